@@ -50,3 +50,23 @@ void FreeMemoryNoThrow(void* block, MemoryLabel label) noexcept
 {
     FreeMemory(block, label);
 }
+
+void MemoryManager::ThreadInitialize(uint64_t) {}
+void MemoryManager::ThreadCleanup() {}
+void MemoryManager::FrameMaintenance(bool) {}
+
+MemoryManager& GetMemoryManager()
+{
+    static MemoryManager manager;
+    return manager;
+}
+
+void InitializeMemoryForMainThread()
+{
+    GetMemoryManager().ThreadInitialize(0);
+}
+
+void CleanupMemoryForThread()
+{
+    GetMemoryManager().ThreadCleanup();
+}

@@ -25,6 +25,20 @@ void* ReallocateMemory(void* block, uint64_t size, int32_t alignment, MemoryLabe
 void FreeMemory(void* block, MemoryLabel label);
 void FreeMemoryNoThrow(void* block, MemoryLabel label) noexcept;
 
+// The process-wide manager behind the entry points. Every engine thread calls ThreadInitialize
+// as it starts and ThreadCleanup as it ends; the main thread does so through the runtime start-up.
+class MemoryManager
+{
+public:
+    void ThreadInitialize(uint64_t stackSize = 0);
+    void ThreadCleanup();
+    void FrameMaintenance(bool cleanup);
+};
+
+MemoryManager& GetMemoryManager();
+void InitializeMemoryForMainThread();
+void CleanupMemoryForThread();
+
 #define KV_MALLOC(label, size) ::AllocateMemory((size), kDefaultMemoryAlignment, (label), kAllocateOptionNone, __FILE__, __LINE__)
 #define KV_MALLOC_ALIGNED(label, size, align) ::AllocateMemory((size), (align), (label), kAllocateOptionNone, __FILE__, __LINE__)
 #define KV_MALLOC_NULL(label, size, align)                                                                        \

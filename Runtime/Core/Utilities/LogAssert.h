@@ -30,6 +30,9 @@ enum LogType : int32_t
     kLogTypeException = 4,
 };
 
+// Console printing: ConsolePrint prints with kind 5 (plain).
+void ConsolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 void LogMessage(const char* message, int32_t errorNumber, const char* file, int32_t line, int32_t mode,
                 int32_t instanceID, int32_t identifier, int64_t extra);
 

@@ -1,0 +1,49 @@
+#include "Runtime/Core/Utilities/CallbackArray.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+std::vector<int> g_Calls;
+
+template <int N>
+void Record()
+{
+    g_Calls.push_back(N);
+}
+
+template <int... N>
+void RegisterAll(CallbackArray<void()>& array, std::integer_sequence<int, N...>)
+{
+    (array.Register(&Record<N>), ...);
+}
+} // namespace
+
+TEST(CallbackArray, FullArrayRefusesFurtherRegistrationsAndKeepsItsEntries)
+{
+    g_Calls.clear();
+    CallbackArray<void()> array;
+    RegisterAll(array, std::make_integer_sequence<int, kMaxCallback>());
+    EXPECT_FALSE(array.Register(&Record<1000>));
+    EXPECT_EQ(kMaxCallback, array.GetCount());
+    array.Invoke();
+    ASSERT_EQ(kMaxCallback, g_Calls.size());
+    for (int i = 0; i < int(kMaxCallback); ++i)
+        EXPECT_EQ(i, g_Calls[i]);
+}
+
+TEST(CallbackArray, UnregisterRemovesTheFirstMatchAndKeepsOrder)
+{
+    g_Calls.clear();
+    CallbackArray<void()> array;
+    array.Register(&Record<1>);
+    array.Register(&Record<2>);
+    array.Register(&Record<1>);
+    array.Register(&Record<3>);
+    array.Unregister(&Record<1>);
+    array.Unregister(&Record<9>);
+    array.Invoke();
+    EXPECT_EQ((std::vector<int>{2, 1, 3}), g_Calls);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The process-wide record of engine callback arrays. Modules subscribe to engine-wide
+// events here; each array holds at most kMaxCallback functions. Later modules add their
+// arrays as they land.
+#include <string>
+
+#include "Runtime/Core/Utilities/CallbackArray.h"
+
+// (message, script-facing stack trace, log type, called on the main thread)
+using LogListener = void (*)(const std::string& message, const std::string& stackTrace, LogType type,
+                             bool onMainThread);
+
+struct GlobalCallbacks
+{
+    CallbackArray<void(const std::string&, const std::string&, LogType, bool)> logListeners;
+
+    static GlobalCallbacks& Get();
+};
