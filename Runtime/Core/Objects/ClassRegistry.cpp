@@ -161,6 +161,24 @@ Object* ClassRegistry::ProduceObject(int32_t classID, int32_t instanceID, Memory
     return RegisterProducedObject(record->factory(label, mode), instanceID, mode);
 }
 
+namespace
+{
+void RegisterListedClassRecord(ClassRegistry& registry, const ClassTableEntry& entry)
+{
+    if (registry.FindClassRecord(entry.classID))
+        return;
+    if (entry.baseClassID != kNoClassID)
+        RegisterListedClassRecord(registry, *FindClassTableEntry(entry.baseClassID));
+    registry.RegisterClass(entry.classID, entry.baseClassID, entry.name, 0, nullptr, entry.isAbstract);
+}
+} // namespace
+
+void RegisterListedClassRecords(ClassRegistry& registry)
+{
+    for (const ClassTableEntry& entry : kClassTable)
+        RegisterListedClassRecord(registry, entry);
+}
+
 void RegisterCoreClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<Object>(registry);

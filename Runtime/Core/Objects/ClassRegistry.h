@@ -130,6 +130,10 @@ void RegisterClassCallbacksOf(ClassRegistry& registry, ClassCallback initialize 
     registry.RegisterClassCallbacks(T::kClassID, &RegisterClassWithBase<T>, initialize, postInitialize, cleanup);
 }
 
+// Enters every class of the table that is not registered yet as a record without factory
+// (bases first), so that tools and tests can ask about the whole hierarchy.
+void RegisterListedClassRecords(ClassRegistry& registry);
+
 // The classes of this module. Engine start calls it first, then the lists of the other modules,
 // then InitializeClasses.
 void RegisterCoreClasses(ClassRegistry& registry);

@@ -23,23 +23,6 @@ protected:
 };
 static_assert(GameManager::kClassID == 9 && GameManager::kIsAbstract);
 
-// Enters every listed class as a record without factory, bases first, the way the classes'
-// own registrations will once their code exists.
-void RegisterListedClass(ClassRegistry& registry, const ClassTableEntry& entry)
-{
-    if (registry.FindClassRecord(entry.classID))
-        return;
-    if (entry.baseClassID != kNoClassID)
-        RegisterListedClass(registry, *FindClassTableEntry(entry.baseClassID));
-    registry.RegisterClass(entry.classID, entry.baseClassID, entry.name, 0, nullptr, entry.isAbstract);
-}
-
-void RegisterEveryListedClass(ClassRegistry& registry)
-{
-    for (const ClassTableEntry& entry : kClassTable)
-        RegisterListedClass(registry, entry);
-}
-
 std::vector<int32_t> ToVector(const dynamic_array<int32_t>& array)
 {
     return std::vector<int32_t>(array.begin(), array.end());
@@ -51,7 +34,7 @@ class ListedClassesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        registry.RegisterClassCallbacks(kClassID_Object, &RegisterEveryListedClass, nullptr, nullptr, nullptr);
+        registry.RegisterClassCallbacks(kClassID_Object, &RegisterListedClassRecords, nullptr, nullptr, nullptr);
         registry.InitializeClasses();
     }
     ClassRegistry registry;
