@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 
 #include "Runtime/Core/Threads/ThreadIdentity.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
@@ -23,37 +22,35 @@ constinit RuntimeStatic<LogMessagesOnceSet> g_LogMessagesOnce{kMemUtility};
 const bool g_LogMessagesOnceRegistered =
     (g_LogMessagesOnce.Initialize("LogMessages", nullptr, kRuntimeStaticConstructAtInitialize, 0), true);
 
-constexpr int32_t kLogTypeExceptionMask = 0x20000;
-constexpr int32_t kLogTypeErrorMask = 0x102951;
-constexpr int32_t kAssertMask = 0x200002;
-constexpr int32_t kLogTypeWarningMask = 0x1280;
-constexpr int32_t kConsoleLogMask = 0x404;
-constexpr int32_t kConsoleWarningMask = 0x280;
+// The mode classifications: the first rule whose mask meets the mode gives the value.
+struct ModeRule
+{
+    int32_t mask;
+    int32_t value;
+};
+
+constexpr ModeRule kLogTypeRules[] = {
+    {0x20000, kLogTypeException},
+    {0x102951, kLogTypeError},
+    {0x200002, kLogTypeAssert},
+    {0x1280, kLogTypeWarning},
+};
+// Independent of the log type: a mode of 0x1000 logs as a warning but prints as an error.
+constexpr ModeRule kConsoleKindRules[] = {
+    {0x404, kConsoleKindLog},
+    {0x280, kConsoleKindWarning},
+    {0x200002, kConsoleKindAssert},
+};
 constexpr int32_t kPositionAlwaysPrintedMask = kLogModeScriptError | kLogModeWarning;
 constexpr size_t kDefaultLongTextLineLength = 1023;
 
-LogType LogTypeFromMode(int32_t mode)
+template <size_t Count>
+int32_t FirstMatchingRule(int32_t mode, const ModeRule (&rules)[Count], int32_t fallback)
 {
-    if (mode & kLogTypeExceptionMask)
-        return kLogTypeException;
-    if (mode & kLogTypeErrorMask)
-        return kLogTypeError;
-    if (mode & kAssertMask)
-        return kLogTypeAssert;
-    if (mode & kLogTypeWarningMask)
-        return kLogTypeWarning;
-    return kLogTypeLog;
-}
-
-ConsoleKind ConsoleKindFromMode(int32_t mode)
-{
-    if (mode & kConsoleLogMask)
-        return kConsoleKindLog;
-    if (mode & kConsoleWarningMask)
-        return kConsoleKindWarning;
-    if (mode & kAssertMask)
-        return kConsoleKindAssert;
-    return kConsoleKindError;
+    for (const ModeRule& rule : rules)
+        if (mode & rule.mask)
+            return rule.value;
+    return fallback;
 }
 
 void ConsolePrintWithKind(int32_t kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -65,7 +62,7 @@ void ConsolePrintWithKind(int32_t kind, const char* format, ...)
     va_end(arguments);
 }
 
-void PrintLogLine(ConsoleKind kind, const std::string& consoleText, const char* message, int32_t errorNumber,
+void PrintLogLine(int32_t kind, const std::string& consoleText, const char* message, int32_t errorNumber,
                   const char* file, int32_t line, int32_t mode)
 {
     const bool twoLines = consoleText.find('\n') != std::string::npos;
@@ -120,7 +117,7 @@ void LogMessage(const char* message, int32_t errorNumber, const char* file, int3
 void DispatchLogMessage(const char* message, const char* scriptStackTrace, const char* consoleStackTrace,
                         int32_t errorNumber, const char* file, int32_t line, int32_t mode, int32_t, int32_t, int64_t)
 {
-    const LogType type = LogTypeFromMode(mode);
+    const LogType type = LogType(FirstMatchingRule(mode, kLogTypeRules, kLogTypeLog));
     if (t_Dispatching)
         return;
     t_Dispatching = true;
@@ -136,7 +133,7 @@ void DispatchLogMessage(const char* message, const char* scriptStackTrace, const
     std::string consoleText(messageText);
     if (consoleStackTrace)
         consoleText.append("\n").append(consoleStackTrace);
-    PrintLogLine(ConsoleKindFromMode(mode), consoleText, message, errorNumber, file, line, mode);
+    PrintLogLine(FirstMatchingRule(mode, kConsoleKindRules, kConsoleKindError), consoleText, message, errorNumber, file, line, mode);
 
     t_Dispatching = false;
 }
