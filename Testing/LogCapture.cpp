@@ -72,7 +72,14 @@ int LogCapture::RecordConsoleLine(int32_t kind, const char* format, va_list argu
     LogCapture* capture = g_ActiveCapture;
     if (!capture)
         return 1;
-    std::string text = FormatStringV(format, arguments);
+    // Formatted to its full length (not through the cut of FormatString), so long lines compare exactly.
+    va_list measure;
+    va_copy(measure, arguments);
+    const int length = FormatToBuffer(nullptr, 0, format, measure);
+    va_end(measure);
+    std::string text(length > 0 ? size_t(length) : 0, '\0');
+    if (length > 0)
+        FormatToBuffer(text.data(), text.size() + 1, format, arguments);
     std::lock_guard<std::mutex> lock(capture->m_Mutex);
     capture->m_ConsoleLines.push_back({kind, std::move(text)});
     return capture->m_PassToConsole ? 1 : 0;

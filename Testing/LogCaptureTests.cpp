@@ -42,6 +42,15 @@ TEST(LogCapture, RecordsMessagesAndExactConsoleText)
     EXPECT_TRUE(capture.GetConsoleLines().empty());
 }
 
+TEST(LogCapture, KeepsLinesLongerThanTheFormatBuffer)
+{
+    LogCapture capture;
+    const std::string longText(12000, 'z');
+    ConsolePrint("%s\n", longText.c_str());
+    ASSERT_EQ(1u, capture.GetConsoleLines().size());
+    EXPECT_EQ(longText + "\n", capture.GetConsoleLines()[0].text);
+}
+
 TEST(LogCapture, NestedCapturesRecordInTheInnermostAndRestoreTheHook)
 {
     g_PreviousHookCalls = 0;
