@@ -57,35 +57,14 @@ Matrix4x4f& Matrix4x4f::SetFrustum(float left, float right, float bottom, float 
 
 float Matrix4x4f::Determinant() const
 {
-    auto a = [this](int row, int column) { return double(Get(row, column)); };
     // Laplace expansion by the 2x2 minors of rows 0-1 and their complements in rows 2-3.
-    double s0 = a(0, 0) * a(1, 1) - a(1, 0) * a(0, 1);
-    double s1 = a(0, 0) * a(1, 2) - a(1, 0) * a(0, 2);
-    double s2 = a(0, 0) * a(1, 3) - a(1, 0) * a(0, 3);
-    double s3 = a(0, 1) * a(1, 2) - a(1, 1) * a(0, 2);
-    double s4 = a(0, 1) * a(1, 3) - a(1, 1) * a(0, 3);
-    double s5 = a(0, 2) * a(1, 3) - a(1, 2) * a(0, 3);
-    double c5 = a(2, 2) * a(3, 3) - a(3, 2) * a(2, 3);
-    double c4 = a(2, 1) * a(3, 3) - a(3, 1) * a(2, 3);
-    double c3 = a(2, 1) * a(3, 2) - a(3, 1) * a(2, 2);
-    double c2 = a(2, 0) * a(3, 3) - a(3, 0) * a(2, 3);
-    double c1 = a(2, 0) * a(3, 2) - a(3, 0) * a(2, 2);
-    double c0 = a(2, 0) * a(3, 1) - a(3, 0) * a(2, 1);
-    return float(s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0);
-}
-
-void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
-{
-    Matrix4x4f result;
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 3; ++row)
-        {
-            float sum = a.Get(row, 0) * b.Get(0, column) + a.Get(row, 1) * b.Get(1, column) +
-                        a.Get(row, 2) * b.Get(2, column);
-            result.Get(row, column) = column == 3 ? sum + a.Get(row, 3) : sum;
-        }
-    result.Get(3, 3) = 1.0f;
-    out = result;
+    auto minor = [this](int row0, int row1, int column0, int column1) {
+        return double(Get(row0, column0)) * double(Get(row1, column1)) -
+               double(Get(row1, column0)) * double(Get(row0, column1));
+    };
+    return float(minor(0, 1, 0, 1) * minor(2, 3, 2, 3) - minor(0, 1, 0, 2) * minor(2, 3, 1, 3) +
+                 minor(0, 1, 0, 3) * minor(2, 3, 1, 2) + minor(0, 1, 1, 2) * minor(2, 3, 0, 3) -
+                 minor(0, 1, 1, 3) * minor(2, 3, 0, 2) + minor(0, 1, 2, 3) * minor(2, 3, 0, 1));
 }
 
 bool InvertMatrix4x4(const Matrix4x4f& in, Matrix4x4f& out)

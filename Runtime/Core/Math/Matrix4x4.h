@@ -213,7 +213,24 @@ constexpr Matrix4x4f Matrix4x4f::operator*(const Matrix4x4f& b) const
 
 // out = a x b with both taken as affine (bottom row 0 0 0 1), which saves the bottom row's work;
 // out may be a or b.
-void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out);
+constexpr void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
+{
+    Matrix4x4f result;
+    for (int column = 0; column < 4; ++column)
+    {
+        // Three rows at a time: written out, as the compiler leaves a three-step loop rolled.
+        result.Get(0, column) =
+            a.Get(0, 0) * b.Get(0, column) + a.Get(0, 1) * b.Get(1, column) + a.Get(0, 2) * b.Get(2, column);
+        result.Get(1, column) =
+            a.Get(1, 0) * b.Get(0, column) + a.Get(1, 1) * b.Get(1, column) + a.Get(1, 2) * b.Get(2, column);
+        result.Get(2, column) =
+            a.Get(2, 0) * b.Get(0, column) + a.Get(2, 1) * b.Get(1, column) + a.Get(2, 2) * b.Get(2, column);
+    }
+    for (int row = 0; row < 3; ++row)
+        result.Get(row, 3) += a.Get(row, 3);
+    result.Get(3, 3) = 1.0f;
+    out = result;
+}
 
 // Rotation of q in the upper 3x3, no translation.
 constexpr void QuaternionToMatrix(const Quaternionf& q, Matrix4x4f& m)
