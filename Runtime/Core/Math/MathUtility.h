@@ -4,8 +4,8 @@
 // Results must be identical on every machine the engine runs on. Basic arithmetic and square
 // roots are exactly rounded everywhere (the build keeps multiply-adds unfused), but the C
 // library's single-precision transcendental functions differ between architectures in the last
-// bit. The wrappers below therefore evaluate in double precision and round once to float, which
-// gives the same float on every machine.
+// bit. The wrappers below therefore evaluate in double precision and round once to float: the
+// double results agree to far below float precision, so the rounded floats are the same.
 #include <cmath>
 
 constexpr float kPI = 3.14159265358979323846f;

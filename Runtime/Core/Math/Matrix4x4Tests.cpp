@@ -189,7 +189,8 @@ TEST(Matrix4x4, Inverse)
          FromRows({{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, -4}, {0, 0, 0, 1}})},
         {"TRS", TRS(Vector3f(1, -2, 3), kSomeRotation, Vector3f(2, 0.5f, 3)), true, false, {}},
         {"perspective", Matrix4x4f().SetPerspective(60.0f, 1.5f, 0.3f, 100.0f), true, false, {}},
-        {"zero column", FromRows({{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}), false, true, {}},
+        {"zero column", FromRows({{1, 0, 2, 0}, {3, 0, 4, 0}, {5, 0, 6, 1}, {0, 0, 0, 1}}), false, true, {}},
+        {"zero scale on y", FromRows({{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}), false, true, {}},
         {"dependent rows", FromRows({{1, 2, 0, 0}, {2, 4, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}), false, true, {}},
         {"zero matrix", Matrix4x4f(), false, true, {}},
     };
