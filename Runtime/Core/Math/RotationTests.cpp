@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Math/Matrix4x4.h"
-
-#include <string>
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -164,12 +163,13 @@ TEST(Rotation, EulerAtThePoleZeroesTheFirstAngle)
 
 TEST(Rotation, InvalidOrderIsReported)
 {
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     EXPECT_EQ(Quaternionf::identity, EulerToQuaternion(Degrees(10, 20, 30), RotationOrder(6)));
     EXPECT_EQ(Vector3f::zero, QuaternionToEuler(Quaternionf(0.5f, 0.5f, 0.5f, 0.5f), RotationOrder(-1)));
-    std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, log.find("Invalid rotation order 6."));
-    EXPECT_NE(std::string::npos, log.find("Invalid rotation order -1."));
+    EXPECT_EQ(1u, capture.CountMessage("Invalid rotation order 6."));
+    EXPECT_EQ(1u, capture.CountMessage("Invalid rotation order -1."));
+    ASSERT_EQ(2u, capture.GetMessages().size());
+    EXPECT_EQ(kLogTypeError, capture.GetMessages()[0].type);
 }
 
 TEST(Rotation, LookRotation)
