@@ -93,15 +93,16 @@ bool InvertMatrix4x4(const Matrix4x4f& in, Matrix4x4f& out)
         if (pivotRow != column)
             std::swap(rows[pivotRow], rows[column]);
 
+        // Entries left of the pivot column are never read again, so they are not updated.
         float inversePivot = 1.0f / rows[column][column];
-        for (float& value : rows[column])
-            value *= inversePivot;
+        for (int k = column; k < 8; ++k)
+            rows[column][k] *= inversePivot;
         for (int row = 0; row < 4; ++row)
         {
             float factor = rows[row][column];
             if (row == column || factor == 0.0f)
                 continue;
-            for (int k = 0; k < 8; ++k)
+            for (int k = column; k < 8; ++k)
                 rows[row][k] -= factor * rows[column][k];
         }
     }

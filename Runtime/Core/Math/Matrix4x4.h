@@ -215,21 +215,18 @@ constexpr Matrix4x4f Matrix4x4f::operator*(const Matrix4x4f& b) const
 // out may be a or b.
 constexpr void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
 {
+    // All four rows are computed, as in the full product, so whole columns are written at once;
+    // the bottom row is set on the output afterwards.
     Matrix4x4f result;
     for (int column = 0; column < 4; ++column)
-    {
-        // Three rows at a time: written out, as the compiler leaves a three-step loop rolled.
-        result.Get(0, column) =
-            a.Get(0, 0) * b.Get(0, column) + a.Get(0, 1) * b.Get(1, column) + a.Get(0, 2) * b.Get(2, column);
-        result.Get(1, column) =
-            a.Get(1, 0) * b.Get(0, column) + a.Get(1, 1) * b.Get(1, column) + a.Get(1, 2) * b.Get(2, column);
-        result.Get(2, column) =
-            a.Get(2, 0) * b.Get(0, column) + a.Get(2, 1) * b.Get(1, column) + a.Get(2, 2) * b.Get(2, column);
-    }
-    for (int row = 0; row < 3; ++row)
+        for (int row = 0; row < 4; ++row)
+            result.Get(row, column) =
+                a.Get(row, 0) * b.Get(0, column) + a.Get(row, 1) * b.Get(1, column) + a.Get(row, 2) * b.Get(2, column);
+    for (int row = 0; row < 4; ++row)
         result.Get(row, 3) += a.Get(row, 3);
-    result.Get(3, 3) = 1.0f;
     out = result;
+    out.Get(3, 0) = out.Get(3, 1) = out.Get(3, 2) = 0.0f;
+    out.Get(3, 3) = 1.0f;
 }
 
 // Rotation of q in the upper 3x3, no translation.
