@@ -1,5 +1,6 @@
 // Throughput of the operations transforms and renderers run every frame: matrix products and
-// inverses, and conversions between quaternions and matrices.
+// inverses, and conversions between quaternions and matrices. Part of the module's one benchmark
+// executable, whose main is defined once for the whole module.
 #include <benchmark/benchmark.h>
 
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -90,5 +91,3 @@ void MatrixToQuaternionBenchmark(benchmark::State& state)
 }
 BENCHMARK(MatrixToQuaternionBenchmark);
 } // namespace
-
-BENCHMARK_MAIN();
