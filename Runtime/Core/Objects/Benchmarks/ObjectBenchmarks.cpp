@@ -146,4 +146,3 @@ void DerivedFromBaseWalk(benchmark::State& state)
 BENCHMARK(DerivedFromBaseWalk);
 } // namespace
 
-BENCHMARK_MAIN();
