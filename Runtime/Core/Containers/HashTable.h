@@ -101,17 +101,14 @@ public:
     {
         if (!IsLive(key))
             return {nullptr, false};
-        if (Value* existing = Find(key))
-            return {existing, false};
-        PrepareForInsert();
+        bool found;
+        uint32_t position = Probe(key, found);
+        if (found)
+            return {&m_Buckets[position].value, false};
+        if (PrepareForInsert())
+            position = Probe(key, found);
         if (m_LiveCount + m_DeletedCount + 1 >= BucketCount())
             return {nullptr, false};
-
-        const uint32_t mask = BucketMask();
-        uint32_t position = Keys::Hash(key) & mask;
-        for (uint32_t step = 1; m_Buckets[position].key != Keys::kEmptyKey && m_Buckets[position].key != Keys::kDeletedKey;
-             ++step)
-            position = (position + step) & mask;
         if (m_Buckets[position].key == Keys::kDeletedKey)
             --m_DeletedCount;
         m_Buckets[position] = Bucket{key, value};
@@ -149,22 +146,45 @@ private:
     {
         if (!IsLive(key))
             return nullptr;
+        bool found;
+        const uint32_t position = Probe(key, found);
+        return found ? &m_Buckets[position] : nullptr;
+    }
+
+    // The key's bucket when present (found); otherwise where it would go: the first deleted
+    // bucket on its probe path, else the empty bucket that ends the path.
+    uint32_t Probe(Key key, bool& found) const
+    {
+        constexpr uint32_t kNone = ~0u;
         const uint32_t mask = BucketMask();
+        uint32_t firstDeleted = kNone;
         uint32_t position = Keys::Hash(key) & mask;
-        for (uint32_t step = 1; m_Buckets[position].key != Keys::kEmptyKey; ++step)
+        for (uint32_t step = 1;; ++step)
         {
-            if (m_Buckets[position].key == key)
-                return &m_Buckets[position];
+            const Key stored = m_Buckets[position].key;
+            if (stored == key)
+            {
+                found = true;
+                return position;
+            }
+            if (stored == Keys::kEmptyKey)
+            {
+                found = false;
+                return firstDeleted != kNone ? firstDeleted : position;
+            }
+            if (stored == Keys::kDeletedKey && firstDeleted == kNone)
+                firstDeleted = position;
             position = (position + step) & mask;
         }
-        return nullptr;
     }
 
     // Live entries below a fifth of the bucket count.
     bool IsSparse(uint32_t bucketCount) const { return uint64_t(m_LiveCount) * 5 < bucketCount; }
 
-    void PrepareForInsert()
+    // Applies a pending shrink, then grows when needed; true when the buckets changed.
+    bool PrepareForInsert()
     {
+        bool rehashed = false;
         if (m_ShrinkPending)
         {
             m_ShrinkPending = false;
@@ -173,7 +193,7 @@ private:
                 uint32_t count = BucketCount() / 2;
                 while (count > kMinimumBucketCount && IsSparse(count))
                     count /= 2;
-                Rehash(count);
+                rehashed = Rehash(count);
             }
         }
         if (m_LiveCount + m_DeletedCount + 1 > BucketCount() / 2)
@@ -181,16 +201,17 @@ private:
             uint32_t count = kMinimumBucketCount;
             while (m_LiveCount + 1 >= count / 2)
                 count *= 2;
-            Rehash(count);
+            rehashed = Rehash(count) || rehashed;
         }
+        return rehashed;
     }
 
-    // On allocation failure the table stays as it was.
-    void Rehash(uint32_t count)
+    // On allocation failure the table stays as it was (false).
+    bool Rehash(uint32_t count)
     {
         dynamic_array<Bucket> buckets(m_Buckets.get_memory_label());
         if (!AllocateBuckets(buckets, count))
-            return;
+            return false;
         const uint32_t mask = count - 1;
         for (const Bucket& bucket : m_Buckets)
         {
@@ -203,6 +224,7 @@ private:
         }
         m_Buckets.swap(buckets);
         m_DeletedCount = 0;
+        return true;
     }
 
     dynamic_array<Bucket> m_Buckets;

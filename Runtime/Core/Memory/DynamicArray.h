@@ -93,11 +93,16 @@ public:
     template <class... Args>
     T* emplace_back(Args&&... args)
     {
-        if (m_Size == capacity() && !reserve(m_Size == 0 ? 1 : capacity() * 2))
-            return nullptr;
-        T* slot = ::new (static_cast<void*>(m_Data + m_Size)) T(std::forward<Args>(args)...);
-        ++m_Size;
-        return slot;
+        if (m_Size == capacity())
+        {
+            // The arguments may refer to elements of this array: build the value before the
+            // buffer moves.
+            T value(std::forward<Args>(args)...);
+            if (!reserve(m_Size == 0 ? 1 : capacity() * 2))
+                return nullptr;
+            return construct_back(std::move(value));
+        }
+        return construct_back(std::forward<Args>(args)...);
     }
 
     bool push_back(const T& value) { return emplace_back(value) != nullptr; }
@@ -153,18 +158,14 @@ public:
         assign_external(data, size, size);
     }
 
-    // Inserts before position; null when out of memory (position then stays valid).
+    // Inserts before position (a position past the end appends); null when out of memory.
     T* insert(const_iterator position, const T& value)
     {
-        const size_t index = size_t(position - m_Data);
-        if (m_Size == capacity())
-        {
-            T copy(value); // value may live inside this array's buffer
-            if (!reserve(m_Size == 0 ? 1 : capacity() * 2))
-                return nullptr;
-            return insert_at(index, std::move(copy));
-        }
-        return insert_at(index, T(value));
+        const size_t index = std::min(size_t(position - m_Data), size_t(m_Size));
+        if (!emplace_back(value))
+            return nullptr;
+        std::rotate(m_Data + index, m_Data + m_Size - 1, m_Data + m_Size);
+        return m_Data + index;
     }
 
     iterator erase(const_iterator position) { return erase(position, position + 1); }
@@ -265,6 +266,14 @@ private:
         return true;
     }
 
+    template <class... Args>
+    T* construct_back(Args&&... args)
+    {
+        T* slot = ::new (static_cast<void*>(m_Data + m_Size)) T(std::forward<Args>(args)...);
+        ++m_Size;
+        return slot;
+    }
+
     template <class Construct>
     bool resize_with(size_t count, Construct construct)
     {
@@ -279,17 +288,6 @@ private:
         for (; m_Size < count; ++m_Size)
             construct(m_Data + m_Size);
         return true;
-    }
-
-    T* insert_at(size_t index, T&& value)
-    {
-        if (index == m_Size)
-            return emplace_back(std::move(value));
-        ::new (static_cast<void*>(m_Data + m_Size)) T(std::move(m_Data[m_Size - 1]));
-        std::move_backward(m_Data + index, m_Data + m_Size - 1, m_Data + m_Size);
-        ++m_Size;
-        m_Data[index] = std::move(value);
-        return m_Data + index;
     }
 
     void release_buffer()

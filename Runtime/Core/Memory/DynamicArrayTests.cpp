@@ -158,3 +158,17 @@ TEST(DynamicArray, MemoryLabelChangesOnlyWhileNothingIsAllocated)
     array.set_memory_label(kMemTexture);
     EXPECT_EQ(array.get_memory_label(), kMemPhysics);
 }
+
+TEST(DynamicArray, AppendingAnOwnElementWhileGrowingCopiesItFirst)
+{
+    dynamic_array<std::string> array;
+    array.emplace_back(std::string(50, 'x'));
+    ASSERT_EQ(array.size(), array.capacity());
+    ASSERT_TRUE(array.push_back(array[0]));
+    ASSERT_NE(array.insert(array.begin(), array[1]), nullptr);
+    ASSERT_NE(array.insert(array.end(), std::string("end")), nullptr);
+    EXPECT_EQ(array.size(), 4u);
+    EXPECT_EQ(array[0], std::string(50, 'x'));
+    EXPECT_EQ(array[2], std::string(50, 'x'));
+    EXPECT_EQ(array[3], "end");
+}
