@@ -47,5 +47,3 @@ void BM_MurmurHash2A(benchmark::State& state)
 }
 BENCHMARK(BM_MurmurHash2A)->Arg(64)->Arg(1 << 20);
 } // namespace
-
-BENCHMARK_MAIN();
