@@ -100,6 +100,11 @@ void Object::Reflect(ClassBuilder<Object>& b)
     b.Method<&Object::Finalize>("Finalize").Virtual();
 }
 
+KV_REFLECT(Attribute, "System", "Attribute", kCoreImage)
+{
+    b.Flags(kTypeAbstract | kTypeSerializable);
+}
+
 const ClassInfo* ParentOfNative(bool isEnum)
 {
     return isEnum ? &EnumBase::Class() : &ValueTypeBase::Class();
@@ -249,7 +254,7 @@ void AddAttribute(std::vector<AttrEntry>& attrs, const ClassInfo& cls, Ref<Objec
 
 Ref<Object> NewObject(const ClassInfo& cls)
 {
-    if (!cls.rawConstruct)
+    if (!cls.rawConstruct || (cls.typeFlags & kTypeAbstract))
         return nullptr;
     void* memory = AllocateObject(cls, size_t(cls.allocationSize));
     Object* object;

@@ -56,10 +56,13 @@ template <class T>
 concept Primitive = requires { PrimitiveKind<T>::value; };
 template <class T>
 concept ManagedClass = std::derived_from<T, Object>;
+// (the markers are inherited, so a class implementing an interface must not count as one)
 template <class T>
-concept ScriptValueStruct = std::is_class_v<T> && requires { requires T::kIsScriptValueType; };
+concept ScriptValueStruct =
+    std::is_class_v<T> && !std::derived_from<T, Object> && requires { requires T::kIsScriptValueType; };
 template <class T>
-concept ScriptInterface = std::is_class_v<T> && requires { requires T::kIsScriptInterface; };
+concept ScriptInterface =
+    std::is_class_v<T> && !std::derived_from<T, Object> && requires { requires T::kIsScriptInterface; };
 template <class T>
 concept ScriptEnum = std::is_enum_v<T> && requires(T* e) { KvEnumClass(e); };
 // Types that map themselves (the coroutine enumerator): static ScriptTypeRef(), a Ref<Object>
