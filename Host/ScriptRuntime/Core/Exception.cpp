@@ -1,0 +1,190 @@
+// Script exceptions, raising, the translation of C++ exceptions at the uniform entry point, and
+// the per-thread frame stack behind stack traces.
+#include "Host/ScriptRuntime/Core/Exception.h"
+
+#include <cstdarg>
+#include <typeinfo>
+
+#include "Host/ScriptRuntime/Core/Reflect.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
+
+namespace sr {
+
+// --- Frames -----------------------------------------------------------------------------
+
+namespace {
+thread_local std::vector<Frame> tl_Frames;
+}
+
+FrameScope::FrameScope(const MethodInfo* method)
+{
+    tl_Frames.push_back({method, nullptr});
+}
+
+FrameScope::FrameScope(const char* name)
+{
+    tl_Frames.push_back({nullptr, name});
+}
+
+FrameScope::~FrameScope()
+{
+    tl_Frames.pop_back();
+}
+
+std::span<const Frame> CurrentFrames()
+{
+    return tl_Frames;
+}
+
+std::string FormatStackTrace(std::span<const Frame> frames)
+{
+    std::string text;
+    for (size_t i = frames.size(); i-- > 0;)
+    {
+        const Frame& frame = frames[i];
+        text += frame.method ? DescribeMethod(*frame.method) : std::string(frame.name ? frame.name : "?");
+        text += "\n";
+    }
+    return text;
+}
+
+// --- Exception objects ------------------------------------------------------------------
+
+KV_REFLECT(Exception, "System", "Exception", kCoreImage)
+{
+    KV_F(m_Message).Private();
+    KV_F(m_StackTraceText).Private();
+    KV_F(m_InnerException).Private();
+    b.Flags(kTypeSerializable);
+}
+
+#define KV_REFLECT_EXCEPTION(Name_, Ns_)                                                                          \
+    KV_REFLECT(Name_, Ns_, #Name_, kCoreImage) { b.Flags(kTypeSerializable); }
+KV_REFLECT_EXCEPTION(SystemException, "System")
+KV_REFLECT_EXCEPTION(NullReferenceException, "System")
+KV_REFLECT_EXCEPTION(ArgumentException, "System")
+KV_REFLECT_EXCEPTION(ArgumentNullException, "System")
+KV_REFLECT_EXCEPTION(ArgumentOutOfRangeException, "System")
+KV_REFLECT_EXCEPTION(IndexOutOfRangeException, "System")
+KV_REFLECT_EXCEPTION(InvalidCastException, "System")
+KV_REFLECT_EXCEPTION(InvalidOperationException, "System")
+KV_REFLECT_EXCEPTION(NotSupportedException, "System")
+KV_REFLECT_EXCEPTION(NotImplementedException, "System")
+KV_REFLECT_EXCEPTION(MemberAccessException, "System")
+KV_REFLECT_EXCEPTION(MissingMemberException, "System")
+KV_REFLECT_EXCEPTION(MissingMethodException, "System")
+KV_REFLECT_EXCEPTION(ExecutionEngineException, "System")
+KV_REFLECT_EXCEPTION(FormatException, "System")
+KV_REFLECT_EXCEPTION(KeyNotFoundException, "System.Collections.Generic")
+KV_REFLECT_EXCEPTION(SecurityException, "System.Security")
+KV_REFLECT_EXCEPTION(OverflowException, "System")
+KV_REFLECT_EXCEPTION(DivideByZeroException, "System")
+#undef KV_REFLECT_EXCEPTION
+
+std::string Exception::MessageUtf8() const
+{
+    return m_Message.Get() ? m_Message.Get()->ToUtf8() : std::string();
+}
+
+std::string Exception::StackTrace() const
+{
+    if (m_StackTraceText.Get())
+        return m_StackTraceText.Get()->ToUtf8();
+    return FormatStackTrace(m_Frames);
+}
+
+void Exception::CaptureStackTrace()
+{
+    auto frames = CurrentFrames();
+    m_Frames.assign(frames.begin(), frames.end());
+    m_Captured = true;
+}
+
+ManagedException::ManagedException(Ref<Exception> exception) : m_Exception(std::move(exception))
+{
+    if (!m_Exception.Get())
+        m_Exception = NewException(NullReferenceException::Class(), "");
+    if (!m_Exception->HasStackTrace())
+        m_Exception->CaptureStackTrace(); // the raise point, the first time it is raised
+    m_What = GetFullName(*m_Exception->GetClass()) + ": " + m_Exception->MessageUtf8();
+}
+
+Ref<Exception> NewException(const ClassInfo& cls, std::string_view messageUtf8)
+{
+    const ClassInfo& made = IsSubclassOf(&cls, &Exception::Class()) && cls.rawConstruct ? cls : Exception::Class();
+    Ref<Object> object = NewObject(made);
+    auto* exception = static_cast<Exception*>(object.Get());
+    exception->m_Message = String::FromUtf8(messageUtf8);
+    return Ref<Exception>(exception);
+}
+
+void ThrowException(Ref<Exception> exception)
+{
+    throw ManagedException(std::move(exception));
+}
+
+void ThrowWithMessage(const ClassInfo& cls, std::string_view messageUtf8)
+{
+    ThrowException(NewException(cls, messageUtf8));
+}
+
+void ThrowFormatted(const ClassInfo& cls, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    std::string message = FormatStringV(format, arguments);
+    va_end(arguments);
+    ThrowWithMessage(cls, message);
+}
+
+void ThrowByName(const char* ns, const char* name, std::string_view messageUtf8)
+{
+    const ClassInfo* cls = FindClassAnywhere(ns, name);
+    ThrowWithMessage(cls ? *cls : Exception::Class(), messageUtf8);
+}
+
+Ref<Exception> TranslateCurrentException()
+{
+    try
+    {
+        throw;
+    }
+    catch (const ManagedException& e)
+    {
+        return e.Object();
+    }
+    catch (const std::exception& e)
+    {
+        Ref<Exception> exception = NewException(Exception::Class(), e.what());
+        exception->CaptureStackTrace();
+        return exception;
+    }
+    catch (...)
+    {
+        Ref<Exception> exception = NewException(ExecutionEngineException::Class(), "unknown native exception");
+        exception->CaptureStackTrace();
+        return exception;
+    }
+}
+
+namespace detail {
+
+Object* CatchIntoOut(Object** exception) noexcept
+{
+    Object* raised = nullptr;
+    try
+    {
+        raised = Autorelease(TranslateCurrentException());
+    }
+    catch (...)
+    {
+        // making the exception object itself failed (out of memory): report none rather than unwind
+    }
+    if (exception)
+        *exception = raised;
+    return raised;
+}
+
+} // namespace detail
+
+} // namespace sr

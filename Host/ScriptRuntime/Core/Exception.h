@@ -1,0 +1,144 @@
+#pragma once
+// Script exceptions are C++ exceptions (ManagedException) that carry a script exception object.
+// The per-thread frame stack gives the stack trace captured when an exception is first raised.
+#include <exception>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Host/ScriptRuntime/Core/Metadata.h"
+#include "Host/ScriptRuntime/Core/String.h"
+
+namespace sr {
+
+// One entry of the per-thread frame stack: a registered method, or a plain name (internal
+// calls, delegate and coroutine steps).
+struct Frame
+{
+    const MethodInfo* method = nullptr;
+    const char* name = nullptr;
+};
+
+class FrameScope
+{
+public:
+    explicit FrameScope(const MethodInfo* method);
+    explicit FrameScope(const char* name);
+    ~FrameScope();
+    FrameScope(const FrameScope&) = delete;
+    FrameScope& operator=(const FrameScope&) = delete;
+};
+
+#define KV_FRAME() ::sr::FrameScope KV_CAT(kvFrame_, __LINE__)(__func__)
+
+// The calling thread's frames, outermost first.
+std::span<const Frame> CurrentFrames();
+// One "Namespace.Class:Method (params)" line per frame, innermost first.
+std::string FormatStackTrace(std::span<const Frame> frames);
+
+class Exception : public Object
+{
+    KV_CLASS(Exception, Object)
+public:
+    Exception() = default;
+    explicit Exception(Ref<String> message) : m_Message(std::move(message)) {}
+
+    Ref<String> m_Message;
+    Ref<String> m_StackTraceText; // set by script code that assigns a trace text of its own
+    Ref<Exception> m_InnerException;
+
+    // The message as UTF-8 ("" for none).
+    std::string MessageUtf8() const;
+    // The frames captured when the exception was first raised, formatted.
+    std::string StackTrace() const;
+    void CaptureStackTrace();
+    bool HasStackTrace() const { return m_Captured; }
+
+private:
+    std::vector<Frame> m_Frames; // method records are immortal metadata, not counted objects
+    bool m_Captured = false;
+};
+
+// What C++ code throws and catches; script code uses `catch (const sr::ManagedException& e)`.
+class ManagedException : public std::exception
+{
+public:
+    explicit ManagedException(Ref<Exception> exception);
+    const char* what() const noexcept override { return m_What.c_str(); }
+    const Ref<Exception>& Object() const { return m_Exception; }
+    template <class T>
+    T* As() const;
+
+private:
+    Ref<Exception> m_Exception;
+    std::string m_What;
+};
+
+// Makes an exception of the class (any subclass of System.Exception) with the message.
+Ref<Exception> NewException(const ClassInfo& cls, std::string_view messageUtf8);
+[[noreturn]] void ThrowException(Ref<Exception> exception);
+[[noreturn]] void ThrowWithMessage(const ClassInfo& cls, std::string_view messageUtf8);
+[[noreturn]] void ThrowFormatted(const ClassInfo& cls, const char* format, ...);
+// Raises an exception of a class found by namespace and name in the core image; an unknown
+// class raises System.Exception with the message.
+[[noreturn]] void ThrowByName(const char* ns, const char* name, std::string_view messageUtf8);
+
+// sr::Throw<T>() raises with an empty message, Throw<T>(text) with that text and
+// Throw<T>(format, args...) with printf-style formatting.
+template <class T>
+[[noreturn]] void Throw()
+{
+    ThrowWithMessage(T::Class(), "");
+}
+template <class T>
+[[noreturn]] void Throw(std::string_view message)
+{
+    ThrowWithMessage(T::Class(), message);
+}
+template <class T, class A0, class... A>
+[[noreturn]] void Throw(const char* format, A0 first, A... rest)
+{
+    ThrowFormatted(T::Class(), format, first, rest...);
+}
+
+// The exception classes the runtime and the engine raise by name. Their constructors take the
+// message; KV_EXCEPTION_CLASS declares one.
+#define KV_EXCEPTION_CLASS(Name_, Base_)                                                                          \
+    class Name_ : public Base_                                                                                    \
+    {                                                                                                             \
+        KV_CLASS(Name_, Base_)                                                                                    \
+    public:                                                                                                       \
+        using Base_::Base_;                                                                                       \
+        Name_() = default;                                                                                        \
+    };
+
+KV_EXCEPTION_CLASS(SystemException, Exception)
+KV_EXCEPTION_CLASS(NullReferenceException, SystemException)
+KV_EXCEPTION_CLASS(ArgumentException, SystemException)
+KV_EXCEPTION_CLASS(ArgumentNullException, ArgumentException)
+KV_EXCEPTION_CLASS(ArgumentOutOfRangeException, ArgumentException)
+KV_EXCEPTION_CLASS(IndexOutOfRangeException, SystemException)
+KV_EXCEPTION_CLASS(InvalidCastException, SystemException)
+KV_EXCEPTION_CLASS(InvalidOperationException, SystemException)
+KV_EXCEPTION_CLASS(NotSupportedException, SystemException)
+KV_EXCEPTION_CLASS(NotImplementedException, SystemException)
+KV_EXCEPTION_CLASS(MemberAccessException, SystemException)
+KV_EXCEPTION_CLASS(MissingMemberException, MemberAccessException)
+KV_EXCEPTION_CLASS(MissingMethodException, MissingMemberException)
+KV_EXCEPTION_CLASS(ExecutionEngineException, SystemException)
+KV_EXCEPTION_CLASS(FormatException, SystemException)
+KV_EXCEPTION_CLASS(KeyNotFoundException, SystemException)
+KV_EXCEPTION_CLASS(SecurityException, SystemException)
+KV_EXCEPTION_CLASS(OverflowException, SystemException)
+KV_EXCEPTION_CLASS(DivideByZeroException, SystemException)
+
+template <class T>
+T* ManagedException::As() const
+{
+    return IsSubclassOf(m_Exception->GetClass(), &T::Class()) ? static_cast<T*>(m_Exception.Get()) : nullptr;
+}
+
+// The exception a C++ exception becomes at the uniform entry point.
+Ref<Exception> TranslateCurrentException();
+
+} // namespace sr

@@ -1,0 +1,478 @@
+// The object heap: allocation with the hidden prefix, sharded lists of live objects, iterative
+// destruction, the finaliser queue, the deferred-release pool, static roots and the coverage
+// check of first instantiations.
+#include "Host/ScriptRuntime/Core/Heap.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+
+#include "Host/ScriptRuntime/Core/Exception.h"
+#include "Host/ScriptRuntime/Core/Metadata.h"
+#include "Host/ScriptRuntime/Core/Threads.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
+
+namespace sr {
+
+namespace {
+
+struct Shard
+{
+    std::mutex mutex;
+    ObjectPrefix head{&head, &head, {0}, {0}, 0, 0, 0, 0}; // circular list sentinel
+    size_t count = 0;
+};
+
+struct Heap
+{
+    Shard shards[kHeapShardCount];
+    std::atomic<uint32_t> nextShard{0};
+    std::atomic<size_t> trackedBytes{0};
+
+    std::mutex finalizerMutex;
+    std::vector<Object*> finalizerQueue;
+
+    std::mutex staticRootMutex;
+    std::unordered_set<void*> staticRoots;
+};
+
+// Runtime singletons are never destroyed: statics of other modules may release objects while
+// the process exits.
+Heap& GetHeap()
+{
+    static Heap* const heap = new Heap();
+    return *heap;
+}
+
+struct Construction
+{
+    const ClassInfo* cls = nullptr;
+    void* memory = nullptr;
+};
+thread_local Construction tl_Constructing;
+thread_local int tl_Shard = -1;
+thread_local ObjectPrefix* tl_ReleaseHead = nullptr;
+thread_local bool tl_Releasing = false;
+
+Object* ObjectOf(ObjectPrefix* prefix)
+{
+    return reinterpret_cast<Object*>(prefix + 1);
+}
+
+Shard& ShardForThisThread(uint8_t& index)
+{
+    Heap& heap = GetHeap();
+    if (tl_Shard < 0)
+        tl_Shard = int(heap.nextShard.fetch_add(1, std::memory_order_relaxed) % kHeapShardCount);
+    index = uint8_t(tl_Shard);
+    return heap.shards[index];
+}
+
+void Link(ObjectPrefix* prefix)
+{
+    Shard& shard = ShardForThisThread(prefix->shard);
+    std::lock_guard lock(shard.mutex);
+    prefix->next = shard.head.next;
+    prefix->prev = &shard.head;
+    shard.head.next->prev = prefix;
+    shard.head.next = prefix;
+    ++shard.count;
+}
+
+void Unlink(ObjectPrefix* prefix)
+{
+    Shard& shard = GetHeap().shards[prefix->shard];
+    std::lock_guard lock(shard.mutex);
+    prefix->prev->next = prefix->next;
+    prefix->next->prev = prefix->prev;
+    --shard.count;
+}
+
+CheckFailureHandler DefaultCheckHandler()
+{
+    return [](const char* check, const std::string& message) {
+        KV_LOG_ERROR(FormatString("Script runtime check '%s' failed: %s", check, message.c_str()));
+    };
+}
+std::atomic<CheckFailureHandler> g_CheckHandler{nullptr};
+
+} // namespace
+
+void SetCheckFailureHandler(CheckFailureHandler handler)
+{
+    g_CheckHandler.store(handler);
+}
+
+void ReportCheckFailure(const char* check, const std::string& message)
+{
+    CheckFailureHandler handler = g_CheckHandler.load();
+    (handler ? handler : DefaultCheckHandler())(check, message);
+}
+
+// --- Coverage check ---------------------------------------------------------------------
+
+namespace detail {
+
+struct CoverageRecorder
+{
+    const ClassInfo* cls;
+    char* begin;
+    char* end;
+    CoverageRecorder* previous;
+    std::vector<int32_t> offsets;
+};
+thread_local CoverageRecorder* tl_Coverage = nullptr;
+
+void NoteRefMember(CoverageRecorder* recorder, const void* slot) noexcept
+{
+    const char* address = static_cast<const char*>(slot);
+    if (address >= recorder->begin && address < recorder->end)
+        recorder->offsets.push_back(int32_t(address - recorder->begin));
+}
+
+} // namespace detail
+
+namespace {
+
+bool OffsetIsCovered(const ClassInfo& cls, int32_t offset)
+{
+    if (std::find(cls.refOffsets.begin(), cls.refOffsets.end(), offset) != cls.refOffsets.end())
+        return true;
+    return std::any_of(cls.tracedRanges.begin(), cls.tracedRanges.end(), [&](const auto& range) {
+        return offset >= range.first && offset < range.first + range.second;
+    });
+}
+
+// Ends the recording of a first instantiation (if this object has one) and checks it.
+void FinishCoverage(void* memory, bool constructed)
+{
+    detail::CoverageRecorder* recorder = detail::tl_Coverage;
+    if (!recorder || recorder->begin != memory)
+        return;
+    detail::tl_Coverage = recorder->previous;
+    if (constructed)
+    {
+        for (int32_t offset : recorder->offsets)
+            if (!OffsetIsCovered(*recorder->cls, offset))
+                ReportCheckFailure("trace coverage",
+                                   FormatString("%s holds a Ref at offset %d that is neither a registered field nor "
+                                                "a traced member",
+                                                GetFullName(*recorder->cls).c_str(), offset));
+    }
+    else
+        recorder->cls->coverageChecked.store(false); // a later instantiation checks again
+    delete recorder;
+}
+
+} // namespace
+
+// --- Allocation and release -------------------------------------------------------------
+
+void* AllocateObject(const ClassInfo& cls, size_t size)
+{
+    detail::SafePoint();
+    void* block = KV_MALLOC(kMemScripting, sizeof(ObjectPrefix) + size);
+    if (!block)
+        throw std::bad_alloc();
+    std::memset(block, 0, sizeof(ObjectPrefix) + size);
+    auto* prefix = static_cast<ObjectPrefix*>(block);
+    prefix->count.store(1, std::memory_order_relaxed);
+    uint16_t flags = 0;
+    if (cls.hasRefs)
+    {
+        flags |= kObjectTracked;
+        GetHeap().trackedBytes.fetch_add(size, std::memory_order_relaxed);
+    }
+    if (cls.finalizable)
+        flags |= kObjectFinalizable;
+    prefix->flags.store(flags, std::memory_order_relaxed);
+
+    void* memory = prefix + 1;
+    tl_Constructing = {&cls, memory};
+    if (!cls.coverageChecked.load(std::memory_order_relaxed) && !cls.coverageChecked.exchange(true))
+    {
+        char* begin = static_cast<char*>(memory);
+        detail::tl_Coverage = new detail::CoverageRecorder{&cls, begin, begin + size, detail::tl_Coverage, {}};
+    }
+    return memory;
+}
+
+Object::Object() noexcept
+{
+    if (tl_Constructing.memory != this)
+    {
+        ReportCheckFailure("construction", "a script object was made outside the runtime (use sr::New)");
+        std::abort();
+    }
+    m_Class = tl_Constructing.cls;
+    tl_Constructing = {};
+}
+
+void CommitObject(Object* object) noexcept
+{
+    FinishCoverage(object, true);
+    Link(PrefixOf(object));
+}
+
+void AbandonObject(void* memory) noexcept
+{
+    FinishCoverage(memory, false);
+    tl_Constructing = {};
+    KV_FREE(kMemScripting, static_cast<ObjectPrefix*>(memory) - 1);
+}
+
+namespace {
+
+// Destroys objects iteratively: releases from destructors only queue further objects, so long
+// chains never deepen the stack.
+void DestroyObject(Object* object) noexcept
+{
+    ObjectPrefix* prefix = PrefixOf(object);
+    if (prefix->flags.load(std::memory_order_acquire) & kObjectHasWeak)
+        ClearWeakHandlesTo(object);
+    Unlink(prefix);
+    prefix->next = tl_ReleaseHead;
+    tl_ReleaseHead = prefix;
+    if (tl_Releasing)
+        return;
+    tl_Releasing = true;
+    while (ObjectPrefix* current = tl_ReleaseHead)
+    {
+        tl_ReleaseHead = current->next;
+        Object* dying = ObjectOf(current);
+        dying->~Object();
+        KV_FREE(kMemScripting, current);
+    }
+    tl_Releasing = false;
+}
+
+} // namespace
+
+void ReleaseLastReference(Object* object) noexcept
+{
+    ObjectPrefix* prefix = PrefixOf(object);
+    uint16_t flags = prefix->flags.load(std::memory_order_acquire);
+    if ((flags & kObjectFinalizable) && !(flags & kObjectFinalized))
+    {
+        prefix->count.store(1, std::memory_order_relaxed); // the queue's reference
+        Heap& heap = GetHeap();
+        std::lock_guard lock(heap.finalizerMutex);
+        heap.finalizerQueue.push_back(object);
+        return;
+    }
+    DestroyObject(object);
+}
+
+int32_t GetReferenceCount(const Object* object) noexcept
+{
+    return PrefixOf(object)->count.load(std::memory_order_relaxed);
+}
+
+void MakeImmortal(Object* object) noexcept
+{
+    PrefixOf(object)->count.fetch_add(kImmortalCount, std::memory_order_relaxed);
+    PrefixOf(object)->flags.fetch_or(kObjectImmortal, std::memory_order_relaxed);
+}
+
+void StoreRef(void* slot, Object* value) noexcept
+{
+    auto** target = static_cast<Object**>(slot);
+    if (value)
+        Retain(value);
+    Object* old = *target;
+    *target = value;
+    if (old)
+        Release(old);
+}
+
+int RunPendingFinalizers()
+{
+    Heap& heap = GetHeap();
+    int ran = 0;
+    for (;;)
+    {
+        std::vector<Object*> batch;
+        {
+            std::lock_guard lock(heap.finalizerMutex);
+            batch.swap(heap.finalizerQueue);
+        }
+        if (batch.empty())
+            return ran;
+        for (Object* object : batch)
+        {
+            PrefixOf(object)->flags.fetch_or(kObjectFinalized, std::memory_order_acq_rel);
+            try
+            {
+                FrameScope frame("Finalize");
+                object->Finalize();
+            }
+            catch (...)
+            {
+                Ref<Exception> error = TranslateCurrentException();
+                KV_LOG_ERROR(FormatString("Exception in the finaliser of %s: %s",
+                                          GetFullName(*object->GetClass()).c_str(), error->MessageUtf8().c_str()));
+            }
+            ++ran;
+            Release(object); // the queue's reference: destroyed now unless Finalize resurrected it
+        }
+    }
+}
+
+size_t PendingFinalizerCount()
+{
+    Heap& heap = GetHeap();
+    std::lock_guard lock(heap.finalizerMutex);
+    return heap.finalizerQueue.size();
+}
+
+size_t TrackedBytesSinceCollection()
+{
+    return GetHeap().trackedBytes.load(std::memory_order_relaxed);
+}
+
+void ResetTrackedBytes()
+{
+    GetHeap().trackedBytes.store(0, std::memory_order_relaxed);
+}
+
+void ForEachLiveObject(const std::function<void(Object*)>& visit)
+{
+    Heap& heap = GetHeap();
+    std::unique_lock<std::mutex> locks[kHeapShardCount];
+    for (int i = 0; i < kHeapShardCount; ++i)
+        locks[i] = std::unique_lock(heap.shards[i].mutex);
+    for (Shard& shard : heap.shards)
+        for (ObjectPrefix* p = shard.head.next; p != &shard.head; p = p->next)
+            visit(ObjectOf(p));
+}
+
+size_t LiveObjectCount()
+{
+    size_t total = 0;
+    for (Shard& shard : GetHeap().shards)
+    {
+        std::lock_guard lock(shard.mutex);
+        total += shard.count;
+    }
+    return total;
+}
+
+// --- Tracing --------------------------------------------------------------------------------
+
+void TraceObject(Object* object, Visitor& visitor)
+{
+    const ClassInfo& cls = *object->GetClass();
+    char* base = reinterpret_cast<char*>(object);
+    for (int32_t offset : cls.refOffsets)
+        if (Object* child = *reinterpret_cast<Object**>(base + offset))
+            visitor.Visit(child);
+    for (const MemberTracer& tracer : cls.tracers)
+        tracer.trace(object, tracer.offset, visitor);
+}
+
+void ClearObjectRefs(Object* object)
+{
+    const ClassInfo& cls = *object->GetClass();
+    char* base = reinterpret_cast<char*>(object);
+    for (int32_t offset : cls.refOffsets)
+        StoreRef(base + offset, nullptr);
+    for (const MemberTracer& tracer : cls.tracers)
+        tracer.clear(object, tracer.offset);
+}
+
+// --- Static roots ---------------------------------------------------------------------------
+
+void RegisterStaticRoot(void* slot)
+{
+    Heap& heap = GetHeap();
+    std::lock_guard lock(heap.staticRootMutex);
+    heap.staticRoots.insert(slot);
+}
+
+void UnregisterStaticRoot(void* slot)
+{
+    Heap& heap = GetHeap();
+    std::lock_guard lock(heap.staticRootMutex);
+    heap.staticRoots.erase(slot);
+}
+
+void ForEachStaticRoot(const std::function<void(Object*)>& visit)
+{
+    Heap& heap = GetHeap();
+    std::lock_guard lock(heap.staticRootMutex);
+    for (void* slot : heap.staticRoots)
+        if (Object* object = *static_cast<Object**>(slot))
+            visit(object);
+}
+
+// --- Deferred release pool --------------------------------------------------------------
+
+namespace {
+
+struct ThreadPool
+{
+    std::vector<Object*> entries;
+    ~ThreadPool() { ReleaseDownTo(0); }
+    void ReleaseDownTo(size_t mark)
+    {
+        while (entries.size() > mark)
+        {
+            Object* object = entries.back();
+            entries.pop_back();
+            Release(object);
+        }
+    }
+};
+thread_local ThreadPool tl_Pool;
+
+} // namespace
+
+Object* Autorelease(Object* object)
+{
+    if (object)
+        tl_Pool.entries.push_back(object);
+    return object;
+}
+
+Object* AutoreleaseRetained(Object* object)
+{
+    if (object)
+        Retain(object);
+    return Autorelease(object);
+}
+
+void DrainPool()
+{
+    tl_Pool.ReleaseDownTo(0);
+}
+
+PoolScope::PoolScope() noexcept : m_Mark(tl_Pool.entries.size()) {}
+
+PoolScope::~PoolScope()
+{
+    tl_Pool.ReleaseDownTo(m_Mark);
+}
+
+// --- Object's defaults ----------------------------------------------------------------------
+
+int32_t Object::GetHashCode()
+{
+    auto address = reinterpret_cast<uintptr_t>(this) >> 4;
+    return int32_t(uint32_t(address ^ (address >> 32)) * 2654435761u);
+}
+
+String* Object::ToString()
+{
+    return Autorelease(String::FromUtf8(GetFullName(*GetClass())));
+}
+
+void ThrowNullReference()
+{
+    Throw<NullReferenceException>("Object reference not set to an instance of an object");
+}
+
+} // namespace sr

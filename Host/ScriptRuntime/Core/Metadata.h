@@ -1,0 +1,185 @@
+#pragma once
+// Runtime metadata: classes, fields, methods, images and the domain, and the queries the
+// engine makes of them (lookup by namespace and name, methods by name and parameter count,
+// subclass tests through an ancestor display).
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Host/ScriptRuntime/Core/Object.h"
+
+namespace sr {
+
+// The uniform entry point of every registered method: target (the boxed data's address for
+// value types, null for static methods), argument pointers, exception out. Returns the result
+// (boxed for value results, null for none), owned by the calling thread's pool.
+using Invoker = Object* (*)(const MethodInfo* method, Object* self, void* const* args, Object** exception);
+
+struct MethodInfo
+{
+    const char* name = "";
+    const ClassInfo* owner = nullptr;
+    uint16_t flags = 0;
+    TypeRef ret;
+    std::span<const TypeRef> params;
+    Invoker invoke = nullptr;
+    const void* typedFn = nullptr; // the member pointer's invoker data for delegates
+    std::vector<AttrEntry> attrs;
+
+    bool IsStatic() const { return flags & kMethodStatic; }
+    int32_t ParameterCount() const { return int32_t(params.size()); }
+};
+
+struct FieldInfo
+{
+    const char* name = "";
+    const ClassInfo* owner = nullptr;
+    uint16_t flags = kFieldPublic;
+    TypeRef type;
+    int32_t offset = 0;        // from the object start, header included (+16 for value types)
+    void* staticAddress = nullptr; // static fields only
+    int64_t literal = 0;           // enumeration members
+    std::vector<AttrEntry> attrs;
+
+    bool IsStatic() const { return flags & kFieldStatic; }
+};
+
+struct InterfaceImpl
+{
+    const ClassInfo* iface = nullptr;
+    int32_t offset = 0; // C++ subobject offset of the interface in the implementing class
+};
+
+// A member that the tracer visits besides the registered Ref fields (a traced C++ container,
+// array elements, a coroutine's current value).
+struct MemberTracer
+{
+    void (*trace)(Object* object, int32_t offset, Visitor& visitor) = nullptr;
+    void (*clear)(Object* object, int32_t offset) = nullptr;
+    int32_t offset = 0;
+};
+
+struct ClassInfo
+{
+    const char* name = "";
+    const char* ns = "";
+    const Image* image = nullptr;
+    const ClassInfo* parent = nullptr;
+    const ClassInfo* declaring = nullptr;
+    uint32_t typeFlags = kTypePublic;
+    TypeKind kind = TypeKind::Class;
+    bool isValueType = false;
+    bool isEnum = false;
+    bool isGenericDef = false;
+    bool isInflated = false;
+    bool hasRefs = false;
+    bool finalizable = false;
+    const ClassInfo* enumBase = nullptr;
+    const ClassInfo* element = nullptr; // arrays: the element class
+    std::vector<const ClassInfo*> genericArgs;
+    std::string ownedName; // storage for names made at run time (arrays, generic instances)
+    const ClassInfo* genericDef = nullptr;
+    int32_t instanceSize = 16;  // reported size, header included
+    int32_t allocationSize = 16; // bytes NewObject allocates
+    int32_t elementSize = 8; // size one value of the class takes as an array element
+
+    std::vector<const FieldInfo*> fields;   // declared, in registration order
+    std::vector<const MethodInfo*> methods; // declared, in registration order
+    std::vector<AttrEntry> attrs;
+    std::vector<InterfaceImpl> interfaces; // including those of the bases
+
+    // Tracing: the offsets of every counted reference (bases' included) and extra tracers.
+    std::vector<int32_t> refOffsets;
+    std::vector<MemberTracer> tracers;
+
+    // Construction in place (NewScriptingObject); null for abstract classes and interfaces.
+    Object* (*rawConstruct)(void* memory) = nullptr;
+    void (*copyValue)(void* dst, const void* src) = nullptr;
+    void (*destroyValue)(void* value) = nullptr;
+    ArrayBase* (*newArray)(const ClassInfo& arrayClass, int32_t length) = nullptr;
+    // Liveness walk only: memory scanned conservatively for object addresses (coroutine frames).
+    std::span<const std::byte> (*conservativeRange)(Object* object) = nullptr;
+
+    Object* typeObject = nullptr;
+    mutable std::atomic<const ClassInfo*> arrayClass{nullptr};
+
+    // Ancestor display: ancestors[depth] is this class; depth 0 is the root.
+    std::vector<const ClassInfo*> ancestors;
+    // Offset ranges of Trace()d members (the coverage check accepts Refs inside them).
+    std::vector<std::pair<int32_t, int32_t>> tracedRanges;
+    mutable std::atomic<bool> coverageChecked{false};
+    std::atomic<uint8_t> buildState{0}; // 0 unbuilt, 1 being built, 2 built
+};
+
+// Name of an enumeration member by value; null when none has that value.
+const char* EnumMemberName(const ClassInfo& enumClass, int64_t value);
+
+// An assembly image: a named set of classes compiled into the program.
+struct Image
+{
+    std::string name;        // file name, for example "KolviEngine.dll"
+    std::string assemblyName; // name without the extension
+    std::vector<const ClassInfo*> classes;
+    std::unordered_map<std::string, const ClassInfo*> byName; // namespace + '\0' + name
+};
+
+// The images: opened by file name; the core image holds the class library.
+constexpr const char* kCoreImage = "corelib.dll";
+Image& GetOrCreateImage(const char* fileName);
+const Image* OpenImage(std::string_view fileName); // null when no such image is compiled in
+const Image& GetCoreImage();
+void AddClassToImage(const ClassInfo& cls);
+
+const ClassInfo* FindClass(const Image& image, std::string_view ns, std::string_view name);
+// The core image first, then every other image in the order they were opened.
+const ClassInfo* FindClassAnywhere(std::string_view ns, std::string_view name);
+
+// True when cls equals, derives from or implements candidate.
+bool IsSubclassOf(const ClassInfo* cls, const ClassInfo* candidate);
+// True when candidate is in cls's base chain (cls itself included).
+bool ClassHasParent(const ClassInfo* cls, const ClassInfo* candidate);
+bool ClassHasAttribute(const ClassInfo* cls, const ClassInfo* attribute);
+bool HasAttribute(const std::vector<AttrEntry>& attrs, const ClassInfo* attribute);
+const InterfaceImpl* FindInterface(const ClassInfo* cls, const ClassInfo* iface);
+
+// Method search flags.
+enum FindMethodFlags : int32_t
+{
+    kFindSkipStatic = 1,
+    kFindSkipInstance = 2,
+    kFindSkipWithParameters = 4,
+    kFindDeclaredOnly = 8,
+};
+const MethodInfo* FindMethod(const ClassInfo* cls, std::string_view name, int32_t parameterCount, int32_t flags);
+const FieldInfo* FindField(const ClassInfo* cls, std::string_view name);
+// For an interface method: the method itself when the object's class implements its
+// interface (its invoker makes the virtual call); for a class method, the most derived
+// declaration of that name and parameter count; null otherwise.
+const MethodInfo* GetVirtualMethod(const ClassInfo* objectClass, const MethodInfo* method);
+
+// "Namespace.Name" (or "Name"), with "+" between nested classes, and "[]" for arrays.
+std::string GetFullName(const ClassInfo& cls);
+// "Namespace.Class:Method (T1, T2)", the form stack traces use.
+std::string DescribeMethod(const MethodInfo& method);
+
+// The array class of an element class (rank 1), made on first request.
+const ClassInfo& GetArrayClass(const ClassInfo& element);
+
+// Builds the ancestor display (before the class's own reflection runs) and the inherited data
+// (after it).
+void PrepareClass(ClassInfo& cls);
+void FinishClass(ClassInfo& cls);
+
+// The array class shell of an element whose metadata may still be incomplete; GetArrayClass
+// completes it.
+const ClassInfo& GetArrayClassShell(const ClassInfo& element);
+
+// Makes an instance of the class with its default constructor (NewScriptingObject); classes
+// without one (abstract classes, interfaces) give null.
+Ref<Object> NewObject(const ClassInfo& cls);
+
+} // namespace sr

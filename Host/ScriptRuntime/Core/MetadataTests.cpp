@@ -1,0 +1,340 @@
+// Registration and lookup: type kinds, method search rules, fields and flags, enumerations,
+// attributes, interfaces and images.
+#include <gtest/gtest.h>
+
+#include "Host/ScriptRuntime/Core/Reflect.h"
+
+namespace MetadataTestTypes {
+
+using namespace sr;
+
+constexpr const char* kTestImage = "MetadataTests.dll";
+
+enum class Suit : int32_t
+{
+    Hearts = 1,
+    Spades = 4,
+};
+KV_ENUM_DECL(Suit);
+
+class DescriptionAttribute : public Attribute
+{
+    KV_CLASS(DescriptionAttribute, Attribute)
+public:
+    DescriptionAttribute() = default;
+    explicit DescriptionAttribute(const char16_t* text) : text(String::New(text)) {}
+    Ref<String> text;
+};
+
+class MarkerAttribute : public Attribute
+{
+    KV_CLASS(MarkerAttribute, Attribute)
+};
+
+struct Point
+{
+    KV_VALUE_TYPE(Point)
+    float x = 0, y = 0;
+    float Length2() const { return x * x + y * y; }
+};
+
+class IGreeter
+{
+    KV_INTERFACE_CLASS(IGreeter)
+    virtual int32_t Greet(int32_t times) = 0;
+};
+
+class Base : public Object
+{
+    KV_CLASS(Base, Object)
+public:
+    void Update() {}
+    void OnlyInBase() {}
+    void Ping() {}
+    static int32_t StaticHelper() { return 3; }
+};
+
+class Derived : public Base, public IGreeter
+{
+    KV_CLASS(Derived, Base)
+public:
+    bool flag = false;
+    char16_t letter = 0;
+    int8_t i1 = 0;
+    uint8_t u1 = 0;
+    int16_t i2 = 0;
+    uint16_t u2 = 0;
+    int32_t i4 = 0;
+    uint32_t u4 = 0;
+    int64_t i8 = 0;
+    uint64_t u8 = 0;
+    float r4 = 0;
+    double r8 = 0;
+    Ref<String> text;
+    Point point;
+    Suit suit = Suit::Hearts;
+    Ref<Base> other;
+    Ref<Object> anything;
+    Ref<Array<int32_t>> numbers;
+    IntPtr native{};
+    static inline StaticRef<String> s_Shared;
+
+    void Update() {}
+    void Ping(int32_t) {}
+    void Ping() {}
+    int32_t Greet(int32_t times) override { return times * 2; }
+};
+
+class Unrelated : public Object
+{
+    KV_CLASS(Unrelated, Object)
+};
+
+KV_ENUM(Suit, "Tests", "Suit", kTestImage)
+{
+    e.Member("Hearts", Suit::Hearts).Attr<DescriptionAttribute>(u"red");
+    e.Member("Spades", Suit::Spades);
+}
+
+KV_REFLECT(DescriptionAttribute, "Tests", "DescriptionAttribute", kTestImage)
+{
+    KV_F(text);
+}
+KV_REFLECT(MarkerAttribute, "Tests", "MarkerAttribute", kTestImage) {}
+KV_STRUCT(Point, "Tests", "Point", kTestImage)
+{
+    KV_F(x);
+    KV_F(y);
+    KV_M(Length2);
+}
+KV_INTERFACE(IGreeter, "Tests", "IGreeter", kTestImage)
+{
+    KV_M(Greet);
+}
+KV_REFLECT(Base, "Tests", "Base", kTestImage)
+{
+    KV_M(Update);
+    KV_M(OnlyInBase);
+    KV_M(Ping);
+    KV_M(StaticHelper);
+}
+KV_REFLECT(Derived, "Tests", "Derived", kTestImage)
+{
+    KV_F(flag);
+    KV_F(letter);
+    KV_F(i1);
+    KV_F(u1);
+    KV_F(i2);
+    KV_F(u2);
+    KV_F(i4);
+    KV_F(u4);
+    KV_F(i8);
+    KV_F(u8);
+    KV_F(r4);
+    KV_F(r8);
+    KV_F(text).Attr<MarkerAttribute>();
+    KV_F(point);
+    KV_F(suit);
+    KV_F(other).Private();
+    KV_F(anything).NonSerialized();
+    KV_F(numbers);
+    KV_F(native);
+    b.Static("s_Shared", &Derived::s_Shared);
+    KV_M(Update);
+    b.Method<static_cast<void (Derived::*)(int32_t)>(&Derived::Ping)>("Ping");
+    b.Method<static_cast<void (Derived::*)()>(&Derived::Ping)>("Ping");
+    b.Implements<IGreeter>();
+    b.Attr<DescriptionAttribute>(u"derived");
+    b.Flags(kTypeSerializable);
+}
+KV_REFLECT(Unrelated, "Tests", "Unrelated", kTestImage) {}
+
+} // namespace MetadataTestTypes
+
+namespace {
+
+using namespace sr;
+using namespace MetadataTestTypes;
+
+TEST(Metadata, FieldTypesMapToTheRuntimeElementTypes)
+{
+    struct Case
+    {
+        const char* field;
+        TypeKind kind;
+        const ClassInfo* cls;
+    };
+    const Case cases[] = {
+        {"flag", TypeKind::Boolean, &ClassOf<bool>()},
+        {"letter", TypeKind::Char, &ClassOf<char16_t>()},
+        {"i1", TypeKind::I1, &ClassOf<int8_t>()},
+        {"u1", TypeKind::U1, &ClassOf<uint8_t>()},
+        {"i2", TypeKind::I2, &ClassOf<int16_t>()},
+        {"u2", TypeKind::U2, &ClassOf<uint16_t>()},
+        {"i4", TypeKind::I4, &ClassOf<int32_t>()},
+        {"u4", TypeKind::U4, &ClassOf<uint32_t>()},
+        {"i8", TypeKind::I8, &ClassOf<int64_t>()},
+        {"u8", TypeKind::U8, &ClassOf<uint64_t>()},
+        {"r4", TypeKind::R4, &ClassOf<float>()},
+        {"r8", TypeKind::R8, &ClassOf<double>()},
+        {"text", TypeKind::String, &String::Class()},
+        {"point", TypeKind::ValueType, &Point::Class()},
+        {"suit", TypeKind::ValueType, &ClassOf<Suit>()},
+        {"other", TypeKind::Class, &Base::Class()},
+        {"anything", TypeKind::Object, &Object::Class()},
+        {"numbers", TypeKind::SzArray, &Array<int32_t>::Class()},
+        {"native", TypeKind::IntPtr, &ClassOf<IntPtr>()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        const FieldInfo* field = FindField(&Derived::Class(), c.field);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->type.kind, c.kind);
+        EXPECT_EQ(field->type.cls, c.cls);
+        EXPECT_EQ(field->owner, &Derived::Class());
+    }
+    EXPECT_EQ(Array<int32_t>::Class().element, &ClassOf<int32_t>());
+}
+
+TEST(Metadata, FieldFlagsGiveAccessSerializationAndStatics)
+{
+    auto flags = [](const char* name) { return FindField(&Derived::Class(), name)->flags; };
+    EXPECT_EQ(flags("i4") & kFieldAccessMask, kFieldPublic);
+    EXPECT_NE(flags("other") & kFieldAccessMask, kFieldPublic);
+    EXPECT_TRUE(flags("anything") & kFieldNotSerialized);
+    const FieldInfo* shared = FindField(&Derived::Class(), "s_Shared");
+    ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(shared->IsStatic());
+    EXPECT_EQ(shared->staticAddress, &Derived::s_Shared);
+    EXPECT_EQ(shared->type.kind, TypeKind::String);
+    EXPECT_TRUE(Derived::Class().hasRefs);
+    EXPECT_FALSE(Base::Class().hasRefs);
+}
+
+TEST(Metadata, DeclaredFieldsAndMethodsKeepRegistrationOrder)
+{
+    const auto& fields = Derived::Class().fields;
+    ASSERT_GE(fields.size(), 3u);
+    EXPECT_STREQ(fields[0]->name, "flag");
+    EXPECT_STREQ(fields[1]->name, "letter");
+    const auto& methods = Derived::Class().methods;
+    ASSERT_EQ(methods.size(), 3u);
+    EXPECT_STREQ(methods[0]->name, "Update");
+    EXPECT_EQ(methods[1]->ParameterCount(), 1);
+    EXPECT_EQ(methods[2]->ParameterCount(), 0);
+}
+
+TEST(Metadata, FindMethodFollowsTheSearchRules)
+{
+    const ClassInfo* derived = &Derived::Class();
+    const MethodInfo* update = FindMethod(derived, "Update", -1, 0);
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->owner, derived); // the most derived declaration hides the base's
+
+    EXPECT_EQ(FindMethod(derived, "OnlyInBase", -1, kFindDeclaredOnly), nullptr);
+    EXPECT_NE(FindMethod(derived, "OnlyInBase", -1, 0), nullptr);
+
+    const MethodInfo* firstPing = FindMethod(derived, "Ping", -1, 0);
+    ASSERT_NE(firstPing, nullptr);
+    EXPECT_EQ(firstPing->ParameterCount(), 1);
+    const MethodInfo* parameterless = FindMethod(derived, "Ping", -1, kFindSkipWithParameters);
+    ASSERT_NE(parameterless, nullptr);
+    EXPECT_EQ(parameterless->ParameterCount(), 0);
+    EXPECT_EQ(parameterless->owner, derived);
+    EXPECT_EQ(FindMethod(derived, "Ping", 0, 0), parameterless);
+
+    EXPECT_NE(FindMethod(derived, "StaticHelper", 0, 0), nullptr);
+    EXPECT_EQ(FindMethod(derived, "StaticHelper", 0, kFindSkipStatic), nullptr);
+    EXPECT_EQ(FindMethod(derived, "Update", 0, kFindSkipInstance), nullptr);
+    EXPECT_EQ(FindMethod(derived, "Missing", -1, 0), nullptr);
+}
+
+TEST(Metadata, MethodsDescribeTheirSignature)
+{
+    const MethodInfo* ping = FindMethod(&Derived::Class(), "Ping", 1, 0);
+    EXPECT_EQ(ping->params[0].kind, TypeKind::I4);
+    EXPECT_EQ(ping->ret.kind, TypeKind::Void);
+    EXPECT_FALSE(ping->IsStatic());
+    EXPECT_TRUE(FindMethod(&Base::Class(), "StaticHelper", 0, 0)->IsStatic());
+    EXPECT_EQ(DescribeMethod(*ping), "Tests.Derived:Ping (System.Int32)");
+}
+
+TEST(Metadata, ClassesAreFoundByNamespaceAndNameInTheirImage)
+{
+    const Image* image = OpenImage(kTestImage);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->assemblyName, "MetadataTests");
+    EXPECT_EQ(FindClass(*image, "Tests", "Derived"), &Derived::Class());
+    EXPECT_EQ(FindClass(*image, "Tests", "derived"), nullptr);
+    EXPECT_EQ(FindClass(*image, "Other", "Derived"), nullptr);
+    EXPECT_EQ(FindClassAnywhere("System", "String"), &String::Class());
+    EXPECT_EQ(FindClass(GetCoreImage(), "System", "NullReferenceException"), &NullReferenceException::Class());
+    EXPECT_EQ(OpenImage("Missing.dll"), nullptr);
+    EXPECT_EQ(Derived::Class().image, image);
+}
+
+TEST(Metadata, SubclassTestsCoverBasesAndInterfaces)
+{
+    EXPECT_TRUE(IsSubclassOf(&Derived::Class(), &Base::Class()));
+    EXPECT_TRUE(IsSubclassOf(&Derived::Class(), &Derived::Class()));
+    EXPECT_TRUE(IsSubclassOf(&Derived::Class(), &Object::Class()));
+    EXPECT_TRUE(IsSubclassOf(&Derived::Class(), &IGreeter::Class()));
+    EXPECT_FALSE(IsSubclassOf(&Base::Class(), &Derived::Class()));
+    EXPECT_FALSE(IsSubclassOf(&Unrelated::Class(), &IGreeter::Class()));
+    EXPECT_FALSE(ClassHasParent(&Derived::Class(), &IGreeter::Class()));
+    EXPECT_TRUE(ClassHasParent(&Derived::Class(), &Base::Class()));
+    EXPECT_TRUE(IGreeter::Class().typeFlags & kTypeInterface);
+}
+
+TEST(Metadata, VirtualMethodOfAnInterfaceNeedsTheImplementation)
+{
+    const MethodInfo* greet = FindMethod(&IGreeter::Class(), "Greet", 1, 0);
+    ASSERT_NE(greet, nullptr);
+    EXPECT_EQ(GetVirtualMethod(&Derived::Class(), greet), greet);
+    EXPECT_EQ(GetVirtualMethod(&Unrelated::Class(), greet), nullptr);
+    const MethodInfo* baseUpdate = FindMethod(&Base::Class(), "Update", 0, 0);
+    EXPECT_EQ(GetVirtualMethod(&Derived::Class(), baseUpdate)->owner, &Derived::Class());
+}
+
+TEST(Metadata, AttributesAreFoundOnClassesFieldsAndEnumMembers)
+{
+    EXPECT_TRUE(ClassHasAttribute(&Derived::Class(), &DescriptionAttribute::Class()));
+    EXPECT_TRUE(ClassHasAttribute(&Derived::Class(), &Attribute::Class()));
+    EXPECT_FALSE(ClassHasAttribute(&Base::Class(), &DescriptionAttribute::Class()));
+    EXPECT_TRUE(HasAttribute(FindField(&Derived::Class(), "text")->attrs, &MarkerAttribute::Class()));
+    auto* description = static_cast<DescriptionAttribute*>(Derived::Class().attrs[0].instance);
+    EXPECT_EQ(description->text->ToUtf8(), "derived");
+
+    const ClassInfo& suit = ClassOf<Suit>();
+    EXPECT_TRUE(suit.isEnum);
+    EXPECT_EQ(suit.enumBase, &ClassOf<int32_t>());
+    EXPECT_STREQ(EnumMemberName(suit, 4), "Spades");
+    EXPECT_EQ(EnumMemberName(suit, 2), nullptr);
+    const FieldInfo* hearts = FindField(&suit, "Hearts");
+    ASSERT_NE(hearts, nullptr);
+    auto* red = static_cast<DescriptionAttribute*>(hearts->attrs.at(0).instance);
+    EXPECT_EQ(red->text->ToUtf8(), "red");
+}
+
+TEST(Metadata, BoxedEnumsCompareByTypeAndValue)
+{
+    Ref<Object> a = BoxValue(Suit::Spades);
+    Ref<Object> b = BoxValue(Suit::Spades);
+    EXPECT_EQ(a->GetClass(), &ClassOf<Suit>());
+    EXPECT_EQ(Unbox<Suit>(b.Get()), Suit::Spades);
+    EXPECT_THROW(Unbox<int32_t>(a.Get()), ManagedException);
+}
+
+TEST(Metadata, NewObjectRunsTheDefaultConstructorAndRefusesAbstractClasses)
+{
+    Ref<Object> made = NewObject(Derived::Class());
+    ASSERT_NE(made.Get(), nullptr);
+    EXPECT_EQ(made->GetClass(), &Derived::Class());
+    EXPECT_EQ(NewObject(IGreeter::Class()).Get(), nullptr);
+    EXPECT_EQ(NewObject(ArrayBase::Class()).Get(), nullptr);
+    Ref<Object> point = NewObject(Point::Class());
+    EXPECT_EQ(point->GetClass(), &Point::Class());
+}
+
+} // namespace

@@ -1,0 +1,301 @@
+#pragma once
+// The managed object model: the 16-byte object header, the hidden allocation prefix with the
+// reference count, the counted reference Ref<T>, static roots, the counted store, allocation
+// through New<T>, and the per-thread deferred-release pool.
+#include <atomic>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#include "Host/ScriptRuntime/Core/Types.h"
+
+namespace sr {
+
+// Hidden prefix in front of every object (not part of the script layout). The links chain the
+// object into its heap shard's list of live objects (and, once dead, into the release worklist).
+struct alignas(16) ObjectPrefix
+{
+    ObjectPrefix* next;
+    ObjectPrefix* prev;
+    std::atomic<int32_t> count;
+    std::atomic<uint16_t> flags;
+    uint8_t shard;
+    uint8_t reserved;
+    int32_t scratch; // cycle collector: count minus internal references
+    uint32_t epoch;  // liveness walk: last walk that reached the object
+};
+static_assert(sizeof(ObjectPrefix) == 32);
+
+enum ObjectFlags : uint16_t
+{
+    kObjectTracked = 0x1,     // the class holds references (the collector looks at it)
+    kObjectFinalizable = 0x2, // the class overrides Finalize
+    kObjectHasWeak = 0x4,     // a weak handle may name the object
+    kObjectImmortal = 0x8,    // interned literals, type and attribute objects
+    kObjectFinalized = 0x10,  // Finalize has run
+    kObjectInCollection = 0x20,
+    kObjectReachable = 0x40,
+};
+
+// Count given to immortal objects: no sequence of retains and releases brings it to zero.
+constexpr int32_t kImmortalCount = 1 << 30;
+
+template <class T>
+class ClassBuilder;
+
+class Object
+{
+public:
+    using Self = Object;
+    using Super = void;
+
+    virtual ~Object() = default; // releases member references only
+    virtual void Finalize() {}   // script finaliser, run on the main thread
+    virtual bool Equals(Object* other) { return other == this; }
+    virtual int32_t GetHashCode();
+    virtual String* ToString(); // a new pooled string: the class's full name by default
+
+    const ClassInfo* GetClass() const noexcept { return m_Class; }
+    static const ClassInfo& Class();
+
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+protected:
+    Object() noexcept; // class taken from the allocation in progress
+
+private:
+    template <class T>
+    friend class ClassBuilder;
+    static void Reflect(ClassBuilder<Object>& builder);
+
+    const ClassInfo* m_Class;
+};
+static_assert(sizeof(Object) == 16);
+
+inline ObjectPrefix* PrefixOf(const Object* object) noexcept
+{
+    return reinterpret_cast<ObjectPrefix*>(const_cast<Object*>(object)) - 1;
+}
+
+[[noreturn]] void ThrowNullReference();
+void ReleaseLastReference(Object* object) noexcept;
+
+inline void Retain(Object* object) noexcept
+{
+    PrefixOf(object)->count.fetch_add(1, std::memory_order_relaxed);
+}
+
+inline void Release(Object* object) noexcept
+{
+    if (PrefixOf(object)->count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        ReleaseLastReference(object);
+}
+
+int32_t GetReferenceCount(const Object* object) noexcept;
+void MakeImmortal(Object* object) noexcept;
+
+namespace detail {
+// Records which offsets of an object under its first construction hold a Ref (coverage check).
+struct CoverageRecorder;
+extern thread_local CoverageRecorder* tl_Coverage;
+void NoteRefMember(CoverageRecorder* recorder, const void* slot) noexcept;
+inline void NoteRef(const void* slot) noexcept
+{
+    if (CoverageRecorder* recorder = tl_Coverage) [[unlikely]]
+        NoteRefMember(recorder, slot);
+}
+} // namespace detail
+
+// Customisation of the null test and equality: a class may define `bool IsScriptNull() const`
+// (an engine object handle is null once its engine object is gone) and a static
+// `ScriptEquals(const T*, const T*)`.
+template <class T>
+bool IsScriptNull(const T* object)
+{
+    if constexpr (requires(const T* p) { p->IsScriptNull(); })
+        return object == nullptr || object->IsScriptNull();
+    else
+        return object == nullptr;
+}
+
+template <class T, class U>
+bool ScriptObjectsEqual(const T* a, const U* b)
+{
+    if constexpr (requires { T::ScriptEquals(a, a); })
+        return T::ScriptEquals(a, b);
+    else if constexpr (requires { U::ScriptEquals(b, b); })
+        return U::ScriptEquals(a, b);
+    else
+        return static_cast<const void*>(a) == static_cast<const void*>(b);
+}
+
+// An intrusive atomic strong reference. Copies retain, destruction releases; dereferencing
+// null raises NullReferenceException. The null test follows the class's IsScriptNull rule;
+// Get() and ReferenceEquals give the raw pointer test.
+template <class T>
+class Ref
+{
+public:
+    using element_type = T;
+
+    Ref() noexcept { detail::NoteRef(this); }
+    Ref(std::nullptr_t) noexcept { detail::NoteRef(this); }
+    Ref(T* object) noexcept : m_Ptr(object)
+    {
+        detail::NoteRef(this);
+        if (m_Ptr)
+            Retain(Base());
+    }
+    Ref(const Ref& other) noexcept : Ref(other.m_Ptr) {}
+    Ref(Ref&& other) noexcept : m_Ptr(std::exchange(other.m_Ptr, nullptr)) { detail::NoteRef(this); }
+    template <class U>
+        requires std::convertible_to<U*, T*>
+    Ref(const Ref<U>& other) noexcept : Ref(other.Get())
+    {
+    }
+    template <class U>
+        requires std::convertible_to<U*, T*>
+    Ref(Ref<U>&& other) noexcept : m_Ptr(other.Detach())
+    {
+        detail::NoteRef(this);
+    }
+    ~Ref()
+    {
+        if (m_Ptr)
+            Release(Base());
+    }
+
+    Ref& operator=(Ref other) noexcept
+    {
+        std::swap(m_Ptr, other.m_Ptr);
+        return *this;
+    }
+
+    // Takes over a reference the caller already owns (no retain).
+    static Ref Adopt(T* object) noexcept
+    {
+        Ref ref;
+        ref.m_Ptr = object;
+        return ref;
+    }
+    // Gives up ownership without releasing.
+    T* Detach() noexcept { return std::exchange(m_Ptr, nullptr); }
+
+    T* Get() const noexcept { return m_Ptr; }
+    T* operator->() const
+    {
+        if (!m_Ptr) [[unlikely]]
+            ThrowNullReference();
+        return m_Ptr;
+    }
+    T& operator*() const { return *operator->(); }
+    explicit operator bool() const { return !IsScriptNull(m_Ptr); }
+
+    friend bool operator==(const Ref& a, std::nullptr_t) { return IsScriptNull(a.m_Ptr); }
+    template <class U>
+    friend bool operator==(const Ref& a, const Ref<U>& b)
+    {
+        return ScriptObjectsEqual(a.Get(), b.Get());
+    }
+
+private:
+    Object* Base() const noexcept { return static_cast<Object*>(m_Ptr); }
+    T* m_Ptr = nullptr;
+};
+
+template <class T, class U>
+bool ReferenceEquals(const Ref<T>& a, const Ref<U>& b)
+{
+    return static_cast<const void*>(a.Get()) == static_cast<const void*>(b.Get());
+}
+
+// A static root: a Ref that registers itself for the liveness walk. Never release one from a
+// destructor of another static; it is a root for the life of the process.
+template <class T>
+class StaticRef : public Ref<T>
+{
+public:
+    StaticRef() { RegisterStaticRoot(this); }
+    StaticRef(T* object) : Ref<T>(object) { RegisterStaticRoot(this); }
+    ~StaticRef() { UnregisterStaticRoot(this); }
+    StaticRef& operator=(Ref<T> other)
+    {
+        Ref<T>::operator=(std::move(other));
+        return *this;
+    }
+    StaticRef(const StaticRef&) = delete;
+};
+void RegisterStaticRoot(void* slot);
+void UnregisterStaticRoot(void* slot);
+
+// The one counted store into script memory: retains the new value, releases the old one.
+void StoreRef(void* slot, Object* value) noexcept;
+
+// Deferred release: the calling thread's pool takes over one reference the caller owns and drops
+// it when the pool drains. Returns the object, so that a raw pointer can be handed to engine code
+// for the current phase.
+Object* Autorelease(Object* object);
+// Same, for an object the caller does not own a reference to (the pool retains it).
+Object* AutoreleaseRetained(Object* object);
+template <class T>
+T* Autorelease(Ref<T> object)
+{
+    T* raw = object.Detach();
+    if (raw)
+        Autorelease(static_cast<Object*>(raw)); // the pool now owns the reference Detach gave up
+    return raw;
+}
+// Releases everything the calling thread's pool holds.
+void DrainPool();
+
+// Entries added to the pool while a scope is open are released when it closes.
+class PoolScope
+{
+public:
+    PoolScope() noexcept;
+    ~PoolScope();
+    PoolScope(const PoolScope&) = delete;
+    PoolScope& operator=(const PoolScope&) = delete;
+
+private:
+    size_t m_Mark;
+};
+
+// Allocation. AllocateObject reserves zeroed memory for an object of the class with one
+// reference owned by the caller and makes the class current for the Object() constructor;
+// CommitObject publishes the constructed object; AbandonObject frees memory whose constructor
+// threw.
+void* AllocateObject(const ClassInfo& cls, size_t size);
+void CommitObject(Object* object) noexcept;
+void AbandonObject(void* memory) noexcept;
+
+// Constructs a T (with the class's metadata as runtime class) and returns the first reference.
+template <class T, class... A>
+Ref<T> NewWithClass(const ClassInfo& cls, size_t size, A&&... args)
+{
+    void* memory = AllocateObject(cls, size);
+    T* object;
+    try
+    {
+        object = ::new (memory) T(std::forward<A>(args)...);
+    }
+    catch (...)
+    {
+        AbandonObject(memory);
+        throw;
+    }
+    CommitObject(object);
+    return Ref<T>::Adopt(object);
+}
+
+template <class T, class... A>
+Ref<T> New(A&&... args)
+{
+    static_assert(std::derived_from<T, Object>, "only script objects are made with New");
+    return NewWithClass<T>(T::Class(), sizeof(T), std::forward<A>(args)...);
+}
+
+} // namespace sr
