@@ -19,7 +19,8 @@ public:
     AtomicQueue(const AtomicQueue&) = delete;
     AtomicQueue& operator=(const AtomicQueue&) = delete;
 
-    bool IsValid() const { return m_Tail != nullptr; }
+    // The tail, once set, is never null again; producers keep swapping it.
+    bool IsValid() const { return __atomic_load_n(&m_Tail, __ATOMIC_RELAXED) != nullptr; }
     void Enqueue(AtomicNode* node) { EnqueueAll(node, node); }
     // Enqueues the chain first..last (already linked) in its order.
     void EnqueueAll(AtomicNode* first, AtomicNode* last);
