@@ -102,6 +102,19 @@ protected:
 };
 } // namespace
 
+TEST_F(ArchiveFormatTest, StreamedLzmaBlockWithoutEndMarkReadsBack)
+{
+    const Bytes data = MakeMixedBytes(kStreamedLzmaSize, 8);
+    const Bytes block = EncodeLzmaBlock(data, false);
+    ASSERT_FALSE(block.empty());
+    const ByteBuilder info =
+        OneBlockInfo(kStreamedLzmaSize, uint32_t(block.size()), uint16_t(kCompressionLzma | uint32_t(kArchiveBlockStreamed)), "big");
+    ByteBuilder archive = CurrentHeader(6, uint32_t(info.Size()), uint32_t(info.Size()), kArchiveBlockInfoHasDirectory);
+    archive.Raw(info.Get()).Raw(block);
+    ArchiveStorageReader* reader = Open(archive.Get(), kArchiveResultOk);
+    EXPECT_EQ(ReadRange(*reader, 0, kStreamedLzmaSize), data);
+}
+
 TEST_F(ArchiveFormatTest, StreamedLzmaBlockDecodesEachWindowOnce)
 {
     const Bytes data = MakeMixedBytes(kStreamedLzmaSize, 3);

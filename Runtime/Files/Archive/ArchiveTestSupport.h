@@ -75,12 +75,14 @@ private:
     Bytes m_Bytes;
 };
 
-// An LZMA block as archives store it: 5 property bytes, then the raw stream (with its end mark).
-inline Bytes EncodeLzmaBlock(const Bytes& data)
+// An LZMA block as archives store it: 5 property bytes, then the raw stream, with or without
+// its end mark.
+inline Bytes EncodeLzmaBlock(const Bytes& data, bool withEndMark = true)
 {
     lzma_options_lzma options;
     lzma_lzma_preset(&options, 1);
-    lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    options.ext_flags = 0;
+    lzma_filter filters[2] = {{withEndMark ? LZMA_FILTER_LZMA1 : LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
     Bytes block(5);
     if (lzma_properties_encode(&filters[0], block.data()) != LZMA_OK)
         return {};
