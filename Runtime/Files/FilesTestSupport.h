@@ -15,6 +15,23 @@
 
 using Bytes = std::vector<uint8_t>;
 
+// Whole files on disk, for setting up and checking what the handlers did.
+inline void WriteDiskFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+inline void WriteDiskFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline Bytes ReadDiskFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class FileSystemTest : public ::testing::Test
 {
 protected:
@@ -42,23 +59,6 @@ protected:
     }
 
     std::string PathOf(const std::string& name) const { return m_Root + "/" + name; }
-
-    static void WriteDiskFile(const std::string& path, const std::string& text)
-    {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-
-    static void WriteDiskFile(const std::string& path, const Bytes& bytes)
-    {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-
-    static Bytes ReadDiskFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
     std::string m_Root;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Archive fixtures built in code: archives written by our writer from named byte ranges, and
 // a builder for hand-assembled archive bytes that pins the format independently of the writer.
+#include <lz4.h>
 #include <lzma.h>
 
 #include <cstring>
@@ -101,4 +102,61 @@ inline Bytes EncodeLzmaBlock(const Bytes& data, bool withEndMark = true)
         return {};
     block.insert(block.end(), out.begin(), out.end());
     return block;
+}
+
+// A current header; block info uncompressed right after it.
+inline ByteBuilder CurrentHeader(uint32_t version, uint32_t compressedInfo, uint32_t uncompressedInfo, uint32_t flags,
+                          uint64_t fileSize = 0)
+{
+    ByteBuilder bytes;
+    bytes.Text("KolviFS").U32(version).Text("5.x.x").Text("test").U64(fileSize).U32(compressedInfo).U32(uncompressedInfo).U32(flags);
+    return bytes;
+}
+
+// Block info with one block and one node covering it.
+inline ByteBuilder OneBlockInfo(uint32_t uncompressed, uint32_t compressed, uint16_t flags, const std::string& node)
+{
+    ByteBuilder info;
+    info.Zeros(16).U32(1).U32(uncompressed).U32(compressed).U16(flags).U32(1).U64(0).U64(uncompressed).U32(4).Text(node);
+    return info;
+}
+
+inline Bytes Lz4Compress(const Bytes& data)
+{
+    Bytes out(size_t(LZ4_compressBound(int(data.size()))));
+    const int size = LZ4_compress_default(reinterpret_cast<const char*>(data.data()), reinterpret_cast<char*>(out.data()),
+                                          int(data.size()), int(out.size()));
+    out.resize(size_t(size));
+    return out;
+}
+
+// The directory at the start of a legacy archive's data.
+inline Bytes LegacyData(const std::vector<std::pair<std::string, Bytes>>& files)
+{
+    ByteBuilder directory;
+    uint32_t directorySize = 4;
+    for (const auto& [path, bytes] : files)
+        directorySize += uint32_t(path.size() + 1 + 8);
+    directory.U32(uint32_t(files.size()));
+    uint32_t offset = directorySize;
+    for (const auto& [path, bytes] : files)
+    {
+        directory.Text(path).U32(offset).U32(uint32_t(bytes.size()));
+        offset += uint32_t(bytes.size());
+    }
+    for (const auto& file : files)
+        directory.Raw(file.second);
+    return directory.Get();
+}
+
+// A legacy "KolviWeb" or "KolviRaw" file of version 3 around stored block bytes.
+inline Bytes LegacyArchive(const char* signature, const Bytes& block, uint32_t compressedSize, uint32_t uncompressedSize)
+{
+    ByteBuilder header;
+    header.Text(signature).U32(3).Text("5.x.x").Text("old").U32(0);
+    const size_t headerSizeField = header.Size();
+    header.U32(0).U32(1).U32(1).U32(compressedSize).U32(uncompressedSize).U32(0).U32(0);
+    header.PatchU32(headerSizeField, uint32_t(header.Size()));
+    header.Raw(block);
+    return header.Get();
 }
