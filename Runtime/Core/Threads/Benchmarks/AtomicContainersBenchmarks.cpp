@@ -52,32 +52,6 @@ void AtomicStackPushPop(benchmark::State& state)
     FreeNodes(nodes);
 }
 
-void LockedStackPushPop(benchmark::State& state)
-{
-    std::vector<AtomicNode*> nodes = MakeNodes();
-    {
-        MutexLock lock(g_Mutex);
-        g_LockedStack.insert(g_LockedStack.end(), nodes.begin(), nodes.end());
-    }
-    for (auto _ : state)
-    {
-        AtomicNode* node;
-        {
-            MutexLock lock(g_Mutex);
-            node = g_LockedStack.back();
-            g_LockedStack.pop_back();
-        }
-        benchmark::DoNotOptimize(node);
-        MutexLock lock(g_Mutex);
-        g_LockedStack.push_back(node);
-    }
-    {
-        MutexLock lock(g_Mutex);
-        g_LockedStack.clear();
-    }
-    FreeNodes(nodes);
-}
-
 void AtomicQueueEnqueueDequeue(benchmark::State& state)
 {
     std::vector<AtomicNode*> nodes = MakeNodes();
@@ -100,30 +74,54 @@ void AtomicQueueEnqueueDequeue(benchmark::State& state)
     FreeNodes(nodes);
 }
 
-void LockedQueueEnqueueDequeue(benchmark::State& state)
+AtomicNode* TakeFrom(std::vector<AtomicNode*>& stack)
+{
+    AtomicNode* node = stack.back();
+    stack.pop_back();
+    return node;
+}
+
+AtomicNode* TakeFrom(std::deque<AtomicNode*>& queue)
+{
+    AtomicNode* node = queue.front();
+    queue.pop_front();
+    return node;
+}
+
+template <class Container>
+void LockedTakeAndPutBack(benchmark::State& state, Container& container)
 {
     std::vector<AtomicNode*> nodes = MakeNodes();
     {
         MutexLock lock(g_Mutex);
-        g_LockedQueue.insert(g_LockedQueue.end(), nodes.begin(), nodes.end());
+        container.insert(container.end(), nodes.begin(), nodes.end());
     }
     for (auto _ : state)
     {
         AtomicNode* node;
         {
             MutexLock lock(g_Mutex);
-            node = g_LockedQueue.front();
-            g_LockedQueue.pop_front();
+            node = TakeFrom(container);
         }
         benchmark::DoNotOptimize(node);
         MutexLock lock(g_Mutex);
-        g_LockedQueue.push_back(node);
+        container.push_back(node);
     }
     {
         MutexLock lock(g_Mutex);
-        g_LockedQueue.clear();
+        container.clear();
     }
     FreeNodes(nodes);
+}
+
+void LockedStackPushPop(benchmark::State& state)
+{
+    LockedTakeAndPutBack(state, g_LockedStack);
+}
+
+void LockedQueueEnqueueDequeue(benchmark::State& state)
+{
+    LockedTakeAndPutBack(state, g_LockedQueue);
 }
 } // namespace
 
