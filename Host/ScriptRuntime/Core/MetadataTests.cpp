@@ -262,6 +262,7 @@ TEST(Metadata, MethodsDescribeTheirSignature)
 
 TEST(Metadata, ClassesAreFoundByNamespaceAndNameInTheirImage)
 {
+    RegisterAllClasses(); // the start-up builds every registered class into its image
     const Image* image = OpenImage(kTestImage);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->assemblyName, "MetadataTests");

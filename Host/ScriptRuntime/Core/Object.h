@@ -219,7 +219,7 @@ class StaticRef : public Ref<T>
 {
 public:
     StaticRef() { RegisterStaticRoot(this); }
-    StaticRef(T* object) : Ref<T>(object) { RegisterStaticRoot(this); }
+    explicit StaticRef(T* object) : Ref<T>(object) { RegisterStaticRoot(this); }
     ~StaticRef() { UnregisterStaticRoot(this); }
     StaticRef& operator=(Ref<T> other)
     {
@@ -227,6 +227,7 @@ public:
         return *this;
     }
     StaticRef(const StaticRef&) = delete;
+    StaticRef& operator=(const StaticRef&) = delete;
 };
 void RegisterStaticRoot(void* slot);
 void UnregisterStaticRoot(void* slot);

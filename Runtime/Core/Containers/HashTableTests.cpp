@@ -7,6 +7,22 @@
 
 using IntTable = HashTable<int32_t, int32_t>;
 
+namespace
+{
+// Keys 0 .. count - 1, each mapped to itself.
+void InsertKeys(IntTable& table, int32_t count)
+{
+    for (int32_t key = 0; key < count; ++key)
+        table.Insert(key, key);
+}
+
+void EraseKeys(IntTable& table, int32_t count)
+{
+    for (int32_t key = 0; key < count; ++key)
+        table.Erase(key);
+}
+} // namespace
+
 TEST(HashTable, BucketCountIsAPowerOfTwoOfAtLeast32)
 {
     const std::pair<uint32_t, uint32_t> cases[] = {{0, 32}, {10, 32}, {32, 32}, {33, 64}, {100, 128}, {131072, 131072}};
@@ -32,10 +48,8 @@ TEST(HashTable, GrowsWhenAnInsertWouldFillMoreThanHalf)
 TEST(HashTable, DeletedBucketsCountTowardsGrowthAndAreDroppedByTheRehash)
 {
     IntTable table(kMemBaseObject);
-    for (int32_t key = 0; key < 16; ++key)
-        table.Insert(key, key);
-    for (int32_t key = 0; key < 10; ++key)
-        table.Erase(key);
+    InsertKeys(table, 16);
+    EraseKeys(table, 10);
     // 6 live + 10 deleted + 1 exceeds 16: rehashed into the smallest table for 7 live entries.
     table.Insert(100, 100);
     EXPECT_EQ(table.BucketCount(), 32u);
@@ -62,10 +76,8 @@ TEST(HashTable, ShrinksOnTheInsertAfterErasesButNeverBelow32Buckets)
 TEST(HashTable, ShrinkStopsAtTheFirstSizeWithAFifthLive)
 {
     IntTable table(kMemBaseObject, 1024);
-    for (int32_t key = 0; key < 100; ++key)
-        table.Insert(key, key);
-    for (int32_t key = 0; key < 50; ++key)
-        table.Erase(key);
+    InsertKeys(table, 100);
+    EraseKeys(table, 50);
     table.Insert(1000, 1000);
     // 50 live: below a fifth of 1024, 512 and 256, not of 128.
     EXPECT_EQ(table.BucketCount(), 128u);

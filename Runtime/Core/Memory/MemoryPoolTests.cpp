@@ -2,29 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
-namespace
-{
-std::string CaptureAllocate(MemoryPool& pool, uint32_t size, void** result)
-{
-    testing::internal::CaptureStdout();
-    *result = pool.Allocate(size);
-    return testing::internal::GetCapturedStdout();
-}
-} // namespace
+#include "Testing/LogCapture.h"
 
 TEST(MemoryPool, SmallBlocksAreRaisedToEightBytesAndLargerRequestsAreRefused)
 {
     MemoryPool pool(false, "test", 3, 4096, kMemPoolAlloc);
     EXPECT_EQ(pool.GetBlockSize(), 8);
-    void* block = nullptr;
-    EXPECT_EQ(CaptureAllocate(pool, 8, &block), "");
-    EXPECT_NE(block, nullptr);
-    const std::string output = CaptureAllocate(pool, 9, &block);
-    EXPECT_EQ(block, nullptr);
-    EXPECT_NE(output.find("requested larger amount than block size! requested: 9, blocksize: 8"), std::string::npos)
-        << output;
+    LogCapture log;
+    EXPECT_NE(pool.Allocate(8), nullptr);
+    EXPECT_TRUE(log.GetMessages().empty());
+    EXPECT_EQ(pool.Allocate(9), nullptr);
+    ASSERT_EQ(log.GetMessages().size(), 1u);
+    EXPECT_EQ(log.GetMessages()[0].message, "requested larger amount than block size! requested: 9, blocksize: 8");
+    EXPECT_EQ(log.GetMessages()[0].type, kLogTypeError);
 }
 
 TEST(MemoryPool, ChunkSizeIsRoundedToPagesAndNeverBelowTheBlockSize)

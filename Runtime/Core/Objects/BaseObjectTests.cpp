@@ -180,8 +180,8 @@ TEST_F(ObjectTest, DestroyingFiresKindTwoOnceForEachListenerEvenWhenOneRemovesIt
     EXPECT_EQ(scripting.GetTwin(twin).nativePointer, nullptr);
     EXPECT_TRUE(scripting.GetLiveHandles().empty());
     EXPECT_EQ(InstanceIDToObject(instanceID, kInstanceIDLookupLocked), nullptr);
-    EXPECT_EQ(TestObject::s_Cleanups, 1);
-    EXPECT_EQ(TestObject::s_Destroyed, 1);
+    EXPECT_EQ(TestObject::s_Cleanups.load(), 1);
+    EXPECT_EQ(TestObject::s_Destroyed.load(), 1);
 }
 
 TEST_F(ObjectTest, PrepareForDestroyRunsInOrderAndDeletePreparedFinishes)
@@ -191,10 +191,10 @@ TEST_F(ObjectTest, PrepareForDestroyRunsInOrderAndDeletePreparedFinishes)
     object->PrepareForDestroy();
     EXPECT_EQ(object->GetInstanceID(), 0);
     EXPECT_EQ(InstanceIDToObject(instanceID, kInstanceIDLookupUnlocked), nullptr);
-    EXPECT_EQ(TestObject::s_Cleanups, 1);
-    EXPECT_EQ(TestObject::s_Destroyed, 0);
+    EXPECT_EQ(TestObject::s_Cleanups.load(), 1);
+    EXPECT_EQ(TestObject::s_Destroyed.load(), 0);
     Object::DeletePrepared(object);
-    EXPECT_EQ(TestObject::s_Destroyed, 1);
+    EXPECT_EQ(TestObject::s_Destroyed.load(), 1);
 }
 
 TEST_F(ObjectTest, RemoveEventNeedsBothCallbackAndUserData)
@@ -255,9 +255,9 @@ TEST_F(ObjectTest, DestroyAcceptsNullAndUnknownIdentifiers)
     Object::DestroyByInstanceID(0);
     Object::DestroyByInstanceID(-1);
     Object::DestroyByInstanceID(object->GetInstanceID() - 1000);
-    EXPECT_EQ(TestObject::s_Destroyed, 0);
+    EXPECT_EQ(TestObject::s_Destroyed.load(), 0);
     Object::DestroyByInstanceID(object->GetInstanceID());
-    EXPECT_EQ(TestObject::s_Destroyed, 1);
+    EXPECT_EQ(TestObject::s_Destroyed.load(), 1);
 }
 
 TEST_F(ObjectTest, ClearLoadedInstanceIDsZeroesOnlyLiveIdentifiers)

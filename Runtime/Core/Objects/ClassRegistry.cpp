@@ -129,27 +129,43 @@ void ClassRegistry::FindDerivedClasses(int32_t baseClassID, dynamic_array<int32_
             result.push_back(record.classID);
 }
 
-void ClassRegistry::FindObjectsOfClass(const InstanceIDMap& map, int32_t classID, dynamic_array<Object*>& result,
-                                       bool sortByInstanceID) const
+namespace
+{
+int32_t InstanceIDOf(const Object* object)
+{
+    return object->GetInstanceID();
+}
+
+int32_t InstanceIDOf(int32_t instanceID)
+{
+    return instanceID;
+}
+
+// Appends project(bucket) for every live object whose class derives from the class.
+template <class Element, class Project>
+void CollectObjectsOfClass(const ClassRegistry& registry, const InstanceIDMap& map, int32_t classID,
+                           dynamic_array<Element>& result, bool sortByInstanceID, Project project)
 {
     const size_t first = result.size();
     for (const auto& bucket : map)
-        if (IsDerivedFrom(bucket.value->GetCachedClassID(), classID))
-            result.push_back(bucket.value);
+        if (registry.IsDerivedFrom(bucket.value->GetCachedClassID(), classID))
+            result.push_back(project(bucket));
     if (sortByInstanceID)
         std::sort(result.begin() + first, result.end(),
-                  [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+                  [](const Element& a, const Element& b) { return InstanceIDOf(a) < InstanceIDOf(b); });
+}
+} // namespace
+
+void ClassRegistry::FindObjectsOfClass(const InstanceIDMap& map, int32_t classID, dynamic_array<Object*>& result,
+                                       bool sortByInstanceID) const
+{
+    CollectObjectsOfClass(*this, map, classID, result, sortByInstanceID, [](const auto& bucket) { return bucket.value; });
 }
 
 void ClassRegistry::FindInstanceIDsOfClass(const InstanceIDMap& map, int32_t classID, dynamic_array<int32_t>& result,
                                            bool sortByInstanceID) const
 {
-    const size_t first = result.size();
-    for (const auto& bucket : map)
-        if (IsDerivedFrom(bucket.value->GetCachedClassID(), classID))
-            result.push_back(bucket.key);
-    if (sortByInstanceID)
-        std::sort(result.begin() + first, result.end());
+    CollectObjectsOfClass(*this, map, classID, result, sortByInstanceID, [](const auto& bucket) { return bucket.key; });
 }
 
 Object* ClassRegistry::ProduceObject(int32_t classID, int32_t instanceID, MemoryLabel label,

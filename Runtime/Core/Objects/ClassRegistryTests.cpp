@@ -8,6 +8,7 @@
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Objects/ObjectTestClasses.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -118,12 +119,12 @@ TEST(ClassRegistry, RegisteringAnIdentifierTwiceIsReportedAndTheLaterCallbacksWi
     ClassRegistry registry;
     registry.RegisterClassCallbacks(TestObject::kClassID, &RegisterClassWithBase<TestObject>, nullptr, nullptr,
                                     nullptr);
-    testing::internal::CaptureStdout();
+    LogCapture log;
     registry.RegisterClassCallbacks(TestObject::kClassID, &RegisterClassWithBase<TestDerivedObject>, nullptr, nullptr,
                                     nullptr);
-    const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_NE(output.find("ClassID: 7 is already registered. ClassID's have to be unique"), std::string::npos)
-        << output;
+    ASSERT_EQ(log.GetMessages().size(), 1u);
+    EXPECT_EQ(log.GetMessages()[0].message, "ClassID: 7 is already registered. ClassID's have to be unique");
+    EXPECT_EQ(log.GetMessages()[0].type, kLogTypeError);
     registry.InitializeClasses();
     EXPECT_NE(registry.FindClassRecord(TestDerivedObject::kClassID), nullptr);
 }
@@ -133,10 +134,10 @@ TEST(ClassRegistry, IdentifiersOutsideTheTableRangeAreRefused)
     ClassRegistry registry;
     for (int32_t classID : {-1, 327, 2047})
     {
-        testing::internal::CaptureStdout();
+        LogCapture log;
         registry.RegisterClassCallbacks(classID, &RegisterClassWithBase<TestObject>, nullptr, nullptr, nullptr);
-        const std::string output = testing::internal::GetCapturedStdout();
-        EXPECT_NE(output.find(FormatString("ClassID: %d is out of range", classID)), std::string::npos) << output;
+        EXPECT_EQ(log.CountMessage(FormatString("ClassID: %d is out of range. ClassID's have to be below 327", classID)),
+                  1u);
     }
     registry.RegisterClass(400, kNoClassID, "Outside", 8, nullptr, false);
     EXPECT_EQ(registry.FindClassRecord(400), nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 // Small classes outside the class table for the object-model tests.
+#include <atomic>
+
 #include "Runtime/Core/Objects/BaseObject.h"
 
 // Counts Cleanup calls and destructor runs; identifier 7 belongs to no listed class.
@@ -9,8 +11,9 @@ class TestObject : public Object
 public:
     TestObject(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
     void Cleanup() override { ++s_Cleanups; }
-    static inline int s_Cleanups = 0;
-    static inline int s_Destroyed = 0;
+    // Atomic: the concurrency tests destroy objects on several threads.
+    static inline std::atomic<int> s_Cleanups = 0;
+    static inline std::atomic<int> s_Destroyed = 0;
 
 protected:
     ~TestObject() override { ++s_Destroyed; }

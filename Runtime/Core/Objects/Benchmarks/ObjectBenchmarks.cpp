@@ -41,53 +41,44 @@ struct UnorderedMapAdapter
 };
 
 template <class Map>
-void IdentifierChurn(benchmark::State& state)
+std::vector<int32_t> FillWithLiveObjects(Map& map, RuntimeInstanceIDCounter& counter)
 {
-    Map map;
-    RuntimeInstanceIDCounter counter;
     std::vector<int32_t> live(kLiveObjects);
     for (int32_t& id : live)
     {
         id = counter.Allocate();
         map.Insert(id, FakeObject(id));
     }
+    return live;
+}
+
+// With churn, each step also retires the oldest object and registers a new one.
+template <class Map, bool kChurn>
+void Identifiers(benchmark::State& state)
+{
+    Map map;
+    RuntimeInstanceIDCounter counter;
+    std::vector<int32_t> live = FillWithLiveObjects(map, counter);
     size_t oldest = 0;
     uint32_t random = 1;
     for (auto _ : state)
     {
         random = random * 1664525u + 1013904223u;
         benchmark::DoNotOptimize(map.Find(live[random % kLiveObjects]));
-        map.Erase(live[oldest]);
-        live[oldest] = counter.Allocate();
-        map.Insert(live[oldest], FakeObject(live[oldest]));
-        oldest = (oldest + 1) % kLiveObjects;
+        if constexpr (kChurn)
+        {
+            map.Erase(live[oldest]);
+            live[oldest] = counter.Allocate();
+            map.Insert(live[oldest], FakeObject(live[oldest]));
+            oldest = (oldest + 1) % kLiveObjects;
+        }
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK_TEMPLATE(IdentifierChurn, InstanceIDMapAdapter);
-BENCHMARK_TEMPLATE(IdentifierChurn, UnorderedMapAdapter);
-
-template <class Map>
-void IdentifierLookup(benchmark::State& state)
-{
-    Map map;
-    RuntimeInstanceIDCounter counter;
-    std::vector<int32_t> live(kLiveObjects);
-    for (int32_t& id : live)
-    {
-        id = counter.Allocate();
-        map.Insert(id, FakeObject(id));
-    }
-    uint32_t random = 1;
-    for (auto _ : state)
-    {
-        random = random * 1664525u + 1013904223u;
-        benchmark::DoNotOptimize(map.Find(live[random % kLiveObjects]));
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK_TEMPLATE(IdentifierLookup, InstanceIDMapAdapter);
-BENCHMARK_TEMPLATE(IdentifierLookup, UnorderedMapAdapter);
+BENCHMARK_TEMPLATE(Identifiers, InstanceIDMapAdapter, true)->Name("IdentifierChurn/InstanceIDMap");
+BENCHMARK_TEMPLATE(Identifiers, UnorderedMapAdapter, true)->Name("IdentifierChurn/unordered_map");
+BENCHMARK_TEMPLATE(Identifiers, InstanceIDMapAdapter, false)->Name("IdentifierLookup/InstanceIDMap");
+BENCHMARK_TEMPLATE(Identifiers, UnorderedMapAdapter, false)->Name("IdentifierLookup/unordered_map");
 
 struct ListedRegistry
 {
@@ -117,33 +108,26 @@ bool IsDerivedFromByWalk(const ClassRegistry& registry, int32_t derived, int32_t
     return false;
 }
 
-void DerivedFromMatrix(benchmark::State& state)
+bool IsDerivedFromByMatrix(const ClassRegistry& registry, int32_t derived, int32_t base)
 {
-    ListedRegistry& listed = GetListedRegistry();
-    size_t next = 0;
-    for (auto _ : state)
-    {
-        const auto [derived, base] = listed.pairs[next];
-        benchmark::DoNotOptimize(listed.registry.IsDerivedFrom(derived, base));
-        next = next + 1 == listed.pairs.size() ? 0 : next + 1;
-    }
-    state.SetItemsProcessed(state.iterations());
+    return registry.IsDerivedFrom(derived, base);
 }
-BENCHMARK(DerivedFromMatrix);
 
-void DerivedFromBaseWalk(benchmark::State& state)
+// Every (derived, base) pair of the class table in turn.
+template <bool (*Query)(const ClassRegistry&, int32_t, int32_t)>
+void DerivedFrom(benchmark::State& state)
 {
     ListedRegistry& listed = GetListedRegistry();
     size_t next = 0;
     for (auto _ : state)
     {
         const auto [derived, base] = listed.pairs[next];
-        benchmark::DoNotOptimize(IsDerivedFromByWalk(listed.registry, derived, base));
+        benchmark::DoNotOptimize(Query(listed.registry, derived, base));
         next = next + 1 == listed.pairs.size() ? 0 : next + 1;
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(DerivedFromBaseWalk);
+BENCHMARK_TEMPLATE(DerivedFrom, IsDerivedFromByMatrix)->Name("IsDerivedFrom/matrix");
+BENCHMARK_TEMPLATE(DerivedFrom, IsDerivedFromByWalk)->Name("IsDerivedFrom/base-chain walk");
 } // namespace
 
-BENCHMARK_MAIN();

@@ -1,0 +1,40 @@
+#pragma once
+// The cycle collector (trial deletion over the tracked objects) and the liveness walk that the
+// unused-asset collection uses. Both run on the main thread at a safe point, outside script
+// code, with the world stopped.
+#include <cstddef>
+#include <cstdint>
+
+#include "Host/ScriptRuntime/Core/Object.h"
+
+namespace sr {
+
+struct CollectionStats
+{
+    bool ran = false;
+    size_t examined = 0;  // tracked objects looked at
+    size_t garbage = 0;   // cyclic garbage freed
+    size_t finalized = 0; // finalisers run on cyclic garbage
+};
+
+// One full collection; waits for attached workers to park.
+CollectionStats CollectGarbage();
+// GC.Collect() from script: the collection runs at the next safe point.
+void RequestGarbageCollection();
+// The periodic check at the end of a frame: collects when requested or when the tracked
+// allocation since the last collection passed the threshold. A worker that does not park within
+// the timeout makes it skip this run (counting has freed all acyclic garbage already).
+CollectionStats CollectGarbageIfDue(size_t thresholdBytes, int parkTimeoutMilliseconds);
+
+// The liveness walk: reports every reachable object whose class is (or derives from) the
+// filter, in batches through `found`.
+using LivenessFoundCallback = void (*)(Object** objects, int32_t count, void* user);
+using LivenessHook = void (*)();
+struct LivenessState;
+LivenessState* LivenessCalculationBegin(const ClassInfo* filter, int32_t maxCount, LivenessFoundCallback found,
+                                        void* user, LivenessHook beginHook, LivenessHook endHook);
+void LivenessCalculationFromRoot(Object* root, LivenessState* state);
+void LivenessCalculationFromStatics(LivenessState* state);
+void LivenessCalculationEnd(LivenessState* state);
+
+} // namespace sr

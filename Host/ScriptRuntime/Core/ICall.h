@@ -1,0 +1,107 @@
+#pragma once
+// The internal-call table: engine functions registered by name ("KolviEngine.Transform::
+// INTERNAL_get_position") and resolved by script-side slots on first use, with the full name the
+// script side asks for (parameter list included) or, failing that, the name cut at its first "(".
+// A typed registration records a signature fingerprint that resolution compares with the slot's.
+#include <atomic>
+#include <cstddef>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <typeinfo>
+
+#include "Host/ScriptRuntime/Core/Exception.h"
+
+namespace sr {
+
+using ICallFingerprint = size_t;
+
+template <class F>
+ICallFingerprint SignatureOf()
+{
+    return typeid(F).hash_code();
+}
+
+// Adds the name or replaces its function.
+void RegisterInternalCall(const char* name, void* function, ICallFingerprint fingerprint = 0);
+template <class R, class... A>
+void RegisterInternalCall(const char* name, R (*function)(A...))
+{
+    RegisterInternalCall(name, reinterpret_cast<void*>(function), SignatureOf<R(A...)>());
+}
+// The function for the full name or its cut form; null when neither is registered, or when the
+// registered function's signature differs from `expected` (reported as a check failure).
+void* ResolveInternalCall(std::string_view fullName, ICallFingerprint expected = 0);
+size_t InternalCallCount();
+
+// Raised by the generated defaults of calls whose module is not there yet.
+[[noreturn]] void ThrowNotImplemented();
+
+template <class T>
+concept ManagedPointer = std::is_pointer_v<T> && std::derived_from<std::remove_pointer_t<T>, Object>;
+
+// A managed T* result comes back as Ref<T> (it holds its reference before the call's pool
+// scope closes); every other result as it is.
+template <class R>
+using ScriptResult = std::conditional_t<ManagedPointer<R>, Ref<std::remove_pointer_t<R>>, R>;
+
+template <class F>
+class ICallSlot;
+
+template <class R, class... A>
+class ICallSlot<R(A...)>
+{
+public:
+    using Function = R (*)(A...);
+
+    constexpr explicit ICallSlot(const char* fullName) : m_Name(fullName) {}
+
+    ScriptResult<R> operator()(A... args)
+    {
+        Function function = m_Function.load(std::memory_order_relaxed);
+        if (!function) [[unlikely]]
+            function = Resolve();
+        FrameScope frame(m_Name);
+        PoolScope pool; // objects pooled during the call are released when it closes...
+        if constexpr (ManagedPointer<R>)
+            return Ref<std::remove_pointer_t<R>>(function(args...)); // ...after the result holds its own
+        else
+            return function(args...);
+    }
+
+    const char* Name() const { return m_Name; }
+
+private:
+    Function Resolve()
+    {
+        auto function = reinterpret_cast<Function>(ResolveInternalCall(m_Name, SignatureOf<R(A...)>()));
+        if (!function)
+            ThrowWithMessage(MissingMethodException::Class(), m_Name); // the slot stays empty: retried next call
+        m_Function.store(function, std::memory_order_relaxed);
+        return function;
+    }
+
+    const char* const m_Name;
+    std::atomic<Function> m_Function{nullptr}; // relaxed loads and stores: a plain slot, race-free
+};
+
+template <class F>
+struct LastParameter;
+template <class R, class... A>
+struct LastParameter<R (*)(A...)>
+{
+    using type = std::tuple_element_t<sizeof...(A) - 1, std::tuple<A...>>;
+};
+
+// Calls an INTERNAL_CALL_ form whose last parameter receives the value result, zero-filled first.
+template <auto& Slot, class... A>
+auto CallWithResult(A... args)
+{
+    using SlotType = std::remove_cvref_t<decltype(Slot)>;
+    using Last = typename LastParameter<typename SlotType::Function>::type;
+    std::remove_pointer_t<Last> result{};
+    Slot(args..., &result);
+    return result;
+}
+
+} // namespace sr

@@ -1,0 +1,344 @@
+// Lifetime: counting, the finaliser queue, the cycle collector, GC handles, the coverage check
+// and the liveness walk.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "Host/ScriptRuntime/Core/Collector.h"
+#include "Host/ScriptRuntime/Core/GCHandle.h"
+#include "Host/ScriptRuntime/Core/Heap.h"
+#include "Host/ScriptRuntime/Core/Reflect.h"
+
+namespace LifetimeTestTypes {
+
+using namespace sr;
+
+constexpr const char* kTestImage = "LifetimeTests.dll";
+
+struct FinalizerLog
+{
+    int runs = 0;
+    bool allOnCallingThread = true;
+    pthread_t expected = pthread_self();
+};
+FinalizerLog g_Finalized;
+
+class Node : public Object
+{
+    KV_CLASS(Node, Object)
+public:
+    Ref<Node> next;
+    Ref<Object> payload;
+};
+
+class FinalizableNode : public Node
+{
+    KV_CLASS(FinalizableNode, Node)
+public:
+    void Finalize() override
+    {
+        ++g_Finalized.runs;
+        g_Finalized.allOnCallingThread &= pthread_equal(pthread_self(), g_Finalized.expected) != 0;
+        if (resurrectInto)
+            *resurrectInto = this;
+    }
+    Ref<Node>* resurrectInto = nullptr; // not counted: a test slot outside the heap
+};
+
+class Bag : public Object
+{
+    KV_CLASS(Bag, Object)
+public:
+    std::vector<Ref<Object>> items; // a traced C++ container
+};
+
+// Forgets to register a Ref member: the coverage check must notice.
+class Forgetful : public Object
+{
+    KV_CLASS(Forgetful, Object)
+public:
+    Ref<Object> registered;
+    Ref<Object> forgotten;
+};
+
+// An engine object twin (the liveness filter class) and a behaviour that refers to twins.
+class Twin : public Object
+{
+    KV_CLASS(Twin, Object)
+public:
+    int32_t id = 0;
+};
+
+class Behaviour : public Object
+{
+    KV_CLASS(Behaviour, Object)
+public:
+    Ref<Array<Ref<Twin>>> twins;
+    Ref<Node> chain;
+};
+
+KV_REFLECT(Node, "Tests", "Node", kTestImage)
+{
+    KV_F(next);
+    KV_F(payload);
+}
+KV_REFLECT(FinalizableNode, "Tests", "FinalizableNode", kTestImage) {}
+KV_REFLECT(Bag, "Tests", "Bag", kTestImage)
+{
+    b.Trace(&Bag::items);
+}
+KV_REFLECT(Forgetful, "Tests", "Forgetful", kTestImage)
+{
+    KV_F(registered);
+}
+KV_REFLECT(Twin, "Tests", "Twin", kTestImage)
+{
+    KV_F(id);
+}
+KV_REFLECT(Behaviour, "Tests", "Behaviour", kTestImage)
+{
+    KV_F(twins);
+    KV_F(chain);
+}
+
+} // namespace LifetimeTestTypes
+
+namespace {
+
+using namespace sr;
+using namespace LifetimeTestTypes;
+
+class Lifetime : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_Finalized = {};
+        CollectGarbage();
+        RunPendingFinalizers();
+        baseline = LiveObjectCount();
+    }
+    size_t Added() const { return LiveObjectCount() - baseline; }
+    size_t baseline = 0;
+};
+
+TEST_F(Lifetime, AcyclicGarbageIsFreedByCountingAlone)
+{
+    {
+        Ref<Node> a = New<Node>();
+        a->next = New<Node>();
+        a->next->payload = String::FromUtf8("x");
+        EXPECT_EQ(Added(), 3u);
+    }
+    EXPECT_EQ(Added(), 0u);
+}
+
+TEST_F(Lifetime, ALongChainIsDestroyedWithoutDeepRecursion)
+{
+    {
+        Ref<Node> head = New<Node>();
+        Node* tail = head.Get();
+        for (int i = 0; i < 100000; ++i)
+        {
+            tail->next = New<Node>();
+            tail = tail->next.Get();
+        }
+        EXPECT_EQ(Added(), 100001u);
+    }
+    EXPECT_EQ(Added(), 0u);
+}
+
+TEST_F(Lifetime, CyclesAreFreedByCollectionAndFinalizedOnceOnTheCollectingThread)
+{
+    {
+        Ref<FinalizableNode> a = New<FinalizableNode>();
+        Ref<FinalizableNode> b = New<FinalizableNode>();
+        a->next = b;
+        b->next = a;
+        b->payload = String::FromUtf8("owned by the cycle");
+    }
+    EXPECT_EQ(Added(), 3u); // counting alone cannot free a cycle
+    CollectionStats stats = CollectGarbage();
+    EXPECT_TRUE(stats.ran);
+    EXPECT_EQ(stats.garbage, 2u);
+    EXPECT_EQ(stats.finalized, 2u);
+    EXPECT_EQ(Added(), 0u);
+    EXPECT_EQ(g_Finalized.runs, 2);
+    EXPECT_TRUE(g_Finalized.allOnCallingThread);
+    CollectGarbage();
+    RunPendingFinalizers();
+    EXPECT_EQ(g_Finalized.runs, 2);
+}
+
+TEST_F(Lifetime, ExternallyHeldCyclesAndWhatTheyReachSurvive)
+{
+    Ref<Node> a = New<Node>();
+    a->next = New<Node>();
+    a->next->next = a;
+    Ref<Bag> bag = New<Bag>();
+    bag->items.push_back(New<Node>());
+    static_cast<Node*>(bag->items[0].Get())->next = New<Node>();
+    static_cast<Node*>(bag->items[0].Get())->next->payload = bag; // a cycle through the container
+    CollectGarbage();
+    EXPECT_EQ(Added(), 5u);
+    EXPECT_EQ(a->next->next.Get(), a.Get());
+    a->next->next = nullptr;
+    a = nullptr;
+    bag = nullptr;
+    EXPECT_EQ(Added(), 3u); // the bag's cycle remains until a collection
+    CollectGarbage();
+    EXPECT_EQ(Added(), 0u);
+}
+
+TEST_F(Lifetime, FinalizableObjectsWaitForTheMainThreadQueue)
+{
+    Ref<Node> survivor;
+    {
+        Ref<FinalizableNode> once = New<FinalizableNode>();
+        Ref<FinalizableNode> resurrecting = New<FinalizableNode>();
+        resurrecting->resurrectInto = &survivor;
+    }
+    EXPECT_EQ(PendingFinalizerCount(), 2u);
+    EXPECT_EQ(Added(), 2u);
+    EXPECT_EQ(RunPendingFinalizers(), 2);
+    EXPECT_EQ(g_Finalized.runs, 2);
+    ASSERT_NE(survivor.Get(), nullptr);
+    EXPECT_EQ(Added(), 1u);
+    survivor = nullptr; // already finalised: destroyed at once this time
+    EXPECT_EQ(PendingFinalizerCount(), 0u);
+    EXPECT_EQ(Added(), 0u);
+    EXPECT_EQ(g_Finalized.runs, 2);
+}
+
+TEST_F(Lifetime, GCHandlesKeepOrFollowTheirTargets)
+{
+    struct Case
+    {
+        GCHandleKind kind;
+        bool cyclic;
+        bool survives;
+    };
+    const Case cases[] = {
+        {GCHandleKind::Strong, false, true},
+        {GCHandleKind::Strong, true, true},
+        {GCHandleKind::Weak, false, false},
+        {GCHandleKind::Weak, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.kind) * 10 + c.cyclic);
+        GCHandle handle;
+        {
+            Ref<Node> target = New<Node>();
+            if (c.cyclic)
+                target->next = target;
+            handle = NewGCHandle(target.Get(), c.kind);
+        }
+        CollectGarbage();
+        Ref<Object> read = GetGCHandleTarget(handle);
+        EXPECT_EQ(read.Get() != nullptr, c.survives);
+        read = nullptr;
+        FreeGCHandle(handle);
+        FreeGCHandle(handle); // a second free does nothing
+        EXPECT_EQ(GetGCHandleTarget(handle).Get(), nullptr);
+        static_cast<void>(CollectGarbage());
+        EXPECT_EQ(Added(), 0u);
+    }
+}
+
+TEST_F(Lifetime, AStaleHandleDoesNotReadItsSlotsNewTarget)
+{
+    Ref<Node> first = New<Node>();
+    GCHandle old = NewGCHandle(first.Get());
+    FreeGCHandle(old);
+    Ref<Node> second = New<Node>();
+    GCHandle reused = NewGCHandle(second.Get());
+    EXPECT_NE(old, reused);
+    EXPECT_EQ(GetGCHandleTarget(old).Get(), nullptr);
+    EXPECT_EQ(GetGCHandleTarget(reused).Get(), second.Get());
+    FreeGCHandle(old); // freeing the stale number must not free the new handle
+    EXPECT_EQ(GetGCHandleTarget(reused).Get(), second.Get());
+    FreeGCHandle(reused);
+    EXPECT_EQ(GetGCHandleTarget(kInvalidGCHandle).Get(), nullptr);
+}
+
+std::vector<std::string> g_CheckFailures;
+
+TEST_F(Lifetime, AnUnregisteredRefMemberFailsTheCoverageCheckAtFirstInstantiation)
+{
+    g_CheckFailures.clear();
+    SetCheckFailureHandler([](const char* check, const std::string& message) {
+        g_CheckFailures.push_back(std::string(check) + ": " + message);
+    });
+    Ref<Forgetful> first = New<Forgetful>();
+    Ref<Forgetful> second = New<Forgetful>(); // checked once per class
+    Ref<Node> registered = New<Node>();
+    Ref<Bag> traced = New<Bag>();
+    SetCheckFailureHandler(nullptr);
+    ASSERT_EQ(g_CheckFailures.size(), 1u);
+    EXPECT_NE(g_CheckFailures[0].find("Tests.Forgetful holds a Ref at offset 24"), std::string::npos)
+        << g_CheckFailures[0];
+}
+
+// --- Liveness walk --------------------------------------------------------------------
+
+struct Found
+{
+    std::vector<Object*> objects;
+    int batches = 0;
+};
+int g_BeginHooks = 0;
+int g_EndHooks = 0;
+
+void Collect(Object** objects, int32_t count, void* user)
+{
+    auto* found = static_cast<Found*>(user);
+    found->objects.insert(found->objects.end(), objects, objects + count);
+    ++found->batches;
+}
+
+bool Contains(const Found& found, const Ref<Twin>& twin)
+{
+    return std::find(found.objects.begin(), found.objects.end(), twin.Get()) != found.objects.end();
+}
+
+StaticRef<Twin> s_StaticTwin;
+
+TEST_F(Lifetime, LivenessReportsTwinsReachableFromRootsAndStaticsOnly)
+{
+    Ref<Behaviour> root = New<Behaviour>();
+    Ref<Twin> inArray = New<Twin>();
+    Ref<Twin> deep = New<Twin>();
+    Ref<Twin> unreferenced = New<Twin>();
+    root->twins = Array<Ref<Twin>>::New(2);
+    (*root->twins)[1] = inArray;
+    root->chain = New<Node>();
+    root->chain->next = New<Node>();
+    root->chain->next->payload = deep;
+    root->chain->next->next = root->chain; // cycles are walked once
+    s_StaticTwin = New<Twin>();
+
+    Found found;
+    g_BeginHooks = g_EndHooks = 0;
+    LivenessState* state = LivenessCalculationBegin(&Twin::Class(), 2, &Collect, &found, [] { ++g_BeginHooks; },
+                                                    [] { ++g_EndHooks; });
+    EXPECT_EQ(g_BeginHooks, 1);
+    LivenessCalculationFromRoot(root.Get(), state);
+    LivenessCalculationFromStatics(state);
+    LivenessCalculationEnd(state);
+    EXPECT_EQ(g_EndHooks, 1);
+
+    EXPECT_EQ(found.objects.size(), 3u);
+    EXPECT_TRUE(Contains(found, inArray));
+    EXPECT_TRUE(Contains(found, deep));
+    EXPECT_TRUE(Contains(found, s_StaticTwin));
+    EXPECT_FALSE(Contains(found, unreferenced));
+    EXPECT_GE(found.batches, 2); // a buffer of two flushes more than once
+    root->chain->next->next = nullptr;
+    s_StaticTwin = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+// Start-up order: internal calls first, then classes, the domain and the main thread.
+#include <gtest/gtest.h>
+
+#include "Host/ScriptRuntime/Core/ICall.h"
+#include "Host/ScriptRuntime/Core/Metadata.h"
+#include "Host/ScriptRuntime/Core/Runtime.h"
+
+namespace {
+
+using namespace sr;
+
+bool g_RuntimeWasUpFirst = true;
+
+int32_t Answer()
+{
+    return 42;
+}
+
+TEST(Runtime, InitializationRegistersCallsFirstAndAttachesTheMainThread)
+{
+    RuntimeSettings settings;
+    settings.registerInternalCalls = [] {
+        g_RuntimeWasUpFirst = GetCurrentScriptThread() != nullptr || IsScriptingRuntimeInitialized();
+        RegisterInternalCall("KolviEngine.Runtime::Answer", &Answer);
+    };
+    settings.arguments = {"player"};
+    settings.assemblyFolder = settings.configFolder = "Data/Managed";
+    Domain* domain = InitializeScriptingRuntime(settings);
+    EXPECT_FALSE(g_RuntimeWasUpFirst);
+    EXPECT_EQ(domain, GetScriptingDomain());
+    EXPECT_TRUE(IsMainScriptThread(GetCurrentScriptThread()));
+    EXPECT_NE(ResolveInternalCall("KolviEngine.Runtime::Answer()"), nullptr);
+    EXPECT_NE(FindClass(GetCoreImage(), "System", "Object"), nullptr);
+    EXPECT_EQ(GetRuntimeSettings().assemblyFolder, "Data/Managed");
+    CleanupScriptingRuntime();
+    EXPECT_EQ(GetCurrentScriptThread(), nullptr);
+    EXPECT_FALSE(IsScriptingRuntimeInitialized());
+}
+
+} // namespace
