@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "Testing/LogCapture.h"
+
 namespace
 {
 std::vector<int> g_Calls;
@@ -26,8 +28,12 @@ TEST(CallbackArray, FullArrayRefusesFurtherRegistrationsAndKeepsItsEntries)
     g_Calls.clear();
     CallbackArray<void()> array;
     RegisterAll(array, std::make_integer_sequence<int, kMaxCallback>());
+    LogCapture capture;
     EXPECT_FALSE(array.Register(&Record<1000>));
     EXPECT_EQ(kMaxCallback, array.GetCount());
+    EXPECT_EQ(1u, capture.CountMessage("Callback registration failed. Increase kMaxCallback."));
+    ASSERT_EQ(1u, capture.GetMessages().size());
+    EXPECT_EQ(kLogTypeError, capture.GetMessages()[0].type);
     array.Invoke();
     ASSERT_EQ(kMaxCallback, g_Calls.size());
     for (int i = 0; i < int(kMaxCallback); ++i)

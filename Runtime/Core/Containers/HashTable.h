@@ -1,0 +1,234 @@
+#pragma once
+// Open-addressing hash table with reserved empty and deleted keys, Jenkins' integer hash and
+// triangular probing (the i-th retry steps i buckets further, which visits every bucket of a
+// power-of-two table). The bucket count is a power of two, never below 32.
+//
+// Grow: before an insert, when live + deleted + 1 would exceed half the buckets, the table is
+// rehashed into the smallest power of two for which live + 1 stays below half.
+// Shrink: an erase marks the table; the next insert halves it while the live entries are
+// below a fifth of the buckets and it has more than 32.
+#include <cstdint>
+#include <utility>
+
+#include "Runtime/Core/Memory/DynamicArray.h"
+
+// Robert Jenkins' 32-bit integer hash.
+constexpr uint32_t JenkinsHash32(uint32_t a)
+{
+    a = (a + 0x7ed55d16u) + (a << 12);
+    a = (a ^ 0xc761c23cu) ^ (a >> 19);
+    a = (a + 0x165667b1u) + (a << 5);
+    a = (a + 0xd3a2646cu) ^ (a << 9);
+    a = (a + 0xfd7046c5u) + (a << 3);
+    a = (a ^ 0xb55a4f09u) ^ (a >> 16);
+    return a;
+}
+
+// Keys of the table: two values no entry may use, and the hash.
+template <class Key>
+struct HashTableIntegerKeys
+{
+    static constexpr Key kEmptyKey = Key(-1);
+    static constexpr Key kDeletedKey = Key(-2);
+    static uint32_t Hash(Key key) { return JenkinsHash32(uint32_t(key)); }
+};
+
+template <class Key, class Value, class Keys = HashTableIntegerKeys<Key>>
+class HashTable
+{
+public:
+    static constexpr uint32_t kMinimumBucketCount = 32;
+
+    struct Bucket
+    {
+        Key key;
+        Value value;
+    };
+
+    // The bucket count is raised to a power of two of at least 32.
+    explicit HashTable(MemoryLabel label, uint32_t bucketCount = kMinimumBucketCount) : m_Buckets(label)
+    {
+        uint32_t count = kMinimumBucketCount;
+        while (count < bucketCount)
+            count *= 2;
+        AllocateBuckets(m_Buckets, count);
+    }
+
+    template <class BucketType>
+    class Iterator
+    {
+    public:
+        Iterator(BucketType* bucket, BucketType* end) : m_Bucket(bucket), m_End(end) { SkipFree(); }
+        BucketType& operator*() const { return *m_Bucket; }
+        BucketType* operator->() const { return m_Bucket; }
+        Iterator& operator++()
+        {
+            ++m_Bucket;
+            SkipFree();
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return m_Bucket == other.m_Bucket; }
+
+    private:
+        void SkipFree()
+        {
+            while (m_Bucket != m_End && !IsLive(m_Bucket->key))
+                ++m_Bucket;
+        }
+        BucketType* m_Bucket;
+        BucketType* m_End;
+    };
+    using iterator = Iterator<Bucket>;
+    using const_iterator = Iterator<const Bucket>;
+
+    iterator begin() { return iterator(m_Buckets.begin(), m_Buckets.end()); }
+    iterator end() { return iterator(m_Buckets.end(), m_Buckets.end()); }
+    const_iterator begin() const { return const_iterator(m_Buckets.begin(), m_Buckets.end()); }
+    const_iterator end() const { return const_iterator(m_Buckets.end(), m_Buckets.end()); }
+
+    // Null when the key is absent (the empty and deleted keys are never present).
+    Value* Find(Key key)
+    {
+        Bucket* bucket = FindBucket(key);
+        return bucket ? &bucket->value : nullptr;
+    }
+    const Value* Find(Key key) const { return const_cast<HashTable*>(this)->Find(key); }
+
+    // Adds key -> value unless the key is present; answers the stored value and whether it
+    // was added. A reserved key, or a table that cannot grow when it must, adds nothing
+    // (null, false).
+    std::pair<Value*, bool> Insert(Key key, const Value& value)
+    {
+        if (!IsLive(key))
+            return {nullptr, false};
+        bool found;
+        uint32_t position = Probe(key, found);
+        if (found)
+            return {&m_Buckets[position].value, false};
+        if (PrepareForInsert())
+            position = Probe(key, found);
+        if (m_LiveCount + m_DeletedCount + 1 >= BucketCount())
+            return {nullptr, false};
+        if (m_Buckets[position].key == Keys::kDeletedKey)
+            --m_DeletedCount;
+        m_Buckets[position] = Bucket{key, value};
+        ++m_LiveCount;
+        return {&m_Buckets[position].value, true};
+    }
+
+    bool Erase(Key key)
+    {
+        Bucket* bucket = FindBucket(key);
+        if (!bucket)
+            return false;
+        bucket->key = Keys::kDeletedKey;
+        bucket->value = Value();
+        --m_LiveCount;
+        ++m_DeletedCount;
+        m_ShrinkPending = true;
+        return true;
+    }
+
+    uint32_t Size() const { return m_LiveCount; }
+    bool Empty() const { return m_LiveCount == 0; }
+    uint32_t BucketCount() const { return uint32_t(m_Buckets.size()); }
+
+private:
+    static bool IsLive(Key key) { return key != Keys::kEmptyKey && key != Keys::kDeletedKey; }
+    uint32_t BucketMask() const { return BucketCount() - 1; }
+
+    static bool AllocateBuckets(dynamic_array<Bucket>& buckets, uint32_t count)
+    {
+        return buckets.resize(count, Bucket{Keys::kEmptyKey, Value()});
+    }
+
+    Bucket* FindBucket(Key key)
+    {
+        if (!IsLive(key))
+            return nullptr;
+        bool found;
+        const uint32_t position = Probe(key, found);
+        return found ? &m_Buckets[position] : nullptr;
+    }
+
+    // The key's bucket when present (found); otherwise where it would go: the first deleted
+    // bucket on its probe path, else the empty bucket that ends the path.
+    uint32_t Probe(Key key, bool& found) const
+    {
+        constexpr uint32_t kNone = ~0u;
+        const uint32_t mask = BucketMask();
+        uint32_t firstDeleted = kNone;
+        uint32_t position = Keys::Hash(key) & mask;
+        for (uint32_t step = 1;; ++step)
+        {
+            const Key stored = m_Buckets[position].key;
+            if (stored == key)
+            {
+                found = true;
+                return position;
+            }
+            if (stored == Keys::kEmptyKey)
+            {
+                found = false;
+                return firstDeleted != kNone ? firstDeleted : position;
+            }
+            if (stored == Keys::kDeletedKey && firstDeleted == kNone)
+                firstDeleted = position;
+            position = (position + step) & mask;
+        }
+    }
+
+    // Live entries below a fifth of the bucket count.
+    bool IsSparse(uint32_t bucketCount) const { return uint64_t(m_LiveCount) * 5 < bucketCount; }
+
+    // Applies a pending shrink, then grows when needed; true when the buckets changed.
+    bool PrepareForInsert()
+    {
+        bool rehashed = false;
+        if (m_ShrinkPending)
+        {
+            m_ShrinkPending = false;
+            if (IsSparse(BucketCount()) && BucketCount() > kMinimumBucketCount)
+            {
+                uint32_t count = BucketCount() / 2;
+                while (count > kMinimumBucketCount && IsSparse(count))
+                    count /= 2;
+                rehashed = Rehash(count);
+            }
+        }
+        if (m_LiveCount + m_DeletedCount + 1 > BucketCount() / 2)
+        {
+            uint32_t count = kMinimumBucketCount;
+            while (m_LiveCount + 1 >= count / 2)
+                count *= 2;
+            rehashed = Rehash(count) || rehashed;
+        }
+        return rehashed;
+    }
+
+    // On allocation failure the table stays as it was (false).
+    bool Rehash(uint32_t count)
+    {
+        dynamic_array<Bucket> buckets(m_Buckets.get_memory_label());
+        if (!AllocateBuckets(buckets, count))
+            return false;
+        const uint32_t mask = count - 1;
+        for (const Bucket& bucket : m_Buckets)
+        {
+            if (!IsLive(bucket.key))
+                continue;
+            uint32_t position = Keys::Hash(bucket.key) & mask;
+            for (uint32_t step = 1; buckets[position].key != Keys::kEmptyKey; ++step)
+                position = (position + step) & mask;
+            buckets[position] = bucket;
+        }
+        m_Buckets.swap(buckets);
+        m_DeletedCount = 0;
+        return true;
+    }
+
+    dynamic_array<Bucket> m_Buckets;
+    uint32_t m_LiveCount = 0;
+    uint32_t m_DeletedCount = 0;
+    bool m_ShrinkPending = false;
+};

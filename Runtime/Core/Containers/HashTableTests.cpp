@@ -1,0 +1,132 @@
+#include "Runtime/Core/Containers/HashTable.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using IntTable = HashTable<int32_t, int32_t>;
+
+namespace
+{
+// Keys 0 .. count - 1, each mapped to itself.
+void InsertKeys(IntTable& table, int32_t count)
+{
+    for (int32_t key = 0; key < count; ++key)
+        table.Insert(key, key);
+}
+
+void EraseKeys(IntTable& table, int32_t count)
+{
+    for (int32_t key = 0; key < count; ++key)
+        table.Erase(key);
+}
+} // namespace
+
+TEST(HashTable, BucketCountIsAPowerOfTwoOfAtLeast32)
+{
+    const std::pair<uint32_t, uint32_t> cases[] = {{0, 32}, {10, 32}, {32, 32}, {33, 64}, {100, 128}, {131072, 131072}};
+    for (auto [requested, expected] : cases)
+        EXPECT_EQ(IntTable(kMemBaseObject, requested).BucketCount(), expected) << requested;
+}
+
+TEST(HashTable, GrowsWhenAnInsertWouldFillMoreThanHalf)
+{
+    IntTable table(kMemBaseObject);
+    for (int32_t key = 0; key < 16; ++key)
+        ASSERT_TRUE(table.Insert(key, key).second);
+    EXPECT_EQ(table.BucketCount(), 32u);
+    ASSERT_TRUE(table.Insert(16, 16).second);
+    EXPECT_EQ(table.BucketCount(), 64u);
+    for (int32_t key = 17; key < 1000; ++key)
+        table.Insert(key, key);
+    EXPECT_EQ(table.BucketCount(), 2048u);
+    for (int32_t key = 0; key < 1000; ++key)
+        ASSERT_NE(table.Find(key), nullptr) << key;
+}
+
+TEST(HashTable, DeletedBucketsCountTowardsGrowthAndAreDroppedByTheRehash)
+{
+    IntTable table(kMemBaseObject);
+    InsertKeys(table, 16);
+    EraseKeys(table, 10);
+    // 6 live + 10 deleted + 1 exceeds 16: rehashed into the smallest table for 7 live entries.
+    table.Insert(100, 100);
+    EXPECT_EQ(table.BucketCount(), 32u);
+    EXPECT_EQ(table.Size(), 7u);
+    for (int32_t key = 10; key < 16; ++key)
+        EXPECT_EQ(*table.Find(key), key);
+}
+
+TEST(HashTable, ShrinksOnTheInsertAfterErasesButNeverBelow32Buckets)
+{
+    IntTable table(kMemBaseObject, 131072);
+    for (int32_t key = 0; key < 1000; ++key)
+        table.Insert(-12 - 2 * key, key);
+    for (int32_t key = 0; key < 1000; ++key)
+        ASSERT_TRUE(table.Erase(-12 - 2 * key));
+    EXPECT_EQ(table.BucketCount(), 131072u); // erasing alone never rehashes
+    table.Insert(5, 5);
+    EXPECT_EQ(table.BucketCount(), 32u);
+    table.Erase(5);
+    table.Insert(6, 6);
+    EXPECT_EQ(table.BucketCount(), 32u);
+}
+
+TEST(HashTable, ShrinkStopsAtTheFirstSizeWithAFifthLive)
+{
+    IntTable table(kMemBaseObject, 1024);
+    InsertKeys(table, 100);
+    EraseKeys(table, 50);
+    table.Insert(1000, 1000);
+    // 50 live: below a fifth of 1024, 512 and 256, not of 128.
+    EXPECT_EQ(table.BucketCount(), 128u);
+    EXPECT_EQ(table.Size(), 51u);
+}
+
+TEST(HashTable, ReservedKeysAreNeverStored)
+{
+    IntTable table(kMemBaseObject);
+    EXPECT_EQ(table.Insert(-1, 1).first, nullptr);
+    EXPECT_EQ(table.Insert(-2, 1).first, nullptr);
+    EXPECT_EQ(table.Find(-1), nullptr);
+    EXPECT_EQ(table.Find(-2), nullptr);
+    EXPECT_FALSE(table.Erase(-1));
+    EXPECT_EQ(table.Size(), 0u);
+}
+
+TEST(HashTable, InsertKeepsAnExistingEntry)
+{
+    IntTable table(kMemBaseObject);
+    table.Insert(7, 1);
+    auto [value, added] = table.Insert(7, 2);
+    EXPECT_FALSE(added);
+    EXPECT_EQ(*value, 1);
+    EXPECT_EQ(table.Size(), 1u);
+}
+
+TEST(HashTable, ChurnAgreesWithAnOrderedMap)
+{
+    IntTable table(kMemBaseObject);
+    std::map<int32_t, int32_t> reference;
+    uint32_t state = 12345;
+    for (int i = 0; i < 20000; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        const int32_t key = int32_t(state >> 20) * 2; // keys collide often
+        if (state & 0x100)
+        {
+            const bool added = table.Insert(key, i).second;
+            EXPECT_EQ(added, reference.emplace(key, i).second);
+        }
+        else
+        {
+            EXPECT_EQ(table.Erase(key), reference.erase(key) == 1);
+        }
+    }
+    ASSERT_EQ(table.Size(), reference.size());
+    std::map<int32_t, int32_t> visited;
+    for (const auto& bucket : table)
+        EXPECT_TRUE(visited.emplace(bucket.key, bucket.value).second);
+    EXPECT_EQ(visited, reference);
+}

@@ -1,0 +1,165 @@
+#include "Runtime/Core/Objects/BaseObject.h"
+
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Threads/Mutex.h"
+
+Object::Object(MemoryLabel label, ObjectCreationMode)
+    : m_InstanceID(0),
+      m_Bits(uint32_t(label) & kMemoryLabelMask),
+      m_EventIndex(nullptr),
+      m_ScriptingHandle(0),
+      m_ScriptingObject(nullptr)
+{
+}
+
+Object::~Object() = default;
+
+void Object::SetHideFlags(uint32_t flags)
+{
+    SetBits(kHideFlagsMask, kHideFlagsShift, flags);
+}
+
+const char* Object::GetClassName() const
+{
+    return ClassIDToName(GetCachedClassID());
+}
+
+void Object::SetScriptingObject(ScriptingObjectPtr object)
+{
+    if (m_ScriptingObject)
+    {
+        // A twin already held is let go first, so its handle is never lost.
+        SetScriptingObjectNativePointer(m_ScriptingObject, nullptr);
+        FreeGCHandle(m_ScriptingHandle);
+        m_ScriptingHandle = 0;
+        m_ScriptingObject = nullptr;
+    }
+    if (object)
+    {
+        m_ScriptingHandle = NewGCHandle(object);
+        m_ScriptingObject = object;
+    }
+}
+
+bool Object::AddEvent(EventCallback callback, void* userData)
+{
+    return GetEventManager().AddEvent(m_EventIndex, callback, userData);
+}
+
+void Object::RemoveEvent(EventCallback callback, void* userData)
+{
+    GetEventManager().RemoveEvent(m_EventIndex, callback, userData);
+}
+
+bool Object::HasEvent(EventCallback callback, void* userData) const
+{
+    return EventManager::HasEvent(m_EventIndex, callback, userData);
+}
+
+void Object::InvokeEvent(int32_t kind)
+{
+    EventManager::InvokeEvent(m_EventIndex, this, kind);
+}
+
+void Object::AssignNewInstanceID()
+{
+    MutexLock lock(GetInstanceIDLock());
+    m_InstanceID = AllocateRuntimeInstanceID();
+    CacheClassID();
+    InsertIntoIDMap();
+}
+
+void Object::InsertIntoIDMap()
+{
+    if (InstanceIDMap* map = GetInstanceIDMap())
+        map->Insert(m_InstanceID, this);
+}
+
+void Object::InsertIntoIDMapLocked()
+{
+    MutexLock lock(GetInstanceIDLock());
+    InsertIntoIDMap();
+}
+
+void Object::RegisterLoadedObject()
+{
+    CacheClassID();
+    InsertIntoIDMap();
+}
+
+void Object::DestroySingle(Object* object)
+{
+    if (!object)
+        return;
+    MutexLock lock(GetInstanceIDLock());
+    DestroyLocked(object);
+}
+
+void Object::DestroyLocked(Object* object)
+{
+    object->PrepareForDestroy();
+    DeletePrepared(object);
+}
+
+void Object::DestroyByInstanceID(int32_t instanceID)
+{
+    MutexLock lock(GetInstanceIDLock());
+    if (Object* object = InstanceIDToObject(instanceID, kInstanceIDLookupUnlocked))
+        DestroyLocked(object);
+}
+
+void Object::PrepareForDestroy()
+{
+    if (m_EventIndex)
+    {
+        InvokeEvent(kWillDestroyEvent);
+        GetEventManager().ClearEvents(m_EventIndex);
+    }
+    {
+        MutexLock lock(GetInstanceIDLock());
+        if (InstanceIDMap* map = GetInstanceIDMap(); map && map->Find(m_InstanceID) == this)
+            map->Erase(m_InstanceID);
+    }
+    Cleanup();
+    m_InstanceID = 0;
+    if (m_ScriptingObject)
+    {
+        SetScriptingObjectInstanceID(m_ScriptingObject, 0);
+        SetScriptingObject(nullptr);
+    }
+}
+
+void Object::DeletePrepared(Object* object)
+{
+    // The label is read before the destructor ends the object's life.
+    const MemoryLabel label = object->GetMemoryLabel();
+    object->~Object();
+    KV_FREE(label, object);
+}
+
+Object* RegisterProducedObject(Object* object, int32_t instanceID, ObjectCreationMode mode)
+{
+    if (!object)
+        return nullptr;
+    if (instanceID != 0)
+    {
+        object->SetInstanceID(instanceID);
+        object->CacheClassID();
+        if (mode == kCreateObjectDefault)
+            object->InsertIntoIDMapLocked();
+        else if (mode == kCreateObjectDefaultNoLock)
+            object->InsertIntoIDMap();
+    }
+    else if (mode == kCreateObjectDefaultNoLock)
+    {
+        object->SetInstanceID(AllocateRuntimeInstanceID());
+        object->CacheClassID();
+        object->InsertIntoIDMap();
+    }
+    else
+    {
+        object->AssignNewInstanceID();
+    }
+    return object;
+}

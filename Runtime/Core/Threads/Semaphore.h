@@ -1,0 +1,19 @@
+#pragma once
+// Counting semaphore that starts at 0, over one platform dispatch semaphore. WaitForSignal
+// blocks without a time limit until a Signal (earlier or later) is left to take.
+#include "Runtime/Core/Threads/DispatchSemaphore.h"
+
+class Semaphore
+{
+public:
+    Semaphore() { DispatchSemaphore::Create(m_Semaphore); }
+    ~Semaphore() { DispatchSemaphore::Destroy(m_Semaphore); }
+    Semaphore(const Semaphore&) = delete;
+    Semaphore& operator=(const Semaphore&) = delete;
+
+    void WaitForSignal() { DispatchSemaphore::Wait(m_Semaphore); }
+    void Signal() { DispatchSemaphore::Signal(m_Semaphore); }
+
+private:
+    DispatchSemaphore* m_Semaphore = nullptr;
+};

@@ -1,0 +1,380 @@
+#include "Runtime/Files/MemoryFileSystem.h"
+
+#include <cstring>
+
+#include "Runtime/Files/FileEntry.h"
+#include "Runtime/Files/MemoryFile.h"
+
+namespace
+{
+MemoryFile* OpenFileOf(FileEntry& entry)
+{
+    return static_cast<MemoryFile*>(entry.GetHandle());
+}
+
+MemoryFileData* NewFileData()
+{
+    return KV_NEW(MultiBlocksMemoryFileData, kMemFile, kMemFile, kMemoryFileBlockSize);
+}
+
+// Whether the key lies below the folder key ("" is the root): for a listing, a child has no
+// further "/" after the folder's part.
+bool IsBelowFolder(const std::string& key, const std::string& folder)
+{
+    if (folder.empty())
+        return !key.empty();
+    return key.size() > folder.size() && key.compare(0, folder.size(), folder) == 0 && key[folder.size()] == '/';
+}
+
+bool IsChildOfFolder(const std::string& key, const std::string& folder)
+{
+    const size_t start = folder.empty() ? 0 : folder.size() + 1;
+    return key.find('/', start) == std::string::npos;
+}
+} // namespace
+
+MemoryFileSystem::MemoryFileSystem(const char* prefix) : m_Prefix(prefix)
+{
+    if (!m_Prefix.empty() && m_Prefix.back() == '/')
+        m_Prefix.pop_back();
+    m_Nodes.emplace("", KV_NEW(MemoryFileNode, kMemFile));
+}
+
+MemoryFileSystem::~MemoryFileSystem()
+{
+    while (!m_Nodes.empty())
+        RemoveNode(m_Nodes.begin());
+}
+
+std::string MemoryFileSystem::MakeKey(const char* path) const
+{
+    const char* rest = std::strstr(path, m_Prefix.c_str());
+    rest = rest ? rest + m_Prefix.size() : path;
+    while (*rest == '/')
+        ++rest;
+    std::string key(rest);
+    if (!key.empty() && key.back() == '/')
+        key.pop_back();
+    for (char& c : key)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return key;
+}
+
+MemoryFileNode* MemoryFileSystem::FindNode(const std::string& key)
+{
+    auto it = m_Nodes.find(key);
+    return it == m_Nodes.end() ? nullptr : it->second;
+}
+
+MemoryFileNode* MemoryFileSystem::GetOrCreateNode(const std::string& key, bool asFile)
+{
+    if (MemoryFileNode* node = FindNode(key))
+        return node;
+    MemoryFileNode* node = KV_NEW(MemoryFileNode, kMemFile);
+    if (asFile)
+        node->data = NewFileData();
+    m_Nodes.emplace(key, node);
+    return node;
+}
+
+void MemoryFileSystem::RemoveNode(NodeMap::iterator it)
+{
+    if (it->second->data)
+        it->second->data->Release();
+    KV_DELETE(it->second, kMemFile);
+    m_Nodes.erase(it);
+}
+
+bool MemoryFileSystem::Open(FileEntry& entry, int32_t mode, uint32_t)
+{
+    MemoryFile* file = nullptr;
+    {
+        MutexLock hold(m_Mutex);
+        const std::string key = MakeKey(entry.GetPath());
+        if (mode == kFileReadMode)
+        {
+            MemoryFileNode* node = FindNode(key);
+            if (!node || (node->data && node->lockState == kFileLockExclusive))
+                return false;
+            node->lockState = kFileLockShared;
+            file = KV_NEW(MemoryFile, kMemFile, kMemFile, node->data, kFileReadMode);
+        }
+        else if (mode == kFileWriteMode || mode == kFileReadWriteMode || mode == kFileAppendMode)
+        {
+            MemoryFileNode* node = GetOrCreateNode(key, true);
+            if (!node->data || node->lockState == kFileLockExclusive)
+                return false;
+            node->lockState = kFileLockExclusive;
+            file = KV_NEW(MemoryFile, kMemFile, kMemFile, node->data, mode);
+            if (mode == kFileWriteMode && !file->SetLength(0))
+                file->Close();
+            if (mode == kFileAppendMode && !file->Seek(0, kFileSeekEnd))
+                file->Close();
+        }
+        else
+            return false;
+    }
+    if (!file->IsOpen())
+    {
+        KV_DELETE(file, kMemFile);
+        entry.SetError(kFileErrorOther);
+        return false;
+    }
+    entry.BindTo(this);
+    entry.SetHandle(file);
+    return true;
+}
+
+bool MemoryFileSystem::Close(FileEntry& entry)
+{
+    MemoryFile* file = OpenFileOf(entry);
+    if (!file)
+        return false;
+    KV_DELETE(file, kMemFile);
+    entry.SetError(kFileErrorNone);
+    entry.SetHandle(nullptr);
+    MutexLock hold(m_Mutex);
+    MemoryFileNode* node = FindNode(MakeKey(entry.GetPath()));
+    if (node && (!node->data || node->data->GetRefCount() == 1))
+        node->lockState = kFileUnlock;
+    return true;
+}
+
+bool MemoryFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
+{
+    MemoryFile* file = OpenFileOf(entry);
+    return file && file->ReadAt(position, size, buffer, bytesRead);
+}
+
+bool MemoryFileSystem::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
+{
+    MemoryFile* file = OpenFileOf(entry);
+    return file && file->Read(size, buffer, bytesRead);
+}
+
+bool MemoryFileSystem::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* buffer,
+                               uint64_t* bytesWritten)
+{
+    MemoryFile* file = OpenFileOf(entry);
+    return file && file->WriteAt(position, size, buffer, bytesWritten);
+}
+
+bool MemoryFileSystem::Write(FileEntry& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten)
+{
+    MemoryFile* file = OpenFileOf(entry);
+    return file && file->Write(size, buffer, bytesWritten);
+}
+
+bool MemoryFileSystem::Seek(FileEntry& entry, int64_t offset, int32_t origin)
+{
+    MemoryFile* file = OpenFileOf(entry);
+    return file && file->Seek(offset, origin);
+}
+
+uint64_t MemoryFileSystem::GetPosition(FileEntry& entry)
+{
+    MemoryFile* file = OpenFileOf(entry);
+    return file ? file->GetPosition() : 0;
+}
+
+bool MemoryFileSystem::SetLength(FileEntry& entry, uint64_t size)
+{
+    MemoryFile* file = OpenFileOf(entry);
+    return file && file->SetLength(size);
+}
+
+uint64_t MemoryFileSystem::GetLength(FileEntry& entry)
+{
+    if (MemoryFile* file = OpenFileOf(entry))
+        return file->GetLength();
+    MutexLock hold(m_Mutex);
+    MemoryFileNode* node = FindNode(MakeKey(entry.GetPath()));
+    return node && node->data ? node->data->GetLength() : 0;
+}
+
+bool MemoryFileSystem::Handles(const char* path)
+{
+    return std::strstr(path, m_Prefix.c_str()) != nullptr;
+}
+
+std::string MemoryFileSystem::ToAbsolutePath(const char* path)
+{
+    while (*path == '/')
+        ++path;
+    return m_Prefix + "/" + path;
+}
+
+bool MemoryFileSystem::IsAbsolutePath(const char* path)
+{
+    return std::strncmp(path, m_Prefix.c_str(), m_Prefix.size()) == 0;
+}
+
+void MemoryFileSystem::InitEntry(FileEntry& entry)
+{
+    entry.BindTo(this);
+}
+
+bool MemoryFileSystem::GetParentDirectory(const char* path, std::string& parent)
+{
+    std::string copy(path);
+    while (!copy.empty() && copy.back() == '/')
+        copy.pop_back();
+    const size_t slash = copy.rfind('/');
+    parent = slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : copy.substr(0, slash);
+    MutexLock hold(m_Mutex);
+    return FindNode(MakeKey(parent.c_str())) != nullptr;
+}
+
+const char* MemoryFileSystem::GetLastPathComponent(const char* path)
+{
+    if (const char* slash = std::strrchr(path, '/'))
+        return slash + 1;
+    if (const char* backslash = std::strrchr(path, '\\'))
+        return backslash + 1;
+    return path;
+}
+
+bool MemoryFileSystem::IsDirectory(FileEntry& entry)
+{
+    MutexLock hold(m_Mutex);
+    MemoryFileNode* node = FindNode(MakeKey(entry.GetPath()));
+    return node && !node->data;
+}
+
+FileTimeStamp MemoryFileSystem::GetLastModificationTime(FileEntry& entry)
+{
+    MutexLock hold(m_Mutex);
+    MemoryFileNode* node = FindNode(MakeKey(entry.GetPath()));
+    return node ? node->modificationTime : FileTimeStamp();
+}
+
+bool MemoryFileSystem::IsLocked(FileEntry& entry)
+{
+    MutexLock hold(m_Mutex);
+    MemoryFileNode* node = FindNode(MakeKey(entry.GetPath()));
+    return node && node->data && node->lockState == kFileLockExclusive;
+}
+
+bool MemoryFileSystem::CreateAsFile(FileEntry& entry)
+{
+    MutexLock hold(m_Mutex);
+    const std::string key = MakeKey(entry.GetPath());
+    if (FindNode(key))
+        return false;
+    GetOrCreateNode(key, true);
+    return true;
+}
+
+bool MemoryFileSystem::CreateAsDirectory(FileEntry& entry)
+{
+    MutexLock hold(m_Mutex);
+    const std::string key = MakeKey(entry.GetPath());
+    if (FindNode(key))
+        return false;
+    GetOrCreateNode(key, false);
+    return true;
+}
+
+bool MemoryFileSystem::Delete(FileEntry& entry, bool recursive)
+{
+    const std::string key = MakeKey(entry.GetPath());
+    if (key.empty())
+        return false;
+    MutexLock hold(m_Mutex);
+    auto it = m_Nodes.find(key);
+    if (it == m_Nodes.end())
+        return false;
+    if (!it->second->data)
+    {
+        auto below = std::next(it);
+        while (below != m_Nodes.end() && below->first.compare(0, key.size(), key) == 0)
+        {
+            if (!IsBelowFolder(below->first, key))
+            {
+                ++below;
+                continue;
+            }
+            if (!recursive)
+                return false;
+            auto next = std::next(below);
+            RemoveNode(below);
+            below = next;
+        }
+    }
+    RemoveNode(it);
+    return true;
+}
+
+bool MemoryFileSystem::Lock(FileEntry&, int32_t)
+{
+    MutexLock hold(m_Mutex);
+    return false;
+}
+
+bool MemoryFileSystem::Move(FileEntry& source, FileEntry& destination)
+{
+    const std::string from = MakeKey(source.GetPath());
+    const std::string to = MakeKey(destination.GetPath());
+    if (from.empty())
+        return false;
+    MutexLock hold(m_Mutex);
+    auto it = m_Nodes.find(from);
+    if (it == m_Nodes.end() || !it->second->data || from == to)
+        return false;
+    MemoryFileNode* target = FindNode(to);
+    if (target)
+    {
+        if (!target->data || target->lockState == kFileLockExclusive)
+            return false;
+        target->data->Release();
+    }
+    else
+        target = GetOrCreateNode(to, false);
+    target->data = it->second->data;
+    it->second->data = nullptr;
+    RemoveNode(it);
+    return true;
+}
+
+bool MemoryFileSystem::Enumerate(FileEntry& entry, FolderEntries& records, bool recursive, uint64_t*,
+                                 uint32_t options)
+{
+    const std::string folder = MakeKey(entry.GetPath());
+    const bool withPrefix = IsAbsolutePath(entry.GetPath());
+    MutexLock hold(m_Mutex);
+    auto it = m_Nodes.find(folder);
+    if (it == m_Nodes.end())
+        return false;
+    for (++it; it != m_Nodes.end() && it->first.compare(0, folder.size(), folder) == 0; ++it)
+    {
+        const std::string& key = it->first;
+        if (!IsBelowFolder(key, folder) || (!recursive && !IsChildOfFolder(key, folder)))
+            continue;
+        const bool isFolder = it->second->data == nullptr;
+        const size_t slash = key.rfind('/');
+        const char* name = key.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+        if (IsSkippedByEnumerateOptions(name, isFolder, false, options))
+            continue;
+        FolderEntry record;
+        SetFolderEntryPath(record, withPrefix ? kMemoryFileSystemPrefix + key : key);
+        record.modificationTime = it->second->modificationTime;
+        record.isFolder = isFolder;
+        records.push_back(record);
+    }
+    return true;
+}
+
+bool MemoryFileSystem::ReservedEntryOperation(FileEntry&)
+{
+    MutexLock hold(m_Mutex);
+    return false;
+}
+
+bool MemoryFileSystem::Exists(FileEntry& entry)
+{
+    MutexLock hold(m_Mutex);
+    return FindNode(MakeKey(entry.GetPath())) != nullptr;
+}
