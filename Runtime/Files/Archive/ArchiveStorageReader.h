@@ -76,6 +76,7 @@ private:
     void BuildBlockStarts();
 
     int ReadFromBlock(uint32_t blockIndex, uint64_t offset, uint64_t size, uint8_t* destination, uint64_t* copied);
+    uint64_t GetFileLength();
     bool ReadRaw(uint64_t position, uint64_t size, void* destination, uint64_t* bytesRead);
     ArchiveCachedBlock* FindCachedBlock(uint32_t blockIndex, uint64_t offset);
     ArchiveCachedBlock* LoadCachedBlock(uint32_t blockIndex, int* result);
