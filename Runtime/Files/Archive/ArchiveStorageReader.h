@@ -24,7 +24,7 @@ struct ArchiveCachedBlock
     dynamic_array<uint8_t> decoded = dynamic_array<uint8_t>(kMemFile);
     std::atomic<uint32_t> users{0};
     std::atomic<uint32_t> busy{0};
-    int32_t stamp = 0;
+    std::atomic<int32_t> stamp{0};
     void* streamState = nullptr;
     uint32_t streamCompression = kCompressionNone;
     dynamic_array<uint8_t> input = dynamic_array<uint8_t>(kMemFile);
