@@ -253,5 +253,5 @@ BENCHMARK(Lz4Reader)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lz4Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(LzmaReader)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(LzmaRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Lz4RandomReads)->Arg(1)->Arg(4)->Arg(512);
+BENCHMARK(Lz4RandomReads)->Arg(1)->Arg(4)->Arg(256);
 } // namespace
