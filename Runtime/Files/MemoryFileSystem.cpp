@@ -130,49 +130,6 @@ bool MemoryFileSystem::Close(FileEntry& entry)
     return true;
 }
 
-bool MemoryFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
-{
-    MemoryFile* file = OpenFileOf(entry);
-    return file && file->ReadAt(position, size, buffer, bytesRead);
-}
-
-bool MemoryFileSystem::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
-{
-    MemoryFile* file = OpenFileOf(entry);
-    return file && file->Read(size, buffer, bytesRead);
-}
-
-bool MemoryFileSystem::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* buffer,
-                               uint64_t* bytesWritten)
-{
-    MemoryFile* file = OpenFileOf(entry);
-    return file && file->WriteAt(position, size, buffer, bytesWritten);
-}
-
-bool MemoryFileSystem::Write(FileEntry& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten)
-{
-    MemoryFile* file = OpenFileOf(entry);
-    return file && file->Write(size, buffer, bytesWritten);
-}
-
-bool MemoryFileSystem::Seek(FileEntry& entry, int64_t offset, int32_t origin)
-{
-    MemoryFile* file = OpenFileOf(entry);
-    return file && file->Seek(offset, origin);
-}
-
-uint64_t MemoryFileSystem::GetPosition(FileEntry& entry)
-{
-    MemoryFile* file = OpenFileOf(entry);
-    return file ? file->GetPosition() : 0;
-}
-
-bool MemoryFileSystem::SetLength(FileEntry& entry, uint64_t size)
-{
-    MemoryFile* file = OpenFileOf(entry);
-    return file && file->SetLength(size);
-}
-
 uint64_t MemoryFileSystem::GetLength(FileEntry& entry)
 {
     if (MemoryFile* file = OpenFileOf(entry))

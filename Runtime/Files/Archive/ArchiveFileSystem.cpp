@@ -173,18 +173,6 @@ bool ArchiveFileSystem::Open(FileEntry& entry, int32_t mode, uint32_t)
     return true;
 }
 
-bool ArchiveFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
-{
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file && file->ReadAt(position, size, buffer, bytesRead);
-}
-
-bool ArchiveFileSystem::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
-{
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file && file->Read(size, buffer, bytesRead);
-}
-
 bool ArchiveFileSystem::Close(FileEntry& entry)
 {
     ArchiveReadFile* file = OpenFileOf(entry);
@@ -194,18 +182,6 @@ bool ArchiveFileSystem::Close(FileEntry& entry)
     entry.SetError(kFileErrorNone);
     entry.SetHandle(nullptr);
     return true;
-}
-
-bool ArchiveFileSystem::Seek(FileEntry& entry, int64_t offset, int32_t origin)
-{
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file && file->Seek(offset, origin);
-}
-
-uint64_t ArchiveFileSystem::GetPosition(FileEntry& entry)
-{
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file ? file->GetPosition() : 0;
 }
 
 uint64_t ArchiveFileSystem::GetLength(FileEntry& entry)
