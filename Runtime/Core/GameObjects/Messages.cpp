@@ -144,6 +144,7 @@ void MessageTable::AssignIdentifiers(const MessageIdentifierList& list)
         copy.messageID = int32_t(m_Identifiers.size());
         m_Identifiers.push_back(copy);
     }
+    m_MessageCount = int32_t(m_Identifiers.size());
     for (MessageIdentifier* message : list)
         message->messageID = FindMessageID(message->name);
 }
@@ -174,7 +175,6 @@ void MessageTable::Build(dynamic_array<MessageForwarder>& registrations, const C
 
     m_Forwarders = registrations;
     m_ClassCount = int32_t(m_Forwarders.size());
-    m_MessageCount = int32_t(m_Identifiers.size());
     const size_t bits = size_t(m_ClassCount) * size_t(m_MessageCount);
     m_Supported.clear();
     m_Supported.resize((bits + 31) / 32, 0u);
