@@ -51,6 +51,11 @@ void RecordingComponent::AwakeFromLoad(AwakeFromLoadMode mode)
 void RecordingComponent::Deactivate(DeactivateOperation operation)
 {
     s_Events.push_back({"deactivate", OwnerName(*this), operation});
+    if (auto action = s_OnDeactivateAction)
+    {
+        s_OnDeactivateAction = nullptr;
+        action(*this);
+    }
 }
 
 void MismatchedComponent::InitializeClass()

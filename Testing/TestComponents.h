@@ -33,6 +33,8 @@ public:
     static inline std::vector<ComponentEvent> s_Events;
     // Called (once) with the receiver when it gets "OnLayersChanged", then cleared.
     static inline void (*s_OnLayersChangedAction)(RecordingComponent&) = nullptr;
+    // Called (once) with the component being deactivated, then cleared.
+    static inline void (*s_OnDeactivateAction)(RecordingComponent&) = nullptr;
 
 protected:
     ~RecordingComponent() override = default;

@@ -8,12 +8,20 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 
+namespace
+{
+ActiveGameObjectLists* g_ActiveLists = nullptr;
+}
+
+ActiveGameObjectLists* GetActiveGameObjectLists()
+{
+    return g_ActiveLists;
+}
+
 namespace Kolvi
 {
 namespace
 {
-ActiveGameObjectLists* g_ActiveLists = nullptr;
-
 // No class of this system has this identifier; entries recorded with it are dropped silently.
 constexpr int32_t kRemovedClassID = 17;
 
@@ -35,11 +43,6 @@ private:
     dynamic_array<int32_t> m_InstanceIDs{kMemTempAlloc};
 };
 } // namespace
-
-ActiveGameObjectLists* GetActiveGameObjectLists()
-{
-    return g_ActiveLists;
-}
 
 GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)
     : Super(label, mode), m_Component(label), m_ActiveListNode(this)
@@ -207,9 +210,19 @@ bool GameObject::IsSelfAndParentsActive() const
     return true;
 }
 
+// A walk already running on this game object refuses a second one before the own flag
+// changes, so that the flag, the cached state and the list membership stay in step.
+bool GameObject::RefuseReentrantWalk() const
+{
+    if (!m_IsActivating)
+        return false;
+    KV_LOG_ERROR_OBJECT("GameObject is already being activated or deactivated.", GetInstanceID());
+    return true;
+}
+
 void GameObject::Activate()
 {
-    if (IsActive())
+    if (IsActive() || RefuseReentrantWalk())
         return;
     m_IsActive = 1;
     ActivateAwakeRecursively(kNormalDeactivate);
@@ -217,6 +230,8 @@ void GameObject::Activate()
 
 void GameObject::Deactivate(DeactivateOperation operation)
 {
+    if (RefuseReentrantWalk())
+        return;
     if (IsActive())
     {
         m_IsActive = 0;
@@ -252,11 +267,8 @@ void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
 template <class Queue>
 void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation, Queue& queue)
 {
-    if (m_IsActivating)
-    {
-        KV_LOG_ERROR_OBJECT("GameObject is already being activated or deactivated.", GetInstanceID());
+    if (RefuseReentrantWalk())
         return;
-    }
     m_IsActivating = 1;
     bool changed = true;
     bool active;

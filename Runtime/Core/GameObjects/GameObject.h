@@ -14,15 +14,18 @@ class Transform;
 namespace Kolvi
 {
 class GameObject;
+}
 
-// The process-wide pair of active lists, made by the class's initialise callback.
+// The process-wide pair of active lists, made by the GameObject class's initialise callback.
 struct ActiveGameObjectLists
 {
-    ListNode<GameObject> tagged;
-    ListNode<GameObject> untagged;
+    ListNode<Kolvi::GameObject> tagged;
+    ListNode<Kolvi::GameObject> untagged;
 };
 ActiveGameObjectLists* GetActiveGameObjectLists();
 
+namespace Kolvi
+{
 class GameObject : public EditorExtension
 {
     KV_DECLARE_OBJECT_CLASS(GameObject, EditorExtension)
@@ -110,6 +113,7 @@ protected:
     ~GameObject() override = default;
 
 private:
+    bool RefuseReentrantWalk() const;
     void ActivateAwakeRecursively(DeactivateOperation operation);
     template <class Queue>
     void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, Queue& queue);

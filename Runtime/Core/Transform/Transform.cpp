@@ -381,7 +381,7 @@ Transform* FindTransformByPath(std::string_view path)
     const bool rooted = !path.empty() && path.front() == '/';
     if (rooted)
         path.remove_prefix(1);
-    Kolvi::ActiveGameObjectLists* lists = Kolvi::GetActiveGameObjectLists();
+    ActiveGameObjectLists* lists = GetActiveGameObjectLists();
     if (path.empty() || !lists)
         return nullptr;
     const size_t slash = path.find('/');
