@@ -23,14 +23,18 @@ protected:
     void SetUp() override { RecordingComponent::s_Events.clear(); }
     void TearDown() override
     {
-        for (GameObject* root : m_Roots)
-            DestroyGameObjectHierarchy(*root);
+        // Objects made as roots may have been moved under another since: destroy what is
+        // still alive and still a root.
+        for (int32_t instanceID : m_Roots)
+            if (GameObject* gameObject = GameObjectFromInstanceID(instanceID))
+                if (!gameObject->QueryTransform() || !gameObject->QueryTransform()->GetParent())
+                    DestroyGameObjectHierarchy(*gameObject);
     }
 
     GameObject& MakeRoot(const char* name)
     {
         GameObject& gameObject = CreateGameObject(name, {"Transform"});
-        m_Roots.push_back(&gameObject);
+        m_Roots.push_back(gameObject.GetInstanceID());
         return gameObject;
     }
 
@@ -48,7 +52,7 @@ protected:
         GameObject& gameObject = *CreateObject<GameObject>(kMemBaseObject);
         gameObject.Reset();
         gameObject.SetName(name);
-        m_Roots.push_back(&gameObject);
+        m_Roots.push_back(gameObject.GetInstanceID());
         return gameObject;
     }
 
@@ -88,7 +92,7 @@ protected:
 
     LogCapture log;
     ObjectModelEnvironment environment{&RegisterTestComponents};
-    std::vector<GameObject*> m_Roots;
+    std::vector<int32_t> m_Roots;
 };
 } // namespace
 
