@@ -39,7 +39,7 @@ void RecordingComponent::InitializeClass()
     RegisterMessageHandler(kClassID, kOnTransformChanged, &Record, kMessageParameterInt);
     for (const MessageIdentifier* message :
          {&kOnTransformParentChanged, &kOnBeforeTransformParentChanged, &kOnTransformChildrenChanged,
-          &kOnDidAddComponent, &kOnDidRemoveComponent, &kOnRectTransformDimensionsChange})
+          &kOnDidAddComponent, &kOnDidRemoveComponent, &kOnRectTransformDimensionsChange, &kOnRectTransformRemoved})
         RegisterMessageHandler(kClassID, *message, &Record, kMessageParameterNone);
 }
 

@@ -24,7 +24,7 @@ public:
 
     // Handles "OnLayersChanged", "OnTransformChanged", "OnTransformParentChanged",
     // "OnBeforeTransformParentChanged", "OnTransformChildrenChanged", "OnDidAddComponent",
-    // "OnDidRemoveComponent" and "OnRectTransformDimensionsChange".
+    // "OnDidRemoveComponent", "OnRectTransformDimensionsChange" and "OnRectTransformRemoved".
     static void InitializeClass();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
