@@ -51,6 +51,7 @@ constexpr uint32_t kUnitMask = 0x7FFFFFFFu;
 constexpr uint32_t kIndexedJob = 0x80000000u;
 constexpr int kGroupPayload = 0;
 constexpr int kMainThreadJobsPayload = 1;
+constexpr int kIdleSpinRounds = 256;
 
 JobQueue* g_JobQueue = nullptr;
 
@@ -188,10 +189,21 @@ void* JobQueue::WorkerLoop(void* data)
 {
     JobQueue& queue = *static_cast<JobQueue*>(data);
     __atomic_add_fetch(&queue.m_WorkersAwake, 1, __ATOMIC_SEQ_CST);
+    int idleRounds = 0;
     while (!__atomic_load_n(&queue.m_Quit, __ATOMIC_ACQUIRE))
     {
         if (queue.ExecuteOneReadyJob() || queue.StartOnePendingGroup())
+        {
+            idleRounds = 0;
             continue;
+        }
+        // A short spin before sleeping keeps a stream of small schedules off the kernel's wake path.
+        if (++idleRounds < kIdleSpinRounds)
+        {
+            SpinPause();
+            continue;
+        }
+        idleRounds = 0;
         if (__atomic_load_n(&queue.m_JobsScheduled, __ATOMIC_SEQ_CST) <
             __atomic_load_n(&queue.m_WorkersAwake, __ATOMIC_SEQ_CST))
         {
@@ -574,6 +586,7 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t version)
         return;
     }
     TryClaim(group, version - 2);
+    int idleRounds = 0;
     while (!IsGroupDone(group, version))
     {
         if (mainThread && ExecuteOneMainThreadGroup())
@@ -582,7 +595,8 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t version)
             continue;
         if (m_WorkerCount == 0 && StartOnePendingGroup())
             continue;
-        if (mainThread)
+        // The main thread sleeps only after a short spin: most groups finish within it.
+        if (mainThread && ++idleRounds >= kIdleSpinRounds)
             SleepUntilDone(group, version);
         else
             SpinPause();
