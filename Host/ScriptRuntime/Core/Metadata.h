@@ -105,7 +105,8 @@ struct ClassInfo
     // Liveness walk only: memory scanned conservatively for object addresses (coroutine frames).
     std::span<const std::byte> (*conservativeRange)(Object* object) = nullptr;
 
-    Object* typeObject = nullptr;
+    TypeRef ownType; // the class's own type descriptor (GetClassType)
+    mutable std::atomic<Object*> typeObject{nullptr}; // the immortal System.Type object, made on request
     mutable std::atomic<const ClassInfo*> arrayClass{nullptr};
 
     // Ancestor display: ancestors[depth] is this class; depth 0 is the root.
