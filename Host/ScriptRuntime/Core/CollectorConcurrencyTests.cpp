@@ -89,4 +89,26 @@ TEST(CollectorConcurrency, WorkersAllocateWhileTheMainThreadCollects)
     EXPECT_EQ(LiveObjectCount(), baseline);
 }
 
+TEST(CollectorConcurrency, APeriodicRunIsSkippedWhenAWorkerDoesNotPark)
+{
+    AttachMainScriptThread(GetScriptingDomain());
+    std::atomic<bool> attached{false};
+    std::atomic<bool> release{false};
+    std::thread busy([&] {
+        ThreadRecord* thread = AttachScriptThread(GetScriptingDomain());
+        attached.store(true);
+        while (!release.load()) // runs script code without a safe point
+            std::this_thread::yield();
+        DetachScriptThread(thread);
+    });
+    while (!attached.load())
+        std::this_thread::yield();
+    RequestGarbageCollection();
+    EXPECT_FALSE(CollectGarbageIfDue(size_t(-1), 1).ran);
+    release.store(true);
+    busy.join();
+    EXPECT_TRUE(CollectGarbageIfDue(size_t(-1), 1).ran); // still requested, and nobody is in the way now
+    EXPECT_FALSE(CollectGarbageIfDue(size_t(-1), 1).ran); // the request was served
+}
+
 } // namespace

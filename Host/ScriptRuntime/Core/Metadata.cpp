@@ -212,6 +212,7 @@ void FinishClass(ClassInfo& cls)
         cls.finalizable = cls.finalizable || parent->finalizable;
     }
     cls.hasRefs = !cls.refOffsets.empty() || !cls.tracers.empty();
+    cls.ownType = {&cls, cls.kind, false};
 }
 
 FieldInfo& AddField(ClassInfo& cls, const char* name, TypeRef type, int32_t offset, uint16_t flags)

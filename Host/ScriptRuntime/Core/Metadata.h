@@ -27,7 +27,6 @@ struct MethodInfo
     TypeRef ret;
     std::span<const TypeRef> params;
     Invoker invoke = nullptr;
-    const void* typedFn = nullptr; // the member pointer's invoker data for delegates
     std::vector<AttrEntry> attrs;
 
     bool IsStatic() const { return flags & kMethodStatic; }
@@ -99,13 +98,13 @@ struct ClassInfo
     // Construction in place (NewScriptingObject); null for abstract classes and interfaces.
     Object* (*rawConstruct)(void* memory) = nullptr;
     void (*copyValue)(void* dst, const void* src) = nullptr;
-    void (*destroyValue)(void* value) = nullptr;
     // Makes an array of this element class (the C++ type matching the element): +1 for the caller.
     ArrayBase* (*newArray)(const ClassInfo& arrayClass, uintptr_t length) = nullptr;
     // Liveness walk only: memory scanned conservatively for object addresses (coroutine frames).
     std::span<const std::byte> (*conservativeRange)(Object* object) = nullptr;
 
-    Object* typeObject = nullptr;
+    TypeRef ownType; // the class's own type descriptor (GetClassType)
+    mutable std::atomic<Object*> typeObject{nullptr}; // the immortal System.Type object, made on request
     mutable std::atomic<const ClassInfo*> arrayClass{nullptr};
 
     // Ancestor display: ancestors[depth] is this class; depth 0 is the root.

@@ -251,3 +251,13 @@ TEST(ObjectModel, NullTestAndEqualityFollowTheClassRule)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ObjectModelDeathTest, AnObjectNotMadeByTheRuntimeIsRefused)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH({ sr::Ref<TwinObject> stray(new TwinObject()); }, "");
+}
+
+} // namespace

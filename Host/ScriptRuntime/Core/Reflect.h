@@ -245,7 +245,8 @@ template <class C>
 void TraceMember(C& container, Visitor& visitor)
 {
     for (auto& element : container)
-        TraceMember(element, visitor);
+        if constexpr (requires { TraceMember(element, visitor); }) // value elements hold no references
+            TraceMember(element, visitor);
 }
 template <class C>
     requires requires(C& c) { c.begin(); c.clear(); }
@@ -716,7 +717,6 @@ void FillNativeParts(ClassInfo& c)
         c.elementSize = int32_t(sizeof(T));
         c.rawConstruct = [](void* memory) -> Object* { return ::new (memory) Box<T>(); };
         c.copyValue = [](void* dst, const void* src) { *static_cast<T*>(dst) = *static_cast<const T*>(src); };
-        c.destroyValue = [](void* value) { static_cast<T*>(value)->~T(); };
         c.newArray = &MakeArrayOf<T>;
         if constexpr (std::is_enum_v<T>)
             c.enumBase = &ClassOf<std::underlying_type_t<T>>();

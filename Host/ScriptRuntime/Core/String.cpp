@@ -1,11 +1,13 @@
 // Script strings: allocation, interning of literals, value equality and hash, UTF-8 conversion.
 #include "Host/ScriptRuntime/Core/String.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
 
 #include "Host/ScriptRuntime/Core/Reflect.h"
+#include "Runtime/Core/Utilities/UnicodeConversion.h"
 
 namespace sr {
 
@@ -92,18 +94,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendUtf16(std::u16string& out, char32_t cp)
-{
-    if (cp >= 0x10000)
-    {
-        cp -= 0x10000;
-        out.push_back(char16_t(0xD800 + (cp >> 10)));
-        out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-    }
-    else
-        out.push_back(char16_t(cp));
-}
-
 void AppendUtf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80)
@@ -132,40 +122,32 @@ void AppendUtf8(std::string& out, char32_t cp)
 
 std::u16string Utf8ToUtf16(std::string_view text)
 {
-    std::u16string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size())
+    std::u16string out(text.size(), u'\0');
+    size_t count = 0;
+    if (ConvertUTF8toUTF16(text.data(), text.size(), out.data(), count))
+    {
+        out.resize(count);
+        return out;
+    }
+    // ill-formed somewhere: convert sequence by sequence, each bad byte becoming U+FFFD
+    out.clear();
+    for (size_t i = 0; i < text.size();)
     {
         auto lead = uint8_t(text[i]);
-        int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
-        if (extra < 0 || i + size_t(extra) >= text.size())
+        size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        length = std::min(length, text.size() - i);
+        char16_t units[4];
+        size_t converted = 0;
+        if (ConvertUTF8toUTF16(text.data() + i, length, units, converted))
         {
-            out.push_back(char16_t(kReplacement)); // stray continuation byte or truncated sequence
-            ++i;
-            continue;
+            out.append(units, converted);
+            i += length;
         }
-        char32_t cp = extra == 0 ? lead : char32_t(lead & (0x3F >> extra));
-        bool valid = true;
-        for (int k = 1; k <= extra; ++k)
-        {
-            auto next = uint8_t(text[i + size_t(k)]);
-            if ((next & 0xC0) != 0x80)
-            {
-                valid = false;
-                break;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-        if (!valid || cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        else
         {
             out.push_back(char16_t(kReplacement));
             ++i;
-            continue;
         }
-        AppendUtf16(out, cp);
-        i += size_t(extra) + 1;
     }
     return out;
 }
