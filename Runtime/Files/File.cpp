@@ -1,11 +1,10 @@
 #include "Runtime/Files/File.h"
 
 #include <atomic>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 
 namespace
@@ -13,17 +12,12 @@ namespace
 constexpr int kOpenAttempts = 5;
 constexpr double kRetryWaitSeconds = 0.2;
 
-void SleepSeconds(double seconds)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
-std::atomic<File::SleepFunction> g_RetrySleep{&SleepSeconds};
+std::atomic<File::SleepFunction> g_RetrySleep{&Thread::Sleep};
 } // namespace
 
 void File::SetRetrySleepFunction(SleepFunction sleep)
 {
-    g_RetrySleep.store(sleep ? sleep : &SleepSeconds);
+    g_RetrySleep.store(sleep ? sleep : &Thread::Sleep);
 }
 
 void File::Release()

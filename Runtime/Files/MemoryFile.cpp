@@ -206,6 +206,148 @@ void SingleBlockMemoryFileData::Unlock(void*)
     m_Mutex.Unlock();
 }
 
+RingBufferMemoryFileData::RingBufferMemoryFileData(MemoryLabel label, uint64_t blockSize)
+    : MemoryFileData(label), m_BlockSize(blockSize), m_Blocks(label), m_SpareBlocks(label)
+{
+}
+
+RingBufferMemoryFileData::~RingBufferMemoryFileData()
+{
+    {
+        MutexLock hold(m_Mutex);
+        m_Closing = true;
+        m_NonBlocking = true;
+    }
+    m_WriterWakeUp.Signal();
+    for (uint8_t* block : m_Blocks)
+        KV_FREE(m_Label, block);
+    for (uint8_t* block : m_SpareBlocks)
+        KV_FREE(m_Label, block);
+}
+
+uint8_t* RingBufferMemoryFileData::GetWritePointer(uint64_t position, uint64_t& room)
+{
+    MutexLock hold(m_Mutex);
+    if (!m_NonBlocking && m_BufferedLength > kBufferedBlocksBeforeWaiting * m_BlockSize)
+    {
+        m_Mutex.Unlock();
+        bool wait;
+        {
+            MutexLock check(m_Mutex);
+            wait = !m_NonBlocking;
+        }
+        if (wait)
+            m_WriterWakeUp.WaitForSignal();
+        m_Mutex.Lock();
+    }
+    if (position < m_ReleasedOffset)
+        return nullptr;
+    const uint64_t offset = position - m_ReleasedOffset;
+    const size_t index = size_t(offset / m_BlockSize);
+    room = std::min(room, m_BlockSize - offset % m_BlockSize);
+    // Writes append: a position past the end of the kept blocks would leave a gap.
+    if (index > m_Blocks.size())
+        return nullptr;
+    if (index == m_Blocks.size())
+    {
+        uint8_t* block;
+        if (!m_SpareBlocks.empty())
+        {
+            block = m_SpareBlocks.back();
+            m_SpareBlocks.pop_back();
+        }
+        else
+            block = static_cast<uint8_t*>(KV_MALLOC(m_Label, m_BlockSize));
+        if (!block || !m_Blocks.push_back(block))
+            return nullptr;
+    }
+    return m_Blocks[index] + offset % m_BlockSize;
+}
+
+uint64_t RingBufferMemoryFileData::Write(uint64_t position, uint64_t size, const void* source)
+{
+    const uint8_t* in = static_cast<const uint8_t*>(source);
+    uint64_t written = 0;
+    while (written < size)
+    {
+        uint64_t room = size - written;
+        uint8_t* destination = GetWritePointer(position + written, room);
+        if (!destination || room == 0)
+            break;
+        std::memcpy(destination, in + written, size_t(room));
+        MutexLock hold(m_Mutex);
+        m_BufferedLength += room;
+        written += room;
+    }
+    return written;
+}
+
+uint64_t RingBufferMemoryFileData::Read(uint64_t position, uint64_t size, void* destination)
+{
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    uint64_t copied = 0;
+    while (copied < size)
+    {
+        const uint8_t* source;
+        uint64_t available;
+        {
+            MutexLock hold(m_Mutex);
+            if (position + copied < m_ReleasedOffset)
+                break;
+            const uint64_t offset = position + copied - m_ReleasedOffset;
+            const size_t index = size_t(offset / m_BlockSize);
+            if (index >= m_Blocks.size() || offset >= m_BufferedLength)
+                break;
+            available = std::min({m_BufferedLength - offset, size - copied, m_BlockSize - offset % m_BlockSize});
+            source = m_Blocks[index] + offset % m_BlockSize;
+        }
+        std::memcpy(out + copied, source, size_t(available));
+        copied += available;
+    }
+    return copied;
+}
+
+uint64_t RingBufferMemoryFileData::GetLength()
+{
+    MutexLock hold(m_Mutex);
+    return m_ReleasedOffset + m_BufferedLength;
+}
+
+uint64_t RingBufferMemoryFileData::GetReleasedOffset()
+{
+    MutexLock hold(m_Mutex);
+    return m_ReleasedOffset;
+}
+
+void RingBufferMemoryFileData::ReleaseUpTo(uint64_t position)
+{
+    bool wake;
+    {
+        MutexLock hold(m_Mutex);
+        size_t moved = 0;
+        while (moved < m_Blocks.size() && m_ReleasedOffset + m_BlockSize < position)
+        {
+            m_SpareBlocks.push_back(m_Blocks[moved++]);
+            m_ReleasedOffset += m_BlockSize;
+            m_BufferedLength -= std::min(m_BufferedLength, m_BlockSize);
+        }
+        m_Blocks.erase(m_Blocks.begin(), m_Blocks.begin() + moved);
+        wake = moved > 0 && !m_NonBlocking;
+    }
+    if (wake)
+        m_WriterWakeUp.Signal();
+}
+
+void RingBufferMemoryFileData::SetBlocking(bool blocking)
+{
+    {
+        MutexLock hold(m_Mutex);
+        m_NonBlocking = !blocking || m_Closing;
+    }
+    if (!blocking)
+        m_WriterWakeUp.Signal();
+}
+
 MemoryFile::MemoryFile(MemoryLabel label, MemoryFileData* data, int32_t mode) : m_Data(data), m_Mode(mode), m_Label(label)
 {
     if (m_Data)

@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/Files/FileEntry.h"
 
@@ -150,6 +151,43 @@ private:
     uint64_t m_Capacity = 0;
     bool m_Owned = true;
     Mutex m_Mutex;
+};
+
+// A producer/consumer queue of blocks: the writer appends, the reader reads behind it and
+// releases what it has consumed; released blocks are kept for reuse. While blocking, a writer
+// that finds more than 7 blocks' worth buffered waits (once per block) for the reader.
+class RingBufferMemoryFileData : public MemoryFileData
+{
+public:
+    RingBufferMemoryFileData(MemoryLabel label, uint64_t blockSize);
+    ~RingBufferMemoryFileData() override;
+
+    bool Lock(void**) override { return false; }
+    void Unlock(void*) override {}
+    uint64_t Read(uint64_t position, uint64_t size, void* destination) override;
+    uint64_t Write(uint64_t position, uint64_t size, const void* source) override;
+    void SetLength(uint64_t) override {}
+    uint64_t GetLength() override;
+
+    // Drops the whole blocks that end before the position.
+    void ReleaseUpTo(uint64_t position);
+    void SetBlocking(bool blocking);
+    uint64_t GetReleasedOffset();
+
+private:
+    static constexpr uint64_t kBufferedBlocksBeforeWaiting = 7;
+
+    uint8_t* GetWritePointer(uint64_t position, uint64_t& room);
+
+    uint64_t m_BlockSize;
+    uint64_t m_ReleasedOffset = 0;
+    uint64_t m_BufferedLength = 0;
+    dynamic_array<uint8_t*> m_Blocks;
+    dynamic_array<uint8_t*> m_SpareBlocks;
+    Mutex m_Mutex;
+    bool m_Closing = false;
+    bool m_NonBlocking = true;
+    Semaphore m_WriterWakeUp;
 };
 
 class MemoryFile : public IFile

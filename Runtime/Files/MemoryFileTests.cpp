@@ -172,3 +172,37 @@ TEST(MemoryFile, AdapterEntryOpensLikeAFile)
     }
     EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 8), "abXYefgh");
 }
+
+TEST(MemoryFile, RingStoreReleasesWholeBlocksBehindTheReader)
+{
+    StoreHolder holder(KV_NEW(RingBufferMemoryFileData, kMemFile, kMemFile, 100));
+    RingBufferMemoryFileData& ring = *static_cast<RingBufferMemoryFileData*>(holder.data);
+    const Bytes data = MakeMixedBytes(350);
+    EXPECT_EQ(ring.Write(0, data.size(), data.data()), 350u);
+    EXPECT_EQ(ring.GetLength(), 350u);
+    void* view = nullptr;
+    EXPECT_FALSE(ring.Lock(&view)) << "no contiguous view";
+
+    ring.ReleaseUpTo(100);
+    EXPECT_EQ(ring.GetReleasedOffset(), 0u) << "the first block ends at 100 and is kept";
+    ring.ReleaseUpTo(101);
+    EXPECT_EQ(ring.GetReleasedOffset(), 100u);
+    EXPECT_EQ(ring.GetLength(), 350u);
+    Bytes buffer(400);
+    EXPECT_EQ(ring.Read(50, 10, buffer.data()), 0u) << "released bytes are gone";
+    EXPECT_EQ(ring.Read(150, 400, buffer.data()), 200u);
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + 200, data.begin() + 150));
+    EXPECT_EQ(ring.Write(50, 1, "x"), 0u);
+
+    // Released blocks are reused for what comes next.
+    EXPECT_EQ(ring.Write(350, data.size(), data.data()), 350u);
+    EXPECT_EQ(ring.Read(350, 350, buffer.data()), 350u);
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + 350, data.begin()));
+}
+
+TEST(MemoryFile, NonBlockingRingNeverWaits)
+{
+    StoreHolder holder(KV_NEW(RingBufferMemoryFileData, kMemFile, kMemFile, 64));
+    const Bytes data = MakeMixedBytes(64 * 20);
+    EXPECT_EQ(holder.data->Write(0, data.size(), data.data()), data.size()) << "twenty blocks without a reader";
+}

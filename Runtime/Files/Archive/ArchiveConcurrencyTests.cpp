@@ -112,3 +112,29 @@ TEST_F(ArchiveConcurrencyTest, MemoryStoreServesReadersAndAWriterOnThreads)
     EXPECT_EQ(readBack, data);
     memory->Close(reader);
 }
+
+TEST_F(ArchiveConcurrencyTest, BlockingRingLetsTheWriterWaitForTheReader)
+{
+    constexpr uint64_t kBlock = 1024;
+    RingBufferMemoryFileData* ring = KV_NEW(RingBufferMemoryFileData, kMemFile, kMemFile, kBlock);
+    ring->SetBlocking(true);
+    const Bytes data = MakeMixedBytes(kBlock * 40);
+    std::thread writer([&] {
+        for (uint64_t position = 0; position < data.size(); position += 300)
+            ring->Write(position, std::min<uint64_t>(300, data.size() - position), data.data() + position);
+    });
+    Bytes received;
+    Bytes buffer(700);
+    while (received.size() < data.size())
+    {
+        const uint64_t got = ring->Read(received.size(), buffer.size(), buffer.data());
+        received.insert(received.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(got));
+        ring->ReleaseUpTo(received.size());
+        if (got == 0)
+            std::this_thread::yield();
+    }
+    writer.join();
+    EXPECT_EQ(received, data);
+    ring->SetBlocking(false);
+    ring->Release();
+}

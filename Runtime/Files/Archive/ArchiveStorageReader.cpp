@@ -1,10 +1,9 @@
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Files/MemoryFile.h"
@@ -14,7 +13,7 @@ namespace
 // A legacy web block keeps the 8 size bytes of the LZMA file layout after its 5 properties.
 constexpr uint64_t kLzmaSizeFieldPosition = 5;
 constexpr uint64_t kLzmaSizeFieldLength = 8;
-constexpr auto kBusyWait = std::chrono::milliseconds(10);
+constexpr double kBusyWaitSeconds = 0.01;
 // An LZ4 block never expands its input by more than this factor; a larger claimed size is a
 // corrupt size field, refused before room is made for it.
 constexpr uint64_t kLz4MaxRatio = 255;
@@ -329,7 +328,7 @@ ArchiveCachedBlock* ArchiveStorageReader::FindCachedBlock(uint32_t blockIndex, u
             entry->users.fetch_add(1);
             m_CacheLock.Unlock();
             while (entry->busy.load() != 0)
-                std::this_thread::sleep_for(kBusyWait);
+                Thread::Sleep(kBusyWaitSeconds);
             m_CacheLock.Lock();
             if (entry->blockIndex != blockIndex)
             {
