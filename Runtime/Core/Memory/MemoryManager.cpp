@@ -1,64 +1,538 @@
-// Interim entry points over the C library until the memory manager and its allocators land.
 #include "Runtime/Core/Memory/MemoryManager.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "Runtime/Core/Memory/DynamicHeapAllocator.h"
+#include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
+#include "Runtime/Core/Memory/KolviDefaultAllocator.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Memory/TLSAllocator.h"
+#include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
+#include "Runtime/Core/Threads/ThreadIdentity.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+
 namespace
 {
-int32_t RoundAlignment(int32_t alignment)
+using DefaultAllocator = KolviDefaultAllocator<LowLevelAllocator>;
+using FallbackAllocator = DynamicHeapAllocator<LowLevelAllocator>;
+
+constexpr uint64_t kOverflowMargin = 65536;
+constexpr size_t kReportCapacity = 30720;
+constexpr int32_t kTempJobBlockSize = 256 * 1024;
+constexpr int32_t kTempJobMaxBlocks = 64;
+
+bool IsOverflow(uint64_t size, int32_t alignment)
 {
-    return alignment == 0 ? 0 : ((alignment - 1) | 15) + 1;
-}
+    const uint64_t align = uint64_t(int64_t(alignment));
+    return size > ~uint64_t(0) - kOverflowMargin || align > ~uint64_t(0) - kOverflowMargin - size;
 }
 
-void* AllocateMemory(uint64_t size, int32_t alignment, MemoryLabel, int32_t, const char*, int32_t)
+// The out-of-memory report logs, and logging may allocate: a thread already reporting does not
+// report again.
+thread_local bool t_Reporting = false;
+}
+
+MemoryManager::MemoryManager()
+{
+    for (int i = 0; i < kCustomLabelSlotCount; ++i)
+        m_CustomSlots[i].store(uintptr_t(i + 1), std::memory_order_relaxed);
+    m_CustomFreeHead = 0;
+    m_FallbackAllocator = Place<FallbackAllocator>(1024u * 1024u, uint64_t(0), true, "ALLOC_FALLBACK");
+    for (BaseAllocator*& entry : m_Labels)
+        entry = m_FallbackAllocator;
+}
+
+MemoryManager::~MemoryManager()
+{
+    // Only private managers are destroyed; the process-wide one lives to the very end.
+    if (IsActive())
+        ShutdownOnMainThread();
+    m_FallbackAllocator->~BaseAllocator();
+}
+
+template <class T, class... Args>
+T* MemoryManager::Place(Args&&... args)
+{
+    const size_t alignment = alignof(T) < 16 ? 16 : alignof(T);
+    const size_t start = (m_PlacementUsed + alignment - 1) & ~(alignment - 1);
+    if (start + sizeof(T) > kPlacementAreaSize)
+    {
+        std::fputs("MemoryManager: static placement area exhausted\n", stderr);
+        std::abort();
+    }
+    m_PlacementUsed = start + sizeof(T);
+    return new (m_PlacementArea + start) T(std::forward<Args>(args)...);
+}
+
+void MemoryManager::RegisterAllocator(BaseAllocator* allocator)
+{
+    if (m_RegisteredCount < kMaxRegisteredAllocators)
+        m_Registered[m_RegisteredCount++] = allocator;
+}
+
+BaseAllocator* MemoryManager::GetRegisteredAllocator(int index) const
+{
+    return index >= 0 && index < m_RegisteredCount ? m_Registered[index] : nullptr;
+}
+
+inline StackAllocator* MemoryManager::GetThreadStackAllocatorFast() const
+{
+    ThreadAllocator* threadAllocator = m_ThreadAllocator.load(std::memory_order_acquire);
+    return threadAllocator ? threadAllocator->GetThreadLocalAllocatorFast() : nullptr;
+}
+
+StackAllocator* MemoryManager::GetThreadStackAllocator() const
+{
+    ThreadAllocator* threadAllocator = m_ThreadAllocator.load(std::memory_order_acquire);
+    return threadAllocator ? threadAllocator->GetThreadAllocator() : nullptr;
+}
+
+BaseAllocator* MemoryManager::GetAllocator(MemoryLabel label) const
+{
+    if (label >= 0 && label < kMemLabelBuiltinCount)
+        return m_Labels[label];
+    if (label >= kMemFirstCustomLabel && label < kMemFirstCustomLabel + kCustomLabelSlotCount)
+    {
+        const uintptr_t slot = m_CustomSlots[label - kMemFirstCustomLabel].load(std::memory_order_acquire);
+        return slot > uintptr_t(kCustomLabelSlotCount) ? reinterpret_cast<BaseAllocator*>(slot) : nullptr;
+    }
+    return nullptr;
+}
+
+MemoryLabel MemoryManager::RegisterCustomAllocator(BaseAllocator* allocator)
+{
+    if (!allocator)
+        return -1;
+    MutexLock lock(m_Mutex);
+    if (m_CustomFreeHead >= kCustomLabelSlotCount)
+        return -1;
+    const int32_t slot = m_CustomFreeHead;
+    m_CustomFreeHead = int32_t(m_CustomSlots[slot].load(std::memory_order_relaxed));
+    m_CustomSlots[slot].store(reinterpret_cast<uintptr_t>(allocator), std::memory_order_release);
+    return kMemFirstCustomLabel + slot;
+}
+
+void MemoryManager::UnregisterCustomAllocator(MemoryLabel label)
+{
+    if (label < kMemFirstCustomLabel || label >= kMemFirstCustomLabel + kCustomLabelSlotCount)
+        return;
+    MutexLock lock(m_Mutex);
+    const int32_t slot = label - kMemFirstCustomLabel;
+    if (m_CustomSlots[slot].load(std::memory_order_relaxed) <= uintptr_t(kCustomLabelSlotCount))
+        return;
+    m_CustomSlots[slot].store(uintptr_t(m_CustomFreeHead), std::memory_order_release);
+    m_CustomFreeHead = slot;
+}
+
+void MemoryManager::LogOverflow(int32_t options, const char* file, int32_t line)
+{
+    LogMessage("Overflow in memory allocator.", 0, file ? file : "", line,
+               (options & kAllocateOptionReturnNullIfOutOfMemory) ? kLogModeWarning : kLogModeError, 0, 0, 0);
+}
+
+void* MemoryManager::Allocate(uint64_t size, int32_t alignment, MemoryLabel label, int32_t options, const char* file,
+                              int32_t line)
 {
     if (size == 0)
         size = 1;
-    const int32_t align = RoundAlignment(alignment) < 16 ? 16 : RoundAlignment(alignment);
-    void* block = nullptr;
-    if (posix_memalign(&block, size_t(align), size_t(size)) != 0)
+    alignment = RoundAlignmentTo16(alignment);
+    if (IsOverflow(size, alignment))
+    {
+        LogOverflow(options, file, line);
         return nullptr;
+    }
+    if (!m_Active.load(std::memory_order_acquire))
+        return m_FallbackAllocator->Allocate(size, alignment);
+
+    void* block = nullptr;
+    if (label == kMemTempAlloc)
+    {
+        if (StackAllocator* stack = GetThreadStackAllocator())
+            if ((block = stack->AllocateFast(size, alignment)))
+                return block;
+        label = kMemTempOverflow;
+    }
+    BaseAllocator* allocator = GetAllocator(label);
+    block = allocator ? allocator->Allocate(size, alignment) : nullptr;
+    if (!block && !(options & kAllocateOptionReturnNullIfOutOfMemory))
+        ReportOutOfMemory(size, alignment, label, line, file);
     return block;
+}
+
+void MemoryManager::Deallocate(void* block, MemoryLabel label)
+{
+    if (!block)
+        return;
+    if (!m_Active.load(std::memory_order_acquire))
+    {
+        DeallocateAnyLabel(block);
+        return;
+    }
+    if (label == kMemTempAlloc)
+    {
+        if (StackAllocator* stack = GetThreadStackAllocator())
+        {
+            stack->DeallocateFast(block);
+            return;
+        }
+        label = kMemTempOverflow;
+    }
+    BaseAllocator* allocator = GetAllocator(label);
+    if (label == kMemTempJobAlloc && allocator == m_Labels[kMemTempJobAlloc] && allocator != m_FallbackAllocator)
+    {
+        // The job-temporary allocator checks the block's tag itself. A block of another
+        // allocator (made before activation, say) goes to its owner; one that nobody owns is
+        // reported as the invalid pointer it is.
+        ThreadsafeLinearAllocator* tempJob = static_cast<ThreadsafeLinearAllocator*>(allocator);
+        if (tempJob->DeallocateIfOwned(block))
+            return;
+        if (BaseAllocator* owner = GetOwningAllocator(block))
+            owner->Deallocate(block);
+        else
+            tempJob->Deallocate(block);
+        return;
+    }
+    // Labels 0 and 3 are also freed with the ownership test: it costs nothing extra (the
+    // default allocator looks the block up to unregister it anyway) and keeps a foreign or
+    // twice-freed pointer away from the C library.
+    if (allocator && allocator->TryDeallocate(block))
+        return;
+    DeallocateAnyLabel(block);
+}
+
+void MemoryManager::DeallocateAnyLabel(void* block)
+{
+    if (!block)
+        return;
+    if (BaseAllocator* owner = GetOwningAllocator(block))
+        owner->Deallocate(block);
+    // A block nobody owns is left alone. (The Part hands it to the C library's free while the
+    // manager is active; Linux has no safe test that the C library made it, and a foreign or
+    // twice-freed pointer would corrupt its heap.)
+}
+
+BaseAllocator* MemoryManager::GetOwningAllocator(const void* block) const
+{
+    if (!block)
+        return nullptr;
+    for (int i = 0; i < m_RegisteredCount; ++i)
+    {
+        BaseAllocator* allocator = m_Registered[i];
+        if (allocator->IsAssigned() && allocator->Contains(block))
+            return allocator;
+    }
+    if (m_FallbackAllocator->Contains(block))
+        return m_FallbackAllocator;
+    {
+        MutexLock lock(m_Mutex);
+        for (int i = 0; i < kCustomLabelSlotCount; ++i)
+        {
+            const uintptr_t slot = m_CustomSlots[i].load(std::memory_order_acquire);
+            if (slot > uintptr_t(kCustomLabelSlotCount) && reinterpret_cast<BaseAllocator*>(slot)->Contains(block))
+                return reinterpret_cast<BaseAllocator*>(slot);
+        }
+    }
+    ThreadAllocator* threadAllocator = m_ThreadAllocator.load(std::memory_order_acquire);
+    if (threadAllocator && threadAllocator->Contains(block))
+        return threadAllocator;
+    return nullptr;
+}
+
+void* MemoryManager::Reallocate(void* block, uint64_t size, int32_t alignment, MemoryLabel label, int32_t options,
+                                const char* file, int32_t line)
+{
+    if (!block)
+        return Allocate(size, alignment, label, options, file, line);
+    if (size == 0)
+    {
+        Deallocate(block, label);
+        return nullptr;
+    }
+    alignment = RoundAlignmentTo16(alignment);
+    if (IsOverflow(size, alignment))
+    {
+        LogOverflow(options, file, line);
+        return nullptr;
+    }
+    if (!m_Active.load(std::memory_order_acquire))
+    {
+        if (m_FallbackAllocator->Contains(block))
+            return m_FallbackAllocator->Reallocate(block, size, alignment);
+        return nullptr;
+    }
+
+    void* result = nullptr;
+    if (label >= 0 && label <= kMemTempOverflow)
+    {
+        BaseAllocator* allocator = label == kMemTempAlloc ? static_cast<BaseAllocator*>(GetThreadStackAllocator())
+                                                          : GetAllocator(label);
+        if (allocator && (result = allocator->Reallocate(block, size, alignment)))
+            return result;
+        if (label != kMemTempOverflow)
+        {
+            if (BaseAllocator* overflow = GetAllocator(kMemTempOverflow))
+                if ((result = overflow->Reallocate(block, size, alignment)))
+                    return result;
+        }
+    }
+    else if (BaseAllocator* allocator = GetAllocator(label); allocator && allocator->Contains(block))
+    {
+        if ((result = allocator->Reallocate(block, size, alignment)))
+            return result;
+    }
+    else if (BaseAllocator* owner = GetOwningAllocator(block))
+    {
+        // Allocated before activation or under another label: move it to this label.
+        const uint64_t oldSize = owner->GetPtrSize(block);
+        result = Allocate(size, alignment, label, options | kAllocateOptionReturnNullIfOutOfMemory, file, line);
+        if (result)
+        {
+            std::memcpy(result, block, size_t(oldSize < size ? oldSize : size));
+            DeallocateAnyLabel(block);
+            return result;
+        }
+    }
+    else
+    {
+        return nullptr; // nobody's block: nothing to reallocate
+    }
+    if (!(options & kAllocateOptionReturnNullIfOutOfMemory))
+        ReportOutOfMemory(size, alignment, label, line, file);
+    return nullptr;
+}
+
+size_t MemoryManager::AppendMemoryOverview(char* buffer, size_t capacity, size_t length) const
+{
+    auto append = [&](int written) {
+        if (written > 0)
+            length += size_t(written);
+        if (length >= capacity)
+            length = capacity ? capacity - 1 : 0;
+    };
+    append(std::snprintf(buffer + length, capacity - length, "Memory overview\n\n"));
+    for (int i = 0; i < m_RegisteredCount; ++i)
+    {
+        const BaseAllocator* allocator = m_Registered[i];
+        append(std::snprintf(buffer + length, capacity - length, "[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n",
+                             allocator->GetName(), size_t(allocator->GetAllocatedMemorySize()),
+                             size_t(allocator->GetPeakAllocatedMemorySize()), size_t(allocator->GetReservedMemorySize())));
+    }
+    return length;
+}
+
+void MemoryManager::ReportOutOfMemory(uint64_t size, int32_t alignment, MemoryLabel label, int32_t line, const char* file)
+{
+    if (t_Reporting)
+        return;
+    t_Reporting = true;
+    char fallback[4096];
+    char* buffer = static_cast<char*>(
+        Allocate(kReportCapacity, 16, kMemTempAlloc, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+    const size_t capacity = buffer ? kReportCapacity : sizeof(fallback);
+    char* text = buffer ? buffer : fallback;
+    int written = std::snprintf(text, capacity,
+                                "Could not allocate memory: System out of memory!\n"
+                                "Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n"
+                                "Allocation happend at: Line:%d in %s\n",
+                                size_t(size), alignment, GetMemoryLabelName(label), line, file ? file : "");
+    size_t length = written < 0 ? 0 : (size_t(written) >= capacity ? capacity - 1 : size_t(written));
+    AppendMemoryOverview(text, capacity, length);
+    ConsolePrint("%s", text);
+    LogMessage(text, 0, __FILE__, __LINE__, kLogModeCritical | kLogModeSevere | kLogModeError, 0, 0, 0);
+    if (buffer)
+        Deallocate(buffer, kMemTempAlloc);
+    t_Reporting = false;
+}
+
+void MemoryManager::InitializeOnMainThread()
+{
+    // "debugallocator" is looked up here in the Part and changes nothing; it is left out until
+    // the command line module lands.
+    BaseAllocator* defaultAllocator = Place<DefaultAllocator>("ALLOC_DEFAULT");
+    for (BaseAllocator*& entry : m_Labels)
+        entry = defaultAllocator;
+    RegisterAllocator(defaultAllocator);
+
+    BaseAllocator* tempJob = Place<ThreadsafeLinearAllocator>(kTempJobBlockSize, kTempJobMaxBlocks, "ALLOC_TEMP_JOB", this);
+    m_Labels[kMemTempJobAlloc] = tempJob;
+    RegisterAllocator(tempJob);
+
+    BaseAllocator* newDelete = Place<IphoneNewLabelAllocator>("IOS new_delete");
+    m_Labels[kMemNewDelete] = newDelete;
+    RegisterAllocator(newDelete);
+
+    BaseAllocator* gameObject = Place<DefaultAllocator>("ALLOC_GAMEOBJECT");
+    m_Labels[kMemBaseObject] = gameObject;
+    RegisterAllocator(gameObject);
+
+    BaseAllocator* gfx = Place<DefaultAllocator>("ALLOC_GFX");
+    for (MemoryLabel label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
+                              kMemBatchedGeometry, kMemTexture})
+        m_Labels[label] = gfx;
+    RegisterAllocator(gfx);
+
+    BaseAllocator* profiler = Place<DefaultAllocator>("ALLOC_PROFILER");
+    for (MemoryLabel label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
+        m_Labels[label] = profiler;
+    RegisterAllocator(profiler);
+
+    ThreadAllocator* threadAllocator = Place<ThreadAllocator>("ALLOC_TEMP_THREAD", this);
+    m_Labels[kMemTempAlloc] = threadAllocator;
+    RegisterAllocator(threadAllocator);
+    m_ThreadAllocator.store(threadAllocator, std::memory_order_release);
+
+    m_InitializedOnMainThread = true;
+    m_Active.store(true, std::memory_order_release);
+}
+
+void MemoryManager::ThreadInitialize(uint64_t stackSize)
+{
+    const bool mainThread = CurrentThreadIsMainThread();
+    bool firstOnMain = false;
+    if (mainThread && !m_InitializedOnMainThread)
+    {
+        InitializeOnMainThread();
+        firstOnMain = true;
+    }
+    ThreadAllocator* threadAllocator = m_ThreadAllocator.load(std::memory_order_acquire);
+    if (!threadAllocator || threadAllocator->GetThreadAllocator())
+        return;
+    const uint64_t size = stackSize ? stackSize : (firstOnMain ? kMainThreadStackSize : kThreadStackSize);
+    void* memory = Allocate(sizeof(StackAllocator), alignof(StackAllocator), kMemManager, kAllocateOptionNone, __FILE__,
+                            __LINE__);
+    if (!memory)
+        return;
+    StackAllocator* stack = new (memory) StackAllocator(size, mainThread ? kMemTempJobAlloc : kMemTempOverflow,
+                                                        "ALLOC_TEMP_THREAD", this);
+    threadAllocator->ThreadInitialize(stack);
+}
+
+void MemoryManager::ThreadCleanup()
+{
+    for (int i = 0; i < m_RegisteredCount; ++i)
+        m_Registered[i]->ThreadCleanup();
+    if (CurrentThreadIsMainThread() && m_Active.load(std::memory_order_acquire))
+        ShutdownOnMainThread();
+}
+
+void MemoryManager::ShutdownOnMainThread()
+{
+    ThreadAllocator* threadAllocator = m_ThreadAllocator.load(std::memory_order_acquire);
+    if (threadAllocator)
+        threadAllocator->ThreadCleanup();
+    m_ThreadAllocator.store(nullptr, std::memory_order_release);
+    m_Active.store(false, std::memory_order_release);
+    for (BaseAllocator*& entry : m_Labels)
+        entry = m_FallbackAllocator;
+    // Reverse registration order; an allocator being destroyed is already off the list, the
+    // ones still on it can take back what it frees (the thread stacks go back to "ALLOC_DEFAULT").
+    for (int i = m_RegisteredCount - 1; i >= 0; --i)
+    {
+        BaseAllocator* allocator = m_Registered[i];
+        m_Registered[i] = nullptr;
+        m_RegisteredCount = i;
+        allocator->~BaseAllocator();
+    }
+}
+
+void MemoryManager::FrameMaintenance(bool cleanup)
+{
+    for (int i = 0; i < m_RegisteredCount; ++i)
+        m_Registered[i]->FrameMaintenance(cleanup);
+}
+
+void MemoryManager::SetTempAllocatorSize(uint64_t size)
+{
+    if (StackAllocator* stack = GetThreadStackAllocator())
+        stack->Resize(size);
+}
+
+void MemoryManager::TempAllocatorFrameMaintenance()
+{
+    if (StackAllocator* stack = GetThreadStackAllocator())
+        stack->FrameMaintenance(false);
+}
+
+namespace
+{
+alignas(MemoryManager) unsigned char g_ManagerStorage[sizeof(MemoryManager)];
+std::atomic<MemoryManager*> g_Manager{nullptr};
+
+MemoryManager* CreateProcessManager()
+{
+    // The first call comes from static construction, before any second thread exists; the
+    // guard only keeps a racing first call from building it twice.
+    static MemoryManager* manager = new (g_ManagerStorage) MemoryManager();
+    g_Manager.store(manager, std::memory_order_release);
+    return manager;
+}
+}
+
+MemoryManager& GetMemoryManager()
+{
+    // Built on the first call, possibly from a static constructor, and never destroyed.
+    MemoryManager* manager = g_Manager.load(std::memory_order_acquire);
+    if (__builtin_expect(manager == nullptr, 0))
+        manager = CreateProcessManager();
+    return *manager;
+}
+
+namespace
+{
+__attribute__((noinline)) void* AllocateMemorySlow(uint64_t size, int32_t alignment, MemoryLabel label, int32_t options,
+                                                   const char* file, int32_t line)
+{
+    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+}
+
+__attribute__((noinline)) void FreeMemorySlow(void* block, MemoryLabel label)
+{
+    GetMemoryManager().Deallocate(block, label);
+}
+}
+
+void* AllocateMemory(uint64_t size, int32_t alignment, MemoryLabel label, int32_t options, const char* file, int32_t line)
+{
+    // Label 1 with an alignment of at most 16 and a size of 1 to 2^31 - 1 on a thread with its
+    // stack: the bump, and nothing else (the general path gives the same result, slower).
+    if (label == kMemTempAlloc && uint32_t(alignment) <= 16 && size - 1 < (uint64_t(1) << 31) - 1)
+    {
+        if (MemoryManager* manager = g_Manager.load(std::memory_order_acquire))
+            if (StackAllocator* stack = manager->GetThreadStackAllocatorFast())
+                if (void* block = stack->TryBump(size))
+                    return block;
+    }
+    return AllocateMemorySlow(size, alignment, label, options, file, line);
 }
 
 void* AllocateMemoryAligned(uint64_t size, MemoryLabel label, int32_t alignment, const char* file, int32_t line)
 {
-    return AllocateMemory(size, alignment, label, kAllocateOptionNone, file, line);
+    return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
 }
 
 void* ReallocateMemory(void* block, uint64_t size, int32_t alignment, MemoryLabel label, int32_t options, const char* file,
                        int32_t line)
 {
-    if (!block)
-        return AllocateMemory(size, alignment, label, options, file, line);
-    if (size == 0)
-    {
-        FreeMemory(block, label);
-        return nullptr;
-    }
-    return realloc(block, size_t(size));
+    return GetMemoryManager().Reallocate(block, size, alignment, label, options, file, line);
 }
 
-void FreeMemory(void* block, MemoryLabel)
+void FreeMemory(void* block, MemoryLabel label)
 {
-    free(block);
+    if (label == kMemTempAlloc)
+    {
+        if (MemoryManager* manager = g_Manager.load(std::memory_order_acquire))
+            if (StackAllocator* stack = manager->GetThreadStackAllocatorFast())
+                if (stack->TryPop(block))
+                    return;
+    }
+    FreeMemorySlow(block, label);
 }
 
 void FreeMemoryNoThrow(void* block, MemoryLabel label) noexcept
 {
     FreeMemory(block, label);
-}
-
-void MemoryManager::ThreadInitialize(uint64_t) {}
-void MemoryManager::ThreadCleanup() {}
-void MemoryManager::FrameMaintenance(bool) {}
-
-MemoryManager& GetMemoryManager()
-{
-    static MemoryManager manager;
-    return manager;
 }
 
 void InitializeMemoryForMainThread()

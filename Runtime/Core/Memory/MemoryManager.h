@@ -3,12 +3,14 @@
 // label, alignment and source position at the call site. Nothing here throws: a failed
 // allocation returns null after the out-of-memory report unless the caller asked for a silent
 // failure with kAllocateOptionReturnNullIfOutOfMemory.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
 #include <utility>
 
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 enum AllocateOptions : int32_t
 {
@@ -25,14 +27,91 @@ void* ReallocateMemory(void* block, uint64_t size, int32_t alignment, MemoryLabe
 void FreeMemory(void* block, MemoryLabel label);
 void FreeMemoryNoThrow(void* block, MemoryLabel label) noexcept;
 
-// The process-wide manager behind the entry points. Every engine thread calls ThreadInitialize
-// as it starts and ThreadCleanup as it ends; the main thread does so through the runtime start-up.
+class BaseAllocator;
+class StackAllocator;
+template <class T>
+class TLSAllocator;
+
+// The manager behind the entry points: it turns a label into one of its named allocators,
+// gives every thread a private temporary stack, runs the allocators' per-frame upkeep and
+// reports when memory runs out. The process-wide one is built in static storage on first use
+// (GetMemoryManager); tests may construct their own. Its allocators are placed in its own
+// area, never on the heap.
+//
+// Every engine thread calls ThreadInitialize as it starts and ThreadCleanup as it ends; the
+// main thread does so through the runtime start-up (the first main-thread ThreadInitialize
+// creates the allocators and activates the routing) and at shutdown (the main thread's
+// ThreadCleanup destroys them; the fallback allocator serves whatever runs afterwards).
 class MemoryManager
 {
 public:
+    static constexpr int kMaxRegisteredAllocators = 16;
+    static constexpr int kCustomLabelSlotCount = 512;
+    static constexpr uint64_t kMainThreadStackSize = 1024 * 1024;
+    static constexpr uint64_t kThreadStackSize = 64 * 1024;
+
+    MemoryManager();
+    ~MemoryManager();
+    MemoryManager(const MemoryManager&) = delete;
+    MemoryManager& operator=(const MemoryManager&) = delete;
+
+    void* Allocate(uint64_t size, int32_t alignment, MemoryLabel label, int32_t options, const char* file, int32_t line);
+    void* Reallocate(void* block, uint64_t size, int32_t alignment, MemoryLabel label, int32_t options, const char* file,
+                     int32_t line);
+    void Deallocate(void* block, MemoryLabel label);
+    void DeallocateAnyLabel(void* block);
+
+    BaseAllocator* GetAllocator(MemoryLabel label) const;
+    BaseAllocator* GetOwningAllocator(const void* block) const;
+
     void ThreadInitialize(uint64_t stackSize = 0);
     void ThreadCleanup();
     void FrameMaintenance(bool cleanup);
+    void SetTempAllocatorSize(uint64_t size);
+    void TempAllocatorFrameMaintenance();
+    void CollectionHookBegin() {}
+    void CollectionHookEnd() {}
+
+    void ReportOutOfMemory(uint64_t size, int32_t alignment, MemoryLabel label, int32_t line, const char* file);
+    // Appends "Memory overview" and one line per registered allocator; returns the length.
+    size_t AppendMemoryOverview(char* buffer, size_t capacity, size_t length) const;
+
+    // Custom labels (122 and above): a later module takes a slot for its allocator and gives it
+    // back. -1 when all 512 are taken.
+    MemoryLabel RegisterCustomAllocator(BaseAllocator* allocator);
+    void UnregisterCustomAllocator(MemoryLabel label);
+
+    bool IsActive() const { return m_Active.load(std::memory_order_acquire); }
+    int GetRegisteredAllocatorCount() const { return m_RegisteredCount; }
+    BaseAllocator* GetRegisteredAllocator(int index) const;
+    BaseAllocator* GetFallbackAllocator() const { return m_FallbackAllocator; }
+    StackAllocator* GetThreadStackAllocator() const;
+    // The label-1 fast paths of the entry points (the thread-local stack, no other checks).
+    StackAllocator* GetThreadStackAllocatorFast() const;
+
+private:
+    using ThreadAllocator = TLSAllocator<StackAllocator>;
+    static constexpr size_t kPlacementAreaSize = 128 * 1024;
+
+    template <class T, class... Args>
+    T* Place(Args&&... args);
+    void RegisterAllocator(BaseAllocator* allocator);
+    void InitializeOnMainThread();
+    void ShutdownOnMainThread();
+    void LogOverflow(int32_t options, const char* file, int32_t line);
+
+    int32_t m_RegisteredCount = 0;
+    BaseAllocator* m_Registered[kMaxRegisteredAllocators] = {};
+    bool m_InitializedOnMainThread = false;
+    std::atomic<bool> m_Active{false};
+    std::atomic<ThreadAllocator*> m_ThreadAllocator{nullptr};
+    BaseAllocator* m_FallbackAllocator = nullptr;
+    mutable Mutex m_Mutex;
+    std::atomic<uintptr_t> m_CustomSlots[kCustomLabelSlotCount];
+    int32_t m_CustomFreeHead = 0;
+    BaseAllocator* m_Labels[kMemLabelBuiltinCount] = {};
+    alignas(64) unsigned char m_PlacementArea[kPlacementAreaSize];
+    size_t m_PlacementUsed = 0;
 };
 
 MemoryManager& GetMemoryManager();

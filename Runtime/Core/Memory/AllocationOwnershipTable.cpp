@@ -1,0 +1,241 @@
+#include "Runtime/Core/Memory/AllocationOwnershipTable.h"
+
+#include <cstdlib>
+
+struct AllocationOwnershipTable::Leaf
+{
+    uint32_t bits[16];
+    uint32_t count;
+};
+struct AllocationOwnershipTable::Level3
+{
+    Leaf* children[32];
+    uint32_t count;
+};
+struct AllocationOwnershipTable::Level2
+{
+    Level3* children[128];
+    uint32_t count;
+};
+struct AllocationOwnershipTable::Root
+{
+    Level2* children[128];
+    uint32_t count;
+};
+
+namespace
+{
+struct Path
+{
+    uint32_t root, level2, level3, word, bit;
+};
+
+Path PathOf(const void* block)
+{
+    const uint64_t address = reinterpret_cast<uintptr_t>(block);
+    return {uint32_t(address >> 25) & 127, uint32_t(address >> 18) & 127, uint32_t(address >> 13) & 31,
+            uint32_t(address >> 9) & 15, uint32_t(address >> 4) & 31};
+}
+
+template <class T>
+T* NewNode(int64_t& bytes, T*& spare)
+{
+    // An emptied node is all zero again, so the one kept spare is reused as it is.
+    if (spare)
+    {
+        T* node = spare;
+        spare = nullptr;
+        return node;
+    }
+    T* node = static_cast<T*>(std::calloc(1, sizeof(T)));
+    if (node)
+        bytes += int64_t(sizeof(T));
+    return node;
+}
+
+template <class T>
+void FreeNode(T* node, int64_t& bytes)
+{
+    std::free(node);
+    bytes -= int64_t(sizeof(T));
+}
+
+template <class T>
+void ReleaseNode(T* node, int64_t& bytes, T*& spare)
+{
+    if (!spare)
+        spare = node;
+    else
+        FreeNode(node, bytes);
+}
+}
+
+AllocationOwnershipTable::~AllocationOwnershipTable()
+{
+    for (RegionSlot& slot : m_Slots)
+    {
+        if (!slot.root)
+            continue;
+        for (Level2* level2 : slot.root->children)
+        {
+            if (!level2)
+                continue;
+            for (Level3* level3 : level2->children)
+            {
+                if (!level3)
+                    continue;
+                for (Leaf* leaf : level3->children)
+                    if (leaf)
+                        FreeNode(leaf, m_NodeBytes);
+                FreeNode(level3, m_NodeBytes);
+            }
+            FreeNode(level2, m_NodeBytes);
+        }
+        FreeNode(slot.root, m_NodeBytes);
+    }
+    if (m_SpareRoot)
+        FreeNode(m_SpareRoot, m_NodeBytes);
+    if (m_SpareLevel2)
+        FreeNode(m_SpareLevel2, m_NodeBytes);
+    if (m_SpareLevel3)
+        FreeNode(m_SpareLevel3, m_NodeBytes);
+    if (m_SpareLeaf)
+        FreeNode(m_SpareLeaf, m_NodeBytes);
+}
+
+AllocationOwnershipTable::RegionSlot* AllocationOwnershipTable::FindSlot(uint32_t upper) const
+{
+    RegionSlot* slots = const_cast<RegionSlot*>(m_Slots);
+    if (slots[m_LastSlot].used && slots[m_LastSlot].upperBits == upper)
+        return &slots[m_LastSlot];
+    for (int i = 0; i < kRegionSlotCount; ++i)
+    {
+        if (slots[i].used && slots[i].upperBits == upper)
+        {
+            m_LastSlot = i;
+            return &slots[i];
+        }
+    }
+    return nullptr;
+}
+
+int AllocationOwnershipTable::GetUsedRegionSlots() const
+{
+    int used = 0;
+    for (const RegionSlot& slot : m_Slots)
+        used += slot.used ? 1 : 0;
+    return used;
+}
+
+AllocationOwnershipTable::RegisterResult AllocationOwnershipTable::Register(const void* block)
+{
+    const uint32_t upper = uint32_t(reinterpret_cast<uintptr_t>(block) >> 32);
+    RegionSlot* slot = FindSlot(upper);
+    if (!slot)
+    {
+        // Addresses below 4 GiB always use the first slot; the others take the first free one.
+        const int first = upper == 0 ? 0 : 1;
+        const int last = upper == 0 ? 1 : kRegionSlotCount;
+        for (int i = first; i < last && !slot; ++i)
+            if (!m_Slots[i].used)
+                slot = &m_Slots[i];
+        if (!slot)
+            return kOutOfRegionSlots;
+        slot->used = true;
+        slot->upperBits = upper;
+        slot->root = nullptr;
+    }
+    if (!slot->root && !(slot->root = NewNode<Root>(m_NodeBytes, m_SpareRoot)))
+        return kOutOfNodeMemory;
+
+    const Path path = PathOf(block);
+    Root* root = slot->root;
+    Level2*& level2 = root->children[path.root];
+    if (!level2)
+    {
+        if (!(level2 = NewNode<Level2>(m_NodeBytes, m_SpareLevel2)))
+            return kOutOfNodeMemory;
+        ++root->count;
+    }
+    Level3*& level3 = level2->children[path.level2];
+    if (!level3)
+    {
+        if (!(level3 = NewNode<Level3>(m_NodeBytes, m_SpareLevel3)))
+            return kOutOfNodeMemory;
+        ++level2->count;
+    }
+    Leaf*& leaf = level3->children[path.level3];
+    if (!leaf)
+    {
+        if (!(leaf = NewNode<Leaf>(m_NodeBytes, m_SpareLeaf)))
+            return kOutOfNodeMemory;
+        ++level3->count;
+    }
+    const uint32_t mask = 1u << path.bit;
+    if (!(leaf->bits[path.word] & mask))
+    {
+        leaf->bits[path.word] |= mask;
+        ++leaf->count;
+    }
+    return kRegistered;
+}
+
+bool AllocationOwnershipTable::Unregister(const void* block)
+{
+    RegionSlot* slot = FindSlot(uint32_t(reinterpret_cast<uintptr_t>(block) >> 32));
+    if (!slot || !slot->root)
+        return false;
+    const Path path = PathOf(block);
+    Root* root = slot->root;
+    Level2* level2 = root->children[path.root];
+    if (!level2)
+        return false;
+    Level3* level3 = level2->children[path.level2];
+    if (!level3)
+        return false;
+    Leaf* leaf = level3->children[path.level3];
+    const uint32_t mask = 1u << path.bit;
+    if (!leaf || !(leaf->bits[path.word] & mask))
+        return false;
+    leaf->bits[path.word] &= ~mask;
+    if (--leaf->count == 0)
+    {
+        ReleaseNode(leaf, m_NodeBytes, m_SpareLeaf);
+        level3->children[path.level3] = nullptr;
+        if (--level3->count == 0)
+        {
+            ReleaseNode(level3, m_NodeBytes, m_SpareLevel3);
+            level2->children[path.level2] = nullptr;
+            if (--level2->count == 0)
+            {
+                ReleaseNode(level2, m_NodeBytes, m_SpareLevel2);
+                root->children[path.root] = nullptr;
+                if (--root->count == 0)
+                {
+                    ReleaseNode(root, m_NodeBytes, m_SpareRoot);
+                    slot->root = nullptr;
+                    slot->used = false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool AllocationOwnershipTable::Contains(const void* block) const
+{
+    if (!block)
+        return false;
+    const RegionSlot* slot = FindSlot(uint32_t(reinterpret_cast<uintptr_t>(block) >> 32));
+    if (!slot || !slot->root)
+        return false;
+    const Path path = PathOf(block);
+    const Level2* level2 = slot->root->children[path.root];
+    if (!level2)
+        return false;
+    const Level3* level3 = level2->children[path.level2];
+    if (!level3)
+        return false;
+    const Leaf* leaf = level3->children[path.level3];
+    return leaf && (leaf->bits[path.word] & (1u << path.bit)) != 0;
+}

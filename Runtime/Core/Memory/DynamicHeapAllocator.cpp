@@ -1,0 +1,3 @@
+#include "Runtime/Core/Memory/DynamicHeapAllocatorImpl.h"
+
+template class DynamicHeapAllocator<LowLevelAllocator>;

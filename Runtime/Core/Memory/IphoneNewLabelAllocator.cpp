@@ -1,0 +1,117 @@
+#include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
+
+#include <malloc.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Runtime/Core/Utilities/LogAssert.h"
+
+namespace
+{
+void* SystemAllocate(uint64_t size, int32_t alignment)
+{
+    if (size > SIZE_MAX / 2)
+        return nullptr;
+    if (alignment > 8)
+    {
+        void* block = nullptr;
+        return posix_memalign(&block, size_t(alignment), size_t(size)) == 0 ? block : nullptr;
+    }
+    return std::malloc(size_t(size));
+}
+}
+
+IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name) : BaseAllocator(name) {}
+
+bool IphoneNewLabelAllocator::Register(void* block, bool freeOnFailure)
+{
+    AllocationOwnershipTable::RegisterResult result;
+    {
+        AllocatorSpinLockGuard lock(m_Mutex);
+        result = m_Table.Register(block);
+    }
+    if (result == AllocationOwnershipTable::kRegistered)
+        return true;
+    if (freeOnFailure)
+        std::free(block);
+    if (result == AllocationOwnershipTable::kOutOfRegionSlots)
+        LogMessage("Using memoryadresses from more that 16GB of memory", 0, __FILE__, __LINE__, kLogModeError);
+    return false;
+}
+
+void* IphoneNewLabelAllocator::Allocate(uint64_t size, int32_t alignment)
+{
+    void* block = SystemAllocate(size, alignment);
+    if (!block || !Register(block))
+        return nullptr;
+    return block;
+}
+
+void* IphoneNewLabelAllocator::Reallocate(void* block, uint64_t size, int32_t alignment)
+{
+    if (!block)
+        return Allocate(size, alignment);
+    if (!Contains(block))
+        return nullptr;
+    if (size == 0)
+    {
+        Deallocate(block);
+        return nullptr;
+    }
+    if (alignment > 8)
+    {
+        void* moved = SystemAllocate(size, alignment);
+        if (!moved || !Register(moved))
+            return nullptr;
+        const uint64_t oldSize = malloc_usable_size(block);
+        std::memcpy(moved, block, size_t(oldSize < size ? oldSize : size));
+        Deallocate(block);
+        return moved;
+    }
+    if (size > SIZE_MAX / 2)
+        return nullptr;
+    {
+        AllocatorSpinLockGuard lock(m_Mutex);
+        m_Table.Unregister(block);
+    }
+    void* moved = std::realloc(block, size_t(size));
+    if (!moved)
+    {
+        // The old block stays allocated: record it again.
+        Register(block, false);
+        return nullptr;
+    }
+    if (!Register(moved))
+        return nullptr;
+    return moved;
+}
+
+void IphoneNewLabelAllocator::Deallocate(void* block)
+{
+    TryDeallocate(block);
+}
+
+bool IphoneNewLabelAllocator::TryDeallocate(void* block)
+{
+    if (!block)
+        return true;
+    {
+        AllocatorSpinLockGuard lock(m_Mutex);
+        if (!m_Table.Unregister(block))
+            return false;
+    }
+    std::free(block);
+    return true;
+}
+
+bool IphoneNewLabelAllocator::Contains(const void* block) const
+{
+    AllocatorSpinLockGuard lock(m_Mutex);
+    return m_Table.Contains(block);
+}
+
+uint64_t IphoneNewLabelAllocator::GetPtrSize(const void* block) const
+{
+    return Contains(block) ? malloc_usable_size(const_cast<void*>(block)) : 0;
+}

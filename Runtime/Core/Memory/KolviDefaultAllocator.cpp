@@ -1,0 +1,231 @@
+#include "Runtime/Core/Memory/KolviDefaultAllocator.h"
+
+#include <cstring>
+
+#include "Runtime/Core/Utilities/LogAssert.h"
+
+namespace
+{
+void AddTo(std::atomic<uint64_t>& counter, int64_t delta)
+{
+    counter.store(counter.load(std::memory_order_relaxed) + uint64_t(delta), std::memory_order_relaxed);
+}
+}
+
+template <class LLAlloc>
+KolviDefaultAllocator<LLAlloc>::KolviDefaultAllocator(const char* name) : BaseAllocator(name)
+{
+}
+
+template <class LLAlloc>
+AllocationOwnershipTable::RegisterResult KolviDefaultAllocator<LLAlloc>::RegisterBlock(Shard& shard, void* block,
+                                                                                       uint64_t size)
+{
+    const int64_t nodesBefore = shard.table.GetNodeBytes();
+    const AllocationOwnershipTable::RegisterResult result = shard.table.Register(block);
+    AddTo(shard.bookKeeping, shard.table.GetNodeBytes() - nodesBefore);
+    if (result != AllocationOwnershipTable::kRegistered)
+        return result;
+    AddTo(shard.allocated, int64_t(size));
+    AddTo(shard.bookKeeping, int64_t(kBookKeeping));
+    AddTo(shard.reserved, int64_t(size + kBookKeeping));
+    const uint64_t allocated = shard.allocated.load(std::memory_order_relaxed);
+    if (allocated > shard.peak.load(std::memory_order_relaxed))
+        shard.peak.store(allocated, std::memory_order_relaxed);
+    shard.count.store(shard.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    return result;
+}
+
+template <class LLAlloc>
+bool KolviDefaultAllocator<LLAlloc>::UnregisterBlock(Shard& shard, void* block)
+{
+    // Clearing the bit is the ownership test; only then is the header known to be there.
+    const int64_t nodesBefore = shard.table.GetNodeBytes();
+    if (!shard.table.Unregister(block))
+        return false;
+    const uint64_t size = AllocationHeader::Size(block);
+    AddTo(shard.bookKeeping, shard.table.GetNodeBytes() - nodesBefore - int64_t(kBookKeeping));
+    AddTo(shard.allocated, -int64_t(size));
+    AddTo(shard.reserved, -int64_t(size + kBookKeeping));
+    shard.count.store(shard.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    return true;
+}
+
+template <class LLAlloc>
+void KolviDefaultAllocator<LLAlloc>::ReportRegistrationFailure(AllocationOwnershipTable::RegisterResult result)
+{
+    if (result == AllocationOwnershipTable::kOutOfRegionSlots)
+        LogMessage("Using memoryadresses from more that 16GB of memory", 0, __FILE__, __LINE__, kLogModeError);
+}
+
+template <class LLAlloc>
+void* KolviDefaultAllocator<LLAlloc>::Allocate(uint64_t size, int32_t alignment)
+{
+    alignment = EffectiveAlignment(alignment);
+    const uint64_t rawSize = AllocationHeader::RawSize(size, alignment);
+    if (rawSize < size || (size >> 62) != 0)
+        return nullptr;
+    void* raw = LLAlloc::Malloc(rawSize);
+    if (!raw)
+        return nullptr;
+    void* block = AllocationHeader::Place(raw, size, alignment);
+    Shard& shard = ShardOf(block);
+    AllocationOwnershipTable::RegisterResult result;
+    {
+        AllocatorSpinLockGuard lock(shard.lock);
+        result = RegisterBlock(shard, block, size);
+    }
+    if (result != AllocationOwnershipTable::kRegistered)
+    {
+        // A block that cannot be found again could never be freed: give it back now.
+        LLAlloc::Free(raw);
+        ReportRegistrationFailure(result);
+        return nullptr;
+    }
+    return block;
+}
+
+template <class LLAlloc>
+void KolviDefaultAllocator<LLAlloc>::Deallocate(void* block)
+{
+    TryDeallocate(block);
+}
+
+template <class LLAlloc>
+bool KolviDefaultAllocator<LLAlloc>::TryDeallocate(void* block)
+{
+    if (!block)
+        return true;
+    Shard& shard = ShardOf(block);
+    {
+        AllocatorSpinLockGuard lock(shard.lock);
+        if (!UnregisterBlock(shard, block))
+            return false;
+    }
+    LLAlloc::Free(AllocationHeader::Raw(block));
+    return true;
+}
+
+template <class LLAlloc>
+void* KolviDefaultAllocator<LLAlloc>::Reallocate(void* block, uint64_t size, int32_t alignment)
+{
+    if (!block)
+        return Allocate(size, alignment);
+    alignment = EffectiveAlignment(alignment);
+    if (!Contains(block))
+        return nullptr;
+    const uint64_t oldSize = AllocationHeader::Size(block);
+    const uint32_t oldPadding = AllocationHeader::PaddingOf(block);
+    // Room for the old padding too, so the data survives until it is moved.
+    const uint64_t slack = uint64_t(alignment - 1) > oldPadding ? uint64_t(alignment - 1) : oldPadding;
+    const uint64_t rawSize = size + slack + 8;
+    if (rawSize < size || (size >> 62) != 0)
+        return nullptr;
+    void* oldRaw = AllocationHeader::Raw(block);
+    {
+        // Unregistered before the C library may move it; registered again if that fails.
+        Shard& shard = ShardOf(block);
+        AllocatorSpinLockGuard lock(shard.lock);
+        UnregisterBlock(shard, block);
+    }
+    void* raw = LLAlloc::Realloc(oldRaw, rawSize);
+    if (!raw)
+    {
+        Shard& shard = ShardOf(block);
+        AllocatorSpinLockGuard lock(shard.lock);
+        RegisterBlock(shard, block, oldSize);
+        return nullptr;
+    }
+    const uint32_t newPadding = AllocationHeader::Padding(raw, alignment);
+    char* data = static_cast<char*>(raw) + oldPadding + 8;
+    char* newBlock = static_cast<char*>(raw) + newPadding + 8;
+    if (newBlock != data)
+        std::memmove(newBlock, data, size_t(oldSize < size ? oldSize : size));
+    AllocationHeader::Place(raw, size, alignment);
+    AllocationOwnershipTable::RegisterResult result;
+    {
+        Shard& shard = ShardOf(newBlock);
+        AllocatorSpinLockGuard lock(shard.lock);
+        result = RegisterBlock(shard, newBlock, size);
+    }
+    if (result != AllocationOwnershipTable::kRegistered)
+    {
+        LLAlloc::Free(raw);
+        ReportRegistrationFailure(result);
+        return nullptr;
+    }
+    return newBlock;
+}
+
+template <class LLAlloc>
+bool KolviDefaultAllocator<LLAlloc>::Contains(const void* block) const
+{
+    if (!block)
+        return false;
+    Shard& shard = ShardOf(block);
+    AllocatorSpinLockGuard lock(shard.lock);
+    return shard.table.Contains(block);
+}
+
+template <class LLAlloc>
+uint64_t KolviDefaultAllocator<LLAlloc>::GetPtrSize(const void* block) const
+{
+    return Contains(block) ? AllocationHeader::Size(block) : 0;
+}
+
+template <class LLAlloc>
+template <class Member>
+uint64_t KolviDefaultAllocator<LLAlloc>::Sum(Member member) const
+{
+    uint64_t total = 0;
+    for (const Shard& shard : m_Shards)
+        total += uint64_t((shard.*member).load(std::memory_order_relaxed));
+    return total;
+}
+
+template <class LLAlloc>
+uint64_t KolviDefaultAllocator<LLAlloc>::GetAllocatedMemorySize() const
+{
+    return Sum(&Shard::allocated);
+}
+
+template <class LLAlloc>
+uint64_t KolviDefaultAllocator<LLAlloc>::GetReservedMemorySize() const
+{
+    return Sum(&Shard::reserved);
+}
+
+template <class LLAlloc>
+uint64_t KolviDefaultAllocator<LLAlloc>::GetPeakAllocatedMemorySize() const
+{
+    return Sum(&Shard::peak);
+}
+
+template <class LLAlloc>
+uint64_t KolviDefaultAllocator<LLAlloc>::GetBookKeepingMemorySize() const
+{
+    return Sum(&Shard::bookKeeping);
+}
+
+template <class LLAlloc>
+int32_t KolviDefaultAllocator<LLAlloc>::GetNumberOfAllocations() const
+{
+    int32_t total = 0;
+    for (const Shard& shard : m_Shards)
+        total += shard.count.load(std::memory_order_relaxed);
+    return total;
+}
+
+template <class LLAlloc>
+int KolviDefaultAllocator<LLAlloc>::GetUsedRegionSlots() const
+{
+    int used = 0;
+    for (const Shard& shard : m_Shards)
+    {
+        AllocatorSpinLockGuard lock(shard.lock);
+        used += shard.table.GetUsedRegionSlots();
+    }
+    return used;
+}
+
+template class KolviDefaultAllocator<LowLevelAllocator>;

@@ -1,0 +1,218 @@
+// Multi-threaded stress of the memory manager and its allocators; these also run under
+// ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
+
+namespace
+{
+constexpr int kThreads = 4;
+constexpr int kRounds = 3000;
+
+class MemoryConcurrency : public testing::Test
+{
+protected:
+    void SetUp() override { m_Manager->ThreadInitialize(0); }
+    void TearDown() override
+    {
+        m_Manager->FrameMaintenance(true);
+        m_Manager->ThreadCleanup();
+    }
+    std::unique_ptr<MemoryManager> m_Manager = std::make_unique<MemoryManager>();
+};
+
+// A block handed from producers to consumers.
+struct Handoff
+{
+    std::mutex mutex;
+    std::vector<std::pair<void*, MemoryLabel>> blocks;
+    std::atomic<int> producersLeft{0};
+};
+}
+
+TEST_F(MemoryConcurrency, EveryLabelFromManyThreadsAtOnce)
+{
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            const bool initialise = (t % 2) == 0; // half the threads never get a stack
+            if (initialise)
+                m_Manager->ThreadInitialize(0);
+            const MemoryLabel labels[] = {kMemTempAlloc, kMemTempJobAlloc, kMemTempOverflow, kMemDefault,
+                                          kMemNewDelete, kMemBaseObject, kMemTexture, kMemProfiler};
+            std::vector<std::pair<char*, MemoryLabel>> live;
+            for (int i = 0; i < kRounds; ++i)
+            {
+                const MemoryLabel label = labels[(i + t) % 8];
+                const uint64_t size = uint64_t(1 + (i * 131 + t * 17) % 3000);
+                char* block = static_cast<char*>(m_Manager->Allocate(size, 16, label, 0, "", __LINE__));
+                if (!block)
+                {
+                    ++failures;
+                    continue;
+                }
+                std::memset(block, t, size_t(size));
+                live.emplace_back(block, label);
+                if (i % 3 == 0)
+                {
+                    char* grown = static_cast<char*>(
+                        m_Manager->Reallocate(live.back().first, size * 2, 16, label, 0, "", __LINE__));
+                    if (!grown || grown[size - 1] != char(t))
+                        ++failures;
+                    else
+                        live.back().first = grown;
+                }
+                // Free in the reverse order mostly, out of order now and then.
+                if (live.size() > 8)
+                {
+                    const size_t index = (i % 5 == 0) ? 0 : live.size() - 1;
+                    m_Manager->Deallocate(live[index].first, live[index].second);
+                    live.erase(live.begin() + long(index));
+                }
+            }
+            while (!live.empty())
+            {
+                m_Manager->Deallocate(live.back().first, live.back().second);
+                live.pop_back();
+            }
+            if (initialise)
+                m_Manager->ThreadCleanup();
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(1, m_Manager->GetAllocator(kMemDefault)->GetNumberOfAllocations()); // the main stack object
+    EXPECT_EQ(0, m_Manager->GetAllocator(kMemBaseObject)->GetNumberOfAllocations());
+    EXPECT_EQ(0, m_Manager->GetAllocator(kMemTempJobAlloc)->GetNumberOfAllocations());
+}
+
+TEST_F(MemoryConcurrency, JobTemporariesAllocatedOnOneThreadAndFreedOnAnother)
+{
+    Handoff handoff;
+    handoff.producersLeft = 2;
+    std::atomic<int> freed{0};
+    std::vector<std::thread> threads;
+    for (int p = 0; p < 2; ++p)
+    {
+        threads.emplace_back([&, p] {
+            for (int i = 0; i < kRounds; ++i)
+            {
+                // Mostly small, now and then beyond the block size (the overflow path).
+                const uint64_t size = (i % 97 == 0) ? 300 * 1024 : uint64_t(16 + (i * 7 + p) % 4000);
+                void* block = m_Manager->Allocate(size, 16, kMemTempJobAlloc, 0, "", __LINE__);
+                if (!block)
+                    continue;
+                std::memset(block, 1, 16);
+                std::lock_guard<std::mutex> lock(handoff.mutex);
+                handoff.blocks.emplace_back(block, kMemTempJobAlloc);
+            }
+            --handoff.producersLeft;
+        });
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        threads.emplace_back([&] {
+            for (;;)
+            {
+                std::pair<void*, MemoryLabel> item{nullptr, 0};
+                {
+                    std::lock_guard<std::mutex> lock(handoff.mutex);
+                    if (!handoff.blocks.empty())
+                    {
+                        item = handoff.blocks.back();
+                        handoff.blocks.pop_back();
+                    }
+                    else if (handoff.producersLeft.load() == 0)
+                        return;
+                }
+                if (item.first)
+                {
+                    m_Manager->Deallocate(item.first, item.second);
+                    ++freed;
+                }
+                else
+                    std::this_thread::yield();
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(2 * kRounds, freed.load());
+    EXPECT_EQ(0, m_Manager->GetAllocator(kMemTempJobAlloc)->GetNumberOfAllocations());
+}
+
+TEST(MemoryConcurrencyLinear, SmallBlocksSwitchAndOverflowUnderContention)
+{
+    MemoryManager manager; // inactive: overflow goes to its fallback
+    ThreadsafeLinearAllocator linear(8 * 1024, 3, "ALLOC_TEMP_JOB", &manager);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            std::vector<void*> live;
+            for (int i = 0; i < kRounds; ++i)
+            {
+                void* block = linear.Allocate(uint64_t(8 + (i + t) % 700), 16);
+                if (!block || !linear.Contains(block))
+                    ++failures;
+                else
+                    live.push_back(block);
+                if (live.size() > 6)
+                {
+                    linear.Deallocate(live.front());
+                    live.erase(live.begin());
+                }
+            }
+            for (void* block : live)
+                linear.Deallocate(block);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(0, linear.GetNumberOfAllocations());
+    EXPECT_EQ(0, linear.GetLiveOverflowBlocks());
+    EXPECT_LE(linear.GetBlockCount(), 3);
+    EXPECT_EQ(0, manager.GetFallbackAllocator()->GetNumberOfAllocations());
+}
+
+TEST(MemoryConcurrencyFallback, TheLockedFallbackServesManyThreads)
+{
+    MemoryManager manager;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&] {
+            std::vector<void*> live;
+            for (int i = 0; i < kRounds; ++i)
+            {
+                live.push_back(manager.Allocate(uint64_t(1 + i % 5000), 16, kMemDefault, 0, "", __LINE__));
+                if (live.size() > 16)
+                {
+                    manager.Deallocate(live.front(), kMemDefault);
+                    live.erase(live.begin());
+                }
+            }
+            for (void* block : live)
+                manager.Deallocate(block, kMemDefault);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, manager.GetFallbackAllocator()->GetNumberOfAllocations());
+    EXPECT_TRUE(manager.GetFallbackAllocator()->CheckIntegrity());
+}
