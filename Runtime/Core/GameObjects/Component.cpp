@@ -33,9 +33,4 @@ void Component::SendMessage(const MessageIdentifier& message, MessageData& data)
     if (m_GameObject)
         m_GameObject->SendMessageAny(message, data);
 }
-
-bool Component::IsActive() const
-{
-    return m_GameObject && m_GameObject->IsActive();
-}
 } // namespace Kolvi

@@ -52,8 +52,6 @@ public:
 
     GameObject* GetGameObjectPtr() const { return m_GameObject.Get(); }
     GameObject& GetGameObject() const { return *m_GameObject; }
-    // The game object's active-in-hierarchy state; false while detached.
-    bool IsActive() const;
 
     // For the game object's own list operations only.
     void SetGameObjectInternal(GameObject* gameObject) { m_GameObject = gameObject; }

@@ -55,7 +55,6 @@ public:
     int32_t GetComponentCount() const { return int32_t(m_Component.size()); }
     Component& GetComponentAtIndex(int32_t index) const { return *m_Component[size_t(index)].component; }
     int32_t GetComponentClassIDAtIndex(int32_t index) const { return m_Component[size_t(index)].classID; }
-    const Container& GetComponentContainer() const { return m_Component; }
     // Moves the entry at from to position to (the entries between shift by one).
     void MoveComponentEntry(int32_t from, int32_t to);
 

@@ -95,7 +95,6 @@ public:
     {
         return uint32_t(messageID) < m_ParameterTypes.size() ? m_ParameterTypes[size_t(messageID)] : 0;
     }
-    size_t GetHandlerCount() const { return m_Handlers.size(); }
 
 private:
     void Grow(size_t count);

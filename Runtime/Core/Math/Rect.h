@@ -18,10 +18,7 @@ struct Rectf
     {
     }
 
-    constexpr Vector2f GetPosition() const { return Vector2f(x, y); }
     constexpr Vector2f GetSize() const { return Vector2f(width, height); }
-    constexpr float GetXMax() const { return x + width; }
-    constexpr float GetYMax() const { return y + height; }
     constexpr bool IsEmptyValue() const { return x == 0.0f && y == 0.0f && width == 0.0f && height == 0.0f; }
     constexpr bool operator==(const Rectf& r) const
     {
