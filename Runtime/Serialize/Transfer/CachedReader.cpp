@@ -129,6 +129,8 @@ void CachedReader::ReadSlow(void* destination, size_t size)
 
 void CachedReader::ReadBytes(void* destination, uint64_t size)
 {
+    if (size == 0)
+        return;
     if (m_BlockStart && size <= uint64_t(m_BlockEnd - m_Cursor))
     {
         std::memcpy(destination, m_Cursor, size);

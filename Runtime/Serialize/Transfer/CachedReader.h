@@ -66,6 +66,13 @@ public:
     uint64_t End();
 
     bool IsOutOfBounds() const { return m_OutOfBounds; }
+    // For callers that find the data itself inconsistent: the same message and sticky state as
+    // a read out of range (once).
+    void ReportCorruption()
+    {
+        if (!m_OutOfBounds)
+            ReportOutOfBounds();
+    }
     CacheReaderBase* GetProvider() const { return m_Provider; }
     uint64_t GetMinimumPosition() const { return m_MinPosition; }
     uint64_t GetMaximumPosition() const { return m_MaxPosition; }
