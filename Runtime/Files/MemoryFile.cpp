@@ -285,54 +285,10 @@ bool MemoryFile::SetLength(uint64_t length)
     return true;
 }
 
-namespace
-{
-IFile* FileOf(FileEntry& entry)
-{
-    return static_cast<IFile*>(entry.GetHandle());
-}
-} // namespace
-
 bool IFileAdapter::Open(FileEntry& entry, int32_t, uint32_t)
 {
     entry.SetHandle(m_File);
     return true;
-}
-
-bool IFileAdapter::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
-{
-    return FileOf(entry) && FileOf(entry)->ReadAt(position, size, buffer, bytesRead);
-}
-
-bool IFileAdapter::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
-{
-    return FileOf(entry) && FileOf(entry)->Read(size, buffer, bytesRead);
-}
-
-bool IFileAdapter::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* buffer,
-                           uint64_t* bytesWritten)
-{
-    return FileOf(entry) && FileOf(entry)->WriteAt(position, size, buffer, bytesWritten);
-}
-
-bool IFileAdapter::Write(FileEntry& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten)
-{
-    return FileOf(entry) && FileOf(entry)->Write(size, buffer, bytesWritten);
-}
-
-bool IFileAdapter::Seek(FileEntry& entry, int64_t offset, int32_t origin)
-{
-    return FileOf(entry) && FileOf(entry)->Seek(offset, origin);
-}
-
-uint64_t IFileAdapter::GetPosition(FileEntry& entry)
-{
-    return FileOf(entry) ? FileOf(entry)->GetPosition() : 0;
-}
-
-bool IFileAdapter::SetLength(FileEntry& entry, uint64_t size)
-{
-    return FileOf(entry) && FileOf(entry)->SetLength(size);
 }
 
 uint64_t IFileAdapter::GetLength(FileEntry&)

@@ -32,6 +32,52 @@ public:
     virtual bool Flush() = 0;
 };
 
+// The input and output of handlers whose open entries hold an IFile as their native handle:
+// forwarded to that file, false (or 0) when the entry has none.
+template <class Handler>
+class IFileEntryForwarder : public Handler
+{
+public:
+    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override
+    {
+        IFile* file = FileOf(entry);
+        return file && file->ReadAt(position, size, buffer, bytesRead);
+    }
+    bool Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead) override
+    {
+        IFile* file = FileOf(entry);
+        return file && file->Read(size, buffer, bytesRead);
+    }
+    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* buffer, uint64_t* bytesWritten) override
+    {
+        IFile* file = FileOf(entry);
+        return file && file->WriteAt(position, size, buffer, bytesWritten);
+    }
+    bool Write(FileEntry& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten) override
+    {
+        IFile* file = FileOf(entry);
+        return file && file->Write(size, buffer, bytesWritten);
+    }
+    bool Seek(FileEntry& entry, int64_t offset, int32_t origin) override
+    {
+        IFile* file = FileOf(entry);
+        return file && file->Seek(offset, origin);
+    }
+    uint64_t GetPosition(FileEntry& entry) override
+    {
+        IFile* file = FileOf(entry);
+        return file ? file->GetPosition() : 0;
+    }
+    bool SetLength(FileEntry& entry, uint64_t size) override
+    {
+        IFile* file = FileOf(entry);
+        return file && file->SetLength(size);
+    }
+
+protected:
+    static IFile* FileOf(FileEntry& entry) { return static_cast<IFile*>(entry.GetHandle()); }
+};
+
 class MemoryFileData : public ThreadSharedObject
 {
 public:
@@ -136,21 +182,13 @@ private:
 
 // Serves one FileEntry from an IFile; closing the entry destroys the adapter (and the file
 // when the adapter owns it).
-class IFileAdapter : public FileAccessorHandler
+class IFileAdapter : public IFileEntryForwarder<FileAccessorHandler>
 {
 public:
     IFileAdapter(MemoryLabel label, IFile* file, bool ownsFile) : m_File(file), m_Label(label), m_OwnsFile(ownsFile) {}
 
     bool Open(FileEntry& entry, int32_t mode, uint32_t options) override;
-    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override;
-    bool Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead) override;
-    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* buffer,
-                 uint64_t* bytesWritten) override;
-    bool Write(FileEntry& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten) override;
     bool Close(FileEntry& entry) override;
-    bool Seek(FileEntry& entry, int64_t offset, int32_t origin) override;
-    uint64_t GetPosition(FileEntry& entry) override;
-    bool SetLength(FileEntry& entry, uint64_t size) override;
     uint64_t GetLength(FileEntry& entry) override;
 
 private:

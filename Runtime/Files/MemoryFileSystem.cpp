@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Files/FileEntry.h"
+#include "Runtime/Files/FlatKeyListing.h"
 #include "Runtime/Files/MemoryFile.h"
 
 namespace
@@ -17,20 +18,6 @@ MemoryFileData* NewFileData()
     return KV_NEW(MultiBlocksMemoryFileData, kMemFile, kMemFile, kMemoryFileBlockSize);
 }
 
-// Whether the key lies below the folder key ("" is the root): for a listing, a child has no
-// further "/" after the folder's part.
-bool IsBelowFolder(const std::string& key, const std::string& folder)
-{
-    if (folder.empty())
-        return !key.empty();
-    return key.size() > folder.size() && key.compare(0, folder.size(), folder) == 0 && key[folder.size()] == '/';
-}
-
-bool IsChildOfFolder(const std::string& key, const std::string& folder)
-{
-    const size_t start = folder.empty() ? 0 : folder.size() + 1;
-    return key.find('/', start) == std::string::npos;
-}
 } // namespace
 
 MemoryFileSystem::MemoryFileSystem(const char* prefix) : m_Prefix(prefix)
@@ -143,49 +130,6 @@ bool MemoryFileSystem::Close(FileEntry& entry)
     return true;
 }
 
-bool MemoryFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
-{
-    MemoryFile* file = OpenFileOf(entry);
-    return file && file->ReadAt(position, size, buffer, bytesRead);
-}
-
-bool MemoryFileSystem::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
-{
-    MemoryFile* file = OpenFileOf(entry);
-    return file && file->Read(size, buffer, bytesRead);
-}
-
-bool MemoryFileSystem::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* buffer,
-                               uint64_t* bytesWritten)
-{
-    MemoryFile* file = OpenFileOf(entry);
-    return file && file->WriteAt(position, size, buffer, bytesWritten);
-}
-
-bool MemoryFileSystem::Write(FileEntry& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten)
-{
-    MemoryFile* file = OpenFileOf(entry);
-    return file && file->Write(size, buffer, bytesWritten);
-}
-
-bool MemoryFileSystem::Seek(FileEntry& entry, int64_t offset, int32_t origin)
-{
-    MemoryFile* file = OpenFileOf(entry);
-    return file && file->Seek(offset, origin);
-}
-
-uint64_t MemoryFileSystem::GetPosition(FileEntry& entry)
-{
-    MemoryFile* file = OpenFileOf(entry);
-    return file ? file->GetPosition() : 0;
-}
-
-bool MemoryFileSystem::SetLength(FileEntry& entry, uint64_t size)
-{
-    MemoryFile* file = OpenFileOf(entry);
-    return file && file->SetLength(size);
-}
-
 uint64_t MemoryFileSystem::GetLength(FileEntry& entry)
 {
     if (MemoryFile* file = OpenFileOf(entry))
@@ -292,7 +236,7 @@ bool MemoryFileSystem::Delete(FileEntry& entry, bool recursive)
         auto below = std::next(it);
         while (below != m_Nodes.end() && below->first.compare(0, key.size(), key) == 0)
         {
-            if (!IsBelowFolder(below->first, key))
+            if (!IsKeyBelowFolder(below->first, key))
             {
                 ++below;
                 continue;
@@ -348,22 +292,10 @@ bool MemoryFileSystem::Enumerate(FileEntry& entry, FolderEntries& records, bool 
     auto it = m_Nodes.find(folder);
     if (it == m_Nodes.end())
         return false;
-    for (++it; it != m_Nodes.end() && it->first.compare(0, folder.size(), folder) == 0; ++it)
-    {
-        const std::string& key = it->first;
-        if (!IsBelowFolder(key, folder) || (!recursive && !IsChildOfFolder(key, folder)))
-            continue;
-        const bool isFolder = it->second->data == nullptr;
-        const size_t slash = key.rfind('/');
-        const char* name = key.c_str() + (slash == std::string::npos ? 0 : slash + 1);
-        if (IsSkippedByEnumerateOptions(name, isFolder, false, options))
-            continue;
-        FolderEntry record;
-        SetFolderEntryPath(record, withPrefix ? kMemoryFileSystemPrefix + key : key);
-        record.modificationTime = it->second->modificationTime;
-        record.isFolder = isFolder;
-        records.push_back(record);
-    }
+    // Every node's time is the zero time, which a new record already holds.
+    AppendFlatKeyListing(std::next(it), m_Nodes.end(), folder, recursive, options,
+                         withPrefix ? std::string(kMemoryFileSystemPrefix) : std::string(),
+                         [](const MemoryFileNode* node) { return node->data == nullptr; }, records);
     return true;
 }
 

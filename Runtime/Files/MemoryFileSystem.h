@@ -8,9 +8,7 @@
 
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Files/FileSystemHandler.h"
-
-class MemoryFileData;
-class MemoryFile;
+#include "Runtime/Files/MemoryFile.h"
 
 constexpr const char* kMemoryFileSystemPrefix = "mem:/";
 
@@ -21,22 +19,14 @@ struct MemoryFileNode
     int32_t lockState = kFileUnlock;
 };
 
-class MemoryFileSystem : public FileSystemHandler
+class MemoryFileSystem : public IFileEntryForwarder<FileSystemHandler>
 {
 public:
     explicit MemoryFileSystem(const char* prefix);
     ~MemoryFileSystem() override;
 
     bool Open(FileEntry& entry, int32_t mode, uint32_t options) override;
-    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override;
-    bool Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead) override;
-    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* buffer,
-                 uint64_t* bytesWritten) override;
-    bool Write(FileEntry& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten) override;
     bool Close(FileEntry& entry) override;
-    bool Seek(FileEntry& entry, int64_t offset, int32_t origin) override;
-    uint64_t GetPosition(FileEntry& entry) override;
-    bool SetLength(FileEntry& entry, uint64_t size) override;
     uint64_t GetLength(FileEntry& entry) override;
 
     bool Handles(const char* path) override;

@@ -59,7 +59,11 @@ const ClassInfo& ClassOf();
 template <class T>
 class Array : public std::conditional_t<IsRefType<T>::value, RefArray, ArrayBase>
 {
+    using Base = std::conditional_t<IsRefType<T>::value, RefArray, ArrayBase>;
+
 public:
+    using Base::Base;
+
     static const ClassInfo& Class() { return GetArrayClass(ClassOf<ElementClassType>()); }
 
     static Ref<Array> New(uintptr_t length)

@@ -2,6 +2,7 @@
 // the per-thread frame stack behind stack traces.
 #include "Host/ScriptRuntime/Core/Exception.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <typeinfo>
 
@@ -12,28 +13,35 @@ namespace sr {
 
 // --- Frames -----------------------------------------------------------------------------
 
+namespace detail {
+
+thread_local FrameStack tl_Frames{nullptr, 0, 0};
+
 namespace {
-thread_local std::vector<Frame> tl_Frames;
+// Frees the frame storage of threads that pushed a frame.
+struct FrameStorageOwner
+{
+    ~FrameStorageOwner() { delete[] std::exchange(tl_Frames.frames, nullptr); }
+};
+thread_local FrameStorageOwner tl_FrameOwner;
+} // namespace
+
+void GrowFrames()
+{
+    (void)&tl_FrameOwner;
+    size_t capacity = tl_Frames.capacity ? tl_Frames.capacity * 2 : 64;
+    auto* frames = new Frame[capacity];
+    std::copy(tl_Frames.frames, tl_Frames.frames + tl_Frames.depth, frames);
+    delete[] tl_Frames.frames;
+    tl_Frames.frames = frames;
+    tl_Frames.capacity = capacity;
 }
 
-FrameScope::FrameScope(const MethodInfo* method)
-{
-    tl_Frames.push_back({method, nullptr});
-}
-
-FrameScope::FrameScope(const char* name)
-{
-    tl_Frames.push_back({nullptr, name});
-}
-
-FrameScope::~FrameScope()
-{
-    tl_Frames.pop_back();
-}
+} // namespace detail
 
 std::span<const Frame> CurrentFrames()
 {
-    return tl_Frames;
+    return {detail::tl_Frames.frames, detail::tl_Frames.depth};
 }
 
 std::string FormatStackTrace(std::span<const Frame> frames)

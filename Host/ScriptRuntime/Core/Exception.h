@@ -19,12 +19,30 @@ struct Frame
     const char* name = nullptr;
 };
 
+namespace detail {
+// A plain thread-local (no initialisation guard on the hot path), grown on demand.
+struct FrameStack
+{
+    Frame* frames;
+    size_t depth;
+    size_t capacity;
+};
+extern thread_local FrameStack tl_Frames;
+void GrowFrames();
+inline void PushFrame(Frame frame)
+{
+    if (tl_Frames.depth == tl_Frames.capacity) [[unlikely]]
+        GrowFrames();
+    tl_Frames.frames[tl_Frames.depth++] = frame;
+}
+} // namespace detail
+
 class FrameScope
 {
 public:
-    explicit FrameScope(const MethodInfo* method);
-    explicit FrameScope(const char* name);
-    ~FrameScope();
+    explicit FrameScope(const MethodInfo* method) { detail::PushFrame({method, nullptr}); }
+    explicit FrameScope(const char* name) { detail::PushFrame({nullptr, name}); }
+    ~FrameScope() { --detail::tl_Frames.depth; }
     FrameScope(const FrameScope&) = delete;
     FrameScope& operator=(const FrameScope&) = delete;
 };

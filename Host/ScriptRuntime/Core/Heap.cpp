@@ -411,30 +411,54 @@ void ForEachStaticRoot(const std::function<void(Object*)>& visit)
 
 // --- Deferred release pool --------------------------------------------------------------
 
+namespace detail {
+
+thread_local ThreadPool tl_Pool{nullptr, 0, 0};
+
+void ReleasePoolDownTo(size_t mark) noexcept
+{
+    while (tl_Pool.size > mark)
+        Release(tl_Pool.entries[--tl_Pool.size]);
+}
+
+} // namespace detail
+
 namespace {
 
-struct ThreadPool
+using detail::tl_Pool;
+
+// Drains and frees the pool of threads that pooled something, at thread exit.
+struct PoolOwner
 {
-    std::vector<Object*> entries;
-    ~ThreadPool() { ReleaseDownTo(0); }
-    void ReleaseDownTo(size_t mark)
+    ~PoolOwner()
     {
-        while (entries.size() > mark)
-        {
-            Object* object = entries.back();
-            entries.pop_back();
-            Release(object);
-        }
+        detail::ReleasePoolDownTo(0);
+        delete[] std::exchange(tl_Pool.entries, nullptr);
+        tl_Pool.capacity = 0;
     }
 };
-thread_local ThreadPool tl_Pool;
+thread_local PoolOwner tl_PoolOwner;
+
+[[gnu::noinline]] void GrowPool()
+{
+    (void)&tl_PoolOwner;
+    size_t capacity = tl_Pool.capacity ? tl_Pool.capacity * 2 : 256;
+    auto* entries = new Object*[capacity];
+    std::copy(tl_Pool.entries, tl_Pool.entries + tl_Pool.size, entries);
+    delete[] tl_Pool.entries;
+    tl_Pool.entries = entries;
+    tl_Pool.capacity = capacity;
+}
 
 } // namespace
 
 Object* Autorelease(Object* object)
 {
-    if (object)
-        tl_Pool.entries.push_back(object);
+    if (!object)
+        return object;
+    if (tl_Pool.size == tl_Pool.capacity) [[unlikely]]
+        GrowPool();
+    tl_Pool.entries[tl_Pool.size++] = object;
     return object;
 }
 
@@ -447,14 +471,7 @@ Object* AutoreleaseRetained(Object* object)
 
 void DrainPool()
 {
-    tl_Pool.ReleaseDownTo(0);
-}
-
-PoolScope::PoolScope() noexcept : m_Mark(tl_Pool.entries.size()) {}
-
-PoolScope::~PoolScope()
-{
-    tl_Pool.ReleaseDownTo(m_Mark);
+    detail::ReleasePoolDownTo(0);
 }
 
 // --- Object's defaults ----------------------------------------------------------------------

@@ -349,6 +349,8 @@ const ClassInfo& GetArrayClass(const ClassInfo& element)
 Ref<ArrayBase> NewArray(const ClassInfo& elementClass, uintptr_t length)
 {
     const ClassInfo& arrayClass = GetArrayClass(elementClass);
+    if (elementClass.newArray)
+        return Ref<ArrayBase>::Adopt(elementClass.newArray(arrayClass, length));
     size_t size = ArrayBase::kElementsOffset + length * size_t(arrayClass.elementSize);
     if (elementClass.isValueType)
         return NewWithClass<ArrayBase>(arrayClass, size, length);

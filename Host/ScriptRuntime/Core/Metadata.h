@@ -100,7 +100,8 @@ struct ClassInfo
     Object* (*rawConstruct)(void* memory) = nullptr;
     void (*copyValue)(void* dst, const void* src) = nullptr;
     void (*destroyValue)(void* value) = nullptr;
-    ArrayBase* (*newArray)(const ClassInfo& arrayClass, int32_t length) = nullptr;
+    // Makes an array of this element class (the C++ type matching the element): +1 for the caller.
+    ArrayBase* (*newArray)(const ClassInfo& arrayClass, uintptr_t length) = nullptr;
     // Liveness walk only: memory scanned conservatively for object addresses (coroutine frames).
     std::span<const std::byte> (*conservativeRange)(Object* object) = nullptr;
 

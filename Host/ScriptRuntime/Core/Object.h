@@ -252,12 +252,28 @@ T* Autorelease(Ref<T> object)
 // Releases everything the calling thread's pool holds.
 void DrainPool();
 
+namespace detail {
+// A plain thread-local (no initialisation guard on the hot path), grown on demand.
+struct ThreadPool
+{
+    Object** entries;
+    size_t size;
+    size_t capacity;
+};
+extern thread_local ThreadPool tl_Pool;
+void ReleasePoolDownTo(size_t mark) noexcept;
+} // namespace detail
+
 // Entries added to the pool while a scope is open are released when it closes.
 class PoolScope
 {
 public:
-    PoolScope() noexcept;
-    ~PoolScope();
+    PoolScope() noexcept : m_Mark(detail::tl_Pool.size) {}
+    ~PoolScope()
+    {
+        if (detail::tl_Pool.size > m_Mark)
+            detail::ReleasePoolDownTo(m_Mark);
+    }
     PoolScope(const PoolScope&) = delete;
     PoolScope& operator=(const PoolScope&) = delete;
 

@@ -671,6 +671,14 @@ ClassInfo& ClassSlot()
     return *slot;
 }
 
+// The array factory of an element class: arrays are made as the Array<E> they are used as.
+template <class E>
+ArrayBase* MakeArrayOf(const ClassInfo& arrayClass, uintptr_t length)
+{
+    size_t size = ArrayBase::kElementsOffset + length * size_t(arrayClass.elementSize);
+    return NewWithClass<Array<E>>(arrayClass, size, length).Detach();
+}
+
 template <class T>
 void FillNativeParts(ClassInfo& c)
 {
@@ -678,6 +686,7 @@ void FillNativeParts(ClassInfo& c)
     {
         c.typeFlags |= kTypeInterface | kTypeAbstract;
         c.instanceSize = 0;
+        c.newArray = &MakeArrayOf<Ref<Object>>;
     }
     else if constexpr (ManagedClass<T>)
     {
@@ -690,6 +699,7 @@ void FillNativeParts(ClassInfo& c)
         if constexpr (std::is_final_v<T>)
             c.typeFlags |= kTypeSealed;
         c.finalizable = !std::is_same_v<decltype(&T::Finalize), void (Object::*)()>;
+        c.newArray = &MakeArrayOf<Ref<T>>;
     }
     else
     {
@@ -707,6 +717,7 @@ void FillNativeParts(ClassInfo& c)
         c.rawConstruct = [](void* memory) -> Object* { return ::new (memory) Box<T>(); };
         c.copyValue = [](void* dst, const void* src) { *static_cast<T*>(dst) = *static_cast<const T*>(src); };
         c.destroyValue = [](void* value) { static_cast<T*>(value)->~T(); };
+        c.newArray = &MakeArrayOf<T>;
         if constexpr (std::is_enum_v<T>)
             c.enumBase = &ClassOf<std::underlying_type_t<T>>();
     }

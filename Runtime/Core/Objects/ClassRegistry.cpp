@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Core/GameObjects/ObjectModelClasses.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -198,6 +199,7 @@ void RegisterListedClassRecords(ClassRegistry& registry)
 void RegisterCoreClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<Object>(registry);
+    RegisterObjectModelClasses(registry);
 }
 
 namespace

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <unistd.h>
+
+#include "Testing/FakeClock.h"
 
 namespace
 {
@@ -20,6 +23,18 @@ public:
     uint64_t ticks = 0;
     MachineTimebase timebase = {1, 1};
     int timebaseQueries = 0;
+};
+
+// The shared fake clock seen as a machine clock counting nanoseconds.
+class FakeMachineClock final : public MachineClock
+{
+public:
+    explicit FakeMachineClock(const FakeClock& clock) : m_Clock(clock) {}
+    uint64_t GetAbsoluteTicks() override { return uint64_t(std::llround(m_Clock.Now() * 1e9)); }
+    MachineTimebase GetTimebase() override { return {1, 1}; }
+
+private:
+    const FakeClock& m_Clock;
 };
 
 class MachineClockTest : public ::testing::Test
@@ -58,12 +73,14 @@ TEST_F(MachineClockTest, LargeTickCountsDoNotWrap)
 
 TEST_F(MachineClockTest, TimeSinceStartupCountsFromTheFirstCall)
 {
-    clock.ticks = 7000000000u;
+    FakeClock time(7.0);
+    FakeMachineClock machine(time);
+    SetMachineClock(&machine);
     EXPECT_EQ(0.0, GetTimeSinceStartup());
-    clock.ticks += 1500000000u;
+    time.Advance(1.5);
     EXPECT_DOUBLE_EQ(1.5, GetTimeSinceStartup());
     // A clock that steps back is not time running backwards.
-    clock.ticks = 0;
+    time.Set(0.0);
     EXPECT_EQ(0.0, GetTimeSinceStartup());
 }
 

@@ -3,7 +3,6 @@
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -12,8 +11,7 @@
 #include <string>
 
 #include "Runtime/Core/Utilities/StringUtilities.h"
-
-using ::testing::HasSubstr;
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -159,7 +157,7 @@ TEST(ThreadConcurrencyTest, JoiningItselfReportsBothErrorsAndTheOwnerCanStillJoi
         Semaphore tried;
     } joiner;
     joiner.thread.SetName("SelfJoiner");
-    testing::internal::CaptureStdout();
+    LogCapture capture;
     joiner.thread.Run(
         [](void* data) -> void* {
             SelfJoiner* j = static_cast<SelfJoiner*>(data);
@@ -171,9 +169,15 @@ TEST(ThreadConcurrencyTest, JoiningItselfReportsBothErrorsAndTheOwnerCanStillJoi
     joiner.tried.WaitForSignal();
     EXPECT_NE(ThreadID{}, joiner.thread.GetThreadID());
     joiner.thread.WaitForExit();
-    const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_THAT(output, HasSubstr("***Thread 'SelfJoiner' tried to join itself!***"));
-    EXPECT_THAT(output, HasSubstr(FormatString("Error joining threads: %d", EDEADLK)));
+    const std::vector<CapturedLogMessage> messages = capture.GetMessages();
+    ASSERT_EQ(2u, messages.size());
+    EXPECT_EQ("***Thread 'SelfJoiner' tried to join itself!***", messages[0].message);
+    EXPECT_EQ(FormatString("Error joining threads: %d", EDEADLK), messages[1].message);
+    for (const CapturedLogMessage& message : messages)
+    {
+        EXPECT_EQ(kLogTypeError, message.type);
+        EXPECT_FALSE(message.onMainThread);
+    }
     EXPECT_EQ(ThreadID{}, joiner.thread.GetThreadID());
     EXPECT_FALSE(joiner.thread.IsRunning());
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Utilities/PathUtilities.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/FileEntry.h"
+#include "Runtime/Files/FlatKeyListing.h"
 
 namespace
 {
@@ -172,18 +173,6 @@ bool ArchiveFileSystem::Open(FileEntry& entry, int32_t mode, uint32_t)
     return true;
 }
 
-bool ArchiveFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
-{
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file && file->ReadAt(position, size, buffer, bytesRead);
-}
-
-bool ArchiveFileSystem::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
-{
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file && file->Read(size, buffer, bytesRead);
-}
-
 bool ArchiveFileSystem::Close(FileEntry& entry)
 {
     ArchiveReadFile* file = OpenFileOf(entry);
@@ -193,18 +182,6 @@ bool ArchiveFileSystem::Close(FileEntry& entry)
     entry.SetError(kFileErrorNone);
     entry.SetHandle(nullptr);
     return true;
-}
-
-bool ArchiveFileSystem::Seek(FileEntry& entry, int64_t offset, int32_t origin)
-{
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file && file->Seek(offset, origin);
-}
-
-uint64_t ArchiveFileSystem::GetPosition(FileEntry& entry)
-{
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file ? file->GetPosition() : 0;
 }
 
 uint64_t ArchiveFileSystem::GetLength(FileEntry& entry)
@@ -274,23 +251,8 @@ bool ArchiveFileSystem::Enumerate(FileEntry& entry, FolderEntries& records, bool
             return false;
         ++it;
     }
-    const size_t childStart = folder.empty() ? 0 : folder.size() + 1;
-    for (; it != m_NodeMap.end() && it->first.compare(0, folder.size(), folder) == 0; ++it)
-    {
-        const std::string& key = it->first;
-        if (!folder.empty() && (key.size() <= folder.size() || key[folder.size()] != '/'))
-            continue;
-        if (!recursive && key.find('/', childStart) != std::string::npos)
-            continue;
-        const bool isFolder = (it->second.node->flags & kArchiveNodeDirectory) != 0;
-        const size_t slash = key.rfind('/');
-        const char* name = key.c_str() + (slash == std::string::npos ? 0 : slash + 1);
-        if (IsSkippedByEnumerateOptions(name, isFolder, false, options))
-            continue;
-        FolderEntry record;
-        SetFolderEntryPath(record, absolute ? m_MountPoint + "/" + key : key);
-        record.isFolder = isFolder;
-        records.push_back(record);
-    }
+    AppendFlatKeyListing(it, m_NodeMap.end(), folder, recursive, options, absolute ? m_MountPoint + "/" : std::string(),
+                         [](const PublishedNode& published) { return (published.node->flags & kArchiveNodeDirectory) != 0; },
+                         records);
     return true;
 }

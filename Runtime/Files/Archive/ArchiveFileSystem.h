@@ -38,7 +38,7 @@ private:
     uint64_t m_Position = 0;
 };
 
-class ArchiveFileSystem : public FileSystemHandler
+class ArchiveFileSystem : public IFileEntryForwarder<FileSystemHandler>
 {
 public:
     explicit ArchiveFileSystem(const char* mountPoint);
@@ -52,14 +52,7 @@ public:
     bool HasArchives();
 
     bool Open(FileEntry& entry, int32_t mode, uint32_t options) override;
-    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override;
-    bool Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead) override;
-    bool WriteAt(FileEntry&, uint64_t, uint64_t, const void*, uint64_t*) override { return false; }
-    bool Write(FileEntry&, uint64_t, const void*, uint64_t*) override { return false; }
     bool Close(FileEntry& entry) override;
-    bool Seek(FileEntry& entry, int64_t offset, int32_t origin) override;
-    uint64_t GetPosition(FileEntry& entry) override;
-    bool SetLength(FileEntry&, uint64_t) override { return false; }
     uint64_t GetLength(FileEntry& entry) override;
 
     bool Handles(const char* path) override;

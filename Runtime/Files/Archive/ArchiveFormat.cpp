@@ -19,6 +19,17 @@ bool SignatureIs(const std::string& signature, const char* expected)
     return signature == expected;
 }
 
+// One node of the current and the archive-5 directories.
+ArchiveNode ReadNodeRecord(ArchiveStreamReader& reader)
+{
+    ArchiveNode node;
+    node.offset = reader.ReadU64();
+    node.size = reader.ReadU64();
+    node.flags = reader.ReadU32();
+    node.path = reader.ReadString();
+    return node;
+}
+
 // Legacy nodes are serialized files when their name has no extension or names an asset file.
 uint32_t LegacyNodeFlags(const std::string& path)
 {
@@ -233,12 +244,7 @@ bool ReadBlockInfo(ArchiveStreamReader& reader, bool withDirectory, ArchiveBlock
         const uint32_t nodeCount = reader.ReadU32();
         for (uint32_t i = 0; i < nodeCount && !reader.Failed(); ++i)
         {
-            ArchiveNode node;
-            node.offset = reader.ReadU64();
-            node.size = reader.ReadU64();
-            node.flags = reader.ReadU32();
-            node.path = reader.ReadString();
-            nodes.push_back(std::move(node));
+            nodes.push_back(ReadNodeRecord(reader));
         }
     }
     return !reader.Failed();
@@ -341,12 +347,7 @@ int ReadArchive5Header(ArchiveStreamReader& reader, uint64_t archiveOffset, Arch
     nodes.clear();
     for (uint32_t i = 0; i < nodeCount && !reader.Failed(); ++i)
     {
-        ArchiveNode node;
-        node.offset = reader.ReadU64();
-        node.size = reader.ReadU64();
-        node.flags = reader.ReadU32();
-        node.path = reader.ReadString();
-        nodes.push_back(std::move(node));
+        nodes.push_back(ReadNodeRecord(reader));
     }
     const uint32_t blockCount = reader.ReadU32();
     info.blocks.clear();

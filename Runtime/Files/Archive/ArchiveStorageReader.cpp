@@ -15,6 +15,16 @@ namespace
 constexpr uint64_t kLzmaSizeFieldPosition = 5;
 constexpr uint64_t kLzmaSizeFieldLength = 8;
 constexpr auto kBusyWait = std::chrono::milliseconds(10);
+// An LZ4 block never expands its input by more than this factor; a larger claimed size is a
+// corrupt size field, refused before room is made for it.
+constexpr uint64_t kLz4MaxRatio = 255;
+
+bool IsPlausibleDecodedSize(uint32_t compression, uint64_t storedSize, uint64_t decodedSize)
+{
+    if (compression == kCompressionLz4 || compression == kCompressionLz4HC)
+        return decodedSize <= storedSize * kLz4MaxRatio + 16;
+    return true;
+}
 
 // Runs a parser over bytes in memory through a read-only memory file.
 template <class Parse>
@@ -134,6 +144,8 @@ int ArchiveStorageReader::ReadCurrentFormat(ArchiveStreamReader& reader, uint64_
         IDecompressor* decompressor = compression < kCompressionTypeCount ? m_Decompressors[compression] : nullptr;
         if (!decompressor)
             return kArchiveResultFailed;
+        if (!IsPlausibleDecodedSize(compression, m_Header.compressedBlockInfoSize, m_Header.uncompressedBlockInfoSize))
+            return kArchiveResultNeedMoreData;
         dynamic_array<uint8_t> stored(kMemTempAlloc);
         dynamic_array<uint8_t> decoded(kMemTempAlloc);
         if (!stored.resize_uninitialized(m_Header.compressedBlockInfoSize) ||
@@ -268,6 +280,12 @@ int ArchiveStorageReader::ReadFromBlock(uint32_t blockIndex, uint64_t offset, ui
     }
     ReleaseCachedBlock(*entry);
     return result < 0 ? result : kArchiveResultOk;
+}
+
+uint64_t ArchiveStorageReader::GetFileLength()
+{
+    MutexLock hold(m_FileLock);
+    return m_File.GetLength();
 }
 
 bool ArchiveStorageReader::ReadRaw(uint64_t position, uint64_t size, void* destination, uint64_t* bytesRead)
@@ -416,11 +434,16 @@ int ArchiveStorageReader::DecompressWholeBlock(ArchiveCachedBlock& entry)
     IDecompressor* decompressor = compression < kCompressionTypeCount ? m_Decompressors[compression] : nullptr;
     if (!decompressor)
         return kArchiveResultFailed;
+    const uint64_t storedStart = m_StoredStarts[entry.blockIndex];
+    const bool stored = block.compressedSize == block.uncompressedSize;
+    // Room is made only for blocks whose stored bytes are all there and whose size is possible.
+    if (m_DataStart + storedStart + block.compressedSize > GetFileLength())
+        return kArchiveResultNeedMoreData;
+    if (!stored && !IsPlausibleDecodedSize(compression, block.compressedSize, block.uncompressedSize))
+        return kArchiveResultFailed;
     if (!entry.decoded.resize_uninitialized(block.uncompressedSize))
         return kArchiveResultFailed;
     entry.windowStart = 0;
-    const uint64_t storedStart = m_StoredStarts[entry.blockIndex];
-    const bool stored = block.compressedSize == block.uncompressedSize;
     dynamic_array<uint8_t>& target = stored ? entry.decoded : entry.input;
     if (!target.resize_uninitialized(block.compressedSize))
         return kArchiveResultFailed;

@@ -24,7 +24,7 @@ struct ArchiveCachedBlock
     dynamic_array<uint8_t> decoded = dynamic_array<uint8_t>(kMemFile);
     std::atomic<uint32_t> users{0};
     std::atomic<uint32_t> busy{0};
-    int32_t stamp = 0;
+    std::atomic<int32_t> stamp{0};
     void* streamState = nullptr;
     uint32_t streamCompression = kCompressionNone;
     dynamic_array<uint8_t> input = dynamic_array<uint8_t>(kMemFile);
@@ -76,6 +76,7 @@ private:
     void BuildBlockStarts();
 
     int ReadFromBlock(uint32_t blockIndex, uint64_t offset, uint64_t size, uint8_t* destination, uint64_t* copied);
+    uint64_t GetFileLength();
     bool ReadRaw(uint64_t position, uint64_t size, void* destination, uint64_t* bytesRead);
     ArchiveCachedBlock* FindCachedBlock(uint32_t blockIndex, uint64_t offset);
     ArchiveCachedBlock* LoadCachedBlock(uint32_t blockIndex, int* result);

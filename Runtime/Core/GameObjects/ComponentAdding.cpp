@@ -1,0 +1,112 @@
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
+
+using Kolvi::Component;
+using Kolvi::GameObject;
+
+namespace
+{
+const char* const kActivatingDestroyMessage = "Cannot destroy GameObject while it is being activated or deactivated.";
+
+// Parents before children; a game object in its activation walk is reported and its subtree
+// left out.
+void MarkSubtreeForDestruction(GameObject& gameObject)
+{
+    if (gameObject.IsActivating())
+    {
+        KV_LOG_ERROR_OBJECT(kActivatingDestroyMessage, gameObject.GetInstanceID());
+        return;
+    }
+    gameObject.WillDestroyGameObject();
+    if (Transform* transform = gameObject.QueryTransform())
+        for (int32_t i = 0; i < transform->GetChildCount(); ++i)
+            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                MarkSubtreeForDestruction(*child);
+}
+
+// Children before their parent: each component, then the game object.
+void DestroySubtree(GameObject& gameObject)
+{
+    if (gameObject.IsActivating())
+    {
+        if (Transform* transform = gameObject.QueryTransform())
+            transform->DetachFromParentForDestroy(false);
+        KV_LOG_ERROR_OBJECT(kActivatingDestroyMessage, gameObject.GetInstanceID());
+        return;
+    }
+    if (Transform* transform = gameObject.QueryTransform())
+        while (transform->GetChildCount() > 0)
+        {
+            Transform& child = transform->GetChild(transform->GetChildCount() - 1);
+            child.DetachFromParentForDestroy(false);
+            if (GameObject* childObject = child.GetGameObjectPtr())
+                DestroySubtree(*childObject);
+        }
+    while (gameObject.GetComponentCount() > 0)
+    {
+        Component* component = &gameObject.GetComponentAtIndex(gameObject.GetComponentCount() - 1);
+        gameObject.RemoveComponentAtIndex(gameObject.GetComponentCount() - 1);
+        Object::DestroySingle(component);
+    }
+    Object::DestroySingle(&gameObject);
+}
+} // namespace
+
+Component* ProduceAndAttachComponent(GameObject& gameObject, int32_t classID, std::string& error)
+{
+    if (classID == kClassID_Transform && gameObject.QueryComponentExact(kClassID_Transform))
+    {
+        error = "Can't add a Transform component because one is already added.";
+        return nullptr;
+    }
+    auto* component = dynamic_cast<Component*>(::ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (!component)
+    {
+        error = FormatString("Can't add component because the component '%s' can't be produced.", ClassIDToName(classID));
+        return nullptr;
+    }
+    component->Reset();
+    gameObject.AddComponentInternal(component);
+    component->Reset();
+    component->ResetHook();
+    if (IsTransformClassID(classID))
+        gameObject.EnsureUniqueTransform(classID == kClassID_Transform, true);
+    MessageData data = MessageData::ObjectOfClass(kClassID_Component, component);
+    gameObject.SendMessageAny(kOnDidAddComponent, data);
+    component->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return component;
+}
+
+GameObject& CreateGameObject(const char* name, std::initializer_list<const char*> componentClassNames)
+{
+    GameObject& gameObject = *CreateObject<GameObject>(kMemBaseObject);
+    gameObject.Reset();
+    gameObject.SetName(name);
+    gameObject.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    gameObject.Activate();
+    for (const char* className : componentClassNames)
+    {
+        std::string error;
+        if (!ProduceAndAttachComponent(gameObject, NameToClassID(className), error))
+            KV_LOG_ERROR_OBJECT(error, gameObject.GetInstanceID());
+    }
+    return gameObject;
+}
+
+void DestroyGameObjectHierarchy(GameObject& gameObject)
+{
+    if (gameObject.IsActivating())
+    {
+        KV_LOG_ERROR_OBJECT(kActivatingDestroyMessage, gameObject.GetInstanceID());
+        return;
+    }
+    gameObject.Deactivate(kWillDestroyGameObjectDeactivate);
+    MarkSubtreeForDestruction(gameObject);
+    if (Transform* transform = gameObject.QueryTransform())
+        transform->DetachFromParentForDestroy(true);
+    DestroySubtree(gameObject);
+}

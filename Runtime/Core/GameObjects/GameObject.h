@@ -1,0 +1,138 @@
+#pragma once
+// Kolvi::GameObject: a named container with a layer, a tag and an active flag whose behaviour
+// comes from its components. Its one transform stays at index 0 of the component list.
+// Active game objects are linked into one of two process-wide lists (tagged, untagged); the
+// active-in-hierarchy state is cached and recomputed only by the activation walk.
+#include <cstdint>
+
+#include "Runtime/Core/GameObjects/Component.h"
+#include "Runtime/Core/GameObjects/IntrusiveList.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+
+class Transform;
+
+namespace Kolvi
+{
+class GameObject;
+}
+
+// The process-wide pair of active lists, made by the GameObject class's initialise callback.
+struct ActiveGameObjectLists
+{
+    ListNode<Kolvi::GameObject> tagged;
+    ListNode<Kolvi::GameObject> untagged;
+};
+ActiveGameObjectLists* GetActiveGameObjectLists();
+
+namespace Kolvi
+{
+class GameObject : public EditorExtension
+{
+    KV_DECLARE_OBJECT_CLASS(GameObject, EditorExtension)
+public:
+    struct ComponentPair
+    {
+        int32_t classID;
+        ResolvedPPtr<Component> component;
+    };
+    static_assert(sizeof(ComponentPair) == 16);
+    using Container = dynamic_array<ComponentPair>;
+
+    static constexpr uint8_t kActiveNotComputed = 255;
+    static constexpr uint32_t kLayerCount = 32;
+
+    GameObject(MemoryLabel label, ObjectCreationMode mode);
+
+    // Class callbacks: the active lists, and the message table's clean-up at shutdown.
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // Component list, data level (no rule checks).
+    void AddComponentInternal(Component* component);
+    ComponentPair* AppendComponentEntry(Component* component);
+    void RemoveComponentAtIndex(int32_t index);
+    int32_t GetComponentIndex(const Component* component) const;
+    int32_t GetComponentCount() const { return int32_t(m_Component.size()); }
+    Component& GetComponentAtIndex(int32_t index) const { return *m_Component[size_t(index)].component; }
+    int32_t GetComponentClassIDAtIndex(int32_t index) const { return m_Component[size_t(index)].classID; }
+    const Container& GetComponentContainer() const { return m_Component; }
+    // Moves the entry at from to position to (the entries between shift by one).
+    void MoveComponentEntry(int32_t from, int32_t to);
+
+    Component* QueryComponentExact(int32_t classID) const;
+    Component* QueryComponentDerivedFrom(int32_t classID) const;
+    int32_t CountComponentsDerivedFrom(int32_t classID) const;
+    Transform* QueryTransform() const;
+    template <class T>
+    T* QueryComponent() const
+    {
+        return static_cast<T*>(QueryComponentDerivedFrom(T::kClassID));
+    }
+
+    // Messages to the components whose class handles them, in component order; the count is
+    // read again after every delivery.
+    void SendMessageAny(const MessageIdentifier& message, MessageData& data);
+    bool WillHandleMessage(const MessageIdentifier& message);
+    void UpdateSupportedMessages();
+    uint32_t GetSupportedMessages() const { return m_SupportedMessages; }
+
+    // Activation.
+    bool IsActive() const;
+    bool IsSelfActive() const { return m_IsActive != 0; }
+    bool IsSelfAndParentsActive() const;
+    void Activate();
+    void Deactivate(DeactivateOperation operation);
+    void SetActive(bool active);
+    void ReevaluateActivation();
+    bool IsActivating() const { return m_IsActivating != 0; }
+    bool IsDestroying() const { return m_IsDestroying != 0; }
+
+    uint32_t GetLayer() const { return m_Layer; }
+    void SetLayer(uint32_t layer);
+    uint16_t GetTag() const { return m_Tag; }
+    void SetTag(uint16_t tag);
+    void SetHideFlags(uint32_t flags) override;
+    const char* GetName() const override { return m_Name.c_str(); }
+    void SetName(const char* name) override;
+
+    void UpdateActiveList();
+    bool IsInActiveList() const { return m_ActiveListNode.IsLinked(); }
+    void WillDestroyGameObject();
+    // Layer, tag, own active flag and name (the text shared); the cached state is dropped.
+    void CopyFrom(const GameObject& other);
+
+    // Keeps exactly one transform, at index 0; returns how many were found. Merging prefers a
+    // RectTransform during repair and, with preferNewPlain, the plain Transform just added.
+    int32_t EnsureUniqueTransform(bool preferNewPlain, bool allowInPersistent);
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+
+protected:
+    ~GameObject() override = default;
+
+private:
+    bool RefuseReentrantWalk() const;
+    void ActivateAwakeRecursively(DeactivateOperation operation);
+    template <class Queue>
+    void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, Queue& queue);
+    void RemoveDuplicateComponentEntries();
+    void RemoveUnloadableComponentEntries();
+    void RepairComponentBackLinks();
+
+    Container m_Component;
+    uint32_t m_Layer;
+    uint16_t m_Tag = 0;
+    uint8_t m_IsActive = 0;
+    mutable uint8_t m_ActiveCached = kActiveNotComputed;
+    uint8_t m_IsDestroying = 0;
+    uint8_t m_IsActivating = 0;
+    uint32_t m_SupportedMessages = 0;
+    RefCountedString m_Name;
+    ListNode<GameObject> m_ActiveListNode;
+};
+} // namespace Kolvi
+
+// The live game object with that identifier, else the one the persistent manager loads, else null.
+Kolvi::GameObject* GameObjectFromInstanceID(int32_t instanceID);

@@ -1,0 +1,312 @@
+#include "Runtime/Core/GameObjects/GameObject.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Transform/RectTransform.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectModelEnvironment.h"
+#include "Testing/TestComponents.h"
+
+using Kolvi::Component;
+using Kolvi::GameObject;
+
+namespace
+{
+class GameObjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { RecordingComponent::s_Events.clear(); }
+    void TearDown() override
+    {
+        // Objects made as roots may have been moved under another since: destroy what is
+        // still alive and still a root.
+        for (int32_t instanceID : m_Roots)
+            if (GameObject* gameObject = GameObjectFromInstanceID(instanceID))
+                if (!gameObject->QueryTransform() || !gameObject->QueryTransform()->GetParent())
+                    DestroyGameObjectHierarchy(*gameObject);
+    }
+
+    GameObject& MakeRoot(const char* name)
+    {
+        GameObject& gameObject = CreateGameObject(name, {"Transform"});
+        m_Roots.push_back(gameObject.GetInstanceID());
+        return gameObject;
+    }
+
+    RecordingComponent& AddRecorder(GameObject& gameObject)
+    {
+        std::string error;
+        return *static_cast<RecordingComponent*>(
+            ProduceAndAttachComponent(gameObject, RecordingComponent::kClassID, error));
+    }
+
+    // A game object outside any hierarchy, for the repair tests: components are entered as
+    // loading enters them, without any of the add step's rules.
+    GameObject& MakeBare(const char* name)
+    {
+        GameObject& gameObject = *CreateObject<GameObject>(kMemBaseObject);
+        gameObject.Reset();
+        gameObject.SetName(name);
+        m_Roots.push_back(gameObject.GetInstanceID());
+        return gameObject;
+    }
+
+    template <class T>
+    T& AppendProduced(GameObject& gameObject)
+    {
+        T& component = *CreateObject<T>(kMemBaseObject);
+        component.Reset();
+        gameObject.AppendComponentEntry(&component);
+        return component;
+    }
+
+    static std::vector<std::string> Awakened()
+    {
+        std::vector<std::string> owners;
+        for (const ComponentEvent& event : RecordingComponent::s_Events)
+            if (event.what == "awake")
+                owners.push_back(event.owner + ":" + std::to_string(event.value));
+        return owners;
+    }
+
+    static int32_t Count(const char* what)
+    {
+        int32_t count = 0;
+        for (const ComponentEvent& event : RecordingComponent::s_Events)
+            count += event.what == what;
+        return count;
+    }
+
+    static bool InList(ListNode<GameObject>& head, const GameObject& gameObject)
+    {
+        for (ListNode<GameObject>* node = head.GetNext(); node != &head; node = node->GetNext())
+            if (node->GetOwner() == &gameObject)
+                return true;
+        return false;
+    }
+
+    LogCapture log;
+    ObjectModelEnvironment environment{&RegisterTestComponents};
+    std::vector<int32_t> m_Roots;
+};
+} // namespace
+
+TEST_F(GameObjectTest, ActivatingAChildUnderAnInactiveParentWakesItOnlyWithTheParent)
+{
+    GameObject& parent = MakeRoot("Parent");
+    AddRecorder(parent);
+    parent.SetActive(false);
+    GameObject& child = CreateGameObject("Child", {"Transform"});
+    AddRecorder(child);
+    child.SetActive(false);
+    ASSERT_TRUE(child.QueryTransform()->SetParent(parent.QueryTransform()));
+    RecordingComponent::s_Events.clear();
+
+    child.SetActive(true);
+    EXPECT_TRUE(child.IsSelfActive());
+    EXPECT_FALSE(child.IsActive());
+    EXPECT_TRUE(Awakened().empty());
+
+    parent.SetActive(true);
+    EXPECT_TRUE(child.IsActive());
+    EXPECT_EQ(Awakened(), (std::vector<std::string>{"Child:8", "Parent:8"}));
+    EXPECT_TRUE(InList(GetActiveGameObjectLists()->untagged, child));
+}
+
+TEST_F(GameObjectTest, DeactivatingAChildUnderAnInactiveParentTellsNoComponent)
+{
+    GameObject& parent = MakeRoot("Parent");
+    GameObject& child = CreateGameObject("Child", {"Transform"});
+    AddRecorder(child);
+    ASSERT_TRUE(child.QueryTransform()->SetParent(parent.QueryTransform()));
+    parent.SetActive(false);
+    EXPECT_EQ(Count("deactivate"), 1);
+
+    child.SetActive(false);
+    EXPECT_FALSE(child.IsSelfActive());
+    EXPECT_EQ(Count("deactivate"), 1);
+    EXPECT_FALSE(child.IsInActiveList());
+    EXPECT_FALSE(child.IsSelfAndParentsActive());
+}
+
+TEST_F(GameObjectTest, APersistentGameObjectIsNeverActive)
+{
+    GameObject& gameObject = MakeBare("Prefab");
+    gameObject.SetPersistent(true);
+    gameObject.SetActive(true);
+    EXPECT_TRUE(gameObject.IsSelfActive());
+    EXPECT_TRUE(gameObject.IsSelfAndParentsActive());
+    EXPECT_FALSE(gameObject.IsActive());
+    EXPECT_FALSE(gameObject.IsInActiveList());
+}
+
+TEST_F(GameObjectTest, ReenteringTheActivationWalkIsRefused)
+{
+    GameObject& gameObject = MakeRoot("Walker");
+    AddRecorder(gameObject);
+    RecordingComponent::s_OnDeactivateAction = [](RecordingComponent& component) {
+        component.GetGameObject().SetActive(true);
+    };
+    gameObject.SetActive(false);
+    EXPECT_EQ(1u, log.CountMessage("GameObject is already being activated or deactivated."));
+    EXPECT_FALSE(gameObject.IsActivating());
+    // The refused call changed nothing: the object stays inactive in every respect.
+    EXPECT_FALSE(gameObject.IsSelfActive());
+    EXPECT_FALSE(gameObject.IsActive());
+    EXPECT_FALSE(gameObject.IsInActiveList());
+}
+
+TEST_F(GameObjectTest, HierarchyChangesDuringTheParentsWalkAreRefused)
+{
+    GameObject& parent = MakeRoot("Parent");
+    GameObject& child = CreateGameObject("Child", {"Transform"});
+    ASSERT_TRUE(child.QueryTransform()->SetParent(parent.QueryTransform()));
+    AddRecorder(child);
+    RecordingComponent::s_OnDeactivateAction = [](RecordingComponent& component) {
+        EXPECT_FALSE(component.GetGameObject().QueryTransform()->SetParent(nullptr));
+    };
+    parent.SetActive(false);
+    EXPECT_EQ(1u, log.CountMessage("Cannot change GameObject hierarchy while activating or deactivating the parent."));
+    EXPECT_EQ(child.QueryTransform()->GetParent(), parent.QueryTransform());
+}
+
+TEST_F(GameObjectTest, TheTagChoosesTheActiveList)
+{
+    GameObject& gameObject = MakeRoot("Tagged");
+    ActiveGameObjectLists& lists = *GetActiveGameObjectLists();
+    EXPECT_TRUE(InList(lists.untagged, gameObject));
+    gameObject.SetTag(5);
+    EXPECT_TRUE(InList(lists.tagged, gameObject));
+    EXPECT_FALSE(InList(lists.untagged, gameObject));
+    gameObject.SetTag(0);
+    EXPECT_TRUE(InList(lists.untagged, gameObject));
+    gameObject.SetActive(false);
+    EXPECT_FALSE(InList(lists.untagged, gameObject));
+    gameObject.SetTag(7);
+    EXPECT_FALSE(InList(lists.tagged, gameObject));
+}
+
+TEST_F(GameObjectTest, LayersOutsideTheRangeAreRefused)
+{
+    GameObject& gameObject = MakeRoot("Layered");
+    AddRecorder(gameObject);
+    gameObject.SetLayer(4);
+    RecordingComponent::s_Events.clear();
+    gameObject.SetLayer(32);
+    EXPECT_EQ(1u, log.CountMessage("A game object can only be in one layer. The layer needs to be in the range [0...31]"));
+    EXPECT_EQ(gameObject.GetLayer(), 4u);
+    EXPECT_EQ(Count("OnLayersChanged"), 0);
+    gameObject.SetLayer(31);
+    EXPECT_EQ(gameObject.GetLayer(), 31u);
+    EXPECT_EQ(Count("OnLayersChanged"), 1);
+}
+
+TEST_F(GameObjectTest, ComponentsFollowTheGameObjectsNameAndHideFlags)
+{
+    GameObject& gameObject = MakeRoot("Named");
+    RecordingComponent& recorder = AddRecorder(gameObject);
+    EXPECT_STREQ(recorder.GetName(), "Named");
+    recorder.SetName("Renamed");
+    EXPECT_STREQ(gameObject.GetName(), "Renamed");
+    gameObject.SetHideFlags(0x41);
+    EXPECT_EQ(gameObject.GetHideFlags(), 0x01u);
+    EXPECT_EQ(recorder.GetHideFlags(), 0x01u);
+
+    const int32_t index = gameObject.GetComponentIndex(&recorder);
+    gameObject.RemoveComponentAtIndex(index);
+    EXPECT_EQ(recorder.GetGameObjectPtr(), nullptr);
+    EXPECT_STREQ(recorder.GetName(), "RecordingComponent");
+    Object::DestroySingle(&recorder);
+}
+
+TEST_F(GameObjectTest, ComponentQueriesUseTheRecordedClasses)
+{
+    GameObject& gameObject = MakeRoot("Queried");
+    RecordingComponent& first = AddRecorder(gameObject);
+    std::string error;
+    Component* inheriting = ProduceAndAttachComponent(gameObject, InheritingComponent::kClassID, error);
+    EXPECT_EQ(gameObject.QueryComponentExact(InheritingComponent::kClassID), inheriting);
+    EXPECT_EQ(gameObject.QueryComponentDerivedFrom(RecordingComponent::kClassID), &first);
+    EXPECT_EQ(gameObject.CountComponentsDerivedFrom(RecordingComponent::kClassID), 2);
+    EXPECT_EQ(gameObject.CountComponentsDerivedFrom(kClassID_Component), 3);
+    EXPECT_EQ(gameObject.QueryTransform(), &gameObject.GetComponentAtIndex(0));
+    EXPECT_EQ(ProduceAndAttachComponent(gameObject, kClassID_Transform, error), nullptr);
+    EXPECT_EQ(error, "Can't add a Transform component because one is already added.");
+    EXPECT_EQ(GameObjectFromInstanceID(gameObject.GetInstanceID()), &gameObject);
+    EXPECT_EQ(GameObjectFromInstanceID(first.GetInstanceID()), nullptr);
+}
+
+TEST_F(GameObjectTest, LoadingWithoutATransformAddsOneAtTheFront)
+{
+    GameObject& gameObject = MakeBare("Loose");
+    AppendProduced<RecordingComponent>(gameObject);
+    gameObject.CheckConsistency();
+    EXPECT_EQ(1u, log.CountMessage("Transform component could not be found on game object. Adding one!"));
+    EXPECT_EQ(0u, log.CountMessage("GameObject has multiple Transform components! Merged into single one."));
+    ASSERT_EQ(gameObject.GetComponentCount(), 2);
+    EXPECT_EQ(gameObject.GetComponentClassIDAtIndex(0), kClassID_Transform);
+}
+
+TEST_F(GameObjectTest, LoadingTwoTransformsKeepsTheRectTransformWithTheOthersValues)
+{
+    GameObject& gameObject = MakeBare("Twice");
+    AppendProduced<RecordingComponent>(gameObject);
+    AppendProduced<RecordingComponent>(gameObject);
+    Transform& plain = AppendProduced<Transform>(gameObject);
+    UI::RectTransform& rect = AppendProduced<UI::RectTransform>(gameObject);
+    plain.SetLocalPosition(Vector3f(1, 2, 3));
+    GameObject& child = CreateGameObject("Child", {"Transform"});
+    ASSERT_TRUE(child.QueryTransform()->SetParent(&plain, kLocalPositionStays));
+
+    gameObject.CheckConsistency();
+    EXPECT_EQ(1u, log.CountMessage("GameObject has multiple Transform components! Merged into single one."));
+    ASSERT_EQ(gameObject.GetComponentCount(), 3);
+    EXPECT_EQ(&gameObject.GetComponentAtIndex(0), &rect);
+    EXPECT_EQ(rect.GetLocalPosition(), Vector3f(1, 2, 3));
+    EXPECT_EQ(rect.GetAnchoredPosition(), Vector2f(1, 2));
+    ASSERT_EQ(rect.GetChildCount(), 1);
+    EXPECT_EQ(&rect.GetChild(0), child.QueryTransform());
+    EXPECT_EQ(child.QueryTransform()->GetParent(), &rect);
+}
+
+TEST_F(GameObjectTest, APrefabWithTwoTransformsIsLeftAsItIs)
+{
+    GameObject& gameObject = MakeBare("Prefab");
+    gameObject.SetPersistent(true);
+    AppendProduced<Transform>(gameObject);
+    AppendProduced<UI::RectTransform>(gameObject);
+    gameObject.CheckConsistency();
+    EXPECT_EQ(1u, log.CountMessage("Prefab has multiple Transform components! Removing them automatically would not be "
+                                   "safe."));
+    EXPECT_EQ(gameObject.GetComponentCount(), 2);
+    EXPECT_EQ(gameObject.GetComponentClassIDAtIndex(0), kClassID_Transform);
+}
+
+TEST_F(GameObjectTest, AComponentListedTwiceLosesItsSecondEntry)
+{
+    GameObject& gameObject = MakeBare("Twice");
+    AppendProduced<Transform>(gameObject);
+    RecordingComponent& recorder = AppendProduced<RecordingComponent>(gameObject);
+    gameObject.AppendComponentEntry(&recorder);
+    gameObject.CheckConsistency();
+    EXPECT_EQ(1u, log.CountMessage("Object GameObject (named 'Twice') has multiple entries of the same "
+                                   "RecordingComponent component. Removing it!"));
+    EXPECT_EQ(gameObject.GetComponentCount(), 2);
+    EXPECT_EQ(recorder.GetGameObjectPtr(), &gameObject);
+}
+
+TEST_F(GameObjectTest, AComponentMissingFromItsGameObjectIsAddedBack)
+{
+    GameObject& gameObject = MakeRoot("Owner");
+    RecordingComponent& orphan = *CreateObject<RecordingComponent>(kMemBaseObject);
+    orphan.SetGameObjectInternal(&gameObject);
+    orphan.CheckConsistency();
+    EXPECT_EQ(1u, log.CountMessage("CheckConsistency: GameObject does not reference component RecordingComponent. "
+                                   "Fixing."));
+    EXPECT_EQ(gameObject.GetComponentIndex(&orphan), 1);
+}

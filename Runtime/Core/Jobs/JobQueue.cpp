@@ -1,0 +1,764 @@
+#include "Runtime/Core/Jobs/JobQueue.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "Runtime/Core/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Core/Threads/ProcessorCount.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Threads/ThreadIdentity.h"
+
+// A job record; its link is the node's next word, so chains of jobs move through the ready stack
+// and the groups' lists as they are. A record without a group is a waiter: its user data is the
+// semaphore of a thread sleeping until a group completes.
+struct Job : AtomicNode
+{
+    JobFunction function = nullptr;
+    JobForEachFunction forEach = nullptr;
+    void* userData = nullptr;
+    // Bit 31 set: forEach is called with bits 0-30 as its index.
+    uint32_t index = 0;
+    JobGroup* group = nullptr;
+
+    Job* GetNextJob() const { return static_cast<Job*>(GetNext()); }
+};
+
+struct JobGroup
+{
+    // {job list head, tag}; see JobQueue.h for what the tag says about the list.
+    AtomicWord128 state = {nullptr, 0};
+    // Jobs not yet finished, plus 1 for a combine function; bit 31 (held) says a queue or the
+    // scheduler still refers to the group. The group is recycled by whoever leaves it at 0.
+    std::atomic<uint32_t> remaining{0};
+    Job* lastJob = nullptr;
+    JobFunction combine = nullptr;
+    void* combineData = nullptr;
+    // The group's node in the queues and the free stack; its first payload word is the group.
+    AtomicNode* node = nullptr;
+    // Read by waiters that may find the record already reused, hence atomic.
+    std::atomic<JobGroup*> dependency{nullptr};
+    std::atomic<uint32_t> dependencyVersion{0};
+    std::atomic<int32_t> kind{kJobStartByWorker};
+    // The batch dispatcher's chain of groups created and not yet started.
+    JobGroup* nextUnstarted = nullptr;
+    JobQueue* queue = nullptr;
+};
+
+namespace
+{
+constexpr uint32_t kHeldFlag = 0x80000000u;
+constexpr uint32_t kUnitMask = 0x7FFFFFFFu;
+constexpr uint32_t kIndexedJob = 0x80000000u;
+constexpr int kGroupPayload = 0;
+constexpr int kMainThreadJobsPayload = 1;
+constexpr int kIdleSpinRounds = 256;
+
+JobQueue* g_JobQueue = nullptr;
+
+AtomicWord128 LoadState(JobGroup* group)
+{
+    return AtomicLoadAcquire128(&group->state);
+}
+
+uint32_t Tag32(const AtomicWord128& state)
+{
+    return uint32_t(state.tag);
+}
+
+bool IsDone(uint32_t tag, uint32_t version)
+{
+    return tag != version - 2 && tag != version - 1;
+}
+
+bool IsGroupDone(JobGroup* group, uint32_t version)
+{
+    return IsDone(Tag32(LoadState(group)), version);
+}
+
+Job* HeadOf(const AtomicWord128& state)
+{
+    return static_cast<Job*>(static_cast<AtomicNode*>(state.pointer));
+}
+
+bool SwapState(JobGroup* group, AtomicWord128& expected, Job* head, uint64_t tag)
+{
+    return AtomicCompareExchange128(&group->state, expected, AtomicWord128{static_cast<AtomicNode*>(head), tag});
+}
+
+bool HasUnfinishedDependency(JobGroup* group)
+{
+    JobGroup* dependency = group->dependency.load(std::memory_order_relaxed);
+    return dependency && !IsGroupDone(dependency, group->dependencyVersion.load(std::memory_order_relaxed));
+}
+
+Semaphore& ThreadWaiterSemaphore()
+{
+    static thread_local Semaphore semaphore;
+    return semaphore;
+}
+
+int32_t KindOf(int32_t flags)
+{
+    return flags == kJobStartImmediately || flags == kJobMainThreadOnly ? flags : kJobStartByWorker;
+}
+} // namespace
+
+// ---- counting semaphore: negative counts are sleepers ----
+
+void JobQueue::CountingSemaphore::Signal(int32_t count)
+{
+    if (count <= 0)
+        return;
+    int32_t old = __atomic_load_n(&m_Count, __ATOMIC_RELAXED);
+    int32_t next;
+    do
+        next = std::min(old + count, m_Maximum);
+    while (!__atomic_compare_exchange_n(&m_Count, &old, next, true, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED));
+    for (int32_t sleeper = old; sleeper < std::min(next, 0); ++sleeper)
+        m_Semaphore.Signal();
+}
+
+void JobQueue::CountingSemaphore::Wait()
+{
+    if (__atomic_fetch_sub(&m_Count, 1, __ATOMIC_ACQ_REL) <= 0)
+        m_Semaphore.WaitForSignal();
+}
+
+// ---- queue life ----
+
+JobQueue::JobQueue(uint32_t workerCount, const char* queueName, const char* workerThreadName)
+    : m_WorkerCount(std::min(workerCount, kMaxJobWorkers)), m_Semaphore(int32_t(m_WorkerCount)), m_Name(queueName),
+      m_WorkerThreadName(workerThreadName)
+{
+    // Every worker object exists before the first one runs: the workers read the worker count.
+    for (uint32_t i = 0; i < m_WorkerCount; ++i)
+    {
+        Thread* worker = KV_NEW(Thread, kMemThread);
+        if (!worker || !m_Workers.push_back(worker))
+        {
+            KV_DELETE(worker, kMemThread);
+            break;
+        }
+        worker->SetName(workerThreadName);
+    }
+    m_WorkerCount = uint32_t(m_Workers.size());
+    for (Thread* worker : m_Workers)
+        worker->Run(&WorkerLoop, this);
+}
+
+JobQueue::~JobQueue()
+{
+    Shutdown();
+}
+
+void JobQueue::Shutdown()
+{
+    if (m_ShutDown)
+        return;
+    m_ShutDown = true;
+    __atomic_store_n(&m_Quit, true, __ATOMIC_RELEASE);
+    m_Semaphore.Signal(int32_t(m_WorkerCount));
+    for (Thread* worker : m_Workers)
+    {
+        worker->WaitForExit();
+        KV_DELETE(worker, kMemThread);
+    }
+    m_Workers.clear();
+    m_WorkerCount = 0;
+
+    // Nothing scheduled is dropped: what is left runs here, so every record is free afterwards.
+    while (ExecuteOneMainThreadGroup() || ExecuteOneJobQueueItem())
+    {
+    }
+    while (AtomicNode* node = m_FreeGroups.Pop())
+    {
+        KV_DELETE(static_cast<JobGroup*>(node->GetData(kGroupPayload)), kMemThread);
+        FreeAtomicNode(node, kMemThread);
+    }
+    while (AtomicNode* job = m_FreeJobs.Pop())
+        KV_DELETE(static_cast<Job*>(job), kMemThread);
+}
+
+void JobQueue::SetWorkerPriority(int32_t priority)
+{
+    for (Thread* worker : m_Workers)
+        worker->SetPriority(priority);
+}
+
+void* JobQueue::WorkerLoop(void* data)
+{
+    JobQueue& queue = *static_cast<JobQueue*>(data);
+    __atomic_add_fetch(&queue.m_WorkersAwake, 1, __ATOMIC_SEQ_CST);
+    int idleRounds = 0;
+    while (!__atomic_load_n(&queue.m_Quit, __ATOMIC_ACQUIRE))
+    {
+        if (queue.ExecuteOneReadyJob() || queue.StartOnePendingGroup())
+        {
+            idleRounds = 0;
+            continue;
+        }
+        // A short spin before sleeping keeps a stream of small schedules off the kernel's wake path.
+        if (++idleRounds < kIdleSpinRounds)
+        {
+            SpinPause();
+            continue;
+        }
+        idleRounds = 0;
+        if (__atomic_load_n(&queue.m_JobsScheduled, __ATOMIC_SEQ_CST) <
+            __atomic_load_n(&queue.m_WorkersAwake, __ATOMIC_SEQ_CST))
+        {
+            __atomic_sub_fetch(&queue.m_WorkersAwake, 1, __ATOMIC_SEQ_CST);
+            queue.m_Semaphore.Wait();
+            __atomic_add_fetch(&queue.m_WorkersAwake, 1, __ATOMIC_SEQ_CST);
+        }
+        else
+        {
+            Thread::Sleep(0);
+        }
+    }
+    __atomic_sub_fetch(&queue.m_WorkersAwake, 1, __ATOMIC_SEQ_CST);
+    return nullptr;
+}
+
+void JobQueue::WakeWorkers(int32_t count)
+{
+    m_Semaphore.Signal(std::min(int32_t(m_WorkerCount), count));
+}
+
+// ---- records ----
+
+Job* JobQueue::AllocateJob(JobGroup* group)
+{
+    Job* job = static_cast<Job*>(m_FreeJobs.Pop());
+    if (!job)
+        job = KV_NEW(Job, kMemThread);
+    if (job)
+        job->group = group;
+    return job;
+}
+
+void JobQueue::RecycleJob(Job* job)
+{
+    m_FreeJobs.Push(job);
+}
+
+JobGroup* JobQueue::CreateGroup(int32_t count, const JobSource& source, JobFunction combine, JobFence dependency)
+{
+    AtomicNode* node = m_FreeGroups.Pop();
+    JobGroup* group = node ? static_cast<JobGroup*>(node->GetData(kGroupPayload)) : nullptr;
+    if (!node)
+    {
+        node = AllocateAtomicNode(kMemThread);
+        group = node ? KV_NEW(JobGroup, kMemThread) : nullptr;
+        if (!group)
+        {
+            if (node)
+                FreeAtomicNode(node, kMemThread);
+            return nullptr;
+        }
+        node->SetData(kGroupPayload, group);
+        group->queue = this;
+    }
+    node->SetNext(nullptr);
+    group->node = node;
+
+    Job* first = nullptr;
+    Job* last = nullptr;
+    for (int32_t i = count - 1; i >= 0; --i)
+    {
+        Job* job = AllocateJob(group);
+        if (!job)
+        {
+            for (Job* made = first; made;)
+            {
+                Job* next = made->GetNextJob();
+                RecycleJob(made);
+                made = next;
+            }
+            m_FreeGroups.Push(node);
+            return nullptr;
+        }
+        if (source.list)
+        {
+            job->function = source.list[i].function;
+            job->userData = source.list[i].userData;
+            job->index = 0;
+        }
+        else
+        {
+            job->forEach = source.forEach;
+            job->userData = source.userData;
+            job->index = uint32_t(i) | kIndexedJob;
+        }
+        job->SetNext(first);
+        first = job;
+        if (!last)
+            last = job;
+    }
+    group->lastJob = last;
+    group->combine = combine;
+    group->combineData = source.userData;
+    group->remaining.store(uint32_t(count) + (combine ? 1 : 0) + kHeldFlag, std::memory_order_relaxed);
+    group->dependency.store(dependency.group, std::memory_order_relaxed);
+    group->dependencyVersion.store(dependency.version, std::memory_order_relaxed);
+    // The tag is kept from the record's last use: it only grows.
+    AtomicWord128 state = LoadState(group);
+    while (!SwapState(group, state, first, state.tag))
+    {
+    }
+    return group;
+}
+
+JobGroup* JobQueue::CreateGroupOrRunInline(int32_t count, const JobSource& source, JobFunction combine,
+                                           JobFence dependency)
+{
+    if (JobGroup* group = CreateGroup(count, source, combine, dependency))
+        return group;
+    // Out of records (the memory manager has reported it): run the jobs here rather than lose them.
+    SyncFence(dependency);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (source.list)
+            source.list[i].function(source.list[i].userData);
+        else
+            source.forEach(source.userData, unsigned(i));
+    }
+    if (combine)
+        combine(source.userData);
+    return nullptr;
+}
+
+JobFence JobQueue::GetFence(JobGroup* group) const
+{
+    return {group, Tag32(LoadState(group)) + 2};
+}
+
+void JobQueue::ChainUnstarted(JobGroup* previous, JobGroup* group)
+{
+    group->nextUnstarted = nullptr;
+    if (previous)
+        previous->nextUnstarted = group;
+}
+
+JobGroup* JobQueue::NextUnstarted(JobGroup* group)
+{
+    return group->nextUnstarted;
+}
+
+// ---- scheduling ----
+
+void JobQueue::ScheduleJobs(JobFence& slot, int32_t count, const JobSource& source, JobFunction combine,
+                            JobFence dependency, int32_t flags)
+{
+    SyncFence(slot);
+    if (count <= 0)
+        return;
+    if (JobGroup* group = CreateGroupOrRunInline(count, source, combine, dependency))
+        slot = ScheduleGroup(group, flags);
+}
+
+JobFence JobQueue::ScheduleGroup(JobGroup* group, int32_t flags)
+{
+    const JobFence fence = GetFence(group);
+    const int32_t kind = KindOf(flags);
+    const int32_t jobCount = int32_t(group->remaining.load(std::memory_order_relaxed) & kUnitMask) - (group->combine ? 1 : 0);
+    __atomic_add_fetch(&m_JobsScheduled, jobCount, __ATOMIC_SEQ_CST);
+    group->kind.store(kind, std::memory_order_relaxed);
+
+    if (kind == kJobStartByWorker)
+    {
+        // The pending queue takes over the scheduler's hold.
+        m_PendingGroups.Enqueue(group->node);
+        WakeWorkers(jobCount);
+        return fence;
+    }
+    // Claimed at once. A group claimed meanwhile (a dependant or a waiter started it early) is
+    // already under way.
+    AtomicWord128 state = LoadState(group);
+    Job* first = nullptr;
+    while (HeadOf(state) && Tag32(state) == fence.version - 2)
+    {
+        if (SwapState(group, state, nullptr, state.tag + 1))
+        {
+            first = HeadOf(state);
+            break;
+        }
+    }
+    if (kind == kJobMainThreadOnly)
+    {
+        // The jobs travel in the node; the group's list is free for dependants and waiters.
+        group->node->SetData(kMainThreadJobsPayload, first);
+        m_MainThreadGroups.Enqueue(group->node);
+        return fence;
+    }
+    if (first)
+        ReleaseChain(first, group->lastJob, group->dependency.load(std::memory_order_relaxed),
+                     group->dependencyVersion.load(std::memory_order_relaxed));
+    ClearHeldFlag(group);
+    return fence;
+}
+
+bool JobQueue::TryClaim(JobGroup* group, uint32_t pendingTag)
+{
+    AtomicWord128 state = LoadState(group);
+    while (HeadOf(state) && Tag32(state) == pendingTag)
+    {
+        if (SwapState(group, state, nullptr, state.tag + 1))
+        {
+            ReleaseChain(HeadOf(state), group->lastJob, group->dependency.load(std::memory_order_relaxed),
+                         group->dependencyVersion.load(std::memory_order_relaxed));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Walks the dependency chain: behind a running dependency the jobs wait in its list until it
+// completes; a dependency not yet started is claimed with the jobs as its list, and the walk goes
+// on with its own jobs and dependency; what reaches a done dependency (or none) becomes ready.
+void JobQueue::ReleaseChain(Job* first, Job* last, JobGroup* dependency, uint32_t version)
+{
+    while (dependency)
+    {
+        AtomicWord128 state = LoadState(dependency);
+        const uint32_t tag = Tag32(state);
+        if (tag == version - 1)
+        {
+            last->SetNext(HeadOf(state));
+            if (SwapState(dependency, state, first, state.tag))
+                return;
+            continue;
+        }
+        if (tag != version - 2)
+            break;
+        Job* dependencyJobs = HeadOf(state);
+        last->SetNext(nullptr);
+        if (!SwapState(dependency, state, first, state.tag + 1))
+            continue;
+        first = dependencyJobs;
+        last = dependency->lastJob;
+        version = dependency->dependencyVersion.load(std::memory_order_relaxed);
+        dependency = dependency->dependency.load(std::memory_order_relaxed);
+    }
+    PushReady(first, last);
+}
+
+void JobQueue::PushReady(Job* first, Job* last)
+{
+    // Counted before the push: once pushed, the records may be run and recycled at once.
+    int32_t count = 0;
+    for (Job* job = first; job && count < int32_t(m_WorkerCount); job = job->GetNextJob())
+        ++count;
+    m_ReadyJobs.PushAll(first, last);
+    WakeWorkers(count);
+}
+
+// ---- running ----
+
+bool JobQueue::ExecuteOneReadyJob()
+{
+    Job* job = static_cast<Job*>(m_ReadyJobs.Pop());
+    if (!job)
+        return false;
+    ExecuteJob(job);
+    return true;
+}
+
+bool JobQueue::StartOnePendingGroup()
+{
+    AtomicNode* node = m_PendingGroups.Dequeue();
+    if (!node)
+        return false;
+    // The dequeued node is the queue's old dummy carrying the group; it becomes the group's node.
+    JobGroup* group = static_cast<JobGroup*>(node->GetData(kGroupPayload));
+    group->node = node;
+    const AtomicWord128 state = LoadState(group);
+    if ((state.tag & 1) == 0)
+        TryClaim(group, Tag32(state));
+    ClearHeldFlag(group);
+    return true;
+}
+
+bool JobQueue::ExecuteOneMainThreadGroup()
+{
+    AtomicNode* node = m_MainThreadGroups.Dequeue();
+    if (!node)
+        return false;
+    JobGroup* group = static_cast<JobGroup*>(node->GetData(kGroupPayload));
+    Job* job = static_cast<Job*>(static_cast<AtomicNode*>(node->GetData(kMainThreadJobsPayload)));
+    group->node = node;
+    if (job && HasUnfinishedDependency(group))
+        WaitForGroup(group->dependency.load(std::memory_order_relaxed),
+                     group->dependencyVersion.load(std::memory_order_relaxed));
+    // The jobs still hold the group, so clearing the hold cannot recycle it under them.
+    ClearHeldFlag(group);
+    while (job)
+    {
+        Job* next = job->GetNextJob();
+        ExecuteJob(job);
+        job = next;
+    }
+    return true;
+}
+
+void JobQueue::ExecuteJob(Job* job)
+{
+    __atomic_sub_fetch(&m_JobsScheduled, 1, __ATOMIC_SEQ_CST);
+    JobGroup* group = job->group;
+    if (job->index & kIndexedJob)
+        job->forEach(job->userData, job->index & ~kIndexedJob);
+    else
+        job->function(job->userData);
+    RecycleJob(job);
+
+    // Read before the count drops: once it does, the other jobs may finish and the record be reused.
+    const JobFunction combine = group->combine;
+    uint32_t left = group->remaining.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if ((left & kUnitMask) == 1 && combine)
+    {
+        combine(group->combineData);
+        left = group->remaining.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    }
+    if ((left & kUnitMask) == 0)
+        CompleteGroup(group, left == 0);
+}
+
+void JobQueue::CompleteGroup(JobGroup* group, bool recycle)
+{
+    // Without the hold nobody changes the node any more; with it, the queue's consumer may.
+    AtomicNode* node = recycle ? group->node : nullptr;
+    AtomicWord128 state = LoadState(group);
+    while (!SwapState(group, state, nullptr, state.tag + 1))
+    {
+    }
+    // From here on the record may be reused; only what was queued behind it is touched.
+    if (recycle)
+        m_FreeGroups.Push(node);
+
+    Job* readyFirst = nullptr;
+    Job* readyLast = nullptr;
+    for (Job* entry = HeadOf(state); entry;)
+    {
+        Job* next = entry->GetNextJob();
+        if (entry->group)
+        {
+            entry->SetNext(readyFirst);
+            readyFirst = entry;
+            if (!readyLast)
+                readyLast = entry;
+        }
+        else
+        {
+            Semaphore* waiter = static_cast<Semaphore*>(entry->userData);
+            RecycleJob(entry);
+            waiter->Signal();
+        }
+        entry = next;
+    }
+    if (readyFirst)
+        PushReady(readyFirst, readyLast);
+}
+
+void JobQueue::ClearHeldFlag(JobGroup* group)
+{
+    if (group->remaining.fetch_sub(kHeldFlag, std::memory_order_acq_rel) != kHeldFlag)
+        return;
+    // Every job has finished; the last one may still be marking the group done.
+    while (LoadState(group).tag & 1)
+        SpinPause();
+    m_FreeGroups.Push(group->node);
+}
+
+// ---- waiting ----
+
+void JobQueue::WaitForGroup(JobGroup* group, uint32_t version)
+{
+    if (IsGroupDone(group, version))
+        return;
+    const bool mainThread = CurrentThreadIsMainThread();
+    if (group->kind.load(std::memory_order_relaxed) == kJobMainThreadOnly)
+    {
+        while (!IsGroupDone(group, version))
+        {
+            if (!(mainThread && ExecuteOneMainThreadGroup()) && !ExecuteOneReadyJob())
+                SpinPause();
+        }
+        return;
+    }
+    TryClaim(group, version - 2);
+    int idleRounds = 0;
+    while (!IsGroupDone(group, version))
+    {
+        if (mainThread && ExecuteOneMainThreadGroup())
+            continue;
+        if (ExecuteOneReadyJob())
+            continue;
+        if (m_WorkerCount == 0 && StartOnePendingGroup())
+            continue;
+        // The main thread sleeps only after a short spin: most groups finish within it.
+        if (mainThread && ++idleRounds >= kIdleSpinRounds)
+            SleepUntilDone(group, version);
+        else
+            SpinPause();
+    }
+}
+
+void JobQueue::SleepUntilDone(JobGroup* group, uint32_t version)
+{
+    Job* waiter = AllocateJob(nullptr);
+    if (!waiter)
+        return;
+    Semaphore& semaphore = ThreadWaiterSemaphore();
+    waiter->userData = &semaphore;
+    AtomicWord128 state = LoadState(group);
+    while (Tag32(state) == version - 1)
+    {
+        waiter->SetNext(HeadOf(state));
+        if (SwapState(group, state, waiter, state.tag))
+        {
+            semaphore.WaitForSignal();
+            return;
+        }
+    }
+    RecycleJob(waiter);
+}
+
+// ---- schedules ----
+
+void JobQueue::ScheduleJob(JobFence& slot, JobFunction function, void* userData, int32_t flags)
+{
+    ScheduleJobDepends(slot, function, userData, JobFence(), flags);
+}
+
+void JobQueue::ScheduleJobDepends(JobFence& slot, JobFunction function, void* userData, JobFence dependency,
+                                  int32_t flags)
+{
+    const JobListEntry entry{function, userData};
+    ScheduleJobListDepends(slot, &entry, 1, dependency, flags);
+}
+
+void JobQueue::ScheduleJobList(JobFence& slot, const JobListEntry* jobs, int32_t count, int32_t flags)
+{
+    ScheduleJobListDepends(slot, jobs, count, JobFence(), flags);
+}
+
+void JobQueue::ScheduleJobListDepends(JobFence& slot, const JobListEntry* jobs, int32_t count, JobFence dependency,
+                                      int32_t flags)
+{
+    ScheduleJobs(slot, count, JobSource{jobs, nullptr, nullptr}, nullptr, dependency, flags);
+}
+
+void JobQueue::ScheduleParallelJob(JobFence& slot, JobForEachFunction function, void* userData, int32_t count,
+                                   JobFunction combine, int32_t flags)
+{
+    ScheduleParallelJobDepends(slot, function, userData, count, combine, JobFence(), flags);
+}
+
+void JobQueue::ScheduleParallelJobDepends(JobFence& slot, JobForEachFunction function, void* userData, int32_t count,
+                                          JobFunction combine, JobFence dependency, int32_t flags)
+{
+    ScheduleJobs(slot, count, JobSource{nullptr, function, userData}, combine, dependency, flags);
+}
+
+void JobQueue::ExecuteMainThreadJobs()
+{
+    ExecuteOneMainThreadGroup();
+}
+
+bool JobQueue::ExecuteOneJobQueueItem()
+{
+    return ExecuteOneReadyJob() || StartOnePendingGroup();
+}
+
+// ---- fences and the process-wide queue ----
+
+bool IsFenceDone(const JobFence& fence)
+{
+    return !fence.group || IsGroupDone(fence.group, fence.version);
+}
+
+void SyncFence(JobFence& fence)
+{
+    if (!fence.group)
+        return;
+    fence.group->queue->WaitForGroup(fence.group, fence.version);
+    fence = JobFence();
+}
+
+uint32_t GetDefaultJobWorkerCount()
+{
+    return uint32_t(std::clamp(GetProcessorCount() - 1, 0, int(kMaxJobWorkers)));
+}
+
+void CreateJobQueue(const char* queueName, const char* workerThreadName)
+{
+    if (!g_JobQueue)
+        g_JobQueue = KV_NEW(JobQueue, kMemNewDelete, GetDefaultJobWorkerCount(), queueName, workerThreadName);
+}
+
+void DestroyJobQueue()
+{
+    if (!g_JobQueue)
+        return;
+    g_JobQueue->Shutdown();
+    KV_DELETE(g_JobQueue, kMemNewDelete);
+    g_JobQueue = nullptr;
+}
+
+JobQueue* GetJobQueue()
+{
+    return g_JobQueue;
+}
+
+bool JobQueueExists()
+{
+    return g_JobQueue != nullptr;
+}
+
+uint32_t GetJobWorkerCount()
+{
+    return g_JobQueue ? g_JobQueue->GetWorkerCount() : 0;
+}
+
+void ScheduleJob(JobFence& slot, JobFunction function, void* userData, int32_t flags)
+{
+    g_JobQueue->ScheduleJob(slot, function, userData, flags);
+}
+
+void ScheduleJobDepends(JobFence& slot, JobFunction function, void* userData, JobFence dependency, int32_t flags)
+{
+    g_JobQueue->ScheduleJobDepends(slot, function, userData, dependency, flags);
+}
+
+void ScheduleJobList(JobFence& slot, const JobListEntry* jobs, int32_t count, int32_t flags)
+{
+    g_JobQueue->ScheduleJobList(slot, jobs, count, flags);
+}
+
+void ScheduleJobListDepends(JobFence& slot, const JobListEntry* jobs, int32_t count, JobFence dependency, int32_t flags)
+{
+    g_JobQueue->ScheduleJobListDepends(slot, jobs, count, dependency, flags);
+}
+
+void ScheduleParallelJob(JobFence& slot, JobForEachFunction function, void* userData, int32_t count,
+                         JobFunction combine, int32_t flags)
+{
+    g_JobQueue->ScheduleParallelJob(slot, function, userData, count, combine, flags);
+}
+
+void ScheduleParallelJobDepends(JobFence& slot, JobForEachFunction function, void* userData, int32_t count,
+                                JobFunction combine, JobFence dependency, int32_t flags)
+{
+    g_JobQueue->ScheduleParallelJobDepends(slot, function, userData, count, combine, dependency, flags);
+}
+
+void ExecuteMainThreadJobs()
+{
+    if (g_JobQueue)
+        g_JobQueue->ExecuteMainThreadJobs();
+}
+
+bool ExecuteOneJobQueueItem()
+{
+    return g_JobQueue && g_JobQueue->ExecuteOneJobQueueItem();
+}

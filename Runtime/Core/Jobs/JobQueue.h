@@ -1,0 +1,188 @@
+#pragma once
+// The job system: small functions (jobs) run on a pool of worker threads. Jobs are scheduled in
+// groups; each schedule hands back a JobFence to wait for. A group may depend on another group's
+// fence and then starts only after that group completes, and may carry a combine function that
+// runs once after all its jobs. Everything is lock-free: ready jobs sit on a stack, groups waiting
+// to be started on queues, records are recycled, and a waiting thread helps by running ready jobs.
+//
+// A group's tag only grows. Scheduled with tag t, its fence version is t + 2: at t the jobs wait
+// to be started, at t + 1 they are claimed and the group's list holds the dependants and waiters
+// queued behind it, at t + 2 the group is done. A fence is done when the tag is neither version - 2
+// nor version - 1, so it stays valid after its record has been recycled for a later schedule.
+//
+// Several queues may exist (each with its own workers and names); the process-wide one is made by
+// CreateJobQueue. A fence knows its queue, so SyncFence and IsFenceDone serve any of them.
+#include <cstdint>
+
+#include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Core/Threads/AtomicQueue.h"
+#include "Runtime/Core/Threads/AtomicStack.h"
+#include "Runtime/Core/Threads/Semaphore.h"
+
+class Thread;
+struct Job;
+struct JobGroup;
+
+using JobFunction = void (*)(void* userData);
+using JobForEachFunction = void (*)(void* userData, unsigned index);
+
+// Who starts a group: a worker through the pending queue, the scheduling thread at once, or only
+// the main thread's per-frame pass (ExecuteMainThreadJobs).
+enum JobScheduleFlags : int32_t
+{
+    kJobStartByWorker = 0,
+    kJobStartImmediately = 1,
+    kJobMainThreadOnly = 4,
+};
+
+struct JobFence
+{
+    // Null means nothing to wait for.
+    JobGroup* group = nullptr;
+    uint32_t version = 0;
+};
+
+struct JobListEntry
+{
+    JobFunction function;
+    void* userData;
+};
+
+// Most worker threads a queue runs.
+constexpr uint32_t kMaxJobWorkers = 128;
+
+class JobQueue
+{
+public:
+    // Starts workerCount threads named workerThreadName (the names must outlive the queue).
+    JobQueue(uint32_t workerCount, const char* queueName, const char* workerThreadName);
+    // Shuts down first when that was not done.
+    ~JobQueue();
+    JobQueue(const JobQueue&) = delete;
+    JobQueue& operator=(const JobQueue&) = delete;
+
+    // Every schedule first syncs the fence the slot still holds, then stores the new fence in it.
+    void ScheduleJob(JobFence& slot, JobFunction function, void* userData, int32_t flags = kJobStartByWorker);
+    void ScheduleJobDepends(JobFence& slot, JobFunction function, void* userData, JobFence dependency,
+                            int32_t flags = kJobStartByWorker);
+    // One group of count jobs; a count of 0 schedules nothing and leaves the slot empty.
+    void ScheduleJobList(JobFence& slot, const JobListEntry* jobs, int32_t count, int32_t flags = kJobStartByWorker);
+    void ScheduleJobListDepends(JobFence& slot, const JobListEntry* jobs, int32_t count, JobFence dependency,
+                                int32_t flags = kJobStartByWorker);
+    // function(userData, i) for i = 0 .. count - 1, then combine(userData) once when given.
+    void ScheduleParallelJob(JobFence& slot, JobForEachFunction function, void* userData, int32_t count,
+                             JobFunction combine, int32_t flags = kJobStartByWorker);
+    void ScheduleParallelJobDepends(JobFence& slot, JobForEachFunction function, void* userData, int32_t count,
+                                    JobFunction combine, JobFence dependency, int32_t flags = kJobStartByWorker);
+
+    // Runs at most one group of the main-thread queue; the player loop calls it once a frame.
+    void ExecuteMainThreadJobs();
+    // Runs one ready job or starts one pending group; whether it did anything.
+    bool ExecuteOneJobQueueItem();
+
+    uint32_t GetWorkerCount() const { return m_WorkerCount; }
+    const char* GetName() const { return m_Name; }
+    const char* GetWorkerThreadName() const { return m_WorkerThreadName; }
+    void SetWorkerPriority(int32_t priority);
+
+    // Stops and joins the workers, runs what is left (nothing scheduled is dropped) and frees every
+    // record. No job may be scheduled on the queue afterwards.
+    void Shutdown();
+
+    // Waits, helping meanwhile: runs ready jobs, starts the group itself when it has not started,
+    // and on the main thread runs main-thread groups and sleeps when there is nothing to help with.
+    void WaitForGroup(JobGroup* group, uint32_t version);
+
+private:
+    friend class JobBatchDispatcher;
+    // What the jobs of one group call: each entry of a list, or one function over the indices.
+    struct JobSource
+    {
+        const JobListEntry* list;
+        JobForEachFunction forEach;
+        void* userData;
+    };
+    class CountingSemaphore
+    {
+    public:
+        explicit CountingSemaphore(int32_t maximum) : m_Maximum(maximum) {}
+        void Signal(int32_t count);
+        void Wait();
+
+    private:
+        int32_t m_Count = 0;
+        int32_t m_Maximum;
+        Semaphore m_Semaphore;
+    };
+
+    static void* WorkerLoop(void* queue);
+
+    void ScheduleJobs(JobFence& slot, int32_t count, const JobSource& source, JobFunction combine, JobFence dependency,
+                      int32_t flags);
+    // The group, held by its scheduler until ScheduleGroup; null when its records could not be had,
+    // in which case the jobs have already run on this thread.
+    JobGroup* CreateGroupOrRunInline(int32_t count, const JobSource& source, JobFunction combine, JobFence dependency);
+    JobGroup* CreateGroup(int32_t count, const JobSource& source, JobFunction combine, JobFence dependency);
+    JobFence ScheduleGroup(JobGroup* group, int32_t flags);
+    JobFence GetFence(JobGroup* group) const;
+    // The batch dispatcher's chain of groups made and not yet started (previous may be null).
+    static void ChainUnstarted(JobGroup* previous, JobGroup* group);
+    static JobGroup* NextUnstarted(JobGroup* group);
+    Job* AllocateJob(JobGroup* group);
+    void RecycleJob(Job* job);
+    bool TryClaim(JobGroup* group, uint32_t pendingTag);
+    void ReleaseChain(Job* first, Job* last, JobGroup* dependency, uint32_t dependencyVersion);
+    void PushReady(Job* first, Job* last);
+    bool ExecuteOneReadyJob();
+    bool StartOnePendingGroup();
+    bool ExecuteOneMainThreadGroup();
+    void ExecuteJob(Job* job);
+    void CompleteGroup(JobGroup* group, bool recycle);
+    void ClearHeldFlag(JobGroup* group);
+    void SleepUntilDone(JobGroup* group, uint32_t version);
+    void WakeWorkers(int32_t count);
+
+    AtomicStack m_ReadyJobs;
+    AtomicQueue m_PendingGroups{kMemThread};
+    AtomicQueue m_MainThreadGroups{kMemThread};
+    AtomicStack m_FreeGroups;
+    AtomicStack m_FreeJobs;
+    uint32_t m_WorkerCount;
+    dynamic_array<Thread*> m_Workers{kMemThread};
+    CountingSemaphore m_Semaphore;
+    int32_t m_JobsScheduled = 0;
+    int32_t m_WorkersAwake = 0;
+    bool m_Quit = false;
+    bool m_ShutDown = false;
+    const char* m_Name;
+    const char* m_WorkerThreadName;
+};
+
+// True for an empty fence or a done group.
+bool IsFenceDone(const JobFence& fence);
+// Waits (helping meanwhile) until the fence's group is done, then clears the slot.
+void SyncFence(JobFence& fence);
+
+// The process-wide queue: worker count min(processors - 1, 128).
+void CreateJobQueue(const char* queueName, const char* workerThreadName);
+void DestroyJobQueue();
+JobQueue* GetJobQueue();
+bool JobQueueExists();
+// 0 when there is no process-wide queue.
+uint32_t GetJobWorkerCount();
+uint32_t GetDefaultJobWorkerCount();
+
+// The same schedules on the process-wide queue.
+void ScheduleJob(JobFence& slot, JobFunction function, void* userData, int32_t flags = kJobStartByWorker);
+void ScheduleJobDepends(JobFence& slot, JobFunction function, void* userData, JobFence dependency,
+                        int32_t flags = kJobStartByWorker);
+void ScheduleJobList(JobFence& slot, const JobListEntry* jobs, int32_t count, int32_t flags = kJobStartByWorker);
+void ScheduleJobListDepends(JobFence& slot, const JobListEntry* jobs, int32_t count, JobFence dependency,
+                            int32_t flags = kJobStartByWorker);
+void ScheduleParallelJob(JobFence& slot, JobForEachFunction function, void* userData, int32_t count,
+                         JobFunction combine, int32_t flags = kJobStartByWorker);
+void ScheduleParallelJobDepends(JobFence& slot, JobForEachFunction function, void* userData, int32_t count,
+                                JobFunction combine, JobFence dependency, int32_t flags = kJobStartByWorker);
+void ExecuteMainThreadJobs();
+// False when there is no process-wide queue or nothing was there to do.
+bool ExecuteOneJobQueueItem();

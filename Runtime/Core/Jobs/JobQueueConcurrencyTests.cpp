@@ -1,0 +1,287 @@
+#include "Runtime/Core/Jobs/JobQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <pthread.h>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Core/Jobs/JobBatchDispatcher.h"
+#include "Runtime/Core/Threads/ThreadIdentity.h"
+
+// Stress tests with real workers; each runs many rounds so interleavings vary. No test waits on
+// the clock: jobs that must stay running spin on flags the test sets.
+namespace
+{
+constexpr uint32_t kWorkers = 3;
+constexpr int kRounds = 200;
+
+struct ParallelState
+{
+    std::atomic<int> finished{0};
+    std::atomic<int> combines{0};
+    std::atomic<int> finishedSeenByCombine{-1};
+    std::atomic<uint32_t> indexMask{0};
+};
+
+void CountIndex(void* data, unsigned index)
+{
+    auto* state = static_cast<ParallelState*>(data);
+    state->indexMask.fetch_or(1u << index);
+    state->finished.fetch_add(1);
+}
+
+void CountCombine(void* data)
+{
+    auto* state = static_cast<ParallelState*>(data);
+    state->finishedSeenByCombine.store(state->finished.load());
+    state->combines.fetch_add(1);
+}
+
+TEST(JobQueueConcurrency, ParallelGroupOfEightCombinesOnceAfterAllEight)
+{
+    JobQueue queue(kWorkers, "Stress Job Queue", "Stress Worker");
+    for (int round = 0; round < kRounds; ++round)
+    {
+        ParallelState state;
+        JobFence fence;
+        queue.ScheduleParallelJob(fence, &CountIndex, &state, 8, &CountCombine, round % 2 ? kJobStartImmediately : 0);
+        SyncFence(fence);
+        ASSERT_EQ(state.combines.load(), 1) << "round " << round;
+        ASSERT_EQ(state.finishedSeenByCombine.load(), 8) << "round " << round;
+        ASSERT_EQ(state.indexMask.load(), 0xFFu);
+    }
+}
+
+struct RunningDependency
+{
+    std::atomic<bool> dependantScheduled{false};
+    std::atomic<int> dependencyJobsDone{0};
+    std::atomic<int> seenByDependant{-1};
+};
+
+void HoldUntilDependantIsScheduled(void* data, unsigned index)
+{
+    auto* state = static_cast<RunningDependency*>(data);
+    if (index == 0)
+    {
+        while (!state->dependantScheduled.load())
+            std::this_thread::yield();
+    }
+    state->dependencyJobsDone.fetch_add(1);
+}
+
+void RecordDependencyProgress(void* data)
+{
+    auto* state = static_cast<RunningDependency*>(data);
+    state->seenByDependant.store(state->dependencyJobsDone.load());
+}
+
+TEST(JobQueueConcurrency, GroupDependingOnARunningGroupStartsAfterItsLastJob)
+{
+    JobQueue queue(kWorkers, "Stress Job Queue", "Stress Worker");
+    for (int round = 0; round < kRounds; ++round)
+    {
+        RunningDependency state;
+        JobFence dependency, dependant;
+        queue.ScheduleParallelJob(dependency, &HoldUntilDependantIsScheduled, &state, 4, nullptr);
+        queue.ScheduleJobDepends(dependant, &RecordDependencyProgress, &state, dependency,
+                                 round % 2 ? kJobStartImmediately : 0);
+        state.dependantScheduled.store(true);
+        SyncFence(dependant);
+        ASSERT_EQ(state.seenByDependant.load(), 4) << "round " << round;
+        ASSERT_TRUE(IsFenceDone(dependency));
+        SyncFence(dependency);
+    }
+}
+
+// Jobs that schedule and wait for jobs of their own, from several threads at once.
+struct NestedState
+{
+    JobQueue* queue;
+    std::atomic<int>* leaves;
+};
+
+void Leaf(void* data, unsigned)
+{
+    static_cast<NestedState*>(data)->leaves->fetch_add(1);
+}
+
+void ScheduleAndWaitForLeaves(void* data, unsigned)
+{
+    auto* state = static_cast<NestedState*>(data);
+    JobFence fence;
+    state->queue->ScheduleParallelJob(fence, &Leaf, state, 5, nullptr);
+    SyncFence(fence);
+}
+
+TEST(JobQueueConcurrency, JobsAndOtherThreadsScheduleAndWaitForJobs)
+{
+    JobQueue queue(kWorkers, "Stress Job Queue", "Stress Worker");
+    std::atomic<int> leaves{0};
+    NestedState state{&queue, &leaves};
+    std::vector<std::thread> producers;
+    for (int producer = 0; producer < 3; ++producer)
+    {
+        producers.emplace_back([&queue, &state] {
+            for (int round = 0; round < 50; ++round)
+            {
+                JobFence fence;
+                queue.ScheduleParallelJob(fence, &ScheduleAndWaitForLeaves, &state, 4, nullptr);
+                SyncFence(fence);
+            }
+        });
+    }
+    for (int round = 0; round < 50; ++round)
+    {
+        JobFence fence;
+        queue.ScheduleParallelJob(fence, &ScheduleAndWaitForLeaves, &state, 4, nullptr);
+        SyncFence(fence);
+    }
+    for (std::thread& producer : producers)
+        producer.join();
+    EXPECT_EQ(leaves.load(), 4 * 50 * 4 * 5);
+}
+
+TEST(JobQueueConcurrency, OldFencesStayDoneWhileTheirRecordsAreReused)
+{
+    JobQueue queue(kWorkers, "Stress Job Queue", "Stress Worker");
+    std::vector<JobFence> finished;
+    std::atomic<int> leaves{0};
+    NestedState state{&queue, &leaves};
+    for (int round = 0; round < kRounds; ++round)
+    {
+        JobFence fence;
+        queue.ScheduleParallelJob(fence, &Leaf, &state, 3, nullptr);
+        const JobFence copy = fence;
+        SyncFence(fence);
+        finished.push_back(copy);
+        for (const JobFence& old : finished)
+            ASSERT_TRUE(IsFenceDone(old));
+    }
+    EXPECT_EQ(leaves.load(), 3 * kRounds);
+}
+
+struct MainThreadCheck
+{
+    std::atomic<int> runs{0};
+    std::atomic<int> offMainThread{0};
+};
+
+void CheckMainThread(void* data)
+{
+    auto* check = static_cast<MainThreadCheck*>(data);
+    if (!CurrentThreadIsMainThread())
+        check->offMainThread.fetch_add(1);
+    check->runs.fetch_add(1);
+}
+
+void BusyLeaf(void* data, unsigned)
+{
+    static_cast<std::atomic<int>*>(data)->fetch_add(1);
+}
+
+TEST(JobQueueConcurrency, MainThreadGroupsNeverRunOnWorkers)
+{
+    JobQueue queue(kWorkers, "Stress Job Queue", "Stress Worker");
+    MainThreadCheck check;
+    std::atomic<int> other{0};
+    for (int round = 0; round < kRounds; ++round)
+    {
+        JobFence mainFence, workerFence, dependant;
+        queue.ScheduleJob(mainFence, &CheckMainThread, &check, kJobMainThreadOnly);
+        queue.ScheduleParallelJob(workerFence, &BusyLeaf, &other, 6, nullptr);
+        // Work depending on the main-thread group waits for the main thread's pass.
+        queue.ScheduleParallelJobDepends(dependant, &BusyLeaf, &other, 2, nullptr, mainFence);
+        SyncFence(workerFence);
+        if (round % 2)
+            queue.ExecuteMainThreadJobs();
+        SyncFence(dependant);
+        SyncFence(mainFence);
+    }
+    EXPECT_EQ(check.runs.load(), kRounds);
+    EXPECT_EQ(check.offMainThread.load(), 0);
+    EXPECT_EQ(other.load(), 8 * kRounds);
+}
+
+struct NameCheck
+{
+    std::atomic<int> wrongNames{0};
+    const char* expected;
+};
+
+void CheckWorkerName(void* data, unsigned)
+{
+    auto* check = static_cast<NameCheck*>(data);
+    if (CurrentThreadIsMainThread())
+        return;
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof(name));
+    if (std::strncmp(name, check->expected, 15) != 0)
+        check->wrongNames.fetch_add(1);
+}
+
+TEST(JobQueueConcurrency, TwoQueuesRunTheirJobsOnTheirOwnNamedWorkers)
+{
+    JobQueue first(2, "First Job Queue", "First Worker");
+    JobQueue second(1, "Bundle Job Queue", "Bundle Worker Thread");
+    NameCheck firstCheck{{0}, "First Worker"};
+    NameCheck secondCheck{{0}, "Bundle Worker Thread"};
+    for (int round = 0; round < 50; ++round)
+    {
+        JobFence a, b;
+        first.ScheduleParallelJob(a, &CheckWorkerName, &firstCheck, 8, nullptr);
+        second.ScheduleParallelJob(b, &CheckWorkerName, &secondCheck, 8, nullptr);
+        SyncFence(a);
+        SyncFence(b);
+    }
+    EXPECT_EQ(firstCheck.wrongNames.load(), 0);
+    EXPECT_EQ(secondCheck.wrongNames.load(), 0);
+}
+
+void SpinForAWhile(void* data)
+{
+    // Long enough that the main thread usually finds nothing to help with and sleeps.
+    volatile uint64_t sum = 0;
+    for (int i = 0; i < 200000; ++i)
+        sum = sum + uint64_t(i);
+    static_cast<std::atomic<int>*>(data)->fetch_add(1);
+}
+
+TEST(JobQueueConcurrency, MainThreadSleepsUntilALongJobCompletes)
+{
+    JobQueue queue(1, "Stress Job Queue", "Stress Worker");
+    std::atomic<int> done{0};
+    for (int round = 0; round < 50; ++round)
+    {
+        JobFence fence;
+        queue.ScheduleJob(fence, &SpinForAWhile, &done, kJobStartImmediately);
+        SyncFence(fence);
+        ASSERT_EQ(done.load(), round + 1);
+    }
+}
+
+TEST(JobQueueConcurrency, BatchDispatcherGroupsWithDependenciesAllRun)
+{
+    JobQueue queue(kWorkers, "Stress Job Queue", "Stress Worker");
+    std::atomic<int> count{0};
+    for (int round = 0; round < 50; ++round)
+    {
+        JobFence fences[16];
+        {
+            JobBatchDispatcher dispatcher(kJobStartByWorker, -2, queue);
+            for (int i = 0; i < 16; ++i)
+                dispatcher.ScheduleJob(fences[i], &SpinForAWhile, &count, i > 0 ? fences[i - 1] : JobFence());
+        }
+        SyncFence(fences[15]);
+        for (JobFence& fence : fences)
+        {
+            ASSERT_TRUE(IsFenceDone(fence));
+            SyncFence(fence);
+        }
+    }
+    EXPECT_EQ(count.load(), 50 * 16);
+}
+} // namespace

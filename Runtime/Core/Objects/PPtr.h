@@ -1,0 +1,59 @@
+#pragma once
+// Persistent references. PPtr names its target by instance identifier, so it survives the
+// target being unloaded and loaded again; ResolvedPPtr holds the target's address and serves
+// the object model's own links (component lists, a component's game object, a transform's
+// parent and children). Both have the same file form (file identifier, path identifier), which
+// the transfer code writes.
+#include <cstdint>
+
+#include "Runtime/Core/Objects/BaseObject.h"
+
+// Answers the object for a positive identifier that is not live, loading it; installed by the
+// persistent manager, none by default.
+using PersistentObjectLoader = Object* (*)(int32_t instanceID);
+void SetPersistentObjectLoader(PersistentObjectLoader loader);
+
+// Identifier 0: null without asking anybody; else the live object; else, for a positive
+// identifier, what the persistent object loader gives; else null.
+Object* DereferenceInstanceID(int32_t instanceID);
+
+template <class T>
+class PPtr
+{
+public:
+    constexpr PPtr() = default;
+    constexpr explicit PPtr(int32_t instanceID) : m_InstanceID(instanceID) {}
+    PPtr(const T* object) : m_InstanceID(object ? object->GetInstanceID() : 0) {}
+
+    int32_t GetInstanceID() const { return m_InstanceID; }
+    void SetInstanceID(int32_t instanceID) { m_InstanceID = instanceID; }
+    bool IsNull() const { return m_InstanceID == 0; }
+
+    // The target when it exists (loading it if needed) and is a T; else null.
+    T* Dereference() const { return dynamic_cast<T*>(DereferenceInstanceID(m_InstanceID)); }
+    T* operator->() const { return Dereference(); }
+    operator T*() const { return Dereference(); }
+
+    bool operator==(const PPtr& other) const { return m_InstanceID == other.m_InstanceID; }
+
+private:
+    int32_t m_InstanceID = 0;
+};
+
+template <class T>
+class ResolvedPPtr
+{
+public:
+    constexpr ResolvedPPtr() = default;
+    constexpr ResolvedPPtr(T* object) : m_Object(object) {}
+
+    // The target's own identifier, 0 when null.
+    int32_t GetInstanceID() const { return m_Object ? m_Object->GetInstanceID() : 0; }
+    T* Get() const { return m_Object; }
+    T* operator->() const { return m_Object; }
+    T& operator*() const { return *m_Object; }
+    operator T*() const { return m_Object; }
+
+private:
+    T* m_Object = nullptr;
+};

@@ -1,0 +1,41 @@
+#include "Testing/ObjectModelEnvironment.h"
+
+#include "Runtime/Core/GameObjects/Messages.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+
+namespace
+{
+SceneRootList* g_ActiveScene = nullptr;
+
+SceneRootList* GetTestActiveScene()
+{
+    return g_ActiveScene;
+}
+} // namespace
+
+ObjectModelEnvironment::ObjectModelEnvironment(ExtraRegistration registerExtraClasses)
+{
+    g_ActiveScene = &m_ActiveScene;
+    SceneRootsHooks hooks;
+    hooks.getActiveScene = &GetTestActiveScene;
+    SetSceneRootsHooks(hooks);
+
+    InitializeClassSystem();
+    ClassRegistry& registry = *GetClassRegistry();
+    RegisterCoreClasses(registry);
+    if (registerExtraClasses)
+        registerExtraClasses(registry);
+    registry.InitializeClasses();
+    InitializeMessages();
+    registry.CallClassInitializers();
+    registry.CallClassPostInitializers();
+    BuildMessageTables();
+}
+
+ObjectModelEnvironment::~ObjectModelEnvironment()
+{
+    GetClassRegistry()->CleanupClasses();
+    CleanupClassSystem();
+    SetSceneRootsHooks(SceneRootsHooks());
+    g_ActiveScene = nullptr;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The object model started as engine start does it, for one test: the class system with the
+// core classes (and the test's own), the message identifiers, the class initialisers and the
+// message tables; destruction runs the class clean-ups and ends the class system. A scene
+// root list stands in for the active scene while the environment lives.
+#include "Runtime/Core/Transform/SceneRoots.h"
+
+class ClassRegistry;
+
+class ObjectModelEnvironment
+{
+public:
+    using ExtraRegistration = void (*)(ClassRegistry& registry);
+
+    explicit ObjectModelEnvironment(ExtraRegistration registerExtraClasses = nullptr);
+    ~ObjectModelEnvironment();
+    ObjectModelEnvironment(const ObjectModelEnvironment&) = delete;
+    ObjectModelEnvironment& operator=(const ObjectModelEnvironment&) = delete;
+
+    SceneRootList& GetActiveScene() { return m_ActiveScene; }
+
+private:
+    SceneRootList m_ActiveScene;
+};
