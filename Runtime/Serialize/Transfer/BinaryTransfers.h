@@ -47,6 +47,15 @@ public:
     }
     void TransferPPtr(int32_t& instanceID) { TransferFileReference(instanceID, *this, false); }
     void Align() { m_Writer.Align(); }
+    // An untyped byte block: the count, then (after the owner has the bytes) the bytes and alignment.
+    void TransferTypelessHeader(int32_t& size, const char*, uint32_t = 0) { m_Writer.Write(size); }
+    void TransferTypelessBytes(int32_t size, const void* data)
+    {
+        if (size <= 0)
+            return;
+        m_Writer.WriteBytes(data, uint64_t(size));
+        m_Writer.Align();
+    }
 
     template <class T>
     void TransferRoot(T& object)
@@ -84,6 +93,19 @@ public:
         }
     }
     void Align() { m_Reader.Align(); }
+    // The stored count, never more than the bytes left, so the owner may allocate it.
+    void TransferTypelessHeader(int32_t& size, const char*, uint32_t = 0) { ReadCount(size, 1); }
+    // A null destination skips the bytes.
+    void TransferTypelessBytes(int32_t size, void* data)
+    {
+        if (size <= 0)
+            return;
+        if (data)
+            m_Reader.ReadBytes(data, uint64_t(size));
+        else
+            m_Reader.Skip(uint64_t(size));
+        m_Reader.Align();
+    }
 
 protected:
     // The stored count, or false (reader put out of bounds) when elements of at least

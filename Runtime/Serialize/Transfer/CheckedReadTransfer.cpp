@@ -189,6 +189,14 @@ bool CheckedReadTransfer::BeginArrayTransfer(const char* name, const char* typeN
     return true;
 }
 
+void CheckedReadTransfer::TransferTypelessHeader(int32_t& size, const char* name, uint32_t)
+{
+    size = 0;
+    if (!BeginArrayTransfer(name, "TypelessData", size))
+        return;
+    EndArrayTransfer();
+}
+
 void CheckedReadTransfer::EndArrayTransfer()
 {
     m_Arrays.pop_back();

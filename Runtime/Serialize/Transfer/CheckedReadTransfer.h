@@ -88,6 +88,13 @@ public:
     void TransferPPtr(int32_t& instanceID) { TransferFileReference(instanceID, *this, true); }
     // Positions come from the stored tree.
     void Align() {}
+    // The stored count (0 when the block is not stored); the reader then stands on the bytes.
+    void TransferTypelessHeader(int32_t& size, const char* name, uint32_t = 0);
+    void TransferTypelessBytes(int32_t size, void* data)
+    {
+        if (size > 0 && data)
+            m_Reader.ReadBytes(data, uint64_t(size));
+    }
 
     // The "Base" root, matched whatever its stored type; a converter when the class changed type.
     template <class T>

@@ -52,6 +52,8 @@ public:
             instanceID = generated;
     }
     void Align() {}
+    void TransferTypelessHeader(int32_t&, const char*, uint32_t = 0) {}
+    void TransferTypelessBytes(int32_t, const void*) {}
 
     void PushMetaFlag(uint32_t flags);
     void PopMetaFlag();

@@ -64,6 +64,15 @@ void TypeTreeTransfer::EndArrayTransfer()
     EndTransfer();
 }
 
+void TypeTreeTransfer::TransferTypelessHeader(int32_t& size, const char* name, uint32_t metaFlags)
+{
+    BeginArrayTransfer(name, "TypelessData", size, metaFlags);
+    uint8_t element = 0;
+    Transfer(element, "data");
+    EndArrayTransfer();
+    Align();
+}
+
 void TypeTreeTransfer::Align()
 {
     const TypeTreeCursor last = m_Open.LastChild();

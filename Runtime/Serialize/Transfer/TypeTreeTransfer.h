@@ -46,6 +46,9 @@ public:
         EndArrayTransfer();
     }
     void TransferPPtr(int32_t& instanceID) { TransferFileReference(instanceID, *this, false); }
+    // A "TypelessData" array of "UInt8", aligned after.
+    void TransferTypelessHeader(int32_t& size, const char* name, uint32_t metaFlags = 0);
+    void TransferTypelessBytes(int32_t, const void*) {}
 
     void BeginTransfer(const char* name, const char* typeName, const void* dataAddress, uint32_t metaFlags);
     void EndTransfer();
