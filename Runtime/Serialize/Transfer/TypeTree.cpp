@@ -42,7 +42,7 @@ void TypeTree::SetByteOffset(const TypeTreeCursor& cursor, int32_t offset)
 
 uint32_t TypeTree::InternString(const char* text)
 {
-    const int32_t common = FindCommonString(text);
+    const int32_t common = CommonStringOffset(text);
     if (common >= 0)
         return uint32_t(common) | kCommonStringFlag;
     for (size_t offset = 0; offset < m_Strings.size();)
@@ -66,7 +66,7 @@ const char* TypeTree::GetString(uint32_t offset) const
     if (offset & kCommonStringFlag)
     {
         const uint32_t common = offset & ~kCommonStringFlag;
-        return common < kCommonStringsSize ? kCommonStrings + common : "";
+        return common < kCommonStringsBlockSize ? kCommonStringsBlock + common : "";
     }
     return offset < m_Strings.size() ? m_Strings.data() + offset : "";
 }

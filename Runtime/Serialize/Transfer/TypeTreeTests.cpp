@@ -41,17 +41,17 @@ TypeTree GenerateSampleTree(uint32_t flags = 0)
 
 TEST(CommonStrings, BlockHoldsTheNamesAtTheirFileOffsets)
 {
-    EXPECT_EQ(kCommonStrings[kCommonStringsSize - 1], '\0');
-    EXPECT_STREQ(kCommonStrings + 1015, "m_ScriptingClassIdentifier");
-    EXPECT_EQ(FindCommonString("Array"), 49);
-    EXPECT_EQ(FindCommonString("Base"), 55);
-    EXPECT_EQ(FindCommonString("data"), 106);
-    EXPECT_EQ(FindCommonString("int"), 222);
-    EXPECT_EQ(FindCommonString("size"), 795);
-    EXPECT_EQ(FindCommonString("string"), 840);
-    EXPECT_EQ(FindCommonString("vector"), 981);
-    EXPECT_EQ(FindCommonString("in"), -1);
-    EXPECT_EQ(CommonString::Vector3f, kCommonStrings + FindCommonString("Vector3f"));
+    EXPECT_EQ(kCommonStringsBlock[kCommonStringsBlockSize - 1], '\0');
+    EXPECT_STREQ(kCommonStringsBlock + 1015, "m_ScriptingClassIdentifier");
+    EXPECT_EQ(CommonStringOffset("Array"), 49);
+    EXPECT_EQ(CommonStringOffset("Base"), 55);
+    EXPECT_EQ(CommonStringOffset("data"), 106);
+    EXPECT_EQ(CommonStringOffset("int"), 222);
+    EXPECT_EQ(CommonStringOffset("size"), 795);
+    EXPECT_EQ(CommonStringOffset("string"), 840);
+    EXPECT_EQ(CommonStringOffset("vector"), 981);
+    EXPECT_EQ(CommonStringOffset("in"), -1);
+    EXPECT_EQ(CommonString::Vector3f, kCommonStringsBlock + CommonStringOffset("Vector3f"));
 }
 
 TEST(TypeTree, CursorsWalkByLevel)
