@@ -1,7 +1,7 @@
 #include "Runtime/Serialize/Transfer/MemorySerialization.h"
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
-#include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Serialize/Transfer/MemoryCacheProviders.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
@@ -70,7 +70,7 @@ int32_t IDCollectorFunctor::GenerateInstanceID(int32_t instanceID, uint32_t meta
 {
     if ((metaFlags & kCollectedReference) == 0)
         return instanceID;
-    Object* object = instanceID != 0 ? InstanceIDToObject(instanceID, kInstanceIDLookupUnlocked) : nullptr;
+    Object* object = DereferenceInstanceID(instanceID);
     if (object && m_Collected.insert(instanceID).second)
     {
         RemapTransfer transfer(0, this, false);
