@@ -163,3 +163,8 @@ Object* RegisterProducedObject(Object* object, int32_t instanceID, ObjectCreatio
     }
     return object;
 }
+
+#define KV_DEFINE_EMPTY_TRANSFER_SLOT(Kind, Slot, ...) \
+    void Object::Slot(Kind&) {}
+KV_FOR_EACH_OBJECT_TRANSFER_KIND(KV_DEFINE_EMPTY_TRANSFER_SLOT, )
+#undef KV_DEFINE_EMPTY_TRANSFER_SLOT

@@ -41,6 +41,31 @@ enum AwakeFromLoadMode : int32_t
 
 class ClassRegistry;
 
+// The transfer kinds every object can run its one transfer body with, each with its virtual
+// slot. The serialization module defines the kinds and fills the slots of a class with
+// KV_IMPLEMENT_OBJECT_TRANSFER; a new kind is one more line here. X gets (kind, slot, extra...).
+#define KV_FOR_EACH_OBJECT_TRANSFER_KIND(X, ...)                                                                  \
+    X(WriteTransfer, TransferWriteVirtual, __VA_ARGS__)                                                           \
+    X(ReadTransfer, TransferReadVirtual, __VA_ARGS__)                                                             \
+    X(RemapTransfer, TransferRemapVirtual, __VA_ARGS__)                                                           \
+    X(TypeTreeTransfer, TransferTypeTreeVirtual, __VA_ARGS__)                                                     \
+    X(SwappedReadTransfer, TransferSwappedReadVirtual, __VA_ARGS__)                                               \
+    X(CheckedReadTransfer, TransferCheckedReadVirtual, __VA_ARGS__)
+#define KV_DECLARE_TRANSFER_KIND(Kind, Slot, ...) class Kind;
+KV_FOR_EACH_OBJECT_TRANSFER_KIND(KV_DECLARE_TRANSFER_KIND, )
+#undef KV_DECLARE_TRANSFER_KIND
+
+// Inside a class with serialized fields: its one transfer body (a member template defined
+// where the class's slots are implemented) and the overrides of the slots.
+#define KV_DECLARE_TRANSFER_OVERRIDE(Kind, Slot, ...) void Slot(Kind& transfer) override;
+#define KV_DECLARE_OBJECT_TRANSFER                                                                                \
+public:                                                                                                           \
+    template <class TransferFunction>                                                                             \
+    void Transfer(TransferFunction& transfer);                                                                    \
+    KV_FOR_EACH_OBJECT_TRANSFER_KIND(KV_DECLARE_TRANSFER_OVERRIDE, )                                              \
+                                                                                                                  \
+private:
+
 class Object
 {
 public:
@@ -81,6 +106,15 @@ public:
     virtual void SetScriptingObject(ScriptingObjectPtr object);
     // Yes for classes whose serialized layout differs per object (script behaviours).
     virtual bool GetNeedsPerObjectTypeTree() const { return false; }
+    // Object itself has no serialized fields; each class's slots run its transfer body.
+#define KV_DECLARE_TRANSFER_SLOT(Kind, Slot, ...) virtual void Slot(Kind& transfer);
+    KV_FOR_EACH_OBJECT_TRANSFER_KIND(KV_DECLARE_TRANSFER_SLOT, )
+#undef KV_DECLARE_TRANSFER_SLOT
+    // The body every class's own body calls first as its parent's.
+    template <class TransferFunction>
+    void Transfer(TransferFunction&)
+    {
+    }
 
     int32_t GetInstanceID() const { return m_InstanceID; }
     void SetInstanceID(int32_t instanceID) { m_InstanceID = instanceID; }

@@ -1,0 +1,59 @@
+#pragma once
+// Lays out a serialized file exactly as the engine's reader reads it: the big-endian header, the
+// metadata (release, target platform, types with their trees, objects sorted by path
+// identifier, script references, externals) and the object data. Writes the current format
+// version 15 and, for tests, the older layouts and big-endian files.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/Serialize/Files/SerializedFile.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
+
+struct ContentObject
+{
+    int64_t pathID = 0;
+    int32_t typeID = 0;
+    uint16_t classID = 0;
+    int16_t scriptTypeIndex = -1;
+    // The object's bytes in the file's byte order.
+    std::vector<uint8_t> data;
+};
+
+struct SerializedFileLayout
+{
+    int32_t version = kSerializedFileCurrentVersion;
+    bool bigEndian = false;
+    int32_t targetPlatform = kSerializedFileTargetPlatform;
+    std::string release;
+    bool typeTrees = true;
+};
+
+class SerializedFileWriter
+{
+public:
+    explicit SerializedFileWriter(SerializedFileLayout layout);
+
+    void AddType(int32_t typeID, const TypeTree& tree) { m_Types.insert_or_assign(typeID, tree); }
+    void AddObject(ContentObject object) { m_Objects.push_back(std::move(object)); }
+    void AddScript(const LocalSerializedObjectIdentifier& script) { m_Scripts.push_back(script); }
+    void AddExternal(const FileIdentifier& external) { m_Externals.push_back(external); }
+
+    std::vector<uint8_t> Write() const;
+
+private:
+    std::vector<uint8_t> WriteMetadata(const std::vector<const ContentObject*>& objects,
+                                       const std::vector<uint32_t>& starts) const;
+
+    SerializedFileLayout m_Layout;
+    std::map<int32_t, TypeTree> m_Types;
+    std::vector<ContentObject> m_Objects;
+    std::vector<LocalSerializedObjectIdentifier> m_Scripts;
+    std::vector<FileIdentifier> m_Externals;
+};
+
+// The object's bytes as its write transfer gives them (native order).
+std::vector<uint8_t> WriteObjectData(Object& object, uint32_t flags = 0);
+// The object's current type tree.
+TypeTree MakeTypeTree(Object& object);

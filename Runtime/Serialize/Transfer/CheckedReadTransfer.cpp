@@ -1,0 +1,204 @@
+#include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
+
+#include "Runtime/Core/Utilities/LogAssert.h"
+
+namespace
+{
+constexpr int32_t kNoCachedElement = 0x7FFFFFFF;
+
+bool IsVariableSize(const TypeTreeNode& node)
+{
+    return node.m_ByteSize == -1 || (node.m_MetaFlag & (kMetaAlignAfter | kMetaChildAligns)) != 0;
+}
+} // namespace
+
+CheckedReadTransfer::CheckedReadTransfer(uint32_t flags, MemoryLabel label, const TypeConverterRegistry& converters,
+                                         const RenameRegistry& renames)
+    : ReadingTransferBase(flags, label), m_Converters(converters), m_Renames(renames)
+{
+    m_Fields.reserve(64);
+    m_Arrays.reserve(64);
+}
+
+void CheckedReadTransfer::SetStoredType(const TypeTreeCursor& root, uint64_t basePosition)
+{
+    m_OldBaseType = root;
+    m_BasePosition = basePosition;
+}
+
+uint64_t CheckedReadTransfer::BytesLeft(uint64_t position) const
+{
+    const uint64_t end = m_Reader.GetMaximumPosition();
+    return position < end ? end - position : 0;
+}
+
+int32_t CheckedReadTransfer::ReadStoredCount(uint64_t position)
+{
+    int32_t count = 0;
+    m_Reader.ReadAt(&count, sizeof(count), position);
+    if (HasFlag(kTransferSwapEndian))
+        SwapEndianBytes(count);
+    // Every stored element takes at least one byte or one step: a count beyond the bytes left is
+    // corruption, and stepping over it must not run for billions of iterations.
+    if (count < 0 || uint64_t(count) > BytesLeft(position))
+    {
+        m_Reader.ReportCorruption();
+        return 0;
+    }
+    return count;
+}
+
+uint64_t CheckedReadTransfer::StoredSize(const TypeTreeCursor& node, uint64_t position)
+{
+    const TypeTreeNode& stored = node.GetNode();
+    const uint64_t start = position;
+    if (stored.m_ByteSize != -1 && (stored.m_MetaFlag & kMetaChildAligns) == 0)
+    {
+        position += uint64_t(uint32_t(stored.m_ByteSize));
+    }
+    else if (stored.m_IsArray)
+    {
+        const int32_t count = ReadStoredCount(position);
+        position += 4;
+        const TypeTreeCursor size = node.FirstChild();
+        const TypeTreeCursor element = size.IsNull() ? size : size.NextSibling();
+        if (!element.IsNull())
+        {
+            if (IsVariableSize(element.GetNode()))
+                for (int32_t index = 0; index < count && !m_Reader.IsOutOfBounds(); ++index)
+                    position += StoredSize(element, position);
+            else
+                position += uint64_t(count) * uint64_t(uint32_t(element.GetNode().m_ByteSize));
+        }
+    }
+    else
+    {
+        for (TypeTreeCursor child = node.FirstChild(); !child.IsNull() && !m_Reader.IsOutOfBounds();
+             child = child.NextSibling())
+            position += StoredSize(child, position);
+    }
+    if (stored.m_MetaFlag & kMetaAlignAfter)
+        position = (position + 3) & ~uint64_t(3);
+    return position - start;
+}
+
+bool CheckedReadTransfer::FindChild(FieldEntry& entry, const char* name, TypeTreeCursor& match, uint64_t& position)
+{
+    position = entry.searchPosition;
+    for (TypeTreeCursor child = entry.search; !child.IsNull(); child = child.NextSibling())
+    {
+        if (SerializeStringsEqual(child.Name(), name))
+        {
+            match = child;
+            return true;
+        }
+        position += StoredSize(child, position);
+    }
+    const std::set<std::string>* oldNames = m_Renames.FindOldNames(entry.requestedType, name);
+    position = entry.position;
+    for (TypeTreeCursor child = entry.node.FirstChild(); !child.IsNull(); child = child.NextSibling())
+    {
+        if (SerializeStringsEqual(child.Name(), name) || (oldNames && oldNames->count(child.Name()) != 0))
+        {
+            match = child;
+            return true;
+        }
+        position += StoredSize(child, position);
+    }
+    return false;
+}
+
+int32_t CheckedReadTransfer::BeginTransfer(const char* name, const char* typeName, TypeConverter* converter,
+                                           bool matchAnyType)
+{
+    *converter = nullptr;
+    TypeTreeCursor match;
+    uint64_t position = 0;
+    if (m_Fields.empty())
+    {
+        if (!SerializeStringsEqual(name, m_OldBaseType.Name()))
+            KV_LOG_ERROR("name != m_OldBaseType.Name ()");
+        match = m_OldBaseType;
+        position = m_BasePosition;
+    }
+    else
+    {
+        FieldEntry& entry = m_Fields.back();
+        if (!FindChild(entry, name, match, position))
+            return kFieldAbsent;
+        entry.search = match;
+        entry.searchPosition = position;
+        if (entry.node.GetNode().m_IsArray && !m_Arrays.empty() && !(match == entry.node.FirstChild()))
+        {
+            ArrayEntry& array = m_Arrays.back();
+            const int32_t element = array.nextElement++;
+            if (IsVariableSize(match.GetNode()))
+            {
+                int32_t index = 0;
+                if (array.cachedElement <= element)
+                {
+                    index = array.cachedElement;
+                    position = array.cachedPosition;
+                }
+                for (; index < element && !m_Reader.IsOutOfBounds(); ++index)
+                    position += StoredSize(match, position);
+                array.cachedElement = element;
+                array.cachedPosition = position;
+            }
+            else
+            {
+                position += uint64_t(element) * uint64_t(uint32_t(match.GetNode().m_ByteSize));
+            }
+        }
+    }
+    m_Fields.push_back({match, typeName, position, 1, match.FirstChild(), position});
+
+    const TypeTreeNode& stored = match.GetNode();
+    if (matchAnyType || SerializeStringsEqual(match.Type(), typeName))
+        return IsVariableSize(stored) ? kFieldSameType : kFieldSameTypeFixedSize;
+    *converter = m_Converters.FindTypeConverter(match.Type(), typeName);
+    return kFieldConverted;
+}
+
+void CheckedReadTransfer::EndTransfer()
+{
+    m_Fields.pop_back();
+}
+
+bool CheckedReadTransfer::BeginArrayTransfer(const char* name, const char* typeName, int32_t& size)
+{
+    TypeConverter converter = nullptr;
+    if (BeginTransfer(name, typeName, &converter, false) == kFieldAbsent)
+        return false;
+    TypeConverter sizeConverter = nullptr;
+    const int32_t sizeMatch = BeginTransfer("size", CommonString::int_, &sizeConverter, false);
+    if (sizeMatch != kFieldAbsent)
+    {
+        if (sizeMatch != kFieldConverted)
+            size = ReadStoredCount(GetCurrentPosition());
+        else if (sizeConverter)
+            sizeConverter(&size, *this);
+        EndTransfer();
+    }
+    if (size < 0 || uint64_t(size) > BytesLeft(GetCurrentPosition()))
+    {
+        m_Reader.ReportCorruption();
+        size = 0;
+    }
+    m_Arrays.push_back({0, kNoCachedElement, 0});
+    return true;
+}
+
+void CheckedReadTransfer::TransferTypelessHeader(int32_t& size, const char* name, uint32_t)
+{
+    size = 0;
+    if (!BeginArrayTransfer(name, "TypelessData", size))
+        return;
+    EndArrayTransfer();
+}
+
+void CheckedReadTransfer::EndArrayTransfer()
+{
+    m_Arrays.pop_back();
+    EndTransfer();
+}

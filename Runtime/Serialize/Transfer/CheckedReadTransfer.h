@@ -1,0 +1,158 @@
+#pragma once
+// The reading kind for data whose stored layout differs from the current one. It walks the
+// class's current body and finds every field the body asks for by name in the type tree the
+// data was written with, computing the field's position from the stored tree alone: missing
+// fields keep their value, renamed fields are found through the rename registry, fields of
+// another type go through a registered converter.
+//
+// Stored trees and counts come from files: every position is read through the bounds-checked
+// reader, and a count is never trusted beyond the bytes left in the object's range.
+#include <cstdint>
+#include <set>
+#include <type_traits>
+#include <vector>
+
+#include "Runtime/Serialize/Transfer/CachedReader.h"
+#include "Runtime/Serialize/Transfer/TransferBase.h"
+#include "Runtime/Serialize/Transfer/TypeConverters.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
+
+class CheckedReadTransfer : public ReadingTransferBase
+{
+public:
+    enum FieldMatch : int32_t
+    {
+        kFieldConverted = -1,
+        kFieldAbsent = 0,
+        kFieldSameType = 1,
+        kFieldSameTypeFixedSize = 2,
+    };
+
+    CheckedReadTransfer(uint32_t flags, MemoryLabel label, const TypeConverterRegistry& converters = GetTypeConverterRegistry(),
+                        const RenameRegistry& renames = GetRenameRegistry());
+    static constexpr bool kIsReading = true;
+
+    CachedReader& GetCachedReader() { return m_Reader; }
+    // The stored tree of the object's class and the stream position of the object's first byte.
+    void SetStoredType(const TypeTreeCursor& root, uint64_t basePosition);
+
+    template <class T>
+    void Transfer(T& data, const char* name, uint32_t = 0)
+    {
+        TypeConverter converter = nullptr;
+        const int32_t match = BeginTransfer(name, SerializeTraits<T>::GetTypeString(), &converter,
+                                            SerializeTraits<T>::kMatchAnyType);
+        if (match == kFieldAbsent)
+            return;
+        if (match == kFieldConverted)
+        {
+            if (converter)
+                converter(&data, *this);
+        }
+        else
+        {
+            SerializeTraits<T>::Transfer(data, *this);
+        }
+        EndTransfer();
+    }
+    template <class T>
+    void TransferPrimitive(T& data)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            uint8_t byte = 0;
+            m_Reader.ReadAt(&byte, 1, GetCurrentPosition());
+            data = byte != 0;
+        }
+        else
+        {
+            m_Reader.ReadAt(&data, sizeof(T), GetCurrentPosition());
+            if (HasFlag(kTransferSwapEndian))
+                SwapEndianBytes(data);
+        }
+    }
+    template <class Container>
+    void TransferArray(Container& container, uint32_t = 0)
+    {
+        using Element = std::remove_reference_t<decltype(*container.data())>;
+        int32_t size = int32_t(container.size());
+        if (!BeginArrayTransfer(CommonString::Array, CommonString::Array, size))
+            return;
+        if (!ResizeForReading(container, size_t(size), m_MemoryLabel))
+            m_Reader.ReportCorruption();
+        else
+            for (Element& element : container)
+                Transfer(element, "data");
+        EndArrayTransfer();
+    }
+    void TransferPPtr(int32_t& instanceID) { TransferFileReference(instanceID, *this, true); }
+    // Positions come from the stored tree.
+    void Align() {}
+    // The stored count (0 when the block is not stored); the reader then stands on the bytes.
+    void TransferTypelessHeader(int32_t& size, const char* name, uint32_t = 0);
+    void TransferTypelessBytes(int32_t size, void* data)
+    {
+        if (size > 0 && data)
+            m_Reader.ReadBytes(data, uint64_t(size));
+    }
+
+    // The "Base" root, matched whatever its stored type; a converter when the class changed type.
+    template <class T>
+    void TransferRoot(T& object)
+    {
+        TypeConverter converter = nullptr;
+        const int32_t match = BeginTransfer("Base", T::kClassName, &converter, true);
+        if (match == kFieldAbsent)
+            return;
+        object.Transfer(*this);
+        EndTransfer();
+    }
+
+    int32_t BeginTransfer(const char* name, const char* typeName, TypeConverter* converter, bool matchAnyType);
+    void EndTransfer();
+    // False when the array is not stored; else size is the stored count (unchanged when the
+    // stored array has no "size"), never more than the bytes left in the object's range.
+    bool BeginArrayTransfer(const char* name, const char* typeName, int32_t& size);
+    void EndArrayTransfer();
+
+    void SetVersion(int32_t version) { m_Fields.back().expectedVersion = version; }
+    bool IsCurrentVersion() const { return CurrentNode().m_Version == m_Fields.back().expectedVersion; }
+    bool IsVersion(int32_t version) const { return CurrentNode().m_Version == version; }
+    bool IsVersionAtMost(int32_t version) const { return CurrentNode().m_Version <= version; }
+
+    // For converters: the stored node of the current field and its stream position.
+    const TypeTreeCursor& GetCurrentStoredType() const { return m_Fields.back().node; }
+    uint64_t GetCurrentPosition() const { return m_Fields.back().position; }
+
+private:
+    struct FieldEntry
+    {
+        TypeTreeCursor node;
+        const char* requestedType;
+        uint64_t position;
+        int32_t expectedVersion;
+        TypeTreeCursor search;
+        uint64_t searchPosition;
+    };
+    struct ArrayEntry
+    {
+        int32_t nextElement;
+        int32_t cachedElement;
+        uint64_t cachedPosition;
+    };
+
+    const TypeTreeNode& CurrentNode() const { return m_Fields.back().node.GetNode(); }
+    // The bytes the stored node takes from position.
+    uint64_t StoredSize(const TypeTreeCursor& node, uint64_t position);
+    int32_t ReadStoredCount(uint64_t position);
+    uint64_t BytesLeft(uint64_t position) const;
+    bool FindChild(FieldEntry& entry, const char* name, TypeTreeCursor& match, uint64_t& position);
+
+    CachedReader m_Reader;
+    TypeTreeCursor m_OldBaseType;
+    uint64_t m_BasePosition = 0;
+    std::vector<FieldEntry> m_Fields;
+    std::vector<ArrayEntry> m_Arrays;
+    const TypeConverterRegistry& m_Converters;
+    const RenameRegistry& m_Renames;
+};

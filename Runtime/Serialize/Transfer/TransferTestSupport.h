@@ -1,0 +1,68 @@
+#pragma once
+// Test support of the transfer kinds: a reference with the file form of an object reference, a
+// structure with the fields every body has (a bool, an int, a string, a vector of references)
+// and helpers that stream any transfer root through a byte array.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Runtime/Serialize/Transfer/BinaryTransfers.h"
+#include "Runtime/Serialize/Transfer/MemoryCacheProviders.h"
+
+struct TestReference
+{
+    int32_t instanceID = 0;
+    static const char* GetTypeString() { return CommonString::PPtrObject; }
+    static constexpr bool kMatchAnyType = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferPPtr(instanceID);
+    }
+    friend bool operator==(const TestReference&, const TestReference&) = default;
+};
+
+struct SampleFields
+{
+    static constexpr const char* kClassName = "SampleFields";
+    bool m_Flag = false;
+    int32_t m_Count = 0;
+    std::string m_Label;
+    std::vector<TestReference> m_Targets;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Flag, "m_Flag");
+        transfer.Align();
+        transfer.Transfer(m_Count, "m_Count");
+        transfer.Transfer(m_Label, "m_Label");
+        transfer.Transfer(m_Targets, "m_Targets", 0x40);
+    }
+    friend bool operator==(const SampleFields&, const SampleFields&) = default;
+};
+
+template <class T>
+std::vector<uint8_t> WriteRootToBytes(T& root, uint32_t flags = 0)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter provider(bytes);
+    WriteTransfer transfer(flags);
+    transfer.GetCachedWriter().InitWrite(provider);
+    transfer.TransferRoot(root);
+    transfer.GetCachedWriter().CompleteWriting();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// Reads the root with the given reading kind; answers the end position.
+template <class Kind, class T>
+uint64_t ReadRootFromBytes(T& root, const std::vector<uint8_t>& source, uint32_t flags = 0)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(source.begin(), source.end());
+    MemoryCacheReader provider(bytes);
+    Kind transfer(flags, kMemTempAlloc);
+    transfer.GetCachedReader().InitRead(provider, 0, bytes.size());
+    transfer.TransferRoot(root);
+    return transfer.GetCachedReader().End();
+}
