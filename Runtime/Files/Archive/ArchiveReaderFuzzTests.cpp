@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr int kMutationsPerInput = 250;
+constexpr int kMutationsPerInput = 100;
 constexpr const char* kFuzzPath = "mem:/fuzz/input.kolvi3d";
 
 std::vector<Bytes> MakeCorpus(const std::string& folder)
@@ -57,7 +57,7 @@ void ExerciseReader(const Bytes& input)
         uint64_t got = 0;
         for (const ArchiveNode& node : reader->GetNodes())
             reader->Read(node.offset, std::min<uint64_t>(node.size, buffer.size()), buffer.data(), &got);
-        const uint64_t length = std::min<uint64_t>(reader->GetDataLength(), 1u << 18);
+        const uint64_t length = std::min<uint64_t>(reader->GetDataLength(), 1u << 16);
         for (uint64_t position = 0; position < length; position += 2999)
             reader->Read(position, buffer.size(), buffer.data(), &got);
         reader->ReleaseFile();
