@@ -52,7 +52,8 @@ TEST(CollectorConcurrency, WorkersAllocateWhileTheMainThreadCollects)
             ThreadRecord* thread = AttachScriptThread(GetScriptingDomain());
             started.fetch_add(1);
             Ref<Record> kept = New<Record>(); // survives every collection while the worker runs
-            for (int i = 0; !stop.load(std::memory_order_relaxed); ++i)
+            // At least one pass: under load the collections may all end before a worker's first.
+            for (int i = 0; i == 0 || !stop.load(std::memory_order_relaxed); ++i)
             {
                 if (i % kBatch == kBatch - 1)
                 {
