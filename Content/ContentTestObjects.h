@@ -8,32 +8,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Files/FilesTestSupport.h"
 #include "Runtime/Serialize/Transfer/CommonStrings.h"
-
-struct ContentPosition
-{
-    float x = 0;
-    float y = 0;
-    static const char* GetTypeString() { return CommonString::Vector2f; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-    }
-    friend bool operator==(const ContentPosition&, const ContentPosition&) = default;
-};
-
-struct ContentReference
-{
-    int32_t instanceID = 0;
-    static const char* GetTypeString() { return CommonString::PPtrObject; }
-    static constexpr bool kMatchAnyType = true;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.TransferPPtr(instanceID);
-    }
-};
+#include "Runtime/Serialize/Transfer/TransferTestSupport.h"
 
 class ContentTestObject : public Object
 {
@@ -42,10 +17,10 @@ class ContentTestObject : public Object
 public:
     ContentTestObject(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
-    ContentPosition m_AnchoredPosition;
+    TestPoint m_AnchoredPosition;
     float m_Value = 0;
     std::string m_Label;
-    ContentReference m_Other;
+    TestReference m_Other;
 
 protected:
     ~ContentTestObject() override = default;
@@ -55,7 +30,7 @@ protected:
 struct OldContentTestObject
 {
     static constexpr const char* kClassName = "ContentTestObject";
-    ContentPosition m_Position = {1.5f, -2.0f};
+    TestPoint m_Position = {1.5f, -2.0f};
     int32_t m_Value = 12;
     std::string m_Label = "old";
 

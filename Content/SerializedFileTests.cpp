@@ -90,7 +90,7 @@ TEST_P(SerializedFileLayouts, WrittenFilesOpenAndListTheirObjectsAndExternals)
     EXPECT_EQ(read->m_Label, layout.bigEndian ? "ab" : "current");
     if (layout.bigEndian)
     {
-        EXPECT_EQ(read->m_AnchoredPosition, (ContentPosition{1.5f, -2.0f}));
+        EXPECT_EQ(read->m_AnchoredPosition, (TestPoint{1.5f, -2.0f}));
         EXPECT_EQ(read->m_Value, 4.0f);
     }
     Object::DestroySingle(object);

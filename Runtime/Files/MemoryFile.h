@@ -77,6 +77,33 @@ public:
 
 protected:
     static IFile* FileOf(FileEntry& entry) { return static_cast<IFile*>(entry.GetHandle()); }
+
+    // Hands a freshly made file (allocated under kMemFile) to the entry, or frees it and marks
+    // the entry when it did not open.
+    bool BindOpenedFile(FileEntry& entry, IFile* file)
+    {
+        if (!file->IsOpen())
+        {
+            KV_DELETE(file, kMemFile);
+            entry.SetError(kFileErrorOther);
+            return false;
+        }
+        entry.BindTo(this);
+        entry.SetHandle(file);
+        return true;
+    }
+
+    // Frees the entry's file; false when the entry holds none.
+    bool ReleaseOpenedFile(FileEntry& entry)
+    {
+        IFile* file = FileOf(entry);
+        if (!file)
+            return false;
+        KV_DELETE(file, kMemFile);
+        entry.SetError(kFileErrorNone);
+        entry.SetHandle(nullptr);
+        return true;
+    }
 };
 
 class MemoryFileData : public ThreadSharedObject

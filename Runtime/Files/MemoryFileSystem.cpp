@@ -104,25 +104,13 @@ bool MemoryFileSystem::Open(FileEntry& entry, int32_t mode, uint32_t)
         else
             return false;
     }
-    if (!file->IsOpen())
-    {
-        KV_DELETE(file, kMemFile);
-        entry.SetError(kFileErrorOther);
-        return false;
-    }
-    entry.BindTo(this);
-    entry.SetHandle(file);
-    return true;
+    return BindOpenedFile(entry, file);
 }
 
 bool MemoryFileSystem::Close(FileEntry& entry)
 {
-    MemoryFile* file = OpenFileOf(entry);
-    if (!file)
+    if (!ReleaseOpenedFile(entry))
         return false;
-    KV_DELETE(file, kMemFile);
-    entry.SetError(kFileErrorNone);
-    entry.SetHandle(nullptr);
     MutexLock hold(m_Mutex);
     MemoryFileNode* node = FindNode(MakeKey(entry.GetPath()));
     if (node && (!node->data || node->data->GetRefCount() == 1))

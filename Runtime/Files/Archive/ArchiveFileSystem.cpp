@@ -162,26 +162,12 @@ bool ArchiveFileSystem::Open(FileEntry& entry, int32_t mode, uint32_t)
             return false;
         file = KV_NEW(ArchiveReadFile, kMemFile, published->reader, published->node);
     }
-    if (!file->IsOpen())
-    {
-        KV_DELETE(file, kMemFile);
-        entry.SetError(kFileErrorOther);
-        return false;
-    }
-    entry.BindTo(this);
-    entry.SetHandle(file);
-    return true;
+    return BindOpenedFile(entry, file);
 }
 
 bool ArchiveFileSystem::Close(FileEntry& entry)
 {
-    ArchiveReadFile* file = OpenFileOf(entry);
-    if (!file)
-        return false;
-    KV_DELETE(file, kMemFile);
-    entry.SetError(kFileErrorNone);
-    entry.SetHandle(nullptr);
-    return true;
+    return ReleaseOpenedFile(entry);
 }
 
 uint64_t ArchiveFileSystem::GetLength(FileEntry& entry)

@@ -7,26 +7,12 @@
 
 namespace
 {
-struct Point
-{
-    float x = 0;
-    float y = 0;
-    static const char* GetTypeString() { return CommonString::Vector2f; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-    }
-    friend bool operator==(const Point&, const Point&) = default;
-};
-
 // The layout an older build wrote.
 struct OldLayout
 {
     static constexpr const char* kClassName = "Layout";
     int32_t m_Count = 5;
-    Point m_Position = {1.5f, -2.0f};
+    TestPoint m_Position = {1.5f, -2.0f};
     int16_t m_Small = -2;
     std::vector<std::string> m_Names = {"first", "", "third name"};
     bool m_Gone = true;
@@ -51,11 +37,11 @@ struct NewLayout
 {
     static constexpr const char* kClassName = "Layout";
     std::vector<std::string> m_Names;
-    Point m_AnchoredPosition;
+    TestPoint m_AnchoredPosition;
     float m_Count = 0;
     uint64_t m_Small = 0;
     int32_t m_Missing = 99;
-    Point m_Shape = {7, 8};
+    TestPoint m_Shape = {7, 8};
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -109,7 +95,7 @@ TEST_F(CheckedReadTest, RenamedReorderedAndRetypedFieldsAreFound)
     EXPECT_EQ(read.m_Small, 0xFFFFFFFFFFFFFFFEull);
     EXPECT_EQ(read.m_Missing, 99);
     // Stored as "int", asked for as "Vector2f": no converter, the value stays.
-    EXPECT_EQ(read.m_Shape, (Point{7, 8}));
+    EXPECT_EQ(read.m_Shape, (TestPoint{7, 8}));
 }
 
 TEST_F(CheckedReadTest, SameLayoutReadsLikeTheBinaryRead)
@@ -140,7 +126,7 @@ TEST_F(CheckedReadTest, SwapEndianReversesEveryMultiByteValue)
     NewLayout read;
     ReadChecked(read, bigEndian, kTransferSwapEndian);
     EXPECT_EQ(read.m_Count, 5.0f);
-    EXPECT_EQ(read.m_AnchoredPosition, (Point{1.5f, -2.0f}));
+    EXPECT_EQ(read.m_AnchoredPosition, (TestPoint{1.5f, -2.0f}));
     EXPECT_EQ(read.m_Small, 0xFFFFFFFFFFFFFFFEull);
     EXPECT_EQ(read.m_Names, std::vector<std::string>{"ab"});
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Test support of the transfer kinds: a reference with the file form of an object reference, a
-// structure with the fields every body has (a bool, an int, a string, a vector of references)
+// two-float point, a structure with the fields every body has (a bool, an int, a string, a vector of references)
 // and helpers that stream any transfer root through a byte array.
 #include <cstdint>
 #include <string>
@@ -20,6 +20,21 @@ struct TestReference
         transfer.TransferPPtr(instanceID);
     }
     friend bool operator==(const TestReference&, const TestReference&) = default;
+};
+
+// Two floats stored under the engine's two-component vector type.
+struct TestPoint
+{
+    float x = 0;
+    float y = 0;
+    static const char* GetTypeString() { return CommonString::Vector2f; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+    }
+    friend bool operator==(const TestPoint&, const TestPoint&) = default;
 };
 
 struct SampleFields
