@@ -56,16 +56,7 @@ void* StackAllocator::Allocate(uint64_t size, int32_t alignment)
         const uintptr_t headerSpace = AlignUp(kHeaderSize, uint64_t(alignment));
         const uintptr_t block = AlignUp(m_FreePosition, uint64_t(alignment)) + headerSpace;
         if (block + AlignUp(size, uint64_t(alignment)) <= reinterpret_cast<uintptr_t>(m_Stack) + m_Capacity)
-        {
-            char* result = reinterpret_cast<char*>(block);
-            Header* header = HeaderOf(result);
-            header->previous = m_Top;
-            header->sizeWord = uint32_t(size << 1);
-            m_Top = result;
-            m_FreePosition = block + size;
-            CountAllocation(size);
-            return result;
-        }
+            return PushBlock(block, size);
     }
     BaseAllocator* overflow = OverflowAllocator();
     if (!overflow)

@@ -34,20 +34,8 @@ public:
     void* AllocateFast(uint64_t size, int32_t alignment)
     {
         if (alignment <= 16 && size < kMaxStackBlockSize)
-        {
-            const uintptr_t block = ((m_FreePosition + 15) & ~uintptr_t(15)) + kHeaderSize;
-            if (block + ((size + 15) & ~uint64_t(15)) <= m_StackEnd)
-            {
-                char* result = reinterpret_cast<char*>(block);
-                Header* header = HeaderOf(result);
-                header->previous = m_Top;
-                header->sizeWord = uint32_t(size << 1);
-                m_Top = result;
-                m_FreePosition = block + size;
-                CountAllocation(size);
-                return result;
-            }
-        }
+            if (void* block = TryBump(size))
+                return block;
         return Allocate(size, alignment);
     }
     // The bump alone: a 16-aligned block of 1 to 2^31 - 1 bytes, or null when it does not fit.
@@ -56,14 +44,7 @@ public:
         const uintptr_t block = ((m_FreePosition + 15) & ~uintptr_t(15)) + kHeaderSize;
         if (block + ((size + 15) & ~uint64_t(15)) > m_StackEnd)
             return nullptr;
-        char* result = reinterpret_cast<char*>(block);
-        Header* header = HeaderOf(result);
-        header->previous = m_Top;
-        header->sizeWord = uint32_t(size << 1);
-        m_Top = result;
-        m_FreePosition = block + size;
-        CountAllocation(size);
-        return result;
+        return PushBlock(block, size);
     }
     // Pops the block when it is the live top block; false otherwise.
     bool TryPop(void* block)
@@ -100,6 +81,18 @@ public:
     static uint64_t GrownCapacity(uint64_t capacity, uint64_t overflowPeak);
 
 private:
+    // Makes the block at this address the new top block.
+    char* PushBlock(uintptr_t block, uint64_t size)
+    {
+        char* result = reinterpret_cast<char*>(block);
+        Header* header = HeaderOf(result);
+        header->previous = m_Top;
+        header->sizeWord = uint32_t(size << 1);
+        m_Top = result;
+        m_FreePosition = block + size;
+        CountAllocation(size);
+        return result;
+    }
     static constexpr uint64_t kHeaderSize = 16;
     static constexpr uint64_t kMaxStackBlockSize = uint64_t(1) << 31;
 

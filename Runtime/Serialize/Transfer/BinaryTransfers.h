@@ -67,11 +67,32 @@ private:
     CachedWriter m_Writer;
 };
 
-template <bool kSwap>
+// The two binary read kinds differ only in byte order; Self is the concrete kind, so that
+// nested fields dispatch to it without a virtual call.
+template <bool kSwap, class Self>
 class BinaryReadTransfer : public ReadingTransferBase
 {
 public:
-    BinaryReadTransfer(uint32_t flags, MemoryLabel label) : ReadingTransferBase(flags, label) {}
+    explicit BinaryReadTransfer(uint32_t flags = 0, MemoryLabel label = kMemDefault) : ReadingTransferBase(flags, label)
+    {
+    }
+
+    template <class T>
+    void Transfer(T& data, const char*, uint32_t = 0)
+    {
+        SerializeTraits<T>::Transfer(data, self());
+    }
+    template <class Container>
+    void TransferArray(Container& container, uint32_t = 0)
+    {
+        ReadArray(self(), container);
+    }
+    void TransferPPtr(int32_t& instanceID) { TransferFileReference(instanceID, self(), true); }
+    template <class T>
+    void TransferRoot(T& object)
+    {
+        object.Transfer(self());
+    }
     static constexpr bool kIsReading = true;
 
     CachedReader& GetCachedReader() { return m_Reader; }
@@ -142,50 +163,19 @@ protected:
     }
 
     CachedReader m_Reader;
+
+private:
+    Self& self() { return static_cast<Self&>(*this); }
 };
 
-class ReadTransfer : public BinaryReadTransfer<false>
+class ReadTransfer : public BinaryReadTransfer<false, ReadTransfer>
 {
 public:
-    explicit ReadTransfer(uint32_t flags = 0, MemoryLabel label = kMemDefault) : BinaryReadTransfer(flags, label) {}
-
-    template <class T>
-    void Transfer(T& data, const char*, uint32_t = 0)
-    {
-        SerializeTraits<T>::Transfer(data, *this);
-    }
-    template <class Container>
-    void TransferArray(Container& container, uint32_t = 0)
-    {
-        ReadArray(*this, container);
-    }
-    void TransferPPtr(int32_t& instanceID) { TransferFileReference(instanceID, *this, true); }
-    template <class T>
-    void TransferRoot(T& object)
-    {
-        object.Transfer(*this);
-    }
+    using BinaryReadTransfer::BinaryReadTransfer;
 };
 
-class SwappedReadTransfer : public BinaryReadTransfer<true>
+class SwappedReadTransfer : public BinaryReadTransfer<true, SwappedReadTransfer>
 {
 public:
-    explicit SwappedReadTransfer(uint32_t flags = 0, MemoryLabel label = kMemDefault) : BinaryReadTransfer(flags, label) {}
-
-    template <class T>
-    void Transfer(T& data, const char*, uint32_t = 0)
-    {
-        SerializeTraits<T>::Transfer(data, *this);
-    }
-    template <class Container>
-    void TransferArray(Container& container, uint32_t = 0)
-    {
-        ReadArray(*this, container);
-    }
-    void TransferPPtr(int32_t& instanceID) { TransferFileReference(instanceID, *this, true); }
-    template <class T>
-    void TransferRoot(T& object)
-    {
-        object.Transfer(*this);
-    }
+    using BinaryReadTransfer::BinaryReadTransfer;
 };
