@@ -4,7 +4,7 @@
 # UndefinedBehaviorSanitizer, and the threading tests under ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+jobs=${KOLVI_JOBS:-$(nproc)}
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$root/build"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
