@@ -12,10 +12,16 @@
 // persistent manager, none by default.
 using PersistentObjectLoader = Object* (*)(int32_t instanceID);
 void SetPersistentObjectLoader(PersistentObjectLoader loader);
+// The same for references met while an object is read from a file: the object is made now and
+// read after the current one, since reads do not nest.
+void SetPersistentObjectPreallocator(PersistentObjectLoader preallocator);
 
 // Identifier 0: null without asking anybody; else the live object; else, for a positive
 // identifier, what the persistent object loader gives; else null.
 Object* DereferenceInstanceID(int32_t instanceID);
+// As DereferenceInstanceID, through the preallocator when the reference is read from a file
+// (threaded set).
+Object* ResolveInstanceID(int32_t instanceID, bool threaded);
 
 template <class T>
 class PPtr
