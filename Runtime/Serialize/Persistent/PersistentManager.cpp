@@ -7,6 +7,7 @@
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Files/FileOperations.h"
 
 namespace
@@ -742,6 +743,8 @@ void CleanupPersistentManager()
     SetPersistentObjectPreallocator(nullptr);
     KV_DELETE(g_PersistentManager, kMemSerialization);
     g_PersistentManager = nullptr;
+    // The read service outlives every file reader, so it ends last.
+    DestroyAsyncReadManager();
 }
 
 Object* PPtrToObject(int32_t instanceID)
