@@ -8,35 +8,36 @@
 
 namespace
 {
-bool IsOrDerives(int32_t classID, int32_t baseClassID)
+struct ClassBucket
 {
-    return classID == baseClassID || IsDerivedFrom(classID, baseClassID);
-}
+    int32_t classID;
+    int32_t bucket;
+};
+
+// Asked in this order: the first class the object is or derives from gives its bucket; assets
+// (everything else) take bucket 2.
+constexpr ClassBucket kClassBuckets[] = {
+    {kClassID_Animator, 8},
+    {kClassID_UserBehaviour, 9},
+    {kClassID_TerrainData, 1},
+    {kClassID_Rigidbody2D, 5},
+    {kClassID_Rigidbody, 5},
+    {kClassID_Collider2D, 6},
+    {kClassID_GameObject, 7},
+    {kClassID_Canvas, 3},
+    {kClassID_RectTransform, 4},
+    {kClassID_Component, 7},
+    {kClassID_GameManager, 0},
+};
+constexpr int32_t kAssetBucket = 2;
 } // namespace
 
 int32_t AwakeFromLoadQueue::DetermineBucket(int32_t classID)
 {
-    if (IsOrDerives(classID, kClassID_Animator))
-        return 8;
-    if (IsOrDerives(classID, kClassID_UserBehaviour))
-        return 9;
-    if (IsOrDerives(classID, kClassID_TerrainData))
-        return 1;
-    if (IsOrDerives(classID, kClassID_Rigidbody2D) || IsOrDerives(classID, kClassID_Rigidbody))
-        return 5;
-    if (IsOrDerives(classID, kClassID_Collider2D))
-        return 6;
-    if (IsOrDerives(classID, kClassID_GameObject))
-        return 7;
-    if (IsOrDerives(classID, kClassID_Canvas))
-        return 3;
-    if (IsOrDerives(classID, kClassID_RectTransform))
-        return 4;
-    if (IsOrDerives(classID, kClassID_Component))
-        return 7;
-    if (IsOrDerives(classID, kClassID_GameManager))
-        return 0;
-    return 2;
+    for (const ClassBucket& entry : kClassBuckets)
+        if (classID == entry.classID || IsDerivedFrom(classID, entry.classID))
+            return entry.bucket;
+    return kAssetBucket;
 }
 
 void AwakeFromLoadQueue::Add(Object& object)
