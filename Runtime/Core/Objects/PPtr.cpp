@@ -6,6 +6,7 @@ namespace
 {
 PersistentObjectLoader g_PersistentObjectLoader = nullptr;
 PersistentObjectLoader g_PersistentObjectPreallocator = nullptr;
+PersistentObjectForgetter g_PersistentObjectForgetter = nullptr;
 
 Object* FindOrAsk(int32_t instanceID, PersistentObjectLoader loader)
 {
@@ -27,6 +28,17 @@ void SetPersistentObjectLoader(PersistentObjectLoader loader)
 void SetPersistentObjectPreallocator(PersistentObjectLoader preallocator)
 {
     g_PersistentObjectPreallocator = preallocator;
+}
+
+void SetPersistentObjectForgetter(PersistentObjectForgetter forgetter)
+{
+    g_PersistentObjectForgetter = forgetter;
+}
+
+void ForgetPersistentObject(int32_t instanceID, MakeObjectUnpersistentMode mode)
+{
+    if (g_PersistentObjectForgetter)
+        g_PersistentObjectForgetter(instanceID, mode);
 }
 
 Object* DereferenceInstanceID(int32_t instanceID)

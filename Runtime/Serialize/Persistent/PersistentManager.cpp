@@ -33,6 +33,12 @@ Object* PreallocatePersistentObject(int32_t instanceID)
 {
     return g_PersistentManager ? g_PersistentManager->PreallocateObject(instanceID) : nullptr;
 }
+
+void ForgetDestroyedObject(int32_t instanceID, MakeObjectUnpersistentMode mode)
+{
+    if (g_PersistentManager)
+        g_PersistentManager->MakeObjectUnpersistent(instanceID, mode);
+}
 } // namespace
 
 void LoadProgress::Step()
@@ -115,7 +121,11 @@ StreamNameSpace* PersistentManager::OpenStream(int32_t fileIndex)
         return entry;
     const std::string resolved = m_Remaps.RemapPath(path);
     if (!FileExists(resolved.c_str()))
+    {
+        // A missing file is a failure to report, not the success the initial value would say.
+        entry->loadError = SerializedFile::kInitializeFailed;
         return entry;
+    }
     auto stream = std::make_unique<SerializedFile>();
     const uint32_t options = IsBuiltinResourcesPath(path) ? uint32_t(kTransferBuiltinResources) : 0u;
     entry->loadError = stream->InitializeRead(resolved.c_str(), options);
@@ -735,12 +745,14 @@ void CreatePersistentManager()
     g_PersistentManager = KV_NEW(PersistentManager, kMemSerialization);
     SetPersistentObjectLoader(&LoadPersistentObject);
     SetPersistentObjectPreallocator(&PreallocatePersistentObject);
+    SetPersistentObjectForgetter(&ForgetDestroyedObject);
 }
 
 void CleanupPersistentManager()
 {
     SetPersistentObjectLoader(nullptr);
     SetPersistentObjectPreallocator(nullptr);
+    SetPersistentObjectForgetter(nullptr);
     KV_DELETE(g_PersistentManager, kMemSerialization);
     g_PersistentManager = nullptr;
     // The read service outlives every file reader, so it ends last.

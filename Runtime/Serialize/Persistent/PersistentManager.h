@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Runtime/Core/Containers/HashTable.h"
+#include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Serialize/Files/PathNameRegistry.h"
 #include "Runtime/Serialize/Files/SerializedFile.h"
@@ -76,14 +77,6 @@ struct StreamNameSpace
     bool keepLoaded = false;
 
     bool IsRemoved(int64_t localIdentifier) const;
-};
-
-enum MakeObjectUnpersistentMode : int32_t
-{
-    // The object's identifier is forgotten; the file may produce it again.
-    kForgetObjectIdentifier = 0,
-    // The object also counts as absent from its file from now on.
-    kDestroyObjectFromFile = 1,
 };
 
 class PersistentManager : public LocalIdentifierMapper

@@ -212,6 +212,25 @@ TEST_F(PersistentManagerTest, DestroyedObjectsCountAsAbsentFromTheirFile)
     EXPECT_EQ(locals, (std::vector<int64_t>{2}));
 }
 
+TEST_F(PersistentManagerTest, DestroyedObjectsAreNotLoadedAgain)
+{
+    const std::string path = WriteTestFile("level0", {{1, 10}, {2, 20}});
+    const int32_t first = Manager().GetInstanceIDFromPathAndFileID(path, 1);
+    Object::DestroySingle(PPtr<PersistentTestObject>(first).Dereference());
+
+    EXPECT_EQ(PPtr<PersistentTestObject>(first).Dereference(), nullptr);
+    EXPECT_EQ(Manager().GetClassIDFromPathAndFileID(path, 1), -1);
+
+    // Destroying by identifier forgets it; the object itself may load again under a new one.
+    const int32_t second = Manager().GetInstanceIDFromPathAndFileID(path, 2);
+    Object::DestroyByInstanceID(second);
+    EXPECT_EQ(Manager().InstanceIDToSerializedObjectIdentifier(second).serializedFileIndex, -1);
+    const int32_t again = Manager().GetInstanceIDFromPathAndFileID(path, 2);
+    EXPECT_NE(again, second);
+    ASSERT_NE(PPtr<PersistentTestObject>(again).Dereference(), nullptr);
+    EXPECT_EQ(Live(again)->m_Value, 20);
+}
+
 TEST_F(PersistentManagerTest, UnloadingKeepsFilesWithRemovedObjectsAndBundleFiles)
 {
     const std::string plain = WriteTestFile("plain.assets", {{1, 10}});
@@ -252,6 +271,8 @@ TEST_F(PersistentManagerTest, LoadErrorMessagesNameThePath)
     EXPECT_EQ(Manager().GetLoadErrorMessage(newer),
               "Failed to load '" + newer +
                   "' because its serialized file version is higher than what this version of Kolvi supports.");
+    EXPECT_EQ(Manager().GetLoadErrorMessage(m_Root + "/missing.assets"),
+              "Unknown error occurred while loading '" + m_Root + "/missing.assets'.");
     WriteDiskFile(m_Root + "/broken.assets", std::string("too short"));
     EXPECT_EQ(Manager().GetLoadErrorMessage(m_Root + "/broken.assets"),
               "Unknown error occurred while loading '" + m_Root + "/broken.assets'.");
