@@ -158,7 +158,8 @@ void JobQueue::CountingSemaphore::Wait()
 // ---- queue life ----
 
 JobQueue::JobQueue(uint32_t workerCount, const char* queueName, const char* workerThreadName)
-    : m_WorkerCount(std::min(workerCount, kMaxJobWorkers)), m_Semaphore(int32_t(m_WorkerCount)), m_Name(queueName),
+    : m_Semaphore(int32_t(std::min(workerCount, kMaxJobWorkers))), m_WorkerCount(std::min(workerCount, kMaxJobWorkers)),
+      m_Name(queueName),
       m_WorkerThreadName(workerThreadName)
 {
     // Every worker object exists before the first one runs: the workers read the worker count.

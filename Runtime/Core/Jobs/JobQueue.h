@@ -152,17 +152,20 @@ private:
     // A spinning worker found work; when it was the last spinner and more is left, it wakes another.
     void StopSpinning();
 
-    AtomicStack m_ReadyJobs;
-    AtomicQueue m_PendingGroups{kMemThread};
-    AtomicQueue m_MainThreadGroups{kMemThread};
-    AtomicStack m_FreeGroups;
-    AtomicStack m_FreeJobs;
-    uint32_t m_WorkerCount;
-    dynamic_array<Thread*> m_Workers{kMemThread};
-    CountingSemaphore m_Semaphore;
-    int32_t m_JobsScheduled = 0;
+    // Each shared word on a cache line of its own: spinning workers read the ready stack and the
+    // pending queue all the time, and must not slow the scheduler's swaps on the free stacks.
+    static constexpr size_t kCacheLine = 64;
+    alignas(kCacheLine) AtomicStack m_ReadyJobs;
+    alignas(kCacheLine) AtomicQueue m_PendingGroups{kMemThread};
+    alignas(kCacheLine) AtomicQueue m_MainThreadGroups{kMemThread};
+    alignas(kCacheLine) AtomicStack m_FreeGroups;
+    alignas(kCacheLine) AtomicStack m_FreeJobs;
+    alignas(kCacheLine) CountingSemaphore m_Semaphore;
+    alignas(kCacheLine) int32_t m_JobsScheduled = 0;
     int32_t m_WorkersAwake = 0;
-    int32_t m_SpinningWorkers = 0;
+    alignas(kCacheLine) int32_t m_SpinningWorkers = 0;
+    alignas(kCacheLine) uint32_t m_WorkerCount;
+    dynamic_array<Thread*> m_Workers{kMemThread};
     bool m_Quit = false;
     bool m_ShutDown = false;
     const char* m_Name;
