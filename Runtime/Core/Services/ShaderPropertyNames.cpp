@@ -43,7 +43,9 @@ const char* ShaderPropertyNameTable::GetName(int32_t identifier) const
 
 void FastPropertyName::Init(const char* name)
 {
-    if (ShaderPropertyNameTable* table = GetFastPropertyNameTable())
+    if (!name)
+        index = -1;
+    else if (ShaderPropertyNameTable* table = GetFastPropertyNameTable())
         index = table->FindOrAdd(name);
     else
         PendingRequests().emplace_back(this, name);

@@ -50,7 +50,7 @@ struct FastPropertyName
 
     // Gives the identifier of the name (see ShaderPropertyNameTable::FindOrAdd); before the
     // process-wide table exists the request is kept and answered when the table is created, so
-    // this object must live until then.
+    // this object must live until then. A null name names no property.
     void Init(const char* name);
     const char* GetName() const;
     bool IsValid() const { return index != -1; }

@@ -26,6 +26,9 @@ protected:
 TEST_F(ShaderPropertyNamesTest, ANullStringNamesNoPropertyAndAddsNothing)
 {
     EXPECT_EQ(ScriptingStringToPropertyID(nullptr), -1);
+    FastPropertyName unnamed;
+    unnamed.Init(nullptr);
+    EXPECT_FALSE(unnamed.IsValid());
     EXPECT_EQ(GetFastPropertyNameTable()->GetNameCount(), 0u);
     EXPECT_STREQ(GetFastPropertyNameTable()->GetName(-1), "<noninit>");
 }
