@@ -221,13 +221,13 @@ int ArchiveStorageConverter::Process()
             return kArchiveResultFailed;
     }
     if (m_CopyOutput)
-        return CopyPieces();
+        return ConvertPieces(true, kCopyPieceSize);
     if (m_Writer)
-        return RewritePieces();
+        return ConvertPieces(false, m_ChunkSize);
     return kArchiveResultFailed;
 }
 
-int ArchiveStorageConverter::CopyPieces()
+int ArchiveStorageConverter::ConvertPieces(bool copy, uint64_t pieceSize)
 {
     for (;;)
     {
@@ -235,43 +235,25 @@ int ArchiveStorageConverter::CopyPieces()
         const uint64_t total = m_Total.load();
         if (processed >= total)
             return kArchiveResultOk;
-        const uint64_t piece = std::min(total - processed, kCopyPieceSize);
+        const uint64_t piece = std::min(total - processed, pieceSize);
         if (!m_Transfer.resize_uninitialized(size_t(piece)))
             return kArchiveResultFailed;
         uint64_t got = 0;
-        if (!m_BufferFile.ReadAt(processed, piece, m_Transfer.data(), &got))
+        // The copy route reads stored bytes at raw positions, the re-write route data positions.
+        const bool read = copy ? m_BufferFile.ReadAt(processed, piece, m_Transfer.data(), &got)
+                               : m_Reader->Read(processed, piece, m_Transfer.data(), &got);
+        if (!read)
             return kArchiveResultFailed;
         if (got == 0)
             return kArchiveResultNeedMoreData;
-        uint64_t written = 0;
-        if (!m_CopyOutput->Write(got, m_Transfer.data(), &written) || written != got)
-            return kArchiveResultFailed;
-        m_Processed.store(processed + got);
-        m_Buffer->ReleaseUpTo(processed + got);
-    }
-}
-
-int ArchiveStorageConverter::RewritePieces()
-{
-    for (;;)
-    {
-        const uint64_t processed = m_Processed.load();
-        const uint64_t total = m_Total.load();
-        if (processed >= total)
-            return kArchiveResultOk;
-        const uint64_t piece = std::min<uint64_t>(total - processed, m_ChunkSize);
-        if (!m_Transfer.resize_uninitialized(size_t(piece)))
-            return kArchiveResultFailed;
-        uint64_t got = 0;
-        if (!m_Reader->Read(processed, piece, m_Transfer.data(), &got))
-            return kArchiveResultFailed;
-        if (got == 0)
-            return kArchiveResultNeedMoreData;
-        if (!m_Writer->AddData(m_Transfer.data(), got))
+        uint64_t written = got;
+        const bool stored = copy ? m_CopyOutput->Write(got, m_Transfer.data(), &written)
+                                 : m_Writer->AddData(m_Transfer.data(), got);
+        if (!stored || written != got)
             return kArchiveResultFailed;
         m_Processed.store(processed + got);
         // The reader reads stored bytes front to back, so what lies before its last read is done.
-        m_Buffer->ReleaseUpTo(m_BufferFile.GetPosition());
+        m_Buffer->ReleaseUpTo(copy ? processed + got : m_BufferFile.GetPosition());
     }
 }
 

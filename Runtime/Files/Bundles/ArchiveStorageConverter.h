@@ -70,8 +70,9 @@ private:
     int Process();
     int TryReadHeader();
     int ReadHeaderFields();
-    int CopyPieces();
-    int RewritePieces();
+    // Moves what has arrived to the output in pieces: raw bytes to the copy output, or the
+    // reader's data to the writer.
+    int ConvertPieces(bool copy, uint64_t pieceSize);
     void StopWorker();
 
     IArchiveStorageConverterListener* m_Listener;

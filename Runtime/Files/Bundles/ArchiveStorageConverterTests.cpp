@@ -26,6 +26,14 @@ protected:
             m_Data.insert(m_Data.end(), node.bytes.begin(), node.bytes.end());
     }
 
+    // The nodes in 128 KiB LZ4 chunks, written by our writer.
+    Bytes WriteLz4Source()
+    {
+        const std::string path = PathOf("source");
+        EXPECT_TRUE(WriteTestArchive(path, m_Nodes, kCompressionLz4, kChunk));
+        return ReadDiskFile(path);
+    }
+
     // Opens a converted archive and checks that it holds the source's nodes and data.
     ArchiveStorageReader* OpenAndCheck(const std::string& path)
     {
@@ -122,9 +130,7 @@ TEST_F(ArchiveStorageConverterTest, UnevenPiecesGiveTheSameArchive)
 
 TEST_F(ArchiveStorageConverterTest, SuitableSourceIsCopiedByteForByte)
 {
-    const std::string sourcePath = PathOf("source");
-    ASSERT_TRUE(WriteTestArchive(sourcePath, m_Nodes, kCompressionLz4, kChunk));
-    const Bytes source = ReadDiskFile(sourcePath);
+    const Bytes source = WriteLz4Source();
     const std::string output = PathOf("copied");
     OutputChoosingListener listener(output, kCompressionLz4, kChunk);
     ArchiveStorageConverter converter(&listener, false);
@@ -137,9 +143,7 @@ TEST_F(ArchiveStorageConverterTest, SuitableSourceIsCopiedByteForByte)
 
 TEST_F(ArchiveStorageConverterTest, StoredTargetRewritesLz4IntoOneStreamedStoredBlock)
 {
-    const std::string sourcePath = PathOf("source");
-    ASSERT_TRUE(WriteTestArchive(sourcePath, m_Nodes, kCompressionLz4, kChunk));
-    const Bytes source = ReadDiskFile(sourcePath);
+    const Bytes source = WriteLz4Source();
     const std::string output = PathOf("stored");
     OutputChoosingListener listener(output, kCompressionNone, kChunk);
     ArchiveStorageConverter converter(&listener, false);
@@ -220,9 +224,7 @@ TEST_F(ArchiveStorageConverterTest, SizesAreKnownOnceTheHeaderIsParsed)
 
 TEST_F(ArchiveStorageConverterTest, CopyOutputThatCannotBeOpenedIsReported)
 {
-    const std::string sourcePath = PathOf("source");
-    ASSERT_TRUE(WriteTestArchive(sourcePath, m_Nodes, kCompressionLz4, kChunk));
-    const Bytes source = ReadDiskFile(sourcePath);
+    const Bytes source = WriteLz4Source();
     const std::string output = PathOf("missing/folder/out");
     OutputChoosingListener listener(output, kCompressionLz4, kChunk);
     ArchiveStorageConverter converter(&listener, false);

@@ -2,42 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Core/Objects/ClassRegistry.h"
+#include <cstring>
+
+#include "Runtime/Files/Bundles/ManifestTestSupport.h"
 #include "Testing/LogCapture.h"
 
 namespace
 {
-Hash128 MakeHash(uint64_t low, uint64_t high)
-{
-    Hash128 hash;
-    hash.u64[0] = low;
-    hash.u64[1] = high;
-    return hash;
-}
-
-class AssetBundleManifestTest : public ::testing::Test
+class AssetBundleManifestTest : public ManifestTest
 {
 protected:
     void SetUp() override
     {
-        InitializeClassSystem();
-        RegisterCoreClasses(*GetClassRegistry());
-        AssetBundleManifest::RegisterClass(*GetClassRegistry());
-        GetClassRegistry()->InitializeClasses();
-        m_Manifest = CreateObject<AssetBundleManifest>(kMemBaseObject);
+        ManifestTest::SetUp();
+        m_Manifest = Make();
         ASSERT_NE(m_Manifest, nullptr);
-    }
-    void TearDown() override
-    {
-        Object::DestroySingle(m_Manifest);
-        CleanupClassSystem();
     }
 
     std::vector<std::string> DependenciesOf(std::string_view name) const
     {
-        std::vector<std::string> out{"left over"};
-        m_Manifest->GetAllDependencies(name, out);
-        return out;
+        return ManifestTest::DependenciesOf(*m_Manifest, name);
     }
 
     AssetBundleManifest* m_Manifest = nullptr;
@@ -57,11 +41,11 @@ TEST_F(AssetBundleManifestTest, QueriesMatchTheStoredLowerCaseNameWithSlashes)
 {
     m_Manifest->SetAssetBundleName(0, "ui/icons");
     m_Manifest->SetAssetBundleName(1, "scenes/lobby");
-    m_Manifest->SetAssetBundleInfo(1, MakeHash(7, 8), {});
+    m_Manifest->SetAssetBundleInfo(1, Hash128{{7, 8}}, {});
     EXPECT_EQ(m_Manifest->GetAssetBundleIndex("UI\\Icons"), 0);
     EXPECT_EQ(m_Manifest->GetAssetBundleIndex("Scenes/LOBBY"), 1);
     EXPECT_EQ(m_Manifest->GetAssetBundleIndex("ui"), -1);
-    EXPECT_EQ(m_Manifest->GetAssetBundleHash("scenes\\lobby"), MakeHash(7, 8));
+    EXPECT_EQ(m_Manifest->GetAssetBundleHash("scenes\\lobby"), (Hash128{{7, 8}}));
 }
 
 TEST_F(AssetBundleManifestTest, SameNameTwiceAnswersTheLowerIndex)
@@ -93,9 +77,9 @@ TEST_F(AssetBundleManifestTest, DependenciesFollowCyclesAndLeaveTheBundleItselfO
     m_Manifest->SetAssetBundleName(0, "a");
     m_Manifest->SetAssetBundleName(1, "b");
     m_Manifest->SetAssetBundleName(2, "c");
-    m_Manifest->SetAssetBundleInfo(0, MakeHash(1, 0), {1});
-    m_Manifest->SetAssetBundleInfo(1, MakeHash(2, 0), {2});
-    m_Manifest->SetAssetBundleInfo(2, MakeHash(3, 0), {0});
+    m_Manifest->SetAssetBundleInfo(0, Hash128{{1, 0}}, {1});
+    m_Manifest->SetAssetBundleInfo(1, Hash128{{2, 0}}, {2});
+    m_Manifest->SetAssetBundleInfo(2, Hash128{{3, 0}}, {0});
     EXPECT_EQ(DependenciesOf("A"), (std::vector<std::string>{"b", "c"}));
     EXPECT_EQ(DependenciesOf("c"), (std::vector<std::string>{"a", "b"}));
 }

@@ -21,14 +21,6 @@ constexpr int64_t kNow = 1700000000;
 
 FakeClock g_Clock;
 
-Hash128 MakeHash(uint64_t low, uint64_t high)
-{
-    Hash128 hash;
-    hash.u64[0] = low;
-    hash.u64[1] = high;
-    return hash;
-}
-
 class CachingManagerTest : public FileSystemTest
 {
 protected:
@@ -116,8 +108,8 @@ TEST(CacheDigestTest, SHA1OfKnownText)
 TEST(CacheDigestTest, EntryNameComesFromTheLastComponentAndTheHash)
 {
     const Hash128 zero;
-    const Hash128 first = MakeHash(1, 2);
-    const Hash128 second = MakeHash(3, 4);
+    const Hash128 first = Hash128{{1, 2}};
+    const Hash128 second = Hash128{{3, 4}};
     EXPECT_EQ(Cache::GetEntryName("http://host/x/b.bundle?token=1", zero), Cache::GetEntryName("http://host/x/b.bundle", zero));
     EXPECT_EQ(Cache::GetEntryName("http://host/x/b.bundle", zero), SHA1ToHexString("b.bundle", 8));
     EXPECT_NE(Cache::GetEntryName("http://host/x/b.bundle", first), Cache::GetEntryName("http://host/x/b.bundle", second));
@@ -283,7 +275,7 @@ TEST_F(CachingManagerTest, TemporaryFoldersAreCleanedUnlessAWriterHoldsThem)
 // whatever the step, the next start-up either indexes a complete item or leaves no trace.
 TEST_F(CachingManagerTest, WriteStoppedAfterAnyStepLeavesNothingThatLoadsAsValid)
 {
-    const std::string name = Cache::GetEntryName("http://host/b.bundle", MakeHash(5, 6));
+    const std::string name = Cache::GetEntryName("http://host/b.bundle", Hash128{{5, 6}});
     for (int stopAfter = 1; stopAfter <= 6; ++stopAfter)
     {
         SCOPED_TRACE(stopAfter);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Core/Objects/ClassRegistry.h"
-#include "Runtime/Files/Bundles/AssetBundleManifest.h"
+#include "Runtime/Files/Bundles/ManifestTestSupport.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
 #include "Runtime/Serialize/Transfer/MemoryCacheProviders.h"
 #include "Runtime/Serialize/Transfer/MemorySerialization.h"
@@ -9,29 +8,9 @@
 
 namespace
 {
-class AssetBundleManifestTransferTest : public ::testing::Test
+class AssetBundleManifestTransferTest : public ManifestTest
 {
 protected:
-    void SetUp() override
-    {
-        InitializeClassSystem();
-        RegisterCoreClasses(*GetClassRegistry());
-        AssetBundleManifest::RegisterClass(*GetClassRegistry());
-        GetClassRegistry()->InitializeClasses();
-    }
-    void TearDown() override
-    {
-        for (AssetBundleManifest* manifest : m_Made)
-            Object::DestroySingle(manifest);
-        CleanupClassSystem();
-    }
-
-    AssetBundleManifest* Make()
-    {
-        m_Made.push_back(CreateObject<AssetBundleManifest>(kMemBaseObject));
-        return m_Made.back();
-    }
-
     // Two bundles, one with a variant, the first depending on the second.
     AssetBundleManifest* MakeFilled()
     {
@@ -47,15 +26,6 @@ protected:
         manifest->SetAssetBundleInfo(2, Hash128(), {});
         return manifest;
     }
-
-    static std::vector<std::string> Dependencies(const AssetBundleManifest& manifest, const char* name)
-    {
-        std::vector<std::string> out;
-        manifest.GetAllDependencies(name, out);
-        return out;
-    }
-
-    std::vector<AssetBundleManifest*> m_Made;
 };
 
 void AppendInt(std::vector<uint8_t>& bytes, int32_t value)
@@ -107,7 +77,7 @@ TEST_F(AssetBundleManifestTransferTest, ReadBackGivesTheSameContainersInTheSameO
     ReadObjectFromMemory(*copy, data, 0);
     EXPECT_STREQ(copy->GetName(), "bundles");
     EXPECT_EQ(copy->GetAssetBundleHash("AB"), source->GetAssetBundleHash("ab"));
-    EXPECT_EQ(Dependencies(*copy, "ab"), std::vector<std::string>{"ui/icons"});
+    EXPECT_EQ(DependenciesOf(*copy, "ab"), std::vector<std::string>{"ui/icons"});
     dynamic_array<uint8_t> again(kMemTempAlloc);
     WriteObjectToMemory(*copy, again, 0);
     EXPECT_TRUE(std::equal(again.begin(), again.end(), data.begin(), data.end()));
