@@ -1,10 +1,24 @@
 #pragma once
-// How a value travels in the JSON kinds: through its JSON shape when it has one, else through
-// its usual transfer.
+// The JSON shape of every engine value type, written once for both directions: the member list
+// runs with a JsonWriteTransfer or a JsonReadTransfer, and the few steps only reading has (the
+// old layer-mask layout, the curve's caches, the gradient's key counts) are marked as such.
+// TypeName is what a reader holds as its current type name while it reads the value.
 #include <cstdint>
 #include <cstdio>
 #include <type_traits>
 
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Math/BitField.h"
+#include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/RectOffset.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Serialize/Transfer/SerializeTraits.h"
 
 template <class T>
@@ -42,3 +56,259 @@ const char* JsonTypeName()
         return SerializeTraits<T>::GetTypeString();
 }
 
+template <>
+struct JsonShape<Vector2f>
+{
+    static constexpr bool kDefined = true;
+    static constexpr const char* kTypeName = "Vector2f";
+    template <class TransferFunction>
+    static void Transfer(Vector2f& v, TransferFunction& transfer)
+    {
+        transfer.Transfer(v.x, "x");
+        transfer.Transfer(v.y, "y");
+    }
+};
+
+template <>
+struct JsonShape<Vector3f>
+{
+    static constexpr bool kDefined = true;
+    static constexpr const char* kTypeName = "Vector3f";
+    template <class TransferFunction>
+    static void Transfer(Vector3f& v, TransferFunction& transfer)
+    {
+        transfer.Transfer(v.x, "x");
+        transfer.Transfer(v.y, "y");
+        transfer.Transfer(v.z, "z");
+    }
+};
+
+// Vectors of four and quaternions share their members.
+template <class T, const char* const& Name>
+struct JsonXYZWShape
+{
+    static constexpr bool kDefined = true;
+    static constexpr const char* kTypeName = Name;
+    template <class TransferFunction>
+    static void Transfer(T& v, TransferFunction& transfer)
+    {
+        transfer.Transfer(v.x, "x");
+        transfer.Transfer(v.y, "y");
+        transfer.Transfer(v.z, "z");
+        transfer.Transfer(v.w, "w");
+    }
+};
+inline constexpr const char* kJsonVector4fName = "Vector4f";
+inline constexpr const char* kJsonQuaternionfName = "Quaternionf";
+template <>
+struct JsonShape<Vector4f> : JsonXYZWShape<Vector4f, kJsonVector4fName>
+{
+};
+template <>
+struct JsonShape<Quaternionf> : JsonXYZWShape<Quaternionf, kJsonQuaternionfName>
+{
+};
+
+template <>
+struct JsonShape<Rectf>
+{
+    static constexpr bool kDefined = true;
+    static constexpr const char* kTypeName = "Rectf";
+    template <class TransferFunction>
+    static void Transfer(Rectf& r, TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(r.x, "x");
+        transfer.Transfer(r.y, "y");
+        transfer.Transfer(r.width, "width");
+        transfer.Transfer(r.height, "height");
+    }
+};
+
+// Member "eRC" holds the element of row R and column C.
+template <>
+struct JsonShape<Matrix4x4f>
+{
+    static constexpr bool kDefined = true;
+    static constexpr const char* kTypeName = "Matrix4x4f";
+    template <class TransferFunction>
+    static void Transfer(Matrix4x4f& m, TransferFunction& transfer)
+    {
+        char name[4] = {'e', '0', '0', '\0'};
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+            {
+                name[1] = char('0' + row);
+                name[2] = char('0' + column);
+                transfer.Transfer(m.Get(row, column), name);
+            }
+    }
+};
+
+template <>
+struct JsonShape<AABB>
+{
+    static constexpr bool kDefined = true;
+    static constexpr const char* kTypeName = "AABB";
+    template <class TransferFunction>
+    static void Transfer(AABB& box, TransferFunction& transfer)
+    {
+        transfer.Transfer(box.m_Center, "m_Center");
+        transfer.Transfer(box.m_Extent, "m_Extent");
+    }
+};
+
+template <>
+struct JsonShape<ColorRGBAf>
+{
+    static constexpr bool kDefined = true;
+    static constexpr const char* kTypeName = "ColorRGBA";
+    template <class TransferFunction>
+    static void Transfer(ColorRGBAf& c, TransferFunction& transfer)
+    {
+        transfer.Transfer(c.r, "r", 1);
+        transfer.Transfer(c.g, "g", 1);
+        transfer.Transfer(c.b, "b", 1);
+        transfer.Transfer(c.a, "a", 1);
+    }
+};
+
+// A single colour is four byte members; an element of a colour array is read from the packed
+// word "rgba" (r in the low byte), while the writer writes elements as single colours too.
+template <>
+struct JsonShape<ColorRGBA32>
+{
+    static constexpr bool kDefined = true;
+    static constexpr const char* kTypeName = "ColorRGBA";
+    template <class TransferFunction>
+    static void Transfer(ColorRGBA32& c, TransferFunction& transfer)
+    {
+        transfer.Transfer(c.r, "r");
+        transfer.Transfer(c.g, "g");
+        transfer.Transfer(c.b, "b");
+        transfer.Transfer(c.a, "a");
+    }
+    template <class TransferFunction>
+    static void TransferElement(ColorRGBA32& c, TransferFunction& transfer)
+    {
+        if constexpr (TransferFunction::kIsReading)
+        {
+            transfer.SetVersion(2);
+            uint32_t packed = c.GetPacked();
+            transfer.Transfer(packed, "rgba", 1);
+            c = ColorRGBA32(uint8_t(packed), uint8_t(packed >> 8), uint8_t(packed >> 16), uint8_t(packed >> 24));
+        }
+        else
+            Transfer(c, transfer);
+    }
+};
+
+// Version 1 stored 16 layers: a mask with bit 5 set then meant "everything above" too.
+template <>
+struct JsonShape<BitField>
+{
+    static constexpr bool kDefined = true;
+    static constexpr const char* kTypeName = "BitField";
+    template <class TransferFunction>
+    static void Transfer(BitField& field, TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(field.m_Bits, "m_Bits", 0x400001);
+        if constexpr (TransferFunction::kIsReading)
+            if (transfer.GetVersion() == 1 && (field.m_Bits & 0x20) != 0)
+                field.m_Bits |= 0xFFFF0000u;
+    }
+};
+
+template <>
+struct JsonShape<Keyframe>
+{
+    static constexpr bool kDefined = true;
+    static constexpr const char* kTypeName = "Keyframe";
+    template <class TransferFunction>
+    static void Transfer(Keyframe& key, TransferFunction& transfer)
+    {
+        transfer.Transfer(key.time, "time");
+        transfer.Transfer(key.value, "value");
+        transfer.Transfer(key.inSlope, "inSlope");
+        transfer.Transfer(key.outSlope, "outSlope");
+    }
+};
+
+template <>
+struct JsonShape<AnimationCurve>
+{
+    static constexpr bool kDefined = true;
+    static constexpr const char* kTypeName = "AnimationCurve";
+    template <class TransferFunction>
+    static void Transfer(AnimationCurve& curve, TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        dynamic_array<Keyframe> keys(kMemTempAlloc);
+        for (int32_t i = 0; i < curve.GetKeyCount(); ++i)
+            keys.push_back(curve.GetKey(i));
+        int32_t preInfinity = curve.GetPreInfinity();
+        int32_t postInfinity = curve.GetPostInfinity();
+        int32_t rotationOrder = curve.GetRotationOrder();
+        transfer.Transfer(keys, "m_Curve", 1);
+        transfer.Transfer(preInfinity, "m_PreInfinity", 1);
+        transfer.Transfer(postInfinity, "m_PostInfinity", 1);
+        transfer.Transfer(rotationOrder, "m_RotationOrder", 1);
+        if constexpr (TransferFunction::kIsReading)
+        {
+            curve.Assign(keys.begin(), keys.end());
+            curve.SetPreInfinity(preInfinity);
+            curve.SetPostInfinity(postInfinity);
+            curve.SetRotationOrder(rotationOrder);
+            curve.InvalidateCache();
+        }
+    }
+};
+
+template <>
+struct JsonShape<Gradient>
+{
+    static constexpr bool kDefined = true;
+    static constexpr const char* kTypeName = "GradientNEW";
+    template <class TransferFunction>
+    static void Transfer(Gradient& gradient, TransferFunction& transfer)
+    {
+        char name[8];
+        for (int i = 0; i < kGradientMaxKeys; ++i)
+        {
+            std::snprintf(name, sizeof(name), "key%d", i);
+            transfer.Transfer(gradient.m_Keys[i], name, 1);
+        }
+        for (int i = 0; i < kGradientMaxKeys; ++i)
+        {
+            std::snprintf(name, sizeof(name), "ctime%d", i);
+            transfer.Transfer(gradient.m_ColorTime[i], name, 1);
+        }
+        for (int i = 0; i < kGradientMaxKeys; ++i)
+        {
+            std::snprintf(name, sizeof(name), "atime%d", i);
+            transfer.Transfer(gradient.m_AlphaTime[i], name, 1);
+        }
+        transfer.Transfer(gradient.m_NumColorKeys, "m_NumColorKeys", 1);
+        transfer.Transfer(gradient.m_NumAlphaKeys, "m_NumAlphaKeys", 1);
+        if constexpr (TransferFunction::kIsReading)
+            RepairKeyCounts(gradient);
+    }
+    // A gradient needs two keys of each kind and holds at most eight.
+    static void RepairKeyCounts(Gradient& gradient);
+};
+
+template <>
+struct JsonShape<RectOffset>
+{
+    static constexpr bool kDefined = true;
+    static constexpr const char* kTypeName = "RectOffset";
+    template <class TransferFunction>
+    static void Transfer(RectOffset& offset, TransferFunction& transfer)
+    {
+        transfer.Transfer(offset.m_Left, "m_Left");
+        transfer.Transfer(offset.m_Right, "m_Right");
+        transfer.Transfer(offset.m_Top, "m_Top");
+        transfer.Transfer(offset.m_Bottom, "m_Bottom");
+    }
+};
