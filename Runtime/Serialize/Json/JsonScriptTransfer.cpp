@@ -44,6 +44,9 @@ struct ScriptClasses
     const sr::ClassInfo* color;
     const sr::ClassInfo* color32;
     const sr::ClassInfo* layerMask;
+    const sr::ClassInfo* animationCurve;
+    const sr::ClassInfo* gradient;
+    const sr::ClassInfo* rectOffset;
     const sr::ClassInfo* engineObject;
     const sr::ClassInfo* userBehaviour;
     const sr::ClassInfo* scriptableObject;
@@ -58,7 +61,8 @@ struct ScriptClasses
         auto find = [](const char* name) { return sr::FindClassAnywhere("KolviEngine", name); };
         ScriptClasses classes{find("Vector2"), find("Vector3"), find("Vector4"), find("Rect"),
                               find("Quaternion"), find("Matrix4x4"), find("Bounds"), find("Color"),
-                              find("Color32"), find("LayerMask"), find("Object"), find("UserBehaviour"),
+                              find("Color32"), find("LayerMask"), find("AnimationCurve"), find("Gradient"),
+                              find("RectOffset"), find("Object"), find("UserBehaviour"),
                               find("ScriptableObject"), find("SerializeField"), find("SerializePrivateVariables"),
                               find("ISerializationCallbackReceiver"), nullptr, nullptr};
         if (classes.callbackReceiver)
@@ -90,6 +94,12 @@ struct ScriptReference
     }
 };
 
+// A script object that owns an engine value through the pointer in its first field.
+template <class T>
+struct ScriptWrapper
+{
+};
+
 template <class T>
 struct NativeElement
 {
@@ -100,6 +110,15 @@ struct NativeElement<ScriptStringField>
 {
     using Type = std::string;
 };
+template <class T>
+struct NativeElement<ScriptWrapper<T>>
+{
+    using Type = T;
+};
+template <class T>
+constexpr bool kIsScriptWrapper = false;
+template <class T>
+constexpr bool kIsScriptWrapper<ScriptWrapper<T>> = true;
 
 template <class TransferT>
 TransferT& TransferOf(InstanceView& view)
@@ -123,6 +142,33 @@ sr::Object* GetOrCreateObject(uint8_t* slot, const sr::ClassInfo& cls)
     sr::Ref<sr::Object> made = sr::NewObject(cls);
     sr::StoreRef(slot, made.Get());
     return made.Get();
+}
+
+// The engine value a wrapper object owns; null for a null wrapper or one without its value.
+template <class T>
+T* WrappedValue(sr::Object* wrapper)
+{
+    if (!wrapper)
+        return nullptr;
+    T* value;
+    std::memcpy(&value, reinterpret_cast<const uint8_t*>(wrapper) + sizeof(sr::Object), sizeof(value));
+    return value;
+}
+
+// The wrapper's value, or the value of a new wrapper when there is none.
+template <class T>
+T CopyWrapperToNative(sr::Object* wrapper)
+{
+    const T* value = WrappedValue<T>(wrapper);
+    return value ? *value : T();
+}
+
+// Copies the value into the wrapper in the slot, making the wrapper first when the slot is null.
+template <class T>
+void CopyNativeToWrapper(const T& value, uint8_t* slot, const sr::ClassInfo& wrapperClass)
+{
+    if (T* wrapped = WrappedValue<T>(GetOrCreateObject(slot, wrapperClass)))
+        *wrapped = value;
 }
 
 NestedTarget TargetOfSlot(uint8_t* slot, const sr::ClassInfo& cls)
@@ -172,6 +218,16 @@ void SingleFieldCommand(const FieldCommand& command, InstanceView& view)
         if constexpr (TransferT::kIsReading)
             if (transfer.DidReadLastField())
                 sr::StoreRef(address, InstanceIDToScriptingObject(reference.instanceID, command.cls));
+    }
+    else if constexpr (kIsScriptWrapper<T>)
+    {
+        // Read into a fresh value, so members the JSON lacks get their start values.
+        using Native = typename NativeElement<T>::Type;
+        Native value = TransferT::kIsReading ? Native() : CopyWrapperToNative<Native>(LoadObject(address));
+        transfer.Transfer(value, command.fieldName, command.metaFlags);
+        if constexpr (TransferT::kIsReading)
+            if (transfer.DidReadLastField())
+                CopyNativeToWrapper(value, address, *command.cls);
     }
     else
         transfer.Transfer(*reinterpret_cast<T*>(address), command.fieldName, command.metaFlags);
@@ -308,6 +364,11 @@ void ScriptArrayToVector(std::vector<typename NativeElement<T>::Type>& values, S
         }
         else if constexpr (std::is_same_v<T, ScriptReference>)
             values[i].instanceID = ScriptingObjectToInstanceID(LoadObject(element));
+        else if constexpr (kIsScriptWrapper<T>)
+        {
+            if (sr::Object* wrapper = LoadObject(element))
+                values[i] = CopyWrapperToNative<typename NativeElement<T>::Type>(wrapper);
+        }
         else
             std::memcpy(&values[i], element, sizeof(T));
     }
@@ -326,6 +387,8 @@ void VectorToScriptArray(const std::vector<typename NativeElement<T>::Type>& val
             sr::StoreRef(element, sr::String::FromUtf8(values[i]).Get());
         else if constexpr (std::is_same_v<T, ScriptReference>)
             sr::StoreRef(element, InstanceIDToScriptingObject(values[i].instanceID, command.elementClass));
+        else if constexpr (kIsScriptWrapper<T>)
+            CopyNativeToWrapper(values[i], element, *command.elementClass);
         else
             std::memcpy(element, &values[i], sizeof(T));
     }
@@ -428,6 +491,9 @@ enum class ValueKind
     Color,
     Color32,
     LayerMask,
+    AnimationCurve,
+    Gradient,
+    RectOffset,
     Reference,
 };
 
@@ -460,6 +526,9 @@ FieldCommandFunction ForValueKind(ValueKind kind)
     case ValueKind::Color: return Chooser::template Get<ColorRGBAf>();
     case ValueKind::Color32: return Chooser::template Get<ColorRGBA32>();
     case ValueKind::LayerMask: return Chooser::template Get<BitField>();
+    case ValueKind::AnimationCurve: return Chooser::template Get<ScriptWrapper<::AnimationCurve>>();
+    case ValueKind::Gradient: return Chooser::template Get<ScriptWrapper<::Gradient>>();
+    case ValueKind::RectOffset: return Chooser::template Get<ScriptWrapper<::RectOffset>>();
     case ValueKind::Reference: return Chooser::template Get<ScriptReference>();
     }
     return nullptr;
@@ -612,7 +681,9 @@ private:
             {m_Classes.vector4, ValueKind::Vector4},     {m_Classes.rect, ValueKind::Rect},
             {m_Classes.quaternion, ValueKind::Quaternion}, {m_Classes.matrix4x4, ValueKind::Matrix4x4},
             {m_Classes.bounds, ValueKind::Bounds},       {m_Classes.color, ValueKind::Color},
-            {m_Classes.color32, ValueKind::Color32},     {m_Classes.layerMask, ValueKind::LayerMask}};
+            {m_Classes.color32, ValueKind::Color32},     {m_Classes.layerMask, ValueKind::LayerMask},
+            {m_Classes.animationCurve, ValueKind::AnimationCurve}, {m_Classes.gradient, ValueKind::Gradient},
+            {m_Classes.rectOffset, ValueKind::RectOffset}};
         for (const auto& [engineClass, valueKind] : engineValues)
             if (engineClass && cls == engineClass)
                 return valueKind;

@@ -5,6 +5,7 @@
 #include "Runtime/Serialize/Json/JsonScriptTransfer.h"
 #include "Runtime/Serialize/Json/JsonTestSupport.h"
 #include "Runtime/Serialize/Transfer/SerializeTestObjects.h"
+#include "Runtime/Serialize/Transfer/TypeConverters.h"
 #include "Testing/LogCapture.h"
 
 // Stand-ins for the engine script API classes the JSON lists compare with, and the test's own
@@ -49,6 +50,27 @@ public:
 class Texture : public EngineObject
 {
     KV_CLASS(Texture, EngineObject)
+};
+
+// Script wrappers own their engine value through the pointer in their first field.
+class CurveWrapper : public sr::Object
+{
+    KV_CLASS(CurveWrapper, sr::Object)
+public:
+    CurveWrapper() : m_Ptr(sr::IntPtr(reinterpret_cast<intptr_t>(new ::AnimationCurve()))) {}
+    ~CurveWrapper() override { delete Native(); }
+    ::AnimationCurve* Native() const { return reinterpret_cast<::AnimationCurve*>(m_Ptr); }
+    sr::IntPtr m_Ptr;
+};
+
+class OffsetWrapper : public sr::Object
+{
+    KV_CLASS(OffsetWrapper, sr::Object)
+public:
+    OffsetWrapper() : m_Ptr(sr::IntPtr(reinterpret_cast<intptr_t>(new ::RectOffset()))) {}
+    ~OffsetWrapper() override { delete Native(); }
+    ::RectOffset* Native() const { return reinterpret_cast<::RectOffset*>(m_Ptr); }
+    sr::IntPtr m_Ptr;
 };
 
 enum class Suit : int32_t
@@ -130,6 +152,9 @@ public:
     Ref<Array<Inner>> inners;
     Ref<Texture> texture;
     Ref<Array<Ref<Texture>>> textures;
+    Ref<CurveWrapper> curve;
+    Ref<CurveWrapper> nullCurve;
+    Ref<Array<Ref<OffsetWrapper>>> offsets;
     int32_t hidden = 0;
     int32_t kept = 0;
     int32_t skipped = 0;
@@ -171,6 +196,14 @@ KV_REFLECT(EngineObject, "KolviEngine", "Object", kEngineImage)
     KV_F(m_CachedPtr).Private();
 }
 KV_REFLECT(Texture, "KolviEngine", "Texture", kEngineImage) {}
+KV_REFLECT(CurveWrapper, "KolviEngine", "AnimationCurve", kEngineImage)
+{
+    KV_F(m_Ptr).Private();
+}
+KV_REFLECT(OffsetWrapper, "KolviEngine", "RectOffset", kEngineImage)
+{
+    KV_F(m_Ptr).Private();
+}
 KV_ENUM(Suit, "Game", "Suit", kGameImage)
 {
     e.Member("Hearts", Suit::Hearts);
@@ -233,6 +266,9 @@ KV_REFLECT(Holder, "Game", "Holder", kGameImage)
     KV_F(inners);
     KV_F(texture);
     KV_F(textures);
+    KV_F(curve);
+    KV_F(nullCurve);
+    KV_F(offsets);
     KV_F(hidden).Private();
     KV_F(kept).Private().Attr<SerializeField>();
     KV_F(skipped).NonSerialized();
@@ -503,6 +539,67 @@ TEST_F(JsonScriptTransfer, WrongMemberKindsAreRefusedWithoutChangingTheFields)
     EXPECT_EQ(holder->position, (Vector3{1, 2, 3}));
     EXPECT_EQ(holder->leaf->value, 1);
     EXPECT_EQ(holder->texture.Get(), nullptr) << "a reference member without an identifier is none";
+}
+
+TEST_F(JsonScriptTransfer, WrappedEngineValuesTravelThroughTheirWrappers)
+{
+    Ref<Holder> holder = sr::New<Holder>();
+    holder->curve = sr::New<CurveWrapper>();
+    holder->curve->Native()->AddKey(Keyframe(0, 1));
+    holder->curve->Native()->AddKey(Keyframe(1, 2));
+    Ref<OffsetWrapper> offset = sr::New<OffsetWrapper>();
+    offset->Native()->m_Left = 4;
+    holder->offsets = MakeArray<Ref<OffsetWrapper>>({offset, nullptr});
+    JsonValue root = JsonObject();
+    {
+        JsonWriteTransfer writer(root);
+        WriteScriptObjectToJson(*holder, writer);
+    }
+    EXPECT_EQ(root["curve"]["m_Curve"].Size(), 2u);
+    EXPECT_EQ(root["nullCurve"]["m_PreInfinity"].GetInt(), kCurveWrapClamp) << "a null wrapper writes a new value";
+    EXPECT_EQ(holder->nullCurve.Get(), nullptr) << "and stays null";
+    EXPECT_EQ(root["offsets"][0]["m_Left"].GetInt(), 4);
+    EXPECT_EQ(root["offsets"][1]["m_Left"].GetInt(), 0);
+
+    // A member that gives only some values resets the others to their start values.
+    JsonValue partial = JsonObject();
+    JsonValue curve = JsonObject();
+    AddJsonMember(curve, "m_PreInfinity", JsonValue(1));
+    AddJsonMember(partial, "curve", std::move(curve));
+    AddJsonMember(partial, "nullCurve", JsonObject());
+    JsonValue left = JsonObject();
+    AddJsonMember(left, "m_Left", JsonValue(9));
+    AddJsonMember(partial, "offsets", MakeJsonArray(std::move(left), JsonValue()));
+    CurveWrapper* wrapper = holder->curve.Get();
+    JsonReadTransfer reader(partial, "Holder");
+    ReadScriptObjectFromJson(*holder, reader);
+    EXPECT_EQ(holder->curve.Get(), wrapper);
+    EXPECT_EQ(wrapper->Native()->GetKeyCount(), 0);
+    EXPECT_EQ(wrapper->Native()->GetPreInfinity(), 1);
+    EXPECT_EQ(wrapper->Native()->GetPostInfinity(), kCurveWrapClamp);
+    EXPECT_EQ(wrapper->Native()->GetRotationOrder(), kRotationOrderDefault);
+    ASSERT_NE(holder->nullCurve.Get(), nullptr) << "a null wrapper is made when its member is read";
+    ASSERT_EQ(holder->offsets->Count(), 2);
+    EXPECT_EQ((*holder->offsets)[0].Get(), offset.Get()) << "same length: the wrapper objects stay";
+    EXPECT_EQ(offset->Native()->m_Left, 9);
+    ASSERT_NE((*holder->offsets)[1].Get(), nullptr);
+    EXPECT_EQ((*holder->offsets)[1]->Native()->m_Left, 0);
+}
+
+TEST_F(JsonScriptTransfer, NestedObjectsAreReadUnderTheirClassName)
+{
+    Ref<Holder> holder = sr::New<Holder>();
+    JsonValue root = JsonObject();
+    JsonValue leaf = JsonObject();
+    AddJsonMember(leaf, "oldValue", JsonValue(5));
+    AddJsonMember(root, "leaf", std::move(leaf));
+    RenameRegistry renames;
+    renames.RegisterFieldRename("Leaf", "oldValue", "value");
+    JsonReadTransfer reader(root, "Holder");
+    reader.SetOwnRenames(&renames);
+    ReadScriptObjectFromJson(*holder, reader);
+    ASSERT_TRUE(holder->leaf);
+    EXPECT_EQ(holder->leaf->value, 5);
 }
 
 TEST_F(JsonScriptTransfer, ACompositionCycleStopsAtTheDepthLimitAndIsReportedOnce)
