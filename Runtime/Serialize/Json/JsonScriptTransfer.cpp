@@ -25,7 +25,6 @@ namespace
 constexpr int kMaxSerializationDepth = 7;
 constexpr uint32_t kBooleanArrayMetaFlag = 0x100;
 constexpr uint32_t kCharMetaFlag = 0x2000000;
-constexpr const char* kGenericTypeName = "Generic Type";
 // The fields of a list: its item array, then its count.
 constexpr size_t kListItemsOffset = 16;
 constexpr size_t kListSizeOffset = 24;
@@ -73,6 +72,13 @@ struct ScriptClasses
         return classes;
     }
 };
+
+// The type name a nested object is read under: its class's name, "Generic Type" when the class
+// has none.
+const char* NestedTypeName(const sr::ClassInfo& cls)
+{
+    return *cls.name ? cls.name : "Generic Type";
+}
 
 bool Derives(const sr::ClassInfo* cls, const sr::ClassInfo* base)
 {
@@ -243,7 +249,7 @@ void NestedObjectCommand(const FieldCommand& command, InstanceView& view)
     TransferT& transfer = TransferOf<TransferT>(view);
     if constexpr (TransferT::kIsReading)
     {
-        if (!transfer.BeginField(command.fieldName, command.metaFlags, command.cls ? command.cls->name : kGenericTypeName))
+        if (!transfer.BeginField(command.fieldName, command.metaFlags, NestedTypeName(*command.cls)))
             return;
         RunChildren(command, view, target, first);
         transfer.EndField();
@@ -438,7 +444,7 @@ void NestedArrayCommand(const FieldCommand& command, InstanceView& view)
             for (int32_t i = 0; i < int32_t(count); ++i)
             {
                 const NestedTarget target = ElementTarget(slot, elementClass, i);
-                transfer.SelectArrayElement(arrayNode, uint32_t(i), elementClass.name);
+                transfer.SelectArrayElement(arrayNode, uint32_t(i), NestedTypeName(elementClass));
                 RunChildren(command, view, target, first);
             }
             transfer.SetCurrentNode(arrayNode);
@@ -710,7 +716,6 @@ private:
         command.field = &field;
         command.fieldName = field.name;
         command.cls = field.type.cls;
-        command.className = field.type.cls ? field.type.cls->name : "";
         command.kind = field.type.kind;
         command.offset = field.offset;
         return command;
@@ -759,7 +764,6 @@ private:
             return;
         command.function = &ArrayWrapperCommand<TransferT>;
         command.elementClass = element;
-        command.elementKind = element->kind;
         const ValueKind kind = KindOf(element->kind, element, field);
         if (kind != ValueKind::None)
         {

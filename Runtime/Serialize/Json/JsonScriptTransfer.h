@@ -54,13 +54,11 @@ struct FieldCommand
     FieldCommandFunction function = nullptr;
     const sr::FieldInfo* field = nullptr;
     const char* fieldName = "";
-    const char* className = "";
     const sr::ClassInfo* cls = nullptr; // the field's type
     sr::TypeKind kind = sr::TypeKind::Void;
     int32_t offset = 0;
     uint32_t metaFlags = 0;
     const sr::ClassInfo* elementClass = nullptr; // arrays and lists
-    sr::TypeKind elementKind = sr::TypeKind::Void;
     FieldCommandFunction elementCommand = nullptr;
     bool isList = false;
     uint32_t childCount = 0;

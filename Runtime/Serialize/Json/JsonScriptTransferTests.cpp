@@ -379,26 +379,31 @@ std::vector<std::string> CommandNames(const FieldCommandList& list)
 
 TEST_F(JsonScriptTransfer, ListsAreBuiltOncePerClassWithTheBaseFieldsFirst)
 {
-    LogCapture log;
     const JsonCommandLists& lists = GetJsonCommandLists(Holder::Class());
     EXPECT_EQ(&GetJsonCommandLists(Holder::Class()), &lists);
+    EXPECT_EQ(lists.read.size(), lists.write.size());
+
+    LogCapture log;
+    FieldCommandList read(kMemTempAlloc), write(kMemTempAlloc);
+    bool depthReported = false;
+    BuildJsonReadCommands(Holder::Class(), read, depthReported);
+    BuildJsonWriteCommands(Holder::Class(), write, depthReported);
     EXPECT_EQ(log.CountMessage("Unsupported enum type 'Int16' used for field 'narrow' in class 'Holder'"), 2u)
         << "once by each of the two builders";
+    EXPECT_EQ(CommandNames(write), CommandNames(lists.write));
 
-    const std::vector<std::string> write = CommandNames(lists.write);
-    ASSERT_FALSE(write.empty());
-    EXPECT_EQ(write.front(), "<callback>") << "OnBeforeSerialize comes before the first field";
-    EXPECT_EQ(write[1], "baseValue");
-    const std::vector<std::string> read = CommandNames(lists.read);
-    EXPECT_EQ(read.back(), "<callback>") << "OnAfterDeserialize comes after the last field";
+    const std::vector<std::string> writeNames = CommandNames(write);
+    ASSERT_FALSE(writeNames.empty());
+    EXPECT_EQ(writeNames.front(), "<callback>") << "OnBeforeSerialize comes before the first field";
+    EXPECT_EQ(writeNames[1], "baseValue");
+    EXPECT_EQ(CommandNames(read).back(), "<callback>") << "OnAfterDeserialize comes after the last field";
     for (const char* excluded : {"hidden", "skipped", "self", "narrow"})
-        EXPECT_EQ(std::count(write.begin(), write.end(), excluded), 0) << excluded;
-    EXPECT_EQ(std::count(write.begin(), write.end(), "kept"), 1);
+        EXPECT_EQ(std::count(writeNames.begin(), writeNames.end(), excluded), 0) << excluded;
+    EXPECT_EQ(std::count(writeNames.begin(), writeNames.end(), "kept"), 1);
     // The leaf's own fields follow the leaf's command and are counted in it.
-    const auto leaf = std::find(write.begin(), write.end(), "leaf");
-    ASSERT_NE(leaf, write.end());
-    const FieldCommand& leafCommand = lists.write[size_t(leaf - write.begin())];
-    EXPECT_EQ(leafCommand.childCount, 3u) << "callback, label, value";
+    const auto leaf = std::find(writeNames.begin(), writeNames.end(), "leaf");
+    ASSERT_NE(leaf, writeNames.end());
+    EXPECT_EQ(write[size_t(leaf - writeNames.begin())].childCount, 3u) << "callback, label, value";
     EXPECT_EQ(*(leaf + 2), "label");
 }
 
@@ -605,13 +610,17 @@ TEST_F(JsonScriptTransfer, NestedObjectsAreReadUnderTheirClassName)
 TEST_F(JsonScriptTransfer, ACompositionCycleStopsAtTheDepthLimitAndIsReportedOnce)
 {
     LogCapture log;
-    const JsonCommandLists& lists = GetJsonCommandLists(ChainA::Class());
+    FieldCommandList read(kMemTempAlloc), write(kMemTempAlloc);
+    bool depthReported = false;
+    BuildJsonReadCommands(ChainA::Class(), read, depthReported);
+    BuildJsonWriteCommands(ChainA::Class(), write, depthReported);
+    EXPECT_TRUE(depthReported);
     EXPECT_EQ(log.CountMessage("Serialization depth limit exceeded at 'Game::ChainA'. There may be an object "
                                "composition cycle in one or more of your serialized classes."),
               1u);
     // Depth 0 to 7 each hold one nested object.
-    EXPECT_EQ(lists.write.size(), 8u);
-    EXPECT_EQ(lists.write[0].childCount, 7u);
+    EXPECT_EQ(write.size(), 8u);
+    EXPECT_EQ(write[0].childCount, 7u);
 
     Ref<ChainA> chain = sr::New<ChainA>();
     JsonValue root = JsonObject();

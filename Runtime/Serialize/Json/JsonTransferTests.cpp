@@ -322,6 +322,36 @@ TEST(JsonTransfer, FormerNamesAreTriedUnderTheCurrentTypeName)
     EXPECT_EQ(count, 0);
 }
 
+struct TypelessBlock
+{
+    std::vector<uint8_t> bytes;
+    static const char* GetTypeString() { return "TypelessBlock"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        int32_t size = int32_t(bytes.size());
+        transfer.TransferTypelessHeader(size, "m_Data");
+        if constexpr (TransferFunction::kIsReading)
+            bytes.resize(size_t(size));
+        transfer.TransferTypelessBytes(size, bytes.data());
+    }
+};
+
+TEST(JsonTransfer, UntypedByteBlocksTravelAsArraysOfBytes)
+{
+    TypelessBlock written{{1, 2, 255}};
+    JsonValue root = JsonObject();
+    JsonWriteTransfer writer(root);
+    writer.Transfer(written, "block");
+    ASSERT_TRUE(root["block"]["m_Data"].IsArray());
+    EXPECT_EQ(root["block"]["m_Data"][2].GetInt(), 255);
+
+    TypelessBlock read;
+    JsonReadTransfer reader(root, nullptr);
+    reader.Transfer(read, "block");
+    EXPECT_EQ(read.bytes, written.bytes);
+}
+
 TEST(JsonTransfer, NameLookupsInARootArrayTakeTheElementsInOrder)
 {
     JsonValue root = JsonArray();
