@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <type_traits>
+#include <utility>
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
@@ -56,6 +57,18 @@ const char* JsonTypeName()
         return SerializeTraits<T>::GetTypeString();
 }
 
+// Transfers (value, name) pairs in order, all with the same meta flags.
+template <class TransferFunction>
+void TransferMembers(TransferFunction&, uint32_t)
+{
+}
+template <class TransferFunction, class T, class... Rest>
+void TransferMembers(TransferFunction& transfer, uint32_t metaFlags, T& value, const char* name, Rest&&... rest)
+{
+    transfer.Transfer(value, name, metaFlags);
+    TransferMembers(transfer, metaFlags, std::forward<Rest>(rest)...);
+}
+
 template <>
 struct JsonShape<Vector2f>
 {
@@ -64,8 +77,7 @@ struct JsonShape<Vector2f>
     template <class TransferFunction>
     static void Transfer(Vector2f& v, TransferFunction& transfer)
     {
-        transfer.Transfer(v.x, "x");
-        transfer.Transfer(v.y, "y");
+        TransferMembers(transfer, 0, v.x, "x", v.y, "y");
     }
 };
 
@@ -77,9 +89,7 @@ struct JsonShape<Vector3f>
     template <class TransferFunction>
     static void Transfer(Vector3f& v, TransferFunction& transfer)
     {
-        transfer.Transfer(v.x, "x");
-        transfer.Transfer(v.y, "y");
-        transfer.Transfer(v.z, "z");
+        TransferMembers(transfer, 0, v.x, "x", v.y, "y", v.z, "z");
     }
 };
 
@@ -92,10 +102,7 @@ struct JsonXYZWShape
     template <class TransferFunction>
     static void Transfer(T& v, TransferFunction& transfer)
     {
-        transfer.Transfer(v.x, "x");
-        transfer.Transfer(v.y, "y");
-        transfer.Transfer(v.z, "z");
-        transfer.Transfer(v.w, "w");
+        TransferMembers(transfer, 0, v.x, "x", v.y, "y", v.z, "z", v.w, "w");
     }
 };
 inline constexpr const char* kJsonVector4fName = "Vector4f";
@@ -118,10 +125,7 @@ struct JsonShape<Rectf>
     static void Transfer(Rectf& r, TransferFunction& transfer)
     {
         transfer.SetVersion(2);
-        transfer.Transfer(r.x, "x");
-        transfer.Transfer(r.y, "y");
-        transfer.Transfer(r.width, "width");
-        transfer.Transfer(r.height, "height");
+        TransferMembers(transfer, 0, r.x, "x", r.y, "y", r.width, "width", r.height, "height");
     }
 };
 
@@ -153,8 +157,7 @@ struct JsonShape<AABB>
     template <class TransferFunction>
     static void Transfer(AABB& box, TransferFunction& transfer)
     {
-        transfer.Transfer(box.m_Center, "m_Center");
-        transfer.Transfer(box.m_Extent, "m_Extent");
+        TransferMembers(transfer, 0, box.m_Center, "m_Center", box.m_Extent, "m_Extent");
     }
 };
 
@@ -166,10 +169,7 @@ struct JsonShape<ColorRGBAf>
     template <class TransferFunction>
     static void Transfer(ColorRGBAf& c, TransferFunction& transfer)
     {
-        transfer.Transfer(c.r, "r", 1);
-        transfer.Transfer(c.g, "g", 1);
-        transfer.Transfer(c.b, "b", 1);
-        transfer.Transfer(c.a, "a", 1);
+        TransferMembers(transfer, 1, c.r, "r", c.g, "g", c.b, "b", c.a, "a");
     }
 };
 
@@ -183,10 +183,7 @@ struct JsonShape<ColorRGBA32>
     template <class TransferFunction>
     static void Transfer(ColorRGBA32& c, TransferFunction& transfer)
     {
-        transfer.Transfer(c.r, "r");
-        transfer.Transfer(c.g, "g");
-        transfer.Transfer(c.b, "b");
-        transfer.Transfer(c.a, "a");
+        TransferMembers(transfer, 0, c.r, "r", c.g, "g", c.b, "b", c.a, "a");
     }
     template <class TransferFunction>
     static void TransferElement(ColorRGBA32& c, TransferFunction& transfer)
@@ -228,10 +225,8 @@ struct JsonShape<Keyframe>
     template <class TransferFunction>
     static void Transfer(Keyframe& key, TransferFunction& transfer)
     {
-        transfer.Transfer(key.time, "time");
-        transfer.Transfer(key.value, "value");
-        transfer.Transfer(key.inSlope, "inSlope");
-        transfer.Transfer(key.outSlope, "outSlope");
+        TransferMembers(transfer, 0, key.time, "time", key.value, "value", key.inSlope, "inSlope", key.outSlope,
+                        "outSlope");
     }
 };
 
@@ -250,10 +245,8 @@ struct JsonShape<AnimationCurve>
         int32_t preInfinity = curve.GetPreInfinity();
         int32_t postInfinity = curve.GetPostInfinity();
         int32_t rotationOrder = curve.GetRotationOrder();
-        transfer.Transfer(keys, "m_Curve", 1);
-        transfer.Transfer(preInfinity, "m_PreInfinity", 1);
-        transfer.Transfer(postInfinity, "m_PostInfinity", 1);
-        transfer.Transfer(rotationOrder, "m_RotationOrder", 1);
+        TransferMembers(transfer, 1, keys, "m_Curve", preInfinity, "m_PreInfinity", postInfinity, "m_PostInfinity",
+                        rotationOrder, "m_RotationOrder");
         if constexpr (TransferFunction::kIsReading)
         {
             curve.Assign(keys.begin(), keys.end());
@@ -273,26 +266,24 @@ struct JsonShape<Gradient>
     template <class TransferFunction>
     static void Transfer(Gradient& gradient, TransferFunction& transfer)
     {
-        char name[8];
-        for (int i = 0; i < kGradientMaxKeys; ++i)
-        {
-            std::snprintf(name, sizeof(name), "key%d", i);
-            transfer.Transfer(gradient.m_Keys[i], name, 1);
-        }
-        for (int i = 0; i < kGradientMaxKeys; ++i)
-        {
-            std::snprintf(name, sizeof(name), "ctime%d", i);
-            transfer.Transfer(gradient.m_ColorTime[i], name, 1);
-        }
-        for (int i = 0; i < kGradientMaxKeys; ++i)
-        {
-            std::snprintf(name, sizeof(name), "atime%d", i);
-            transfer.Transfer(gradient.m_AlphaTime[i], name, 1);
-        }
-        transfer.Transfer(gradient.m_NumColorKeys, "m_NumColorKeys", 1);
-        transfer.Transfer(gradient.m_NumAlphaKeys, "m_NumAlphaKeys", 1);
+        TransferNumbered(transfer, "key", gradient.m_Keys);
+        TransferNumbered(transfer, "ctime", gradient.m_ColorTime);
+        TransferNumbered(transfer, "atime", gradient.m_AlphaTime);
+        TransferMembers(transfer, 1, gradient.m_NumColorKeys, "m_NumColorKeys", gradient.m_NumAlphaKeys,
+                        "m_NumAlphaKeys");
         if constexpr (TransferFunction::kIsReading)
             RepairKeyCounts(gradient);
+    }
+    // Members prefix0 to prefix7.
+    template <class TransferFunction, class T>
+    static void TransferNumbered(TransferFunction& transfer, const char* prefix, T (&values)[kGradientMaxKeys])
+    {
+        char name[16];
+        for (int i = 0; i < kGradientMaxKeys; ++i)
+        {
+            std::snprintf(name, sizeof(name), "%s%d", prefix, i);
+            transfer.Transfer(values[i], name, 1);
+        }
     }
     // A gradient needs two keys of each kind and holds at most eight.
     static void RepairKeyCounts(Gradient& gradient);
@@ -306,9 +297,7 @@ struct JsonShape<RectOffset>
     template <class TransferFunction>
     static void Transfer(RectOffset& offset, TransferFunction& transfer)
     {
-        transfer.Transfer(offset.m_Left, "m_Left");
-        transfer.Transfer(offset.m_Right, "m_Right");
-        transfer.Transfer(offset.m_Top, "m_Top");
-        transfer.Transfer(offset.m_Bottom, "m_Bottom");
+        TransferMembers(transfer, 0, offset.m_Left, "m_Left", offset.m_Right, "m_Right", offset.m_Top, "m_Top",
+                        offset.m_Bottom, "m_Bottom");
     }
 };
