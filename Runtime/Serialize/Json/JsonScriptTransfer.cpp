@@ -395,6 +395,12 @@ void VectorToScriptArray(const std::vector<typename NativeElement<T>::Type>& val
             sr::StoreRef(element, InstanceIDToScriptingObject(values[i].instanceID, command.elementClass));
         else if constexpr (kIsScriptWrapper<T>)
             CopyNativeToWrapper(values[i], element, *command.elementClass);
+        else if constexpr (std::is_same_v<T, uint8_t>)
+        {
+            // A script bool holds 0 or 1; any other byte would be an invalid value for its readers.
+            const bool isBoolean = command.elementClass->kind == sr::TypeKind::Boolean;
+            *element = isBoolean ? uint8_t(values[i] != 0) : values[i];
+        }
         else
             std::memcpy(element, &values[i], sizeof(T));
     }

@@ -504,6 +504,7 @@ TEST_F(JsonScriptTransfer, MissingMembersKeepTheFieldsAndArraysKeepTheirObjectsW
     AddJsonMember(root, "leaves", MakeJsonArray(std::move(leaf), JsonObject()));
     AddJsonMember(root, "scores", MakeJsonArray(1, 2, 3));
     AddJsonMember(root, "names", JsonValue());
+    AddJsonMember(root, "flags", MakeJsonArray(true, false, 1, 2));
     JsonReadTransfer reader(root, "Holder");
     ReadScriptObjectFromJson(*holder, reader);
 
@@ -514,6 +515,10 @@ TEST_F(JsonScriptTransfer, MissingMembersKeepTheFieldsAndArraysKeepTheirObjectsW
     EXPECT_EQ(firstLeaf->label->ToUtf8(), "x") << "members the element lacks keep their values";
     EXPECT_EQ(holder->scores->Count(), 3) << "a list's count follows the JSON array";
     EXPECT_EQ(holder->names->Count(), 0) << "null gives an empty array";
+    // Booleans travel as bytes, so JSON booleans read as 0; a byte above 1 is stored as true.
+    const std::vector<uint8_t> flagBytes(reinterpret_cast<const uint8_t*>(holder->flags->Data()),
+                                         reinterpret_cast<const uint8_t*>(holder->flags->Data()) + 4);
+    EXPECT_EQ(flagBytes, (std::vector<uint8_t>{0, 0, 1, 1}));
     EXPECT_EQ(holder->i4, -70000);
     EXPECT_EQ(holder->text->ToUtf8(), "héllo");
     EXPECT_EQ(holder->texture.Get(), texture.Get());
