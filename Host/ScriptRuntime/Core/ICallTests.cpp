@@ -185,6 +185,26 @@ TEST_F(ICall, BindingExceptionsReachTheScriptCaller)
     EXPECT_TRUE(CurrentFrames().empty());
 }
 
+// The slot pushes no frame on the way in; an exception raised inside the call still names it,
+// between the caller's frame and nothing else, and only once when raised again.
+TEST_F(ICall, AnExceptionRaisedInsideACallNamesItInTheTrace)
+{
+    Vector3 position;
+    std::string trace;
+    {
+        FrameScope caller("Game.Script:Update ()");
+        try
+        {
+            icall::Probe_INTERNAL_get_position(nullptr, &position);
+        }
+        catch (const ManagedException& e)
+        {
+            trace = e.Object()->StackTrace();
+        }
+    }
+    EXPECT_EQ(trace, "KolviEngine.Probe::INTERNAL_get_position(KolviEngine.Vector3&)\nGame.Script:Update ()\n");
+}
+
 TEST_F(ICall, GeneratedBodiesAnswerZeroNothingOrNotImplemented)
 {
     Ref<Array<uint8_t>> bytes = Array<uint8_t>::New(3);

@@ -359,7 +359,8 @@ struct ArgHolder<const V&> : ArgHolder<V>
     using ArgHolder<V>::ArgHolder;
 };
 
-// The target of an instance call, kept alive for the call.
+// The target of an instance call, checked against the method's class. (The invoker's frame
+// keeps it alive for the call.)
 template <class C>
 struct SelfHolder
 {
@@ -371,18 +372,34 @@ struct SelfHolder
         {
             if (!self)
                 Throw<NullReferenceException>();
-            keep = Ref<Object>(self);
             if constexpr (ScriptInterface<C>)
                 target = dynamic_cast<C*>(self);
-            else if (IsSubclassOf(self->GetClass(), &C::Class()))
-                target = static_cast<C*>(self);
+            else
+            {
+                static const ClassInfo* const cls = &C::Class();
+                const ClassInfo* actual = self->GetClass();
+                if (actual == cls || IsSubclassOf(actual, cls))
+                    target = static_cast<C*>(self);
+            }
             if (!target)
                 Throw<InvalidCastException>("Object does not match target type.");
         }
     }
-    Ref<Object> keep;
     C* target = nullptr;
 };
+
+// The object an invocation's frame keeps alive: the target of a call on a script object.
+template <auto F>
+Object* FrameTarget(Object* self)
+{
+    using Traits = FunctionTraits<decltype(F)>;
+    if constexpr (Traits::isStatic)
+        return nullptr;
+    else if constexpr (ScriptValueStruct<typename Traits::Class>)
+        return nullptr; // self is the address of boxed data, not an object
+    else
+        return self;
+}
 
 template <class R>
 Object* WrapResult(R&& result)
@@ -444,7 +461,7 @@ Object* MemberInvoker(const MethodInfo* method, Object* self, void* const* args,
         *exception = nullptr;
     try
     {
-        FrameScope frame(method);
+        FrameScope frame(method, detail::FrameTarget<F>(self));
         return detail::InvokeUnpacked<F>(self, args, std::make_index_sequence<FunctionTraits<decltype(F)>::arity>{});
     }
     catch (...)
