@@ -253,6 +253,14 @@ void AddAttribute(std::vector<AttrEntry>& attrs, const ClassInfo& cls, Ref<Objec
     attrs.push_back({&cls, instance.Detach()});
 }
 
+int32_t HashBytes(const void* data, size_t size)
+{
+    uint32_t hash = 2166136261u; // FNV-1a
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ static_cast<const unsigned char*>(data)[i]) * 16777619u;
+    return int32_t(hash);
+}
+
 Ref<Object> NewObject(const ClassInfo& cls)
 {
     if (!cls.rawConstruct || (cls.typeFlags & kTypeAbstract))

@@ -7,6 +7,8 @@
 //       KV_M(Awake); b.Method<static_cast<void (TipBubble::*)(int)>(&TipBubble::Set)>("Set");
 //   }
 #include <array>
+#include <cstring>
+#include <functional>
 #include <concepts>
 #include <deque>
 #include <tuple>
@@ -174,6 +176,10 @@ TypeRef TypeRefOf()
 
 // --- Boxing -----------------------------------------------------------------------------------
 
+int32_t HashBytes(const void* data, size_t size);
+
+// A boxed value. Boxes compare by class and value (boxed enumerations are event keys), and
+// hash by value.
 template <class T>
 class Box : public Object
 {
@@ -181,6 +187,28 @@ public:
     explicit Box(const T& v) : value(v) {}
     Box() = default;
     T value{};
+
+    bool Equals(Object* other) override
+    {
+        if (!other || other->GetClass() != GetClass())
+            return false;
+        const T& theirs = static_cast<Box*>(other)->value;
+        if constexpr (requires { value == theirs; })
+            return value == theirs;
+        else
+            return std::memcmp(&value, &theirs, sizeof(T)) == 0;
+    }
+    int32_t GetHashCode() override
+    {
+        if constexpr (std::is_enum_v<T>)
+            return int32_t(std::hash<std::underlying_type_t<T>>()(std::underlying_type_t<T>(value)));
+        else if constexpr (requires { std::hash<T>()(value); })
+            return int32_t(std::hash<T>()(value));
+        else if constexpr (requires { value == value; })
+            return int32_t(sizeof(T)); // equal values must hash alike; the bytes may differ (padding)
+        else
+            return HashBytes(&value, sizeof(T));
+    }
 };
 
 template <class T>
