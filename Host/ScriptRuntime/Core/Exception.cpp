@@ -106,8 +106,11 @@ KV_REFLECT_EXCEPTION(ExecutionEngineException, "System")
 KV_REFLECT_EXCEPTION(FormatException, "System")
 KV_REFLECT_EXCEPTION(KeyNotFoundException, "System.Collections.Generic")
 KV_REFLECT_EXCEPTION(SecurityException, "System.Security")
+KV_REFLECT_EXCEPTION(ArithmeticException, "System")
 KV_REFLECT_EXCEPTION(OverflowException, "System")
 KV_REFLECT_EXCEPTION(DivideByZeroException, "System")
+KV_REFLECT_EXCEPTION(ObjectDisposedException, "System")
+KV_REFLECT_EXCEPTION(MarshalDirectiveException, "System.Runtime.InteropServices")
 #undef KV_REFLECT_EXCEPTION
 
 std::string Exception::MessageUtf8() const

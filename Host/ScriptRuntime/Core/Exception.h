@@ -173,8 +173,11 @@ KV_EXCEPTION_CLASS(ExecutionEngineException, SystemException)
 KV_EXCEPTION_CLASS(FormatException, SystemException)
 KV_EXCEPTION_CLASS(KeyNotFoundException, SystemException)
 KV_EXCEPTION_CLASS(SecurityException, SystemException)
-KV_EXCEPTION_CLASS(OverflowException, SystemException)
-KV_EXCEPTION_CLASS(DivideByZeroException, SystemException)
+KV_EXCEPTION_CLASS(ArithmeticException, SystemException)
+KV_EXCEPTION_CLASS(OverflowException, ArithmeticException)
+KV_EXCEPTION_CLASS(DivideByZeroException, ArithmeticException)
+KV_EXCEPTION_CLASS(ObjectDisposedException, InvalidOperationException)
+KV_EXCEPTION_CLASS(MarshalDirectiveException, SystemException)
 
 template <class T>
 T* ManagedException::As() const
