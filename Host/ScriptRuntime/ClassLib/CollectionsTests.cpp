@@ -171,6 +171,7 @@ TEST(Collections, HashtableReadsMissingKeysAsNullAndRefusesNullAndDuplicateKeys)
 
 TEST(Collections, TheNonGenericInterfacesAreFoundByNameAndDispatchToTheCollections)
 {
+    RegisterAllClasses();
     const ClassInfo* ilist = FindClass(GetCoreImage(), "System.Collections", "IList");
     const ClassInfo* idictionary = FindClass(GetCoreImage(), "System.Collections", "IDictionary");
     ASSERT_TRUE(ilist && idictionary);

@@ -134,6 +134,7 @@ TEST_F(DateTimeNow, NowTodayAndConversionsUseTheTimeSources)
 
 TEST(DateTime, IsAScriptValueTypeFoundByName)
 {
+    RegisterAllClasses();
     const ClassInfo* cls = FindClassAnywhere("System", "DateTime");
     ASSERT_EQ(cls, &DateTime::Class());
     EXPECT_TRUE(cls->isValueType);

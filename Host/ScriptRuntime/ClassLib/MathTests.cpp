@@ -61,6 +61,7 @@ TEST(Math, OverflowNotANumberAndBadDigitCountsRaise)
 
 TEST(Math, OverloadsAreFoundByNameAndParameterCount)
 {
+    RegisterAllClasses();
     const ClassInfo* math = FindClassAnywhere("System", "Math");
     ASSERT_EQ(math, &Math::Class());
     const MethodInfo* roundDigits = FindMethod(math, "Round", 2, 0);

@@ -188,8 +188,13 @@ AutoRegister::AutoRegister(const ClassInfo& (*build)())
     AutoRegistered().push_back(build);
 }
 
+namespace detail {
+void BuildClassLibrary(); // the class library's classes found only by name (ClassLib)
+}
+
 void RegisterAllClasses()
 {
+    detail::BuildClassLibrary();
     for (auto build : AutoRegistered())
         build();
 }

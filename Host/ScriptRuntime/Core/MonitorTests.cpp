@@ -89,6 +89,7 @@ TEST_F(MonitorTest, AWaitThatTimesOutOwnsTheMonitorAgainAtItsNesting)
 
 TEST_F(MonitorTest, MonitorIsAScriptClassWithItsMethodsFindableByName)
 {
+    RegisterAllClasses();
     const ClassInfo* cls = FindClass(GetCoreImage(), "System.Threading", "Monitor");
     ASSERT_EQ(cls, &Monitor::Class());
     const MethodInfo* enter = FindMethod(cls, "Enter", 1, 0);
