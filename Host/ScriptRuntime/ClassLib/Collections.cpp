@@ -2,6 +2,39 @@
 
 namespace sr {
 
+namespace {
+
+// The methods of IList and IDictionary, registered alike on each interface and on the class
+// that implements it (so that they are found by name on both).
+template <class C>
+void ReflectListMethods(ClassBuilder<C>& b)
+{
+    b.template Method<&C::get_Count>("get_Count");
+    b.template Method<&C::get_Item>("get_Item");
+    b.template Method<&C::set_Item>("set_Item");
+    b.template Method<&C::Add>("Add");
+    b.template Method<&C::Contains>("Contains");
+    b.template Method<&C::IndexOf>("IndexOf");
+    b.template Method<&C::Insert>("Insert");
+    b.template Method<&C::Remove>("Remove");
+    b.template Method<&C::RemoveAt>("RemoveAt");
+    b.template Method<&C::Clear>("Clear");
+}
+
+template <class C>
+void ReflectDictionaryMethods(ClassBuilder<C>& b)
+{
+    b.template Method<&C::get_Count>("get_Count");
+    b.template Method<&C::get_Item>("get_Item");
+    b.template Method<&C::set_Item>("set_Item");
+    b.template Method<&C::Add>("Add");
+    b.template Method<&C::Contains>("Contains");
+    b.template Method<&C::Remove>("Remove");
+    b.template Method<&C::Clear>("Clear");
+}
+
+} // namespace
+
 KV_INTERFACE(ICollection, "System.Collections", "ICollection", kCoreImage)
 {
     KV_M(get_Count);
@@ -9,27 +42,12 @@ KV_INTERFACE(ICollection, "System.Collections", "ICollection", kCoreImage)
 
 KV_INTERFACE(IList, "System.Collections", "IList", kCoreImage)
 {
-    KV_M(get_Count);
-    KV_M(get_Item);
-    KV_M(set_Item);
-    KV_M(Add);
-    KV_M(Contains);
-    KV_M(IndexOf);
-    KV_M(Insert);
-    KV_M(Remove);
-    KV_M(RemoveAt);
-    KV_M(Clear);
+    ReflectListMethods(b);
 }
 
 KV_INTERFACE(IDictionary, "System.Collections", "IDictionary", kCoreImage)
 {
-    KV_M(get_Count);
-    KV_M(get_Item);
-    KV_M(set_Item);
-    KV_M(Add);
-    KV_M(Contains);
-    KV_M(Remove);
-    KV_M(Clear);
+    ReflectDictionaryMethods(b);
 }
 
 KV_REFLECT(ArrayList, "System.Collections", "ArrayList", kCoreImage)
@@ -38,16 +56,7 @@ KV_REFLECT(ArrayList, "System.Collections", "ArrayList", kCoreImage)
     b.Trace(&ArrayList::m_Items);
     b.Implements<ICollection>();
     b.Implements<IList>();
-    KV_M(get_Count);
-    KV_M(get_Item);
-    KV_M(set_Item);
-    KV_M(Add);
-    KV_M(Contains);
-    KV_M(IndexOf);
-    KV_M(Insert);
-    KV_M(Remove);
-    KV_M(RemoveAt);
-    KV_M(Clear);
+    ReflectListMethods(b);
     KV_M(ToArray);
 }
 
@@ -57,14 +66,8 @@ KV_REFLECT(Hashtable, "System.Collections", "Hashtable", kCoreImage)
     b.Trace(&Hashtable::m_Map);
     b.Implements<ICollection>();
     b.Implements<IDictionary>();
-    KV_M(get_Count);
-    KV_M(get_Item);
-    KV_M(set_Item);
-    KV_M(Add);
-    KV_M(Contains);
+    ReflectDictionaryMethods(b);
     KV_M(ContainsKey);
-    KV_M(Remove);
-    KV_M(Clear);
 }
 
 namespace {

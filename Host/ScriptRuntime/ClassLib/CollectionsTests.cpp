@@ -9,6 +9,7 @@
 #include "Host/ScriptRuntime/ClassLib/HashSet.h"
 #include "Host/ScriptRuntime/Core/Collector.h"
 #include "Host/ScriptRuntime/Core/Heap.h"
+#include "Host/ScriptRuntime/Core/RaisedForTests.h"
 
 namespace CollectionsTestTypes {
 
@@ -48,19 +49,6 @@ namespace {
 using namespace sr;
 using namespace CollectionsTestTypes;
 
-std::string Raised(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const ManagedException& e)
-    {
-        return GetFullName(*e.Object()->GetClass());
-    }
-    return "";
-}
-
 TEST(Collections, HashSetKeepsOneOfEachValueInInsertionOrder)
 {
     Ref<HashSet<Ref<String>>> names = New<HashSet<Ref<String>>>();
@@ -96,7 +84,7 @@ TEST(Collections, ModifyingWhileEnumeratingRaises)
     for (int32_t i = 0; i < 3; ++i)
         counts->Add(i, i);
     int visits = 0;
-    EXPECT_EQ(Raised([&] { counts->ForEach([&](int32_t& key, int32_t&) { ++visits, counts->Remove(key); }); }),
+    EXPECT_EQ(RaisedClassName([&] { counts->ForEach([&](int32_t& key, int32_t&) { ++visits, counts->Remove(key); }); }),
               "System.InvalidOperationException");
     EXPECT_EQ(visits, 1);
     counts->ForEach([](int32_t&, int32_t& value) { value *= 10; }); // changing values is allowed
@@ -149,7 +137,7 @@ TEST(Collections, ArrayListIndexesChecksAndComparesByEquals)
         {"remove past the end", [&] { list->RemoveAt(2); }},
     };
     for (const auto& m : misuse)
-        EXPECT_EQ(Raised(m.call), "System.ArgumentOutOfRangeException") << m.what;
+        EXPECT_EQ(RaisedClassName(m.call), "System.ArgumentOutOfRangeException") << m.what;
     list->Clear();
     EXPECT_EQ(list->get_Count(), 0);
 }
@@ -159,9 +147,9 @@ TEST(Collections, HashtableReadsMissingKeysAsNullAndRefusesNullAndDuplicateKeys)
     Ref<Hashtable> table = New<Hashtable>();
     table->Add(String::FromUtf8("k"), BoxValue(int32_t(1)));
     EXPECT_EQ(table->get_Item(String::FromUtf8("missing")).Get(), nullptr);
-    EXPECT_EQ(Raised([&] { table->Add(String::FromUtf8("k"), nullptr); }), "System.ArgumentException");
-    EXPECT_EQ(Raised([&] { table->get_Item(nullptr); }), "System.ArgumentNullException");
-    EXPECT_EQ(Raised([&] { table->set_Item(nullptr, nullptr); }), "System.ArgumentNullException");
+    EXPECT_EQ(RaisedClassName([&] { table->Add(String::FromUtf8("k"), nullptr); }), "System.ArgumentException");
+    EXPECT_EQ(RaisedClassName([&] { table->get_Item(nullptr); }), "System.ArgumentNullException");
+    EXPECT_EQ(RaisedClassName([&] { table->set_Item(nullptr, nullptr); }), "System.ArgumentNullException");
     table->set_Item(String::FromUtf8("k"), BoxValue(int32_t(2)));
     EXPECT_EQ(Unbox<int32_t>(table->get_Item(String::FromUtf8("k")).Get()), 2);
     EXPECT_EQ(table->get_Count(), 1);

@@ -4,23 +4,11 @@
 #include <limits>
 
 #include "Host/ScriptRuntime/ClassLib/DateTime.h"
+#include "Host/ScriptRuntime/Core/RaisedForTests.h"
 
 namespace {
 
 using namespace sr;
-
-std::string Raised(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const ManagedException& e)
-    {
-        return GetFullName(*e.Object()->GetClass());
-    }
-    return "";
-}
 
 TEST(DateTime, CalendarDatesAndTicksConvertBothWays)
 {
@@ -72,8 +60,8 @@ TEST(DateTime, DatesThatDoNotExistAndResultsOutOfRangeRaise)
         [] { DateTime::FromTicks(0).AddDays(std::numeric_limits<double>::quiet_NaN()); },
     };
     for (size_t i = 0; i < std::size(calls); ++i)
-        EXPECT_EQ(Raised(calls[i]), "System.ArgumentOutOfRangeException") << "case " << i;
-    EXPECT_EQ(Raised([] { TimeSpan::FromDays(1e300); }), "System.OverflowException");
+        EXPECT_EQ(RaisedClassName(calls[i]), "System.ArgumentOutOfRangeException") << "case " << i;
+    EXPECT_EQ(RaisedClassName([] { TimeSpan::FromDays(1e300); }), "System.OverflowException");
 }
 
 TEST(DateTime, ArithmeticFollowsTheCalendar)

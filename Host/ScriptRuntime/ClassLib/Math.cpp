@@ -70,14 +70,6 @@ int64_t Math::Abs(int64_t value)
 {
     return CheckedAbs(value);
 }
-float Math::Abs(float value)
-{
-    return std::fabs(value);
-}
-double Math::Abs(double value)
-{
-    return std::fabs(value);
-}
 float Math::Min(float a, float b)
 {
     return NanOr(a, b, a < b ? a : b);
@@ -118,71 +110,6 @@ double Math::Round(double value, int32_t digits)
         return value; // no fractional digits left to round
     double scale = std::pow(10.0, digits);
     return Round(value * scale) / scale;
-}
-
-double Math::Floor(double value)
-{
-    return std::floor(value);
-}
-double Math::Ceiling(double value)
-{
-    return std::ceil(value);
-}
-double Math::Truncate(double value)
-{
-    return std::trunc(value);
-}
-double Math::Sqrt(double value)
-{
-    return std::sqrt(value);
-}
-double Math::Pow(double x, double y)
-{
-    return std::pow(x, y);
-}
-double Math::Exp(double value)
-{
-    return std::exp(value);
-}
-double Math::Log(double value)
-{
-    return std::log(value);
-}
-double Math::Log(double value, double base)
-{
-    return std::log(value) / std::log(base);
-}
-double Math::Log10(double value)
-{
-    return std::log10(value);
-}
-double Math::Sin(double value)
-{
-    return std::sin(value);
-}
-double Math::Cos(double value)
-{
-    return std::cos(value);
-}
-double Math::Tan(double value)
-{
-    return std::tan(value);
-}
-double Math::Asin(double value)
-{
-    return std::asin(value);
-}
-double Math::Acos(double value)
-{
-    return std::acos(value);
-}
-double Math::Atan(double value)
-{
-    return std::atan(value);
-}
-double Math::Atan2(double y, double x)
-{
-    return std::atan2(y, x);
 }
 
 } // namespace sr

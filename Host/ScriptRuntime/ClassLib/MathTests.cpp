@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Host/ScriptRuntime/ClassLib/Math.h"
+#include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 
 namespace {
@@ -32,23 +33,12 @@ TEST(Math, HalvesRoundToTheEvenNeighbour)
 
 TEST(Math, OverflowNotANumberAndBadDigitCountsRaise)
 {
-    auto raised = [](auto&& call) -> std::string {
-        try
-        {
-            call();
-        }
-        catch (const ManagedException& e)
-        {
-            return GetFullName(*e.Object()->GetClass());
-        }
-        return "";
-    };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(raised([] { Math::Abs(std::numeric_limits<int32_t>::min()); }), "System.OverflowException");
-    EXPECT_EQ(raised([] { Math::Abs(std::numeric_limits<int64_t>::min()); }), "System.OverflowException");
-    EXPECT_EQ(raised([&] { Math::Sign(nan); }), "System.ArithmeticException");
-    EXPECT_EQ(raised([] { Math::Round(1.0, 16); }), "System.ArgumentOutOfRangeException");
-    EXPECT_EQ(raised([] { Math::Round(1.0, -1); }), "System.ArgumentOutOfRangeException");
+    EXPECT_EQ(RaisedClassName([] { Math::Abs(std::numeric_limits<int32_t>::min()); }), "System.OverflowException");
+    EXPECT_EQ(RaisedClassName([] { Math::Abs(std::numeric_limits<int64_t>::min()); }), "System.OverflowException");
+    EXPECT_EQ(RaisedClassName([&] { Math::Sign(nan); }), "System.ArithmeticException");
+    EXPECT_EQ(RaisedClassName([] { Math::Round(1.0, 16); }), "System.ArgumentOutOfRangeException");
+    EXPECT_EQ(RaisedClassName([] { Math::Round(1.0, -1); }), "System.ArgumentOutOfRangeException");
     EXPECT_TRUE(IsSubclassOf(&OverflowException::Class(), &ArithmeticException::Class()));
     EXPECT_EQ(Math::Abs(-7), 7);
     EXPECT_EQ(Math::Sign(-0.0), 0);

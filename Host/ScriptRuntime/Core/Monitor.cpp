@@ -144,13 +144,22 @@ void LeaveEntry(MonitorShard& shard, const Object* object, MonitorEntry& entry)
     }
 }
 
-// The entry of a monitor the calling thread owns; raises when it does not.
-MonitorEntry& OwnedEntry(MonitorShard& shard, Object* object)
+// The entry of a monitor the calling thread owns, or null.
+MonitorEntry* FindOwnedEntry(MonitorShard& shard, Object* object)
 {
     auto it = shard.entries.find(object);
     if (it == shard.entries.end() || it->second->nesting == 0 || it->second->owner != std::this_thread::get_id())
+        return nullptr;
+    return it->second;
+}
+
+// The entry of a monitor the calling thread owns; raises when it does not.
+MonitorEntry& OwnedEntry(MonitorShard& shard, Object* object)
+{
+    MonitorEntry* entry = FindOwnedEntry(shard, object);
+    if (!entry)
         ThrowNotOwner();
-    return *it->second;
+    return *entry;
 }
 
 Clock::time_point DeadlineOf(int32_t timeout)
@@ -223,30 +232,33 @@ bool Monitor::Wait(Object* object, int32_t timeoutMilliseconds)
     return signalled;
 }
 
-void Monitor::Pulse(Object* object)
+namespace {
+
+// Releases the longest-waiting `count` waiters (all of them for a negative count).
+void PulseWaiters(Object* object, int32_t count)
 {
     CheckNotNull(object);
     MonitorShard& shard = ShardOf(object);
     std::lock_guard lock(shard.mutex);
     MonitorEntry& entry = OwnedEntry(shard, object);
-    if (!entry.waiters.empty())
+    for (; count != 0 && !entry.waiters.empty(); --count)
     {
         entry.waiters.front()->pulsed = true;
         entry.waiters.pop_front();
-        entry.pulsed.notify_all(); // every waiter checks its own flag
     }
+    entry.pulsed.notify_all(); // every waiter checks its own flag
+}
+
+} // namespace
+
+void Monitor::Pulse(Object* object)
+{
+    PulseWaiters(object, 1);
 }
 
 void Monitor::PulseAll(Object* object)
 {
-    CheckNotNull(object);
-    MonitorShard& shard = ShardOf(object);
-    std::lock_guard lock(shard.mutex);
-    MonitorEntry& entry = OwnedEntry(shard, object);
-    for (Waiter* waiter : entry.waiters)
-        waiter->pulsed = true;
-    entry.waiters.clear();
-    entry.pulsed.notify_all();
+    PulseWaiters(object, -1);
 }
 
 bool Monitor::IsEntered(Object* object)
@@ -254,8 +266,7 @@ bool Monitor::IsEntered(Object* object)
     CheckNotNull(object);
     MonitorShard& shard = ShardOf(object);
     std::lock_guard lock(shard.mutex);
-    auto it = shard.entries.find(object);
-    return it != shard.entries.end() && it->second->nesting > 0 && it->second->owner == std::this_thread::get_id();
+    return FindOwnedEntry(shard, object) != nullptr;
 }
 
 size_t MonitorsInUse()
