@@ -5,15 +5,14 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "Host/ScriptRuntime/Core/Collector.h"
 #include "Host/ScriptRuntime/Core/GCHandle.h"
 #include "Host/ScriptRuntime/Core/Heap.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
-#include "Runtime/Core/Threads/MachineClock.h"
 #include "Testing/FakeClock.h"
+#include "Testing/FakeMachineClock.h"
 
 namespace LifetimeTestTypes {
 
@@ -196,30 +195,17 @@ TEST_F(Lifetime, ExternallyHeldCyclesAndWhatTheyReachSurvive)
     EXPECT_EQ(Added(), 0u);
 }
 
-// The machine clock as the fake clock's seconds, so that the collection timer is driven by hand.
-class FakeMachineClock final : public MachineClock
-{
-public:
-    uint64_t GetAbsoluteTicks() override { return uint64_t(std::llround(clock.Now() * 1e9)); }
-    MachineTimebase GetTimebase() override { return {1, 1}; }
-    FakeClock clock;
-};
-
+// The collection timer, driven by a fake machine clock.
 class CollectionTimer : public Lifetime
 {
 protected:
     void SetUp() override
     {
         saved = GetCollectionSchedule();
-        SetMachineClock(&machine);
         SetCollectionSchedule({size_t(1) << 40, 60.0, 5});
         Lifetime::SetUp(); // its collection starts the interval at time 0
     }
-    void TearDown() override
-    {
-        SetCollectionSchedule(saved);
-        SetMachineClock(nullptr);
-    }
+    void TearDown() override { SetCollectionSchedule(saved); }
     void MakeCycle()
     {
         Ref<Node> a = New<Node>();
@@ -227,19 +213,20 @@ protected:
         a->next->next = a;
     }
     CollectionSchedule saved;
-    FakeMachineClock machine;
+    FakeClock clock;
+    FakeMachineClock machine{clock}; // installed for the fixture's lifetime
 };
 
 TEST_F(CollectionTimer, TheIntervalSinceTheLastCollectionMakesARunDue)
 {
     MakeCycle();
-    machine.clock.Set(59.9);
+    clock.Set(59.9);
     EXPECT_FALSE(CollectGarbageIfDue().ran);
     EXPECT_EQ(Added(), 2u);
-    machine.clock.Set(60.0);
+    clock.Set(60.0);
     EXPECT_TRUE(CollectGarbageIfDue().ran);
     EXPECT_EQ(Added(), 0u);
-    machine.clock.Set(119.0); // the interval restarts at the run
+    clock.Set(119.0); // the interval restarts at the run
     EXPECT_FALSE(CollectGarbageIfDue().ran);
 }
 
@@ -248,7 +235,7 @@ TEST_F(CollectionTimer, TrackedAllocationAndRequestsMakeARunDueBeforeTheInterval
     SetCollectionSchedule({2 * sizeof(Node), 60.0, 5});
     EXPECT_FALSE(CollectGarbageIfDue().ran);
     MakeCycle(); // two tracked nodes reach the threshold
-    machine.clock.Set(1.0);
+    clock.Set(1.0);
     EXPECT_TRUE(CollectGarbageIfDue().ran);
     EXPECT_EQ(Added(), 0u);
     EXPECT_FALSE(CollectGarbageIfDue().ran); // the run reset the allocation count
