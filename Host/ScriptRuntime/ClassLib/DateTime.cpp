@@ -320,6 +320,13 @@ DateTime DateTime::AddMonths(int32_t months) const
                      get_Kind());
 }
 
+DateTime DateTime::AddYears(int32_t years) const
+{
+    if (years < -10000 || years > 10000)
+        ThrowUnrepresentable(); // before the months are counted, which could overflow
+    return AddMonths(years * 12);
+}
+
 int32_t DateTime::CompareTo(DateTime other) const
 {
     return (get_Ticks() > other.get_Ticks()) - (get_Ticks() < other.get_Ticks());

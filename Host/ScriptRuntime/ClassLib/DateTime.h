@@ -103,7 +103,7 @@ struct DateTime
     DateTime AddDays(double value) const;
     // The day is cut to the target month's length (31 January + 1 month = 28 or 29 February).
     DateTime AddMonths(int32_t months) const;
-    DateTime AddYears(int32_t years) const { return AddMonths(years * 12); }
+    DateTime AddYears(int32_t years) const;
     TimeSpan Subtract(DateTime other) const { return {get_Ticks() - other.get_Ticks()}; }
     int32_t CompareTo(DateTime other) const;
 

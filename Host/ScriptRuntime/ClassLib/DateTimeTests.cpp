@@ -57,6 +57,7 @@ TEST(DateTime, DatesThatDoNotExistAndResultsOutOfRangeRaise)
         [] { DateTime::FromTicks(0).AddTicks(-1); },
         [] { DateTime::FromTicks(DateTime::kMaxTicks).AddMilliseconds(1); },
         [] { DateTime::FromParts(9999, 12, 1).AddMonths(1); },
+        [] { DateTime::FromTicks(0).AddYears(std::numeric_limits<int32_t>::max()); },
         [] { DateTime::FromTicks(0).AddDays(std::numeric_limits<double>::quiet_NaN()); },
     };
     for (size_t i = 0; i < std::size(calls); ++i)
