@@ -96,7 +96,7 @@ bool RuntimeType::IsInstanceOfType(Object* object)
     return object && sr::IsSubclassOf(object->GetClass(), m_Type);
 }
 
-Ref<Array<Ref<Object>>> RuntimeType::GetCustomAttributes(RuntimeType* attributeType, bool inherit)
+Ref<ArrayBase> RuntimeType::GetCustomAttributes(RuntimeType* attributeType, bool inherit)
 {
     const ClassInfo& attribute = RequireAttributeClass(attributeType);
     std::vector<Object*> found = AttributesOf(m_Type, attribute, inherit);
@@ -104,7 +104,7 @@ Ref<Array<Ref<Object>>> RuntimeType::GetCustomAttributes(RuntimeType* attributeT
     auto* slots = static_cast<RefArray*>(array.Get())->Slots();
     for (size_t i = 0; i < found.size(); ++i)
         StoreRef(&slots[i], found[i]);
-    return Ref<Array<Ref<Object>>>::Adopt(static_cast<Array<Ref<Object>>*>(array.Detach()));
+    return array;
 }
 
 bool RuntimeType::IsDefined(RuntimeType* attributeType, bool inherit)

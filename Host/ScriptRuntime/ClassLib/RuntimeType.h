@@ -42,9 +42,9 @@ public:
     bool IsAssignableFrom(RuntimeType* other);
     bool IsInstanceOfType(Object* object);
     // The class's own custom attributes of the attribute type (and with `inherit` those of its
-    // bases), as an array of that attribute type; a null attribute type raises
-    // ArgumentNullException.
-    Ref<Array<Ref<Object>>> GetCustomAttributes(RuntimeType* attributeType, bool inherit);
+    // bases), as an array of that attribute type (Cast it to Array<Ref<A>>); a null attribute
+    // type raises ArgumentNullException.
+    Ref<ArrayBase> GetCustomAttributes(RuntimeType* attributeType, bool inherit);
     bool IsDefined(RuntimeType* attributeType, bool inherit);
     String* ToString() override;
 

@@ -112,11 +112,13 @@ TEST(RuntimeType, SubclassTestsLeaveOutTheTypeItselfAndInterfacesAssignabilityDo
 TEST(RuntimeType, CustomAttributesComeAsAnArrayOfTheAttributeType)
 {
     RuntimeType* tile = TypeOf<Tile>();
-    Ref<Array<Ref<Object>>> required = tile->GetCustomAttributes(TypeOf<RequiresAttribute>(), false);
+    auto required = Cast<Array<Ref<RequiresAttribute>>>(tile->GetCustomAttributes(TypeOf<RequiresAttribute>(), false));
     ASSERT_EQ(required->Length(), 2u);
     EXPECT_EQ(required->GetClass()->element, &RequiresAttribute::Class());
-    EXPECT_EQ(Cast<RequiresAttribute>((*required)[0])->type.Get(), TypeOf<Piece>());
-    EXPECT_EQ(Cast<RequiresAttribute>((*required)[1])->type.Get(), TypeOf<IPlayable>());
+    EXPECT_EQ((*required)[0]->type.Get(), TypeOf<Piece>());
+    EXPECT_EQ((*required)[1]->type.Get(), TypeOf<IPlayable>());
+    EXPECT_THROW(Cast<Array<Ref<String>>>(tile->GetCustomAttributes(TypeOf<RequiresAttribute>(), false)),
+                 ManagedException); // an array of another element type
 
     EXPECT_EQ(tile->GetCustomAttributes(TypeOf<MarkerAttribute>(), false)->Length(), 0u); // empty, not null
     EXPECT_EQ(tile->GetCustomAttributes(TypeOf<MarkerAttribute>(), true)->Length(), 1u);
