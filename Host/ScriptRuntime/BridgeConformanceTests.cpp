@@ -336,3 +336,33 @@ TEST_F(BridgeConformance, InternalCallsRegisteredUntypedResolveByTheirCutName)
 }
 
 } // namespace
+
+namespace {
+
+using namespace Bridge;
+
+// The common class table's lookups in the core library, in the order the script manager makes
+// them, then its methods and the array of System.Single.
+TEST_F(BridgeConformance, TheCommonScriptingClassesAreAllInTheCoreLibrary)
+{
+    const char* const classes[][2] = {
+        {"System.Collections", "IEnumerator"}, {"System", "Object"},   {"System", "String"},
+        {"System", "Int32"},                   {"System", "Single"},   {"System", "Double"},
+        {"System", "Byte"},                    {"System", "Char"},     {"System", "IntPtr"},
+        {"System", "UInt16"},                  {"System", "UInt32"},   {"System", "Int16"},
+        {"System", "Int64"},                   {"System", "Boolean"},  {"System", "MulticastDelegate"},
+        {"System.Collections", "Hashtable"},   {"System.Collections", "ArrayList"},
+        {"System.Collections", "IList"},       {"System.Collections", "IDictionary"},
+        {"System", "DateTime"},                {"System", "Enum"},     {"System", "IDisposable"},
+    };
+    for (const auto& name : classes)
+        EXPECT_NE(FindClassInImage(GetCoreLibraryImage(), name[0], name[1]), nullptr) << name[0] << "." << name[1];
+    ScriptingClassPtr enumerator = FindClassInImage(GetCoreLibraryImage(), "System.Collections", "IEnumerator");
+    EXPECT_NE(FindMethod(enumerator, "MoveNext", -1, 0), nullptr);
+    EXPECT_NE(FindMethod(enumerator, "get_Current", -1, 0), nullptr);
+    EXPECT_NE(FindMethod(FindClassInImage(GetCoreLibraryImage(), "System", "IDisposable"), "Dispose", -1, 0), nullptr);
+    ScriptingClassPtr singles = GetArrayClass(FindClassInImage(GetCoreLibraryImage(), "System", "Single"), 1);
+    EXPECT_EQ(GetArrayElementSize(singles), 4);
+}
+
+} // namespace

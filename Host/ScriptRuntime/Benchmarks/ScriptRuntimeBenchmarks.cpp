@@ -15,8 +15,10 @@ class Small : public Object
 {
     KV_CLASS(Small, Object)
 public:
-    virtual int32_t Step(int32_t value) { return value + counter++; }
-    virtual void Touch(int32_t value) { counter += value; }
+    // Not inlined, so that the direct calls below are real virtual calls: otherwise the compiler
+    // inlines them behind a guess of the dynamic type, and the comparison measures an empty loop.
+    [[gnu::noinline]] virtual int32_t Step(int32_t value) { return value + counter++; }
+    [[gnu::noinline]] virtual void Touch(int32_t value) { counter += value; }
     int32_t counter = 0;
     Ref<Small> next;
 };

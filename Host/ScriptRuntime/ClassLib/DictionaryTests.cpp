@@ -6,6 +6,7 @@
 #include "Host/ScriptRuntime/ClassLib/Dictionary.h"
 #include "Host/ScriptRuntime/Core/Collector.h"
 #include "Host/ScriptRuntime/Core/Heap.h"
+#include "Host/ScriptRuntime/Core/RaisedForTests.h"
 
 namespace DictionaryTestTypes {
 
@@ -69,19 +70,8 @@ TEST(Dictionary, MissingAndDuplicateKeysRaise)
 {
     Ref<Dictionary<EventId, int32_t>> counts = New<Dictionary<EventId, int32_t>>();
     counts->Add(EventId::ShowTip, 1);
-    auto raised = [](auto&& call) -> std::string {
-        try
-        {
-            call();
-        }
-        catch (const ManagedException& e)
-        {
-            return GetFullName(*e.Object()->GetClass());
-        }
-        return "";
-    };
-    EXPECT_EQ(raised([&] { counts->Add(EventId::ShowTip, 2); }), "System.ArgumentException");
-    EXPECT_EQ(raised([&] { counts->Get(EventId::HideTip); }), "System.Collections.Generic.KeyNotFoundException");
+    EXPECT_EQ(RaisedClassName([&] { counts->Add(EventId::ShowTip, 2); }), "System.ArgumentException");
+    EXPECT_EQ(RaisedClassName([&] { counts->Get(EventId::HideTip); }), "System.Collections.Generic.KeyNotFoundException");
     EXPECT_TRUE(counts->ContainsKey(EventId::ShowTip));
     EXPECT_STREQ(counts->GetClass()->name, "Dictionary`2");
     EXPECT_EQ(counts->GetClass()->genericArgs.at(0), &ClassOf<EventId>());

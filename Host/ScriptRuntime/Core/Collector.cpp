@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <unordered_set>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Host/ScriptRuntime/Core/Heap.h"
 #include "Host/ScriptRuntime/Core/Metadata.h"
 #include "Host/ScriptRuntime/Core/Threads.h"
+#include "Runtime/Core/Threads/MachineClock.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 
@@ -21,6 +23,27 @@ namespace sr {
 namespace {
 
 std::atomic<bool> g_CollectionRequested{false};
+
+// The schedule and the time of the last collection: main-thread state (the periodic check and
+// collections run there), kept under one lock so that settings may come from anywhere.
+struct ScheduleState
+{
+    std::mutex mutex;
+    CollectionSchedule schedule;
+    double lastCollection = -1.0; // negative: not known yet; the first check starts the interval
+};
+ScheduleState& GetScheduleState()
+{
+    static ScheduleState* const state = new ScheduleState();
+    return *state;
+}
+
+void NoteCollection()
+{
+    ScheduleState& state = GetScheduleState();
+    std::lock_guard lock(state.mutex);
+    state.lastCollection = GetTimeSinceStartup();
+}
 
 bool InCollection(Object* object)
 {
@@ -128,6 +151,7 @@ CollectionStats Collect(int parkTimeoutMilliseconds)
     std::vector<Object*> garbage = FindCyclicGarbage(stats);
     ResumeTheWorld();
     ResetTrackedBytes();
+    NoteCollection();
     g_CollectionRequested.store(false);
     stats.ran = true;
     stats.garbage = garbage.size();
@@ -153,11 +177,36 @@ void RequestGarbageCollection()
     g_CollectionRequested.store(true);
 }
 
-CollectionStats CollectGarbageIfDue(size_t thresholdBytes, int parkTimeoutMilliseconds)
+void SetCollectionSchedule(const CollectionSchedule& schedule)
 {
-    if (!g_CollectionRequested.load() && TrackedBytesSinceCollection() < thresholdBytes)
+    ScheduleState& state = GetScheduleState();
+    std::lock_guard lock(state.mutex);
+    state.schedule = schedule;
+}
+
+CollectionSchedule GetCollectionSchedule()
+{
+    ScheduleState& state = GetScheduleState();
+    std::lock_guard lock(state.mutex);
+    return state.schedule;
+}
+
+CollectionStats CollectGarbageIfDue()
+{
+    double now = GetTimeSinceStartup();
+    CollectionSchedule schedule;
+    bool intervalPassed;
+    {
+        ScheduleState& state = GetScheduleState();
+        std::lock_guard lock(state.mutex);
+        if (state.lastCollection < 0.0)
+            state.lastCollection = now;
+        schedule = state.schedule;
+        intervalPassed = now - state.lastCollection >= schedule.intervalSeconds;
+    }
+    if (!g_CollectionRequested.load() && !intervalPassed && TrackedBytesSinceCollection() < schedule.thresholdBytes)
         return {};
-    return Collect(parkTimeoutMilliseconds);
+    return Collect(schedule.parkTimeoutMilliseconds);
 }
 
 // --- Liveness walk ------------------------------------------------------------------------

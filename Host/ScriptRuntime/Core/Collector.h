@@ -21,10 +21,22 @@ struct CollectionStats
 CollectionStats CollectGarbage();
 // GC.Collect() from script: the collection runs at the next safe point.
 void RequestGarbageCollection();
-// The periodic check at the end of a frame: collects when requested or when the tracked
-// allocation since the last collection passed the threshold. A worker that does not park within
-// the timeout makes it skip this run (counting has freed all acyclic garbage already).
-CollectionStats CollectGarbageIfDue(size_t thresholdBytes, int parkTimeoutMilliseconds);
+// When the periodic check collects: once the tracked allocation since the last collection
+// passed the threshold, once the interval has gone by since the last collection, or when script
+// code asked for one.
+struct CollectionSchedule
+{
+    size_t thresholdBytes = size_t(8) << 20;
+    double intervalSeconds = 60.0;
+    int parkTimeoutMilliseconds = 5; // a worker that does not park in time skips the run
+};
+void SetCollectionSchedule(const CollectionSchedule& schedule);
+CollectionSchedule GetCollectionSchedule();
+
+// The periodic check at the end of a frame, on the main thread. Time comes from the machine
+// clock (GetTimeSinceStartup). A run skipped because a worker did not park stays due, so the next
+// check tries again; skipping is safe, as counting has freed all acyclic garbage already.
+CollectionStats CollectGarbageIfDue();
 
 // The liveness walk: reports every reachable object whose class is (or derives from) the
 // filter, in batches through `found`.

@@ -104,12 +104,15 @@ TEST(CollectorConcurrency, APeriodicRunIsSkippedWhenAWorkerDoesNotPark)
     });
     while (!attached.load())
         std::this_thread::yield();
+    const CollectionSchedule saved = GetCollectionSchedule();
+    SetCollectionSchedule({size_t(-1), 1e12, 1}); // only the request makes a run due
     RequestGarbageCollection();
-    EXPECT_FALSE(CollectGarbageIfDue(size_t(-1), 1).ran);
+    EXPECT_FALSE(CollectGarbageIfDue().ran);
     release.store(true);
     busy.join();
-    EXPECT_TRUE(CollectGarbageIfDue(size_t(-1), 1).ran); // still requested, and nobody is in the way now
-    EXPECT_FALSE(CollectGarbageIfDue(size_t(-1), 1).ran); // the request was served
+    EXPECT_TRUE(CollectGarbageIfDue().ran);  // still requested, and nobody is in the way now
+    EXPECT_FALSE(CollectGarbageIfDue().ran); // the request was served
+    SetCollectionSchedule(saved);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace sr {
 
 namespace detail {
 
-thread_local FrameStack tl_Frames{nullptr, 0, 0};
+constinit thread_local FrameStack tl_Frames{nullptr, 0, 0};
 
 namespace {
 // Frees the frame storage of threads that pushed a frame.
@@ -35,6 +35,27 @@ void GrowFrames()
     delete[] tl_Frames.frames;
     tl_Frames.frames = frames;
     tl_Frames.capacity = capacity;
+}
+
+bool HandTargetToFrame(Object* object) noexcept
+{
+    for (size_t i = tl_Frames.depth; i-- > 0;)
+    {
+        Frame& frame = tl_Frames.frames[i];
+        if (frame.target == object)
+        {
+            PrefixOf(object)->count.store(1, std::memory_order_relaxed); // the frame's reference
+            frame.ownsTarget = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ReleaseFrameTarget(Frame& frame) noexcept
+{
+    frame.ownsTarget = false;
+    Release(frame.target); // an outer frame with the same target takes it over again
 }
 
 } // namespace detail
@@ -85,8 +106,11 @@ KV_REFLECT_EXCEPTION(ExecutionEngineException, "System")
 KV_REFLECT_EXCEPTION(FormatException, "System")
 KV_REFLECT_EXCEPTION(KeyNotFoundException, "System.Collections.Generic")
 KV_REFLECT_EXCEPTION(SecurityException, "System.Security")
+KV_REFLECT_EXCEPTION(ArithmeticException, "System")
 KV_REFLECT_EXCEPTION(OverflowException, "System")
 KV_REFLECT_EXCEPTION(DivideByZeroException, "System")
+KV_REFLECT_EXCEPTION(ObjectDisposedException, "System")
+KV_REFLECT_EXCEPTION(MarshalDirectiveException, "System.Runtime.InteropServices")
 #undef KV_REFLECT_EXCEPTION
 
 std::string Exception::MessageUtf8() const
@@ -105,7 +129,24 @@ void Exception::CaptureStackTrace()
 {
     auto frames = CurrentFrames();
     m_Frames.assign(frames.begin(), frames.end());
+    for (Frame& frame : m_Frames)
+        frame.target = nullptr; // the copy names methods only; targets are not held
     m_Captured = true;
+}
+
+void Exception::AddInternalCallFrame(const char* name, size_t depth)
+{
+    auto current = CurrentFrames();
+    if (!m_Captured || m_StackTraceText.Get() || m_Frames.size() < depth || current.size() < depth)
+        return;
+    for (size_t i = 0; i < depth; ++i)
+        if (m_Frames[i].method != current[i].method || m_Frames[i].name != current[i].name)
+            return; // raised elsewhere and only passing through
+    if (m_Frames.size() > depth && !m_Frames[depth].method && m_Frames[depth].name == name)
+        return; // already added by this call (the exception is raised again)
+    Frame frame;
+    frame.name = name;
+    m_Frames.insert(m_Frames.begin() + ptrdiff_t(depth), frame);
 }
 
 ManagedException::ManagedException(Ref<Exception> exception) : m_Exception(std::move(exception))

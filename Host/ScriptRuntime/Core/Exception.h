@@ -11,38 +11,61 @@
 
 namespace sr {
 
-// One entry of the per-thread frame stack: a registered method, or a plain name (internal
-// calls, delegate and coroutine steps).
+// One entry of the per-thread frame stack: a registered method, or a plain name (delegate and
+// coroutine steps). A method frame also names its target object: while the frame is on the
+// stack, the target's last reference going (the method destroying its own object) hands the
+// reference to the frame instead, and the object dies when the frame pops. So an invocation
+// keeps its target alive without touching its count.
 struct Frame
 {
     const MethodInfo* method = nullptr;
     const char* name = nullptr;
+    Object* target = nullptr;
+    bool ownsTarget = false; // the frame holds the target's last reference
 };
 
 namespace detail {
-// A plain thread-local (no initialisation guard on the hot path), grown on demand.
+// A plain thread-local (constant-initialised: no guard or wrapper on the hot path), grown on
+// demand.
 struct FrameStack
 {
     Frame* frames;
     size_t depth;
     size_t capacity;
 };
-extern thread_local FrameStack tl_Frames;
+extern constinit thread_local FrameStack tl_Frames;
 void GrowFrames();
-inline void PushFrame(Frame frame)
+inline void PushFrame(const MethodInfo* method, const char* name, Object* target)
 {
     if (tl_Frames.depth == tl_Frames.capacity) [[unlikely]]
         GrowFrames();
-    tl_Frames.frames[tl_Frames.depth++] = frame;
+    Frame& frame = tl_Frames.frames[tl_Frames.depth++];
+    frame.method = method;
+    frame.name = name;
+    frame.target = target;
+    frame.ownsTarget = false;
 }
+void ReleaseFrameTarget(Frame& frame) noexcept;
+inline void PopFrame() noexcept
+{
+    Frame& frame = tl_Frames.frames[--tl_Frames.depth];
+    if (frame.ownsTarget) [[unlikely]]
+        ReleaseFrameTarget(frame);
+}
+// Called when an object's last reference goes: true when a frame of this thread has it as its
+// target and took the reference over.
+bool HandTargetToFrame(Object* object) noexcept;
 } // namespace detail
 
 class FrameScope
 {
 public:
-    explicit FrameScope(const MethodInfo* method) { detail::PushFrame({method, nullptr}); }
-    explicit FrameScope(const char* name) { detail::PushFrame({nullptr, name}); }
-    ~FrameScope() { --detail::tl_Frames.depth; }
+    explicit FrameScope(const MethodInfo* method, Object* target = nullptr)
+    {
+        detail::PushFrame(method, nullptr, target);
+    }
+    explicit FrameScope(const char* name) { detail::PushFrame(nullptr, name, nullptr); }
+    ~FrameScope() { detail::PopFrame(); }
     FrameScope(const FrameScope&) = delete;
     FrameScope& operator=(const FrameScope&) = delete;
 };
@@ -71,6 +94,9 @@ public:
     std::string StackTrace() const;
     void CaptureStackTrace();
     bool HasStackTrace() const { return m_Captured; }
+    // An internal call that the exception unwinds through adds its name to the trace, at the
+    // depth the call was made from, when the exception was raised inside that call.
+    void AddInternalCallFrame(const char* name, size_t depth);
 
 private:
     std::vector<Frame> m_Frames; // method records are immortal metadata, not counted objects
@@ -147,8 +173,11 @@ KV_EXCEPTION_CLASS(ExecutionEngineException, SystemException)
 KV_EXCEPTION_CLASS(FormatException, SystemException)
 KV_EXCEPTION_CLASS(KeyNotFoundException, SystemException)
 KV_EXCEPTION_CLASS(SecurityException, SystemException)
-KV_EXCEPTION_CLASS(OverflowException, SystemException)
-KV_EXCEPTION_CLASS(DivideByZeroException, SystemException)
+KV_EXCEPTION_CLASS(ArithmeticException, SystemException)
+KV_EXCEPTION_CLASS(OverflowException, ArithmeticException)
+KV_EXCEPTION_CLASS(DivideByZeroException, ArithmeticException)
+KV_EXCEPTION_CLASS(ObjectDisposedException, InvalidOperationException)
+KV_EXCEPTION_CLASS(MarshalDirectiveException, SystemException)
 
 template <class T>
 T* ManagedException::As() const

@@ -125,7 +125,7 @@ struct CoverageRecorder
     CoverageRecorder* previous;
     std::vector<int32_t> offsets;
 };
-thread_local CoverageRecorder* tl_Coverage = nullptr;
+constinit thread_local CoverageRecorder* tl_Coverage = nullptr;
 
 void NoteRefMember(CoverageRecorder* recorder, const void* slot) noexcept
 {
@@ -254,6 +254,8 @@ void DestroyObject(Object* object) noexcept
 
 void ReleaseLastReference(Object* object) noexcept
 {
+    if (detail::tl_Frames.depth != 0 && detail::HandTargetToFrame(object))
+        return; // a method of the object is running on this thread: it dies when that call ends
     ObjectPrefix* prefix = PrefixOf(object);
     uint16_t flags = prefix->flags.load(std::memory_order_acquire);
     if ((flags & kObjectFinalizable) && !(flags & kObjectFinalized))
@@ -413,7 +415,7 @@ void ForEachStaticRoot(const std::function<void(Object*)>& visit)
 
 namespace detail {
 
-thread_local ThreadPool tl_Pool{nullptr, 0, 0};
+constinit thread_local ThreadPool tl_Pool{nullptr, 0, 0};
 
 void ReleasePoolDownTo(size_t mark) noexcept
 {

@@ -56,23 +56,35 @@ public:
 
     constexpr explicit ICallSlot(const char* fullName) : m_Name(fullName) {}
 
-    ScriptResult<R> operator()(A... args)
+    // Inlined into the caller, so that a resolved call costs about what a call through a plain
+    // function pointer costs.
+    [[gnu::always_inline]] ScriptResult<R> operator()(A... args)
     {
         Function function = m_Function.load(std::memory_order_relaxed);
         if (!function) [[unlikely]]
             function = Resolve();
-        FrameScope frame(m_Name);
         PoolScope pool; // objects pooled during the call are released when it closes...
-        if constexpr (ManagedPointer<R>)
-            return Ref<std::remove_pointer_t<R>>(function(args...)); // ...after the result holds its own
-        else
-            return function(args...);
+        try
+        {
+            if constexpr (ManagedPointer<R>)
+                return Ref<std::remove_pointer_t<R>>(function(args...)); // ...after the result holds its own
+            else
+                return function(args...);
+        }
+        catch (const ManagedException& e)
+        {
+            // No frame is pushed on the way in; an exception raised inside gets the call's frame
+            // on the way out, at the depth the call was made from (the frames pushed inside have
+            // been popped by now).
+            e.Object()->AddInternalCallFrame(m_Name, detail::tl_Frames.depth);
+            throw;
+        }
     }
 
     const char* Name() const { return m_Name; }
 
 private:
-    Function Resolve()
+    [[gnu::noinline]] Function Resolve()
     {
         auto function = reinterpret_cast<Function>(ResolveInternalCall(m_Name, SignatureOf<R(A...)>()));
         if (!function)

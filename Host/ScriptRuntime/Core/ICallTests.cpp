@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Host/ScriptRuntime/Core/ICallTable.h"
+#include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 
 namespace ICallTestTypes {
@@ -120,20 +121,6 @@ class ICall : public ::testing::Test
 {
 protected:
     void SetUp() override { RegisterTestInternalCalls(); }
-    std::string RaisedClass(const std::function<void()>& call, std::string* message = nullptr)
-    {
-        try
-        {
-            call();
-        }
-        catch (const ManagedException& e)
-        {
-            if (message)
-                *message = e.Object()->MessageUtf8();
-            return GetFullName(*e.Object()->GetClass());
-        }
-        return "";
-    }
     PoolScope pool;
 };
 
@@ -180,9 +167,29 @@ TEST_F(ICall, ManagedResultsOutliveTheCallsPoolScope)
 TEST_F(ICall, BindingExceptionsReachTheScriptCaller)
 {
     Vector3 position;
-    EXPECT_EQ(RaisedClass([&] { icall::Probe_INTERNAL_get_position(nullptr, &position); }),
+    EXPECT_EQ(RaisedClassName([&] { icall::Probe_INTERNAL_get_position(nullptr, &position); }),
               "System.NullReferenceException");
     EXPECT_TRUE(CurrentFrames().empty());
+}
+
+// The slot pushes no frame on the way in; an exception raised inside the call still names it,
+// between the caller's frame and nothing else, and only once when raised again.
+TEST_F(ICall, AnExceptionRaisedInsideACallNamesItInTheTrace)
+{
+    Vector3 position;
+    std::string trace;
+    {
+        FrameScope caller("Game.Script:Update ()");
+        try
+        {
+            icall::Probe_INTERNAL_get_position(nullptr, &position);
+        }
+        catch (const ManagedException& e)
+        {
+            trace = e.Object()->StackTrace();
+        }
+    }
+    EXPECT_EQ(trace, "KolviEngine.Probe::INTERNAL_get_position(KolviEngine.Vector3&)\nGame.Script:Update ()\n");
 }
 
 TEST_F(ICall, GeneratedBodiesAnswerZeroNothingOrNotImplemented)
@@ -195,7 +202,7 @@ TEST_F(ICall, GeneratedBodiesAnswerZeroNothingOrNotImplemented)
     icall::Probe_INTERNAL_CALL_DrawLine(&from, &to);
     Ref<Probe> probe = New<Probe>();
     std::string message;
-    EXPECT_EQ(RaisedClass([&] { icall::Probe_get_volume(probe.Get()); }, &message), "System.Exception");
+    EXPECT_EQ(RaisedClassName([&] { icall::Probe_get_volume(probe.Get()); }, &message), "System.Exception");
     EXPECT_EQ(message, "not implemented");
 }
 
@@ -210,7 +217,7 @@ TEST_F(ICall, AnUnregisteredCallRaisesOnEveryCallUntilItIsRegistered)
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         std::string message;
-        EXPECT_EQ(RaisedClass([&] { late(); }, &message), "System.MissingMethodException");
+        EXPECT_EQ(RaisedClassName([&] { late(); }, &message), "System.MissingMethodException");
         EXPECT_EQ(message, "KolviEngine.Late::Value()");
     }
     RegisterInternalCall("KolviEngine.Late::Value", &LateValue);
@@ -238,7 +245,7 @@ TEST_F(ICall, ARegistrationOfAnotherSignatureFailsTheCheck)
     ICallSlot<int32_t(int32_t)> slot{"KolviEngine.Mismatch::Half(System.Int32)"};
     g_Failures.clear();
     SetCheckFailureHandler([](const char* check, const std::string&) { g_Failures.push_back(check); });
-    EXPECT_EQ(RaisedClass([&] { slot(4); }), "System.MissingMethodException");
+    EXPECT_EQ(RaisedClassName([&] { slot(4); }), "System.MissingMethodException");
     SetCheckFailureHandler(nullptr);
     ASSERT_EQ(g_Failures.size(), 1u);
     EXPECT_EQ(g_Failures[0], "internal-call signature");

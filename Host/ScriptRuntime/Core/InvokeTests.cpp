@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "Host/ScriptRuntime/Core/GCHandle.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 
 namespace InvokeTestTypes {
@@ -57,6 +58,7 @@ public:
         keepSelf = nullptr; // the object must survive until the call returns
         return calls + 1;
     }
+    int32_t DropSelfThenAdd();
     int32_t Sides() override { return 4; }
     int32_t Nested(int32_t depth);
     static Ref<String> Describe(int32_t value) { return String::FromUtf8("value " + std::to_string(value)); }
@@ -85,9 +87,21 @@ KV_REFLECT(Calculator, "Tests", "Calculator", kTestImage)
     KV_M(Echo);
     KV_M(TryGet);
     KV_M(DropSelf);
+    KV_M(DropSelfThenAdd);
     KV_M(Nested);
     KV_M(Describe);
     b.Implements<IShape>();
+}
+
+int32_t Calculator::DropSelfThenAdd()
+{
+    const MethodInfo* drop = FindMethod(&Class(), "DropSelf", 0, 0);
+    const MethodInfo* add = FindMethod(&Class(), "Add", 2, 0);
+    Object* exception = nullptr;
+    drop->invoke(drop, this, nullptr, &exception);
+    int32_t a = 2, b = 3;
+    void* args[] = {&a, &b};
+    return Unbox<int32_t>(add->invoke(add, this, args, &exception));
 }
 
 int32_t Calculator::Nested(int32_t depth)
@@ -231,11 +245,31 @@ TEST_F(Invoke, TheCallKeepsItsTargetAliveWhenTheTargetDropsItself)
 {
     Calculator* raw = calculator.Get();
     raw->keepSelf = calculator;
+    GCHandle watch = NewGCHandle(raw, GCHandleKind::Weak);
     calculator = nullptr; // only the object's own field holds it now
     const MethodInfo* drop = FindMethod(&Calculator::Class(), "DropSelf", 0, 0);
     Object* result = drop->invoke(drop, raw, nullptr, &exception);
     EXPECT_EQ(exception, nullptr);
     EXPECT_EQ(Unbox<int32_t>(result), 1);
+    EXPECT_EQ(GetGCHandleTarget(watch).Get(), nullptr); // it died when the call returned
+    EXPECT_TRUE(CurrentFrames().empty());
+    FreeGCHandle(watch);
+}
+
+// A method that drops its own object and then calls another of its methods: the inner call's
+// frame does not free it either, and the object dies with the outer call.
+TEST_F(Invoke, NestedCallsOnADroppedTargetKeepItUntilTheOutermostReturns)
+{
+    Calculator* raw = calculator.Get();
+    raw->keepSelf = calculator;
+    GCHandle watch = NewGCHandle(raw, GCHandleKind::Weak);
+    calculator = nullptr;
+    const MethodInfo* dropThenAdd = FindMethod(&Calculator::Class(), "DropSelfThenAdd", 0, 0);
+    Object* result = dropThenAdd->invoke(dropThenAdd, raw, nullptr, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(Unbox<int32_t>(result), 5);
+    EXPECT_EQ(GetGCHandleTarget(watch).Get(), nullptr);
+    FreeGCHandle(watch);
 }
 
 TEST_F(Invoke, StaticMethodsTakeNoTarget)

@@ -11,6 +11,8 @@
 #include "Host/ScriptRuntime/Core/GCHandle.h"
 #include "Host/ScriptRuntime/Core/Heap.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
+#include "Testing/FakeClock.h"
+#include "Testing/FakeMachineClock.h"
 
 namespace LifetimeTestTypes {
 
@@ -191,6 +193,55 @@ TEST_F(Lifetime, ExternallyHeldCyclesAndWhatTheyReachSurvive)
     EXPECT_EQ(Added(), 3u); // the bag's cycle remains until a collection
     CollectGarbage();
     EXPECT_EQ(Added(), 0u);
+}
+
+// The collection timer, driven by a fake machine clock.
+class CollectionTimer : public Lifetime
+{
+protected:
+    void SetUp() override
+    {
+        saved = GetCollectionSchedule();
+        SetCollectionSchedule({size_t(1) << 40, 60.0, 5});
+        Lifetime::SetUp(); // its collection starts the interval at time 0
+    }
+    void TearDown() override { SetCollectionSchedule(saved); }
+    void MakeCycle()
+    {
+        Ref<Node> a = New<Node>();
+        a->next = New<Node>();
+        a->next->next = a;
+    }
+    CollectionSchedule saved;
+    FakeClock clock;
+    FakeMachineClock machine{clock}; // installed for the fixture's lifetime
+};
+
+TEST_F(CollectionTimer, TheIntervalSinceTheLastCollectionMakesARunDue)
+{
+    MakeCycle();
+    clock.Set(59.9);
+    EXPECT_FALSE(CollectGarbageIfDue().ran);
+    EXPECT_EQ(Added(), 2u);
+    clock.Set(60.0);
+    EXPECT_TRUE(CollectGarbageIfDue().ran);
+    EXPECT_EQ(Added(), 0u);
+    clock.Set(119.0); // the interval restarts at the run
+    EXPECT_FALSE(CollectGarbageIfDue().ran);
+}
+
+TEST_F(CollectionTimer, TrackedAllocationAndRequestsMakeARunDueBeforeTheInterval)
+{
+    SetCollectionSchedule({2 * sizeof(Node), 60.0, 5});
+    EXPECT_FALSE(CollectGarbageIfDue().ran);
+    MakeCycle(); // two tracked nodes reach the threshold
+    clock.Set(1.0);
+    EXPECT_TRUE(CollectGarbageIfDue().ran);
+    EXPECT_EQ(Added(), 0u);
+    EXPECT_FALSE(CollectGarbageIfDue().ran); // the run reset the allocation count
+    RequestGarbageCollection();
+    EXPECT_TRUE(CollectGarbageIfDue().ran);
+    EXPECT_FALSE(CollectGarbageIfDue().ran);
 }
 
 TEST_F(Lifetime, FinalizableObjectsWaitForTheMainThreadQueue)

@@ -188,8 +188,13 @@ AutoRegister::AutoRegister(const ClassInfo& (*build)())
     AutoRegistered().push_back(build);
 }
 
+namespace detail {
+void BuildClassLibrary(); // the class library's classes found only by name (ClassLib)
+}
+
 void RegisterAllClasses()
 {
+    detail::BuildClassLibrary();
     for (auto build : AutoRegistered())
         build();
 }
@@ -251,6 +256,14 @@ void AddAttribute(std::vector<AttrEntry>& attrs, const ClassInfo& cls, Ref<Objec
 {
     MakeImmortal(instance.Get());
     attrs.push_back({&cls, instance.Detach()});
+}
+
+int32_t HashBytes(const void* data, size_t size)
+{
+    uint32_t hash = 2166136261u; // FNV-1a
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ static_cast<const unsigned char*>(data)[i]) * 16777619u;
+    return int32_t(hash);
 }
 
 Ref<Object> NewObject(const ClassInfo& cls)

@@ -325,6 +325,14 @@ TEST(Metadata, BoxedEnumsCompareByTypeAndValue)
     EXPECT_EQ(a->GetClass(), &ClassOf<Suit>());
     EXPECT_EQ(Unbox<Suit>(b.Get()), Suit::Spades);
     EXPECT_THROW(Unbox<int32_t>(a.Get()), ManagedException);
+    EXPECT_TRUE(a->Equals(b.Get()));
+    EXPECT_EQ(a->GetHashCode(), b->GetHashCode());
+    Ref<Object> other = BoxValue(Suit::Hearts);
+    Ref<Object> sameNumber = BoxValue(int32_t(Suit::Spades)); // equal value, other type
+    EXPECT_FALSE(a->Equals(other.Get()));
+    EXPECT_FALSE(a->Equals(sameNumber.Get()));
+    EXPECT_FALSE(sameNumber->Equals(a.Get()));
+    EXPECT_FALSE(a->Equals(nullptr));
 }
 
 TEST(Metadata, NewObjectRunsTheDefaultConstructorAndRefusesAbstractClasses)

@@ -100,7 +100,7 @@ void MakeImmortal(Object* object) noexcept;
 namespace detail {
 // Records which offsets of an object under its first construction hold a Ref (coverage check).
 struct CoverageRecorder;
-extern thread_local CoverageRecorder* tl_Coverage;
+extern constinit thread_local CoverageRecorder* tl_Coverage;
 void NoteRefMember(CoverageRecorder* recorder, const void* slot) noexcept;
 inline void NoteRef(const void* slot) noexcept
 {
@@ -260,7 +260,7 @@ struct ThreadPool
     size_t size;
     size_t capacity;
 };
-extern thread_local ThreadPool tl_Pool;
+extern constinit thread_local ThreadPool tl_Pool;
 void ReleasePoolDownTo(size_t mark) noexcept;
 } // namespace detail
 

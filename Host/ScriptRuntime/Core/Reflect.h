@@ -7,6 +7,8 @@
 //       KV_M(Awake); b.Method<static_cast<void (TipBubble::*)(int)>(&TipBubble::Set)>("Set");
 //   }
 #include <array>
+#include <cstring>
+#include <functional>
 #include <concepts>
 #include <deque>
 #include <tuple>
@@ -174,6 +176,10 @@ TypeRef TypeRefOf()
 
 // --- Boxing -----------------------------------------------------------------------------------
 
+int32_t HashBytes(const void* data, size_t size);
+
+// A boxed value. Boxes compare by class and value (boxed enumerations are event keys), and
+// hash by value.
 template <class T>
 class Box : public Object
 {
@@ -181,6 +187,28 @@ public:
     explicit Box(const T& v) : value(v) {}
     Box() = default;
     T value{};
+
+    bool Equals(Object* other) override
+    {
+        if (!other || other->GetClass() != GetClass())
+            return false;
+        const T& theirs = static_cast<Box*>(other)->value;
+        if constexpr (requires { value == theirs; })
+            return value == theirs;
+        else
+            return std::memcmp(&value, &theirs, sizeof(T)) == 0;
+    }
+    int32_t GetHashCode() override
+    {
+        if constexpr (std::is_enum_v<T>)
+            return int32_t(std::hash<std::underlying_type_t<T>>()(std::underlying_type_t<T>(value)));
+        else if constexpr (requires { std::hash<T>()(value); })
+            return int32_t(std::hash<T>()(value));
+        else if constexpr (requires { value == value; })
+            return int32_t(sizeof(T)); // equal values must hash alike; the bytes may differ (padding)
+        else
+            return HashBytes(&value, sizeof(T));
+    }
 };
 
 template <class T>
@@ -359,7 +387,8 @@ struct ArgHolder<const V&> : ArgHolder<V>
     using ArgHolder<V>::ArgHolder;
 };
 
-// The target of an instance call, kept alive for the call.
+// The target of an instance call, checked against the method's class. (The invoker's frame
+// keeps it alive for the call.)
 template <class C>
 struct SelfHolder
 {
@@ -371,18 +400,34 @@ struct SelfHolder
         {
             if (!self)
                 Throw<NullReferenceException>();
-            keep = Ref<Object>(self);
             if constexpr (ScriptInterface<C>)
                 target = dynamic_cast<C*>(self);
-            else if (IsSubclassOf(self->GetClass(), &C::Class()))
-                target = static_cast<C*>(self);
+            else
+            {
+                static const ClassInfo* const cls = &C::Class();
+                const ClassInfo* actual = self->GetClass();
+                if (actual == cls || IsSubclassOf(actual, cls))
+                    target = static_cast<C*>(self);
+            }
             if (!target)
                 Throw<InvalidCastException>("Object does not match target type.");
         }
     }
-    Ref<Object> keep;
     C* target = nullptr;
 };
+
+// The object an invocation's frame keeps alive: the target of a call on a script object.
+template <auto F>
+Object* FrameTarget(Object* self)
+{
+    using Traits = FunctionTraits<decltype(F)>;
+    if constexpr (Traits::isStatic)
+        return nullptr;
+    else if constexpr (ScriptValueStruct<typename Traits::Class>)
+        return nullptr; // self is the address of boxed data, not an object
+    else
+        return self;
+}
 
 template <class R>
 Object* WrapResult(R&& result)
@@ -444,7 +489,7 @@ Object* MemberInvoker(const MethodInfo* method, Object* self, void* const* args,
         *exception = nullptr;
     try
     {
-        FrameScope frame(method);
+        FrameScope frame(method, detail::FrameTarget<F>(self));
         return detail::InvokeUnpacked<F>(self, args, std::make_index_sequence<FunctionTraits<decltype(F)>::arity>{});
     }
     catch (...)

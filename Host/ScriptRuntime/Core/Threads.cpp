@@ -20,7 +20,7 @@ struct ThreadRecord
 
 namespace detail {
 std::atomic<bool> g_StopRequested{false};
-thread_local bool tl_HoldsGate = false;
+constinit thread_local bool tl_HoldsGate = false;
 } // namespace detail
 
 namespace {

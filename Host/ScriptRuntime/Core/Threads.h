@@ -45,7 +45,7 @@ bool IsWorldStopped();
 
 namespace detail {
 extern std::atomic<bool> g_StopRequested;
-extern thread_local bool tl_HoldsGate;
+extern constinit thread_local bool tl_HoldsGate;
 void ParkAtSafePoint();
 inline void SafePoint()
 {
