@@ -5,7 +5,6 @@
 
 #include "Runtime/Files/Bundles/AssetBundleManifest.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
-#include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 
 template <class Value>
 template <class TransferFunction>
