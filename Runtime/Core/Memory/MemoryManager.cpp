@@ -350,7 +350,7 @@ void MemoryManager::InitializeOnMainThread()
 {
     // "debugallocator" is looked up here in the Part and changes nothing; it is left out until
     // the command line module lands.
-    BaseAllocator* defaultAllocator = Place<DefaultAllocator>("ALLOC_DEFAULT");
+    BaseAllocator* defaultAllocator = Place<DefaultAllocator>("ALLOC_DEFAULT", DefaultAllocator::kThreadCache);
     for (BaseAllocator*& entry : m_Labels)
         entry = defaultAllocator;
     RegisterAllocator(defaultAllocator);
@@ -363,17 +363,17 @@ void MemoryManager::InitializeOnMainThread()
     m_Labels[kMemNewDelete] = newDelete;
     RegisterAllocator(newDelete);
 
-    BaseAllocator* gameObject = Place<DefaultAllocator>("ALLOC_GAMEOBJECT");
+    BaseAllocator* gameObject = Place<DefaultAllocator>("ALLOC_GAMEOBJECT", DefaultAllocator::kThreadCache);
     m_Labels[kMemBaseObject] = gameObject;
     RegisterAllocator(gameObject);
 
-    BaseAllocator* gfx = Place<DefaultAllocator>("ALLOC_GFX");
+    BaseAllocator* gfx = Place<DefaultAllocator>("ALLOC_GFX", DefaultAllocator::kThreadCache);
     for (MemoryLabel label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
                               kMemBatchedGeometry, kMemTexture})
         m_Labels[label] = gfx;
     RegisterAllocator(gfx);
 
-    BaseAllocator* profiler = Place<DefaultAllocator>("ALLOC_PROFILER");
+    BaseAllocator* profiler = Place<DefaultAllocator>("ALLOC_PROFILER", DefaultAllocator::kThreadCache);
     for (MemoryLabel label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
         m_Labels[label] = profiler;
     RegisterAllocator(profiler);
