@@ -91,8 +91,9 @@ void KolviDefaultAllocator<LLAlloc>::ReportRegistrationFailure(AllocationOwnersh
         LogMessage("Using memoryadresses from more that 16GB of memory", 0, __FILE__, __LINE__, kLogModeError);
 }
 
+// The cache's two hot paths are inlined into Allocate and TryDeallocate.
 template <class LLAlloc>
-void* KolviDefaultAllocator<LLAlloc>::TakeCached(ThreadBlockCache& cache, int sizeClass, uint64_t size)
+[[gnu::always_inline]] inline void* KolviDefaultAllocator<LLAlloc>::TakeCached(ThreadBlockCache& cache, int sizeClass, uint64_t size)
 {
     void* block = cache.Take(sizeClass);
     if (!block)
@@ -101,7 +102,9 @@ void* KolviDefaultAllocator<LLAlloc>::TakeCached(ThreadBlockCache& cache, int si
     SetHeaderWord(block, size << 1 | (word & 1));
     ThreadBlockCache::Statistics& statistics = cache.statistics;
     AddTo(statistics.allocations, 1);
-    AddTo(statistics.reservedBytes, int64_t(size) - int64_t((word & ~kCachedBit) >> 1));
+    const uint64_t lastSize = (word & ~kCachedBit) >> 1;
+    if (size != lastSize)
+        AddTo(statistics.reservedBytes, int64_t(size) - int64_t(lastSize));
     const int64_t allocated = AddTo(statistics.allocatedBytes, int64_t(size));
     if (allocated > statistics.peakAllocatedBytes.load(std::memory_order_relaxed))
         statistics.peakAllocatedBytes.store(allocated, std::memory_order_relaxed);
@@ -109,7 +112,7 @@ void* KolviDefaultAllocator<LLAlloc>::TakeCached(ThreadBlockCache& cache, int si
 }
 
 template <class LLAlloc>
-bool KolviDefaultAllocator<LLAlloc>::TryCache(void* block, uint64_t headerWord)
+[[gnu::always_inline]] inline bool KolviDefaultAllocator<LLAlloc>::TryCache(void* block, uint64_t headerWord)
 {
     const uint64_t size = headerWord >> 1;
     if (!ThreadBlockCache::IsCacheableSize(size) || (reinterpret_cast<uintptr_t>(block) & 15) != 0)
@@ -154,6 +157,12 @@ void* KolviDefaultAllocator<LLAlloc>::Allocate(uint64_t size, int32_t alignment)
         if (ThreadBlockCache* cache = m_Caches.Current())
             if (void* block = TakeCached(*cache, ThreadBlockCache::ClassOf(size), size))
                 return block;
+    return AllocateFromSystem(size, alignment);
+}
+
+template <class LLAlloc>
+void* KolviDefaultAllocator<LLAlloc>::AllocateFromSystem(uint64_t size, int32_t alignment)
+{
     alignment = EffectiveAlignment(alignment);
     const uint64_t rawSize = AllocationHeader::RawSize(CapacityFor(size), alignment);
     if (rawSize < size || (size >> 62) != 0)
@@ -189,7 +198,6 @@ bool KolviDefaultAllocator<LLAlloc>::TryDeallocate(void* block)
 {
     if (!block)
         return true;
-    Shard& shard = ShardOf(block);
     if (HasThreadCache())
     {
         // The lock-free ownership test; a block already cached was freed before.
@@ -201,6 +209,13 @@ bool KolviDefaultAllocator<LLAlloc>::TryDeallocate(void* block)
         if (TryCache(block, word))
             return true;
     }
+    return ReleaseToSystem(block);
+}
+
+template <class LLAlloc>
+bool KolviDefaultAllocator<LLAlloc>::ReleaseToSystem(void* block)
+{
+    Shard& shard = ShardOf(block);
     {
         AllocatorSpinLockGuard lock(shard.lock);
         if (!UnregisterBlock(shard, block, false))

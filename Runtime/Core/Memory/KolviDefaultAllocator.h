@@ -97,6 +97,9 @@ private:
         __atomic_store_n(static_cast<uint64_t*>(block) - 1, word, __ATOMIC_RELAXED);
     }
     bool TryCache(void* block, uint64_t headerWord);
+    // The paths past the caches, kept out of line so the cached ones stay short.
+    [[gnu::noinline]] void* AllocateFromSystem(uint64_t size, int32_t alignment);
+    [[gnu::noinline]] bool ReleaseToSystem(void* block);
     void* TakeCached(ThreadBlockCache& cache, int sizeClass, uint64_t size);
     void ReleaseCachedBlocks(ThreadBlockCache& cache) override;
 

@@ -495,14 +495,26 @@ __attribute__((noinline)) void FreeMemorySlow(void* block, MemoryLabel label)
 
 void* AllocateMemory(uint64_t size, int32_t alignment, MemoryLabel label, int32_t options, const char* file, int32_t line)
 {
-    // Label 1 with an alignment of at most 16 and a size of 1 to 2^31 - 1 on a thread with its
-    // stack: the bump, and nothing else (the general path gives the same result, slower).
-    if (label == kMemTempAlloc && uint32_t(alignment) <= 16 && size - 1 < (uint64_t(1) << 31) - 1)
+    // The fast paths give what the general path gives, without its layers; whatever they do not
+    // serve (a failure included, for the out-of-memory report) takes the general path.
+    MemoryManager* manager = g_Manager.load(std::memory_order_acquire);
+    if (manager && uint32_t(alignment) <= 16)
     {
-        if (MemoryManager* manager = g_Manager.load(std::memory_order_acquire))
-            if (StackAllocator* stack = manager->GetThreadStackAllocatorFast())
-                if (void* block = stack->TryBump(size))
+        // Label 1 with a size of 1 to 2^31 - 1 on a thread with its stack: the bump.
+        if (label == kMemTempAlloc)
+        {
+            if (size - 1 < (uint64_t(1) << 31) - 1)
+                if (StackAllocator* stack = manager->GetThreadStackAllocatorFast())
+                    if (void* block = stack->TryBump(size))
+                        return block;
+        }
+        // Other built-in labels, sizes far from the overflow limit: straight to the allocator.
+        else if (size - 1 < (uint64_t(1) << 62))
+        {
+            if (BaseAllocator* allocator = manager->GetActiveBuiltinAllocator(label))
+                if (void* block = allocator->Allocate(size, RoundAlignmentTo16(alignment)))
                     return block;
+        }
     }
     return AllocateMemorySlow(size, alignment, label, options, file, line);
 }
@@ -520,12 +532,22 @@ void* ReallocateMemory(void* block, uint64_t size, int32_t alignment, MemoryLabe
 
 void FreeMemory(void* block, MemoryLabel label)
 {
-    if (label == kMemTempAlloc)
+    if (MemoryManager* manager = g_Manager.load(std::memory_order_acquire))
     {
-        if (MemoryManager* manager = g_Manager.load(std::memory_order_acquire))
+        if (label == kMemTempAlloc)
+        {
             if (StackAllocator* stack = manager->GetThreadStackAllocatorFast())
                 if (stack->TryPop(block))
                     return;
+        }
+        // Label 2 checks its blocks' tags on the general path; for the others the general path
+        // starts with the same ownership-tested free.
+        else if (label != kMemTempJobAlloc)
+        {
+            if (BaseAllocator* allocator = manager->GetActiveBuiltinAllocator(label))
+                if (block && allocator->TryDeallocate(block))
+                    return;
+        }
     }
     FreeMemorySlow(block, label);
 }

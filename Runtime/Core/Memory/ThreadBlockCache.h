@@ -57,7 +57,6 @@ public:
     }
     // Any kept block, or null when the cache is empty (for emptying it).
     void* TakeAny();
-    uint64_t GetCachedBytes() const { return m_Bytes; }
 
     // The owning allocator's statistics changes made through this cache: blocks kept leave the
     // live counts, blocks taken join them again. Written by the cache's thread only (and by
