@@ -85,6 +85,17 @@ bool KolviDefaultAllocator<LLAlloc>::IsLive(Shard& shard, const void* block) con
 }
 
 template <class LLAlloc>
+bool KolviDefaultAllocator<LLAlloc>::IsRegisteredFindingLeaf(const void* block) const
+{
+    const AllocationOwnershipTable::Leaf* leaf = ShardOf(block).table.FindLeaf(block);
+    if (!leaf)
+        return false;
+    KolviDefaultAllocatorDetail::t_LeafHint = {m_AllocatorIdentifier,
+                                               reinterpret_cast<uintptr_t>(block) >> AllocationOwnershipTable::kLeafShift, leaf};
+    return AllocationOwnershipTable::LeafContains(leaf, block);
+}
+
+template <class LLAlloc>
 void KolviDefaultAllocator<LLAlloc>::ReportRegistrationFailure(AllocationOwnershipTable::RegisterResult result)
 {
     if (result == AllocationOwnershipTable::kOutOfRegionSlots)
@@ -163,6 +174,8 @@ void* KolviDefaultAllocator<LLAlloc>::Allocate(uint64_t size, int32_t alignment)
 template <class LLAlloc>
 void* KolviDefaultAllocator<LLAlloc>::AllocateFromSystem(uint64_t size, int32_t alignment)
 {
+    if (HasThreadCache())
+        m_Caches.Prepare(); // for the blocks this thread frees from now on
     alignment = EffectiveAlignment(alignment);
     const uint64_t rawSize = AllocationHeader::RawSize(CapacityFor(size), alignment);
     if (rawSize < size || (size >> 62) != 0)
@@ -215,6 +228,9 @@ bool KolviDefaultAllocator<LLAlloc>::TryDeallocate(void* block)
 template <class LLAlloc>
 bool KolviDefaultAllocator<LLAlloc>::ReleaseToSystem(void* block)
 {
+    // A thread's first cacheable free finds no cache yet: made now, it takes the block.
+    if (HasThreadCache() && !m_Caches.Current() && m_Caches.Prepare() && TryCache(block, HeaderWord(block)))
+        return true;
     Shard& shard = ShardOf(block);
     {
         AllocatorSpinLockGuard lock(shard.lock);

@@ -129,17 +129,13 @@ private:
     // thread (kept nodes never move), so a run of questions about nearby blocks reads one word.
     bool IsRegisteredLockFree(const void* block) const
     {
-        KolviDefaultAllocatorDetail::LeafHint& hint = KolviDefaultAllocatorDetail::t_LeafHint;
-        const uintptr_t key = reinterpret_cast<uintptr_t>(block) >> AllocationOwnershipTable::kLeafShift;
-        if (hint.key != key || hint.allocator != m_AllocatorIdentifier)
-        {
-            const AllocationOwnershipTable::Leaf* leaf = ShardOf(block).table.FindLeaf(block);
-            if (!leaf)
-                return false;
-            hint = {m_AllocatorIdentifier, key, leaf};
-        }
-        return AllocationOwnershipTable::LeafContains(hint.leaf, block);
+        const KolviDefaultAllocatorDetail::LeafHint& hint = KolviDefaultAllocatorDetail::t_LeafHint;
+        if (hint.key == reinterpret_cast<uintptr_t>(block) >> AllocationOwnershipTable::kLeafShift &&
+            hint.allocator == m_AllocatorIdentifier)
+            return AllocationOwnershipTable::LeafContains(hint.leaf, block);
+        return IsRegisteredFindingLeaf(block);
     }
+    [[gnu::noinline]] bool IsRegisteredFindingLeaf(const void* block) const;
 
     static void ReportRegistrationFailure(AllocationOwnershipTable::RegisterResult result);
     template <class Member>

@@ -106,8 +106,13 @@ void ThreadBlockCacheSet::Disable()
     m_Owner = nullptr;
 }
 
-ThreadBlockCache* ThreadBlockCacheSet::Create(int slot)
+ThreadBlockCache* ThreadBlockCacheSet::Prepare()
 {
+    if (ThreadBlockCache* cache = Current())
+        return cache;
+    int slot = ThreadBlockCacheDetail::t_Slot;
+    if (slot < 0 && (slot = ThreadBlockCacheDetail::AcquireSlot()) < 0)
+        return nullptr;
     AllocatorSpinLockGuard lock(g_RegistryLock);
     if (!m_Owner)
         return nullptr;

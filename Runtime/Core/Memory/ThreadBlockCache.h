@@ -110,15 +110,15 @@ public:
     void Disable();
     bool IsEnabled() const { return m_Owner != nullptr; }
 
-    // The calling thread's cache, made on first use; null for an uncached thread.
-    ThreadBlockCache* Current()
+    // The calling thread's cache, or null when it has none (yet).
+    ThreadBlockCache* Current() const
     {
-        int slot = ThreadBlockCacheDetail::t_Slot;
-        if (__builtin_expect(slot < 0, 0) && (slot = ThreadBlockCacheDetail::AcquireSlot()) < 0)
-            return nullptr;
-        ThreadBlockCache* cache = m_Caches[slot].load(std::memory_order_relaxed);
-        return __builtin_expect(cache != nullptr, 1) ? cache : Create(slot);
+        const int slot = ThreadBlockCacheDetail::t_Slot;
+        return slot >= 0 ? m_Caches[slot].load(std::memory_order_relaxed) : nullptr;
     }
+    // The calling thread's cache, given a slot and made when missing; null for an uncached
+    // thread. The allocator's paths past the cache call it, so the cached ones never do.
+    ThreadBlockCache* Prepare();
     // Empties the calling thread's cache into the owner.
     void ReleaseCurrentThread();
     // Empties one slot's cache; the registry's lock is held.
@@ -131,7 +131,6 @@ public:
     int64_t SumPeakAllocatedBytes() const { return Sum(&ThreadBlockCache::Statistics::peakAllocatedBytes); }
 
 private:
-    ThreadBlockCache* Create(int slot);
     int64_t Sum(std::atomic<int64_t> ThreadBlockCache::Statistics::*member) const;
 
     ThreadBlockCacheOwner* m_Owner = nullptr;
