@@ -35,6 +35,23 @@ protected:
 template <class Item>
 struct Handoff
 {
+    void Put(Item item)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        blocks.push_back(item);
+    }
+    // The next item, or an empty one while producers are still at work; false once all is done.
+    bool Take(Item& item)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        item = Item{};
+        if (blocks.empty())
+            return producersLeft.load() != 0;
+        item = blocks.back();
+        blocks.pop_back();
+        return true;
+    }
+
     std::mutex mutex;
     std::vector<Item> blocks;
     std::atomic<int> producersLeft{0};
@@ -117,8 +134,7 @@ TEST_F(MemoryConcurrency, JobTemporariesAllocatedOnOneThreadAndFreedOnAnother)
                 if (!block)
                     continue;
                 std::memset(block, 1, 16);
-                std::lock_guard<std::mutex> lock(handoff.mutex);
-                handoff.blocks.emplace_back(block, kMemTempJobAlloc);
+                handoff.Put({block, kMemTempJobAlloc});
             }
             --handoff.producersLeft;
         });
@@ -126,19 +142,9 @@ TEST_F(MemoryConcurrency, JobTemporariesAllocatedOnOneThreadAndFreedOnAnother)
     for (int c = 0; c < 2; ++c)
     {
         threads.emplace_back([&] {
-            for (;;)
+            std::pair<void*, MemoryLabel> item;
+            while (handoff.Take(item))
             {
-                std::pair<void*, MemoryLabel> item{nullptr, 0};
-                {
-                    std::lock_guard<std::mutex> lock(handoff.mutex);
-                    if (!handoff.blocks.empty())
-                    {
-                        item = handoff.blocks.back();
-                        handoff.blocks.pop_back();
-                    }
-                    else if (handoff.producersLeft.load() == 0)
-                        return;
-                }
                 if (item.first)
                 {
                     m_Manager->Deallocate(item.first, item.second);
@@ -180,8 +186,7 @@ TEST_F(MemoryConcurrency, DefaultBlocksFreedOnOtherThreadsGoThroughTheirCachesAn
                     continue;
                 }
                 std::memset(block, p + 1, size_t(size));
-                std::lock_guard<std::mutex> lock(handoff.mutex);
-                handoff.blocks.emplace_back(block, size);
+                handoff.Put({block, size});
             }
             --handoff.producersLeft;
         });
@@ -193,19 +198,9 @@ TEST_F(MemoryConcurrency, DefaultBlocksFreedOnOtherThreadsGoThroughTheirCachesAn
             if (c == 0)
                 m_Manager->ThreadInitialize(0);
             std::vector<char*> own;
-            for (;;)
+            std::pair<char*, uint64_t> item;
+            while (handoff.Take(item))
             {
-                std::pair<char*, uint64_t> item{nullptr, 0};
-                {
-                    std::lock_guard<std::mutex> lock(handoff.mutex);
-                    if (!handoff.blocks.empty())
-                    {
-                        item = handoff.blocks.back();
-                        handoff.blocks.pop_back();
-                    }
-                    else if (handoff.producersLeft.load() == 0)
-                        break;
-                }
                 if (!item.first)
                 {
                     std::this_thread::yield();
