@@ -117,7 +117,7 @@ ThreadBlockCache* ThreadBlockCacheSet::Prepare()
     if (!m_Owner)
         return nullptr;
     // The C library, not an allocator of ours: this runs inside one of them.
-    void* memory = std::malloc(sizeof(ThreadBlockCache));
+    void* memory = std::aligned_alloc(alignof(ThreadBlockCache), sizeof(ThreadBlockCache));
     if (!memory)
         return nullptr;
     ThreadBlockCache* cache = new (memory) ThreadBlockCache();

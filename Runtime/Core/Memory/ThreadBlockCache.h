@@ -16,7 +16,8 @@
 #include <atomic>
 #include <cstdint>
 
-class ThreadBlockCache
+// Each cache on cache lines of its own: caches of different threads sit side by side.
+class alignas(64) ThreadBlockCache
 {
 public:
     static constexpr uint64_t kMaxBlockSize = 1024;
