@@ -2,11 +2,6 @@
 
 #include <cstdlib>
 
-struct AllocationOwnershipTable::Leaf
-{
-    uint32_t bits[16];
-    uint32_t count;
-};
 struct AllocationOwnershipTable::Level3
 {
     Leaf* children[32];
@@ -25,6 +20,18 @@ struct AllocationOwnershipTable::Root
 
 namespace
 {
+// Links, bit words and slot fields may be read without the owner's lock (see the header).
+template <class T>
+T Load(const T& value)
+{
+    return __atomic_load_n(&value, __ATOMIC_ACQUIRE);
+}
+template <class T>
+void Store(T& value, T newValue)
+{
+    __atomic_store_n(&value, newValue, __ATOMIC_RELEASE);
+}
+
 struct Path
 {
     uint32_t root, level2, level3, word, bit;
@@ -106,17 +113,21 @@ AllocationOwnershipTable::~AllocationOwnershipTable()
 AllocationOwnershipTable::RegionSlot* AllocationOwnershipTable::FindSlot(uint32_t upper) const
 {
     RegionSlot* slots = const_cast<RegionSlot*>(m_Slots);
-    if (slots[m_LastSlot].used && slots[m_LastSlot].upperBits == upper)
-        return &slots[m_LastSlot];
+    const int last = Load(m_LastSlot);
+    if (Load(slots[last].used) && Load(slots[last].upperBits) == upper)
+        return &slots[last];
     for (int i = 0; i < kRegionSlotCount; ++i)
-    {
-        if (slots[i].used && slots[i].upperBits == upper)
-        {
-            m_LastSlot = i;
+        if (Load(slots[i].used) && Load(slots[i].upperBits) == upper)
             return &slots[i];
-        }
-    }
     return nullptr;
+}
+
+AllocationOwnershipTable::RegionSlot* AllocationOwnershipTable::FindSlotForWrite(uint32_t upper)
+{
+    RegionSlot* slot = FindSlot(upper);
+    if (slot)
+        Store(m_LastSlot, int(slot - m_Slots));
+    return slot;
 }
 
 int AllocationOwnershipTable::GetUsedRegionSlots() const
@@ -130,7 +141,7 @@ int AllocationOwnershipTable::GetUsedRegionSlots() const
 AllocationOwnershipTable::RegisterResult AllocationOwnershipTable::Register(const void* block)
 {
     const uint32_t upper = uint32_t(reinterpret_cast<uintptr_t>(block) >> 32);
-    RegionSlot* slot = FindSlot(upper);
+    RegionSlot* slot = FindSlotForWrite(upper);
     if (!slot)
     {
         // Addresses below 4 GiB always use the first slot; the others take the first free one.
@@ -141,40 +152,50 @@ AllocationOwnershipTable::RegisterResult AllocationOwnershipTable::Register(cons
                 slot = &m_Slots[i];
         if (!slot)
             return kOutOfRegionSlots;
-        slot->used = true;
-        slot->upperBits = upper;
-        slot->root = nullptr;
+        Store(slot->upperBits, upper);
+        Store(slot->root, static_cast<Root*>(nullptr));
+        Store(slot->used, true);
+        Store(m_LastSlot, int(slot - m_Slots));
     }
-    if (!slot->root && !(slot->root = NewNode<Root>(m_NodeBytes, m_SpareRoot)))
-        return kOutOfNodeMemory;
+    if (!slot->root)
+    {
+        Root* root = NewNode<Root>(m_NodeBytes, m_SpareRoot);
+        if (!root)
+            return kOutOfNodeMemory;
+        Store(slot->root, root);
+    }
 
     const Path path = PathOf(block);
     Root* root = slot->root;
-    Level2*& level2 = root->children[path.root];
+    Level2* level2 = root->children[path.root];
     if (!level2)
     {
         if (!(level2 = NewNode<Level2>(m_NodeBytes, m_SpareLevel2)))
             return kOutOfNodeMemory;
+        Store(root->children[path.root], level2);
         ++root->count;
     }
-    Level3*& level3 = level2->children[path.level2];
+    Level3* level3 = level2->children[path.level2];
     if (!level3)
     {
         if (!(level3 = NewNode<Level3>(m_NodeBytes, m_SpareLevel3)))
             return kOutOfNodeMemory;
+        Store(level2->children[path.level2], level3);
         ++level2->count;
     }
-    Leaf*& leaf = level3->children[path.level3];
+    Leaf* leaf = level3->children[path.level3];
     if (!leaf)
     {
         if (!(leaf = NewNode<Leaf>(m_NodeBytes, m_SpareLeaf)))
             return kOutOfNodeMemory;
+        Store(level3->children[path.level3], leaf);
         ++level3->count;
     }
     const uint32_t mask = 1u << path.bit;
-    if (!(leaf->bits[path.word] & mask))
+    const uint32_t word = leaf->bits[path.word];
+    if (!(word & mask))
     {
-        leaf->bits[path.word] |= mask;
+        Store(leaf->bits[path.word], word | mask);
         ++leaf->count;
     }
     return kRegistered;
@@ -182,7 +203,7 @@ AllocationOwnershipTable::RegisterResult AllocationOwnershipTable::Register(cons
 
 bool AllocationOwnershipTable::Unregister(const void* block)
 {
-    RegionSlot* slot = FindSlot(uint32_t(reinterpret_cast<uintptr_t>(block) >> 32));
+    RegionSlot* slot = FindSlotForWrite(uint32_t(reinterpret_cast<uintptr_t>(block) >> 32));
     if (!slot || !slot->root)
         return false;
     const Path path = PathOf(block);
@@ -197,24 +218,24 @@ bool AllocationOwnershipTable::Unregister(const void* block)
     const uint32_t mask = 1u << path.bit;
     if (!leaf || !(leaf->bits[path.word] & mask))
         return false;
-    leaf->bits[path.word] &= ~mask;
-    if (--leaf->count == 0)
+    Store(leaf->bits[path.word], leaf->bits[path.word] & ~mask);
+    if (--leaf->count == 0 && !m_KeepNodes)
     {
         ReleaseNode(leaf, m_NodeBytes, m_SpareLeaf);
-        level3->children[path.level3] = nullptr;
+        Store(level3->children[path.level3], static_cast<Leaf*>(nullptr));
         if (--level3->count == 0)
         {
             ReleaseNode(level3, m_NodeBytes, m_SpareLevel3);
-            level2->children[path.level2] = nullptr;
+            Store(level2->children[path.level2], static_cast<Level3*>(nullptr));
             if (--level2->count == 0)
             {
                 ReleaseNode(level2, m_NodeBytes, m_SpareLevel2);
-                root->children[path.root] = nullptr;
+                Store(root->children[path.root], static_cast<Level2*>(nullptr));
                 if (--root->count == 0)
                 {
                     ReleaseNode(root, m_NodeBytes, m_SpareRoot);
-                    slot->root = nullptr;
-                    slot->used = false;
+                    Store(slot->root, static_cast<Root*>(nullptr));
+                    Store(slot->used, false);
                 }
             }
         }
@@ -222,20 +243,18 @@ bool AllocationOwnershipTable::Unregister(const void* block)
     return true;
 }
 
-bool AllocationOwnershipTable::Contains(const void* block) const
+const AllocationOwnershipTable::Leaf* AllocationOwnershipTable::FindLeaf(const void* block) const
 {
     if (!block)
-        return false;
+        return nullptr;
     const RegionSlot* slot = FindSlot(uint32_t(reinterpret_cast<uintptr_t>(block) >> 32));
-    if (!slot || !slot->root)
-        return false;
+    const Root* root = slot ? Load(slot->root) : nullptr;
+    if (!root)
+        return nullptr;
     const Path path = PathOf(block);
-    const Level2* level2 = slot->root->children[path.root];
+    const Level2* level2 = Load(root->children[path.root]);
     if (!level2)
-        return false;
-    const Level3* level3 = level2->children[path.level2];
-    if (!level3)
-        return false;
-    const Leaf* leaf = level3->children[path.level3];
-    return leaf && (leaf->bits[path.word] & (1u << path.bit)) != 0;
+        return nullptr;
+    const Level3* level3 = Load(level2->children[path.level2]);
+    return level3 ? Load(level3->children[path.level3]) : nullptr;
 }

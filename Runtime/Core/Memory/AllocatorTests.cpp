@@ -188,6 +188,127 @@ TEST(AllocationOwnershipTable, AddressesBelow4GiBUseTheFirstSlotAndManyRegionsAr
     EXPECT_FALSE(table.Contains(reinterpret_cast<void*>(uint64_t(1000) << 32)));
 }
 
+TEST(AllocationOwnershipTable, NodesStayForLockFreeReadsWhenAsked)
+{
+    AllocationOwnershipTable table;
+    table.KeepNodesForLockFreeReads();
+    // Addresses are only recorded, never touched.
+    void* block = reinterpret_cast<void*>(uint64_t(0x7f12) << 32 | 0x5640);
+    ASSERT_EQ(AllocationOwnershipTable::kRegistered, table.Register(block));
+    const int64_t nodeBytes = table.GetNodeBytes();
+    EXPECT_TRUE(table.Unregister(block));
+    EXPECT_FALSE(table.Contains(block));
+    EXPECT_FALSE(table.Unregister(block));
+    // The emptied path stays in place (a reader without the lock may be on it) and is reused.
+    EXPECT_EQ(nodeBytes, table.GetNodeBytes());
+    EXPECT_EQ(1, table.GetUsedRegionSlots());
+    EXPECT_EQ(AllocationOwnershipTable::kRegistered, table.Register(block));
+    EXPECT_TRUE(table.Contains(block));
+    EXPECT_EQ(nodeBytes, table.GetNodeBytes());
+}
+
+// An allocator with thread caching; destroying it empties every thread's cache.
+class CachedDefaultAllocator : public testing::Test
+{
+protected:
+    DefaultAllocator m_Allocator{"ALLOC_DEFAULT", DefaultAllocator::kThreadCache};
+};
+
+TEST_F(CachedDefaultAllocator, AFreedSmallBlockServesTheNextRequestOfItsClass)
+{
+    ASSERT_TRUE(m_Allocator.HasThreadCache());
+    char* block = static_cast<char*>(m_Allocator.Allocate(100, 16));
+    ASSERT_NE(nullptr, block);
+    m_Allocator.Deallocate(block);
+    // 97 to 112 bytes are one class: the whole class fits in the cached block.
+    char* again = static_cast<char*>(m_Allocator.Allocate(112, 16));
+    EXPECT_EQ(block, again);
+    std::memset(again, 5, 112);
+    EXPECT_TRUE(m_Allocator.Contains(again));
+    EXPECT_EQ(112u, m_Allocator.GetPtrSize(again));
+    EXPECT_EQ(112u, m_Allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(112u + 23u, m_Allocator.GetReservedMemorySize());
+    // Another class is not served from it.
+    void* other = m_Allocator.Allocate(113, 16);
+    EXPECT_NE(static_cast<void*>(again), other);
+    m_Allocator.Deallocate(other);
+    m_Allocator.Deallocate(again);
+}
+
+TEST_F(CachedDefaultAllocator, ACachedBlockIsNotOwnedSoASecondFreeIsRefused)
+{
+    void* block = m_Allocator.Allocate(64, 16);
+    void* foreign = std::malloc(64);
+    EXPECT_FALSE(m_Allocator.TryDeallocate(foreign));
+    std::free(foreign);
+    EXPECT_TRUE(m_Allocator.TryDeallocate(block));
+    EXPECT_FALSE(m_Allocator.Contains(block));
+    EXPECT_EQ(0u, m_Allocator.GetPtrSize(block));
+    EXPECT_FALSE(m_Allocator.TryDeallocate(block));
+    EXPECT_EQ(nullptr, m_Allocator.Reallocate(block, 128, 16));
+    // Had the second free been taken, the cache would hand the block out twice.
+    void* first = m_Allocator.Allocate(64, 16);
+    void* second = m_Allocator.Allocate(64, 16);
+    EXPECT_EQ(block, first);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(2, m_Allocator.GetNumberOfAllocations());
+    m_Allocator.Deallocate(first);
+    m_Allocator.Deallocate(second);
+    EXPECT_EQ(0, m_Allocator.GetNumberOfAllocations());
+}
+
+TEST_F(CachedDefaultAllocator, CachedBlocksAreReservedButNotAllocatedUntilTheThreadCleansUp)
+{
+    void* small = m_Allocator.Allocate(40, 16);
+    void* large = m_Allocator.Allocate(5000, 16);
+    m_Allocator.Deallocate(small);
+    m_Allocator.Deallocate(large); // beyond the cached sizes: back to the C library at once
+    EXPECT_EQ(0, m_Allocator.GetNumberOfAllocations());
+    EXPECT_EQ(0u, m_Allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(40u + 23u, m_Allocator.GetReservedMemorySize());
+    EXPECT_EQ(5040u, m_Allocator.GetPeakAllocatedMemorySize());
+    m_Allocator.ThreadCleanup();
+    EXPECT_EQ(0u, m_Allocator.GetReservedMemorySize());
+    EXPECT_EQ(0, m_Allocator.GetNumberOfAllocations());
+    // Still served after the clean-up, from the C library again.
+    void* block = m_Allocator.Allocate(40, 16);
+    EXPECT_TRUE(m_Allocator.Contains(block));
+    m_Allocator.Deallocate(block);
+}
+
+TEST_F(CachedDefaultAllocator, ACacheKeepsAtMost64BlocksOfAClass)
+{
+    std::vector<void*> blocks;
+    for (int i = 0; i < 100; ++i)
+        blocks.push_back(m_Allocator.Allocate(16, 16));
+    for (void* block : blocks)
+        m_Allocator.Deallocate(block);
+    EXPECT_EQ(0, m_Allocator.GetNumberOfAllocations());
+    EXPECT_EQ(64u * (16u + 23u), m_Allocator.GetReservedMemorySize());
+}
+
+TEST_F(CachedDefaultAllocator, AllBlocksAre16AlignedAndReallocationKeepsTheClassCapacity)
+{
+    char* unaligned = static_cast<char*>(m_Allocator.Allocate(24, 0));
+    EXPECT_TRUE(IsAligned(unaligned, 16));
+    char* wide = static_cast<char*>(m_Allocator.Allocate(48, 64));
+    EXPECT_TRUE(IsAligned(wide, 64));
+    char* grown = static_cast<char*>(m_Allocator.Reallocate(unaligned, 200, 16));
+    ASSERT_NE(nullptr, grown);
+    EXPECT_EQ(200u, m_Allocator.GetPtrSize(grown));
+    m_Allocator.Deallocate(grown);
+    m_Allocator.Deallocate(wide);
+    // Both came back to the cache and fill any request of their classes.
+    char* full = static_cast<char*>(m_Allocator.Allocate(208, 16));
+    EXPECT_EQ(grown, full);
+    std::memset(full, 1, 208);
+    char* fromWide = static_cast<char*>(m_Allocator.Allocate(33, 16));
+    EXPECT_EQ(wide, fromWide);
+    std::memset(fromWide, 1, 48);
+    m_Allocator.Deallocate(full);
+    m_Allocator.Deallocate(fromWide);
+}
+
 TEST(DynamicHeapAllocator, ServesSmallBlocksFromPoolsAndReturnsEmptyPools)
 {
     HeapAllocator allocator(1024 * 1024, 0, true, "ALLOC_FALLBACK");

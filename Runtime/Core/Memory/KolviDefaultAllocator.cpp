@@ -10,11 +10,28 @@ void AddTo(std::atomic<uint64_t>& counter, int64_t delta)
 {
     counter.store(counter.load(std::memory_order_relaxed) + uint64_t(delta), std::memory_order_relaxed);
 }
+
+// Counters of one writer at a time: a plain load and store, read by others for reports.
+int64_t AddTo(std::atomic<int64_t>& counter, int64_t delta)
+{
+    const int64_t value = counter.load(std::memory_order_relaxed) + delta;
+    counter.store(value, std::memory_order_relaxed);
+    return value;
+}
 }
 
 template <class LLAlloc>
-KolviDefaultAllocator<LLAlloc>::KolviDefaultAllocator(const char* name) : BaseAllocator(name)
+KolviDefaultAllocator<LLAlloc>::KolviDefaultAllocator(const char* name, Caching caching) : BaseAllocator(name)
 {
+    if (caching == kThreadCache && m_Caches.Enable(this))
+        for (Shard& shard : m_Shards)
+            shard.table.KeepNodesForLockFreeReads();
+}
+
+template <class LLAlloc>
+KolviDefaultAllocator<LLAlloc>::~KolviDefaultAllocator()
+{
+    m_Caches.Disable();
 }
 
 template <class LLAlloc>
@@ -29,16 +46,23 @@ AllocationOwnershipTable::RegisterResult KolviDefaultAllocator<LLAlloc>::Registe
     AddTo(shard.allocated, int64_t(size));
     AddTo(shard.bookKeeping, int64_t(kBookKeeping));
     AddTo(shard.reserved, int64_t(size + kBookKeeping));
+    // Signed: with caching a shard's share may run below 0 (the caches hold the difference).
     const uint64_t allocated = shard.allocated.load(std::memory_order_relaxed);
-    if (allocated > shard.peak.load(std::memory_order_relaxed))
+    if (int64_t(allocated) > int64_t(shard.peak.load(std::memory_order_relaxed)))
         shard.peak.store(allocated, std::memory_order_relaxed);
     shard.count.store(shard.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return result;
 }
 
 template <class LLAlloc>
-bool KolviDefaultAllocator<LLAlloc>::UnregisterBlock(Shard& shard, void* block)
+bool KolviDefaultAllocator<LLAlloc>::UnregisterBlock(Shard& shard, void* block, bool cached)
 {
+    if (HasThreadCache())
+    {
+        if (!shard.table.Contains(block) || ((HeaderWord(block) & kCachedBit) != 0) != cached)
+            return false;
+        SetHeaderWord(block, HeaderWord(block) & ~kCachedBit);
+    }
     // Clearing the bit is the ownership test; only then is the header known to be there.
     const int64_t nodesBefore = shard.table.GetNodeBytes();
     if (!shard.table.Unregister(block))
@@ -52,17 +76,108 @@ bool KolviDefaultAllocator<LLAlloc>::UnregisterBlock(Shard& shard, void* block)
 }
 
 template <class LLAlloc>
+bool KolviDefaultAllocator<LLAlloc>::IsLive(Shard& shard, const void* block) const
+{
+    if (HasThreadCache())
+        return IsRegisteredLockFree(block) && !(HeaderWord(block) & kCachedBit);
+    AllocatorSpinLockGuard lock(shard.lock);
+    return shard.table.Contains(block);
+}
+
+template <class LLAlloc>
+bool KolviDefaultAllocator<LLAlloc>::IsRegisteredFindingLeaf(const void* block) const
+{
+    const AllocationOwnershipTable::Leaf* leaf = ShardOf(block).table.FindLeaf(block);
+    if (!leaf)
+        return false;
+    KolviDefaultAllocatorDetail::t_LeafHint = {m_AllocatorIdentifier,
+                                               reinterpret_cast<uintptr_t>(block) >> AllocationOwnershipTable::kLeafShift, leaf};
+    return AllocationOwnershipTable::LeafContains(leaf, block);
+}
+
+template <class LLAlloc>
 void KolviDefaultAllocator<LLAlloc>::ReportRegistrationFailure(AllocationOwnershipTable::RegisterResult result)
 {
     if (result == AllocationOwnershipTable::kOutOfRegionSlots)
         LogMessage("Using memoryadresses from more that 16GB of memory", 0, __FILE__, __LINE__, kLogModeError);
 }
 
+// The cache's two hot paths are inlined into Allocate and TryDeallocate.
+template <class LLAlloc>
+[[gnu::always_inline]] inline void* KolviDefaultAllocator<LLAlloc>::TakeCached(ThreadBlockCache& cache, int sizeClass, uint64_t size)
+{
+    void* block = cache.Take(sizeClass);
+    if (!block)
+        return nullptr;
+    const uint64_t word = HeaderWord(block);
+    SetHeaderWord(block, size << 1 | (word & 1));
+    ThreadBlockCache::Statistics& statistics = cache.statistics;
+    AddTo(statistics.allocations, 1);
+    const uint64_t lastSize = (word & ~kCachedBit) >> 1;
+    if (size != lastSize)
+        AddTo(statistics.reservedBytes, int64_t(size) - int64_t(lastSize));
+    const int64_t allocated = AddTo(statistics.allocatedBytes, int64_t(size));
+    if (allocated > statistics.peakAllocatedBytes.load(std::memory_order_relaxed))
+        statistics.peakAllocatedBytes.store(allocated, std::memory_order_relaxed);
+    return block;
+}
+
+template <class LLAlloc>
+[[gnu::always_inline]] inline bool KolviDefaultAllocator<LLAlloc>::TryCache(void* block, uint64_t headerWord)
+{
+    const uint64_t size = headerWord >> 1;
+    if (!ThreadBlockCache::IsCacheableSize(size) || (reinterpret_cast<uintptr_t>(block) & 15) != 0)
+        return false;
+    ThreadBlockCache* cache = m_Caches.Current();
+    if (!cache || !cache->Keep(block, ThreadBlockCache::ClassOf(size)))
+        return false;
+    SetHeaderWord(block, headerWord | kCachedBit);
+    AddTo(cache->statistics.allocatedBytes, -int64_t(size));
+    AddTo(cache->statistics.allocations, -1);
+    return true;
+}
+
+template <class LLAlloc>
+void KolviDefaultAllocator<LLAlloc>::ReleaseCachedBlocks(ThreadBlockCache& cache)
+{
+    while (void* block = cache.TakeAny())
+    {
+        // The cache's share first, so a concurrent sum sees too much rather than too little.
+        AddTo(cache.statistics.allocatedBytes, int64_t((HeaderWord(block) & ~kCachedBit) >> 1));
+        AddTo(cache.statistics.allocations, 1);
+        Shard& shard = ShardOf(block);
+        {
+            AllocatorSpinLockGuard lock(shard.lock);
+            UnregisterBlock(shard, block, true);
+        }
+        LLAlloc::Free(AllocationHeader::Raw(block));
+    }
+}
+
+template <class LLAlloc>
+void KolviDefaultAllocator<LLAlloc>::ThreadCleanup()
+{
+    if (HasThreadCache())
+        m_Caches.ReleaseCurrentThread();
+}
+
 template <class LLAlloc>
 void* KolviDefaultAllocator<LLAlloc>::Allocate(uint64_t size, int32_t alignment)
 {
+    if (HasThreadCache() && alignment <= 16 && ThreadBlockCache::IsCacheableSize(size))
+        if (ThreadBlockCache* cache = m_Caches.Current())
+            if (void* block = TakeCached(*cache, ThreadBlockCache::ClassOf(size), size))
+                return block;
+    return AllocateFromSystem(size, alignment);
+}
+
+template <class LLAlloc>
+void* KolviDefaultAllocator<LLAlloc>::AllocateFromSystem(uint64_t size, int32_t alignment)
+{
+    if (HasThreadCache())
+        m_Caches.Prepare(); // for the blocks this thread frees from now on
     alignment = EffectiveAlignment(alignment);
-    const uint64_t rawSize = AllocationHeader::RawSize(size, alignment);
+    const uint64_t rawSize = AllocationHeader::RawSize(CapacityFor(size), alignment);
     if (rawSize < size || (size >> 62) != 0)
         return nullptr;
     void* raw = LLAlloc::Malloc(rawSize);
@@ -96,10 +211,30 @@ bool KolviDefaultAllocator<LLAlloc>::TryDeallocate(void* block)
 {
     if (!block)
         return true;
+    if (HasThreadCache())
+    {
+        // The lock-free ownership test; a block already cached was freed before.
+        if (!IsRegisteredLockFree(block))
+            return false;
+        const uint64_t word = HeaderWord(block);
+        if (word & kCachedBit)
+            return false;
+        if (TryCache(block, word))
+            return true;
+    }
+    return ReleaseToSystem(block);
+}
+
+template <class LLAlloc>
+bool KolviDefaultAllocator<LLAlloc>::ReleaseToSystem(void* block)
+{
+    // A thread's first cacheable free finds no cache yet: made now, it takes the block.
+    if (HasThreadCache() && !m_Caches.Current() && m_Caches.Prepare() && TryCache(block, HeaderWord(block)))
+        return true;
     Shard& shard = ShardOf(block);
     {
         AllocatorSpinLockGuard lock(shard.lock);
-        if (!UnregisterBlock(shard, block))
+        if (!UnregisterBlock(shard, block, false))
             return false;
     }
     LLAlloc::Free(AllocationHeader::Raw(block));
@@ -118,7 +253,7 @@ void* KolviDefaultAllocator<LLAlloc>::Reallocate(void* block, uint64_t size, int
     const uint32_t oldPadding = AllocationHeader::PaddingOf(block);
     // Room for the old padding too, so the data survives until it is moved.
     const uint64_t slack = uint64_t(alignment - 1) > oldPadding ? uint64_t(alignment - 1) : oldPadding;
-    const uint64_t rawSize = size + slack + 8;
+    const uint64_t rawSize = CapacityFor(size) + slack + 8;
     if (rawSize < size || (size >> 62) != 0)
         return nullptr;
     void* oldRaw = AllocationHeader::Raw(block);
@@ -126,7 +261,7 @@ void* KolviDefaultAllocator<LLAlloc>::Reallocate(void* block, uint64_t size, int
         // Unregistered before the C library may move it; registered again if that fails.
         Shard& shard = ShardOf(block);
         AllocatorSpinLockGuard lock(shard.lock);
-        UnregisterBlock(shard, block);
+        UnregisterBlock(shard, block, false);
     }
     void* raw = LLAlloc::Realloc(oldRaw, rawSize);
     if (!raw)
@@ -160,11 +295,7 @@ void* KolviDefaultAllocator<LLAlloc>::Reallocate(void* block, uint64_t size, int
 template <class LLAlloc>
 bool KolviDefaultAllocator<LLAlloc>::Contains(const void* block) const
 {
-    if (!block)
-        return false;
-    Shard& shard = ShardOf(block);
-    AllocatorSpinLockGuard lock(shard.lock);
-    return shard.table.Contains(block);
+    return block && IsLive(ShardOf(block), block);
 }
 
 template <class LLAlloc>
@@ -183,22 +314,35 @@ uint64_t KolviDefaultAllocator<LLAlloc>::Sum(Member member) const
     return total;
 }
 
+namespace
+{
+// A shard total and the caches' share; a sum taken while blocks move may be briefly off, never
+// below 0.
+uint64_t WithCacheShare(uint64_t shards, int64_t caches)
+{
+    const int64_t total = int64_t(shards) + caches;
+    return total > 0 ? uint64_t(total) : 0;
+}
+}
+
 template <class LLAlloc>
 uint64_t KolviDefaultAllocator<LLAlloc>::GetAllocatedMemorySize() const
 {
-    return Sum(&Shard::allocated);
+    const uint64_t shards = Sum(&Shard::allocated);
+    return WithCacheShare(shards, HasThreadCache() ? m_Caches.SumAllocatedBytes() : 0);
 }
 
 template <class LLAlloc>
 uint64_t KolviDefaultAllocator<LLAlloc>::GetReservedMemorySize() const
 {
-    return Sum(&Shard::reserved);
+    const uint64_t shards = Sum(&Shard::reserved);
+    return WithCacheShare(shards, HasThreadCache() ? m_Caches.SumReservedBytes() : 0);
 }
 
 template <class LLAlloc>
 uint64_t KolviDefaultAllocator<LLAlloc>::GetPeakAllocatedMemorySize() const
 {
-    return Sum(&Shard::peak);
+    return WithCacheShare(Sum(&Shard::peak), HasThreadCache() ? m_Caches.SumPeakAllocatedBytes() : 0);
 }
 
 template <class LLAlloc>
@@ -210,10 +354,12 @@ uint64_t KolviDefaultAllocator<LLAlloc>::GetBookKeepingMemorySize() const
 template <class LLAlloc>
 int32_t KolviDefaultAllocator<LLAlloc>::GetNumberOfAllocations() const
 {
-    int32_t total = 0;
+    int64_t total = 0;
     for (const Shard& shard : m_Shards)
         total += shard.count.load(std::memory_order_relaxed);
-    return total;
+    if (HasThreadCache())
+        total += m_Caches.SumAllocations();
+    return total > 0 ? int32_t(total) : 0;
 }
 
 template <class LLAlloc>

@@ -8,18 +8,48 @@
 // C library gives each thread's arena its own ranges), each with its own lock, so that threads
 // do not meet on one lock. The statistics are the sums over the shards; the peak is the sum of
 // the shards' peaks, an upper bound of the true peak.
+//
+// With thread caching (the memory manager's allocators) blocks of up to 1024 bytes freed on a
+// thread stay in that thread's cache (ThreadBlockCache.h) and serve its next requests of their
+// size class. A cached block stays registered in the table, and its header word carries
+// kCachedBit: ownership is "registered and not cached", so a cached block freed again, or
+// asked about, is not this allocator's, just as a block given back to the C library. The table
+// then keeps its nodes and is read without the lock, so the free path takes no lock either.
+// Cached blocks count as reserved but not as allocated; the caches keep their share of the
+// statistics themselves and the totals add them in (the peak adds each cache's own peak, so it
+// stays an upper bound).
 #include "Runtime/Core/Memory/AllocationOwnershipTable.h"
 #include "Runtime/Core/Memory/AllocatorSpinLock.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
+#include "Runtime/Core/Memory/ThreadBlockCache.h"
+
+namespace KolviDefaultAllocatorDetail
+{
+// The ownership-table leaf a thread's last lock-free question found, and whose it is.
+struct LeafHint
+{
+    uint32_t allocator;
+    uintptr_t key;
+    const AllocationOwnershipTable::Leaf* leaf;
+};
+inline thread_local LeafHint t_LeafHint = {0, 0, nullptr};
+}
 
 template <class LLAlloc>
-class KolviDefaultAllocator : public BaseAllocator
+class KolviDefaultAllocator : public BaseAllocator, private ThreadBlockCacheOwner
 {
 public:
     static constexpr int kShardCount = 8;
 
-    explicit KolviDefaultAllocator(const char* name);
+    enum Caching
+    {
+        kNoThreadCache,
+        kThreadCache,
+    };
+
+    explicit KolviDefaultAllocator(const char* name, Caching caching = kNoThreadCache);
+    ~KolviDefaultAllocator() override;
 
     void* Allocate(uint64_t size, int32_t alignment) override;
     void* Reallocate(void* block, uint64_t size, int32_t alignment) override;
@@ -34,12 +64,44 @@ public:
     uint64_t GetPeakAllocatedMemorySize() const override;
     uint64_t GetBookKeepingMemorySize() const override;
     int32_t GetNumberOfAllocations() const override;
+    // Empties the calling thread's cache.
+    void ThreadCleanup() override;
 
     int GetUsedRegionSlots() const;
+    bool HasThreadCache() const { return m_Caches.IsEnabled(); }
 
 private:
     static constexpr uint64_t kBookKeeping = 23;
-    static int32_t EffectiveAlignment(int32_t alignment) { return alignment < 8 ? 8 : alignment; }
+    // Sizes are below 2^62, so the top bit of a header word is free to mark a cached block.
+    static constexpr uint64_t kCachedBit = uint64_t(1) << 63;
+
+    int32_t EffectiveAlignment(int32_t alignment) const
+    {
+        // Cached blocks are all 16-aligned so that any request of their class may take them.
+        const int32_t least = HasThreadCache() ? 16 : 8;
+        return alignment < least ? least : alignment;
+    }
+    // The bytes a block of this size is made with: the whole size class when it may be cached.
+    uint64_t CapacityFor(uint64_t size) const
+    {
+        return HasThreadCache() && ThreadBlockCache::IsCacheableSize(size)
+                   ? ThreadBlockCache::ClassSize(ThreadBlockCache::ClassOf(size))
+                   : size;
+    }
+    static uint64_t HeaderWord(const void* block)
+    {
+        return __atomic_load_n(static_cast<const uint64_t*>(block) - 1, __ATOMIC_RELAXED);
+    }
+    static void SetHeaderWord(void* block, uint64_t word)
+    {
+        __atomic_store_n(static_cast<uint64_t*>(block) - 1, word, __ATOMIC_RELAXED);
+    }
+    bool TryCache(void* block, uint64_t headerWord);
+    // The paths past the caches, kept out of line so the cached ones stay short.
+    [[gnu::noinline]] void* AllocateFromSystem(uint64_t size, int32_t alignment);
+    [[gnu::noinline]] bool ReleaseToSystem(void* block);
+    void* TakeCached(ThreadBlockCache& cache, int sizeClass, uint64_t size);
+    void ReleaseCachedBlocks(ThreadBlockCache& cache) override;
 
     struct alignas(64) Shard
     {
@@ -57,14 +119,30 @@ private:
         return int((uint64_t(reinterpret_cast<uintptr_t>(block) >> 26) * 0x9E3779B97F4A7C15ull) >> 61);
     }
     Shard& ShardOf(const void* block) const { return const_cast<Shard&>(m_Shards[ShardIndex(block)]); }
-    // Under the shard's lock.
+    // Under the shard's lock. Unregistering takes a live block, or a cached one when emptying a
+    // cache; false (nothing changes) when the block is neither.
     static AllocationOwnershipTable::RegisterResult RegisterBlock(Shard& shard, void* block, uint64_t size);
-    static bool UnregisterBlock(Shard& shard, void* block);
+    bool UnregisterBlock(Shard& shard, void* block, bool cached);
+    // Registered and not in a cache; with caching the table is read without the lock.
+    bool IsLive(Shard& shard, const void* block) const;
+    // With caching: the table's answer without the lock. The leaf found last is remembered per
+    // thread (kept nodes never move), so a run of questions about nearby blocks reads one word.
+    bool IsRegisteredLockFree(const void* block) const
+    {
+        const KolviDefaultAllocatorDetail::LeafHint& hint = KolviDefaultAllocatorDetail::t_LeafHint;
+        if (hint.key == reinterpret_cast<uintptr_t>(block) >> AllocationOwnershipTable::kLeafShift &&
+            hint.allocator == m_AllocatorIdentifier)
+            return AllocationOwnershipTable::LeafContains(hint.leaf, block);
+        return IsRegisteredFindingLeaf(block);
+    }
+    [[gnu::noinline]] bool IsRegisteredFindingLeaf(const void* block) const;
+
     static void ReportRegistrationFailure(AllocationOwnershipTable::RegisterResult result);
     template <class Member>
     uint64_t Sum(Member member) const;
 
     Shard m_Shards[kShardCount];
+    ThreadBlockCacheSet m_Caches;
 };
 
 extern template class KolviDefaultAllocator<LowLevelAllocator>;

@@ -31,11 +31,29 @@ protected:
     std::unique_ptr<MemoryManager> m_Manager = std::make_unique<MemoryManager>();
 };
 
-// A block handed from producers to consumers.
+// Blocks handed from producers to consumers.
+template <class Item>
 struct Handoff
 {
+    void Put(Item item)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        blocks.push_back(item);
+    }
+    // The next item, or an empty one while producers are still at work; false once all is done.
+    bool Take(Item& item)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        item = Item{};
+        if (blocks.empty())
+            return producersLeft.load() != 0;
+        item = blocks.back();
+        blocks.pop_back();
+        return true;
+    }
+
     std::mutex mutex;
-    std::vector<std::pair<void*, MemoryLabel>> blocks;
+    std::vector<Item> blocks;
     std::atomic<int> producersLeft{0};
 };
 }
@@ -101,7 +119,7 @@ TEST_F(MemoryConcurrency, EveryLabelFromManyThreadsAtOnce)
 
 TEST_F(MemoryConcurrency, JobTemporariesAllocatedOnOneThreadAndFreedOnAnother)
 {
-    Handoff handoff;
+    Handoff<std::pair<void*, MemoryLabel>> handoff;
     handoff.producersLeft = 2;
     std::atomic<int> freed{0};
     std::vector<std::thread> threads;
@@ -116,8 +134,7 @@ TEST_F(MemoryConcurrency, JobTemporariesAllocatedOnOneThreadAndFreedOnAnother)
                 if (!block)
                     continue;
                 std::memset(block, 1, 16);
-                std::lock_guard<std::mutex> lock(handoff.mutex);
-                handoff.blocks.emplace_back(block, kMemTempJobAlloc);
+                handoff.Put({block, kMemTempJobAlloc});
             }
             --handoff.producersLeft;
         });
@@ -125,19 +142,9 @@ TEST_F(MemoryConcurrency, JobTemporariesAllocatedOnOneThreadAndFreedOnAnother)
     for (int c = 0; c < 2; ++c)
     {
         threads.emplace_back([&] {
-            for (;;)
+            std::pair<void*, MemoryLabel> item;
+            while (handoff.Take(item))
             {
-                std::pair<void*, MemoryLabel> item{nullptr, 0};
-                {
-                    std::lock_guard<std::mutex> lock(handoff.mutex);
-                    if (!handoff.blocks.empty())
-                    {
-                        item = handoff.blocks.back();
-                        handoff.blocks.pop_back();
-                    }
-                    else if (handoff.producersLeft.load() == 0)
-                        return;
-                }
                 if (item.first)
                 {
                     m_Manager->Deallocate(item.first, item.second);
@@ -152,6 +159,89 @@ TEST_F(MemoryConcurrency, JobTemporariesAllocatedOnOneThreadAndFreedOnAnother)
         thread.join();
     EXPECT_EQ(2 * kRounds, freed.load());
     EXPECT_EQ(0, m_Manager->GetAllocator(kMemTempJobAlloc)->GetNumberOfAllocations());
+}
+
+TEST_F(MemoryConcurrency, DefaultBlocksFreedOnOtherThreadsGoThroughTheirCachesAndEndWithThem)
+{
+    BaseAllocator* heap = m_Manager->GetAllocator(kMemDefault);
+    const int32_t allocationsBefore = heap->GetNumberOfAllocations();
+    const uint64_t reservedBefore = heap->GetReservedMemorySize();
+    Handoff<std::pair<char*, uint64_t>> handoff;
+    handoff.producersLeft = 2;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    // Few and small enough that no cache fills up: every freed block stays cached, so a second
+    // free of it cannot meet another thread's new block at the same address.
+    constexpr int kCachedRounds = 400;
+    for (int p = 0; p < 2; ++p)
+    {
+        threads.emplace_back([&, p] {
+            for (int i = 0; i < kCachedRounds; ++i)
+            {
+                const uint64_t size = uint64_t(1 + (i * 13 + p) % 256);
+                char* block = static_cast<char*>(m_Manager->Allocate(size, 16, kMemDefault, 0, "", __LINE__));
+                if (!block)
+                {
+                    ++failures;
+                    continue;
+                }
+                std::memset(block, p + 1, size_t(size));
+                handoff.Put({block, size});
+            }
+            --handoff.producersLeft;
+        });
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        threads.emplace_back([&, c] {
+            // One consumer ends as an engine thread does, the other just ends.
+            if (c == 0)
+                m_Manager->ThreadInitialize(0);
+            std::vector<char*> own;
+            std::pair<char*, uint64_t> item;
+            while (handoff.Take(item))
+            {
+                if (!item.first)
+                {
+                    std::this_thread::yield();
+                    continue;
+                }
+                auto [block, size] = item;
+                if (block[size - 1] != 1 && block[size - 1] != 2)
+                    ++failures;
+                m_Manager->Deallocate(block, kMemDefault);
+                // Freed twice: the second is refused and the block stays cached once.
+                m_Manager->Deallocate(block, kMemDefault);
+                // The next request of its class on this thread takes it back from the cache.
+                char* mine = static_cast<char*>(m_Manager->Allocate(size, 16, kMemDefault, 0, "", __LINE__));
+                if (mine != block)
+                {
+                    ++failures;
+                    continue;
+                }
+                std::memset(mine, 3 + c, size_t(size));
+                own.push_back(mine);
+                if (own.size() > 16)
+                {
+                    // Nobody else wrote into a block this thread holds.
+                    if (own.front()[0] != char(3 + c))
+                        ++failures;
+                    m_Manager->Deallocate(own.front(), kMemDefault);
+                    own.erase(own.begin());
+                }
+            }
+            for (char* block : own)
+                m_Manager->Deallocate(block, kMemDefault);
+            // The thread ends with blocks in its cache.
+            if (c == 0)
+                m_Manager->ThreadCleanup();
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(allocationsBefore, heap->GetNumberOfAllocations());
+    EXPECT_EQ(reservedBefore, heap->GetReservedMemorySize());
 }
 
 TEST(MemoryConcurrencyLinear, SmallBlocksSwitchAndOverflowUnderContention)

@@ -32,6 +32,21 @@ bool IsOverflow(uint64_t size, int32_t alignment)
 // The out-of-memory report logs, and logging may allocate: a thread already reporting does not
 // report again.
 thread_local bool t_Reporting = false;
+
+std::atomic<MemoryManager*> g_Manager{nullptr};
+// While the process-wide manager routes label 1: the generation its thread allocator tags the
+// threads' slots with (0 otherwise). The entry points find the calling thread's stack by one
+// compare of the thread's slot against it.
+std::atomic<uint64_t> g_ProcessStackGeneration{0};
+
+StackAllocator* ProcessThreadStack()
+{
+    const TLSAllocatorDetail::Slot& slot = TLSAllocatorDetail::t_Slot;
+    // A slot never tagged holds no allocator, so 0 matching 0 finds none.
+    return slot.generation == g_ProcessStackGeneration.load(std::memory_order_relaxed)
+               ? static_cast<StackAllocator*>(slot.allocator)
+               : nullptr;
+}
 }
 
 MemoryManager::MemoryManager()
@@ -75,12 +90,6 @@ void MemoryManager::RegisterAllocator(BaseAllocator* allocator)
 BaseAllocator* MemoryManager::GetRegisteredAllocator(int index) const
 {
     return index >= 0 && index < m_RegisteredCount ? m_Registered[index] : nullptr;
-}
-
-inline StackAllocator* MemoryManager::GetThreadStackAllocatorFast() const
-{
-    ThreadAllocator* threadAllocator = m_ThreadAllocator.load(std::memory_order_acquire);
-    return threadAllocator ? threadAllocator->GetThreadLocalAllocatorFast() : nullptr;
 }
 
 StackAllocator* MemoryManager::GetThreadStackAllocator() const
@@ -350,7 +359,7 @@ void MemoryManager::InitializeOnMainThread()
 {
     // "debugallocator" is looked up here in the Part and changes nothing; it is left out until
     // the command line module lands.
-    BaseAllocator* defaultAllocator = Place<DefaultAllocator>("ALLOC_DEFAULT");
+    BaseAllocator* defaultAllocator = Place<DefaultAllocator>("ALLOC_DEFAULT", DefaultAllocator::kThreadCache);
     for (BaseAllocator*& entry : m_Labels)
         entry = defaultAllocator;
     RegisterAllocator(defaultAllocator);
@@ -363,17 +372,17 @@ void MemoryManager::InitializeOnMainThread()
     m_Labels[kMemNewDelete] = newDelete;
     RegisterAllocator(newDelete);
 
-    BaseAllocator* gameObject = Place<DefaultAllocator>("ALLOC_GAMEOBJECT");
+    BaseAllocator* gameObject = Place<DefaultAllocator>("ALLOC_GAMEOBJECT", DefaultAllocator::kThreadCache);
     m_Labels[kMemBaseObject] = gameObject;
     RegisterAllocator(gameObject);
 
-    BaseAllocator* gfx = Place<DefaultAllocator>("ALLOC_GFX");
+    BaseAllocator* gfx = Place<DefaultAllocator>("ALLOC_GFX", DefaultAllocator::kThreadCache);
     for (MemoryLabel label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
                               kMemBatchedGeometry, kMemTexture})
         m_Labels[label] = gfx;
     RegisterAllocator(gfx);
 
-    BaseAllocator* profiler = Place<DefaultAllocator>("ALLOC_PROFILER");
+    BaseAllocator* profiler = Place<DefaultAllocator>("ALLOC_PROFILER", DefaultAllocator::kThreadCache);
     for (MemoryLabel label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
         m_Labels[label] = profiler;
     RegisterAllocator(profiler);
@@ -382,6 +391,8 @@ void MemoryManager::InitializeOnMainThread()
     m_Labels[kMemTempAlloc] = threadAllocator;
     RegisterAllocator(threadAllocator);
     m_ThreadAllocator.store(threadAllocator, std::memory_order_release);
+    if (this == g_Manager.load(std::memory_order_acquire))
+        g_ProcessStackGeneration.store(threadAllocator->GetThreadLocalGeneration(), std::memory_order_relaxed);
 
     m_InitializedOnMainThread = true;
     m_Active.store(true, std::memory_order_release);
@@ -421,7 +432,11 @@ void MemoryManager::ShutdownOnMainThread()
 {
     ThreadAllocator* threadAllocator = m_ThreadAllocator.load(std::memory_order_acquire);
     if (threadAllocator)
+    {
+        uint64_t generation = threadAllocator->GetThreadLocalGeneration();
+        g_ProcessStackGeneration.compare_exchange_strong(generation, 0, std::memory_order_relaxed);
         threadAllocator->ThreadCleanup();
+    }
     m_ThreadAllocator.store(nullptr, std::memory_order_release);
     m_Active.store(false, std::memory_order_release);
     for (BaseAllocator*& entry : m_Labels)
@@ -458,7 +473,6 @@ void MemoryManager::TempAllocatorFrameMaintenance()
 namespace
 {
 alignas(MemoryManager) unsigned char g_ManagerStorage[sizeof(MemoryManager)];
-std::atomic<MemoryManager*> g_Manager{nullptr};
 
 MemoryManager* CreateProcessManager()
 {
@@ -481,14 +495,30 @@ MemoryManager& GetMemoryManager()
 
 namespace
 {
-__attribute__((noinline)) void* AllocateMemorySlow(uint64_t size, int32_t alignment, MemoryLabel label, int32_t options,
-                                                   const char* file, int32_t line)
+// Everything but the label-1 bump, kept out of line so that the bump needs no stack frame.
+// Built-in labels other than 1 with sizes far from the overflow limit go straight to their
+// allocator; the rest, and a failure (for the out-of-memory report), take the manager's path,
+// which gives the same result.
+__attribute__((noinline)) void* AllocateMemoryGeneral(uint64_t size, int32_t alignment, MemoryLabel label, int32_t options,
+                                                      const char* file, int32_t line)
 {
+    if (label != kMemTempAlloc && uint32_t(alignment) <= 16 && size - 1 < (uint64_t(1) << 62))
+        if (MemoryManager* manager = g_Manager.load(std::memory_order_acquire))
+            if (BaseAllocator* allocator = manager->GetActiveBuiltinAllocator(label))
+                if (void* block = allocator->Allocate(size, RoundAlignmentTo16(alignment)))
+                    return block;
     return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
 
-__attribute__((noinline)) void FreeMemorySlow(void* block, MemoryLabel label)
+// Label 2 checks its blocks' tags on the manager's path; for the other built-in labels that
+// path starts with the same ownership-tested free.
+__attribute__((noinline)) void FreeMemoryGeneral(void* block, MemoryLabel label)
 {
+    if (label != kMemTempAlloc && label != kMemTempJobAlloc && block)
+        if (MemoryManager* manager = g_Manager.load(std::memory_order_acquire))
+            if (BaseAllocator* allocator = manager->GetActiveBuiltinAllocator(label))
+                if (allocator->TryDeallocate(block))
+                    return;
     GetMemoryManager().Deallocate(block, label);
 }
 }
@@ -496,15 +526,12 @@ __attribute__((noinline)) void FreeMemorySlow(void* block, MemoryLabel label)
 void* AllocateMemory(uint64_t size, int32_t alignment, MemoryLabel label, int32_t options, const char* file, int32_t line)
 {
     // Label 1 with an alignment of at most 16 and a size of 1 to 2^31 - 1 on a thread with its
-    // stack: the bump, and nothing else (the general path gives the same result, slower).
+    // stack: the bump, and nothing else.
     if (label == kMemTempAlloc && uint32_t(alignment) <= 16 && size - 1 < (uint64_t(1) << 31) - 1)
-    {
-        if (MemoryManager* manager = g_Manager.load(std::memory_order_acquire))
-            if (StackAllocator* stack = manager->GetThreadStackAllocatorFast())
-                if (void* block = stack->TryBump(size))
-                    return block;
-    }
-    return AllocateMemorySlow(size, alignment, label, options, file, line);
+        if (StackAllocator* stack = ProcessThreadStack())
+            if (void* block = stack->TryBump(size))
+                return block;
+    return AllocateMemoryGeneral(size, alignment, label, options, file, line);
 }
 
 void* AllocateMemoryAligned(uint64_t size, MemoryLabel label, int32_t alignment, const char* file, int32_t line)
@@ -521,13 +548,10 @@ void* ReallocateMemory(void* block, uint64_t size, int32_t alignment, MemoryLabe
 void FreeMemory(void* block, MemoryLabel label)
 {
     if (label == kMemTempAlloc)
-    {
-        if (MemoryManager* manager = g_Manager.load(std::memory_order_acquire))
-            if (StackAllocator* stack = manager->GetThreadStackAllocatorFast())
-                if (stack->TryPop(block))
-                    return;
-    }
-    FreeMemorySlow(block, label);
+        if (StackAllocator* stack = ProcessThreadStack())
+            if (stack->TryPop(block))
+                return;
+    FreeMemoryGeneral(block, label);
 }
 
 void FreeMemoryNoThrow(void* block, MemoryLabel label) noexcept

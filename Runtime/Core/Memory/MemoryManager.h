@@ -86,8 +86,13 @@ public:
     BaseAllocator* GetRegisteredAllocator(int index) const;
     BaseAllocator* GetFallbackAllocator() const { return m_FallbackAllocator; }
     StackAllocator* GetThreadStackAllocator() const;
-    // The label-1 fast paths of the entry points (the thread-local stack, no other checks).
-    StackAllocator* GetThreadStackAllocatorFast() const;
+    // The other fast paths: a built-in label's allocator while routing is active, else null.
+    BaseAllocator* GetActiveBuiltinAllocator(MemoryLabel label) const
+    {
+        return uint32_t(label) < uint32_t(kMemLabelBuiltinCount) && m_Active.load(std::memory_order_acquire)
+                   ? m_Labels[label]
+                   : nullptr;
+    }
 
 private:
     using ThreadAllocator = TLSAllocator<StackAllocator>;

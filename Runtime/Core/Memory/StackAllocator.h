@@ -46,26 +46,24 @@ public:
             return nullptr;
         return PushBlock(block, size);
     }
-    // Pops the block when it is the live top block; false otherwise.
+    // Pops the block when it is the top block (the top is always live); false otherwise.
     bool TryPop(void* block)
     {
-        if (block != m_Top || !block || IsFreed(block))
+        if (block != m_Top || !block)
             return false;
-        CountDeallocation(SizeOf(block));
-        HeaderOf(block)->sizeWord |= 1;
-        PopFreedBlocks();
+        const Header* header = HeaderOf(block);
+        CountDeallocation(header->sizeWord >> 1);
+        m_Top = header->previous;
+        if (m_Top && IsFreed(m_Top))
+            PopFreedBlocks(); // blocks below freed out of order go too
+        else
+            m_FreePosition = m_Top ? reinterpret_cast<uintptr_t>(m_Top) + SizeOf(m_Top) : reinterpret_cast<uintptr_t>(m_Stack);
         return true;
     }
     void DeallocateFast(void* block)
     {
-        if (block && block == m_Top && !IsFreed(block))
-        {
-            CountDeallocation(SizeOf(block));
-            HeaderOf(block)->sizeWord |= 1;
-            PopFreedBlocks();
-            return;
-        }
-        TryDeallocate(block);
+        if (!TryPop(block))
+            TryDeallocate(block);
     }
 
     // Replaces the stack memory by one of the new size, keeping its contents; only while the

@@ -72,13 +72,9 @@ public:
         TLSAllocatorDetail::g_LiveInstances.fetch_sub(1, std::memory_order_acq_rel);
     }
 
-    // The thread-local instance's allocator for this thread, or null (also for the instance
-    // with a key of its own): one compare on the allocation fast path.
-    T* GetThreadLocalAllocatorFast() const
-    {
-        const TLSAllocatorDetail::Slot& slot = TLSAllocatorDetail::t_Slot;
-        return slot.generation == m_Generation ? static_cast<T*>(slot.allocator) : nullptr;
-    }
+    // The generation tagging this instance's thread-local slots, or 0 for the instance with a
+    // key of its own. A slot holding it holds this instance's allocator for its thread.
+    uint64_t GetThreadLocalGeneration() const { return m_UsesThreadLocal ? m_Generation : 0; }
 
     T* GetThreadAllocator() const
     {
