@@ -13,7 +13,7 @@
 // written atomically, and the answer for a block whose registration happened before the
 // question (the freeing thread got the block from its allocation) is exact.
 //
-// Linux spreads its heaps over more 4 GiB regions than the five slots of the Part (the main
+// Linux spreads its heaps over more 4 GiB regions than the five slots a device needs (the main
 // heap, the mmap area, per-thread arenas), so the table has kRegionSlotCount slots.
 #include <cstdint>
 

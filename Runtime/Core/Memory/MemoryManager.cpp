@@ -217,9 +217,9 @@ void MemoryManager::DeallocateAnyLabel(void* block)
         return;
     if (BaseAllocator* owner = GetOwningAllocator(block))
         owner->Deallocate(block);
-    // A block nobody owns is left alone. (The Part hands it to the C library's free while the
-    // manager is active; Linux has no safe test that the C library made it, and a foreign or
-    // twice-freed pointer would corrupt its heap.)
+    // A block nobody owns is left alone rather than handed to the C library's free: Linux has
+    // no safe test that the C library made it, and a foreign or twice-freed pointer would
+    // corrupt its heap.
 }
 
 BaseAllocator* MemoryManager::GetOwningAllocator(const void* block) const
@@ -357,8 +357,8 @@ void MemoryManager::ReportOutOfMemory(uint64_t size, int32_t alignment, MemoryLa
 
 void MemoryManager::InitializeOnMainThread()
 {
-    // "debugallocator" is looked up here in the Part and changes nothing; it is left out until
-    // the command line module lands.
+    // The "debugallocator" command-line switch would be looked up here; it changes nothing and
+    // waits for the command-line module.
     BaseAllocator* defaultAllocator = Place<DefaultAllocator>("ALLOC_DEFAULT", DefaultAllocator::kThreadCache);
     for (BaseAllocator*& entry : m_Labels)
         entry = defaultAllocator;
