@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/RuntimeStatic.h"
 
@@ -119,4 +120,5 @@ void RegisterGameManagerClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<GameManager>(registry);
     RegisterClassCallbacksOf<GlobalGameManager>(registry);
     RegisterClassCallbacksOf<LevelGameManager>(registry);
+    RegisterClassCallbacksOf<TagManager>(registry);
 }
