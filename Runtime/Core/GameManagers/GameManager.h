@@ -88,6 +88,12 @@ enum ManagerSlot : int32_t
     kManagerCount = 27,
 };
 
+// The global managers the engine start loads from "globalgamemanagers" before anything else, in
+// loading order: player settings, input, build settings, graphics, quality, initialise-on-load.
+inline constexpr int32_t kStartupManagerSlots[] = {kPlayerSettingsSlot,   kInputManagerSlot,
+                                                  kBuildSettingsSlot,    kGraphicsSettingsSlot,
+                                                  kQualitySettingsSlot,  kRuntimeInitializeOnLoadManagerSlot};
+
 // The class name each slot is filled by; its identifier is looked up by this name at engine start.
 extern const char* const kManagerClassNames[kManagerCount];
 
