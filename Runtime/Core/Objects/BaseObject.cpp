@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
 Object::Object(MemoryLabel label, ObjectCreationMode)
@@ -92,6 +93,9 @@ void Object::DestroySingle(Object* object)
 {
     if (!object)
         return;
+    // Before the identifier lock: the persistent manager's locks come first.
+    if (object->IsPersistent())
+        ForgetPersistentObject(object->GetInstanceID(), kDestroyObjectFromFile);
     MutexLock lock(GetInstanceIDLock());
     DestroyLocked(object);
 }
@@ -104,6 +108,7 @@ void Object::DestroyLocked(Object* object)
 
 void Object::DestroyByInstanceID(int32_t instanceID)
 {
+    ForgetPersistentObject(instanceID, kForgetObjectIdentifier);
     MutexLock lock(GetInstanceIDLock());
     if (Object* object = InstanceIDToObject(instanceID, kInstanceIDLookupUnlocked))
         DestroyLocked(object);

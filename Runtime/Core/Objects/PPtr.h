@@ -12,10 +12,31 @@
 // persistent manager, none by default.
 using PersistentObjectLoader = Object* (*)(int32_t instanceID);
 void SetPersistentObjectLoader(PersistentObjectLoader loader);
+// The same for references met while an object is read from a file: the object is made now and
+// read after the current one, since reads do not nest.
+void SetPersistentObjectPreallocator(PersistentObjectLoader preallocator);
+
+enum MakeObjectUnpersistentMode : int32_t
+{
+    // The object's identifier is forgotten; the file may produce it again.
+    kForgetObjectIdentifier = 0,
+    // The object also counts as absent from its file from now on.
+    kDestroyObjectFromFile = 1,
+};
+
+// Told before a persistent object is destroyed (its file counts it as removed) or an identifier
+// is destroyed (the identifier is forgotten), so that no file produces the object again.
+// Installed by the persistent manager, none by default.
+using PersistentObjectForgetter = void (*)(int32_t instanceID, MakeObjectUnpersistentMode mode);
+void SetPersistentObjectForgetter(PersistentObjectForgetter forgetter);
+void ForgetPersistentObject(int32_t instanceID, MakeObjectUnpersistentMode mode);
 
 // Identifier 0: null without asking anybody; else the live object; else, for a positive
 // identifier, what the persistent object loader gives; else null.
 Object* DereferenceInstanceID(int32_t instanceID);
+// As DereferenceInstanceID, through the preallocator when the reference is read from a file
+// (threaded set).
+Object* ResolveInstanceID(int32_t instanceID, bool threaded);
 
 template <class T>
 class PPtr

@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Serialize/Transfer/SerializeTraits.h"
+#include "Runtime/Serialize/Transfer/TransferFlags.h"
 
 template <class T>
 const char* ObjectReferenceTypeName()
@@ -42,7 +43,10 @@ struct SerializeTraits<ResolvedPPtr<T>>
         int32_t instanceID = reference.GetInstanceID();
         const int32_t before = instanceID;
         transfer.TransferPPtr(instanceID);
+        // References read from a file resolve through the preallocation path: the target may
+        // be in the same file and not read yet.
         if (instanceID != before)
-            reference = ResolvedPPtr<T>(dynamic_cast<T*>(DereferenceInstanceID(instanceID)));
+            reference = ResolvedPPtr<T>(dynamic_cast<T*>(ResolveInstanceID(
+                instanceID, transfer.HasFlag(kTransferFileIdentifiers) && transfer.HasFlag(kTransferLoadingThread))));
     }
 };

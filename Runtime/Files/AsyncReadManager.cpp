@@ -1,0 +1,178 @@
+#include "Runtime/Files/AsyncReadManager.h"
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
+
+namespace
+{
+AsyncReadManager* g_AsyncReadManager = nullptr;
+constexpr size_t kInitialBatchCapacity = 16;
+} // namespace
+
+AsyncReadManager::AsyncReadManager()
+{
+    m_Thread.SetName("AsyncReadManager");
+    m_Thread.Run(&ThreadEntry, this);
+}
+
+AsyncReadManager::~AsyncReadManager()
+{
+    m_Thread.SignalQuit();
+    m_Wake.Signal();
+    m_Thread.WaitForExit();
+    for (CachedFile& cached : m_Files)
+        CloseCached(cached);
+}
+
+void AsyncReadManager::Request(AsyncReadCommand& command)
+{
+    {
+        MutexLock lock(m_Mutex);
+        command.status = kAsyncReadQueued;
+        m_Requests.push_back(&command);
+    }
+    m_Wake.Signal();
+}
+
+void AsyncReadManager::WaitDone(AsyncReadCommand& command)
+{
+    {
+        MutexLock lock(m_Mutex);
+        if (command.status != kAsyncReadQueued)
+            return;
+        command.waiting = true;
+    }
+    command.completed.WaitForSignal();
+    MutexLock lock(m_Mutex);
+    command.waiting = false;
+}
+
+void* AsyncReadManager::ThreadEntry(void* manager)
+{
+    static_cast<AsyncReadManager*>(manager)->Run();
+    return nullptr;
+}
+
+void AsyncReadManager::Run()
+{
+    dynamic_array<AsyncReadCommand*> batch(kMemFile);
+    batch.reserve(kInitialBatchCapacity);
+    while (!m_Thread.IsQuitSignaled())
+    {
+        m_Wake.WaitForSignal();
+        {
+            MutexLock lock(m_Mutex);
+            batch.assign(m_Requests.begin(), m_Requests.end());
+            m_Requests.clear();
+        }
+        for (AsyncReadCommand* command : batch)
+            Execute(*command);
+        batch.clear();
+    }
+}
+
+void AsyncReadManager::Execute(AsyncReadCommand& command)
+{
+    switch (command.operation)
+    {
+    case kAsyncReadCloseAllFiles:
+        for (CachedFile& cached : m_Files)
+            CloseCached(cached);
+        Complete(command, kAsyncReadCompleted);
+        return;
+    case kAsyncReadCloseFile:
+        for (CachedFile& cached : m_Files)
+            if (cached.path == command.path)
+                CloseCached(cached);
+        Complete(command, kAsyncReadCompleted);
+        return;
+    case kAsyncReadRange:
+    {
+        File* file = OpenCached(command.path);
+        const bool read = file && file->ReadAt(command.offset, command.buffer, command.size) == command.size;
+        Complete(command, read ? kAsyncReadCompleted : kAsyncReadFailed);
+        return;
+    }
+    default:
+        Complete(command, kAsyncReadFailed);
+        return;
+    }
+}
+
+void AsyncReadManager::Complete(AsyncReadCommand& command, int32_t status)
+{
+    MutexLock lock(m_Mutex);
+    command.status = status;
+    if (command.waiting)
+        command.completed.Signal();
+}
+
+File* AsyncReadManager::OpenCached(const std::string& path)
+{
+    ++m_UseCounter;
+    CachedFile* oldest = &m_Files[0];
+    for (CachedFile& cached : m_Files)
+    {
+        if (!cached.path.empty() && cached.path == path)
+        {
+            cached.stamp = m_UseCounter;
+            return &cached.file;
+        }
+        if (cached.stamp < oldest->stamp)
+            oldest = &cached;
+    }
+    CloseCached(*oldest);
+    if (!oldest->file.Open(path.c_str(), 0))
+    {
+        KV_LOG_ERROR(FormatString("Could not open file %s for read", path.c_str()));
+        return nullptr;
+    }
+    oldest->stamp = m_UseCounter;
+    oldest->path = path;
+    return &oldest->file;
+}
+
+void AsyncReadManager::CloseCached(CachedFile& cached)
+{
+    if (cached.file.IsOpen())
+        cached.file.Close();
+    cached.path.clear();
+    cached.stamp = 0;
+}
+
+void CreateAsyncReadManager()
+{
+    if (!g_AsyncReadManager)
+        g_AsyncReadManager = KV_NEW(AsyncReadManager, kMemFile);
+}
+
+void DestroyAsyncReadManager()
+{
+    KV_DELETE(g_AsyncReadManager, kMemFile);
+    g_AsyncReadManager = nullptr;
+}
+
+AsyncReadManager* GetAsyncReadManager()
+{
+    return g_AsyncReadManager;
+}
+
+void AsyncReadRequest(AsyncReadCommand& command)
+{
+    g_AsyncReadManager->Request(command);
+}
+
+void AsyncReadWaitDone(AsyncReadCommand& command)
+{
+    g_AsyncReadManager->WaitDone(command);
+}
+
+void AsyncReadCloseFile(const std::string& path)
+{
+    AsyncReadCommand command;
+    command.path = path;
+    command.operation = kAsyncReadCloseFile;
+    AsyncReadRequest(command);
+    AsyncReadWaitDone(command);
+}

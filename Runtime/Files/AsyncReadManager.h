@@ -1,0 +1,64 @@
+#pragma once
+// Reads byte ranges of files on its own thread, "AsyncReadManager", strictly in the order they
+// were queued, so that the threads that need the data can queue a read and wait for it now or
+// later. The five files read from last stay open (only the read thread touches them).
+#include <cstdint>
+#include <string>
+
+#include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Files/AsyncReadCommand.h"
+#include "Runtime/Files/File.h"
+
+class AsyncReadManager
+{
+public:
+    static constexpr int32_t kCachedFileCount = 5;
+
+    // Starts the read thread.
+    AsyncReadManager();
+    // Stops the thread after the commands it holds, and closes the cached files.
+    ~AsyncReadManager();
+    AsyncReadManager(const AsyncReadManager&) = delete;
+    AsyncReadManager& operator=(const AsyncReadManager&) = delete;
+
+    // Queues the command (status 1); it must stay alive until it has completed.
+    void Request(AsyncReadCommand& command);
+    // Returns once the command is no longer queued.
+    void WaitDone(AsyncReadCommand& command);
+
+private:
+    struct CachedFile
+    {
+        File file;
+        std::string path;
+        int32_t stamp = 0;
+    };
+
+    static void* ThreadEntry(void* manager);
+    void Run();
+    void Execute(AsyncReadCommand& command);
+    void Complete(AsyncReadCommand& command, int32_t status);
+    File* OpenCached(const std::string& path);
+    void CloseCached(CachedFile& cached);
+
+    dynamic_array<AsyncReadCommand*> m_Requests{kMemDynamicArray};
+    Mutex m_Mutex;
+    Thread m_Thread;
+    Semaphore m_Wake;
+    CachedFile m_Files[kCachedFileCount];
+    int32_t m_UseCounter = 0;
+};
+
+// The process-wide service, made at engine start and destroyed with the persistent manager.
+void CreateAsyncReadManager();
+void DestroyAsyncReadManager();
+AsyncReadManager* GetAsyncReadManager();
+
+void AsyncReadRequest(AsyncReadCommand& command);
+void AsyncReadWaitDone(AsyncReadCommand& command);
+// Closes the service's cached file of the path before returning, so that the file may be
+// deleted or rewritten.
+void AsyncReadCloseFile(const std::string& path);
