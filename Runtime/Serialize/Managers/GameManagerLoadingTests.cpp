@@ -129,6 +129,25 @@ TEST_F(GameManagerLoadingTest, GraphicsStartLoadsTheRegisteredGlobalManagersAndT
     EXPECT_GT(GetPersistentManager()->GetInstanceIDFromPathAndFileID(data + "level0", 1), 10000);
 }
 
+TEST_F(GameManagerLoadingTest, ThePreloadListOfTheAssetFileNamesItsOtherObjects)
+{
+    PlayerDataDescription description;
+    description.AddStartupManagers();
+    description.globalAssets = {{"EditorExtension", 5, nullptr}, {"EditorExtension", 2, nullptr}};
+    const std::string data = Write(description);
+    const std::string assets = data + kGlobalGameManagerAssetsFileName;
+    ASSERT_EQ(LoadGameManagerAssets(data + kGlobalGameManagersFileName, assets, ~0u), "");
+
+    PersistentManager& manager = *GetPersistentManager();
+    auto* preload = dynamic_cast<PreloadData*>(PPtrToObject(manager.GetInstanceIDFromPathAndFileID(assets, 1)));
+    ASSERT_NE(preload, nullptr);
+    const int32_t second = manager.GetInstanceIDFromPathAndFileID(assets, 2);
+    const int32_t fifth = manager.GetInstanceIDFromPathAndFileID(assets, 5);
+    EXPECT_EQ(preload->GetAssetInstanceIDs(), (std::vector<int32_t>{fifth, second}));
+    EXPECT_NE(InstanceIDToObject(second, kInstanceIDLookupLocked), nullptr);
+    EXPECT_NE(InstanceIDToObject(fifth, kInstanceIDLookupLocked), nullptr);
+}
+
 TEST_F(GameManagerLoadingTest, GraphicsStartLoadsOnlyTheSlotsOfTheMask)
 {
     PlayerDataDescription description;
