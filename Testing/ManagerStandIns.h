@@ -10,25 +10,23 @@
 
 class ClassRegistry;
 
-class PlayerSettings : public GlobalGameManager
-{
-    KV_DECLARE_OBJECT_CLASS(PlayerSettings, GlobalGameManager)
-public:
-    PlayerSettings(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+// A global manager of the listed class with no fields of its own.
+#define KV_DECLARE_BARE_GLOBAL_MANAGER(ClassName)                                                                 \
+    class ClassName : public GlobalGameManager                                                                    \
+    {                                                                                                             \
+        KV_DECLARE_OBJECT_CLASS(ClassName, GlobalGameManager)                                                     \
+    public:                                                                                                       \
+        ClassName(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}                             \
+                                                                                                                  \
+    protected:                                                                                                    \
+        ~ClassName() override = default;                                                                          \
+    };
 
-protected:
-    ~PlayerSettings() override = default;
-};
-
-class InputManager : public GlobalGameManager
-{
-    KV_DECLARE_OBJECT_CLASS(InputManager, GlobalGameManager)
-public:
-    InputManager(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
-
-protected:
-    ~InputManager() override = default;
-};
+KV_DECLARE_BARE_GLOBAL_MANAGER(PlayerSettings)
+KV_DECLARE_BARE_GLOBAL_MANAGER(InputManager)
+KV_DECLARE_BARE_GLOBAL_MANAGER(GraphicsSettings)
+KV_DECLARE_BARE_GLOBAL_MANAGER(QualitySettings)
+#undef KV_DECLARE_BARE_GLOBAL_MANAGER
 
 class BuildSettings : public GlobalGameManager
 {
@@ -41,26 +39,6 @@ public:
 
 protected:
     ~BuildSettings() override = default;
-};
-
-class GraphicsSettings : public GlobalGameManager
-{
-    KV_DECLARE_OBJECT_CLASS(GraphicsSettings, GlobalGameManager)
-public:
-    GraphicsSettings(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
-
-protected:
-    ~GraphicsSettings() override = default;
-};
-
-class QualitySettings : public GlobalGameManager
-{
-    KV_DECLARE_OBJECT_CLASS(QualitySettings, GlobalGameManager)
-public:
-    QualitySettings(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
-
-protected:
-    ~QualitySettings() override = default;
 };
 
 void RegisterManagerStandIns(ClassRegistry& registry);
