@@ -19,6 +19,7 @@ struct Folders
     bool known = false;
     std::string bundlePath;
     std::string cachesFolder;
+    std::string libraryFolder;
 };
 
 Folders& GetFolders()
@@ -32,7 +33,8 @@ Folders& GetFolders()
         std::string path = length > 0 ? std::string(executable, size_t(length)) : std::string();
         folders.bundlePath = path.substr(0, path.find_last_of('/'));
         const char* home = std::getenv("HOME");
-        folders.cachesFolder = home && *home ? std::string(home) + "/Library/Caches" : std::string();
+        folders.libraryFolder = home && *home ? std::string(home) + "/Library" : std::string();
+        folders.cachesFolder = folders.libraryFolder.empty() ? std::string() : folders.libraryFolder + "/Caches";
         folders.known = true;
     }
     return folders;
@@ -59,6 +61,20 @@ void SetApplicationFolders(const std::string& bundlePath, const std::string& cac
     MutexLock hold(folders.lock);
     folders.bundlePath = bundlePath;
     folders.cachesFolder = cachesFolder;
+}
+
+std::string GetLibraryFolderPath()
+{
+    Folders& folders = GetFolders();
+    MutexLock hold(folders.lock);
+    return folders.libraryFolder;
+}
+
+void SetLibraryFolderPath(const std::string& libraryFolder)
+{
+    Folders& folders = GetFolders();
+    MutexLock hold(folders.lock);
+    folders.libraryFolder = libraryFolder;
 }
 
 bool SetExcludedFromBackup(const char* path, bool exclude)

@@ -16,7 +16,7 @@ struct Job : AtomicNode
     JobFunction function = nullptr;
     JobForEachFunction forEach = nullptr;
     void* userData = nullptr;
-    // Bit 31 set: forEach is called with bits 0-30 as its index.
+    // Bit 31 set: the job runs forEach over the indices its group hands out.
     uint32_t index = 0;
     JobGroup* group = nullptr;
 
@@ -39,9 +39,15 @@ struct JobGroup
     std::atomic<JobGroup*> dependency{nullptr};
     std::atomic<uint32_t> dependencyVersion{0};
     std::atomic<int32_t> kind{kJobStartByWorker};
+    // A parallel group's indices: its jobs take runs of them from nextIndex up to indexCount.
+    std::atomic<uint32_t> nextIndex{0};
+    uint32_t indexCount = 0;
+    uint32_t indexTakers = 1;
     // The batch dispatcher's chain of groups created and not yet started.
     JobGroup* nextUnstarted = nullptr;
     JobQueue* queue = nullptr;
+    // The group's first job lives in the group: a single job costs no job record of its own.
+    Job firstJob;
 };
 
 namespace
@@ -52,6 +58,10 @@ constexpr uint32_t kIndexedJob = 0x80000000u;
 constexpr int kGroupPayload = 0;
 constexpr int kMainThreadJobsPayload = 1;
 constexpr int kIdleSpinRounds = 256;
+// A spinning worker looks at the pending groups only every few rounds: a thread that schedules a
+// group and waits for it at once then usually starts it itself, which spares the hand-over to
+// another core, while a group nobody waits for still starts within a few rounds.
+constexpr int kPendingPollRounds = 16;
 
 JobQueue* g_JobQueue = nullptr;
 
@@ -101,6 +111,24 @@ int32_t KindOf(int32_t flags)
 {
     return flags == kJobStartImmediately || flags == kJobMainThreadOnly ? flags : kJobStartByWorker;
 }
+
+// Each take is a share of what is left, so the takers finish close together while few takes touch
+// the shared counter; items that cost much come one at a time once few are left.
+void RunParallelIndices(JobGroup& group, JobForEachFunction function, void* userData)
+{
+    const uint32_t count = group.indexCount;
+    const uint32_t share = 2 * group.indexTakers;
+    uint32_t start = group.nextIndex.load(std::memory_order_relaxed);
+    while (start < count)
+    {
+        const uint32_t end = start + std::max(1u, (count - start) / share);
+        if (!group.nextIndex.compare_exchange_weak(start, end, std::memory_order_relaxed))
+            continue;
+        for (uint32_t index = start; index < end; ++index)
+            function(userData, index);
+        start = group.nextIndex.load(std::memory_order_relaxed);
+    }
+}
 } // namespace
 
 // ---- counting semaphore: negative counts are sleepers ----
@@ -112,8 +140,11 @@ void JobQueue::CountingSemaphore::Signal(int32_t count)
     int32_t old = __atomic_load_n(&m_Count, __ATOMIC_RELAXED);
     int32_t next;
     do
+    {
         next = std::min(old + count, m_Maximum);
-    while (!__atomic_compare_exchange_n(&m_Count, &old, next, true, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED));
+        if (next == old)
+            return;
+    } while (!__atomic_compare_exchange_n(&m_Count, &old, next, true, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED));
     for (int32_t sleeper = old; sleeper < std::min(next, 0); ++sleeper)
         m_Semaphore.Signal();
 }
@@ -127,7 +158,8 @@ void JobQueue::CountingSemaphore::Wait()
 // ---- queue life ----
 
 JobQueue::JobQueue(uint32_t workerCount, const char* queueName, const char* workerThreadName)
-    : m_WorkerCount(std::min(workerCount, kMaxJobWorkers)), m_Semaphore(int32_t(m_WorkerCount)), m_Name(queueName),
+    : m_Semaphore(int32_t(std::min(workerCount, kMaxJobWorkers))), m_WorkerCount(std::min(workerCount, kMaxJobWorkers)),
+      m_Name(queueName),
       m_WorkerThreadName(workerThreadName)
 {
     // Every worker object exists before the first one runs: the workers read the worker count.
@@ -185,44 +217,97 @@ void JobQueue::SetWorkerPriority(int32_t priority)
         worker->SetPriority(priority);
 }
 
+// A worker without work spins for a while, counted among the spinning workers, before it sleeps.
+// New work wakes a worker only when none is spinning, and a spinning worker that finds work wakes
+// the next one when it was the last spinner and more is left; so the wake-ups (system calls) fall
+// on the workers one after another rather than all on the scheduling thread, and a stream of
+// small schedules wakes nobody.
 void* JobQueue::WorkerLoop(void* data)
 {
     JobQueue& queue = *static_cast<JobQueue*>(data);
     __atomic_add_fetch(&queue.m_WorkersAwake, 1, __ATOMIC_SEQ_CST);
+    bool spinning = false;
     int idleRounds = 0;
     while (!__atomic_load_n(&queue.m_Quit, __ATOMIC_ACQUIRE))
     {
-        if (queue.ExecuteOneReadyJob() || queue.StartOnePendingGroup())
+        Job* job = static_cast<Job*>(queue.m_ReadyJobs.Pop());
+        if (!job && idleRounds % kPendingPollRounds == 0)
+        {
+            if (AtomicNode* pending = queue.m_PendingGroups.Dequeue())
+            {
+                // A group someone else has claimed meanwhile only needs its hold cleared; the
+                // worker goes on at once with the next node, so such nodes never pile up.
+                idleRounds = 0;
+                job = queue.StartPendingGroup(pending);
+                if (!job)
+                    continue;
+            }
+        }
+        if (job)
         {
             idleRounds = 0;
+            if (spinning)
+            {
+                spinning = false;
+                queue.StopSpinning();
+            }
+            queue.ExecuteJob(job);
             continue;
         }
-        // A short spin before sleeping keeps a stream of small schedules off the kernel's wake path.
+        if (!spinning)
+        {
+            spinning = true;
+            __atomic_add_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
+        }
         if (++idleRounds < kIdleSpinRounds)
         {
             SpinPause();
             continue;
         }
         idleRounds = 0;
+        spinning = false;
+        __atomic_sub_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
+        // Work published while this worker still counted as spinning woke nobody: look once more.
+        if (queue.HasWork())
+            continue;
         if (__atomic_load_n(&queue.m_JobsScheduled, __ATOMIC_SEQ_CST) <
             __atomic_load_n(&queue.m_WorkersAwake, __ATOMIC_SEQ_CST))
         {
             __atomic_sub_fetch(&queue.m_WorkersAwake, 1, __ATOMIC_SEQ_CST);
             queue.m_Semaphore.Wait();
             __atomic_add_fetch(&queue.m_WorkersAwake, 1, __ATOMIC_SEQ_CST);
+            // Woken to look for work: it spins, so that finding some passes the wake-up on.
+            spinning = true;
+            __atomic_add_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
         }
         else
         {
             Thread::Sleep(0);
         }
     }
+    if (spinning)
+        __atomic_sub_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
     __atomic_sub_fetch(&queue.m_WorkersAwake, 1, __ATOMIC_SEQ_CST);
     return nullptr;
 }
 
-void JobQueue::WakeWorkers(int32_t count)
+bool JobQueue::HasWork() const
 {
-    m_Semaphore.Signal(std::min(int32_t(m_WorkerCount), count));
+    return !m_ReadyJobs.IsEmpty() || !m_PendingGroups.IsEmpty();
+}
+
+void JobQueue::WakeWorker()
+{
+    // The publishing swap before this is a full barrier, and a worker leaving the spinners looks
+    // for work after its decrement, so one of the two always sees the other.
+    if (__atomic_load_n(&m_SpinningWorkers, __ATOMIC_SEQ_CST) == 0)
+        m_Semaphore.Signal(1);
+}
+
+void JobQueue::StopSpinning()
+{
+    if (__atomic_sub_fetch(&m_SpinningWorkers, 1, __ATOMIC_SEQ_CST) == 0 && HasWork())
+        m_Semaphore.Signal(1);
 }
 
 // ---- records ----
@@ -239,7 +324,8 @@ Job* JobQueue::AllocateJob(JobGroup* group)
 
 void JobQueue::RecycleJob(Job* job)
 {
-    m_FreeJobs.Push(job);
+    if (!job->group || job != &job->group->firstJob)
+        m_FreeJobs.Push(job);
 }
 
 JobGroup* JobQueue::CreateGroup(int32_t count, const JobSource& source, JobFunction combine, JobFence dependency)
@@ -262,11 +348,14 @@ JobGroup* JobQueue::CreateGroup(int32_t count, const JobSource& source, JobFunct
     node->SetNext(nullptr);
     group->node = node;
 
+    // A parallel group needs no more jobs than threads can take its indices at once: the workers
+    // and one waiter.
+    const int32_t jobCount = source.list ? count : std::min(count, int32_t(m_WorkerCount) + 1);
     Job* first = nullptr;
     Job* last = nullptr;
-    for (int32_t i = count - 1; i >= 0; --i)
+    for (int32_t i = jobCount - 1; i >= 0; --i)
     {
-        Job* job = AllocateJob(group);
+        Job* job = i == 0 ? &group->firstJob : AllocateJob(group);
         if (!job)
         {
             for (Job* made = first; made;)
@@ -278,6 +367,7 @@ JobGroup* JobQueue::CreateGroup(int32_t count, const JobSource& source, JobFunct
             m_FreeGroups.Push(node);
             return nullptr;
         }
+        job->group = group;
         if (source.list)
         {
             job->function = source.list[i].function;
@@ -288,7 +378,7 @@ JobGroup* JobQueue::CreateGroup(int32_t count, const JobSource& source, JobFunct
         {
             job->forEach = source.forEach;
             job->userData = source.userData;
-            job->index = uint32_t(i) | kIndexedJob;
+            job->index = kIndexedJob;
         }
         job->SetNext(first);
         first = job;
@@ -298,7 +388,10 @@ JobGroup* JobQueue::CreateGroup(int32_t count, const JobSource& source, JobFunct
     group->lastJob = last;
     group->combine = combine;
     group->combineData = source.userData;
-    group->remaining.store(uint32_t(count) + (combine ? 1 : 0) + kHeldFlag, std::memory_order_relaxed);
+    group->nextIndex.store(0, std::memory_order_relaxed);
+    group->indexCount = source.list ? 0 : uint32_t(count);
+    group->indexTakers = uint32_t(jobCount);
+    group->remaining.store(uint32_t(jobCount) + (combine ? 1 : 0) + kHeldFlag, std::memory_order_relaxed);
     group->dependency.store(dependency.group, std::memory_order_relaxed);
     group->dependencyVersion.store(dependency.version, std::memory_order_relaxed);
     // The tag is kept from the record's last use: it only grows.
@@ -369,7 +462,7 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int32_t flags)
     {
         // The pending queue takes over the scheduler's hold.
         m_PendingGroups.Enqueue(group->node);
-        WakeWorkers(jobCount);
+        WakeWorker();
         return fence;
     }
     // Claimed at once. A group claimed meanwhile (a dependant or a waiter started it early) is
@@ -398,19 +491,26 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int32_t flags)
     return fence;
 }
 
-bool JobQueue::TryClaim(JobGroup* group, uint32_t pendingTag)
+Job* JobQueue::Claim(JobGroup* group, uint32_t pendingTag)
 {
     AtomicWord128 state = LoadState(group);
     while (HeadOf(state) && Tag32(state) == pendingTag)
     {
-        if (SwapState(group, state, nullptr, state.tag + 1))
+        if (!SwapState(group, state, nullptr, state.tag + 1))
+            continue;
+        Job* first = HeadOf(state);
+        // A dependency found done stays done, so the jobs may start here and now.
+        if (HasUnfinishedDependency(group))
         {
-            ReleaseChain(HeadOf(state), group->lastJob, group->dependency.load(std::memory_order_relaxed),
+            ReleaseChain(first, group->lastJob, group->dependency.load(std::memory_order_relaxed),
                          group->dependencyVersion.load(std::memory_order_relaxed));
-            return true;
+            return nullptr;
         }
+        if (Job* rest = first->GetNextJob())
+            PushReady(rest, group->lastJob);
+        return first;
     }
-    return false;
+    return nullptr;
 }
 
 // Walks the dependency chain: behind a running dependency the jobs wait in its list until it
@@ -445,12 +545,8 @@ void JobQueue::ReleaseChain(Job* first, Job* last, JobGroup* dependency, uint32_
 
 void JobQueue::PushReady(Job* first, Job* last)
 {
-    // Counted before the push: once pushed, the records may be run and recycled at once.
-    int32_t count = 0;
-    for (Job* job = first; job && count < int32_t(m_WorkerCount); job = job->GetNextJob())
-        ++count;
     m_ReadyJobs.PushAll(first, last);
-    WakeWorkers(count);
+    WakeWorker();
 }
 
 // ---- running ----
@@ -469,14 +565,21 @@ bool JobQueue::StartOnePendingGroup()
     AtomicNode* node = m_PendingGroups.Dequeue();
     if (!node)
         return false;
+    if (Job* first = StartPendingGroup(node))
+        ExecuteJob(first);
+    return true;
+}
+
+Job* JobQueue::StartPendingGroup(AtomicNode* node)
+{
     // The dequeued node is the queue's old dummy carrying the group; it becomes the group's node.
     JobGroup* group = static_cast<JobGroup*>(node->GetData(kGroupPayload));
     group->node = node;
     const AtomicWord128 state = LoadState(group);
-    if ((state.tag & 1) == 0)
-        TryClaim(group, Tag32(state));
+    Job* first = (state.tag & 1) == 0 ? Claim(group, Tag32(state)) : nullptr;
+    // The claimed job still holds the group, so clearing the hold cannot recycle it under the job.
     ClearHeldFlag(group);
-    return true;
+    return first;
 }
 
 bool JobQueue::ExecuteOneMainThreadGroup()
@@ -506,7 +609,7 @@ void JobQueue::ExecuteJob(Job* job)
     __atomic_sub_fetch(&m_JobsScheduled, 1, __ATOMIC_SEQ_CST);
     JobGroup* group = job->group;
     if (job->index & kIndexedJob)
-        job->forEach(job->userData, job->index & ~kIndexedJob);
+        RunParallelIndices(*group, job->forEach, job->userData);
     else
         job->function(job->userData);
     RecycleJob(job);
@@ -585,7 +688,8 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t version)
         }
         return;
     }
-    TryClaim(group, version - 2);
+    if (Job* first = Claim(group, version - 2))
+        ExecuteJob(first);
     int idleRounds = 0;
     while (!IsGroupDone(group, version))
     {

@@ -130,28 +130,42 @@ private:
     static JobGroup* NextUnstarted(JobGroup* group);
     Job* AllocateJob(JobGroup* group);
     void RecycleJob(Job* job);
-    bool TryClaim(JobGroup* group, uint32_t pendingTag);
+    // Takes a group whose jobs wait to be started. Behind an unfinished dependency the jobs queue
+    // there; otherwise all but the first become ready and the first is handed back for this thread
+    // to run. Null when the claim failed or nothing is to run here.
+    Job* Claim(JobGroup* group, uint32_t pendingTag);
     void ReleaseChain(Job* first, Job* last, JobGroup* dependency, uint32_t dependencyVersion);
     void PushReady(Job* first, Job* last);
     bool ExecuteOneReadyJob();
     bool StartOnePendingGroup();
+    // Claims the group of a node taken from the pending queue and clears its hold; the job to run
+    // here, or null.
+    Job* StartPendingGroup(AtomicNode* node);
     bool ExecuteOneMainThreadGroup();
     void ExecuteJob(Job* job);
     void CompleteGroup(JobGroup* group, bool recycle);
     void ClearHeldFlag(JobGroup* group);
     void SleepUntilDone(JobGroup* group, uint32_t version);
-    void WakeWorkers(int32_t count);
+    bool HasWork() const;
+    // Wakes a worker unless one is spinning, which will find the work.
+    void WakeWorker();
+    // A spinning worker found work; when it was the last spinner and more is left, it wakes another.
+    void StopSpinning();
 
-    AtomicStack m_ReadyJobs;
-    AtomicQueue m_PendingGroups{kMemThread};
-    AtomicQueue m_MainThreadGroups{kMemThread};
-    AtomicStack m_FreeGroups;
-    AtomicStack m_FreeJobs;
-    uint32_t m_WorkerCount;
-    dynamic_array<Thread*> m_Workers{kMemThread};
-    CountingSemaphore m_Semaphore;
-    int32_t m_JobsScheduled = 0;
+    // Each shared word on a cache line of its own: spinning workers read the ready stack and the
+    // pending queue all the time, and must not slow the scheduler's swaps on the free stacks.
+    static constexpr size_t kCacheLine = 64;
+    alignas(kCacheLine) AtomicStack m_ReadyJobs;
+    alignas(kCacheLine) AtomicQueue m_PendingGroups{kMemThread};
+    alignas(kCacheLine) AtomicQueue m_MainThreadGroups{kMemThread};
+    alignas(kCacheLine) AtomicStack m_FreeGroups;
+    alignas(kCacheLine) AtomicStack m_FreeJobs;
+    alignas(kCacheLine) CountingSemaphore m_Semaphore;
+    alignas(kCacheLine) int32_t m_JobsScheduled = 0;
     int32_t m_WorkersAwake = 0;
+    alignas(kCacheLine) int32_t m_SpinningWorkers = 0;
+    alignas(kCacheLine) uint32_t m_WorkerCount;
+    dynamic_array<Thread*> m_Workers{kMemThread};
     bool m_Quit = false;
     bool m_ShutDown = false;
     const char* m_Name;

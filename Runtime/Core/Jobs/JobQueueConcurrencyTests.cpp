@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <pthread.h>
 #include <thread>
 #include <vector>
@@ -52,6 +53,44 @@ TEST(JobQueueConcurrency, ParallelGroupOfEightCombinesOnceAfterAllEight)
         ASSERT_EQ(state.combines.load(), 1) << "round " << round;
         ASSERT_EQ(state.finishedSeenByCombine.load(), 8) << "round " << round;
         ASSERT_EQ(state.indexMask.load(), 0xFFu);
+    }
+}
+
+struct ManyItems
+{
+    static constexpr int kCount = 1000;
+    std::atomic<int> runs[kCount] = {};
+    std::atomic<int> combines{0};
+    std::atomic<int> missedByCombine{-1};
+};
+
+void RunItem(void* data, unsigned index)
+{
+    static_cast<ManyItems*>(data)->runs[index].fetch_add(1);
+}
+
+void CheckItemsBeforeCombine(void* data)
+{
+    auto* items = static_cast<ManyItems*>(data);
+    int missed = 0;
+    for (const std::atomic<int>& runs : items->runs)
+        missed += runs.load() == 1 ? 0 : 1;
+    items->missedByCombine.store(missed);
+    items->combines.fetch_add(1);
+}
+
+TEST(JobQueueConcurrency, ParallelGroupOfManyItemsRunsEachIndexOnceBeforeItsCombine)
+{
+    JobQueue queue(kWorkers, "Stress Job Queue", "Stress Worker");
+    for (int round = 0; round < kRounds / 10; ++round)
+    {
+        auto items = std::make_unique<ManyItems>();
+        JobFence fence;
+        queue.ScheduleParallelJob(fence, &RunItem, items.get(), ManyItems::kCount, &CheckItemsBeforeCombine,
+                                  round % 2 ? kJobStartImmediately : 0);
+        SyncFence(fence);
+        ASSERT_EQ(items->combines.load(), 1) << "round " << round;
+        ASSERT_EQ(items->missedByCombine.load(), 0) << "round " << round;
     }
 }
 

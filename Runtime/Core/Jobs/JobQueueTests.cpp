@@ -379,11 +379,11 @@ TEST(ProcessJobQueue, WorkerCountFollowsTheProcessorCount)
     NamedJob job{&recorder, "global"};
     JobFence fence;
     ScheduleJob(fence, &RecordName, &job);
-    // One call starts the pending group, the next runs its job.
-    EXPECT_TRUE(ExecuteOneJobQueueItem());
-    EXPECT_FALSE(IsFenceDone(fence));
+    // Starting the pending group runs its first job on the starting thread; then nothing is left.
     EXPECT_TRUE(ExecuteOneJobQueueItem());
     EXPECT_TRUE(IsFenceDone(fence));
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"global"});
+    EXPECT_FALSE(ExecuteOneJobQueueItem());
     DestroyJobQueue();
     EXPECT_FALSE(JobQueueExists());
     EXPECT_EQ(GetJobWorkerCount(), 0u);

@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "Runtime/Core/GameObjects/Messages.h"
+
 // The owner pointer is the first member of both, which lets a link read its target's owner
 // without knowing whether the target is a node or a list.
 static_assert(std::is_standard_layout_v<DependentNode> && std::is_standard_layout_v<DependentList>);
@@ -71,4 +73,15 @@ void DependentList::Clear()
     }
     // Leaves the list with no storage at all.
     dynamic_array<DependentLink>(m_Entries.get_memory_label()).swap(m_Entries);
+}
+
+void DependentList::SendMessage(const MessageIdentifier& message)
+{
+    MessageData none;
+    SendMessageWithData(message, none);
+}
+
+void DependentList::SendMessageWithData(const MessageIdentifier& message, MessageData& data)
+{
+    ForEachLinkedOwner([&](Object* owner) { SendMessageToObject(*owner, message, data); });
 }

@@ -10,6 +10,8 @@
 
 class Object;
 class DependentList;
+struct MessageData;
+struct MessageIdentifier;
 
 class DependentNode
 {
@@ -59,9 +61,14 @@ public:
     void Clear();
     void Reserve(int32_t count) { m_Entries.reserve(size_t(count > 0 ? count : 0)); }
 
+    // Delivers the message to the owner of every linked target whose class handles it, in the
+    // order of ForEachLinkedOwner; SendMessage passes no argument.
+    void SendMessage(const MessageIdentifier& message);
+    void SendMessageWithData(const MessageIdentifier& message, MessageData& data);
+
     // Visits the owner of every linked target from the last entry to the first. A visit may
     // remove entries (its own among them): the walk goes on below the smaller of the new count and
-    // its position; entries appended meanwhile are not visited. SendMessage delivers through it.
+    // its position; entries appended meanwhile are not visited.
     template <class Visit>
     void ForEachLinkedOwner(Visit&& visit)
     {

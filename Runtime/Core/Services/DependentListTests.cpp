@@ -3,7 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/Messages.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectModelEnvironment.h"
+#include "Testing/TestComponents.h"
 
 namespace
 {
@@ -129,5 +137,90 @@ TEST(DependentList, ARecipientUnlinkingItselfLetsTheWalkGoOnBelowIt)
         }
     });
     EXPECT_EQ(visited, (std::vector<Object*>{Owner(4), Owner(3), Owner(2), Owner(1)}));
+}
+} // namespace
+
+namespace
+{
+using Kolvi::GameObject;
+
+// Owners that are real components, so that messages go through the message tables.
+class DependentMessagesTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (GameObject* gameObject : m_GameObjects)
+            DestroyGameObjectHierarchy(*gameObject);
+    }
+
+    template <class T>
+    T& Make(const char* name)
+    {
+        GameObject& gameObject = CreateGameObject(name, {"Transform"});
+        m_GameObjects.push_back(&gameObject);
+        std::string error;
+        return *static_cast<T*>(ProduceAndAttachComponent(gameObject, T::kClassID, error));
+    }
+
+    std::vector<std::string> Receivers() const
+    {
+        std::vector<std::string> names;
+        for (const ComponentEvent& event : RecordingComponent::s_Events)
+            names.push_back(event.owner + ":" + event.what + ":" + std::to_string(event.value));
+        return names;
+    }
+
+    // The test classes' start-up reports one deliberate registration fault.
+    LogCapture log;
+    ObjectModelEnvironment environment{&RegisterTestComponents};
+    std::vector<GameObject*> m_GameObjects;
+};
+
+TEST_F(DependentMessagesTest, TheLastEntrysOwnerHearsFirstAndOnlyHandlersHear)
+{
+    DependentList list(&Make<RecordingComponent>("Asset"));
+    RecordingComponent::s_Events.clear();
+    list.SendMessage(kOnLayersChanged);
+    EXPECT_TRUE(RecordingComponent::s_Events.empty());
+
+    DependentNode first(&Make<RecordingComponent>("First"));
+    DependentNode deaf(&Make<MismatchedComponent>("Deaf"));
+    DependentList user(&Make<RecordingComponent>("User"));
+    list.AddNode(first);
+    list.AddNode(deaf);
+    DependentList::LinkMutual(list, user);
+    RecordingComponent::s_Events.clear();
+    list.SendMessage(kOnLayersChanged);
+    EXPECT_EQ(Receivers(), (std::vector<std::string>{"User:OnLayersChanged:0", "First:OnLayersChanged:0"}));
+
+    RecordingComponent::s_Events.clear();
+    MessageData changed = MessageData::Int(7);
+    list.SendMessageWithData(kOnTransformChanged, changed);
+    EXPECT_EQ(Receivers(), (std::vector<std::string>{"User:OnTransformChanged:7", "First:OnTransformChanged:7"}));
+    // The user's list hears its side of the mutual link too.
+    RecordingComponent::s_Events.clear();
+    user.SendMessage(kOnLayersChanged);
+    EXPECT_EQ(Receivers(), (std::vector<std::string>{"Asset:OnLayersChanged:0"}));
+}
+
+DependentNode* g_UnlinkOnDelivery = nullptr;
+
+TEST_F(DependentMessagesTest, ARecipientUnlinkingItsOwnNodeLetsDeliveryGoOnBelowIt)
+{
+    DependentList list(&Make<RecordingComponent>("Asset"));
+    DependentNode a(&Make<RecordingComponent>("A"));
+    DependentNode b(&Make<RecordingComponent>("B"));
+    DependentNode c(&Make<RecordingComponent>("C"));
+    for (DependentNode* node : {&a, &b, &c})
+        list.AddNode(*node);
+    g_UnlinkOnDelivery = &c;
+    RecordingComponent::s_Events.clear();
+    RecordingComponent::s_OnLayersChangedAction = [](RecordingComponent&) { g_UnlinkOnDelivery->Unlink(); };
+    list.SendMessage(kOnLayersChanged);
+    EXPECT_EQ(Receivers(),
+              (std::vector<std::string>{"C:OnLayersChanged:0", "B:OnLayersChanged:0", "A:OnLayersChanged:0"}));
+    EXPECT_EQ(list.GetEntryCount(), 2);
+    EXPECT_EQ(c.GetList(), nullptr);
 }
 } // namespace

@@ -14,3 +14,8 @@ size_t CountTrianglesInStrip(const uint16_t* strip, size_t length);
 // shorter than three indices appends nothing. False only when the array could not grow.
 bool StripToTriangles16(const uint16_t* strip, size_t length, dynamic_array<uint16_t>& triangles);
 bool StripToTriangles32(const uint16_t* strip, size_t length, dynamic_array<uint32_t>& triangles);
+
+// Turns indexCount / 3 triangles into one strip. The strip array is emptied first (its capacity
+// stays) and stays empty on false: no triangles, bad indices, or a list the strip generator
+// does not cover in a single strip. On true its capacity is exactly the strip's length.
+bool TrianglesToSingleStrip(const int32_t* indices, size_t indexCount, dynamic_array<uint32_t>& strip);

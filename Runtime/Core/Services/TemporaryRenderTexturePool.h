@@ -1,0 +1,125 @@
+#pragma once
+// The pool that lends render textures for short use. Returned textures wait on a free list
+// (oldest first) for a request with the same description; one the pool has not lent again within
+// the frame limit is destroyed by the per-frame step. The pool knows its textures only by instance
+// identifier and leaves them to the engine when it goes: destroying the pool destroys no texture.
+// Free-list entries and lent-map nodes come from fixed-size block pools, one per node size.
+// Main thread only; one process-wide pool lives from engine start to shutdown.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Core/Memory/MemoryPool.h"
+
+// The settings a request must match to reuse a texture.
+struct RenderTextureDescription
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t depthBits = 0;
+    int32_t format = 0;
+    uint32_t creationFlags = 0;
+    int32_t antiAliasing = 1;
+    int32_t dimension = 2;
+    int32_t readWrite = 0;
+
+    bool operator==(const RenderTextureDescription&) const = default;
+};
+
+// What the pool needs of the render textures of the engine.
+class RenderTextureProvider
+{
+public:
+    virtual ~RenderTextureProvider() = default;
+    // The new texture's instance identifier, 0 when it could not be made.
+    virtual int32_t CreateRenderTexture(const RenderTextureDescription& description, const std::string& name) = 0;
+    virtual bool RenderTextureExists(int32_t instanceID) const = 0;
+    // A texture that no longer exists is ignored.
+    virtual void DestroyRenderTexture(int32_t instanceID) = 0;
+};
+
+// Hands out blocks of one MemoryPool per requested size (label PoolAlloc).
+class NodeBlockPools
+{
+public:
+    void* Allocate(size_t size);
+    void Deallocate(void* block, size_t size);
+    size_t GetPoolCount() const { return m_Pools.size(); }
+
+private:
+    MemoryPool& PoolFor(size_t size);
+    dynamic_array<std::unique_ptr<MemoryPool>> m_Pools{kMemPoolAlloc};
+};
+
+template <class T>
+class NodeBlockAllocator
+{
+public:
+    using value_type = T;
+    explicit NodeBlockAllocator(NodeBlockPools& pools) noexcept : m_Pools(&pools) {}
+    template <class U>
+    NodeBlockAllocator(const NodeBlockAllocator<U>& other) noexcept : m_Pools(other.GetPools())
+    {
+    }
+    T* allocate(size_t count) { return static_cast<T*>(m_Pools->Allocate(count * sizeof(T))); }
+    void deallocate(T* block, size_t count) noexcept { m_Pools->Deallocate(block, count * sizeof(T)); }
+    NodeBlockPools* GetPools() const noexcept { return m_Pools; }
+    template <class U>
+    bool operator==(const NodeBlockAllocator<U>& other) const noexcept
+    {
+        return m_Pools == other.GetPools();
+    }
+
+private:
+    NodeBlockPools* m_Pools;
+};
+
+class TemporaryRenderTexturePool
+{
+public:
+    explicit TemporaryRenderTexturePool(RenderTextureProvider& textures);
+    TemporaryRenderTexturePool(const TemporaryRenderTexturePool&) = delete;
+    TemporaryRenderTexturePool& operator=(const TemporaryRenderTexturePool&) = delete;
+
+    // The first free texture of the same description that still exists, else a new one named
+    // "TempBuffer <count> <width>x<height>"; 0 when none could be made.
+    int32_t GetTemporary(const RenderTextureDescription& description);
+    // Takes a lent texture back onto the free list, stamped with the frame count; anything else
+    // is refused with an error.
+    void ReleaseTemporary(int32_t instanceID);
+    // Once a frame: advances the frame count, then destroys every free texture whose age is
+    // above the limit (or negative, after the count wrapped) and drops its entry.
+    void CollectUnused(int32_t frameLimit);
+
+    size_t GetFreeCount() const { return m_Free.size(); }
+    size_t GetLentCount() const { return m_Lent.size(); }
+    uint32_t GetCreatedCount() const { return m_CreatedCount; }
+    uint32_t GetFrameCount() const { return m_FrameCount; }
+
+private:
+    struct FreeEntry
+    {
+        uint32_t returnedFrame;
+        int32_t instanceID;
+        RenderTextureDescription description;
+    };
+    using LentMap = std::map<int32_t, RenderTextureDescription, std::less<int32_t>,
+                             NodeBlockAllocator<std::pair<const int32_t, RenderTextureDescription>>>;
+
+    RenderTextureProvider& m_Textures;
+    // Declared first so that the nodes go back before their pools do.
+    NodeBlockPools m_NodePools;
+    std::list<FreeEntry, NodeBlockAllocator<FreeEntry>> m_Free;
+    LentMap m_Lent;
+    uint32_t m_CreatedCount = 0;
+    uint32_t m_FrameCount = 0;
+};
+
+void CreateTemporaryRenderTexturePool(RenderTextureProvider& textures);
+// Frees the pool's bookkeeping (lent map, then free list, then the pool); the textures stay.
+void DestroyTemporaryRenderTexturePool();
+// Null before creation and after destruction.
+TemporaryRenderTexturePool* GetTemporaryRenderTexturePool();
