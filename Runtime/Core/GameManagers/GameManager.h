@@ -15,6 +15,7 @@ public:
     GameManager(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
     // Clears every table slot that holds this manager, so a destroyed manager never stays there.
+    // A manager class with its own clean-up calls this one too.
     void Cleanup() override;
     // Every manager answers yes.
     virtual bool IsGameManager() const { return true; }
