@@ -30,6 +30,7 @@ class GameObject;
 class Component : public EditorExtension
 {
     KV_DECLARE_OBJECT_CLASS(Component, EditorExtension)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
     Component(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 

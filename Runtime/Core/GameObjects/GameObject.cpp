@@ -224,7 +224,7 @@ void GameObject::Activate()
 {
     if (IsActive() || RefuseReentrantWalk())
         return;
-    m_IsActive = 1;
+    m_IsActive = true;
     ActivateAwakeRecursively(kNormalDeactivate);
 }
 
@@ -234,12 +234,12 @@ void GameObject::Deactivate(DeactivateOperation operation)
         return;
     if (IsActive())
     {
-        m_IsActive = 0;
+        m_IsActive = false;
         ActivateAwakeRecursively(operation);
     }
     else
     {
-        m_IsActive = 0;
+        m_IsActive = false;
     }
 }
 

@@ -29,6 +29,7 @@ namespace Kolvi
 class GameObject : public EditorExtension
 {
     KV_DECLARE_OBJECT_CLASS(GameObject, EditorExtension)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
     struct ComponentPair
     {
@@ -77,7 +78,7 @@ public:
 
     // Activation.
     bool IsActive() const;
-    bool IsSelfActive() const { return m_IsActive != 0; }
+    bool IsSelfActive() const { return m_IsActive; }
     bool IsSelfAndParentsActive() const;
     void Activate();
     void Deactivate(DeactivateOperation operation);
@@ -123,7 +124,7 @@ private:
     Container m_Component;
     uint32_t m_Layer;
     uint16_t m_Tag = 0;
-    uint8_t m_IsActive = 0;
+    bool m_IsActive = false;
     mutable uint8_t m_ActiveCached = kActiveNotComputed;
     uint8_t m_IsDestroying = 0;
     uint8_t m_IsActivating = 0;

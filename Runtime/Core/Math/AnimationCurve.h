@@ -63,6 +63,12 @@ public:
 
     AnimationCurveTpl() = default;
 
+    // The serialized form: the keys, the two wrap modes and the rotation order; every read
+    // invalidates both caches. Defined with the serialization traits of the value types.
+    static const char* GetTypeString() { return "AnimationCurve"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     // The general evaluation with the wrap modes and the evaluation cache.
     T Evaluate(float time);
     // The clamped evaluation with its own cache, whatever the wrap modes; 0 without keys.

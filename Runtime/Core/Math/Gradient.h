@@ -34,6 +34,12 @@ public:
     // White, opaque, from time 0 to time 1.
     Gradient();
 
+    // The serialized form: the eight keys, their colour and alpha times and the two counts;
+    // every read ends with both repairs. Defined with the serialization traits of the value types.
+    static const char* GetTypeString() { return "GradientNEW"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     // Repair a gradient with fewer than two keys: the one key's colour (alpha) at times 0 and 1.
     void ValidateColorKeys();
     void ValidateAlphaKeys();

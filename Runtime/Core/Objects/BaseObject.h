@@ -50,7 +50,9 @@ class ClassRegistry;
     X(RemapTransfer, TransferRemapVirtual, __VA_ARGS__)                                                           \
     X(TypeTreeTransfer, TransferTypeTreeVirtual, __VA_ARGS__)                                                     \
     X(SwappedReadTransfer, TransferSwappedReadVirtual, __VA_ARGS__)                                               \
-    X(CheckedReadTransfer, TransferCheckedReadVirtual, __VA_ARGS__)
+    X(CheckedReadTransfer, TransferCheckedReadVirtual, __VA_ARGS__)                                               \
+    X(JsonWriteTransfer, TransferJsonWriteVirtual, __VA_ARGS__)                                                   \
+    X(JsonReadTransfer, TransferJsonReadVirtual, __VA_ARGS__)
 #define KV_DECLARE_TRANSFER_KIND(Kind, Slot, ...) class Kind;
 KV_FOR_EACH_OBJECT_TRANSFER_KIND(KV_DECLARE_TRANSFER_KIND, )
 #undef KV_DECLARE_TRANSFER_KIND

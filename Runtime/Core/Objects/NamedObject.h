@@ -7,6 +7,7 @@
 class EditorExtension : public Object
 {
     KV_DECLARE_OBJECT_CLASS(EditorExtension, Object)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
     EditorExtension(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
@@ -17,6 +18,7 @@ protected:
 class NamedObject : public EditorExtension
 {
     KV_DECLARE_OBJECT_CLASS(NamedObject, EditorExtension)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
     NamedObject(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 

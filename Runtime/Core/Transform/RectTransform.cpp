@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Serialize/Transfer/TypeConverters.h"
 
 namespace UI
 {
@@ -59,6 +60,8 @@ void RectTransform::SetDefaults()
 void RectTransform::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
+    // Stored data of older builds names the anchored position "m_Position".
+    GetRenameRegistry().RegisterFieldRename(kClassName, "m_Position", "m_AnchoredPosition");
 }
 
 void RectTransform::HandleTransformChanged(Object& receiver, int32_t, MessageData& data)

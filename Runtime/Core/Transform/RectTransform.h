@@ -26,6 +26,7 @@ void SetSpriteRendererSpriteReader(SpriteRendererSpriteReader reader);
 class RectTransform : public Transform
 {
     KV_DECLARE_OBJECT_CLASS(RectTransform, Transform)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
     // What re-parenting with kept world placement remembers before the move.
     struct KeptPlacement

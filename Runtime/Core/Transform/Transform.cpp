@@ -450,6 +450,12 @@ void Transform::CheckConsistency()
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
     m_LocalScaleKind = ComputeLocalScaleKind(m_LocalScale);
 
+    if (IsInParentCycle())
+    {
+        KV_LOG_ERROR_OBJECT("CheckConsistency: Transform is its own ancestor; detached from its parent", GetInstanceID());
+        RemoveFromParentChildList();
+        m_Father = nullptr;
+    }
     if (m_Father && GetSiblingIndex() < 0)
         m_Father->m_Children.push_back(this);
 
@@ -479,6 +485,32 @@ void Transform::CheckConsistency()
         }
         ++i;
     }
+}
+
+// Only corrupt data links parents in a circle; every walk along such a chain would be endless.
+// The chain is followed at two speeds: when it has a circle the fast walker meets the slow one
+// in it, and the circle is then walked once to see whether this transform is on it.
+bool Transform::IsInParentCycle() const
+{
+    const Transform* slow = this;
+    const Transform* fast = this;
+    while (fast && fast->m_Father)
+    {
+        slow = slow->m_Father.Get();
+        fast = fast->m_Father->m_Father.Get();
+        if (slow == fast)
+            break;
+    }
+    if (!fast || !fast->m_Father)
+        return false;
+    const Transform* member = slow;
+    do
+    {
+        if (member == this)
+            return true;
+        member = member->m_Father.Get();
+    } while (member != slow);
+    return false;
 }
 
 void Transform::Cleanup()

@@ -37,6 +37,7 @@ enum SetParentOptions : uint32_t
 class Transform : public Kolvi::Component
 {
     KV_DECLARE_OBJECT_CLASS(Transform, Kolvi::Component)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
     using ChildList = dynamic_array<ResolvedPPtr<Transform>>;
     // The most uncached transforms one matrix request computes in a chain.
@@ -157,6 +158,7 @@ private:
     void SetLocalScaleNoNotify(const Vector3f& scale);
     void InvalidateSubtreeCaches();
     void RemoveFromParentChildList();
+    bool IsInParentCycle() const;
     bool IsBeingDestroyed() const;
     bool IsActivating() const;
     uint8_t GetLocalMatrix(Matrix4x4f& out) const;

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "Runtime/Files/Bundles/AssetBundleManifest.h"
+#include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 
 template <class Value>
@@ -29,11 +30,6 @@ template <class TransferFunction>
 void AssetBundleManifest::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    // The name of the asset, as every named object stores it first.
-    std::string name = GetName();
-    transfer.Transfer(name, "m_Name");
-    if constexpr (TransferFunction::kIsReading)
-        SetName(name.c_str());
     transfer.Transfer(m_AssetBundleNames, "AssetBundleNames");
     transfer.Transfer(m_AssetBundlesWithVariant, "AssetBundlesWithVariant");
     transfer.Transfer(m_AssetBundleInfos, "AssetBundleInfos");

@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/Persistent/PreloadData.h"
 
+#include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 

@@ -3,6 +3,8 @@
 // transfer slots with its one body. The type-tree and checked-read kinds open the "Base" root
 // named after the class; the others run the body directly.
 #include "Runtime/Core/Objects/BaseObject.h"
+#include "Runtime/Serialize/Json/JsonReadTransfer.h"
+#include "Runtime/Serialize/Json/JsonWriteTransfer.h"
 #include "Runtime/Serialize/Transfer/BinaryTransfers.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
 #include "Runtime/Serialize/Transfer/RemapTransfer.h"

@@ -1,0 +1,887 @@
+#include "Runtime/Serialize/Json/JsonScriptTransfer.h"
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Host/ScriptRuntime/ClassLib/List.h"
+#include "Host/ScriptRuntime/Core/Delegate.h"
+#include "Host/ScriptRuntime/Core/Exception.h"
+#include "Host/ScriptRuntime/Core/String.h"
+#include "Runtime/Core/Objects/BaseObject.h"
+#include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Serialize/Json/JsonReadTransfer.h"
+#include "Runtime/Serialize/Json/JsonValue.h"
+#include "Runtime/Serialize/Json/JsonWriteTransfer.h"
+
+namespace
+{
+constexpr int kMaxSerializationDepth = 7;
+constexpr uint32_t kBooleanArrayMetaFlag = 0x100;
+constexpr uint32_t kCharMetaFlag = 0x2000000;
+// The fields of a list: its item array, then its count.
+constexpr size_t kListItemsOffset = 16;
+constexpr size_t kListSizeOffset = 24;
+
+// The classes of the engine script API the walk compares with, found by name when a list is
+// built (none of them is required: a missing one simply never matches).
+struct ScriptClasses
+{
+    const sr::ClassInfo* vector2;
+    const sr::ClassInfo* vector3;
+    const sr::ClassInfo* vector4;
+    const sr::ClassInfo* rect;
+    const sr::ClassInfo* quaternion;
+    const sr::ClassInfo* matrix4x4;
+    const sr::ClassInfo* bounds;
+    const sr::ClassInfo* color;
+    const sr::ClassInfo* color32;
+    const sr::ClassInfo* layerMask;
+    const sr::ClassInfo* animationCurve;
+    const sr::ClassInfo* gradient;
+    const sr::ClassInfo* rectOffset;
+    const sr::ClassInfo* engineObject;
+    const sr::ClassInfo* userBehaviour;
+    const sr::ClassInfo* scriptableObject;
+    const sr::ClassInfo* serializeField;
+    const sr::ClassInfo* serializePrivateVariables;
+    const sr::ClassInfo* callbackReceiver;
+    const sr::MethodInfo* onBeforeSerialize;
+    const sr::MethodInfo* onAfterDeserialize;
+
+    static ScriptClasses Find()
+    {
+        auto find = [](const char* name) { return sr::FindClassAnywhere("KolviEngine", name); };
+        ScriptClasses classes{find("Vector2"), find("Vector3"), find("Vector4"), find("Rect"),
+                              find("Quaternion"), find("Matrix4x4"), find("Bounds"), find("Color"),
+                              find("Color32"), find("LayerMask"), find("AnimationCurve"), find("Gradient"),
+                              find("RectOffset"), find("Object"), find("UserBehaviour"),
+                              find("ScriptableObject"), find("SerializeField"), find("SerializePrivateVariables"),
+                              find("ISerializationCallbackReceiver"), nullptr, nullptr};
+        if (classes.callbackReceiver)
+        {
+            classes.onBeforeSerialize = sr::FindMethod(classes.callbackReceiver, "OnBeforeSerialize", 0, 0);
+            classes.onAfterDeserialize = sr::FindMethod(classes.callbackReceiver, "OnAfterDeserialize", 0, 0);
+        }
+        return classes;
+    }
+};
+
+// The type name a nested object is read under: its class's name, "Generic Type" when the class
+// has none.
+const char* NestedTypeName(const sr::ClassInfo& cls)
+{
+    return *cls.name ? cls.name : "Generic Type";
+}
+
+bool Derives(const sr::ClassInfo* cls, const sr::ClassInfo* base)
+{
+    return cls && base && sr::IsSubclassOf(cls, base);
+}
+
+// Stand-ins for the two script kinds whose JSON values are engine values of another form.
+struct ScriptStringField
+{
+};
+struct ScriptReference
+{
+    int32_t instanceID = 0;
+    static const char* GetTypeString() { return "PPtr<$>"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferPPtr(instanceID);
+    }
+};
+
+// A script object that owns an engine value through the pointer in its first field.
+template <class T>
+struct ScriptWrapper
+{
+};
+
+template <class T>
+struct NativeElement
+{
+    using Type = T;
+};
+template <>
+struct NativeElement<ScriptStringField>
+{
+    using Type = std::string;
+};
+template <class T>
+struct NativeElement<ScriptWrapper<T>>
+{
+    using Type = T;
+};
+template <class T>
+constexpr bool kIsScriptWrapper = false;
+template <class T>
+constexpr bool kIsScriptWrapper<ScriptWrapper<T>> = true;
+
+template <class TransferT>
+TransferT& TransferOf(InstanceView& view)
+{
+    return *static_cast<TransferT*>(view.transfer);
+}
+
+sr::Object* LoadObject(const uint8_t* slot)
+{
+    sr::Object* object;
+    std::memcpy(&object, slot, sizeof(object));
+    return object;
+}
+
+// The object a class-typed slot refers to, made with its parameterless constructor and stored
+// when the slot is null (null when the class cannot be made).
+sr::Object* GetOrCreateObject(uint8_t* slot, const sr::ClassInfo& cls)
+{
+    if (sr::Object* object = LoadObject(slot))
+        return object;
+    sr::Ref<sr::Object> made = sr::NewObject(cls);
+    sr::StoreRef(slot, made.Get());
+    return made.Get();
+}
+
+// The engine value a wrapper object owns; null for a null wrapper or one without its value.
+template <class T>
+T* WrappedValue(sr::Object* wrapper)
+{
+    if (!wrapper)
+        return nullptr;
+    T* value;
+    std::memcpy(&value, reinterpret_cast<const uint8_t*>(wrapper) + sizeof(sr::Object), sizeof(value));
+    return value;
+}
+
+// The wrapper's value, or the value of a new wrapper when there is none.
+template <class T>
+T CopyWrapperToNative(sr::Object* wrapper)
+{
+    const T* value = WrappedValue<T>(wrapper);
+    return value ? *value : T();
+}
+
+// Copies the value into the wrapper in the slot, making the wrapper first when the slot is null.
+template <class T>
+void CopyNativeToWrapper(const T& value, uint8_t* slot, const sr::ClassInfo& wrapperClass)
+{
+    if (T* wrapped = WrappedValue<T>(GetOrCreateObject(slot, wrapperClass)))
+        *wrapped = value;
+}
+
+NestedTarget TargetOfSlot(uint8_t* slot, const sr::ClassInfo& cls)
+{
+    if (cls.isValueType)
+        return NestedTarget{false, slot, &cls};
+    return NestedTarget{true, reinterpret_cast<uint8_t*>(GetOrCreateObject(slot, cls)), &cls};
+}
+
+void RunChildren(const FieldCommand& command, InstanceView& view, const NestedTarget& target, const FieldCommand* first)
+{
+    if (!target.data)
+        return;
+    InstanceView child{target, CommandCursor{first, first + command.childCount}, view.transfer, nullptr};
+    RunCommandRange(child);
+}
+
+// --- Single fields --------------------------------------------------------------------------
+
+template <class T, class TransferT>
+void SingleFieldCommand(const FieldCommand& command, InstanceView& view)
+{
+    TransferT& transfer = TransferOf<TransferT>(view);
+    uint8_t* address = view.target.FieldAddress(command.offset);
+    if constexpr (std::is_same_v<T, ScriptStringField>)
+    {
+        if constexpr (TransferT::kIsReading)
+        {
+            std::string text;
+            transfer.Transfer(text, command.fieldName, command.metaFlags);
+            if (transfer.DidReadLastField())
+                sr::StoreRef(address, sr::String::FromUtf8(text).Get());
+        }
+        else
+        {
+            const sr::Object* string = LoadObject(address);
+            std::string text = string ? static_cast<const sr::String*>(string)->ToUtf8() : std::string();
+            transfer.Transfer(text, command.fieldName, command.metaFlags);
+        }
+    }
+    else if constexpr (std::is_same_v<T, ScriptReference>)
+    {
+        ScriptReference reference;
+        if constexpr (!TransferT::kIsReading)
+            reference.instanceID = ScriptingObjectToInstanceID(LoadObject(address));
+        transfer.Transfer(reference, command.fieldName, command.metaFlags);
+        if constexpr (TransferT::kIsReading)
+            if (transfer.DidReadLastField())
+                sr::StoreRef(address, InstanceIDToScriptingObject(reference.instanceID, command.cls));
+    }
+    else if constexpr (kIsScriptWrapper<T>)
+    {
+        // Read into a fresh value, so members the JSON lacks get their start values.
+        using Native = typename NativeElement<T>::Type;
+        Native value = TransferT::kIsReading ? Native() : CopyWrapperToNative<Native>(LoadObject(address));
+        transfer.Transfer(value, command.fieldName, command.metaFlags);
+        if constexpr (TransferT::kIsReading)
+            if (transfer.DidReadLastField())
+                CopyNativeToWrapper(value, address, *command.cls);
+    }
+    else
+        transfer.Transfer(*reinterpret_cast<T*>(address), command.fieldName, command.metaFlags);
+}
+
+template <class TransferT>
+void NestedObjectCommand(const FieldCommand& command, InstanceView& view)
+{
+    // The target exists (a null class field gets a new object) before the member is looked at.
+    const NestedTarget target = TargetOfSlot(view.target.FieldAddress(command.offset), *command.cls);
+    const FieldCommand* first = view.cursor.next;
+    view.cursor.next += command.childCount;
+    TransferT& transfer = TransferOf<TransferT>(view);
+    if constexpr (TransferT::kIsReading)
+    {
+        if (!transfer.BeginField(command.fieldName, command.metaFlags, NestedTypeName(*command.cls)))
+            return;
+        RunChildren(command, view, target, first);
+        transfer.EndField();
+    }
+    else
+    {
+        if (!transfer.BeginField(command.metaFlags))
+            return;
+        RunChildren(command, view, target, first);
+        transfer.EndField(command.fieldName);
+    }
+}
+
+template <class TransferT>
+void CallbackCommand(const FieldCommand& command, InstanceView& view)
+{
+    if (!view.target.isObject || !view.target.data)
+        return;
+    sr::Object* self = reinterpret_cast<sr::Object*>(view.target.data);
+    const sr::MethodInfo* method = sr::GetVirtualMethod(self->GetClass(), command.callback);
+    if (!method || !method->invoke)
+        return;
+    sr::Object* exception = nullptr;
+    method->invoke(method, self, nullptr, &exception);
+    if (exception)
+        LogMessage(FormatString("%s in %s", sr::GetFullName(*exception->GetClass()).c_str(),
+                                sr::DescribeMethod(*method).c_str()),
+                   0, "", 0, kLogModeScriptException);
+}
+
+// --- Arrays ---------------------------------------------------------------------------------
+
+uint8_t* FieldSlot(const FieldCommand& command, InstanceView& view)
+{
+    return view.target.FieldAddress(command.offset);
+}
+
+ScriptArraySlot ReadSlot(const FieldCommand& command, InstanceView& view)
+{
+    const uint8_t* field = FieldSlot(command, view);
+    ScriptArraySlot slot;
+    if (command.isList)
+    {
+        const uint8_t* list = reinterpret_cast<const uint8_t*>(LoadObject(field));
+        if (!list)
+            return slot;
+        slot.array = static_cast<sr::ArrayBase*>(LoadObject(list + kListItemsOffset));
+        std::memcpy(&slot.length, list + kListSizeOffset, sizeof(slot.length));
+    }
+    else
+    {
+        slot.array = static_cast<sr::ArrayBase*>(LoadObject(field));
+        if (slot.array.Get())
+            slot.length = slot.array->Count();
+    }
+    if (!slot.array.Get())
+        slot.length = -1;
+    return slot;
+}
+
+void StoreSlot(const FieldCommand& command, InstanceView& view, const ScriptArraySlot& slot)
+{
+    uint8_t* field = FieldSlot(command, view);
+    if (!command.isList)
+    {
+        sr::StoreRef(field, slot.array.Get());
+        return;
+    }
+    uint8_t* list = reinterpret_cast<uint8_t*>(GetOrCreateObject(field, *command.cls));
+    if (!list)
+        return;
+    sr::StoreRef(list + kListItemsOffset, slot.array.Get());
+    std::memcpy(list + kListSizeOffset, &slot.length, sizeof(slot.length));
+}
+
+template <class TransferT>
+void ArrayWrapperCommand(const FieldCommand& command, InstanceView& view)
+{
+    ScriptArraySlot slot = ReadSlot(command, view);
+    if constexpr (!TransferT::kIsReading)
+        if (slot.length == -1)
+            slot = ScriptArraySlot{sr::NewArray(*command.elementClass, 0), 0};
+    InstanceView elements = view;
+    elements.slot = &slot;
+    command.elementCommand(command, elements);
+    view.cursor = elements.cursor;
+    if constexpr (TransferT::kIsReading)
+        if (slot.length != -1)
+            StoreSlot(command, view, slot);
+}
+
+size_t ElementSize(const sr::ClassInfo& elementClass)
+{
+    return elementClass.isValueType ? size_t(elementClass.elementSize) : sizeof(sr::Object*);
+}
+
+void ResizeSlot(ScriptArraySlot& slot, const sr::ClassInfo& elementClass, int32_t length)
+{
+    if (slot.length == length)
+        return;
+    slot.array = sr::NewArray(elementClass, uintptr_t(length));
+    slot.length = length;
+}
+
+template <class T>
+void ScriptArrayToVector(std::vector<typename NativeElement<T>::Type>& values, ScriptArraySlot& slot,
+                         const sr::ClassInfo& elementClass)
+{
+    values.resize(size_t(slot.length));
+    const size_t elementSize = ElementSize(elementClass);
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        uint8_t* element = static_cast<uint8_t*>(slot.array->ElementAddress(i, elementSize));
+        if constexpr (std::is_same_v<T, ScriptStringField>)
+        {
+            if (const sr::Object* string = LoadObject(element))
+                values[i] = static_cast<const sr::String*>(string)->ToUtf8();
+        }
+        else if constexpr (std::is_same_v<T, ScriptReference>)
+            values[i].instanceID = ScriptingObjectToInstanceID(LoadObject(element));
+        else if constexpr (kIsScriptWrapper<T>)
+        {
+            if (sr::Object* wrapper = LoadObject(element))
+                values[i] = CopyWrapperToNative<typename NativeElement<T>::Type>(wrapper);
+        }
+        else
+            std::memcpy(&values[i], element, sizeof(T));
+    }
+}
+
+template <class T>
+void VectorToScriptArray(const std::vector<typename NativeElement<T>::Type>& values, ScriptArraySlot& slot,
+                         const FieldCommand& command)
+{
+    ResizeSlot(slot, *command.elementClass, int32_t(values.size()));
+    const size_t elementSize = ElementSize(*command.elementClass);
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        uint8_t* element = static_cast<uint8_t*>(slot.array->ElementAddress(i, elementSize));
+        if constexpr (std::is_same_v<T, ScriptStringField>)
+            sr::StoreRef(element, sr::String::FromUtf8(values[i]).Get());
+        else if constexpr (std::is_same_v<T, ScriptReference>)
+            sr::StoreRef(element, InstanceIDToScriptingObject(values[i].instanceID, command.elementClass));
+        else if constexpr (kIsScriptWrapper<T>)
+            CopyNativeToWrapper(values[i], element, *command.elementClass);
+        else if constexpr (std::is_same_v<T, uint8_t>)
+        {
+            // A script bool holds 0 or 1; any other byte would be an invalid value for its readers.
+            const bool isBoolean = command.elementClass->kind == sr::TypeKind::Boolean;
+            *element = isBoolean ? uint8_t(values[i] != 0) : values[i];
+        }
+        else
+            std::memcpy(element, &values[i], sizeof(T));
+    }
+}
+
+template <class T, class TransferT>
+void ArrayElementsCommand(const FieldCommand& command, InstanceView& view)
+{
+    TransferT& transfer = TransferOf<TransferT>(view);
+    std::vector<typename NativeElement<T>::Type> values;
+    if constexpr (TransferT::kIsReading)
+    {
+        transfer.Transfer(values, command.fieldName, command.metaFlags);
+        if (transfer.DidReadLastField())
+            VectorToScriptArray<T>(values, *view.slot, command);
+    }
+    else
+    {
+        ScriptArrayToVector<T>(values, *view.slot, *command.elementClass);
+        transfer.Transfer(values, command.fieldName, command.metaFlags);
+    }
+}
+
+NestedTarget ElementTarget(ScriptArraySlot& slot, const sr::ClassInfo& elementClass, int32_t index)
+{
+    uint8_t* element = static_cast<uint8_t*>(slot.array->ElementAddress(uintptr_t(index), ElementSize(elementClass)));
+    return TargetOfSlot(element, elementClass);
+}
+
+template <class TransferT>
+void NestedArrayCommand(const FieldCommand& command, InstanceView& view)
+{
+    const FieldCommand* first = view.cursor.next;
+    view.cursor.next += command.childCount;
+    TransferT& transfer = TransferOf<TransferT>(view);
+    ScriptArraySlot& slot = *view.slot;
+    const sr::ClassInfo& elementClass = *command.elementClass;
+    if constexpr (TransferT::kIsReading)
+    {
+        if (!transfer.BeginField(command.fieldName, command.metaFlags, "Array"))
+            return;
+        const int64_t count = transfer.GetArrayNodeSize();
+        if (count >= 0)
+        {
+            ResizeSlot(slot, elementClass, int32_t(count));
+            const JsonValue* arrayNode = transfer.GetCurrentNode();
+            for (int32_t i = 0; i < int32_t(count); ++i)
+            {
+                const NestedTarget target = ElementTarget(slot, elementClass, i);
+                transfer.SelectArrayElement(arrayNode, uint32_t(i), NestedTypeName(elementClass));
+                RunChildren(command, view, target, first);
+            }
+            transfer.SetCurrentNode(arrayNode);
+        }
+        transfer.EndField();
+    }
+    else
+    {
+        if (!transfer.BeginField(command.metaFlags))
+            return;
+        transfer.GetCurrentNode().SetArray();
+        for (int32_t i = 0; i < slot.length; ++i)
+        {
+            const NestedTarget target = ElementTarget(slot, elementClass, i);
+            if (!transfer.BeginField(0))
+                continue;
+            RunChildren(command, view, target, first);
+            transfer.EndField("data");
+        }
+        transfer.EndField(command.fieldName);
+    }
+}
+
+// --- Choosing commands ----------------------------------------------------------------------
+
+// The value kinds that have commands of their own, single or as array elements.
+enum class ValueKind
+{
+    None,
+    Bool,
+    Char,
+    SInt8,
+    UInt8,
+    SInt16,
+    UInt16,
+    SInt32,
+    UInt32,
+    SInt64,
+    UInt64,
+    Float,
+    Double,
+    String,
+    Vector2,
+    Vector3,
+    Vector4,
+    Rect,
+    Quaternion,
+    Matrix4x4,
+    Bounds,
+    Color,
+    Color32,
+    LayerMask,
+    AnimationCurve,
+    Gradient,
+    RectOffset,
+    Reference,
+};
+
+template <class Chooser>
+FieldCommandFunction ForValueKind(ValueKind kind)
+{
+    switch (kind)
+    {
+    case ValueKind::None: return nullptr;
+    case ValueKind::Bool: return Chooser::template Get<bool>();
+    case ValueKind::Char: return Chooser::template Get<uint16_t>();
+    case ValueKind::SInt8: return Chooser::template Get<int8_t>();
+    case ValueKind::UInt8: return Chooser::template Get<uint8_t>();
+    case ValueKind::SInt16: return Chooser::template Get<int16_t>();
+    case ValueKind::UInt16: return Chooser::template Get<uint16_t>();
+    case ValueKind::SInt32: return Chooser::template Get<int32_t>();
+    case ValueKind::UInt32: return Chooser::template Get<uint32_t>();
+    case ValueKind::SInt64: return Chooser::template Get<int64_t>();
+    case ValueKind::UInt64: return Chooser::template Get<uint64_t>();
+    case ValueKind::Float: return Chooser::template Get<float>();
+    case ValueKind::Double: return Chooser::template Get<double>();
+    case ValueKind::String: return Chooser::template Get<ScriptStringField>();
+    case ValueKind::Vector2: return Chooser::template Get<Vector2f>();
+    case ValueKind::Vector3: return Chooser::template Get<Vector3f>();
+    case ValueKind::Vector4: return Chooser::template Get<Vector4f>();
+    case ValueKind::Rect: return Chooser::template Get<Rectf>();
+    case ValueKind::Quaternion: return Chooser::template Get<Quaternionf>();
+    case ValueKind::Matrix4x4: return Chooser::template Get<Matrix4x4f>();
+    case ValueKind::Bounds: return Chooser::template Get<AABB>();
+    case ValueKind::Color: return Chooser::template Get<ColorRGBAf>();
+    case ValueKind::Color32: return Chooser::template Get<ColorRGBA32>();
+    case ValueKind::LayerMask: return Chooser::template Get<BitField>();
+    case ValueKind::AnimationCurve: return Chooser::template Get<ScriptWrapper<::AnimationCurve>>();
+    case ValueKind::Gradient: return Chooser::template Get<ScriptWrapper<::Gradient>>();
+    case ValueKind::RectOffset: return Chooser::template Get<ScriptWrapper<::RectOffset>>();
+    case ValueKind::Reference: return Chooser::template Get<ScriptReference>();
+    }
+    return nullptr;
+}
+
+template <class TransferT>
+struct SingleChooser
+{
+    template <class T>
+    static FieldCommandFunction Get()
+    {
+        return &SingleFieldCommand<T, TransferT>;
+    }
+};
+template <class TransferT>
+struct ArrayChooser
+{
+    template <class T>
+    static FieldCommandFunction Get()
+    {
+        // Booleans travel as bytes in arrays.
+        if constexpr (std::is_same_v<T, bool>)
+            return &ArrayElementsCommand<uint8_t, TransferT>;
+        else
+            return &ArrayElementsCommand<T, TransferT>;
+    }
+};
+
+std::string QualifiedName(const sr::ClassInfo& cls)
+{
+    return cls.ns && *cls.ns ? std::string(cls.ns) + "::" + cls.name : std::string(cls.name);
+}
+
+template <class TransferT>
+class CommandWalker
+{
+public:
+    CommandWalker(const sr::ClassInfo& root, FieldCommandList& list, bool& depthReported)
+        : m_Classes(ScriptClasses::Find()), m_List(list), m_DepthReported(depthReported)
+    {
+        WalkClass(root, 0);
+    }
+
+private:
+    static constexpr bool kReading = TransferT::kIsReading;
+
+    void WalkClass(const sr::ClassInfo& cls, int depth)
+    {
+        if constexpr (!kReading)
+            AddCallback(cls, m_Classes.onBeforeSerialize);
+        WalkFields(cls, cls, depth);
+        if constexpr (kReading)
+            AddCallback(cls, m_Classes.onAfterDeserialize);
+    }
+
+    // The base class's fields come first; the engine's script base classes have none to walk.
+    void WalkFields(const sr::ClassInfo& walked, const sr::ClassInfo& cls, int depth)
+    {
+        const sr::ClassInfo* parent = cls.parent;
+        if (parent && parent != &sr::Object::Class() && parent != m_Classes.userBehaviour &&
+            parent != m_Classes.scriptableObject && parent != m_Classes.engineObject)
+            WalkFields(walked, *parent, depth);
+        for (const sr::FieldInfo* field : cls.fields)
+            if (Accept(walked, cls, *field, depth))
+                AddField(*field, depth);
+    }
+
+    void AddCallback(const sr::ClassInfo& cls, const sr::MethodInfo* method)
+    {
+        if (!method || !Derives(&cls, m_Classes.callbackReceiver) || !sr::GetVirtualMethod(&cls, method))
+            return;
+        FieldCommand command;
+        command.function = &CallbackCommand<TransferT>;
+        command.callback = method;
+        m_List.push_back(command);
+    }
+
+    bool Accept(const sr::ClassInfo& walked, const sr::ClassInfo& cls, const sr::FieldInfo& field, int depth)
+    {
+        if (field.flags & (sr::kFieldStatic | sr::kFieldInitOnly | sr::kFieldNotSerialized))
+            return false;
+        if (std::strchr(field.name, '.'))
+            return false;
+        const bool isPublic = (field.flags & sr::kFieldAccessMask) == sr::kFieldPublic;
+        if (!isPublic && !(m_Classes.serializePrivateVariables &&
+                           sr::ClassHasAttribute(&cls, m_Classes.serializePrivateVariables)) &&
+            !(m_Classes.serializeField && sr::HasAttribute(field.attrs, m_Classes.serializeField)))
+            return false;
+        const sr::TypeRef& type = field.type;
+        const bool isReferenceType = !type.cls || !type.cls->isValueType;
+        const bool isClassOrArray = type.kind == sr::TypeKind::Class || type.kind == sr::TypeKind::GenericInst ||
+                                    type.kind == sr::TypeKind::SzArray || type.kind == sr::TypeKind::Object;
+        if (isClassOrArray && isReferenceType)
+        {
+            if (Derives(type.cls, &sr::MulticastDelegate::Class()))
+                return false;
+            if (type.cls == &cls && !Derives(type.cls, m_Classes.engineObject))
+                return false;
+            if (depth > kMaxSerializationDepth)
+            {
+                if (!m_DepthReported)
+                {
+                    m_DepthReported = true;
+                    LogMessage(FormatString("Serialization depth limit exceeded at '%s'. There may be an object "
+                                            "composition cycle in one or more of your serialized classes.",
+                                            QualifiedName(walked).c_str()),
+                               0, "", 0, kLogModeError);
+                }
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static bool IsListClass(const sr::ClassInfo* cls)
+    {
+        return cls && cls->genericDef == &sr::GetListDefinitionClass() && cls->genericArgs.size() == 1;
+    }
+
+    bool IsSerializable(const sr::ClassInfo* cls) const
+    {
+        return cls && (cls->typeFlags & sr::kTypeSerializable) && !(cls->typeFlags & sr::kTypeAbstract) &&
+               !cls->isGenericDef && !cls->isInflated && cls->image != &sr::GetCoreImage();
+    }
+
+    // The command kind of a value of this type, or None; logs enumerations it cannot transfer.
+    ValueKind KindOf(sr::TypeKind kind, const sr::ClassInfo* cls, const sr::FieldInfo& field)
+    {
+        switch (kind)
+        {
+        case sr::TypeKind::Boolean: return ValueKind::Bool;
+        case sr::TypeKind::Char: return ValueKind::Char;
+        case sr::TypeKind::I1: return ValueKind::SInt8;
+        case sr::TypeKind::U1: return ValueKind::UInt8;
+        case sr::TypeKind::I2: return ValueKind::SInt16;
+        case sr::TypeKind::U2: return ValueKind::UInt16;
+        case sr::TypeKind::I4: return ValueKind::SInt32;
+        case sr::TypeKind::U4: return ValueKind::UInt32;
+        case sr::TypeKind::I8: return ValueKind::SInt64;
+        case sr::TypeKind::U8: return ValueKind::UInt64;
+        case sr::TypeKind::R4: return ValueKind::Float;
+        case sr::TypeKind::R8: return ValueKind::Double;
+        case sr::TypeKind::String: return ValueKind::String;
+        default: break;
+        }
+        if (!cls)
+            return ValueKind::None;
+        const std::pair<const sr::ClassInfo*, ValueKind> engineValues[] = {
+            {m_Classes.vector3, ValueKind::Vector3},     {m_Classes.vector2, ValueKind::Vector2},
+            {m_Classes.vector4, ValueKind::Vector4},     {m_Classes.rect, ValueKind::Rect},
+            {m_Classes.quaternion, ValueKind::Quaternion}, {m_Classes.matrix4x4, ValueKind::Matrix4x4},
+            {m_Classes.bounds, ValueKind::Bounds},       {m_Classes.color, ValueKind::Color},
+            {m_Classes.color32, ValueKind::Color32},     {m_Classes.layerMask, ValueKind::LayerMask},
+            {m_Classes.animationCurve, ValueKind::AnimationCurve}, {m_Classes.gradient, ValueKind::Gradient},
+            {m_Classes.rectOffset, ValueKind::RectOffset}};
+        for (const auto& [engineClass, valueKind] : engineValues)
+            if (engineClass && cls == engineClass)
+                return valueKind;
+        if (cls->isEnum)
+        {
+            const sr::TypeKind underlying = cls->enumBase ? cls->enumBase->kind : sr::TypeKind::Void;
+            if (underlying == sr::TypeKind::I4)
+                return ValueKind::SInt32;
+            if (underlying == sr::TypeKind::U1)
+                return ValueKind::UInt8;
+            LogMessage(FormatString("Unsupported enum type '%s' used for field '%s' in class '%s'",
+                                    cls->enumBase ? cls->enumBase->name : "", field.name, field.owner->name),
+                       0, "", 0, kLogModeError);
+            return ValueKind::None;
+        }
+        if (!cls->isValueType && Derives(cls, m_Classes.engineObject))
+            return ValueKind::Reference;
+        return ValueKind::None;
+    }
+
+    FieldCommand MakeCommand(const sr::FieldInfo& field) const
+    {
+        FieldCommand command;
+        command.field = &field;
+        command.fieldName = field.name;
+        command.cls = field.type.cls;
+        command.kind = field.type.kind;
+        command.offset = field.offset;
+        return command;
+    }
+
+    // Walks the class of a nested object into the list after the command at index.
+    void AddChildren(size_t index, const sr::ClassInfo& cls, int depth)
+    {
+        WalkClass(cls, depth + 1);
+        m_List[index].childCount = uint32_t(m_List.size() - index - 1);
+    }
+
+    void AddField(const sr::FieldInfo& field, int depth)
+    {
+        const sr::TypeRef& type = field.type;
+        if (type.kind == sr::TypeKind::SzArray || IsListClass(type.cls))
+        {
+            AddArray(field, depth);
+            return;
+        }
+        FieldCommand command = MakeCommand(field);
+        const ValueKind kind = KindOf(type.kind, type.cls, field);
+        if (kind != ValueKind::None)
+        {
+            command.function = ForValueKind<SingleChooser<TransferT>>(kind);
+            if (kind == ValueKind::Char)
+                command.metaFlags |= kCharMetaFlag;
+            m_List.push_back(command);
+            return;
+        }
+        if ((type.kind == sr::TypeKind::ValueType || type.kind == sr::TypeKind::Class) && IsSerializable(type.cls))
+        {
+            command.function = &NestedObjectCommand<TransferT>;
+            const size_t index = m_List.size();
+            m_List.push_back(command);
+            AddChildren(index, *type.cls, depth);
+        }
+    }
+
+    void AddArray(const sr::FieldInfo& field, int depth)
+    {
+        FieldCommand command = MakeCommand(field);
+        command.isList = field.type.kind != sr::TypeKind::SzArray;
+        const sr::ClassInfo* element = command.isList ? field.type.cls->genericArgs[0] : field.type.cls->element;
+        if (!element)
+            return;
+        command.function = &ArrayWrapperCommand<TransferT>;
+        command.elementClass = element;
+        const ValueKind kind = KindOf(element->kind, element, field);
+        if (kind != ValueKind::None)
+        {
+            command.elementCommand = ForValueKind<ArrayChooser<TransferT>>(kind);
+            if (kind == ValueKind::Bool)
+                command.metaFlags |= kBooleanArrayMetaFlag;
+            if (kind == ValueKind::Char)
+                command.metaFlags |= kCharMetaFlag;
+            m_List.push_back(command);
+            return;
+        }
+        if (!IsSerializable(element))
+            return;
+        command.elementCommand = &NestedArrayCommand<TransferT>;
+        const size_t index = m_List.size();
+        m_List.push_back(command);
+        AddChildren(index, *element, depth);
+    }
+
+    ScriptClasses m_Classes;
+    FieldCommandList& m_List;
+    bool& m_DepthReported;
+};
+
+} // namespace
+
+void BuildJsonReadCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported)
+{
+    CommandWalker<JsonReadTransfer>(cls, list, depthReported);
+}
+
+void BuildJsonWriteCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported)
+{
+    CommandWalker<JsonWriteTransfer>(cls, list, depthReported);
+}
+
+const JsonCommandLists& GetJsonCommandLists(const sr::ClassInfo& cls)
+{
+    struct Cache
+    {
+        std::mutex mutex;
+        std::unordered_map<const sr::ClassInfo*, std::unique_ptr<JsonCommandLists>> lists;
+        std::unordered_map<const sr::ClassInfo*, bool> depthReported;
+    };
+    static Cache& cache = *new Cache; // outlives every static that may still transfer at exit
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        const auto found = cache.lists.find(&cls);
+        if (found != cache.lists.end())
+            return *found->second;
+    }
+    // Built outside the lock: building walks other classes and may log.
+    auto built = std::make_unique<JsonCommandLists>();
+    bool depthReported = false;
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        depthReported = cache.depthReported[&cls];
+    }
+    BuildJsonReadCommands(cls, built->read, depthReported);
+    BuildJsonWriteCommands(cls, built->write, depthReported);
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.depthReported[&cls] = cache.depthReported[&cls] || depthReported;
+    const auto inserted = cache.lists.emplace(&cls, std::move(built));
+    return *inserted.first->second;
+}
+
+void RunCommandRange(InstanceView& view)
+{
+    while (view.cursor.next != view.cursor.end)
+    {
+        const FieldCommand& command = *view.cursor.next++;
+        command.function(command, view);
+    }
+}
+
+namespace
+{
+template <class TransferT>
+void RunList(sr::Object& object, const FieldCommandList& list, TransferT& transfer)
+{
+    InstanceView view{NestedTarget{true, reinterpret_cast<uint8_t*>(&object), object.GetClass()},
+                      CommandCursor{list.begin(), list.end()}, &transfer, nullptr};
+    RunCommandRange(view);
+}
+} // namespace
+
+void WriteScriptObjectToJson(sr::Object& object, JsonWriteTransfer& transfer)
+{
+    RunList(object, GetJsonCommandLists(*object.GetClass()).write, transfer);
+}
+
+void ReadScriptObjectFromJson(sr::Object& object, JsonReadTransfer& transfer)
+{
+    RunList(object, GetJsonCommandLists(*object.GetClass()).read, transfer);
+}
+
+int32_t ScriptingObjectToInstanceID(const sr::Object* object)
+{
+    if (!object)
+        return 0;
+    int32_t instanceID;
+    std::memcpy(&instanceID, reinterpret_cast<const uint8_t*>(object) + sizeof(sr::Object), sizeof(instanceID));
+    return instanceID;
+}
+
+sr::Object* InstanceIDToScriptingObject(int32_t instanceID, const sr::ClassInfo* expected)
+{
+    if (instanceID == 0)
+        return nullptr;
+    ::Object* engineObject = DereferenceInstanceID(instanceID);
+    if (!engineObject)
+        return nullptr;
+    sr::Object* twin = reinterpret_cast<sr::Object*>(engineObject->GetScriptingObject());
+    return twin && Derives(twin->GetClass(), expected) ? twin : nullptr;
+}

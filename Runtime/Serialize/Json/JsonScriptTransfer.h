@@ -1,0 +1,99 @@
+#pragma once
+// JSON transfer of script objects. Every script class gets two command lists, built once: the
+// read list (key 9) drives a JsonReadTransfer, the write list (key 8) a JsonWriteTransfer. A
+// list is a flat run of FieldCommands, one per transferable field in the order of the class's
+// fields (base class first); the commands of a nested object or of the elements of an array of
+// nested objects follow the command of the field that holds them and are counted in its
+// child count. Running a list reads or writes one instance's fields through the transfer.
+#include <cstdint>
+
+#include "Host/ScriptRuntime/Core/Array.h"
+#include "Host/ScriptRuntime/Core/Metadata.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+
+class JsonReadTransfer;
+class JsonWriteTransfer;
+
+// What a command range fills: a script object (its fields counted from the 16-byte header) or
+// the raw bytes of a structure (offsets 16 less).
+struct NestedTarget
+{
+    bool isObject = false;
+    uint8_t* data = nullptr;
+    const sr::ClassInfo* cls = nullptr;
+
+    uint8_t* FieldAddress(int32_t offset) const { return data + offset - (isObject ? 0 : 16); }
+};
+
+// The array an array field holds and its length (for a list, its item array and its count);
+// length -1 when the field holds none.
+struct ScriptArraySlot
+{
+    sr::Ref<sr::ArrayBase> array;
+    int32_t length = -1;
+};
+
+struct FieldCommand;
+struct CommandCursor
+{
+    const FieldCommand* next = nullptr;
+    const FieldCommand* end = nullptr;
+};
+// What a command runs on besides its own record. transfer is the list's transfer kind.
+struct InstanceView
+{
+    NestedTarget target;
+    CommandCursor cursor;
+    void* transfer = nullptr;
+    ScriptArraySlot* slot = nullptr;
+};
+using FieldCommandFunction = void (*)(const FieldCommand& command, InstanceView& view);
+
+struct FieldCommand
+{
+    FieldCommandFunction function = nullptr;
+    const sr::FieldInfo* field = nullptr;
+    const char* fieldName = "";
+    const sr::ClassInfo* cls = nullptr; // the field's type
+    sr::TypeKind kind = sr::TypeKind::Void;
+    int32_t offset = 0;
+    uint32_t metaFlags = 0;
+    const sr::ClassInfo* elementClass = nullptr; // arrays and lists
+    FieldCommandFunction elementCommand = nullptr;
+    bool isList = false;
+    uint32_t childCount = 0;
+    const sr::MethodInfo* callback = nullptr;
+};
+using FieldCommandList = dynamic_array<FieldCommand>;
+
+enum JsonCommandListKey : uint16_t
+{
+    kJsonWriteCommandsKey = 8,
+    kJsonReadCommandsKey = 9,
+};
+
+// Append the class's list; depthReported is the class's "depth limit already logged" flag.
+void BuildJsonReadCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported);
+void BuildJsonWriteCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported);
+
+struct JsonCommandLists
+{
+    FieldCommandList read{kMemDynamicArray};
+    FieldCommandList write{kMemDynamicArray};
+};
+// The class's lists, built on first request; concurrent first requests race and the first
+// published lists win.
+const JsonCommandLists& GetJsonCommandLists(const sr::ClassInfo& cls);
+
+// Runs the commands from view.cursor.next to view.cursor.end over view.target.
+void RunCommandRange(InstanceView& view);
+
+// The entry points: the object's fields into the transfer's current node, or from it.
+void WriteScriptObjectToJson(sr::Object& object, JsonWriteTransfer& transfer);
+void ReadScriptObjectFromJson(sr::Object& object, JsonReadTransfer& transfer);
+
+// The instance identifier a script-side engine object holds (right after its header); 0 for null.
+int32_t ScriptingObjectToInstanceID(const sr::Object* object);
+// The script twin of the engine object of that identifier when it is of the expected class (or
+// derives from it); null otherwise.
+sr::Object* InstanceIDToScriptingObject(int32_t instanceID, const sr::ClassInfo* expected);

@@ -1,0 +1,636 @@
+#include <gtest/gtest.h>
+
+#include "Host/ScriptRuntime/ClassLib/List.h"
+#include "Host/ScriptRuntime/Core/Reflect.h"
+#include "Runtime/Serialize/Json/JsonScriptTransfer.h"
+#include "Runtime/Serialize/Json/JsonTestSupport.h"
+#include "Runtime/Serialize/Transfer/SerializeTestObjects.h"
+#include "Runtime/Serialize/Transfer/TypeConverters.h"
+#include "Testing/LogCapture.h"
+
+// Stand-ins for the engine script API classes the JSON lists compare with, and the test's own
+// script classes.
+namespace JsonScriptTestTypes
+{
+using sr::Array;
+using sr::Ref;
+using sr::String;
+
+constexpr const char* kEngineImage = "JsonScriptTestEngine.dll";
+constexpr const char* kGameImage = "JsonScriptTestGame.dll";
+
+struct Vector3
+{
+    KV_VALUE_TYPE(Vector3)
+    float x = 0, y = 0, z = 0;
+    bool operator==(const Vector3&) const = default;
+};
+
+class SerializeField : public sr::Attribute
+{
+    KV_CLASS(SerializeField, sr::Attribute)
+};
+
+class ISerializationCallbackReceiver
+{
+    KV_INTERFACE_CLASS(ISerializationCallbackReceiver)
+    virtual void OnBeforeSerialize() = 0;
+    virtual void OnAfterDeserialize() = 0;
+};
+
+// A script-side engine object: its instance identifier and native address follow the header.
+class EngineObject : public sr::Object
+{
+    KV_CLASS(EngineObject, sr::Object)
+public:
+    int32_t m_InstanceID = 0;
+    sr::IntPtr m_CachedPtr{};
+};
+
+class Texture : public EngineObject
+{
+    KV_CLASS(Texture, EngineObject)
+};
+
+// Script wrappers own their engine value through the pointer in their first field.
+class CurveWrapper : public sr::Object
+{
+    KV_CLASS(CurveWrapper, sr::Object)
+public:
+    CurveWrapper() : m_Ptr(sr::IntPtr(reinterpret_cast<intptr_t>(new ::AnimationCurve()))) {}
+    ~CurveWrapper() override { delete Native(); }
+    ::AnimationCurve* Native() const { return reinterpret_cast<::AnimationCurve*>(m_Ptr); }
+    sr::IntPtr m_Ptr;
+};
+
+class OffsetWrapper : public sr::Object
+{
+    KV_CLASS(OffsetWrapper, sr::Object)
+public:
+    OffsetWrapper() : m_Ptr(sr::IntPtr(reinterpret_cast<intptr_t>(new ::RectOffset()))) {}
+    ~OffsetWrapper() override { delete Native(); }
+    ::RectOffset* Native() const { return reinterpret_cast<::RectOffset*>(m_Ptr); }
+    sr::IntPtr m_Ptr;
+};
+
+enum class Suit : int32_t
+{
+    Hearts = 1,
+    Spades = 4,
+};
+KV_ENUM_DECL(Suit);
+enum class Small : uint8_t
+{
+    A = 1,
+    B = 200,
+};
+KV_ENUM_DECL(Small);
+enum class Narrow : int16_t
+{
+    X = 1,
+};
+KV_ENUM_DECL(Narrow);
+
+struct Inner
+{
+    KV_VALUE_TYPE(Inner)
+    int32_t count = 0;
+    float weight = 0;
+    bool operator==(const Inner&) const = default;
+};
+
+// Records its serialization callbacks in a global log of calls.
+inline std::vector<std::string> g_Calls;
+
+class Leaf : public sr::Object, public ISerializationCallbackReceiver
+{
+    KV_CLASS(Leaf, sr::Object)
+public:
+    Ref<String> label;
+    int32_t value = 0;
+    void OnBeforeSerialize() override { g_Calls.push_back("before leaf " + std::to_string(value)); }
+    void OnAfterDeserialize() override { g_Calls.push_back("after leaf " + std::to_string(value)); }
+};
+
+class HolderBase : public sr::Object
+{
+    KV_CLASS(HolderBase, sr::Object)
+public:
+    int32_t baseValue = 0;
+};
+
+class Holder : public HolderBase, public ISerializationCallbackReceiver
+{
+    KV_CLASS(Holder, HolderBase)
+public:
+    bool flag = false;
+    char16_t letter = 0;
+    int8_t i1 = 0;
+    uint8_t u1 = 0;
+    int16_t i2 = 0;
+    uint16_t u2 = 0;
+    int32_t i4 = 0;
+    uint32_t u4 = 0;
+    int64_t i8 = 0;
+    uint64_t u8 = 0;
+    float r4 = 0;
+    double r8 = 0;
+    Ref<String> text;
+    Vector3 position;
+    Suit suit = Suit::Hearts;
+    Small small = Small::A;
+    Narrow narrow = Narrow::X;
+    Inner inner;
+    Ref<Leaf> leaf;
+    Ref<Leaf> emptyLeaf;
+    Ref<Array<int32_t>> numbers;
+    Ref<Array<bool>> flags;
+    Ref<Array<Ref<String>>> names;
+    Ref<Array<Vector3>> points;
+    Ref<sr::List<int32_t>> scores;
+    Ref<Array<Ref<Leaf>>> leaves;
+    Ref<Array<Inner>> inners;
+    Ref<Texture> texture;
+    Ref<Array<Ref<Texture>>> textures;
+    Ref<CurveWrapper> curve;
+    Ref<CurveWrapper> nullCurve;
+    Ref<Array<Ref<OffsetWrapper>>> offsets;
+    int32_t hidden = 0;
+    int32_t kept = 0;
+    int32_t skipped = 0;
+    Ref<Holder> self;
+    void OnBeforeSerialize() override { g_Calls.push_back("before holder"); }
+    void OnAfterDeserialize() override { g_Calls.push_back("after holder"); }
+};
+
+// Two classes that hold each other: a composition cycle.
+class ChainB;
+class ChainA : public sr::Object
+{
+    KV_CLASS(ChainA, sr::Object)
+public:
+    Ref<ChainB> next;
+};
+class ChainB : public sr::Object
+{
+    KV_CLASS(ChainB, sr::Object)
+public:
+    Ref<ChainA> next;
+};
+
+KV_STRUCT(Vector3, "KolviEngine", "Vector3", kEngineImage)
+{
+    KV_F(x);
+    KV_F(y);
+    KV_F(z);
+}
+KV_REFLECT(SerializeField, "KolviEngine", "SerializeField", kEngineImage) {}
+KV_INTERFACE(ISerializationCallbackReceiver, "KolviEngine", "ISerializationCallbackReceiver", kEngineImage)
+{
+    KV_M(OnBeforeSerialize);
+    KV_M(OnAfterDeserialize);
+}
+KV_REFLECT(EngineObject, "KolviEngine", "Object", kEngineImage)
+{
+    KV_F(m_InstanceID).Private();
+    KV_F(m_CachedPtr).Private();
+}
+KV_REFLECT(Texture, "KolviEngine", "Texture", kEngineImage) {}
+KV_REFLECT(CurveWrapper, "KolviEngine", "AnimationCurve", kEngineImage)
+{
+    KV_F(m_Ptr).Private();
+}
+KV_REFLECT(OffsetWrapper, "KolviEngine", "RectOffset", kEngineImage)
+{
+    KV_F(m_Ptr).Private();
+}
+KV_ENUM(Suit, "Game", "Suit", kGameImage)
+{
+    e.Member("Hearts", Suit::Hearts);
+    e.Member("Spades", Suit::Spades);
+}
+KV_ENUM(Small, "Game", "Small", kGameImage)
+{
+    e.Member("A", Small::A);
+    e.Member("B", Small::B);
+}
+KV_ENUM(Narrow, "Game", "Narrow", kGameImage)
+{
+    e.Member("X", Narrow::X);
+}
+KV_STRUCT(Inner, "Game", "Inner", kGameImage)
+{
+    KV_F(count);
+    KV_F(weight);
+    b.Flags(sr::kTypeSerializable);
+}
+KV_REFLECT(Leaf, "Game", "Leaf", kGameImage)
+{
+    KV_F(label);
+    KV_F(value);
+    b.Implements<ISerializationCallbackReceiver>();
+    b.Flags(sr::kTypeSerializable);
+}
+KV_REFLECT(HolderBase, "Game", "HolderBase", kGameImage)
+{
+    KV_F(baseValue);
+}
+KV_REFLECT(Holder, "Game", "Holder", kGameImage)
+{
+    KV_F(flag);
+    KV_F(letter);
+    KV_F(i1);
+    KV_F(u1);
+    KV_F(i2);
+    KV_F(u2);
+    KV_F(i4);
+    KV_F(u4);
+    KV_F(i8);
+    KV_F(u8);
+    KV_F(r4);
+    KV_F(r8);
+    KV_F(text);
+    KV_F(position);
+    KV_F(suit);
+    KV_F(small);
+    KV_F(narrow);
+    KV_F(inner);
+    KV_F(leaf);
+    KV_F(emptyLeaf);
+    KV_F(numbers);
+    KV_F(flags);
+    KV_F(names);
+    KV_F(points);
+    KV_F(scores);
+    KV_F(leaves);
+    KV_F(inners);
+    KV_F(texture);
+    KV_F(textures);
+    KV_F(curve);
+    KV_F(nullCurve);
+    KV_F(offsets);
+    KV_F(hidden).Private();
+    KV_F(kept).Private().Attr<SerializeField>();
+    KV_F(skipped).NonSerialized();
+    KV_F(self);
+    b.Implements<ISerializationCallbackReceiver>();
+}
+KV_REFLECT(ChainA, "Game", "ChainA", kGameImage)
+{
+    KV_F(next);
+    b.Flags(sr::kTypeSerializable);
+}
+KV_REFLECT(ChainB, "Game", "ChainB", kGameImage)
+{
+    KV_F(next);
+    b.Flags(sr::kTypeSerializable);
+}
+} // namespace JsonScriptTestTypes
+
+namespace
+{
+using namespace JsonScriptTestTypes;
+
+template <class T>
+Ref<Array<T>> MakeArray(std::initializer_list<T> values)
+{
+    Ref<Array<T>> array = Array<T>::New(values.size());
+    size_t i = 0;
+    for (const T& value : values)
+        (*array)[i++] = value;
+    return array;
+}
+
+Ref<Leaf> MakeLeaf(const char16_t* label, int32_t value)
+{
+    Ref<Leaf> leaf = sr::New<Leaf>();
+    leaf->label = String::New(label);
+    leaf->value = value;
+    return leaf;
+}
+
+class JsonScriptTransfer : public SerializeObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        SerializeObjectTest::SetUp();
+        sr::RegisterAllClasses();
+        g_Calls.clear();
+    }
+
+    // An engine object with a script twin of class Texture.
+    Ref<Texture> MakeTexture()
+    {
+        SerializeTestObject* engineObject = Make();
+        Ref<Texture> twin = sr::New<Texture>();
+        twin->m_InstanceID = engineObject->GetInstanceID();
+        engineObject->SetScriptingObject(reinterpret_cast<ScriptingObjectPtr>(twin.Get()));
+        return twin;
+    }
+
+    Ref<Holder> MakeFilledHolder(const Ref<Texture>& texture)
+    {
+        Ref<Holder> holder = sr::New<Holder>();
+        holder->baseValue = 17;
+        holder->flag = true;
+        holder->letter = u'Z';
+        holder->i1 = -3;
+        holder->u1 = 250;
+        holder->i2 = -300;
+        holder->u2 = 60000;
+        holder->i4 = -70000;
+        holder->u4 = 4000000000u;
+        holder->i8 = -(int64_t(1) << 40);
+        holder->u8 = (uint64_t(1) << 63) + 1;
+        holder->r4 = 0.25f;
+        holder->r8 = 0.1;
+        holder->text = String::New(u"héllo");
+        holder->position = Vector3{1, 2, 3};
+        holder->suit = Suit::Spades;
+        holder->small = Small::B;
+        holder->inner = Inner{5, 1.5f};
+        holder->leaf = MakeLeaf(u"first", 1);
+        holder->numbers = MakeArray<int32_t>({4, 5, 6});
+        holder->flags = MakeArray<bool>({true, false, true});
+        holder->names = MakeArray<Ref<String>>({String::New(u"a"), nullptr, String::New(u"c")});
+        holder->points = MakeArray<Vector3>({Vector3{1, 1, 1}, Vector3{2, 2, 2}});
+        holder->scores = sr::New<sr::List<int32_t>>();
+        holder->scores->Add(10);
+        holder->scores->Add(20);
+        holder->leaves = MakeArray<Ref<Leaf>>({MakeLeaf(u"x", 7), MakeLeaf(u"y", 8)});
+        holder->inners = MakeArray<Inner>({Inner{1, 2}});
+        holder->texture = texture;
+        holder->textures = MakeArray<Ref<Texture>>({texture, nullptr});
+        holder->hidden = 91;
+        holder->kept = 92;
+        holder->skipped = 93;
+        return holder;
+    }
+};
+
+std::vector<std::string> CommandNames(const FieldCommandList& list)
+{
+    std::vector<std::string> names;
+    for (const FieldCommand& command : list)
+        names.emplace_back(command.field ? command.fieldName : "<callback>");
+    return names;
+}
+
+TEST_F(JsonScriptTransfer, ListsAreBuiltOncePerClassWithTheBaseFieldsFirst)
+{
+    const JsonCommandLists& lists = GetJsonCommandLists(Holder::Class());
+    EXPECT_EQ(&GetJsonCommandLists(Holder::Class()), &lists);
+    EXPECT_EQ(lists.read.size(), lists.write.size());
+
+    LogCapture log;
+    FieldCommandList read(kMemTempAlloc), write(kMemTempAlloc);
+    bool depthReported = false;
+    BuildJsonReadCommands(Holder::Class(), read, depthReported);
+    BuildJsonWriteCommands(Holder::Class(), write, depthReported);
+    EXPECT_EQ(log.CountMessage("Unsupported enum type 'Int16' used for field 'narrow' in class 'Holder'"), 2u)
+        << "once by each of the two builders";
+    EXPECT_EQ(CommandNames(write), CommandNames(lists.write));
+
+    const std::vector<std::string> writeNames = CommandNames(write);
+    ASSERT_FALSE(writeNames.empty());
+    EXPECT_EQ(writeNames.front(), "<callback>") << "OnBeforeSerialize comes before the first field";
+    EXPECT_EQ(writeNames[1], "baseValue");
+    EXPECT_EQ(CommandNames(read).back(), "<callback>") << "OnAfterDeserialize comes after the last field";
+    for (const char* excluded : {"hidden", "skipped", "self", "narrow"})
+        EXPECT_EQ(std::count(writeNames.begin(), writeNames.end(), excluded), 0) << excluded;
+    EXPECT_EQ(std::count(writeNames.begin(), writeNames.end(), "kept"), 1);
+    // The leaf's own fields follow the leaf's command and are counted in it.
+    const auto leaf = std::find(writeNames.begin(), writeNames.end(), "leaf");
+    ASSERT_NE(leaf, writeNames.end());
+    EXPECT_EQ(write[size_t(leaf - writeNames.begin())].childCount, 3u) << "callback, label, value";
+    EXPECT_EQ(*(leaf + 2), "label");
+}
+
+TEST_F(JsonScriptTransfer, RoundTripThroughAJsonTreeRestoresEveryField)
+{
+    Ref<Texture> texture = MakeTexture();
+    Ref<Holder> written = MakeFilledHolder(texture);
+    JsonValue root = JsonObject();
+    {
+        JsonWriteTransfer writer(root);
+        WriteScriptObjectToJson(*written, writer);
+    }
+    EXPECT_EQ(root["letter"].GetInt(), int(u'Z'));
+    EXPECT_EQ(root["flags"][0].GetInt(), 1) << "booleans of arrays travel as bytes";
+    EXPECT_STREQ(root["leaf"]["label"].GetString(), "first");
+    EXPECT_EQ(root["leaves"][1]["value"].GetInt(), 8);
+    EXPECT_EQ(root["texture"]["m_FileID"].GetInt(), texture->m_InstanceID);
+    EXPECT_EQ(root["textures"][1]["m_FileID"].GetInt(), 0);
+    EXPECT_EQ(root["scores"].Size(), 2u);
+    EXPECT_TRUE(root["emptyLeaf"].IsObject()) << "a null nested object is written from a new one";
+    EXPECT_FALSE(root.HasMember("hidden"));
+
+    Ref<Holder> read = sr::New<Holder>();
+    g_Calls.clear();
+    JsonReadTransfer reader(root, "Holder");
+    ReadScriptObjectFromJson(*read, reader);
+    EXPECT_EQ(read->baseValue, 17);
+    EXPECT_TRUE(read->flag);
+    EXPECT_EQ(read->letter, u'Z');
+    EXPECT_EQ(read->i1, -3);
+    EXPECT_EQ(read->u1, 250);
+    EXPECT_EQ(read->i2, -300);
+    EXPECT_EQ(read->u2, 60000);
+    EXPECT_EQ(read->i4, -70000);
+    EXPECT_EQ(read->u4, 4000000000u);
+    EXPECT_EQ(read->i8, -(int64_t(1) << 40));
+    EXPECT_EQ(read->u8, (uint64_t(1) << 63) + 1);
+    EXPECT_EQ(read->r4, 0.25f);
+    EXPECT_EQ(read->r8, 0.1);
+    EXPECT_EQ(read->text->ToUtf8(), "héllo");
+    EXPECT_EQ(read->position, (Vector3{1, 2, 3}));
+    EXPECT_EQ(read->suit, Suit::Spades);
+    EXPECT_EQ(read->small, Small::B);
+    EXPECT_EQ(read->inner, (Inner{5, 1.5f}));
+    ASSERT_TRUE(read->leaf);
+    EXPECT_EQ(read->leaf->label->ToUtf8(), "first");
+    EXPECT_EQ(read->leaf->value, 1);
+    ASSERT_TRUE(read->numbers);
+    EXPECT_EQ(std::vector<int32_t>(read->numbers->begin(), read->numbers->end()), (std::vector<int32_t>{4, 5, 6}));
+    EXPECT_EQ(std::vector<bool>(read->flags->begin(), read->flags->end()), (std::vector<bool>{true, false, true}));
+    ASSERT_EQ(read->names->Count(), 3);
+    EXPECT_EQ((*read->names)[0]->ToUtf8(), "a");
+    EXPECT_EQ((*read->names)[1]->ToUtf8(), "") << "a null string is written as empty text";
+    EXPECT_EQ((*read->points)[1], (Vector3{2, 2, 2}));
+    ASSERT_TRUE(read->scores);
+    EXPECT_EQ(read->scores->Count(), 2);
+    EXPECT_EQ((*read->scores)[1], 20);
+    ASSERT_EQ(read->leaves->Count(), 2);
+    EXPECT_EQ((*read->leaves)[1]->label->ToUtf8(), "y");
+    EXPECT_EQ((*read->inners)[0], (Inner{1, 2}));
+    EXPECT_EQ(read->texture.Get(), texture.Get());
+    EXPECT_EQ((*read->textures)[0].Get(), texture.Get());
+    EXPECT_EQ((*read->textures)[1].Get(), nullptr);
+    EXPECT_EQ(read->hidden, 0);
+    EXPECT_EQ(read->kept, 92);
+    EXPECT_EQ(read->skipped, 0);
+    // Each object's OnAfterDeserialize runs after its own fields were read.
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"after leaf 1", "after leaf 0", "after leaf 7", "after leaf 8",
+                                                 "after holder"}));
+}
+
+TEST_F(JsonScriptTransfer, WritingCallsOnBeforeSerializeBeforeTheFields)
+{
+    Ref<Holder> holder = sr::New<Holder>();
+    holder->leaf = MakeLeaf(u"a", 3);
+    JsonValue root = JsonObject();
+    JsonWriteTransfer writer(root);
+    WriteScriptObjectToJson(*holder, writer);
+    ASSERT_GE(g_Calls.size(), 2u);
+    EXPECT_EQ(g_Calls[0], "before holder");
+    EXPECT_EQ(g_Calls[1], "before leaf 3");
+    EXPECT_EQ(holder->numbers.Get(), nullptr) << "a null array is written as [] and stays null";
+    EXPECT_EQ(root["numbers"].Size(), 0u);
+    EXPECT_NE(holder->emptyLeaf.Get(), nullptr) << "a null nested object is given a new one";
+}
+
+TEST_F(JsonScriptTransfer, MissingMembersKeepTheFieldsAndArraysKeepTheirObjectsWhenTheLengthMatches)
+{
+    Ref<Texture> texture = MakeTexture();
+    Ref<Holder> holder = MakeFilledHolder(texture);
+    Array<int32_t>* numbers = holder->numbers.Get();
+    Leaf* firstLeaf = (*holder->leaves)[0].Get();
+
+    JsonValue root = JsonObject();
+    AddJsonMember(root, "numbers", MakeJsonArray(7, 8, 9));
+    JsonValue leaf = JsonObject();
+    AddJsonMember(leaf, "value", JsonValue(42));
+    AddJsonMember(root, "leaves", MakeJsonArray(std::move(leaf), JsonObject()));
+    AddJsonMember(root, "scores", MakeJsonArray(1, 2, 3));
+    AddJsonMember(root, "names", JsonValue());
+    AddJsonMember(root, "flags", MakeJsonArray(true, false, 1, 2));
+    JsonReadTransfer reader(root, "Holder");
+    ReadScriptObjectFromJson(*holder, reader);
+
+    EXPECT_EQ(holder->numbers.Get(), numbers) << "same length: refilled in place";
+    EXPECT_EQ((*holder->numbers)[2], 9);
+    EXPECT_EQ((*holder->leaves)[0].Get(), firstLeaf);
+    EXPECT_EQ(firstLeaf->value, 42);
+    EXPECT_EQ(firstLeaf->label->ToUtf8(), "x") << "members the element lacks keep their values";
+    EXPECT_EQ(holder->scores->Count(), 3) << "a list's count follows the JSON array";
+    EXPECT_EQ(holder->names->Count(), 0) << "null gives an empty array";
+    // Booleans travel as bytes, so JSON booleans read as 0; a byte above 1 is stored as true.
+    const std::vector<uint8_t> flagBytes(reinterpret_cast<const uint8_t*>(holder->flags->Data()),
+                                         reinterpret_cast<const uint8_t*>(holder->flags->Data()) + 4);
+    EXPECT_EQ(flagBytes, (std::vector<uint8_t>{0, 0, 1, 1}));
+    EXPECT_EQ(holder->i4, -70000);
+    EXPECT_EQ(holder->text->ToUtf8(), "héllo");
+    EXPECT_EQ(holder->texture.Get(), texture.Get());
+    EXPECT_EQ(holder->position, (Vector3{1, 2, 3}));
+
+    JsonValue shorter = JsonObject();
+    AddJsonMember(shorter, "leaves", MakeJsonArray(JsonObject()));
+    JsonReadTransfer second(shorter, "Holder");
+    ReadScriptObjectFromJson(*holder, second);
+    ASSERT_EQ(holder->leaves->Count(), 1);
+    EXPECT_NE((*holder->leaves)[0].Get(), firstLeaf) << "another length gives new element objects";
+}
+
+TEST_F(JsonScriptTransfer, WrongMemberKindsAreRefusedWithoutChangingTheFields)
+{
+    Ref<Holder> holder = MakeFilledHolder(MakeTexture());
+    Array<Ref<Leaf>>* leaves = holder->leaves.Get();
+    JsonValue root = JsonObject();
+    AddJsonMember(root, "leaves", JsonString("not an array"));
+    AddJsonMember(root, "position", JsonValue(3));
+    AddJsonMember(root, "leaf", MakeJsonArray(1, 2));
+    AddJsonMember(root, "texture", JsonValue(5));
+    LogCapture log;
+    JsonReadTransfer reader(root, "Holder");
+    ReadScriptObjectFromJson(*holder, reader);
+    EXPECT_EQ(log.CountMessage("Unexpected node type."), 1u);
+    EXPECT_EQ(holder->leaves.Get(), leaves);
+    EXPECT_EQ(holder->position, (Vector3{1, 2, 3}));
+    EXPECT_EQ(holder->leaf->value, 1);
+    EXPECT_EQ(holder->texture.Get(), nullptr) << "a reference member without an identifier is none";
+}
+
+TEST_F(JsonScriptTransfer, WrappedEngineValuesTravelThroughTheirWrappers)
+{
+    Ref<Holder> holder = sr::New<Holder>();
+    holder->curve = sr::New<CurveWrapper>();
+    holder->curve->Native()->AddKey(Keyframe(0, 1));
+    holder->curve->Native()->AddKey(Keyframe(1, 2));
+    Ref<OffsetWrapper> offset = sr::New<OffsetWrapper>();
+    offset->Native()->m_Left = 4;
+    holder->offsets = MakeArray<Ref<OffsetWrapper>>({offset, nullptr});
+    JsonValue root = JsonObject();
+    {
+        JsonWriteTransfer writer(root);
+        WriteScriptObjectToJson(*holder, writer);
+    }
+    EXPECT_EQ(root["curve"]["m_Curve"].Size(), 2u);
+    EXPECT_EQ(root["nullCurve"]["m_PreInfinity"].GetInt(), kCurveWrapClamp) << "a null wrapper writes a new value";
+    EXPECT_EQ(holder->nullCurve.Get(), nullptr) << "and stays null";
+    EXPECT_EQ(root["offsets"][0]["m_Left"].GetInt(), 4);
+    EXPECT_EQ(root["offsets"][1]["m_Left"].GetInt(), 0);
+
+    // A member that gives only some values resets the others to their start values.
+    JsonValue partial = JsonObject();
+    JsonValue curve = JsonObject();
+    AddJsonMember(curve, "m_PreInfinity", JsonValue(1));
+    AddJsonMember(partial, "curve", std::move(curve));
+    AddJsonMember(partial, "nullCurve", JsonObject());
+    JsonValue left = JsonObject();
+    AddJsonMember(left, "m_Left", JsonValue(9));
+    AddJsonMember(partial, "offsets", MakeJsonArray(std::move(left), JsonValue()));
+    CurveWrapper* wrapper = holder->curve.Get();
+    JsonReadTransfer reader(partial, "Holder");
+    ReadScriptObjectFromJson(*holder, reader);
+    EXPECT_EQ(holder->curve.Get(), wrapper);
+    EXPECT_EQ(wrapper->Native()->GetKeyCount(), 0);
+    EXPECT_EQ(wrapper->Native()->GetPreInfinity(), 1);
+    EXPECT_EQ(wrapper->Native()->GetPostInfinity(), kCurveWrapClamp);
+    EXPECT_EQ(wrapper->Native()->GetRotationOrder(), kRotationOrderDefault);
+    ASSERT_NE(holder->nullCurve.Get(), nullptr) << "a null wrapper is made when its member is read";
+    ASSERT_EQ(holder->offsets->Count(), 2);
+    EXPECT_EQ((*holder->offsets)[0].Get(), offset.Get()) << "same length: the wrapper objects stay";
+    EXPECT_EQ(offset->Native()->m_Left, 9);
+    ASSERT_NE((*holder->offsets)[1].Get(), nullptr);
+    EXPECT_EQ((*holder->offsets)[1]->Native()->m_Left, 0);
+}
+
+TEST_F(JsonScriptTransfer, NestedObjectsAreReadUnderTheirClassName)
+{
+    Ref<Holder> holder = sr::New<Holder>();
+    JsonValue root = JsonObject();
+    JsonValue leaf = JsonObject();
+    AddJsonMember(leaf, "oldValue", JsonValue(5));
+    AddJsonMember(root, "leaf", std::move(leaf));
+    RenameRegistry renames;
+    renames.RegisterFieldRename("Leaf", "oldValue", "value");
+    JsonReadTransfer reader(root, "Holder");
+    reader.SetOwnRenames(&renames);
+    ReadScriptObjectFromJson(*holder, reader);
+    ASSERT_TRUE(holder->leaf);
+    EXPECT_EQ(holder->leaf->value, 5);
+}
+
+TEST_F(JsonScriptTransfer, ACompositionCycleStopsAtTheDepthLimitAndIsReportedOnce)
+{
+    LogCapture log;
+    FieldCommandList read(kMemTempAlloc), write(kMemTempAlloc);
+    bool depthReported = false;
+    BuildJsonReadCommands(ChainA::Class(), read, depthReported);
+    BuildJsonWriteCommands(ChainA::Class(), write, depthReported);
+    EXPECT_TRUE(depthReported);
+    EXPECT_EQ(log.CountMessage("Serialization depth limit exceeded at 'Game::ChainA'. There may be an object "
+                               "composition cycle in one or more of your serialized classes."),
+              1u);
+    // Depth 0 to 7 each hold one nested object.
+    EXPECT_EQ(write.size(), 8u);
+    EXPECT_EQ(write[0].childCount, 7u);
+
+    Ref<ChainA> chain = sr::New<ChainA>();
+    JsonValue root = JsonObject();
+    JsonWriteTransfer writer(root);
+    WriteScriptObjectToJson(*chain, writer);
+    EXPECT_TRUE(root["next"]["next"]["next"].IsObject());
+}
+} // namespace
