@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "Content/ArchivePacking.h"
 #include "Content/PlayerDataDescriptionFile.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
@@ -12,7 +13,8 @@
 
 namespace
 {
-constexpr const char* kUsage = "usage: kolvi-content player-data <description file> <output folder>\n";
+constexpr const char* kUsage = "usage: kolvi-content player-data <description file> <output folder>\n"
+                               "       kolvi-content pack <archive> <folder>\n";
 
 // The engine classes the tool can write, registered for one run.
 class ToolClassSystem
@@ -66,6 +68,22 @@ int WritePlayerData(const std::string& descriptionPath, const std::string& folde
     out << "kolvi-content: wrote the player data into '" << folder << "'\n";
     return 0;
 }
+int PackFolder(const std::string& archivePath, const std::string& folder, std::ostream& out, std::ostream& err)
+{
+    std::vector<ArchivePackFile> files;
+    if (!CollectFolderForPacking(folder.c_str(), files))
+    {
+        err << "kolvi-content: cannot read the folder '" << folder << "'\n";
+        return 1;
+    }
+    if (!PackArchive(archivePath.c_str(), files))
+    {
+        err << "kolvi-content: cannot write the archive '" << archivePath << "'\n";
+        return 1;
+    }
+    out << "kolvi-content: packed " << files.size() << " files into '" << archivePath << "'\n";
+    return 0;
+}
 } // namespace
 
 int RunContentTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
@@ -73,6 +91,8 @@ int RunContentTool(int argc, const char* const* argv, std::ostream& out, std::os
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "player-data" && argc == 4)
         return WritePlayerData(argv[2], argv[3], out, err);
+    if (command == "pack" && argc == 4)
+        return PackFolder(argv[2], argv[3], out, err);
     err << kUsage;
     return 2;
 }

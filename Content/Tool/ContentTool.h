@@ -2,9 +2,10 @@
 // The command-line tool "kolvi-content" that writes the project's player data:
 //
 //   kolvi-content player-data <description file> <output folder>
+//   kolvi-content pack <archive> <folder>      every file below the folder into a "KolviFS" archive
 //
 // The tool registers the engine classes whose code it links; a description naming another
-// class is refused.
+// class is refused. The caller has made the file-system front.
 #include <iosfwd>
 
 // The process's arguments; messages go to the two streams. Answers the exit code.

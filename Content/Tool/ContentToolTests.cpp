@@ -6,6 +6,7 @@
 #include "Content/Tool/ContentTool.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Files/FilesTestSupport.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -60,6 +61,24 @@ TEST_F(ContentToolTest, ReportsDescriptionsItCannotWrite)
     m_Err.str("");
     EXPECT_EQ(Run({"player-data", (m_Root + "/none.txt").c_str(), (m_Root + "/Data").c_str()}), 1);
     EXPECT_EQ(m_Err.str(), "kolvi-content: cannot read '" + m_Root + "/none.txt'\n");
+}
+
+TEST_F(ContentToolTest, PacksAFolderIntoAKolviFSArchive)
+{
+    const std::string description = m_Root + "/player.txt";
+    WriteDiskFile(description, std::string("manager TagManager\n"));
+    const std::string folder = m_Root + "/Data";
+    ASSERT_EQ(Run({"player-data", description.c_str(), folder.c_str()}), 0) << m_Err.str();
+    const std::string archive = m_Root + "/data.kolvi";
+    ASSERT_EQ(Run({"pack", archive.c_str(), folder.c_str()}), 0) << m_Err.str();
+    EXPECT_NE(m_Out.str().find("kolvi-content: packed 4 files into '" + archive + "'"), std::string::npos);
+    const Bytes packed = ReadDiskFile(archive);
+    ASSERT_GT(packed.size(), 8u);
+    EXPECT_EQ(std::string(packed.begin(), packed.begin() + 8), std::string("KolviFS", 8));
+
+    LogCapture capture;
+    EXPECT_EQ(Run({"pack", archive.c_str(), (m_Root + "/none").c_str()}), 1);
+    EXPECT_NE(m_Err.str().find("kolvi-content: cannot read the folder '" + m_Root + "/none'"), std::string::npos);
 }
 
 TEST_F(ContentToolTest, WrongArgumentsPrintTheUsage)

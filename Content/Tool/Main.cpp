@@ -1,8 +1,12 @@
 #include <iostream>
 
 #include "Content/Tool/ContentTool.h"
+#include "Runtime/Files/FileSystem.h"
 
 int main(int argc, char** argv)
 {
-    return RunContentTool(argc, argv, std::cout, std::cerr);
+    CreateFileSystem();
+    const int result = RunContentTool(argc, argv, std::cout, std::cerr);
+    DestroyFileSystem();
+    return result;
 }
