@@ -191,10 +191,10 @@ std::vector<uint8_t> SerializedFileWriter::Write() const
     return file;
 }
 
-std::vector<uint8_t> WriteObjectData(Object& object, uint32_t flags)
+std::vector<uint8_t> WriteObjectData(Object& object, uint32_t flags, LocalIdentifierMapper* mapper)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    WriteObjectToMemory(object, bytes, flags);
+    WriteObjectToMemory(object, bytes, flags, mapper);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 

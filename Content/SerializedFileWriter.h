@@ -53,7 +53,8 @@ private:
     std::vector<FileIdentifier> m_Externals;
 };
 
-// The object's bytes as its write transfer gives them (native order).
-std::vector<uint8_t> WriteObjectData(Object& object, uint32_t flags = 0);
+// The object's bytes as its write transfer gives them (native order); with file identifiers in
+// the flags, references are written through the mapper.
+std::vector<uint8_t> WriteObjectData(Object& object, uint32_t flags = 0, LocalIdentifierMapper* mapper = nullptr);
 // The object's current type tree.
 TypeTree MakeTypeTree(Object& object);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameObjects/ObjectModelClasses.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
@@ -200,6 +201,7 @@ void RegisterCoreClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<Object>(registry);
     RegisterObjectModelClasses(registry);
+    RegisterGameManagerClasses(registry);
 }
 
 namespace

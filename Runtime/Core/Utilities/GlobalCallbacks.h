@@ -2,6 +2,7 @@
 // The process-wide record of engine callback arrays. Modules subscribe to engine-wide
 // events here; each array holds at most kMaxCallback functions. Later modules add their
 // arrays as they land.
+#include <cstdint>
 #include <string>
 
 #include "Runtime/Core/Utilities/CallbackArray.h"
@@ -10,9 +11,15 @@
 using LogListener = void (*)(const std::string& message, const std::string& stackTrace, LogType type,
                              bool onMainThread);
 
+class AwakeFromLoadQueue;
+
 struct GlobalCallbacks
 {
     CallbackArray<void(const std::string&, const std::string&, LogType, bool)> logListeners;
+    // Raised by the scene manager around the wake-up of a loaded scene's objects:
+    // (scene handle, the queue of objects to wake, load mode).
+    CallbackArray<void(int32_t, AwakeFromLoadQueue*, int32_t)> beforeSceneAwake;
+    CallbackArray<void(int32_t, AwakeFromLoadQueue*, int32_t)> afterSceneAwake;
 
     static GlobalCallbacks& Get();
 };

@@ -11,11 +11,12 @@ namespace
 constexpr uint32_t kCollectedReference = 0x40;
 }
 
-void WriteObjectToMemory(Object& object, dynamic_array<uint8_t>& data, uint32_t flags)
+void WriteObjectToMemory(Object& object, dynamic_array<uint8_t>& data, uint32_t flags, LocalIdentifierMapper* mapper)
 {
     data.clear();
     MemoryCacheWriter provider(data);
     WriteTransfer transfer(flags);
+    transfer.SetLocalIdentifierMapper(mapper);
     transfer.GetCachedWriter().InitWrite(provider);
     object.TransferWriteVirtual(transfer);
     const uint64_t written = transfer.GetCachedWriter().GetPosition();

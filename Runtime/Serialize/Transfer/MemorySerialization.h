@@ -8,11 +8,14 @@
 #include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Serialize/Transfer/RemapTransfer.h"
 
+class LocalIdentifierMapper;
 class Object;
 class TypeTree;
 
-// Replaces the array's content with the object's serialized fields.
-void WriteObjectToMemory(Object& object, dynamic_array<uint8_t>& data, uint32_t flags);
+// Replaces the array's content with the object's serialized fields. With file identifiers in
+// the flags, references are written through the mapper.
+void WriteObjectToMemory(Object& object, dynamic_array<uint8_t>& data, uint32_t flags,
+                         LocalIdentifierMapper* mapper = nullptr);
 void ReadObjectFromMemory(Object& object, const dynamic_array<uint8_t>& data, uint32_t flags);
 // Both objects of one class (and, for classes whose layout is per object, of one tree).
 void CopySerializedObject(Object& source, Object& destination);

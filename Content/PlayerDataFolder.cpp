@@ -1,0 +1,204 @@
+#include "Content/PlayerDataFolder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Serialize/Persistent/PreloadData.h"
+#include "Runtime/Serialize/Transfer/TransferBase.h"
+
+namespace
+{
+// The preload list that heads both asset files once its class is registered; it lists every
+// other object of its file.
+constexpr const char* kPreloadDataClassName = "PreloadData";
+constexpr int64_t kPreloadDataLocalIdentifier = 1;
+
+// The objects of one file, all alive while the file is written so that references between them
+// are written as the file's own local identifiers. References to anything else are written null.
+class PlayerDataFileBuilder : public LocalIdentifierMapper
+{
+public:
+    PlayerDataFileBuilder(const SerializedFileLayout& layout, const char* fileName)
+        : m_Writer(layout), m_FileName(fileName)
+    {
+    }
+    ~PlayerDataFileBuilder() override
+    {
+        for (const Entry& entry : m_Entries)
+            Object::DestroySingle(entry.object);
+    }
+    PlayerDataFileBuilder(const PlayerDataFileBuilder&) = delete;
+    PlayerDataFileBuilder& operator=(const PlayerDataFileBuilder&) = delete;
+
+    // Makes and resets the object; "" when it was added.
+    std::string Add(const PlayerDataObject& description, int64_t localIdentifier)
+    {
+        if (localIdentifier <= 0)
+            return FormatString("'%s' in '%s' needs a positive local identifier", description.className.c_str(),
+                                m_FileName);
+        if (m_LocalIdentifiers.count(localIdentifier))
+            return FormatString("Local identifier %lld is used twice in '%s'", (long long)localIdentifier, m_FileName);
+        const int32_t classID = NameToClassID(description.className);
+        Object* object = classID < 0 ? nullptr : ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        if (!object)
+            return FormatString("Class '%s' in '%s' is not registered or cannot be made",
+                                description.className.c_str(), m_FileName);
+        object->Reset();
+        m_Entries.push_back({object, &description, localIdentifier});
+        m_LocalIdentifiers.insert(localIdentifier);
+        m_ByInstanceID[object->GetInstanceID()] = localIdentifier;
+        return "";
+    }
+
+    // The first object, the file's preload list, lists every other object of the file.
+    void ListInFirstPreloadData() const
+    {
+        PreloadData* preload = m_Entries.empty() ? nullptr : dynamic_cast<PreloadData*>(m_Entries[0].object);
+        for (size_t index = 1; preload && index < m_Entries.size(); ++index)
+            preload->m_Assets.emplace_back(m_Entries[index].object->GetInstanceID());
+    }
+
+    std::vector<uint8_t> Write()
+    {
+        for (const Entry& entry : m_Entries)
+            if (entry.description->configure)
+                entry.description->configure(*entry.object);
+        for (const Entry& entry : m_Entries)
+        {
+            Object& object = *entry.object;
+            const int32_t classID = object.GetClassID();
+            m_Writer.AddType(classID, MakeTypeTree(object));
+            m_Writer.AddObject({entry.localIdentifier, classID, uint16_t(classID), -1,
+                                WriteObjectData(object, kTransferFileIdentifiers, this)});
+        }
+        return m_Writer.Write();
+    }
+
+    void InstanceIDToLocalIdentifier(int32_t instanceID, int32_t& fileID, int64_t& pathID) override
+    {
+        const auto found = m_ByInstanceID.find(instanceID);
+        fileID = 0;
+        pathID = found == m_ByInstanceID.end() ? 0 : found->second;
+    }
+    int32_t LocalIdentifierToInstanceID(int32_t, int64_t) override { return 0; }
+
+private:
+    struct Entry
+    {
+        Object* object;
+        const PlayerDataObject* description;
+        int64_t localIdentifier;
+    };
+
+    SerializedFileWriter m_Writer;
+    const char* m_FileName;
+    std::vector<Entry> m_Entries;
+    std::set<int64_t> m_LocalIdentifiers;
+    std::map<int32_t, int64_t> m_ByInstanceID;
+};
+
+std::string AddGlobalManagers(PlayerDataFileBuilder& builder, const std::vector<PlayerDataObject>& managers)
+{
+    for (const PlayerDataObject& manager : managers)
+    {
+        const int32_t slot = FindManagerSlotByName(manager.className.c_str());
+        if (slot < 0 || slot >= kGlobalManagerCount)
+            return FormatString("'%s' is not a global manager", manager.className.c_str());
+        if (std::string error = builder.Add(manager, manager.localIdentifier ? manager.localIdentifier : slot + 1);
+            !error.empty())
+            return error;
+    }
+    return "";
+}
+
+std::string AddObjects(PlayerDataFileBuilder& builder, const std::vector<PlayerDataObject>& objects, bool preload)
+{
+    static const PlayerDataObject kPreload{kPreloadDataClassName, kPreloadDataLocalIdentifier, nullptr};
+    const bool listed = preload && NameToClassID(kPreloadDataClassName) >= 0;
+    if (listed)
+        if (std::string error = builder.Add(kPreload, kPreloadDataLocalIdentifier); !error.empty())
+            return error;
+    for (const PlayerDataObject& object : objects)
+        if (std::string error = builder.Add(object, object.localIdentifier); !error.empty())
+            return error;
+    if (listed)
+        builder.ListInFirstPreloadData();
+    return "";
+}
+} // namespace
+
+PlayerDataObject& PlayerDataDescription::GlobalManager(const std::string& className)
+{
+    for (PlayerDataObject& manager : globalManagers)
+        if (manager.className == className)
+            return manager;
+    return globalManagers.emplace_back(PlayerDataObject{className, 0, nullptr});
+}
+
+void PlayerDataDescription::AddStartupManagers()
+{
+    for (const int32_t slot : kStartupManagerSlots)
+        GlobalManager(kManagerClassNames[slot]);
+}
+
+PlayerDataFiles BuildPlayerDataFiles(const PlayerDataDescription& description)
+{
+    PlayerDataFiles result;
+    // Objects are written in the byte order of this machine.
+    if (description.layout.bigEndian)
+    {
+        result.error = "Player data is written little-endian only";
+        return result;
+    }
+    struct FilePlan
+    {
+        const char* name;
+        const std::vector<PlayerDataObject>& objects;
+        bool managers;
+        bool preload;
+    };
+    const FilePlan plans[] = {
+        {kGlobalGameManagersFileName, description.globalManagers, true, false},
+        {kGlobalGameManagerAssetsFileName, description.globalAssets, false, true},
+        {kFirstLevelFileName, description.levelObjects, false, false},
+        {kFirstSharedAssetsFileName, description.sharedAssets, false, true},
+    };
+    for (const FilePlan& plan : plans)
+    {
+        PlayerDataFileBuilder builder(description.layout, plan.name);
+        result.error = plan.managers ? AddGlobalManagers(builder, plan.objects)
+                                     : AddObjects(builder, plan.objects, plan.preload);
+        if (!result.error.empty())
+        {
+            result.files.clear();
+            return result;
+        }
+        result.files[plan.name] = builder.Write();
+    }
+    return result;
+}
+
+std::string WritePlayerDataFolder(const PlayerDataDescription& description, const std::string& folder)
+{
+    const PlayerDataFiles built = BuildPlayerDataFiles(description);
+    if (!built.error.empty())
+        return built.error;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return FormatString("Could not create the folder '%s': %s", folder.c_str(), error.message().c_str());
+    for (const auto& [name, bytes] : built.files)
+    {
+        const std::string path = (std::filesystem::path(folder) / name).string();
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        out.close();
+        if (!out)
+            return FormatString("Could not write '%s'", path.c_str());
+    }
+    return "";
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Writes a player data folder from a small declarative description: "globalgamemanagers" with
+// the global managers (the manager of slot i at local identifier i + 1),
+// "globalgamemanagers.assets", the first scene "level0" and its "sharedassets0.assets". Every
+// object is made by its class's factory, reset, given what the description sets on it, and
+// written with its write transfer and its type tree.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Content/SerializedFileWriter.h"
+
+class Object;
+
+inline constexpr const char* kGlobalGameManagersFileName = "globalgamemanagers";
+inline constexpr const char* kGlobalGameManagerAssetsFileName = "globalgamemanagers.assets";
+inline constexpr const char* kFirstLevelFileName = "level0";
+inline constexpr const char* kFirstSharedAssetsFileName = "sharedassets0.assets";
+
+struct PlayerDataObject
+{
+    std::string className;
+    // For the global managers 0: the local identifier of the class's slot.
+    int64_t localIdentifier = 0;
+    // Runs on the object after its reset, before it is written.
+    std::function<void(Object&)> configure;
+};
+
+struct PlayerDataDescription
+{
+    SerializedFileLayout layout;
+    std::vector<PlayerDataObject> globalManagers;
+    std::vector<PlayerDataObject> globalAssets;
+    std::vector<PlayerDataObject> levelObjects;
+    std::vector<PlayerDataObject> sharedAssets;
+
+    // The manager of this class, added (with nothing set on it) when the description has none.
+    PlayerDataObject& GlobalManager(const std::string& className);
+    // Adds the managers the engine start loads first.
+    void AddStartupManagers();
+};
+
+struct PlayerDataFiles
+{
+    // File name -> the file's bytes; empty when the description could not be written.
+    std::map<std::string, std::vector<uint8_t>> files;
+    // "" on success, else what was wrong with the description.
+    std::string error;
+};
+
+// The registered classes of the process make the objects.
+PlayerDataFiles BuildPlayerDataFiles(const PlayerDataDescription& description);
+// Builds the files and writes them into the folder, which is made when missing; "" on success.
+std::string WritePlayerDataFolder(const PlayerDataDescription& description, const std::string& folder);

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "Content/ContentTestObjects.h"
+#include "Content/PlayerDataFolder.h"
+#include "Runtime/Core/GameManagers/TagManager.h"
+#include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
+#include "Testing/ManagerStandIns.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace
+{
+void RegisterPlayerDataClasses(ClassRegistry& registry)
+{
+    RegisterManagerStandIns(registry);
+    RegisterSerializeManagerClasses(registry);
+    RegisterClassCallbacksOf<ContentTestObject>(registry);
+}
+
+class PlayerDataFolderTest : public FileSystemTest
+{
+protected:
+    void SetUp() override
+    {
+        FileSystemTest::SetUp();
+        m_Environment = std::make_unique<ObjectModelEnvironment>(&RegisterPlayerDataClasses);
+    }
+    void TearDown() override
+    {
+        m_Environment.reset();
+        FileSystemTest::TearDown();
+    }
+
+    // Opens one file of the folder written from the description.
+    void OpenWritten(const PlayerDataDescription& description, const char* name, SerializedFile& file)
+    {
+        ASSERT_EQ(WritePlayerDataFolder(description, m_Root + "/Data"), "");
+        ASSERT_EQ(file.InitializeRead((m_Root + "/Data/" + name).c_str(), 0), SerializedFile::kInitializeRead);
+    }
+
+    std::unique_ptr<ObjectModelEnvironment> m_Environment;
+};
+} // namespace
+
+TEST_F(PlayerDataFolderTest, StartupManagersSitAtTheirSlotsLocalIdentifiers)
+{
+    PlayerDataDescription description;
+    description.AddStartupManagers();
+    description.GlobalManager("TagManager");
+    SerializedFile file;
+    OpenWritten(description, kGlobalGameManagersFileName, file);
+
+    std::vector<int64_t> identifiers;
+    file.GetAllFileIDs(identifiers);
+    EXPECT_EQ(identifiers, (std::vector<int64_t>{1, 2, 3, 7, 11, 12, 20}));
+    EXPECT_EQ(file.GetClassID(1), kClassID_PlayerSettings);
+    EXPECT_EQ(file.GetClassID(2), kClassID_InputManager);
+    EXPECT_EQ(file.GetClassID(3), kClassID_TagManager);
+    EXPECT_EQ(file.GetClassID(7), kClassID_GraphicsSettings);
+    EXPECT_EQ(file.GetClassID(11), kClassID_BuildSettings);
+    EXPECT_EQ(file.GetClassID(12), kClassID_QualitySettings);
+    EXPECT_EQ(file.GetClassID(20), kClassID_RuntimeInitializeOnLoadManager);
+    EXPECT_TRUE(file.HasTypeTrees());
+}
+
+TEST_F(PlayerDataFolderTest, WhatTheDescriptionSetsIsReadBack)
+{
+    PlayerDataDescription description;
+    description.GlobalManager("TagManager").configure = [](Object& object) {
+        TagManager& tags = static_cast<TagManager&>(object);
+        tags.RegisterUserTags({"A", "", "B"});
+        tags.SetSortingLayers({{"A", 5}, {"Default", 0}, {"B", 7}});
+    };
+    description.GlobalManager("BuildSettings").configure = [](Object& object) {
+        static_cast<BuildSettings&>(object).scenes = {"Assets/Lobby.kolvi"};
+    };
+    SerializedFile file;
+    OpenWritten(description, kGlobalGameManagersFileName, file);
+
+    TagManager* tags = CreateObject<TagManager>(kMemBaseObject);
+    ASSERT_TRUE(file.ReadObject(3, true, *tags, nullptr));
+    EXPECT_EQ(tags->StringToTag("A"), 20000);
+    EXPECT_EQ(tags->StringToTag("B"), 20001);
+    EXPECT_EQ(tags->SortingLayerValueFromID(5), -1);
+    EXPECT_EQ(tags->SortingLayerValueFromID(7), 1);
+    BuildSettings* build = CreateObject<BuildSettings>(kMemBaseObject);
+    ASSERT_TRUE(file.ReadObject(11, true, *build, nullptr));
+    EXPECT_EQ(build->scenes, std::vector<std::string>{"Assets/Lobby.kolvi"});
+    Object::DestroySingle(tags);
+    Object::DestroySingle(build);
+}
+
+TEST_F(PlayerDataFolderTest, SceneAndAssetFilesHoldTheirObjects)
+{
+    PlayerDataDescription description;
+    description.AddStartupManagers();
+    description.levelObjects.push_back({"ContentTestObject", 4, [](Object& object) {
+                                            static_cast<ContentTestObject&>(object).m_Label = "table";
+                                        }});
+    description.sharedAssets.push_back({"ContentTestObject", 2, nullptr});
+    ASSERT_EQ(WritePlayerDataFolder(description, m_Root + "/Data"), "");
+    for (const char* name : {kGlobalGameManagersFileName, kGlobalGameManagerAssetsFileName, kFirstLevelFileName,
+                             kFirstSharedAssetsFileName})
+        EXPECT_TRUE(std::filesystem::exists(m_Root + "/Data/" + name)) << name;
+
+    SerializedFile level;
+    ASSERT_EQ(level.InitializeRead((m_Root + "/Data/level0").c_str(), 0), SerializedFile::kInitializeRead);
+    ContentTestObject* read = CreateObject<ContentTestObject>(kMemBaseObject);
+    ASSERT_TRUE(level.ReadObject(4, true, *read, nullptr));
+    EXPECT_EQ(read->m_Label, "table");
+    Object::DestroySingle(read);
+    SerializedFile shared;
+    ASSERT_EQ(shared.InitializeRead((m_Root + "/Data/sharedassets0.assets").c_str(), 0), SerializedFile::kInitializeRead);
+    EXPECT_TRUE(shared.IsAvailable(2));
+}
+
+struct DescriptionErrorCase
+{
+    const char* name;
+    void (*describe)(PlayerDataDescription&);
+    const char* error;
+};
+
+class PlayerDataDescriptionErrors : public PlayerDataFolderTest, public ::testing::WithParamInterface<DescriptionErrorCase>
+{
+};
+
+TEST_P(PlayerDataDescriptionErrors, AreReportedAndNothingIsWritten)
+{
+    PlayerDataDescription description;
+    GetParam().describe(description);
+    const PlayerDataFiles built = BuildPlayerDataFiles(description);
+    EXPECT_EQ(built.error, GetParam().error);
+    EXPECT_TRUE(built.files.empty());
+    EXPECT_EQ(WritePlayerDataFolder(description, m_Root + "/Data"), GetParam().error);
+    EXPECT_FALSE(std::filesystem::exists(m_Root + "/Data"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayerData, PlayerDataDescriptionErrors,
+    ::testing::Values(
+        DescriptionErrorCase{"UnregisteredManager",
+                             [](PlayerDataDescription& d) { d.GlobalManager("TimeManager"); },
+                             "Class 'TimeManager' in 'globalgamemanagers' is not registered or cannot be made"},
+        DescriptionErrorCase{"NotAGlobalManager", [](PlayerDataDescription& d) { d.GlobalManager("SceneSettings"); },
+                             "'SceneSettings' is not a global manager"},
+        DescriptionErrorCase{"AbstractClass",
+                             [](PlayerDataDescription& d) { d.levelObjects.push_back({"NamedObject", 2, nullptr}); },
+                             "Class 'NamedObject' in 'level0' is not registered or cannot be made"},
+        DescriptionErrorCase{"SameLocalIdentifierTwice",
+                             [](PlayerDataDescription& d) {
+                                 d.sharedAssets.push_back({"ContentTestObject", 3, nullptr});
+                                 d.sharedAssets.push_back({"ContentTestObject", 3, nullptr});
+                             },
+                             "Local identifier 3 is used twice in 'sharedassets0.assets'"},
+        DescriptionErrorCase{"NoLocalIdentifier",
+                             [](PlayerDataDescription& d) { d.levelObjects.push_back({"ContentTestObject", 0, nullptr}); },
+                             "'ContentTestObject' in 'level0' needs a positive local identifier"},
+        DescriptionErrorCase{"BigEndian", [](PlayerDataDescription& d) { d.layout.bigEndian = true; },
+                             "Player data is written little-endian only"}),
+    [](const ::testing::TestParamInfo<DescriptionErrorCase>& info) { return std::string(info.param.name); });

@@ -1,0 +1,98 @@
+#include "Content/Tool/ContentTool.h"
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "Content/ArchivePacking.h"
+#include "Content/PlayerDataDescriptionFile.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Serialize/Persistent/PreloadData.h"
+
+namespace
+{
+constexpr const char* kUsage = "usage: kolvi-content player-data <description file> <output folder>\n"
+                               "       kolvi-content pack <archive> <folder>\n";
+
+// The engine classes the tool can write, registered for one run.
+class ToolClassSystem
+{
+public:
+    ToolClassSystem()
+    {
+        InitializeClassSystem();
+        ClassRegistry& registry = *GetClassRegistry();
+        RegisterCoreClasses(registry);
+        RegisterSerializeManagerClasses(registry);
+        RegisterLoadingClasses(registry);
+        registry.InitializeClasses();
+        registry.CallClassInitializers();
+    }
+    ~ToolClassSystem()
+    {
+        GetClassRegistry()->CleanupClasses();
+        CleanupClassSystem();
+    }
+    ToolClassSystem(const ToolClassSystem&) = delete;
+    ToolClassSystem& operator=(const ToolClassSystem&) = delete;
+};
+
+int WritePlayerData(const std::string& descriptionPath, const std::string& folder, std::ostream& out,
+                    std::ostream& err)
+{
+    std::ifstream file(descriptionPath, std::ios::binary);
+    if (!file)
+    {
+        err << "kolvi-content: cannot read '" << descriptionPath << "'\n";
+        return 1;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+
+    ToolClassSystem classes;
+    PlayerDataDescription description;
+    std::string error = ParsePlayerDataDescription(text.str(), description);
+    if (!error.empty())
+    {
+        err << "kolvi-content: " << descriptionPath << ", " << error << "\n";
+        return 1;
+    }
+    error = WritePlayerDataFolder(description, folder);
+    if (!error.empty())
+    {
+        err << "kolvi-content: " << error << "\n";
+        return 1;
+    }
+    out << "kolvi-content: wrote the player data into '" << folder << "'\n";
+    return 0;
+}
+int PackFolder(const std::string& archivePath, const std::string& folder, std::ostream& out, std::ostream& err)
+{
+    std::vector<ArchivePackFile> files;
+    if (!CollectFolderForPacking(folder.c_str(), files))
+    {
+        err << "kolvi-content: cannot read the folder '" << folder << "'\n";
+        return 1;
+    }
+    if (!PackArchive(archivePath.c_str(), files))
+    {
+        err << "kolvi-content: cannot write the archive '" << archivePath << "'\n";
+        return 1;
+    }
+    out << "kolvi-content: packed " << files.size() << " files into '" << archivePath << "'\n";
+    return 0;
+}
+} // namespace
+
+int RunContentTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "player-data" && argc == 4)
+        return WritePlayerData(argv[2], argv[3], out, err);
+    if (command == "pack" && argc == 4)
+        return PackFolder(argv[2], argv[3], out, err);
+    err << kUsage;
+    return 2;
+}
