@@ -1,7 +1,11 @@
 #include "Testing/ObjectModelEnvironment.h"
 
+#include <vector>
+
 #include "Runtime/Core/GameObjects/Messages.h"
+#include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 
 namespace
 {
@@ -38,4 +42,13 @@ ObjectModelEnvironment::~ObjectModelEnvironment()
     CleanupClassSystem();
     SetSceneRootsHooks(SceneRootsHooks());
     g_ActiveScene = nullptr;
+}
+
+void DestroyAllLiveObjects()
+{
+    std::vector<Object*> live;
+    for (const auto& bucket : *GetInstanceIDMap())
+        live.push_back(bucket.value);
+    for (Object* object : live)
+        Object::DestroySingle(object);
 }

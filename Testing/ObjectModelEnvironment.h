@@ -22,3 +22,7 @@ public:
 private:
     SceneRootList m_ActiveScene;
 };
+
+// Destroys every object the instance-identifier map still holds (a test's or a benchmark's
+// loaded files), one at a time.
+void DestroyAllLiveObjects();

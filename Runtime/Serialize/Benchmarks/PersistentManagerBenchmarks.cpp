@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Serialize/Persistent/PersistentTestSupport.h"
+#include "Testing/ObjectModelEnvironment.h"
 
 namespace
 {
@@ -41,15 +42,6 @@ public:
 
     const std::string& Path() const { return m_Path; }
 
-    static void DestroyLiveObjects()
-    {
-        std::vector<Object*> live;
-        for (const auto& bucket : *GetInstanceIDMap())
-            live.push_back(bucket.value);
-        for (Object* object : live)
-            Object::DestroySingle(object);
-    }
-
 private:
     std::string m_Path;
 };
@@ -66,7 +58,7 @@ void RunLoads(benchmark::State& state, Load load)
         if (GetInstanceIDMap()->Size() < uint32_t(kObjects))
             state.SkipWithError("the objects did not load");
         CleanupPersistentManager();
-        LoadFixture::DestroyLiveObjects();
+        DestroyAllLiveObjects();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);

@@ -43,11 +43,7 @@ protected:
     void TearDown() override
     {
         CleanupPersistentManager();
-        std::vector<Object*> live;
-        for (const auto& bucket : *GetInstanceIDMap())
-            live.push_back(bucket.value);
-        for (Object* object : live)
-            Object::DestroySingle(object);
+        DestroyAllLiveObjects();
         GetManagerTable() = ManagerTable();
         m_Environment.reset();
         FileSystemTest::TearDown();

@@ -11,29 +11,11 @@
 #include "Runtime/Serialize/Transfer/TransferTestSupport.h"
 #include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
 
-template <class Stored>
-TypeTree StoredTypeTree(Stored& stored)
-{
-    TypeTree tree;
-    TypeTreeTransfer transfer(tree, 0, &stored, sizeof(stored));
-    transfer.TransferRoot(stored);
-    return tree;
-}
-
 // Reads the object with the checked read against the stored layout's tree.
 template <class Stored>
 void ReadCheckedFromStoredLayout(Object& object, Stored& stored)
 {
-    const TypeTree tree = StoredTypeTree(stored);
-    const std::vector<uint8_t> stream = WriteRootToBytes(stored);
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    bytes.assign(stream.begin(), stream.end());
-    MemoryCacheReader provider(bytes);
-    CheckedReadTransfer transfer(0, kMemTempAlloc);
-    transfer.SetStoredType(tree.Root(), 0);
-    transfer.GetCachedReader().InitRead(provider, 0, bytes.size());
-    object.TransferCheckedReadVirtual(transfer);
-    transfer.GetCachedReader().End();
+    ReadCheckedFromStored(stored, [&](CheckedReadTransfer& transfer) { object.TransferCheckedReadVirtual(transfer); });
 }
 
 // Reads the object with the plain binary read from the stored layout's bytes.

@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+#include "Testing/ObjectModelEnvironment.h"
 
 class PersistentTestObject : public Object
 {
@@ -127,11 +128,7 @@ protected:
     void TearDown() override
     {
         CleanupPersistentManager();
-        std::vector<Object*> live;
-        for (const auto& bucket : *GetInstanceIDMap())
-            live.push_back(bucket.value);
-        for (Object* object : live)
-            Object::DestroySingle(object);
+        DestroyAllLiveObjects();
         CleanupClassSystem();
         FileSystemTest::TearDown();
     }

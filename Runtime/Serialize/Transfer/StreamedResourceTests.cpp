@@ -67,15 +67,8 @@ TEST(StreamedResource, TreeAndCheckedReadUseTheFieldNames)
     EXPECT_EQ(source.NextSibling().GetNode().m_ByteSize, 8);
     EXPECT_STREQ(source.NextSibling().NextSibling().Name(), "m_Size");
 
-    const std::vector<uint8_t> stream = WriteRootToBytes(clip);
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    bytes.assign(stream.begin(), stream.end());
-    MemoryCacheReader provider(bytes);
-    CheckedReadTransfer transfer(0, kMemTempAlloc);
-    transfer.SetStoredType(tree.Root(), 0);
-    transfer.GetCachedReader().InitRead(provider, 0, bytes.size());
     Clip read;
-    transfer.TransferRoot(read);
+    ReadCheckedFromStored(clip, [&](CheckedReadTransfer& transfer) { transfer.TransferRoot(read); });
     EXPECT_EQ(read.m_Resource, kSample);
 }
 

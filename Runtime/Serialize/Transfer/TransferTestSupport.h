@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Runtime/Serialize/Transfer/BinaryTransfers.h"
+#include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
 #include "Runtime/Serialize/Transfer/MemoryCacheProviders.h"
+#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
 
 struct TestReference
 {
@@ -80,4 +82,30 @@ uint64_t ReadRootFromBytes(T& root, const std::vector<uint8_t>& source, uint32_t
     transfer.GetCachedReader().InitRead(provider, 0, bytes.size());
     transfer.TransferRoot(root);
     return transfer.GetCachedReader().End();
+}
+
+// The type tree of a root, as a file would store it beside the root's bytes.
+template <class Stored>
+TypeTree StoredTypeTree(Stored& stored)
+{
+    TypeTree tree;
+    TypeTreeTransfer transfer(tree, 0, &stored, sizeof(stored));
+    transfer.TransferRoot(stored);
+    return tree;
+}
+
+// Runs `read` with a checked read over the bytes of `stored`, against its stored type tree.
+template <class Stored, class Read>
+void ReadCheckedFromStored(Stored& stored, Read&& read)
+{
+    const TypeTree tree = StoredTypeTree(stored);
+    const std::vector<uint8_t> stream = WriteRootToBytes(stored);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(stream.begin(), stream.end());
+    MemoryCacheReader provider(bytes);
+    CheckedReadTransfer transfer(0, kMemTempAlloc);
+    transfer.SetStoredType(tree.Root(), 0);
+    transfer.GetCachedReader().InitRead(provider, 0, bytes.size());
+    read(transfer);
+    transfer.GetCachedReader().End();
 }
