@@ -1,6 +1,7 @@
 #pragma once
 // Script arrays: one-dimensional, elements at +32. Value elements live in a plain ArrayBase;
-// reference elements in a RefArray of counted slots. Array<T> is a typed view without members
+// reference elements in a RefArray of counted slots. References inside value elements sit at
+// the element class's reference offsets; the array releases them when it dies. Array<T> is a typed view without members
 // of its own, so an ArrayBase of the right class may be used as any Array<T> of that element.
 #include <cstring>
 #include <type_traits>
@@ -15,6 +16,7 @@ class ArrayBase : public Object
 public:
     explicit ArrayBase(uintptr_t length) : m_Length(length) {}
     ArrayBase() = default;
+    ~ArrayBase() override;
 
     uintptr_t Length() const { return m_Length; }
     int32_t Count() const { return int32_t(m_Length); }

@@ -365,13 +365,23 @@ size_t LiveObjectCount()
 
 // --- Tracing --------------------------------------------------------------------------------
 
-void TraceObject(Object* object, Visitor& visitor)
+void TraceRefOffsets(const ClassInfo& cls, char* base, Visitor& visitor)
 {
-    const ClassInfo& cls = *object->GetClass();
-    char* base = reinterpret_cast<char*>(object);
     for (int32_t offset : cls.refOffsets)
         if (Object* child = *reinterpret_cast<Object**>(base + offset))
             visitor.Visit(child);
+}
+
+void ClearRefOffsets(const ClassInfo& cls, char* base)
+{
+    for (int32_t offset : cls.refOffsets)
+        StoreRef(base + offset, nullptr);
+}
+
+void TraceObject(Object* object, Visitor& visitor)
+{
+    const ClassInfo& cls = *object->GetClass();
+    TraceRefOffsets(cls, reinterpret_cast<char*>(object), visitor);
     for (const MemberTracer& tracer : cls.tracers)
         tracer.trace(object, tracer.offset, visitor);
 }
@@ -379,9 +389,7 @@ void TraceObject(Object* object, Visitor& visitor)
 void ClearObjectRefs(Object* object)
 {
     const ClassInfo& cls = *object->GetClass();
-    char* base = reinterpret_cast<char*>(object);
-    for (int32_t offset : cls.refOffsets)
-        StoreRef(base + offset, nullptr);
+    ClearRefOffsets(cls, reinterpret_cast<char*>(object));
     for (const MemberTracer& tracer : cls.tracers)
         tracer.clear(object, tracer.offset);
 }

@@ -28,6 +28,10 @@ void ResetTrackedBytes();
 
 void TraceObject(Object* object, Visitor& visitor);
 void ClearObjectRefs(Object* object);
+// The references at a class's reference offsets from `base`: an object, or where the box of a
+// value would start (a value element's data minus the 16-byte header).
+void TraceRefOffsets(const ClassInfo& cls, char* base, Visitor& visitor);
+void ClearRefOffsets(const ClassInfo& cls, char* base);
 
 // Weak handle support: called with the object about to be destroyed.
 void ClearWeakHandlesTo(Object* object);

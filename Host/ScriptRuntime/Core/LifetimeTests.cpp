@@ -82,6 +82,33 @@ public:
     Ref<Node> chain;
 };
 
+// Value types that hold references, for arrays of them: a link nested twice in a route, so the
+// references sit at +8 and +24 of each 32-byte element.
+struct Link
+{
+    KV_VALUE_TYPE(Link)
+    int32_t weight = 0;
+    Ref<Object> target;
+};
+struct Route
+{
+    KV_VALUE_TYPE(Route)
+    Link first;
+    Link second;
+};
+static_assert(sizeof(Route) == 32);
+
+KV_STRUCT(Link, "Tests", "Link", kTestImage)
+{
+    KV_F(weight);
+    KV_F(target);
+}
+KV_STRUCT(Route, "Tests", "Route", kTestImage)
+{
+    KV_F(first);
+    KV_F(second);
+}
+
 KV_REFLECT(Node, "Tests", "Node", kTestImage)
 {
     KV_F(next);
@@ -192,6 +219,48 @@ TEST_F(Lifetime, ExternallyHeldCyclesAndWhatTheyReachSurvive)
     bag = nullptr;
     EXPECT_EQ(Added(), 3u); // the bag's cycle remains until a collection
     CollectGarbage();
+    EXPECT_EQ(Added(), 0u);
+}
+
+TEST_F(Lifetime, AnArrayOfStructsReleasesTheReferencesItsElementsHoldWhenItDies)
+{
+    Ref<Node> kept = New<Node>();
+    {
+        Ref<Array<Route>> routes = Array<Route>::New(3);
+        (*routes)[0].first.target = New<FinalizableNode>();
+        (*routes)[2].second.target = kept;
+        (*routes)[2].first.target = String::FromUtf8("only in the array");
+        EXPECT_EQ(GetReferenceCount(kept.Get()), 2);
+        (*routes)[1] = (*routes)[0]; // element assignment counts as the struct's own copy does
+        (*routes)[0] = Route{};
+        EXPECT_EQ(Added(), 4u); // kept, the array, the finalisable node, the string
+    }
+    EXPECT_EQ(GetReferenceCount(kept.Get()), 1);
+    EXPECT_EQ(RunPendingFinalizers(), 1);
+    EXPECT_EQ(g_Finalized.runs, 1);
+    EXPECT_EQ(Added(), 1u);
+}
+
+TEST_F(Lifetime, CyclesThroughArraysOfStructsAreCollectedUnlessHeld)
+{
+    Ref<Array<Route>> routes = Array<Route>::New(2);
+    {
+        Ref<FinalizableNode> owner = New<FinalizableNode>();
+        owner->payload = routes;
+        owner->next = New<Node>(); // reachable only through the cycle
+        (*routes)[1].second.target = owner;
+    }
+    CollectGarbage();
+    EXPECT_EQ(Added(), 3u); // the array is held, and so is what its elements reach
+    ASSERT_NE((*routes)[1].second.target.Get(), nullptr);
+    EXPECT_NE(static_cast<Node*>((*routes)[1].second.target.Get())->next.Get(), nullptr);
+    EXPECT_EQ(g_Finalized.runs, 0);
+
+    routes = nullptr;
+    EXPECT_EQ(Added(), 3u); // object -> array -> element -> object: counting alone cannot free it
+    CollectionStats stats = CollectGarbage();
+    EXPECT_EQ(stats.garbage, 3u); // the owner, the array and the node only the cycle reaches
+    EXPECT_EQ(stats.finalized, 1u);
     EXPECT_EQ(Added(), 0u);
 }
 
@@ -390,6 +459,26 @@ TEST_F(Lifetime, LivenessReportsTwinsReachableFromRootsAndStaticsOnly)
     EXPECT_GE(found.batches, 2); // a buffer of two flushes more than once
     root->chain->next->next = nullptr;
     s_StaticTwin = nullptr;
+}
+
+TEST_F(Lifetime, LivenessReachesObjectsHeldOnlyInsideArraysOfStructs)
+{
+    Ref<Node> root = New<Node>();
+    Ref<Array<Route>> routes = Array<Route>::New(2);
+    root->payload = routes;
+    Ref<Twin> inElement = New<Twin>();
+    Ref<Twin> unreferenced = New<Twin>();
+    (*routes)[1].second.target = New<Node>();
+    static_cast<Node*>((*routes)[1].second.target.Get())->payload = inElement;
+    routes = nullptr;
+
+    Found found;
+    LivenessState* state = LivenessCalculationBegin(&Twin::Class(), 16, &Collect, &found, nullptr, nullptr);
+    LivenessCalculationFromRoot(root.Get(), state);
+    LivenessCalculationEnd(state);
+    EXPECT_TRUE(Contains(found, inElement));
+    EXPECT_FALSE(Contains(found, unreferenced));
+    EXPECT_EQ(found.objects.size(), 1u);
 }
 
 } // namespace

@@ -292,6 +292,47 @@ KV_REFLECT(ArrayBase, "System", "Array", kCoreImage)
     b.Flags(kTypeAbstract);
 }
 
+namespace {
+
+// A value element is laid out as a box without its header, so the element class's reference
+// offsets (which count from a box's start) apply from the element's address minus 16: value
+// elements are traced and released as boxes and embedded fields are.
+template <class F>
+void ForEachElementBase(ArrayBase& array, F&& visit)
+{
+    const ClassInfo& element = array.ElementClass();
+    char* base = static_cast<char*>(array.Data()) - sizeof(Object);
+    for (uintptr_t i = 0, n = array.Length(); i < n; ++i, base += element.elementSize)
+        visit(element, base);
+}
+
+void TraceValueArray(Object* object, int32_t, Visitor& visitor)
+{
+    ForEachElementBase(*static_cast<ArrayBase*>(object),
+                       [&](const ClassInfo& element, char* base) { TraceRefOffsets(element, base, visitor); });
+}
+
+void ClearValueArray(Object* object, int32_t)
+{
+    ForEachElementBase(*static_cast<ArrayBase*>(object), ClearRefOffsets);
+}
+
+bool ElementsHoldValueRefs(const ClassInfo& element)
+{
+    return element.isValueType && !element.refOffsets.empty();
+}
+
+} // namespace
+
+// Value elements are never constructed or destroyed as C++ values (arrays are zero-filled), so
+// the array releases the references they hold.
+ArrayBase::~ArrayBase()
+{
+    const ClassInfo* element = GetClass()->element;
+    if (element && ElementsHoldValueRefs(*element))
+        ClearValueArray(this, 0);
+}
+
 RefArray::~RefArray()
 {
     Object** slots = Slots();
@@ -355,6 +396,8 @@ const ClassInfo& GetArrayClass(const ClassInfo& element)
     PrepareClass(array);
     if (!element.isValueType)
         array.tracers.push_back({&TraceRefArray, &ClearRefArray, 0});
+    else if (ElementsHoldValueRefs(element))
+        array.tracers.push_back({&TraceValueArray, &ClearValueArray, 0});
     FinishClass(array);
     array.buildState.store(2, std::memory_order_release);
     return array;
