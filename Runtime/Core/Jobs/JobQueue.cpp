@@ -206,6 +206,7 @@ void JobQueue::Shutdown()
     {
         KV_DELETE(static_cast<JobGroup*>(node->GetData(kGroupPayload)), kMemThread);
         FreeAtomicNode(node, kMemThread);
+        __atomic_sub_fetch(&m_GroupRecords, 1, __ATOMIC_RELAXED);
     }
     while (AtomicNode* job = m_FreeJobs.Pop())
         KV_DELETE(static_cast<Job*>(job), kMemThread);
@@ -344,6 +345,7 @@ JobGroup* JobQueue::CreateGroup(int32_t count, const JobSource& source, JobFunct
         }
         node->SetData(kGroupPayload, group);
         group->queue = this;
+        __atomic_add_fetch(&m_GroupRecords, 1, __ATOMIC_RELAXED);
     }
     node->SetNext(nullptr);
     group->node = node;
@@ -460,6 +462,8 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int32_t flags)
 
     if (kind == kJobStartByWorker)
     {
+        if (m_WorkerCount == 0)
+            ReclaimClaimedPendingNodes();
         // The pending queue takes over the scheduler's hold.
         m_PendingGroups.Enqueue(group->node);
         WakeWorker();
@@ -535,6 +539,7 @@ void JobQueue::ReleaseChain(Job* first, Job* last, JobGroup* dependency, uint32_
         last->SetNext(nullptr);
         if (!SwapState(dependency, state, first, state.tag + 1))
             continue;
+        NoteClaimedWhileQueued();
         first = dependencyJobs;
         last = dependency->lastJob;
         version = dependency->dependencyVersion.load(std::memory_order_relaxed);
@@ -580,6 +585,33 @@ Job* JobQueue::StartPendingGroup(AtomicNode* node)
     // The claimed job still holds the group, so clearing the hold cannot recycle it under the job.
     ClearHeldFlag(group);
     return first;
+}
+
+void JobQueue::NoteClaimedWhileQueued()
+{
+    if (m_WorkerCount == 0)
+        __atomic_store_n(&m_ClaimedNodesQueued, true, __ATOMIC_RELAXED);
+}
+
+void JobQueue::ReclaimClaimedPendingNodes()
+{
+    if (!__atomic_exchange_n(&m_ClaimedNodesQueued, false, __ATOMIC_RELAXED))
+        return;
+    while (AtomicNode* node = m_PendingGroups.Dequeue())
+    {
+        JobGroup* group = static_cast<JobGroup*>(node->GetData(kGroupPayload));
+        group->node = node;
+        const AtomicWord128 state = LoadState(group);
+        if (HeadOf(state) && (state.tag & 1) == 0)
+        {
+            // Not started yet: it moves to the back, and the claimed nodes behind it are taken
+            // at the next schedule.
+            m_PendingGroups.Enqueue(node);
+            NoteClaimedWhileQueued();
+            return;
+        }
+        ClearHeldFlag(group);
+    }
 }
 
 bool JobQueue::ExecuteOneMainThreadGroup()
@@ -688,6 +720,8 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t version)
         }
         return;
     }
+    // This waiter claims the group (or another thread has), while its node may still be queued.
+    NoteClaimedWhileQueued();
     if (Job* first = Claim(group, version - 2))
         ExecuteJob(first);
     int idleRounds = 0;

@@ -81,6 +81,8 @@ public:
     bool ExecuteOneJobQueueItem();
 
     uint32_t GetWorkerCount() const { return m_WorkerCount; }
+    // Group records the queue has made and not yet freed, in use or on its free stack.
+    uint32_t GetGroupRecordCount() const { return __atomic_load_n(&m_GroupRecords, __ATOMIC_RELAXED); }
     const char* GetName() const { return m_Name; }
     const char* GetWorkerThreadName() const { return m_WorkerThreadName; }
     void SetWorkerPriority(int32_t priority);
@@ -141,6 +143,10 @@ private:
     // Claims the group of a node taken from the pending queue and clears its hold; the job to run
     // here, or null.
     Job* StartPendingGroup(AtomicNode* node);
+    // Without workers nobody else takes the nodes of groups their waiters started off the pending
+    // queue: before a group is queued, the claimed nodes at the front are recycled.
+    void ReclaimClaimedPendingNodes();
+    void NoteClaimedWhileQueued();
     bool ExecuteOneMainThreadGroup();
     void ExecuteJob(Job* job);
     void CompleteGroup(JobGroup* group, bool recycle);
@@ -165,6 +171,9 @@ private:
     int32_t m_WorkersAwake = 0;
     alignas(kCacheLine) int32_t m_SpinningWorkers = 0;
     alignas(kCacheLine) uint32_t m_WorkerCount;
+    // Set (on queues without workers) when a group may have been claimed while its node is queued.
+    bool m_ClaimedNodesQueued = false;
+    uint32_t m_GroupRecords = 0;
     dynamic_array<Thread*> m_Workers{kMemThread};
     bool m_Quit = false;
     bool m_ShutDown = false;

@@ -198,6 +198,50 @@ TEST_F(JobQueueTest, FenceStaysDoneAfterItsRecordIsReused)
     EXPECT_TRUE(IsFenceDone(old));
 }
 
+void CountRun(void* data)
+{
+    ++*static_cast<int*>(data);
+}
+
+// Without workers nobody but the waiters takes nodes off the pending queue; the records of groups
+// a waiter started itself must still come back for reuse.
+TEST_F(JobQueueTest, WithoutWorkersGroupsStartedByTheirWaitersReuseTheirRecords)
+{
+    struct Case
+    {
+        const char* name;
+        bool dependant;
+        bool unsyncedGroupAhead;
+    };
+    const Case cases[] = {
+        {"schedule and sync", false, false},
+        {"sync a dependant that started its dependency", true, false},
+        {"a group nobody syncs waits ahead", false, true},
+    };
+    constexpr int kRounds = 3000;
+    for (const Case& c : cases)
+    {
+        JobQueue local(0, "Local", "Local Worker");
+        int runs = 0;
+        JobFence ahead;
+        if (c.unsyncedGroupAhead)
+            local.ScheduleJob(ahead, &CountRun, &runs);
+        for (int round = 0; round < kRounds; ++round)
+        {
+            JobFence first, second;
+            local.ScheduleJob(first, &CountRun, &runs);
+            if (c.dependant)
+                local.ScheduleJobDepends(second, &CountRun, &runs, first, kJobStartImmediately);
+            SyncFence(c.dependant ? second : first);
+            SyncFence(first);
+        }
+        EXPECT_EQ(runs, kRounds * (c.dependant ? 2 : 1)) << c.name;
+        EXPECT_EQ(IsFenceDone(ahead), !c.unsyncedGroupAhead) << c.name;
+        EXPECT_LE(local.GetGroupRecordCount(), 4u) << c.name;
+        SyncFence(ahead);
+    }
+}
+
 struct ThreadRecord
 {
     int runs = 0;
