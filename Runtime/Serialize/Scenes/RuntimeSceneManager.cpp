@@ -203,6 +203,28 @@ LoadSceneOperation* RuntimeSceneManager::QueueLoadSceneOperation(RuntimeScene& s
     return operation;
 }
 
+LoadSceneOperation* RuntimeSceneManager::LoadSceneByNameOrIndex(const std::string& name, int32_t buildIndex,
+                                                                bool additive, bool mustCompleteNextFrame)
+{
+    LevelPaths paths;
+    if (!ResolveLevelPaths(name, buildIndex, paths))
+        return nullptr;
+    static constexpr uint8_t kZeroGUID[16] = {};
+    RuntimeScene* scene = nullptr;
+    LoadSceneOperation* operation =
+        LoadSceneAsync(paths.path, paths.levelFile, paths.sharedAssetsPath, kZeroGUID, paths.buildIndex,
+                       additive ? kSceneLoadAdditive : kSceneLoadSingle, mustCompleteNextFrame, &scene);
+    if (buildIndex == -1)
+        scene->name = name;
+    return operation;
+}
+
+bool RuntimeSceneManager::UnloadSceneByNameOrIndex(const std::string& name, int32_t buildIndex)
+{
+    RuntimeScene* scene = buildIndex == -1 ? GetSceneByName(name) : GetSceneByBuildIndex(buildIndex);
+    return scene && UnloadScene(*scene);
+}
+
 RuntimeScene* RuntimeSceneManager::CreateEmptyScene()
 {
     RuntimeScene* scene = AddScene("", "", -1);

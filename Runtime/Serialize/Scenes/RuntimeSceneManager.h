@@ -49,6 +49,12 @@ public:
     LoadSceneOperation* QueueLoadSceneOperation(RuntimeScene& scene, const std::string& levelFile, int32_t mode,
                                                 bool mustCompleteNextFrame);
 
+    // What scripts load and unload by: a name (build index -1) or a build index. A load by name
+    // names the scene as asked; null or false when no scene is found.
+    LoadSceneOperation* LoadSceneByNameOrIndex(const std::string& name, int32_t buildIndex, bool additive,
+                                               bool mustCompleteNextFrame);
+    bool UnloadSceneByNameOrIndex(const std::string& name, int32_t buildIndex);
+
     RuntimeScene* CreateEmptyScene();
     RuntimeScene* CreateAndActivateEmptyScene();
     bool UnloadScene(RuntimeScene& scene);

@@ -146,6 +146,9 @@ TEST_F(SceneLoadingTest, AnAdditiveLoadKeepsBothScenesAndTheActiveOne)
     ASSERT_EQ(Scenes().GetSceneCount(), 2);
     EXPECT_EQ(Scenes().GetActiveScene(), lobby);
     EXPECT_EQ(extra->loadingState, kSceneLoaded);
+    // Loaded by name, the scene carries the name asked for.
+    EXPECT_EQ(extra->name, "extra");
+    EXPECT_EQ(extra->path, kScenePaths[2]);
     EXPECT_EQ(RootNames(*lobby), (std::vector<std::string>{"Start"}));
     EXPECT_EQ(RootNames(*extra), (std::vector<std::string>{"Extra"}));
     EXPECT_EQ(s_Awoken, (std::vector<int32_t>{extra->handle, kSceneLoadAdditive}));
@@ -157,6 +160,13 @@ TEST_F(SceneLoadingTest, AnAdditiveLoadKeepsBothScenesAndTheActiveOne)
     EXPECT_EQ(GetManagerAt(kSceneSettingsSlot), managerBefore);
     ASSERT_TRUE(Scenes().SetActiveScene(extra));
     EXPECT_EQ(GetManagerAt(kSceneSettingsSlot), extra->GetLevelManager(kSceneSettingsSlot));
+
+    // Unloading by build index gives the lobby back its place.
+    EXPECT_FALSE(Scenes().UnloadSceneByNameOrIndex("Missing", -1));
+    EXPECT_TRUE(Scenes().UnloadSceneByNameOrIndex("", 2));
+    EXPECT_EQ(Scenes().GetActiveScene(), lobby);
+    EXPECT_EQ(FindGameObject("Extra"), nullptr);
+    EXPECT_EQ(GetManagerAt(kSceneSettingsSlot), managerBefore);
 }
 
 TEST_F(SceneLoadingTest, HeldBackActivationStaysAtNinetyPercent)

@@ -157,14 +157,14 @@ protected:
                                   kSceneLoadFirstScene);
     }
 
-    // Resolves the scene by name and loads it; null when it cannot be resolved.
+    // Loads the scene by name as a script does; its record is returned through scene.
     LoadSceneOperation* LoadByName(const std::string& name, int32_t mode, RuntimeScene** scene = nullptr)
     {
-        LevelPaths paths;
-        if (!Scenes().ResolveLevelPaths(name, -1, paths))
-            return nullptr;
-        return Scenes().LoadSceneAsync(paths.path, paths.levelFile, paths.sharedAssetsPath, kZeroGUID,
-                                       paths.buildIndex, mode, false, scene);
+        LoadSceneOperation* operation =
+            Scenes().LoadSceneByNameOrIndex(name, -1, mode == kSceneLoadAdditive, false);
+        if (scene)
+            *scene = operation ? operation->GetScene() : nullptr;
+        return operation;
     }
 
 private:
