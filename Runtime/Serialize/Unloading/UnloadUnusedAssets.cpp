@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/Unloading/UnloadUnusedAssets.h"
 
+#include <array>
+
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -63,10 +65,13 @@ RecordRole ClassifyRecord(const GarbageObjectRecord& record)
 
 bool IsGarbageCollectionLeafClass(int32_t classID)
 {
-    for (const int32_t leaf : kLeafClasses)
-        if (leaf == classID)
-            return true;
-    return false;
+    static const auto kIsLeaf = [] {
+        std::array<bool, kClassIDCount> table = {};
+        for (const int32_t leaf : kLeafClasses)
+            table[size_t(leaf)] = true;
+        return table;
+    }();
+    return uint32_t(classID) < uint32_t(kClassIDCount) && kIsLeaf[size_t(classID)];
 }
 
 void SetReachabilityRoutine(int32_t classID, ReachabilityRoutine routine)
@@ -178,7 +183,8 @@ UnloadUnusedAssetsReport UnloadUnusedAssets(int32_t)
     for (const auto& bucket : *map)
     {
         Object& object = *bucket.value;
-        uint32_t flags = uint32_t(object.GetClassID()) & GarbageObjectRecord::kClassIDMask;
+        // The class cached in the packed word, read with the flags: no virtual call per object.
+        uint32_t flags = uint32_t(object.GetCachedClassID()) & GarbageObjectRecord::kClassIDMask;
         if (object.IsPersistent())
             flags |= GarbageObjectRecord::kPersistent;
         if (object.GetHideFlags() & kDontUnloadUnusedAssetHideFlag)
