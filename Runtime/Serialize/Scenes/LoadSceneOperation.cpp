@@ -76,9 +76,10 @@ LoadSceneOperation::LoadSceneOperation(RuntimeScene& scene, std::string levelFil
 
 LoadSceneOperation::~LoadSceneOperation()
 {
-    if (m_Scene && m_Scene->loadingState == kSceneLoading)
-        if (RuntimeSceneManager* manager = GetRuntimeSceneManager())
-            manager->RemoveNeverLoadedScene(*m_Scene);
+    // The records belong to the scene manager: without it there is nothing to look at.
+    RuntimeSceneManager* manager = GetRuntimeSceneManager();
+    if (manager && m_Scene && m_Scene->loadingState == kSceneLoading)
+        manager->RemoveNeverLoadedScene(*m_Scene);
 }
 
 void LoadSceneOperation::Perform()
