@@ -216,3 +216,19 @@ TEST(BuildSceneListTest, TheFirstMatchingEntryGivesTheIndex)
         EXPECT_EQ(GetSceneIndexByName(scenes, c.name), c.index) << c.name;
     EXPECT_EQ(GetSceneIndexByName({}, "menu"), -1);
 }
+
+TEST_F(SceneManagerTest, MergingMovesTheRootsInOrderAndUnloadsTheSource)
+{
+    RuntimeScene* destination = Scenes().CreateAndActivateEmptyScene();
+    CreateGameObject("A", {"Transform"});
+    RuntimeScene* source = Scenes().CreateEmptyScene();
+    ASSERT_TRUE(Scenes().SetActiveScene(source));
+    CreateGameObject("B", {"Transform"});
+    CreateGameObject("C", {"Transform"});
+    ASSERT_TRUE(Scenes().SetActiveScene(destination));
+
+    EXPECT_TRUE(Scenes().MergeScenes(*source, *destination));
+    EXPECT_EQ(Scenes().GetSceneCount(), 1);
+    EXPECT_EQ(RootNames(*destination), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(FindGameObject("B")->QueryTransform()->GetScene(), &destination->roots);
+}
