@@ -29,7 +29,8 @@ public:
     ~PlayerDataFileBuilder() override
     {
         for (const Entry& entry : m_Entries)
-            Object::DestroySingle(entry.object);
+            if (entry.description)
+                Object::DestroySingle(entry.object);
     }
     PlayerDataFileBuilder(const PlayerDataFileBuilder&) = delete;
     PlayerDataFileBuilder& operator=(const PlayerDataFileBuilder&) = delete;
@@ -48,11 +49,12 @@ public:
             return FormatString("Class '%s' in '%s' is not registered or cannot be made",
                                 description.className.c_str(), m_FileName);
         object->Reset();
-        m_Entries.push_back({object, &description, localIdentifier});
-        m_LocalIdentifiers.insert(localIdentifier);
-        m_ByInstanceID[object->GetInstanceID()] = localIdentifier;
+        AddEntry(object, &description, localIdentifier);
         return "";
     }
+
+    // An object the caller keeps, written as it is.
+    void AddLive(Object& object, int64_t localIdentifier) { AddEntry(&object, nullptr, localIdentifier); }
 
     // The first object, the file's preload list, lists every other object of the file.
     void ListInFirstPreloadData() const
@@ -65,7 +67,7 @@ public:
     std::vector<uint8_t> Write()
     {
         for (const Entry& entry : m_Entries)
-            if (entry.description->configure)
+            if (entry.description && entry.description->configure)
                 entry.description->configure(*entry.object);
         for (const Entry& entry : m_Entries)
         {
@@ -90,9 +92,17 @@ private:
     struct Entry
     {
         Object* object;
+        // Null for objects the caller keeps.
         const PlayerDataObject* description;
         int64_t localIdentifier;
     };
+
+    void AddEntry(Object* object, const PlayerDataObject* description, int64_t localIdentifier)
+    {
+        m_Entries.push_back({object, description, localIdentifier});
+        m_LocalIdentifiers.insert(localIdentifier);
+        m_ByInstanceID[object->GetInstanceID()] = localIdentifier;
+    }
 
     SerializedFileWriter m_Writer;
     const char* m_FileName;
@@ -145,6 +155,26 @@ void PlayerDataDescription::AddStartupManagers()
         GlobalManager(kManagerClassNames[slot]);
 }
 
+PlayerDataFiles BuildObjectFile(const SerializedFileLayout& layout, const std::string& fileName,
+                                const std::vector<PlayerDataObject>& objects, bool preload)
+{
+    PlayerDataFiles result;
+    PlayerDataFileBuilder builder(layout, fileName.c_str());
+    result.error = AddObjects(builder, objects, preload);
+    if (result.error.empty())
+        result.files[fileName] = builder.Write();
+    return result;
+}
+
+std::vector<uint8_t> BuildFileOfLiveObjects(const SerializedFileLayout& layout,
+                                            const std::vector<std::pair<int64_t, Object*>>& objects)
+{
+    PlayerDataFileBuilder builder(layout, "live objects");
+    for (const auto& [localIdentifier, object] : objects)
+        builder.AddLive(*object, localIdentifier);
+    return builder.Write();
+}
+
 PlayerDataFiles BuildPlayerDataFiles(const PlayerDataDescription& description)
 {
     PlayerDataFiles result;
@@ -156,28 +186,40 @@ PlayerDataFiles BuildPlayerDataFiles(const PlayerDataDescription& description)
     }
     struct FilePlan
     {
-        const char* name;
+        std::string name;
         const std::vector<PlayerDataObject>& objects;
         bool managers;
         bool preload;
     };
-    const FilePlan plans[] = {
+    std::vector<FilePlan> plans = {
         {kGlobalGameManagersFileName, description.globalManagers, true, false},
         {kGlobalGameManagerAssetsFileName, description.globalAssets, false, true},
         {kFirstLevelFileName, description.levelObjects, false, false},
         {kFirstSharedAssetsFileName, description.sharedAssets, false, true},
     };
+    if (!description.builtinResources.empty())
+        plans.push_back({kBuiltinResourcesFileName, description.builtinResources, false, false});
     for (const FilePlan& plan : plans)
     {
-        PlayerDataFileBuilder builder(description.layout, plan.name);
-        result.error = plan.managers ? AddGlobalManagers(builder, plan.objects)
-                                     : AddObjects(builder, plan.objects, plan.preload);
-        if (!result.error.empty())
+        PlayerDataFiles file;
+        if (plan.managers)
+        {
+            PlayerDataFileBuilder builder(description.layout, plan.name.c_str());
+            file.error = AddGlobalManagers(builder, plan.objects);
+            if (file.error.empty())
+                file.files[plan.name] = builder.Write();
+        }
+        else
+        {
+            file = BuildObjectFile(description.layout, plan.name, plan.objects, plan.preload);
+        }
+        if (!file.error.empty())
         {
             result.files.clear();
+            result.error = file.error;
             return result;
         }
-        result.files[plan.name] = builder.Write();
+        result.files.merge(file.files);
     }
     return result;
 }

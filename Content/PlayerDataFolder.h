@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Content/SerializedFileWriter.h"
@@ -18,6 +19,7 @@ inline constexpr const char* kGlobalGameManagersFileName = "globalgamemanagers";
 inline constexpr const char* kGlobalGameManagerAssetsFileName = "globalgamemanagers.assets";
 inline constexpr const char* kFirstLevelFileName = "level0";
 inline constexpr const char* kFirstSharedAssetsFileName = "sharedassets0.assets";
+inline constexpr const char* kBuiltinResourcesFileName = "kolvi default resources";
 
 struct PlayerDataObject
 {
@@ -35,6 +37,8 @@ struct PlayerDataDescription
     std::vector<PlayerDataObject> globalAssets;
     std::vector<PlayerDataObject> levelObjects;
     std::vector<PlayerDataObject> sharedAssets;
+    // Written as "kolvi default resources" when not empty.
+    std::vector<PlayerDataObject> builtinResources;
 
     // The manager of this class, added (with nothing set on it) when the description has none.
     PlayerDataObject& GlobalManager(const std::string& className);
@@ -51,6 +55,14 @@ struct PlayerDataFiles
 };
 
 // The registered classes of the process make the objects.
+// One serialized file of the objects, headed by a PreloadData listing them when asked.
+PlayerDataFiles BuildObjectFile(const SerializedFileLayout& layout, const std::string& fileName,
+                                const std::vector<PlayerDataObject>& objects, bool preload);
+// A serialized file of live objects, each under its local identifier: references between them
+// are written as the file's own local identifiers (a scene's hierarchy), others as null. The
+// objects stay the caller's.
+std::vector<uint8_t> BuildFileOfLiveObjects(const SerializedFileLayout& layout,
+                                            const std::vector<std::pair<int64_t, Object*>>& objects);
 PlayerDataFiles BuildPlayerDataFiles(const PlayerDataDescription& description);
 // Builds the files and writes them into the folder, which is made when missing; "" on success.
 std::string WritePlayerDataFolder(const PlayerDataDescription& description, const std::string& folder);

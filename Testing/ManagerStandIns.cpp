@@ -2,6 +2,16 @@
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/Managers/GameManagerTransfer.h"
+#include "Runtime/Serialize/Scenes/BuildSceneList.h"
+
+namespace
+{
+const std::vector<std::string>* LoadedBuildScenes()
+{
+    const auto* settings = dynamic_cast<BuildSettings*>(GetManagerAt(kBuildSettingsSlot));
+    return settings ? &settings->scenes : nullptr;
+}
+} // namespace
 
 template <class TransferFunction>
 void BuildSettings::Transfer(TransferFunction& transfer)
@@ -16,6 +26,15 @@ void RegisterManagerStandIns(ClassRegistry& registry)
     RegisterClassCallbacksOf<PlayerSettings>(registry);
     RegisterClassCallbacksOf<InputManager>(registry);
     RegisterClassCallbacksOf<BuildSettings>(registry);
+    SetBuildSceneListSource(&LoadedBuildScenes);
     RegisterClassCallbacksOf<GraphicsSettings>(registry);
     RegisterClassCallbacksOf<QualitySettings>(registry);
+}
+
+void RegisterLevelManagerStandIns(ClassRegistry& registry)
+{
+    RegisterClassCallbacksOf<SceneSettings>(registry);
+    RegisterClassCallbacksOf<RenderSettings>(registry);
+    RegisterClassCallbacksOf<LightmapSettings>(registry);
+    RegisterClassCallbacksOf<NavMeshSettings>(registry);
 }

@@ -2,7 +2,8 @@
 // Stand-ins for the global managers whose own code is not built yet, registered under the
 // identifiers and names the managers table loads: the player settings, input manager, build
 // settings, graphics settings and quality settings. Only the build settings keep a field (the
-// scene paths in build order); the others are bare managers of their class.
+// scene paths in build order); the others are bare managers of their class. The four managers
+// of a scene (scene, render, lightmap and navigation settings) are bare level managers.
 #include <string>
 #include <vector>
 
@@ -28,6 +29,23 @@ KV_DECLARE_BARE_GLOBAL_MANAGER(GraphicsSettings)
 KV_DECLARE_BARE_GLOBAL_MANAGER(QualitySettings)
 #undef KV_DECLARE_BARE_GLOBAL_MANAGER
 
+#define KV_DECLARE_BARE_LEVEL_MANAGER(ClassName)                                                                  \
+    class ClassName : public LevelGameManager                                                                     \
+    {                                                                                                             \
+        KV_DECLARE_OBJECT_CLASS(ClassName, LevelGameManager)                                                      \
+    public:                                                                                                       \
+        ClassName(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}                             \
+                                                                                                                  \
+    protected:                                                                                                    \
+        ~ClassName() override = default;                                                                          \
+    };
+
+KV_DECLARE_BARE_LEVEL_MANAGER(SceneSettings)
+KV_DECLARE_BARE_LEVEL_MANAGER(RenderSettings)
+KV_DECLARE_BARE_LEVEL_MANAGER(LightmapSettings)
+KV_DECLARE_BARE_LEVEL_MANAGER(NavMeshSettings)
+#undef KV_DECLARE_BARE_LEVEL_MANAGER
+
 class BuildSettings : public GlobalGameManager
 {
     KV_DECLARE_OBJECT_CLASS(BuildSettings, GlobalGameManager)
@@ -41,4 +59,6 @@ protected:
     ~BuildSettings() override = default;
 };
 
+// The build settings become the scene manager's list of scenes.
 void RegisterManagerStandIns(ClassRegistry& registry);
+void RegisterLevelManagerStandIns(ClassRegistry& registry);

@@ -12,6 +12,7 @@ using LogListener = void (*)(const std::string& message, const std::string& stac
                              bool onMainThread);
 
 class AwakeFromLoadQueue;
+class GenericSlowGarbageCollector;
 
 struct GlobalCallbacks
 {
@@ -20,6 +21,15 @@ struct GlobalCallbacks
     // (scene handle, the queue of objects to wake, load mode).
     CallbackArray<void(int32_t, AwakeFromLoadQueue*, int32_t)> beforeSceneAwake;
     CallbackArray<void(int32_t, AwakeFromLoadQueue*, int32_t)> afterSceneAwake;
+    // The unused-asset pass asks for the roots it cannot see itself.
+    CallbackArray<void(GenericSlowGarbageCollector&)> markGarbageCollectorRoots;
+    // Scene changes: (scene handle); (previous scene handle, new scene handle, 0 when none).
+    CallbackArray<void(int32_t)> sceneUnloaded;
+    CallbackArray<void(int32_t, int32_t)> activeSceneChanged;
+    CallbackArray<void()> afterSingleSceneLoad;
+    CallbackArray<void()> afterLevelLoaded;
+    // Run after every game object of the old world was destroyed.
+    CallbackArray<void()> didDestroyWorld;
 
     static GlobalCallbacks& Get();
 };

@@ -1,22 +1,9 @@
 #include "Runtime/Serialize/Assets/TextAsset.h"
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
-#include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
+#include "Runtime/Serialize/Assets/TextAssetTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 
-namespace
-{
-constexpr uint32_t kScriptFlags = 0x4000001;
-constexpr uint32_t kPathNameFlags = 0x1;
-} // namespace
-
-template <class TransferFunction>
-void TextAsset::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.Transfer(m_Script, "m_Script", kScriptFlags);
-    transfer.Transfer(m_PathName, "m_PathName", kPathNameFlags);
-}
 KV_IMPLEMENT_OBJECT_TRANSFER(TextAsset)
 
 bool TextAsset::SetScriptText(std::string_view text, bool)

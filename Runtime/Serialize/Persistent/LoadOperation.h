@@ -54,11 +54,10 @@ protected:
         IntegrationQueue<UploadRecord> uploads{32768};
     };
 
+    // Called on the loading thread for every object read.
+    static void ClassifyLoadedObject(Object& object, void* queues);
+
     // The objects Perform loads; freed when it is done.
     std::vector<int32_t> m_InstanceIDs;
     IntegrationQueues m_Queues;
-
-private:
-    // Called on the loading thread for every object read.
-    static void ClassifyLoadedObject(Object& object, void* queues);
 };

@@ -1,0 +1,183 @@
+#include "Runtime/Serialize/Resources/ResourceManager.h"
+
+#include <algorithm>
+
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Serialize/Files/PathNameRegistry.h"
+#include "Runtime/Serialize/Managers/GameManagerTransfer.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
+#include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+
+namespace
+{
+// One stored container entry.
+struct ContainerEntry
+{
+    std::string first;
+    PPtr<Object> second;
+
+    static const char* GetTypeString() { return CommonString::pair; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(first, "first");
+        transfer.Transfer(second, "second");
+    }
+};
+
+// The container's stored form: a "map" over the array of its pairs in map order.
+struct StoredContainer
+{
+    std::vector<ContainerEntry> entries;
+};
+
+int32_t ClassIDOfDependency(int32_t instanceID)
+{
+    if (Object* object = InstanceIDToObject(instanceID, kInstanceIDLookupLocked))
+        return object->GetClassID();
+    PersistentManager* manager = GetPersistentManager();
+    return manager ? manager->GetClassIDFromInstanceID(instanceID) : kNoClassID;
+}
+} // namespace
+
+template <>
+struct SerializeTraits<StoredContainer>
+{
+    static const char* GetTypeString() { return CommonString::map; }
+    static constexpr bool kIsPlainValue = false;
+    static constexpr bool kMatchAnyType = false;
+    template <class TransferFunction>
+    static void Transfer(StoredContainer& data, TransferFunction& transfer)
+    {
+        transfer.TransferArray(data.entries);
+    }
+};
+
+template <class TransferFunction>
+void ResourceManager::Dependency::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(object, "m_Object");
+    transfer.Transfer(dependencies, "m_Dependencies");
+}
+
+template <class TransferFunction>
+void ResourceManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    StoredContainer stored;
+    if constexpr (!TransferFunction::kIsReading)
+        for (const auto& [path, object] : m_Container)
+            stored.entries.push_back({path, object});
+    transfer.Transfer(stored, "m_Container");
+    if constexpr (TransferFunction::kIsReading)
+    {
+        m_Container.clear();
+        for (ContainerEntry& entry : stored.entries)
+            m_Container.emplace(std::move(entry.first), entry.second);
+    }
+    else
+    {
+        // What a remap wrote back goes to the entries it came from.
+        auto entry = stored.entries.begin();
+        for (auto& pair : m_Container)
+            pair.second = (entry++)->second;
+    }
+    transfer.Transfer(m_DependentAssets, "m_DependentAssets");
+    if constexpr (TransferFunction::kIsReading)
+        SortDependencies();
+}
+KV_IMPLEMENT_OBJECT_TRANSFER(ResourceManager)
+
+ResourceManager::Range ResourceManager::GetPathRange(const std::string& path) const
+{
+    return m_Container.equal_range(ToLowerASCII(path));
+}
+
+void ResourceManager::SetDependencies(PPtr<Object> object, std::vector<PPtr<Object>> dependencies)
+{
+    m_DependentAssets.push_back({object, std::move(dependencies)});
+    SortDependencies();
+}
+
+void ResourceManager::SortDependencies()
+{
+    std::stable_sort(m_DependentAssets.begin(), m_DependentAssets.end(), [](const Dependency& a, const Dependency& b) {
+        return a.object.GetInstanceID() < b.object.GetInstanceID();
+    });
+}
+
+const ResourceManager::Dependency* ResourceManager::FindDependency(int32_t instanceID) const
+{
+    const auto found = std::lower_bound(
+        m_DependentAssets.begin(), m_DependentAssets.end(), instanceID,
+        [](const Dependency& dependency, int32_t id) { return dependency.object.GetInstanceID() < id; });
+    return found != m_DependentAssets.end() && found->object.GetInstanceID() == instanceID ? &*found : nullptr;
+}
+
+void ResourceManager::WalkDependencies(int32_t instanceID, bool scriptsOnly, std::vector<int32_t>& visited) const
+{
+    if (std::find(visited.begin(), visited.end(), instanceID) != visited.end())
+        return;
+    const Dependency* record = FindDependency(instanceID);
+    if (!record)
+        return;
+    visited.push_back(instanceID);
+    for (const PPtr<Object>& dependency : record->dependencies)
+    {
+        const int32_t id = dependency.GetInstanceID();
+        if (!scriptsOnly || ClassIDOfDependency(id) == kClassID_UserScript)
+            DereferenceInstanceID(id);
+        WalkDependencies(id, scriptsOnly, visited);
+    }
+}
+
+void ResourceManager::PreloadDependencies(int32_t instanceID) const
+{
+    for (const bool scriptsOnly : {true, false})
+    {
+        std::vector<int32_t> visited;
+        WalkDependencies(instanceID, scriptsOnly, visited);
+    }
+}
+
+ResourceManager* GetResourceManager()
+{
+    return dynamic_cast<ResourceManager*>(GetManagerAt(kResourceManagerSlot));
+}
+
+Object* ResourcesLoad(const std::string& path, int32_t classID)
+{
+    if (classID < 0)
+    {
+        KV_LOG_ERROR("The type of the resource to load is null.");
+        return nullptr;
+    }
+    const ResourceManager* manager = GetResourceManager();
+    if (!manager)
+        return nullptr;
+    std::string slashed = path;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    const ResourceManager::Range range = manager->GetPathRange(slashed);
+    for (auto entry = range.first; entry != range.second; ++entry)
+    {
+        Object* object = entry->second.Dereference();
+        if (!object)
+            continue;
+        manager->PreloadDependencies(object->GetInstanceID());
+        if (IsDerivedFrom(object->GetClassID(), classID))
+            return object;
+        if (const auto* gameObject = dynamic_cast<Kolvi::GameObject*>(object))
+            if (Kolvi::Component* component = gameObject->QueryComponentDerivedFrom(classID))
+                return component;
+    }
+    return nullptr;
+}
+
+void RegisterResourceClasses(ClassRegistry& registry)
+{
+    RegisterClassCallbacksOf<ResourceManager>(registry);
+}

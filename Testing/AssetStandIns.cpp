@@ -1,0 +1,93 @@
+#include "Testing/AssetStandIns.h"
+
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Serialize/ObjectModel/GameObjectTransfer.h"
+#include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
+#include "Runtime/Serialize/Assets/TextAssetTransfer.h"
+#include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+#include "Runtime/Serialize/Unloading/UnloadUnusedAssets.h"
+
+template <class TransferFunction>
+void Texture2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+KV_IMPLEMENT_OBJECT_TRANSFER(Texture2D)
+
+template <class TransferFunction>
+void Shader::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+KV_IMPLEMENT_OBJECT_TRANSFER(Shader)
+
+template <class TransferFunction>
+void UserScript::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+KV_IMPLEMENT_OBJECT_TRANSFER(UserScript)
+
+template <class TransferFunction>
+void Material::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Shader, "m_Shader");
+    transfer.Transfer(m_Textures, "m_Textures");
+}
+KV_IMPLEMENT_OBJECT_TRANSFER(Material)
+
+template <class TransferFunction>
+void Font::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+KV_IMPLEMENT_OBJECT_TRANSFER(Font)
+
+template <class TransferFunction>
+void MeshRenderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Materials, "m_Materials");
+    transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot");
+    transfer.Transfer(m_ProbeAnchor, "m_ProbeAnchor");
+}
+KV_IMPLEMENT_OBJECT_TRANSFER(MeshRenderer)
+
+std::vector<int32_t>& AssetStandInWakeLog()
+{
+    static std::vector<int32_t> log;
+    return log;
+}
+
+namespace
+{
+void ReportMaterialReferences(Object& object, GenericSlowGarbageCollector& marker)
+{
+    const Material& material = static_cast<Material&>(object);
+    marker.Mark(material.m_Shader.GetInstanceID());
+    for (const PPtr<Texture>& texture : material.m_Textures)
+        marker.Mark(texture.GetInstanceID());
+}
+
+void ReportMeshRendererReferences(Object& object, GenericSlowGarbageCollector& marker)
+{
+    const MeshRenderer& renderer = static_cast<MeshRenderer&>(object);
+    for (const PPtr<Material>& material : renderer.m_Materials)
+        marker.Mark(material.GetInstanceID());
+    marker.Mark(renderer.m_StaticBatchRoot.GetInstanceID());
+    marker.Mark(renderer.m_ProbeAnchor.GetInstanceID());
+}
+} // namespace
+
+void RegisterAssetStandIns(ClassRegistry& registry)
+{
+    RegisterClassCallbacksOf<Texture2D>(registry);
+    RegisterClassCallbacksOf<Shader>(registry);
+    RegisterClassCallbacksOf<UserScript>(registry);
+    RegisterClassCallbacksOf<Material>(registry);
+    RegisterClassCallbacksOf<Font>(registry);
+    RegisterClassCallbacksOf<MeshRenderer>(registry);
+    SetReachabilityRoutine(kClassID_Material, &ReportMaterialReferences);
+    SetReachabilityRoutine(kClassID_MeshRenderer, &ReportMeshRendererReferences);
+}
