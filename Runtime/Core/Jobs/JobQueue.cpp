@@ -64,10 +64,11 @@ constexpr uint32_t kIndexedJob = 0x80000000u;
 constexpr int kGroupPayload = 0;
 constexpr int kMainThreadJobsPayload = 1;
 constexpr int kIdleSpinRounds = 256;
-// After its spin the last spinning worker stays awake a while longer, giving its processor to any
-// other thread that is ready to run each round: a thread scheduling group after group then keeps
-// one worker awake and pays no wake-up (a system call, which also tends to put the woken worker
-// on the scheduler's own processor) per schedule, while a busy machine loses little to it.
+// After its spin a worker stays awake a while longer, giving its processor to any other thread
+// that is ready to run each round: a thread scheduling group after group then keeps the workers
+// awake and pays no wake-up (a system call, which also tends to put the woken worker on the
+// scheduler's own processor) per schedule, and the wake-ups chained through the workers for a
+// parallel group are rare, while a busy machine loses little to the idle workers.
 constexpr int kWorkerIdleRounds = kIdleSpinRounds + 4096;
 // A spinning worker looks at the pending groups only every few rounds, and less often the longer
 // it has found nothing: a thread that schedules a group and waits for it at once then usually
@@ -347,7 +348,7 @@ void* JobQueue::WorkerLoop(void* data)
             SpinPause();
             continue;
         }
-        if (idleRounds < kWorkerIdleRounds && __atomic_load_n(&queue.m_SpinningWorkers, __ATOMIC_RELAXED) == 1)
+        if (idleRounds < kWorkerIdleRounds)
         {
             sched_yield();
             continue;
