@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <sched.h>
 
 #include "Runtime/Core/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
@@ -46,6 +48,9 @@ struct JobGroup
     // The batch dispatcher's chain of groups created and not yet started.
     JobGroup* nextUnstarted = nullptr;
     JobQueue* queue = nullptr;
+    // Every record the queue made, linked once when made, so that shutdown frees them wherever
+    // they rest (a free stack or a thread's cache).
+    JobGroup* nextRecord = nullptr;
     // The group's first job lives in the group: a single job costs no job record of its own.
     Job firstJob;
 };
@@ -53,15 +58,33 @@ struct JobGroup
 namespace
 {
 constexpr uint32_t kHeldFlag = 0x80000000u;
+constexpr uint32_t kJobUnit = 1;
 constexpr uint32_t kUnitMask = 0x7FFFFFFFu;
 constexpr uint32_t kIndexedJob = 0x80000000u;
 constexpr int kGroupPayload = 0;
 constexpr int kMainThreadJobsPayload = 1;
 constexpr int kIdleSpinRounds = 256;
-// A spinning worker looks at the pending groups only every few rounds: a thread that schedules a
-// group and waits for it at once then usually starts it itself, which spares the hand-over to
-// another core, while a group nobody waits for still starts within a few rounds.
+// After its spin a worker stays awake a while longer, giving its processor to any other thread
+// that is ready to run each round: a thread scheduling group after group then keeps the workers
+// awake and pays no wake-up (a system call, which also tends to put the woken worker on the
+// scheduler's own processor) per schedule, and the wake-ups chained through the workers for a
+// parallel group are rare, while a busy machine loses little to the idle workers.
+constexpr int kWorkerIdleRounds = kIdleSpinRounds + 4096;
+// A spinning worker looks at the pending groups only every few rounds, and less often the longer
+// it has found nothing: a thread that schedules a group and waits for it at once then usually
+// starts it itself, and its queue's words stay in its own cache instead of being read by every
+// spinner, while a group nobody waits for still starts within 128 rounds (16 once yielding).
 constexpr int kPendingPollRounds = 16;
+
+bool ShouldPollPending(int idleRounds)
+{
+    if (idleRounds < kPendingPollRounds)
+        return idleRounds == 0;
+    // Rounds that yield the processor last long already.
+    if (idleRounds >= kIdleSpinRounds)
+        return idleRounds % kPendingPollRounds == 0;
+    return idleRounds % int(std::bit_floor(unsigned(idleRounds))) == 0;
+}
 
 JobQueue* g_JobQueue = nullptr;
 
@@ -101,6 +124,47 @@ bool HasUnfinishedDependency(JobGroup* group)
     return dependency && !IsGroupDone(dependency, group->dependencyVersion.load(std::memory_order_relaxed));
 }
 
+// The threads' numbers for the queues' per-thread record caches: a thread takes the lowest free
+// one when it first needs it and gives it back when it ends, so numbers stay few while threads
+// come and go. A thread finding none free goes without a cache.
+std::atomic<uint64_t> g_CacheSlotsInUse{0};
+constexpr int kNoCacheSlot = -1;
+constexpr int kCacheSlotUnassigned = -2;
+thread_local int t_CacheSlot = kCacheSlotUnassigned;
+
+struct CacheSlotRelease
+{
+    ~CacheSlotRelease()
+    {
+        if (t_CacheSlot >= 0)
+            g_CacheSlotsInUse.fetch_and(~(uint64_t(1) << t_CacheSlot), std::memory_order_release);
+        t_CacheSlot = kNoCacheSlot;
+    }
+};
+
+int AssignCacheSlot()
+{
+    static thread_local CacheSlotRelease release;
+    (void)release;
+    uint64_t used = g_CacheSlotsInUse.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        if (used == ~uint64_t(0))
+            return t_CacheSlot = kNoCacheSlot;
+        const int slot = std::countr_one(used);
+        // Acquire: the slot's last thread left its caches before it gave the number back.
+        if (g_CacheSlotsInUse.compare_exchange_weak(used, used | (uint64_t(1) << slot), std::memory_order_acquire,
+                                                    std::memory_order_relaxed))
+            return t_CacheSlot = slot;
+    }
+}
+
+int CurrentCacheSlot()
+{
+    const int slot = t_CacheSlot;
+    return slot != kCacheSlotUnassigned ? slot : AssignCacheSlot();
+}
+
 Semaphore& ThreadWaiterSemaphore()
 {
     static thread_local Semaphore semaphore;
@@ -110,6 +174,19 @@ Semaphore& ThreadWaiterSemaphore()
 int32_t KindOf(int32_t flags)
 {
     return flags == kJobStartImmediately || flags == kJobMainThreadOnly ? flags : kJobStartByWorker;
+}
+
+// Takes units off the remaining count; what is left. When every unit left is the caller's (the
+// hold alone, or a group's only job run by the thread that took its node) nobody else can change
+// the count, so a plain store spares the read-modify-write.
+uint32_t TakeUnits(JobGroup& group, uint32_t units)
+{
+    if (group.remaining.load(std::memory_order_acquire) == units)
+    {
+        group.remaining.store(0, std::memory_order_relaxed);
+        return 0;
+    }
+    return group.remaining.fetch_sub(units, std::memory_order_acq_rel) - units;
 }
 
 // Each take is a share of what is left, so the takers finish close together while few takes touch
@@ -202,11 +279,16 @@ void JobQueue::Shutdown()
     while (ExecuteOneMainThreadGroup() || ExecuteOneJobQueueItem())
     {
     }
-    while (AtomicNode* node = m_FreeGroups.Pop())
+    m_FreeGroups.PopAll();
+    for (ThreadGroupCache& cache : m_GroupCaches)
+        cache.node.store(nullptr, std::memory_order_relaxed);
+    for (JobGroup* group = m_AllGroups.exchange(nullptr, std::memory_order_acquire); group;)
     {
-        KV_DELETE(static_cast<JobGroup*>(node->GetData(kGroupPayload)), kMemThread);
-        FreeAtomicNode(node, kMemThread);
+        JobGroup* next = group->nextRecord;
+        FreeAtomicNode(group->node, kMemThread);
+        KV_DELETE(group, kMemThread);
         __atomic_sub_fetch(&m_GroupRecords, 1, __ATOMIC_RELAXED);
+        group = next;
     }
     while (AtomicNode* job = m_FreeJobs.Pop())
         KV_DELETE(static_cast<Job*>(job), kMemThread);
@@ -226,13 +308,13 @@ void JobQueue::SetWorkerPriority(int32_t priority)
 void* JobQueue::WorkerLoop(void* data)
 {
     JobQueue& queue = *static_cast<JobQueue*>(data);
-    __atomic_add_fetch(&queue.m_WorkersAwake, 1, __ATOMIC_SEQ_CST);
     bool spinning = false;
     int idleRounds = 0;
     while (!__atomic_load_n(&queue.m_Quit, __ATOMIC_ACQUIRE))
     {
         Job* job = static_cast<Job*>(queue.m_ReadyJobs.Pop());
-        if (!job && idleRounds % kPendingPollRounds == 0)
+        uint32_t release = kJobUnit;
+        if (!job && ShouldPollPending(idleRounds))
         {
             if (AtomicNode* pending = queue.m_PendingGroups.Dequeue())
             {
@@ -242,6 +324,7 @@ void* JobQueue::WorkerLoop(void* data)
                 job = queue.StartPendingGroup(pending);
                 if (!job)
                     continue;
+                release = kJobUnit | kHeldFlag;
             }
         }
         if (job)
@@ -252,7 +335,7 @@ void* JobQueue::WorkerLoop(void* data)
                 spinning = false;
                 queue.StopSpinning();
             }
-            queue.ExecuteJob(job);
+            queue.ExecuteJob(job, release);
             continue;
         }
         if (!spinning)
@@ -265,30 +348,24 @@ void* JobQueue::WorkerLoop(void* data)
             SpinPause();
             continue;
         }
+        if (idleRounds < kWorkerIdleRounds)
+        {
+            sched_yield();
+            continue;
+        }
         idleRounds = 0;
         spinning = false;
         __atomic_sub_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
         // Work published while this worker still counted as spinning woke nobody: look once more.
         if (queue.HasWork())
             continue;
-        if (__atomic_load_n(&queue.m_JobsScheduled, __ATOMIC_SEQ_CST) <
-            __atomic_load_n(&queue.m_WorkersAwake, __ATOMIC_SEQ_CST))
-        {
-            __atomic_sub_fetch(&queue.m_WorkersAwake, 1, __ATOMIC_SEQ_CST);
-            queue.m_Semaphore.Wait();
-            __atomic_add_fetch(&queue.m_WorkersAwake, 1, __ATOMIC_SEQ_CST);
-            // Woken to look for work: it spins, so that finding some passes the wake-up on.
-            spinning = true;
-            __atomic_add_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
-        }
-        else
-        {
-            Thread::Sleep(0);
-        }
+        queue.m_Semaphore.Wait();
+        // Woken to look for work: it spins, so that finding some passes the wake-up on.
+        spinning = true;
+        __atomic_add_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
     }
     if (spinning)
         __atomic_sub_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
-    __atomic_sub_fetch(&queue.m_WorkersAwake, 1, __ATOMIC_SEQ_CST);
     return nullptr;
 }
 
@@ -329,9 +406,41 @@ void JobQueue::RecycleJob(Job* job)
         m_FreeJobs.Push(job);
 }
 
+// Only the cache's own thread touches it, so plain loads and stores do.
+AtomicNode* JobQueue::TakeFreeGroupNode()
+{
+    static_assert(kCachedThreads == 64, "one bit of g_CacheSlotsInUse per cache");
+    const int slot = CurrentCacheSlot();
+    if (slot != kNoCacheSlot)
+    {
+        std::atomic<AtomicNode*>& cached = m_GroupCaches[slot].node;
+        if (AtomicNode* node = cached.load(std::memory_order_relaxed))
+        {
+            cached.store(nullptr, std::memory_order_relaxed);
+            return node;
+        }
+    }
+    return m_FreeGroups.Pop();
+}
+
+void JobQueue::RecycleGroupNode(AtomicNode* node)
+{
+    const int slot = CurrentCacheSlot();
+    if (slot != kNoCacheSlot)
+    {
+        std::atomic<AtomicNode*>& cached = m_GroupCaches[slot].node;
+        if (!cached.load(std::memory_order_relaxed))
+        {
+            cached.store(node, std::memory_order_relaxed);
+            return;
+        }
+    }
+    m_FreeGroups.Push(node);
+}
+
 JobGroup* JobQueue::CreateGroup(int32_t count, const JobSource& source, JobFunction combine, JobFence dependency)
 {
-    AtomicNode* node = m_FreeGroups.Pop();
+    AtomicNode* node = TakeFreeGroupNode();
     JobGroup* group = node ? static_cast<JobGroup*>(node->GetData(kGroupPayload)) : nullptr;
     if (!node)
     {
@@ -345,6 +454,11 @@ JobGroup* JobQueue::CreateGroup(int32_t count, const JobSource& source, JobFunct
         }
         node->SetData(kGroupPayload, group);
         group->queue = this;
+        group->nextRecord = m_AllGroups.load(std::memory_order_relaxed);
+        while (!m_AllGroups.compare_exchange_weak(group->nextRecord, group, std::memory_order_release,
+                                                  std::memory_order_relaxed))
+        {
+        }
         __atomic_add_fetch(&m_GroupRecords, 1, __ATOMIC_RELAXED);
     }
     node->SetNext(nullptr);
@@ -366,7 +480,7 @@ JobGroup* JobQueue::CreateGroup(int32_t count, const JobSource& source, JobFunct
                 RecycleJob(made);
                 made = next;
             }
-            m_FreeGroups.Push(node);
+            RecycleGroupNode(node);
             return nullptr;
         }
         job->group = group;
@@ -396,11 +510,10 @@ JobGroup* JobQueue::CreateGroup(int32_t count, const JobSource& source, JobFunct
     group->remaining.store(uint32_t(jobCount) + (combine ? 1 : 0) + kHeldFlag, std::memory_order_relaxed);
     group->dependency.store(dependency.group, std::memory_order_relaxed);
     group->dependencyVersion.store(dependency.version, std::memory_order_relaxed);
-    // The tag is kept from the record's last use: it only grows.
-    AtomicWord128 state = LoadState(group);
-    while (!SwapState(group, state, first, state.tag))
-    {
-    }
+    // The tag is kept from the record's last use: it only grows. A free record's state is {null,
+    // done tag}, which no one swaps (every swap expects a tag of a pending or running use, and
+    // the holders of old fences see done), so storing the list head alone is enough.
+    __atomic_store_n(&group->state.pointer, static_cast<AtomicNode*>(first), __ATOMIC_RELEASE);
     return group;
 }
 
@@ -456,8 +569,6 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int32_t flags)
 {
     const JobFence fence = GetFence(group);
     const int32_t kind = KindOf(flags);
-    const int32_t jobCount = int32_t(group->remaining.load(std::memory_order_relaxed) & kUnitMask) - (group->combine ? 1 : 0);
-    __atomic_add_fetch(&m_JobsScheduled, jobCount, __ATOMIC_SEQ_CST);
     group->kind.store(kind, std::memory_order_relaxed);
 
     if (kind == kJobStartByWorker)
@@ -571,7 +682,7 @@ bool JobQueue::StartOnePendingGroup()
     if (!node)
         return false;
     if (Job* first = StartPendingGroup(node))
-        ExecuteJob(first);
+        ExecuteJob(first, kJobUnit | kHeldFlag);
     return true;
 }
 
@@ -582,8 +693,8 @@ Job* JobQueue::StartPendingGroup(AtomicNode* node)
     group->node = node;
     const AtomicWord128 state = LoadState(group);
     Job* first = (state.tag & 1) == 0 ? Claim(group, Tag32(state)) : nullptr;
-    // The claimed job still holds the group, so clearing the hold cannot recycle it under the job.
-    ClearHeldFlag(group);
+    if (!first)
+        ClearHeldFlag(group);
     return first;
 }
 
@@ -597,21 +708,31 @@ void JobQueue::ReclaimClaimedPendingNodes()
 {
     if (!__atomic_exchange_n(&m_ClaimedNodesQueued, false, __ATOMIC_RELAXED))
         return;
-    while (AtomicNode* node = m_PendingGroups.Dequeue())
+    while (TakeClaimedFrontNode())
     {
-        JobGroup* group = static_cast<JobGroup*>(node->GetData(kGroupPayload));
-        group->node = node;
-        const AtomicWord128 state = LoadState(group);
-        if (HeadOf(state) && (state.tag & 1) == 0)
-        {
-            // Not started yet: it moves to the back, and the claimed nodes behind it are taken
-            // at the next schedule.
-            m_PendingGroups.Enqueue(node);
-            NoteClaimedWhileQueued();
-            return;
-        }
-        ClearHeldFlag(group);
     }
+}
+
+bool JobQueue::TakeClaimedFrontNode()
+{
+    AtomicNode* node = m_PendingGroups.Dequeue();
+    if (!node)
+        return false;
+    JobGroup* group = static_cast<JobGroup*>(node->GetData(kGroupPayload));
+    group->node = node;
+    const AtomicWord128 state = LoadState(group);
+    if (HeadOf(state) && (state.tag & 1) == 0)
+    {
+        // Not started yet: it moves to the back (its place in the queue is no promise), and
+        // claimed nodes behind it are taken later. A worker may have looked while the queue
+        // seemed empty and gone to sleep, so the group wakes one as when it was first queued.
+        m_PendingGroups.Enqueue(node);
+        NoteClaimedWhileQueued();
+        WakeWorker();
+        return false;
+    }
+    ClearHeldFlag(group);
+    return true;
 }
 
 bool JobQueue::ExecuteOneMainThreadGroup()
@@ -636,9 +757,8 @@ bool JobQueue::ExecuteOneMainThreadGroup()
     return true;
 }
 
-void JobQueue::ExecuteJob(Job* job)
+void JobQueue::ExecuteJob(Job* job, uint32_t release)
 {
-    __atomic_sub_fetch(&m_JobsScheduled, 1, __ATOMIC_SEQ_CST);
     JobGroup* group = job->group;
     if (job->index & kIndexedJob)
         RunParallelIndices(*group, job->forEach, job->userData);
@@ -648,11 +768,11 @@ void JobQueue::ExecuteJob(Job* job)
 
     // Read before the count drops: once it does, the other jobs may finish and the record be reused.
     const JobFunction combine = group->combine;
-    uint32_t left = group->remaining.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    uint32_t left = TakeUnits(*group, release);
     if ((left & kUnitMask) == 1 && combine)
     {
         combine(group->combineData);
-        left = group->remaining.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        left = TakeUnits(*group, kJobUnit);
     }
     if ((left & kUnitMask) == 0)
         CompleteGroup(group, left == 0);
@@ -668,7 +788,7 @@ void JobQueue::CompleteGroup(JobGroup* group, bool recycle)
     }
     // From here on the record may be reused; only what was queued behind it is touched.
     if (recycle)
-        m_FreeGroups.Push(node);
+        group->queue->RecycleGroupNode(node);
 
     Job* readyFirst = nullptr;
     Job* readyLast = nullptr;
@@ -696,12 +816,12 @@ void JobQueue::CompleteGroup(JobGroup* group, bool recycle)
 
 void JobQueue::ClearHeldFlag(JobGroup* group)
 {
-    if (group->remaining.fetch_sub(kHeldFlag, std::memory_order_acq_rel) != kHeldFlag)
+    if (TakeUnits(*group, kHeldFlag) != 0)
         return;
     // Every job has finished; the last one may still be marking the group done.
     while (LoadState(group).tag & 1)
         SpinPause();
-    m_FreeGroups.Push(group->node);
+    group->queue->RecycleGroupNode(group->node);
 }
 
 // ---- waiting ----
@@ -722,8 +842,16 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t version)
     }
     // This waiter claims the group (or another thread has), while its node may still be queued.
     NoteClaimedWhileQueued();
+    const bool pending = group->kind.load(std::memory_order_relaxed) == kJobStartByWorker;
     if (Job* first = Claim(group, version - 2))
+    {
         ExecuteJob(first);
+        // The scheduling thread usually waits at once, so its group's node is then mostly at the
+        // front of the pending queue: taking it off here brings the record back to this
+        // thread's cache for its next schedule instead of leaving it to a worker.
+        if (pending)
+            TakeClaimedFrontNode();
+    }
     int idleRounds = 0;
     while (!IsGroupDone(group, version))
     {

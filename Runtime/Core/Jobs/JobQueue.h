@@ -12,6 +12,7 @@
 //
 // Several queues may exist (each with its own workers and names); the process-wide one is made by
 // CreateJobQueue. A fence knows its queue, so SyncFence and IsFenceDone serve any of them.
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Core/Memory/DynamicArray.h"
@@ -130,6 +131,10 @@ private:
     // The batch dispatcher's chain of groups made and not yet started (previous may be null).
     static void ChainUnstarted(JobGroup* previous, JobGroup* group);
     static JobGroup* NextUnstarted(JobGroup* group);
+    // A free group record's node: this thread's cached one, else one off the free stack, else null.
+    AtomicNode* TakeFreeGroupNode();
+    // Into this thread's cache when it is empty, else onto the free stack.
+    void RecycleGroupNode(AtomicNode* node);
     Job* AllocateJob(JobGroup* group);
     void RecycleJob(Job* job);
     // Takes a group whose jobs wait to be started. Behind an unfinished dependency the jobs queue
@@ -140,15 +145,19 @@ private:
     void PushReady(Job* first, Job* last);
     bool ExecuteOneReadyJob();
     bool StartOnePendingGroup();
-    // Claims the group of a node taken from the pending queue and clears its hold; the job to run
-    // here, or null.
+    // Claims the group of a node taken from the pending queue; the job to run here, which takes
+    // the group's hold along (its end clears it), or null with the hold cleared.
     Job* StartPendingGroup(AtomicNode* node);
     // Without workers nobody else takes the nodes of groups their waiters started off the pending
     // queue: before a group is queued, the claimed nodes at the front are recycled.
     void ReclaimClaimedPendingNodes();
+    // Takes the front node off the pending queue when its group was already claimed (clearing
+    // the hold); a group not yet started goes to the back instead. Whether a node was taken.
+    bool TakeClaimedFrontNode();
     void NoteClaimedWhileQueued();
     bool ExecuteOneMainThreadGroup();
-    void ExecuteJob(Job* job);
+    // Runs the job, then takes release (its unit, and the hold when it carries one) off its group.
+    void ExecuteJob(Job* job, uint32_t release = 1);
     void CompleteGroup(JobGroup* group, bool recycle);
     void ClearHeldFlag(JobGroup* group);
     void SleepUntilDone(JobGroup* group, uint32_t version);
@@ -167,14 +176,22 @@ private:
     alignas(kCacheLine) AtomicStack m_FreeGroups;
     alignas(kCacheLine) AtomicStack m_FreeJobs;
     alignas(kCacheLine) CountingSemaphore m_Semaphore;
-    alignas(kCacheLine) int32_t m_JobsScheduled = 0;
-    int32_t m_WorkersAwake = 0;
     alignas(kCacheLine) int32_t m_SpinningWorkers = 0;
     alignas(kCacheLine) uint32_t m_WorkerCount;
     // Set (on queues without workers) when a group may have been claimed while its node is queued.
     bool m_ClaimedNodesQueued = false;
     uint32_t m_GroupRecords = 0;
+    std::atomic<JobGroup*> m_AllGroups{nullptr};
     dynamic_array<Thread*> m_Workers{kMemThread};
+    // Per thread (by its cache slot number), the group record it recycled last, for its next
+    // schedule: a thread that schedules and waits over and over reuses one record without a swap
+    // on the shared free stack. Each on a cache line of its own, as each thread writes its own.
+    struct alignas(kCacheLine) ThreadGroupCache
+    {
+        std::atomic<AtomicNode*> node{nullptr};
+    };
+    static constexpr int kCachedThreads = 64;
+    ThreadGroupCache m_GroupCaches[kCachedThreads];
     bool m_Quit = false;
     bool m_ShutDown = false;
     const char* m_Name;

@@ -203,6 +203,62 @@ TEST(JobQueueConcurrency, OldFencesStayDoneWhileTheirRecordsAreReused)
     EXPECT_EQ(leaves.load(), 3 * kRounds);
 }
 
+struct SelfWaitCounts
+{
+    std::atomic<int> runs{0};
+    std::atomic<int> combines{0};
+};
+
+void CountSelfWaitRun(void* data, unsigned)
+{
+    static_cast<SelfWaitCounts*>(data)->runs.fetch_add(1);
+}
+
+void CountSelfWaitCombine(void* data)
+{
+    static_cast<SelfWaitCounts*>(data)->combines.fetch_add(1);
+}
+
+// Threads that schedule a group and wait for it at once mostly start it themselves off the front
+// of the pending queue and keep its record for their next schedule; the workers and the other
+// threads race them for those groups and nodes. Every job and combine runs once, old fences stay
+// done, and shutdown frees every record, the ones the threads keep included.
+TEST(JobQueueConcurrency, ThreadsWaitingAtOnceForTheirGroupsRaceTheWorkersForThem)
+{
+    JobQueue queue(kWorkers, "Stress Job Queue", "Stress Worker");
+    constexpr int kThreads = 4;
+    constexpr int kSchedules = 400;
+    std::atomic<int> failures{0};
+    auto scheduleAndWait = [&queue, &failures] {
+        SelfWaitCounts counts;
+        JobFence previous;
+        for (int round = 0; round < kSchedules; ++round)
+        {
+            const int32_t flags = round % 3 == 2 ? kJobStartImmediately : kJobStartByWorker;
+            JobFence fence;
+            queue.ScheduleParallelJob(fence, &CountSelfWaitRun, &counts, 1 + round % 2,
+                                      round % 4 < 2 ? &CountSelfWaitCombine : nullptr, flags);
+            const JobFence copy = fence;
+            SyncFence(fence);
+            if (!IsFenceDone(copy) || !IsFenceDone(previous))
+                failures.fetch_add(1);
+            previous = copy;
+        }
+        // Rounds alternate 1 and 2 items; every other pair of rounds has a combine.
+        if (counts.runs != kSchedules / 2 * 3 || counts.combines != kSchedules / 2)
+            failures.fetch_add(1);
+    };
+    std::vector<std::thread> threads;
+    for (int thread = 1; thread < kThreads; ++thread)
+        threads.emplace_back(scheduleAndWait);
+    scheduleAndWait();
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    queue.Shutdown();
+    EXPECT_EQ(queue.GetGroupRecordCount(), 0u);
+}
+
 struct MainThreadCheck
 {
     std::atomic<int> runs{0};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -186,8 +187,8 @@ TEST_F(JobQueueTest, FenceStaysDoneAfterItsRecordIsReused)
     queue.ScheduleJob(a, &RecordName, &first);
     const JobFence old = a;
     SyncFence(a);
-    // The pending queue still refers to the record; taking it out of the queue frees the record.
-    EXPECT_TRUE(queue.ExecuteOneJobQueueItem());
+    // The waiter took its group's node off the pending queue itself, which freed the record.
+    EXPECT_FALSE(queue.ExecuteOneJobQueueItem());
 
     JobFence b;
     queue.ScheduleJob(b, &RecordName, &second);
@@ -239,6 +240,53 @@ TEST_F(JobQueueTest, WithoutWorkersGroupsStartedByTheirWaitersReuseTheirRecords)
         EXPECT_EQ(IsFenceDone(ahead), !c.unsyncedGroupAhead) << c.name;
         EXPECT_LE(local.GetGroupRecordCount(), 4u) << c.name;
         SyncFence(ahead);
+    }
+}
+
+// A thread keeps the record it recycled last for its next schedule on the same queue; records of
+// another queue, or of a queue since destroyed, are never taken for it.
+TEST(JobQueueRecords, ThreadsReuseOnlyTheRecordsOfTheQueueTheyScheduleOn)
+{
+    struct Case
+    {
+        const char* name;
+        bool sameAddress;
+    };
+    const Case cases[] = {
+        {"two queues side by side", false},
+        {"a queue made where a destroyed one was", true},
+    };
+    constexpr int kRounds = 100;
+    for (const Case& c : cases)
+    {
+        alignas(JobQueue) unsigned char storage[2][sizeof(JobQueue)];
+        JobQueue* first = new (storage[0]) JobQueue(0, "First", "First Worker");
+        int runs = 0;
+        JobFence fence;
+        first->ScheduleJob(fence, &CountRun, &runs);
+        SyncFence(fence);
+        if (c.sameAddress)
+            first->~JobQueue();
+        JobQueue* second = new (storage[c.sameAddress ? 0 : 1]) JobQueue(0, "Second", "Second Worker");
+        for (int round = 0; round < kRounds; ++round)
+        {
+            JobFence a, b;
+            second->ScheduleJob(a, &CountRun, &runs);
+            SyncFence(a);
+            if (!c.sameAddress)
+            {
+                first->ScheduleJob(b, &CountRun, &runs);
+                SyncFence(b);
+            }
+        }
+        EXPECT_EQ(runs, 1 + kRounds * (c.sameAddress ? 1 : 2)) << c.name;
+        EXPECT_LE(second->GetGroupRecordCount(), 2u) << c.name;
+        if (!c.sameAddress)
+        {
+            EXPECT_LE(first->GetGroupRecordCount(), 2u) << c.name;
+            first->~JobQueue();
+        }
+        second->~JobQueue();
     }
 }
 
