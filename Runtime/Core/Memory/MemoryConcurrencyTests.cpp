@@ -161,6 +161,24 @@ TEST_F(MemoryConcurrency, JobTemporariesAllocatedOnOneThreadAndFreedOnAnother)
     EXPECT_EQ(0, m_Manager->GetAllocator(kMemTempJobAlloc)->GetNumberOfAllocations());
 }
 
+// Threads started one after another take the slot the previous one gave back, and with it its
+// cache; none of them makes a second cache for the slot (the leak checker of the sanitizer run
+// sees one that would be lost).
+TEST_F(MemoryConcurrency, ThreadsTakingTheSlotOfAnEndedThreadReuseItsCache)
+{
+    BaseAllocator* heap = m_Manager->GetAllocator(kMemDefault);
+    const int32_t allocationsBefore = heap->GetNumberOfAllocations();
+    for (int round = 0; round < 4; ++round)
+    {
+        std::thread([&] {
+            void* block = m_Manager->Allocate(48, 16, kMemDefault, 0, "", __LINE__);
+            ASSERT_NE(nullptr, block);
+            m_Manager->Deallocate(block, kMemDefault);
+        }).join();
+    }
+    EXPECT_EQ(allocationsBefore, heap->GetNumberOfAllocations());
+}
+
 TEST_F(MemoryConcurrency, DefaultBlocksFreedOnOtherThreadsGoThroughTheirCachesAndEndWithThem)
 {
     BaseAllocator* heap = m_Manager->GetAllocator(kMemDefault);

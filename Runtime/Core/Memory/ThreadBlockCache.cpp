@@ -116,6 +116,9 @@ ThreadBlockCache* ThreadBlockCacheSet::Prepare()
     AllocatorSpinLockGuard lock(g_RegistryLock);
     if (!m_Owner)
         return nullptr;
+    // A slot given back by an ended thread keeps its cache for the next thread to take it.
+    if (ThreadBlockCache* kept = m_Caches[slot].load(std::memory_order_relaxed))
+        return kept;
     // The C library, not an allocator of ours: this runs inside one of them.
     void* memory = std::aligned_alloc(alignof(ThreadBlockCache), sizeof(ThreadBlockCache));
     if (!memory)
