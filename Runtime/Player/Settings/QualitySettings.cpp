@@ -133,9 +133,12 @@ const QualitySetting& QualitySettings::GetCurrent() const
 {
     // Before the data is loaded and checked there is no level: readers get the defaults.
     static const QualitySetting kNoLevelLoaded;
-    if (m_CurrentQuality < 0 || size_t(m_CurrentQuality) >= m_QualitySettings.size())
-        return kNoLevelLoaded;
-    return m_QualitySettings[size_t(m_CurrentQuality)];
+    return HasCurrent() ? m_QualitySettings[size_t(m_CurrentQuality)] : kNoLevelLoaded;
+}
+
+bool QualitySettings::HasCurrent() const
+{
+    return m_CurrentQuality >= 0 && size_t(m_CurrentQuality) < m_QualitySettings.size();
 }
 
 void QualitySettings::SetCurrentIndex(int32_t index, bool applyExpensiveChanges)
@@ -186,13 +189,13 @@ std::vector<std::string> QualitySettings::GetNames() const
 
 void QualitySettings::SetShadowDistance(float distance)
 {
-    if (!m_QualitySettings.empty())
+    if (HasCurrent())
         m_QualitySettings[size_t(m_CurrentQuality)].shadowDistance = std::max(distance, 0.0f);
 }
 
 void QualitySettings::SetAntiAliasing(int32_t samples)
 {
-    if (m_QualitySettings.empty() || GetCurrent().antiAliasing == samples)
+    if (!HasCurrent() || GetCurrent().antiAliasing == samples)
         return;
     m_QualitySettings[size_t(m_CurrentQuality)].antiAliasing = samples;
     CheckConsistency();

@@ -106,6 +106,8 @@ protected:
 
 private:
     void ApplyExpensiveChanges();
+    // False only before loaded data was checked: an index outside the list names no level.
+    bool HasCurrent() const;
     int32_t ClampIndex(int32_t index) const;
 
     std::vector<QualitySetting> m_QualitySettings;

@@ -490,3 +490,18 @@ TEST_F(QualitySettingsTest, VersionOneLevelTakesVerticalSyncFromItsSwitch)
     // Data without the switch keeps the count it holds.
     EXPECT_EQ(ReadVersionOneLevel<false>(*m_Quality, true), 2);
 }
+
+TEST_F(QualitySettingsTest, IndexOutsideAnUncheckedListNamesNoLevel)
+{
+    QualitySetting only = QualitySettings::GetDefaultLevels()[3];
+    m_Quality->SetLevels({only});
+    // Fantastic (5) is still current from the reset.
+    EXPECT_EQ(m_Quality->GetCurrent().name, "Fastest");
+    m_Quality->SetShadowDistance(3);
+    m_Quality->SetAntiAliasing(4);
+    EXPECT_EQ(m_Quality->GetLevels()[0].shadowDistance, 40.0f);
+    EXPECT_EQ(m_Quality->GetLevels()[0].antiAliasing, 0);
+    EXPECT_EQ(gPushed.resolutionRequests, 0);
+    m_Quality->CheckConsistency();
+    EXPECT_EQ(m_Quality->GetCurrent().name, "Good");
+}
