@@ -1,0 +1,19 @@
+// The time manager's stored form: its three settings as "float" nodes marked as project
+// settings, after the global manager's part.
+#include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Serialize/Managers/GameManagerTransfer.h"
+
+namespace
+{
+constexpr uint32_t kProjectSettingMetaFlags = 0x800;
+} // namespace
+
+template <class TransferFunction>
+void TimeManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_FixedTime.deltaTime, "Fixed Timestep", kProjectSettingMetaFlags);
+    transfer.Transfer(m_MaximumTimestep, "Maximum Allowed Timestep", kProjectSettingMetaFlags);
+    transfer.Transfer(m_TimeScale, "m_TimeScale", kProjectSettingMetaFlags);
+}
+KV_IMPLEMENT_OBJECT_TRANSFER(TimeManager)
