@@ -1,0 +1,34 @@
+#pragma once
+// Stand-ins for engine components whose own code is not built yet, under their class-table
+// identifiers, so that the component rules (requirements, conflicts, several per game object)
+// can be exercised on real class relations. They carry no data and do nothing.
+#include "Runtime/Core/GameObjects/Component.h"
+
+class ClassRegistry;
+
+namespace StandIn
+{
+#define KV_COMPONENT_STAND_IN(ClassName, BaseName)                                                                \
+    class ClassName : public BaseName                                                                             \
+    {                                                                                                             \
+        KV_DECLARE_OBJECT_CLASS(ClassName, BaseName)                                                              \
+    public:                                                                                                       \
+        ClassName(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}                             \
+                                                                                                                  \
+    protected:                                                                                                    \
+        ~ClassName() override = default;                                                                          \
+    };
+
+KV_COMPONENT_STAND_IN(Renderer, Kolvi::Component)
+KV_COMPONENT_STAND_IN(MeshRenderer, Renderer)
+KV_COMPONENT_STAND_IN(MeshFilter, Kolvi::Component)
+KV_COMPONENT_STAND_IN(TextMesh, Kolvi::Component)
+KV_COMPONENT_STAND_IN(Rigidbody, Kolvi::Component)
+KV_COMPONENT_STAND_IN(Collider, Kolvi::Component)
+KV_COMPONENT_STAND_IN(BoxCollider, Collider)
+KV_COMPONENT_STAND_IN(SphereCollider, Collider)
+KV_COMPONENT_STAND_IN(Rigidbody2D, Kolvi::Component)
+#undef KV_COMPONENT_STAND_IN
+} // namespace StandIn
+
+void RegisterComponentStandIns(ClassRegistry& registry);
