@@ -11,4 +11,8 @@ void RegisterComponentStandIns(ClassRegistry& registry)
     RegisterClassCallbacksOf<StandIn::BoxCollider>(registry);
     RegisterClassCallbacksOf<StandIn::SphereCollider>(registry);
     RegisterClassCallbacksOf<StandIn::Rigidbody2D>(registry);
+    RegisterClassCallbacksOf<StandIn::Camera>(registry);
+    RegisterClassCallbacksOf<StandIn::AudioListener>(registry);
+    RegisterClassCallbacksOf<StandIn::AudioSource>(registry);
+    RegisterClassCallbacksOf<StandIn::AudioLowPassFilter>(registry);
 }

@@ -2,6 +2,7 @@
 // Stand-ins for engine components whose own code is not built yet, under their class-table
 // identifiers, so that the component rules (requirements, conflicts, several per game object)
 // can be exercised on real class relations. They carry no data and do nothing.
+#include "Runtime/Core/Behaviours/Behaviour.h"
 #include "Runtime/Core/GameObjects/Component.h"
 
 class ClassRegistry;
@@ -29,6 +30,28 @@ KV_COMPONENT_STAND_IN(BoxCollider, Collider)
 KV_COMPONENT_STAND_IN(SphereCollider, Collider)
 KV_COMPONENT_STAND_IN(Rigidbody2D, Kolvi::Component)
 #undef KV_COMPONENT_STAND_IN
+
+// Behaviours that join no update list.
+#define KV_BEHAVIOUR_STAND_IN(ClassName, BaseName)                                                                \
+    class ClassName : public BaseName                                                                             \
+    {                                                                                                             \
+        KV_DECLARE_OBJECT_CLASS(ClassName, BaseName)                                                              \
+    public:                                                                                                       \
+        ClassName(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}                             \
+                                                                                                                  \
+    protected:                                                                                                    \
+        ~ClassName() override = default;                                                                          \
+        void AddToManager() override {}                                                                           \
+        void RemoveFromManager() override {}                                                                      \
+    };
+
+KV_BEHAVIOUR_STAND_IN(Camera, Behaviour)
+KV_BEHAVIOUR_STAND_IN(AudioBehaviour, Behaviour)
+KV_BEHAVIOUR_STAND_IN(AudioListener, AudioBehaviour)
+KV_BEHAVIOUR_STAND_IN(AudioSource, AudioBehaviour)
+KV_BEHAVIOUR_STAND_IN(AudioFilter, Behaviour)
+KV_BEHAVIOUR_STAND_IN(AudioLowPassFilter, AudioFilter)
+#undef KV_BEHAVIOUR_STAND_IN
 } // namespace StandIn
 
 void RegisterComponentStandIns(ClassRegistry& registry);

@@ -126,6 +126,18 @@ TEST_F(ComponentRulesTest, TwoDimensionalPhysicsConflictsWithExistingThreeDimens
                   "derived component!");
 }
 
+TEST_F(ComponentRulesTest, AudioFilterWithoutAnAudioComponentNamesTheConcreteOnes)
+{
+    GameObject& speaker = CreateGameObject("Speaker", {"Transform"});
+    ExpectRefused(speaker, kClassID_AudioLowPassFilter,
+                  "Adding component failed. Add required component of type 'AudioListener' or 'AudioSource' to the "
+                  "game object 'Speaker' first.");
+    ASSERT_NE(nullptr, AddComponentWithRequirements(speaker, kClassID_AudioSource));
+    EXPECT_NE(nullptr, AddComponentWithRequirements(speaker, kClassID_AudioLowPassFilter));
+    EXPECT_EQ((std::vector<int32_t>{kClassID_Transform, kClassID_AudioSource, kClassID_AudioLowPassFilter}),
+              ClassesOf(speaker));
+}
+
 TEST_F(ComponentRulesTest, TransformsAndAbstractClassesAreRefused)
 {
     GameObject& holder = CreateGameObject("Holder", {"Transform"});

@@ -11,6 +11,8 @@ using Kolvi::GameObject;
 
 namespace
 {
+constexpr uint16_t kMainCameraTag = 5;
+
 ScriptFullNameHook g_ScriptFullNameHook = nullptr;
 
 GameObject* GameObjectOf(Object* object)
@@ -35,6 +37,23 @@ void CollectInSubtree(GameObject& gameObject, int32_t classID, Accept accept, dy
                 CollectInSubtree(*child, classID, accept, result);
 }
 } // namespace
+
+Behaviour* FindMainCamera()
+{
+    ActiveGameObjectLists* lists = GetActiveGameObjectLists();
+    if (!lists)
+        return nullptr;
+    for (ListNode<GameObject>* node = lists->tagged.GetNext(); node != &lists->tagged; node = node->GetNext())
+    {
+        GameObject& gameObject = *node->GetOwner();
+        if (gameObject.GetTag() != kMainCameraTag)
+            continue;
+        auto* camera = static_cast<Behaviour*>(gameObject.QueryComponentExact(kClassID_Camera));
+        if (camera && camera->GetEnabled())
+            return camera;
+    }
+    return nullptr;
+}
 
 void SendMessageToAllGameObjects(const MessageIdentifier& message, MessageData& data)
 {

@@ -6,11 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Core/Behaviours/Behaviour.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
 
 struct MessageIdentifier;
 class MessageData;
+
+// The first enabled camera (exact class 20) among the active game objects tagged "MainCamera",
+// in active-list order; null when there is none.
+Behaviour* FindMainCamera();
 
 // Sends the message to the components of every game object alive when the broadcast starts and
 // still alive and active in the hierarchy when its turn comes.

@@ -10,7 +10,9 @@
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Testing/ComponentStandIns.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ScriptBehaviourStandIn.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "Testing/TestComponents.h"
 
@@ -19,15 +21,23 @@ using Kolvi::GameObject;
 
 namespace
 {
+void RegisterQueryTestClasses(ClassRegistry& registry)
+{
+    RegisterTestComponents(registry);
+    RegisterComponentStandIns(registry);
+    RegisterScriptBehaviourStandIn(registry);
+}
+
 class GameObjectQueriesTest : public ::testing::Test
 {
 protected:
-    GameObjectQueriesTest() : m_Environment(&RegisterTestComponents) { RecordingComponent::s_Events.clear(); }
+    GameObjectQueriesTest() : m_Environment(&RegisterQueryTestClasses) { RecordingComponent::s_Events.clear(); }
     // The test classes include one whose wrong parameter type the message tables report.
     LogCapture m_Quiet;
     ~GameObjectQueriesTest() override
     {
         RecordingComponent::s_OnLayersChangedAction = nullptr;
+        SetScriptFullNameHook(nullptr);
         DestroyAllLiveObjects();
     }
 
@@ -136,6 +146,36 @@ TEST_F(GameObjectQueriesTest, DisplayStringNamesTheEngineClass)
     EXPECT_EQ("Player (KolviEngine.Transform)", ObjectToDisplayString(player.QueryTransform()));
     EXPECT_EQ("null", ObjectToDisplayString(nullptr));
     EXPECT_EQ(nullptr, AsUserBehaviour(&player));
+}
+
+TEST_F(GameObjectQueriesTest, MainCameraIsTheFirstEnabledCameraOfAnActiveTaggedObject)
+{
+    constexpr uint16_t kMainCameraTag = 5;
+    auto makeCamera = [](const char* name, bool enabled, bool active) {
+        GameObject& object = CreateGameObject(name, {"Transform", "Camera"});
+        object.SetTag(kMainCameraTag);
+        static_cast<Behaviour*>(object.QueryComponentExact(kClassID_Camera))->SetEnabled(enabled);
+        object.SetActive(active);
+        return static_cast<Behaviour*>(object.QueryComponentExact(kClassID_Camera));
+    };
+    EXPECT_EQ(nullptr, FindMainCamera());
+    makeCamera("Disabled", false, true);
+    makeCamera("Inactive", true, false);
+    GameObject& untagged = CreateGameObject("Untagged", {"Transform", "Camera"});
+    EXPECT_EQ(nullptr, FindMainCamera()) << untagged.GetName() << " has no tag";
+    Behaviour* main = makeCamera("Main", true, true);
+    EXPECT_EQ(main, FindMainCamera());
+}
+
+TEST_F(GameObjectQueriesTest, ScriptBehaviourShowsItsScriptClassName)
+{
+    GameObject& lobby = Make("Lobby", nullptr, false);
+    StandIn::ScriptClass script;
+    script.name = "LobbyPanel";
+    StandIn::UserBehaviour& panel = StandIn::AddScriptBehaviour(lobby, script);
+    SetScriptFullNameHook([](Object&) { return std::string("Game.Hall.LobbyPanel"); });
+    EXPECT_EQ("Lobby (Game.Hall.LobbyPanel)", ObjectToDisplayString(&panel));
+    EXPECT_EQ(&panel, AsUserBehaviour(&panel));
 }
 
 TEST_F(GameObjectQueriesTest, TagNamesTurnIntoNumbersOrTheScriptErrors)
