@@ -29,8 +29,8 @@ void StreamBuffer::Create(Mode mode, int32_t size)
         m_Buffer = static_cast<uint8_t*>(KV_MALLOC_ALIGNED(kMemUtility, size_t(size), kBufferAlignment));
     if (mode == kModeThreaded)
     {
-        m_WriterSemaphore = KV_NEW(Semaphore, kMemUtility);
-        m_ReaderSemaphore = KV_NEW(Semaphore, kMemUtility);
+        m_WriterSync.semaphore = KV_NEW(Semaphore, kMemUtility);
+        m_ReaderSync.semaphore = KV_NEW(Semaphore, kMemUtility);
     }
     ResetPositions();
 }
@@ -48,10 +48,11 @@ void StreamBuffer::Destroy()
 {
     if (m_Mode != kModeReadOnly)
         KV_FREE(kMemUtility, m_Buffer);
-    KV_DELETE(m_WriterSemaphore, kMemUtility);
-    KV_DELETE(m_ReaderSemaphore, kMemUtility);
-    m_WriterSemaphore = nullptr;
-    m_ReaderSemaphore = nullptr;
+    for (SideSync* side : {&m_WriterSync, &m_ReaderSync})
+    {
+        KV_DELETE(side->semaphore, kMemUtility);
+        side->semaphore = nullptr;
+    }
     m_Mode = kModeReadOnly;
     m_Buffer = nullptr;
     m_BufferSize = 0;
@@ -63,14 +64,13 @@ void StreamBuffer::ResetSettings()
 {
     m_GrowStep = kDefaultGrowStep;
     m_SpinCount = kDefaultSpinCount;
-    m_ReaderSleepSeconds = 0;
-    m_WriterSleepSeconds = 0;
-    m_WriterWaiting.store(0);
-    m_ReaderWaiting.store(0);
-    m_ReaderWaitNotification = nullptr;
-    m_ReaderWaitNotificationData = nullptr;
-    m_WriterWaitNotification = nullptr;
-    m_WriterWaitNotificationData = nullptr;
+    for (SideSync* side : {&m_WriterSync, &m_ReaderSync})
+    {
+        side->waiting.store(0);
+        side->sleepSeconds = 0;
+        side->notification = nullptr;
+        side->notificationData = nullptr;
+    }
     m_ReaderSpinHook = nullptr;
     m_ReaderSpinHookData = nullptr;
 }
@@ -96,14 +96,14 @@ bool StreamBuffer::HasDataToRead() const
 
 void StreamBuffer::SetReaderWaitNotification(WaitNotification hook, void* userData)
 {
-    m_ReaderWaitNotification = hook;
-    m_ReaderWaitNotificationData = userData;
+    m_ReaderSync.notification = hook;
+    m_ReaderSync.notificationData = userData;
 }
 
 void StreamBuffer::SetWriterWaitNotification(WaitNotification hook, void* userData)
 {
-    m_WriterWaitNotification = hook;
-    m_WriterWaitNotificationData = userData;
+    m_WriterSync.notification = hook;
+    m_WriterSync.notificationData = userData;
 }
 
 void StreamBuffer::SetReaderSpinHook(SpinHook hook, void* userData)
@@ -117,7 +117,7 @@ void StreamBuffer::PublishWrites()
     std::atomic_thread_fence(std::memory_order_seq_cst);
     m_PublishedWriteTotal.store(m_Writer.base + m_Writer.position);
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    Wake(m_ReaderWaiting, m_ReaderSemaphore);
+    Wake(m_ReaderSync);
 }
 
 void StreamBuffer::PublishReads()
@@ -125,14 +125,14 @@ void StreamBuffer::PublishReads()
     std::atomic_thread_fence(std::memory_order_seq_cst);
     m_PublishedReadTotal.store(m_Reader.base + m_Reader.position);
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    Wake(m_WriterWaiting, m_WriterSemaphore);
+    Wake(m_WriterSync);
 }
 
-void StreamBuffer::Wake(std::atomic<int32_t>& waitingFlag, Semaphore* semaphore)
+void StreamBuffer::Wake(SideSync& side)
 {
     int32_t expected = 1;
-    if (waitingFlag.compare_exchange_strong(expected, 0))
-        semaphore->Signal();
+    if (side.waiting.compare_exchange_strong(expected, 0))
+        side.semaphore->Signal();
 }
 
 void StreamBuffer::WrapToStart(SidePosition& side, int32_t& position, int32_t& end) const
@@ -145,24 +145,45 @@ void StreamBuffer::WrapToStart(SidePosition& side, int32_t& position, int32_t& e
     side.base += m_BufferSize;
 }
 
-void StreamBuffer::Sleep(std::atomic<int32_t>& waitingFlag, Semaphore* ownSemaphore, std::atomic<int32_t>& watchedTotal,
-                         int32_t seenTotal, std::atomic<int32_t>& otherFlag, Semaphore* otherSemaphore,
-                         WaitNotification notification, void* notificationData, double& sleepSeconds)
+void StreamBuffer::Sleep(SideSync& self, SideSync& other, const std::atomic<int32_t>& otherTotal, int32_t seenTotal)
 {
-    waitingFlag.fetch_add(1);
+    self.waiting.fetch_add(1);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     // The other side may have moved between the last look and the flag: then the wait below
     // must return at once.
-    if (watchedTotal.load() != seenTotal)
-        Wake(waitingFlag, ownSemaphore);
-    Wake(otherFlag, otherSemaphore);
-    if (notification)
-        notification(notificationData, true);
+    if (otherTotal.load() != seenTotal)
+        Wake(self);
+    Wake(other);
+    if (self.notification)
+        self.notification(self.notificationData, true);
     const uint64_t start = GetMachineClock().GetAbsoluteTicks();
-    ownSemaphore->WaitForSignal();
-    sleepSeconds += double(TicksToNanoseconds(GetMachineClock().GetAbsoluteTicks() - start)) * 1e-9;
-    if (notification)
-        notification(notificationData, false);
+    self.semaphore->WaitForSignal();
+    self.sleepSeconds += double(TicksToNanoseconds(GetMachineClock().GetAbsoluteTicks() - start)) * 1e-9;
+    if (self.notification)
+        self.notification(self.notificationData, false);
+}
+
+template <class ComputeLimit>
+void StreamBuffer::WaitUntil(int32_t end, int32_t& limit, const std::atomic<int32_t>& otherTotal, SideSync& self,
+                             SideSync& other, SpinHook spinHook, void* spinHookData, ComputeLimit computeLimit)
+{
+    for (;;)
+        for (int32_t spin = 0;; ++spin)
+        {
+            const int32_t total = otherTotal.load();
+            limit = computeLimit(total);
+            if (limit >= end)
+                return;
+            if (spin >= m_SpinCount)
+            {
+                Sleep(self, other, otherTotal, total);
+                break;
+            }
+            if (spinHook && spinHook(spinHookData))
+                spin = -1;
+            else
+                SpinPause();
+        }
 }
 
 bool StreamBuffer::WaitForWriteSpace(int32_t& position, int32_t& end)
@@ -170,7 +191,11 @@ bool StreamBuffer::WaitForWriteSpace(int32_t& position, int32_t& end)
     if (m_Mode == kModeGrowable)
     {
         const int32_t newSize = std::max(end, m_BufferSize + std::max(end - position, m_GrowStep));
-        m_Buffer = static_cast<uint8_t*>(KV_REALLOC_ALIGNED(kMemUtility, m_Buffer, size_t(newSize), kGrowAlignment));
+        auto* grown = static_cast<uint8_t*>(KV_REALLOC_ALIGNED(kMemUtility, m_Buffer, size_t(newSize), kGrowAlignment));
+        // Out of memory (already reported): the buffer keeps what it holds.
+        if (!grown)
+            return false;
+        m_Buffer = grown;
         m_BufferSize = newSize;
         m_Writer.limit = newSize;
         return true;
@@ -182,24 +207,11 @@ bool StreamBuffer::WaitForWriteSpace(int32_t& position, int32_t& end)
         return false;
     }
     WrapToStart(m_Writer, position, end);
-    for (;;)
-    {
-        for (int32_t spin = 0;; ++spin)
-        {
-            const int32_t readTotal = m_PublishedReadTotal.load();
-            m_Writer.limit = std::min(m_BufferSize, std::max(0, m_BufferSize + Distance(readTotal, m_Writer.base)));
-            if (m_Writer.limit >= end)
-                return true;
-            if (spin >= m_SpinCount)
-            {
-                Sleep(m_WriterWaiting, m_WriterSemaphore, m_PublishedReadTotal, readTotal, m_ReaderWaiting,
-                      m_ReaderSemaphore, m_WriterWaitNotification, m_WriterWaitNotificationData,
-                      m_WriterSleepSeconds);
-                break;
-            }
-            SpinPause();
-        }
-    }
+    WaitUntil(end, m_Writer.limit, m_PublishedReadTotal, m_WriterSync, m_ReaderSync, nullptr, nullptr,
+              [this](int32_t readTotal) {
+                  return std::min(m_BufferSize, std::max(0, m_BufferSize + Distance(readTotal, m_Writer.base)));
+              });
+    return true;
 }
 
 bool StreamBuffer::WaitForReadData(int32_t& position, int32_t& end)
@@ -224,27 +236,11 @@ bool StreamBuffer::WaitForReadData(int32_t& position, int32_t& end)
         return false;
     }
     WrapToStart(m_Reader, position, end);
-    for (;;)
-    {
-        for (int32_t spin = 0;; ++spin)
-        {
-            const int32_t writeTotal = m_PublishedWriteTotal.load();
-            m_Reader.limit = std::min(m_BufferSize, std::max(0, Distance(writeTotal, m_Reader.base)));
-            if (m_Reader.limit >= end)
-                return true;
-            if (spin >= m_SpinCount)
-            {
-                Sleep(m_ReaderWaiting, m_ReaderSemaphore, m_PublishedWriteTotal, writeTotal, m_WriterWaiting,
-                      m_WriterSemaphore, m_ReaderWaitNotification, m_ReaderWaitNotificationData,
-                      m_ReaderSleepSeconds);
-                break;
-            }
-            if (m_ReaderSpinHook && m_ReaderSpinHook(m_ReaderSpinHookData))
-                spin = -1;
-            else
-                SpinPause();
-        }
-    }
+    WaitUntil(end, m_Reader.limit, m_PublishedWriteTotal, m_ReaderSync, m_WriterSync, m_ReaderSpinHook,
+              m_ReaderSpinHookData, [this](int32_t writeTotal) {
+                  return std::min(m_BufferSize, std::max(0, Distance(writeTotal, m_Reader.base)));
+              });
+    return true;
 }
 
 namespace

@@ -118,8 +118,8 @@ public:
     void ReadStreamingData(void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize);
 
     // Seconds each side has slept so far; read them once the other side has stopped.
-    double GetReaderSleepSeconds() const { return m_ReaderSleepSeconds; }
-    double GetWriterSleepSeconds() const { return m_WriterSleepSeconds; }
+    double GetReaderSleepSeconds() const { return m_ReaderSync.sleepSeconds; }
+    double GetWriterSleepSeconds() const { return m_WriterSync.sleepSeconds; }
 
 private:
     struct alignas(64) SidePosition
@@ -128,18 +128,31 @@ private:
         int32_t limit = 0;
         int32_t base = 0;
     };
+    // What one side needs to sleep and be woken: its semaphore (threaded mode only), its
+    // waiting flag (changed atomically), its sleep total and its wait notification.
+    struct SideSync
+    {
+        Semaphore* semaphore = nullptr;
+        std::atomic<int32_t> waiting{0};
+        double sleepSeconds = 0;
+        WaitNotification notification = nullptr;
+        void* notificationData = nullptr;
+    };
 
     static int32_t AlignUp(int32_t value, int32_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
     bool WaitForWriteSpace(int32_t& position, int32_t& end);
     bool WaitForReadData(int32_t& position, int32_t& end);
     // Wraps a reservation that runs past the end of the ring to position 0.
     void WrapToStart(SidePosition& side, int32_t& position, int32_t& end) const;
+    // Spins, then sleeps, until the limit computed from the other side's published total
+    // reaches end; the spin hook (if any) may restart the spin count.
+    template <class ComputeLimit>
+    void WaitUntil(int32_t end, int32_t& limit, const std::atomic<int32_t>& otherTotal, SideSync& self,
+                   SideSync& other, SpinHook spinHook, void* spinHookData, ComputeLimit computeLimit);
     // Sleeps until the other side moves, after announcing it through the flag and waking the
-    // other side; the published total is re-checked after the flag is set.
-    void Sleep(std::atomic<int32_t>& waitingFlag, Semaphore* ownSemaphore, std::atomic<int32_t>& watchedTotal,
-               int32_t seenTotal, std::atomic<int32_t>& otherFlag, Semaphore* otherSemaphore,
-               WaitNotification notification, void* notificationData, double& sleepSeconds);
-    static void Wake(std::atomic<int32_t>& waitingFlag, Semaphore* semaphore);
+    // other side; the other side's total is re-checked after the flag is set.
+    static void Sleep(SideSync& self, SideSync& other, const std::atomic<int32_t>& otherTotal, int32_t seenTotal);
+    static void Wake(SideSync& side);
     void ResetSettings();
 
     Mode m_Mode = kModeReadOnly;
@@ -147,20 +160,12 @@ private:
     int32_t m_BufferSize = 0;
     int32_t m_GrowStep = kDefaultGrowStep;
     int32_t m_SpinCount = kDefaultSpinCount;
-    Semaphore* m_WriterSemaphore = nullptr;
-    Semaphore* m_ReaderSemaphore = nullptr;
-    std::atomic<int32_t> m_WriterWaiting{0};
-    std::atomic<int32_t> m_ReaderWaiting{0};
-    double m_ReaderSleepSeconds = 0;
-    double m_WriterSleepSeconds = 0;
+    SideSync m_WriterSync;
+    SideSync m_ReaderSync;
     std::atomic<int32_t> m_PublishedReadTotal{0};
     std::atomic<int32_t> m_PublishedWriteTotal{0};
     SidePosition m_Reader;
     SidePosition m_Writer;
-    WaitNotification m_ReaderWaitNotification = nullptr;
-    void* m_ReaderWaitNotificationData = nullptr;
-    WaitNotification m_WriterWaitNotification = nullptr;
-    void* m_WriterWaitNotificationData = nullptr;
     SpinHook m_ReaderSpinHook = nullptr;
     void* m_ReaderSpinHookData = nullptr;
 };
