@@ -9,7 +9,8 @@ class ClassRegistry;
 
 namespace StandIn
 {
-#define KV_COMPONENT_STAND_IN(ClassName, BaseName)                                                                \
+// One stand-in class that carries nothing; the extra members complete its base's interface.
+#define KV_STAND_IN(ClassName, BaseName, ...)                                                                     \
     class ClassName : public BaseName                                                                             \
     {                                                                                                             \
         KV_DECLARE_OBJECT_CLASS(ClassName, BaseName)                                                              \
@@ -18,7 +19,12 @@ namespace StandIn
                                                                                                                   \
     protected:                                                                                                    \
         ~ClassName() override = default;                                                                          \
+        __VA_ARGS__                                                                                               \
     };
+#define KV_COMPONENT_STAND_IN(ClassName, BaseName) KV_STAND_IN(ClassName, BaseName)
+// Behaviours that join no update list.
+#define KV_BEHAVIOUR_STAND_IN(ClassName, BaseName)                                                                \
+    KV_STAND_IN(ClassName, BaseName, void AddToManager() override {} void RemoveFromManager() override {})
 
 KV_COMPONENT_STAND_IN(Renderer, Kolvi::Component)
 KV_COMPONENT_STAND_IN(MeshRenderer, Renderer)
@@ -29,21 +35,6 @@ KV_COMPONENT_STAND_IN(Collider, Kolvi::Component)
 KV_COMPONENT_STAND_IN(BoxCollider, Collider)
 KV_COMPONENT_STAND_IN(SphereCollider, Collider)
 KV_COMPONENT_STAND_IN(Rigidbody2D, Kolvi::Component)
-#undef KV_COMPONENT_STAND_IN
-
-// Behaviours that join no update list.
-#define KV_BEHAVIOUR_STAND_IN(ClassName, BaseName)                                                                \
-    class ClassName : public BaseName                                                                             \
-    {                                                                                                             \
-        KV_DECLARE_OBJECT_CLASS(ClassName, BaseName)                                                              \
-    public:                                                                                                       \
-        ClassName(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}                             \
-                                                                                                                  \
-    protected:                                                                                                    \
-        ~ClassName() override = default;                                                                          \
-        void AddToManager() override {}                                                                           \
-        void RemoveFromManager() override {}                                                                      \
-    };
 
 KV_BEHAVIOUR_STAND_IN(Camera, Behaviour)
 KV_BEHAVIOUR_STAND_IN(AudioBehaviour, Behaviour)
@@ -51,7 +42,9 @@ KV_BEHAVIOUR_STAND_IN(AudioListener, AudioBehaviour)
 KV_BEHAVIOUR_STAND_IN(AudioSource, AudioBehaviour)
 KV_BEHAVIOUR_STAND_IN(AudioFilter, Behaviour)
 KV_BEHAVIOUR_STAND_IN(AudioLowPassFilter, AudioFilter)
+#undef KV_COMPONENT_STAND_IN
 #undef KV_BEHAVIOUR_STAND_IN
+#undef KV_STAND_IN
 } // namespace StandIn
 
 void RegisterComponentStandIns(ClassRegistry& registry);

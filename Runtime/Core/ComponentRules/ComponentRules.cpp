@@ -296,6 +296,11 @@ GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, uint3
     return gameObject;
 }
 
+GameObject& CreateGameObject(const char* name, std::initializer_list<const char*> componentClassNames)
+{
+    return CreateGameObjectWithHideFlags(name, true, 0, componentClassNames);
+}
+
 bool CanRemoveComponent(Component& component, std::string& error)
 {
     GameObject* gameObject = component.GetGameObjectPtr();

@@ -114,22 +114,6 @@ Component* ProduceAndAttachComponent(GameObject& gameObject, int32_t classID, st
     return component;
 }
 
-GameObject& CreateGameObject(const char* name, std::initializer_list<const char*> componentClassNames)
-{
-    GameObject& gameObject = *CreateObject<GameObject>(kMemBaseObject);
-    gameObject.Reset();
-    gameObject.SetName(name);
-    gameObject.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    gameObject.Activate();
-    for (const char* className : componentClassNames)
-    {
-        std::string error;
-        if (!ProduceAndAttachComponent(gameObject, NameToClassID(className), error))
-            KV_LOG_ERROR_OBJECT(error, gameObject.GetInstanceID());
-    }
-    return gameObject;
-}
-
 void DestroyGameObjectHierarchy(GameObject& gameObject)
 {
     if (gameObject.IsActivating())

@@ -16,7 +16,8 @@
 Kolvi::Component* ProduceAndAttachComponent(Kolvi::GameObject& gameObject, int32_t classID, std::string& error);
 
 // A new game object (label 50, new run-time identifier), reset, named, woken with mode 4 and
-// activated, then given a component of each named class in order; each failure is logged.
+// activated, then given a component of each named class in order under the component rules
+// (required ones first); each refusal is logged. Defined with the rules (ComponentRules.cpp).
 Kolvi::GameObject& CreateGameObject(const char* name, std::initializer_list<const char*> componentClassNames);
 
 // Deactivates the game object (kind 2), tells its subtree it is being destroyed (the
