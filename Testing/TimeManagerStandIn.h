@@ -13,8 +13,8 @@ public:
     TimeManagerStandIn(const TimeManagerStandIn&) = delete;
     TimeManagerStandIn& operator=(const TimeManagerStandIn&) = delete;
 
-    double GetFixedTime() const override { return fixedTime; }
-    double GetFrameTime() const override { return frameTime; }
+    double GetFixedStepTime() const override { return fixedTime; }
+    double GetFrameClockTime() const override { return frameTime; }
     double GetCurTime() const override { return insideFixedStep ? fixedTime : frameTime; }
     int32_t GetFrameCount() const override { return frameCount; }
 

@@ -43,7 +43,7 @@ void BaseBehaviourManager::RunUpdateLists(Call call)
         while (UpdateListNode* node = running.First())
         {
             lists->active.PushBack(*node);
-            call(*node->GetBehaviour());
+            call(*node->GetOwner());
         }
     }
 }

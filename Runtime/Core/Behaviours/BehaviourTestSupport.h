@@ -84,8 +84,12 @@ protected:
         for (const std::string& method : methodNames)
             script.methods[method] = [this, name, method](UserBehaviour& self, ScriptingObjectPtr) {
                 m_Log.push_back(name + "." + method);
-                if (auto action = m_Actions.find(name + "." + method); action != m_Actions.end())
-                    action->second(self);
+                // A copy runs: an action may clear the table, itself included.
+                if (auto found = m_Actions.find(name + "." + method); found != m_Actions.end())
+                {
+                    const std::function<void(UserBehaviour&)> action = found->second;
+                    action(self);
+                }
             };
         return script;
     }

@@ -154,7 +154,22 @@ TEST(BehaviourManagerTest, RemovingANodeInNoListDoesNothing)
 {
     UpdateListNode node(nullptr);
     BaseBehaviourManager::RemoveBehaviour(node);
-    EXPECT_FALSE(node.IsInList());
+    EXPECT_FALSE(node.IsLinked());
+}
+
+TEST(BehaviourManagerTest, AddingANodeAgainMovesItToTheEndOfItsOrder)
+{
+    UpdateListNode first(nullptr);
+    UpdateListNode second(nullptr);
+    BehaviourManager manager;
+    manager.AddBehaviour(first, 0);
+    manager.AddBehaviour(second, 0);
+    manager.AddBehaviour(second, 0);
+    manager.AddBehaviour(first, 0);
+    // The pending list of order 0 is now head -> second -> first -> head.
+    EXPECT_EQ(second.GetNext(), &first);
+    EXPECT_EQ(first.GetNext()->GetOwner(), nullptr);
+    EXPECT_EQ(first.GetNext()->GetNext(), &second);
 }
 
 TEST(BehaviourManagerTest, FreeingAManagerDetachesTheNodesItStillHolds)
@@ -165,9 +180,9 @@ TEST(BehaviourManagerTest, FreeingAManagerDetachesTheNodesItStillHolds)
         BehaviourManager manager;
         manager.AddBehaviour(first, 3);
         manager.AddBehaviour(second, -2);
-        EXPECT_TRUE(first.IsInList());
+        EXPECT_TRUE(first.IsLinked());
     }
-    EXPECT_FALSE(first.IsInList());
-    EXPECT_FALSE(second.IsInList());
+    EXPECT_FALSE(first.IsLinked());
+    EXPECT_FALSE(second.IsLinked());
     BaseBehaviourManager::RemoveBehaviour(first);
 }

@@ -15,9 +15,9 @@ double BaseTimeForMode(uint32_t mode, const ITimeClocks& clocks)
         return clocks.GetCurTime();
     double base = std::numeric_limits<double>::max();
     if (mode & kCallInFixedStep)
-        base = clocks.GetFixedTime();
+        base = clocks.GetFixedStepTime();
     if (mode & kCallInFrame)
-        base = std::min(base, clocks.GetFrameTime());
+        base = std::min(base, clocks.GetFrameClockTime());
     return base;
 }
 

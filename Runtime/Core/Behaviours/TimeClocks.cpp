@@ -5,8 +5,8 @@ namespace
 class StoppedClocks : public ITimeClocks
 {
 public:
-    double GetFixedTime() const override { return 0.0; }
-    double GetFrameTime() const override { return 0.0; }
+    double GetFixedStepTime() const override { return 0.0; }
+    double GetFrameClockTime() const override { return 0.0; }
     double GetCurTime() const override { return 0.0; }
     int32_t GetFrameCount() const override { return 0; }
 };
