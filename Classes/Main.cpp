@@ -3,6 +3,8 @@
 // application shell grows around it.
 #include <cstdlib>
 
+#include "Runtime/Core/Application/CommandLine.h"
+#include "Runtime/Core/BatchDelete/BatchDeleteObjects.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
@@ -38,11 +40,14 @@ bool RunKernelDemonstration()
 }
 } // namespace
 
-int main(int, char**)
+int main(int argumentCount, char** arguments)
 {
     RuntimeInitialize();
+    ParseCommandLine(argumentCount, arguments);
+    StartBatchDeleteObjects();
     KV_LOG_INFO("kolvi-player: runtime kernel started");
     const bool ok = RunKernelDemonstration();
+    StopBatchDeleteObjects();
     KV_LOG_INFO(ok ? "kolvi-player: shut down cleanly" : "kolvi-player: objects outlived their destruction");
     RuntimeCleanup();
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Runtime/Core/ComponentRules/ComponentRuleTables.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -38,6 +39,8 @@ ObjectModelEnvironment::ObjectModelEnvironment(ExtraRegistration registerExtraCl
 
 ObjectModelEnvironment::~ObjectModelEnvironment()
 {
+    // The rule tables follow the classes this environment registered.
+    ResetComponentRuleTables();
     GetClassRegistry()->CleanupClasses();
     CleanupClassSystem();
     SetSceneRootsHooks(SceneRootsHooks());

@@ -6,7 +6,14 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "Runtime/Core/Application/UUID.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PathUtilities.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Files/FileEntry.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/LocalFileSystem.h"
 
 namespace
 {
@@ -91,4 +98,56 @@ bool IsExcludedFromBackup(const char* path)
 {
     unsigned char value = 0;
     return getxattr(path, kBackupExclusionAttribute, &value, 1) == 1 && value == 1;
+}
+
+std::string GetApplicationContentsPath()
+{
+    return GetFileSystem().GetLocalHandler()->GetApplicationContentsPath();
+}
+
+bool CreateDirectoryRecursive(const std::string& path)
+{
+    FileEntry entry(path);
+    if (path.empty() || entry.IsExistingDirectory())
+        return true;
+    // A relative single-component path has no parent to create first; it is made where it
+    // is, so that a relative path of several components never walks the same step again.
+    const std::string parent = ParentPath(path);
+    if (!parent.empty() && !FileEntry(parent).IsExistingDirectory() && !CreateDirectoryRecursive(parent))
+        return false;
+    return !entry.Exists() && entry.CreateAsDirectory();
+}
+
+bool CreateDirectoryChecked(const std::string& path, bool withParents)
+{
+    FileEntry entry(path);
+    if (entry.Exists())
+        return entry.IsDirectory();
+    return withParents ? CreateDirectoryRecursive(path) : entry.CreateAsDirectory();
+}
+
+bool CreateFileChecked(const std::string& path)
+{
+    FileEntry entry(path);
+    if (entry.Exists())
+        return !entry.IsDirectory();
+    return entry.CreateAsFile();
+}
+
+std::string CreateUniqueTemporaryFolder(const std::string& base, int32_t attempts)
+{
+    for (int32_t attempt = 0; attempt < attempts; ++attempt)
+    {
+        const std::string path = base + CreateUUIDText();
+        FileEntry entry(path);
+        if (entry.Exists())
+        {
+            KV_LOG_WARNING(FormatString("Temporary cache directory '%s' exists", path.c_str()));
+            continue;
+        }
+        if (entry.CreateAsDirectory())
+            return path;
+        KV_LOG_WARNING(FormatString("Failed to create temporary cache directory '%s'", path.c_str()));
+    }
+    return std::string();
 }

@@ -1,6 +1,8 @@
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 
+#include "Runtime/Core/BatchDelete/BatchDeleteObjects.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
@@ -12,24 +14,55 @@ namespace
 {
 const char* const kActivatingDestroyMessage = "Cannot destroy GameObject while it is being activated or deactivated.";
 
-// Parents before children; a game object in its activation walk is reported and its subtree
-// left out.
-void MarkSubtreeForDestruction(GameObject& gameObject)
+GameObjectDestroyHook g_DestroyNotificationHook = nullptr;
+
+// Parents before children: tells each game object it is being destroyed and counts it with its
+// components. A game object in its activation walk is reported and its subtree left out.
+int32_t MarkSubtreeForDestruction(GameObject& gameObject)
 {
     if (gameObject.IsActivating())
     {
         KV_LOG_ERROR_OBJECT(kActivatingDestroyMessage, gameObject.GetInstanceID());
-        return;
+        return 0;
     }
+    if (g_DestroyNotificationHook)
+        g_DestroyNotificationHook(gameObject);
     gameObject.WillDestroyGameObject();
+    int32_t count = gameObject.GetComponentCount() + 1;
     if (Transform* transform = gameObject.QueryTransform())
         for (int32_t i = 0; i < transform->GetChildCount(); ++i)
             if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
-                MarkSubtreeForDestruction(*child);
+                count += MarkSubtreeForDestruction(*child);
+    return count;
 }
 
+// Gathers the objects of a subtree into delete batches of at most 256, handing each full one over.
+class DeleteBatchCollector
+{
+public:
+    explicit DeleteBatchCollector(int32_t count) : m_Remaining(count) { m_Batch = BeginDeleteBatch(m_Remaining); }
+    ~DeleteBatchCollector() { EndDeleteBatch(m_Batch); }
+
+    void Add(Object& object)
+    {
+        if (object.IsPersistent())
+            ForgetPersistentObject(object.GetInstanceID(), kDestroyObjectFromFile);
+        if (m_Batch.length == m_Batch.capacity)
+        {
+            EndDeleteBatch(m_Batch);
+            m_Batch = BeginDeleteBatch(m_Remaining);
+        }
+        m_Batch.objects[m_Batch.length++] = &object;
+        --m_Remaining;
+    }
+
+private:
+    DeleteBatch m_Batch;
+    int32_t m_Remaining;
+};
+
 // Children before their parent: each component, then the game object.
-void DestroySubtree(GameObject& gameObject)
+void CollectSubtree(GameObject& gameObject, DeleteBatchCollector& collector)
 {
     if (gameObject.IsActivating())
     {
@@ -44,15 +77,15 @@ void DestroySubtree(GameObject& gameObject)
             Transform& child = transform->GetChild(transform->GetChildCount() - 1);
             child.DetachFromParentForDestroy(false);
             if (GameObject* childObject = child.GetGameObjectPtr())
-                DestroySubtree(*childObject);
+                CollectSubtree(*childObject, collector);
         }
     while (gameObject.GetComponentCount() > 0)
     {
         Component* component = &gameObject.GetComponentAtIndex(gameObject.GetComponentCount() - 1);
         gameObject.RemoveComponentAtIndex(gameObject.GetComponentCount() - 1);
-        Object::DestroySingle(component);
+        collector.Add(*component);
     }
-    Object::DestroySingle(&gameObject);
+    collector.Add(gameObject);
 }
 } // namespace
 
@@ -81,22 +114,6 @@ Component* ProduceAndAttachComponent(GameObject& gameObject, int32_t classID, st
     return component;
 }
 
-GameObject& CreateGameObject(const char* name, std::initializer_list<const char*> componentClassNames)
-{
-    GameObject& gameObject = *CreateObject<GameObject>(kMemBaseObject);
-    gameObject.Reset();
-    gameObject.SetName(name);
-    gameObject.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    gameObject.Activate();
-    for (const char* className : componentClassNames)
-    {
-        std::string error;
-        if (!ProduceAndAttachComponent(gameObject, NameToClassID(className), error))
-            KV_LOG_ERROR_OBJECT(error, gameObject.GetInstanceID());
-    }
-    return gameObject;
-}
-
 void DestroyGameObjectHierarchy(GameObject& gameObject)
 {
     if (gameObject.IsActivating())
@@ -105,8 +122,16 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
         return;
     }
     gameObject.Deactivate(kWillDestroyGameObjectDeactivate);
-    MarkSubtreeForDestruction(gameObject);
+    const int32_t count = MarkSubtreeForDestruction(gameObject);
     if (Transform* transform = gameObject.QueryTransform())
         transform->DetachFromParentForDestroy(true);
-    DestroySubtree(gameObject);
+    if (count == 0)
+        return;
+    DeleteBatchCollector collector(count);
+    CollectSubtree(gameObject, collector);
+}
+
+void SetDestroyNotificationHook(GameObjectDestroyHook hook)
+{
+    g_DestroyNotificationHook = hook;
 }

@@ -16,10 +16,17 @@
 Kolvi::Component* ProduceAndAttachComponent(Kolvi::GameObject& gameObject, int32_t classID, std::string& error);
 
 // A new game object (label 50, new run-time identifier), reset, named, woken with mode 4 and
-// activated, then given a component of each named class in order; each failure is logged.
+// activated, then given a component of each named class in order under the component rules
+// (required ones first); each refusal is logged. Defined with the rules (ComponentRules.cpp).
 Kolvi::GameObject& CreateGameObject(const char* name, std::initializer_list<const char*> componentClassNames);
 
-// Deactivates the game object (kind 2), tells its subtree it is being destroyed, detaches it
-// from its parent and destroys every component and game object of the subtree, children first.
-// A game object in its activation walk is refused with an error.
+// Deactivates the game object (kind 2), tells its subtree it is being destroyed (the
+// destroy-notification hook first), detaches it from its parent and destroys every component
+// and game object of the subtree, children first, through delete batches of at most 256
+// (persistent objects are forgotten by their files first). A game object in its activation
+// walk is refused with an error.
 void DestroyGameObjectHierarchy(Kolvi::GameObject& gameObject);
+
+// Told about each game object of a subtree whose destruction begins; none by default.
+using GameObjectDestroyHook = void (*)(Kolvi::GameObject& gameObject);
+void SetDestroyNotificationHook(GameObjectDestroyHook hook);

@@ -26,8 +26,28 @@ public:
         head.m_Next = this;
     }
 
-    // Links this node right before the head (the list's back).
-    void InsertBefore(ListNode& head) { InsertAfter(*head.m_Prev); }
+    // Links this node right before the head (the list's back). Unlinked first, so a node that
+    // already is the last one is not linked after itself.
+    void InsertBefore(ListNode& head)
+    {
+        Unlink();
+        InsertAfter(*head.m_Prev);
+    }
+
+    // Moves every node of the list headed by otherHead, in order, to the back of the list this
+    // node heads; otherHead is left empty.
+    void SpliceBefore(ListNode& otherHead)
+    {
+        if (!otherHead.IsLinked())
+            return;
+        ListNode* first = otherHead.m_Next;
+        ListNode* last = otherHead.m_Prev;
+        first->m_Prev = m_Prev;
+        m_Prev->m_Next = first;
+        last->m_Next = this;
+        m_Prev = last;
+        otherHead.m_Next = otherHead.m_Prev = &otherHead;
+    }
 
     void Unlink()
     {

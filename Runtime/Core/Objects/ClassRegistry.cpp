@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Core/Behaviours/BehaviourClasses.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameObjects/ObjectModelClasses.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
@@ -202,6 +203,7 @@ void RegisterCoreClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<Object>(registry);
     RegisterObjectModelClasses(registry);
     RegisterGameManagerClasses(registry);
+    RegisterBehaviourClasses(registry);
 }
 
 namespace

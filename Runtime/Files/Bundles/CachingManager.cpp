@@ -2,7 +2,6 @@
 
 #include <cinttypes>
 #include <ctime>
-#include <random>
 
 #include "Runtime/Core/Utilities/DataFolders.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -255,7 +254,7 @@ uint64_t Cache::GetSpaceFree()
     const uint64_t left = GetSpaceLeftUnderLimit();
     const std::string root = GetCachingPath(std::string(), false);
     uint64_t disk = 0;
-    if (!root.empty() && CreateDirectoryWithParents(root) && GetFileSystem().GetAvailableDiskSpace(root.c_str(), disk))
+    if (!root.empty() && CreateDirectoryRecursive(root) && GetFileSystem().GetAvailableDiskSpace(root.c_str(), disk))
         return std::min(disk, left);
     return left;
 }
@@ -354,7 +353,7 @@ std::string GetCachingPath(const std::string& subPath, bool create)
     {
         static Mutex creation;
         MutexLock hold(creation);
-        if (!CreateDirectoryWithParents(path))
+        if (!CreateDirectoryRecursive(path))
             return std::string();
     }
     return path;
@@ -482,39 +481,3 @@ uint64_t GetFolderSize(const std::string& path)
     return size;
 }
 
-bool CreateDirectoryWithParents(const std::string& path)
-{
-    if (path.empty())
-        return false;
-    if (DirectoryExists(path.c_str()))
-        return true;
-    const std::string parent = ParentPath(path);
-    if (!parent.empty() && parent != path && !CreateDirectoryWithParents(parent))
-        return false;
-    CreateDirectory(path.c_str());
-    return DirectoryExists(path.c_str());
-}
-
-std::string CreateUniqueTemporaryFolder(const std::string& basePath, int attempts)
-{
-    std::random_device source;
-    for (int attempt = 0; attempt < attempts; ++attempt)
-    {
-        uint8_t uuid[16];
-        for (uint8_t& byte : uuid)
-            byte = uint8_t(source());
-        // A version 4 (random) UUID of the variant in use everywhere.
-        uuid[6] = uint8_t((uuid[6] & 0x0F) | 0x40);
-        uuid[8] = uint8_t((uuid[8] & 0x3F) | 0x80);
-        const std::string path = basePath + BytesToHexString(uuid, sizeof(uuid));
-        if (FileEntry(path).Exists())
-        {
-            KV_LOG_WARNING(FormatString("Temporary cache directory '%s' exists", path.c_str()));
-            continue;
-        }
-        if (CreateDirectory(path.c_str()))
-            return path;
-        KV_LOG_WARNING(FormatString("Failed to create temporary cache directory '%s'", path.c_str()));
-    }
-    return std::string();
-}

@@ -155,7 +155,3 @@ bool MoveCacheFolder(const std::string& source, const std::string& destination);
 // The bytes of every file below a folder; 0 for anything but a folder.
 uint64_t GetFolderSize(const std::string& path);
 
-bool CreateDirectoryWithParents(const std::string& path);
-// basePath + 32 hexadecimal digits of a new random UUID, tried up to attempts times; empty
-// when none could be created.
-std::string CreateUniqueTemporaryFolder(const std::string& basePath, int attempts);

@@ -1,0 +1,109 @@
+#include "Runtime/Core/Behaviours/BehaviourManager.h"
+
+#include "Runtime/Core/Behaviours/Behaviour.h"
+
+namespace
+{
+BehaviourManager* g_BehaviourManager = nullptr;
+FixedBehaviourManager* g_FixedBehaviourManager = nullptr;
+LateBehaviourManager* g_LateBehaviourManager = nullptr;
+UpdateManager* g_UpdateManager = nullptr;
+} // namespace
+
+BaseBehaviourManager::BaseBehaviourManager() : m_Lists(stl_allocator<std::pair<const int32_t, Lists*>>(kMemManager))
+{
+}
+
+BaseBehaviourManager::~BaseBehaviourManager()
+{
+    for (auto& [order, lists] : m_Lists)
+        KV_DELETE(lists, kMemManager);
+}
+
+void BaseBehaviourManager::AddBehaviour(UpdateListNode& node, int32_t executionOrder)
+{
+    auto found = m_Lists.find(executionOrder);
+    if (found == m_Lists.end())
+        found = m_Lists.emplace(executionOrder, KV_NEW(Lists, kMemManager)).first;
+    found->second->pending.PushBack(node);
+}
+
+template <class Call>
+void BaseBehaviourManager::RunUpdateLists(Call call)
+{
+    for (auto& [order, lists] : m_Lists)
+        lists->active.SpliceBack(lists->pending);
+
+    // Each behaviour moves back to the active list before it is called, so whatever it unlinks
+    // (itself included) is simply gone from this run, and whatever it adds waits as pending.
+    UpdateList running;
+    for (auto& [order, lists] : m_Lists)
+    {
+        running.SpliceBack(lists->active);
+        while (UpdateListNode* node = running.First())
+        {
+            lists->active.PushBack(*node);
+            call(*node->GetOwner());
+        }
+    }
+}
+
+void BehaviourManager::Update()
+{
+    RunUpdateLists([](Behaviour& behaviour) { behaviour.Update(); });
+}
+
+void FixedBehaviourManager::Update()
+{
+    RunUpdateLists([](Behaviour& behaviour) { behaviour.FixedUpdate(); });
+}
+
+void LateBehaviourManager::Update()
+{
+    RunUpdateLists([](Behaviour& behaviour) { behaviour.LateUpdate(); });
+}
+
+void UpdateManager::Update()
+{
+    RunUpdateLists([](Behaviour& behaviour) { behaviour.Update(); });
+}
+
+void CreateBehaviourManagers()
+{
+    g_BehaviourManager = KV_NEW(BehaviourManager, kMemManager);
+    g_FixedBehaviourManager = KV_NEW(FixedBehaviourManager, kMemManager);
+    g_LateBehaviourManager = KV_NEW(LateBehaviourManager, kMemManager);
+    g_UpdateManager = KV_NEW(UpdateManager, kMemManager);
+}
+
+void DestroyBehaviourManagers()
+{
+    KV_DELETE(g_BehaviourManager, kMemManager);
+    KV_DELETE(g_FixedBehaviourManager, kMemManager);
+    KV_DELETE(g_LateBehaviourManager, kMemManager);
+    KV_DELETE(g_UpdateManager, kMemManager);
+    g_BehaviourManager = nullptr;
+    g_FixedBehaviourManager = nullptr;
+    g_LateBehaviourManager = nullptr;
+    g_UpdateManager = nullptr;
+}
+
+BehaviourManager& GetBehaviourManager()
+{
+    return *g_BehaviourManager;
+}
+
+FixedBehaviourManager& GetFixedBehaviourManager()
+{
+    return *g_FixedBehaviourManager;
+}
+
+LateBehaviourManager& GetLateBehaviourManager()
+{
+    return *g_LateBehaviourManager;
+}
+
+UpdateManager& GetUpdateManager()
+{
+    return *g_UpdateManager;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The update managers: each keeps, per execution order, the behaviours that get one kind of
+// update call, and runs them once when the player loop asks. Lower orders run first; within an
+// order behaviours run in the order they joined. The managers are plain objects (no engine
+// objects, nothing serialized), made and freed by Behaviour's class callbacks.
+#include <cstdint>
+#include <map>
+
+#include "Runtime/Core/Behaviours/UpdateList.h"
+#include "Runtime/Core/Memory/STLAllocator.h"
+
+class BaseBehaviourManager
+{
+public:
+    BaseBehaviourManager();
+    virtual ~BaseBehaviourManager();
+    BaseBehaviourManager(const BaseBehaviourManager&) = delete;
+    BaseBehaviourManager& operator=(const BaseBehaviourManager&) = delete;
+
+    // Links the node last among the behaviours of that order added since the last run (it is
+    // unlinked from any list first). Such a behaviour is first called by the next run.
+    void AddBehaviour(UpdateListNode& node, int32_t executionOrder);
+    // Unlinks the node from whichever list holds it (active, pending or the running one);
+    // nothing when it is in none. Needs no manager, so a behaviour destroyed after the managers
+    // were freed at shutdown leaves safely.
+    static void RemoveBehaviour(UpdateListNode& node) { node.Unlink(); }
+
+    // One run: every order's newly added behaviours join its list, then each order, lowest
+    // first, calls each of its behaviours once.
+    virtual void Update() = 0;
+
+protected:
+    template <class Call>
+    void RunUpdateLists(Call call);
+
+private:
+    struct Lists
+    {
+        UpdateList active;
+        UpdateList pending;
+    };
+    using ListsByOrder = std::map<int32_t, Lists*, std::less<int32_t>, stl_allocator<std::pair<const int32_t, Lists*>>>;
+
+    ListsByOrder m_Lists;
+};
+
+class BehaviourManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;
+};
+
+class FixedBehaviourManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;
+};
+
+class LateBehaviourManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;
+};
+
+// Run late in the frame, after the queued script messages; for components that need it.
+class UpdateManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;
+};
+
+// Made in this order by Behaviour's class initialiser, freed in the same order by its clean-up.
+void CreateBehaviourManagers();
+void DestroyBehaviourManagers();
+
+// Valid between CreateBehaviourManagers and DestroyBehaviourManagers.
+BehaviourManager& GetBehaviourManager();
+FixedBehaviourManager& GetFixedBehaviourManager();
+LateBehaviourManager& GetLateBehaviourManager();
+UpdateManager& GetUpdateManager();

@@ -1,0 +1,188 @@
+#include "Runtime/Core/Behaviours/BehaviourTestSupport.h"
+
+TEST_F(BehaviourTest, ANewBehaviourIsEnabledAndJoinsWhenWokenOnAnActiveGameObject)
+{
+    CountingBehaviour& behaviour = AddCounting(MakeGameObject("A"));
+    EXPECT_TRUE(behaviour.GetEnabled());
+    EXPECT_TRUE(behaviour.IsAddedToManager());
+    EXPECT_EQ(behaviour.adds, 1);
+    EXPECT_EQ(behaviour.removes, 0);
+}
+
+TEST_F(BehaviourTest, SettingTheCurrentValueNeitherJoinsNorLeaves)
+{
+    CountingBehaviour& behaviour = AddCounting(MakeGameObject("A"));
+    behaviour.SetEnabled(true);
+    EXPECT_EQ(behaviour.adds, 1);
+    behaviour.SetEnabled(false);
+    behaviour.SetEnabled(false);
+    EXPECT_EQ(behaviour.removes, 1);
+    EXPECT_FALSE(behaviour.IsAddedToManager());
+    behaviour.SetEnabled(true);
+    EXPECT_EQ(behaviour.adds, 2);
+}
+
+TEST_F(BehaviourTest, EnablingOnAnInactiveGameObjectJoinsOnlyWhenItBecomesActive)
+{
+    GameObject& gameObject = MakeGameObject("A");
+    CountingBehaviour& behaviour = AddCounting(gameObject);
+    gameObject.Deactivate(kNormalDeactivate);
+    EXPECT_FALSE(behaviour.IsAddedToManager());
+    behaviour.SetEnabled(false);
+    behaviour.SetEnabled(true);
+    EXPECT_TRUE(behaviour.GetEnabled());
+    EXPECT_FALSE(behaviour.IsAddedToManager());
+    EXPECT_EQ(behaviour.adds, 1);
+    EXPECT_EQ(behaviour.removes, 1);
+    gameObject.Activate();
+    EXPECT_TRUE(behaviour.IsAddedToManager());
+    EXPECT_EQ(behaviour.adds, 2);
+}
+
+TEST_F(BehaviourTest, ADisabledBehaviourStaysOutWhenItsGameObjectIsActivated)
+{
+    GameObject& gameObject = MakeGameObject("A");
+    CountingBehaviour& behaviour = AddCounting(gameObject);
+    behaviour.SetEnabled(false);
+    gameObject.Deactivate(kNormalDeactivate);
+    gameObject.Activate();
+    EXPECT_FALSE(behaviour.IsAddedToManager());
+    EXPECT_EQ(behaviour.adds, 1);
+    EXPECT_EQ(behaviour.removes, 1);
+}
+
+TEST_F(BehaviourTest, LowerExecutionOrdersRunFirstAndEqualOrdersInTheOrderAdded)
+{
+    AddScript("Five", 5);
+    AddScript("MinusOne", -1);
+    AddScript("OtherFive", 5);
+    AddScript("Zero", 0);
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"MinusOne.Update", "Zero.Update", "Five.Update", "OtherFive.Update"}));
+}
+
+TEST_F(BehaviourTest, EachManagerCallsItsOwnOperationOnlyOnBehavioursWithTheMethod)
+{
+    AddScript("All", 0, {"Update", "FixedUpdate", "LateUpdate"});
+    AddScript("LateOnly", 0, {"LateUpdate"});
+    GetFixedBehaviourManager().Update();
+    GetBehaviourManager().Update();
+    GetLateBehaviourManager().Update();
+    GetUpdateManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"All.FixedUpdate", "All.Update", "All.LateUpdate", "LateOnly.LateUpdate"}));
+}
+
+TEST_F(BehaviourTest, DisablingALaterBehaviourFromAnEarlierOneSkipsIt)
+{
+    AddScript("First", 0);
+    AddScript("Second", 0);
+    AddScript("Third", 0);
+    m_Actions["First.Update"] = [this](UserBehaviour&) { m_Behaviours["Second"]->SetEnabled(false); };
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"First.Update", "Third.Update"}));
+}
+
+TEST_F(BehaviourTest, DisablingAndReEnablingALaterBehaviourMovesItToTheNextRunAtTheEndOfItsOrder)
+{
+    AddScript("First", 0);
+    AddScript("Second", 0);
+    AddScript("Third", 0);
+    AddScript("Later", 1);
+    m_Actions["First.Update"] = [this](UserBehaviour&) {
+        m_Behaviours["Second"]->SetEnabled(false);
+        m_Behaviours["Second"]->SetEnabled(true);
+    };
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"First.Update", "Third.Update", "Later.Update"}));
+    m_Actions.clear();
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"First.Update", "Third.Update", "Second.Update", "Later.Update"}));
+}
+
+TEST_F(BehaviourTest, ABehaviourAddedDuringARunWaitsForTheNextRunWhateverItsOrder)
+{
+    AddScript("First", 0);
+    ScriptClass& early = MakeScript("Early", -5);
+    m_Actions["First.Update"] = [this, &early](UserBehaviour&) {
+        m_Actions.clear();
+        StandIn::AddScriptBehaviour(MakeGameObject("Early"), early);
+    };
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"First.Update"}));
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Early.Update", "First.Update"}));
+}
+
+TEST_F(BehaviourTest, ABehaviourMayDisableItselfWhileItIsCalled)
+{
+    AddScript("Self", 0);
+    AddScript("Next", 0);
+    m_Actions["Self.Update"] = [](UserBehaviour& self) { self.SetEnabled(false); };
+    GetBehaviourManager().Update();
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Self.Update", "Next.Update", "Next.Update"}));
+}
+
+TEST_F(BehaviourTest, ABehaviourDestroyedDuringARunIsNotCalledAndTheRunGoesOn)
+{
+    AddScript("First", 0);
+    UserBehaviour& doomed = AddScript("Doomed", 0);
+    AddScript("Third", 0);
+    m_Actions["First.Update"] = [&doomed](UserBehaviour&) {
+        Kolvi::GameObject& owner = doomed.GetGameObject();
+        owner.RemoveComponentAtIndex(owner.GetComponentIndex(&doomed));
+        Object::DestroySingle(&doomed);
+    };
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"First.Update", "Third.Update"}));
+}
+
+TEST_F(BehaviourTest, DeactivatingTheGameObjectLeavesTheListsAndActivatingRejoinsAtTheEnd)
+{
+    AddScript("First", 0);
+    AddScript("Second", 0);
+    GameObject& first = m_Behaviours["First"]->GetGameObject();
+    first.Deactivate(kNormalDeactivate);
+    EXPECT_FALSE(m_Behaviours["First"]->IsAddedToManager());
+    GetBehaviourManager().Update();
+    first.Activate();
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Second.Update", "Second.Update", "First.Update"}));
+}
+
+TEST(BehaviourManagerTest, RemovingANodeInNoListDoesNothing)
+{
+    UpdateListNode node(nullptr);
+    BaseBehaviourManager::RemoveBehaviour(node);
+    EXPECT_FALSE(node.IsLinked());
+}
+
+TEST(BehaviourManagerTest, AddingANodeAgainMovesItToTheEndOfItsOrder)
+{
+    UpdateListNode first(nullptr);
+    UpdateListNode second(nullptr);
+    BehaviourManager manager;
+    manager.AddBehaviour(first, 0);
+    manager.AddBehaviour(second, 0);
+    manager.AddBehaviour(second, 0);
+    manager.AddBehaviour(first, 0);
+    // The pending list of order 0 is now head -> second -> first -> head.
+    EXPECT_EQ(second.GetNext(), &first);
+    EXPECT_EQ(first.GetNext()->GetOwner(), nullptr);
+    EXPECT_EQ(first.GetNext()->GetNext(), &second);
+}
+
+TEST(BehaviourManagerTest, FreeingAManagerDetachesTheNodesItStillHolds)
+{
+    UpdateListNode first(nullptr);
+    UpdateListNode second(nullptr);
+    {
+        BehaviourManager manager;
+        manager.AddBehaviour(first, 3);
+        manager.AddBehaviour(second, -2);
+        EXPECT_TRUE(first.IsLinked());
+    }
+    EXPECT_FALSE(first.IsLinked());
+    EXPECT_FALSE(second.IsLinked());
+    BaseBehaviourManager::RemoveBehaviour(first);
+}

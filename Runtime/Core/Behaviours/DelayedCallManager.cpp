@@ -1,0 +1,182 @@
+#include "Runtime/Core/Behaviours/DelayedCallManager.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "Runtime/Core/Behaviours/TimeClocks.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
+
+namespace
+{
+double BaseTimeForMode(uint32_t mode, const ITimeClocks& clocks)
+{
+    if (!(mode & (kCallInFixedStep | kCallInFrame)))
+        return clocks.GetCurTime();
+    double base = std::numeric_limits<double>::max();
+    if (mode & kCallInFixedStep)
+        base = clocks.GetFixedStepTime();
+    if (mode & kCallInFrame)
+        base = std::min(base, clocks.GetFrameClockTime());
+    return base;
+}
+
+int32_t NotBeforeFrame(uint32_t mode, const ITimeClocks& clocks)
+{
+    return (mode & kCallNotBeforeNextFrame) ? clocks.GetFrameCount() + 1 : -1;
+}
+
+// Live objects only: a call never makes its object load.
+Object* FindLiveObject(int32_t instanceID)
+{
+    return InstanceIDToObject(instanceID, kInstanceIDLookupLocked);
+}
+} // namespace
+
+DelayedCallManager::DelayedCallManager(MemoryLabel label, ObjectCreationMode mode)
+    : Super(label, mode), m_Calls(stl_allocator<std::pair<const double, DelayedCall>>(kMemManager)),
+      m_Next(m_Calls.end())
+{
+}
+
+void DelayedCallManager::CallDelayed(DelayedCallback callback, int32_t instanceID, void* userData,
+                                     DelayedCallCleanup cleanup, uint32_t mode, float delay, float repeatRate)
+{
+    const ITimeClocks& clocks = GetTimeClocks();
+    DelayedCall call;
+    call.dueTime = BaseTimeForMode(mode, clocks) + double(delay);
+    call.notBeforeFrame = NotBeforeFrame(mode, clocks);
+    call.repeatInterval = repeatRate;
+    call.repeats = repeatRate != 0.0f;
+    call.userData = userData;
+    call.callback = callback;
+    call.cleanup = cleanup;
+    call.instanceID = instanceID;
+    call.mode = mode;
+    call.queuedInRun = m_RunCounter;
+    Insert(call);
+}
+
+void DelayedCallManager::Erase(Container::iterator position)
+{
+    if (position == m_Next)
+        ++m_Next;
+    m_Calls.erase(position);
+}
+
+void DelayedCallManager::Update(uint32_t mask)
+{
+    const ITimeClocks& clocks = GetTimeClocks();
+    const double now = clocks.GetCurTime();
+    const int32_t frame = clocks.GetFrameCount();
+    ++m_RunCounter;
+
+    m_Next = m_Calls.begin();
+    while (m_Next != m_Calls.end() && m_Next->first <= now)
+    {
+        const Container::iterator current = m_Next++;
+        const DelayedCall& queued = current->second;
+        if (!(queued.mode & mask) || queued.queuedInRun == m_RunCounter || queued.notBeforeFrame > frame)
+            continue;
+
+        // The callback may cancel or queue calls, so it works on a copy of a record already moved
+        // or removed.
+        DelayedCall call = queued;
+        Object* object = FindLiveObject(call.instanceID);
+        if (!object)
+        {
+            Erase(current);
+            if (call.cleanup)
+                call.cleanup(call.userData);
+        }
+        else if (call.repeats)
+        {
+            DelayedCall repeated = call;
+            repeated.dueTime += double(repeated.repeatInterval);
+            if (repeated.mode & kCallNotBeforeNextFrame)
+                repeated.notBeforeFrame = frame + 1;
+            Insert(repeated);
+            Erase(current);
+            call.callback(object, call.userData);
+        }
+        else
+        {
+            Erase(current);
+            call.callback(object, call.userData);
+            if (call.cleanup)
+                call.cleanup(call.userData);
+        }
+    }
+    m_Next = m_Calls.end();
+}
+
+template <class Predicate>
+void DelayedCallManager::CancelWhere(int32_t instanceID, Predicate shouldCancel)
+{
+    // All matching records leave first, then their clean-ups run: a clean-up may cancel calls
+    // itself without disturbing this walk.
+    dynamic_array<DelayedCall> cancelled(kMemTempAlloc);
+    for (Container::iterator position = m_Calls.begin(); position != m_Calls.end();)
+    {
+        const Container::iterator current = position++;
+        if (current->second.instanceID != instanceID || !shouldCancel(current->second))
+            continue;
+        cancelled.push_back(current->second);
+        Erase(current);
+    }
+    for (const DelayedCall& call : cancelled)
+        if (call.cleanup)
+            call.cleanup(call.userData);
+}
+
+void DelayedCallManager::CancelCallDelayed(int32_t instanceID, DelayedCallback callback, DelayedCallMatch match,
+                                           void* matchData)
+{
+    CancelWhere(instanceID, [&](const DelayedCall& call) {
+        return call.callback == callback && (!match || match(call.userData, matchData) != 0);
+    });
+}
+
+void DelayedCallManager::CancelCallsOfEither(int32_t instanceID, DelayedCallback callbackA, DelayedCallback callbackB)
+{
+    CancelWhere(instanceID,
+                [&](const DelayedCall& call) { return call.callback == callbackA || call.callback == callbackB; });
+}
+
+bool DelayedCallManager::IsCallQueued(int32_t instanceID, DelayedCallback callback, DelayedCallMatch match,
+                                      void* matchData) const
+{
+    for (const auto& [dueTime, call] : m_Calls)
+        if (call.instanceID == instanceID && call.callback == callback &&
+            (!match || (match(call.userData, matchData) & 1) != 0))
+            return true;
+    return false;
+}
+
+void DelayedCallManager::ClearQueue()
+{
+    // The records leave the queue first: what the callbacks queue or cancel meanwhile does not
+    // touch the records being cleared, and each clean-up runs exactly once.
+    Container clearing(std::move(m_Calls));
+    m_Calls.clear();
+    m_Next = m_Calls.end();
+    for (const auto& [dueTime, call] : clearing)
+    {
+        if (call.mode & kCallOnClear)
+            if (Object* object = FindLiveObject(call.instanceID))
+                call.callback(object, call.userData);
+        if (call.cleanup)
+            call.cleanup(call.userData);
+    }
+}
+
+void DelayedCallManager::Cleanup()
+{
+    ClearQueue();
+    Super::Cleanup();
+}
+
+DelayedCallManager& GetDelayedCallManager()
+{
+    return *static_cast<DelayedCallManager*>(GetManagerAt(kDelayedCallManagerSlot));
+}

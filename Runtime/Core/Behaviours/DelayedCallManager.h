@@ -1,0 +1,97 @@
+#pragma once
+// DelayedCallManager (class 98, manager slot 8): calls that run later for an engine object,
+// after a delay, not before a given frame, once or repeatedly, and only at the points of the
+// frame their mode names. A call belongs to an object by instance identifier; when the object
+// is gone as the call comes due the call is dropped and only its clean-up runs. Main thread only.
+#include <cstdint>
+#include <map>
+
+#include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/Memory/STLAllocator.h"
+
+// Mode bits: where a call runs and which clock its due time counts on.
+enum DelayedCallMode : uint32_t
+{
+    // The fixed-step runs; due time on the fixed-step clock.
+    kCallInFixedStep = 1,
+    // The per-frame runs (after Update and after LateUpdate); due time on the frame clock.
+    kCallInFrame = 2,
+    kCallAtFrameStart = 4,
+    // Not before the frame after the one it was queued (or last repeated) in.
+    kCallNotBeforeNextFrame = 8,
+    kCallAtEndOfFrame = 32,
+    // Clearing the queue still makes the call when its object exists.
+    kCallOnClear = 64,
+};
+
+using DelayedCallback = void (*)(Object* object, void* userData);
+using DelayedCallCleanup = void (*)(void* userData);
+// Called with (the record's user data, the caller's match data).
+using DelayedCallMatch = int32_t (*)(void* userData, void* matchData);
+
+struct DelayedCall
+{
+    double dueTime;
+    // The earliest frame count at which it may run; -1: any.
+    int32_t notBeforeFrame;
+    float repeatInterval;
+    bool repeats;
+    void* userData;
+    DelayedCallback callback;
+    DelayedCallCleanup cleanup;
+    int32_t instanceID;
+    uint32_t mode;
+    // The manager's run counter when it was queued: a run never makes calls queued during it.
+    int32_t queuedInRun;
+};
+
+class DelayedCallManager : public GlobalGameManager
+{
+    KV_DECLARE_OBJECT_CLASS(DelayedCallManager, GlobalGameManager)
+    KV_DECLARE_OBJECT_TRANSFER
+public:
+    DelayedCallManager(MemoryLabel label, ObjectCreationMode mode);
+
+    // Due at the base time of the mode's clock plus the delay (a negative delay: at the next run
+    // whose mask matches); a non-zero rate repeats it, moving the due time by the rate each run.
+    void CallDelayed(DelayedCallback callback, int32_t instanceID, void* userData, DelayedCallCleanup cleanup,
+                     uint32_t mode, float delay, float repeatRate);
+    // One run over the calls due now whose mode shares a bit with the mask; called by the
+    // player loop only. Callbacks may queue calls (they wait for a later run) and cancel any.
+    virtual void Update(uint32_t mask);
+    // Removes the object's calls with that callback that the match function accepts (non-zero;
+    // every one without a function), running their clean-ups.
+    void CancelCallDelayed(int32_t instanceID, DelayedCallback callback, DelayedCallMatch match, void* matchData);
+    // Removes the object's calls with either callback, running their clean-ups.
+    void CancelCallsOfEither(int32_t instanceID, DelayedCallback callbackA, DelayedCallback callbackB);
+    // Some call of the object has that callback and, with a match function, bit 0 of its answer.
+    bool IsCallQueued(int32_t instanceID, DelayedCallback callback, DelayedCallMatch match, void* matchData) const;
+    // In time order: a kCallOnClear call whose object exists is made; every call's clean-up runs;
+    // then the queue is empty.
+    void ClearQueue();
+    // Clears the queue before the manager's own clean-up.
+    void Cleanup() override;
+
+    size_t GetQueuedCallCount() const { return m_Calls.size(); }
+
+protected:
+    // Frees the records without their clean-ups (the clean-up ran before).
+    ~DelayedCallManager() override = default;
+
+private:
+    using Container =
+        std::multimap<double, DelayedCall, std::less<double>, stl_allocator<std::pair<const double, DelayedCall>>>;
+
+    void Insert(const DelayedCall& call) { m_Calls.emplace(call.dueTime, call); }
+    // Keeps the run's next position valid.
+    void Erase(Container::iterator position);
+    template <class Predicate>
+    void CancelWhere(int32_t instanceID, Predicate shouldCancel);
+
+    Container m_Calls;
+    Container::iterator m_Next;
+    int32_t m_RunCounter = 0;
+};
+
+// The manager in slot 8 of the managers table.
+DelayedCallManager& GetDelayedCallManager();

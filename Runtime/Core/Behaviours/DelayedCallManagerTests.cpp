@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Runtime/Core/Behaviours/DelayedCallManager.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Testing/FrameDriver.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace
+{
+std::vector<std::string> g_Log;
+
+// One queued call's user data: its name, and what its callback should do besides logging.
+struct Call
+{
+    std::string name;
+    int cleanups = 0;
+    void (*action)(Call&) = nullptr;
+    DelayedCallManager* manager = nullptr;
+    int32_t instanceID = 0;
+    Call* other = nullptr;
+};
+
+void LogCall(Object*, void* userData)
+{
+    Call& call = *static_cast<Call*>(userData);
+    g_Log.push_back(call.name);
+    if (call.action)
+        call.action(call);
+}
+
+void OtherCallback(Object*, void* userData)
+{
+    g_Log.push_back("other " + static_cast<Call*>(userData)->name);
+}
+
+void CountCleanup(void* userData)
+{
+    ++static_cast<Call*>(userData)->cleanups;
+}
+
+int32_t MatchSameCall(void* userData, void* matchData)
+{
+    return userData == matchData ? 1 : 2;
+}
+} // namespace
+
+class DelayedCallTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { g_Log.clear(); }
+    void TearDown() override
+    {
+        m_Manager.ClearQueue();
+        for (Kolvi::GameObject* gameObject : m_Objects)
+            DestroyGameObjectHierarchy(*gameObject);
+    }
+
+    int32_t MakeObject()
+    {
+        m_Objects.push_back(&CreateGameObject("Owner", {}));
+        return m_Objects.back()->GetInstanceID();
+    }
+    void Queue(Call& call, uint32_t mode, float delay = 0.0f, float rate = 0.0f)
+    {
+        if (!call.instanceID)
+            call.instanceID = MakeObject();
+        call.manager = &m_Manager;
+        m_Manager.CallDelayed(&LogCall, call.instanceID, &call, &CountCleanup, mode, delay, rate);
+    }
+    std::vector<std::string> TakeLog() { return std::exchange(g_Log, {}); }
+    // Owned by the fixture: the queue's clean-ups may run after the test body (TearDown).
+    Call& MakeCall(const char* name) { return m_Calls.emplace_back(Call{name}); }
+
+    ObjectModelEnvironment m_Environment;
+    FrameDriver m_Frames;
+    TimeManagerStandIn& m_Time = m_Frames.GetTime();
+    DelayedCallManager& m_Manager = GetDelayedCallManager();
+    std::vector<Kolvi::GameObject*> m_Objects;
+    std::deque<Call> m_Calls;
+};
+
+TEST_F(DelayedCallTest, CallsDueAtTheSameTimeRunInTheOrderQueued)
+{
+    Call& first = MakeCall("first");
+    Call& second = MakeCall("second");
+    Call& third = MakeCall("third");
+    Queue(first, kCallInFrame, 1.0f);
+    Queue(second, kCallInFrame);
+    Queue(third, kCallInFrame, 1.0f);
+    m_Time.frameTime = 1.0;
+    m_Manager.Update(kCallInFrame);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"second", "first", "third"}));
+    EXPECT_EQ(first.cleanups + second.cleanups + third.cleanups, 3);
+    EXPECT_EQ(m_Manager.GetQueuedCallCount(), 0u);
+}
+
+TEST_F(DelayedCallTest, ARunLeavesCallsThatAreNotDueOrNotInItsMask)
+{
+    Call& later = MakeCall("later");
+    Call& fixed = MakeCall("fixed");
+    Queue(later, kCallInFrame, 0.5f);
+    Queue(fixed, kCallInFixedStep);
+    m_Manager.Update(kCallInFrame);
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_EQ(m_Manager.GetQueuedCallCount(), 2u);
+    EXPECT_EQ(later.cleanups + fixed.cleanups, 0);
+}
+
+TEST_F(DelayedCallTest, ACallQueuedByACallbackWaitsForTheNextRun)
+{
+    Call& second = MakeCall("second");
+    Call& first = MakeCall("first");
+    first.other = &second;
+    first.action = [](Call& self) {
+        self.manager->CallDelayed(&LogCall, self.instanceID, self.other, &CountCleanup, kCallInFrame, 0.0f, 0.0f);
+    };
+    Queue(first, kCallInFrame);
+    second.instanceID = first.instanceID;
+    m_Manager.Update(kCallInFrame);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"first"}));
+    m_Manager.Update(kCallInFrame);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"second"}));
+}
+
+TEST_F(DelayedCallTest, ACallWhoseObjectIsGoneRunsOnlyItsCleanupOnce)
+{
+    Call& orphan = MakeCall("orphan");
+    Queue(orphan, kCallInFrame);
+    DestroyGameObjectHierarchy(*m_Objects.back());
+    m_Objects.pop_back();
+    m_Manager.Update(kCallInFrame);
+    m_Manager.Update(kCallInFrame);
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_EQ(orphan.cleanups, 1);
+    EXPECT_EQ(m_Manager.GetQueuedCallCount(), 0u);
+}
+
+TEST_F(DelayedCallTest, CancellingTheNextCallFromACallbackKeepsTheRunGoing)
+{
+    Call& first = MakeCall("first");
+    Call& second = MakeCall("second");
+    Call& third = MakeCall("third");
+    first.other = &second;
+    first.action = [](Call& self) {
+        self.manager->CancelCallDelayed(self.other->instanceID, &LogCall, nullptr, nullptr);
+    };
+    Queue(first, kCallInFrame);
+    Queue(second, kCallInFrame);
+    Queue(third, kCallInFrame);
+    m_Manager.Update(kCallInFrame);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"first", "third"}));
+    EXPECT_EQ(second.cleanups, 1);
+}
+
+TEST_F(DelayedCallTest, ACallbackMayCancelItsOwnRepeatingCall)
+{
+    Call& repeating = MakeCall("repeating");
+    repeating.action = [](Call& self) { self.manager->CancelCallDelayed(self.instanceID, &LogCall, nullptr, nullptr); };
+    Queue(repeating, kCallInFrame, 0.0f, 1.0f);
+    m_Manager.Update(kCallInFrame);
+    m_Time.frameTime = 5.0;
+    m_Manager.Update(kCallInFrame);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"repeating"}));
+    EXPECT_EQ(repeating.cleanups, 1);
+}
+
+struct BaseTimeCase
+{
+    uint32_t mode;
+    double dueTime; // fixed clock 1, frame clock 5, current time 3, delay 2
+};
+
+class DelayedCallBaseTimeTest : public DelayedCallTest, public ::testing::WithParamInterface<BaseTimeCase>
+{
+};
+
+TEST_P(DelayedCallBaseTimeTest, TheDueTimeCountsOnTheClockOfTheMode)
+{
+    m_Time.fixedTime = 1.0;
+    m_Time.frameTime = 5.0;
+    Call& call = MakeCall("call");
+    Queue(call, GetParam().mode, 2.0f);
+    m_Time.insideFixedStep = true; // the run reads the fixed clock as its current time
+    m_Time.fixedTime = GetParam().dueTime - 0.001;
+    m_Manager.Update(~0u);
+    EXPECT_TRUE(TakeLog().empty());
+    m_Time.fixedTime = GetParam().dueTime;
+    m_Manager.Update(~0u);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"call"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DelayedCallBaseTimeTest,
+                         ::testing::Values(BaseTimeCase{kCallInFixedStep, 3.0}, BaseTimeCase{kCallInFrame, 7.0},
+                                           BaseTimeCase{kCallInFixedStep | kCallInFrame, 3.0},
+                                           BaseTimeCase{kCallAtEndOfFrame, 7.0}));
+
+TEST_F(DelayedCallTest, IsCallQueuedAsksTheMatchFunctionForBitZero)
+{
+    Call& call = MakeCall("call");
+    Call& unrelated = MakeCall("unrelated");
+    Queue(call, kCallInFrame);
+    EXPECT_TRUE(m_Manager.IsCallQueued(call.instanceID, &LogCall, nullptr, nullptr));
+    EXPECT_TRUE(m_Manager.IsCallQueued(call.instanceID, &LogCall, &MatchSameCall, &call));
+    // The match answers 2 (non-zero, bit 0 clear) for other data.
+    EXPECT_FALSE(m_Manager.IsCallQueued(call.instanceID, &LogCall, &MatchSameCall, &unrelated));
+    EXPECT_FALSE(m_Manager.IsCallQueued(call.instanceID, &OtherCallback, nullptr, nullptr));
+    EXPECT_FALSE(m_Manager.IsCallQueued(call.instanceID + 2, &LogCall, nullptr, nullptr));
+}
+
+TEST_F(DelayedCallTest, CancellingRemovesOnlyTheMatchedCallsOfThatObject)
+{
+    Call& kept = MakeCall("kept");
+    Call& cancelled = MakeCall("cancelled");
+    Call& otherObject = MakeCall("otherObject");
+    Call& otherCallback = MakeCall("otherCallback");
+    Queue(kept, kCallInFrame);
+    cancelled.instanceID = kept.instanceID;
+    Queue(cancelled, kCallInFrame);
+    Queue(otherObject, kCallInFrame);
+    m_Manager.CallDelayed(&OtherCallback, kept.instanceID, &otherCallback, &CountCleanup, kCallInFrame, 0.0f, 0.0f);
+    // Non-zero answers cancel, whatever bit 0 says: only "kept" answers 0.
+    m_Manager.CancelCallDelayed(
+        kept.instanceID, &LogCall, [](void* userData, void* keep) { return userData == keep ? 0 : 2; }, &kept);
+    m_Manager.Update(kCallInFrame);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"kept", "otherObject", "other otherCallback"}));
+    EXPECT_EQ(cancelled.cleanups, 1);
+}
+
+TEST_F(DelayedCallTest, CancelCallsOfEitherRemovesBothCallbacksOfTheObject)
+{
+    Call& first = MakeCall("first");
+    Call& second = MakeCall("second");
+    Call& elsewhere = MakeCall("elsewhere");
+    Queue(first, kCallInFrame);
+    m_Manager.CallDelayed(&OtherCallback, first.instanceID, &second, &CountCleanup, kCallInFrame, 0.0f, 0.0f);
+    Queue(elsewhere, kCallInFrame);
+    m_Manager.CancelCallsOfEither(first.instanceID, &LogCall, &OtherCallback);
+    m_Manager.Update(kCallInFrame);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"elsewhere"}));
+    EXPECT_EQ(first.cleanups + second.cleanups, 2);
+}
+
+TEST_F(DelayedCallTest, ClearingMakesOnlyOnClearCallsOfLiveObjectsAndRunsEveryCleanup)
+{
+    Call& onClear = MakeCall("onClear");
+    Call& plain = MakeCall("plain");
+    Call& orphanOnClear = MakeCall("orphanOnClear");
+    Queue(onClear, kCallInFrame | kCallOnClear, 10.0f);
+    Queue(plain, kCallInFrame, 10.0f);
+    Queue(orphanOnClear, kCallInFrame | kCallOnClear, 10.0f);
+    DestroyGameObjectHierarchy(*m_Objects.back());
+    m_Objects.pop_back();
+    m_Manager.ClearQueue();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"onClear"}));
+    EXPECT_EQ(onClear.cleanups, 1);
+    EXPECT_EQ(plain.cleanups, 1);
+    EXPECT_EQ(orphanOnClear.cleanups, 1);
+    EXPECT_EQ(m_Manager.GetQueuedCallCount(), 0u);
+}
+
+TEST_F(DelayedCallTest, ARepeatingCallMovesItsDueTimeByTheRateAndKeepsItsCleanup)
+{
+    Call& repeating = MakeCall("repeating");
+    Queue(repeating, kCallInFrame, 1.0f, 0.5f);
+    for (double now : {0.9, 1.0, 1.2, 1.5, 2.0})
+    {
+        m_Time.frameTime = now;
+        m_Manager.Update(kCallInFrame);
+        g_Log.push_back(std::to_string(int(now * 10)));
+    }
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"9", "repeating", "10", "12", "repeating", "15", "repeating", "20"}));
+    EXPECT_EQ(repeating.cleanups, 0);
+}

@@ -1,0 +1,3 @@
+#include "Runtime/Serialize/ObjectModel/BehaviourTransfer.h"
+
+KV_IMPLEMENT_OBJECT_TRANSFER(Behaviour)

@@ -1,0 +1,18 @@
+#include "Testing/ComponentStandIns.h"
+
+#include "Runtime/Core/Objects/ClassRegistry.h"
+
+void RegisterComponentStandIns(ClassRegistry& registry)
+{
+    RegisterClassCallbacksOf<StandIn::MeshRenderer>(registry);
+    RegisterClassCallbacksOf<StandIn::MeshFilter>(registry);
+    RegisterClassCallbacksOf<StandIn::TextMesh>(registry);
+    RegisterClassCallbacksOf<StandIn::Rigidbody>(registry);
+    RegisterClassCallbacksOf<StandIn::BoxCollider>(registry);
+    RegisterClassCallbacksOf<StandIn::SphereCollider>(registry);
+    RegisterClassCallbacksOf<StandIn::Rigidbody2D>(registry);
+    RegisterClassCallbacksOf<StandIn::Camera>(registry);
+    RegisterClassCallbacksOf<StandIn::AudioListener>(registry);
+    RegisterClassCallbacksOf<StandIn::AudioSource>(registry);
+    RegisterClassCallbacksOf<StandIn::AudioLowPassFilter>(registry);
+}
