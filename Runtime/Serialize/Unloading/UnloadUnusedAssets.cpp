@@ -12,7 +12,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Persistent/PreloadManager.h"
-#include "Runtime/Serialize/Unloading/BatchDeleteObjects.h"
+#include "Runtime/Core/BatchDelete/BatchDeleteObjects.h"
 
 namespace
 {

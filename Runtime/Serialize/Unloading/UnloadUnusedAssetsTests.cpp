@@ -3,7 +3,7 @@
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Serialize/Resources/AssetTestSupport.h"
-#include "Runtime/Serialize/Unloading/BatchDeleteObjects.h"
+#include "Runtime/Core/BatchDelete/BatchDeleteObjects.h"
 #include "Testing/FakeMachineClock.h"
 #include "Testing/LogCapture.h"
 
