@@ -502,6 +502,68 @@ void AssetBundleLoadFromMemoryAsyncOperation::FinishInBackground(void* data)
     operation->QueueForIntegration();
 }
 
+AssetBundleLoadFromFileAsyncOperation::AssetBundleLoadFromFileAsyncOperation(const std::string& path)
+    : AssetBundleLoadFromStreamAsyncOperation(path), m_Path(path)
+{
+    m_ThreadedConversion = true;
+}
+
+void AssetBundleLoadFromFileAsyncOperation::BeginLoadFromFile(uint64_t offset)
+{
+    m_Offset = offset;
+    GetBackgroundWorkers().ScheduleJob(&LoadInBackground, this);
+}
+
+void AssetBundleLoadFromFileAsyncOperation::LoadInBackground(void* data)
+{
+    auto* operation = static_cast<AssetBundleLoadFromFileAsyncOperation*>(data);
+    if (operation->GetResult() != kAssetBundleLoadCancelled)
+        operation->LoadFile();
+    operation->QueueForIntegration();
+}
+
+bool AssetBundleLoadFromFileAsyncOperation::LoadFile()
+{
+    switch (OpenArchive(m_Path, m_Offset))
+    {
+    case kAssetBundleOpenInPlace:
+        return true;
+    case kAssetBundleOpenNotInPlace:
+        return ConvertFile();
+    default:
+        // A CRC mismatch has set its own result already.
+        SetResult(kAssetBundleLoadReadFailed);
+        return false;
+    }
+}
+
+bool AssetBundleLoadFromFileAsyncOperation::ConvertFile()
+{
+    FileAccessor file;
+    if (!file.Open(m_Path.c_str(), kFileReadMode))
+    {
+        SetResult(kAssetBundleLoadReadFailed);
+        return false;
+    }
+    dynamic_array<uint8_t> piece(kMemTempAlloc);
+    piece.resize(kFeedPieceSize);
+    for (uint64_t position = m_Offset;;)
+    {
+        uint64_t got = 0;
+        if (!file.ReadAt(position, kFeedPieceSize, piece.data(), &got))
+        {
+            SetResult(kAssetBundleLoadReadFailed);
+            return false;
+        }
+        if (got == 0)
+            break;
+        if (!FeedStream(piece.data(), got))
+            return false;
+        position += got;
+    }
+    return FinishStream();
+}
+
 AssetBundleLoadFromMemoryAsyncOperation* LoadAssetBundleFromMemoryAsync(const void* bytes, uint64_t size, uint32_t crc)
 {
     auto* operation = new AssetBundleLoadFromMemoryAsyncOperation();

@@ -164,5 +164,29 @@ private:
     static void FinishInBackground(void* operation);
 };
 
+// An archive file the front opens (a bundle shipped with the application, a file written
+// earlier): read in place when its blocks allow it, else converted into memory like a download.
+// The file itself is never deleted; the messages name it by its path.
+class AssetBundleLoadFromFileAsyncOperation : public AssetBundleLoadFromStreamAsyncOperation
+{
+public:
+    // The piece size in which a file that cannot be read in place is fed to the converter.
+    static constexpr uint64_t kFeedPieceSize = 0x10000;
+
+    explicit AssetBundleLoadFromFileAsyncOperation(const std::string& path);
+
+    // Main thread: a background worker opens (or converts) the archive at the offset of the file
+    // and queues the integration.
+    void BeginLoadFromFile(uint64_t offset);
+
+private:
+    static void LoadInBackground(void* operation);
+    bool LoadFile();
+    bool ConvertFile();
+
+    std::string m_Path;
+    uint64_t m_Offset = 0;
+};
+
 // The script call's work: a new memory load of the bytes, started; the caller owns one reference.
 AssetBundleLoadFromMemoryAsyncOperation* LoadAssetBundleFromMemoryAsync(const void* bytes, uint64_t size, uint32_t crc);

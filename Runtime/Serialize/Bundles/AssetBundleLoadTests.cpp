@@ -5,6 +5,7 @@
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Files/Archive/ArchiveTestSupport.h"
 #include "Runtime/Files/Bundles/AssetBundleFileSystem.h"
+#include "Runtime/Files/Bundles/ConverterTestSupport.h"
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Serialize/Bundles/AssetBundleAssetLoads.h"
 #include "Runtime/Serialize/Bundles/AssetBundleManager.h"
@@ -267,4 +268,95 @@ TEST_F(AssetBundleLoadTest, AsynchronousAssetLoadGivesTheAssetOnceDone)
     all->Release();
 
     EXPECT_EQ(LoadAssetSync(*bundle, "icon", kClassID_Texture2D), nullptr) << "the class filter holds";
+}
+
+namespace
+{
+class AssetBundleFileLoadTest : public AssetBundleLoadTest
+{
+protected:
+    AssetBundleLoadFromFileAsyncOperation* LoadFromFile(const std::string& path, uint32_t crc = 0)
+    {
+        auto* operation = new AssetBundleLoadFromFileAsyncOperation(path);
+        operation->SetExpectedCRC(crc);
+        operation->BeginLoadFromFile(0);
+        FinishBackgroundJobs();
+        while (!operation->IsDone())
+            GetPreloadManager().UpdatePreloading();
+        m_Operations.push_back(operation);
+        return operation;
+    }
+};
+} // namespace
+
+TEST_F(AssetBundleFileLoadTest, ChunkedArchiveFileIsReadInPlaceAndKept)
+{
+    const std::string path = PathOf("ui.kolvi");
+    WriteDiskFile(path, MakeBundleArchive({}));
+    AssetBundle* bundle = BundleOf(*LoadFromFile(path, m_DataCRC));
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_TRUE(bundle->m_BackingPath.empty()) << "nothing was written for it";
+    EXPECT_NE(LoadAssetSync(*bundle, "icon", TextAsset::kClassID), nullptr);
+    UnloadAssetBundle(*bundle, true);
+    EXPECT_TRUE(FileExists(path.c_str())) << "the caller's file stays";
+}
+
+TEST_F(AssetBundleFileLoadTest, StreamedArchiveFileIsConvertedIntoMemory)
+{
+    const std::string path = PathOf("streamed.kolvi");
+    const std::vector<uint8_t> file = MakeBundleFile({});
+    WriteDiskFile(path, MakeStreamedLzmaArchive({{"CAB-1a2b", file, kArchiveNodeSerializedFile}}));
+    AssetBundleLoadFromFileAsyncOperation* operation = LoadFromFile(path, ComputeCRC32(file.data(), file.size()));
+    EXPECT_EQ(operation->GetResult(), kAssetBundleLoadNone);
+    AssetBundle* bundle = BundleOf(*operation);
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_TRUE(BeginsWith(bundle->m_BackingPath, "mem:/CAB-1a2b"));
+    Object* asset = LoadAssetSync(*bundle, "Assets/UI/icon.png", TextAsset::kClassID);
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(static_cast<TextAsset*>(asset)->GetScript(), "icon pixels");
+}
+
+TEST_F(AssetBundleFileLoadTest, MissingOrWrongFilesNameThePath)
+{
+    const std::string missing = PathOf("missing.kolvi");
+    LogCapture log;
+    AssetBundleLoadFromFileAsyncOperation* operation = LoadFromFile(missing);
+    EXPECT_EQ(operation->GetResult(), kAssetBundleLoadReadFailed);
+    EXPECT_EQ(log.CountMessage("Failed to read data for the AssetBundle '" + missing + "'."), 1u);
+
+    const std::string path = PathOf("ui.kolvi");
+    WriteDiskFile(path, MakeBundleArchive({}));
+    EXPECT_EQ(LoadFromFile(path, m_DataCRC + 1)->GetResult(), kAssetBundleLoadCRCMismatch);
+}
+
+TEST_F(AssetBundleLoadTest, LoadedBundlesRegisterTheirNamesAndScenes)
+{
+    TestBundleDescription first;
+    first.nodeName = "CAB-first";
+    first.bundleName = "ui";
+    TestBundleDescription second = first;
+    second.nodeName = "CAB-second";
+    AssetBundle* firstBundle = BundleOf(*LoadFromMemory(MakeBundleArchive(first)));
+    AssetBundle* secondBundle = BundleOf(*LoadFromMemory(MakeBundleArchive(second)));
+    ASSERT_NE(firstBundle, nullptr);
+    ASSERT_NE(secondBundle, nullptr);
+    EXPECT_EQ(GetAssetBundleManager().FindBundleByName("ui"), secondBundle) << "the later bundle takes the name";
+
+    TestBundleDescription scenes;
+    scenes.nodeName = "BuildPlayer-level1";
+    scenes.streamedScenes = true;
+    scenes.assets = {{"assets/scenes/level1.unity", 2, "scene"}};
+    TestBundleDescription sameScene = scenes;
+    sameScene.nodeName = "BuildPlayer-copy";
+    AssetBundle* sceneBundle = BundleOf(*LoadFromMemory(MakeBundleArchive(scenes)));
+    ASSERT_NE(sceneBundle, nullptr);
+    EXPECT_EQ(GetAssetBundleManager().GetScenePath("level1"), "archive:/BuildPlayer-level1/BuildPlayer-level1");
+    EXPECT_TRUE(FileEntry(GetAssetBundleManager().GetScenePath("level1")).Exists());
+
+    LogCapture log;
+    AssetBundle* copy = BundleOf(*LoadFromMemory(MakeBundleArchive(sameScene)));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(log.CountMessage("Level 'level1' is already registered with another AssetBundle"), 1u);
+    UnloadAssetBundle(*copy, true);
+    EXPECT_EQ(GetAssetBundleManager().GetScenePath("level1"), "archive:/BuildPlayer-level1/BuildPlayer-level1");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,14 @@ KV_IMPLEMENT_OBJECT_TRANSFER(FirstLayoutBundle)
 
 namespace
 {
+template <class T>
+void AppendValue(std::vector<uint8_t>& bytes, T value)
+{
+    const size_t at = bytes.size();
+    bytes.resize(at + sizeof(T));
+    std::memcpy(bytes.data() + at, &value, sizeof(T));
+}
+
 using EntryList = std::vector<std::pair<std::string, int32_t>>;
 
 class AssetBundleTest : public ::testing::Test
@@ -222,4 +231,45 @@ TEST_F(AssetBundleTest, FirstLayoutReadsWithEmptyPreloadRangesAndOldCompatibilit
     std::vector<int32_t> preload;
     EXPECT_TRUE(m_Bundle->GetPreloadData(40, preload));
     EXPECT_TRUE(preload.empty());
+}
+
+TEST_F(AssetBundleTest, StoredLayoutIsPinned)
+{
+    m_Bundle->SetName("b");
+    m_Bundle->m_PreloadTable.push_back(PPtr<Object>(5));
+    Add("ab", 5, 1, 2);
+    m_Bundle->m_MainAsset = AssetInfo{0, 1, PPtr<Object>(5)};
+    m_Bundle->m_AssetBundleName.Assign("xy", kMemString);
+    m_Bundle->m_Dependencies.emplace_back().Assign("d", kMemString);
+    m_Bundle->m_IsStreamedSceneAssetBundle = true;
+
+    std::vector<uint8_t> expected;
+    auto i32 = [&](int32_t value) { AppendValue(expected, value); };
+    auto text = [&](const char* value) {
+        i32(int32_t(std::strlen(value)));
+        expected.insert(expected.end(), value, value + std::strlen(value));
+        while (expected.size() % 4 != 0)
+            expected.push_back(0);
+    };
+    auto reference = [&](int32_t instanceID) {
+        i32(instanceID);
+        AppendValue(expected, int64_t(0));
+    };
+    text("b");
+    i32(1), reference(5);
+    i32(1), text("ab"), i32(1), i32(2), reference(5);
+    i32(0), i32(1), reference(5);
+    i32(1);
+    text("xy");
+    i32(1), text("d");
+    expected.insert(expected.end(), {1, 0, 0, 0});
+    EXPECT_EQ(WriteObjectBytes(*m_Bundle), expected);
+
+    const TypeTree tree = TreeOf(*m_Bundle);
+    std::vector<std::string> fields;
+    for (TypeTreeCursor child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
+        fields.emplace_back(child.Name());
+    EXPECT_EQ(fields, (std::vector<std::string>{"m_Name", "m_PreloadTable", "m_Container", "m_MainAsset",
+                                                "m_RuntimeCompatibility", "m_AssetBundleName", "m_Dependencies",
+                                                "m_IsStreamedSceneAssetBundle"}));
 }
