@@ -18,6 +18,7 @@
 #include "Runtime/Core/Utilities/PathUtilities.h"
 #include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Files/Bundles/BackgroundWorkers.h"
+#include "Runtime/Files/Bundles/CachingManager.h"
 #include "Runtime/Files/FilesTestSupport.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
@@ -65,6 +66,9 @@ protected:
         RegisterSerializeAssetClasses(*GetClassRegistry());
         GetClassRegistry()->InitializeClasses();
         CreatePersistentManager();
+        // Loads take the compression option from the download cache; its index is read on a
+        // thread of its own, which must be done before the test's file system goes away.
+        GetCachingManager().GetCurrentCache().WaitForIndex();
         GetPreloadManager().SetSleepFunction([](double) { std::this_thread::yield(); });
     }
     void TearDown() override
