@@ -12,6 +12,7 @@
 #include "Content/ContentTestObjects.h"
 #include "Content/SerializedFileWriter.h"
 #include "Runtime/Files/FileOperations.h"
+#include "Runtime/Serialize/Bundles/AssetBundle.h"
 #include "Runtime/Serialize/Transfer/TransferTestSupport.h"
 #include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
 #include "Testing/LogCapture.h"
@@ -87,8 +88,10 @@ std::vector<uint8_t> Mutate(const std::vector<uint8_t>& input, std::mt19937& ran
     return mutated;
 }
 
-// Opens the input and reads every object it lists; answers the open result.
-int32_t Exercise(const std::vector<uint8_t>& input)
+// Opens the input and reads every object it lists into a new ObjectType, which the check then
+// uses; answers the open result.
+template <class ObjectType, class Check>
+int32_t Exercise(const std::vector<uint8_t>& input, Check check)
 {
     WriteBytesToFile(input.data(), input.size(), kFuzzPath);
     SerializedFile file;
@@ -97,12 +100,58 @@ int32_t Exercise(const std::vector<uint8_t>& input)
     {
         for (const ObjectInfo& info : file.GetObjects())
         {
-            ContentTestObject* object = CreateObject<ContentTestObject>(kMemBaseObject);
+            ObjectType* object = CreateObject<ObjectType>(kMemBaseObject);
             file.ReadObject(info.localIdentifier, true, *object, nullptr);
+            check(*object);
             Object::DestroySingle(object);
         }
     }
     return result;
+}
+
+int32_t Exercise(const std::vector<uint8_t>& input)
+{
+    return Exercise<ContentTestObject>(input, [](ContentTestObject&) {});
+}
+
+// Files holding a bundle object with a few entries, with and without type trees.
+std::vector<std::vector<uint8_t>> MakeBundleCorpus()
+{
+    AssetBundle* bundle = CreateObject<AssetBundle>(kMemBaseObject);
+    for (int32_t i = 0; i < 4; ++i)
+        bundle->m_PreloadTable.push_back(PPtr<Object>(10 + i));
+    bundle->m_Container.emplace("assets/ui/icon.png", AssetInfo{0, 2, PPtr<Object>(10)});
+    bundle->m_Container.emplace("assets/ui/icon.prefab", AssetInfo{2, 2, PPtr<Object>(12)});
+    bundle->m_Container.emplace("assets/x.txt", AssetInfo{1, 1, PPtr<Object>(11)});
+    bundle->m_AssetBundleName.Assign("ui", kMemString);
+    bundle->m_Dependencies.emplace_back().Assign("shared", kMemString);
+    bundle->RebuildLookups();
+    std::vector<std::vector<uint8_t>> corpus;
+    for (bool typeTrees : {true, false})
+    {
+        SerializedFileLayout layout;
+        layout.typeTrees = typeTrees;
+        SerializedFileWriter writer(layout);
+        writer.AddType(AssetBundle::kClassID, MakeTypeTree(*bundle));
+        writer.AddObject({1, AssetBundle::kClassID, AssetBundle::kClassID, -1, WriteObjectData(*bundle)});
+        corpus.push_back(writer.Write());
+    }
+    Object::DestroySingle(bundle);
+    return corpus;
+}
+
+// Every lookup of a bundle read from mutated data stays inside its tables.
+void QueryBundle(AssetBundle& bundle)
+{
+    std::vector<int32_t> preload;
+    for (auto it = bundle.GetAll().first; it != bundle.GetAll().second; ++it)
+        bundle.GetPreloadData(it->second.asset.GetInstanceID(), preload);
+    for (const char* name : {"icon", "icon.png", "assets/x.txt", "ui/icon"})
+    {
+        const AssetBundle::Range range = bundle.GetPathRange(name);
+        for (auto it = range.first; it != range.second; ++it)
+            bundle.AppendPreloadRange(it->second, preload);
+    }
 }
 } // namespace
 
@@ -124,6 +173,27 @@ TEST_F(SerializedFileFuzzTest, CorpusAndMutationsNeverBreakTheReader)
         for (int index = 0; index < kMutationsPerInput; ++index)
         {
             const int32_t result = Exercise(Mutate(input, random));
+            EXPECT_TRUE(result >= -1 && result <= 1);
+        }
+    }
+}
+
+TEST_F(SerializedFileFuzzTest, MutatedBundleObjectsNeverBreakTheReaderOrTheLookups)
+{
+    AssetBundle::RegisterClass(*GetClassRegistry());
+    GetClassRegistry()->InitializeClasses();
+    GetFileSystem().AcquireMemoryFileSystem();
+    ASSERT_TRUE(CreateDirectory("mem:/fuzz"));
+    const std::vector<std::vector<uint8_t>> corpus = MakeBundleCorpus();
+    LogCapture quiet;
+    for (const std::vector<uint8_t>& input : corpus)
+        EXPECT_EQ(Exercise<AssetBundle>(input, &QueryBundle), SerializedFile::kInitializeRead);
+    std::mt19937 random(20261216);
+    for (const std::vector<uint8_t>& input : corpus)
+    {
+        for (int index = 0; index < kMutationsPerInput; ++index)
+        {
+            const int32_t result = Exercise<AssetBundle>(Mutate(input, random), &QueryBundle);
             EXPECT_TRUE(result >= -1 && result <= 1);
         }
     }
