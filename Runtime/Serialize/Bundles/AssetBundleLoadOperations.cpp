@@ -7,6 +7,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathUtilities.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/Bundles/AssetBundleFileSystem.h"
 #include "Runtime/Files/Bundles/BackgroundWorkers.h"
