@@ -62,7 +62,6 @@ std::vector<uint8_t> SerializedFileWriter::WriteMetadata(const std::vector<const
         out.PutText(m_Layout.release);
     if (version >= 8)
         out.Put(m_Layout.targetPlatform);
-    const uint8_t zeroHash[16] = {};
     if (version >= 13)
     {
         out.Put(uint8_t(m_Layout.typeTrees ? 1 : 0));
@@ -79,9 +78,11 @@ std::vector<uint8_t> SerializedFileWriter::WriteMetadata(const std::vector<const
         out.Put(typeID);
         if (version >= 13)
         {
+            const auto stored = m_Hashes.find(typeID);
+            const ContentTypeHashes hashes = stored != m_Hashes.end() ? stored->second : ContentTypeHashes();
             if (typeID < 0)
-                out.PutBytes(zeroHash, sizeof(zeroHash));
-            out.PutBytes(zeroHash, sizeof(zeroHash));
+                out.PutBytes(hashes.scriptID, sizeof(hashes.scriptID));
+            out.PutBytes(hashes.typeHash, sizeof(hashes.typeHash));
         }
         if (m_Layout.typeTrees)
             AppendTypeTree(tree, out.bytes, version, out.IsSwapped());

@@ -30,12 +30,21 @@ struct SerializedFileLayout
     bool typeTrees = true;
 };
 
+// The hashes stored with a type: the script's identifier (script types only) and the layout hash.
+struct ContentTypeHashes
+{
+    uint8_t scriptID[16] = {};
+    uint8_t typeHash[16] = {};
+};
+
 class SerializedFileWriter
 {
 public:
     explicit SerializedFileWriter(SerializedFileLayout layout);
 
     void AddType(int32_t typeID, const TypeTree& tree) { m_Types.insert_or_assign(typeID, tree); }
+    // Hashes of a type added before; all zero otherwise (format versions 13 and later store them).
+    void SetTypeHashes(int32_t typeID, const ContentTypeHashes& hashes) { m_Hashes.insert_or_assign(typeID, hashes); }
     void AddObject(ContentObject object) { m_Objects.push_back(std::move(object)); }
     void AddScript(const LocalSerializedObjectIdentifier& script) { m_Scripts.push_back(script); }
     void AddExternal(const FileIdentifier& external) { m_Externals.push_back(external); }
@@ -48,6 +57,7 @@ private:
 
     SerializedFileLayout m_Layout;
     std::map<int32_t, TypeTree> m_Types;
+    std::map<int32_t, ContentTypeHashes> m_Hashes;
     std::vector<ContentObject> m_Objects;
     std::vector<LocalSerializedObjectIdentifier> m_Scripts;
     std::vector<FileIdentifier> m_Externals;

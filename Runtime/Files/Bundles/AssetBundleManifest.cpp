@@ -8,22 +8,21 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 
-namespace
+std::string ToAssetLookupName(std::string_view name)
 {
-// The stored form of a name: ASCII lower case with "/" separators.
-std::string ToStoredName(std::string_view name)
-{
-    std::string stored(name);
-    for (char& c : stored)
+    std::string query(name);
+    for (char& c : query)
     {
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
         else if (c == '\\')
             c = '/';
     }
-    return stored;
+    return query;
 }
 
+namespace
+{
 template <class Pairs>
 auto FindPair(Pairs& pairs, int32_t index)
 {
@@ -75,7 +74,7 @@ const AssetBundleInfo* AssetBundleManifest::InfoOf(int32_t index) const
 
 int32_t AssetBundleManifest::GetAssetBundleIndex(std::string_view name) const
 {
-    const std::string query = ToStoredName(name);
+    const std::string query = ToAssetLookupName(name);
     for (const auto& pair : m_AssetBundleNames.elements)
     {
         if (std::strcmp(pair.second.c_str(), query.c_str()) == 0)

@@ -13,6 +13,10 @@
 
 class ClassRegistry;
 
+// The query form of an asset path or bundle name: ASCII lower case with "\" as "/". Stored
+// paths and names are compared with it byte for byte.
+std::string ToAssetLookupName(std::string_view name);
+
 // A container stored under the type name of its serialized form ("map" or "set") with its
 // elements as one "Array".
 template <class Element, class Form>
