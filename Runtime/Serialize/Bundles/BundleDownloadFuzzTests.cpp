@@ -119,3 +119,24 @@ TEST_F(BundleDownloadFuzzTest, CutDamagedAndAbandonedStreamsNeverLeaveAnItemThat
     }
     ExpectOnlyWholeItems();
 }
+
+// Cut-offs swept over the whole stream of a small bundle: every byte of the header region and
+// evenly spaced ones after it. None loads, and the next start-up finds no item and nothing in Temp.
+TEST_F(BundleDownloadFuzzTest, ADownloadCutOffAtAnyByteLeavesNoItem)
+{
+    TestBundleDescription description;
+    const Bytes input = MakeStreamedBundle(description);
+    LogCapture quiet;
+    std::mt19937 random(7);
+    const size_t step = std::max<size_t>(1, input.size() / 100);
+    for (size_t cut = 0; cut < input.size(); cut += cut < 160 ? 1 : step)
+    {
+        SCOPED_TRACE(cut);
+        bool loaded = true;
+        Download(Bytes(input.begin(), input.begin() + std::ptrdiff_t(cut)), true, random, loaded);
+        EXPECT_FALSE(loaded);
+    }
+    ExpectOnlyWholeItems();
+    EXPECT_TRUE(GetCachingManager().GetCurrentCache().GetEntries().empty());
+}
+
