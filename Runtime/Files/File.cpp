@@ -50,6 +50,10 @@ bool File::Open(const char* path, int32_t mode, uint32_t flags)
 
 bool File::Close()
 {
+    // A lock is held through a handle of the entry's own; closing lets it go, as the lock
+    // would otherwise outlive the file (and keep its descriptor) until the process ends.
+    if (m_Entry && m_Entry->GetHandle())
+        m_Entry->Lock(kFileUnlock);
     bool result = true;
     if (m_Accessor && !m_Accessor->Close())
     {

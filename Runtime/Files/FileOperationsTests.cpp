@@ -218,6 +218,17 @@ TEST_F(FileOperationsTest, FileOpenRetriesOnlyWhenAsked)
     EXPECT_EQ(file.GetLength(), 6u);
 }
 
+TEST_F(FileOperationsTest, ClosingALockedFileReleasesItsLock)
+{
+    const std::string path = PathOf("held.lock");
+    File file;
+    ASSERT_TRUE(file.Open(path.c_str(), kFileWriteMode));
+    ASSERT_TRUE(file.Lock(kFileLockExclusive));
+    EXPECT_TRUE(IsFileLocked(path.c_str()));
+    EXPECT_TRUE(file.Close());
+    EXPECT_FALSE(IsFileLocked(path.c_str()));
+}
+
 TEST_F(FileOperationsTest, ShortWriteAnswersFalseAndAdvancesByWhatWasWritten)
 {
     // The memory file system serves the handle; its store keeps writes short.

@@ -30,6 +30,8 @@ public:
     virtual bool IsDone() const = 0;
     virtual bool HasCachePath() const = 0;
     virtual std::string GetErrorText() const = 0;
+    // The size of the whole archive as its header announces it, 0 before the header arrived.
+    virtual uint64_t GetArchiveFileSize() const = 0;
     // The loaded bundle's instance identifier, 0 when there is none.
     virtual int32_t GetAssetBundleInstanceID() const = 0;
 
@@ -82,6 +84,8 @@ public:
     // Valid once IsFailed answered true.
     const std::string& GetErrorText() const { return m_ErrorText; }
     bool HoldsOperation() const { return m_Operation != nullptr; }
+    // The archive size the load expects, 0 before its header arrived or once the bundle was fetched.
+    uint64_t GetExpectedSize() const { return m_Operation ? m_Operation->GetArchiveFileSize() : 0; }
     bool IsListed() const;
     int32_t GetReferenceCount() const;
     // Fetches the bundle once, then lets go of the operation.

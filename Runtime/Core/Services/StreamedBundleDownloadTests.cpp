@@ -36,6 +36,7 @@ public:
     bool IsDone() const override { return finished; }
     bool HasCachePath() const override { return !cachePath.empty(); }
     std::string GetErrorText() const override { return "CRC Mismatch"; }
+    uint64_t GetArchiveFileSize() const override { return fed; }
     int32_t GetAssetBundleInstanceID() const override { return 4711; }
 
     std::string name;

@@ -1,0 +1,299 @@
+#include "Runtime/Files/Downloads/WWW.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Services/StreamedBundleDownload.h"
+#include "Runtime/Files/Archive/ArchiveFormat.h"
+#include "Runtime/Files/Downloads/DownloadTestSupport.h"
+
+namespace
+{
+// A stream load that keeps what it was given.
+class RecordingOperation : public StreamedBundleOperation
+{
+public:
+    explicit RecordingOperation(std::string url) : url(std::move(url)) { s_Last = this; }
+    ~RecordingOperation() override
+    {
+        if (s_Last == this)
+            s_Last = nullptr;
+    }
+
+    void Release() override
+    {
+        if (--references == 0)
+            delete this;
+    }
+    void SetCachePath(const std::string& path) override { cacheName = path; }
+    void SetExpectedCRC(uint32_t crc) override { expectedCRC = crc; }
+    void SetConvertOnWorkerThread(bool) override {}
+    void SetPriority(int32_t value) override { priority = value; }
+    bool FeedStream(const void* data, size_t size) override
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        fed.insert(fed.end(), bytes, bytes + size);
+        return !refuse;
+    }
+    bool FinishStream() override
+    {
+        ++finishCalls;
+        return true;
+    }
+    bool IsDone() const override { return finishCalls > 0; }
+    bool HasCachePath() const override { return !cacheName.empty(); }
+    std::string GetErrorText() const override { return "The 'x' file is not a valid AssetBundle."; }
+    uint64_t GetArchiveFileSize() const override { return announcedSize; }
+    int32_t GetAssetBundleInstanceID() const override { return 0; }
+
+    std::string url;
+    int32_t references = 2;
+    std::string cacheName;
+    uint32_t expectedCRC = 0;
+    int32_t priority = 0;
+    std::vector<uint8_t> fed;
+    int finishCalls = 0;
+    bool refuse = false;
+    uint64_t announcedSize = 0;
+
+    static inline RecordingOperation* s_Last = nullptr;
+};
+
+class WWWTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetStreamedBundleServices({[](const std::string& url) -> StreamedBundleOperation* {
+                                       return new RecordingOperation(url);
+                                   },
+                                   [](const std::string& url, const Hash128&) { return "entry:" + url; }});
+        CreateStreamedBundleDownloadList();
+    }
+    void TearDown() override
+    {
+        DestroyStreamedBundleDownloadList();
+        SetStreamedBundleServices({});
+    }
+
+    static WWW* Start(const char* url, bool cache = false)
+    {
+        return CreateWWW(url, nullptr, 0, {}, cache ? 1 : 0, Hash128{{3, 4}}, 0xABCD);
+    }
+
+    static std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+    ScriptedWebConnections m_Connections;
+};
+} // namespace
+
+TEST_F(WWWTest, OnlyHttpAndHttpsAddressesCarryTheEngineVersion)
+{
+    struct Case
+    {
+        const char* url;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"http://host/a.bundle", kEngineReleaseString},
+        {"https://host/a.bundle", kEngineReleaseString},
+        {"file:///data/a.bundle", "mine"},
+        {"htt", "mine"},
+        {"HTTP://host/a", "mine"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.url);
+        const size_t index = m_Connections.Count();
+        WWW* download = CreateWWW(test.url, nullptr, 0, {{kKolviVersionHeader, "mine"}, {"Accept", "*/*"}}, 0,
+                                  Hash128(), 0);
+        const WebRequest request = m_Connections.Request(index);
+        EXPECT_EQ(request.url, test.url);
+        EXPECT_EQ(request.headers.at(kKolviVersionHeader), test.expected);
+        EXPECT_EQ(request.headers.at("Accept"), "*/*");
+        download->Release();
+    }
+    WWW* plain = Start("file:///x");
+    EXPECT_EQ(m_Connections.Request(m_Connections.Count() - 1).headers.count(kKolviVersionHeader), 0u);
+    plain->Release();
+}
+
+TEST_F(WWWTest, UploadBytesBecomeTheBodyOnlyWhenThereAreAny)
+{
+    const char form[] = "a=1&b=2";
+    WWW* none = CreateWWW("http://host/p", nullptr, 0, {}, 0, Hash128(), 0);
+    WWW* empty = CreateWWW("http://host/p", form, 0, {}, 0, Hash128(), 0);
+    WWW* posted = CreateWWW("http://host/p", form, 7, {}, 0, Hash128(), 0);
+    EXPECT_TRUE(m_Connections.Request(0).body.empty());
+    EXPECT_TRUE(m_Connections.Request(1).body.empty());
+    EXPECT_EQ(m_Connections.Request(2).body, Bytes("a=1&b=2"));
+    EXPECT_FLOAT_EQ(none->GetUploadProgress(), 1.0f);
+    EXPECT_FLOAT_EQ(posted->GetUploadProgress(), 0.0f);
+    m_Connections.Respond(2, "HTTP/1.1 200 OK\r\n", 2);
+    EXPECT_FLOAT_EQ(posted->GetUploadProgress(), 1.0f);
+    for (WWW* download : {none, empty, posted})
+        download->Release();
+}
+
+TEST_F(WWWTest, APlainDownloadCollectsItsBytesAndEndsWithTheTransfer)
+{
+    WWW* download = Start("http://host/page.txt");
+    EXPECT_EQ(download->GetType(), kWWWTypePlatform);
+    EXPECT_EQ(download->GetCrossDomainPolicy(), 1);
+    EXPECT_FALSE(download->IsDone());
+    EXPECT_FALSE(download->HasDownloadedData());
+    m_Connections.Respond(0, "Content-Length: 10\r\n", 10);
+    m_Connections.Send(0, "hello", 5);
+    EXPECT_FLOAT_EQ(download->GetProgress(), 0.5f);
+    EXPECT_EQ(download->GetPartialSize(), 5u);
+    m_Connections.Send(0, "world", 5);
+    EXPECT_FALSE(download->IsDone());
+    m_Connections.Finish(0);
+    EXPECT_TRUE(download->IsDone());
+    EXPECT_TRUE(download->HasDownloadedData());
+    download->BlockUntilDone();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(download->GetData()), download->GetSize()), "helloworld");
+    EXPECT_FLOAT_EQ(download->GetProgress(), 1.0f);
+    EXPECT_EQ(download->GetETA(), 0.0);
+    EXPECT_EQ(download->GetError(), "");
+    EXPECT_EQ(download->GetResponseHeaders(), "Content-Length: 10\r\n");
+    EXPECT_EQ(download->GetBundleStream(), nullptr);
+    EXPECT_FALSE(download->IsStoredInCache());
+    EXPECT_STREQ(download->GetUrl(), "http://host/page.txt");
+    download->Release();
+}
+
+TEST_F(WWWTest, TransferErrorsAndMissingConnectionsEndTheDownloadWithTheirText)
+{
+    WWW* failed = Start("http://host/missing");
+    m_Connections.Respond(0, "HTTP/1.1 404 Not Found\r\n", -1);
+    EXPECT_EQ(failed->GetError(), "") << "no error before the transfer ends";
+    m_Connections.Finish(0, "404 Not Found");
+    EXPECT_TRUE(failed->IsDone());
+    EXPECT_EQ(failed->GetError(), "404 Not Found");
+    failed->Release();
+
+    SetWebConnectionFactory(nullptr);
+    WWW* offline = Start("http://host/a");
+    EXPECT_TRUE(offline->IsDone());
+    EXPECT_EQ(offline->GetError(), kNoConnectionLayerError);
+    offline->Release();
+}
+
+TEST_F(WWWTest, CancelStopsTheConnectionAndEndsWithTheCancelText)
+{
+    WWW* download = Start("http://host/a.bundle");
+    m_Connections.Send(0, "KolviFS\0", 8);
+    ASSERT_NE(download->GetBundleStream(), nullptr);
+    download->Cancel();
+    EXPECT_TRUE(m_Connections.IsCancelled(0));
+    EXPECT_TRUE(download->IsDownloadingDone());
+    EXPECT_EQ(download->GetError(), kDownloadCancelledError);
+    EXPECT_EQ(RecordingOperation::s_Last->finishCalls, 1) << "the stream was ended";
+    m_Connections.Finish(0);
+    EXPECT_EQ(RecordingOperation::s_Last->finishCalls, 1);
+    download->Release();
+    EXPECT_FALSE(m_Connections.IsAlive(0));
+}
+
+TEST_F(WWWTest, TheFirstBytesDecideOnceWhetherTheDownloadIsABundle)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> chunks;
+        bool bundle;
+    };
+    const std::string kolviFS("KolviFS\0rest", 12);
+    const Case cases[] = {
+        {"current signature in one chunk", {kolviFS}, true},
+        {"signature cut inside the text", {"Kol", std::string("viWeb\0", 6), "x"}, true},
+        {"signature cut before its zero", {"KolviRaw", std::string("\0x", 2)}, true},
+        {"oldest signature", {std::string("KolviArchive\0", 13)}, true},
+        {"plain text", {"<html>", std::string("KolviFS\0", 8)}, false},
+        {"longer text that starts like a signature", {std::string("KolviFSX\0", 9)}, false},
+        {"signature without its zero at the end", {"KolviFS"}, false},
+        {"an empty download", {}, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        RecordingOperation::s_Last = nullptr;
+        const size_t index = m_Connections.Count();
+        WWW* download = Start("http://host/b.bundle");
+        std::string all;
+        for (const std::string& chunk : test.chunks)
+        {
+            m_Connections.Send(index, chunk.data(), chunk.size());
+            all += chunk;
+        }
+        m_Connections.Finish(index);
+        ASSERT_EQ(download->GetBundleStream() != nullptr, test.bundle);
+        if (test.bundle)
+        {
+            RecordingOperation& operation = *RecordingOperation::s_Last;
+            EXPECT_EQ(operation.url, "http://host/b.bundle");
+            EXPECT_EQ(operation.expectedCRC, 0xABCDu);
+            EXPECT_EQ(operation.fed, Bytes(all)) << "every byte reaches the stream once, in order";
+            EXPECT_EQ(operation.finishCalls, 1);
+        }
+        else
+        {
+            EXPECT_EQ(RecordingOperation::s_Last, nullptr);
+        }
+        EXPECT_EQ(download->GetSize(), all.size());
+        download->Release();
+    }
+}
+
+TEST_F(WWWTest, ABundleDownloadIsDoneWhenItsLoadFinishedOrFailed)
+{
+    WWW* download = Start("http://host/b.bundle", true);
+    download->SetThreadPriority(4);
+    m_Connections.Send(0, "KolviFS\0", 8);
+    RecordingOperation& operation = *RecordingOperation::s_Last;
+    EXPECT_EQ(operation.priority, 4) << "a priority set before the stream existed";
+    EXPECT_EQ(operation.cacheName, "entry:http://host/b.bundle");
+    download->SetThreadPriority(1);
+    EXPECT_EQ(operation.priority, 1);
+    operation.announcedSize = 32;
+    EXPECT_EQ(download->GetExpectedBundleSize(), 32u);
+    EXPECT_FLOAT_EQ(download->GetProgress(), 0.25f) << "without a content length the archive's size counts";
+    m_Connections.Send(0, "abcdefgh", 8);
+    m_Connections.Finish(0);
+    EXPECT_TRUE(download->IsDownloadingDone());
+    EXPECT_FALSE(download->IsDone()) << "the player loop has not seen the load finish";
+    UpdateStreamedBundleDownloads();
+    EXPECT_TRUE(download->IsDone());
+    EXPECT_TRUE(download->IsStoredInCache());
+    download->Release();
+
+    WWW* refused = Start("http://host/c.bundle", true);
+    m_Connections.Send(1, "KolviFS\0", 8);
+    RecordingOperation::s_Last->refuse = true;
+    m_Connections.Send(1, "x", 1);
+    EXPECT_FALSE(refused->IsDownloadingDone());
+    EXPECT_TRUE(refused->IsDone()) << "a failed load ends the download at once";
+    EXPECT_EQ(refused->GetError(), "The 'x' file is not a valid AssetBundle.");
+    EXPECT_FALSE(refused->IsStoredInCache());
+    refused->Release();
+}
+
+TEST_F(WWWTest, EveryKeeperHoldsAReferenceAndTheLastReleaseDestroys)
+{
+    WWW* download = Start("http://host/b.bundle");
+    m_Connections.Send(0, "KolviFS\0", 8);
+    StreamedBundleDownload* stream = download->GetBundleStream();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->GetReferenceCount(), 1);
+    download->Retain();
+    EXPECT_EQ(download->GetReferenceCount(), 2);
+    download->Release();
+    EXPECT_TRUE(m_Connections.IsAlive(0));
+    download->Release();
+    EXPECT_FALSE(m_Connections.IsAlive(0)) << "the connection went with the download";
+    EXPECT_EQ(RecordingOperation::s_Last, nullptr) << "and the stream with its operation";
+}

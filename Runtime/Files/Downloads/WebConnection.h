@@ -1,0 +1,54 @@
+#pragma once
+// The connection layer under the platform download: one HTTP or file transfer, delivered to a
+// listener on the connection's own thread. The shell installs the layer it has; without one a
+// download fails at once, so nothing reaches the network by accident.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using WebHeaders = std::map<std::string, std::string>;
+
+struct WebRequest
+{
+    std::string url;
+    // Sent as the request body when not empty.
+    std::vector<uint8_t> body;
+    WebHeaders headers;
+};
+
+class WebConnectionListener
+{
+public:
+    // The response head: the header text as received and the announced length, -1 when the
+    // server sent none.
+    virtual void OnResponse(const std::string& headerText, int64_t contentLength) = 0;
+    virtual void OnData(const void* bytes, size_t size) = 0;
+    // Once, at the end of the transfer; the error text is empty on success.
+    virtual void OnFinished(const std::string& error) = 0;
+
+protected:
+    ~WebConnectionListener() = default;
+};
+
+class WebConnection
+{
+public:
+    virtual ~WebConnection() = default;
+    // Stops the transfer. When it returns no listener call runs any more and none will come,
+    // OnFinished included.
+    virtual void Cancel() = 0;
+};
+
+using WebConnectionFactory =
+    std::function<std::unique_ptr<WebConnection>(const WebRequest& request, WebConnectionListener& listener)>;
+
+// Null removes the layer.
+void SetWebConnectionFactory(WebConnectionFactory factory);
+// A started connection, or null when no layer is installed or it refused the request.
+std::unique_ptr<WebConnection> OpenWebConnection(const WebRequest& request, WebConnectionListener& listener);
+
+constexpr const char* kNoConnectionLayerError = "No connection layer is installed for downloads.";
+constexpr const char* kDownloadCancelledError = "The download was cancelled.";
