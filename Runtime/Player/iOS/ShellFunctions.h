@@ -1,0 +1,73 @@
+#pragma once
+// The functions of the application shell that the engine calls back. The engine declares them
+// here and never defines them: the program links exactly one shell (the application shell of
+// `Classes/`, or the recording shell of the engine's tests) that provides every one. All are
+// called on the main thread.
+#include <cstdint>
+
+// The frame statistics record the engine's present step hands to the shell, which passes it on
+// untouched. The first seven counters are the player loop's per-phase processor ticks, in the
+// order of its frame timings, then its fixed-step count; the rest are the device's counters.
+struct KolviFrameStats
+{
+    uint64_t fixedBehaviourTicks;
+    uint64_t fixedPhysicsTicks;
+    uint64_t behaviourUpdateTicks;
+    uint64_t delayedCallTicks;
+    uint64_t skinnedMeshTicks;
+    uint64_t animationTicks;
+    uint64_t renderingTicks;
+    uint64_t drawCalls;
+    uint64_t batches;
+    int32_t fixedStepCount;
+    int32_t batchedDrawCalls;
+    uint64_t triangles;
+    int32_t vertices;
+    int32_t setPassCalls;
+    int32_t shadowCasters;
+    uint64_t usedTextureBytes;
+    int32_t usedTextureCount;
+    int32_t renderTextureCount;
+    int32_t renderTextureBytes;
+    int32_t screenWidth;
+    int32_t screenHeight;
+    int32_t screenBytes;
+    int32_t vertexBufferUploads;
+    int32_t indexBufferUploads;
+};
+
+// Rendering interface codes exchanged with the shell.
+enum KolviRenderingAPI : int32_t
+{
+    kKolviRenderingAPINone = 0,
+    kKolviRenderingAPIOpenGLES2 = 2,
+    kKolviRenderingAPIOpenGLES3 = 3,
+    kKolviRenderingAPIMetal = 4,
+};
+
+extern "C" {
+// The engine has created its rendering device.
+void ShellGfxInited();
+// The engine asks to present the frame on every display.
+void ShellPresent(const KolviFrameStats* stats);
+// After the engine's own clean-up: the shell's quit handler, else the end of the process.
+void ShellQuit();
+// Ends the process at once (the script layer's unhandled-exception path).
+void ShellDebugBreak();
+void ShellStartSensors();
+void ShellReadMotion();
+// Displays: their number, whether a platform screen is available, and the start of a frame on
+// every display (binding each one's surface).
+int32_t ShellDisplayCount();
+bool ShellDisplayAvailable(void* screen);
+void ShellStartFrameRendering();
+// Creates the main display's surface record while the device is set up.
+void ShellInitMainDisplayRendering();
+// Asks the view controllers to rotate to an allowed orientation.
+void ShellAttemptAutorotation();
+float ShellDeviceDpi();
+// The rendering interface chosen by the shell (a KolviRenderingAPI code).
+int32_t KolviSelectedRenderingAPI();
+// The interface orientation the shell shows (1-4, 0 when unknown).
+int32_t KolviCurrentOrientation();
+}
