@@ -10,6 +10,8 @@
 
 namespace
 {
+using namespace StandIn;
+
 void RegisterPlayerDataClasses(ClassRegistry& registry)
 {
     RegisterManagerStandIns(registry);

@@ -4,6 +4,8 @@
 #include "Runtime/Serialize/Managers/GameManagerTransfer.h"
 #include "Runtime/Serialize/Scenes/BuildSceneList.h"
 
+namespace StandIn
+{
 namespace
 {
 const std::vector<std::string>* LoadedBuildScenes()
@@ -20,19 +22,22 @@ void BuildSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(scenes, "scenes");
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(BuildSettings)
+} // namespace StandIn
 
 void RegisterManagerStandIns(ClassRegistry& registry)
 {
+    using namespace StandIn;
     RegisterClassCallbacksOf<PlayerSettings>(registry);
     RegisterClassCallbacksOf<InputManager>(registry);
     RegisterClassCallbacksOf<BuildSettings>(registry);
-    SetBuildSceneListSource(&LoadedBuildScenes);
+    SetBuildSceneListSource(&StandIn::LoadedBuildScenes);
     RegisterClassCallbacksOf<GraphicsSettings>(registry);
     RegisterClassCallbacksOf<QualitySettings>(registry);
 }
 
 void RegisterLevelManagerStandIns(ClassRegistry& registry)
 {
+    using namespace StandIn;
     RegisterClassCallbacksOf<SceneSettings>(registry);
     RegisterClassCallbacksOf<RenderSettings>(registry);
     RegisterClassCallbacksOf<LightmapSettings>(registry);

@@ -1,9 +1,11 @@
 #pragma once
-// Stand-ins for the global managers whose own code is not built yet, registered under the
-// identifiers and names the managers table loads: the player settings, input manager, build
-// settings, graphics settings and quality settings. Only the build settings keep a field (the
-// scene paths in build order); the others are bare managers of their class. The four managers
-// of a scene (scene, render, lightmap and navigation settings) are bare level managers.
+// Stand-ins for the global managers, for the tests of the modules below the player (which holds
+// the real classes), registered under the identifiers and names the managers table loads: the
+// player settings, input manager, build settings, graphics settings and quality settings. They
+// live in namespace StandIn so that a program linking both never mixes the two up. Only the
+// build settings keep a field (the scene paths in build order); the others are bare managers of
+// their class. The four managers of a scene (scene, render, lightmap and navigation settings)
+// are bare level managers.
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 
 class ClassRegistry;
 
+namespace StandIn
+{
 // A global manager of the listed class with no fields of its own.
 #define KV_DECLARE_BARE_GLOBAL_MANAGER(ClassName)                                                                 \
     class ClassName : public GlobalGameManager                                                                    \
@@ -58,6 +62,8 @@ public:
 protected:
     ~BuildSettings() override = default;
 };
+
+} // namespace StandIn
 
 // The build settings become the scene manager's list of scenes.
 void RegisterManagerStandIns(ClassRegistry& registry);

@@ -8,6 +8,8 @@
 
 namespace
 {
+using namespace StandIn;
+
 class GameManagerTest : public ::testing::Test
 {
 protected:

@@ -17,6 +17,8 @@
 
 namespace
 {
+using namespace StandIn;
+
 void RegisterStartupClasses(ClassRegistry& registry)
 {
     RegisterManagerStandIns(registry);

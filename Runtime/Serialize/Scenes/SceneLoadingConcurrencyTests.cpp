@@ -21,7 +21,7 @@ protected:
         SceneTest::SetUp();
         WriteLevel(0, {&MakeListeningHierarchy("Start", {"StartChild"})}, {{"Texture2D", 2, Named("shared0")}});
         WriteLevel(1, {&MakeListeningHierarchy("Level1Root", {"Level1Child"})}, {{"Texture2D", 2, Named("shared1")}},
-                   {CreateObject<SceneSettings>(kMemBaseObject)});
+                   {CreateObject<StandIn::SceneSettings>(kMemBaseObject)});
         WriteLevel(2, {&MakeListeningHierarchy("Extra")}, {{"Texture2D", 2, Named("shared2")}});
     }
 

@@ -72,7 +72,7 @@ protected:
     void SetUp() override
     {
         AssetTest::SetUp();
-        auto* settings = CreateObject<BuildSettings>(kMemBaseObject);
+        auto* settings = CreateObject<StandIn::BuildSettings>(kMemBaseObject);
         settings->scenes = kScenePaths;
         SetManagerAt(kBuildSettingsSlot, settings);
         GetPreloadManager().SetSleepFunction(&NoPause);
