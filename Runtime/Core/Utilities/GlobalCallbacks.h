@@ -31,5 +31,27 @@ struct GlobalCallbacks
     // Run after every game object of the old world was destroyed.
     CallbackArray<void()> didDestroyWorld;
 
+    // Engine life cycle, run by the player's start-up, frame and shutdown code.
+    // After a non-additive scene load replaced the previous scenes (list 8).
+    CallbackArray<void()> resetAfterSceneLoad;
+    // After the first group of global managers loaded from the player data (list 10).
+    CallbackArray<void()> afterManagersLoaded;
+    // At the start of the graphics device's initialisation, before the device exists (list 11).
+    CallbackArray<void()> beforeGfxDeviceInitialize;
+    // At the end of the engine's graphics initialisation (list 12).
+    CallbackArray<void()> afterGraphicsInitialized;
+    // At the start of the destruction of every object at shutdown (list 13).
+    CallbackArray<void()> beforeCleanupAllObjects;
+    // At shutdown, once every object that is not a manager is destroyed (list 14).
+    CallbackArray<void()> afterNonManagerObjectsDestroyed;
+    // The player was paused (true) or runs again (false) by the application (list 20).
+    CallbackArray<void(bool)> playerPauseChanged;
+    // The player quits for good, before the engine shuts down (list 21).
+    CallbackArray<void()> playerQuit;
+    // The end-of-frame passes of the renderer scene and the modules (list 24).
+    CallbackArray<void()> endOfFrame;
+    // A graphics device event for the rendering plugins: 0 initialised, 1 shutting down (list 41).
+    CallbackArray<void(int32_t)> pluginDeviceEvent;
+
     static GlobalCallbacks& Get();
 };
