@@ -1,0 +1,271 @@
+#include "Runtime/GfxDevice/GLES/ClearOnlyGfxDeviceGLES.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES3/gl3.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+
+namespace
+{
+// Whether the space-separated extension list holds the name as a whole word.
+bool HasExtension(const char* extensions, const char* name)
+{
+    if (!extensions)
+        return false;
+    const size_t length = std::strlen(name);
+    for (const char* at = std::strstr(extensions, name); at; at = std::strstr(at + length, name))
+    {
+        const bool startsWord = at == extensions || at[-1] == ' ';
+        const bool endsWord = at[length] == '\0' || at[length] == ' ';
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
+void LogDeviceError(const char* message)
+{
+    LogMessage(message, 0, __FILE__, __LINE__, kLogModeError);
+}
+
+const char* GLText(GLenum name)
+{
+    const auto text = reinterpret_cast<const char*>(glGetString(name));
+    return text ? text : "";
+}
+}  // namespace
+
+ClearOnlyGfxDeviceGLES::ClearOnlyGfxDeviceGLES(GfxDeviceRenderer renderer, int32_t width, int32_t height)
+    : GfxDevice(renderer), m_Width(width), m_Height(height)
+{
+}
+
+ClearOnlyGfxDeviceGLES::~ClearOnlyGfxDeviceGLES()
+{
+    Shutdown();
+}
+
+bool ClearOnlyGfxDeviceGLES::Initialize()
+{
+    if (!OpenDisplay())
+    {
+        LogDeviceError("OpenGL ES device: no EGL display could be initialised");
+        return false;
+    }
+    // OpenGL ES 3 unless 2 was asked for; 2 when 3 cannot be had.
+    const bool created = (m_Renderer == kGfxRendererOpenGLES3x && CreateContext(3)) || CreateContext(2);
+    if (!created)
+    {
+        LogDeviceError("OpenGL ES device: no OpenGL ES context could be created");
+        return false;
+    }
+    if (!CreateBackBuffer())
+    {
+        LogDeviceError("OpenGL ES device: the back buffer could not be created");
+        return false;
+    }
+    FillGraphicsCaps();
+    return true;
+}
+
+bool ClearOnlyGfxDeviceGLES::OpenDisplay()
+{
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
+    {
+        EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr))
+        {
+            m_Display = display;
+            m_DisplayInitialized = true;
+            // Without surfaceless contexts the context still needs a surface to be current.
+            m_UsesPbuffer = !HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
+            return true;
+        }
+    }
+    EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
+        return false;
+    m_Display = display;
+    m_DisplayInitialized = true;
+    m_UsesPbuffer = true;
+    return true;
+}
+
+bool ClearOnlyGfxDeviceGLES::CreateContext(int32_t majorVersion)
+{
+    if (!eglBindAPI(EGL_OPENGL_ES_API))
+        return false;
+    const EGLint configAttributes[] = {
+        EGL_RENDERABLE_TYPE, majorVersion >= 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT,
+        EGL_SURFACE_TYPE, m_UsesPbuffer ? EGL_PBUFFER_BIT : 0,
+        EGL_NONE,
+    };
+    EGLConfig config = nullptr;
+    EGLint configCount = 0;
+    if (!eglChooseConfig(m_Display, configAttributes, &config, 1, &configCount) || configCount < 1)
+        return false;
+
+    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, majorVersion, EGL_NONE};
+    EGLContext context = eglCreateContext(m_Display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (context == EGL_NO_CONTEXT)
+        return false;
+    EGLSurface pbuffer = EGL_NO_SURFACE;
+    if (m_UsesPbuffer)
+    {
+        const EGLint pbufferAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        pbuffer = eglCreatePbufferSurface(m_Display, config, pbufferAttributes);
+    }
+    if ((m_UsesPbuffer && pbuffer == EGL_NO_SURFACE) || !eglMakeCurrent(m_Display, pbuffer, pbuffer, context))
+    {
+        if (pbuffer != EGL_NO_SURFACE)
+            eglDestroySurface(m_Display, pbuffer);
+        eglDestroyContext(m_Display, context);
+        return false;
+    }
+    m_Context = context;
+    m_Pbuffer = pbuffer;
+
+    int major = 0;
+    int minor = 0;
+    std::sscanf(GLText(GL_VERSION), "OpenGL ES %d.%d", &major, &minor);
+    m_ContextMajorVersion = major;
+    m_ContextMinorVersion = minor;
+    m_Renderer = major >= 3 ? kGfxRendererOpenGLES3x : kGfxRendererOpenGLES20;
+    return true;
+}
+
+bool ClearOnlyGfxDeviceGLES::CreateBackBuffer()
+{
+    // Eight bits a channel; an OpenGL ES 2 context without the 8-bit extension falls back to 4.
+    m_ColorFormat = (m_ContextMajorVersion >= 3 || HasExtension(GLText(GL_EXTENSIONS), "GL_OES_rgb8_rgba8"))
+                        ? GL_RGBA8
+                        : GL_RGBA4;
+    GLuint framebuffer = 0;
+    GLuint renderbuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(1, &renderbuffer);
+    m_Framebuffer = framebuffer;
+    m_ColorRenderbuffer = renderbuffer;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_ColorRenderbuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_ColorRenderbuffer);
+    return AllocateBackBufferStorage();
+}
+
+bool ClearOnlyGfxDeviceGLES::AllocateBackBufferStorage()
+{
+    glBindRenderbuffer(GL_RENDERBUFFER, m_ColorRenderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, m_ColorFormat, m_Width, m_Height);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+    if (glGetError() != GL_NO_ERROR || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return false;
+    m_Stats.SetScreenParams(m_Width, m_Height, m_ColorFormat == GL_RGBA8 ? 4 : 2, 0, 0, 1);
+    return true;
+}
+
+bool ClearOnlyGfxDeviceGLES::SetBackBufferSize(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    if (!m_Framebuffer)
+    {
+        m_Width = width;
+        m_Height = height;
+        return true;
+    }
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (width > maxSize || height > maxSize)
+        return false;
+    m_Width = width;
+    m_Height = height;
+    return AllocateBackBufferStorage();
+}
+
+void ClearOnlyGfxDeviceGLES::FillGraphicsCaps()
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.rendererName = GLText(GL_RENDERER);
+    caps.vendorName = GLText(GL_VENDOR);
+    caps.versionString = GLText(GL_VERSION);
+    caps.majorVersion = m_ContextMajorVersion;
+    caps.minorVersion = m_ContextMinorVersion;
+    if (m_ContextMajorVersion < 3)
+        caps.glLevel = 1;
+    else
+        caps.glLevel = m_ContextMinorVersion >= 1 ? 3 : 2;
+    // OpenGL ES never renders in linear colour space here; transform feedback (OpenGL ES 3)
+    // carries GPU skinning.
+    caps.hasSRGBReadWrite = false;
+    caps.hasGPUSkinning = m_ContextMajorVersion >= 3;
+    GLint maxRenderbufferSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbufferSize);
+    caps.maxRenderTextureSize = maxRenderbufferSize;
+}
+
+void ClearOnlyGfxDeviceGLES::SetClearColor(float red, float green, float blue, float alpha)
+{
+    m_ClearColor = {red, green, blue, alpha};
+}
+
+void ClearOnlyGfxDeviceGLES::BeginFrame()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+    glViewport(0, 0, m_Width, m_Height);
+    glClearColor(m_ClearColor[0], m_ClearColor[1], m_ClearColor[2], m_ClearColor[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    m_InsideFrame = true;
+    ++m_FrameCount;
+}
+
+void ClearOnlyGfxDeviceGLES::EndFrame()
+{
+    m_InsideFrame = false;
+}
+
+void ClearOnlyGfxDeviceGLES::PresentBackBuffer()
+{
+    glFinish();
+    ++m_PresentCount;
+    PresentThroughPlatform();
+}
+
+void ClearOnlyGfxDeviceGLES::FinishRendering()
+{
+    if (m_Context)
+        glFinish();
+}
+
+void ClearOnlyGfxDeviceGLES::Shutdown()
+{
+    if (m_Context)
+    {
+        // The GL objects belong to the context: delete them while it is current.
+        eglMakeCurrent(m_Display, m_Pbuffer, m_Pbuffer, m_Context);
+        GLuint framebuffer = m_Framebuffer;
+        GLuint renderbuffer = m_ColorRenderbuffer;
+        if (framebuffer)
+            glDeleteFramebuffers(1, &framebuffer);
+        if (renderbuffer)
+            glDeleteRenderbuffers(1, &renderbuffer);
+        eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(m_Display, m_Context);
+    }
+    if (m_Pbuffer)
+        eglDestroySurface(m_Display, m_Pbuffer);
+    if (m_DisplayInitialized)
+        eglTerminate(m_Display);
+    eglReleaseThread();
+    m_Framebuffer = 0;
+    m_ColorRenderbuffer = 0;
+    m_Context = nullptr;
+    m_Pbuffer = nullptr;
+    m_Display = nullptr;
+    m_DisplayInitialized = false;
+}
