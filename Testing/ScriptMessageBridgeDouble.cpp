@@ -1,5 +1,7 @@
 #include "Testing/ScriptMessageBridgeDouble.h"
 
+#include <utility>
+
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Testing/ScriptBehaviourStandIn.h"
 #include "Testing/ScriptingTwinDouble.h"
@@ -81,4 +83,86 @@ ScriptingClassPtr ScriptMessageBridgeDouble::GetParentClass(ScriptingClassPtr sc
 bool ScriptMessageBridgeDouble::ClassPassesSkipTest(ScriptingClassPtr scriptClass)
 {
     return Get(scriptClass).passesSkipTest;
+}
+
+ScriptingObjectPtr ScriptMessageBridgeDouble::AddValue(Value value)
+{
+    return reinterpret_cast<ScriptingObjectPtr>(&m_Values.emplace_back(std::move(value)));
+}
+
+ScriptMessageBridgeDouble::Value* ScriptMessageBridgeDouble::FindMutableValue(ScriptingObjectPtr object)
+{
+    for (Value& value : m_Values)
+        if (reinterpret_cast<ScriptingObjectPtr>(&value) == object)
+            return &value;
+    return nullptr;
+}
+
+const ScriptMessageBridgeDouble::Value* ScriptMessageBridgeDouble::FindValue(ScriptingObjectPtr object) const
+{
+    return const_cast<ScriptMessageBridgeDouble*>(this)->FindMutableValue(object);
+}
+
+int32_t ScriptMessageBridgeDouble::GetLiveValueCount() const
+{
+    int32_t live = 0;
+    for (const Value& value : m_Values)
+        live += value.references > 0 ? 1 : 0;
+    return live;
+}
+
+ScriptingObjectPtr ScriptMessageBridgeDouble::NewString(const char* utf8, int32_t length)
+{
+    return AddValue(Value{.kind = Value::kString, .text = std::string(utf8, size_t(length))});
+}
+
+ScriptingObjectPtr ScriptMessageBridgeDouble::BoxInt32(int32_t value)
+{
+    return AddValue(Value{.kind = Value::kInt32, .integer = value});
+}
+
+ScriptingObjectPtr ScriptMessageBridgeDouble::BoxFloat(float value)
+{
+    return AddValue(Value{.kind = Value::kFloat, .real = value});
+}
+
+ScriptingObjectPtr ScriptMessageBridgeDouble::NewObjectArray(int32_t length)
+{
+    return AddValue(Value{.kind = Value::kObjectArray, .elements = std::vector<ScriptingObjectPtr>(size_t(length))});
+}
+
+ScriptingObjectPtr ScriptMessageBridgeDouble::NewStringArray(int32_t length)
+{
+    return AddValue(Value{.kind = Value::kStringArray, .elements = std::vector<ScriptingObjectPtr>(size_t(length))});
+}
+
+void ScriptMessageBridgeDouble::SetArrayElement(ScriptingObjectPtr array, int32_t index, ScriptingObjectPtr value)
+{
+    Value* target = FindMutableValue(array);
+    if (!target || index < 0 || size_t(index) >= target->elements.size())
+        return;
+    Value* stored = FindMutableValue(value);
+    if (target->kind == Value::kStringArray && value && (!stored || stored->kind != Value::kString))
+        return;
+    if (stored)
+        ++stored->references;
+    ReleaseObject(std::exchange(target->elements[size_t(index)], value));
+}
+
+void ScriptMessageBridgeDouble::ReleaseObject(ScriptingObjectPtr object)
+{
+    Value* value = FindMutableValue(object);
+    if (!value || value->references == 0 || --value->references > 0)
+        return;
+    for (ScriptingObjectPtr element : value->elements)
+        ReleaseObject(element);
+}
+
+bool ScriptMessageBridgeDouble::InvokeStaticMethod(ScriptingMethodPtr method)
+{
+    const Method& called = *reinterpret_cast<const Method*>(method);
+    m_StaticCalls.push_back(called.name);
+    if (called.body)
+        called.body();
+    return !called.raises;
 }

@@ -2,10 +2,13 @@
 // A stand-in for the scripting bridge's side of script twins and script messages. While it
 // lives it is the installed bridge: engine classes marked as scripted get blank twins from the
 // twin double, the script-behaviour stand-in's methods are found and called through its method
-// table, and a small table of script classes answers the method searches. Twin creation takes
-// a lock, so several threads may ask at once.
+// table, and a small table of script classes answers the method searches. New strings, boxes
+// and arrays become value records that tests read back (with their reference counts), and
+// static method calls are recorded by method name. Twin creation takes a lock, so several
+// threads may ask at once; the rest is for the main thread.
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -22,6 +25,9 @@ public:
     {
         std::string name;
         int32_t parameterCount;
+        // What a static call of the method does; raises: the call ends in a script exception.
+        std::function<void()> body = {};
+        bool raises = false;
     };
     struct Class
     {
@@ -31,6 +37,26 @@ public:
         const Class* parent = nullptr;
         bool passesSkipTest = false;
         std::deque<Method> methods;
+    };
+
+    // A script value made through the bridge. A value whose references reach 0 is freed: its
+    // record stays for reading, and it gives back the references its array elements held.
+    struct Value
+    {
+        enum Kind
+        {
+            kString,
+            kInt32,
+            kFloat,
+            kObjectArray,
+            kStringArray,
+        };
+        Kind kind;
+        std::string text;
+        int32_t integer = 0;
+        float real = 0;
+        std::vector<ScriptingObjectPtr> elements;
+        int32_t references = 1;
     };
 
     explicit ScriptMessageBridgeDouble(ScriptingTwinDouble& twins);
@@ -44,6 +70,12 @@ public:
     static ScriptingClassPtr Handle(const Class& scriptClass) { return reinterpret_cast<ScriptingClassPtr>(&scriptClass); }
     static ScriptingMethodPtr Handle(const Method& method) { return reinterpret_cast<ScriptingMethodPtr>(&method); }
     int32_t GetCreatedTwinCount() const { return m_CreatedTwins.load(); }
+    // Null when the object is not a value this double made.
+    const Value* FindValue(ScriptingObjectPtr object) const;
+    // Values made and not yet freed.
+    int32_t GetLiveValueCount() const;
+    // Names of the static methods called, in call order.
+    const std::vector<std::string>& GetStaticCalls() const { return m_StaticCalls; }
 
     ScriptingObjectPtr CreateScriptingObjectForClassID(int32_t classID) override;
     ScriptingMethodPtr FindBehaviourMethod(Kolvi::Component& behaviour, const char* methodName) override;
@@ -53,14 +85,26 @@ public:
                                          int32_t flags) override;
     ScriptingClassPtr GetParentClass(ScriptingClassPtr scriptClass) override;
     bool ClassPassesSkipTest(ScriptingClassPtr scriptClass) override;
+    ScriptingObjectPtr NewString(const char* utf8, int32_t length) override;
+    ScriptingObjectPtr BoxInt32(int32_t value) override;
+    ScriptingObjectPtr BoxFloat(float value) override;
+    ScriptingObjectPtr NewObjectArray(int32_t length) override;
+    ScriptingObjectPtr NewStringArray(int32_t length) override;
+    void SetArrayElement(ScriptingObjectPtr array, int32_t index, ScriptingObjectPtr value) override;
+    void ReleaseObject(ScriptingObjectPtr object) override;
+    bool InvokeStaticMethod(ScriptingMethodPtr method) override;
 
 private:
+    ScriptingObjectPtr AddValue(Value value);
+    Value* FindMutableValue(ScriptingObjectPtr object);
     static const Class& Get(ScriptingClassPtr scriptClass) { return *reinterpret_cast<const Class*>(scriptClass); }
 
     ScriptingTwinDouble& m_Twins;
     ScriptMessageBridge* m_Previous;
     std::set<int32_t> m_ScriptedClasses;
     std::deque<Class> m_Classes;
+    std::deque<Value> m_Values;
+    std::vector<std::string> m_StaticCalls;
     std::mutex m_TwinLock;
     std::atomic<int32_t> m_CreatedTwins{0};
 };

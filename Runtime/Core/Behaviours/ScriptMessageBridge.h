@@ -1,9 +1,10 @@
 #pragma once
 // What the script twins and script messages need of the scripting bridge: new twins by engine
-// class, a script behaviour's methods by name and their invocation, and the script classes'
-// method search. The bridge installs its implementation at start-up; until then there is no
+// class, a script behaviour's methods by name and their invocation, the script classes'
+// method search, new script strings, boxes and arrays, and calls of static methods. The bridge installs its implementation at start-up; until then there is no
 // script class, method or twin, so every lookup answers null.
 #include <cstdint>
+#include <utility>
 
 #include "Runtime/Core/Objects/ScriptingTwin.h"
 
@@ -44,8 +45,62 @@ public:
     virtual ScriptingClassPtr GetParentClass(ScriptingClassPtr scriptClass) = 0;
     // The runtime's per-class test that SkipClassesWhile walks up on.
     virtual bool ClassPassesSkipTest(ScriptingClassPtr scriptClass) = 0;
+
+    // New script values. Each comes with one reference that the caller owns and gives back with
+    // ReleaseObject (ScriptingObjectReference below does it); null when the runtime cannot make
+    // one. A bridge without a script runtime makes none.
+    // A script string of the UTF-8 bytes (length in bytes, not counting any terminator).
+    virtual ScriptingObjectPtr NewString(const char* /*utf8*/, int32_t /*length*/) { return nullptr; }
+    virtual ScriptingObjectPtr BoxInt32(int32_t /*value*/) { return nullptr; }
+    virtual ScriptingObjectPtr BoxFloat(float /*value*/) { return nullptr; }
+    // Arrays of that many null elements, of element class object or string.
+    virtual ScriptingObjectPtr NewObjectArray(int32_t /*length*/) { return nullptr; }
+    virtual ScriptingObjectPtr NewStringArray(int32_t /*length*/) { return nullptr; }
+    // A counted store into the element (the caller keeps its own reference); an index outside
+    // the array or a value the element class does not take stores nothing.
+    virtual void SetArrayElement(ScriptingObjectPtr /*array*/, int32_t /*index*/, ScriptingObjectPtr /*value*/) {}
+    virtual void ReleaseObject(ScriptingObjectPtr /*object*/) {}
+    // Calls a static method that takes no arguments; a script exception stays in the bridge,
+    // which logs it, and the answer is false.
+    virtual bool InvokeStaticMethod(ScriptingMethodPtr /*method*/) { return false; }
 };
 
 // Null uninstalls. Installed on the main thread before any script runs.
 void SetScriptMessageBridge(ScriptMessageBridge* bridge);
 ScriptMessageBridge* GetScriptMessageBridge();
+
+// One owned reference to a script value made through the bridge, given back when it goes.
+// Release the references before the bridge that made them is uninstalled.
+class ScriptingObjectReference
+{
+public:
+    ScriptingObjectReference() = default;
+    explicit ScriptingObjectReference(ScriptingObjectPtr owned) : m_Object(owned) {}
+    ~ScriptingObjectReference() { Reset(); }
+    ScriptingObjectReference(ScriptingObjectReference&& other) noexcept : m_Object(other.Detach()) {}
+    ScriptingObjectReference& operator=(ScriptingObjectReference&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Reset();
+            m_Object = other.Detach();
+        }
+        return *this;
+    }
+    ScriptingObjectReference(const ScriptingObjectReference&) = delete;
+    ScriptingObjectReference& operator=(const ScriptingObjectReference&) = delete;
+
+    ScriptingObjectPtr Get() const { return m_Object; }
+    explicit operator bool() const { return m_Object != nullptr; }
+    // Hands the reference on to the caller.
+    ScriptingObjectPtr Detach() { return std::exchange(m_Object, nullptr); }
+    void Reset()
+    {
+        if (ScriptingObjectPtr object = Detach())
+            if (ScriptMessageBridge* bridge = GetScriptMessageBridge())
+                bridge->ReleaseObject(object);
+    }
+
+private:
+    ScriptingObjectPtr m_Object = nullptr;
+};
