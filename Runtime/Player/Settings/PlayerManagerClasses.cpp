@@ -3,6 +3,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
@@ -15,4 +16,5 @@ void RegisterPlayerManagerClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<TimeManager>(registry);
     RegisterClassCallbacksOf<BuildSettings>(registry);
     RegisterClassCallbacksOf<QualitySettings>(registry);
+    RegisterClassCallbacksOf<GraphicsSettings>(registry);
 }

@@ -1,0 +1,6 @@
+#include "Runtime/Player/Settings/GraphicsSettings.h"
+
+GraphicsSettings* GetGraphicsSettingsPtr()
+{
+    return dynamic_cast<GraphicsSettings*>(GetManagerAt(kGraphicsSettingsSlot));
+}

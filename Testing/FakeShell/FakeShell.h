@@ -1,0 +1,88 @@
+#pragma once
+// The recording shell: defines every shell function the engine calls (ShellFunctions.h) and
+// records each call in order with its arguments, answering the shell's queries from settable
+// values. A program links it in place of the application shell; tests read the recording and
+// set the answers through `FakeShell::Get()`. ShellQuit and ShellDebugBreak only record and call
+// the handler a test set, so they never end the test process. Recording takes a lock, so a
+// worker thread may call a shell function while the test reads.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Runtime/Player/iOS/ShellFunctions.h"
+
+struct FakeShellCall
+{
+    std::string name;
+    // The present's statistics (ShellPresent only; zero elsewhere).
+    KolviFrameStats stats{};
+    // The screen asked about (ShellDisplayAvailable only).
+    const void* screen = nullptr;
+};
+
+class FakeShell
+{
+public:
+    static FakeShell& Get();
+
+    // Forgets every call and handler and restores the default answers: one display, available,
+    // OpenGL ES 3, 326 dots per inch, portrait orientation (1).
+    void Reset();
+
+    std::vector<FakeShellCall> GetCalls() const;
+    std::vector<std::string> GetCallNames() const;
+    size_t CountCalls(std::string_view name) const;
+    // The last call of that name, or an empty record (empty name) when there was none.
+    FakeShellCall GetLastCall(std::string_view name) const;
+    void ClearCalls();
+
+    void SetDisplayCount(int32_t value) { Write(m_DisplayCount, value); }
+    void SetDisplayAvailable(bool value) { Write(m_DisplayAvailable, value); }
+    void SetSelectedRenderingAPI(int32_t value) { Write(m_SelectedRenderingAPI, value); }
+    void SetDeviceDpi(float value) { Write(m_DeviceDpi, value); }
+    void SetCurrentOrientation(int32_t value) { Write(m_CurrentOrientation, value); }
+    // Called (outside the lock) by ShellQuit and ShellDebugBreak after they are recorded.
+    void SetQuitHandler(std::function<void()> value) { Write(m_QuitHandler, std::move(value)); }
+    void SetDebugBreakHandler(std::function<void()> value) { Write(m_DebugBreakHandler, std::move(value)); }
+
+    // Used by the shell functions.
+    void Record(FakeShellCall call);
+    int32_t GetDisplayCount() const { return Read(m_DisplayCount); }
+    bool GetDisplayAvailable() const { return Read(m_DisplayAvailable); }
+    int32_t GetSelectedRenderingAPI() const { return Read(m_SelectedRenderingAPI); }
+    float GetDeviceDpi() const { return Read(m_DeviceDpi); }
+    int32_t GetCurrentOrientation() const { return Read(m_CurrentOrientation); }
+    std::function<void()> GetQuitHandler() const { return Read(m_QuitHandler); }
+    std::function<void()> GetDebugBreakHandler() const { return Read(m_DebugBreakHandler); }
+
+private:
+    FakeShell();
+    void ResetLocked();
+    template <typename T>
+    T Read(const T& member) const
+    {
+        std::lock_guard lock(m_Mutex);
+        return member;
+    }
+    template <typename T>
+    void Write(T& member, T value)
+    {
+        std::lock_guard lock(m_Mutex);
+        member = std::move(value);
+    }
+
+    mutable std::mutex m_Mutex;
+    std::vector<FakeShellCall> m_Calls;
+    int32_t m_DisplayCount;
+    bool m_DisplayAvailable;
+    int32_t m_SelectedRenderingAPI;
+    float m_DeviceDpi;
+    int32_t m_CurrentOrientation;
+    std::function<void()> m_QuitHandler;
+    std::function<void()> m_DebugBreakHandler;
+};
