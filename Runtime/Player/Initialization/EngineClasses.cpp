@@ -10,6 +10,11 @@
 void RegisterAllClasses(ClassRegistry& registry)
 {
     RegisterCoreClasses(registry);
+    RegisterPlayerClasses(registry);
+}
+
+void RegisterPlayerClasses(ClassRegistry& registry)
+{
     RegisterSerializeManagerClasses(registry);
     RegisterLoadingClasses(registry);
     RegisterResourceClasses(registry);

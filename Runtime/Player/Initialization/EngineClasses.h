@@ -4,3 +4,6 @@
 class ClassRegistry;
 
 void RegisterAllClasses(ClassRegistry& registry);
+// Everything but the core classes, for environments that register those themselves (the writers
+// of player data in tests and tools).
+void RegisterPlayerClasses(ClassRegistry& registry);

@@ -7,9 +7,11 @@
 #include "Runtime/Core/BatchDelete/BatchDeleteObjects.h"
 #include "Runtime/Core/Behaviours/TimeClocks.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Core/Threads/ThreadIdentity.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
@@ -23,6 +25,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Player/Initialization/EngineClasses.h"
 #include "Runtime/Player/Initialization/PlayerPause.h"
+#include "Runtime/Player/Initialization/RuntimeInitializeCalls.h"
 #include "Runtime/Player/Initialization/SceneLoadSteps.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
@@ -114,11 +117,6 @@ void DestroyPlayerServices(void*)
 [[maybe_unused]] const bool g_PlayerServicesListed =
     (RegisterInitCleanupCallbacks(&CreatePlayerServices, &DestroyPlayerServices, 10, nullptr), true);
 
-bool IsGameObjectAlive(int32_t instanceID)
-{
-    return InstanceIDToObject(instanceID, kInstanceIDLookupLocked) != nullptr;
-}
-
 // Destroys the game objects of the list that are still alive; destroying one may have taken
 // later ones with it.
 void DestroyGameObjects(const std::vector<int32_t>& instanceIDs)
@@ -171,6 +169,7 @@ bool InitializeEngine()
     InitializeMessages();
     InitializeManagerClassIDs();
     InstallSceneLoadSteps();
+    RegisterRuntimeInitializeCalls();
     RunModuleInitialize(GetRuntimeModuleCallbacks());
     CreateScreenManager();
     GetClassRegistry()->CallClassInitializers();
@@ -343,6 +342,7 @@ void ShutdownEngine()
     SetTimeClocks(nullptr);
     SetRuntimeTypeHashes({});
     RemoveSceneLoadSteps();
+    UnregisterRuntimeInitializeCalls();
     DestroyAsyncReadManager();
     if (JobQueueExists())
         DestroyJobQueue();
