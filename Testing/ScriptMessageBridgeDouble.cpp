@@ -85,9 +85,11 @@ bool ScriptMessageBridgeDouble::ClassPassesSkipTest(ScriptingClassPtr scriptClas
     return Get(scriptClass).passesSkipTest;
 }
 
-ScriptingObjectPtr ScriptMessageBridgeDouble::AddValue(Value value)
+ScriptingObjectPtr ScriptMessageBridgeDouble::AddValue(Value::Kind kind)
 {
-    return reinterpret_cast<ScriptingObjectPtr>(&m_Values.emplace_back(std::move(value)));
+    Value& added = m_Values.emplace_back();
+    added.kind = kind;
+    return reinterpret_cast<ScriptingObjectPtr>(&added);
 }
 
 ScriptMessageBridgeDouble::Value* ScriptMessageBridgeDouble::FindMutableValue(ScriptingObjectPtr object)
@@ -113,27 +115,37 @@ int32_t ScriptMessageBridgeDouble::GetLiveValueCount() const
 
 ScriptingObjectPtr ScriptMessageBridgeDouble::NewString(const char* utf8, int32_t length)
 {
-    return AddValue(Value{.kind = Value::kString, .text = std::string(utf8, size_t(length))});
+    ScriptingObjectPtr made = AddValue(Value::kString);
+    m_Values.back().text.assign(utf8, size_t(length));
+    return made;
 }
 
 ScriptingObjectPtr ScriptMessageBridgeDouble::BoxInt32(int32_t value)
 {
-    return AddValue(Value{.kind = Value::kInt32, .integer = value});
+    ScriptingObjectPtr made = AddValue(Value::kInt32);
+    m_Values.back().integer = value;
+    return made;
 }
 
 ScriptingObjectPtr ScriptMessageBridgeDouble::BoxFloat(float value)
 {
-    return AddValue(Value{.kind = Value::kFloat, .real = value});
+    ScriptingObjectPtr made = AddValue(Value::kFloat);
+    m_Values.back().real = value;
+    return made;
 }
 
 ScriptingObjectPtr ScriptMessageBridgeDouble::NewObjectArray(int32_t length)
 {
-    return AddValue(Value{.kind = Value::kObjectArray, .elements = std::vector<ScriptingObjectPtr>(size_t(length))});
+    ScriptingObjectPtr made = AddValue(Value::kObjectArray);
+    m_Values.back().elements.resize(size_t(length));
+    return made;
 }
 
 ScriptingObjectPtr ScriptMessageBridgeDouble::NewStringArray(int32_t length)
 {
-    return AddValue(Value{.kind = Value::kStringArray, .elements = std::vector<ScriptingObjectPtr>(size_t(length))});
+    ScriptingObjectPtr made = AddValue(Value::kStringArray);
+    m_Values.back().elements.resize(size_t(length));
+    return made;
 }
 
 void ScriptMessageBridgeDouble::SetArrayElement(ScriptingObjectPtr array, int32_t index, ScriptingObjectPtr value)

@@ -51,7 +51,7 @@ public:
             kObjectArray,
             kStringArray,
         };
-        Kind kind;
+        Kind kind = kString;
         std::string text;
         int32_t integer = 0;
         float real = 0;
@@ -95,7 +95,7 @@ public:
     bool InvokeStaticMethod(ScriptingMethodPtr method) override;
 
 private:
-    ScriptingObjectPtr AddValue(Value value);
+    ScriptingObjectPtr AddValue(Value::Kind kind);
     Value* FindMutableValue(ScriptingObjectPtr object);
     static const Class& Get(ScriptingClassPtr scriptClass) { return *reinterpret_cast<const Class*>(scriptClass); }
 

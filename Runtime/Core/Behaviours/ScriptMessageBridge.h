@@ -68,6 +68,8 @@ public:
 // Null uninstalls. Installed on the main thread before any script runs.
 void SetScriptMessageBridge(ScriptMessageBridge* bridge);
 ScriptMessageBridge* GetScriptMessageBridge();
+// Counts the installs: what was resolved through one bridge is stale once this changed.
+uint32_t GetScriptMessageBridgeGeneration();
 
 // One owned reference to a script value made through the bridge, given back when it goes.
 // Release the references before the bridge that made them is uninstalled.

@@ -12,6 +12,7 @@ using Kolvi::GameObject;
 namespace
 {
 ScriptMessageBridge* g_Bridge = nullptr;
+uint32_t g_BridgeGeneration = 0;
 
 // Reached through the identifier, as a reference would be: null once the call destroyed it.
 GameObject* GameObjectStillAlive(int32_t instanceID)
@@ -23,6 +24,12 @@ GameObject* GameObjectStillAlive(int32_t instanceID)
 void SetScriptMessageBridge(ScriptMessageBridge* bridge)
 {
     g_Bridge = bridge;
+    ++g_BridgeGeneration;
+}
+
+uint32_t GetScriptMessageBridgeGeneration()
+{
+    return g_BridgeGeneration;
 }
 
 ScriptMessageBridge* GetScriptMessageBridge()

@@ -76,7 +76,7 @@ bool ClearOnlyGfxDeviceGLES::Initialize()
 bool ClearOnlyGfxDeviceGLES::OpenDisplay()
 {
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
+    if (!m_UseDefaultDisplay && HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
     {
         EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr))
@@ -131,19 +131,22 @@ bool ClearOnlyGfxDeviceGLES::CreateContext(int32_t majorVersion)
     m_Context = context;
     m_Pbuffer = pbuffer;
 
+    // The driver may give a later, compatible version than asked for; the device keeps to the
+    // one it asked for.
     int major = 0;
     int minor = 0;
     std::sscanf(GLText(GL_VERSION), "OpenGL ES %d.%d", &major, &minor);
-    m_ContextMajorVersion = major;
-    m_ContextMinorVersion = minor;
-    m_Renderer = major >= 3 ? kGfxRendererOpenGLES3x : kGfxRendererOpenGLES20;
+    m_DriverMajorVersion = major;
+    m_DriverMinorVersion = minor;
+    m_ApiMajorVersion = majorVersion;
+    m_Renderer = majorVersion >= 3 ? kGfxRendererOpenGLES3x : kGfxRendererOpenGLES20;
     return true;
 }
 
 bool ClearOnlyGfxDeviceGLES::CreateBackBuffer()
 {
     // Eight bits a channel; an OpenGL ES 2 context without the 8-bit extension falls back to 4.
-    m_ColorFormat = (m_ContextMajorVersion >= 3 || HasExtension(GLText(GL_EXTENSIONS), "GL_OES_rgb8_rgba8"))
+    m_ColorFormat = (m_ApiMajorVersion >= 3 || HasExtension(GLText(GL_EXTENSIONS), "GL_OES_rgb8_rgba8"))
                         ? GL_RGBA8
                         : GL_RGBA4;
     GLuint framebuffer = 0;
@@ -194,16 +197,16 @@ void ClearOnlyGfxDeviceGLES::FillGraphicsCaps()
     caps.rendererName = GLText(GL_RENDERER);
     caps.vendorName = GLText(GL_VENDOR);
     caps.versionString = GLText(GL_VERSION);
-    caps.majorVersion = m_ContextMajorVersion;
-    caps.minorVersion = m_ContextMinorVersion;
-    if (m_ContextMajorVersion < 3)
+    caps.majorVersion = m_DriverMajorVersion;
+    caps.minorVersion = m_DriverMinorVersion;
+    if (m_ApiMajorVersion < 3)
         caps.glLevel = 1;
     else
-        caps.glLevel = m_ContextMinorVersion >= 1 ? 3 : 2;
+        caps.glLevel = m_DriverMinorVersion >= 1 || m_DriverMajorVersion > 3 ? 3 : 2;
     // OpenGL ES never renders in linear colour space here; transform feedback (OpenGL ES 3)
     // carries GPU skinning.
     caps.hasSRGBReadWrite = false;
-    caps.hasGPUSkinning = m_ContextMajorVersion >= 3;
+    caps.hasGPUSkinning = m_ApiMajorVersion >= 3;
     GLint maxRenderbufferSize = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbufferSize);
     caps.maxRenderTextureSize = maxRenderbufferSize;

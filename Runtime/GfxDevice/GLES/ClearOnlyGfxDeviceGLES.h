@@ -21,6 +21,10 @@ public:
     ~ClearOnlyGfxDeviceGLES() override;
 
     bool Initialize() override;
+    // Skips the surfaceless platform and takes the default display with a pbuffer (set before
+    // Initialize); the path taken where Mesa's surfaceless platform is missing.
+    void SetUseDefaultDisplay(bool useDefaultDisplay) { m_UseDefaultDisplay = useDefaultDisplay; }
+    bool UsesPbuffer() const { return m_UsesPbuffer; }
 
     void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
     bool GetSRGBWrite() const override { return m_SRGBWrite; }
@@ -39,8 +43,9 @@ public:
     int32_t GetBackBufferHeight() const { return m_Height; }
     // The framebuffer that holds the back buffer (bound by BeginFrame).
     uint32_t GetBackBufferFramebuffer() const { return m_Framebuffer; }
-    // The context's major OpenGL ES version (2 or 3); 0 before Initialize.
-    int32_t GetContextMajorVersion() const { return m_ContextMajorVersion; }
+    // The OpenGL ES version the device uses (2 or 3), whatever later version the driver gave;
+    // 0 before Initialize.
+    int32_t GetApiMajorVersion() const { return m_ApiMajorVersion; }
 
     uint64_t GetFrameCount() const { return m_FrameCount; }
     uint64_t GetPresentCount() const { return m_PresentCount; }
@@ -66,8 +71,10 @@ private:
     void* m_Pbuffer = nullptr;
     bool m_DisplayInitialized = false;
     bool m_UsesPbuffer = false;
-    int32_t m_ContextMajorVersion = 0;
-    int32_t m_ContextMinorVersion = 0;
+    bool m_UseDefaultDisplay = false;
+    int32_t m_ApiMajorVersion = 0;
+    int32_t m_DriverMajorVersion = 0;
+    int32_t m_DriverMinorVersion = 0;
 
     uint32_t m_Framebuffer = 0;
     uint32_t m_ColorRenderbuffer = 0;

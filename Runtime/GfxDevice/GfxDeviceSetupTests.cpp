@@ -1,0 +1,278 @@
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Recording/ScopedRecordingGfxDeviceFactory.h"
+
+namespace
+{
+using Call = GfxDeviceCall;
+
+// What happened around the device, in order: set-up callbacks, factory calls, device events.
+std::vector<std::string> g_Events;
+int32_t g_SelectedAPI = 3;
+
+class GfxDeviceSetupTests : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_Events.clear();
+        g_SelectedAPI = 3;
+        GetGfxDevicePlatform() = {};
+        GetGfxDevicePlatform().selectedRenderingAPI = [] { return g_SelectedAPI; };
+        GetGfxDevicePlatform().sendPluginDeviceEvent = [](int32_t event, int32_t renderer) {
+            g_Events.push_back("event " + std::to_string(event) + " renderer " + std::to_string(renderer));
+        };
+        GlobalCallbacks::Get().beforeGfxDeviceInitialize.Register(RecordBeforeInitialize);
+    }
+
+    void TearDown() override
+    {
+        DestroyGfxDevice();
+        GlobalCallbacks::Get().beforeGfxDeviceInitialize.Unregister(RecordBeforeInitialize);
+        GetGfxDevicePlatform() = {};
+        SetGfxDeviceFactory({});
+    }
+
+    static void RecordBeforeInitialize()
+    {
+        g_Events.push_back(IsGfxDevice() ? "before initialize with a device" : "before initialize");
+    }
+};
+
+TEST_F(GfxDeviceSetupTests, BeforeInitializeListRunsFirstThenTheDeviceIsCreatedAndAnnounced)
+{
+    SetGfxDeviceFactory([](GfxDeviceRenderer renderer) -> std::unique_ptr<GfxDevice> {
+        g_Events.push_back("factory " + std::to_string(renderer));
+        return std::make_unique<RecordingGfxDevice>(renderer);
+    });
+    ASSERT_TRUE(InitializeGfxDevice(0));
+    ASSERT_TRUE(IsGfxDevice());
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"before initialize", "factory 11", "event 0 renderer 11"}));
+    const auto& device = static_cast<const RecordingGfxDevice&>(GetGfxDevice());
+    EXPECT_EQ(device.GetCallSequence(), std::vector<Call>{Call::Initialize});
+}
+
+TEST_F(GfxDeviceSetupTests, TheSelectedInterfacePicksTheRendererKind)
+{
+    struct Case
+    {
+        int32_t api;
+        GfxDeviceRenderer renderer;
+    };
+    for (const Case& c : {Case{2, kGfxRendererOpenGLES20}, Case{3, kGfxRendererOpenGLES3x}, Case{4, kGfxRendererMetal}})
+    {
+        SCOPED_TRACE(c.api);
+        ScopedRecordingGfxDeviceFactory factory;
+        g_SelectedAPI = c.api;
+        ASSERT_TRUE(InitializeGfxDevice(0));
+        ASSERT_NE(factory.GetDevice(), nullptr);
+        EXPECT_EQ(GetGfxDevice().GetRenderer(), c.renderer);
+        EXPECT_EQ(factory.GetRequestedRenderers(), std::vector<GfxDeviceRenderer>{c.renderer});
+        DestroyGfxDevice();
+    }
+}
+
+TEST_F(GfxDeviceSetupTests, InterfacesWithoutADeviceFailWithoutAskingTheFactory)
+{
+    for (int32_t api : {0, 1, 5, -1})
+    {
+        SCOPED_TRACE(api);
+        ScopedRecordingGfxDeviceFactory factory;
+        g_SelectedAPI = api;
+        EXPECT_FALSE(InitializeGfxDevice(0));
+        EXPECT_FALSE(IsGfxDevice());
+        EXPECT_TRUE(factory.GetRequestedRenderers().empty());
+    }
+    GetGfxDevicePlatform().selectedRenderingAPI = nullptr;
+    EXPECT_FALSE(InitializeGfxDevice(0));
+    EXPECT_FALSE(IsGfxDevice());
+}
+
+TEST_F(GfxDeviceSetupTests, AFactoryWithoutADeviceFailsCleanly)
+{
+    SetGfxDeviceFactory([](GfxDeviceRenderer) -> std::unique_ptr<GfxDevice> { return nullptr; });
+    EXPECT_FALSE(InitializeGfxDevice(0));
+    EXPECT_FALSE(IsGfxDevice());
+    EXPECT_EQ(g_Events, std::vector<std::string>{"before initialize"});
+}
+
+TEST_F(GfxDeviceSetupTests, TheDefaultFactoryHasNoMetalDevice)
+{
+    EXPECT_EQ(CreateDefaultGfxDevice(kGfxRendererMetal), nullptr);
+    EXPECT_EQ(CreateDefaultGfxDevice(kGfxRendererNull), nullptr);
+    g_SelectedAPI = 4;
+    EXPECT_FALSE(InitializeGfxDevice(0));
+    EXPECT_FALSE(IsGfxDevice());
+}
+
+TEST_F(GfxDeviceSetupTests, AFailedInitializationDestroysTheDeviceAndLeavesNone)
+{
+    ScopedRecordingGfxDeviceFactory factory({.failInitialize = true});
+    EXPECT_FALSE(InitializeGfxDevice(0));
+    EXPECT_FALSE(IsGfxDevice());
+    EXPECT_EQ(factory.GetDestroyedDeviceCalls(),
+              (std::vector<RecordedGfxDeviceCall>{{Call::Initialize}, {Call::Destroy}}));
+    // No initialise event for a device that never came up.
+    EXPECT_EQ(g_Events, std::vector<std::string>{"before initialize"});
+    EXPECT_TRUE(GetGraphicsCaps().rendererName.empty());
+}
+
+TEST_F(GfxDeviceSetupTests, DestroyAnnouncesTheShutdownAndWaitsForTheDeviceFirst)
+{
+    ScopedRecordingGfxDeviceFactory factory;
+    g_SelectedAPI = 2;
+    ASSERT_TRUE(InitializeGfxDevice(0));
+    DestroyGfxDevice();
+    EXPECT_FALSE(IsGfxDevice());
+    EXPECT_EQ(factory.GetDevice(), nullptr);
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"before initialize", "event 0 renderer 8", "event 1 renderer 8"}));
+    EXPECT_EQ(factory.GetDestroyedDeviceCalls(),
+              (std::vector<RecordedGfxDeviceCall>{{Call::Initialize}, {Call::FinishRendering}, {Call::Destroy}}));
+    DestroyGfxDevice();  // nothing left to destroy
+    EXPECT_EQ(g_Events.size(), 3u);
+}
+
+TEST_F(GfxDeviceSetupTests, InitializingAgainKeepsTheExistingDevice)
+{
+    ScopedRecordingGfxDeviceFactory factory;
+    ASSERT_TRUE(InitializeGfxDevice(0));
+    GfxDevice* first = &GetGfxDevice();
+    EXPECT_TRUE(InitializeGfxDevice(0));
+    EXPECT_EQ(&GetGfxDevice(), first);
+    EXPECT_EQ(factory.GetRequestedRenderers().size(), 1u);
+}
+
+TEST_F(GfxDeviceSetupTests, ADeviceCanBeCreatedAgainAfterDestruction)
+{
+    ScopedRecordingGfxDeviceFactory factory;
+    ASSERT_TRUE(InitializeGfxDevice(0));
+    DestroyGfxDevice();
+    g_SelectedAPI = 2;
+    ASSERT_TRUE(InitializeGfxDevice(0));
+    EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererOpenGLES20);
+    EXPECT_EQ(factory.GetRequestedRenderers(),
+              (std::vector<GfxDeviceRenderer>{kGfxRendererOpenGLES3x, kGfxRendererOpenGLES20}));
+}
+
+TEST_F(GfxDeviceSetupTests, UploadSettingsReachTheDeviceOnlyWhenOneExists)
+{
+    const uint64_t passes = GetAsyncUploadManager().GetPassCount();
+    ApplyAsyncUploadSettings(2, 4);
+    EXPECT_EQ(GetAsyncUploadManager().GetPassCount(), passes);
+
+    ScopedRecordingGfxDeviceFactory factory;
+    ASSERT_TRUE(InitializeGfxDevice(0));
+    ApplyAsyncUploadSettings(3, 8);
+    EXPECT_EQ(factory.GetDevice()->GetCalls().back(), (RecordedGfxDeviceCall{Call::SetAsyncUploadParams, 3, 8}));
+    EXPECT_EQ(GetAsyncUploadManager().GetPassCount(), passes + 1);
+}
+
+TEST_F(GfxDeviceSetupTests, UnsupportedGPUTextFollowsTheAPILevel)
+{
+    struct Case
+    {
+        int32_t api;
+        bool unsupported;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2, false, ""},
+        {3, false, ""},
+        {4, false, ""},
+        {4, true, ""},  // Metal is always supported
+        {2, true, "OpenGL ES 2.0 is required. Your GPU (Recording device) or OpenGL ES drivers only supports OpenGL 0.0"},
+        {3, true, "Your GPU (Recording device) or driver doesn't support OpenGL ES 3"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.api << " " << c.unsupported);
+        ScopedRecordingGfxDeviceFactory factory({.unsupportedGPU = c.unsupported});
+        g_SelectedAPI = c.api;
+        ASSERT_TRUE(InitializeGfxDevice(0));
+        EXPECT_EQ(GetUnsupportedGPUText(GetGraphicsCaps()), c.text);
+        DestroyGfxDevice();
+    }
+    EXPECT_EQ(GetUnsupportedGPUText(GetGraphicsCaps()), "");
+}
+
+TEST(GraphicsCapsTests, UnsupportedGPUTextNamesTheVersionTheLevelNeeds)
+{
+    ScopedRecordingGfxDeviceFactory factory;
+    GetGfxDevicePlatform().selectedRenderingAPI = [] { return 3; };
+    ASSERT_TRUE(InitializeGfxDevice(0));
+    GraphicsCaps caps;
+    caps.rendererName = "GPU";
+    struct Case
+    {
+        int32_t level, major, minor;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 1, 9, "OpenGL ES 2.0 is required. Your GPU (GPU) or OpenGL ES drivers only supports OpenGL 1.9"},
+        {1, 2, 0, ""},
+        {2, 2, 9, "OpenGL ES 3.0 is required. Your GPU (GPU) or OpenGL ES drivers only supports OpenGL 2.9"},
+        {2, 3, 0, ""},
+        {3, 3, 0, "OpenGL ES 3.1 is required. Your GPU (GPU) or OpenGL ES drivers only supports OpenGL 3.0"},
+        {3, 3, 1, ""},
+        {0, 0, 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        caps.glLevel = c.level;
+        caps.majorVersion = c.major;
+        caps.minorVersion = c.minor;
+        EXPECT_EQ(GetUnsupportedGPUText(caps), c.text) << c.level << " " << c.major << "." << c.minor;
+    }
+    DestroyGfxDevice();
+    GetGfxDevicePlatform() = {};
+}
+
+TEST(GfxDeviceStatsTests, ScreenMemoryCountsEverySampleOfDepthAndStencil)
+{
+    GfxDeviceStats stats;
+    EXPECT_EQ(stats.screenBytes, 49152);
+    stats.SetScreenParams(1024, 768, 4, 4, 0, 0);
+    EXPECT_EQ(stats.screenBytes, 6291456);
+    stats.SetScreenParams(100, 100, -1, -1, -1, 4);  // negative counts keep the previous values
+    EXPECT_EQ(stats.colorBytes, 4);
+    EXPECT_EQ(stats.depthBytes, 4);
+    EXPECT_EQ(stats.stencilBytes, 0);
+    EXPECT_EQ(stats.screenBytes, 100 * 100 * (4 + 4 * 4));
+}
+
+TEST(GfxDeviceStatsTests, ResetClearsTheCountersButKeepsTheScreen)
+{
+    RecordingGfxDevice device(kGfxRendererOpenGLES3x);
+    GfxDeviceStats& stats = device.MutableFrameStats();
+    stats.SetScreenParams(320, 200, 4, 0, 0, 1);
+    stats.apiDrawCalls = 3;
+    stats.batches = 2;
+    stats.triangles = 10;
+    stats.drawCalls = {1, 2, 3, 4};
+    stats.usedTextureBytes = 99;
+    device.BeginFrameStats();
+    device.ResetFrameStats();
+    const GfxDeviceStats& reset = device.GetFrameStats();
+    EXPECT_EQ(reset.apiDrawCalls, 0);
+    EXPECT_EQ(reset.batches, 0);
+    EXPECT_EQ(reset.triangles, 0);
+    EXPECT_EQ(reset.drawCalls.calls, 0);
+    EXPECT_EQ(reset.drawCalls.vertices, 0);
+    EXPECT_EQ(reset.usedTextureBytes, 0u);
+    EXPECT_EQ(reset.screenWidth, 320);
+    EXPECT_EQ(reset.screenHeight, 200);
+    EXPECT_EQ(reset.screenBytes, 320 * 200 * 4);
+    EXPECT_TRUE(reset.insideFrame);
+    device.EndFrameStats();
+    EXPECT_FALSE(device.GetFrameStats().insideFrame);
+    EXPECT_GE(device.GetFrameStats().frameTime, 0.0f);
+}
+}  // namespace

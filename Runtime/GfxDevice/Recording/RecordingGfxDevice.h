@@ -1,0 +1,110 @@
+#pragma once
+// A device that draws nothing and records every call it receives, in order, for the tests of
+// the player loop, start-up and shutdown. It can be told to fail its initialisation, to report
+// an invalid state (recovering or not), to be not ready for a frame, and to report a GPU that is
+// not supported. Its present reaches the platform layer like a real device's.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+enum class GfxDeviceCall : uint8_t
+{
+    Initialize,
+    InvalidateState,
+    SetInvertProjectionMatrix,
+    SetSRGBWrite,
+    GetSRGBWrite,
+    IsReadyToBeginFrame,
+    BeginFrame,
+    EndFrame,
+    PresentBackBuffer,
+    PresentFrame,
+    EndDynamicVBOFrame,
+    IsValidState,
+    HandleInvalidState,
+    FinishRendering,
+    EndGeometryJobFrame,
+    SetActiveDisplay,
+    SetStereoTarget,
+    SetAsyncUploadParams,
+    ResetFrameStats,
+    BeginFrameStats,
+    EndFrameStats,
+    Destroy,
+};
+
+// The operation's name as it appears in messages, e.g. "BeginFrame".
+std::string_view GetGfxDeviceCallName(GfxDeviceCall call);
+
+struct RecordedGfxDeviceCall
+{
+    GfxDeviceCall call;
+    // The call's integer arguments (bools as 0 or 1), zero where it has none.
+    int64_t first = 0;
+    int64_t second = 0;
+
+    bool operator==(const RecordedGfxDeviceCall&) const = default;
+};
+
+struct RecordingGfxDeviceConfig
+{
+    bool failInitialize = false;
+    // IsValidState answers false until HandleInvalidState recovers (when allowed to).
+    bool invalidState = false;
+    bool recoverFromInvalidState = true;
+    bool notReady = false;
+    // The capabilities then name a driver below the API level's version.
+    bool unsupportedGPU = false;
+};
+
+class RecordingGfxDevice final : public GfxDevice
+{
+public:
+    explicit RecordingGfxDevice(GfxDeviceRenderer renderer, RecordingGfxDeviceConfig config = {},
+                                std::vector<RecordedGfxDeviceCall>* destroyLog = nullptr);
+    ~RecordingGfxDevice() override;
+
+    bool Initialize() override;
+    void InvalidateState() override;
+    void SetInvertProjectionMatrix(bool invert) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() const override;
+    bool IsReadyToBeginFrame() const override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentBackBuffer() override;
+    void PresentFrame(RenderSurfaceBase* surface) override;
+    void EndDynamicVBOFrame(uint64_t frameNumber) override;
+    bool IsValidState() const override;
+    bool HandleInvalidState() override;
+    void FinishRendering() override;
+    void EndGeometryJobFrame() override;
+    int32_t SetActiveDisplay(int32_t displayIndex) override;
+    void SetStereoTarget(int32_t eye) override;
+    void SetAsyncUploadParams(int32_t timeSliceMs, int32_t bufferSizeMB) override;
+    void ResetFrameStats() override;
+    void BeginFrameStats() override;
+    void EndFrameStats() override;
+
+    RecordingGfxDeviceConfig& Config() { return m_Config; }
+    const std::vector<RecordedGfxDeviceCall>& GetCalls() const { return m_Calls; }
+    // Only the operations, in order.
+    std::vector<GfxDeviceCall> GetCallSequence() const;
+    size_t CountCalls(GfxDeviceCall call) const;
+    void ClearCalls() { m_Calls.clear(); }
+    // Adds to the frame statistics as drawing would, so the present's copy can be checked.
+    GfxDeviceStats& MutableFrameStats() { return m_Stats; }
+
+private:
+    // Queries are const in the interface but are recorded too.
+    void Record(GfxDeviceCall call, int64_t first = 0, int64_t second = 0) const;
+
+    RecordingGfxDeviceConfig m_Config;
+    bool m_SRGBWrite = false;
+    mutable std::vector<RecordedGfxDeviceCall> m_Calls;
+    // Receives the calls and a final Destroy when the device is destroyed, so a test can see
+    // what reached a device that set-up owns and deletes.
+    std::vector<RecordedGfxDeviceCall>* m_DestroyLog;
+};
