@@ -78,14 +78,30 @@ namespace
 constinit RuntimeStatic<BackgroundWorkers> g_BackgroundWorkers(kMemJobScheduler, 16);
 [[maybe_unused]] const bool g_BackgroundWorkersListed =
     (g_BackgroundWorkers.Initialize("Files", "BackgroundWorkers", kRuntimeStaticConstructOnFirstAccess, 0), true);
+
+// Bundle loads may make the first call from several threads at once.
+Mutex& CreationMutex()
+{
+    static Mutex creation;
+    return creation;
+}
 } // namespace
 
 BackgroundWorkers& GetBackgroundWorkers()
 {
-    // Bundle loads may make the first call from several threads at once.
-    static Mutex creation;
-    MutexLock hold(creation);
+    MutexLock hold(CreationMutex());
     if (!g_BackgroundWorkers.Exists())
         g_BackgroundWorkers.Get()->Start();
     return *g_BackgroundWorkers.Get();
+}
+
+void ExecuteBackgroundWorkerCallbacks()
+{
+    BackgroundWorkers* workers;
+    {
+        MutexLock hold(CreationMutex());
+        workers = g_BackgroundWorkers.GetIfExists();
+    }
+    if (workers)
+        workers->ExecuteMainThreadCallbacks();
 }

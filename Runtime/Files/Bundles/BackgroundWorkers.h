@@ -56,3 +56,6 @@ private:
 // The process-wide pool, created and started on first use and destroyed (stopped first) by the
 // runtime's clean-up.
 BackgroundWorkers& GetBackgroundWorkers();
+// The player loop's per-frame step: the process-wide pool's main-thread callbacks, when the
+// pool has been made (it is not made for this).
+void ExecuteBackgroundWorkerCallbacks();
