@@ -33,6 +33,7 @@
 #include "Runtime/Player/Preferences/PlayerPrefs.h"
 #include "Runtime/Player/Screen/ScreenManager.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Serialize/Bundles/AssetBundleChecks.h"
 #include "Runtime/Serialize/Files/PathNameRegistry.h"
@@ -152,6 +153,11 @@ void DestroyObjects(const std::vector<int32_t>& instanceIDs)
             Object::DestroySingle(object);
 }
 
+bool DeviceSupportsSRGB()
+{
+    return GetGraphicsCaps().hasSRGBReadWrite;
+}
+
 void SendQuitMessage()
 {
     MessageData none;
@@ -169,6 +175,7 @@ bool InitializeEngine()
     InitializeMessages();
     InitializeManagerClassIDs();
     InstallSceneLoadSteps();
+    SetPlayerGraphicsQueries({&IsGfxDevice, &DeviceSupportsSRGB});
     RegisterRuntimeInitializeCalls();
     RunModuleInitialize(GetRuntimeModuleCallbacks());
     CreateScreenManager();
@@ -342,6 +349,7 @@ void ShutdownEngine()
     SetTimeClocks(nullptr);
     SetRuntimeTypeHashes({});
     RemoveSceneLoadSteps();
+    SetPlayerGraphicsQueries({});
     UnregisterRuntimeInitializeCalls();
     DestroyAsyncReadManager();
     if (JobQueueExists())

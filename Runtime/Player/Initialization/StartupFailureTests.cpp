@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Files/FilesTestSupport.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Recording/ScopedRecordingGfxDeviceFactory.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
 #include "Runtime/Player/iOS/EntryPoints.h"
 
@@ -18,7 +18,7 @@ struct StartupFailureCase
     const char* name;
     // Writes the bundle's data folder; null writes none.
     void (*prepare)(const std::string& bundle);
-    // Leaves the device factory without a device.
+    // The device fails its initialisation.
     bool failDevice;
     std::string output;
 };
@@ -60,8 +60,9 @@ TEST_P(StartupFailures, PrintOneLineAndExitWithStatusOne)
     const ChildResult result = RunInChildProcess([&] {
         InstalledUserDefaults preferences;
         FakeShell::Get().Reset();
-        if (failure.failDevice)
-            SetGfxDeviceFactory([](GfxDeviceRenderer) { return std::unique_ptr<GfxDevice>(); });
+        RecordingGfxDeviceConfig device;
+        device.failInitialize = failure.failDevice;
+        ScopedRecordingGfxDeviceFactory devices(device);
         const char* arguments[] = {"kolvi-player", "-batchmode"};
         AppParseCommandLine(2, arguments);
         AppInitNoGraphics(bundlePath.c_str());
