@@ -1,16 +1,14 @@
 // Process entry of the player, headless for now: it drives the engine's entry points in the
 // order the application shell does (command line, start without and with graphics, first scene,
 // a few frames, clean-up) against the recording shell. `-bundle <folder>` names the bundle whose
-// "Data" folder the engine starts from, `-frames <count>` the number of frames.
+// "Data" folder the engine starts from (the demo bundle of the build by default), `-frames
+// <count>` the number of frames.
 #include <cstdlib>
 #include <string>
 
 #include "Runtime/Core/Application/CommandLine.h"
 #include "Runtime/Player/iOS/EntryPoints.h"
-
-#ifndef KOLVI_DEFAULT_BUNDLE
-#define KOLVI_DEFAULT_BUNDLE "."
-#endif
+#include "Testing/FakeShell/FakeShell.h"
 
 namespace
 {
@@ -28,8 +26,10 @@ int main(int argumentCount, char** arguments)
     const int32_t frameCount = frames.empty() ? kDefaultFrameCount : std::atoi(frames.c_str());
 
     AppInitNoGraphics(bundle.c_str());
+    // The shell takes the build's most preferred interface.
     int32_t renderingAPIs[kMaxRenderingAPIs];
-    AppGetRenderingAPIs(kMaxRenderingAPIs, renderingAPIs);
+    if (AppGetRenderingAPIs(kMaxRenderingAPIs, renderingAPIs) > 0)
+        FakeShell::Get().SetSelectedRenderingAPI(renderingAPIs[0]);
     AppInitGraphics();
     AppLoadFirstScene();
     for (int32_t frame = 0; frame < frameCount; ++frame)

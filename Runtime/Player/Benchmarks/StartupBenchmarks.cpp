@@ -18,7 +18,7 @@ void StartupToFirstFrame(benchmark::State& state)
     for (auto _ : state)
     {
         AppParseCommandLine(1, arguments);
-        AppInitNoGraphics(KOLVI_DEMO_BUNDLE);
+        AppInitNoGraphics(KOLVI_DEMO_BUNDLE_PATH);
         AppInitGraphics();
         AppLoadFirstScene();
         AppInputProcess();

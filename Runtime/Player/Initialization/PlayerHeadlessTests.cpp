@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -26,9 +28,14 @@ constexpr int32_t kBatchFrames = 60;
 // are replaced.
 constexpr MemoryLabel kNewDeleteLabel = 8;
 
-std::vector<AllocatorLiveCount> g_LiveCounts;
+// Set in the fresh process that runs the test's body.
+constexpr const char* kFreshProcessVariable = "KOLVI_HEADLESS_FRESH_PROCESS";
 
-void RecordLiveAllocations()
+// Live allocations per allocator at the runtime's start and end.
+std::vector<AllocatorLiveCount> g_AtStart;
+std::vector<AllocatorLiveCount> g_AtEnd;
+
+void RecordLiveAllocations(bool starting)
 {
     MemoryManager& manager = GetMemoryManager();
     const BaseAllocator* newDelete = manager.GetAllocator(kNewDeleteLabel);
@@ -36,17 +43,21 @@ void RecordLiveAllocations()
     int* probe = new int(0);
     const bool servesGlobalNew = newDelete->GetNumberOfAllocations() != before;
     delete probe;
+    std::vector<AllocatorLiveCount>& counts = starting ? g_AtStart : g_AtEnd;
     for (int i = 0; i < manager.GetRegisteredAllocatorCount(); ++i)
     {
         const BaseAllocator* allocator = manager.GetRegisteredAllocator(i);
-        g_LiveCounts.push_back({allocator->GetName(), allocator->GetNumberOfAllocations(),
-                                servesGlobalNew && allocator == newDelete});
+        counts.push_back({allocator->GetName(), allocator->GetNumberOfAllocations(),
+                          servesGlobalNew && allocator == newDelete});
     }
 }
 
 std::vector<std::string> ExpectedShellCalls()
 {
-    std::vector<std::string> calls = {"ShellGfxInited", "ShellStartSensors"};
+    // The demo's player settings allow the two landscape orientations: each one enabled asks the
+    // shell to rotate.
+    std::vector<std::string> calls = {"ShellAttemptAutorotation", "ShellAttemptAutorotation", "ShellGfxInited",
+                                      "ShellStartSensors"};
     for (int32_t frame = 0; frame < kRenderedFrames; ++frame)
         calls.insert(calls.end(), {"ShellReadMotion", "ShellStartFrameRendering", "ShellPresent"});
     calls.push_back("ShellQuit");
@@ -66,15 +77,30 @@ std::vector<std::string> RecordedShellActions()
 }
 } // namespace
 
+// The memory manager sets up its allocators once per process, so the run that counts them is
+// the process's first: the test runs itself again, alone, in a new process.
 TEST(PlayerHeadless, StartsRunsFramesAndQuitsCleanly)
 {
+    if (!std::getenv(kFreshProcessVariable))
+    {
+        const ChildResult run = RunInChildProcess([] {
+            setenv(kFreshProcessVariable, "1", 1);
+            execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=PlayerHeadless.StartsRunsFramesAndQuitsCleanly",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        });
+        EXPECT_EQ(run.exitStatus, 0) << run.output;
+        return;
+    }
+
     TemporaryFolder bundle("headless");
-    std::filesystem::copy(KOLVI_DEMO_BUNDLE, bundle.Path(), std::filesystem::copy_options::recursive);
+    std::filesystem::copy(KOLVI_DEMO_BUNDLE_PATH, bundle.Path(), std::filesystem::copy_options::recursive);
     InstalledUserDefaults preferences;
     FakeShell::Get().Reset();
     LogCapture capture;
-    g_LiveCounts.clear();
-    SetRuntimeCleanupObserver(&RecordLiveAllocations);
+    // The message identifier list is made once per process and kept (label "Permanent").
+    GetMessageIdentifierList();
+    SetRuntimeMemoryObserver(&RecordLiveAllocations);
 
     const char* arguments[] = {"kolvi-player"};
     AppParseCommandLine(1, arguments);
@@ -102,7 +128,7 @@ TEST(PlayerHeadless, StartsRunsFramesAndQuitsCleanly)
 
     GetInputManager().SetShouldQuit(true);
     AppPlayerLoopStep(1);
-    SetRuntimeCleanupObserver(nullptr);
+    SetRuntimeMemoryObserver(nullptr);
 
     EXPECT_FALSE(IsRuntimeInitialized());
     EXPECT_EQ(RecordedShellActions(), ExpectedShellCalls());
@@ -113,8 +139,14 @@ TEST(PlayerHeadless, StartsRunsFramesAndQuitsCleanly)
     EXPECT_EQ(versionLines, 1u);
     for (const CapturedLogMessage& message : capture.GetMessages())
         EXPECT_TRUE(message.type == kLogTypeLog || message.type == kLogTypeWarning) << message.message;
-    ASSERT_FALSE(g_LiveCounts.empty());
-    for (const AllocatorLiveCount& allocator : g_LiveCounts)
-        if (!allocator.servesGlobalNew)
-            EXPECT_EQ(allocator.allocations, 0) << allocator.name;
+    // Only what the memory set-up itself made (the main thread's stack) is left at the end.
+    ASSERT_FALSE(g_AtStart.empty());
+    ASSERT_EQ(g_AtEnd.size(), g_AtStart.size());
+    for (size_t i = 0; i < g_AtEnd.size(); ++i)
+    {
+        if (!g_AtEnd[i].servesGlobalNew)
+        {
+            EXPECT_EQ(g_AtEnd[i].allocations, g_AtStart[i].allocations) << g_AtEnd[i].name;
+        }
+    }
 }

@@ -169,6 +169,8 @@ bool InitializeEngine()
 {
     SetMainThreadID(GetCurrentThreadID());
     StartBatchDeleteObjects();
+    // Made by the start-up list; does nothing when it exists.
+    InitializeClassSystem();
     RegisterAllClasses(*GetClassRegistry());
     GetClassRegistry()->InitializeClasses();
     CreateAsyncReadManager();
@@ -355,6 +357,7 @@ void ShutdownEngine()
     if (JobQueueExists())
         DestroyJobQueue();
     CleanupMessages();
+    DestroyCursorRecord();
     DestroyScreenManager();
 }
 

@@ -8,7 +8,7 @@
 namespace
 {
 bool g_RuntimeInitialized = false;
-RuntimeCleanupObserver g_CleanupObserver = nullptr;
+RuntimeMemoryObserver g_MemoryObserver = nullptr;
 } // namespace
 
 void RuntimeInitialize()
@@ -18,6 +18,8 @@ void RuntimeInitialize()
     g_RuntimeInitialized = true;
     SetMainThreadID(GetCurrentThreadID());
     InitializeMemoryForMainThread();
+    if (g_MemoryObserver)
+        g_MemoryObserver(true);
     CreateFileSystem();
     RunInitCallbacks();
 }
@@ -31,8 +33,8 @@ void RuntimeCleanup()
     // Also resets the current directory, which is the data folder while the player runs.
     DestroyFileSystem();
     GetMemoryManager().FrameMaintenance(true);
-    if (g_CleanupObserver)
-        g_CleanupObserver();
+    if (g_MemoryObserver)
+        g_MemoryObserver(false);
     CleanupMemoryForThread();
 }
 
@@ -41,7 +43,7 @@ bool IsRuntimeInitialized()
     return g_RuntimeInitialized;
 }
 
-void SetRuntimeCleanupObserver(RuntimeCleanupObserver observer)
+void SetRuntimeMemoryObserver(RuntimeMemoryObserver observer)
 {
-    g_CleanupObserver = observer;
+    g_MemoryObserver = observer;
 }

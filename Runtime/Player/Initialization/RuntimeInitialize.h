@@ -8,8 +8,8 @@ void RuntimeInitialize();
 void RuntimeCleanup();
 bool IsRuntimeInitialized();
 
-// Called by RuntimeCleanup after every engine clean-up step and the allocators' final upkeep,
-// just before the main thread's memory is torn down: the last moment the allocators' counters
-// can be read. Null removes.
-using RuntimeCleanupObserver = void (*)();
-void SetRuntimeCleanupObserver(RuntimeCleanupObserver observer);
+// Sees the allocators' counters at the two ends of the runtime: by RuntimeInitialize right after
+// the main thread's memory set-up (starting true), and by RuntimeCleanup after every clean-up
+// step and the final upkeep, just before the memory teardown (starting false). Null removes.
+using RuntimeMemoryObserver = void (*)(bool starting);
+void SetRuntimeMemoryObserver(RuntimeMemoryObserver observer);

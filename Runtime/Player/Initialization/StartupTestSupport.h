@@ -106,7 +106,7 @@ inline ChildResult RunInChildProcess(const std::function<void()>& body)
     close(pipeEnds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     return result;
 }
 
