@@ -118,6 +118,8 @@ TEST(PlatformQueries, DisplayLinkFrameRateRule)
     };
     for (const Case& c : {Case{-1, 30}, Case{0, 30}, Case{120, 60}, Case{61, 60}, Case{60, 60}, Case{45, 45}, Case{1, 1}})
         EXPECT_EQ(ClampDisplayLinkFrameRate(c.target), c.expected) << c.target;
+    // Nothing changes the application's target from its initial -1.
+    EXPECT_EQ(AppTargetFrameRate(), 30);
 }
 
 TEST(PlatformQueries, ReachabilityFromFlags)
