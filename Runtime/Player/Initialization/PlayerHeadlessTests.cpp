@@ -28,6 +28,16 @@ constexpr int32_t kBatchFrames = 60;
 // are replaced.
 constexpr MemoryLabel kNewDeleteLabel = 8;
 
+// The live allocations of one allocator the memory manager routes labels to. The test process's
+// own new and delete go through one of them unless a sanitizer replaced the operators; that
+// allocator is marked.
+struct AllocatorLiveCount
+{
+    std::string name;
+    int32_t allocations;
+    bool servesGlobalNew;
+};
+
 // Set in the fresh process that runs the test's body.
 constexpr const char* kFreshProcessVariable = "KOLVI_HEADLESS_FRESH_PROCESS";
 

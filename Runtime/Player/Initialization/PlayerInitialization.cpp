@@ -51,8 +51,6 @@ constexpr const char* kGlobalGameManagerAssetsFile = "globalgamemanagers.assets"
 constexpr const char* kFirstLevelFile = "level0";
 constexpr const char* kFirstSharedAssetsFile = "sharedassets0.assets";
 constexpr const char* kBuiltinExtraResources = "Resources/kolvi_builtin_extra";
-// Replaces the scenes that are loaded (the scene manager's single load).
-constexpr int32_t kFirstSceneLoadMode = 2;
 constexpr uint8_t kNoSceneGUID[16] = {};
 // Hide-flag value of game objects that survive scene changes.
 constexpr uint32_t kSurvivingHideFlag = 4;
@@ -278,8 +276,8 @@ AsyncOperation* PlayerLoadFirstScene(bool asynchronous)
     RuntimeSceneManager& scenesManager = *GetRuntimeSceneManager();
     if (asynchronous)
         return scenesManager.LoadSceneAsync(path, kFirstLevelFile, kFirstSharedAssetsFile, kNoSceneGUID, 0,
-                                            kFirstSceneLoadMode, false, nullptr);
-    scenesManager.LoadScene(path, kFirstLevelFile, kFirstSharedAssetsFile, kNoSceneGUID, 0, kFirstSceneLoadMode);
+                                            kSceneLoadFirstScene, false, nullptr);
+    scenesManager.LoadScene(path, kFirstLevelFile, kFirstSharedAssetsFile, kNoSceneGUID, 0, kSceneLoadFirstScene);
     return nullptr;
 }
 

@@ -2,7 +2,7 @@
 // Test support of the engine start-up: a bundle folder of one test ("<folder>/Data" written from
 // a player data description while a private class system runs, before the engine starts), a
 // fresh preferences store, and child processes that run a start-up and hand back what they
-// printed and their exit status.
+// printed and their exit status (the negative signal number when a signal ended them).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +13,6 @@
 #include <string>
 
 #include "Content/PlayerDataFolder.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Player/Initialization/EngineClasses.h"
 #include "Runtime/Player/Preferences/PreferencesTestSupport.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
@@ -109,13 +108,3 @@ inline ChildResult RunInChildProcess(const std::function<void()>& body)
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     return result;
 }
-
-// The live allocations of every allocator the memory manager routes labels to, read at the end
-// of the runtime clean-up. The test process's own new and delete go through one of them unless a
-// sanitizer replaced the operators; that allocator is reported apart.
-struct AllocatorLiveCount
-{
-    std::string name;
-    int32_t allocations;
-    bool servesGlobalNew;
-};
