@@ -10,11 +10,11 @@ namespace
 std::unique_ptr<ScreenManager> g_ScreenManager;
 }
 
-void ScreenManager::RequestResolution(int32_t width, int32_t height, bool fullscreen, int32_t refreshRate)
+void ScreenManager::RequestResolution(int32_t width, int32_t height, int32_t fullscreen, int32_t refreshRate)
 {
     m_RequestedWidth = width;
     m_RequestedHeight = height;
-    m_RequestedFullscreen = fullscreen ? 1 : 0;
+    m_RequestedFullscreen = fullscreen;
     m_RequestedRefreshRate = refreshRate;
 }
 
@@ -60,7 +60,7 @@ void ScreenManager::ReapplyResolutionRequest()
     int32_t width, height, refreshRate;
     bool fullscreen;
     CompleteRequest(width, height, fullscreen, refreshRate);
-    RequestResolution(width, height, fullscreen, refreshRate);
+    RequestResolution(width, height, fullscreen ? 1 : 0, refreshRate);
 }
 
 void ScreenManager::SetOrientationEnabled(int32_t orientationBits, bool enabled)

@@ -47,8 +47,8 @@ public:
     ScreenManager& operator=(const ScreenManager&) = delete;
 
     // "KolviEngine.Screen::SetResolution": stores the request; it takes effect at the end of the
-    // frame (ApplyPendingResolution).
-    virtual void RequestResolution(int32_t width, int32_t height, bool fullscreen, int32_t refreshRate);
+    // frame (ApplyPendingResolution). Each value may be kNotRequested; fullscreen is 1 or 0.
+    virtual void RequestResolution(int32_t width, int32_t height, int32_t fullscreen, int32_t refreshRate);
     // Applies a pending request, each value not requested taken from the current state; false
     // when nothing was requested.
     bool ApplyPendingResolution();

@@ -68,7 +68,7 @@ void IPhoneScreenState::OrientRequestedRenderingSize(int32_t orientation)
         std::swap(requestedRenderingWidth, requestedRenderingHeight);
 }
 
-void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height, bool fullscreen, int32_t refreshRate)
+void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height, int32_t fullscreen, int32_t refreshRate)
 {
     ScreenManager::RequestResolution(width, height, fullscreen, refreshRate);
     m_State.requestedRenderingWidth = width;

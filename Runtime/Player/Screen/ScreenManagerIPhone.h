@@ -41,7 +41,7 @@ public:
     // Works on the process-wide values unless given others (tests).
     explicit ScreenManagerIPhone(IPhoneScreenState& state = GetIPhoneScreenState()) : m_State(state) {}
 
-    void RequestResolution(int32_t width, int32_t height, bool fullscreen, int32_t refreshRate) override;
+    void RequestResolution(int32_t width, int32_t height, int32_t fullscreen, int32_t refreshRate) override;
     bool SetResolutionImmediate(int32_t, int32_t, bool, int32_t) override { return true; }
     // The rendering size at 60 Hz.
     ScreenResolution GetCurrentResolution() const override;

@@ -10,6 +10,7 @@
 
 #include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Files/LocalFileSystem.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
@@ -81,6 +82,11 @@ int32_t AppMSAASampleCount(int32_t defaultSamples)
 bool AppUseSRGB()
 {
     return GetActiveColorSpace() == 1;
+}
+
+int32_t AppTargetFrameRate()
+{
+    return ClampDisplayLinkFrameRate(GetApplicationTargetFrameRate());
 }
 
 int32_t ClampDisplayLinkFrameRate(int32_t targetFrameRate)
