@@ -87,8 +87,82 @@ std::vector<PlayerDataObject>* ObjectsOfFile(PlayerDataDescription& description,
     return nullptr;
 }
 
+std::vector<std::string> SplitCommas(const std::string& text)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
+        parts.push_back(text.substr(start, comma - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// One value of the field from a word; "" when it fits.
+std::string ParseValue(const PlayerDataField& field, const std::string& word, const std::string& fieldName,
+                       PlayerDataValue& value)
+{
+    switch (field.kind)
+    {
+    case PlayerDataValueKind::kInteger:
+    {
+        int64_t number = 0;
+        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), number);
+        if (word.empty() || error != std::errc() || end != word.data() + word.size() || number < field.minimum ||
+            number > field.maximum)
+            return FormatString("'%s' takes whole numbers from %lld to %lld", fieldName.c_str(),
+                                (long long)field.minimum, (long long)field.maximum);
+        value = number;
+        return "";
+    }
+    case PlayerDataValueKind::kBoolean:
+        if (word != "true" && word != "false")
+            return FormatString("'%s' takes true or false", fieldName.c_str());
+        value = word == "true";
+        return "";
+    case PlayerDataValueKind::kText:
+        value = word;
+        return "";
+    }
+    return "";
+}
+
+// set <class> <field> <values>: the field's values, checked now, applied when the manager is
+// written.
+std::string ParseSetStatement(Statement& statement, PlayerDataDescription& description,
+                              const PlayerDataFieldTable& fields)
+{
+    const std::string className = statement.Word();
+    const std::string fieldName = statement.Word();
+    if (className.empty() || fieldName.empty())
+        return "a set statement needs a class, a field and its value";
+    const auto ofClass = fields.find(className);
+    if (ofClass == fields.end())
+        return FormatString("no field of '%s' can be set", className.c_str());
+    const auto found = ofClass->second.find(fieldName);
+    if (found == ofClass->second.end())
+        return FormatString("'%s' has no field '%s' that can be set", className.c_str(), fieldName.c_str());
+    const PlayerDataField& field = found->second;
+
+    std::vector<std::string> words;
+    if (field.list)
+        for (std::string word = statement.Word(); !word.empty(); word = statement.Word())
+            words.push_back(word);
+    else
+        words.push_back(field.kind == PlayerDataValueKind::kText ? statement.Rest() : statement.Word());
+    if (!field.list && words[0].empty())
+        return FormatString("'%s' needs a value", fieldName.c_str());
+    std::vector<PlayerDataValue> values(words.size());
+    for (size_t index = 0; index < words.size(); ++index)
+        if (std::string error = ParseValue(field, words[index], fieldName, values[index]); !error.empty())
+            return error;
+    description.GlobalManager(className).AddConfigureStep(
+        [apply = field.apply, values = std::move(values)](Object& object) { apply(object, values); });
+    return "";
+}
+
 // "" when the statement was taken.
-std::string ParseStatement(Statement& statement, PlayerDataDescription& description, TagSettings& tags)
+std::string ParseStatement(Statement& statement, PlayerDataDescription& description, TagSettings& tags,
+                           const PlayerDataFieldTable& fields)
 {
     const std::string keyword = statement.Word();
     int64_t number = 0;
@@ -148,13 +222,31 @@ std::string ParseStatement(Statement& statement, PlayerDataDescription& descript
             return "an object needs its class name";
         objects->push_back({className, number, nullptr});
     }
+    else if (keyword == "game-object")
+    {
+        if (statement.Word() != kFirstLevelFileName)
+            return FormatString("game objects go to '%s'", kFirstLevelFileName);
+        if (!statement.Number(number) || number <= 0)
+            return "a game object needs a positive local identifier";
+        const std::string components = statement.Word();
+        const std::string name = statement.Rest();
+        if (components.empty() || name.empty())
+            return "a game object needs its components and its name";
+        description.levelGameObjects.push_back({number, name, SplitCommas(components)});
+    }
+    else if (keyword == "set")
+    {
+        if (std::string error = ParseSetStatement(statement, description, fields); !error.empty())
+            return error;
+    }
     else
         return FormatString("unknown statement '%s'", keyword.c_str());
     return statement.AtEnd() ? "" : "unexpected text at the end";
 }
 } // namespace
 
-std::string ParsePlayerDataDescription(const std::string& text, PlayerDataDescription& description)
+std::string ParsePlayerDataDescription(const std::string& text, PlayerDataDescription& description,
+                                       const PlayerDataFieldTable& fields)
 {
     auto tags = std::make_shared<TagSettings>();
     std::istringstream lines(text);
@@ -164,13 +256,13 @@ std::string ParsePlayerDataDescription(const std::string& text, PlayerDataDescri
         Statement statement(line);
         if (statement.AtEnd() || Statement(line).Word().starts_with('#'))
             continue;
-        if (std::string error = ParseStatement(statement, description, *tags); !error.empty())
+        if (std::string error = ParseStatement(statement, description, *tags, fields); !error.empty())
             return FormatString("line %d: %s", number, error.c_str());
     }
     if (!tags->tags.empty() || !tags->layers.empty() || !tags->sortingLayers.empty())
-        description.GlobalManager(TagManager::kClassName).configure = [tags](Object& object) {
+        description.GlobalManager(TagManager::kClassName).AddConfigureStep([tags](Object& object) {
             if (TagManager* manager = dynamic_cast<TagManager*>(&object))
                 tags->ApplyTo(*manager);
-        };
+        });
     return "";
 }

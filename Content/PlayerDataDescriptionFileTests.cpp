@@ -4,6 +4,43 @@
 #include "Runtime/Core/GameManagers/TagManager.h"
 #include "Testing/ObjectModelEnvironment.h"
 
+namespace
+{
+// What the test fields were given, field by field in the order of the configure steps.
+struct AppliedValues
+{
+    std::vector<std::pair<std::string, std::vector<PlayerDataValue>>> values;
+};
+
+PlayerDataField RecordingField(AppliedValues& applied, const std::string& name, PlayerDataValueKind kind,
+                               bool list = false, int64_t minimum = INT32_MIN, int64_t maximum = INT32_MAX)
+{
+    PlayerDataField field;
+    field.kind = kind;
+    field.list = list;
+    field.minimum = minimum;
+    field.maximum = maximum;
+    field.apply = [&applied, name](Object&, const std::vector<PlayerDataValue>& values) {
+        applied.values.emplace_back(name, values);
+    };
+    return field;
+}
+
+// A small table over the tag manager's class: one field of each kind.
+PlayerDataFieldTable TestFields(AppliedValues& applied)
+{
+    using Kind = PlayerDataValueKind;
+    return {{TagManager::kClassName,
+             {
+                 {"count", RecordingField(applied, "count", Kind::kInteger, false, 0, 4)},
+                 {"enabled", RecordingField(applied, "enabled", Kind::kBoolean)},
+                 {"title", RecordingField(applied, "title", Kind::kText)},
+                 {"codes", RecordingField(applied, "codes", Kind::kInteger, true, 0, 99)},
+                 {"paths", RecordingField(applied, "paths", Kind::kText, true)},
+             }}};
+}
+} // namespace
+
 TEST(PlayerDataDescriptionFile, StatementsFillTheDescription)
 {
     const std::string text = "# the lobby's data\n"
@@ -51,6 +88,54 @@ TEST(PlayerDataDescriptionFile, TagsLayersAndSortingLayersConfigureTheTagManager
     Object::DestroySingle(manager);
 }
 
+TEST(PlayerDataDescriptionFile, SetStatementsApplyTheirValuesInLineOrderAfterTheTags)
+{
+    ObjectModelEnvironment environment;
+    AppliedValues applied;
+    PlayerDataDescription description;
+    ASSERT_EQ(ParsePlayerDataDescription("set TagManager codes 11 8\n"
+                                         "set TagManager title  The Big Hall \n"
+                                         "tag Dealer\n"
+                                         "set TagManager enabled false\n"
+                                         "set TagManager count 4\n"
+                                         "set TagManager paths\n"
+                                         "set TagManager paths Assets/A.kolvi Assets/B.kolvi\n",
+                                         description, TestFields(applied)),
+              "");
+    // The statements added the manager once.
+    ASSERT_EQ(description.globalManagers.size(), 1u);
+    TagManager* manager = CreateObject<TagManager>(kMemBaseObject);
+    manager->Reset();
+    description.globalManagers[0].configure(*manager);
+    const std::vector<std::pair<std::string, std::vector<PlayerDataValue>>> expected{
+        {"codes", {int64_t(11), int64_t(8)}},
+        {"title", {std::string("The Big Hall")}},
+        {"enabled", {false}},
+        {"count", {int64_t(4)}},
+        {"paths", {}},
+        {"paths", {std::string("Assets/A.kolvi"), std::string("Assets/B.kolvi")}},
+    };
+    EXPECT_EQ(applied.values, expected);
+    EXPECT_EQ(manager->StringToTag("Dealer"), 20000);
+    Object::DestroySingle(manager);
+}
+
+TEST(PlayerDataDescriptionFile, GameObjectsOfTheFirstSceneNameTheirComponents)
+{
+    PlayerDataDescription description;
+    ASSERT_EQ(ParsePlayerDataDescription("game-object level0 1 Transform Hall Root\n"
+                                         "game-object level0 5 Transform,MeshFilter Table\n",
+                                         description),
+              "");
+    ASSERT_EQ(description.levelGameObjects.size(), 2u);
+    EXPECT_EQ(description.levelGameObjects[0].localIdentifier, 1);
+    EXPECT_EQ(description.levelGameObjects[0].name, "Hall Root");
+    EXPECT_EQ(description.levelGameObjects[0].componentClassNames, std::vector<std::string>{"Transform"});
+    EXPECT_EQ(description.levelGameObjects[1].localIdentifier, 5);
+    EXPECT_EQ(description.levelGameObjects[1].componentClassNames,
+              (std::vector<std::string>{"Transform", "MeshFilter"}));
+}
+
 struct DescriptionTextErrorCase
 {
     const char* text;
@@ -63,8 +148,11 @@ class PlayerDataDescriptionFileErrors : public ::testing::TestWithParam<Descript
 
 TEST_P(PlayerDataDescriptionFileErrors, NameTheLineAndTheProblem)
 {
+    AppliedValues applied;
     PlayerDataDescription description;
-    EXPECT_EQ(ParsePlayerDataDescription(GetParam().text, description), GetParam().error);
+    EXPECT_EQ(ParsePlayerDataDescription(GetParam().text, description, TestFields(applied)), GetParam().error);
+    // A refused value never reaches the object.
+    EXPECT_TRUE(applied.values.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,4 +172,19 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptionTextErrorCase{"object level1 2 EditorExtension\n",
                                  "line 1: objects go to 'globalgamemanagers.assets', 'level0' or 'sharedassets0.assets'"},
         DescriptionTextErrorCase{"object level0 0 EditorExtension\n", "line 1: an object needs a positive local identifier"},
-        DescriptionTextErrorCase{"object level0 2\n", "line 1: an object needs its class name"}));
+        DescriptionTextErrorCase{"object level0 2\n", "line 1: an object needs its class name"},
+        DescriptionTextErrorCase{"game-object level1 1 Transform Hall\n", "line 1: game objects go to 'level0'"},
+        DescriptionTextErrorCase{"game-object level0 x Transform Hall\n",
+                                 "line 1: a game object needs a positive local identifier"},
+        DescriptionTextErrorCase{"game-object level0 1 Transform\n",
+                                 "line 1: a game object needs its components and its name"},
+        DescriptionTextErrorCase{"set TagManager\n", "line 1: a set statement needs a class, a field and its value"},
+        DescriptionTextErrorCase{"\nset BuildSettings scenes A\n", "line 2: no field of 'BuildSettings' can be set"},
+        DescriptionTextErrorCase{"set TagManager tags A\n", "line 1: 'TagManager' has no field 'tags' that can be set"},
+        DescriptionTextErrorCase{"set TagManager count\n", "line 1: 'count' needs a value"},
+        DescriptionTextErrorCase{"set TagManager title\n", "line 1: 'title' needs a value"},
+        DescriptionTextErrorCase{"set TagManager count 5\n", "line 1: 'count' takes whole numbers from 0 to 4"},
+        DescriptionTextErrorCase{"set TagManager count 2.5\n", "line 1: 'count' takes whole numbers from 0 to 4"},
+        DescriptionTextErrorCase{"set TagManager count 2 3\n", "line 1: unexpected text at the end"},
+        DescriptionTextErrorCase{"set TagManager codes 11 800\n", "line 1: 'codes' takes whole numbers from 0 to 99"},
+        DescriptionTextErrorCase{"set TagManager enabled yes\n", "line 1: 'enabled' takes true or false"}));

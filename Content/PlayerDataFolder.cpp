@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
@@ -28,9 +29,10 @@ public:
     }
     ~PlayerDataFileBuilder() override
     {
-        for (const Entry& entry : m_Entries)
-            if (entry.description)
-                Object::DestroySingle(entry.object);
+        // Components before the game objects that list them.
+        for (auto entry = m_Entries.rbegin(); entry != m_Entries.rend(); ++entry)
+            if (entry->owned)
+                Object::DestroySingle(entry->object);
     }
     PlayerDataFileBuilder(const PlayerDataFileBuilder&) = delete;
     PlayerDataFileBuilder& operator=(const PlayerDataFileBuilder&) = delete;
@@ -38,23 +40,34 @@ public:
     // Makes and resets the object; "" when it was added.
     std::string Add(const PlayerDataObject& description, int64_t localIdentifier)
     {
-        if (localIdentifier <= 0)
-            return FormatString("'%s' in '%s' needs a positive local identifier", description.className.c_str(),
-                                m_FileName);
-        if (m_LocalIdentifiers.count(localIdentifier))
-            return FormatString("Local identifier %lld is used twice in '%s'", (long long)localIdentifier, m_FileName);
-        const int32_t classID = NameToClassID(description.className);
-        Object* object = classID < 0 ? nullptr : ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
-        if (!object)
-            return FormatString("Class '%s' in '%s' is not registered or cannot be made",
-                                description.className.c_str(), m_FileName);
-        object->Reset();
-        AddEntry(object, &description, localIdentifier);
+        return Make(description.className, localIdentifier, description.configure).error;
+    }
+
+    // The game object and its components at the identifiers after it; "" when they were added.
+    std::string AddGameObject(const PlayerDataGameObject& description)
+    {
+        const Made gameObject = Make(Kolvi::GameObject::kClassName, description.localIdentifier, nullptr);
+        if (!gameObject.object)
+            return gameObject.error;
+        auto& owner = static_cast<Kolvi::GameObject&>(*gameObject.object);
+        owner.SetName(description.name.c_str());
+        int64_t localIdentifier = description.localIdentifier;
+        for (const std::string& className : description.componentClassNames)
+        {
+            const Made made = Make(className, ++localIdentifier, nullptr);
+            if (!made.object)
+                return made.error;
+            auto* component = dynamic_cast<Kolvi::Component*>(made.object);
+            if (!component)
+                return FormatString("'%s' of the game object '%s' is not a component", className.c_str(),
+                                    description.name.c_str());
+            owner.AppendComponentEntry(component);
+        }
         return "";
     }
 
     // An object the caller keeps, written as it is.
-    void AddLive(Object& object, int64_t localIdentifier) { AddEntry(&object, nullptr, localIdentifier); }
+    void AddLive(Object& object, int64_t localIdentifier) { AddEntry(&object, false, nullptr, localIdentifier); }
 
     // The first object, the file's preload list, lists every other object of the file.
     void ListInFirstPreloadData() const
@@ -67,8 +80,8 @@ public:
     std::vector<uint8_t> Write()
     {
         for (const Entry& entry : m_Entries)
-            if (entry.description && entry.description->configure)
-                entry.description->configure(*entry.object);
+            if (entry.configure)
+                entry.configure(*entry.object);
         for (const Entry& entry : m_Entries)
         {
             Object& object = *entry.object;
@@ -92,14 +105,38 @@ private:
     struct Entry
     {
         Object* object;
-        // Null for objects the caller keeps.
-        const PlayerDataObject* description;
+        // False for objects the caller keeps.
+        bool owned;
+        std::function<void(Object&)> configure;
         int64_t localIdentifier;
     };
-
-    void AddEntry(Object* object, const PlayerDataObject* description, int64_t localIdentifier)
+    struct Made
     {
-        m_Entries.push_back({object, description, localIdentifier});
+        Object* object;
+        std::string error;
+    };
+
+    Made Make(const std::string& className, int64_t localIdentifier, std::function<void(Object&)> configure)
+    {
+        if (localIdentifier <= 0)
+            return {nullptr, FormatString("'%s' in '%s' needs a positive local identifier", className.c_str(),
+                                          m_FileName)};
+        if (m_LocalIdentifiers.count(localIdentifier))
+            return {nullptr, FormatString("Local identifier %lld is used twice in '%s'", (long long)localIdentifier,
+                                          m_FileName)};
+        const int32_t classID = NameToClassID(className);
+        Object* object = classID < 0 ? nullptr : ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        if (!object)
+            return {nullptr, FormatString("Class '%s' in '%s' is not registered or cannot be made", className.c_str(),
+                                          m_FileName)};
+        object->Reset();
+        AddEntry(object, true, std::move(configure), localIdentifier);
+        return {object, ""};
+    }
+
+    void AddEntry(Object* object, bool owned, std::function<void(Object&)> configure, int64_t localIdentifier)
+    {
+        m_Entries.push_back({object, owned, std::move(configure), localIdentifier});
         m_LocalIdentifiers.insert(localIdentifier);
         m_ByInstanceID[object->GetInstanceID()] = localIdentifier;
     }
@@ -125,7 +162,8 @@ std::string AddGlobalManagers(PlayerDataFileBuilder& builder, const std::vector<
     return "";
 }
 
-std::string AddObjects(PlayerDataFileBuilder& builder, const std::vector<PlayerDataObject>& objects, bool preload)
+std::string AddObjects(PlayerDataFileBuilder& builder, const std::vector<PlayerDataObject>& objects, bool preload,
+                       const std::vector<PlayerDataGameObject>& gameObjects)
 {
     static const PlayerDataObject kPreload{kPreloadDataClassName, kPreloadDataLocalIdentifier, nullptr};
     const bool listed = preload && NameToClassID(kPreloadDataClassName) >= 0;
@@ -135,11 +173,23 @@ std::string AddObjects(PlayerDataFileBuilder& builder, const std::vector<PlayerD
     for (const PlayerDataObject& object : objects)
         if (std::string error = builder.Add(object, object.localIdentifier); !error.empty())
             return error;
+    for (const PlayerDataGameObject& gameObject : gameObjects)
+        if (std::string error = builder.AddGameObject(gameObject); !error.empty())
+            return error;
     if (listed)
         builder.ListInFirstPreloadData();
     return "";
 }
 } // namespace
+
+void PlayerDataObject::AddConfigureStep(std::function<void(Object&)> step)
+{
+    configure = [previous = std::move(configure), step = std::move(step)](Object& object) {
+        if (previous)
+            previous(object);
+        step(object);
+    };
+}
 
 PlayerDataObject& PlayerDataDescription::GlobalManager(const std::string& className)
 {
@@ -156,11 +206,12 @@ void PlayerDataDescription::AddStartupManagers()
 }
 
 PlayerDataFiles BuildObjectFile(const SerializedFileLayout& layout, const std::string& fileName,
-                                const std::vector<PlayerDataObject>& objects, bool preload)
+                                const std::vector<PlayerDataObject>& objects, bool preload,
+                                const std::vector<PlayerDataGameObject>& gameObjects)
 {
     PlayerDataFiles result;
     PlayerDataFileBuilder builder(layout, fileName.c_str());
-    result.error = AddObjects(builder, objects, preload);
+    result.error = AddObjects(builder, objects, preload, gameObjects);
     if (result.error.empty())
         result.files[fileName] = builder.Write();
     return result;
@@ -190,15 +241,17 @@ PlayerDataFiles BuildPlayerDataFiles(const PlayerDataDescription& description)
         const std::vector<PlayerDataObject>& objects;
         bool managers;
         bool preload;
+        const std::vector<PlayerDataGameObject>& gameObjects;
     };
+    static const std::vector<PlayerDataGameObject> kNoGameObjects;
     std::vector<FilePlan> plans = {
-        {kGlobalGameManagersFileName, description.globalManagers, true, false},
-        {kGlobalGameManagerAssetsFileName, description.globalAssets, false, true},
-        {kFirstLevelFileName, description.levelObjects, false, false},
-        {kFirstSharedAssetsFileName, description.sharedAssets, false, true},
+        {kGlobalGameManagersFileName, description.globalManagers, true, false, kNoGameObjects},
+        {kGlobalGameManagerAssetsFileName, description.globalAssets, false, true, kNoGameObjects},
+        {kFirstLevelFileName, description.levelObjects, false, false, description.levelGameObjects},
+        {kFirstSharedAssetsFileName, description.sharedAssets, false, true, kNoGameObjects},
     };
     if (!description.builtinResources.empty())
-        plans.push_back({kBuiltinResourcesFileName, description.builtinResources, false, false});
+        plans.push_back({kBuiltinResourcesFileName, description.builtinResources, false, false, kNoGameObjects});
     for (const FilePlan& plan : plans)
     {
         PlayerDataFiles file;
@@ -211,7 +264,7 @@ PlayerDataFiles BuildPlayerDataFiles(const PlayerDataDescription& description)
         }
         else
         {
-            file = BuildObjectFile(description.layout, plan.name, plan.objects, plan.preload);
+            file = BuildObjectFile(description.layout, plan.name, plan.objects, plan.preload, plan.gameObjects);
         }
         if (!file.error.empty())
         {

@@ -1,9 +1,10 @@
 #pragma once
 // Writes a player data folder from a small declarative description: "globalgamemanagers" with
 // the global managers (the manager of slot i at local identifier i + 1),
-// "globalgamemanagers.assets", the first scene "level0" and its "sharedassets0.assets". Every
-// object is made by its class's factory, reset, given what the description sets on it, and
-// written with its write transfer and its type tree.
+// "globalgamemanagers.assets", the first scene "level0" (objects and game objects with their
+// components) and its "sharedassets0.assets". Every object is made by its class's factory,
+// reset, given what the description sets on it, and written with its write transfer and its
+// type tree.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,6 +29,19 @@ struct PlayerDataObject
     int64_t localIdentifier = 0;
     // Runs on the object after its reset, before it is written.
     std::function<void(Object&)> configure;
+
+    // The step runs after what configure did so far.
+    void AddConfigureStep(std::function<void(Object&)> step);
+};
+
+// A game object of a scene file with its components, each made by its class's factory and
+// reset; the game object lists the components in order and each component names it.
+struct PlayerDataGameObject
+{
+    // The game object's; its components follow at the next identifiers.
+    int64_t localIdentifier = 0;
+    std::string name;
+    std::vector<std::string> componentClassNames;
 };
 
 struct PlayerDataDescription
@@ -36,6 +50,7 @@ struct PlayerDataDescription
     std::vector<PlayerDataObject> globalManagers;
     std::vector<PlayerDataObject> globalAssets;
     std::vector<PlayerDataObject> levelObjects;
+    std::vector<PlayerDataGameObject> levelGameObjects;
     std::vector<PlayerDataObject> sharedAssets;
     // Written as "kolvi default resources" when not empty.
     std::vector<PlayerDataObject> builtinResources;
@@ -57,7 +72,8 @@ struct PlayerDataFiles
 // The registered classes of the process make the objects.
 // One serialized file of the objects, headed by a PreloadData listing them when asked.
 PlayerDataFiles BuildObjectFile(const SerializedFileLayout& layout, const std::string& fileName,
-                                const std::vector<PlayerDataObject>& objects, bool preload);
+                                const std::vector<PlayerDataObject>& objects, bool preload,
+                                const std::vector<PlayerDataGameObject>& gameObjects = {});
 // A serialized file of live objects, each under its local identifier: references between them
 // are written as the file's own local identifiers (a scene's hierarchy), others as null. The
 // objects stay the caller's.

@@ -3,6 +3,7 @@
 #include "Content/ContentTestObjects.h"
 #include "Content/PlayerDataFolder.h"
 #include "Runtime/Core/GameManagers/TagManager.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
 #include "Testing/ManagerStandIns.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -113,6 +114,27 @@ TEST_F(PlayerDataFolderTest, SceneAndAssetFilesHoldTheirObjects)
     EXPECT_TRUE(shared.IsAvailable(2));
 }
 
+TEST_F(PlayerDataFolderTest, GameObjectsOfTheFirstSceneAreWrittenWithTheirComponents)
+{
+    PlayerDataDescription description;
+    description.levelObjects.push_back({"ContentTestObject", 1, nullptr});
+    description.levelGameObjects.push_back({2, "Hall", {"Transform"}});
+    SerializedFile level;
+    OpenWritten(description, kFirstLevelFileName, level);
+
+    std::vector<int64_t> identifiers;
+    level.GetAllFileIDs(identifiers);
+    EXPECT_EQ(identifiers, (std::vector<int64_t>{1, 2, 3}));
+    EXPECT_EQ(level.GetClassID(2), kClassID_GameObject);
+    EXPECT_EQ(level.GetClassID(3), kClassID_Transform);
+    Kolvi::GameObject* read = CreateObject<Kolvi::GameObject>(kMemBaseObject);
+    ASSERT_TRUE(level.ReadObject(2, true, *read, nullptr));
+    EXPECT_STREQ(read->GetName(), "Hall");
+    ASSERT_EQ(read->GetComponentCount(), 1);
+    EXPECT_EQ(read->GetComponentClassIDAtIndex(0), kClassID_Transform);
+    Object::DestroySingle(read);
+}
+
 struct DescriptionErrorCase
 {
     const char* name;
@@ -155,6 +177,15 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptionErrorCase{"NoLocalIdentifier",
                              [](PlayerDataDescription& d) { d.levelObjects.push_back({"ContentTestObject", 0, nullptr}); },
                              "'ContentTestObject' in 'level0' needs a positive local identifier"},
+        DescriptionErrorCase{"GameObjectWithAnAsset",
+                             [](PlayerDataDescription& d) { d.levelGameObjects.push_back({1, "Hall", {"ContentTestObject"}}); },
+                             "'ContentTestObject' of the game object 'Hall' is not a component"},
+        DescriptionErrorCase{"ComponentOnAnObjectsIdentifier",
+                             [](PlayerDataDescription& d) {
+                                 d.levelObjects.push_back({"ContentTestObject", 2, nullptr});
+                                 d.levelGameObjects.push_back({1, "Hall", {"Transform"}});
+                             },
+                             "Local identifier 2 is used twice in 'level0'"},
         DescriptionErrorCase{"BigEndian", [](PlayerDataDescription& d) { d.layout.bigEndian = true; },
                              "Player data is written little-endian only"}),
     [](const ::testing::TestParamInfo<DescriptionErrorCase>& info) { return std::string(info.param.name); });

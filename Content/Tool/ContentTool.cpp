@@ -7,7 +7,10 @@
 
 #include "Content/ArchivePacking.h"
 #include "Content/PlayerDataDescriptionFile.h"
+#include "Content/Tool/PlayerFields.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Player/Preferences/UserDefaults.h"
+#include "Runtime/Player/Settings/PlayerManagerClasses.h"
 #include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
 
@@ -16,17 +19,22 @@ namespace
 constexpr const char* kUsage = "usage: kolvi-content player-data <description file> <output folder>\n"
                                "       kolvi-content pack <archive> <folder>\n";
 
-// The engine classes the tool can write, registered for one run.
+// The engine classes the tool can write (the core classes with the delayed-call manager, the
+// serialization managers, the preload list and the player's managers with the time manager),
+// registered for one run. Setting the quality level stores it as a preference: while the tool
+// runs its preferences live in memory only, so a build never touches a player's saved ones.
 class ToolClassSystem
 {
 public:
-    ToolClassSystem()
+    ToolClassSystem() : m_Preferences("")
     {
+        SetStandardUserDefaults(&m_Preferences);
         InitializeClassSystem();
         ClassRegistry& registry = *GetClassRegistry();
         RegisterCoreClasses(registry);
         RegisterSerializeManagerClasses(registry);
         RegisterLoadingClasses(registry);
+        RegisterPlayerManagerClasses(registry);
         registry.InitializeClasses();
         registry.CallClassInitializers();
     }
@@ -34,9 +42,13 @@ public:
     {
         GetClassRegistry()->CleanupClasses();
         CleanupClassSystem();
+        SetStandardUserDefaults(nullptr);
     }
     ToolClassSystem(const ToolClassSystem&) = delete;
     ToolClassSystem& operator=(const ToolClassSystem&) = delete;
+
+private:
+    UserDefaults m_Preferences;
 };
 
 int WritePlayerData(const std::string& descriptionPath, const std::string& folder, std::ostream& out,
@@ -53,7 +65,7 @@ int WritePlayerData(const std::string& descriptionPath, const std::string& folde
 
     ToolClassSystem classes;
     PlayerDataDescription description;
-    std::string error = ParsePlayerDataDescription(text.str(), description);
+    std::string error = ParsePlayerDataDescription(text.str(), description, GetPlayerDataFields());
     if (!error.empty())
     {
         err << "kolvi-content: " << descriptionPath << ", " << error << "\n";

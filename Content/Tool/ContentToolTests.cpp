@@ -49,9 +49,9 @@ TEST_F(ContentToolTest, WritesThePlayerDataFolderOfADescriptionFile)
 TEST_F(ContentToolTest, ReportsDescriptionsItCannotWrite)
 {
     const std::string description = m_Root + "/player.txt";
-    WriteDiskFile(description, std::string("startup-managers\n"));
+    WriteDiskFile(description, std::string("startup-managers\nmanager AudioManager\n"));
     EXPECT_EQ(Run({"player-data", description.c_str(), (m_Root + "/Data").c_str()}), 1);
-    EXPECT_EQ(m_Err.str(), "kolvi-content: Class 'PlayerSettings' in 'globalgamemanagers' is not registered or cannot be made\n");
+    EXPECT_EQ(m_Err.str(), "kolvi-content: Class 'AudioManager' in 'globalgamemanagers' is not registered or cannot be made\n");
 
     m_Err.str("");
     WriteDiskFile(description, std::string("manager TagManager\nlayer 2 Sky\n"));
