@@ -88,7 +88,7 @@ TEST(PlayerDataDescriptionFile, TagsLayersAndSortingLayersConfigureTheTagManager
     Object::DestroySingle(manager);
 }
 
-TEST(PlayerDataDescriptionFile, SetStatementsApplyTheirValuesInLineOrderAfterTheTags)
+TEST(PlayerDataDescriptionFile, SetStatementsApplyTheirValuesInLineOrder)
 {
     ObjectModelEnvironment environment;
     AppliedValues applied;
