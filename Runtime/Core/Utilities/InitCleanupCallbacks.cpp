@@ -29,9 +29,13 @@ void InitCleanupCallbackList::RunInitCallbacks()
 
 void InitCleanupCallbackList::RunCleanupCallbacks()
 {
+    // A cleaned-up entry initialises again on the next pass, so the runtime can start again.
     for (int32_t i = m_Count - 1; i >= 0; --i)
+    {
         if (m_Entries[i].cleanup)
             m_Entries[i].cleanup(m_Entries[i].userData);
+        m_Entries[i].initialized = false;
+    }
 }
 
 namespace

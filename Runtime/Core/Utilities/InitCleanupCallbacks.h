@@ -2,7 +2,8 @@
 // The ordered list of process-wide initialise and clean-up callbacks. Objects that would
 // otherwise be built during static initialisation register here; the runtime runs every
 // initialise callback once at start-up (lowest order first) and every clean-up callback at
-// shutdown, from the last entry to the first.
+// shutdown, from the last entry to the first. After a clean-up pass the next initialise pass
+// runs every entry again (a runtime started a second time in one process).
 #include <cstdint>
 
 using InitCleanupCallback = void (*)(void* userData);

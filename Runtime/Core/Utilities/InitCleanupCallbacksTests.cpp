@@ -57,6 +57,15 @@ TEST_F(InitCleanupTest, SecondPassInitialisesOnlyNewEntries)
     EXPECT_EQ("iAiB", g_Trace);
 }
 
+TEST_F(InitCleanupTest, PassAfterCleanUpInitialisesEveryEntryAgain)
+{
+    list.Register(&Init, &Clean, 0, const_cast<char*>("A"));
+    list.RunInitCallbacks();
+    list.RunCleanupCallbacks();
+    list.RunInitCallbacks();
+    EXPECT_EQ("iAcAiA", g_Trace);
+}
+
 TEST_F(InitCleanupTest, MissingInitialiseStillCleansUp)
 {
     list.Register(nullptr, &Clean, 0, const_cast<char*>("A"));

@@ -312,17 +312,19 @@ PlayerLoopState& GetPlayerLoopState()
 
 void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopWorker* worker)
 {
-    ApplyFramePacing();
-    const QualitySetting& quality = CurrentQualityLevel();
-    ApplyAsyncUploadSettings(quality.asyncUploadTimeSlice, quality.asyncUploadBufferSize);
-    RunHook(&PlayerLoopHooks::FrameBeginHookB);
-    RunHook(&PlayerLoopHooks::FrameBeginHookA);
+    // Tested before anything else: a nested call must not advance time in the middle of the
+    // outer frame or run its frame-begin hooks again.
     if (g_LoopState.inPlayerLoop)
     {
         LogMessage(kRecursiveLoopMessage, 0, "", 0, kLogModeError, 0, 0, 0);
         return;
     }
     RecursionGuard guard;
+    ApplyFramePacing();
+    const QualitySetting& quality = CurrentQualityLevel();
+    ApplyAsyncUploadSettings(quality.asyncUploadTimeSlice, quality.asyncUploadBufferSize);
+    RunHook(&PlayerLoopHooks::FrameBeginHookB);
+    RunHook(&PlayerLoopHooks::FrameBeginHookA);
     RunFrame(batchMode, performRendering, worker);
 }
 

@@ -1,0 +1,23 @@
+#include "Runtime/Player/Initialization/EngineClasses.h"
+
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Serialize/Assets/TextAsset.h"
+#include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Serialize/Persistent/PreloadData.h"
+#include "Runtime/Serialize/Resources/ResourceManager.h"
+
+void RegisterAllClasses(ClassRegistry& registry)
+{
+    RegisterCoreClasses(registry);
+    RegisterPlayerClasses(registry);
+}
+
+void RegisterPlayerClasses(ClassRegistry& registry)
+{
+    RegisterSerializeManagerClasses(registry);
+    RegisterLoadingClasses(registry);
+    RegisterResourceClasses(registry);
+    RegisterSerializeAssetClasses(registry);
+    RegisterPlayerManagerClasses(registry);
+}

@@ -1,0 +1,388 @@
+#include "Runtime/Player/Initialization/PlayerInitialization.h"
+
+#include <string>
+#include <vector>
+
+#include "Host/ScriptRuntime/Core/Runtime.h"
+#include "Runtime/Core/BatchDelete/BatchDeleteObjects.h"
+#include "Runtime/Core/Behaviours/TimeClocks.h"
+#include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/Messages.h"
+#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Queries/GameObjectQueries.h"
+#include "Runtime/Core/Threads/ThreadIdentity.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PathUtilities.h"
+#include "Runtime/Files/AsyncReadManager.h"
+#include "Runtime/Files/FileOperations.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Player/Initialization/EngineClasses.h"
+#include "Runtime/Player/Initialization/PlayerPause.h"
+#include "Runtime/Player/Initialization/RuntimeInitializeCalls.h"
+#include "Runtime/Player/Initialization/SceneLoadSteps.h"
+#include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
+#include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
+#include "Runtime/Player/Preferences/PlayerPrefs.h"
+#include "Runtime/Player/Screen/ScreenManager.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Serialize/Bundles/AssetBundleChecks.h"
+#include "Runtime/Serialize/Files/PathNameRegistry.h"
+#include "Runtime/Serialize/Managers/GameManagerLoading.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Serialize/Persistent/PreloadManager.h"
+#include "Runtime/Serialize/Resources/BuiltinResources.h"
+#include "Runtime/Serialize/Scenes/LoadSceneOperation.h"
+#include "Runtime/Serialize/Scenes/RuntimeSceneManager.h"
+
+namespace
+{
+constexpr const char* kGlobalGameManagersFile = "globalgamemanagers";
+constexpr const char* kGlobalGameManagerAssetsFile = "globalgamemanagers.assets";
+constexpr const char* kFirstLevelFile = "level0";
+constexpr const char* kFirstSharedAssetsFile = "sharedassets0.assets";
+constexpr const char* kBuiltinExtraResources = "Resources/kolvi_builtin_extra";
+constexpr uint8_t kNoSceneGUID[16] = {};
+// Hide-flag value of game objects that survive scene changes.
+constexpr uint32_t kSurvivingHideFlag = 4;
+
+bool g_EngineGraphicsInitialized = false;
+
+// The time manager's clocks as the code below the player reads them.
+class TimeManagerClocks final : public ITimeClocks
+{
+public:
+    double GetFixedStepTime() const override { return Time() ? Time()->GetFixedTime().time : 0.0; }
+    double GetFrameClockTime() const override { return Time() ? Time()->GetFrameTime().time : 0.0; }
+    double GetCurTime() const override { return Time() ? Time()->GetCurTime() : 0.0; }
+    int32_t GetFrameCount() const override { return Time() ? Time()->GetFrameCount() : 0; }
+
+private:
+    static const TimeManager* Time() { return GetTimeManagerPtr(); }
+};
+const TimeManagerClocks g_TimeManagerClocks;
+
+Hash128 BuildClassHash(int32_t classID)
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings ? settings->GetClassHash(classID) : Hash128();
+}
+
+Hash128 BuildScriptHash(const Hash128& scriptID)
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings ? settings->GetScriptHash(scriptID) : Hash128();
+}
+
+// The global managers the graphics start loads: every global slot the first group left out.
+uint32_t RemainingGlobalManagerMask()
+{
+    uint32_t mask = (1u << kGlobalManagerCount) - 1;
+    for (const int32_t slot : kStartupManagerSlots)
+        mask &= ~(1u << slot);
+    return mask;
+}
+
+void InstallBuiltinResourcePaths(const char* applicationFolder)
+{
+    PathRemapTable& remaps = GetPersistentManager()->GetPathRemapTable();
+    remaps.SetPathRemap(ToLowerASCII(BuiltinResources::kResourcePath),
+                        JoinPath(applicationFolder, "Data/kolvi default resources"));
+    remaps.SetPathRemap(ToLowerASCII(kBuiltinExtraResources), kBuiltinExtraResources);
+}
+
+// The scene manager and the built-in resource list live as long as the runtime.
+void CreatePlayerServices(void*)
+{
+    CreateRuntimeSceneManager();
+    CreateBuiltinResources();
+}
+
+void DestroyPlayerServices(void*)
+{
+    DestroyBuiltinResources();
+    DestroyRuntimeSceneManager();
+}
+
+[[maybe_unused]] const bool g_PlayerServicesListed =
+    (RegisterInitCleanupCallbacks(&CreatePlayerServices, &DestroyPlayerServices, 10, nullptr), true);
+
+// Destroys the game objects of the list that are still alive; destroying one may have taken
+// later ones with it.
+void DestroyGameObjects(const std::vector<int32_t>& instanceIDs)
+{
+    for (const int32_t instanceID : instanceIDs)
+        if (auto* gameObject = dynamic_cast<Kolvi::GameObject*>(InstanceIDToObject(instanceID, kInstanceIDLookupLocked)))
+            DestroyGameObjectHierarchy(*gameObject);
+}
+
+// Every live object of the class whose persistent and surviving bits pass the filter.
+std::vector<int32_t> CollectObjects(int32_t classID, bool keepPersistent, bool keepSurviving, bool skipManagers)
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    FindObjectsOfClass(classID, objects, false);
+    std::vector<int32_t> instanceIDs;
+    for (Object* object : objects)
+    {
+        if (keepPersistent && object->IsPersistent())
+            continue;
+        if (keepSurviving && (object->GetHideFlags() & kSurvivingHideFlag))
+            continue;
+        if (skipManagers && dynamic_cast<GameManager*>(object))
+            continue;
+        instanceIDs.push_back(object->GetInstanceID());
+    }
+    return instanceIDs;
+}
+
+void DestroyObjects(const std::vector<int32_t>& instanceIDs)
+{
+    for (const int32_t instanceID : instanceIDs)
+        if (Object* object = InstanceIDToObject(instanceID, kInstanceIDLookupLocked))
+            Object::DestroySingle(object);
+}
+
+bool DeviceSupportsSRGB()
+{
+    return GetGraphicsCaps().hasSRGBReadWrite;
+}
+
+void SendQuitMessage()
+{
+    MessageData none;
+    SendMessageToAllGameObjects(kOnApplicationQuit, none);
+}
+} // namespace
+
+bool InitializeEngine()
+{
+    SetMainThreadID(GetCurrentThreadID());
+    StartBatchDeleteObjects();
+    // Made by the start-up list; does nothing when it exists.
+    InitializeClassSystem();
+    RegisterAllClasses(*GetClassRegistry());
+    GetClassRegistry()->InitializeClasses();
+    CreateAsyncReadManager();
+    InitializeMessages();
+    InitializeManagerClassIDs();
+    InstallSceneLoadSteps();
+    SetPlayerGraphicsQueries({&IsGfxDevice, &DeviceSupportsSRGB});
+    RegisterRuntimeInitializeCalls();
+    RunModuleInitialize(GetRuntimeModuleCallbacks());
+    CreateScreenManager();
+    GetClassRegistry()->CallClassInitializers();
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    if (g_EngineGraphicsInitialized)
+        return true;
+    ConsolePrint("Initialize engine version: %s\n", kEngineVersion);
+    if (!JobQueueExists())
+        CreateJobQueue("Kolvi Job System", "Worker Thread");
+    GetClassRegistry()->CallClassPostInitializers();
+    BuildMessageTables();
+    GetBuiltinResources()->BuildList();
+    g_EngineGraphicsInitialized = true;
+    GlobalCallbacks::Get().afterGraphicsInitialized.Invoke();
+    return true;
+}
+
+bool IsEngineGraphicsInitialized()
+{
+    return g_EngineGraphicsInitialized;
+}
+
+void CleanupEngineGraphics()
+{
+    if (!g_EngineGraphicsInitialized)
+        return;
+    if (BuiltinResources* resources = GetBuiltinResources())
+        resources->DestroyAll();
+    g_EngineGraphicsInitialized = false;
+}
+
+bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* applicationFolder)
+{
+    FileSystem::SetCurrentDirectory(dataFolder);
+    CreatePersistentManager();
+    InstallBuiltinResourcePaths(applicationFolder);
+
+    if (!InitializeEngine())
+    {
+        ConsolePrint("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+
+    GetFileSystem().MountPlayerDataArchive(dataFolder, JoinPath(dataFolder, kPlayerDataArchiveName).c_str());
+    if (!FileExists(JoinPath(dataFolder, kGlobalGameManagersFile).c_str()))
+    {
+        ConsolePrint("No GlobalGameManagers file was found, quitting player!\n");
+        return false;
+    }
+
+    const std::string error = LoadGlobalSettingsManagers(kGlobalGameManagersFile);
+    if (!error.empty())
+    {
+        ConsolePrint("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    SetRuntimeTypeHashes({&BuildClassHash, &BuildScriptHash});
+    GlobalCallbacks::Get().afterManagersLoaded.Invoke();
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!InitializeEngineGraphics())
+    {
+        ConsolePrint("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+
+    const std::string unsupported = GetUnsupportedGPUText(GetGraphicsCaps());
+    if (!unsupported.empty())
+    {
+        ConsolePrint("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
+        return false;
+    }
+
+    const std::string error =
+        LoadGameManagerAssets(kGlobalGameManagersFile, kGlobalGameManagerAssetsFile, RemainingGlobalManagerMask());
+    if (!error.empty())
+    {
+        ConsolePrint("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    SetTimeClocks(&g_TimeManagerClocks);
+    return true;
+}
+
+AsyncOperation* PlayerLoadFirstScene(bool asynchronous)
+{
+    GetTimeManager().ResetTime(true);
+    const std::vector<std::string>& scenes = GetBuildSettings().scenes;
+    const std::string path = scenes.empty() ? std::string() : scenes.front();
+    RuntimeSceneManager& scenesManager = *GetRuntimeSceneManager();
+    if (asynchronous)
+        return scenesManager.LoadSceneAsync(path, kFirstLevelFile, kFirstSharedAssetsFile, kNoSceneGUID, 0,
+                                            kSceneLoadFirstScene, false, nullptr);
+    scenesManager.LoadScene(path, kFirstLevelFile, kFirstSharedAssetsFile, kNoSceneGUID, 0, kSceneLoadFirstScene);
+    return nullptr;
+}
+
+AsyncOperation* LoadFirstSceneOrDeviceScene()
+{
+    IVRDevice* device = GetIVRDevice();
+    if (device && device->WantsSplashScreen())
+    {
+        device->ShowVRSplashScreen();
+        return nullptr;
+    }
+    return PlayerLoadFirstScene(false);
+}
+
+bool RequestQuit(bool force)
+{
+    InputManager* input = GetInputManagerPtr();
+    if (!GetManagerAt(kPlayerSettingsSlot) || !input)
+        return true;
+    input->SetShouldQuit(true);
+    SendQuitMessage();
+    if (!force && !input->ShouldQuit())
+        return false;
+
+    if (IAudio* audio = GetIAudio())
+        audio->OnQuit();
+    for (const int32_t slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
+        if (auto* manager = dynamic_cast<GameManager*>(GetManagerAt(slot)))
+            manager->WillQuit();
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->ApplyCursorLock(true);
+        screen->SetMouseInsideWindow(false);
+        screen->ApplyCursorHidden(false);
+        screen->SetAllowCursorHide(false);
+    }
+    GetPreloadManager().Stop();
+    return true;
+}
+
+bool PlayerCleanup(bool force)
+{
+    SetPlayerPauseStateDirectly(kPlayerPausedByApplication);
+    if (!RequestQuit(force))
+    {
+        SetPlayerPauseStateDirectly(kPlayerRunning);
+        return false;
+    }
+    GlobalCallbacks::Get().playerQuit.Invoke();
+    DestroyPreloadManager();
+    PlayerPrefsSync();
+    ShutdownEngine();
+    sr::CleanupScriptingRuntime();
+    CleanupPersistentManager();
+    SetPlayerPauseStateDirectly(kPlayerRunning);
+    return true;
+}
+
+void ShutdownEngine()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().FinishRendering();
+    CleanupAllObjects();
+    GetClassRegistry()->CleanupClasses();
+    RunModuleCleanup(GetRuntimeModuleCallbacks());
+    CleanupEngineGraphics();
+    DestroyGfxDevice();
+    StopBatchDeleteObjects();
+    SetTimeClocks(nullptr);
+    SetRuntimeTypeHashes({});
+    RemoveSceneLoadSteps();
+    SetPlayerGraphicsQueries({});
+    UnregisterRuntimeInitializeCalls();
+    DestroyAsyncReadManager();
+    if (JobQueueExists())
+        DestroyJobQueue();
+    CleanupMessages();
+    DestroyCursorRecord();
+    DestroyScreenManager();
+}
+
+void CleanupAllObjects()
+{
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    callbacks.beforeCleanupAllObjects.Invoke();
+
+    // Scene game objects first, then the surviving ones; persistent ones stay with their files.
+    DestroyGameObjects(CollectObjects(kClassID_GameObject, true, true, false));
+    DestroyGameObjects(CollectObjects(kClassID_GameObject, true, false, false));
+
+    MutexLock hold(GetInstanceIDLock());
+    DestroyObjects(CollectObjects(kClassID_Object, false, true, true));
+    callbacks.afterNonManagerObjectsDestroyed.Invoke();
+    DestroyObjects(CollectObjects(kClassID_Object, false, false, true));
+
+    PersistentManager* persistent = GetPersistentManager();
+    for (int32_t slot = kManagerCount - 1; slot >= 1; --slot)
+    {
+        Object* manager = GetManagerAt(slot);
+        if (!manager)
+            continue;
+        if (persistent)
+            persistent->MakeObjectUnpersistent(manager->GetInstanceID(), kDestroyObjectFromFile);
+        Object::DestroySingle(manager);
+        SetManagerAt(slot, nullptr);
+    }
+    DestroyObjects(CollectObjects(kClassID_Object, false, false, false));
+}

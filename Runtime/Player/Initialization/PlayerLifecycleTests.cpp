@@ -1,0 +1,235 @@
+// The running player's pause, focus and quit through the shell's entry points, on a bundle
+// written for the test and the recording device.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/Messages.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Recording/ScopedRecordingGfxDeviceFactory.h"
+#include "Runtime/Player/Initialization/PlayerInitialization.h"
+#include "Runtime/Player/Initialization/PlayerPause.h"
+#include "Runtime/Player/Initialization/RuntimeInitialize.h"
+#include "Runtime/Player/Initialization/StartupTestSupport.h"
+#include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/iOS/EntryPoints.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+// Records the application messages it receives; may clear the quit request when told to.
+class ApplicationMessageListener : public Kolvi::Component
+{
+    KV_DECLARE_OBJECT_CLASS_WITH_ID(ApplicationMessageListener, Kolvi::Component, 39, false)
+public:
+    ApplicationMessageListener(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+
+    static void InitializeClass()
+    {
+        RegisterMessageHandler(kClassID, kOnApplicationPause, &Record, kMessageParameterBool);
+        RegisterMessageHandler(kClassID, kOnApplicationFocus, &Record, kMessageParameterBool);
+        RegisterMessageHandler(kClassID, kOnApplicationQuit, &Record, kMessageParameterNone);
+    }
+
+    static inline std::vector<std::string> s_Received;
+    static inline bool s_CancelQuit = false;
+
+protected:
+    ~ApplicationMessageListener() override = default;
+
+private:
+    static void Record(Object&, int32_t messageID, MessageData& data)
+    {
+        std::string entry = GetMessageTable()->GetMessageName(messageID);
+        if (data.type == kMessageParameterBool)
+            entry += data.GetBool() ? " true" : " false";
+        s_Received.push_back(entry);
+        if (messageID == kOnApplicationQuit.messageID && s_CancelQuit)
+            GetInputManager().SetShouldQuit(false);
+    }
+};
+
+std::vector<bool> g_PauseChanges;
+void RecordPauseChange(bool paused)
+{
+    g_PauseChanges.push_back(paused);
+}
+
+class RunningPlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(WriteBundleData(MinimalPlayerData(), m_Bundle.Path()), "");
+        m_Preferences = std::make_unique<InstalledUserDefaults>();
+        FakeShell::Get().Reset();
+        ApplicationMessageListener::s_Received.clear();
+        ApplicationMessageListener::s_CancelQuit = false;
+        g_PauseChanges.clear();
+
+        const char* arguments[] = {"kolvi-player"};
+        AppParseCommandLine(1, arguments);
+        RegisterClassCallbacksOf<ApplicationMessageListener>(*GetClassRegistry(),
+                                                             &ApplicationMessageListener::InitializeClass);
+        AppInitNoGraphics(m_Bundle.Path().c_str());
+        AppInitGraphics();
+        AppLoadFirstScene();
+        GlobalCallbacks::Get().playerPauseChanged.Register(&RecordPauseChange);
+        CreateGameObject("Listener", {"Transform", "ApplicationMessageListener"});
+        FakeShell::Get().ClearCalls();
+    }
+    void TearDown() override
+    {
+        GlobalCallbacks::Get().playerPauseChanged.Unregister(&RecordPauseChange);
+        if (IsRuntimeInitialized())
+            AppCleanup();
+        m_Preferences.reset();
+    }
+
+    TemporaryFolder m_Bundle{"running-player"};
+    ScopedRecordingGfxDeviceFactory m_Devices;
+    std::unique_ptr<InstalledUserDefaults> m_Preferences;
+};
+
+TEST_F(RunningPlayerTest, AScriptThatClearsTheQuitRequestCancelsAnUnforcedQuitOnly)
+{
+    ApplicationMessageListener::s_CancelQuit = true;
+
+    EXPECT_FALSE(PlayerCleanup(false));
+    EXPECT_EQ(GetPlayerPause(), kPlayerRunning) << "a cancelled quit leaves the player running";
+    EXPECT_FALSE(GetInputManager().ShouldQuit());
+    AppPlayerLoopStep(1);
+    EXPECT_EQ(FakeShell::Get().CountCalls("ShellQuit"), 0u);
+    EXPECT_TRUE(IsRuntimeInitialized());
+
+    EXPECT_TRUE(RequestQuit(true));
+    EXPECT_EQ(ApplicationMessageListener::s_Received,
+              (std::vector<std::string>{"OnApplicationQuit", "OnApplicationQuit"}));
+}
+
+TEST_F(RunningPlayerTest, ARaisedQuitRequestShutsDownAndCallsTheShellInTheSameStep)
+{
+    GetInputManager().SetShouldQuit(true);
+    AppPlayerLoopStep(1);
+
+    EXPECT_FALSE(IsRuntimeInitialized());
+    EXPECT_EQ(FakeShell::Get().GetCallNames().back(), "ShellQuit");
+    EXPECT_EQ(ApplicationMessageListener::s_Received, (std::vector<std::string>{"OnApplicationQuit"}));
+}
+
+TEST_F(RunningPlayerTest, TheDevicePauseNeverReplacesTheApplicationPauseAndNotifiesNobody)
+{
+    SetPlayerPause(kPlayerPausedByApplication, true);
+    SetPlayerPause(kPlayerPausedByVRDevice, true);
+    EXPECT_EQ(GetPlayerPause(), kPlayerPausedByApplication);
+    EXPECT_TRUE(AppIsPaused());
+
+    SetPlayerPause(kPlayerRunning, true);
+    SetPlayerPause(kPlayerPausedByVRDevice, true);
+    EXPECT_EQ(GetPlayerPause(), kPlayerPausedByVRDevice);
+    EXPECT_FALSE(AppIsPaused());
+    EXPECT_EQ(g_PauseChanges, (std::vector<bool>{true, false}));
+
+    SetPlayerPause(kPlayerRunning, false);
+    EXPECT_EQ(g_PauseChanges.size(), 2u) << "no notice without notify";
+}
+
+TEST_F(RunningPlayerTest, AnAnnouncedPauseSendsNoPauseMessageOnce)
+{
+    AppWillPause();
+    AppPause(1);
+    EXPECT_TRUE(ApplicationMessageListener::s_Received.empty());
+    EXPECT_TRUE(AppIsPaused());
+
+    AppPause(0);
+    AppPause(1);
+    EXPECT_EQ(ApplicationMessageListener::s_Received,
+              (std::vector<std::string>{"OnApplicationPause false", "OnApplicationPause true"}));
+    EXPECT_EQ(g_PauseChanges, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(RunningPlayerTest, FocusChangesReachTheScripts)
+{
+    AppSetPlayerFocus(0);
+    AppSetPlayerFocus(1);
+    EXPECT_EQ(ApplicationMessageListener::s_Received,
+              (std::vector<std::string>{"OnApplicationFocus false", "OnApplicationFocus true"}));
+}
+
+TEST_F(RunningPlayerTest, InputIsNotReadWhilePaused)
+{
+    AppPause(1);
+    AppInputProcess();
+    EXPECT_EQ(FakeShell::Get().CountCalls("ShellReadMotion"), 0u);
+
+    AppPause(0);
+    AppInputProcess();
+    EXPECT_EQ(FakeShell::Get().CountCalls("ShellReadMotion"), 1u);
+}
+
+TEST_F(RunningPlayerTest, GraphicsStartASecondTimeDoesNothing)
+{
+    LogCapture capture;
+    EXPECT_TRUE(InitializeEngineGraphics());
+    EXPECT_TRUE(capture.GetConsoleLines().empty());
+}
+
+TEST_F(RunningPlayerTest, PluginsHearTheDeviceAtRegistrationAndWhenItShutsDown)
+{
+    static std::vector<std::pair<int32_t, int32_t>> events;
+    events.clear();
+    AppRegisterRenderingPlugin([](int32_t event, int32_t renderer) { events.emplace_back(event, renderer); },
+                               nullptr);
+    AppCleanup();
+    ClearRenderingPlugins();
+
+    const int32_t renderer = RendererForRenderingAPI(kKolviRenderingAPIOpenGLES3);
+    EXPECT_EQ(events, (std::vector<std::pair<int32_t, int32_t>>{{0, renderer}, {1, renderer}}));
+}
+
+struct RenderingAPICase
+{
+    const char* name;
+    std::vector<int32_t> buildInterfaces;
+    int32_t capacity;
+    std::vector<int32_t> expected;
+};
+
+class RenderingAPIs : public ::testing::TestWithParam<RenderingAPICase>
+{
+};
+
+TEST_P(RenderingAPIs, FollowTheBuildSettingsList)
+{
+    ObjectModelEnvironment environment(&RegisterPlayerClasses);
+    InitializeManagerClassIDs();
+    auto* settings = CreateObject<BuildSettings>(kMemBaseObject);
+    settings->m_GraphicsAPIs = GetParam().buildInterfaces;
+    SetManagerAt(kBuildSettingsSlot, settings);
+
+    std::vector<int32_t> written(4, -1);
+    const int32_t count = AppGetRenderingAPIs(GetParam().capacity, written.data());
+    written.resize(size_t(count));
+    EXPECT_EQ(written, GetParam().expected);
+
+    Object::DestroySingle(settings);
+    GetManagerTable() = ManagerTable();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shell, RenderingAPIs,
+    ::testing::Values(RenderingAPICase{"AllThree", {16, 11, 8}, 4, {4, 3, 2}},
+                      RenderingAPICase{"UnknownCodesAreSkipped", {5, 11, 99}, 4, {3}},
+                      RenderingAPICase{"OnlyUnknownCodesGiveES2", {5, 99}, 4, {2}},
+                      RenderingAPICase{"EmptyListGivesES2", {}, 4, {2}},
+                      RenderingAPICase{"CapacityStopsTheWalk", {16, 11, 8}, 2, {4, 3}},
+                      RenderingAPICase{"EntriesPastTheCapacityAreNotLookedAt", {5, 16}, 1, {2}},
+                      RenderingAPICase{"NoCapacityWritesNothing", {16}, 0, {}}),
+    [](const ::testing::TestParamInfo<RenderingAPICase>& info) { return std::string(info.param.name); });
+} // namespace

@@ -1,0 +1,40 @@
+#include "Runtime/Player/Initialization/SceneLoadSteps.h"
+
+#include "Host/ScriptRuntime/Core/Collector.h"
+#include "Runtime/Core/Behaviours/DelayedCallManager.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/Loop/RenderingServices.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+
+namespace
+{
+// The delayed calls that wait for a scene load.
+constexpr uint32_t kCallAfterSceneLoad = 16;
+} // namespace
+
+void ResetEngineAfterSceneLoad()
+{
+    GlobalCallbacks::Get().resetAfterSceneLoad.Invoke();
+    if (IsGfxDevice())
+        GetGfxDevice().InvalidateState();
+    ClearLogMessagesOnce();
+    sr::CollectGarbage();
+    GetRenderingServices().UpdateParticleRenderers();
+    GetDelayedCallManager().Update(kCallAfterSceneLoad);
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->ApplySettings(-1, false);
+}
+
+void InstallSceneLoadSteps()
+{
+    CallbackArray<void()>& list = GlobalCallbacks::Get().afterSingleSceneLoad;
+    if (!list.IsRegistered(&ResetEngineAfterSceneLoad))
+        list.Register(&ResetEngineAfterSceneLoad);
+}
+
+void RemoveSceneLoadSteps()
+{
+    GlobalCallbacks::Get().afterSingleSceneLoad.Unregister(&ResetEngineAfterSceneLoad);
+}
