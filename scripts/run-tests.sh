@@ -10,11 +10,11 @@ if [ "${KOLVI_SANITIZERS:-0}" = 1 ]; then
   # Every test runs once, under AddressSanitizer with UndefinedBehaviorSanitizer, in a tree that
   # also builds the player, the tools and the benchmarks; the threading tests run again under
   # ThreadSanitizer.
-  KOLVI_BUILD_TYPE=Debug "$root/scripts/build.sh" "$root/build-asan" -DKOLVI_SANITIZE=address,undefined -DKOLVI_TESTS=ALL -DKOLVI_TEST_PER_CASE=OFF
+  KOLVI_BUILD_TYPE=Debug "$root/scripts/build.sh" "$root/build-asan" -DKOLVI_SANITIZE=address,undefined -DKOLVI_TEST_PER_CASE=OFF
   (cd "$root/build-asan" && ctest --output-on-failure -j"$jobs")
   KOLVI_BUILD_TYPE=Debug KOLVI_TARGET=kolvi_concurrency_tests "$root/scripts/build.sh" "$root/build-tsan" -DKOLVI_SANITIZE=thread -DKOLVI_BENCHMARKS=OFF -DKOLVI_TEST_PER_CASE=OFF
   (cd "$root/build-tsan" && ctest --output-on-failure -j"$jobs" -L threads)
 else
-  "$root/scripts/build.sh" "$root/build" -DKOLVI_TESTS=ALL
+  "$root/scripts/build.sh" "$root/build"
   (cd "$root/build" && ctest --output-on-failure -j"$jobs")
 fi
