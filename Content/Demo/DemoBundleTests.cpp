@@ -11,7 +11,6 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
-#include "Runtime/Files/FilesTestSupport.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Preferences/PreferencesTestSupport.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
@@ -21,6 +20,7 @@
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Serialize/Managers/GameManagerLoading.h"
+#include "Runtime/Serialize/Managers/ManagerFilesTestSupport.h"
 #include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
@@ -46,28 +46,13 @@ void RegisterPlayerDataClasses(ClassRegistry& registry)
 }
 
 // The engine's two loading steps over the demo bundle's data, with the player's real managers.
-class DemoBundleTest : public FileSystemTest
+class DemoBundleTest : public ManagerFilesTest
 {
 protected:
-    void SetUp() override
-    {
-        FileSystemTest::SetUp();
-        m_Environment = std::make_unique<ObjectModelEnvironment>(&RegisterPlayerDataClasses);
-        InitializeManagerClassIDs();
-        CreatePersistentManager();
-    }
-    void TearDown() override
-    {
-        CleanupPersistentManager();
-        DestroyAllLiveObjects();
-        GetManagerTable() = ManagerTable();
-        m_Environment.reset();
-        FileSystemTest::TearDown();
-    }
+    DemoBundleTest() : ManagerFilesTest(&RegisterPlayerDataClasses) {}
 
     // The quality level is read back through the preferences: the test's are empty.
     InstalledUserDefaults m_Preferences;
-    std::unique_ptr<ObjectModelEnvironment> m_Environment;
 };
 } // namespace
 

@@ -6,8 +6,8 @@
 #include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
-#include "Runtime/Files/FilesTestSupport.h"
 #include "Runtime/Serialize/Managers/GameManagerLoading.h"
+#include "Runtime/Serialize/Managers/ManagerFilesTestSupport.h"
 #include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
@@ -32,32 +32,16 @@ std::string FailedLoadMessage(const char* className, int slot)
            ").\r\nMost likely data file is corrupted, or built with mismatching\r\neditor and platform support versions.";
 }
 
-class GameManagerLoadingTest : public FileSystemTest
+class GameManagerLoadingTest : public ManagerFilesTest
 {
 protected:
-    void SetUp() override
-    {
-        FileSystemTest::SetUp();
-        m_Environment = std::make_unique<ObjectModelEnvironment>(&RegisterStartupClasses);
-        InitializeManagerClassIDs();
-        CreatePersistentManager();
-    }
-    void TearDown() override
-    {
-        CleanupPersistentManager();
-        DestroyAllLiveObjects();
-        GetManagerTable() = ManagerTable();
-        m_Environment.reset();
-        FileSystemTest::TearDown();
-    }
+    GameManagerLoadingTest() : ManagerFilesTest(&RegisterStartupClasses) {}
 
     std::string Write(const PlayerDataDescription& description)
     {
         EXPECT_EQ(WritePlayerDataFolder(description, m_Root + "/Data"), "");
         return m_Root + "/Data/";
     }
-
-    std::unique_ptr<ObjectModelEnvironment> m_Environment;
 };
 } // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
-// Test support of the resource, unloading and scene code: a fixture with the file system, the
-// object model with the asset and manager stand-ins and the loading classes, the process-wide
-// persistent manager, and the built-in resource path remapped into the test's folder.
+// Test support of the resource, unloading and scene code: the manager-files fixture with the
+// asset and manager stand-ins and the loading classes, and the built-in resource path remapped
+// into the test's folder.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,7 +12,7 @@
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
-#include "Runtime/Files/FilesTestSupport.h"
+#include "Runtime/Serialize/Managers/ManagerFilesTestSupport.h"
 #include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
@@ -20,7 +20,7 @@
 #include "Testing/ManagerStandIns.h"
 #include "Testing/ObjectModelEnvironment.h"
 
-class AssetTest : public FileSystemTest
+class AssetTest : public ManagerFilesTest
 {
 protected:
     using ExtraRegistration = ObjectModelEnvironment::ExtraRegistration;
@@ -36,24 +36,16 @@ protected:
             s_ExtraRegistration(registry);
     }
 
-    explicit AssetTest(ExtraRegistration extra = nullptr) { s_ExtraRegistration = extra; }
+    explicit AssetTest(ExtraRegistration extra = nullptr) : ManagerFilesTest(&RegisterAssetTestClasses)
+    {
+        s_ExtraRegistration = extra;
+    }
 
     void SetUp() override
     {
-        FileSystemTest::SetUp();
-        m_Environment = std::make_unique<ObjectModelEnvironment>(&RegisterAssetTestClasses);
-        InitializeManagerClassIDs();
-        CreatePersistentManager();
+        ManagerFilesTest::SetUp();
         GetPersistentManager()->GetPathRemapTable().SetPathRemap("library/kolvi default resources",
                                                                  DataFolder() + kBuiltinResourcesFileName);
-    }
-    void TearDown() override
-    {
-        CleanupPersistentManager();
-        DestroyAllLiveObjects();
-        GetManagerTable() = ManagerTable();
-        m_Environment.reset();
-        FileSystemTest::TearDown();
     }
 
     std::string DataFolder() const { return m_Root + "/Data/"; }
@@ -80,5 +72,4 @@ protected:
 
 private:
     static inline ExtraRegistration s_ExtraRegistration = nullptr;
-    std::unique_ptr<ObjectModelEnvironment> m_Environment;
 };
