@@ -32,6 +32,7 @@
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
 #include "Runtime/Player/Preferences/PlayerPrefs.h"
 #include "Runtime/Player/Screen/ScreenManager.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
@@ -46,6 +47,15 @@
 
 namespace
 {
+// Quality changes that need a new screen surface re-request the resolution through the screen
+// manager while it exists.
+void InstallScreenResolutionTarget(void (*requestCurrentResolution)())
+{
+    QualityTargets targets = GetQualityTargets();
+    targets.requestCurrentResolution = requestCurrentResolution;
+    SetQualityTargets(targets);
+}
+
 constexpr const char* kGlobalGameManagersFile = "globalgamemanagers";
 constexpr const char* kGlobalGameManagerAssetsFile = "globalgamemanagers.assets";
 constexpr const char* kFirstLevelFile = "level0";
@@ -179,6 +189,7 @@ bool InitializeEngine()
     RegisterRuntimeInitializeCalls();
     RunModuleInitialize(GetRuntimeModuleCallbacks());
     CreateScreenManager();
+    InstallScreenResolutionTarget(&ReapplyScreenResolutionRequest);
     GetClassRegistry()->CallClassInitializers();
     return true;
 }
@@ -356,6 +367,7 @@ void ShutdownEngine()
         DestroyJobQueue();
     CleanupMessages();
     DestroyCursorRecord();
+    InstallScreenResolutionTarget(nullptr);
     DestroyScreenManager();
 }
 

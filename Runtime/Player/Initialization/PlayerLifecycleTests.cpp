@@ -18,6 +18,8 @@
 #include "Runtime/Player/Initialization/RuntimeInitialize.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
 #include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/Screen/ScreenManager.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/iOS/EntryPoints.h"
 #include "Testing/LogCapture.h"
 
@@ -171,6 +173,19 @@ TEST_F(RunningPlayerTest, InputIsNotReadWhilePaused)
     AppPause(0);
     AppInputProcess();
     EXPECT_EQ(FakeShell::Get().CountCalls("ShellReadMotion"), 1u);
+}
+
+TEST_F(RunningPlayerTest, AnAntiAliasingChangeRequestsTheScreenAgain)
+{
+    AppSetScreenSize(1136, 640, 3);
+    ScreenManager& screen = GetScreenManager();
+    ASSERT_EQ(screen.GetRequestedWidth(), ScreenManager::kNotRequested);
+    QualitySettings& quality = GetQualitySettings();
+
+    quality.SetAntiAliasing(quality.GetCurrent().antiAliasing == 4 ? 2 : 4);
+
+    EXPECT_EQ(screen.GetRequestedWidth(), 1136);
+    EXPECT_EQ(screen.GetRequestedHeight(), 640);
 }
 
 TEST_F(RunningPlayerTest, GraphicsStartASecondTimeDoesNothing)

@@ -53,6 +53,11 @@ void SetQualityTargets(const QualityTargets& targets)
     gTargets = targets;
 }
 
+const QualityTargets& GetQualityTargets()
+{
+    return gTargets;
+}
+
 std::vector<QualitySetting> QualitySettings::GetDefaultLevels()
 {
     struct Column

@@ -61,6 +61,7 @@ struct QualityTargets
     void (*notifyVRScreenChange)() = nullptr;
 };
 void SetQualityTargets(const QualityTargets& targets);
+const QualityTargets& GetQualityTargets();
 
 class QualitySettings : public GlobalGameManager
 {
