@@ -55,12 +55,11 @@ void ScriptMessageBridgeDouble::InvokeBehaviourMethod(Kolvi::Component& behaviou
                                                                      argument);
 }
 
-ScriptingClassPtr ScriptMessageBridgeDouble::FindClass(const char* assemblyName, const char* namespaceName,
-                                                       const char* className)
+ScriptingClassPtr ScriptMessageBridgeDouble::FindClass(const char*, const char* namespaceName, const char* className)
 {
+    // Classes in the order they were added, as the runtime searches its assemblies.
     for (const Class& scriptClass : m_Classes)
-        if (scriptClass.assemblyName == assemblyName && scriptClass.namespaceName == namespaceName &&
-            scriptClass.name == className)
+        if (scriptClass.namespaceName == namespaceName && scriptClass.name == className)
             return Handle(scriptClass);
     return nullptr;
 }

@@ -37,6 +37,9 @@ public:
     // Calls the method on the behaviour's script object; script exceptions stay in the bridge.
     virtual void InvokeBehaviourMethod(Kolvi::Component& behaviour, ScriptingMethodPtr method,
                                        ScriptingObjectPtr argument) = 0;
+    // The first class of that namespace and name, searching the core library and then every loaded
+    // script assembly in order; the assembly name does not narrow the search (a class moved to
+    // another assembly is still found).
     virtual ScriptingClassPtr FindClass(const char* assemblyName, const char* namespaceName, const char* className) = 0;
     // The class's own method of that name with that parameter count (-1 any) matching the flags.
     virtual ScriptingMethodPtr FindMethodInClass(ScriptingClassPtr scriptClass, const char* methodName,

@@ -105,6 +105,14 @@ TEST_F(RuntimeInitializeCallsTest, AMissingClassOrMethodIsSkippedAndTheNextStill
     EXPECT_EQ(m_Bridge.GetStaticCalls(), (std::vector<std::string>{"EngineBefore", "GameBefore"}));
 }
 
+TEST_F(RuntimeInitializeCallsTest, TheRecordedAssemblyDoesNotNarrowTheClassSearch)
+{
+    // The build recorded the game's class in the engine's assembly: it is found all the same.
+    m_Manager->m_ClassInfos[1].m_AssemblyNameIndex = 0;
+    ExecuteRuntimeInitializeMethods(*m_Manager, false);
+    EXPECT_EQ(m_Bridge.GetStaticCalls(), (std::vector<std::string>{"EngineAfter", "GameAfter"}));
+}
+
 TEST_F(RuntimeInitializeCallsTest, AMethodThatRaisesDoesNotStopTheList)
 {
     m_Boot->methods[1].raises = true;
