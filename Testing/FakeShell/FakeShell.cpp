@@ -125,6 +125,11 @@ void ShellReadMotion()
     RecordNamed("ShellReadMotion");
 }
 
+void ShellPollGameControllers()
+{
+    RecordNamed("ShellPollGameControllers");
+}
+
 int32_t ShellDisplayCount()
 {
     RecordNamed("ShellDisplayCount");

@@ -69,7 +69,8 @@ std::vector<std::string> ExpectedShellCalls()
     std::vector<std::string> calls = {"ShellAttemptAutorotation", "ShellAttemptAutorotation", "ShellGfxInited",
                                       "ShellStartSensors"};
     for (int32_t frame = 0; frame < kRenderedFrames; ++frame)
-        calls.insert(calls.end(), {"ShellReadMotion", "ShellStartFrameRendering", "ShellPresent"});
+        calls.insert(calls.end(),
+                     {"ShellReadMotion", "ShellPollGameControllers", "ShellStartFrameRendering", "ShellPresent"});
     calls.push_back("ShellQuit");
     return calls;
 }

@@ -28,6 +28,7 @@
 #include "Runtime/Player/Initialization/RuntimeInitializeCalls.h"
 #include "Runtime/Player/Initialization/SceneLoadSteps.h"
 #include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/Input/TouchInput.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
 #include "Runtime/Player/Preferences/PlayerPrefs.h"
@@ -342,6 +343,7 @@ bool PlayerCleanup(bool force)
     PlayerPrefsSync();
     ShutdownEngine();
     sr::CleanupScriptingRuntime();
+    ShutdownTouchInput();
     CleanupPersistentManager();
     SetPlayerPauseStateDirectly(kPlayerRunning);
     return true;

@@ -18,6 +18,8 @@
 #include "Runtime/Player/Initialization/RuntimeInitialize.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
 #include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/Input/TouchInput.h"
+#include "Runtime/Player/Input/TouchTestSupport.h"
 #include "Runtime/Player/Screen/ScreenManager.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/iOS/EntryPoints.h"
@@ -173,6 +175,25 @@ TEST_F(RunningPlayerTest, InputIsNotReadWhilePaused)
     AppPause(0);
     AppInputProcess();
     EXPECT_EQ(FakeShell::Get().CountCalls("ShellReadMotion"), 1u);
+}
+
+TEST_F(RunningPlayerTest, AShellTouchIsListedAndPressesTheMouseAtTheNextInputStep)
+{
+    AppSetScreenSize(640, 960, 1);
+    const AppTouch touch = touchtest::MakeTouch(touchtest::Finger(0), Touch::kBegan, Vector2f(0, 0));
+    const void* eventTouches[] = {touch.touch};
+    AppTouchesBegan(&touch, 1, eventTouches, 1);
+    AppInputProcess();
+
+    Touch listed;
+    ASSERT_TRUE(GetTouchInput().GetTouch(0, listed));
+    EXPECT_EQ(Vector2f(0, 960), listed.position);
+    EXPECT_TRUE(GetInputManager().GetMouseButton(0));
+    EXPECT_EQ(FakeShell::Get().GetCallNames(),
+              (std::vector<std::string>{"ShellReadMotion", "ShellPollGameControllers"}));
+
+    AppCleanup();
+    EXPECT_EQ(GetTouchInput().GetTouchCount(), 0u);
 }
 
 TEST_F(RunningPlayerTest, AnAntiAliasingChangeRequestsTheScreenAgain)

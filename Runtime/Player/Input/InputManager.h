@@ -128,6 +128,7 @@ public:
     bool ShouldQuit() const { return m_QuitRequested; }
     void SetShouldQuit(bool quit) { m_QuitRequested = quit; }
     bool GetSimulateMouseWithTouches() const { return m_MouseFromTouches; }
+    void SetSimulateMouseWithTouches(bool on) { m_MouseFromTouches = on; }
 
     std::vector<InputAxis>& GetAxes() { return m_Axes; }
 

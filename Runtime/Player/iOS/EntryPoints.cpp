@@ -1,5 +1,6 @@
 #include "Runtime/Player/iOS/EntryPoints.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "Runtime/Player/Initialization/StartupFailure.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Input/KeyCodes.h"
+#include "Runtime/Player/Input/TouchInput.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Preferences/PlayerPrefs.h"
 #include "Runtime/Player/Screen/ScreenManagerIPhone.h"
@@ -74,6 +76,12 @@ void SetUpScreenOrientations()
         screen->RequestOrientation(kDefaultOrientations[setting]);
 }
 
+// A negative count from the shell is taken as none.
+void ForwardTouches(const AppTouch* touches, int32_t count, const void* const* eventTouches, int32_t eventTouchCount)
+{
+    UpdateTouches(touches, size_t(std::max(count, 0)), eventTouches, size_t(std::max(eventTouchCount, 0)));
+}
+
 ScreenManagerIPhone* GetIPhoneScreenManager()
 {
     return dynamic_cast<ScreenManagerIPhone*>(GetScreenManagerPtr());
@@ -123,6 +131,7 @@ void AppInitGraphics()
     if (!PlayerInitEngineGraphics())
         ExitAfterStartupFailure("gfx intialization failed");
     ShellStartSensors();
+    InitTouchInput();
 }
 
 void AppLoadFirstScene()
@@ -147,6 +156,7 @@ void AppInputProcess()
     if (GetPlayerPause() != kPlayerRunning)
         return;
     ShellReadMotion();
+    UpdateFrameTouches();
 }
 
 void AppStartFrameRendering(RenderSurfaceBase*, RenderSurfaceBase*)
@@ -253,6 +263,27 @@ int32_t AppSelectedRenderingAPI()
     return KolviSelectedRenderingAPI();
 }
 
+void AppTouchesBegan(const AppTouch* touches, int32_t count, const void* const* eventTouches, int32_t eventTouchCount)
+{
+    ForwardTouches(touches, count, eventTouches, eventTouchCount);
+}
+
+void AppTouchesMoved(const AppTouch* touches, int32_t count, const void* const* eventTouches, int32_t eventTouchCount)
+{
+    ForwardTouches(touches, count, eventTouches, eventTouchCount);
+}
+
+void AppTouchesEnded(const AppTouch* touches, int32_t count, const void* const* eventTouches, int32_t eventTouchCount)
+{
+    ForwardTouches(touches, count, eventTouches, eventTouchCount);
+}
+
+void AppTouchesCancelled(const AppTouch* touches, int32_t count, const void* const* eventTouches,
+                         int32_t eventTouchCount)
+{
+    ForwardTouches(touches, count, eventTouches, eventTouchCount);
+}
+
 void SetJoystickAxis(int32_t joystick, int32_t axis, float value)
 {
     if (InputManager* input = GetInputManagerPtr())
@@ -268,6 +299,36 @@ void SetKeyState(int32_t key, bool down)
 int32_t KeyCodeFromName(const char* name)
 {
     return StringToKey(name);
+}
+
+void SetGyroRawRotationRate(int32_t, float x, float y, float z)
+{
+    GetMotionValues().gyroRawRotationRate = Vector3f(x, y, z);
+}
+
+void SetGyroRotationRate(int32_t, float x, float y, float z)
+{
+    GetMotionValues().gyroRotationRate = Vector3f(x, y, z);
+}
+
+void SetGyroGravity(int32_t, float x, float y, float z)
+{
+    GetMotionValues().gyroGravity = Vector3f(x, y, z);
+}
+
+void SetGyroUserAcceleration(int32_t, float x, float y, float z)
+{
+    GetMotionValues().gyroUserAcceleration = Vector3f(x, y, z);
+}
+
+void SetGyroAttitude(int32_t, float x, float y, float z, float w)
+{
+    GetMotionValues().gyroAttitude = Quaternionf(x, y, z, w);
+}
+
+void QueueAccelerationEvent(float x, float y, float z, double timestamp)
+{
+    AddAcceleration(x, y, z, timestamp);
 }
 
 void AppBannerWasClicked(void* sender)

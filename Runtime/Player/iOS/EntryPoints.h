@@ -6,6 +6,7 @@
 // entry called before its service exists does nothing.
 #include <cstdint>
 
+struct AppTouch;
 struct RenderSurfaceBase;
 
 // Log sink the shell may install: (log type, message, user value).
@@ -49,10 +50,29 @@ void AppUpdateDisplayList(void* displayManager);
 bool AppIsMainDisplay(int32_t displayIndex);
 int32_t AppSelectedRenderingAPI();
 
-// Input, plugins, logging and small services.
+// The main view's touch events: the changed touches and every touch of the event (the
+// platform's touch objects, by identity). All four update the touch table the same way.
+void AppTouchesBegan(const AppTouch* touches, int32_t count, const void* const* eventTouches,
+                     int32_t eventTouchCount);
+void AppTouchesMoved(const AppTouch* touches, int32_t count, const void* const* eventTouches,
+                     int32_t eventTouchCount);
+void AppTouchesEnded(const AppTouch* touches, int32_t count, const void* const* eventTouches,
+                     int32_t eventTouchCount);
+void AppTouchesCancelled(const AppTouch* touches, int32_t count, const void* const* eventTouches,
+                         int32_t eventTouchCount);
+
+// Input, sensors, plugins, logging and small services.
 void SetJoystickAxis(int32_t joystick, int32_t axis, float value);
 void SetKeyState(int32_t key, bool down);
 int32_t KeyCodeFromName(const char* name);
+// Motion readings of a gyroscope; this device has one, so the index is not looked at.
+void SetGyroRawRotationRate(int32_t gyroscope, float x, float y, float z);
+void SetGyroRotationRate(int32_t gyroscope, float x, float y, float z);
+void SetGyroGravity(int32_t gyroscope, float x, float y, float z);
+void SetGyroUserAcceleration(int32_t gyroscope, float x, float y, float z);
+void SetGyroAttitude(int32_t gyroscope, float x, float y, float z, float w);
+// From the shell's motion queue.
+void QueueAccelerationEvent(float x, float y, float z, double timestamp);
 void AppBannerWasClicked(void* sender);
 void AppBannerWasLoaded(void* sender);
 void AppBannerFailedToLoad(void* sender);

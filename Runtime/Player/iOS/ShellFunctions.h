@@ -56,6 +56,8 @@ void ShellQuit();
 void ShellDebugBreak();
 void ShellStartSensors();
 void ShellReadMotion();
+// Hands every game controller's axes and buttons to the engine, once a frame after the touches.
+void ShellPollGameControllers();
 // Displays: their number, whether a platform screen is available, and the start of a frame on
 // every display (binding each one's surface).
 int32_t ShellDisplayCount();
