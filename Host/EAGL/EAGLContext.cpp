@@ -171,8 +171,9 @@ EAGLContext::~EAGLContext()
 
 bool EAGLContext::SetCurrentContext(const std::shared_ptr<EAGLContext>& context)
 {
-    const bool madeCurrent = context ? MakeEGLContextCurrent(context->m_Display, context->m_Handles)
-                                     : MakeEGLContextCurrent(SharedEGLDisplay(), {});
+    // No context: the thread's EGL state goes too (the driver frees its per-thread caches).
+    const bool madeCurrent =
+        context ? MakeEGLContextCurrent(context->m_Display, context->m_Handles) : eglReleaseThread();
     if (madeCurrent)
         t_CurrentContext.context = context;
     return madeCurrent;

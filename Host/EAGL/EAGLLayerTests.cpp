@@ -81,6 +81,16 @@ protected:
         glDisable(GL_SCISSOR_TEST);
     }
 
+    void TearDown() override
+    {
+        if (m_Context && EAGLContext::SetCurrentContext(m_Context))
+        {
+            glDeleteFramebuffers(1, &m_Framebuffer);
+            glDeleteRenderbuffers(1, &m_Renderbuffer);
+        }
+        EAGLTestEnvironment::TearDown();
+    }
+
     std::shared_ptr<EAGLContext> m_Context;
     std::shared_ptr<EAGLLayer> m_Layer;
     GLuint m_Renderbuffer = 0;
@@ -217,5 +227,8 @@ TEST_F(EAGLLayerTests, AnotherContextOfTheSharegroupPresentsTheSharedRenderbuffe
     glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
     ASSERT_TRUE(other->PresentRenderbuffer(GL_RENDERBUFFER));
     EXPECT_EQ(PixelAt(m_Layer->GetPresentedImage(), 0, 5), (Pixel{0, 255, 0, 255}));
+    // Unbound before the owner deletes it: the driver never frees a renderbuffer deleted while
+    // another context of the group still has it bound.
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
 }
 }  // namespace
