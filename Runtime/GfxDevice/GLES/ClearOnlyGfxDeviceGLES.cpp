@@ -1,33 +1,15 @@
 #include "Runtime/GfxDevice/GLES/ClearOnlyGfxDeviceGLES.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/GLES/SharedEGLDisplay.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace
 {
-// Whether the space-separated extension list holds the name as a whole word.
-bool HasExtension(const char* extensions, const char* name)
-{
-    if (!extensions)
-        return false;
-    const size_t length = std::strlen(name);
-    for (const char* at = std::strstr(extensions, name); at; at = std::strstr(at + length, name))
-    {
-        const bool startsWord = at == extensions || at[-1] == ' ';
-        const bool endsWord = at[length] == '\0' || at[length] == ' ';
-        if (startsWord && endsWord)
-            return true;
-    }
-    return false;
-}
-
 void LogDeviceError(const char* message)
 {
     LogMessage(message, 0, __FILE__, __LINE__, kLogModeError);
@@ -75,61 +57,21 @@ bool ClearOnlyGfxDeviceGLES::Initialize()
 
 bool ClearOnlyGfxDeviceGLES::OpenDisplay()
 {
-    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (!m_UseDefaultDisplay && HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
-    {
-        EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr))
-        {
-            m_Display = display;
-            m_DisplayInitialized = true;
-            // Without surfaceless contexts the context still needs a surface to be current.
-            m_UsesPbuffer = !HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
-            return true;
-        }
-    }
-    EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
-        return false;
-    m_Display = display;
-    m_DisplayInitialized = true;
-    m_UsesPbuffer = true;
-    return true;
+    m_Display = SharedEGLDisplay::Acquire(m_UseDefaultDisplay);
+    return m_Display.IsValid();
 }
 
 bool ClearOnlyGfxDeviceGLES::CreateContext(int32_t majorVersion)
 {
-    if (!eglBindAPI(EGL_OPENGL_ES_API))
+    EGLContextHandles context = CreateEGLContext(m_Display, majorVersion, nullptr);
+    if (!context.context)
         return false;
-    const EGLint configAttributes[] = {
-        EGL_RENDERABLE_TYPE, majorVersion >= 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT,
-        EGL_SURFACE_TYPE, m_UsesPbuffer ? EGL_PBUFFER_BIT : 0,
-        EGL_NONE,
-    };
-    EGLConfig config = nullptr;
-    EGLint configCount = 0;
-    if (!eglChooseConfig(m_Display, configAttributes, &config, 1, &configCount) || configCount < 1)
-        return false;
-
-    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, majorVersion, EGL_NONE};
-    EGLContext context = eglCreateContext(m_Display, config, EGL_NO_CONTEXT, contextAttributes);
-    if (context == EGL_NO_CONTEXT)
-        return false;
-    EGLSurface pbuffer = EGL_NO_SURFACE;
-    if (m_UsesPbuffer)
+    if (!MakeEGLContextCurrent(m_Display, context))
     {
-        const EGLint pbufferAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
-        pbuffer = eglCreatePbufferSurface(m_Display, config, pbufferAttributes);
-    }
-    if ((m_UsesPbuffer && pbuffer == EGL_NO_SURFACE) || !eglMakeCurrent(m_Display, pbuffer, pbuffer, context))
-    {
-        if (pbuffer != EGL_NO_SURFACE)
-            eglDestroySurface(m_Display, pbuffer);
-        eglDestroyContext(m_Display, context);
+        DestroyEGLContext(m_Display, context);
         return false;
     }
     m_Context = context;
-    m_Pbuffer = pbuffer;
 
     // The driver may give a later, compatible version than asked for; the device keeps to the
     // one it asked for.
@@ -146,7 +88,7 @@ bool ClearOnlyGfxDeviceGLES::CreateContext(int32_t majorVersion)
 bool ClearOnlyGfxDeviceGLES::CreateBackBuffer()
 {
     // Eight bits a channel; an OpenGL ES 2 context without the 8-bit extension falls back to 4.
-    m_ColorFormat = (m_ApiMajorVersion >= 3 || HasExtension(GLText(GL_EXTENSIONS), "GL_OES_rgb8_rgba8"))
+    m_ColorFormat = (m_ApiMajorVersion >= 3 || HasGLExtension(GLText(GL_EXTENSIONS), "GL_OES_rgb8_rgba8"))
                         ? GL_RGBA8
                         : GL_RGBA4;
     GLuint framebuffer = 0;
@@ -241,34 +183,26 @@ void ClearOnlyGfxDeviceGLES::PresentBackBuffer()
 
 void ClearOnlyGfxDeviceGLES::FinishRendering()
 {
-    if (m_Context)
+    if (m_Context.context)
         glFinish();
 }
 
 void ClearOnlyGfxDeviceGLES::Shutdown()
 {
-    if (m_Context)
+    if (m_Context.context)
     {
         // The GL objects belong to the context: delete them while it is current.
-        eglMakeCurrent(m_Display, m_Pbuffer, m_Pbuffer, m_Context);
+        MakeEGLContextCurrent(m_Display, m_Context);
         GLuint framebuffer = m_Framebuffer;
         GLuint renderbuffer = m_ColorRenderbuffer;
         if (framebuffer)
             glDeleteFramebuffers(1, &framebuffer);
         if (renderbuffer)
             glDeleteRenderbuffers(1, &renderbuffer);
-        eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        eglDestroyContext(m_Display, m_Context);
+        MakeEGLContextCurrent(m_Display, {});
+        DestroyEGLContext(m_Display, m_Context);
     }
-    if (m_Pbuffer)
-        eglDestroySurface(m_Display, m_Pbuffer);
-    if (m_DisplayInitialized)
-        eglTerminate(m_Display);
-    eglReleaseThread();
+    m_Display = SharedEGLDisplay();
     m_Framebuffer = 0;
     m_ColorRenderbuffer = 0;
-    m_Context = nullptr;
-    m_Pbuffer = nullptr;
-    m_Display = nullptr;
-    m_DisplayInitialized = false;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GLES/SharedEGLDisplay.h"
 
 class ClearOnlyGfxDeviceGLES final : public GfxDevice
 {
@@ -24,7 +25,7 @@ public:
     // Skips the surfaceless platform and takes the default display with a pbuffer (set before
     // Initialize); the path taken where Mesa's surfaceless platform is missing.
     void SetUseDefaultDisplay(bool useDefaultDisplay) { m_UseDefaultDisplay = useDefaultDisplay; }
-    bool UsesPbuffer() const { return m_UsesPbuffer; }
+    bool UsesPbuffer() const { return m_Display.UsesPbuffer(); }
 
     void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
     bool GetSRGBWrite() const override { return m_SRGBWrite; }
@@ -64,13 +65,8 @@ private:
     std::array<float, 4> m_ClearColor = {0.0f, 0.0f, 0.0f, 1.0f};
     bool m_SRGBWrite = false;
 
-    // EGL objects, kept opaque here so that no platform header leaks to the callers.
-    void* m_Display = nullptr;
-    void* m_Config = nullptr;
-    void* m_Context = nullptr;
-    void* m_Pbuffer = nullptr;
-    bool m_DisplayInitialized = false;
-    bool m_UsesPbuffer = false;
+    SharedEGLDisplay m_Display;
+    EGLContextHandles m_Context;
     bool m_UseDefaultDisplay = false;
     int32_t m_ApiMajorVersion = 0;
     int32_t m_DriverMajorVersion = 0;

@@ -1,0 +1,58 @@
+#include "Host/EAGL/EAGLLayer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+int32_t PixelExtent(double points, double scale)
+{
+    const double pixels = points * scale;
+    if (!(pixels > 0.0))
+        return 0;
+    return pixels >= std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                          : static_cast<int32_t>(pixels);
+}
+}  // namespace
+
+void EAGLLayer::SetBounds(double width, double height)
+{
+    m_BoundsWidth = std::max(width, 0.0);
+    m_BoundsHeight = std::max(height, 0.0);
+}
+
+int32_t EAGLLayer::GetDrawableWidth() const
+{
+    return PixelExtent(m_BoundsWidth, m_ContentsScale);
+}
+
+int32_t EAGLLayer::GetDrawableHeight() const
+{
+    return PixelExtent(m_BoundsHeight, m_ContentsScale);
+}
+
+uint64_t EAGLLayer::GetPresentCount() const
+{
+    std::lock_guard lock(m_PresentMutex);
+    return m_PresentCount;
+}
+
+EAGLPresentedImage EAGLLayer::GetPresentedImage() const
+{
+    std::lock_guard lock(m_PresentMutex);
+    return m_PresentedImage;
+}
+
+void EAGLLayer::StorePresentedFrame(int32_t width, int32_t height, const std::vector<uint8_t>& bottomUpRGBA)
+{
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::lock_guard lock(m_PresentMutex);
+    m_PresentedImage.width = width;
+    m_PresentedImage.height = height;
+    m_PresentedImage.rgba.resize(bottomUpRGBA.size());
+    for (int32_t row = 0; row < height; ++row)
+        std::memcpy(m_PresentedImage.rgba.data() + rowBytes * row,
+                    bottomUpRGBA.data() + rowBytes * (height - 1 - row), rowBytes);
+    ++m_PresentCount;
+}

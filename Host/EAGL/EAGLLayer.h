@@ -1,0 +1,69 @@
+#pragma once
+// The layer an OpenGL ES view draws into. Its bounds (in points) times its contents scale give
+// the pixel size of the drawable; a context gives a renderbuffer storage of that size
+// (`EAGLContext::RenderbufferStorageFromDrawable`) and presents it back here. Nothing is shown:
+// every present copies the renderbuffer's pixels into the layer's presented image, so tests and
+// headless runs can see what reached the screen.
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+enum EAGLColorFormat : int32_t
+{
+    kEAGLColorFormatRGBA8,
+    kEAGLColorFormatRGB565,
+    kEAGLColorFormatSRGBA8,
+};
+
+struct EAGLDrawableProperties
+{
+    // Whether the contents stay after a present; the shell asks for none.
+    bool retainedBacking = false;
+    EAGLColorFormat colorFormat = kEAGLColorFormatRGBA8;
+};
+
+// One presented frame: RGBA, 8 bits a channel, rows from the top of the screen down.
+struct EAGLPresentedImage
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+class EAGLLayer
+{
+public:
+    void SetDrawableProperties(const EAGLDrawableProperties& properties) { m_Properties = properties; }
+    const EAGLDrawableProperties& GetDrawableProperties() const { return m_Properties; }
+    void SetOpaque(bool opaque) { m_Opaque = opaque; }
+    bool IsOpaque() const { return m_Opaque; }
+
+    // Size in points; negative sizes count as empty.
+    void SetBounds(double width, double height);
+    double GetBoundsWidth() const { return m_BoundsWidth; }
+    double GetBoundsHeight() const { return m_BoundsHeight; }
+    void SetContentsScale(double scale) { m_ContentsScale = scale > 0.0 ? scale : 1.0; }
+    double GetContentsScale() const { return m_ContentsScale; }
+    // The drawable's pixel size: bounds times scale, truncated as the shell sizes its buffers.
+    int32_t GetDrawableWidth() const;
+    int32_t GetDrawableHeight() const;
+
+    uint64_t GetPresentCount() const;
+    EAGLPresentedImage GetPresentedImage() const;
+
+private:
+    friend class EAGLContext;
+    // Takes a frame read from the renderbuffer (rows bottom first, as OpenGL ES reads them).
+    void StorePresentedFrame(int32_t width, int32_t height, const std::vector<uint8_t>& bottomUpRGBA);
+
+    EAGLDrawableProperties m_Properties;
+    bool m_Opaque = false;
+    double m_BoundsWidth = 0.0;
+    double m_BoundsHeight = 0.0;
+    double m_ContentsScale = 1.0;
+
+    // A context may present from any thread it is current on.
+    mutable std::mutex m_PresentMutex;
+    uint64_t m_PresentCount = 0;
+    EAGLPresentedImage m_PresentedImage;
+};
