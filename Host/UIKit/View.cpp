@@ -90,7 +90,8 @@ void View::BringSubviewToFront(const View* view)
 
 void View::LayoutIfNeeded()
 {
-    if (m_NeedsLayout)
+    const bool laidOut = m_NeedsLayout;
+    if (laidOut)
     {
         m_NeedsLayout = false;
         LayoutSubviews();
@@ -99,7 +100,7 @@ void View::LayoutIfNeeded()
     const auto subviews = m_Subviews;
     for (const auto& subview : subviews)
         subview->LayoutIfNeeded();
-    if (m_ViewController)
+    if (laidOut && m_ViewController)
         m_ViewController->ViewDidLayoutSubviews();
 }
 

@@ -63,8 +63,8 @@ public:
     // A bounds size change requests layout by itself.
     void SetNeedsLayout() { m_NeedsLayout = true; }
     bool NeedsLayout() const { return m_NeedsLayout; }
-    // Runs LayoutSubviews when requested, then the same for every subview; afterwards the view
-    // controller whose view this is gets ViewDidLayoutSubviews.
+    // Runs LayoutSubviews when requested, then the same for every subview; after a layout of
+    // its own the view tells the controller whose view it is (ViewDidLayoutSubviews).
     void LayoutIfNeeded();
 
     // The deepest visible, interactive view under `point` (in this view's coordinates), or null.
