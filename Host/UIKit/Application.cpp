@@ -60,41 +60,35 @@ bool Application::Launch(const LaunchOptions& options)
     return BecomeActive();
 }
 
+bool Application::MoveState(ApplicationState from, ApplicationState to, void (ApplicationDelegate::*callback)(Application&))
+{
+    if (!IsRunning() || m_State != from)
+        return false;
+    m_State = to;
+    (m_Delegate.get()->*callback)(*this);
+    return true;
+}
+
 bool Application::BecomeActive()
 {
-    if (!IsRunning() || m_State != ApplicationState::Inactive)
-        return false;
-    m_State = ApplicationState::Active;
-    m_Delegate->DidBecomeActive(*this);
-    return true;
+    return MoveState(ApplicationState::Inactive, ApplicationState::Active, &ApplicationDelegate::DidBecomeActive);
 }
 
 bool Application::ResignActive()
 {
-    if (!IsRunning() || m_State != ApplicationState::Active)
-        return false;
-    m_State = ApplicationState::Inactive;
-    m_Delegate->WillResignActive(*this);
-    return true;
+    return MoveState(ApplicationState::Active, ApplicationState::Inactive, &ApplicationDelegate::WillResignActive);
 }
 
 bool Application::EnterBackground()
 {
-    if (!IsRunning() || m_State == ApplicationState::Background)
-        return false;
     ResignActive();
-    m_State = ApplicationState::Background;
-    m_Delegate->DidEnterBackground(*this);
-    return true;
+    return MoveState(ApplicationState::Inactive, ApplicationState::Background, &ApplicationDelegate::DidEnterBackground);
 }
 
 bool Application::EnterForeground()
 {
-    if (!IsRunning() || m_State != ApplicationState::Background)
-        return false;
-    m_State = ApplicationState::Inactive;
-    m_Delegate->WillEnterForeground(*this);
-    return BecomeActive();
+    return MoveState(ApplicationState::Background, ApplicationState::Inactive, &ApplicationDelegate::WillEnterForeground) &&
+           BecomeActive();
 }
 
 bool Application::Terminate()

@@ -113,6 +113,8 @@ public:
 private:
     friend int ApplicationMain(const std::string&, const LaunchOptions&);
     bool IsRunning() const { return m_Launched && !m_Terminated; }
+    // Moves from `from` to `to` and makes the delegate's call; false when not running or not in `from`.
+    bool MoveState(ApplicationState from, ApplicationState to, void (ApplicationDelegate::*callback)(Application&));
 
     std::unique_ptr<ApplicationDelegate> m_Delegate;
     ApplicationState m_State = ApplicationState::Inactive;

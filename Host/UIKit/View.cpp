@@ -128,28 +128,15 @@ Point View::ConvertFromWindow(Point pointInWindow) const
     return {inSuperview.x - frame.origin.x + m_Bounds.origin.x, inSuperview.y - frame.origin.y + m_Bounds.origin.y};
 }
 
-void View::TouchesBegan(const TouchSet& touches, const Event& event)
+void View::ForwardToSuperview(TouchHandler handler, const TouchSet& touches, const Event& event)
 {
     if (m_Superview)
-        m_Superview->TouchesBegan(touches, event);
+        (m_Superview->*handler)(touches, event);
 }
 
-void View::TouchesMoved(const TouchSet& touches, const Event& event)
-{
-    if (m_Superview)
-        m_Superview->TouchesMoved(touches, event);
-}
-
-void View::TouchesEnded(const TouchSet& touches, const Event& event)
-{
-    if (m_Superview)
-        m_Superview->TouchesEnded(touches, event);
-}
-
-void View::TouchesCancelled(const TouchSet& touches, const Event& event)
-{
-    if (m_Superview)
-        m_Superview->TouchesCancelled(touches, event);
-}
+void View::TouchesBegan(const TouchSet& touches, const Event& event) { ForwardToSuperview(&View::TouchesBegan, touches, event); }
+void View::TouchesMoved(const TouchSet& touches, const Event& event) { ForwardToSuperview(&View::TouchesMoved, touches, event); }
+void View::TouchesEnded(const TouchSet& touches, const Event& event) { ForwardToSuperview(&View::TouchesEnded, touches, event); }
+void View::TouchesCancelled(const TouchSet& touches, const Event& event) { ForwardToSuperview(&View::TouchesCancelled, touches, event); }
 
 } // namespace uikit

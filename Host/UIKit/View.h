@@ -81,6 +81,7 @@ public:
     virtual void TouchesMoved(const TouchSet& touches, const Event& event);
     virtual void TouchesEnded(const TouchSet& touches, const Event& event);
     virtual void TouchesCancelled(const TouchSet& touches, const Event& event);
+    using TouchHandler = void (View::*)(const TouchSet&, const Event&);
 
 protected:
     virtual void LayoutSubviews() {}
@@ -88,6 +89,7 @@ protected:
 private:
     friend class ViewController;
     void ResizeSubviews(Size oldSize);
+    void ForwardToSuperview(TouchHandler handler, const TouchSet& touches, const Event& event);
 
     Point m_Center;
     Rect m_Bounds;

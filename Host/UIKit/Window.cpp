@@ -204,8 +204,7 @@ TouchSet Window::SendTouches(const std::vector<TouchInput>& inputs, double times
     Event event;
     event.m_Timestamp = timestamp;
     event.m_AllTouches = m_ActiveTouches;
-    using Handler = void (View::*)(const TouchSet&, const Event&);
-    constexpr std::pair<TouchPhase, Handler> kDeliveryOrder[] = {
+    constexpr std::pair<TouchPhase, View::TouchHandler> kDeliveryOrder[] = {
         {TouchPhase::Began, &View::TouchesBegan},
         {TouchPhase::Moved, &View::TouchesMoved},
         {TouchPhase::Ended, &View::TouchesEnded},
