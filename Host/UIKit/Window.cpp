@@ -54,6 +54,10 @@ Window::~Window()
 {
     if (g_KeyWindow == this)
         g_KeyWindow = nullptr;
+    // Touches still down hold their views; a view that keeps its touches would otherwise keep
+    // itself alive.
+    for (const auto& touch : m_ActiveTouches)
+        touch->m_ViewWhileDown.reset();
 }
 
 Window* Window::KeyWindow()
