@@ -175,6 +175,26 @@ TEST_F(TouchTest, TheTouchedViewStaysAliveUntilTheTouchEnds)
     EXPECT_EQ(log, (std::vector<std::string>{"ended", "destroyed"}));
 }
 
+TEST(TouchLifetimeTest, AWindowGoingWithATouchDownFreesTheViewThatKeepsTheTouch)
+{
+    struct KeepingView : View
+    {
+        KeepingView(bool& destroyed) : View({{0.0, 0.0}, {50.0, 50.0}}), destroyed(destroyed) {}
+        ~KeepingView() override { destroyed = true; }
+        void TouchesBegan(const TouchSet& touches, const Event&) override { kept = touches; }
+        TouchSet kept;
+        bool& destroyed;
+    };
+    bool destroyed = false;
+    {
+        Window window({{}, {100.0, 100.0}});
+        window.AddSubview(std::make_shared<KeepingView>(destroyed));
+        window.MakeKeyAndVisible();
+        ASSERT_TRUE(window.BeginTouch({10.0, 10.0}, 0.0));
+    }
+    EXPECT_TRUE(destroyed);
+}
+
 TEST_F(TouchTest, UnhandledTouchesGoUpToTheSuperview)
 {
     auto child = std::make_shared<View>(Rect{{10.0, 10.0}, {20.0, 20.0}});
