@@ -1,5 +1,6 @@
 # One library per module folder. Sources are every .cpp below the folder except tests
-# (*Tests.cpp), benchmarks (Benchmarks/) and the replaced global operators (GlobalOperators/).
+# (*Tests.cpp), benchmarks (Benchmarks/), the replaced global operators (GlobalOperators/) and
+# a program's entry (main.cpp), which its executable builds.
 # Tests build into one executable per module; *ConcurrencyTests.cpp build into a second one
 # that the ThreadSanitizer run uses. Every executable of the project links through
 # kolvi_executable so that the replaced global operators are linked exactly where they belong.
@@ -57,7 +58,7 @@ function(kolvi_module target)
       list(APPEND concurrency_tests ${src})
     elseif(src MATCHES "Tests\\.cpp$")
       list(APPEND tests ${src})
-    elseif(NOT src MATCHES "/GlobalOperators/")
+    elseif(NOT src MATCHES "/GlobalOperators/" AND NOT src MATCHES "/main\\.cpp$")
       list(APPEND sources ${src})
     endif()
   endforeach()
