@@ -16,6 +16,7 @@
 
 #include "Host/UIKit/Application.h"
 #include "Host/UIKit/Geometry.h"
+#include "Host/UIKit/NotificationCenter.h"
 
 namespace uikit
 {
@@ -34,7 +35,7 @@ struct KolviFrameStats;
 class KolviAppController : public uikit::ApplicationDelegate
 {
 public:
-    // The delegate class name handed to the application at process entry.
+    // The name this class is registered under with the application's delegate registry.
     static constexpr const char* kClassName = "KolviAppController";
 
     KolviAppController();
@@ -56,8 +57,8 @@ public:
     bool OpenURL(uikit::Application&, const std::string& url, const std::string& sourceApplication,
                  const std::string& annotation) override;
 
-    // Second start stage, scheduled by the first activation.
-    void startKolvi();
+    // Second start stage, scheduled by the first activation (a subclass may extend it).
+    virtual void startKolvi();
     // Hooks for subclasses: before the services start, and where a subclass attaches a render
     // delegate or registers rendering plugins.
     virtual void preStartKolvi() {}
@@ -84,7 +85,8 @@ public:
     int32_t renderingAPI() const;
     void createDisplayLink();
     void repaintDisplayLink();
-    void repaint();
+    // One frame with its preparations (orientation request, surface rebuild, UI events).
+    virtual void repaint();
     void callbackGfxInited();
     void callbackPresent(const KolviFrameStats* stats);
     void callbackFramerateChange(int32_t framesPerSecond);
@@ -128,9 +130,52 @@ protected:
     std::function<void()> _quitHandler;
 };
 
+// The delegate class name that process entry hands to the application. A plugin's subclass,
+// registered under its own name, replaces it from a static initialiser (constant-initialised, so
+// it is set before any such initialiser runs).
+extern const char* g_AppControllerClassName;
+
+// Process entry: the shell's preparation, the engine's command line, then the application with
+// the delegate named by g_AppControllerClassName until its run loop stops. Returns the status to
+// exit with.
+int KolviMain(int argumentCount, char** arguments);
+
+// The body of one frame: input, frame start on every display, one player-loop pass, frame end
+// (KolviAppController+Rendering.cpp). Also called by the view code for frames of its own.
+void RepaintFrame();
+
+// What each display-link frame reports once it is over: its number (from 1), how long it took
+// and whether it drew (an inactive application draws nothing). Main thread.
+struct DisplayLinkFrameReport
+{
+    uint64_t frame = 0;
+    double seconds = 0.0;
+    bool drawn = false;
+};
+using DisplayLinkFrameObserver = std::function<void(const DisplayLinkFrameReport&)>;
+void SetDisplayLinkFrameObserver(DisplayLinkFrameObserver observer);
+
+// The engine's present requests so far: how many came and how many were skipped because the
+// shell rendered a frame of its own or the application was inactive, and the number (from 1)
+// of the first request that presented (0 while none did).
+struct PresentCounts
+{
+    uint64_t requests = 0;
+    uint64_t skipped = 0;
+    uint64_t firstPresented = 0;
+};
+PresentCounts GetPresentCounts();
+
 // The shell's functions for the engine and plugins that belong to the delegate (the rest of
 // the engine-facing Shell* functions are declared in Runtime/Player/iOS/ShellFunctions.h).
 uikit::ViewController* ShellRootViewController();
 KolviView* ShellMainView();
 // Posts a notification with the root view controller as object.
 void PostRootControllerNotification(const std::string& name);
+// Posts a notification with the application delegate as object.
+void PostAppDelegateNotification(const std::string& name, uikit::UserInfo userInfo = {});
+
+// Camera (kind 1) and microphone (kind 2) authorization: 0 not determined, 1 authorized, 2
+// restricted or denied (every other kind).
+extern "C" int32_t ShellMediaAuthorizationStatus(int32_t kind);
+extern "C" void ShellRequestMediaAccess(int32_t kind);

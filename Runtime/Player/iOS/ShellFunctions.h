@@ -5,6 +5,9 @@
 // called on the main thread.
 #include <cstdint>
 
+class EAGLContext;
+struct RenderSurfaceBase;
+
 // The frame statistics record the engine's present step hands to the shell, which passes it on
 // untouched. The first seven counters are the player loop's per-phase processor ticks, in the
 // order of its frame timings, then its fixed-step count; the rest are the device's counters.
@@ -65,6 +68,21 @@ bool ShellDisplayAvailable(void* screen);
 void ShellStartFrameRendering();
 // Creates the main display's surface record while the device is set up.
 void ShellInitMainDisplayRendering();
+// The OpenGL ES context the shell created when it selected the rendering interface.
+EAGLContext* ShellEAGLContext();
+// The context of the main display's surface; the engine renders with it. The render context is
+// the same one, asked for when the main context gives none.
+EAGLContext* ShellMainContextGLES();
+EAGLContext* ShellRenderContextGLES();
+// The context current on the calling thread (null: none).
+void SetCurrentEAGLContext(EAGLContext* context);
+EAGLContext* CurrentEAGLContext();
+// The rendering size of the display surface of a platform screen, making the surface ready
+// first; false when the screen has no display.
+bool ShellDisplayRenderingSize(void* screen, int32_t* width, int32_t* height);
+// The engine surfaces the main display renders into.
+RenderSurfaceBase* ShellMainRenderColorBuffer();
+RenderSurfaceBase* ShellMainRenderDepthBuffer();
 // Asks the view controllers to rotate to an allowed orientation.
 void ShellAttemptAutorotation();
 float ShellDeviceDpi();
