@@ -7,6 +7,21 @@
 namespace uikit
 {
 
+namespace
+{
+bool g_AnimationsEnabled = true;
+} // namespace
+
+bool View::AreAnimationsEnabled()
+{
+    return g_AnimationsEnabled;
+}
+
+void View::SetAnimationsEnabled(bool enabled)
+{
+    g_AnimationsEnabled = enabled;
+}
+
 View::View(Rect frame)
 {
     SetFrame(frame);
@@ -33,12 +48,23 @@ void View::SetFrame(Rect frame)
 void View::SetBounds(Rect bounds)
 {
     const Size oldSize = m_Bounds.size;
+    const bool changed = m_Bounds != bounds;
     m_Bounds = bounds;
     if (oldSize != bounds.size)
     {
         m_NeedsLayout = true;
         ResizeSubviews(oldSize);
     }
+    if (changed)
+        GeometryDidChange();
+}
+
+void View::SetContentScaleFactor(double scale)
+{
+    if (scale == m_ContentScaleFactor)
+        return;
+    m_ContentScaleFactor = scale;
+    GeometryDidChange();
 }
 
 void View::ResizeSubviews(Size oldSize)

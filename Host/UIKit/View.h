@@ -18,6 +18,9 @@ using AutoresizingMask = uint32_t;
 constexpr AutoresizingMask kAutoresizingFlexibleWidth = 1u << 1;
 constexpr AutoresizingMask kAutoresizingFlexibleHeight = 1u << 4;
 
+// The trait of a view whose touches go straight to it while assistive technologies run.
+constexpr uint64_t kAccessibilityTraitAllowsDirectInteraction = 1u << 13;
+
 class View : public std::enable_shared_from_this<View>
 {
 public:
@@ -38,7 +41,7 @@ public:
     void SetTransform(const AffineTransform& transform) { m_Transform = transform; }
 
     double ContentScaleFactor() const { return m_ContentScaleFactor; }
-    void SetContentScaleFactor(double scale) { m_ContentScaleFactor = scale; }
+    void SetContentScaleFactor(double scale);
 
     // Only the flexible width and height bits are applied: such a subview grows and shrinks by
     // as much as its superview's bounds do.
@@ -52,6 +55,21 @@ public:
     // Without multiple touch a view takes one touch at a time; further fingers are not delivered.
     bool IsMultipleTouchEnabled() const { return m_MultipleTouchEnabled; }
     void SetMultipleTouchEnabled(bool enabled) { m_MultipleTouchEnabled = enabled; }
+    // While an exclusive-touch view tracks a finger no other view of its window takes a new
+    // one, and it takes none while another view tracks one.
+    bool IsExclusiveTouch() const { return m_ExclusiveTouch; }
+    void SetExclusiveTouch(bool exclusive) { m_ExclusiveTouch = exclusive; }
+
+    // Accessibility: whether assistive technologies see the view as one element, and its traits.
+    bool IsAccessibilityElement() const { return m_AccessibilityElement; }
+    void SetIsAccessibilityElement(bool element) { m_AccessibilityElement = element; }
+    uint64_t AccessibilityTraits() const { return m_AccessibilityTraits; }
+    void SetAccessibilityTraits(uint64_t traits) { m_AccessibilityTraits = traits; }
+
+    // Whether view changes are animated (process-wide; nothing is drawn, so only the setting
+    // is kept).
+    static bool AreAnimationsEnabled();
+    static void SetAnimationsEnabled(bool enabled);
 
     // Adding a view that has a superview moves it. The view is drawn above its earlier siblings.
     void AddSubview(std::shared_ptr<View> view);
@@ -85,6 +103,8 @@ public:
 
 protected:
     virtual void LayoutSubviews() {}
+    // After the bounds or the content scale factor changed (not during construction).
+    virtual void GeometryDidChange() {}
 
 private:
     friend class ViewController;
@@ -99,6 +119,9 @@ private:
     bool m_Hidden = false;
     bool m_UserInteractionEnabled = true;
     bool m_MultipleTouchEnabled = false;
+    bool m_ExclusiveTouch = false;
+    bool m_AccessibilityElement = false;
+    uint64_t m_AccessibilityTraits = 0;
     bool m_NeedsLayout = true;
     View* m_Superview = nullptr;
     ViewController* m_ViewController = nullptr;

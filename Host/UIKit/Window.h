@@ -52,7 +52,8 @@ public:
     // Delivers a batch of changes as one event: to each touch's view, the began touches first,
     // then the moved, ended and cancelled ones. Returns the touch of each input in input order;
     // null where an input was not delivered (outside every view, a second finger on a view
-    // without multiple touch, a touch that is not down in this window).
+    // without multiple touch, a finger where an exclusive-touch view forbids it, a touch that is
+    // not down in this window).
     TouchSet SendTouches(const std::vector<TouchInput>& inputs, double timestamp);
     std::shared_ptr<Touch> BeginTouch(Point location, double timestamp);
     void MoveTouch(const std::shared_ptr<Touch>& touch, Point location, double timestamp);
