@@ -53,7 +53,9 @@ private:
     std::vector<LayerStorage> m_LayerStorages;
 };
 
-class EAGLContext
+// A raw context pointer handed through the shell's C functions leads back to its owner
+// (shared_from_this).
+class EAGLContext : public std::enable_shared_from_this<EAGLContext>
 {
 public:
     // A context for the API level, in the given sharegroup or in a new one. Null when the level
