@@ -54,16 +54,6 @@ int32_t ClampedOrientation(int32_t orientation)
 {
     return int32_t(ClampOrientation(static_cast<uikit::InterfaceOrientation>(orientation)));
 }
-
-// Renders one frame of the shell's own, which presents nothing.
-void RepaintFrameWithoutPresent()
-{
-    ShellState& state = GetShellState();
-    state.suppressPresent = true;
-    if (!AppIsPaused())
-        RepaintFrame();
-    state.suppressPresent = false;
-}
 } // namespace
 
 std::shared_ptr<KolviView> KolviAppController::createKolviView()
@@ -256,7 +246,7 @@ void KolviAppController::showGameUI()
     _window->BringSubviewToFront(_rootView.get());
 
     GetShellState().engineStarted = true;
-    RepaintFrameWithoutPresent();
+    RepaintFrameWithoutPresent(GetMainDisplaySurfaceHost());
     repaint();
     uikit::View::SetAnimationsEnabled(true);
 }

@@ -107,6 +107,15 @@ void KolviRenderingView::GeometryDidChange()
     m_Layer->SetContentsScale(ContentScaleFactor());
 }
 
+void RepaintFrameWithoutPresent(KolviViewSurfaceHost& host)
+{
+    ShellState& state = GetShellState();
+    state.suppressPresent = true;
+    if (!AppIsPaused())
+        host.repaintFrame();
+    state.suppressPresent = false;
+}
+
 std::shared_ptr<KolviView> KolviView::initFromMainScreen()
 {
     uikit::Screen& screen = uikit::Screen::Main();
@@ -211,14 +220,9 @@ void KolviView::recreateGLESSurface()
         SendBeforeMainDisplaySurfaceRecreate(m_SurfaceHost->renderDelegate(), &params);
         m_SurfaceHost->recreateMainSurface(params);
         SendAfterMainDisplaySurfaceRecreate(m_SurfaceHost->renderDelegate());
+        // The new surface gets a frame without presenting it.
         if (state.engineStarted)
-        {
-            // The new surface gets a frame without presenting it.
-            state.suppressPresent = true;
-            if (!AppIsPaused())
-                m_SurfaceHost->repaintFrame();
-            state.suppressPresent = false;
-        }
+            RepaintFrameWithoutPresent(*m_SurfaceHost);
     }
     _recreateView = false;
 }
