@@ -203,12 +203,13 @@ TEST_F(OrientViewTest, FromVersion8TheTransformIsRelativeToTheController)
     EXPECT_EQ(view.Bounds().size, (uikit::Size{568, 320}));
 }
 
-TEST_F(OrientViewTest, ControllerOrientationIsUnknownUntilShownAndWithoutAViewNothingHappens)
+TEST_F(OrientViewTest, ControllerOrientationFollowsItsWindowAndWithoutAViewNothingHappens)
 {
     SetOSVersionFlags("8.0");
+    // Not shown yet and no application: portrait.
     const uikit::ViewController controller;
-    EXPECT_EQ(ControllerOrientation(controller), kUnknown);
+    EXPECT_EQ(ControllerOrientation(controller), kPortrait);
     OrientView(controller, nullptr, kRight);
-    EXPECT_EQ(ControllerOrientation(*ShownController({320, 568})), kPortrait);
+    EXPECT_EQ(ControllerOrientation(*ShownController({568, 320})), kRight);
 }
 } // namespace
