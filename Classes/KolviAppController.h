@@ -135,6 +135,11 @@ protected:
 // it is set before any such initialiser runs).
 extern const char* g_AppControllerClassName;
 
+// The shell's preparation at process entry: the uncaught-exception handler (kept in front of the
+// previous one), the system-version levels and, where standard output cannot be positioned, the
+// engine's log to the platform's log.
+void ShellInit();
+
 // Process entry: the shell's preparation, the engine's command line, then the application with
 // the delegate named by g_AppControllerClassName until its run loop stops. Returns the status to
 // exit with.
@@ -143,6 +148,10 @@ int KolviMain(int argumentCount, char** arguments);
 // The body of one frame: input, frame start on every display, one player-loop pass, frame end
 // (KolviAppController+Rendering.cpp). Also called by the view code for frames of its own.
 void RepaintFrame();
+
+// Screen refreshes between two display-link frames for a frame rate: 1 below 1 frame per second,
+// else 60 / fps truncated, at least 1.
+int32_t FrameIntervalForFrameRate(int32_t framesPerSecond);
 
 // What each display-link frame reports once it is over: its number (from 1), how long it took
 // and whether it drew (an inactive application draws nothing). Main thread.

@@ -1,43 +1,78 @@
-// Process entry of the player, headless for now: it drives the engine's entry points in the
-// order the application shell does (command line, start without and with graphics, first scene,
-// a few frames, clean-up) against the recording shell. `-bundle <folder>` names the bundle whose
-// "Data" folder the engine starts from (the demo bundle of the build by default), `-frames
-// <count>` the number of frames.
+// Process entry of the player: the application shell on a bundle folder, headless. The program's
+// own options (PlayerRun.h) choose the bundle (the build's demo bundle by default), the main
+// screen and how many display-link frames to run; without a frame count it runs until SIGTERM
+// or SIGINT. Then the application resigns, goes to the background and terminates, and the
+// program prints a one-line summary of the frames.
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "Runtime/Core/Application/CommandLine.h"
-#include "Runtime/Player/iOS/EntryPoints.h"
-#include "Testing/FakeShell/FakeShell.h"
+#include "Classes/KolviAppController.h"
+#include "Classes/PlayerRun.h"
+#include "Host/UIKit/Bundle.h"
+#include "Host/UIKit/RunLoop.h"
+#include "Host/UIKit/Screen.h"
 
 namespace
 {
-constexpr int32_t kDefaultFrameCount = 60;
-constexpr int32_t kMaxRenderingAPIs = 3;
+volatile std::sig_atomic_t g_TerminationRequested = 0;
+
+void RequestTermination(int)
+{
+    g_TerminationRequested = 1;
+}
+
+std::string JoinArguments(const std::vector<std::string>& arguments)
+{
+    std::string text;
+    for (const std::string& argument : arguments)
+        text += (text.empty() ? "" : " ") + argument;
+    return text;
+}
 } // namespace
 
 int main(int argumentCount, char** arguments)
 {
-    AppParseCommandLine(argumentCount, arguments);
-    std::string bundle = GetFirstCommandLineValue("bundle");
-    if (bundle.empty())
-        bundle = KOLVI_DEFAULT_BUNDLE;
-    const std::string frames = GetFirstCommandLineValue("frames");
-    const int32_t frameCount = frames.empty() ? kDefaultFrameCount : std::atoi(frames.c_str());
-
-    AppInitNoGraphics(bundle.c_str());
-    // The shell takes the build's most preferred interface.
-    int32_t renderingAPIs[kMaxRenderingAPIs];
-    if (AppGetRenderingAPIs(kMaxRenderingAPIs, renderingAPIs) > 0)
-        FakeShell::Get().SetSelectedRenderingAPI(renderingAPIs[0]);
-    AppInitGraphics();
-    AppLoadFirstScene();
-    for (int32_t frame = 0; frame < frameCount; ++frame)
+    const PlayerOptions options = ParsePlayerOptions(argumentCount, arguments);
+    if (!options.error.empty())
     {
-        AppInputProcess();
-        AppStartFrameRendering(nullptr, nullptr);
-        AppPlayerLoop();
+        std::fprintf(stderr, "kolvi-player: %s\n", options.error.c_str());
+        return EXIT_FAILURE;
     }
-    AppCleanup();
-    return EXIT_SUCCESS;
+    if (!options.unknown.empty())
+        std::fprintf(stderr, "kolvi-player: ignoring unknown options: %s\n", JoinArguments(options.unknown).c_str());
+
+    std::string error;
+    std::optional<uikit::Bundle> bundle =
+        uikit::Bundle::Open(options.bundle.empty() ? KOLVI_DEFAULT_BUNDLE : options.bundle, error);
+    if (!bundle)
+    {
+        std::fprintf(stderr, "kolvi-player: %s\n", error.c_str());
+        return EXIT_FAILURE;
+    }
+    uikit::Bundle::SetMain(std::move(bundle));
+    if (options.screen)
+        uikit::Screen::SetMain({options.screen->pixelWidth / options.screen->scale,
+                                options.screen->pixelHeight / options.screen->scale},
+                               options.screen->scale);
+
+    std::signal(SIGTERM, &RequestTermination);
+    std::signal(SIGINT, &RequestTermination);
+    FrameTimeSummary summary;
+    SetDisplayLinkFrameObserver([&summary, &options](const DisplayLinkFrameReport& report) {
+        summary.Add(report.seconds, report.drawn);
+        if (g_TerminationRequested || (options.frames && summary.Frames() >= *options.frames))
+            uikit::RunLoop::Main().Stop();
+    });
+
+    const int status = KolviMain(argumentCount, arguments);
+    SetDisplayLinkFrameObserver(nullptr);
+    const PresentCounts presents = GetPresentCounts();
+    std::printf("Frames: %llu, mean %.3f ms, max %.3f ms; presents: %llu requested, %llu skipped, first presented: "
+                "%llu\n",
+                (unsigned long long)summary.Frames(), summary.MeanMilliseconds(), summary.MaxMilliseconds(),
+                (unsigned long long)presents.requests, (unsigned long long)presents.skipped,
+                (unsigned long long)presents.firstPresented);
+    return status;
 }

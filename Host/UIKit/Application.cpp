@@ -130,6 +130,9 @@ int ApplicationMain(const std::string& delegateClassName, const LaunchOptions& o
     g_SharedApplication = application.get();
     application->Launch(options);
     RunLoop::Main().Run();
+    // Leaving the run loop is the user leaving the application: it goes to the background
+    // (resigning first), then ends.
+    application->EnterBackground();
     application->Terminate();
     g_SharedApplication = nullptr;
     return 0;

@@ -126,8 +126,8 @@ private:
 };
 
 // The process's entry into the application: makes the application with the named delegate
-// class, launches it, runs the main run loop until it is stopped, then terminates the
-// application (unless something did before). Returns 0, or 1 after printing why to standard
+// class, launches it, runs the main run loop until it is stopped, then sends the application to
+// the background and terminates it (unless something did before). Returns 0, or 1 after printing why to standard
 // error when the delegate class is not registered. As on the platform, the launch callbacks'
 // results do not stop the launch.
 int ApplicationMain(const std::string& delegateClassName, const LaunchOptions& options = {});

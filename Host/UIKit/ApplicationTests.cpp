@@ -164,11 +164,12 @@ TEST_F(ApplicationTest, OpenedURLsAreRecordedAndIncomingURLsReachTheDelegate)
     EXPECT_EQ(CallLog().back(), "base openURL game://a from com.example.wallet");
 }
 
-TEST_F(ApplicationTest, ApplicationMainLaunchesRunsTheMainLoopAndTerminates)
+TEST_F(ApplicationTest, ApplicationMainLaunchesRunsTheMainLoopThenBackgroundsAndTerminates)
 {
     EXPECT_EQ(ApplicationMain("TestStoppingAppController"), 0);
     EXPECT_EQ(CallLog(), (std::vector<std::string>{"base willFinishLaunching", "base didFinishLaunching",
-                                                   "base didBecomeActive", "base willResignActive", "base willTerminate"}));
+                                                   "base didBecomeActive", "base willResignActive",
+                                                   "base didEnterBackground", "base willTerminate"}));
     EXPECT_EQ(Application::Shared(), nullptr);
 }
 

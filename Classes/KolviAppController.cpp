@@ -1,0 +1,375 @@
+#include "Classes/KolviAppController.h"
+
+#include <cxxabi.h>
+#include <execinfo.h>
+
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <typeinfo>
+
+#include "Classes/Kolvi/DisplayManager.h"
+#include "Classes/ShellAssert.h"
+#include "Classes/ShellEngineEntries.h"
+#include "Classes/ShellState.h"
+#include "Classes/UI/KolviView.h"
+#include "Classes/UI/KolviViewControllerBaseiOS.h"
+#include "Classes/iPhone_Sensors.h"
+#include "Host/EAGL/DisplayLink.h"
+#include "Host/UIKit/Bundle.h"
+#include "Host/UIKit/RunLoop.h"
+#include "Host/UIKit/Screen.h"
+#include "Host/UIKit/Window.h"
+#include "Runtime/Player/iOS/EntryPoints.h"
+#include "Runtime/Player/iOS/ShellFunctions.h"
+
+const char* g_AppControllerClassName = KolviAppController::kClassName;
+
+KOLVI_REGISTER_APPLICATION_DELEGATE(KolviAppController, KolviAppController::kClassName);
+
+namespace
+{
+KolviAppController* g_AppController = nullptr;
+std::terminate_handler g_PreviousTerminateHandler = nullptr;
+
+// The platform's log: one line on the error stream.
+void ShellLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ShellLog(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+// One trace line of the life cycle on standard output, flushed so that it keeps its place
+// among the engine's lines.
+void PrintLifeCycleLine(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+std::string ExceptionName(const std::type_info& type)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    return name;
+}
+
+std::string CallStackSymbols()
+{
+    void* frames[64];
+    const int count = backtrace(frames, 64);
+    char** symbols = backtrace_symbols(frames, count);
+    std::string text;
+    for (int i = 0; symbols && i < count; ++i)
+    {
+        if (i > 0)
+            text += '\n';
+        text += symbols[i];
+    }
+    std::free(symbols);
+    return text;
+}
+
+// An exception that nothing caught: its type, its text and the call stack, then whatever
+// handled uncaught exceptions before the shell did.
+[[noreturn]] void ShellUncaughtExceptionHandler()
+{
+    if (const std::exception_ptr exception = std::current_exception())
+    {
+        std::string name = "unknown exception";
+        std::string reason;
+        try
+        {
+            std::rethrow_exception(exception);
+        }
+        catch (const std::exception& error)
+        {
+            name = ExceptionName(typeid(error));
+            reason = error.what();
+        }
+        catch (...)
+        {
+        }
+        ShellLog("Uncaught exception: %s: %s\n%s", name.c_str(), reason.c_str(), CallStackSymbols().c_str());
+    }
+    if (g_PreviousTerminateHandler)
+        g_PreviousTerminateHandler();
+    std::abort();
+}
+
+void InstallUncaughtExceptionHandler()
+{
+    const std::terminate_handler previous = std::set_terminate(&ShellUncaughtExceptionHandler);
+    if (previous != &ShellUncaughtExceptionHandler)
+        g_PreviousTerminateHandler = previous;
+}
+
+void ShellLogToNSLog(int32_t, const char* message, void*)
+{
+    ShellLog("%s", message);
+}
+
+constexpr uikit::InterfaceOrientationMask kAllInterfaceOrientations = 30;
+} // namespace
+
+void ShellInit()
+{
+    InstallUncaughtExceptionHandler();
+    SetOSVersionFlags(uikit::Device::Current().systemVersion);
+    // Where standard output cannot be positioned (a pipe, a closed stream) nobody may be reading
+    // it: the engine's log goes to the platform's log as well.
+    std::fputc('\n', stdout);
+    if (std::ftell(stdout) < 0)
+        AppSetLogCallback(&ShellLogToNSLog, nullptr);
+}
+
+int KolviMain(int argumentCount, char** arguments)
+{
+    ShellInit();
+    AppParseCommandLine(argumentCount, arguments);
+    ShellFeatureRegistration();
+    // A write to a socket that the peer or the system closed then fails with an error instead
+    // of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    return uikit::ApplicationMain(g_AppControllerClassName);
+}
+
+KolviAppController::KolviAppController()
+{
+    g_AppController = this;
+}
+
+KolviAppController::~KolviAppController()
+{
+    if (g_AppController == this)
+        g_AppController = nullptr;
+}
+
+KolviAppController* KolviAppController::Shared()
+{
+    return g_AppController;
+}
+
+bool KolviAppController::WillFinishLaunching(uikit::Application&, const uikit::LaunchOptions&)
+{
+    return true;
+}
+
+bool KolviAppController::DidFinishLaunching(uikit::Application&, const uikit::LaunchOptions&)
+{
+    PrintLifeCycleLine("-> applicationDidFinishLaunching()");
+    uikit::Device& device = uikit::Device::Current();
+    if (!device.generatesOrientationNotifications)
+        device.generatesOrientationNotifications = true;
+
+    const uikit::Bundle* bundle = uikit::Bundle::Main();
+    Engine().initNoGraphics(bundle ? bundle->Path().c_str() : "");
+
+    selectRenderingAPI();
+    KolviRenderingView::InitializeForAPI(renderingAPI());
+    _window = std::make_shared<uikit::Window>(uikit::Screen::Main().Bounds());
+    _kolviView = createKolviView();
+    DisplayManager::Initialize();
+    _mainDisplay = DisplayManager::Instance().mainDisplay();
+    _mainDisplay->createWithWindow(_window, _kolviView);
+    createUI();
+    preStartKolvi();
+    return true;
+}
+
+void KolviAppController::DidBecomeActive(uikit::Application&)
+{
+    PrintLifeCycleLine("-> applicationDidBecomeActive()");
+    removeSnapshotView();
+    ShellState& state = GetShellState();
+    if (state.engineStarted)
+    {
+        if (Engine().isPaused() && !state.pausedAtResign)
+        {
+            Engine().willResume();
+            Engine().pause(0);
+        }
+        Engine().setPlayerFocus(1);
+    }
+    else if (!state.startScheduled)
+    {
+        state.startScheduled = true;
+        // Runs once this handler has returned.
+        uikit::RunLoop::Main().PerformAfter(0.0, [this] { startKolvi(); });
+    }
+    state.appInactive = false;
+}
+
+void KolviAppController::startKolvi()
+{
+    if (GetShellState().engineStarted)
+    {
+        SHELL_ASSERT(false, "[KolviAppController startKolvi:]",
+                     "[KolviAppController startKolvi:] called after Kolvi has been initialized");
+        return;
+    }
+    Engine().initGraphics();
+    DisplayManager::Instance().updateDisplayListInKolvi();
+    Engine().loadFirstScene();
+    showGameUI();
+    createDisplayLink();
+    Engine().setPlayerFocus(1);
+}
+
+void KolviAppController::WillResignActive(uikit::Application&)
+{
+    PrintLifeCycleLine("-> applicationWillResignActive()");
+    ShellState& state = GetShellState();
+    if (state.engineStarted)
+    {
+        Engine().setPlayerFocus(0);
+        state.pausedAtResign = Engine().isPaused();
+        // Behaviours other than 0 and 1 (negative ones too) keep the player running.
+        if (!state.pausedAtResign && uint32_t(Engine().backgroundBehavior()) <= 1)
+        {
+            Engine().willPause();
+            repaint();
+            Engine().pause(1);
+            uikit::RunLoop::Main().Post([this] {
+                // The application may have become active again before this runs.
+                if (!GetShellState().appInactive)
+                    return;
+                removeSnapshotView();
+                _snapshotView = createSnapshotView();
+                if (_snapshotView && _rootView)
+                    _rootView->AddSubview(_snapshotView);
+            });
+        }
+    }
+    state.appInactive = true;
+}
+
+void KolviAppController::removeSnapshotView()
+{
+    if (_snapshotView)
+        _snapshotView->RemoveFromSuperview();
+    _snapshotView.reset();
+}
+
+void KolviAppController::DidEnterBackground(uikit::Application&)
+{
+    PrintLifeCycleLine("-> applicationDidEnterBackground()");
+}
+
+void KolviAppController::WillEnterForeground(uikit::Application&)
+{
+    PrintLifeCycleLine("-> applicationWillEnterForeground()");
+    if (GetShellState().engineStarted && _kolviView)
+        _kolviView->recreateGLESSurfaceIfNeeded();
+}
+
+void KolviAppController::WillTerminate(uikit::Application&)
+{
+    PrintLifeCycleLine("-> applicationWillTerminate()");
+    Engine().cleanup();
+    ShellStopSensors();
+}
+
+void KolviAppController::DidReceiveMemoryWarning(uikit::Application&)
+{
+    PrintLifeCycleLine("WARNING -> applicationDidReceiveMemoryWarning()");
+}
+
+uikit::InterfaceOrientationMask KolviAppController::SupportedInterfaceOrientations(uikit::Application&, uikit::Window*)
+{
+    return kAllInterfaceOrientations;
+}
+
+bool KolviAppController::OpenURL(uikit::Application&, const std::string& url, const std::string& sourceApplication,
+                                 const std::string& annotation)
+{
+    // Only the values that are present become entries.
+    uikit::UserInfo info;
+    const std::pair<const char*, const std::string*> entries[] = {
+        {"url", &url}, {"sourceApplication", &sourceApplication}, {"annotation", &annotation}};
+    for (const auto& [key, value] : entries)
+        if (!value->empty())
+            info.emplace(key, *value);
+    PostAppDelegateNotification("kKolviOnOpenURL", std::move(info));
+    return true;
+}
+
+bool KolviAppController::paused() const
+{
+    return Engine().isPaused();
+}
+
+void KolviAppController::setPaused(bool paused)
+{
+    Engine().pause(paused ? 1 : 0);
+}
+
+void PostAppDelegateNotification(const std::string& name, uikit::UserInfo userInfo)
+{
+    uikit::NotificationCenter::Default().Post(name, KolviAppController::Shared(), std::move(userInfo));
+}
+
+void PostRootControllerNotification(const std::string& name)
+{
+    uikit::NotificationCenter::Default().Post(name, ShellRootViewController());
+}
+
+uikit::ViewController* ShellRootViewController()
+{
+    const KolviAppController* controller = KolviAppController::Shared();
+    return controller ? controller->rootViewController() : nullptr;
+}
+
+KolviView* ShellMainView()
+{
+    const KolviAppController* controller = KolviAppController::Shared();
+    return controller ? controller->kolviView() : nullptr;
+}
+
+extern "C" {
+void ShellQuit()
+{
+    GetShellState().appInactive = true;
+    const KolviAppController* controller = KolviAppController::Shared();
+    if (controller && controller->quitHandler())
+    {
+        controller->quitHandler()();
+        return;
+    }
+    std::exit(0);
+}
+
+void ShellDebugBreak()
+{
+    __builtin_trap();
+}
+
+int32_t KolviCurrentOrientation()
+{
+    const KolviView* view = ShellMainView();
+    return view ? view->contentOrientation() : 0;
+}
+
+int32_t ShellMediaAuthorizationStatus(int32_t kind)
+{
+    constexpr int32_t kAuthorized = 1;
+    constexpr int32_t kRestrictedOrDenied = 2;
+    // No capture-device class here answers the status query, and without it access counts as
+    // authorized.
+    return kind == 1 || kind == 2 ? kAuthorized : kRestrictedOrDenied;
+}
+
+void ShellRequestMediaAccess(int32_t)
+{
+    // No capture-device class here supports the access request, so nothing is requested.
+}
+}

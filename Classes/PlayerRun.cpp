@@ -1,0 +1,123 @@
+#include "Classes/PlayerRun.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace
+{
+struct EngineSwitch
+{
+    const char* name;
+    bool takesValue;
+};
+
+// The switches the engine reads from the same command line.
+constexpr EngineSwitch kEngineSwitches[] = {
+    {"batchmode", false},
+    {"automated", false},
+    {"runNativeTests", false},
+    {"stackTraceLogType", true},
+};
+
+const EngineSwitch* FindEngineSwitch(const char* argument)
+{
+    if (argument[0] != '-')
+        return nullptr;
+    for (const EngineSwitch& engineSwitch : kEngineSwitches)
+        if (strcasecmp(argument + 1, engineSwitch.name) == 0)
+            return &engineSwitch;
+    return nullptr;
+}
+
+template <typename Number>
+bool ParseWhole(std::string_view text, Number& value)
+{
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool ParsePositive(std::string_view text, double& value)
+{
+    if (text.empty())
+        return false;
+    const std::string copy(text);
+    char* end = nullptr;
+    value = std::strtod(copy.c_str(), &end);
+    return end == copy.c_str() + copy.size() && value > 0.0;
+}
+} // namespace
+
+std::optional<PlayerScreen> ParsePlayerScreen(const std::string& text)
+{
+    const std::string_view view(text);
+    const size_t times = view.find('x');
+    if (times == std::string_view::npos)
+        return std::nullopt;
+    const size_t at = view.find('@', times);
+    PlayerScreen screen;
+    const std::string_view height = view.substr(times + 1, at == std::string_view::npos ? at : at - times - 1);
+    if (!ParseWhole(view.substr(0, times), screen.pixelWidth) || !ParseWhole(height, screen.pixelHeight) ||
+        screen.pixelWidth <= 0 || screen.pixelHeight <= 0)
+        return std::nullopt;
+    if (at != std::string_view::npos && !ParsePositive(view.substr(at + 1), screen.scale))
+        return std::nullopt;
+    return screen;
+}
+
+PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* arguments)
+{
+    PlayerOptions options;
+    for (int32_t i = 1; i < argumentCount; ++i)
+    {
+        const std::string argument = arguments[i] ? arguments[i] : "";
+        const bool isOption = argument == "-bundle" || argument == "-frames" || argument == "-screen";
+        if (isOption)
+        {
+            if (i + 1 >= argumentCount || !arguments[i + 1])
+            {
+                options.error = argument + " needs a value";
+                return options;
+            }
+            const std::string value = arguments[++i];
+            if (argument == "-bundle")
+            {
+                options.bundle = value;
+                continue;
+            }
+            uint64_t frames = 0;
+            if (argument == "-frames" && !(ParseWhole(value, frames) && frames > 0))
+                options.error = "-frames needs a positive whole number, not \"" + value + "\"";
+            else if (argument == "-frames")
+                options.frames = frames;
+            else if (!(options.screen = ParsePlayerScreen(value)))
+                options.error = "-screen needs <width>x<height>[@<scale>], not \"" + value + "\"";
+            if (!options.error.empty())
+                return options;
+            continue;
+        }
+        if (const EngineSwitch* engineSwitch = FindEngineSwitch(argument.c_str()))
+        {
+            // The engine reads the switch's value itself.
+            if (engineSwitch->takesValue && i + 1 < argumentCount && arguments[i + 1] && arguments[i + 1][0] != '-')
+                ++i;
+            continue;
+        }
+        options.unknown.push_back(argument);
+    }
+    return options;
+}
+
+void FrameTimeSummary::Add(double seconds, bool drawn)
+{
+    ++m_Frames;
+    if (!drawn)
+        return;
+    ++m_Drawn;
+    m_TotalSeconds += seconds;
+    m_MaxSeconds = std::max(m_MaxSeconds, seconds);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The player program's own part of a run: its command-line options, kept apart from the
+// engine's switches, and the frame-time summary it prints at the end.
+//   kolvi-player [-bundle <folder>] [-frames <count>] [-screen <width>x<height>[@<scale>]]
+// The options take exactly one value each; the engine's switches ("-batchmode", "-automated",
+// "-runNativeTests", "-stackTraceLogType <type>", any letter case, as the engine reads them) are
+// left to the engine; every other argument is unknown and ignored.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct PlayerScreen
+{
+    // The screen's size in pixels and its scale (points are pixels / scale).
+    int32_t pixelWidth = 0;
+    int32_t pixelHeight = 0;
+    double scale = 1.0;
+};
+
+struct PlayerOptions
+{
+    // Empty: the build's demo bundle.
+    std::string bundle;
+    // None: until a termination signal.
+    std::optional<uint64_t> frames;
+    std::optional<PlayerScreen> screen;
+    // Arguments that are neither the player's options nor the engine's switches, in order.
+    std::vector<std::string> unknown;
+    // Set for a missing or malformed option value; nothing else is then valid.
+    std::string error;
+};
+
+PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* arguments);
+// "1136x640@2", "640x1136", ...; null for anything else (no positive size or scale).
+std::optional<PlayerScreen> ParsePlayerScreen(const std::string& text);
+
+// Display-link frames and the time the drawn ones took.
+class FrameTimeSummary
+{
+public:
+    void Add(double seconds, bool drawn);
+    uint64_t Frames() const { return m_Frames; }
+    uint64_t DrawnFrames() const { return m_Drawn; }
+    double MeanMilliseconds() const { return m_Drawn ? m_TotalSeconds * 1000.0 / double(m_Drawn) : 0.0; }
+    double MaxMilliseconds() const { return m_MaxSeconds * 1000.0; }
+
+private:
+    uint64_t m_Frames = 0;
+    uint64_t m_Drawn = 0;
+    double m_TotalSeconds = 0.0;
+    double m_MaxSeconds = 0.0;
+};
