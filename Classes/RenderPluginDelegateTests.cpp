@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Classes/Kolvi/DisplayManager.h"
 #include "Host/UIKit/NotificationCenter.h"
 
 namespace
@@ -200,6 +201,45 @@ TEST(RenderPluginArrayDelegateTest, EmptyArrayForwardsNothingYetRegistersItself)
     PostAll();
     EXPECT_TRUE(array.delegateArray().empty());
     EXPECT_EQ(events, (Events{"array.didBecomeActive", "array.willTerminate"}));
+}
+
+// A plugin that cannot take more than `limit` samples per pixel, and what it was handed.
+class SampleLimiter : public RenderPluginDelegate
+{
+public:
+    explicit SampleLimiter(int32_t limit) : m_Limit(limit) {}
+    void onBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params) override
+    {
+        seen.push_back(params->sampleCount);
+        params->sampleCount = std::min(params->sampleCount, m_Limit);
+    }
+    std::vector<int32_t> seen;
+
+private:
+    int32_t m_Limit;
+};
+
+TEST(RenderPluginArrayDelegateTest, LoweredSampleCountIsHandedOnToTheRebuild)
+{
+    const auto first = std::make_shared<SampleLimiter>(2);
+    const auto second = std::make_shared<SampleLimiter>(1);
+    RenderPluginArrayDelegate array;
+    array.setDelegateArray({first, second});
+
+    RenderingSurfaceParams params;
+    params.sampleCount = 4;
+    params.renderWidth = 640;
+    SendBeforeMainDisplaySurfaceRecreate(&array, &params);
+    EXPECT_EQ(first->seen, std::vector<int32_t>{4});
+    EXPECT_EQ(second->seen, std::vector<int32_t>{2}) << "each member sees what the one before it left";
+    EXPECT_EQ(params.sampleCount, 1);
+    EXPECT_EQ(params.renderWidth, 640);
+
+    // Without a delegate the parameters stay as they are.
+    RenderingSurfaceParams untouched;
+    untouched.sampleCount = 4;
+    SendBeforeMainDisplaySurfaceRecreate(nullptr, &untouched);
+    EXPECT_EQ(untouched.sampleCount, 4);
 }
 
 TEST(RenderPluginDelegateTest, WithoutADelegateEveryEventIsSkipped)

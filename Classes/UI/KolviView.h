@@ -69,6 +69,9 @@ public:
     virtual void repaintFrame() = 0;
 };
 
+// A frame of the shell's own that presents nothing (none while the player is paused).
+void RepaintFrameWithoutPresent(KolviViewSurfaceHost& host);
+
 class KolviView : public KolviRenderingView
 {
 public:

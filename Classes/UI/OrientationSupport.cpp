@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
+#include "Classes/ShellAssert.h"
 #include "Classes/ShellState.h"
 #include "Host/UIKit/View.h"
 #include "Host/UIKit/ViewController.h"
@@ -33,22 +33,17 @@ constexpr InterfaceOrientation kAfterMinusQuarterTurn[] = {InterfaceOrientation:
                                                            InterfaceOrientation::LandscapeRight,
                                                            InterfaceOrientation::Portrait,
                                                            InterfaceOrientation::PortraitUpsideDown};
-
-[[noreturn]] void ReportUnexpectedRotation()
-{
-    std::fprintf(stderr, "%s:%d: OrientationAfterTransform: Assertion '%s' failed.\n", __FILE__, __LINE__,
-                 "rotDeg == 0 || rotDeg == 90 || rotDeg == -90 || rotDeg == 180 || rotDeg == -180");
-    std::abort();
-}
 } // namespace
 
 InterfaceOrientation OrientationAfterTransform(InterfaceOrientation orientation, const AffineTransform& transform)
 {
     // std::round rounds halves away from zero.
     const int rotDeg = static_cast<int>(std::round(std::atan2(transform.b, transform.a) * kDegreesPerRadian));
-    if (rotDeg != 0 && rotDeg != 90 && rotDeg != -90 && rotDeg != 180 && rotDeg != -180)
-        ReportUnexpectedRotation();
-    if (rotDeg == 0)
+    const bool quarterTurns = rotDeg == 0 || rotDeg == 90 || rotDeg == -90 || rotDeg == 180 || rotDeg == -180;
+    SHELL_ASSERT(quarterTurns, "OrientationAfterTransform",
+                 "rotDeg == 0 || rotDeg == 90 || rotDeg == -90 || rotDeg == 180 || rotDeg == -180");
+    // Where assertions do not stop the process, any other rotation leaves the orientation as it is.
+    if (rotDeg == 0 || !quarterTurns)
         return orientation;
 
     const auto value = static_cast<int64_t>(orientation);

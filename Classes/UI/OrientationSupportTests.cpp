@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Classes/ShellAssert.h"
 #include "Classes/ShellState.h"
 #include "Host/UIKit/View.h"
 #include "Host/UIKit/ViewController.h"
@@ -78,12 +79,21 @@ TEST(OrientationAfterTransformTest, UnknownOrientationWithARotationIsPrintedAndK
     }
 }
 
-TEST(OrientationAfterTransformDeathTest, RotationOfNoQuarterTurnIsAProgrammingError)
+TEST(OrientationAfterTransformTest, RotationOfNoQuarterTurnIsAProgrammingError)
 {
-    EXPECT_DEATH(OrientationAfterTransform(kPortrait, RotationByDegrees(45)),
-                 "rotDeg == 0 \\|\\| rotDeg == 90 \\|\\| rotDeg == -90 \\|\\| rotDeg == 180 \\|\\| rotDeg == -180");
-    // Half a degree rounds away from zero, to 91.
-    EXPECT_DEATH(OrientationAfterTransform(kPortrait, RotationByDegrees(90.5)), "rotDeg == 0");
+    const std::string message = "rotDeg == 0 || rotDeg == 90 || rotDeg == -90 || rotDeg == 180 || rotDeg == -180";
+    // Half a degree rounds away from zero, to 91 and -91.
+    for (const double degrees : {45.0, 90.5, -90.5, 1.0})
+    {
+        const ShellAssertionRecorder recorder;
+        EXPECT_EQ(OrientationAfterTransform(kLeft, RotationByDegrees(degrees)), kLeft) << degrees;
+        ASSERT_EQ(recorder.Failures().size(), 1u) << degrees;
+        EXPECT_EQ(recorder.Failures()[0].method, "OrientationAfterTransform");
+        EXPECT_EQ(recorder.Failures()[0].message, message);
+    }
+    const ShellAssertionRecorder recorder;
+    OrientationAfterTransform(kLeft, RotationByDegrees(89.6));
+    EXPECT_TRUE(recorder.Failures().empty()) << "89.6 degrees round to a quarter turn";
 }
 
 TEST(TransformForOrientationTest, RotatesByExactQuarterTurns)
@@ -193,12 +203,13 @@ TEST_F(OrientViewTest, FromVersion8TheTransformIsRelativeToTheController)
     EXPECT_EQ(view.Bounds().size, (uikit::Size{568, 320}));
 }
 
-TEST_F(OrientViewTest, ControllerOrientationIsUnknownUntilShownAndWithoutAViewNothingHappens)
+TEST_F(OrientViewTest, ControllerOrientationFollowsItsWindowAndWithoutAViewNothingHappens)
 {
     SetOSVersionFlags("8.0");
+    // Not shown yet and no application: portrait.
     const uikit::ViewController controller;
-    EXPECT_EQ(ControllerOrientation(controller), kUnknown);
+    EXPECT_EQ(ControllerOrientation(controller), kPortrait);
     OrientView(controller, nullptr, kRight);
-    EXPECT_EQ(ControllerOrientation(*ShownController({320, 568})), kPortrait);
+    EXPECT_EQ(ControllerOrientation(*ShownController({568, 320})), kRight);
 }
 } // namespace

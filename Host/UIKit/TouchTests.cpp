@@ -133,6 +133,31 @@ TEST_F(TouchTest, AViewWithoutMultipleTouchTakesOneFingerAtATime)
     EXPECT_TRUE(window.BeginTouch({200.0, 60.0}, 0.3));
 }
 
+TEST_F(TouchTest, AnExclusiveTouchViewSharesTheWindowWithNoOtherViewsFingers)
+{
+    auto other = std::make_shared<TouchRecordingView>(Rect{{0.0, 0.0}, {90.0, 40.0}});
+    other->SetMultipleTouchEnabled(true);
+    window.AddSubview(other);
+    view->SetExclusiveTouch(true);
+
+    // While the exclusive view tracks a finger, the other view takes none...
+    const auto exclusiveFinger = window.BeginTouch({110.0, 60.0}, 0.0);
+    ASSERT_TRUE(exclusiveFinger);
+    EXPECT_EQ(window.BeginTouch({10.0, 10.0}, 0.1), nullptr);
+    // ...but the exclusive view itself still takes more.
+    const auto secondFinger = window.BeginTouch({300.0, 60.0}, 0.1);
+    EXPECT_TRUE(secondFinger);
+    window.EndTouch(exclusiveFinger, 0.2);
+    window.CancelTouch(secondFinger, 0.2);
+
+    // While the other view tracks one, the exclusive view takes none.
+    const auto otherFinger = window.BeginTouch({10.0, 10.0}, 0.3);
+    ASSERT_TRUE(otherFinger);
+    EXPECT_EQ(window.BeginTouch({110.0, 60.0}, 0.4), nullptr);
+    window.EndTouch(otherFinger, 0.5);
+    EXPECT_TRUE(window.BeginTouch({110.0, 60.0}, 0.6));
+}
+
 TEST_F(TouchTest, QuickTapsAtOnePlaceCountUp)
 {
     const struct

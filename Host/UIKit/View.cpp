@@ -130,6 +130,13 @@ void View::LayoutIfNeeded()
         m_ViewController->ViewDidLayoutSubviews();
 }
 
+std::shared_ptr<View> View::SnapshotView(bool afterScreenUpdates)
+{
+    if (afterScreenUpdates)
+        LayoutIfNeeded();
+    return std::make_shared<View>(Rect{{}, m_Bounds.size});
+}
+
 View* View::HitTest(Point point)
 {
     if (m_Hidden || !m_UserInteractionEnabled || !m_Bounds.Contains(point))

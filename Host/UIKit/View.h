@@ -91,6 +91,10 @@ public:
     // applied.
     Point ConvertFromWindow(Point pointInWindow) const;
 
+    // A new view standing for a picture of this one: nothing is drawn, so it is an empty view of
+    // this view's bounds (after pending layout when `afterScreenUpdates`).
+    std::shared_ptr<View> SnapshotView(bool afterScreenUpdates);
+
     // The controller whose view this is, or null.
     ViewController* GetViewController() const { return m_ViewController; }
 

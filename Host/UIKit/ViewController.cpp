@@ -1,5 +1,6 @@
 #include "Host/UIKit/ViewController.h"
 
+#include "Host/UIKit/Application.h"
 #include "Host/UIKit/Screen.h"
 
 namespace uikit
@@ -33,6 +34,14 @@ void ViewController::SetView(std::shared_ptr<View> view)
     m_View = std::move(view);
     if (m_View)
         m_View->m_ViewController = this;
+}
+
+InterfaceOrientation ViewController::GetInterfaceOrientation() const
+{
+    if (m_InterfaceOrientation != InterfaceOrientation::Unknown)
+        return m_InterfaceOrientation;
+    const Application* application = Application::Shared();
+    return application ? application->StatusBarOrientation() : InterfaceOrientation::Portrait;
 }
 
 std::shared_ptr<View> ViewController::LoadView()

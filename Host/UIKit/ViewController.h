@@ -44,8 +44,9 @@ public:
     virtual bool PrefersStatusBarHidden() const { return false; }
     virtual int32_t PreferredStatusBarStyle() const { return 0; }
 
-    // Unknown until the controller is shown by a window.
-    InterfaceOrientation GetInterfaceOrientation() const { return m_InterfaceOrientation; }
+    // The orientation its window shows it in; before a window has shown it, the application's
+    // status-bar orientation (portrait without an application).
+    InterfaceOrientation GetInterfaceOrientation() const;
 
     bool WantsFullScreenLayout() const { return m_WantsFullScreenLayout; }
     void SetWantsFullScreenLayout(bool wants) { m_WantsFullScreenLayout = wants; }

@@ -157,5 +157,49 @@ TEST(ViewTest, HitTestFindsTheTopmostVisibleInteractiveView)
     EXPECT_EQ(button->ConvertFromWindow({115.0, 117.0}), (Point{5.0, 7.0}));
 }
 
+// Counts the geometry changes it hears of.
+class GeometryView : public View
+{
+public:
+    using View::View;
+    int changes = 0;
+
+protected:
+    void GeometryDidChange() override { ++changes; }
+};
+
+TEST(ViewTest, GeometryChangesOfBoundsAndScaleAreReportedOnce)
+{
+    GeometryView view(Rect{{}, {100.0, 50.0}});
+    EXPECT_EQ(view.changes, 0); // construction reports nothing
+    view.SetBounds({{}, {100.0, 50.0}});
+    view.SetContentScaleFactor(1.0);
+    EXPECT_EQ(view.changes, 0);
+    view.SetFrame({{10.0, 10.0}, {200.0, 50.0}});
+    view.SetBounds({{5.0, 0.0}, {200.0, 50.0}});
+    view.SetContentScaleFactor(2.0);
+    EXPECT_EQ(view.changes, 3);
+}
+
+TEST(ViewTest, ASnapshotIsANewViewOfTheBoundsAfterPendingLayout)
+{
+    auto view = std::make_shared<CountingView>(Rect{{20.0, 30.0}, {100.0, 50.0}});
+    const auto snapshot = view->SnapshotView(true);
+    EXPECT_EQ(view->layouts, 1);
+    ASSERT_TRUE(snapshot);
+    EXPECT_NE(snapshot.get(), view.get());
+    EXPECT_EQ(snapshot->Frame(), (Rect{{}, {100.0, 50.0}}));
+    EXPECT_EQ(snapshot->Superview(), nullptr);
+}
+
+TEST(ViewTest, AnimationsSwitchIsProcessWide)
+{
+    EXPECT_TRUE(View::AreAnimationsEnabled());
+    View::SetAnimationsEnabled(false);
+    EXPECT_FALSE(View::AreAnimationsEnabled());
+    View::SetAnimationsEnabled(true);
+    EXPECT_TRUE(View::AreAnimationsEnabled());
+}
+
 } // namespace
 } // namespace uikit

@@ -221,6 +221,16 @@ TEST(ViewControllerTest, PresentedControllersFormAChainToTheTopmost)
     EXPECT_EQ(modal->PresentingViewController(), nullptr);
 }
 
+TEST(ViewControllerTest, BeforeAWindowShowsItTheOrientationIsTheStatusBars)
+{
+    ViewController controller;
+    EXPECT_EQ(controller.GetInterfaceOrientation(), InterfaceOrientation::Portrait);
+    Window window{{{}, {568.0, 320.0}}};
+    auto shown = std::make_shared<ViewController>();
+    window.SetRootViewController(shown);
+    EXPECT_EQ(shown->GetInterfaceOrientation(), InterfaceOrientation::LandscapeRight);
+}
+
 TEST(ViewControllerTest, ViewIsLoadedOnFirstUseWithTheMainScreensBounds)
 {
     ViewController controller;

@@ -495,13 +495,18 @@ std::string LocalFileSystemiPhone::GetTemporaryCachePath()
     return GetCachesFolder();
 }
 
+bool SetBackupExclusionFlags(const char* path, uint32_t mask, uint32_t flags)
+{
+    constexpr uint32_t kBackupBits = kFileFlagExcludeFromBackup | kFileFlagDontBackup;
+    if ((mask & kBackupBits) == 0)
+        return true;
+    if ((mask & kFileFlagDontBackup) || (flags & kBackupBits))
+        return SetExcludedFromBackup(path, (flags & kBackupBits) != 0);
+    return true;
+}
+
 bool LocalFileSystemiPhone::SetFileFlags(FileEntry& entry, uint32_t mask, uint32_t flags)
 {
     LocalFileSystemPosix::SetFileFlags(entry, mask, flags);
-    const uint32_t backupBits = kFileFlagExcludeFromBackup | kFileFlagDontBackup;
-    if ((mask & backupBits) == 0)
-        return true;
-    if ((mask & kFileFlagDontBackup) || (flags & backupBits))
-        return SetExcludedFromBackup(entry.GetPath(), (flags & backupBits) != 0);
-    return true;
+    return SetBackupExclusionFlags(entry.GetPath(), mask, flags);
 }

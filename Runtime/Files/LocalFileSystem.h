@@ -14,6 +14,10 @@ enum LocalFileFlags : uint32_t
     kFileFlagDontBackup = 8,
 };
 
+// Applies the backup bits of a file-flags change to a path: when the mask touches them, sets or
+// removes the path's backup-exclusion attribute. True when the mask leaves them alone.
+bool SetBackupExclusionFlags(const char* path, uint32_t mask, uint32_t flags);
+
 // The error code of a system error number: 0, 9 access denied, 1 not found, 10 cross-device,
 // 14 anything else.
 int32_t ClassifySystemError(int systemError);

@@ -8,8 +8,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "Runtime/Files/ApplicationFolders.h"
-#include "Runtime/Files/LocalFileSystem.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
@@ -161,16 +159,6 @@ int32_t GetInternetReachability()
     uint32_t flags = 0;
     const bool hasFlags = g_ReachabilitySource(flags);
     return InternetReachabilityFromFlags(hasFlags, flags);
-}
-
-bool SetBackupExclusionFlags(const char* path, uint32_t mask, uint32_t flags)
-{
-    constexpr uint32_t kBackupBits = kFileFlagExcludeFromBackup | kFileFlagDontBackup;
-    if (!(mask & kBackupBits))
-        return true;
-    if ((mask & kFileFlagDontBackup) || (flags & kBackupBits))
-        return SetExcludedFromBackup(path, (flags & kBackupBits) != 0);
-    return true;
 }
 
 bool ComputeMD5(const void* data, size_t length, uint8_t digest[16])

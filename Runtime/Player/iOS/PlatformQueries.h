@@ -63,10 +63,6 @@ void SetReachabilitySource(ReachabilitySource source);
 // "KolviEngine.Application::get_internetReachability".
 int32_t GetInternetReachability();
 
-// The local file system's file flags, of which bits 0 and 3 each mean "excluded from backup":
-// sets or removes the path's backup-exclusion attribute when the mask touches it.
-bool SetBackupExclusionFlags(const char* path, uint32_t mask, uint32_t flags);
-
 // The MD5 digest (RFC 1321) of the bytes into digest; true.
 bool ComputeMD5(const void* data, size_t length, uint8_t digest[16]);
 

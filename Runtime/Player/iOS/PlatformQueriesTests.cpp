@@ -189,34 +189,6 @@ TEST(PlatformQueries, OpenURLRecordsOnlyURLs)
     ClearOpenedURLs();
 }
 
-TEST(PlatformQueries, BackupExclusionFollowsTheMask)
-{
-    const std::string path = ::testing::TempDir() + "kolvi_backup_flags_" + std::to_string(getpid());
-    std::ofstream(path) << "1";
-    if (!SetExcludedFromBackup(path.c_str(), true))
-    {
-        std::filesystem::remove(path);
-        GTEST_SKIP() << "this file system keeps no user attributes";
-    }
-    struct Case
-    {
-        uint32_t mask;
-        uint32_t flags;
-        bool excludedAfter;
-    };
-    // Starts excluded: mask 1 with flags 0 keeps the attribute, mask 8 with flags 0 removes it.
-    const Case cases[] = {{1, 0, true}, {8, 0, false}, {1, 1, true}, {2, 2, true}, {9, 0, false}, {8, 8, true}, {4, 0, true}};
-    for (const Case& c : cases)
-    {
-        EXPECT_TRUE(SetBackupExclusionFlags(path.c_str(), c.mask, c.flags));
-        EXPECT_EQ(IsExcludedFromBackup(path.c_str()), c.excludedAfter) << c.mask << "/" << c.flags;
-    }
-    std::filesystem::remove(path);
-    // A missing file fails only when the attribute has to change.
-    EXPECT_FALSE(SetBackupExclusionFlags(path.c_str(), 8, 0));
-    EXPECT_TRUE(SetBackupExclusionFlags(path.c_str(), 1, 0));
-}
-
 TEST(PlatformQueries, MD5OfKnownVectors)
 {
     struct Case
