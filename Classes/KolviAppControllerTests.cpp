@@ -11,6 +11,7 @@
 #include "Host/UIKit/Application.h"
 #include "Host/UIKit/NotificationCenter.h"
 #include "Host/UIKit/View.h"
+#include "Runtime/Player/iOS/ShellFunctions.h"
 
 namespace
 {
@@ -188,12 +189,19 @@ TEST(KolviAppControllerDeathTest, QuitWithoutAHandlerEndsTheProcessWithStatusZer
 
 TEST(KolviAppControllerDeathTest, UncaughtExceptionIsLoggedWithItsTypeAndText)
 {
-    EXPECT_DEATH(
+    // What the runtime does with an exception that leaves a thread's function.
+    const auto leaveUncaught = [] {
+        ShellInit();
+        try
         {
-            ShellInit();
             throw std::runtime_error("the table is gone");
-        },
-        "Uncaught exception: std::runtime_error: the table is gone");
+        }
+        catch (...)
+        {
+            std::terminate();
+        }
+    };
+    EXPECT_DEATH(leaveUncaught(), "Uncaught exception: std::runtime_error: the table is gone");
 }
 
 TEST(KolviAppControllerDeathTest, DebugBreakEndsTheProcessAtOnce)
