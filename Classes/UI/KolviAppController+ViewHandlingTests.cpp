@@ -57,6 +57,9 @@ public:
     void viewDidDisappear(const uikit::Notification& n) override { Note(n); }
     void interfaceWillChangeOrientation(const uikit::Notification& n) override { Note(n); }
     void interfaceDidChangeOrientation(const uikit::Notification& n) override { Note(n); }
+    // Layout passes are counted apart: they come with every change of the window.
+    void viewDidLayoutSubviews(const uikit::Notification&) override { ++layouts; }
+    int layouts = 0;
     struct Heard
     {
         std::string name;
@@ -169,6 +172,7 @@ TEST_F(ViewHandlingTest, OrientationRequestsSwitchRootControllersOnlyWhenTheyMus
         if (!entry.switches)
         {
             EXPECT_TRUE(listener.heard.empty()) << entry.name;
+            EXPECT_EQ(listener.layouts, 0) << entry.name;
         }
         if (entry.lockedTo != 0)
         {
