@@ -185,6 +185,7 @@ void KolviAppController::repaintDisplayLink()
         repaint();
     DisplayLinkFrameReport report;
     report.frame = _displayLink->GetFrameCount();
+    report.frameInterval = _displayLink->GetFrameInterval();
     report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     report.drawn = draw;
     _displayLink->SetPaused(false);

@@ -153,11 +153,13 @@ void RepaintFrame();
 // else 60 / fps truncated, at least 1.
 int32_t FrameIntervalForFrameRate(int32_t framesPerSecond);
 
-// What each display-link frame reports once it is over: its number (from 1), how long it took
-// and whether it drew (an inactive application draws nothing). Main thread.
+// What each display-link frame reports once it is over: its number (from 1), the link's frame
+// interval, how long the frame took and whether it drew (an inactive application draws nothing).
+// Main thread.
 struct DisplayLinkFrameReport
 {
     uint64_t frame = 0;
+    int32_t frameInterval = 1;
     double seconds = 0.0;
     bool drawn = false;
 };

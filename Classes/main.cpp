@@ -13,6 +13,7 @@
 #include "Host/UIKit/Bundle.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Host/UIKit/Screen.h"
+#include "Runtime/Player/iOS/ShellFunctions.h"
 
 namespace
 {
@@ -60,8 +61,10 @@ int main(int argumentCount, char** arguments)
     std::signal(SIGTERM, &RequestTermination);
     std::signal(SIGINT, &RequestTermination);
     FrameTimeSummary summary;
-    SetDisplayLinkFrameObserver([&summary, &options](const DisplayLinkFrameReport& report) {
+    int32_t frameInterval = 0;
+    SetDisplayLinkFrameObserver([&summary, &frameInterval, &options](const DisplayLinkFrameReport& report) {
         summary.Add(report.seconds, report.drawn);
+        frameInterval = report.frameInterval;
         if (g_TerminationRequested || (options.frames && summary.Frames() >= *options.frames))
             uikit::RunLoop::Main().Stop();
     });
@@ -69,9 +72,10 @@ int main(int argumentCount, char** arguments)
     const int status = KolviMain(argumentCount, arguments);
     SetDisplayLinkFrameObserver(nullptr);
     const PresentCounts presents = GetPresentCounts();
-    std::printf("Frames: %llu, mean %.3f ms, max %.3f ms; presents: %llu requested, %llu skipped, first presented: "
-                "%llu\n",
-                (unsigned long long)summary.Frames(), summary.MeanMilliseconds(), summary.MaxMilliseconds(),
+    std::printf("Frames: %llu (interval %d, rendering API %d), mean %.3f ms, max %.3f ms; presents: %llu requested, "
+                "%llu skipped, first presented: %llu\n",
+                (unsigned long long)summary.Frames(), frameInterval, KolviSelectedRenderingAPI(),
+                summary.MeanMilliseconds(), summary.MaxMilliseconds(),
                 (unsigned long long)presents.requests, (unsigned long long)presents.skipped,
                 (unsigned long long)presents.firstPresented);
     return status;

@@ -5,29 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "Testing/FakeClock.h"
+#include "Host/UIKit/TestRunLoopClock.h"
 
 namespace uikit
 {
 namespace
 {
-
-// Moves only when the test advances it or when the loop waits: a wait jumps straight to its
-// deadline, so RunFor steps through the timers without sleeping.
-class TestRunLoopClock : public RunLoopClock
-{
-public:
-    double Now() const override { return m_Clock.Now(); }
-    void WaitUntil(std::unique_lock<std::mutex>&, std::condition_variable&, double deadline) override
-    {
-        if (deadline > m_Clock.Now())
-            m_Clock.Set(deadline);
-    }
-    void Advance(double seconds) { m_Clock.Advance(seconds); }
-
-private:
-    FakeClock m_Clock;
-};
 
 class RunLoopTest : public ::testing::Test
 {

@@ -1,0 +1,235 @@
+#include "Classes/KolviAppController.h"
+
+#include <gtest/gtest.h>
+
+#include <any>
+#include <stdexcept>
+
+#include "Classes/RecordingEngine.h"
+#include "Classes/ShellAssert.h"
+#include "Classes/ShellState.h"
+#include "Host/UIKit/Application.h"
+#include "Host/UIKit/NotificationCenter.h"
+#include "Host/UIKit/View.h"
+
+namespace
+{
+
+// The delegate with a root view to show snapshots in; its frame and its second start stage are
+// only recorded, so the life-cycle rules are seen on their own.
+class LifeCycleController : public KolviAppController
+{
+public:
+    LifeCycleController() { _rootView = std::make_shared<uikit::View>(uikit::Rect{{0, 0}, {100, 50}}); }
+    void repaint() override { RecordingEngine::Record("repaint"); }
+    void startKolvi() override { RecordingEngine::Record("startKolvi"); }
+    const uikit::View* snapshotView() const { return _snapshotView.get(); }
+};
+
+class KolviAppControllerTest : public RecordingEngineTest
+{
+protected:
+    // The engine has started and the application is active.
+    void StartRunning()
+    {
+        GetShellState().engineStarted = true;
+        controller.DidBecomeActive(application);
+        Calls().clear();
+    }
+    size_t RootSubviews() const { return controller.rootView()->Subviews().size(); }
+
+    uikit::Application application{nullptr};
+    LifeCycleController controller;
+};
+
+TEST_F(KolviAppControllerTest, ResigningWhileRunningPausesAndTheReturnResumes)
+{
+    StartRunning();
+    controller.WillResignActive(application);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"setPlayerFocus 0", "willPause", "repaint", "pause 1"}));
+    EXPECT_TRUE(GetShellState().appInactive);
+    EXPECT_FALSE(GetShellState().pausedAtResign);
+
+    // The snapshot is queued on the main queue and shown while still inactive.
+    EXPECT_EQ(RootSubviews(), 0u);
+    uikit::RunLoop::Main().RunUntilIdle();
+    ASSERT_NE(controller.snapshotView(), nullptr);
+    EXPECT_EQ(RootSubviews(), 1u);
+
+    Calls().clear();
+    controller.DidBecomeActive(application);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"willResume", "pause 0", "setPlayerFocus 1"}));
+    EXPECT_EQ(controller.snapshotView(), nullptr);
+    EXPECT_EQ(RootSubviews(), 0u);
+    EXPECT_FALSE(GetShellState().appInactive);
+}
+
+TEST_F(KolviAppControllerTest, PausedByTheScriptsStaysPausedAfterTheReturn)
+{
+    StartRunning();
+    RecordingEngine::Get().paused = true;
+    controller.WillResignActive(application);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"setPlayerFocus 0"}));
+    EXPECT_TRUE(GetShellState().pausedAtResign);
+
+    controller.DidBecomeActive(application);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"setPlayerFocus 0", "setPlayerFocus 1"}));
+    EXPECT_TRUE(RecordingEngine::Get().paused);
+}
+
+TEST_F(KolviAppControllerTest, BackgroundBehavioursOtherThanZeroAndOneKeepRunningButLoseFocus)
+{
+    for (const int32_t behaviour : {2, 3, -1})
+    {
+        StartRunning();
+        RecordingEngine::Get().backgroundBehavior = behaviour;
+        controller.WillResignActive(application);
+        uikit::RunLoop::Main().RunUntilIdle();
+        controller.DidBecomeActive(application);
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"setPlayerFocus 0", "setPlayerFocus 1"})) << behaviour;
+        EXPECT_EQ(RootSubviews(), 0u) << behaviour;
+    }
+    StartRunning();
+    RecordingEngine::Get().backgroundBehavior = 1;
+    controller.WillResignActive(application);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"setPlayerFocus 0", "willPause", "repaint", "pause 1"}));
+}
+
+TEST_F(KolviAppControllerTest, SnapshotTaskAfterBecomingActiveAddsNothing)
+{
+    StartRunning();
+    controller.WillResignActive(application);
+    controller.DidBecomeActive(application);
+    uikit::RunLoop::Main().RunUntilIdle();
+    EXPECT_EQ(controller.snapshotView(), nullptr);
+    EXPECT_EQ(RootSubviews(), 0u);
+}
+
+TEST_F(KolviAppControllerTest, BeforeTheStartOnlyTheFirstActivationSchedulesIt)
+{
+    controller.DidBecomeActive(application);
+    controller.WillResignActive(application);
+    controller.DidBecomeActive(application);
+    // Scheduled, not run inside the handler.
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(GetShellState().startScheduled);
+    uikit::RunLoop::Main().RunUntilIdle();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"startKolvi"}));
+    controller.DidBecomeActive(application);
+    uikit::RunLoop::Main().RunUntilIdle();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"startKolvi"}));
+}
+
+TEST_F(KolviAppControllerTest, StartingAgainAfterTheStartAssertsAndDoesNothing)
+{
+    KolviAppController plain;
+    GetShellState().engineStarted = true;
+    ShellAssertionRecorder recorder;
+    plain.startKolvi();
+    EXPECT_EQ(recorder.Messages(),
+              (std::vector<std::string>{"[KolviAppController startKolvi:] called after Kolvi has been initialized"}));
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(KolviAppControllerTest, LifeCycleLinesAndTermination)
+{
+    testing::internal::CaptureStdout();
+    controller.DidEnterBackground(application);
+    controller.WillEnterForeground(application);
+    controller.DidReceiveMemoryWarning(application);
+    controller.WillTerminate(application);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "-> applicationDidEnterBackground()\n-> applicationWillEnterForeground()\n"
+              "WARNING -> applicationDidReceiveMemoryWarning()\n-> applicationWillTerminate()\n");
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"cleanup"}));
+    EXPECT_EQ(controller.SupportedInterfaceOrientations(application, nullptr), 30u);
+}
+
+TEST_F(KolviAppControllerTest, PausedPropertyIsTheEnginesPause)
+{
+    controller.setPaused(true);
+    EXPECT_TRUE(controller.paused());
+    controller.setPaused(false);
+    EXPECT_FALSE(controller.paused());
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"pause 1", "pause 0"}));
+}
+
+TEST_F(KolviAppControllerTest, OpenedURLIsPostedWithThePresentValuesOnly)
+{
+    std::vector<uikit::Notification> posted;
+    const auto observer = uikit::NotificationCenter::Default().AddObserver(
+        nullptr, "kKolviOnOpenURL", nullptr, [&posted](const uikit::Notification& note) { posted.push_back(note); });
+    EXPECT_TRUE(controller.OpenURL(application, "game://pay?ok", "", "note"));
+    EXPECT_TRUE(controller.OpenURL(application, "game://x", "com.example.wallet", ""));
+    uikit::NotificationCenter::Default().RemoveObserver(observer);
+
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].object, &controller);
+    EXPECT_EQ(posted[0].userInfo.size(), 2u);
+    EXPECT_EQ(std::any_cast<std::string>(posted[0].userInfo.at("url")), "game://pay?ok");
+    EXPECT_EQ(std::any_cast<std::string>(posted[0].userInfo.at("annotation")), "note");
+    EXPECT_EQ(posted[1].userInfo.count("annotation"), 0u);
+    EXPECT_EQ(std::any_cast<std::string>(posted[1].userInfo.at("sourceApplication")), "com.example.wallet");
+}
+
+TEST_F(KolviAppControllerTest, QuitCallsTheQuitHandlerWhenOneIsSet)
+{
+    int quits = 0;
+    controller.setQuitHandler([&quits] { ++quits; });
+    ShellQuit();
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(GetShellState().appInactive);
+}
+
+TEST(KolviAppControllerDeathTest, QuitWithoutAHandlerEndsTheProcessWithStatusZero)
+{
+    EXPECT_EXIT(ShellQuit(), testing::ExitedWithCode(0), "");
+}
+
+TEST(KolviAppControllerDeathTest, UncaughtExceptionIsLoggedWithItsTypeAndText)
+{
+    EXPECT_DEATH(
+        {
+            ShellInit();
+            throw std::runtime_error("the table is gone");
+        },
+        "Uncaught exception: std::runtime_error: the table is gone");
+}
+
+TEST(KolviAppControllerDeathTest, DebugBreakEndsTheProcessAtOnce)
+{
+    EXPECT_DEATH(ShellDebugBreak(), "");
+}
+
+TEST(KolviAppController, MediaAuthorizationWithoutTheStatusQueryCountsAsAuthorized)
+{
+    const std::pair<int32_t, int32_t> cases[] = {{1, 1}, {2, 1}, {3, 2}, {0, 2}, {-1, 2}};
+    for (const auto& [kind, status] : cases)
+        EXPECT_EQ(ShellMediaAuthorizationStatus(kind), status) << kind;
+}
+
+class PluginAppController : public KolviAppController
+{
+};
+KOLVI_REGISTER_APPLICATION_DELEGATE(PluginAppController, "TestVideoPluginAppController");
+
+TEST(KolviAppController, ARegisteredSubclassNamedAtLoadTimeBecomesTheDelegate)
+{
+    std::string error;
+    auto usual = uikit::Application::CreateWithDelegateClass(g_AppControllerClassName, error);
+    ASSERT_NE(usual, nullptr) << error;
+    EXPECT_EQ(typeid(usual->Delegate()), typeid(KolviAppController));
+    EXPECT_EQ(KolviAppController::Shared(), &usual->Delegate());
+    usual.reset();
+    EXPECT_EQ(KolviAppController::Shared(), nullptr);
+
+    // What a plugin's load-time hook does before process entry.
+    const char* const usualName = g_AppControllerClassName;
+    g_AppControllerClassName = "TestVideoPluginAppController";
+    auto replaced = uikit::Application::CreateWithDelegateClass(g_AppControllerClassName, error);
+    g_AppControllerClassName = usualName;
+    ASSERT_NE(replaced, nullptr) << error;
+    EXPECT_NE(dynamic_cast<PluginAppController*>(&replaced->Delegate()), nullptr);
+}
+
+} // namespace

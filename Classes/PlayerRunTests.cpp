@@ -1,0 +1,97 @@
+#include "Classes/PlayerRun.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+PlayerOptions Parse(std::vector<const char*> arguments)
+{
+    arguments.insert(arguments.begin(), "kolvi-player");
+    return ParsePlayerOptions(int32_t(arguments.size()), arguments.data());
+}
+
+TEST(PlayerOptions, ReadsTheProgramsOwnOptions)
+{
+    const PlayerOptions options = Parse({"-bundle", "/tmp/game", "-frames", "120", "-screen", "1136x640@2"});
+    EXPECT_TRUE(options.error.empty());
+    EXPECT_EQ(options.bundle, "/tmp/game");
+    EXPECT_EQ(options.frames, 120u);
+    ASSERT_TRUE(options.screen);
+    EXPECT_EQ(options.screen->pixelWidth, 1136);
+    EXPECT_EQ(options.screen->pixelHeight, 640);
+    EXPECT_EQ(options.screen->scale, 2.0);
+    EXPECT_TRUE(options.unknown.empty());
+
+    const PlayerOptions defaults = Parse({});
+    EXPECT_TRUE(defaults.bundle.empty());
+    EXPECT_FALSE(defaults.frames);
+    EXPECT_FALSE(defaults.screen);
+}
+
+TEST(PlayerOptions, LeavesTheEnginesSwitchesToTheEngineAndReportsTheRest)
+{
+    const PlayerOptions options = Parse({"-BatchMode", "-stackTraceLogType", "Full", "-fast", "-frames", "3", "level",
+                                         "-automated", "-runNativeTests", "-Bundle", "x"});
+    EXPECT_TRUE(options.error.empty());
+    EXPECT_EQ(options.frames, 3u);
+    // The player's options match exactly, so "-Bundle" is not "-bundle".
+    EXPECT_EQ(options.unknown, (std::vector<std::string>{"-fast", "level", "-Bundle", "x"}));
+    EXPECT_TRUE(options.bundle.empty());
+}
+
+TEST(PlayerOptions, MissingOrMalformedValuesAreErrors)
+{
+    const std::pair<std::vector<const char*>, const char*> cases[] = {
+        {{"-bundle"}, "-bundle needs a value"},
+        {{"-frames", "0"}, "-frames needs a positive whole number, not \"0\""},
+        {{"-frames", "12x"}, "-frames needs a positive whole number, not \"12x\""},
+        {{"-frames", "-3"}, "-frames needs a positive whole number, not \"-3\""},
+        {{"-screen", "1136"}, "-screen needs <width>x<height>[@<scale>], not \"1136\""},
+        {{"-frames", "5", "-screen"}, "-screen needs a value"},
+    };
+    for (const auto& [arguments, error] : cases)
+        EXPECT_EQ(Parse(arguments).error, error) << arguments.front();
+}
+
+TEST(PlayerScreen, SizeInPixelsWithAnOptionalScale)
+{
+    struct Case
+    {
+        const char* text;
+        bool valid;
+        int32_t width, height;
+        double scale;
+    };
+    const Case cases[] = {
+        {"1136x640@2", true, 1136, 640, 2.0}, {"640x1136", true, 640, 1136, 1.0}, {"2048x1536@1.5", true, 2048, 1536, 1.5},
+        {"0x640@2", false, 0, 0, 0},          {"1136x@2", false, 0, 0, 0},        {"1136x640@0", false, 0, 0, 0},
+        {"1136x640@", false, 0, 0, 0},        {"x640", false, 0, 0, 0},           {"1136x640@2x", false, 0, 0, 0},
+        {"-5x640", false, 0, 0, 0},           {"", false, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const std::optional<PlayerScreen> screen = ParsePlayerScreen(c.text);
+        ASSERT_EQ(screen.has_value(), c.valid) << c.text;
+        if (!screen)
+            continue;
+        EXPECT_EQ(screen->pixelWidth, c.width) << c.text;
+        EXPECT_EQ(screen->pixelHeight, c.height) << c.text;
+        EXPECT_EQ(screen->scale, c.scale) << c.text;
+    }
+}
+
+TEST(FrameTimeSummary, MeanAndMaxOverTheDrawnFrames)
+{
+    FrameTimeSummary summary;
+    EXPECT_EQ(summary.MeanMilliseconds(), 0.0);
+    summary.Add(0.002, true);
+    summary.Add(0.5, false);
+    summary.Add(0.004, true);
+    EXPECT_EQ(summary.Frames(), 3u);
+    EXPECT_EQ(summary.DrawnFrames(), 2u);
+    EXPECT_DOUBLE_EQ(summary.MeanMilliseconds(), 3.0);
+    EXPECT_DOUBLE_EQ(summary.MaxMilliseconds(), 4.0);
+}
+
+} // namespace
