@@ -254,6 +254,31 @@ TEST_F(ViewHandlingTest, TheWillDidRotatePathTurnsTheApplicationAndPostsBothChan
         EXPECT_EQ(entry.object, app().rootViewController());
 }
 
+TEST_F(ViewHandlingTest, EnablingOrientationsTurnsOnlyAnAutorotatingInterfaceToTheDevice)
+{
+    RequestOrientation(kAutoRotation);
+    ScreenManager& screen = GetScreenManager();
+    screen.SetOrientationEnabled(0xF, false);
+    screen.SetOrientationEnabled(1 << 0, true);
+    app().ShowRootController();
+    ASSERT_EQ(app().interfaceOrientation(), 1);
+
+    uikit::Device::Current().orientation = InterfaceOrientation::LandscapeRight;
+    screen.SetOrientationEnabled(1 << 2, true);
+    EXPECT_EQ(app().interfaceOrientation(), 3);
+    EXPECT_EQ(app().kolviView()->contentOrientation(), 3);
+
+    // The scripts asked for a fixed orientation; until the next repaint switches controllers the
+    // autorotating root stays and is not asked to turn.
+    ShellAssertionRecorder assertions;
+    RequestOrientation(1);
+    uikit::Device::Current().orientation = InterfaceOrientation::LandscapeLeft;
+    screen.SetOrientationEnabled(1 << 3, true);
+    EXPECT_TRUE(assertions.Messages().empty());
+    EXPECT_EQ(app().interfaceOrientation(), 3);
+    uikit::Device::Current().orientation = InterfaceOrientation::Portrait;
+}
+
 TEST_F(ViewHandlingTest, AppearanceIsPostedWithTheRootControllerAsObject)
 {
     RequestOrientation(kAutoRotation);
