@@ -134,6 +134,8 @@ void KolviAppController::willTransitionToViewController(const std::shared_ptr<ui
 
 void KolviAppController::transitionToViewController(const std::shared_ptr<uikit::ViewController>& controller)
 {
+    if (!controller)
+        return;
     willTransitionToViewController(controller, _rootController);
     _rootController = controller;
     _window->SetRootViewController(controller);
@@ -141,21 +143,27 @@ void KolviAppController::transitionToViewController(const std::shared_ptr<uikit:
     _rootView->LayoutIfNeeded();
 }
 
+// The main view follows once it exists (a controller may appear before the launch made it).
 void KolviAppController::interfaceWillChangeOrientationTo(int32_t orientation)
 {
     const int32_t oldOrientation = int32_t(_curOrientation);
     _curOrientation = orientation;
-    _kolviView->willRotateToOrientation(orientation, oldOrientation);
+    if (_kolviView)
+        _kolviView->willRotateToOrientation(orientation, oldOrientation);
 }
 
 void KolviAppController::interfaceDidChangeOrientationFrom(int32_t /*orientation*/)
 {
-    _kolviView->didRotate();
+    if (_kolviView)
+        _kolviView->didRotate();
 }
 
 void KolviAppController::updateAppOrientation(int32_t orientation)
 {
     _curOrientation = orientation;
+    if (!_kolviView)
+        return;
+    // Not a rotation: the content takes the orientation directly.
     _kolviView->willRotateToOrientation(orientation, 0);
     _kolviView->didRotate();
 }

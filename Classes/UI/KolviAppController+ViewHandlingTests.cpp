@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +13,8 @@
 #include "Classes/UI/KolviViewControllerBaseiOS.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/ShellViewTestSupport.h"
+#include "Classes/UI/SplashScreen.h"
+#include "Host/UIKit/Bundle.h"
 #include "Host/UIKit/Window.h"
 
 using namespace viewtest;
@@ -57,6 +62,9 @@ public:
     void viewDidDisappear(const uikit::Notification& n) override { Note(n); }
     void interfaceWillChangeOrientation(const uikit::Notification& n) override { Note(n); }
     void interfaceDidChangeOrientation(const uikit::Notification& n) override { Note(n); }
+    // Layout passes are counted apart: they come with every change of the window.
+    void viewDidLayoutSubviews(const uikit::Notification&) override { ++layouts; }
+    int layouts = 0;
     struct Heard
     {
         std::string name;
@@ -169,6 +177,7 @@ TEST_F(ViewHandlingTest, OrientationRequestsSwitchRootControllersOnlyWhenTheyMus
         if (!entry.switches)
         {
             EXPECT_TRUE(listener.heard.empty()) << entry.name;
+            EXPECT_EQ(listener.layouts, 0) << entry.name;
         }
         if (entry.lockedTo != 0)
         {
@@ -245,6 +254,31 @@ TEST_F(ViewHandlingTest, TheWillDidRotatePathTurnsTheApplicationAndPostsBothChan
         EXPECT_EQ(entry.object, app().rootViewController());
 }
 
+TEST_F(ViewHandlingTest, EnablingOrientationsTurnsOnlyAnAutorotatingInterfaceToTheDevice)
+{
+    RequestOrientation(kAutoRotation);
+    ScreenManager& screen = GetScreenManager();
+    screen.SetOrientationEnabled(0xF, false);
+    screen.SetOrientationEnabled(1 << 0, true);
+    app().ShowRootController();
+    ASSERT_EQ(app().interfaceOrientation(), 1);
+
+    uikit::Device::Current().orientation = InterfaceOrientation::LandscapeRight;
+    screen.SetOrientationEnabled(1 << 2, true);
+    EXPECT_EQ(app().interfaceOrientation(), 3);
+    EXPECT_EQ(app().kolviView()->contentOrientation(), 3);
+
+    // The scripts asked for a fixed orientation; until the next repaint switches controllers the
+    // autorotating root stays and is not asked to turn.
+    ShellAssertionRecorder assertions;
+    RequestOrientation(1);
+    uikit::Device::Current().orientation = InterfaceOrientation::LandscapeLeft;
+    screen.SetOrientationEnabled(1 << 3, true);
+    EXPECT_TRUE(assertions.Messages().empty());
+    EXPECT_EQ(app().interfaceOrientation(), 3);
+    uikit::Device::Current().orientation = InterfaceOrientation::Portrait;
+}
+
 TEST_F(ViewHandlingTest, AppearanceIsPostedWithTheRootControllerAsObject)
 {
     RequestOrientation(kAutoRotation);
@@ -273,6 +307,56 @@ TEST_F(ViewHandlingTest, CreateUIWithoutAMainViewRaisesTheAssertionAndBuildsNoth
     app().createUI();
     EXPECT_EQ(assertions.Messages(), (std::vector<std::string>{"_kolviView should be inited at this point"}));
     EXPECT_EQ(app().rootViewController(), nullptr);
+}
+
+// A bundle folder whose property list is `info`, the main bundle while the object lives.
+class MainBundleFolder
+{
+public:
+    explicit MainBundleFolder(const std::string& info)
+        : m_Folder(std::filesystem::temp_directory_path() / ("kolvi-views-" + std::to_string(getpid())))
+    {
+        std::filesystem::create_directories(m_Folder);
+        std::ofstream(m_Folder / uikit::Bundle::kInfoFileName) << info << "\n";
+        std::string error;
+        uikit::Bundle::SetMain(uikit::Bundle::Open(m_Folder.string(), error));
+    }
+    ~MainBundleFolder()
+    {
+        uikit::Bundle::SetMain(std::nullopt);
+        std::filesystem::remove_all(m_Folder);
+    }
+
+private:
+    std::filesystem::path m_Folder;
+};
+
+TEST_F(ViewHandlingTest, CreateUIShowsTheWindowTheSplashAndTheSpinnerOfThePropertyListsStyle)
+{
+    const struct
+    {
+        const char* info;
+        int32_t spinnerStyle; // -1: none
+    } cases[] = {{"Kolvi_LoadingActivityIndicatorStyle = 1", 1}, {"# no spinner style", -1},
+                 {"Kolvi_LoadingActivityIndicatorStyle = -1", -1}};
+    for (const auto& entry : cases)
+    {
+        MakeController();
+        MainBundleFolder bundle(entry.info);
+        RequestOrientation(1);
+        app().createUI();
+        EXPECT_TRUE(app().window()->IsKeyWindow());
+        EXPECT_FALSE(app().window()->IsHidden());
+        EXPECT_FALSE(uikit::View::AreAnimationsEnabled());
+        ASSERT_TRUE(LockedRoot());
+        EXPECT_EQ(LockedRoot()->lockedOrientation(), InterfaceOrientation::Portrait);
+        EXPECT_EQ(app().rootView(), app().kolviView());
+        EXPECT_NE(SplashScreen::Instance(), nullptr);
+        const ActivityIndicator* spinner = CurrentActivityIndicator();
+        EXPECT_EQ(spinner ? spinner->style() : -1, entry.spinnerStyle) << entry.info;
+        HideActivityIndicator();
+        HideSplashScreen();
+    }
 }
 
 TEST_F(ViewHandlingTest, SnapshotsComeFromSystemEightOnAndTheTopmostControllerIsThePresentedOne)

@@ -255,6 +255,11 @@ void UnregisterViewControllerListener(KolviViewControllerListener* listener)
 
 extern "C" void ShellAttemptAutorotation()
 {
+    // Only an autorotating engine rotates to the device: until the next repaint switches to a
+    // locked controller, the autorotating root must not be asked for its orientations (it
+    // asserts that the engine autorotates).
+    if (!AppAutorotationEnabled())
+        return;
     if (uikit::Window* window = uikit::Window::KeyWindow())
         window->RotateToInterfaceOrientation(uikit::Device::Current().orientation);
 }

@@ -161,6 +161,6 @@ void ViewControllerDidRotate(KolviViewControllerBase& controller, uikit::Interfa
 void ViewControllerWillTransitionToSize(KolviViewControllerBase& controller, uikit::Size size,
                                         uikit::TransitionCoordinator* coordinator);
 
-// Asks the key window to rotate to the device orientation (the screen manager calls it when the
-// allowed orientations change).
+// Asks the key window to rotate to the device orientation while the engine autorotates (the
+// screen manager calls it when the allowed orientations change).
 extern "C" void ShellAttemptAutorotation();

@@ -158,13 +158,20 @@ std::shared_ptr<Touch> Window::BeginNewTouch(Point location, double timestamp)
     View* view = HitTest(ConvertFromWindow(location));
     if (!view)
         return nullptr;
-    const auto tracks = [this](auto&& predicate) { return std::any_of(m_ActiveTouches.begin(), m_ActiveTouches.end(), predicate); };
-    if (!view->IsMultipleTouchEnabled() && tracks([view](const auto& touch) { return touch->m_View == view; }))
+    bool viewTracks = false;
+    bool othersTrack = false;
+    bool exclusiveOtherTracks = false;
+    for (const auto& touch : m_ActiveTouches)
+    {
+        const bool own = touch->m_View == view;
+        viewTracks |= own;
+        othersTrack |= !own;
+        exclusiveOtherTracks |= !own && touch->m_View->IsExclusiveTouch();
+    }
+    if (viewTracks && !view->IsMultipleTouchEnabled())
         return nullptr;
     // An exclusive-touch view shares the window with no other view's fingers.
-    const bool othersTrack = tracks([view](const auto& touch) { return touch->m_View != view; });
-    if (othersTrack && (view->IsExclusiveTouch() ||
-                        tracks([view](const auto& touch) { return touch->m_View != view && touch->m_View->IsExclusiveTouch(); })))
+    if (exclusiveOtherTracks || (othersTrack && view->IsExclusiveTouch()))
         return nullptr;
     auto touch = std::make_shared<Touch>();
     touch->m_Phase = TouchPhase::Began;
