@@ -285,8 +285,17 @@ TEST_F(ViewHandlingTest, AppearanceIsPostedWithTheRootControllerAsObject)
     ObjectRecordingListener listener;
     RegisterViewControllerListener(&listener);
     app().ShowRootController();
-    UnregisterViewControllerListener(&listener);
     EXPECT_EQ(listener.Names(), (std::vector<std::string>{kKolviViewWillAppear, kKolviViewDidAppear}));
+    EXPECT_GE(listener.layouts, 1);
+
+    // Switching to a locked controller: the old root disappears, the new one appears.
+    listener.heard.clear();
+    listener.layouts = 0;
+    app().orientInterface(3);
+    UnregisterViewControllerListener(&listener);
+    EXPECT_EQ(listener.Names(), (std::vector<std::string>{kKolviViewWillDisappear, kKolviViewWillAppear,
+                                                          kKolviViewDidDisappear, kKolviViewDidAppear}));
+    EXPECT_GE(listener.layouts, 1);
     for (const auto& entry : listener.heard)
         EXPECT_EQ(entry.object, app().rootViewController());
 }

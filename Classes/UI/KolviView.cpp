@@ -7,6 +7,7 @@
 
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/RenderPluginDelegate.h"
+#include "Classes/ShellEngineEntries.h"
 #include "Classes/ShellState.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Host/EAGL/EAGLLayer.h"
@@ -111,7 +112,7 @@ void RepaintFrameWithoutPresent(KolviViewSurfaceHost& host)
 {
     ShellState& state = GetShellState();
     state.suppressPresent = true;
-    if (!AppIsPaused())
+    if (!Engine().isPaused())
         host.repaintFrame();
     state.suppressPresent = false;
 }
@@ -181,7 +182,7 @@ void KolviView::didRotate()
     if (!_recreateView)
         return;
     recreateGLESSurface();
-    if (GetShellState().engineStarted && !AppIsPaused() && m_SurfaceHost)
+    if (GetShellState().engineStarted && !Engine().isPaused() && m_SurfaceHost)
         m_SurfaceHost->repaintFrame();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "Classes/ShellEngineEntries.h"
 #include "Classes/UI/ShellViewTestSupport.h"
 #include "Host/EAGL/EAGLLayer.h"
 #include "Host/UIKit/Window.h"
@@ -230,6 +231,22 @@ TEST_F(KolviViewTest, AntialiasingRaisedToFourRebuildsOnlyWhereMultisamplingIsSu
             EXPECT_EQ(host.rebuilds.size(), 1u);
         }
     }
+}
+
+TEST_F(KolviViewTest, WhileThePlayerIsPausedARebuildDrawsNoFrame)
+{
+    ShellEngineEntries paused = EngineEntries();
+    paused.isPaused = [] { return true; };
+    ScopedShellEngineEntries engine(paused);
+    GetShellState().gfxReady = true;
+    GetShellState().engineStarted = true;
+    const auto view = MakePortraitView();
+    view->SetFrame({{}, {480.0, 320.0}});
+    LayOut(*view);
+    view->didRotate();
+    EXPECT_EQ(host.rebuilds.size(), 1u);
+    EXPECT_TRUE(host.frames.empty());
+    EXPECT_FALSE(GetShellState().suppressPresent);
 }
 
 TEST_F(KolviViewTest, BeforeGraphicsARebuildOnlyForgetsThatItWasDue)
