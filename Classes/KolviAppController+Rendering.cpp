@@ -33,7 +33,9 @@ struct RenderingSelection
     void* metalDevice = nullptr;
 };
 
-RenderingSelection g_Selection;
+// Never destroyed: the context lives as long as the process, past the exit-time clean-up of the
+// platform's own tables.
+RenderingSelection& g_Selection = *new RenderingSelection;
 RenderingPlatform* g_Platform = nullptr;
 
 DisplayLinkFrameObserver g_FrameObserver;

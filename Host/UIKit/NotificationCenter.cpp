@@ -7,8 +7,10 @@ namespace uikit
 
 NotificationCenter& NotificationCenter::Default()
 {
-    static NotificationCenter center;
-    return center;
+    // Never destroyed: observers held by other process-wide objects leave it while the process
+    // exits, in whatever order those objects go.
+    static NotificationCenter* const center = new NotificationCenter;
+    return *center;
 }
 
 NotificationCenter::ObserverId NotificationCenter::AddObserver(const void* observer, std::string name,

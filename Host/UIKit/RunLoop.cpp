@@ -39,8 +39,10 @@ RunLoop::RunLoop(RunLoopClock* clock)
 
 RunLoop& RunLoop::Main()
 {
-    static RunLoop mainLoop;
-    return mainLoop;
+    // Never destroyed: timers of other process-wide objects (display links) may still be
+    // cancelled while the process exits.
+    static RunLoop* const mainLoop = new RunLoop;
+    return *mainLoop;
 }
 
 void RunLoop::Post(Task task)

@@ -203,9 +203,11 @@ void MessageTable::Build(dynamic_array<MessageForwarder>& registrations, const C
 
 MessageIdentifierList& GetMessageIdentifierList()
 {
-    static MessageIdentifierList list = [] {
-        MessageIdentifierList builtins(kMemPermanent);
-        builtins.assign(std::begin(kBuiltinMessages), std::end(kBuiltinMessages));
+    // Never destroyed: its block comes from the engine's allocators, which the engine's clean-up
+    // ends before the process exits, so a destructor at exit could no longer free it.
+    static MessageIdentifierList& list = *[] {
+        auto* builtins = new MessageIdentifierList(kMemPermanent);
+        builtins->assign(std::begin(kBuiltinMessages), std::end(kBuiltinMessages));
         return builtins;
     }();
     return list;
