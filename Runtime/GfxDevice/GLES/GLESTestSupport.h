@@ -16,13 +16,15 @@
 namespace glestest
 {
 // Set while the program starts, before any test loads the driver: Mesa's software rasteriser
-// (headless machines have no GPU), the surfaceless platform (no window system), and no shader
-// disk cache. The cache's worker thread is joined when the process exits; a test that forks
-// after a shader was compiled would hang in its child, where that thread does not exist.
+// (headless machines have no GPU), the surfaceless platform (no window system), no shader disk
+// cache and no rasteriser threads. Other tests of the program fork, and a child has none of the
+// parent's threads: it would hang at exit joining the cache's worker, and the leak checker
+// would report every rasteriser thread it cannot stop.
 inline const bool kSoftwareRenderingForTests = [] {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     setenv("EGL_PLATFORM", "surfaceless", 0);
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    setenv("LP_NUM_THREADS", "0", 0);
     return true;
 }();
 

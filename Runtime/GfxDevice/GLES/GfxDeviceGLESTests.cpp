@@ -313,47 +313,6 @@ TEST_F(GfxDeviceGLESTests, CachedFramebufferBindsSkipTheCallUntilTheStateIsInval
     EXPECT_EQ(GfxDeviceGLES::FramebufferTargetFor(7, 3), 0u);
 }
 
-TEST_F(GfxDeviceGLESTests, TheBlitterCopiesATextureOverTheWholeTarget)
-{
-    GfxDeviceGLES device(kGfxRendererOpenGLES3x);
-    ASSERT_TRUE(device.Initialize());
-    // A 2x2 texture, one colour a quadrant: the copy keeps left and right, bottom and top.
-    const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    RenderSurfaceBase* source = device.WrapSurface(nullptr, true, texture, 0, GL_RGBA8, {2, 2, 1});
-
-    BlitterRecordGLES blitter;
-    EXPECT_FALSE(device.BlitTexture(blitter, source->textureID)) << "no program yet";
-    GfxDeviceGLES::PrepareBlitter(blitter);
-    ASSERT_NE(blitter.program, 0u);
-    EXPECT_NE(blitter.vertexBuffer, 0u);
-    EXPECT_NE(blitter.indexBuffer, 0u);
-    EXPECT_GE(blitter.uvOffsetAndScaleLocation, 0);
-    EXPECT_GE(blitter.textureLocation, 0);
-    const uint32_t program = blitter.program;
-    GfxDeviceGLES::PrepareBlitter(blitter);
-    EXPECT_EQ(blitter.program, program) << "built once";
-
-    EXPECT_FALSE(device.BlitTexture(blitter, source->textureID + 1000)) << "unknown texture";
-    ASSERT_TRUE(device.BlitTexture(blitter, source->textureID));
-    EXPECT_EQ(ReadPixel(2, 2), (Pixel{255, 0, 0, 255}));
-    EXPECT_EQ(ReadPixel(61, 2), (Pixel{0, 255, 0, 255}));
-    EXPECT_EQ(ReadPixel(2, 61), (Pixel{0, 0, 255, 255}));
-    EXPECT_EQ(ReadPixel(61, 61), (Pixel{255, 255, 255, 255}));
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-
-    GfxDeviceGLES::DestroyBlitter(blitter);
-    EXPECT_EQ(blitter.program, 0u);
-    EXPECT_EQ(blitter.vertexBuffer, 0u);
-    EXPECT_FALSE(glIsProgram(program));
-    glDeleteTextures(1, &texture);
-}
-
 TEST_F(GfxDeviceGLESTests, ExtensionsAreMatchedAsWholeNames)
 {
     GfxDeviceGLES device(kGfxRendererOpenGLES3x);

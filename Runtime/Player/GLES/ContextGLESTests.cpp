@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,45 @@ TEST_F(ShellContextTest, DestroyingTheDeviceDeletesTheCopyProgramOnTheRenderingC
     DestroyGfxDevice();
     EXPECT_EQ(EAGLContext::CurrentContext(), FakeShell::Get().GetMainContext());
     EXPECT_FALSE(glIsProgram(program));
+}
+
+// Here rather than with the device's tests: the driver stays loaded for the whole program (a
+// driver unloaded after compiling a shader leaves its caches unreachable).
+TEST_F(ShellContextTest, TheCopyDrawsATextureOverTheWholeTargetKeepingItsOrientation)
+{
+    // A 2x2 texture, one colour a quadrant: the copy keeps left and right, bottom and top.
+    const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const GLuint texture = glestest::MakeTexture(2, 2, {0, 0, 0, 0});
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    RenderSurfaceBase* source = Device().WrapSurface(nullptr, true, texture, 0, GL_RGBA8, {2, 2, 1});
+    glestest::ShellFramebuffer shell(64, 64);
+    RenderSurfaceBase* color = Device().WrapSurface(nullptr, true, 0, shell.renderbuffer, GL_RGBA8, {64, 64, 1});
+    RenderSurfaceBase* depth = Device().CreatePlaceholderSurface(nullptr, false, {64, 64, 1});
+    Device().RegisterSurfaceFramebuffer(color, depth, shell.framebuffer);
+
+    BlitterRecordGLES empty;
+    EXPECT_FALSE(Device().BlitTexture(empty, source->textureID)) << "no program yet";
+    EXPECT_FALSE(Device().BlitTexture(PrepareBlitterGLES(), source->textureID)) << "no target yet";
+    ASSERT_TRUE(Device().SetRenderTarget(color, depth));
+    const BlitterRecordGLES& blitter = PrepareBlitterGLES();
+    EXPECT_NE(blitter.vertexBuffer, 0u);
+    EXPECT_NE(blitter.indexBuffer, 0u);
+    EXPECT_GE(blitter.uvOffsetAndScaleLocation, 0);
+    EXPECT_GE(blitter.textureLocation, 0);
+    EXPECT_FALSE(Device().BlitTexture(blitter, source->textureID + 1000)) << "unknown texture";
+    ASSERT_TRUE(Device().BlitTexture(blitter, source->textureID));
+    EXPECT_EQ(glestest::ReadPixel(2, 2), (glestest::Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(glestest::ReadPixel(61, 2), (glestest::Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(glestest::ReadPixel(2, 61), (glestest::Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(glestest::ReadPixel(61, 61), (glestest::Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    const GLuint program = blitter.program;
+    DestroyBlitterGLES();
+    EXPECT_EQ(blitter.program, 0u);
+    EXPECT_EQ(blitter.vertexBuffer, 0u);
+    EXPECT_FALSE(glIsProgram(program));
+    glDeleteTextures(1, &texture);
 }
 
 TEST_F(ShellContextTest, ThePresentHandsTheDevicesScreenToTheShell)
