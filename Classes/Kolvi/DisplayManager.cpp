@@ -18,7 +18,10 @@
 
 namespace
 {
-std::unique_ptr<DisplayManager> g_DisplayManager;
+// Kept to the end of the process (only tests end it): its surfaces hold contexts and engine
+// surfaces that must not be torn down by the process's exit, after the engine's clean-up and in
+// whatever order the other process-wide objects go.
+DisplayManager* g_DisplayManager = nullptr;
 
 bool IsMetal(const KolviDisplaySurfaceBase* surface)
 {
@@ -235,19 +238,20 @@ void DisplayManager::Initialize()
     SHELL_ASSERT(!g_DisplayManager, "[DisplayManager Initialize]",
                  "[DisplayManager Initialize] called after creating handler");
     if (!g_DisplayManager)
-        g_DisplayManager.reset(new DisplayManager());
+        g_DisplayManager = new DisplayManager();
 }
 
 DisplayManager& DisplayManager::Instance()
 {
     if (!g_DisplayManager)
-        g_DisplayManager.reset(new DisplayManager());
+        g_DisplayManager = new DisplayManager();
     return *g_DisplayManager;
 }
 
 void DisplayManager::DestroyForTests()
 {
-    g_DisplayManager.reset();
+    delete g_DisplayManager;
+    g_DisplayManager = nullptr;
 }
 
 DisplayManager::DisplayManager()
