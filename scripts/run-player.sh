@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the player.
+# Installs what is missing, builds, and runs the player: on the demo bundle for 300 frames unless
+# options are given (kolvi-player [-bundle <folder>] [-frames N] [-screen WxH@scale]).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$root/build"
+if [ $# -eq 0 ]; then
+  set -- -frames 300
+fi
 exec "$root/build/bin/kolvi-player" "$@"
