@@ -1,6 +1,5 @@
 #include "Runtime/Player/Screen/DisplayRenderingTable.h"
 
-
 namespace
 {
 DisplayRenderingRecord g_DisplayRenderingTable[kMaxDisplays];
