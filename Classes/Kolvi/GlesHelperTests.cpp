@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes/Kolvi/DisplayTestSupport.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -158,6 +159,26 @@ TEST_F(GlesSurfaceTest, SurfacesRenderAndPresent)
         EXPECT_EQ(SurfaceNames::Of(surface), built);
         EXPECT_EQ(surface.renderColorBuffer, engineColor);
     }
+}
+
+// Counts the frames it hears are resolved.
+class FrameResolvedCounter : public RenderPluginDelegate
+{
+public:
+    void onFrameResolved() override { ++resolved; }
+    int resolved = 0;
+};
+
+TEST_F(GlesSurfaceTest, EveryPresentTellsTheRenderDelegate)
+{
+    auto counter = std::make_shared<FrameResolvedCounter>();
+    controller.setRenderDelegate(counter);
+    main->recreateSurface({0, 32, 24, 0, 0, 0});
+    main->present();
+    main->present();
+    EXPECT_EQ(counter->resolved, 2);
+    EXPECT_EQ(mainSurface().layer->GetPresentCount(), 2u);
+    controller.setRenderDelegate(nullptr);
 }
 
 TEST_F(GlesSurfaceTest, DestroyingTheSystemPartOfADirectSurfaceTakesItsDepthBuffer)
