@@ -121,13 +121,15 @@ TEST_F(RenderingSelectionTest, TakesTheFirstAllowedInterfaceThatWorks)
         EXPECT_EQ(controller.renderingAPI(), c.selected);
         EXPECT_EQ(KolviSelectedRenderingAPI(), c.selected);
         EXPECT_EQ(platform.contextRequests, c.contextRequests);
-        EXPECT_EQ(platform.loadedPaths.size(), c.metalLoads);
+        EXPECT_EQ(platform.loadedPaths,
+                  std::vector<std::string>(c.metalLoads, "/System/Library/Frameworks/Metal.framework"));
+        // The device function is looked for only in a framework that loaded.
+        EXPECT_EQ(platform.foundNames, std::vector<std::string>(c.metalLoads && c.metalFrameworkPresent ? 1 : 0,
+                                                                "MTLCreateSystemDefaultDevice"));
         EXPECT_EQ(platform.unloads, c.unloads);
         // The context of the interface that worked is kept for the engine.
         EXPECT_EQ(ShellEAGLContext() != nullptr, c.selected != kKolviRenderingAPIMetal);
     }
-    EXPECT_EQ(platform.loadedPaths, (std::vector<std::string>{"/System/Library/Frameworks/Metal.framework"}));
-    EXPECT_EQ(platform.foundNames, (std::vector<std::string>{"MTLCreateSystemDefaultDevice"}));
     // The engine is asked with room for three.
     EXPECT_EQ(RecordingEngine::Get().calls.back(), "getRenderingAPIs 3");
 }
@@ -233,8 +235,8 @@ TEST_F(FrameLoopTest, PresentIsSkippedWhileTheShellRendersItsOwnFrameOrIsInactiv
     const PresentCounts after = GetPresentCounts();
     EXPECT_EQ(after.requests - before.requests, 3u);
     EXPECT_EQ(after.skipped - before.skipped, 2u);
-    if (before.firstPresented == 0)
-        EXPECT_EQ(after.firstPresented, before.requests + 3);
+    // The first request that presented keeps its number.
+    EXPECT_EQ(after.firstPresented, before.firstPresented ? before.firstPresented : before.requests + 3);
 }
 
 } // namespace

@@ -303,6 +303,27 @@ bool KolviAppController::OpenURL(uikit::Application&, const std::string& url, co
     return true;
 }
 
+void KolviAppController::DidReceiveLocalNotification(uikit::Application&, const uikit::LocalNotification& notification)
+{
+    PostAppDelegateNotification("kKolviDidReceiveLocalNotification", {{"notification", notification}});
+}
+
+void KolviAppController::DidReceiveRemoteNotification(uikit::Application&, const uikit::UserInfo& payload)
+{
+    PostAppDelegateNotification("kKolviDidReceiveRemoteNotification", payload);
+}
+
+void KolviAppController::DidRegisterForRemoteNotifications(uikit::Application&, const std::vector<uint8_t>& deviceToken)
+{
+    PostAppDelegateNotification("kKolviDidRegisterForRemoteNotificationsWithDeviceToken",
+                                {{"deviceToken", deviceToken}});
+}
+
+void KolviAppController::DidFailToRegisterForRemoteNotifications(uikit::Application&, const std::string& error)
+{
+    PostAppDelegateNotification("kKolviDidFailToRegisterForRemoteNotificationsWithError", {{"error", error}});
+}
+
 bool KolviAppController::paused() const
 {
     return Engine().isPaused();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Host/UIKit/Application.h"
 #include "Host/UIKit/Geometry.h"
@@ -56,6 +57,15 @@ public:
     uikit::InterfaceOrientationMask SupportedInterfaceOrientations(uikit::Application&, uikit::Window*) override;
     bool OpenURL(uikit::Application&, const std::string& url, const std::string& sourceApplication,
                  const std::string& annotation) override;
+    // Re-posted with the delegate as object (the fetch variant of the remote one then completes
+    // with no new data): "kKolviDidReceiveLocalNotification" (user info "notification"),
+    // "kKolviDidReceiveRemoteNotification" (the payload as user info),
+    // "kKolviDidRegisterForRemoteNotificationsWithDeviceToken" ("deviceToken") and
+    // "kKolviDidFailToRegisterForRemoteNotificationsWithError" ("error").
+    void DidReceiveLocalNotification(uikit::Application&, const uikit::LocalNotification& notification) override;
+    void DidReceiveRemoteNotification(uikit::Application&, const uikit::UserInfo& payload) override;
+    void DidRegisterForRemoteNotifications(uikit::Application&, const std::vector<uint8_t>& deviceToken) override;
+    void DidFailToRegisterForRemoteNotifications(uikit::Application&, const std::string& error) override;
 
     // Second start stage, scheduled by the first activation (a subclass may extend it).
     virtual void startKolvi();

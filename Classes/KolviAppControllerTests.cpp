@@ -11,6 +11,7 @@
 #include "Host/UIKit/Application.h"
 #include "Host/UIKit/NotificationCenter.h"
 #include "Host/UIKit/View.h"
+#include "Runtime/Player/iOS/ShellFunctions.h"
 
 namespace
 {
@@ -172,6 +173,39 @@ TEST_F(KolviAppControllerTest, OpenedURLIsPostedWithThePresentValuesOnly)
     EXPECT_EQ(std::any_cast<std::string>(posted[1].userInfo.at("sourceApplication")), "com.example.wallet");
 }
 
+TEST_F(KolviAppControllerTest, NotificationsAreRepostedWithTheDelegateAsObject)
+{
+    std::vector<uikit::Notification> posted;
+    const auto observer = uikit::NotificationCenter::Default().AddObserver(
+        nullptr, "", &controller, [&posted](const uikit::Notification& note) { posted.push_back(note); });
+    controller.DidReceiveLocalNotification(application, {"Your table is ready", {}});
+    const uikit::UserInfo payload{{"aps", std::string("alert")}};
+    controller.DidReceiveRemoteNotification(application, payload);
+    std::vector<uikit::BackgroundFetchResult> results;
+    controller.DidReceiveRemoteNotificationWithFetchCompletion(
+        application, payload, [&results](uikit::BackgroundFetchResult r) { results.push_back(r); });
+    controller.DidRegisterForRemoteNotifications(application, {0xAB, 0xCD});
+    controller.DidFailToRegisterForRemoteNotifications(application, "not allowed");
+    uikit::NotificationCenter::Default().RemoveObserver(observer);
+
+    std::vector<std::string> names;
+    for (const uikit::Notification& note : posted)
+        names.push_back(note.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"kKolviDidReceiveLocalNotification", "kKolviDidReceiveRemoteNotification",
+                                               "kKolviDidReceiveRemoteNotification",
+                                               "kKolviDidRegisterForRemoteNotificationsWithDeviceToken",
+                                               "kKolviDidFailToRegisterForRemoteNotificationsWithError"}));
+    ASSERT_EQ(posted.size(), 5u);
+    EXPECT_EQ(std::any_cast<uikit::LocalNotification>(posted[0].userInfo.at("notification")).alertBody,
+              "Your table is ready");
+    EXPECT_EQ(std::any_cast<std::string>(posted[1].userInfo.at("aps")), "alert");
+    EXPECT_EQ(std::any_cast<std::vector<uint8_t>>(posted[3].userInfo.at("deviceToken")),
+              (std::vector<uint8_t>{0xAB, 0xCD}));
+    EXPECT_EQ(std::any_cast<std::string>(posted[4].userInfo.at("error")), "not allowed");
+    // The fetch ends with no new data.
+    EXPECT_EQ(results, (std::vector<uikit::BackgroundFetchResult>{uikit::BackgroundFetchResult::NoData}));
+}
+
 TEST_F(KolviAppControllerTest, QuitCallsTheQuitHandlerWhenOneIsSet)
 {
     int quits = 0;
@@ -188,12 +222,19 @@ TEST(KolviAppControllerDeathTest, QuitWithoutAHandlerEndsTheProcessWithStatusZer
 
 TEST(KolviAppControllerDeathTest, UncaughtExceptionIsLoggedWithItsTypeAndText)
 {
-    EXPECT_DEATH(
+    // What the runtime does with an exception that leaves a thread's function.
+    const auto leaveUncaught = [] {
+        ShellInit();
+        try
         {
-            ShellInit();
             throw std::runtime_error("the table is gone");
-        },
-        "Uncaught exception: std::runtime_error: the table is gone");
+        }
+        catch (...)
+        {
+            std::terminate();
+        }
+    };
+    EXPECT_DEATH(leaveUncaught(), "Uncaught exception: std::runtime_error: the table is gone");
 }
 
 TEST(KolviAppControllerDeathTest, DebugBreakEndsTheProcessAtOnce)

@@ -32,8 +32,9 @@ TEST_F(RunLoopTimerSourceTest, DisplayLinkFiresEveryFrameIntervalOnTheRunLoopsCl
 TEST_F(RunLoopTimerSourceTest, NewIntervalReschedulesAndInvalidatingRemovesTheTimer)
 {
     link.AddToRunLoop(source);
-    runLoop.RunFor(2.0 / 60.0);
+    runLoop.RunFor(2.5 / 60.0);
     EXPECT_EQ(frameTimes.size(), 2u);
+    // From now on every third refresh.
     link.SetFrameInterval(3);
     runLoop.RunFor(6.0 / 60.0);
     EXPECT_EQ(frameTimes.size(), 4u);

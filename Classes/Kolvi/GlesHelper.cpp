@@ -127,7 +127,8 @@ uint32_t RenderFramebuffer(const KolviDisplaySurfaceGLES* surface)
 void AttachDepthBufferGLES(KolviDisplaySurfaceGLES* surface)
 {
     GfxBindFramebufferForShell(kDrawFramebuffer, RenderFramebuffer(surface));
-    GLES_CHK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface->depthRenderbuffer));
+    GLES_CHK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                       surface->depthRenderbuffer));
     if (g_Flags.packedDepthStencil)
         GLES_CHK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                            surface->depthRenderbuffer));
@@ -244,7 +245,8 @@ void CreateRenderTargetsGLES(KolviDisplaySurfaceGLES* surface)
                               GL_UNSIGNED_BYTE, nullptr));
         GLES_CHK(glGenFramebuffers(1, &surface->targetFramebuffer));
         GfxBindFramebufferForShell(kDrawFramebuffer, surface->targetFramebuffer);
-        GLES_CHK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->targetColorRT, 0));
+        GLES_CHK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->targetColorRT,
+                                        0));
         GLES_CHK(glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture)));
     }
     if (Multisampled(surface))
@@ -376,7 +378,8 @@ void PreparePresentGLES(KolviDisplaySurfaceGLES* surface)
         EAGLContextScope scope(surface);
         if (Multisampled(surface))
         {
-            const uint32_t destination = surface->targetFramebuffer ? surface->targetFramebuffer : surface->systemFramebuffer;
+            const uint32_t destination =
+                surface->targetFramebuffer ? surface->targetFramebuffer : surface->systemFramebuffer;
             GfxBindFramebufferForShell(kReadFramebuffer, surface->msaaFramebuffer);
             GfxBindFramebufferForShell(kDrawFramebuffer, destination);
             const GLenum depthAndStencil[] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
@@ -401,7 +404,8 @@ void PreparePresentGLES(KolviDisplaySurfaceGLES* surface)
         SHELL_ASSERT(surface->systemColorBuffer != nullptr && surface->systemDepthBuffer != nullptr,
                      "PreparePresentGLES", "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
         EAGLContextScope scope(ShellMainContextGLES());
-        RenderSurfaceBase* rendered = surface->resolvedColorBuffer ? surface->resolvedColorBuffer : surface->renderColorBuffer;
+        RenderSurfaceBase* rendered =
+            surface->resolvedColorBuffer ? surface->resolvedColorBuffer : surface->renderColorBuffer;
         AppBlitToSystemBuffers(rendered, surface->renderWidth, surface->renderHeight, surface->systemColorBuffer,
                                surface->systemDepthBuffer);
     }

@@ -112,6 +112,41 @@ bool Application::DeliverOpenURL(const std::string& url, const std::string& sour
     return IsRunning() && m_Delegate->OpenURL(*this, url, sourceApplication, annotation);
 }
 
+bool Application::DeliverLocalNotification(const LocalNotification& notification)
+{
+    if (!IsRunning())
+        return false;
+    m_Delegate->DidReceiveLocalNotification(*this, notification);
+    return true;
+}
+
+bool Application::DeliverRemoteNotification(const UserInfo& payload, const BackgroundFetchCompletion& completion)
+{
+    if (!IsRunning())
+        return false;
+    if (completion)
+        m_Delegate->DidReceiveRemoteNotificationWithFetchCompletion(*this, payload, completion);
+    else
+        m_Delegate->DidReceiveRemoteNotification(*this, payload);
+    return true;
+}
+
+bool Application::DeliverRemoteNotificationRegistration(const std::vector<uint8_t>& deviceToken)
+{
+    if (!IsRunning())
+        return false;
+    m_Delegate->DidRegisterForRemoteNotifications(*this, deviceToken);
+    return true;
+}
+
+bool Application::DeliverRemoteNotificationRegistrationFailure(const std::string& error)
+{
+    if (!IsRunning())
+        return false;
+    m_Delegate->DidFailToRegisterForRemoteNotifications(*this, error);
+    return true;
+}
+
 bool Application::OpenURL(const std::string& url)
 {
     m_OpenedURLs.push_back(url);

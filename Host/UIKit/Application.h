@@ -9,6 +9,7 @@
 //   foreground: WillEnterForeground, then DidBecomeActive;
 //   terminate: (resign first) WillTerminate.
 // A transition that does not apply to the current state is refused (false) and calls nothing.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "Host/UIKit/Geometry.h"
+#include "Host/UIKit/NotificationCenter.h"
 
 namespace uikit
 {
@@ -24,6 +26,22 @@ class Application;
 class Window;
 
 using LaunchOptions = std::map<std::string, std::string>;
+
+// A notification the application scheduled for itself.
+struct LocalNotification
+{
+    std::string alertBody;
+    UserInfo userInfo;
+};
+
+// What a delegate reports at the end of a remote notification's background fetch.
+enum class BackgroundFetchResult : int32_t
+{
+    NewData = 0,
+    NoData = 1,
+    Failed = 2,
+};
+using BackgroundFetchCompletion = std::function<void(BackgroundFetchResult)>;
 
 class ApplicationDelegate
 {
@@ -44,6 +62,20 @@ public:
     {
         return false;
     }
+    virtual void DidReceiveLocalNotification(Application&, const LocalNotification&) {}
+    // A push notification's payload.
+    virtual void DidReceiveRemoteNotification(Application&, const UserInfo& /*payload*/) {}
+    // The same, delivered for a background fetch: the delegate calls the completion once. By
+    // default the payload goes to DidReceiveRemoteNotification and the fetch ends with no data.
+    virtual void DidReceiveRemoteNotificationWithFetchCompletion(Application& application, const UserInfo& payload,
+                                                                 const BackgroundFetchCompletion& completion)
+    {
+        DidReceiveRemoteNotification(application, payload);
+        if (completion)
+            completion(BackgroundFetchResult::NoData);
+    }
+    virtual void DidRegisterForRemoteNotifications(Application&, const std::vector<uint8_t>& /*deviceToken*/) {}
+    virtual void DidFailToRegisterForRemoteNotifications(Application&, const std::string& /*error*/) {}
 };
 
 // Delegate classes by name. Registration is meant for static initialisers (see the macro
@@ -100,6 +132,12 @@ public:
     void ReceiveMemoryWarning();
     // Hands a URL from another application to the delegate.
     bool DeliverOpenURL(const std::string& url, const std::string& sourceApplication, const std::string& annotation);
+    // Notifications for the delegate; false (and nothing called) unless running. A remote
+    // notification with a completion is delivered for a background fetch.
+    bool DeliverLocalNotification(const LocalNotification& notification);
+    bool DeliverRemoteNotification(const UserInfo& payload, const BackgroundFetchCompletion& completion = nullptr);
+    bool DeliverRemoteNotificationRegistration(const std::vector<uint8_t>& deviceToken);
+    bool DeliverRemoteNotificationRegistrationFailure(const std::string& error);
 
     // Nothing is opened: the request is recorded and reported as handed on.
     bool OpenURL(const std::string& url);

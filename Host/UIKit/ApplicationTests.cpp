@@ -33,6 +33,22 @@ public:
     {
         return Log("openURL " + url + " from " + source);
     }
+    void DidReceiveLocalNotification(Application&, const LocalNotification& notification) override
+    {
+        Log("localNotification " + notification.alertBody);
+    }
+    void DidReceiveRemoteNotification(Application&, const UserInfo& payload) override
+    {
+        Log("remoteNotification " + std::to_string(payload.size()));
+    }
+    void DidRegisterForRemoteNotifications(Application&, const std::vector<uint8_t>& token) override
+    {
+        Log("registered " + std::to_string(token.size()));
+    }
+    void DidFailToRegisterForRemoteNotifications(Application&, const std::string& error) override
+    {
+        Log("registrationFailed " + error);
+    }
 
 protected:
     virtual std::string Name() const { return "base"; }
@@ -162,6 +178,26 @@ TEST_F(ApplicationTest, OpenedURLsAreRecordedAndIncomingURLsReachTheDelegate)
     application->Launch();
     EXPECT_TRUE(application->DeliverOpenURL("game://a", "com.example.wallet", ""));
     EXPECT_EQ(CallLog().back(), "base openURL game://a from com.example.wallet");
+}
+
+TEST_F(ApplicationTest, NotificationsReachTheDelegateWhileRunning)
+{
+    auto application = Make();
+    EXPECT_FALSE(application->DeliverLocalNotification({"early", {}}));
+    application->Launch();
+    CallLog().clear();
+    EXPECT_TRUE(application->DeliverLocalNotification({"Your table is ready", {}}));
+    EXPECT_TRUE(application->DeliverRemoteNotification({{"aps", std::string("x")}}));
+    std::vector<BackgroundFetchResult> results;
+    EXPECT_TRUE(application->DeliverRemoteNotification(
+        {{"aps", std::string("x")}, {"badge", 2}}, [&results](BackgroundFetchResult result) { results.push_back(result); }));
+    EXPECT_TRUE(application->DeliverRemoteNotificationRegistration({1, 2, 3}));
+    EXPECT_TRUE(application->DeliverRemoteNotificationRegistrationFailure("no network"));
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"base localNotification Your table is ready", "base remoteNotification 1",
+                                                   "base remoteNotification 2", "base registered 3",
+                                                   "base registrationFailed no network"}));
+    // A delegate without its own fetch handling ends the fetch with no new data.
+    EXPECT_EQ(results, (std::vector<BackgroundFetchResult>{BackgroundFetchResult::NoData}));
 }
 
 TEST_F(ApplicationTest, ApplicationMainLaunchesRunsTheMainLoopThenBackgroundsAndTerminates)

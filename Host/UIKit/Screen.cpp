@@ -18,7 +18,8 @@ ScreenMode ModeOf(Size boundsInPoints, double scale)
 
 std::vector<std::shared_ptr<Screen>>& ScreenList()
 {
-    static std::vector<std::shared_ptr<Screen>> screens{std::make_shared<Screen>(kDefaultMainBounds, kDefaultMainScale)};
+    static std::vector<std::shared_ptr<Screen>> screens{
+        std::make_shared<Screen>(kDefaultMainBounds, kDefaultMainScale)};
     return screens;
 }
 } // namespace

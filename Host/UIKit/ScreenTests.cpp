@@ -76,10 +76,10 @@ TEST_F(ScreenListTest, DisconnectedScreenStaysAliveWhileObserversRun)
 {
     std::weak_ptr<Screen> watched;
     double scaleSeenByObserver = 0.0;
-    NotificationCenter::Default().AddObserver(this, kScreenDidDisconnectNotification, nullptr,
-                                              [&](const Notification& notification) {
-                                                  scaleSeenByObserver = static_cast<const Screen*>(notification.object)->Scale();
-                                              });
+    NotificationCenter::Default().AddObserver(
+        this, kScreenDidDisconnectNotification, nullptr, [&](const Notification& notification) {
+            scaleSeenByObserver = static_cast<const Screen*>(notification.object)->Scale();
+        });
     {
         auto external = std::make_shared<Screen>(Size{320.0, 200.0}, 1.5);
         watched = external;
