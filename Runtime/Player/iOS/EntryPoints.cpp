@@ -259,6 +259,13 @@ void AppPrepareOrientationChange()
         GetGfxDevice().FinishRendering();
 }
 
+void AppUpdateDisplayList(void*)
+{
+    // The scripts' display list is rebuilt through the scripting bridge once it exists; the
+    // displays-updated callback is raised now.
+    NotifyDisplaysUpdated();
+}
+
 bool AppIsMainDisplay(int32_t displayIndex)
 {
     return displayIndex == 0;
