@@ -61,7 +61,7 @@ private:
 class RenderingSelectionTest : public EAGLTestEnvironment
 {
 protected:
-    RenderingSelectionTest() : m_Engine(s_Entries)
+    RenderingSelectionTest() : m_Engine(RecordingEngine::Entries())
     {
         RecordingEngine::Get() = RecordingEngine();
         ResetRenderingSelection();
@@ -77,7 +77,6 @@ protected:
     KolviAppController controller;
 
 private:
-    static inline const ShellEngineEntries s_Entries = RecordingEngine::Entries();
     ScopedShellEngineEntries m_Engine;
 };
 

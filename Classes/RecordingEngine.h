@@ -64,7 +64,7 @@ struct RecordingEngine
 class RecordingEngineTest : public ::testing::Test
 {
 protected:
-    RecordingEngineTest() : m_Engine(s_Entries)
+    RecordingEngineTest() : m_Engine(RecordingEngine::Entries())
     {
         RecordingEngine::Get() = RecordingEngine();
         ResetShellState();
@@ -80,6 +80,5 @@ protected:
     std::vector<std::string>& Calls() { return RecordingEngine::Get().calls; }
 
 private:
-    static inline const ShellEngineEntries s_Entries = RecordingEngine::Entries();
     ScopedShellEngineEntries m_Engine;
 };

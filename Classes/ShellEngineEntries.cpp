@@ -25,9 +25,10 @@ const ShellEngineEntries& Engine()
     return *g_Entries;
 }
 
-ScopedShellEngineEntries::ScopedShellEngineEntries(const ShellEngineEntries& entries) : m_Previous(g_Entries)
+ScopedShellEngineEntries::ScopedShellEngineEntries(const ShellEngineEntries& entries)
+    : m_Entries(entries), m_Previous(g_Entries)
 {
-    g_Entries = &entries;
+    g_Entries = &m_Entries;
 }
 
 ScopedShellEngineEntries::~ScopedShellEngineEntries()

@@ -33,7 +33,7 @@ const ShellEngineEntries& EngineEntries();
 // The table in use.
 const ShellEngineEntries& Engine();
 
-// Puts a table in place of the one in use for its lifetime (tests only).
+// Puts (a copy of) a table in place of the one in use for its lifetime (tests only).
 class ScopedShellEngineEntries
 {
 public:
@@ -43,5 +43,6 @@ public:
     ScopedShellEngineEntries& operator=(const ScopedShellEngineEntries&) = delete;
 
 private:
+    const ShellEngineEntries m_Entries;
     const ShellEngineEntries* m_Previous;
 };
