@@ -82,7 +82,8 @@ protected:
         return surface.targetFramebuffer ? surface.targetFramebuffer : surface.systemFramebuffer;
     }
 
-    ScopedShellEngineEntries engine{EntriesAllowingOpenGLES3()};
+    const ShellEngineEntries engineEntries = EntriesAllowingOpenGLES3();
+    ScopedShellEngineEntries engine{engineEntries};
     KolviAppController controller;
     DisplayConnection* main = nullptr;
     std::shared_ptr<KolviRenderingView> mainView;

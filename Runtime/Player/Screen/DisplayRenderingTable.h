@@ -1,7 +1,7 @@
 #pragma once
 // The rendering size of each display the cameras may target, asked of the shell on demand. Index
 // 0 is the main display; cameras whose target display has no record use the screen manager's
-// size. Main thread only.
+// size. The same file answers the shell's AppUpdateDisplayList. Main thread only.
 #include <cstdint>
 
 struct DisplayRenderingRecord
