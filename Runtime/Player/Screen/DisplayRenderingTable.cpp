@@ -1,7 +1,6 @@
 #include "Runtime/Player/Screen/DisplayRenderingTable.h"
 
 #include "Runtime/Player/iOS/EntryPoints.h"
-#include "Runtime/Player/iOS/PlatformCallbacks.h"
 
 namespace
 {
@@ -22,11 +21,4 @@ DisplayRenderingRecord* GetDisplayRenderingRecord(uint32_t displayIndex)
     if (!ShellDisplayRenderingSize(screen, &record.renderingWidth, &record.renderingHeight))
         return nullptr;
     return &record;
-}
-
-// The shell's screen list changed: the scripts' displays-updated callback runs with the next
-// frame. The script side keeps no display list of its own yet, so there is none to hand over.
-void AppUpdateDisplayList(void*)
-{
-    NotifyDisplaysUpdated();
 }
