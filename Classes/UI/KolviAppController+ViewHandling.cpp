@@ -77,7 +77,7 @@ std::shared_ptr<KolviViewControllerBase> KolviAppController::createKolviViewCont
     case uikit::InterfaceOrientation::LandscapeRight: return std::make_shared<KolviLandscapeRightOnlyViewController>();
     case uikit::InterfaceOrientation::LandscapeLeft: return std::make_shared<KolviLandscapeLeftOnlyViewController>();
     default:
-        SHELL_ASSERT(false, "-[KolviAppController(ViewHandling) createKolviViewControllerForOrientation:]",
+        SHELL_ASSERT(false, "[KolviAppController createKolviViewControllerForOrientation:]",
                      "bad UIInterfaceOrientation provided");
         return nullptr;
     }
@@ -85,7 +85,7 @@ std::shared_ptr<KolviViewControllerBase> KolviAppController::createKolviViewCont
 
 std::shared_ptr<KolviViewControllerBase> KolviAppController::createRootViewControllerForOrientation(int32_t orientation)
 {
-    SHELL_ASSERT(orientation != 0, "-[KolviAppController(ViewHandling) createRootViewControllerForOrientation:]",
+    SHELL_ASSERT(orientation != 0, "[KolviAppController createRootViewControllerForOrientation:]",
                  "Bad UIInterfaceOrientation provided");
     // Only the four interface orientations have a cached controller.
     if (orientation < 1 || orientation > 4)
@@ -218,7 +218,7 @@ uikit::ViewController* KolviAppController::topMostController() const
 
 void KolviAppController::createUI()
 {
-    constexpr const char* kMethod = "-[KolviAppController(ViewHandling) createUI]";
+    constexpr const char* kMethod = "[KolviAppController createUI]";
     SHELL_ASSERT(_kolviView != nullptr, kMethod, "_kolviView should be inited at this point");
     SHELL_ASSERT(_window != nullptr, kMethod, "_window should be inited at this point");
     if (!_kolviView || !_window)

@@ -170,7 +170,7 @@ void KolviViewControllerBase::platformWillTransitionToSize(uikit::Size size, uik
 
 uikit::InterfaceOrientationMask KolviDefaultViewController::SupportedInterfaceOrientations() const
 {
-    SHELL_ASSERT(AppAutorotationEnabled(), "-[KolviDefaultViewController supportedInterfaceOrientations]",
+    SHELL_ASSERT(AppAutorotationEnabled(), "[KolviDefaultViewController supportedInterfaceOrientations]",
                  "KolviDefaultViewController should be used only if kolvi is set to autorotate");
     uikit::InterfaceOrientationMask mask = 0;
     for (int32_t orientation = 1; orientation <= 4; ++orientation)
