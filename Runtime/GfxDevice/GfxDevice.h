@@ -115,6 +115,10 @@ public:
     virtual int32_t SetActiveDisplay(int32_t displayIndex);
     virtual void SetStereoTarget(int32_t eye);
 
+    // Frees a render surface record the device made; null, a record of another device and the
+    // device's own back-buffer records are left alone.
+    virtual void DeallocRenderSurface(RenderSurfaceBase*) {}
+
     // Runs one pass of the asynchronous upload manager with the quality level's values.
     virtual void SetAsyncUploadParams(int32_t timeSliceMs, int32_t bufferSizeMB);
 

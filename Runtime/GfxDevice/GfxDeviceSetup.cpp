@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
-#include "Runtime/GfxDevice/GLES/ClearOnlyGfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace
@@ -37,7 +37,7 @@ std::unique_ptr<GfxDevice> CreateDefaultGfxDevice(GfxDeviceRenderer renderer)
     {
     case kGfxRendererOpenGLES20:
     case kGfxRendererOpenGLES3x:
-        return std::make_unique<ClearOnlyGfxDeviceGLES>(renderer);
+        return std::make_unique<GfxDeviceGLES>(renderer);
     default:
         // No Metal device exists in this build, and the null kind never has one.
         return nullptr;

@@ -21,6 +21,27 @@ struct GfxDevicePlatform
     // Device events for the rendering plugins: 0 after the device has initialised, 1 when it
     // shuts down, with the device's renderer kind.
     void (*sendPluginDeviceEvent)(int32_t event, int32_t renderer) = nullptr;
+
+    // The platform's OpenGL ES contexts. When createMainContext is set and a context is current
+    // after it (currentContext), the OpenGL ES device renders on that context and into the
+    // render targets the platform's surfaces give it; otherwise it makes a context and a back
+    // buffer of its own.
+    // Picks up the platform's contexts and makes the rendering context current.
+    void (*createMainContext)() = nullptr;
+    // The context current on this thread (null: none); opaque to the device.
+    void* (*currentContext)() = nullptr;
+    // Makes the rendering context current (the device takes the thread, and before it is
+    // destroyed); false when there is none.
+    bool (*acquireContext)() = nullptr;
+    // Makes no context current (the device gives up the thread).
+    void (*releaseContext)() = nullptr;
+    // The device's validity query and its invalid-state handler, which sets the reset flag when
+    // the device must forget its cached state.
+    bool (*isContextValid)() = nullptr;
+    bool (*handleInvalidContext)(bool* reset) = nullptr;
+    // Deletes the platform's full-screen copy program and buffers; the device calls it last when
+    // it is destroyed, with its context current.
+    void (*destroyBlitter)() = nullptr;
 };
 
 // The installed platform functions; tests reset them by assigning GfxDevicePlatform{}.
@@ -29,7 +50,7 @@ GfxDevicePlatform& GetGfxDevicePlatform();
 // Makes a device of the renderer kind, not yet initialised; null when the kind has no device.
 using GfxDeviceFactory = std::function<std::unique_ptr<GfxDevice>(GfxDeviceRenderer renderer)>;
 // Replaces the device factory; an empty factory restores the default, which makes the
-// clear-only OpenGL ES device for both OpenGL ES kinds and nothing for Metal or the null kind.
+// OpenGL ES device for both OpenGL ES kinds and nothing for Metal or the null kind.
 void SetGfxDeviceFactory(GfxDeviceFactory factory);
 std::unique_ptr<GfxDevice> CreateDefaultGfxDevice(GfxDeviceRenderer renderer);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "Host/EAGL/EAGLContext.h"
+
 namespace
 {
 constexpr int32_t kDefaultDisplayCount = 1;
@@ -36,12 +38,74 @@ void FakeShell::ResetLocked()
     m_CurrentOrientation = kPortraitOrientation;
     m_QuitHandler = nullptr;
     m_DebugBreakHandler = nullptr;
+    m_SelectionContext = nullptr;
+    m_MainContext = nullptr;
+    m_HasDisplayRenderingSize = false;
+    m_DisplayRenderingWidth = 0;
+    m_DisplayRenderingHeight = 0;
+    m_MainRenderColorBuffer = nullptr;
+    m_MainRenderDepthBuffer = nullptr;
 }
 
 void FakeShell::Reset()
 {
+    // A context of the shell must not stay current once the shell lets go of it.
+    const std::shared_ptr<EAGLContext> current = EAGLContext::CurrentContext();
+    if (current && FindContext(current.get()))
+        EAGLContext::SetCurrentContext(nullptr);
     std::lock_guard lock(m_Mutex);
     ResetLocked();
+}
+
+bool FakeShell::ProvideGLESContexts(int32_t api)
+{
+    std::lock_guard lock(m_Mutex);
+    m_SelectionContext = nullptr;
+    m_MainContext = nullptr;
+    if (api != kEAGLRenderingAPIOpenGLES2 && api != kEAGLRenderingAPIOpenGLES3)
+        return api == 0;
+    m_SelectionContext = EAGLContext::Create(EAGLRenderingAPI(api));
+    if (m_SelectionContext)
+        m_MainContext = EAGLContext::Create(EAGLRenderingAPI(api), m_SelectionContext->GetSharegroup());
+    if (!m_MainContext)
+        m_SelectionContext = nullptr;
+    return m_MainContext != nullptr;
+}
+
+std::shared_ptr<EAGLContext> FakeShell::FindContext(const EAGLContext* context) const
+{
+    std::lock_guard lock(m_Mutex);
+    for (const std::shared_ptr<EAGLContext>& own : {m_SelectionContext, m_MainContext})
+        if (own && own.get() == context)
+            return own;
+    return nullptr;
+}
+
+void FakeShell::SetDisplayRenderingSize(bool available, int32_t width, int32_t height)
+{
+    std::lock_guard lock(m_Mutex);
+    m_HasDisplayRenderingSize = available;
+    m_DisplayRenderingWidth = width;
+    m_DisplayRenderingHeight = height;
+}
+
+bool FakeShell::GetDisplayRenderingSize(int32_t* width, int32_t* height) const
+{
+    std::lock_guard lock(m_Mutex);
+    if (!m_HasDisplayRenderingSize)
+        return false;
+    if (width)
+        *width = m_DisplayRenderingWidth;
+    if (height)
+        *height = m_DisplayRenderingHeight;
+    return true;
+}
+
+void FakeShell::SetMainRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    std::lock_guard lock(m_Mutex);
+    m_MainRenderColorBuffer = color;
+    m_MainRenderDepthBuffer = depth;
 }
 
 std::vector<FakeShellCall> FakeShell::GetCalls() const
@@ -161,6 +225,59 @@ float ShellDeviceDpi()
 {
     RecordNamed("ShellDeviceDpi");
     return FakeShell::Get().GetDeviceDpi();
+}
+
+EAGLContext* ShellEAGLContext()
+{
+    RecordNamed("ShellEAGLContext");
+    return FakeShell::Get().GetSelectionContext().get();
+}
+
+EAGLContext* ShellMainContextGLES()
+{
+    RecordNamed("ShellMainContextGLES");
+    return FakeShell::Get().GetMainContext().get();
+}
+
+EAGLContext* ShellRenderContextGLES()
+{
+    RecordNamed("ShellRenderContextGLES");
+    return FakeShell::Get().GetMainContext().get();
+}
+
+void SetCurrentEAGLContext(EAGLContext* context)
+{
+    FakeShell& shell = FakeShell::Get();
+    shell.Record(FakeShellCall{"SetCurrentEAGLContext", {}, nullptr, context});
+    // Only the shell's own contexts (or none) can be made current.
+    if (!context)
+        EAGLContext::SetCurrentContext(nullptr);
+    else if (const std::shared_ptr<EAGLContext> own = shell.FindContext(context))
+        EAGLContext::SetCurrentContext(own);
+}
+
+EAGLContext* CurrentEAGLContext()
+{
+    RecordNamed("CurrentEAGLContext");
+    return EAGLContext::CurrentContext().get();
+}
+
+bool ShellDisplayRenderingSize(void* screen, int32_t* width, int32_t* height)
+{
+    FakeShell::Get().Record(FakeShellCall{"ShellDisplayRenderingSize", {}, screen});
+    return FakeShell::Get().GetDisplayRenderingSize(width, height);
+}
+
+RenderSurfaceBase* ShellMainRenderColorBuffer()
+{
+    RecordNamed("ShellMainRenderColorBuffer");
+    return FakeShell::Get().GetMainRenderColorBuffer();
+}
+
+RenderSurfaceBase* ShellMainRenderDepthBuffer()
+{
+    RecordNamed("ShellMainRenderDepthBuffer");
+    return FakeShell::Get().GetMainRenderDepthBuffer();
 }
 
 int32_t KolviSelectedRenderingAPI()

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -16,13 +17,17 @@
 
 #include "Runtime/Player/iOS/ShellFunctions.h"
 
+class EAGLContext;
+
 struct FakeShellCall
 {
     std::string name;
     // The present's statistics (ShellPresent only; zero elsewhere).
     KolviFrameStats stats{};
-    // The screen asked about (ShellDisplayAvailable only).
+    // The screen asked about (ShellDisplayAvailable and ShellDisplayRenderingSize only).
     const void* screen = nullptr;
+    // The context made current (SetCurrentEAGLContext only).
+    const void* context = nullptr;
 };
 
 class FakeShell
@@ -31,7 +36,8 @@ public:
     static FakeShell& Get();
 
     // Forgets every call and handler and restores the default answers: one display, available,
-    // OpenGL ES 3, 326 dots per inch, portrait orientation (1).
+    // OpenGL ES 3, 326 dots per inch, portrait orientation (1), no OpenGL ES contexts, no display
+    // rendering size, no main render surfaces. Its contexts go (none stays current here).
     void Reset();
 
     std::vector<FakeShellCall> GetCalls() const;
@@ -46,6 +52,16 @@ public:
     void SetSelectedRenderingAPI(int32_t value) { Write(m_SelectedRenderingAPI, value); }
     void SetDeviceDpi(float value) { Write(m_DeviceDpi, value); }
     void SetCurrentOrientation(int32_t value) { Write(m_CurrentOrientation, value); }
+    // Asks for real OpenGL ES contexts of the API level (2 or 3; 0: none, the default): the
+    // selection context (ShellEAGLContext) and the main display's context in its sharegroup
+    // (ShellMainContextGLES, ShellRenderContextGLES), made on first use. False when the level
+    // cannot be had.
+    bool ProvideGLESContexts(int32_t api);
+    std::shared_ptr<EAGLContext> GetSelectionContext() const { return Read(m_SelectionContext); }
+    std::shared_ptr<EAGLContext> GetMainContext() const { return Read(m_MainContext); }
+    // ShellDisplayRenderingSize's answer for every screen (false: no display).
+    void SetDisplayRenderingSize(bool available, int32_t width, int32_t height);
+    void SetMainRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     // Called (outside the lock) by ShellQuit and ShellDebugBreak after they are recorded.
     void SetQuitHandler(std::function<void()> value) { Write(m_QuitHandler, std::move(value)); }
     void SetDebugBreakHandler(std::function<void()> value) { Write(m_DebugBreakHandler, std::move(value)); }
@@ -59,6 +75,11 @@ public:
     int32_t GetCurrentOrientation() const { return Read(m_CurrentOrientation); }
     std::function<void()> GetQuitHandler() const { return Read(m_QuitHandler); }
     std::function<void()> GetDebugBreakHandler() const { return Read(m_DebugBreakHandler); }
+    bool GetDisplayRenderingSize(int32_t* width, int32_t* height) const;
+    RenderSurfaceBase* GetMainRenderColorBuffer() const { return Read(m_MainRenderColorBuffer); }
+    RenderSurfaceBase* GetMainRenderDepthBuffer() const { return Read(m_MainRenderDepthBuffer); }
+    // The context of that name among the shell's own, or null.
+    std::shared_ptr<EAGLContext> FindContext(const EAGLContext* context) const;
 
 private:
     FakeShell();
@@ -85,4 +106,11 @@ private:
     int32_t m_CurrentOrientation;
     std::function<void()> m_QuitHandler;
     std::function<void()> m_DebugBreakHandler;
+    std::shared_ptr<EAGLContext> m_SelectionContext;
+    std::shared_ptr<EAGLContext> m_MainContext;
+    bool m_HasDisplayRenderingSize;
+    int32_t m_DisplayRenderingWidth;
+    int32_t m_DisplayRenderingHeight;
+    RenderSurfaceBase* m_MainRenderColorBuffer;
+    RenderSurfaceBase* m_MainRenderDepthBuffer;
 };

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Host/EAGL/EAGLContext.h"
+#include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+
 namespace
 {
 class FakeShellTests : public ::testing::Test
@@ -82,5 +86,55 @@ TEST_F(FakeShellTests, QuitAndDebugBreakRecordAndCallTheHandlersInsteadOfEndingT
     const std::vector<std::string> expected{"ShellQuit", "ShellDebugBreak", "ShellQuit", "ShellStartSensors",
                                             "ShellDebugBreak"};
     EXPECT_EQ(expected, FakeShell::Get().GetCallNames());
+}
+
+TEST_F(FakeShellTests, GivesNoContextsUntilATestAsksThenRealOnesInOneSharegroup)
+{
+    EXPECT_EQ(ShellEAGLContext(), nullptr);
+    EXPECT_EQ(ShellMainContextGLES(), nullptr);
+
+    FakeShell& shell = FakeShell::Get();
+    ASSERT_TRUE(shell.ProvideGLESContexts(kEAGLRenderingAPIOpenGLES3));
+    EAGLContext* selection = ShellEAGLContext();
+    EAGLContext* main = ShellMainContextGLES();
+    ASSERT_NE(selection, nullptr);
+    ASSERT_NE(main, nullptr);
+    EXPECT_NE(selection, main);
+    EXPECT_EQ(ShellRenderContextGLES(), main);
+    EXPECT_EQ(selection->GetSharegroup(), main->GetSharegroup());
+    EXPECT_EQ(main->GetAPI(), kEAGLRenderingAPIOpenGLES3);
+
+    SetCurrentEAGLContext(main);
+    EXPECT_EQ(CurrentEAGLContext(), main);
+    EXPECT_EQ(shell.GetLastCall("SetCurrentEAGLContext").context, main);
+    // A context that is not the shell's is not made current.
+    SetCurrentEAGLContext(reinterpret_cast<EAGLContext*>(&shell));
+    EXPECT_EQ(CurrentEAGLContext(), main);
+    // Letting go of the contexts leaves none current.
+    shell.Reset();
+    EXPECT_EQ(CurrentEAGLContext(), nullptr);
+    EXPECT_EQ(ShellMainContextGLES(), nullptr);
+    EXPECT_FALSE(shell.ProvideGLESContexts(7));
+}
+
+TEST_F(FakeShellTests, AnswersDisplayRenderingSizesAndTheMainRenderSurfacesAsSet)
+{
+    int screen = 0;
+    int32_t width = -1;
+    int32_t height = -1;
+    EXPECT_FALSE(ShellDisplayRenderingSize(&screen, &width, &height));
+    EXPECT_EQ(width, -1);
+    FakeShell::Get().SetDisplayRenderingSize(true, 1136, 640);
+    EXPECT_TRUE(ShellDisplayRenderingSize(&screen, &width, &height));
+    EXPECT_EQ(width, 1136);
+    EXPECT_EQ(height, 640);
+    EXPECT_EQ(FakeShell::Get().GetLastCall("ShellDisplayRenderingSize").screen, &screen);
+
+    EXPECT_EQ(ShellMainRenderColorBuffer(), nullptr);
+    RenderSurfaceBase color;
+    RenderSurfaceBase depth;
+    FakeShell::Get().SetMainRenderBuffers(&color, &depth);
+    EXPECT_EQ(ShellMainRenderColorBuffer(), &color);
+    EXPECT_EQ(ShellMainRenderDepthBuffer(), &depth);
 }
 } // namespace

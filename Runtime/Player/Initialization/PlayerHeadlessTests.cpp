@@ -66,8 +66,9 @@ std::vector<std::string> ExpectedShellCalls()
 {
     // The demo's player settings allow the two landscape orientations: each one enabled asks the
     // shell to rotate.
-    std::vector<std::string> calls = {"ShellAttemptAutorotation", "ShellAttemptAutorotation", "ShellGfxInited",
-                                      "ShellStartSensors"};
+    // The recording shell gives no OpenGL ES context: the device asks for one, then renders on its own.
+    std::vector<std::string> calls = {"ShellAttemptAutorotation", "ShellAttemptAutorotation",
+                                      "ShellInitMainDisplayRendering", "ShellGfxInited", "ShellStartSensors"};
     for (int32_t frame = 0; frame < kRenderedFrames; ++frame)
         calls.insert(calls.end(),
                      {"ShellReadMotion", "ShellPollGameControllers", "ShellStartFrameRendering", "ShellPresent"});
@@ -75,14 +76,15 @@ std::vector<std::string> ExpectedShellCalls()
     return calls;
 }
 
-// The shell's actions; its queries (selected interface, displays, orientation, density) are
+// The shell's actions; its queries (selected interface, displays, orientation, density, contexts) are
 // answered wherever the engine needs them.
 std::vector<std::string> RecordedShellActions()
 {
     std::vector<std::string> actions;
     for (const std::string& name : FakeShell::Get().GetCallNames())
         if (name.rfind("Shell", 0) == 0 && name != "ShellDisplayCount" && name != "ShellDisplayAvailable" &&
-            name != "ShellDeviceDpi")
+            name != "ShellDeviceDpi" && name != "ShellEAGLContext" && name != "ShellMainContextGLES" &&
+            name != "ShellRenderContextGLES")
             actions.push_back(name);
     return actions;
 }

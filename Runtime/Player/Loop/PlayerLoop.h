@@ -76,7 +76,3 @@ void PlayerPresentFrame();
 void PresentIfReady(int32_t ready);
 // Tells the screen manager whether the input manager's mouse position lies on the screen.
 void UpdateMouseInsideWindow();
-
-// Installs PresentFrameToShell as the graphics device's present: every device present then
-// hands the frame statistics and FrameTimings to the shell (ShellPresent). Called at start-up.
-void InstallPresentFrameToShell();

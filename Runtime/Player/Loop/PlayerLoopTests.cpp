@@ -17,6 +17,7 @@
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Recording/ScopedRecordingGfxDeviceFactory.h"
+#include "Runtime/Player/GLES/ContextGLES.h"
 #include "Runtime/Player/Loop/RenderingServices.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
@@ -460,7 +461,7 @@ TEST_F(PlayerLoopTest, BatchModeRendersThroughTheCameraManagerWithoutTheDeviceFr
 TEST_F(PlayerLoopTest, PhaseTicksAddUpAndThePresentHandsThemToTheShellThenClearsThem)
 {
     GetGfxDevicePlatform().presentFrame = nullptr;
-    InstallPresentFrameToShell();
+    InstallPresentGLES();
     // Each physics step takes a millisecond and each skinned-mesh pass none; ticks are nanoseconds.
     g_HookAction = [this](int32_t slot) {
         if (slot == kPlayerLoopHookPhysicsFixedUpdate)

@@ -10,7 +10,9 @@
 #include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/PathUtilities.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/GLES/ContextGLES.h"
 #include "Runtime/Player/Initialization/PlayerInitialization.h"
 #include "Runtime/Player/Initialization/PlayerPause.h"
 #include "Runtime/Player/Initialization/RuntimeInitialize.h"
@@ -92,7 +94,7 @@ void InstallGfxDevicePlatform()
     GfxDevicePlatform& platform = GetGfxDevicePlatform();
     platform.selectedRenderingAPI = &KolviSelectedRenderingAPI;
     platform.sendPluginDeviceEvent = &SendPluginDeviceEvent;
-    InstallPresentFrameToShell();
+    InstallContextGLES();
 }
 } // namespace
 
@@ -159,8 +161,12 @@ void AppInputProcess()
     UpdateFrameTouches();
 }
 
-void AppStartFrameRendering(RenderSurfaceBase*, RenderSurfaceBase*)
+void AppStartFrameRendering(RenderSurfaceBase* colorSurface, RenderSurfaceBase* depthSurface)
 {
+    // The pair's framebuffer becomes the device's render target; a pair the shell registered no
+    // framebuffer for (or none) keeps the current one.
+    if (GfxDeviceGLES* device = GetGfxDeviceGLES())
+        device->SetRenderTarget(colorSurface, depthSurface);
     ShellStartFrameRendering();
 }
 

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Recording/ScopedRecordingGfxDeviceFactory.h"
+#include "Runtime/Player/GLES/ContextGLES.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Screen/ScreenManager.h"
 #include "Runtime/Player/Time/TimeManager.h"
@@ -38,7 +39,7 @@ public:
         if (withDevice)
         {
             GetGfxDevicePlatform().selectedRenderingAPI = [] { return int32_t(kKolviRenderingAPIOpenGLES3); };
-            InstallPresentFrameToShell();
+            InstallPresentGLES();
             m_HasDevice = InitializeGfxDevice(0);
         }
     }
@@ -91,7 +92,7 @@ void BM_EmptyFrameRecordingDevice(benchmark::State& state)
 }
 BENCHMARK(BM_EmptyFrameRecordingDevice);
 
-void BM_EmptyFrameClearOnlyGLESDevice(benchmark::State& state)
+void BM_EmptyFrameGLESDevice(benchmark::State& state)
 {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     LoopEnvironment environment(true);
@@ -102,5 +103,5 @@ void BM_EmptyFrameClearOnlyGLESDevice(benchmark::State& state)
     }
     RunFrames(state, false, nullptr);
 }
-BENCHMARK(BM_EmptyFrameClearOnlyGLESDevice);
+BENCHMARK(BM_EmptyFrameGLESDevice);
 } // namespace

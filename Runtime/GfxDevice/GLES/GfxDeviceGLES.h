@@ -1,0 +1,214 @@
+#pragma once
+// The OpenGL ES device as far as the player layer and the shell's surfaces need it. It runs in
+// one of two ways, chosen at Initialize:
+// - on the platform's context: when the platform layer provides one (GfxDevicePlatform's
+//   createMainContext leaves a context current), the device owns no context and no back buffer;
+//   the shell hands it render surfaces and the framebuffers that render into them, and the
+//   device renders into the pair it was last given;
+// - on its own: otherwise it takes the shared EGL display, creates an OpenGL ES 3 context (2
+//   when asked for, or when 3 is not available) and renders into a framebuffer of its own whose
+//   colour renderbuffer is the back buffer. This is how the engine runs headless.
+// Either way a frame is a clear of the current target (no renderer draws yet), the present goes
+// through the platform layer, and the full-screen copy draws a texture over the current target.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GLES/SharedEGLDisplay.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+
+// The full-screen copy's GL objects, kept by the platform layer and built by the device on first
+// use; all zero until built.
+struct BlitterRecordGLES
+{
+    uint32_t program = 0;
+    uint32_t vertexBuffer = 0;
+    uint32_t indexBuffer = 0;
+    uint32_t vertexShader = 0;
+    uint32_t fragmentShader = 0;
+    int32_t uvOffsetAndScaleLocation = -1;
+    int32_t textureLocation = -1;
+};
+
+// Framebuffer targets of the device state's binding table.
+enum FramebufferTargetGLES : uint32_t
+{
+    kFramebufferTargetDraw = 0,
+    kFramebufferTargetRead = 1,
+    kFramebufferTargetDrawAndRead = 2,
+};
+
+class GfxDeviceGLES final : public GfxDevice
+{
+public:
+    static constexpr int32_t kDefaultBackBufferSize = 64;
+
+    // renderer: kGfxRendererOpenGLES3x or kGfxRendererOpenGLES20; on its own context the renderer
+    // kind changes to the one of the context actually created. The size is that of the own back
+    // buffer.
+    explicit GfxDeviceGLES(GfxDeviceRenderer renderer, int32_t width = kDefaultBackBufferSize,
+                           int32_t height = kDefaultBackBufferSize);
+    ~GfxDeviceGLES() override;
+
+    bool Initialize() override;
+    // Skips the surfaceless platform and takes the default display with a pbuffer (set before
+    // Initialize); the path taken where Mesa's surfaceless platform is missing.
+    void SetUseDefaultDisplay(bool useDefaultDisplay) { m_UseDefaultDisplay = useDefaultDisplay; }
+    bool UsesPbuffer() const { return m_Display.UsesPbuffer(); }
+    // True when the device renders on the platform's context.
+    bool UsesPlatformContext() const { return m_UsesPlatformContext; }
+    // Takes the thread: makes the rendering context current; false when there is none.
+    bool AcquireThreadOwnership();
+    // Gives the thread up: no context is current afterwards.
+    void ReleaseThreadOwnership();
+
+    void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
+    bool GetSRGBWrite() const override { return m_SRGBWrite; }
+    bool IsReadyToBeginFrame() const override { return true; }
+    // Binds the current render target and clears it (colour, and depth and stencil where the
+    // target has them) to the clear colour; with no target yet it only starts the frame.
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentBackBuffer() override;
+    bool IsValidState() const override;
+    bool HandleInvalidState() override;
+    void FinishRendering() override;
+    // Forgets the cached framebuffer bindings: the next bind reaches GL whatever it binds.
+    void InvalidateState() override;
+
+    // The colour BeginFrame clears to (each 0..1).
+    void SetClearColor(float red, float green, float blue, float alpha);
+    // Resizes the own back buffer; before Initialize it only sets the size to create. False on
+    // the platform's context, which has no own back buffer.
+    bool SetBackBufferSize(int32_t width, int32_t height);
+    int32_t GetBackBufferWidth() const { return m_Width; }
+    int32_t GetBackBufferHeight() const { return m_Height; }
+    // The framebuffer that holds the own back buffer; 0 on the platform's context.
+    uint32_t GetBackBufferFramebuffer() const { return m_Framebuffer; }
+    // The OpenGL ES version the device uses (2 or 3), whatever later version the driver gave;
+    // 0 before Initialize.
+    int32_t GetApiMajorVersion() const { return m_ApiMajorVersion; }
+    // Whether the driver lists the extension.
+    bool HasExtension(const char* name) const;
+
+    // Render surfaces. The device owns every record it makes until it is deallocated or the
+    // device goes; an `existing` surface that is not one of them is never written to (a new
+    // record is made instead).
+    // A colour or depth surface over the GL texture, else the renderbuffer. A texture gets the
+    // surface's texture identifier in the texture map (the identifier is kept across updates).
+    RenderSurfaceBase* WrapSurface(RenderSurfaceBase* existing, bool color, uint32_t texture, uint32_t renderbuffer,
+                                   uint32_t format, const RenderSurfaceDesc& desc);
+    // A surface without storage of the description's size and one sample.
+    RenderSurfaceBase* CreatePlaceholderSurface(RenderSurfaceBase* existing, bool color,
+                                                const RenderSurfaceDesc& desc);
+    void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+    // The framebuffer renders into the pair (either may be null); ignored when a surface is not
+    // one of the device's.
+    void RegisterSurfaceFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
+    // The framebuffer registered for the pair, or 0.
+    uint32_t FindSurfaceFramebuffer(const RenderSurfaceBase* color, const RenderSurfaceBase* depth) const;
+    // Makes the pair the current render target and binds its framebuffer; false, with the target
+    // unchanged, when no framebuffer renders into the pair.
+    bool SetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    // SetRenderTarget, and the pair's size and samples become the frame statistics' screen.
+    bool SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    RenderSurfaceBase* GetRenderTargetColor() const { return m_Target.color; }
+    RenderSurfaceBase* GetRenderTargetDepth() const { return m_Target.depth; }
+    // The own back buffer's records (backBuffer set; null on the platform's context).
+    RenderSurfaceBase* GetBackBufferColorSurface();
+    RenderSurfaceBase* GetBackBufferDepthSurface();
+
+    // Binds a framebuffer (target 0 drawing, 1 reading, 2 both) unless the cached state already
+    // holds it there; other targets are ignored. OpenGL ES 2 has one binding for both.
+    void BindFramebuffer(uint32_t target, uint32_t framebuffer);
+    // The GL target of a binding-table index at an API level (0 for an unknown index).
+    static uint32_t FramebufferTargetFor(uint32_t target, int32_t apiMajorVersion);
+
+    TextureIdMap& GetTextureIdMap() { return m_TextureIds; }
+
+    // The full-screen copy: builds the blit program (the vertex shader offsets and scales the
+    // texture coordinates by "uvOffsetAndScale", the fragment shader samples "tex") and its
+    // vertex and index buffers into the record unless it holds a program already; the context
+    // must be current. The record stays empty when the program cannot be built.
+    static void PrepareBlitter(BlitterRecordGLES& blitter);
+    // Deletes what the record names and zeroes it.
+    static void DestroyBlitter(BlitterRecordGLES& blitter);
+    // Draws the texture over the whole current render target. False (nothing drawn) when the
+    // texture is not in the map, the record holds no program or there is no target.
+    bool BlitTexture(const BlitterRecordGLES& blitter, TextureID texture);
+
+    uint64_t GetFrameCount() const { return m_FrameCount; }
+    uint64_t GetPresentCount() const { return m_PresentCount; }
+
+private:
+    struct RenderTarget
+    {
+        RenderSurfaceGLES* color = nullptr;
+        RenderSurfaceGLES* depth = nullptr;
+        uint32_t framebuffer = 0;
+        bool valid = false;
+    };
+    struct SurfaceFramebuffer
+    {
+        const RenderSurfaceBase* color;
+        const RenderSurfaceBase* depth;
+        uint32_t framebuffer;
+    };
+
+    bool InitializeOnPlatformContext();
+    bool InitializeOnOwnContext();
+    bool OpenDisplay();
+    bool CreateContext(int32_t majorVersion);
+    void ReadDriverVersion();
+    bool CreateBackBuffer();
+    bool AllocateBackBufferStorage();
+    void FillGraphicsCaps();
+    // Releases whatever Initialize created, also after a failed one.
+    void Shutdown();
+
+    // The device's record behind a surface pointer (its own records and its back buffer), or null.
+    RenderSurfaceGLES* FindSurface(RenderSurfaceBase* surface);
+    RenderSurfaceGLES& ReuseOrCreateSurface(RenderSurfaceBase* existing);
+    const SurfaceFramebuffer* FindPairEntry(const RenderSurfaceBase* color, const RenderSurfaceBase* depth) const;
+    // The record loses its texture identifier (and its entry in the texture map).
+    void ForgetTexture(RenderSurfaceGLES& surface);
+    void ApplyTargetViewport();
+
+    int32_t m_Width;
+    int32_t m_Height;
+    std::array<float, 4> m_ClearColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    bool m_SRGBWrite = false;
+
+    bool m_UsesPlatformContext = false;
+    SharedEGLDisplay m_Display;
+    EGLContextHandles m_Context;
+    bool m_UseDefaultDisplay = false;
+    int32_t m_ApiMajorVersion = 0;
+    int32_t m_DriverMajorVersion = 0;
+    int32_t m_DriverMinorVersion = 0;
+    std::string m_Extensions;
+
+    // The own back buffer.
+    uint32_t m_Framebuffer = 0;
+    RenderSurfaceGLES m_BackBufferColor;
+    RenderSurfaceGLES m_BackBufferDepth;
+
+    std::vector<std::unique_ptr<RenderSurfaceGLES>> m_Surfaces;
+    std::vector<SurfaceFramebuffer> m_SurfaceFramebuffers;
+    RenderTarget m_Target;
+    TextureIdMap m_TextureIds;
+
+    // The cached framebuffer bindings (drawing, reading); kUnknownFramebuffer after InvalidateState.
+    static constexpr uint32_t kUnknownFramebuffer = 0xFFFFFFFFu;
+    std::array<uint32_t, 2> m_BoundFramebuffers = {kUnknownFramebuffer, kUnknownFramebuffer};
+
+    uint64_t m_FrameCount = 0;
+    uint64_t m_PresentCount = 0;
+};
+
+// The main device when it is the OpenGL ES device, else null.
+GfxDeviceGLES* GetGfxDeviceGLES();
