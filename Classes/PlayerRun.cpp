@@ -1,38 +1,14 @@
 #include "Classes/PlayerRun.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
 
+#include "Runtime/Core/Application/CommandLine.h"
+
 namespace
 {
-struct EngineSwitch
-{
-    const char* name;
-    bool takesValue;
-};
-
-// The switches the engine reads from the same command line.
-constexpr EngineSwitch kEngineSwitches[] = {
-    {"batchmode", false},
-    {"automated", false},
-    {"runNativeTests", false},
-    {"stackTraceLogType", true},
-};
-
-const EngineSwitch* FindEngineSwitch(const char* argument)
-{
-    if (argument[0] != '-')
-        return nullptr;
-    for (const EngineSwitch& engineSwitch : kEngineSwitches)
-        if (strcasecmp(argument + 1, engineSwitch.name) == 0)
-            return &engineSwitch;
-    return nullptr;
-}
-
 template <typename Number>
 bool ParseWhole(std::string_view text, Number& value)
 {
@@ -100,10 +76,11 @@ PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* argum
                 return options;
             continue;
         }
-        if (const EngineSwitch* engineSwitch = FindEngineSwitch(argument.c_str()))
+        bool takesValue = false;
+        if (IsEngineSwitch(argument.c_str(), &takesValue))
         {
             // The engine reads the switch's value itself.
-            if (engineSwitch->takesValue && i + 1 < argumentCount && arguments[i + 1] && arguments[i + 1][0] != '-')
+            if (takesValue && i + 1 < argumentCount && arguments[i + 1] && arguments[i + 1][0] != '-')
                 ++i;
             continue;
         }

@@ -1,5 +1,6 @@
 #include "Classes/RenderPluginDelegate.h"
 
+#include "Host/UIKit/Application.h"
 #include "Host/UIKit/NotificationCenter.h"
 
 namespace
@@ -12,16 +13,16 @@ struct LifeCycleHandler
 };
 
 constexpr LifeCycleHandler kLifeCycleHandlers[] = {
-    {LifeCycleListener::kDidFinishLaunching, LifeCycleNotification::kDidFinishLaunching,
+    {LifeCycleListener::kDidFinishLaunching, uikit::kApplicationDidFinishLaunchingNotification,
      &LifeCycleListener::didFinishLaunching},
-    {LifeCycleListener::kDidBecomeActive, LifeCycleNotification::kDidBecomeActive, &LifeCycleListener::didBecomeActive},
-    {LifeCycleListener::kWillResignActive, LifeCycleNotification::kWillResignActive,
+    {LifeCycleListener::kDidBecomeActive, uikit::kApplicationDidBecomeActiveNotification, &LifeCycleListener::didBecomeActive},
+    {LifeCycleListener::kWillResignActive, uikit::kApplicationWillResignActiveNotification,
      &LifeCycleListener::willResignActive},
-    {LifeCycleListener::kDidEnterBackground, LifeCycleNotification::kDidEnterBackground,
+    {LifeCycleListener::kDidEnterBackground, uikit::kApplicationDidEnterBackgroundNotification,
      &LifeCycleListener::didEnterBackground},
-    {LifeCycleListener::kWillEnterForeground, LifeCycleNotification::kWillEnterForeground,
+    {LifeCycleListener::kWillEnterForeground, uikit::kApplicationWillEnterForegroundNotification,
      &LifeCycleListener::willEnterForeground},
-    {LifeCycleListener::kWillTerminate, LifeCycleNotification::kWillTerminate, &LifeCycleListener::willTerminate},
+    {LifeCycleListener::kWillTerminate, uikit::kApplicationWillTerminateNotification, &LifeCycleListener::willTerminate},
 };
 
 // Calls `event` on every delegate of the array, in order.

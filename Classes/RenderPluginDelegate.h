@@ -16,17 +16,6 @@ struct Notification;
 struct KolviDisplaySurfaceBase;
 struct RenderingSurfaceParams;
 
-// The application's life-cycle notifications, posted by the application on its transitions.
-namespace LifeCycleNotification
-{
-inline constexpr const char* kDidFinishLaunching = "UIApplicationDidFinishLaunchingNotification";
-inline constexpr const char* kDidBecomeActive = "UIApplicationDidBecomeActiveNotification";
-inline constexpr const char* kWillResignActive = "UIApplicationWillResignActiveNotification";
-inline constexpr const char* kDidEnterBackground = "UIApplicationDidEnterBackgroundNotification";
-inline constexpr const char* kWillEnterForeground = "UIApplicationWillEnterForegroundNotification";
-inline constexpr const char* kWillTerminate = "UIApplicationWillTerminateNotification";
-} // namespace LifeCycleNotification
-
 // Six optional handlers of the life-cycle notifications. A listener says which ones it implements
 // through `lifeCycleHandlers`, so that it observes only those.
 class LifeCycleListener

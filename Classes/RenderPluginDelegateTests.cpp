@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Kolvi/DisplayManager.h"
+#include "Host/UIKit/Application.h"
 #include "Host/UIKit/NotificationCenter.h"
 
 namespace
@@ -55,9 +56,9 @@ KolviDisplaySurfaceBase* FakeSurface()
 }
 
 const char* const kAllNotifications[] = {
-    LifeCycleNotification::kDidFinishLaunching, LifeCycleNotification::kDidBecomeActive,
-    LifeCycleNotification::kWillResignActive,   LifeCycleNotification::kDidEnterBackground,
-    LifeCycleNotification::kWillEnterForeground, LifeCycleNotification::kWillTerminate,
+    uikit::kApplicationDidFinishLaunchingNotification, uikit::kApplicationDidBecomeActiveNotification,
+    uikit::kApplicationWillResignActiveNotification,   uikit::kApplicationDidEnterBackgroundNotification,
+    uikit::kApplicationWillEnterForegroundNotification, uikit::kApplicationWillTerminateNotification,
 };
 
 void PostAll()

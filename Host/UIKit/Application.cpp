@@ -1,5 +1,7 @@
 #include "Host/UIKit/Application.h"
 
+#include "Host/UIKit/NotificationCenter.h"
+
 #include <cstdio>
 
 #include "Host/UIKit/RunLoop.h"
@@ -57,37 +59,49 @@ bool Application::Launch(const LaunchOptions& options)
     m_Launched = true;
     m_Delegate->WillFinishLaunching(*this, options);
     m_Delegate->DidFinishLaunching(*this, options);
+    PostNotification(kApplicationDidFinishLaunchingNotification);
     return BecomeActive();
 }
 
-bool Application::MoveState(ApplicationState from, ApplicationState to, void (ApplicationDelegate::*callback)(Application&))
+bool Application::MoveState(ApplicationState from, ApplicationState to, void (ApplicationDelegate::*callback)(Application&),
+                            const char* notification)
 {
     if (!IsRunning() || m_State != from)
         return false;
     m_State = to;
     (m_Delegate.get()->*callback)(*this);
+    PostNotification(notification);
     return true;
+}
+
+void Application::PostNotification(const char* name)
+{
+    NotificationCenter::Default().Post(name, this);
 }
 
 bool Application::BecomeActive()
 {
-    return MoveState(ApplicationState::Inactive, ApplicationState::Active, &ApplicationDelegate::DidBecomeActive);
+    return MoveState(ApplicationState::Inactive, ApplicationState::Active, &ApplicationDelegate::DidBecomeActive,
+                     kApplicationDidBecomeActiveNotification);
 }
 
 bool Application::ResignActive()
 {
-    return MoveState(ApplicationState::Active, ApplicationState::Inactive, &ApplicationDelegate::WillResignActive);
+    return MoveState(ApplicationState::Active, ApplicationState::Inactive, &ApplicationDelegate::WillResignActive,
+                     kApplicationWillResignActiveNotification);
 }
 
 bool Application::EnterBackground()
 {
     ResignActive();
-    return MoveState(ApplicationState::Inactive, ApplicationState::Background, &ApplicationDelegate::DidEnterBackground);
+    return MoveState(ApplicationState::Inactive, ApplicationState::Background, &ApplicationDelegate::DidEnterBackground,
+                     kApplicationDidEnterBackgroundNotification);
 }
 
 bool Application::EnterForeground()
 {
-    return MoveState(ApplicationState::Background, ApplicationState::Inactive, &ApplicationDelegate::WillEnterForeground) &&
+    return MoveState(ApplicationState::Background, ApplicationState::Inactive, &ApplicationDelegate::WillEnterForeground,
+                     kApplicationWillEnterForegroundNotification) &&
            BecomeActive();
 }
 
@@ -98,6 +112,7 @@ bool Application::Terminate()
     ResignActive();
     m_Terminated = true;
     m_Delegate->WillTerminate(*this);
+    PostNotification(kApplicationWillTerminateNotification);
     return true;
 }
 

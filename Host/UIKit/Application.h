@@ -25,6 +25,15 @@ namespace uikit
 class Application;
 class Window;
 
+// Posted through the default notification centre, with the application as object, after the
+// delegate has heard the same transition.
+inline constexpr const char* kApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
+inline constexpr const char* kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+inline constexpr const char* kApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+inline constexpr const char* kApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+inline constexpr const char* kApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+inline constexpr const char* kApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+
 using LaunchOptions = std::map<std::string, std::string>;
 
 // A notification the application scheduled for itself.
@@ -152,7 +161,9 @@ private:
     friend int ApplicationMain(const std::string&, const LaunchOptions&);
     bool IsRunning() const { return m_Launched && !m_Terminated; }
     // Moves from `from` to `to` and makes the delegate's call; false when not running or not in `from`.
-    bool MoveState(ApplicationState from, ApplicationState to, void (ApplicationDelegate::*callback)(Application&));
+    bool MoveState(ApplicationState from, ApplicationState to, void (ApplicationDelegate::*callback)(Application&),
+                   const char* notification);
+    void PostNotification(const char* name);
 
     std::unique_ptr<ApplicationDelegate> m_Delegate;
     ApplicationState m_State = ApplicationState::Inactive;

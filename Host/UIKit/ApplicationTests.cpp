@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Host/UIKit/NotificationCenter.h"
 #include "Host/UIKit/RunLoop.h"
 
 namespace uikit
@@ -135,6 +136,36 @@ TEST_F(ApplicationTest, LifeCycleFollowsThePlatformOrder)
                              "base willResignActive", "base didBecomeActive", "base willResignActive",
                              "base didEnterBackground", "base willEnterForeground", "base didBecomeActive",
                              "base willResignActive", "base willTerminate"}));
+}
+
+TEST_F(ApplicationTest, EveryTransitionIsPostedAfterTheDelegateHeardIt)
+{
+    auto application = Make();
+    const char* const names[] = {
+        kApplicationDidFinishLaunchingNotification, kApplicationDidBecomeActiveNotification,
+        kApplicationWillResignActiveNotification,   kApplicationDidEnterBackgroundNotification,
+        kApplicationWillEnterForegroundNotification, kApplicationWillTerminateNotification,
+    };
+    int observer = 0;
+    for (const char* name : names)
+        NotificationCenter::Default().AddObserver(&observer, name, application.get(), [](const Notification& posted) {
+            CallLog().push_back("posted " + posted.name);
+        });
+    application->Launch();
+    application->EnterBackground();
+    application->EnterForeground();
+    application->Terminate();
+    NotificationCenter::Default().RemoveObserver(&observer);
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{
+                             "base willFinishLaunching", "base didFinishLaunching",
+                             "posted UIApplicationDidFinishLaunchingNotification", "base didBecomeActive",
+                             "posted UIApplicationDidBecomeActiveNotification", "base willResignActive",
+                             "posted UIApplicationWillResignActiveNotification", "base didEnterBackground",
+                             "posted UIApplicationDidEnterBackgroundNotification", "base willEnterForeground",
+                             "posted UIApplicationWillEnterForegroundNotification", "base didBecomeActive",
+                             "posted UIApplicationDidBecomeActiveNotification", "base willResignActive",
+                             "posted UIApplicationWillResignActiveNotification", "base willTerminate",
+                             "posted UIApplicationWillTerminateNotification"}));
 }
 
 TEST_F(ApplicationTest, TransitionsThatDoNotApplyCallNothing)

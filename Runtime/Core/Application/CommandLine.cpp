@@ -30,6 +30,19 @@ int32_t FindSwitch(const char* name)
     return -1;
 }
 
+struct EngineSwitch
+{
+    const char* name;
+    bool takesValue;
+};
+
+constexpr EngineSwitch kEngineSwitches[] = {
+    {"batchmode", false},
+    {"automated", false},
+    {"runNativeTests", false},
+    {"stackTraceLogType", true},
+};
+
 struct StackTraceLogTypeName
 {
     const char* name;
@@ -42,6 +55,18 @@ constexpr StackTraceLogTypeName kStackTraceLogTypeNames[] = {
     {"Full", kStackTraceLogFull},
 };
 } // namespace
+
+bool IsEngineSwitch(const char* argument, bool* takesValue)
+{
+    for (const EngineSwitch& engineSwitch : kEngineSwitches)
+        if (IsSwitch(argument, engineSwitch.name))
+        {
+            if (takesValue)
+                *takesValue = engineSwitch.takesValue;
+            return true;
+        }
+    return false;
+}
 
 void ParseCommandLine(int32_t argumentCount, const char* const* arguments)
 {

@@ -11,6 +11,10 @@
 // current setting).
 void ParseCommandLine(int32_t argumentCount, const char* const* arguments);
 
+// Whether the argument is one of the switches ParseCommandLine reads (any letter case), and
+// whether that switch takes a value; a program with options of its own skips these.
+bool IsEngineSwitch(const char* argument, bool* takesValue = nullptr);
+
 bool HasCommandLineArgument(const char* name);
 // The arguments after the first occurrence of the switch, up to the next one beginning with
 // "-"; empty when the switch is missing.

@@ -93,6 +93,28 @@ TEST_F(CommandLineTest, NothingIsKnownBeforeParsing)
     EXPECT_TRUE(IsInteractiveSession());
 }
 
+TEST(EngineSwitchTest, AreKnownWithWhetherTheyTakeAValue)
+{
+    struct Case
+    {
+        const char* argument;
+        bool isEngineSwitch;
+        bool takesValue;
+    };
+    const Case cases[] = {
+        {"-batchmode", true, false},   {"-BatchMode", true, false}, {"-stackTraceLogType", true, true},
+        {"-runNativeTests", true, false}, {"batchmode", false, false}, {"-frames", false, false},
+        {"-", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        bool takesValue = false;
+        EXPECT_EQ(IsEngineSwitch(c.argument, &takesValue), c.isEngineSwitch) << c.argument;
+        EXPECT_EQ(takesValue, c.takesValue) << c.argument;
+    }
+    EXPECT_FALSE(IsEngineSwitch(nullptr));
+}
+
 TEST(UUIDTest, TextIsFourLittleEndianWordsInLowerCaseHex)
 {
     const uint8_t bytes[16] = {0x00, 0x01, 0x02, 0x03, 0xAB, 0xCD, 0xEF, 0x10, 0, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF};

@@ -17,25 +17,35 @@ struct DisplayReference
 };
 
 // EGL hands out one display handle per platform display, and eglTerminate ends it for every
-// user: the table counts the users of each handle.
-std::mutex g_DisplaysMutex;
-std::vector<DisplayReference> g_Displays;
+// user: the table counts the users of each handle. Table and lock are never destroyed, so a
+// context that static destruction releases at process exit still finds them.
+std::mutex& DisplaysMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::vector<DisplayReference>& Displays()
+{
+    static auto* displays = new std::vector<DisplayReference>;
+    return *displays;
+}
 
 // Adds a reference to the display, initialising it for its first user; false when it cannot be.
 bool ReferenceDisplay(EGLDisplay display)
 {
     if (display == EGL_NO_DISPLAY)
         return false;
-    auto found = std::find_if(g_Displays.begin(), g_Displays.end(),
+    auto found = std::find_if(Displays().begin(), Displays().end(),
                               [display](const DisplayReference& entry) { return entry.display == display; });
-    if (found != g_Displays.end())
+    if (found != Displays().end())
     {
         ++found->count;
         return true;
     }
     if (!eglInitialize(display, nullptr, nullptr))
         return false;
-    g_Displays.push_back({display, 1});
+    Displays().push_back({display, 1});
     return true;
 }
 }  // namespace
@@ -57,7 +67,7 @@ bool HasGLExtension(const char* extensions, const char* name)
 
 SharedEGLDisplay SharedEGLDisplay::Acquire(bool useDefaultDisplay)
 {
-    std::lock_guard lock(g_DisplaysMutex);
+    std::lock_guard lock(DisplaysMutex());
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!useDefaultDisplay && HasGLExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
     {
@@ -101,13 +111,13 @@ void SharedEGLDisplay::Release()
 {
     if (!m_Display)
         return;
-    std::lock_guard lock(g_DisplaysMutex);
-    auto found = std::find_if(g_Displays.begin(), g_Displays.end(),
+    std::lock_guard lock(DisplaysMutex());
+    auto found = std::find_if(Displays().begin(), Displays().end(),
                               [this](const DisplayReference& entry) { return entry.display == m_Display; });
-    if (found != g_Displays.end() && --found->count == 0)
+    if (found != Displays().end() && --found->count == 0)
     {
         eglTerminate(found->display);
-        g_Displays.erase(found);
+        Displays().erase(found);
     }
     m_Display = nullptr;
 }
