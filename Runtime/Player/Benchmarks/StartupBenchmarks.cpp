@@ -1,5 +1,5 @@
-// Start-up to the first presented frame with the generated demo bundle, on the clear-only
-// OpenGL ES device, as the shell drives it; the clean-up after each run is not timed.
+// Start-up to the first presented frame with the generated demo bundle, on the OpenGL ES
+// device with its own context, as the shell drives it; the clean-up after each run is not timed.
 #include <benchmark/benchmark.h>
 
 #include "Runtime/Player/Initialization/StartupTestSupport.h"

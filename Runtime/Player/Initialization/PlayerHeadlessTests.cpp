@@ -1,5 +1,6 @@
-// The player from start to quit, headless on the clear-only OpenGL ES device, in the shell's
-// order of entry points, on a fresh copy of the generated demo bundle and fresh preferences.
+// The player from start to quit, headless on the OpenGL ES device with its own context, in the
+// shell's order of entry points, on a fresh copy of the generated demo bundle and fresh
+// preferences.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The cost of one player-loop frame with no module, no script and nothing queued: in batch mode
-// (no device frame), with the recording device, and with the clear-only OpenGL ES device (which
-// binds, clears and finishes a real back buffer every frame). The difference between the first
-// two is the loop's own rendering bookkeeping; the third adds what the device costs.
+// (no device frame), with the recording device, and with the OpenGL ES device on its own context
+// (which binds, clears and finishes a real back buffer every frame). The difference between the
+// first two is the loop's own rendering bookkeeping; the third adds what the device costs.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
