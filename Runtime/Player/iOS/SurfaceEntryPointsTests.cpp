@@ -23,6 +23,22 @@ RenderSurfaceGLES* AsGLES(RenderSurfaceBase* surface)
     return static_cast<RenderSurfaceGLES*>(surface);
 }
 
+// What a shell does for one displayable buffer: its renderbuffer wrapped as the colour surface, a
+// placeholder depth surface, and the framebuffer registered for the pair.
+struct SurfacePair
+{
+    RenderSurfaceBase* color;
+    RenderSurfaceBase* depth;
+};
+
+SurfacePair RegisterShellFramebuffer(const ShellFramebuffer& shell, const RenderSurfaceDesc& desc)
+{
+    SurfacePair pair{AppWrapGLESSurface(nullptr, true, 0, shell.renderbuffer, GL_RGBA8, &desc),
+                     AppCreatePlaceholderSurface(nullptr, false, &desc)};
+    AppRegisterSurfaceFramebuffer(pair.color, pair.depth, shell.framebuffer);
+    return pair;
+}
+
 TEST_F(ShellContextTest, WrappedSurfacesComeBackAsTheSameRecordWithTheirNames)
 {
     const RenderSurfaceDesc desc{48, 32, 1};
@@ -70,9 +86,7 @@ TEST_F(ShellContextTest, TheFrameClearsTheFramebufferRegisteredForThePairItStart
 {
     ShellFramebuffer shell(40, 24);
     const RenderSurfaceDesc desc{40, 24, 1};
-    RenderSurfaceBase* color = AppWrapGLESSurface(nullptr, true, 0, shell.renderbuffer, GL_RGBA8, &desc);
-    RenderSurfaceBase* depth = AppCreatePlaceholderSurface(nullptr, false, &desc);
-    AppRegisterSurfaceFramebuffer(color, depth, shell.framebuffer);
+    const auto [color, depth] = RegisterShellFramebuffer(shell, desc);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     FakeShell::Get().ClearCalls();
@@ -96,9 +110,7 @@ TEST_F(ShellContextTest, ARecreatedSurfaceBecomesTheTargetAndTheRenderingSize)
 {
     ShellFramebuffer shell(30, 20);
     const RenderSurfaceDesc desc{30, 20, 1};
-    RenderSurfaceBase* color = AppWrapGLESSurface(nullptr, true, 0, shell.renderbuffer, GL_RGBA8, &desc);
-    RenderSurfaceBase* depth = AppCreatePlaceholderSurface(nullptr, false, &desc);
-    AppRegisterSurfaceFramebuffer(color, depth, shell.framebuffer);
+    const auto [color, depth] = RegisterShellFramebuffer(shell, desc);
     AppSurfaceRecreated(color, depth);
     EXPECT_EQ(Device().GetRenderTargetColor(), color);
     EXPECT_EQ(Device().GetRenderTargetDepth(), depth);
@@ -128,9 +140,7 @@ TEST_F(ShellContextTest, TheBlitCopiesTheRenderedTextureIntoTheSystemFramebuffer
     const RenderSurfaceDesc renderedDesc{32, 32, 1};
     RenderSurfaceBase* rendered = AppWrapGLESSurface(nullptr, true, texture, 0, GL_RGBA8, &renderedDesc);
     const RenderSurfaceDesc systemDesc{64, 64, 1};
-    RenderSurfaceBase* systemColor = AppWrapGLESSurface(nullptr, true, 0, system.renderbuffer, GL_RGBA8, &systemDesc);
-    RenderSurfaceBase* systemDepth = AppCreatePlaceholderSurface(nullptr, false, &systemDesc);
-    AppRegisterSurfaceFramebuffer(systemColor, systemDepth, system.framebuffer);
+    const auto [systemColor, systemDepth] = RegisterShellFramebuffer(system, systemDesc);
 
     AppBlitToSystemBuffers(rendered, 32, 32, systemColor, systemDepth);
     EXPECT_EQ(Device().GetRenderTargetColor(), systemColor);
@@ -155,9 +165,7 @@ TEST_F(ShellContextTest, ARenderbufferCannotBeCopiedFromAndNothingIsDrawn)
     ShellFramebuffer system(8, 8);
     const RenderSurfaceDesc desc{8, 8, 1};
     RenderSurfaceBase* renderbufferColor = AppWrapGLESSurface(nullptr, true, 0, 3, GL_RGBA8, &desc);
-    RenderSurfaceBase* systemColor = AppWrapGLESSurface(nullptr, true, 0, system.renderbuffer, GL_RGBA8, &desc);
-    RenderSurfaceBase* systemDepth = AppCreatePlaceholderSurface(nullptr, false, &desc);
-    AppRegisterSurfaceFramebuffer(systemColor, systemDepth, system.framebuffer);
+    const auto [systemColor, systemDepth] = RegisterShellFramebuffer(system, desc);
     glBindFramebuffer(GL_FRAMEBUFFER, system.framebuffer);
     glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
