@@ -2,6 +2,8 @@
 
 #include <EGL/egl.h>
 #include <GLES3/gl3.h>
+// After the OpenGL ES 3 header: the extensions' names for the reverse-row-order packing.
+#include <GLES2/gl2ext.h>
 
 #include <algorithm>
 
@@ -57,39 +59,55 @@ GLint IntegerState(GLenum name)
     return value;
 }
 
-// Reads the bound renderbuffer through a framebuffer of its own, leaving the caller's
-// framebuffer bindings and (OpenGL ES 3) pixel-pack state as they were.
-std::vector<uint8_t> ReadRenderbufferPixels(GLuint renderbuffer, GLint width, GLint height, bool es3)
+// Turns rows read bottom first into rows top first, in place.
+void FlipRowsInPlace(uint8_t* rgba, GLint width, GLint height)
+{
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (GLint top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(rgba + rowBytes * top, rgba + rowBytes * (top + 1), rgba + rowBytes * bottom);
+}
+
+// Reads the renderbuffer into rgba (RGBA8, rows top first) through a framebuffer of its own,
+// leaving the caller's framebuffer bindings and pixel-pack state as they were. Where the driver
+// packs rows in reverse order it writes them top first itself; elsewhere the rows OpenGL ES reads
+// bottom first are swapped afterwards.
+void ReadRenderbufferPixels(GLuint renderbuffer, GLint width, GLint height, bool es3, bool packsRowsReversed,
+                            uint8_t* rgba)
 {
     const GLint drawFramebuffer = IntegerState(GL_FRAMEBUFFER_BINDING);
     const GLint readFramebuffer = es3 ? IntegerState(GL_READ_FRAMEBUFFER_BINDING) : 0;
     const GLint packBuffer = es3 ? IntegerState(GL_PIXEL_PACK_BUFFER_BINDING) : 0;
     const GLint packRowLength = es3 ? IntegerState(GL_PACK_ROW_LENGTH) : 0;
     const GLint packAlignment = IntegerState(GL_PACK_ALIGNMENT);
+    const GLint packReversed = packsRowsReversed ? IntegerState(GL_PACK_REVERSE_ROW_ORDER_ANGLE) : 0;
     if (es3)
     {
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    if (packsRowsReversed)
+        glPixelStorei(GL_PACK_REVERSE_ROW_ORDER_ANGLE, GL_TRUE);
 
     GLuint framebuffer = 0;
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer);
     glDeleteFramebuffers(1, &framebuffer);
 
     glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    if (packsRowsReversed)
+        glPixelStorei(GL_PACK_REVERSE_ROW_ORDER_ANGLE, packReversed);
     if (es3)
     {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, packBuffer);
         glPixelStorei(GL_PACK_ROW_LENGTH, packRowLength);
     }
-    return pixels;
+    if (!packsRowsReversed)
+        FlipRowsInPlace(rgba, width, height);
 }
 }  // namespace
 
@@ -235,7 +253,12 @@ bool EAGLContext::PresentRenderbuffer(uint32_t target)
     const GLint height = RenderbufferParameter(GL_RENDERBUFFER_HEIGHT);
     if (!layer || width <= 0 || height <= 0)
         return false;
-    layer->StorePresentedFrame(width, height,
-                               ReadRenderbufferPixels(renderbuffer, width, height, m_API >= kEAGLRenderingAPIOpenGLES3));
+    if (!m_PacksRowsReversed)
+        m_PacksRowsReversed = HasGLExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
+                                             "GL_ANGLE_pack_reverse_row_order");
+    layer->StorePresentedFrame(width, height, [&](uint8_t* rgba) {
+        ReadRenderbufferPixels(renderbuffer, width, height, m_API >= kEAGLRenderingAPIOpenGLES3, *m_PacksRowsReversed,
+                               rgba);
+    });
     return true;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "Runtime/GfxDevice/GLES/SharedEGLDisplay.h"
@@ -96,4 +97,7 @@ private:
     std::shared_ptr<EAGLSharegroup> m_Sharegroup;
     SharedEGLDisplay m_Display;
     EGLContextHandles m_Handles;
+    // Whether the driver can pack the rows of a read-back top first; asked at the first present,
+    // when the context is current.
+    std::optional<bool> m_PacksRowsReversed;
 };

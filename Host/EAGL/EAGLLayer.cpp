@@ -1,7 +1,6 @@
 #include "Host/EAGL/EAGLLayer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace
@@ -42,17 +41,4 @@ EAGLPresentedImage EAGLLayer::GetPresentedImage() const
 {
     std::lock_guard lock(m_PresentMutex);
     return m_PresentedImage;
-}
-
-void EAGLLayer::StorePresentedFrame(int32_t width, int32_t height, const std::vector<uint8_t>& bottomUpRGBA)
-{
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    std::lock_guard lock(m_PresentMutex);
-    m_PresentedImage.width = width;
-    m_PresentedImage.height = height;
-    m_PresentedImage.rgba.resize(bottomUpRGBA.size());
-    for (int32_t row = 0; row < height; ++row)
-        std::memcpy(m_PresentedImage.rgba.data() + rowBytes * row,
-                    bottomUpRGBA.data() + rowBytes * (height - 1 - row), rowBytes);
-    ++m_PresentCount;
 }

@@ -53,8 +53,19 @@ public:
 
 private:
     friend class EAGLContext;
-    // Takes a frame read from the renderbuffer (rows bottom first, as OpenGL ES reads them).
-    void StorePresentedFrame(int32_t width, int32_t height, const std::vector<uint8_t>& bottomUpRGBA);
+    // Makes the presented image a frame of the size and lets `read(rgba)` write its pixels, rows
+    // top first, straight into it. The image's storage is kept from frame to frame, so a present
+    // neither allocates nor clears a buffer nor copies the frame a second time.
+    template <class ReadInto>
+    void StorePresentedFrame(int32_t width, int32_t height, ReadInto&& read)
+    {
+        std::lock_guard lock(m_PresentMutex);
+        m_PresentedImage.width = width;
+        m_PresentedImage.height = height;
+        m_PresentedImage.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        read(m_PresentedImage.rgba.data());
+        ++m_PresentCount;
+    }
 
     EAGLDrawableProperties m_Properties;
     bool m_Opaque = false;

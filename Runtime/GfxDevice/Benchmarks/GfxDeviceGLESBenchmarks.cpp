@@ -1,5 +1,5 @@
 // The cost of one frame of the OpenGL ES device as the player loop drives it: BeginFrame (bind
-// and clear the target), EndFrame and PresentFrame (glFinish and the platform present).
+// and clear the target), EndFrame and PresentFrame (glFlush and the platform present).
 // - on its own context and back buffer, at the default size and at a screen-like size;
 // - on a context the platform layer provides, rendering into a framebuffer the platform
 //   registered for a surface pair (the shell's way), at 64x64.

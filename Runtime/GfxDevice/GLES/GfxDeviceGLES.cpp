@@ -312,7 +312,10 @@ void GfxDeviceGLES::EndFrame()
 
 void GfxDeviceGLES::PresentBackBuffer()
 {
-    glFinish();
+    // Submitted, not waited for: the platform's present reads the frame back, and that read
+    // waits for the rendering it needs (also from another context of the sharegroup, once
+    // flushed here).
+    glFlush();
     ++m_PresentCount;
     PresentThroughPlatform();
 }
