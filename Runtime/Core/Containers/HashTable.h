@@ -4,7 +4,11 @@
 // power-of-two table). The bucket count is a power of two, never below 32.
 //
 // Grow: before an insert, when live + deleted + 1 would exceed half the buckets, the table is
-// rehashed into the smallest power of two for which live + 1 stays below half.
+// rehashed into the smallest power of two for which live + 1 stays below half, doubled once more
+// when live + 1 would still fill more than 2/5 of it. That leaves a tenth of the buckets free for
+// deleted entries before the next rehash: under churn (an erase for every insert) at a live
+// count just below a power of two the table would otherwise rehash every few dozen inserts. The
+// doubled table is still more than a fifth full, so the next erase does not shrink it back.
 // Shrink: an erase marks the table; the next insert halves it while the live entries are
 // below a fifth of the buckets and it has more than 32.
 #include <cstdint>
@@ -200,6 +204,8 @@ private:
         {
             uint32_t count = kMinimumBucketCount;
             while (m_LiveCount + 1 >= count / 2)
+                count *= 2;
+            if (uint64_t(m_LiveCount + 1) * 5 > uint64_t(count) * 2)
                 count *= 2;
             rehashed = Rehash(count) || rehashed;
         }

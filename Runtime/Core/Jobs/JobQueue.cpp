@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <sched.h>
 
 #include "Runtime/Core/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
@@ -41,10 +40,11 @@ struct JobGroup
     std::atomic<JobGroup*> dependency{nullptr};
     std::atomic<uint32_t> dependencyVersion{0};
     std::atomic<int32_t> kind{kJobStartByWorker};
-    // A parallel group's indices: its jobs take runs of them from nextIndex up to indexCount.
+    // A parallel group's indices: its jobs take chunks of indexChunk of them from nextIndex up
+    // to indexCount.
     std::atomic<uint32_t> nextIndex{0};
     uint32_t indexCount = 0;
-    uint32_t indexTakers = 1;
+    uint32_t indexChunk = 1;
     // The batch dispatcher's chain of groups created and not yet started.
     JobGroup* nextUnstarted = nullptr;
     JobQueue* queue = nullptr;
@@ -63,27 +63,26 @@ constexpr uint32_t kUnitMask = 0x7FFFFFFFu;
 constexpr uint32_t kIndexedJob = 0x80000000u;
 constexpr int kGroupPayload = 0;
 constexpr int kMainThreadJobsPayload = 1;
+// A waiting thread's spin before the main thread sleeps.
 constexpr int kIdleSpinRounds = 256;
-// After its spin a worker stays awake a while longer, giving its processor to any other thread
-// that is ready to run each round: a thread scheduling group after group then keeps the workers
-// awake and pays no wake-up (a system call, which also tends to put the woken worker on the
-// scheduler's own processor) per schedule, and the wake-ups chained through the workers for a
-// parallel group are rare, while a busy machine loses little to the idle workers.
-constexpr int kWorkerIdleRounds = kIdleSpinRounds + 4096;
+// An idle worker spins this long (some tens of microseconds) and then sleeps on the semaphore:
+// a thread scheduling group after group keeps the workers awake and pays no wake-up (a system
+// call, which also tends to put the woken worker on the scheduler's own processor) per
+// schedule, while between the bursts of a frame the workers leave the processors to the
+// threads that have work.
+constexpr int kWorkerSpinRounds = 2048;
 // A spinning worker looks at the pending groups only every few rounds, and less often the longer
 // it has found nothing: a thread that schedules a group and waits for it at once then usually
 // starts it itself, and its queue's words stay in its own cache instead of being read by every
-// spinner, while a group nobody waits for still starts within 128 rounds (16 once yielding).
+// spinner, while a group nobody waits for still starts within 128 rounds.
 constexpr int kPendingPollRounds = 16;
+constexpr unsigned kLongestPendingPoll = 128;
 
 bool ShouldPollPending(int idleRounds)
 {
     if (idleRounds < kPendingPollRounds)
         return idleRounds == 0;
-    // Rounds that yield the processor last long already.
-    if (idleRounds >= kIdleSpinRounds)
-        return idleRounds % kPendingPollRounds == 0;
-    return idleRounds % int(std::bit_floor(unsigned(idleRounds))) == 0;
+    return idleRounds % int(std::min(std::bit_floor(unsigned(idleRounds)), kLongestPendingPoll)) == 0;
 }
 
 JobQueue* g_JobQueue = nullptr;
@@ -189,21 +188,29 @@ uint32_t TakeUnits(JobGroup& group, uint32_t units)
     return group.remaining.fetch_sub(units, std::memory_order_acq_rel) - units;
 }
 
-// Each take is a share of what is left, so the takers finish close together while few takes touch
-// the shared counter; items that cost much come one at a time once few are left.
+// A parallel group's chunk: each taker (a job) gets about kChunksPerTaker chunks, so the takers
+// finish within a chunk of each other while few takes touch the shared counter.
+constexpr uint32_t kChunksPerTaker = 4;
+
+uint32_t ParallelChunk(uint32_t count, uint32_t takers)
+{
+    return std::max(1u, count / (takers * kChunksPerTaker));
+}
+
+// Each take is one atomic add of a whole chunk: no retries, however many threads take at once.
+// Every taker overshoots the count once at most, so the counter cannot wrap.
 void RunParallelIndices(JobGroup& group, JobForEachFunction function, void* userData)
 {
     const uint32_t count = group.indexCount;
-    const uint32_t share = 2 * group.indexTakers;
-    uint32_t start = group.nextIndex.load(std::memory_order_relaxed);
-    while (start < count)
+    const uint32_t chunk = group.indexChunk;
+    for (;;)
     {
-        const uint32_t end = start + std::max(1u, (count - start) / share);
-        if (!group.nextIndex.compare_exchange_weak(start, end, std::memory_order_relaxed))
-            continue;
+        const uint32_t start = group.nextIndex.fetch_add(chunk, std::memory_order_relaxed);
+        if (start >= count)
+            return;
+        const uint32_t end = std::min(count, start + chunk);
         for (uint32_t index = start; index < end; ++index)
             function(userData, index);
-        start = group.nextIndex.load(std::memory_order_relaxed);
     }
 }
 } // namespace
@@ -343,14 +350,9 @@ void* JobQueue::WorkerLoop(void* data)
             spinning = true;
             __atomic_add_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
         }
-        if (++idleRounds < kIdleSpinRounds)
+        if (++idleRounds < kWorkerSpinRounds)
         {
             SpinPause();
-            continue;
-        }
-        if (idleRounds < kWorkerIdleRounds)
-        {
-            sched_yield();
             continue;
         }
         idleRounds = 0;
@@ -506,7 +508,7 @@ JobGroup* JobQueue::CreateGroup(int32_t count, const JobSource& source, JobFunct
     group->combineData = source.userData;
     group->nextIndex.store(0, std::memory_order_relaxed);
     group->indexCount = source.list ? 0 : uint32_t(count);
-    group->indexTakers = uint32_t(jobCount);
+    group->indexChunk = ParallelChunk(group->indexCount, uint32_t(jobCount));
     group->remaining.store(uint32_t(jobCount) + (combine ? 1 : 0) + kHeldFlag, std::memory_order_relaxed);
     group->dependency.store(dependency.group, std::memory_order_relaxed);
     group->dependencyVersion.store(dependency.version, std::memory_order_relaxed);

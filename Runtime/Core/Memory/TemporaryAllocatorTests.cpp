@@ -289,6 +289,24 @@ TEST_F(TemporaryAllocatorTest, LinearAllocatorRequestOfTheBlockSizeTakesTheOverf
     linear.Deallocate(fits);
 }
 
+TEST_F(TemporaryAllocatorTest, LinearAllocatorFreesOverflowBlocksOfEveryAlignment)
+{
+    ThreadsafeLinearAllocator linear(64 * kKiB, 4, "ALLOC_TEMP_JOB", m_Manager.get());
+    for (const int32_t alignment : {16, 4096, 8192, 65536, 1 << 22})
+    {
+        void* big = linear.Allocate(64 * kKiB, alignment);
+        ASSERT_NE(nullptr, big) << alignment;
+        EXPECT_TRUE(IsAligned(big, uintptr_t(alignment))) << alignment;
+        EXPECT_TRUE(linear.Contains(big)) << alignment;
+        EXPECT_EQ(64 * kKiB, linear.GetPtrSize(big)) << alignment;
+        MemoryOutputCapture capture;
+        linear.Deallocate(big);
+        EXPECT_EQ("", capture.Take()) << alignment;
+        EXPECT_EQ(0, linear.GetLiveOverflowBlocks()) << alignment;
+        EXPECT_EQ(0, Fallback().GetNumberOfAllocations()) << alignment;
+    }
+}
+
 TEST_F(TemporaryAllocatorTest, LinearAllocatorDoubleFreeReportsTheInvalidPointer)
 {
     ThreadsafeLinearAllocator linear(64 * kKiB, 4, "ALLOC_TEMP_JOB", m_Manager.get());

@@ -12,9 +12,21 @@ namespace
 constexpr uint64_t kHeaderSize = 16;
 constexpr uint64_t kOverflowBit = uint64_t(1) << 8;
 constexpr uint64_t kTagMask = uint64_t(0x0FFFFFFF) << 32;
-// Overflow blocks sit at most this far behind the start of their raw memory (alignments up to
-// this value are recognised when a pointer is checked).
-constexpr uint64_t kMaxOverflowOffset = 4096 + 16;
+// An overflow block of an alignment up to this one sits at most this far (plus 16) behind the
+// start of its 16-aligned raw memory. Beyond it the raw memory is made with the block's alignment,
+// so the block sits exactly one alignment behind its start: a pointer check then tries each
+// power of two instead of every 16th offset. The tag's 23-bit offset field bounds the alignment.
+constexpr uint64_t kMaxScannedAlignment = 4096;
+constexpr uint64_t kMaxScannedOffset = kMaxScannedAlignment + 16;
+constexpr uint64_t kMaxOverflowAlignment = uint64_t(1) << 22;
+
+// The offsets an overflow block may sit at behind its raw memory, in the order they are tried.
+uint64_t NextOverflowOffset(uint64_t offset)
+{
+    if (offset < kMaxScannedOffset)
+        return offset + 16;
+    return offset < 2 * kMaxScannedAlignment ? 2 * kMaxScannedAlignment : offset * 2;
+}
 
 uint64_t& SizeWord(const void* block)
 {
@@ -136,10 +148,13 @@ void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
     bool overflow = false;
     if (!raw)
     {
+        if (uint64_t(alignment) > kMaxOverflowAlignment)
+            return nullptr;
         overflow = true;
         m_OverflowBlocks.fetch_add(1, std::memory_order_acq_rel);
-        raw = static_cast<char*>(Manager().Allocate(needed, 16, kMemTempOverflow, kAllocateOptionReturnNullIfOutOfMemory,
-                                                    __FILE__, __LINE__));
+        const int32_t rawAlignment = uint64_t(alignment) > kMaxScannedAlignment ? alignment : 16;
+        raw = static_cast<char*>(Manager().Allocate(needed, rawAlignment, kMemTempOverflow,
+                                                    kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
         if (!raw)
         {
             m_OverflowBlocks.fetch_sub(1, std::memory_order_acq_rel);
@@ -184,7 +199,8 @@ ThreadsafeLinearAllocator::Owner ThreadsafeLinearAllocator::FindOwner(const void
     BaseAllocator* overflowAllocator = Manager().GetAllocator(kMemTempOverflow);
     if (!overflowAllocator)
         return owner;
-    for (uint64_t offset = kHeaderSize; offset <= kMaxOverflowOffset && offset <= address; offset += 16)
+    for (uint64_t offset = kHeaderSize; offset <= kMaxOverflowAlignment && offset <= address;
+         offset = NextOverflowOffset(offset))
     {
         const void* raw = reinterpret_cast<const void*>(address - offset);
         if (!overflowAllocator->Contains(raw) || overflowAllocator->GetPtrSize(raw) < offset)

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -11,15 +13,14 @@
 
 namespace
 {
-constexpr int32_t kLiveObjects = 100000;
-
 Object* FakeObject(int32_t instanceID)
 {
     return reinterpret_cast<Object*>(uintptr_t(uint32_t(-instanceID)) * 64);
 }
 
 // Each step looks up a live identifier, retires the oldest object and registers a new one, so
-// the map keeps 100,000 live entries while identifiers run on as they do at run time.
+// the map keeps its live count (the argument, 10^3 to 10^6) while identifiers run on as they do
+// at run time.
 struct InstanceIDMapAdapter
 {
     InstanceIDMap map;
@@ -40,45 +41,70 @@ struct UnorderedMapAdapter
     void Erase(int32_t id) { map.erase(id); }
 };
 
+// A map holding a number of live objects, kept from run to run (runs and repetitions go on where
+// the last stopped), so that the costs of its rehashes are spread over the steps as they are in a
+// long run rather than one rehash falling into a short run or none at all.
 template <class Map>
-std::vector<int32_t> FillWithLiveObjects(Map& map, RuntimeInstanceIDCounter& counter)
+struct LiveObjects
 {
-    std::vector<int32_t> live(kLiveObjects);
-    for (int32_t& id : live)
+    explicit LiveObjects(size_t count) : live(count)
     {
-        id = counter.Allocate();
-        map.Insert(id, FakeObject(id));
+        for (int32_t& id : live)
+        {
+            id = counter.Allocate();
+            map.Insert(id, FakeObject(id));
+        }
+        // One full turn of churn first, so the table is in the state a long run keeps it in.
+        for (size_t step = 0; step < count; ++step)
+            Renew();
     }
-    return live;
-}
+    // Retires the oldest object and registers a new one.
+    void Renew()
+    {
+        map.Erase(live[oldest]);
+        live[oldest] = counter.Allocate();
+        map.Insert(live[oldest], FakeObject(live[oldest]));
+        oldest = oldest + 1 == live.size() ? 0 : oldest + 1;
+    }
+    static LiveObjects& ForCount(size_t count)
+    {
+        static std::map<size_t, std::unique_ptr<LiveObjects>> kept;
+        std::unique_ptr<LiveObjects>& objects = kept[count];
+        if (!objects)
+            objects = std::make_unique<LiveObjects>(count);
+        return *objects;
+    }
+
+    Map map;
+    RuntimeInstanceIDCounter counter;
+    std::vector<int32_t> live;
+    size_t oldest = 0;
+    uint32_t random = 1;
+};
 
 // With churn, each step also retires the oldest object and registers a new one.
 template <class Map, bool kChurn>
 void Identifiers(benchmark::State& state)
 {
-    Map map;
-    RuntimeInstanceIDCounter counter;
-    std::vector<int32_t> live = FillWithLiveObjects(map, counter);
-    size_t oldest = 0;
-    uint32_t random = 1;
+    LiveObjects<Map>& objects = LiveObjects<Map>::ForCount(size_t(state.range(0)));
+    const size_t count = objects.live.size();
     for (auto _ : state)
     {
-        random = random * 1664525u + 1013904223u;
-        benchmark::DoNotOptimize(map.Find(live[random % kLiveObjects]));
+        objects.random = objects.random * 1664525u + 1013904223u;
+        benchmark::DoNotOptimize(objects.map.Find(objects.live[objects.random % count]));
         if constexpr (kChurn)
-        {
-            map.Erase(live[oldest]);
-            live[oldest] = counter.Allocate();
-            map.Insert(live[oldest], FakeObject(live[oldest]));
-            oldest = (oldest + 1) % kLiveObjects;
-        }
+            objects.Renew();
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK_TEMPLATE(Identifiers, InstanceIDMapAdapter, true)->Name("IdentifierChurn/InstanceIDMap");
-BENCHMARK_TEMPLATE(Identifiers, UnorderedMapAdapter, true)->Name("IdentifierChurn/unordered_map");
-BENCHMARK_TEMPLATE(Identifiers, InstanceIDMapAdapter, false)->Name("IdentifierLookup/InstanceIDMap");
-BENCHMARK_TEMPLATE(Identifiers, UnorderedMapAdapter, false)->Name("IdentifierLookup/unordered_map");
+void LiveCounts(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgName("live")->RangeMultiplier(10)->Range(1000, 1000000);
+}
+BENCHMARK_TEMPLATE(Identifiers, InstanceIDMapAdapter, true)->Name("IdentifierChurn/InstanceIDMap")->Apply(LiveCounts);
+BENCHMARK_TEMPLATE(Identifiers, UnorderedMapAdapter, true)->Name("IdentifierChurn/unordered_map")->Apply(LiveCounts);
+BENCHMARK_TEMPLATE(Identifiers, InstanceIDMapAdapter, false)->Name("IdentifierLookup/InstanceIDMap")->Arg(100000);
+BENCHMARK_TEMPLATE(Identifiers, UnorderedMapAdapter, false)->Name("IdentifierLookup/unordered_map")->Arg(100000);
 
 struct ListedRegistry
 {
