@@ -553,12 +553,15 @@ void ArchiveStorageReader::DiscoverDirectory(uint64_t position, const void* byte
         m_DirectoryKnown = true;
         return;
     }
-    if (position < m_DirectoryBuffer.size())
+    // The bytes gathered so far are the data's start; a read that reaches past them extends
+    // them, and one that leaves a gap holds nothing of use.
+    const uint64_t gathered = m_DirectoryBuffer.size();
+    if (position > gathered || position + size <= gathered)
         return;
-    const size_t start = m_DirectoryBuffer.size();
-    if (!m_DirectoryBuffer.resize_uninitialized(start + size_t(size)))
+    const uint64_t known = gathered - position;
+    if (!m_DirectoryBuffer.resize_uninitialized(size_t(position + size)))
         return;
-    std::memcpy(m_DirectoryBuffer.data() + start, bytes, size_t(size));
+    std::memcpy(m_DirectoryBuffer.data() + gathered, static_cast<const uint8_t*>(bytes) + known, size_t(size - known));
     if (ParseFromMemory(m_DirectoryBuffer.data(), m_DirectoryBuffer.size(), parse))
     {
         m_DirectoryKnown = true;
