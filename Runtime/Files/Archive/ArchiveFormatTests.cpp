@@ -177,6 +177,38 @@ TEST_F(ArchiveFormatTest, TruncatedArchivesAskForMoreData)
     Open(atEnd.Get(), kArchiveResultNeedMoreData);
 }
 
+TEST_F(ArchiveFormatTest, CorruptSizesMakeNoRoomForWhatTheyName)
+{
+    const uint64_t peakBefore = std::max(PeakBytesOf(kMemFile), PeakBytesOf(kMemTempAlloc));
+    // Block info said to be 4 GiB of LZ4 and LZMA in a file of a few bytes.
+    for (const uint32_t compression : {kCompressionLz4, kCompressionLzma})
+    {
+        ByteBuilder header = CurrentHeader(6, 0xFFFFFF00u, 0xFFFFFF00u, kArchiveBlockInfoHasDirectory | compression);
+        Open(header.Raw({0, 0, 0, 0}).Get(), kArchiveResultNeedMoreData);
+    }
+    // Whole LZMA blocks claiming 4 GiB: from no stored bytes, and from 20 that are there.
+    for (const uint32_t stored : {0u, 20u})
+    {
+        const ByteBuilder info = OneBlockInfo(0xFFFFFFF0u, stored, kCompressionLzma, "huge");
+        ByteBuilder archive = CurrentHeader(6, uint32_t(info.Size()), uint32_t(info.Size()), kArchiveBlockInfoHasDirectory);
+        archive.Raw(info.Get()).Raw(EncodeLzmaBlock(MakeMixedBytes(10))).Zeros(20);
+        ArchiveStorageReader* reader = Open(archive.Get(), kArchiveResultOk);
+        uint8_t buffer[64];
+        uint64_t got = 0;
+        EXPECT_FALSE(reader->Read(0, sizeof(buffer), buffer, &got)) << stored;
+    }
+    // A streamed LZMA block whose properties ask for a 4 GiB dictionary.
+    const Bytes data = MakeMixedBytes(5000, 3);
+    Bytes block = EncodeLzmaBlock(data);
+    std::fill(block.begin() + 1, block.begin() + 5, 0xFF);
+    const ByteBuilder info =
+        OneBlockInfo(uint32_t(data.size()), uint32_t(block.size()), uint16_t(kCompressionLzma | uint32_t(kArchiveBlockStreamed)), "s");
+    ByteBuilder archive = CurrentHeader(6, uint32_t(info.Size()), uint32_t(info.Size()), kArchiveBlockInfoHasDirectory);
+    ArchiveStorageReader* reader = Open(archive.Raw(info.Get()).Raw(block).Get(), kArchiveResultOk);
+    EXPECT_EQ(ReadRange(*reader, 0, data.size()), data);
+    EXPECT_LT(std::max(PeakBytesOf(kMemFile), PeakBytesOf(kMemTempAlloc)), peakBefore + kSmallFixtureBytes);
+}
+
 TEST_F(ArchiveFormatTest, WebSignatureDecidesByVersion)
 {
     const Bytes data = MakeMixedBytes(64);

@@ -14,15 +14,9 @@ namespace
 constexpr uint64_t kLzmaSizeFieldPosition = 5;
 constexpr uint64_t kLzmaSizeFieldLength = 8;
 constexpr double kBusyWaitSeconds = 0.01;
-// An LZ4 block never expands its input by more than this factor; a larger claimed size is a
-// corrupt size field, refused before room is made for it.
-constexpr uint64_t kLz4MaxRatio = 255;
-
 bool IsPlausibleDecodedSize(uint32_t compression, uint64_t storedSize, uint64_t decodedSize)
 {
-    if (compression == kCompressionLz4 || compression == kCompressionLz4HC)
-        return decodedSize <= storedSize * kLz4MaxRatio + 16;
-    return true;
+    return decodedSize <= GetMaxDecodedSize(compression, storedSize);
 }
 
 // Runs a parser over bytes in memory through a read-only memory file.
@@ -143,6 +137,9 @@ int ArchiveStorageReader::ReadCurrentFormat(ArchiveStreamReader& reader, uint64_
         IDecompressor* decompressor = compression < kCompressionTypeCount ? m_Decompressors[compression] : nullptr;
         if (!decompressor)
             return kArchiveResultFailed;
+        // Room is made only for stored bytes the file holds and a size they can decode to.
+        if (reader.GetPosition() + m_Header.compressedBlockInfoSize > GetFileLength())
+            return kArchiveResultNeedMoreData;
         if (!IsPlausibleDecodedSize(compression, m_Header.compressedBlockInfoSize, m_Header.uncompressedBlockInfoSize))
             return kArchiveResultNeedMoreData;
         dynamic_array<uint8_t> stored(kMemTempAlloc);
@@ -417,7 +414,9 @@ void ArchiveStorageReader::AssignCachedBlock(ArchiveCachedBlock& entry, uint32_t
     {
         IDecompressor* decompressor =
             block->GetCompression() < kCompressionTypeCount ? m_Decompressors[block->GetCompression()] : nullptr;
-        if (decompressor && decompressor->BeginStream(&entry.streamState))
+        const uint64_t decodedSizeLimit =
+            std::min<uint64_t>(block->uncompressedSize, GetMaxDecodedSize(block->GetCompression(), block->compressedSize));
+        if (decompressor && decompressor->BeginStream(&entry.streamState, decodedSizeLimit))
             entry.streamCompression = block->GetCompression();
     }
     entry.input.clear();
