@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <limits>
 #include <string_view>
 
 #include "Runtime/Core/Application/CommandLine.h"
@@ -17,6 +20,7 @@ bool ParseWhole(std::string_view text, Number& value)
     return result.ec == std::errc() && result.ptr == end;
 }
 
+// A finite, normal, positive number: infinities and subnormal values make no scale.
 bool ParsePositive(std::string_view text, double& value)
 {
     if (text.empty())
@@ -24,7 +28,22 @@ bool ParsePositive(std::string_view text, double& value)
     const std::string copy(text);
     char* end = nullptr;
     value = std::strtod(copy.c_str(), &end);
-    return end == copy.c_str() + copy.size() && value > 0.0;
+    return end == copy.c_str() + copy.size() && std::isnormal(value) && value > 0.0;
+}
+
+// The screen's area is counted in signed ints downstream, in pixels and in points.
+bool AreaFitsAnInt(double width, double height)
+{
+    return width * height <= double(std::numeric_limits<int32_t>::max());
+}
+
+// The bundle folder as an absolute path: the engine makes its data folder the current folder
+// and joins relative paths onto it, so a relative folder would be joined twice.
+std::string AbsoluteFolder(const std::string& folder)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    return error ? folder : absolute.lexically_normal().string();
 }
 } // namespace
 
@@ -41,6 +60,9 @@ std::optional<PlayerScreen> ParsePlayerScreen(const std::string& text)
         screen.pixelWidth <= 0 || screen.pixelHeight <= 0)
         return std::nullopt;
     if (at != std::string_view::npos && !ParsePositive(view.substr(at + 1), screen.scale))
+        return std::nullopt;
+    if (!AreaFitsAnInt(screen.pixelWidth, screen.pixelHeight) ||
+        !AreaFitsAnInt(screen.pixelWidth / screen.scale, screen.pixelHeight / screen.scale))
         return std::nullopt;
     return screen;
 }
@@ -62,7 +84,7 @@ PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* argum
             const std::string value = arguments[++i];
             if (argument == "-bundle")
             {
-                options.bundle = value;
+                options.bundle = AbsoluteFolder(value);
                 continue;
             }
             uint64_t frames = 0;

@@ -20,7 +20,7 @@ struct PlayerScreen
 
 struct PlayerOptions
 {
-    // Empty: the build's demo bundle.
+    // Empty: the build's demo bundle. A relative folder is made absolute from the current one.
     std::string bundle;
     // None: until a termination signal.
     std::optional<uint64_t> frames;
@@ -32,7 +32,8 @@ struct PlayerOptions
 };
 
 PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* arguments);
-// "1136x640@2", "640x1136", ...; null for anything else (no positive size or scale).
+// "1136x640@2", "640x1136", ...; null for anything else (no positive size, no finite and
+// normal positive scale, or an area in pixels or points beyond a signed int).
 std::optional<PlayerScreen> ParsePlayerScreen(const std::string& text);
 
 // Display-link frames and the time the drawn ones took.

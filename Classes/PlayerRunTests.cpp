@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace
 {
 
@@ -22,6 +24,10 @@ TEST(PlayerOptions, ReadsTheProgramsOwnOptions)
     EXPECT_EQ(options.screen->pixelHeight, 640);
     EXPECT_EQ(options.screen->scale, 2.0);
     EXPECT_TRUE(options.unknown.empty());
+
+    const PlayerOptions relative = Parse({"-bundle", "build/../build/DemoBundle"});
+    EXPECT_EQ(relative.bundle, (std::filesystem::current_path() / "build/DemoBundle").string())
+        << "a relative folder is taken from the current folder once";
 
     const PlayerOptions defaults = Parse({});
     EXPECT_TRUE(defaults.bundle.empty());
@@ -68,6 +74,10 @@ TEST(PlayerScreen, SizeInPixelsWithAnOptionalScale)
         {"0x640@2", false, 0, 0, 0},          {"1136x@2", false, 0, 0, 0},        {"1136x640@0", false, 0, 0, 0},
         {"1136x640@", false, 0, 0, 0},        {"x640", false, 0, 0, 0},           {"1136x640@2x", false, 0, 0, 0},
         {"-5x640", false, 0, 0, 0},           {"", false, 0, 0, 0},
+        // Scales that are not finite and normal, and areas beyond a signed int.
+        {"1136x640@inf", false, 0, 0, 0},     {"1136x640@nan", false, 0, 0, 0},   {"1136x640@1e-310", false, 0, 0, 0},
+        {"65536x32768", false, 0, 0, 0},      {"46341x46341", false, 0, 0, 0},    {"46340x46340", true, 46340, 46340, 1.0},
+        {"40000x40000@0.5", false, 0, 0, 0},  {"2x2@1e-300", false, 0, 0, 0},
     };
     for (const Case& c : cases)
     {

@@ -215,8 +215,10 @@ bool CopyFileContents(FileAccessor& source, FileAccessor& destination)
     {
         uint64_t bytesRead = 0;
         uint64_t bytesWritten = 0;
-        ok = source.Read(bufferSize, buffer, &bytesRead) && destination.Write(bytesRead, buffer, &bytesWritten) &&
-             bytesWritten == bytesRead;
+        // A read that succeeds with nothing while the length promises more ends the copy: the
+        // source cannot give its bytes, and trying again would never finish.
+        ok = source.Read(bufferSize, buffer, &bytesRead) && bytesRead > 0 &&
+             destination.Write(bytesRead, buffer, &bytesWritten) && bytesWritten == bytesRead;
         written += bytesWritten;
     }
     KV_FREE(kMemTempAlloc, buffer);

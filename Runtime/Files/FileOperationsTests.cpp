@@ -1,5 +1,6 @@
 #include "Runtime/Files/FileOperations.h"
 
+#include <algorithm>
 #include <set>
 
 #include "Runtime/Files/File.h"
@@ -32,6 +33,23 @@ public:
 
 private:
     uint64_t m_WriteLimit;
+};
+
+// A file that claims more bytes than it holds, as an archive node whose stored bytes are
+// missing does: reads at its end succeed with nothing. After a few such reads it fails, so a
+// copy that would keep asking still ends.
+class MissingTailFile : public RecordingFile
+{
+public:
+    static constexpr uint64_t kMissingBytes = 1000;
+    static constexpr size_t kEmptyReadsBeforeFailing = 4;
+
+    uint64_t GetLength() override { return RecordingFile::GetLength() + kMissingBytes; }
+    bool Read(uint64_t size, void* buffer, uint64_t* bytesRead) override
+    {
+        return RecordingFile::Read(size, buffer, bytesRead) &&
+               std::count(reads.begin(), reads.end(), 0u) < std::ptrdiff_t(kEmptyReadsBeforeFailing);
+    }
 };
 
 class FileOperationsTest : public FileSystemTest
@@ -117,6 +135,22 @@ TEST_F(FileOperationsTest, CopiesUseOneBufferOfAtMost64KiB)
     EXPECT_TRUE(CopyFileOrDirectory(empty, emptyCopy, 0));
     EXPECT_TRUE(std::filesystem::exists(PathOf("none copy")));
     EXPECT_EQ(std::filesystem::file_size(PathOf("none copy")), 0u);
+}
+
+TEST_F(FileOperationsTest, CopyEndsWithAnErrorWhenTheSourceGivesNothingMore)
+{
+    MissingTailFile* source = KV_NEW(MissingTailFile, kMemFile);
+    const Bytes data = MakeMixedBytes(70000);
+    source->WriteAt(0, data.size(), data.data(), nullptr);
+    source->Seek(0, kFileSeekBegin);
+    FileAccessor input;
+    ASSERT_TRUE(input.OpenEntry(MakeFileAdapterEntry(kMemFile, source, true), kFileReadMode));
+    FileAccessor output;
+    ASSERT_TRUE(output.Open("mem:/partial", kFileWriteMode));
+    EXPECT_FALSE(CopyFileContents(input, output));
+    EXPECT_EQ(source->reads, (std::vector<uint64_t>{65536, 70000 - 65536, 0})) << "the first empty read ends the copy";
+    input.Close();
+    output.Close();
 }
 
 TEST_F(FileOperationsTest, FolderTreeCopiesOntoAnotherHandler)

@@ -1,6 +1,7 @@
 #include "Runtime/Files/LocalFileSystem.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -30,6 +31,33 @@ bool SetStreamError(FileEntry& entry, FILE* stream)
 {
     entry.SetError(std::ferror(stream) ? ClassifySystemError(errno) : kFileErrorNone);
     return entry.GetError() == kFileErrorNone;
+}
+
+// Opens a stream only on a regular file. The descriptor is opened without blocking, so a FIFO
+// or a device in place of a data file is refused at once instead of waiting for a peer.
+FILE* OpenRegularFile(const char* path, int flags, const char* stdioMode)
+{
+    errno = 0;
+    const int descriptor = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat status = {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+        fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
+    {
+        const int error = S_ISREG(status.st_mode) ? errno : EACCES;
+        close(descriptor);
+        errno = error;
+        return nullptr;
+    }
+    FILE* stream = fdopen(descriptor, stdioMode);
+    if (!stream)
+    {
+        const int error = errno;
+        close(descriptor);
+        errno = error;
+    }
+    return stream;
 }
 
 struct ApplicationContentsPath
@@ -65,15 +93,20 @@ int32_t ClassifySystemError(int systemError)
 
 bool LocalFileSystemPosix::Open(FileEntry& entry, int32_t mode, uint32_t)
 {
-    static const char* const kModes[] = {"rb", "wb", "r+b", "ab"};
-    const char* stdioMode = mode >= kFileReadMode && mode <= kFileAppendMode ? kModes[mode] : "rb";
-    errno = 0;
-    FILE* stream = std::fopen(entry.GetPath(), stdioMode);
-    if (!stream && mode == kFileReadWriteMode)
+    struct OpenMode
     {
-        errno = 0;
-        stream = std::fopen(entry.GetPath(), "w+b");
-    }
+        int flags;
+        const char* stdio;
+    };
+    static const OpenMode kModes[] = {{O_RDONLY, "rb"},
+                                      {O_WRONLY | O_CREAT | O_TRUNC, "wb"},
+                                      {O_RDWR, "r+b"},
+                                      {O_WRONLY | O_CREAT | O_APPEND, "ab"}};
+    static const OpenMode kCreateReadWrite = {O_RDWR | O_CREAT | O_TRUNC, "w+b"};
+    const OpenMode& openMode = kModes[mode >= kFileReadMode && mode <= kFileAppendMode ? mode : kFileReadMode];
+    FILE* stream = OpenRegularFile(entry.GetPath(), openMode.flags, openMode.stdio);
+    if (!stream && mode == kFileReadWriteMode)
+        stream = OpenRegularFile(entry.GetPath(), kCreateReadWrite.flags, kCreateReadWrite.stdio);
     if (stream && mode == kFileAppendMode)
         fseeko(stream, 0, SEEK_END);
     entry.SetHandle(stream);

@@ -1,15 +1,18 @@
 #include "Runtime/Files/LocalFileSystem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Files/FileOperations.h"
@@ -102,6 +105,39 @@ TEST_F(LocalFileSystemTest, OpenModesCreateOrRefuseAsTheModeSays)
             EXPECT_EQ(std::filesystem::file_size(path), c.lengthAfter) << "mode " << c.mode;
         }
     }
+}
+
+TEST_F(LocalFileSystemTest, OnlyRegularFilesOpen)
+{
+    const std::string fifo = PathOf("globalgamemanagers");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Should an open wait for a writer, this thread becomes one and ends the wait, so the test
+    // reports the open instead of hanging.
+    std::atomic<bool> opened{false};
+    std::thread writer([&] {
+        while (!opened.load())
+        {
+            const int descriptor = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (descriptor >= 0)
+            {
+                while (!opened.load())
+                    std::this_thread::yield();
+                close(descriptor);
+            }
+            std::this_thread::yield();
+        }
+    });
+    for (const int32_t mode : {kFileReadMode, kFileReadWriteMode})
+    {
+        FileEntry entry(fifo);
+        EXPECT_FALSE(Local().Open(entry, mode, 0)) << "mode " << mode;
+        EXPECT_EQ(entry.GetError(), kFileErrorAccessDenied);
+        Local().Close(entry);
+    }
+    FileEntry folder(PathOf(""));
+    EXPECT_FALSE(Local().Open(folder, kFileReadMode, 0)) << "a folder is not a file either";
+    opened = true;
+    writer.join();
 }
 
 TEST_F(LocalFileSystemTest, FolderWithoutPermissionGivesAccessDenied)

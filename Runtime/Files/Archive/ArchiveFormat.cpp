@@ -335,14 +335,17 @@ int ReadArchive5Header(ArchiveStreamReader& reader, uint64_t archiveOffset, Arch
     header.playerVersion = reader.ReadString();
     header.engineRelease = reader.ReadString();
     reader.Skip(16 + 4 + 4);
+    // The directory position leads to the data offset; the node count follows it.
     const uint32_t directoryPosition = reader.ReadU32();
+    if (reader.Failed())
+        return kArchiveResultNeedMoreData;
+    reader.Seek(archiveOffset + headerPosition + directoryPosition);
     const uint32_t dataOffset = reader.ReadU32();
     if (reader.Failed())
         return kArchiveResultNeedMoreData;
     header.compressedBlockInfoSize = dataOffset;
     header.uncompressedBlockInfoSize = dataOffset;
     header.flags = kArchiveBlockInfoHasDirectory;
-    reader.Seek(archiveOffset + headerPosition + directoryPosition);
     const uint32_t nodeCount = reader.ReadU32();
     nodes.clear();
     for (uint32_t i = 0; i < nodeCount && !reader.Failed(); ++i)

@@ -177,6 +177,38 @@ TEST_F(ArchiveFormatTest, TruncatedArchivesAskForMoreData)
     Open(atEnd.Get(), kArchiveResultNeedMoreData);
 }
 
+TEST_F(ArchiveFormatTest, CorruptSizesMakeNoRoomForWhatTheyName)
+{
+    const uint64_t peakBefore = std::max(PeakBytesOf(kMemFile), PeakBytesOf(kMemTempAlloc));
+    // Block info said to be 4 GiB of LZ4 and LZMA in a file of a few bytes.
+    for (const uint32_t compression : {kCompressionLz4, kCompressionLzma})
+    {
+        ByteBuilder header = CurrentHeader(6, 0xFFFFFF00u, 0xFFFFFF00u, kArchiveBlockInfoHasDirectory | compression);
+        Open(header.Raw({0, 0, 0, 0}).Get(), kArchiveResultNeedMoreData);
+    }
+    // Whole LZMA blocks claiming 4 GiB: from no stored bytes, and from 20 that are there.
+    for (const uint32_t stored : {0u, 20u})
+    {
+        const ByteBuilder info = OneBlockInfo(0xFFFFFFF0u, stored, kCompressionLzma, "huge");
+        ByteBuilder archive = CurrentHeader(6, uint32_t(info.Size()), uint32_t(info.Size()), kArchiveBlockInfoHasDirectory);
+        archive.Raw(info.Get()).Raw(EncodeLzmaBlock(MakeMixedBytes(10))).Zeros(20);
+        ArchiveStorageReader* reader = Open(archive.Get(), kArchiveResultOk);
+        uint8_t buffer[64];
+        uint64_t got = 0;
+        EXPECT_FALSE(reader->Read(0, sizeof(buffer), buffer, &got)) << stored;
+    }
+    // A streamed LZMA block whose properties ask for a 4 GiB dictionary.
+    const Bytes data = MakeMixedBytes(5000, 3);
+    Bytes block = EncodeLzmaBlock(data);
+    std::fill(block.begin() + 1, block.begin() + 5, 0xFF);
+    const ByteBuilder info =
+        OneBlockInfo(uint32_t(data.size()), uint32_t(block.size()), uint16_t(kCompressionLzma | uint32_t(kArchiveBlockStreamed)), "s");
+    ByteBuilder archive = CurrentHeader(6, uint32_t(info.Size()), uint32_t(info.Size()), kArchiveBlockInfoHasDirectory);
+    ArchiveStorageReader* reader = Open(archive.Raw(info.Get()).Raw(block).Get(), kArchiveResultOk);
+    EXPECT_EQ(ReadRange(*reader, 0, data.size()), data);
+    EXPECT_LT(std::max(PeakBytesOf(kMemFile), PeakBytesOf(kMemTempAlloc)), peakBefore + kSmallFixtureBytes);
+}
+
 TEST_F(ArchiveFormatTest, WebSignatureDecidesByVersion)
 {
     const Bytes data = MakeMixedBytes(64);
@@ -219,6 +251,18 @@ TEST_F(ArchiveFormatTest, LegacyWebArchiveFindsItsDirectoryInTheData)
     EXPECT_EQ(nodes[1].flags, 0u);
     EXPECT_EQ(ReadRange(*reader, nodes[0].offset, nodes[0].size), first);
     EXPECT_EQ(ReadRange(*reader, nodes[1].offset, nodes[1].size), second);
+
+    // A short first read, a read past a gap, then a read from the start again.
+    ArchiveStorageReader* again =
+        Open(LegacyArchive("KolviWeb", stored, uint32_t(stored.size()), uint32_t(data.size())), kArchiveResultOk);
+    ReadRange(*again, 0, 10);
+    ReadRange(*again, 2000, 100);
+    EXPECT_FALSE(again->IsDirectoryKnown()) << "bytes after a gap are not the directory's";
+    ReadRange(*again, 0, 200);
+    ASSERT_TRUE(again->IsDirectoryKnown()) << "a later read from the start completes the directory";
+    ASSERT_EQ(again->GetNodes().size(), 2u);
+    EXPECT_EQ(again->GetNodes()[1].path, "level.resource");
+    EXPECT_EQ(again->GetNodes()[1].offset, nodes[1].offset);
 }
 
 TEST_F(ArchiveFormatTest, LegacyRawArchiveKnowsItsDirectoryAtOnce)
@@ -243,13 +287,16 @@ TEST_F(ArchiveFormatTest, Archive5ReadsItsTablesFromTheHeader)
     const Bytes packed = Lz4Compress(first);
     for (const uint32_t blockCount : {2u, 0u})
     {
+        // The header begins at P and the data offset at P + D; both positions leave gaps, so
+        // only a reader that follows them finds the fields.
         ByteBuilder archive;
-        archive.Text("KolviArchive").U64(21);
+        archive.Text("KolviArchive").U64(13 + 8 + 3).Zeros(3);
         const size_t headerStart = archive.Size();
-        archive.U32(5).Text("5.x.x").Text("old").Zeros(16).U32(0).U32(0);
+        archive.U32(5).Text("5.x.x").Text("old").Zeros(16).U32(0xAAAAAAAA).U32(0xBBBBBBBB);
         const size_t directoryField = archive.Size();
-        archive.U32(0).U32(0);
-        const size_t directoryStart = archive.Size();
+        archive.U32(0).Zeros(5);
+        const size_t dataOffsetField = archive.Size();
+        archive.U32(0);
         archive.U32(2).U64(0).U64(first.size()).U32(4).Text("a").U64(first.size()).U64(second.size()).U32(0).Text("b");
         archive.U32(blockCount);
         if (blockCount > 0)
@@ -259,8 +306,8 @@ TEST_F(ArchiveFormatTest, Archive5ReadsItsTablesFromTheHeader)
             archive.U64(packed.size()).U32(kCompressionNone).U32(0);
             archive.U64(packed.size() + second.size()).U32(0).U32(0);
         }
-        archive.PatchU32(directoryField, uint32_t(directoryStart - headerStart));
-        archive.PatchU32(directoryField + 4, uint32_t(archive.Size()));
+        archive.PatchU32(directoryField, uint32_t(dataOffsetField - headerStart));
+        archive.PatchU32(dataOffsetField, uint32_t(archive.Size()));
         archive.Raw(packed).Raw(second);
         ArchiveStorageReader* reader = Open(archive.Get(), kArchiveResultOk);
         ASSERT_TRUE(reader->IsDirectoryKnown());

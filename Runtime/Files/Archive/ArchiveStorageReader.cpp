@@ -14,15 +14,9 @@ namespace
 constexpr uint64_t kLzmaSizeFieldPosition = 5;
 constexpr uint64_t kLzmaSizeFieldLength = 8;
 constexpr double kBusyWaitSeconds = 0.01;
-// An LZ4 block never expands its input by more than this factor; a larger claimed size is a
-// corrupt size field, refused before room is made for it.
-constexpr uint64_t kLz4MaxRatio = 255;
-
 bool IsPlausibleDecodedSize(uint32_t compression, uint64_t storedSize, uint64_t decodedSize)
 {
-    if (compression == kCompressionLz4 || compression == kCompressionLz4HC)
-        return decodedSize <= storedSize * kLz4MaxRatio + 16;
-    return true;
+    return decodedSize <= GetMaxDecodedSize(compression, storedSize);
 }
 
 // Runs a parser over bytes in memory through a read-only memory file.
@@ -143,6 +137,9 @@ int ArchiveStorageReader::ReadCurrentFormat(ArchiveStreamReader& reader, uint64_
         IDecompressor* decompressor = compression < kCompressionTypeCount ? m_Decompressors[compression] : nullptr;
         if (!decompressor)
             return kArchiveResultFailed;
+        // Room is made only for stored bytes the file holds and a size they can decode to.
+        if (!FileHolds(reader.GetPosition() + m_Header.compressedBlockInfoSize))
+            return kArchiveResultNeedMoreData;
         if (!IsPlausibleDecodedSize(compression, m_Header.compressedBlockInfoSize, m_Header.uncompressedBlockInfoSize))
             return kArchiveResultNeedMoreData;
         dynamic_array<uint8_t> stored(kMemTempAlloc);
@@ -258,6 +255,17 @@ int ArchiveStorageReader::ReadFromBlock(uint32_t blockIndex, uint64_t offset, ui
         return ReadRaw(m_StoredStarts[blockIndex] + offset, size, destination, copied) ? kArchiveResultOk : -2;
     int result = kArchiveResultOk;
     ArchiveCachedBlock* entry = FindCachedBlock(blockIndex, offset);
+    // A request for a whole block that is not decoded yet decodes straight into the caller's
+    // buffer: nothing is copied and no other block leaves the cache for it.
+    if (!entry && !block.IsStreamed() && offset == 0 && size == block.uncompressedSize)
+    {
+        dynamic_array<uint8_t> stored(kMemTempAlloc);
+        result = CheckWholeBlock(blockIndex);
+        if (result == kArchiveResultOk)
+            result = DecodeWholeBlock(blockIndex, destination, stored);
+        *copied = result == kArchiveResultOk ? size : 0;
+        return result < 0 ? result : kArchiveResultOk;
+    }
     if (!entry)
         entry = LoadCachedBlock(blockIndex, &result);
     if (!entry)
@@ -281,10 +289,22 @@ int ArchiveStorageReader::ReadFromBlock(uint32_t blockIndex, uint64_t offset, ui
     return result < 0 ? result : kArchiveResultOk;
 }
 
-uint64_t ArchiveStorageReader::GetFileLength()
+bool ArchiveStorageReader::FileHolds(uint64_t end)
 {
-    MutexLock hold(m_FileLock);
-    return m_File.GetLength();
+    // Files only grow (a download fills them), so a length once seen stays true and the file is
+    // asked again only for bytes beyond it.
+    if (end <= m_KnownFileLength.load())
+        return true;
+    uint64_t length;
+    {
+        MutexLock hold(m_FileLock);
+        length = m_File.GetLength();
+    }
+    uint64_t known = m_KnownFileLength.load();
+    while (length > known && !m_KnownFileLength.compare_exchange_weak(known, length))
+    {
+    }
+    return end <= length;
 }
 
 bool ArchiveStorageReader::ReadRaw(uint64_t position, uint64_t size, void* destination, uint64_t* bytesRead)
@@ -354,40 +374,55 @@ ArchiveCachedBlock* ArchiveStorageReader::FindCachedBlock(uint32_t blockIndex, u
 
 ArchiveCachedBlock* ArchiveStorageReader::LoadCachedBlock(uint32_t blockIndex, int* result)
 {
+    const bool streamed = m_BlockInfo.blocks[blockIndex].IsStreamed();
     ArchiveCachedBlock* chosen = nullptr;
+    bool decoded = false;
     {
         MutexLock hold(m_CacheLock);
-        for (ArchiveCachedBlock* entry : m_Cache)
+        size_t chosenSlot = m_Cache.size();
+        for (size_t slot = 0; slot < m_Cache.size(); ++slot)
         {
+            ArchiveCachedBlock* entry = m_Cache[slot];
             uint32_t idle = 0;
             if (entry->users.load() != 0 || !entry->busy.compare_exchange_strong(idle, 1))
                 continue;
-            if (!chosen || entry->stamp < chosen->stamp)
+            if (chosenSlot == m_Cache.size() || entry->stamp < m_Cache[chosenSlot]->stamp)
             {
-                if (chosen)
-                    chosen->busy.store(0);
-                chosen = entry;
+                if (chosenSlot != m_Cache.size())
+                    m_Cache[chosenSlot]->busy.store(0);
+                chosenSlot = slot;
             }
             else
                 entry->busy.store(0);
         }
+        ArchiveCachedBlock* kept = streamed ? nullptr : TakeKeptBlock(blockIndex);
+        if (chosenSlot != m_Cache.size())
+        {
+            // The idle entry's decoded block is kept aside; the slot takes the block asked for
+            // when it was kept, else a spare entry to decode into.
+            chosen = KeepIdleBlock(m_Cache[chosenSlot], kept);
+            m_Cache.erase(m_Cache.begin() + std::ptrdiff_t(chosenSlot));
+        }
+        else
+            chosen = kept ? kept : KV_NEW(ArchiveCachedBlock, kMemFile);
         if (!chosen)
         {
-            chosen = KV_NEW(ArchiveCachedBlock, kMemFile);
-            if (!chosen)
-            {
-                *result = kArchiveResultFailed;
-                return nullptr;
-            }
-            chosen->busy.store(1);
-            chosen->stamp = NextStamp();
-            m_Cache.push_back(chosen);
+            *result = kArchiveResultFailed;
+            return nullptr;
         }
-        AssignCachedBlock(*chosen, blockIndex);
+        m_Cache.insert(m_Cache.begin() + std::ptrdiff_t(std::min(chosenSlot, m_Cache.size())), chosen);
+        chosen->busy.store(1);
+        decoded = chosen == kept;
+        if (decoded)
+            chosen->stamp = NextStamp();
+        else
+            AssignCachedBlock(*chosen, blockIndex);
         chosen->users.store(1);
     }
-    const bool streamed = m_BlockInfo.blocks[blockIndex].IsStreamed();
-    *result = streamed ? DecompressNextWindow(*chosen) : DecompressWholeBlock(*chosen);
+    if (decoded)
+        *result = kArchiveResultOk;
+    else
+        *result = streamed ? DecompressNextWindow(*chosen) : DecompressWholeBlock(*chosen);
     if (*result == kArchiveResultOk || (streamed && *result == kArchiveResultNeedMoreData))
     {
         if (!streamed)
@@ -399,6 +434,50 @@ ArchiveCachedBlock* ArchiveStorageReader::LoadCachedBlock(uint32_t blockIndex, i
     chosen->users.fetch_sub(1);
     chosen->busy.store(0);
     return nullptr;
+}
+
+ArchiveCachedBlock* ArchiveStorageReader::TakeKeptBlock(uint32_t blockIndex)
+{
+    for (size_t i = 0; i < m_Kept.size(); ++i)
+    {
+        ArchiveCachedBlock* entry = m_Kept[i];
+        if (entry->blockIndex == blockIndex)
+        {
+            m_Kept.erase(m_Kept.begin() + std::ptrdiff_t(i));
+            m_KeptBytes -= entry->decoded.size();
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+ArchiveCachedBlock* ArchiveStorageReader::KeepIdleBlock(ArchiveCachedBlock* idle, ArchiveCachedBlock* kept)
+{
+    const bool holdsWholeBlock = idle->blockIndex != ArchiveCachedBlock::kNoBlock &&
+                                 !m_BlockInfo.blocks[idle->blockIndex].IsStreamed() && !idle->decoded.empty();
+    if (!holdsWholeBlock && !kept)
+        return idle;
+    idle->busy.store(0);
+    if (holdsWholeBlock)
+    {
+        m_Kept.push_back(idle);
+        m_KeptBytes += idle->decoded.size();
+    }
+    else
+        FreeCachedBlock(idle);
+    // The oldest kept blocks beyond the budget give way; the first of them is reused.
+    ArchiveCachedBlock* spare = kept;
+    while (m_KeptBytes > kKeptBlockBytes || m_Kept.size() > kMaxKeptBlocks)
+    {
+        ArchiveCachedBlock* oldest = m_Kept.front();
+        m_Kept.erase(m_Kept.begin());
+        m_KeptBytes -= oldest->decoded.size();
+        if (spare)
+            FreeCachedBlock(oldest);
+        else
+            spare = oldest;
+    }
+    return spare ? spare : KV_NEW(ArchiveCachedBlock, kMemFile);
 }
 
 void ArchiveStorageReader::AssignCachedBlock(ArchiveCachedBlock& entry, uint32_t blockIndex)
@@ -417,7 +496,9 @@ void ArchiveStorageReader::AssignCachedBlock(ArchiveCachedBlock& entry, uint32_t
     {
         IDecompressor* decompressor =
             block->GetCompression() < kCompressionTypeCount ? m_Decompressors[block->GetCompression()] : nullptr;
-        if (decompressor && decompressor->BeginStream(&entry.streamState))
+        const uint64_t decodedSizeLimit =
+            std::min<uint64_t>(block->uncompressedSize, GetMaxDecodedSize(block->GetCompression(), block->compressedSize));
+        if (decompressor && decompressor->BeginStream(&entry.streamState, decodedSizeLimit))
             entry.streamCompression = block->GetCompression();
     }
     entry.input.clear();
@@ -426,28 +507,34 @@ void ArchiveStorageReader::AssignCachedBlock(ArchiveCachedBlock& entry, uint32_t
     entry.stamp = NextStamp();
 }
 
-int ArchiveStorageReader::DecompressWholeBlock(ArchiveCachedBlock& entry)
+int ArchiveStorageReader::CheckWholeBlock(uint32_t blockIndex)
 {
-    const ArchiveBlock& block = m_BlockInfo.blocks[entry.blockIndex];
+    const ArchiveBlock& block = m_BlockInfo.blocks[blockIndex];
     const uint32_t compression = block.GetCompression();
-    IDecompressor* decompressor = compression < kCompressionTypeCount ? m_Decompressors[compression] : nullptr;
-    if (!decompressor)
+    if (compression >= kCompressionTypeCount || !m_Decompressors[compression])
         return kArchiveResultFailed;
-    const uint64_t storedStart = m_StoredStarts[entry.blockIndex];
-    const bool stored = block.compressedSize == block.uncompressedSize;
     // Room is made only for blocks whose stored bytes are all there and whose size is possible.
-    if (m_DataStart + storedStart + block.compressedSize > GetFileLength())
+    if (!FileHolds(m_DataStart + m_StoredStarts[blockIndex] + block.compressedSize))
         return kArchiveResultNeedMoreData;
-    if (!stored && !IsPlausibleDecodedSize(compression, block.compressedSize, block.uncompressedSize))
+    if (block.compressedSize != block.uncompressedSize &&
+        !IsPlausibleDecodedSize(compression, block.compressedSize, block.uncompressedSize))
         return kArchiveResultFailed;
-    if (!entry.decoded.resize_uninitialized(block.uncompressedSize))
-        return kArchiveResultFailed;
-    entry.windowStart = 0;
-    dynamic_array<uint8_t>& target = stored ? entry.decoded : entry.input;
-    if (!target.resize_uninitialized(block.compressedSize))
-        return kArchiveResultFailed;
+    return kArchiveResultOk;
+}
+
+int ArchiveStorageReader::DecodeWholeBlock(uint32_t blockIndex, uint8_t* destination, dynamic_array<uint8_t>& input)
+{
+    const ArchiveBlock& block = m_BlockInfo.blocks[blockIndex];
+    const bool stored = block.compressedSize == block.uncompressedSize;
+    uint8_t* target = destination;
+    if (!stored)
+    {
+        if (!input.resize_uninitialized(block.compressedSize))
+            return kArchiveResultFailed;
+        target = input.data();
+    }
     uint64_t got = 0;
-    if (!ReadRaw(storedStart, block.compressedSize, target.data(), &got))
+    if (!ReadRaw(m_StoredStarts[blockIndex], block.compressedSize, target, &got))
         return -2;
     if (got < block.compressedSize)
         return kArchiveResultNeedMoreData;
@@ -456,9 +543,22 @@ int ArchiveStorageReader::DecompressWholeBlock(ArchiveCachedBlock& entry)
         return kArchiveResultOk;
     uint64_t sourceSize = block.compressedSize;
     uint64_t decodedSize = block.uncompressedSize;
-    const bool decodedOk = decompressor->Decompress(entry.input.data(), &sourceSize, entry.decoded.data(), &decodedSize);
-    entry.input.clear();
+    const bool decodedOk =
+        m_Decompressors[block.GetCompression()]->Decompress(input.data(), &sourceSize, destination, &decodedSize);
     return decodedOk && decodedSize == block.uncompressedSize ? kArchiveResultOk : kArchiveResultFailed;
+}
+
+int ArchiveStorageReader::DecompressWholeBlock(ArchiveCachedBlock& entry)
+{
+    const int checked = CheckWholeBlock(entry.blockIndex);
+    if (checked != kArchiveResultOk)
+        return checked;
+    if (!entry.decoded.resize_uninitialized(m_BlockInfo.blocks[entry.blockIndex].uncompressedSize))
+        return kArchiveResultFailed;
+    entry.windowStart = 0;
+    const int result = DecodeWholeBlock(entry.blockIndex, entry.decoded.data(), entry.input);
+    entry.input.clear();
+    return result;
 }
 
 int ArchiveStorageReader::DecompressNextWindow(ArchiveCachedBlock& entry)
@@ -530,16 +630,23 @@ void ArchiveStorageReader::ReleaseCachedBlock(ArchiveCachedBlock& entry)
         entry.busy.store(0);
 }
 
+void ArchiveStorageReader::FreeCachedBlock(ArchiveCachedBlock* entry)
+{
+    if (entry->streamState)
+        m_Decompressors[entry->streamCompression]->EndStream(entry->streamState);
+    KV_DELETE(entry, kMemFile);
+}
+
 void ArchiveStorageReader::FreeCache()
 {
     MutexLock hold(m_CacheLock);
-    for (ArchiveCachedBlock* entry : m_Cache)
+    for (dynamic_array<ArchiveCachedBlock*>* list : {&m_Cache, &m_Kept})
     {
-        if (entry->streamState)
-            m_Decompressors[entry->streamCompression]->EndStream(entry->streamState);
-        KV_DELETE(entry, kMemFile);
+        for (ArchiveCachedBlock* entry : *list)
+            FreeCachedBlock(entry);
+        list->clear();
     }
-    m_Cache.clear();
+    m_KeptBytes = 0;
 }
 
 void ArchiveStorageReader::DiscoverDirectory(uint64_t position, const void* bytes, uint64_t size)
@@ -553,12 +660,15 @@ void ArchiveStorageReader::DiscoverDirectory(uint64_t position, const void* byte
         m_DirectoryKnown = true;
         return;
     }
-    if (position < m_DirectoryBuffer.size())
+    // The bytes gathered so far are the data's start; a read that reaches past them extends
+    // them, and one that leaves a gap holds nothing of use.
+    const uint64_t gathered = m_DirectoryBuffer.size();
+    if (position > gathered || position + size <= gathered)
         return;
-    const size_t start = m_DirectoryBuffer.size();
-    if (!m_DirectoryBuffer.resize_uninitialized(start + size_t(size)))
+    const uint64_t known = gathered - position;
+    if (!m_DirectoryBuffer.resize_uninitialized(size_t(position + size)))
         return;
-    std::memcpy(m_DirectoryBuffer.data() + start, bytes, size_t(size));
+    std::memcpy(m_DirectoryBuffer.data() + gathered, static_cast<const uint8_t*>(bytes) + known, size_t(size - known));
     if (ParseFromMemory(m_DirectoryBuffer.data(), m_DirectoryBuffer.size(), parse))
     {
         m_DirectoryKnown = true;

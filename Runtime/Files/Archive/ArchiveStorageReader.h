@@ -37,6 +37,9 @@ class ArchiveStorageReader : public ThreadSharedObject
 public:
     // The size of a streamed block's windows and of the stored pieces fed to its decoder.
     static constexpr uint32_t kStreamWindowSize = 0x20000;
+    // Decoded whole blocks kept for reuse besides those in use: at most this many, and bytes.
+    static constexpr size_t kMaxKeptBlocks = 64;
+    static constexpr uint64_t kKeptBlockBytes = 4ull << 20;
 
     ArchiveStorageReader();
 
@@ -76,14 +79,19 @@ private:
     void BuildBlockStarts();
 
     int ReadFromBlock(uint32_t blockIndex, uint64_t offset, uint64_t size, uint8_t* destination, uint64_t* copied);
-    uint64_t GetFileLength();
+    bool FileHolds(uint64_t end);
     bool ReadRaw(uint64_t position, uint64_t size, void* destination, uint64_t* bytesRead);
     ArchiveCachedBlock* FindCachedBlock(uint32_t blockIndex, uint64_t offset);
     ArchiveCachedBlock* LoadCachedBlock(uint32_t blockIndex, int* result);
+    ArchiveCachedBlock* TakeKeptBlock(uint32_t blockIndex);
+    ArchiveCachedBlock* KeepIdleBlock(ArchiveCachedBlock* idle, ArchiveCachedBlock* kept);
     void AssignCachedBlock(ArchiveCachedBlock& entry, uint32_t blockIndex);
+    int CheckWholeBlock(uint32_t blockIndex);
+    int DecodeWholeBlock(uint32_t blockIndex, uint8_t* destination, dynamic_array<uint8_t>& input);
     int DecompressWholeBlock(ArchiveCachedBlock& entry);
     int DecompressNextWindow(ArchiveCachedBlock& entry);
     void ReleaseCachedBlock(ArchiveCachedBlock& entry);
+    void FreeCachedBlock(ArchiveCachedBlock* entry);
     void FreeCache();
     void DiscoverDirectory(uint64_t position, const void* bytes, uint64_t size);
     int32_t NextStamp() { return m_NextStamp.fetch_add(1) + 1; }
@@ -104,6 +112,11 @@ private:
     std::string m_Prefix;
     bool m_SkipLzmaSize = false;
     dynamic_array<ArchiveCachedBlock*> m_Cache = dynamic_array<ArchiveCachedBlock*>(kMemFile);
+    // Decoded whole blocks whose entries moved on, oldest first, within a budget; a later miss
+    // takes its block back from here instead of decoding it again.
+    dynamic_array<ArchiveCachedBlock*> m_Kept = dynamic_array<ArchiveCachedBlock*>(kMemFile);
+    uint64_t m_KeptBytes = 0;
+    std::atomic<uint64_t> m_KnownFileLength{0};
     Mutex m_CacheLock;
     std::atomic<int32_t> m_NextStamp{0};
     IDecompressor* m_Decompressors[kCompressionTypeCount] = {};

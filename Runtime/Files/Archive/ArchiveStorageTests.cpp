@@ -131,6 +131,34 @@ TEST_F(ArchiveStorageTest, ReadEdgesAtTheDataLength)
     EXPECT_EQ(got, 100u);
 }
 
+TEST_F(ArchiveStorageTest, RevisitedBlocksAreServedFromTheCache)
+{
+    const Bytes data = MakeMixedBytes(4 * 0x8000);
+    ASSERT_TRUE(WriteTestArchive(PathOf("a.kolvi3d"), {{"n", data}}, kCompressionLz4, 0x8000));
+    ArchiveStorageReader* reader = OpenReader(PathOf("a.kolvi3d"));
+    ASSERT_EQ(reader->GetBlockInfo().blocks.size(), 4u);
+    uint8_t buffer[4096];
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        for (uint64_t block = 0; block < 4; ++block)
+        {
+            const uint64_t position = block * 0x8000 + 1000 * (block + uint64_t(pass));
+            uint64_t got = 0;
+            ASSERT_TRUE(reader->Read(position, sizeof(buffer), buffer, &got));
+            ASSERT_EQ(got, sizeof(buffer));
+            EXPECT_TRUE(std::equal(buffer, buffer + got, data.begin() + std::ptrdiff_t(position)));
+        }
+    }
+    EXPECT_EQ(reader->GetDecodeCount(), 4u) << "each block decoded once";
+    EXPECT_EQ(reader->GetCachedBlockCount(), 1u);
+
+    // A whole block asked for decodes into the caller's buffer.
+    Bytes whole(0x8000);
+    uint64_t got = 0;
+    ASSERT_TRUE(reader->Read(0x8000, whole.size(), whole.data(), &got));
+    EXPECT_EQ(whole, Bytes(data.begin() + 0x8000, data.begin() + 0x10000));
+}
+
 TEST_F(ArchiveStorageTest, StreamedStoredBlockAndWebSignature)
 {
     const Bytes data = MakeMixedBytes(70000);

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Files/FilesTestSupport.h"
 
@@ -36,6 +38,17 @@ inline bool WriteTestArchive(const std::string& path, const std::vector<TestNode
     }
     return writer.Finish(crc);
 }
+
+// The most bytes the allocator behind a label has held at once, so that a test can show that a
+// corrupt size field made no room for what it names.
+inline uint64_t PeakBytesOf(MemoryLabel label)
+{
+    const BaseAllocator* allocator = GetMemoryManager().GetAllocator(label);
+    return allocator ? allocator->GetPeakAllocatedMemorySize() : 0;
+}
+
+// Well below any size a corrupt field names, well above what a small fixture needs.
+constexpr uint64_t kSmallFixtureBytes = 64ull << 20;
 
 // Big-endian byte assembly.
 class ByteBuilder

@@ -1,5 +1,7 @@
 #include "Runtime/Files/Archive/Compressors.h"
 
+#include <algorithm>
+
 #include <lz4.h>
 #include <lzma.h>
 
@@ -8,6 +10,11 @@
 namespace
 {
 constexpr uint64_t kLz4MaxInput = 0x7E000000;
+constexpr uint64_t kLz4MaxRatio = 255;
+constexpr uint64_t kLz4MaxSlack = 16;
+constexpr uint64_t kLzmaMaxRatio = 8192;
+// The range coder's first bytes and a finishing decoder's last steps carry no length of their own.
+constexpr uint64_t kLzmaMaxSlack = 0x10000;
 
 void* LzmaAllocate(void*, size_t count, size_t size)
 {
@@ -22,13 +29,15 @@ void LzmaFree(void*, void* block)
 const lzma_allocator kLzmaAllocator = {&LzmaAllocate, &LzmaFree, nullptr};
 
 // Starts a raw LZMA1 decoder from the 5 property bytes. With a known size the decoder stops
-// there, accepting an end mark but not needing one.
-bool StartLzmaDecoder(lzma_stream& stream, const uint8_t* properties, uint64_t knownSize)
+// there, accepting an end mark but not needing one. The dictionary the properties ask for is
+// cut to the most bytes the stream will produce: history beyond the output is never referred to.
+bool StartLzmaDecoder(lzma_stream& stream, const uint8_t* properties, uint64_t knownSize, uint64_t decodedSizeLimit)
 {
     lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
     if (lzma_properties_decode(&filters[0], &kLzmaAllocator, properties, kLzmaPropertiesSize) != LZMA_OK)
         return false;
     lzma_options_lzma* options = static_cast<lzma_options_lzma*>(filters[0].options);
+    options->dict_size = uint32_t(std::max<uint64_t>(std::min<uint64_t>(options->dict_size, decodedSizeLimit), LZMA_DICT_SIZE_MIN));
     if (knownSize != LZMA_VLI_UNKNOWN)
     {
         filters[0].id = LZMA_FILTER_LZMA1EXT;
@@ -46,6 +55,7 @@ struct LzmaStreamState
 {
     lzma_stream stream = LZMA_STREAM_INIT;
     bool decoderStarted = false;
+    uint64_t decodedSizeLimit = UINT64_MAX;
 };
 
 void StopDecoder(LzmaStreamState& state)
@@ -90,7 +100,7 @@ bool LzmaDecompressor::Decompress(const void* source, uint64_t* sourceSize, void
     if (*sourceSize < kLzmaPropertiesSize)
         return false;
     lzma_stream stream = LZMA_STREAM_INIT;
-    if (!StartLzmaDecoder(stream, static_cast<const uint8_t*>(source), *destinationSize))
+    if (!StartLzmaDecoder(stream, static_cast<const uint8_t*>(source), *destinationSize, *destinationSize))
         return false;
     stream.next_in = static_cast<const uint8_t*>(source) + kLzmaPropertiesSize;
     stream.avail_in = size_t(*sourceSize - kLzmaPropertiesSize);
@@ -104,11 +114,13 @@ bool LzmaDecompressor::Decompress(const void* source, uint64_t* sourceSize, void
     return ok;
 }
 
-bool LzmaDecompressor::BeginStream(void** state)
+bool LzmaDecompressor::BeginStream(void** state, uint64_t decodedSizeLimit)
 {
     if (!*state)
         *state = KV_NEW(LzmaStreamState, kMemFile);
-    StopDecoder(*static_cast<LzmaStreamState*>(*state));
+    LzmaStreamState& lzma = *static_cast<LzmaStreamState*>(*state);
+    StopDecoder(lzma);
+    lzma.decodedSizeLimit = decodedSizeLimit;
     return true;
 }
 
@@ -130,7 +142,7 @@ bool LzmaDecompressor::DecompressStream(void* state, const void* source, uint64_
     uint64_t used = 0;
     if (!lzma.decoderStarted)
     {
-        if (available < kLzmaPropertiesSize || !StartLzmaDecoder(lzma.stream, input, LZMA_VLI_UNKNOWN))
+        if (available < kLzmaPropertiesSize || !StartLzmaDecoder(lzma.stream, input, LZMA_VLI_UNKNOWN, lzma.decodedSizeLimit))
             return false;
         lzma.decoderStarted = true;
         used = kLzmaPropertiesSize;
@@ -157,6 +169,20 @@ bool LzmaDecompressor::DecompressStream(void* state, const void* source, uint64_
     *consumed = available - lzma.stream.avail_in;
     *produced = *produced - lzma.stream.avail_out;
     return true;
+}
+
+uint64_t GetMaxDecodedSize(uint32_t compressionType, uint64_t storedSize)
+{
+    switch (compressionType)
+    {
+    case kCompressionLz4:
+    case kCompressionLz4HC:
+        return storedSize * kLz4MaxRatio + kLz4MaxSlack;
+    case kCompressionLzma:
+        return storedSize < kLzmaPropertiesSize ? 0 : (storedSize - kLzmaPropertiesSize) * kLzmaMaxRatio + kLzmaMaxSlack;
+    default:
+        return storedSize;
+    }
 }
 
 ICompressor* CreateCompressor(uint32_t compressionType, MemoryLabel label)

@@ -39,8 +39,9 @@ public:
     virtual uint32_t GetCompressionType() = 0;
     // Sizes go in as the input available and the room, and come back as what was used.
     virtual bool Decompress(const void* source, uint64_t* sourceSize, void* destination, uint64_t* destinationSize) = 0;
-    // Creates a state in *state when it is null, else resets it.
-    virtual bool BeginStream(void** state) = 0;
+    // Creates a state in *state when it is null, else resets it. The stream will produce at
+    // most decodedSizeLimit bytes, so the decoder needs no more history than that.
+    virtual bool BeginStream(void** state, uint64_t decodedSizeLimit) = 0;
     virtual void EndStream(void* state) = 0;
     virtual bool DecompressStream(void* state, const void* source, uint64_t* consumed, void* destination,
                                   uint64_t* produced, bool final) = 0;
@@ -63,7 +64,7 @@ class Lz4Decompressor : public IDecompressor
 public:
     uint32_t GetCompressionType() override { return kCompressionLz4; }
     bool Decompress(const void* source, uint64_t* sourceSize, void* destination, uint64_t* destinationSize) override;
-    bool BeginStream(void**) override { return false; }
+    bool BeginStream(void**, uint64_t) override { return false; }
     void EndStream(void*) override {}
     bool DecompressStream(void*, const void*, uint64_t*, void*, uint64_t*, bool) override { return false; }
 };
@@ -74,13 +75,18 @@ class LzmaDecompressor : public IDecompressor
 public:
     uint32_t GetCompressionType() override { return kCompressionLzma; }
     bool Decompress(const void* source, uint64_t* sourceSize, void* destination, uint64_t* destinationSize) override;
-    bool BeginStream(void** state) override;
+    bool BeginStream(void** state, uint64_t decodedSizeLimit) override;
     void EndStream(void* state) override;
     bool DecompressStream(void* state, const void* source, uint64_t* consumed, void* destination, uint64_t* produced,
                           bool final) override;
 };
 
 constexpr uint32_t kLzmaPropertiesSize = 5;
+
+// The most bytes a block of a compression type can decode to from its stored size; a larger
+// claimed size is a corrupt size field. LZ4 expands at most 255 times; an LZMA bit costs at
+// least 0.022 bits and a 273-byte match at least 14 of them, so LZMA stays below 8192 times.
+uint64_t GetMaxDecodedSize(uint32_t compressionType, uint64_t storedSize);
 
 ICompressor* CreateCompressor(uint32_t compressionType, MemoryLabel label);
 IDecompressor* CreateDecompressor(uint32_t compressionType, MemoryLabel label);

@@ -57,7 +57,7 @@ TEST(Compressors, Lz4RoundTripAndBounds)
     EXPECT_FALSE(decompressor.Decompress(emptyBlock, &emptySource, unpacked.data(), &emptyRoom)) << "0 bytes is a failure";
     void* state = nullptr;
     EXPECT_FALSE(compressor.BeginStream(&state, 5));
-    EXPECT_FALSE(decompressor.BeginStream(&state));
+    EXPECT_FALSE(decompressor.BeginStream(&state, data.size()));
 }
 
 TEST(Compressors, LzmaStreamingInPiecesMatchesOneShot)
@@ -75,13 +75,13 @@ TEST(Compressors, LzmaStreamingInPiecesMatchesOneShot)
     EXPECT_EQ(whole, data);
 
     void* state = nullptr;
-    ASSERT_TRUE(decompressor.BeginStream(&state));
+    ASSERT_TRUE(decompressor.BeginStream(&state, data.size()));
     uint64_t consumed = 3;
     uint64_t produced = 100;
     Bytes out(data.size());
     EXPECT_FALSE(decompressor.DecompressStream(state, block.data(), &consumed, out.data(), &produced, false))
         << "the properties need 5 bytes";
-    ASSERT_TRUE(decompressor.BeginStream(&state)) << "the state is reset for reuse";
+    ASSERT_TRUE(decompressor.BeginStream(&state, data.size())) << "the state is reset for reuse";
     size_t inPosition = 0;
     size_t outPosition = 0;
     while (outPosition < out.size())
@@ -115,7 +115,7 @@ TEST(Compressors, LzmaEndMarkIsOptional)
         EXPECT_EQ(out, data);
 
         void* state = nullptr;
-        ASSERT_TRUE(decompressor.BeginStream(&state));
+        ASSERT_TRUE(decompressor.BeginStream(&state, data.size()));
         uint64_t consumed = block.size();
         uint64_t produced = out.size();
         std::fill(out.begin(), out.end(), 0);
@@ -124,6 +124,49 @@ TEST(Compressors, LzmaEndMarkIsOptional)
         EXPECT_EQ(out, data);
         decompressor.EndStream(state);
     }
+}
+
+TEST(Compressors, LzmaDictionaryIsCutToTheDecodedSize)
+{
+    const Bytes data = MakeMixedBytes(20000, 6);
+    Bytes block = EncodeLzmaBlock(data);
+    ASSERT_FALSE(block.empty());
+    // Properties that ask for a dictionary of 4 GiB.
+    std::fill(block.begin() + 1, block.begin() + 5, 0xFF);
+    LzmaDecompressor decompressor;
+    const uint64_t peakBefore = PeakBytesOf(kMemFile);
+
+    Bytes whole(data.size());
+    uint64_t sourceSize = block.size();
+    uint64_t wholeSize = whole.size();
+    ASSERT_TRUE(decompressor.Decompress(block.data(), &sourceSize, whole.data(), &wholeSize));
+    EXPECT_EQ(whole, data);
+
+    void* state = nullptr;
+    ASSERT_TRUE(decompressor.BeginStream(&state, data.size()));
+    Bytes streamed(data.size());
+    uint64_t consumed = block.size();
+    uint64_t produced = streamed.size();
+    ASSERT_TRUE(decompressor.DecompressStream(state, block.data(), &consumed, streamed.data(), &produced, true));
+    decompressor.EndStream(state);
+    EXPECT_EQ(streamed, data);
+    EXPECT_LT(PeakBytesOf(kMemFile), peakBefore + kSmallFixtureBytes);
+}
+
+TEST(Compressors, MaxDecodedSizeBoundsEachCodec)
+{
+    EXPECT_EQ(GetMaxDecodedSize(kCompressionLz4, 0), 16u) << "LZ4 output needs input";
+    EXPECT_EQ(GetMaxDecodedSize(kCompressionLz4HC, 100), 100u * 255 + 16);
+    EXPECT_EQ(GetMaxDecodedSize(kCompressionLzma, 4), 0u) << "no properties, no output";
+    EXPECT_LT(GetMaxDecodedSize(kCompressionLzma, 115), 2u << 20);
+    EXPECT_EQ(GetMaxDecodedSize(kCompressionNone, 77), 77u);
+
+    // The densest LZMA stream there is, a long run of one byte, stays inside the bound.
+    const Bytes zeros(8u << 20, 0);
+    const Bytes block = EncodeLzmaBlock(zeros);
+    ASSERT_FALSE(block.empty());
+    EXPECT_LE(zeros.size(), GetMaxDecodedSize(kCompressionLzma, block.size()));
+    EXPECT_GT(zeros.size(), GetMaxDecodedSize(kCompressionLzma, block.size()) / 4) << "and the bound is not loose";
 }
 
 TEST(Compressors, CorruptLzmaNeverDecodesToTheOriginal)

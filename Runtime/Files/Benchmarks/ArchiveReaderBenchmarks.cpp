@@ -1,7 +1,9 @@
 // Cold sequential reads of a 64 MiB archive through the reader against decoding the same
 // stored blocks with the codec libraries directly, and random 4 KiB reads served by the
-// decoded-block cache. Run by hand: the ratio of the "Reader" and "Raw" throughputs is what
-// matters.
+// decoded-block cache against copies from the decoded data in memory. Run by hand with
+// interleaved repetitions, pinned to one processor:
+//   taskset -c N kolvi_files_benchmarks --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+// The ratios of "Reader" to "Raw" and of "RandomReads" to "RandomReadsFromMemory" are what matter.
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 #include <lzma.h>
@@ -225,23 +227,40 @@ void LzmaRaw(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations() * kArchiveSize));
 }
 
+// Positions of random 4 KiB reads in a working set of a few blocks that moves now and then, as
+// a serialized file's reads cluster; the same sequence for the reader and its peer.
+class RandomReadPositions
+{
+public:
+    static constexpr uint64_t kReadSize = 4096;
+
+    explicit RandomReadPositions(int64_t blocks) : m_Span(uint64_t(blocks) * kBlockSize) {}
+
+    uint64_t Next()
+    {
+        if ((m_Random() & 1023) == 0)
+            m_Base = m_Random() % (kArchiveSize - m_Span);
+        return m_Base + m_Random() % (m_Span - kReadSize);
+    }
+
+private:
+    std::mt19937_64 m_Random{7};
+    uint64_t m_Span;
+    uint64_t m_Base = 0;
+};
+
 // Random 4 KiB reads from one open reader: mostly served by decoded blocks in the cache.
 void Lz4RandomReads(benchmark::State& state)
 {
     EnsureFixtures();
     ArchiveStorageReader* reader = KV_NEW(ArchiveStorageReader, kMemFile);
     reader->Open(g_Lz4Archive.c_str(), 0);
-    std::mt19937_64 random(7);
-    // A working set of a few blocks, as a serialized file's reads cluster.
-    const uint64_t span = uint64_t(state.range(0)) * kBlockSize;
-    uint8_t buffer[4096];
-    uint64_t base = 0;
+    RandomReadPositions positions(state.range(0));
+    uint8_t buffer[RandomReadPositions::kReadSize];
     for (auto _ : state)
     {
-        if ((random() & 1023) == 0)
-            base = random() % (kArchiveSize - span);
         uint64_t got = 0;
-        reader->Read(base + random() % (span - sizeof(buffer)), sizeof(buffer), buffer, &got);
+        reader->Read(positions.Next(), sizeof(buffer), buffer, &got);
         benchmark::DoNotOptimize(buffer);
     }
     state.SetBytesProcessed(int64_t(state.iterations() * sizeof(buffer)));
@@ -249,9 +268,25 @@ void Lz4RandomReads(benchmark::State& state)
     reader->Release();
 }
 
+// The peer of the random reads: the same 4 KiB copied from the data decoded in memory, the
+// most a cache of decoded blocks can give.
+void Lz4RandomReadsFromMemory(benchmark::State& state)
+{
+    EnsureFixtures();
+    RandomReadPositions positions(state.range(0));
+    uint8_t buffer[RandomReadPositions::kReadSize];
+    for (auto _ : state)
+    {
+        std::memcpy(buffer, g_Data.data() + positions.Next(), sizeof(buffer));
+        benchmark::DoNotOptimize(buffer);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * sizeof(buffer)));
+}
+
 BENCHMARK(Lz4Reader)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lz4Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(LzmaReader)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(LzmaRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Lz4RandomReads)->Arg(1)->Arg(4)->Arg(256);
+BENCHMARK(Lz4RandomReads)->Arg(1)->Arg(4)->Arg(16)->Arg(256);
+BENCHMARK(Lz4RandomReadsFromMemory)->Arg(1)->Arg(4)->Arg(16)->Arg(256);
 } // namespace
