@@ -1,6 +1,7 @@
 # One library per module folder. Sources are every .cpp below the folder except tests
-# (*Tests.cpp), benchmarks (Benchmarks/), the replaced global operators (GlobalOperators/) and
-# a program's entry (main.cpp), which its executable builds.
+# (*Tests.cpp), benchmarks (Benchmarks/), fuzz targets (Fuzz/, built only by the fuzz tree), the
+# replaced global operators (GlobalOperators/) and a program's entry (main.cpp), which its
+# executable builds.
 # Tests build into one executable per module; *ConcurrencyTests.cpp build into a second one
 # that the ThreadSanitizer run uses. Every executable of the project links through
 # kolvi_executable so that the replaced global operators are linked exactly where they belong.
@@ -52,7 +53,10 @@ function(kolvi_module target)
   set(concurrency_tests "")
   set(benchmarks "")
   foreach(src IN LISTS all_sources)
-    if(src MATCHES "/Benchmarks/")
+    file(RELATIVE_PATH relative ${dir} ${src})
+    if(relative MATCHES "(^|/)Fuzz/")
+      continue()
+    elseif(src MATCHES "/Benchmarks/")
       list(APPEND benchmarks ${src})
     elseif(src MATCHES "ConcurrencyTests\\.cpp$")
       list(APPEND concurrency_tests ${src})
@@ -75,10 +79,10 @@ function(kolvi_module target)
 
   # One label a test: "threads" for every concurrency test (the ThreadSanitizer run takes
   # those), "unit" for the rest.
-  if(tests)
+  if(tests AND KOLVI_TESTS)
     kolvi_test_executable(${target}_tests ${target} unit ${tests})
   endif()
-  if(concurrency_tests)
+  if(concurrency_tests AND KOLVI_TESTS)
     kolvi_test_executable(${target}_concurrency_tests ${target} threads ${concurrency_tests})
     add_dependencies(kolvi_concurrency_tests ${target}_concurrency_tests)
   endif()

@@ -37,6 +37,10 @@ TEST(PropertyListTest, ReadsTextsArraysAndTypedValues)
     EXPECT_EQ(list->GetString("Empty"), "");
     EXPECT_FALSE(list->Contains(InfoKey::kLaunchStoryboardName));
     EXPECT_EQ(list->GetString(InfoKey::kLaunchStoryboardName), std::nullopt);
+    EXPECT_EQ(list->GetKeys(),
+              (std::vector<std::string>{"CFBundleDisplayName", "Empty", "Kolvi_LoadingActivityIndicatorStyle",
+                                        "UIApplicationExitsOnSuspend", "UIStatusBarHidden", "UIStatusBarStyle",
+                                        "UISupportedInterfaceOrientations"}));
 }
 
 TEST(PropertyListTest, ValuesOfAnotherFormReadAsAbsent)

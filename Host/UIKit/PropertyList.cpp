@@ -88,6 +88,14 @@ std::optional<PropertyList> PropertyList::Parse(std::string_view text, const std
     return list;
 }
 
+std::vector<std::string> PropertyList::GetKeys() const
+{
+    std::vector<std::string> keys;
+    for (const auto& entry : m_Values)
+        keys.push_back(entry.first);
+    return keys;
+}
+
 std::optional<std::string> PropertyList::GetString(const std::string& key) const
 {
     const auto found = m_Values.find(key);

@@ -29,6 +29,8 @@ public:
     static std::optional<PropertyList> Parse(std::string_view text, const std::string& sourceName, std::string& error);
 
     bool Contains(const std::string& key) const { return m_Values.count(key) != 0; }
+    // Every key, in sorted order.
+    std::vector<std::string> GetKeys() const;
     std::optional<std::string> GetString(const std::string& key) const;
     // "true", "YES", "1" and "false", "NO", "0".
     std::optional<bool> GetBool(const std::string& key) const;

@@ -11,7 +11,7 @@
 #include "Runtime/Core/Memory/DynamicArray.h"
 
 struct MessageIdentifier;
-class MessageData;
+struct MessageData;
 
 // The first enabled camera (exact class 20) among the active game objects tagged "MainCamera",
 // in active-list order; null when there is none.

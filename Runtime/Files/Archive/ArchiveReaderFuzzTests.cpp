@@ -1,12 +1,11 @@
 // A fuzzing driver for the archive reader that builds with GCC: it replays a corpus of valid
-// archives of every format (made by our writer and assembled by hand) and then a fixed number
-// of deterministic mutations of them (flipped bytes, cut files, size and count fields set to
+// archives of every format (ArchiveFuzzSupport.h) and then a fixed number of deterministic
+// mutations of them (flipped bytes, cut files, size and count fields set to
 // extreme values). Every input must open or be refused with a result code, and every read of
 // an opened archive must stay within its buffers; the sanitizer runs check the latter.
 #include <random>
 
-#include "Runtime/Files/Archive/ArchiveStorageReader.h"
-#include "Runtime/Files/Archive/ArchiveTestSupport.h"
+#include "Runtime/Files/Archive/ArchiveFuzzSupport.h"
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Files/MemoryFileSystem.h"
 #include "Testing/LogCapture.h"
@@ -15,55 +14,6 @@ namespace
 {
 constexpr int kMutationsPerInput = 100;
 constexpr const char* kFuzzPath = "mem:/fuzz/input.kolvi3d";
-
-std::vector<Bytes> MakeCorpus(const std::string& folder)
-{
-    std::vector<Bytes> corpus;
-    const Bytes mixed = MakeMixedBytes(5000, 17);
-    const std::vector<TestNode> nodes = {{"a", Bytes(mixed.begin(), mixed.begin() + 3000)},
-                                         {"dir/b", Bytes(mixed.begin() + 3000, mixed.end())}};
-    for (const bool blockInfoFirst : {false, true})
-    {
-        const std::string path = folder + "/written" + std::to_string(blockInfoFirst) + ".kolvi3d";
-        if (WriteTestArchive(path, nodes, kCompressionLz4, 1024, blockInfoFirst))
-            corpus.push_back(ReadDiskFile(path));
-    }
-    const Bytes lzma = EncodeLzmaBlock(mixed);
-    const ByteBuilder info = OneBlockInfo(uint32_t(mixed.size()), uint32_t(lzma.size()),
-                                          uint16_t(kCompressionLzma | uint32_t(kArchiveBlockStreamed)), "s");
-    ByteBuilder streamed = CurrentHeader(6, uint32_t(info.Size()), uint32_t(info.Size()), kArchiveBlockInfoHasDirectory);
-    corpus.push_back(streamed.Raw(info.Get()).Raw(lzma).Get());
-    const Bytes wholeInfo = Lz4Compress(OneBlockInfo(uint32_t(mixed.size()), uint32_t(lzma.size()), kCompressionLzma, "w").Get());
-    ByteBuilder whole = CurrentHeader(6, uint32_t(wholeInfo.size()), uint32_t(info.Size()), kArchiveBlockInfoHasDirectory | 2);
-    corpus.push_back(whole.Raw(wholeInfo).Raw(lzma).Get());
-    const Bytes legacy = LegacyData({{"mainData", Bytes(mixed.begin(), mixed.begin() + 800)}, {"x.resource", {1, 2, 3}}});
-    const Bytes legacyLzma = EncodeLzmaBlock(legacy);
-    Bytes legacyStored(legacyLzma.begin(), legacyLzma.begin() + 5);
-    legacyStored.insert(legacyStored.end(), 8, 0);
-    legacyStored.insert(legacyStored.end(), legacyLzma.begin() + 5, legacyLzma.end());
-    corpus.push_back(LegacyArchive("KolviWeb", legacyStored, uint32_t(legacyStored.size()), uint32_t(legacy.size())));
-    corpus.push_back(LegacyArchive("KolviRaw", legacy, uint32_t(legacy.size()), uint32_t(legacy.size())));
-    return corpus;
-}
-
-// Opens the input and reads every node and the whole data range in uneven pieces.
-void ExerciseReader(const Bytes& input)
-{
-    WriteBytesToFile(input.data(), input.size(), kFuzzPath);
-    ArchiveStorageReader* reader = KV_NEW(ArchiveStorageReader, kMemFile);
-    if (reader->Open(kFuzzPath, 0) == kArchiveResultOk)
-    {
-        Bytes buffer(3000);
-        uint64_t got = 0;
-        for (const ArchiveNode& node : reader->GetNodes())
-            reader->Read(node.offset, std::min<uint64_t>(node.size, buffer.size()), buffer.data(), &got);
-        const uint64_t length = std::min<uint64_t>(reader->GetDataLength(), 1u << 16);
-        for (uint64_t position = 0; position < length; position += 2999)
-            reader->Read(position, buffer.size(), buffer.data(), &got);
-        reader->ReleaseFile();
-    }
-    reader->Release();
-}
 
 // Values on the edges of the format: small counts, flag bits, sizes around the input's length
 // and the stream window.
@@ -113,21 +63,22 @@ TEST_F(ArchiveReaderFuzzTest, CorpusAndMutationsNeverBreakTheReader)
 {
     GetFileSystem().AcquireMemoryFileSystem();
     ASSERT_TRUE(CreateDirectory("mem:/fuzz"));
-    const std::vector<Bytes> corpus = MakeCorpus(m_Root);
+    const std::vector<Bytes> corpus = MakeArchiveReaderCorpus(m_Root);
     ASSERT_EQ(corpus.size(), 6u);
     LogCapture quiet;
     for (const Bytes& input : corpus)
     {
         WriteBytesToFile(input.data(), input.size(), kFuzzPath);
-        ArchiveStorageReader* reader = KV_NEW(ArchiveStorageReader, kMemFile);
-        EXPECT_EQ(reader->Open(kFuzzPath, 0), kArchiveResultOk) << "the corpus itself is valid";
-        reader->Release();
-        ExerciseReader(input);
+        EXPECT_EQ(ExerciseArchiveReader(kFuzzPath), kArchiveResultOk) << "the corpus itself is valid";
     }
     std::mt19937 random(20261215);
     for (const Bytes& input : corpus)
     {
         for (int i = 0; i < kMutationsPerInput; ++i)
-            ExerciseReader(Mutate(input, random));
+        {
+            const Bytes mutated = Mutate(input, random);
+            WriteBytesToFile(mutated.data(), mutated.size(), kFuzzPath);
+            ExerciseArchiveReader(kFuzzPath);
+        }
     }
 }

@@ -84,7 +84,7 @@ std::vector<uint8_t> Encode(const std::map<std::string, UserDefaults::Value>& va
         else
             Append(out, value.integer);
     }
-    Append(out, MurmurHash2A(out.data(), uint32_t(out.size()), kChecksumSeed));
+    Append(out, UserDefaults::ComputeFileChecksum(out.data(), out.size()));
     return out;
 }
 
@@ -97,7 +97,7 @@ std::string Decode(const std::vector<uint8_t>& bytes, std::map<std::string, User
     const size_t bodySize = bytes.size() - kChecksumSize;
     uint32_t storedChecksum = 0;
     std::memcpy(&storedChecksum, bytes.data() + bodySize, kChecksumSize);
-    if (storedChecksum != MurmurHash2A(bytes.data(), uint32_t(bodySize), kChecksumSeed))
+    if (storedChecksum != UserDefaults::ComputeFileChecksum(bytes.data(), bodySize))
         return "checksum mismatch";
 
     ByteReader reader(bytes.data() + sizeof(kMagic), bodySize - sizeof(kMagic));
@@ -158,6 +158,11 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
 
 UserDefaults* gInstalledDefaults = nullptr;
 } // namespace
+
+uint32_t UserDefaults::ComputeFileChecksum(const uint8_t* bytes, size_t size)
+{
+    return MurmurHash2A(bytes, uint32_t(size), kChecksumSeed);
+}
 
 UserDefaults::UserDefaults(std::string path) : m_Path(std::move(path))
 {

@@ -48,6 +48,9 @@ public:
 
     const std::string& GetPath() const { return m_Path; }
 
+    // The checksum that ends a store's file, over the bytes before it.
+    static uint32_t ComputeFileChecksum(const uint8_t* bytes, size_t size);
+
 private:
     void Put(const std::string& key, Value value);
     void Load();

@@ -180,7 +180,7 @@ TEST_F(AssetBundleLoadTest, CorruptOrTruncatedBytesAreRefusedWithTheirMessage)
         flipped[i] ^= 0x5A;
     // A well-formed archive whose serialized-file node holds half a serialized file.
     const std::string halfPath = PathOf("half.kolvi");
-    std::vector<uint8_t> file = MakeBundleFile({});
+    std::vector<uint8_t> file = MakeTestBundleFile({});
     file.resize(file.size() / 2);
     ASSERT_TRUE(WriteTestArchive(halfPath, {{"CAB-half", file, kArchiveNodeSerializedFile}}, kCompressionLz4, 0x20000));
 
@@ -304,7 +304,7 @@ TEST_F(AssetBundleFileLoadTest, ChunkedArchiveFileIsReadInPlaceAndKept)
 TEST_F(AssetBundleFileLoadTest, StreamedArchiveFileIsConvertedIntoMemory)
 {
     const std::string path = PathOf("streamed.kolvi");
-    const std::vector<uint8_t> file = MakeBundleFile({});
+    const std::vector<uint8_t> file = MakeTestBundleFile({});
     WriteDiskFile(path, MakeStreamedLzmaArchive({{"CAB-1a2b", file, kArchiveNodeSerializedFile}}));
     AssetBundleLoadFromFileAsyncOperation* operation = LoadFromFile(path, ComputeCRC32(file.data(), file.size()));
     EXPECT_EQ(operation->GetResult(), kAssetBundleLoadNone);

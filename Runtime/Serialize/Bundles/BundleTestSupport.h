@@ -52,6 +52,80 @@ struct TestBundleDescription
     std::map<int32_t, ContentTypeHashes> typeHashes;
 };
 
+// The serialized file of the bundle: the AssetBundle at local identifier 1, then the assets.
+inline std::vector<uint8_t> MakeTestBundleFile(const TestBundleDescription& description)
+{
+    SerializedFileLayout layout;
+    layout.typeTrees = description.typeTrees;
+    SerializedFileWriter writer(layout);
+    TestFileMapper mapper;
+    std::vector<TextAsset*> texts;
+    AssetBundle* bundle = CreateObject<AssetBundle>(kMemBaseObject);
+    for (const TestBundleAsset& asset : description.assets)
+    {
+        TextAsset* text = CreateObject<TextAsset>(kMemBaseObject);
+        text->SetName(RemoveExtension(LastPathComponent(asset.path)).c_str());
+        text->SetScript(asset.text);
+        mapper.Add(text->GetInstanceID(), asset.pathID);
+        const int32_t preloadIndex = int32_t(bundle->m_PreloadTable.size());
+        bundle->m_PreloadTable.push_back(PPtr<Object>(text->GetInstanceID()));
+        bundle->m_Container.emplace(asset.path, AssetInfo{preloadIndex, 1, PPtr<Object>(text->GetInstanceID())});
+        texts.push_back(text);
+    }
+    bundle->m_RuntimeCompatibility = description.runtimeCompatibility;
+    bundle->m_AssetBundleName.Assign(description.bundleName, kMemString);
+    for (const std::string& dependency : description.dependencies)
+        bundle->m_Dependencies.emplace_back().Assign(dependency, kMemString);
+    bundle->m_IsStreamedSceneAssetBundle = description.streamedScenes;
+    bundle->RebuildLookups();
+    mapper.Add(bundle->GetInstanceID(), 1);
+
+    if (description.withBundleObject)
+    {
+        writer.AddType(AssetBundle::kClassID, MakeTypeTree(*bundle));
+        writer.AddObject({1, AssetBundle::kClassID, AssetBundle::kClassID, -1,
+                          WriteObjectData(*bundle, kTransferFileIdentifiers, &mapper)});
+    }
+    if (!texts.empty())
+        writer.AddType(TextAsset::kClassID, MakeTypeTree(*texts.front()));
+    for (size_t i = 0; i < texts.size(); ++i)
+        writer.AddObject({description.assets[i].pathID, TextAsset::kClassID, TextAsset::kClassID, -1,
+                          WriteObjectData(*texts[i], kTransferFileIdentifiers, &mapper)});
+    for (const auto& [typeID, hashes] : description.typeHashes)
+    {
+        if (typeID < 0)
+            writer.AddType(typeID, TypeTree(kMemTypeTree));
+        writer.SetTypeHashes(typeID, hashes);
+    }
+    for (TextAsset* text : texts)
+        Object::DestroySingle(text);
+    Object::DestroySingle(bundle);
+    return writer.Write();
+}
+
+// Joins the background workers, so that every job scheduled so far has run.
+inline void FinishBundleBackgroundJobs()
+{
+    GetBackgroundWorkers().Stop();
+    GetBackgroundWorkers().Start();
+}
+
+// Starts a memory load and runs it to the end: the background job, then the loading queue
+// until the operation is integrated. The caller releases the operation.
+inline AssetBundleLoadFromMemoryAsyncOperation* RunAssetBundleLoadFromMemory(const Bytes& bytes, uint32_t crc = 0,
+                                                                             bool checks = true)
+{
+    auto* operation = new AssetBundleLoadFromMemoryAsyncOperation();
+    operation->SetExpectedCRC(crc);
+    if (!checks)
+        operation->DisableCompatibilityChecks();
+    operation->BeginLoadFromMemory(bytes.data(), bytes.size());
+    FinishBundleBackgroundJobs();
+    while (!operation->IsDone())
+        GetPreloadManager().UpdatePreloading();
+    return operation;
+}
+
 class AssetBundleLoadTest : public FileSystemTest
 {
 protected:
@@ -91,86 +165,21 @@ protected:
     // archive's only node.
     Bytes MakeBundleArchive(const TestBundleDescription& description)
     {
-        const std::vector<uint8_t> file = MakeBundleFile(description);
+        const std::vector<uint8_t> file = MakeTestBundleFile(description);
         m_DataCRC = ComputeCRC32(file.data(), file.size());
         const std::string archive = PathOf("bundle-" + std::to_string(m_ArchiveCount++) + ".kolvi");
         EXPECT_TRUE(PackArchive(archive.c_str(), {{description.nodeName, file}}, m_PackOptions));
         return ReadDiskFile(archive);
     }
 
-    // The serialized file of the bundle: the AssetBundle at local identifier 1, then the assets.
-    static std::vector<uint8_t> MakeBundleFile(const TestBundleDescription& description)
-    {
-        SerializedFileLayout layout;
-        layout.typeTrees = description.typeTrees;
-        SerializedFileWriter writer(layout);
-        TestFileMapper mapper;
-        std::vector<TextAsset*> texts;
-        AssetBundle* bundle = CreateObject<AssetBundle>(kMemBaseObject);
-        for (const TestBundleAsset& asset : description.assets)
-        {
-            TextAsset* text = CreateObject<TextAsset>(kMemBaseObject);
-            text->SetName(RemoveExtension(LastPathComponent(asset.path)).c_str());
-            text->SetScript(asset.text);
-            mapper.Add(text->GetInstanceID(), asset.pathID);
-            const int32_t preloadIndex = int32_t(bundle->m_PreloadTable.size());
-            bundle->m_PreloadTable.push_back(PPtr<Object>(text->GetInstanceID()));
-            bundle->m_Container.emplace(asset.path, AssetInfo{preloadIndex, 1, PPtr<Object>(text->GetInstanceID())});
-            texts.push_back(text);
-        }
-        bundle->m_RuntimeCompatibility = description.runtimeCompatibility;
-        bundle->m_AssetBundleName.Assign(description.bundleName, kMemString);
-        for (const std::string& dependency : description.dependencies)
-            bundle->m_Dependencies.emplace_back().Assign(dependency, kMemString);
-        bundle->m_IsStreamedSceneAssetBundle = description.streamedScenes;
-        bundle->RebuildLookups();
-        mapper.Add(bundle->GetInstanceID(), 1);
-
-        if (description.withBundleObject)
-        {
-            writer.AddType(AssetBundle::kClassID, MakeTypeTree(*bundle));
-            writer.AddObject({1, AssetBundle::kClassID, AssetBundle::kClassID, -1,
-                              WriteObjectData(*bundle, kTransferFileIdentifiers, &mapper)});
-        }
-        if (!texts.empty())
-            writer.AddType(TextAsset::kClassID, MakeTypeTree(*texts.front()));
-        for (size_t i = 0; i < texts.size(); ++i)
-            writer.AddObject({description.assets[i].pathID, TextAsset::kClassID, TextAsset::kClassID, -1,
-                              WriteObjectData(*texts[i], kTransferFileIdentifiers, &mapper)});
-        for (const auto& [typeID, hashes] : description.typeHashes)
-        {
-            if (typeID < 0)
-                writer.AddType(typeID, TypeTree(kMemTypeTree));
-            writer.SetTypeHashes(typeID, hashes);
-        }
-        for (TextAsset* text : texts)
-            Object::DestroySingle(text);
-        Object::DestroySingle(bundle);
-        return writer.Write();
-    }
-
-    // Starts a memory load and runs it to the end: the background job, then the loading queue
-    // until the operation is integrated.
     AssetBundleLoadFromMemoryAsyncOperation* LoadFromMemory(const Bytes& bytes, uint32_t crc = 0, bool checks = true)
     {
-        auto* operation = new AssetBundleLoadFromMemoryAsyncOperation();
-        operation->SetExpectedCRC(crc);
-        if (!checks)
-            operation->DisableCompatibilityChecks();
-        operation->BeginLoadFromMemory(bytes.data(), bytes.size());
-        FinishBackgroundJobs();
-        while (!operation->IsDone())
-            GetPreloadManager().UpdatePreloading();
+        AssetBundleLoadFromMemoryAsyncOperation* operation = RunAssetBundleLoadFromMemory(bytes, crc, checks);
         m_Operations.push_back(operation);
         return operation;
     }
 
-    // Joins the background workers, so that every job scheduled so far has run.
-    static void FinishBackgroundJobs()
-    {
-        GetBackgroundWorkers().Stop();
-        GetBackgroundWorkers().Start();
-    }
+    static void FinishBackgroundJobs() { FinishBundleBackgroundJobs(); }
 
     static AssetBundle* BundleOf(const AssetBundleLoadFromAsyncOperation& operation)
     {

@@ -1,0 +1,88 @@
+#include "Testing/Fuzz/FuzzEnvironment.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Files/ApplicationFolders.h"
+#include "Runtime/Files/Bundles/CachingManager.h"
+#include "Runtime/Files/FileOperations.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Player/Preferences/UserDefaults.h"
+#include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Serialize/Assets/TextAsset.h"
+#include "Runtime/Serialize/Bundles/AssetBundle.h"
+#include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Serialize/Persistent/PreloadData.h"
+#include "Runtime/Serialize/Persistent/PreloadManager.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace
+{
+struct FuzzEnvironment
+{
+    FuzzEnvironment()
+    {
+        std::filesystem::create_directories(GetFuzzScratchFolder());
+        SetLibraryFolderPath(GetFuzzScratchFolder() + "/Library");
+        SetStandardUserDefaults(&preferences);
+        CreateFileSystem();
+        GetFileSystem().AcquireMemoryFileSystem();
+        CreateDirectory("mem:/fuzz");
+        objectModel = new ObjectModelEnvironment(&RegisterFuzzClasses);
+        CreatePersistentManager();
+        // The download cache reads its index on a thread of its own; loads take their
+        // compression option from it.
+        GetCachingManager().GetCurrentCache().WaitForIndex();
+        GetPreloadManager().SetSleepFunction([](double) { std::this_thread::yield(); });
+    }
+
+    UserDefaults preferences{""};
+    // Never destroyed: objects of the last input may still be alive when the process ends.
+    ObjectModelEnvironment* objectModel = nullptr;
+};
+} // namespace
+
+void RegisterFuzzClasses(ClassRegistry& registry)
+{
+    RegisterSerializeManagerClasses(registry);
+    RegisterLoadingClasses(registry);
+    RegisterSerializeAssetClasses(registry);
+    AssetBundle::RegisterClass(registry);
+    RegisterPlayerManagerClasses(registry);
+}
+
+void EnsureFuzzEnvironment()
+{
+    static FuzzEnvironment* environment = new FuzzEnvironment();
+    (void)environment;
+}
+
+std::string WriteFuzzInput(const char* name, const uint8_t* data, size_t size)
+{
+    const std::string path = std::string("mem:/fuzz/") + name;
+    WriteBytesToFile(data, size, path.c_str());
+    return path;
+}
+
+std::vector<int32_t> GetProducibleClassIDs()
+{
+    std::vector<int32_t> classIDs;
+    for (int32_t classID = 0; classID < kClassIDCount; ++classID)
+    {
+        const ClassRecord* record = GetClassRegistry()->FindClassRecord(classID);
+        if (record && record->factory && !record->isAbstract)
+            classIDs.push_back(classID);
+    }
+    return classIDs;
+}
+
+const std::string& GetFuzzScratchFolder()
+{
+    static const std::string folder =
+        (std::filesystem::temp_directory_path() / ("kolvi-fuzz-" + std::to_string(getpid()))).string();
+    return folder;
+}

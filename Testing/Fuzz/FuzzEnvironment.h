@@ -1,0 +1,27 @@
+#pragma once
+// What the fuzz targets run in: the file-system front with its "mem:/" file system, the object
+// model with every class a reader may meet, the persistent manager and the loading queue, and
+// preferences that live in memory. Made on a target's first input and kept for the process:
+// libFuzzer runs every input in one process and ends it itself.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ClassRegistry;
+
+// The engine classes the readers produce (beside the core ones): the serialization managers,
+// the preload list, text assets, the bundle object and the player's managers.
+void RegisterFuzzClasses(ClassRegistry& registry);
+
+// Sets the environment up on the first call.
+void EnsureFuzzEnvironment();
+
+// Writes the input as the named file of the "mem:/fuzz" folder; answers its path.
+std::string WriteFuzzInput(const char* name, const uint8_t* data, size_t size);
+
+// The registered classes that have a factory and are not abstract, by identifier.
+std::vector<int32_t> GetProducibleClassIDs();
+
+// A folder on disk of this process (the download cache's Library lives there).
+const std::string& GetFuzzScratchFolder();

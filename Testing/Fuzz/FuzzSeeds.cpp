@@ -1,0 +1,210 @@
+// Writes the seed corpora of the fuzz targets, one folder a target, with the project's own
+// writers: player data built from the demo's description by the content writer (in several file
+// versions, with and without type trees), archives and bundles packed by the archive writer,
+// type trees, JSON and preferences files written by their writers.
+//
+//   kolvi_fuzz_seeds <corpus folder> <demo description> <demo Info.plist>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "Content/PlayerDataDescriptionFile.h"
+#include "Content/Tool/PlayerFields.h"
+#include "Runtime/Files/Archive/ArchiveFuzzSupport.h"
+#include "Runtime/Files/Bundles/ConverterTestSupport.h"
+#include "Runtime/Player/Preferences/UserDefaults.h"
+#include "Runtime/Serialize/Bundles/BundleTestSupport.h"
+#include "Runtime/Serialize/Json/JsonValue.h"
+#include "Runtime/Serialize/Json/JsonWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTreeStorage.h"
+#include "Testing/Fuzz/FuzzEnvironment.h"
+#include "Testing/Fuzz/TypeTreeFuzzLayouts.h"
+
+namespace
+{
+class CorpusFolder
+{
+public:
+    CorpusFolder(const std::filesystem::path& root, const char* target) : m_Folder(root / target)
+    {
+        std::filesystem::remove_all(m_Folder);
+        std::filesystem::create_directories(m_Folder);
+    }
+    void Add(const std::vector<uint8_t>& bytes)
+    {
+        const std::filesystem::path path = m_Folder / ("seed-" + std::to_string(m_Count++));
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    void Add(const std::string& text) { Add(std::vector<uint8_t>(text.begin(), text.end())); }
+
+private:
+    std::filesystem::path m_Folder;
+    int m_Count = 0;
+};
+
+std::string ReadText(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The archive at a scratch path packed from the files, as bytes.
+Bytes Pack(const std::vector<ArchivePackFile>& files, const ArchivePackOptions& options)
+{
+    const std::string path = GetFuzzScratchFolder() + "/packed.kolvi3d";
+    return PackArchive(path.c_str(), files, options) ? ReadDiskFile(path) : Bytes();
+}
+
+// Every pack layout: LZ4 chunks with the block info after or before the header, one chunk for
+// the whole data, and no compression.
+std::vector<ArchivePackOptions> PackLayouts()
+{
+    ArchivePackOptions infoFirst;
+    infoFirst.blockInfoFirst = true;
+    ArchivePackOptions smallChunks;
+    smallChunks.blockSize = 1024;
+    ArchivePackOptions stored;
+    stored.compression = kCompressionNone;
+    return {ArchivePackOptions(), infoFirst, smallChunks, stored};
+}
+
+std::string ToJsonText(const JsonValue& root)
+{
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    root.Accept(writer);
+    return text.GetString();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4)
+    {
+        std::cerr << "usage: kolvi_fuzz_seeds <corpus folder> <demo description> <demo Info.plist>\n";
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    EnsureFuzzEnvironment();
+
+    // Player data in several layouts: the description's statements apply in line order, so a
+    // statement appended last picks the layout.
+    const std::string description = ReadText(argv[2]);
+    CorpusFolder descriptions(root, "player_data_description");
+    CorpusFolder serializedFiles(root, "serialized_file");
+    CorpusFolder persistentLoads(root, "persistent_load");
+    std::vector<ArchivePackFile> demoFiles;
+    for (const char* variant : {"", "\nno-type-trees\n", "\nversion 9\n", "\nversion 14\n"})
+    {
+        descriptions.Add(description + variant);
+        PlayerDataDescription parsed;
+        const std::string error = ParsePlayerDataDescription(description + variant, parsed, GetPlayerDataFields());
+        const PlayerDataFiles built = BuildPlayerDataFiles(parsed);
+        if (!error.empty() || !built.error.empty())
+        {
+            std::cerr << "kolvi_fuzz_seeds: the demo description does not build: " << error << built.error << "\n";
+            return 1;
+        }
+        for (const auto& [name, bytes] : built.files)
+        {
+            serializedFiles.Add(bytes);
+            persistentLoads.Add(bytes);
+            if (demoFiles.size() < built.files.size())
+                demoFiles.push_back({name, bytes});
+        }
+    }
+
+    // Bundles: a bundle's serialized file with text assets, with and without type trees.
+    TestBundleDescription bundle;
+    bundle.bundleName = "ui";
+    bundle.assets = {{"assets/ui/icon.png", 2, "icon pixels"}, {"assets/ui/names.txt", 3, "a\nb\nc"}};
+    bundle.dependencies = {"shared"};
+    std::vector<std::vector<uint8_t>> bundleFiles;
+    for (const bool typeTrees : {true, false})
+    {
+        bundle.typeTrees = typeTrees;
+        bundleFiles.push_back(MakeTestBundleFile(bundle));
+        serializedFiles.Add(bundleFiles.back());
+        persistentLoads.Add(bundleFiles.back());
+    }
+
+    // Archives of every format, the demo's files packed in every layout, and bundle archives.
+    CorpusFolder archives(root, "archive_reader");
+    CorpusFolder conversions(root, "archive_converter");
+    CorpusFolder bundles(root, "bundle_from_memory");
+    for (const Bytes& archive : MakeArchiveReaderCorpus(GetFuzzScratchFolder()))
+    {
+        archives.Add(archive);
+        conversions.Add(archive);
+    }
+    for (const ArchivePackOptions& options : PackLayouts())
+    {
+        archives.Add(Pack(demoFiles, options));
+        for (const std::vector<uint8_t>& file : bundleFiles)
+        {
+            const Bytes packed = Pack({{bundle.nodeName, file}}, options);
+            conversions.Add(packed);
+            bundles.Add(packed);
+        }
+    }
+    for (const std::vector<uint8_t>& file : bundleFiles)
+    {
+        const Bytes streamed = MakeStreamedLzmaArchive({{bundle.nodeName, Bytes(file.begin(), file.end())}});
+        conversions.Add(streamed);
+        bundles.Add(streamed);
+    }
+
+    // Type trees and JSON of a new object of every class, the trees in the current and an older
+    // flat layout and in the recursive one, in both byte orders.
+    CorpusFolder typeTrees(root, "type_tree");
+    CorpusFolder json(root, "json_read");
+    for (const int32_t classID : GetProducibleClassIDs())
+    {
+        Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        const TypeTree tree = MakeTypeTree(*object);
+        for (uint8_t selector = 0; selector < kTypeTreeFuzzLayoutCount; ++selector)
+        {
+            const TypeTreeFuzzLayout layout = TypeTreeFuzzLayoutOf(selector);
+            if (layout.fileVersion != 9 && layout.fileVersion != 12 && layout.fileVersion != 15)
+                continue;
+            std::vector<uint8_t> blob = {selector};
+            AppendTypeTree(tree, blob, layout.fileVersion, layout.swap);
+            typeTrees.Add(blob);
+        }
+        JsonValue document(rapidjson::kObjectType);
+        {
+            JsonWriteTransfer writer(document);
+            object->TransferJsonWriteVirtual(writer);
+        }
+        json.Add(ToJsonText(document));
+        Object::DestroySingle(object);
+    }
+
+    CorpusFolder propertyLists(root, "property_list");
+    propertyLists.Add(ReadText(argv[3]));
+
+    // A preferences file with an entry of every kind.
+    CorpusFolder preferences(root, "preferences");
+    {
+        const std::string path = GetFuzzScratchFolder() + "/seed.kvprefs";
+        UserDefaults store(path);
+        store.SetInteger("Level", 12);
+        store.SetInteger("Coins", int64_t(1) << 40, 'q');
+        store.SetReal("Volume", 0.75, 'f');
+        store.SetReal("Ratio", 1.0 / 3.0);
+        store.SetString("Name", "player one");
+        store.SetString("", "");
+        if (!store.Synchronize())
+            return 1;
+        preferences.Add(ReadDiskFile(path));
+    }
+    std::filesystem::remove_all(GetFuzzScratchFolder());
+    std::cout << "kolvi_fuzz_seeds: wrote the corpora into '" << root.string() << "'\n";
+    return 0;
+}

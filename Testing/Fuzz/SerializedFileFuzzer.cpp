@@ -1,0 +1,24 @@
+// Serialized files with every object read: the input is a serialized file; each object it lists
+// is produced by its class and read from the file, with or without the file's type tree.
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Serialize/Files/SerializedFile.h"
+#include "Testing/Fuzz/FuzzEnvironment.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    EnsureFuzzEnvironment();
+    const std::string path = WriteFuzzInput("input.assets", data, size);
+    SerializedFile file;
+    if (file.InitializeRead(path.c_str(), 0) != SerializedFile::kInitializeRead)
+        return 0;
+    for (const ObjectInfo& info : file.GetObjects())
+    {
+        Object* object = ProduceObject(info.classID, 0, kMemBaseObject, kCreateObjectDefault);
+        if (!object)
+            continue;
+        bool readWithTypeTree = false;
+        file.ReadObject(info.localIdentifier, true, *object, &readWithTypeTree);
+        Object::DestroySingle(object);
+    }
+    return 0;
+}

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the fuzz tree (clang, libFuzzer, AddressSanitizer with UndefinedBehaviorSanitizer), writes
+# the seed corpora with the project's own writers and runs every fuzz target for a fixed number of
+# inputs from a fixed seed, so that a run is repeatable. Fails when any target reports a finding;
+# its log and the input that caused it stay in <tree>/fuzz-findings.
+#   KOLVI_FUZZ_RUNS     inputs per target (default 3000)
+#   KOLVI_FUZZ_TARGETS  a space-separated subset of the targets (default: all of them)
+#   KOLVI_JOBS          targets run at once (default: every processor)
+# Extra arguments go to every target (for example -max_total_time=300 for a longer search).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${KOLVI_FUZZ_DIR:-"$root/build-fuzz"}
+runs=${KOLVI_FUZZ_RUNS:-3000}
+jobs=${KOLVI_JOBS:-$(nproc)}
+extra=("$@")
+
+CC=clang CXX=clang++ KOLVI_BUILD_TYPE=Debug KOLVI_JOBS=$jobs "$root/scripts/build.sh" "$dir" -DKOLVI_FUZZ=ON
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The targets keep their scratch files below TMPDIR; all of it goes with the run.
+export TMPDIR="$work"
+findings="$dir/fuzz-findings"
+rm -rf "$findings" "$dir/corpus"
+mkdir -p "$findings"
+"$dir/bin/kolvi_fuzz_seeds" "$dir/corpus" "$root/Content/Demo/Player.kvdata" "$root/Classes/DemoBundle/Info.plist"
+
+# One target: new inputs go to a folder of the run, the seeds stay as written.
+run_target() {
+  local name=$1
+  mkdir -p "$work/$name"
+  if (cd "$work/$name" && "$dir/bin/kolvi_fuzz_$name" -runs="$runs" -seed=1 -rss_limit_mb=2048 -timeout=30 \
+        -print_final_stats=1 -artifact_prefix="$findings/$name-" "${extra[@]}" "$work/$name" "$dir/corpus/$name") \
+        >"$findings/$name.log" 2>&1; then
+    echo "fuzz: $name ok ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$findings/$name.log" | grep -o '[0-9]*$') inputs)"
+    rm -f "$findings/$name.log"
+  else
+    echo "fuzz: $name FAILED; the end of its log ($findings/$name.log):"
+    tail -n 40 "$findings/$name.log"
+    return 1
+  fi
+}
+
+if [ -n "${KOLVI_FUZZ_TARGETS:-}" ]; then
+  read -r -a targets <<<"$KOLVI_FUZZ_TARGETS"
+else
+  mapfile -t targets < <(grep -v '^$' "$dir/fuzz-targets.txt")
+fi
+passed=0
+failed=0
+running=0
+# Waits for one running target and counts its result.
+collect_one() {
+  if wait -n; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+  running=$((running - 1))
+}
+for name in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then collect_one; fi
+  run_target "$name" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do collect_one; done
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
