@@ -174,7 +174,7 @@ void FinishCoverage(void* memory, bool constructed)
 
 void* AllocateObject(const ClassInfo& cls, size_t size)
 {
-    detail::SafePoint();
+    SafePoint();
     void* block = KV_MALLOC(kMemScripting, sizeof(ObjectPrefix) + size);
     if (!block)
         throw std::bad_alloc();

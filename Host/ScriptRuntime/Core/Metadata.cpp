@@ -550,6 +550,21 @@ const FieldInfo* FindField(const ClassInfo* cls, std::string_view name)
     return nullptr;
 }
 
+namespace {
+
+bool SameType(const TypeRef& a, const TypeRef& b)
+{
+    return a.cls == b.cls && a.kind == b.kind && a.byRef == b.byRef;
+}
+
+} // namespace
+
+bool SameSignature(const MethodInfo& a, const MethodInfo& b)
+{
+    return a.IsStatic() == b.IsStatic() && SameType(a.ret, b.ret) &&
+           std::equal(a.params.begin(), a.params.end(), b.params.begin(), b.params.end(), SameType);
+}
+
 const MethodInfo* GetVirtualMethod(const ClassInfo* objectClass, const MethodInfo* method)
 {
     if (!objectClass || !method)
@@ -558,8 +573,14 @@ const MethodInfo* GetVirtualMethod(const ClassInfo* objectClass, const MethodInf
         return FindInterface(objectClass, method->owner) ? method : nullptr;
     if (!ClassHasParent(objectClass, method->owner))
         return nullptr;
-    const MethodInfo* found = FindMethod(objectClass, method->name, method->ParameterCount(), 0);
-    return found ? found : method;
+    // the most derived declaration with the method's whole signature: an overload of the same
+    // name and parameter count is another method
+    for (const ClassInfo* cls = objectClass; cls != method->owner; cls = cls->parent)
+        for (const MethodInfo* candidate : cls->methods)
+            if (!(candidate->flags & kMethodOpenGeneric) && std::strcmp(candidate->name, method->name) == 0 &&
+                SameSignature(*candidate, *method))
+                return candidate;
+    return method;
 }
 
 const char* EnumMemberName(const ClassInfo& enumClass, int64_t value)

@@ -158,8 +158,10 @@ const MethodInfo* FindMethod(const ClassInfo* cls, std::string_view name, int32_
 const FieldInfo* FindField(const ClassInfo* cls, std::string_view name);
 // For an interface method: the method itself when the object's class implements its
 // interface (its invoker makes the virtual call); for a class method, the most derived
-// declaration of that name and parameter count; null otherwise.
+// declaration of that name and the same signature (static or not, parameter and result types);
+// null otherwise. A caller that asks by parameter count uses FindMethod on the object's class.
 const MethodInfo* GetVirtualMethod(const ClassInfo* objectClass, const MethodInfo* method);
+bool SameSignature(const MethodInfo& a, const MethodInfo& b);
 
 // "Namespace.Name" (or "Name"), with "+" between nested classes, and "[]" for arrays.
 std::string GetFullName(const ClassInfo& cls);
