@@ -159,8 +159,8 @@ void FinishCoverage(void* memory, bool constructed)
         for (int32_t offset : recorder->offsets)
             if (!OffsetIsCovered(*recorder->cls, offset))
                 ReportCheckFailure("trace coverage",
-                                   FormatString("%s holds a Ref at offset %d that is neither a registered field nor "
-                                                "a traced member",
+                                   FormatString("%s holds a Ref or a container of Refs at offset %d that is neither a "
+                                                "registered field nor a traced member",
                                                 GetFullName(*recorder->cls).c_str(), offset));
     }
     else

@@ -19,6 +19,7 @@
 #include "Host/ScriptRuntime/Core/Array.h"
 #include "Host/ScriptRuntime/Core/Exception.h"
 #include "Host/ScriptRuntime/Core/Metadata.h"
+#include "Host/ScriptRuntime/Core/RefContainers.h"
 
 namespace sr {
 
