@@ -285,6 +285,44 @@ Ref<Object> NewObject(const ClassInfo& cls)
     return Ref<Object>::Adopt(object);
 }
 
+void RunObjectConstructorChecked(Object* object, Object** exception)
+{
+    Object* raised = nullptr;
+    if (!object)
+    {
+        try
+        {
+            ThrowNullReference();
+        }
+        catch (...)
+        {
+            detail::CatchIntoOut(&raised);
+        }
+    }
+    else
+    {
+        const ClassInfo& cls = *object->GetClass();
+        Object* self = cls.isValueType ? static_cast<Object*>(UnboxValue(object)) : object;
+        for (const ClassInfo* declaring : cls.ancestors)
+        {
+            const MethodInfo* constructor =
+                FindMethod(declaring, kConstructorName, 0, kFindDeclaredOnly | kFindSkipStatic);
+            if (constructor && (constructor->invoke(constructor, self, nullptr, &raised), raised))
+                break;
+        }
+    }
+    if (exception)
+        *exception = raised;
+}
+
+void RunObjectConstructor(Object* object)
+{
+    Object* raised = nullptr;
+    RunObjectConstructorChecked(object, &raised);
+    if (raised)
+        ThrowException(Ref<Exception>(static_cast<Exception*>(raised)));
+}
+
 // --- Arrays -----------------------------------------------------------------------------
 
 KV_REFLECT(ArrayBase, "System", "Array", kCoreImage)

@@ -146,6 +146,9 @@ bool ClassHasAttribute(const ClassInfo* cls, const ClassInfo* attribute);
 bool HasAttribute(const std::vector<AttrEntry>& attrs, const ClassInfo* attribute);
 const InterfaceImpl* FindInterface(const ClassInfo* cls, const ClassInfo* iface);
 
+// The method name of script constructors.
+constexpr const char* kConstructorName = ".ctor";
+
 // Method search flags.
 enum FindMethodFlags : int32_t
 {
