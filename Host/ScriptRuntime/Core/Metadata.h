@@ -82,6 +82,9 @@ struct ClassInfo
     std::vector<const ClassInfo*> genericArgs;
     std::string ownedName; // storage for names made at run time (arrays, generic instances)
     const ClassInfo* genericDef = nullptr;
+    // A class made at run time over the C++ type of a compiled class (a list made by reflection
+    // is a List<Ref<Object>>): that class's methods accept its instances.
+    const ClassInfo* codeClass = nullptr;
     int32_t instanceSize = 16;  // reported size, header included
     int32_t allocationSize = 16; // bytes NewObject allocates
     int32_t elementSize = 8; // size one value of the class takes as an array element

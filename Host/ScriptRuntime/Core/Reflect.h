@@ -407,7 +407,7 @@ struct SelfHolder
             {
                 static const ClassInfo* const cls = &C::Class();
                 const ClassInfo* actual = self->GetClass();
-                if (actual == cls || IsSubclassOf(actual, cls))
+                if (actual == cls || IsSubclassOf(actual, cls) || actual->codeClass == cls)
                     target = static_cast<C*>(self);
             }
             if (!target)
