@@ -235,6 +235,7 @@ FieldInfo& AddField(ClassInfo& cls, const char* name, TypeRef type, int32_t offs
 void AddMethod(ClassInfo& cls, MethodInfo& method, const char* name)
 {
     method.name = name;
+    method.nameLength = uint32_t(std::strlen(name));
     method.owner = &cls;
     cls.methods.push_back(&method);
 }
@@ -562,7 +563,8 @@ const MethodInfo* FindMethod(const ClassInfo* cls, std::string_view name, int32_
     {
         for (const MethodInfo* method : cls->methods)
         {
-            if (name != method->name || (parameterCount != -1 && parameterCount != method->ParameterCount()) ||
+            if (method->nameLength != name.size() || std::memcmp(method->name, name.data(), name.size()) != 0 ||
+                (parameterCount != -1 && parameterCount != method->ParameterCount()) ||
                 (method->flags & kMethodOpenGeneric))
                 continue;
             if ((flags & kFindSkipInstance) && !method->IsStatic())

@@ -22,6 +22,7 @@ using Invoker = Object* (*)(const MethodInfo* method, Object* self, void* const*
 struct MethodInfo
 {
     const char* name = "";
+    uint32_t nameLength = 0; // so that a search by name rejects most candidates without reading theirs
     const ClassInfo* owner = nullptr;
     uint16_t flags = 0;
     TypeRef ret;

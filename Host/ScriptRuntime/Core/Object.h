@@ -38,6 +38,7 @@ enum ObjectFlags : uint16_t
     kObjectFinalized = 0x10,  // Finalize has run
     kObjectInCollection = 0x20,
     kObjectReachable = 0x40,
+    kObjectCachedBlock = 0x80, // a small box in a per-thread block cache, not in the shard lists
 };
 
 // Count given to immortal objects: no sequence of retains and releases brings it to zero.
