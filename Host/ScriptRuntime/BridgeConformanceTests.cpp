@@ -13,6 +13,7 @@
 #include "Host/ScriptRuntime/Core/ICall.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Host/ScriptRuntime/Core/Threads.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
 
 namespace Bridge {
 
@@ -33,6 +34,10 @@ inline void SetScriptingObjectInstanceID(ScriptingObjectPtr o, int32_t id) { *re
 inline ScriptingObjectPtr NewScriptingObject(ScriptingClassPtr c) { try { return sr::Autorelease(sr::NewObject(*c).Detach()); } catch (...) { return nullptr; } }
 inline ScriptingClassPtr GetObjectClass(ScriptingObjectPtr o) { return o->GetClass(); }
 inline ScriptingMethodPtr GetVirtualMethod(ScriptingObjectPtr o, ScriptingMethodPtr m) { return sr::GetVirtualMethod(o->GetClass(), m); }
+inline void RunObjectConstructor(ScriptingObjectPtr o) { sr::RunObjectConstructor(o); }
+inline void RunObjectConstructorChecked(ScriptingObjectPtr o, ScriptingObjectPtr* exc) { sr::RunObjectConstructorChecked(o, exc); }
+void LogScriptingException(ScriptingObjectPtr exception, int32_t contextInstanceID, const char* prefix); // the bridge's log
+inline void RunDefaultConstructorLogged(ScriptingObjectPtr o) { ScriptingObjectPtr e = nullptr; if (o && (sr::RunObjectConstructorChecked(o, &e), e)) LogScriptingException(e, 0, nullptr); }
 inline ScriptingObjectPtr BoxValue(ScriptingClassPtr c, void* data) { ScriptingObjectPtr box = NewScriptingObject(c); c->copyValue(sr::UnboxValue(box), data); return box; }
 inline void* UnboxValue(ScriptingObjectPtr o) { return sr::UnboxValue(o); }
 
@@ -89,7 +94,10 @@ inline ScriptingTypePtr GetMethodReturnType(ScriptingMethodPtr m) { return &m->r
 inline ScriptingClassPtr GetMethodClass(ScriptingMethodPtr m) { return m->owner; }
 inline bool IsInstanceMethod(ScriptingMethodPtr m) { return !m->IsStatic(); }
 inline bool MethodHasAttribute(ScriptingMethodPtr m, ScriptingClassPtr a) { return sr::HasAttribute(m->attrs, a); }
+inline ScriptingMethodPtr MethodHandleFromPointer(const void* method) { return static_cast<ScriptingMethodPtr>(method); }
 inline ScriptingFieldPtr FindFieldByName(ScriptingClassPtr c, const char* name) { return sr::FindField(c, name); }
+inline const char* GetFieldName(ScriptingFieldPtr f) { return f->name; }
+inline ScriptingClassPtr GetFieldParent(ScriptingFieldPtr f) { return f->owner; }
 inline uint16_t GetFieldFlags(ScriptingFieldPtr f) { return f->flags; }
 inline int32_t GetFieldOffset(ScriptingFieldPtr f) { return f->offset; }
 inline ScriptingTypePtr GetFieldType(ScriptingFieldPtr f) { return &f->type; }
@@ -101,11 +109,24 @@ inline ScriptingClassPtr ClassOrElementClassFromType(ScriptingTypePtr t) { retur
 inline std::string GetTypeName(ScriptingTypePtr t) { return sr::GetFullName(*t->cls) + (t->byRef ? "&" : ""); }
 inline bool IsGenericListClass(ScriptingClassPtr c) { return c->image == &sr::GetCoreImage() && std::strcmp(c->name, "List`1") == 0; }
 inline ScriptingFieldPtr GetGenericListItemsField(ScriptingClassPtr c) { return IsGenericListClass(c) ? c->fields.at(1) : nullptr; }
+inline std::string FormatUnsupportedEnumTypeMessage(ScriptingFieldPtr f) { return FormatString("Unsupported enum type '%s' used for field '%s' in class '%s'", GetTypeName(&f->type).c_str(), f->name, f->owner->name); }
 
 // GC handles, collection, domain, threads, invocation, internal calls.
 inline uint32_t NewGCHandle(ScriptingObjectPtr o) { return sr::NewGCHandle(o); }
 inline ScriptingObjectPtr GetGCHandleTarget(uint32_t h) { return sr::Autorelease(sr::GetGCHandleTarget(h)); }
 inline void FreeGCHandle(uint32_t h) { sr::FreeGCHandle(h); }
+// A native record that is no engine object keeps a handle to its wrapper in its first field; the
+// wrapper keeps the record's address in its first field.
+inline ScriptingObjectPtr GetOrCreateNativeWrapper(uint32_t* record, ScriptingClassPtr c)
+{
+    if (!record) return nullptr;
+    if (ScriptingObjectPtr alive = Bridge::GetGCHandleTarget(*record)) return alive;
+    Bridge::FreeGCHandle(*record);
+    ScriptingObjectPtr wrapper = NewScriptingObject(c);
+    *record = Bridge::NewGCHandle(wrapper);
+    *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + 16) = record;
+    return wrapper;
+}
 inline void CollectScriptingGarbage() { sr::CollectGarbage(); }
 inline sr::Domain* GetScriptingDomain() { return sr::GetScriptingDomain(); }
 inline ScriptingObjectPtr InvokeScriptMethod(ScriptingMethodPtr m, ScriptingObjectPtr self, void** args, ScriptingObjectPtr* exc) { return m->invoke(m, self, args, exc); }
@@ -150,6 +171,30 @@ struct Vector3
     float x = 0, y = 0, z = 0;
 };
 
+enum class Blend : int64_t
+{
+    Add = 1,
+};
+KV_ENUM_DECL(Blend);
+
+// A wrapper of a native record (an animation state): the record's address in its first field.
+class NativeState : public Object
+{
+    KV_CLASS(NativeState, Object)
+public:
+    IntPtr m_Record{};
+    Blend blend = Blend::Add;
+    int32_t constructed = 0;
+    void Construct() { ++constructed; }
+};
+
+class RefusingState : public NativeState
+{
+    KV_CLASS(RefusingState, NativeState)
+public:
+    void Construct() { Throw<sr::InvalidOperationException>("refused"); }
+};
+
 KV_REFLECT(SerializeField, "KolviEngine", "SerializeField", kEngineImage) {}
 KV_REFLECT(EngineObject, "KolviEngine", "Object", kEngineImage)
 {
@@ -169,6 +214,20 @@ KV_STRUCT(Vector3, "KolviEngine", "Vector3", kEngineImage)
     KV_F(x);
     KV_F(y);
     KV_F(z);
+}
+KV_ENUM(Blend, "KolviEngine", "Blend", kEngineImage)
+{
+    e.Member("Add", Blend::Add);
+}
+KV_REFLECT(NativeState, "KolviEngine", "NativeState", kEngineImage)
+{
+    KV_F(m_Record).Private();
+    KV_F(blend);
+    KV_CTOR(Construct);
+}
+KV_REFLECT(RefusingState, "KolviEngine", "RefusingState", kEngineImage)
+{
+    KV_CTOR(Construct);
 }
 
 } // namespace ConformanceTypes
@@ -321,6 +380,79 @@ TEST_F(BridgeConformance, InvocationHandlesAndCollection)
     EXPECT_EQ(Bridge::GetGCHandleTarget(handle), nullptr);
     CollectScriptingGarbage();
     EXPECT_NE(Bridge::GetScriptingDomain(), nullptr);
+}
+
+TEST_F(BridgeConformance, NativeWrappersAreMadeOnceAndRemadeWhenTheirHandleIsDead)
+{
+    struct AnimationStateRecord
+    {
+        uint32_t handle = sr::kInvalidGCHandle;
+        int32_t other = 0;
+    } record;
+    EXPECT_EQ(GetOrCreateNativeWrapper(nullptr, &NativeState::Class()), nullptr);
+    ScriptingObjectPtr wrapper = GetOrCreateNativeWrapper(&record.handle, &NativeState::Class());
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(GetObjectClass(wrapper), &NativeState::Class());
+    EXPECT_EQ(reinterpret_cast<void*>(static_cast<NativeState*>(wrapper)->m_Record), &record);
+    EXPECT_EQ(GetOrCreateNativeWrapper(&record.handle, &NativeState::Class()), wrapper);
+    EXPECT_EQ(static_cast<NativeState*>(wrapper)->constructed, 0); // made without a constructor
+
+    uint32_t old = record.handle;
+    Bridge::FreeGCHandle(old); // the wrapper's handle is gone: a new wrapper and a new handle
+    ScriptingObjectPtr remade = GetOrCreateNativeWrapper(&record.handle, &NativeState::Class());
+    EXPECT_NE(record.handle, old);
+    EXPECT_EQ(Bridge::GetGCHandleTarget(record.handle), remade);
+    Bridge::FreeGCHandle(record.handle);
+}
+
+std::vector<std::pair<std::string, int32_t>> g_LoggedExceptions;
+
+} // namespace
+
+void Bridge::LogScriptingException(ScriptingObjectPtr exception, int32_t contextInstanceID, const char*)
+{
+    g_LoggedExceptions.emplace_back(sr::GetFullName(*exception->GetClass()), contextInstanceID);
+}
+
+namespace {
+
+TEST_F(BridgeConformance, ConstructorsRunWhenAskedInEachForm)
+{
+    ScriptingObjectPtr state = NewScriptingObject(&NativeState::Class());
+    Bridge::RunObjectConstructor(state);
+    EXPECT_EQ(static_cast<NativeState*>(state)->constructed, 1);
+
+    ScriptingObjectPtr refusing = NewScriptingObject(&RefusingState::Class());
+    EXPECT_THROW(Bridge::RunObjectConstructor(refusing), sr::ManagedException);
+    ScriptingObjectPtr exception = nullptr;
+    Bridge::RunObjectConstructorChecked(refusing, &exception);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_EQ(GetObjectClass(exception), &sr::InvalidOperationException::Class());
+
+    g_LoggedExceptions.clear();
+    RunDefaultConstructorLogged(nullptr);
+    RunDefaultConstructorLogged(state);
+    EXPECT_TRUE(g_LoggedExceptions.empty());
+    EXPECT_EQ(static_cast<NativeState*>(state)->constructed, 2);
+    RunDefaultConstructorLogged(refusing);
+    ASSERT_EQ(g_LoggedExceptions.size(), 1u);
+    EXPECT_EQ(g_LoggedExceptions[0], std::make_pair(std::string("System.InvalidOperationException"), 0));
+}
+
+TEST_F(BridgeConformance, FieldsNameTheirClassAndMethodHandlesWrapRuntimePointers)
+{
+    ScriptingFieldPtr blend = FindFieldByName(&RefusingState::Class(), "blend");
+    ASSERT_NE(blend, nullptr);
+    EXPECT_STREQ(GetFieldName(blend), "blend");
+    EXPECT_EQ(GetFieldParent(blend), &NativeState::Class()); // the declaring class, not the one asked
+    EXPECT_EQ(FormatUnsupportedEnumTypeMessage(blend),
+              "Unsupported enum type 'KolviEngine.Blend' used for field 'blend' in class 'NativeState'");
+
+    const sr::MethodInfo* fromRuntime = sr::FindMethod(&NativeState::Class(), sr::kConstructorName, 0, 0);
+    ScriptingMethodPtr handle = MethodHandleFromPointer(fromRuntime);
+    EXPECT_EQ(handle, fromRuntime);
+    EXPECT_STREQ(GetMethodName(handle), ".ctor");
+    EXPECT_EQ(GetMethodClass(handle), &NativeState::Class());
 }
 
 int32_t Seven()

@@ -66,7 +66,7 @@ public:
 
 private:
     static size_t CheckedIndex(int32_t index, int32_t limit);
-    std::vector<Ref<Object>> m_Items;
+    Vector<Ref<Object>> m_Items;
 };
 
 class Hashtable final : public Object, public ICollection, public IDictionary

@@ -49,7 +49,7 @@ private:
         b.template Method<&Queue::Dequeue>("Dequeue");
         b.template Method<&Queue::Clear>("Clear");
     }
-    std::deque<T> m_Items;
+    Deque<T> m_Items;
 };
 
 template <class T>
@@ -95,7 +95,7 @@ private:
         b.template Method<&Stack::Pop>("Pop");
         b.template Method<&Stack::Clear>("Clear");
     }
-    std::vector<T> m_Items;
+    Vector<T> m_Items;
 };
 
 } // namespace sr

@@ -12,6 +12,12 @@ namespace sr {
 // The generic definition "List`1" (what FindClass finds); each List<T> is an inflated instance.
 const ClassInfo& GetListDefinitionClass();
 
+// The list class of an element class known only at run time (lists made by reflection). A
+// reference element class gets a class of its own ("List`1" of that argument, its items field
+// typed as the element's array) whose instances are the one shared List<Ref<Object>>; an element
+// whose List<T> is already built gets that class. Null for a value type without a built list.
+const ClassInfo* GetListClassFor(const ClassInfo& element);
+
 template <class T>
 class List final : public Object
 {

@@ -23,6 +23,13 @@ KV_REFLECT(Item, "Tests", "Item", "ListTests.dll")
     KV_F(children);
 }
 
+// No C++ code makes a List of these: their lists are made by reflection only.
+class Listener : public Object
+{
+    KV_CLASS(Listener, Object)
+};
+KV_REFLECT(Listener, "Tests", "Listener", "ListTests.dll") {}
+
 } // namespace ListTestTypes
 
 namespace {
@@ -115,6 +122,59 @@ TEST(List, ReferenceElementsAreCountedAndTraced)
     EXPECT_GT(LiveObjectCount(), before);
     CollectGarbage();
     EXPECT_EQ(LiveObjectCount(), before);
+}
+
+TEST(List, AListMadeByReflectionSharesTheObjectListAndNamesItsElementClass)
+{
+    const ClassInfo* cls = GetListClassFor(Listener::Class());
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(GetListClassFor(Listener::Class()), cls);
+    EXPECT_EQ(cls->image, &GetCoreImage());
+    EXPECT_STREQ(cls->name, "List`1");
+    EXPECT_EQ(cls->genericArgs.at(0), &Listener::Class());
+    EXPECT_EQ(cls->genericDef, &GetListDefinitionClass());
+    ASSERT_EQ(cls->fields.size(), 4u);
+    EXPECT_STREQ(cls->fields[1]->name, "_items");
+    EXPECT_EQ(cls->fields[1]->type.cls->element, &Listener::Class());
+    EXPECT_EQ(cls->fields[1]->owner, cls);
+
+    // made and filled through the runtime alone, as the engine does
+    Ref<Object> list = NewObject(*cls);
+    ASSERT_NE(list.Get(), nullptr);
+    EXPECT_EQ(list->GetClass(), cls);
+    Ref<Listener> listener = New<Listener>();
+    const MethodInfo* add = FindMethod(cls, "Add", 1, 0);
+    const MethodInfo* count = FindMethod(cls, "get_Count", 0, 0);
+    ASSERT_NE(add, nullptr);
+    void* args[] = {listener.Get()};
+    Object* exception = nullptr;
+    add->invoke(add, list.Get(), args, &exception);
+    ASSERT_EQ(exception, nullptr);
+    PoolScope pool;
+    EXPECT_EQ(Unbox<int32_t>(count->invoke(count, list.Get(), nullptr, &exception)), 1);
+    auto* items = *reinterpret_cast<RefArray**>(reinterpret_cast<char*>(list.Get()) + cls->fields[1]->offset);
+    EXPECT_EQ(items->Slots()[0], listener.Get());
+
+    // its references are traced: a cycle through it is collected
+    CollectGarbage();
+    size_t baseline = LiveObjectCount();
+    {
+        Ref<Object> cyclic = NewObject(*cls);
+        Ref<Item> holder = New<Item>();
+        void* cycleArgs[] = {holder.Get()};
+        add->invoke(add, cyclic.Get(), cycleArgs, &exception);
+        StoreRef(&holder->children, cyclic.Get()); // as the engine stores a list it made into a field
+    }
+    EXPECT_GT(LiveObjectCount(), baseline);
+    CollectGarbage();
+    EXPECT_EQ(LiveObjectCount(), baseline);
+}
+
+TEST(List, AnElementWhoseListIsBuiltGetsThatClass)
+{
+    EXPECT_EQ(GetListClassFor(Item::Class()), &List<Ref<Item>>::Class());
+    EXPECT_EQ(GetListClassFor(ClassOf<float>()), nullptr);
+    EXPECT_EQ(GetListClassFor(ClassOf<int32_t>()), &List<int32_t>::Class());
 }
 
 } // namespace

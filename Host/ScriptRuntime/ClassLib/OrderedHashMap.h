@@ -93,7 +93,7 @@ public:
 
     void Clear()
     {
-        std::vector<Entry> released;
+        Vector<Entry> released;
         released.swap(m_Entries); // released after the map is already empty
         m_Index.clear();
         m_Count = 0;
@@ -132,7 +132,7 @@ private:
     // Closes the holes left by removals; the order of the live entries stays.
     void Compact()
     {
-        std::vector<Entry> live;
+        Vector<Entry> live;
         live.reserve(size_t(m_Count));
         for (Entry& entry : m_Entries)
             if (entry.live)
@@ -143,7 +143,7 @@ private:
             m_Index.emplace(KeyTraits<K>::Hash(m_Entries[i].key), int32_t(i));
     }
 
-    std::vector<Entry> m_Entries;                      // insertion order; removed entries are holes
+    Vector<Entry> m_Entries;                      // insertion order; removed entries are holes
     std::unordered_multimap<int32_t, int32_t> m_Index; // hash -> entry index (holds no references)
     int32_t m_Count = 0;
     uint32_t m_Version = 0; // changes with every key added or removed

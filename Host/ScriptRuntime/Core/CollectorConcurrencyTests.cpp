@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,7 @@ public:
     Ref<String> name;
     Ref<Record> partner;
     int32_t serial = 0;
+    void Advance() { ++serial; }
 };
 
 KV_REFLECT(Record, "Tests", "Record", "CollectorConcurrencyTests.dll")
@@ -28,6 +30,7 @@ KV_REFLECT(Record, "Tests", "Record", "CollectorConcurrencyTests.dll")
     KV_F(name);
     KV_F(partner);
     KV_F(serial);
+    KV_M(Advance);
 }
 
 } // namespace CollectorConcurrencyTypes
@@ -113,6 +116,54 @@ TEST(CollectorConcurrency, APeriodicRunIsSkippedWhenAWorkerDoesNotPark)
     EXPECT_TRUE(CollectGarbageIfDue().ran);  // still requested, and nobody is in the way now
     EXPECT_FALSE(CollectGarbageIfDue().ran); // the request was served
     SetCollectionSchedule(saved);
+}
+
+// The explicit stops wait as long as it takes: they must reach workers that compute without
+// allocating, one calling script methods in a loop and one in a tight loop of its own.
+TEST(CollectorConcurrency, ExplicitStopsFinishWhileWorkersComputeWithoutAllocating)
+{
+    AttachMainScriptThread(GetScriptingDomain());
+    Ref<Record> target = New<Record>();
+    const MethodInfo* advance = FindMethod(&Record::Class(), "Advance", 0, 0);
+    ASSERT_NE(advance, nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<int> running{0};
+    std::thread caller([&] {
+        ThreadRecord* thread = AttachScriptThread(GetScriptingDomain());
+        running.fetch_add(1);
+        Object* exception = nullptr;
+        while (!stop.load(std::memory_order_relaxed))
+            advance->invoke(advance, target.Get(), nullptr, &exception);
+        DetachScriptThread(thread);
+    });
+    std::thread looper([&] {
+        ThreadRecord* thread = AttachScriptThread(GetScriptingDomain());
+        running.fetch_add(1);
+        uint64_t sum = 0;
+        while (!stop.load(std::memory_order_relaxed))
+        {
+            sum += sum * 31 + 7;
+            SafePoint();
+        }
+        EXPECT_NE(sum, 0u);
+        DetachScriptThread(thread);
+    });
+    while (running.load() < 2)
+        std::this_thread::yield();
+
+    auto stops = std::async(std::launch::async, [] {
+        AttachMainScriptThread(GetScriptingDomain());
+        bool collected = CollectGarbage().ran;
+        LivenessCalculationEnd(LivenessCalculationBegin(nullptr, 0, nullptr, nullptr, nullptr, nullptr));
+        return collected;
+    });
+    bool finished = stops.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    stop.store(true); // lets a stop that could not reach the workers end, so that the test ends
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(stops.get());
+    caller.join();
+    looper.join();
+    EXPECT_GT(target->serial, 0);
 }
 
 } // namespace

@@ -128,7 +128,7 @@ private:
         const MethodInfo* resolved = GetVirtualMethod(target->GetClass(), method);
         return resolved->invoke(resolved, target, nullptr, &exception);
     }
-    std::vector<Ref<Object>> m_Stack;
+    Vector<Ref<Object>> m_Stack;
 };
 
 class Coroutines : public ::testing::Test

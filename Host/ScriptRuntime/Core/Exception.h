@@ -8,6 +8,7 @@
 
 #include "Host/ScriptRuntime/Core/Metadata.h"
 #include "Host/ScriptRuntime/Core/String.h"
+#include "Host/ScriptRuntime/Core/Threads.h"
 
 namespace sr {
 
@@ -37,6 +38,7 @@ extern constinit thread_local FrameStack tl_Frames;
 void GrowFrames();
 inline void PushFrame(const MethodInfo* method, const char* name, Object* target)
 {
+    SafePoint(); // every runtime call is a place where a worker parks for a world stop
     if (tl_Frames.depth == tl_Frames.capacity) [[unlikely]]
         GrowFrames();
     Frame& frame = tl_Frames.frames[tl_Frames.depth++];

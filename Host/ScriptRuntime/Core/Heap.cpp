@@ -159,8 +159,8 @@ void FinishCoverage(void* memory, bool constructed)
         for (int32_t offset : recorder->offsets)
             if (!OffsetIsCovered(*recorder->cls, offset))
                 ReportCheckFailure("trace coverage",
-                                   FormatString("%s holds a Ref at offset %d that is neither a registered field nor "
-                                                "a traced member",
+                                   FormatString("%s holds a Ref or a container of Refs at offset %d that is neither a "
+                                                "registered field nor a traced member",
                                                 GetFullName(*recorder->cls).c_str(), offset));
     }
     else
@@ -172,16 +172,85 @@ void FinishCoverage(void* memory, bool constructed)
 
 // --- Allocation and release -------------------------------------------------------------
 
-void* AllocateObject(const ClassInfo& cls, size_t size)
+namespace {
+
+// Boxes of small values without references (the results of invocations, mostly) come from a
+// per-thread cache of blocks and stay out of the shard lists: they make up most allocations,
+// and neither the collector nor the liveness walk has anything to look for in them.
+constexpr size_t kCachedBlockSize = 64;
+constexpr size_t kCachedBlockLimit = 256; // blocks a thread keeps for reuse
+struct CachedBlock
 {
-    detail::SafePoint();
-    void* block = KV_MALLOC(kMemScripting, sizeof(ObjectPrefix) + size);
+    CachedBlock* next;
+};
+struct BlockCache
+{
+    CachedBlock* head;
+    size_t count;
+};
+constinit thread_local BlockCache tl_Blocks{nullptr, 0};
+
+// Gives the cached blocks back when a thread that cached some ends.
+struct BlockCacheOwner
+{
+    ~BlockCacheOwner()
+    {
+        while (CachedBlock* block = tl_Blocks.head)
+        {
+            tl_Blocks.head = block->next;
+            KV_FREE(kMemScripting, block);
+        }
+        tl_Blocks.count = 0;
+    }
+};
+thread_local BlockCacheOwner tl_BlockCacheOwner;
+
+bool UsesCachedBlock(const ClassInfo& cls, size_t size)
+{
+    return cls.isValueType && !cls.hasRefs && !cls.finalizable && sizeof(ObjectPrefix) + size <= kCachedBlockSize;
+}
+
+void* TakeBlock(bool cached, size_t bytes)
+{
+    if (cached && tl_Blocks.head)
+    {
+        CachedBlock* block = tl_Blocks.head;
+        tl_Blocks.head = block->next;
+        --tl_Blocks.count;
+        return block;
+    }
+    void* block = KV_MALLOC(kMemScripting, cached ? kCachedBlockSize : bytes);
     if (!block)
         throw std::bad_alloc();
+    return block;
+}
+
+void GiveBackBlock(ObjectPrefix* prefix) noexcept
+{
+    if ((prefix->flags.load(std::memory_order_relaxed) & kObjectCachedBlock) && tl_Blocks.count < kCachedBlockLimit)
+    {
+        if (tl_Blocks.count == 0)
+            (void)&tl_BlockCacheOwner; // makes the thread's clean-up exist
+        auto* block = reinterpret_cast<CachedBlock*>(prefix);
+        block->next = tl_Blocks.head;
+        tl_Blocks.head = block;
+        ++tl_Blocks.count;
+        return;
+    }
+    KV_FREE(kMemScripting, prefix);
+}
+
+} // namespace
+
+void* AllocateObject(const ClassInfo& cls, size_t size)
+{
+    SafePoint();
+    const bool cached = UsesCachedBlock(cls, size);
+    void* block = TakeBlock(cached, sizeof(ObjectPrefix) + size);
     std::memset(block, 0, sizeof(ObjectPrefix) + size);
     auto* prefix = static_cast<ObjectPrefix*>(block);
     prefix->count.store(1, std::memory_order_relaxed);
-    uint16_t flags = 0;
+    uint16_t flags = cached ? kObjectCachedBlock : 0;
     if (cls.hasRefs)
     {
         flags |= kObjectTracked;
@@ -215,14 +284,15 @@ Object::Object() noexcept
 void CommitObject(Object* object) noexcept
 {
     FinishCoverage(object, true);
-    Link(PrefixOf(object));
+    if (!(PrefixOf(object)->flags.load(std::memory_order_relaxed) & kObjectCachedBlock))
+        Link(PrefixOf(object));
 }
 
 void AbandonObject(void* memory) noexcept
 {
     FinishCoverage(memory, false);
     tl_Constructing = {};
-    KV_FREE(kMemScripting, static_cast<ObjectPrefix*>(memory) - 1);
+    GiveBackBlock(static_cast<ObjectPrefix*>(memory) - 1);
 }
 
 namespace {
@@ -232,9 +302,11 @@ namespace {
 void DestroyObject(Object* object) noexcept
 {
     ObjectPrefix* prefix = PrefixOf(object);
-    if (prefix->flags.load(std::memory_order_acquire) & kObjectHasWeak)
+    uint16_t flags = prefix->flags.load(std::memory_order_acquire);
+    if (flags & kObjectHasWeak)
         ClearWeakHandlesTo(object);
-    Unlink(prefix);
+    if (!(flags & kObjectCachedBlock))
+        Unlink(prefix);
     prefix->next = tl_ReleaseHead;
     tl_ReleaseHead = prefix;
     if (tl_Releasing)
@@ -245,7 +317,7 @@ void DestroyObject(Object* object) noexcept
         tl_ReleaseHead = current->next;
         Object* dying = ObjectOf(current);
         dying->~Object();
-        KV_FREE(kMemScripting, current);
+        GiveBackBlock(current);
     }
     tl_Releasing = false;
 }

@@ -10,7 +10,9 @@ namespace sr {
 constexpr int kHeapShardCount = 16;
 
 // Calls `visit` with every live object while holding every shard's lock (no object is added or
-// removed meanwhile). Meant for a stopped world.
+// removed meanwhile). Meant for a stopped world. Small boxes of values without references are
+// kept out of the lists (they come from per-thread block caches): neither this nor the count
+// sees them.
 void ForEachLiveObject(const std::function<void(Object*)>& visit);
 size_t LiveObjectCount();
 

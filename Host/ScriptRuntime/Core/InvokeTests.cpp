@@ -118,6 +118,63 @@ int32_t Calculator::Nested(int32_t depth)
     return 0;
 }
 
+// Script constructors: each records its turn in `order`, so the chain's order shows.
+class Constructed : public Object
+{
+    KV_CLASS(Constructed, Object)
+public:
+    void Construct() { order = order * 10 + 1; }
+    int32_t order = 0;
+};
+
+class ConstructedTwice : public Constructed
+{
+    KV_CLASS(ConstructedTwice, Constructed)
+public:
+    void Construct() { order = order * 10 + 2; }
+    void ConstructWith(int32_t start) { order = start; }
+};
+
+class ConstructedWithoutOwn : public ConstructedTwice
+{
+    KV_CLASS(ConstructedWithoutOwn, ConstructedTwice)
+};
+
+class FailingConstruction : public Constructed
+{
+    KV_CLASS(FailingConstruction, Constructed)
+public:
+    void Construct() { Throw<InvalidOperationException>("not ready"); }
+};
+
+struct Tally
+{
+    KV_VALUE_TYPE(Tally)
+    int32_t count = 0;
+    void Construct() { count = 5; }
+};
+
+KV_REFLECT(Constructed, "Tests", "Constructed", kTestImage)
+{
+    KV_F(order);
+    KV_CTOR(Construct);
+}
+KV_REFLECT(ConstructedTwice, "Tests", "ConstructedTwice", kTestImage)
+{
+    KV_CTOR(ConstructWith);
+    KV_CTOR(Construct);
+}
+KV_REFLECT(ConstructedWithoutOwn, "Tests", "ConstructedWithoutOwn", kTestImage) {}
+KV_REFLECT(FailingConstruction, "Tests", "FailingConstruction", kTestImage)
+{
+    KV_CTOR(Construct);
+}
+KV_STRUCT(Tally, "Tests", "Tally", kTestImage)
+{
+    KV_F(count);
+    KV_CTOR(Construct);
+}
+
 } // namespace InvokeTestTypes
 
 namespace {
@@ -314,6 +371,60 @@ TEST_F(Invoke, NestedInvocationsUnwindWithTheirFramesInTheTrace)
     size_t third = trace.find("Tests.Calculator:Nested (System.Int32)", second + 1);
     EXPECT_NE(third, std::string::npos) << trace;
     EXPECT_TRUE(CurrentFrames().empty());
+}
+
+TEST_F(Invoke, ScriptConstructorsRunBaseFirstOnlyWhenAsked)
+{
+    struct Case
+    {
+        const ClassInfo* cls;
+        int32_t order;
+    };
+    const Case cases[] = {
+        {&Constructed::Class(), 1},
+        {&ConstructedTwice::Class(), 12},
+        {&ConstructedWithoutOwn::Class(), 12}, // a class without its own adds nothing
+    };
+    for (const Case& c : cases)
+    {
+        Ref<Object> object = NewObject(*c.cls);
+        auto* constructed = static_cast<Constructed*>(object.Get());
+        EXPECT_EQ(constructed->order, 0) << c.cls->name; // making the object runs no constructor
+        RunObjectConstructor(object.Get());
+        EXPECT_EQ(constructed->order, c.order) << c.cls->name;
+    }
+    const MethodInfo* withStart = FindMethod(&ConstructedTwice::Class(), kConstructorName, 1, 0);
+    ASSERT_NE(withStart, nullptr);
+    EXPECT_FALSE(withStart->IsStatic());
+
+    Ref<Object> box = NewObject(Tally::Class());
+    RunObjectConstructor(box.Get()); // a value type's constructor receives the boxed data
+    EXPECT_EQ(Unbox<Tally>(box.Get()).count, 5);
+}
+
+TEST_F(Invoke, AConstructorsExceptionPropagatesOrComesBackInTheCheckedForm)
+{
+    Ref<Object> object = NewObject(FailingConstruction::Class());
+    RunObjectConstructorChecked(object.Get(), &exception);
+    EXPECT_EQ(ExceptionClass(), "System.InvalidOperationException");
+    EXPECT_EQ(ExceptionMessage(), "not ready");
+    EXPECT_EQ(static_cast<Constructed*>(object.Get())->order, 1); // the base's ran first
+
+    try
+    {
+        RunObjectConstructor(object.Get());
+        ADD_FAILURE() << "the exception did not propagate";
+    }
+    catch (const ManagedException& raised)
+    {
+        EXPECT_NE(raised.As<InvalidOperationException>(), nullptr);
+    }
+
+    Ref<Object> fine = NewObject(Constructed::Class());
+    RunObjectConstructorChecked(fine.Get(), &exception);
+    EXPECT_EQ(exception, nullptr);
+    RunObjectConstructorChecked(nullptr, &exception);
+    EXPECT_EQ(ExceptionClass(), "System.NullReferenceException");
 }
 
 } // namespace

@@ -54,7 +54,7 @@ class Bag : public Object
 {
     KV_CLASS(Bag, Object)
 public:
-    std::vector<Ref<Object>> items; // a traced C++ container
+    Vector<Ref<Object>> items; // a traced C++ container
 };
 
 // Forgets to register a Ref member: the coverage check must notice.
@@ -81,6 +81,31 @@ public:
     Ref<Array<Ref<Twin>>> twins;
     Ref<Node> chain;
 };
+
+// Holds references only in containers of the runtime, traced members.
+class Roster : public Object
+{
+    KV_CLASS(Roster, Object)
+public:
+    Vector<Ref<Object>> members;
+    Map<int32_t, Ref<Twin>> byId;
+};
+
+// A container of references that is no traced member: the coverage check must notice.
+class CarelessRoster : public Object
+{
+    KV_CLASS(CarelessRoster, Object)
+public:
+    int32_t size = 0;
+    UnorderedMap<int32_t, Ref<Twin>> cache;
+};
+
+// A standard container of references with the standard allocator does not compile.
+template <class T>
+concept Complete = requires { sizeof(T); };
+static_assert(!Complete<std::allocator<Ref<Twin>>>);
+static_assert(!Complete<std::allocator<std::pair<const int32_t, Ref<Twin>>>>);
+static_assert(Complete<RefAllocator<Ref<Twin>>>);
 
 // Value types that hold references, for arrays of them: a link nested twice in a route, so the
 // references sit at +8 and +24 of each 32-byte element.
@@ -131,6 +156,15 @@ KV_REFLECT(Behaviour, "Tests", "Behaviour", kTestImage)
 {
     KV_F(twins);
     KV_F(chain);
+}
+KV_REFLECT(Roster, "Tests", "Roster", kTestImage)
+{
+    b.Trace(&Roster::members);
+    b.Trace(&Roster::byId);
+}
+KV_REFLECT(CarelessRoster, "Tests", "CarelessRoster", kTestImage)
+{
+    KV_F(size);
 }
 
 } // namespace LifetimeTestTypes
@@ -397,10 +431,16 @@ TEST_F(Lifetime, AnUnregisteredRefMemberFailsTheCoverageCheckAtFirstInstantiatio
     Ref<Forgetful> second = New<Forgetful>(); // checked once per class
     Ref<Node> registered = New<Node>();
     Ref<Bag> traced = New<Bag>();
+    Ref<Roster> tracedContainers = New<Roster>();
+    Ref<CarelessRoster> untracedContainer = New<CarelessRoster>();
     SetCheckFailureHandler(nullptr);
-    ASSERT_EQ(g_CheckFailures.size(), 1u);
-    EXPECT_NE(g_CheckFailures[0].find("Tests.Forgetful holds a Ref at offset 24"), std::string::npos)
+    ASSERT_EQ(g_CheckFailures.size(), 2u);
+    EXPECT_NE(g_CheckFailures[0].find("Tests.Forgetful holds a Ref or a container of Refs at offset 24"),
+              std::string::npos)
         << g_CheckFailures[0];
+    EXPECT_NE(g_CheckFailures[1].find("Tests.CarelessRoster holds a Ref or a container of Refs at offset 24"),
+              std::string::npos)
+        << g_CheckFailures[1];
 }
 
 // --- Liveness walk --------------------------------------------------------------------
@@ -479,6 +519,42 @@ TEST_F(Lifetime, LivenessReachesObjectsHeldOnlyInsideArraysOfStructs)
     EXPECT_TRUE(Contains(found, inElement));
     EXPECT_FALSE(Contains(found, unreferenced));
     EXPECT_EQ(found.objects.size(), 1u);
+}
+
+TEST_F(Lifetime, LivenessReachesTwinsHeldOnlyInContainerMembers)
+{
+    Ref<Roster> root = New<Roster>();
+    Ref<Twin> listed = New<Twin>();
+    Ref<Twin> mapped = New<Twin>();
+    Ref<Twin> unreferenced = New<Twin>();
+    root->members.push_back(listed);
+    root->byId[7] = mapped;
+
+    Found found;
+    LivenessState* state = LivenessCalculationBegin(&Twin::Class(), 16, &Collect, &found, nullptr, nullptr);
+    LivenessCalculationFromRoot(root.Get(), state);
+    LivenessCalculationEnd(state);
+    EXPECT_TRUE(Contains(found, listed));
+    EXPECT_TRUE(Contains(found, mapped));
+    EXPECT_FALSE(Contains(found, unreferenced));
+    EXPECT_EQ(found.objects.size(), 2u);
+}
+
+TEST_F(Lifetime, CyclesThroughContainerMembersAreCollected)
+{
+    CollectGarbage();
+    size_t baseline = LiveObjectCount();
+    {
+        Ref<Roster> roster = New<Roster>();
+        Ref<Node> member = New<Node>();
+        member->payload = roster;
+        roster->members.push_back(member);
+        Ref<Twin> twin = New<Twin>();
+        roster->byId[1] = twin;
+    }
+    EXPECT_EQ(LiveObjectCount(), baseline + 3);
+    EXPECT_EQ(CollectGarbage().garbage, 2u); // the roster and its member; the twin then goes by counting
+    EXPECT_EQ(LiveObjectCount(), baseline);
 }
 
 } // namespace

@@ -235,6 +235,7 @@ FieldInfo& AddField(ClassInfo& cls, const char* name, TypeRef type, int32_t offs
 void AddMethod(ClassInfo& cls, MethodInfo& method, const char* name)
 {
     method.name = name;
+    method.nameLength = uint32_t(std::strlen(name));
     method.owner = &cls;
     cls.methods.push_back(&method);
 }
@@ -283,6 +284,44 @@ Ref<Object> NewObject(const ClassInfo& cls)
     }
     CommitObject(object);
     return Ref<Object>::Adopt(object);
+}
+
+void RunObjectConstructorChecked(Object* object, Object** exception)
+{
+    Object* raised = nullptr;
+    if (!object)
+    {
+        try
+        {
+            ThrowNullReference();
+        }
+        catch (...)
+        {
+            detail::CatchIntoOut(&raised);
+        }
+    }
+    else
+    {
+        const ClassInfo& cls = *object->GetClass();
+        Object* self = cls.isValueType ? static_cast<Object*>(UnboxValue(object)) : object;
+        for (const ClassInfo* declaring : cls.ancestors)
+        {
+            const MethodInfo* constructor =
+                FindMethod(declaring, kConstructorName, 0, kFindDeclaredOnly | kFindSkipStatic);
+            if (constructor && (constructor->invoke(constructor, self, nullptr, &raised), raised))
+                break;
+        }
+    }
+    if (exception)
+        *exception = raised;
+}
+
+void RunObjectConstructor(Object* object)
+{
+    Object* raised = nullptr;
+    RunObjectConstructorChecked(object, &raised);
+    if (raised)
+        ThrowException(Ref<Exception>(static_cast<Exception*>(raised)));
 }
 
 // --- Arrays -----------------------------------------------------------------------------
@@ -524,7 +563,8 @@ const MethodInfo* FindMethod(const ClassInfo* cls, std::string_view name, int32_
     {
         for (const MethodInfo* method : cls->methods)
         {
-            if (name != method->name || (parameterCount != -1 && parameterCount != method->ParameterCount()) ||
+            if (method->nameLength != name.size() || std::memcmp(method->name, name.data(), name.size()) != 0 ||
+                (parameterCount != -1 && parameterCount != method->ParameterCount()) ||
                 (method->flags & kMethodOpenGeneric))
                 continue;
             if ((flags & kFindSkipInstance) && !method->IsStatic())
@@ -550,6 +590,21 @@ const FieldInfo* FindField(const ClassInfo* cls, std::string_view name)
     return nullptr;
 }
 
+namespace {
+
+bool SameType(const TypeRef& a, const TypeRef& b)
+{
+    return a.cls == b.cls && a.kind == b.kind && a.byRef == b.byRef;
+}
+
+} // namespace
+
+bool SameSignature(const MethodInfo& a, const MethodInfo& b)
+{
+    return a.IsStatic() == b.IsStatic() && SameType(a.ret, b.ret) &&
+           std::equal(a.params.begin(), a.params.end(), b.params.begin(), b.params.end(), SameType);
+}
+
 const MethodInfo* GetVirtualMethod(const ClassInfo* objectClass, const MethodInfo* method)
 {
     if (!objectClass || !method)
@@ -558,8 +613,14 @@ const MethodInfo* GetVirtualMethod(const ClassInfo* objectClass, const MethodInf
         return FindInterface(objectClass, method->owner) ? method : nullptr;
     if (!ClassHasParent(objectClass, method->owner))
         return nullptr;
-    const MethodInfo* found = FindMethod(objectClass, method->name, method->ParameterCount(), 0);
-    return found ? found : method;
+    // the most derived declaration with the method's whole signature: an overload of the same
+    // name and parameter count is another method
+    for (const ClassInfo* cls = objectClass; cls != method->owner; cls = cls->parent)
+        for (const MethodInfo* candidate : cls->methods)
+            if (!(candidate->flags & kMethodOpenGeneric) && std::strcmp(candidate->name, method->name) == 0 &&
+                SameSignature(*candidate, *method))
+                return candidate;
+    return method;
 }
 
 const char* EnumMemberName(const ClassInfo& enumClass, int64_t value)

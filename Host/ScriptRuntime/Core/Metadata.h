@@ -22,6 +22,7 @@ using Invoker = Object* (*)(const MethodInfo* method, Object* self, void* const*
 struct MethodInfo
 {
     const char* name = "";
+    uint32_t nameLength = 0; // so that a search by name rejects most candidates without reading theirs
     const ClassInfo* owner = nullptr;
     uint16_t flags = 0;
     TypeRef ret;
@@ -82,6 +83,9 @@ struct ClassInfo
     std::vector<const ClassInfo*> genericArgs;
     std::string ownedName; // storage for names made at run time (arrays, generic instances)
     const ClassInfo* genericDef = nullptr;
+    // A class made at run time over the C++ type of a compiled class (a list made by reflection
+    // is a List<Ref<Object>>): that class's methods accept its instances.
+    const ClassInfo* codeClass = nullptr;
     int32_t instanceSize = 16;  // reported size, header included
     int32_t allocationSize = 16; // bytes NewObject allocates
     int32_t elementSize = 8; // size one value of the class takes as an array element
@@ -146,6 +150,9 @@ bool ClassHasAttribute(const ClassInfo* cls, const ClassInfo* attribute);
 bool HasAttribute(const std::vector<AttrEntry>& attrs, const ClassInfo* attribute);
 const InterfaceImpl* FindInterface(const ClassInfo* cls, const ClassInfo* iface);
 
+// The method name of script constructors.
+constexpr const char* kConstructorName = ".ctor";
+
 // Method search flags.
 enum FindMethodFlags : int32_t
 {
@@ -158,8 +165,10 @@ const MethodInfo* FindMethod(const ClassInfo* cls, std::string_view name, int32_
 const FieldInfo* FindField(const ClassInfo* cls, std::string_view name);
 // For an interface method: the method itself when the object's class implements its
 // interface (its invoker makes the virtual call); for a class method, the most derived
-// declaration of that name and parameter count; null otherwise.
+// declaration of that name and the same signature (static or not, parameter and result types);
+// null otherwise. A caller that asks by parameter count uses FindMethod on the object's class.
 const MethodInfo* GetVirtualMethod(const ClassInfo* objectClass, const MethodInfo* method);
+bool SameSignature(const MethodInfo& a, const MethodInfo& b);
 
 // "Namespace.Name" (or "Name"), with "+" between nested classes, and "[]" for arrays.
 std::string GetFullName(const ClassInfo& cls);

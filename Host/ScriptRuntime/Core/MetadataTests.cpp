@@ -149,6 +149,36 @@ KV_REFLECT(Derived, "Tests", "Derived", kTestImage)
 }
 KV_REFLECT(Unrelated, "Tests", "Unrelated", kTestImage) {}
 
+// Overloads of one name and parameter count, overridden together.
+class Setter : public Object
+{
+    KV_CLASS(Setter, Object)
+public:
+    virtual void Set(int32_t value) { whole = value; }
+    virtual void Set(float value) { fraction = value; }
+    int32_t whole = 0;
+    float fraction = 0;
+};
+
+class DoublingSetter : public Setter
+{
+    KV_CLASS(DoublingSetter, Setter)
+public:
+    void Set(int32_t value) override { whole = value * 2; }
+    void Set(float value) override { fraction = value * 2; }
+};
+
+KV_REFLECT(Setter, "Tests", "Setter", kTestImage)
+{
+    b.Method<static_cast<void (Setter::*)(int32_t)>(&Setter::Set)>("Set").Virtual();
+    b.Method<static_cast<void (Setter::*)(float)>(&Setter::Set)>("Set").Virtual();
+}
+KV_REFLECT(DoublingSetter, "Tests", "DoublingSetter", kTestImage)
+{
+    b.Method<static_cast<void (DoublingSetter::*)(int32_t)>(&DoublingSetter::Set)>("Set").Virtual();
+    b.Method<static_cast<void (DoublingSetter::*)(float)>(&DoublingSetter::Set)>("Set").Virtual();
+}
+
 } // namespace MetadataTestTypes
 
 namespace {
@@ -296,6 +326,30 @@ TEST(Metadata, VirtualMethodOfAnInterfaceNeedsTheImplementation)
     EXPECT_EQ(GetVirtualMethod(&Unrelated::Class(), greet), nullptr);
     const MethodInfo* baseUpdate = FindMethod(&Base::Class(), "Update", 0, 0);
     EXPECT_EQ(GetVirtualMethod(&Derived::Class(), baseUpdate)->owner, &Derived::Class());
+}
+
+TEST(Metadata, VirtualMethodMatchesTheWholeSignatureAmongOverloads)
+{
+    const MethodInfo* baseSetFloat = nullptr;
+    for (const MethodInfo* method : Setter::Class().methods)
+        if (method->params[0].kind == TypeKind::R4)
+            baseSetFloat = method;
+    ASSERT_NE(baseSetFloat, nullptr);
+    const MethodInfo* resolved = GetVirtualMethod(&DoublingSetter::Class(), baseSetFloat);
+    ASSERT_NE(resolved, nullptr);
+    EXPECT_EQ(resolved->owner, &DoublingSetter::Class());
+    EXPECT_EQ(resolved->params[0].kind, TypeKind::R4);
+
+    Ref<DoublingSetter> setter = New<DoublingSetter>();
+    float value = 2.5f;
+    void* args[] = {&value};
+    Object* exception = nullptr;
+    resolved->invoke(resolved, setter.Get(), args, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(setter->fraction, 5.0f);
+    EXPECT_EQ(setter->whole, 0);
+    // the base class's own record is its own override
+    EXPECT_EQ(GetVirtualMethod(&Setter::Class(), baseSetFloat), baseSetFloat);
 }
 
 TEST(Metadata, AttributesAreFoundOnClassesFieldsAndEnumMembers)

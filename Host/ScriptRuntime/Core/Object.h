@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -37,6 +38,7 @@ enum ObjectFlags : uint16_t
     kObjectFinalized = 0x10,  // Finalize has run
     kObjectInCollection = 0x20,
     kObjectReachable = 0x40,
+    kObjectCachedBlock = 0x80, // a small box in a per-thread block cache, not in the shard lists
 };
 
 // Count given to immortal objects: no sequence of retains and releases brings it to zero.
@@ -316,3 +318,18 @@ Ref<T> New(A&&... args)
 }
 
 } // namespace sr
+
+// References never sit in a standard container with the standard allocator: such a container
+// inside a script object would hide them from the tracer and the coverage check. Use sr::Vector,
+// sr::Deque, sr::Map or sr::UnorderedMap (RefContainers.h), and register the member with
+// `b.Trace`. (An "incomplete type std::allocator<sr::Ref<...>>" error points here.)
+namespace std {
+template <class T>
+class allocator<sr::Ref<T>>;
+template <class K, class T>
+class allocator<pair<const K, sr::Ref<T>>>;
+template <class K, class T>
+class allocator<pair<const sr::Ref<K>, T>>;
+template <class K, class T>
+class allocator<pair<const sr::Ref<K>, sr::Ref<T>>>;
+} // namespace std

@@ -19,6 +19,7 @@
 #include "Host/ScriptRuntime/Core/Array.h"
 #include "Host/ScriptRuntime/Core/Exception.h"
 #include "Host/ScriptRuntime/Core/Metadata.h"
+#include "Host/ScriptRuntime/Core/RefContainers.h"
 
 namespace sr {
 
@@ -406,7 +407,7 @@ struct SelfHolder
             {
                 static const ClassInfo* const cls = &C::Class();
                 const ClassInfo* actual = self->GetClass();
-                if (actual == cls || IsSubclassOf(actual, cls))
+                if (actual == cls || IsSubclassOf(actual, cls) || actual->codeClass == cls)
                     target = static_cast<C*>(self);
             }
             if (!target)
@@ -628,6 +629,18 @@ public:
         return MethodBuilder(method);
     }
 
+    // The script constructor (".ctor"): an instance member function returning void, run by
+    // RunObjectConstructor after the constructors of the bases. Its parameters are the
+    // constructor's; the parameterless one is the default constructor.
+    template <auto F>
+    MethodBuilder Constructor()
+    {
+        using Traits = FunctionTraits<decltype(F)>;
+        static_assert(!Traits::isStatic && std::is_void_v<typename Traits::Result>,
+                      "a script constructor is an instance member function returning void");
+        return Method<F>(kConstructorName);
+    }
+
     // A C++ member that holds counted references but is no script field.
     template <class M, class C>
     void Trace(M C::*member)
@@ -696,6 +709,16 @@ private:
 
     ClassInfo& m_Class;
 };
+
+// --- Script constructors -------------------------------------------------------------------
+
+// Runs the default script constructors (".ctor" without parameters) of the object's class, the
+// root's first, as each constructor runs its base's; a class without one adds nothing. NewObject
+// runs none: the engine makes an object, sets what it must, then runs its constructor. A raised
+// exception propagates as ManagedException; a null object raises NullReferenceException.
+void RunObjectConstructor(Object* object);
+// The same, with the raised exception in the out parameter (null on success) and nothing thrown.
+void RunObjectConstructorChecked(Object* object, Object** exception);
 
 // --- Building a class ----------------------------------------------------------------------
 
@@ -832,3 +855,4 @@ void RegisterAllClasses();
 
 #define KV_F(member) b.Field(&Self::member, #member)
 #define KV_M(member) b.Method<&Self::member>(#member)
+#define KV_CTOR(member) b.Constructor<&Self::member>()

@@ -1,8 +1,9 @@
 #pragma once
 // Script threads and the world stop. Attached worker threads hold the world gate (shared) while
 // they run script code; the collector and the liveness walk, on the main thread, close it.
-// Blocking waits release the gate through GcSafeRegion; allocation is a safe point where a
-// worker parks when a stop is pending.
+// Blocking waits release the gate through GcSafeRegion. A worker parks when a stop is pending at
+// its next safe point: an allocation, a runtime call (every frame push: invocations, coroutine
+// steps, KV_FRAME) or an explicit SafePoint() in a long loop of script code.
 #include <atomic>
 
 namespace sr {
@@ -47,11 +48,14 @@ namespace detail {
 extern std::atomic<bool> g_StopRequested;
 extern constinit thread_local bool tl_HoldsGate;
 void ParkAtSafePoint();
+} // namespace detail
+
+// Parks the calling worker while a world stop is pending. Script code that computes for long
+// without allocating or calling the runtime (a tight loop) calls it once per pass.
 inline void SafePoint()
 {
-    if (tl_HoldsGate && g_StopRequested.load(std::memory_order_relaxed)) [[unlikely]]
-        ParkAtSafePoint();
+    if (detail::g_StopRequested.load(std::memory_order_relaxed) && detail::tl_HoldsGate) [[unlikely]]
+        detail::ParkAtSafePoint();
 }
-} // namespace detail
 
 } // namespace sr
