@@ -1,9 +1,18 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
 
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 
 namespace
 {
@@ -11,6 +20,8 @@ double NowSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+constexpr std::align_val_t kRenderSurfaceAlignment{16};
 }  // namespace
 
 void GfxDeviceStats::SetScreenParams(int32_t width, int32_t height, int32_t colorBytesPerPixel,
@@ -46,27 +57,226 @@ void GfxDeviceStats::ResetCounters()
     *this = fresh;
 }
 
-GfxDevice::GfxDevice(GfxDeviceRenderer renderer) : m_Renderer(renderer) {}
-
-GfxDevice::~GfxDevice() = default;
-
-void GfxDevice::PresentFrame(RenderSurfaceBase*)
+void GfxDeviceStats::CopyCountersFrom(const GfxDeviceStats& other)
 {
-    PresentBackBuffer();
+    GfxDeviceStats copy = other;
+    copy.screenWidth = screenWidth;
+    copy.screenHeight = screenHeight;
+    copy.colorBytes = colorBytes;
+    copy.depthBytes = depthBytes;
+    copy.stencilBytes = stencilBytes;
+    copy.samples = samples;
+    copy.screenBytes = screenBytes;
+    *this = copy;
 }
 
-void GfxDevice::EndDynamicVBOFrame(uint64_t) {}
-
-int32_t GfxDevice::SetActiveDisplay(int32_t)
+GfxDevice::GfxDevice(GfxDeviceRenderer renderer)
+    : m_Renderer(renderer), m_Immediate(std::make_unique<ImmediateModeRecord>(GetGraphicsCaps().usesGenericVertexSlots))
 {
-    return 0;
 }
 
-void GfxDevice::SetStereoTarget(int32_t) {}
-
-void GfxDevice::SetAsyncUploadParams(int32_t timeSliceMs, int32_t bufferSizeMB)
+GfxDevice::~GfxDevice()
 {
-    GetAsyncUploadManager().ScheduleAsyncCommands(*this, timeSliceMs, bufferSizeMB);
+    EndGeometryJobFrame();
+    m_DynamicVBO.reset();
+    for (GfxListElement& list : m_BufferLists)
+        while (list.IsLinked())
+            list.next->Unlink();
+    for (RenderSurfaceBase* record : {m_BackBufferColor, m_BackBufferDepth})
+        if (record)
+            ::operator delete(record, kRenderSurfaceAlignment);
+}
+
+void GfxDevice::ReleaseBaseResources()
+{
+    for (VertexBuffer*& buffer : m_DefaultVertexBuffers)
+    {
+        DeleteBuffer(buffer);
+        buffer = nullptr;
+    }
+}
+
+void GfxDevice::InvalidateState()
+{
+    m_InvertCulling = false;
+    m_ForceCullMode = -1;
+    m_Immediate->ResetCurrentVertex();
+}
+
+void GfxDevice::BeforePluginCallback()
+{
+    InvalidateState();
+}
+
+void GfxDevice::AfterPluginCallback()
+{
+    InvalidateState();
+}
+
+void GfxDevice::SetInvertProjectionMatrix(bool invert)
+{
+    if (invert == m_InvertProjectionMatrix)
+        return;
+    m_InvertProjectionMatrix = invert;
+    m_BuiltinValues.vectors[kBuiltinVectorProjectionParams].x = invert ? -1.0f : 1.0f;
+    Matrix4x4f& projection = m_BuiltinValues.matrices[kBuiltinMatrixProjection];
+    projection[5] = -projection[5];
+    projection[13] = -projection[13];
+}
+
+void GfxDevice::SetGlobalDepthBias(float bias, float slopeBias)
+{
+    m_GlobalDepthBias = bias;
+    m_GlobalSlopeDepthBias = slopeBias;
+}
+
+void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transformType)
+{
+    SetWorldMatrix(matrix);
+    // Bit 2 marks an odd number of negative scale axes.
+    SetNegativeScaleWinding((transformType & 4u) != 0);
+}
+
+void GfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_WorldMatrix = matrix;
+}
+
+void GfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_ViewMatrix = matrix;
+    UpdateViewProjectionBuiltins();
+}
+
+void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_ProjectionMatrix = matrix;
+    m_DeviceProjectionMatrix = matrix;
+    CalculateDeviceProjectionMatrix(m_DeviceProjectionMatrix, GetGraphicsCaps().usesOpenGLDepthRange,
+                                    m_InvertProjectionMatrix);
+    UpdateViewProjectionBuiltins();
+}
+
+void GfxDevice::UpdateViewProjectionBuiltins()
+{
+    m_BuiltinValues.matrices[kBuiltinMatrixView] = m_ViewMatrix;
+    m_BuiltinValues.matrices[kBuiltinMatrixProjection] = m_DeviceProjectionMatrix;
+    MultiplyMatrices4x4(m_DeviceProjectionMatrix, m_ViewMatrix, m_BuiltinValues.matrices[kBuiltinMatrixViewProjection]);
+}
+
+void GfxDevice::CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool usesOpenGLDepthRange, bool invertY)
+{
+    if (usesOpenGLDepthRange)
+        return;
+    if (invertY)
+        for (int column = 0; column < 4; ++column)
+            matrix[column * 4 + 1] = -matrix[column * 4 + 1];
+    for (int column = 0; column < 4; ++column)
+        matrix[column * 4 + 2] = 0.5f * matrix[column * 4 + 2] + 0.5f * matrix[column * 4 + 3];
+}
+
+void GfxDevice::SetLODFadeParams(float fade)
+{
+    const float quantized = std::fmin(std::floor(16.0f * fade), 15.0f) / 16.0f;
+    m_BuiltinValues.vectors[kBuiltinVectorLODFade] = {fade, quantized, 0.0f, 0.0f};
+}
+
+GpuProgram* GfxDevice::CreateGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output)
+{
+    return ::CreateGpuProgram(programType, source, output);
+}
+
+void GfxDevice::DestroyGpuProgram(GpuProgram* program)
+{
+    delete program;
+}
+
+void GfxDevice::SetTextures(int32_t, int32_t, const GfxTextureBinding*) {}
+
+void GfxDevice::UpdateBuffer(GfxBuffer*, GfxBufferUsage, int32_t, uint32_t, const void*) {}
+
+void* GfxDevice::BeginBufferWrite(GfxBuffer*, uint32_t, uint32_t)
+{
+    return nullptr;
+}
+
+void GfxDevice::EndBufferWrite(GfxBuffer*, uint32_t) {}
+
+void GfxDevice::DrawBuffers(GfxBuffer*, const VertexStream*, int32_t, const DrawBuffersRange*, int32_t,
+                            const VertexDeclaration*, const ChannelAssignments&)
+{
+}
+
+VertexBuffer* GfxDevice::GetDefaultVertexBuffer(int32_t kind, uint32_t vertexCount, uint32_t& stride)
+{
+    stride = 8;
+    VertexBuffer*& buffer = m_DefaultVertexBuffers[kind == 0 ? 0 : 1];
+    if (!buffer)
+        buffer = CreateVertexBuffer();
+    if (!buffer)
+        return nullptr;
+    uint32_t count = std::max(vertexCount, 1u);
+    if (buffer->size >= 8 * count)
+        return buffer;
+    count = std::bit_ceil(count);
+    const uint32_t words[2] = {kind == 0 ? 0xFFFFFFFFu : 0x00FF0000u, kind == 0 ? 0u : 0x000000FFu};
+    std::vector<uint32_t> vertices(size_t(count) * 2);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        vertices[i * 2] = words[0];
+        vertices[i * 2 + 1] = words[1];
+    }
+    UpdateBuffer(buffer, kGfxBufferStatic, 1, 8 * count, vertices.data());
+    return buffer;
+}
+
+void GfxDevice::RegisterBuffer(GfxBuffer& buffer)
+{
+    GfxListElement& list = m_BufferLists[buffer.kind == kGfxBufferIndex ? 0 : 1];
+    if (&buffer != &list)
+        buffer.InsertAfter(list);
+}
+
+void GfxDevice::UnregisterBuffer(GfxBuffer& buffer)
+{
+    buffer.Unlink();
+}
+
+size_t GfxDevice::CountRegisteredBuffers(GfxBufferKind kind) const
+{
+    const GfxListElement& list = m_BufferLists[kind == kGfxBufferIndex ? 0 : 1];
+    size_t count = 0;
+    for (const GfxListElement* element = list.next; element != &list; element = element->next)
+        ++count;
+    return count;
+}
+
+DynamicVBO* GfxDevice::GetDynamicVBO()
+{
+    if (!m_DynamicVBO)
+        m_DynamicVBO = CreateDynamicVBO();
+    return m_DynamicVBO.get();
+}
+
+void GfxDevice::ReleaseDynamicVBO()
+{
+    m_DynamicVBO.reset();
+}
+
+void GfxDevice::AddBatchStats(int32_t primitives, int32_t vertices, int32_t objects)
+{
+    m_Stats.staticBatches.calls += 1;
+    m_Stats.staticBatches.objects += objects;
+    m_Stats.staticBatches.primitives += primitives;
+    m_Stats.staticBatches.vertices += vertices;
+}
+
+void GfxDevice::AddDrawCallStats(int32_t primitives, int32_t vertices, int32_t objects)
+{
+    m_Stats.drawCalls.calls += 1;
+    m_Stats.drawCalls.objects += objects;
+    m_Stats.drawCalls.primitives += primitives;
+    m_Stats.drawCalls.vertices += vertices;
 }
 
 void GfxDevice::ResetFrameStats()
@@ -87,6 +297,144 @@ void GfxDevice::EndFrameStats()
     m_Stats.insideFrame = false;
     m_Stats.frameTime += float(NowSeconds() - m_Stats.frameStartTime);
 }
+
+RenderSurfaceBase* GfxDevice::AllocRenderSurface(bool isColor)
+{
+    const size_t size = GetRenderSurfaceStructSize();
+    void* memory = ::operator new(size, kRenderSurfaceAlignment);
+    std::memset(memory, 0, size);
+    auto* surface = static_cast<RenderSurfaceBase*>(memory);
+    surface->samples = 1;
+    surface->colorSurface = isColor ? 1 : 0;
+    return surface;
+}
+
+void GfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    if (surface && !surface->backBuffer)
+        ::operator delete(surface, kRenderSurfaceAlignment);
+}
+
+RenderSurfaceBase* GfxDevice::CreateRenderColorSurface(TextureID texture, int32_t width, int32_t height,
+                                                       int32_t samples, int32_t depth, int32_t dimension,
+                                                       int32_t colorFormat, uint32_t flags)
+{
+    RenderSurfaceBase* surface = AllocRenderSurface(true);
+    surface->textureID = texture;
+    surface->width = width;
+    surface->height = height;
+    surface->depth = depth;
+    surface->samples = samples;
+    surface->flags = flags;
+    surface->dimension = dimension;
+    surface->backBuffer = 0;
+    if (!CreateColorRenderSurfacePlatform(*surface, colorFormat))
+        surface->flags |= kRenderSurfaceNoStorage;
+    return surface;
+}
+
+RenderSurfaceBase* GfxDevice::CreateRenderDepthSurface(TextureID texture, int32_t width, int32_t height,
+                                                       int32_t samples, int32_t dimension, int32_t depthFormat,
+                                                       uint32_t flags)
+{
+    RenderSurfaceBase* surface = AllocRenderSurface(false);
+    surface->textureID = texture;
+    surface->width = width;
+    surface->height = height;
+    surface->depth = 1;
+    surface->samples = samples;
+    surface->flags = flags;
+    surface->dimension = dimension;
+    surface->backBuffer = 0;
+    if (!CreateDepthRenderSurfacePlatform(*surface, depthFormat))
+        surface->flags |= kRenderSurfaceNoStorage;
+    return surface;
+}
+
+void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
+{
+    if (!surface || surface->backBuffer)
+        return;
+    DestroyRenderSurfacePlatform(*surface);
+    DeallocRenderSurface(surface);
+    surface = nullptr;
+}
+
+void GfxDevice::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    const std::pair<RenderSurfaceBase*, RenderSurfaceBase**> copies[] = {{color, &m_BackBufferColor},
+                                                                        {depth, &m_BackBufferDepth}};
+    for (const auto& [source, record] : copies)
+    {
+        if (!source)
+            continue;
+        if (!*record)
+            *record = AllocRenderSurface(source->colorSurface != 0);
+        CopyRenderSurfaceDesc(**record, *source);
+        (*record)->backBuffer = 1;
+    }
+}
+
+void GfxDevice::CopyRenderSurfaceDesc(RenderSurfaceBase& destination, const RenderSurfaceBase& source)
+{
+    std::memcpy(&destination, &source, GetRenderSurfaceStructSize());
+}
+
+bool GfxDevice::IsRenderTargetConfigValid(int32_t width, int32_t height) const
+{
+    const int32_t limit = GetGraphicsCaps().maxRenderTextureSize;
+    return width <= limit && height <= limit;
+}
+
+TextureID GfxDevice::CreateTextureID()
+{
+    return ::CreateTextureID();
+}
+
+void GfxDevice::PresentFrame(RenderSurfaceBase*)
+{
+    PresentBackBuffer();
+}
+
+void GfxDevice::EndDynamicVBOFrame(uint64_t)
+{
+    if (DynamicVBO* vbo = GetDynamicVBO())
+        vbo->EndFrame();
+}
+
+void GfxDevice::IssuePluginEvent(void (*callback)(int32_t eventId), int32_t eventId)
+{
+    if (!callback)
+        return;
+    BeforePluginCallback();
+    callback(eventId);
+    AfterPluginCallback();
+}
+
+int32_t GfxDevice::SetActiveDisplay(int32_t)
+{
+    return 0;
+}
+
+void GfxDevice::SetStereoTarget(int32_t) {}
+
+void GfxDevice::SetAsyncUploadParams(int32_t timeSliceMs, int32_t bufferSizeMB)
+{
+    GetAsyncUploadManager().ScheduleAsyncCommands(*this, timeSliceMs, bufferSizeMB);
+}
+
+bool GfxDevice::UploadTexture2D(TextureID, int32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t,
+                                uint32_t)
+{
+    return false;
+}
+
+bool GfxDevice::UploadTextureCube(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, uint32_t)
+{
+    return false;
+}
+
+void GfxDevice::SetTextureParams(TextureID, int32_t, uint32_t) {}
 
 void GfxDevice::PresentThroughPlatform()
 {

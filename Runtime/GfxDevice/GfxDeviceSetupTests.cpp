@@ -8,7 +8,7 @@
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/Recording/ScopedRecordingGfxDeviceFactory.h"
+#include "Testing/RecordingGfxDevice/ScopedRecordingGfxDeviceFactory.h"
 
 namespace
 {
@@ -197,10 +197,10 @@ TEST_F(GfxDeviceSetupTests, UnsupportedGPUTextFollowsTheAPILevel)
         ScopedRecordingGfxDeviceFactory factory({.unsupportedGPU = c.unsupported});
         g_SelectedAPI = c.api;
         ASSERT_TRUE(InitializeGfxDevice(0));
-        EXPECT_EQ(GetUnsupportedGPUText(GetGraphicsCaps()), c.text);
+        EXPECT_EQ(CheckGPUSupport(GetGraphicsCaps()), c.text);
         DestroyGfxDevice();
     }
-    EXPECT_EQ(GetUnsupportedGPUText(GetGraphicsCaps()), "");
+    EXPECT_EQ(CheckGPUSupport(GetGraphicsCaps()), "");
 }
 
 TEST(GraphicsCapsTests, UnsupportedGPUTextNamesTheVersionTheLevelNeeds)
@@ -226,10 +226,10 @@ TEST(GraphicsCapsTests, UnsupportedGPUTextNamesTheVersionTheLevelNeeds)
     };
     for (const Case& c : cases)
     {
-        caps.glLevel = c.level;
+        caps.gles.glLevel = c.level;
         caps.majorVersion = c.major;
         caps.minorVersion = c.minor;
-        EXPECT_EQ(GetUnsupportedGPUText(caps), c.text) << c.level << " " << c.major << "." << c.minor;
+        EXPECT_EQ(CheckGPUSupport(caps), c.text) << c.level << " " << c.major << "." << c.minor;
     }
     DestroyGfxDevice();
     GetGfxDevicePlatform() = {};

@@ -3,34 +3,56 @@
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
+GraphicsCaps::GraphicsCaps()
+{
+    for (int format = 0; format <= 21; ++format)
+        textureFormatSupported[format] = true;
+    renderTextureFormatSupported[7] = true;
+    renderTextureFormatSupported[9] = true;
+    for (uint32_t& mask : msaaSampleMask)
+        mask = ~0u;
+}
+
+void GraphicsCaps::DeriveRenderPaths()
+{
+    allowsRenderPath2 = false;
+    allowsRenderPath3 = false;
+}
+
 GraphicsCaps& GetGraphicsCaps()
 {
     static GraphicsCaps caps;
     return caps;
 }
 
-std::string GetUnsupportedGPUText(const GraphicsCaps& caps)
+namespace
+{
+std::string OlderVersionText(const char* required, const char* api, const GraphicsCaps& caps)
+{
+    return FormatString("%s is required. Your GPU (%s) or %s drivers only supports OpenGL %i.%i", required,
+                        caps.rendererName.c_str(), api, caps.majorVersion, caps.minorVersion);
+}
+}  // namespace
+
+std::string CheckGPUSupport(const GraphicsCaps& caps)
 {
     if (!IsGfxDevice())
         return {};
     const GfxDeviceRenderer renderer = GetGfxDevice().GetRenderer();
+    const int32_t version = caps.majorVersion * 10 + caps.minorVersion;
+    if (renderer == kGfxRendererOpenGLCore)
+        return version > 31 ? std::string() : OlderVersionText("OpenGL 3.2", "OpenGL", caps);
     if (renderer != kGfxRendererOpenGLES20 && renderer != kGfxRendererOpenGLES3x)
         return {};
-    // The API version each OpenGL ES level needs, as major x 10 + minor.
-    int32_t required = 0;
-    const char* requiredName = "";
-    switch (caps.glLevel)
+    switch (caps.gles.glLevel)
     {
-    case 1: required = 20, requiredName = "OpenGL ES 2.0"; break;
-    case 2: required = 30, requiredName = "OpenGL ES 3.0"; break;
-    case 3: required = 31, requiredName = "OpenGL ES 3.1"; break;
+    case 1: return version > 19 ? std::string() : OlderVersionText("OpenGL ES 2.0", "OpenGL ES", caps);
+    case 2:
+        if (version == 0)
+            return FormatString("Your GPU (%s) or driver doesn't support OpenGL ES 3", caps.rendererName.c_str());
+        return version > 29 ? std::string() : OlderVersionText("OpenGL ES 3.0", "OpenGL ES", caps);
+    case 3:
+    case 4: return version > 30 ? std::string() : OlderVersionText("OpenGL ES 3.1", "OpenGL ES", caps);
     default: return {};
     }
-    const int32_t version = caps.majorVersion * 10 + caps.minorVersion;
-    if (version >= required)
-        return {};
-    if (caps.glLevel == 2 && version == 0)
-        return FormatString("Your GPU (%s) or driver doesn't support OpenGL ES 3", caps.rendererName.c_str());
-    return FormatString("%s is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i", requiredName,
-                        caps.rendererName.c_str(), caps.majorVersion, caps.minorVersion);
 }

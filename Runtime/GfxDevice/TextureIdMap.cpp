@@ -4,7 +4,8 @@
 
 TextureID CreateTextureID()
 {
-    static std::atomic<TextureID> s_Last{0};
+    // The first identifier is 11.
+    static std::atomic<TextureID> s_Last{10};
     return ++s_Last;
 }
 

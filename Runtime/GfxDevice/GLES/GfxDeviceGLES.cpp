@@ -230,13 +230,17 @@ void GfxDeviceGLES::FillGraphicsCaps()
     caps.majorVersion = m_DriverMajorVersion;
     caps.minorVersion = m_DriverMinorVersion;
     if (m_ApiMajorVersion < 3)
-        caps.glLevel = 1;
+        caps.gles.glLevel = 1;
     else
-        caps.glLevel = m_DriverMinorVersion >= 1 || m_DriverMajorVersion > 3 ? 3 : 2;
+        caps.gles.glLevel = m_DriverMinorVersion >= 1 || m_DriverMajorVersion > 3 ? 3 : 2;
     // OpenGL ES never renders in linear colour space here; transform feedback (OpenGL ES 3)
     // carries GPU skinning.
     caps.hasSRGBReadWrite = false;
     caps.hasGPUSkinning = m_ApiMajorVersion >= 3;
+    caps.usesOpenGLDepthRange = true;
+    caps.isGLES = true;
+    caps.isGLES2 = caps.gles.glLevel == 1;
+    caps.isDesktopGL = false;
     GLint maxRenderbufferSize = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbufferSize);
     caps.maxRenderTextureSize = maxRenderbufferSize;
@@ -328,6 +332,7 @@ void GfxDeviceGLES::FinishRendering()
 
 void GfxDeviceGLES::InvalidateState()
 {
+    GfxDevice::InvalidateState();
     m_BoundFramebuffers = {kUnknownFramebuffer, kUnknownFramebuffer};
 }
 
@@ -639,4 +644,11 @@ void GfxDeviceGLES::Shutdown()
 GfxDeviceGLES* GetGfxDeviceGLES()
 {
     return IsGfxDevice() ? dynamic_cast<GfxDeviceGLES*>(&GetGfxDevice()) : nullptr;
+}
+
+std::unique_ptr<DynamicVBO> GfxDeviceGLES::CreateDynamicVBO()
+{
+    // The OpenGL ES buffers that a dynamic vertex buffer streams through are not built yet:
+    // without one, immediate mode and dynamic batching draw nothing on this device.
+    return nullptr;
 }

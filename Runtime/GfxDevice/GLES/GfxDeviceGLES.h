@@ -106,6 +106,11 @@ public:
     RenderSurfaceBase* CreatePlaceholderSurface(RenderSurfaceBase* existing, bool color,
                                                 const RenderSurfaceDesc& desc);
     void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+
+protected:
+    std::unique_ptr<DynamicVBO> CreateDynamicVBO() override;
+
+public:
     // The framebuffer renders into the pair (either may be null); ignored when a surface is not
     // one of the device's.
     void RegisterSurfaceFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);

@@ -143,8 +143,8 @@ TEST_F(GfxDeviceGLESTests, InitializeFillsTheCapabilitiesOfTheLevelInUse)
         const GraphicsCaps& caps = GetGraphicsCaps();
         EXPECT_FALSE(caps.rendererName.empty());
         EXPECT_GE(caps.majorVersion, device.GetApiMajorVersion());
-        EXPECT_GE(caps.glLevel, c.minimumLevel);
-        EXPECT_LE(caps.glLevel, c.maximumLevel);
+        EXPECT_GE(caps.gles.glLevel, c.minimumLevel);
+        EXPECT_LE(caps.gles.glLevel, c.maximumLevel);
         EXPECT_EQ(caps.hasGPUSkinning, c.gpuSkinning);
         EXPECT_FALSE(caps.hasSRGBReadWrite);
         EXPECT_GE(caps.maxRenderTextureSize, 64);
@@ -162,7 +162,7 @@ TEST_F(GfxDeviceGLESTests, TheDefaultFactoryMakesItAndItCanBeCreatedAgainAfterDe
         ASSERT_TRUE(InitializeGfxDevice(0));
         auto& device = dynamic_cast<GfxDeviceGLES&>(GetGfxDevice());
         EXPECT_EQ(device.GetApiMajorVersion(), selected);
-        EXPECT_TRUE(GetUnsupportedGPUText(GetGraphicsCaps()).empty());
+        EXPECT_TRUE(CheckGPUSupport(GetGraphicsCaps()).empty());
         device.SetClearColor(1.0f, 1.0f, 0.0f, 1.0f);
         device.BeginFrame();
         EXPECT_EQ(ReadPixel(5, 5), (Pixel{255, 255, 0, 255}));

@@ -262,7 +262,7 @@ bool PlayerInitEngineGraphics()
         return false;
     }
 
-    const std::string unsupported = GetUnsupportedGPUText(GetGraphicsCaps());
+    const std::string unsupported = CheckGPUSupport(GetGraphicsCaps());
     if (!unsupported.empty())
     {
         ConsolePrint("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());

@@ -12,7 +12,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/Recording/ScopedRecordingGfxDeviceFactory.h"
+#include "Testing/RecordingGfxDevice/ScopedRecordingGfxDeviceFactory.h"
 #include "Runtime/Player/Initialization/PlayerInitialization.h"
 #include "Runtime/Player/Initialization/PlayerPause.h"
 #include "Runtime/Player/Initialization/RuntimeInitialize.h"

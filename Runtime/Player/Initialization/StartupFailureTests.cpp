@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Files/FilesTestSupport.h"
-#include "Runtime/GfxDevice/Recording/ScopedRecordingGfxDeviceFactory.h"
+#include "Testing/RecordingGfxDevice/ScopedRecordingGfxDeviceFactory.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
 #include "Runtime/Player/iOS/EntryPoints.h"
 

@@ -9,7 +9,7 @@
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Services/StreamedBundleDownload.h"
-#include "Runtime/Core/Services/TemporaryRenderTexturePool.h"
+#include "Runtime/Textures/TemporaryRenderTexturePool.h"
 #include "Runtime/Core/Threads/MachineClock.h"
 #include "Runtime/Core/Threads/MainThreadWorkQueue.h"
 #include "Runtime/Core/Utilities/LogAssert.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Core/Behaviours/DelayedCallManager.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/Recording/ScopedRecordingGfxDeviceFactory.h"
+#include "Testing/RecordingGfxDevice/ScopedRecordingGfxDeviceFactory.h"
 #include "Runtime/Player/GLES/ContextGLES.h"
 #include "Runtime/Player/Loop/RenderingServices.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"

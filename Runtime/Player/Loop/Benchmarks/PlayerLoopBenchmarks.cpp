@@ -10,7 +10,7 @@
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/Recording/ScopedRecordingGfxDeviceFactory.h"
+#include "Testing/RecordingGfxDevice/ScopedRecordingGfxDeviceFactory.h"
 #include "Runtime/Player/GLES/ContextGLES.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Screen/ScreenManager.h"

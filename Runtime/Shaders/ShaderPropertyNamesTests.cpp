@@ -1,4 +1,4 @@
-#include "Runtime/Core/Services/ShaderPropertyNames.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
-#include "Runtime/GfxDevice/Recording/RecordingGfxDevice.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 #include <algorithm>
 #include <array>
 
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace
@@ -13,8 +14,33 @@ constexpr std::array<std::string_view, size_t(GfxDeviceCall::Destroy) + 1> kCall
     "PresentBackBuffer", "PresentFrame",      "EndDynamicVBOFrame",        "IsValidState",
     "HandleInvalidState", "FinishRendering",  "EndGeometryJobFrame",       "SetActiveDisplay",
     "SetStereoTarget", "SetAsyncUploadParams", "ResetFrameStats",          "BeginFrameStats",
-    "EndFrameStats",   "Destroy",
+    "EndFrameStats",   "SetWorldMatrix",      "SetNegativeScaleWinding",   "CreateVertexBuffer",
+    "CreateIndexBuffer", "UpdateBuffer",      "BeginBufferWrite",          "EndBufferWrite",
+    "DeleteBuffer",    "BeforePluginCallback", "AfterPluginCallback",      "CreateGlslGpuProgram",
+    "UploadTexture2D", "UploadTextureCube",   "SetTextureParams",          "SetTextureName",
+    "Destroy",
 };
+
+// A buffer in plain memory.
+template <class Base>
+struct RecordingBuffer final : Base
+{
+    std::vector<uint8_t> bytes;
+};
+
+// A program that only remembers its type.
+class RecordingGpuProgram final : public GpuProgram
+{
+public:
+    void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
+};
+
+std::vector<uint8_t>& BufferBytes(GfxBuffer& buffer)
+{
+    if (buffer.kind == kGfxBufferIndex)
+        return static_cast<RecordingBuffer<IndexBuffer>&>(buffer).bytes;
+    return static_cast<RecordingBuffer<VertexBuffer>&>(buffer).bytes;
+}
 }  // namespace
 
 std::string_view GetGfxDeviceCallName(GfxDeviceCall call)
@@ -30,6 +56,7 @@ RecordingGfxDevice::RecordingGfxDevice(GfxDeviceRenderer renderer, RecordingGfxD
 
 RecordingGfxDevice::~RecordingGfxDevice()
 {
+    ReleaseBaseResources();
     if (!m_DestroyLog)
         return;
     Record(GfxDeviceCall::Destroy);
@@ -44,8 +71,8 @@ bool RecordingGfxDevice::Initialize()
     // OpenGL ES kinds report the API level of their kind; an unsupported GPU reports no version.
     GraphicsCaps& caps = GetGraphicsCaps();
     caps.rendererName = "Recording device";
-    caps.glLevel = m_Renderer == kGfxRendererOpenGLES20 ? 1 : m_Renderer == kGfxRendererOpenGLES3x ? 2 : 0;
-    caps.majorVersion = m_Config.unsupportedGPU ? 0 : caps.glLevel + 1;
+    caps.gles.glLevel = m_Renderer == kGfxRendererOpenGLES20 ? 1 : m_Renderer == kGfxRendererOpenGLES3x ? 2 : 0;
+    caps.majorVersion = m_Config.unsupportedGPU ? 0 : caps.gles.glLevel + 1;
     caps.minorVersion = 0;
     return true;
 }
@@ -53,6 +80,7 @@ bool RecordingGfxDevice::Initialize()
 void RecordingGfxDevice::InvalidateState()
 {
     Record(GfxDeviceCall::InvalidateState);
+    GfxDevice::InvalidateState();
 }
 
 void RecordingGfxDevice::SetInvertProjectionMatrix(bool invert)
@@ -106,6 +134,7 @@ void RecordingGfxDevice::PresentFrame(RenderSurfaceBase* surface)
 void RecordingGfxDevice::EndDynamicVBOFrame(uint64_t frameNumber)
 {
     Record(GfxDeviceCall::EndDynamicVBOFrame, int64_t(frameNumber));
+    GfxDevice::EndDynamicVBOFrame(frameNumber);
 }
 
 bool RecordingGfxDevice::IsValidState() const
@@ -131,6 +160,7 @@ void RecordingGfxDevice::FinishRendering()
 void RecordingGfxDevice::EndGeometryJobFrame()
 {
     Record(GfxDeviceCall::EndGeometryJobFrame);
+    GfxDevice::EndGeometryJobFrame();
 }
 
 int32_t RecordingGfxDevice::SetActiveDisplay(int32_t displayIndex)
@@ -166,6 +196,116 @@ void RecordingGfxDevice::EndFrameStats()
 {
     Record(GfxDeviceCall::EndFrameStats);
     GfxDevice::EndFrameStats();
+}
+
+void RecordingGfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    Record(GfxDeviceCall::SetWorldMatrix);
+    GfxDevice::SetWorldMatrix(matrix);
+}
+
+void RecordingGfxDevice::SetNegativeScaleWinding(bool flip)
+{
+    Record(GfxDeviceCall::SetNegativeScaleWinding, flip);
+    GfxDevice::SetNegativeScaleWinding(flip);
+}
+
+VertexBuffer* RecordingGfxDevice::CreateVertexBuffer()
+{
+    Record(GfxDeviceCall::CreateVertexBuffer);
+    auto* buffer = new RecordingBuffer<VertexBuffer>();
+    RegisterBuffer(*buffer);
+    return buffer;
+}
+
+IndexBuffer* RecordingGfxDevice::CreateIndexBuffer()
+{
+    Record(GfxDeviceCall::CreateIndexBuffer);
+    auto* buffer = new RecordingBuffer<IndexBuffer>();
+    RegisterBuffer(*buffer);
+    return buffer;
+}
+
+void RecordingGfxDevice::UpdateBuffer(GfxBuffer* buffer, GfxBufferUsage usage, int32_t, uint32_t size,
+                                      const void* data)
+{
+    Record(GfxDeviceCall::UpdateBuffer, usage, size);
+    if (!buffer)
+        return;
+    std::vector<uint8_t>& bytes = BufferBytes(*buffer);
+    bytes.assign(size, 0);
+    if (data)
+        std::copy_n(static_cast<const uint8_t*>(data), size, bytes.begin());
+    buffer->size = size;
+}
+
+void* RecordingGfxDevice::BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size)
+{
+    Record(GfxDeviceCall::BeginBufferWrite, offset, size);
+    if (!buffer || m_Config.failBufferWrites || uint64_t(offset) + size > buffer->size)
+        return nullptr;
+    return BufferBytes(*buffer).data() + offset;
+}
+
+void RecordingGfxDevice::EndBufferWrite(GfxBuffer*, uint32_t bytesWritten)
+{
+    Record(GfxDeviceCall::EndBufferWrite, bytesWritten);
+}
+
+void RecordingGfxDevice::DeleteBuffer(GfxBuffer* buffer)
+{
+    if (!buffer)
+        return;
+    Record(GfxDeviceCall::DeleteBuffer);
+    UnregisterBuffer(*buffer);
+    delete buffer;
+}
+
+void RecordingGfxDevice::BeforePluginCallback()
+{
+    Record(GfxDeviceCall::BeforePluginCallback);
+    GfxDevice::BeforePluginCallback();
+}
+
+void RecordingGfxDevice::AfterPluginCallback()
+{
+    Record(GfxDeviceCall::AfterPluginCallback);
+    GfxDevice::AfterPluginCallback();
+}
+
+GpuProgram* RecordingGfxDevice::CreateGlslGpuProgram(int32_t programType, const char*, GpuProgramOutput&)
+{
+    Record(GfxDeviceCall::CreateGlslGpuProgram, programType);
+    return new RecordingGpuProgram();
+}
+
+bool RecordingGfxDevice::UploadTexture2D(TextureID texture, int32_t, const uint8_t*, size_t size, int32_t, int32_t,
+                                         int32_t, int32_t, uint32_t)
+{
+    Record(GfxDeviceCall::UploadTexture2D, texture, int64_t(size));
+    return !m_Config.failTextureUploads;
+}
+
+bool RecordingGfxDevice::UploadTextureCube(TextureID texture, const uint8_t*, size_t size, int32_t, int32_t, int32_t,
+                                           uint32_t)
+{
+    Record(GfxDeviceCall::UploadTextureCube, texture, int64_t(size));
+    return !m_Config.failTextureUploads;
+}
+
+void RecordingGfxDevice::SetTextureParams(TextureID texture, int32_t dimension, uint32_t)
+{
+    Record(GfxDeviceCall::SetTextureParams, texture, dimension);
+}
+
+void RecordingGfxDevice::SetTextureName(TextureID texture, const char*)
+{
+    Record(GfxDeviceCall::SetTextureName, texture);
+}
+
+std::unique_ptr<DynamicVBO> RecordingGfxDevice::CreateDynamicVBO()
+{
+    return std::make_unique<RecordingDynamicVBO>();
 }
 
 std::vector<GfxDeviceCall> RecordingGfxDevice::GetCallSequence() const

@@ -1,4 +1,4 @@
-#include "Runtime/Core/Services/GpuProgramData.h"
+#include "Runtime/Shaders/GpuProgramData.h"
 
 #include <gtest/gtest.h>
 

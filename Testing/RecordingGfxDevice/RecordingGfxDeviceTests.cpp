@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/Recording/RecordingGfxDevice.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
 

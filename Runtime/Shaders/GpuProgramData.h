@@ -6,7 +6,7 @@
 // the collection's own lists), then the texture and other resources. Every read is checked
 // against the end: a block that runs past it, or a wrong magic, gives null.
 //
-// GpuProgramParameters holds what the shader system takes from the block, in the order the block
+// SerializedProgramParameters holds what the shader system takes from the block, in the order the block
 // hands it over; the keyword indices come from the shader system's keyword table through a seam.
 #include <cstdint>
 #include <memory>
@@ -16,7 +16,7 @@
 constexpr uint32_t kGpuProgramDataMagic = 0x0C02C8A6u;
 constexpr int kMaxShaderKeywords = 128;
 
-class GpuProgramParameters
+class SerializedProgramParameters
 {
 public:
     struct ValueParameter
@@ -83,4 +83,4 @@ void SetShaderKeywordLookup(ShaderKeywordLookup lookup);
 // The block's second word when it holds at least 8 bytes and begins with the magic; else 0.
 uint32_t GetProgramType(const uint8_t* start, const uint8_t* end);
 // The filled collection, or null when the block is malformed.
-std::unique_ptr<GpuProgramParameters> ParseProgramData(const uint8_t* start, const uint8_t* end);
+std::unique_ptr<SerializedProgramParameters> ParseProgramData(const uint8_t* start, const uint8_t* end);

@@ -1,4 +1,4 @@
-#include "Runtime/Core/Services/TemporaryRenderTexturePool.h"
+#include "Runtime/Textures/TemporaryRenderTexturePool.h"
 
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"

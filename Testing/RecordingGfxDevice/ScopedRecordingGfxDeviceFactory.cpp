@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/Recording/ScopedRecordingGfxDeviceFactory.h"
+#include "Testing/RecordingGfxDevice/ScopedRecordingGfxDeviceFactory.h"
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 

@@ -3,7 +3,7 @@
 // factory afterwards. Every device it makes has the given configuration.
 #include <vector>
 
-#include "Runtime/GfxDevice/Recording/RecordingGfxDevice.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 class ScopedRecordingGfxDeviceFactory
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Testing/RecordingGfxDevice/RecordingDynamicVBO.h"
 
 enum class GfxDeviceCall : uint8_t
 {
@@ -32,6 +33,21 @@ enum class GfxDeviceCall : uint8_t
     ResetFrameStats,
     BeginFrameStats,
     EndFrameStats,
+    SetWorldMatrix,
+    SetNegativeScaleWinding,
+    CreateVertexBuffer,
+    CreateIndexBuffer,
+    UpdateBuffer,
+    BeginBufferWrite,
+    EndBufferWrite,
+    DeleteBuffer,
+    BeforePluginCallback,
+    AfterPluginCallback,
+    CreateGlslGpuProgram,
+    UploadTexture2D,
+    UploadTextureCube,
+    SetTextureParams,
+    SetTextureName,
     Destroy,
 };
 
@@ -57,6 +73,10 @@ struct RecordingGfxDeviceConfig
     bool notReady = false;
     // The capabilities then name a driver below the API level's version.
     bool unsupportedGPU = false;
+    // BeginBufferWrite gives null, as when a buffer cannot be mapped.
+    bool failBufferWrites = false;
+    // Texture uploads are rejected.
+    bool failTextureUploads = false;
 };
 
 class RecordingGfxDevice final : public GfxDevice
@@ -87,6 +107,26 @@ public:
     void ResetFrameStats() override;
     void BeginFrameStats() override;
     void EndFrameStats() override;
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetNegativeScaleWinding(bool flip) override;
+    VertexBuffer* CreateVertexBuffer() override;
+    IndexBuffer* CreateIndexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, GfxBufferUsage usage, int32_t mode, uint32_t size, const void* data) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void BeforePluginCallback() override;
+    void AfterPluginCallback() override;
+    GpuProgram* CreateGlslGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output) override;
+    bool UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width,
+                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    bool UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth, int32_t format,
+                           int32_t mipCount, uint32_t uploadFlags) override;
+    void SetTextureParams(TextureID texture, int32_t dimension, uint32_t settings) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+
+    // The device's dynamic vertex buffer (made on first use).
+    RecordingDynamicVBO& GetRecordingDynamicVBO() { return static_cast<RecordingDynamicVBO&>(*GetDynamicVBO()); }
 
     RecordingGfxDeviceConfig& Config() { return m_Config; }
     const std::vector<RecordedGfxDeviceCall>& GetCalls() const { return m_Calls; }
@@ -96,6 +136,9 @@ public:
     void ClearCalls() { m_Calls.clear(); }
     // Adds to the frame statistics as drawing would, so the present's copy can be checked.
     GfxDeviceStats& MutableFrameStats() { return m_Stats; }
+
+protected:
+    std::unique_ptr<DynamicVBO> CreateDynamicVBO() override;
 
 private:
     // Queries are const in the interface but are recorded too.

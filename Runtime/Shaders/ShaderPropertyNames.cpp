@@ -1,8 +1,10 @@
-#include "Runtime/Core/Services/ShaderPropertyNames.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
 
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "Runtime/GfxDevice/GpuProgram.h"
 
 namespace
 {
@@ -65,10 +67,13 @@ void InitializeFastPropertyNames(BuiltinShaderPropertyLookup builtins)
     for (auto& [property, name] : PendingRequests())
         property->index = ProcessTable()->FindOrAdd(name);
     std::vector<std::pair<FastPropertyName*, std::string>>().swap(PendingRequests());
+    // GPU program parameter tables name their uniforms through this table from now on.
+    SetShaderPropertyNameResolver([](const char* name) { return ProcessTable()->FindOrAdd(name); });
 }
 
 void CleanupFastPropertyNames()
 {
+    SetShaderPropertyNameResolver(nullptr);
     ProcessTable().reset();
 }
 

@@ -1,4 +1,4 @@
-#include "Runtime/Core/Services/GpuProgramData.h"
+#include "Runtime/Shaders/GpuProgramData.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,7 +49,7 @@ private:
     const uint8_t* m_End;
 };
 
-bool ReadParameter(BlockReader& reader, GpuProgramParameters& parameters)
+bool ReadParameter(BlockReader& reader, SerializedProgramParameters& parameters)
 {
     std::string name;
     uint32_t w[6];
@@ -67,7 +67,7 @@ bool ReadParameter(BlockReader& reader, GpuProgramParameters& parameters)
     return true;
 }
 
-bool ReadBody(BlockReader& reader, GpuProgramParameters& parameters)
+bool ReadBody(BlockReader& reader, SerializedProgramParameters& parameters)
 {
     uint32_t magic, reserved, count;
     if (!reader.Word(magic) || magic != kGpuProgramDataMagic || !reader.Word(parameters.programType))
@@ -157,7 +157,7 @@ bool ReadBody(BlockReader& reader, GpuProgramParameters& parameters)
 }
 } // namespace
 
-void GpuProgramParameters::AddChannelBinding(uint32_t source, uint32_t target)
+void SerializedProgramParameters::AddChannelBinding(uint32_t source, uint32_t target)
 {
     // Channels outside the 32 slots cannot be bound; such a binding is dropped.
     if (source >= 32 || target >= 32)
@@ -167,40 +167,40 @@ void GpuProgramParameters::AddChannelBinding(uint32_t source, uint32_t target)
     sourceChannelMask |= 1u << source;
 }
 
-void GpuProgramParameters::AddConstantBuffer(const std::string& name, uint32_t size)
+void SerializedProgramParameters::AddConstantBuffer(const std::string& name, uint32_t size)
 {
     constantBuffers.push_back(ConstantBuffer{name, size, {}});
 }
 
-std::vector<GpuProgramParameters::ValueParameter>& GpuProgramParameters::CurrentValueList()
+std::vector<SerializedProgramParameters::ValueParameter>& SerializedProgramParameters::CurrentValueList()
 {
     return constantBuffers.empty() ? values : constantBuffers.back().values;
 }
 
-void GpuProgramParameters::AddValueParameter(uint32_t index, uint32_t arraySize, uint32_t columnCount,
+void SerializedProgramParameters::AddValueParameter(uint32_t index, uint32_t arraySize, uint32_t columnCount,
                                              const std::string& name)
 {
     CurrentValueList().push_back(ValueParameter{name, index, arraySize, columnCount, false, 1});
 }
 
-void GpuProgramParameters::AddMatrixParameter(uint32_t index, uint32_t arraySize, const std::string& name,
+void SerializedProgramParameters::AddMatrixParameter(uint32_t index, uint32_t arraySize, const std::string& name,
                                               uint32_t rowCount)
 {
     CurrentValueList().push_back(ValueParameter{name, index, arraySize, 0, true, rowCount});
 }
 
-void GpuProgramParameters::AddTextureParameter(uint32_t index, const std::string& name, uint32_t dimension,
+void SerializedProgramParameters::AddTextureParameter(uint32_t index, const std::string& name, uint32_t dimension,
                                                int32_t samplerIndex)
 {
     textures.push_back(TextureParameter{name, index, dimension, samplerIndex});
 }
 
-void GpuProgramParameters::AddFirstResource(uint32_t index, const std::string& name)
+void SerializedProgramParameters::AddFirstResource(uint32_t index, const std::string& name)
 {
     firstResources.push_back(Resource{name, index});
 }
 
-void GpuProgramParameters::AddSecondResource(const std::string& name, uint32_t index)
+void SerializedProgramParameters::AddSecondResource(const std::string& name, uint32_t index)
 {
     secondResources.push_back(Resource{name, index});
 }
@@ -219,9 +219,9 @@ uint32_t GetProgramType(const uint8_t* start, const uint8_t* end)
     return type;
 }
 
-std::unique_ptr<GpuProgramParameters> ParseProgramData(const uint8_t* start, const uint8_t* end)
+std::unique_ptr<SerializedProgramParameters> ParseProgramData(const uint8_t* start, const uint8_t* end)
 {
-    auto parameters = std::make_unique<GpuProgramParameters>();
+    auto parameters = std::make_unique<SerializedProgramParameters>();
     BlockReader reader(start, end);
     if (!ReadBody(reader, *parameters))
         return nullptr;

@@ -1,0 +1,208 @@
+#include "Runtime/GfxDevice/GeometryJobs.h"
+
+#include <numeric>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+GeometryJobHandle GeometryJobHandleAllocator::Allocate()
+{
+    uint32_t index;
+    if (!m_FreeIndices.empty())
+    {
+        index = m_FreeIndices.back();
+        m_FreeIndices.pop_back();
+    }
+    else
+    {
+        index = uint32_t(m_Versions.size());
+        m_Versions.push_back(0);
+        m_Allocated.push_back(false);
+    }
+    m_Allocated[index] = true;
+    return {index | uint32_t(m_Versions[index]) << 24};
+}
+
+void GeometryJobHandleAllocator::Free(GeometryJobHandle handle)
+{
+    if (!IsCurrent(handle))
+        return;
+    m_Allocated[handle.Index()] = false;
+    ++m_Versions[handle.Index()];
+    m_FreeIndices.push_back(handle.Index());
+}
+
+bool GeometryJobHandleAllocator::IsCurrent(GeometryJobHandle handle) const
+{
+    const uint32_t index = handle.Index();
+    return index != 0 && index < m_Versions.size() && m_Allocated[index] && m_Versions[index] == handle.Version();
+}
+
+void GeometryJobHandleAllocator::FreeAll()
+{
+    for (uint32_t index = 1; index < m_Versions.size(); ++index)
+        Free({index | uint32_t(m_Versions[index]) << 24});
+}
+
+uint32_t GetSharedChunkStride(const GeometryJobDesc* jobs, int32_t count)
+{
+    uint32_t stride = 1;
+    for (int32_t i = 0; i < count; ++i)
+        if (jobs[i].vertexStride != 0)
+            stride = std::lcm(stride, jobs[i].vertexStride);
+    return stride;
+}
+
+namespace
+{
+void RunGeometryJobEntry(void* userData)
+{
+    auto& entry = *static_cast<GeometryJobEntry*>(userData);
+    entry.function(*entry.output, entry.jobData);
+}
+
+// Runs the job on a worker when the job system is up, else at once on this thread.
+void StartGeometryJob(GeometryJobEntry& entry)
+{
+    if (JobQueueExists())
+        ScheduleJob(entry.fence, RunGeometryJobEntry, &entry);
+    else
+        RunGeometryJobEntry(&entry);
+}
+
+GeometryJobEntry& GeometryJobEntryFor(GeometryJobTable& table, GeometryJobHandle handle)
+{
+    if (table.entries.size() <= handle.Index())
+        table.entries.resize(handle.Index() + 1);
+    return table.entries[handle.Index()];
+}
+}  // namespace
+
+void GfxDevice::ScheduleGeometryJobs(GeometryJobFunction function, const GeometryJobDesc* jobs, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        GeometryJobEntryFor(m_GeometryJobs, jobs[i].handle);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const GeometryJobDesc& job = jobs[i];
+        GeometryJobEntry& entry = m_GeometryJobs.entries[job.handle.Index()];
+        GeometryJobOutput& output = *job.output;
+        output = {};
+        if (job.vertexBuffer)
+            if (void* mapped = BeginBufferWrite(job.vertexBuffer, job.vertexOffset, job.vertexSize))
+            {
+                entry.mappedVertexBuffer = job.vertexBuffer;
+                entry.vertexBytesMapped = job.vertexSize;
+                output.vertices = static_cast<uint8_t*>(mapped);
+                output.vertexBytes = job.vertexSize;
+            }
+        if (job.indexBuffer)
+            if (void* mapped = BeginBufferWrite(job.indexBuffer, job.indexOffset, job.indexSize))
+            {
+                entry.mappedIndexBuffer = job.indexBuffer;
+                entry.indexBytesMapped = job.indexSize;
+                output.indices = static_cast<uint16_t*>(mapped);
+                output.indexBytes = job.indexSize;
+            }
+        entry.function = function;
+        entry.output = job.output;
+        entry.jobData = job.jobData;
+        StartGeometryJob(entry);
+    }
+}
+
+void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunction function, const GeometryJobDesc* jobs,
+                                               int32_t count, GfxPrimitiveType topology, DynamicVBOChunk& chunk)
+{
+    chunk = {};
+    if (count <= 0)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        GeometryJobEntryFor(m_GeometryJobs, jobs[i].handle);
+
+    // Each job's vertices start at the running offset rounded up to its own stride.
+    const uint32_t stride = GetSharedChunkStride(jobs, count);
+    std::vector<uint32_t> vertexStarts(static_cast<size_t>(count));
+    uint64_t offset = 0;
+    uint32_t indexCount = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint32_t jobStride = std::max(jobs[i].vertexStride, 1u);
+        offset = (offset + jobStride - 1) / jobStride * jobStride;
+        vertexStarts[size_t(i)] = uint32_t(offset);
+        offset += uint64_t(jobs[i].vertexStride) * jobs[i].vertexCount;
+        indexCount += jobs[i].indexCount;
+    }
+    const uint32_t vertexCount = uint32_t((offset + stride - 1) / stride);
+    if (vertexCount == 0 && indexCount == 0)
+        return;
+    DynamicVBO* vbo = GetDynamicVBO();
+    if (!vbo || !vbo->GetChunk(stride, vertexCount, indexCount, topology, chunk))
+    {
+        chunk = {};
+        return;
+    }
+    m_GeometryJobs.dynamicChunk = chunk.handle;
+    GeometryJobEntry& first = m_GeometryJobs.entries[jobs[0].handle.Index()];
+    first.dynamicVertexCount = vertexCount;
+    first.dynamicIndexCount = indexCount;
+
+    uint32_t indexStart = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const GeometryJobDesc& job = jobs[i];
+        GeometryJobOutput& output = *job.output;
+        output.vertices = chunk.vertices ? chunk.vertices + vertexStarts[size_t(i)] : nullptr;
+        output.vertexBytes = job.vertexStride * job.vertexCount;
+        output.indices = chunk.indices ? chunk.indices + indexStart : nullptr;
+        output.indexBytes = job.indexCount * uint32_t(sizeof(uint16_t));
+        indexStart += job.indexCount;
+        GeometryJobEntry& entry = m_GeometryJobs.entries[job.handle.Index()];
+        entry.function = function;
+        entry.output = job.output;
+        entry.jobData = job.jobData;
+        StartGeometryJob(entry);
+    }
+}
+
+void GfxDevice::SyncGeometryJobEntry(GeometryJobEntry& entry)
+{
+    if (entry.mappedVertexBuffer || entry.mappedIndexBuffer)
+    {
+        SyncFence(entry.fence);
+        if (entry.mappedVertexBuffer)
+            EndBufferWrite(entry.mappedVertexBuffer, entry.vertexBytesMapped);
+        if (entry.mappedIndexBuffer)
+            EndBufferWrite(entry.mappedIndexBuffer, entry.indexBytesMapped);
+        entry.mappedVertexBuffer = entry.mappedIndexBuffer = nullptr;
+        entry.vertexBytesMapped = entry.indexBytesMapped = 0;
+    }
+    else if (entry.dynamicVertexCount != 0 || entry.dynamicIndexCount != 0)
+    {
+        SyncFence(entry.fence);
+        DynamicVBO* vbo = GetDynamicVBO();
+        if (vbo && !m_GeometryJobs.dynamicChunk.IsNull() && vbo->IsHandleValid(m_GeometryJobs.dynamicChunk))
+        {
+            vbo->ReleaseChunk(m_GeometryJobs.dynamicChunk, entry.dynamicVertexCount, entry.dynamicIndexCount);
+            m_GeometryJobs.dynamicChunk = {};
+        }
+    }
+    else
+        SyncFence(entry.fence);
+    entry.dynamicVertexCount = entry.dynamicIndexCount = 0;
+}
+
+void GfxDevice::SyncGeometryJob(GeometryJobHandle handle)
+{
+    if (!m_GeometryJobs.handles.IsCurrent(handle))
+        return;
+    m_GeometryJobs.handles.Free(handle);
+    if (handle.Index() < m_GeometryJobs.entries.size())
+        SyncGeometryJobEntry(m_GeometryJobs.entries[handle.Index()]);
+}
+
+void GfxDevice::EndGeometryJobFrame()
+{
+    for (GeometryJobEntry& entry : m_GeometryJobs.entries)
+        SyncGeometryJobEntry(entry);
+    m_GeometryJobs.handles.FreeAll();
+}

@@ -1,0 +1,92 @@
+#pragma once
+// Geometry jobs: worker jobs that write a frame's rebuilt geometry straight into device buffers.
+// The device maps the buffers, hands the pointers to the jobs and unmaps them when the consumer
+// synchronises the job or the frame ends.
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+
+// An index (low 24 bits, never 0) and a version (top byte); freeing an index keeps its version,
+// so the next handle for that index differs.
+struct GeometryJobHandle
+{
+    uint32_t value = 0;
+    uint32_t Index() const { return value & 0xFFFFFFu; }
+    uint8_t Version() const { return uint8_t(value >> 24); }
+};
+
+class GeometryJobHandleAllocator
+{
+public:
+    GeometryJobHandle Allocate();
+    void Free(GeometryJobHandle handle);
+    // Allocated and of the current version.
+    bool IsCurrent(GeometryJobHandle handle) const;
+    // Returns every allocated index to the free list.
+    void FreeAll();
+
+private:
+    std::vector<uint8_t> m_Versions{0};
+    std::vector<bool> m_Allocated{false};
+    std::vector<uint32_t> m_FreeIndices;
+};
+
+// Where a job writes, filled by the device before the job runs.
+struct GeometryJobOutput
+{
+    uint8_t* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    uint32_t vertexBytes = 0;
+    uint32_t indexBytes = 0;
+};
+
+using GeometryJobFunction = void (*)(GeometryJobOutput& output, void* jobData);
+
+struct GeometryJobDesc
+{
+    GeometryJobHandle handle;
+    GeometryJobOutput* output = nullptr;
+    void* jobData = nullptr;
+    // Mapped jobs write into these ranges.
+    GfxBuffer* vertexBuffer = nullptr;
+    uint32_t vertexOffset = 0;
+    uint32_t vertexSize = 0;
+    GfxBuffer* indexBuffer = nullptr;
+    uint32_t indexOffset = 0;
+    uint32_t indexSize = 0;
+    // Dynamic-buffer jobs share one chunk instead.
+    uint32_t vertexStride = 0;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+};
+
+struct GeometryJobEntry
+{
+    GfxBuffer* mappedVertexBuffer = nullptr;
+    GfxBuffer* mappedIndexBuffer = nullptr;
+    uint32_t vertexBytesMapped = 0;
+    uint32_t indexBytesMapped = 0;
+    JobFence fence;
+    uint32_t dynamicVertexCount = 0;
+    uint32_t dynamicIndexCount = 0;
+    // What the job runs with; kept here so the job's argument outlives the scheduling call.
+    GeometryJobFunction function = nullptr;
+    GeometryJobOutput* output = nullptr;
+    void* jobData = nullptr;
+};
+
+struct GeometryJobTable
+{
+    // Indexed by handle index. A deque, because running jobs hold their entry's address while
+    // later scheduling grows the table.
+    std::deque<GeometryJobEntry> entries;
+    // The chunk the frame's dynamic-buffer jobs share.
+    DynamicVBOChunkHandle dynamicChunk;
+    GeometryJobHandleAllocator handles;
+};
+
+// The chunk stride of dynamic-buffer jobs of these strides: their least common multiple.
+uint32_t GetSharedChunkStride(const GeometryJobDesc* jobs, int32_t count);
