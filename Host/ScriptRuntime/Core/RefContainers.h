@@ -33,10 +33,8 @@ public:
     RefAllocator& operator=(const RefAllocator&) = default;
 
     T* allocate(size_t count) { return static_cast<T*>(::operator new(count * sizeof(T), std::align_val_t(alignof(T)))); }
-    void deallocate(T* memory, size_t count) noexcept
-    {
-        ::operator delete(memory, count * sizeof(T), std::align_val_t(alignof(T)));
-    }
+    // The unsized form: clang does not declare the sized one unless asked to.
+    void deallocate(T* memory, size_t) noexcept { ::operator delete(memory, std::align_val_t(alignof(T))); }
 
     template <class U>
     bool operator==(const RefAllocator<U>&) const noexcept
