@@ -13,7 +13,8 @@
 //                      written in the row is the one the C++ parameters give
 //   KV_ICALL_TEST_ROW  {ClassPath, Method, ParamList, kind} for table-driven tests
 // Kinds: BIND/BIND_I (hand-written in the bridge), MODULE/MODULE_I (hand-written in the owning
-// module), ZERO, NOOP; the _I kinds take the script object as an implicit first parameter that
+// module), ZERO, NOOP, LATER/LATER_I (declared only and registered by nothing yet, so its slot
+// raises MissingMethodException until the row gets another kind); the _I kinds take the script object as an implicit first parameter that
 // the parameter list does not show.
 #include <cstddef>
 #include <string_view>
@@ -147,6 +148,8 @@ using ICallKindMODULE = ICallKindBIND;
 using ICallKindMODULE_I = ICallKindBIND_I;
 using ICallKindZERO = ICallKindBIND;
 using ICallKindNOOP = ICallKindBIND;
+using ICallKindLATER = ICallKindBIND;
+using ICallKindLATER_I = ICallKindBIND_I;
 
 // The zero, false or null result of a ZERO row (nothing for void).
 template <class T>
@@ -196,9 +199,21 @@ struct ICallTableRow
     }
 #define KV_ICALL_GENERATE_NOOP(ClassId_, ClassPath_, Method_, Ret_, CppParams_)                                   \
     Ret_ ICALL_##ClassId_##_##Method_ CppParams_ {}
+#define KV_ICALL_GENERATE_LATER(ClassId_, ClassPath_, Method_, Ret_, CppParams_)
+#define KV_ICALL_GENERATE_LATER_I(ClassId_, ClassPath_, Method_, Ret_, CppParams_)
 
 #define KV_ICALL_REGISTER(Kind_, ClassId_, ClassPath_, Method_, Params_, Ret_, CppParams_)                        \
+    KV_ICALL_REGISTER_##Kind_(ClassId_, ClassPath_, Method_)
+#define KV_ICALL_REGISTER_ROW(ClassId_, ClassPath_, Method_)                                                      \
     ::sr::RegisterInternalCall(KV_ICALL_NAME(ClassPath_, Method_), &ICALL_##ClassId_##_##Method_);
+#define KV_ICALL_REGISTER_BIND KV_ICALL_REGISTER_ROW
+#define KV_ICALL_REGISTER_BIND_I KV_ICALL_REGISTER_ROW
+#define KV_ICALL_REGISTER_MODULE KV_ICALL_REGISTER_ROW
+#define KV_ICALL_REGISTER_MODULE_I KV_ICALL_REGISTER_ROW
+#define KV_ICALL_REGISTER_ZERO KV_ICALL_REGISTER_ROW
+#define KV_ICALL_REGISTER_NOOP KV_ICALL_REGISTER_ROW
+#define KV_ICALL_REGISTER_LATER(ClassId_, ClassPath_, Method_)
+#define KV_ICALL_REGISTER_LATER_I(ClassId_, ClassPath_, Method_)
 
 #define KV_ICALL_SLOT(Kind_, ClassId_, ClassPath_, Method_, Params_, Ret_, CppParams_)                            \
     inline ::sr::ICallSlot<Ret_ CppParams_> ClassId_##_##Method_{KV_ICALL_NAME(ClassPath_, Method_) Params_};     \

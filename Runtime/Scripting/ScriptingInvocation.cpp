@@ -1,0 +1,116 @@
+#include "Runtime/Scripting/ScriptingInvocation.h"
+
+#include <cstring>
+
+#include "Host/ScriptRuntime/Core/Object.h"
+#include "Host/ScriptRuntime/Core/Reflect.h"
+#include "Host/ScriptRuntime/Core/String.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+
+void* ScriptingArgumentList::AddValue(Type type)
+{
+    types[count] = type;
+    values[count] = 0;
+    arguments[count] = &values[count];
+    return &values[count++];
+}
+
+void ScriptingArgumentList::AddReference(Type type, void* reference)
+{
+    types[count] = type;
+    arguments[count++] = reference;
+}
+
+void ScriptingArgumentList::AddBoolean(bool value) { *static_cast<bool*>(AddValue(kBoolean)) = value; }
+void ScriptingArgumentList::AddInt(int32_t value) { *static_cast<int32_t*>(AddValue(kInt)) = value; }
+void ScriptingArgumentList::AddFloat(float value) { *static_cast<float*>(AddValue(kFloat)) = value; }
+void ScriptingArgumentList::AddEnum(int32_t value) { *static_cast<int32_t*>(AddValue(kEnum)) = value; }
+void ScriptingArgumentList::AddInt64(int64_t value) { *static_cast<int64_t*>(AddValue(kInt64)) = value; }
+void ScriptingArgumentList::AddPointer(void* pointer) { *static_cast<void**>(AddValue(kPointer)) = pointer; }
+void ScriptingArgumentList::AddString(const char* text)
+{
+    AddReference(kString, sr::Autorelease(sr::String::FromUtf8(text)));
+}
+void ScriptingArgumentList::AddString(const std::string& text) { AddString(text.c_str()); }
+void ScriptingArgumentList::AddObject(sr::Object* object) { AddReference(kObject, object); }
+void ScriptingArgumentList::AddStruct(void* data) { AddReference(kStruct, data); }
+void ScriptingArgumentList::AddArray(sr::Object* array) { AddReference(kArray, array); }
+
+sr::Object* ScriptingInvocationNoArgs::InvokeWith(void** argumentPointers, sr::Object** exceptionOut)
+{
+    *exceptionOut = nullptr;
+    sr::Object* target = object;
+    if (target && method->owner->isValueType)
+        target = static_cast<sr::Object*>(sr::UnboxValue(target));
+    sr::Object* result = method->invoke(method, target, argumentPointers, exceptionOut);
+    if (!*exceptionOut)
+        return result;
+    exception = *exceptionOut;
+    if (logException)
+        LogScriptingException(exception, contextInstanceID, nullptr);
+    return nullptr;
+}
+
+sr::Object* ScriptingInvocationNoArgs::Invoke(sr::Object** exceptionOut)
+{
+    void* none[ScriptingArgumentList::kMaxArguments] = {};
+    return InvokeWith(none, exceptionOut);
+}
+
+sr::Object* ScriptingInvocationNoArgs::InvokeChecked()
+{
+    sr::Object* local = nullptr;
+    return Check() ? Invoke(&local) : nullptr;
+}
+
+void ScriptingInvocationNoArgs::InvokeIgnoreResult()
+{
+    sr::Object* local = nullptr;
+    Invoke(&local);
+}
+
+bool ScriptingInvocationNoArgs::InvokeBoolean()
+{
+    sr::Object* local = nullptr;
+    sr::Object* result = Invoke(&local);
+    return !local && result && *static_cast<bool*>(sr::UnboxValue(result));
+}
+
+int32_t ScriptingInvocationNoArgs::InvokeInt()
+{
+    sr::Object* local = nullptr;
+    sr::Object* result = Invoke(&local);
+    return !local && result ? *static_cast<int32_t*>(sr::UnboxValue(result)) : 0;
+}
+
+ScriptingInvocation::ScriptingInvocation(const sr::ClassInfo* cls, const char* methodName)
+    : ScriptingInvocationNoArgs(cls ? sr::FindMethod(cls, methodName, -1, 0) : nullptr)
+{
+}
+
+ScriptingInvocation::ScriptingInvocation(sr::Object* target, const char* methodName)
+    : ScriptingInvocation(target->GetClass(), methodName)
+{
+    object = target;
+}
+
+ScriptingInvocation::ScriptingInvocation(const char*, const char* ns, const char* className, const char* methodName)
+    : ScriptingInvocation(sr::FindClassAnywhere(ns, className), methodName)
+{
+}
+
+sr::Object* ScriptingInvocation::Invoke(sr::Object** exceptionOut)
+{
+    return InvokeWith(arguments.arguments, exceptionOut);
+}
+
+bool ScriptingInvocation::Check()
+{
+    return arguments.count == method->ParameterCount();
+}
+
+void ScriptingInvocation::AdjustArgumentCount()
+{
+    if (method->ParameterCount() < arguments.count)
+        arguments.count = method->ParameterCount();
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The one way engine code calls a script method: an invocation record on the caller's stack with
+// the method, the target (null for static methods), up to ten arguments and what to do with a
+// script exception. A raised exception never unwinds into engine code: it is logged with the
+// context instance identifier (unless logException is cleared) and the call returns null.
+#include <cstdint>
+#include <string>
+
+#include "Host/ScriptRuntime/Core/Metadata.h"
+
+struct ScriptingArgumentList
+{
+    static constexpr int kMaxArguments = 10;
+    enum Type : int32_t
+    {
+        kBoolean,
+        kInt,
+        kFloat,
+        kString,
+        kObject,
+        kStruct,
+        kArray,
+        kEnum,
+        kInt64,
+        kPointer,
+    };
+
+    uint64_t values[kMaxArguments] = {};
+    void* arguments[kMaxArguments] = {};
+    int32_t types[kMaxArguments] = {};
+    int32_t count = 0;
+
+    void AddBoolean(bool value);
+    void AddInt(int32_t value);
+    void AddFloat(float value);
+    void AddString(const char* text);
+    void AddString(const std::string& text);
+    void AddObject(sr::Object* object);
+    void AddStruct(void* data);
+    void AddArray(sr::Object* array);
+    void AddEnum(int32_t value);
+    void AddInt64(int64_t value);
+    void AddPointer(void* pointer);
+
+private:
+    void* AddValue(Type type);
+    void AddReference(Type type, void* reference);
+};
+
+class ScriptingInvocationNoArgs
+{
+public:
+    ScriptingInvocationNoArgs() = default;
+    explicit ScriptingInvocationNoArgs(const sr::MethodInfo* method) : method(method) {}
+    virtual ~ScriptingInvocationNoArgs() = default;
+
+    virtual sr::Object* Invoke(sr::Object** exception);
+    virtual bool Check() { return true; }
+
+    sr::Object* InvokeChecked();
+    void InvokeIgnoreResult();
+    bool InvokeBoolean();
+    int32_t InvokeInt();
+
+    const sr::MethodInfo* method = nullptr;
+    sr::Object* object = nullptr;
+    int32_t contextInstanceID = 0;
+    bool logException = true;
+    sr::Object* exception = nullptr;
+
+protected:
+    sr::Object* InvokeWith(void** argumentPointers, sr::Object** exception);
+};
+
+class ScriptingInvocation : public ScriptingInvocationNoArgs
+{
+public:
+    ScriptingInvocation() = default;
+    explicit ScriptingInvocation(const sr::MethodInfo* method) : ScriptingInvocationNoArgs(method) {}
+    ScriptingInvocation(const sr::ClassInfo* cls, const char* methodName);
+    ScriptingInvocation(sr::Object* target, const char* methodName);
+    ScriptingInvocation(const char* assemblyFile, const char* ns, const char* className, const char* methodName);
+
+    sr::Object* Invoke(sr::Object** exception) override;
+    bool Check() override;
+    void AdjustArgumentCount();
+
+    ScriptingArgumentList arguments;
+};

@@ -1,0 +1,155 @@
+// Engine-to-script calls through invocation records, and the logging of their exceptions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Host/ScriptRuntime/Core/Exception.h"
+#include "Host/ScriptRuntime/Core/Reflect.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Testing/LogCapture.h"
+
+namespace InvocationTestTypes {
+
+using namespace sr;
+
+constexpr const char* kInvocationTestImage = "InvocationTests.dll";
+
+class InvocationProbe : public Object
+{
+    KV_CLASS(InvocationProbe, Object)
+public:
+    int32_t received = 0;
+    int32_t Raise() { Throw<InvalidOperationException>("probe failed"); }
+    bool IsReady() { return true; }
+    void Take(int32_t value) { received = value; }
+};
+
+KV_REFLECT(InvocationProbe, "Tests", "InvocationProbe", kInvocationTestImage)
+{
+    KV_M(Raise);
+    KV_M(IsReady);
+    KV_M(Take);
+}
+
+// The script side's stack-trace utility, which can be told to fail while extracting.
+class StackTraceUtility : public Object
+{
+    KV_CLASS(StackTraceUtility, Object)
+public:
+    static inline bool failExtraction = false;
+    static void ExtractStringFromExceptionInternal(Ref<Object> exception, Ref<String>& message,
+                                                   Ref<String>& stackTrace)
+    {
+        if (failExtraction)
+            Throw<ArgumentException>("no trace");
+        message = String::FromUtf8(static_cast<Exception*>(exception.Get())->MessageUtf8());
+        stackTrace = String::FromUtf8("at Tests.InvocationProbe.Raise()");
+    }
+};
+
+KV_REFLECT(StackTraceUtility, "KolviEngine", "StackTraceUtility", kInvocationTestImage)
+{
+    KV_M(ExtractStringFromExceptionInternal);
+}
+
+} // namespace InvocationTestTypes
+
+namespace {
+
+using InvocationTestTypes::InvocationProbe;
+using InvocationTestTypes::StackTraceUtility;
+
+class ScriptingInvocationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StackTraceUtility::failExtraction = false;
+        probe = sr::New<InvocationProbe>();
+    }
+    sr::PoolScope pool;
+    sr::Ref<InvocationProbe> probe;
+    LogCapture log;
+};
+
+TEST_F(ScriptingInvocationTest, ARaisingMethodReturnsNullAndLogsOneEntryWithTheContext)
+{
+    for (bool logException : {true, false})
+    {
+        ScriptingInvocation invocation(probe.Get(), "Raise");
+        invocation.contextInstanceID = 4242;
+        invocation.logException = logException;
+        log.Clear();
+        sr::Object* exception = nullptr;
+        EXPECT_EQ(invocation.Invoke(&exception), nullptr);
+        ASSERT_NE(exception, nullptr);
+        EXPECT_EQ(invocation.exception, exception);
+        EXPECT_STREQ(exception->GetClass()->name, "InvalidOperationException");
+        ASSERT_EQ(log.GetMessages().size(), logException ? 1u : 0u);
+        if (logException)
+        {
+            EXPECT_EQ(log.GetMessages()[0].message, "probe failed");
+            EXPECT_EQ(log.GetMessages()[0].type, kLogTypeException);
+        }
+    }
+}
+
+TEST_F(ScriptingInvocationTest, CheckComparesTheArgumentCountWithTheParameters)
+{
+    ScriptingInvocation invocation(probe.Get(), "Take");
+    invocation.arguments.AddInt(7);
+    invocation.arguments.AddInt(8);
+    EXPECT_FALSE(invocation.Check());
+    EXPECT_EQ(invocation.InvokeChecked(), nullptr);
+    EXPECT_EQ(probe->received, 0) << "InvokeChecked calls nothing when Check fails";
+    invocation.AdjustArgumentCount();
+    EXPECT_TRUE(invocation.Check());
+    invocation.InvokeChecked();
+    EXPECT_EQ(probe->received, 7);
+}
+
+TEST_F(ScriptingInvocationTest, InvokeBooleanGivesTheResultOrFalseForAnException)
+{
+    EXPECT_TRUE(ScriptingInvocation(probe.Get(), "IsReady").InvokeBoolean());
+    EXPECT_FALSE(ScriptingInvocation(probe.Get(), "Raise").InvokeBoolean());
+}
+
+TEST_F(ScriptingInvocationTest, AFailingExtractionLogsOneErrorAndStillLogsTheException)
+{
+    StackTraceUtility::failExtraction = true;
+    ScriptingInvocation(probe.Get(), "Raise").InvokeIgnoreResult();
+    EXPECT_EQ(log.CountMessage("Couldn't extract exception string from exception (another exception of class "
+                               "'ArgumentException' was thrown while processing the stack trace)"),
+              1u);
+    ASSERT_EQ(log.GetMessages().size(), 2u);
+    EXPECT_EQ(log.GetMessages()[1].message, "") << "the first exception is logged with an empty message";
+}
+
+TEST_F(ScriptingInvocationTest, RaisedMessagesAreCutAt5119Characters)
+{
+    std::string longText(6000, 'x');
+    std::string message;
+    try
+    {
+        RaiseArgumentException("%s", longText.c_str());
+    }
+    catch (const sr::ManagedException& e)
+    {
+        message = e.Object()->MessageUtf8();
+    }
+    EXPECT_EQ(message, std::string(5119, 'x'));
+}
+
+TEST_F(ScriptingInvocationTest, LogEntriesOfThreadsNeverAttachedGetNoScriptStackTrace)
+{
+    std::string stripped, stackTrace, file = "File.cpp";
+    int32_t line = 12;
+    std::thread([&] { ExtractLogStackTrace("m", stripped, stackTrace, 0, file, line, kLogModeError, 0); }).join();
+    EXPECT_EQ(stackTrace, "");
+    EXPECT_EQ(stripped, "");
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+#include "Runtime/Scripting/ScriptingManager.h"
+
+#include "Host/ScriptRuntime/Core/Runtime.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
+
+namespace {
+
+void LogScriptRuntimeCheckFailure(const char* check, const std::string& message)
+{
+    LogMessage(FormatString("Script runtime check failed (%s): %s", check, message.c_str()), 0, __FILE__, __LINE__,
+               kLogModeError);
+}
+
+} // namespace
+
+bool InitializeScriptingRuntime(const std::string& configFolder, const std::string& dataFolder, int argumentCount,
+                                const char* const* arguments)
+{
+    sr::SetCheckFailureHandler(&LogScriptRuntimeCheckFailure);
+    sr::RuntimeSettings settings;
+    settings.registerInternalCalls = &RegisterAllInternalCalls;
+    settings.arguments.assign(arguments, arguments + argumentCount);
+    settings.configFolder = configFolder;
+    settings.assemblyFolder = dataFolder;
+    sr::InitializeScriptingRuntime(settings);
+    return true;
+}
+
+void CleanupScriptingRuntime()
+{
+    sr::CleanupScriptingRuntime();
+}

@@ -1,0 +1,14 @@
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace KolviEngine {
+
+// The engine's script assembly.
+constexpr const char* kEngineAssembly = "KolviEngine.dll";
+
+KV_REFLECT(Object, "KolviEngine", "Object", kEngineAssembly)
+{
+    KV_F(m_InstanceID).Private();
+    KV_F(m_CachedPtr).Private();
+}
+
+} // namespace KolviEngine

@@ -1,0 +1,613 @@
+#pragma once
+// The script-side classes and value types that internal-call signatures name, in their least form:
+// the script base of engine objects' twins, and for every other class a C++ type of the right kind
+// (a reference class, a value type or an enumeration) under its script name. The classes grow
+// their members and reflection as the script API is written.
+#include <cstddef>
+#include <cstdint>
+
+#include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
+#include "Host/ScriptRuntime/Core/ICallTable.h"
+#include "Host/ScriptRuntime/Core/Reflect.h"
+
+namespace KolviEngine {
+
+// KolviEngine.Object: the twin of an engine object. After the header: the engine object's
+// instance identifier (0 once it is gone) and its address (null once it is gone).
+class Object : public sr::Object
+{
+    KV_CLASS(Object, sr::Object)
+public:
+    int32_t m_InstanceID = 0;
+    sr::IntPtr m_CachedPtr{};
+};
+
+// Interface references cross internal calls as plain objects; these name them.
+class IDictionaryObject : public sr::Object
+{
+};
+class IEnumeratorObject : public sr::Object
+{
+};
+
+} // namespace KolviEngine
+
+namespace KolviEngine {
+
+class AndroidJavaProxy : public sr::Object
+{
+};
+
+class Animation : public Object
+{
+};
+
+class AnimationCurve : public sr::Object
+{
+};
+
+class AnimationState : public sr::Object
+{
+};
+
+class Animator : public Object
+{
+};
+
+class AssetBundle : public Object
+{
+};
+
+class AssetBundleCreateRequest : public sr::Object
+{
+};
+
+class AssetBundleManifest : public Object
+{
+};
+
+class AssetBundleRequest : public sr::Object
+{
+};
+
+class AudioClip : public Object
+{
+};
+
+class AudioLowPassFilter : public Object
+{
+};
+
+class AudioSource : public Object
+{
+};
+
+class BitStream : public sr::Object
+{
+};
+
+struct Bounds
+{
+};
+
+class BoxCollider : public Object
+{
+};
+
+class Camera : public Object
+{
+};
+
+class Canvas : public Object
+{
+};
+
+class CanvasGroup : public Object
+{
+};
+
+class CanvasRenderer : public Object
+{
+};
+
+struct CharacterInfo
+{
+};
+
+class Collider : public Object
+{
+};
+
+class Collider2D : public Object
+{
+};
+
+struct Color
+{
+    float r = 0, g = 0, b = 0, a = 0;
+};
+
+class Component : public Object
+{
+};
+
+class Coroutine : public sr::Object
+{
+};
+
+class CullingGroup : public sr::Object
+{
+};
+
+class Event : public sr::Object
+{
+};
+
+enum class FocusType : int32_t
+{
+};
+
+class Font : public Object
+{
+};
+
+enum class FontStyle : int32_t
+{
+};
+
+enum class ForceMode : int32_t
+{
+};
+
+class GUIContent : public sr::Object
+{
+};
+
+class GUILayer : public Object
+{
+};
+
+class GUIStyle : public sr::Object
+{
+};
+
+class GUIStyleState : public sr::Object
+{
+};
+
+class GUIText : public Object
+{
+};
+
+class GUITexture : public Object
+{
+};
+
+class GameObject : public Object
+{
+};
+
+class Gradient : public sr::Object
+{
+};
+
+struct Hash128
+{
+    uint8_t bytes[16] = {};
+};
+
+enum class HideFlags : int32_t
+{
+};
+
+enum class IMECompositionMode : int32_t
+{
+};
+
+enum class ImagePosition : int32_t
+{
+};
+
+struct Internal_DrawArguments
+{
+};
+
+struct Internal_DrawWithTextSelectionArguments
+{
+};
+
+class Joint : public Object
+{
+};
+
+struct Keyframe
+{
+    float time = 0, value = 0, inTangent = 0, outTangent = 0;
+};
+
+class Light : public Object
+{
+};
+
+class LineRenderer : public Object
+{
+};
+
+enum class LogType : int32_t
+{
+};
+
+class Material : public Object
+{
+};
+
+struct Matrix4x4
+{
+    float m[16] = {};
+};
+
+class Mesh : public Object
+{
+};
+
+class MeshFilter : public Object
+{
+};
+
+struct NetworkPlayer
+{
+};
+
+struct NetworkViewID
+{
+};
+
+class ParticleAnimator : public Object
+{
+};
+
+struct ParticleCollisionEvent
+{
+};
+
+class ParticleEmitter : public Object
+{
+};
+
+class ParticleSystem : public Object
+{
+};
+
+enum class PlayMode : int32_t
+{
+};
+
+struct Quaternion
+{
+    float x = 0, y = 0, z = 0, w = 0;
+};
+
+enum class QueryTriggerInteraction : int32_t
+{
+};
+
+struct Ray
+{
+};
+
+struct RaycastHit
+{
+};
+
+struct RaycastHit2D
+{
+};
+
+struct Rect
+{
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+class RectOffset : public sr::Object
+{
+};
+
+class RectTransform : public Object
+{
+};
+
+class RenderTexture : public Object
+{
+};
+
+class Renderer : public Object
+{
+};
+
+struct Resolution
+{
+    int32_t width = 0, height = 0, refreshRate = 0;
+};
+
+class Rigidbody : public Object
+{
+};
+
+class ScriptableObject : public Object
+{
+};
+
+enum class SendMessageOptions : int32_t
+{
+};
+
+class Shader : public Object
+{
+};
+
+class SkinnedMeshRenderer : public Object
+{
+};
+
+class SphereCollider : public Object
+{
+};
+
+class SpringJoint : public Object
+{
+};
+
+class Sprite : public Object
+{
+};
+
+enum class SpriteMeshType : int32_t
+{
+};
+
+enum class TextAnchor : int32_t
+{
+};
+
+enum class TextClipping : int32_t
+{
+};
+
+class TextGenerator : public sr::Object
+{
+};
+
+class TextMesh : public Object
+{
+};
+
+class Texture : public Object
+{
+};
+
+class Texture2D : public Object
+{
+};
+
+enum class TextureFormat : int32_t
+{
+};
+
+enum class ThreadPriority : int32_t
+{
+};
+
+struct Touch
+{
+};
+
+class TouchScreenKeyboard : public sr::Object
+{
+};
+
+struct TouchScreenKeyboard_InternalConstructorHelperArguments
+{
+};
+
+class TrailRenderer : public Object
+{
+};
+
+class Transform : public Object
+{
+};
+
+enum class UserAuthorization : int32_t
+{
+};
+
+class UserBehaviour : public Object
+{
+};
+
+struct Vector2
+{
+    float x = 0, y = 0;
+};
+
+struct Vector3
+{
+    float x = 0, y = 0, z = 0;
+};
+
+struct Vector4
+{
+    float x = 0, y = 0, z = 0, w = 0;
+};
+
+class WWW : public sr::Object
+{
+};
+
+struct jvalue
+{
+};
+
+} // namespace KolviEngine
+
+namespace KolviEngine::Experimental::Director {
+
+class DirectorPlayer : public Object
+{
+};
+
+enum class PlayState : int32_t
+{
+};
+
+class Playable : public sr::Object
+{
+};
+
+} // namespace KolviEngine::Experimental::Director
+
+namespace KolviEngine::SceneManagement {
+
+struct Scene
+{
+};
+
+} // namespace KolviEngine::SceneManagement
+
+namespace KolviEngine::SocialPlatforms::GameCenter {
+
+class GcLeaderboard : public sr::Object
+{
+};
+
+} // namespace KolviEngine::SocialPlatforms::GameCenter
+
+namespace KolviEngine::iOS {
+
+enum class CalendarIdentifier : int32_t
+{
+};
+
+enum class CalendarUnit : int32_t
+{
+};
+
+class LocalNotification : public sr::Object
+{
+};
+
+} // namespace KolviEngine::iOS
+
+KV_SCRIPT_TYPE_NAME(KolviEngine::AndroidJavaProxy, "KolviEngine.AndroidJavaProxy")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Animation, "KolviEngine.Animation")
+KV_SCRIPT_TYPE_NAME(KolviEngine::AnimationCurve, "KolviEngine.AnimationCurve")
+KV_SCRIPT_TYPE_NAME(KolviEngine::AnimationState, "KolviEngine.AnimationState")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Animator, "KolviEngine.Animator")
+KV_SCRIPT_TYPE_NAME(KolviEngine::AssetBundle, "KolviEngine.AssetBundle")
+KV_SCRIPT_TYPE_NAME(KolviEngine::AssetBundleCreateRequest, "KolviEngine.AssetBundleCreateRequest")
+KV_SCRIPT_TYPE_NAME(KolviEngine::AssetBundleManifest, "KolviEngine.AssetBundleManifest")
+KV_SCRIPT_TYPE_NAME(KolviEngine::AssetBundleRequest, "KolviEngine.AssetBundleRequest")
+KV_SCRIPT_TYPE_NAME(KolviEngine::AudioClip, "KolviEngine.AudioClip")
+KV_SCRIPT_TYPE_NAME(KolviEngine::AudioLowPassFilter, "KolviEngine.AudioLowPassFilter")
+KV_SCRIPT_TYPE_NAME(KolviEngine::AudioSource, "KolviEngine.AudioSource")
+KV_SCRIPT_TYPE_NAME(KolviEngine::BitStream, "KolviEngine.BitStream")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Bounds, "KolviEngine.Bounds")
+KV_SCRIPT_TYPE_NAME(KolviEngine::BoxCollider, "KolviEngine.BoxCollider")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Camera, "KolviEngine.Camera")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Canvas, "KolviEngine.Canvas")
+KV_SCRIPT_TYPE_NAME(KolviEngine::CanvasGroup, "KolviEngine.CanvasGroup")
+KV_SCRIPT_TYPE_NAME(KolviEngine::CanvasRenderer, "KolviEngine.CanvasRenderer")
+KV_SCRIPT_TYPE_NAME(KolviEngine::CharacterInfo, "KolviEngine.CharacterInfo")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Collider, "KolviEngine.Collider")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Collider2D, "KolviEngine.Collider2D")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Color, "KolviEngine.Color")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Component, "KolviEngine.Component")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Coroutine, "KolviEngine.Coroutine")
+KV_SCRIPT_TYPE_NAME(KolviEngine::CullingGroup, "KolviEngine.CullingGroup")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Event, "KolviEngine.Event")
+KV_SCRIPT_TYPE_NAME(KolviEngine::FocusType, "KolviEngine.FocusType")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Font, "KolviEngine.Font")
+KV_SCRIPT_TYPE_NAME(KolviEngine::FontStyle, "KolviEngine.FontStyle")
+KV_SCRIPT_TYPE_NAME(KolviEngine::ForceMode, "KolviEngine.ForceMode")
+KV_SCRIPT_TYPE_NAME(KolviEngine::GUIContent, "KolviEngine.GUIContent")
+KV_SCRIPT_TYPE_NAME(KolviEngine::GUILayer, "KolviEngine.GUILayer")
+KV_SCRIPT_TYPE_NAME(KolviEngine::GUIStyle, "KolviEngine.GUIStyle")
+KV_SCRIPT_TYPE_NAME(KolviEngine::GUIStyleState, "KolviEngine.GUIStyleState")
+KV_SCRIPT_TYPE_NAME(KolviEngine::GUIText, "KolviEngine.GUIText")
+KV_SCRIPT_TYPE_NAME(KolviEngine::GUITexture, "KolviEngine.GUITexture")
+KV_SCRIPT_TYPE_NAME(KolviEngine::GameObject, "KolviEngine.GameObject")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Gradient, "KolviEngine.Gradient")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Hash128, "KolviEngine.Hash128")
+KV_SCRIPT_TYPE_NAME(KolviEngine::HideFlags, "KolviEngine.HideFlags")
+KV_SCRIPT_TYPE_NAME(KolviEngine::IMECompositionMode, "KolviEngine.IMECompositionMode")
+KV_SCRIPT_TYPE_NAME(KolviEngine::ImagePosition, "KolviEngine.ImagePosition")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Internal_DrawArguments, "KolviEngine.Internal_DrawArguments")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Internal_DrawWithTextSelectionArguments, "KolviEngine.Internal_DrawWithTextSelectionArguments")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Joint, "KolviEngine.Joint")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Keyframe, "KolviEngine.Keyframe")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Light, "KolviEngine.Light")
+KV_SCRIPT_TYPE_NAME(KolviEngine::LineRenderer, "KolviEngine.LineRenderer")
+KV_SCRIPT_TYPE_NAME(KolviEngine::LogType, "KolviEngine.LogType")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Material, "KolviEngine.Material")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Matrix4x4, "KolviEngine.Matrix4x4")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Mesh, "KolviEngine.Mesh")
+KV_SCRIPT_TYPE_NAME(KolviEngine::MeshFilter, "KolviEngine.MeshFilter")
+KV_SCRIPT_TYPE_NAME(KolviEngine::NetworkPlayer, "KolviEngine.NetworkPlayer")
+KV_SCRIPT_TYPE_NAME(KolviEngine::NetworkViewID, "KolviEngine.NetworkViewID")
+KV_SCRIPT_TYPE_NAME(KolviEngine::ParticleAnimator, "KolviEngine.ParticleAnimator")
+KV_SCRIPT_TYPE_NAME(KolviEngine::ParticleCollisionEvent, "KolviEngine.ParticleCollisionEvent")
+KV_SCRIPT_TYPE_NAME(KolviEngine::ParticleEmitter, "KolviEngine.ParticleEmitter")
+KV_SCRIPT_TYPE_NAME(KolviEngine::ParticleSystem, "KolviEngine.ParticleSystem")
+KV_SCRIPT_TYPE_NAME(KolviEngine::PlayMode, "KolviEngine.PlayMode")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Quaternion, "KolviEngine.Quaternion")
+KV_SCRIPT_TYPE_NAME(KolviEngine::QueryTriggerInteraction, "KolviEngine.QueryTriggerInteraction")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Ray, "KolviEngine.Ray")
+KV_SCRIPT_TYPE_NAME(KolviEngine::RaycastHit, "KolviEngine.RaycastHit")
+KV_SCRIPT_TYPE_NAME(KolviEngine::RaycastHit2D, "KolviEngine.RaycastHit2D")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Rect, "KolviEngine.Rect")
+KV_SCRIPT_TYPE_NAME(KolviEngine::RectOffset, "KolviEngine.RectOffset")
+KV_SCRIPT_TYPE_NAME(KolviEngine::RectTransform, "KolviEngine.RectTransform")
+KV_SCRIPT_TYPE_NAME(KolviEngine::RenderTexture, "KolviEngine.RenderTexture")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Renderer, "KolviEngine.Renderer")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Resolution, "KolviEngine.Resolution")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Rigidbody, "KolviEngine.Rigidbody")
+KV_SCRIPT_TYPE_NAME(KolviEngine::ScriptableObject, "KolviEngine.ScriptableObject")
+KV_SCRIPT_TYPE_NAME(KolviEngine::SendMessageOptions, "KolviEngine.SendMessageOptions")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Shader, "KolviEngine.Shader")
+KV_SCRIPT_TYPE_NAME(KolviEngine::SkinnedMeshRenderer, "KolviEngine.SkinnedMeshRenderer")
+KV_SCRIPT_TYPE_NAME(KolviEngine::SphereCollider, "KolviEngine.SphereCollider")
+KV_SCRIPT_TYPE_NAME(KolviEngine::SpringJoint, "KolviEngine.SpringJoint")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Sprite, "KolviEngine.Sprite")
+KV_SCRIPT_TYPE_NAME(KolviEngine::SpriteMeshType, "KolviEngine.SpriteMeshType")
+KV_SCRIPT_TYPE_NAME(KolviEngine::TextAnchor, "KolviEngine.TextAnchor")
+KV_SCRIPT_TYPE_NAME(KolviEngine::TextClipping, "KolviEngine.TextClipping")
+KV_SCRIPT_TYPE_NAME(KolviEngine::TextGenerator, "KolviEngine.TextGenerator")
+KV_SCRIPT_TYPE_NAME(KolviEngine::TextMesh, "KolviEngine.TextMesh")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Texture, "KolviEngine.Texture")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Texture2D, "KolviEngine.Texture2D")
+KV_SCRIPT_TYPE_NAME(KolviEngine::TextureFormat, "KolviEngine.TextureFormat")
+KV_SCRIPT_TYPE_NAME(KolviEngine::ThreadPriority, "KolviEngine.ThreadPriority")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Touch, "KolviEngine.Touch")
+KV_SCRIPT_TYPE_NAME(KolviEngine::TouchScreenKeyboard, "KolviEngine.TouchScreenKeyboard")
+KV_SCRIPT_TYPE_NAME(KolviEngine::TouchScreenKeyboard_InternalConstructorHelperArguments, "KolviEngine.TouchScreenKeyboard_InternalConstructorHelperArguments")
+KV_SCRIPT_TYPE_NAME(KolviEngine::TrailRenderer, "KolviEngine.TrailRenderer")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Transform, "KolviEngine.Transform")
+KV_SCRIPT_TYPE_NAME(KolviEngine::UserAuthorization, "KolviEngine.UserAuthorization")
+KV_SCRIPT_TYPE_NAME(KolviEngine::UserBehaviour, "KolviEngine.UserBehaviour")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Vector2, "KolviEngine.Vector2")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Vector3, "KolviEngine.Vector3")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Vector4, "KolviEngine.Vector4")
+KV_SCRIPT_TYPE_NAME(KolviEngine::WWW, "KolviEngine.WWW")
+KV_SCRIPT_TYPE_NAME(KolviEngine::jvalue, "KolviEngine.jvalue")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Experimental::Director::DirectorPlayer, "KolviEngine.Experimental.Director.DirectorPlayer")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Experimental::Director::PlayState, "KolviEngine.Experimental.Director.PlayState")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Experimental::Director::Playable, "KolviEngine.Experimental.Director.Playable")
+KV_SCRIPT_TYPE_NAME(KolviEngine::SceneManagement::Scene, "KolviEngine.SceneManagement.Scene")
+KV_SCRIPT_TYPE_NAME(KolviEngine::SocialPlatforms::GameCenter::GcLeaderboard, "KolviEngine.SocialPlatforms.GameCenter.GcLeaderboard")
+KV_SCRIPT_TYPE_NAME(KolviEngine::iOS::CalendarIdentifier, "KolviEngine.iOS.CalendarIdentifier")
+KV_SCRIPT_TYPE_NAME(KolviEngine::iOS::CalendarUnit, "KolviEngine.iOS.CalendarUnit")
+KV_SCRIPT_TYPE_NAME(KolviEngine::iOS::LocalNotification, "KolviEngine.iOS.LocalNotification")
+KV_SCRIPT_TYPE_NAME(sr::Exception, "System.Exception")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Object, "KolviEngine.Object")
+KV_SCRIPT_TYPE_NAME(KolviEngine::IDictionaryObject, "System.Collections.IDictionary")
+KV_SCRIPT_TYPE_NAME(KolviEngine::IEnumeratorObject, "System.Collections.IEnumerator")
