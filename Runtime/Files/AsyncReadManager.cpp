@@ -1,12 +1,15 @@
 #include "Runtime/Files/AsyncReadManager.h"
 
+#include <atomic>
+
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 
 namespace
 {
-AsyncReadManager* g_AsyncReadManager = nullptr;
+std::atomic<AsyncReadManager*> g_AsyncReadManager{nullptr};
+Mutex g_AsyncReadManagerCreation;
 constexpr size_t kInitialBatchCapacity = 16;
 } // namespace
 
@@ -141,38 +144,48 @@ void AsyncReadManager::CloseCached(CachedFile& cached)
     cached.stamp = 0;
 }
 
-void CreateAsyncReadManager()
+AsyncReadManager& CreateAsyncReadManager()
 {
-    if (!g_AsyncReadManager)
-        g_AsyncReadManager = KV_NEW(AsyncReadManager, kMemFile);
+    if (AsyncReadManager* running = g_AsyncReadManager.load(std::memory_order_acquire))
+        return *running;
+    MutexLock lock(g_AsyncReadManagerCreation);
+    if (!g_AsyncReadManager.load(std::memory_order_relaxed))
+        g_AsyncReadManager.store(KV_NEW(AsyncReadManager, kMemFile), std::memory_order_release);
+    return *g_AsyncReadManager.load(std::memory_order_relaxed);
 }
 
 void DestroyAsyncReadManager()
 {
-    KV_DELETE(g_AsyncReadManager, kMemFile);
-    g_AsyncReadManager = nullptr;
+    MutexLock lock(g_AsyncReadManagerCreation);
+    AsyncReadManager* running = g_AsyncReadManager.exchange(nullptr, std::memory_order_acq_rel);
+    KV_DELETE(running, kMemFile);
 }
 
 AsyncReadManager* GetAsyncReadManager()
 {
-    return g_AsyncReadManager;
+    return g_AsyncReadManager.load(std::memory_order_acquire);
 }
 
 void AsyncReadRequest(AsyncReadCommand& command)
 {
-    g_AsyncReadManager->Request(command);
+    GetAsyncReadManager()->Request(command);
 }
 
 void AsyncReadWaitDone(AsyncReadCommand& command)
 {
-    g_AsyncReadManager->WaitDone(command);
+    GetAsyncReadManager()->WaitDone(command);
 }
 
-void AsyncReadCloseFile(const std::string& path)
+void AsyncReadManager::CloseFile(const std::string& path)
 {
     AsyncReadCommand command;
     command.path = path;
     command.operation = kAsyncReadCloseFile;
-    AsyncReadRequest(command);
-    AsyncReadWaitDone(command);
+    Request(command);
+    WaitDone(command);
+}
+
+void AsyncReadCloseFile(const std::string& path)
+{
+    GetAsyncReadManager()->CloseFile(path);
 }

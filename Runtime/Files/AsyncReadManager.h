@@ -28,6 +28,9 @@ public:
     void Request(AsyncReadCommand& command);
     // Returns once the command is no longer queued.
     void WaitDone(AsyncReadCommand& command);
+    // Closes the cached file of the path before returning, so that the file may be deleted or
+    // rewritten.
+    void CloseFile(const std::string& path);
 
 private:
     struct CachedFile
@@ -52,13 +55,13 @@ private:
     int32_t m_UseCounter = 0;
 };
 
-// The process-wide service, made at engine start and destroyed with the persistent manager.
-void CreateAsyncReadManager();
+// The process-wide service, made at engine start (or by the first file reader that needs it,
+// when none runs yet) and destroyed with the persistent manager.
+AsyncReadManager& CreateAsyncReadManager();
 void DestroyAsyncReadManager();
 AsyncReadManager* GetAsyncReadManager();
 
 void AsyncReadRequest(AsyncReadCommand& command);
 void AsyncReadWaitDone(AsyncReadCommand& command);
-// Closes the service's cached file of the path before returning, so that the file may be
-// deleted or rewritten.
+// AsyncReadManager::CloseFile on the process-wide service.
 void AsyncReadCloseFile(const std::string& path);
