@@ -479,7 +479,8 @@ bool SerializedFile::ReadObject(int64_t localIdentifier, SerializedFileReadMode 
         return false;
     const ObjectInfo& info = m_Objects[index];
     SerializedType& type = TypeOf(index);
-    if (m_HasTypeTrees && info.classID == info.typeID && type.equalState == -1)
+    // Script types are never compared with the running program: their layout is the script's.
+    if (m_HasTypeTrees && !IsScriptTypeID(info.typeID) && info.classID == info.typeID && type.equalState == -1)
     {
         TypeTree current(kMemTypeTree);
         GenerateTypeTree(object, current, m_Options | kTransferCompareWithFile);
