@@ -1,6 +1,7 @@
 #include "Runtime/Files/AsyncReadManager.h"
 
 #include <atomic>
+#include <thread>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -11,6 +12,9 @@ namespace
 std::atomic<AsyncReadManager*> g_AsyncReadManager{nullptr};
 Mutex g_AsyncReadManagerCreation;
 constexpr size_t kInitialBatchCapacity = 16;
+// Rounds the idle thread looks for new commands, yielding between them, before it sleeps: a
+// reader that asks for block after block then wakes no sleeping thread.
+constexpr int32_t kIdleRounds = 64;
 } // namespace
 
 AsyncReadManager::AsyncReadManager()
@@ -30,12 +34,16 @@ AsyncReadManager::~AsyncReadManager()
 
 void AsyncReadManager::Request(AsyncReadCommand& command)
 {
+    bool wake = false;
     {
         MutexLock lock(m_Mutex);
         command.status = kAsyncReadQueued;
         m_Requests.push_back(&command);
+        wake = m_Sleeping;
+        m_Sleeping = false;
     }
-    m_Wake.Signal();
+    if (wake)
+        m_Wake.Signal();
 }
 
 void AsyncReadManager::WaitDone(AsyncReadCommand& command)
@@ -63,15 +71,36 @@ void AsyncReadManager::Run()
     batch.reserve(kInitialBatchCapacity);
     while (!m_Thread.IsQuitSignaled())
     {
-        m_Wake.WaitForSignal();
+        if (!TakeRequests(batch))
         {
-            MutexLock lock(m_Mutex);
-            batch.assign(m_Requests.begin(), m_Requests.end());
-            m_Requests.clear();
+            m_Wake.WaitForSignal();
+            continue;
         }
         for (AsyncReadCommand* command : batch)
             Execute(*command);
         batch.clear();
+    }
+}
+
+bool AsyncReadManager::TakeRequests(dynamic_array<AsyncReadCommand*>& batch)
+{
+    for (int32_t round = 0;; ++round)
+    {
+        {
+            MutexLock lock(m_Mutex);
+            if (!m_Requests.empty())
+            {
+                batch.assign(m_Requests.begin(), m_Requests.end());
+                m_Requests.clear();
+                return true;
+            }
+            if (round == kIdleRounds || m_Thread.IsQuitSignaled())
+            {
+                m_Sleeping = true;
+                return false;
+            }
+        }
+        std::this_thread::yield();
     }
 }
 

@@ -42,6 +42,9 @@ private:
 
     static void* ThreadEntry(void* manager);
     void Run();
+    // Moves the queued commands into the batch, looking again a while when none are queued;
+    // false (the thread is then marked asleep) when none came.
+    bool TakeRequests(dynamic_array<AsyncReadCommand*>& batch);
     void Execute(AsyncReadCommand& command);
     void Complete(AsyncReadCommand& command, int32_t status);
     File* OpenCached(const std::string& path);
@@ -51,6 +54,8 @@ private:
     Mutex m_Mutex;
     Thread m_Thread;
     Semaphore m_Wake;
+    // The thread waits on m_Wake; only then does a request signal it.
+    bool m_Sleeping = false;
     CachedFile m_Files[kCachedFileCount];
     int32_t m_UseCounter = 0;
 };

@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
+
+namespace
+{
+constexpr int32_t kYieldRoundsBeforeSleep = 64;
+} // namespace
 
 FileCacherRead::FileCacherRead(const char* path, uint64_t blockSize)
     : m_Path(GetFileSystem().ToAbsolutePath(path)), m_BlockSize(blockSize), m_Service(CreateAsyncReadManager())
@@ -53,7 +59,10 @@ void FileCacherRead::IssueRead(Slot& slot, int32_t block)
 void FileCacherRead::Wait(Slot& slot)
 {
     // A completed read costs no trip through the service's lock: the service stores the status
-    // after the bytes, and the next request or the destructor waits for it under the lock.
+    // after the bytes, and the next request or the destructor waits for it under the lock. A
+    // read about to complete is waited for by yielding, which costs no sleep and wake-up.
+    for (int32_t round = 0; round < kYieldRoundsBeforeSleep && InFlight(slot); ++round)
+        std::this_thread::yield();
     if (InFlight(slot))
         m_Service.WaitDone(slot.request);
     if (slot.request.status == kAsyncReadFailed)
