@@ -7,11 +7,13 @@
 #include "Content/ArchivePacking.h"
 #include "Content/SerializedFileWriter.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Transform/RectTransform.h"
 #include "Runtime/Files/Archive/ArchiveFileSystem.h"
 #include "Runtime/Files/FilesTestSupport.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -95,7 +97,7 @@ protected:
     void ReadScene(const std::string& path, bool expectTypeTreeRead)
     {
         SerializedFile file;
-        ASSERT_EQ(file.InitializeRead(path.c_str(), 0), SerializedFile::kInitializeRead);
+        ASSERT_EQ(file.InitializeRead(path.c_str(), {}, kSerializedFileBlockSize, 0), SerializedFile::kInitializeRead);
         TestFileMapper readMapper;
         file.SetLocalIdentifierMapper(&readMapper);
         std::vector<Object*> reads;
@@ -112,7 +114,7 @@ protected:
         for (size_t i = 0; i < reads.size(); ++i)
         {
             bool withTypeTree = false;
-            ASSERT_TRUE(file.ReadObject(m_Stored[i].pathID, false, *reads[i], &withTypeTree));
+            ASSERT_TRUE(file.ReadObject(m_Stored[i].pathID, kReadObjectForLoadingThread, false, nullptr, &withTypeTree, *reads[i]));
             EXPECT_EQ(withTypeTree, expectTypeTreeRead && reads[i]->GetClassID() == kClassID_RectTransform);
         }
         for (Object* read : reads)
@@ -218,4 +220,26 @@ TEST_F(ObjectModelFileTest, PackedSceneOpensThroughTheArchiveFileSystem)
     EXPECT_EQ(std::string(text, size_t(read)), "hi");
     EXPECT_TRUE(archives.Close(entry));
     GetFileSystem().UnmountHandler(&archives);
+}
+
+// A rect transform whose child did not load, as in a damaged scene: the child is dropped with its
+// message before any object of the file wakes, so the rect's wake-up never meets it.
+TEST_F(ObjectModelFileTest, LoadingDropsAChildThatDidNotLoadBeforeTheRectWakes)
+{
+    GameObject& grandchild = CreateGameObject("Grandchild", {"Transform"});
+    grandchild.QueryTransform()->SetParent(m_Child->QueryTransform(), kLocalPositionStays);
+    m_WriteMapper.Add(grandchild.QueryTransform()->GetInstanceID(), 99);
+    m_Stored = {{3, m_Child}, {4, m_Child->QueryTransform()}};
+    const std::string path = WriteDisk("level0", WriteScene(FileCase{"Version15", 15, false}));
+
+    CreatePersistentManager();
+    LogCapture log;
+    EXPECT_EQ(GetPersistentManager()->LoadFileCompletely(path), 0);
+    auto* rect = dynamic_cast<RectTransform*>(
+        InstanceIDToObject(GetPersistentManager()->GetInstanceIDFromPathAndFileID(path, 4), kInstanceIDLookupLocked));
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->GetChildCount(), 0);
+    EXPECT_EQ(log.CountMessage("CheckConsistency: Transform child can't be loaded"), 1u);
+    DestroyGameObjectHierarchy(*rect->GetGameObjectPtr());
+    CleanupPersistentManager();
 }

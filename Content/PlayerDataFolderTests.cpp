@@ -37,7 +37,7 @@ protected:
     void OpenWritten(const PlayerDataDescription& description, const char* name, SerializedFile& file)
     {
         ASSERT_EQ(WritePlayerDataFolder(description, m_Root + "/Data"), "");
-        ASSERT_EQ(file.InitializeRead((m_Root + "/Data/" + name).c_str(), 0), SerializedFile::kInitializeRead);
+        ASSERT_EQ(file.InitializeRead((m_Root + "/Data/" + name).c_str(), {}, kSerializedFileBlockSize, 0), SerializedFile::kInitializeRead);
     }
 
     std::unique_ptr<ObjectModelEnvironment> m_Environment;
@@ -80,13 +80,13 @@ TEST_F(PlayerDataFolderTest, WhatTheDescriptionSetsIsReadBack)
     OpenWritten(description, kGlobalGameManagersFileName, file);
 
     TagManager* tags = CreateObject<TagManager>(kMemBaseObject);
-    ASSERT_TRUE(file.ReadObject(3, true, *tags, nullptr));
+    ASSERT_TRUE(file.ReadObject(3, kReadObjectForLoadingThread, true, nullptr, nullptr, *tags));
     EXPECT_EQ(tags->StringToTag("A"), 20000);
     EXPECT_EQ(tags->StringToTag("B"), 20001);
     EXPECT_EQ(tags->SortingLayerValueFromID(5), -1);
     EXPECT_EQ(tags->SortingLayerValueFromID(7), 1);
     BuildSettings* build = CreateObject<BuildSettings>(kMemBaseObject);
-    ASSERT_TRUE(file.ReadObject(11, true, *build, nullptr));
+    ASSERT_TRUE(file.ReadObject(11, kReadObjectForLoadingThread, true, nullptr, nullptr, *build));
     EXPECT_EQ(build->scenes, std::vector<std::string>{"Assets/Lobby.kolvi"});
     Object::DestroySingle(tags);
     Object::DestroySingle(build);
@@ -106,13 +106,13 @@ TEST_F(PlayerDataFolderTest, SceneAndAssetFilesHoldTheirObjects)
         EXPECT_TRUE(std::filesystem::exists(m_Root + "/Data/" + name)) << name;
 
     SerializedFile level;
-    ASSERT_EQ(level.InitializeRead((m_Root + "/Data/level0").c_str(), 0), SerializedFile::kInitializeRead);
+    ASSERT_EQ(level.InitializeRead((m_Root + "/Data/level0").c_str(), {}, kSerializedFileBlockSize, 0), SerializedFile::kInitializeRead);
     ContentTestObject* read = CreateObject<ContentTestObject>(kMemBaseObject);
-    ASSERT_TRUE(level.ReadObject(4, true, *read, nullptr));
+    ASSERT_TRUE(level.ReadObject(4, kReadObjectForLoadingThread, true, nullptr, nullptr, *read));
     EXPECT_EQ(read->m_Label, "table");
     Object::DestroySingle(read);
     SerializedFile shared;
-    ASSERT_EQ(shared.InitializeRead((m_Root + "/Data/sharedassets0.assets").c_str(), 0), SerializedFile::kInitializeRead);
+    ASSERT_EQ(shared.InitializeRead((m_Root + "/Data/sharedassets0.assets").c_str(), {}, kSerializedFileBlockSize, 0), SerializedFile::kInitializeRead);
     EXPECT_TRUE(shared.IsAvailable(2));
 }
 
@@ -130,7 +130,7 @@ TEST_F(PlayerDataFolderTest, GameObjectsOfTheFirstSceneAreWrittenWithTheirCompon
     EXPECT_EQ(level.GetClassID(2), kClassID_GameObject);
     EXPECT_EQ(level.GetClassID(3), kClassID_Transform);
     Kolvi::GameObject* read = CreateObject<Kolvi::GameObject>(kMemBaseObject);
-    ASSERT_TRUE(level.ReadObject(2, true, *read, nullptr));
+    ASSERT_TRUE(level.ReadObject(2, kReadObjectForLoadingThread, true, nullptr, nullptr, *read));
     EXPECT_STREQ(read->GetName(), "Hall");
     ASSERT_EQ(read->GetComponentCount(), 1);
     EXPECT_EQ(read->GetComponentClassIDAtIndex(0), kClassID_Transform);

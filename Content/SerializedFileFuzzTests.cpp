@@ -95,13 +95,13 @@ int32_t Exercise(const std::vector<uint8_t>& input, Check check)
 {
     WriteBytesToFile(input.data(), input.size(), kFuzzPath);
     SerializedFile file;
-    const int32_t result = file.InitializeRead(kFuzzPath, 0);
+    const int32_t result = file.InitializeRead(kFuzzPath, {}, kSerializedFileBlockSize, 0);
     if (result == SerializedFile::kInitializeRead)
     {
         for (const ObjectInfo& info : file.GetObjects())
         {
             ObjectType* object = CreateObject<ObjectType>(kMemBaseObject);
-            file.ReadObject(info.localIdentifier, true, *object, nullptr);
+            file.ReadObject(info.localIdentifier, kReadObjectForLoadingThread, true, nullptr, nullptr, *object);
             check(*object);
             Object::DestroySingle(object);
         }

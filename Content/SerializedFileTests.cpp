@@ -61,7 +61,7 @@ TEST_P(SerializedFileLayouts, WrittenFilesOpenAndListTheirObjectsAndExternals)
     writer.AddExternal(external);
 
     SerializedFile file;
-    ASSERT_EQ(file.InitializeRead(WriteFile("file", writer.Write()).c_str(), 0), SerializedFile::kInitializeRead);
+    ASSERT_EQ(file.InitializeRead(WriteFile("file", writer.Write()).c_str(), {}, kSerializedFileBlockSize, 0), SerializedFile::kInitializeRead);
     EXPECT_EQ(file.IsSwapped(), layout.bigEndian);
     ASSERT_EQ(file.GetObjects().size(), 2u);
     EXPECT_EQ(file.GetObjects()[0].localIdentifier, 2);
@@ -83,7 +83,7 @@ TEST_P(SerializedFileLayouts, WrittenFilesOpenAndListTheirObjectsAndExternals)
     ContentTestObject* read = CreateObject<ContentTestObject>(kMemBaseObject);
     bool withTypeTree = true;
     LogCapture log;
-    ASSERT_TRUE(file.ReadObject(9, true, *read, &withTypeTree));
+    ASSERT_TRUE(file.ReadObject(9, kReadObjectForLoadingThread, true, nullptr, &withTypeTree, *read));
     EXPECT_TRUE(log.GetMessages().empty());
     EXPECT_FALSE(withTypeTree);
     EXPECT_TRUE(read->IsPersistent());
@@ -112,11 +112,11 @@ TEST_F(ContentTest, OlderStoredLayoutReadsThroughTheCheckedRead)
     writer.AddType(ContentTestObject::kClassID, OldTree());
     writer.AddObject({1, ContentTestObject::kClassID, ContentTestObject::kClassID, -1, WriteRootToBytes(old)});
     SerializedFile file;
-    ASSERT_EQ(file.InitializeRead(WriteFile("old", writer.Write()).c_str(), 0), SerializedFile::kInitializeRead);
+    ASSERT_EQ(file.InitializeRead(WriteFile("old", writer.Write()).c_str(), {}, kSerializedFileBlockSize, 0), SerializedFile::kInitializeRead);
 
     ContentTestObject* read = CreateObject<ContentTestObject>(kMemBaseObject);
     bool withTypeTree = false;
-    ASSERT_TRUE(file.ReadObject(1, true, *read, &withTypeTree));
+    ASSERT_TRUE(file.ReadObject(1, kReadObjectForLoadingThread, true, nullptr, &withTypeTree, *read));
     EXPECT_TRUE(withTypeTree);
     EXPECT_EQ(read->m_AnchoredPosition, old.m_Position);
     EXPECT_EQ(read->m_Value, 12.0f);
@@ -143,7 +143,7 @@ TEST_F(ContentTest, RefusedFilesGiveTheirResultAndMessage)
     SerializedFileLayout tooNew;
     tooNew.version = 16;
     SerializedFile newer;
-    EXPECT_EQ(newer.InitializeRead(WriteFile("new", SmallFile(tooNew)).c_str(), 0), SerializedFile::kInitializeVersionTooNew);
+    EXPECT_EQ(newer.InitializeRead(WriteFile("new", SmallFile(tooNew)).c_str(), {}, kSerializedFileBlockSize, 0), SerializedFile::kInitializeVersionTooNew);
 
     TypeTree wide;
     for (int child = 0; child < 5001; ++child)
@@ -151,13 +151,13 @@ TEST_F(ContentTest, RefusedFilesGiveTheirResultAndMessage)
     SerializedFileLayout legacy;
     legacy.version = 9;
     SerializedFile wideFile;
-    EXPECT_EQ(wideFile.InitializeRead(WriteFile("wide", SmallFile(legacy, &wide)).c_str(), 0), SerializedFile::kInitializeFailed);
+    EXPECT_EQ(wideFile.InitializeRead(WriteFile("wide", SmallFile(legacy, &wide)).c_str(), {}, kSerializedFileBlockSize, 0), SerializedFile::kInitializeFailed);
     EXPECT_EQ(log.CountMessage(kHeaderInvalid), 1u);
 
     SerializedFileLayout otherPlatform;
     otherPlatform.targetPlatform = 13;
     SerializedFile platformFile;
-    EXPECT_EQ(platformFile.InitializeRead(WriteFile("platform", SmallFile(otherPlatform)).c_str(), 0),
+    EXPECT_EQ(platformFile.InitializeRead(WriteFile("platform", SmallFile(otherPlatform)).c_str(), {}, kSerializedFileBlockSize, 0),
               SerializedFile::kInitializeFailed);
     EXPECT_EQ(log.CountMessage("The file can not be loaded because it was created for another build target that is not "
                                "compatible with this platform.\nPlease make sure to build AssetBundles using the build "
@@ -188,7 +188,7 @@ TEST_F(ContentTest, ReleaseIsCheckedOnlyForFilesWithoutTypeTrees)
         const TypeTree tree = OldTree();
         const std::string path = WriteFile("release", SmallFile(layout, &tree));
         SerializedFile file;
-        EXPECT_EQ(file.InitializeRead(path.c_str(), 0), check.result) << check.release;
+        EXPECT_EQ(file.InitializeRead(path.c_str(), {}, kSerializedFileBlockSize, 0), check.result) << check.release;
         const size_t expectedMessages = check.result == SerializedFile::kInitializeRead ? 0 : 1;
         EXPECT_EQ(log.CountMessage("Invalid serialized file version. File: \"" + path + "\". Expected version: " +
                                    kEngineReleaseString + ". Actual version: " + check.release + "."),
@@ -205,5 +205,5 @@ TEST_F(ContentTest, ObjectEndingPastTheFileRejectsTheFile)
     for (int index = 0; index < 4; ++index)
         bytes[size_t(4 + index)] = uint8_t(size >> (24 - 8 * index));
     SerializedFile file;
-    EXPECT_EQ(file.InitializeRead(WriteFile("short", bytes).c_str(), 0), SerializedFile::kInitializeFailed);
+    EXPECT_EQ(file.InitializeRead(WriteFile("short", bytes).c_str(), {}, kSerializedFileBlockSize, 0), SerializedFile::kInitializeFailed);
 }

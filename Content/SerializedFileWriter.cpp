@@ -150,8 +150,9 @@ std::vector<uint8_t> SerializedFileWriter::Write() const
     std::vector<const ContentObject*> objects;
     for (const ContentObject& object : m_Objects)
         objects.push_back(&object);
-    std::stable_sort(objects.begin(), objects.end(),
-                     [](const ContentObject* a, const ContentObject* b) { return a->pathID < b->pathID; });
+    if (m_Layout.sortObjects)
+        std::stable_sort(objects.begin(), objects.end(),
+                         [](const ContentObject* a, const ContentObject* b) { return a->pathID < b->pathID; });
 
     // Object bytes, each on an 8-byte boundary, relative to the data start.
     std::vector<uint8_t> data;

@@ -1,7 +1,7 @@
 #pragma once
 // Lays out a serialized file exactly as the engine's reader reads it: the big-endian header, the
 // metadata (release, target platform, types with their trees, objects sorted by path
-// identifier, script references, externals) and the object data. Writes the current format
+// identifier unless the layout says otherwise, script references, externals) and the object data. Writes the current format
 // version 15 and, for tests, the older layouts and big-endian files.
 #include <cstdint>
 #include <map>
@@ -28,6 +28,8 @@ struct SerializedFileLayout
     int32_t targetPlatform = kSerializedFileTargetPlatform;
     std::string release;
     bool typeTrees = true;
+    // False keeps the objects in the order they were added, as a damaged file may hold them.
+    bool sortObjects = true;
 };
 
 // The hashes stored with a type: the script's identifier (script types only) and the layout hash.

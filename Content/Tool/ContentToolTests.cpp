@@ -34,13 +34,13 @@ TEST_F(ContentToolTest, WritesThePlayerDataFolderOfADescriptionFile)
     EXPECT_EQ(m_Out.str(), "kolvi-content: wrote the player data into '" + folder + "'\n");
 
     SerializedFile settings;
-    ASSERT_EQ(settings.InitializeRead((folder + "/" + kGlobalGameManagersFileName).c_str(), 0),
+    ASSERT_EQ(settings.InitializeRead((folder + "/" + kGlobalGameManagersFileName).c_str(), {}, kSerializedFileBlockSize, 0),
               SerializedFile::kInitializeRead);
     ASSERT_EQ(settings.GetObjects().size(), 2u);
     EXPECT_EQ(settings.GetClassID(3), kClassID_TagManager);
     EXPECT_EQ(settings.GetClassID(20), kClassID_RuntimeInitializeOnLoadManager);
     SerializedFile shared;
-    ASSERT_EQ(shared.InitializeRead((folder + "/" + kFirstSharedAssetsFileName).c_str(), 0),
+    ASSERT_EQ(shared.InitializeRead((folder + "/" + kFirstSharedAssetsFileName).c_str(), {}, kSerializedFileBlockSize, 0),
               SerializedFile::kInitializeRead);
     // The preload list heads the asset file.
     EXPECT_EQ(shared.GetClassID(1), kClassID_PreloadData);

@@ -2,7 +2,9 @@
 // One request to the asynchronous read service: read a byte range of a file into the caller's
 // buffer, or close the service's cached files. The requester owns it and keeps it alive until
 // it has completed; the service holds only a pointer while it is queued. The status and the
-// waiter flag change only under the service's lock.
+// waiter flag change only under the service's lock; the requester may look at the status at
+// any time to see whether the command is still queued.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -34,7 +36,7 @@ struct AsyncReadCommand
     void* buffer = nullptr;
     uint64_t size = 0;
     uint64_t offset = 0;
-    int32_t status = kAsyncReadNeverQueued;
+    std::atomic<int32_t> status{kAsyncReadNeverQueued};
     int32_t operation = kAsyncReadRange;
     // The requester's own: the service never touches it.
     void* userData = nullptr;

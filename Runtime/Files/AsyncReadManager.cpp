@@ -1,13 +1,20 @@
 #include "Runtime/Files/AsyncReadManager.h"
 
+#include <atomic>
+#include <thread>
+
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 
 namespace
 {
-AsyncReadManager* g_AsyncReadManager = nullptr;
+std::atomic<AsyncReadManager*> g_AsyncReadManager{nullptr};
+Mutex g_AsyncReadManagerCreation;
 constexpr size_t kInitialBatchCapacity = 16;
+// Rounds the idle thread looks for new commands, yielding between them, before it sleeps: a
+// reader that asks for block after block then wakes no sleeping thread.
+constexpr int32_t kIdleRounds = 64;
 } // namespace
 
 AsyncReadManager::AsyncReadManager()
@@ -27,12 +34,16 @@ AsyncReadManager::~AsyncReadManager()
 
 void AsyncReadManager::Request(AsyncReadCommand& command)
 {
+    bool wake = false;
     {
         MutexLock lock(m_Mutex);
         command.status = kAsyncReadQueued;
         m_Requests.push_back(&command);
+        wake = m_Sleeping;
+        m_Sleeping = false;
     }
-    m_Wake.Signal();
+    if (wake)
+        m_Wake.Signal();
 }
 
 void AsyncReadManager::WaitDone(AsyncReadCommand& command)
@@ -60,15 +71,36 @@ void AsyncReadManager::Run()
     batch.reserve(kInitialBatchCapacity);
     while (!m_Thread.IsQuitSignaled())
     {
-        m_Wake.WaitForSignal();
+        if (!TakeRequests(batch))
         {
-            MutexLock lock(m_Mutex);
-            batch.assign(m_Requests.begin(), m_Requests.end());
-            m_Requests.clear();
+            m_Wake.WaitForSignal();
+            continue;
         }
         for (AsyncReadCommand* command : batch)
             Execute(*command);
         batch.clear();
+    }
+}
+
+bool AsyncReadManager::TakeRequests(dynamic_array<AsyncReadCommand*>& batch)
+{
+    for (int32_t round = 0;; ++round)
+    {
+        {
+            MutexLock lock(m_Mutex);
+            if (!m_Requests.empty())
+            {
+                batch.assign(m_Requests.begin(), m_Requests.end());
+                m_Requests.clear();
+                return true;
+            }
+            if (round == kIdleRounds || m_Thread.IsQuitSignaled())
+            {
+                m_Sleeping = true;
+                return false;
+            }
+        }
+        std::this_thread::yield();
     }
 }
 
@@ -141,38 +173,48 @@ void AsyncReadManager::CloseCached(CachedFile& cached)
     cached.stamp = 0;
 }
 
-void CreateAsyncReadManager()
+AsyncReadManager& CreateAsyncReadManager()
 {
-    if (!g_AsyncReadManager)
-        g_AsyncReadManager = KV_NEW(AsyncReadManager, kMemFile);
+    if (AsyncReadManager* running = g_AsyncReadManager.load(std::memory_order_acquire))
+        return *running;
+    MutexLock lock(g_AsyncReadManagerCreation);
+    if (!g_AsyncReadManager.load(std::memory_order_relaxed))
+        g_AsyncReadManager.store(KV_NEW(AsyncReadManager, kMemFile), std::memory_order_release);
+    return *g_AsyncReadManager.load(std::memory_order_relaxed);
 }
 
 void DestroyAsyncReadManager()
 {
-    KV_DELETE(g_AsyncReadManager, kMemFile);
-    g_AsyncReadManager = nullptr;
+    MutexLock lock(g_AsyncReadManagerCreation);
+    AsyncReadManager* running = g_AsyncReadManager.exchange(nullptr, std::memory_order_acq_rel);
+    KV_DELETE(running, kMemFile);
 }
 
 AsyncReadManager* GetAsyncReadManager()
 {
-    return g_AsyncReadManager;
+    return g_AsyncReadManager.load(std::memory_order_acquire);
 }
 
 void AsyncReadRequest(AsyncReadCommand& command)
 {
-    g_AsyncReadManager->Request(command);
+    GetAsyncReadManager()->Request(command);
 }
 
 void AsyncReadWaitDone(AsyncReadCommand& command)
 {
-    g_AsyncReadManager->WaitDone(command);
+    GetAsyncReadManager()->WaitDone(command);
 }
 
-void AsyncReadCloseFile(const std::string& path)
+void AsyncReadManager::CloseFile(const std::string& path)
 {
     AsyncReadCommand command;
     command.path = path;
     command.operation = kAsyncReadCloseFile;
-    AsyncReadRequest(command);
-    AsyncReadWaitDone(command);
+    Request(command);
+    WaitDone(command);
+}
+
+void AsyncReadCloseFile(const std::string& path)
+{
+    GetAsyncReadManager()->CloseFile(path);
 }

@@ -28,6 +28,9 @@ public:
     void Request(AsyncReadCommand& command);
     // Returns once the command is no longer queued.
     void WaitDone(AsyncReadCommand& command);
+    // Closes the cached file of the path before returning, so that the file may be deleted or
+    // rewritten.
+    void CloseFile(const std::string& path);
 
 private:
     struct CachedFile
@@ -39,6 +42,9 @@ private:
 
     static void* ThreadEntry(void* manager);
     void Run();
+    // Moves the queued commands into the batch, looking again a while when none are queued;
+    // false (the thread is then marked asleep) when none came.
+    bool TakeRequests(dynamic_array<AsyncReadCommand*>& batch);
     void Execute(AsyncReadCommand& command);
     void Complete(AsyncReadCommand& command, int32_t status);
     File* OpenCached(const std::string& path);
@@ -48,17 +54,19 @@ private:
     Mutex m_Mutex;
     Thread m_Thread;
     Semaphore m_Wake;
+    // The thread waits on m_Wake; only then does a request signal it.
+    bool m_Sleeping = false;
     CachedFile m_Files[kCachedFileCount];
     int32_t m_UseCounter = 0;
 };
 
-// The process-wide service, made at engine start and destroyed with the persistent manager.
-void CreateAsyncReadManager();
+// The process-wide service, made at engine start (or by the first file reader that needs it,
+// when none runs yet) and destroyed with the persistent manager.
+AsyncReadManager& CreateAsyncReadManager();
 void DestroyAsyncReadManager();
 AsyncReadManager* GetAsyncReadManager();
 
 void AsyncReadRequest(AsyncReadCommand& command);
 void AsyncReadWaitDone(AsyncReadCommand& command);
-// Closes the service's cached file of the path before returning, so that the file may be
-// deleted or rewritten.
+// AsyncReadManager::CloseFile on the process-wide service.
 void AsyncReadCloseFile(const std::string& path);

@@ -364,7 +364,7 @@ void ShutdownEngine()
     RemoveSceneLoadSteps();
     SetPlayerGraphicsQueries({});
     UnregisterRuntimeInitializeCalls();
-    DestroyAsyncReadManager();
+    // The read service is stopped by the persistent manager's clean-up, after its file readers.
     if (JobQueueExists())
         DestroyJobQueue();
     CleanupMessages();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <numeric>
 
 #include "Runtime/Files/FilesTestSupport.h"
@@ -17,7 +18,7 @@ TEST_F(FileCacherReadTest, BlocksComeFromTheFileAndTheLastOneIsShorter)
     WriteDiskFile(path, bytes);
 
     FileCacherRead file(path.c_str(), kSerializedFileBlockSize);
-    ASSERT_TRUE(file.IsOpen());
+    ASSERT_TRUE(file.Exists());
     EXPECT_EQ(file.GetLength(), 20000u);
     const uint8_t* start = nullptr;
     const uint8_t* end = nullptr;
@@ -49,4 +50,28 @@ TEST_F(FileCacherReadTest, DirectReadPastTheEndIsReported)
     EXPECT_EQ(log.CountMessage("m_FileSize - position < size"), 1u);
     EXPECT_EQ(out[9], 7);
     EXPECT_EQ(out[10], 0);
+}
+
+TEST_F(FileCacherReadTest, FileReplacedAfterItsReaderIsGoneIsReadAfresh)
+{
+    const std::string path = m_Root + "/level0";
+    WriteDiskFile(path, Bytes(100, 1));
+    const uint8_t* start = nullptr;
+    const uint8_t* end = nullptr;
+    {
+        FileCacherRead first(path.c_str(), 64);
+        first.LockBlock(0, start, end);
+        ASSERT_NE(start, nullptr);
+        EXPECT_EQ(start[0], 1);
+        first.UnlockBlock(0);
+    }
+    WriteDiskFile(m_Root + "/next", Bytes(100, 2));
+    std::filesystem::rename(m_Root + "/next", path);
+
+    FileCacherRead second(path.c_str(), 64);
+    second.LockBlock(1, start, end);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(end - start, 36);
+    EXPECT_EQ(start[0], 2);
+    second.UnlockBlock(1);
 }

@@ -92,13 +92,15 @@ private:
     bool m_Swap;
 };
 
-int32_t SerializedFile::InitializeRead(const char* path, uint32_t options, uint64_t base, int64_t streamEnd)
+int32_t SerializedFile::InitializeRead(const char* path, ResourceImageGroup resourceImages, uint64_t cacheBlockSize,
+                                       uint32_t options, uint64_t base, int64_t streamEnd)
 {
     m_Path = path;
+    m_ResourceImages = std::move(resourceImages);
     m_Options = options | kTransferFromSerializedFile;
     m_Base = base;
-    m_Reader = std::make_unique<FileCacherRead>(path, kSerializedFileBlockSize);
-    if (!m_Reader->IsOpen())
+    m_Reader = std::make_unique<FileCacherRead>(path, cacheBlockSize);
+    if (!m_Reader->Exists())
         return kInitializeFailed;
     m_StreamEnd = streamEnd < 0 ? m_Reader->GetLength() : std::min<uint64_t>(uint64_t(streamEnd), m_Reader->GetLength());
     return ReadHeader();
@@ -127,8 +129,9 @@ int32_t SerializedFile::ReadHeader()
     uint64_t objectLimit = fileSize;
     if (m_Version >= 9)
     {
-        // The metadata must lie inside the file as well.
-        if (dataOffset > fileSize || metadataSize > fileSize - kSerializedFileHeaderSize)
+        // The metadata must lie inside the file as well, so the file holds at least the header.
+        if (dataOffset > fileSize || fileSize < kSerializedFileHeaderSize || metadataSize == 0 ||
+            metadataSize > fileSize - kSerializedFileHeaderSize)
             return kInitializeFailed;
     }
     else
@@ -213,6 +216,7 @@ bool SerializedFile::ReadMetadata(const std::vector<uint8_t>& metadata, uint32_t
 
     const int32_t objectCount = cursor.ReadCount(20);
     m_Objects.reserve(size_t(objectCount));
+    // Objects are found by binary search, so the table must ascend strictly.
     for (int32_t index = 0; index < objectCount && cursor.ok; ++index)
     {
         ObjectInfo info;
@@ -239,6 +243,8 @@ bool SerializedFile::ReadMetadata(const std::vector<uint8_t>& metadata, uint32_t
         if (uint64_t(info.byteStart) + info.byteSize > 0xFFFFFFFFu || start + info.byteSize > objectLimit)
             return false;
         info.byteStart = uint32_t(start);
+        if (!m_Objects.empty() && info.localIdentifier <= m_Objects.back().localIdentifier)
+            return false;
         m_Objects.push_back(info);
     }
     if (!cursor.ok)
@@ -374,9 +380,59 @@ void SerializedFile::PatchClasses()
 
 const ObjectInfo* SerializedFile::Find(int64_t localIdentifier) const
 {
+    const size_t index = FindIndex(localIdentifier);
+    return index < m_Objects.size() ? &m_Objects[index] : nullptr;
+}
+
+size_t SerializedFile::FindIndex(int64_t localIdentifier) const
+{
+    // Files are mostly read in file order: the entry after the last one found comes first.
+    const size_t last = m_LastFound.load(std::memory_order_relaxed);
+    for (const size_t candidate : {last + 1, last})
+        if (candidate < m_Objects.size() && m_Objects[candidate].localIdentifier == localIdentifier)
+        {
+            m_LastFound.store(candidate, std::memory_order_relaxed);
+            return candidate;
+        }
     const auto found = std::lower_bound(m_Objects.begin(), m_Objects.end(), localIdentifier,
                                         [](const ObjectInfo& info, int64_t id) { return info.localIdentifier < id; });
-    return found != m_Objects.end() && found->localIdentifier == localIdentifier ? &*found : nullptr;
+    if (found == m_Objects.end() || found->localIdentifier != localIdentifier)
+        return m_Objects.size();
+    const size_t index = size_t(found - m_Objects.begin());
+    m_LastFound.store(index, std::memory_order_relaxed);
+    return index;
+}
+
+int32_t SerializedFile::GetClassID(int64_t localIdentifier) const
+{
+    const ObjectInfo* info = Find(localIdentifier);
+    return info ? info->classID : -1;
+}
+
+bool SerializedFile::GetProduceData(int64_t localIdentifier, int32_t& classID,
+                                    LocalSerializedObjectIdentifier& scriptReference, MemoryLabel& memoryLabel) const
+{
+    const ObjectInfo* info = Find(localIdentifier);
+    if (!info)
+        return false;
+    classID = info->classID;
+    const bool hasScript = info->scriptTypeIndex >= 0 && size_t(info->scriptTypeIndex) < m_ScriptTypes.size();
+    scriptReference = hasScript ? m_ScriptTypes[size_t(info->scriptTypeIndex)] : LocalSerializedObjectIdentifier{-1, 0};
+    memoryLabel = kMemBaseObject;
+    return true;
+}
+
+void SerializedFile::Release()
+{
+    if (m_ReferenceCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    m_Reader.reset();
+    m_ResourceImages = ResourceImageGroup();
+    m_ObjectTypes.clear();
+    m_Types.clear();
+    m_Objects.clear();
+    m_ScriptTypes.clear();
+    m_Externals.clear();
 }
 
 void SerializedFile::GetAllFileIDs(std::vector<int64_t>& identifiers) const
@@ -401,23 +457,39 @@ void SerializedFile::ReportSizeMismatch(const Object&, const ObjectInfo& info, u
                                   ClassIDToName(info.classID), int32_t(bytesRead), int32_t(info.byteSize)));
 }
 
-bool SerializedFile::ReadObject(int64_t localIdentifier, bool persistent, Object& object, bool* readWithTypeTree)
+SerializedType& SerializedFile::TypeOf(size_t objectIndex)
+{
+    if (m_ObjectTypes.size() != m_Objects.size())
+        m_ObjectTypes.assign(m_Objects.size(), nullptr);
+    SerializedType*& type = m_ObjectTypes[objectIndex];
+    if (!type)
+        type = &m_Types[m_Objects[objectIndex].typeID];
+    return *type;
+}
+
+bool SerializedFile::ReadObject(int64_t localIdentifier, SerializedFileReadMode mode, bool persistent,
+                                const TypeTree** storedTypeTree, bool* readWithTypeTree, Object& object)
 {
     if (readWithTypeTree)
         *readWithTypeTree = false;
-    const ObjectInfo* info = Find(localIdentifier);
-    if (!info)
+    if (storedTypeTree)
+        *storedTypeTree = nullptr;
+    const size_t index = FindIndex(localIdentifier);
+    if (index >= m_Objects.size())
         return false;
-    SerializedType& type = m_Types[info->typeID];
-    if (m_HasTypeTrees && info->classID == info->typeID && type.equalState == -1)
+    const ObjectInfo& info = m_Objects[index];
+    SerializedType& type = TypeOf(index);
+    // Script types are never compared with the running program: their layout is the script's.
+    if (m_HasTypeTrees && !IsScriptTypeID(info.typeID) && info.classID == info.typeID && type.equalState == -1)
     {
         TypeTree current(kMemTypeTree);
         GenerateTypeTree(object, current, m_Options | kTransferCompareWithFile);
         type.equalState = type.tree && EqualTypeTrees(current.Root(), type.tree->Root()) ? 0 : 1;
     }
-    const uint32_t options = m_Options | kTransferFileIdentifiers | kTransferLoadingThread | (m_Swap ? uint32_t(kTransferSwapEndian) : 0u);
+    const uint32_t options = m_Options | kTransferFileIdentifiers | (m_Swap ? uint32_t(kTransferSwapEndian) : 0u) |
+                             (mode == kReadObjectForLoadingThread ? uint32_t(kTransferLoadingThread) : 0u);
     object.SetPersistent(persistent);
-    const uint64_t start = m_Base + info->byteStart;
+    const uint64_t start = m_Base + info.byteStart;
     uint64_t bytesRead = 0;
     if (type.tree && type.equalState != 0)
     {
@@ -425,11 +497,11 @@ bool SerializedFile::ReadObject(int64_t localIdentifier, bool persistent, Object
         CheckedReadTransfer transfer(options, object.GetMemoryLabel());
         transfer.SetLocalIdentifierMapper(m_Mapper);
         transfer.SetStoredType(type.tree->Root(), start);
-        transfer.GetCachedReader().InitRead(*m_Reader, start, info->byteSize);
+        transfer.GetCachedReader().InitRead(*m_Reader, start, info.byteSize);
         object.TransferCheckedReadVirtual(transfer);
         bytesRead = transfer.GetCachedReader().End() - start;
-        if (bytesRead > info->byteSize)
-            ReportSizeMismatch(object, *info, bytesRead);
+        if (bytesRead > info.byteSize)
+            ReportSizeMismatch(object, info, bytesRead);
         if (readWithTypeTree)
             *readWithTypeTree = true;
     }
@@ -437,7 +509,7 @@ bool SerializedFile::ReadObject(int64_t localIdentifier, bool persistent, Object
     {
         auto readWith = [&](auto& transfer, auto slot) {
             transfer.SetLocalIdentifierMapper(m_Mapper);
-            transfer.GetCachedReader().InitRead(*m_Reader, start, info->byteSize);
+            transfer.GetCachedReader().InitRead(*m_Reader, start, info.byteSize);
             (object.*slot)(transfer);
             bytesRead = transfer.GetCachedReader().End() - start;
         };
@@ -449,11 +521,14 @@ bool SerializedFile::ReadObject(int64_t localIdentifier, bool persistent, Object
         else
         {
             ReadTransfer transfer(options, object.GetMemoryLabel());
+            transfer.SetResourceImages(&m_ResourceImages);
             readWith(transfer, &Object::TransferReadVirtual);
         }
-        if (bytesRead != info->byteSize)
-            ReportSizeMismatch(object, *info, bytesRead);
+        if (bytesRead != info.byteSize)
+            ReportSizeMismatch(object, info, bytesRead);
     }
+    if (storedTypeTree)
+        *storedTypeTree = type.tree.get();
     if (m_Options & kTransferBuiltinResources)
         object.SetHideFlags(kAllHideFlags);
     return true;

@@ -5,13 +5,16 @@
 // questions about the objects it holds and reads one object's bytes into an object already
 // produced, choosing the plain, byte-swapped or type-tree-checked read. It never produces
 // objects or assigns instance identifiers.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Serialize/Files/FileCacherRead.h"
+#include "Runtime/Serialize/Files/ResourceImage.h"
 #include "Runtime/Serialize/Transfer/TypeTree.h"
 
 class Object;
@@ -45,6 +48,14 @@ struct ObjectInfo
     uint8_t stripped = 0;
 };
 
+// How an object is read: a read for the loading thread marks its transfer so, and the class
+// bodies then leave what only the main thread may do for the wake-up.
+enum SerializedFileReadMode : int32_t
+{
+    kReadObjectOnCallingThread = 0,
+    kReadObjectForLoadingThread = 1,
+};
+
 struct SerializedType
 {
     uint8_t scriptID[16] = {};
@@ -68,24 +79,39 @@ public:
     SerializedFile(const SerializedFile&) = delete;
     SerializedFile& operator=(const SerializedFile&) = delete;
 
-    // The file at [base, base + file size) of the stream at path; streamEnd -1 is the stream's length.
-    int32_t InitializeRead(const char* path, uint32_t options, uint64_t base = 0, int64_t streamEnd = -1);
+    // The file at [base, base + file size) of the stream at path, read in blocks of
+    // cacheBlockSize bytes; streamEnd -1 is the stream's length. The file keeps the images.
+    int32_t InitializeRead(const char* path, ResourceImageGroup resourceImages, uint64_t cacheBlockSize,
+                           uint32_t options, uint64_t base = 0, int64_t streamEnd = -1);
 
     bool IsAvailable(int64_t localIdentifier) const { return Find(localIdentifier) != nullptr; }
-    int32_t GetClassID(int64_t localIdentifier) const { return Find(localIdentifier)->classID; }
+    // The stored class of the object; -1 when the file has no such object.
+    int32_t GetClassID(int64_t localIdentifier) const;
     int64_t GetHighestID() const { return m_Objects.empty() ? 0 : m_Objects.back().localIdentifier; }
+    // What producing the object needs: its class, its script (file index -1 and identifier 0
+    // when it has none) and the label to allocate it under; false when the file has no such object.
+    bool GetProduceData(int64_t localIdentifier, int32_t& classID, LocalSerializedObjectIdentifier& scriptReference,
+                        MemoryLabel& memoryLabel) const;
+    static bool IsScriptTypeID(int32_t typeIdentifier) { return typeIdentifier < 0; }
     // The identifiers of the objects whose class can be produced, in file order.
     void GetAllFileIDs(std::vector<int64_t>& identifiers) const;
-    // Fills the object from its bytes; false when the file has no such object.
-    bool ReadObject(int64_t localIdentifier, bool persistent, Object& object, bool* readWithTypeTree);
+    // Fills the object from its bytes and hands back the tree its type was stored with (null
+    // when the file has none) and whether the checked read ran; false when the file has no such
+    // object.
+    bool ReadObject(int64_t localIdentifier, SerializedFileReadMode mode, bool persistent,
+                    const TypeTree** storedTypeTree, bool* readWithTypeTree, Object& object);
     void AddExternalRef(const FileIdentifier& identifier) { m_Externals.push_back(identifier); }
     // Converts the references of the objects read (the persistent manager's file identifiers).
     void SetLocalIdentifierMapper(LocalIdentifierMapper* mapper) { m_Mapper = mapper; }
+    // Drops one reference; the last one frees the reader, the images, the types, the objects,
+    // the script references and the externals.
+    void Release();
 
     const std::vector<ObjectInfo>& GetObjects() const { return m_Objects; }
     const std::vector<FileIdentifier>& GetExternalRefs() const { return m_Externals; }
     const std::vector<LocalSerializedObjectIdentifier>& GetScriptTypes() const { return m_ScriptTypes; }
     const std::map<int32_t, SerializedType>& GetTypes() const { return m_Types; }
+    const ResourceImageGroup& GetResourceImages() const { return m_ResourceImages; }
     bool HasTypeTrees() const { return m_HasTypeTrees; }
     bool IsSwapped() const { return m_Swap; }
     int32_t GetTargetPlatform() const { return m_TargetPlatform; }
@@ -99,11 +125,20 @@ private:
     bool ExtractScriptReferences();
     void PatchClasses();
     const ObjectInfo* Find(int64_t localIdentifier) const;
+    // The entry's index, the object count when absent.
+    size_t FindIndex(int64_t localIdentifier) const;
+    // The type entry of an object, made when missing and remembered for the object.
+    SerializedType& TypeOf(size_t objectIndex);
     void ReportSizeMismatch(const Object& object, const ObjectInfo& info, uint64_t bytesRead) const;
 
     std::unique_ptr<FileCacherRead> m_Reader;
+    ResourceImageGroup m_ResourceImages;
     std::map<int32_t, SerializedType> m_Types;
     std::vector<ObjectInfo> m_Objects;
+    // Per object, its type entry once read (entries of the ordered map never move).
+    std::vector<SerializedType*> m_ObjectTypes;
+    // The index of the last entry found: a search starts after it.
+    mutable std::atomic<size_t> m_LastFound{0};
     std::vector<LocalSerializedObjectIdentifier> m_ScriptTypes;
     std::vector<FileIdentifier> m_Externals;
     LocalIdentifierMapper* m_Mapper = nullptr;
@@ -115,4 +150,16 @@ private:
     int32_t m_TargetPlatform = -2;
     bool m_Swap = false;
     bool m_HasTypeTrees = false;
+    std::atomic<int32_t> m_ReferenceCount{1};
 };
+
+// Owns a serialized file made with new: gives up the owner's reference, then frees the reader.
+struct SerializedFileRelease
+{
+    void operator()(SerializedFile* file) const
+    {
+        file->Release();
+        delete file;
+    }
+};
+using SerializedFilePtr = std::unique_ptr<SerializedFile, SerializedFileRelease>;

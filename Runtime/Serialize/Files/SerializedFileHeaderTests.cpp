@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Runtime/Files/FilesTestSupport.h"
 #include "Runtime/Serialize/Files/SerializedFile.h"
 
@@ -50,7 +52,7 @@ TEST_F(SerializedFileHeaderTest, HandAssembledFileOpensWithItsObjectAndExternal)
     const std::string path = m_Root + "/level0";
     WriteDiskFile(path, HandAssembledFile());
     SerializedFile file;
-    ASSERT_EQ(file.InitializeRead(path.c_str(), 0), SerializedFile::kInitializeRead);
+    ASSERT_EQ(file.InitializeRead(path.c_str(), {}, kSerializedFileBlockSize, 0), SerializedFile::kInitializeRead);
     EXPECT_FALSE(file.HasTypeTrees());
     EXPECT_EQ(file.GetTargetPlatform(), 9);
     ASSERT_EQ(file.GetObjects().size(), 1u);
@@ -67,40 +69,46 @@ TEST_F(SerializedFileHeaderTest, HandAssembledFileOpensWithItsObjectAndExternal)
 
 TEST_F(SerializedFileHeaderTest, HeaderChecksGiveTheirResults)
 {
+    struct WordEdit
+    {
+        size_t at;
+        uint32_t value;
+    };
     struct HeaderCase
     {
         const char* name;
-        size_t word;
-        uint32_t value;
+        std::vector<WordEdit> edits;
         int32_t result;
     };
     const HeaderCase cases[] = {
-        {"version 16", 8, 16, SerializedFile::kInitializeVersionTooNew},
-        {"version 1", 8, 1, SerializedFile::kInitializeFailed},
-        {"metadata size all ones", 0, 0xFFFFFFFF, SerializedFile::kInitializeFailed},
-        {"data offset past the file", 12, 133, SerializedFile::kInitializeFailed},
-        {"file size past the stream", 4, 133, SerializedFile::kInitializeFailed},
-        {"file size zero", 4, 0, SerializedFile::kInitializeFailed},
-        {"metadata past the file", 0, 113, SerializedFile::kInitializeFailed},
-        {"version 8 with metadata size 0", 8, 8, SerializedFile::kInitializeFailed},
+        {"version 16", {{8, 16}}, SerializedFile::kInitializeVersionTooNew},
+        {"version 1", {{8, 1}}, SerializedFile::kInitializeFailed},
+        {"metadata size all ones", {{0, 0xFFFFFFFF}}, SerializedFile::kInitializeFailed},
+        {"data offset past the file", {{12, 133}}, SerializedFile::kInitializeFailed},
+        {"file size past the stream", {{4, 133}}, SerializedFile::kInitializeFailed},
+        {"file size zero", {{4, 0}}, SerializedFile::kInitializeFailed},
+        {"metadata past the file", {{0, 113}}, SerializedFile::kInitializeFailed},
+        {"version 8 with metadata size 0", {{8, 8}, {0, 0}}, SerializedFile::kInitializeFailed},
+        {"metadata size 0", {{0, 0}}, SerializedFile::kInitializeFailed},
+        // The object then lies inside the claimed 19 bytes and the metadata is in the stream.
+        {"file shorter than its header", {{4, 19}, {12, 0}}, SerializedFile::kInitializeFailed},
     };
     for (const HeaderCase& check : cases)
     {
         Bytes bytes = HandAssembledFile();
-        SetWord(bytes, check.word, check.value);
-        if (check.value == 8)
-            SetWord(bytes, 0, 0);
+        for (const WordEdit& edit : check.edits)
+            SetWord(bytes, edit.at, edit.value);
         const std::string path = m_Root + "/header";
         WriteDiskFile(path, bytes);
         SerializedFile file;
-        EXPECT_EQ(file.InitializeRead(path.c_str(), 0), check.result) << check.name;
+        EXPECT_EQ(file.InitializeRead(path.c_str(), {}, kSerializedFileBlockSize, 0), check.result) << check.name;
     }
     Bytes endianness = HandAssembledFile();
     endianness[16] = 2;
     WriteDiskFile(m_Root + "/endianness", endianness);
     SerializedFile file;
-    EXPECT_EQ(file.InitializeRead((m_Root + "/endianness").c_str(), 0), SerializedFile::kInitializeFailed);
+    EXPECT_EQ(file.InitializeRead((m_Root + "/endianness").c_str(), {}, kSerializedFileBlockSize, 0), SerializedFile::kInitializeFailed);
     WriteDiskFile(m_Root + "/short", Bytes(19, 0));
     SerializedFile shortFile;
-    EXPECT_EQ(shortFile.InitializeRead((m_Root + "/short").c_str(), 0), SerializedFile::kInitializeFailed);
+    EXPECT_EQ(shortFile.InitializeRead((m_Root + "/short").c_str(), {}, kSerializedFileBlockSize, 0), SerializedFile::kInitializeFailed);
 }

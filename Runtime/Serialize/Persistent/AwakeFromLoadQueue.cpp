@@ -70,11 +70,18 @@ void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode)
 {
     for (std::vector<Item>& bucket : m_Buckets)
-    {
         std::sort(bucket.begin(), bucket.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
-        // An earlier wake-up may have destroyed an object of a later one.
+    // Every object is repaired before any wakes, so no wake-up meets a reference that did not load.
+    ForEachLiveObject([](Object& object) { object.CheckConsistency(); });
+    ForEachLiveObject([mode](Object& object) { object.AwakeFromLoad(mode); });
+}
+
+template <class Action>
+void AwakeFromLoadQueue::ForEachLiveObject(Action action)
+{
+    // An earlier call may have destroyed an object of a later one.
+    for (const std::vector<Item>& bucket : m_Buckets)
         for (const Item& item : bucket)
             if (Object* object = InstanceIDToObject(item.instanceID, kInstanceIDLookupLocked))
-                object->AwakeFromLoad(mode);
-    }
+                action(*object);
 }

@@ -33,10 +33,13 @@ public:
 
     // Enters every object into the instance-identifier map under its lock.
     void RegisterObjectInstanceIDs();
-    // Bucket by bucket, in ascending identifier order, wakes each object that is still alive
-    // under its identifier.
+    // Bucket by bucket, in ascending identifier order, repairs each object that is still alive
+    // under its identifier (CheckConsistency), then wakes each in the same order.
     void PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode);
 
 private:
+    template <class Action>
+    void ForEachLiveObject(Action action);
+
     std::vector<Item> m_Buckets[kBucketCount];
 };

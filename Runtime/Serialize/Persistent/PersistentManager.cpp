@@ -126,9 +126,11 @@ StreamNameSpace* PersistentManager::OpenStream(int32_t fileIndex)
         entry->loadError = SerializedFile::kInitializeFailed;
         return entry;
     }
-    auto stream = std::make_unique<SerializedFile>();
+    SerializedFilePtr stream(new SerializedFile());
     const uint32_t options = IsBuiltinResourcesPath(path) ? uint32_t(kTransferBuiltinResources) : 0u;
-    entry->loadError = stream->InitializeRead(resolved.c_str(), options);
+    ResourceImageGroup images;
+    images.LoadBeside(resolved);
+    entry->loadError = stream->InitializeRead(resolved.c_str(), std::move(images), kSerializedFileBlockSize, options);
     if (entry->loadError != SerializedFile::kInitializeRead)
         return entry;
     stream->SetLocalIdentifierMapper(this);
@@ -168,8 +170,9 @@ bool PersistentManager::LoadExternalStream(const std::string& registryPath, cons
     }
     if (!FileExists(filePath.c_str()))
         return false;
-    auto stream = std::make_unique<SerializedFile>();
-    entry->loadError = stream->InitializeRead(filePath.c_str(), options, base, int64_t(base + size));
+    SerializedFilePtr stream(new SerializedFile());
+    entry->loadError = stream->InitializeRead(filePath.c_str(), {}, kSerializedFileBlockSize, options, base,
+                                              int64_t(base + size));
     if (entry->loadError != SerializedFile::kInitializeRead)
         return false;
     stream->SetLocalIdentifierMapper(this);
@@ -406,8 +409,12 @@ Object* PersistentManager::ProduceOrMarkRecord(int32_t instanceID, const Seriali
         record->dataRequested |= dataRequested;
         return record->object;
     }
-    const int32_t classID = stream.GetClassID(identifier.localIdentifierInFile);
-    Object* object = ProduceObject(classID, instanceID, kMemBaseObject, kCreateObjectFromNonMainThread);
+    int32_t classID = 0;
+    LocalSerializedObjectIdentifier script;
+    MemoryLabel label = kMemBaseObject;
+    if (!stream.GetProduceData(identifier.localIdentifierInFile, classID, script, label))
+        return nullptr;
+    Object* object = ProduceObject(classID, instanceID, label, kCreateObjectFromNonMainThread);
     if (!object)
     {
         KV_LOG_ERROR(FormatString("Could not produce class with ID %d.\nThis could be caused by a class being stripped "
@@ -426,7 +433,7 @@ void PersistentManager::ReadRecordObject(Object& object, const SerializedObjectI
     // The file stays active through AwakeAfterRead, so dereferences from there are refused too.
     const int32_t previousReadIndex = m_ActiveReadIndex;
     m_ActiveReadIndex = identifier.serializedFileIndex;
-    stream.ReadObject(identifier.localIdentifierInFile, persistent, object, nullptr);
+    stream.ReadObject(identifier.localIdentifierInFile, kReadObjectForLoadingThread, persistent, nullptr, nullptr, object);
     {
         MutexLock lock(m_IntegrationLock);
         object.AwakeAfterRead();
@@ -725,7 +732,7 @@ bool PersistentManager::ReloadFromDisk(Object& object)
         return false;
     }
     m_ActiveReadIndex = identifier.serializedFileIndex;
-    entry->stream->ReadObject(identifier.localIdentifierInFile, true, object, nullptr);
+    entry->stream->ReadObject(identifier.localIdentifierInFile, kReadObjectForLoadingThread, true, nullptr, nullptr, object);
     object.AwakeAfterRead();
     m_ActiveReadIndex = -1;
     object.AwakeFromLoad(kDidLoadFromDiskAwakeFromLoad);

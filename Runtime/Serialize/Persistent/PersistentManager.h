@@ -66,7 +66,7 @@ private:
 // One known file.
 struct StreamNameSpace
 {
-    std::unique_ptr<SerializedFile> stream;
+    SerializedFilePtr stream;
     // The largest local identifier seen in the file since the entry was made.
     int64_t highestID = 0;
     // Local identifiers of objects destroyed since the file was opened: absent from the file.

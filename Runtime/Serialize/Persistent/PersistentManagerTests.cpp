@@ -265,7 +265,9 @@ TEST_F(PersistentManagerTest, UnloadingKeepsFilesWithRemovedObjectsAndBundleFile
 
 TEST_F(PersistentManagerTest, LoadErrorMessagesNameThePath)
 {
-    const std::string newer = WriteTestFile("newer.assets", {{1, 10}}, {}, 16);
+    SerializedFileLayout tooNew;
+    tooNew.version = 16;
+    const std::string newer = WriteTestFile("newer.assets", {{1, 10}}, {}, tooNew);
     const std::string good = WriteTestFile("good.assets", {{1, 10}});
     EXPECT_EQ(Manager().GetLoadErrorMessage(good), "");
     EXPECT_EQ(Manager().GetLoadErrorMessage(newer),
@@ -291,6 +293,80 @@ TEST_F(PersistentManagerTest, ReloadFromDiskReadsTheStoredValuesAgain)
     LogCapture capture;
     EXPECT_FALSE(Manager().ReloadFromDisk(*runtime));
     EXPECT_EQ(capture.CountMessage("Trying to reload asset from disk that is not stored on disk"), 1u);
+}
+
+TEST_F(PersistentManagerTest, FileWhoseObjectTableDoesNotAscendIsRefused)
+{
+    const std::string unknownError = "Unknown error occurred while loading '";
+    // Two identifiers swapped, as in a damaged scene: a binary search misses one of them.
+    SerializedFileLayout asAdded;
+    asAdded.sortObjects = false;
+    const std::string swapped = WriteTestFile("level0", {{1, 10}, {3, 30}, {2, 20}}, {}, asAdded);
+    std::vector<int64_t> locals;
+    std::vector<int32_t> classIDs;
+    Manager().GetLocalIDsAndClassIDsAtPath(swapped, locals, classIDs);
+    EXPECT_TRUE(locals.empty());
+    EXPECT_EQ(Manager().GetClassIDFromPathAndFileID(swapped, 2), -1);
+    EXPECT_EQ(Manager().GetLoadErrorMessage(swapped), unknownError + swapped + "'.");
+
+    const std::string repeated = WriteTestFile("level1", {{1, 10}, {1, 11}});
+    EXPECT_EQ(Manager().GetClassIDFromPathAndFileID(repeated, 1), -1);
+    EXPECT_EQ(Manager().GetLoadErrorMessage(repeated), unknownError + repeated + "'.");
+}
+
+TEST_F(PersistentManagerTest, SideImagesAreReadWithTheFileAndGivenToThePlainRead)
+{
+    const std::string path = WriteTestFile("sharedassets0.assets", {{1, 10}});
+    WriteDiskFile(path + ".resG", std::string("pixels"));
+    WriteDiskFile(path + ".res", std::string("samples"));
+    WriteDiskFile(path + ".resS", std::string("streamed"));
+    PersistentTestObject* object = PPtr<PersistentTestObject>(Manager().GetInstanceIDFromPathAndFileID(path, 1));
+    ASSERT_NE(object, nullptr);
+    const SerializedFile* file = Manager().GetSerializedFile(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(object->readImages, &file->GetResourceImages());
+    const auto text = [&](ResourceImageSlot slot) {
+        const ResourceImage* image = file->GetResourceImages().Get(slot);
+        return image ? std::string(reinterpret_cast<const char*>(image->GetData()), image->GetSize()) : "none";
+    };
+    EXPECT_EQ(text(kResourceImageGPU), "pixels");
+    EXPECT_EQ(text(kResourceImageMain), "samples");
+    EXPECT_EQ(text(kResourceImageStreamed), "none");
+}
+
+TEST_F(PersistentManagerTest, FileGivesProduceDataTheStoredTreeAndTheReadMode)
+{
+    const std::string path = WriteTestFile("level0", {{1, 10}, {2, 20}});
+    SerializedFile file;
+    ASSERT_EQ(file.InitializeRead(path.c_str(), {}, kSerializedFileBlockSize, 0), SerializedFile::kInitializeRead);
+    int32_t classID = 0;
+    LocalSerializedObjectIdentifier script{5, 5};
+    MemoryLabel label = kMemDefault;
+    ASSERT_TRUE(file.GetProduceData(2, classID, script, label));
+    EXPECT_EQ(classID, PersistentTestObject::kClassID);
+    EXPECT_EQ(script.localSerializedFileIndex, -1);
+    EXPECT_EQ(script.localIdentifierInFile, 0);
+    EXPECT_EQ(label, kMemBaseObject);
+    EXPECT_FALSE(file.GetProduceData(3, classID, script, label));
+    EXPECT_EQ(file.GetClassID(3), -1);
+
+    PersistentTestObject* object = CreateObject<PersistentTestObject>(kMemBaseObject);
+    for (const SerializedFileReadMode mode : {kReadObjectOnCallingThread, kReadObjectForLoadingThread})
+    {
+        const TypeTree* stored = nullptr;
+        bool withTypeTree = true;
+        ASSERT_TRUE(file.ReadObject(1, mode, false, &stored, &withTypeTree, *object));
+        EXPECT_NE(stored, nullptr);
+        EXPECT_EQ(stored, file.GetTypes().at(PersistentTestObject::kClassID).tree.get());
+        EXPECT_FALSE(withTypeTree);
+        EXPECT_EQ((object->readFlags & kTransferLoadingThread) != 0, mode == kReadObjectForLoadingThread);
+        EXPECT_EQ(object->m_Value, 10);
+    }
+
+    file.Release();
+    EXPECT_FALSE(file.IsAvailable(1));
+    EXPECT_TRUE(file.GetTypes().empty());
+    EXPECT_FALSE(file.ReadObject(1, kReadObjectOnCallingThread, false, nullptr, nullptr, *object));
 }
 
 TEST(InstanceIDRemapperTest, ReservedRangeAnswersOnlyForItsFileAndItsSlots)

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Content/SerializedFileWriter.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Files/FilesTestSupport.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Serialize/Transfer/BinaryTransfers.h"
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -43,6 +45,9 @@ public:
 
     int32_t lastAwakeMode = -1;
     Object* otherSeenAfterRead = nullptr;
+    // What the last plain read gave the body: its flags and the file's side images.
+    uint32_t readFlags = 0;
+    const ResourceImageGroup* readImages = nullptr;
     static inline bool s_DereferenceOtherAfterRead = false;
     static inline std::vector<int32_t> s_WakeOrder;
 
@@ -57,6 +62,11 @@ void PersistentTestObject::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Value, "m_Value");
     transfer.Transfer(m_Other, "m_Other");
     transfer.Transfer(m_Linked, "m_Linked");
+    if constexpr (std::is_same_v<TransferFunction, ReadTransfer>)
+    {
+        readFlags = transfer.GetFlags();
+        readImages = transfer.GetResourceImages();
+    }
 }
 
 KV_IMPLEMENT_OBJECT_TRANSFER(PersistentTestObject)
@@ -84,10 +94,8 @@ void AppendBytes(std::vector<uint8_t>& bytes, T value)
 // identifier 1).
 inline std::vector<uint8_t> MakePersistentTestFile(const std::vector<StoredTestObject>& objects,
                                                    const std::vector<std::string>& externals = {},
-                                                   int32_t version = kSerializedFileCurrentVersion)
+                                                   const SerializedFileLayout& layout = {})
 {
-    SerializedFileLayout layout;
-    layout.version = version;
     SerializedFileWriter writer(layout);
     PersistentTestObject* prototype = CreateObject<PersistentTestObject>(kMemBaseObject);
     writer.AddType(PersistentTestObject::kClassID, MakeTypeTree(*prototype));
@@ -136,11 +144,10 @@ protected:
     PersistentManager& Manager() { return *GetPersistentManager(); }
 
     std::string WriteTestFile(const std::string& name, const std::vector<StoredTestObject>& objects,
-                              const std::vector<std::string>& externals = {},
-                              int32_t version = kSerializedFileCurrentVersion)
+                              const std::vector<std::string>& externals = {}, const SerializedFileLayout& layout = {})
     {
         const std::string path = m_Root + "/" + name;
-        WriteDiskFile(path, MakePersistentTestFile(objects, externals, version));
+        WriteDiskFile(path, MakePersistentTestFile(objects, externals, layout));
         return path;
     }
 

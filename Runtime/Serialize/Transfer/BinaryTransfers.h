@@ -168,10 +168,20 @@ private:
     Self& self() { return static_cast<Self&>(*this); }
 };
 
+struct ResourceImageGroup;
+
 class ReadTransfer : public BinaryReadTransfer<false, ReadTransfer>
 {
 public:
     using BinaryReadTransfer::BinaryReadTransfer;
+
+    // The side images of the serialized file being read, for class bodies whose payloads lie
+    // there; null outside such a read.
+    void SetResourceImages(const ResourceImageGroup* images) { m_ResourceImages = images; }
+    const ResourceImageGroup* GetResourceImages() const { return m_ResourceImages; }
+
+private:
+    const ResourceImageGroup* m_ResourceImages = nullptr;
 };
 
 class SwappedReadTransfer : public BinaryReadTransfer<true, SwappedReadTransfer>

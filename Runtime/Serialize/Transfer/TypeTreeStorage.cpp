@@ -132,7 +132,8 @@ struct LegacyReader
 
 bool ReadMetadataString(std::string& text, const uint8_t*& cursor, const uint8_t* end)
 {
-    const void* zero = std::memchr(cursor, 0, size_t(end - cursor));
+    // An empty range may have no address at all.
+    const void* zero = cursor < end ? std::memchr(cursor, 0, size_t(end - cursor)) : nullptr;
     const uint8_t* stop = zero ? static_cast<const uint8_t*>(zero) : end;
     text.assign(reinterpret_cast<const char*>(cursor), size_t(stop - cursor));
     cursor = zero ? stop + 1 : end;
