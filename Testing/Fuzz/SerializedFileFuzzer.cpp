@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     EnsureFuzzEnvironment();
     const std::string path = WriteFuzzInput("input.assets", data, size);
     SerializedFile file;
-    if (file.InitializeRead(path.c_str(), 0) != SerializedFile::kInitializeRead)
+    if (file.InitializeRead(path.c_str(), {}, kSerializedFileBlockSize, 0) != SerializedFile::kInitializeRead)
         return 0;
     for (const ObjectInfo& info : file.GetObjects())
     {
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!object)
             continue;
         bool readWithTypeTree = false;
-        file.ReadObject(info.localIdentifier, true, *object, &readWithTypeTree);
+        file.ReadObject(info.localIdentifier, kReadObjectForLoadingThread, true, nullptr, &readWithTypeTree, *object);
         Object::DestroySingle(object);
     }
     return 0;
