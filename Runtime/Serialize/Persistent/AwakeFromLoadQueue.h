@@ -36,7 +36,14 @@ public:
     // Bucket by bucket, in ascending identifier order, wakes each object that is still alive
     // under its identifier.
     void PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode);
+    // The routine of activation and cloning: buckets in order, each in insertion order except
+    // the script behaviours', by their script's execution order and equal orders by descending
+    // identifier.
+    void AwakeFromLoad(AwakeFromLoadMode mode);
 
 private:
+    // Wakes each object of the bucket, in its order, that is still alive under its identifier.
+    static void WakeBucket(const std::vector<Item>& bucket, AwakeFromLoadMode mode);
+
     std::vector<Item> m_Buckets[kBucketCount];
 };
