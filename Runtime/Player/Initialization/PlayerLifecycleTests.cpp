@@ -10,6 +10,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Recording/ScopedRecordingGfxDeviceFactory.h"
@@ -227,6 +228,15 @@ TEST_F(RunningPlayerTest, TheTimeSinceLevelLoadRestartsWhenASceneReplacesTheWorl
     operation->Release();
     EXPECT_EQ(GetTimeManager().GetCurTime(), before);
     EXPECT_EQ(GetTimeManager().GetTimeSinceLevelLoad(), 0.0);
+}
+
+TEST_F(RunningPlayerTest, LoadingTheFirstSceneAgainForgetsWhatWasKeptAcrossLoads)
+{
+    Kolvi::GameObject& kept = CreateGameObject("Kept", {"Transform"});
+    const int32_t keptID = kept.GetInstanceID();
+    ASSERT_TRUE(GetRuntimeSceneManager()->DontDestroyOnLoad(kept));
+    EXPECT_EQ(PlayerLoadFirstScene(false), nullptr);
+    EXPECT_EQ(InstanceIDToObject(keptID, kInstanceIDLookupLocked), nullptr);
 }
 
 TEST_F(RunningPlayerTest, GraphicsStartASecondTimeDoesNothing)
