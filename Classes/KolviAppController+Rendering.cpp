@@ -182,7 +182,8 @@ void KolviAppController::repaintDisplayLink()
     // No tick is delivered while the frame is drawn.
     _displayLink->SetPaused(true);
     const Clock::time_point start = Clock::now();
-    const bool draw = !GetShellState().appInactive;
+    const ShellState& state = GetShellState();
+    const bool draw = state.engineStarted && !state.appInactive;
     if (draw)
         repaint();
     DisplayLinkFrameReport report;

@@ -359,7 +359,10 @@ KolviView* ShellMainView()
 extern "C" {
 void ShellQuit()
 {
-    GetShellState().appInactive = true;
+    // The engine has cleaned up: nothing of the life cycle drives it again.
+    ShellState& state = GetShellState();
+    state.appInactive = true;
+    state.engineStarted = false;
     const KolviAppController* controller = KolviAppController::Shared();
     if (controller && controller->quitHandler())
     {

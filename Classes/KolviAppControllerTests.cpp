@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 #include "Classes/RecordingEngine.h"
 #include "Classes/ShellAssert.h"
 #include "Classes/ShellState.h"
 #include "Host/UIKit/Application.h"
+#include "Host/UIKit/Bundle.h"
+#include "Host/UIKit/RunLoop.h"
 #include "Host/UIKit/NotificationCenter.h"
 #include "Host/UIKit/View.h"
+#include "Runtime/Player/Initialization/RuntimeInitialize.h"
+#include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
 
 namespace
@@ -218,6 +224,36 @@ TEST_F(KolviAppControllerTest, QuitCallsTheQuitHandlerWhenOneIsSet)
 TEST(KolviAppControllerDeathTest, QuitWithoutAHandlerEndsTheProcessWithStatusZero)
 {
     EXPECT_EXIT(ShellQuit(), testing::ExitedWithCode(0), "");
+}
+
+// The demo bundle through the real shell and engine: after a few frames the scripts' quit
+// request ends the engine, the quit handler stops the run loop, and the application still
+// resigns, goes to the background and terminates without touching the stopped engine.
+[[noreturn]] void RunDemoUntilTheScriptsQuit()
+{
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    setenv("EGL_PLATFORM", "surfaceless", 0);
+    std::string error;
+    std::optional<uikit::Bundle> bundle = uikit::Bundle::Open(KOLVI_DEMO_BUNDLE_PATH, error);
+    if (!bundle)
+        std::_Exit(2);
+    uikit::Bundle::SetMain(std::move(bundle));
+    uint64_t frames = 0;
+    SetDisplayLinkFrameObserver([&frames](const DisplayLinkFrameReport& report) {
+        if (!report.drawn || ++frames != 3)
+            return;
+        KolviAppController::Shared()->setQuitHandler([] { uikit::RunLoop::Main().Stop(); });
+        GetInputManager().SetShouldQuit(true);
+    });
+    char program[] = "kolvi-player";
+    char* arguments[] = {program, nullptr};
+    const int status = KolviMain(1, arguments);
+    std::exit(IsRuntimeInitialized() ? 3 : status);
+}
+
+TEST(KolviAppControllerDeathTest, AfterTheScriptsQuitTheRestOfTheLifeCycleLeavesTheEngineAlone)
+{
+    EXPECT_EXIT(RunDemoUntilTheScriptsQuit(), testing::ExitedWithCode(0), "");
 }
 
 TEST(KolviAppControllerDeathTest, UncaughtExceptionIsLoggedWithItsTypeAndText)

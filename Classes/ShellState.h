@@ -5,7 +5,8 @@
 
 struct ShellState
 {
-    // The engine has graphics and its first scene (the game view is shown).
+    // The engine has graphics and its first scene (the game view is shown); false again once a
+    // quit has cleaned it up.
     bool engineStarted = false;
     // The player was already paused when the application last resigned active.
     bool pausedAtResign = false;

@@ -42,7 +42,7 @@ void UserBehaviour::CallStart(Object* object, void*)
 
 void UserBehaviour::AddToManager()
 {
-    const int32_t order = m_Script ? m_Script->executionOrder : 0;
+    const int32_t order = GetScriptExecutionOrder();
     if (m_UpdateMethod)
         GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
     if (m_FixedUpdateMethod)

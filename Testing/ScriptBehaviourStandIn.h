@@ -42,6 +42,7 @@ public:
     // lists and joins those of the new class.
     void SetScript(const ScriptClass* script);
     const ScriptClass* GetScript() const { return m_Script; }
+    int32_t GetScriptExecutionOrder() const override { return m_Script ? m_Script->executionOrder : 0; }
 
     void Update() override { Call(m_UpdateMethod); }
     void FixedUpdate() override { Call(m_FixedUpdateMethod); }

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Files/FileOperations.h"
@@ -140,17 +141,28 @@ TEST_F(LocalFileSystemTest, OnlyRegularFilesOpen)
     writer.join();
 }
 
-TEST_F(LocalFileSystemTest, FolderWithoutPermissionGivesAccessDenied)
+// The kernel's write-only bus attribute refuses reading to every user, the superuser too (the
+// tests run as either); a closed folder refuses all but the superuser.
+TEST_F(LocalFileSystemTest, AFileThatMayNotBeReadGivesAccessDenied)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    const std::string folder = PathOf("closed");
-    std::filesystem::create_directory(folder);
-    WriteDiskFile(folder + "/f", std::string("x"));
-    chmod(folder.c_str(), 0);
-    FileEntry entry(folder + "/f");
-    EXPECT_FALSE(Local().Open(entry, kFileReadMode, 0));
-    EXPECT_EQ(entry.GetError(), kFileErrorAccessDenied);
+    const std::string writeOnly = "/sys/bus/platform/drivers_probe";
+    if (!std::filesystem::exists(writeOnly))
+        GTEST_SKIP() << "no kernel attribute file system";
+    std::vector<std::string> refused = {writeOnly};
+    if (geteuid() != 0)
+    {
+        const std::string folder = PathOf("closed");
+        std::filesystem::create_directory(folder);
+        WriteDiskFile(folder + "/f", std::string("x"));
+        chmod(folder.c_str(), 0);
+        refused.push_back(folder + "/f");
+    }
+    for (const std::string& path : refused)
+    {
+        FileEntry entry(path);
+        EXPECT_FALSE(Local().Open(entry, kFileReadMode, 0)) << path;
+        EXPECT_EQ(entry.GetError(), kFileErrorAccessDenied) << path;
+    }
 }
 
 TEST_F(LocalFileSystemTest, ReadAtAndPastTheEnd)

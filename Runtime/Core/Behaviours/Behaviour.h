@@ -26,6 +26,8 @@ public:
     virtual void SetEnabled(bool enabled);
     bool GetEnabled() const { return m_Enabled != 0; }
     bool IsAddedToManager() const { return m_AddedToManager != 0; }
+    // Where the behaviour's script runs among the others (lower first); 0 without a script.
+    virtual int32_t GetScriptExecutionOrder() const { return 0; }
 
     // Wakes the behaviour: registers it when it is enabled and its game object active.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;

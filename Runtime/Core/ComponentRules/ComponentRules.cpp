@@ -301,6 +301,11 @@ GameObject& CreateGameObject(const char* name, std::initializer_list<const char*
     return CreateGameObjectWithHideFlags(name, true, 0, componentClassNames);
 }
 
+GameObject& CreateGameObjectWithTransform(const char* name)
+{
+    return CreateGameObject(name ? name : "New Game Object", {"Transform"});
+}
+
 bool CanRemoveComponent(Component& component, std::string& error)
 {
     GameObject* gameObject = component.GetGameObjectPtr();

@@ -26,6 +26,10 @@ void AddComponentsByName(Kolvi::GameObject& gameObject, std::initializer_list<co
 Kolvi::GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, uint32_t hideFlags,
                                                  std::initializer_list<const char*> componentNames);
 
+// What scripts create: an active game object with a Transform, named "New Game Object" when no
+// name is given.
+Kolvi::GameObject& CreateGameObjectWithTransform(const char* name = nullptr);
+
 // Whether the component may leave its game object: not its Transform, and not while another
 // component requires its class and it is the only one of its class there.
 bool CanRemoveComponent(Kolvi::Component& component, std::string& error);

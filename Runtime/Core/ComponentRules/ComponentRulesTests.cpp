@@ -80,6 +80,18 @@ protected:
     ObjectModelEnvironment m_Environment;
 };
 
+TEST_F(ComponentRulesTest, AScriptsGameObjectHasATransformAndTheDefaultNameWhenNoneIsGiven)
+{
+    const std::pair<const char*, std::string> cases[] = {{nullptr, "New Game Object"}, {"Table", "Table"}};
+    for (const auto& [name, expected] : cases)
+    {
+        GameObject& created = CreateGameObjectWithTransform(name);
+        EXPECT_EQ(expected, created.GetName());
+        EXPECT_EQ((std::vector<int32_t>{kClassID_Transform}), ClassesOf(created));
+        EXPECT_TRUE(created.IsActive());
+    }
+}
+
 TEST_F(ComponentRulesTest, TextMeshBringsItsRendererFirstAndThenRefusesAMeshFilter)
 {
     GameObject& label = CreateGameObject("Label", {"Transform"});

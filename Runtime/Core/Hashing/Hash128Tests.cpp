@@ -37,6 +37,27 @@ TEST(ComputeHash128, ShortInputsGiveThePublishedSelfTestValues)
         EXPECT_EQ(uint32_t(HashOf(bytes.data(), length).u64[0]), expected[length]) << "length " << length;
 }
 
+// Stored hashes are compared with new ones, so the long path is pinned as well: values of the
+// algorithm's reference implementation for the same buffer, seeds 0 and 0.
+TEST(ComputeHash128, LongInputsGiveTheReferenceValues)
+{
+    struct Case
+    {
+        size_t length;
+        uint64_t first;
+        uint64_t second;
+    };
+    const Case cases[] = {{192, 0x246ed6ee77e012bdull, 0xd3aeed226839e477ull},
+                          {400, 0xeb92085d3e6d5294ull, 0x9272c3cb3a49ae0cull}};
+    const std::vector<unsigned char> bytes = CountingBytes(400);
+    for (const Case& c : cases)
+    {
+        const Hash128 hash = HashOf(bytes.data(), c.length);
+        EXPECT_EQ(hash.u64[0], c.first) << "length " << c.length;
+        EXPECT_EQ(hash.u64[1], c.second) << "length " << c.length;
+    }
+}
+
 TEST(ComputeHash128, InputsBelow192BytesTakeTheShortPathAndTheRestTheLongPath)
 {
     const std::vector<unsigned char> bytes = CountingBytes(400);

@@ -1,8 +1,8 @@
 #pragma once
 // The C library's malloc family behind the replaced new and delete operators ("IOS new_delete").
-// It keeps no statistics. The Part answers ownership with the platform's size query for any
-// block; Linux has no safe query for blocks the C library did not hand out, so this allocator
-// records its own blocks in an ownership table (one bit per 16-byte granule, under a mutex).
+// It keeps no statistics. Linux has no safe size query for blocks the C library did not hand
+// out, so ownership is not asked of the C library: this allocator records its own blocks in an
+// ownership table (one bit per 16-byte granule, under a mutex).
 #include "Runtime/Core/Memory/AllocationOwnershipTable.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/AllocatorSpinLock.h"

@@ -349,10 +349,20 @@ TEST_F(MemoryManagerTest, AFailedAllocationWithOptionBit0ReturnsNullSilently)
 
 TEST_F(MemoryManagerTest, FreeingNullDoesNothingWhateverTheLabel)
 {
+    const auto allocationCounts = [this] {
+        std::vector<int32_t> counts;
+        for (int index = 0; index < m_Manager->GetRegisteredAllocatorCount(); ++index)
+            counts.push_back(m_Manager->GetRegisteredAllocator(index)->GetNumberOfAllocations());
+        return counts;
+    };
+    const std::vector<int32_t> before = allocationCounts();
+    LogCapture capture;
     for (MemoryLabel label : {-5, 0, 1, 2, 3, 5, 8, 57, 122, 700})
         m_Manager->Deallocate(nullptr, label);
     FreeMemory(nullptr, kMemDefault);
     FreeMemoryNoThrow(nullptr, kMemTempAlloc);
+    EXPECT_EQ(allocationCounts(), before);
+    EXPECT_TRUE(capture.GetMessages().empty());
 }
 
 TEST(MemoryManagerLifecycle, BlocksFromBeforeActivationAreReleasedByTheFallback)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <pthread.h>
 #include <sched.h>
@@ -220,13 +221,35 @@ TEST(ThreadConcurrencyTest, StackSizeIsGivenToTheNewThreadAndATooSmallOneIsIgnor
     EXPECT_GT(tiny.stackSize, 16u);
 }
 
+// Exactly the signals given before anyone waited are kept: two let a waiter through twice, and
+// its third wait holds until the next signal.
 TEST(SemaphoreTest, SignalsGivenBeforeWaitingAreKept)
 {
-    Semaphore semaphore;
-    semaphore.Signal();
-    semaphore.Signal();
-    semaphore.WaitForSignal();
-    semaphore.WaitForSignal();
+    struct Table
+    {
+        Semaphore semaphore;
+        Semaphore passedTwo;
+        std::atomic<bool> passedThird{false};
+    } table;
+    table.semaphore.Signal();
+    table.semaphore.Signal();
+    Thread waiter;
+    waiter.Run(
+        [](void* data) -> void* {
+            Table* t = static_cast<Table*>(data);
+            t->semaphore.WaitForSignal();
+            t->semaphore.WaitForSignal();
+            t->passedTwo.Signal();
+            t->semaphore.WaitForSignal();
+            t->passedThird = true;
+            return nullptr;
+        },
+        &table);
+    table.passedTwo.WaitForSignal();
+    EXPECT_FALSE(table.passedThird) << "no third signal was kept";
+    table.semaphore.Signal();
+    waiter.WaitForExit();
+    EXPECT_TRUE(table.passedThird);
 }
 
 // Two threads take turns on one counter, each waking the other: every turn sees the other's

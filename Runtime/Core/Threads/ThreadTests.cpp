@@ -35,7 +35,9 @@ TEST(ThreadSleepTest, IntervalKeepsWholeSecondsAndMicroseconds)
         {0.25, 0, 250000000},
         {3.0000015, 3, 1000},
         {0.0000009, 0, 0}, // below the one-microsecond resolution
+        // No time to sleep: Sleep asks for a zero interval and returns at once.
         {-2.5, 0, 0},
+        {-1.0, 0, 0},
         {std::numeric_limits<double>::quiet_NaN(), 0, 0},
         {1e300, 1000000000, 0},
     };
@@ -45,12 +47,6 @@ TEST(ThreadSleepTest, IntervalKeepsWholeSecondsAndMicroseconds)
         EXPECT_EQ(c.wholeSeconds, interval.tv_sec) << c.seconds;
         EXPECT_EQ(c.nanoseconds, interval.tv_nsec) << c.seconds;
     }
-}
-
-TEST(ThreadSleepTest, NoTimeToSleepReturns)
-{
-    Thread::Sleep(0.0);
-    Thread::Sleep(-1.0);
 }
 
 TEST(ThreadTest, NewThreadHasNormalPriorityNoNameAndNoHandle)

@@ -28,6 +28,8 @@ struct GlobalCallbacks
     CallbackArray<void(int32_t, int32_t)> activeSceneChanged;
     CallbackArray<void()> afterSingleSceneLoad;
     CallbackArray<void()> afterLevelLoaded;
+    // Run on the loading thread at each of its wake-ups, before it takes an operation.
+    CallbackArray<void()> loadingThreadStep;
     // Run after every game object of the old world was destroyed.
     CallbackArray<void()> didDestroyWorld;
 

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Core/Utilities/EngineVersion.h"
 
 class FileAccessor;
 
 // The engine release string every archive header carries.
-constexpr const char* kEngineReleaseString = "5.6.7k1";
+constexpr const char* kEngineReleaseString = kEngineVersion;
 constexpr const char* kArchivePlayerVersion = "5.x.x";
 constexpr uint32_t kArchiveFormatVersion = 6;
 

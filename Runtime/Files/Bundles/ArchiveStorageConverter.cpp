@@ -293,6 +293,9 @@ bool ArchiveStorageConverter::Finish(uint32_t* crc)
     StopWorker();
     if (m_Failed.load() || Process() != kArchiveResultOk)
         return false;
+    // A stream cut off after its last block decoded can still lack bytes its header counts.
+    if (m_HeaderParsed.load(std::memory_order_acquire) && m_Received < m_Reader->GetHeader().fileSize)
+        return false;
     if (m_CopyOutput)
     {
         const bool closed = m_CopyOutput->Close();

@@ -282,10 +282,12 @@ bool PlayerInitEngineGraphics()
 
 AsyncOperation* PlayerLoadFirstScene(bool asynchronous)
 {
+    // Nothing survives into the first scene.
+    RuntimeSceneManager& scenesManager = *GetRuntimeSceneManager();
+    scenesManager.ClearDontDestroyOnLoadList();
     GetTimeManager().ResetTime(true);
     const std::vector<std::string>& scenes = GetBuildSettings().scenes;
     const std::string path = scenes.empty() ? std::string() : scenes.front();
-    RuntimeSceneManager& scenesManager = *GetRuntimeSceneManager();
     if (asynchronous)
         return scenesManager.LoadSceneAsync(path, kFirstLevelFile, kFirstSharedAssetsFile, kNoSceneGUID, 0,
                                             kSceneLoadFirstScene, false, nullptr);

@@ -5,10 +5,10 @@
 // managers and the preloaded assets), the first scene, and at the end the quit request and the
 // shutdown that destroys every object and undoes each step. Every step reports a failure by
 // printing one console line and returning false; it never ends the process itself.
+#include "Runtime/Core/Utilities/EngineVersion.h"
+
 class AsyncOperation;
 
-// The engine's version text, printed once when graphics start.
-inline constexpr const char* kEngineVersion = "5.6.0f1";
 // The early release whose builds did not yet send "OnApplicationFocus".
 inline constexpr const char* kFirstFocusMessageVersion = "1.0.0";
 

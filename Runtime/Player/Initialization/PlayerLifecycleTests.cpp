@@ -10,6 +10,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Testing/RecordingGfxDevice/ScopedRecordingGfxDeviceFactory.h"
@@ -22,7 +23,11 @@
 #include "Runtime/Player/Input/TouchTestSupport.h"
 #include "Runtime/Player/Screen/ScreenManager.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Player/iOS/EntryPoints.h"
+#include "Runtime/Serialize/Persistent/PreloadManager.h"
+#include "Runtime/Serialize/Scenes/LoadSceneOperation.h"
+#include "Runtime/Serialize/Scenes/RuntimeSceneManager.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -207,6 +212,31 @@ TEST_F(RunningPlayerTest, AnAntiAliasingChangeRequestsTheScreenAgain)
 
     EXPECT_EQ(screen.GetRequestedWidth(), 1136);
     EXPECT_EQ(screen.GetRequestedHeight(), 640);
+}
+
+TEST_F(RunningPlayerTest, TheTimeSinceLevelLoadRestartsWhenASceneReplacesTheWorld)
+{
+    for (int frame = 0; frame < 3; ++frame)
+        AppPlayerLoopStep(1);
+    const double before = GetTimeManager().GetCurTime();
+    ASSERT_GT(before, 0.0);
+    ASSERT_EQ(GetTimeManager().GetTimeSinceLevelLoad(), before);
+
+    LoadSceneOperation* operation = GetRuntimeSceneManager()->LoadSceneByNameOrIndex("", 0, false, true);
+    ASSERT_NE(operation, nullptr);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    operation->Release();
+    EXPECT_EQ(GetTimeManager().GetCurTime(), before);
+    EXPECT_EQ(GetTimeManager().GetTimeSinceLevelLoad(), 0.0);
+}
+
+TEST_F(RunningPlayerTest, LoadingTheFirstSceneAgainForgetsWhatWasKeptAcrossLoads)
+{
+    Kolvi::GameObject& kept = CreateGameObject("Kept", {"Transform"});
+    const int32_t keptID = kept.GetInstanceID();
+    ASSERT_TRUE(GetRuntimeSceneManager()->DontDestroyOnLoad(kept));
+    EXPECT_EQ(PlayerLoadFirstScene(false), nullptr);
+    EXPECT_EQ(InstanceIDToObject(keptID, kInstanceIDLookupLocked), nullptr);
 }
 
 TEST_F(RunningPlayerTest, GraphicsStartASecondTimeDoesNothing)

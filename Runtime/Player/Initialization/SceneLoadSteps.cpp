@@ -7,11 +7,15 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Loop/RenderingServices.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Player/Time/TimeManager.h"
 
 namespace
 {
 // The delayed calls that wait for a scene load.
 constexpr uint32_t kCallAfterSceneLoad = 16;
+
+// The steps in the order the loader runs them.
+constexpr void (*kSceneLoadSteps[])() = {&ResetEngineAfterSceneLoad, &RestartTimeAfterSceneLoad};
 } // namespace
 
 void ResetEngineAfterSceneLoad()
@@ -27,14 +31,22 @@ void ResetEngineAfterSceneLoad()
         quality->ApplySettings(-1, false);
 }
 
+void RestartTimeAfterSceneLoad()
+{
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->RestartAfterSceneLoad();
+}
+
 void InstallSceneLoadSteps()
 {
     CallbackArray<void()>& list = GlobalCallbacks::Get().afterSingleSceneLoad;
-    if (!list.IsRegistered(&ResetEngineAfterSceneLoad))
-        list.Register(&ResetEngineAfterSceneLoad);
+    for (void (*step)() : kSceneLoadSteps)
+        if (!list.IsRegistered(step))
+            list.Register(step);
 }
 
 void RemoveSceneLoadSteps()
 {
-    GlobalCallbacks::Get().afterSingleSceneLoad.Unregister(&ResetEngineAfterSceneLoad);
+    for (void (*step)() : kSceneLoadSteps)
+        GlobalCallbacks::Get().afterSingleSceneLoad.Unregister(step);
 }

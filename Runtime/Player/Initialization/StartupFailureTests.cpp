@@ -2,6 +2,7 @@
 // the shell's start-up order in a child process against a bundle written for it.
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Files/FilesTestSupport.h"
 #include "Testing/RecordingGfxDevice/ScopedRecordingGfxDeviceFactory.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
@@ -81,8 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         StartupFailureCase{"WrongClassInBuildSettingsSlot", &WriteWrongClassInBuildSettingsSlot, false,
                            kSettingsLoadFailure + "   engine intialization failed\n"},
         StartupFailureCase{"AssetsWithoutPreloadData", &WriteAssetsWithoutPreloadData, false,
-                           "Initialize engine version: 5.6.0f1\nPlayerInitEngineGraphics: PreloadData is missing. It "
-                           "should always be there.\n   gfx intialization failed\n"},
+                           "Initialize engine version: " + std::string(kEngineVersion) +
+                               "\nPlayerInitEngineGraphics: PreloadData is missing. It should always be there.\n"
+                               "   gfx intialization failed\n"},
         StartupFailureCase{"FailingDevice", &WriteMinimalData, true, "   gfx device intialization failed\n"}),
     [](const ::testing::TestParamInfo<StartupFailureCase>& info) { return std::string(info.param.name); });
 } // namespace

@@ -57,6 +57,17 @@ std::string PlayerPrefsGetString(const std::string& key, const std::string& defa
     return value && value->kind == UserDefaults::Value::Kind::kString ? value->text : defaultValue;
 }
 
+bool GetYesNoPreference(const std::string& key, bool defaultValue)
+{
+    const std::string value = PlayerPrefsGetString(key, "");
+    return value == "yes" ? true : value == "no" ? false : defaultValue;
+}
+
+void SetYesNoPreference(const std::string& key, bool value)
+{
+    PlayerPrefsSetString(key, value ? "yes" : "no");
+}
+
 bool PlayerPrefsHasKey(const std::string& key)
 {
     return GetStandardUserDefaults().Contains(StoredKey(key));

@@ -15,5 +15,8 @@ int32_t PlayerPrefsGetInt(const std::string& key, int32_t defaultValue);
 float PlayerPrefsGetFloat(const std::string& key, float defaultValue);
 std::string PlayerPrefsGetString(const std::string& key, const std::string& defaultValue);
 bool PlayerPrefsHasKey(const std::string& key);
+// A yes/no setting kept as the text "yes" or "no"; any other value, or none, reads as the default.
+bool GetYesNoPreference(const std::string& key, bool defaultValue);
+void SetYesNoPreference(const std::string& key, bool value);
 // Writes pending changes to the disk (on pause and at shutdown).
 void PlayerPrefsSync();

@@ -35,6 +35,26 @@ TEST_F(PlayerPrefsTest, AValueOfAnotherKindReadsAsTheDefault)
     EXPECT_EQ(PlayerPrefsGetInt("missing", 42), 42);
 }
 
+TEST_F(PlayerPrefsTest, AYesNoPreferenceIsTheTextYesOrNoAndAnythingElseTheDefault)
+{
+    SetYesNoPreference("sent", true);
+    SetYesNoPreference("asked", false);
+    EXPECT_EQ(PlayerPrefsGetString("sent", ""), "yes");
+    EXPECT_EQ(PlayerPrefsGetString("asked", ""), "no");
+    PlayerPrefsSetString("shouted", "YES");
+    PlayerPrefsSetInt("number", 1);
+    struct Case
+    {
+        const char* key;
+        bool defaultValue;
+        bool expected;
+    };
+    const Case cases[] = {{"sent", false, true},     {"asked", true, false},   {"shouted", false, false},
+                          {"number", false, false}, {"missing", true, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetYesNoPreference(c.key, c.defaultValue), c.expected) << c.key;
+}
+
 TEST_F(PlayerPrefsTest, AtSignsInKeysAreStoredAsUnderscores)
 {
     PlayerPrefsSetInt("user@mail@host", 5);

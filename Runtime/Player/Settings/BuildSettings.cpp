@@ -122,6 +122,12 @@ BuildSettings* GetBuildSettingsPtr()
     return static_cast<BuildSettings*>(GetManagerAt(kBuildSettingsSlot));
 }
 
+const std::vector<std::string>* GetLoadedBuildScenePaths()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings ? &settings->scenes : nullptr;
+}
+
 BuildSettings& GetBuildSettings()
 {
     return *GetBuildSettingsPtr();

@@ -102,3 +102,5 @@ private:
 // GetBuildSettingsPtr (null before) for callers that may run earlier.
 BuildSettings& GetBuildSettings();
 BuildSettings* GetBuildSettingsPtr();
+// The scene list of the loaded build settings (the scene manager's source); null before they load.
+const std::vector<std::string>* GetLoadedBuildScenePaths();

@@ -7,6 +7,7 @@
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Serialize/Scenes/BuildSceneList.h"
 
 void RegisterPlayerManagerClasses(ClassRegistry& registry)
 {
@@ -15,6 +16,7 @@ void RegisterPlayerManagerClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<InputManager>(registry);
     RegisterClassCallbacksOf<TimeManager>(registry);
     RegisterClassCallbacksOf<BuildSettings>(registry);
+    SetBuildSceneListSource(&GetLoadedBuildScenePaths);
     RegisterClassCallbacksOf<QualitySettings>(registry);
     RegisterClassCallbacksOf<GraphicsSettings>(registry);
 }

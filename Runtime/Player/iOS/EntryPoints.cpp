@@ -222,6 +222,9 @@ bool AppIsPaused()
 
 void AppCleanup()
 {
+    // A quit request cleans up before the shell's termination asks again.
+    if (!IsRuntimeInitialized())
+        return;
     PlayerCleanup(true);
     RuntimeCleanup();
 }

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "Runtime/Core/Services/AdvertisingIdentifierService.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
@@ -148,6 +149,22 @@ bool ReadInterfaceReachabilityFlags(uint32_t& flags)
     freeifaddrs(interfaces);
     return true;
 }
+
+bool FetchAdvertisingIdentifier(std::string& identifier, bool& trackingEnabled)
+{
+    identifier.clear();
+    trackingEnabled = false;
+    return true;
+}
+
+namespace
+{
+[[maybe_unused]] const bool g_AdvertisingIdentifierSourceInstalled =
+    (SetAdvertisingIdentifierSource([](std::string& identifier, bool& trackingEnabled) {
+         FetchAdvertisingIdentifier(identifier, trackingEnabled);
+     }),
+     true);
+} // namespace
 
 void SetReachabilitySource(ReachabilitySource source)
 {

@@ -63,6 +63,11 @@ void SetReachabilitySource(ReachabilitySource source);
 // "KolviEngine.Application::get_internetReachability".
 int32_t GetInternetReachability();
 
+// The platform's advertising identifier and its tracking flag for the advertising-identifier
+// service (installed as its source): this platform gives none, so an empty identifier with
+// tracking off; always true.
+bool FetchAdvertisingIdentifier(std::string& identifier, bool& trackingEnabled);
+
 // The MD5 digest (RFC 1321) of the bytes into digest; true.
 bool ComputeMD5(const void* data, size_t length, uint8_t digest[16]);
 

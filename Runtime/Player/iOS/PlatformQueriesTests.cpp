@@ -189,6 +189,15 @@ TEST(PlatformQueries, OpenURLRecordsOnlyURLs)
     ClearOpenedURLs();
 }
 
+TEST(PlatformQueries, TheAdvertisingIdentifierIsEmptyWithTrackingOff)
+{
+    std::string identifier = "left over";
+    bool trackingEnabled = true;
+    EXPECT_TRUE(FetchAdvertisingIdentifier(identifier, trackingEnabled));
+    EXPECT_EQ(identifier, "");
+    EXPECT_FALSE(trackingEnabled);
+}
+
 TEST(PlatformQueries, MD5OfKnownVectors)
 {
     struct Case

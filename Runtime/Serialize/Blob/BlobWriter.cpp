@@ -73,11 +73,18 @@ void BlobWriter::ReduceCopy(const PointerRecord& record, uint32_t alignment)
         return;
     const uint8_t* bytes = m_Output.data();
     const uint64_t size = m_Output.size() - record.target;
+    // The bytes the open regions have yet to write are no match: they change afterwards.
+    const auto overlapsUnwritten = [&](uint64_t candidate) {
+        for (const Region& open : m_Regions)
+            if (candidate < open.offset + open.size && open.offset + open.cursor < candidate + size)
+                return true;
+        return false;
+    };
     // Only runs that end before the written region qualify: the region is cut away afterwards,
     // so a match overlapping it would point into bytes that no longer exist.
     for (uint64_t candidate = 0; candidate + size <= record.target; candidate += alignment)
     {
-        if (std::memcmp(bytes + candidate, bytes + record.target, size_t(size)) == 0)
+        if (!overlapsUnwritten(candidate) && std::memcmp(bytes + candidate, bytes + record.target, size_t(size)) == 0)
         {
             WritePointer(record.position, int64_t(candidate) - int64_t(record.position));
             m_Output.resize(size_t(record.length));

@@ -50,7 +50,8 @@ public:
     // Stores a pointer-sized value (the low half for 4-byte targets) at a position of the array.
     void WritePointer(uint64_t position, int64_t value);
     // With de-duplication on: replaces the region just written after the pointer of the record
-    // by an equal earlier run of bytes, when there is one, and points the pointer there.
+    // by an equal earlier run of final bytes (none that an open region has yet to write), when
+    // there is one, and points the pointer there.
     void ReduceCopy(const PointerRecord& record, uint32_t alignment);
 
     // Stores a plain value at the current cursor (in the target byte order) and advances it.

@@ -203,6 +203,32 @@ TEST(BlobWriter, ReduceCopyReusesAnEqualEarlierRunOnlyWithDeduplication)
     }
 }
 
+TEST(BlobWriter, ReduceCopyNeverPointsIntoTheOpenRegionsUnwrittenBytes)
+{
+    // A 4-byte pointer: the parent's bytes after it are still zero when its child of zeros is reduced;
+    // the parent writes them afterwards.
+    dynamic_array<uint8_t> blob;
+    BlobWriter writer(blob, 0, 9);
+    writer.SetDeduplication(true);
+    writer.Push(12, nullptr, 4);
+    BlobWriter::PointerRecord record{};
+    writer.BeginOffsetPtr(true, &record, 4);
+    writer.Push(4, nullptr, 4);
+    writer.Write(uint32_t(0));
+    writer.Pop();
+    writer.ReduceCopy(record, 4);
+    writer.Write(uint32_t(7));
+    writer.Write(uint32_t(9));
+    writer.Pop();
+
+    int32_t offset = 0;
+    std::memcpy(&offset, blob.data() + record.position, 4);
+    ASSERT_LE(record.position + uint64_t(offset) + 4, blob.size());
+    uint32_t child = 1;
+    std::memcpy(&child, blob.data() + record.position + uint64_t(offset), 4);
+    EXPECT_EQ(child, 0u);
+}
+
 TEST(BlobWriter, ReduceCopyKeepsARegionWithoutAnEqualEarlierRun)
 {
     dynamic_array<uint8_t> blob;

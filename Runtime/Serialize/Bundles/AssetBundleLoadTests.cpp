@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/Bundles/AssetBundleAssetLoads.h"
 #include "Runtime/Serialize/Bundles/AssetBundleManager.h"
 #include "Runtime/Serialize/Bundles/BundleTestSupport.h"
+#include "Runtime/Serialize/Scenes/RuntimeSceneManager.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -329,6 +330,27 @@ TEST_F(AssetBundleFileLoadTest, MissingOrWrongFilesNameThePath)
     EXPECT_EQ(LoadFromFile(path, m_DataCRC + 1)->GetResult(), kAssetBundleLoadCRCMismatch);
 }
 
+TEST_F(AssetBundleLoadTest, ASceneOfALoadedBundleResolvesByNameToTheBundlesFile)
+{
+    TestBundleDescription scenes;
+    scenes.nodeName = "BuildPlayer-level1";
+    scenes.streamedScenes = true;
+    scenes.assets = {{"assets/scenes/level1.kolvi", 2, "scene"}};
+    ASSERT_NE(BundleOf(*LoadFromMemory(MakeBundleArchive(scenes))), nullptr);
+
+    RuntimeSceneManager sceneManager;
+    LogCapture log;
+    LevelPaths paths;
+    ASSERT_TRUE(sceneManager.ResolveLevelPaths("level1", -1, paths));
+    EXPECT_EQ(paths.path, "archive:/BuildPlayer-level1/BuildPlayer-level1");
+    EXPECT_EQ(paths.levelFile, paths.path);
+    EXPECT_EQ(paths.sharedAssetsPath, "archive:/BuildPlayer-level1/BuildPlayer-level1.sharedAssets");
+    EXPECT_EQ(paths.buildIndex, -1);
+    EXPECT_TRUE(log.GetMessages().empty());
+    // Only loads by name look among the bundles.
+    EXPECT_FALSE(sceneManager.ResolveLevelPaths("level1", 0, paths));
+}
+
 TEST_F(AssetBundleLoadTest, LoadedBundlesRegisterTheirNamesAndScenes)
 {
     TestBundleDescription first;
@@ -345,7 +367,7 @@ TEST_F(AssetBundleLoadTest, LoadedBundlesRegisterTheirNamesAndScenes)
     TestBundleDescription scenes;
     scenes.nodeName = "BuildPlayer-level1";
     scenes.streamedScenes = true;
-    scenes.assets = {{"assets/scenes/level1.unity", 2, "scene"}};
+    scenes.assets = {{"assets/scenes/level1.kolvi", 2, "scene"}};
     TestBundleDescription sameScene = scenes;
     sameScene.nodeName = "BuildPlayer-copy";
     AssetBundle* sceneBundle = BundleOf(*LoadFromMemory(MakeBundleArchive(scenes)));

@@ -94,9 +94,9 @@ TEST_F(AssetBundleManagerTest, DuplicateSceneStaysWithTheFirstBundle)
     for (AssetBundle* bundle : {first, second})
     {
         bundle->m_IsStreamedSceneAssetBundle = true;
-        AddAsset(*bundle, "assets/scenes/lobby.unity", 0, {});
+        AddAsset(*bundle, "assets/scenes/lobby.kolvi", 0, {});
     }
-    AddAsset(*second, "assets/scenes/table.unity", 0, {});
+    AddAsset(*second, "assets/scenes/table.kolvi", 0, {});
     EXPECT_EQ(AssetBundleManager::GetSceneNames(*second), (std::vector<std::string>{"lobby", "table"}));
 
     LogCapture log;

@@ -238,7 +238,7 @@ void WakeClones(const CloneRemapTable& table)
             copy->SetHideFlags(0);
             queue.Add(*copy);
         }
-    queue.PersistentManagerAwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    queue.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }
 
 Object* InstantiateObject(Object& source)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,11 @@
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Transform/RectTransform.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Serialize/ObjectModel/BehaviourTransfer.h"
 #include "Runtime/Serialize/ObjectModel/GameObjectTransfer.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
 #include "Testing/ObjectModelEnvironment.h"
+#include "Testing/ScriptBehaviourStandIn.h"
 
 using Kolvi::Component;
 using Kolvi::GameObject;
@@ -65,6 +68,35 @@ protected:
     ~CloneLinkComponent() override = default;
 };
 
+// A script behaviour whose stored execution order travels with its copies; its wake-up joins the
+// component wakes' record.
+class OrderedScriptBehaviour : public StandIn::UserBehaviour
+{
+    KV_DECLARE_OBJECT_CLASS_WITH_ID(OrderedScriptBehaviour, StandIn::UserBehaviour, 38, false)
+    KV_DECLARE_OBJECT_TRANSFER
+public:
+    OrderedScriptBehaviour(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+
+    int32_t GetScriptExecutionOrder() const override { return m_Order; }
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        Super::AwakeFromLoad(mode);
+        CloneLinkComponent::s_Wakes.push_back({GetInstanceID(), int32_t(mode), m_Order, -1});
+    }
+
+    int32_t m_Order = 0;
+
+protected:
+    ~OrderedScriptBehaviour() override = default;
+};
+
+template <class TransferFunction>
+void OrderedScriptBehaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Order, "m_Order");
+}
+
 template <class TransferFunction>
 void CloneTestAsset::Transfer(TransferFunction& transfer)
 {
@@ -84,6 +116,7 @@ void CloneLinkComponent::Transfer(TransferFunction& transfer)
 
 KV_IMPLEMENT_OBJECT_TRANSFER(CloneTestAsset)
 KV_IMPLEMENT_OBJECT_TRANSFER(CloneLinkComponent)
+KV_IMPLEMENT_OBJECT_TRANSFER(OrderedScriptBehaviour)
 
 namespace
 {
@@ -91,6 +124,8 @@ void RegisterCloneTestClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<CloneTestAsset>(registry);
     RegisterClassCallbacksOf<CloneLinkComponent>(registry);
+    RegisterScriptBehaviourStandIn(registry);
+    RegisterClassCallbacksOf<OrderedScriptBehaviour>(registry);
 }
 
 class CloneObjectTest : public ::testing::Test
@@ -113,6 +148,21 @@ protected:
         auto* link = static_cast<CloneLinkComponent*>(ProduceAndAttachComponent(object, CloneLinkComponent::kClassID, error));
         link->m_Value = value;
         return *link;
+    }
+
+    static void AddOrderedScript(GameObject& object, int32_t order)
+    {
+        std::string error;
+        static_cast<OrderedScriptBehaviour*>(ProduceAndAttachComponent(object, OrderedScriptBehaviour::kClassID, error))
+            ->m_Order = order;
+    }
+
+    static std::vector<int32_t> WokenIDs()
+    {
+        std::vector<int32_t> woken;
+        for (const CloneLinkComponent::Wake& wake : CloneLinkComponent::s_Wakes)
+            woken.push_back(wake.instanceID);
+        return woken;
     }
 
     ObjectModelEnvironment m_Environment;
@@ -184,6 +234,39 @@ TEST_F(CloneObjectTest, CopiesWakeOnlyAfterEveryCopyHasItsData)
         EXPECT_EQ(wake.instanceID == rootCopyID ? 10 : 20, wake.value);
         EXPECT_EQ(wake.instanceID == rootCopyID ? 20 : 10, wake.partnerValue);
     }
+}
+
+TEST_F(CloneObjectTest, CopiesWakeInTableOrderAndScriptsByExecutionOrderThenDescendingIdentifier)
+{
+    // The child is made first and copied last, so the table's order is not the copies' order.
+    GameObject& child = MakeObject("Child");
+    AddLink(child, 2);
+    GameObject& root = MakeObject("Root");
+    child.QueryTransform()->SetParent(root.QueryTransform());
+    AddLink(root, 1);
+    for (const int32_t order : {5, -1, 5})
+        AddOrderedScript(root, order);
+    CloneLinkComponent::s_Wakes.clear();
+    CloneRemapTable table(kMemTempAlloc);
+    ASSERT_NE(InstantiateUnawake(root, Vector3f(), Quaternionf::identity, table), nullptr);
+
+    std::vector<int32_t> links, laterScripts;
+    int32_t firstScript = 0;
+    for (const CloneRemapPair& pair : table)
+    {
+        Object* copy = InstanceIDToObject(pair.copyID, kInstanceIDLookupLocked);
+        if (dynamic_cast<CloneLinkComponent*>(copy))
+            links.push_back(pair.copyID);
+        else if (auto* script = dynamic_cast<OrderedScriptBehaviour*>(copy))
+            (script->m_Order == -1 ? firstScript : laterScripts.emplace_back()) = pair.copyID;
+    }
+    ASSERT_EQ(links.size(), 2u);
+    ASSERT_GT(links[0], links[1]) << "the copies' identifiers run against the table's order";
+    ASSERT_EQ(laterScripts.size(), 2u);
+    std::sort(laterScripts.rbegin(), laterScripts.rend());
+
+    WakeClones(table);
+    EXPECT_EQ(WokenIDs(), (std::vector<int32_t>{links[0], links[1], firstScript, laterScripts[0], laterScripts[1]}));
 }
 
 TEST_F(CloneObjectTest, UnawakeInstantiationWaitsForTheCallersWake)

@@ -11,7 +11,7 @@ namespace
 // writer cannot share a misreading: one object (path 2, class 7, 4 bytes) and one external.
 Bytes HandAssembledFile()
 {
-    Bytes metadata = {'5', '.', '6', '.', '7', 'k', '1', 0,  // release
+    Bytes metadata = {'1', '.', '0', '.', '0', 'f', '1', 0,  // release
                       9, 0, 0, 0,                             // target platform
                       0,                                      // no type trees
                       1, 0, 0, 0,                             // one type

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Core/Behaviours/Behaviour.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Threads/Mutex.h"
@@ -14,11 +15,13 @@ struct ClassBucket
     int32_t bucket;
 };
 
+constexpr int32_t kScriptBehaviourBucket = 9;
+
 // Asked in this order: the first class the object is or derives from gives its bucket; assets
 // (everything else) take bucket 2.
 constexpr ClassBucket kClassBuckets[] = {
     {kClassID_Animator, 8},
-    {kClassID_UserBehaviour, 9},
+    {kClassID_UserBehaviour, kScriptBehaviourBucket},
     {kClassID_TerrainData, 1},
     {kClassID_Rigidbody2D, 5},
     {kClassID_Rigidbody, 5},
@@ -84,4 +87,18 @@ void AwakeFromLoadQueue::ForEachLiveObject(Action action)
         for (const Item& item : bucket)
             if (Object* object = InstanceIDToObject(item.instanceID, kInstanceIDLookupLocked))
                 action(*object);
+}
+
+void AwakeFromLoadQueue::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    const auto executionOrder = [](const Item& item) {
+        const auto* behaviour = dynamic_cast<const Behaviour*>(item.object);
+        return behaviour ? behaviour->GetScriptExecutionOrder() : 0;
+    };
+    std::vector<Item>& scripts = m_Buckets[kScriptBehaviourBucket];
+    std::sort(scripts.begin(), scripts.end(), [&](const Item& a, const Item& b) {
+        const int32_t orderA = executionOrder(a), orderB = executionOrder(b);
+        return orderA != orderB ? orderA < orderB : a.instanceID > b.instanceID;
+    });
+    ForEachLiveObject([mode](Object& object) { object.AwakeFromLoad(mode); });
 }

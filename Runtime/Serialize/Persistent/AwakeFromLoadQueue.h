@@ -36,8 +36,14 @@ public:
     // Bucket by bucket, in ascending identifier order, repairs each object that is still alive
     // under its identifier (CheckConsistency), then wakes each in the same order.
     void PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode);
+    // The routine of activation and cloning: buckets in order, each in insertion order except
+    // the script behaviours', by their script's execution order and equal orders by descending
+    // identifier.
+    void AwakeFromLoad(AwakeFromLoadMode mode);
 
 private:
+    // Runs the action on each object, bucket by bucket in the buckets' order, that is still alive
+    // under its identifier.
     template <class Action>
     void ForEachLiveObject(Action action);
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/MachineClock.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Serialize/Persistent/LoadOperation.h"
 
 namespace
@@ -59,6 +60,7 @@ void PreloadManager::Run()
     for (;;)
     {
         m_Wake.WaitForSignal();
+        GlobalCallbacks::Get().loadingThreadStep.Invoke();
         if (m_Thread.IsQuitSignaled())
             return;
         if (PreloadManagerOperation* operation = TakeNextOperation())

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Serialize/Persistent/IntegrationQueue.h"
 #include "Runtime/Serialize/Persistent/LoadOperation.h"
 #include "Runtime/Serialize/Persistent/PersistentTestSupport.h"
@@ -143,6 +144,28 @@ TEST_F(PreloadManagerTest, HigherPriorityRunsFirstOnTheLoadingThread)
     for (RecordingOperation* operation : m_Operations)
         EXPECT_TRUE(operation->IsDone());
     EXPECT_FALSE(m_Manager.IsLoadingOrQueued());
+}
+
+OperationLog* g_StepLog = nullptr;
+// A loading-thread step is logged as performing "operation" -1.
+void LogLoadingThreadStep()
+{
+    std::lock_guard<std::mutex> lock(g_StepLog->mutex);
+    g_StepLog->performed.push_back(-1);
+    g_StepLog->performingThreads.push_back(CurrentThreadName());
+}
+
+TEST_F(PreloadManagerTest, TheLoadingThreadRunsItsStepListAtEachWakeUpBeforeTheOperation)
+{
+    g_StepLog = &m_Log;
+    GlobalCallbacks::Get().loadingThreadStep.Register(&LogLoadingThreadStep);
+    Queue(1);
+    Queue(2);
+    PerformAll();
+    m_Manager.WaitForAllAsyncOperationsToComplete();
+    GlobalCallbacks::Get().loadingThreadStep.Unregister(&LogLoadingThreadStep);
+    EXPECT_EQ(m_Log.performed, (std::vector<int32_t>{-1, 1, -1, 2}));
+    EXPECT_EQ(m_Log.performingThreads, std::vector<std::string>(4, "KolviPreload"));
 }
 
 struct BudgetCase

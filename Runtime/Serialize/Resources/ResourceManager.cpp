@@ -1,6 +1,8 @@
 #include "Runtime/Serialize/Resources/ResourceManager.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <utility>
 
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -99,8 +101,12 @@ ResourceManager::Range ResourceManager::GetPathRange(const std::string& path) co
 
 void ResourceManager::SetDependencies(PPtr<Object> object, std::vector<PPtr<Object>> dependencies)
 {
-    m_DependentAssets.push_back({object, std::move(dependencies)});
-    SortDependencies();
+    // After the records of the same asset, as a stable sort would put it; appending in
+    // identifier order costs nothing.
+    const auto place = std::upper_bound(
+        m_DependentAssets.begin(), m_DependentAssets.end(), object.GetInstanceID(),
+        [](int32_t id, const Dependency& dependency) { return id < dependency.object.GetInstanceID(); });
+    m_DependentAssets.insert(place, {object, std::move(dependencies)});
 }
 
 void ResourceManager::SortDependencies()
@@ -118,30 +124,41 @@ const ResourceManager::Dependency* ResourceManager::FindDependency(int32_t insta
     return found != m_DependentAssets.end() && found->object.GetInstanceID() == instanceID ? &*found : nullptr;
 }
 
-void ResourceManager::WalkDependencies(int32_t instanceID, bool scriptsOnly, std::vector<int32_t>& visited) const
+void ResourceManager::WalkDependencies(int32_t instanceID, bool scriptsOnly) const
 {
-    if (std::find(visited.begin(), visited.end(), instanceID) != visited.end())
-        return;
-    const Dependency* record = FindDependency(instanceID);
-    if (!record)
-        return;
-    visited.push_back(instanceID);
-    for (const PPtr<Object>& dependency : record->dependencies)
+    // Depth first, each dependency loaded before its own are walked, on an explicit stack of
+    // (record, next dependency): the chains come from data and may be as long as it likes.
+    std::unordered_set<int32_t> visited;
+    std::vector<std::pair<const Dependency*, size_t>> stack;
+    const auto enter = [&](int32_t id) {
+        if (visited.count(id))
+            return;
+        if (const Dependency* record = FindDependency(id))
+        {
+            visited.insert(id);
+            stack.emplace_back(record, 0);
+        }
+    };
+    enter(instanceID);
+    while (!stack.empty())
     {
-        const int32_t id = dependency.GetInstanceID();
+        auto& [record, next] = stack.back();
+        if (next == record->dependencies.size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const int32_t id = record->dependencies[next++].GetInstanceID();
         if (!scriptsOnly || ClassIDOfDependency(id) == kClassID_UserScript)
             DereferenceInstanceID(id);
-        WalkDependencies(id, scriptsOnly, visited);
+        enter(id);
     }
 }
 
 void ResourceManager::PreloadDependencies(int32_t instanceID) const
 {
     for (const bool scriptsOnly : {true, false})
-    {
-        std::vector<int32_t> visited;
-        WalkDependencies(instanceID, scriptsOnly, visited);
-    }
+        WalkDependencies(instanceID, scriptsOnly);
 }
 
 ResourceManager* GetResourceManager()

@@ -56,7 +56,8 @@ protected:
 private:
     void SortDependencies();
     const Dependency* FindDependency(int32_t instanceID) const;
-    void WalkDependencies(int32_t instanceID, bool scriptsOnly, std::vector<int32_t>& visited) const;
+    // Loads the scripts (or everything) the asset's graph reaches, each identifier walked once.
+    void WalkDependencies(int32_t instanceID, bool scriptsOnly) const;
 
     Container m_Container;
     std::vector<Dependency> m_DependentAssets;

@@ -116,6 +116,20 @@ TEST_F(ResourcesTest, ADependencyLoopEndsWithoutRepeating)
     EXPECT_EQ(AssetStandInWakeLog(), (std::vector<int32_t>{Asset(5), Asset(3), Asset(6)}));
 }
 
+TEST_F(ResourcesTest, AChainOfAHundredThousandDependenciesIsWalkedToItsEnd)
+{
+    // Identifiers of no object, each needing the next; the last needs the texture.
+    constexpr int32_t kChainLength = 100000;
+    constexpr int32_t kFirstLink = 1000001;
+    for (int32_t link = 0; link < kChainLength; ++link)
+    {
+        const int32_t id = kFirstLink + 2 * link;
+        m_Manager->SetDependencies(PPtr<Object>(id), {link + 1 < kChainLength ? PPtr<Object>(id + 2) : AssetRef(2)});
+    }
+    m_Manager->PreloadDependencies(kFirstLink);
+    EXPECT_EQ(AssetStandInWakeLog(), (std::vector<int32_t>{Asset(2)}));
+}
+
 TEST_F(ResourcesTest, TheStoredFormKeepsEntriesInKeyOrderAndSortsTheDependencies)
 {
     m_Manager->AddResource("b", AssetRef(6));

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Serialize/Bundles/AssetBundleManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
 #include "Runtime/Serialize/Scenes/RuntimeSceneManager.h"
@@ -37,7 +38,13 @@ std::vector<int32_t> LoadPreloadList(PersistentManager& manager, const std::stri
     if (!object)
         object = manager.LoadObject(preloadID);
     const PreloadData* preload = dynamic_cast<PreloadData*>(object);
-    return preload ? preload->GetAssetInstanceIDs() : std::vector<int32_t>();
+    if (!preload)
+        return {};
+    // Scripts first, then by file and position, with what the named bundles add.
+    std::vector<int32_t> assets = preload->GetAssetInstanceIDs();
+    std::vector<std::string> dependencies(preload->m_Dependencies.begin(), preload->m_Dependencies.end());
+    GetAssetBundleManager().CollectPreloadDependencies(nullptr, dependencies, false, assets);
+    return assets;
 }
 
 void SendLevelWasLoaded(int32_t buildIndex)

@@ -12,6 +12,8 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathUtilities.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Serialize/Bundles/AssetBundleManager.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Persistent/PreloadManager.h"
 #include "Runtime/Serialize/Scenes/BuildSceneList.h"
 #include "Runtime/Serialize/Scenes/LoadSceneOperation.h"
@@ -128,6 +130,18 @@ RuntimeScene* RuntimeSceneManager::GetActiveScene() const
 bool RuntimeSceneManager::ResolveLevelPaths(const std::string& name, int32_t buildIndex, LevelPaths& out) const
 {
     out = LevelPaths();
+    if (buildIndex == -1)
+    {
+        // A scene of a loaded bundle is read from the bundle's open serialized file.
+        const std::string bundleScene = GetAssetBundleManager().GetScenePath(name);
+        PersistentManager* persistent = GetPersistentManager();
+        if (!bundleScene.empty() && persistent && persistent->IsExternalStreamPath(bundleScene))
+        {
+            out.path = out.levelFile = bundleScene;
+            out.sharedAssetsPath = bundleScene + ".sharedAssets";
+            return true;
+        }
+    }
     const std::vector<std::string>& scenes = GetBuildScenePaths();
     const int32_t index = buildIndex == -1 ? GetSceneIndexByName(scenes, name) : buildIndex;
     if (buildIndex != -1 && (buildIndex < 0 || size_t(buildIndex) >= scenes.size()))

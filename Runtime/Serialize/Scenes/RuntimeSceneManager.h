@@ -34,8 +34,9 @@ public:
     // Moves the source's roots to the destination, then unloads the source.
     virtual bool MergeScenes(RuntimeScene& source, RuntimeScene& destination);
 
-    // By name (index -1) through the build settings, or by build index; false when neither
-    // finds a scene (a name is reported, an index out of range is not).
+    // By name (index -1) among the scenes of loaded bundles, then through the build settings; or
+    // by build index. False when none finds a scene (a name is reported, an index out of range
+    // is not).
     bool ResolveLevelPaths(const std::string& name, int32_t buildIndex, LevelPaths& out) const;
     // A new scene record and its queued load; the caller holds the returned operation.
     LoadSceneOperation* LoadSceneAsync(const std::string& path, const std::string& levelFile,

@@ -76,6 +76,16 @@ TEST_F(SceneLoadingTest, TheFirstSceneReplacesTheEmptySceneAndBecomesActive)
     EXPECT_TRUE(LevelLoadListener::s_Received.empty());
 }
 
+TEST_F(SceneLoadingTest, ThePreloadListLoadsInLocalIdentifierOrder)
+{
+    // Listed in file order: texture 5, then texture 4.
+    WriteLevel(0, {&MakeListeningHierarchy("Start")}, {{"Texture2D", 5, Named("late")}, {"Texture2D", 4, Named("early")}});
+    AssetStandInWakeLog().clear();
+    ASSERT_NE(LoadFirstScene(), nullptr);
+    EXPECT_EQ(AssetStandInWakeLog(),
+              (std::vector<int32_t>{InstanceIDOf("sharedassets0.assets", 4), InstanceIDOf("sharedassets0.assets", 5)}));
+}
+
 TEST_F(SceneLoadingTest, ASingleLoadReplacesTheWorldExceptTheSurvivorsThenUnloadsUnusedAssets)
 {
     LoadFirstScene();

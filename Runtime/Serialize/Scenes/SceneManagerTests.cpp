@@ -26,7 +26,7 @@ TEST_F(SceneManagerTest, ASceneNameResolvesIgnoringCaseByNameOrByPathBelowTheFir
     {
         LevelPaths paths;
         ASSERT_TRUE(Scenes().ResolveLevelPaths(name, -1, paths)) << name;
-        EXPECT_EQ(paths.path, "Assets/Scenes/Lobby.unity");
+        EXPECT_EQ(paths.path, "Assets/Scenes/Lobby.kolvi");
         EXPECT_EQ(paths.levelFile, "level0");
         EXPECT_EQ(paths.sharedAssetsPath, "sharedassets0.assets");
         EXPECT_EQ(paths.buildIndex, 0);
@@ -131,7 +131,7 @@ TEST_F(SceneManagerTest, ScenesAreFoundByNameHandleAndIndex)
 {
     uint8_t guid[16] = {};
     RuntimeScene* lobby = nullptr;
-    LoadSceneOperation* operation = Scenes().LoadSceneAsync("Assets/Scenes/Lobby.unity", "level0",
+    LoadSceneOperation* operation = Scenes().LoadSceneAsync("Assets/Scenes/Lobby.kolvi", "level0",
                                                             "sharedassets0.assets", guid, 0, kSceneLoadAdditive,
                                                             false, &lobby);
     ASSERT_NE(lobby, nullptr);
@@ -205,7 +205,7 @@ TEST_F(SceneManagerTest, DestroyingTheWorldSparesSurvivorsAndPersistentObjectsAn
 
 TEST(BuildSceneListTest, TheFirstMatchingEntryGivesTheIndex)
 {
-    const std::vector<std::string> scenes = {"Assets/Menu.unity", "Assets/Scenes/Menu.unity", "Other/Level.scene"};
+    const std::vector<std::string> scenes = {"Assets/Menu.kolvi", "Assets/Scenes/Menu.kolvi", "Other/Level.scene"};
     struct Case
     {
         const char* name;

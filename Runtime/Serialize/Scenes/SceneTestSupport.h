@@ -62,9 +62,9 @@ inline void RegisterSceneTestClasses(ClassRegistry& registry)
 class SceneTest : public AssetTest
 {
 protected:
-    static inline const std::vector<std::string> kScenePaths = {"Assets/Scenes/Lobby.unity",
-                                                                "Assets/Scenes/Level1.unity",
-                                                                "Assets/Scenes/Extra.unity"};
+    static inline const std::vector<std::string> kScenePaths = {"Assets/Scenes/Lobby.kolvi",
+                                                                "Assets/Scenes/Level1.kolvi",
+                                                                "Assets/Scenes/Extra.kolvi"};
     static constexpr uint8_t kZeroGUID[16] = {};
 
     SceneTest() : AssetTest(&RegisterSceneTestClasses) {}
