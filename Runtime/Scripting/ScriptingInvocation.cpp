@@ -36,7 +36,7 @@ void ScriptingArgumentList::AddObject(sr::Object* object) { AddReference(kObject
 void ScriptingArgumentList::AddStruct(void* data) { AddReference(kStruct, data); }
 void ScriptingArgumentList::AddArray(sr::Object* array) { AddReference(kArray, array); }
 
-sr::Object* ScriptingInvocationNoArgs::InvokeWith(void** argumentPointers, sr::Object** exceptionOut)
+sr::Object* ScriptingInvocationNoArgs::InvokeWith(void* const* argumentPointers, sr::Object** exceptionOut)
 {
     *exceptionOut = nullptr;
     sr::Object* target = object;
@@ -53,20 +53,16 @@ sr::Object* ScriptingInvocationNoArgs::InvokeWith(void** argumentPointers, sr::O
 
 sr::Object* ScriptingInvocationNoArgs::Invoke(sr::Object** exceptionOut)
 {
-    void* none[ScriptingArgumentList::kMaxArguments] = {};
-    return InvokeWith(none, exceptionOut);
+    // Shared, so that a call without arguments does not clear an array first; a method that
+    // takes parameters reads them as zero.
+    static void* const kNoArguments[ScriptingArgumentList::kMaxArguments] = {};
+    return InvokeWith(kNoArguments, exceptionOut);
 }
 
 sr::Object* ScriptingInvocationNoArgs::InvokeChecked()
 {
     sr::Object* local = nullptr;
     return Check() ? Invoke(&local) : nullptr;
-}
-
-void ScriptingInvocationNoArgs::InvokeIgnoreResult()
-{
-    sr::Object* local = nullptr;
-    Invoke(&local);
 }
 
 bool ScriptingInvocationNoArgs::InvokeBoolean()

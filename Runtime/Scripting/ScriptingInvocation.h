@@ -58,7 +58,12 @@ public:
     virtual bool Check() { return true; }
 
     sr::Object* InvokeChecked();
-    void InvokeIgnoreResult();
+    // Inline, so that a caller holding the record by its own type calls Invoke directly.
+    void InvokeIgnoreResult()
+    {
+        sr::Object* local = nullptr;
+        Invoke(&local);
+    }
     bool InvokeBoolean();
     int32_t InvokeInt();
 
@@ -69,7 +74,7 @@ public:
     sr::Object* exception = nullptr;
 
 protected:
-    sr::Object* InvokeWith(void** argumentPointers, sr::Object** exception);
+    sr::Object* InvokeWith(void* const* argumentPointers, sr::Object** exception);
 };
 
 class ScriptingInvocation : public ScriptingInvocationNoArgs
