@@ -249,6 +249,8 @@ void UserScriptCache::Release()
 
 void RegisterBuiltinScriptMethod(int32_t slot, ScriptMethodSignatureCheck check, const char* name)
 {
+    if (slot < 0 || slot >= kBuiltinScriptMethodCount)
+        return;
     BuiltinScriptMethods& builtins = GetBuiltinScriptMethods();
     builtins.names[slot] = name;
     builtins.checks[slot] = check;

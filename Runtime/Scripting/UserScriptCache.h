@@ -69,6 +69,7 @@ struct UserScriptCache
 // (method found by name, script class, instance identifier of the script resolved or 0): the
 // method for the slot, or null.
 using ScriptMethodSignatureCheck = const sr::MethodInfo* (*)(const sr::MethodInfo*, const sr::ClassInfo*, int32_t);
+// A slot outside 0-27 is ignored.
 void RegisterBuiltinScriptMethod(int32_t slot, ScriptMethodSignatureCheck check, const char* name);
 
 // "Assembly:Namespace:Outer+Inner".
