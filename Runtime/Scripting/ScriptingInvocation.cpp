@@ -36,27 +36,17 @@ void ScriptingArgumentList::AddObject(sr::Object* object) { AddReference(kObject
 void ScriptingArgumentList::AddStruct(void* data) { AddReference(kStruct, data); }
 void ScriptingArgumentList::AddArray(sr::Object* array) { AddReference(kArray, array); }
 
-sr::Object* ScriptingInvocationNoArgs::InvokeWith(void* const* argumentPointers, sr::Object** exceptionOut)
+sr::Object* ScriptingInvocationNoArgs::ValueTypeTarget(sr::Object* boxed)
 {
-    *exceptionOut = nullptr;
-    sr::Object* target = object;
-    if (target && method->owner->isValueType)
-        target = static_cast<sr::Object*>(sr::UnboxValue(target));
-    sr::Object* result = method->invoke(method, target, argumentPointers, exceptionOut);
-    if (!*exceptionOut)
-        return result;
-    exception = *exceptionOut;
+    return static_cast<sr::Object*>(sr::UnboxValue(boxed));
+}
+
+sr::Object* ScriptingInvocationNoArgs::HandleException(sr::Object* raised)
+{
+    exception = raised;
     if (logException)
         LogScriptingException(exception, contextInstanceID, nullptr);
     return nullptr;
-}
-
-sr::Object* ScriptingInvocationNoArgs::Invoke(sr::Object** exceptionOut)
-{
-    // Shared, so that a call without arguments does not clear an array first; a method that
-    // takes parameters reads them as zero.
-    static void* const kNoArguments[ScriptingArgumentList::kMaxArguments] = {};
-    return InvokeWith(kNoArguments, exceptionOut);
 }
 
 sr::Object* ScriptingInvocationNoArgs::InvokeChecked()
