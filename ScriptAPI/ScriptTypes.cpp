@@ -11,4 +11,8 @@ KV_REFLECT(Object, "KolviEngine", "Object", kEngineAssembly)
     KV_F(m_CachedPtr).Private();
 }
 
+KV_REFLECT(RenderTexture, "KolviEngine", "RenderTexture", kEngineAssembly) {}
+KV_REFLECT(ScriptableObject, "KolviEngine", "ScriptableObject", kEngineAssembly) {}
+KV_REFLECT(UserBehaviour, "KolviEngine", "UserBehaviour", kEngineAssembly) {}
+
 } // namespace KolviEngine

@@ -318,6 +318,7 @@ class RectTransform : public Object
 
 class RenderTexture : public Object
 {
+    KV_CLASS(RenderTexture, Object)
 };
 
 class Renderer : public Object
@@ -335,6 +336,7 @@ class Rigidbody : public Object
 
 class ScriptableObject : public Object
 {
+    KV_CLASS(ScriptableObject, Object)
 };
 
 enum class SendMessageOptions : int32_t
@@ -423,6 +425,7 @@ enum class UserAuthorization : int32_t
 
 class UserBehaviour : public Object
 {
+    KV_CLASS(UserBehaviour, Object)
 };
 
 struct Vector2

@@ -36,37 +36,23 @@ void ScriptingArgumentList::AddObject(sr::Object* object) { AddReference(kObject
 void ScriptingArgumentList::AddStruct(void* data) { AddReference(kStruct, data); }
 void ScriptingArgumentList::AddArray(sr::Object* array) { AddReference(kArray, array); }
 
-sr::Object* ScriptingInvocationNoArgs::InvokeWith(void** argumentPointers, sr::Object** exceptionOut)
+sr::Object* ScriptingInvocationNoArgs::ValueTypeTarget(sr::Object* boxed)
 {
-    *exceptionOut = nullptr;
-    sr::Object* target = object;
-    if (target && method->owner->isValueType)
-        target = static_cast<sr::Object*>(sr::UnboxValue(target));
-    sr::Object* result = method->invoke(method, target, argumentPointers, exceptionOut);
-    if (!*exceptionOut)
-        return result;
-    exception = *exceptionOut;
+    return static_cast<sr::Object*>(sr::UnboxValue(boxed));
+}
+
+sr::Object* ScriptingInvocationNoArgs::HandleException(sr::Object* raised)
+{
+    exception = raised;
     if (logException)
         LogScriptingException(exception, contextInstanceID, nullptr);
     return nullptr;
-}
-
-sr::Object* ScriptingInvocationNoArgs::Invoke(sr::Object** exceptionOut)
-{
-    void* none[ScriptingArgumentList::kMaxArguments] = {};
-    return InvokeWith(none, exceptionOut);
 }
 
 sr::Object* ScriptingInvocationNoArgs::InvokeChecked()
 {
     sr::Object* local = nullptr;
     return Check() ? Invoke(&local) : nullptr;
-}
-
-void ScriptingInvocationNoArgs::InvokeIgnoreResult()
-{
-    sr::Object* local = nullptr;
-    Invoke(&local);
 }
 
 bool ScriptingInvocationNoArgs::InvokeBoolean()

@@ -54,11 +54,16 @@ public:
     explicit ScriptingInvocationNoArgs(const sr::MethodInfo* method) : method(method) {}
     virtual ~ScriptingInvocationNoArgs() = default;
 
-    virtual sr::Object* Invoke(sr::Object** exception);
+    virtual sr::Object* Invoke(sr::Object** exception) { return InvokeWith(kNoArguments, exception); }
     virtual bool Check() { return true; }
 
     sr::Object* InvokeChecked();
-    void InvokeIgnoreResult();
+    // Inline, so that a caller holding the record by its own type calls Invoke directly.
+    void InvokeIgnoreResult()
+    {
+        sr::Object* local = nullptr;
+        Invoke(&local);
+    }
     bool InvokeBoolean();
     int32_t InvokeInt();
 
@@ -69,7 +74,22 @@ public:
     sr::Object* exception = nullptr;
 
 protected:
-    sr::Object* InvokeWith(void** argumentPointers, sr::Object** exception);
+    // Inline with the calls above, so that a call costs little more than the runtime's entry point.
+    sr::Object* InvokeWith(void* const* argumentPointers, sr::Object** exceptionOut)
+    {
+        *exceptionOut = nullptr;
+        sr::Object* target = object && method->owner->isValueType ? ValueTypeTarget(object) : object;
+        sr::Object* result = method->invoke(method, target, argumentPointers, exceptionOut);
+        return *exceptionOut ? HandleException(*exceptionOut) : result;
+    }
+
+private:
+    // Shared, so that a call without arguments does not clear an array first; a method that
+    // takes parameters reads them as zero.
+    static constexpr void* kNoArguments[ScriptingArgumentList::kMaxArguments] = {};
+
+    static sr::Object* ValueTypeTarget(sr::Object* boxed);
+    sr::Object* HandleException(sr::Object* raised);
 };
 
 class ScriptingInvocation : public ScriptingInvocationNoArgs

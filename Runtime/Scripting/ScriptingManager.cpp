@@ -4,6 +4,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/ScriptingTwins.h"
 
 namespace {
 
@@ -25,10 +26,12 @@ bool InitializeScriptingRuntime(const std::string& configFolder, const std::stri
     settings.configFolder = configFolder;
     settings.assemblyFolder = dataFolder;
     sr::InitializeScriptingRuntime(settings);
+    InstallScriptingTwinBridge();
     return true;
 }
 
 void CleanupScriptingRuntime()
 {
+    UninstallScriptingTwinBridge();
     sr::CleanupScriptingRuntime();
 }

@@ -1,0 +1,99 @@
+// The callback registry, the common classes, the class codes and the routines beside the bindings.
+#include <gtest/gtest.h>
+
+#include "Host/ScriptRuntime/Core/Reflect.h"
+#include "Runtime/Core/Math/Half.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Bindings/BindingRoutines.h"
+#include "Runtime/Scripting/ScriptingTestAssembly.h"
+#include "Testing/LogCapture.h"
+
+namespace {
+
+class CommonScriptingClassesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { BridgeTestAssembly::LoadBridgeTestAssemblies(); }
+    LogCapture log;
+};
+
+TEST_F(CommonScriptingClassesTest, AMissingClassOfTheEngineAssemblyIsLoggedOnceAndLeftEmpty)
+{
+    EXPECT_EQ(log.CountMessage("Unable to find type [KolviEngine.dll]KolviEngine.WaitForSeconds"), 1u);
+    const ManagedCallbackRegistry& registry = GetManagedCallbackRegistry();
+    EXPECT_EQ(registry.waitForSeconds, nullptr);
+    EXPECT_EQ(registry.object, &KolviEngine::Object::Class());
+    EXPECT_EQ(registry.userBehaviour, &KolviEngine::UserBehaviour::Class());
+    EXPECT_EQ(log.CountMessage("Unable to find type [KolviEngine.dll]KolviEngine.Animator"), 0u)
+        << "silent lookups log nothing";
+    EXPECT_EQ(&GetManagedCallbackRegistry(), &registry) << "asking again gives the same record";
+}
+
+TEST_F(CommonScriptingClassesTest, ACallbackRegisteredBeforeTheBuildRunsOncePerBuild)
+{
+    static int buildCount = 0;
+    buildCount = 0;
+    RegisterScriptingCacheCallbacks([] { ++buildCount; }, [] {});
+    CommonScriptingClassTable table;
+    BuildCommonScriptingClasses(table);
+    EXPECT_EQ(buildCount, 1);
+    EXPECT_EQ(table.engineImage, KolviEngine::Object::Class().image);
+    EXPECT_EQ(table.single, &sr::ClassOf<float>());
+    EXPECT_EQ(table.singleArray, &sr::GetArrayClass(sr::ClassOf<float>()));
+    EXPECT_NE(table.iEnumeratorMoveNext, nullptr);
+}
+
+TEST_F(CommonScriptingClassesTest, ClassToClassIDGivesTheMessageArgumentCodes)
+{
+    const AssemblyManager& manager = GetAssemblyManager();
+    const struct
+    {
+        const sr::ClassInfo* scriptClass;
+        int32_t expected;
+    } cases[] = {
+        {manager.GetCommonClasses().single, 100002},
+        {manager.GetCommonClasses().int32, 100000},
+        {manager.GetCommonClasses().boolean, 100001},
+        {manager.FindClass("KolviEngine", "Collision"), 100004},
+        {manager.GetCommonClasses().string, -1},
+        {nullptr, -1},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.expected == 100004)
+        {
+            ASSERT_NE(c.scriptClass, nullptr) << "the test assembly's Collision is found";
+        }
+        EXPECT_EQ(manager.ClassToClassID(c.scriptClass), c.expected)
+            << (c.scriptClass ? c.scriptClass->name : "null");
+    }
+}
+
+TEST(BindingRoutinesTest, ToColor32ClampsAndRoundsEachChannel)
+{
+    EXPECT_EQ(ToColor32(ColorRGBAf(-0.5f, 0.5f, 1.0f, 2.0f)), ColorRGBA32(0, 128, 255, 255));
+}
+
+TEST(BindingRoutinesTest, FloatToHalfFlushesTinyValuesAndSaturatesLargeOnes)
+{
+    const struct
+    {
+        float value;
+        uint16_t half;
+    } cases[] = {{1.0f, 0x3C00}, {65536.0f, 0x7C00}, {-0.0f, 0x8000}, {1e-10f, 0x0000}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToHalf(c.value), c.half) << c.value;
+}
+
+TEST(BindingRoutinesTest, ToScriptingStringArrayKeepsTheOrderAndTheBytes)
+{
+    sr::PoolScope pool;
+    auto array = ToScriptingStringArray({"first", "", "dritte \xC3\xA4"});
+    ASSERT_EQ(array->Length(), 3u);
+    EXPECT_EQ((*array)[0]->ToUtf8(), "first");
+    EXPECT_EQ((*array)[1]->ToUtf8(), "");
+    EXPECT_EQ((*array)[2]->ToUtf8(), "dritte \xC3\xA4");
+    EXPECT_EQ(ToScriptingStringArray({})->Length(), 0u);
+}
+
+} // namespace

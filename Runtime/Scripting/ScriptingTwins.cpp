@@ -1,0 +1,62 @@
+#include "Runtime/Scripting/ScriptingTwins.h"
+
+#include "Host/ScriptRuntime/Core/GCHandle.h"
+#include "Runtime/Core/Behaviours/ScriptMessages.h"
+#include "Runtime/Core/Objects/BaseObject.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace {
+
+KolviEngine::Object& TwinOf(ScriptingObjectPtr object)
+{
+    return *reinterpret_cast<KolviEngine::Object*>(object);
+}
+
+class ScriptRuntimeTwinBridge final : public ScriptingTwinBridge
+{
+public:
+    ScriptingGCHandle NewGCHandle(ScriptingObjectPtr object) override
+    {
+        return sr::NewGCHandle(reinterpret_cast<sr::Object*>(object));
+    }
+    void FreeGCHandle(ScriptingGCHandle handle) override { sr::FreeGCHandle(sr::GCHandle(handle)); }
+    void SetScriptingObjectInstanceID(ScriptingObjectPtr object, int32_t instanceID) override
+    {
+        TwinOf(object).m_InstanceID = instanceID;
+    }
+    void SetScriptingObjectNativePointer(ScriptingObjectPtr object, Object* pointer) override
+    {
+        TwinOf(object).m_CachedPtr = sr::IntPtr(reinterpret_cast<intptr_t>(pointer));
+    }
+};
+
+ScriptRuntimeTwinBridge g_ScriptRuntimeTwinBridge;
+
+} // namespace
+
+void InstallScriptingTwinBridge()
+{
+    SetScriptingTwinBridge(&g_ScriptRuntimeTwinBridge);
+}
+
+void UninstallScriptingTwinBridge()
+{
+    if (GetScriptingTwinBridge() == &g_ScriptRuntimeTwinBridge)
+        SetScriptingTwinBridge(nullptr);
+}
+
+sr::Ref<sr::Object> CreateScriptingTwin(const sr::ClassInfo& scriptClass, Object& engineObject)
+{
+    if (!sr::IsSubclassOf(&scriptClass, &KolviEngine::Object::Class()))
+        return nullptr;
+    sr::Ref<sr::Object> twin = sr::NewObject(scriptClass);
+    ScriptingObjectPtr bound = BindScriptingObject(reinterpret_cast<ScriptingObjectPtr>(twin.Get()), engineObject);
+    if (bound != reinterpret_cast<ScriptingObjectPtr>(twin.Get()))
+        return sr::Ref<sr::Object>(reinterpret_cast<sr::Object*>(bound));
+    sr::Object* exception = nullptr;
+    sr::RunObjectConstructorChecked(twin.Get(), &exception);
+    if (exception)
+        LogScriptingException(exception, engineObject.GetInstanceID(), "");
+    return twin;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The method cache of a script class: its kind and one method slot per built-in script method
+// and per engine message, resolved once and shared through the assembly manager by every script
+// whose class has the same key. Building it checks the signatures of the methods the engine will
+// call and logs each violation as a script error.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Host/ScriptRuntime/Core/Metadata.h"
+
+enum BuiltinScriptMethod : int32_t
+{
+    kScriptMethodUpdate,
+    kScriptMethodLateUpdate,
+    kScriptMethodFixedUpdate,
+    kScriptMethodAwake,
+    kScriptMethodStart,
+    kScriptMethodMain,
+    kScriptMethodOnRenderObject,
+    kScriptMethodOnEnable,
+    kScriptMethodOnDisable,
+    kScriptMethodOnDisableInternal,
+    kScriptMethodStartCoroutine,
+    kScriptMethodMainCoroutine,
+    kScriptMethodOnRenderImage,
+    kScriptMethodOnDrawGizmos,
+    kScriptMethodOnGUI,
+    kScriptMethodOnValidate,
+    kScriptMethodOnSerializeNetworkView,
+    kScriptMethodOnNetworkInstantiate,
+    kScriptMethodOnDestroy,
+    kScriptMethodOnAudioFilterRead,
+    kScriptMethodOnDidApplyAnimationProperties,
+    kScriptMethodOnStateEnter, // through kScriptMethodOnStateEnter + 6: registered by the animator
+    kBuiltinScriptMethodCount = 28,
+};
+
+enum ScriptType : int32_t
+{
+    kScriptTypeBehaviour = 0,
+    kScriptTypeScriptableObject = 1,
+    kScriptTypeNotInitialized = -1,
+    kScriptTypeNotDerived = -2,
+    kScriptTypeAbstract = -4,
+    kScriptTypeGeneric = -6,
+    kScriptTypeClassNotFound = -7,
+};
+
+struct UserScriptCache
+{
+    std::atomic<int32_t> refCount{1};
+    const sr::ClassInfo* scriptClass = nullptr;
+    // The built-in slots, then one per engine message (message identifier + 28); empty for a
+    // class that is neither a behaviour nor a scriptable object.
+    std::vector<const sr::MethodInfo*> methods;
+    int32_t scriptType = kScriptTypeNotInitialized;
+    uint32_t classNameHash = 0;
+    bool isStateMachineBehaviour = false;
+    bool isSharedBetweenAnimators = false;
+
+    void Retain();
+    // The last reference frees the cache; when only the assembly manager's is left, the manager
+    // drops it.
+    void Release();
+};
+
+// (method found by name, script class, instance identifier of the script resolved or 0): the
+// method for the slot, or null.
+using ScriptMethodSignatureCheck = const sr::MethodInfo* (*)(const sr::MethodInfo*, const sr::ClassInfo*, int32_t);
+// A slot outside 0-27 is ignored.
+void RegisterBuiltinScriptMethod(int32_t slot, ScriptMethodSignatureCheck check, const char* name);
+
+// "Assembly:Namespace:Outer+Inner".
+std::string GetScriptClassKey(const sr::ClassInfo& scriptClass);
+uint32_t HashScriptClassKey(const std::string& key);
+// The shared cache of the class's key ("ClassNotFound" for null), built when the assembly
+// manager has none; the caller retains it.
+UserScriptCache* GetOrCreateUserScriptCache(const sr::ClassInfo* scriptClass, int32_t scriptInstanceID);
+UserScriptCache* BuildUserScriptCache(const std::string& key, const sr::ClassInfo* scriptClass,
+                                      int32_t scriptInstanceID);
+
+// True when the method takes exactly the expected classes (a System.Object parameter takes any);
+// otherwise logs why and gives false.
+bool CheckMethodParameters(const sr::MethodInfo& method, const sr::ClassInfo& scriptClass,
+                           const sr::ClassInfo* const* expected, int32_t expectedCount, int32_t scriptInstanceID);
+
+std::string GetScriptTypeErrorMessage(int32_t scriptType, const std::string& fullClassName);
