@@ -48,6 +48,12 @@ void AsyncReadManager::WaitDone(AsyncReadCommand& command)
     command.waiting = false;
 }
 
+int32_t AsyncReadManager::GetStatus(const AsyncReadCommand& command)
+{
+    MutexLock lock(m_Mutex);
+    return command.status;
+}
+
 void* AsyncReadManager::ThreadEntry(void* manager)
 {
     static_cast<AsyncReadManager*>(manager)->Run();
@@ -166,6 +172,11 @@ void AsyncReadRequest(AsyncReadCommand& command)
 void AsyncReadWaitDone(AsyncReadCommand& command)
 {
     g_AsyncReadManager->WaitDone(command);
+}
+
+int32_t AsyncReadGetStatus(const AsyncReadCommand& command)
+{
+    return g_AsyncReadManager->GetStatus(command);
 }
 
 void AsyncReadCloseFile(const std::string& path)

@@ -28,6 +28,8 @@ public:
     void Request(AsyncReadCommand& command);
     // Returns once the command is no longer queued.
     void WaitDone(AsyncReadCommand& command);
+    // The command's status, read under the lock, for callers that poll instead of waiting.
+    int32_t GetStatus(const AsyncReadCommand& command);
 
 private:
     struct CachedFile
@@ -59,6 +61,7 @@ AsyncReadManager* GetAsyncReadManager();
 
 void AsyncReadRequest(AsyncReadCommand& command);
 void AsyncReadWaitDone(AsyncReadCommand& command);
+int32_t AsyncReadGetStatus(const AsyncReadCommand& command);
 // Closes the service's cached file of the path before returning, so that the file may be
 // deleted or rewritten.
 void AsyncReadCloseFile(const std::string& path);

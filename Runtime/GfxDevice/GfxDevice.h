@@ -80,6 +80,7 @@ struct GfxDeviceStats
     void CopyCountersFrom(const GfxDeviceStats& other);
 };
 
+struct AsyncUploadCommand;
 class GpuProgram;
 struct GpuProgramOutput;
 
@@ -295,6 +296,9 @@ public:
 
     // Runs one pass of the asynchronous upload manager with the quality level's values.
     virtual void SetAsyncUploadParams(int32_t timeSliceMs, int32_t bufferSizeMB);
+    // Runs passes of 2 ms until the queued command has completed (its completion counter moved
+    // from the remembered count); true then.
+    virtual bool AsyncResourceUpload(AsyncUploadCommand& command, uint32_t rememberedCount, int32_t bufferSizeMB);
     // Texture uploads of the asynchronous upload manager; false when the device rejects them.
     virtual bool UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size,
                                  int32_t width, int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags);
