@@ -81,6 +81,7 @@ struct GfxDeviceStats
 };
 
 struct AsyncUploadCommand;
+struct VertexChannelsLayout;
 class GpuProgram;
 struct GpuProgramOutput;
 
@@ -173,6 +174,9 @@ public:
     virtual void DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* streams, int32_t streamCount,
                              const DrawBuffersRange* ranges, int32_t rangeCount, const VertexDeclaration* declaration,
                              const ChannelAssignments& channels);
+    // Null in the base; a device answers from its VertexDeclarationCache, so equal layouts give
+    // the same declaration.
+    virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout&) { return nullptr; }
     // A vertex buffer of 8-byte vertices for channels a mesh lacks (kind 0: 0xFFFFFFFF, 0; kind 1:
     // 0x00FF0000, 0x000000FF), at least max(vertexCount, 1) vertices, grown to powers of two.
     VertexBuffer* GetDefaultVertexBuffer(int32_t kind, uint32_t vertexCount, uint32_t& stride);
