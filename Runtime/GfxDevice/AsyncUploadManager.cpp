@@ -302,9 +302,11 @@ void AsyncUploadManager::ResizeRingBuffer(int32_t bufferSizeMB)
 {
     if (m_IssuedCount != m_CompletedCount)
         return;
-    if (m_QueuedCount.load() == m_CompletedCount)
+    // Everything queued has finished. Compared and reset in one step: a command the loading
+    // thread queues meanwhile keeps the count and the ring.
+    uint32_t finished = m_CompletedCount;
+    if (m_QueuedCount.compare_exchange_strong(finished, 0))
     {
-        m_QueuedCount.store(0);
         m_Ring.reset();
         m_IssuedCount = 0;
         m_CompletedCount = 0;
