@@ -59,6 +59,12 @@ void AsyncReadManager::WaitDone(AsyncReadCommand& command)
     command.waiting = false;
 }
 
+int32_t AsyncReadManager::GetStatus(const AsyncReadCommand& command)
+{
+    MutexLock lock(m_Mutex);
+    return command.status;
+}
+
 void* AsyncReadManager::ThreadEntry(void* manager)
 {
     static_cast<AsyncReadManager*>(manager)->Run();
@@ -203,6 +209,11 @@ void AsyncReadRequest(AsyncReadCommand& command)
 void AsyncReadWaitDone(AsyncReadCommand& command)
 {
     GetAsyncReadManager()->WaitDone(command);
+}
+
+int32_t AsyncReadGetStatus(const AsyncReadCommand& command)
+{
+    return GetAsyncReadManager()->GetStatus(command);
 }
 
 void AsyncReadManager::CloseFile(const std::string& path)

@@ -31,6 +31,8 @@ public:
     // Closes the cached file of the path before returning, so that the file may be deleted or
     // rewritten.
     void CloseFile(const std::string& path);
+    // The command's status, read under the lock, for callers that poll instead of waiting.
+    int32_t GetStatus(const AsyncReadCommand& command);
 
 private:
     struct CachedFile
@@ -68,5 +70,6 @@ AsyncReadManager* GetAsyncReadManager();
 
 void AsyncReadRequest(AsyncReadCommand& command);
 void AsyncReadWaitDone(AsyncReadCommand& command);
+int32_t AsyncReadGetStatus(const AsyncReadCommand& command);
 // AsyncReadManager::CloseFile on the process-wide service.
 void AsyncReadCloseFile(const std::string& path);

@@ -70,6 +70,20 @@ TEST_F(AsyncReadManagerTest, ReadsTheRangeAndWaitingAgainReturnsAtOnce)
     EXPECT_FALSE(command.waiting);
 }
 
+TEST_F(AsyncReadManagerTest, APolledStatusMovesFromQueuedToItsResult)
+{
+    const std::string path = MakeFile("b.bin", "0123456789");
+    std::vector<char> buffer(20);
+    AsyncReadCommand command;
+    command.path = path;
+    command.buffer = buffer.data();
+    command.size = 20;
+    AsyncReadRequest(command);
+    while (AsyncReadGetStatus(command) == kAsyncReadQueued)
+        std::this_thread::yield();
+    EXPECT_EQ(AsyncReadGetStatus(command), kAsyncReadFailed);
+}
+
 TEST_F(AsyncReadManagerTest, ShortReadsMissingFilesAndUnknownOperationsFail)
 {
     const std::string path = MakeFile("a.bin", std::string(200, 'x'));

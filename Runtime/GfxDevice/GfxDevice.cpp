@@ -423,6 +423,15 @@ void GfxDevice::SetAsyncUploadParams(int32_t timeSliceMs, int32_t bufferSizeMB)
     GetAsyncUploadManager().ScheduleAsyncCommands(*this, timeSliceMs, bufferSizeMB);
 }
 
+bool GfxDevice::AsyncResourceUpload(AsyncUploadCommand& command, uint32_t rememberedCount, int32_t bufferSizeMB)
+{
+    constexpr int32_t kWaitTimeSliceMs = 2;
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    while (!manager.IsCommandDone(command, rememberedCount))
+        manager.ScheduleAsyncCommands(*this, kWaitTimeSliceMs, bufferSizeMB);
+    return true;
+}
+
 bool GfxDevice::UploadTexture2D(TextureID, int32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t,
                                 uint32_t)
 {

@@ -80,6 +80,8 @@ struct GfxDeviceStats
     void CopyCountersFrom(const GfxDeviceStats& other);
 };
 
+struct AsyncUploadCommand;
+struct VertexChannelsLayout;
 class GpuProgram;
 struct GpuProgramOutput;
 
@@ -172,6 +174,9 @@ public:
     virtual void DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* streams, int32_t streamCount,
                              const DrawBuffersRange* ranges, int32_t rangeCount, const VertexDeclaration* declaration,
                              const ChannelAssignments& channels);
+    // Null in the base; a device answers from its VertexDeclarationCache, so equal layouts give
+    // the same declaration.
+    virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout&) { return nullptr; }
     // A vertex buffer of 8-byte vertices for channels a mesh lacks (kind 0: 0xFFFFFFFF, 0; kind 1:
     // 0x00FF0000, 0x000000FF), at least max(vertexCount, 1) vertices, grown to powers of two.
     VertexBuffer* GetDefaultVertexBuffer(int32_t kind, uint32_t vertexCount, uint32_t& stride);
@@ -295,6 +300,9 @@ public:
 
     // Runs one pass of the asynchronous upload manager with the quality level's values.
     virtual void SetAsyncUploadParams(int32_t timeSliceMs, int32_t bufferSizeMB);
+    // Runs passes of 2 ms until the queued command has completed (its completion counter moved
+    // from the remembered count); true then.
+    virtual bool AsyncResourceUpload(AsyncUploadCommand& command, uint32_t rememberedCount, int32_t bufferSizeMB);
     // Texture uploads of the asynchronous upload manager; false when the device rejects them.
     virtual bool UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size,
                                  int32_t width, int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags);

@@ -303,6 +303,21 @@ void RecordingGfxDevice::SetTextureName(TextureID texture, const char*)
     Record(GfxDeviceCall::SetTextureName, texture);
 }
 
+VertexDeclaration* RecordingGfxDevice::GetVertexDeclaration(const VertexChannelsLayout& layout)
+{
+    return m_Declarations.GetVertexDeclaration(layout);
+}
+
+VertexDeclaration* RecordingGfxDevice::DeclarationCache::CreateDeclaration(const VertexChannelsLayout&)
+{
+    return new VertexDeclaration();
+}
+
+void RecordingGfxDevice::DeclarationCache::DestroyDeclaration(VertexDeclaration* declaration)
+{
+    delete declaration;
+}
+
 std::unique_ptr<DynamicVBO> RecordingGfxDevice::CreateDynamicVBO()
 {
     return std::make_unique<RecordingDynamicVBO>();

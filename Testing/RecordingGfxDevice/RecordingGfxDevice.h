@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Testing/RecordingGfxDevice/RecordingDynamicVBO.h"
 
 enum class GfxDeviceCall : uint8_t
@@ -137,10 +138,23 @@ public:
     // Adds to the frame statistics as drawing would, so the present's copy can be checked.
     GfxDeviceStats& MutableFrameStats() { return m_Stats; }
 
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+
 protected:
     std::unique_ptr<DynamicVBO> CreateDynamicVBO() override;
 
 private:
+    // Plain declarations, one per distinct layout.
+    class DeclarationCache final : public VertexDeclarationCache
+    {
+    public:
+        ~DeclarationCache() override { Clear(); }
+
+    protected:
+        VertexDeclaration* CreateDeclaration(const VertexChannelsLayout& layout) override;
+        void DestroyDeclaration(VertexDeclaration* declaration) override;
+    };
+
     // Queries are const in the interface but are recorded too.
     void Record(GfxDeviceCall call, int64_t first = 0, int64_t second = 0) const;
 
@@ -150,4 +164,5 @@ private:
     // Receives the calls and a final Destroy when the device is destroyed, so a test can see
     // what reached a device that set-up owns and deletes.
     std::vector<RecordedGfxDeviceCall>* m_DestroyLog;
+    DeclarationCache m_Declarations;
 };

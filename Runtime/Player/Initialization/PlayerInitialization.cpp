@@ -21,6 +21,7 @@
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Player/Initialization/EngineClasses.h"
@@ -360,6 +361,8 @@ void ShutdownEngine()
     RunModuleCleanup(GetRuntimeModuleCallbacks());
     CleanupEngineGraphics();
     DestroyGfxDevice();
+    // Before the read service: the upload manager waits for the reads it started.
+    DestroyAsyncUploadManager();
     StopBatchDeleteObjects();
     SetTimeClocks(nullptr);
     SetRuntimeTypeHashes({});
