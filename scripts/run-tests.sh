@@ -8,17 +8,25 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${KOLVI_JOBS:-$(nproc)}
 
 declare -A stage_wall=() stage_cpu=()
-# CPU seconds of every finished child process of this shell so far.
-children_cpu() { times | awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); print u[1] * 60 + u[2] + s[1] * 60 + s[2] }'; }
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+# Sets children_cpu to the CPU seconds of every finished child process of this shell so far
+# (times runs in this shell, not in a command substitution, whose children are its own).
+read_children_cpu() {
+  times >"$times_file"
+  children_cpu=$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); print u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$times_file")
+}
 # stage <name> <command...>: runs the command and adds its times to the stage's.
 stage() {
   local name=$1 start cpu
   shift
   start=$(date +%s.%N)
-  cpu=$(children_cpu)
+  read_children_cpu
+  cpu=$children_cpu
   "$@"
+  read_children_cpu
   stage_wall[$name]=$(awk -v a="${stage_wall[$name]:-0}" -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { print a + e - s }')
-  stage_cpu[$name]=$(awk -v a="${stage_cpu[$name]:-0}" -v s="$cpu" -v e="$(children_cpu)" 'BEGIN { print a + e - s }')
+  stage_cpu[$name]=$(awk -v a="${stage_cpu[$name]:-0}" -v s="$cpu" -v e="$children_cpu" 'BEGIN { print a + e - s }')
 }
 # tree <dir> <label> <cmake arguments...>: configures, builds and tests one tree; KOLVI_TARGET and
 # the label select what is built and run (no label: every test).
