@@ -2,19 +2,55 @@
 # Installs what is missing, builds, and runs every test. With KOLVI_SANITIZERS=1 (CI sets it)
 # the tests run under AddressSanitizer with UndefinedBehaviorSanitizer instead of in the
 # optimised tree, and the threading tests also under ThreadSanitizer.
+# Ends with one line of the wall and CPU (user+sys) minutes of each stage, summed over the trees.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${KOLVI_JOBS:-$(nproc)}
+
+declare -A stage_wall=() stage_cpu=()
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+# Sets children_cpu to the CPU seconds of every finished child process of this shell so far
+# (times runs in this shell, not in a command substitution, whose children are its own).
+read_children_cpu() {
+  times >"$times_file"
+  children_cpu=$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); print u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$times_file")
+}
+# stage <name> <command...>: runs the command and adds its times to the stage's.
+stage() {
+  local name=$1 start cpu
+  shift
+  start=$(date +%s.%N)
+  read_children_cpu
+  cpu=$children_cpu
+  "$@"
+  read_children_cpu
+  stage_wall[$name]=$(awk -v a="${stage_wall[$name]:-0}" -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { print a + e - s }')
+  stage_cpu[$name]=$(awk -v a="${stage_cpu[$name]:-0}" -v s="$cpu" -v e="$children_cpu" 'BEGIN { print a + e - s }')
+}
+# tree <dir> <label> <cmake arguments...>: configures, builds and tests one tree; KOLVI_TARGET and
+# the label select what is built and run (no label: every test).
+tree() {
+  local dir=$1 label=$2
+  shift 2
+  stage configure env KOLVI_STEP=configure "$root/scripts/build.sh" "$dir" "$@"
+  stage build env KOLVI_STEP=build "$root/scripts/build.sh" "$dir"
+  stage test ctest --test-dir "$dir" --output-on-failure -j"$jobs" ${label:+-L "$label"}
+}
+
 "$root/scripts/install-deps.sh"
 if [ "${KOLVI_SANITIZERS:-0}" = 1 ]; then
   # Every test runs once, under AddressSanitizer with UndefinedBehaviorSanitizer, in a tree that
   # also builds the player, the tools and the benchmarks; the threading tests run again under
-  # ThreadSanitizer.
-  KOLVI_BUILD_TYPE=Debug "$root/scripts/build.sh" "$root/build-asan" -DKOLVI_SANITIZE=address,undefined -DKOLVI_TEST_PER_CASE=OFF
-  (cd "$root/build-asan" && ctest --output-on-failure -j"$jobs")
-  KOLVI_BUILD_TYPE=Debug KOLVI_TARGET=kolvi_concurrency_tests "$root/scripts/build.sh" "$root/build-tsan" -DKOLVI_SANITIZE=thread -DKOLVI_BENCHMARKS=OFF -DKOLVI_TEST_PER_CASE=OFF
-  (cd "$root/build-tsan" && ctest --output-on-failure -j"$jobs" -L threads)
+  # ThreadSanitizer, in a tree that builds only what they link.
+  KOLVI_BUILD_TYPE=Debug tree "$root/build-asan" "" -DKOLVI_SANITIZE=address,undefined -DKOLVI_TEST_PER_CASE=OFF
+  KOLVI_BUILD_TYPE=Debug KOLVI_TARGET=kolvi_concurrency_tests tree "$root/build-tsan" threads -DKOLVI_SANITIZE=thread -DKOLVI_BENCHMARKS=OFF -DKOLVI_TEST_PER_CASE=OFF
 else
-  "$root/scripts/build.sh" "$root/build"
-  (cd "$root/build" && ctest --output-on-failure -j"$jobs")
+  tree "$root/build" ""
 fi
+summary="stage times:"
+for name in configure build test; do
+  summary+=$(awk -v n="$name" -v w="${stage_wall[$name]}" -v c="${stage_cpu[$name]}" \
+    'BEGIN { printf " %s %.1f min wall, %.1f min CPU;", n, w / 60, c / 60 }')
+done
+echo "${summary%;}"

@@ -166,14 +166,14 @@ public:
     std::vector<std::string> heard;
 };
 
-constexpr const char* kAllNotifications[] = {
+constexpr const char* kViewControllerNotifications[] = {
     kKolviViewDidLayoutSubviews, kKolviViewDidDisappear, kKolviViewWillDisappear, kKolviViewDidAppear,
     kKolviViewWillAppear, kKolviInterfaceWillChangeOrientation, kKolviInterfaceDidChangeOrientation,
 };
 
 void PostAll(const void* sender)
 {
-    for (const char* name : kAllNotifications)
+    for (const char* name : kViewControllerNotifications)
         uikit::NotificationCenter::Default().Post(name, sender);
 }
 

@@ -24,13 +24,13 @@ KV_ENUM(EventId, "Tests", "EventId", "DictionaryTests.dll")
     e.Member("HideTip", EventId::HideTip);
 }
 
-class Node : public Object
+class DictionaryNode : public Object
 {
-    KV_CLASS(Node, Object)
+    KV_CLASS(DictionaryNode, Object)
 public:
-    Ref<Dictionary<Ref<String>, Ref<Node>>> links;
+    Ref<Dictionary<Ref<String>, Ref<DictionaryNode>>> links;
 };
-KV_REFLECT(Node, "Tests", "Node", "DictionaryTests.dll")
+KV_REFLECT(DictionaryNode, "Tests", "Node", "DictionaryTests.dll")
 {
     KV_F(links);
 }
@@ -82,10 +82,10 @@ TEST(Dictionary, KeysAndValuesAreTracedSoCyclesThroughThemAreCollected)
     CollectGarbage();
     size_t before = LiveObjectCount();
     {
-        Ref<Node> a = New<Node>();
-        Ref<Node> b = New<Node>();
-        a->links = New<Dictionary<Ref<String>, Ref<Node>>>();
-        b->links = New<Dictionary<Ref<String>, Ref<Node>>>();
+        Ref<DictionaryNode> a = New<DictionaryNode>();
+        Ref<DictionaryNode> b = New<DictionaryNode>();
+        a->links = New<Dictionary<Ref<String>, Ref<DictionaryNode>>>();
+        b->links = New<Dictionary<Ref<String>, Ref<DictionaryNode>>>();
         a->links->Add(String::FromUtf8("b"), b);
         b->links->Add(String::FromUtf8("a"), a);
     }

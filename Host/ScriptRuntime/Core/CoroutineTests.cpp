@@ -24,9 +24,9 @@ public:
     float seconds;
 };
 
-class Twin : public Object
+class CoroutineTwin : public Object
 {
-    KV_CLASS(Twin, Object)
+    KV_CLASS(CoroutineTwin, Object)
 };
 
 class Walker : public Object
@@ -56,7 +56,7 @@ public:
     }
     Enumerator Holding(Ref<Object> held)
     {
-        Ref<Twin> local = New<Twin>(); // held only by this frame
+        Ref<CoroutineTwin> local = New<CoroutineTwin>(); // held only by this frame
         for (;;)
         {
             g_Log.push_back(held ? "holding" : "nothing");
@@ -69,7 +69,7 @@ KV_REFLECT(WaitForTest, "Tests", "WaitForTest", kTestImage)
 {
     KV_F(seconds);
 }
-KV_REFLECT(Twin, "Tests", "Twin", kTestImage) {}
+KV_REFLECT(CoroutineTwin, "Tests", "Twin", kTestImage) {}
 KV_REFLECT(Walker, "Tests", "Walker", kTestImage)
 {
     KV_M(Start);
@@ -183,7 +183,7 @@ TEST_F(Coroutines, TheBodysExceptionComesOutOfMoveNextIntoTheExceptionOut)
 
 TEST_F(Coroutines, DisposingReleasesTheFramesReferencesAndTheObjectItRunsOn)
 {
-    Ref<Twin> held = New<Twin>();
+    Ref<CoroutineTwin> held = New<CoroutineTwin>();
     void* args[] = {held.Get()};
     Ref<Object> enumerator(StartByName("Holding", args));
     EXPECT_EQ(GetReferenceCount(held.Get()), 2); // the parameter was copied into the frame
@@ -212,7 +212,7 @@ TEST_F(Coroutines, AnObjectHeldOnlyByASuspendedFrameSurvivesCollectionAndIsFound
 
     std::vector<Object*> found;
     LivenessState* state = LivenessCalculationBegin(
-        &Twin::Class(), 0,
+        &CoroutineTwin::Class(), 0,
         [](Object** objects, int32_t count, void* user) {
             static_cast<std::vector<Object*>*>(user)->insert(static_cast<std::vector<Object*>*>(user)->end(), objects,
                                                               objects + count);
@@ -221,7 +221,7 @@ TEST_F(Coroutines, AnObjectHeldOnlyByASuspendedFrameSurvivesCollectionAndIsFound
     LivenessCalculationFromRoot(enumerator.Get(), state);
     LivenessCalculationEnd(state);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0]->GetClass(), &Twin::Class());
+    EXPECT_EQ(found[0]->GetClass(), &CoroutineTwin::Class());
     coroutine->Dispose();
 }
 

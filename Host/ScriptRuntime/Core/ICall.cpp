@@ -11,7 +11,7 @@ namespace sr {
 
 namespace {
 
-struct Entry
+struct ICallEntry
 {
     void* function = nullptr;
     ICallFingerprint fingerprint = 0;
@@ -20,7 +20,7 @@ struct Entry
 struct Registry
 {
     std::mutex mutex;
-    std::map<std::string, Entry, std::less<>> calls;
+    std::map<std::string, ICallEntry, std::less<>> calls;
 };
 
 Registry& GetRegistry()
@@ -35,7 +35,7 @@ void RegisterInternalCall(const char* name, void* function, ICallFingerprint fin
 {
     Registry& registry = GetRegistry();
     std::lock_guard lock(registry.mutex);
-    registry.calls.insert_or_assign(name, Entry{function, fingerprint});
+    registry.calls.insert_or_assign(name, ICallEntry{function, fingerprint});
 }
 
 void* ResolveInternalCall(std::string_view fullName, ICallFingerprint expected)
@@ -51,7 +51,7 @@ void* ResolveInternalCall(std::string_view fullName, ICallFingerprint expected)
     }
     if (it == registry.calls.end())
         return nullptr;
-    Entry entry = it->second;
+    ICallEntry entry = it->second;
     std::string registeredName = it->first;
     lock.unlock();
     if (expected && entry.fingerprint && expected != entry.fingerprint)

@@ -8,7 +8,7 @@ namespace MetadataTestTypes {
 
 using namespace sr;
 
-constexpr const char* kTestImage = "MetadataTests.dll";
+constexpr const char* kMetadataImage = "MetadataTests.dll";
 
 enum class Suit : int32_t
 {
@@ -90,35 +90,35 @@ class Unrelated : public Object
     KV_CLASS(Unrelated, Object)
 };
 
-KV_ENUM(Suit, "Tests", "Suit", kTestImage)
+KV_ENUM(Suit, "Tests", "Suit", kMetadataImage)
 {
     e.Member("Hearts", Suit::Hearts).Attr<DescriptionAttribute>(u"red");
     e.Member("Spades", Suit::Spades);
 }
 
-KV_REFLECT(DescriptionAttribute, "Tests", "DescriptionAttribute", kTestImage)
+KV_REFLECT(DescriptionAttribute, "Tests", "DescriptionAttribute", kMetadataImage)
 {
     KV_F(text);
 }
-KV_REFLECT(MarkerAttribute, "Tests", "MarkerAttribute", kTestImage) {}
-KV_STRUCT(Point, "Tests", "Point", kTestImage)
+KV_REFLECT(MarkerAttribute, "Tests", "MarkerAttribute", kMetadataImage) {}
+KV_STRUCT(Point, "Tests", "Point", kMetadataImage)
 {
     KV_F(x);
     KV_F(y);
     KV_M(Length2);
 }
-KV_INTERFACE(IGreeter, "Tests", "IGreeter", kTestImage)
+KV_INTERFACE(IGreeter, "Tests", "IGreeter", kMetadataImage)
 {
     KV_M(Greet);
 }
-KV_REFLECT(Base, "Tests", "Base", kTestImage)
+KV_REFLECT(Base, "Tests", "Base", kMetadataImage)
 {
     KV_M(Update);
     KV_M(OnlyInBase);
     KV_M(Ping);
     KV_M(StaticHelper);
 }
-KV_REFLECT(Derived, "Tests", "Derived", kTestImage)
+KV_REFLECT(Derived, "Tests", "Derived", kMetadataImage)
 {
     KV_F(flag);
     KV_F(letter);
@@ -147,7 +147,7 @@ KV_REFLECT(Derived, "Tests", "Derived", kTestImage)
     b.Attr<DescriptionAttribute>(u"derived");
     b.Flags(kTypeSerializable);
 }
-KV_REFLECT(Unrelated, "Tests", "Unrelated", kTestImage) {}
+KV_REFLECT(Unrelated, "Tests", "Unrelated", kMetadataImage) {}
 
 // Overloads of one name and parameter count, overridden together.
 class Setter : public Object
@@ -293,7 +293,7 @@ TEST(Metadata, MethodsDescribeTheirSignature)
 TEST(Metadata, ClassesAreFoundByNamespaceAndNameInTheirImage)
 {
     RegisterAllClasses(); // the start-up builds every registered class into its image
-    const Image* image = OpenImage(kTestImage);
+    const Image* image = OpenImage(kMetadataImage);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->assemblyName, "MetadataTests");
     EXPECT_EQ(FindClass(*image, "Tests", "Derived"), &Derived::Class());

@@ -20,7 +20,7 @@ void LogDelayedCall(Object*, void* userData)
     call.log->push_back(call.name);
 }
 
-void CountCleanup(void* userData)
+void CountFrameCleanup(void* userData)
 {
     ++static_cast<LoggedCall*>(userData)->cleanups;
 }
@@ -38,7 +38,7 @@ protected:
     LoggedCall& QueueCall(const char* name, int32_t instanceID, uint32_t mode, float delay = 0.0f, float rate = 0.0f)
     {
         LoggedCall& call = m_Calls.emplace_back(LoggedCall{&m_Log, name});
-        GetDelayedCallManager().CallDelayed(&LogDelayedCall, instanceID, &call, &CountCleanup, mode, delay, rate);
+        GetDelayedCallManager().CallDelayed(&LogDelayedCall, instanceID, &call, &CountFrameCleanup, mode, delay, rate);
         return call;
     }
     int32_t OwnerID() { return MakeGameObject("Owner").GetInstanceID(); }

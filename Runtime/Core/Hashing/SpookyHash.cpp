@@ -24,7 +24,7 @@ inline uint64_t Word(const unsigned char* bytes, size_t index)
     return value;
 }
 
-inline uint64_t Byte(const unsigned char* bytes, size_t index, int shift)
+inline uint64_t ByteAt(const unsigned char* bytes, size_t index, int shift)
 {
     return uint64_t(bytes[index]) << shift;
 }
@@ -128,50 +128,50 @@ void SpookyHashShort(const unsigned char* bytes, size_t length, uint64_t& hash1,
     switch (remainder)
     {
     case 15:
-        d += Byte(bytes, 14, 48);
+        d += ByteAt(bytes, 14, 48);
         [[fallthrough]];
     case 14:
-        d += Byte(bytes, 13, 40);
+        d += ByteAt(bytes, 13, 40);
         [[fallthrough]];
     case 13:
-        d += Byte(bytes, 12, 32);
+        d += ByteAt(bytes, 12, 32);
         [[fallthrough]];
     case 12:
         d += Word32(bytes, 2);
         c += Word(bytes, 0);
         break;
     case 11:
-        d += Byte(bytes, 10, 16);
+        d += ByteAt(bytes, 10, 16);
         [[fallthrough]];
     case 10:
-        d += Byte(bytes, 9, 8);
+        d += ByteAt(bytes, 9, 8);
         [[fallthrough]];
     case 9:
-        d += Byte(bytes, 8, 0);
+        d += ByteAt(bytes, 8, 0);
         [[fallthrough]];
     case 8:
         c += Word(bytes, 0);
         break;
     case 7:
-        c += Byte(bytes, 6, 48);
+        c += ByteAt(bytes, 6, 48);
         [[fallthrough]];
     case 6:
-        c += Byte(bytes, 5, 40);
+        c += ByteAt(bytes, 5, 40);
         [[fallthrough]];
     case 5:
-        c += Byte(bytes, 4, 32);
+        c += ByteAt(bytes, 4, 32);
         [[fallthrough]];
     case 4:
         c += Word32(bytes, 0);
         break;
     case 3:
-        c += Byte(bytes, 2, 16);
+        c += ByteAt(bytes, 2, 16);
         [[fallthrough]];
     case 2:
-        c += Byte(bytes, 1, 8);
+        c += ByteAt(bytes, 1, 8);
         [[fallthrough]];
     case 1:
-        c += Byte(bytes, 0, 0);
+        c += ByteAt(bytes, 0, 0);
         break;
     default:
         c += kSpookyConstant;

@@ -17,7 +17,7 @@
 namespace
 {
 constexpr int kThreads = 4;
-constexpr int kRounds = 3000;
+constexpr int kMemoryRounds = 3000;
 
 class MemoryConcurrency : public testing::Test
 {
@@ -71,7 +71,7 @@ TEST_F(MemoryConcurrency, EveryLabelFromManyThreadsAtOnce)
             const MemoryLabel labels[] = {kMemTempAlloc, kMemTempJobAlloc, kMemTempOverflow, kMemDefault,
                                           kMemNewDelete, kMemBaseObject, kMemTexture, kMemProfiler};
             std::vector<std::pair<char*, MemoryLabel>> live;
-            for (int i = 0; i < kRounds; ++i)
+            for (int i = 0; i < kMemoryRounds; ++i)
             {
                 const MemoryLabel label = labels[(i + t) % 8];
                 const uint64_t size = uint64_t(1 + (i * 131 + t * 17) % 3000);
@@ -126,7 +126,7 @@ TEST_F(MemoryConcurrency, JobTemporariesAllocatedOnOneThreadAndFreedOnAnother)
     for (int p = 0; p < 2; ++p)
     {
         threads.emplace_back([&, p] {
-            for (int i = 0; i < kRounds; ++i)
+            for (int i = 0; i < kMemoryRounds; ++i)
             {
                 // Mostly small, now and then beyond the block size (the overflow path).
                 const uint64_t size = (i % 97 == 0) ? 300 * 1024 : uint64_t(16 + (i * 7 + p) % 4000);
@@ -157,7 +157,7 @@ TEST_F(MemoryConcurrency, JobTemporariesAllocatedOnOneThreadAndFreedOnAnother)
     }
     for (std::thread& thread : threads)
         thread.join();
-    EXPECT_EQ(2 * kRounds, freed.load());
+    EXPECT_EQ(2 * kMemoryRounds, freed.load());
     EXPECT_EQ(0, m_Manager->GetAllocator(kMemTempJobAlloc)->GetNumberOfAllocations());
 }
 
@@ -272,7 +272,7 @@ TEST(MemoryConcurrencyLinear, SmallBlocksSwitchAndOverflowUnderContention)
     {
         threads.emplace_back([&, t] {
             std::vector<void*> live;
-            for (int i = 0; i < kRounds; ++i)
+            for (int i = 0; i < kMemoryRounds; ++i)
             {
                 void* block = linear.Allocate(uint64_t(8 + (i + t) % 700), 16);
                 if (!block || !linear.Contains(block))
@@ -306,7 +306,7 @@ TEST(MemoryConcurrencyFallback, TheLockedFallbackServesManyThreads)
     {
         threads.emplace_back([&] {
             std::vector<void*> live;
-            for (int i = 0; i < kRounds; ++i)
+            for (int i = 0; i < kMemoryRounds; ++i)
             {
                 live.push_back(manager.Allocate(uint64_t(1 + i % 5000), 16, kMemDefault, 0, "", __LINE__));
                 if (live.size() > 16)

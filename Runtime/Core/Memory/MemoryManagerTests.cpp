@@ -29,7 +29,7 @@ namespace
 {
 constexpr uint64_t kHugeSize = uint64_t(1) << 60; // no C library can serve it
 
-bool IsAligned(const void* block, uintptr_t alignment)
+bool IsBlockAligned(const void* block, uintptr_t alignment)
 {
     return reinterpret_cast<uintptr_t>(block) % alignment == 0;
 }
@@ -193,17 +193,17 @@ TEST_F(MemoryManagerTest, AlignmentsRoundUpToMultiplesOf16)
         {
             void* block = Allocate(24, alignment, label);
             ASSERT_NE(nullptr, block);
-            EXPECT_TRUE(IsAligned(block, 16)) << alignment << " label " << label;
+            EXPECT_TRUE(IsBlockAligned(block, 16)) << alignment << " label " << label;
             m_Manager->Deallocate(block, label);
         }
     }
     for (MemoryLabel label : {kMemTempAlloc, kMemTempJobAlloc, kMemDefault, kMemNewDelete})
     {
         void* block = Allocate(24, 32, label);
-        EXPECT_TRUE(IsAligned(block, 32)) << label;
+        EXPECT_TRUE(IsBlockAligned(block, 32)) << label;
         m_Manager->Deallocate(block, label);
         void* wide = Allocate(24, 17, label);
-        EXPECT_TRUE(IsAligned(wide, 32)) << label;
+        EXPECT_TRUE(IsBlockAligned(wide, 32)) << label;
         m_Manager->Deallocate(wide, label);
     }
     EXPECT_EQ(16, RoundAlignmentTo16(1));
@@ -526,7 +526,7 @@ TEST(MemoryManagerProcessWide, IsOneInstanceServingTheEntryPoints)
     EXPECT_EQ(&GetMemoryManager(), &GetMemoryManager());
     void* block = AllocateMemoryAligned(64, kMemDefault, 32, "", __LINE__);
     ASSERT_NE(nullptr, block);
-    EXPECT_TRUE(IsAligned(block, 32));
+    EXPECT_TRUE(IsBlockAligned(block, 32));
     EXPECT_NE(nullptr, GetMemoryManager().GetOwningAllocator(block));
     block = ReallocateMemory(block, 128, 16, kMemDefault, 0, "", __LINE__);
     FreeMemory(block, kMemDefault);
@@ -551,9 +551,9 @@ TEST(GlobalOperators, NewOfSizeZeroGivesDistinctBlocks)
     ::operator delete(a);
     ::operator delete(b);
     auto* aligned = new (std::align_val_t(64)) char[10];
-    EXPECT_TRUE(IsAligned(aligned, 64));
+    EXPECT_TRUE(IsBlockAligned(aligned, 64));
     ::operator delete[](aligned, std::align_val_t(64));
     void* plain = ::operator new(24, std::nothrow);
-    EXPECT_TRUE(IsAligned(plain, 16));
+    EXPECT_TRUE(IsBlockAligned(plain, 16));
     ::operator delete(plain, std::nothrow);
 }

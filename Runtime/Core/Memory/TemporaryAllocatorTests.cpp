@@ -26,7 +26,7 @@ protected:
     BaseAllocator& Fallback() { return *m_Manager->GetFallbackAllocator(); }
 };
 
-bool IsAligned(const void* block, uintptr_t alignment)
+bool IsTemporaryAligned(const void* block, uintptr_t alignment)
 {
     return reinterpret_cast<uintptr_t>(block) % alignment == 0;
 }
@@ -40,7 +40,7 @@ TEST_F(TemporaryAllocatorTest, StackAllocatesByBumpingAndShrinksPastFreedBlocks)
     char* b = static_cast<char*>(stack.Allocate(200, 16));
     char* c = static_cast<char*>(stack.Allocate(300, 64));
     ASSERT_TRUE(a && b && c);
-    EXPECT_TRUE(IsAligned(c, 64));
+    EXPECT_TRUE(IsTemporaryAligned(c, 64));
     EXPECT_LT(a, b);
     EXPECT_LT(b, c);
     EXPECT_GE(b - a, 100 + 16);
@@ -248,8 +248,8 @@ TEST_F(TemporaryAllocatorTest, LinearAllocatorCutsBlocksFromItsFirstBlock)
     void* a = linear.Allocate(100, 16);
     void* b = linear.Allocate(100, 64);
     ASSERT_TRUE(a && b);
-    EXPECT_TRUE(IsAligned(a, 16));
-    EXPECT_TRUE(IsAligned(b, 64));
+    EXPECT_TRUE(IsTemporaryAligned(a, 16));
+    EXPECT_TRUE(IsTemporaryAligned(b, 64));
     EXPECT_TRUE(linear.Contains(a));
     EXPECT_EQ(100u, linear.GetPtrSize(a));
     EXPECT_EQ(2, linear.GetNumberOfAllocations());

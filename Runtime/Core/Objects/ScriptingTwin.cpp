@@ -2,38 +2,38 @@
 
 namespace
 {
-ScriptingTwinBridge* g_Bridge = nullptr;
+ScriptingTwinBridge* g_TwinBridge = nullptr;
 }
 
 void SetScriptingTwinBridge(ScriptingTwinBridge* bridge)
 {
-    g_Bridge = bridge;
+    g_TwinBridge = bridge;
 }
 
 ScriptingTwinBridge* GetScriptingTwinBridge()
 {
-    return g_Bridge;
+    return g_TwinBridge;
 }
 
 ScriptingGCHandle NewGCHandle(ScriptingObjectPtr object)
 {
-    return g_Bridge ? g_Bridge->NewGCHandle(object) : 0;
+    return g_TwinBridge ? g_TwinBridge->NewGCHandle(object) : 0;
 }
 
 void FreeGCHandle(ScriptingGCHandle handle)
 {
-    if (g_Bridge)
-        g_Bridge->FreeGCHandle(handle);
+    if (g_TwinBridge)
+        g_TwinBridge->FreeGCHandle(handle);
 }
 
 void SetScriptingObjectInstanceID(ScriptingObjectPtr object, int32_t instanceID)
 {
-    if (g_Bridge)
-        g_Bridge->SetScriptingObjectInstanceID(object, instanceID);
+    if (g_TwinBridge)
+        g_TwinBridge->SetScriptingObjectInstanceID(object, instanceID);
 }
 
 void SetScriptingObjectNativePointer(ScriptingObjectPtr object, Object* pointer)
 {
-    if (g_Bridge)
-        g_Bridge->SetScriptingObjectNativePointer(object, pointer);
+    if (g_TwinBridge)
+        g_TwinBridge->SetScriptingObjectNativePointer(object, pointer);
 }

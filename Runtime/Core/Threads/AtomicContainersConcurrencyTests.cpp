@@ -12,13 +12,13 @@
 namespace
 {
 #if defined(__SANITIZE_THREAD__)
-constexpr int kRounds = 10000;
+constexpr int kContainerRounds = 10000;
 #else
-constexpr int kRounds = 40000;
+constexpr int kContainerRounds = 40000;
 #endif
-constexpr int kThreads = 4;
+constexpr int kContainerThreads = 4;
 // A pop that overtakes another needs two pops and a push inside its small window: many rounds.
-constexpr int kStackRounds = 10 * kRounds;
+constexpr int kStackRounds = 10 * kContainerRounds;
 
 template <class Body>
 void RunOnThreads(int count, Body body)
@@ -42,7 +42,7 @@ void WaitForOtherThreads()
 // once, shows a broken swap.
 TEST(AtomicStackConcurrencyTest, NodesCirculatingBetweenThreadsAreNeverHeldTwice)
 {
-    constexpr int kNodes = kThreads + 2;
+    constexpr int kNodes = kContainerThreads + 2;
     std::vector<AtomicNode> nodes(kNodes);
     std::unique_ptr<std::atomic<int>[]> holders(new std::atomic<int>[kNodes]);
     AtomicStack stack;
@@ -55,7 +55,7 @@ TEST(AtomicStackConcurrencyTest, NodesCirculatingBetweenThreadsAreNeverHeldTwice
     std::atomic<int> emptyPops{0};
     std::atomic<int> doubleHolds{0};
 
-    RunOnThreads(kThreads, [&](int) {
+    RunOnThreads(kContainerThreads, [&](int) {
         for (int round = 0; round < kStackRounds; ++round)
         {
             AtomicNode* node = stack.Pop();
@@ -91,9 +91,9 @@ TEST(AtomicStackConcurrencyTest, NodesCirculatingBetweenThreadsAreNeverHeldTwice
 // entries of one producer in the order they were sent.
 TEST(AtomicQueueConcurrencyTest, EveryEntryArrivesOnceAndInEachProducersOrder)
 {
-    constexpr int kProducers = kThreads;
-    constexpr int kConsumers = kThreads;
-    constexpr int kTotal = kProducers * kRounds;
+    constexpr int kProducers = kContainerThreads;
+    constexpr int kConsumers = kContainerThreads;
+    constexpr int kTotal = kProducers * kContainerRounds;
     AtomicQueue queue;
     AtomicStack freeNodes;
     std::unique_ptr<std::atomic<uint8_t>[]> arrivals(new std::atomic<uint8_t>[kTotal]);
@@ -107,7 +107,7 @@ TEST(AtomicQueueConcurrencyTest, EveryEntryArrivesOnceAndInEachProducersOrder)
 
     std::thread producersThread([&] {
         RunOnThreads(kProducers, [&](int producer) {
-            for (int sequence = 0; sequence < kRounds; ++sequence)
+            for (int sequence = 0; sequence < kContainerRounds; ++sequence)
             {
                 AtomicNode* node = freeNodes.Pop();
                 if (!node)
@@ -138,7 +138,7 @@ TEST(AtomicQueueConcurrencyTest, EveryEntryArrivesOnceAndInEachProducersOrder)
             const int producer = int(reinterpret_cast<intptr_t>(node->GetData(0)));
             const int sequence = int(reinterpret_cast<intptr_t>(node->GetData(1)));
             freeNodes.Push(node);
-            if (arrivals[producer * kRounds + sequence].exchange(1) != 0)
+            if (arrivals[producer * kContainerRounds + sequence].exchange(1) != 0)
                 duplicates.fetch_add(1);
             if (sequence <= lastSequence[producer])
                 outOfOrder.fetch_add(1);

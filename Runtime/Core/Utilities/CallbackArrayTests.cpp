@@ -8,12 +8,12 @@
 
 namespace
 {
-std::vector<int> g_Calls;
+std::vector<int> g_CallbackCalls;
 
 template <int N>
 void Record()
 {
-    g_Calls.push_back(N);
+    g_CallbackCalls.push_back(N);
 }
 
 template <int... N>
@@ -25,7 +25,7 @@ void RegisterAll(CallbackArray<void()>& array, std::integer_sequence<int, N...>)
 
 TEST(CallbackArray, FullArrayRefusesFurtherRegistrationsAndKeepsItsEntries)
 {
-    g_Calls.clear();
+    g_CallbackCalls.clear();
     CallbackArray<void()> array;
     RegisterAll(array, std::make_integer_sequence<int, kMaxCallback>());
     LogCapture capture;
@@ -35,14 +35,14 @@ TEST(CallbackArray, FullArrayRefusesFurtherRegistrationsAndKeepsItsEntries)
     ASSERT_EQ(1u, capture.GetMessages().size());
     EXPECT_EQ(kLogTypeError, capture.GetMessages()[0].type);
     array.Invoke();
-    ASSERT_EQ(kMaxCallback, g_Calls.size());
+    ASSERT_EQ(kMaxCallback, g_CallbackCalls.size());
     for (int i = 0; i < int(kMaxCallback); ++i)
-        EXPECT_EQ(i, g_Calls[i]);
+        EXPECT_EQ(i, g_CallbackCalls[i]);
 }
 
 TEST(CallbackArray, UnregisterRemovesTheFirstMatchAndKeepsOrder)
 {
-    g_Calls.clear();
+    g_CallbackCalls.clear();
     CallbackArray<void()> array;
     array.Register(&Record<1>);
     array.Register(&Record<2>);
@@ -51,5 +51,5 @@ TEST(CallbackArray, UnregisterRemovesTheFirstMatchAndKeepsOrder)
     array.Unregister(&Record<1>);
     array.Unregister(&Record<9>);
     array.Invoke();
-    EXPECT_EQ((std::vector<int>{2, 1, 3}), g_Calls);
+    EXPECT_EQ((std::vector<int>{2, 1, 3}), g_CallbackCalls);
 }

@@ -7,29 +7,29 @@
 
 namespace
 {
-std::vector<std::string> g_Calls;
+std::vector<std::string> g_GlobalCalls;
 
 void First(bool paused)
 {
-    g_Calls.push_back(paused ? "first paused" : "first running");
+    g_GlobalCalls.push_back(paused ? "first paused" : "first running");
 }
 
 void Late(bool paused)
 {
-    g_Calls.push_back(paused ? "late paused" : "late running");
+    g_GlobalCalls.push_back(paused ? "late paused" : "late running");
 }
 
 // Registers another listener while the list runs.
 void Second(bool paused)
 {
-    g_Calls.push_back(paused ? "second paused" : "second running");
+    g_GlobalCalls.push_back(paused ? "second paused" : "second running");
     GlobalCallbacks::Get().playerPauseChanged.Register(&Late);
 }
 
 class GlobalCallbacksTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { g_Calls.clear(); }
+    void SetUp() override { g_GlobalCalls.clear(); }
     void TearDown() override { GlobalCallbacks::Get().playerPauseChanged.Clear(); }
 };
 } // namespace
@@ -40,6 +40,6 @@ TEST_F(GlobalCallbacksTest, ListRunsInRegistrationOrderAndARegistrationDuringThe
     list.Register(&First);
     list.Register(&Second);
     list.Invoke(true);
-    EXPECT_EQ(g_Calls, (std::vector<std::string>{"first paused", "second paused", "late paused"}));
+    EXPECT_EQ(g_GlobalCalls, (std::vector<std::string>{"first paused", "second paused", "late paused"}));
     EXPECT_EQ(list.GetCount(), 3u);
 }

@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr int kThreads = 4;
+constexpr int kLogThreads = 4;
 constexpr int kMessagesPerThread = 200;
 
 std::atomic<int> g_NestedAttempts{0};
@@ -33,7 +33,7 @@ TEST(LogAssertConcurrency, ThreadsDispatchAtOnceEachWithItsOwnGuard)
     GlobalCallbacks::Get().logListeners.Register(&ListenerThatLogs);
     g_NestedAttempts = 0;
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
+    for (int t = 0; t < kLogThreads; ++t)
         threads.emplace_back([t] {
             for (int i = 0; i < kMessagesPerThread; ++i)
                 LogMessage(std::string("thread ") + std::to_string(t), 0, "f.cpp", i, kLogModeWarning);
@@ -42,12 +42,12 @@ TEST(LogAssertConcurrency, ThreadsDispatchAtOnceEachWithItsOwnGuard)
         thread.join();
     GlobalCallbacks::Get().logListeners.Unregister(&ListenerThatLogs);
 
-    EXPECT_EQ(kThreads * kMessagesPerThread, g_NestedAttempts.load());
+    EXPECT_EQ(kLogThreads * kMessagesPerThread, g_NestedAttempts.load());
     EXPECT_EQ(0u, capture.CountMessage("nested"));
-    for (int t = 0; t < kThreads; ++t)
+    for (int t = 0; t < kLogThreads; ++t)
         EXPECT_EQ(size_t(kMessagesPerThread), capture.CountMessage("thread " + std::to_string(t)));
     const auto messages = capture.GetMessages();
     for (const CapturedLogMessage& logged : messages)
         EXPECT_FALSE(logged.onMainThread);
-    EXPECT_EQ(size_t(kThreads * kMessagesPerThread), capture.GetConsoleLines().size());
+    EXPECT_EQ(size_t(kLogThreads * kMessagesPerThread), capture.GetConsoleLines().size());
 }

@@ -15,7 +15,7 @@ struct ConversionCase
     std::u16string expected;
 };
 
-const ConversionCase kCases[] = {
+const ConversionCase kConversionCases[] = {
     {"ascii", "abc", true, u"abc"},
     {"empty", "", true, u""},
     {"two-byte", "\xC3\xA9", true, u"\u00E9"},
@@ -36,7 +36,7 @@ const ConversionCase kCases[] = {
 
 TEST(UnicodeConversion, ConvertsValidTextAndRefusesInvalidWithCountZero)
 {
-    for (const ConversionCase& test : kCases)
+    for (const ConversionCase& test : kConversionCases)
     {
         std::vector<char16_t> units(test.utf8.size() + 1, u'?');
         size_t count = 99;

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr uint32_t kChunk = 131072;
+constexpr uint32_t kWriterChunk = 131072;
 const Hash128 kVersion{{0x1111, 0x2222}};
 
 class CacheEntryWriterTest : public DownloadCacheTest
@@ -52,7 +52,7 @@ protected:
 
 TEST_F(CacheEntryWriterTest, AStreamedLzmaArchiveLandsInItsItemAsLz4Chunks)
 {
-    CachingListener listener(m_Name, kCompressionLz4, kChunk);
+    CachingListener listener(m_Name, kCompressionLz4, kWriterChunk);
     Convert(listener);
     const std::string temp = listener.writer.GetFolder();
     EXPECT_EQ(ParentPath(temp), TempPath());
@@ -70,11 +70,11 @@ TEST_F(CacheEntryWriterTest, AStreamedLzmaArchiveLandsInItsItemAsLz4Chunks)
     ArchiveStorageReader* reader = KV_NEW(ArchiveStorageReader, kMemFile);
     ASSERT_EQ(reader->Open((EntryPath() + "/__data").c_str(), 0), kArchiveResultOk);
     const std::vector<ArchiveBlock>& blocks = reader->GetBlockInfo().blocks;
-    ASSERT_EQ(blocks.size(), (m_Data.size() + kChunk - 1) / kChunk);
+    ASSERT_EQ(blocks.size(), (m_Data.size() + kWriterChunk - 1) / kWriterChunk);
     for (size_t i = 0; i < blocks.size(); ++i)
     {
         EXPECT_EQ(blocks[i].GetCompression(), kCompressionLz4);
-        EXPECT_EQ(blocks[i].uncompressedSize, i + 1 < blocks.size() ? kChunk : m_Data.size() % kChunk);
+        EXPECT_EQ(blocks[i].uncompressedSize, i + 1 < blocks.size() ? kWriterChunk : m_Data.size() % kWriterChunk);
     }
     Bytes data(m_Data.size());
     uint64_t got = 0;
@@ -120,7 +120,7 @@ TEST_F(CacheEntryWriterTest, AnItemThatCannotBeCachedIsRefusedWithItsWarning)
 
 TEST_F(CacheEntryWriterTest, ACommitThatCannotMoveIntoPlaceReportsItsMessage)
 {
-    CachingListener listener(m_Name, kCompressionLz4, kChunk);
+    CachingListener listener(m_Name, kCompressionLz4, kWriterChunk);
     Convert(listener);
     const std::string temp = listener.writer.GetFolder();
     // Another writer committed the same item first.
@@ -151,7 +151,7 @@ TEST_F(CacheEntryWriterTest, AWriteStoppedBetweenStepsNeverLeavesAnItemThatLoads
         std::filesystem::remove_all(PathOf("Library"));
         StartUpCache();
         {
-            CachingListener listener(m_Name, kCompressionLz4, kChunk);
+            CachingListener listener(m_Name, kCompressionLz4, kWriterChunk);
             if (stop == kAfterPrepare)
             {
                 ASSERT_TRUE(listener.writer.Prepare(m_Data.size()));

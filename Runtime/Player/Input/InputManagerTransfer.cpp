@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr uint32_t kProjectSettingMetaFlags = 0x800;
+constexpr uint32_t kInputSettingMetaFlags = 0x800;
 constexpr int32_t kVersion = 2;
 constexpr int32_t kAxisVersion = 3;
 constexpr int32_t kLastWithoutSubmitAndCancelVersion = 1;
@@ -22,14 +22,14 @@ void TransferButton(TransferFunction& transfer, int32_t& code, const char* name)
     if constexpr (TransferFunction::kIsReading)
     {
         StoredField<std::string> stored;
-        transfer.Transfer(stored, name, kProjectSettingMetaFlags);
+        transfer.Transfer(stored, name, kInputSettingMetaFlags);
         if (stored.present)
             code = StringToKey(stored.value);
     }
     else
     {
         std::string stored = KeyToString(code);
-        transfer.Transfer(stored, name, kProjectSettingMetaFlags);
+        transfer.Transfer(stored, name, kInputSettingMetaFlags);
     }
 }
 } // namespace
@@ -49,11 +49,11 @@ void InputAxis::Transfer(TransferFunction& transfer)
         TransferButton(transfer, altPositiveButton, "altPositiveButton");
         transfer.Transfer(gravity, "gravity");
         transfer.Transfer(dead, "dead");
-        transfer.Transfer(sensitivity, "sensitivity", kProjectSettingMetaFlags);
+        transfer.Transfer(sensitivity, "sensitivity", kInputSettingMetaFlags);
         transfer.Transfer(snap, "snap");
         transfer.Transfer(invert, "invert");
         transfer.Align();
-        transfer.Transfer(type, "type", kProjectSettingMetaFlags);
+        transfer.Transfer(type, "type", kInputSettingMetaFlags);
         transfer.Transfer(axis, "axis");
         transfer.Transfer(joyNum, "joyNum");
     }
@@ -65,7 +65,7 @@ void InputManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(kVersion);
-    transfer.Transfer(m_Axes, "m_Axes", kProjectSettingMetaFlags);
+    transfer.Transfer(m_Axes, "m_Axes", kInputSettingMetaFlags);
     if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
     {
         if (transfer.IsVersionAtMost(kLastWithoutSubmitAndCancelVersion))

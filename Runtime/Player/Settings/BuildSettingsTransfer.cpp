@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr int32_t kVersion = 2;
+constexpr int32_t kBuildSettingsVersion = 2;
 
 template <class TransferFunction>
 void TransferHash(TransferFunction& transfer, Hash128& hash, const char* name)
@@ -56,7 +56,7 @@ template <class TransferFunction>
 void BuildSettings::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.SetVersion(kVersion);
+    transfer.SetVersion(kBuildSettingsVersion);
     transfer.Transfer(scenes, "scenes");
     transfer.Transfer(preloadedPlugins, "preloadedPlugins");
     transfer.Transfer(enableDynamicBatching, "enableDynamicBatching");

@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr int32_t kVersion = 8;
+constexpr int32_t kPlayerSettingsVersion = 8;
 // The hot spot is edited as a pixel position.
 constexpr uint32_t kHotspotMetaFlags = 0x200000;
 } // namespace
@@ -18,7 +18,7 @@ template <class TransferFunction>
 void PlayerSettings::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.SetVersion(kVersion);
+    transfer.SetVersion(kPlayerSettingsVersion);
     transfer.Transfer(AndroidProfiler, "AndroidProfiler");
     transfer.Align();
     transfer.Transfer(defaultScreenOrientation, "defaultScreenOrientation");

@@ -15,7 +15,7 @@ namespace
 constexpr uint32_t kProjectSettingMetaFlags = 0x800;
 // Soft vegetation is also a setting the editor shows only in some configurations.
 constexpr uint32_t kSoftVegetationMetaFlags = 0x801;
-constexpr int32_t kVersion = 5;
+constexpr int32_t kQualitySettingsVersion = 5;
 constexpr int32_t kLevelVersion = 2;
 constexpr int32_t kLastMobileDefaultVersion = 4;
 constexpr int32_t kLastNamedLevelFieldsVersion = 3;
@@ -75,7 +75,7 @@ template <class TransferFunction>
 void QualitySettings::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.SetVersion(kVersion);
+    transfer.SetVersion(kQualitySettingsVersion);
     bool upgraded = false;
     if constexpr (kIsCheckedRead<TransferFunction>)
     {

@@ -5,15 +5,15 @@
 
 namespace
 {
-constexpr uint32_t kProjectSettingMetaFlags = 0x800;
+constexpr uint32_t kTimeSettingMetaFlags = 0x800;
 } // namespace
 
 template <class TransferFunction>
 void TimeManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_FixedTime.deltaTime, "Fixed Timestep", kProjectSettingMetaFlags);
-    transfer.Transfer(m_MaximumTimestep, "Maximum Allowed Timestep", kProjectSettingMetaFlags);
-    transfer.Transfer(m_TimeScale, "m_TimeScale", kProjectSettingMetaFlags);
+    transfer.Transfer(m_FixedTime.deltaTime, "Fixed Timestep", kTimeSettingMetaFlags);
+    transfer.Transfer(m_MaximumTimestep, "Maximum Allowed Timestep", kTimeSettingMetaFlags);
+    transfer.Transfer(m_TimeScale, "m_TimeScale", kTimeSettingMetaFlags);
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(TimeManager)

@@ -16,12 +16,12 @@
 
 namespace
 {
-constexpr int kObjects = 10000;
+constexpr int kTransferObjects = 10000;
 
 std::vector<SampleFields> MakeObjects()
 {
-    std::vector<SampleFields> objects(kObjects);
-    for (int index = 0; index < kObjects; ++index)
+    std::vector<SampleFields> objects(kTransferObjects);
+    for (int index = 0; index < kTransferObjects; ++index)
     {
         objects[size_t(index)].m_Flag = index % 2 == 0;
         objects[size_t(index)].m_Count = index;

@@ -13,7 +13,7 @@
 namespace
 {
 constexpr int kMutationsPerInput = 12;
-const Hash128 kVersion{{0x51, 0x52}};
+const Hash128 kFuzzVersion{{0x51, 0x52}};
 
 enum class Fate
 {
@@ -31,7 +31,7 @@ protected:
     void Download(const Bytes& bytes, bool endTransfer, std::mt19937& random, bool& loaded)
     {
         const std::string url = "http://host/fuzz/b" + std::to_string(m_Downloads++) + ".bundle";
-        WWW* download = CreateWWW(url.c_str(), nullptr, 0, {}, 1, kVersion, 0);
+        WWW* download = CreateWWW(url.c_str(), nullptr, 0, {}, 1, kFuzzVersion, 0);
         const size_t connection = m_Connections.Count() - 1;
         std::uniform_int_distribution<size_t> chunk(1, 40000);
         for (size_t position = 0; position < bytes.size();)

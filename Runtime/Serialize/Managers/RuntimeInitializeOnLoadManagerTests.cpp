@@ -12,12 +12,12 @@ namespace
 {
 using Manager = RuntimeInitializeOnLoadManager;
 
-std::vector<std::string> g_Calls;
+std::vector<std::string> g_LoadCalls;
 
 void RecordCall(const std::string& assembly, const std::string& nameSpace, const std::string& className,
                 const std::string& method)
 {
-    g_Calls.push_back(assembly + ":" + nameSpace + "." + className + "::" + method);
+    g_LoadCalls.push_back(assembly + ":" + nameSpace + "." + className + "::" + method);
 }
 
 // An older layout without the four order lists.
@@ -38,7 +38,7 @@ class RuntimeInitializeOnLoadManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_Calls.clear();
+        g_LoadCalls.clear();
         SetScriptStaticMethodInvoker(&RecordCall);
         m_Manager = CreateObject<Manager>(kMemBaseObject);
         m_Manager->m_AssemblyNames = {"Engine.dll", "Game.dll"};
@@ -170,11 +170,11 @@ TEST_F(RuntimeInitializeOnLoadManagerTest, SceneListenersCallTheEngineListThenTh
     m_Manager->m_AfterKolviMethodExecutionOrders = {};
     m_Manager->m_AfterMethodExecutionOrders = {1};
     GlobalCallbacks::Get().beforeSceneAwake.Invoke(-12, nullptr, 2);
-    EXPECT_EQ(g_Calls, (std::vector<std::string>{"Engine.dll:.Boot::Start", "Game.dll:Hall.Lobby::Open",
+    EXPECT_EQ(g_LoadCalls, (std::vector<std::string>{"Engine.dll:.Boot::Start", "Game.dll:Hall.Lobby::Open",
                                                  "Game.dll:Hall.Lobby::Prepare"}));
-    g_Calls.clear();
+    g_LoadCalls.clear();
     GlobalCallbacks::Get().afterSceneAwake.Invoke(-12, nullptr, 4);
-    EXPECT_EQ(g_Calls, (std::vector<std::string>{"Game.dll:Hall.Lobby::Prepare"}));
+    EXPECT_EQ(g_LoadCalls, (std::vector<std::string>{"Game.dll:Hall.Lobby::Prepare"}));
 }
 
 TEST_F(RuntimeInitializeOnLoadManagerTest, OtherLoadModesCallNothing)
@@ -182,7 +182,7 @@ TEST_F(RuntimeInitializeOnLoadManagerTest, OtherLoadModesCallNothing)
     m_Manager->m_BeforeMethodExecutionOrders = {0};
     for (const int32_t mode : {0, 1, 3})
         m_Manager->CallBeforeSceneAwakeMethods(mode);
-    EXPECT_TRUE(g_Calls.empty());
+    EXPECT_TRUE(g_LoadCalls.empty());
 }
 
 TEST_F(RuntimeInitializeOnLoadManagerTest, IndicesOutsideTheListsAreSkipped)
@@ -191,7 +191,7 @@ TEST_F(RuntimeInitializeOnLoadManagerTest, IndicesOutsideTheListsAreSkipped)
     m_Manager->m_ClassInfos[1].m_NamespaceIndex = 9;
     m_Manager->m_BeforeMethodExecutionOrders = {-1, 3, 5, 1, 0};
     m_Manager->CallBeforeSceneAwakeMethods(2);
-    EXPECT_EQ(g_Calls, (std::vector<std::string>{"Engine.dll:.Boot::Start"}));
+    EXPECT_EQ(g_LoadCalls, (std::vector<std::string>{"Engine.dll:.Boot::Start"}));
 }
 
 TEST(RuntimeInitializeOnLoadManagerClass, ListenersLiveFromClassInitialiseToCleanup)

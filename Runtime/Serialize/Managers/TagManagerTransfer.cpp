@@ -14,7 +14,7 @@ namespace
 {
 // The list fields are edited in the project settings only, never per object.
 constexpr uint32_t kSettingsListMetaFlags = 0x800;
-constexpr int32_t kVersion = 2;
+constexpr int32_t kTagManagerVersion = 2;
 constexpr int32_t kSingleFieldLayersVersion = 1;
 constexpr int32_t kBuiltinLayerCount = 8;
 } // namespace
@@ -23,7 +23,7 @@ template <class TransferFunction>
 void TagManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.SetVersion(kVersion);
+    transfer.SetVersion(kTagManagerVersion);
     if constexpr (std::is_same_v<TransferFunction, RemapTransfer>)
         return;
     else if constexpr (!TransferFunction::kIsReading)

@@ -13,7 +13,7 @@
 
 namespace
 {
-std::vector<std::string> FieldNames(const TypeTree& tree)
+std::vector<std::string> StoredFieldNames(const TypeTree& tree)
 {
     std::vector<std::string> names;
     for (TypeTreeCursor child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
@@ -62,12 +62,12 @@ TEST_F(BehaviourTransferTest, TheTreeAddsTheSwitchAsOneAlignedByteAfterTheCompon
     const TypeTree tree = TreeOf(*m_Behaviour);
     EXPECT_STREQ(tree.Root().Name(), "Base");
     EXPECT_STREQ(tree.Root().Type(), "Behaviour");
-    EXPECT_EQ(FieldNames(tree), (std::vector<std::string>{"m_GameObject", "m_Enabled"}));
+    EXPECT_EQ(StoredFieldNames(tree), (std::vector<std::string>{"m_GameObject", "m_Enabled"}));
     const TypeTreeNode& enabled = tree.Root().FindChildByPath("m_Enabled").GetNode();
     EXPECT_STREQ(tree.Root().FindChildByPath("m_Enabled").Type(), "UInt8");
     EXPECT_EQ(enabled.m_ByteSize, 1);
     EXPECT_EQ(enabled.m_MetaFlag, 0x101u | kMetaAlignAfter);
-    EXPECT_EQ(FieldNames(TreeOf(*m_Behaviour, kTransferSkipHierarchy)), (std::vector<std::string>{"m_Enabled"}));
+    EXPECT_EQ(StoredFieldNames(TreeOf(*m_Behaviour, kTransferSkipHierarchy)), (std::vector<std::string>{"m_Enabled"}));
 }
 
 TEST_F(BehaviourTransferTest, TheStreamHoldsTheGameObjectThenTheSwitchPaddedToFourBytes)

@@ -57,7 +57,7 @@ std::vector<std::string> FieldNames(const TypeTree& tree)
 }
 
 // Records what the reference walk hands out.
-class RecordingFunctor : public GenerateIDFunctor
+class RecordingIDFunctor : public GenerateIDFunctor
 {
 public:
     int32_t GenerateInstanceID(int32_t instanceID, uint32_t metaFlags) override
@@ -327,7 +327,7 @@ TEST_F(ObjectModelTransferTest, ReferenceWalkVisitsTheOwnerLinksWithTheirFlags)
     MakeHierarchy();
     Transform& parentTransform = *m_Parent->QueryTransform();
     Transform& childTransform = *m_Child->QueryTransform();
-    RecordingFunctor functor;
+    RecordingIDFunctor functor;
     RemapTransfer gameObjectWalk(0, &functor, false);
     m_Parent->TransferRemapVirtual(gameObjectWalk);
     EXPECT_EQ(functor.visits, (std::vector<std::pair<int32_t, uint32_t>>{{parentTransform.GetInstanceID(), 0x10041}}));

@@ -24,7 +24,7 @@ namespace
 RuntimeSceneManager* g_SceneManager = nullptr;
 
 // Hide-flag value of game objects that survive the destruction of the old world.
-constexpr uint32_t kSurviveSceneChangeHideFlag = 4;
+constexpr uint32_t kSurvivorHideFlag = 4;
 // Script references follow into the unused-asset pass queued behind a single load.
 constexpr int32_t kUnloadIncludingScriptReferences = 1;
 
@@ -396,7 +396,7 @@ void CollectWorldGameObjects(std::vector<int32_t>& instanceIDs)
     dynamic_array<Object*> gameObjects(kMemTempAlloc);
     FindObjectsOfClass(kClassID_GameObject, gameObjects, false);
     for (const Object* object : gameObjects)
-        if (!object->IsPersistent() && !(object->GetHideFlags() & kSurviveSceneChangeHideFlag))
+        if (!object->IsPersistent() && !(object->GetHideFlags() & kSurvivorHideFlag))
             instanceIDs.push_back(object->GetInstanceID());
 }
 

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr const char* kCorruptedMemoryStream =
+constexpr const char* kCorruptedStreamMessage =
     "The file 'MemoryStream' is corrupted! Remove it and launch kolvi again!\n[Position out of bounds!]";
 
 SampleFields MakeSample()
@@ -96,7 +96,7 @@ TEST_P(BinaryTransfersCorruptCount, CountBeyondTheDataIsRefusedWithoutAllocating
     LogCapture log;
     SampleFields read;
     ReadRootFromBytes<ReadTransfer>(read, bytes);
-    EXPECT_EQ(log.CountMessage(kCorruptedMemoryStream), GetParam().messages);
+    EXPECT_EQ(log.CountMessage(kCorruptedStreamMessage), GetParam().messages);
     EXPECT_EQ(read.m_Targets.empty(), GetParam().refusedBeforeReading);
 }
 
