@@ -168,12 +168,12 @@ public:
     void Set(float value) override { fraction = value * 2; }
 };
 
-KV_REFLECT(Setter, "Tests", "Setter", kTestImage)
+KV_REFLECT(Setter, "Tests", "Setter", kMetadataImage)
 {
     b.Method<static_cast<void (Setter::*)(int32_t)>(&Setter::Set)>("Set").Virtual();
     b.Method<static_cast<void (Setter::*)(float)>(&Setter::Set)>("Set").Virtual();
 }
-KV_REFLECT(DoublingSetter, "Tests", "DoublingSetter", kTestImage)
+KV_REFLECT(DoublingSetter, "Tests", "DoublingSetter", kMetadataImage)
 {
     b.Method<static_cast<void (DoublingSetter::*)(int32_t)>(&DoublingSetter::Set)>("Set").Virtual();
     b.Method<static_cast<void (DoublingSetter::*)(float)>(&DoublingSetter::Set)>("Set").Virtual();
