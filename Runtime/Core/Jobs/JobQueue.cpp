@@ -28,13 +28,15 @@ struct JobGroup
 {
     // {job list head, tag}; see JobQueue.h for what the tag says about the list.
     AtomicWord128 state = {nullptr, 0};
-    // Jobs not yet finished, plus 1 for a combine function; bit 31 (held) says a queue or the
-    // scheduler still refers to the group. The group is recycled by whoever leaves it at 0.
+    // Jobs not yet finished, plus 1 for a combine function; bit 31 (held) says the scheduler or
+    // the main-thread queue still refers to the group. The group is recycled by whoever leaves it
+    // at 0.
     std::atomic<uint32_t> remaining{0};
     Job* lastJob = nullptr;
     JobFunction combine = nullptr;
     void* combineData = nullptr;
-    // The group's node in the queues and the free stack; its first payload word is the group.
+    // The group's node in the main-thread queue and the free stack; its first payload word is the
+    // group.
     AtomicNode* node = nullptr;
     // Read by waiters that may find the record already reused, hence atomic.
     std::atomic<JobGroup*> dependency{nullptr};
@@ -63,6 +65,8 @@ constexpr uint32_t kUnitMask = 0x7FFFFFFFu;
 constexpr uint32_t kIndexedJob = 0x80000000u;
 constexpr int kGroupPayload = 0;
 constexpr int kMainThreadJobsPayload = 1;
+// A pending-queue ticket names the group and the tag of the use it was queued for.
+constexpr int kTicketTagPayload = 1;
 // A waiting thread's spin before the main thread sleeps.
 constexpr int kIdleSpinRounds = 256;
 // An idle worker spins this long (some tens of microseconds) and then sleeps on the semaphore:
@@ -115,6 +119,11 @@ Job* HeadOf(const AtomicWord128& state)
 bool SwapState(JobGroup* group, AtomicWord128& expected, Job* head, uint64_t tag)
 {
     return AtomicCompareExchange128(&group->state, expected, AtomicWord128{static_cast<AtomicNode*>(head), tag});
+}
+
+bool IsWaitingToStart(const AtomicWord128& state, uint32_t pendingTag)
+{
+    return HeadOf(state) && Tag32(state) == pendingTag;
 }
 
 bool HasUnfinishedDependency(JobGroup* group)
@@ -176,8 +185,8 @@ int32_t KindOf(int32_t flags)
 }
 
 // Takes units off the remaining count; what is left. When every unit left is the caller's (the
-// hold alone, or a group's only job run by the thread that took its node) nobody else can change
-// the count, so a plain store spares the read-modify-write.
+// hold alone, or a group's only job) nobody else can change the count, so a plain store spares the
+// read-modify-write.
 uint32_t TakeUnits(JobGroup& group, uint32_t units)
 {
     if (group.remaining.load(std::memory_order_acquire) == units)
@@ -287,8 +296,14 @@ void JobQueue::Shutdown()
     {
     }
     m_FreeGroups.PopAll();
+    while (AtomicNode* ticket = m_FreeTickets.Pop())
+        FreeAtomicNode(ticket, kMemThread);
     for (ThreadGroupCache& cache : m_GroupCaches)
+    {
         cache.node.store(nullptr, std::memory_order_relaxed);
+        if (AtomicNode* ticket = cache.ticket.exchange(nullptr, std::memory_order_relaxed))
+            FreeAtomicNode(ticket, kMemThread);
+    }
     for (JobGroup* group = m_AllGroups.exchange(nullptr, std::memory_order_acquire); group;)
     {
         JobGroup* next = group->nextRecord;
@@ -320,18 +335,16 @@ void* JobQueue::WorkerLoop(void* data)
     while (!__atomic_load_n(&queue.m_Quit, __ATOMIC_ACQUIRE))
     {
         Job* job = static_cast<Job*>(queue.m_ReadyJobs.Pop());
-        uint32_t release = kJobUnit;
         if (!job && ShouldPollPending(idleRounds))
         {
             if (AtomicNode* pending = queue.m_PendingGroups.Dequeue())
             {
-                // A group someone else has claimed meanwhile only needs its hold cleared; the
-                // worker goes on at once with the next node, so such nodes never pile up.
+                // A ticket of a group someone else has claimed meanwhile is only recycled; the
+                // worker goes on at once with the next one, so such tickets never pile up.
                 idleRounds = 0;
                 job = queue.StartPendingGroup(pending);
                 if (!job)
                     continue;
-                release = kJobUnit | kHeldFlag;
             }
         }
         if (job)
@@ -342,7 +355,7 @@ void* JobQueue::WorkerLoop(void* data)
                 spinning = false;
                 queue.StopSpinning();
             }
-            queue.ExecuteJob(job, release);
+            queue.ExecuteJob(job);
             continue;
         }
         if (!spinning)
@@ -409,35 +422,56 @@ void JobQueue::RecycleJob(Job* job)
 }
 
 // Only the cache's own thread touches it, so plain loads and stores do.
-AtomicNode* JobQueue::TakeFreeGroupNode()
+AtomicNode* JobQueue::TakeCachedNode(CachedNode field, AtomicStack& freeStack)
 {
     static_assert(kCachedThreads == 64, "one bit of g_CacheSlotsInUse per cache");
     const int slot = CurrentCacheSlot();
     if (slot != kNoCacheSlot)
     {
-        std::atomic<AtomicNode*>& cached = m_GroupCaches[slot].node;
+        std::atomic<AtomicNode*>& cached = m_GroupCaches[slot].*field;
         if (AtomicNode* node = cached.load(std::memory_order_relaxed))
         {
             cached.store(nullptr, std::memory_order_relaxed);
             return node;
         }
     }
-    return m_FreeGroups.Pop();
+    return freeStack.Pop();
 }
 
-void JobQueue::RecycleGroupNode(AtomicNode* node)
+void JobQueue::RecycleCachedNode(CachedNode field, AtomicStack& freeStack, AtomicNode* node)
 {
     const int slot = CurrentCacheSlot();
     if (slot != kNoCacheSlot)
     {
-        std::atomic<AtomicNode*>& cached = m_GroupCaches[slot].node;
+        std::atomic<AtomicNode*>& cached = m_GroupCaches[slot].*field;
         if (!cached.load(std::memory_order_relaxed))
         {
             cached.store(node, std::memory_order_relaxed);
             return;
         }
     }
-    m_FreeGroups.Push(node);
+    freeStack.Push(node);
+}
+
+AtomicNode* JobQueue::TakeFreeGroupNode()
+{
+    return TakeCachedNode(&ThreadGroupCache::node, m_FreeGroups);
+}
+
+void JobQueue::RecycleGroupNode(AtomicNode* node)
+{
+    RecycleCachedNode(&ThreadGroupCache::node, m_FreeGroups, node);
+}
+
+AtomicNode* JobQueue::TakeTicket()
+{
+    AtomicNode* ticket = TakeCachedNode(&ThreadGroupCache::ticket, m_FreeTickets);
+    return ticket ? ticket : AllocateAtomicNode(kMemThread);
+}
+
+void JobQueue::RecycleTicket(AtomicNode* ticket)
+{
+    RecycleCachedNode(&ThreadGroupCache::ticket, m_FreeTickets, ticket);
 }
 
 JobGroup* JobQueue::CreateGroup(int32_t count, const JobSource& source, JobFunction combine, JobFence dependency)
@@ -570,15 +604,24 @@ void JobQueue::ScheduleJobs(JobFence& slot, int32_t count, const JobSource& sour
 JobFence JobQueue::ScheduleGroup(JobGroup* group, int32_t flags)
 {
     const JobFence fence = GetFence(group);
-    const int32_t kind = KindOf(flags);
+    int32_t kind = KindOf(flags);
+    // Without a ticket (out of memory, reported) the group starts at once instead.
+    AtomicNode* ticket = kind == kJobStartByWorker ? TakeTicket() : nullptr;
+    if (kind == kJobStartByWorker && !ticket)
+        kind = kJobStartImmediately;
     group->kind.store(kind, std::memory_order_relaxed);
 
-    if (kind == kJobStartByWorker)
+    if (ticket)
     {
         if (m_WorkerCount == 0)
             ReclaimClaimedPendingNodes();
-        // The pending queue takes over the scheduler's hold.
-        m_PendingGroups.Enqueue(group->node);
+        // The queue holds a ticket for this use of the record, not the record: a group its waiter
+        // ran is recycled when it completes, however long its ticket stays queued (a thread
+        // preempted while queueing hides every entry queued behind it for that while).
+        ticket->SetData(kGroupPayload, group);
+        ticket->SetData(kTicketTagPayload, reinterpret_cast<void*>(uintptr_t(fence.version - 2)));
+        m_PendingGroups.Enqueue(ticket);
+        ClearHeldFlag(group);
         WakeWorker();
         return fence;
     }
@@ -586,7 +629,7 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int32_t flags)
     // already under way.
     AtomicWord128 state = LoadState(group);
     Job* first = nullptr;
-    while (HeadOf(state) && Tag32(state) == fence.version - 2)
+    while (IsWaitingToStart(state, fence.version - 2))
     {
         if (SwapState(group, state, nullptr, state.tag + 1))
         {
@@ -611,7 +654,7 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int32_t flags)
 Job* JobQueue::Claim(JobGroup* group, uint32_t pendingTag)
 {
     AtomicWord128 state = LoadState(group);
-    while (HeadOf(state) && Tag32(state) == pendingTag)
+    while (IsWaitingToStart(state, pendingTag))
     {
         if (!SwapState(group, state, nullptr, state.tag + 1))
             continue;
@@ -684,20 +727,24 @@ bool JobQueue::StartOnePendingGroup()
     if (!node)
         return false;
     if (Job* first = StartPendingGroup(node))
-        ExecuteJob(first, kJobUnit | kHeldFlag);
+        ExecuteJob(first);
     return true;
+}
+
+JobQueue::Ticket JobQueue::ReadTicket(AtomicNode* node)
+{
+    return {static_cast<JobGroup*>(node->GetData(kGroupPayload)),
+            uint32_t(reinterpret_cast<uintptr_t>(node->GetData(kTicketTagPayload)))};
 }
 
 Job* JobQueue::StartPendingGroup(AtomicNode* node)
 {
-    // The dequeued node is the queue's old dummy carrying the group; it becomes the group's node.
-    JobGroup* group = static_cast<JobGroup*>(node->GetData(kGroupPayload));
-    group->node = node;
-    const AtomicWord128 state = LoadState(group);
-    Job* first = (state.tag & 1) == 0 ? Claim(group, Tag32(state)) : nullptr;
-    if (!first)
-        ClearHeldFlag(group);
-    return first;
+    // The dequeued node is the queue's old dummy carrying the ticket; it is free at once. The
+    // record may have been reused meanwhile: its tag then differs from the ticket's, and records
+    // live as long as the queue, so reading it is safe.
+    const Ticket ticket = ReadTicket(node);
+    RecycleTicket(node);
+    return Claim(ticket.group, ticket.pendingTag);
 }
 
 void JobQueue::NoteClaimedWhileQueued()
@@ -720,20 +767,18 @@ bool JobQueue::TakeClaimedFrontNode()
     AtomicNode* node = m_PendingGroups.Dequeue();
     if (!node)
         return false;
-    JobGroup* group = static_cast<JobGroup*>(node->GetData(kGroupPayload));
-    group->node = node;
-    const AtomicWord128 state = LoadState(group);
-    if (HeadOf(state) && (state.tag & 1) == 0)
+    const Ticket ticket = ReadTicket(node);
+    if (IsWaitingToStart(LoadState(ticket.group), ticket.pendingTag))
     {
         // Not started yet: it moves to the back (its place in the queue is no promise), and
-        // claimed nodes behind it are taken later. A worker may have looked while the queue
+        // claimed tickets behind it are taken later. A worker may have looked while the queue
         // seemed empty and gone to sleep, so the group wakes one as when it was first queued.
         m_PendingGroups.Enqueue(node);
         NoteClaimedWhileQueued();
         WakeWorker();
         return false;
     }
-    ClearHeldFlag(group);
+    RecycleTicket(node);
     return true;
 }
 
@@ -759,7 +804,7 @@ bool JobQueue::ExecuteOneMainThreadGroup()
     return true;
 }
 
-void JobQueue::ExecuteJob(Job* job, uint32_t release)
+void JobQueue::ExecuteJob(Job* job)
 {
     JobGroup* group = job->group;
     if (job->index & kIndexedJob)
@@ -770,7 +815,7 @@ void JobQueue::ExecuteJob(Job* job, uint32_t release)
 
     // Read before the count drops: once it does, the other jobs may finish and the record be reused.
     const JobFunction combine = group->combine;
-    uint32_t left = TakeUnits(*group, release);
+    uint32_t left = TakeUnits(*group, kJobUnit);
     if ((left & kUnitMask) == 1 && combine)
     {
         combine(group->combineData);
@@ -842,14 +887,14 @@ void JobQueue::WaitForGroup(JobGroup* group, uint32_t version)
         }
         return;
     }
-    // This waiter claims the group (or another thread has), while its node may still be queued.
+    // This waiter claims the group (or another thread has), while its ticket may still be queued.
     NoteClaimedWhileQueued();
     const bool pending = group->kind.load(std::memory_order_relaxed) == kJobStartByWorker;
     if (Job* first = Claim(group, version - 2))
     {
         ExecuteJob(first);
-        // The scheduling thread usually waits at once, so its group's node is then mostly at the
-        // front of the pending queue: taking it off here brings the record back to this
+        // The scheduling thread usually waits at once, so its group's ticket is then mostly at the
+        // front of the pending queue: taking it off here brings the ticket back to this
         // thread's cache for its next schedule instead of leaving it to a worker.
         if (pending)
             TakeClaimedFrontNode();

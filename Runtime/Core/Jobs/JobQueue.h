@@ -131,10 +131,26 @@ private:
     // The batch dispatcher's chain of groups made and not yet started (previous may be null).
     static void ChainUnstarted(JobGroup* previous, JobGroup* group);
     static JobGroup* NextUnstarted(JobGroup* group);
-    // A free group record's node: this thread's cached one, else one off the free stack, else null.
-    AtomicNode* TakeFreeGroupNode();
+    struct ThreadGroupCache;
+    using CachedNode = std::atomic<AtomicNode*> ThreadGroupCache::*;
+    // This thread's cached node of the kind, else one off the free stack, else null.
+    AtomicNode* TakeCachedNode(CachedNode field, AtomicStack& freeStack);
     // Into this thread's cache when it is empty, else onto the free stack.
+    void RecycleCachedNode(CachedNode field, AtomicStack& freeStack, AtomicNode* node);
+    // A free group record's node, or null.
+    AtomicNode* TakeFreeGroupNode();
     void RecycleGroupNode(AtomicNode* node);
+    // A pending-queue entry: the group and the tag of the use it was queued for. The queue holds
+    // no claim on the record, which a ticket's group may have gone on to reuse.
+    struct Ticket
+    {
+        JobGroup* group;
+        uint32_t pendingTag;
+    };
+    static Ticket ReadTicket(AtomicNode* node);
+    // A free ticket node, made when none is free; null when out of memory.
+    AtomicNode* TakeTicket();
+    void RecycleTicket(AtomicNode* ticket);
     Job* AllocateJob(JobGroup* group);
     void RecycleJob(Job* job);
     // Takes a group whose jobs wait to be started. Behind an unfinished dependency the jobs queue
@@ -145,19 +161,19 @@ private:
     void PushReady(Job* first, Job* last);
     bool ExecuteOneReadyJob();
     bool StartOnePendingGroup();
-    // Claims the group of a node taken from the pending queue; the job to run here, which takes
-    // the group's hold along (its end clears it), or null with the hold cleared.
+    // Recycles a ticket taken from the pending queue and claims its group when that use has not
+    // started yet; the job to run here, or null.
     Job* StartPendingGroup(AtomicNode* node);
-    // Without workers nobody else takes the nodes of groups their waiters started off the pending
-    // queue: before a group is queued, the claimed nodes at the front are recycled.
+    // Without workers nobody else takes the tickets of groups their waiters started off the
+    // pending queue: before a group is queued, the claimed tickets at the front are recycled.
     void ReclaimClaimedPendingNodes();
-    // Takes the front node off the pending queue when its group was already claimed (clearing
-    // the hold); a group not yet started goes to the back instead. Whether a node was taken.
+    // Takes the front ticket off the pending queue when its group was already claimed; a group
+    // not yet started goes to the back instead. Whether a ticket was taken.
     bool TakeClaimedFrontNode();
     void NoteClaimedWhileQueued();
     bool ExecuteOneMainThreadGroup();
-    // Runs the job, then takes release (its unit, and the hold when it carries one) off its group.
-    void ExecuteJob(Job* job, uint32_t release = 1);
+    // Runs the job, then takes its unit off its group.
+    void ExecuteJob(Job* job);
     void CompleteGroup(JobGroup* group, bool recycle);
     void ClearHeldFlag(JobGroup* group);
     void SleepUntilDone(JobGroup* group, uint32_t version);
@@ -174,6 +190,7 @@ private:
     alignas(kCacheLine) AtomicQueue m_PendingGroups{kMemThread};
     alignas(kCacheLine) AtomicQueue m_MainThreadGroups{kMemThread};
     alignas(kCacheLine) AtomicStack m_FreeGroups;
+    alignas(kCacheLine) AtomicStack m_FreeTickets;
     alignas(kCacheLine) AtomicStack m_FreeJobs;
     alignas(kCacheLine) CountingSemaphore m_Semaphore;
     alignas(kCacheLine) int32_t m_SpinningWorkers = 0;
@@ -183,12 +200,14 @@ private:
     uint32_t m_GroupRecords = 0;
     std::atomic<JobGroup*> m_AllGroups{nullptr};
     dynamic_array<Thread*> m_Workers{kMemThread};
-    // Per thread (by its cache slot number), the group record it recycled last, for its next
-    // schedule: a thread that schedules and waits over and over reuses one record without a swap
-    // on the shared free stack. Each on a cache line of its own, as each thread writes its own.
+    // Per thread (by its cache slot number), the group record and the pending-queue ticket it
+    // recycled last, for its next schedule: a thread that schedules and waits over and over
+    // reuses them without a swap on the shared free stacks. Each on a cache line of its own, as
+    // each thread writes its own.
     struct alignas(kCacheLine) ThreadGroupCache
     {
         std::atomic<AtomicNode*> node{nullptr};
+        std::atomic<AtomicNode*> ticket{nullptr};
     };
     static constexpr int kCachedThreads = 64;
     ThreadGroupCache m_GroupCaches[kCachedThreads];

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <pthread.h>
@@ -255,6 +257,46 @@ TEST(JobQueueConcurrency, ThreadsWaitingAtOnceForTheirGroupsRaceTheWorkersForThe
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(failures.load(), 0);
+    queue.Shutdown();
+    EXPECT_EQ(queue.GetGroupRecordCount(), 0u);
+}
+
+// A thread that schedules a group and then waits for it mostly runs it itself while the group's
+// entry is still queued, and a thread can be preempted in the middle of queueing one, which for
+// that while hides every entry queued after it. Neither may keep the records of finished groups
+// from being reused: however many groups go through, the queue needs about one record per thread
+// (more threads than processors, so that preemption happens). Each thread stops after its count
+// or after a few seconds, whichever comes first.
+TEST(JobQueueConcurrency, ThreadsSchedulingAndWaitingOverAndOverReuseAFewRecords)
+{
+    JobQueue queue(kWorkers, "Stress Job Queue", "Stress Worker");
+    const int threadCount = int(std::max(5u, 2 * std::thread::hardware_concurrency()));
+    constexpr int kSchedules = 40000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    std::atomic<int> runs{0};
+    std::atomic<int> expectedRuns{0};
+    auto scheduleAndWait = [&] {
+        SelfWaitCounts counts;
+        int round = 0;
+        for (; round < kSchedules && (round % 256 != 0 || std::chrono::steady_clock::now() < deadline); ++round)
+        {
+            JobFence fence;
+            queue.ScheduleParallelJob(fence, &CountSelfWaitRun, &counts, 1 + round % 3, nullptr);
+            SyncFence(fence);
+        }
+        runs.fetch_add(counts.runs.load());
+        expectedRuns.fetch_add(round / 3 * 6 + (round % 3 == 2 ? 3 : round % 3));
+    };
+    std::vector<std::thread> threads;
+    for (int thread = 1; thread < threadCount; ++thread)
+        threads.emplace_back(scheduleAndWait);
+    scheduleAndWait();
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(runs.load(), expectedRuns.load());
+    // In use by the threads, kept in the caches of every thread (workers included), and a few in
+    // between.
+    EXPECT_LE(queue.GetGroupRecordCount(), uint32_t(4 * (threadCount + kWorkers)));
     queue.Shutdown();
     EXPECT_EQ(queue.GetGroupRecordCount(), 0u);
 }

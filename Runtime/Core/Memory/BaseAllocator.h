@@ -47,13 +47,17 @@ protected:
     // Callers hold the allocator's lock (or are the only thread using it).
     void RegisterAllocation(uint64_t size, uint64_t bookKeeping, uint64_t reserved);
     void RegisterDeallocation(uint64_t size, uint64_t bookKeeping, uint64_t reserved);
-    static void Add(std::atomic<uint64_t>& counter, int64_t delta)
+    // The new value.
+    static uint64_t Add(std::atomic<uint64_t>& counter, int64_t delta)
     {
-        counter.store(counter.load(std::memory_order_relaxed) + uint64_t(delta), std::memory_order_relaxed);
+        const uint64_t value = counter.load(std::memory_order_relaxed) + uint64_t(delta);
+        counter.store(value, std::memory_order_relaxed);
+        return value;
     }
-    void UpdatePeak()
+    void UpdatePeak() { UpdatePeak(m_AllocatedBytes.load(std::memory_order_relaxed)); }
+    // With the allocated bytes just stored, sparing their reload.
+    void UpdatePeak(uint64_t allocated)
     {
-        const uint64_t allocated = m_AllocatedBytes.load(std::memory_order_relaxed);
         if (allocated > m_PeakAllocatedBytes.load(std::memory_order_relaxed))
             m_PeakAllocatedBytes.store(allocated, std::memory_order_relaxed);
     }

@@ -90,8 +90,8 @@ bool KolviDefaultAllocator<LLAlloc>::IsRegisteredFindingLeaf(const void* block) 
     const AllocationOwnershipTable::Leaf* leaf = ShardOf(block).table.FindLeaf(block);
     if (!leaf)
         return false;
-    KolviDefaultAllocatorDetail::t_LeafHint = {m_AllocatorIdentifier,
-                                               reinterpret_cast<uintptr_t>(block) >> AllocationOwnershipTable::kLeafShift, leaf};
+    const uintptr_t key = reinterpret_cast<uintptr_t>(block) >> AllocationOwnershipTable::kLeafShift;
+    KolviDefaultAllocatorDetail::LeafHintFor(key) = {m_AllocatorIdentifier, key, leaf};
     return AllocationOwnershipTable::LeafContains(leaf, block);
 }
 

@@ -26,14 +26,21 @@
 
 namespace KolviDefaultAllocatorDetail
 {
-// The ownership-table leaf a thread's last lock-free question found, and whose it is.
+// Ownership-table leaves a thread's lock-free questions found, and whose they are: one per
+// leaf key modulo the count, so frees that alternate between a few 8 KiB ranges (blocks of
+// several size classes) keep finding theirs.
 struct LeafHint
 {
     uint32_t allocator;
     uintptr_t key;
     const AllocationOwnershipTable::Leaf* leaf;
 };
-inline thread_local LeafHint t_LeafHint = {0, 0, nullptr};
+constexpr uintptr_t kLeafHintCount = 8;
+inline thread_local LeafHint t_LeafHints[kLeafHintCount] = {};
+inline LeafHint& LeafHintFor(uintptr_t key)
+{
+    return t_LeafHints[key & (kLeafHintCount - 1)];
+}
 }
 
 template <class LLAlloc>
@@ -129,9 +136,9 @@ private:
     // thread (kept nodes never move), so a run of questions about nearby blocks reads one word.
     bool IsRegisteredLockFree(const void* block) const
     {
-        const KolviDefaultAllocatorDetail::LeafHint& hint = KolviDefaultAllocatorDetail::t_LeafHint;
-        if (hint.key == reinterpret_cast<uintptr_t>(block) >> AllocationOwnershipTable::kLeafShift &&
-            hint.allocator == m_AllocatorIdentifier)
+        const uintptr_t key = reinterpret_cast<uintptr_t>(block) >> AllocationOwnershipTable::kLeafShift;
+        const KolviDefaultAllocatorDetail::LeafHint& hint = KolviDefaultAllocatorDetail::LeafHintFor(key);
+        if (hint.key == key && hint.allocator == m_AllocatorIdentifier)
             return AllocationOwnershipTable::LeafContains(hint.leaf, block);
         return IsRegisteredFindingLeaf(block);
     }

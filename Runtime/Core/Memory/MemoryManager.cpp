@@ -34,19 +34,7 @@ bool IsOverflow(uint64_t size, int32_t alignment)
 thread_local bool t_Reporting = false;
 
 std::atomic<MemoryManager*> g_Manager{nullptr};
-// While the process-wide manager routes label 1: the generation its thread allocator tags the
-// threads' slots with (0 otherwise). The entry points find the calling thread's stack by one
-// compare of the thread's slot against it.
-std::atomic<uint64_t> g_ProcessStackGeneration{0};
-
-StackAllocator* ProcessThreadStack()
-{
-    const TLSAllocatorDetail::Slot& slot = TLSAllocatorDetail::t_Slot;
-    // A slot never tagged holds no allocator, so 0 matching 0 finds none.
-    return slot.generation == g_ProcessStackGeneration.load(std::memory_order_relaxed)
-               ? static_cast<StackAllocator*>(slot.allocator)
-               : nullptr;
-}
+using MemoryManagerDetail::g_ProcessStackGeneration;
 }
 
 MemoryManager::MemoryManager()
@@ -96,6 +84,12 @@ StackAllocator* MemoryManager::GetThreadStackAllocator() const
 {
     ThreadAllocator* threadAllocator = m_ThreadAllocator.load(std::memory_order_acquire);
     return threadAllocator ? threadAllocator->GetThreadAllocator() : nullptr;
+}
+
+ThreadsafeLinearAllocator* MemoryManager::GetActiveTempJobAllocator() const
+{
+    BaseAllocator* allocator = GetActiveBuiltinAllocator(kMemTempJobAlloc);
+    return allocator != m_FallbackAllocator ? static_cast<ThreadsafeLinearAllocator*>(allocator) : nullptr;
 }
 
 BaseAllocator* MemoryManager::GetAllocator(MemoryLabel label) const
@@ -188,13 +182,12 @@ void MemoryManager::Deallocate(void* block, MemoryLabel label)
         }
         label = kMemTempOverflow;
     }
-    BaseAllocator* allocator = GetAllocator(label);
-    if (label == kMemTempJobAlloc && allocator == m_Labels[kMemTempJobAlloc] && allocator != m_FallbackAllocator)
+    ThreadsafeLinearAllocator* tempJob = label == kMemTempJobAlloc ? GetActiveTempJobAllocator() : nullptr;
+    if (tempJob)
     {
         // The job-temporary allocator checks the block's tag itself. A block of another
         // allocator (made before activation, say) goes to its owner; one that nobody owns is
         // reported as the invalid pointer it is.
-        ThreadsafeLinearAllocator* tempJob = static_cast<ThreadsafeLinearAllocator*>(allocator);
         if (tempJob->DeallocateIfOwned(block))
             return;
         if (BaseAllocator* owner = GetOwningAllocator(block))
@@ -203,6 +196,7 @@ void MemoryManager::Deallocate(void* block, MemoryLabel label)
             tempJob->Deallocate(block);
         return;
     }
+    BaseAllocator* allocator = GetAllocator(label);
     // Labels 0 and 3 are also freed with the ownership test: it costs nothing extra (the
     // default allocator looks the block up to unregister it anyway) and keeps a foreign or
     // twice-freed pointer away from the C library.
@@ -493,45 +487,46 @@ MemoryManager& GetMemoryManager()
     return *manager;
 }
 
-namespace
+void* TryAllocateMemoryFast(uint64_t size, int32_t alignment, MemoryLabel label)
 {
-// Everything but the label-1 bump, kept out of line so that the bump needs no stack frame.
-// Built-in labels other than 1 with sizes far from the overflow limit go straight to their
-// allocator; the rest, and a failure (for the out-of-memory report), take the manager's path,
-// which gives the same result.
-__attribute__((noinline)) void* AllocateMemoryGeneral(uint64_t size, int32_t alignment, MemoryLabel label, int32_t options,
-                                                      const char* file, int32_t line)
+    if (label == kMemTempAlloc)
+        return MemoryManagerDetail::TryBumpThreadStack(size, alignment);
+    // Other built-in labels with sizes far from the overflow limit go straight to their allocator.
+    if (uint32_t(alignment) > 16 || size - 1 >= (uint64_t(1) << 62))
+        return nullptr;
+    MemoryManager* manager = g_Manager.load(std::memory_order_acquire);
+    BaseAllocator* allocator = manager ? manager->GetActiveBuiltinAllocator(label) : nullptr;
+    return allocator ? allocator->Allocate(size, RoundAlignmentTo16(alignment)) : nullptr;
+}
+
+// The manager's path starts with the same frees: label 2 of its own live blocks, the other
+// built-in labels ownership-tested; it reports or hands on what these refuse.
+bool TryFreeMemoryFast(void* block, MemoryLabel label)
 {
-    if (label != kMemTempAlloc && uint32_t(alignment) <= 16 && size - 1 < (uint64_t(1) << 62))
-        if (MemoryManager* manager = g_Manager.load(std::memory_order_acquire))
-            if (BaseAllocator* allocator = manager->GetActiveBuiltinAllocator(label))
-                if (void* block = allocator->Allocate(size, RoundAlignmentTo16(alignment)))
-                    return block;
+    if (label == kMemTempAlloc)
+        return MemoryManagerDetail::TryPopThreadStack(block);
+    if (!block)
+        return false;
+    MemoryManager* manager = g_Manager.load(std::memory_order_acquire);
+    if (label == kMemTempJobAlloc)
+    {
+        ThreadsafeLinearAllocator* tempJob = manager ? manager->GetActiveTempJobAllocator() : nullptr;
+        return tempJob && tempJob->DeallocateIfOwned(block);
+    }
+    BaseAllocator* allocator = manager ? manager->GetActiveBuiltinAllocator(label) : nullptr;
+    return allocator && allocator->TryDeallocate(block);
+}
+
+// A failure of the fast half (for the out-of-memory report) and everything it does not take.
+void* AllocateMemoryGeneral(uint64_t size, int32_t alignment, MemoryLabel label, int32_t options, const char* file,
+                            int32_t line)
+{
     return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
 
-// Label 2 checks its blocks' tags on the manager's path; for the other built-in labels that
-// path starts with the same ownership-tested free.
-__attribute__((noinline)) void FreeMemoryGeneral(void* block, MemoryLabel label)
+void FreeMemoryGeneral(void* block, MemoryLabel label)
 {
-    if (label != kMemTempAlloc && label != kMemTempJobAlloc && block)
-        if (MemoryManager* manager = g_Manager.load(std::memory_order_acquire))
-            if (BaseAllocator* allocator = manager->GetActiveBuiltinAllocator(label))
-                if (allocator->TryDeallocate(block))
-                    return;
     GetMemoryManager().Deallocate(block, label);
-}
-}
-
-void* AllocateMemory(uint64_t size, int32_t alignment, MemoryLabel label, int32_t options, const char* file, int32_t line)
-{
-    // Label 1 with an alignment of at most 16 and a size of 1 to 2^31 - 1 on a thread with its
-    // stack: the bump, and nothing else.
-    if (label == kMemTempAlloc && uint32_t(alignment) <= 16 && size - 1 < (uint64_t(1) << 31) - 1)
-        if (StackAllocator* stack = ProcessThreadStack())
-            if (void* block = stack->TryBump(size))
-                return block;
-    return AllocateMemoryGeneral(size, alignment, label, options, file, line);
 }
 
 void* AllocateMemoryAligned(uint64_t size, MemoryLabel label, int32_t alignment, const char* file, int32_t line)
@@ -543,15 +538,6 @@ void* ReallocateMemory(void* block, uint64_t size, int32_t alignment, MemoryLabe
                        int32_t line)
 {
     return GetMemoryManager().Reallocate(block, size, alignment, label, options, file, line);
-}
-
-void FreeMemory(void* block, MemoryLabel label)
-{
-    if (label == kMemTempAlloc)
-        if (StackAllocator* stack = ProcessThreadStack())
-            if (stack->TryPop(block))
-                return;
-    FreeMemoryGeneral(block, label);
 }
 
 void FreeMemoryNoThrow(void* block, MemoryLabel label) noexcept

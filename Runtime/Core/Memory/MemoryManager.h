@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Memory/TLSAllocator.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
 enum AllocateOptions : int32_t
@@ -20,17 +22,81 @@ enum AllocateOptions : int32_t
 
 constexpr int32_t kDefaultMemoryAlignment = 16;
 
-void* AllocateMemory(uint64_t size, int32_t alignment, MemoryLabel label, int32_t options, const char* file, int32_t line);
+// The entry points' two halves. The fast half bumps or pops the calling thread's stack for label 1
+// (alignment up to 16) or calls a built-in label's allocator directly while the manager routes;
+// null (false) sends the call on to the general half, the manager's path, with the same result.
+// The fast half takes only what it needs, so it keeps nothing across the allocator's call and
+// needs no stack frame; the entry points are inline, so a call site keeps its own constants
+// (label, options, position) for the rare general half.
+void* TryAllocateMemoryFast(uint64_t size, int32_t alignment, MemoryLabel label);
+bool TryFreeMemoryFast(void* block, MemoryLabel label);
+void* AllocateMemoryGeneral(uint64_t size, int32_t alignment, MemoryLabel label, int32_t options, const char* file,
+                            int32_t line);
+void FreeMemoryGeneral(void* block, MemoryLabel label);
+
+namespace MemoryManagerDetail
+{
+// While the process-wide manager routes label 1: the generation its thread allocator tags the
+// threads' slots with (0 otherwise). The entry points find the calling thread's stack by one
+// compare of the thread's slot against it.
+inline std::atomic<uint64_t> g_ProcessStackGeneration{0};
+
+inline StackAllocator* ProcessThreadStack()
+{
+    const TLSAllocatorDetail::Slot& slot = TLSAllocatorDetail::t_Slot;
+    // A slot never tagged holds no allocator, so 0 matching 0 finds none.
+    return slot.generation == g_ProcessStackGeneration.load(std::memory_order_relaxed)
+               ? static_cast<StackAllocator*>(slot.allocator)
+               : nullptr;
+}
+
+// Label 1 with an alignment of at most 16 and a size of 1 to 2^31 - 1 on a thread with its
+// stack: the bump, and nothing else; null otherwise.
+inline void* TryBumpThreadStack(uint64_t size, int32_t alignment)
+{
+    StackAllocator* stack =
+        uint32_t(alignment) <= 16 && size - 1 < (uint64_t(1) << 31) - 1 ? ProcessThreadStack() : nullptr;
+    return stack ? stack->TryBump(size) : nullptr;
+}
+
+inline bool TryPopThreadStack(void* block)
+{
+    StackAllocator* stack = ProcessThreadStack();
+    return stack && stack->TryPop(block);
+}
+
+// A call site that names label 1 bumps and pops the thread's stack in place, with no call.
+inline bool IsTempAllocAtCompileTime(MemoryLabel label)
+{
+    return __builtin_constant_p(label) && label == kMemTempAlloc;
+}
+}
+
+inline void* AllocateMemory(uint64_t size, int32_t alignment, MemoryLabel label, int32_t options, const char* file,
+                            int32_t line)
+{
+    void* block = MemoryManagerDetail::IsTempAllocAtCompileTime(label)
+                      ? MemoryManagerDetail::TryBumpThreadStack(size, alignment)
+                      : TryAllocateMemoryFast(size, alignment, label);
+    return block ? block : AllocateMemoryGeneral(size, alignment, label, options, file, line);
+}
+
+inline void FreeMemory(void* block, MemoryLabel label)
+{
+    const bool freed = MemoryManagerDetail::IsTempAllocAtCompileTime(label)
+                           ? MemoryManagerDetail::TryPopThreadStack(block)
+                           : TryFreeMemoryFast(block, label);
+    if (!freed)
+        FreeMemoryGeneral(block, label);
+}
+
 void* AllocateMemoryAligned(uint64_t size, MemoryLabel label, int32_t alignment, const char* file, int32_t line);
 void* ReallocateMemory(void* block, uint64_t size, int32_t alignment, MemoryLabel label, int32_t options, const char* file,
                        int32_t line);
-void FreeMemory(void* block, MemoryLabel label);
 void FreeMemoryNoThrow(void* block, MemoryLabel label) noexcept;
 
 class BaseAllocator;
-class StackAllocator;
-template <class T>
-class TLSAllocator;
+class ThreadsafeLinearAllocator;
 
 // The manager behind the entry points: it turns a label into one of its named allocators,
 // gives every thread a private temporary stack, runs the allocators' per-frame upkeep and
@@ -93,6 +159,8 @@ public:
                    ? m_Labels[label]
                    : nullptr;
     }
+    // Label 2's allocator while routing is active, else null.
+    ThreadsafeLinearAllocator* GetActiveTempJobAllocator() const;
 
 private:
     using ThreadAllocator = TLSAllocator<StackAllocator>;

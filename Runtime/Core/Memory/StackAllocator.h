@@ -110,8 +110,7 @@ private:
     bool InStack(const void* block) const;
     void CountAllocation(uint64_t size)
     {
-        Add(m_AllocatedBytes, int64_t(size));
-        UpdatePeak();
+        UpdatePeak(Add(m_AllocatedBytes, int64_t(size)));
         m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
     void CountDeallocation(uint64_t size)

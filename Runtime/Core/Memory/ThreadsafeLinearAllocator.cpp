@@ -55,8 +55,7 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int32_t blockSize, int32_t 
     {
         BlockRecord* record = new (&m_Blocks[i]) BlockRecord;
         record->memory = nullptr;
-        record->usedBytes.store(0, std::memory_order_relaxed);
-        record->liveBlocks.store(0, std::memory_order_relaxed);
+        record->usage.store(0, std::memory_order_relaxed);
     }
     MutexLock lock(m_Mutex);
     if (CreateBlockLocked())
@@ -87,8 +86,7 @@ bool ThreadsafeLinearAllocator::CreateBlockLocked()
     if (!memory)
         return false;
     m_Blocks[count].memory = memory;
-    m_Blocks[count].usedBytes.store(0, std::memory_order_relaxed);
-    m_Blocks[count].liveBlocks.store(0, std::memory_order_relaxed);
+    m_Blocks[count].usage.store(0, std::memory_order_relaxed);
     m_BlockCount.store(count + 1, std::memory_order_release);
     return true;
 }
@@ -110,14 +108,14 @@ void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
             if (index < 0)
                 break;
             BlockRecord& record = m_Blocks[index];
-            record.liveBlocks.fetch_add(1, std::memory_order_acq_rel);
-            const int64_t used = record.usedBytes.fetch_add(int64_t(needed), std::memory_order_acq_rel) + int64_t(needed);
-            if (used <= m_BlockSize)
+            const int64_t start =
+                UsedBytes(record.usage.fetch_add((needed << 32) + kOneLiveBlock, std::memory_order_acq_rel));
+            if (start + int64_t(needed) <= m_BlockSize)
             {
-                raw = record.memory + (used - int64_t(needed));
+                raw = record.memory + start;
                 break;
             }
-            record.liveBlocks.fetch_sub(1, std::memory_order_acq_rel);
+            record.usage.fetch_sub(kOneLiveBlock, std::memory_order_acq_rel);
 
             MutexLock lock(m_Mutex);
             if (m_CurrentBlock.load(std::memory_order_acquire) != index)
@@ -125,11 +123,10 @@ void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
             const int32_t count = m_BlockCount.load(std::memory_order_relaxed);
             int32_t reuse = -1;
             for (int32_t i = 0; i < count && reuse < 0; ++i)
-                if (i != index && m_Blocks[i].liveBlocks.load(std::memory_order_acquire) == 0)
+                if (i != index && TryResetIdle(m_Blocks[i]))
                     reuse = i;
             if (reuse >= 0)
             {
-                m_Blocks[reuse].usedBytes.store(0, std::memory_order_release);
                 m_CurrentBlock.store(reuse, std::memory_order_release);
             }
             else if (CreateBlockLocked())
@@ -170,6 +167,12 @@ void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
                      (uint64_t(frame) << 60);
     m_FrameLiveBlocks[frame].fetch_add(1, std::memory_order_relaxed);
     return block;
+}
+
+bool ThreadsafeLinearAllocator::TryResetIdle(BlockRecord& record)
+{
+    uint64_t usage = record.usage.load(std::memory_order_acquire);
+    return LiveBlocks(usage) == 0 && record.usage.compare_exchange_strong(usage, 0, std::memory_order_acq_rel);
 }
 
 ThreadsafeLinearAllocator::Owner ThreadsafeLinearAllocator::FindOwner(const void* block) const
@@ -245,16 +248,12 @@ bool ThreadsafeLinearAllocator::Release(void* block, bool reportInvalid)
         return true;
     }
     BlockRecord& record = m_Blocks[owner.blockIndex];
-    if (record.liveBlocks.fetch_sub(1, std::memory_order_acq_rel) == 1 &&
+    if (LiveBlocks(record.usage.fetch_sub(kOneLiveBlock, std::memory_order_acq_rel)) == 1 &&
         m_CurrentBlock.load(std::memory_order_acquire) < 0)
     {
         MutexLock lock(m_Mutex);
-        if (m_CurrentBlock.load(std::memory_order_acquire) < 0 &&
-            record.liveBlocks.load(std::memory_order_acquire) == 0)
-        {
-            record.usedBytes.store(0, std::memory_order_release);
+        if (m_CurrentBlock.load(std::memory_order_acquire) < 0 && TryResetIdle(record))
             m_CurrentBlock.store(owner.blockIndex, std::memory_order_release);
-        }
     }
     return true;
 }
@@ -302,9 +301,10 @@ uint64_t ThreadsafeLinearAllocator::GetAllocatedMemorySize() const
     const int32_t count = m_BlockCount.load(std::memory_order_acquire);
     for (int32_t i = 0; i < count; ++i)
     {
-        if (m_Blocks[i].liveBlocks.load(std::memory_order_relaxed) <= 0)
+        const uint64_t usage = m_Blocks[i].usage.load(std::memory_order_relaxed);
+        if (LiveBlocks(usage) <= 0)
             continue;
-        const int64_t used = m_Blocks[i].usedBytes.load(std::memory_order_relaxed);
+        const int64_t used = UsedBytes(usage);
         total += uint64_t(used < m_BlockSize ? used : m_BlockSize);
     }
     return total;
@@ -320,7 +320,7 @@ int32_t ThreadsafeLinearAllocator::GetNumberOfAllocations() const
     int32_t total = m_OverflowBlocks.load(std::memory_order_relaxed);
     const int32_t count = m_BlockCount.load(std::memory_order_acquire);
     for (int32_t i = 0; i < count; ++i)
-        total += m_Blocks[i].liveBlocks.load(std::memory_order_relaxed);
+        total += LiveBlocks(m_Blocks[i].usage.load(std::memory_order_relaxed));
     return total;
 }
 
@@ -334,7 +334,7 @@ void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup)
     const int32_t count = m_BlockCount.load(std::memory_order_acquire);
     for (int32_t i = 0; i < count; ++i)
     {
-        if (m_Blocks[i].liveBlocks.load(std::memory_order_acquire) > 0)
+        if (LiveBlocks(m_Blocks[i].usage.load(std::memory_order_acquire)) > 0)
         {
             LogMessage("There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact performance",
                        0, __FILE__, __LINE__, kLogModeError);

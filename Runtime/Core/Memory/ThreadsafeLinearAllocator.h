@@ -42,12 +42,19 @@ public:
     static constexpr uint64_t kFreedTag = 0xDCDCDCD;
 
 private:
+    // A memory block's bytes used (upper 32 bits) and live blocks (lower 32) share one word, so
+    // an allocation takes both with one atomic addition. The bytes cannot wrap: a full block
+    // takes at most one more addition from each thread that still saw it as the current one.
     struct BlockRecord
     {
         char* memory;
-        std::atomic<int64_t> usedBytes;
-        std::atomic<int32_t> liveBlocks;
+        std::atomic<uint64_t> usage;
     };
+    static constexpr uint64_t kOneLiveBlock = 1;
+    static int64_t UsedBytes(uint64_t usage) { return int64_t(usage >> 32); }
+    static int32_t LiveBlocks(uint64_t usage) { return int32_t(uint32_t(usage)); }
+    // Empties an idle block for reuse; false when a block was cut from it meanwhile.
+    static bool TryResetIdle(BlockRecord& record);
     struct Owner
     {
         bool valid;
