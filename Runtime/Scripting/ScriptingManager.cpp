@@ -24,8 +24,7 @@ bool InitializeScriptingRuntime(const std::string& configFolder, const std::stri
     settings.arguments.assign(arguments, arguments + argumentCount);
     settings.configFolder = configFolder;
     settings.assemblyFolder = dataFolder;
-    sr::InitializeScriptingRuntime(settings);
-    return true;
+    return sr::InitializeScriptingRuntime(settings) != nullptr;
 }
 
 void CleanupScriptingRuntime()
