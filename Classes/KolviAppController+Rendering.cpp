@@ -14,7 +14,10 @@
 #include "Classes/ShellEngineEntries.h"
 #include "Classes/ShellState.h"
 #include "Classes/UI/KolviView.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Host/EAGL/DisplayLink.h"
+#include "Host/UIKit/Application.h"
+#include "Host/UIKit/RunLoop.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
 
 namespace
@@ -37,6 +40,12 @@ struct RenderingSelection
 // platform's own tables.
 RenderingSelection& g_Selection = *new RenderingSelection;
 RenderingPlatform* g_Platform = nullptr;
+
+// Set with the frame interval: a link that fires at every refresh on a device with more than one
+// processor handles pending input at the end of each frame instead of waiting for the next pass.
+bool g_AcceptInputEachFrame = false;
+// The main run loop's time at the end of the first frame, taken once.
+std::optional<double> g_FirstFrameDate;
 
 DisplayLinkFrameObserver g_FrameObserver;
 PresentCounts g_PresentCounts;
@@ -127,6 +136,8 @@ void RenderingPlatform::Set(RenderingPlatform* platform)
 void ResetRenderingSelection()
 {
     g_Selection = RenderingSelection();
+    g_AcceptInputEachFrame = false;
+    g_FirstFrameDate.reset();
 }
 
 int32_t FrameIntervalForFrameRate(int32_t framesPerSecond)
@@ -172,8 +183,10 @@ void KolviAppController::createDisplayLink()
 
 void KolviAppController::callbackFramerateChange(int32_t framesPerSecond)
 {
+    const int32_t interval = FrameIntervalForFrameRate(framesPerSecond);
+    g_AcceptInputEachFrame = interval == 1 && ShellProcessorCount() > 1;
     if (_displayLink)
-        _displayLink->SetFrameInterval(FrameIntervalForFrameRate(framesPerSecond));
+        _displayLink->SetFrameInterval(interval);
 }
 
 void KolviAppController::repaintDisplayLink()
@@ -220,6 +233,23 @@ void RepaintFrame()
     Engine().playerLoop();
     DisplayManager::Instance().endFrameRendering();
     Engine().endFrameRendering();
+    uikit::RunLoop& runLoop = uikit::RunLoop::Main();
+    if (!g_FirstFrameDate)
+        g_FirstFrameDate = runLoop.Now();
+    // The date lies in the past, so only the input already pending is handled.
+    const uikit::Application* application = uikit::Application::Shared();
+    if (g_AcceptInputEachFrame && !(application && application->IsIgnoringInteractionEvents()))
+        runLoop.AcceptInputBefore(*g_FirstFrameDate);
+}
+
+bool AcceptsInputEachFrame()
+{
+    return g_AcceptInputEachFrame;
+}
+
+std::optional<double> FirstFrameDate()
+{
+    return g_FirstFrameDate;
 }
 
 void KolviAppController::callbackGfxInited()

@@ -7,7 +7,9 @@
 #include "Classes/RecordingEngine.h"
 #include "Classes/RenderingPlatform.h"
 #include "Classes/ShellAssert.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Host/EAGL/DisplayLink.h"
+#include "Host/UIKit/RunLoop.h"
 #include "Host/EAGL/EAGLTestEnvironment.h"
 #include "Runtime/Player/iOS/PlatformQueries.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
@@ -79,6 +81,24 @@ protected:
 private:
     ScopedShellEngineEntries m_Engine;
 };
+
+TEST_F(RenderingSelectionTest, LaunchHandsTheLaunchOptionsNotificationsToTheEngineFirst)
+{
+    RecordingEngine::Get().renderingAPIs = {2};
+    // The recording engine has no orientation for the UI built after the engine's start.
+    ShellAssertionRecorder assertions;
+    uikit::Application application(nullptr);
+    const uikit::LaunchOptions options{
+        {uikit::kLaunchOptionsLocalNotificationKey, uikit::LocalNotification{"Your table is ready", {}}},
+        {uikit::kLaunchOptionsRemoteNotificationKey, uikit::UserInfo{{"aps", uikit::UserInfo{}}, {"room", 5}}}};
+    EXPECT_TRUE(controller.DidFinishLaunching(application, options));
+    DisplayManager::DestroyForTests();
+    const std::vector<std::string>& calls = RecordingEngine::Get().calls;
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "receivedLocalNotification Your table is ready");
+    EXPECT_EQ(calls[1], "receivedRemoteNotification 2");
+    EXPECT_EQ(calls[2].rfind("initNoGraphics", 0), 0u);
+}
 
 struct SelectionCase
 {
@@ -202,6 +222,46 @@ TEST_F(FrameLoopTest, FrameRunsTheEngineInOrder)
     RepaintFrame();
     EXPECT_EQ(Calls(),
               (std::vector<std::string>{"inputProcess", "startFrameRendering", "playerLoop", "endFrameRendering"}));
+}
+
+TEST_F(FrameLoopTest, EveryRefreshOnSeveralProcessorsHandlesPendingInputAtTheFrameEnd)
+{
+    ResetRenderingSelection();
+    struct Case
+    {
+        int32_t framesPerSecond;
+        bool accepts;
+    };
+    // One processor never accepts input between frames.
+    const bool severalProcessors = ShellProcessorCount() > 1;
+    for (const Case c : {Case{60, severalProcessors}, Case{0, severalProcessors}, Case{30, false}})
+    {
+        SCOPED_TRACE(c.framesPerSecond);
+        controller.callbackFramerateChange(c.framesPerSecond);
+        EXPECT_EQ(AcceptsInputEachFrame(), c.accepts);
+        bool handled = false;
+        uikit::RunLoop::Main().PostInputEvent([&handled] { handled = true; });
+        RepaintFrame();
+        EXPECT_EQ(handled, c.accepts);
+        uikit::RunLoop::Main().RunUntilIdle();
+        EXPECT_TRUE(handled);
+    }
+    ResetRenderingSelection();
+}
+
+TEST_F(FrameLoopTest, FirstFrameDateIsTakenOnceAtTheEndOfTheFirstFrame)
+{
+    ResetRenderingSelection();
+    EXPECT_FALSE(FirstFrameDate());
+    const double before = uikit::RunLoop::Main().Now();
+    RepaintFrame();
+    const std::optional<double> first = FirstFrameDate();
+    ASSERT_TRUE(first);
+    EXPECT_GE(*first, before);
+    EXPECT_LE(*first, uikit::RunLoop::Main().Now());
+    RepaintFrame();
+    EXPECT_EQ(FirstFrameDate(), first);
+    ResetRenderingSelection();
 }
 
 TEST_F(FrameLoopTest, DisplayLinkTickWhileInactiveDrawsNothingButReports)

@@ -4,6 +4,7 @@
 #include <execinfo.h>
 
 #include <csignal>
+#include <any>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +120,22 @@ void ShellLogToNSLog(int32_t, const char* message, void*)
 }
 
 constexpr uikit::InterfaceOrientationMask kAllInterfaceOrientations = 30;
+
+// The script runtime's native modules that the program registers: none, as all script code is
+// linked into the program. The table is the program's constant data that the start-up line names.
+struct NativeModule
+{
+    const char* name;
+    void (*registerModule)();
+};
+constexpr NativeModule kNativeModules[] = {{nullptr, nullptr}};
+
+void RegisterNativeModules()
+{
+    for (const NativeModule& module : kNativeModules)
+        if (module.registerModule)
+            module.registerModule();
+}
 } // namespace
 
 void ShellInit()
@@ -136,6 +153,8 @@ int KolviMain(int argumentCount, char** arguments)
 {
     ShellInit();
     AppParseCommandLine(argumentCount, arguments);
+    RegisterNativeModules();
+    ShellLog("Native modules: %p", static_cast<const void*>(kNativeModules));
     ShellFeatureRegistration();
     // A write to a socket that the peer or the system closed then fails with an error instead
     // of ending the process.
@@ -164,9 +183,16 @@ bool KolviAppController::WillFinishLaunching(uikit::Application&, const uikit::L
     return true;
 }
 
-bool KolviAppController::DidFinishLaunching(uikit::Application&, const uikit::LaunchOptions&)
+bool KolviAppController::DidFinishLaunching(uikit::Application&, const uikit::LaunchOptions& options)
 {
     PrintLifeCycleLine("-> applicationDidFinishLaunching()");
+    // A launch for a notification hands it to the engine before anything else starts.
+    if (const auto found = options.find(uikit::kLaunchOptionsLocalNotificationKey); found != options.end())
+        if (const auto* notification = std::any_cast<uikit::LocalNotification>(&found->second))
+            Engine().receivedLocalNotification(*notification);
+    if (const auto found = options.find(uikit::kLaunchOptionsRemoteNotificationKey); found != options.end())
+        if (const auto* payload = std::any_cast<uikit::UserInfo>(&found->second))
+            Engine().receivedRemoteNotification(*payload);
     uikit::Device& device = uikit::Device::Current();
     if (!device.generatesOrientationNotifications)
         device.generatesOrientationNotifications = true;
@@ -306,22 +332,26 @@ bool KolviAppController::OpenURL(uikit::Application&, const std::string& url, co
 void KolviAppController::DidReceiveLocalNotification(uikit::Application&, const uikit::LocalNotification& notification)
 {
     PostAppDelegateNotification("kKolviDidReceiveLocalNotification", {{"notification", notification}});
+    Engine().receivedLocalNotification(notification);
 }
 
 void KolviAppController::DidReceiveRemoteNotification(uikit::Application&, const uikit::UserInfo& payload)
 {
     PostAppDelegateNotification("kKolviDidReceiveRemoteNotification", payload);
+    Engine().receivedRemoteNotification(payload);
 }
 
 void KolviAppController::DidRegisterForRemoteNotifications(uikit::Application&, const std::vector<uint8_t>& deviceToken)
 {
     PostAppDelegateNotification("kKolviDidRegisterForRemoteNotificationsWithDeviceToken",
                                 {{"deviceToken", deviceToken}});
+    Engine().registeredForRemoteNotifications(deviceToken);
 }
 
 void KolviAppController::DidFailToRegisterForRemoteNotifications(uikit::Application&, const std::string& error)
 {
     PostAppDelegateNotification("kKolviDidFailToRegisterForRemoteNotificationsWithError", {{"error", error}});
+    Engine().failedToRegisterForRemoteNotifications(error);
 }
 
 bool KolviAppController::paused() const

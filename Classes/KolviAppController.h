@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,12 @@ int KolviMain(int argumentCount, char** arguments);
 // The body of one frame: input, frame start on every display, one player-loop pass, frame end
 // (KolviAppController+Rendering.cpp). Also called by the view code for frames of its own.
 void RepaintFrame();
+
+// Whether each frame ends by handling the pending input (the display link fires at every refresh
+// and the device has more than one processor), and the main run loop's time at the end of the
+// first frame (empty before it).
+bool AcceptsInputEachFrame();
+std::optional<double> FirstFrameDate();
 
 // Screen refreshes between two display-link frames for a frame rate: 1 below 1 frame per second,
 // else 60 / fps truncated, at least 1.

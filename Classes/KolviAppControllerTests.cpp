@@ -210,6 +210,11 @@ TEST_F(KolviAppControllerTest, NotificationsAreRepostedWithTheDelegateAsObject)
     EXPECT_EQ(std::any_cast<std::string>(posted[4].userInfo.at("error")), "not allowed");
     // The fetch ends with no new data.
     EXPECT_EQ(results, (std::vector<uikit::BackgroundFetchResult>{uikit::BackgroundFetchResult::NoData}));
+    // Each is handed to the engine after it was posted.
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"receivedLocalNotification Your table is ready",
+                                                 "receivedRemoteNotification 1", "receivedRemoteNotification 1",
+                                                 "registeredForRemoteNotifications 2",
+                                                 "failedToRegisterForRemoteNotifications not allowed"}));
 }
 
 TEST_F(KolviAppControllerTest, QuitCallsTheQuitHandlerWhenOneIsSet)

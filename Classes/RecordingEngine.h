@@ -57,6 +57,18 @@ struct RecordingEngine
         entries.cleanup = [] { Record("cleanup"); };
         entries.backgroundBehavior = [] { return Get().backgroundBehavior; };
         entries.targetFrameRate = [] { return Get().targetFrameRate; };
+        entries.receivedLocalNotification = [](const uikit::LocalNotification& notification) {
+            Record("receivedLocalNotification " + notification.alertBody);
+        };
+        entries.receivedRemoteNotification = [](const uikit::UserInfo& payload) {
+            Record("receivedRemoteNotification " + std::to_string(payload.size()));
+        };
+        entries.registeredForRemoteNotifications = [](const std::vector<uint8_t>& token) {
+            Record("registeredForRemoteNotifications " + std::to_string(token.size()));
+        };
+        entries.failedToRegisterForRemoteNotifications = [](const std::string& error) {
+            Record("failedToRegisterForRemoteNotifications " + error);
+        };
         return entries;
     }
 };

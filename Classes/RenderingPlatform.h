@@ -24,5 +24,6 @@ public:
     static void Set(RenderingPlatform* platform);
 };
 
-// Forgets the selection and everything it created, so it can run again (tests only).
+// Forgets the selection and everything it created, and the frame loop's input setting and first-frame
+// date, so both can run again (tests only).
 void ResetRenderingSelection();

@@ -1,6 +1,7 @@
 #include "Classes/ShellEngineEntries.h"
 
 #include "Runtime/Player/iOS/EntryPoints.h"
+#include "Runtime/Player/iOS/Notifications.h"
 #include "Runtime/Player/iOS/PlatformQueries.h"
 
 namespace
@@ -10,6 +11,8 @@ constexpr ShellEngineEntries kEngineEntries = {
     &AppDeliverUIEvents, &AppInputProcess,     &AppStartFrameRendering,  &AppPlayerLoop,     &AppEndFrameRendering,
     &AppWillPause,       &AppWillResume,       &AppPause,                &AppIsPaused,       &AppCleanup,
     &AppBackgroundBehavior, &AppTargetFrameRate,
+    &AppReceivedLocalNotification, &AppReceivedRemoteNotification, &AppRegisteredForRemoteNotifications,
+    &AppFailedToRegisterForRemoteNotifications,
 };
 
 const ShellEngineEntries* g_Entries = &kEngineEntries;

@@ -4,6 +4,10 @@
 // against a recording engine. The process's table points at the engine's own entries; a test
 // swaps a table in for its scope. Main thread only.
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Host/UIKit/Application.h"
 
 struct RenderSurfaceBase;
 
@@ -26,6 +30,10 @@ struct ShellEngineEntries
     void (*cleanup)();
     int32_t (*backgroundBehavior)();
     int32_t (*targetFrameRate)();
+    void (*receivedLocalNotification)(const uikit::LocalNotification& notification);
+    void (*receivedRemoteNotification)(const uikit::UserInfo& payload);
+    void (*registeredForRemoteNotifications)(const std::vector<uint8_t>& deviceToken);
+    void (*failedToRegisterForRemoteNotifications)(const std::string& errorDescription);
 };
 
 // The engine's own entries.

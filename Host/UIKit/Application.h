@@ -34,7 +34,11 @@ inline constexpr const char* kApplicationDidEnterBackgroundNotification = "UIApp
 inline constexpr const char* kApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
 inline constexpr const char* kApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
 
-using LaunchOptions = std::map<std::string, std::string>;
+// Launch options by key; a launch for a notification carries it under one of these keys (a
+// LocalNotification, or the remote payload as UserInfo).
+using LaunchOptions = UserInfo;
+inline constexpr const char* kLaunchOptionsLocalNotificationKey = "UIApplicationLaunchOptionsLocalNotificationKey";
+inline constexpr const char* kLaunchOptionsRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
 
 // A notification the application scheduled for itself.
 struct LocalNotification
@@ -152,6 +156,15 @@ public:
     bool OpenURL(const std::string& url);
     const std::vector<std::string>& OpenedURLs() const { return m_OpenedURLs; }
 
+    // Interaction events are ignored between nested Begin and End calls.
+    void BeginIgnoringInteractionEvents() { ++m_IgnoringInteractionEvents; }
+    void EndIgnoringInteractionEvents()
+    {
+        if (m_IgnoringInteractionEvents > 0)
+            --m_IgnoringInteractionEvents;
+    }
+    bool IsIgnoringInteractionEvents() const { return m_IgnoringInteractionEvents > 0; }
+
     bool IsIdleTimerDisabled() const { return m_IdleTimerDisabled; }
     void SetIdleTimerDisabled(bool disabled) { m_IdleTimerDisabled = disabled; }
     InterfaceOrientation StatusBarOrientation() const { return m_StatusBarOrientation; }
@@ -170,6 +183,7 @@ private:
     bool m_Launched = false;
     bool m_Terminated = false;
     bool m_IdleTimerDisabled = false;
+    uint32_t m_IgnoringInteractionEvents = 0;
     InterfaceOrientation m_StatusBarOrientation = InterfaceOrientation::Portrait;
     std::vector<std::string> m_OpenedURLs;
 };

@@ -54,6 +54,36 @@ void RunLoop::Post(Task task)
     m_Wake.notify_one();
 }
 
+void RunLoop::PostInputEvent(Task event)
+{
+    {
+        std::lock_guard lock(m_Mutex);
+        m_InputEvents.push_back(std::move(event));
+    }
+    m_Wake.notify_one();
+}
+
+std::deque<RunLoop::Task> RunLoop::TakeInputEvents()
+{
+    std::deque<Task> events;
+    events.swap(m_InputEvents);
+    return events;
+}
+
+size_t RunLoop::AcceptInputBefore(double date)
+{
+    std::deque<Task> events;
+    {
+        std::unique_lock lock(m_Mutex);
+        if (m_InputEvents.empty() && date > m_Clock->Now())
+            m_Clock->WaitUntil(lock, m_Wake, date);
+        events = TakeInputEvents();
+    }
+    for (Task& event : events)
+        event();
+    return events.size();
+}
+
 RunLoop::TimerId RunLoop::PerformAfter(double delaySeconds, Task task)
 {
     return AddTimer(delaySeconds, 0.0, std::move(task));
@@ -97,6 +127,8 @@ size_t RunLoop::RunPass()
     {
         std::lock_guard lock(m_Mutex);
         tasks.swap(m_Tasks);
+        for (Task& event : TakeInputEvents())
+            tasks.push_back(std::move(event));
         const double now = m_Clock->Now();
         for (auto it = m_Timers.begin(); it != m_Timers.end() && it->first.first <= now; ++it)
             dueTimers.push_back(it->first);
@@ -178,7 +210,7 @@ void RunLoop::RunUntil(double deadline)
         lock.lock();
         if (m_StopRequested || m_Clock->Now() >= deadline)
             break;
-        if (ran > 0 || !m_Tasks.empty())
+        if (ran > 0 || !m_Tasks.empty() || !m_InputEvents.empty())
             continue;
         const double nextFire = m_Timers.empty() ? kForever : m_Timers.begin()->first.first;
         const double wakeAt = nextFire < deadline ? nextFire : deadline;

@@ -48,6 +48,11 @@ public:
 
     // Queues a task for the loop's next pass; safe from any thread.
     void Post(Task task);
+    // Queues an input event for the loop; safe from any thread.
+    void PostInputEvent(Task event);
+    // Handles the input events pending now. When none is pending and `date` is still ahead, waits
+    // until it for one (a date in the past waits for nothing). Returns how many ran.
+    size_t AcceptInputBefore(double date);
     // Runs the task once, `delaySeconds` from now (0: on the next pass after the queued tasks).
     TimerId PerformAfter(double delaySeconds, Task task);
     // Runs the task every `intervalSeconds`, first after one interval. Firings missed while the
@@ -79,7 +84,9 @@ private:
     using TimerKey = std::pair<double, TimerId>; // fire time, then scheduling order
 
     TimerId AddTimer(double delaySeconds, double intervalSeconds, Task task);
-    // One pass: the tasks queued when it began, then the timers due then. Returns the count run.
+    // Takes the pending input events (lock held).
+    std::deque<Task> TakeInputEvents();
+    // One pass: the tasks and input events queued when it began, then the timers due then. Returns the count run.
     size_t RunPass();
     // Runs passes until `deadline` (infinite for Run) or a stop request.
     void RunUntil(double deadline);
@@ -88,6 +95,7 @@ private:
     mutable std::mutex m_Mutex;
     std::condition_variable m_Wake;
     std::deque<Task> m_Tasks;
+    std::deque<Task> m_InputEvents;
     std::map<TimerKey, Timer> m_Timers;
     std::map<TimerId, double> m_FireTimeOfTimer;
     TimerId m_NextTimerId = 1;

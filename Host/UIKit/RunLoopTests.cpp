@@ -35,6 +35,30 @@ TEST_F(RunLoopTest, PostedTasksRunInOrderOnlyWhenTheLoopRuns)
     EXPECT_EQ(loop.RunUntilIdle(), 0u);
 }
 
+TEST_F(RunLoopTest, AcceptingInputHandlesOnlyThePendingInputEvents)
+{
+    loop.Post(Record("task"));
+    loop.PostInputEvent(Record("touch 1"));
+    loop.PostInputEvent(Record("touch 2"));
+    // A date in the past: the pending events and nothing else, without waiting.
+    const double start = clock.Now();
+    EXPECT_EQ(loop.AcceptInputBefore(start - 1.0), 2u);
+    EXPECT_EQ(ran, (std::vector<std::string>{"touch 1", "touch 2"}));
+    EXPECT_EQ(loop.AcceptInputBefore(start - 1.0), 0u);
+    EXPECT_EQ(clock.Now(), start);
+    // An ordinary pass runs input events after the tasks.
+    loop.PostInputEvent(Record("touch 3"));
+    EXPECT_EQ(loop.RunUntilIdle(), 2u);
+    EXPECT_EQ(ran, (std::vector<std::string>{"touch 1", "touch 2", "task", "touch 3"}));
+}
+
+TEST_F(RunLoopTest, AcceptingInputBeforeALaterDateWaitsUntilItWhenNoneIsPending)
+{
+    const double start = clock.Now();
+    EXPECT_EQ(loop.AcceptInputBefore(start + 0.5), 0u);
+    EXPECT_DOUBLE_EQ(clock.Now(), start + 0.5);
+}
+
 TEST_F(RunLoopTest, ZeroDelayPerformRunsAfterTheHandlerThatScheduledIt)
 {
     // A perform with no delay queued from inside a task runs after that task has returned.

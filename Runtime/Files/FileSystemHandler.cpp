@@ -5,14 +5,6 @@
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Files/FileEntry.h"
 
-FileTimeStamp FileTimeStampFromSeconds(uint64_t seconds)
-{
-    FileTimeStamp stamp;
-    stamp.secondsHigh = uint16_t(seconds >> 32);
-    stamp.secondsLow = uint32_t(seconds);
-    return stamp;
-}
-
 void SetFolderEntryPath(FolderEntry& record, const std::string& path)
 {
     const size_t length = path.size() < kMaxFilePathLength ? path.size() : kMaxFilePathLength;
@@ -56,7 +48,7 @@ bool FileSystemHandler::IsSymLink(FileEntry& entry)
     return NotSupported(entry);
 }
 
-FileTimeStamp FileSystemHandler::GetLastModificationTime(FileEntry& entry)
+DateTime FileSystemHandler::GetLastModificationTime(FileEntry& entry)
 {
     NotSupported(entry);
     return {};

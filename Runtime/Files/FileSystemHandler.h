@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Core/Application/DateTime.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
 
 class FileEntry;
@@ -56,25 +57,11 @@ enum FolderEnumerateOptions : uint32_t
     kEnumerateSkipTmpFiles = 0x40,
 };
 
-// Seconds since 1970-01-01 split into its upper 16 and lower 32 bits, with a 16-bit field
-// between them that is always written as 0.
-struct FileTimeStamp
-{
-    uint16_t secondsHigh = 0;
-    uint16_t reserved = 0;
-    uint32_t secondsLow = 0;
-
-    bool IsZero() const { return secondsHigh == 0 && reserved == 0 && secondsLow == 0; }
-    uint64_t Seconds() const { return (uint64_t(secondsHigh) << 32) | secondsLow; }
-};
-
-FileTimeStamp FileTimeStampFromSeconds(uint64_t seconds);
-
 // One record of a folder listing.
 struct FolderEntry
 {
     char path[kFilePathBufferSize] = {};
-    FileTimeStamp modificationTime;
+    DateTime modificationTime;
     bool isFolder = false;
     bool isSymLink = false;
     bool isHidden = false;
@@ -130,7 +117,7 @@ public:
     virtual bool IsDirectory(FileEntry& entry) = 0;
     virtual bool QueryEntryFlag(FileEntry& entry);
     virtual bool IsSymLink(FileEntry& entry);
-    virtual FileTimeStamp GetLastModificationTime(FileEntry& entry);
+    virtual DateTime GetLastModificationTime(FileEntry& entry);
     virtual bool IsLocked(FileEntry& entry);
     virtual uint32_t GetFileFlags(FileEntry&) { return 0; }
     virtual bool SetFileFlags(FileEntry&, uint32_t, uint32_t) { return false; }

@@ -93,10 +93,10 @@ bool HandlerChain::IsSymLink(FileEntry& entry)
     return handler && handler->IsSymLink(entry);
 }
 
-FileTimeStamp HandlerChain::GetLastModificationTime(FileEntry& entry)
+DateTime HandlerChain::GetLastModificationTime(FileEntry& entry)
 {
     FileSystemHandler* handler = HandlerWithEntry(entry);
-    return handler ? handler->GetLastModificationTime(entry) : FileTimeStamp();
+    return handler ? handler->GetLastModificationTime(entry) : DateTime();
 }
 
 bool HandlerChain::IsLocked(FileEntry& entry)

@@ -32,7 +32,7 @@ public:
     bool IsDirectory(FileEntry& entry) override;
     bool QueryEntryFlag(FileEntry& entry) override;
     bool IsSymLink(FileEntry& entry) override;
-    FileTimeStamp GetLastModificationTime(FileEntry& entry) override;
+    DateTime GetLastModificationTime(FileEntry& entry) override;
     bool IsLocked(FileEntry& entry) override;
     uint32_t GetFileFlags(FileEntry& entry) override;
     bool SetFileFlags(FileEntry& entry, uint32_t mask, uint32_t flags) override;

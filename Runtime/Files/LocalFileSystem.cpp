@@ -273,12 +273,12 @@ bool LocalFileSystemPosix::IsSymLink(FileEntry& entry)
     return lstat(entry.GetPath(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
-FileTimeStamp LocalFileSystemPosix::GetLastModificationTime(FileEntry& entry)
+DateTime LocalFileSystemPosix::GetLastModificationTime(FileEntry& entry)
 {
     struct stat status;
     if (stat(entry.GetPath(), &status) != 0)
         return {};
-    return FileTimeStampFromSeconds(uint64_t(status.st_mtime));
+    return DateTime::FromSeconds(uint64_t(status.st_mtime));
 }
 
 bool LocalFileSystemPosix::IsLocked(FileEntry& entry)
@@ -425,7 +425,7 @@ bool LocalFileSystemPosix::Enumerate(FileEntry& entry, FolderEntries& records, b
         if (stat(record.path, &status) == 0)
         {
             record.isFolder = S_ISDIR(status.st_mode);
-            record.modificationTime = FileTimeStampFromSeconds(uint64_t(status.st_mtime));
+            record.modificationTime = DateTime::FromSeconds(uint64_t(status.st_mtime));
         }
         struct stat linkStatus;
         record.isSymLink = lstat(record.path, &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode);

@@ -62,7 +62,7 @@ public:
     bool IsDirectory(FileEntry& entry) override;
     bool QueryEntryFlag(FileEntry&) override { return false; }
     bool IsSymLink(FileEntry& entry) override;
-    FileTimeStamp GetLastModificationTime(FileEntry& entry) override;
+    DateTime GetLastModificationTime(FileEntry& entry) override;
     bool IsLocked(FileEntry& entry) override;
     bool SetFileFlags(FileEntry&, uint32_t, uint32_t) override { return true; }
     bool CreateAsFile(FileEntry& entry) override;

@@ -176,11 +176,11 @@ bool MemoryFileSystem::IsDirectory(FileEntry& entry)
     return node && !node->data;
 }
 
-FileTimeStamp MemoryFileSystem::GetLastModificationTime(FileEntry& entry)
+DateTime MemoryFileSystem::GetLastModificationTime(FileEntry& entry)
 {
     MutexLock hold(m_Mutex);
     MemoryFileNode* node = FindNode(MakeKey(entry.GetPath()));
-    return node ? node->modificationTime : FileTimeStamp();
+    return node ? node->modificationTime : DateTime();
 }
 
 bool MemoryFileSystem::IsLocked(FileEntry& entry)

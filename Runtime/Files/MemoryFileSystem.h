@@ -15,7 +15,7 @@ constexpr const char* kMemoryFileSystemPrefix = "mem:/";
 struct MemoryFileNode
 {
     MemoryFileData* data = nullptr; // none for a folder
-    FileTimeStamp modificationTime;
+    DateTime modificationTime;
     int32_t lockState = kFileUnlock;
 };
 
@@ -39,7 +39,7 @@ public:
     bool IsDirectory(FileEntry& entry) override;
     bool QueryEntryFlag(FileEntry&) override { return false; }
     bool IsSymLink(FileEntry&) override { return false; }
-    FileTimeStamp GetLastModificationTime(FileEntry& entry) override;
+    DateTime GetLastModificationTime(FileEntry& entry) override;
     bool IsLocked(FileEntry& entry) override;
     bool SetFileFlags(FileEntry&, uint32_t, uint32_t) override { return false; }
     bool CreateAsFile(FileEntry& entry) override;

@@ -25,7 +25,8 @@ bool InitializeScriptingRuntime(const std::string& configFolder, const std::stri
     settings.arguments.assign(arguments, arguments + argumentCount);
     settings.configFolder = configFolder;
     settings.assemblyFolder = dataFolder;
-    sr::InitializeScriptingRuntime(settings);
+    if (!sr::InitializeScriptingRuntime(settings))
+        return false;
     InstallScriptingTwinBridge();
     return true;
 }

@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Core/Utilities/StringUtilities.h"
 
@@ -21,6 +23,7 @@ struct Registry
 {
     std::mutex mutex;
     std::map<std::string, ICallEntry, std::less<>> calls;
+    std::vector<std::string> registrationFaults;
 };
 
 Registry& GetRegistry()
@@ -35,7 +38,19 @@ void RegisterInternalCall(const char* name, void* function, ICallFingerprint fin
 {
     Registry& registry = GetRegistry();
     std::lock_guard lock(registry.mutex);
+    if (!name || !*name || !function)
+    {
+        registry.registrationFaults.push_back(name && *name ? name : "(no name)");
+        return;
+    }
     registry.calls.insert_or_assign(name, ICallEntry{function, fingerprint});
+}
+
+std::vector<std::string> TakeInternalCallRegistrationFaults()
+{
+    Registry& registry = GetRegistry();
+    std::lock_guard lock(registry.mutex);
+    return std::exchange(registry.registrationFaults, {});
 }
 
 void* ResolveInternalCall(std::string_view fullName, ICallFingerprint expected)

@@ -5,7 +5,9 @@
 // A typed registration records a signature fingerprint that resolution compares with the slot's.
 #include <atomic>
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 #include <tuple>
 #include <type_traits>
 #include <typeinfo>
@@ -22,7 +24,8 @@ ICallFingerprint SignatureOf()
     return typeid(F).hash_code();
 }
 
-// Adds the name or replaces its function.
+// Adds the name or replaces its function. A registration without a name or without a function
+// adds nothing and is kept as a fault (see TakeInternalCallRegistrationFaults).
 void RegisterInternalCall(const char* name, void* function, ICallFingerprint fingerprint = 0);
 template <class R, class... A>
 void RegisterInternalCall(const char* name, R (*function)(A...))
@@ -33,6 +36,8 @@ void RegisterInternalCall(const char* name, R (*function)(A...))
 // registered function's signature differs from `expected` (reported as a check failure).
 void* ResolveInternalCall(std::string_view fullName, ICallFingerprint expected = 0);
 size_t InternalCallCount();
+// One line per faulty registration since the last call (the name, or "(no name)"), then forgets them.
+std::vector<std::string> TakeInternalCallRegistrationFaults();
 
 // Raised by the generated defaults of calls whose module is not there yet.
 [[noreturn]] void ThrowNotImplemented();

@@ -2,6 +2,7 @@
 
 #include "Host/ScriptRuntime/Core/Collector.h"
 #include "Host/ScriptRuntime/Core/Heap.h"
+#include "Host/ScriptRuntime/Core/ICall.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 
 namespace sr {
@@ -13,12 +14,29 @@ RuntimeSettings& Settings()
     return *settings;
 }
 bool g_Initialized = false;
+std::string& StartFailure()
+{
+    static std::string* const failure = new std::string();
+    return *failure;
+}
 } // namespace
 
 Domain* InitializeScriptingRuntime(const RuntimeSettings& settings)
 {
+    std::string& failure = StartFailure();
+    failure.clear();
+    // Only the faults of this start's own registrations count.
+    TakeInternalCallRegistrationFaults();
     if (settings.registerInternalCalls)
         settings.registerInternalCalls();
+    const std::vector<std::string> faults = TakeInternalCallRegistrationFaults();
+    if (!faults.empty())
+    {
+        failure = "The script runtime could not start: internal calls registered without a name or a function:";
+        for (const std::string& fault : faults)
+            failure += " " + fault;
+        return nullptr;
+    }
     Settings() = settings;
     RegisterAllClasses();
     Domain* domain = GetScriptingDomain();
@@ -36,6 +54,11 @@ void CleanupScriptingRuntime()
     RunPendingFinalizers();
     DetachScriptThread(GetCurrentScriptThread());
     g_Initialized = false;
+}
+
+const std::string& GetScriptingRuntimeStartFailure()
+{
+    return StartFailure();
 }
 
 const RuntimeSettings& GetRuntimeSettings()

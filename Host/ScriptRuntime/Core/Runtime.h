@@ -16,8 +16,12 @@ struct RuntimeSettings
 };
 
 // Registers the internal calls, keeps the settings, registers every class, makes the domain and
-// attaches the calling thread as the main thread. Returns the domain.
+// attaches the calling thread as the main thread. Returns the domain, or null when the start
+// failed because an internal call was registered without a name or a function; nothing else of
+// the runtime is started then. The failure's text is then GetScriptingRuntimeStartFailure (empty after a start that
+// succeeded).
 Domain* InitializeScriptingRuntime(const RuntimeSettings& settings);
+const std::string& GetScriptingRuntimeStartFailure();
 // Final collection, pending finalisers, then detaches the main thread.
 void CleanupScriptingRuntime();
 const RuntimeSettings& GetRuntimeSettings();

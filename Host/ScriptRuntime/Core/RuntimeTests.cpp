@@ -37,4 +37,25 @@ TEST(Runtime, InitializationRegistersCallsFirstAndAttachesTheMainThread)
     EXPECT_FALSE(IsScriptingRuntimeInitialized());
 }
 
+TEST(Runtime, AnInternalCallWithoutAFunctionFailsTheStart)
+{
+    RuntimeSettings settings;
+    settings.registerInternalCalls = [] {
+        RegisterInternalCall("KolviEngine.Runtime::Answer", &Answer);
+        RegisterInternalCall("KolviEngine.Runtime::Missing", static_cast<int32_t (*)()>(nullptr));
+    };
+    EXPECT_EQ(InitializeScriptingRuntime(settings), nullptr);
+    EXPECT_EQ(GetScriptingRuntimeStartFailure(), "The script runtime could not start: internal calls registered "
+                                                 "without a name or a function: KolviEngine.Runtime::Missing");
+    EXPECT_FALSE(IsScriptingRuntimeInitialized());
+    EXPECT_EQ(GetCurrentScriptThread(), nullptr);
+    EXPECT_EQ(ResolveInternalCall("KolviEngine.Runtime::Missing()"), nullptr);
+
+    // A later start with sound registrations succeeds and clears the text.
+    settings.registerInternalCalls = [] { RegisterInternalCall("KolviEngine.Runtime::Answer", &Answer); };
+    EXPECT_NE(InitializeScriptingRuntime(settings), nullptr);
+    EXPECT_EQ(GetScriptingRuntimeStartFailure(), "");
+    CleanupScriptingRuntime();
+}
+
 } // namespace

@@ -119,3 +119,8 @@ bool ShouldRunNativeTests()
 {
     return g_CommandLine.runNativeTests;
 }
+
+const char* const* GetCommandLineArguments()
+{
+    return g_CommandLine.arguments;
+}

@@ -10,6 +10,8 @@
 // "stackTraceLogType" ("None", "ScriptOnly" or "Full", exact case; anything else keeps the
 // current setting).
 void ParseCommandLine(int32_t argumentCount, const char* const* arguments);
+// The stored argument vector (null before ParseCommandLine).
+const char* const* GetCommandLineArguments();
 
 // Whether the argument is one of the switches ParseCommandLine reads (any letter case), and
 // whether that switch takes a value; a program with options of its own skips these.

@@ -43,7 +43,7 @@ void DeleteInBatches(const int32_t* instanceIDs, int32_t count, End end)
     {
         DeleteBatch batch = BeginDeleteBatch(count - done);
         for (; batch.length < batch.capacity && done < count; ++batch.length, ++done)
-            batch.objects[batch.length] = InstanceIDToObject(instanceIDs[done], kInstanceIDLookupLocked);
+            batch.objects[batch.length] = LookUpLiveObjectLocked(instanceIDs[done]);
         end(batch);
     }
 }

@@ -110,7 +110,7 @@ void Object::DestroyByInstanceID(int32_t instanceID)
 {
     ForgetPersistentObject(instanceID, kForgetObjectIdentifier);
     MutexLock lock(GetInstanceIDLock());
-    if (Object* object = InstanceIDToObject(instanceID, kInstanceIDLookupUnlocked))
+    if (Object* object = LookUpLiveObject(instanceID))
         DestroyLocked(object);
 }
 

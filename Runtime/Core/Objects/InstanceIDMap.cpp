@@ -49,21 +49,20 @@ void UnlockInstanceIDMap()
     GetInstanceIDLock().Unlock();
 }
 
-Object* InstanceIDToObject(int32_t instanceID, int32_t options)
+Object* LookUpLiveObject(int32_t instanceID)
 {
-    if (!g_InstanceIDMap)
-        return nullptr;
-    if (options & kInstanceIDLookupLocked)
-    {
-        MutexLock lock(GetInstanceIDLock());
-        return g_InstanceIDMap->Find(instanceID);
-    }
-    return g_InstanceIDMap->Find(instanceID);
+    return g_InstanceIDMap ? g_InstanceIDMap->Find(instanceID) : nullptr;
+}
+
+Object* LookUpLiveObjectLocked(int32_t instanceID)
+{
+    MutexLock lock(GetInstanceIDLock());
+    return LookUpLiveObject(instanceID);
 }
 
 bool IsInstanceIDAvailable(int32_t instanceID)
 {
-    return g_InstanceIDMap && g_InstanceIDMap->Find(instanceID) != nullptr;
+    return LookUpLiveObject(instanceID) != nullptr;
 }
 
 void ClearLoadedInstanceIDs(int32_t* instanceIDs, int32_t count)

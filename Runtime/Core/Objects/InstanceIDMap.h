@@ -85,8 +85,17 @@ enum InstanceIDToObjectOptions : int32_t
     kInstanceIDLookupLocked = 1,
 };
 
-// Null for identifiers no live object has.
+// The live object registered under the identifier, else null; nothing is loaded. The first takes
+// no lock (the caller holds it, or no other thread can change the map), the second takes it.
+Object* LookUpLiveObject(int32_t instanceID);
+Object* LookUpLiveObjectLocked(int32_t instanceID);
+// With kInstanceIDLookupLocked: the live object under the lock, else an object the loading
+// thread has already read under the identifier but not yet handed over (through the loaded-object
+// finder, PPtr.h). Without it: the reference's dereference (DereferenceInstanceID), which loads.
 Object* InstanceIDToObject(int32_t instanceID, int32_t options);
+// Null for 0 and negative identifiers; otherwise the persistent object loader (PPtr.h) finds or
+// loads the object.
+Object* PersistentInstanceIDToObject(int32_t instanceID);
 bool IsInstanceIDAvailable(int32_t instanceID);
 // Replaces with 0 every identifier that a live object already has; takes no lock.
 void ClearLoadedInstanceIDs(int32_t* instanceIDs, int32_t count);

@@ -7,12 +7,13 @@ namespace
 PersistentObjectLoader g_PersistentObjectLoader = nullptr;
 PersistentObjectLoader g_PersistentObjectPreallocator = nullptr;
 PersistentObjectForgetter g_PersistentObjectForgetter = nullptr;
+PersistentObjectLoader g_LoadedObjectFinder = nullptr;
 
 Object* FindOrAsk(int32_t instanceID, PersistentObjectLoader loader)
 {
     if (instanceID == 0)
         return nullptr;
-    if (Object* live = InstanceIDToObject(instanceID, kInstanceIDLookupLocked))
+    if (Object* live = LookUpLiveObjectLocked(instanceID))
         return live;
     if (instanceID > 0 && loader)
         return loader(instanceID);
@@ -28,6 +29,11 @@ void SetPersistentObjectLoader(PersistentObjectLoader loader)
 void SetPersistentObjectPreallocator(PersistentObjectLoader preallocator)
 {
     g_PersistentObjectPreallocator = preallocator;
+}
+
+void SetLoadedObjectFinder(PersistentObjectLoader finder)
+{
+    g_LoadedObjectFinder = finder;
 }
 
 void SetPersistentObjectForgetter(PersistentObjectForgetter forgetter)
@@ -49,4 +55,18 @@ Object* DereferenceInstanceID(int32_t instanceID)
 Object* ResolveInstanceID(int32_t instanceID, bool threaded)
 {
     return FindOrAsk(instanceID, threaded ? g_PersistentObjectPreallocator : g_PersistentObjectLoader);
+}
+
+Object* InstanceIDToObject(int32_t instanceID, int32_t options)
+{
+    if (!(options & kInstanceIDLookupLocked))
+        return DereferenceInstanceID(instanceID);
+    if (Object* live = LookUpLiveObjectLocked(instanceID))
+        return live;
+    return instanceID != 0 && g_LoadedObjectFinder ? g_LoadedObjectFinder(instanceID) : nullptr;
+}
+
+Object* PersistentInstanceIDToObject(int32_t instanceID)
+{
+    return instanceID > 0 && g_PersistentObjectLoader ? g_PersistentObjectLoader(instanceID) : nullptr;
 }

@@ -15,6 +15,9 @@ void SetPersistentObjectLoader(PersistentObjectLoader loader);
 // The same for references met while an object is read from a file: the object is made now and
 // read after the current one, since reads do not nest.
 void SetPersistentObjectPreallocator(PersistentObjectLoader preallocator);
+// Answers an object the loading thread has read under an identifier but not yet handed to the
+// main thread, without loading anything; installed by the persistent manager, none by default.
+void SetLoadedObjectFinder(PersistentObjectLoader finder);
 
 enum MakeObjectUnpersistentMode : int32_t
 {

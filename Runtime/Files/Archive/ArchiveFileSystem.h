@@ -65,7 +65,7 @@ public:
     bool IsDirectory(FileEntry& entry) override;
     bool QueryEntryFlag(FileEntry&) override { return false; }
     bool IsSymLink(FileEntry&) override { return false; }
-    FileTimeStamp GetLastModificationTime(FileEntry&) override { return {}; }
+    DateTime GetLastModificationTime(FileEntry&) override { return {}; }
     bool IsLocked(FileEntry&) override { return false; }
     bool CreateAsDirectory(FileEntry&) override { return false; }
     bool Delete(FileEntry&, bool) override { return false; }

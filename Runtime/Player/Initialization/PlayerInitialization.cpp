@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Host/ScriptRuntime/Core/Runtime.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Core/BatchDelete/BatchDeleteObjects.h"
 #include "Runtime/Core/Behaviours/TimeClocks.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
@@ -345,7 +345,7 @@ bool PlayerCleanup(bool force)
     DestroyPreloadManager();
     PlayerPrefsSync();
     ShutdownEngine();
-    sr::CleanupScriptingRuntime();
+    CleanupScriptingRuntime();
     ShutdownTouchInput();
     CleanupPersistentManager();
     SetPlayerPauseStateDirectly(kPlayerRunning);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Host/ScriptRuntime/Core/Runtime.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Core/Application/CommandLine.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Queries/GameObjectQueries.h"
@@ -49,12 +50,13 @@ void ForwardLogToShell(const std::string& message, const std::string&, LogType t
         g_LogCallback(type, message.c_str(), g_LogCallbackData);
 }
 
-// The script runtime with the bundle's managed folder.
+// The script runtime, with every internal call registered, on the bundle's managed folder and the
+// program's path; a runtime that does not start ends the process.
 void StartScriptRuntime(const std::string& managedFolder)
 {
-    sr::RuntimeSettings settings;
-    settings.assemblyFolder = managedFolder;
-    sr::InitializeScriptingRuntime(settings);
+    const char* const* arguments = GetCommandLineArguments();
+    if (!InitializeScriptingRuntime(managedFolder, managedFolder, arguments ? 1 : 0, arguments))
+        ExitAfterStartupFailure(sr::GetScriptingRuntimeStartFailure().c_str());
 }
 
 // The orientations autorotation may use and the orientation asked for at start, from the player

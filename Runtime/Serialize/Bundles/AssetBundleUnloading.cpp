@@ -56,7 +56,7 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
             MutexLock hold(GetInstanceIDLock());
             for (int32_t instanceID : loaded)
             {
-                if (Object* object = InstanceIDToObject(instanceID, kInstanceIDLookupUnlocked))
+                if (Object* object = LookUpLiveObject(instanceID))
                     Object::DestroyLocked(object);
             }
         }

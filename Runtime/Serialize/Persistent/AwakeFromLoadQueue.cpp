@@ -85,7 +85,7 @@ void AwakeFromLoadQueue::ForEachLiveObject(Action action)
     // An earlier call may have destroyed an object of a later one.
     for (const std::vector<Item>& bucket : m_Buckets)
         for (const Item& item : bucket)
-            if (Object* object = InstanceIDToObject(item.instanceID, kInstanceIDLookupLocked))
+            if (Object* object = LookUpLiveObjectLocked(item.instanceID))
                 action(*object);
 }
 

@@ -34,6 +34,11 @@ Object* PreallocatePersistentObject(int32_t instanceID)
     return g_PersistentManager ? g_PersistentManager->PreallocateObject(instanceID) : nullptr;
 }
 
+Object* FindObjectReadByTheLoadingThread(int32_t instanceID)
+{
+    return g_PersistentManager ? g_PersistentManager->FindLoadedObject(instanceID) : nullptr;
+}
+
 void ForgetDestroyedObject(int32_t instanceID, MakeObjectUnpersistentMode mode)
 {
     if (g_PersistentManager)
@@ -312,7 +317,7 @@ bool PersistentManager::IsObjectAvailable(int32_t instanceID)
 
 void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, MakeObjectUnpersistentMode mode)
 {
-    Object* live = InstanceIDToObject(instanceID, kInstanceIDLookupLocked);
+    Object* live = LookUpLiveObjectLocked(instanceID);
     if (live && !live->IsPersistent())
         return;
     MutexLock lock(m_MainLock);
@@ -347,7 +352,7 @@ void PersistentManager::GetLoadedInstanceIDsAtPath(const std::string& path, std:
     for (int64_t localIdentifier : localIdentifiers)
     {
         const int32_t instanceID = m_Remapper.FindInstanceID({fileIndex, localIdentifier});
-        if (instanceID != 0 && InstanceIDToObject(instanceID, kInstanceIDLookupLocked))
+        if (instanceID != 0 && LookUpLiveObjectLocked(instanceID))
             instanceIDs.insert(instanceID);
     }
 }
@@ -465,7 +470,7 @@ Object* PersistentManager::LoadObject(int32_t instanceID)
 
 Object* PersistentManager::PreallocateObject(int32_t instanceID)
 {
-    if (Object* live = InstanceIDToObject(instanceID, kInstanceIDLookupLocked))
+    if (Object* live = LookUpLiveObjectLocked(instanceID))
         return live;
     {
         MutexLock integrationLock(m_IntegrationLock);
@@ -752,6 +757,7 @@ void CreatePersistentManager()
     g_PersistentManager = KV_NEW(PersistentManager, kMemSerialization);
     SetPersistentObjectLoader(&LoadPersistentObject);
     SetPersistentObjectPreallocator(&PreallocatePersistentObject);
+    SetLoadedObjectFinder(&FindObjectReadByTheLoadingThread);
     SetPersistentObjectForgetter(&ForgetDestroyedObject);
 }
 
@@ -759,6 +765,7 @@ void CleanupPersistentManager()
 {
     SetPersistentObjectLoader(nullptr);
     SetPersistentObjectPreallocator(nullptr);
+    SetLoadedObjectFinder(nullptr);
     SetPersistentObjectForgetter(nullptr);
     KV_DELETE(g_PersistentManager, kMemSerialization);
     g_PersistentManager = nullptr;

@@ -161,6 +161,46 @@ TEST_F(PersistentManagerTest, LoadingAWholeFileSkipsLiveObjectsAndReportsProgres
     EXPECT_EQ(Manager().IntegrateLoadedObject(ids[2]), nullptr);
 }
 
+TEST_F(PersistentManagerTest, InstanceIDLookupsFallBackToLoadedAndPersistentObjects)
+{
+    const std::string path = WriteTestFile("sharedassets0.assets", {{1, 10}, {2, 20}, {3, 30}});
+    const int32_t read = Manager().GetInstanceIDFromPathAndFileID(path, 1);
+    const int32_t dereferenced = Manager().GetInstanceIDFromPathAndFileID(path, 2);
+    const int32_t persistent = Manager().GetInstanceIDFromPathAndFileID(path, 3);
+    std::vector<int32_t> ids = {read};
+    Manager().LoadObjects(ids.data(), 1, nullptr);
+
+    // The locked lookup finds what the loading thread has read; the live lookup does not.
+    EXPECT_EQ(LookUpLiveObjectLocked(read), nullptr);
+    Object* found = InstanceIDToObject(read, kInstanceIDLookupLocked);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found, Manager().FindLoadedObject(read));
+    EXPECT_EQ(InstanceIDToObject(dereferenced, kInstanceIDLookupLocked), nullptr);
+    // The unlocked lookup dereferences, which loads.
+    auto* loaded = dynamic_cast<PersistentTestObject*>(InstanceIDToObject(dereferenced, kInstanceIDLookupUnlocked));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->m_Value, 20);
+    EXPECT_EQ(Live(dereferenced), loaded);
+
+    EXPECT_EQ(PersistentInstanceIDToObject(0), nullptr);
+    EXPECT_EQ(PersistentInstanceIDToObject(-persistent), nullptr);
+    auto* byIdentifier = dynamic_cast<PersistentTestObject*>(PersistentInstanceIDToObject(persistent));
+    ASSERT_NE(byIdentifier, nullptr);
+    EXPECT_EQ(byIdentifier->m_Value, 30);
+    Manager().IntegrateAllThreadedObjects();
+}
+
+TEST_F(PersistentManagerTest, DestroyingAnUnloadedIdentifierLoadsNothing)
+{
+    const std::string path = WriteTestFile("sharedassets0.assets", {{1, 10}});
+    const int32_t instanceID = Manager().GetInstanceIDFromPathAndFileID(path, 1);
+    Object::DestroyByInstanceID(instanceID);
+    // Nothing was read and woken only to be destroyed.
+    EXPECT_TRUE(PersistentTestObject::s_WakeOrder.empty());
+    EXPECT_EQ(Live(instanceID), nullptr);
+    EXPECT_EQ(Manager().FindIntegrationObject(instanceID), nullptr);
+}
+
 TEST_F(PersistentManagerTest, LoadObjectsReadsTheListedObjectsForIntegration)
 {
     const std::string path = WriteTestFile("sharedassets0.assets", {{1, 10, 0, 0, 0, 3}, {2, 20}, {3, 30}});

@@ -153,6 +153,6 @@ protected:
 
     PersistentTestObject* Live(int32_t instanceID)
     {
-        return dynamic_cast<PersistentTestObject*>(InstanceIDToObject(instanceID, kInstanceIDLookupLocked));
+        return dynamic_cast<PersistentTestObject*>(LookUpLiveObjectLocked(instanceID));
     }
 };
