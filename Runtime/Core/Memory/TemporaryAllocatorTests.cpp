@@ -296,7 +296,7 @@ TEST_F(TemporaryAllocatorTest, LinearAllocatorFreesOverflowBlocksOfEveryAlignmen
     {
         void* big = linear.Allocate(64 * kKiB, alignment);
         ASSERT_NE(nullptr, big) << alignment;
-        EXPECT_TRUE(IsAligned(big, uintptr_t(alignment))) << alignment;
+        EXPECT_TRUE(IsTemporaryAligned(big, uintptr_t(alignment))) << alignment;
         EXPECT_TRUE(linear.Contains(big)) << alignment;
         EXPECT_EQ(64 * kKiB, linear.GetPtrSize(big)) << alignment;
         MemoryOutputCapture capture;
