@@ -17,6 +17,7 @@
 
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/Kolvi/GlesHelper.h"
+#include "Classes/Kolvi/OpenGLES3OnlyEntries.h"
 #include "Classes/KolviAppController.h"
 #include "Classes/RenderingPlatform.h"
 #include "Classes/ShellEngineEntries.h"
@@ -52,21 +53,6 @@ struct ClearColorCycle
         return shade;
     }
 };
-
-int32_t OpenGLES3Only(int32_t capacity, int32_t* interfaces)
-{
-    if (capacity < 1)
-        return 0;
-    interfaces[0] = kKolviRenderingAPIOpenGLES3;
-    return 1;
-}
-
-ShellEngineEntries EntriesAllowingOpenGLES3()
-{
-    ShellEngineEntries entries = EngineEntries();
-    entries.getRenderingAPIs = &OpenGLES3Only;
-    return entries;
-}
 
 // The shell as the player builds it before its first frame: OpenGL ES 3 selected, the main
 // screen's display with its view and surface, the engine's device started on the main display's

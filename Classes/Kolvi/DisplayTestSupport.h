@@ -12,6 +12,7 @@
 
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/Kolvi/GlesHelper.h"
+#include "Classes/Kolvi/OpenGLES3OnlyEntries.h"
 #include "Classes/KolviAppController.h"
 #include "Classes/RenderingPlatform.h"
 #include "Classes/ShellEngineEntries.h"
@@ -28,21 +29,6 @@ class DisplayTestFixture : public EAGLTestEnvironment
 protected:
     static constexpr double kWidth = 64.0;
     static constexpr double kHeight = 48.0;
-
-    static int32_t OpenGLES3Only(int32_t capacity, int32_t* interfaces)
-    {
-        if (capacity < 1)
-            return 0;
-        interfaces[0] = kKolviRenderingAPIOpenGLES3;
-        return 1;
-    }
-
-    static ShellEngineEntries EntriesAllowingOpenGLES3()
-    {
-        ShellEngineEntries entries = EngineEntries();
-        entries.getRenderingAPIs = &OpenGLES3Only;
-        return entries;
-    }
 
     void SetUp() override
     {

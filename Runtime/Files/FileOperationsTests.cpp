@@ -60,6 +60,14 @@ protected:
         FileSystemTest::SetUp();
         GetFileSystem().AcquireMemoryFileSystem();
     }
+
+    // Fills the source with the bytes and opens the input over it, read from the start.
+    static void OpenInputOver(RecordingFile* source, const Bytes& data, FileAccessor& input)
+    {
+        source->WriteAt(0, data.size(), data.data(), nullptr);
+        source->Seek(0, kFileSeekBegin);
+        ASSERT_TRUE(input.OpenEntry(MakeFileAdapterEntry(kMemFile, source, true), kFileReadMode));
+    }
 };
 
 int g_Sleeps = 0;
@@ -111,10 +119,10 @@ TEST_F(FileOperationsTest, CopiesUseOneBufferOfAtMost64KiB)
 {
     RecordingFile* source = KV_NEW(RecordingFile, kMemFile);
     const Bytes data = MakeMixedBytes(200000);
-    source->WriteAt(0, data.size(), data.data(), nullptr);
-    source->Seek(0, kFileSeekBegin);
     FileAccessor input;
-    ASSERT_TRUE(input.OpenEntry(MakeFileAdapterEntry(kMemFile, source, true), kFileReadMode));
+    OpenInputOver(source, data, input);
+    if (HasFatalFailure())
+        return;
     FileAccessor output;
     ASSERT_TRUE(output.Open("mem:/copy", kFileWriteMode));
     EXPECT_TRUE(CopyFileContents(input, output));
@@ -141,10 +149,10 @@ TEST_F(FileOperationsTest, CopyEndsWithAnErrorWhenTheSourceGivesNothingMore)
 {
     MissingTailFile* source = KV_NEW(MissingTailFile, kMemFile);
     const Bytes data = MakeMixedBytes(70000);
-    source->WriteAt(0, data.size(), data.data(), nullptr);
-    source->Seek(0, kFileSeekBegin);
     FileAccessor input;
-    ASSERT_TRUE(input.OpenEntry(MakeFileAdapterEntry(kMemFile, source, true), kFileReadMode));
+    OpenInputOver(source, data, input);
+    if (HasFatalFailure())
+        return;
     FileAccessor output;
     ASSERT_TRUE(output.Open("mem:/partial", kFileWriteMode));
     EXPECT_FALSE(CopyFileContents(input, output));
