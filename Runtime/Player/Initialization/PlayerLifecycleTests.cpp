@@ -22,9 +22,11 @@
 #include "Runtime/Player/Input/TouchInput.h"
 #include "Runtime/Player/Input/TouchTestSupport.h"
 #include "Runtime/Player/Screen/ScreenManager.h"
+#include "Runtime/Player/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Player/iOS/EntryPoints.h"
+#include "Runtime/Player/iOS/PlatformCallbacks.h"
 #include "Runtime/Serialize/Persistent/PreloadManager.h"
 #include "Runtime/Serialize/Scenes/LoadSceneOperation.h"
 #include "Runtime/Serialize/Scenes/RuntimeSceneManager.h"
@@ -78,6 +80,8 @@ protected:
         ASSERT_EQ(WriteBundleData(MinimalPlayerData(), m_Bundle.Path()), "");
         m_Preferences = std::make_unique<InstalledUserDefaults>();
         FakeShell::Get().Reset();
+        // The shell's screen state outlives an engine; each test starts from a new device's.
+        GetIPhoneScreenState() = IPhoneScreenState();
         ApplicationMessageListener::s_Received.clear();
         ApplicationMessageListener::s_CancelQuit = false;
         g_PauseChanges.clear();
@@ -97,7 +101,11 @@ protected:
     {
         GlobalCallbacks::Get().playerPauseChanged.Unregister(&RecordPauseChange);
         if (IsRuntimeInitialized())
+        {
+            // A platform event raised but not yet delivered would reach the next test's engine.
+            DeliverPlatformCallbacks();
             AppCleanup();
+        }
         m_Preferences.reset();
     }
 
