@@ -24,11 +24,11 @@ KV_REFLECT(Item, "Tests", "Item", "ListTests.dll")
 }
 
 // No C++ code makes a List of these: their lists are made by reflection only.
-class Listener : public Object
+class ListItemListener : public Object
 {
-    KV_CLASS(Listener, Object)
+    KV_CLASS(ListItemListener, Object)
 };
-KV_REFLECT(Listener, "Tests", "Listener", "ListTests.dll") {}
+KV_REFLECT(ListItemListener, "Tests", "Listener", "ListTests.dll") {}
 
 } // namespace ListTestTypes
 
@@ -126,23 +126,23 @@ TEST(List, ReferenceElementsAreCountedAndTraced)
 
 TEST(List, AListMadeByReflectionSharesTheObjectListAndNamesItsElementClass)
 {
-    const ClassInfo* cls = GetListClassFor(Listener::Class());
+    const ClassInfo* cls = GetListClassFor(ListItemListener::Class());
     ASSERT_NE(cls, nullptr);
-    EXPECT_EQ(GetListClassFor(Listener::Class()), cls);
+    EXPECT_EQ(GetListClassFor(ListItemListener::Class()), cls);
     EXPECT_EQ(cls->image, &GetCoreImage());
     EXPECT_STREQ(cls->name, "List`1");
-    EXPECT_EQ(cls->genericArgs.at(0), &Listener::Class());
+    EXPECT_EQ(cls->genericArgs.at(0), &ListItemListener::Class());
     EXPECT_EQ(cls->genericDef, &GetListDefinitionClass());
     ASSERT_EQ(cls->fields.size(), 4u);
     EXPECT_STREQ(cls->fields[1]->name, "_items");
-    EXPECT_EQ(cls->fields[1]->type.cls->element, &Listener::Class());
+    EXPECT_EQ(cls->fields[1]->type.cls->element, &ListItemListener::Class());
     EXPECT_EQ(cls->fields[1]->owner, cls);
 
     // made and filled through the runtime alone, as the engine does
     Ref<Object> list = NewObject(*cls);
     ASSERT_NE(list.Get(), nullptr);
     EXPECT_EQ(list->GetClass(), cls);
-    Ref<Listener> listener = New<Listener>();
+    Ref<ListItemListener> listener = New<ListItemListener>();
     const MethodInfo* add = FindMethod(cls, "Add", 1, 0);
     const MethodInfo* count = FindMethod(cls, "get_Count", 0, 0);
     ASSERT_NE(add, nullptr);

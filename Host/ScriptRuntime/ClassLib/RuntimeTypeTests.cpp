@@ -19,9 +19,9 @@ public:
     Ref<RuntimeType> type;
 };
 
-class MarkerAttribute : public Attribute
+class TileMarkerAttribute : public Attribute
 {
-    KV_CLASS(MarkerAttribute, Attribute)
+    KV_CLASS(TileMarkerAttribute, Attribute)
 };
 
 class IPlayable
@@ -46,14 +46,14 @@ KV_REFLECT(RequiresAttribute, "Tests", "RequiresAttribute", kTestImage)
 {
     KV_F(type);
 }
-KV_REFLECT(MarkerAttribute, "Tests", "MarkerAttribute", kTestImage) {}
+KV_REFLECT(TileMarkerAttribute, "Tests", "MarkerAttribute", kTestImage) {}
 KV_INTERFACE(IPlayable, "Tests", "IPlayable", kTestImage)
 {
     KV_M(Play);
 }
 KV_REFLECT(Piece, "Tests", "Piece", kTestImage)
 {
-    b.Attr<MarkerAttribute>();
+    b.Attr<TileMarkerAttribute>();
 }
 KV_REFLECT(Tile, "Tests", "Tile", kTestImage)
 {
@@ -120,11 +120,11 @@ TEST(RuntimeType, CustomAttributesComeAsAnArrayOfTheAttributeType)
     EXPECT_THROW(Cast<Array<Ref<String>>>(tile->GetCustomAttributes(TypeOf<RequiresAttribute>(), false)),
                  ManagedException); // an array of another element type
 
-    EXPECT_EQ(tile->GetCustomAttributes(TypeOf<MarkerAttribute>(), false)->Length(), 0u); // empty, not null
-    EXPECT_EQ(tile->GetCustomAttributes(TypeOf<MarkerAttribute>(), true)->Length(), 1u);
+    EXPECT_EQ(tile->GetCustomAttributes(TypeOf<TileMarkerAttribute>(), false)->Length(), 0u); // empty, not null
+    EXPECT_EQ(tile->GetCustomAttributes(TypeOf<TileMarkerAttribute>(), true)->Length(), 1u);
     EXPECT_EQ(tile->GetCustomAttributes(TypeOf<Attribute>(), true)->Length(), 3u);
-    EXPECT_FALSE(tile->IsDefined(TypeOf<MarkerAttribute>(), false));
-    EXPECT_TRUE(tile->IsDefined(TypeOf<MarkerAttribute>(), true));
+    EXPECT_FALSE(tile->IsDefined(TypeOf<TileMarkerAttribute>(), false));
+    EXPECT_TRUE(tile->IsDefined(TypeOf<TileMarkerAttribute>(), true));
     EXPECT_THROW(tile->GetCustomAttributes(nullptr, false), ManagedException);
 }
 
