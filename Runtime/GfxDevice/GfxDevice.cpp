@@ -130,6 +130,58 @@ void GfxDevice::SetGlobalDepthBias(float bias, float slopeBias)
     m_GlobalSlopeDepthBias = slopeBias;
 }
 
+void GfxDevice::SetForceCullMode(int32_t cullMode)
+{
+    if (cullMode == m_ForceCullMode)
+        return;
+    m_ForceCullMode = cullMode;
+    if (m_RequestedRasterState)
+        SetRasterState(m_RequestedRasterState);
+}
+
+const DeviceBlendState* GfxDevice::CreateBlendState(const GfxBlendState& state)
+{
+    return m_BlendStates.Find(state);
+}
+
+const DeviceDepthState* GfxDevice::CreateDepthState(const GfxDepthState& state)
+{
+    return m_DepthStates.Find(state);
+}
+
+const DeviceStencilState* GfxDevice::CreateStencilState(const GfxStencilState& state)
+{
+    return m_StencilStates.Find(state);
+}
+
+const DeviceRasterState* GfxDevice::CreateRasterState(const GfxRasterState& state)
+{
+    return m_RasterStates.Find(state);
+}
+
+void GfxDevice::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
+{
+    m_CurrentStencilState = state;
+    m_CurrentStencilRef = stencilRef;
+}
+
+void GfxDevice::SetRasterState(const DeviceRasterState* state)
+{
+    if (state)
+        m_RequestedRasterState = state;
+    if (!m_RequestedRasterState)
+        return;
+    GfxRasterState effective = m_RequestedRasterState->sourceState;
+    if (m_GlobalDepthBias != 0.0f || m_GlobalSlopeDepthBias != 0.0f)
+    {
+        effective.depthBias = int32_t(float(effective.depthBias) + m_GlobalDepthBias);
+        effective.slopeScaledDepthBias += m_GlobalSlopeDepthBias;
+    }
+    if (m_ForceCullMode != kCullUnknown)
+        effective.cullMode = m_ForceCullMode;
+    m_CurrentRasterState = m_RasterStates.Find(effective);
+}
+
 void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transformType)
 {
     SetWorldMatrix(matrix);

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
+#include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
 
@@ -121,10 +122,34 @@ public:
     virtual bool GetSRGBWrite() const = 0;
     virtual void SetInvertCulling(bool invert) { m_InvertCulling = invert; }
     bool GetInvertCulling() const { return m_InvertCulling; }
-    // -1 for none.
-    virtual void SetForceCullMode(int32_t cullMode) { m_ForceCullMode = cullMode; }
+    // The front face is flipped when the global and the per-object flags differ.
+    bool IsFrontFaceFlipped() const { return m_InvertCulling != m_NegativeScaleWinding; }
+    // -1 for none. A change applies at once: the last requested raster state is set again.
+    virtual void SetForceCullMode(int32_t cullMode);
     int32_t GetForceCullMode() const { return m_ForceCullMode; }
+    // Added to every raster state set afterwards.
     virtual void SetGlobalDepthBias(float bias, float slopeBias);
+
+    // Render state objects: equal descriptions give the same object, kept until the device goes.
+    virtual const DeviceBlendState* CreateBlendState(const GfxBlendState& state);
+    virtual const DeviceDepthState* CreateDepthState(const GfxDepthState& state);
+    virtual const DeviceStencilState* CreateStencilState(const GfxStencilState& state);
+    virtual const DeviceRasterState* CreateRasterState(const GfxRasterState& state);
+    virtual void SetBlendState(const DeviceBlendState* state) { m_CurrentBlendState = state; }
+    virtual void SetDepthState(const DeviceDepthState* state) { m_CurrentDepthState = state; }
+    virtual void SetStencilState(const DeviceStencilState* state, int32_t stencilRef);
+    // Null sets the last requested state again. The state made current is the requested one
+    // with the global depth bias added (bias: the integer part of bias + global bias; slope:
+    // slope + global slope) and the forced cull mode in place of its own; it is one of the
+    // cache's objects too. The requested state is kept, so a later change of the override or
+    // of the bias starts from it and never adds the bias twice.
+    virtual void SetRasterState(const DeviceRasterState* state);
+    const DeviceBlendState* GetCurrentBlendState() const { return m_CurrentBlendState; }
+    const DeviceDepthState* GetCurrentDepthState() const { return m_CurrentDepthState; }
+    const DeviceStencilState* GetCurrentStencilState() const { return m_CurrentStencilState; }
+    int32_t GetCurrentStencilRef() const { return m_CurrentStencilRef; }
+    const DeviceRasterState* GetCurrentRasterState() const { return m_CurrentRasterState; }
+    const DeviceRasterState* GetRequestedRasterState() const { return m_RequestedRasterState; }
     float GetGlobalDepthBias() const { return m_GlobalDepthBias; }
     float GetGlobalSlopeDepthBias() const { return m_GlobalSlopeDepthBias; }
 
@@ -348,6 +373,16 @@ private:
     bool OpenImmediateChunk();
     void SyncGeometryJobEntry(GeometryJobEntry& entry);
 
+    GfxStateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
+    GfxStateCache<GfxDepthState, DeviceDepthState> m_DepthStates;
+    GfxStateCache<GfxStencilState, DeviceStencilState> m_StencilStates;
+    GfxStateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
+    const DeviceBlendState* m_CurrentBlendState = nullptr;
+    const DeviceDepthState* m_CurrentDepthState = nullptr;
+    const DeviceStencilState* m_CurrentStencilState = nullptr;
+    int32_t m_CurrentStencilRef = 0;
+    const DeviceRasterState* m_RequestedRasterState = nullptr;
+    const DeviceRasterState* m_CurrentRasterState = nullptr;
     VertexBuffer* m_DefaultVertexBuffers[2] = {};
     std::unique_ptr<ImmediateModeRecord> m_Immediate;
     GeometryJobTable m_GeometryJobs;

@@ -11,45 +11,59 @@
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Testing/RecordingGfxDevice/RecordingDynamicVBO.h"
 
+// Every recorded operation, in the order of the enumeration.
+#define KOLVI_RECORDED_GFX_DEVICE_CALLS(X) \
+    X(Initialize) \
+    X(InvalidateState) \
+    X(SetInvertProjectionMatrix) \
+    X(SetSRGBWrite) \
+    X(GetSRGBWrite) \
+    X(IsReadyToBeginFrame) \
+    X(BeginFrame) \
+    X(EndFrame) \
+    X(PresentBackBuffer) \
+    X(PresentFrame) \
+    X(EndDynamicVBOFrame) \
+    X(IsValidState) \
+    X(HandleInvalidState) \
+    X(FinishRendering) \
+    X(EndGeometryJobFrame) \
+    X(SetActiveDisplay) \
+    X(SetStereoTarget) \
+    X(SetAsyncUploadParams) \
+    X(ResetFrameStats) \
+    X(BeginFrameStats) \
+    X(EndFrameStats) \
+    X(SetWorldMatrix) \
+    X(SetNegativeScaleWinding) \
+    X(CreateVertexBuffer) \
+    X(CreateIndexBuffer) \
+    X(UpdateBuffer) \
+    X(BeginBufferWrite) \
+    X(EndBufferWrite) \
+    X(DeleteBuffer) \
+    X(BeforePluginCallback) \
+    X(AfterPluginCallback) \
+    X(CreateGlslGpuProgram) \
+    X(UploadTexture2D) \
+    X(UploadTextureCube) \
+    X(SetTextureParams) \
+    X(SetTextureName) \
+    X(CreateBlendState) \
+    X(CreateDepthState) \
+    X(CreateStencilState) \
+    X(CreateRasterState) \
+    X(SetBlendState) \
+    X(SetDepthState) \
+    X(SetStencilState) \
+    X(SetRasterState) \
+    X(Destroy)
+
 enum class GfxDeviceCall : uint8_t
 {
-    Initialize,
-    InvalidateState,
-    SetInvertProjectionMatrix,
-    SetSRGBWrite,
-    GetSRGBWrite,
-    IsReadyToBeginFrame,
-    BeginFrame,
-    EndFrame,
-    PresentBackBuffer,
-    PresentFrame,
-    EndDynamicVBOFrame,
-    IsValidState,
-    HandleInvalidState,
-    FinishRendering,
-    EndGeometryJobFrame,
-    SetActiveDisplay,
-    SetStereoTarget,
-    SetAsyncUploadParams,
-    ResetFrameStats,
-    BeginFrameStats,
-    EndFrameStats,
-    SetWorldMatrix,
-    SetNegativeScaleWinding,
-    CreateVertexBuffer,
-    CreateIndexBuffer,
-    UpdateBuffer,
-    BeginBufferWrite,
-    EndBufferWrite,
-    DeleteBuffer,
-    BeforePluginCallback,
-    AfterPluginCallback,
-    CreateGlslGpuProgram,
-    UploadTexture2D,
-    UploadTextureCube,
-    SetTextureParams,
-    SetTextureName,
-    Destroy,
+#define KOLVI_RECORDED_GFX_DEVICE_CALL_ENUM(name) name,
+    KOLVI_RECORDED_GFX_DEVICE_CALLS(KOLVI_RECORDED_GFX_DEVICE_CALL_ENUM)
+#undef KOLVI_RECORDED_GFX_DEVICE_CALL_ENUM
 };
 
 // The operation's name as it appears in messages, e.g. "BeginFrame".
@@ -139,6 +153,19 @@ public:
     GfxDeviceStats& MutableFrameStats() { return m_Stats; }
 
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+
+    // State objects: creation is recorded without arguments; setting records the state's
+    // defining values (blend: write mask and source factor; depth: write flag and compare
+    // function; stencil: enabled flag and reference; raster: the cull mode and depth bias made
+    // current).
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
 
 protected:
     std::unique_ptr<DynamicVBO> CreateDynamicVBO() override;
