@@ -349,6 +349,56 @@ void RecordingGfxDevice::SetRasterState(const DeviceRasterState* state)
            current ? current->sourceState.depthBias : 0);
 }
 
+void RecordingGfxDevice::Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
+{
+    Record(GfxDeviceCall::Clear, clearFlags, stencil);
+    GfxDevice::Clear(clearFlags, color, depth, stencil);
+}
+
+void RecordingGfxDevice::SetViewport(const GfxRect& rect)
+{
+    Record(GfxDeviceCall::SetViewport, rect.x, rect.width);
+    GfxDevice::SetViewport(rect);
+}
+
+void RecordingGfxDevice::SetScissorRect(const GfxRect& rect)
+{
+    Record(GfxDeviceCall::SetScissorRect, rect.x, rect.width);
+    GfxDevice::SetScissorRect(rect);
+}
+
+void RecordingGfxDevice::DisableScissor()
+{
+    Record(GfxDeviceCall::DisableScissor);
+    GfxDevice::DisableScissor();
+}
+
+void RecordingGfxDevice::SetRenderTargets(const RenderTargetSet& targets)
+{
+    Record(GfxDeviceCall::SetRenderTargets, targets.colorCount, targets.mipLevel);
+    GfxDevice::SetRenderTargets(targets);
+}
+
+void RecordingGfxDevice::BeforeDrawCall()
+{
+    Record(GfxDeviceCall::BeforeDrawCall);
+}
+
+void RecordingGfxDevice::DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t)
+{
+    Record(GfxDeviceCall::DrawNullGeometry, topology, vertexCount);
+}
+
+void RecordingGfxDevice::DispatchComputeProgram(ComputeProgram*, uint32_t x, uint32_t y, uint32_t)
+{
+    Record(GfxDeviceCall::DispatchComputeProgram, x, y);
+}
+
+void RecordingGfxDevice::SkinOnGPU(const GPUSkinningInfo& info)
+{
+    Record(GfxDeviceCall::SkinOnGPU, info.vertexCount, info.channels);
+}
+
 VertexDeclaration* RecordingGfxDevice::GetVertexDeclaration(const VertexChannelsLayout& layout)
 {
     return m_Declarations.GetVertexDeclaration(layout);

@@ -57,6 +57,15 @@
     X(SetDepthState) \
     X(SetStencilState) \
     X(SetRasterState) \
+    X(Clear) \
+    X(SetViewport) \
+    X(SetScissorRect) \
+    X(DisableScissor) \
+    X(SetRenderTargets) \
+    X(BeforeDrawCall) \
+    X(DrawNullGeometry) \
+    X(DispatchComputeProgram) \
+    X(SkinOnGPU) \
     X(Destroy)
 
 enum class GfxDeviceCall : uint8_t
@@ -166,6 +175,19 @@ public:
     void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
     void SetRasterState(const DeviceRasterState* state) override;
+
+    // Clear records its flags and stencil; the viewport and scissor their x and width; render
+    // targets the colour count and mip level; draws without geometry the topology and vertex
+    // count; dispatches the x and y group counts; skinning the vertex count and channels.
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
+    void SetViewport(const GfxRect& rect) override;
+    void SetScissorRect(const GfxRect& rect) override;
+    void DisableScissor() override;
+    void SetRenderTargets(const RenderTargetSet& targets) override;
+    void BeforeDrawCall() override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount) override;
+    void DispatchComputeProgram(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z) override;
+    void SkinOnGPU(const GPUSkinningInfo& info) override;
 
 protected:
     std::unique_ptr<DynamicVBO> CreateDynamicVBO() override;
