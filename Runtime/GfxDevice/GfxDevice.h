@@ -135,6 +135,7 @@ struct AsyncUploadCommand;
 struct VertexChannelsLayout;
 class GpuProgram;
 struct GpuProgramOutput;
+class ShaderPropertyValues;
 
 class GfxDevice
 {
@@ -252,6 +253,10 @@ public:
     virtual GpuProgram* CreateGlslGpuProgram(int32_t, const char*, GpuProgramOutput&) { return nullptr; }
     // Destroys the program; null does nothing.
     virtual void DestroyGpuProgram(GpuProgram* program);
+    // Writes the sheet's values into the bound programs' parameters; the base has no programs
+    // to write to. Shared: the sheet outlives the call, so a device may keep it instead of a copy.
+    virtual void SetShaderPropertiesCopied(const ShaderPropertyValues&) {}
+    virtual void SetShaderPropertiesShared(const ShaderPropertyValues& sheet) { SetShaderPropertiesCopied(sheet); }
     // Binds each texture to its unit for the stage.
     virtual void SetTextures(int32_t shaderStage, int32_t count, const struct GfxTextureBinding* bindings);
 

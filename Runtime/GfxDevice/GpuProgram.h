@@ -12,6 +12,26 @@
 
 class GpuProgramParameters;
 
+// A texture value of a property sheet: the texture and its dimension.
+struct ShaderTextureValue
+{
+    TextureID texture = 0;
+    int32_t dimension = kRenderSurfaceDimension2D;
+};
+
+// Property values by shader property identifier, as a property sheet of the shader module holds
+// them. Each lookup is false when the sheet has no value of that kind under the identifier.
+class ShaderPropertyValues
+{
+public:
+    virtual ~ShaderPropertyValues() = default;
+    virtual bool FindFloat(int32_t name, float& value) const = 0;
+    virtual bool FindVector(int32_t name, Vector4Values& value) const = 0;
+    virtual bool FindMatrix(int32_t name, Matrix4x4f& value) const = 0;
+    virtual bool FindTexture(int32_t name, ShaderTextureValue& value) const = 0;
+    virtual bool FindBuffer(int32_t name, int32_t& value) const = 0;
+};
+
 class GpuProgram
 {
 public:

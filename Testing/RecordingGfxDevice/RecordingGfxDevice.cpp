@@ -399,6 +399,22 @@ void RecordingGfxDevice::SkinOnGPU(const GPUSkinningInfo& info)
     Record(GfxDeviceCall::SkinOnGPU, info.vertexCount, info.channels);
 }
 
+void RecordingGfxDevice::DrawBuffers(GfxBuffer*, const VertexStream*, int32_t, const DrawBuffersRange* ranges,
+                                     int32_t rangeCount, const VertexDeclaration*, const ChannelAssignments&)
+{
+    Record(GfxDeviceCall::DrawBuffers, rangeCount, rangeCount > 0 ? ranges[0].indexCount : 0);
+}
+
+void RecordingGfxDevice::SetShaderPropertiesCopied(const ShaderPropertyValues&)
+{
+    Record(GfxDeviceCall::SetShaderPropertiesCopied);
+}
+
+void RecordingGfxDevice::SetShaderPropertiesShared(const ShaderPropertyValues&)
+{
+    Record(GfxDeviceCall::SetShaderPropertiesShared);
+}
+
 VertexDeclaration* RecordingGfxDevice::GetVertexDeclaration(const VertexChannelsLayout& layout)
 {
     return m_Declarations.GetVertexDeclaration(layout);

@@ -66,6 +66,9 @@
     X(DrawNullGeometry) \
     X(DispatchComputeProgram) \
     X(SkinOnGPU) \
+    X(DrawBuffers) \
+    X(SetShaderPropertiesCopied) \
+    X(SetShaderPropertiesShared) \
     X(Destroy)
 
 enum class GfxDeviceCall : uint8_t
@@ -188,6 +191,13 @@ public:
     void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount) override;
     void DispatchComputeProgram(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z) override;
     void SkinOnGPU(const GPUSkinningInfo& info) override;
+    // The range count and the first range's index count.
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* streams, int32_t streamCount,
+                     const DrawBuffersRange* ranges, int32_t rangeCount, const VertexDeclaration* declaration,
+                     const ChannelAssignments& channels) override;
+    void SetShaderPropertiesCopied(const ShaderPropertyValues& sheet) override;
+    // Recorded as shared; the base's call of the copying form is not recorded again.
+    void SetShaderPropertiesShared(const ShaderPropertyValues& sheet) override;
 
 protected:
     std::unique_ptr<DynamicVBO> CreateDynamicVBO() override;
