@@ -410,6 +410,12 @@ void RecordingGfxDevice::SetShaderPropertiesCopied(const ShaderPropertyValues&)
     Record(GfxDeviceCall::SetShaderPropertiesCopied);
 }
 
+void RecordingGfxDevice::SetTextures(int32_t shaderStage, int32_t count, const GfxTextureBinding* bindings)
+{
+    Record(GfxDeviceCall::SetTextures, shaderStage, count);
+    m_LastTextureBindings.assign(bindings, bindings + count);
+}
+
 void RecordingGfxDevice::SetShaderPropertiesShared(const ShaderPropertyValues&)
 {
     Record(GfxDeviceCall::SetShaderPropertiesShared);

@@ -69,6 +69,7 @@
     X(DrawBuffers) \
     X(SetShaderPropertiesCopied) \
     X(SetShaderPropertiesShared) \
+    X(SetTextures) \
     X(Destroy)
 
 enum class GfxDeviceCall : uint8_t
@@ -196,6 +197,9 @@ public:
                      const DrawBuffersRange* ranges, int32_t rangeCount, const VertexDeclaration* declaration,
                      const ChannelAssignments& channels) override;
     void SetShaderPropertiesCopied(const ShaderPropertyValues& sheet) override;
+    // The stage and the count; the bindings are kept (GetLastTextureBindings).
+    void SetTextures(int32_t shaderStage, int32_t count, const GfxTextureBinding* bindings) override;
+    const std::vector<GfxTextureBinding>& GetLastTextureBindings() const { return m_LastTextureBindings; }
     // Recorded as shared; the base's call of the copying form is not recorded again.
     void SetShaderPropertiesShared(const ShaderPropertyValues& sheet) override;
 
@@ -224,4 +228,5 @@ private:
     // what reached a device that set-up owns and deletes.
     std::vector<RecordedGfxDeviceCall>* m_DestroyLog;
     DeclarationCache m_Declarations;
+    std::vector<GfxTextureBinding> m_LastTextureBindings;
 };
