@@ -622,3 +622,13 @@ void GfxDevice::ClearRandomWriteTargets()
 {
     m_RandomWriteTargets = RandomWriteTargets{};
 }
+
+GfxRect FlipRectY(const GfxRect& rect, int32_t targetHeight)
+{
+    const int32_t top = targetHeight - rect.y - rect.height;
+    const int32_t bottom = targetHeight - rect.y;
+    GfxRect flipped = rect;
+    flipped.y = std::max(0, std::min(top, bottom));
+    flipped.height = std::max(0, std::max(top, bottom) - flipped.y);
+    return flipped;
+}

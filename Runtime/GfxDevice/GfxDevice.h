@@ -94,6 +94,9 @@ struct GfxRect
     bool operator==(const GfxRect&) const = default;
 };
 
+// The rectangle between bottom-left and top-left origin in a target of the height, clamped at 0.
+GfxRect FlipRectY(const GfxRect& rect, int32_t targetHeight);
+
 // The size of one tile of a sparse texture.
 struct SparseTextureTileSize
 {

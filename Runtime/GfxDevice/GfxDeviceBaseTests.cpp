@@ -328,3 +328,21 @@ TEST_F(GfxDeviceBaseTests, NativeTexturesAreKeptUntilUnregistered)
     device.UnregisterNativeTexture(11);
     EXPECT_EQ(device.FindRegisteredNativeTexture(11), nullptr);
 }
+
+TEST(FlipRectYTests, FlipsBetweenOriginsAndClampsAtZero)
+{
+    struct Case
+    {
+        GfxRect rect;
+        int32_t height;
+        GfxRect flipped;
+    };
+    const Case cases[] = {
+        {{0, 0, 10, 20}, 100, {0, 80, 10, 20}},
+        {{5, 90, 10, 20}, 100, {5, 0, 10, 10}},
+        {{0, 120, 10, 20}, 100, {0, 0, 10, 0}},
+        {{0, 10, 10, -20}, 100, {0, 90, 10, 20}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FlipRectY(c.rect, c.height), c.flipped) << c.rect.y << " " << c.rect.height;
+}
