@@ -39,8 +39,9 @@ DataBufferGLES::DataBufferGLES(BufferPoolGLES& pool, int32_t size, int32_t usage
 
 DataBufferGLES::~DataBufferGLES()
 {
-    if (m_Name != 0)
-        BufferApi().DeleteBuffer(m_Name);
+    // Without a wrapper the context, and with it the buffer, is gone already.
+    if (GLWrapperGLES* api = GetActiveGLWrapper(); api && m_Name != 0)
+        api->DeleteBuffer(m_Name);
 }
 
 void DataBufferGLES::Release() { m_Pool.Release(this); }
@@ -281,7 +282,12 @@ uint32_t ConstantBufferManagerGLES::Find(uint32_t identifier, int32_t binding, i
 
 void ConstantBufferManagerGLES::Update(uint32_t entry, int32_t offset, const void* data, int32_t length)
 {
+    if (entry >= m_Entries.size())
+        return;
     Entry& target = m_Entries[entry];
+    // A range outside the block is refused rather than written past the copy.
+    if (offset < 0 || length < 0 || size_t(offset) + size_t(length) > target.copy.size())
+        return;
     uint8_t* bytes = target.copy.data() + offset;
     if (std::memcmp(bytes, data, static_cast<size_t>(length)) == 0)
         return;

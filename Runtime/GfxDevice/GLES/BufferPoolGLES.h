@@ -144,7 +144,8 @@ public:
     void Add(uint32_t identifier, int32_t size);
     // The entry index, or kNotFound; a binding of 0 or more is stored in the entry.
     uint32_t Find(uint32_t identifier, int32_t binding, int32_t size);
-    // Copies the bytes into the entry's copy and marks it dirty when they differ.
+    // Copies the bytes into the entry's copy and marks it dirty when they differ; a range outside
+    // the block changes nothing.
     void Update(uint32_t entry, int32_t offset, const void* data, int32_t length);
     // Uploads every dirty entry (into a fresh buffer when its own is in flight) and binds every
     // entry with a binding.

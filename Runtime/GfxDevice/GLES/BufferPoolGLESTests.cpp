@@ -159,6 +159,11 @@ TEST_F(BufferPoolTest, ConstantBuffersUploadOnlyChangedBytesAndRebindEveryTime)
     EXPECT_EQ(counter.Count(kGLFunction_glBufferData) + counter.Count(kGLFunction_glBufferSubData), 0u);
     EXPECT_EQ(counter.Count(kGLFunction_glBindBufferBase), 1u);
 
+    // A range past the block's end is refused.
+    const uint8_t tooMuch[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    constants.Update(entry, 12, tooMuch, 8);
+    EXPECT_FALSE(constants.IsDirty(entry));
+
     const float changed = 2.5f;
     constants.Update(entry, 4, &changed, 4);
     EXPECT_TRUE(constants.IsDirty(entry));

@@ -56,8 +56,12 @@ bool FramebufferKeyGLES::References(const RenderSurfaceGLES& surface) const
         if (surface.renderbuffer != 0 && colors[i].renderbuffer == surface.renderbuffer)
             return true;
     }
-    return hasDepth && (depthTexture == surface.textureID || depthRenderbuffer == surface.renderbuffer ||
-                        stencilRenderbuffer == surface.stencilRenderbuffer);
+    // Names of 0 stand for "none" and match nothing, or every renderbuffer-less surface would
+    // reference every texture-less depth.
+    const auto same = [](uint32_t a, uint32_t b) { return a != 0 && a == b; };
+    return hasDepth && (same(uint32_t(depthTexture), uint32_t(surface.textureID)) ||
+                        same(depthRenderbuffer, surface.renderbuffer) ||
+                        same(stencilRenderbuffer, surface.stencilRenderbuffer));
 }
 
 FramebufferManagerGLES::FramebufferManagerGLES(GLWrapperGLES& api, const TextureIdMap& textures)

@@ -11,7 +11,6 @@ T LookUp(const std::array<T, N>& table, int32_t index, T outside)
     return index >= 0 && static_cast<size_t>(index) < N ? table[static_cast<size_t>(index)] : outside;
 }
 
-constexpr uint32_t X = kGLInvalidEnum;
 
 constexpr std::array<uint32_t, 9> kCompareFunctions = {GL_ALWAYS, GL_NEVER,    GL_LESS,     GL_EQUAL, GL_LEQUAL,
                                                        GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
@@ -23,7 +22,7 @@ constexpr std::array<uint32_t, 11> kBlendFactors = {
 constexpr std::array<uint32_t, 36> kBlendEquations = {
     GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX,
     // The logical operations have no OpenGL ES equation.
-    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    kGLInvalidEnum, kGLInvalidEnum, kGLInvalidEnum, kGLInvalidEnum, kGLInvalidEnum, kGLInvalidEnum, kGLInvalidEnum, kGLInvalidEnum, kGLInvalidEnum, kGLInvalidEnum, kGLInvalidEnum, kGLInvalidEnum, kGLInvalidEnum, kGLInvalidEnum, kGLInvalidEnum, kGLInvalidEnum,
     GL_MULTIPLY_KHR, GL_SCREEN_KHR, GL_OVERLAY_KHR, GL_DARKEN_KHR, GL_LIGHTEN_KHR, GL_COLORDODGE_KHR,
     GL_COLORBURN_KHR, GL_HARDLIGHT_KHR, GL_SOFTLIGHT_KHR, GL_DIFFERENCE_KHR, GL_EXCLUSION_KHR, GL_HSL_HUE_KHR,
     GL_HSL_SATURATION_KHR, GL_HSL_COLOR_KHR, GL_HSL_LUMINOSITY_KHR};
@@ -32,11 +31,11 @@ constexpr std::array<uint32_t, 6> kShaderStages = {GL_VERTEX_SHADER,   GL_TESS_C
 constexpr std::array<const char*, 6> kShaderStageNames = {
     "vertex shader",   "tessellation control shader", "tessellation evaluation shader", "geometry evaluation shader",
     "fragment evaluation shader", "compute evaluation shader"};
-constexpr std::array<uint32_t, 6> kTopologies = {GL_TRIANGLES, GL_TRIANGLE_STRIP, X, GL_LINES, GL_LINE_STRIP, GL_POINTS};
+constexpr std::array<uint32_t, 6> kTopologies = {GL_TRIANGLES, GL_TRIANGLE_STRIP, kGLInvalidEnum, GL_LINES, GL_LINE_STRIP, GL_POINTS};
 constexpr std::array<uint32_t, 11> kDrawBuffers = {
-    GL_NONE, X, GL_BACK, GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2, GL_COLOR_ATTACHMENT3,
+    GL_NONE, kGLInvalidEnum, GL_BACK, GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2, GL_COLOR_ATTACHMENT3,
     GL_COLOR_ATTACHMENT4, GL_COLOR_ATTACHMENT5, GL_COLOR_ATTACHMENT6, GL_COLOR_ATTACHMENT7};
-constexpr std::array<uint32_t, 3> kMinFilters = {GL_NEAREST, GL_LINEAR, X};
+constexpr std::array<uint32_t, 3> kMinFilters = {GL_NEAREST, GL_LINEAR, kGLInvalidEnum};
 constexpr std::array<uint32_t, 3> kMinFiltersMipmapped = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
                                                           GL_LINEAR_MIPMAP_LINEAR};
 constexpr std::array<uint32_t, 3> kMagFilters = {GL_NEAREST, GL_LINEAR, GL_LINEAR};
@@ -108,7 +107,7 @@ constexpr std::array<int8_t, 3> kDepthFormatRows = {0, kGLFormatDepth16, kGLForm
 GLEnumTablesGLES::GLEnumTablesGLES()
 {
     m_FramebufferTargets.fill(GL_FRAMEBUFFER);
-    m_TextureTargets = {GL_TEXTURE_2D, X, GL_TEXTURE_CUBE_MAP};
+    m_TextureTargets = {GL_TEXTURE_2D, kGLInvalidEnum, GL_TEXTURE_CUBE_MAP};
     m_VertexTypes = {GL_FLOAT, GL_HALF_FLOAT, GL_UNSIGNED_BYTE, GL_BYTE, GL_UNSIGNED_INT};
     m_BufferTargets = {GL_ELEMENT_ARRAY_BUFFER,
                        GL_ARRAY_BUFFER,
@@ -137,7 +136,7 @@ void GLEnumTablesGLES::Init(const GraphicsCaps& caps, int32_t level)
     const bool hasMultisampleResolve = gles.hasMultisampleResolve;
     m_FramebufferTargets = {hasMultisampleResolve ? uint32_t(GL_DRAW_FRAMEBUFFER) : uint32_t(GL_FRAMEBUFFER),
                             hasMultisampleResolve ? uint32_t(GL_READ_FRAMEBUFFER) : uint32_t(GL_FRAMEBUFFER)};
-    m_TextureTargets = {GL_TEXTURE_2D, caps.has3DTextures ? uint32_t(GL_TEXTURE_3D) : X, GL_TEXTURE_CUBE_MAP};
+    m_TextureTargets = {GL_TEXTURE_2D, caps.has3DTextures ? uint32_t(GL_TEXTURE_3D) : kGLInvalidEnum, GL_TEXTURE_CUBE_MAP};
     const uint32_t halfFloat = level == 1 ? uint32_t(GL_HALF_FLOAT_OES) : uint32_t(GL_HALF_FLOAT);
     m_VertexTypes[1] = halfFloat;
 
@@ -261,33 +260,33 @@ void GLEnumTablesGLES::Init(const GraphicsCaps& caps, int32_t level)
     }};
 }
 
-uint32_t GLEnumTablesGLES::CompareFunction(int32_t value) { return LookUp(kCompareFunctions, value, X); }
-uint32_t GLEnumTablesGLES::StencilOperation(int32_t value) { return LookUp(kStencilOperations, value, X); }
-uint32_t GLEnumTablesGLES::BlendFactor(int32_t value) { return LookUp(kBlendFactors, value, X); }
-uint32_t GLEnumTablesGLES::BlendEquation(int32_t value) { return LookUp(kBlendEquations, value, X); }
-uint32_t GLEnumTablesGLES::ShaderStage(int32_t stage) { return LookUp(kShaderStages, stage, X); }
+uint32_t GLEnumTablesGLES::CompareFunction(int32_t value) { return LookUp(kCompareFunctions, value, kGLInvalidEnum); }
+uint32_t GLEnumTablesGLES::StencilOperation(int32_t value) { return LookUp(kStencilOperations, value, kGLInvalidEnum); }
+uint32_t GLEnumTablesGLES::BlendFactor(int32_t value) { return LookUp(kBlendFactors, value, kGLInvalidEnum); }
+uint32_t GLEnumTablesGLES::BlendEquation(int32_t value) { return LookUp(kBlendEquations, value, kGLInvalidEnum); }
+uint32_t GLEnumTablesGLES::ShaderStage(int32_t stage) { return LookUp(kShaderStages, stage, kGLInvalidEnum); }
 
 uint32_t GLEnumTablesGLES::ShaderStageIndex(uint32_t shaderType)
 {
     for (size_t i = 0; i < kShaderStages.size(); ++i)
         if (kShaderStages[i] == shaderType)
             return static_cast<uint32_t>(i);
-    return X;
+    return kGLInvalidEnum;
 }
 
 const char* GLEnumTablesGLES::ShaderStageName(int32_t stage) { return LookUp(kShaderStageNames, stage, ""); }
-uint32_t GLEnumTablesGLES::Topology(int32_t value) { return LookUp(kTopologies, value, X); }
-uint32_t GLEnumTablesGLES::DrawBuffer(int32_t value) { return LookUp(kDrawBuffers, value, X); }
+uint32_t GLEnumTablesGLES::Topology(int32_t value) { return LookUp(kTopologies, value, kGLInvalidEnum); }
+uint32_t GLEnumTablesGLES::DrawBuffer(int32_t value) { return LookUp(kDrawBuffers, value, kGLInvalidEnum); }
 
 uint32_t GLEnumTablesGLES::MinFilter(int32_t filter, bool hasMipmaps)
 {
-    return LookUp(hasMipmaps ? kMinFiltersMipmapped : kMinFilters, filter, X);
+    return LookUp(hasMipmaps ? kMinFiltersMipmapped : kMinFilters, filter, kGLInvalidEnum);
 }
 
-uint32_t GLEnumTablesGLES::MagFilter(int32_t filter) { return LookUp(kMagFilters, filter, X); }
-uint32_t GLEnumTablesGLES::Wrap(int32_t value) { return LookUp(kWrapModes, value, X); }
+uint32_t GLEnumTablesGLES::MagFilter(int32_t filter) { return LookUp(kMagFilters, filter, kGLInvalidEnum); }
+uint32_t GLEnumTablesGLES::Wrap(int32_t value) { return LookUp(kWrapModes, value, kGLInvalidEnum); }
 uint32_t GLEnumTablesGLES::BufferBits(int32_t value) { return LookUp(kBufferBits, value, 0u); }
-uint32_t GLEnumTablesGLES::Capability(int32_t index) { return LookUp(kCapabilities, index, X); }
+uint32_t GLEnumTablesGLES::Capability(int32_t index) { return LookUp(kCapabilities, index, kGLInvalidEnum); }
 uint32_t GLEnumTablesGLES::BarrierBit(int32_t value) { return LookUp(kBarrierBits, value, 0u); }
 uint8_t GLEnumTablesGLES::AttributeKindCode(int32_t kind) { return LookUp(kAttributeKindCodes, kind, uint8_t(0)); }
 
@@ -305,12 +304,12 @@ const std::array<uint32_t, 4>& GLEnumTablesGLES::Swizzle(int32_t kind)
 
 uint32_t GLEnumTablesGLES::TextureTarget(int32_t dimension) const
 {
-    return LookUp(m_TextureTargets, dimension - kTexDim2D, X);
+    return LookUp(m_TextureTargets, dimension - kTexDim2D, kGLInvalidEnum);
 }
 
-uint32_t GLEnumTablesGLES::VertexType(int32_t type) const { return LookUp(m_VertexTypes, type, X); }
-uint32_t GLEnumTablesGLES::BufferTarget(int32_t index) const { return LookUp(m_BufferTargets, index, X); }
-uint32_t GLEnumTablesGLES::LabelNamespace(int32_t index) const { return LookUp(m_LabelNamespaces, index, X); }
+uint32_t GLEnumTablesGLES::VertexType(int32_t type) const { return LookUp(m_VertexTypes, type, kGLInvalidEnum); }
+uint32_t GLEnumTablesGLES::BufferTarget(int32_t index) const { return LookUp(m_BufferTargets, index, kGLInvalidEnum); }
+uint32_t GLEnumTablesGLES::LabelNamespace(int32_t index) const { return LookUp(m_LabelNamespaces, index, kGLInvalidEnum); }
 
 int32_t GLEnumTablesGLES::TextureFormatRow(int32_t textureFormat, bool sRGB) const
 {

@@ -150,6 +150,13 @@ TEST_F(ObjectsTest, EachCombinationOfSurfacesGetsOneFramebuffer)
         placeholder.flags = kRenderSurfaceNoStorage;
         EXPECT_EQ(FramebufferKeyGLES::Of(RenderTargetSetGLES::Of(&placeholder, nullptr)).colorCount, 0u);
         EXPECT_TRUE(FramebufferKeyGLES::Of(both).References(second.surface));
+        // Zero names match nothing: a renderbuffer depth does not reference a texture colour.
+        RenderSurfaceGLES depth;
+        depth.colorSurface = 0;
+        depth.renderbuffer = 77;
+        const FramebufferKeyGLES depthOnly = FramebufferKeyGLES::Of(RenderTargetSetGLES::Of(nullptr, &depth));
+        EXPECT_TRUE(depthOnly.References(depth));
+        EXPECT_FALSE(depthOnly.References(first.surface));
     }
     Api().DeleteTexture(first.name);
     Api().DeleteTexture(second.name);
