@@ -7,6 +7,7 @@
 // fixed number of frames) and trims old free buffers. ConstantBufferManagerGLES keeps CPU copies
 // of uniform blocks and uploads changed ones into fresh pool buffers. All GL work goes through
 // the active wrapper, on the thread that owns the context.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>

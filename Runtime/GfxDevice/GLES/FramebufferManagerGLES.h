@@ -5,6 +5,7 @@
 // key of the surfaces they render into. One manager per GL context.
 #include <array>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 
