@@ -114,4 +114,44 @@ TEST_F(StateCacheTest, BuffersBindToTheCopyTargetAndResetLeavesUnitZeroActive)
     uint32_t name = buffer;
     Api().DeleteBuffer(name);
 }
+
+TEST_F(StateCacheTest, DrawsAndClearsPickTheirGLCall)
+{
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    uint32_t elements = Api().CreateBuffer(kBufferTargetElementArray, sizeof(indices), indices, GL_STATIC_DRAW);
+    Api().BindElementArrayBuffer(elements);
+    struct Case
+    {
+        bool baseVertexSupport;
+        int32_t baseVertex;
+        int32_t instances;
+        GLFunctionIndexGLES expected;
+    };
+    // A base vertex the device cannot draw is dropped.
+    for (const Case& c : {Case{true, 5, 1, kGLFunction_glDrawElementsBaseVertex},
+                          Case{true, 5, 3, kGLFunction_glDrawElementsInstancedBaseVertex},
+                          Case{false, 5, 1, kGLFunction_glDrawElements}, Case{true, 0, 3, kGLFunction_glDrawElementsInstanced}})
+    {
+        m_Caps.gles.hasDrawBaseVertex = c.baseVertexSupport;
+        GLCallCounterGLES counter(Api());
+        Api().DrawElements(0, 0, 6, c.baseVertex, c.instances);
+        EXPECT_EQ(counter.Count(c.expected), 1u) << GetGLFunctionName(c.expected);
+        EXPECT_EQ(counter.Total(), 1u) << GetGLFunctionName(c.expected);
+    }
+
+    GLCallCounterGLES counter(Api());
+    Api().Clear(0, {0.0f, 0.0f, 0.0f, 0.0f}, 0, 1.0f);
+    EXPECT_EQ(counter.Total(), 0u);
+    Api().Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, {0.0f, 0.0f, 0.0f, 0.0f}, 3, 0.5f);
+    EXPECT_EQ(counter.Count(kGLFunction_glClearDepthf), 1u);
+    EXPECT_EQ(counter.Count(kGLFunction_glClearStencil), 1u);
+    EXPECT_EQ(counter.Count(kGLFunction_glClearColor), 0u);
+    EXPECT_EQ(counter.Count(kGLFunction_glClear), 1u);
+
+    // OpenGL ES has no polygon mode: nothing is called.
+    counter.Reset();
+    Api().SetPolygonMode(true);
+    EXPECT_EQ(counter.Total(), 0u);
+    Api().DeleteBuffer(elements);
+}
 }  // namespace
