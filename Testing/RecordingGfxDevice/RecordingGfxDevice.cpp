@@ -1,25 +1,19 @@
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace
 {
-constexpr std::array<std::string_view, size_t(GfxDeviceCall::Destroy) + 1> kCallNames = {
-    "Initialize",      "InvalidateState",     "SetInvertProjectionMatrix", "SetSRGBWrite",
-    "GetSRGBWrite",    "IsReadyToBeginFrame", "BeginFrame",                "EndFrame",
-    "PresentBackBuffer", "PresentFrame",      "EndDynamicVBOFrame",        "IsValidState",
-    "HandleInvalidState", "FinishRendering",  "EndGeometryJobFrame",       "SetActiveDisplay",
-    "SetStereoTarget", "SetAsyncUploadParams", "ResetFrameStats",          "BeginFrameStats",
-    "EndFrameStats",   "SetWorldMatrix",      "SetNegativeScaleWinding",   "CreateVertexBuffer",
-    "CreateIndexBuffer", "UpdateBuffer",      "BeginBufferWrite",          "EndBufferWrite",
-    "DeleteBuffer",    "BeforePluginCallback", "AfterPluginCallback",      "CreateGlslGpuProgram",
-    "UploadTexture2D", "UploadTextureCube",   "SetTextureParams",          "SetTextureName",
-    "Destroy",
+constexpr std::string_view kCallNames[] = {
+#define KOLVI_RECORDED_GFX_DEVICE_CALL_NAME(name) #name,
+    KOLVI_RECORDED_GFX_DEVICE_CALLS(KOLVI_RECORDED_GFX_DEVICE_CALL_NAME)
+#undef KOLVI_RECORDED_GFX_DEVICE_CALL_NAME
 };
+static_assert(std::size(kCallNames) == size_t(GfxDeviceCall::Destroy) + 1);
 
 // A buffer in plain memory.
 template <class Base>
@@ -301,6 +295,130 @@ void RecordingGfxDevice::SetTextureParams(TextureID texture, int32_t dimension, 
 void RecordingGfxDevice::SetTextureName(TextureID texture, const char*)
 {
     Record(GfxDeviceCall::SetTextureName, texture);
+}
+
+const DeviceBlendState* RecordingGfxDevice::CreateBlendState(const GfxBlendState& state)
+{
+    Record(GfxDeviceCall::CreateBlendState);
+    return GfxDevice::CreateBlendState(state);
+}
+
+const DeviceDepthState* RecordingGfxDevice::CreateDepthState(const GfxDepthState& state)
+{
+    Record(GfxDeviceCall::CreateDepthState);
+    return GfxDevice::CreateDepthState(state);
+}
+
+const DeviceStencilState* RecordingGfxDevice::CreateStencilState(const GfxStencilState& state)
+{
+    Record(GfxDeviceCall::CreateStencilState);
+    return GfxDevice::CreateStencilState(state);
+}
+
+const DeviceRasterState* RecordingGfxDevice::CreateRasterState(const GfxRasterState& state)
+{
+    Record(GfxDeviceCall::CreateRasterState);
+    return GfxDevice::CreateRasterState(state);
+}
+
+void RecordingGfxDevice::SetBlendState(const DeviceBlendState* state)
+{
+    Record(GfxDeviceCall::SetBlendState, state ? state->sourceState.renderTargetWriteMask : -1,
+           state ? state->sourceState.srcBlend : -1);
+    GfxDevice::SetBlendState(state);
+}
+
+void RecordingGfxDevice::SetDepthState(const DeviceDepthState* state)
+{
+    Record(GfxDeviceCall::SetDepthState, state ? state->sourceState.depthWrite : -1,
+           state ? state->sourceState.depthFunc : -1);
+    GfxDevice::SetDepthState(state);
+}
+
+void RecordingGfxDevice::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
+{
+    Record(GfxDeviceCall::SetStencilState, state ? state->sourceState.stencilEnable : -1, stencilRef);
+    GfxDevice::SetStencilState(state, stencilRef);
+}
+
+void RecordingGfxDevice::SetRasterState(const DeviceRasterState* state)
+{
+    GfxDevice::SetRasterState(state);
+    const DeviceRasterState* current = GetCurrentRasterState();
+    Record(GfxDeviceCall::SetRasterState, current ? current->sourceState.cullMode : -1,
+           current ? current->sourceState.depthBias : 0);
+}
+
+void RecordingGfxDevice::Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
+{
+    Record(GfxDeviceCall::Clear, clearFlags, stencil);
+    GfxDevice::Clear(clearFlags, color, depth, stencil);
+}
+
+void RecordingGfxDevice::SetViewport(const GfxRect& rect)
+{
+    Record(GfxDeviceCall::SetViewport, rect.x, rect.width);
+    GfxDevice::SetViewport(rect);
+}
+
+void RecordingGfxDevice::SetScissorRect(const GfxRect& rect)
+{
+    Record(GfxDeviceCall::SetScissorRect, rect.x, rect.width);
+    GfxDevice::SetScissorRect(rect);
+}
+
+void RecordingGfxDevice::DisableScissor()
+{
+    Record(GfxDeviceCall::DisableScissor);
+    GfxDevice::DisableScissor();
+}
+
+void RecordingGfxDevice::SetRenderTargets(const RenderTargetSet& targets)
+{
+    Record(GfxDeviceCall::SetRenderTargets, targets.colorCount, targets.mipLevel);
+    GfxDevice::SetRenderTargets(targets);
+}
+
+void RecordingGfxDevice::BeforeDrawCall()
+{
+    Record(GfxDeviceCall::BeforeDrawCall);
+}
+
+void RecordingGfxDevice::DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t)
+{
+    Record(GfxDeviceCall::DrawNullGeometry, topology, vertexCount);
+}
+
+void RecordingGfxDevice::DispatchComputeProgram(ComputeProgram*, uint32_t x, uint32_t y, uint32_t)
+{
+    Record(GfxDeviceCall::DispatchComputeProgram, x, y);
+}
+
+void RecordingGfxDevice::SkinOnGPU(const GPUSkinningInfo& info)
+{
+    Record(GfxDeviceCall::SkinOnGPU, info.vertexCount, info.channels);
+}
+
+void RecordingGfxDevice::DrawBuffers(GfxBuffer*, const VertexStream*, int32_t, const DrawBuffersRange* ranges,
+                                     int32_t rangeCount, const VertexDeclaration*, const ChannelAssignments&)
+{
+    Record(GfxDeviceCall::DrawBuffers, rangeCount, rangeCount > 0 ? ranges[0].indexCount : 0);
+}
+
+void RecordingGfxDevice::SetShaderPropertiesCopied(const ShaderPropertyValues&)
+{
+    Record(GfxDeviceCall::SetShaderPropertiesCopied);
+}
+
+void RecordingGfxDevice::SetTextures(int32_t shaderStage, int32_t count, const GfxTextureBinding* bindings)
+{
+    Record(GfxDeviceCall::SetTextures, shaderStage, count);
+    m_LastTextureBindings.assign(bindings, bindings + count);
+}
+
+void RecordingGfxDevice::SetShaderPropertiesShared(const ShaderPropertyValues&)
+{
+    Record(GfxDeviceCall::SetShaderPropertiesShared);
 }
 
 VertexDeclaration* RecordingGfxDevice::GetVertexDeclaration(const VertexChannelsLayout& layout)

@@ -81,6 +81,32 @@ struct ShellFramebuffer
     ShellFramebuffer(const ShellFramebuffer&) = delete;
     ShellFramebuffer& operator=(const ShellFramebuffer&) = delete;
 };
+// An OpenGL ES 3 context of its own (the driver gives its latest, 3.2), current on this thread
+// while the object lives.
+class CurrentContext
+{
+public:
+    CurrentContext() : m_Display(SharedEGLDisplay::Acquire())
+    {
+        m_Context = CreateEGLContext(m_Display, 3, nullptr);
+        m_Current = m_Context.context && MakeEGLContextCurrent(m_Display, m_Context);
+    }
+    ~CurrentContext()
+    {
+        MakeEGLContextCurrent(m_Display, {});
+        DestroyEGLContext(m_Display, m_Context);
+    }
+    CurrentContext(const CurrentContext&) = delete;
+    CurrentContext& operator=(const CurrentContext&) = delete;
+
+    bool IsCurrent() const { return m_Current; }
+
+private:
+    SharedEGLDisplay m_Display;
+    EGLContextHandles m_Context;
+    bool m_Current = false;
+};
+
 // A platform layer made of one OpenGL ES context of its own, installed into the device's seams:
 // createMainContext makes it current, acquire and release make it and none current. One at a time.
 class PlatformContext

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/GfxDevice/GLES/FramebufferManagerGLES.h"
+#include "Runtime/GfxDevice/GLES/GLDefinesGLES.h"
+#include "Runtime/GfxDevice/GLES/GLWrapperTestFixture.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+
+namespace
+{
+using glestest::Pixel;
+using glestest::ReadPixel;
+using ObjectsTest = glestest::WrapperTest;
+
+bool HasConsoleLine(const LogCapture& log, const std::string& text)
+{
+    for (const CapturedConsoleLine& line : log.GetConsoleLines())
+        if (line.text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool HasMessageStarting(const LogCapture& log, const std::string& start)
+{
+    for (const CapturedLogMessage& message : log.GetMessages())
+        if (message.message.rfind(start, 0) == 0)
+            return true;
+    return false;
+}
+
+// A texture-backed colour surface of a 16x16 RGBA8 immutable texture registered in the map.
+struct ColorTexture
+{
+    uint32_t name;
+    RenderSurfaceGLES surface;
+
+    ColorTexture(GLWrapperGLES& api, TextureIdMap& textures)
+    {
+        name = api.CreateTexture(kTexDim2D, kGLFormatRGBA8, 1, 16, 16, 1);
+        surface.textureID = CreateTextureID();
+        surface.width = 16;
+        surface.height = 16;
+        surface.format = GL_RGBA8;
+        textures.Set(surface.textureID, {name, GL_TEXTURE_2D});
+    }
+};
+
+TEST_F(ObjectsTest, ABadShaderReportsItsSourceAndStage)
+{
+    const char* source = "#version 300 es\nvoid main() { gl_Position = undefinedThing; }\n";
+    uint32_t shader = Api().CompileShader(0, source);
+    EXPECT_FALSE(Api().CheckShaderCompile(shader));
+    EXPECT_EQ(shader, kGLNoName);
+    EXPECT_TRUE(HasConsoleLine(m_Log, "-------- Shader compilation failed"));
+    EXPECT_TRUE(HasConsoleLine(m_Log, "void main() { gl_Position = undefinedThing; }"));
+    EXPECT_TRUE(HasConsoleLine(m_Log, "-------- failed compiling:"));
+    EXPECT_TRUE(HasConsoleLine(m_Log, "vertex shader"));
+
+    uint32_t good = Api().CompileShader(4, "#version 300 es\nprecision mediump float;\nout vec4 c;\n"
+                                           "void main() { c = vec4(1.0); }\n");
+    EXPECT_TRUE(Api().CheckShaderCompile(good));
+    Api().DeleteShader(good);
+    EXPECT_EQ(good, kGLNoName);
+}
+
+TEST_F(ObjectsTest, ALinkFailureIsLoggedAndTheProgramDeleted)
+{
+    uint32_t vertex = Api().CompileShader(0, "#version 300 es\nout vec3 v;\nvoid main() { v = vec3(0.0); "
+                                             "gl_Position = vec4(0.0); }\n");
+    uint32_t fragment = Api().CompileShader(4, "#version 300 es\nprecision mediump float;\nin vec4 v;\n"
+                                               "out vec4 c;\nvoid main() { c = v; }\n");
+    ASSERT_TRUE(Api().CheckShaderCompile(vertex));
+    ASSERT_TRUE(Api().CheckShaderCompile(fragment));
+    uint32_t program = Api().CreateProgram(vertex, 0, 0, 0, fragment);
+    Api().LinkProgram(program);
+    EXPECT_FALSE(Api().CheckProgramLink(program));
+    EXPECT_EQ(program, kGLNoName);
+    EXPECT_TRUE(HasMessageStarting(m_Log, "-------- GLSL link error: "));
+    Api().DeleteShader(vertex);
+    Api().DeleteShader(fragment);
+}
+
+TEST_F(ObjectsTest, DeletingTheCurrentProgramClearsTheCache)
+{
+    uint32_t vertex = Api().CompileShader(0, "#version 300 es\nvoid main() { gl_Position = vec4(0.0); }\n");
+    uint32_t fragment = Api().CompileShader(4, "#version 300 es\nprecision mediump float;\nout vec4 c;\n"
+                                               "void main() { c = vec4(1.0); }\n");
+    uint32_t program = Api().CreateProgram(vertex, 0, 0, 0, fragment);
+    Api().LinkProgram(program);
+    ASSERT_TRUE(Api().CheckProgramLink(program));
+    Api().UseProgram(program);
+    Api().DeleteProgram(program);
+    EXPECT_EQ(Api().GetCurrentProgram(), 0u);
+    EXPECT_EQ(Api().GetInteger(GL_CURRENT_PROGRAM), 0);
+    Api().DeleteShader(vertex);
+    Api().DeleteShader(fragment);
+}
+
+TEST_F(ObjectsTest, AnImmutableTextureThroughTheFramebufferCacheReadsBackItsClear)
+{
+    TextureIdMap textures;
+    ColorTexture color(Api(), textures);
+    GLint immutable = GL_FALSE;
+    Api().BindTexture(color.name, kTexDim2D);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_IMMUTABLE_FORMAT, &immutable);
+    EXPECT_EQ(immutable, GL_TRUE);
+    {
+        FramebufferManagerGLES framebuffers(Api(), textures);
+        const uint32_t framebuffer = framebuffers.GetColorFramebuffer(&color.surface);
+        EXPECT_EQ(framebuffers.GetColorFramebuffer(&color.surface), framebuffer);
+        EXPECT_TRUE(Api().CheckFramebufferStatus(framebuffer, 1));
+        Api().BindFramebuffer(kFramebufferBindingDraw, framebuffer);
+        Api().BindFramebuffer(kFramebufferBindingRead, framebuffer);
+        Api().gl.glViewport(0, 0, 16, 16);
+        Api().Clear(GL_COLOR_BUFFER_BIT, {0.0f, 1.0f, 0.0f, 1.0f}, 0, 1.0f);
+        EXPECT_EQ(ReadPixel(0, 0), (Pixel{0, 255, 0, 255}));
+        EXPECT_EQ(ReadPixel(15, 15), (Pixel{0, 255, 0, 255}));
+
+        // Uploading texels replaces the clear.
+        const std::vector<uint8_t> texels(16 * 16 * 4, 0x40);
+        Api().UploadTextureImage(color.name, kTexDim2D, -1, kGLFormatRGBA8, 0, 16, 16, 1, 16 * 16 * 4,
+                                 texels.data());
+        EXPECT_EQ(ReadPixel(7, 9), (Pixel{0x40, 0x40, 0x40, 0x40}));
+    }
+    Api().DeleteTexture(color.name);
+}
+
+TEST_F(ObjectsTest, EachCombinationOfSurfacesGetsOneFramebuffer)
+{
+    TextureIdMap textures;
+    ColorTexture first(Api(), textures);
+    ColorTexture second(Api(), textures);
+    {
+        FramebufferManagerGLES framebuffers(Api(), textures);
+        RenderTargetSetGLES both = RenderTargetSetGLES::Of(&first.surface, nullptr);
+        both.colors[1] = &second.surface;
+        both.colorCount = 2;
+        const uint32_t together = framebuffers.GetOrCreateFramebuffer(both);
+        const uint32_t alone1 = framebuffers.GetColorFramebuffer(&first.surface);
+        const uint32_t alone2 = framebuffers.GetColorFramebuffer(&second.surface);
+        EXPECT_EQ(framebuffers.GetOrCreateFramebuffer(both), together);
+        EXPECT_EQ(framebuffers.GetFramebufferCount(), 3u);
+        EXPECT_NE(together, alone1);
+        EXPECT_NE(alone1, alone2);
+        EXPECT_TRUE(Api().CheckFramebufferStatus(together, 1));
+
+        // A colour without storage counts as none: its key is the depth-less, colour-less one.
+        RenderSurfaceGLES placeholder;
+        placeholder.flags = kRenderSurfaceNoStorage;
+        EXPECT_EQ(FramebufferKeyGLES::Of(RenderTargetSetGLES::Of(&placeholder, nullptr)).colorCount, 0u);
+        EXPECT_TRUE(FramebufferKeyGLES::Of(both).References(second.surface));
+        // Zero names match nothing: a renderbuffer depth does not reference a texture colour.
+        RenderSurfaceGLES depth;
+        depth.colorSurface = 0;
+        depth.renderbuffer = 77;
+        const FramebufferKeyGLES depthOnly = FramebufferKeyGLES::Of(RenderTargetSetGLES::Of(nullptr, &depth));
+        EXPECT_TRUE(depthOnly.References(depth));
+        EXPECT_FALSE(depthOnly.References(first.surface));
+    }
+    Api().DeleteTexture(first.name);
+    Api().DeleteTexture(second.name);
+}
+
+TEST_F(ObjectsTest, AnIncompleteFramebufferIsReportedInDetail)
+{
+    uint32_t framebuffer = Api().GenFramebuffer();
+    EXPECT_FALSE(Api().CheckFramebufferStatus(framebuffer, 0));
+    EXPECT_TRUE(m_Log.GetMessages().empty());
+    EXPECT_FALSE(Api().CheckFramebufferStatus(framebuffer, 1));
+    EXPECT_TRUE(HasMessageStarting(
+        m_Log, "OPENGL ERROR, framebuffer fail: INCOMPLETE_MISSING_ATTACHMENT\nDetailed description:\n"));
+    EXPECT_EQ(Api().GetFramebufferBinding(kFramebufferBindingDraw), 0u);
+    Api().DeleteFramebuffer(framebuffer, 0);
+    EXPECT_EQ(framebuffer, kGLNoName);
+}
+
+TEST_F(ObjectsTest, LabelsRoundTripAndFramebuffersTakeACommonLabel)
+{
+    TextureIdMap textures;
+    ColorTexture color(Api(), textures);
+    char label[GLWrapperGLES::kObjectLabelLength] = "untouched";
+    Api().GetObjectLabel(kLabelTexture, color.name, label);
+    EXPECT_STREQ(label, "");
+    Api().SetObjectLabel(kLabelTexture, color.name, "Scene colour");
+    Api().GetObjectLabel(kLabelTexture, color.name, label);
+    EXPECT_STREQ(label, "Scene colour");
+    {
+        FramebufferManagerGLES framebuffers(Api(), textures);
+        const uint32_t framebuffer = framebuffers.GetColorFramebuffer(&color.surface);
+        Api().GetObjectLabel(kLabelFramebuffer, framebuffer, label);
+        EXPECT_STREQ(label, "Scene colour");
+    }
+
+    // Without the label capability nothing is asked and the buffer stays as it was.
+    m_Caps.gles.hasDebugLabel = false;
+    char untouched[GLWrapperGLES::kObjectLabelLength] = "kept";
+    Api().GetObjectLabel(kLabelTexture, color.name, untouched);
+    EXPECT_STREQ(untouched, "kept");
+    Api().DeleteTexture(color.name);
+}
+
+TEST_F(ObjectsTest, TextureStorageCountsLevelsDownToTheFormatsBlock)
+{
+    struct Case
+    {
+        int32_t row;
+        int32_t dimension;
+        int32_t mipCount;
+        int32_t expected;
+    };
+    // 2-bit PVRTC stops at 16x16 (7 of 11 levels), 4-bit at 8x8 in 2D and 16 otherwise, ETC at 4x4.
+    // For formats the driver lacks only the count is checked (GL rejects their storage).
+    for (const Case& c : {Case{39, kTexDim2D, 11, 7}, Case{41, kTexDim2D, 11, 8}, Case{41, kTexDimCube, 11, 7},
+                          Case{51, kTexDim2D, 11, 9}, Case{3, kTexDim2D, 11, 11}, Case{3, kTexDim2D, 1, 1},
+                          Case{39, kTexDim2D, 3, 1}})
+    {
+        SCOPED_TRACE(c.row);
+        uint32_t name = Api().GenTexture();
+        EXPECT_EQ(Api().AllocateTextureStorage(name, c.dimension, c.row, c.mipCount, 1024, 1024, 1), c.expected);
+        Api().DeleteTexture(name);
+    }
+    // Immutable storage is not made twice; the count is still returned.
+    uint32_t name = Api().CreateTexture(kTexDim2D, kGLFormatRGBA8, 5, 16, 16, 1);
+    EXPECT_EQ(Api().AllocateTextureStorage(name, kTexDim2D, kGLFormatRGBA8, 5, 16, 16, 1), 5);
+    Api().BindTexture(name, kTexDim2D);
+    GLint maxLevel = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+    EXPECT_EQ(maxLevel, 4);
+    Api().DeleteTexture(name);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+}
+}  // namespace
