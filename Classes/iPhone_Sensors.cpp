@@ -1,7 +1,5 @@
 #include "Classes/iPhone_Sensors.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cstdio>
 
@@ -76,20 +74,5 @@ void ShellPollGameControllers()
     buttons.pressed.fill(false);
     for (int32_t button = 0; button < kAggregatedButtonCount; ++button)
         SetKeyState(buttons.keyCodes[button], buttons.pressed[button]);
-}
-
-uint32_t ShellProcessorCount()
-{
-    static long count = 0;
-    if (count <= 0)
-        count = sysconf(_SC_NPROCESSORS_ONLN);
-    return count > 0 ? uint32_t(count) : 0;
-}
-
-float ShellDeviceDpi()
-{
-    // The density comes from the device generation, which is known only from a device model
-    // text; this host has none, and an unknown generation has no density.
-    return 0.0f;
 }
 }

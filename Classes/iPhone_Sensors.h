@@ -9,6 +9,4 @@ extern "C" {
 void ShellFeatureRegistration();
 // The application terminates: every sensor update stops.
 void ShellStopSensors();
-// The number of processors, read once.
-uint32_t ShellProcessorCount();
 }

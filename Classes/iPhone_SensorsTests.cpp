@@ -26,11 +26,4 @@ TEST(Sensors, WithoutMotionHardwareEveryFrameReadsRest)
     ShellStopSensors();
 }
 
-TEST(Sensors, ProcessorCountIsKnownAndKept)
-{
-    const uint32_t count = ShellProcessorCount();
-    EXPECT_GE(count, 1u);
-    EXPECT_EQ(ShellProcessorCount(), count);
-}
-
 } // namespace

@@ -26,6 +26,7 @@
 #include "Runtime/Player/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/iOS/AssetCatalogFileSystem.h"
 #include "Runtime/Player/iOS/PlatformCallbacks.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
 
@@ -112,6 +113,7 @@ void AppInitNoGraphics(const char* bundlePath)
     StartScriptRuntime(JoinPath(dataFolder, "Managed"));
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundlePath))
         ExitAfterStartupFailure("engine intialization failed");
+    MountAssetCatalogFileSystem();
     SetUpScreenOrientations();
 }
 
