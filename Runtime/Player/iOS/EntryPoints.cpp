@@ -27,6 +27,7 @@
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/iOS/AssetCatalogFileSystem.h"
+#include "Runtime/Player/iOS/OnScreenKeyboard.h"
 #include "Runtime/Player/iOS/PlatformCallbacks.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
 
@@ -154,7 +155,7 @@ void AppSetPlayerFocus(int32_t focused)
 
 void AppDeliverUIEvents()
 {
-    // The on-screen keyboard delivers its pending show here once it exists.
+    DeliverPendingKeyboardShow();
 }
 
 void AppInputProcess()
