@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "Classes/DeviceFacts.h"
 #include "Classes/ShellAssert.h"
 #include "Host/UIKit/NotificationCenter.h"
@@ -58,7 +60,8 @@ protected:
     bool InputShown() { return Shell().editView() && Shell().editView()->Superview() == m_MainView.get(); }
 
     std::shared_ptr<uikit::View> m_MainView = std::make_shared<uikit::View>(uikit::Rect{{0, 0}, kScreen});
-    std::vector<KeyboardOnScreen*> m_Keyboards;
+    // A deque, so the slots handed out stay where they are.
+    std::deque<KeyboardOnScreen*> m_Keyboards;
     uikit::Device m_SavedDevice = uikit::Device::Current();
 };
 
