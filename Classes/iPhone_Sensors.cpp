@@ -7,6 +7,7 @@
 
 #include "Classes/ShellAssert.h"
 #include "Host/UIKit/GameController.h"
+#include "Runtime/Player/Input/TouchInput.h"
 #include "Runtime/Player/iOS/EntryPoints.h"
 #include "Runtime/Player/iOS/PlatformQueries.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
@@ -207,6 +208,42 @@ bool AreAccelerometerUpdatesRunning()
 void ResetGameControllersForTests()
 {
     GetAggregatedButtons() = AggregatedButtons();
+}
+
+LocationServiceState& GetLocationServiceState()
+{
+    static LocationServiceState state;
+    return state;
+}
+
+void LocationServiceDelegate::DidUpdateLocations(const std::vector<uikit::Location>& locations)
+{
+    GetLocationServiceState().locationStatus = kLocationServiceRunning;
+    if (locations.empty())
+        return;
+    const uikit::Location& last = locations.back();
+    SetLocationData(last.timestamp, float(last.latitude), float(last.longitude), float(last.altitude),
+                    float(last.horizontalAccuracy), float(last.verticalAccuracy));
+}
+
+void LocationServiceDelegate::DidUpdateHeading(const uikit::Heading& heading)
+{
+    GetLocationServiceState().headingStatus = kLocationServiceRunning;
+    const uikit::Vector3d raw = Compensated({heading.x, heading.y, heading.z});
+    double magnetic = heading.magneticHeading;
+    double trueHeading = heading.trueHeading;
+    if (kSensorOrientationCompensation)
+    {
+        magnetic = CompensateHeadingForOrientation(magnetic, ContentOrientation());
+        trueHeading = CompensateHeadingForOrientation(trueHeading, ContentOrientation());
+    }
+    SetHeadingData(float(magnetic), float(trueHeading), float(raw.x), float(raw.y), float(raw.z), heading.timestamp);
+}
+
+void LocationServiceDelegate::DidFail(const std::string&)
+{
+    GetLocationServiceState().locationStatus = kLocationServiceFailed;
+    GetLocationServiceState().headingStatus = kLocationServiceFailed;
 }
 
 extern "C" {

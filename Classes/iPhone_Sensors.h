@@ -7,6 +7,7 @@
 // system creates a location manager.
 #include <cstdint>
 
+#include "Host/UIKit/Location.h"
 #include "Host/UIKit/Motion.h"
 
 // A vector rotated to the content orientation (1 portrait and unknown values leave it).
@@ -22,6 +23,33 @@ void SetSensorOrientationForTests(int32_t orientation);
 bool AreAccelerometerUpdatesRunning();
 // Forgets the controller set-up, so the next poll looks the key codes up again (tests).
 void ResetGameControllersForTests();
+
+// Location services: statuses 0 at start, 2 running, 3 failed; the accuracy and distance filter
+// a location manager would be given (metres).
+enum LocationServiceStatus : int32_t
+{
+    kLocationServiceStopped = 0,
+    kLocationServiceRunning = 2,
+    kLocationServiceFailed = 3,
+};
+struct LocationServiceState
+{
+    int32_t locationStatus = kLocationServiceStopped;
+    int32_t headingStatus = kLocationServiceStopped;
+    float desiredAccuracy = 1000;
+    float distanceFilter = 500;
+};
+LocationServiceState& GetLocationServiceState();
+
+// Hands the last location and every heading (turned to the content orientation) to the engine.
+class LocationServiceDelegate : public uikit::LocationManagerDelegate
+{
+public:
+    void DidUpdateLocations(const std::vector<uikit::Location>& locations) override;
+    void DidUpdateHeading(const uikit::Heading& heading) override;
+    bool ShouldDisplayHeadingCalibration() override { return false; }
+    void DidFail(const std::string& error) override;
+};
 
 extern "C" {
 // Process entry, before the application starts: the gyroscope stays off.

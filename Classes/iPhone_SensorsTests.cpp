@@ -134,6 +134,35 @@ TEST(SensorOrientation, VectorsAttitudesAndHeadings)
         EXPECT_DOUBLE_EQ(c.expected, CompensateHeadingForOrientation(c.heading, c.orientation)) << c.orientation;
 }
 
+TEST(LocationService, HeadingsAreTurnedAndFailuresMarkBothStatuses)
+{
+    GetLocationServiceState() = LocationServiceState();
+    SetSensorOrientationForTests(4);
+    LocationServiceDelegate delegate;
+    delegate.DidUpdateHeading({10, 20, 1, 2, 3, 99.5});
+    const HeadingRecord& heading = GetMotionValues().heading;
+    EXPECT_FLOAT_EQ(280.0f, heading.magneticHeading);
+    EXPECT_FLOAT_EQ(290.0f, heading.trueHeading);
+    EXPECT_TRUE(heading.raw.x == 2 && heading.raw.y == -1 && heading.raw.z == 3);
+    EXPECT_EQ(99.5, heading.timestamp);
+    EXPECT_EQ(kLocationServiceRunning, GetLocationServiceState().headingStatus);
+    EXPECT_EQ(kLocationServiceStopped, GetLocationServiceState().locationStatus);
+
+    delegate.DidUpdateLocations({{1.0, 10, 20, 30, 5, 6}, {2.0, 11, 21, 31, 7, 8}});
+    const LocationRecord& location = GetMotionValues().location;
+    EXPECT_EQ(2.0, location.timestamp);
+    EXPECT_FLOAT_EQ(11.0f, location.latitude);
+    EXPECT_FLOAT_EQ(8.0f, location.verticalAccuracy);
+    EXPECT_FALSE(delegate.ShouldDisplayHeadingCalibration());
+
+    delegate.DidFail("denied");
+    EXPECT_EQ(kLocationServiceFailed, GetLocationServiceState().locationStatus);
+    EXPECT_EQ(kLocationServiceFailed, GetLocationServiceState().headingStatus);
+    EXPECT_EQ(2.0, GetMotionValues().location.timestamp);
+    SetSensorOrientationForTests(-1);
+    GetLocationServiceState() = LocationServiceState();
+}
+
 TEST_F(SensorTest, AControllersButtonsReachTheKeysAndAxes)
 {
     auto controller = std::make_shared<uikit::GameController>();
