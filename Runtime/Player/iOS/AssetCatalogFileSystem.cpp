@@ -159,5 +159,8 @@ bool AssetCatalogFileSystemHandler::Exists(FileEntry& entry)
 void MountAssetCatalogFileSystem()
 {
     static AssetCatalogFileSystemHandler handler(kAssetCatalogPrefix);
-    GetFileSystem().MountHandler(&handler);
+    // Once per front, however often the engine starts on it.
+    FileSystem& fileSystem = GetFileSystem();
+    fileSystem.UnmountHandler(&handler);
+    fileSystem.MountHandler(&handler);
 }

@@ -14,19 +14,21 @@ namespace
 {
 constexpr size_t kFontPathBufferSize = 256;
 
-// The fonts of the process's configuration, loaded on the first lookup.
-FcConfig* GetFontConfig()
-{
-    static FcConfig* config = FcInitLoadConfigAndFonts();
-    return config;
-}
-
 template <typename T, void (*Destroy)(T*)>
 struct Deleter
 {
     void operator()(T* object) const { Destroy(object); }
 };
 using PatternPtr = std::unique_ptr<FcPattern, Deleter<FcPattern, FcPatternDestroy>>;
+using ConfigPtr = std::unique_ptr<FcConfig, Deleter<FcConfig, FcConfigDestroy>>;
+
+// The fonts of the process's configuration, loaded on the first lookup and released when the
+// process ends (fontconfig's caches are not all reachable from a configuration kept alive).
+FcConfig* GetFontConfig()
+{
+    static ConfigPtr config(FcInitLoadConfigAndFonts());
+    return config.get();
+}
 
 bool HasFamily(FcPattern* pattern, const char* family)
 {
