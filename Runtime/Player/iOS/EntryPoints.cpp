@@ -26,6 +26,8 @@
 #include "Runtime/Player/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/iOS/AssetCatalogFileSystem.h"
+#include "Runtime/Player/iOS/OnScreenKeyboard.h"
 #include "Runtime/Player/iOS/PlatformCallbacks.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
 
@@ -112,6 +114,7 @@ void AppInitNoGraphics(const char* bundlePath)
     StartScriptRuntime(JoinPath(dataFolder, "Managed"));
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundlePath))
         ExitAfterStartupFailure("engine intialization failed");
+    MountAssetCatalogFileSystem();
     SetUpScreenOrientations();
 }
 
@@ -152,7 +155,7 @@ void AppSetPlayerFocus(int32_t focused)
 
 void AppDeliverUIEvents()
 {
-    // The on-screen keyboard delivers its pending show here once it exists.
+    DeliverPendingKeyboardShow();
 }
 
 void AppInputProcess()
