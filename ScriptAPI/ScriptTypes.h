@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
+#include "Host/ScriptRuntime/Core/Exception.h"
 #include "Host/ScriptRuntime/Core/ICallTable.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 
@@ -20,6 +21,15 @@ class Object : public sr::Object
 public:
     int32_t m_InstanceID = 0;
     sr::IntPtr m_CachedPtr{};
+};
+
+// The exception the engine raises for misuse that no system exception describes.
+class KolviException : public sr::Exception
+{
+    KV_CLASS(KolviException, sr::Exception)
+public:
+    using Exception::Exception;
+    KolviException() = default;
 };
 
 // Interface references cross internal calls as plain objects; these name them.
@@ -131,8 +141,22 @@ class Component : public Object
 {
 };
 
-class Coroutine : public sr::Object
+// The base of the objects a coroutine yields to wait.
+class YieldInstruction : public sr::Object
 {
+    KV_CLASS(YieldInstruction, sr::Object)
+};
+
+// The handle of a running coroutine, as StartCoroutine returns it; yielding it waits until that
+// coroutine has finished. Its one field is the engine's coroutine record, which the handle keeps
+// until it is finalised.
+class Coroutine : public YieldInstruction
+{
+    KV_CLASS(Coroutine, YieldInstruction)
+public:
+    ~Coroutine() override;
+
+    sr::IntPtr m_Ptr{};
 };
 
 class CullingGroup : public sr::Object
@@ -441,6 +465,29 @@ struct Vector3
 struct Vector4
 {
     float x = 0, y = 0, z = 0, w = 0;
+};
+
+// Resumes the coroutine after that many seconds of scaled game time.
+class WaitForSeconds : public YieldInstruction
+{
+    KV_CLASS(WaitForSeconds, YieldInstruction)
+public:
+    WaitForSeconds() = default;
+    explicit WaitForSeconds(float seconds) : m_Seconds(seconds) {}
+
+    float m_Seconds = 0;
+};
+
+// Resumes the coroutine after the frame has been rendered.
+class WaitForEndOfFrame : public YieldInstruction
+{
+    KV_CLASS(WaitForEndOfFrame, YieldInstruction)
+};
+
+// Resumes the coroutine at the end of the next fixed step.
+class WaitForFixedUpdate : public YieldInstruction
+{
+    KV_CLASS(WaitForFixedUpdate, YieldInstruction)
 };
 
 class WWW : public sr::Object

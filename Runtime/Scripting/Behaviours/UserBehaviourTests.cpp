@@ -28,40 +28,7 @@ namespace BehaviourTestScripts {
 using sr::Enumerator;
 using sr::Ref;
 namespace Calls = KolviEngine::InternalCalls;
-constexpr const char* kYieldInstructionAssembly = "YieldInstructionTestAssembly.dll";
-
-// The engine's yield instructions and coroutine handle, as the script API declares them.
-class WaitForSeconds : public sr::Object
-{
-    KV_CLASS(WaitForSeconds, sr::Object)
-public:
-    float m_Seconds = 0;
-};
-KV_REFLECT(WaitForSeconds, "KolviEngine", "WaitForSeconds", kYieldInstructionAssembly) { KV_F(m_Seconds); }
-class WaitForEndOfFrame : public sr::Object
-{
-    KV_CLASS(WaitForEndOfFrame, sr::Object)
-};
-KV_REFLECT(WaitForEndOfFrame, "KolviEngine", "WaitForEndOfFrame", kYieldInstructionAssembly) {}
-class ScriptCoroutine : public sr::Object
-{
-    KV_CLASS(ScriptCoroutine, sr::Object)
-public:
-    sr::IntPtr m_Ptr{};
-    ~ScriptCoroutine() override
-    {
-        Calls::Coroutine_ReleaseCoroutine(reinterpret_cast<KolviEngine::Coroutine*>(this));
-    }
-};
-class KolviException : public sr::Exception
-{
-    KV_CLASS(KolviException, sr::Exception)
-public:
-    using Exception::Exception;
-    KolviException() = default;
-};
-KV_REFLECT(KolviException, "KolviEngine", "KolviException", kYieldInstructionAssembly) {}
-KV_REFLECT(ScriptCoroutine, "KolviEngine", "Coroutine", kYieldInstructionAssembly) { KV_F(m_Ptr).Private(); }
+constexpr const char* kBehaviourTestAssembly = "BehaviourTestAssembly.dll";
 
 std::vector<std::string> g_Trace;
 // The method that raises, and the one that destroys its own behaviour.
@@ -142,7 +109,7 @@ public:
     sr::Object* StartEnumerator(Enumerator routine)
     {
         return sr::Autorelease(Calls::UserBehaviour_StartCoroutine_Auto(
-            this, static_cast<KolviEngine::IEnumeratorObject*>(routine.object.Get())));
+            this, reinterpret_cast<KolviEngine::IEnumeratorObject*>(routine.object.Get())));
     }
     void InvokeLater(const char* name, float delay, float rate = 0)
     {
@@ -153,7 +120,7 @@ public:
             Calls::UserBehaviour_InvokeRepeating(this, text, delay, rate);
     }
 };
-KV_REFLECT(Tracer, "Tests", "Tracer", kYieldInstructionAssembly)
+KV_REFLECT(Tracer, "Tests", "Tracer", kBehaviourTestAssembly)
 {
     KV_M(Awake);
     KV_M(OnEnable);
@@ -183,7 +150,7 @@ protected:
         RegisterAllInternalCalls();
         InstallScriptingTwinBridge();
         sr::RegisterAllClasses();
-        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, kYieldInstructionAssembly});
+        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, kBehaviourTestAssembly});
         g_Trace.clear();
         g_RaiseIn.clear();
         g_DestroyIn.clear();
@@ -206,9 +173,12 @@ protected:
         behaviour.Reset();
         behaviour.SetEnabled(enabled);
         behaviour.SetClass(&Tracer::Class());
+        m_LastTracerID = behaviour.GetInstanceID();
         gameObject.AddComponentInternal(&behaviour);
         return behaviour;
     }
+    // The identifier of the last tracer added: its Awake may have destroyed it.
+    int32_t m_LastTracerID = 0;
     static Tracer& ScriptOf(UserBehaviour& behaviour) { return *static_cast<Tracer*>(behaviour.GetInstance()); }
 
     ObjectModelEnvironment m_Environment{&RegisterUserBehaviourClass};
@@ -245,12 +215,14 @@ TEST_F(UserBehaviourTest, LifeCycleScenariosGiveTheirCallTraces)
         g_Trace.clear();
         g_RaiseIn = scenario.raiseIn;
         g_DestroyIn = scenario.destroyIn;
-        UserBehaviour& behaviour = AddTracer(scenario.enabled);
-        const int32_t instanceID = behaviour.GetInstanceID();
+        AddTracer(scenario.enabled);
+        const int32_t instanceID = m_LastTracerID;
         m_Frames.RunFrame();
         if (scenario.enableAfterFirstFrame)
         {
-            behaviour.SetEnabled(true);
+            auto* behaviour = static_cast<UserBehaviour*>(LookUpLiveObject(instanceID));
+            ASSERT_NE(behaviour, nullptr);
+            behaviour->SetEnabled(true);
             m_Frames.RunFrame();
         }
         EXPECT_EQ(g_Trace, scenario.expected);
@@ -294,10 +266,14 @@ TEST_F(UserBehaviourTest, YieldedValuesResumeAtTheirPointOfTheFrame)
     const YieldCase cases[] = {
         {"null resumes after the next frame's Update", [] { return sr::Ref<sr::Object>(); },
          {"Update", "step 1", "LateUpdate", "Update", "step 2", "LateUpdate"}},
-        {"WaitForSeconds(0) behaves like null", [] { return sr::Ref<sr::Object>(sr::New<WaitForSeconds>()); },
+        {"WaitForSeconds(0) behaves like null",
+         [] { return sr::Ref<sr::Object>(sr::New<KolviEngine::WaitForSeconds>(0.0f)); },
          {"Update", "step 1", "LateUpdate", "Update", "step 2", "LateUpdate"}},
         {"WaitForEndOfFrame resumes in the same frame after LateUpdate",
-         [] { return sr::Ref<sr::Object>(sr::New<WaitForEndOfFrame>()); },
+         [] { return sr::Ref<sr::Object>(sr::New<KolviEngine::WaitForEndOfFrame>()); },
+         {"Update", "step 1", "LateUpdate", "step 2", "Update", "LateUpdate"}},
+        {"WaitForFixedUpdate resumes at the end of the next fixed step, before Update",
+         [] { return sr::Ref<sr::Object>(sr::New<KolviEngine::WaitForFixedUpdate>()); },
          {"Update", "step 1", "LateUpdate", "step 2", "Update", "LateUpdate"}},
     };
     for (const YieldCase& scenario : cases)
@@ -333,6 +309,7 @@ TEST_F(UserBehaviourTest, YieldingAFinishedCoroutineContinuesAtOnceAndASecondWai
     g_Trace.clear();
     sr::Ref<sr::Object> running(script.StartNamed("Named"));
     ASSERT_NE(running.Get(), nullptr);
+    EXPECT_EQ(running->GetClass(), &KolviEngine::Coroutine::Class()) << "StartCoroutine returns the script handle";
     script.StartEnumerator(script.WaitsOn(running));
     script.StartEnumerator(script.WaitsOn(running));
     EXPECT_EQ(m_Log.CountMessage("Another coroutine is already waiting for this coroutine!\nCurrently only one "
@@ -393,7 +370,7 @@ TEST_F(UserBehaviourTest, InvokeRepeatRatesAreCheckedAtTheirLimit)
     catch (const sr::ManagedException& exception)
     {
         raised = true;
-        EXPECT_EQ(exception.Object()->GetClass(), &KolviException::Class());
+        EXPECT_EQ(exception.Object()->GetClass(), &KolviEngine::KolviException::Class());
         EXPECT_EQ(exception.Object()->MessageUtf8(), "Invoke repeat rate has to be larger than 0.00001F)");
     }
     EXPECT_TRUE(raised);

@@ -1,6 +1,7 @@
 // The engine side of KolviEngine.UserBehaviour's coroutines and invokes, of the script Coroutine's
 // finaliser and of Object.DestroyImmediate.
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
@@ -10,6 +11,34 @@ namespace
 UserBehaviour& BehaviourOf(KolviEngine::UserBehaviour* self)
 {
     return RequireEngineObject<UserBehaviour>(self);
+}
+
+constexpr const char* kStartMessage = "Coroutines can only be started from a UserBehaviour";
+constexpr const char* kStopMessage = "Coroutines can only be stopped on a UserBehaviour";
+
+// The checks of the coroutine calls, in their order: the routine (an enumerator, a name or a
+// handle's record), then self, then that self is a live script behaviour.
+template <class Routine>
+UserBehaviour& CoroutineTarget(const Routine* routine, KolviEngine::UserBehaviour* self, const char* notBehaviour)
+{
+    if (!routine)
+        RaiseNullReferenceException("%s", "(null)");
+    Object& target = RequireEngineObject<Object>(self);
+    if (target.GetInstanceID() == 0 || !IsDerivedFrom(target.GetClassID(), kClassID_UserBehaviour))
+        RaiseArgumentException("%s", notBehaviour);
+    return static_cast<UserBehaviour&>(target);
+}
+
+// Interface references cross as plain objects (their C++ type only names the script interface).
+sr::Object* AsScriptObject(KolviEngine::IEnumeratorObject* routine)
+{
+    return reinterpret_cast<sr::Object*>(routine);
+}
+
+// The handle WrapCoroutine made is an object of the registry's Coroutine class.
+KolviEngine::Coroutine* AsCoroutineHandle(sr::Object* handle)
+{
+    return reinterpret_cast<KolviEngine::Coroutine*>(handle);
 }
 } // namespace
 
@@ -44,20 +73,19 @@ bool ICALL_UserBehaviour_IsInvoking(KolviEngine::UserBehaviour* self, sr::String
     return BehaviourOf(self).IsInvoking(ToEngineString(methodName));
 }
 
-KolviEngine::Object* ICALL_UserBehaviour_StartCoroutine_Auto(KolviEngine::UserBehaviour* self,
-                                                             KolviEngine::IEnumeratorObject* routine)
+KolviEngine::Coroutine* ICALL_UserBehaviour_StartCoroutine_Auto(KolviEngine::UserBehaviour* self,
+                                                                KolviEngine::IEnumeratorObject* routine)
 {
-    UserBehaviour& behaviour = BehaviourOf(self);
-    if (!routine)
-        return nullptr;
-    return static_cast<KolviEngine::Object*>(behaviour.StartCoroutineFromEnumerator(routine));
+    UserBehaviour& behaviour = CoroutineTarget(routine, self, kStartMessage);
+    return AsCoroutineHandle(behaviour.StartCoroutineFromEnumerator(AsScriptObject(routine)));
 }
 
-KolviEngine::Object* ICALL_UserBehaviour_StartCoroutine(KolviEngine::UserBehaviour* self, sr::String* methodName,
-                                                        sr::Object* value)
+KolviEngine::Coroutine* ICALL_UserBehaviour_StartCoroutine(KolviEngine::UserBehaviour* self, sr::String* methodName,
+                                                           sr::Object* value)
 {
+    UserBehaviour& behaviour = CoroutineTarget(methodName, self, kStartMessage);
     const std::string name = ToEngineString(methodName);
-    return static_cast<KolviEngine::Object*>(BehaviourOf(self).StartCoroutineManaged(name.c_str(), value));
+    return AsCoroutineHandle(behaviour.StartCoroutineManaged(name.c_str(), value));
 }
 
 void ICALL_UserBehaviour_StopCoroutine(KolviEngine::UserBehaviour* self, sr::String* methodName)
@@ -69,14 +97,13 @@ void ICALL_UserBehaviour_StopCoroutine(KolviEngine::UserBehaviour* self, sr::Str
 void ICALL_UserBehaviour_StopCoroutineViaEnumerator_Auto(KolviEngine::UserBehaviour* self,
                                                         KolviEngine::IEnumeratorObject* routine)
 {
-    BehaviourOf(self).StopCoroutineByEnumerator(routine);
+    CoroutineTarget(routine, self, kStopMessage).StopCoroutineByEnumerator(AsScriptObject(routine));
 }
 
 void ICALL_UserBehaviour_StopCoroutine_Auto(KolviEngine::UserBehaviour* self, KolviEngine::Coroutine* routine)
 {
-    UserBehaviour& behaviour = BehaviourOf(self);
-    if (routine)
-        behaviour.StopCoroutineByHandle(CoroutineOfHandle(routine));
+    Coroutine* record = routine ? CoroutineOfHandle(routine) : nullptr;
+    CoroutineTarget(record, self, kStopMessage).StopCoroutineByHandle(record);
 }
 
 void ICALL_UserBehaviour_StopAllCoroutines(KolviEngine::UserBehaviour* self)
