@@ -13,6 +13,10 @@ KV_REFLECT(Object, "KolviEngine", "Object", kEngineAssembly)
     KV_F(m_CachedPtr).Private();
 }
 
+KV_REFLECT(Component, "KolviEngine", "Component", kEngineAssembly) {}
+KV_REFLECT(Behaviour, "KolviEngine", "Behaviour", kEngineAssembly) {}
+KV_REFLECT(GameObject, "KolviEngine", "GameObject", kEngineAssembly) {}
+KV_REFLECT(Transform, "KolviEngine", "Transform", kEngineAssembly) {}
 KV_REFLECT(RenderTexture, "KolviEngine", "RenderTexture", kEngineAssembly) {}
 KV_REFLECT(ScriptableObject, "KolviEngine", "ScriptableObject", kEngineAssembly) {}
 KV_REFLECT(UserBehaviour, "KolviEngine", "UserBehaviour", kEngineAssembly) {}

@@ -137,8 +137,16 @@ struct Color
     float r = 0, g = 0, b = 0, a = 0;
 };
 
+// The twins of components, behaviours, game objects and transforms: the bindings take and hand
+// out these classes, and an engine object gets a twin of the nearest of them to its class.
 class Component : public Object
 {
+    KV_CLASS(Component, Object)
+};
+
+class Behaviour : public Component
+{
+    KV_CLASS(Behaviour, Component)
 };
 
 // The base of the objects a coroutine yields to wait.
@@ -209,6 +217,7 @@ class GUITexture : public Object
 
 class GameObject : public Object
 {
+    KV_CLASS(GameObject, Object)
 };
 
 class Gradient : public sr::Object
@@ -439,17 +448,18 @@ class TrailRenderer : public Object
 {
 };
 
-class Transform : public Object
+class Transform : public Component
 {
+    KV_CLASS(Transform, Component)
 };
 
 enum class UserAuthorization : int32_t
 {
 };
 
-class UserBehaviour : public Object
+class UserBehaviour : public Behaviour
 {
-    KV_CLASS(UserBehaviour, Object)
+    KV_CLASS(UserBehaviour, Behaviour)
 };
 
 struct Vector2
@@ -560,6 +570,7 @@ KV_SCRIPT_TYPE_NAME(KolviEngine::AssetBundleRequest, "KolviEngine.AssetBundleReq
 KV_SCRIPT_TYPE_NAME(KolviEngine::AudioClip, "KolviEngine.AudioClip")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AudioLowPassFilter, "KolviEngine.AudioLowPassFilter")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AudioSource, "KolviEngine.AudioSource")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Behaviour, "KolviEngine.Behaviour")
 KV_SCRIPT_TYPE_NAME(KolviEngine::BitStream, "KolviEngine.BitStream")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Bounds, "KolviEngine.Bounds")
 KV_SCRIPT_TYPE_NAME(KolviEngine::BoxCollider, "KolviEngine.BoxCollider")
