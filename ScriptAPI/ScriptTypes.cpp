@@ -1,5 +1,7 @@
 #include "ScriptAPI/ScriptTypes.h"
 
+#include "ScriptAPI/InternalCalls.h"
+
 namespace KolviEngine {
 
 // The engine's script assembly.
@@ -11,8 +13,39 @@ KV_REFLECT(Object, "KolviEngine", "Object", kEngineAssembly)
     KV_F(m_CachedPtr).Private();
 }
 
+KV_REFLECT(Component, "KolviEngine", "Component", kEngineAssembly) {}
+KV_REFLECT(Behaviour, "KolviEngine", "Behaviour", kEngineAssembly) {}
+KV_REFLECT(GameObject, "KolviEngine", "GameObject", kEngineAssembly) {}
+KV_REFLECT(Transform, "KolviEngine", "Transform", kEngineAssembly) {}
 KV_REFLECT(RenderTexture, "KolviEngine", "RenderTexture", kEngineAssembly) {}
 KV_REFLECT(ScriptableObject, "KolviEngine", "ScriptableObject", kEngineAssembly) {}
 KV_REFLECT(UserBehaviour, "KolviEngine", "UserBehaviour", kEngineAssembly) {}
+
+KV_REFLECT(KolviException, "KolviEngine", "KolviException", kEngineAssembly) {}
+
+KV_REFLECT(YieldInstruction, "KolviEngine", "YieldInstruction", kEngineAssembly) {}
+KV_REFLECT(WaitForSeconds, "KolviEngine", "WaitForSeconds", kEngineAssembly)
+{
+    KV_F(m_Seconds);
+}
+KV_REFLECT(WaitForEndOfFrame, "KolviEngine", "WaitForEndOfFrame", kEngineAssembly) {}
+KV_REFLECT(WaitForFixedUpdate, "KolviEngine", "WaitForFixedUpdate", kEngineAssembly) {}
+KV_REFLECT(Coroutine, "KolviEngine", "Coroutine", kEngineAssembly)
+{
+    KV_F(m_Ptr).Private();
+}
+
+// The finaliser hands the record back to the engine. A destructor cannot pass an exception on,
+// so one raised by the release (the engine side not registered) ends here.
+Coroutine::~Coroutine()
+{
+    try
+    {
+        InternalCalls::Coroutine_ReleaseCoroutine(this);
+    }
+    catch (const sr::ManagedException&)
+    {
+    }
+}
 
 } // namespace KolviEngine

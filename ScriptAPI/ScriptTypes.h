@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
+#include "Host/ScriptRuntime/Core/Exception.h"
 #include "Host/ScriptRuntime/Core/ICallTable.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 
@@ -20,6 +21,15 @@ class Object : public sr::Object
 public:
     int32_t m_InstanceID = 0;
     sr::IntPtr m_CachedPtr{};
+};
+
+// The exception the engine raises for misuse that no system exception describes.
+class KolviException : public sr::Exception
+{
+    KV_CLASS(KolviException, sr::Exception)
+public:
+    using Exception::Exception;
+    KolviException() = default;
 };
 
 // Interface references cross internal calls as plain objects; these name them.
@@ -127,12 +137,34 @@ struct Color
     float r = 0, g = 0, b = 0, a = 0;
 };
 
+// The twins of components, behaviours, game objects and transforms: the bindings take and hand
+// out these classes, and an engine object gets a twin of the nearest of them to its class.
 class Component : public Object
 {
+    KV_CLASS(Component, Object)
 };
 
-class Coroutine : public sr::Object
+class Behaviour : public Component
 {
+    KV_CLASS(Behaviour, Component)
+};
+
+// The base of the objects a coroutine yields to wait.
+class YieldInstruction : public sr::Object
+{
+    KV_CLASS(YieldInstruction, sr::Object)
+};
+
+// The handle of a running coroutine, as StartCoroutine returns it; yielding it waits until that
+// coroutine has finished. Its one field is the engine's coroutine record, which the handle keeps
+// until it is finalised.
+class Coroutine : public YieldInstruction
+{
+    KV_CLASS(Coroutine, YieldInstruction)
+public:
+    ~Coroutine() override;
+
+    sr::IntPtr m_Ptr{};
 };
 
 class CullingGroup : public sr::Object
@@ -185,6 +217,7 @@ class GUITexture : public Object
 
 class GameObject : public Object
 {
+    KV_CLASS(GameObject, Object)
 };
 
 class Gradient : public sr::Object
@@ -415,17 +448,18 @@ class TrailRenderer : public Object
 {
 };
 
-class Transform : public Object
+class Transform : public Component
 {
+    KV_CLASS(Transform, Component)
 };
 
 enum class UserAuthorization : int32_t
 {
 };
 
-class UserBehaviour : public Object
+class UserBehaviour : public Behaviour
 {
-    KV_CLASS(UserBehaviour, Object)
+    KV_CLASS(UserBehaviour, Behaviour)
 };
 
 struct Vector2
@@ -441,6 +475,29 @@ struct Vector3
 struct Vector4
 {
     float x = 0, y = 0, z = 0, w = 0;
+};
+
+// Resumes the coroutine after that many seconds of scaled game time.
+class WaitForSeconds : public YieldInstruction
+{
+    KV_CLASS(WaitForSeconds, YieldInstruction)
+public:
+    WaitForSeconds() = default;
+    explicit WaitForSeconds(float seconds) : m_Seconds(seconds) {}
+
+    float m_Seconds = 0;
+};
+
+// Resumes the coroutine after the frame has been rendered.
+class WaitForEndOfFrame : public YieldInstruction
+{
+    KV_CLASS(WaitForEndOfFrame, YieldInstruction)
+};
+
+// Resumes the coroutine at the end of the next fixed step.
+class WaitForFixedUpdate : public YieldInstruction
+{
+    KV_CLASS(WaitForFixedUpdate, YieldInstruction)
 };
 
 class WWW : public sr::Object
@@ -513,6 +570,7 @@ KV_SCRIPT_TYPE_NAME(KolviEngine::AssetBundleRequest, "KolviEngine.AssetBundleReq
 KV_SCRIPT_TYPE_NAME(KolviEngine::AudioClip, "KolviEngine.AudioClip")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AudioLowPassFilter, "KolviEngine.AudioLowPassFilter")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AudioSource, "KolviEngine.AudioSource")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Behaviour, "KolviEngine.Behaviour")
 KV_SCRIPT_TYPE_NAME(KolviEngine::BitStream, "KolviEngine.BitStream")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Bounds, "KolviEngine.Bounds")
 KV_SCRIPT_TYPE_NAME(KolviEngine::BoxCollider, "KolviEngine.BoxCollider")

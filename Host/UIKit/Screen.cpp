@@ -1,8 +1,12 @@
 #include "Host/UIKit/Screen.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 #include "Host/UIKit/NotificationCenter.h"
+#include "Runtime/Core/Hashing/Hash128.h"
 
 namespace uikit
 {
@@ -87,6 +91,50 @@ Device& Device::Current()
 {
     static Device device;
     return device;
+}
+
+std::optional<std::string> Device::MachineVendorIdentifier()
+{
+    std::string machine;
+    std::ifstream("/etc/machine-id") >> machine;
+    if (machine.empty())
+        return std::nullopt;
+    machine.insert(0, "kolvi vendor identifier ");
+    uint64_t high = 0;
+    uint64_t low = 0;
+    ComputeHash128(machine.data(), machine.size(), high, low);
+    char text[37];
+    std::snprintf(text, sizeof(text), "%08X-%04X-%04X-%04X-%012llX", unsigned(high >> 32), unsigned(high >> 16) & 0xFFFFu,
+                  unsigned(high) & 0xFFFFu, unsigned(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
+    return std::string(text);
+}
+
+std::vector<std::string> Device::EnvironmentLanguages()
+{
+    std::string list;
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+    {
+        const char* value = std::getenv(name);
+        if (value && *value)
+        {
+            list = value;
+            break;
+        }
+    }
+    std::vector<std::string> tags;
+    size_t start = 0;
+    while (start < list.size())
+    {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string tag = list.substr(start, std::min(list.find_first_of(".@", start), end) - start);
+        std::replace(tag.begin(), tag.end(), '_', '-');
+        if (!tag.empty() && tag != "C" && tag != "POSIX")
+            tags.push_back(tag);
+        start = end + 1;
+    }
+    return tags;
 }
 
 } // namespace uikit

@@ -4,6 +4,7 @@
 // "UIScreenDidConnectNotification" and "UIScreenDidDisconnectNotification" with the screen as
 // object on the default notification center. Main thread only.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,14 +94,29 @@ enum class UserInterfaceIdiom
     Pad = 1,
 };
 
+// The device's facts. The hardware model is that of a phone with the default main screen (568 x
+// 320 points at scale 2); tests and the program may set any of them.
 struct Device
 {
+    std::string systemName = "iPhone OS";
     std::string systemVersion = "9.1";
+    std::string model = "iPhone6,1";
+    // The vendor identifier (a UUID text): stable for this machine, none where the machine has
+    // no identifier.
+    std::optional<std::string> identifierForVendor = MachineVendorIdentifier();
+    // The user's preferred languages, most preferred first, as language tags ("en-GB").
+    std::vector<std::string> preferredLanguages = EnvironmentLanguages();
     UserInterfaceIdiom idiom = UserInterfaceIdiom::Phone;
     InterfaceOrientation orientation = InterfaceOrientation::Portrait;
     bool generatesOrientationNotifications = false;
 
     static Device& Current();
+    // A UUID text made from a hash of "/etc/machine-id", so the machine's own identifier is
+    // never handed out; none when that file is missing or empty.
+    static std::optional<std::string> MachineVendorIdentifier();
+    // From LANGUAGE (a colon-separated list), else LC_ALL, LC_MESSAGES or LANG; "en_US.UTF-8"
+    // becomes "en-US", and "C" and "POSIX" give nothing.
+    static std::vector<std::string> EnvironmentLanguages();
 };
 
 } // namespace uikit

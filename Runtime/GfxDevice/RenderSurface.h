@@ -60,6 +60,12 @@ struct RenderSurfaceGLES : RenderSurfaceBase
     uint32_t stencilRenderbuffer = 0;
 };
 
+// Whether a surface is there and has storage to render into.
+inline bool HasStorage(const RenderSurfaceGLES* surface)
+{
+    return surface && (surface->flags & kRenderSurfaceNoStorage) == 0;
+}
+
 // The size and sample count the shell gives a surface.
 struct RenderSurfaceDesc
 {

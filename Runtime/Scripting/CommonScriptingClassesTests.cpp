@@ -19,11 +19,17 @@ protected:
 
 TEST_F(CommonScriptingClassesTest, AMissingClassOfTheEngineAssemblyIsLoggedOnceAndLeftEmpty)
 {
-    EXPECT_EQ(log.CountMessage("Unable to find type [KolviEngine.dll]KolviEngine.WaitForSeconds"), 1u);
+    EXPECT_EQ(log.CountMessage("Unable to find type [KolviEngine.dll]KolviEngine.AsyncOperation"), 1u);
     const ManagedCallbackRegistry& registry = GetManagedCallbackRegistry();
-    EXPECT_EQ(registry.waitForSeconds, nullptr);
+    EXPECT_EQ(registry.asyncOperation, nullptr);
     EXPECT_EQ(registry.object, &KolviEngine::Object::Class());
     EXPECT_EQ(registry.userBehaviour, &KolviEngine::UserBehaviour::Class());
+    EXPECT_EQ(log.CountMessage("Unable to find type [KolviEngine.dll]KolviEngine.WaitForSeconds"), 0u);
+    EXPECT_EQ(registry.waitForSeconds, &KolviEngine::WaitForSeconds::Class());
+    EXPECT_EQ(registry.waitForEndOfFrame, &KolviEngine::WaitForEndOfFrame::Class());
+    EXPECT_EQ(registry.waitForFixedUpdate, &KolviEngine::WaitForFixedUpdate::Class());
+    EXPECT_EQ(registry.coroutine, &KolviEngine::Coroutine::Class());
+    EXPECT_EQ(registry.kolviException, &KolviEngine::KolviException::Class());
     EXPECT_EQ(log.CountMessage("Unable to find type [KolviEngine.dll]KolviEngine.Animator"), 0u)
         << "silent lookups log nothing";
     EXPECT_EQ(&GetManagedCallbackRegistry(), &registry) << "asking again gives the same record";

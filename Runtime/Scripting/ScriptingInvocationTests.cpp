@@ -14,6 +14,8 @@
 namespace InvocationTestTypes {
 
 using namespace sr;
+// The script object, also where a batch of the jumbo build has seen the engine's Object.
+using sr::Object;
 
 constexpr const char* kInvocationTestImage = "InvocationTests.dll";
 

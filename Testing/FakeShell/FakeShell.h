@@ -114,3 +114,6 @@ private:
     RenderSurfaceBase* m_MainRenderColorBuffer;
     RenderSurfaceBase* m_MainRenderDepthBuffer;
 };
+
+// The language tag ShellPreferredLanguage answers ("en" unless set; null for none).
+void SetFakeShellPreferredLanguage(const char* tag);

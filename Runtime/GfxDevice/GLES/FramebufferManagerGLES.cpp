@@ -8,14 +8,6 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 
-namespace
-{
-bool HasStorage(const RenderSurfaceGLES* surface)
-{
-    return surface && (surface->flags & kRenderSurfaceNoStorage) == 0;
-}
-}  // namespace
-
 RenderTargetSetGLES RenderTargetSetGLES::Of(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
 {
     RenderTargetSetGLES set;

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GLES/GLEnumTablesGLES.h"
 #include "Runtime/GfxDevice/GLES/GLFunctionsGLES.h"
 
@@ -55,14 +56,6 @@ enum FramebufferBindingGLES : int32_t
 {
     kFramebufferBindingDraw = 0,
     kFramebufferBindingRead = 1,
-};
-
-// Engine cull modes.
-enum CullModeGLES : int32_t
-{
-    kCullOff = 0,
-    kCullFront = 1,
-    kCullBack = 2,
 };
 
 // Vertex-attribute kinds.

@@ -22,11 +22,6 @@ const char* GLText(GLenum name)
     return text ? text : "";
 }
 
-bool HasStorage(const RenderSurfaceGLES* surface)
-{
-    return surface && !(surface->flags & kRenderSurfaceNoStorage);
-}
-
 // The copy's shaders, in the shading language both API levels take.
 constexpr const char* kBlitVertexShader = R"(
 attribute vec2 position;

@@ -8,6 +8,8 @@
 #include "Runtime/Player/Loop/RenderingServices.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Player/iOS/OnScreenKeyboard.h"
+#include "Runtime/Serialize/Scenes/RuntimeScene.h"
 
 namespace
 {
@@ -37,16 +39,28 @@ void RestartTimeAfterSceneLoad()
         time->RestartAfterSceneLoad();
 }
 
+void HideKeyboardBeforeReplacingSceneAwakes(int32_t, AwakeFromLoadQueue*, int32_t loadMode)
+{
+    // The first scene replaces nothing, and no keyboard can be open before it.
+    if (loadMode == kSceneLoadSingle)
+        HideKeyboard();
+}
+
 void InstallSceneLoadSteps()
 {
-    CallbackArray<void()>& list = GlobalCallbacks::Get().afterSingleSceneLoad;
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    CallbackArray<void()>& list = callbacks.afterSingleSceneLoad;
     for (void (*step)() : kSceneLoadSteps)
         if (!list.IsRegistered(step))
             list.Register(step);
+    if (!callbacks.beforeSceneAwake.IsRegistered(&HideKeyboardBeforeReplacingSceneAwakes))
+        callbacks.beforeSceneAwake.Register(&HideKeyboardBeforeReplacingSceneAwakes);
 }
 
 void RemoveSceneLoadSteps()
 {
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     for (void (*step)() : kSceneLoadSteps)
-        GlobalCallbacks::Get().afterSingleSceneLoad.Unregister(step);
+        callbacks.afterSingleSceneLoad.Unregister(step);
+    callbacks.beforeSceneAwake.Unregister(&HideKeyboardBeforeReplacingSceneAwakes);
 }

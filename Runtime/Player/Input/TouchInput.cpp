@@ -270,6 +270,17 @@ MotionValues& GetMotionValues()
     return values;
 }
 
+void SetLocationData(double timestamp, float latitude, float longitude, float altitude, float horizontalAccuracy,
+                     float verticalAccuracy)
+{
+    GetMotionValues().location = {timestamp, latitude, longitude, altitude, horizontalAccuracy, verticalAccuracy};
+}
+
+void SetHeadingData(float magneticHeading, float trueHeading, float rawX, float rawY, float rawZ, double timestamp)
+{
+    GetMotionValues().heading = {magneticHeading, trueHeading, Vector3f(rawX, rawY, rawZ), timestamp};
+}
+
 void UpdateTouches(const AppTouch* changed, size_t changedCount, const void* const* eventTouches,
                    size_t eventTouchCount)
 {

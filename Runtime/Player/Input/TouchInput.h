@@ -183,6 +183,20 @@ private:
 
 // The motion readings the shell stores besides the acceleration. Nothing in the engine reads them
 // yet; they are kept so that the shell's calls have somewhere to land. Main thread only.
+struct LocationRecord
+{
+    double timestamp = 0;
+    float latitude = 0, longitude = 0, altitude = 0;
+    float horizontalAccuracy = 0, verticalAccuracy = 0;
+};
+
+struct HeadingRecord
+{
+    float magneticHeading = 0, trueHeading = 0;
+    Vector3f raw{0, 0, 0};
+    double timestamp = 0;
+};
+
 struct MotionValues
 {
     Vector3f gyroRawRotationRate{0, 0, 0};
@@ -190,7 +204,14 @@ struct MotionValues
     Vector3f gyroUserAcceleration{0, 0, 0};
     Vector3f gyroGravity{0, 0, 0};
     Quaternionf gyroAttitude{0, 0, 0, 1};
+    LocationRecord location;
+    HeadingRecord heading;
 };
+
+// The shell's location delegate writes these directly.
+void SetLocationData(double timestamp, float latitude, float longitude, float altitude, float horizontalAccuracy,
+                     float verticalAccuracy);
+void SetHeadingData(float magneticHeading, float trueHeading, float rawX, float rawY, float rawZ, double timestamp);
 
 // The process-wide touch table and motion store.
 TouchInput& GetTouchInput();

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Utilities/PathUtilities.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/Bindings/PlayerBindings.h"
 #include "Runtime/Player/GLES/ContextGLES.h"
 #include "Runtime/Player/Initialization/PlayerInitialization.h"
 #include "Runtime/Player/Initialization/PlayerPause.h"
@@ -26,6 +27,8 @@
 #include "Runtime/Player/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/iOS/AssetCatalogFileSystem.h"
+#include "Runtime/Player/iOS/OnScreenKeyboard.h"
 #include "Runtime/Player/iOS/PlatformCallbacks.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
 
@@ -54,6 +57,7 @@ void ForwardLogToShell(const std::string& message, const std::string&, LogType t
 // program's path; a runtime that does not start ends the process.
 void StartScriptRuntime(const std::string& managedFolder)
 {
+    LinkPlayerInternalCalls();
     const char* const* arguments = GetCommandLineArguments();
     if (!InitializeScriptingRuntime(managedFolder, managedFolder, arguments ? 1 : 0, arguments))
         ExitAfterStartupFailure(sr::GetScriptingRuntimeStartFailure().c_str());
@@ -112,6 +116,7 @@ void AppInitNoGraphics(const char* bundlePath)
     StartScriptRuntime(JoinPath(dataFolder, "Managed"));
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundlePath))
         ExitAfterStartupFailure("engine intialization failed");
+    MountAssetCatalogFileSystem();
     SetUpScreenOrientations();
 }
 
@@ -152,7 +157,7 @@ void AppSetPlayerFocus(int32_t focused)
 
 void AppDeliverUIEvents()
 {
-    // The on-screen keyboard delivers its pending show here once it exists.
+    DeliverPendingKeyboardShow();
 }
 
 void AppInputProcess()

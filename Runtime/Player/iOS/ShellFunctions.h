@@ -7,6 +7,10 @@
 
 class EAGLContext;
 struct RenderSurfaceBase;
+namespace uikit
+{
+class String;
+}
 
 // The frame statistics record the engine's present step hands to the shell, which passes it on
 // untouched. The first seven counters are the player loop's per-phase processor ticks, in the
@@ -90,4 +94,31 @@ float ShellDeviceDpi();
 int32_t KolviSelectedRenderingAPI();
 // The interface orientation the shell shows (1-4, 0 when unknown).
 int32_t KolviCurrentOrientation();
+
+// Paths and device facts: UTF-8 texts the shell keeps for the process; null when the platform
+// does not know them.
+const char* ShellDocumentsPath();
+const char* ShellDeviceModel();
+const char* ShellDeviceIdentifier();
+const char* ShellSystemName();
+const char* ShellSystemVersion();
+// The first of the user's preferred languages, as a language tag.
+const char* ShellPreferredLanguage();
+uint32_t ShellProcessorCount();
+// The platform's fallback font names, ended by a null entry.
+const char* const* ShellFallbackFontNames();
+
+// The on-screen keyboard. SetParams takes a new request (keyboard type 0-7, alert appearance 0
+// or 1, UTF-8 texts) without showing it; the queries answer false before the first request.
+void ShellKeyboardSetParams(int32_t keyboardType, bool autocorrection, bool multiline, bool secure, int32_t alert,
+                            const char* text, const char* placeholder);
+void ShellKeyboardShow();
+void ShellKeyboardHide();
+void ShellKeyboardSetText(const char* text);
+// The keyboard's text; the shell keeps the string until the next call (null before a request).
+const uikit::String* ShellKeyboardGetText();
+bool ShellKeyboardIsActive();
+bool ShellKeyboardIsDone();
+bool ShellKeyboardWasCanceled();
+void ShellKeyboardSetInputHidden(bool hidden);
 }

@@ -1,0 +1,103 @@
+#include "Host/UIKit/TextInput.h"
+
+#include "Host/UIKit/NotificationCenter.h"
+#include "Host/UIKit/Screen.h"
+
+namespace uikit
+{
+namespace
+{
+TextInputView* g_FirstResponder = nullptr;
+double g_KeyboardHeight = 216;
+
+void PostKeyboardNotification(const char* name)
+{
+    NotificationCenter::Default().Post(name, nullptr, UserInfo{{kKeyboardFrameEndUserInfoKey, TextInputView::KeyboardFrame()}});
+}
+} // namespace
+
+TextInputView::~TextInputView()
+{
+    if (g_FirstResponder == this)
+        g_FirstResponder = nullptr;
+}
+
+TextInputView* TextInputView::FirstResponder()
+{
+    return g_FirstResponder;
+}
+
+bool TextInputView::BecomeFirstResponder()
+{
+    if (g_FirstResponder == this)
+        return true;
+    if (!ShouldBeginEditing())
+        return false;
+    if (g_FirstResponder)
+        g_FirstResponder->ResignFirstResponder();
+    g_FirstResponder = this;
+    PostKeyboardNotification(kKeyboardDidChangeFrameNotification);
+    PostKeyboardNotification(kKeyboardDidShowNotification);
+    return true;
+}
+
+bool TextInputView::ResignFirstResponder()
+{
+    if (g_FirstResponder != this)
+        return false;
+    g_FirstResponder = nullptr;
+    PostKeyboardNotification(kKeyboardWillHideNotification);
+    DidEndEditing();
+    return true;
+}
+
+double TextInputView::KeyboardHeight()
+{
+    return g_KeyboardHeight;
+}
+
+void TextInputView::SetKeyboardHeight(double height)
+{
+    g_KeyboardHeight = height;
+}
+
+Rect TextInputView::KeyboardFrame()
+{
+    const Rect screen = Screen::Main().Bounds();
+    return {{0, screen.size.height - g_KeyboardHeight}, {screen.size.width, g_KeyboardHeight}};
+}
+
+void TextField::Type(const String& text)
+{
+    if (m_Delegate && !m_Delegate->ShouldChangeCharacters(*this, Text().Units().size(), 0, text))
+        return;
+    SetText(String(Text().Units() + text.Units()));
+}
+
+void TextField::PressReturn()
+{
+    if (m_Delegate)
+        m_Delegate->ShouldReturn(*this);
+}
+
+void TextField::DidEndEditing()
+{
+    NotificationCenter::Default().Post(kTextFieldTextDidEndEditingNotification, this);
+}
+
+void TextView::Type(const String& text)
+{
+    SetText(String(Text().Units() + text.Units()));
+}
+
+const BarButtonItem* Toolbar::ItemOfKind(BarButtonItem::Kind kind) const
+{
+    for (const BarButtonItem& item : m_Items)
+    {
+        if (item.kind == kind)
+            return &item;
+    }
+    return nullptr;
+}
+
+} // namespace uikit

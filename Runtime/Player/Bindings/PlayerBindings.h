@@ -1,0 +1,5 @@
+#pragma once
+// The player's internal calls (time, input, player preferences) replace the bridge's weak
+// defaults of their rows only when their object is linked; the script runtime's start calls this
+// so that it always is.
+void LinkPlayerInternalCalls();

@@ -1,0 +1,548 @@
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Host/ScriptRuntime/Core/Reflect.h"
+#include "Host/ScriptRuntime/Core/String.h"
+#include "Runtime/Core/Behaviours/DelayedCallManager.h"
+#include "Runtime/Core/Behaviours/ScriptMessages.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingTwins.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace
+{
+constexpr uint32_t kStartCallMode = kCallInFixedStep | kCallInFrame | kCallAtFrameStart;
+constexpr float kStartCallDelay = -10.0f;
+constexpr AwakeFromLoadMode kAwakeDidApplyAnimationProperties = AwakeFromLoadMode(16);
+
+// Bits of GetSupportedMessages.
+constexpr uint32_t kSupportsCollisionStay = 1u << 0;
+constexpr uint32_t kSupportsCollisionEnterExit = 1u << 1;
+constexpr uint32_t kSupportsWillRenderObject = 1u << 4;
+constexpr uint32_t kSupportsAnimatorMove = 1u << 6;
+constexpr uint32_t kSupportsAnimatorIK = 1u << 7;
+constexpr uint32_t kSupportsCollision2D = 1u << 8;
+constexpr uint32_t kSupportsTriggerStay = 1u << 9;
+
+int32_t TwinInstanceID(sr::Object* instance)
+{
+    return static_cast<KolviEngine::Object*>(instance)->m_InstanceID;
+}
+
+bool IsPrimitiveKind(sr::TypeKind kind)
+{
+    return kind >= sr::TypeKind::Boolean && kind <= sr::TypeKind::R8;
+}
+
+// The argument's boxed number as the parameter's kind, among Int32, Single and Double; null when
+// neither is one of those.
+sr::Object* ConvertBoxedNumber(sr::Object* argument, const sr::ClassInfo& parameterClass)
+{
+    const sr::TypeKind from = argument->GetClass()->kind;
+    double value;
+    switch (from)
+    {
+    case sr::TypeKind::I4: value = sr::Unbox<int32_t>(argument); break;
+    case sr::TypeKind::R4: value = sr::Unbox<float>(argument); break;
+    case sr::TypeKind::R8: value = sr::Unbox<double>(argument); break;
+    default: return nullptr;
+    }
+    switch (parameterClass.kind)
+    {
+    case sr::TypeKind::I4: return sr::Autorelease(sr::BoxValue(int32_t(std::trunc(value))));
+    case sr::TypeKind::R4: return sr::Autorelease(sr::BoxValue(float(value)));
+    case sr::TypeKind::R8: return sr::Autorelease(sr::BoxValue(value));
+    default: return nullptr;
+    }
+}
+
+// The address the runtime's entry point takes for a parameter, or null when the argument does
+// not fit it.
+void* ArgumentFor(const sr::TypeRef& parameter, sr::Object* argument)
+{
+    const sr::ClassInfo* argumentClass = argument->GetClass();
+    if (IsPrimitiveKind(parameter.kind))
+    {
+        if (argumentClass->kind == parameter.kind)
+            return sr::UnboxValue(argument);
+        sr::Object* converted = parameter.cls ? ConvertBoxedNumber(argument, *parameter.cls) : nullptr;
+        return converted ? sr::UnboxValue(converted) : nullptr;
+    }
+    switch (parameter.kind)
+    {
+    case sr::TypeKind::String: return argumentClass->kind == sr::TypeKind::String ? argument : nullptr;
+    case sr::TypeKind::ValueType: return argumentClass == parameter.cls ? sr::UnboxValue(argument) : nullptr;
+    case sr::TypeKind::Class: return sr::IsSubclassOf(argumentClass, parameter.cls) ? argument : nullptr;
+    case sr::TypeKind::Object: return argument;
+    default: return nullptr;
+    }
+}
+} // namespace
+
+UserBehaviour::UserBehaviour(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+}
+
+UserBehaviour::~UserBehaviour()
+{
+    m_Coroutines.Unlink();
+}
+
+void UserBehaviour::InitializeClass()
+{
+    RegisterAllMessagesHandler(kClassID, &HandleNotifications, &CanHandleNotifications);
+}
+
+const sr::ClassInfo* UserBehaviour::GetScriptClass() const
+{
+    return m_ScriptCache ? m_ScriptCache->scriptClass : nullptr;
+}
+
+int32_t UserBehaviour::GetScriptType() const
+{
+    return m_ScriptCache ? m_ScriptCache->scriptType : kScriptTypeNotInitialized;
+}
+
+bool UserBehaviour::IsAlive(sr::Object* instance)
+{
+    return instance && static_cast<KolviEngine::Object*>(instance)->m_CachedPtr != sr::IntPtr(0);
+}
+
+const sr::MethodInfo* UserBehaviour::GetSlotMethod(int32_t slot) const
+{
+    if (!m_ScriptCache || uint32_t(slot) >= m_ScriptCache->methods.size())
+        return nullptr;
+    return m_ScriptCache->methods[size_t(slot)];
+}
+
+bool UserBehaviour::IsDormant() const
+{
+    return m_ScriptCache && m_ScriptCache->isStateMachineBehaviour && !m_ScriptCache->isSharedBetweenAnimators &&
+           IsPersistent();
+}
+
+bool UserBehaviour::IsGameObjectActive() const
+{
+    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject && gameObject->IsActive();
+}
+
+std::string UserBehaviour::GetFullClassName() const
+{
+    const sr::ClassInfo* scriptClass = GetScriptClass();
+    if (!scriptClass)
+        return {};
+    return *scriptClass->ns ? std::string(scriptClass->ns) + "." + scriptClass->name : scriptClass->name;
+}
+
+const char* UserBehaviour::GetName() const
+{
+    return GetGameObjectPtr() ? Super::GetName() : m_Name.c_str();
+}
+
+void UserBehaviour::SetName(const char* name)
+{
+    if (GetGameObjectPtr())
+        Super::SetName(name);
+    else
+        m_Name = name ? name : "";
+}
+
+void UserBehaviour::SetClass(const sr::ClassInfo* scriptClass)
+{
+    if (!scriptClass)
+    {
+        LogMissingScript();
+        return;
+    }
+    const bool inLists = IsAddedToManager();
+    if (inLists)
+        RemoveFromManager();
+    RebuildInstance(scriptClass);
+    if (inLists)
+        AddToManager();
+}
+
+void UserBehaviour::ReleaseInstance()
+{
+    if (GetScriptingObject())
+        SetScriptingObject(nullptr);
+    if (m_ScriptCache)
+        std::exchange(m_ScriptCache, nullptr)->Release();
+}
+
+void UserBehaviour::RebuildInstance(const sr::ClassInfo* scriptClass)
+{
+    ReleaseInstance();
+    m_ScriptCache = GetOrCreateUserScriptCache(scriptClass, 0);
+    m_ScriptCache->Retain();
+    const int32_t type = m_ScriptCache->scriptType;
+    if (type != kScriptTypeBehaviour && type != kScriptTypeScriptableObject && type != 2)
+    {
+        LogMessage(GetScriptTypeErrorMessage(type, GetFullClassName()), 0, __FILE__, __LINE__, kLogModeWarning,
+                   GetInstanceID());
+        return;
+    }
+    if (!CreateScriptingTwin(*scriptClass, *this))
+        LogMessage("The script behaviour '" + GetFullClassName() + "' could not be instantiated!", 0, __FILE__,
+                   __LINE__, kLogModeWarning, GetInstanceID());
+}
+
+void UserBehaviour::LogMissingScript() const
+{
+    if (GetScriptClass())
+        return;
+    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    const char* name = gameObject && *gameObject->GetName() ? gameObject->GetName() : "<null>";
+    LogMessage(std::string("The referenced script on this Behaviour (Game Object '") + name + "') is missing!", 0,
+               __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
+}
+
+bool UserBehaviour::CallMethod(const sr::MethodInfo* method)
+{
+    return CallMethodWithObjects(method, 0);
+}
+
+bool UserBehaviour::CallMethodWithObjects(const sr::MethodInfo* method, int32_t nullObjectCount)
+{
+    sr::Object* instance = GetInstance();
+    if (!method || !instance)
+        return false;
+    sr::PoolScope pool;
+    ScriptingInvocation invocation(method);
+    invocation.object = instance;
+    invocation.contextInstanceID = TwinInstanceID(instance);
+    for (int32_t i = 0; i < nullObjectCount; ++i)
+        invocation.arguments.AddObject(nullptr);
+    sr::Object* exception = nullptr;
+    invocation.Invoke(&exception);
+    return !exception;
+}
+
+const sr::MethodInfo* UserBehaviour::FindMethod(const char* name) const
+{
+    sr::Object* instance = GetInstance();
+    return instance ? sr::FindMethod(instance->GetClass(), name, -1, 0) : nullptr;
+}
+
+bool UserBehaviour::CallMethodByName(const char* name)
+{
+    const sr::MethodInfo* method = FindMethod(name);
+    if (!method)
+        return false;
+    CallMethod(method);
+    return true;
+}
+
+sr::Object* UserBehaviour::InvokeMethodWithArgument(const sr::MethodInfo* method, sr::Object* argument,
+                                                    sr::Object** exception)
+{
+    *exception = nullptr;
+    sr::Object* instance = GetInstance();
+    const int32_t parameterCount = method->ParameterCount();
+    ScriptingInvocation invocation(method);
+    invocation.object = instance;
+    invocation.contextInstanceID = TwinInstanceID(instance);
+    invocation.logException = false;
+    if (parameterCount > 0 && (!argument || parameterCount > 1))
+    {
+        const char* className = GetScriptClass() ? GetScriptClass()->name : "";
+        LogMessage(std::string("Failed to call function ") + method->name + " of class " + className + "\n" +
+                       "Calling function " + method->name + (argument ? " with 1 parameter" : " with no parameters") +
+                       " but the function requires " + std::to_string(parameterCount) + ".",
+                   0, __FILE__, __LINE__, kLogModeError, GetInstanceID());
+        return nullptr;
+    }
+    if (parameterCount == 1)
+    {
+        void* passed = ArgumentFor(method->params[0], argument);
+        if (!passed)
+        {
+            // The script side converts what the engine cannot.
+            const sr::MethodInfo* invokeMember = GetManagedCallbackRegistry().invokeMember;
+            if (!invokeMember)
+                return nullptr;
+            ScriptingInvocation member(invokeMember);
+            member.contextInstanceID = invocation.contextInstanceID;
+            member.logException = false;
+            member.arguments.AddObject(instance);
+            member.arguments.AddString(method->name);
+            member.arguments.AddObject(argument);
+            return member.Invoke(exception);
+        }
+        invocation.arguments.AddStruct(passed); // the address the entry point takes, of any kind
+    }
+    return invocation.Invoke(exception);
+}
+
+Coroutine* UserBehaviour::InvokeMethodOrCoroutineChecked(const sr::MethodInfo* method, sr::Object* argument)
+{
+    sr::Object* instance = GetInstance();
+    if (!method || !instance)
+        return nullptr;
+    sr::PoolScope pool;
+    sr::Object* exception = nullptr;
+    sr::Object* returned = InvokeMethodWithArgument(method, argument, &exception);
+    if (exception)
+    {
+        LogScriptingException(exception, TwinInstanceID(instance), nullptr);
+        return nullptr;
+    }
+    return returned && IsAlive(instance) ? StartCoroutineIfEnumerator(method, returned) : nullptr;
+}
+
+void UserBehaviour::CallAwake()
+{
+    m_DidAwake = true;
+    if (const sr::MethodInfo* awake = GetSlotMethod(kScriptMethodAwake); awake && !CallMethod(awake))
+    {
+        sr::Ref<sr::Object> instance(GetInstance());
+        if (IsAlive(instance.Get()))
+            SetEnabled(false);
+    }
+}
+
+void UserBehaviour::CallStart()
+{
+    if (m_DidStart)
+        return;
+    m_DidStart = true;
+    sr::Ref<sr::Object> instance(GetInstance());
+    InvokeMethodOrCoroutineChecked(GetSlotMethod(kScriptMethodMainCoroutine), nullptr);
+    if (IsAlive(instance.Get()))
+        InvokeMethodOrCoroutineChecked(GetSlotMethod(kScriptMethodStartCoroutine), nullptr);
+}
+
+void UserBehaviour::CallStartDelayed(Object* behaviour, void*)
+{
+    static_cast<UserBehaviour*>(behaviour)->CallStart();
+}
+
+void UserBehaviour::CallFrameMethod(int32_t slot)
+{
+    if (IsDormant() || !GetInstance())
+        return;
+    sr::Ref<sr::Object> instance(GetInstance());
+    CallStart();
+    if (!IsAlive(instance.Get()))
+        return;
+    if (const sr::MethodInfo* method = GetSlotMethod(slot); method && IsGameObjectActive())
+        CallMethod(method);
+}
+
+void UserBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    sr::Ref<sr::Object> instance(GetInstance());
+    if (!instance)
+    {
+        Super::AwakeFromLoad(mode);
+        return;
+    }
+    const bool dormant = IsDormant();
+    const bool active = IsGameObjectActive();
+    if ((mode & kAwakeDidApplyAnimationProperties) && active && !dormant)
+    {
+        CallMethod(GetSlotMethod(kScriptMethodOnDidApplyAnimationProperties));
+        if (!IsAlive(instance.Get()))
+            return;
+    }
+    if (!dormant && GetEnabled() && active)
+    {
+        Super::AwakeFromLoad(mode);
+        return;
+    }
+    const bool awakeNow = !dormant && !m_DidAwake && active;
+    bool enableNow = false;
+    if (!m_DidAwake && m_ScriptCache)
+    {
+        if (!m_ScriptCache->isStateMachineBehaviour)
+            enableNow = m_ScriptCache->scriptType == kScriptTypeScriptableObject || m_ScriptCache->scriptType == 2;
+        else
+            enableNow = m_ScriptCache->isSharedBetweenAnimators || !IsPersistent();
+    }
+    if (awakeNow || enableNow)
+    {
+        CallAwake();
+        if (!IsAlive(instance.Get()))
+            return;
+        if (enableNow && GetSlotMethod(kScriptMethodOnEnable))
+        {
+            CallMethod(GetSlotMethod(kScriptMethodOnEnable));
+            if (!IsAlive(instance.Get()))
+                return;
+        }
+    }
+    Super::AwakeFromLoad(mode);
+}
+
+void UserBehaviour::AddToManager()
+{
+    sr::Ref<sr::Object> instance(GetInstance());
+    if (!instance || IsDormant())
+        return;
+    if ((GetSlotMethod(kScriptMethodStartCoroutine) || GetSlotMethod(kScriptMethodMainCoroutine)) &&
+        HasManagerAt(kDelayedCallManagerSlot))
+        GetDelayedCallManager().CallDelayed(&CallStartDelayed, GetInstanceID(), nullptr, nullptr, kStartCallMode,
+                                            kStartCallDelay, 0.0f);
+    const int32_t order = GetScriptExecutionOrder();
+    if (GetSlotMethod(kScriptMethodUpdate))
+        GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
+    if (GetSlotMethod(kScriptMethodFixedUpdate))
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
+    if (GetSlotMethod(kScriptMethodLateUpdate))
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    if (GetSlotMethod(kScriptMethodOnGUI))
+        ConsolePrint("OnGUI function detected on UserBehaviour, but not called, because IMGUI module is stripped.\n");
+    if (!m_DidAwake)
+    {
+        CallAwake();
+        if (!IsAlive(instance.Get()) || !GetEnabled())
+            return;
+    }
+    if (const sr::MethodInfo* onEnable = GetSlotMethod(kScriptMethodOnEnable); onEnable && IsGameObjectActive())
+        CallMethod(onEnable);
+}
+
+void UserBehaviour::UnlinkListNodes()
+{
+    BaseBehaviourManager::RemoveBehaviour(m_UpdateNode);
+    BaseBehaviourManager::RemoveBehaviour(m_FixedUpdateNode);
+    BaseBehaviourManager::RemoveBehaviour(m_LateUpdateNode);
+}
+
+void UserBehaviour::RemoveFromManager()
+{
+    UnlinkListNodes();
+    sr::Ref<sr::Object> instance(GetInstance());
+    if (IsDormant() || !instance)
+        return;
+    if (m_DidAwake)
+    {
+        CallMethod(GetSlotMethod(kScriptMethodOnDisable));
+        if (IsAlive(instance.Get()))
+            CallMethod(GetSlotMethod(kScriptMethodOnDisableInternal));
+    }
+    if (IsAlive(instance.Get()) &&
+        (GetSlotMethod(kScriptMethodStartCoroutine) || GetSlotMethod(kScriptMethodMainCoroutine)) &&
+        HasManagerAt(kDelayedCallManagerSlot))
+        GetDelayedCallManager().CancelCallDelayed(GetInstanceID(), &CallStartDelayed, nullptr, nullptr);
+}
+
+void UserBehaviour::WillDestroyComponent()
+{
+    if (m_Destroying)
+    {
+        LogMessage("DestroyImmediate should not be called on the same game object when destroying a UserBehaviour", 0,
+                   __FILE__, __LINE__, kLogModeError, GetInstanceID());
+        return;
+    }
+    m_Destroying = true;
+    sr::Ref<sr::Object> instance(GetInstance());
+    if (!instance || !m_DidAwake || IsDormant())
+        return;
+    if (GetScriptType() == kScriptTypeScriptableObject || GetScriptType() == 2)
+    {
+        CallMethod(GetSlotMethod(kScriptMethodOnDisable));
+        if (IsAlive(instance.Get()))
+            CallMethod(GetSlotMethod(kScriptMethodOnDisableInternal));
+    }
+    if (IsAlive(instance.Get()))
+        CallMethod(GetSlotMethod(kScriptMethodOnDestroy));
+}
+
+void UserBehaviour::Deactivate(DeactivateOperation operation)
+{
+    StopAllCoroutines();
+    Super::Deactivate(operation);
+}
+
+void UserBehaviour::Cleanup()
+{
+    StopAllCoroutines();
+    Super::Cleanup();
+    UnlinkListNodes();
+    if (m_ScriptCache)
+        std::exchange(m_ScriptCache, nullptr)->Release();
+}
+
+uint32_t UserBehaviour::GetSupportedMessages()
+{
+    if (!GetInstance())
+        return 0;
+    auto handles = [this](const MessageIdentifier& message) {
+        return GetSlotMethod(kBuiltinScriptMethodCount + message.messageID) != nullptr;
+    };
+    uint32_t mask = 0;
+    if (handles(kOnCollisionStay))
+        mask |= kSupportsCollisionStay;
+    if (handles(kOnCollisionEnter) || handles(kOnCollisionExit))
+        mask |= kSupportsCollisionEnterExit;
+    if (handles(kOnWillRenderObject))
+        mask |= kSupportsWillRenderObject;
+    if (handles(kOnAnimatorMove))
+        mask |= kSupportsAnimatorMove;
+    if (handles(kOnAnimatorIK))
+        mask |= kSupportsAnimatorIK;
+    if (handles(kOnCollisionEnter2D) || handles(kOnCollisionExit2D) || handles(kOnCollisionStay2D))
+        mask |= kSupportsCollision2D;
+    if (handles(kOnTriggerStay))
+        mask |= kSupportsTriggerStay;
+    return mask;
+}
+
+bool UserBehaviour::CanHandleNotifications(Object& receiver, const MessageIdentifier& message, MessageData&)
+{
+    auto& behaviour = static_cast<UserBehaviour&>(receiver);
+    return behaviour.GetInstance() && behaviour.GetSlotMethod(kBuiltinScriptMethodCount + message.messageID);
+}
+
+void UserBehaviour::HandleNotifications(Object& receiver, int32_t messageID, MessageData& data)
+{
+    auto& behaviour = static_cast<UserBehaviour&>(receiver);
+    const sr::MethodInfo* method = behaviour.GetSlotMethod(kBuiltinScriptMethodCount + messageID);
+    if (behaviour.IsDormant() || !behaviour.GetInstance() || !method)
+        return;
+    if (!behaviour.GetEnabled() &&
+        (GetMessageTable()->GetMessageIdentifier(messageID).options & kMessageOptionNotWhileDisabled))
+        return;
+    sr::PoolScope pool;
+    sr::Object* argument = nullptr;
+    switch (data.type)
+    {
+    case kMessageParameterNone: break;
+    case kMessageParameterInt: argument = sr::Autorelease(sr::BoxValue(data.GetInt())); break;
+    case kMessageParameterBool: argument = sr::Autorelease(sr::BoxValue(data.GetBool())); break;
+    case kMessageParameterFloat: argument = sr::Autorelease(sr::BoxValue(data.GetFloat())); break;
+    case kMessageParameterScriptObject:
+        argument = reinterpret_cast<sr::Object*>(data.scriptObject);
+        if (argument && method->ParameterCount() == 1 && method->params[0].cls &&
+            !sr::IsSubclassOf(argument->GetClass(), method->params[0].cls))
+        {
+            LogMessage(std::string(method->name) + " couldn't be called because the expected parameter " +
+                           method->params[0].cls->name + " doesn't match " + argument->GetClass()->name + ".",
+                       0, __FILE__, __LINE__, kLogModeError, behaviour.GetInstanceID());
+            return;
+        }
+        break;
+    // The physics modules convert their contacts; without them the handler gets null.
+    case kMessageParameterCollision:
+    case kMessageParameterCollision2D:
+        behaviour.CallMethodWithObjects(method, std::min(method->ParameterCount(), 1));
+        return;
+    default: argument = reinterpret_cast<sr::Object*>(GetOrCreateScriptingObject(data.GetObject())); break;
+    }
+    behaviour.InvokeMethodOrCoroutineChecked(method, argument);
+}
+
+void RegisterUserBehaviourClass(ClassRegistry& registry)
+{
+    RegisterClassCallbacksOf<UserBehaviour>(registry, &UserBehaviour::InitializeClass);
+}

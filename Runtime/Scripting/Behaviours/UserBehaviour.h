@@ -1,0 +1,128 @@
+#pragma once
+// UserBehaviour (class 114): the component that carries one script object. It binds a script
+// class, keeps that class's shared method cache, and calls the script's life-cycle methods, frame
+// calls and engine messages through the cache's slots, never by name during the frame. Coroutines
+// and delayed invokes of the behaviour run through the delayed-call queue. Main thread only.
+//
+// Every call into script code may destroy this behaviour: the caller holds the script object and
+// asks it afterwards whether its engine object is still there before touching the behaviour.
+#include <cstdint>
+#include <string>
+
+#include "Host/ScriptRuntime/Core/Object.h"
+#include "Runtime/Core/Behaviours/Behaviour.h"
+#include "Runtime/Scripting/Behaviours/Coroutine.h"
+#include "Runtime/Scripting/UserScriptCache.h"
+
+class ClassRegistry;
+
+class UserBehaviour : public Behaviour
+{
+    KV_DECLARE_OBJECT_CLASS(UserBehaviour, Behaviour)
+public:
+    UserBehaviour(MemoryLabel label, ObjectCreationMode mode);
+
+    // Registers the class-wide message handler.
+    static void InitializeClass();
+
+    // Rebuilds the instance from the class (null: no script). A behaviour in the update lists
+    // leaves them first (OnDisable for the old instance) and joins them again with the new one.
+    void SetClass(const sr::ClassInfo* scriptClass);
+    const sr::ClassInfo* GetScriptClass() const;
+    // The cache's script type; kScriptTypeNotInitialized without a cache.
+    int32_t GetScriptType() const;
+    sr::Object* GetInstance() const { return reinterpret_cast<sr::Object*>(GetScriptingObject()); }
+    // The script object still has its engine object (a script may have destroyed it).
+    static bool IsAlive(sr::Object* instance);
+    // The method in a built-in or message slot; null when the class has none.
+    const sr::MethodInfo* GetSlotMethod(int32_t slot) const;
+    // A template of the animator that takes no part in the life cycle.
+    bool IsDormant() const;
+
+    // Calls the method without arguments, logging an exception; true when none was raised.
+    bool CallMethod(const sr::MethodInfo* method);
+    // The method of that name in the class or a base class; null without an instance.
+    const sr::MethodInfo* FindMethod(const char* name) const;
+    // Calls the named method without arguments; true when a method was found.
+    bool CallMethodByName(const char* name);
+    // Calls with zero or one argument (see the parameter rules in the .cpp); the exception is
+    // handed back, not logged.
+    sr::Object* InvokeMethodWithArgument(const sr::MethodInfo* method, sr::Object* argument, sr::Object** exception);
+    // As above with the exception logged; a returned enumerator becomes a coroutine, returned
+    // while it still waits.
+    Coroutine* InvokeMethodOrCoroutineChecked(const sr::MethodInfo* method, sr::Object* argument);
+
+    // Sets "did awake", calls Awake; an exception disables the behaviour.
+    void CallAwake();
+    // Once: Main, then Start (either may be a coroutine).
+    void CallStart();
+    static void CallStartDelayed(Object* behaviour, void* userData);
+
+    void Update() override { CallFrameMethod(kScriptMethodUpdate); }
+    void FixedUpdate() override { CallFrameMethod(kScriptMethodFixedUpdate); }
+    void LateUpdate() override { CallFrameMethod(kScriptMethodLateUpdate); }
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void WillDestroyComponent() override;
+    void Deactivate(DeactivateOperation operation) override;
+    void Cleanup() override;
+    uint32_t GetSupportedMessages() override;
+
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+
+    // Coroutines (Coroutine.cpp).
+    Coroutine* CreateCoroutine(sr::Object* enumerator, const sr::MethodInfo* method);
+    sr::Object* StartCoroutineFromEnumerator(sr::Object* enumerator);
+    Coroutine* StartCoroutineByName(const char* name, sr::Object* argument);
+    sr::Object* StartCoroutineManaged(const char* name, sr::Object* argument);
+    Coroutine* StartCoroutineIfEnumerator(const sr::MethodInfo* method, sr::Object* returned);
+    void StopCoroutineByName(const char* name);
+    void StopCoroutineByEnumerator(sr::Object* enumerator);
+    void StopCoroutineByHandle(Coroutine* coroutine);
+    void StopAllCoroutines();
+    CoroutineListNode& GetCoroutineList() { return m_Coroutines; }
+
+    // Delayed invokes (DelayedInvokes.cpp): each one is an entry of the delayed-call queue.
+    // A repeat rate neither 0 nor above 0.00001 raises a script exception.
+    void InvokeDelayed(const std::string& methodName, float delay, float repeatRate);
+    void CancelInvoke(const std::string& methodName);
+    void CancelAllInvokes();
+    bool IsInvoking(const std::string& methodName) const;
+    bool IsInvokingAny() const;
+
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
+
+protected:
+    ~UserBehaviour() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+private:
+    // With that many null object arguments (the messages whose argument no module converts).
+    bool CallMethodWithObjects(const sr::MethodInfo* method, int32_t nullObjectCount);
+    void RebuildInstance(const sr::ClassInfo* scriptClass);
+    void ReleaseInstance();
+    void LogMissingScript() const;
+    std::string GetFullClassName() const;
+    bool IsGameObjectActive() const;
+    void CallFrameMethod(int32_t slot);
+    void UnlinkListNodes();
+    static void HandleNotifications(Object& receiver, int32_t messageID, MessageData& data);
+    static bool CanHandleNotifications(Object& receiver, const MessageIdentifier& message, MessageData& data);
+
+    std::string m_Name;
+    UserScriptCache* m_ScriptCache = nullptr;
+    CoroutineListNode m_Coroutines;
+    UpdateListNode m_UpdateNode{this};
+    UpdateListNode m_FixedUpdateNode{this};
+    UpdateListNode m_LateUpdateNode{this};
+    bool m_DidAwake = false;
+    bool m_DidStart = false;
+    bool m_UseGUILayout = true;
+    bool m_Destroying = false;
+};
+
+// Registers class 114 with its message handler.
+void RegisterUserBehaviourClass(ClassRegistry& registry);

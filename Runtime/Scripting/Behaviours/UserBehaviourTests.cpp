@@ -1,0 +1,413 @@
+// Script behaviours through whole frames: the life cycle, coroutines and delayed invokes, with
+// script classes that reach the engine only through internal calls.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Host/ScriptRuntime/Core/Coroutine.h"
+#include "Host/ScriptRuntime/Core/Exception.h"
+#include "Runtime/Core/Behaviours/DelayedCallManager.h"
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/MessageIdentifiers.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/ScriptingTestAssembly.h"
+#include "Runtime/Scripting/ScriptingTwins.h"
+#include "ScriptAPI/InternalCalls.h"
+#include "Testing/FrameDriver.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace BehaviourTestScripts {
+
+using sr::Enumerator;
+using sr::Ref;
+namespace Calls = KolviEngine::InternalCalls;
+constexpr const char* kBehaviourTestAssembly = "BehaviourTestAssembly.dll";
+
+std::vector<std::string> g_Trace;
+// The method that raises, and the one that destroys its own behaviour.
+std::string g_RaiseIn;
+std::string g_DestroyIn;
+// What the next Update does (once).
+std::function<void(class Tracer&)> g_OnUpdate;
+
+class Tracer : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(Tracer, KolviEngine::UserBehaviour)
+public:
+    void Note(const char* name)
+    {
+        g_Trace.push_back(name);
+        if (g_DestroyIn == name)
+            Calls::Object_DestroyImmediate(this, false);
+        if (g_RaiseIn == name)
+            sr::Throw<sr::InvalidOperationException>("raised in %s", name);
+    }
+    void Awake() { Note("Awake"); }
+    void OnEnable() { Note("OnEnable"); }
+    void Start() { Note("Start"); }
+    void Update()
+    {
+        Note("Update");
+        if (auto action = std::exchange(g_OnUpdate, nullptr))
+            action(*this);
+    }
+    void LateUpdate() { Note("LateUpdate"); }
+    void OnDisable() { Note("OnDisable"); }
+    void OnDestroy() { Note("OnDestroy"); }
+    void OnCollisionEnter(sr::Object*) { Note("OnCollisionEnter"); }
+    void OnWillRenderObject() { Note("OnWillRenderObject"); }
+    void Ping() { Note("Ping"); }
+
+    Enumerator Yields(Ref<sr::Object> instruction)
+    {
+        Note("step 1");
+        co_yield instruction;
+        Note("step 2");
+    }
+    Enumerator Named()
+    {
+        Note("named 1");
+        co_yield nullptr;
+        Note("named 2");
+    }
+    Enumerator Inner()
+    {
+        Note("inner 1");
+        co_yield nullptr;
+        Note("inner 2");
+    }
+    Enumerator Outer()
+    {
+        Note("outer 1");
+        co_yield Inner();
+        Note("outer 2");
+    }
+    Enumerator WaitsOn(Ref<sr::Object> handle)
+    {
+        Note("waiter 1");
+        co_yield handle;
+        Note("waiter 2");
+    }
+    Enumerator NeverYields()
+    {
+        Note("whole");
+        co_return;
+    }
+
+    sr::Object* StartNamed(const char* name, sr::Object* argument = nullptr)
+    {
+        return sr::Autorelease(
+            Calls::UserBehaviour_StartCoroutine(this, sr::Autorelease(sr::String::FromUtf8(name)), argument));
+    }
+    sr::Object* StartEnumerator(Enumerator routine)
+    {
+        return sr::Autorelease(Calls::UserBehaviour_StartCoroutine_Auto(
+            this, reinterpret_cast<KolviEngine::IEnumeratorObject*>(routine.object.Get())));
+    }
+    void InvokeLater(const char* name, float delay, float rate = 0)
+    {
+        sr::String* text = sr::Autorelease(sr::String::FromUtf8(name));
+        if (rate == 0)
+            Calls::UserBehaviour_Invoke(this, text, delay);
+        else
+            Calls::UserBehaviour_InvokeRepeating(this, text, delay, rate);
+    }
+};
+KV_REFLECT(Tracer, "Tests", "Tracer", kBehaviourTestAssembly)
+{
+    KV_M(Awake);
+    KV_M(OnEnable);
+    KV_M(Start);
+    KV_M(Update);
+    KV_M(LateUpdate);
+    KV_M(OnDisable);
+    KV_M(OnDestroy);
+    KV_M(OnCollisionEnter);
+    KV_M(OnWillRenderObject);
+    KV_M(Ping);
+    KV_M(Named);
+}
+
+} // namespace BehaviourTestScripts
+
+namespace {
+
+using namespace BehaviourTestScripts;
+using Trace = std::vector<std::string>;
+
+class UserBehaviourTest : public ::testing::Test
+{
+protected:
+    UserBehaviourTest()
+    {
+        RegisterAllInternalCalls();
+        InstallScriptingTwinBridge();
+        sr::RegisterAllClasses();
+        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, kBehaviourTestAssembly});
+        g_Trace.clear();
+        g_RaiseIn.clear();
+        g_DestroyIn.clear();
+        g_OnUpdate = nullptr;
+    }
+    ~UserBehaviourTest() override
+    {
+        GetDelayedCallManager().ClearQueue();
+        DestroyAllLiveObjects();
+        UninstallScriptingTwinBridge();
+    }
+
+    // A behaviour of the tracer class on a new game object, woken as a loaded one is.
+    UserBehaviour& AddTracer(bool enabled = true, bool active = true)
+    {
+        Kolvi::GameObject& gameObject = CreateGameObjectWithTransform("traced");
+        if (!active)
+            gameObject.Deactivate(kNormalDeactivate);
+        auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
+        behaviour.Reset();
+        behaviour.SetEnabled(enabled);
+        behaviour.SetClass(&Tracer::Class());
+        m_LastTracerID = behaviour.GetInstanceID();
+        gameObject.AddComponentInternal(&behaviour);
+        return behaviour;
+    }
+    // The identifier of the last tracer added: its Awake may have destroyed it.
+    int32_t m_LastTracerID = 0;
+    static Tracer& ScriptOf(UserBehaviour& behaviour) { return *static_cast<Tracer*>(behaviour.GetInstance()); }
+
+    ObjectModelEnvironment m_Environment{&RegisterUserBehaviourClass};
+    FrameDriver m_Frames;
+    sr::PoolScope m_Pool;
+    LogCapture m_Log;
+};
+
+struct LifeCycleCase
+{
+    const char* name;
+    bool enabled;
+    const char* raiseIn;
+    const char* destroyIn;
+    // Run after the first frame.
+    bool enableAfterFirstFrame;
+    Trace expected;
+};
+
+TEST_F(UserBehaviourTest, LifeCycleScenariosGiveTheirCallTraces)
+{
+    const LifeCycleCase cases[] = {
+        {"enabled on an active object", true, "", "", false, {"Awake", "OnEnable", "Start", "Update", "LateUpdate"}},
+        {"loaded disabled", false, "", "", false, {"Awake"}},
+        {"loaded disabled, enabled later", false, "", "", true,
+         {"Awake", "OnEnable", "Start", "Update", "LateUpdate"}},
+        {"Awake raises", true, "Awake", "", false, {"Awake", "OnDisable"}},
+        {"destroyed inside Awake: no OnEnable, Start or Update", true, "", "Awake", false,
+         {"Awake", "OnDisable", "OnDestroy"}},
+    };
+    for (const LifeCycleCase& scenario : cases)
+    {
+        SCOPED_TRACE(scenario.name);
+        g_Trace.clear();
+        g_RaiseIn = scenario.raiseIn;
+        g_DestroyIn = scenario.destroyIn;
+        AddTracer(scenario.enabled);
+        const int32_t instanceID = m_LastTracerID;
+        m_Frames.RunFrame();
+        if (scenario.enableAfterFirstFrame)
+        {
+            auto* behaviour = static_cast<UserBehaviour*>(LookUpLiveObject(instanceID));
+            ASSERT_NE(behaviour, nullptr);
+            behaviour->SetEnabled(true);
+            m_Frames.RunFrame();
+        }
+        EXPECT_EQ(g_Trace, scenario.expected);
+        if (auto* alive = static_cast<UserBehaviour*>(LookUpLiveObject(instanceID)))
+            DestroyObjectChecked(&alive->GetGameObject());
+    }
+}
+
+TEST_F(UserBehaviourTest, CollisionsReachADisabledBehaviourAndRenderingCallbacksDoNot)
+{
+    UserBehaviour& behaviour = AddTracer(false);
+    g_Trace.clear();
+    MessageData collision;
+    collision.type = kMessageParameterCollision;
+    behaviour.GetGameObject().SendMessageAny(kOnCollisionEnter, collision);
+    MessageData none;
+    behaviour.GetGameObject().SendMessageAny(kOnWillRenderObject, none);
+    EXPECT_EQ(g_Trace, Trace{"OnCollisionEnter"});
+}
+
+TEST_F(UserBehaviourTest, ASecondDestroyHookLogsAndCallsNoScript)
+{
+    UserBehaviour& behaviour = AddTracer();
+    behaviour.WillDestroyComponent();
+    g_Trace.clear();
+    behaviour.WillDestroyComponent();
+    EXPECT_TRUE(g_Trace.empty());
+    EXPECT_EQ(m_Log.CountMessage(
+                  "DestroyImmediate should not be called on the same game object when destroying a UserBehaviour"),
+              1u);
+}
+
+TEST_F(UserBehaviourTest, YieldedValuesResumeAtTheirPointOfTheFrame)
+{
+    struct YieldCase
+    {
+        const char* name;
+        std::function<sr::Ref<sr::Object>()> instruction;
+        Trace expected;
+    };
+    const YieldCase cases[] = {
+        {"null resumes after the next frame's Update", [] { return sr::Ref<sr::Object>(); },
+         {"Update", "step 1", "LateUpdate", "Update", "step 2", "LateUpdate"}},
+        {"WaitForSeconds(0) behaves like null",
+         [] { return sr::Ref<sr::Object>(sr::New<KolviEngine::WaitForSeconds>(0.0f)); },
+         {"Update", "step 1", "LateUpdate", "Update", "step 2", "LateUpdate"}},
+        {"WaitForEndOfFrame resumes in the same frame after LateUpdate",
+         [] { return sr::Ref<sr::Object>(sr::New<KolviEngine::WaitForEndOfFrame>()); },
+         {"Update", "step 1", "LateUpdate", "step 2", "Update", "LateUpdate"}},
+        {"WaitForFixedUpdate resumes at the end of the next fixed step, before Update",
+         [] { return sr::Ref<sr::Object>(sr::New<KolviEngine::WaitForFixedUpdate>()); },
+         {"Update", "step 1", "LateUpdate", "step 2", "Update", "LateUpdate"}},
+    };
+    for (const YieldCase& scenario : cases)
+    {
+        SCOPED_TRACE(scenario.name);
+        UserBehaviour& behaviour = AddTracer();
+        m_Frames.RunFrame();
+        g_Trace.clear();
+        sr::Ref<sr::Object> instruction = scenario.instruction();
+        g_OnUpdate = [instruction](Tracer& self) { self.StartEnumerator(self.Yields(instruction)); };
+        m_Frames.RunFrame();
+        m_Frames.RunFrame();
+        EXPECT_EQ(g_Trace, scenario.expected);
+        DestroyObjectChecked(&behaviour.GetGameObject());
+    }
+}
+
+TEST_F(UserBehaviourTest, ANestedCoroutineResumesItsParentInsideItsOwnLastStep)
+{
+    UserBehaviour& behaviour = AddTracer();
+    m_Frames.RunFrame();
+    g_Trace.clear();
+    ScriptOf(behaviour).StartEnumerator(ScriptOf(behaviour).Outer());
+    m_Frames.RunFrame();
+    EXPECT_EQ(g_Trace, (Trace{"outer 1", "inner 1", "Update", "inner 2", "outer 2", "LateUpdate"}));
+}
+
+TEST_F(UserBehaviourTest, YieldingAFinishedCoroutineContinuesAtOnceAndASecondWaiterIsDropped)
+{
+    UserBehaviour& behaviour = AddTracer();
+    m_Frames.RunFrame();
+    Tracer& script = ScriptOf(behaviour);
+    g_Trace.clear();
+    sr::Ref<sr::Object> running(script.StartNamed("Named"));
+    ASSERT_NE(running.Get(), nullptr);
+    EXPECT_EQ(running->GetClass(), &KolviEngine::Coroutine::Class()) << "StartCoroutine returns the script handle";
+    script.StartEnumerator(script.WaitsOn(running));
+    script.StartEnumerator(script.WaitsOn(running));
+    EXPECT_EQ(m_Log.CountMessage("Another coroutine is already waiting for this coroutine!\nCurrently only one "
+                                 "coroutine can wait for another coroutine!"),
+              1u);
+    m_Frames.RunFrame();
+    EXPECT_EQ(g_Trace, (Trace{"named 1", "waiter 1", "waiter 1", "Update", "named 2", "waiter 2", "LateUpdate"}));
+
+    g_Trace.clear();
+    script.StartEnumerator(script.WaitsOn(running));
+    EXPECT_EQ(g_Trace, (Trace{"waiter 1", "waiter 2"})) << "the awaited coroutine had finished";
+}
+
+TEST_F(UserBehaviourTest, StoppingByNameDeactivatingAndDisablingTreatCoroutinesAsPromised)
+{
+    UserBehaviour& behaviour = AddTracer();
+    m_Frames.RunFrame();
+    Tracer& script = ScriptOf(behaviour);
+
+    g_Trace.clear();
+    script.StartNamed("Named");
+    Calls::UserBehaviour_StopCoroutine(&script, sr::Autorelease(sr::String::FromUtf8("Named")));
+    m_Frames.RunFrame();
+    EXPECT_EQ(g_Trace, (Trace{"named 1", "Update", "LateUpdate"})) << "stopped by name";
+
+    g_Trace.clear();
+    script.StartNamed("Named");
+    behaviour.SetEnabled(false);
+    m_Frames.RunFrame();
+    EXPECT_EQ(g_Trace, (Trace{"named 1", "OnDisable", "named 2"})) << "disabling keeps coroutines running";
+
+    behaviour.SetEnabled(true);
+    g_Trace.clear();
+    script.StartNamed("Named");
+    behaviour.GetGameObject().Deactivate(kNormalDeactivate);
+    m_Frames.RunFrame();
+    EXPECT_EQ(g_Trace, (Trace{"named 1", "OnDisable"})) << "deactivating stops them";
+}
+
+TEST_F(UserBehaviourTest, ACoroutineThatNeverYieldsMakesStartCoroutineReturnNull)
+{
+    UserBehaviour& behaviour = AddTracer();
+    Tracer& script = ScriptOf(behaviour);
+    g_Trace.clear();
+    EXPECT_EQ(script.StartEnumerator(script.NeverYields()), nullptr);
+    EXPECT_EQ(g_Trace, Trace{"whole"});
+}
+
+TEST_F(UserBehaviourTest, InvokeRepeatRatesAreCheckedAtTheirLimit)
+{
+    UserBehaviour& behaviour = AddTracer();
+    Tracer& script = ScriptOf(behaviour);
+    bool raised = false;
+    try
+    {
+        script.InvokeLater("Ping", 1, 0.00001f);
+    }
+    catch (const sr::ManagedException& exception)
+    {
+        raised = true;
+        EXPECT_EQ(exception.Object()->GetClass(), &KolviEngine::KolviException::Class());
+        EXPECT_EQ(exception.Object()->MessageUtf8(), "Invoke repeat rate has to be larger than 0.00001F)");
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_FALSE(behaviour.IsInvokingAny());
+    script.InvokeLater("Ping", 1, 0.0000101f);
+    EXPECT_TRUE(behaviour.IsInvoking("Ping"));
+}
+
+TEST_F(UserBehaviourTest, AnInvokeWithoutDelayFromUpdateRunsInThePassRightAfterUpdate)
+{
+    AddTracer();
+    m_Frames.RunFrame();
+    g_Trace.clear();
+    g_OnUpdate = [](Tracer& self) { self.InvokeLater("Ping", 0); };
+    m_Frames.RunFrame();
+    EXPECT_EQ(g_Trace, (Trace{"Update", "Ping", "LateUpdate"}));
+}
+
+TEST_F(UserBehaviourTest, OneCancelInvokeRemovesBothSameNamedInvokesAndLeavesOthers)
+{
+    UserBehaviour& behaviour = AddTracer();
+    Tracer& script = ScriptOf(behaviour);
+    script.InvokeLater("Ping", 1);
+    script.InvokeLater("Ping", 2);
+    script.InvokeLater("Other", 1);
+    Calls::UserBehaviour_CancelInvoke(&script, sr::Autorelease(sr::String::FromUtf8("Ping")));
+    EXPECT_FALSE(behaviour.IsInvoking("Ping"));
+    EXPECT_TRUE(behaviour.IsInvoking("Other"));
+}
+
+TEST_F(UserBehaviourTest, ABindingOnADestroyedBehaviourRaisesNullReferenceException)
+{
+    UserBehaviour& behaviour = AddTracer();
+    sr::Ref<sr::Object> script(behaviour.GetInstance());
+    DestroyObjectChecked(&behaviour.GetGameObject());
+    EXPECT_THROW(static_cast<Tracer*>(script.Get())->InvokeLater("Ping", 1), sr::ManagedException);
+    EXPECT_THROW(Calls::UserBehaviour_Internal_IsInvokingAll(nullptr), sr::ManagedException);
+}
+
+} // namespace

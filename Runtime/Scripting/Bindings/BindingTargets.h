@@ -1,0 +1,61 @@
+#pragma once
+// The engine object behind a script twin, as the bindings take it: a null twin or one whose
+// engine object is gone raises NullReferenceException with an empty message.
+#include <string>
+
+#include "Host/ScriptRuntime/Core/String.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+class Object;
+
+template <class T>
+T& RequireEngineObject(KolviEngine::Object* twin)
+{
+    void* engineObject = twin ? reinterpret_cast<void*>(intptr_t(twin->m_CachedPtr)) : nullptr;
+    if (!engineObject)
+        RaiseNullReferenceException("%s", "");
+    return *static_cast<T*>(static_cast<Object*>(engineObject));
+}
+
+// The engine object behind a twin, or null for a null twin or one whose engine object is gone
+// (object arguments other than self pass on so).
+template <class T>
+T* EngineObjectOrNull(KolviEngine::Object* twin)
+{
+    void* engineObject = twin ? reinterpret_cast<void*>(intptr_t(twin->m_CachedPtr)) : nullptr;
+    return engineObject ? static_cast<T*>(static_cast<Object*>(engineObject)) : nullptr;
+}
+
+// The twin an engine object is handed to script code as: null for null, the twin it has, else a
+// new twin of the nearest script class of its engine class, bound to it (a script behaviour
+// without a script has none). The engine object keeps the twin alive.
+KolviEngine::Object* ToScriptObject(Object* object);
+
+// A new script string (autoreleased).
+sr::String* ToScriptString(const std::string& text);
+
+inline Vector3f ToVector3f(const KolviEngine::Vector3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+inline KolviEngine::Vector3 ToScriptVector3(const Vector3f& v)
+{
+    return KolviEngine::Vector3{v.x, v.y, v.z};
+}
+inline Quaternionf ToQuaternionf(const KolviEngine::Quaternion& q)
+{
+    return Quaternionf(q.x, q.y, q.z, q.w);
+}
+inline KolviEngine::Quaternion ToScriptQuaternion(const Quaternionf& q)
+{
+    return KolviEngine::Quaternion{q.x, q.y, q.z, q.w};
+}
+
+// Empty for null.
+inline std::string ToEngineString(sr::String* text)
+{
+    return text ? text->ToUtf8() : std::string();
+}
