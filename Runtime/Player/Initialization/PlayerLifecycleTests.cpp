@@ -88,6 +88,8 @@ protected:
 
         const char* arguments[] = {"kolvi-player"};
         AppParseCommandLine(1, arguments);
+        // The listener's class joins the engine's classes, in a class system a test before may have ended.
+        InitializeClassSystem();
         RegisterClassCallbacksOf<ApplicationMessageListener>(*GetClassRegistry(),
                                                              &ApplicationMessageListener::InitializeClass);
         AppInitNoGraphics(m_Bundle.Path().c_str());
