@@ -17,9 +17,9 @@ using namespace sr;
 
 constexpr const char* kInvocationTestImage = "InvocationTests.dll";
 
-class InvocationProbe : public Object
+class InvocationProbe : public sr::Object
 {
-    KV_CLASS(InvocationProbe, Object)
+    KV_CLASS(InvocationProbe, sr::Object)
 public:
     int32_t received = 0;
     int32_t Raise() { Throw<InvalidOperationException>("probe failed"); }
@@ -35,12 +35,12 @@ KV_REFLECT(InvocationProbe, "Tests", "InvocationProbe", kInvocationTestImage)
 }
 
 // The script side's stack-trace utility, which can be told to fail while extracting.
-class StackTraceUtility : public Object
+class StackTraceUtility : public sr::Object
 {
-    KV_CLASS(StackTraceUtility, Object)
+    KV_CLASS(StackTraceUtility, sr::Object)
 public:
     static inline bool failExtraction = false;
-    static void ExtractStringFromExceptionInternal(Ref<Object> exception, Ref<String>& message,
+    static void ExtractStringFromExceptionInternal(Ref<sr::Object> exception, Ref<String>& message,
                                                    Ref<String>& stackTrace)
     {
         if (failExtraction)
