@@ -25,6 +25,7 @@ public:
     int32_t Raise() { Throw<InvalidOperationException>("probe failed"); }
     bool IsReady() { return true; }
     void Take(int32_t value) { received = value; }
+    int32_t Received() { return received; }
 };
 
 KV_REFLECT(InvocationProbe, "Tests", "InvocationProbe", kInvocationTestImage)
@@ -32,6 +33,7 @@ KV_REFLECT(InvocationProbe, "Tests", "InvocationProbe", kInvocationTestImage)
     KV_M(Raise);
     KV_M(IsReady);
     KV_M(Take);
+    KV_M(Received);
 }
 
 // The script side's stack-trace utility, which can be told to fail while extracting.
@@ -109,6 +111,18 @@ TEST_F(ScriptingInvocationTest, CheckComparesTheArgumentCountWithTheParameters)
     EXPECT_TRUE(invocation.Check());
     invocation.InvokeChecked();
     EXPECT_EQ(probe->received, 7);
+}
+
+TEST_F(ScriptingInvocationTest, InvokeIntReadsTheResultWithoutABoxOrGivesZeroForAnException)
+{
+    probe->received = 41;
+    const size_t pooledBefore = sr::detail::tl_Pool.size;
+    EXPECT_EQ(ScriptingInvocation(probe.Get(), "Received").InvokeInt(), 41);
+    EXPECT_EQ(sr::detail::tl_Pool.size, pooledBefore) << "the int result makes no object";
+    ScriptingInvocation raising(probe.Get(), "Raise");
+    EXPECT_EQ(raising.InvokeInt(), 0);
+    ASSERT_NE(raising.exception, nullptr);
+    EXPECT_EQ(log.CountMessage("probe failed"), 1u);
 }
 
 TEST_F(ScriptingInvocationTest, InvokeBooleanGivesTheResultOrFalseForAnException)

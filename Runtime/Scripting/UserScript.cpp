@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/UserScript.h"
 
+#include "Runtime/Core/Threads/ThreadIdentity.h"
 #include "Runtime/Core/Utilities/PathUtilities.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/UserScriptCache.h"
@@ -20,14 +21,17 @@ void UserScript::Cleanup()
 void UserScript::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    if (!(int32_t(mode) & kAwakeAfterReadDone))
+    if (!(int32_t(mode) & kAwakeAfterReadDone) || !m_Cache)
         Rebuild();
 }
 
 void UserScript::AwakeAfterRead()
 {
     Super::AwakeAfterRead();
-    Rebuild();
+    // The caches and the assembly manager's table are the main thread's; a script read by the
+    // loading thread builds its cache when it wakes.
+    if (CurrentThreadIsMainThread())
+        Rebuild();
 }
 
 void UserScript::Init(std::string_view scriptText, std::string_view className, std::string_view ns,

@@ -22,8 +22,9 @@ public:
 
     // Releases the cache.
     void Cleanup() override;
-    // Rebuilds the cache unless the mode has bit 2 (the after-read step did it then).
+    // Rebuilds the cache unless the mode has bit 2 and the after-read step built it.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Rebuilds the cache when it runs on the main thread (the loading thread leaves it to the awake).
     void AwakeAfterRead() override;
     // A script holds no references the unused-asset walk must follow.
     bool ShouldIgnoreInGarbageDependencyTracking() const override { return true; }

@@ -1,11 +1,14 @@
 // The script asset: its stored form, its cache, and the assembly manager's searches over scripts.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "Runtime/Scripting/UserScript.h"
 #include "Runtime/Scripting/UserScriptCache.h"
+#include "Runtime/Serialize/Persistent/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/Transfer/MemorySerialization.h"
 #include "Runtime/Serialize/Transfer/TransferTestSupport.h"
 #include "Runtime/Serialize/Transfer/TypeTree.h"
@@ -86,6 +89,26 @@ TEST_F(UserScriptTest, AScriptWithoutAManagerHasNoCacheYet)
     EXPECT_EQ(script->GetCache(), nullptr);
     EXPECT_EQ(script->GetScriptType(), kScriptTypeNotInitialized);
     Object::DestroySingle(script);
+}
+
+TEST_F(UserScriptTest, AScriptReadByTheLoadingThreadBuildsItsCacheWhenItWakes)
+{
+    UserScript* script = CreateObject<UserScript>(kMemBaseObject);
+    script->Init("", "Walker", "Moves", BridgeTestAssembly::kBridgeTestAssembly, false);
+    std::thread([script] { script->AwakeAfterRead(); }).join();
+    EXPECT_EQ(script->GetCache(), nullptr) << "the caches are the main thread's";
+    script->AwakeFromLoad(kDidLoadFromDiskAwakeFromLoad);
+    EXPECT_EQ(script->GetClass(), &Walker::Class());
+
+    UserScript* mainThreadRead = CreateObject<UserScript>(kMemBaseObject);
+    mainThreadRead->Init("", "Walker", "Moves", BridgeTestAssembly::kBridgeTestAssembly, false);
+    mainThreadRead->AwakeAfterRead();
+    UserScriptCache* built = mainThreadRead->GetCache();
+    EXPECT_NE(built, nullptr);
+    mainThreadRead->AwakeFromLoad(kDidLoadFromDiskAwakeFromLoad);
+    EXPECT_EQ(mainThreadRead->GetCache(), built);
+    Object::DestroySingle(script);
+    Object::DestroySingle(mainThreadRead);
 }
 
 TEST_F(UserScriptTest, TheSearchesFindTheFirstScriptByIdentifierAndDropScriptsThatAreGone)
