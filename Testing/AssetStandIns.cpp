@@ -22,11 +22,11 @@ void Shader::Transfer(TransferFunction& transfer)
 KV_IMPLEMENT_OBJECT_TRANSFER(Shader)
 
 template <class TransferFunction>
-void UserScript::Transfer(TransferFunction& transfer)
+void StandIn::UserScript::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
 }
-KV_IMPLEMENT_OBJECT_TRANSFER(UserScript)
+KV_IMPLEMENT_OBJECT_TRANSFER(StandIn::UserScript)
 
 template <class TransferFunction>
 void Material::Transfer(TransferFunction& transfer)
@@ -84,7 +84,7 @@ void RegisterAssetStandIns(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<Texture2D>(registry);
     RegisterClassCallbacksOf<Shader>(registry);
-    RegisterClassCallbacksOf<UserScript>(registry);
+    RegisterClassCallbacksOf<StandIn::UserScript>(registry);
     RegisterClassCallbacksOf<Material>(registry);
     RegisterClassCallbacksOf<Font>(registry);
     RegisterClassCallbacksOf<MeshRenderer>(registry);

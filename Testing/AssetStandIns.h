@@ -56,6 +56,9 @@ protected:
     ~Shader() override = default;
 };
 
+// In namespace StandIn: the scripting bridge has the real class, and a program may link both.
+namespace StandIn
+{
 class UserScript : public TextAsset
 {
     KV_DECLARE_OBJECT_CLASS(UserScript, TextAsset)
@@ -67,6 +70,7 @@ public:
 protected:
     ~UserScript() override = default;
 };
+} // namespace StandIn
 
 class Material : public NamedObject
 {

@@ -4,6 +4,10 @@
 
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/UserScript.h"
 #include "Runtime/Scripting/UserScriptCache.h"
 
 namespace {
@@ -13,21 +17,73 @@ constexpr const char* kEngineScriptNamespaces[] = {"KolviEngine", "KolviEngine.A
 
 } // namespace
 
-AssemblyManager& GetAssemblyManager()
+void ScriptSet::Normalize()
 {
-    static AssemblyManager manager;
-    return manager;
+    const auto byID = [](const PPtr<UserScript>& a, const PPtr<UserScript>& b) {
+        return a.GetInstanceID() < b.GetInstanceID();
+    };
+    std::sort(entries.begin(), entries.end(), byID);
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                              [](const PPtr<UserScript>& a, const PPtr<UserScript>& b) {
+                                  return a.GetInstanceID() == b.GetInstanceID();
+                              }),
+                  entries.end());
 }
 
-void AssemblyManager::LoadAssemblies(std::vector<std::string> assemblyNames)
+AssemblyManager* FindAssemblyManager()
 {
-    m_AssemblyNames = std::move(assemblyNames);
+    return static_cast<AssemblyManager*>(GetManagerAt(kAssemblyManagerSlot));
+}
+
+AssemblyManager& GetAssemblyManager()
+{
+    return *FindAssemblyManager();
+}
+
+void RegisterScriptingClasses(ClassRegistry& registry)
+{
+    RegisterClassCallbacksOf<UserScript>(registry);
+    RegisterClassCallbacksOf<AssemblyManager>(registry);
+}
+
+AssemblyManager::~AssemblyManager()
+{
+    if (m_InstalledLogHook)
+        SetPreLogHook(nullptr);
+}
+
+void AssemblyManager::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    // The tables are built through the lookups of slot 5's manager, and a manager read from the
+    // global settings wakes before the loader enters it there.
+    if (!HasManagerAt(kAssemblyManagerSlot))
+        SetManagerAt(kAssemblyManagerSlot, this);
+
     m_AssemblyImages.assign(m_AssemblyNames.size(), nullptr);
     for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
         if (!m_AssemblyNames[i].empty())
             m_AssemblyImages[i] = sr::OpenImage(m_AssemblyNames[i]);
+
+    // The script side's handler of unhandled exceptions; its own exception is only logged.
+    if (const sr::ClassInfo* handler = FindClass("KolviEngine", "UnhandledExceptionHandler"))
+        if (const sr::MethodInfo* registerCatcher = sr::FindMethod(handler, "RegisterUECatcher", 0, 0))
+        {
+            ScriptingInvocationNoArgs invocation(registerCatcher);
+            invocation.contextInstanceID = GetInstanceID();
+            invocation.InvokeIgnoreResult();
+        }
+
     BuildCommonScriptingClasses(m_CommonClasses);
     RebuildClassIDToScriptingClass();
+    SetPreLogHook(&ExtractLogStackTrace);
+    m_InstalledLogHook = true;
+}
+
+void AssemblyManager::LoadAssemblies(std::vector<std::string> assemblyNames)
+{
+    SetAssemblyNames(std::move(assemblyNames));
+    AwakeFromLoad(kDefaultAwakeFromLoad);
 }
 
 const sr::ClassInfo* AssemblyManager::FindClass(std::string_view ns, std::string_view name) const
@@ -114,6 +170,58 @@ int32_t AssemblyManager::ClassToClassID(const sr::ClassInfo* scriptClass) const
                                             return std::less<>()(entry.first, cls);
                                         });
     return found != m_ClassCodes.end() && found->first == scriptClass ? found->second : -1;
+}
+
+sr::Ref<sr::Object> AssemblyManager::NewObjectOfClass(const sr::ClassInfo* scriptClass) const
+{
+    return scriptClass ? sr::NewObject(*scriptClass) : sr::Ref<sr::Object>();
+}
+
+void AssemblyManager::RegisterScript(const UserScript& script)
+{
+    const PPtr<UserScript> entry(&script);
+    const auto at = std::lower_bound(
+        m_Scripts.entries.begin(), m_Scripts.entries.end(), entry,
+        [](const PPtr<UserScript>& a, const PPtr<UserScript>& b) { return a.GetInstanceID() < b.GetInstanceID(); });
+    if (at == m_Scripts.entries.end() || at->GetInstanceID() != entry.GetInstanceID())
+        m_Scripts.entries.insert(at, entry);
+}
+
+template <class Matches>
+UserScript* AssemblyManager::FindScript(const Matches& matches)
+{
+    for (auto entry = m_Scripts.entries.begin(); entry != m_Scripts.entries.end();)
+    {
+        UserScript* script = *entry;
+        if (!script)
+        {
+            entry = m_Scripts.entries.erase(entry);
+            continue;
+        }
+        if (matches(*script))
+            return script;
+        ++entry;
+    }
+    return nullptr;
+}
+
+UserScript* AssemblyManager::FindScriptByClassName(std::string_view className)
+{
+    return FindScript([className](const UserScript& script) { return script.GetScriptClassName() == className; });
+}
+
+UserScript* AssemblyManager::FindScriptByNamespaceAndName(std::string_view ns, std::string_view className)
+{
+    return FindScript([ns, className](const UserScript& script) {
+        return script.GetNamespace() == ns && script.GetScriptClassName() == className;
+    });
+}
+
+UserScript* AssemblyManager::FindScriptByClass(const sr::ClassInfo* scriptClass)
+{
+    if (!scriptClass)
+        return nullptr;
+    return FindScript([scriptClass](const UserScript& script) { return script.GetClass() == scriptClass; });
 }
 
 UserScriptCache* AssemblyManager::FindCache(uint32_t classKeyHash) const

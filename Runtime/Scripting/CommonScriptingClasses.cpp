@@ -42,7 +42,10 @@ void KeepManagedCallbackRegistry()
 
 const sr::ClassInfo* FindScriptingClass(const char* /*assemblyFile*/, const char* ns, const char* name)
 {
-    return GetAssemblyManager().FindClass(ns, name);
+    // Before the script assemblies are loaded only the core library is searched.
+    if (const AssemblyManager* manager = FindAssemblyManager())
+        return manager->FindClass(ns, name);
+    return sr::FindClass(sr::GetCoreImage(), ns, name);
 }
 
 const sr::ClassInfo* GetScriptingClass(const char* assemblyFile, const char* ns, const char* name)

@@ -14,6 +14,7 @@ class CommonScriptingClassesTest : public ::testing::Test
 {
 protected:
     void SetUp() override { BridgeTestAssembly::LoadBridgeTestAssemblies(); }
+    BridgeTestAssembly::BridgeTestEnvironment environment;
     LogCapture log;
 };
 

@@ -36,6 +36,16 @@ void ScriptingArgumentList::AddObject(sr::Object* object) { AddReference(kObject
 void ScriptingArgumentList::AddStruct(void* data) { AddReference(kStruct, data); }
 void ScriptingArgumentList::AddArray(sr::Object* array) { AddReference(kArray, array); }
 
+sr::Object* ScriptingInvocationNoArgs::InvokeBoxedValue(void* value, size_t size)
+{
+    sr::Object* raised = nullptr;
+    sr::Object* result = Invoke(&raised);
+    if (raised || !result)
+        return nullptr;
+    std::memcpy(value, sr::UnboxValue(result), size);
+    return result;
+}
+
 sr::Object* ScriptingInvocationNoArgs::ValueTypeTarget(sr::Object* boxed)
 {
     return static_cast<sr::Object*>(sr::UnboxValue(boxed));
@@ -53,20 +63,6 @@ sr::Object* ScriptingInvocationNoArgs::InvokeChecked()
 {
     sr::Object* local = nullptr;
     return Check() ? Invoke(&local) : nullptr;
-}
-
-bool ScriptingInvocationNoArgs::InvokeBoolean()
-{
-    sr::Object* local = nullptr;
-    sr::Object* result = Invoke(&local);
-    return !local && result && *static_cast<bool*>(sr::UnboxValue(result));
-}
-
-int32_t ScriptingInvocationNoArgs::InvokeInt()
-{
-    sr::Object* local = nullptr;
-    sr::Object* result = Invoke(&local);
-    return !local && result ? *static_cast<int32_t*>(sr::UnboxValue(result)) : 0;
 }
 
 ScriptingInvocation::ScriptingInvocation(const sr::ClassInfo* cls, const char* methodName)

@@ -25,9 +25,11 @@ struct ScriptingArgumentList
         kPointer,
     };
 
-    uint64_t values[kMaxArguments] = {};
+    // Values and types are written by the Add calls and read only below count, so a record leaves
+    // them unset; the argument pointers start null, which a method reads as zero arguments.
+    uint64_t values[kMaxArguments];
     void* arguments[kMaxArguments] = {};
-    int32_t types[kMaxArguments] = {};
+    int32_t types[kMaxArguments];
     int32_t count = 0;
 
     void AddBoolean(bool value);
@@ -64,8 +66,18 @@ public:
         sr::Object* local = nullptr;
         Invoke(&local);
     }
-    bool InvokeBoolean();
-    int32_t InvokeInt();
+    // A boolean or int result read without boxing it when the method's entry point allows; false
+    // or 0 after an exception.
+    bool InvokeBoolean()
+    {
+        bool value = false;
+        return InvokeValue(sr::TypeKind::Boolean, value) && value;
+    }
+    int32_t InvokeInt()
+    {
+        int32_t value = 0;
+        return InvokeValue(sr::TypeKind::I4, value) ? value : 0;
+    }
 
     const sr::MethodInfo* method = nullptr;
     sr::Object* object = nullptr;
@@ -78,12 +90,30 @@ protected:
     sr::Object* InvokeWith(void* const* argumentPointers, sr::Object** exceptionOut)
     {
         *exceptionOut = nullptr;
-        sr::Object* target = object && method->owner->isValueType ? ValueTypeTarget(object) : object;
-        sr::Object* result = method->invoke(method, target, argumentPointers, exceptionOut);
+        sr::Object* result = method->invoke(method, Target(), argumentPointers, exceptionOut);
         return *exceptionOut ? HandleException(*exceptionOut) : result;
     }
+    virtual void* const* ArgumentPointers() const { return kNoArguments; }
 
 private:
+    sr::Object* Target() const { return object && method->owner->isValueType ? ValueTypeTarget(object) : object; }
+    // Stores a result of the kind into `value` through the method's value entry point, boxing
+    // only when the method has none or returns another kind; false after an exception. Inline, so
+    // that a record held by its own type passes its arguments without a virtual call.
+    template <class T>
+    bool InvokeValue(sr::TypeKind kind, T& value)
+    {
+        if (!method->invokeValue || method->ret.kind != kind)
+            return InvokeBoxedValue(&value, sizeof(T)) != nullptr;
+        sr::Object* raised = nullptr;
+        method->invokeValue(method, Target(), ArgumentPointers(), &value, &raised);
+        if (raised)
+            HandleException(raised);
+        return !raised;
+    }
+    // The boxing path: the result's first `size` bytes into `value`; null after an exception.
+    sr::Object* InvokeBoxedValue(void* value, size_t size);
+
     // Shared, so that a call without arguments does not clear an array first; a method that
     // takes parameters reads them as zero.
     static constexpr void* kNoArguments[ScriptingArgumentList::kMaxArguments] = {};
@@ -106,4 +136,7 @@ public:
     void AdjustArgumentCount();
 
     ScriptingArgumentList arguments;
+
+protected:
+    void* const* ArgumentPointers() const override { return arguments.arguments; }
 };

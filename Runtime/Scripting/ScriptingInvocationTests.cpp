@@ -19,14 +19,15 @@ using sr::Object;
 
 constexpr const char* kInvocationTestImage = "InvocationTests.dll";
 
-class InvocationProbe : public Object
+class InvocationProbe : public sr::Object
 {
-    KV_CLASS(InvocationProbe, Object)
+    KV_CLASS(InvocationProbe, sr::Object)
 public:
     int32_t received = 0;
     int32_t Raise() { Throw<InvalidOperationException>("probe failed"); }
     bool IsReady() { return true; }
     void Take(int32_t value) { received = value; }
+    int32_t Received() { return received; }
 };
 
 KV_REFLECT(InvocationProbe, "Tests", "InvocationProbe", kInvocationTestImage)
@@ -34,15 +35,16 @@ KV_REFLECT(InvocationProbe, "Tests", "InvocationProbe", kInvocationTestImage)
     KV_M(Raise);
     KV_M(IsReady);
     KV_M(Take);
+    KV_M(Received);
 }
 
 // The script side's stack-trace utility, which can be told to fail while extracting.
-class StackTraceUtility : public Object
+class StackTraceUtility : public sr::Object
 {
-    KV_CLASS(StackTraceUtility, Object)
+    KV_CLASS(StackTraceUtility, sr::Object)
 public:
     static inline bool failExtraction = false;
-    static void ExtractStringFromExceptionInternal(Ref<Object> exception, Ref<String>& message,
+    static void ExtractStringFromExceptionInternal(Ref<sr::Object> exception, Ref<String>& message,
                                                    Ref<String>& stackTrace)
     {
         if (failExtraction)
@@ -111,6 +113,18 @@ TEST_F(ScriptingInvocationTest, CheckComparesTheArgumentCountWithTheParameters)
     EXPECT_TRUE(invocation.Check());
     invocation.InvokeChecked();
     EXPECT_EQ(probe->received, 7);
+}
+
+TEST_F(ScriptingInvocationTest, InvokeIntReadsTheResultWithoutABoxOrGivesZeroForAnException)
+{
+    probe->received = 41;
+    const size_t pooledBefore = sr::detail::tl_Pool.size;
+    EXPECT_EQ(ScriptingInvocation(probe.Get(), "Received").InvokeInt(), 41);
+    EXPECT_EQ(sr::detail::tl_Pool.size, pooledBefore) << "the int result makes no object";
+    ScriptingInvocation raising(probe.Get(), "Raise");
+    EXPECT_EQ(raising.InvokeInt(), 0);
+    ASSERT_NE(raising.exception, nullptr);
+    EXPECT_EQ(log.CountMessage("probe failed"), 1u);
 }
 
 TEST_F(ScriptingInvocationTest, InvokeBooleanGivesTheResultOrFalseForAnException)

@@ -33,6 +33,7 @@ bool InitializeScriptingRuntime(const std::string& configFolder, const std::stri
 
 void CleanupScriptingRuntime()
 {
+    SetPreLogHook(nullptr);
     UninstallScriptingTwinBridge();
     sr::CleanupScriptingRuntime();
 }

@@ -8,4 +8,5 @@
 // sr::GetScriptingRuntimeStartFailure.
 bool InitializeScriptingRuntime(const std::string& configFolder, const std::string& dataFolder, int argumentCount,
                                 const char* const* arguments);
+// Removes the log hook that adds script stack traces, then shuts the runtime down.
 void CleanupScriptingRuntime();

@@ -39,9 +39,20 @@ KV_REFLECT(Greeter, "Tests", "Greeter", kBridgeTestAssembly)
     KV_M(Greet);
 }
 
-void LoadBridgeTestAssemblies()
+BridgeTestEnvironment::BridgeTestEnvironment() : m_ObjectModel(&RegisterScriptingClasses)
 {
     sr::RegisterAllClasses();
+    SetManagerAt(kAssemblyManagerSlot, CreateObject<AssemblyManager>(kMemBaseObject));
+}
+
+BridgeTestEnvironment::~BridgeTestEnvironment()
+{
+    if (Object* manager = GetManagerAt(kAssemblyManagerSlot))
+        Object::DestroySingle(manager);
+}
+
+void LoadBridgeTestAssemblies()
+{
     GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, kBridgeTestAssembly});
 }
 
@@ -51,7 +62,7 @@ namespace {
 
 TEST(ScriptingBridgeRoundTripTest, TheEngineCallsAScriptMethodThatLogsThroughAnInternalCall)
 {
-    ObjectModelEnvironment environment;
+    BridgeTestAssembly::BridgeTestEnvironment environment;
     RegisterAllInternalCalls();
     InstallScriptingTwinBridge();
     BridgeTestAssembly::LoadBridgeTestAssemblies();

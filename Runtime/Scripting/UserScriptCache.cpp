@@ -17,8 +17,9 @@ constexpr uint32_t kClassKeySeed = 0xD00DD00D;
 
 void LogUserScriptCacheError(const std::string& message, int32_t line, int32_t scriptInstanceID)
 {
+    const AssemblyManager* manager = FindAssemblyManager();
     LogMessage(message.c_str(), 0, kUserScriptCacheLogSource, line, kUserScriptCacheLogMode, scriptInstanceID,
-               GetAssemblyManager().GetInstanceID(), 0);
+               manager ? manager->GetInstanceID() : 0, 0);
 }
 
 const ManagedCallbackRegistry& CallbackClasses()
@@ -236,15 +237,16 @@ void FillMethodSlots(UserScriptCache& cache, const sr::ClassInfo& cls, int32_t s
 void UserScriptCache::Retain()
 {
     refCount.fetch_add(1);
-    GetAssemblyManager().RegisterCache(*this);
+    if (AssemblyManager* manager = FindAssemblyManager())
+        manager->RegisterCache(*this);
 }
 
 void UserScriptCache::Release()
 {
     if (refCount.fetch_sub(1) == 1)
         delete this;
-    else
-        GetAssemblyManager().ReleaseCache(classNameHash);
+    else if (AssemblyManager* manager = FindAssemblyManager()) // none once the managers are gone
+        manager->ReleaseCache(classNameHash);
 }
 
 void RegisterBuiltinScriptMethod(int32_t slot, ScriptMethodSignatureCheck check, const char* name)

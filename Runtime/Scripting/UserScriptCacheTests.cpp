@@ -79,7 +79,12 @@ KV_REFLECT(Inner, "N", "Inner", "A.dll")
 
 namespace {
 
-using namespace MethodCacheTestTypes;
+// Declarations, not a using-directive: in a jumbo build a directive here reaches the later files.
+using MethodCacheTestTypes::BaseBehaviour;
+using MethodCacheTestTypes::CaseBehaviour;
+using MethodCacheTestTypes::Inner;
+using MethodCacheTestTypes::Outer;
+using MethodCacheTestTypes::StaticUpdateBehaviour;
 
 class UserScriptCacheTest : public ::testing::Test
 {
@@ -95,7 +100,7 @@ protected:
         return kBuiltinScriptMethodCount + GetMessageTable()->FindMessageID(name);
     }
 
-    ObjectModelEnvironment environment;
+    BridgeTestAssembly::BridgeTestEnvironment environment;
     LogCapture log;
 };
 

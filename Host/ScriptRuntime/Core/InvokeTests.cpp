@@ -329,6 +329,34 @@ TEST_F(Invoke, NestedCallsOnADroppedTargetKeepItUntilTheOutermostReturns)
     FreeGCHandle(watch);
 }
 
+TEST_F(Invoke, TheValueEntryPointStoresValueResultsWithoutABox)
+{
+    int32_t a = 2, b = 3;
+    void* args[] = {&a, &b};
+    const MethodInfo* add = FindMethod(&Calculator::Class(), "Add", 2, 0);
+    ASSERT_NE(add->invokeValue, nullptr);
+    const size_t pooledBefore = detail::tl_Pool.size;
+    int32_t sum = -1;
+    add->invokeValue(add, calculator.Get(), args, &sum, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(sum, 5);
+    EXPECT_EQ(detail::tl_Pool.size, pooledBefore) << "nothing goes to the pool";
+
+    Vector2 v{2, 3};
+    void* dotArgs[] = {&v};
+    const MethodInfo* dot = FindMethod(&Vector2::Class(), "Dot", 1, 0);
+    float product = 0;
+    dot->invokeValue(dot, reinterpret_cast<Object*>(&v), dotArgs, &product, &exception);
+    EXPECT_EQ(product, 13.0f) << "a value type's method takes its data's address";
+
+    sum = -1;
+    add->invokeValue(add, nullptr, args, &sum, &exception);
+    EXPECT_EQ(ExceptionClass(), "System.NullReferenceException");
+    EXPECT_EQ(sum, -1) << "an exception leaves the result alone";
+
+    EXPECT_EQ(FindMethod(&Calculator::Class(), "Echo", 1, 0)->invokeValue, nullptr) << "references are not values";
+}
+
 TEST_F(Invoke, StaticMethodsTakeNoTarget)
 {
     int32_t value = 5;

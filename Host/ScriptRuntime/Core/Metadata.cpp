@@ -563,7 +563,9 @@ const MethodInfo* FindMethod(const ClassInfo* cls, std::string_view name, int32_
     {
         for (const MethodInfo* method : cls->methods)
         {
-            if (method->nameLength != name.size() || std::memcmp(method->name, name.data(), name.size()) != 0 ||
+            // Length and first byte reject most candidates without a call to memcmp.
+            if (method->nameLength != name.size() || (!name.empty() && method->name[0] != name[0]) ||
+                std::memcmp(method->name, name.data(), name.size()) != 0 ||
                 (parameterCount != -1 && parameterCount != method->ParameterCount()) ||
                 (method->flags & kMethodOpenGeneric))
                 continue;

@@ -18,6 +18,10 @@ namespace sr {
 // value types, null for static methods), argument pointers, exception out. Returns the result
 // (boxed for value results, null for none), owned by the calling thread's pool.
 using Invoker = Object* (*)(const MethodInfo* method, Object* self, void* const* args, Object** exception);
+// The same call for a method whose result is not a reference (or none): the result is stored at
+// `result` (the return type's size, left alone on an exception) instead of being boxed.
+using ValueInvoker = void (*)(const MethodInfo* method, Object* self, void* const* args, void* result,
+                              Object** exception);
 
 struct MethodInfo
 {
@@ -28,6 +32,7 @@ struct MethodInfo
     TypeRef ret;
     std::span<const TypeRef> params;
     Invoker invoke = nullptr;
+    ValueInvoker invokeValue = nullptr; // null for reference results and methods not made by reflection
     std::vector<AttrEntry> attrs;
 
     bool IsStatic() const { return flags & kMethodStatic; }

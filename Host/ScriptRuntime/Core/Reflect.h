@@ -447,8 +447,19 @@ Object* WrapResult(R&& result)
         return Autorelease(BoxValue<V>(result));
 }
 
-template <auto F, size_t... I>
-Object* InvokeUnpacked(Object* self, void* const* args, std::index_sequence<I...>)
+// Whether a result of type R is stored as a value (no box): primitives, enumerations, structures.
+template <class R>
+constexpr bool kIsValueResult = [] {
+    using V = std::remove_cvref_t<R>;
+    if constexpr (std::is_void_v<V>)
+        return true;
+    else
+        return !IsRefType<V>::value && !SelfDescribing<V> && !(std::is_pointer_v<V> && ManagedClass<std::remove_pointer_t<V>>);
+}();
+
+// Calls F with the unpacked arguments and hands its result (if any) to `deliver`.
+template <auto F, class Deliver, size_t... I>
+void InvokeUnpacked(Object* self, void* const* args, Deliver&& deliver, std::index_sequence<I...>)
 {
     using Traits = FunctionTraits<decltype(F)>;
     using Args = typename Traits::Args;
@@ -467,13 +478,12 @@ Object* InvokeUnpacked(Object* self, void* const* args, std::index_sequence<I...
     {
         call();
         (std::get<I>(holders).Finish(), ...);
-        return nullptr;
     }
     else
     {
         auto&& result = call();
         (std::get<I>(holders).Finish(), ...);
-        return WrapResult(std::forward<decltype(result)>(result));
+        deliver(std::forward<decltype(result)>(result));
     }
 }
 
@@ -482,22 +492,45 @@ Object* CatchIntoOut(Object** exception) noexcept;
 
 } // namespace detail
 
-// The uniform entry point generated for one function or member function.
-template <auto F>
-Object* MemberInvoker(const MethodInfo* method, Object* self, void* const* args, Object** exception)
+namespace detail {
+
+// The call inside its frame, with a script exception caught into the exception out.
+template <auto F, class Deliver>
+void InvokeGuarded(const MethodInfo* method, Object* self, void* const* args, Object** exception, Deliver&& deliver)
 {
     if (exception)
         *exception = nullptr;
     try
     {
-        FrameScope frame(method, detail::FrameTarget<F>(self));
-        return detail::InvokeUnpacked<F>(self, args, std::make_index_sequence<FunctionTraits<decltype(F)>::arity>{});
+        FrameScope frame(method, FrameTarget<F>(self));
+        InvokeUnpacked<F>(self, args, deliver, std::make_index_sequence<FunctionTraits<decltype(F)>::arity>{});
     }
     catch (...)
     {
-        detail::CatchIntoOut(exception);
-        return nullptr;
+        CatchIntoOut(exception);
     }
+}
+
+} // namespace detail
+
+// The uniform entry point generated for one function or member function.
+template <auto F>
+Object* MemberInvoker(const MethodInfo* method, Object* self, void* const* args, Object** exception)
+{
+    Object* boxed = nullptr;
+    detail::InvokeGuarded<F>(method, self, args, exception,
+                             [&](auto&& result) { boxed = detail::WrapResult(std::forward<decltype(result)>(result)); });
+    return boxed;
+}
+
+// The entry point that stores a value result at `result` instead of boxing it.
+template <auto F>
+void MemberValueInvoker(const MethodInfo* method, Object* self, void* const* args, void* result, Object** exception)
+{
+    detail::InvokeGuarded<F>(method, self, args, exception, [result](auto&& value) {
+        using V = std::remove_cvref_t<decltype(value)>;
+        ::new (result) V(std::forward<decltype(value)>(value));
+    });
 }
 
 // One method record per function: the same record whatever registers or binds it.
@@ -514,6 +547,8 @@ MethodInfo& MethodRecord()
         info->ret = TypeRefOf<typename Traits::Result>();
         info->flags = kMethodPublic | (Traits::isStatic ? kMethodStatic : 0);
         info->invoke = &MemberInvoker<F>;
+        if constexpr (detail::kIsValueResult<typename Traits::Result>)
+            info->invokeValue = &MemberValueInvoker<F>;
         return info;
     }();
     return *record;

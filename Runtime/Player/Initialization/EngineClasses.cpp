@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
 #include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
@@ -20,4 +21,5 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterResourceClasses(registry);
     RegisterSerializeAssetClasses(registry);
     RegisterPlayerManagerClasses(registry);
+    RegisterScriptingClasses(registry);
 }

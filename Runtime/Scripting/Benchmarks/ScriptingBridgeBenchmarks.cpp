@@ -15,11 +15,13 @@ class Counter : public sr::Object
 public:
     int32_t count = 0;
     void Tick() { ++count; }
+    int32_t Next() { return ++count; }
 };
 
 KV_REFLECT(Counter, "Benchmarks", "Counter", "BridgeBenchmarks.dll")
 {
     KV_M(Tick);
+    KV_M(Next);
 }
 
 // The same work behind a C++ virtual call.
@@ -27,11 +29,13 @@ struct VirtualCounter
 {
     virtual ~VirtualCounter() = default;
     virtual void Tick() = 0;
+    virtual int32_t Next() = 0;
 };
 struct CountingVirtualCounter : VirtualCounter
 {
     int32_t count = 0;
     [[gnu::noinline]] void Tick() override { ++count; }
+    [[gnu::noinline]] int32_t Next() override { return ++count; }
 };
 
 [[gnu::noinline]] int32_t AddOneForBenchmark(int32_t value)
@@ -99,6 +103,43 @@ void BM_ScriptMethodByNameEachCall(benchmark::State& state)
     benchmark::DoNotOptimize(counter->count);
 }
 BENCHMARK(BM_ScriptMethodByNameEachCall);
+
+void BM_VirtualCallIntResult(benchmark::State& state)
+{
+    CountingVirtualCounter counter;
+    VirtualCounter* target = &counter;
+    benchmark::DoNotOptimize(target);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(target->Next());
+}
+BENCHMARK(BM_VirtualCallIntResult);
+
+// An int result, the method found once, as engine callers keep their methods.
+void BM_ScriptMethodIntResultFoundOnce(benchmark::State& state)
+{
+    sr::Ref<Counter> counter = sr::New<Counter>();
+    const sr::MethodInfo* next = sr::FindMethod(&Counter::Class(), "Next", 0, 0);
+    for (auto _ : state)
+    {
+        sr::PoolScope pool; // what the call leaves in the pool goes when it closes, as at a frame's end
+        ScriptingInvocationNoArgs invocation(next);
+        invocation.object = counter.Get();
+        benchmark::DoNotOptimize(invocation.InvokeInt());
+    }
+}
+BENCHMARK(BM_ScriptMethodIntResultFoundOnce);
+
+// An int result, the method looked up by name on every call.
+void BM_ScriptMethodIntResultByName(benchmark::State& state)
+{
+    sr::Ref<Counter> counter = sr::New<Counter>();
+    for (auto _ : state)
+    {
+        sr::PoolScope pool;
+        benchmark::DoNotOptimize(ScriptingInvocation(counter.Get(), "Next").InvokeInt());
+    }
+}
+BENCHMARK(BM_ScriptMethodIntResultByName);
 
 void BM_PlainFunctionPointer(benchmark::State& state)
 {

@@ -2,11 +2,14 @@
 
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
-#include "Runtime/Serialize/Json/JsonScriptTransfer.h"
+#include "Runtime/Scripting/Serialize/JsonScriptTransfer.h"
 #include "Runtime/Serialize/Json/JsonTestSupport.h"
-#include "Runtime/Serialize/Transfer/SerializeTestObjects.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/Transfer/TypeConverters.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ObjectModelEnvironment.h"
+#include "ScriptAPI/ScriptTypes.h"
 
 // Stand-ins for the engine script API classes the JSON lists compare with, and the test's own
 // script classes.
@@ -38,18 +41,11 @@ class ISerializationCallbackReceiver
     virtual void OnAfterDeserialize() = 0;
 };
 
-// A script-side engine object: its instance identifier and native address follow the header.
-class EngineObject : public sr::Object
+// A script-side engine object class beside the script API's KolviEngine.Object, whose instance
+// identifier and native address follow the header.
+class Texture : public KolviEngine::Object
 {
-    KV_CLASS(EngineObject, sr::Object)
-public:
-    int32_t m_InstanceID = 0;
-    sr::IntPtr m_CachedPtr{};
-};
-
-class Texture : public EngineObject
-{
-    KV_CLASS(Texture, EngineObject)
+    KV_CLASS(Texture, KolviEngine::Object)
 };
 
 // Script wrappers own their engine value through the pointer in their first field.
@@ -190,12 +186,7 @@ KV_INTERFACE(ISerializationCallbackReceiver, "KolviEngine", "ISerializationCallb
     KV_M(OnBeforeSerialize);
     KV_M(OnAfterDeserialize);
 }
-KV_REFLECT(EngineObject, "KolviEngine", "Object", kEngineImage)
-{
-    KV_F(m_InstanceID).Private();
-    KV_F(m_CachedPtr).Private();
-}
-KV_REFLECT(Texture, "KolviEngine", "Texture", kEngineImage) {}
+KV_REFLECT(Texture, "JsonScriptTest", "Texture", kEngineImage) {}
 KV_REFLECT(CurveWrapper, "KolviEngine", "AnimationCurve", kEngineImage)
 {
     KV_F(m_Ptr).Private();
@@ -309,20 +300,21 @@ Ref<Leaf> MakeLeaf(const char16_t* label, int32_t value)
     return leaf;
 }
 
-class JsonScriptTransfer : public SerializeObjectTest
+class JsonScriptTransfer : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        SerializeObjectTest::SetUp();
         sr::RegisterAllClasses();
         g_Calls.clear();
     }
 
+    ObjectModelEnvironment environment;
+
     // An engine object with a script twin of class Texture.
     Ref<Texture> MakeTexture()
     {
-        SerializeTestObject* engineObject = Make();
+        Kolvi::GameObject* engineObject = CreateObject<Kolvi::GameObject>(kMemBaseObject);
         Ref<Texture> twin = sr::New<Texture>();
         twin->m_InstanceID = engineObject->GetInstanceID();
         engineObject->SetScriptingObject(reinterpret_cast<ScriptingObjectPtr>(twin.Get()));

@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/Json/JsonScriptTransfer.h"
+#include "Runtime/Scripting/Serialize/JsonScriptTransfer.h"
 
 #include <atomic>
 #include <cstring>
