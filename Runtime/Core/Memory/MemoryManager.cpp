@@ -386,7 +386,11 @@ void MemoryManager::InitializeOnMainThread()
     RegisterAllocator(threadAllocator);
     m_ThreadAllocator.store(threadAllocator, std::memory_order_release);
     if (this == g_Manager.load(std::memory_order_acquire))
+    {
         g_ProcessStackGeneration.store(threadAllocator->GetThreadLocalGeneration(), std::memory_order_relaxed);
+        MemoryManagerDetail::g_ProcessTempJobAllocator.store(static_cast<ThreadsafeLinearAllocator*>(tempJob),
+                                                             std::memory_order_relaxed);
+    }
 
     m_InitializedOnMainThread = true;
     m_Active.store(true, std::memory_order_release);
@@ -428,7 +432,8 @@ void MemoryManager::ShutdownOnMainThread()
     if (threadAllocator)
     {
         uint64_t generation = threadAllocator->GetThreadLocalGeneration();
-        g_ProcessStackGeneration.compare_exchange_strong(generation, 0, std::memory_order_relaxed);
+        if (g_ProcessStackGeneration.compare_exchange_strong(generation, 0, std::memory_order_relaxed))
+            MemoryManagerDetail::g_ProcessTempJobAllocator.store(nullptr, std::memory_order_relaxed);
         threadAllocator->ThreadCleanup();
     }
     m_ThreadAllocator.store(nullptr, std::memory_order_release);
@@ -495,6 +500,10 @@ void* TryAllocateMemoryFast(uint64_t size, int32_t alignment, MemoryLabel label)
     if (uint32_t(alignment) > 16 || size - 1 >= (uint64_t(1) << 62))
         return nullptr;
     MemoryManager* manager = g_Manager.load(std::memory_order_acquire);
+    if (label == kMemTempJobAlloc && manager)
+        if (ThreadsafeLinearAllocator* tempJob = manager->GetActiveTempJobAllocator())
+            if (void* block = tempJob->TryAllocateLeased(size))
+                return block;
     BaseAllocator* allocator = manager ? manager->GetActiveBuiltinAllocator(label) : nullptr;
     return allocator ? allocator->Allocate(size, RoundAlignmentTo16(alignment)) : nullptr;
 }
@@ -511,7 +520,7 @@ bool TryFreeMemoryFast(void* block, MemoryLabel label)
     if (label == kMemTempJobAlloc)
     {
         ThreadsafeLinearAllocator* tempJob = manager ? manager->GetActiveTempJobAllocator() : nullptr;
-        return tempJob && tempJob->DeallocateIfOwned(block);
+        return tempJob && (tempJob->TryReleaseLeased(block) || tempJob->DeallocateIfOwned(block));
     }
     BaseAllocator* allocator = manager ? manager->GetActiveBuiltinAllocator(label) : nullptr;
     return allocator && allocator->TryDeallocate(block);
