@@ -129,6 +129,9 @@ void FreeMemoryNoThrow(void* block, MemoryLabel label) noexcept;
 
 class BaseAllocator;
 class ThreadsafeLinearAllocator;
+struct LowLevelAllocator;
+template <class LLAlloc>
+class KolviDefaultAllocator;
 
 // The manager behind the entry points: it turns a label into one of its named allocators,
 // gives every thread a private temporary stack, runs the allocators' per-frame upkeep and
@@ -193,6 +196,15 @@ public:
     }
     // Label 2's allocator while routing is active, else null.
     ThreadsafeLinearAllocator* GetActiveTempJobAllocator() const;
+    // The label's allocator while routing is active when it is one of the default heaps, else
+    // null: the fast paths call it directly rather than through the allocator interface.
+    using DefaultHeap = KolviDefaultAllocator<LowLevelAllocator>;
+    DefaultHeap* GetActiveDefaultHeap(MemoryLabel label) const
+    {
+        return uint32_t(label) < uint32_t(kMemLabelBuiltinCount) && m_Active.load(std::memory_order_acquire)
+                   ? m_DefaultHeaps[label]
+                   : nullptr;
+    }
 
 private:
     using ThreadAllocator = TLSAllocator<StackAllocator>;
@@ -215,6 +227,8 @@ private:
     std::atomic<uintptr_t> m_CustomSlots[kCustomLabelSlotCount];
     int32_t m_CustomFreeHead = 0;
     BaseAllocator* m_Labels[kMemLabelBuiltinCount] = {};
+    // m_Labels' entries that are default heaps (null for the others), set while routing is active.
+    DefaultHeap* m_DefaultHeaps[kMemLabelBuiltinCount] = {};
     alignas(64) unsigned char m_PlacementArea[kPlacementAreaSize];
     size_t m_PlacementUsed = 0;
 };
