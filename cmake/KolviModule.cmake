@@ -3,7 +3,10 @@
 # replaced global operators (GlobalOperators/) and a program's entry (main.cpp), which its
 # executable builds.
 # Tests build into one executable per module; *ConcurrencyTests.cpp build into a second one
-# that the ThreadSanitizer run uses. Every executable of the project links through
+# that the ThreadSanitizer run uses. Benchmarks that count heap allocations (Benchmarks/HeapCounted/,
+# which replaces the C library's malloc family with counting wrappers) build into an executable
+# of their own, so the other benchmarks, and the C library's malloc they compare against, run
+# on the unwrapped functions. Every executable of the project links through
 # kolvi_executable so that the replaced global operators are linked exactly where they belong.
 
 add_compile_options(-Wall -Wextra -ffp-contract=off)
@@ -43,6 +46,13 @@ function(kolvi_test_executable name module label)
   endif()
 endfunction()
 
+# kolvi_benchmark_executable(<name> <module target> sources...)
+function(kolvi_benchmark_executable name module)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE ${module} kolvi_testing benchmark::benchmark_main)
+  kolvi_executable(${name})
+endfunction()
+
 # kolvi_module(<target> [DEPS libs...])
 function(kolvi_module target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -52,10 +62,13 @@ function(kolvi_module target)
   set(tests "")
   set(concurrency_tests "")
   set(benchmarks "")
+  set(counted_benchmarks "")
   foreach(src IN LISTS all_sources)
     file(RELATIVE_PATH relative ${dir} ${src})
     if(relative MATCHES "(^|/)Fuzz/")
       continue()
+    elseif(src MATCHES "/Benchmarks/HeapCounted/")
+      list(APPEND counted_benchmarks ${src})
     elseif(src MATCHES "/Benchmarks/")
       list(APPEND benchmarks ${src})
     elseif(src MATCHES "ConcurrencyTests\\.cpp$")
@@ -87,8 +100,9 @@ function(kolvi_module target)
     add_dependencies(kolvi_concurrency_tests ${target}_concurrency_tests)
   endif()
   if(benchmarks AND KOLVI_BENCHMARKS)
-    add_executable(${target}_benchmarks ${benchmarks})
-    target_link_libraries(${target}_benchmarks PRIVATE ${target} kolvi_testing benchmark::benchmark_main)
-    kolvi_executable(${target}_benchmarks)
+    kolvi_benchmark_executable(${target}_benchmarks ${target} ${benchmarks})
+  endif()
+  if(counted_benchmarks AND KOLVI_BENCHMARKS)
+    kolvi_benchmark_executable(${target}_counted_benchmarks ${target} ${counted_benchmarks})
   endif()
 endfunction()

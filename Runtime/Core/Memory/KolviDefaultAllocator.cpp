@@ -4,22 +4,6 @@
 
 #include "Runtime/Core/Utilities/LogAssert.h"
 
-namespace
-{
-void AddTo(std::atomic<uint64_t>& counter, int64_t delta)
-{
-    counter.store(counter.load(std::memory_order_relaxed) + uint64_t(delta), std::memory_order_relaxed);
-}
-
-// Counters of one writer at a time: a plain load and store, read by others for reports.
-int64_t AddTo(std::atomic<int64_t>& counter, int64_t delta)
-{
-    const int64_t value = counter.load(std::memory_order_relaxed) + delta;
-    counter.store(value, std::memory_order_relaxed);
-    return value;
-}
-}
-
 template <class LLAlloc>
 KolviDefaultAllocator<LLAlloc>::KolviDefaultAllocator(const char* name, Caching caching) : BaseAllocator(name)
 {
@@ -40,12 +24,12 @@ AllocationOwnershipTable::RegisterResult KolviDefaultAllocator<LLAlloc>::Registe
 {
     const int64_t nodesBefore = shard.table.GetNodeBytes();
     const AllocationOwnershipTable::RegisterResult result = shard.table.Register(block);
-    AddTo(shard.bookKeeping, shard.table.GetNodeBytes() - nodesBefore);
+    KolviDefaultAllocatorDetail::AddTo(shard.bookKeeping, shard.table.GetNodeBytes() - nodesBefore);
     if (result != AllocationOwnershipTable::kRegistered)
         return result;
-    AddTo(shard.allocated, int64_t(size));
-    AddTo(shard.bookKeeping, int64_t(kBookKeeping));
-    AddTo(shard.reserved, int64_t(size + kBookKeeping));
+    KolviDefaultAllocatorDetail::AddTo(shard.allocated, int64_t(size));
+    KolviDefaultAllocatorDetail::AddTo(shard.bookKeeping, int64_t(kBookKeeping));
+    KolviDefaultAllocatorDetail::AddTo(shard.reserved, int64_t(size + kBookKeeping));
     // Signed: with caching a shard's share may run below 0 (the caches hold the difference).
     const uint64_t allocated = shard.allocated.load(std::memory_order_relaxed);
     if (int64_t(allocated) > int64_t(shard.peak.load(std::memory_order_relaxed)))
@@ -68,9 +52,9 @@ bool KolviDefaultAllocator<LLAlloc>::UnregisterBlock(Shard& shard, void* block, 
     if (!shard.table.Unregister(block))
         return false;
     const uint64_t size = AllocationHeader::Size(block);
-    AddTo(shard.bookKeeping, shard.table.GetNodeBytes() - nodesBefore - int64_t(kBookKeeping));
-    AddTo(shard.allocated, -int64_t(size));
-    AddTo(shard.reserved, -int64_t(size + kBookKeeping));
+    KolviDefaultAllocatorDetail::AddTo(shard.bookKeeping, shard.table.GetNodeBytes() - nodesBefore - int64_t(kBookKeeping));
+    KolviDefaultAllocatorDetail::AddTo(shard.allocated, -int64_t(size));
+    KolviDefaultAllocatorDetail::AddTo(shard.reserved, -int64_t(size + kBookKeeping));
     shard.count.store(shard.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     return true;
 }
@@ -102,49 +86,14 @@ void KolviDefaultAllocator<LLAlloc>::ReportRegistrationFailure(AllocationOwnersh
         LogMessage("Using memoryadresses from more that 16GB of memory", 0, __FILE__, __LINE__, kLogModeError);
 }
 
-// The cache's two hot paths are inlined into Allocate and TryDeallocate.
-template <class LLAlloc>
-[[gnu::always_inline]] inline void* KolviDefaultAllocator<LLAlloc>::TakeCached(ThreadBlockCache& cache, int sizeClass, uint64_t size)
-{
-    void* block = cache.Take(sizeClass);
-    if (!block)
-        return nullptr;
-    const uint64_t word = HeaderWord(block);
-    SetHeaderWord(block, size << 1 | (word & 1));
-    ThreadBlockCache::Statistics& statistics = cache.statistics;
-    AddTo(statistics.allocations, 1);
-    const uint64_t lastSize = (word & ~kCachedBit) >> 1;
-    if (size != lastSize)
-        AddTo(statistics.reservedBytes, int64_t(size) - int64_t(lastSize));
-    const int64_t allocated = AddTo(statistics.allocatedBytes, int64_t(size));
-    if (allocated > statistics.peakAllocatedBytes.load(std::memory_order_relaxed))
-        statistics.peakAllocatedBytes.store(allocated, std::memory_order_relaxed);
-    return block;
-}
-
-template <class LLAlloc>
-[[gnu::always_inline]] inline bool KolviDefaultAllocator<LLAlloc>::TryCache(void* block, uint64_t headerWord)
-{
-    const uint64_t size = headerWord >> 1;
-    if (!ThreadBlockCache::IsCacheableSize(size) || (reinterpret_cast<uintptr_t>(block) & 15) != 0)
-        return false;
-    ThreadBlockCache* cache = m_Caches.Current();
-    if (!cache || !cache->Keep(block, ThreadBlockCache::ClassOf(size)))
-        return false;
-    SetHeaderWord(block, headerWord | kCachedBit);
-    AddTo(cache->statistics.allocatedBytes, -int64_t(size));
-    AddTo(cache->statistics.allocations, -1);
-    return true;
-}
-
 template <class LLAlloc>
 void KolviDefaultAllocator<LLAlloc>::ReleaseCachedBlocks(ThreadBlockCache& cache)
 {
     while (void* block = cache.TakeAny())
     {
         // The cache's share first, so a concurrent sum sees too much rather than too little.
-        AddTo(cache.statistics.allocatedBytes, int64_t((HeaderWord(block) & ~kCachedBit) >> 1));
-        AddTo(cache.statistics.allocations, 1);
+        KolviDefaultAllocatorDetail::AddTo(cache.statistics.allocatedBytes, int64_t((HeaderWord(block) & ~kCachedBit) >> 1));
+        KolviDefaultAllocatorDetail::AddTo(cache.statistics.allocations, 1);
         Shard& shard = ShardOf(block);
         {
             AllocatorSpinLockGuard lock(shard.lock);
@@ -159,16 +108,6 @@ void KolviDefaultAllocator<LLAlloc>::ThreadCleanup()
 {
     if (HasThreadCache())
         m_Caches.ReleaseCurrentThread();
-}
-
-template <class LLAlloc>
-void* KolviDefaultAllocator<LLAlloc>::Allocate(uint64_t size, int32_t alignment)
-{
-    if (HasThreadCache() && alignment <= 16 && ThreadBlockCache::IsCacheableSize(size))
-        if (ThreadBlockCache* cache = m_Caches.Current())
-            if (void* block = TakeCached(*cache, ThreadBlockCache::ClassOf(size), size))
-                return block;
-    return AllocateFromSystem(size, alignment);
 }
 
 template <class LLAlloc>
@@ -204,25 +143,6 @@ template <class LLAlloc>
 void KolviDefaultAllocator<LLAlloc>::Deallocate(void* block)
 {
     TryDeallocate(block);
-}
-
-template <class LLAlloc>
-bool KolviDefaultAllocator<LLAlloc>::TryDeallocate(void* block)
-{
-    if (!block)
-        return true;
-    if (HasThreadCache())
-    {
-        // The lock-free ownership test; a block already cached was freed before.
-        if (!IsRegisteredLockFree(block))
-            return false;
-        const uint64_t word = HeaderWord(block);
-        if (word & kCachedBit)
-            return false;
-        if (TryCache(block, word))
-            return true;
-    }
-    return ReleaseToSystem(block);
 }
 
 template <class LLAlloc>

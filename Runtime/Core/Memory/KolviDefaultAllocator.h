@@ -18,6 +18,8 @@
 // Cached blocks count as reserved but not as allocated; the caches keep their share of the
 // statistics themselves and the totals add them in (the peak adds each cache's own peak, so it
 // stays an upper bound).
+#include <atomic>
+
 #include "Runtime/Core/Memory/AllocationOwnershipTable.h"
 #include "Runtime/Core/Memory/AllocatorSpinLock.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
@@ -40,6 +42,18 @@ inline thread_local LeafHint t_LeafHints[kLeafHintCount] = {};
 inline LeafHint& LeafHintFor(uintptr_t key)
 {
     return t_LeafHints[key & (kLeafHintCount - 1)];
+}
+
+// Counters of one writer at a time: a plain load and store, read by others for reports.
+inline void AddTo(std::atomic<uint64_t>& counter, int64_t delta)
+{
+    counter.store(counter.load(std::memory_order_relaxed) + uint64_t(delta), std::memory_order_relaxed);
+}
+inline int64_t AddTo(std::atomic<int64_t>& counter, int64_t delta)
+{
+    const int64_t value = counter.load(std::memory_order_relaxed) + delta;
+    counter.store(value, std::memory_order_relaxed);
+    return value;
 }
 }
 
@@ -151,5 +165,70 @@ private:
     Shard m_Shards[kShardCount];
     ThreadBlockCacheSet m_Caches;
 };
+
+// The cached paths are defined here so that the memory manager's fast paths inline them; the
+// paths past the caches stay out of line.
+template <class LLAlloc>
+[[gnu::always_inline]] inline void* KolviDefaultAllocator<LLAlloc>::TakeCached(ThreadBlockCache& cache, int sizeClass, uint64_t size)
+{
+    void* block = cache.Take(sizeClass);
+    if (!block)
+        return nullptr;
+    const uint64_t word = HeaderWord(block);
+    SetHeaderWord(block, size << 1 | (word & 1));
+    ThreadBlockCache::Statistics& statistics = cache.statistics;
+    KolviDefaultAllocatorDetail::AddTo(statistics.allocations, 1);
+    const uint64_t lastSize = (word & ~kCachedBit) >> 1;
+    if (size != lastSize)
+        KolviDefaultAllocatorDetail::AddTo(statistics.reservedBytes, int64_t(size) - int64_t(lastSize));
+    const int64_t allocated = KolviDefaultAllocatorDetail::AddTo(statistics.allocatedBytes, int64_t(size));
+    if (allocated > statistics.peakAllocatedBytes.load(std::memory_order_relaxed))
+        statistics.peakAllocatedBytes.store(allocated, std::memory_order_relaxed);
+    return block;
+}
+
+template <class LLAlloc>
+[[gnu::always_inline]] inline bool KolviDefaultAllocator<LLAlloc>::TryCache(void* block, uint64_t headerWord)
+{
+    const uint64_t size = headerWord >> 1;
+    if (!ThreadBlockCache::IsCacheableSize(size) || (reinterpret_cast<uintptr_t>(block) & 15) != 0)
+        return false;
+    ThreadBlockCache* cache = m_Caches.Current();
+    if (!cache || !cache->Keep(block, ThreadBlockCache::ClassOf(size)))
+        return false;
+    SetHeaderWord(block, headerWord | kCachedBit);
+    KolviDefaultAllocatorDetail::AddTo(cache->statistics.allocatedBytes, -int64_t(size));
+    KolviDefaultAllocatorDetail::AddTo(cache->statistics.allocations, -1);
+    return true;
+}
+
+template <class LLAlloc>
+inline void* KolviDefaultAllocator<LLAlloc>::Allocate(uint64_t size, int32_t alignment)
+{
+    if (HasThreadCache() && alignment <= 16 && ThreadBlockCache::IsCacheableSize(size))
+        if (ThreadBlockCache* cache = m_Caches.Current())
+            if (void* block = TakeCached(*cache, ThreadBlockCache::ClassOf(size), size))
+                return block;
+    return AllocateFromSystem(size, alignment);
+}
+
+template <class LLAlloc>
+inline bool KolviDefaultAllocator<LLAlloc>::TryDeallocate(void* block)
+{
+    if (!block)
+        return true;
+    if (HasThreadCache())
+    {
+        // The lock-free ownership test; a block already cached was freed before.
+        if (!IsRegisteredLockFree(block))
+            return false;
+        const uint64_t word = HeaderWord(block);
+        if (word & kCachedBit)
+            return false;
+        if (TryCache(block, word))
+            return true;
+    }
+    return ReleaseToSystem(block);
+}
 
 extern template class KolviDefaultAllocator<LowLevelAllocator>;

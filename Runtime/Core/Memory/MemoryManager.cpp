@@ -15,7 +15,7 @@
 
 namespace
 {
-using DefaultAllocator = KolviDefaultAllocator<LowLevelAllocator>;
+using DefaultHeap = MemoryManager::DefaultHeap;
 using FallbackAllocator = DynamicHeapAllocator<LowLevelAllocator>;
 
 constexpr uint64_t kOverflowMargin = 65536;
@@ -353,7 +353,7 @@ void MemoryManager::InitializeOnMainThread()
 {
     // The "debugallocator" command-line switch would be looked up here; it changes nothing and
     // waits for the command-line module.
-    BaseAllocator* defaultAllocator = Place<DefaultAllocator>("ALLOC_DEFAULT", DefaultAllocator::kThreadCache);
+    BaseAllocator* defaultAllocator = Place<DefaultHeap>("ALLOC_DEFAULT", DefaultHeap::kThreadCache);
     for (BaseAllocator*& entry : m_Labels)
         entry = defaultAllocator;
     RegisterAllocator(defaultAllocator);
@@ -366,27 +366,36 @@ void MemoryManager::InitializeOnMainThread()
     m_Labels[kMemNewDelete] = newDelete;
     RegisterAllocator(newDelete);
 
-    BaseAllocator* gameObject = Place<DefaultAllocator>("ALLOC_GAMEOBJECT", DefaultAllocator::kThreadCache);
+    BaseAllocator* gameObject = Place<DefaultHeap>("ALLOC_GAMEOBJECT", DefaultHeap::kThreadCache);
     m_Labels[kMemBaseObject] = gameObject;
     RegisterAllocator(gameObject);
 
-    BaseAllocator* gfx = Place<DefaultAllocator>("ALLOC_GFX", DefaultAllocator::kThreadCache);
+    BaseAllocator* gfx = Place<DefaultHeap>("ALLOC_GFX", DefaultHeap::kThreadCache);
     for (MemoryLabel label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
                               kMemBatchedGeometry, kMemTexture})
         m_Labels[label] = gfx;
     RegisterAllocator(gfx);
 
-    BaseAllocator* profiler = Place<DefaultAllocator>("ALLOC_PROFILER", DefaultAllocator::kThreadCache);
+    BaseAllocator* profiler = Place<DefaultHeap>("ALLOC_PROFILER", DefaultHeap::kThreadCache);
     for (MemoryLabel label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
         m_Labels[label] = profiler;
     RegisterAllocator(profiler);
+
+    for (int label = 0; label < kMemLabelBuiltinCount; ++label)
+        for (BaseAllocator* heap : {defaultAllocator, gameObject, gfx, profiler})
+            if (m_Labels[label] == heap)
+                m_DefaultHeaps[label] = static_cast<DefaultHeap*>(heap);
 
     ThreadAllocator* threadAllocator = Place<ThreadAllocator>("ALLOC_TEMP_THREAD", this);
     m_Labels[kMemTempAlloc] = threadAllocator;
     RegisterAllocator(threadAllocator);
     m_ThreadAllocator.store(threadAllocator, std::memory_order_release);
     if (this == g_Manager.load(std::memory_order_acquire))
+    {
         g_ProcessStackGeneration.store(threadAllocator->GetThreadLocalGeneration(), std::memory_order_relaxed);
+        MemoryManagerDetail::g_ProcessTempJobAllocator.store(static_cast<ThreadsafeLinearAllocator*>(tempJob),
+                                                             std::memory_order_relaxed);
+    }
 
     m_InitializedOnMainThread = true;
     m_Active.store(true, std::memory_order_release);
@@ -428,13 +437,16 @@ void MemoryManager::ShutdownOnMainThread()
     if (threadAllocator)
     {
         uint64_t generation = threadAllocator->GetThreadLocalGeneration();
-        g_ProcessStackGeneration.compare_exchange_strong(generation, 0, std::memory_order_relaxed);
+        if (g_ProcessStackGeneration.compare_exchange_strong(generation, 0, std::memory_order_relaxed))
+            MemoryManagerDetail::g_ProcessTempJobAllocator.store(nullptr, std::memory_order_relaxed);
         threadAllocator->ThreadCleanup();
     }
     m_ThreadAllocator.store(nullptr, std::memory_order_release);
     m_Active.store(false, std::memory_order_release);
     for (BaseAllocator*& entry : m_Labels)
         entry = m_FallbackAllocator;
+    for (DefaultHeap*& entry : m_DefaultHeaps)
+        entry = nullptr;
     // Reverse registration order; an allocator being destroyed is already off the list, the
     // ones still on it can take back what it frees (the thread stacks go back to "ALLOC_DEFAULT").
     for (int i = m_RegisteredCount - 1; i >= 0; --i)
@@ -495,7 +507,15 @@ void* TryAllocateMemoryFast(uint64_t size, int32_t alignment, MemoryLabel label)
     if (uint32_t(alignment) > 16 || size - 1 >= (uint64_t(1) << 62))
         return nullptr;
     MemoryManager* manager = g_Manager.load(std::memory_order_acquire);
-    BaseAllocator* allocator = manager ? manager->GetActiveBuiltinAllocator(label) : nullptr;
+    if (label == kMemTempJobAlloc && manager)
+        if (ThreadsafeLinearAllocator* tempJob = manager->GetActiveTempJobAllocator())
+            if (void* block = tempJob->TryAllocateLeased(size))
+                return block;
+    if (!manager)
+        return nullptr;
+    if (DefaultHeap* heap = manager->GetActiveDefaultHeap(label))
+        return heap->DefaultHeap::Allocate(size, RoundAlignmentTo16(alignment));
+    BaseAllocator* allocator = manager->GetActiveBuiltinAllocator(label);
     return allocator ? allocator->Allocate(size, RoundAlignmentTo16(alignment)) : nullptr;
 }
 
@@ -511,9 +531,13 @@ bool TryFreeMemoryFast(void* block, MemoryLabel label)
     if (label == kMemTempJobAlloc)
     {
         ThreadsafeLinearAllocator* tempJob = manager ? manager->GetActiveTempJobAllocator() : nullptr;
-        return tempJob && tempJob->DeallocateIfOwned(block);
+        return tempJob && (tempJob->TryReleaseLeased(block) || tempJob->DeallocateIfOwned(block));
     }
-    BaseAllocator* allocator = manager ? manager->GetActiveBuiltinAllocator(label) : nullptr;
+    if (!manager)
+        return false;
+    if (DefaultHeap* heap = manager->GetActiveDefaultHeap(label))
+        return heap->DefaultHeap::TryDeallocate(block);
+    BaseAllocator* allocator = manager->GetActiveBuiltinAllocator(label);
     return allocator && allocator->TryDeallocate(block);
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
+#include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
 enum AllocateOptions : int32_t
@@ -70,22 +71,53 @@ inline bool IsTempAllocAtCompileTime(MemoryLabel label)
 {
     return __builtin_constant_p(label) && label == kMemTempAlloc;
 }
+
+// While the process-wide manager routes label 2: its allocator (null otherwise), whose leases
+// serve a call site naming label 2 in place.
+inline std::atomic<ThreadsafeLinearAllocator*> g_ProcessTempJobAllocator{nullptr};
+
+inline bool IsTempJobAllocAtCompileTime(MemoryLabel label)
+{
+    return __builtin_constant_p(label) && label == kMemTempJobAlloc;
+}
+
+inline void* TryCutThreadLease(uint64_t size, int32_t alignment)
+{
+    ThreadsafeLinearAllocator* allocator =
+        uint32_t(alignment) <= 16 && size - 1 < (uint64_t(1) << 31) - 1
+            ? g_ProcessTempJobAllocator.load(std::memory_order_relaxed)
+            : nullptr;
+    return allocator ? allocator->TryAllocateLeased(size) : nullptr;
+}
+
+inline bool TryReleaseToThreadLease(void* block)
+{
+    ThreadsafeLinearAllocator* allocator = g_ProcessTempJobAllocator.load(std::memory_order_relaxed);
+    return allocator && allocator->TryReleaseLeased(block);
+}
 }
 
 inline void* AllocateMemory(uint64_t size, int32_t alignment, MemoryLabel label, int32_t options, const char* file,
                             int32_t line)
 {
-    void* block = MemoryManagerDetail::IsTempAllocAtCompileTime(label)
-                      ? MemoryManagerDetail::TryBumpThreadStack(size, alignment)
-                      : TryAllocateMemoryFast(size, alignment, label);
+    void* block = nullptr;
+    if (MemoryManagerDetail::IsTempAllocAtCompileTime(label))
+        block = MemoryManagerDetail::TryBumpThreadStack(size, alignment);
+    else if (!MemoryManagerDetail::IsTempJobAllocAtCompileTime(label) ||
+             !(block = MemoryManagerDetail::TryCutThreadLease(size, alignment)))
+        block = TryAllocateMemoryFast(size, alignment, label);
     return block ? block : AllocateMemoryGeneral(size, alignment, label, options, file, line);
 }
 
 inline void FreeMemory(void* block, MemoryLabel label)
 {
-    const bool freed = MemoryManagerDetail::IsTempAllocAtCompileTime(label)
-                           ? MemoryManagerDetail::TryPopThreadStack(block)
-                           : TryFreeMemoryFast(block, label);
+    bool freed;
+    if (MemoryManagerDetail::IsTempAllocAtCompileTime(label))
+        freed = MemoryManagerDetail::TryPopThreadStack(block);
+    else
+        freed = (MemoryManagerDetail::IsTempJobAllocAtCompileTime(label) &&
+                 MemoryManagerDetail::TryReleaseToThreadLease(block)) ||
+                TryFreeMemoryFast(block, label);
     if (!freed)
         FreeMemoryGeneral(block, label);
 }
@@ -97,6 +129,9 @@ void FreeMemoryNoThrow(void* block, MemoryLabel label) noexcept;
 
 class BaseAllocator;
 class ThreadsafeLinearAllocator;
+struct LowLevelAllocator;
+template <class LLAlloc>
+class KolviDefaultAllocator;
 
 // The manager behind the entry points: it turns a label into one of its named allocators,
 // gives every thread a private temporary stack, runs the allocators' per-frame upkeep and
@@ -161,6 +196,15 @@ public:
     }
     // Label 2's allocator while routing is active, else null.
     ThreadsafeLinearAllocator* GetActiveTempJobAllocator() const;
+    // The label's allocator while routing is active when it is one of the default heaps, else
+    // null: the fast paths call it directly rather than through the allocator interface.
+    using DefaultHeap = KolviDefaultAllocator<LowLevelAllocator>;
+    DefaultHeap* GetActiveDefaultHeap(MemoryLabel label) const
+    {
+        return uint32_t(label) < uint32_t(kMemLabelBuiltinCount) && m_Active.load(std::memory_order_acquire)
+                   ? m_DefaultHeaps[label]
+                   : nullptr;
+    }
 
 private:
     using ThreadAllocator = TLSAllocator<StackAllocator>;
@@ -183,6 +227,8 @@ private:
     std::atomic<uintptr_t> m_CustomSlots[kCustomLabelSlotCount];
     int32_t m_CustomFreeHead = 0;
     BaseAllocator* m_Labels[kMemLabelBuiltinCount] = {};
+    // m_Labels' entries that are default heaps (null for the others), set while routing is active.
+    DefaultHeap* m_DefaultHeaps[kMemLabelBuiltinCount] = {};
     alignas(64) unsigned char m_PlacementArea[kPlacementAreaSize];
     size_t m_PlacementUsed = 0;
 };

@@ -56,7 +56,7 @@ void* StackAllocator::Allocate(uint64_t size, int32_t alignment)
         const uintptr_t headerSpace = AlignUp(kHeaderSize, uint64_t(alignment));
         const uintptr_t block = AlignUp(m_FreePosition, uint64_t(alignment)) + headerSpace;
         if (block + AlignUp(size, uint64_t(alignment)) <= reinterpret_cast<uintptr_t>(m_Stack) + m_Capacity)
-            return PushBlock(block, size);
+            return PushBlock(block, size, block + RoundUp16(size));
     }
     BaseAllocator* overflow = OverflowAllocator();
     if (!overflow)
@@ -144,8 +144,7 @@ void* StackAllocator::Reallocate(void* block, uint64_t size, int32_t alignment)
     if (aligned && size < kMaxStackBlockSize && (size <= oldSize || block == m_Top) && oldSize + freeSpace > size)
     {
         HeaderOf(block)->sizeWord = uint32_t(size << 1);
-        Add(m_AllocatedBytes, int64_t(size) - int64_t(oldSize));
-        UpdatePeak();
+        CountResize(oldSize, size);
         UpdateFreePosition();
         return block;
     }

@@ -28,6 +28,15 @@ public:
     {
         return uint64_t(GetNumberOfAllocations()) * kHeaderSize;
     }
+    uint64_t GetAllocatedMemorySize() const override { return m_Usage.load(std::memory_order_relaxed) >> kCountBits; }
+    uint64_t GetPeakAllocatedMemorySize() const override
+    {
+        return m_PeakUsage.load(std::memory_order_relaxed) >> kCountBits;
+    }
+    int32_t GetNumberOfAllocations() const override
+    {
+        return int32_t(m_Usage.load(std::memory_order_relaxed) & ((uint64_t(1) << kCountBits) - 1));
+    }
 
     // The label-1 fast paths of the memory manager: a 16-aligned block bumped off the stack,
     // the top block popped; everything else takes the general path.
@@ -41,10 +50,11 @@ public:
     // The bump alone: a 16-aligned block of 1 to 2^31 - 1 bytes, or null when it does not fit.
     void* TryBump(uint64_t size)
     {
-        const uintptr_t block = ((m_FreePosition + 15) & ~uintptr_t(15)) + kHeaderSize;
-        if (block + ((size + 15) & ~uint64_t(15)) > m_StackEnd)
+        const uintptr_t block = m_FreePosition + kHeaderSize;
+        const uintptr_t end = block + RoundUp16(size);
+        if (end > m_StackEnd)
             return nullptr;
-        return PushBlock(block, size);
+        return PushBlock(block, size, end);
     }
     // Pops the block when it is the top block (the top is always live); false otherwise.
     bool TryPop(void* block)
@@ -57,7 +67,7 @@ public:
         if (m_Top && IsFreed(m_Top))
             PopFreedBlocks(); // blocks below freed out of order go too
         else
-            m_FreePosition = m_Top ? reinterpret_cast<uintptr_t>(m_Top) + SizeOf(m_Top) : reinterpret_cast<uintptr_t>(m_Stack);
+            m_FreePosition = FreePositionAbove(m_Top);
         return true;
     }
     void DeallocateFast(void* block)
@@ -79,17 +89,23 @@ public:
     static uint64_t GrownCapacity(uint64_t capacity, uint64_t overflowPeak);
 
 private:
-    // Makes the block at this address the new top block.
-    char* PushBlock(uintptr_t block, uint64_t size)
+    // Makes the block at this address, ending at `end` (its size rounded up to 16), the new top block.
+    char* PushBlock(uintptr_t block, uint64_t size, uintptr_t end)
     {
         char* result = reinterpret_cast<char*>(block);
         Header* header = HeaderOf(result);
         header->previous = m_Top;
         header->sizeWord = uint32_t(size << 1);
         m_Top = result;
-        m_FreePosition = block + size;
+        m_FreePosition = end;
         CountAllocation(size);
         return result;
+    }
+    static uint64_t RoundUp16(uint64_t value) { return (value + 15) & ~uint64_t(15); }
+    // The 16-aligned end of the top block, or the stack start.
+    uintptr_t FreePositionAbove(const char* top) const
+    {
+        return top ? RoundUp16(reinterpret_cast<uintptr_t>(top) + SizeOf(top)) : reinterpret_cast<uintptr_t>(m_Stack);
     }
     static constexpr uint64_t kHeaderSize = 16;
     static constexpr uint64_t kMaxStackBlockSize = uint64_t(1) << 31;
@@ -108,15 +124,25 @@ private:
     static bool IsFreed(const void* block) { return (HeaderOf(block)->sizeWord & 1) != 0; }
 
     bool InStack(const void* block) const;
+    // The live bytes (upper bits) and blocks (lower kCountBits) share one word, so a bump or a
+    // pop counts both with one addition; the peak word's upper bits are the peak of the bytes.
+    static constexpr int kCountBits = 28;
+    static uint64_t UsageOf(uint64_t size) { return (size << kCountBits) + 1; }
     void CountAllocation(uint64_t size)
     {
-        UpdatePeak(Add(m_AllocatedBytes, int64_t(size)));
-        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        const uint64_t usage = m_Usage.load(std::memory_order_relaxed) + UsageOf(size);
+        m_Usage.store(usage, std::memory_order_relaxed);
+        if (usage > m_PeakUsage.load(std::memory_order_relaxed))
+            m_PeakUsage.store(usage, std::memory_order_relaxed);
     }
     void CountDeallocation(uint64_t size)
     {
-        Add(m_AllocatedBytes, -int64_t(size));
-        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        m_Usage.store(m_Usage.load(std::memory_order_relaxed) - UsageOf(size), std::memory_order_relaxed);
+    }
+    void CountResize(uint64_t oldSize, uint64_t size)
+    {
+        CountDeallocation(oldSize);
+        CountAllocation(size);
     }
     void PopFreedBlocks()
     {
@@ -126,7 +152,7 @@ private:
     }
     void UpdateFreePosition()
     {
-        m_FreePosition = m_Top ? reinterpret_cast<uintptr_t>(m_Top) + SizeOf(m_Top) : reinterpret_cast<uintptr_t>(m_Stack);
+        m_FreePosition = FreePositionAbove(m_Top);
         m_StackEnd = reinterpret_cast<uintptr_t>(m_Stack) + m_Capacity;
     }
     BaseAllocator* OverflowAllocator() const;
@@ -136,8 +162,10 @@ private:
     uint64_t m_Capacity;
     MemoryLabel m_OverflowLabel;
     char* m_Top = nullptr;
-    uintptr_t m_FreePosition = 0; // the end of the top block, or the stack start
+    uintptr_t m_FreePosition = 0; // the 16-aligned end of the top block, or the stack start
     uintptr_t m_StackEnd = 0;
+    std::atomic<uint64_t> m_Usage{0};
+    std::atomic<uint64_t> m_PeakUsage{0};
     uint64_t m_OverflowBytes = 0;
     uint64_t m_OverflowPeak = 0;
     int32_t m_OverflowBlocks = 0;

@@ -387,3 +387,39 @@ TEST_F(TemporaryAllocatorTest, LinearAllocatorReportsALeakAtShutdownFrameMainten
     linear.FrameMaintenance(false);
     EXPECT_EQ(0, linear.GetFrameIndex());
 }
+
+// Small blocks come from the allocating thread's lease; frees on either thread and the end of
+// the lease keep the counts, the used bytes and the leak check exact.
+TEST_F(TemporaryAllocatorTest, LinearAllocatorLeasesKeepTheCountsExactAcrossThreads)
+{
+    ThreadsafeLinearAllocator linear(64 * kKiB, 2, "ALLOC_TEMP_JOB", m_Manager.get());
+    void* mine = linear.Allocate(40, 16);
+    std::vector<void*> theirs;
+    std::thread([&] {
+        for (int i = 0; i < 3; ++i)
+            theirs.push_back(linear.Allocate(40, 16));
+        linear.Deallocate(mine); // a block of another thread's lease
+        linear.ThreadCleanup();
+    }).join();
+    EXPECT_EQ(3, linear.GetNumberOfAllocations());
+    EXPECT_EQ(4u * (40 + 31), linear.GetAllocatedMemorySize());
+    {
+        MemoryOutputCapture capture;
+        linear.FrameMaintenance(true);
+        EXPECT_EQ(1u, CountOccurrences(capture.Take(), "There are remaining Allocations on the JobTempAlloc"));
+    }
+    for (void* block : theirs)
+        linear.Deallocate(block);
+    EXPECT_EQ(0, linear.GetNumberOfAllocations());
+    EXPECT_EQ(0u, linear.GetAllocatedMemorySize());
+    MemoryOutputCapture capture;
+    linear.FrameMaintenance(true);
+    EXPECT_EQ("", capture.Take());
+    // Both leases given back: the memory block's own count is exact again.
+    void* kept = linear.Allocate(40, 16);
+    linear.ThreadCleanup();
+    EXPECT_EQ(1, linear.GetNumberOfAllocations());
+    linear.Deallocate(kept);
+    EXPECT_EQ(0, linear.GetNumberOfAllocations());
+    EXPECT_EQ(0u, linear.GetAllocatedMemorySize());
+}

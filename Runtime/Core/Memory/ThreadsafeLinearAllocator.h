@@ -4,10 +4,16 @@
 // its blocks are freed. Requests of the block size or more, and requests while every block is
 // busy, go to label 3. Every block carries a 16-byte header (size, tag) that lets a free of a
 // foreign or already freed pointer be reported instead of corrupting the blocks.
+//
+// Small requests are cut from a lease: a thread's own run of a memory block, taken with one
+// atomic addition, that the thread then bumps through alone. Frees on the leasing thread of a
+// block of its leased memory block are counted in the lease too; the statistics and the leak
+// check add the leases' counts in, so they stay exact.
 #include <atomic>
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Memory/ThreadBlockCache.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
 class MemoryManager;
@@ -37,6 +43,42 @@ public:
     int32_t GetCurrentBlockIndex() const { return m_CurrentBlock.load(std::memory_order_acquire); }
     int32_t GetLiveOverflowBlocks() const { return m_OverflowBlocks.load(std::memory_order_acquire); }
     int32_t GetFrameIndex() const { return m_FrameIndex.load(std::memory_order_relaxed); }
+    // Gives back the calling thread's lease.
+    void ThreadCleanup() override;
+
+    // The memory manager's fast paths: a 16-aligned block of 1 byte or more cut from the calling
+    // thread's lease, and a free of a live block of the memory block the thread leases from. Null
+    // (false) when the lease cannot serve; Allocate and DeallocateIfOwned then do.
+    void* TryAllocateLeased(uint64_t size)
+    {
+        Lease* lease = SlotLease();
+        const uint64_t needed = size + 31;
+        if (!lease || needed > m_LeaseRequestLimit)
+            return nullptr;
+        char* cursor = lease->cursor.load(std::memory_order_relaxed);
+        if (uint64_t(lease->end.load(std::memory_order_relaxed) - cursor) < needed)
+            return nullptr;
+        CutFromLease(*lease, cursor, needed);
+        return PlaceBlock(cursor, size, 16, lease->blockIndex.load(std::memory_order_relaxed), false);
+    }
+    bool TryReleaseLeased(void* block)
+    {
+        Lease* lease = SlotLease();
+        const int32_t index = lease ? lease->blockIndex.load(std::memory_order_relaxed) : -1;
+        if (index < 0)
+            return false;
+        const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+        const uintptr_t start = reinterpret_cast<uintptr_t>(m_Blocks[index].memory);
+        if (address - start - kHeaderSize >= uint64_t(m_BlockSize) - kHeaderSize)
+            return false;
+        uint64_t& tag = TagWord(block);
+        if ((tag & (kOverflowBit | 0xFF)) != uint64_t(index) || TagValue(tag) != kLiveTag ||
+            TagOffset(tag) > address - start)
+            return false;
+        MarkFreed(tag);
+        ReleaseToLease(*lease);
+        return true;
+    }
 
     static constexpr uint64_t kLiveTag = 0xD06F00D;
     static constexpr uint64_t kFreedTag = 0xDCDCDCD;
@@ -51,6 +93,10 @@ private:
         std::atomic<uint64_t> usage;
     };
     static constexpr uint64_t kOneLiveBlock = 1;
+    // A lease counts as this many live blocks of its memory block, which keeps the block from
+    // being emptied for reuse while the lease lasts, whatever the lease's own count: a lease cuts
+    // far fewer blocks than this, and 256 leases stay below the 32-bit count.
+    static constexpr uint64_t kLeasePin = uint64_t(1) << 20;
     static int64_t UsedBytes(uint64_t usage) { return int64_t(usage >> 32); }
     static int32_t LiveBlocks(uint64_t usage) { return int32_t(uint32_t(usage)); }
     // Empties an idle block for reuse; false when a block was cut from it meanwhile.
@@ -63,13 +109,83 @@ private:
         void* raw;
     };
 
-    // Where the block came from, without reading memory that is not known to hold its header.
-    Owner FindOwner(const void* block) const;
+    // A thread slot's run of one memory block, written by the slot's thread only and read by
+    // the statistics. liveBlocks: blocks cut from the run, less the blocks of the same memory
+    // block the thread freed while holding it.
+    struct alignas(64) Lease
+    {
+        std::atomic<int32_t> blockIndex{-1};
+        std::atomic<int32_t> liveBlocks{0};
+        std::atomic<char*> cursor{nullptr};
+        std::atomic<char*> end{nullptr};
+    };
+    static constexpr uint64_t kHeaderSize = 16;
+    static constexpr uint64_t kOverflowBit = uint64_t(1) << 8;
+    static constexpr uint64_t kTagMask = uint64_t(0x0FFFFFFF) << 32;
+    static uint64_t& SizeWord(const void* block) { return reinterpret_cast<uint64_t*>(const_cast<void*>(block))[-2]; }
+    static uint64_t& TagWord(const void* block) { return reinterpret_cast<uint64_t*>(const_cast<void*>(block))[-1]; }
+    static uint64_t TagValue(uint64_t tag) { return (tag >> 32) & 0x0FFFFFFF; }
+    static uint64_t TagOffset(uint64_t tag) { return (tag >> 9) & 0x7FFFFF; }
+    static void MarkFreed(uint64_t& tag) { tag = (tag & ~kTagMask) | (kFreedTag << 32); }
+
+    // The calling thread's lease when it has a slot (null before its first lease and without one).
+    Lease* SlotLease() const
+    {
+        const int slot = ThreadBlockCacheDetail::t_Slot;
+        return slot >= 0 && m_Leases ? &m_Leases[slot] : nullptr;
+    }
+    static void CutFromLease(Lease& lease, char* cursor, uint64_t needed)
+    {
+        lease.cursor.store(cursor + needed, std::memory_order_relaxed);
+        lease.liveBlocks.store(lease.liveBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    static void ReleaseToLease(Lease& lease)
+    {
+        lease.liveBlocks.store(lease.liveBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
+    char* PlaceBlock(char* raw, uint64_t size, int32_t alignment, int32_t index, bool overflow)
+    {
+        char* block = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw) + uint64_t(alignment) + 15) &
+                                              ~uintptr_t(alignment - 1));
+        const uint64_t offset = uint64_t(block - raw);
+        const int32_t frame = m_FrameIndex.load(std::memory_order_relaxed) & 3;
+        SizeWord(block) = size;
+        TagWord(block) = (overflow ? kOverflowBit : uint64_t(index & 0xFF)) | ((offset & 0x7FFFFF) << 9) |
+                         (kLiveTag << 32) | (uint64_t(frame) << 60);
+        return block;
+    }
+
+    // A memory block's live blocks and used bytes with its leases' shares added in.
+    struct BlockUse
+    {
+        int64_t liveBlocks;
+        int64_t usedBytes;
+    };
+
+    // Where the block came from, without reading memory that is not known to hold its header;
+    // the memory block the caller leases from is tried first.
+    Owner FindOwner(const void* block, int32_t leasedBlock = -1) const;
     bool Release(void* block, bool reportInvalid);
     bool CreateBlockLocked();
     MemoryManager& Manager() const;
+    // Takes bytes from the current memory block, wanting `wanted` but content with `minimum`
+    // at its end, and counts `liveUnits` more live blocks there; false when no memory block
+    // can serve.
+    bool CutFromCurrentBlock(uint64_t wanted, uint64_t minimum, uint64_t liveUnits, char*& start, uint64_t& length,
+                             int32_t& index);
+    // The calling thread's lease, given a slot on its first call; null for a thread without one.
+    Lease* CurrentLease() const;
+    char* AllocateFromLease(Lease& lease, uint64_t needed);
+    void RetireLease(Lease& lease);
+    // Makes an emptied memory block current again when no block is.
+    void ReuseIfNoneCurrent(BlockRecord& record, int32_t index);
+    // Fills one entry a memory block for the first `count` blocks.
+    void CollectBlockUse(int32_t count, BlockUse* uses) const;
 
     BlockRecord* m_Blocks;
+    Lease* m_Leases;
+    uint64_t m_LeaseBytes;
+    uint64_t m_LeaseRequestLimit;
     std::atomic<int32_t> m_CurrentBlock{-1};
     std::atomic<int32_t> m_BlockCount{0};
     std::atomic<int32_t> m_OverflowBlocks{0};
@@ -77,6 +193,5 @@ private:
     int32_t m_MaxBlockCount;
     mutable Mutex m_Mutex;
     std::atomic<int32_t> m_FrameIndex{0};
-    std::atomic<int32_t> m_FrameLiveBlocks[4] = {};
     MemoryManager* m_Manager;
 };

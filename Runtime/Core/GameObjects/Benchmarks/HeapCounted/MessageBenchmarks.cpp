@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Runtime/Core/GameObjects/Benchmarks/AllocationCounter.h"
+#include "Runtime/Core/GameObjects/Benchmarks/HeapCounted/AllocationCounter.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Core/GameObjects/Benchmarks/AllocationCounter.h"
+#include "Runtime/Core/GameObjects/Benchmarks/HeapCounted/AllocationCounter.h"
 
 #include <atomic>
 #include <cerrno>

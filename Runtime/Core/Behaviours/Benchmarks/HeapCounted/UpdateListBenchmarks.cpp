@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Runtime/Core/Behaviours/Behaviour.h"
-#include "Runtime/Core/GameObjects/Benchmarks/AllocationCounter.h"
+#include "Runtime/Core/GameObjects/Benchmarks/HeapCounted/AllocationCounter.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Testing/ObjectModelEnvironment.h"
