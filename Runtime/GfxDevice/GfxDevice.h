@@ -80,7 +80,49 @@ struct GfxDeviceStats
     void CopyCountersFrom(const GfxDeviceStats& other);
 };
 
+// Render state descriptions; a device turns each distinct one into one immutable state object.
+// Factors, operations, comparisons and cull modes use the engine's codes (comparison 0 is off,
+// 8 always; cull 0 off, 1 front, 2 back).
+struct GfxBlendStateDesc
+{
+    uint32_t colorWriteMask = 15;
+    uint8_t srcColor = 1, dstColor = 0, srcAlpha = 1, dstAlpha = 0;
+    uint8_t colorOperation = 0, alphaOperation = 0;
+    uint8_t alphaToMask = 0;
+    bool operator==(const GfxBlendStateDesc&) const = default;
+};
+struct GfxDepthStateDesc
+{
+    uint8_t write = 1;
+    uint8_t comparison = 4;
+    bool operator==(const GfxDepthStateDesc&) const = default;
+};
+struct GfxRasterStateDesc
+{
+    int32_t cullMode = 2;
+    int32_t depthBias = 0;
+    float slopeDepthBias = 0.0f;
+    bool operator==(const GfxRasterStateDesc&) const = default;
+};
+struct GfxStencilFaceDesc
+{
+    uint8_t comparison = 8, pass = 0, fail = 0, depthFail = 0;
+    bool operator==(const GfxStencilFaceDesc&) const = default;
+};
+struct GfxStencilStateDesc
+{
+    uint8_t enabled = 0, readMask = 255, writeMask = 255;
+    GfxStencilFaceDesc front, back;
+    bool operator==(const GfxStencilStateDesc&) const = default;
+};
+// A device's state objects begin with their description.
+struct GfxBlendState { GfxBlendStateDesc desc; };
+struct GfxDepthState { GfxDepthStateDesc desc; };
+struct GfxRasterState { GfxRasterStateDesc desc; };
+struct GfxStencilState { GfxStencilStateDesc desc; };
+
 struct AsyncUploadCommand;
+class GpuProgramParameters;
 struct VertexChannelsLayout;
 class GpuProgram;
 struct GpuProgramOutput;
@@ -151,6 +193,17 @@ public:
     BuiltinValuesBlock& GetBuiltinValues() { return m_BuiltinValues; }
     const BuiltinValuesBlock& GetBuiltinValues() const { return m_BuiltinValues; }
     virtual void CopyBuiltinParameters(const GfxDevice& other) { m_BuiltinValues = other.m_BuiltinValues; }
+
+    // State objects: the device keeps one per distinct description for its lifetime; the base
+    // has none and sets nothing.
+    virtual const GfxBlendState* CreateBlendState(const GfxBlendStateDesc&) { return nullptr; }
+    virtual const GfxDepthState* CreateDepthState(const GfxDepthStateDesc&) { return nullptr; }
+    virtual const GfxRasterState* CreateRasterState(const GfxRasterStateDesc&) { return nullptr; }
+    virtual const GfxStencilState* CreateStencilState(const GfxStencilStateDesc&) { return nullptr; }
+    virtual void SetBlendState(const GfxBlendState*) {}
+    virtual void SetDepthState(const GfxDepthState*) {}
+    virtual void SetRasterState(const GfxRasterState*) {}
+    virtual void SetStencilState(const GfxStencilState*, int32_t /*reference*/) {}
 
     // Programs.
     virtual GpuProgram* CreateGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output);

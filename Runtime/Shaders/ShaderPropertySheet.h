@@ -17,7 +17,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
-#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 enum ShaderPropertyType : int32_t
@@ -45,11 +45,12 @@ enum ShaderTextureDimension : int32_t
     kTexDimAny = 5,
 };
 
-struct ShaderVector4
+// The device's own four-float record, so built-in and sheet vectors are read alike.
+using ShaderVector4 = Vector4Values;
+inline bool operator==(const ShaderVector4& a, const ShaderVector4& b)
 {
-    float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
-    bool operator==(const ShaderVector4&) const = default;
-};
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
 
 // The value of a texture property.
 struct TexturePropertyValue

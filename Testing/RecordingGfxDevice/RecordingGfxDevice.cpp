@@ -18,7 +18,9 @@ constexpr std::array<std::string_view, size_t(GfxDeviceCall::Destroy) + 1> kCall
     "CreateIndexBuffer", "UpdateBuffer",      "BeginBufferWrite",          "EndBufferWrite",
     "DeleteBuffer",    "BeforePluginCallback", "AfterPluginCallback",      "CreateGlslGpuProgram",
     "UploadTexture2D", "UploadTextureCube",   "SetTextureParams",          "SetTextureName",
-    "Destroy",
+    "CreateBlendState", "CreateDepthState",   "CreateRasterState",         "CreateStencilState",
+    "SetBlendState",   "SetDepthState",       "SetRasterState",            "SetStencilState",
+    "SetStencilRefBits", "Destroy",
 };
 
 // A buffer in plain memory.
@@ -341,4 +343,76 @@ size_t RecordingGfxDevice::CountCalls(GfxDeviceCall call) const
 void RecordingGfxDevice::Record(GfxDeviceCall call, int64_t first, int64_t second) const
 {
     m_Calls.push_back({call, first, second});
+}
+
+template <class State, class Desc>
+const State* RecordingGfxDevice::FindOrCreateState(std::vector<std::unique_ptr<State>>& states, const Desc& desc,
+                                                   GfxDeviceCall call)
+{
+    for (const auto& state : states)
+        if (state->desc == desc)
+            return state.get();
+    Record(call, int64_t(states.size()));
+    states.push_back(std::make_unique<State>(State{desc}));
+    return states.back().get();
+}
+
+template <class State>
+int64_t RecordingGfxDevice::StatePosition(const std::vector<std::unique_ptr<State>>& states, const State* state) const
+{
+    for (size_t index = 0; index < states.size(); ++index)
+        if (states[index].get() == state)
+            return int64_t(index);
+    return -1;
+}
+
+const GfxBlendState* RecordingGfxDevice::CreateBlendState(const GfxBlendStateDesc& desc)
+{
+    return FindOrCreateState(m_BlendStates, desc, GfxDeviceCall::CreateBlendState);
+}
+
+const GfxDepthState* RecordingGfxDevice::CreateDepthState(const GfxDepthStateDesc& desc)
+{
+    return FindOrCreateState(m_DepthStates, desc, GfxDeviceCall::CreateDepthState);
+}
+
+const GfxRasterState* RecordingGfxDevice::CreateRasterState(const GfxRasterStateDesc& desc)
+{
+    return FindOrCreateState(m_RasterStates, desc, GfxDeviceCall::CreateRasterState);
+}
+
+const GfxStencilState* RecordingGfxDevice::CreateStencilState(const GfxStencilStateDesc& desc)
+{
+    return FindOrCreateState(m_StencilStates, desc, GfxDeviceCall::CreateStencilState);
+}
+
+void RecordingGfxDevice::SetBlendState(const GfxBlendState* state)
+{
+    m_CurrentBlend = state;
+    Record(GfxDeviceCall::SetBlendState, StatePosition(m_BlendStates, state));
+}
+
+void RecordingGfxDevice::SetDepthState(const GfxDepthState* state)
+{
+    m_CurrentDepth = state;
+    Record(GfxDeviceCall::SetDepthState, StatePosition(m_DepthStates, state));
+}
+
+void RecordingGfxDevice::SetRasterState(const GfxRasterState* state)
+{
+    m_CurrentRaster = state;
+    Record(GfxDeviceCall::SetRasterState, StatePosition(m_RasterStates, state));
+}
+
+void RecordingGfxDevice::SetStencilState(const GfxStencilState* state, int32_t reference)
+{
+    m_CurrentStencil = state;
+    m_CurrentStencilReference = reference;
+    Record(GfxDeviceCall::SetStencilState, StatePosition(m_StencilStates, state), reference);
+}
+
+void RecordingGfxDevice::SetStencilRefBits(int32_t bits)
+{
+    GfxDevice::SetStencilRefBits(bits);
+    Record(GfxDeviceCall::SetStencilRefBits, bits);
 }

@@ -4,6 +4,7 @@
 // an invalid state (recovering or not), to be not ready for a frame, and to report a GPU that is
 // not supported. Its present reaches the platform layer like a real device's.
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +50,15 @@ enum class GfxDeviceCall : uint8_t
     UploadTextureCube,
     SetTextureParams,
     SetTextureName,
+    CreateBlendState,
+    CreateDepthState,
+    CreateRasterState,
+    CreateStencilState,
+    SetBlendState,
+    SetDepthState,
+    SetRasterState,
+    SetStencilState,
+    SetStencilRefBits,
     Destroy,
 };
 
@@ -125,6 +135,29 @@ public:
                            int32_t mipCount, uint32_t uploadFlags) override;
     void SetTextureParams(TextureID texture, int32_t dimension, uint32_t settings) override;
     void SetTextureName(TextureID texture, const char* name) override;
+    // State objects are kept one per distinct description; a creation is recorded only when it
+    // makes a new one (first: its position among the objects of its kind). The setters record
+    // that position (-1 for null) and, for stencil, the reference.
+    const GfxBlendState* CreateBlendState(const GfxBlendStateDesc& desc) override;
+    const GfxDepthState* CreateDepthState(const GfxDepthStateDesc& desc) override;
+    const GfxRasterState* CreateRasterState(const GfxRasterStateDesc& desc) override;
+    const GfxStencilState* CreateStencilState(const GfxStencilStateDesc& desc) override;
+    void SetBlendState(const GfxBlendState* state) override;
+    void SetDepthState(const GfxDepthState* state) override;
+    void SetRasterState(const GfxRasterState* state) override;
+    void SetStencilState(const GfxStencilState* state, int32_t reference) override;
+    void SetStencilRefBits(int32_t bits) override;
+
+    // The state objects made so far, and the ones last set (null before any).
+    size_t CountStateObjects() const
+    {
+        return m_BlendStates.size() + m_DepthStates.size() + m_RasterStates.size() + m_StencilStates.size();
+    }
+    const GfxBlendState* GetCurrentBlendState() const { return m_CurrentBlend; }
+    const GfxDepthState* GetCurrentDepthState() const { return m_CurrentDepth; }
+    const GfxRasterState* GetCurrentRasterState() const { return m_CurrentRaster; }
+    const GfxStencilState* GetCurrentStencilState() const { return m_CurrentStencil; }
+    int32_t GetCurrentStencilReference() const { return m_CurrentStencilReference; }
 
     // The device's dynamic vertex buffer (made on first use).
     RecordingDynamicVBO& GetRecordingDynamicVBO() { return static_cast<RecordingDynamicVBO&>(*GetDynamicVBO()); }
@@ -158,8 +191,22 @@ private:
     // Queries are const in the interface but are recorded too.
     void Record(GfxDeviceCall call, int64_t first = 0, int64_t second = 0) const;
 
+    template <class State, class Desc>
+    const State* FindOrCreateState(std::vector<std::unique_ptr<State>>& states, const Desc& desc, GfxDeviceCall call);
+    template <class State>
+    int64_t StatePosition(const std::vector<std::unique_ptr<State>>& states, const State* state) const;
+
     RecordingGfxDeviceConfig m_Config;
     bool m_SRGBWrite = false;
+    std::vector<std::unique_ptr<GfxBlendState>> m_BlendStates;
+    std::vector<std::unique_ptr<GfxDepthState>> m_DepthStates;
+    std::vector<std::unique_ptr<GfxRasterState>> m_RasterStates;
+    std::vector<std::unique_ptr<GfxStencilState>> m_StencilStates;
+    const GfxBlendState* m_CurrentBlend = nullptr;
+    const GfxDepthState* m_CurrentDepth = nullptr;
+    const GfxRasterState* m_CurrentRaster = nullptr;
+    const GfxStencilState* m_CurrentStencil = nullptr;
+    int32_t m_CurrentStencilReference = 0;
     mutable std::vector<RecordedGfxDeviceCall> m_Calls;
     // Receives the calls and a final Destroy when the device is destroyed, so a test can see
     // what reached a device that set-up owns and deletes.
