@@ -285,15 +285,14 @@ ShaderVector4 ShaderPropertySheet::GetVectorAt(int32_t index) const
 int32_t ShaderPropertySheet::GetOrAddDerivedVector(int32_t textureName, const char* suffix)
 {
     const std::string derivedName = std::string(FastPropertyName{textureName}.GetName()) + suffix;
-    FastPropertyName derived;
-    derived.Init(derivedName.c_str());
-    const int32_t index = FindIndex(kShaderPropVector, derived.index);
+    const int32_t derived = PropertyNameToId(derivedName.c_str());
+    const int32_t index = FindIndex(kShaderPropVector, derived);
     if (index >= 0)
     {
         m_Flags[size_t(index)] |= kShaderPropFlagDerived;
         return m_Offsets[size_t(index)];
     }
-    return AddProperty(derived.index, kShaderPropVector, 16, kShaderPropFlagDerived);
+    return AddProperty(derived, kShaderPropVector, 16, kShaderPropFlagDerived);
 }
 
 void ShaderPropertySheet::WriteDerivedVector(int32_t& offset, int32_t textureName, const char* suffix,
