@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -22,6 +24,17 @@ double NowSeconds()
 }
 
 constexpr std::align_val_t kRenderSurfaceAlignment{16};
+
+std::atomic<ComputeBufferID> g_ComputeBufferIDs{0};
+
+// False, with the message, for an index outside 0 to 7.
+bool IsRandomWriteTargetIndexValid(int32_t index)
+{
+    if (uint32_t(index) < uint32_t(kMaxRandomWriteTargets))
+        return true;
+    KV_LOG_WARNING("Random write target index out of bounds");
+    return false;
+}
 }  // namespace
 
 void GfxDeviceStats::SetScreenParams(int32_t width, int32_t height, int32_t colorBytesPerPixel,
@@ -130,6 +143,58 @@ void GfxDevice::SetGlobalDepthBias(float bias, float slopeBias)
     m_GlobalSlopeDepthBias = slopeBias;
 }
 
+void GfxDevice::SetForceCullMode(int32_t cullMode)
+{
+    if (cullMode == m_ForceCullMode)
+        return;
+    m_ForceCullMode = cullMode;
+    if (m_RequestedRasterState)
+        SetRasterState(m_RequestedRasterState);
+}
+
+const DeviceBlendState* GfxDevice::CreateBlendState(const GfxBlendState& state)
+{
+    return m_BlendStates.Find(state);
+}
+
+const DeviceDepthState* GfxDevice::CreateDepthState(const GfxDepthState& state)
+{
+    return m_DepthStates.Find(state);
+}
+
+const DeviceStencilState* GfxDevice::CreateStencilState(const GfxStencilState& state)
+{
+    return m_StencilStates.Find(state);
+}
+
+const DeviceRasterState* GfxDevice::CreateRasterState(const GfxRasterState& state)
+{
+    return m_RasterStates.Find(state);
+}
+
+void GfxDevice::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
+{
+    m_CurrentStencilState = state;
+    m_CurrentStencilRef = stencilRef;
+}
+
+void GfxDevice::SetRasterState(const DeviceRasterState* state)
+{
+    if (state)
+        m_RequestedRasterState = state;
+    if (!m_RequestedRasterState)
+        return;
+    GfxRasterState effective = m_RequestedRasterState->sourceState;
+    if (m_GlobalDepthBias != 0.0f || m_GlobalSlopeDepthBias != 0.0f)
+    {
+        effective.depthBias = int32_t(float(effective.depthBias) + m_GlobalDepthBias);
+        effective.slopeScaledDepthBias += m_GlobalSlopeDepthBias;
+    }
+    if (m_ForceCullMode != kCullUnknown)
+        effective.cullMode = m_ForceCullMode;
+    m_CurrentRasterState = m_RasterStates.Find(effective);
+}
+
 void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transformType)
 {
     SetWorldMatrix(matrix);
@@ -140,12 +205,32 @@ void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transfo
 void GfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
 {
     m_WorldMatrix = matrix;
+    m_WorldViewStale = true;
 }
 
 void GfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
 {
     m_ViewMatrix = matrix;
+    m_WorldViewStale = true;
     UpdateViewProjectionBuiltins();
+}
+
+const Matrix4x4f& GfxDevice::GetWorldViewMatrix() const
+{
+    if (m_WorldViewStale)
+    {
+        MultiplyMatrices4x4(m_ViewMatrix, m_WorldMatrix, m_WorldViewMatrix);
+        m_WorldViewStale = false;
+    }
+    return m_WorldViewMatrix;
+}
+
+void GfxDevice::Clear(uint32_t, const float*, float, int32_t) {}
+
+void GfxDevice::SetScissorRect(const GfxRect& rect)
+{
+    m_ScissorEnabled = true;
+    m_ScissorRect = rect;
 }
 
 void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
@@ -449,4 +534,101 @@ void GfxDevice::PresentThroughPlatform()
 {
     if (const auto present = GetGfxDevicePlatform().presentFrame)
         present(*this);
+}
+
+void GfxDevice::ReleaseShared(GfxSharedData* data)
+{
+    if (data && data->Release())
+        delete data;
+}
+
+RenderSurfaceBase* GfxDevice::GetActiveRenderColorSurface(int32_t index) const
+{
+    if (index < 0 || index >= m_ActiveTargets.colorCount || index >= kMaxRenderTargetColorSurfaces)
+        return nullptr;
+    return m_ActiveTargets.color[index];
+}
+
+int32_t GfxDevice::GetCurrentTargetWidth() const
+{
+    const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
+    return surface ? surface->width : 0;
+}
+
+int32_t GfxDevice::GetCurrentTargetHeight() const
+{
+    const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
+    return surface ? surface->height : 0;
+}
+
+void GfxDevice::RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t)
+{
+    m_NativeTextures[texture] = nativeTexture;
+}
+
+void* GfxDevice::FindRegisteredNativeTexture(TextureID texture) const
+{
+    const auto found = m_NativeTextures.find(texture);
+    return found == m_NativeTextures.end() ? nullptr : found->second;
+}
+
+void GfxDevice::ExecuteAsync(void (*function)(void* argument), void* argument, JobFence* fence)
+{
+    if (fence)
+        SyncFence(*fence);
+    function(argument);
+}
+
+ComputeBufferID GfxDevice::CreateComputeBufferID()
+{
+    return g_ComputeBufferIDs.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void GfxDevice::DestroyComputeProgram(ComputeProgram*& program)
+{
+    delete program;
+    program = nullptr;
+}
+
+void GfxDevice::CreateComputeConstantBuffers(int32_t count, const uint32_t*, ComputeBufferID* buffers)
+{
+    std::fill_n(buffers, std::max(count, 0), ComputeBufferID(0));
+}
+
+void GfxDevice::DestroyComputeConstantBuffers(int32_t count, ComputeBufferID* buffers)
+{
+    std::fill_n(buffers, std::max(count, 0), ComputeBufferID(0));
+}
+
+void GfxDevice::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
+{
+    if (!IsRandomWriteTargetIndexValid(index))
+        return;
+    m_RandomWriteTargets.highestIndex = std::max(m_RandomWriteTargets.highestIndex, index);
+    m_RandomWriteTargets.textures[index] = texture;
+    m_RandomWriteTargets.buffers[index] = 0;
+}
+
+void GfxDevice::SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer)
+{
+    if (!IsRandomWriteTargetIndexValid(index))
+        return;
+    m_RandomWriteTargets.highestIndex = std::max(m_RandomWriteTargets.highestIndex, index);
+    m_RandomWriteTargets.buffers[index] = buffer;
+    m_RandomWriteTargets.textures[index] = 0;
+}
+
+void GfxDevice::ClearRandomWriteTargets()
+{
+    m_RandomWriteTargets = RandomWriteTargets{};
+}
+
+GfxRect FlipRectY(const GfxRect& rect, int32_t targetHeight)
+{
+    const int32_t top = targetHeight - rect.y - rect.height;
+    const int32_t bottom = targetHeight - rect.y;
+    GfxRect flipped = rect;
+    flipped.y = std::max(0, std::min(top, bottom));
+    flipped.height = std::max(0, std::max(top, bottom) - flipped.y);
+    return flipped;
 }

@@ -4,13 +4,17 @@
 // API itself. The base class keeps the state every device shares (built-in shader values,
 // statistics, matrices, buffer lists, the immediate-mode record, geometry jobs, the dynamic
 // batch) and gives working default bodies; a device replaces what its API does differently.
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceCompute.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
+#include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
 
@@ -80,52 +84,61 @@ struct GfxDeviceStats
     void CopyCountersFrom(const GfxDeviceStats& other);
 };
 
-// Render state descriptions; a device turns each distinct one into one immutable state object.
-// Factors, operations, comparisons and cull modes use the engine's codes (comparison 0 is off,
-// 8 always; cull 0 off, 1 front, 2 back).
-struct GfxBlendStateDesc
+// A rectangle of whole pixels: x, y, width, height.
+struct GfxRect
 {
-    uint32_t colorWriteMask = 15;
-    uint8_t srcColor = 1, dstColor = 0, srcAlpha = 1, dstAlpha = 0;
-    uint8_t colorOperation = 0, alphaOperation = 0;
-    uint8_t alphaToMask = 0;
-    bool operator==(const GfxBlendStateDesc&) const = default;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool operator==(const GfxRect&) const = default;
 };
-struct GfxDepthStateDesc
-{
-    uint8_t write = 1;
-    uint8_t comparison = 4;
-    bool operator==(const GfxDepthStateDesc&) const = default;
-};
-struct GfxRasterStateDesc
-{
-    int32_t cullMode = 2;
-    int32_t depthBias = 0;
-    float slopeDepthBias = 0.0f;
-    bool operator==(const GfxRasterStateDesc&) const = default;
-};
-struct GfxStencilFaceDesc
-{
-    uint8_t comparison = 8, pass = 0, fail = 0, depthFail = 0;
-    bool operator==(const GfxStencilFaceDesc&) const = default;
-};
-struct GfxStencilStateDesc
-{
-    uint8_t enabled = 0, readMask = 255, writeMask = 255;
-    GfxStencilFaceDesc front, back;
-    bool operator==(const GfxStencilStateDesc&) const = default;
-};
-// A device's state objects begin with their description.
-struct GfxBlendState { GfxBlendStateDesc desc; };
-struct GfxDepthState { GfxDepthStateDesc desc; };
-struct GfxRasterState { GfxRasterStateDesc desc; };
-struct GfxStencilState { GfxStencilStateDesc desc; };
 
+// The rectangle between bottom-left and top-left origin in a target of the height, clamped at 0.
+GfxRect FlipRectY(const GfxRect& rect, int32_t targetHeight);
+
+// The size of one tile of a sparse texture.
+struct SparseTextureTileSize
+{
+    int32_t width = 1;
+    int32_t height = 1;
+};
+
+enum GfxClearFlags : uint32_t
+{
+    kGfxClearColor = 1u << 0,
+    kGfxClearDepth = 1u << 1,
+    kGfxClearStencil = 1u << 2,
+    kGfxClearAll = kGfxClearColor | kGfxClearDepth | kGfxClearStencil,
+};
+
+// Data shared between a mesh or texture and the device that consumes it: the last reference
+// dropped frees it.
+class GfxSharedData
+{
+public:
+    GfxSharedData() = default;
+    GfxSharedData(const GfxSharedData&) = delete;
+    GfxSharedData& operator=(const GfxSharedData&) = delete;
+    void AddRef() { m_References.fetch_add(1, std::memory_order_relaxed); }
+    // True when this was the last reference.
+    bool Release() { return m_References.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+    int32_t GetReferenceCount() const { return m_References.load(std::memory_order_relaxed); }
+
+protected:
+    virtual ~GfxSharedData() = default;
+    friend class GfxDevice;
+
+private:
+    std::atomic<int32_t> m_References{1};
+};
+
+struct JobFence;
 struct AsyncUploadCommand;
-class GpuProgramParameters;
 struct VertexChannelsLayout;
 class GpuProgram;
 struct GpuProgramOutput;
+class ShaderPropertyValues;
 
 class GfxDevice
 {
@@ -163,12 +176,53 @@ public:
     virtual bool GetSRGBWrite() const = 0;
     virtual void SetInvertCulling(bool invert) { m_InvertCulling = invert; }
     bool GetInvertCulling() const { return m_InvertCulling; }
-    // -1 for none.
-    virtual void SetForceCullMode(int32_t cullMode) { m_ForceCullMode = cullMode; }
+    // The front face is flipped when the global and the per-object flags differ.
+    bool IsFrontFaceFlipped() const { return m_InvertCulling != m_NegativeScaleWinding; }
+    // -1 for none. A change applies at once: the last requested raster state is set again.
+    virtual void SetForceCullMode(int32_t cullMode);
     int32_t GetForceCullMode() const { return m_ForceCullMode; }
+    // Added to every raster state set afterwards.
     virtual void SetGlobalDepthBias(float bias, float slopeBias);
+
+    // Render state objects: equal descriptions give the same object, kept until the device goes.
+    virtual const DeviceBlendState* CreateBlendState(const GfxBlendState& state);
+    virtual const DeviceDepthState* CreateDepthState(const GfxDepthState& state);
+    virtual const DeviceStencilState* CreateStencilState(const GfxStencilState& state);
+    virtual const DeviceRasterState* CreateRasterState(const GfxRasterState& state);
+    virtual void SetBlendState(const DeviceBlendState* state) { m_CurrentBlendState = state; }
+    virtual void SetDepthState(const DeviceDepthState* state) { m_CurrentDepthState = state; }
+    virtual void SetStencilState(const DeviceStencilState* state, int32_t stencilRef);
+    // Null sets the last requested state again. The state made current is the requested one
+    // with the global depth bias added (bias: the integer part of bias + global bias; slope:
+    // slope + global slope) and the forced cull mode in place of its own; it is one of the
+    // cache's objects too. The requested state is kept, so a later change of the override or
+    // of the bias starts from it and never adds the bias twice.
+    virtual void SetRasterState(const DeviceRasterState* state);
+    const DeviceBlendState* GetCurrentBlendState() const { return m_CurrentBlendState; }
+    const DeviceDepthState* GetCurrentDepthState() const { return m_CurrentDepthState; }
+    const DeviceStencilState* GetCurrentStencilState() const { return m_CurrentStencilState; }
+    int32_t GetCurrentStencilRef() const { return m_CurrentStencilRef; }
+    const DeviceRasterState* GetCurrentRasterState() const { return m_CurrentRasterState; }
+    const DeviceRasterState* GetRequestedRasterState() const { return m_RequestedRasterState; }
     float GetGlobalDepthBias() const { return m_GlobalDepthBias; }
     float GetGlobalSlopeDepthBias() const { return m_GlobalSlopeDepthBias; }
+
+    // Clears the active targets: colour (rgba), depth and stencil as the flags ask.
+    virtual void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil);
+    // Devices with non-coherent advanced blending insert a blend barrier.
+    virtual void BlendBarrier() {}
+    // Wireframe drawing; the OpenGL ES device ignores it.
+    virtual void SetWireframe(bool wireframe) { m_Wireframe = wireframe; }
+    virtual bool GetWireframe() const { return m_Wireframe; }
+
+    // Viewport and scissor, in pixels of the active target.
+    virtual void SetViewport(const GfxRect& rect) { m_Viewport = rect; }
+    virtual GfxRect GetViewport() const { return m_Viewport; }
+    // Enables scissoring.
+    virtual void SetScissorRect(const GfxRect& rect);
+    virtual void DisableScissor() { m_ScissorEnabled = false; }
+    virtual bool IsScissorEnabled() const { return m_ScissorEnabled; }
+    virtual GfxRect GetScissorRect() const { return m_ScissorRect; }
 
     // Matrices. Setting the view or the projection also writes the built-in view, projection
     // (the device-adjusted one) and view-projection matrices.
@@ -177,6 +231,8 @@ public:
     virtual void SetWorldMatrix(const Matrix4x4f& matrix);
     virtual void SetViewMatrix(const Matrix4x4f& matrix);
     virtual void SetProjectionMatrix(const Matrix4x4f& matrix);
+    // View x world, computed again only after the world or the view changed.
+    virtual const Matrix4x4f& GetWorldViewMatrix() const;
     const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
     const Matrix4x4f& GetViewMatrix() const { return m_ViewMatrix; }
     // As passed to SetProjectionMatrix.
@@ -194,25 +250,25 @@ public:
     const BuiltinValuesBlock& GetBuiltinValues() const { return m_BuiltinValues; }
     virtual void CopyBuiltinParameters(const GfxDevice& other) { m_BuiltinValues = other.m_BuiltinValues; }
 
-    // State objects: the device keeps one per distinct description for its lifetime; the base
-    // has none and sets nothing.
-    virtual const GfxBlendState* CreateBlendState(const GfxBlendStateDesc&) { return nullptr; }
-    virtual const GfxDepthState* CreateDepthState(const GfxDepthStateDesc&) { return nullptr; }
-    virtual const GfxRasterState* CreateRasterState(const GfxRasterStateDesc&) { return nullptr; }
-    virtual const GfxStencilState* CreateStencilState(const GfxStencilStateDesc&) { return nullptr; }
-    virtual void SetBlendState(const GfxBlendState*) {}
-    virtual void SetDepthState(const GfxDepthState*) {}
-    virtual void SetRasterState(const GfxRasterState*) {}
-    virtual void SetStencilState(const GfxStencilState*, int32_t /*reference*/) {}
-
     // Programs.
     virtual GpuProgram* CreateGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output);
     // The device's GLSL program of a type its API level builds; null without GLSL programs.
     virtual GpuProgram* CreateGlslGpuProgram(int32_t, const char*, GpuProgramOutput&) { return nullptr; }
     // Destroys the program; null does nothing.
     virtual void DestroyGpuProgram(GpuProgram* program);
+    // Writes the sheet's values into the bound programs' parameters; the base has no programs
+    // to write to. Shared: the sheet outlives the call, so a device may keep it instead of a copy.
+    virtual void SetShaderPropertiesCopied(const ShaderPropertyValues&) {}
+    virtual void SetShaderPropertiesShared(const ShaderPropertyValues& sheet) { SetShaderPropertiesCopied(sheet); }
     // Binds each texture to its unit for the stage.
     virtual void SetTextures(int32_t shaderStage, int32_t count, const struct GfxTextureBinding* bindings);
+
+    // Whether a program is bound for the stage (4 and 5 are the tessellation stages).
+    virtual bool IsShaderActive(int32_t) const { return false; }
+    // Constant buffers by (name, size); the OpenGL ES device makes one per pair, once.
+    virtual void RegisterConstantBuffer(int32_t, int32_t) {}
+    // Applies pending matrices, built-in values and program state; every draw calls it first.
+    virtual void BeforeDrawCall() {}
 
     // Buffers. The base has no buffers: creation gives null and writes do nothing.
     virtual VertexBuffer* CreateVertexBuffer() { return nullptr; }
@@ -254,6 +310,17 @@ public:
     virtual void SyncGeometryJob(GeometryJobHandle handle);
     // Synchronises every job of the frame and frees every handle.
     virtual void EndGeometryJobFrame();
+
+    // Shared data handed to the device: each drops one reference, the last frees it.
+    virtual void ReleaseSharedMeshData(GfxSharedData* data) { ReleaseShared(data); }
+    virtual void ReleaseSharedTextureData(GfxSharedData* data) { ReleaseShared(data); }
+    virtual void ReleaseSharedData(GfxSharedData* data) { ReleaseShared(data); }
+
+    // GPU skinning. The base skins nothing: no pose buffer is made, so callers skin on the CPU.
+    virtual GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() { return nullptr; }
+    virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* pose) { delete pose; }
+    virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer*, const Matrix4x4f*, int32_t) {}
+    virtual void SkinOnGPU(const GPUSkinningInfo&) {}
 
     // Dynamic batching: meshes merged into one chunk of the dynamic buffer and drawn once.
     virtual void BeginDynamicBatching(const ChannelAssignments& channels, uint32_t channelMask, uint32_t stride,
@@ -305,10 +372,55 @@ public:
     virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase&) {}
     // Both sides at most the maxRenderTextureSize capability.
     virtual bool IsRenderTargetConfigValid(int32_t width, int32_t height) const;
+    // Both real devices ignore it; render textures ask for (surface, 2, -4).
+    virtual void UpdateRenderSurfaceFlags(RenderSurfaceBase&, uint32_t, uint32_t) {}
+
+    // Render targets. The base keeps the active set; a device applies it.
+    virtual void SetRenderTargets(const RenderTargetSet& targets) { m_ActiveTargets = targets; }
+    // Null when the index is not an active colour surface.
+    virtual RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const;
+    virtual RenderSurfaceBase* GetActiveRenderDepthSurface() const { return m_ActiveTargets.depth; }
+    virtual int32_t GetActiveRenderTargetCount() const { return m_ActiveTargets.colorCount; }
+    // The size of active colour surface 0; 0 without one.
+    virtual int32_t GetCurrentTargetWidth() const;
+    virtual int32_t GetCurrentTargetHeight() const;
+    virtual void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) {}
+    virtual void ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase*) {}
+    // The surface's contents need not be kept.
+    virtual void DiscardContents(RenderSurfaceBase*&) {}
+    virtual void ResetActiveTargetsContentState() {}
+    virtual void ResetTargetContentState(RenderSurfaceBase*) {}
+    // Copies a rectangle of the active target into the surface; back-buffer surfaces are ignored.
+    virtual void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) {}
+    // Reads a rectangle of the active target as 32-bit RGBA pixels; false when it cannot.
+    virtual bool CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, uint8_t*) { return false; }
+    // The render texture formats the defaults (7 and 9) resolve to.
+    virtual int32_t GetDefaultRTFormat() const { return 0; }
+    virtual int32_t GetDefaultHDRRTFormat() const { return 2; }
 
     // Textures by identifier: 11, 12, 13, ... process-wide, never reused.
     virtual TextureID CreateTextureID();
     virtual void FreeTextureID(TextureID) {}
+    // The native texture behind an identifier, as registered by the texture's owner.
+    virtual void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension);
+    virtual void UnregisterNativeTexture(TextureID texture) { m_NativeTextures.erase(texture); }
+    // Null in the base; a device answers with its API object.
+    virtual void* GetNativeTexturePointer(TextureID) const { return nullptr; }
+    void* FindRegisteredNativeTexture(TextureID texture) const;
+    virtual bool UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t,
+                                        int32_t, int32_t)
+    {
+        return false;
+    }
+    virtual bool UploadTexture3D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                 uint32_t)
+    {
+        return false;
+    }
+    virtual void DeleteTexture(TextureID) {}
+    // Without sparse textures every tile is one pixel.
+    virtual SparseTextureTileSize CreateSparseTexture(TextureID, int32_t, int32_t, int32_t, int32_t) { return {}; }
+    virtual void UploadSparseTextureTile(TextureID, int32_t, int32_t, int32_t, const uint8_t*, size_t, int32_t) {}
 
     // Frames.
     virtual bool IsReadyToBeginFrame() const = 0;
@@ -327,6 +439,25 @@ public:
     virtual bool HandleInvalidState() { return true; }
     // Waits until the API has finished all submitted work.
     virtual void FinishRendering() = 0;
+    virtual void NotifyRealDevice() {}
+    // Real devices run on the caller's thread: there is nothing to fence.
+    virtual uint32_t InsertCPUFence() { return 0; }
+    virtual uint32_t GetNextCPUFence() { return 0; }
+    virtual void WaitOnCPUFence(uint32_t) {}
+    // Selects (or creates) the data of the API context the key names.
+    virtual void SetActiveContext(void*) {}
+    // Rebuilds the API objects after the API context was made again.
+    virtual void RecreateResources() {}
+    virtual void FlushCommands() {}
+    virtual void ReservedHook() {}
+    // Null without a native device object.
+    virtual void* GetNativeGfxDevice() { return nullptr; }
+    // Debug labels.
+    virtual void SetRenderSurfaceName(RenderSurfaceBase*, const char*) {}
+    virtual void SetBufferName(GfxBuffer*, const char*) {}
+    virtual void SetGpuProgramName(GpuProgram*, const char*) {}
+    // Waits for the fence when one is given, then runs function(argument) on this thread.
+    virtual void ExecuteAsync(void (*function)(void* argument), void* argument, JobFence* fence);
 
     // Immediate mode: the geometry of a begin/end pair goes through the dynamic vertex buffer in
     // chunks of 768 vertices.
@@ -345,6 +476,51 @@ public:
 
     // Plugins: the callback with the event between BeforePluginCallback and AfterPluginCallback.
     virtual void IssuePluginEvent(void (*callback)(int32_t eventId), int32_t eventId);
+
+    // Compute. The base has no compute support: programs are null, buffers hold nothing and
+    // dispatches do nothing; identifiers are handed out all the same.
+    // 1, 2, 3, ... process-wide, never reused.
+    virtual ComputeBufferID CreateComputeBufferID();
+    virtual void FreeComputeBufferID(ComputeBufferID) {}
+    virtual ComputeProgram* CreateComputeProgram(const uint8_t*, size_t) { return nullptr; }
+    // Destroys the program and clears the reference.
+    virtual void DestroyComputeProgram(ComputeProgram*& program);
+    virtual void ResolveComputeProgramResources(ComputeProgram*, ComputeProgramResources&, bool) {}
+    virtual void SetComputeUniform(ComputeProgram*, const ComputeUniformDesc&, size_t, const void*) {}
+    virtual void CreateComputeBuffer(ComputeBufferID, size_t, size_t, uint32_t) {}
+    virtual void DestroyComputeBuffer(ComputeBufferID) {}
+    virtual void SetComputeBufferData(ComputeBufferID, const void*, size_t) {}
+    virtual void GetComputeBufferData(ComputeBufferID, void*, size_t) {}
+    virtual void CopyComputeBufferCount(ComputeBufferID, ComputeBufferID, uint32_t) {}
+    // Without compute support every identifier written out is 0.
+    virtual void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeBufferID* buffers);
+    virtual void DestroyComputeConstantBuffers(int32_t count, ComputeBufferID* buffers);
+    virtual void UpdateComputeConstantBuffers(int32_t, const ComputeBufferID*, uint32_t, const uint32_t*,
+                                              const uint8_t*, const uint32_t*, const int32_t*)
+    {
+    }
+    virtual void UpdateComputeResources(const ComputeResourceBindings&) {}
+    virtual void PrepareDispatch(ComputeProgram*) {}
+    virtual void DispatchComputeProgram(ComputeProgram*, uint32_t, uint32_t, uint32_t) {}
+    // Draws without vertex buffers.
+    virtual void DrawNullGeometry(GfxPrimitiveType, int32_t, int32_t) {}
+    virtual void DrawNullGeometryIndirect(GfxPrimitiveType, ComputeBufferID, uint32_t) {}
+    // Targets ordinary draws write to, indices 0 to 7: setting one kind at an index clears the
+    // other kind there; any other index logs "Random write target index out of bounds" and
+    // changes nothing.
+    virtual void SetRandomWriteTargetTexture(int32_t index, TextureID texture);
+    virtual void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer);
+    virtual void ClearRandomWriteTargets();
+    virtual bool HasActiveRandomWriteTarget() const { return m_RandomWriteTargets.highestIndex != -1; }
+    const RandomWriteTargets& GetRandomWriteTargets() const { return m_RandomWriteTargets; }
+
+    // Hooks for a VR device, and queries no caller depends on.
+    virtual void VRHookA(int32_t) {}
+    virtual void VRHookB(int32_t) {}
+    virtual void VRHookC(int32_t) {}
+    virtual bool ReservedQueryA() const { return true; }
+    virtual int32_t ReservedQueryB() const { return 0; }
+    virtual int32_t ReservedQueryC() const { return 0; }
 
     // Displays and stereo: the render loop selects each display before drawing its cameras
     // (returns 0), and the right eye (1) for the second pass of a stereo frame, then 0.
@@ -395,12 +571,32 @@ protected:
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
 
 private:
+    static void ReleaseShared(GfxSharedData* data);
     void UpdateViewProjectionBuiltins();
     void WriteImmediateVertex();
     void DrawImmediateChunk();
     bool OpenImmediateChunk();
     void SyncGeometryJobEntry(GeometryJobEntry& entry);
 
+    GfxStateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
+    GfxStateCache<GfxDepthState, DeviceDepthState> m_DepthStates;
+    GfxStateCache<GfxStencilState, DeviceStencilState> m_StencilStates;
+    GfxStateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
+    const DeviceBlendState* m_CurrentBlendState = nullptr;
+    const DeviceDepthState* m_CurrentDepthState = nullptr;
+    const DeviceStencilState* m_CurrentStencilState = nullptr;
+    int32_t m_CurrentStencilRef = 0;
+    const DeviceRasterState* m_RequestedRasterState = nullptr;
+    const DeviceRasterState* m_CurrentRasterState = nullptr;
+    bool m_Wireframe = false;
+    bool m_ScissorEnabled = false;
+    GfxRect m_Viewport;
+    GfxRect m_ScissorRect;
+    mutable Matrix4x4f m_WorldViewMatrix = Matrix4x4f().SetIdentity();
+    mutable bool m_WorldViewStale = false;
+    RenderTargetSet m_ActiveTargets;
+    RandomWriteTargets m_RandomWriteTargets;
+    std::unordered_map<TextureID, void*> m_NativeTextures;
     VertexBuffer* m_DefaultVertexBuffers[2] = {};
     std::unique_ptr<ImmediateModeRecord> m_Immediate;
     GeometryJobTable m_GeometryJobs;

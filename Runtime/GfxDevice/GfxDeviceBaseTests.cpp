@@ -196,3 +196,153 @@ TEST_F(GfxDeviceBaseTests, DeletingNullBuffersAndProgramsDoesNothing)
     device.DestroyGpuProgram(nullptr);
     EXPECT_TRUE(device.GetCalls().empty());
 }
+
+TEST_F(GfxDeviceBaseTests, WorldViewIsViewTimesWorldAndFollowsChanges)
+{
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(10.0f, 0.0f, 0.0f));
+    device.SetWorldMatrix(world);
+    device.SetViewMatrix(view);
+    EXPECT_EQ(device.GetWorldViewMatrix()[12], 11.0f);
+    EXPECT_EQ(device.GetWorldViewMatrix()[13], 2.0f);
+    world.SetTranslate(Vector3f(-1.0f, 0.0f, 0.0f));
+    device.SetWorldMatrix(world);
+    EXPECT_EQ(device.GetWorldViewMatrix()[12], 9.0f);
+    EXPECT_EQ(device.GetWorldViewMatrix()[13], 0.0f);
+}
+
+TEST_F(GfxDeviceBaseTests, ActiveTargetsGiveTheCurrentTargetSize)
+{
+    EXPECT_EQ(device.GetCurrentTargetWidth(), 0);
+    RenderSurfaceBase* color = device.CreateRenderColorSurface(0, 320, 200, 1, 1, 2, 0, 0);
+    RenderSurfaceBase* depth = device.CreateRenderDepthSurface(0, 320, 200, 1, 2, 0, 0);
+    RenderTargetSet targets;
+    targets.color[0] = color;
+    targets.colorCount = 1;
+    targets.depth = depth;
+    device.SetRenderTargets(targets);
+    EXPECT_EQ(device.GetCurrentTargetWidth(), 320);
+    EXPECT_EQ(device.GetCurrentTargetHeight(), 200);
+    EXPECT_EQ(device.GetActiveRenderTargetCount(), 1);
+    EXPECT_EQ(device.GetActiveRenderDepthSurface(), depth);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(1), nullptr);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(-1), nullptr);
+    EXPECT_EQ(device.GetCalls().back(), (RecordedGfxDeviceCall{GfxDeviceCall::SetRenderTargets, 1, 0}));
+    device.SetRenderTargets(RenderTargetSet{});
+    device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(depth);
+}
+
+TEST_F(GfxDeviceBaseTests, ScissorIsEnabledBySettingItsRectangle)
+{
+    EXPECT_FALSE(device.IsScissorEnabled());
+    device.SetScissorRect({4, 8, 16, 32});
+    EXPECT_TRUE(device.IsScissorEnabled());
+    EXPECT_EQ(device.GetScissorRect(), (GfxRect{4, 8, 16, 32}));
+    device.DisableScissor();
+    EXPECT_FALSE(device.IsScissorEnabled());
+    device.SetViewport({0, 0, 640, 480});
+    EXPECT_EQ(device.GetViewport(), (GfxRect{0, 0, 640, 480}));
+}
+
+TEST_F(GfxDeviceBaseTests, WithoutComputeOrSkinningNothingIsMadeButIdentifiersAre)
+{
+    const ComputeBufferID first = device.CreateComputeBufferID();
+    EXPECT_GE(first, 1u);
+    EXPECT_EQ(device.CreateComputeBufferID(), first + 1);
+    const uint8_t source[] = {'x'};
+    ComputeProgram* program = device.CreateComputeProgram(source, sizeof(source));
+    EXPECT_EQ(program, nullptr);
+    device.DestroyComputeProgram(program);
+    const uint32_t sizes[2] = {16, 64};
+    ComputeBufferID constantBuffers[2] = {7, 8};
+    device.CreateComputeConstantBuffers(2, sizes, constantBuffers);
+    EXPECT_EQ(constantBuffers[0], 0u);
+    EXPECT_EQ(constantBuffers[1], 0u);
+    EXPECT_EQ(device.CreateGPUSkinPoseBuffer(), nullptr);
+    const SparseTextureTileSize tile = device.CreateSparseTexture(11, 256, 256, 4, 1);
+    EXPECT_EQ(tile.width, 1);
+    EXPECT_EQ(tile.height, 1);
+    EXPECT_EQ(device.GetDefaultRTFormat(), 0);
+    EXPECT_EQ(device.GetDefaultHDRRTFormat(), 2);
+}
+
+TEST_F(GfxDeviceBaseTests, RandomWriteTargetsHoldOneKindPerIndexWithinEight)
+{
+    device.SetRandomWriteTargetTexture(2, 40);
+    device.SetRandomWriteTargetBuffer(5, 9);
+    EXPECT_EQ(device.GetRandomWriteTargets().highestIndex, 5);
+    device.SetRandomWriteTargetBuffer(2, 3);
+    EXPECT_EQ(device.GetRandomWriteTargets().textures[2], 0);
+    EXPECT_EQ(device.GetRandomWriteTargets().buffers[2], 3u);
+    device.SetRandomWriteTargetTexture(1, 41);
+    EXPECT_EQ(device.GetRandomWriteTargets().highestIndex, 5);
+    for (const int32_t index : {8, -1})
+    {
+        LogCapture capture;
+        device.SetRandomWriteTargetTexture(index, 42);
+        device.SetRandomWriteTargetBuffer(index, 42);
+        EXPECT_EQ(capture.CountMessage("Random write target index out of bounds"), 2u) << index;
+        EXPECT_EQ(device.GetRandomWriteTargets().highestIndex, 5);
+    }
+    EXPECT_TRUE(device.HasActiveRandomWriteTarget());
+    device.ClearRandomWriteTargets();
+    EXPECT_FALSE(device.HasActiveRandomWriteTarget());
+    EXPECT_EQ(device.GetRandomWriteTargets().buffers[5], 0u);
+}
+
+TEST_F(GfxDeviceBaseTests, SharedDataIsFreedWithItsLastReference)
+{
+    struct CountedData final : GfxSharedData
+    {
+        explicit CountedData(int& destroyed) : m_Destroyed(destroyed) {}
+        ~CountedData() override { ++m_Destroyed; }
+        int& m_Destroyed;
+    };
+    int destroyed = 0;
+    auto* data = new CountedData(destroyed);
+    data->AddRef();
+    device.ReleaseSharedMeshData(data);
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(data->GetReferenceCount(), 1);
+    device.ReleaseSharedTextureData(data);
+    EXPECT_EQ(destroyed, 1);
+    device.ReleaseSharedData(nullptr);
+}
+
+TEST_F(GfxDeviceBaseTests, ExecuteAsyncRunsTheFunctionOnTheCallingThread)
+{
+    int calls = 0;
+    device.ExecuteAsync([](void* argument) { ++*static_cast<int*>(argument); }, &calls, nullptr);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(GfxDeviceBaseTests, NativeTexturesAreKeptUntilUnregistered)
+{
+    int nativeTexture = 0;
+    device.RegisterNativeTexture(11, &nativeTexture, 2);
+    EXPECT_EQ(device.FindRegisteredNativeTexture(11), &nativeTexture);
+    EXPECT_EQ(device.GetNativeTexturePointer(11), nullptr);
+    device.UnregisterNativeTexture(11);
+    EXPECT_EQ(device.FindRegisteredNativeTexture(11), nullptr);
+}
+
+TEST(FlipRectYTests, FlipsBetweenOriginsAndClampsAtZero)
+{
+    struct Case
+    {
+        GfxRect rect;
+        int32_t height;
+        GfxRect flipped;
+    };
+    const Case cases[] = {
+        {{0, 0, 10, 20}, 100, {0, 80, 10, 20}},
+        {{5, 90, 10, 20}, 100, {5, 0, 10, 10}},
+        {{0, 120, 10, 20}, 100, {0, 0, 10, 0}},
+        {{0, 10, 10, -20}, 100, {0, 90, 10, 20}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FlipRectY(c.rect, c.height), c.flipped) << c.rect.y << " " << c.rect.height;
+}

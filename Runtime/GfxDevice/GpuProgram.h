@@ -11,6 +11,30 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GpuProgramParameters;
+class GfxDevice;
+
+// A texture parameter of this dimension takes a texture of any dimension.
+constexpr int32_t kTextureDimensionAny = 5;
+
+// A texture value of a property sheet: the texture and its dimension.
+struct ShaderTextureValue
+{
+    TextureID texture = 0;
+    int32_t dimension = kRenderSurfaceDimension2D;
+};
+
+// Property values by shader property identifier, as a property sheet of the shader module holds
+// them. Each lookup is false when the sheet has no value of that kind under the identifier.
+class ShaderPropertyValues
+{
+public:
+    virtual ~ShaderPropertyValues() = default;
+    virtual bool FindFloat(int32_t name, float& value) const = 0;
+    virtual bool FindVector(int32_t name, Vector4Values& value) const = 0;
+    virtual bool FindMatrix(int32_t name, Matrix4x4f& value) const = 0;
+    virtual bool FindTexture(int32_t name, ShaderTextureValue& value) const = 0;
+    virtual bool FindBuffer(int32_t name, int32_t& value) const = 0;
+};
 
 class GpuProgram
 {
@@ -63,6 +87,49 @@ struct InstanceMatrixBinding
     // Constant buffer identifier | size << 16.
     uint32_t constantBuffer = 0;
 };
+
+// Where a value of the values buffer came from.
+enum ShaderPropertySource : int32_t
+{
+    kPropertyFromFirstSheet = 0,
+    kPropertyFromSecondSheet = 1,
+    kPropertyFromBuiltin = 2,
+    // The identifier was never resolved (-1): zero.
+    kPropertyUninitialized = 3,
+    // In no sheet: zero.
+    kPropertyNotFound = 4,
+};
+
+// A value written by PrepareValues that did not come from the first sheet, so that a device
+// recording the buffer can refresh it later: its source (kPropertyFromSecondSheet,
+// kPropertyFromBuiltin, or -1 when it was found nowhere), its property, its byte offset in the
+// values buffer (plus the patch base offset) and, for textures, the unit and sampler index.
+struct GpuProgramValuePatch
+{
+    int32_t source = -1;
+    int32_t name = -1;
+    uint32_t offset = 0;
+    int32_t unit = 0;
+    int32_t samplerIndex = 0;
+    int32_t reserved = 0;
+};
+
+struct GpuProgramPatchLists
+{
+    std::vector<GpuProgramValuePatch> floats;
+    std::vector<GpuProgramValuePatch> vectors;
+    std::vector<GpuProgramValuePatch> matrices;
+    std::vector<GpuProgramValuePatch> textures;
+    std::vector<GpuProgramValuePatch> buffers;
+};
+
+// The values buffer (native byte order) that PrepareValues and CopyValues append to:
+// 1. for the value table and then each constant buffer: (int32 entry index, value) pairs, then
+//    int32 -1; a value is 64 bytes (16 floats) for a matrix or an entry of count above 1, else 16
+//    bytes (a vector, or a float and 12 zero bytes);
+// 2. int32 texture count, then that many GfxTextureBinding records (12 bytes);
+// 3. (int32 buffer entry index, int32 buffer value) pairs, then int32 -1.
+constexpr int32_t kGpuProgramValuesEnd = -1;
 
 class GpuProgramParameters
 {
@@ -123,6 +190,17 @@ public:
     // Sorts the tables by identifier and rebuilds the name list.
     void MakeReady();
 
+    // Appends every entry's value: an unresolved identifier gives zero, a built-in one the
+    // built-in values block, any other the first sheet, then the second, else zero. With patch
+    // lists, every value not from the first sheet gets a patch. A texture found nowhere sets
+    // texturesNeedResolve (it must be resolved per draw). Either sheet may be null.
+    void PrepareValues(const ShaderPropertyValues* first, const ShaderPropertyValues* second,
+                       const BuiltinValuesBlock& builtins, std::vector<uint8_t>& values, uint32_t patchBaseOffset,
+                       GpuProgramPatchLists* patches, bool& texturesNeedResolve);
+    // Appends only the entries the sheet has; a texture only when it is not null and its
+    // dimension is the parameter's (or the parameter takes any).
+    void CopyValues(const ShaderPropertyValues& sheet, std::vector<uint8_t>& values);
+
     // The name list: identifier in bits 0-31, table (0xFFFF the value table, else the constant
     // buffer's position) in bits 32-47, entry index in bits 48-63.
     const std::vector<uint64_t>& GetNameList() const { return m_NameList; }
@@ -144,6 +222,10 @@ private:
     InstanceMatrixBinding m_InstanceMatrices[kBuiltinInstanceMatrixCount];
     State m_State = kStateEmpty;
 };
+
+// Binds the texture list of a values buffer for the stage (when it holds any) and returns the
+// position after it.
+const uint8_t* ApplyTextureBindings(const uint8_t* textureList, GfxDevice& device, int32_t shaderStage);
 
 // The property identifier of a shader parameter name. The shader property-name service installs
 // its resolver when it starts; before that only built-in names resolve (others give -1).

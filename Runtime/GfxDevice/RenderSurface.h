@@ -67,3 +67,22 @@ struct RenderSurfaceDesc
     int32_t height;
     int32_t samples;
 };
+
+constexpr int kMaxRenderTargetColorSurfaces = 8;
+
+// The surfaces SetRenderTargets makes active: up to eight colour surfaces and a depth surface,
+// the mip level and cube face rendered into, and the load and store actions.
+struct RenderTargetSet
+{
+    RenderSurfaceBase* color[kMaxRenderTargetColorSurfaces] = {};
+    RenderSurfaceBase* depth = nullptr;
+    int32_t colorCount = 0;
+    int32_t mipLevel = 0;
+    // -1 for a surface that is not a cube.
+    int32_t cubeFace = -1;
+    uint8_t colorLoadAction[kMaxRenderTargetColorSurfaces] = {};
+    uint8_t colorStoreAction[kMaxRenderTargetColorSurfaces] = {};
+    uint8_t depthLoadAction = 0;
+    uint8_t depthStoreAction = 0;
+    uint32_t flags = 0;
+};

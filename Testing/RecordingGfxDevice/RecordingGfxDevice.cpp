@@ -1,27 +1,19 @@
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace
 {
-constexpr std::array<std::string_view, size_t(GfxDeviceCall::Destroy) + 1> kCallNames = {
-    "Initialize",      "InvalidateState",     "SetInvertProjectionMatrix", "SetSRGBWrite",
-    "GetSRGBWrite",    "IsReadyToBeginFrame", "BeginFrame",                "EndFrame",
-    "PresentBackBuffer", "PresentFrame",      "EndDynamicVBOFrame",        "IsValidState",
-    "HandleInvalidState", "FinishRendering",  "EndGeometryJobFrame",       "SetActiveDisplay",
-    "SetStereoTarget", "SetAsyncUploadParams", "ResetFrameStats",          "BeginFrameStats",
-    "EndFrameStats",   "SetWorldMatrix",      "SetNegativeScaleWinding",   "CreateVertexBuffer",
-    "CreateIndexBuffer", "UpdateBuffer",      "BeginBufferWrite",          "EndBufferWrite",
-    "DeleteBuffer",    "BeforePluginCallback", "AfterPluginCallback",      "CreateGlslGpuProgram",
-    "UploadTexture2D", "UploadTextureCube",   "SetTextureParams",          "SetTextureName",
-    "CreateBlendState", "CreateDepthState",   "CreateRasterState",         "CreateStencilState",
-    "SetBlendState",   "SetDepthState",       "SetRasterState",            "SetStencilState",
-    "SetStencilRefBits", "Destroy",
+constexpr std::string_view kCallNames[] = {
+#define KOLVI_RECORDED_GFX_DEVICE_CALL_NAME(name) #name,
+    KOLVI_RECORDED_GFX_DEVICE_CALLS(KOLVI_RECORDED_GFX_DEVICE_CALL_NAME)
+#undef KOLVI_RECORDED_GFX_DEVICE_CALL_NAME
 };
+static_assert(std::size(kCallNames) == size_t(GfxDeviceCall::Destroy) + 1);
 
 // A buffer in plain memory.
 template <class Base>
@@ -305,6 +297,130 @@ void RecordingGfxDevice::SetTextureName(TextureID texture, const char*)
     Record(GfxDeviceCall::SetTextureName, texture);
 }
 
+const DeviceBlendState* RecordingGfxDevice::CreateBlendState(const GfxBlendState& state)
+{
+    Record(GfxDeviceCall::CreateBlendState);
+    return GfxDevice::CreateBlendState(state);
+}
+
+const DeviceDepthState* RecordingGfxDevice::CreateDepthState(const GfxDepthState& state)
+{
+    Record(GfxDeviceCall::CreateDepthState);
+    return GfxDevice::CreateDepthState(state);
+}
+
+const DeviceStencilState* RecordingGfxDevice::CreateStencilState(const GfxStencilState& state)
+{
+    Record(GfxDeviceCall::CreateStencilState);
+    return GfxDevice::CreateStencilState(state);
+}
+
+const DeviceRasterState* RecordingGfxDevice::CreateRasterState(const GfxRasterState& state)
+{
+    Record(GfxDeviceCall::CreateRasterState);
+    return GfxDevice::CreateRasterState(state);
+}
+
+void RecordingGfxDevice::SetBlendState(const DeviceBlendState* state)
+{
+    Record(GfxDeviceCall::SetBlendState, state ? state->sourceState.renderTargetWriteMask : -1,
+           state ? state->sourceState.srcBlend : -1);
+    GfxDevice::SetBlendState(state);
+}
+
+void RecordingGfxDevice::SetDepthState(const DeviceDepthState* state)
+{
+    Record(GfxDeviceCall::SetDepthState, state ? state->sourceState.depthWrite : -1,
+           state ? state->sourceState.depthFunc : -1);
+    GfxDevice::SetDepthState(state);
+}
+
+void RecordingGfxDevice::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
+{
+    Record(GfxDeviceCall::SetStencilState, state ? state->sourceState.stencilEnable : -1, stencilRef);
+    GfxDevice::SetStencilState(state, stencilRef);
+}
+
+void RecordingGfxDevice::SetRasterState(const DeviceRasterState* state)
+{
+    GfxDevice::SetRasterState(state);
+    const DeviceRasterState* current = GetCurrentRasterState();
+    Record(GfxDeviceCall::SetRasterState, current ? current->sourceState.cullMode : -1,
+           current ? current->sourceState.depthBias : 0);
+}
+
+void RecordingGfxDevice::Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
+{
+    Record(GfxDeviceCall::Clear, clearFlags, stencil);
+    GfxDevice::Clear(clearFlags, color, depth, stencil);
+}
+
+void RecordingGfxDevice::SetViewport(const GfxRect& rect)
+{
+    Record(GfxDeviceCall::SetViewport, rect.x, rect.width);
+    GfxDevice::SetViewport(rect);
+}
+
+void RecordingGfxDevice::SetScissorRect(const GfxRect& rect)
+{
+    Record(GfxDeviceCall::SetScissorRect, rect.x, rect.width);
+    GfxDevice::SetScissorRect(rect);
+}
+
+void RecordingGfxDevice::DisableScissor()
+{
+    Record(GfxDeviceCall::DisableScissor);
+    GfxDevice::DisableScissor();
+}
+
+void RecordingGfxDevice::SetRenderTargets(const RenderTargetSet& targets)
+{
+    Record(GfxDeviceCall::SetRenderTargets, targets.colorCount, targets.mipLevel);
+    GfxDevice::SetRenderTargets(targets);
+}
+
+void RecordingGfxDevice::BeforeDrawCall()
+{
+    Record(GfxDeviceCall::BeforeDrawCall);
+}
+
+void RecordingGfxDevice::DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t)
+{
+    Record(GfxDeviceCall::DrawNullGeometry, topology, vertexCount);
+}
+
+void RecordingGfxDevice::DispatchComputeProgram(ComputeProgram*, uint32_t x, uint32_t y, uint32_t)
+{
+    Record(GfxDeviceCall::DispatchComputeProgram, x, y);
+}
+
+void RecordingGfxDevice::SkinOnGPU(const GPUSkinningInfo& info)
+{
+    Record(GfxDeviceCall::SkinOnGPU, info.vertexCount, info.channels);
+}
+
+void RecordingGfxDevice::DrawBuffers(GfxBuffer*, const VertexStream*, int32_t, const DrawBuffersRange* ranges,
+                                     int32_t rangeCount, const VertexDeclaration*, const ChannelAssignments&)
+{
+    Record(GfxDeviceCall::DrawBuffers, rangeCount, rangeCount > 0 ? ranges[0].indexCount : 0);
+}
+
+void RecordingGfxDevice::SetShaderPropertiesCopied(const ShaderPropertyValues&)
+{
+    Record(GfxDeviceCall::SetShaderPropertiesCopied);
+}
+
+void RecordingGfxDevice::SetTextures(int32_t shaderStage, int32_t count, const GfxTextureBinding* bindings)
+{
+    Record(GfxDeviceCall::SetTextures, shaderStage, count);
+    m_LastTextureBindings.assign(bindings, bindings + count);
+}
+
+void RecordingGfxDevice::SetShaderPropertiesShared(const ShaderPropertyValues&)
+{
+    Record(GfxDeviceCall::SetShaderPropertiesShared);
+}
+
 VertexDeclaration* RecordingGfxDevice::GetVertexDeclaration(const VertexChannelsLayout& layout)
 {
     return m_Declarations.GetVertexDeclaration(layout);
@@ -343,76 +459,4 @@ size_t RecordingGfxDevice::CountCalls(GfxDeviceCall call) const
 void RecordingGfxDevice::Record(GfxDeviceCall call, int64_t first, int64_t second) const
 {
     m_Calls.push_back({call, first, second});
-}
-
-template <class State, class Desc>
-const State* RecordingGfxDevice::FindOrCreateState(std::vector<std::unique_ptr<State>>& states, const Desc& desc,
-                                                   GfxDeviceCall call)
-{
-    for (const auto& state : states)
-        if (state->desc == desc)
-            return state.get();
-    Record(call, int64_t(states.size()));
-    states.push_back(std::make_unique<State>(State{desc}));
-    return states.back().get();
-}
-
-template <class State>
-int64_t RecordingGfxDevice::StatePosition(const std::vector<std::unique_ptr<State>>& states, const State* state) const
-{
-    for (size_t index = 0; index < states.size(); ++index)
-        if (states[index].get() == state)
-            return int64_t(index);
-    return -1;
-}
-
-const GfxBlendState* RecordingGfxDevice::CreateBlendState(const GfxBlendStateDesc& desc)
-{
-    return FindOrCreateState(m_BlendStates, desc, GfxDeviceCall::CreateBlendState);
-}
-
-const GfxDepthState* RecordingGfxDevice::CreateDepthState(const GfxDepthStateDesc& desc)
-{
-    return FindOrCreateState(m_DepthStates, desc, GfxDeviceCall::CreateDepthState);
-}
-
-const GfxRasterState* RecordingGfxDevice::CreateRasterState(const GfxRasterStateDesc& desc)
-{
-    return FindOrCreateState(m_RasterStates, desc, GfxDeviceCall::CreateRasterState);
-}
-
-const GfxStencilState* RecordingGfxDevice::CreateStencilState(const GfxStencilStateDesc& desc)
-{
-    return FindOrCreateState(m_StencilStates, desc, GfxDeviceCall::CreateStencilState);
-}
-
-void RecordingGfxDevice::SetBlendState(const GfxBlendState* state)
-{
-    m_CurrentBlend = state;
-    Record(GfxDeviceCall::SetBlendState, StatePosition(m_BlendStates, state));
-}
-
-void RecordingGfxDevice::SetDepthState(const GfxDepthState* state)
-{
-    m_CurrentDepth = state;
-    Record(GfxDeviceCall::SetDepthState, StatePosition(m_DepthStates, state));
-}
-
-void RecordingGfxDevice::SetRasterState(const GfxRasterState* state)
-{
-    m_CurrentRaster = state;
-    Record(GfxDeviceCall::SetRasterState, StatePosition(m_RasterStates, state));
-}
-
-void RecordingGfxDevice::SetStencilState(const GfxStencilState* state, int32_t reference)
-{
-    m_CurrentStencil = state;
-    m_CurrentStencilReference = reference;
-    Record(GfxDeviceCall::SetStencilState, StatePosition(m_StencilStates, state), reference);
-}
-
-void RecordingGfxDevice::SetStencilRefBits(int32_t bits)
-{
-    GfxDevice::SetStencilRefBits(bits);
-    Record(GfxDeviceCall::SetStencilRefBits, bits);
 }

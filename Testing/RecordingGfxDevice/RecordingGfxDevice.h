@@ -4,7 +4,6 @@
 // an invalid state (recovering or not), to be not ready for a frame, and to report a GPU that is
 // not supported. Its present reaches the platform layer like a real device's.
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -12,54 +11,72 @@
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Testing/RecordingGfxDevice/RecordingDynamicVBO.h"
 
+// Every recorded operation, in the order of the enumeration.
+#define KOLVI_RECORDED_GFX_DEVICE_CALLS(X) \
+    X(Initialize) \
+    X(InvalidateState) \
+    X(SetInvertProjectionMatrix) \
+    X(SetSRGBWrite) \
+    X(GetSRGBWrite) \
+    X(IsReadyToBeginFrame) \
+    X(BeginFrame) \
+    X(EndFrame) \
+    X(PresentBackBuffer) \
+    X(PresentFrame) \
+    X(EndDynamicVBOFrame) \
+    X(IsValidState) \
+    X(HandleInvalidState) \
+    X(FinishRendering) \
+    X(EndGeometryJobFrame) \
+    X(SetActiveDisplay) \
+    X(SetStereoTarget) \
+    X(SetAsyncUploadParams) \
+    X(ResetFrameStats) \
+    X(BeginFrameStats) \
+    X(EndFrameStats) \
+    X(SetWorldMatrix) \
+    X(SetNegativeScaleWinding) \
+    X(CreateVertexBuffer) \
+    X(CreateIndexBuffer) \
+    X(UpdateBuffer) \
+    X(BeginBufferWrite) \
+    X(EndBufferWrite) \
+    X(DeleteBuffer) \
+    X(BeforePluginCallback) \
+    X(AfterPluginCallback) \
+    X(CreateGlslGpuProgram) \
+    X(UploadTexture2D) \
+    X(UploadTextureCube) \
+    X(SetTextureParams) \
+    X(SetTextureName) \
+    X(CreateBlendState) \
+    X(CreateDepthState) \
+    X(CreateStencilState) \
+    X(CreateRasterState) \
+    X(SetBlendState) \
+    X(SetDepthState) \
+    X(SetStencilState) \
+    X(SetRasterState) \
+    X(Clear) \
+    X(SetViewport) \
+    X(SetScissorRect) \
+    X(DisableScissor) \
+    X(SetRenderTargets) \
+    X(BeforeDrawCall) \
+    X(DrawNullGeometry) \
+    X(DispatchComputeProgram) \
+    X(SkinOnGPU) \
+    X(DrawBuffers) \
+    X(SetShaderPropertiesCopied) \
+    X(SetShaderPropertiesShared) \
+    X(SetTextures) \
+    X(Destroy)
+
 enum class GfxDeviceCall : uint8_t
 {
-    Initialize,
-    InvalidateState,
-    SetInvertProjectionMatrix,
-    SetSRGBWrite,
-    GetSRGBWrite,
-    IsReadyToBeginFrame,
-    BeginFrame,
-    EndFrame,
-    PresentBackBuffer,
-    PresentFrame,
-    EndDynamicVBOFrame,
-    IsValidState,
-    HandleInvalidState,
-    FinishRendering,
-    EndGeometryJobFrame,
-    SetActiveDisplay,
-    SetStereoTarget,
-    SetAsyncUploadParams,
-    ResetFrameStats,
-    BeginFrameStats,
-    EndFrameStats,
-    SetWorldMatrix,
-    SetNegativeScaleWinding,
-    CreateVertexBuffer,
-    CreateIndexBuffer,
-    UpdateBuffer,
-    BeginBufferWrite,
-    EndBufferWrite,
-    DeleteBuffer,
-    BeforePluginCallback,
-    AfterPluginCallback,
-    CreateGlslGpuProgram,
-    UploadTexture2D,
-    UploadTextureCube,
-    SetTextureParams,
-    SetTextureName,
-    CreateBlendState,
-    CreateDepthState,
-    CreateRasterState,
-    CreateStencilState,
-    SetBlendState,
-    SetDepthState,
-    SetRasterState,
-    SetStencilState,
-    SetStencilRefBits,
-    Destroy,
+#define KOLVI_RECORDED_GFX_DEVICE_CALL_ENUM(name) name,
+    KOLVI_RECORDED_GFX_DEVICE_CALLS(KOLVI_RECORDED_GFX_DEVICE_CALL_ENUM)
+#undef KOLVI_RECORDED_GFX_DEVICE_CALL_ENUM
 };
 
 // The operation's name as it appears in messages, e.g. "BeginFrame".
@@ -135,29 +152,6 @@ public:
                            int32_t mipCount, uint32_t uploadFlags) override;
     void SetTextureParams(TextureID texture, int32_t dimension, uint32_t settings) override;
     void SetTextureName(TextureID texture, const char* name) override;
-    // State objects are kept one per distinct description; a creation is recorded only when it
-    // makes a new one (first: its position among the objects of its kind). The setters record
-    // that position (-1 for null) and, for stencil, the reference.
-    const GfxBlendState* CreateBlendState(const GfxBlendStateDesc& desc) override;
-    const GfxDepthState* CreateDepthState(const GfxDepthStateDesc& desc) override;
-    const GfxRasterState* CreateRasterState(const GfxRasterStateDesc& desc) override;
-    const GfxStencilState* CreateStencilState(const GfxStencilStateDesc& desc) override;
-    void SetBlendState(const GfxBlendState* state) override;
-    void SetDepthState(const GfxDepthState* state) override;
-    void SetRasterState(const GfxRasterState* state) override;
-    void SetStencilState(const GfxStencilState* state, int32_t reference) override;
-    void SetStencilRefBits(int32_t bits) override;
-
-    // The state objects made so far, and the ones last set (null before any).
-    size_t CountStateObjects() const
-    {
-        return m_BlendStates.size() + m_DepthStates.size() + m_RasterStates.size() + m_StencilStates.size();
-    }
-    const GfxBlendState* GetCurrentBlendState() const { return m_CurrentBlend; }
-    const GfxDepthState* GetCurrentDepthState() const { return m_CurrentDepth; }
-    const GfxRasterState* GetCurrentRasterState() const { return m_CurrentRaster; }
-    const GfxStencilState* GetCurrentStencilState() const { return m_CurrentStencil; }
-    int32_t GetCurrentStencilReference() const { return m_CurrentStencilReference; }
 
     // The device's dynamic vertex buffer (made on first use).
     RecordingDynamicVBO& GetRecordingDynamicVBO() { return static_cast<RecordingDynamicVBO&>(*GetDynamicVBO()); }
@@ -172,6 +166,42 @@ public:
     GfxDeviceStats& MutableFrameStats() { return m_Stats; }
 
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+
+    // State objects: creation is recorded without arguments; setting records the state's
+    // defining values (blend: write mask and source factor; depth: write flag and compare
+    // function; stencil: enabled flag and reference; raster: the cull mode and depth bias made
+    // current).
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+
+    // Clear records its flags and stencil; the viewport and scissor their x and width; render
+    // targets the colour count and mip level; draws without geometry the topology and vertex
+    // count; dispatches the x and y group counts; skinning the vertex count and channels.
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
+    void SetViewport(const GfxRect& rect) override;
+    void SetScissorRect(const GfxRect& rect) override;
+    void DisableScissor() override;
+    void SetRenderTargets(const RenderTargetSet& targets) override;
+    void BeforeDrawCall() override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount) override;
+    void DispatchComputeProgram(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z) override;
+    void SkinOnGPU(const GPUSkinningInfo& info) override;
+    // The range count and the first range's index count.
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* streams, int32_t streamCount,
+                     const DrawBuffersRange* ranges, int32_t rangeCount, const VertexDeclaration* declaration,
+                     const ChannelAssignments& channels) override;
+    void SetShaderPropertiesCopied(const ShaderPropertyValues& sheet) override;
+    // The stage and the count; the bindings are kept (GetLastTextureBindings).
+    void SetTextures(int32_t shaderStage, int32_t count, const GfxTextureBinding* bindings) override;
+    const std::vector<GfxTextureBinding>& GetLastTextureBindings() const { return m_LastTextureBindings; }
+    // Recorded as shared; the base's call of the copying form is not recorded again.
+    void SetShaderPropertiesShared(const ShaderPropertyValues& sheet) override;
 
 protected:
     std::unique_ptr<DynamicVBO> CreateDynamicVBO() override;
@@ -191,25 +221,12 @@ private:
     // Queries are const in the interface but are recorded too.
     void Record(GfxDeviceCall call, int64_t first = 0, int64_t second = 0) const;
 
-    template <class State, class Desc>
-    const State* FindOrCreateState(std::vector<std::unique_ptr<State>>& states, const Desc& desc, GfxDeviceCall call);
-    template <class State>
-    int64_t StatePosition(const std::vector<std::unique_ptr<State>>& states, const State* state) const;
-
     RecordingGfxDeviceConfig m_Config;
     bool m_SRGBWrite = false;
-    std::vector<std::unique_ptr<GfxBlendState>> m_BlendStates;
-    std::vector<std::unique_ptr<GfxDepthState>> m_DepthStates;
-    std::vector<std::unique_ptr<GfxRasterState>> m_RasterStates;
-    std::vector<std::unique_ptr<GfxStencilState>> m_StencilStates;
-    const GfxBlendState* m_CurrentBlend = nullptr;
-    const GfxDepthState* m_CurrentDepth = nullptr;
-    const GfxRasterState* m_CurrentRaster = nullptr;
-    const GfxStencilState* m_CurrentStencil = nullptr;
-    int32_t m_CurrentStencilReference = 0;
     mutable std::vector<RecordedGfxDeviceCall> m_Calls;
     // Receives the calls and a final Destroy when the device is destroyed, so a test can see
     // what reached a device that set-up owns and deletes.
     std::vector<RecordedGfxDeviceCall>* m_DestroyLog;
     DeclarationCache m_Declarations;
+    std::vector<GfxTextureBinding> m_LastTextureBindings;
 };

@@ -164,26 +164,26 @@ void PassState::CreateStateObjects(GfxDevice& device, int32_t key, const ShaderP
         uint64_t location = kPropertyLocationNotFound;
         return bound.property == -1 ? bound.value : GetFloatProperty(device, material, global, bound.property, location);
     };
-    GfxBlendStateDesc blend;
-    blend.colorWriteMask = uint32_t(TruncateClamped(resolve(colorWriteMask), 15));
-    blend.srcColor = uint8_t(TruncateClamped(resolve(srcColor), 10));
-    blend.dstColor = uint8_t(TruncateClamped(resolve(dstColor), 10));
-    blend.srcAlpha = uint8_t(TruncateClamped(resolve(srcAlpha), 10));
-    blend.dstAlpha = uint8_t(TruncateClamped(resolve(dstAlpha), 10));
-    blend.colorOperation = uint8_t(TruncateClamped(resolve(colorOperation), 35));
-    blend.alphaOperation = uint8_t(TruncateClamped(resolve(alphaOperation), 35));
+    GfxBlendState blend;
+    blend.renderTargetWriteMask = uint32_t(TruncateClamped(resolve(colorWriteMask), 15));
+    blend.srcBlend = uint8_t(TruncateClamped(resolve(srcColor), 10));
+    blend.dstBlend = uint8_t(TruncateClamped(resolve(dstColor), 10));
+    blend.srcBlendAlpha = uint8_t(TruncateClamped(resolve(srcAlpha), 10));
+    blend.dstBlendAlpha = uint8_t(TruncateClamped(resolve(dstAlpha), 10));
+    blend.blendOp = uint8_t(TruncateClamped(resolve(colorOperation), 35));
+    blend.blendOpAlpha = uint8_t(TruncateClamped(resolve(alphaOperation), 35));
     blend.alphaToMask = resolve(alphaToMask) != 0.0f;
 
-    GfxDepthStateDesc depth;
-    depth.write = resolve(depthWrite) != 0.0f;
-    depth.comparison = uint8_t(TruncateClamped(resolve(depthComparison), 8));
+    GfxDepthState depth;
+    depth.depthWrite = resolve(depthWrite) != 0.0f;
+    depth.depthFunc = uint8_t(TruncateClamped(resolve(depthComparison), 8));
 
-    GfxRasterStateDesc raster;
+    GfxRasterState raster;
     raster.cullMode = TruncateClamped(resolve(cullMode), 2);
     raster.depthBias = int32_t(resolve(depthBias));
-    raster.slopeDepthBias = resolve(slopeDepthBias);
+    raster.slopeScaledDepthBias = resolve(slopeDepthBias);
 
-    GfxStencilStateDesc stencil;
+    GfxStencilState stencil;
     stencil.readMask = uint8_t(int32_t(resolve(stencilReadMask)));
     stencil.writeMask = uint8_t(int32_t(resolve(stencilWriteMask)));
     const StencilFaceValues* front = &stencilFront;
@@ -194,14 +194,14 @@ void PassState::CreateStateObjects(GfxDevice& device, int32_t key, const ShaderP
         front = raster.cullMode == 1 ? &stencilFront : &stencilGeneric;
         back = raster.cullMode == 2 ? &stencilBack : &stencilGeneric;
     }
-    auto convertFace = [&](const StencilFaceValues& values, GfxStencilFaceDesc& face) {
+    auto convertFace = [&](const StencilFaceValues& values, GfxStencilFaceState& face) {
         if (IsDefaultFaceSet(values))
             return;
-        face.comparison = uint8_t(TruncateClamped(resolve(values.comparison), 8));
+        face.func = uint8_t(TruncateClamped(resolve(values.comparison), 8));
         face.pass = uint8_t(TruncateClamped(resolve(values.pass), 7));
         face.fail = uint8_t(TruncateClamped(resolve(values.fail), 7));
-        face.depthFail = uint8_t(TruncateClamped(resolve(values.depthFail), 7));
-        stencil.enabled = 1;
+        face.zFail = uint8_t(TruncateClamped(resolve(values.depthFail), 7));
+        stencil.stencilEnable = 1;
     };
     convertFace(*front, stencil.front);
     convertFace(*back, stencil.back);
@@ -285,25 +285,25 @@ bool PassState::IsBlendSupported() const
     if (invalid || m_StateObjects.empty() || !m_StateObjects.front().blend)
         return !invalid;
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const GfxBlendStateDesc& blend = m_StateObjects.front().blend->desc;
-    const bool colorFactors = blend.dstColor == 2 || blend.dstColor == 4 || blend.srcColor == 3 || blend.srcColor == 6;
+    const GfxBlendState& blend = m_StateObjects.front().blend->sourceState;
+    const bool colorFactors = blend.dstBlend == 2 || blend.dstBlend == 4 || blend.srcBlend == 3 || blend.srcBlend == 6;
     if (colorFactors && !caps.hasFullBlendFactors)
         return false;
-    if (!caps.hasSeparateAlphaBlend && (blend.srcAlpha != blend.srcColor || blend.alphaOperation != blend.colorOperation ||
-                                        blend.dstAlpha != blend.dstColor))
+    if (!caps.hasSeparateAlphaBlend && (blend.srcBlendAlpha != blend.srcBlend || blend.blendOpAlpha != blend.blendOp ||
+                                        blend.dstBlendAlpha != blend.dstBlend))
         return false;
-    for (uint8_t operation : {blend.colorOperation, blend.alphaOperation})
+    for (uint8_t operation : {blend.blendOp, blend.blendOpAlpha})
     {
         if ((operation == 1 || operation == 2) && !caps.hasBlendSubtract)
             return false;
         if ((operation == 3 || operation == 4) && !caps.hasBlendMinMax)
             return false;
     }
-    if (blend.colorOperation >= 5 && blend.colorOperation <= 20 && !caps.hasBlendLogicOps)
+    if (blend.blendOp >= 5 && blend.blendOp <= 20 && !caps.hasBlendLogicOps)
         return false;
-    if (blend.colorOperation >= 21 && (!caps.hasAdvancedBlend || blend.alphaOperation != blend.colorOperation))
+    if (blend.blendOp >= 21 && (!caps.hasAdvancedBlend || blend.blendOpAlpha != blend.blendOp))
         return false;
-    if (blend.alphaOperation >= 21 && blend.alphaOperation != blend.colorOperation)
+    if (blend.blendOpAlpha >= 21 && blend.blendOpAlpha != blend.blendOp)
         return false;
     return true;
 }

@@ -51,10 +51,10 @@ int32_t ComputeStateValuesHash(const GfxDevice& device, const int32_t* propertie
 struct PassStateObjects
 {
     int32_t key = 0;
-    const GfxBlendState* blend = nullptr;
-    const GfxDepthState* depth = nullptr;
-    const GfxRasterState* raster = nullptr;
-    const GfxStencilState* stencil = nullptr;
+    const DeviceBlendState* blend = nullptr;
+    const DeviceDepthState* depth = nullptr;
+    const DeviceRasterState* raster = nullptr;
+    const DeviceStencilState* stencil = nullptr;
 };
 
 // The four values of one stencil face set.

@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/ShaderLang/PassState.h"
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -30,13 +32,24 @@ protected:
         CleanupFastPropertyNames();
     }
     static int32_t ID(const char* name) { return PropertyNameToId(name); }
-    const GfxBlendStateDesc& BlendOf(int32_t key) const
+    const GfxBlendState& BlendOf(int32_t key) const
     {
         for (const PassStateObjects& entry : state.GetStateObjects())
             if (entry.key == key)
-                return entry.blend->desc;
+                return entry.blend->sourceState;
         ADD_FAILURE() << "no entry for key " << key;
-        return state.GetStateObjects().front().blend->desc;
+        return state.GetStateObjects().front().blend->sourceState;
+    }
+
+    static std::array<int, 4> FaceValues(const GfxStencilFaceState& face)
+    {
+        return {face.func, face.pass, face.fail, face.zFail};
+    }
+    size_t CountCreations() const
+    {
+        return device.CountCalls(GfxDeviceCall::CreateBlendState) + device.CountCalls(GfxDeviceCall::CreateDepthState) +
+               device.CountCalls(GfxDeviceCall::CreateRasterState) +
+               device.CountCalls(GfxDeviceCall::CreateStencilState);
     }
 
     RecordingGfxDevice device{kGfxRendererOpenGLES3x};
@@ -61,10 +74,10 @@ TEST_F(PassStateTest, BoundValuesAreTruncatedAndClampedIntoTheDescriptions)
         material.SetFloat(ID("_SrcMode"), c.srcMode);
         material.SetFloat(ID("_ReadMask"), 511.0f);
         state.CreateStateObjects(device, key, &material, &context.globalSheet);
-        EXPECT_EQ(BlendOf(key).srcColor, c.factor) << c.srcMode;
+        EXPECT_EQ(BlendOf(key).srcBlend, c.factor) << c.srcMode;
         // A write mask bound to a property nobody set writes nothing.
-        EXPECT_EQ(BlendOf(key).colorWriteMask, 0u);
-        EXPECT_EQ(state.GetStateObjects().back().stencil->desc.readMask, 255);
+        EXPECT_EQ(BlendOf(key).renderTargetWriteMask, 0u);
+        EXPECT_EQ(state.GetStateObjects().back().stencil->sourceState.readMask, 255);
         ++key;
     }
 }
@@ -75,11 +88,11 @@ TEST_F(PassStateTest, AGenericStencilSetWithCullFrontServesOnlyTheBackFaces)
     state.stencilGeneric.comparison = {3.0f, -1};
     state.stencilGeneric.pass = {2.0f, -1};
     state.CreateStateObjects(device, 0, nullptr, &context.globalSheet);
-    const GfxStencilStateDesc& stencil = state.GetStateObjects().front().stencil->desc;
-    EXPECT_EQ(stencil.enabled, 1);
-    EXPECT_EQ(stencil.back, (GfxStencilFaceDesc{3, 2, 0, 0}));
-    EXPECT_EQ(stencil.front, GfxStencilFaceDesc{});
-    EXPECT_EQ(state.GetStateObjects().front().raster->desc.cullMode, 1);
+    const GfxStencilState& stencil = state.GetStateObjects().front().stencil->sourceState;
+    EXPECT_EQ(stencil.stencilEnable, 1);
+    EXPECT_EQ(FaceValues(stencil.back), (std::array<int, 4>{3, 2, 0, 0}));
+    EXPECT_EQ(FaceValues(stencil.front), (std::array<int, 4>{8, 0, 0, 0}));
+    EXPECT_EQ(state.GetStateObjects().front().raster->sourceState.cullMode, 1);
 }
 
 TEST_F(PassStateTest, ApplyingAnExistingKeyCreatesNothingAndSetsTheFourStates)
@@ -87,13 +100,12 @@ TEST_F(PassStateTest, ApplyingAnExistingKeyCreatesNothingAndSetsTheFourStates)
     state.stencilReference = {0.0f, ID("_Ref")};
     material.SetFloat(ID("_Ref"), 3.0f);
     state.CreateStateObjects(device, 0, nullptr, &context.globalSheet);
-    const size_t objects = device.CountStateObjects();
     device.ClearCalls();
     state.ApplyState(device, 0, &material, context);
     state.ApplyState(device, 0, &material, context);
-    EXPECT_EQ(device.CountStateObjects(), objects);
+    EXPECT_EQ(CountCreations(), 0u);
     EXPECT_EQ(device.CountCalls(GfxDeviceCall::SetStencilState), 2u);
-    EXPECT_EQ(device.GetCurrentStencilReference(), 3);
+    EXPECT_EQ(device.GetCurrentStencilRef(), 3);
     EXPECT_EQ(device.GetCurrentBlendState(), state.GetStateObjects().front().blend);
     // A key without an entry falls back to the first entry.
     state.ApplyState(device, 77, &material, context);
@@ -120,13 +132,13 @@ TEST_F(PassStateTest, AStateBoundToAGlobalOnlyPropertyGetsAnEntryPerValueAndReus
     context.globalSheet.SetFloat(ID("_GlobalDst"), 10.0f);
     state.ApplyState(device, 0, nullptr, context);
     EXPECT_EQ(state.GetStateObjects().size(), 2u);
-    EXPECT_EQ(device.GetCurrentBlendState()->desc.dstColor, 10);
+    EXPECT_EQ(device.GetCurrentBlendState()->sourceState.dstBlend, 10);
     context.globalSheet.SetFloat(ID("_GlobalDst"), 0.0f);
     state.ApplyState(device, 0, nullptr, context);
     context.globalSheet.SetFloat(ID("_GlobalDst"), 10.0f);
     state.ApplyState(device, 0, nullptr, context);
     EXPECT_EQ(state.GetStateObjects().size(), 3u);
-    EXPECT_EQ(device.GetCurrentBlendState()->desc.dstColor, 10);
+    EXPECT_EQ(device.GetCurrentBlendState()->sourceState.dstBlend, 10);
 }
 
 TEST_F(PassStateTest, KeysHashTheResolvedValuesAndBuiltinsReadTheDevice)

@@ -1,0 +1,45 @@
+#pragma once
+// The conversion job of an asynchronous texture upload: the read data, image by image and level
+// by level, into the command's two conversion targets. The pixel work itself (level sizes, block
+// layouts, blits, decompression) is the texture module's; it hands it over as services and
+// installs the job with SetAsyncUploadConvertFunction, e.g.
+//   SetAsyncUploadConvertFunction([](AsyncUploadCommand& c) { ConvertTextureData(c, services); });
+#include <cstdint>
+
+struct AsyncUploadCommand;
+
+// Pixels of one image level: rowBytes apart, in the format.
+struct AsyncUploadImageView
+{
+    uint8_t* data = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t rowBytes = 0;
+    int32_t format = 0;
+};
+
+// The format that decompressed levels are in: 32-bit RGBA.
+constexpr int32_t kAsyncUploadDecompressedFormat = 4;
+
+struct AsyncUploadImageServices
+{
+    // Bytes of one level of the format at that size; levels lie one after another.
+    uint32_t (*levelSize)(int32_t width, int32_t height, int32_t format) = nullptr;
+    // Bytes of one pixel of an uncompressed format.
+    uint32_t (*pixelBytes)(int32_t format) = nullptr;
+    // The block width, height and bytes of a block-compressed format; false for any other.
+    bool (*compressedBlock)(int32_t format, int32_t& blockWidth, int32_t& blockHeight, int32_t& blockBytes) = nullptr;
+    // Mode 0 converts the overlapping top-left area without scaling; mode 2 scales bilinearly.
+    void (*blit)(const AsyncUploadImageView& destination, const AsyncUploadImageView& source, int32_t mode) = nullptr;
+    // One level of a compressed format into RGBA32 pixels whose sides are rounded up to 4.
+    void (*decompress)(int32_t format, int32_t width, int32_t height, const uint8_t* source,
+                       uint8_t* destination) = nullptr;
+};
+
+// For every image and level: unless the usage mode is 6, the second target's level is scaled
+// (mode 2) from the source level that fits it; the first target's level gets the fitting source
+// level unscaled (compressed targets by copying whole blocks with zeros around them, others by a
+// mode 0 blit whose last column and row are repeated into the rest). The fitting source level is
+// the first no larger than the target level in either side, else the last. Compressed sources
+// are decompressed before a blit. Nothing happens when the source has no pixels.
+void ConvertTextureData(AsyncUploadCommand& command, const AsyncUploadImageServices& services);
