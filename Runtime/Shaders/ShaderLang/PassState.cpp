@@ -5,6 +5,8 @@
 
 #include "Runtime/Core/Hashing/HashFunctions.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderLang/ShaderAssetHooks.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 
 namespace ShaderLang
@@ -132,6 +134,102 @@ const Matrix4x4f& GetMatrixProperty(const GfxDevice& device, const ShaderPropert
     if (location >> 32 == kSourceBuiltin && BuiltinIndex(property) < uint32_t(kBuiltinMatrixCount))
         return device.GetBuiltinValues().matrices[BuiltinIndex(property)];
     return kIdentity;
+}
+
+ShaderTextureValue GetTextureProperty(const GfxDevice& device, const ShaderPropertySheet* material,
+                                      const ShaderPropertySheet* global, int32_t property, int32_t dimension,
+                                      uint64_t& location)
+{
+    const BuiltinTextureSlot* builtins = device.GetBuiltinValues().textures;
+    auto builtinTexture = [&](int32_t name, ShaderTextureValue& value) {
+        const uint32_t index = BuiltinIndex(name);
+        if (!IsBuiltinProperty(name) || index >= uint32_t(kBuiltinTextureCount) || builtins[index].texture == 0)
+            return false;
+        value = {builtins[index].texture, dimension};
+        location = Location(kSourceBuiltin, index);
+        return true;
+    };
+    ShaderTextureValue value{0, dimension};
+    if (property == -1)
+    {
+        location = Location(kSourceNoProperty, 0xFFFFFFFFu);
+        return value;
+    }
+    if (IsBuiltinProperty(property))
+    {
+        if (!builtinTexture(property, value))
+            location = kPropertyLocationNotFound;
+        return value;
+    }
+    const ShaderPropertySheet* sheets[2] = {material, global};
+    for (uint32_t source = 0; source < 2; ++source)
+    {
+        const int32_t offset = sheets[source] ? sheets[source]->FindProperty(property) : -1;
+        if (offset < 0)
+            continue;
+        const TexturePropertyValue& entry = sheets[source]->GetTexture(offset);
+        if (entry.textureID != 0 && (dimension == kTexDimAny || entry.textureDimension == dimension))
+        {
+            location = Location(PropertySource(source), uint32_t(offset));
+            return {entry.textureID, entry.textureDimension};
+        }
+        if (entry.defaultTextureName != -1 && builtinTexture(entry.defaultTextureName, value))
+            return value;
+    }
+    location = kPropertyLocationNotFound;
+    return value;
+}
+
+int32_t GetBufferProperty(const ShaderPropertySheet* material, const ShaderPropertySheet* global, int32_t property,
+                          uint64_t& location)
+{
+    const ShaderPropertySheet* sheet = nullptr;
+    const int32_t offset = FindInSheets(
+        material, global, property,
+        [](const ShaderPropertySheet& s, int32_t name) {
+            const int32_t at = s.FindBuffer(name);
+            return at >= 0 && s.GetBuffer(at) != 0 ? at : -1;
+        },
+        sheet, location);
+    return sheet ? sheet->GetBuffer(offset) : 0;
+}
+
+bool PropertySheetValues::FindFloat(int32_t name, float& value) const
+{
+    const int32_t offset = m_Sheet ? m_Sheet->FindFloat(name) : -1;
+    if (offset >= 0)
+        value = m_Sheet->GetFloat(offset);
+    return offset >= 0;
+}
+
+bool PropertySheetValues::FindVector(int32_t name, Vector4Values& value) const
+{
+    const int32_t offset = m_Sheet ? m_Sheet->FindVector(name) : -1;
+    if (offset >= 0)
+        value = m_Sheet->GetVector(offset);
+    return offset >= 0;
+}
+
+bool PropertySheetValues::FindMatrix(int32_t name, Matrix4x4f& value) const
+{
+    const int32_t offset = m_Sheet ? m_Sheet->FindMatrix(name) : -1;
+    if (offset >= 0)
+        value = m_Sheet->GetMatrix(offset);
+    return offset >= 0;
+}
+
+bool PropertySheetValues::FindTexture(int32_t name, ShaderTextureValue& value) const
+{
+    uint64_t location = kPropertyLocationNotFound;
+    value = GetTextureProperty(m_Device, m_Sheet, nullptr, name, kTexDimAny, location);
+    return location != kPropertyLocationNotFound;
+}
+
+bool PropertySheetValues::FindBuffer(int32_t name, int32_t& value) const
+{
+    uint64_t location = kPropertyLocationNotFound;
+    value = GetBufferProperty(m_Sheet, nullptr, name, location);
+    return location != kPropertyLocationNotFound;
 }
 
 int32_t ComputeStateValuesHash(const GfxDevice& device, const int32_t* properties, size_t count,
@@ -278,6 +376,150 @@ void PassState::ApplyState(GfxDevice& device, int32_t key, const ShaderPropertyS
         device.SetStencilState(entry->stencil, reference);
     else
         device.SetStencilRefBits(reference);
+}
+
+PassState::~PassState()
+{
+    for (Program* program : m_Programs)
+        if (program)
+            program->Release(kMemShader);
+}
+
+namespace
+{
+void AddUnique(std::vector<ShaderKeywordSet>& sets, const std::vector<ShaderKeywordSet>& added)
+{
+    for (const ShaderKeywordSet& set : added)
+        if (std::find(sets.begin(), sets.end(), set) == sets.end())
+            sets.push_back(set);
+}
+
+// The first variant of each stage of the error shader's first pass, or nothing.
+bool SelectErrorShader(SelectedSubPrograms& selected)
+{
+    std::fill(std::begin(selected), std::end(selected), nullptr);
+    ShaderAssetHooks* hooks = GetShaderAssetHooks();
+    RuntimeShader* errorShader = hooks ? hooks->GetErrorShader() : nullptr;
+    const SubShader* subShader = errorShader ? errorShader->GetActiveSubShader() : nullptr;
+    if (!subShader || subShader->GetPassCount() == 0)
+        return false;
+    const PassState& state = subShader->GetPass(0).GetState();
+    for (int32_t stage = 0; stage < kStageCount; ++stage)
+    {
+        Program* program = state.GetProgram(stage);
+        if (!program || program->GetSubProgramCount() == 0)
+            continue;
+        selected[stage] = &program->GetSubProgram(0);
+        selected[stage]->CreateGpuProgramIfNeeded();
+    }
+    return true;
+}
+} // namespace
+
+void PassState::SetProgram(int32_t stage, Program* program)
+{
+    if (!program)
+        return;
+    if (!program->IsValid())
+    {
+        invalid = true;
+        return;
+    }
+    program->Retain();
+    if (m_Programs[stage])
+        m_Programs[stage]->Release(kMemShader);
+    m_Programs[stage] = program;
+    AddUnique(m_AvoidedKeywordSets, program->GetFailedKeywordSets());
+    program->UpdateShadowKeywordsFlag();
+}
+
+void PassState::RemoveAvoidedVariants()
+{
+    if (m_AvoidedKeywordSets.empty())
+        return;
+    for (Program* program : m_Programs)
+    {
+        if (!program)
+            continue;
+        program->RemoveSubProgramsMatching(m_AvoidedKeywordSets);
+        if (!program->IsValid())
+            invalid = true;
+    }
+}
+
+void PassState::SelectSubPrograms(RuntimeShader* shader, const PassApplyContext& context,
+                                  SelectedSubPrograms& selected)
+{
+    const ShaderKeywordSet& requested = context.keywords;
+    int32_t failures = 0;
+    for (int32_t stage = 0; stage < kStageCount; ++stage)
+    {
+        selected[stage] = nullptr;
+        if (!m_Programs[stage])
+            continue;
+        ShaderKeywordSet chosen;
+        SelectionStatus status = SelectionStatus::Ordinary;
+        selected[stage] = m_Programs[stage]->GetMatchingSubProgram(requested, chosen, status);
+        if (status != SelectionStatus::Failed)
+            continue;
+        for (Program* program : m_Programs)
+        {
+            if (!program)
+                continue;
+            program->AddFailedKeywordSet(requested);
+            program->AddFailedKeywordSet(chosen);
+        }
+        std::fill(std::begin(selected), std::end(selected), nullptr);
+        if (++failures < kMaxSelectionFailures)
+            stage = -1;
+    }
+    if (failures > 0)
+    {
+        for (Program* program : m_Programs)
+            if (program)
+                AddUnique(m_AvoidedKeywordSets, program->GetFailedKeywordSets());
+        RemoveAvoidedVariants();
+    }
+    const bool missingVertexHalf = !selected[kStageVertex] && selected[kStageFragment] &&
+                                   selected[kStageFragment]->IsCombinedHalf();
+    if (failures < kMaxSelectionFailures && !(failures > 0 && invalid) && !missingVertexHalf)
+        return;
+    if (!SelectErrorShader(selected) || !shader)
+        return;
+    ShaderAssetHooks* hooks = GetShaderAssetHooks();
+    if (failures > 0)
+        hooks->QueueForRevalidation(*shader);
+    else
+        hooks->QueueForReplacement(*shader);
+}
+
+const ChannelAssignments* PassState::Apply(GfxDevice& device, int32_t key, const ShaderPropertySheet* material,
+                                           const PassApplyContext& context, RuntimeShader* shader)
+{
+    SelectedSubPrograms selected;
+    SelectSubPrograms(shader, context, selected);
+    const PropertySheetValues materialValues(device, material);
+    const PropertySheetValues globalValues(device, &context.globalSheet);
+    size_t offsets[kStageCount] = {};
+    m_ValuesScratch.clear();
+    for (int32_t stage = 0; stage < kStageCount; ++stage)
+    {
+        if (!selected[stage] || !selected[stage]->GetGpuProgram())
+            continue;
+        GpuProgramParameters& parameters = selected[stage]->GetParameters();
+        if (parameters.GetState() != GpuProgramParameters::kStateReady)
+            parameters.MakeReady();
+        offsets[stage] = m_ValuesScratch.size();
+        bool texturesNeedResolve = false;
+        parameters.PrepareValues(&materialValues, &globalValues, device.GetBuiltinValues(), m_ValuesScratch, 0, nullptr,
+                                 texturesNeedResolve);
+    }
+    for (int32_t stage = 0; stage < kStageCount; ++stage)
+        if (selected[stage] && selected[stage]->GetGpuProgram())
+            selected[stage]->GetGpuProgram()->ApplyGpuProgram(selected[stage]->GetParameters(),
+                                                              m_ValuesScratch.data() + offsets[stage]);
+    ApplyState(device, key, material, context);
+    return selected[kStageVertex] ? &selected[kStageVertex]->GetChannels() : nullptr;
 }
 
 bool PassState::IsBlendSupported() const
