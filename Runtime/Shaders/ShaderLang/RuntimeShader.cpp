@@ -291,8 +291,7 @@ RenderTexture* GrabScreen(GrabPassServices& services, int32_t name, PassApplyCon
     }
     if (texture)
     {
-        static const int32_t kGrabTextureName = PropertyNameToId("_GrabTexture");
-        services.SetAsGlobalTexture(texture, name == -1 ? kGrabTextureName : name, context);
+        services.SetAsGlobalTexture(texture, name == -1 ? PropertyNameToId("_GrabTexture") : name, context);
     }
     return texture;
 }
@@ -508,8 +507,9 @@ void RuntimeShader::RemoveUnsupportedSubShaders()
 
 void RuntimeShader::PostLoad()
 {
-    static const int32_t kTagDisableBatching = GetTagId("DisableBatching");
-    static const int32_t kTagLodFading = GetTagId("LodFading");
+    // Looked up each time: the registry may have been made again since the last post-load.
+    const int32_t disableBatchingTag = GetTagId("DisableBatching");
+    const int32_t lodFadingTag = GetTagId("LodFading");
     m_UsesLitPassTypes = false;
     for (const auto& subShader : m_SubShaders)
     {
@@ -558,8 +558,8 @@ void RuntimeShader::PostLoad()
         return tag == active->tags.end() ? -1 : tag->second;
     };
     m_IgnoreProjector = tagValue(kTagIgnoreProjector) == kTagTrue;
-    const int32_t batching = tagValue(kTagDisableBatching);
-    m_DisableBatching = batching == kTagTrue ? 1 : batching == kTagLodFading && batching != -1 ? 2 : 0;
+    const int32_t batching = tagValue(disableBatchingTag);
+    m_DisableBatching = batching == kTagTrue ? 1 : batching == lodFadingTag ? 2 : 0;
 }
 
 ShaderPropertySheet* RuntimeShader::CreatePropertySheet(MemoryLabel label) const
