@@ -159,6 +159,26 @@ TEST_F(BatchRendererTests, RunsBecomeStaticBatchesDynamicBatchesAndSingleDraws)
     EXPECT_EQ(source.sharedData->GetReferenceCount(), 1);
 }
 
+TEST_F(BatchRendererTests, JoinedStripsFitTheirChunkWithBridgesAndRepeatedLastIndices)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        source.AddMesh(5);
+        FakeMesh& strip = source.meshes.back();
+        strip.info.topology = kPrimitiveTriangleStrip;
+        strip.info.indexCount = 5;
+        strip.indices = {0, 1, 2, 3, 4};
+    }
+    Render(true);
+    const std::vector<RecordedDynamicVBOChunk>& chunks = device.GetRecordingDynamicVBO().GetChunks();
+    ASSERT_EQ(chunks.size(), 1u);
+    // Each odd strip repeats its last index; each joined strip adds two bridging indices.
+    EXPECT_EQ(chunks[0].indicesWritten, 6u + 8u + 8u);
+    EXPECT_GE(chunks[0].indexCapacity, chunks[0].indicesWritten);
+    EXPECT_EQ(chunks[0].indices[6], 4u);
+    EXPECT_EQ(chunks[0].indices[7], 5u);
+}
+
 TEST_F(BatchRendererTests, WithoutDynamicBatchingOrWithOneNodeEachMeshIsDrawnAlone)
 {
     source.AddMesh(12);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
@@ -92,6 +93,7 @@ class GpuProgramValuesTests : public testing::Test
 protected:
     void SetUp() override
     {
+        InitializeBuiltinShaderParamNames();
         SetShaderPropertyNameResolver(ResolveTestProperty);
         parameters.AddVectorParam(0, 1, 4, "_Color", -1, nullptr);
         parameters.AddVectorParam(1, 1, 1, "_Glossiness", -1, nullptr);
