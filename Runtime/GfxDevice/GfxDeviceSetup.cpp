@@ -77,6 +77,7 @@ bool InitializeGfxDevice(int32_t)
     }
 
     g_MainDevice = std::move(device);
+    GetGraphicsCaps().ComputeRenderPathSupport();
     SendPluginDeviceEvent(kPluginDeviceEventInitialize, *g_MainDevice);
     return true;
 }

@@ -113,6 +113,17 @@ TEST_F(GfxDeviceSetupTests, TheDefaultFactoryHasNoMetalDevice)
     EXPECT_FALSE(IsGfxDevice());
 }
 
+TEST_F(GfxDeviceSetupTests, TheRenderPathFlagsAreDerivedOnceTheDeviceIsCreated)
+{
+    // The device claims both paths; set-up keeps the light pre-pass path only where the machine's
+    // memory allows it and never offers deferred shading.
+    ScopedRecordingGfxDeviceFactory factory({.offersEveryRenderPath = true});
+    ASSERT_TRUE(InitializeGfxDevice(0));
+    const uint64_t memoryMB = GraphicsCaps::GetPhysicalMemoryMB();
+    EXPECT_EQ(GetGraphicsCaps().allowsRenderPath2, memoryMB >= 450 || memoryMB == 0);
+    EXPECT_FALSE(GetGraphicsCaps().allowsRenderPath3);
+}
+
 TEST_F(GfxDeviceSetupTests, AFailedInitializationDestroysTheDeviceAndLeavesNone)
 {
     ScopedRecordingGfxDeviceFactory factory({.failInitialize = true});

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
+#include <unistd.h>
+
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
@@ -13,10 +15,18 @@ GraphicsCaps::GraphicsCaps()
         mask = ~0u;
 }
 
-void GraphicsCaps::DeriveRenderPaths()
+void GraphicsCaps::ComputeRenderPathSupport(uint64_t physicalMemoryMB)
 {
-    allowsRenderPath2 = false;
+    allowsRenderPath2 = shaderLevel >= 30 && hasRenderToTexture && renderTextureFormatSupported[1] &&
+                        hasRenderToCubemap && hasShadows && (physicalMemoryMB >= 450 || physicalMemoryMB == 0);
     allowsRenderPath3 = false;
+}
+
+uint64_t GraphicsCaps::GetPhysicalMemoryMB()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) / (1024 * 1024) : 0;
 }
 
 GraphicsCaps& GetGraphicsCaps()

@@ -174,9 +174,14 @@ struct GraphicsCaps
 
     GraphicsCapsGLES gles;
 
-    // Sets the render-path flags from the capabilities; device creation calls it once. Render
-    // paths 2 and 3 are never available on this platform's devices.
-    void DeriveRenderPaths();
+    // Sets the render-path flags from what the device wrote; device creation calls it once.
+    // Render path 2 (light pre-pass) needs shader level 30, render textures in format 1, cube
+    // maps as targets, shadows and at least 450 MB of memory (0 for unknown passes); render
+    // path 3 (deferred shading) is never available.
+    void ComputeRenderPathSupport(uint64_t physicalMemoryMB);
+    void ComputeRenderPathSupport() { ComputeRenderPathSupport(GetPhysicalMemoryMB()); }
+    // The machine's memory in MB, 0 when unknown.
+    static uint64_t GetPhysicalMemoryMB();
 };
 
 GraphicsCaps& GetGraphicsCaps();

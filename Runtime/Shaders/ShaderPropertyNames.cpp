@@ -1,9 +1,12 @@
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
-#include <vector>
 
+#include "Runtime/Core/Hashing/CRC32.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 
 namespace
@@ -22,25 +25,83 @@ std::vector<std::pair<FastPropertyName*, std::string>>& PendingRequests()
     static std::vector<std::pair<FastPropertyName*, std::string>> pending;
     return pending;
 }
+
+bool FindBuiltinPropertyID(const char* name, int32_t& identifier)
+{
+    int32_t index = -1;
+    if (FindBuiltinVector(name, index))
+        identifier = int32_t(uint32_t(index) | kShaderPropertyBuiltinVector);
+    else if (FindBuiltinMatrix(name, index))
+        identifier = int32_t(uint32_t(index) | kShaderPropertyBuiltinMatrix);
+    else if (FindBuiltinTexture(name, index))
+        identifier = int32_t(uint32_t(index) | kShaderPropertyBuiltinTexture);
+    else
+        return false;
+    return true;
+}
 } // namespace
 
-int32_t ShaderPropertyNameTable::FindOrAdd(std::string_view name)
+uint32_t ComputePropertyNameHash(const char* name)
 {
-    std::string key(name);
-    if (auto found = m_IDs.find(key); found != m_IDs.end())
+    return ComputeCRC32(name, std::strlen(name)) & 0x0FFFFFFFu;
+}
+
+bool ShaderPropertyNameTable::NameLess::operator()(const char* a, const char* b) const
+{
+    return std::strcmp(a, b) < 0;
+}
+
+ShaderPropertyNameTable::ShaderPropertyNameTable()
+    : m_IDs(NameMap::allocator_type(kMemShader)), m_UserNames(stl_allocator<const char*>(kMemShader))
+{
+}
+
+ShaderPropertyNameTable::~ShaderPropertyNameTable()
+{
+    for (auto& entry : m_IDs)
+        FreeMemory(const_cast<char*>(entry.first), kMemShader);
+}
+
+int32_t ShaderPropertyNameTable::FindOrAdd(const char* name)
+{
+    if (auto found = m_IDs.find(name); found != m_IDs.end())
         return found->second;
+    const size_t length = std::strlen(name);
+    char* copy = static_cast<char*>(KV_MALLOC(kMemShader, length + 1));
+    std::memcpy(copy, name, length + 1);
     int32_t identifier = -1;
-    if (!m_Builtins || !m_Builtins(name, identifier))
-        identifier = m_NextUserID++;
-    auto added = m_IDs.emplace(std::move(key), identifier).first;
-    m_Names.emplace(identifier, &added->first);
+    if (!FindBuiltinPropertyID(copy, identifier))
+    {
+        identifier = int32_t(m_UserNames.size());
+        m_UserNames.push_back(copy);
+    }
+    m_IDs.emplace(copy, identifier);
     return identifier;
 }
 
 const char* ShaderPropertyNameTable::GetName(int32_t identifier) const
 {
-    auto found = m_Names.find(identifier);
-    return found == m_Names.end() ? kUninitializedName : found->second->c_str();
+    if (identifier == -1)
+        return kUninitializedName;
+    const uint32_t index = uint32_t(identifier) & ~kShaderPropertyKindMask;
+    const char* name = nullptr;
+    switch (uint32_t(identifier) & kShaderPropertyKindMask)
+    {
+    case kShaderPropertyBuiltinVector: name = index < uint32_t(kBuiltinVectorCount) ? GetBuiltinVectorName(index) : nullptr; break;
+    case kShaderPropertyBuiltinMatrix: name = index < uint32_t(kBuiltinMatrixCount) ? GetBuiltinMatrixName(index) : nullptr; break;
+    case kShaderPropertyBuiltinTexture: name = index < uint32_t(kBuiltinTextureCount) ? GetBuiltinTextureName(index) : nullptr; break;
+    default: name = index < m_UserNames.size() ? m_UserNames[index] : nullptr; break;
+    }
+    return name ? name : kUninitializedName;
+}
+
+int32_t ShaderPropertyNameTable::FindByNameHash(uint32_t hash) const
+{
+    int32_t identifier = -1;
+    for (const auto& [name, id] : m_IDs)
+        if (ComputePropertyNameHash(name) == hash)
+            identifier = id;
+    return identifier;
 }
 
 void FastPropertyName::Init(const char* name)
@@ -59,13 +120,26 @@ const char* FastPropertyName::GetName() const
     return table ? table->GetName(index) : kUninitializedName;
 }
 
-void InitializeFastPropertyNames(BuiltinShaderPropertyLookup builtins)
+int32_t PropertyNameToId(const char* name)
+{
+    ShaderPropertyNameTable* table = GetFastPropertyNameTable();
+    return name && table ? table->FindOrAdd(name) : -1;
+}
+
+int32_t FindPropertyIdByNameHash(uint32_t hash)
+{
+    const ShaderPropertyNameTable* table = GetFastPropertyNameTable();
+    return table ? table->FindByNameHash(hash) : -1;
+}
+
+void InitializeFastPropertyNames()
 {
     if (ProcessTable())
         return;
-    ProcessTable() = std::make_unique<ShaderPropertyNameTable>(builtins);
+    InitializeBuiltinShaderParamNames();
+    ProcessTable() = std::make_unique<ShaderPropertyNameTable>();
     for (auto& [property, name] : PendingRequests())
-        property->index = ProcessTable()->FindOrAdd(name);
+        property->index = ProcessTable()->FindOrAdd(name.c_str());
     std::vector<std::pair<FastPropertyName*, std::string>>().swap(PendingRequests());
     // GPU program parameter tables name their uniforms through this table from now on.
     SetShaderPropertyNameResolver([](const char* name) { return ProcessTable()->FindOrAdd(name); });
@@ -73,8 +147,11 @@ void InitializeFastPropertyNames(BuiltinShaderPropertyLookup builtins)
 
 void CleanupFastPropertyNames()
 {
+    if (!ProcessTable())
+        return;
     SetShaderPropertyNameResolver(nullptr);
     ProcessTable().reset();
+    CleanupBuiltinShaderParamNames();
 }
 
 ShaderPropertyNameTable* GetFastPropertyNameTable()
@@ -84,7 +161,5 @@ ShaderPropertyNameTable* GetFastPropertyNameTable()
 
 int32_t ScriptingStringToPropertyID(const char* utf8Text)
 {
-    // Script calls run after engine start; without a table there is nothing to name.
-    ShaderPropertyNameTable* table = GetFastPropertyNameTable();
-    return utf8Text && table ? table->FindOrAdd(utf8Text) : -1;
+    return PropertyNameToId(utf8Text);
 }

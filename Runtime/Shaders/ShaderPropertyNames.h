@@ -1,15 +1,17 @@
 #pragma once
 // Shader property names and the 32-bit identifiers the engine addresses them by. The top two
-// bits give the kind: 0 a user name (numbered in the order names are first seen), then built-in
-// vector, matrix and texture values of the graphics device, whose low 30 bits are the value's
-// index. -1 names no property. The name table keeps its own copy of every name it has numbered.
+// bits give the kind: 0 a user name (numbered from 0 in the order names are first seen), then
+// built-in vector, matrix and texture values of the graphics device, whose low 30 bits are the
+// value's index in the device's built-in tables. -1 names no property. Files store the name,
+// never the identifier.
 //
 // Main thread only. Identifiers asked for before the process-wide table exists (static
-// initialisers) are recorded and filled in when it is created.
+// initialisers) are recorded and filled in, in request order, when it is created.
 #include <cstdint>
-#include <string>
-#include <string_view>
-#include <unordered_map>
+#include <map>
+#include <vector>
+
+#include "Runtime/Core/Memory/STLAllocator.h"
 
 enum ShaderPropertyKind : uint32_t
 {
@@ -20,28 +22,44 @@ enum ShaderPropertyKind : uint32_t
     kShaderPropertyKindMask = 0xC0000000u,
 };
 
-// The graphics device's built-in value names: true and the identifier (index OR kind) of a
-// built-in name, false for any other name.
-using BuiltinShaderPropertyLookup = bool (*)(std::string_view name, int32_t& identifier);
+// A user name or -1: the identifiers that property sheets hold.
+inline bool IsUserOrUninitializedPropertyID(int32_t identifier)
+{
+    return identifier == -1 || uint32_t(identifier) < kShaderPropertyBuiltinVector;
+}
 
+// CRC-32 of the name's bytes, low 28 bits: the name hash that animation bindings store.
+uint32_t ComputePropertyNameHash(const char* name);
+
+// Name copies, map nodes and the user-name list live under the "Shader" label.
 class ShaderPropertyNameTable
 {
 public:
-    explicit ShaderPropertyNameTable(BuiltinShaderPropertyLookup builtins = nullptr) : m_Builtins(builtins) {}
+    ShaderPropertyNameTable();
+    ~ShaderPropertyNameTable();
     ShaderPropertyNameTable(const ShaderPropertyNameTable&) = delete;
     ShaderPropertyNameTable& operator=(const ShaderPropertyNameTable&) = delete;
 
-    // The identifier already given to the name, else a new one (the built-in one for a built-in name).
-    int32_t FindOrAdd(std::string_view name);
-    // "<noninit>" for -1 and identifiers the table never gave out.
+    // The identifier already given to the name (one map lookup, no allocation), else a new one:
+    // the built-in one for a name of the device's vector, matrix or texture tables (tried in
+    // that order), otherwise the next user number.
+    int32_t FindOrAdd(const char* name);
+    // "<noninit>" for -1 and identifiers that name nothing.
     const char* GetName(int32_t identifier) const;
+    // The identifier of the last name, in byte order, whose hash is the given one; -1 for none.
+    int32_t FindByNameHash(uint32_t hash) const;
     size_t GetNameCount() const { return m_IDs.size(); }
 
 private:
-    BuiltinShaderPropertyLookup m_Builtins;
-    std::unordered_map<std::string, int32_t> m_IDs;
-    std::unordered_map<int32_t, const std::string*> m_Names;
-    int32_t m_NextUserID = 0;
+    struct NameLess
+    {
+        bool operator()(const char* a, const char* b) const;
+    };
+    using NameMap = std::map<const char*, int32_t, NameLess, stl_allocator<std::pair<const char* const, int32_t>>>;
+
+    NameMap m_IDs;
+    // Entry n is the name of user identifier n (the copy the map owns).
+    std::vector<const char*, stl_allocator<const char*>> m_UserNames;
 };
 
 struct FastPropertyName
@@ -56,8 +74,14 @@ struct FastPropertyName
     bool IsValid() const { return index != -1; }
 };
 
-// The process-wide table, made at engine start with the device's built-in names.
-void InitializeFastPropertyNames(BuiltinShaderPropertyLookup builtins);
+// The identifier of a name, registering it when new; -1 before start-up and for null.
+int32_t PropertyNameToId(const char* name);
+// The identifier of a registered name whose hash is the given 28-bit value; -1 when none.
+int32_t FindPropertyIdByNameHash(uint32_t hash);
+
+// The process-wide table, made at engine start (it builds the device's built-in name tables
+// first); clean-up frees it and those tables.
+void InitializeFastPropertyNames();
 void CleanupFastPropertyNames();
 ShaderPropertyNameTable* GetFastPropertyNameTable();
 

@@ -1,6 +1,7 @@
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -22,11 +23,23 @@ struct RecordingBuffer final : Base
     std::vector<uint8_t> bytes;
 };
 
-// A program that only remembers its type.
+// A program that reports its applications to its device.
 class RecordingGpuProgram final : public GpuProgram
 {
 public:
-    void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
+    RecordingGpuProgram(RecordingGfxDevice& device, int32_t programType, bool supported)
+        : m_Device(device), m_ProgramType(programType)
+    {
+        m_NotSupported = !supported;
+    }
+    void ApplyGpuProgram(const GpuProgramParameters& parameters, const uint8_t* values) override
+    {
+        m_Device.RecordProgramApplication(m_ProgramType, parameters, values);
+    }
+
+private:
+    RecordingGfxDevice& m_Device;
+    int32_t m_ProgramType;
 };
 
 std::vector<uint8_t>& BufferBytes(GfxBuffer& buffer)
@@ -68,6 +81,15 @@ bool RecordingGfxDevice::Initialize()
     caps.gles.glLevel = m_Renderer == kGfxRendererOpenGLES20 ? 1 : m_Renderer == kGfxRendererOpenGLES3x ? 2 : 0;
     caps.majorVersion = m_Config.unsupportedGPU ? 0 : caps.gles.glLevel + 1;
     caps.minorVersion = 0;
+    if (m_Config.offersEveryRenderPath)
+    {
+        caps.shaderLevel = 30;
+        caps.hasRenderToTexture = true;
+        caps.renderTextureFormatSupported[1] = true;
+        caps.hasRenderToCubemap = true;
+        caps.allowsRenderPath2 = true;
+        caps.allowsRenderPath3 = true;
+    }
     return true;
 }
 
@@ -267,10 +289,33 @@ void RecordingGfxDevice::AfterPluginCallback()
     GfxDevice::AfterPluginCallback();
 }
 
-GpuProgram* RecordingGfxDevice::CreateGlslGpuProgram(int32_t programType, const char*, GpuProgramOutput&)
+GpuProgram* RecordingGfxDevice::CreateGlslGpuProgram(int32_t programType, const char* source, GpuProgramOutput&)
 {
     Record(GfxDeviceCall::CreateGlslGpuProgram, programType);
-    return new RecordingGpuProgram();
+    const bool supported = std::string_view(source).substr(0, 11) != "unsupported";
+    return new RecordingGpuProgram(*this, programType, supported);
+}
+
+void RecordingGfxDevice::RecordProgramApplication(int32_t programType, const GpuProgramParameters& parameters,
+                                                  const uint8_t* values)
+{
+    m_LastAppliedProgramType = programType;
+    m_LastAppliedValues.clear();
+    // The value table: (entry index, value) pairs up to -1; matrices and arrays take 64 bytes.
+    for (;;)
+    {
+        int32_t index = 0;
+        std::memcpy(&index, values, sizeof(index));
+        values += sizeof(index);
+        if (index == kGpuProgramValuesEnd || size_t(index) >= parameters.GetValues().size())
+            break;
+        const GpuProgramParameters::ValueParameter& parameter = parameters.GetValues()[size_t(index)];
+        AppliedValue applied{parameter.name, {}};
+        std::memcpy(&applied.value, values, sizeof(applied.value));
+        m_LastAppliedValues.push_back(applied);
+        values += parameter.isMatrix || parameter.count > 1 ? 64 : 16;
+    }
+    Record(GfxDeviceCall::ApplyGpuProgram, programType, int64_t(m_LastAppliedValues.size()));
 }
 
 bool RecordingGfxDevice::UploadTexture2D(TextureID texture, int32_t, const uint8_t*, size_t size, int32_t, int32_t,

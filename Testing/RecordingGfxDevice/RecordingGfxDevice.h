@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Testing/RecordingGfxDevice/RecordingDynamicVBO.h"
 
@@ -70,6 +71,7 @@
     X(SetShaderPropertiesCopied) \
     X(SetShaderPropertiesShared) \
     X(SetTextures) \
+    X(ApplyGpuProgram) \
     X(Destroy)
 
 enum class GfxDeviceCall : uint8_t
@@ -105,6 +107,8 @@ struct RecordingGfxDeviceConfig
     bool failBufferWrites = false;
     // Texture uploads are rejected.
     bool failTextureUploads = false;
+    // The capabilities claim everything the light pre-pass and deferred paths need.
+    bool offersEveryRenderPath = false;
 };
 
 class RecordingGfxDevice final : public GfxDevice
@@ -145,7 +149,19 @@ public:
     void DeleteBuffer(GfxBuffer* buffer) override;
     void BeforePluginCallback() override;
     void AfterPluginCallback() override;
+    // A program whose source starts with "unsupported" is made but cannot run. Applying a
+    // program records its type and the number of values it was given.
     GpuProgram* CreateGlslGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output) override;
+    // The vectors (first four floats of each value) of the last applied program's value table,
+    // by property identifier, and that program's type (-1 before any).
+    struct AppliedValue
+    {
+        int32_t name;
+        Vector4Values value;
+    };
+    const std::vector<AppliedValue>& GetLastAppliedValues() const { return m_LastAppliedValues; }
+    int32_t GetLastAppliedProgramType() const { return m_LastAppliedProgramType; }
+    void RecordProgramApplication(int32_t programType, const GpuProgramParameters& parameters, const uint8_t* values);
     bool UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width,
                          int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
     bool UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth, int32_t format,
@@ -229,4 +245,6 @@ private:
     std::vector<RecordedGfxDeviceCall>* m_DestroyLog;
     DeclarationCache m_Declarations;
     std::vector<GfxTextureBinding> m_LastTextureBindings;
+    std::vector<AppliedValue> m_LastAppliedValues;
+    int32_t m_LastAppliedProgramType = -1;
 };
