@@ -50,6 +50,11 @@ AssemblyManager::~AssemblyManager()
 {
     if (m_InstalledLogHook)
         SetPreLogHook(nullptr);
+    // The manager holds one reference on each cache it lists; scripts that outlive it keep theirs.
+    std::map<uint32_t, UserScriptCache*> caches;
+    caches.swap(m_Caches);
+    for (const auto& [hash, cache] : caches)
+        cache->Release();
 }
 
 void AssemblyManager::AwakeFromLoad(AwakeFromLoadMode mode)

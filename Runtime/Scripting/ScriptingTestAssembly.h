@@ -10,16 +10,27 @@ namespace BridgeTestAssembly {
 
 constexpr const char* kBridgeTestAssembly = "BridgeTestAssembly.dll";
 
-// The object model with the bridge's classes and an assembly manager in slot 5 that has loaded
-// nothing yet, for one test; the manager, when the test left it, is destroyed with it.
+// An assembly manager in slot 5 that has loaded nothing yet, for one test, in an object model
+// that has the bridge's classes (`RegisterScriptingClasses`); the manager, when the test left it
+// there, is destroyed with it.
+class ScopedAssemblyManager
+{
+public:
+    ScopedAssemblyManager();
+    ~ScopedAssemblyManager();
+    ScopedAssemblyManager(const ScopedAssemblyManager&) = delete;
+    ScopedAssemblyManager& operator=(const ScopedAssemblyManager&) = delete;
+};
+
+// The object model with the bridge's classes and its assembly manager, for one test.
 class BridgeTestEnvironment
 {
 public:
     BridgeTestEnvironment();
-    ~BridgeTestEnvironment();
 
 private:
     ObjectModelEnvironment m_ObjectModel;
+    ScopedAssemblyManager m_AssemblyManager;
 };
 
 // Loads the engine's assembly and this one into slot 5's assembly manager.

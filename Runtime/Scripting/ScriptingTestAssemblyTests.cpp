@@ -39,16 +39,20 @@ KV_REFLECT(Greeter, "Tests", "Greeter", kBridgeTestAssembly)
     KV_M(Greet);
 }
 
-BridgeTestEnvironment::BridgeTestEnvironment() : m_ObjectModel(&RegisterScriptingClasses)
+ScopedAssemblyManager::ScopedAssemblyManager()
 {
     sr::RegisterAllClasses();
     SetManagerAt(kAssemblyManagerSlot, CreateObject<AssemblyManager>(kMemBaseObject));
 }
 
-BridgeTestEnvironment::~BridgeTestEnvironment()
+ScopedAssemblyManager::~ScopedAssemblyManager()
 {
     if (Object* manager = GetManagerAt(kAssemblyManagerSlot))
         Object::DestroySingle(manager);
+}
+
+BridgeTestEnvironment::BridgeTestEnvironment() : m_ObjectModel(&RegisterScriptingClasses)
+{
 }
 
 void LoadBridgeTestAssemblies()

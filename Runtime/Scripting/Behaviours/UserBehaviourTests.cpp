@@ -181,7 +181,13 @@ protected:
     int32_t m_LastTracerID = 0;
     static Tracer& ScriptOf(UserBehaviour& behaviour) { return *static_cast<Tracer*>(behaviour.GetInstance()); }
 
-    ObjectModelEnvironment m_Environment{&RegisterUserBehaviourClass};
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterScriptingClasses(registry);
+        RegisterUserBehaviourClass(registry);
+    }
+    ObjectModelEnvironment m_Environment{&RegisterClasses};
+    BridgeTestAssembly::ScopedAssemblyManager m_AssemblyManager;
     FrameDriver m_Frames;
     sr::PoolScope m_Pool;
     LogCapture m_Log;

@@ -15,6 +15,7 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/ProcessRandom.h"
 #include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
@@ -68,7 +69,8 @@ protected:
         return *static_cast<Kolvi::GameObject*>(LookUpLiveObject(twin->m_InstanceID));
     }
 
-    ObjectModelEnvironment m_Environment;
+    ObjectModelEnvironment m_Environment{&RegisterScriptingClasses};
+    BridgeTestAssembly::ScopedAssemblyManager m_AssemblyManager;
     sr::PoolScope m_Pool;
     LogCapture m_Log;
     TagManager* m_Tags = nullptr;
