@@ -5,9 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include "Runtime/GfxDevice/GLES/GLCallCounterGLES.h"
+#include "Runtime/GfxDevice/GLES/GLContextDataGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
 #include "Runtime/GfxDevice/GLES/GLWrapperGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -36,7 +38,9 @@ void RunDraws(benchmark::State& state, bool alternate)
     GraphicsCaps caps;
     GLWrapperGLES api;
     api.Init(kGLApiES30, caps);
-    api.ResetState();
+    TextureIdMap textureIds;
+    GLContextDataGLES contextData(api, textureIds);
+    api.ResetState(contextData);
     const uint32_t textures[2] = {api.GenTexture(), api.GenTexture()};
     GLuint buffers[2] = {};
     api.gl.glGenBuffers(2, buffers);

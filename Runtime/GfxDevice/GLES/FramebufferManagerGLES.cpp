@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GLES/GLDefinesGLES.h"
 #include "Runtime/GfxDevice/GLES/GLWrapperGLES.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 
@@ -57,7 +58,10 @@ bool FramebufferKeyGLES::References(const RenderSurfaceGLES& surface) const
 }
 
 FramebufferManagerGLES::FramebufferManagerGLES(GLWrapperGLES& api, const TextureIdMap& textures)
-    : m_Api(api), m_Textures(textures)
+    : m_Api(api), m_Textures(textures),
+      m_DeviceClear([this](uint32_t flags, const std::array<float, 4>& color, float depth, int32_t stencil) {
+          ClearWithOpenWriteMasks(flags, color, depth, stencil);
+      })
 {
 }
 
@@ -223,4 +227,186 @@ void FramebufferManagerGLES::LabelFramebuffer(const RenderTargetSetGLES& set, ui
         return;
     if (haveLabel && common[0] != '\0')
         m_Api.SetObjectLabel(kLabelFramebuffer, framebuffer, common);
+}
+
+void FramebufferManagerGLES::ActivateSet(const RenderTargetSetGLES& set)
+{
+    // Discards asked for while the current set was rendered into happen before it is left.
+    uint32_t requestedColors = 0;
+    const uint32_t currentColors = std::min<uint32_t>(m_CurrentSet.colorCount, kMaxRenderTargetColors);
+    for (uint32_t i = 0; i < currentColors; ++i)
+    {
+        RenderSurfaceGLES* color = m_CurrentSet.colors[i];
+        if (color && color->invalidateRequested == 1)
+        {
+            color->invalidateRequested = 0;
+            requestedColors |= 1u << i;
+        }
+    }
+    RenderSurfaceGLES* currentDepth = m_CurrentSet.depth;
+    const bool requestedDepth = currentDepth && currentDepth->invalidateRequested == 1;
+    if (requestedDepth)
+        currentDepth->invalidateRequested = 0;
+    if (requestedColors != 0 || requestedDepth)
+        Invalidate(requestedColors, requestedDepth);
+
+    m_ActiveSet = set;
+    m_Pending = true;
+    const RenderSurfaceGLES* sized = set.colors[0] ? set.colors[0] : set.depth;
+    m_WantedViewport = sized ? TargetRectGLES{0, 0, sized->width, sized->height} : TargetRectGLES{};
+    m_ActiveFramebuffer = GetOrCreateFramebuffer(set);
+}
+
+void FramebufferManagerGLES::SetViewport(const TargetRectGLES& viewport)
+{
+    m_WantedViewport = viewport;
+    if (!m_Pending)
+        ApplyViewport();
+}
+
+void FramebufferManagerGLES::ApplyViewport()
+{
+    if (m_AppliedViewport == m_WantedViewport)
+        return;
+    m_AppliedViewport = m_WantedViewport;
+    m_Api.gl.glViewport(m_WantedViewport.x, m_WantedViewport.y, m_WantedViewport.width, m_WantedViewport.height);
+}
+
+void FramebufferManagerGLES::ApplyPending()
+{
+    if (!m_Pending)
+        return;
+    m_CurrentSet = m_ActiveSet;
+    m_CurrentFramebuffer = m_ActiveFramebuffer;
+    m_Api.BindFramebuffer(kFramebufferBindingDraw, m_CurrentFramebuffer);
+    ApplyViewport();
+    m_Pending = false;
+
+    // Surfaces whose previous contents are not needed: tile-based drivers want them discarded
+    // or cleared, so they never load what was there before.
+    uint32_t discardedColors = 0;
+    const uint32_t colorCount = std::min<uint32_t>(m_CurrentSet.colorCount, kMaxRenderTargetColors);
+    for (uint32_t i = 0; i < colorCount; ++i)
+    {
+        RenderSurfaceGLES* color = m_CurrentSet.colors[i];
+        if (color && color->loadAction == kRenderSurfaceDontCare)
+        {
+            discardedColors |= 1u << i;
+            color->loadAction = kRenderSurfaceLoad;
+        }
+    }
+    RenderSurfaceGLES* depth = m_CurrentSet.depth;
+    const bool depthDiscarded = depth && depth->loadAction == kRenderSurfaceDontCare;
+    if (depth)
+        depth->loadAction = kRenderSurfaceLoad;
+
+    const GraphicsCapsGLES& gles = m_Api.GetCaps().gles;
+    if (gles.requiresTargetSwitchDiscard)
+        Invalidate(discardedColors, depthDiscarded);
+    if (gles.requiresTargetSwitchClear)
+    {
+        const uint32_t flags = ((discardedColors & 1u) ? kGfxClearColor : 0u) |
+                               (depthDiscarded ? kGfxClearDepth | kGfxClearStencil : 0u);
+        if (flags != 0)
+            m_DeviceClear(flags, {0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
+    }
+}
+
+void FramebufferManagerGLES::Invalidate(uint32_t colorMask, bool depth)
+{
+    if (!m_Api.GetCaps().gles.hasInvalidateFramebuffer)
+        return;
+    const bool defaultFramebuffer = m_CurrentFramebuffer == 0;
+    std::array<GLenum, kMaxRenderTargetColors + 2> attachments = {};
+    GLsizei count = 0;
+    if (defaultFramebuffer)
+    {
+        if (colorMask != 0)
+            attachments[count++] = GL_COLOR;
+    }
+    else
+    {
+        for (uint32_t j = 0; j < kMaxRenderTargetColors; ++j)
+            if (colorMask & (1u << j))
+                attachments[count++] = GL_COLOR_ATTACHMENT0 + j;
+    }
+    // The default framebuffer's depth is named only when it has one.
+    const RenderSurfaceGLES* currentDepth = m_CurrentSet.depth;
+    if (depth && (!defaultFramebuffer ||
+                  (currentDepth && m_Api.GetTables().IsDepthRow(GLEnumTablesGLES::RowOfInternalFormat(currentDepth->format)))))
+    {
+        attachments[count++] = defaultFramebuffer ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
+        attachments[count++] = defaultFramebuffer ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
+    }
+    if (count > 0)
+        m_Api.gl.glInvalidateFramebuffer(GL_FRAMEBUFFER, count, attachments.data());
+}
+
+void FramebufferManagerGLES::InvalidateBackBufferDepth()
+{
+    if (m_CurrentFramebuffer == m_BackBufferFramebuffer)
+        Invalidate(0, true);
+}
+
+void FramebufferManagerGLES::Clear(uint32_t flags, const std::array<float, 4>& color, float depth, int32_t stencil)
+{
+    RenderSurfaceGLES* activeColor = m_ActiveSet.colors[0];
+    RenderSurfaceGLES* activeDepth = m_ActiveSet.depth;
+    // A clear of the whole target replaces the target-switch clear of its discarded contents.
+    if (m_Api.GetCaps().gles.requiresTargetSwitchClear && m_Pending && activeColor &&
+        m_WantedViewport == TargetRectGLES{0, 0, activeColor->width, activeColor->height})
+    {
+        activeColor->loadAction = kRenderSurfaceLoad;
+        if (activeDepth)
+            activeDepth->loadAction = kRenderSurfaceLoad;
+    }
+    ApplyPending();
+
+    uint32_t cleared = 0;
+    if ((flags & kGfxClearColor) && HasStorage(activeColor))
+        cleared |= kGfxClearColor;
+    if ((flags & kGfxClearDepth) && HasStorage(activeDepth))
+        cleared |= kGfxClearDepth;
+    if ((flags & kGfxClearStencil) && HasStorage(activeDepth) &&
+        (activeDepth->backBuffer ||
+         m_Api.GetTables().IsDepthStencilRow(GLEnumTablesGLES::RowOfInternalFormat(activeDepth->format))))
+        cleared |= kGfxClearStencil;
+    if (cleared != 0)
+        m_DeviceClear(cleared, color, depth, stencil);
+}
+
+void FramebufferManagerGLES::ClearWithOpenWriteMasks(uint32_t flags, const std::array<float, 4>& color, float depth,
+                                                     int32_t stencil)
+{
+    // Opens the masks of what is cleared and puts back what GL held, so no cached state changes.
+    GLint colorMask[4] = {1, 1, 1, 1};
+    GLint depthMask = 1;
+    GLint stencilMask = 255;
+    uint32_t bits = 0;
+    if (flags & kGfxClearColor)
+    {
+        m_Api.gl.glGetIntegerv(GL_COLOR_WRITEMASK, colorMask);
+        m_Api.gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & kGfxClearDepth)
+    {
+        m_Api.gl.glGetIntegerv(GL_DEPTH_WRITEMASK, &depthMask);
+        m_Api.gl.glDepthMask(GL_TRUE);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & kGfxClearStencil)
+    {
+        m_Api.gl.glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+        m_Api.gl.glStencilMask(255);
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    m_Api.Clear(bits, color, stencil, depth);
+    if (flags & kGfxClearColor)
+        m_Api.gl.glColorMask(GLboolean(colorMask[0] != 0), GLboolean(colorMask[1] != 0), GLboolean(colorMask[2] != 0),
+                             GLboolean(colorMask[3] != 0));
+    if (flags & kGfxClearDepth)
+        m_Api.gl.glDepthMask(GLboolean(depthMask != 0));
+    if (flags & kGfxClearStencil)
+        m_Api.gl.glStencilMask(static_cast<GLuint>(stencilMask));
 }

@@ -217,6 +217,7 @@ public:
     int32_t DepthFormatRow(int32_t depthFormat) const;
     const GLFormatRowGLES& Row(int32_t row) const;
     static int32_t SRGBTwin(int32_t row);
+    bool IsDepthRow(int32_t row) const { return (Row(row).flags & kGLFormatDepth) != 0; }
     bool IsDepthStencilRow(int32_t row) const;
     bool IsFloatRow(int32_t row) const;
     bool IsIntegerRow(int32_t row) const;

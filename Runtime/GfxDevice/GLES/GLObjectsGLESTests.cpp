@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Runtime/GfxDevice/GLES/FramebufferManagerGLES.h"
+#include "Runtime/GfxDevice/GLES/GLCallCounterGLES.h"
 #include "Runtime/GfxDevice/GLES/GLDefinesGLES.h"
 #include "Runtime/GfxDevice/GLES/GLWrapperTestFixture.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 
 namespace
@@ -231,5 +234,190 @@ TEST_F(ObjectsTest, TextureStorageCountsLevelsDownToTheFormatsBlock)
     while (glGetError() != GL_NO_ERROR)
     {
     }
+}
+}  // namespace
+
+namespace
+{
+// The attachment lists glInvalidateFramebuffer is called with, while installed in a wrapper.
+struct InvalidateRecorder
+{
+    static inline std::vector<std::vector<GLenum>> calls;
+    static void GL_APIENTRY Record(GLenum target, GLsizei count, const GLenum* attachments)
+    {
+        EXPECT_EQ(target, GLenum(GL_FRAMEBUFFER));
+        calls.emplace_back(attachments, attachments + count);
+    }
+    explicit InvalidateRecorder(GLWrapperGLES& api) : m_Api(api), m_Saved(api.gl.glInvalidateFramebuffer)
+    {
+        calls.clear();
+        api.gl.glInvalidateFramebuffer = &Record;
+    }
+    ~InvalidateRecorder() { m_Api.gl.glInvalidateFramebuffer = m_Saved; }
+    GLWrapperGLES& m_Api;
+    PFNGLINVALIDATEFRAMEBUFFERPROC m_Saved;
+};
+
+// A depth-and-stencil renderbuffer surface of 16x16.
+RenderSurfaceGLES MakeDepthSurface(GLWrapperGLES& api)
+{
+    RenderSurfaceGLES depth;
+    depth.colorSurface = 0;
+    depth.width = 16;
+    depth.height = 16;
+    depth.format = GL_DEPTH24_STENCIL8;
+    depth.renderbuffer = api.CreateRenderbuffer(1, kGLFormatDepth24, 16, 16);
+    depth.stencilRenderbuffer = depth.renderbuffer;
+    return depth;
+}
+
+using RenderTargetTest = glestest::WrapperTest;
+
+TEST_F(RenderTargetTest, AClearAppliesThePendingSetAndClearsOnlyWhatItHas)
+{
+    TextureIdMap textures;
+    ColorTexture color(Api(), textures);
+    RenderSurfaceGLES depth = MakeDepthSurface(Api());
+    RenderSurfaceGLES placeholder;
+    placeholder.width = 16;
+    placeholder.height = 16;
+    placeholder.flags = kRenderSurfaceNoStorage;
+    {
+        FramebufferManagerGLES framebuffers(Api(), textures);
+        framebuffers.ActivateSet(RenderTargetSetGLES::Of(&color.surface, &depth));
+        EXPECT_TRUE(framebuffers.IsPending());
+        const uint32_t framebuffer = framebuffers.GetOrCreateFramebuffer(RenderTargetSetGLES::Of(&color.surface, &depth));
+        EXPECT_EQ(Api().GetFramebufferBinding(kFramebufferBindingDraw), 0u);
+
+        GLCallCounterGLES counter(Api());
+        framebuffers.Clear(kGfxClearAll, {0.0f, 1.0f, 0.0f, 1.0f}, 1.0f, 0);
+        EXPECT_FALSE(framebuffers.IsPending());
+        EXPECT_EQ(framebuffers.GetCurrentFramebuffer(), framebuffer);
+        EXPECT_EQ(Api().GetInteger(GL_DRAW_FRAMEBUFFER_BINDING), GLint(framebuffer));
+        EXPECT_EQ(counter.Count(kGLFunction_glClear), 1u);
+        EXPECT_EQ(counter.Count(kGLFunction_glClearStencil), 1u);
+        GLint viewport[4] = {};
+        Api().gl.glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], 16);
+        EXPECT_EQ(viewport[3], 16);
+        Api().gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        EXPECT_EQ(ReadPixel(8, 8), (Pixel{0, 255, 0, 255}));
+        // The clear opened the write masks only for itself: the reset's depth mask stays closed.
+        EXPECT_EQ(Api().GetInteger(GL_DEPTH_WRITEMASK), GL_FALSE);
+
+        // A colour without storage and a depth without stencil clear neither colour nor stencil.
+        RenderSurfaceGLES depthOnly = depth;
+        depthOnly.format = GL_DEPTH_COMPONENT16;
+        depthOnly.renderbuffer = Api().CreateRenderbuffer(1, kGLFormatDepth16, 16, 16);
+        depthOnly.stencilRenderbuffer = 0;
+        framebuffers.ActivateSet(RenderTargetSetGLES::Of(&placeholder, &depthOnly));
+        counter.Reset();
+        framebuffers.Clear(kGfxClearColor | kGfxClearStencil, {1.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
+        EXPECT_EQ(counter.Count(kGLFunction_glClear), 0u);
+        framebuffers.Clear(kGfxClearAll, {1.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
+        EXPECT_EQ(counter.Count(kGLFunction_glClear), 1u);
+        EXPECT_EQ(counter.Count(kGLFunction_glClearDepthf), 1u);
+        EXPECT_EQ(counter.Count(kGLFunction_glClearColor), 0u);
+        EXPECT_EQ(counter.Count(kGLFunction_glClearStencil), 0u);
+        Api().DeleteRenderbuffer(depthOnly.renderbuffer);
+    }
+    Api().DeleteRenderbuffer(depth.renderbuffer);
+    Api().DeleteTexture(color.name);
+}
+
+TEST_F(RenderTargetTest, ContentsNotNeededAreClearedAtTheTargetSwitchUnlessAFullClearReplacesIt)
+{
+    ASSERT_TRUE(m_Caps.gles.requiresTargetSwitchClear);
+    TextureIdMap textures;
+    ColorTexture color(Api(), textures);
+    ColorTexture other(Api(), textures);
+    {
+        FramebufferManagerGLES framebuffers(Api(), textures);
+        const RenderTargetSetGLES set = RenderTargetSetGLES::Of(&color.surface, nullptr);
+        framebuffers.ActivateSet(set);
+        framebuffers.Clear(kGfxClearColor, {1.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
+
+        // The surface's old contents are not needed: switching to it clears them.
+        framebuffers.ActivateSet(RenderTargetSetGLES::Of(&other.surface, nullptr));
+        framebuffers.ApplyPending();
+        color.surface.loadAction = kRenderSurfaceDontCare;
+        framebuffers.ActivateSet(set);
+        GLCallCounterGLES counter(Api());
+        framebuffers.ApplyPending();
+        EXPECT_EQ(counter.Count(kGLFunction_glClear), 1u);
+        EXPECT_EQ(color.surface.loadAction, kRenderSurfaceLoad);
+        Api().gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers.GetCurrentFramebuffer());
+        EXPECT_EQ(ReadPixel(8, 8), (Pixel{0, 0, 0, 255}));
+
+        // A clear of the whole target is the only clear; one of a part keeps the switch clear.
+        struct Case
+        {
+            TargetRectGLES viewport;
+            uint64_t clears;
+        };
+        for (const Case& c : {Case{{0, 0, 16, 16}, 1}, Case{{0, 0, 8, 8}, 2}})
+        {
+            SCOPED_TRACE(c.viewport.width);
+            framebuffers.ActivateSet(RenderTargetSetGLES::Of(&other.surface, nullptr));
+            framebuffers.ApplyPending();
+            color.surface.loadAction = kRenderSurfaceDontCare;
+            framebuffers.ActivateSet(set);
+            framebuffers.SetViewport(c.viewport);
+            counter.Reset();
+            framebuffers.Clear(kGfxClearColor, {0.0f, 0.0f, 1.0f, 1.0f}, 1.0f, 0);
+            EXPECT_EQ(counter.Count(kGLFunction_glClear), c.clears);
+        }
+    }
+    Api().DeleteTexture(color.name);
+    Api().DeleteTexture(other.name);
+}
+
+TEST_F(RenderTargetTest, InvalidationNamesTheAttachmentsOfTheCurrentFramebuffer)
+{
+    ASSERT_TRUE(m_Caps.gles.hasInvalidateFramebuffer);
+    TextureIdMap textures;
+    ColorTexture color(Api(), textures);
+    RenderSurfaceGLES depth = MakeDepthSurface(Api());
+    {
+        FramebufferManagerGLES framebuffers(Api(), textures);
+        InvalidateRecorder recorder(Api());
+        // Before any set is applied the current framebuffer is the default one, without depth.
+        framebuffers.Invalidate(1u, true);
+        framebuffers.Invalidate(0u, false);
+        ASSERT_EQ(recorder.calls.size(), 1u);
+        EXPECT_EQ(recorder.calls[0], (std::vector<GLenum>{GL_COLOR}));
+
+        RenderTargetSetGLES twoColors = RenderTargetSetGLES::Of(&color.surface, &depth);
+        ColorTexture second(Api(), textures);
+        twoColors.colors[1] = &second.surface;
+        twoColors.colorCount = 2;
+        framebuffers.ActivateSet(twoColors);
+        framebuffers.ApplyPending();
+        recorder.calls.clear();
+        framebuffers.Invalidate(2u, true);
+        ASSERT_EQ(recorder.calls.size(), 1u);
+        EXPECT_EQ(recorder.calls[0],
+                  (std::vector<GLenum>{GL_COLOR_ATTACHMENT1, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT}));
+
+        // A discard asked for on a surface of the current set runs when the set is left.
+        recorder.calls.clear();
+        color.surface.invalidateRequested = 1;
+        framebuffers.ActivateSet(RenderTargetSetGLES::Of(&second.surface, nullptr));
+        EXPECT_EQ(color.surface.invalidateRequested, 0);
+        ASSERT_EQ(recorder.calls.size(), 1u);
+        EXPECT_EQ(recorder.calls[0], (std::vector<GLenum>{GL_COLOR_ATTACHMENT0}));
+
+        // The back buffer's depth is discarded only while the back buffer is current.
+        recorder.calls.clear();
+        framebuffers.SetBackBufferFramebuffer(framebuffers.GetCurrentFramebuffer());
+        framebuffers.InvalidateBackBufferDepth();
+        framebuffers.ApplyPending();
+        framebuffers.InvalidateBackBufferDepth();
+        ASSERT_EQ(recorder.calls.size(), 1u);
+        EXPECT_EQ(recorder.calls[0], (std::vector<GLenum>{GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT}));
+        Api().DeleteTexture(second.name);
+    }
+    Api().DeleteRenderbuffer(depth.renderbuffer);
+    Api().DeleteTexture(color.name);
 }
 }  // namespace

@@ -105,7 +105,7 @@ TEST_F(StateCacheTest, BuffersBindToTheCopyTargetAndResetLeavesUnitZeroActive)
 
     Api().ActiveTexture(5);
     Api().BindTexture(7, kTexDim2D);
-    Api().ResetState();
+    Api().ResetState(ContextData());
     EXPECT_EQ(Api().GetActiveTextureUnit(), 0);
     EXPECT_EQ(Api().GetInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
     for (int32_t unit = 0; unit < m_Caps.maxTextureImageUnits; ++unit)

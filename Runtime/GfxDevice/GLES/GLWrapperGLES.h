@@ -14,8 +14,11 @@
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GLES/GLEnumTablesGLES.h"
 #include "Runtime/GfxDevice/GLES/GLFunctionsGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceStates.h"
 
 struct GraphicsCaps;
+class DeviceStateGLES;
+class GLContextDataGLES;
 
 // The API level: 1 ES 2.0, 2 ES 3.0, 3 ES 3.1, 4 ES 3.1 with the extension pack, 6 to 13 desktop
 // core profiles 3.2 to 4.5; 0 none, 5 is never produced.
@@ -164,9 +167,12 @@ public:
     void SetPolygonMode(bool wireframe);
     void SetCullMode(int32_t mode);
     int32_t GetCullMode() const { return m_CullMode; }
-    // Brings GL and the cache to a known state (caching off while it runs, on afterwards).
-    // defaultFramebuffer and vertexArray are the context's own.
-    void ResetState(uint32_t defaultFramebuffer = 0, uint32_t vertexArray = 0);
+    // Brings GL and the cache to a known state (caching off while it runs, on afterwards), with
+    // the context's default framebuffer bound for drawing and its vertex array object bound.
+    void ResetState(GLContextDataGLES& context);
+    // The device state whose draw-state dirty bits a change of the element-array binding sets
+    // (that binding belongs to the vertex array object); null for none.
+    void SetDeviceState(DeviceStateGLES* state) { m_DeviceState = state; }
 
     // --- Shaders, programs, draws and clears. ---
     uint32_t CompileShader(int32_t stage, const char* source);
@@ -276,7 +282,9 @@ private:
     void SetCapability(int32_t capability, bool enable);
     void BindIndexedBuffer(uint32_t* cache, int32_t count, int32_t targetIndex, int32_t index, uint32_t name);
     void ResetIndexedBuffers(uint32_t* cache, int32_t count, int32_t targetIndex, uint32_t name);
-    void SetBufferBinding(int32_t targetIndex, uint32_t name);
+    // Whether GL was called.
+    bool SetBufferBinding(int32_t targetIndex, uint32_t name);
+    void MarkDrawStateDirty();
     void ApplyFallbacks(int32_t level);
     void ClearStateCaches();
     void ReportShaderFailure(uint32_t shader);
@@ -298,7 +306,6 @@ private:
     std::array<uint32_t, kMaxCachedAtomicCounterBuffers> m_AtomicCounterBuffers = {};
     uint32_t m_VertexArray = 0;
     std::array<VertexAttribRecord, kMaxCachedVertexAttributes> m_Attributes = {};
-    uint32_t m_DefaultVertexArray = 0;
     uint32_t m_EnabledAttributes = 0;
     int32_t m_CullMode = kCullBack;
     int32_t m_PatchVertices = -1;
@@ -309,6 +316,7 @@ private:
     int32_t m_ActiveUnit = 0;
     std::array<TextureUnit, kMaxCachedTextureUnits> m_Units = {};
 
+    DeviceStateGLES* m_DeviceState = nullptr;
     void* m_Context = nullptr;
     std::thread::id m_Thread;
     bool m_Caching = false;

@@ -204,4 +204,42 @@ TEST_F(WrapperTest, Level1OnTheSameContextReadsTheExtensionString)
     EXPECT_EQ(wrapper.GetTables().Row(4).internalFormat, uint32_t(GL_RGBA));
     EXPECT_EQ(wrapper.GetTables().Row(1).flags & kGLFormatImmutable, 0u);
 }
+
+TEST_F(WrapperTest, ForceClampedConsultsNoExtensionBeyondTheLevel)
+{
+    // What the driver grants at ES 3.0 only through an extension, and what the level itself grants.
+    struct Case
+    {
+        const char* what;
+        bool (*read)(const GraphicsCaps&);
+        bool byExtensionOnly;
+    };
+    const Case cases[] = {
+        {"ASTC", [](const GraphicsCaps& c) { return c.textureFormatSupported[48] && c.textureFormatSupported[59]; },
+         true},
+        {"S3TC", [](const GraphicsCaps& c) { return c.textureFormatSupported[10] && c.hasS3TC; }, true},
+        {"anisotropy", [](const GraphicsCaps& c) { return c.hasAnisotropicFiltering; }, true},
+        {"base vertex", [](const GraphicsCaps& c) { return c.gles.hasDrawBaseVertex; }, true},
+        {"ETC2", [](const GraphicsCaps& c) { return c.textureFormatSupported[41]; }, false},
+        {"sampler objects", [](const GraphicsCaps& c) { return c.gles.hasSamplerObjects; }, false},
+        {"invalidate", [](const GraphicsCaps& c) { return c.gles.hasInvalidateFramebuffer; }, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(c.read(m_Caps)) << c.what;
+    EXPECT_FALSE(m_Caps.gles.forceClamped);
+
+    // The switch is matched without regard to case.
+    ScopedCommandLine commandLine({"player", "-Force-Clamped"});
+    InitAt(kGLApiES30);
+    EXPECT_TRUE(m_Caps.gles.forceClamped);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.read(m_Caps), !c.byExtensionOnly) << c.what;
+    EXPECT_EQ(m_Caps.maxAnisotropy, 1);
+
+    // The extension pack level still consults ASTC.
+    InitAt(kGLApiES31AEP);
+    ASSERT_EQ(Api().GetLevel(), kGLApiES31AEP);
+    EXPECT_TRUE(cases[0].read(m_Caps));
+    EXPECT_FALSE(cases[1].read(m_Caps));
+}
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "Runtime/GfxDevice/GLES/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/GLES/GLContextDataGLES.h"
 #include "Runtime/GfxDevice/GLES/GLDefinesGLES.h"
 #include "Runtime/GfxDevice/GLES/GLWrapperGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -93,12 +95,19 @@ void GLWrapperGLES::BindSampler(int32_t unit, uint32_t sampler)
     gl.glBindSampler(static_cast<GLuint>(unit), sampler);
 }
 
-void GLWrapperGLES::SetBufferBinding(int32_t targetIndex, uint32_t name)
+bool GLWrapperGLES::SetBufferBinding(int32_t targetIndex, uint32_t name)
 {
     if (m_Caching && m_Buffers[static_cast<size_t>(targetIndex)] == name)
-        return;
+        return false;
     m_Buffers[static_cast<size_t>(targetIndex)] = name;
     gl.glBindBuffer(m_Tables->BufferTarget(targetIndex), name);
+    return true;
+}
+
+void GLWrapperGLES::MarkDrawStateDirty()
+{
+    if (m_DeviceState)
+        m_DeviceState->MarkDirty(kDirtyAllMatrices);
 }
 
 void GLWrapperGLES::BindBuffer(uint32_t name, int32_t targetIndex)
@@ -113,7 +122,11 @@ void GLWrapperGLES::UnbindBuffer(int32_t targetIndex)
     gl.glBindBuffer(m_Tables->BufferTarget(target), 0);
 }
 
-void GLWrapperGLES::BindElementArrayBuffer(uint32_t name) { SetBufferBinding(kBufferTargetElementArray, name); }
+void GLWrapperGLES::BindElementArrayBuffer(uint32_t name)
+{
+    if (SetBufferBinding(kBufferTargetElementArray, name))
+        MarkDrawStateDirty();
+}
 
 void GLWrapperGLES::BindDrawIndirectBuffer(uint32_t name) { SetBufferBinding(kBufferTargetDrawIndirect, name); }
 
@@ -167,12 +180,14 @@ void GLWrapperGLES::DeleteBuffer(uint32_t& name)
     const GraphicsCaps& caps = *m_Caps;
     const auto reset = [this, name](int32_t targetIndex, bool exists) {
         if (!exists || m_Buffers[static_cast<size_t>(targetIndex)] != name)
-            return;
+            return false;
         m_Buffers[static_cast<size_t>(targetIndex)] = 0;
         gl.glBindBuffer(m_Tables->BufferTarget(targetIndex), 0);
+        return true;
     };
     reset(kBufferTargetArray, true);
-    reset(kBufferTargetElementArray, true);
+    if (reset(kBufferTargetElementArray, true))
+        MarkDrawStateDirty();
     reset(kBufferTargetQuery, caps.gles.hasQueryBufferObject);
     reset(kBufferTargetParameter, caps.gles.hasIndirectParameters);
     reset(kBufferTargetCopyRead, caps.gles.hasCopyBuffer);
@@ -300,7 +315,7 @@ void GLWrapperGLES::SetCullMode(int32_t mode)
     }
 }
 
-void GLWrapperGLES::ResetState(uint32_t defaultFramebuffer, uint32_t vertexArray)
+void GLWrapperGLES::ResetState(GLContextDataGLES& context)
 {
     const GraphicsCaps& caps = *m_Caps;
     const GraphicsCapsGLES& gles = caps.gles;
@@ -391,6 +406,7 @@ void GLWrapperGLES::ResetState(uint32_t defaultFramebuffer, uint32_t vertexArray
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
+    const uint32_t defaultFramebuffer = context.GetDefaultFramebuffer();
     m_Framebuffers = {kGLNoName, kGLNoName};
     gl.glBindFramebuffer(m_Tables->FramebufferTarget(kFramebufferBindingDraw), defaultFramebuffer);
     m_Framebuffers[kFramebufferBindingDraw] = defaultFramebuffer;
@@ -399,11 +415,10 @@ void GLWrapperGLES::ResetState(uint32_t defaultFramebuffer, uint32_t vertexArray
     if (m_Tables->FramebufferTarget(kFramebufferBindingRead) == GL_FRAMEBUFFER)
         m_Framebuffers[kFramebufferBindingDraw] = 0;
 
-    m_DefaultVertexArray = vertexArray;
     if (gles.hasES31OrCore)
     {
         m_VertexArray = kGLNoName;
-        BindVertexArray(vertexArray);
+        BindVertexArray(context.GetVertexArray());
     }
 
     const int32_t attributes = std::min(gles.maxVertexAttributes, kMaxCachedVertexAttributes);
