@@ -12,6 +12,7 @@
 #include <typeinfo>
 
 #include "Classes/Kolvi/DisplayManager.h"
+#include "Classes/Kolvi/WWWConnection.h"
 #include "Classes/ShellAssert.h"
 #include "Classes/ShellEngineEntries.h"
 #include "Classes/ShellState.h"
@@ -147,6 +148,7 @@ void ShellInit()
     std::fputc('\n', stdout);
     if (std::ftell(stdout) < 0)
         AppSetLogCallback(&ShellLogToNSLog, nullptr);
+    InstallShellWebConnections();
 }
 
 int KolviMain(int argumentCount, char** arguments)

@@ -67,6 +67,12 @@ void iPhoneWWW::OnData(const void* bytes, size_t size)
     FeedBundleStream(false);
 }
 
+void iPhoneWWW::OnBodySent(int64_t totalWritten, int64_t)
+{
+    if (!m_Request.body.empty())
+        m_UploadProgress.store(float(totalWritten) / float(m_Request.body.size()), std::memory_order_relaxed);
+}
+
 void iPhoneWWW::OnFinished(const std::string& error)
 {
     Finish(error);
@@ -155,8 +161,9 @@ float iPhoneWWW::GetProgress()
 
 float iPhoneWWW::GetUploadProgress()
 {
-    return m_Request.body.empty() || m_ResponseStarted.load(std::memory_order_acquire) || IsDownloadingDone() ? 1.0f
-                                                                                                            : 0.0f;
+    if (m_Request.body.empty() || m_ResponseStarted.load(std::memory_order_acquire) || IsDownloadingDone())
+        return 1.0f;
+    return m_UploadProgress.load(std::memory_order_relaxed);
 }
 
 double iPhoneWWW::GetETA()
