@@ -95,6 +95,7 @@ enum class UserInterfaceIdiom
 
 struct Device
 {
+    std::string systemName = "iPhone OS";
     std::string systemVersion = "9.1";
     UserInterfaceIdiom idiom = UserInterfaceIdiom::Phone;
     InterfaceOrientation orientation = InterfaceOrientation::Portrait;
