@@ -20,6 +20,9 @@ namespace
 // it, and lets it go on once half of them were delivered.
 constexpr size_t kMaxUndeliveredBytes = 8u << 20;
 constexpr int kMaxRedirects = 16;
+// The receive buffer of a transfer: bodies reach the delegate in pieces of up to this size, so
+// a large body costs few hand-overs between the transfer thread and the delegate's.
+constexpr long kReceiveBufferSize = 256 * 1024;
 } // namespace
 
 struct TransferEvent
@@ -268,6 +271,7 @@ private:
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBodyBytes);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
