@@ -123,6 +123,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except (BrokenPipeError, ConnectionResetError):
             self.close_connection = True
 
+    def route_file(self, url, query, body):
+        # A file the test wrote, in chunks of chunk bytes, pause seconds apart.
+        with open(query["path"], "rb") as served:
+            data = served.read()
+        chunk = max(1, int(query.get("chunk", "65536")))
+        pause = float(query.get("pause", "0"))
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        try:
+            for start in range(0, len(data), chunk):
+                self.wfile.write(data[start:start + chunk])
+                self.wfile.flush()
+                if pause:
+                    time.sleep(pause)
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
+
     def route_block(self, url, query, body):
         # The head and the first byte at once, the rest after a while: holds a transfer open.
         self.send_response(200)
