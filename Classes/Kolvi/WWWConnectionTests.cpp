@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Classes/ShellAssert.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/Files/Downloads/WWW.h"
