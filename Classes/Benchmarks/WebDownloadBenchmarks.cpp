@@ -137,10 +137,10 @@ void CurlEasyDownload(benchmark::State& state)
         return;
     }
     const std::string url = Server().Url();
-    std::vector<uint8_t> body;
     for (auto _ : state)
     {
-        body.clear();
+        // A buffer of its own for every transfer, as every download has.
+        std::vector<uint8_t> body;
         body.reserve(kBodySize);
         CURL* easy = curl_easy_init();
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
