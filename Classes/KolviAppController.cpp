@@ -12,17 +12,20 @@
 #include <typeinfo>
 
 #include "Classes/Kolvi/DisplayManager.h"
+#include "Classes/Kolvi/WWWConnection.h"
 #include "Classes/ShellAssert.h"
 #include "Classes/ShellEngineEntries.h"
 #include "Classes/ShellState.h"
 #include "Classes/UI/KolviView.h"
 #include "Classes/UI/KolviViewControllerBaseiOS.h"
 #include "Classes/iPhone_Sensors.h"
+#include "Host/AVFoundation/Capture.h"
 #include "Host/EAGL/DisplayLink.h"
 #include "Host/UIKit/Bundle.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Host/UIKit/Screen.h"
 #include "Host/UIKit/Window.h"
+#include "Runtime/Player/iOS/CameraAuthorization.h"
 #include "Runtime/Player/iOS/EntryPoints.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
 
@@ -147,6 +150,8 @@ void ShellInit()
     std::fputc('\n', stdout);
     if (std::ftell(stdout) < 0)
         AppSetLogCallback(&ShellLogToNSLog, nullptr);
+    InstallShellWebConnections();
+    InstallCameraAuthorization({&ShellMediaAuthorizationStatus, &ShellRequestMediaAccess});
 }
 
 int KolviMain(int argumentCount, char** arguments)
@@ -415,15 +420,29 @@ int32_t KolviCurrentOrientation()
 
 int32_t ShellMediaAuthorizationStatus(int32_t kind)
 {
+    constexpr int32_t kNotDetermined = 0;
     constexpr int32_t kAuthorized = 1;
     constexpr int32_t kRestrictedOrDenied = 2;
-    // No capture-device class here answers the status query, and without it access counts as
-    // authorized.
-    return kind == 1 || kind == 2 ? kAuthorized : kRestrictedOrDenied;
+    if (kind != kMediaKindVideo && kind != kMediaKindAudio)
+        return kRestrictedOrDenied;
+    switch (av::AuthorizationStatusForMediaType(kind == kMediaKindVideo ? av::MediaType::Video : av::MediaType::Audio))
+    {
+    case av::AuthorizationStatus::NotDetermined:
+        return kNotDetermined;
+    case av::AuthorizationStatus::Authorized:
+        return kAuthorized;
+    default:
+        return kRestrictedOrDenied;
+    }
 }
 
-void ShellRequestMediaAccess(int32_t)
+void ShellRequestMediaAccess(int32_t kind)
 {
-    // No capture-device class here supports the access request, so nothing is requested.
+    if (kind != kMediaKindVideo && kind != kMediaKindAudio)
+        return;
+    // The platform answers on a thread of its own; the engine counts the answer there and
+    // delivers the result on the main thread.
+    av::RequestAccessForMediaType(kind == kMediaKindVideo ? av::MediaType::Video : av::MediaType::Audio,
+                                  [](bool) { CompleteMediaAccessRequest(); });
 }
 }

@@ -20,6 +20,15 @@ struct Size
     bool operator==(const Size&) const = default;
 };
 
+struct Color
+{
+    double red = 0.0;
+    double green = 0.0;
+    double blue = 0.0;
+    double alpha = 0.0;
+    bool operator==(const Color&) const = default;
+};
+
 struct Rect
 {
     Point origin;

@@ -26,6 +26,12 @@ public:
     // server sent none.
     virtual void OnResponse(const std::string& headerText, int64_t contentLength) = 0;
     virtual void OnData(const void* bytes, size_t size) = 0;
+    // Progress of the request body's upload.
+    virtual void OnBodySent(int64_t totalWritten, int64_t totalExpected)
+    {
+        (void)totalWritten;
+        (void)totalExpected;
+    }
     // Once, at the end of the transfer; the error text is empty on success.
     virtual void OnFinished(const std::string& error) = 0;
 

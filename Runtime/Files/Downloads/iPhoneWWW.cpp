@@ -10,6 +10,9 @@
 namespace
 {
 constexpr const char* kOutOfMemoryError = "Not enough memory for the downloaded data.";
+// An announced length is reserved up front (no regrowth and recopy of the body) up to this
+// much; a larger announcement, which the peer may not keep, grows the buffer as data arrives.
+constexpr int64_t kMaxReservedContentLength = int64_t(256) << 20;
 }
 
 iPhoneWWW::iPhoneWWW(const char* url, const void* uploadData, size_t uploadLength, const WebHeaders& headers,
@@ -42,6 +45,13 @@ void iPhoneWWW::Start()
 void iPhoneWWW::OnResponse(const std::string& headerText, int64_t contentLength)
 {
     SetResponseHeaders(headerText);
+    if (contentLength > 0 && contentLength <= kMaxReservedContentLength)
+    {
+        MutexLock lock(m_DataMutex);
+        // Never shrinks; without the memory the buffer grows as the data arrives.
+        if (size_t(contentLength) > m_Data.capacity())
+            m_Data.reserve(size_t(contentLength));
+    }
     m_ContentLength.store(contentLength, std::memory_order_relaxed);
     m_ResponseStarted.store(true, std::memory_order_release);
 }
@@ -65,6 +75,12 @@ void iPhoneWWW::OnData(const void* bytes, size_t size)
         m_Received.store(needed, std::memory_order_release);
     }
     FeedBundleStream(false);
+}
+
+void iPhoneWWW::OnBodySent(int64_t totalWritten, int64_t)
+{
+    if (!m_Request.body.empty())
+        m_UploadProgress.store(float(totalWritten) / float(m_Request.body.size()), std::memory_order_relaxed);
 }
 
 void iPhoneWWW::OnFinished(const std::string& error)
@@ -155,8 +171,9 @@ float iPhoneWWW::GetProgress()
 
 float iPhoneWWW::GetUploadProgress()
 {
-    return m_Request.body.empty() || m_ResponseStarted.load(std::memory_order_acquire) || IsDownloadingDone() ? 1.0f
-                                                                                                            : 0.0f;
+    if (m_Request.body.empty() || m_ResponseStarted.load(std::memory_order_acquire) || IsDownloadingDone())
+        return 1.0f;
+    return m_UploadProgress.load(std::memory_order_relaxed);
 }
 
 double iPhoneWWW::GetETA()

@@ -43,6 +43,7 @@ private:
 
     void OnResponse(const std::string& headerText, int64_t contentLength) override;
     void OnData(const void* bytes, size_t size) override;
+    void OnBodySent(int64_t totalWritten, int64_t totalExpected) override;
     void OnFinished(const std::string& error) override;
     // Records the end once: the error, the last feed of the bundle stream, then the flag.
     void Finish(const std::string& error);
@@ -58,6 +59,7 @@ private:
     std::atomic<uint64_t> m_Received{0};
     std::atomic<int64_t> m_ContentLength{-1};
     std::atomic<bool> m_ResponseStarted{false};
+    std::atomic<float> m_UploadProgress{0.0f};
     double m_StartTime;
     std::string m_TransferError;
     std::mutex m_FinishMutex;
