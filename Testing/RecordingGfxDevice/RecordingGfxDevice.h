@@ -178,6 +178,9 @@ public:
     std::vector<GfxDeviceCall> GetCallSequence() const;
     size_t CountCalls(GfxDeviceCall call) const;
     void ClearCalls() { m_Calls.clear(); }
+    // Makes room for this many more calls, so that recording them allocates nothing (for tests
+    // that count the allocations of the code driving the device).
+    void ReserveCalls(size_t count) { m_Calls.reserve(m_Calls.size() + count); }
     // Adds to the frame statistics as drawing would, so the present's copy can be checked.
     GfxDeviceStats& MutableFrameStats() { return m_Stats; }
 

@@ -2,6 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KOLVI_TESTS_ON_SANITIZER_ALLOCATOR 1
+// The sanitizer runtimes' allocation hook (the compiler here ships no header declaring it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                        void (*freeHook)(const volatile void*));
+#endif
+
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderLang/ShaderAssetHooks.h"
@@ -24,6 +35,40 @@ ShaderKeywordSet Keywords(std::initializer_list<int32_t> indices)
     return set;
 }
 constexpr int32_t A = 40, B = 41, C = 42;
+
+// Live blocks of every allocator the memory manager routes labels to: engine-labelled memory
+// that an apply keeps shows here in every build.
+int64_t CountLiveEngineAllocations()
+{
+    MemoryManager& manager = GetMemoryManager();
+    int64_t count = 0;
+    for (int index = 0; index < manager.GetRegisteredAllocatorCount(); ++index)
+        count += manager.GetRegisteredAllocator(index)->GetNumberOfAllocations();
+    return count;
+}
+
+#ifdef KOLVI_TESTS_ON_SANITIZER_ALLOCATOR
+// Sanitizer builds leave the global new and delete to the sanitizer, so standard containers
+// bypass the memory manager; the sanitizer's allocation hook counts each of their blocks (and
+// each block the manager's heaps take from the C library). Hooks cannot be removed, so one is
+// installed for the process and read before and after.
+std::atomic<uint64_t> g_SanitizerAllocations{0};
+
+void CountSanitizerAllocation(const volatile void*, size_t)
+{
+    g_SanitizerAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The runtime takes a pair of hooks or none.
+void IgnoreSanitizerFree(const volatile void*) {}
+
+uint64_t CountSanitizerAllocations()
+{
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(&CountSanitizerAllocation, &IgnoreSanitizerFree);
+    EXPECT_NE(installed, 0) << "the sanitizer took no allocation hook";
+    return g_SanitizerAllocations.load(std::memory_order_relaxed);
+}
+#endif
 
 // The shader asset's side, as the tests need it: one error shader and the queues.
 class FakeShaderAsset final : public ShaderAssetHooks
@@ -240,6 +285,47 @@ TEST_F(ProgramTest, ApplyingBindsTheColourFromTheMaterialOrTheGlobalSheet)
         EXPECT_EQ(blend.dstBlendAlpha, kBlendOneMinusSrcAlpha);
         EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateBlendState), 0u);
     }
+}
+
+TEST_F(ProgramTest, ApplyingAPassWhoseStateExistsAllocatesNothing)
+{
+    std::unique_ptr<RuntimeShader> shader = MakeShader("color");
+    PassState& state = FirstPassState(*shader);
+    const int32_t color = PropertyNameToId("_Color");
+    state.GetProgram(kStageVertex)->GetSubProgram(0).GetParameters().AddVectorParam(0, 1, 4, "_Color", -1, nullptr);
+    state.GetProgram(kStageVertex)->GetSubProgram(0).GetParameters().AddMatrixParam(16, 1, "_Transform", 4, 4, -1, nullptr);
+    state.srcColor = {float(kBlendSrcAlpha), -1};
+    state.dstColor = {float(kBlendOneMinusSrcAlpha), -1};
+    state.colorWriteMask = {15.0f, -1};
+    state.stencilReference = {0.0f, PropertyNameToId("_StencilRef")};
+    ShaderPropertySheet material(kMemShader);
+    material.SetVector(color, {1.0f, 0.0f, 0.0f, 0.5f});
+    material.SetFloat(PropertyNameToId("_StencilRef"), 3.0f);
+    context.globalSheet.SetMatrix(PropertyNameToId("_Transform"), Matrix4x4f().SetIdentity());
+    state.CreateStateObjects(Device(), 0, &material, &context.globalSheet);
+
+    // The first apply makes the selection, the GPU program and the values buffer.
+    state.Apply(Device(), 0, &material, context, shader.get());
+    constexpr int kApplies = 100;
+    Device().ClearCalls();
+    // The device's own log is not the apply's: its room is made before counting.
+    Device().ReserveCalls(kApplies * 16);
+    const int64_t liveBefore = CountLiveEngineAllocations();
+#ifdef KOLVI_TESTS_ON_SANITIZER_ALLOCATOR
+    const uint64_t madeBefore = CountSanitizerAllocations();
+#endif
+    for (int apply = 0; apply < kApplies; ++apply)
+        state.Apply(Device(), 0, &material, context, shader.get());
+#ifdef KOLVI_TESTS_ON_SANITIZER_ALLOCATOR
+    EXPECT_EQ(CountSanitizerAllocations(), madeBefore);
+#endif
+    EXPECT_EQ(CountLiveEngineAllocations(), liveBefore);
+    // Every apply did its work.
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::ApplyGpuProgram), size_t(kApplies));
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::SetBlendState), size_t(kApplies));
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateBlendState), 0u);
+    ASSERT_EQ(Device().GetLastAppliedValues().size(), 2u);
+    EXPECT_EQ(Device().GetLastAppliedValues()[0].value, (Vector4Values{1.0f, 0.0f, 0.0f, 0.5f}));
 }
 
 TEST_F(ProgramTest, TimeValuesFollowTheTimeAndClampTheDeltas)
