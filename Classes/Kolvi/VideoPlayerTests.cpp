@@ -12,7 +12,7 @@ namespace
 {
 const char* const kMovie = "file:///movies/intro.mp4";
 
-class RecordingDelegate : public VideoPlayerDelegate
+class RecordingVideoDelegate : public VideoPlayerDelegate
 {
 public:
     void onPlayerReady() override { calls.push_back("ready"); }
@@ -64,7 +64,7 @@ protected:
     }
 
     std::shared_ptr<VideoPlayer> player = VideoPlayer::Create();
-    std::shared_ptr<RecordingDelegate> recorder = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<RecordingVideoDelegate> recorder = std::make_shared<RecordingVideoDelegate>();
 };
 } // namespace
 
@@ -116,7 +116,7 @@ TEST_F(VideoPlayerTest, FailuresArePrintedAndGivenToTheDelegate)
     {
         av::RegisterMediaForTests(c.url, c.movie);
         player = VideoPlayer::Create();
-        recorder = std::make_shared<RecordingDelegate>();
+        recorder = std::make_shared<RecordingVideoDelegate>();
         player->delegate = recorder;
         testing::internal::CaptureStdout();
         Load(c.url);
