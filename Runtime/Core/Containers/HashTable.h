@@ -11,6 +11,12 @@
 // doubled table is still more than a fifth full, so the next erase does not shrink it back.
 // Shrink: an erase marks the table; the next insert halves it while the live entries are
 // below a fifth of the buckets and it has more than 32.
+//
+// Erase: a bit a bucket records that an insert's probe went past it since the last rehash (a
+// live key may sit further along that path). An erased bucket without the bit can hold no such
+// path, so it becomes empty again instead of deleted: under churn most erases then leave no
+// deleted entry behind, so lookups probe past fewer of them and the table reaches its grow
+// threshold, and rehashes, several times less often.
 #include <cstdint>
 #include <utility>
 
@@ -50,12 +56,12 @@ public:
     };
 
     // The bucket count is raised to a power of two of at least 32.
-    explicit HashTable(MemoryLabel label, uint32_t bucketCount = kMinimumBucketCount) : m_Buckets(label)
+    explicit HashTable(MemoryLabel label, uint32_t bucketCount = kMinimumBucketCount) : m_Buckets(label), m_ProbedPast(label)
     {
         uint32_t count = kMinimumBucketCount;
         while (count < bucketCount)
             count *= 2;
-        AllocateBuckets(m_Buckets, count);
+        AllocateBuckets(m_Buckets, m_ProbedPast, count);
     }
 
     template <class BucketType>
@@ -105,16 +111,18 @@ public:
     {
         if (!IsLive(key))
             return {nullptr, false};
+        const uint32_t hash = Keys::Hash(key);
         bool found;
-        uint32_t position = Probe(key, found);
+        uint32_t position = Probe(key, hash, found);
         if (found)
             return {&m_Buckets[position].value, false};
         if (PrepareForInsert())
-            position = Probe(key, found);
+            position = Probe(key, hash, found);
         if (m_LiveCount + m_DeletedCount + 1 >= BucketCount())
             return {nullptr, false};
         if (m_Buckets[position].key == Keys::kDeletedKey)
             --m_DeletedCount;
+        MarkProbedPast(m_ProbedPast, hash & BucketMask(), position, BucketMask());
         m_Buckets[position] = Bucket{key, value};
         ++m_LiveCount;
         return {&m_Buckets[position].value, true};
@@ -125,10 +133,12 @@ public:
         Bucket* bucket = FindBucket(key);
         if (!bucket)
             return false;
-        bucket->key = Keys::kDeletedKey;
+        const uint32_t position = uint32_t(bucket - m_Buckets.begin());
+        const bool probedPast = (m_ProbedPast[position / 32] >> (position % 32)) & 1;
+        bucket->key = probedPast ? Keys::kDeletedKey : Keys::kEmptyKey;
         bucket->value = Value();
         --m_LiveCount;
-        ++m_DeletedCount;
+        m_DeletedCount += probedPast;
         m_ShrinkPending = true;
         return true;
     }
@@ -141,9 +151,18 @@ private:
     static bool IsLive(Key key) { return key != Keys::kEmptyKey && key != Keys::kDeletedKey; }
     uint32_t BucketMask() const { return BucketCount() - 1; }
 
-    static bool AllocateBuckets(dynamic_array<Bucket>& buckets, uint32_t count)
+    // Empty buckets, none probed past.
+    static bool AllocateBuckets(dynamic_array<Bucket>& buckets, dynamic_array<uint32_t>& probedPast, uint32_t count)
     {
-        return buckets.resize(count, Bucket{Keys::kEmptyKey, Value()});
+        return buckets.resize(count, Bucket{Keys::kEmptyKey, Value()}) && probedPast.resize(count / 32, 0u);
+    }
+
+    // Sets the probed-past bit of every bucket on the probe path from home up to, not
+    // including, position.
+    static void MarkProbedPast(dynamic_array<uint32_t>& probedPast, uint32_t home, uint32_t position, uint32_t mask)
+    {
+        for (uint32_t at = home, step = 1; at != position; at = (at + step++) & mask)
+            probedPast[at / 32] |= 1u << (at % 32);
     }
 
     Bucket* FindBucket(Key key)
@@ -151,18 +170,18 @@ private:
         if (!IsLive(key))
             return nullptr;
         bool found;
-        const uint32_t position = Probe(key, found);
+        const uint32_t position = Probe(key, Keys::Hash(key), found);
         return found ? &m_Buckets[position] : nullptr;
     }
 
     // The key's bucket when present (found); otherwise where it would go: the first deleted
     // bucket on its probe path, else the empty bucket that ends the path.
-    uint32_t Probe(Key key, bool& found) const
+    uint32_t Probe(Key key, uint32_t hash, bool& found) const
     {
         constexpr uint32_t kNone = ~0u;
         const uint32_t mask = BucketMask();
         uint32_t firstDeleted = kNone;
-        uint32_t position = Keys::Hash(key) & mask;
+        uint32_t position = hash & mask;
         for (uint32_t step = 1;; ++step)
         {
             const Key stored = m_Buckets[position].key;
@@ -216,24 +235,30 @@ private:
     bool Rehash(uint32_t count)
     {
         dynamic_array<Bucket> buckets(m_Buckets.get_memory_label());
-        if (!AllocateBuckets(buckets, count))
+        dynamic_array<uint32_t> probedPast(m_Buckets.get_memory_label());
+        if (!AllocateBuckets(buckets, probedPast, count))
             return false;
         const uint32_t mask = count - 1;
         for (const Bucket& bucket : m_Buckets)
         {
             if (!IsLive(bucket.key))
                 continue;
-            uint32_t position = Keys::Hash(bucket.key) & mask;
+            const uint32_t home = Keys::Hash(bucket.key) & mask;
+            uint32_t position = home;
             for (uint32_t step = 1; buckets[position].key != Keys::kEmptyKey; ++step)
                 position = (position + step) & mask;
+            MarkProbedPast(probedPast, home, position, mask);
             buckets[position] = bucket;
         }
         m_Buckets.swap(buckets);
+        m_ProbedPast.swap(probedPast);
         m_DeletedCount = 0;
         return true;
     }
 
     dynamic_array<Bucket> m_Buckets;
+    // One bit a bucket (32 a word): an insert's probe went past it since the last rehash.
+    dynamic_array<uint32_t> m_ProbedPast;
     uint32_t m_LiveCount = 0;
     uint32_t m_DeletedCount = 0;
     bool m_ShrinkPending = false;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 using IntTable = HashTable<int32_t, int32_t>;
 
@@ -20,6 +21,22 @@ void EraseKeys(IntTable& table, int32_t count)
 {
     for (int32_t key = 0; key < count; ++key)
         table.Erase(key);
+}
+
+uint32_t HomeIn32Buckets(int32_t key)
+{
+    return JenkinsHash32(uint32_t(key)) & 31;
+}
+
+// Keys from `first` up whose home buckets in a 32-bucket table differ from each other and from
+// those already taken (which they join), so inserting them probes past no bucket.
+std::vector<int32_t> KeysWithOwnHomes(size_t count, std::set<uint32_t>& takenHomes, int32_t first = 0)
+{
+    std::vector<int32_t> keys;
+    for (int32_t key = first; keys.size() < count; ++key)
+        if (takenHomes.insert(HomeIn32Buckets(key)).second)
+            keys.push_back(key);
+    return keys;
 }
 } // namespace
 
@@ -56,6 +73,47 @@ TEST(HashTable, DeletedBucketsCountTowardsGrowthAndAreDroppedByTheRehash)
     EXPECT_EQ(table.Size(), 7u);
     for (int32_t key = 10; key < 16; ++key)
         EXPECT_EQ(*table.Find(key), key);
+}
+
+TEST(HashTable, AnErasedBucketNoProbeWentPastIsEmptyAgainAndDoesNotCountTowardsGrowth)
+{
+    IntTable table(kMemBaseObject);
+    std::set<uint32_t> homes;
+    const std::vector<int32_t> keys = KeysWithOwnHomes(17, homes);
+    table.Insert(keys[0], 0);
+    table.Erase(keys[0]);
+    for (size_t i = 1; i < keys.size(); ++i)
+        ASSERT_TRUE(table.Insert(keys[i], int32_t(i)).second);
+    // 15 live + 1 would not exceed half of 32; a deleted entry left by the erase would have.
+    EXPECT_EQ(table.BucketCount(), 32u);
+    EXPECT_EQ(table.Size(), 16u);
+    EXPECT_EQ(table.Find(keys[0]), nullptr);
+    for (size_t i = 1; i < keys.size(); ++i)
+        EXPECT_EQ(*table.Find(keys[i]), int32_t(i));
+}
+
+TEST(HashTable, AnErasedBucketAProbeWentPastStaysDeletedSoTheKeyBeyondIsStillFound)
+{
+    int32_t first = 0;
+    int32_t second = 1;
+    while (HomeIn32Buckets(second) != HomeIn32Buckets(first))
+        ++second;
+    IntTable table(kMemBaseObject);
+    table.Insert(first, 1);
+    table.Insert(second, 2); // probes past the first key's bucket
+    ASSERT_TRUE(table.Erase(first));
+    ASSERT_NE(table.Find(second), nullptr);
+    EXPECT_EQ(*table.Find(second), 2);
+
+    std::set<uint32_t> homes{HomeIn32Buckets(first), (HomeIn32Buckets(first) + 1) & 31};
+    const std::vector<int32_t> others = KeysWithOwnHomes(15, homes, second + 1);
+    for (size_t i = 0; i + 1 < others.size(); ++i)
+        table.Insert(others[i], 0);
+    EXPECT_EQ(table.BucketCount(), 32u);
+    // 15 live + 1 deleted + 1 exceeds half of 32.
+    table.Insert(others.back(), 0);
+    EXPECT_EQ(table.BucketCount(), 64u);
+    EXPECT_EQ(*table.Find(second), 2);
 }
 
 TEST(HashTable, ShrinksOnTheInsertAfterErasesButNeverBelow32Buckets)
