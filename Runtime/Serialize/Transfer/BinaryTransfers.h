@@ -114,6 +114,12 @@ public:
         }
     }
     void Align() { m_Reader.Align(); }
+    // An element count for a container the caller fills itself (the script fields' arrays of
+    // classes): false, count 0 and the reader out of bounds when it cannot fit in the range.
+    bool TransferArrayCount(int32_t& count, uint64_t minimumElementSize = 1)
+    {
+        return ReadCount(count, minimumElementSize);
+    }
     // The stored count, never more than the bytes left, so the owner may allocate it.
     void TransferTypelessHeader(int32_t& size, const char*, uint32_t = 0) { ReadCount(size, 1); }
     // A null destination skips the bytes.

@@ -1,4 +1,4 @@
-#include "Runtime/Scripting/Serialize/JsonScriptTransfer.h"
+#include "Runtime/Scripting/Serialize/ScriptFieldTransfer.h"
 
 #include <atomic>
 #include <cstring>
@@ -19,6 +19,8 @@
 #include "Runtime/Serialize/Json/JsonReadTransfer.h"
 #include "Runtime/Serialize/Json/JsonValue.h"
 #include "Runtime/Serialize/Json/JsonWriteTransfer.h"
+#include "Runtime/Serialize/ObjectModel/MathTransfers.h"
+#include "Runtime/Serialize/Transfer/BinaryTransfers.h"
 
 namespace
 {
@@ -132,6 +134,26 @@ TransferT& TransferOf(InstanceView& view)
     return *static_cast<TransferT*>(view.transfer);
 }
 
+template <class TransferT>
+constexpr bool kIsJsonTransfer =
+    std::is_same_v<TransferT, JsonReadTransfer> || std::is_same_v<TransferT, JsonWriteTransfer>;
+
+// A JSON reader may find no member for a field, which then keeps its value; a binary read
+// always yields one.
+template <class TransferT>
+bool DidRead(TransferT& transfer)
+{
+    if constexpr (kIsJsonTransfer<TransferT>)
+        return transfer.DidReadLastField();
+    else
+        return true;
+}
+
+// Values of one and two bytes, single or as a block of array elements, are followed by
+// alignment to 4 bytes in the binary stream (booleans travel as bytes).
+template <class T>
+constexpr bool kAlignsAfter = std::is_arithmetic_v<T> && sizeof(T) < 4;
+
 sr::Object* LoadObject(const uint8_t* slot)
 {
     sr::Object* object;
@@ -205,7 +227,7 @@ void SingleFieldCommand(const FieldCommand& command, InstanceView& view)
         {
             std::string text;
             transfer.Transfer(text, command.fieldName, command.metaFlags);
-            if (transfer.DidReadLastField())
+            if (DidRead(transfer))
                 sr::StoreRef(address, sr::String::FromUtf8(text).Get());
         }
         else
@@ -222,7 +244,7 @@ void SingleFieldCommand(const FieldCommand& command, InstanceView& view)
             reference.instanceID = ScriptingObjectToInstanceID(LoadObject(address));
         transfer.Transfer(reference, command.fieldName, command.metaFlags);
         if constexpr (TransferT::kIsReading)
-            if (transfer.DidReadLastField())
+            if (DidRead(transfer))
                 sr::StoreRef(address, InstanceIDToScriptingObject(reference.instanceID, command.cls));
     }
     else if constexpr (kIsScriptWrapper<T>)
@@ -232,11 +254,15 @@ void SingleFieldCommand(const FieldCommand& command, InstanceView& view)
         Native value = TransferT::kIsReading ? Native() : CopyWrapperToNative<Native>(LoadObject(address));
         transfer.Transfer(value, command.fieldName, command.metaFlags);
         if constexpr (TransferT::kIsReading)
-            if (transfer.DidReadLastField())
+            if (DidRead(transfer))
                 CopyNativeToWrapper(value, address, *command.cls);
     }
     else
+    {
         transfer.Transfer(*reinterpret_cast<T*>(address), command.fieldName, command.metaFlags);
+        if constexpr (kAlignsAfter<T>)
+            transfer.Align();
+    }
 }
 
 template <class TransferT>
@@ -247,7 +273,9 @@ void NestedObjectCommand(const FieldCommand& command, InstanceView& view)
     const FieldCommand* first = view.cursor.next;
     view.cursor.next += command.childCount;
     TransferT& transfer = TransferOf<TransferT>(view);
-    if constexpr (TransferT::kIsReading)
+    if constexpr (!kIsJsonTransfer<TransferT>)
+        RunChildren(command, view, target, first);
+    else if constexpr (TransferT::kIsReading)
     {
         if (!transfer.BeginField(command.fieldName, command.metaFlags, NestedTypeName(*command.cls)))
             return;
@@ -414,13 +442,17 @@ void ArrayElementsCommand(const FieldCommand& command, InstanceView& view)
     if constexpr (TransferT::kIsReading)
     {
         transfer.Transfer(values, command.fieldName, command.metaFlags);
-        if (transfer.DidReadLastField())
+        if constexpr (kAlignsAfter<T>)
+            transfer.Align();
+        if (DidRead(transfer))
             VectorToScriptArray<T>(values, *view.slot, command);
     }
     else
     {
         ScriptArrayToVector<T>(values, *view.slot, *command.elementClass);
         transfer.Transfer(values, command.fieldName, command.metaFlags);
+        if constexpr (kAlignsAfter<T>)
+            transfer.Align();
     }
 }
 
@@ -438,7 +470,22 @@ void NestedArrayCommand(const FieldCommand& command, InstanceView& view)
     TransferT& transfer = TransferOf<TransferT>(view);
     ScriptArraySlot& slot = *view.slot;
     const sr::ClassInfo& elementClass = *command.elementClass;
-    if constexpr (TransferT::kIsReading)
+    if constexpr (!kIsJsonTransfer<TransferT>)
+    {
+        // The count, then each element's fields.
+        int32_t count = slot.length;
+        if constexpr (TransferT::kIsReading)
+        {
+            if (!transfer.TransferArrayCount(count))
+                return;
+            ResizeSlot(slot, elementClass, count);
+        }
+        else
+            transfer.Transfer(count, "size");
+        for (int32_t i = 0; i < count; ++i)
+            RunChildren(command, view, ElementTarget(slot, elementClass, i), first);
+    }
+    else if constexpr (TransferT::kIsReading)
     {
         if (!transfer.BeginField(command.fieldName, command.metaFlags, "Array"))
             return;
@@ -546,13 +593,25 @@ FieldCommandFunction ForValueKind(ValueKind kind)
     return nullptr;
 }
 
+// Bounds, layer masks and rect offsets have JSON shapes only so far; the binary kinds leave such
+// fields out, the writer and the readers alike.
+template <class T>
+constexpr bool kHasBinaryForm = !std::is_same_v<typename NativeElement<T>::Type, AABB> &&
+                                !std::is_same_v<typename NativeElement<T>::Type, BitField> &&
+                                !std::is_same_v<typename NativeElement<T>::Type, ::RectOffset>;
+template <class T, class TransferT>
+constexpr bool kHasCommand = kHasBinaryForm<T> || kIsJsonTransfer<TransferT>;
+
 template <class TransferT>
 struct SingleChooser
 {
     template <class T>
     static FieldCommandFunction Get()
     {
-        return &SingleFieldCommand<T, TransferT>;
+        if constexpr (kHasCommand<T, TransferT>)
+            return &SingleFieldCommand<T, TransferT>;
+        else
+            return nullptr;
     }
 };
 template <class TransferT>
@@ -564,8 +623,10 @@ struct ArrayChooser
         // Booleans travel as bytes in arrays.
         if constexpr (std::is_same_v<T, bool>)
             return &ArrayElementsCommand<uint8_t, TransferT>;
-        else
+        else if constexpr (kHasCommand<T, TransferT>)
             return &ArrayElementsCommand<T, TransferT>;
+        else
+            return nullptr;
     }
 };
 
@@ -749,7 +810,8 @@ private:
             command.function = ForValueKind<SingleChooser<TransferT>>(kind);
             if (kind == ValueKind::Char)
                 command.metaFlags |= kCharMetaFlag;
-            m_List.push_back(command);
+            if (command.function)
+                m_List.push_back(command);
             return;
         }
         if ((type.kind == sr::TypeKind::ValueType || type.kind == sr::TypeKind::Class) && IsSerializable(type.cls))
@@ -778,7 +840,8 @@ private:
                 command.metaFlags |= kBooleanArrayMetaFlag;
             if (kind == ValueKind::Char)
                 command.metaFlags |= kCharMetaFlag;
-            m_List.push_back(command);
+            if (command.elementCommand)
+                m_List.push_back(command);
             return;
         }
         if (!IsSerializable(element))
@@ -806,12 +869,27 @@ void BuildJsonWriteCommands(const sr::ClassInfo& cls, FieldCommandList& list, bo
     CommandWalker<JsonWriteTransfer>(cls, list, depthReported);
 }
 
-const JsonCommandLists& GetJsonCommandLists(const sr::ClassInfo& cls)
+void BuildReadCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported)
+{
+    CommandWalker<ReadTransfer>(cls, list, depthReported);
+}
+
+void BuildSwappedReadCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported)
+{
+    CommandWalker<SwappedReadTransfer>(cls, list, depthReported);
+}
+
+void BuildWriteCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported)
+{
+    CommandWalker<WriteTransfer>(cls, list, depthReported);
+}
+
+const ScriptCommandLists& GetScriptCommandLists(const sr::ClassInfo& cls)
 {
     struct Cache
     {
         std::mutex mutex;
-        std::unordered_map<const sr::ClassInfo*, std::unique_ptr<JsonCommandLists>> lists;
+        std::unordered_map<const sr::ClassInfo*, std::unique_ptr<ScriptCommandLists>> lists;
         std::unordered_map<const sr::ClassInfo*, bool> depthReported;
     };
     static Cache& cache = *new Cache; // outlives every static that may still transfer at exit
@@ -822,14 +900,16 @@ const JsonCommandLists& GetJsonCommandLists(const sr::ClassInfo& cls)
             return *found->second;
     }
     // Built outside the lock: building walks other classes and may log.
-    auto built = std::make_unique<JsonCommandLists>();
+    auto built = std::make_unique<ScriptCommandLists>();
     bool depthReported = false;
     {
         std::lock_guard<std::mutex> lock(cache.mutex);
         depthReported = cache.depthReported[&cls];
     }
-    BuildJsonReadCommands(cls, built->read, depthReported);
-    BuildJsonWriteCommands(cls, built->write, depthReported);
+    BuildReadCommands(cls, built->read, depthReported);
+    BuildWriteCommands(cls, built->write, depthReported);
+    BuildJsonReadCommands(cls, built->jsonRead, depthReported);
+    BuildJsonWriteCommands(cls, built->jsonWrite, depthReported);
     std::lock_guard<std::mutex> lock(cache.mutex);
     cache.depthReported[&cls] = cache.depthReported[&cls] || depthReported;
     const auto inserted = cache.lists.emplace(&cls, std::move(built));
@@ -858,12 +938,31 @@ void RunList(sr::Object& object, const FieldCommandList& list, TransferT& transf
 
 void WriteScriptObjectToJson(sr::Object& object, JsonWriteTransfer& transfer)
 {
-    RunList(object, GetJsonCommandLists(*object.GetClass()).write, transfer);
+    RunList(object, GetScriptCommandLists(*object.GetClass()).jsonWrite, transfer);
 }
 
 void ReadScriptObjectFromJson(sr::Object& object, JsonReadTransfer& transfer)
 {
-    RunList(object, GetJsonCommandLists(*object.GetClass()).read, transfer);
+    RunList(object, GetScriptCommandLists(*object.GetClass()).jsonRead, transfer);
+}
+
+void TransferScriptFields(WriteTransfer& transfer, sr::Object& object)
+{
+    RunList(object, GetScriptCommandLists(*object.GetClass()).write, transfer);
+}
+
+void TransferScriptFields(ReadTransfer& transfer, sr::Object& object)
+{
+    RunList(object, GetScriptCommandLists(*object.GetClass()).read, transfer);
+}
+
+void TransferScriptFields(SwappedReadTransfer& transfer, sr::Object& object)
+{
+    // Data of the other byte order is rare; its list is not kept.
+    FieldCommandList list(kMemTempAlloc);
+    bool depthReported = false;
+    BuildSwappedReadCommands(*object.GetClass(), list, depthReported);
+    RunList(object, list, transfer);
 }
 
 int32_t ScriptingObjectToInstanceID(const sr::Object* object)

@@ -2,8 +2,9 @@
 
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
-#include "Runtime/Scripting/Serialize/JsonScriptTransfer.h"
+#include "Runtime/Scripting/Serialize/ScriptFieldTransfer.h"
 #include "Runtime/Serialize/Json/JsonTestSupport.h"
+#include "Runtime/Serialize/Transfer/TransferTestSupport.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/Transfer/TypeConverters.h"
@@ -159,6 +160,18 @@ public:
     void OnAfterDeserialize() override { g_Calls.push_back("after holder"); }
 };
 
+// The fields whose binary form is pinned byte by byte.
+class Packed : public sr::Object
+{
+    KV_CLASS(Packed, sr::Object)
+public:
+    bool flag = false;
+    int32_t count = 0;
+    Ref<String> text;
+    Ref<Array<uint8_t>> bytes;
+    float ratio = 0;
+};
+
 // Two classes that hold each other: a composition cycle.
 class ChainB;
 class ChainA : public sr::Object
@@ -266,6 +279,14 @@ KV_REFLECT(Holder, "Game", "Holder", kGameImage)
     KV_F(self);
     b.Implements<ISerializationCallbackReceiver>();
 }
+KV_REFLECT(Packed, "Game", "Packed", kGameImage)
+{
+    KV_F(flag);
+    KV_F(count);
+    KV_F(text);
+    KV_F(bytes);
+    KV_F(ratio);
+}
 KV_REFLECT(ChainA, "Game", "ChainA", kGameImage)
 {
     KV_F(next);
@@ -300,7 +321,7 @@ Ref<Leaf> MakeLeaf(const char16_t* label, int32_t value)
     return leaf;
 }
 
-class JsonScriptTransfer : public ::testing::Test
+class ScriptFieldTransfer : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -369,11 +390,11 @@ std::vector<std::string> CommandNames(const FieldCommandList& list)
     return names;
 }
 
-TEST_F(JsonScriptTransfer, ListsAreBuiltOncePerClassWithTheBaseFieldsFirst)
+TEST_F(ScriptFieldTransfer, ListsAreBuiltOncePerClassWithTheBaseFieldsFirst)
 {
-    const JsonCommandLists& lists = GetJsonCommandLists(Holder::Class());
-    EXPECT_EQ(&GetJsonCommandLists(Holder::Class()), &lists);
-    EXPECT_EQ(lists.read.size(), lists.write.size());
+    const ScriptCommandLists& lists = GetScriptCommandLists(Holder::Class());
+    EXPECT_EQ(&GetScriptCommandLists(Holder::Class()), &lists);
+    EXPECT_EQ(lists.jsonRead.size(), lists.jsonWrite.size());
 
     LogCapture log;
     FieldCommandList read(kMemTempAlloc), write(kMemTempAlloc);
@@ -382,7 +403,7 @@ TEST_F(JsonScriptTransfer, ListsAreBuiltOncePerClassWithTheBaseFieldsFirst)
     BuildJsonWriteCommands(Holder::Class(), write, depthReported);
     EXPECT_EQ(log.CountMessage("Unsupported enum type 'Int16' used for field 'narrow' in class 'Holder'"), 2u)
         << "once by each of the two builders";
-    EXPECT_EQ(CommandNames(write), CommandNames(lists.write));
+    EXPECT_EQ(CommandNames(write), CommandNames(lists.jsonWrite));
 
     const std::vector<std::string> writeNames = CommandNames(write);
     ASSERT_FALSE(writeNames.empty());
@@ -399,7 +420,49 @@ TEST_F(JsonScriptTransfer, ListsAreBuiltOncePerClassWithTheBaseFieldsFirst)
     EXPECT_EQ(*(leaf + 2), "label");
 }
 
-TEST_F(JsonScriptTransfer, RoundTripThroughAJsonTreeRestoresEveryField)
+// Every field MakeFilledHolder sets, as a read gives them back.
+void ExpectFilledHolder(const Holder& read, const Ref<Texture>& texture)
+{
+    EXPECT_EQ(read.baseValue, 17);
+    EXPECT_TRUE(read.flag);
+    EXPECT_EQ(read.letter, u'Z');
+    EXPECT_EQ(read.i1, -3);
+    EXPECT_EQ(read.u1, 250);
+    EXPECT_EQ(read.i2, -300);
+    EXPECT_EQ(read.u2, 60000);
+    EXPECT_EQ(read.i4, -70000);
+    EXPECT_EQ(read.u4, 4000000000u);
+    EXPECT_EQ(read.i8, -(int64_t(1) << 40));
+    EXPECT_EQ(read.u8, (uint64_t(1) << 63) + 1);
+    EXPECT_EQ(read.r4, 0.25f);
+    EXPECT_EQ(read.r8, 0.1);
+    EXPECT_EQ(read.text->ToUtf8(), "héllo");
+    EXPECT_EQ(read.position, (Vector3{1, 2, 3}));
+    EXPECT_EQ(read.suit, Suit::Spades);
+    EXPECT_EQ(read.small, Small::B);
+    EXPECT_EQ(read.inner, (Inner{5, 1.5f}));
+    ASSERT_TRUE(read.leaf.Get());
+    EXPECT_EQ(read.leaf->label->ToUtf8(), "first");
+    EXPECT_EQ(read.leaf->value, 1);
+    ASSERT_TRUE(read.numbers.Get());
+    EXPECT_EQ(std::vector<int32_t>(read.numbers->begin(), read.numbers->end()), (std::vector<int32_t>{4, 5, 6}));
+    EXPECT_EQ(std::vector<bool>(read.flags->begin(), read.flags->end()), (std::vector<bool>{true, false, true}));
+    ASSERT_EQ(read.names->Count(), 3);
+    EXPECT_EQ((*read.names)[0]->ToUtf8(), "a");
+    EXPECT_EQ((*read.names)[1]->ToUtf8(), "") << "a null string is written as empty text";
+    EXPECT_EQ((*read.points)[1], (Vector3{2, 2, 2}));
+    ASSERT_TRUE(read.scores.Get());
+    EXPECT_EQ(read.scores->Count(), 2);
+    EXPECT_EQ((*read.scores)[1], 20);
+    ASSERT_EQ(read.leaves->Count(), 2);
+    EXPECT_EQ((*read.leaves)[1]->label->ToUtf8(), "y");
+    EXPECT_EQ((*read.inners)[0], (Inner{1, 2}));
+    EXPECT_EQ(read.texture.Get(), texture.Get());
+    EXPECT_EQ((*read.textures)[0].Get(), texture.Get());
+    EXPECT_EQ((*read.textures)[1].Get(), nullptr);
+}
+
+TEST_F(ScriptFieldTransfer, RoundTripThroughAJsonTreeRestoresEveryField)
 {
     Ref<Texture> texture = MakeTexture();
     Ref<Holder> written = MakeFilledHolder(texture);
@@ -422,43 +485,7 @@ TEST_F(JsonScriptTransfer, RoundTripThroughAJsonTreeRestoresEveryField)
     g_Calls.clear();
     JsonReadTransfer reader(root, "Holder");
     ReadScriptObjectFromJson(*read, reader);
-    EXPECT_EQ(read->baseValue, 17);
-    EXPECT_TRUE(read->flag);
-    EXPECT_EQ(read->letter, u'Z');
-    EXPECT_EQ(read->i1, -3);
-    EXPECT_EQ(read->u1, 250);
-    EXPECT_EQ(read->i2, -300);
-    EXPECT_EQ(read->u2, 60000);
-    EXPECT_EQ(read->i4, -70000);
-    EXPECT_EQ(read->u4, 4000000000u);
-    EXPECT_EQ(read->i8, -(int64_t(1) << 40));
-    EXPECT_EQ(read->u8, (uint64_t(1) << 63) + 1);
-    EXPECT_EQ(read->r4, 0.25f);
-    EXPECT_EQ(read->r8, 0.1);
-    EXPECT_EQ(read->text->ToUtf8(), "héllo");
-    EXPECT_EQ(read->position, (Vector3{1, 2, 3}));
-    EXPECT_EQ(read->suit, Suit::Spades);
-    EXPECT_EQ(read->small, Small::B);
-    EXPECT_EQ(read->inner, (Inner{5, 1.5f}));
-    ASSERT_TRUE(read->leaf);
-    EXPECT_EQ(read->leaf->label->ToUtf8(), "first");
-    EXPECT_EQ(read->leaf->value, 1);
-    ASSERT_TRUE(read->numbers);
-    EXPECT_EQ(std::vector<int32_t>(read->numbers->begin(), read->numbers->end()), (std::vector<int32_t>{4, 5, 6}));
-    EXPECT_EQ(std::vector<bool>(read->flags->begin(), read->flags->end()), (std::vector<bool>{true, false, true}));
-    ASSERT_EQ(read->names->Count(), 3);
-    EXPECT_EQ((*read->names)[0]->ToUtf8(), "a");
-    EXPECT_EQ((*read->names)[1]->ToUtf8(), "") << "a null string is written as empty text";
-    EXPECT_EQ((*read->points)[1], (Vector3{2, 2, 2}));
-    ASSERT_TRUE(read->scores);
-    EXPECT_EQ(read->scores->Count(), 2);
-    EXPECT_EQ((*read->scores)[1], 20);
-    ASSERT_EQ(read->leaves->Count(), 2);
-    EXPECT_EQ((*read->leaves)[1]->label->ToUtf8(), "y");
-    EXPECT_EQ((*read->inners)[0], (Inner{1, 2}));
-    EXPECT_EQ(read->texture.Get(), texture.Get());
-    EXPECT_EQ((*read->textures)[0].Get(), texture.Get());
-    EXPECT_EQ((*read->textures)[1].Get(), nullptr);
+    ExpectFilledHolder(*read, texture);
     EXPECT_EQ(read->hidden, 0);
     EXPECT_EQ(read->kept, 92);
     EXPECT_EQ(read->skipped, 0);
@@ -467,7 +494,86 @@ TEST_F(JsonScriptTransfer, RoundTripThroughAJsonTreeRestoresEveryField)
                                                  "after holder"}));
 }
 
-TEST_F(JsonScriptTransfer, WritingCallsOnBeforeSerializeBeforeTheFields)
+// A script object as the root of a binary transfer.
+struct ScriptFieldsRoot
+{
+    sr::Object& object;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferScriptFields(transfer, object);
+    }
+};
+
+TEST_F(ScriptFieldTransfer, BinaryWriteLaysOutPaddedSmallValuesCountsAndStrings)
+{
+    Ref<Packed> packed = sr::New<Packed>();
+    packed->flag = true;
+    packed->count = 0x01020304;
+    packed->text = String::New(u"ab");
+    packed->bytes = MakeArray<uint8_t>({1, 2, 3});
+    packed->ratio = 1.0f;
+    ScriptFieldsRoot root{*packed};
+    EXPECT_EQ(WriteRootToBytes(root), (std::vector<uint8_t>{0x01, 0, 0, 0, 0x04, 0x03, 0x02, 0x01, 0x02, 0, 0, 0,
+                                                            0x61, 0x62, 0, 0, 0x03, 0, 0, 0, 0x01, 0x02, 0x03, 0,
+                                                            0, 0, 0x80, 0x3F}));
+
+    // Null string and array: a zero length and a zero count, no padding.
+    Ref<Packed> empty = sr::New<Packed>();
+    ScriptFieldsRoot emptyRoot{*empty};
+    EXPECT_EQ(WriteRootToBytes(emptyRoot), (std::vector<uint8_t>(20, 0)));
+    EXPECT_FALSE(empty->bytes) << "a null array is written as empty and left null";
+}
+
+TEST_F(ScriptFieldTransfer, SwappedReadTakesDataOfTheOtherByteOrder)
+{
+    const std::vector<uint8_t> bigEndian{0x01, 0, 0, 0, 0x01, 0x02, 0x03, 0x04, 0, 0, 0, 0x02, 0x61, 0x62,
+                                         0,    0, 0, 0, 0, 0x03, 0x01, 0x02, 0x03, 0, 0x3F, 0x80, 0, 0};
+    Ref<Packed> packed = sr::New<Packed>();
+    ScriptFieldsRoot root{*packed};
+    EXPECT_EQ(ReadRootFromBytes<SwappedReadTransfer>(root, bigEndian), bigEndian.size());
+    EXPECT_TRUE(packed->flag);
+    EXPECT_EQ(packed->count, 0x01020304);
+    EXPECT_EQ(packed->text->ToUtf8(), "ab");
+    ASSERT_TRUE(packed->bytes);
+    EXPECT_EQ(std::vector<uint8_t>(packed->bytes->begin(), packed->bytes->end()), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(packed->ratio, 1.0f);
+}
+
+TEST_F(ScriptFieldTransfer, BinaryRoundTripRestoresEveryFieldKindSingleAndInArrays)
+{
+    Ref<Texture> texture = MakeTexture();
+    Ref<Holder> written = MakeFilledHolder(texture);
+    ScriptFieldsRoot writtenRoot{*written};
+    const std::vector<uint8_t> bytes = WriteRootToBytes(writtenRoot);
+
+    Ref<Holder> read = sr::New<Holder>();
+    read->numbers = MakeArray<int32_t>({9, 9, 9});
+    const Array<int32_t>* sameLength = read->numbers.Get();
+    g_Calls.clear();
+    ScriptFieldsRoot readRoot{*read};
+    EXPECT_EQ(ReadRootFromBytes<ReadTransfer>(readRoot, bytes), bytes.size());
+    ExpectFilledHolder(*read, texture);
+    EXPECT_EQ(read->numbers.Get(), sameLength) << "an array of the stored length is reused";
+    EXPECT_EQ(read->kept, 92);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"after leaf 1", "after leaf 0", "after leaf 7", "after leaf 8",
+                                                 "after holder"}));
+}
+
+TEST_F(ScriptFieldTransfer, BinaryReadOfACountBeyondTheDataReadsNoElements)
+{
+    // numbers (int array) claims a million elements in eight bytes.
+    const std::vector<uint8_t> bytes{0x01, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x42, 0x0F, 0};
+    Ref<Packed> packed = sr::New<Packed>();
+    ScriptFieldsRoot root{*packed};
+    LogCapture log;
+    ReadRootFromBytes<ReadTransfer>(root, bytes);
+    EXPECT_EQ(packed->count, 7);
+    EXPECT_TRUE(!packed->bytes || packed->bytes->Count() == 0);
+    EXPECT_EQ(packed->ratio, 0.0f);
+}
+
+TEST_F(ScriptFieldTransfer, WritingCallsOnBeforeSerializeBeforeTheFields)
 {
     Ref<Holder> holder = sr::New<Holder>();
     holder->leaf = MakeLeaf(u"a", 3);
@@ -482,7 +588,7 @@ TEST_F(JsonScriptTransfer, WritingCallsOnBeforeSerializeBeforeTheFields)
     EXPECT_NE(holder->emptyLeaf.Get(), nullptr) << "a null nested object is given a new one";
 }
 
-TEST_F(JsonScriptTransfer, MissingMembersKeepTheFieldsAndArraysKeepTheirObjectsWhenTheLengthMatches)
+TEST_F(ScriptFieldTransfer, MissingMembersKeepTheFieldsAndArraysKeepTheirObjectsWhenTheLengthMatches)
 {
     Ref<Texture> texture = MakeTexture();
     Ref<Holder> holder = MakeFilledHolder(texture);
@@ -524,7 +630,7 @@ TEST_F(JsonScriptTransfer, MissingMembersKeepTheFieldsAndArraysKeepTheirObjectsW
     EXPECT_NE((*holder->leaves)[0].Get(), firstLeaf) << "another length gives new element objects";
 }
 
-TEST_F(JsonScriptTransfer, WrongMemberKindsAreRefusedWithoutChangingTheFields)
+TEST_F(ScriptFieldTransfer, WrongMemberKindsAreRefusedWithoutChangingTheFields)
 {
     Ref<Holder> holder = MakeFilledHolder(MakeTexture());
     Array<Ref<Leaf>>* leaves = holder->leaves.Get();
@@ -543,7 +649,7 @@ TEST_F(JsonScriptTransfer, WrongMemberKindsAreRefusedWithoutChangingTheFields)
     EXPECT_EQ(holder->texture.Get(), nullptr) << "a reference member without an identifier is none";
 }
 
-TEST_F(JsonScriptTransfer, WrappedEngineValuesTravelThroughTheirWrappers)
+TEST_F(ScriptFieldTransfer, WrappedEngineValuesTravelThroughTheirWrappers)
 {
     Ref<Holder> holder = sr::New<Holder>();
     holder->curve = sr::New<CurveWrapper>();
@@ -588,7 +694,7 @@ TEST_F(JsonScriptTransfer, WrappedEngineValuesTravelThroughTheirWrappers)
     EXPECT_EQ((*holder->offsets)[1]->Native()->m_Left, 0);
 }
 
-TEST_F(JsonScriptTransfer, NestedObjectsAreReadUnderTheirClassName)
+TEST_F(ScriptFieldTransfer, NestedObjectsAreReadUnderTheirClassName)
 {
     Ref<Holder> holder = sr::New<Holder>();
     JsonValue root = JsonObject();
@@ -604,7 +710,7 @@ TEST_F(JsonScriptTransfer, NestedObjectsAreReadUnderTheirClassName)
     EXPECT_EQ(holder->leaf->value, 5);
 }
 
-TEST_F(JsonScriptTransfer, ACompositionCycleStopsAtTheDepthLimitAndIsReportedOnce)
+TEST_F(ScriptFieldTransfer, ACompositionCycleStopsAtTheDepthLimitAndIsReportedOnce)
 {
     LogCapture log;
     FieldCommandList read(kMemTempAlloc), write(kMemTempAlloc);

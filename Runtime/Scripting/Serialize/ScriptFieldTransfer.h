@@ -1,10 +1,11 @@
 #pragma once
-// JSON transfer of script objects. Every script class gets two command lists, built once: the
-// read list (key 9) drives a JsonReadTransfer, the write list (key 8) a JsonWriteTransfer. A
-// list is a flat run of FieldCommands, one per transferable field in the order of the class's
-// fields (base class first); the commands of a nested object or of the elements of an array of
-// nested objects follow the command of the field that holds them and are counted in its
-// child count. Running a list reads or writes one instance's fields through the transfer.
+// The transfer of script objects' fields. One walk of a script class decides which fields
+// serialize and builds a command list per transfer kind: the binary write (key 3) and read (key
+// 1), the byte-swapped read (key 2, built on every call) and the JSON writer (key 8) and reader
+// (key 9). A list is a flat run of FieldCommands, one per transferable field in the order of the
+// class's fields (base class first); the commands of a nested object or of the elements of an
+// array of nested objects follow the command of the field that holds them and are counted in
+// its child count. Running a list reads or writes one instance's fields through the transfer.
 #include <cstdint>
 
 #include "Host/ScriptRuntime/Core/Array.h"
@@ -13,6 +14,9 @@
 
 class JsonReadTransfer;
 class JsonWriteTransfer;
+class ReadTransfer;
+class SwappedReadTransfer;
+class WriteTransfer;
 
 // What a command range fills: a script object (its fields counted from the 16-byte header) or
 // the raw bytes of a structure (offsets 16 less).
@@ -66,8 +70,11 @@ struct FieldCommand
 };
 using FieldCommandList = dynamic_array<FieldCommand>;
 
-enum JsonCommandListKey : uint16_t
+enum ScriptCommandListKey : uint16_t
 {
+    kReadCommandsKey = 1,
+    kSwappedReadCommandsKey = 2,
+    kWriteCommandsKey = 3,
     kJsonWriteCommandsKey = 8,
     kJsonReadCommandsKey = 9,
 };
@@ -75,15 +82,20 @@ enum JsonCommandListKey : uint16_t
 // Append the class's list; depthReported is the class's "depth limit already logged" flag.
 void BuildJsonReadCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported);
 void BuildJsonWriteCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported);
+void BuildReadCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported);
+void BuildSwappedReadCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported);
+void BuildWriteCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported);
 
-struct JsonCommandLists
+struct ScriptCommandLists
 {
     FieldCommandList read{kMemDynamicArray};
     FieldCommandList write{kMemDynamicArray};
+    FieldCommandList jsonRead{kMemDynamicArray};
+    FieldCommandList jsonWrite{kMemDynamicArray};
 };
 // The class's lists, built on first request; concurrent first requests race and the first
 // published lists win.
-const JsonCommandLists& GetJsonCommandLists(const sr::ClassInfo& cls);
+const ScriptCommandLists& GetScriptCommandLists(const sr::ClassInfo& cls);
 
 // Runs the commands from view.cursor.next to view.cursor.end over view.target.
 void RunCommandRange(InstanceView& view);
@@ -91,6 +103,11 @@ void RunCommandRange(InstanceView& view);
 // The entry points: the object's fields into the transfer's current node, or from it.
 void WriteScriptObjectToJson(sr::Object& object, JsonWriteTransfer& transfer);
 void ReadScriptObjectFromJson(sr::Object& object, JsonReadTransfer& transfer);
+// The binary entry points: the object's fields appended to the stream, or read from it. The
+// swapped read builds its list for the call.
+void TransferScriptFields(WriteTransfer& transfer, sr::Object& object);
+void TransferScriptFields(ReadTransfer& transfer, sr::Object& object);
+void TransferScriptFields(SwappedReadTransfer& transfer, sr::Object& object);
 
 // The instance identifier a script-side engine object holds (right after its header); 0 for null.
 int32_t ScriptingObjectToInstanceID(const sr::Object* object);
