@@ -62,7 +62,7 @@ int32_t RoundUpTo4(int32_t value)
 }
 
 // A source level as uncompressed pixels: in place, or decompressed into scratch.
-AsyncUploadImageView BlitSource(const ImageLevel& level, int32_t format, const AsyncUploadImageServices& services,
+ImageReference BlitSource(const ImageLevel& level, int32_t format, const AsyncUploadImageServices& services,
                                 std::vector<uint8_t>& scratch)
 {
     int32_t blockWidth = 0, blockHeight = 0, blockBytes = 0;
@@ -163,8 +163,8 @@ void ConvertTextureData(AsyncUploadCommand& command, const AsyncUploadImageServi
                     CopyBlocks(level, fitting, blockWidth, blockHeight, blockBytes);
                     continue;
                 }
-                const AsyncUploadImageView from = BlitSource(fitting, command.format, services, scratch);
-                const AsyncUploadImageView to{level.data, level.width, level.height,
+                const ImageReference from = BlitSource(fitting, command.format, services, scratch);
+                const ImageReference to{level.data, level.width, level.height,
                                               int32_t(level.width * services.pixelBytes(target.format)),
                                               target.format};
                 services.blit(to, from, targetIndex == 1 ? 2 : 0);

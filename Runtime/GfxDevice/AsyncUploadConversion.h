@@ -6,17 +6,9 @@
 //   SetAsyncUploadConvertFunction([](AsyncUploadCommand& c) { ConvertTextureData(c, services); });
 #include <cstdint>
 
-struct AsyncUploadCommand;
+#include "Runtime/GfxDevice/ImageReference.h"
 
-// Pixels of one image level: rowBytes apart, in the format.
-struct AsyncUploadImageView
-{
-    uint8_t* data = nullptr;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t rowBytes = 0;
-    int32_t format = 0;
-};
+struct AsyncUploadCommand;
 
 // The format that decompressed levels are in: 32-bit RGBA.
 constexpr int32_t kAsyncUploadDecompressedFormat = 4;
@@ -30,7 +22,7 @@ struct AsyncUploadImageServices
     // The block width, height and bytes of a block-compressed format; false for any other.
     bool (*compressedBlock)(int32_t format, int32_t& blockWidth, int32_t& blockHeight, int32_t& blockBytes) = nullptr;
     // Mode 0 converts the overlapping top-left area without scaling; mode 2 scales bilinearly.
-    void (*blit)(const AsyncUploadImageView& destination, const AsyncUploadImageView& source, int32_t mode) = nullptr;
+    void (*blit)(const ImageReference& destination, const ImageReference& source, int32_t mode) = nullptr;
     // One level of a compressed format into RGBA32 pixels whose sides are rounded up to 4.
     void (*decompress)(int32_t format, int32_t width, int32_t height, const uint8_t* source,
                        uint8_t* destination) = nullptr;

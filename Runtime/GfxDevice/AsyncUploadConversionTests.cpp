@@ -41,7 +41,7 @@ struct BlitRecord
 std::vector<BlitRecord> g_Blits;
 
 // Mode 0 copies the overlapping area of equal formats; mode 2 is only recorded.
-void TestBlit(const AsyncUploadImageView& to, const AsyncUploadImageView& from, int32_t mode)
+void TestBlit(const ImageReference& to, const ImageReference& from, int32_t mode)
 {
     g_Blits.push_back({mode, to.width, to.height, from.width, from.height, from.format});
     if (mode != 0)

@@ -6,18 +6,8 @@
 
 #include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/ImageReference.h"
 
-// One image and mip level as a reader sees it.
-struct ImageReference
-{
-    uint8_t* data = nullptr;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t rowBytes = 0;
-    int32_t format = 0;
-
-    bool IsEmpty() const { return data == nullptr; }
-};
 
 // The plain record of pixel data the asynchronous upload reads from.
 struct RawImage
