@@ -46,6 +46,33 @@ constexpr int32_t kFragmentStage = 4;
 constexpr int32_t kFloatVertexType = 0;
 constexpr int32_t kTriangleTopology = 0;
 
+BlendDescGLES BlendDescOf(const GfxBlendState& state)
+{
+    BlendDescGLES desc;
+    desc.colorWriteMask = uint8_t(state.renderTargetWriteMask);
+    desc.srcColor = state.srcBlend;
+    desc.dstColor = state.dstBlend;
+    desc.srcAlpha = state.srcBlendAlpha;
+    desc.dstAlpha = state.dstBlendAlpha;
+    desc.colorEquation = state.blendOp;
+    desc.alphaEquation = state.blendOpAlpha;
+    desc.alphaToMask = state.alphaToMask != 0;
+    return desc;
+}
+
+StencilDescGLES StencilDescOf(const GfxStencilState& state)
+{
+    return {state.stencilEnable, state.readMask,   state.writeMask, state.front.func, state.front.pass,
+            state.front.fail,    state.front.zFail, state.back.func, state.back.pass,  state.back.fail,
+            state.back.zFail};
+}
+
+bool IsOpaque(const BlendStateGLES& record)
+{
+    return record.srcColor == GL_ONE && record.dstColor == GL_ZERO && record.srcAlpha == GL_ONE &&
+           record.dstAlpha == GL_ZERO;
+}
+
 // A compiled shader of the stage, or 0 (the wrapper reports the failure).
 uint32_t CompileBlitShader(GLWrapperGLES& api, int32_t stage, const char* source)
 {
@@ -144,6 +171,7 @@ void GfxDeviceGLES::InitializeGLLayer(int32_t level)
     m_ContextData->GetFramebufferManager().SetBackBufferFramebuffer(m_Framebuffer);
     m_State = std::make_unique<DeviceStateGLES>(m_Api);
     m_State->Reset(*m_ContextData);
+    ResetRenderStates();
 }
 
 bool GfxDeviceGLES::InitializeOnPlatformContext(int32_t level)
@@ -329,12 +357,7 @@ void GfxDeviceGLES::BeginFrame()
         GLbitfield buffers = HasStorage(m_Target.color) ? GL_COLOR_BUFFER_BIT : 0;
         if (HasStorage(m_Target.depth))
             buffers |= GL_DEPTH_BUFFER_BIT | (m_Target.depth->stencilRenderbuffer ? GL_STENCIL_BUFFER_BIT : 0);
-        // The reset state closes the depth mask; a frame's clear opens what it clears.
-        if (buffers & GL_DEPTH_BUFFER_BIT)
-            m_Api.gl.glDepthMask(GL_TRUE);
-        if (buffers & GL_STENCIL_BUFFER_BIT)
-            m_Api.gl.glStencilMask(0xFFu);
-        m_Api.Clear(buffers, m_ClearColor, 0, 1.0f);
+        ClearWithWriteMasks(buffers, m_ClearColor, 1.0f, 0);
     }
     m_InsideFrame = true;
     ++m_FrameCount;
@@ -365,7 +388,10 @@ void GfxDeviceGLES::InvalidateState()
 {
     GfxDevice::InvalidateState();
     if (m_State)
+    {
         m_State->Reset(*m_ContextData);
+        ResetRenderStates();
+    }
 }
 
 uint32_t GfxDeviceGLES::FramebufferTargetFor(uint32_t target, int32_t apiMajorVersion)
@@ -383,6 +409,191 @@ void GfxDeviceGLES::BindFramebuffer(uint32_t target, uint32_t framebuffer)
         m_Api.BindFramebuffer(kFramebufferBindingDraw, framebuffer);
     if (target == kFramebufferTargetRead || target == kFramebufferTargetDrawAndRead)
         m_Api.BindFramebuffer(kFramebufferBindingRead, framebuffer);
+}
+
+void GfxDeviceGLES::ClearWithWriteMasks(uint32_t buffers, const std::array<float, 4>& color, float depth,
+                                        int32_t stencil)
+{
+    // The states opened for the clear stay current afterwards.
+    if (buffers & GL_COLOR_BUFFER_BIT)
+        ApplyBlendState(WithColorMask(GetCurrentBlendState(), kColorWriteAll));
+    if (buffers & GL_DEPTH_BUFFER_BIT)
+    {
+        GfxDepthState writing = GetCurrentDepthState()->sourceState;
+        writing.depthWrite = 1;
+        ApplyDepthState(CreateDepthState(writing));
+    }
+    if (buffers & GL_STENCIL_BUFFER_BIT)
+    {
+        GfxStencilState writing = GetCurrentStencilState()->sourceState;
+        writing.writeMask = 0xFF;
+        SetStencilState(CreateStencilState(writing), GetCurrentStencilRef());
+    }
+    m_Api.Clear(buffers, color, stencil, depth);
+}
+
+void GfxDeviceGLES::ResetRenderStates()
+{
+    // The wrapper's reset left GL with these: no depth test or write, opaque writes of every
+    // channel, the stencil test off, back faces culled without bias.
+    m_AppliedDepth = CreateDepthState(GfxDepthState{0, kFuncDisabled});
+    m_AppliedBlend = CreateBlendState(GfxBlendState{});
+    m_AppliedRaster = CreateRasterState(GfxRasterState{});
+    GfxDevice::SetDepthState(m_AppliedDepth);
+    GfxDevice::SetBlendState(m_AppliedBlend);
+    GfxDevice::SetRasterState(m_AppliedRaster);
+    // The wrapper's stencil cache is empty after its reset: the first stencil state reaches GL.
+    GfxDevice::SetStencilState(CreateStencilState(GfxStencilState{}), -1);
+}
+
+const BlendStateGLES& GfxDeviceGLES::BlendRecord(const DeviceBlendState* state)
+{
+    auto found = m_BlendRecords.find(state);
+    if (found == m_BlendRecords.end())
+        found = m_BlendRecords.emplace(state, GLEnumTablesGLES::TranslateBlend(BlendDescOf(state->sourceState))).first;
+    return found->second;
+}
+
+const StencilStateGLES& GfxDeviceGLES::StencilRecord(const DeviceStencilState* state)
+{
+    auto found = m_StencilRecords.find(state);
+    if (found == m_StencilRecords.end())
+        found = m_StencilRecords.emplace(state, GLEnumTablesGLES::TranslateStencil(StencilDescOf(state->sourceState)))
+                    .first;
+    return found->second;
+}
+
+const DeviceBlendState* GfxDeviceGLES::WithColorMask(const DeviceBlendState* state, uint32_t mask)
+{
+    if (state->sourceState.renderTargetWriteMask == mask)
+        return state;
+    GfxBlendState masked = state->sourceState;
+    masked.renderTargetWriteMask = mask;
+    return CreateBlendState(masked);
+}
+
+void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
+{
+    if (!state || !m_State)
+        return;
+    if (m_Target.valid && m_Target.color && (m_Target.color->flags & kRenderSurfaceNoStorage))
+        state = WithColorMask(state, 0);
+    else if (state->sourceState.renderTargetWriteMask == 0)
+    {
+        // Nothing is written: the colour-off state, whatever blending was asked for.
+        GfxBlendState off;
+        off.renderTargetWriteMask = 0;
+        state = CreateBlendState(off);
+    }
+    ApplyBlendState(state);
+}
+
+void GfxDeviceGLES::ApplyBlendState(const DeviceBlendState* state)
+{
+    GfxDevice::SetBlendState(state);
+    if (state == m_AppliedBlend)
+        return;
+    const BlendStateGLES& now = BlendRecord(state);
+    const BlendStateGLES& was = BlendRecord(m_AppliedBlend);
+    m_AppliedBlend = state;
+    if (now.desc.colorWriteMask != was.desc.colorWriteMask)
+    {
+        const uint32_t mask = now.desc.colorWriteMask;
+        m_Api.gl.glColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,
+                             (mask & kColorWriteA) != 0);
+    }
+    if (IsOpaque(now))
+        m_Api.Disable(kCapBlend);
+    else
+    {
+        const bool wasOpaque = IsOpaque(was);
+        m_Api.Enable(kCapBlend);
+        if (wasOpaque || now.srcColor != was.srcColor || now.dstColor != was.dstColor || now.srcAlpha != was.srcAlpha ||
+            now.dstAlpha != was.dstAlpha)
+            m_Api.gl.glBlendFuncSeparate(now.srcColor, now.dstColor, now.srcAlpha, now.dstAlpha);
+        if (wasOpaque || now.colorEquation != was.colorEquation || now.alphaEquation != was.alphaEquation)
+        {
+            // Equations the driver cannot express leave the previous ones in place.
+            const GraphicsCaps& caps = GetGraphicsCaps();
+            if (now.kind & kBlendKindAdvanced)
+            {
+                if (caps.hasAdvancedBlend)
+                    m_Api.gl.glBlendEquation(now.colorEquation);
+            }
+            else if (caps.hasBlendMinMax || !(now.kind & kBlendKindMinMax))
+                m_Api.gl.glBlendEquationSeparate(now.colorEquation, now.alphaEquation);
+        }
+    }
+    if (now.desc.alphaToMask)
+        m_Api.Enable(kCapSampleAlphaToCoverage);
+    else
+        m_Api.Disable(kCapSampleAlphaToCoverage);
+}
+
+void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
+{
+    if (!state || !m_State)
+        return;
+    if (m_Target.valid && (!m_Target.depth || (m_Target.depth->flags & kRenderSurfaceNoStorage)))
+        state = CreateDepthState(GfxDepthState{0, kFuncDisabled});
+    ApplyDepthState(state);
+}
+
+void GfxDeviceGLES::ApplyDepthState(const DeviceDepthState* state)
+{
+    GfxDevice::SetDepthState(state);
+    if (state == m_AppliedDepth)
+        return;
+    const GfxDepthState& now = state->sourceState;
+    const GfxDepthState& was = m_AppliedDepth->sourceState;
+    m_AppliedDepth = state;
+    if (now.depthFunc != was.depthFunc)
+    {
+        if (now.depthFunc == kFuncDisabled)
+            m_Api.Disable(kCapDepthTest);
+        else
+        {
+            m_Api.Enable(kCapDepthTest);
+            m_Api.gl.glDepthFunc(GLEnumTablesGLES::CompareFunction(now.depthFunc));
+        }
+    }
+    if (now.depthWrite != was.depthWrite)
+        m_Api.gl.glDepthMask(now.depthWrite ? GL_TRUE : GL_FALSE);
+}
+
+void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
+{
+    if (!state || !m_State || (state == GetCurrentStencilState() && stencilRef == GetCurrentStencilRef()))
+        return;
+    GfxDevice::SetStencilState(state, stencilRef);
+    m_Api.SetStencilState(&StencilRecord(state), stencilRef);
+}
+
+void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
+{
+    // The base derives the effective state (bias and forced cull mode added) from the request.
+    GfxDevice::SetRasterState(state);
+    if (m_State && GetCurrentRasterState())
+        ApplyRasterState(GetCurrentRasterState());
+}
+
+void GfxDeviceGLES::ApplyRasterState(const DeviceRasterState* state)
+{
+    if (state == m_AppliedRaster)
+        return;
+    const GfxRasterState& now = state->sourceState;
+    const GfxRasterState& was = m_AppliedRaster->sourceState;
+    m_AppliedRaster = state;
+    if (now.cullMode != was.cullMode)
+        m_Api.SetCullMode(now.cullMode);
+    if (now.slopeScaledDepthBias != was.slopeScaledDepthBias || now.depthBias != was.depthBias)
+    {
+        m_Api.gl.glPolygonOffset(now.slopeScaledDepthBias, float(now.depthBias));
+        if (now.slopeScaledDepthBias == 0.0f && now.depthBias == 0)
+            m_Api.Disable(kCapPolygonOffsetFill);
+        else
+            m_Api.Enable(kCapPolygonOffsetFill);
+    }
 }
 
 RenderSurfaceGLES* GfxDeviceGLES::FindSurface(RenderSurfaceBase* surface)
@@ -593,10 +804,12 @@ bool GfxDeviceGLES::BlitTexture(const BlitterRecordGLES& blitter, TextureID text
         return false;
     BindFramebuffer(kFramebufferTargetDrawAndRead, m_Target.framebuffer);
     ApplyTargetViewport();
-    // A plain copy: no test, blend or mask may touch it.
-    for (int32_t capability : {kCapBlend, kCapDepthTest, kCapStencilTest, kCapScissorTest, kCapCullFace})
-        m_Api.Disable(capability);
-    m_Api.gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // A plain copy: no test, blend or mask may touch it. The states stay applied afterwards.
+    ApplyBlendState(CreateBlendState(GfxBlendState{}));
+    ApplyDepthState(CreateDepthState(GfxDepthState{0, kFuncDisabled}));
+    SetStencilState(CreateStencilState(GfxStencilState{}), GetCurrentStencilRef());
+    ApplyRasterState(CreateRasterState(GfxRasterState{kCullOff, 0, 0.0f}));
+    m_Api.Disable(kCapScissorTest);
     m_Api.BindVertexArray(m_ContextData->GetVertexArray());
 
     m_Api.UseProgram(blitter.program);

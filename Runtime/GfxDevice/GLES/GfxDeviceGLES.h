@@ -14,6 +14,7 @@
 // level once a context is current, so repeated state costs no call and tests can count them.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +105,16 @@ public:
     // Brings GL and the wrapper's cache back to the device's defaults (the context's default
     // framebuffer bound): what was bound behind the device's back is forgotten.
     void InvalidateState() override;
+
+    // Render states: the base's state objects made current, reaching GL only for the fields that
+    // differ from what is applied. A depth state on a target without depth storage applies as
+    // depth off; a blend state on a colour target without storage writes no colour, and one
+    // writing no colour applies as the colour-off state. The raster state applies with the
+    // global depth bias and the forced cull mode (see GfxDevice::SetRasterState).
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
 
     // The colour BeginFrame clears to (each 0..1).
     void SetClearColor(float red, float green, float blue, float alpha);
@@ -214,6 +225,17 @@ private:
     // The record loses its texture identifier (and its entry in the texture map).
     void ForgetTexture(RenderSurfaceGLES& surface);
     void ApplyTargetViewport();
+    // After a reset of GL to the wrapper's defaults: the default states are current and applied.
+    void ResetRenderStates();
+    void ApplyBlendState(const DeviceBlendState* state);
+    void ApplyDepthState(const DeviceDepthState* state);
+    void ApplyRasterState(const DeviceRasterState* state);
+    const BlendStateGLES& BlendRecord(const DeviceBlendState* state);
+    const StencilStateGLES& StencilRecord(const DeviceStencilState* state);
+    // The blend state of the description with another colour write mask.
+    const DeviceBlendState* WithColorMask(const DeviceBlendState* state, uint32_t mask);
+    // Opens the write masks of what the buffers (GL bits) clear, then clears the bound target.
+    void ClearWithWriteMasks(uint32_t buffers, const std::array<float, 4>& color, float depth, int32_t stencil);
 
     int32_t m_Width;
     int32_t m_Height;
@@ -231,6 +253,15 @@ private:
     // Made once the wrapper is loaded; the context's framebuffer manager and vertex array object.
     std::unique_ptr<GLContextDataGLES> m_ContextData;
     std::unique_ptr<DeviceStateGLES> m_State;
+
+    // What GL holds of the render states; null before the first reset.
+    const DeviceBlendState* m_AppliedBlend = nullptr;
+    const DeviceDepthState* m_AppliedDepth = nullptr;
+    const DeviceRasterState* m_AppliedRaster = nullptr;
+    // The GL forms of the base's state objects (stable nodes: the wrapper caches the stencil
+    // record's address).
+    std::map<const DeviceBlendState*, BlendStateGLES> m_BlendRecords;
+    std::map<const DeviceStencilState*, StencilStateGLES> m_StencilRecords;
 
     // The own back buffer.
     uint32_t m_Framebuffer = 0;
