@@ -2,6 +2,8 @@
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 
 #include "Runtime/GfxDevice/GLES/GLCallCounterGLES.h"
@@ -16,6 +18,13 @@ using glestest::Pixel;
 using glestest::ReadPixel;
 
 constexpr int32_t kTargetSize = 16;
+
+// The software driver (Debian's multiarch path), pinned for the program: the last display
+// user's terminate unloads it, and what its shader compiler keeps for the process would then be
+// unreachable to the leak checker. Where the file is elsewhere nothing is pinned.
+const bool kSoftwareDriverPinned = [] {
+    return dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL) != nullptr;
+}();
 
 // A colour and depth framebuffer of the shell's kind, registered with the device as its target.
 class StatesTarget
@@ -110,16 +119,33 @@ void ExpectPixelNear(const Pixel& actual, const Pixel& expected)
 class GfxDeviceGLESStatesTests : public testing::Test
 {
 protected:
+    // The device renders on one platform context for the whole suite.
+    static void SetUpTestSuite() { s_Context = new glestest::PlatformContext(); }
+    static void TearDownTestSuite()
+    {
+        delete s_Context;
+        s_Context = nullptr;
+    }
+    static glestest::PlatformContext& SharedContext() { return *s_Context; }
+    static inline glestest::PlatformContext* s_Context = nullptr;
+
     void SetUp() override
     {
         GetGfxDevicePlatform() = {};
+        ASSERT_TRUE(SharedContext().IsValid());
+        SharedContext().Install(GetGfxDevicePlatform());
         ASSERT_TRUE(m_Device.Initialize());
+        ASSERT_TRUE(m_Device.UsesPlatformContext());
         m_Target = std::make_unique<StatesTarget>(m_Device);
         m_Drawer = std::make_unique<QuadDrawer>(m_Device.GetGLWrapper());
         m_Device.SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         m_Device.BeginFrame();
     }
-    void TearDown() override { m_Device.EndFrame(); }
+    void TearDown() override
+    {
+        m_Device.EndFrame();
+        GetGfxDevicePlatform() = {};
+    }
 
     LogCapture m_Log;
     GfxDeviceGLES m_Device{kGfxRendererOpenGLES3x};
