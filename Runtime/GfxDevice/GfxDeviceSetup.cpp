@@ -33,15 +33,9 @@ void SetGfxDeviceFactory(GfxDeviceFactory factory)
 
 std::unique_ptr<GfxDevice> CreateDefaultGfxDevice(GfxDeviceRenderer renderer)
 {
-    switch (renderer)
-    {
-    case kGfxRendererOpenGLES20:
-    case kGfxRendererOpenGLES3x:
-        return std::make_unique<GfxDeviceGLES>(renderer);
-    default:
-        // No Metal device exists in this build, and the null kind never has one.
-        return nullptr;
-    }
+    // The OpenGL ES kinds (and the desktop core kind, which has no context here); no Metal device
+    // exists in this build, and the null kind never has one.
+    return CreateGfxDeviceGLES(renderer);
 }
 
 GfxDeviceRenderer RendererForRenderingAPI(int32_t renderingAPI)

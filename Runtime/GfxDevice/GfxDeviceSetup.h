@@ -50,7 +50,8 @@ GfxDevicePlatform& GetGfxDevicePlatform();
 // Makes a device of the renderer kind, not yet initialised; null when the kind has no device.
 using GfxDeviceFactory = std::function<std::unique_ptr<GfxDevice>(GfxDeviceRenderer renderer)>;
 // Replaces the device factory; an empty factory restores the default, which makes the
-// OpenGL ES device for both OpenGL ES kinds and nothing for Metal or the null kind.
+// OpenGL ES device (CreateGfxDeviceGLES) for the OpenGL kinds and nothing for Metal or the null
+// kind.
 void SetGfxDeviceFactory(GfxDeviceFactory factory);
 std::unique_ptr<GfxDevice> CreateDefaultGfxDevice(GfxDeviceRenderer renderer);
 

@@ -3,7 +3,6 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -16,11 +15,6 @@ void LogDeviceError(const char* message)
     LogMessage(message, 0, __FILE__, __LINE__, kLogModeError);
 }
 
-const char* GLText(GLenum name)
-{
-    const auto text = reinterpret_cast<const char*>(glGetString(name));
-    return text ? text : "";
-}
 
 // The copy's shaders, in the shading language both API levels take.
 constexpr const char* kBlitVertexShader = R"(
@@ -47,16 +41,82 @@ constexpr GLuint kBlitPositionAttribute = 0;
 constexpr GLuint kBlitTexCoordAttribute = 1;
 constexpr GLsizei kBlitVertexStride = 4 * sizeof(float);
 
-GLuint CompileShader(GLenum kind, const char* source)
+constexpr int32_t kVertexStage = 0;
+constexpr int32_t kFragmentStage = 4;
+constexpr int32_t kFloatVertexType = 0;
+constexpr int32_t kTriangleTopology = 0;
+
+BlendDescGLES BlendDescOf(const GfxBlendState& state)
 {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    return compiled == GL_TRUE ? shader : (glDeleteShader(shader), 0u);
+    BlendDescGLES desc;
+    desc.colorWriteMask = uint8_t(state.renderTargetWriteMask);
+    desc.srcColor = state.srcBlend;
+    desc.dstColor = state.dstBlend;
+    desc.srcAlpha = state.srcBlendAlpha;
+    desc.dstAlpha = state.dstBlendAlpha;
+    desc.colorEquation = state.blendOp;
+    desc.alphaEquation = state.blendOpAlpha;
+    desc.alphaToMask = state.alphaToMask != 0;
+    return desc;
+}
+
+StencilDescGLES StencilDescOf(const GfxStencilState& state)
+{
+    return {state.stencilEnable, state.readMask,   state.writeMask, state.front.func, state.front.pass,
+            state.front.fail,    state.front.zFail, state.back.func, state.back.pass,  state.back.fail,
+            state.back.zFail};
+}
+
+bool IsOpaque(const BlendStateGLES& record)
+{
+    return record.srcColor == GL_ONE && record.dstColor == GL_ZERO && record.srcAlpha == GL_ONE &&
+           record.dstAlpha == GL_ZERO;
+}
+
+// A compiled shader of the stage, or 0 (the wrapper reports the failure).
+uint32_t CompileBlitShader(GLWrapperGLES& api, int32_t stage, const char* source)
+{
+    uint32_t shader = api.CompileShader(stage, source);
+    return api.CheckShaderCompile(shader) ? shader : 0u;
+}
+
+// A name the wrapper deleted is kGLNoName; the copy's record keeps 0 for "none".
+void DeleteBlitShader(GLWrapperGLES& api, uint32_t& shader)
+{
+    if (shader && shader != kGLNoName)
+        api.DeleteShader(shader);
 }
 } // namespace
+
+int32_t GLApiLevelForRenderer(GfxDeviceRenderer renderer, int32_t selectedRenderingAPI)
+{
+    switch (renderer)
+    {
+    case kGfxRendererOpenGLES20: return kGLApiES20;
+    case kGfxRendererOpenGLES3x:
+        return selectedRenderingAPI >= 2 && selectedRenderingAPI <= 5 ? selectedRenderingAPI - 1 : kGLApiES31AEP;
+    case kGfxRendererOpenGLCore: return kGLApiCore45;
+    default: return kGLApiNone;
+    }
+}
+
+GfxDeviceRenderer RendererForGLApiLevel(int32_t level, GfxDeviceRenderer current)
+{
+    if (IsGLES2Level(level))
+        return kGfxRendererOpenGLES20;
+    if (IsGLES3Level(level))
+        return kGfxRendererOpenGLES3x;
+    if (IsGLCoreLevel(level))
+        return kGfxRendererOpenGLCore;
+    return current;
+}
+
+std::unique_ptr<GfxDevice> CreateGfxDeviceGLES(GfxDeviceRenderer renderer)
+{
+    if (GLApiLevelForRenderer(renderer, 0) == kGLApiNone)
+        return nullptr;
+    return std::make_unique<GfxDeviceGLES>(renderer);
+}
 
 GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer, int32_t width, int32_t height)
     : GfxDevice(renderer), m_Width(width), m_Height(height)
@@ -70,28 +130,59 @@ GfxDeviceGLES::~GfxDeviceGLES()
 
 bool GfxDeviceGLES::Initialize()
 {
+    const auto selected = GetGfxDevicePlatform().selectedRenderingAPI;
+    return Init(GLApiLevelForRenderer(m_Renderer, selected ? selected() : 0));
+}
+
+bool GfxDeviceGLES::Init(int32_t level)
+{
+    if (!IsGLESLevel(level))
+    {
+        LogDeviceError("OpenGL ES device: only the OpenGL ES levels have a context on this platform");
+        return false;
+    }
     const GfxDevicePlatform& platform = GetGfxDevicePlatform();
+    bool initialized = false;
     if (platform.createMainContext && platform.currentContext)
     {
         platform.createMainContext();
         if (platform.currentContext())
-            return InitializeOnPlatformContext();
+            initialized = InitializeOnPlatformContext(level);
     }
     // No platform context: the device renders headless on one of its own.
-    return InitializeOnOwnContext();
-}
-
-bool GfxDeviceGLES::InitializeOnPlatformContext()
-{
-    m_UsesPlatformContext = true;
-    // The platform's context was made for the selected interface; its level is the device's.
-    m_ApiMajorVersion = m_Renderer == kGfxRendererOpenGLES3x ? 3 : 2;
-    ReadDriverVersion();
-    FillGraphicsCaps();
+    if (!m_UsesPlatformContext)
+        initialized = InitializeOnOwnContext(level);
+    if (!initialized)
+        return false;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    ConsolePrint("OPENGL LOG: Creating OpenGL%s%d.%d graphics device\n", IsGLESLevel(GetApiLevel()) ? " ES " : " ",
+                 caps.majorVersion, caps.minorVersion);
     return true;
 }
 
-bool GfxDeviceGLES::InitializeOnOwnContext()
+void GfxDeviceGLES::InitializeGLLayer(int32_t level)
+{
+    ReadExtensions();
+    m_Api.Init(level, GetGraphicsCaps());
+    // The detection may lower the level to what the driver offers.
+    m_Renderer = RendererForGLApiLevel(m_Api.GetLevel(), m_Renderer);
+    m_ApiMajorVersion = IsGLES2Level(m_Api.GetLevel()) ? 2 : 3;
+    m_ContextData = std::make_unique<GLContextDataGLES>(m_Api, m_TextureIds);
+    m_ContextData->GetFramebufferManager().SetBackBufferFramebuffer(m_Framebuffer);
+    m_State = std::make_unique<DeviceStateGLES>(m_Api);
+    m_State->Reset(*m_ContextData);
+    ResetRenderStates();
+}
+
+bool GfxDeviceGLES::InitializeOnPlatformContext(int32_t level)
+{
+    m_UsesPlatformContext = true;
+    // The platform's context was made for the selected interface; its level is the device's.
+    InitializeGLLayer(level);
+    return true;
+}
+
+bool GfxDeviceGLES::InitializeOnOwnContext(int32_t level)
 {
     if (!OpenDisplay())
     {
@@ -99,18 +190,18 @@ bool GfxDeviceGLES::InitializeOnOwnContext()
         return false;
     }
     // OpenGL ES 3 unless 2 was asked for; 2 when 3 cannot be had.
-    const bool created = (m_Renderer == kGfxRendererOpenGLES3x && CreateContext(3)) || CreateContext(2);
-    if (!created)
+    const bool es3 = !IsGLES2Level(level) && CreateContext(3);
+    if (!es3 && !CreateContext(2))
     {
         LogDeviceError("OpenGL ES device: no OpenGL ES context could be created");
         return false;
     }
+    InitializeGLLayer(es3 ? level : kGLApiES20);
     if (!CreateBackBuffer())
     {
         LogDeviceError("OpenGL ES device: the back buffer could not be created");
         return false;
     }
-    FillGraphicsCaps();
     return true;
 }
 
@@ -130,23 +221,17 @@ bool GfxDeviceGLES::CreateContext(int32_t majorVersion)
         DestroyEGLContext(m_Display, context);
         return false;
     }
-    m_Context = context;
     // The driver may give a later, compatible version than asked for; the device keeps to the
-    // one it asked for.
-    m_ApiMajorVersion = majorVersion;
-    m_Renderer = majorVersion >= 3 ? kGfxRendererOpenGLES3x : kGfxRendererOpenGLES20;
-    ReadDriverVersion();
+    // level it asks the wrapper for.
+    m_Context = context;
     return true;
 }
 
-void GfxDeviceGLES::ReadDriverVersion()
+void GfxDeviceGLES::ReadExtensions()
 {
-    int major = 0;
-    int minor = 0;
-    std::sscanf(GLText(GL_VERSION), "OpenGL ES %d.%d", &major, &minor);
-    m_DriverMajorVersion = major;
-    m_DriverMinorVersion = minor;
-    m_Extensions = GLText(GL_EXTENSIONS);
+    // Read before the wrapper is loaded: the whole-name list the device answers HasExtension from.
+    const auto text = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    m_Extensions = text ? text : "";
 }
 
 bool GfxDeviceGLES::CreateBackBuffer()
@@ -154,11 +239,10 @@ bool GfxDeviceGLES::CreateBackBuffer()
     // Eight bits a channel; an OpenGL ES 2 context without the 8-bit extension falls back to 4.
     const uint32_t colorFormat =
         (m_ApiMajorVersion >= 3 || HasExtension("GL_OES_rgb8_rgba8")) ? GL_RGBA8 : GL_RGBA4;
-    GLuint framebuffer = 0;
     GLuint renderbuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &renderbuffer);
-    m_Framebuffer = framebuffer;
+    m_Api.gl.glGenRenderbuffers(1, &renderbuffer);
+    m_Framebuffer = m_Api.GenFramebuffer();
+    m_ContextData->GetFramebufferManager().SetBackBufferFramebuffer(m_Framebuffer);
 
     m_BackBufferColor = RenderSurfaceGLES{};
     m_BackBufferColor.backBuffer = 1;
@@ -170,19 +254,20 @@ bool GfxDeviceGLES::CreateBackBuffer()
     m_BackBufferDepth.colorSurface = 0;
     m_BackBufferDepth.flags = kRenderSurfaceNoStorage;
 
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    m_Api.gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
     BindFramebuffer(kFramebufferTargetDrawAndRead, m_Framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    m_Api.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
     RegisterSurfaceFramebuffer(&m_BackBufferColor, &m_BackBufferDepth, m_Framebuffer);
     return AllocateBackBufferStorage() && SetBackBufferSurfaces(&m_BackBufferColor, &m_BackBufferDepth);
 }
 
 bool GfxDeviceGLES::AllocateBackBufferStorage()
 {
-    glBindRenderbuffer(GL_RENDERBUFFER, m_BackBufferColor.renderbuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, m_BackBufferColor.format, m_Width, m_Height);
+    m_Api.gl.glBindRenderbuffer(GL_RENDERBUFFER, m_BackBufferColor.renderbuffer);
+    m_Api.gl.glRenderbufferStorage(GL_RENDERBUFFER, m_BackBufferColor.format, m_Width, m_Height);
     BindFramebuffer(kFramebufferTargetDrawAndRead, m_Framebuffer);
-    if (glGetError() != GL_NO_ERROR || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    if (m_Api.gl.glGetError() != GL_NO_ERROR ||
+        m_Api.gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         return false;
     for (RenderSurfaceGLES* surface : {&m_BackBufferColor, &m_BackBufferDepth})
     {
@@ -203,8 +288,7 @@ bool GfxDeviceGLES::SetBackBufferSize(int32_t width, int32_t height)
         m_Height = height;
         return true;
     }
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    const int32_t maxSize = m_Api.GetInteger(GL_MAX_RENDERBUFFER_SIZE);
     if (width > maxSize || height > maxSize)
         return false;
     m_Width = width;
@@ -214,31 +298,6 @@ bool GfxDeviceGLES::SetBackBufferSize(int32_t width, int32_t height)
     if (m_Target.color == &m_BackBufferColor)
         ApplyTargetViewport();
     return true;
-}
-
-void GfxDeviceGLES::FillGraphicsCaps()
-{
-    GraphicsCaps& caps = GetGraphicsCaps();
-    caps.rendererName = GLText(GL_RENDERER);
-    caps.vendorName = GLText(GL_VENDOR);
-    caps.versionString = GLText(GL_VERSION);
-    caps.majorVersion = m_DriverMajorVersion;
-    caps.minorVersion = m_DriverMinorVersion;
-    if (m_ApiMajorVersion < 3)
-        caps.gles.glLevel = 1;
-    else
-        caps.gles.glLevel = m_DriverMinorVersion >= 1 || m_DriverMajorVersion > 3 ? 3 : 2;
-    // OpenGL ES never renders in linear colour space here; transform feedback (OpenGL ES 3)
-    // carries GPU skinning.
-    caps.hasSRGBReadWrite = false;
-    caps.hasGPUSkinning = m_ApiMajorVersion >= 3;
-    caps.usesOpenGLDepthRange = true;
-    caps.isGLES = true;
-    caps.isGLES2 = caps.gles.glLevel == 1;
-    caps.isDesktopGL = false;
-    GLint maxRenderbufferSize = 0;
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbufferSize);
-    caps.maxRenderTextureSize = maxRenderbufferSize;
 }
 
 bool GfxDeviceGLES::HasExtension(const char* name) const
@@ -256,6 +315,8 @@ bool GfxDeviceGLES::AcquireThreadOwnership()
 
 void GfxDeviceGLES::ReleaseThreadOwnership()
 {
+    if (m_ContextData)
+        m_Api.Submit(0);
     if (!m_UsesPlatformContext)
         MakeEGLContextCurrent(m_Display, {});
     else if (const auto release = GetGfxDevicePlatform().releaseContext)
@@ -296,9 +357,7 @@ void GfxDeviceGLES::BeginFrame()
         GLbitfield buffers = HasStorage(m_Target.color) ? GL_COLOR_BUFFER_BIT : 0;
         if (HasStorage(m_Target.depth))
             buffers |= GL_DEPTH_BUFFER_BIT | (m_Target.depth->stencilRenderbuffer ? GL_STENCIL_BUFFER_BIT : 0);
-        glClearColor(m_ClearColor[0], m_ClearColor[1], m_ClearColor[2], m_ClearColor[3]);
-        if (buffers)
-            glClear(buffers);
+        ClearWithWriteMasks(buffers, m_ClearColor, 1.0f, 0);
     }
     m_InsideFrame = true;
     ++m_FrameCount;
@@ -314,21 +373,25 @@ void GfxDeviceGLES::PresentBackBuffer()
     // Submitted, not waited for: the platform's present reads the frame back, and that read
     // waits for the rendering it needs (also from another context of the sharegroup, once
     // flushed here).
-    glFlush();
+    m_Api.Submit(0);
     ++m_PresentCount;
     PresentThroughPlatform();
 }
 
 void GfxDeviceGLES::FinishRendering()
 {
-    if (m_Context.context || m_UsesPlatformContext)
-        glFinish();
+    if (m_ContextData)
+        m_Api.Submit(1);
 }
 
 void GfxDeviceGLES::InvalidateState()
 {
     GfxDevice::InvalidateState();
-    m_BoundFramebuffers = {kUnknownFramebuffer, kUnknownFramebuffer};
+    if (m_State)
+    {
+        m_State->Reset(*m_ContextData);
+        ResetRenderStates();
+    }
 }
 
 uint32_t GfxDeviceGLES::FramebufferTargetFor(uint32_t target, int32_t apiMajorVersion)
@@ -342,20 +405,195 @@ uint32_t GfxDeviceGLES::FramebufferTargetFor(uint32_t target, int32_t apiMajorVe
 
 void GfxDeviceGLES::BindFramebuffer(uint32_t target, uint32_t framebuffer)
 {
-    const GLenum glTarget = FramebufferTargetFor(target, m_ApiMajorVersion);
-    if (!glTarget)
+    if (target == kFramebufferTargetDraw || target == kFramebufferTargetDrawAndRead)
+        m_Api.BindFramebuffer(kFramebufferBindingDraw, framebuffer);
+    if (target == kFramebufferTargetRead || target == kFramebufferTargetDrawAndRead)
+        m_Api.BindFramebuffer(kFramebufferBindingRead, framebuffer);
+}
+
+void GfxDeviceGLES::ClearWithWriteMasks(uint32_t buffers, const std::array<float, 4>& color, float depth,
+                                        int32_t stencil)
+{
+    // The states opened for the clear stay current afterwards.
+    if (buffers & GL_COLOR_BUFFER_BIT)
+        ApplyBlendState(WithColorMask(GetCurrentBlendState(), kColorWriteAll));
+    if (buffers & GL_DEPTH_BUFFER_BIT)
+    {
+        GfxDepthState writing = GetCurrentDepthState()->sourceState;
+        writing.depthWrite = 1;
+        ApplyDepthState(CreateDepthState(writing));
+    }
+    if (buffers & GL_STENCIL_BUFFER_BIT)
+    {
+        GfxStencilState writing = GetCurrentStencilState()->sourceState;
+        writing.writeMask = 0xFF;
+        SetStencilState(CreateStencilState(writing), GetCurrentStencilRef());
+    }
+    m_Api.Clear(buffers, color, stencil, depth);
+}
+
+void GfxDeviceGLES::ResetRenderStates()
+{
+    // The wrapper's reset left GL with these: no depth test or write, opaque writes of every
+    // channel, the stencil test off, back faces culled without bias.
+    m_AppliedDepth = CreateDepthState(GfxDepthState{0, kFuncDisabled});
+    m_AppliedBlend = CreateBlendState(GfxBlendState{});
+    m_AppliedRaster = CreateRasterState(GfxRasterState{});
+    GfxDevice::SetDepthState(m_AppliedDepth);
+    GfxDevice::SetBlendState(m_AppliedBlend);
+    GfxDevice::SetRasterState(m_AppliedRaster);
+    // The wrapper's stencil cache is empty after its reset: the first stencil state reaches GL.
+    GfxDevice::SetStencilState(CreateStencilState(GfxStencilState{}), -1);
+}
+
+const BlendStateGLES& GfxDeviceGLES::BlendRecord(const DeviceBlendState* state)
+{
+    auto found = m_BlendRecords.find(state);
+    if (found == m_BlendRecords.end())
+        found = m_BlendRecords.emplace(state, GLEnumTablesGLES::TranslateBlend(BlendDescOf(state->sourceState))).first;
+    return found->second;
+}
+
+const StencilStateGLES& GfxDeviceGLES::StencilRecord(const DeviceStencilState* state)
+{
+    auto found = m_StencilRecords.find(state);
+    if (found == m_StencilRecords.end())
+        found = m_StencilRecords.emplace(state, GLEnumTablesGLES::TranslateStencil(StencilDescOf(state->sourceState)))
+                    .first;
+    return found->second;
+}
+
+const DeviceBlendState* GfxDeviceGLES::WithColorMask(const DeviceBlendState* state, uint32_t mask)
+{
+    if (state->sourceState.renderTargetWriteMask == mask)
+        return state;
+    GfxBlendState masked = state->sourceState;
+    masked.renderTargetWriteMask = mask;
+    return CreateBlendState(masked);
+}
+
+void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
+{
+    if (!state || !m_State)
         return;
-    // The combined target (the only one on OpenGL ES 2) sets both bindings.
-    const bool both = glTarget == GL_FRAMEBUFFER;
-    const bool bound = both ? m_BoundFramebuffers[0] == framebuffer && m_BoundFramebuffers[1] == framebuffer
-                            : m_BoundFramebuffers[target] == framebuffer;
-    if (bound)
+    if (m_Target.valid && m_Target.color && (m_Target.color->flags & kRenderSurfaceNoStorage))
+        state = WithColorMask(state, 0);
+    else if (state->sourceState.renderTargetWriteMask == 0)
+    {
+        // Nothing is written: the colour-off state, whatever blending was asked for.
+        GfxBlendState off;
+        off.renderTargetWriteMask = 0;
+        state = CreateBlendState(off);
+    }
+    ApplyBlendState(state);
+}
+
+void GfxDeviceGLES::ApplyBlendState(const DeviceBlendState* state)
+{
+    GfxDevice::SetBlendState(state);
+    if (state == m_AppliedBlend)
         return;
-    glBindFramebuffer(glTarget, framebuffer);
-    if (both)
-        m_BoundFramebuffers = {framebuffer, framebuffer};
+    const BlendStateGLES& now = BlendRecord(state);
+    const BlendStateGLES& was = BlendRecord(m_AppliedBlend);
+    m_AppliedBlend = state;
+    if (now.desc.colorWriteMask != was.desc.colorWriteMask)
+    {
+        const uint32_t mask = now.desc.colorWriteMask;
+        m_Api.gl.glColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,
+                             (mask & kColorWriteA) != 0);
+    }
+    if (IsOpaque(now))
+        m_Api.Disable(kCapBlend);
     else
-        m_BoundFramebuffers[target] = framebuffer;
+    {
+        const bool wasOpaque = IsOpaque(was);
+        m_Api.Enable(kCapBlend);
+        if (wasOpaque || now.srcColor != was.srcColor || now.dstColor != was.dstColor || now.srcAlpha != was.srcAlpha ||
+            now.dstAlpha != was.dstAlpha)
+            m_Api.gl.glBlendFuncSeparate(now.srcColor, now.dstColor, now.srcAlpha, now.dstAlpha);
+        if (wasOpaque || now.colorEquation != was.colorEquation || now.alphaEquation != was.alphaEquation)
+        {
+            // Equations the driver cannot express leave the previous ones in place.
+            const GraphicsCaps& caps = GetGraphicsCaps();
+            if (now.kind & kBlendKindAdvanced)
+            {
+                if (caps.hasAdvancedBlend)
+                    m_Api.gl.glBlendEquation(now.colorEquation);
+            }
+            else if (caps.hasBlendMinMax || !(now.kind & kBlendKindMinMax))
+                m_Api.gl.glBlendEquationSeparate(now.colorEquation, now.alphaEquation);
+        }
+    }
+    if (now.desc.alphaToMask)
+        m_Api.Enable(kCapSampleAlphaToCoverage);
+    else
+        m_Api.Disable(kCapSampleAlphaToCoverage);
+}
+
+void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
+{
+    if (!state || !m_State)
+        return;
+    if (m_Target.valid && (!m_Target.depth || (m_Target.depth->flags & kRenderSurfaceNoStorage)))
+        state = CreateDepthState(GfxDepthState{0, kFuncDisabled});
+    ApplyDepthState(state);
+}
+
+void GfxDeviceGLES::ApplyDepthState(const DeviceDepthState* state)
+{
+    GfxDevice::SetDepthState(state);
+    if (state == m_AppliedDepth)
+        return;
+    const GfxDepthState& now = state->sourceState;
+    const GfxDepthState& was = m_AppliedDepth->sourceState;
+    m_AppliedDepth = state;
+    if (now.depthFunc != was.depthFunc)
+    {
+        if (now.depthFunc == kFuncDisabled)
+            m_Api.Disable(kCapDepthTest);
+        else
+        {
+            m_Api.Enable(kCapDepthTest);
+            m_Api.gl.glDepthFunc(GLEnumTablesGLES::CompareFunction(now.depthFunc));
+        }
+    }
+    if (now.depthWrite != was.depthWrite)
+        m_Api.gl.glDepthMask(now.depthWrite ? GL_TRUE : GL_FALSE);
+}
+
+void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
+{
+    if (!state || !m_State || (state == GetCurrentStencilState() && stencilRef == GetCurrentStencilRef()))
+        return;
+    GfxDevice::SetStencilState(state, stencilRef);
+    m_Api.SetStencilState(&StencilRecord(state), stencilRef);
+}
+
+void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
+{
+    // The base derives the effective state (bias and forced cull mode added) from the request.
+    GfxDevice::SetRasterState(state);
+    if (m_State && GetCurrentRasterState())
+        ApplyRasterState(GetCurrentRasterState());
+}
+
+void GfxDeviceGLES::ApplyRasterState(const DeviceRasterState* state)
+{
+    if (state == m_AppliedRaster)
+        return;
+    const GfxRasterState& now = state->sourceState;
+    const GfxRasterState& was = m_AppliedRaster->sourceState;
+    m_AppliedRaster = state;
+    if (now.cullMode != was.cullMode)
+        m_Api.SetCullMode(now.cullMode);
+    if (now.slopeScaledDepthBias != was.slopeScaledDepthBias || now.depthBias != was.depthBias)
+    {
+        m_Api.gl.glPolygonOffset(now.slopeScaledDepthBias, float(now.depthBias));
+        if (now.slopeScaledDepthBias == 0.0f && now.depthBias == 0)
+            m_Api.Disable(kCapPolygonOffsetFill);
+        else
+            m_Api.Enable(kCapPolygonOffsetFill);
+    }
 }
 
 RenderSurfaceGLES* GfxDeviceGLES::FindSurface(RenderSurfaceBase* surface)
@@ -505,64 +743,57 @@ void GfxDeviceGLES::ApplyTargetViewport()
 {
     const RenderSurfaceGLES* sized = m_Target.color ? m_Target.color : m_Target.depth;
     if (sized)
-        glViewport(0, 0, sized->width, sized->height);
+        m_Api.gl.glViewport(0, 0, sized->width, sized->height);
 }
 
 void GfxDeviceGLES::PrepareBlitter(BlitterRecordGLES& blitter)
 {
-    if (blitter.program)
+    GLWrapperGLES* api = GetActiveGLWrapper();
+    if (blitter.program || !api)
         return;
-    blitter.vertexShader = CompileShader(GL_VERTEX_SHADER, kBlitVertexShader);
-    blitter.fragmentShader = CompileShader(GL_FRAGMENT_SHADER, kBlitFragmentShader);
-    GLint linked = GL_FALSE;
+    blitter.vertexShader = CompileBlitShader(*api, kVertexStage, kBlitVertexShader);
+    blitter.fragmentShader = CompileBlitShader(*api, kFragmentStage, kBlitFragmentShader);
+    bool linked = false;
     if (blitter.vertexShader && blitter.fragmentShader)
     {
-        blitter.program = glCreateProgram();
-        glAttachShader(blitter.program, blitter.vertexShader);
-        glAttachShader(blitter.program, blitter.fragmentShader);
-        glBindAttribLocation(blitter.program, kBlitPositionAttribute, "position");
-        glBindAttribLocation(blitter.program, kBlitTexCoordAttribute, "texcoord");
-        glLinkProgram(blitter.program);
-        glGetProgramiv(blitter.program, GL_LINK_STATUS, &linked);
+        blitter.program = api->CreateProgram(blitter.vertexShader, 0, 0, 0, blitter.fragmentShader);
+        api->gl.glBindAttribLocation(blitter.program, kBlitPositionAttribute, "position");
+        api->gl.glBindAttribLocation(blitter.program, kBlitTexCoordAttribute, "texcoord");
+        api->LinkProgram(blitter.program);
+        linked = api->CheckProgramLink(blitter.program);
     }
-    if (linked != GL_TRUE)
+    if (!linked)
     {
         LogDeviceError("OpenGL ES device: the full-screen copy program could not be built");
+        if (blitter.program == kGLNoName)
+            blitter.program = 0;
         DestroyBlitter(blitter);
         return;
     }
-    blitter.uvOffsetAndScaleLocation = glGetUniformLocation(blitter.program, "uvOffsetAndScale");
-    blitter.textureLocation = glGetUniformLocation(blitter.program, "tex");
+    blitter.uvOffsetAndScaleLocation = api->gl.glGetUniformLocation(blitter.program, "uvOffsetAndScale");
+    blitter.textureLocation = api->gl.glGetUniformLocation(blitter.program, "tex");
 
-    // One quad over the whole target: position, then texture coordinates.
+    // One quad over the whole target: position, then texture coordinates. The index buffer is
+    // bound through the wrapper, which keeps its record of the vertex array's binding.
     static constexpr float kVertices[] = {-1.0f, -1.0f, 0.0f, 0.0f, 1.0f, -1.0f, 1.0f, 0.0f,
                                           1.0f,  1.0f,  1.0f, 1.0f, -1.0f, 1.0f, 0.0f, 1.0f};
     static constexpr uint16_t kIndices[] = {0, 1, 2, 0, 2, 3};
-    GLint previousArrayBuffer = 0;
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousArrayBuffer);
-    glGenBuffers(1, &blitter.vertexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, blitter.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(kVertices), kVertices, GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, GLuint(previousArrayBuffer));
-    glGenBuffers(1, &blitter.indexBuffer);
-    // The index buffer is bound to the default vertex array only while it is filled.
-    GLint previousIndexBuffer = 0;
-    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &previousIndexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, blitter.indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kIndices), kIndices, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(previousIndexBuffer));
+    blitter.vertexBuffer = api->CreateBuffer(kBufferTargetArray, sizeof(kVertices), kVertices, GL_STATIC_DRAW);
+    blitter.indexBuffer = api->CreateBuffer(kBufferTargetElementArray, sizeof(kIndices), kIndices, GL_STATIC_DRAW);
 }
 
 void GfxDeviceGLES::DestroyBlitter(BlitterRecordGLES& blitter)
 {
-    if (blitter.program)
-        glDeleteProgram(blitter.program);
-    for (GLuint shader : {blitter.vertexShader, blitter.fragmentShader})
-        if (shader)
-            glDeleteShader(shader);
-    for (GLuint buffer : {blitter.vertexBuffer, blitter.indexBuffer})
-        if (buffer)
-            glDeleteBuffers(1, &buffer);
+    if (GLWrapperGLES* api = GetActiveGLWrapper())
+    {
+        if (blitter.program)
+            api->DeleteProgram(blitter.program);
+        DeleteBlitShader(*api, blitter.vertexShader);
+        DeleteBlitShader(*api, blitter.fragmentShader);
+        for (uint32_t* buffer : {&blitter.vertexBuffer, &blitter.indexBuffer})
+            if (*buffer)
+                api->DeleteBuffer(*buffer);
+    }
     blitter = BlitterRecordGLES{};
 }
 
@@ -573,31 +804,29 @@ bool GfxDeviceGLES::BlitTexture(const BlitterRecordGLES& blitter, TextureID text
         return false;
     BindFramebuffer(kFramebufferTargetDrawAndRead, m_Target.framebuffer);
     ApplyTargetViewport();
-    // A plain copy: no test, blend or mask may touch it.
-    for (GLenum capability : {GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_CULL_FACE})
-        glDisable(capability);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (m_ApiMajorVersion >= 3)
-        glBindVertexArray(0);
+    // A plain copy: no test, blend or mask may touch it. The states stay applied afterwards.
+    ApplyBlendState(CreateBlendState(GfxBlendState{}));
+    ApplyDepthState(CreateDepthState(GfxDepthState{0, kFuncDisabled}));
+    SetStencilState(CreateStencilState(GfxStencilState{}), GetCurrentStencilRef());
+    ApplyRasterState(CreateRasterState(GfxRasterState{kCullOff, 0, 0.0f}));
+    m_Api.Disable(kCapScissorTest);
+    m_Api.BindVertexArray(m_ContextData->GetVertexArray());
 
-    glUseProgram(blitter.program);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(source->target, source->name);
-    glUniform1i(blitter.textureLocation, 0);
-    glUniform4f(blitter.uvOffsetAndScaleLocation, 0.0f, 0.0f, 1.0f, 1.0f);
-    glBindBuffer(GL_ARRAY_BUFFER, blitter.vertexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, blitter.indexBuffer);
-    glEnableVertexAttribArray(kBlitPositionAttribute);
-    glEnableVertexAttribArray(kBlitTexCoordAttribute);
-    glVertexAttribPointer(kBlitPositionAttribute, 2, GL_FLOAT, GL_FALSE, kBlitVertexStride, nullptr);
-    glVertexAttribPointer(kBlitTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, kBlitVertexStride,
-                          reinterpret_cast<const void*>(2 * sizeof(float)));
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
-    glDisableVertexAttribArray(kBlitPositionAttribute);
-    glDisableVertexAttribArray(kBlitTexCoordAttribute);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glUseProgram(0);
+    m_Api.UseProgram(blitter.program);
+    m_Api.BindTextureOnUnit(0, source->name, kTexDim2D);
+    m_Api.gl.glUniform1i(blitter.textureLocation, 0);
+    static constexpr float kWholeTexture[] = {0.0f, 0.0f, 1.0f, 1.0f};
+    m_Api.gl.glUniform4fv(blitter.uvOffsetAndScaleLocation, 1, kWholeTexture);
+    m_Api.BindElementArrayBuffer(blitter.indexBuffer);
+    m_Api.SetVertexAttrib(kBlitPositionAttribute, blitter.vertexBuffer, kVertexAttribFloat, 2, kFloatVertexType,
+                          kBlitVertexStride, 0);
+    m_Api.SetVertexAttrib(kBlitTexCoordAttribute, blitter.vertexBuffer, kVertexAttribFloat, 2, kFloatVertexType,
+                          kBlitVertexStride, 2 * sizeof(float));
+    m_Api.DrawElements(kTriangleTopology, 0, 6, 0, 1);
+    m_Api.DisableVertexAttrib(kBlitPositionAttribute);
+    m_Api.DisableVertexAttrib(kBlitTexCoordAttribute);
+    // The next user of the program binding gets every built-in again.
+    m_State->MarkDirty(kDirtyAllMatrices);
     return true;
 }
 
@@ -607,11 +836,13 @@ void GfxDeviceGLES::Shutdown()
     if (m_UsesPlatformContext)
     {
         // The contexts and every GL object of the surfaces are the platform's; only the copy's
-        // objects, made on the rendering context, go with the device.
+        // objects, made on the rendering context, and the device's own objects go with the device.
         if (platform.acquireContext)
             platform.acquireContext();
         if (platform.destroyBlitter)
             platform.destroyBlitter();
+        m_State.reset();
+        m_ContextData.reset();
     }
     else if (m_Context.context)
     {
@@ -619,17 +850,18 @@ void GfxDeviceGLES::Shutdown()
         MakeEGLContextCurrent(m_Display, m_Context);
         if (platform.destroyBlitter)
             platform.destroyBlitter();
-        GLuint framebuffer = m_Framebuffer;
-        GLuint renderbuffer = m_BackBufferColor.renderbuffer;
-        if (framebuffer)
-            glDeleteFramebuffers(1, &framebuffer);
-        if (renderbuffer)
-            glDeleteRenderbuffers(1, &renderbuffer);
+        m_State.reset();
+        m_ContextData.reset();
+        if (m_Framebuffer)
+            m_Api.DeleteFramebuffer(m_Framebuffer, 0);
+        if (m_BackBufferColor.renderbuffer)
+            m_Api.DeleteRenderbuffer(m_BackBufferColor.renderbuffer);
         MakeEGLContextCurrent(m_Display, {});
         DestroyEGLContext(m_Display, m_Context);
     }
     m_Display = SharedEGLDisplay();
     m_Framebuffer = 0;
+    m_BackBufferColor = RenderSurfaceGLES{};
     m_Surfaces.clear();
     m_SurfaceFramebuffers.clear();
     m_Target = RenderTarget{};

@@ -10,12 +10,18 @@
 //   colour renderbuffer is the back buffer. This is how the engine runs headless.
 // Either way a frame is a clear of the current target (no renderer draws yet), the present goes
 // through the platform layer, and the full-screen copy draws a texture over the current target.
+// Every GL call of the device goes through its GLWrapperGLES, initialised at the device's API
+// level once a context is current, so repeated state costs no call and tests can count them.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GLES/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/GLES/GLContextDataGLES.h"
+#include "Runtime/GfxDevice/GLES/GLWrapperGLES.h"
 #include "Runtime/GfxDevice/GLES/SharedEGLDisplay.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -42,6 +48,20 @@ enum FramebufferTargetGLES : uint32_t
     kFramebufferTargetDrawAndRead = 2,
 };
 
+// The API level the OpenGL ES device of a renderer kind runs at: 8 gives ES 2.0; 11 gives the
+// selected rendering interface minus 1 when that is 2 to 5, else ES 3.1 with the extension pack;
+// 17 gives the latest desktop core level; any other kind none.
+int32_t GLApiLevelForRenderer(GfxDeviceRenderer renderer, int32_t selectedRenderingAPI);
+// The renderer kind of an API level: ES 2.0 gives 8, the ES 3 levels 11, the core levels 17; any
+// other level keeps `current`.
+GfxDeviceRenderer RendererForGLApiLevel(int32_t level, GfxDeviceRenderer current);
+
+class GfxDeviceGLES;
+// The OpenGL ES device for the registry: kinds 8, 11 and 17 make a device (not yet initialised)
+// that runs at the level of GLApiLevelForRenderer with the platform's selected interface; any
+// other kind gives null.
+std::unique_ptr<GfxDevice> CreateGfxDeviceGLES(GfxDeviceRenderer renderer);
+
 class GfxDeviceGLES final : public GfxDevice
 {
 public:
@@ -54,7 +74,12 @@ public:
                            int32_t height = kDefaultBackBufferSize);
     ~GfxDeviceGLES() override;
 
+    // Init at the level of the renderer kind and the platform's selected interface.
     bool Initialize() override;
+    // Makes or takes the context, initialises the wrapper at the level (which the driver may
+    // lower) and takes the renderer kind of the level in use. Desktop core levels have no
+    // context on this platform and fail.
+    bool Init(int32_t level);
     // Skips the surfaceless platform and takes the default display with a pbuffer (set before
     // Initialize); the path taken where Mesa's surfaceless platform is missing.
     void SetUseDefaultDisplay(bool useDefaultDisplay) { m_UseDefaultDisplay = useDefaultDisplay; }
@@ -77,8 +102,19 @@ public:
     bool IsValidState() const override;
     bool HandleInvalidState() override;
     void FinishRendering() override;
-    // Forgets the cached framebuffer bindings: the next bind reaches GL whatever it binds.
+    // Brings GL and the wrapper's cache back to the device's defaults (the context's default
+    // framebuffer bound): what was bound behind the device's back is forgotten.
     void InvalidateState() override;
+
+    // Render states: the base's state objects made current, reaching GL only for the fields that
+    // differ from what is applied. A depth state on a target without depth storage applies as
+    // depth off; a blend state on a colour target without storage writes no colour, and one
+    // writing no colour applies as the colour-off state. The raster state applies with the
+    // global depth bias and the forced cull mode (see GfxDevice::SetRasterState).
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
 
     // The colour BeginFrame clears to (each 0..1).
     void SetClearColor(float red, float green, float blue, float alpha);
@@ -92,6 +128,10 @@ public:
     // The OpenGL ES version the device uses (2 or 3), whatever later version the driver gave;
     // 0 before Initialize.
     int32_t GetApiMajorVersion() const { return m_ApiMajorVersion; }
+    // The wrapper's API level in use (GLApiLevel); 0 before Init.
+    int32_t GetApiLevel() const { return m_Api.GetLevel(); }
+    // The wrapper every GL call of the device goes through; loaded by Init.
+    GLWrapperGLES& GetGLWrapper() { return m_Api; }
     // Whether the driver lists the extension.
     bool HasExtension(const char* name) const;
 
@@ -127,7 +167,7 @@ public:
     RenderSurfaceBase* GetBackBufferColorSurface();
     RenderSurfaceBase* GetBackBufferDepthSurface();
 
-    // Binds a framebuffer (target 0 drawing, 1 reading, 2 both) unless the cached state already
+    // Binds a framebuffer (target 0 drawing, 1 reading, 2 both) unless the wrapper's cache already
     // holds it there; other targets are ignored. OpenGL ES 2 has one binding for both.
     void BindFramebuffer(uint32_t target, uint32_t framebuffer);
     // The GL target of a binding-table index at an API level (0 for an unknown index).
@@ -138,7 +178,8 @@ public:
     // The full-screen copy: builds the blit program (the vertex shader offsets and scales the
     // texture coordinates by "uvOffsetAndScale", the fragment shader samples "tex") and its
     // vertex and index buffers into the record unless it holds a program already; the context
-    // must be current. The record stays empty when the program cannot be built.
+    // must be current and a device initialised (its wrapper is the active one). The record stays
+    // empty when the program cannot be built.
     static void PrepareBlitter(BlitterRecordGLES& blitter);
     // Deletes what the record names and zeroes it.
     static void DestroyBlitter(BlitterRecordGLES& blitter);
@@ -164,14 +205,16 @@ private:
         uint32_t framebuffer;
     };
 
-    bool InitializeOnPlatformContext();
-    bool InitializeOnOwnContext();
+    bool InitializeOnPlatformContext(int32_t level);
+    bool InitializeOnOwnContext(int32_t level);
+    // Loads the wrapper at the level on the current context, makes the context's data and the
+    // device state, and resets GL to the device's defaults.
+    void InitializeGLLayer(int32_t level);
     bool OpenDisplay();
     bool CreateContext(int32_t majorVersion);
-    void ReadDriverVersion();
+    void ReadExtensions();
     bool CreateBackBuffer();
     bool AllocateBackBufferStorage();
-    void FillGraphicsCaps();
     // Releases whatever Initialize created, also after a failed one.
     void Shutdown();
 
@@ -182,6 +225,17 @@ private:
     // The record loses its texture identifier (and its entry in the texture map).
     void ForgetTexture(RenderSurfaceGLES& surface);
     void ApplyTargetViewport();
+    // After a reset of GL to the wrapper's defaults: the default states are current and applied.
+    void ResetRenderStates();
+    void ApplyBlendState(const DeviceBlendState* state);
+    void ApplyDepthState(const DeviceDepthState* state);
+    void ApplyRasterState(const DeviceRasterState* state);
+    const BlendStateGLES& BlendRecord(const DeviceBlendState* state);
+    const StencilStateGLES& StencilRecord(const DeviceStencilState* state);
+    // The blend state of the description with another colour write mask.
+    const DeviceBlendState* WithColorMask(const DeviceBlendState* state, uint32_t mask);
+    // Opens the write masks of what the buffers (GL bits) clear, then clears the bound target.
+    void ClearWithWriteMasks(uint32_t buffers, const std::array<float, 4>& color, float depth, int32_t stencil);
 
     int32_t m_Width;
     int32_t m_Height;
@@ -193,9 +247,21 @@ private:
     EGLContextHandles m_Context;
     bool m_UseDefaultDisplay = false;
     int32_t m_ApiMajorVersion = 0;
-    int32_t m_DriverMajorVersion = 0;
-    int32_t m_DriverMinorVersion = 0;
     std::string m_Extensions;
+
+    GLWrapperGLES m_Api;
+    // Made once the wrapper is loaded; the context's framebuffer manager and vertex array object.
+    std::unique_ptr<GLContextDataGLES> m_ContextData;
+    std::unique_ptr<DeviceStateGLES> m_State;
+
+    // What GL holds of the render states; null before the first reset.
+    const DeviceBlendState* m_AppliedBlend = nullptr;
+    const DeviceDepthState* m_AppliedDepth = nullptr;
+    const DeviceRasterState* m_AppliedRaster = nullptr;
+    // The GL forms of the base's state objects (stable nodes: the wrapper caches the stencil
+    // record's address).
+    std::map<const DeviceBlendState*, BlendStateGLES> m_BlendRecords;
+    std::map<const DeviceStencilState*, StencilStateGLES> m_StencilRecords;
 
     // The own back buffer.
     uint32_t m_Framebuffer = 0;
@@ -206,10 +272,6 @@ private:
     std::vector<SurfaceFramebuffer> m_SurfaceFramebuffers;
     RenderTarget m_Target;
     TextureIdMap m_TextureIds;
-
-    // The cached framebuffer bindings (drawing, reading); kUnknownFramebuffer after InvalidateState.
-    static constexpr uint32_t kUnknownFramebuffer = 0xFFFFFFFFu;
-    std::array<uint32_t, 2> m_BoundFramebuffers = {kUnknownFramebuffer, kUnknownFramebuffer};
 
     uint64_t m_FrameCount = 0;
     uint64_t m_PresentCount = 0;

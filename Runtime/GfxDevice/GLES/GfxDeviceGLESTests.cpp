@@ -5,10 +5,12 @@
 
 #include <string>
 
+#include "Runtime/GfxDevice/GLES/GLCallCounterGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -135,12 +137,15 @@ TEST_F(GfxDeviceGLESTests, InitializeFillsTheCapabilitiesOfTheLevelInUse)
         int32_t maximumLevel;
         bool gpuSkinning;
     };
-    for (const Case& c : {Case{kGfxRendererOpenGLES3x, 2, 3, true}, Case{kGfxRendererOpenGLES20, 1, 1, false}})
+    // Without a selected interface the OpenGL ES 3 kind asks for ES 3.1 with the extension pack,
+    // which the driver may lower.
+    for (const Case& c : {Case{kGfxRendererOpenGLES3x, 2, 4, true}, Case{kGfxRendererOpenGLES20, 1, 1, false}})
     {
         SCOPED_TRACE(c.asked);
         GfxDeviceGLES device(c.asked);
         ASSERT_TRUE(device.Initialize());
         const GraphicsCaps& caps = GetGraphicsCaps();
+        EXPECT_EQ(caps.gles.glLevel, device.GetApiLevel());
         EXPECT_FALSE(caps.rendererName.empty());
         EXPECT_GE(caps.majorVersion, device.GetApiMajorVersion());
         EXPECT_GE(caps.gles.glLevel, c.minimumLevel);
@@ -372,3 +377,107 @@ TEST_F(GfxDeviceGLESTests, APlatformWithoutAContextLeavesTheDeviceOnItsOwn)
     device.EndFrame();
 }
 }  // namespace
+
+TEST(GfxDeviceGLESLevels, RendererKindsMapToApiLevelsAndBack)
+{
+    struct Case
+    {
+        GfxDeviceRenderer renderer;
+        int32_t selected;
+        int32_t level;
+    };
+    for (const Case& c : {Case{kGfxRendererOpenGLES20, 3, kGLApiES20}, Case{kGfxRendererOpenGLES3x, 2, kGLApiES20},
+                          Case{kGfxRendererOpenGLES3x, 3, kGLApiES30}, Case{kGfxRendererOpenGLES3x, 4, kGLApiES31},
+                          Case{kGfxRendererOpenGLES3x, 5, kGLApiES31AEP}, Case{kGfxRendererOpenGLES3x, 0, kGLApiES31AEP},
+                          Case{kGfxRendererOpenGLES3x, 6, kGLApiES31AEP}, Case{kGfxRendererOpenGLCore, 3, kGLApiCore45},
+                          Case{kGfxRendererMetal, 3, kGLApiNone}, Case{kGfxRendererNull, 3, kGLApiNone}})
+    {
+        SCOPED_TRACE(testing::Message() << c.renderer << " " << c.selected);
+        EXPECT_EQ(GLApiLevelForRenderer(c.renderer, c.selected), c.level);
+    }
+    for (const auto& [level, renderer] : {std::pair{kGLApiES20, kGfxRendererOpenGLES20},
+                                          std::pair{kGLApiES30, kGfxRendererOpenGLES3x},
+                                          std::pair{kGLApiES31AEP, kGfxRendererOpenGLES3x},
+                                          std::pair{kGLApiCore32, kGfxRendererOpenGLCore},
+                                          std::pair{kGLApiCore45, kGfxRendererOpenGLCore}})
+        EXPECT_EQ(RendererForGLApiLevel(level, kGfxRendererMetal), renderer);
+    // Levels 0 and 5 (never produced) keep the kind the device had.
+    EXPECT_EQ(RendererForGLApiLevel(kGLApiNone, kGfxRendererOpenGLES3x), kGfxRendererOpenGLES3x);
+    EXPECT_EQ(RendererForGLApiLevel(5, kGfxRendererOpenGLES20), kGfxRendererOpenGLES20);
+
+    EXPECT_EQ(CreateGfxDeviceGLES(kGfxRendererMetal), nullptr);
+    EXPECT_EQ(CreateGfxDeviceGLES(kGfxRendererNull), nullptr);
+    const std::unique_ptr<GfxDevice> core = CreateGfxDeviceGLES(kGfxRendererOpenGLCore);
+    ASSERT_NE(core, nullptr);
+    // A desktop core level has no context on this platform.
+    LogCapture log;
+    EXPECT_FALSE(core->Initialize());
+}
+
+TEST_F(GfxDeviceGLESTests, TheRegistryCreatesTheDeviceOfTheSelectedInterfaceAtItsLevel)
+{
+    static int32_t api;
+    GetGfxDevicePlatform().selectedRenderingAPI = [] { return api; };
+    struct Case
+    {
+        int32_t selected;
+        GfxDeviceRenderer renderer;
+        int32_t level;
+        const char* line;
+    };
+    for (const Case& c : {Case{3, kGfxRendererOpenGLES3x, kGLApiES30, "OPENGL LOG: Creating OpenGL ES 3.2 graphics device\n"},
+                          Case{2, kGfxRendererOpenGLES20, kGLApiES20, "OPENGL LOG: Creating OpenGL ES 2.0 graphics device\n"}})
+    {
+        SCOPED_TRACE(c.selected);
+        api = c.selected;
+        LogCapture log;
+        ASSERT_TRUE(InitializeGfxDevice(0));
+        auto& device = dynamic_cast<GfxDeviceGLES&>(GetGfxDevice());
+        EXPECT_EQ(device.GetRenderer(), c.renderer);
+        EXPECT_EQ(device.GetApiLevel(), c.level);
+        EXPECT_EQ(GetGraphicsCaps().gles.glLevel, c.level);
+        int32_t creationLines = 0;
+        for (const CapturedConsoleLine& line : log.GetConsoleLines())
+            creationLines += line.text == c.line;
+        EXPECT_EQ(creationLines, 1);
+
+        // A frame's clear reaches the back buffer.
+        device.SetBackBufferSize(16, 16);
+        device.SetClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+        device.BeginFrame();
+        device.EndFrame();
+        const Pixel centre = ReadPixel(8, 8);
+        EXPECT_NEAR(centre[0], 64, 1);
+        EXPECT_NEAR(centre[1], 128, 1);
+        EXPECT_NEAR(centre[2], 191, 1);
+        EXPECT_EQ(centre[3], 255);
+        DestroyGfxDevice();
+    }
+    api = 0;
+    EXPECT_FALSE(InitializeGfxDevice(0));
+    EXPECT_FALSE(IsGfxDevice());
+}
+
+TEST_F(GfxDeviceGLESTests, TheDeviceCallsGLThroughItsWrapperWhoseCacheSkipsRepeatedState)
+{
+    GfxDeviceGLES device(kGfxRendererOpenGLES3x);
+    ASSERT_TRUE(device.Initialize());
+    device.BeginFrame();
+    device.EndFrame();
+    GLCallCounterGLES counter(device.GetGLWrapper());
+
+    // The target is bound already: the next frame clears without binding it again.
+    device.BeginFrame();
+    device.EndFrame();
+    EXPECT_EQ(counter.Count(kGLFunction_glBindFramebuffer), 0u);
+    EXPECT_EQ(counter.Count(kGLFunction_glClear), 1u);
+
+    // Forgetting the state resets GL through the wrapper; the next frame binds again.
+    device.InvalidateState();
+    counter.Reset();
+    device.BeginFrame();
+    device.EndFrame();
+    EXPECT_EQ(counter.Count(kGLFunction_glBindFramebuffer), 1u);
+    device.PresentFrame(nullptr);
+    EXPECT_EQ(counter.Count(kGLFunction_glFlush), 1u);
+}
