@@ -26,14 +26,10 @@ mkdir -p "$findings"
 "$dir/bin/kolvi_fuzz_seeds" "$dir/corpus" "$root/Content/Demo/Player.kvdata" "$root/Classes/DemoBundle/Info.plist"
 
 # One target: new inputs go to a folder of the run, the seeds stay as written.
-# The archive targets run without heap poisoning: a damaged streamed LZMA block restarts its
-# decoder on every read window, and the sanitizer's poisoning of each restart's dictionary (tens
-# of megabytes) makes one such input take over a minute instead of a third of a second.
 run_target() {
-  local name=$1 options=${ASAN_OPTIONS:-}
-  case $name in archive_*) options=${options:+$options:}poison_heap=0 ;; esac
+  local name=$1
   mkdir -p "$work/$name"
-  if (cd "$work/$name" && ASAN_OPTIONS=$options "$dir/bin/kolvi_fuzz_$name" -runs="$runs" -seed=1 -rss_limit_mb=2048 -timeout=30 \
+  if (cd "$work/$name" && "$dir/bin/kolvi_fuzz_$name" -runs="$runs" -seed=1 -rss_limit_mb=2048 -timeout=30 \
         -print_final_stats=1 -artifact_prefix="$findings/$name-" "${extra[@]}" "$work/$name" "$dir/corpus/$name") \
         >"$findings/$name.log" 2>&1; then
     echo "fuzz: $name ok ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$findings/$name.log" | grep -o '[0-9]*$') inputs)"

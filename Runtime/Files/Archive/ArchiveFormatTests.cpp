@@ -86,6 +86,27 @@ TEST_F(ArchiveFormatTest, StreamedLzmaBlockDecodesEachWindowOnce)
     EXPECT_EQ(reader->GetDecodeCount(), afterRestart + 4) << "an earlier position restarts at window 0";
 }
 
+TEST_F(ArchiveFormatTest, AStreamedBlockThatFailsToDecodeIsRefusedAfterwardsWithoutDecodingAgain)
+{
+    const Bytes data = MakeMixedBytes(kStreamedLzmaSize, 5);
+    Bytes block = EncodeLzmaBlock(data);
+    ASSERT_FALSE(block.empty());
+    block[0] = 0xFF; // properties no decoder takes
+    const ByteBuilder info =
+        OneBlockInfo(kStreamedLzmaSize, uint32_t(block.size()), uint16_t(kCompressionLzma | uint32_t(kArchiveBlockStreamed)), "bad");
+    ByteBuilder archive = CurrentHeader(6, uint32_t(info.Size()), uint32_t(info.Size()), kArchiveBlockInfoHasDirectory);
+    archive.Raw(info.Get()).Raw(block);
+    ArchiveStorageReader* reader = Open(archive.Get(), kArchiveResultOk);
+
+    Bytes buffer(100);
+    uint64_t got = 0;
+    EXPECT_FALSE(reader->Read(0, buffer.size(), buffer.data(), &got));
+    const uint64_t decodes = reader->GetDecodeCount();
+    EXPECT_FALSE(reader->Read(5000, buffer.size(), buffer.data(), &got));
+    EXPECT_FALSE(reader->Read(0, buffer.size(), buffer.data(), &got));
+    EXPECT_EQ(reader->GetDecodeCount(), decodes) << "the damaged block is not set up again";
+}
+
 TEST_F(ArchiveFormatTest, WholeLzmaAndLz4BlocksAndStoredEqualSizes)
 {
     const Bytes data = MakeMixedBytes(50000, 5);

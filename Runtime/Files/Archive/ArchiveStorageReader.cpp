@@ -379,6 +379,11 @@ ArchiveCachedBlock* ArchiveStorageReader::LoadCachedBlock(uint32_t blockIndex, i
     bool decoded = false;
     {
         MutexLock hold(m_CacheLock);
+        if (std::find(m_DamagedBlocks.begin(), m_DamagedBlocks.end(), blockIndex) != m_DamagedBlocks.end())
+        {
+            *result = kArchiveResultFailed;
+            return nullptr;
+        }
         size_t chosenSlot = m_Cache.size();
         for (size_t slot = 0; slot < m_Cache.size(); ++slot)
         {
@@ -430,6 +435,8 @@ ArchiveCachedBlock* ArchiveStorageReader::LoadCachedBlock(uint32_t blockIndex, i
         return chosen;
     }
     MutexLock hold(m_CacheLock);
+    if (*result == kArchiveResultFailed)
+        m_DamagedBlocks.push_back(blockIndex);
     AssignCachedBlock(*chosen, ArchiveCachedBlock::kNoBlock);
     chosen->users.fetch_sub(1);
     chosen->busy.store(0);

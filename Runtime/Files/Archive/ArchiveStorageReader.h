@@ -116,6 +116,9 @@ private:
     // takes its block back from here instead of decoding it again.
     dynamic_array<ArchiveCachedBlock*> m_Kept = dynamic_array<ArchiveCachedBlock*>(kMemFile);
     uint64_t m_KeptBytes = 0;
+    // Blocks whose data failed to decode: refused at once afterwards, since they never will, instead
+    // of setting up their decoder (and its dictionary) again on every read.
+    dynamic_array<uint32_t> m_DamagedBlocks = dynamic_array<uint32_t>(kMemFile);
     std::atomic<uint64_t> m_KnownFileLength{0};
     Mutex m_CacheLock;
     std::atomic<int32_t> m_NextStamp{0};
