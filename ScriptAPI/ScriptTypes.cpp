@@ -1,11 +1,10 @@
 #include "ScriptAPI/ScriptTypes.h"
 
+#include <exception>
+
 #include "ScriptAPI/InternalCalls.h"
 
 namespace KolviEngine {
-
-// The engine's script assembly.
-constexpr const char* kEngineAssembly = "KolviEngine.dll";
 
 KV_REFLECT(Object, "KolviEngine", "Object", kEngineAssembly)
 {
@@ -35,17 +34,20 @@ KV_REFLECT(Coroutine, "KolviEngine", "Coroutine", kEngineAssembly)
     KV_F(m_Ptr).Private();
 }
 
-// The finaliser hands the record back to the engine. A destructor cannot pass an exception on,
-// so one raised by the release (the engine side not registered) ends here.
-Coroutine::~Coroutine()
+void Coroutine::Finalize()
 {
+    std::exception_ptr releaseFailure;
     try
     {
         InternalCalls::Coroutine_ReleaseCoroutine(this);
     }
     catch (const sr::ManagedException&)
     {
+        releaseFailure = std::current_exception();
     }
+    YieldInstruction::Finalize();
+    if (releaseFailure)
+        std::rethrow_exception(releaseFailure);
 }
 
 } // namespace KolviEngine

@@ -10,17 +10,71 @@
 #include "Host/ScriptRuntime/Core/Exception.h"
 #include "Host/ScriptRuntime/Core/ICallTable.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
+#include "ScriptAPI/Math/Mathf.h"
+
+namespace sr {
+class Enumerator;
+}
 
 namespace KolviEngine {
 
+// The engine's script assembly.
+inline constexpr const char* kEngineAssembly = "KolviEngine.dll";
+
 // KolviEngine.Object: the twin of an engine object. After the header: the engine object's
 // instance identifier (0 once it is gone) and its address (null once it is gone).
+struct Vector2;
+struct Vector3;
+struct Quaternion;
+struct Matrix4x4;
+enum class HideFlags : int32_t;
+enum class SendMessageOptions : int32_t;
+class GameObject;
+class Transform;
+
 class Object : public sr::Object
 {
     KV_CLASS(Object, sr::Object)
 public:
     int32_t m_InstanceID = 0;
     sr::IntPtr m_CachedPtr{};
+
+    int32_t GetInstanceID() const { return m_InstanceID; }
+    int32_t GetHashCode() override { return m_InstanceID; }
+    // Anything that is not a handle counts as null.
+    bool Equals(sr::Object* other) override;
+    sr::String* ToString() override;
+
+    // An unbound or dead handle (no engine object) is null to every comparison; Ref's bool
+    // conversion and its == follow these two, and neither calls the engine.
+    bool IsScriptNull() const { return m_CachedPtr == sr::IntPtr{}; }
+    static bool ScriptEquals(const sr::Object* a, const sr::Object* b);
+    // Both null, or one null and the other without an engine object, or equal identifiers.
+    static bool CompareObjects(const Object* a, const Object* b);
+    // The implicit bool conversion: false for null, never raises.
+    static bool IsTruthy(const Object* object) { return object && object->IsAlive(); }
+    bool IsAlive() const { return !IsScriptNull(); }
+
+    sr::Ref<sr::String> get_name();
+    void set_name(sr::String* name);
+    HideFlags get_hideFlags();
+    void set_hideFlags(HideFlags flags);
+
+    // Clones; a null original raises ArgumentException without reaching the engine.
+    static sr::Ref<Object> Instantiate(Object* original);
+    static sr::Ref<Object> Instantiate(Object* original, const Vector3& position, const Quaternion& rotation);
+    static void Destroy(Object* object, float delaySeconds = 0.0f);
+    static void DestroyObject(Object* object, float delaySeconds = 0.0f);
+    static void DestroyImmediate(Object* object, bool allowDestroyingAssets = false);
+    static void DontDestroyOnLoad(Object* target);
+    static sr::Ref<sr::ArrayBase> FindObjectsOfType(sr::Type* type);
+    [[deprecated("use Object.FindObjectsOfType instead.")]] static sr::Ref<sr::ArrayBase> FindSceneObjectsOfType(
+        sr::Type* type);
+    [[deprecated("use Resources.FindObjectsOfTypeAll instead.")]] static sr::Ref<sr::ArrayBase>
+    FindObjectsOfTypeIncludingAssets(sr::Type* type);
+    // Element 0 of the search, or null when it found nothing.
+    static sr::Ref<Object> FindObjectOfType(sr::Type* type);
+    static bool DoesObjectWithInstanceIDExist(int32_t instanceID);
 };
 
 // The exception the engine raises for misuse that no system exception describes.
@@ -142,11 +196,44 @@ struct Color
 class Component : public Object
 {
     KV_CLASS(Component, Object)
+public:
+    using ComponentArray = sr::Array<sr::Ref<Component>>;
+
+    sr::Ref<GameObject> get_gameObject();
+    sr::Ref<Transform> get_transform();
+
+    // These forward to the game object, and raise NullReferenceException when there is none.
+    sr::Ref<Component> GetComponent(sr::Type* type);
+    sr::Ref<Component> GetComponentInChildren(sr::Type* type, bool includeInactive = false);
+    sr::Ref<ComponentArray> GetComponentsInChildren(sr::Type* type, bool includeInactive = false);
+    sr::Ref<Component> GetComponentInParent(sr::Type* type);
+    sr::Ref<ComponentArray> GetComponentsInParent(sr::Type* type, bool includeInactive = false);
+    sr::Ref<ComponentArray> GetComponents(sr::Type* type);
+    sr::Ref<sr::String> get_tag();
+    void set_tag(sr::String* tag);
+
+    sr::Ref<Component> GetComponent(sr::String* typeName);
+    void GetComponents(sr::Type* type, sr::Object* resultList);
+    bool CompareTag(sr::String* tag);
+
+    void SendMessageUpwards(sr::String* methodName, sr::Object* value = nullptr, SendMessageOptions options = {});
+    void SendMessageUpwards(sr::String* methodName, SendMessageOptions options);
+    void SendMessage(sr::String* methodName, sr::Object* value = nullptr, SendMessageOptions options = {});
+    void SendMessage(sr::String* methodName, SendMessageOptions options);
+    void BroadcastMessage(sr::String* methodName, sr::Object* value = nullptr, SendMessageOptions options = {});
+    void BroadcastMessage(sr::String* methodName, SendMessageOptions options);
+
+private:
+    GameObject& RequireGameObject(sr::Ref<GameObject>& holder);
 };
 
 class Behaviour : public Component
 {
     KV_CLASS(Behaviour, Component)
+public:
+    bool get_enabled();
+    void set_enabled(bool enabled);
+    bool get_isActiveAndEnabled();
 };
 
 // The base of the objects a coroutine yields to wait.
@@ -162,7 +249,9 @@ class Coroutine : public YieldInstruction
 {
     KV_CLASS(Coroutine, YieldInstruction)
 public:
-    ~Coroutine() override;
+    // Hands the record back; the base finaliser runs even when that raises, and the exception
+    // passes on to the collector afterwards.
+    void Finalize() override;
 
     sr::IntPtr m_Ptr{};
 };
@@ -218,6 +307,45 @@ class GUITexture : public Object
 class GameObject : public Object
 {
     KV_CLASS(GameObject, Object)
+public:
+    using ComponentArray = Component::ComponentArray;
+    using TypeArray = sr::Array<sr::Ref<sr::Type>>;
+
+    // A new handle bound to a new scene object; the components are added from index 0 up (a
+    // null array raises NullReferenceException after the object exists).
+    static sr::Ref<GameObject> Create(sr::String* name = nullptr);
+    static sr::Ref<GameObject> Create(sr::String* name, TypeArray* components);
+
+    sr::Ref<Component> AddComponent(sr::Type* type);
+    sr::Ref<Component> GetComponent(sr::Type* type);
+    sr::Ref<Component> GetComponentInChildren(sr::Type* type, bool includeInactive = false);
+    sr::Ref<Component> GetComponentInParent(sr::Type* type);
+    // Always an array of Component, whatever type was searched; this object's own includes
+    // inactive components.
+    sr::Ref<ComponentArray> GetComponents(sr::Type* type);
+    sr::Ref<ComponentArray> GetComponentsInChildren(sr::Type* type, bool includeInactive = false);
+    sr::Ref<ComponentArray> GetComponentsInParent(sr::Type* type, bool includeInactive = false);
+
+    sr::Ref<Transform> get_transform();
+    GameObject* get_gameObject() { return this; }
+    int32_t get_layer();
+    void set_layer(int32_t layer);
+    [[deprecated("GameObject.active is obsolete. Use GameObject.SetActive(), GameObject.activeSelf or "
+                 "GameObject.activeInHierarchy.")]] bool get_active();
+    bool get_activeSelf();
+    bool get_activeInHierarchy();
+    void SetActive(bool value);
+    sr::Ref<sr::String> get_tag();
+    void set_tag(sr::String* tag);
+
+    void SendMessage(sr::String* methodName, sr::Object* value = nullptr, SendMessageOptions options = {});
+    void BroadcastMessage(sr::String* methodName, sr::Object* value = nullptr, SendMessageOptions options = {});
+    void BroadcastMessage(sr::String* methodName, SendMessageOptions options);
+
+    static sr::Ref<GameObject> Find(sr::String* name);
+
+    // The array of a components query as Component[]; another array type raises InvalidCastException.
+    static sr::Ref<ComponentArray> AsComponentArray(sr::Ref<sr::ArrayBase> array);
 };
 
 class Gradient : public sr::Object
@@ -266,18 +394,40 @@ class LineRenderer : public Object
 {
 };
 
+// Lower values are more severe; Exception stands outside that order.
 enum class LogType : int32_t
 {
+    Error = 0,
+    Assert = 1,
+    Warning = 2,
+    Log = 3,
+    Exception = 4,
 };
 
 class Material : public Object
 {
 };
 
+// Sixteen floats column by column: element [row, column] is m[row + column * 4].
 struct Matrix4x4
 {
     float m[16] = {};
+
+    float get_Item(int32_t index) const;
+    float get_Item(int32_t row, int32_t column) const { return get_Item(row + column * 4); }
+    struct Vector4 GetColumn(int32_t column) const;
+    // The top three rows only.
+    struct Vector3 MultiplyPoint3x4(const struct Vector3& point) const;
+    static Matrix4x4 Inverse(const Matrix4x4& matrix);
+    Matrix4x4 get_inverse() const { return Inverse(*this); }
+    static Matrix4x4 TRS(const struct Vector3& position, const Quaternion& rotation, const struct Vector3& scale);
+
+    bool Equals(const Matrix4x4& other) const;
+    int32_t GetHashCode() const;
+    sr::Ref<sr::String> ToString() const;
 };
+
+Matrix4x4 operator*(const Matrix4x4& lhs, const Matrix4x4& rhs);
 
 class Mesh : public Object
 {
@@ -315,17 +465,58 @@ enum class PlayMode : int32_t
 {
 };
 
+// Rotations: products, comparisons and angles here; building and inverting one asks the engine.
 struct Quaternion
 {
     float x = 0, y = 0, z = 0, w = 0;
+
+    constexpr Quaternion() = default;
+    constexpr Quaternion(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+
+    static constexpr Quaternion get_identity() { return {0, 0, 0, 1}; }
+    static float Dot(const Quaternion& a, const Quaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+    // Degrees between two rotations; q and -q give 0.
+    static float Angle(const Quaternion& a, const Quaternion& b);
+    static Quaternion AngleAxis(float degrees, const struct Vector3& axis);
+    static Quaternion LookRotation(const struct Vector3& forward, const struct Vector3& upwards);
+    static Quaternion LookRotation(const struct Vector3& forward);
+    static Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
+    static Quaternion Inverse(const Quaternion& rotation);
+    static Quaternion Euler(float x, float y, float z);
+    static Quaternion Euler(const struct Vector3& degrees);
+    struct Vector3 get_eulerAngles() const;
+
+    bool Equals(const Quaternion& other) const;
+    int32_t GetHashCode() const;
+    sr::Ref<sr::String> ToString() const;
 };
+
+inline Quaternion operator*(const Quaternion& a, const Quaternion& b)
+{
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+            a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+// On the signed dot product, so q and -q compare unequal.
+inline bool operator==(const Quaternion& a, const Quaternion& b) { return Quaternion::Dot(a, b) > 0.999998987f; }
+inline bool operator!=(const Quaternion& a, const Quaternion& b) { return Quaternion::Dot(a, b) <= 0.999998987f; }
 
 enum class QueryTriggerInteraction : int32_t
 {
 };
 
+// A ray of a query: origin and direction (24 bytes, the two vectors' floats in order).
 struct Ray
 {
+    float m_Origin[3] = {};
+    float m_Direction[3] = {};
+
+    Ray() = default;
+    // The direction is normalised, so one of length 1e-05 or less becomes zero.
+    Ray(const Vector3& origin, const Vector3& direction);
+    Vector3 get_origin() const;
+    Vector3 get_direction() const;
+    Vector3 GetPoint(float distance) const;
+    sr::Ref<sr::String> ToString() const;
 };
 
 struct RaycastHit
@@ -336,10 +527,66 @@ struct RaycastHit2D
 {
 };
 
+// A rectangle from its minimum corner; widths and heights may be negative.
 struct Rect
 {
     float x = 0, y = 0, width = 0, height = 0;
+
+    constexpr Rect() = default;
+    constexpr Rect(float x_, float y_, float width_, float height_) : x(x_), y(y_), width(width_), height(height_) {}
+    static constexpr Rect MinMaxRect(float xmin, float ymin, float xmax, float ymax)
+    {
+        return {xmin, ymin, xmax - xmin, ymax - ymin};
+    }
+
+    float get_x() const { return x; }
+    void set_x(float value) { x = value; }
+    float get_y() const { return y; }
+    void set_y(float value) { y = value; }
+    float get_width() const { return width; }
+    void set_width(float value) { width = value; }
+    float get_height() const { return height; }
+    void set_height(float value) { height = value; }
+    Vector2 get_position() const;
+    Vector2 get_size() const;
+    Vector2 get_center() const;
+    Vector2 get_min() const;
+    Vector2 get_max() const;
+    float get_xMin() const { return x; }
+    float get_yMin() const { return y; }
+    float get_xMax() const { return x + width; }
+    float get_yMax() const { return y + height; }
+    // The opposite edge stays where it is.
+    void set_xMin(float value)
+    {
+        width = get_xMax() - value;
+        x = value;
+    }
+    void set_yMin(float value)
+    {
+        height = get_yMax() - value;
+        y = value;
+    }
+    void set_xMax(float value) { width = value - x; }
+    void set_yMax(float value) { height = value - y; }
+
+    // The minimum edges are inside, the maximum edges outside.
+    bool Contains(const Vector2& point) const;
+    bool Contains(const Vector3& point) const;
+    // Touching edges do not overlap; allowInverse first orders negative sizes.
+    bool Overlaps(const Rect& other) const;
+    bool Overlaps(const Rect& other, bool allowInverse) const;
+
+    bool Equals(const Rect& other) const;
+    int32_t GetHashCode() const;
+    sr::Ref<sr::String> ToString() const;
 };
+
+inline bool operator==(const Rect& a, const Rect& b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+inline bool operator!=(const Rect& a, const Rect& b) { return !(a == b); }
 
 class RectOffset : public sr::Object
 {
@@ -370,10 +617,25 @@ class Rigidbody : public Object
 class ScriptableObject : public Object
 {
     KV_CLASS(ScriptableObject, Object)
+public:
+    // A new script-defined data object of class T, bound to its new engine object.
+    template <class T>
+    static sr::Ref<T> Create()
+    {
+        sr::Ref<T> object = sr::New<T>();
+        Bind(object.Get());
+        return object;
+    }
+    static sr::Ref<ScriptableObject> CreateInstance(sr::String* className);
+    static sr::Ref<ScriptableObject> CreateInstance(sr::Type* type);
+
+private:
+    static void Bind(ScriptableObject* object);
 };
 
 enum class SendMessageOptions : int32_t
 {
+    RequireReceiver = 0,
 };
 
 class Shader : public Object
@@ -448,34 +710,252 @@ class TrailRenderer : public Object
 {
 };
 
+// Self (1) is the default of every overload that takes a space; any other value is world axes.
+enum class Space : int32_t
+{
+    World = 0,
+    Self = 1,
+};
+
+// Every property is one engine call; the direction properties add closed-form math.
 class Transform : public Component
 {
     KV_CLASS(Transform, Component)
+public:
+    class Enumerator;
+
+    Vector3 get_position();
+    void set_position(const Vector3& value);
+    Vector3 get_localPosition();
+    void set_localPosition(const Vector3& value);
+    Quaternion get_rotation();
+    void set_rotation(const Quaternion& value);
+    Quaternion get_localRotation();
+    void set_localRotation(const Quaternion& value);
+    Vector3 get_eulerAngles();
+    void set_eulerAngles(const Vector3& degrees);
+    Vector3 get_localEulerAngles();
+    void set_localEulerAngles(const Vector3& degrees);
+    Vector3 get_localScale();
+    void set_localScale(const Vector3& value);
+    Vector3 get_lossyScale();
+    Matrix4x4 get_worldToLocalMatrix();
+    Vector3 get_right();
+    Vector3 get_up();
+    Vector3 get_forward();
+    sr::Ref<Transform> get_parent();
+    // A rectangle transform is warned to use SetParent, and reparented all the same.
+    void set_parent(Transform* parent);
+    int32_t get_childCount();
+
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    // Self space moves along the object's own axes (three engine calls).
+    void Translate(const Vector3& translation, Space space = Space::Self);
+    void Translate(float x, float y, float z, Space space = Space::Self);
+    // Euler angles in degrees: two engine calls in self space, four in world space.
+    void Rotate(const Vector3& eulerAngles, Space space = Space::Self);
+    void Rotate(float xAngle, float yAngle, float zAngle, Space space = Space::Self);
+    void Rotate(const Vector3& axis, float angle, Space space = Space::Self);
+    void RotateAroundInternal(const Vector3& axis, float radians);
+    void LookAt(const Vector3& worldPosition);
+    void LookAt(const Vector3& worldPosition, const Vector3& worldUp);
+    // A null or dead target changes nothing.
+    void LookAt(Transform* target);
+    void LookAt(Transform* target, const Vector3& worldUp);
+    Vector3 TransformDirection(const Vector3& direction);
+    Vector3 TransformPoint(const Vector3& position);
+    Vector3 TransformPoint(float x, float y, float z);
+    Vector3 InverseTransformPoint(const Vector3& position);
+    void DetachChildren();
+    void SetAsFirstSibling();
+    void SetAsLastSibling();
+    sr::Ref<Transform> Find(sr::String* name);
+    sr::Ref<Transform> FindChild(sr::String* name) { return Find(name); }
+    bool IsChildOf(Transform* parent);
+    sr::Ref<Transform> GetChild(int32_t index);
+    sr::Ref<Enumerator> GetEnumerator();
+
+private:
+    bool IsExactlyRectTransform() const;
 };
 
 enum class UserAuthorization : int32_t
 {
 };
 
+// The base of every game script component; the engine creates and binds it.
 class UserBehaviour : public Behaviour
 {
     KV_CLASS(UserBehaviour, Behaviour)
+public:
+    void Invoke(sr::String* methodName, float delaySeconds);
+    void InvokeRepeating(sr::String* methodName, float delaySeconds, float repeatSeconds);
+    void CancelInvoke();
+    void CancelInvoke(sr::String* methodName);
+    bool IsInvoking();
+    bool IsInvoking(sr::String* methodName);
+    sr::Ref<Coroutine> StartCoroutine(const sr::Enumerator& routine);
+    sr::Ref<Coroutine> StartCoroutine(sr::String* methodName, sr::Object* value = nullptr);
+    void StopCoroutine(sr::String* methodName);
+    void StopCoroutine(const sr::Enumerator& routine);
+    void StopCoroutine(Coroutine* routine);
+    void StopAllCoroutines();
+    bool get_useGUILayout();
+    void set_useGUILayout(bool value);
+    // The logging facade's plain log.
+    static void Print(sr::Object* message);
 };
 
+// The vectors are plain values, computed here in closed form; none of their operations asks the
+// engine. == is tolerant (a squared distance below 1e-10), Equals exact (NaN equals NaN).
 struct Vector2
 {
     float x = 0, y = 0;
+
+    constexpr Vector2() = default;
+    constexpr Vector2(float x_, float y_) : x(x_), y(y_) {}
+
+    static constexpr Vector2 get_zero() { return {0, 0}; }
+    static constexpr Vector2 get_one() { return {1, 1}; }
+    static constexpr Vector2 get_up() { return {0, 1}; }
+    static constexpr Vector2 get_right() { return {1, 0}; }
+
+    float get_Item(int32_t index) const;
+    void set_Item(int32_t index, float value);
+
+    float get_magnitude() const { return std::sqrt(x * x + y * y); }
+    float get_sqrMagnitude() const { return x * x + y * y; }
+    static float SqrMagnitude(const Vector2& v) { return v.get_sqrMagnitude(); }
+    Vector2 get_normalized() const;
+    void Normalize() { *this = get_normalized(); }
+    static float Dot(const Vector2& a, const Vector2& b) { return a.x * b.x + a.y * b.y; }
+    static float Distance(const Vector2& a, const Vector2& b);
+    static Vector2 Lerp(const Vector2& a, const Vector2& b, float t);
+    static Vector2 Scale(const Vector2& a, const Vector2& b) { return {a.x * b.x, a.y * b.y}; }
+    // Degrees; a vector of length 1e-05 or less counts as zero.
+    static float Angle(const Vector2& from, const Vector2& to);
+    static Vector2 FromVector3(const struct Vector3& v);
+    struct Vector3 ToVector3() const;
+
+    bool Equals(const Vector2& other) const;
+    int32_t GetHashCode() const;
+    sr::Ref<sr::String> ToString() const;
 };
+
+inline Vector2 operator+(const Vector2& a, const Vector2& b) { return {a.x + b.x, a.y + b.y}; }
+inline Vector2 operator-(const Vector2& a, const Vector2& b) { return {a.x - b.x, a.y - b.y}; }
+inline Vector2 operator*(const Vector2& a, float d) { return {a.x * d, a.y * d}; }
+inline Vector2 operator*(float d, const Vector2& a) { return {a.x * d, a.y * d}; }
+inline Vector2 operator/(const Vector2& a, float d) { return {a.x / d, a.y / d}; }
+inline bool operator==(const Vector2& a, const Vector2& b) { return (a - b).get_sqrMagnitude() < 9.99999944e-11f; }
+inline bool operator!=(const Vector2& a, const Vector2& b) { return (a - b).get_sqrMagnitude() >= 9.99999944e-11f; }
 
 struct Vector3
 {
     float x = 0, y = 0, z = 0;
+
+    constexpr Vector3() = default;
+    constexpr Vector3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+    constexpr Vector3(float x_, float y_) : x(x_), y(y_), z(0) {}
+
+    static constexpr Vector3 get_zero() { return {0, 0, 0}; }
+    static constexpr Vector3 get_one() { return {1, 1, 1}; }
+    static constexpr Vector3 get_forward() { return {0, 0, 1}; }
+    static constexpr Vector3 get_back() { return {0, 0, -1}; }
+    static constexpr Vector3 get_up() { return {0, 1, 0}; }
+    static constexpr Vector3 get_down() { return {0, -1, 0}; }
+    static constexpr Vector3 get_right() { return {1, 0, 0}; }
+    static constexpr Vector3 get_left() { return {-1, 0, 0}; }
+
+    float get_Item(int32_t index) const;
+    void set_Item(int32_t index, float value);
+
+    float get_magnitude() const { return std::sqrt(x * x + y * y + z * z); }
+    static float Magnitude(const Vector3& v) { return v.get_magnitude(); }
+    float get_sqrMagnitude() const { return x * x + y * y + z * z; }
+    static float SqrMagnitude(const Vector3& v) { return v.get_sqrMagnitude(); }
+    // The zero vector for a length of 1e-05 or less.
+    static Vector3 Normalize(const Vector3& v);
+    void Normalize() { *this = Normalize(*this); }
+    Vector3 get_normalized() const { return Normalize(*this); }
+    static float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+    static Vector3 Cross(const Vector3& a, const Vector3& b)
+    {
+        return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    }
+    static float Distance(const Vector3& a, const Vector3& b);
+    static Vector3 Lerp(const Vector3& a, const Vector3& b, float t);
+    static Vector3 Scale(const Vector3& a, const Vector3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+    static Vector3 Min(const Vector3& a, const Vector3& b)
+    {
+        return {Mathf::Min(a.x, b.x), Mathf::Min(a.y, b.y), Mathf::Min(a.z, b.z)};
+    }
+    static Vector3 Max(const Vector3& a, const Vector3& b)
+    {
+        return {Mathf::Max(a.x, b.x), Mathf::Max(a.y, b.y), Mathf::Max(a.z, b.z)};
+    }
+    static Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDistanceDelta);
+    static Vector3 ClampMagnitude(const Vector3& v, float maxLength);
+    static Vector3 Project(const Vector3& v, const Vector3& onNormal);
+    static Vector3 SmoothDamp(const Vector3& current, Vector3 target, Vector3& currentVelocity, float smoothTime,
+                              float maxSpeed, float deltaTime);
+    static Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& currentVelocity,
+                              float smoothTime);
+
+    bool Equals(const Vector3& other) const;
+    int32_t GetHashCode() const;
+    sr::Ref<sr::String> ToString() const;
 };
+
+inline Vector3 operator+(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vector3 operator-(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vector3 operator-(const Vector3& a) { return {-a.x, -a.y, -a.z}; }
+inline Vector3 operator*(const Vector3& a, float d) { return {a.x * d, a.y * d, a.z * d}; }
+inline Vector3 operator*(float d, const Vector3& a) { return {a.x * d, a.y * d, a.z * d}; }
+inline Vector3 operator/(const Vector3& a, float d) { return {a.x / d, a.y / d, a.z / d}; }
+inline bool operator==(const Vector3& a, const Vector3& b) { return (a - b).get_sqrMagnitude() < 9.99999944e-11f; }
+inline bool operator!=(const Vector3& a, const Vector3& b) { return (a - b).get_sqrMagnitude() >= 9.99999944e-11f; }
 
 struct Vector4
 {
     float x = 0, y = 0, z = 0, w = 0;
+
+    constexpr Vector4() = default;
+    constexpr Vector4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+
+    static constexpr Vector4 get_zero() { return {0, 0, 0, 0}; }
+
+    float get_Item(int32_t index) const;
+    void set_Item(int32_t index, float value);
+
+    float get_magnitude() const { return std::sqrt(get_sqrMagnitude()); }
+    float get_sqrMagnitude() const { return x * x + y * y + z * z + w * w; }
+    static float SqrMagnitude(const Vector4& v) { return v.get_sqrMagnitude(); }
+    static float Dot(const Vector4& a, const Vector4& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+    Vector3 ToVector3() const { return {x, y, z}; }
+
+    bool Equals(const Vector4& other) const;
+    int32_t GetHashCode() const;
+    sr::Ref<sr::String> ToString() const;
 };
+
+inline Vector4 operator+(const Vector4& a, const Vector4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
+inline Vector4 operator-(const Vector4& a, const Vector4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
+inline Vector4 operator*(const Vector4& a, float d) { return {a.x * d, a.y * d, a.z * d, a.w * d}; }
+inline Vector4 operator/(const Vector4& a, float d) { return {a.x / d, a.y / d, a.z / d, a.w / d}; }
+inline bool operator==(const Vector4& a, const Vector4& b) { return (a - b).get_sqrMagnitude() < 9.99999944e-11f; }
+
+// Rotates the point by the (unit) rotation in closed form.
+inline Vector3 operator*(const Quaternion& q, const Vector3& p)
+{
+    const float x2 = q.x * 2, y2 = q.y * 2, z2 = q.z * 2;
+    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
+    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+    return {(1 - (yy + zz)) * p.x + (xy - wz) * p.y + (xz + wy) * p.z,
+            (xy + wz) * p.x + (1 - (xx + zz)) * p.y + (yz - wx) * p.z,
+            (xz - wy) * p.x + (yz + wx) * p.y + (1 - (xx + yy)) * p.z};
+}
 
 // Resumes the coroutine after that many seconds of scaled game time.
 class WaitForSeconds : public YieldInstruction
@@ -528,8 +1008,16 @@ class Playable : public sr::Object
 
 namespace KolviEngine::SceneManagement {
 
+// A loaded scene, known by its handle.
 struct Scene
 {
+    int32_t m_Handle = 0;
+
+    int32_t get_handle() const { return m_Handle; }
+    sr::Ref<sr::String> get_name() const;
+    int32_t get_buildIndex() const;
+    bool Equals(const Scene& other) const { return m_Handle == other.m_Handle; }
+    int32_t GetHashCode() const { return m_Handle; }
 };
 
 } // namespace KolviEngine::SceneManagement

@@ -1,0 +1,124 @@
+// What the script API costs over what it stands for: vector arithmetic against the same
+// arithmetic on a plain struct (the value types are plain C++, so the two should match), and the
+// transform's position read and written from script against the engine-side calls.
+#include <benchmark/benchmark.h>
+
+#include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingTwins.h"
+#include "ScriptAPI/ScriptTypes.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace {
+
+struct PlainVector3
+{
+    float x, y, z;
+};
+inline PlainVector3 Add(const PlainVector3& a, const PlainVector3& b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline PlainVector3 Subtract(const PlainVector3& a, const PlainVector3& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline PlainVector3 Scale(const PlainVector3& a, float d)
+{
+    return {a.x * d, a.y * d, a.z * d};
+}
+inline float Dot(const PlainVector3& a, const PlainVector3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// The same chain on both: a + b * 0.5 - c, then its dot product with b, fed back into a.
+void BM_Vector3Arithmetic(benchmark::State& state)
+{
+    KolviEngine::Vector3 a(1, 2, 3), b(0.5f, -1, 2), c(0.25f, 0.25f, 0.25f);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(b);
+        const KolviEngine::Vector3 r = a + b * 0.5f - c;
+        a.x = KolviEngine::Vector3::Dot(r, b) * 1e-3f;
+        benchmark::DoNotOptimize(a);
+    }
+}
+BENCHMARK(BM_Vector3Arithmetic);
+
+void BM_PlainStructArithmetic(benchmark::State& state)
+{
+    PlainVector3 a{1, 2, 3}, b{0.5f, -1, 2}, c{0.25f, 0.25f, 0.25f};
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(b);
+        const PlainVector3 r = Subtract(Add(a, Scale(b, 0.5f)), c);
+        a.x = Dot(r, b) * 1e-3f;
+        benchmark::DoNotOptimize(a);
+    }
+}
+BENCHMARK(BM_PlainStructArithmetic);
+
+// One game object with its transform, made from script, in a started object model.
+class TransformScene
+{
+public:
+    TransformScene()
+    {
+        RegisterAllInternalCalls();
+        InstallScriptingTwinBridge();
+        sr::RegisterAllClasses();
+        SetManagerAt(kAssemblyManagerSlot, CreateObject<AssemblyManager>(kMemBaseObject));
+        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
+        m_GameObject = KolviEngine::GameObject::Create(sr::Autorelease(sr::String::FromUtf8("moved")));
+        m_Transform = m_GameObject->get_transform();
+    }
+    ~TransformScene()
+    {
+        m_Transform = nullptr;
+        m_GameObject = nullptr;
+        DestroyAllLiveObjects();
+        UninstallScriptingTwinBridge();
+    }
+
+    KolviEngine::Transform& ScriptTransform() { return *m_Transform; }
+    ::Transform& EngineTransform()
+    {
+        return *static_cast<Kolvi::GameObject*>(LookUpLiveObject(m_GameObject->m_InstanceID))->QueryTransform();
+    }
+
+private:
+    ObjectModelEnvironment m_Environment{&RegisterScriptingClasses};
+    sr::PoolScope m_Pool;
+    sr::Ref<KolviEngine::GameObject> m_GameObject;
+    sr::Ref<KolviEngine::Transform> m_Transform;
+};
+
+void BM_TransformPositionFromScript(benchmark::State& state)
+{
+    TransformScene scene;
+    KolviEngine::Transform& transform = scene.ScriptTransform();
+    const KolviEngine::Vector3 step(0.001f, 0, 0);
+    for (auto _ : state)
+        transform.set_position(transform.get_position() + step);
+    benchmark::DoNotOptimize(transform.get_position());
+}
+BENCHMARK(BM_TransformPositionFromScript);
+
+void BM_TransformPositionEngineSide(benchmark::State& state)
+{
+    TransformScene scene;
+    ::Transform& transform = scene.EngineTransform();
+    const Vector3f step(0.001f, 0, 0);
+    for (auto _ : state)
+        transform.SetPosition(transform.GetPosition() + step);
+    benchmark::DoNotOptimize(transform.GetPosition());
+}
+BENCHMARK(BM_TransformPositionEngineSide);
+
+} // namespace

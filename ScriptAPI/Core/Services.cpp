@@ -1,0 +1,143 @@
+#include "ScriptAPI/Core/Services.h"
+
+#include "ScriptAPI/InternalCalls.h"
+
+namespace KolviEngine {
+
+namespace Calls = InternalCalls;
+
+sr::Ref<Object> Resources::Load(sr::String* path, sr::Type* type)
+{
+    return Calls::Resources_Load(path, type);
+}
+
+sr::Ref<Object> Resources::Load(sr::String* path)
+{
+    return Load(path, sr::TypeOf<Object>());
+}
+
+sr::Ref<Object> Resources::UnloadUnusedAssets()
+{
+    return Calls::Resources_UnloadUnusedAssets();
+}
+
+float Time::get_time()
+{
+    return Calls::Time_get_time();
+}
+
+float Time::get_timeSinceLevelLoad()
+{
+    return Calls::Time_get_timeSinceLevelLoad();
+}
+
+float Time::get_deltaTime()
+{
+    return Calls::Time_get_deltaTime();
+}
+
+float Time::get_unscaledTime()
+{
+    return Calls::Time_get_unscaledTime();
+}
+
+float Time::get_unscaledDeltaTime()
+{
+    return Calls::Time_get_unscaledDeltaTime();
+}
+
+float Time::get_smoothDeltaTime()
+{
+    return Calls::Time_get_smoothDeltaTime();
+}
+
+float Time::get_timeScale()
+{
+    return Calls::Time_get_timeScale();
+}
+
+int32_t Time::get_frameCount()
+{
+    return Calls::Time_get_frameCount();
+}
+
+float Time::get_realtimeSinceStartup()
+{
+    return Calls::Time_get_realtimeSinceStartup();
+}
+
+float Random::get_value()
+{
+    return Calls::Random_get_value();
+}
+
+float Random::Range(float min, float max)
+{
+    return Calls::Random_Range(min, max);
+}
+
+int32_t Random::Range(int32_t min, int32_t max)
+{
+    return Calls::Random_RandomRangeInt(min, max);
+}
+
+Vector3 Random::get_insideUnitSphere()
+{
+    return sr::CallWithResult<Calls::Random_INTERNAL_get_insideUnitSphere>();
+}
+
+Vector3 Random::get_onUnitSphere()
+{
+    return sr::CallWithResult<Calls::Random_INTERNAL_get_onUnitSphere>();
+}
+
+Quaternion Random::get_rotation()
+{
+    return sr::CallWithResult<Calls::Random_INTERNAL_get_rotation>();
+}
+
+} // namespace KolviEngine
+
+namespace KolviEngine::SceneManagement {
+
+namespace Calls = InternalCalls;
+
+sr::Ref<sr::String> Scene::get_name() const
+{
+    return Calls::SceneManagement_Scene_GetNameInternal(m_Handle);
+}
+
+int32_t Scene::get_buildIndex() const
+{
+    return Calls::SceneManagement_Scene_GetBuildIndexInternal(m_Handle);
+}
+
+Scene SceneManager::GetActiveScene()
+{
+    return sr::CallWithResult<Calls::SceneManagement_SceneManager_INTERNAL_CALL_GetActiveScene>();
+}
+
+void SceneManager::LoadScene(sr::String* name, LoadSceneMode mode)
+{
+    Calls::SceneManagement_SceneManager_LoadSceneAsyncNameIndexInternal(name, -1, mode == LoadSceneMode::Additive,
+                                                                        true);
+}
+
+void SceneManager::LoadScene(int32_t buildIndex, LoadSceneMode mode)
+{
+    Calls::SceneManagement_SceneManager_LoadSceneAsyncNameIndexInternal(nullptr, buildIndex,
+                                                                        mode == LoadSceneMode::Additive, true);
+}
+
+sr::Ref<Object> SceneManager::LoadSceneAsync(sr::String* name, LoadSceneMode mode)
+{
+    return Calls::SceneManagement_SceneManager_LoadSceneAsyncNameIndexInternal(name, -1,
+                                                                               mode == LoadSceneMode::Additive, false);
+}
+
+bool SceneManager::UnloadScene(sr::String* name)
+{
+    return Calls::SceneManagement_SceneManager_UnloadSceneNameIndexInternal(name, -1);
+}
+
+} // namespace KolviEngine::SceneManagement

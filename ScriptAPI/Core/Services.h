@@ -1,0 +1,64 @@
+#pragma once
+// Small static faces of engine services: resources, scenes, the frame's time values and the
+// shared random generator. Each member is one internal call, or a default around one.
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace KolviEngine {
+
+struct Resources
+{
+    // An engine object handle, or null when the path names no resource of the type.
+    static sr::Ref<Object> Load(sr::String* path, sr::Type* type);
+    static sr::Ref<Object> Load(sr::String* path);
+    // The asynchronous operation of the unload.
+    static sr::Ref<Object> UnloadUnusedAssets();
+};
+
+struct Time
+{
+    static float get_time();
+    static float get_timeSinceLevelLoad();
+    static float get_deltaTime();
+    static float get_unscaledTime();
+    static float get_unscaledDeltaTime();
+    static float get_smoothDeltaTime();
+    static float get_timeScale();
+    static int32_t get_frameCount();
+    static float get_realtimeSinceStartup();
+};
+
+// The engine's one xorshift-128 generator.
+struct Random
+{
+    // In [0, 1], both ends reachable.
+    static float get_value();
+    // f * min + (1 - f) * max for a value f.
+    static float Range(float min, float max);
+    // max excluded when min < max; min itself when they are equal (the generator does not step).
+    static int32_t Range(int32_t min, int32_t max);
+    static Vector3 get_insideUnitSphere();
+    static Vector3 get_onUnitSphere();
+    static Quaternion get_rotation();
+};
+
+} // namespace KolviEngine
+
+namespace KolviEngine::SceneManagement {
+
+// Additive adds to the loaded scenes; Single, every overload's default, replaces them.
+enum class LoadSceneMode : int32_t
+{
+    Single = 0,
+    Additive = 1,
+};
+
+struct SceneManager
+{
+    static Scene GetActiveScene();
+    static void LoadScene(sr::String* name, LoadSceneMode mode = LoadSceneMode::Single);
+    static void LoadScene(int32_t buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    static sr::Ref<Object> LoadSceneAsync(sr::String* name, LoadSceneMode mode = LoadSceneMode::Single);
+    static bool UnloadScene(sr::String* name);
+};
+
+} // namespace KolviEngine::SceneManagement

@@ -1,0 +1,148 @@
+#pragma once
+// For the script API's tests: the real engine sides of the internal calls, with a count of the
+// calls that reach the engine. The counting forms are registered once, before any slot resolves,
+// so every slot resolves to them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/GameManagers/TagManager.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/ScriptingTwins.h"
+#include "ScriptAPI/InternalCalls.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace ScriptApiTesting {
+
+inline std::atomic<int> g_EngineCalls{0};
+inline std::atomic<float> g_LastRotateRadians{0};
+inline std::atomic<bool> g_FailCoroutineRelease{false};
+inline std::atomic<int> g_DestroyCalls{0};
+inline std::atomic<float> g_LastDestroyDelay{-1};
+inline std::atomic<int> g_CloneCalls{0};
+
+template <auto Function>
+struct CountedCall;
+template <class R, class... A, R (*Function)(A...)>
+struct CountedCall<Function>
+{
+    static R Call(A... arguments)
+    {
+        ++g_EngineCalls;
+        return Function(arguments...);
+    }
+};
+
+template <auto Function>
+void RegisterCounted(const char* name)
+{
+    sr::RegisterInternalCall(name, &CountedCall<Function>::Call);
+}
+
+inline void RecordRotateAround(KolviEngine::Transform* transform, KolviEngine::Vector3* axis, float radians)
+{
+    g_LastRotateRadians = radians;
+    CountedCall<&ICALL_Transform_INTERNAL_CALL_RotateAroundInternal>::Call(transform, axis, radians);
+}
+
+inline void ReleaseCoroutineUnlessTold(KolviEngine::Coroutine* coroutine)
+{
+    if (g_FailCoroutineRelease)
+        sr::Throw<KolviEngine::KolviException>("the coroutine record could not be released");
+    ICALL_Coroutine_ReleaseCoroutine(coroutine);
+}
+
+// Stand-ins for engine sides that other parts of the engine provide: they count and answer null.
+inline void CountDestroy(KolviEngine::Object*, float delaySeconds)
+{
+    ++g_DestroyCalls;
+    g_LastDestroyDelay = delaySeconds;
+}
+inline KolviEngine::Object* CountClone(KolviEngine::Object*)
+{
+    ++g_CloneCalls;
+    return nullptr;
+}
+
+inline void InstallEngineCalls()
+{
+    static const bool installed = [] {
+        RegisterAllInternalCalls();
+        RegisterCounted<&ICALL_Transform_INTERNAL_get_position>("KolviEngine.Transform::INTERNAL_get_position");
+        RegisterCounted<&ICALL_Transform_INTERNAL_set_position>("KolviEngine.Transform::INTERNAL_set_position");
+        RegisterCounted<&ICALL_Transform_INTERNAL_get_rotation>("KolviEngine.Transform::INTERNAL_get_rotation");
+        RegisterCounted<&ICALL_Transform_INTERNAL_set_rotation>("KolviEngine.Transform::INTERNAL_set_rotation");
+        RegisterCounted<&ICALL_Transform_INTERNAL_CALL_TransformDirection>(
+            "KolviEngine.Transform::INTERNAL_CALL_TransformDirection");
+        RegisterCounted<&ICALL_Component_get_transform>("KolviEngine.Component::get_transform");
+        RegisterCounted<&ICALL_Component_get_gameObject>("KolviEngine.Component::get_gameObject");
+        sr::RegisterInternalCall("KolviEngine.Transform::INTERNAL_CALL_RotateAroundInternal", &RecordRotateAround);
+        sr::RegisterInternalCall("KolviEngine.Coroutine::ReleaseCoroutine", &ReleaseCoroutineUnlessTold);
+        sr::RegisterInternalCall("KolviEngine.Object::Destroy", &CountDestroy);
+        sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &CountClone);
+        return true;
+    }();
+    (void)installed;
+}
+
+// An assembly manager in its slot for one test.
+struct ScopedAssemblyManager
+{
+    ScopedAssemblyManager()
+    {
+        sr::RegisterAllClasses();
+        SetManagerAt(kAssemblyManagerSlot, CreateObject<AssemblyManager>(kMemBaseObject));
+    }
+    ~ScopedAssemblyManager()
+    {
+        if (::Object* manager = GetManagerAt(kAssemblyManagerSlot))
+            ::Object::DestroySingle(manager);
+    }
+    ScopedAssemblyManager(const ScopedAssemblyManager&) = delete;
+    ScopedAssemblyManager& operator=(const ScopedAssemblyManager&) = delete;
+};
+
+// The object model, the twin bridge and the engine's script assembly, for one test.
+class EngineTest : public ::testing::Test
+{
+protected:
+    EngineTest()
+    {
+        InstallEngineCalls();
+        InstallScriptingTwinBridge();
+        sr::RegisterAllClasses();
+        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
+        m_Tags = CreateObject<TagManager>(kMemBaseObject);
+        m_Tags->Reset();
+        SetManagerAt(kTagManagerSlot, m_Tags);
+        m_Log.Clear(); // what loading the assembly reported about classes not written yet
+    }
+    ~EngineTest() override
+    {
+        DestroyAllLiveObjects();
+        UninstallScriptingTwinBridge();
+    }
+
+    static sr::String* Text(const char* text) { return sr::Autorelease(sr::String::FromUtf8(text)); }
+    // A game object made as script code makes one, kept by the test's pool.
+    static KolviEngine::GameObject* NewGameObject(const char* name)
+    {
+        return sr::Autorelease(KolviEngine::GameObject::Create(Text(name)));
+    }
+    static KolviEngine::Transform* TransformOf(KolviEngine::GameObject* gameObject)
+    {
+        return sr::Autorelease(gameObject->get_transform());
+    }
+
+    ObjectModelEnvironment m_Environment{&RegisterScriptingClasses};
+    ScopedAssemblyManager m_AssemblyManager;
+    sr::PoolScope m_Pool;
+    LogCapture m_Log;
+    TagManager* m_Tags = nullptr;
+};
+
+} // namespace ScriptApiTesting

@@ -1,0 +1,42 @@
+// The script layer reaches the engine only through internal calls: its sources include the
+// runtime's headers, the script API's and the standard library's, never an engine header.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+bool IsScriptSource(const std::filesystem::path& path)
+{
+    const std::string name = path.filename().string();
+    const std::string extension = path.extension().string();
+    return (extension == ".h" || extension == ".cpp") && name.find("Test") == std::string::npos &&
+           path.parent_path().filename() != "Benchmarks";
+}
+
+TEST(ScriptLayerIncludeTest, ScriptApiSourcesIncludeOnlyTheRuntimeAndTheScriptApi)
+{
+    const std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path();
+    int sources = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    {
+        if (!entry.is_regular_file() || !IsScriptSource(entry.path()))
+            continue;
+        ++sources;
+        std::ifstream file(entry.path());
+        std::string line;
+        while (std::getline(file, line))
+        {
+            if (line.rfind("#include \"", 0) != 0)
+                continue;
+            const std::string target = line.substr(10, line.find('"', 10) - 10);
+            const bool allowed = target.rfind("Host/ScriptRuntime/", 0) == 0 || target.rfind("ScriptAPI/", 0) == 0;
+            EXPECT_TRUE(allowed) << entry.path().filename() << " includes " << target;
+        }
+    }
+    EXPECT_GT(sources, 0) << "the sources were found beside this test";
+}
+
+} // namespace
