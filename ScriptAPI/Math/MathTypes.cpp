@@ -3,9 +3,11 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "Host/ScriptRuntime/ClassLib/StringFormat.h"
 #include "ScriptAPI/InternalCalls.h"
+#include "ScriptAPI/Math/Geometry.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace KolviEngine {
@@ -28,6 +30,21 @@ int32_t FloatHash(float value)
     sr::Throw<sr::IndexOutOfRangeException>(message);
 }
 
+// Component `index` of a vector whose floats follow x without gaps.
+template <class V>
+auto& ComponentAt(V& vector, int32_t index, const char* outOfRangeMessage)
+{
+    using Component = std::conditional_t<std::is_const_v<V>, const float, float>;
+    static_assert(sizeof(V) % sizeof(float) == 0 && std::is_standard_layout_v<V>);
+    if (index < 0 || index >= int32_t(sizeof(V) / sizeof(float)))
+        ThrowIndexOutOfRange(outOfRangeMessage);
+    return reinterpret_cast<Component*>(&vector)[index];
+}
+
+constexpr char kVector2IndexMessage[] = "Vector2 has the indices 0 and 1 only";
+constexpr char kVector3IndexMessage[] = "Vector3 has the indices 0 to 2 only";
+constexpr char kVector4IndexMessage[] = "Vector4 has the indices 0 to 3 only";
+
 constexpr float kNormalizeThreshold = 9.99999975e-06f;
 constexpr char16_t kFourValueFormat[] = u"({0}, {1}, {2}, {3})";
 
@@ -35,22 +52,12 @@ constexpr char16_t kFourValueFormat[] = u"({0}, {1}, {2}, {3})";
 
 float Vector2::get_Item(int32_t index) const
 {
-    switch (index)
-    {
-    case 0: return x;
-    case 1: return y;
-    default: ThrowIndexOutOfRange("Vector2 has the indices 0 and 1 only");
-    }
+    return ComponentAt(*this, index, kVector2IndexMessage);
 }
 
 void Vector2::set_Item(int32_t index, float value)
 {
-    switch (index)
-    {
-    case 0: x = value; break;
-    case 1: y = value; break;
-    default: ThrowIndexOutOfRange("Vector2 has the indices 0 and 1 only");
-    }
+    ComponentAt(*this, index, kVector2IndexMessage) = value;
 }
 
 Vector2 Vector2::get_normalized() const
@@ -102,24 +109,12 @@ sr::Ref<sr::String> Vector2::ToString() const
 
 float Vector3::get_Item(int32_t index) const
 {
-    switch (index)
-    {
-    case 0: return x;
-    case 1: return y;
-    case 2: return z;
-    default: ThrowIndexOutOfRange("Vector3 has the indices 0 to 2 only");
-    }
+    return ComponentAt(*this, index, kVector3IndexMessage);
 }
 
 void Vector3::set_Item(int32_t index, float value)
 {
-    switch (index)
-    {
-    case 0: x = value; break;
-    case 1: y = value; break;
-    case 2: z = value; break;
-    default: ThrowIndexOutOfRange("Vector3 has the indices 0 to 2 only");
-    }
+    ComponentAt(*this, index, kVector3IndexMessage) = value;
 }
 
 Vector3 Vector3::Normalize(const Vector3& v)
@@ -207,26 +202,12 @@ sr::Ref<sr::String> Vector3::ToString() const
 
 float Vector4::get_Item(int32_t index) const
 {
-    switch (index)
-    {
-    case 0: return x;
-    case 1: return y;
-    case 2: return z;
-    case 3: return w;
-    default: ThrowIndexOutOfRange("Vector4 has the indices 0 to 3 only");
-    }
+    return ComponentAt(*this, index, kVector4IndexMessage);
 }
 
 void Vector4::set_Item(int32_t index, float value)
 {
-    switch (index)
-    {
-    case 0: x = value; break;
-    case 1: y = value; break;
-    case 2: z = value; break;
-    case 3: w = value; break;
-    default: ThrowIndexOutOfRange("Vector4 has the indices 0 to 3 only");
-    }
+    ComponentAt(*this, index, kVector4IndexMessage) = value;
 }
 
 bool Vector4::Equals(const Vector4& other) const
@@ -478,6 +459,11 @@ Vector3 Ray::GetPoint(float distance) const
 sr::Ref<sr::String> Ray::ToString() const
 {
     return sr::Format(u"origin {0}, direction {1}", get_origin().ToString(), get_direction().ToString());
+}
+
+int32_t LayerMask::NameToLayer(sr::String* layerName)
+{
+    return InternalCalls::LayerMask_NameToLayer(layerName);
 }
 
 float Mathf::SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,

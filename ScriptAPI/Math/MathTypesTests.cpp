@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
-#include "ScriptAPI/ScriptTypes.h"
+#include "ScriptAPI/Math/Geometry.h"
 
 namespace {
 
@@ -161,6 +161,20 @@ TEST(RectTest, EdgesContainmentAndOverlap)
     const KolviEngine::Ray ray({0, 0, 0}, {0, 0, 5});
     EXPECT_TRUE(ray.get_direction().Equals({0, 0, 1}));
     EXPECT_TRUE(ray.GetPoint(2).Equals({0, 0, 2}));
+}
+
+TEST(PlaneTest, RaysHitInFrontMissWhenParallel)
+{
+    const KolviEngine::Plane plane({0, 2, 0}, {0, 3, 0});
+    EXPECT_TRUE(plane.get_normal().Equals({0, 1, 0}));
+    EXPECT_EQ(plane.get_distance(), -3.0f);
+    float enter = -1;
+    EXPECT_TRUE(plane.Raycast(KolviEngine::Ray({0, 5, 0}, {0, -1, 0}), enter));
+    EXPECT_EQ(enter, 2.0f);
+    EXPECT_FALSE(plane.Raycast(KolviEngine::Ray({0, 5, 0}, {1, 0, 0}), enter));
+    EXPECT_EQ(enter, 0.0f);
+    EXPECT_FALSE(plane.Raycast(KolviEngine::Ray({0, 5, 0}, {0, 1, 0}), enter)) << "the plane is behind";
+    EXPECT_LT(enter, 0.0f);
 }
 
 } // namespace
