@@ -152,3 +152,35 @@ TEST_F(ObjectHandleTest, NamesCrossAsRuntimeStrings)
 }
 
 } // namespace
+
+namespace {
+
+class GameObjectScriptTest : public ScriptApiTesting::EngineTest
+{
+};
+
+TEST_F(GameObjectScriptTest, TheConstructorWithComponentsMakesTheObjectFirst)
+{
+    sr::Ref<KolviEngine::GameObject::TypeArray> none = KolviEngine::GameObject::TypeArray::New(0);
+    sr::Ref<KolviEngine::GameObject> bare = KolviEngine::GameObject::Create(Text("bare"), none.Get());
+    EXPECT_TRUE(KolviEngine::Object::IsTruthy(bare.Get()));
+    EXPECT_EQ(bare->get_name()->ToUtf8(), "bare");
+
+    const size_t before = GetInstanceIDMap()->Size();
+    EXPECT_EQ(sr::RaisedClassName([] { KolviEngine::GameObject::Create(Text("no array"), nullptr); }),
+              "System.NullReferenceException");
+    EXPECT_GT(GetInstanceIDMap()->Size(), before) << "the object exists before the array is read";
+}
+
+TEST_F(GameObjectScriptTest, AComponentReadsItsTagThroughItsGameObject)
+{
+    KolviEngine::GameObject* gameObject = NewGameObject("tagged");
+    KolviEngine::Transform* transform = TransformOf(gameObject);
+    transform->set_tag(Text("Player"));
+    EXPECT_EQ(gameObject->get_tag()->ToUtf8(), "Player");
+    EXPECT_EQ(transform->get_tag()->ToUtf8(), "Player");
+    EXPECT_TRUE(transform->CompareTag(Text("Player")));
+    EXPECT_EQ(transform->get_gameObject().Get(), gameObject);
+}
+
+} // namespace
