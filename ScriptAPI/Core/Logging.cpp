@@ -53,7 +53,7 @@ void LogChannel::LogException(sr::Exception* exception, KolviEngine::Object* con
 
 const sr::Ref<LogChannel>& Debug::get_logger()
 {
-    static sr::StaticRef<LogChannel> logger(sr::New<LogChannel>(sr::New<DebugLogHandler>()).Detach());
+    static sr::StaticRef<LogChannel> logger(sr::New<LogChannel>(sr::New<DebugLogHandler>()).Get());
     return logger;
 }
 
