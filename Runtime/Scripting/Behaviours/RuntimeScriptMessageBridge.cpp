@@ -133,8 +133,10 @@ public:
         auto* target = static_cast<sr::ArrayBase*>(ScriptObjectOf(array));
         if (!target || index < 0 || uintptr_t(index) >= target->Length() || target->ElementClass().isValueType)
             return;
+        // Every value, boxes included, goes into an object array.
         sr::Object* element = ScriptObjectOf(value);
-        if (element && !sr::IsSubclassOf(element->GetClass(), &target->ElementClass()))
+        const sr::ClassInfo* elementClass = &target->ElementClass();
+        if (element && elementClass != &sr::Object::Class() && !sr::IsSubclassOf(element->GetClass(), elementClass))
             return;
         sr::StoreRef(target->ElementAddress(uintptr_t(index), sizeof(sr::Object*)), element);
     }
