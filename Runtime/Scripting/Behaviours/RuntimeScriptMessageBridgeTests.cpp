@@ -106,16 +106,16 @@ TEST_F(RuntimeScriptMessageBridgeTest, NewValuesAreScriptObjectsTheCallerOwns)
     for (const ArrayCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto& array = *static_cast<sr::Array<sr::Ref<sr::Object>>*>(AsScriptValue(c.array));
+        auto& array = *static_cast<sr::RefArray*>(AsScriptValue(c.array));
         ASSERT_EQ(array.Length(), 3u);
         EXPECT_EQ(&array.ElementClass(), c.elementClass);
         m_Bridge->SetArrayElement(c.array, 0, string.Get());
         m_Bridge->SetArrayElement(c.array, 1, integer.Get());
         m_Bridge->SetArrayElement(c.array, 3, string.Get());
         m_Bridge->SetArrayElement(c.array, -1, string.Get());
-        EXPECT_EQ(array[0].Get(), c.keepsString ? AsScriptValue(string.Get()) : nullptr);
-        EXPECT_EQ(array[1].Get(), c.keepsInteger ? AsScriptValue(integer.Get()) : nullptr);
-        EXPECT_EQ(array[2].Get(), nullptr);
+        EXPECT_EQ(array.Slots()[0], c.keepsString ? AsScriptValue(string.Get()) : nullptr);
+        EXPECT_EQ(array.Slots()[1], c.keepsInteger ? AsScriptValue(integer.Get()) : nullptr);
+        EXPECT_EQ(array.Slots()[2], nullptr);
     }
     EXPECT_EQ(m_Bridge->NewObjectArray(-1), nullptr);
 }

@@ -1,6 +1,5 @@
 #include "Runtime/Scripting/Bindings/ComponentSearch.h"
 
-#include "Host/ScriptRuntime/ClassLib/List.h"
 #include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
 #include "Runtime/Core/Behaviours/ScriptMessages.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -110,20 +109,31 @@ private:
     dynamic_array<Kolvi::Component*> m_Found{kMemTempAlloc};
 };
 
-// Every list of references shares List<Ref<Object>>'s layout (items, then size and version).
-using ReferenceList = sr::List<sr::Ref<sr::Object>>;
+// Every script list lays out its item array, count and version at the same offsets (the
+// runtime's list checks the first two).
+constexpr size_t kListItemsOffset = 16;
+constexpr size_t kListSizeOffset = 24;
+constexpr size_t kListVersionOffset = 28;
+
+template <class T>
+T& ListField(sr::Object* list, size_t offset)
+{
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(list) + offset);
+}
 
 void FillList(sr::Object* list, const dynamic_array<sr::Object*>& twins, const sr::ClassInfo& elementClass)
 {
-    auto& target = *reinterpret_cast<ReferenceList*>(list);
     const uintptr_t count = twins.size();
-    if (!target._items || target._items->Length() < count)
-        sr::StoreRef(&target._items, sr::Autorelease(sr::NewArray(elementClass, count)));
-    sr::ArrayBase& items = *target._items;
-    for (uintptr_t i = 0; i < items.Length(); ++i)
-        sr::StoreRef(items.ElementAddress(i, sizeof(sr::Object*)), i < count ? twins[i] : nullptr);
-    target._size = int32_t(count);
-    ++target._version;
+    auto* items = ListField<sr::ArrayBase*>(list, kListItemsOffset);
+    if (!items || items->Length() < count)
+    {
+        items = sr::Autorelease(sr::NewArray(elementClass, count));
+        sr::StoreRef(&ListField<sr::ArrayBase*>(list, kListItemsOffset), items);
+    }
+    for (uintptr_t i = 0; i < items->Length(); ++i)
+        sr::StoreRef(items->ElementAddress(i, sizeof(sr::Object*)), i < count ? twins[i] : nullptr);
+    ListField<int32_t>(list, kListSizeOffset) = int32_t(count);
+    ++ListField<int32_t>(list, kListVersionOffset);
 }
 
 const sr::ClassInfo& ListElementClass(sr::Object* list)

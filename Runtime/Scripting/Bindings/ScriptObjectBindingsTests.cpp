@@ -167,9 +167,9 @@ protected:
         Names names;
         if (!array)
             return {"no array"};
-        auto& elements = *static_cast<sr::Array<sr::Ref<sr::Object>>*>(array);
+        auto& elements = *static_cast<sr::RefArray*>(array);
         for (uintptr_t i = 0; i < elements.Length(); ++i)
-            names.push_back(OwnerName(elements[i].Get()));
+            names.push_back(OwnerName(elements.Slots()[i]));
         return names;
     }
     static std::string OwnerName(sr::Object* twin)
