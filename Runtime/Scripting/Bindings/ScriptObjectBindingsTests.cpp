@@ -25,6 +25,7 @@
 #include "Runtime/Scripting/Bindings/ScriptObjectServices.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
+#include "Runtime/Serialize/Scenes/RuntimeSceneManager.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "Testing/FrameDriver.h"
 #include "Testing/LogCapture.h"
@@ -421,6 +422,9 @@ TEST_F(ScriptObjectHierarchyTest, TheFastPathWritesTheCallersVariable)
     EXPECT_EQ(OwnerName(variable), "leaf");
     Calls::Component_GetComponentFastPath(TransformTwin(*m_Tree.first), TypeOf<KolviEngine::Transform>(), end());
     EXPECT_EQ(OwnerName(variable), "first");
+    sr::Object* const firstAnswer = variable;
+    Calls::Component_GetComponentFastPath(TransformTwin(*m_Tree.first), TypeOf<KolviEngine::Transform>(), end());
+    EXPECT_EQ(variable, firstAnswer) << "an engine component keeps its one twin";
 
     EXPECT_EQ(sr::RaisedClassName([&] { Calls::GameObject_GetComponentFastPath(nullptr, TypeOf<KolviEngine::Transform>(), end()); }),
               "System.NullReferenceException");
@@ -605,6 +609,36 @@ TEST_F(ScriptObjectBindingsTest, NullAndDestroyedObjectsAreAllowedWhereTheCallsS
         SCOPED_TRACE(i);
         EXPECT_EQ(sr::RaisedClassName(refused[i]), "System.NullReferenceException");
     }
+}
+
+TEST_F(ScriptObjectHierarchyTest, OnlyRootObjectsAndTheirComponentsSurviveSceneLoads)
+{
+    CreateRuntimeSceneManager();
+    struct Case
+    {
+        const char* name;
+        KolviEngine::Object* target;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a root game object", Twin(*m_Tree.root), true},
+        {"a component of a root", TransformTwin(*m_Tree.root), true},
+        {"a child", Twin(*m_Tree.leaf), false},
+        {"no object", nullptr, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GetRuntimeSceneManager()->ClearDontDestroyOnLoadList();
+        m_Log.Clear();
+        Calls::Object_DontDestroyOnLoad(c.target);
+        const std::vector<int32_t>& kept = GetRuntimeSceneManager()->GetDontDestroyOnLoadList();
+        EXPECT_EQ(kept, c.kept ? std::vector<int32_t>{m_Tree.root->GetInstanceID()} : std::vector<int32_t>{});
+        const size_t warnings =
+            m_Log.CountMessage("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.");
+        EXPECT_EQ(warnings, c.target && !c.kept ? 1u : 0u);
+    }
+    DestroyRuntimeSceneManager();
 }
 
 TEST_F(ScriptObjectHierarchyTest, CopiesAreWholeHierarchiesNamedAsClones)
