@@ -694,9 +694,25 @@ enum class ThreadPriority : int32_t
 {
 };
 
+// The 68-byte touch record the engine copies byte for byte (vectors as x, y pairs).
 struct Touch
 {
+    int32_t fingerId = 0;
+    float position[2] = {};
+    float rawPosition[2] = {};
+    float positionDelta[2] = {};
+    float timeDelta = 0;
+    int32_t tapCount = 0;
+    int32_t phase = 0;
+    int32_t type = 0;
+    float pressure = 0;
+    float maximumPossiblePressure = 0;
+    float radius = 0;
+    float radiusVariance = 0;
+    float altitudeAngle = 0;
+    float azimuthAngle = 0;
 };
+static_assert(sizeof(Touch) == 68, "the engine copies the touch record byte for byte");
 
 class TouchScreenKeyboard : public sr::Object
 {

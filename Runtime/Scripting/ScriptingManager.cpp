@@ -3,6 +3,7 @@
 #include "Host/ScriptRuntime/Core/Runtime.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
 
@@ -28,12 +29,14 @@ bool InitializeScriptingRuntime(const std::string& configFolder, const std::stri
     if (!sr::InitializeScriptingRuntime(settings))
         return false;
     InstallScriptingTwinBridge();
+    InstallScriptMessageBridge();
     return true;
 }
 
 void CleanupScriptingRuntime()
 {
     SetPreLogHook(nullptr);
+    UninstallScriptMessageBridge();
     UninstallScriptingTwinBridge();
     sr::CleanupScriptingRuntime();
 }

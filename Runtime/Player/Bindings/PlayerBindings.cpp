@@ -2,10 +2,12 @@
 // whose managers live in the player, above the scripting bridge.
 #include "Runtime/Player/Bindings/PlayerBindings.h"
 
+#include <cstring>
 #include <string>
 
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Input/KeyCodes.h"
+#include "Runtime/Player/Input/TouchInput.h"
 #include "Runtime/Player/Preferences/PlayerPrefs.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
@@ -150,6 +152,28 @@ void ICALL_Input_INTERNAL_get_mouseScrollDelta(KolviEngine::Vector2* value)
 bool ICALL_Input_get_mousePresent()
 {
     return false;
+}
+
+void ICALL_Input_INTERNAL_get_acceleration(KolviEngine::Vector3* value)
+{
+    *value = ToScriptVector3(GetTouchInput().GetAcceleration());
+}
+
+void ICALL_Input_INTERNAL_CALL_GetTouch(int32_t index, KolviEngine::Touch* value)
+{
+    const TouchInput& touches = GetTouchInput();
+    if (index < 0 || size_t(index) >= touches.GetTouchCount())
+        RaiseArgumentException("%s", "Index out of bounds.");
+    Touch touch;
+    if (!touches.GetTouch(size_t(index), touch))
+        RaiseEngineException("%s", "Internal error.");
+    static_assert(sizeof(touch) == sizeof(*value));
+    std::memcpy(static_cast<void*>(value), &touch, sizeof(touch));
+}
+
+int32_t ICALL_Input_get_touchCount()
+{
+    return int32_t(GetTouchInput().GetTouchCount());
 }
 
 void ICALL_Input_set_imeCompositionMode(KolviEngine::IMECompositionMode mode)

@@ -2,6 +2,7 @@
 // script-side slot to the player's manager and back.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Runtime/Player/Bindings/PlayerBindings.h"
 #include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/Input/TouchTestSupport.h"
 #include "Runtime/Player/Preferences/PreferencesTestSupport.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
@@ -114,6 +116,48 @@ TEST_F(PlayerBindingsTest, PreferencesAliasTheAtSignAndGiveTheDefaultForAnotherK
     EXPECT_EQ(Calls::PlayerPrefs_GetString(Text("name"), Text(""))->ToUtf8(), "Ada");
     EXPECT_EQ(Calls::PlayerPrefs_GetString(Text("level"), Text("none"))->ToUtf8(), "none");
     EXPECT_FALSE(Calls::PlayerPrefs_HasKey(Text("missing")));
+}
+
+TEST_F(PlayerBindingsTest, TouchesAndAccelerationAreTheFramesPlatformReadings)
+{
+    TouchInput& input = GetTouchInput();
+    input.Init();
+    input.SetAcceleration(0.25f, -1.0f, 0.5f);
+    KolviEngine::Vector3 acceleration{};
+    Calls::Input_INTERNAL_get_acceleration(&acceleration);
+    EXPECT_EQ(acceleration.x, 0.25f);
+    EXPECT_EQ(acceleration.y, -1.0f);
+    EXPECT_EQ(acceleration.z, 0.5f);
+
+    touchtest::SendEvent(input, {touchtest::MakeTouch(touchtest::Finger(0), Touch::kBegan, Vector2f(10, 20)),
+                                 touchtest::MakeTouch(touchtest::Finger(1), Touch::kBegan, Vector2f(30, 40))});
+    input.UpdateFrameTouches();
+    ASSERT_EQ(Calls::Input_get_touchCount(), 2);
+    const std::vector<Touch> frame = touchtest::FrameTouches(input);
+    for (int32_t index = 0; index < 2; ++index)
+    {
+        SCOPED_TRACE(index);
+        KolviEngine::Touch copied{};
+        Calls::Input_INTERNAL_CALL_GetTouch(index, &copied);
+        EXPECT_EQ(std::memcmp(&copied, &frame[size_t(index)], sizeof(copied)), 0) << "copied byte for byte";
+        EXPECT_EQ(copied.fingerId, frame[size_t(index)].fingerId);
+    }
+
+    for (const int32_t index : {-1, 2, 200})
+    {
+        SCOPED_TRACE(index);
+        KolviEngine::Touch untouched{};
+        untouched.tapCount = 77;
+        std::string message;
+        EXPECT_EQ(sr::RaisedClassName([&] { Calls::Input_INTERNAL_CALL_GetTouch(index, &untouched); }, &message),
+                  "System.ArgumentException");
+        EXPECT_EQ(message, "Index out of bounds.");
+        EXPECT_EQ(untouched.tapCount, 77);
+    }
+    input.Shutdown();
+    EXPECT_EQ(Calls::Input_get_touchCount(), 0);
+    Calls::Input_INTERNAL_get_acceleration(&acceleration);
+    EXPECT_EQ(acceleration.x, 0.0f) << "no reading after shutdown";
 }
 
 } // namespace

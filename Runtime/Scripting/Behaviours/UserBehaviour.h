@@ -91,6 +91,9 @@ public:
     bool IsInvoking(const std::string& methodName) const;
     bool IsInvokingAny() const;
 
+    // The script class's namespace and name joined by "." ("" without a class).
+    std::string GetFullClassName() const;
+
     bool GetUseGUILayout() const { return m_UseGUILayout; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
 
@@ -105,7 +108,6 @@ private:
     void RebuildInstance(const sr::ClassInfo* scriptClass);
     void ReleaseInstance();
     void LogMissingScript() const;
-    std::string GetFullClassName() const;
     bool IsGameObjectActive() const;
     void CallFrameMethod(int32_t slot);
     void UnlinkListNodes();

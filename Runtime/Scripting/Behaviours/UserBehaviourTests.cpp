@@ -14,6 +14,7 @@
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
@@ -149,6 +150,7 @@ protected:
     {
         RegisterAllInternalCalls();
         InstallScriptingTwinBridge();
+        InstallScriptMessageBridge();
         sr::RegisterAllClasses();
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, kBehaviourTestAssembly});
         g_Trace.clear();
@@ -160,6 +162,7 @@ protected:
     {
         GetDelayedCallManager().ClearQueue();
         DestroyAllLiveObjects();
+        UninstallScriptMessageBridge();
         UninstallScriptingTwinBridge();
     }
 

@@ -29,9 +29,10 @@ T* EngineObjectOrNull(KolviEngine::Object* twin)
     return engineObject ? static_cast<T*>(static_cast<Object*>(engineObject)) : nullptr;
 }
 
-// The twin an engine object is handed to script code as: null for null, the twin it has, else a
-// new twin of the nearest script class of its engine class, bound to it (a script behaviour
-// without a script has none). The engine object keeps the twin alive.
+// The twin an engine object is handed to script code as (GetOrCreateScriptingObject through the
+// installed script-message bridge): null for null, the twin it has, else a new twin of the
+// nearest script class of its engine class, bound to it (a script behaviour without a script has
+// none). The engine object keeps the twin alive.
 KolviEngine::Object* ToScriptObject(Object* object);
 
 // A new script string (autoreleased).

@@ -4,6 +4,7 @@
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Math/Rotation.h"
 #include "Runtime/Core/Behaviours/ScriptMessages.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
@@ -246,6 +247,26 @@ void ICALL_Transform_INTERNAL_CALL_RotateAroundInternal(KolviEngine::Transform* 
                                                        float radians)
 {
     TransformOf(self).RotateAroundInternal(ToVector3f(*axis), radians);
+}
+
+// Turns the forward axis towards the target; a target straight above or below falls back to the
+// shortest turn, and a target at the transform's own position changes nothing.
+void ICALL_Transform_INTERNAL_CALL_LookAt(KolviEngine::Transform* self, KolviEngine::Vector3* target,
+                                         KolviEngine::Vector3* up)
+{
+    Transform& transform = TransformOf(self);
+    const Vector3f direction = ToVector3f(*target) - transform.GetPosition();
+    Quaternionf rotation;
+    if (!LookRotation(direction, ToVector3f(*up), rotation))
+    {
+        constexpr float kShortestDirection = 1e-5f;
+        if (Magnitude(direction) <= kShortestDirection)
+            return;
+        Matrix3x3f turn;
+        FromToRotation(Vector3f(0, 0, 1), Normalize(direction), turn);
+        MatrixToQuaternion(turn, rotation);
+    }
+    transform.SetRotation(rotation);
 }
 
 void ICALL_Transform_INTERNAL_CALL_TransformDirection(KolviEngine::Transform* self, KolviEngine::Vector3* direction,

@@ -15,6 +15,7 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/ProcessRandom.h"
 #include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
@@ -34,6 +35,7 @@ protected:
     {
         RegisterAllInternalCalls();
         InstallScriptingTwinBridge();
+        InstallScriptMessageBridge();
         sr::RegisterAllClasses();
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
         m_Tags = CreateObject<TagManager>(kMemBaseObject);
@@ -43,6 +45,7 @@ protected:
     ~CoreObjectBindingsTest() override
     {
         DestroyAllLiveObjects();
+        UninstallScriptMessageBridge();
         UninstallScriptingTwinBridge();
     }
 

@@ -1,6 +1,5 @@
 // The engine side of KolviEngine.UserBehaviour's coroutines and invokes, of the script Coroutine's
-// finaliser and of Object.DestroyImmediate.
-#include "Runtime/Core/ComponentRules/ComponentRules.h"
+// finaliser.
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
@@ -125,9 +124,4 @@ void ICALL_Coroutine_ReleaseCoroutine(KolviEngine::Coroutine* self)
 {
     if (self)
         Coroutine::ReleaseCoroutine(CoroutineOfHandle(self));
-}
-
-void ICALL_Object_DestroyImmediate(KolviEngine::Object* object, bool)
-{
-    DestroyObjectChecked(&RequireEngineObject<Object>(object));
 }

@@ -1,0 +1,178 @@
+#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
+
+#include "Host/ScriptRuntime/Core/Reflect.h"
+#include "Runtime/Core/Behaviours/ScriptMessages.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Queries/GameObjectQueries.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace {
+
+sr::Object* ScriptObjectOf(ScriptingObjectPtr object)
+{
+    return reinterpret_cast<sr::Object*>(object);
+}
+ScriptingObjectPtr HandleOf(sr::Object* object)
+{
+    return reinterpret_cast<ScriptingObjectPtr>(object);
+}
+const sr::ClassInfo* ClassOf(ScriptingClassPtr scriptClass)
+{
+    return reinterpret_cast<const sr::ClassInfo*>(scriptClass);
+}
+ScriptingClassPtr HandleOf(const sr::ClassInfo* scriptClass)
+{
+    return reinterpret_cast<ScriptingClassPtr>(scriptClass);
+}
+const sr::MethodInfo* MethodOf(ScriptingMethodPtr method)
+{
+    return reinterpret_cast<const sr::MethodInfo*>(method);
+}
+ScriptingMethodPtr HandleOf(const sr::MethodInfo* method)
+{
+    return reinterpret_cast<ScriptingMethodPtr>(method);
+}
+// The caller owns the reference the new value comes with.
+template <class T>
+ScriptingObjectPtr Owned(sr::Ref<T> value)
+{
+    return HandleOf(static_cast<sr::Object*>(value.Detach()));
+}
+
+UserBehaviour* AsBehaviour(Kolvi::Component& component)
+{
+    return IsDerivedFrom(component.GetClassID(), kClassID_UserBehaviour) ? static_cast<UserBehaviour*>(&component)
+                                                                         : nullptr;
+}
+
+std::string ScriptFullNameOf(Object& behaviour)
+{
+    return static_cast<UserBehaviour&>(behaviour).GetFullClassName();
+}
+
+class RuntimeScriptMessageBridge final : public ScriptMessageBridge
+{
+public:
+    ScriptingObjectPtr CreateScriptingObjectForClassID(int32_t classID) override
+    {
+        const AssemblyManager* manager = FindAssemblyManager();
+        const sr::ClassInfo* scriptClass = manager ? manager->GetClassForClassID(classID) : nullptr;
+        if (!scriptClass || !sr::IsSubclassOf(scriptClass, &KolviEngine::Object::Class()))
+            return nullptr;
+        sr::Ref<sr::Object> twin = sr::NewObject(*scriptClass);
+        if (!twin)
+            return nullptr;
+        sr::Object* exception = nullptr;
+        sr::RunObjectConstructorChecked(twin.Get(), &exception);
+        if (exception)
+            LogScriptingException(exception, 0, "");
+        // The engine object's handle keeps the twin once it is bound; the pool holds it until then.
+        return HandleOf(sr::Autorelease(std::move(twin)));
+    }
+
+    ScriptingMethodPtr FindBehaviourMethod(Kolvi::Component& behaviour, const char* methodName) override
+    {
+        const UserBehaviour* script = AsBehaviour(behaviour);
+        return script ? HandleOf(script->FindMethod(methodName)) : nullptr;
+    }
+
+    void InvokeBehaviourMethod(Kolvi::Component& behaviour, ScriptingMethodPtr method,
+                               ScriptingObjectPtr argument) override
+    {
+        if (UserBehaviour* script = AsBehaviour(behaviour))
+            script->InvokeMethodOrCoroutineChecked(MethodOf(method), ScriptObjectOf(argument));
+    }
+
+    ScriptingClassPtr FindClass(const char*, const char* namespaceName, const char* className) override
+    {
+        if (const AssemblyManager* manager = FindAssemblyManager())
+            return HandleOf(manager->FindClass(namespaceName, className));
+        return HandleOf(sr::FindClass(sr::GetCoreImage(), namespaceName, className));
+    }
+
+    ScriptingMethodPtr FindMethodInClass(ScriptingClassPtr scriptClass, const char* methodName, int32_t parameterCount,
+                                         int32_t flags) override
+    {
+        return scriptClass ? HandleOf(sr::FindMethod(ClassOf(scriptClass), methodName, parameterCount,
+                                                     flags | sr::kFindDeclaredOnly))
+                           : nullptr;
+    }
+
+    ScriptingClassPtr GetParentClass(ScriptingClassPtr scriptClass) override
+    {
+        return scriptClass ? HandleOf(ClassOf(scriptClass)->parent) : nullptr;
+    }
+
+    // Generic instances are made by the runtime, not written by a script author.
+    bool ClassPassesSkipTest(ScriptingClassPtr scriptClass) override
+    {
+        return scriptClass && ClassOf(scriptClass)->isInflated;
+    }
+
+    ScriptingObjectPtr NewString(const char* utf8, int32_t length) override
+    {
+        return Owned(sr::String::FromUtf8(std::string_view(utf8, size_t(length))));
+    }
+    ScriptingObjectPtr BoxInt32(int32_t value) override { return Owned(sr::BoxValue(value)); }
+    ScriptingObjectPtr BoxFloat(float value) override { return Owned(sr::BoxValue(value)); }
+    ScriptingObjectPtr NewObjectArray(int32_t length) override
+    {
+        return length < 0 ? nullptr : Owned(sr::Array<sr::Ref<sr::Object>>::New(uintptr_t(length)));
+    }
+    ScriptingObjectPtr NewStringArray(int32_t length) override
+    {
+        return length < 0 ? nullptr : Owned(sr::Array<sr::Ref<sr::String>>::New(uintptr_t(length)));
+    }
+
+    void SetArrayElement(ScriptingObjectPtr array, int32_t index, ScriptingObjectPtr value) override
+    {
+        auto* target = static_cast<sr::ArrayBase*>(ScriptObjectOf(array));
+        if (!target || index < 0 || uintptr_t(index) >= target->Length() || target->ElementClass().isValueType)
+            return;
+        // Every value, boxes included, goes into an object array.
+        sr::Object* element = ScriptObjectOf(value);
+        const sr::ClassInfo* elementClass = &target->ElementClass();
+        if (element && elementClass != &sr::Object::Class() && !sr::IsSubclassOf(element->GetClass(), elementClass))
+            return;
+        sr::StoreRef(target->ElementAddress(uintptr_t(index), sizeof(sr::Object*)), element);
+    }
+
+    void ReleaseObject(ScriptingObjectPtr object) override
+    {
+        if (object)
+            sr::Release(ScriptObjectOf(object));
+    }
+
+    bool InvokeStaticMethod(ScriptingMethodPtr method) override
+    {
+        if (!method)
+            return false;
+        sr::PoolScope pool;
+        ScriptingInvocationNoArgs invocation(MethodOf(method));
+        sr::Object* exception = nullptr;
+        invocation.Invoke(&exception);
+        return exception == nullptr;
+    }
+};
+
+RuntimeScriptMessageBridge g_RuntimeScriptMessageBridge;
+
+} // namespace
+
+void InstallScriptMessageBridge()
+{
+    SetScriptMessageBridge(&g_RuntimeScriptMessageBridge);
+    SetScriptFullNameHook(&ScriptFullNameOf);
+}
+
+void UninstallScriptMessageBridge()
+{
+    if (GetScriptMessageBridge() != &g_RuntimeScriptMessageBridge)
+        return;
+    SetScriptMessageBridge(nullptr);
+    SetScriptFullNameHook(nullptr);
+}

@@ -1,0 +1,233 @@
+// The engine side of KolviEngine.GameObject's and KolviEngine.Component's component searches,
+// messages sent by name, AddComponent and GameObject.Find.
+#include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
+#include "Runtime/Core/Behaviours/ScriptMessages.h"
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
+#include "Runtime/Scripting/Bindings/ComponentSearch.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/Bindings/ScriptObjectServices.h"
+#include "Runtime/Scripting/UserScript.h"
+
+namespace
+{
+Kolvi::GameObject& GameObjectOf(KolviEngine::GameObject* self)
+{
+    return RequireEngineObject<Kolvi::GameObject>(self);
+}
+
+// The owning game object of a component; a component without one has nothing to search or send.
+Kolvi::GameObject* OwnerOrNull(KolviEngine::Component* self)
+{
+    return RequireEngineObject<Kolvi::Component>(self).GetGameObjectPtr();
+}
+
+sr::Object* AsObject(sr::Type* type)
+{
+    return reinterpret_cast<sr::Object*>(type);
+}
+
+KolviEngine::Object* AsTwin(sr::Object* object)
+{
+    return reinterpret_cast<KolviEngine::Object*>(object);
+}
+
+// A search of every match towards the children or the parents.
+ComponentSearchRequest SearchAll(Kolvi::GameObject& gameObject, sr::Type* type)
+{
+    ComponentSearchRequest request;
+    request.gameObject = &gameObject;
+    request.systemType = AsObject(type);
+    return request;
+}
+
+// A single match, typed, towards the children unless changed.
+ComponentSearchRequest SearchOne(Kolvi::GameObject& gameObject, sr::Type* type)
+{
+    ComponentSearchRequest request = SearchAll(gameObject, type);
+    request.singleResult = true;
+    request.useSearchTypeAsArrayType = true;
+    return request;
+}
+
+// The result goes into the caller's 8-byte variable that ends at the address given; it is null
+// before a failed self check raises.
+template <class Twin>
+void GetComponentIntoVariable(Twin* self, sr::Type* type, sr::IntPtr end,
+                              Kolvi::GameObject* (*ownerOf)(Twin*))
+{
+    auto* variable = reinterpret_cast<sr::Object**>(intptr_t(end) - intptr_t(sizeof(sr::Object*)));
+    *variable = nullptr;
+    Kolvi::GameObject* gameObject = ownerOf(self);
+    *variable = gameObject ? GetComponentByType(*gameObject, AsObject(type)) : nullptr;
+}
+
+Kolvi::GameObject* GameObjectPointerOf(KolviEngine::GameObject* self)
+{
+    return &GameObjectOf(self);
+}
+
+using MessageWalk = bool (*)(Kolvi::GameObject&, const char*, ScriptingObjectPtr);
+
+// The options are accepted and ignored: a message nobody receives passes silently.
+void SendToGameObject(Kolvi::GameObject* gameObject, sr::String* methodName, sr::Object* value, MessageWalk walk)
+{
+    if (!gameObject)
+        return;
+    const std::string name = ToEngineString(methodName);
+    walk(*gameObject, name.c_str(), reinterpret_cast<ScriptingObjectPtr>(value));
+}
+
+Kolvi::Component* AddScriptBehaviour(Kolvi::GameObject& gameObject, const sr::ClassInfo& scriptClass)
+{
+    AssemblyManager& manager = GetAssemblyManager();
+    if (!manager.FindScriptByClass(&scriptClass))
+        CreateUserScriptForClass(scriptClass);
+    auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
+    behaviour.Reset();
+    behaviour.SetClass(&scriptClass);
+    gameObject.AddComponentInternal(&behaviour);
+    return &behaviour;
+}
+
+// A script behaviour class becomes a script behaviour bound to it; any other class adds the
+// engine class of its name under the component rules. Refusals are logged and give null.
+Kolvi::Component* AddComponentOfScriptType(Kolvi::GameObject& gameObject, sr::Object* type)
+{
+    const sr::ClassInfo* scriptClass = sr::ClassFromTypeObject(type);
+    if (!scriptClass)
+    {
+        KV_LOG_WARNING("AddComponent asking for invalid type");
+        return nullptr;
+    }
+    if (sr::ClassHasParent(scriptClass, &KolviEngine::UserBehaviour::Class()))
+        return AddScriptBehaviour(gameObject, *scriptClass);
+    const int32_t classID = NameToClassID(scriptClass->name);
+    if (classID < 0 || !IsDerivedFrom(classID, kClassID_Component))
+    {
+        KV_LOG_WARNING(std::string("AddComponent asking for \"") + scriptClass->name +
+                       "\" which is not a Kolvi engine type.");
+        return nullptr;
+    }
+    std::string error;
+    Kolvi::Component* added = AddComponentWithRequirements(gameObject, classID, &error);
+    if (!added)
+        KV_LOG_ERROR_OBJECT(error, gameObject.GetInstanceID());
+    return added;
+}
+} // namespace
+
+// KolviEngine.Component
+
+void ICALL_Component_GetComponentFastPath(KolviEngine::Component* self, sr::Type* type, sr::IntPtr end)
+{
+    GetComponentIntoVariable(self, type, end, &OwnerOrNull);
+}
+
+KolviEngine::Object* ICALL_Component_GetComponent(KolviEngine::Component* self, sr::String* className)
+{
+    Kolvi::GameObject* gameObject = OwnerOrNull(self);
+    return gameObject ? AsTwin(GetComponentByName(*gameObject, ToEngineString(className))) : nullptr;
+}
+
+void ICALL_Component_GetComponentsForListInternal(KolviEngine::Component* self, sr::Type* type, sr::Object* list)
+{
+    Kolvi::GameObject* gameObject = OwnerOrNull(self);
+    if (!gameObject)
+        return;
+    ComponentSearchRequest request = SearchAll(*gameObject, type);
+    request.resultList = list;
+    request.includeInactive = true;
+    GetComponentsByType(request);
+}
+
+void ICALL_Component_SendMessageUpwards(KolviEngine::Component* self, sr::String* methodName, sr::Object* value,
+                                        KolviEngine::SendMessageOptions)
+{
+    SendToGameObject(OwnerOrNull(self), methodName, value, &SendMessageUpwards);
+}
+
+void ICALL_Component_SendMessage(KolviEngine::Component* self, sr::String* methodName, sr::Object* value,
+                                 KolviEngine::SendMessageOptions)
+{
+    SendToGameObject(OwnerOrNull(self), methodName, value, &SendMessageToBehaviours);
+}
+
+void ICALL_Component_BroadcastMessage(KolviEngine::Component* self, sr::String* methodName, sr::Object* value,
+                                      KolviEngine::SendMessageOptions)
+{
+    SendToGameObject(OwnerOrNull(self), methodName, value, &BroadcastToBehaviours);
+}
+
+// KolviEngine.GameObject
+
+KolviEngine::Object* ICALL_GameObject_GetComponent(KolviEngine::GameObject* self, sr::Type* type)
+{
+    ComponentSearchRequest request = SearchOne(GameObjectOf(self), type);
+    request.includeInactive = true;
+    return AsTwin(GetComponentsByType(request));
+}
+
+void ICALL_GameObject_GetComponentFastPath(KolviEngine::GameObject* self, sr::Type* type, sr::IntPtr end)
+{
+    GetComponentIntoVariable(self, type, end, &GameObjectPointerOf);
+}
+
+KolviEngine::Object* ICALL_GameObject_GetComponentInChildren(KolviEngine::GameObject* self, sr::Type* type,
+                                                             bool includeInactive)
+{
+    ComponentSearchRequest request = SearchOne(GameObjectOf(self), type);
+    request.recursive = true;
+    request.includeInactive = includeInactive;
+    return AsTwin(GetComponentsByType(request));
+}
+
+KolviEngine::Object* ICALL_GameObject_GetComponentInParent(KolviEngine::GameObject* self, sr::Type* type)
+{
+    ComponentSearchRequest request = SearchOne(GameObjectOf(self), type);
+    request.recursive = true;
+    request.searchUpwards = true;
+    return AsTwin(GetComponentsByType(request));
+}
+
+sr::ArrayBase* ICALL_GameObject_GetComponentsInternal(KolviEngine::GameObject* self, sr::Type* type, bool typed,
+                                                      bool recursive, bool includeInactive, bool reverse,
+                                                      sr::Object* list)
+{
+    ComponentSearchRequest request = SearchAll(GameObjectOf(self), type);
+    request.useSearchTypeAsArrayType = typed;
+    request.recursive = recursive;
+    request.includeInactive = includeInactive;
+    request.searchUpwards = reverse;
+    request.resultList = list;
+    return static_cast<sr::ArrayBase*>(GetComponentsByType(request));
+}
+
+void ICALL_GameObject_SendMessage(KolviEngine::GameObject* self, sr::String* methodName, sr::Object* value,
+                                  KolviEngine::SendMessageOptions)
+{
+    SendToGameObject(&GameObjectOf(self), methodName, value, &SendMessageToBehaviours);
+}
+
+void ICALL_GameObject_BroadcastMessage(KolviEngine::GameObject* self, sr::String* methodName, sr::Object* value,
+                                       KolviEngine::SendMessageOptions)
+{
+    SendToGameObject(&GameObjectOf(self), methodName, value, &BroadcastToBehaviours);
+}
+
+KolviEngine::Object* ICALL_GameObject_Internal_AddComponentWithType(KolviEngine::GameObject* self, sr::Type* type)
+{
+    return ToScriptObject(AddComponentOfScriptType(GameObjectOf(self), AsObject(type)));
+}
+
+KolviEngine::Object* ICALL_GameObject_Find(sr::String* path)
+{
+    Transform* found = FindTransformByPath(ToEngineString(path));
+    return found ? ToScriptObject(found->GetGameObjectPtr()) : nullptr;
+}

@@ -1,0 +1,193 @@
+#include "Runtime/Scripting/Bindings/ComponentSearch.h"
+
+#include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
+#include "Runtime/Core/Behaviours/ScriptMessages.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "Runtime/Scripting/Bindings/ScriptObjectServices.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace {
+
+sr::Object* TwinOfComponent(Kolvi::Component& component)
+{
+    return reinterpret_cast<sr::Object*>(GetOrCreateScriptingObject(&component));
+}
+
+// How a component is tested against the searched class, decided once per request.
+class ComponentMatcher
+{
+public:
+    explicit ComponentMatcher(const sr::ClassInfo* searched) : m_Searched(searched)
+    {
+        const int32_t classID = GetAssemblyManager().ClassToClassID(searched);
+        if (classID >= 0 && FindClassRecord(classID))
+            m_EngineClassID = classID;
+        m_IsInterface = searched->typeFlags & sr::kTypeInterface;
+    }
+
+    bool Matches(Kolvi::Component& component) const
+    {
+        const int32_t classID = component.GetClassID();
+        if (m_EngineClassID >= 0)
+            return IsDerivedFrom(classID, m_EngineClassID);
+        const bool isBehaviour = IsDerivedFrom(classID, kClassID_UserBehaviour);
+        if (!m_IsInterface)
+            return classID == kClassID_UserBehaviour &&
+                   sr::ClassHasParent(static_cast<UserBehaviour&>(component).GetScriptClass(), m_Searched);
+        const sr::ClassInfo* scriptClass = isBehaviour ? static_cast<UserBehaviour&>(component).GetScriptClass()
+                                                       : GetAssemblyManager().GetClassForClassID(classID);
+        return scriptClass && sr::IsSubclassOf(scriptClass, m_Searched);
+    }
+
+private:
+    const sr::ClassInfo* m_Searched;
+    int32_t m_EngineClassID = -1;
+    bool m_IsInterface = false;
+};
+
+class ComponentCollector
+{
+public:
+    ComponentCollector(const ComponentMatcher& matcher, bool single) : m_Matcher(matcher), m_Single(single) {}
+
+    // False once a single search has its match.
+    bool Search(Kolvi::GameObject& gameObject, bool activeOnly)
+    {
+        if (activeOnly && !gameObject.IsActive())
+            return true;
+        for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            Kolvi::Component& component = gameObject.GetComponentAtIndex(i);
+            if (!m_Matcher.Matches(component))
+                continue;
+            m_Found.push_back(&component);
+            if (m_Single)
+                return false;
+        }
+        return true;
+    }
+
+    // Each game object before its children; a child whose own flag is clear only with inactive ones.
+    bool SearchDown(Kolvi::GameObject& gameObject, bool includeInactive)
+    {
+        if (!Search(gameObject, false))
+            return false;
+        Transform* transform = gameObject.QueryTransform();
+        if (!transform)
+            return true;
+        for (int32_t i = 0; i < transform->GetChildCount(); ++i)
+        {
+            Kolvi::GameObject* child = transform->GetChild(i).GetGameObjectPtr();
+            if (child && (child->IsSelfActive() || includeInactive) && !SearchDown(*child, includeInactive))
+                return false;
+        }
+        return true;
+    }
+
+    void SearchUp(Kolvi::GameObject& gameObject, bool includeInactive)
+    {
+        for (Kolvi::GameObject* current = &gameObject; current;)
+        {
+            if (!Search(*current, !includeInactive))
+                return;
+            Transform* transform = current->QueryTransform();
+            Transform* parent = transform ? transform->GetParent() : nullptr;
+            current = parent ? parent->GetGameObjectPtr() : nullptr;
+        }
+    }
+
+    const dynamic_array<Kolvi::Component*>& Found() const { return m_Found; }
+
+private:
+    const ComponentMatcher& m_Matcher;
+    bool m_Single;
+    dynamic_array<Kolvi::Component*> m_Found{kMemTempAlloc};
+};
+
+// Every script list lays out its item array, count and version at the same offsets (the
+// runtime's list checks the first two).
+constexpr size_t kListItemsOffset = 16;
+constexpr size_t kListSizeOffset = 24;
+constexpr size_t kListVersionOffset = 28;
+
+template <class T>
+T& ListField(sr::Object* list, size_t offset)
+{
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(list) + offset);
+}
+
+void FillList(sr::Object* list, const dynamic_array<sr::Object*>& twins, const sr::ClassInfo& elementClass)
+{
+    const uintptr_t count = twins.size();
+    auto* items = ListField<sr::ArrayBase*>(list, kListItemsOffset);
+    if (!items || items->Length() < count)
+    {
+        items = sr::Autorelease(sr::NewArray(elementClass, count));
+        sr::StoreRef(&ListField<sr::ArrayBase*>(list, kListItemsOffset), items);
+    }
+    for (uintptr_t i = 0; i < items->Length(); ++i)
+        sr::StoreRef(items->ElementAddress(i, sizeof(sr::Object*)), i < count ? twins[i] : nullptr);
+    ListField<int32_t>(list, kListSizeOffset) = int32_t(count);
+    ++ListField<int32_t>(list, kListVersionOffset);
+}
+
+const sr::ClassInfo& ListElementClass(sr::Object* list)
+{
+    const sr::ClassInfo* listClass = list->GetClass();
+    return listClass->genericArgs.empty() ? sr::Object::Class() : *listClass->genericArgs.front();
+}
+
+} // namespace
+
+sr::Object* GetComponentsByType(const ComponentSearchRequest& request)
+{
+    const sr::ClassInfo* searched = sr::ClassFromTypeObject(request.systemType);
+    if (!searched)
+        RaiseArgumentException("%s", "Type cannot be null.");
+    const ComponentMatcher matcher(searched);
+    ComponentCollector collector(matcher, request.singleResult);
+    Kolvi::GameObject& start = *request.gameObject;
+    if (!request.recursive)
+        collector.Search(start, false);
+    else if (request.searchUpwards)
+        collector.SearchUp(start, request.includeInactive);
+    else
+        collector.SearchDown(start, request.includeInactive);
+
+    if (request.singleResult)
+        return collector.Found().empty() ? nullptr : TwinOfComponent(*collector.Found().front());
+    dynamic_array<sr::Object*> twins(kMemTempAlloc);
+    for (Kolvi::Component* component : collector.Found())
+        twins.push_back(TwinOfComponent(*component));
+    if (request.resultList)
+    {
+        FillList(request.resultList, twins, ListElementClass(request.resultList));
+        return nullptr;
+    }
+    const sr::ClassInfo& elementClass =
+        request.useSearchTypeAsArrayType ? *searched : KolviEngine::Component::Class();
+    return sr::Autorelease(CreateScriptingArrayFromObjects(twins, elementClass));
+}
+
+sr::Object* GetComponentByType(Kolvi::GameObject& gameObject, sr::Object* systemType)
+{
+    const sr::ClassInfo* searched = sr::ClassFromTypeObject(systemType);
+    const int32_t classID = searched ? GetAssemblyManager().ClassToClassID(searched) : -1;
+    if (classID >= 0 && FindClassRecord(classID))
+    {
+        Kolvi::Component* component = gameObject.QueryComponentDerivedFrom(classID);
+        return component ? TwinOfComponent(*component) : nullptr;
+    }
+    ComponentSearchRequest request;
+    request.gameObject = &gameObject;
+    request.systemType = systemType;
+    request.singleResult = true;
+    request.includeInactive = true;
+    request.useSearchTypeAsArrayType = true;
+    return GetComponentsByType(request);
+}

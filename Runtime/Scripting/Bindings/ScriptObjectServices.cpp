@@ -1,0 +1,206 @@
+#include "Runtime/Scripting/Bindings/ScriptObjectServices.h"
+
+#include <cstring>
+
+#include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
+#include "Runtime/Core/Behaviours/Behaviour.h"
+#include "Runtime/Core/Behaviours/DelayedCallManager.h"
+#include "Runtime/Core/Behaviours/ScriptMessages.h"
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "Runtime/Scripting/UserScript.h"
+#include "Runtime/Serialize/Cloning/CloneObject.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace {
+
+// The delayed-call modes of a queued destruction: frame and fixed-step runs, and a cleared queue.
+constexpr uint32_t kDestroyCallMode = kCallInFixedStep | kCallInFrame | kCallOnClear;
+
+void DestroyQueuedObject(Object* object, void*)
+{
+    DestroyObjectChecked(object);
+}
+
+void DisableBehaviour(Object& object)
+{
+    if (IsDerivedFrom(object.GetClassID(), kClassID_Behaviour))
+        static_cast<Behaviour&>(object).SetEnabled(false);
+}
+
+// A script's OnDisable may change the list, so the count is read again after each one.
+void DisableBehavioursOf(Kolvi::GameObject& gameObject)
+{
+    for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        DisableBehaviour(gameObject.GetComponentAtIndex(i));
+}
+
+bool IsRegisteredClassID(int32_t classID)
+{
+    return classID >= 0 && FindClassRecord(classID) != nullptr;
+}
+
+sr::Object* TwinOf(Object& object)
+{
+    return reinterpret_cast<sr::Object*>(GetOrCreateScriptingObject(&object));
+}
+
+bool HasActiveGameObject(const Kolvi::Component& component)
+{
+    const Kolvi::GameObject* gameObject = component.GetGameObjectPtr();
+    return gameObject && gameObject->IsActive();
+}
+
+// The scene-object filter: no persistent object, no inactive game object, no component of an
+// inactive or missing game object (scriptable objects pass).
+bool IsLiveSceneObject(Object& object)
+{
+    if (object.IsPersistent())
+        return false;
+    const int32_t classID = object.GetClassID();
+    if (IsDerivedFrom(classID, kClassID_GameObject))
+        return static_cast<Kolvi::GameObject&>(object).IsActive();
+    if (IsDerivedFrom(classID, kClassID_UserBehaviour))
+        return static_cast<UserBehaviour&>(object).GetScriptType() == kScriptTypeScriptableObject ||
+               HasActiveGameObject(static_cast<Kolvi::Component&>(object));
+    if (IsDerivedFrom(classID, kClassID_Component))
+        return HasActiveGameObject(static_cast<Kolvi::Component&>(object));
+    return true;
+}
+
+// Hide flag 4 keeps an object out of every search but the one that asks for hidden objects too.
+constexpr uint32_t kHideFlagDontSave = 4;
+
+bool PassesFindFilter(Object& object, FindObjectsMode mode)
+{
+    if (mode != kFindEvenHidden && (object.GetHideFlags() & kHideFlagDontSave))
+        return false;
+    return mode != kFindSceneObjects || IsLiveSceneObject(object);
+}
+
+} // namespace
+
+void DestroyObjectDelayed(Object& object, float delay)
+{
+    GetDelayedCallManager().CallDelayed(&DestroyQueuedObject, object.GetInstanceID(), nullptr, nullptr,
+                                        kDestroyCallMode, delay, 0.0f);
+}
+
+void DestroyObjectFromScripting(int32_t instanceID, float delay)
+{
+    Object* object = LookUpOrLoadObject(instanceID);
+    if (!object)
+        return;
+    if (delay <= 0.0f)
+    {
+        DisableBehaviour(*object);
+        if (IsDerivedFrom(object->GetClassID(), kClassID_GameObject))
+        {
+            auto& gameObject = static_cast<Kolvi::GameObject&>(*object);
+            DisableBehavioursOf(gameObject);
+            if (Transform* transform = gameObject.QueryTransform())
+                for (int32_t i = 0; i < transform->GetChildCount(); ++i)
+                    if (Kolvi::GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                        DisableBehavioursOf(*child);
+        }
+    }
+    DestroyObjectDelayed(*object, delay);
+}
+
+int32_t GetEngineClassIDForScriptClass(const sr::ClassInfo* scriptClass)
+{
+    const sr::ClassInfo& engineObject = KolviEngine::Object::Class();
+    int32_t result = -1;
+    for (const sr::ClassInfo* current = scriptClass; current && sr::IsSubclassOf(current, &engineObject);
+         current = current->parent)
+    {
+        const bool isScriptableObjectBase =
+            std::strcmp(current->name, "ScriptableObject") == 0 && std::strcmp(current->ns, "KolviEngine") == 0;
+        const int32_t classID = NameToClassID(isScriptableObjectBase ? "UserBehaviour" : current->name);
+        const bool isScriptKind = sr::ClassHasParent(current, &KolviEngine::UserBehaviour::Class()) ||
+                                  sr::ClassHasParent(current, &KolviEngine::ScriptableObject::Class());
+        const bool kindsDisagree =
+            IsRegisteredClassID(classID) && isScriptKind != IsDerivedFrom(classID, kClassID_UserBehaviour);
+        result = kindsDisagree ? -1 : classID;
+        if (IsRegisteredClassID(result))
+            return result;
+    }
+    return result;
+}
+
+sr::Ref<sr::ArrayBase> CreateScriptingArrayFromObjects(const dynamic_array<sr::Object*>& twins,
+                                                       const sr::ClassInfo& elementClass)
+{
+    sr::Ref<sr::ArrayBase> array = sr::NewArray(elementClass, twins.size());
+    for (size_t i = 0; i < twins.size(); ++i)
+        sr::StoreRef(array->ElementAddress(i, sizeof(sr::Object*)), twins[i]);
+    return array;
+}
+
+sr::ArrayBase* FindObjectsOfType(sr::Object* type, FindObjectsMode mode)
+{
+    const sr::ClassInfo* scriptClass = sr::ClassFromTypeObject(type);
+    if (!scriptClass)
+    {
+        KV_LOG_ERROR("FindAllObjectsOfType: Invalid Type");
+        return nullptr;
+    }
+    const int32_t classID = GetEngineClassIDForScriptClass(scriptClass);
+    if (!IsRegisteredClassID(classID))
+    {
+        KV_LOG_ERROR(std::string("FindAllObjectsOfType: The type has to be derived from KolviEngine.Object. Type is ") +
+                     scriptClass->name + ".");
+        return nullptr;
+    }
+    dynamic_array<Object*> candidates(kMemTempAlloc);
+    FindObjectsOfClass(classID, candidates, true);
+    dynamic_array<sr::Object*> found(kMemTempAlloc);
+    for (Object* candidate : candidates)
+    {
+        if (!PassesFindFilter(*candidate, mode))
+            continue;
+        sr::Object* twin = TwinOf(*candidate);
+        if (twin && sr::IsSubclassOf(twin->GetClass(), scriptClass))
+            found.push_back(twin);
+    }
+    return sr::Autorelease(CreateScriptingArrayFromObjects(found, *scriptClass));
+}
+
+sr::Object* GetComponentByName(Kolvi::GameObject& gameObject, const std::string& name)
+{
+    const int32_t classID = NameToClassID(name);
+    if (IsRegisteredClassID(classID) && IsDerivedFrom(classID, kClassID_Component))
+    {
+        Kolvi::Component* component = gameObject.QueryComponentDerivedFrom(classID);
+        return component ? TwinOf(*component) : nullptr;
+    }
+    const sr::ClassInfo* scriptClass = nullptr;
+    AssemblyManager* manager = FindAssemblyManager();
+    if (UserScript* script = manager ? manager->FindScriptByClassName(name) : nullptr)
+        scriptClass = script->GetClass();
+    else if (name.empty())
+        return nullptr;
+    else
+        for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
+            if (IsDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), kClassID_UserBehaviour))
+            {
+                auto& behaviour = static_cast<UserBehaviour&>(gameObject.GetComponentAtIndex(i));
+                if (behaviour.GetFullClassName() == name)
+                    scriptClass = behaviour.GetScriptClass();
+            }
+    if (!scriptClass)
+        return nullptr;
+    for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (IsDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), kClassID_UserBehaviour))
+        {
+            sr::Object* twin = static_cast<UserBehaviour&>(gameObject.GetComponentAtIndex(i)).GetInstance();
+            if (twin && sr::IsSubclassOf(twin->GetClass(), scriptClass))
+                return twin;
+        }
+    return nullptr;
+}

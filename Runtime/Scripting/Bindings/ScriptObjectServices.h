@@ -1,0 +1,48 @@
+#pragma once
+// What the internal calls do to engine objects for script code: destruction from a script (now or
+// after a delay), the engine class a script class stands for, searches for objects of a script
+// type and for a component by name, and script arrays of twins. Main thread only.
+#include <cstdint>
+#include <string>
+
+#include "Host/ScriptRuntime/Core/Array.h"
+#include "Host/ScriptRuntime/Core/Metadata.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+
+class Object;
+namespace Kolvi
+{
+class GameObject;
+}
+
+// Queues the object's destruction on the delayed-call manager after the delay (in the frame and
+// fixed-step runs, and when the queue is cleared).
+void DestroyObjectDelayed(Object& object, float delay);
+// Nothing for an identifier without an object. With a delay of 0 or less a behaviour is disabled
+// at once, and so are the behaviours of a game object and of its direct children's game objects;
+// then the destruction is queued.
+void DestroyObjectFromScripting(int32_t instanceID, float delay);
+
+// The engine class of the script class or of its nearest base that maps to one (a script
+// behaviour or scriptable object class maps to 114); -1 for a class outside KolviEngine.Object.
+int32_t GetEngineClassIDForScriptClass(const sr::ClassInfo* scriptClass);
+
+// Which objects a type search keeps.
+enum FindObjectsMode : int32_t
+{
+    kFindAssetsToo = 0,
+    kFindSceneObjects = 1,
+    kFindEvenHidden = 2,
+};
+// Every live object of the type's engine class whose twin is of the type, in identifier order,
+// as an array of that type (autoreleased); logs and gives null for a type that is none or not an
+// engine object's.
+sr::ArrayBase* FindObjectsOfType(sr::Object* type, FindObjectsMode mode);
+
+// The first component of the engine class of that name, else the first script behaviour (with a
+// twin) of the script class of that name; null when there is none.
+sr::Object* GetComponentByName(Kolvi::GameObject& gameObject, const std::string& name);
+
+// A new array of the element class holding the objects' twins (a counted store each).
+sr::Ref<sr::ArrayBase> CreateScriptingArrayFromObjects(const dynamic_array<sr::Object*>& twins,
+                                                       const sr::ClassInfo& elementClass);
