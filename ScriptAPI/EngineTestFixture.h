@@ -10,6 +10,7 @@
 #include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
 #include "ScriptAPI/InternalCalls.h"
@@ -114,6 +115,7 @@ protected:
     {
         InstallEngineCalls();
         InstallScriptingTwinBridge();
+        InstallScriptMessageBridge();
         sr::RegisterAllClasses();
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
         m_Tags = CreateObject<TagManager>(kMemBaseObject);
@@ -124,6 +126,7 @@ protected:
     ~EngineTest() override
     {
         DestroyAllLiveObjects();
+        UninstallScriptMessageBridge();
         UninstallScriptingTwinBridge();
     }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
@@ -72,6 +73,7 @@ public:
     {
         RegisterAllInternalCalls();
         InstallScriptingTwinBridge();
+        InstallScriptMessageBridge();
         sr::RegisterAllClasses();
         SetManagerAt(kAssemblyManagerSlot, CreateObject<AssemblyManager>(kMemBaseObject));
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
@@ -83,6 +85,7 @@ public:
         m_Transform = nullptr;
         m_GameObject = nullptr;
         DestroyAllLiveObjects();
+        UninstallScriptMessageBridge();
         UninstallScriptingTwinBridge();
     }
 
