@@ -64,20 +64,28 @@ class Animator : public Object
 {
 };
 
+// A loaded asset bundle.
 class AssetBundle : public Object
 {
+    KV_CLASS(AssetBundle, Object)
+public:
+    // The first asset of the name and type, null when none; the name and type are checked first.
+    sr::Ref<Object> LoadAsset(sr::String* name, sr::Type* type);
+    sr::Ref<class AssetBundleRequest> LoadAssetAsync(sr::String* name, sr::Type* type);
+    // Crc 0 checks nothing.
+    static sr::Ref<class AssetBundleCreateRequest> LoadFromMemoryAsync(sr::Array<uint8_t>* bytes, uint32_t crc = 0);
+    void Unload(bool unloadAllLoadedObjects);
 };
 
-class AssetBundleCreateRequest : public sr::Object
-{
-};
-
+// The manifest of a build's bundles: their hashes and dependencies.
 class AssetBundleManifest : public Object
 {
-};
-
-class AssetBundleRequest : public sr::Object
-{
+    KV_CLASS(AssetBundleManifest, Object)
+public:
+    sr::Ref<sr::Array<sr::Ref<sr::String>>> GetAllAssetBundlesWithVariant();
+    // Sixteen zero bytes for a name the manifest does not know.
+    struct Hash128 GetAssetBundleHash(sr::String* name);
+    sr::Ref<sr::Array<sr::Ref<sr::String>>> GetAllDependencies(sr::String* name);
 };
 
 class AudioClip : public Object
@@ -165,6 +173,44 @@ public:
     ~Coroutine() override;
 
     sr::IntPtr m_Ptr{};
+};
+
+// A background operation of the engine (a scene, bundle or asset load, an authorisation
+// request): its one field is the engine's operation, of which this object owns one reference
+// until it is finalised. Yielding it from a coroutine resumes the coroutine once it is done.
+class AsyncOperation : public YieldInstruction
+{
+    KV_CLASS(AsyncOperation, YieldInstruction)
+public:
+    ~AsyncOperation() override;
+
+    bool get_isDone();
+    float get_progress();
+    int32_t get_priority();
+    void set_priority(int32_t priority);
+    bool get_allowSceneActivation();
+    void set_allowSceneActivation(bool allow);
+
+    sr::IntPtr m_Ptr{};
+};
+
+// The load of a bundle from bytes.
+class AssetBundleCreateRequest : public AsyncOperation
+{
+    KV_CLASS(AssetBundleCreateRequest, AsyncOperation)
+public:
+    // Null until the bundle is loaded.
+    sr::Ref<KolviEngine::Object> get_assetBundle();
+    void DisableCompatibilityChecks();
+};
+
+// The load of assets from a bundle.
+class AssetBundleRequest : public AsyncOperation
+{
+    KV_CLASS(AssetBundleRequest, AsyncOperation)
+public:
+    sr::Ref<KolviEngine::Object> get_asset();
+    sr::Ref<sr::Array<sr::Ref<KolviEngine::Object>>> get_allAssets();
 };
 
 class CullingGroup : public sr::Object
@@ -408,6 +454,15 @@ enum class TextClipping : int32_t
 {
 };
 
+// A text or byte asset.
+class TextAsset : public Object
+{
+    KV_CLASS(TextAsset, Object)
+public:
+    sr::Ref<sr::String> get_text();
+    sr::Ref<sr::Array<uint8_t>> get_bytes();
+};
+
 class TextGenerator : public sr::Object
 {
 };
@@ -500,8 +555,31 @@ class WaitForFixedUpdate : public YieldInstruction
     KV_CLASS(WaitForFixedUpdate, YieldInstruction)
 };
 
+// A download: its one field is the engine's download object, which this object owns one
+// reference of until it is disposed (or finalised). Yielding it from a coroutine resumes the
+// coroutine once the download is done.
 class WWW : public sr::Object
 {
+    KV_CLASS(WWW, sr::Object)
+public:
+    WWW() = default;
+    // A GET of the address.
+    explicit WWW(sr::String* url);
+    // A POST of the bytes when there are any; the header array alternates names and values.
+    WWW(sr::String* url, sr::Array<uint8_t>* postData, sr::Array<sr::Ref<sr::String>>* headers);
+    ~WWW() override;
+
+    // Gives the download back; cancel stops a transfer still running. A second call does nothing.
+    void Dispose();
+    bool get_isDone();
+    float get_progress();
+    // Null when there is none.
+    sr::Ref<sr::String> get_error();
+    sr::Ref<sr::String> get_responseHeadersString();
+    // The bundle the download holds, else null.
+    sr::Ref<KolviEngine::Object> get_assetBundle();
+
+    sr::IntPtr m_Ptr{};
 };
 
 struct jvalue
@@ -528,8 +606,10 @@ class Playable : public sr::Object
 
 namespace KolviEngine::SceneManagement {
 
+// A loaded scene, named by the scene manager's handle.
 struct Scene
 {
+    int32_t m_Handle = 0;
 };
 
 } // namespace KolviEngine::SceneManagement
@@ -564,6 +644,7 @@ KV_SCRIPT_TYPE_NAME(KolviEngine::AnimationCurve, "KolviEngine.AnimationCurve")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AnimationState, "KolviEngine.AnimationState")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Animator, "KolviEngine.Animator")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AssetBundle, "KolviEngine.AssetBundle")
+KV_SCRIPT_TYPE_NAME(KolviEngine::AsyncOperation, "KolviEngine.AsyncOperation")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AssetBundleCreateRequest, "KolviEngine.AssetBundleCreateRequest")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AssetBundleManifest, "KolviEngine.AssetBundleManifest")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AssetBundleRequest, "KolviEngine.AssetBundleRequest")
@@ -641,6 +722,7 @@ KV_SCRIPT_TYPE_NAME(KolviEngine::SpringJoint, "KolviEngine.SpringJoint")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Sprite, "KolviEngine.Sprite")
 KV_SCRIPT_TYPE_NAME(KolviEngine::SpriteMeshType, "KolviEngine.SpriteMeshType")
 KV_SCRIPT_TYPE_NAME(KolviEngine::TextAnchor, "KolviEngine.TextAnchor")
+KV_SCRIPT_TYPE_NAME(KolviEngine::TextAsset, "KolviEngine.TextAsset")
 KV_SCRIPT_TYPE_NAME(KolviEngine::TextClipping, "KolviEngine.TextClipping")
 KV_SCRIPT_TYPE_NAME(KolviEngine::TextGenerator, "KolviEngine.TextGenerator")
 KV_SCRIPT_TYPE_NAME(KolviEngine::TextMesh, "KolviEngine.TextMesh")
