@@ -1,12 +1,18 @@
-// The engine side of KolviEngine.QualitySettings, KolviEngine.Screen and the device identifier of
-// KolviEngine.SystemInfo: rows whose managers live in the player.
+// The engine side of KolviEngine.QualitySettings, KolviEngine.Screen, the device identifier of
+// KolviEngine.SystemInfo and the KolviEngine.Application rows whose managers and platform
+// services live in the player.
 #include "Runtime/Player/Bindings/PlayerBindings.h"
+#include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Screen/ScreenManager.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Player/iOS/CameraAuthorization.h"
+#include "Runtime/Player/iOS/PlatformQueries.h"
 #include "Runtime/Player/iOS/SystemInfo.h"
 #include "Runtime/Scripting/Bindings/BindingRoutines.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/Bindings/NativeHandles.h"
 
 void LinkPlayerPlatformServiceCalls() {}
 
@@ -68,4 +74,45 @@ float ICALL_Screen_get_dpi()
 void ICALL_Screen_set_sleepTimeout(int32_t timeout)
 {
     GetScreenManager().SetSleepTimeout(timeout);
+}
+
+// KolviEngine.Application
+
+void ICALL_Application_Quit()
+{
+    GetInputManager().SetShouldQuit(true);
+}
+
+void ICALL_Application_CancelQuit()
+{
+    GetInputManager().SetShouldQuit(false);
+}
+
+sr::String* ICALL_Application_get_absoluteURL()
+{
+    return ToScriptString(GetPlayerSettings().GetAbsoluteURL());
+}
+
+sr::String* ICALL_Application_get_productName()
+{
+    return ToScriptString(GetPlayerSettings().productName);
+}
+
+void ICALL_Application_OpenURL(sr::String* url)
+{
+    OpenURL(ToEngineString(url).c_str());
+}
+
+int32_t ICALL_Application_get_internetReachability()
+{
+    return GetInternetReachability();
+}
+
+// While another request is pending the script layer still gets an operation, one without an
+// engine side.
+KolviEngine::AsyncOperation* ICALL_Application_RequestUserAuthorization(KolviEngine::UserAuthorization mode)
+{
+    if (AsyncOperation* request = RequestUserAuthorization(int32_t(mode)))
+        return WrapAsyncOperation(request);
+    return sr::Autorelease(sr::New<KolviEngine::AsyncOperation>());
 }
