@@ -104,10 +104,6 @@ class BitStream : public sr::Object
 {
 };
 
-struct Bounds
-{
-};
-
 class BoxCollider : public Object
 {
 };
@@ -140,9 +136,58 @@ class Collider2D : public Object
 {
 };
 
+struct Vector4;
+
+// A colour of four float channels; nothing keeps them within 0..1.
 struct Color
 {
+    KV_VALUE_TYPE(Color)
+
     float r = 0, g = 0, b = 0, a = 0;
+
+    Color() = default;
+    Color(float red, float green, float blue, float alpha = 1.0f) : r(red), g(green), b(blue), a(alpha) {}
+
+    static Color get_red() { return Color(1, 0, 0, 1); }
+    static Color get_green() { return Color(0, 1, 0, 1); }
+    static Color get_white() { return Color(1, 1, 1, 1); }
+    static Color get_black() { return Color(0, 0, 0, 1); }
+    static Color get_yellow() { return Color(1, 235.0f / 255.0f, 4.0f / 255.0f, 1); }
+    static Color get_cyan() { return Color(0, 1, 1, 1); }
+    static Color get_gray() { return Color(0.5f, 0.5f, 0.5f, 1); }
+    static Color get_clear() { return Color(0, 0, 0, 0); }
+
+    // Alpha takes no part.
+    float get_grayscale() const;
+    float MaxChannel() const;
+    // t is clamped into 0..1 first.
+    static Color Lerp(const Color& from, const Color& to, float t);
+    Vector4 ToVector4() const;
+
+    Color operator+(const Color& other) const { return Color(r + other.r, g + other.g, b + other.b, a + other.a); }
+    Color operator-(const Color& other) const { return Color(r - other.r, g - other.g, b - other.b, a - other.a); }
+    Color operator*(float factor) const { return Color(r * factor, g * factor, b * factor, a * factor); }
+    // Approximate: the squared channel differences sum to less than 1e-10.
+    bool operator==(const Color& other) const;
+    bool operator!=(const Color& other) const { return !(*this == other); }
+    // Exact, channel by channel (a channel that is not a number equals one that is not); false
+    // unless the object is a boxed colour.
+    bool Equals(sr::Object* other) const;
+};
+
+// A colour of four byte channels.
+struct Color32
+{
+    KV_VALUE_TYPE(Color32)
+
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+
+    Color32() = default;
+    Color32(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) : r(red), g(green), b(blue), a(alpha) {}
+
+    // Each channel clamped into 0..1 (not a number gives 0), times 255, truncated.
+    static Color32 FromColor(const Color& color);
+    Color ToColor() const;
 };
 
 // The twins of components, behaviours, game objects and transforms: the bindings take and hand
@@ -532,6 +577,36 @@ struct Vector4
     float x = 0, y = 0, z = 0, w = 0;
 };
 
+// An axis-aligned box: its center and half its size on each axis.
+struct Bounds
+{
+    KV_VALUE_TYPE(Bounds)
+
+    Vector3 m_Center;
+    Vector3 m_Extents;
+
+    Bounds() = default;
+    Bounds(const Vector3& center, const Vector3& size);
+
+    Vector3 get_center() const { return m_Center; }
+    void set_center(const Vector3& center) { m_Center = center; }
+    Vector3 get_extents() const { return m_Extents; }
+    void set_extents(const Vector3& extents) { m_Extents = extents; }
+    Vector3 get_size() const;
+    // Keeps the center.
+    void set_size(const Vector3& size);
+    Vector3 get_min() const;
+    Vector3 get_max() const;
+    void SetFromMinMax(const Vector3& min, const Vector3& max);
+    void GrowToInclude(const Vector3& point);
+
+    // Approximate, vector by vector (squared length of the difference below 1e-10).
+    bool operator==(const Bounds& other) const;
+    bool operator!=(const Bounds& other) const { return !(*this == other); }
+    // Exact, float by float; false unless the object is a boxed box.
+    bool Equals(sr::Object* other) const;
+};
+
 // Resumes the coroutine after that many seconds of scaled game time.
 class WaitForSeconds : public YieldInstruction
 {
@@ -663,6 +738,7 @@ KV_SCRIPT_TYPE_NAME(KolviEngine::CharacterInfo, "KolviEngine.CharacterInfo")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Collider, "KolviEngine.Collider")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Collider2D, "KolviEngine.Collider2D")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Color, "KolviEngine.Color")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Color32, "KolviEngine.Color32")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Component, "KolviEngine.Component")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Coroutine, "KolviEngine.Coroutine")
 KV_SCRIPT_TYPE_NAME(KolviEngine::CullingGroup, "KolviEngine.CullingGroup")
