@@ -436,10 +436,6 @@ class RectOffset : public sr::Object
 {
 };
 
-class RectTransform : public Object
-{
-};
-
 class RenderTexture : public Object
 {
     KV_CLASS(RenderTexture, Object)
@@ -551,6 +547,13 @@ class TrailRenderer : public Object
 class Transform : public Component
 {
     KV_CLASS(Transform, Component)
+};
+
+// The transform of user-interface objects: a rectangle placed in its parent's by anchors, a
+// pivot, an anchored position and a size delta.
+class RectTransform : public Transform
+{
+    KV_CLASS(RectTransform, Transform)
 };
 
 enum class UserAuthorization : int32_t
