@@ -349,8 +349,10 @@ struct Keyframe
     float time = 0, value = 0, inTangent = 0, outTangent = 0;
 };
 
-class Light : public Object
+// A light: colour, intensity, range and shadow settings.
+class Light : public Behaviour
 {
+    KV_CLASS(Light, Behaviour)
 };
 
 class LineRenderer : public Object
