@@ -16,6 +16,8 @@ KV_REFLECT(Component, "KolviEngine", "Component", kEngineAssembly) {}
 KV_REFLECT(Behaviour, "KolviEngine", "Behaviour", kEngineAssembly) {}
 KV_REFLECT(GameObject, "KolviEngine", "GameObject", kEngineAssembly) {}
 KV_REFLECT(Transform, "KolviEngine", "Transform", kEngineAssembly) {}
+KV_REFLECT(RectTransform, "KolviEngine", "RectTransform", kEngineAssembly) {}
+KV_REFLECT(Light, "KolviEngine", "Light", kEngineAssembly) {}
 KV_REFLECT(RenderTexture, "KolviEngine", "RenderTexture", kEngineAssembly) {}
 KV_REFLECT(ScriptableObject, "KolviEngine", "ScriptableObject", kEngineAssembly) {}
 KV_REFLECT(UserBehaviour, "KolviEngine", "UserBehaviour", kEngineAssembly) {}

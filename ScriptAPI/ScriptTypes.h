@@ -118,20 +118,28 @@ class Animator : public Object
 {
 };
 
+// A loaded asset bundle.
 class AssetBundle : public Object
 {
+    KV_CLASS(AssetBundle, Object)
+public:
+    // The first asset of the name and type, null when none; the name and type are checked first.
+    sr::Ref<Object> LoadAsset(sr::String* name, sr::Type* type);
+    sr::Ref<class AssetBundleRequest> LoadAssetAsync(sr::String* name, sr::Type* type);
+    // Crc 0 checks nothing.
+    static sr::Ref<class AssetBundleCreateRequest> LoadFromMemoryAsync(sr::Array<uint8_t>* bytes, uint32_t crc = 0);
+    void Unload(bool unloadAllLoadedObjects);
 };
 
-class AssetBundleCreateRequest : public sr::Object
-{
-};
-
+// The manifest of a build's bundles: their hashes and dependencies.
 class AssetBundleManifest : public Object
 {
-};
-
-class AssetBundleRequest : public sr::Object
-{
+    KV_CLASS(AssetBundleManifest, Object)
+public:
+    sr::Ref<sr::Array<sr::Ref<sr::String>>> GetAllAssetBundlesWithVariant();
+    // Sixteen zero bytes for a name the manifest does not know.
+    struct Hash128 GetAssetBundleHash(sr::String* name);
+    sr::Ref<sr::Array<sr::Ref<sr::String>>> GetAllDependencies(sr::String* name);
 };
 
 class AudioClip : public Object
@@ -147,10 +155,6 @@ class AudioSource : public Object
 };
 
 class BitStream : public sr::Object
-{
-};
-
-struct Bounds
 {
 };
 
@@ -186,9 +190,58 @@ class Collider2D : public Object
 {
 };
 
+struct Vector4;
+
+// A colour of four float channels; nothing keeps them within 0..1.
 struct Color
 {
+    KV_VALUE_TYPE(Color)
+
     float r = 0, g = 0, b = 0, a = 0;
+
+    Color() = default;
+    Color(float red, float green, float blue, float alpha = 1.0f) : r(red), g(green), b(blue), a(alpha) {}
+
+    static Color get_red() { return Color(1, 0, 0, 1); }
+    static Color get_green() { return Color(0, 1, 0, 1); }
+    static Color get_white() { return Color(1, 1, 1, 1); }
+    static Color get_black() { return Color(0, 0, 0, 1); }
+    static Color get_yellow() { return Color(1, 235.0f / 255.0f, 4.0f / 255.0f, 1); }
+    static Color get_cyan() { return Color(0, 1, 1, 1); }
+    static Color get_gray() { return Color(0.5f, 0.5f, 0.5f, 1); }
+    static Color get_clear() { return Color(0, 0, 0, 0); }
+
+    // Alpha takes no part.
+    float get_grayscale() const;
+    float MaxChannel() const;
+    // t is clamped into 0..1 first.
+    static Color Lerp(const Color& from, const Color& to, float t);
+    Vector4 ToVector4() const;
+
+    Color operator+(const Color& other) const { return Color(r + other.r, g + other.g, b + other.b, a + other.a); }
+    Color operator-(const Color& other) const { return Color(r - other.r, g - other.g, b - other.b, a - other.a); }
+    Color operator*(float factor) const { return Color(r * factor, g * factor, b * factor, a * factor); }
+    // Approximate: the squared channel differences sum to less than 1e-10.
+    bool operator==(const Color& other) const;
+    bool operator!=(const Color& other) const { return !(*this == other); }
+    // Exact, channel by channel (a channel that is not a number equals one that is not); false
+    // unless the object is a boxed colour.
+    bool Equals(sr::Object* other) const;
+};
+
+// A colour of four byte channels.
+struct Color32
+{
+    KV_VALUE_TYPE(Color32)
+
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+
+    Color32() = default;
+    Color32(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) : r(red), g(green), b(blue), a(alpha) {}
+
+    // Each channel clamped into 0..1 (not a number gives 0), times 255, truncated.
+    static Color32 FromColor(const Color& color);
+    Color ToColor() const;
 };
 
 // The twins of components, behaviours, game objects and transforms: the bindings take and hand
@@ -254,6 +307,44 @@ public:
     void Finalize() override;
 
     sr::IntPtr m_Ptr{};
+};
+
+// A background operation of the engine (a scene, bundle or asset load, an authorisation
+// request): its one field is the engine's operation, of which this object owns one reference
+// until it is finalised. Yielding it from a coroutine resumes the coroutine once it is done.
+class AsyncOperation : public YieldInstruction
+{
+    KV_CLASS(AsyncOperation, YieldInstruction)
+public:
+    ~AsyncOperation() override;
+
+    bool get_isDone();
+    float get_progress();
+    int32_t get_priority();
+    void set_priority(int32_t priority);
+    bool get_allowSceneActivation();
+    void set_allowSceneActivation(bool allow);
+
+    sr::IntPtr m_Ptr{};
+};
+
+// The load of a bundle from bytes.
+class AssetBundleCreateRequest : public AsyncOperation
+{
+    KV_CLASS(AssetBundleCreateRequest, AsyncOperation)
+public:
+    // Null until the bundle is loaded.
+    sr::Ref<KolviEngine::Object> get_assetBundle();
+    void DisableCompatibilityChecks();
+};
+
+// The load of assets from a bundle.
+class AssetBundleRequest : public AsyncOperation
+{
+    KV_CLASS(AssetBundleRequest, AsyncOperation)
+public:
+    sr::Ref<KolviEngine::Object> get_asset();
+    sr::Ref<sr::Array<sr::Ref<KolviEngine::Object>>> get_allAssets();
 };
 
 class CullingGroup : public sr::Object
@@ -386,8 +477,10 @@ struct Keyframe
     float time = 0, value = 0, inTangent = 0, outTangent = 0;
 };
 
-class Light : public Object
+// A light: colour, intensity, range and shadow settings.
+class Light : public Behaviour
 {
+    KV_CLASS(Light, Behaviour)
 };
 
 class LineRenderer : public Object
@@ -592,10 +685,6 @@ class RectOffset : public sr::Object
 {
 };
 
-class RectTransform : public Object
-{
-};
-
 class RenderTexture : public Object
 {
     KV_CLASS(RenderTexture, Object)
@@ -668,6 +757,15 @@ enum class TextAnchor : int32_t
 
 enum class TextClipping : int32_t
 {
+};
+
+// A text or byte asset.
+class TextAsset : public Object
+{
+    KV_CLASS(TextAsset, Object)
+public:
+    sr::Ref<sr::String> get_text();
+    sr::Ref<sr::Array<uint8_t>> get_bytes();
 };
 
 class TextGenerator : public sr::Object
@@ -793,6 +891,13 @@ public:
 
 private:
     bool IsExactlyRectTransform() const;
+};
+
+// The transform of user-interface objects: a rectangle placed in its parent's by anchors, a
+// pivot, an anchored position and a size delta.
+class RectTransform : public Transform
+{
+    KV_CLASS(RectTransform, Transform)
 };
 
 enum class UserAuthorization : int32_t
@@ -973,6 +1078,36 @@ inline Vector3 operator*(const Quaternion& q, const Vector3& p)
             (xz - wy) * p.x + (yz + wx) * p.y + (1 - (xx + yy)) * p.z};
 }
 
+// An axis-aligned box: its center and half its size on each axis.
+struct Bounds
+{
+    KV_VALUE_TYPE(Bounds)
+
+    Vector3 m_Center;
+    Vector3 m_Extents;
+
+    Bounds() = default;
+    Bounds(const Vector3& center, const Vector3& size);
+
+    Vector3 get_center() const { return m_Center; }
+    void set_center(const Vector3& center) { m_Center = center; }
+    Vector3 get_extents() const { return m_Extents; }
+    void set_extents(const Vector3& extents) { m_Extents = extents; }
+    Vector3 get_size() const;
+    // Keeps the center.
+    void set_size(const Vector3& size);
+    Vector3 get_min() const;
+    Vector3 get_max() const;
+    void SetFromMinMax(const Vector3& min, const Vector3& max);
+    void GrowToInclude(const Vector3& point);
+
+    // Approximate, vector by vector (squared length of the difference below 1e-10).
+    bool operator==(const Bounds& other) const;
+    bool operator!=(const Bounds& other) const { return !(*this == other); }
+    // Exact, float by float; false unless the object is a boxed box.
+    bool Equals(sr::Object* other) const;
+};
+
 // Resumes the coroutine after that many seconds of scaled game time.
 class WaitForSeconds : public YieldInstruction
 {
@@ -996,8 +1131,31 @@ class WaitForFixedUpdate : public YieldInstruction
     KV_CLASS(WaitForFixedUpdate, YieldInstruction)
 };
 
+// A download: its one field is the engine's download object, which this object owns one
+// reference of until it is disposed (or finalised). Yielding it from a coroutine resumes the
+// coroutine once the download is done.
 class WWW : public sr::Object
 {
+    KV_CLASS(WWW, sr::Object)
+public:
+    WWW() = default;
+    // A GET of the address.
+    explicit WWW(sr::String* url);
+    // A POST of the bytes when there are any; the header array alternates names and values.
+    WWW(sr::String* url, sr::Array<uint8_t>* postData, sr::Array<sr::Ref<sr::String>>* headers);
+    ~WWW() override;
+
+    // Gives the download back; cancel stops a transfer still running. A second call does nothing.
+    void Dispose();
+    bool get_isDone();
+    float get_progress();
+    // Null when there is none.
+    sr::Ref<sr::String> get_error();
+    sr::Ref<sr::String> get_responseHeadersString();
+    // The bundle the download holds, else null.
+    sr::Ref<KolviEngine::Object> get_assetBundle();
+
+    sr::IntPtr m_Ptr{};
 };
 
 struct jvalue
@@ -1068,6 +1226,7 @@ KV_SCRIPT_TYPE_NAME(KolviEngine::AnimationCurve, "KolviEngine.AnimationCurve")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AnimationState, "KolviEngine.AnimationState")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Animator, "KolviEngine.Animator")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AssetBundle, "KolviEngine.AssetBundle")
+KV_SCRIPT_TYPE_NAME(KolviEngine::AsyncOperation, "KolviEngine.AsyncOperation")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AssetBundleCreateRequest, "KolviEngine.AssetBundleCreateRequest")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AssetBundleManifest, "KolviEngine.AssetBundleManifest")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AssetBundleRequest, "KolviEngine.AssetBundleRequest")
@@ -1086,6 +1245,7 @@ KV_SCRIPT_TYPE_NAME(KolviEngine::CharacterInfo, "KolviEngine.CharacterInfo")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Collider, "KolviEngine.Collider")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Collider2D, "KolviEngine.Collider2D")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Color, "KolviEngine.Color")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Color32, "KolviEngine.Color32")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Component, "KolviEngine.Component")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Coroutine, "KolviEngine.Coroutine")
 KV_SCRIPT_TYPE_NAME(KolviEngine::CullingGroup, "KolviEngine.CullingGroup")
@@ -1145,6 +1305,7 @@ KV_SCRIPT_TYPE_NAME(KolviEngine::SpringJoint, "KolviEngine.SpringJoint")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Sprite, "KolviEngine.Sprite")
 KV_SCRIPT_TYPE_NAME(KolviEngine::SpriteMeshType, "KolviEngine.SpriteMeshType")
 KV_SCRIPT_TYPE_NAME(KolviEngine::TextAnchor, "KolviEngine.TextAnchor")
+KV_SCRIPT_TYPE_NAME(KolviEngine::TextAsset, "KolviEngine.TextAsset")
 KV_SCRIPT_TYPE_NAME(KolviEngine::TextClipping, "KolviEngine.TextClipping")
 KV_SCRIPT_TYPE_NAME(KolviEngine::TextGenerator, "KolviEngine.TextGenerator")
 KV_SCRIPT_TYPE_NAME(KolviEngine::TextMesh, "KolviEngine.TextMesh")

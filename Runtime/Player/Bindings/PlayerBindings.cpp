@@ -13,7 +13,10 @@
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 
-void LinkPlayerInternalCalls() {}
+void LinkPlayerInternalCalls()
+{
+    LinkPlayerPlatformServiceCalls();
+}
 
 namespace
 {

@@ -1,5 +1,7 @@
 #pragma once
-// The player's internal calls (time, input, player preferences) replace the bridge's weak
+// The player's internal calls (time, input, player preferences, quality, screen) replace the bridge's weak
 // defaults of their rows only when their object is linked; the script runtime's start calls this
 // so that it always is.
 void LinkPlayerInternalCalls();
+// The same for the rows of PlatformServiceBindings.cpp; LinkPlayerInternalCalls calls it.
+void LinkPlayerPlatformServiceCalls();

@@ -6,10 +6,12 @@
 #include "Runtime/Core/Behaviours/DelayedCallManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Files/Downloads/WWW.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Serialize/Persistent/AsyncOperation.h"
 
 namespace
 {
@@ -42,6 +44,34 @@ DelayedCallManager* GetDelayedCallManagerIfAny()
 {
     return HasManagerAt(kDelayedCallManagerSlot) ? &GetDelayedCallManager() : nullptr;
 }
+
+// A coroutine waiting for a download: polled once per frame by a repeating delayed call of the
+// behaviour, which holds a reference of the download and one of the record.
+struct DownloadWait
+{
+    Coroutine* coroutine;
+    WWW* download;
+
+    static int32_t IsThis(void* userData, void* wait) { return userData == wait; }
+
+    static void Poll(Object* behaviour, void* userData)
+    {
+        auto* wait = static_cast<DownloadWait*>(userData);
+        if (!wait->download->IsDone())
+            return;
+        Coroutine::ContinueCoroutine(behaviour, wait->coroutine);
+        if (DelayedCallManager* delayedCalls = GetDelayedCallManagerIfAny())
+            delayedCalls->CancelCallDelayed(behaviour->GetInstanceID(), &Poll, &IsThis, wait);
+    }
+
+    static void Cleanup(void* userData)
+    {
+        auto* wait = static_cast<DownloadWait*>(userData);
+        wait->download->Release();
+        Coroutine::CleanupCoroutine(wait->coroutine);
+        delete wait;
+    }
+};
 } // namespace
 
 Coroutine* CoroutineOfHandle(sr::Object* handle)
@@ -135,6 +165,14 @@ void Coroutine::HandleYieldedValue(sr::Object* value)
             WaitFor(*other);
         }
     }
+    else if (IsOfClass(value, registry.www))
+    {
+        // A disposed download resumes nothing: the coroutine ends.
+        if (WWW* download = ReadFirstField<WWW*>(value))
+            WaitForDownload(*download);
+    }
+    else if (IsOfClass(value, registry.asyncOperation))
+        WaitForOperation(ReadFirstField<AsyncOperation*>(value));
     else
         QueueResumption(kCoroutineNextFrameMode, 0.0f);
 }
@@ -143,6 +181,40 @@ void Coroutine::WaitFor(Coroutine& other)
 {
     other.waitingCoroutine = this;
     waitingFor = &other;
+}
+
+void Coroutine::WaitForOperation(AsyncOperation* operation)
+{
+    if (!operation || operation->IsDone())
+    {
+        QueueResumption(kCoroutineNextFrameMode, 0.0f);
+        return;
+    }
+    if (operation->HasCoroutineCallback())
+    {
+        LogMessage("This asynchronous operation is already being yielded from another coroutine. An asynchronous "
+                   "operation can only be yielded once.",
+                   0, __FILE__, __LINE__, kLogModeError, BehaviourInstanceID());
+        QueueResumption(kCoroutineNextFrameMode, 0.0f);
+        return;
+    }
+    Retain();
+    operation->SetCoroutineCallback(&ContinueCoroutine, behaviour, this, &CleanupCoroutine);
+    operation->Retain();
+    if (AsyncOperation* previous = std::exchange(asyncOperation, operation))
+        previous->Release();
+}
+
+void Coroutine::WaitForDownload(WWW& download)
+{
+    DelayedCallManager* delayedCalls = GetDelayedCallManagerIfAny();
+    if (!delayedCalls)
+        return;
+    Retain();
+    download.Retain();
+    constexpr float kEveryFrame = -1.0f;
+    delayedCalls->CallDelayed(&DownloadWait::Poll, BehaviourInstanceID(), new DownloadWait{this, &download},
+                              &DownloadWait::Cleanup, kCoroutineNextFrameMode, 0.0f, kEveryFrame);
 }
 
 void Coroutine::QueueResumption(uint32_t mode, float delay)
@@ -176,6 +248,8 @@ void Coroutine::CleanupCoroutine(void* record)
     }
     if (Coroutine* awaited = std::exchange(coroutine->waitingFor, nullptr))
         awaited->waitingCoroutine = nullptr;
+    if (AsyncOperation* operation = std::exchange(coroutine->asyncOperation, nullptr))
+        operation->Release();
     coroutine->listNode.Unlink();
     coroutine->enumerator = nullptr;
     if (!coroutine->hasScriptHandle)

@@ -8,8 +8,10 @@
 #include "Host/ScriptRuntime/Core/Object.h"
 #include "Runtime/Core/GameObjects/IntrusiveList.h"
 
+class AsyncOperation;
 class Object;
 class UserBehaviour;
+class WWW;
 struct Coroutine;
 using CoroutineListNode = ListNode<Coroutine>;
 
@@ -30,6 +32,8 @@ struct Coroutine
     // The one coroutine waiting for this one to finish, and the one this one waits for.
     Coroutine* waitingCoroutine = nullptr;
     Coroutine* waitingFor = nullptr;
+    // The operation this coroutine waits for (retained), released when the record finishes.
+    AsyncOperation* asyncOperation = nullptr;
 
     // One step: MoveNext, then the yielded value decides the next resumption.
     void Run();
@@ -48,6 +52,8 @@ private:
     void HandleYieldedValue(sr::Object* value);
     void QueueResumption(uint32_t mode, float delay);
     void WaitFor(Coroutine& other);
+    void WaitForOperation(AsyncOperation* operation);
+    void WaitForDownload(WWW& download);
     int32_t BehaviourInstanceID() const;
 };
 

@@ -13,12 +13,16 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Files/Downloads/DownloadTestSupport.h"
+#include "Runtime/Files/Downloads/WWW.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/Bindings/NativeHandles.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
+#include "Runtime/Serialize/Persistent/AsyncOperation.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "Testing/FrameDriver.h"
 #include "Testing/LogCapture.h"
@@ -417,6 +421,92 @@ TEST_F(UserBehaviourTest, ABindingOnADestroyedBehaviourRaisesNullReferenceExcept
     DestroyObjectChecked(&behaviour.GetGameObject());
     EXPECT_THROW(static_cast<Tracer*>(script.Get())->InvokeLater("Ping", 1), sr::ManagedException);
     EXPECT_THROW(Calls::UserBehaviour_Internal_IsInvokingAll(nullptr), sr::ManagedException);
+}
+
+} // namespace
+
+namespace {
+
+// An operation the test finishes by hand, as the loading queue finishes its own: done, then the
+// waiting coroutine is resumed.
+class PendingOperation : public PreloadManagerOperation
+{
+public:
+    void Perform() override {}
+    void Finish()
+    {
+        SetStatus(kPreloadOperationDone);
+        InvokeCoroutine();
+    }
+};
+
+TEST_F(UserBehaviourTest, AYieldedOperationResumesItsCoroutineWhenItIsDone)
+{
+    UserBehaviour& behaviour = AddTracer();
+    m_Frames.RunFrame();
+    Tracer& script = ScriptOf(behaviour);
+    auto* operation = new PendingOperation;
+    operation->Retain();
+    sr::Ref<KolviEngine::AsyncOperation> handle(WrapAsyncOperation(operation));
+
+    g_Trace.clear();
+    script.StartEnumerator(script.WaitsOn(handle));
+    script.StartEnumerator(script.WaitsOn(handle));
+    EXPECT_EQ(m_Log.CountMessage("This asynchronous operation is already being yielded from another coroutine. An "
+                                 "asynchronous operation can only be yielded once."),
+              1u);
+    m_Frames.RunFrame();
+    m_Frames.RunFrame();
+    EXPECT_EQ(g_Trace, (Trace{"waiter 1", "waiter 1", "Update", "waiter 2", "LateUpdate", "Update", "LateUpdate"}))
+        << "the second waiter resumes with the next frame, the first waits";
+    g_Trace.clear();
+    operation->Finish();
+    EXPECT_EQ(g_Trace, Trace{"waiter 2"});
+    operation->Release();
+}
+
+TEST_F(UserBehaviourTest, AFinishedOrReleasedOperationResumesWithTheNextFrame)
+{
+    UserBehaviour& behaviour = AddTracer();
+    m_Frames.RunFrame();
+    Tracer& script = ScriptOf(behaviour);
+    const bool releasedCases[] = {false, true};
+    for (bool released : releasedCases)
+    {
+        SCOPED_TRACE(released ? "released" : "finished");
+        auto* operation = new PendingOperation;
+        operation->SetStatus(kPreloadOperationDone);
+        sr::Ref<KolviEngine::AsyncOperation> handle(WrapAsyncOperation(operation));
+        if (released)
+            Calls::AsyncOperation_InternalDestroy(handle.Get());
+        g_Trace.clear();
+        script.StartEnumerator(script.WaitsOn(handle));
+        m_Frames.RunFrame();
+        EXPECT_EQ(g_Trace, (Trace{"waiter 1", "Update", "waiter 2", "LateUpdate"}));
+    }
+}
+
+TEST_F(UserBehaviourTest, AYieldedDownloadResumesItsCoroutineInTheFrameAfterItEnded)
+{
+    ScriptedWebConnections connections;
+    UserBehaviour& behaviour = AddTracer();
+    m_Frames.RunFrame();
+    Tracer& script = ScriptOf(behaviour);
+    sr::Ref<KolviEngine::WWW> download =
+        sr::New<KolviEngine::WWW>(sr::Autorelease(sr::String::FromUtf8("http://127.0.0.1/news.txt")));
+    g_Trace.clear();
+    script.StartEnumerator(script.WaitsOn(download));
+    m_Frames.RunFrame();
+    EXPECT_EQ(g_Trace, (Trace{"waiter 1", "Update", "LateUpdate"}));
+    connections.Respond(0, "HTTP/1.1 200 OK\r\n", 4);
+    connections.Send(0, "news", 4);
+    connections.Finish(0);
+    g_Trace.clear();
+    m_Frames.RunFrame();
+    m_Frames.RunFrame();
+    EXPECT_EQ(g_Trace, (Trace{"Update", "waiter 2", "LateUpdate", "Update", "LateUpdate"}));
+    download->Dispose();
+    EXPECT_FALSE(connections.IsAlive(0)) << "the wait gave its reference back";
 }
 
 } // namespace

@@ -138,19 +138,19 @@ TEST(InternalCallTable, ANameAskedForWithItsParameterListResolvesToTheNameWithou
     EXPECT_EQ(KolviEngine::InternalCalls::Screen_get_width(), 1136);
 }
 
-void OpenURLForTests(sr::String*) {}
+void IssuePluginEventForTests(int32_t) {}
 
 TEST(InternalCallTable, AnUnregisteredCallRaisesMissingMethodOnEveryCallUntilItIsRegistered)
 {
     sr::PoolScope pool;
-    auto call = [] { KolviEngine::InternalCalls::Application_OpenURL(nullptr); };
+    auto call = [] { KolviEngine::InternalCalls::GL_IssuePluginEvent(0); };
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         std::string message;
         EXPECT_EQ(sr::RaisedClassName(call, &message), "System.MissingMethodException");
-        EXPECT_EQ(message, "KolviEngine.Application::OpenURL(System.String)");
+        EXPECT_EQ(message, "KolviEngine.GL::IssuePluginEvent(System.Int32)");
     }
-    sr::RegisterInternalCall("KolviEngine.Application::OpenURL", &OpenURLForTests);
+    sr::RegisterInternalCall("KolviEngine.GL::IssuePluginEvent", &IssuePluginEventForTests);
     EXPECT_EQ(sr::RaisedClassName(call), "");
 }
 

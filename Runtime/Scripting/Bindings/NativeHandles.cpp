@@ -1,0 +1,34 @@
+#include "Runtime/Scripting/Bindings/NativeHandles.h"
+
+#include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Serialize/Persistent/AsyncOperation.h"
+
+::AsyncOperation& RequireAsyncOperation(KolviEngine::AsyncOperation* handle)
+{
+    auto* operation = BlockOfHandle<::AsyncOperation>(handle);
+    if (!operation)
+        RaiseNullReferenceException("%s", "GetRef");
+    return *operation;
+}
+
+::WWW& RequireDownload(KolviEngine::WWW* handle)
+{
+    auto* download = BlockOfHandle<::WWW>(handle);
+    if (!download)
+        RaiseNullReferenceException("%s", "WWW class has already been disposed.");
+    return *download;
+}
+
+int32_t EngineClassIDOfScriptType(sr::Type* type)
+{
+    const AssemblyManager* manager = FindAssemblyManager();
+    if (!manager)
+        return -1;
+    for (const sr::ClassInfo* scriptClass = sr::ClassFromTypeObject(type); scriptClass;
+         scriptClass = scriptClass->parent)
+        if (const int32_t classID = manager->ClassToClassID(scriptClass); classID >= 0)
+            return classID;
+    return -1;
+}

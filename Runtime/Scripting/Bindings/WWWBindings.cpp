@@ -1,0 +1,92 @@
+// The engine side of KolviEngine.WWW: downloads through the installed connection layer, plain or
+// through the download cache, each held by its script object until it is disposed.
+#include <cstring>
+
+#include "Runtime/Files/Downloads/WWW.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/Bindings/NativeHandles.h"
+#include "Runtime/Serialize/Bundles/AssetBundle.h"
+#include "Runtime/Serialize/Bundles/BundleDownloadOperations.h"
+#include "Runtime/Serialize/Bundles/WWWCached.h"
+
+namespace
+{
+// Names and values alternate; an odd last element names nothing. A name given twice keeps its
+// last value.
+WebHeaders HeadersOfPairs(sr::Array<sr::Ref<sr::String>>* pairs)
+{
+    WebHeaders headers;
+    if (!pairs)
+        return headers;
+    for (uintptr_t i = 0; i + 1 < pairs->Length(); i += 2)
+        headers[ToEngineString((*pairs)[i].Get())] = ToEngineString((*pairs)[i + 1].Get());
+    return headers;
+}
+
+void StoreDownload(KolviEngine::WWW* self, WWW* download)
+{
+    if (!self)
+        RaiseNullReferenceException("%s", "WWW class has already been disposed.");
+    self->m_Ptr = sr::IntPtr(reinterpret_cast<intptr_t>(download));
+}
+
+Hash128 ToEngineHash(const KolviEngine::Hash128& hash)
+{
+    Hash128 engineHash;
+    static_assert(sizeof engineHash == sizeof hash.bytes);
+    std::memcpy(&engineHash, hash.bytes, sizeof engineHash);
+    return engineHash;
+}
+} // namespace
+
+void ICALL_WWW_InitWWW(KolviEngine::WWW* self, sr::String* url, sr::Array<uint8_t>* postData,
+                       sr::Array<sr::Ref<sr::String>>* headerPairs)
+{
+    const void* body = postData && postData->Length() ? &(*postData)[0] : nullptr;
+    const size_t bodyLength = postData ? postData->Length() : 0;
+    StoreDownload(self, CreateWWW(ToEngineString(url).c_str(), body, bodyLength, HeadersOfPairs(headerPairs), 0,
+                                  Hash128(), 0));
+}
+
+void ICALL_WWW_INTERNAL_CALL_WWW(KolviEngine::WWW* self, sr::String* url, KolviEngine::Hash128* version, uint32_t crc)
+{
+    StoreDownload(self, new WWWCached(ToEngineString(url).c_str(), ToEngineHash(*version), crc));
+}
+
+void ICALL_WWW_DestroyWWW(KolviEngine::WWW* self, bool cancel)
+{
+    WWW* download = BlockOfHandle<WWW>(self);
+    if (!download)
+        return;
+    self->m_Ptr = sr::IntPtr{};
+    if (cancel)
+        download->Cancel();
+    download->Release();
+}
+
+sr::String* ICALL_WWW_get_responseHeadersString(KolviEngine::WWW* self)
+{
+    return ToScriptString(RequireDownload(self).GetResponseHeaders());
+}
+
+sr::String* ICALL_WWW_get_error(KolviEngine::WWW* self)
+{
+    const std::string error = RequireDownload(self).GetError();
+    return error.empty() ? nullptr : ToScriptString(error);
+}
+
+bool ICALL_WWW_get_isDone(KolviEngine::WWW* self)
+{
+    return RequireDownload(self).IsDone();
+}
+
+float ICALL_WWW_get_progress(KolviEngine::WWW* self)
+{
+    return RequireDownload(self).GetProgress();
+}
+
+KolviEngine::Object* ICALL_WWW_get_assetBundle(KolviEngine::WWW* self)
+{
+    return ToScriptObject(GetWWWAssetBundle(RequireDownload(self)));
+}
