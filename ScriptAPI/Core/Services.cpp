@@ -16,7 +16,7 @@ sr::Ref<Object> Resources::Load(sr::String* path)
     return Load(path, sr::TypeOf<Object>());
 }
 
-sr::Ref<Object> Resources::UnloadUnusedAssets()
+sr::Ref<AsyncOperation> Resources::UnloadUnusedAssets()
 {
     return Calls::Resources_UnloadUnusedAssets();
 }
@@ -129,7 +129,7 @@ void SceneManager::LoadScene(int32_t buildIndex, LoadSceneMode mode)
                                                                         mode == LoadSceneMode::Additive, true);
 }
 
-sr::Ref<Object> SceneManager::LoadSceneAsync(sr::String* name, LoadSceneMode mode)
+sr::Ref<AsyncOperation> SceneManager::LoadSceneAsync(sr::String* name, LoadSceneMode mode)
 {
     return Calls::SceneManagement_SceneManager_LoadSceneAsyncNameIndexInternal(name, -1,
                                                                                mode == LoadSceneMode::Additive, false);

@@ -11,7 +11,7 @@ struct Resources
     static sr::Ref<Object> Load(sr::String* path, sr::Type* type);
     static sr::Ref<Object> Load(sr::String* path);
     // The asynchronous operation of the unload.
-    static sr::Ref<Object> UnloadUnusedAssets();
+    static sr::Ref<AsyncOperation> UnloadUnusedAssets();
 };
 
 struct Time
@@ -57,7 +57,7 @@ struct SceneManager
     static Scene GetActiveScene();
     static void LoadScene(sr::String* name, LoadSceneMode mode = LoadSceneMode::Single);
     static void LoadScene(int32_t buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
-    static sr::Ref<Object> LoadSceneAsync(sr::String* name, LoadSceneMode mode = LoadSceneMode::Single);
+    static sr::Ref<AsyncOperation> LoadSceneAsync(sr::String* name, LoadSceneMode mode = LoadSceneMode::Single);
     static bool UnloadScene(sr::String* name);
 };
 
