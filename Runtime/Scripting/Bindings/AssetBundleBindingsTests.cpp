@@ -10,6 +10,7 @@
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Files/Bundles/AssetBundleManifest.h"
+#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
@@ -33,6 +34,7 @@ protected:
     {
         RegisterAllInternalCalls();
         InstallScriptingTwinBridge();
+        InstallScriptMessageBridge();
         sr::RegisterAllClasses();
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
         CreatePersistentManager();
@@ -41,6 +43,7 @@ protected:
     {
         CleanupPersistentManager();
         DestroyAllLiveObjects();
+        UninstallScriptMessageBridge();
         UninstallScriptingTwinBridge();
     }
 

@@ -9,6 +9,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
@@ -28,12 +29,14 @@ protected:
     {
         RegisterAllInternalCalls();
         InstallScriptingTwinBridge();
+        InstallScriptMessageBridge();
         sr::RegisterAllClasses();
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
     }
     ~LightBindingsTest() override
     {
         DestroyAllLiveObjects();
+        UninstallScriptMessageBridge();
         UninstallScriptingTwinBridge();
     }
     static void RegisterClasses(ClassRegistry& registry)

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Files/Downloads/DownloadTestSupport.h"
 #include "Runtime/Files/Downloads/WWW.h"
+#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
@@ -52,6 +53,7 @@ protected:
     {
         RegisterAllInternalCalls();
         InstallScriptingTwinBridge();
+        InstallScriptMessageBridge();
         sr::RegisterAllClasses();
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
         m_Resources = CreateObject<ResourceManager>(kMemResource);
@@ -61,6 +63,7 @@ protected:
     {
         SetManagerAt(kResourceManagerSlot, nullptr);
         DestroyAllLiveObjects();
+        UninstallScriptMessageBridge();
         UninstallScriptingTwinBridge();
     }
 
