@@ -1,0 +1,258 @@
+// A scene holding a script behaviour, written by the content writer and loaded through the
+// persistent manager: the behaviour's fields come back in both byte orders, with and without
+// stored type trees, and through a changed class layout.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Content/PlayerDataFolder.h"
+#include "Host/ScriptRuntime/ClassLib/List.h"
+#include "Host/ScriptRuntime/Core/Reflect.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Files/FilesTestSupport.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingTestAssembly.h"
+#include "Runtime/Scripting/ScriptingTwins.h"
+#include "Runtime/Scripting/UserScript.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Serialize/Transfer/TypeConverters.h"
+#include "ScriptAPI/ScriptTypes.h"
+#include "Testing/FrameDriver.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace SceneTestScripts
+{
+using sr::Ref;
+using sr::String;
+
+constexpr const char* kSceneTestAssembly = "SceneTestAssembly.dll";
+
+struct Card
+{
+    KV_VALUE_TYPE(Card)
+    int32_t rank = 0;
+    float weight = 0;
+    bool operator==(const Card&) const = default;
+};
+
+// The current layout of the dealer.
+class Dealer : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(Dealer, KolviEngine::UserBehaviour)
+public:
+    int32_t seats = 0;
+    Ref<String> title;
+    Ref<sr::List<Card>> hand;
+    Ref<KolviEngine::GameObject> table;
+    int32_t tip = 5;
+};
+
+// The layout the dealer had: "hand" was called "cards", "tip" did not exist.
+class OldDealer : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(OldDealer, KolviEngine::UserBehaviour)
+public:
+    int32_t seats = 0;
+    Ref<String> title;
+    Ref<sr::List<Card>> cards;
+    Ref<KolviEngine::GameObject> table;
+};
+
+KV_STRUCT(Card, "Game", "Card", kSceneTestAssembly)
+{
+    KV_F(rank);
+    KV_F(weight);
+    b.Flags(sr::kTypeSerializable);
+}
+KV_REFLECT(Dealer, "Game", "Dealer", kSceneTestAssembly)
+{
+    KV_F(seats);
+    KV_F(title);
+    KV_F(hand);
+    KV_F(table);
+    KV_F(tip);
+}
+KV_REFLECT(OldDealer, "Game", "OldDealer", kSceneTestAssembly)
+{
+    KV_F(seats);
+    KV_F(title);
+    KV_F(cards);
+    KV_F(table);
+}
+} // namespace SceneTestScripts
+
+namespace
+{
+using namespace SceneTestScripts;
+
+// Local identifiers of the scene file: the script first, so it is loaded before the behaviour
+// that names it.
+constexpr int64_t kScriptID = 1;
+constexpr int64_t kTableID = 2;
+constexpr int64_t kTableTransformID = 3;
+constexpr int64_t kDealerID = 4;
+constexpr int64_t kDealerTransformID = 5;
+constexpr int64_t kBehaviourID = 6;
+
+struct SceneCase
+{
+    const char* name;
+    bool bigEndian;
+    bool typeTrees;
+    // Written with the old layout, read with the current one.
+    bool oldLayout;
+};
+
+class ScriptBehaviourScene : public FileSystemTest
+{
+protected:
+    void SetUp() override
+    {
+        FileSystemTest::SetUp();
+        RegisterAllInternalCalls();
+        InstallScriptingTwinBridge();
+        sr::RegisterAllClasses();
+        m_Environment.emplace(&RegisterClasses);
+        m_AssemblyManager.emplace();
+        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, kSceneTestAssembly});
+        GetRenameRegistry().RegisterFieldRename("Dealer", "cards", "hand");
+    }
+    void TearDown() override
+    {
+        m_AssemblyManager.reset();
+        DestroyAllLiveObjects();
+        m_Environment.reset();
+        UninstallScriptingTwinBridge();
+        FileSystemTest::TearDown();
+    }
+
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterScriptingClasses(registry);
+        RegisterUserBehaviourClass(registry);
+    }
+
+    // The scene's file: a table game object and a dealer game object whose script behaviour
+    // holds an int, a string, a list of cards and a reference to the table.
+    std::vector<uint8_t> WriteScene(const SceneCase& scene)
+    {
+        UserScript* script = CreateUserScriptForClass(Dealer::Class());
+        Kolvi::GameObject& table = CreateGameObject("Table", {"Transform"});
+        Kolvi::GameObject& dealer = CreateGameObject("Dealer", {"Transform"});
+        auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
+        behaviour.Reset();
+        behaviour.SetScript(PPtr<UserScript>(script));
+        // The old layout's object under the current script, as data stored before the change.
+        if (scene.oldLayout)
+            behaviour.SetClass(&OldDealer::Class());
+        dealer.AddComponentInternal(&behaviour);
+        FillFields(*behaviour.GetInstance(), table, scene.oldLayout);
+
+        SerializedFileLayout layout;
+        layout.bigEndian = scene.bigEndian;
+        layout.typeTrees = scene.typeTrees;
+        std::vector<uint8_t> file = BuildFileOfLiveObjects(
+            layout, {{kScriptID, script},
+                     {kTableID, &table},
+                     {kTableTransformID, table.QueryTransform()},
+                     {kDealerID, &dealer},
+                     {kDealerTransformID, dealer.QueryTransform()},
+                     {kBehaviourID, &behaviour}});
+        DestroyGameObjectHierarchy(dealer);
+        DestroyGameObjectHierarchy(table);
+        Object::DestroySingle(script);
+        return file;
+    }
+
+    static void FillFields(sr::Object& instance, Kolvi::GameObject& table, bool oldLayout)
+    {
+        Ref<sr::List<Card>> cards = sr::New<sr::List<Card>>();
+        cards->Add(Card{12, 0.5f});
+        cards->Add(Card{3, 2.25f});
+        auto* tableTwin = static_cast<KolviEngine::GameObject*>(ToScriptObject(&table));
+        if (oldLayout)
+        {
+            auto& old = static_cast<OldDealer&>(instance);
+            old.seats = 6;
+            old.title = String::New(u"Croupier");
+            old.cards = cards;
+            old.table = tableTwin;
+        }
+        else
+        {
+            auto& current = static_cast<Dealer&>(instance);
+            current.seats = 6;
+            current.title = String::New(u"Croupier");
+            current.hand = cards;
+            current.table = tableTwin;
+            current.tip = 9;
+        }
+    }
+
+    template <class T>
+    T* Loaded(const std::string& path, int64_t localIdentifier)
+    {
+        const int32_t instanceID = GetPersistentManager()->GetInstanceIDFromPathAndFileID(path, localIdentifier);
+        return dynamic_cast<T*>(InstanceIDToObject(instanceID, kInstanceIDLookupLocked));
+    }
+
+    std::optional<ObjectModelEnvironment> m_Environment;
+    std::optional<BridgeTestAssembly::ScopedAssemblyManager> m_AssemblyManager;
+    FrameDriver m_Frames;
+    sr::PoolScope m_Pool;
+};
+
+TEST_F(ScriptBehaviourScene, AStoredScriptBehaviourLoadsWithEveryFieldInPlace)
+{
+    const SceneCase cases[] = {
+        {"checked read", false, true, false},
+        {"checked read of the other byte order", true, true, false},
+        {"plain read", false, false, false},
+        {"byte-swapped read", true, false, false},
+        {"changed layout", false, true, true},
+        {"changed layout of the other byte order", true, true, true},
+    };
+    for (const SceneCase& scene : cases)
+    {
+        SCOPED_TRACE(scene.name);
+        const std::string path = PathOf(std::string("level_") + std::to_string(&scene - cases));
+        WriteDiskFile(path, WriteScene(scene));
+
+        CreatePersistentManager();
+        LogCapture log;
+        ASSERT_EQ(GetPersistentManager()->LoadFileCompletely(path), 0);
+        auto* behaviour = Loaded<UserBehaviour>(path, kBehaviourID);
+        auto* table = Loaded<Kolvi::GameObject>(path, kTableID);
+        ASSERT_NE(behaviour, nullptr);
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(behaviour->GetScriptClass(), &Dealer::Class());
+        EXPECT_EQ(behaviour->GetScript().GetInstanceID(),
+                  GetPersistentManager()->GetInstanceIDFromPathAndFileID(path, kScriptID));
+        const auto& dealer = *static_cast<Dealer*>(behaviour->GetInstance());
+        EXPECT_EQ(dealer.seats, 6);
+        ASSERT_TRUE(dealer.title);
+        EXPECT_EQ(dealer.title->ToUtf8(), "Croupier");
+        ASSERT_TRUE(dealer.hand);
+        ASSERT_EQ(dealer.hand->Count(), 2);
+        EXPECT_EQ((*dealer.hand)[0], (Card{12, 0.5f}));
+        EXPECT_EQ((*dealer.hand)[1], (Card{3, 2.25f}));
+        ASSERT_TRUE(dealer.table);
+        EXPECT_EQ(dealer.table->m_InstanceID, table->GetInstanceID());
+        EXPECT_EQ(dealer.tip, scene.oldLayout ? 5 : 9) << "a field the old layout lacks keeps its start value";
+        for (const CapturedLogMessage& message : log.GetMessages())
+            ADD_FAILURE() << "logged while loading: " << message.message;
+        DestroyGameObjectHierarchy(*behaviour->GetGameObjectPtr());
+        DestroyGameObjectHierarchy(*table);
+        Object::DestroySingle(Loaded<UserScript>(path, kScriptID));
+        CleanupPersistentManager();
+    }
+}
+} // namespace
