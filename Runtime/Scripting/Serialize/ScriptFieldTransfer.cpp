@@ -236,6 +236,12 @@ void RunChildren(const FieldCommand& command, InstanceView& view, const NestedTa
 
 // --- Single fields --------------------------------------------------------------------------
 
+// The kinds of value that go straight through the transfer into the field.
+template <class T, class TransferT>
+constexpr bool kIsPlainFieldValue = !kIsTypeTree<TransferT> && !(std::is_same_v<T, bool> && kNamesBooleansAsBytes<TransferT>) &&
+                                    !std::is_same_v<T, ScriptStringField> && !std::is_same_v<T, ScriptReference> &&
+                                    !kIsScriptWrapper<T>;
+
 // The nodes of one value of kind T; the shape never depends on the data, so none is looked at.
 template <class T>
 void DescribeValue(TypeTreeTransfer& transfer, const char* name, uint32_t metaFlags, const sr::ClassInfo* cls)
@@ -324,10 +330,21 @@ void SingleFieldCommand(const FieldCommand& command, InstanceView& view)
     }
     else
     {
-        transfer.Transfer(*reinterpret_cast<T*>(address), command.fieldName, command.metaFlags);
-        if constexpr (kAlignsAfter<T>)
-            transfer.Align();
+        static_assert(!kIsPlainFieldValue<T, TransferT>, "plain values have a command of their own");
     }
+}
+
+// Numbers and engine value types, straight through the transfer into the field. The whole
+// transfer is inlined here, as it is into an engine class's body: this is most of what
+// reading script objects costs.
+template <class T, class TransferT>
+[[gnu::flatten]] void PlainValueCommand(const FieldCommand& command, InstanceView& view)
+{
+    TransferT& transfer = TransferOf<TransferT>(view);
+    transfer.Transfer(*reinterpret_cast<T*>(view.target.FieldAddress(command.offset)), command.fieldName,
+                      command.metaFlags);
+    if constexpr (kAlignsAfter<T>)
+        transfer.Align();
 }
 
 template <class TransferT>
@@ -754,10 +771,12 @@ struct SingleChooser
     template <class T>
     static FieldCommandFunction Get()
     {
-        if constexpr (kHasCommand<T, TransferT>)
-            return &SingleFieldCommand<T, TransferT>;
-        else
+        if constexpr (!kHasCommand<T, TransferT>)
             return nullptr;
+        else if constexpr (kIsPlainFieldValue<T, TransferT>)
+            return &PlainValueCommand<T, TransferT>;
+        else
+            return &SingleFieldCommand<T, TransferT>;
     }
 };
 template <class TransferT>
@@ -1015,6 +1034,11 @@ private:
 
 } // namespace
 
+namespace
+{
+const ScriptCommandLists& FindOrBuildScriptCommandLists(const sr::ClassInfo& cls);
+} // namespace
+
 void BuildJsonReadCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported)
 {
     CommandWalker<JsonReadTransfer>(cls, list, depthReported);
@@ -1057,6 +1081,22 @@ void BuildRemapCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& 
 
 const ScriptCommandLists& GetScriptCommandLists(const sr::ClassInfo& cls)
 {
+    // Objects are mostly read in runs of one class: the last lists a thread asked for are kept
+    // beside it (published lists never move or go away).
+    thread_local const sr::ClassInfo* lastClass = nullptr;
+    thread_local const ScriptCommandLists* lastLists = nullptr;
+    if (lastClass == &cls)
+        return *lastLists;
+    const ScriptCommandLists& lists = FindOrBuildScriptCommandLists(cls);
+    lastClass = &cls;
+    lastLists = &lists;
+    return lists;
+}
+
+namespace
+{
+const ScriptCommandLists& FindOrBuildScriptCommandLists(const sr::ClassInfo& cls)
+{
     struct Cache
     {
         std::mutex mutex;
@@ -1089,6 +1129,7 @@ const ScriptCommandLists& GetScriptCommandLists(const sr::ClassInfo& cls)
     const auto inserted = cache.lists.emplace(&cls, std::move(built));
     return *inserted.first->second;
 }
+} // namespace
 
 void RunCommandRange(InstanceView& view)
 {
