@@ -3,6 +3,7 @@
 // stored type trees, and through a changed class layout.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,10 @@
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Files/FileOperations.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FilesTestSupport.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
@@ -21,6 +25,7 @@
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
 #include "Runtime/Scripting/UserScript.h"
+#include "Runtime/Serialize/Files/SerializedFile.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Transfer/TypeConverters.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -253,6 +258,62 @@ TEST_F(ScriptBehaviourScene, AStoredScriptBehaviourLoadsWithEveryFieldInPlace)
         DestroyGameObjectHierarchy(*table);
         Object::DestroySingle(Loaded<UserScript>(path, kScriptID));
         CleanupPersistentManager();
+    }
+}
+
+// Damaged copies of the scene: every 32-bit word of the behaviour's bytes (the file's last
+// object) replaced by values that make counts and lengths absurd, and the file cut short there.
+// Each copy either is refused or has its objects read without a crash and without a container
+// larger than the file.
+TEST_F(ScriptBehaviourScene, DamagedScriptFieldsAreReadWithinTheirBytes)
+{
+    const uint32_t edgeValues[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x00010000u, 0x0000FFFFu};
+    for (const SceneCase& scene : {SceneCase{"tree", false, true, false}, SceneCase{"tree, other order", true, true, false},
+                                   SceneCase{"plain", false, false, false}, SceneCase{"swapped", true, false, false}})
+    {
+        SCOPED_TRACE(scene.name);
+        const std::vector<uint8_t> written = WriteScene(scene);
+        std::vector<std::vector<uint8_t>> damaged;
+        const size_t first = written.size() > 256 ? (written.size() - 256) & ~size_t(3) : 0;
+        for (size_t position = first; position + 4 <= written.size(); position += 4)
+        {
+            damaged.emplace_back(written.begin(), written.begin() + std::ptrdiff_t(position));
+            for (const uint32_t value : edgeValues)
+            {
+                std::vector<uint8_t> copy = written;
+                std::memcpy(&copy[position], &value, sizeof(value));
+                damaged.push_back(std::move(copy));
+            }
+        }
+        GetFileSystem().AcquireMemoryFileSystem();
+        ASSERT_TRUE(CreateDirectory("mem:/scene"));
+        const char* path = "mem:/scene/damaged";
+        LogCapture quiet;
+        for (const std::vector<uint8_t>& bytes : damaged)
+        {
+            ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path));
+            SerializedFile file;
+            if (file.InitializeRead(path, {}, kSerializedFileBlockSize, 0) != SerializedFile::kInitializeRead)
+                continue;
+            for (const ObjectInfo& info : file.GetObjects())
+            {
+                Object* object =
+                    GetClassRegistry()->ProduceObject(info.classID, 0, kMemBaseObject, kCreateObjectDefault);
+                if (!object)
+                    continue;
+                auto* behaviour = dynamic_cast<UserBehaviour*>(object);
+                if (behaviour)
+                    behaviour->SetClass(&Dealer::Class());
+                file.ReadObject(info.localIdentifier, kReadObjectForLoadingThread, true, nullptr, nullptr, *object);
+                if (behaviour && behaviour->GetInstance())
+                {
+                    const auto& dealer = *static_cast<Dealer*>(behaviour->GetInstance());
+                    EXPECT_LE(size_t(dealer.hand ? dealer.hand->Count() : 0), bytes.size());
+                    EXPECT_LE(dealer.title ? dealer.title->ToUtf8().size() : 0, bytes.size());
+                }
+                Object::DestroySingle(object);
+            }
+        }
     }
 }
 } // namespace
