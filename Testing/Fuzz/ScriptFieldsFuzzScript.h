@@ -13,6 +13,7 @@
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"

@@ -3,6 +3,7 @@
 // stored type trees, and through a changed class layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Files/FileOperations.h"
@@ -27,6 +29,7 @@
 #include "Runtime/Scripting/UserScript.h"
 #include "Runtime/Serialize/Files/SerializedFile.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Serialize/Transfer/MemorySerialization.h"
 #include "Runtime/Serialize/Transfer/TypeConverters.h"
 #include "ScriptAPI/ScriptTypes.h"
 #include "Testing/FrameDriver.h"
@@ -259,6 +262,32 @@ TEST_F(ScriptBehaviourScene, AStoredScriptBehaviourLoadsWithEveryFieldInPlace)
         Object::DestroySingle(Loaded<UserScript>(path, kScriptID));
         CleanupPersistentManager();
     }
+}
+
+TEST_F(ScriptBehaviourScene, ABehavioursTreeHoldsItsScriptAndNameAndThenTheScriptsFields)
+{
+    auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
+    behaviour.Reset();
+    behaviour.SetClass(&Dealer::Class());
+    TypeTree tree(kMemTypeTree);
+    GenerateTypeTree(behaviour, tree, 0);
+    EXPECT_STREQ(tree.Root().Type(), "UserBehaviour");
+    std::vector<std::string> names;
+    std::vector<std::string> types;
+    for (TypeTreeCursor child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
+    {
+        names.emplace_back(child.Name());
+        types.emplace_back(child.Type());
+    }
+    const auto script = std::find(names.begin(), names.end(), "m_Script");
+    ASSERT_NE(script, names.end());
+    const size_t at = size_t(script - names.begin());
+    EXPECT_EQ(std::vector<std::string>(script, names.end()),
+              (std::vector<std::string>{"m_Script", "m_Name", "seats", "title", "hand", "table", "tip"}));
+    EXPECT_EQ(std::vector<std::string>(types.begin() + std::ptrdiff_t(at), types.end()),
+              (std::vector<std::string>{"PPtr<UserScript>", "string", "int", "string", "Card", "PPtr<$GameObject>",
+                                        "int"}));
+    EXPECT_STREQ(tree.Root().FindChildByPath("hand.Array.data").Type(), "Generic Type");
 }
 
 // Damaged copies of the scene: every 32-bit word of the behaviour's bytes (the file's last
