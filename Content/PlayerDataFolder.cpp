@@ -83,13 +83,7 @@ public:
             if (entry.configure)
                 entry.configure(*entry.object);
         for (const Entry& entry : m_Entries)
-        {
-            Object& object = *entry.object;
-            const int32_t classID = object.GetClassID();
-            m_Writer.AddType(classID, MakeTypeTree(object));
-            m_Writer.AddObject({entry.localIdentifier, classID, uint16_t(classID), -1,
-                                WriteObjectData(object, kTransferFileIdentifiers, this)});
-        }
+            AddLiveObject(m_Writer, *entry.object, entry.localIdentifier, kTransferFileIdentifiers, this);
         return m_Writer.Write();
     }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Files/Archive/ArchiveFormat.h"
+#include "Runtime/Serialize/Transfer/CommonStrings.h"
 #include "Runtime/Serialize/Transfer/MemorySerialization.h"
 #include "Runtime/Serialize/Transfer/TransferBase.h"
 #include "Runtime/Serialize/Transfer/TypeTreeStorage.h"
@@ -45,7 +47,60 @@ void PutBigEndian32(std::vector<uint8_t>& out, size_t at, uint32_t value)
     for (int shift = 24, index = 0; shift >= 0; shift -= 8, ++index)
         out[at + size_t(index)] = uint8_t(value >> shift);
 }
+
+// The script reference "m_Script" of a behaviour's bytes: the fields before it have fixed sizes.
+bool FindScriptReference(const TypeTree& tree, const std::vector<uint8_t>& data, bool swapped,
+                         LocalSerializedObjectIdentifier& script)
+{
+    size_t offset = 0;
+    for (TypeTreeCursor child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
+    {
+        const TypeTreeNode& node = child.GetNode();
+        if (node.m_ByteSize < 0)
+            return false;
+        if (SerializeStringsEqual(child.Name(), "m_Script"))
+        {
+            if (offset + sizeof(int32_t) + sizeof(int64_t) > data.size())
+                return false;
+            std::memcpy(&script.localSerializedFileIndex, &data[offset], sizeof(int32_t));
+            std::memcpy(&script.localIdentifierInFile, &data[offset + sizeof(int32_t)], sizeof(int64_t));
+            if (swapped)
+            {
+                SwapEndianBytes(script.localSerializedFileIndex);
+                SwapEndianBytes(script.localIdentifierInFile);
+            }
+            return true;
+        }
+        offset += size_t(node.m_ByteSize);
+        if (node.m_MetaFlag & kMetaAlignAfter)
+            offset = (offset + 3) & ~size_t(3);
+    }
+    return false;
+}
 } // namespace
+
+void SerializedFileWriter::AddScriptBehaviour(int64_t pathID, const TypeTree& tree, std::vector<uint8_t> data)
+{
+    int32_t typeID = -1;
+    for (auto found = m_Types.find(typeID); found != m_Types.end() && !EqualTypeTrees(found->second.Root(), tree.Root());
+         found = m_Types.find(typeID))
+        --typeID;
+    m_Types.try_emplace(typeID, tree);
+    ContentObject object{pathID, typeID, uint16_t(kClassID_UserBehaviour), -1, std::move(data)};
+    LocalSerializedObjectIdentifier script;
+    if (FindScriptReference(tree, object.data, m_Layout.bigEndian, script))
+    {
+        const auto same = [&](const LocalSerializedObjectIdentifier& listed) {
+            return listed.localSerializedFileIndex == script.localSerializedFileIndex &&
+                   listed.localIdentifierInFile == script.localIdentifierInFile;
+        };
+        auto listed = std::find_if(m_Scripts.begin(), m_Scripts.end(), same);
+        if (listed == m_Scripts.end())
+            listed = m_Scripts.insert(m_Scripts.end(), script);
+        object.scriptTypeIndex = int16_t(listed - m_Scripts.begin());
+    }
+    m_Objects.push_back(std::move(object));
+}
 
 SerializedFileWriter::SerializedFileWriter(SerializedFileLayout layout) : m_Layout(std::move(layout))
 {
@@ -205,4 +260,21 @@ TypeTree MakeTypeTree(Object& object)
     TypeTree tree(kMemTypeTree);
     GenerateTypeTree(object, tree, 0);
     return tree;
+}
+
+void AddLiveObject(SerializedFileWriter& writer, Object& object, int64_t pathID, uint32_t flags,
+                   LocalIdentifierMapper* mapper)
+{
+    const TypeTree tree = MakeTypeTree(object);
+    std::vector<uint8_t> data = WriteObjectData(object, flags, mapper);
+    if (writer.GetLayout().bigEndian)
+        SwapStoredByteOrder(tree, data);
+    const int32_t classID = object.GetClassID();
+    if (classID == kClassID_UserBehaviour)
+    {
+        writer.AddScriptBehaviour(pathID, tree, std::move(data));
+        return;
+    }
+    writer.AddType(classID, tree);
+    writer.AddObject({pathID, classID, uint16_t(classID), -1, std::move(data)});
 }

@@ -48,10 +48,16 @@ public:
     // Hashes of a type added before; all zero otherwise (format versions 13 and later store them).
     void SetTypeHashes(int32_t typeID, const ContentTypeHashes& hashes) { m_Hashes.insert_or_assign(typeID, hashes); }
     void AddObject(ContentObject object) { m_Objects.push_back(std::move(object)); }
+    // An object of a script behaviour, its bytes in the file's byte order. Its layout is its
+    // script's: each distinct tree becomes a script type of its own (identifiers -1, -2, ...),
+    // and the script it names ("m_Script", found in its bytes through the tree) enters the
+    // file's script table.
+    void AddScriptBehaviour(int64_t pathID, const TypeTree& tree, std::vector<uint8_t> data);
     void AddScript(const LocalSerializedObjectIdentifier& script) { m_Scripts.push_back(script); }
     void AddExternal(const FileIdentifier& external) { m_Externals.push_back(external); }
 
     std::vector<uint8_t> Write() const;
+    const SerializedFileLayout& GetLayout() const { return m_Layout; }
 
 private:
     std::vector<uint8_t> WriteMetadata(const std::vector<const ContentObject*>& objects,
@@ -70,3 +76,7 @@ private:
 std::vector<uint8_t> WriteObjectData(Object& object, uint32_t flags = 0, LocalIdentifierMapper* mapper = nullptr);
 // The object's current type tree.
 TypeTree MakeTypeTree(Object& object);
+// An object's type, written and in the file's byte order, added to the writer: script behaviours
+// as script types, every other object under its class.
+void AddLiveObject(SerializedFileWriter& writer, Object& object, int64_t pathID, uint32_t flags = 0,
+                   LocalIdentifierMapper* mapper = nullptr);

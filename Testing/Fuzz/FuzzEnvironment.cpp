@@ -12,6 +12,8 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Player/Preferences/UserDefaults.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
 #include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
@@ -53,6 +55,8 @@ void RegisterFuzzClasses(ClassRegistry& registry)
     RegisterSerializeAssetClasses(registry);
     AssetBundle::RegisterClass(registry);
     RegisterPlayerManagerClasses(registry);
+    RegisterScriptingClasses(registry);
+    RegisterUserBehaviourClass(registry);
 }
 
 void EnsureFuzzEnvironment()

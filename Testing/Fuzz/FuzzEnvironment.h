@@ -11,7 +11,8 @@
 class ClassRegistry;
 
 // The engine classes the readers produce (beside the core ones): the serialization managers,
-// the preload list, text assets, the bundle object and the player's managers.
+// the preload list, text assets, the bundle object, the player's managers and the scripting
+// bridge's classes with the script behaviour.
 void RegisterFuzzClasses(ClassRegistry& registry);
 
 // Sets the environment up on the first call.

@@ -22,6 +22,7 @@
 #include "Runtime/Serialize/Json/JsonWriteTransfer.h"
 #include "Runtime/Serialize/Transfer/TypeTreeStorage.h"
 #include "Testing/Fuzz/FuzzEnvironment.h"
+#include "Testing/Fuzz/ScriptFieldsFuzzScript.h"
 #include "Testing/Fuzz/TypeTreeFuzzLayouts.h"
 
 namespace
@@ -118,6 +119,13 @@ int main(int argc, char** argv)
             if (demoFiles.size() < built.files.size())
                 demoFiles.push_back({name, bytes});
         }
+    }
+
+    // Script behaviours with a field of every shape, in both byte orders.
+    for (const std::vector<uint8_t>& file : ScriptFieldsFuzz::WriteScriptFieldsSeeds())
+    {
+        serializedFiles.Add(file);
+        persistentLoads.Add(file);
     }
 
     // Bundles: a bundle's serialized file with text assets, with and without type trees.

@@ -11,14 +11,17 @@
 
 #include "Host/ScriptRuntime/Core/Object.h"
 #include "Runtime/Core/Behaviours/Behaviour.h"
+#include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Scripting/Behaviours/Coroutine.h"
 #include "Runtime/Scripting/UserScriptCache.h"
 
 class ClassRegistry;
+class UserScript;
 
 class UserBehaviour : public Behaviour
 {
     KV_DECLARE_OBJECT_CLASS(UserBehaviour, Behaviour)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
     UserBehaviour(MemoryLabel label, ObjectCreationMode mode);
 
@@ -29,6 +32,10 @@ public:
     // leaves them first (OnDisable for the old instance) and joins them again with the new one.
     void SetClass(const sr::ClassInfo* scriptClass);
     const sr::ClassInfo* GetScriptClass() const;
+    // Binds the script asset's class (UserBehaviourTransfer.cpp); the same script again only
+    // repeats the missing-script check. The reads bind the stored script before its fields.
+    void SetScript(PPtr<UserScript> script);
+    PPtr<UserScript> GetScript() const { return m_Script; }
     // The cache's script type; kScriptTypeNotInitialized without a cache.
     int32_t GetScriptType() const;
     sr::Object* GetInstance() const { return reinterpret_cast<sr::Object*>(GetScriptingObject()); }
@@ -114,6 +121,7 @@ private:
     static void HandleNotifications(Object& receiver, int32_t messageID, MessageData& data);
     static bool CanHandleNotifications(Object& receiver, const MessageIdentifier& message, MessageData& data);
 
+    PPtr<UserScript> m_Script;
     std::string m_Name;
     UserScriptCache* m_ScriptCache = nullptr;
     CoroutineListNode m_Coroutines;

@@ -16,16 +16,23 @@
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Serialize/Json/JsonReadTransfer.h"
 #include "Runtime/Serialize/Json/JsonValue.h"
 #include "Runtime/Serialize/Json/JsonWriteTransfer.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
 #include "Runtime/Serialize/Transfer/BinaryTransfers.h"
+#include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
+#include "Runtime/Serialize/Transfer/RemapTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
 
 namespace
 {
 constexpr int kMaxSerializationDepth = 7;
-constexpr uint32_t kBooleanArrayMetaFlag = 0x100;
+// Every script field's node carries kScriptFieldMetaFlag; booleans and characters add theirs.
+constexpr uint32_t kScriptFieldMetaFlag = 0x800;
+constexpr uint32_t kBooleanMetaFlag = 0x100;
 constexpr uint32_t kCharMetaFlag = 0x2000000;
 // The fields of a list: its item array, then its count.
 constexpr size_t kListItemsOffset = 16;
@@ -95,6 +102,7 @@ struct ScriptReference
 {
     int32_t instanceID = 0;
     static const char* GetTypeString() { return "PPtr<$>"; }
+    static constexpr bool kMatchAnyType = true;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -143,11 +151,23 @@ constexpr bool kIsJsonTransfer =
 template <class TransferT>
 bool DidRead(TransferT& transfer)
 {
-    if constexpr (kIsJsonTransfer<TransferT>)
+    if constexpr (kIsJsonTransfer<TransferT> || std::is_same_v<TransferT, CheckedReadTransfer>)
         return transfer.DidReadLastField();
     else
         return true;
 }
+
+template <class TransferT>
+constexpr bool kIsTypeTree = std::is_same_v<TransferT, TypeTreeTransfer>;
+template <class TransferT>
+constexpr bool kIsRemap = std::is_same_v<TransferT, RemapTransfer>;
+// The kinds that look nodes up by name and type name: booleans travel there as "UInt8".
+template <class TransferT>
+constexpr bool kNamesBooleansAsBytes = kIsTypeTree<TransferT> || std::is_same_v<TransferT, CheckedReadTransfer>;
+// The kinds that store a reference back into its field: the reads, and a remap (also when it
+// only visits, so a reference to a destroyed object becomes null).
+template <class TransferT>
+constexpr bool kStoresReferences = TransferT::kIsReading || kIsRemap<TransferT>;
 
 // Values of one and two bytes, single or as a block of array elements, are followed by
 // alignment to 4 bytes in the binary stream (booleans travel as bytes).
@@ -216,12 +236,63 @@ void RunChildren(const FieldCommand& command, InstanceView& view, const NestedTa
 
 // --- Single fields --------------------------------------------------------------------------
 
+// The kinds of value that go straight through the transfer into the field.
+template <class T, class TransferT>
+constexpr bool kIsPlainFieldValue = !kIsTypeTree<TransferT> && !(std::is_same_v<T, bool> && kNamesBooleansAsBytes<TransferT>) &&
+                                    !std::is_same_v<T, ScriptStringField> && !std::is_same_v<T, ScriptReference> &&
+                                    !kIsScriptWrapper<T>;
+
+// The nodes of one value of kind T; the shape never depends on the data, so none is looked at.
+template <class T>
+void DescribeValue(TypeTreeTransfer& transfer, const char* name, uint32_t metaFlags, const sr::ClassInfo* cls)
+{
+    if constexpr (std::is_same_v<T, ScriptStringField>)
+    {
+        transfer.BeginTransfer(name, CommonString::string, nullptr, metaFlags);
+        int32_t size = 0;
+        transfer.BeginArrayTransfer(CommonString::Array, CommonString::Array, size, 1);
+        char character = 0;
+        transfer.Transfer(character, "data");
+        transfer.EndArrayTransfer();
+        transfer.Align();
+        transfer.EndTransfer();
+    }
+    else if constexpr (std::is_same_v<T, ScriptReference>)
+    {
+        // Typed after the referenced class, so a reader can tell what the field held.
+        const std::string typeName = std::string("PPtr<$") + (cls ? cls->name : "") + ">";
+        transfer.BeginTransfer(name, typeName.c_str(), nullptr, metaFlags);
+        ScriptReference reference;
+        reference.Transfer(transfer);
+        transfer.EndTransfer();
+    }
+    else
+    {
+        using Stored = std::conditional_t<std::is_same_v<T, bool>, uint8_t, typename NativeElement<T>::Type>;
+        Stored value{};
+        transfer.Transfer(value, name, metaFlags);
+    }
+}
+
 template <class T, class TransferT>
 void SingleFieldCommand(const FieldCommand& command, InstanceView& view)
 {
     TransferT& transfer = TransferOf<TransferT>(view);
     uint8_t* address = view.target.FieldAddress(command.offset);
-    if constexpr (std::is_same_v<T, ScriptStringField>)
+    if constexpr (kIsTypeTree<TransferT>)
+    {
+        DescribeValue<T>(transfer, command.fieldName, command.metaFlags, command.cls);
+        if constexpr (kAlignsAfter<T>)
+            transfer.Align();
+    }
+    else if constexpr (std::is_same_v<T, bool> && kNamesBooleansAsBytes<TransferT>)
+    {
+        uint8_t byte = *address;
+        transfer.Transfer(byte, command.fieldName, command.metaFlags);
+        *address = uint8_t(byte != 0);
+        transfer.Align();
+    }
+    else if constexpr (std::is_same_v<T, ScriptStringField>)
     {
         if constexpr (TransferT::kIsReading)
         {
@@ -243,7 +314,7 @@ void SingleFieldCommand(const FieldCommand& command, InstanceView& view)
         if constexpr (!TransferT::kIsReading)
             reference.instanceID = ScriptingObjectToInstanceID(LoadObject(address));
         transfer.Transfer(reference, command.fieldName, command.metaFlags);
-        if constexpr (TransferT::kIsReading)
+        if constexpr (kStoresReferences<TransferT>)
             if (DidRead(transfer))
                 sr::StoreRef(address, InstanceIDToScriptingObject(reference.instanceID, command.cls));
     }
@@ -259,10 +330,21 @@ void SingleFieldCommand(const FieldCommand& command, InstanceView& view)
     }
     else
     {
-        transfer.Transfer(*reinterpret_cast<T*>(address), command.fieldName, command.metaFlags);
-        if constexpr (kAlignsAfter<T>)
-            transfer.Align();
+        static_assert(!kIsPlainFieldValue<T, TransferT>, "plain values have a command of their own");
     }
+}
+
+// Numbers and engine value types, straight through the transfer into the field. The whole
+// transfer is inlined here, as it is into an engine class's body: this is most of what
+// reading script objects costs.
+template <class T, class TransferT>
+[[gnu::flatten]] void PlainValueCommand(const FieldCommand& command, InstanceView& view)
+{
+    TransferT& transfer = TransferOf<TransferT>(view);
+    transfer.Transfer(*reinterpret_cast<T*>(view.target.FieldAddress(command.offset)), command.fieldName,
+                      command.metaFlags);
+    if constexpr (kAlignsAfter<T>)
+        transfer.Align();
 }
 
 template <class TransferT>
@@ -273,7 +355,23 @@ void NestedObjectCommand(const FieldCommand& command, InstanceView& view)
     const FieldCommand* first = view.cursor.next;
     view.cursor.next += command.childCount;
     TransferT& transfer = TransferOf<TransferT>(view);
-    if constexpr (!kIsJsonTransfer<TransferT>)
+    if constexpr (kIsTypeTree<TransferT>)
+    {
+        transfer.BeginTransfer(command.fieldName, command.cls->name, nullptr, command.metaFlags);
+        RunChildren(command, view, target, first);
+        transfer.EndTransfer();
+    }
+    else if constexpr (std::is_same_v<TransferT, CheckedReadTransfer>)
+    {
+        // Matched by name alone; a class not stored keeps its fields.
+        TypeConverter converter = nullptr;
+        if (transfer.BeginTransfer(command.fieldName, command.cls->name, &converter, true) ==
+            CheckedReadTransfer::kFieldAbsent)
+            return;
+        RunChildren(command, view, target, first);
+        transfer.EndTransfer();
+    }
+    else if constexpr (!kIsJsonTransfer<TransferT>)
         RunChildren(command, view, target, first);
     else if constexpr (TransferT::kIsReading)
     {
@@ -296,6 +394,10 @@ void CallbackCommand(const FieldCommand& command, InstanceView& view)
 {
     if (!view.target.isObject || !view.target.data)
         return;
+    // A remap that only visits changes nothing, so nothing was deserialized.
+    if constexpr (kIsRemap<TransferT>)
+        if (command.runsAfterReading && !TransferOf<TransferT>(view).IsWriteBack())
+            return;
     sr::Object* self = reinterpret_cast<sr::Object*>(view.target.data);
     const sr::MethodInfo* method = sr::GetVirtualMethod(self->GetClass(), command.callback);
     if (!method || !method->invoke)
@@ -365,8 +467,15 @@ void ArrayWrapperCommand(const FieldCommand& command, InstanceView& view)
     command.elementCommand(command, elements);
     view.cursor = elements.cursor;
     if constexpr (TransferT::kIsReading)
+    {
         if (slot.length != -1)
             StoreSlot(command, view, slot);
+    }
+    else if constexpr (kIsRemap<TransferT>)
+    {
+        if (TransferOf<TransferT>(view).IsWriteBack())
+            StoreSlot(command, view, slot);
+    }
 }
 
 size_t ElementSize(const sr::ClassInfo& elementClass)
@@ -439,7 +548,21 @@ void ArrayElementsCommand(const FieldCommand& command, InstanceView& view)
 {
     TransferT& transfer = TransferOf<TransferT>(view);
     std::vector<typename NativeElement<T>::Type> values;
-    if constexpr (TransferT::kIsReading)
+    if constexpr (kIsTypeTree<TransferT>)
+    {
+        transfer.BeginTransfer(command.fieldName, CommonString::vector, nullptr, command.metaFlags);
+        int32_t size = 0;
+        transfer.BeginArrayTransfer(CommonString::Array, CommonString::Array, size, 0);
+        DescribeValue<T>(transfer, "data", 0, command.elementClass);
+        transfer.EndArrayTransfer();
+        // Byte and boolean arrays mark their array node as well.
+        if constexpr (std::is_same_v<T, uint8_t>)
+            transfer.Align();
+        transfer.EndTransfer();
+        if constexpr (kAlignsAfter<T>)
+            transfer.Align();
+    }
+    else if constexpr (TransferT::kIsReading)
     {
         transfer.Transfer(values, command.fieldName, command.metaFlags);
         if constexpr (kAlignsAfter<T>)
@@ -453,6 +576,9 @@ void ArrayElementsCommand(const FieldCommand& command, InstanceView& view)
         transfer.Transfer(values, command.fieldName, command.metaFlags);
         if constexpr (kAlignsAfter<T>)
             transfer.Align();
+        // The remapped identifiers go back into the same array.
+        if constexpr (kIsRemap<TransferT>)
+            VectorToScriptArray<T>(values, *view.slot, command);
     }
 }
 
@@ -470,7 +596,45 @@ void NestedArrayCommand(const FieldCommand& command, InstanceView& view)
     TransferT& transfer = TransferOf<TransferT>(view);
     ScriptArraySlot& slot = *view.slot;
     const sr::ClassInfo& elementClass = *command.elementClass;
-    if constexpr (!kIsJsonTransfer<TransferT>)
+    if constexpr (kIsTypeTree<TransferT>)
+    {
+        transfer.BeginTransfer(command.fieldName, elementClass.name, nullptr, command.metaFlags);
+        int32_t size = 0;
+        transfer.BeginArrayTransfer(CommonString::Array, CommonString::Array, size, 0);
+        transfer.BeginTransfer("data", "Generic Type", nullptr, 0);
+        // The element's shape does not depend on the data: it is described on a new element.
+        ScriptArraySlot sample{sr::NewArray(elementClass, 1), 1};
+        RunChildren(command, view, ElementTarget(sample, elementClass, 0), first);
+        transfer.EndTransfer();
+        transfer.EndArrayTransfer();
+        transfer.EndTransfer();
+    }
+    else if constexpr (std::is_same_v<TransferT, CheckedReadTransfer>)
+    {
+        TypeConverter converter = nullptr;
+        if (transfer.BeginTransfer(command.fieldName, elementClass.name, &converter, true) ==
+            CheckedReadTransfer::kFieldAbsent)
+            return;
+        int32_t count = 0;
+        if (transfer.BeginArrayTransfer(CommonString::Array, CommonString::Array, count))
+        {
+            ResizeSlot(slot, elementClass, count);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const NestedTarget target = ElementTarget(slot, elementClass, i);
+                if (transfer.BeginTransfer("data", elementClass.name, &converter, true) ==
+                    CheckedReadTransfer::kFieldAbsent)
+                    continue;
+                RunChildren(command, view, target, first);
+                transfer.EndTransfer();
+            }
+            transfer.EndArrayTransfer();
+        }
+        else
+            ResizeSlot(slot, elementClass, 0);
+        transfer.EndTransfer();
+    }
+    else if constexpr (!kIsJsonTransfer<TransferT>)
     {
         // The count, then each element's fields.
         int32_t count = slot.length;
@@ -593,14 +757,13 @@ FieldCommandFunction ForValueKind(ValueKind kind)
     return nullptr;
 }
 
-// Bounds, layer masks and rect offsets have JSON shapes only so far; the binary kinds leave such
-// fields out, the writer and the readers alike.
+// Rect offsets have a JSON shape only so far; the other kinds leave such fields out, the writer
+// and the readers alike. A remap visits references only.
 template <class T>
-constexpr bool kHasBinaryForm = !std::is_same_v<typename NativeElement<T>::Type, AABB> &&
-                                !std::is_same_v<typename NativeElement<T>::Type, BitField> &&
-                                !std::is_same_v<typename NativeElement<T>::Type, ::RectOffset>;
+constexpr bool kHasBinaryForm = !std::is_same_v<typename NativeElement<T>::Type, ::RectOffset>;
 template <class T, class TransferT>
-constexpr bool kHasCommand = kHasBinaryForm<T> || kIsJsonTransfer<TransferT>;
+constexpr bool kHasCommand = kIsRemap<TransferT> ? std::is_same_v<T, ScriptReference>
+                                                 : kHasBinaryForm<T> || kIsJsonTransfer<TransferT>;
 
 template <class TransferT>
 struct SingleChooser
@@ -608,10 +771,12 @@ struct SingleChooser
     template <class T>
     static FieldCommandFunction Get()
     {
-        if constexpr (kHasCommand<T, TransferT>)
-            return &SingleFieldCommand<T, TransferT>;
-        else
+        if constexpr (!kHasCommand<T, TransferT>)
             return nullptr;
+        else if constexpr (kIsPlainFieldValue<T, TransferT>)
+            return &PlainValueCommand<T, TransferT>;
+        else
+            return &SingleFieldCommand<T, TransferT>;
     }
 };
 template <class TransferT>
@@ -621,12 +786,12 @@ struct ArrayChooser
     static FieldCommandFunction Get()
     {
         // Booleans travel as bytes in arrays.
-        if constexpr (std::is_same_v<T, bool>)
-            return &ArrayElementsCommand<uint8_t, TransferT>;
-        else if constexpr (kHasCommand<T, TransferT>)
-            return &ArrayElementsCommand<T, TransferT>;
-        else
+        if constexpr (!kHasCommand<T, TransferT>)
             return nullptr;
+        else if constexpr (std::is_same_v<T, bool>)
+            return &ArrayElementsCommand<uint8_t, TransferT>;
+        else
+            return &ArrayElementsCommand<T, TransferT>;
     }
 };
 
@@ -648,13 +813,15 @@ public:
 private:
     static constexpr bool kReading = TransferT::kIsReading;
 
+    // A remap runs both hooks (the second only when it writes back); describing a layout
+    // runs none.
     void WalkClass(const sr::ClassInfo& cls, int depth)
     {
-        if constexpr (!kReading)
-            AddCallback(cls, m_Classes.onBeforeSerialize);
+        if constexpr (!kReading || kIsRemap<TransferT>)
+            AddCallback(cls, m_Classes.onBeforeSerialize, false);
         WalkFields(cls, cls, depth);
-        if constexpr (kReading)
-            AddCallback(cls, m_Classes.onAfterDeserialize);
+        if constexpr (kReading || kIsRemap<TransferT>)
+            AddCallback(cls, m_Classes.onAfterDeserialize, true);
     }
 
     // The base class's fields come first; the engine's script base classes have none to walk.
@@ -669,13 +836,15 @@ private:
                 AddField(*field, depth);
     }
 
-    void AddCallback(const sr::ClassInfo& cls, const sr::MethodInfo* method)
+    void AddCallback(const sr::ClassInfo& cls, const sr::MethodInfo* method, bool runsAfterReading)
     {
-        if (!method || !Derives(&cls, m_Classes.callbackReceiver) || !sr::GetVirtualMethod(&cls, method))
+        if (kIsTypeTree<TransferT> || !method || !Derives(&cls, m_Classes.callbackReceiver) ||
+            !sr::GetVirtualMethod(&cls, method))
             return;
         FieldCommand command;
         command.function = &CallbackCommand<TransferT>;
         command.callback = method;
+        command.runsAfterReading = runsAfterReading;
         m_List.push_back(command);
     }
 
@@ -785,14 +954,18 @@ private:
         command.cls = field.type.cls;
         command.kind = field.type.kind;
         command.offset = field.offset;
+        command.metaFlags = kScriptFieldMetaFlag;
         return command;
     }
 
-    // Walks the class of a nested object into the list after the command at index.
+    // Walks the class of a nested object into the list after the command at index. A remap keeps
+    // only the nested objects that hold something it visits.
     void AddChildren(size_t index, const sr::ClassInfo& cls, int depth)
     {
         WalkClass(cls, depth + 1);
         m_List[index].childCount = uint32_t(m_List.size() - index - 1);
+        if (kIsRemap<TransferT> && m_List[index].childCount == 0)
+            m_List.pop_back();
     }
 
     void AddField(const sr::FieldInfo& field, int depth)
@@ -808,6 +981,8 @@ private:
         if (kind != ValueKind::None)
         {
             command.function = ForValueKind<SingleChooser<TransferT>>(kind);
+            if (kind == ValueKind::Bool)
+                command.metaFlags |= kBooleanMetaFlag;
             if (kind == ValueKind::Char)
                 command.metaFlags |= kCharMetaFlag;
             if (command.function)
@@ -837,7 +1012,7 @@ private:
         {
             command.elementCommand = ForValueKind<ArrayChooser<TransferT>>(kind);
             if (kind == ValueKind::Bool)
-                command.metaFlags |= kBooleanArrayMetaFlag;
+                command.metaFlags |= kBooleanMetaFlag;
             if (kind == ValueKind::Char)
                 command.metaFlags |= kCharMetaFlag;
             if (command.elementCommand)
@@ -857,6 +1032,11 @@ private:
     bool& m_DepthReported;
 };
 
+} // namespace
+
+namespace
+{
+const ScriptCommandLists& FindOrBuildScriptCommandLists(const sr::ClassInfo& cls);
 } // namespace
 
 void BuildJsonReadCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported)
@@ -884,7 +1064,38 @@ void BuildWriteCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& 
     CommandWalker<WriteTransfer>(cls, list, depthReported);
 }
 
+void BuildTypeTreeCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported)
+{
+    CommandWalker<TypeTreeTransfer>(cls, list, depthReported);
+}
+
+void BuildCheckedReadCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported)
+{
+    CommandWalker<CheckedReadTransfer>(cls, list, depthReported);
+}
+
+void BuildRemapCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported)
+{
+    CommandWalker<RemapTransfer>(cls, list, depthReported);
+}
+
 const ScriptCommandLists& GetScriptCommandLists(const sr::ClassInfo& cls)
+{
+    // Objects are mostly read in runs of one class: the last lists a thread asked for are kept
+    // beside it (published lists never move or go away).
+    thread_local const sr::ClassInfo* lastClass = nullptr;
+    thread_local const ScriptCommandLists* lastLists = nullptr;
+    if (lastClass == &cls)
+        return *lastLists;
+    const ScriptCommandLists& lists = FindOrBuildScriptCommandLists(cls);
+    lastClass = &cls;
+    lastLists = &lists;
+    return lists;
+}
+
+namespace
+{
+const ScriptCommandLists& FindOrBuildScriptCommandLists(const sr::ClassInfo& cls)
 {
     struct Cache
     {
@@ -910,11 +1121,15 @@ const ScriptCommandLists& GetScriptCommandLists(const sr::ClassInfo& cls)
     BuildWriteCommands(cls, built->write, depthReported);
     BuildJsonReadCommands(cls, built->jsonRead, depthReported);
     BuildJsonWriteCommands(cls, built->jsonWrite, depthReported);
+    BuildTypeTreeCommands(cls, built->typeTree, depthReported);
+    BuildCheckedReadCommands(cls, built->checkedRead, depthReported);
+    BuildRemapCommands(cls, built->remap, depthReported);
     std::lock_guard<std::mutex> lock(cache.mutex);
     cache.depthReported[&cls] = cache.depthReported[&cls] || depthReported;
     const auto inserted = cache.lists.emplace(&cls, std::move(built));
     return *inserted.first->second;
 }
+} // namespace
 
 void RunCommandRange(InstanceView& view)
 {
@@ -956,6 +1171,33 @@ void TransferScriptFields(ReadTransfer& transfer, sr::Object& object)
     RunList(object, GetScriptCommandLists(*object.GetClass()).read, transfer);
 }
 
+void TransferScriptFields(TypeTreeTransfer& transfer, sr::Object& object)
+{
+    RunList(object, GetScriptCommandLists(*object.GetClass()).typeTree, transfer);
+}
+
+void TransferScriptFields(CheckedReadTransfer& transfer, sr::Object& object)
+{
+    // Old names of the script's fields are registered under its class's name.
+    transfer.SetCurrentTypeName(object.GetClass()->name);
+    RunList(object, GetScriptCommandLists(*object.GetClass()).checkedRead, transfer);
+}
+
+void TransferScriptFields(RemapTransfer& transfer, sr::Object& object)
+{
+    RunList(object, GetScriptCommandLists(*object.GetClass()).remap, transfer);
+}
+
+void TransferScriptFields(JsonWriteTransfer& transfer, sr::Object& object)
+{
+    WriteScriptObjectToJson(object, transfer);
+}
+
+void TransferScriptFields(JsonReadTransfer& transfer, sr::Object& object)
+{
+    ReadScriptObjectFromJson(object, transfer);
+}
+
 void TransferScriptFields(SwappedReadTransfer& transfer, sr::Object& object)
 {
     // Data of the other byte order is rare; its list is not kept.
@@ -982,5 +1224,8 @@ sr::Object* InstanceIDToScriptingObject(int32_t instanceID, const sr::ClassInfo*
     if (!engineObject)
         return nullptr;
     sr::Object* twin = reinterpret_cast<sr::Object*>(engineObject->GetScriptingObject());
+    // An engine object no script has touched yet gets its twin now, once scripts are loaded.
+    if (!twin && FindAssemblyManager())
+        twin = ToScriptObject(engineObject);
     return twin && Derives(twin->GetClass(), expected) ? twin : nullptr;
 }

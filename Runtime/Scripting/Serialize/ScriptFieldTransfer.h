@@ -1,8 +1,9 @@
 #pragma once
 // The transfer of script objects' fields. One walk of a script class decides which fields
 // serialize and builds a command list per transfer kind: the binary write (key 3) and read (key
-// 1), the byte-swapped read (key 2, built on every call) and the JSON writer (key 8) and reader
-// (key 9). A list is a flat run of FieldCommands, one per transferable field in the order of the
+// 1), the byte-swapped read (key 2, built on every call), the checked read through a stored type
+// tree (key 5), the type tree (key 6), the remap of references (key 263: references only) and
+// the JSON writer (key 8) and reader (key 9). A list is a flat run of FieldCommands, one per transferable field in the order of the
 // class's fields (base class first); the commands of a nested object or of the elements of an
 // array of nested objects follow the command of the field that holds them and are counted in
 // its child count. Running a list reads or writes one instance's fields through the transfer.
@@ -12,10 +13,13 @@
 #include "Host/ScriptRuntime/Core/Metadata.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
 
+class CheckedReadTransfer;
 class JsonReadTransfer;
 class JsonWriteTransfer;
 class ReadTransfer;
+class RemapTransfer;
 class SwappedReadTransfer;
+class TypeTreeTransfer;
 class WriteTransfer;
 
 // What a command range fills: a script object (its fields counted from the 16-byte header) or
@@ -67,6 +71,8 @@ struct FieldCommand
     bool isList = false;
     uint32_t childCount = 0;
     const sr::MethodInfo* callback = nullptr;
+    // A hook that belongs after the fields were read (a remap runs it only when it writes back).
+    bool runsAfterReading = false;
 };
 using FieldCommandList = dynamic_array<FieldCommand>;
 
@@ -75,8 +81,11 @@ enum ScriptCommandListKey : uint16_t
     kReadCommandsKey = 1,
     kSwappedReadCommandsKey = 2,
     kWriteCommandsKey = 3,
+    kCheckedReadCommandsKey = 5,
+    kTypeTreeCommandsKey = 6,
     kJsonWriteCommandsKey = 8,
     kJsonReadCommandsKey = 9,
+    kRemapCommandsKey = 263,
 };
 
 // Append the class's list; depthReported is the class's "depth limit already logged" flag.
@@ -85,6 +94,9 @@ void BuildJsonWriteCommands(const sr::ClassInfo& cls, FieldCommandList& list, bo
 void BuildReadCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported);
 void BuildSwappedReadCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported);
 void BuildWriteCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported);
+void BuildTypeTreeCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported);
+void BuildCheckedReadCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported);
+void BuildRemapCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported);
 
 struct ScriptCommandLists
 {
@@ -92,6 +104,9 @@ struct ScriptCommandLists
     FieldCommandList write{kMemDynamicArray};
     FieldCommandList jsonRead{kMemDynamicArray};
     FieldCommandList jsonWrite{kMemDynamicArray};
+    FieldCommandList typeTree{kMemDynamicArray};
+    FieldCommandList checkedRead{kMemDynamicArray};
+    FieldCommandList remap{kMemDynamicArray};
 };
 // The class's lists, built on first request; concurrent first requests race and the first
 // published lists win.
@@ -108,6 +123,14 @@ void ReadScriptObjectFromJson(sr::Object& object, JsonReadTransfer& transfer);
 void TransferScriptFields(WriteTransfer& transfer, sr::Object& object);
 void TransferScriptFields(ReadTransfer& transfer, sr::Object& object);
 void TransferScriptFields(SwappedReadTransfer& transfer, sr::Object& object);
+// The nodes of the object's fields under the transfer's open node.
+void TransferScriptFields(TypeTreeTransfer& transfer, sr::Object& object);
+// Fields found by name in the stored tree; the others keep their values.
+void TransferScriptFields(CheckedReadTransfer& transfer, sr::Object& object);
+// Every reference through the transfer's functor; a reference whose object is gone reads as null.
+void TransferScriptFields(RemapTransfer& transfer, sr::Object& object);
+void TransferScriptFields(JsonWriteTransfer& transfer, sr::Object& object);
+void TransferScriptFields(JsonReadTransfer& transfer, sr::Object& object);
 
 // The instance identifier a script-side engine object holds (right after its header); 0 for null.
 int32_t ScriptingObjectToInstanceID(const sr::Object* object);

@@ -12,181 +12,10 @@
 #include "Testing/ObjectModelEnvironment.h"
 #include "ScriptAPI/ScriptTypes.h"
 
-// Stand-ins for the engine script API classes the JSON lists compare with, and the test's own
-// script classes.
+#include "Runtime/Scripting/Serialize/ScriptFieldTestTypes.h"
+
 namespace JsonScriptTestTypes
 {
-using sr::Array;
-using sr::Ref;
-using sr::String;
-
-constexpr const char* kEngineImage = "JsonScriptTestEngine.dll";
-constexpr const char* kGameImage = "JsonScriptTestGame.dll";
-
-struct Vector3
-{
-    KV_VALUE_TYPE(Vector3)
-    float x = 0, y = 0, z = 0;
-    bool operator==(const Vector3&) const = default;
-};
-
-class SerializeField : public sr::Attribute
-{
-    KV_CLASS(SerializeField, sr::Attribute)
-};
-
-class ISerializationCallbackReceiver
-{
-    KV_INTERFACE_CLASS(ISerializationCallbackReceiver)
-    virtual void OnBeforeSerialize() = 0;
-    virtual void OnAfterDeserialize() = 0;
-};
-
-// A script-side engine object class beside the script API's KolviEngine.Object, whose instance
-// identifier and native address follow the header.
-class Texture : public KolviEngine::Object
-{
-    KV_CLASS(Texture, KolviEngine::Object)
-};
-
-// Script wrappers own their engine value through the pointer in their first field.
-class CurveWrapper : public sr::Object
-{
-    KV_CLASS(CurveWrapper, sr::Object)
-public:
-    CurveWrapper() : m_Ptr(sr::IntPtr(reinterpret_cast<intptr_t>(new ::AnimationCurve()))) {}
-    ~CurveWrapper() override { delete Native(); }
-    ::AnimationCurve* Native() const { return reinterpret_cast<::AnimationCurve*>(m_Ptr); }
-    sr::IntPtr m_Ptr;
-};
-
-class OffsetWrapper : public sr::Object
-{
-    KV_CLASS(OffsetWrapper, sr::Object)
-public:
-    OffsetWrapper() : m_Ptr(sr::IntPtr(reinterpret_cast<intptr_t>(new ::RectOffset()))) {}
-    ~OffsetWrapper() override { delete Native(); }
-    ::RectOffset* Native() const { return reinterpret_cast<::RectOffset*>(m_Ptr); }
-    sr::IntPtr m_Ptr;
-};
-
-enum class Suit : int32_t
-{
-    Hearts = 1,
-    Spades = 4,
-};
-KV_ENUM_DECL(Suit);
-enum class Small : uint8_t
-{
-    A = 1,
-    B = 200,
-};
-KV_ENUM_DECL(Small);
-enum class Narrow : int16_t
-{
-    X = 1,
-};
-KV_ENUM_DECL(Narrow);
-
-struct Inner
-{
-    KV_VALUE_TYPE(Inner)
-    int32_t count = 0;
-    float weight = 0;
-    bool operator==(const Inner&) const = default;
-};
-
-// Records its serialization callbacks in a global log of calls.
-inline std::vector<std::string> g_Calls;
-
-class Leaf : public sr::Object, public ISerializationCallbackReceiver
-{
-    KV_CLASS(Leaf, sr::Object)
-public:
-    Ref<String> label;
-    int32_t value = 0;
-    void OnBeforeSerialize() override { g_Calls.push_back("before leaf " + std::to_string(value)); }
-    void OnAfterDeserialize() override { g_Calls.push_back("after leaf " + std::to_string(value)); }
-};
-
-class HolderBase : public sr::Object
-{
-    KV_CLASS(HolderBase, sr::Object)
-public:
-    int32_t baseValue = 0;
-};
-
-class Holder : public HolderBase, public ISerializationCallbackReceiver
-{
-    KV_CLASS(Holder, HolderBase)
-public:
-    bool flag = false;
-    char16_t letter = 0;
-    int8_t i1 = 0;
-    uint8_t u1 = 0;
-    int16_t i2 = 0;
-    uint16_t u2 = 0;
-    int32_t i4 = 0;
-    uint32_t u4 = 0;
-    int64_t i8 = 0;
-    uint64_t u8 = 0;
-    float r4 = 0;
-    double r8 = 0;
-    Ref<String> text;
-    Vector3 position;
-    Suit suit = Suit::Hearts;
-    Small small = Small::A;
-    Narrow narrow = Narrow::X;
-    Inner inner;
-    Ref<Leaf> leaf;
-    Ref<Leaf> emptyLeaf;
-    Ref<Array<int32_t>> numbers;
-    Ref<Array<bool>> flags;
-    Ref<Array<Ref<String>>> names;
-    Ref<Array<Vector3>> points;
-    Ref<sr::List<int32_t>> scores;
-    Ref<Array<Ref<Leaf>>> leaves;
-    Ref<Array<Inner>> inners;
-    Ref<Texture> texture;
-    Ref<Array<Ref<Texture>>> textures;
-    Ref<CurveWrapper> curve;
-    Ref<CurveWrapper> nullCurve;
-    Ref<Array<Ref<OffsetWrapper>>> offsets;
-    int32_t hidden = 0;
-    int32_t kept = 0;
-    int32_t skipped = 0;
-    Ref<Holder> self;
-    void OnBeforeSerialize() override { g_Calls.push_back("before holder"); }
-    void OnAfterDeserialize() override { g_Calls.push_back("after holder"); }
-};
-
-// The fields whose binary form is pinned byte by byte.
-class Packed : public sr::Object
-{
-    KV_CLASS(Packed, sr::Object)
-public:
-    bool flag = false;
-    int32_t count = 0;
-    Ref<String> text;
-    Ref<Array<uint8_t>> bytes;
-    float ratio = 0;
-};
-
-// Two classes that hold each other: a composition cycle.
-class ChainB;
-class ChainA : public sr::Object
-{
-    KV_CLASS(ChainA, sr::Object)
-public:
-    Ref<ChainB> next;
-};
-class ChainB : public sr::Object
-{
-    KV_CLASS(ChainB, sr::Object)
-public:
-    Ref<ChainA> next;
-};
-
 KV_STRUCT(Vector3, "KolviEngine", "Vector3", kEngineImage)
 {
     KV_F(x);
@@ -497,6 +326,7 @@ TEST_F(ScriptFieldTransfer, RoundTripThroughAJsonTreeRestoresEveryField)
 // A script object as the root of a binary transfer.
 struct ScriptFieldsRoot
 {
+    static constexpr const char* kClassName = "ScriptFieldsRoot";
     sr::Object& object;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -558,6 +388,26 @@ TEST_F(ScriptFieldTransfer, BinaryRoundTripRestoresEveryFieldKindSingleAndInArra
     EXPECT_EQ(read->kept, 92);
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"after leaf 1", "after leaf 0", "after leaf 7", "after leaf 8",
                                                  "after holder"}));
+}
+
+TEST_F(ScriptFieldTransfer, CheckedReadThroughTheStoredTreeRestoresEveryFieldKind)
+{
+    Ref<Texture> texture = MakeTexture();
+    Ref<Holder> written = MakeFilledHolder(texture);
+    ScriptFieldsRoot writtenRoot{*written};
+    Ref<Holder> read = sr::New<Holder>();
+    g_Calls.clear();
+    ReadCheckedFromStored(writtenRoot, [&](CheckedReadTransfer& transfer) {
+        ScriptFieldsRoot readRoot{*read};
+        transfer.TransferRoot(readRoot);
+    });
+    ExpectFilledHolder(*read, texture);
+    EXPECT_EQ(read->kept, 92);
+    // The helper writes the stored bytes first; the read's hooks follow, inner before outer.
+    const std::vector<std::string> readCalls{"after leaf 1", "after leaf 0", "after leaf 7", "after leaf 8",
+                                             "after holder"};
+    ASSERT_GE(g_Calls.size(), readCalls.size());
+    EXPECT_EQ(std::vector<std::string>(g_Calls.end() - std::ptrdiff_t(readCalls.size()), g_Calls.end()), readCalls);
 }
 
 TEST_F(ScriptFieldTransfer, BinaryReadOfACountBeyondTheDataReadsNoElements)

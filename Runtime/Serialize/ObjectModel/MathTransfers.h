@@ -3,12 +3,15 @@
 // colour, rectangle, matrix, curve key) share one mechanism: a layout lists the type's stored
 // name, its version and its float fields in stored order, and one traits specialisation
 // transfers any type that has a layout. Types whose stored order is their memory order move as
-// one block in arrays. The packed colour, the gradient and the curve have forms of their own.
+// one block in arrays. The packed colour, the gradient, the curve, the box and the layer mask
+// have forms of their own.
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Math/BitField.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -167,6 +170,42 @@ struct SerializeTraits<ColorRGBA32>
     }
 };
 static_assert(sizeof(ColorRGBA32) == sizeof(uint32_t));
+
+// The box: "AABB" holding the centre "m_Center" and the half size "m_Extent". Matched by name
+// alone in checked reads, each member on its own.
+template <>
+struct SerializeTraits<AABB>
+{
+    static const char* GetTypeString() { return "AABB"; }
+    static constexpr bool kIsPlainValue = true;
+    static constexpr bool kMatchAnyType = true;
+    template <class TransferFunction>
+    static void Transfer(AABB& box, TransferFunction& transfer)
+    {
+        transfer.Transfer(box.m_Center, "m_Center");
+        transfer.Transfer(box.m_Extent, "m_Extent");
+    }
+};
+
+// The layer mask: "BitField" of version 2 with one "unsigned int" "m_Bits". Version 1 stored 16
+// layers, where bit 5 set also meant every layer above them.
+template <>
+struct SerializeTraits<BitField>
+{
+    static const char* GetTypeString() { return "BitField"; }
+    static constexpr bool kIsPlainValue = true;
+    static constexpr bool kMatchAnyType = true;
+    template <class TransferFunction>
+    static void Transfer(BitField& field, TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(field.m_Bits, "m_Bits", 0x400001);
+        if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
+            if (transfer.IsVersion(1) && (field.m_Bits & 0x20) != 0)
+                field.m_Bits |= 0xFFFF0000u;
+    }
+};
+static_assert(sizeof(BitField) == sizeof(uint32_t) && sizeof(AABB) == 6 * sizeof(float));
 
 template <class T>
 template <class TransferFunction>

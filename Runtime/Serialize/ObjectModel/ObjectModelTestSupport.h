@@ -87,46 +87,8 @@ inline TypeTree TreeOf(Object& object, uint32_t flags = 0)
     return tree;
 }
 
-// Reverses every stored value of the node in place, array counts included; a packed colour
-// ("ColorRGBA" with its one "rgba") keeps its bytes, as it does in every byte order.
-inline void SwapStoredBytes(const TypeTreeCursor& node, std::vector<uint8_t>& bytes, size_t& position)
-{
-    const TypeTreeNode& stored = node.GetNode();
-    const TypeTreeCursor first = node.FirstChild();
-    const bool packedColor = SerializeStringsEqual(node.Type(), CommonString::ColorRGBA) && !first.IsNull() &&
-                             SerializeStringsEqual(first.Name(), "rgba");
-    if (packedColor)
-    {
-        position += 4;
-    }
-    else if (stored.m_IsArray)
-    {
-        int32_t count = 0;
-        std::memcpy(&count, &bytes[position], sizeof(count));
-        std::reverse(bytes.begin() + std::ptrdiff_t(position), bytes.begin() + std::ptrdiff_t(position + 4));
-        position += 4;
-        const TypeTreeCursor element = first.NextSibling();
-        for (int32_t i = 0; i < count; ++i)
-            SwapStoredBytes(element, bytes, position);
-    }
-    else if (first.IsNull())
-    {
-        const size_t size = size_t(stored.m_ByteSize);
-        std::reverse(bytes.begin() + std::ptrdiff_t(position), bytes.begin() + std::ptrdiff_t(position + size));
-        position += size;
-    }
-    else
-    {
-        for (TypeTreeCursor child = first; !child.IsNull(); child = child.NextSibling())
-            SwapStoredBytes(child, bytes, position);
-    }
-    if (stored.m_MetaFlag & kMetaAlignAfter)
-        position = (position + 3) & ~size_t(3);
-}
-
 inline std::vector<uint8_t> OtherByteOrder(const TypeTree& tree, std::vector<uint8_t> bytes)
 {
-    size_t position = 0;
-    SwapStoredBytes(tree.Root(), bytes, position);
+    SwapStoredByteOrder(tree, bytes);
     return bytes;
 }

@@ -84,6 +84,7 @@ uint64_t CheckedReadTransfer::StoredSize(const TypeTreeCursor& node, uint64_t po
 
 bool CheckedReadTransfer::FindChild(FieldEntry& entry, const char* name, TypeTreeCursor& match, uint64_t& position)
 {
+    ++m_ChildLookups;
     position = entry.searchPosition;
     for (TypeTreeCursor child = entry.search; !child.IsNull(); child = child.NextSibling())
     {
@@ -112,6 +113,7 @@ int32_t CheckedReadTransfer::BeginTransfer(const char* name, const char* typeNam
                                            bool matchAnyType)
 {
     *converter = nullptr;
+    m_DidReadLastField = false;
     TypeTreeCursor match;
     uint64_t position = 0;
     if (m_Fields.empty())
@@ -163,6 +165,7 @@ int32_t CheckedReadTransfer::BeginTransfer(const char* name, const char* typeNam
 void CheckedReadTransfer::EndTransfer()
 {
     m_Fields.pop_back();
+    m_DidReadLastField = true;
 }
 
 bool CheckedReadTransfer::BeginArrayTransfer(const char* name, const char* typeName, int32_t& size)

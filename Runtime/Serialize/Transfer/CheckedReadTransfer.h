@@ -80,10 +80,39 @@ public:
             return;
         if (!ResizeForReading(container, size_t(size), m_MemoryLabel))
             m_Reader.ReportCorruption();
-        else
+        else if (!ReadPackedElements(container))
             for (Element& element : container)
                 Transfer(element, "data");
         EndArrayTransfer();
+    }
+    // Numbers stored as a packed run of their own type are read with one lookup of "data" and
+    // one positioned read; false (the array position untouched) when they are stored otherwise.
+    template <class Container>
+    bool ReadPackedElements(Container& container)
+    {
+        using Element = std::remove_reference_t<decltype(*container.data())>;
+        if constexpr (std::is_arithmetic_v<Element> && SerializeTraits<Element>::kIsPlainValue)
+        {
+            if (container.empty())
+                return true;
+            TypeConverter converter = nullptr;
+            const int32_t match = BeginTransfer("data", SerializeTraits<Element>::GetTypeString(), &converter, false);
+            if (match == kFieldAbsent)
+                return false;
+            const bool packed = match == kFieldSameTypeFixedSize && CurrentNode().m_ByteSize == int32_t(sizeof(Element));
+            if (packed)
+            {
+                m_Reader.ReadAt(container.data(), uint64_t(container.size()) * sizeof(Element), GetCurrentPosition());
+                if (HasFlag(kTransferSwapEndian))
+                    for (Element& element : container)
+                        SwapEndianBytes(element);
+            }
+            EndTransfer();
+            m_Arrays.back().nextElement = 0;
+            return packed;
+        }
+        else
+            return false;
     }
     void TransferPPtr(int32_t& instanceID) { TransferFileReference(instanceID, *this, true); }
     // Positions come from the stored tree.
@@ -110,6 +139,13 @@ public:
 
     int32_t BeginTransfer(const char* name, const char* typeName, TypeConverter* converter, bool matchAnyType);
     void EndTransfer();
+    // Whether the field of the last begin/end pair was stored (a begin clears it, an end sets it).
+    bool DidReadLastField() const { return m_DidReadLastField; }
+    // The class name the current node's fields are looked up under in the rename registry (a
+    // body whose fields belong to another class than its node's type, as a script's do).
+    void SetCurrentTypeName(const char* typeName) { m_Fields.back().requestedType = typeName; }
+    // How many times a field was looked up among a stored node's children.
+    uint64_t GetChildLookupCount() const { return m_ChildLookups; }
     // False when the array is not stored; else size is the stored count (unchanged when the
     // stored array has no "size"), never more than the bytes left in the object's range.
     bool BeginArrayTransfer(const char* name, const char* typeName, int32_t& size);
@@ -155,4 +191,6 @@ private:
     std::vector<ArrayEntry> m_Arrays;
     const TypeConverterRegistry& m_Converters;
     const RenameRegistry& m_Renames;
+    uint64_t m_ChildLookups = 0;
+    bool m_DidReadLastField = false;
 };

@@ -176,3 +176,62 @@ bool EqualTypeTrees(const TypeTreeCursor& a, const TypeTreeCursor& b)
     }
     return childA.IsNull() && childB.IsNull();
 }
+
+namespace
+{
+bool SwapStoredNode(const TypeTreeCursor& node, std::vector<uint8_t>& bytes, size_t& position)
+{
+    const TypeTreeNode& stored = node.GetNode();
+    const TypeTreeCursor first = node.FirstChild();
+    const auto take = [&](size_t size) {
+        if (size > bytes.size() - position)
+            return false;
+        position += size;
+        return true;
+    };
+    const bool packedColor = SerializeStringsEqual(node.Type(), CommonString::ColorRGBA) && !first.IsNull() &&
+                             SerializeStringsEqual(first.Name(), "rgba");
+    if (packedColor)
+    {
+        if (!take(4))
+            return false;
+    }
+    else if (stored.m_IsArray)
+    {
+        int32_t count = 0;
+        if (!take(sizeof(count)))
+            return false;
+        std::memcpy(&count, &bytes[position - sizeof(count)], sizeof(count));
+        std::reverse(bytes.begin() + std::ptrdiff_t(position - sizeof(count)), bytes.begin() + std::ptrdiff_t(position));
+        const TypeTreeCursor element = first.IsNull() ? first : first.NextSibling();
+        // Every element takes at least a byte: a larger count cannot be laid out in what is left.
+        if (count < 0 || (count > 0 && (element.IsNull() || size_t(count) > bytes.size() - position)))
+            return count == 0;
+        for (int32_t i = 0; i < count; ++i)
+            if (!SwapStoredNode(element, bytes, position))
+                return false;
+    }
+    else if (first.IsNull())
+    {
+        const size_t size = stored.m_ByteSize > 0 ? size_t(stored.m_ByteSize) : 0;
+        if (!take(size))
+            return false;
+        std::reverse(bytes.begin() + std::ptrdiff_t(position - size), bytes.begin() + std::ptrdiff_t(position));
+    }
+    else
+    {
+        for (TypeTreeCursor child = first; !child.IsNull(); child = child.NextSibling())
+            if (!SwapStoredNode(child, bytes, position))
+                return false;
+    }
+    if (stored.m_MetaFlag & kMetaAlignAfter)
+        position = std::min((position + 3) & ~size_t(3), bytes.size());
+    return true;
+}
+} // namespace
+
+bool SwapStoredByteOrder(const TypeTree& tree, std::vector<uint8_t>& bytes)
+{
+    size_t position = 0;
+    return SwapStoredNode(tree.Root(), bytes, position);
+}

@@ -6,6 +6,7 @@
 // class; every name lookup is checked, so a tree read from a corrupt file yields "" rather than
 // reading outside its buffer.
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Core/Memory/DynamicArray.h"
 
@@ -93,3 +94,9 @@ private:
 // Byte size, version, name, type and the align-after flag of each node, then the children
 // pairwise and their number.
 bool EqualTypeTrees(const TypeTreeCursor& a, const TypeTreeCursor& b);
+
+// An object's stored bytes, laid out by the tree and in this machine's byte order, turned into
+// the other byte order: every value wider than one byte and every array count reversed, a packed
+// colour ("ColorRGBA" holding "rgba") kept as it is. False when the bytes end before the tree
+// does (what was reached is swapped).
+bool SwapStoredByteOrder(const TypeTree& tree, std::vector<uint8_t>& bytes);

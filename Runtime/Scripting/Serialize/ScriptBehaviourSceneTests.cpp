@@ -1,0 +1,348 @@
+// A scene holding a script behaviour, written by the content writer and loaded through the
+// persistent manager: the behaviour's fields come back in both byte orders, with and without
+// stored type trees, and through a changed class layout.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Content/PlayerDataFolder.h"
+#include "Host/ScriptRuntime/ClassLib/List.h"
+#include "Host/ScriptRuntime/Core/Reflect.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Files/FileOperations.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/FilesTestSupport.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingTestAssembly.h"
+#include "Runtime/Scripting/ScriptingTwins.h"
+#include "Runtime/Scripting/UserScript.h"
+#include "Runtime/Serialize/Files/SerializedFile.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Serialize/Transfer/MemorySerialization.h"
+#include "Runtime/Serialize/Transfer/TypeConverters.h"
+#include "ScriptAPI/ScriptTypes.h"
+#include "Testing/FrameDriver.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace SceneTestScripts
+{
+using sr::Ref;
+using sr::String;
+
+constexpr const char* kSceneTestAssembly = "SceneTestAssembly.dll";
+
+struct Card
+{
+    KV_VALUE_TYPE(Card)
+    int32_t rank = 0;
+    float weight = 0;
+    bool operator==(const Card&) const = default;
+};
+
+// The current layout of the dealer.
+class Dealer : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(Dealer, KolviEngine::UserBehaviour)
+public:
+    int32_t seats = 0;
+    Ref<String> title;
+    Ref<sr::List<Card>> hand;
+    Ref<KolviEngine::GameObject> table;
+    int32_t tip = 5;
+};
+
+// The layout the dealer had: "hand" was called "cards", "tip" did not exist.
+class OldDealer : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(OldDealer, KolviEngine::UserBehaviour)
+public:
+    int32_t seats = 0;
+    Ref<String> title;
+    Ref<sr::List<Card>> cards;
+    Ref<KolviEngine::GameObject> table;
+};
+
+KV_STRUCT(Card, "Game", "Card", kSceneTestAssembly)
+{
+    KV_F(rank);
+    KV_F(weight);
+    b.Flags(sr::kTypeSerializable);
+}
+KV_REFLECT(Dealer, "Game", "Dealer", kSceneTestAssembly)
+{
+    KV_F(seats);
+    KV_F(title);
+    KV_F(hand);
+    KV_F(table);
+    KV_F(tip);
+}
+KV_REFLECT(OldDealer, "Game", "OldDealer", kSceneTestAssembly)
+{
+    KV_F(seats);
+    KV_F(title);
+    KV_F(cards);
+    KV_F(table);
+}
+} // namespace SceneTestScripts
+
+namespace
+{
+using namespace SceneTestScripts;
+
+// Local identifiers of the scene file: the script first, so it is loaded before the behaviour
+// that names it.
+constexpr int64_t kScriptID = 1;
+constexpr int64_t kTableID = 2;
+constexpr int64_t kTableTransformID = 3;
+constexpr int64_t kDealerID = 4;
+constexpr int64_t kDealerTransformID = 5;
+constexpr int64_t kBehaviourID = 6;
+
+struct SceneCase
+{
+    const char* name;
+    bool bigEndian;
+    bool typeTrees;
+    // Written with the old layout, read with the current one.
+    bool oldLayout;
+};
+
+class ScriptBehaviourScene : public FileSystemTest
+{
+protected:
+    void SetUp() override
+    {
+        FileSystemTest::SetUp();
+        RegisterAllInternalCalls();
+        InstallScriptingTwinBridge();
+        sr::RegisterAllClasses();
+        m_Environment.emplace(&RegisterClasses);
+        m_AssemblyManager.emplace();
+        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, kSceneTestAssembly});
+        GetRenameRegistry().RegisterFieldRename("Dealer", "cards", "hand");
+    }
+    void TearDown() override
+    {
+        m_AssemblyManager.reset();
+        DestroyAllLiveObjects();
+        m_Environment.reset();
+        UninstallScriptingTwinBridge();
+        FileSystemTest::TearDown();
+    }
+
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterScriptingClasses(registry);
+        RegisterUserBehaviourClass(registry);
+    }
+
+    // The scene's file: a table game object and a dealer game object whose script behaviour
+    // holds an int, a string, a list of cards and a reference to the table.
+    std::vector<uint8_t> WriteScene(const SceneCase& scene)
+    {
+        UserScript* script = CreateUserScriptForClass(Dealer::Class());
+        Kolvi::GameObject& table = CreateGameObject("Table", {"Transform"});
+        Kolvi::GameObject& dealer = CreateGameObject("Dealer", {"Transform"});
+        auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
+        behaviour.Reset();
+        behaviour.SetScript(PPtr<UserScript>(script));
+        // The old layout's object under the current script, as data stored before the change.
+        if (scene.oldLayout)
+            behaviour.SetClass(&OldDealer::Class());
+        dealer.AddComponentInternal(&behaviour);
+        FillFields(*behaviour.GetInstance(), table, scene.oldLayout);
+
+        SerializedFileLayout layout;
+        layout.bigEndian = scene.bigEndian;
+        layout.typeTrees = scene.typeTrees;
+        std::vector<uint8_t> file = BuildFileOfLiveObjects(
+            layout, {{kScriptID, script},
+                     {kTableID, &table},
+                     {kTableTransformID, table.QueryTransform()},
+                     {kDealerID, &dealer},
+                     {kDealerTransformID, dealer.QueryTransform()},
+                     {kBehaviourID, &behaviour}});
+        DestroyGameObjectHierarchy(dealer);
+        DestroyGameObjectHierarchy(table);
+        Object::DestroySingle(script);
+        return file;
+    }
+
+    static void FillFields(sr::Object& instance, Kolvi::GameObject& table, bool oldLayout)
+    {
+        Ref<sr::List<Card>> cards = sr::New<sr::List<Card>>();
+        cards->Add(Card{12, 0.5f});
+        cards->Add(Card{3, 2.25f});
+        auto* tableTwin = static_cast<KolviEngine::GameObject*>(ToScriptObject(&table));
+        if (oldLayout)
+        {
+            auto& old = static_cast<OldDealer&>(instance);
+            old.seats = 6;
+            old.title = String::New(u"Croupier");
+            old.cards = cards;
+            old.table = tableTwin;
+        }
+        else
+        {
+            auto& current = static_cast<Dealer&>(instance);
+            current.seats = 6;
+            current.title = String::New(u"Croupier");
+            current.hand = cards;
+            current.table = tableTwin;
+            current.tip = 9;
+        }
+    }
+
+    template <class T>
+    T* Loaded(const std::string& path, int64_t localIdentifier)
+    {
+        const int32_t instanceID = GetPersistentManager()->GetInstanceIDFromPathAndFileID(path, localIdentifier);
+        return dynamic_cast<T*>(InstanceIDToObject(instanceID, kInstanceIDLookupLocked));
+    }
+
+    std::optional<ObjectModelEnvironment> m_Environment;
+    std::optional<BridgeTestAssembly::ScopedAssemblyManager> m_AssemblyManager;
+    FrameDriver m_Frames;
+    sr::PoolScope m_Pool;
+};
+
+TEST_F(ScriptBehaviourScene, AStoredScriptBehaviourLoadsWithEveryFieldInPlace)
+{
+    const SceneCase cases[] = {
+        {"checked read", false, true, false},
+        {"checked read of the other byte order", true, true, false},
+        {"plain read", false, false, false},
+        {"byte-swapped read", true, false, false},
+        {"changed layout", false, true, true},
+        {"changed layout of the other byte order", true, true, true},
+    };
+    for (const SceneCase& scene : cases)
+    {
+        SCOPED_TRACE(scene.name);
+        const std::string path = PathOf(std::string("level_") + std::to_string(&scene - cases));
+        WriteDiskFile(path, WriteScene(scene));
+
+        CreatePersistentManager();
+        LogCapture log;
+        ASSERT_EQ(GetPersistentManager()->LoadFileCompletely(path), 0);
+        auto* behaviour = Loaded<UserBehaviour>(path, kBehaviourID);
+        auto* table = Loaded<Kolvi::GameObject>(path, kTableID);
+        ASSERT_NE(behaviour, nullptr);
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(behaviour->GetScriptClass(), &Dealer::Class());
+        EXPECT_EQ(behaviour->GetScript().GetInstanceID(),
+                  GetPersistentManager()->GetInstanceIDFromPathAndFileID(path, kScriptID));
+        const auto& dealer = *static_cast<Dealer*>(behaviour->GetInstance());
+        EXPECT_EQ(dealer.seats, 6);
+        ASSERT_TRUE(dealer.title);
+        EXPECT_EQ(dealer.title->ToUtf8(), "Croupier");
+        ASSERT_TRUE(dealer.hand);
+        ASSERT_EQ(dealer.hand->Count(), 2);
+        EXPECT_EQ((*dealer.hand)[0], (Card{12, 0.5f}));
+        EXPECT_EQ((*dealer.hand)[1], (Card{3, 2.25f}));
+        ASSERT_TRUE(dealer.table);
+        EXPECT_EQ(dealer.table->m_InstanceID, table->GetInstanceID());
+        EXPECT_EQ(dealer.tip, scene.oldLayout ? 5 : 9) << "a field the old layout lacks keeps its start value";
+        for (const CapturedLogMessage& message : log.GetMessages())
+            ADD_FAILURE() << "logged while loading: " << message.message;
+        DestroyGameObjectHierarchy(*behaviour->GetGameObjectPtr());
+        DestroyGameObjectHierarchy(*table);
+        Object::DestroySingle(Loaded<UserScript>(path, kScriptID));
+        CleanupPersistentManager();
+    }
+}
+
+TEST_F(ScriptBehaviourScene, ABehavioursTreeHoldsItsScriptAndNameAndThenTheScriptsFields)
+{
+    auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
+    behaviour.Reset();
+    behaviour.SetClass(&Dealer::Class());
+    TypeTree tree(kMemTypeTree);
+    GenerateTypeTree(behaviour, tree, 0);
+    EXPECT_STREQ(tree.Root().Type(), "UserBehaviour");
+    std::vector<std::string> names;
+    std::vector<std::string> types;
+    for (TypeTreeCursor child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
+    {
+        names.emplace_back(child.Name());
+        types.emplace_back(child.Type());
+    }
+    const auto script = std::find(names.begin(), names.end(), "m_Script");
+    ASSERT_NE(script, names.end());
+    const size_t at = size_t(script - names.begin());
+    EXPECT_EQ(std::vector<std::string>(script, names.end()),
+              (std::vector<std::string>{"m_Script", "m_Name", "seats", "title", "hand", "table", "tip"}));
+    EXPECT_EQ(std::vector<std::string>(types.begin() + std::ptrdiff_t(at), types.end()),
+              (std::vector<std::string>{"PPtr<UserScript>", "string", "int", "string", "Card", "PPtr<$GameObject>",
+                                        "int"}));
+    EXPECT_STREQ(tree.Root().FindChildByPath("hand.Array.data").Type(), "Generic Type");
+}
+
+// Damaged copies of the scene: every 32-bit word of the behaviour's bytes (the file's last
+// object) replaced by values that make counts and lengths absurd, and the file cut short there.
+// Each copy either is refused or has its objects read without a crash and without a container
+// larger than the file.
+TEST_F(ScriptBehaviourScene, DamagedScriptFieldsAreReadWithinTheirBytes)
+{
+    const uint32_t edgeValues[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x00010000u, 0x0000FFFFu};
+    for (const SceneCase& scene : {SceneCase{"tree", false, true, false}, SceneCase{"tree, other order", true, true, false},
+                                   SceneCase{"plain", false, false, false}, SceneCase{"swapped", true, false, false}})
+    {
+        SCOPED_TRACE(scene.name);
+        const std::vector<uint8_t> written = WriteScene(scene);
+        std::vector<std::vector<uint8_t>> damaged;
+        const size_t first = written.size() > 256 ? (written.size() - 256) & ~size_t(3) : 0;
+        for (size_t position = first; position + 4 <= written.size(); position += 4)
+        {
+            damaged.emplace_back(written.begin(), written.begin() + std::ptrdiff_t(position));
+            for (const uint32_t value : edgeValues)
+            {
+                std::vector<uint8_t> copy = written;
+                std::memcpy(&copy[position], &value, sizeof(value));
+                damaged.push_back(std::move(copy));
+            }
+        }
+        GetFileSystem().AcquireMemoryFileSystem();
+        ASSERT_TRUE(CreateDirectory("mem:/scene"));
+        const char* path = "mem:/scene/damaged";
+        LogCapture quiet;
+        for (const std::vector<uint8_t>& bytes : damaged)
+        {
+            ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path));
+            SerializedFile file;
+            if (file.InitializeRead(path, {}, kSerializedFileBlockSize, 0) != SerializedFile::kInitializeRead)
+                continue;
+            for (const ObjectInfo& info : file.GetObjects())
+            {
+                Object* object =
+                    GetClassRegistry()->ProduceObject(info.classID, 0, kMemBaseObject, kCreateObjectDefault);
+                if (!object)
+                    continue;
+                auto* behaviour = dynamic_cast<UserBehaviour*>(object);
+                if (behaviour)
+                    behaviour->SetClass(&Dealer::Class());
+                file.ReadObject(info.localIdentifier, kReadObjectForLoadingThread, true, nullptr, nullptr, *object);
+                if (behaviour && behaviour->GetInstance())
+                {
+                    const auto& dealer = *static_cast<Dealer*>(behaviour->GetInstance());
+                    EXPECT_LE(size_t(dealer.hand ? dealer.hand->Count() : 0), bytes.size());
+                    EXPECT_LE(dealer.title ? dealer.title->ToUtf8().size() : 0, bytes.size());
+                }
+                Object::DestroySingle(object);
+            }
+        }
+    }
+}
+} // namespace
