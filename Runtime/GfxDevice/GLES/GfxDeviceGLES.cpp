@@ -391,6 +391,7 @@ void GfxDeviceGLES::InvalidateState()
     {
         m_State->Reset(*m_ContextData);
         ResetRenderStates();
+        ForgetCurrentProgram();
     }
 }
 
@@ -841,6 +842,7 @@ void GfxDeviceGLES::Shutdown()
             platform.acquireContext();
         if (platform.destroyBlitter)
             platform.destroyBlitter();
+        ReleaseDrawResources();
         m_State.reset();
         m_ContextData.reset();
     }
@@ -850,6 +852,7 @@ void GfxDeviceGLES::Shutdown()
         MakeEGLContextCurrent(m_Display, m_Context);
         if (platform.destroyBlitter)
             platform.destroyBlitter();
+        ReleaseDrawResources();
         m_State.reset();
         m_ContextData.reset();
         if (m_Framebuffer)
