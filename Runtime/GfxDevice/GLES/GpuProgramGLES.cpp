@@ -295,6 +295,8 @@ size_t FindGlslInsertionPoint(const std::string& text)
 void ReflectGLSLParameters(GLWrapperGLES& api, uint32_t program, GpuProgramParameters& parameters,
                            UniformKindTableGLES& kinds)
 {
+    // Matrices are told apart from per-object built-ins by name.
+    InitializeBuiltinShaderParamNames();
     const GraphicsCapsGLES& gles = api.GetCaps().gles;
     if (gles.hasUniformBuffers)
         ReflectUniformBlocks(api, program, parameters);
