@@ -226,6 +226,12 @@ public:
                      const DrawBuffersRange* ranges, int32_t rangeCount, const VertexDeclaration* declaration,
                      const ChannelAssignments& channels) override;
     void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount) override;
+    // GPU skinning by transform feedback: pose buffers only where the caps report GPU skinning.
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* pose) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* pose, const Matrix4x4f* matrices, int32_t boneCount) override;
+    void SkinOnGPU(const GPUSkinningInfo& job) override;
+    size_t GetSkinningProgramCount() const;
 
 private:
     struct DrawResourcesGLES;

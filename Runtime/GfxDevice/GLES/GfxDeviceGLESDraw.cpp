@@ -1,6 +1,6 @@
 // The OpenGL ES device's programs, buffers and draws: program binding with the built-in
-// matrices it reads, the buffer operations over pooled GL buffers, vertex declarations and
-// DrawBuffers with its statistics.
+// matrices it reads, the buffer operations over pooled GL buffers, vertex declarations,
+// DrawBuffers with its statistics, and the skinning entry points.
 #include <algorithm>
 #include <optional>
 
@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GLES/BufferPoolGLES.h"
 #include "Runtime/GfxDevice/GLES/BuffersGLES.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GLES/TransformFeedbackSkinningGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace
@@ -47,6 +48,7 @@ struct GfxDeviceGLES::DrawResourcesGLES
     GlslGpuProgramGLES* currentProgram = nullptr;
     const GpuProgramParameters* currentParameters = nullptr;
     std::vector<uint8_t> scratchValues;
+    std::unique_ptr<TransformFeedbackSkinningGLES> skinning;
 };
 
 void GfxDeviceGLES::DrawResourcesDeleter::operator()(DrawResourcesGLES* resources) const
@@ -359,4 +361,51 @@ void GfxDeviceGLES::DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCo
         return;
     BeforeDrawCall();
     m_Api.DrawArrays(topology, 0, vertexCount, instanceCount);
+}
+
+GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
+{
+    if (!m_State || !GetGraphicsCaps().hasGPUSkinning)
+        return nullptr;
+    return new TransformFeedbackSkinPoseBuffer();
+}
+
+void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* pose)
+{
+    delete pose;
+}
+
+void GfxDeviceGLES::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* pose, const Matrix4x4f* matrices, int32_t boneCount)
+{
+    auto* buffer = dynamic_cast<TransformFeedbackSkinPoseBuffer*>(pose);
+    if (!buffer || !m_State)
+        return;
+    DrawResourcesGLES& draw = DrawResources();
+    if (!draw.skinning)
+        draw.skinning = std::make_unique<TransformFeedbackSkinningGLES>(m_Api);
+    draw.skinning->UpdatePose(*buffer, matrices, boneCount);
+}
+
+void GfxDeviceGLES::SkinOnGPU(const GPUSkinningInfo& job)
+{
+    if (!m_State)
+        return;
+    DrawResourcesGLES& draw = DrawResources();
+    if (!draw.skinning)
+        draw.skinning = std::make_unique<TransformFeedbackSkinningGLES>(m_Api);
+    draw.skinning->Skin(job);
+    // Every skinned mesh is one draw of the API.
+    ++m_Stats.apiDrawCalls;
+    if (job.flush)
+    {
+        // The skinning programs replaced the current one in GL.
+        const GlslGpuProgramGLES* program = draw.currentProgram;
+        m_State->BindProgram(program ? program->GetGLProgram() : 0, program && program->HasHull(),
+                             program ? program->GetPatchVertices() : 0);
+    }
+}
+
+size_t GfxDeviceGLES::GetSkinningProgramCount() const
+{
+    return m_Draw && m_Draw->skinning ? m_Draw->skinning->GetProgramCount() : 0;
 }
