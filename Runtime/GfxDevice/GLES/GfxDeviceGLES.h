@@ -58,6 +58,7 @@ int32_t GLApiLevelForRenderer(GfxDeviceRenderer renderer, int32_t selectedRender
 GfxDeviceRenderer RendererForGLApiLevel(int32_t level, GfxDeviceRenderer current);
 
 class GfxDeviceGLES;
+class ComputeGLES;
 // The OpenGL ES device for the registry: kinds 8, 11 and 17 make a device (not yet initialised)
 // that runs at the level of GLApiLevelForRenderer with the platform's selected interface; any
 // other kind gives null.
@@ -232,6 +233,15 @@ public:
     void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* pose, const Matrix4x4f* matrices, int32_t boneCount) override;
     void SkinOnGPU(const GPUSkinningInfo& job) override;
     size_t GetSkinningProgramCount() const;
+    // Compute where the caps report compute shaders; otherwise the base's empty answers.
+    ComputeProgram* CreateComputeProgram(const uint8_t* source, size_t size) override;
+    void DestroyComputeProgram(ComputeProgram*& program) override;
+    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID id) override;
+    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
+    void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
+    void UpdateComputeResources(const ComputeResourceBindings& bindings) override;
+    void DispatchComputeProgram(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z) override;
 
 private:
     struct DrawResourcesGLES;
@@ -246,6 +256,10 @@ private:
     // The state reset left no program current.
     void ForgetCurrentProgram();
     void UploadBuiltinMatrix(int32_t builtin, const Matrix4x4f& matrix);
+    // After skinning or a dispatch used programs of their own: the current one is bound again.
+    void RestoreCurrentProgram();
+    // Null without compute support.
+    ComputeGLES* Compute();
     std::unique_ptr<DrawResourcesGLES, DrawResourcesDeleter> m_Draw;
 
 private:

@@ -1,12 +1,13 @@
 // The OpenGL ES device's programs, buffers and draws: program binding with the built-in
 // matrices it reads, the buffer operations over pooled GL buffers, vertex declarations,
-// DrawBuffers with its statistics, and the skinning entry points.
+// DrawBuffers with its statistics, and the skinning and compute entry points.
 #include <algorithm>
 #include <optional>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GLES/BufferPoolGLES.h"
 #include "Runtime/GfxDevice/GLES/BuffersGLES.h"
+#include "Runtime/GfxDevice/GLES/ComputeGLES.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/TransformFeedbackSkinningGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -49,6 +50,7 @@ struct GfxDeviceGLES::DrawResourcesGLES
     const GpuProgramParameters* currentParameters = nullptr;
     std::vector<uint8_t> scratchValues;
     std::unique_ptr<TransformFeedbackSkinningGLES> skinning;
+    std::unique_ptr<ComputeGLES> compute;
 };
 
 void GfxDeviceGLES::DrawResourcesDeleter::operator()(DrawResourcesGLES* resources) const
@@ -225,6 +227,8 @@ void GfxDeviceGLES::BeforeDrawCall()
         }
     }
     m_Draw->constantBuffers.UploadAll();
+    if (m_Draw->compute)
+        m_Draw->compute->GetBarriers().Flush();
 }
 
 VertexBuffer* GfxDeviceGLES::CreateVertexBuffer()
@@ -397,15 +401,82 @@ void GfxDeviceGLES::SkinOnGPU(const GPUSkinningInfo& job)
     // Every skinned mesh is one draw of the API.
     ++m_Stats.apiDrawCalls;
     if (job.flush)
-    {
-        // The skinning programs replaced the current one in GL.
-        const GlslGpuProgramGLES* program = draw.currentProgram;
-        m_State->BindProgram(program ? program->GetGLProgram() : 0, program && program->HasHull(),
-                             program ? program->GetPatchVertices() : 0);
-    }
+        RestoreCurrentProgram();
+}
+
+void GfxDeviceGLES::RestoreCurrentProgram()
+{
+    const GlslGpuProgramGLES* program = GetCurrentProgram();
+    m_State->BindProgram(program ? program->GetGLProgram() : 0, program && program->HasHull(),
+                         program ? program->GetPatchVertices() : 0);
 }
 
 size_t GfxDeviceGLES::GetSkinningProgramCount() const
 {
     return m_Draw && m_Draw->skinning ? m_Draw->skinning->GetProgramCount() : 0;
+}
+
+ComputeGLES* GfxDeviceGLES::Compute()
+{
+    if (!m_State || !GetGraphicsCaps().hasComputeShaders)
+        return nullptr;
+    DrawResourcesGLES& draw = DrawResources();
+    if (!draw.compute)
+        draw.compute = std::make_unique<ComputeGLES>(m_Api);
+    return draw.compute.get();
+}
+
+ComputeProgram* GfxDeviceGLES::CreateComputeProgram(const uint8_t* source, size_t size)
+{
+    ComputeGLES* compute = Compute();
+    return compute ? compute->CreateProgram(source, size) : nullptr;
+}
+
+void GfxDeviceGLES::DestroyComputeProgram(ComputeProgram*& program)
+{
+    if (ComputeGLES* compute = Compute())
+        compute->DestroyProgram(program);
+    else
+        delete program;
+    program = nullptr;
+}
+
+void GfxDeviceGLES::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags)
+{
+    if (ComputeGLES* compute = Compute())
+        compute->CreateBuffer(id, count, stride, flags);
+}
+
+void GfxDeviceGLES::DestroyComputeBuffer(ComputeBufferID id)
+{
+    if (ComputeGLES* compute = Compute())
+        compute->DestroyBuffer(id);
+}
+
+void GfxDeviceGLES::SetComputeBufferData(ComputeBufferID id, const void* data, size_t size)
+{
+    if (ComputeGLES* compute = Compute())
+        compute->SetBufferData(id, data, size);
+}
+
+void GfxDeviceGLES::GetComputeBufferData(ComputeBufferID id, void* destination, size_t size)
+{
+    if (ComputeGLES* compute = Compute())
+        compute->GetBufferData(id, destination, size);
+}
+
+void GfxDeviceGLES::UpdateComputeResources(const ComputeResourceBindings& bindings)
+{
+    if (ComputeGLES* compute = Compute())
+        compute->UpdateResources(bindings);
+}
+
+void GfxDeviceGLES::DispatchComputeProgram(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z)
+{
+    ComputeGLES* compute = Compute();
+    if (!compute || !program)
+        return;
+    compute->Dispatch(program, x, y, z);
+    // The dispatch's program is GL's current one now; every built-in goes again at the next draw.
+    RestoreCurrentProgram();
 }
