@@ -365,6 +365,7 @@ void GfxDeviceGLES::BeginFrame()
 
 void GfxDeviceGLES::EndFrame()
 {
+    EndDrawFrame();
     m_InsideFrame = false;
 }
 

@@ -256,6 +256,8 @@ private:
     // The state reset left no program current.
     void ForgetCurrentProgram();
     void UploadBuiltinMatrix(int32_t builtin, const Matrix4x4f& matrix);
+    // Ends the frame of the buffer pool (fences, recycling) once the device has drawn.
+    void EndDrawFrame();
     // After skinning or a dispatch used programs of their own: the current one is bound again.
     void RestoreCurrentProgram();
     // Null without compute support.

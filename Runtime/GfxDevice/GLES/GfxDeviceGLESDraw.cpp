@@ -75,6 +75,12 @@ void GfxDeviceGLES::ReleaseDrawResources()
     BufferPoolGLES::Destroy();
 }
 
+void GfxDeviceGLES::EndDrawFrame()
+{
+    if (m_Draw)
+        BufferPoolGLES::Get().EndFrame();
+}
+
 void GfxDeviceGLES::ForgetCurrentProgram()
 {
     if (!m_Draw)

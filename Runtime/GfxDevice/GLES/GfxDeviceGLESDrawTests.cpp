@@ -332,3 +332,44 @@ void main() { gl_FragColor = colour; }
     Destroy(program);
 }
 }  // namespace
+
+namespace
+{
+using namespace glesdrawtest;
+
+class GfxDeviceGLESBufferFramesTests : public DeviceDrawTest
+{
+};
+
+TEST_F(GfxDeviceGLESBufferFramesTests, ABufferRewrittenEveryFrameReusesTheGLBuffersTheGPUIsDoneWith)
+{
+    PropertySheet sheet;
+    sheet.SetVector("_Color", {1.0f, 1.0f, 1.0f, 1.0f});
+    auto program = Build(kColourShader, sheet);
+    m_Device->SetProjectionMatrix(Matrix4x4f::identity);
+    m_Device->SetViewMatrix(Matrix4x4f::identity);
+    VertexBuffer* buffer = m_Device->CreateVertexBuffer();
+    const VertexStream stream{buffer, 3 * sizeof(float)};
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangleStrip;
+    range.vertexCount = 4;
+    constexpr int kFrames = 20;
+    for (int frame = 0; frame < kFrames; ++frame)
+    {
+        m_Device->UpdateBuffer(buffer, kGfxBufferDynamic, 1, uint32_t(kUnitSquare.size() * sizeof(float)),
+                               kUnitSquare.data());
+        program->Apply(*m_Device);
+        m_Device->DrawBuffers(nullptr, &stream, 1, &range, 1, m_Device->GetVertexDeclaration(PositionLayout()),
+                              *program->output.channels);
+        m_Device->EndFrame();
+        m_Device->FinishRendering();
+        m_Device->BeginFrame();
+    }
+    const BufferPoolGLES& pool = BufferPoolGLES::Get();
+    // A buffer in use when rewritten waits in flight until its frame is done, then is reused:
+    // a few buffers serve every frame.
+    EXPECT_LE(pool.GetInFlightCount() + pool.GetFreeCount(kBufferUsageDynamicVertex), 3u);
+    m_Device->DeleteBuffer(buffer);
+    Destroy(program);
+}
+}  // namespace
