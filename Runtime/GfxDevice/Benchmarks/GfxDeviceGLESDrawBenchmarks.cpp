@@ -16,17 +16,6 @@
 
 namespace
 {
-constexpr const char* kSmallMeshShader = R"(
-#ifdef VERTEX
-attribute vec4 _glesVertex;
-uniform mat4 glstate_matrix_mvp;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-void main() { gl_FragColor = vec4(1.0, 0.5, 0.25, 1.0); }
-#endif
-)";
-
 // Draws between flushes, so that the driver's queue of commands stays small for both forms.
 constexpr int64_t kDrawsPerFlush = 256;
 
@@ -38,7 +27,7 @@ public:
     {
         if (!m_Device.Initialize())
             return;
-        m_Program = m_Device.CreateGlslGpuProgram(4, kSmallMeshShader, m_Output);
+        m_Program = m_Device.CreateGlslGpuProgram(4, glestest::kMvpColourShader, m_Output);
         if (!m_Program || !m_Program->IsSupported())
             return;
         VertexChannelsLayout layout;

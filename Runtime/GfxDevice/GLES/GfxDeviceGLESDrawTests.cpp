@@ -12,18 +12,7 @@ namespace
 {
 using namespace glesdrawtest;
 
-// Positions through the combined matrix, one colour from the sheet.
-constexpr const char* kColourShader = R"(
-#ifdef VERTEX
-attribute vec4 _glesVertex;
-uniform mat4 glstate_matrix_mvp;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-uniform vec4 _Color;
-void main() { gl_FragColor = _Color; }
-#endif
-)";
+using glestest::kMvpColourShader;
 
 // The unit square as a triangle strip, wound clockwise (the device's front faces).
 const std::vector<float> kUnitSquare = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0};
@@ -60,26 +49,41 @@ protected:
     }
 
     // The colour program drawing the unit square at the world matrix in the colour.
-    void DrawQuad(TestProgram& program, const TestVertexBuffer& square, const Matrix4x4f& world,
-                  Vector4Values colour)
+    void DrawQuad(TestProgram& program, const Matrix4x4f& world, Vector4Values colour)
     {
         PropertySheet sheet;
         sheet.SetVector("_Color", colour);
         m_Device->SetShaderPropertiesCopied(sheet);
         m_Device->SetWorldMatrix(world);
-        Draw(program, square.buffer, kPrimitiveTriangleStrip, 4);
+        Draw(program, m_Square->buffer, kPrimitiveTriangleStrip, 4);
+    }
+
+    // The colour program applied for quads of the unit square, culling as asked.
+    std::unique_ptr<TestProgram> StartQuads(int32_t cullMode)
+    {
+        auto program = BuildColourProgram({1.0f, 0.0f, 0.0f, 1.0f});
+        m_Square = std::make_unique<TestVertexBuffer>(*m_Device, kUnitSquare);
+        program->Apply(*m_Device);
+        m_Device->SetRasterState(m_Device->CreateRasterState(GfxRasterState{cullMode, 0, 0.0f}));
+        return program;
+    }
+    void TearDown() override
+    {
+        m_Square.reset();
+        DeviceDrawTest::TearDown();
     }
 
     std::unique_ptr<TestProgram> BuildColourProgram(Vector4Values colour)
     {
         PropertySheet sheet;
         sheet.SetVector("_Color", colour);
-        auto program = Build(kColourShader, sheet);
+        auto program = Build(kMvpColourShader, sheet);
         EXPECT_TRUE(program->program && program->program->IsSupported());
         return program;
     }
 
     VertexDeclaration* m_Declaration = nullptr;
+    std::unique_ptr<TestVertexBuffer> m_Square;
 };
 
 TEST_F(GfxDeviceGLESDrawTests, AProgramDrawsItsColourThroughTheCombinedMatrixAndCountsOneDraw)
@@ -118,21 +122,18 @@ TEST_F(GfxDeviceGLESDrawTests, AProgramDrawsItsColourThroughTheCombinedMatrixAnd
 
 TEST_F(GfxDeviceGLESDrawTests, DepthLessEqualWithAlphaBlendingCombinesTwoQuads)
 {
-    auto program = BuildColourProgram({1.0f, 0.0f, 0.0f, 1.0f});
-    TestVertexBuffer square(*m_Device, kUnitSquare);
-    program->Apply(*m_Device);
-    m_Device->SetRasterState(m_Device->CreateRasterState(GfxRasterState{kCullOff, 0, 0.0f}));
+    auto program = StartQuads(kCullOff);
     m_Device->SetDepthState(m_Device->CreateDepthState(GfxDepthState{1, kFuncLessEqual}));
-    DrawQuad(*program, square, QuadMatrix(-1.0f, 1.0f, 0.0f), {1.0f, 0.0f, 0.0f, 1.0f});
+    DrawQuad(*program, QuadMatrix(-1.0f, 1.0f, 0.0f), {1.0f, 0.0f, 0.0f, 1.0f});
 
     GfxBlendState alphaBlend;
     alphaBlend.srcBlend = alphaBlend.srcBlendAlpha = kBlendSrcAlpha;
     alphaBlend.dstBlend = alphaBlend.dstBlendAlpha = kBlendOneMinusSrcAlpha;
     m_Device->SetBlendState(m_Device->CreateBlendState(alphaBlend));
     // At equal depth: passes LEQUAL and blends half green over the left half.
-    DrawQuad(*program, square, QuadMatrix(-1.0f, 0.0f, 0.0f), {0.0f, 1.0f, 0.0f, 0.5f});
+    DrawQuad(*program, QuadMatrix(-1.0f, 0.0f, 0.0f), {0.0f, 1.0f, 0.0f, 0.5f});
     // Farther: fails everywhere.
-    DrawQuad(*program, square, QuadMatrix(-1.0f, 1.0f, 0.5f), {0.0f, 0.0f, 1.0f, 1.0f});
+    DrawQuad(*program, QuadMatrix(-1.0f, 1.0f, 0.5f), {0.0f, 0.0f, 1.0f, 1.0f});
 
     ExpectPixelNear(ReadPixel(4, 8), Pixel{128, 128, 0, 191});
     ExpectPixelNear(ReadPixel(12, 8), Pixel{255, 0, 0, 255});
@@ -141,23 +142,20 @@ TEST_F(GfxDeviceGLESDrawTests, DepthLessEqualWithAlphaBlendingCombinesTwoQuads)
 
 TEST_F(GfxDeviceGLESDrawTests, AForcedCullModeCullsTheFrontFacingQuadAndMinusOneRestoresIt)
 {
-    auto program = BuildColourProgram({1.0f, 0.0f, 0.0f, 1.0f});
-    TestVertexBuffer square(*m_Device, kUnitSquare);
-    program->Apply(*m_Device);
-    m_Device->SetRasterState(m_Device->CreateRasterState(GfxRasterState{kCullBack, 0, 0.0f}));
+    auto program = StartQuads(kCullBack);
     // Mirrored in x the square winds counter-clockwise: a back face, culled.
     Matrix4x4f mirrored = QuadMatrix(0.0f, -1.0f, 0.0f);
-    DrawQuad(*program, square, mirrored, {0.0f, 1.0f, 0.0f, 1.0f});
-    DrawQuad(*program, square, QuadMatrix(0.0f, 1.0f, 0.0f), {0.0f, 1.0f, 0.0f, 1.0f});
+    DrawQuad(*program, mirrored, {0.0f, 1.0f, 0.0f, 1.0f});
+    DrawQuad(*program, QuadMatrix(0.0f, 1.0f, 0.0f), {0.0f, 1.0f, 0.0f, 1.0f});
     ExpectPixelNear(ReadPixel(4, 8), Pixel{64, 128, 191, 255});
     EXPECT_EQ(ReadPixel(12, 8), (Pixel{0, 255, 0, 255}));
 
     m_Device->SetForceCullMode(kCullFront);
-    DrawQuad(*program, square, QuadMatrix(0.0f, 1.0f, 0.0f), {1.0f, 0.0f, 0.0f, 1.0f});
+    DrawQuad(*program, QuadMatrix(0.0f, 1.0f, 0.0f), {1.0f, 0.0f, 0.0f, 1.0f});
     EXPECT_EQ(ReadPixel(12, 8), (Pixel{0, 255, 0, 255}));
 
     m_Device->SetForceCullMode(-1);
-    DrawQuad(*program, square, QuadMatrix(0.0f, 1.0f, 0.0f), {1.0f, 0.0f, 0.0f, 1.0f});
+    DrawQuad(*program, QuadMatrix(0.0f, 1.0f, 0.0f), {1.0f, 0.0f, 0.0f, 1.0f});
     EXPECT_EQ(ReadPixel(12, 8), (Pixel{255, 0, 0, 255}));
     Destroy(program);
 }
@@ -345,7 +343,7 @@ TEST_F(GfxDeviceGLESBufferFramesTests, ABufferRewrittenEveryFrameReusesTheGLBuff
 {
     PropertySheet sheet;
     sheet.SetVector("_Color", {1.0f, 1.0f, 1.0f, 1.0f});
-    auto program = Build(kColourShader, sheet);
+    auto program = Build(kMvpColourShader, sheet);
     m_Device->SetProjectionMatrix(Matrix4x4f::identity);
     m_Device->SetViewMatrix(Matrix4x4f::identity);
     VertexBuffer* buffer = m_Device->CreateVertexBuffer();
