@@ -50,6 +50,9 @@ public:
         values[kShaderStageVertex] = m_Values.data();
         m_Device.SetShadersThreadable(programs, parameters, values);
         m_Device.BeginFrame();
+        // The first draw binds everything and has the driver compile its code for the state.
+        Draw();
+        m_Device.GetGLWrapper().gl.glFinish();
         m_Ready = true;
     }
     ~SmallMeshScene()
@@ -111,8 +114,7 @@ void BM_DirectGLDrawUnchangedState(benchmark::State& state)
         state.SkipWithError("no OpenGL ES device with the small mesh's program");
         return;
     }
-    // One draw through the device binds everything; the loop repeats what it sends per draw.
-    scene.Draw();
+    // The scene's first draw bound everything; the loop repeats what the device sends per draw.
     GLWrapperGLES& api = scene.GetDevice().GetGLWrapper();
     const int32_t location = scene.GetMatrixLocation();
     Matrix4x4f matrix = Matrix4x4f::identity;
