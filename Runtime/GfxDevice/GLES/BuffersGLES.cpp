@@ -108,7 +108,9 @@ void DrawBufferGLES<Base, UsageMapper>::EndWrite(uint32_t bytesWritten)
         m_Mapped = false;
         return;
     }
-    // Never past the copy the write was given.
+    // A write that never started has nothing to upload; none goes past the copy it was given.
+    if (m_CpuCopy.empty())
+        return;
     bytesWritten = std::min<uint32_t>(bytesWritten, uint32_t(m_CpuCopy.size()) - std::min<uint32_t>(m_WriteOffset, uint32_t(m_CpuCopy.size())));
     EnsureStorage(m_WriteOffset + bytesWritten);
     m_Buffer->Upload(int32_t(m_WriteOffset), int32_t(bytesWritten), m_CpuCopy.data() + m_WriteOffset);

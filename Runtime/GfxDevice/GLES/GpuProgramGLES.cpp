@@ -611,6 +611,9 @@ const uint8_t* ApplyGlslProgramGLES(GlslGpuProgramGLES& program, const GpuProgra
     for (int32_t index = ReadValue<int32_t>(cursor); index != kGpuProgramValuesEnd;
          index = ReadValue<int32_t>(cursor))
     {
+        // A buffer written for other parameters ends where it stops matching them.
+        if (index < 0 || size_t(index) >= table.size())
+            return nullptr;
         const GpuProgramParameters::ValueParameter& entry = table[size_t(index)];
         float floats[16];
         std::memcpy(floats, cursor, ValueBytesOf(entry));
@@ -625,6 +628,8 @@ const uint8_t* ApplyGlslProgramGLES(GlslGpuProgramGLES& program, const GpuProgra
         for (int32_t index = ReadValue<int32_t>(cursor); index != kGpuProgramValuesEnd;
              index = ReadValue<int32_t>(cursor))
         {
+            if (index < 0 || size_t(index) >= buffers[block].values.size())
+                return nullptr;
             const GpuProgramParameters::ValueParameter& entry = buffers[block].values[size_t(index)];
             if (entryOfBlock != ConstantBufferManagerGLES::kNotFound)
                 constantBuffers.Update(entryOfBlock, entry.registerIndex, cursor, BlockBytesOf(entry));
