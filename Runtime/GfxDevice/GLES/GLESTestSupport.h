@@ -30,6 +30,19 @@ inline const bool kSoftwareRenderingForTests = [] {
 
 using Pixel = std::array<uint8_t, 4>;
 
+// A GLSL program of the device's kind: positions through the combined matrix, one colour.
+constexpr const char* kMvpColourShader = R"(
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+uniform mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform vec4 _Color;
+void main() { gl_FragColor = _Color; }
+#endif
+)";
+
 inline Pixel ReadPixel(int32_t x, int32_t y)
 {
     Pixel pixel = {};

@@ -365,6 +365,7 @@ void GfxDeviceGLES::BeginFrame()
 
 void GfxDeviceGLES::EndFrame()
 {
+    EndDrawFrame();
     m_InsideFrame = false;
 }
 
@@ -391,6 +392,7 @@ void GfxDeviceGLES::InvalidateState()
     {
         m_State->Reset(*m_ContextData);
         ResetRenderStates();
+        ForgetCurrentProgram();
     }
 }
 
@@ -841,6 +843,7 @@ void GfxDeviceGLES::Shutdown()
             platform.acquireContext();
         if (platform.destroyBlitter)
             platform.destroyBlitter();
+        ReleaseDrawResources();
         m_State.reset();
         m_ContextData.reset();
     }
@@ -850,6 +853,7 @@ void GfxDeviceGLES::Shutdown()
         MakeEGLContextCurrent(m_Display, m_Context);
         if (platform.destroyBlitter)
             platform.destroyBlitter();
+        ReleaseDrawResources();
         m_State.reset();
         m_ContextData.reset();
         if (m_Framebuffer)

@@ -22,6 +22,7 @@
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/GLES/GLContextDataGLES.h"
 #include "Runtime/GfxDevice/GLES/GLWrapperGLES.h"
+#include "Runtime/GfxDevice/GLES/GpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/SharedEGLDisplay.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -57,6 +58,7 @@ int32_t GLApiLevelForRenderer(GfxDeviceRenderer renderer, int32_t selectedRender
 GfxDeviceRenderer RendererForGLApiLevel(int32_t level, GfxDeviceRenderer current);
 
 class GfxDeviceGLES;
+class ComputeGLES;
 // The OpenGL ES device for the registry: kinds 8, 11 and 17 make a device (not yet initialised)
 // that runs at the level of GLApiLevelForRenderer with the platform's selected interface; any
 // other kind gives null.
@@ -189,6 +191,78 @@ public:
 
     uint64_t GetFrameCount() const { return m_FrameCount; }
     uint64_t GetPresentCount() const { return m_PresentCount; }
+
+    // --- Programs, buffers and drawing (GfxDeviceGLESDraw.cpp). ---
+public:
+    // A GLSL program built on the device's context; null before Init.
+    GpuProgram* CreateGlslGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output) override;
+    // A program that is current stops being current.
+    void DestroyGpuProgram(GpuProgram* program) override;
+    // Arrays indexed by shader stage (ShaderStageGLES); only the vertex stage is read. A GLSL
+    // program there becomes current with its values applied; anything else leaves none current.
+    void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                              const uint8_t* const* values);
+    // Writes the sheet's values for the current program and applies them.
+    void SetShaderPropertiesCopied(const ShaderPropertyValues& sheet) override;
+    bool IsShaderActive(int32_t stage) const override;
+    GlslGpuProgramGLES* GetCurrentProgram() const;
+    void RegisterConstantBuffer(int32_t name, int32_t size) override;
+    // Uploads the built-in matrices the current program uses whose inputs changed, and the
+    // changed uniform blocks.
+    void BeforeDrawCall() override;
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+
+    VertexBuffer* CreateVertexBuffer() override;
+    IndexBuffer* CreateIndexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, GfxBufferUsage usage, int32_t mode, uint32_t size, const void* data) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    // Draws each range with the current program, counting draw calls, primitives, vertices and
+    // one batch a call; nothing without a declaration.
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* streams, int32_t streamCount,
+                     const DrawBuffersRange* ranges, int32_t rangeCount, const VertexDeclaration* declaration,
+                     const ChannelAssignments& channels) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount) override;
+    // GPU skinning by transform feedback: pose buffers only where the caps report GPU skinning.
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* pose) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* pose, const Matrix4x4f* matrices, int32_t boneCount) override;
+    void SkinOnGPU(const GPUSkinningInfo& job) override;
+    size_t GetSkinningProgramCount() const;
+    // Compute where the caps report compute shaders; otherwise the base's empty answers.
+    ComputeProgram* CreateComputeProgram(const uint8_t* source, size_t size) override;
+    void DestroyComputeProgram(ComputeProgram*& program) override;
+    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID id) override;
+    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
+    void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
+    void UpdateComputeResources(const ComputeResourceBindings& bindings) override;
+    void DispatchComputeProgram(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z) override;
+
+private:
+    struct DrawResourcesGLES;
+    struct DrawResourcesDeleter
+    {
+        void operator()(DrawResourcesGLES* resources) const;
+    };
+    // Made on first use, on the device's context.
+    DrawResourcesGLES& DrawResources();
+    // Releases programs' bookkeeping, buffers and the buffer pool; the context must be current.
+    void ReleaseDrawResources();
+    // The state reset left no program current.
+    void ForgetCurrentProgram();
+    void UploadBuiltinMatrix(int32_t builtin, const Matrix4x4f& matrix);
+    // Ends the frame of the buffer pool (fences, recycling) once the device has drawn.
+    void EndDrawFrame();
+    // After skinning or a dispatch used programs of their own: the current one is bound again.
+    void RestoreCurrentProgram();
+    // Null without compute support.
+    ComputeGLES* Compute();
+    std::unique_ptr<DrawResourcesGLES, DrawResourcesDeleter> m_Draw;
 
 private:
     struct RenderTarget

@@ -2,65 +2,18 @@
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <cstdlib>
-
 #include "Runtime/GfxDevice/GLES/GLCallCounterGLES.h"
-#include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Testing/LogCapture.h"
 
 namespace
 {
-using glestest::Pixel;
-using glestest::ReadPixel;
-
-constexpr int32_t kTargetSize = 16;
-
-// The software driver (Debian's multiarch path), pinned for the program: the last display
-// user's terminate unloads it, and what its shader compiler keeps for the process would then be
-// unreachable to the leak checker. Where the file is elsewhere nothing is pinned.
-const bool kSoftwareDriverPinned = [] {
-    return dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL) != nullptr;
-}();
-
-// A colour and depth framebuffer of the shell's kind, registered with the device as its target.
-class StatesTarget
-{
-public:
-    explicit StatesTarget(GfxDeviceGLES& device)
-    {
-        glGenRenderbuffers(2, m_Renderbuffers);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kTargetSize, kTargetSize);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kTargetSize, kTargetSize);
-        glGenFramebuffers(1, &m_Framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffers[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffers[1]);
-        const RenderSurfaceDesc desc{kTargetSize, kTargetSize, 1};
-        RenderSurfaceBase* color = device.WrapSurface(nullptr, true, 0, m_Renderbuffers[0], GL_RGBA8, desc);
-        RenderSurfaceBase* depth = device.WrapSurface(nullptr, false, 0, m_Renderbuffers[1], GL_DEPTH_COMPONENT24, desc);
-        device.RegisterSurfaceFramebuffer(color, depth, m_Framebuffer);
-        // Bound behind the device's back above.
-        device.InvalidateState();
-        EXPECT_TRUE(device.SetRenderTarget(color, depth));
-    }
-    ~StatesTarget()
-    {
-        glDeleteFramebuffers(1, &m_Framebuffer);
-        glDeleteRenderbuffers(2, m_Renderbuffers);
-    }
-    StatesTarget(const StatesTarget&) = delete;
-    StatesTarget& operator=(const StatesTarget&) = delete;
-
-private:
-    GLuint m_Framebuffer = 0;
-    GLuint m_Renderbuffers[2] = {};
-};
+using glesdrawtest::ExpectPixelNear;
+using glesdrawtest::Pixel;
+using glesdrawtest::ReadPixel;
+using StatesTarget = glesdrawtest::DrawTarget;
 
 // Draws flat-coloured quads through the device's wrapper, wound clockwise (the device's front
 // faces) unless asked otherwise.
@@ -108,13 +61,6 @@ private:
     int32_t m_ColourLocation = -1;
     uint32_t m_Buffer = 0;
 };
-
-void ExpectPixelNear(const Pixel& actual, const Pixel& expected)
-{
-    for (size_t channel = 0; channel < 4; ++channel)
-        EXPECT_LE(std::abs(int(actual[channel]) - int(expected[channel])), 1)
-            << "channel " << channel << ": " << int(actual[channel]) << " vs " << int(expected[channel]);
-}
 
 class GfxDeviceGLESStatesTests : public testing::Test
 {

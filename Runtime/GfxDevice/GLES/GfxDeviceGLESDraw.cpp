@@ -1,0 +1,488 @@
+// The OpenGL ES device's programs, buffers and draws: program binding with the built-in
+// matrices it reads, the buffer operations over pooled GL buffers, vertex declarations,
+// DrawBuffers with its statistics, and the skinning and compute entry points.
+#include <algorithm>
+#include <optional>
+
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/GLES/BufferPoolGLES.h"
+#include "Runtime/GfxDevice/GLES/BuffersGLES.h"
+#include "Runtime/GfxDevice/GLES/ComputeGLES.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GLES/TransformFeedbackSkinningGLES.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+
+namespace
+{
+// The per-object matrices by their index in the parameters' instance-matrix bindings.
+enum BuiltinInstanceMatrixGLES : int32_t
+{
+    kInstanceMatrixMVP = 0,
+    kInstanceMatrixModelView = 1,
+    kInstanceMatrixObjectToWorld = 2,
+    kInstanceMatrixWorldToObject = 3,
+    kInstanceMatrixTransposeModelView = 4,
+    kInstanceMatrixInverseTransposeModelView = 5,
+};
+
+Matrix4x4f TransposedMatrix(const Matrix4x4f& matrix)
+{
+    Matrix4x4f transposed;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            transposed.Get(row, column) = matrix.Get(column, row);
+    return transposed;
+}
+
+Matrix4x4f InvertedMatrix(const Matrix4x4f& matrix)
+{
+    Matrix4x4f inverse = Matrix4x4f::identity;
+    InvertMatrix4x4(matrix, inverse);
+    return inverse;
+}
+}  // namespace
+
+struct GfxDeviceGLES::DrawResourcesGLES
+{
+    ConstantBufferManagerGLES constantBuffers{BufferPoolGLES::Get()};
+    VertexDeclarationCacheGLES declarations;
+    GlslGpuProgramGLES* currentProgram = nullptr;
+    const GpuProgramParameters* currentParameters = nullptr;
+    std::vector<uint8_t> scratchValues;
+    std::unique_ptr<TransformFeedbackSkinningGLES> skinning;
+    std::unique_ptr<ComputeGLES> compute;
+};
+
+void GfxDeviceGLES::DrawResourcesDeleter::operator()(DrawResourcesGLES* resources) const
+{
+    delete resources;
+}
+
+GfxDeviceGLES::DrawResourcesGLES& GfxDeviceGLES::DrawResources()
+{
+    if (!m_Draw)
+        m_Draw.reset(new DrawResourcesGLES());
+    return *m_Draw;
+}
+
+void GfxDeviceGLES::ReleaseDrawResources()
+{
+    if (!m_State)
+        return;
+    // The default vertex buffers are the base's, made through this device's buffers.
+    ReleaseBaseResources();
+    m_Draw.reset();
+    BufferPoolGLES::Destroy();
+}
+
+void GfxDeviceGLES::EndDrawFrame()
+{
+    if (m_Draw)
+        BufferPoolGLES::Get().EndFrame();
+}
+
+void GfxDeviceGLES::ForgetCurrentProgram()
+{
+    if (!m_Draw)
+        return;
+    m_Draw->currentProgram = nullptr;
+    m_Draw->currentParameters = nullptr;
+}
+
+GpuProgram* GfxDeviceGLES::CreateGlslGpuProgram(int32_t, const char* source, GpuProgramOutput& output)
+{
+    if (!m_State)
+        return nullptr;
+    auto* program = new GlslGpuProgramGLES(source ? source : "", output, m_Api, *this);
+    // Building made the program current behind the device state's back.
+    m_State->BindProgram(m_Draw && m_Draw->currentProgram ? m_Draw->currentProgram->GetGLProgram() : 0, false, 0);
+    return program;
+}
+
+void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
+{
+    if (m_Draw && program == m_Draw->currentProgram)
+        ForgetCurrentProgram();
+    delete program;
+}
+
+GlslGpuProgramGLES* GfxDeviceGLES::GetCurrentProgram() const
+{
+    return m_Draw ? m_Draw->currentProgram : nullptr;
+}
+
+void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                                         const uint8_t* const* values)
+{
+    if (!m_State)
+        return;
+    DrawResourcesGLES& draw = DrawResources();
+    auto* program = dynamic_cast<GlslGpuProgramGLES*>(programs[kShaderStageVertex]);
+    if (!program || !program->IsSupported() || !parameters[kShaderStageVertex])
+    {
+        ForgetCurrentProgram();
+        return;
+    }
+    draw.currentProgram = program;
+    draw.currentParameters = parameters[kShaderStageVertex];
+    ApplyGlslProgramGLES(*program, *draw.currentParameters, values[kShaderStageVertex], *m_State, m_Api,
+                         draw.constantBuffers, *this);
+}
+
+void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertyValues& sheet)
+{
+    if (!m_Draw || !m_Draw->currentProgram || !m_Draw->currentParameters)
+        return;
+    DrawResourcesGLES& draw = *m_Draw;
+    draw.scratchValues.clear();
+    // CopyValues may make the table ready, which only reorders what it holds.
+    auto& parameters = const_cast<GpuProgramParameters&>(*draw.currentParameters);
+    parameters.CopyValues(sheet, draw.scratchValues);
+    ApplyGlslProgramGLES(*draw.currentProgram, parameters, draw.scratchValues.data(), *m_State, m_Api,
+                         draw.constantBuffers, *this);
+}
+
+bool GfxDeviceGLES::IsShaderActive(int32_t stage) const
+{
+    const GlslGpuProgramGLES* program = GetCurrentProgram();
+    return program && program->HasStage(stage);
+}
+
+void GfxDeviceGLES::RegisterConstantBuffer(int32_t name, int32_t size)
+{
+    if (m_State && name >= 0)
+        DrawResources().constantBuffers.Add(uint32_t(name), size);
+}
+
+void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetWorldMatrix(matrix);
+    if (m_State)
+        m_State->MarkDirty(kDirtyWorldMatrix);
+}
+
+void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetViewMatrix(matrix);
+    // A new view starts from an identity world.
+    GfxDevice::SetWorldMatrix(Matrix4x4f::identity);
+    if (m_State)
+        m_State->MarkDirty(kDirtyWorldMatrix | kDirtyViewMatrix);
+}
+
+void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetProjectionMatrix(matrix);
+    if (m_State)
+        m_State->MarkDirty(kDirtyProjectionMatrix);
+}
+
+void GfxDeviceGLES::UploadBuiltinMatrix(int32_t builtin, const Matrix4x4f& matrix)
+{
+    const GpuProgramParameters& parameters = *m_Draw->currentParameters;
+    const InstanceMatrixBinding& binding = parameters.GetInstanceMatrixBindings()[builtin];
+    if (binding.constantBuffer == 0)
+    {
+        m_Api.gl.glUniformMatrix4fv(binding.registerIndex, 1, GL_FALSE, reinterpret_cast<const float*>(&matrix));
+        return;
+    }
+    const std::vector<GpuProgramParameters::ConstantBuffer>& blocks = parameters.GetConstantBuffers();
+    for (size_t block = 0; block < blocks.size(); ++block)
+    {
+        if ((uint32_t(blocks[block].name) | uint32_t(blocks[block].size) << 16) != binding.constantBuffer)
+            continue;
+        const uint32_t entry =
+            m_Draw->constantBuffers.Find(uint32_t(blocks[block].name), int32_t(block), blocks[block].size);
+        if (entry != ConstantBufferManagerGLES::kNotFound)
+            m_Draw->constantBuffers.Update(entry, binding.registerIndex, reinterpret_cast<const float*>(&matrix), sizeof(Matrix4x4f));
+        return;
+    }
+}
+
+void GfxDeviceGLES::BeforeDrawCall()
+{
+    if (!m_State || !m_Draw)
+        return;
+    const uint32_t dirty = m_State->GetDirtyBits();
+    const bool worldOrView = (dirty & (kDirtyWorldMatrix | kDirtyViewMatrix)) != 0;
+    if (worldOrView)
+        m_State->ClearDirty(kDirtyWorldMatrix | kDirtyViewMatrix);
+    if (m_Draw->currentProgram && m_Draw->currentParameters)
+    {
+        const InstanceMatrixBinding* used = m_Draw->currentParameters->GetInstanceMatrixBindings();
+        auto uses = [used](int32_t builtin) { return used[builtin].registerIndex >= 0; };
+        const Matrix4x4f& worldView = GetWorldViewMatrix();
+        if ((dirty & kDirtyAllMatrices) && uses(kInstanceMatrixMVP))
+            UploadBuiltinMatrix(kInstanceMatrixMVP, GetDeviceProjectionMatrix() * worldView);
+        if (worldOrView)
+        {
+            if (uses(kInstanceMatrixModelView))
+                UploadBuiltinMatrix(kInstanceMatrixModelView, worldView);
+            if (uses(kInstanceMatrixTransposeModelView))
+                UploadBuiltinMatrix(kInstanceMatrixTransposeModelView, TransposedMatrix(worldView));
+            if (uses(kInstanceMatrixInverseTransposeModelView))
+                UploadBuiltinMatrix(kInstanceMatrixInverseTransposeModelView,
+                                    TransposedMatrix(InvertedMatrix(worldView)));
+        }
+        if (dirty & kDirtyWorldMatrix)
+        {
+            if (uses(kInstanceMatrixObjectToWorld))
+                UploadBuiltinMatrix(kInstanceMatrixObjectToWorld, GetWorldMatrix());
+            if (uses(kInstanceMatrixWorldToObject))
+                UploadBuiltinMatrix(kInstanceMatrixWorldToObject, InvertedMatrix(GetWorldMatrix()));
+        }
+    }
+    m_Draw->constantBuffers.UploadAll();
+    if (m_Draw->compute)
+        m_Draw->compute->GetBarriers().Flush();
+}
+
+VertexBuffer* GfxDeviceGLES::CreateVertexBuffer()
+{
+    auto* buffer = new VertexBufferGLES();
+    RegisterBuffer(*buffer);
+    return buffer;
+}
+
+IndexBuffer* GfxDeviceGLES::CreateIndexBuffer()
+{
+    auto* buffer = new IndexBufferGLES();
+    RegisterBuffer(*buffer);
+    return buffer;
+}
+
+void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, GfxBufferUsage usage, int32_t mode, uint32_t size,
+                                 const void* data)
+{
+    if (!buffer || !m_State)
+        return;
+    if (buffer->kind == kGfxBufferIndex)
+        static_cast<IndexBufferGLES*>(buffer)->Update(usage, mode, size, data);
+    else
+        static_cast<VertexBufferGLES*>(buffer)->Update(usage, mode, size, data);
+}
+
+void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size)
+{
+    if (!buffer || !m_State)
+        return nullptr;
+    if (buffer->kind == kGfxBufferIndex)
+        return static_cast<IndexBufferGLES*>(buffer)->BeginWrite(offset, size);
+    return static_cast<VertexBufferGLES*>(buffer)->BeginWrite(offset, size);
+}
+
+void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten)
+{
+    if (!buffer || !m_State)
+        return;
+    if (buffer->kind == kGfxBufferIndex)
+        static_cast<IndexBufferGLES*>(buffer)->EndWrite(bytesWritten);
+    else
+        static_cast<VertexBufferGLES*>(buffer)->EndWrite(bytesWritten);
+}
+
+void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
+{
+    if (!buffer)
+        return;
+    UnregisterBuffer(*buffer);
+    delete buffer;
+}
+
+VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelsLayout& layout)
+{
+    return DrawResources().declarations.GetVertexDeclaration(layout);
+}
+
+void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* streams, int32_t streamCount,
+                                const DrawBuffersRange* ranges, int32_t rangeCount,
+                                const VertexDeclaration* declaration, const ChannelAssignments& channels)
+{
+    if (!declaration || !m_State || rangeCount <= 0)
+        return;
+    const auto& layout = static_cast<const VertexDeclarationGLES&>(*declaration);
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    uint32_t maxVertices = 0;
+    for (int32_t i = 0; i < rangeCount; ++i)
+        maxVertices = std::max(maxVertices, ranges[i].vertexCount);
+    // The context's vertex array object is bound by the state reset and stays bound.
+    const bool baseVertexDraws = caps.gles.hasDrawBaseVertex;
+    if (baseVertexDraws)
+        BindVertexAttributesGLES(m_Api, *this, channels, layout, streams, 0, streamCount, maxVertices);
+    BeforeDrawCall();
+
+    DataBufferGLES* indices = GetDataBufferGLES(indexBuffer);
+    const GlslGpuProgramGLES* program = GetCurrentProgram();
+    std::optional<int32_t> boundBaseVertex;
+    for (int32_t i = 0; i < rangeCount; ++i)
+    {
+        const DrawBuffersRange& range = ranges[i];
+        int32_t baseVertex = range.baseVertex;
+        if (!baseVertexDraws)
+        {
+            if (boundBaseVertex != baseVertex)
+            {
+                BindVertexAttributesGLES(m_Api, *this, channels, layout, streams, uint32_t(std::max(baseVertex, 0)),
+                                         streamCount, maxVertices);
+                boundBaseVertex = baseVertex;
+            }
+            baseVertex = 0;
+        }
+        if (program && program->HasGeometry() && program->GetGeometryInputTopology() != range.topology)
+            LogMessageOnce("The given primitive topology does not match with the topology expected by the geometry "
+                           "shader",
+                           kLogModeError, 0);
+        const bool points = caps.gles.isES3OrCore && range.topology == kPrimitivePoints;
+        if (points)
+            m_Api.Enable(kCapProgramPointSize);
+        if (indices)
+        {
+            m_Api.BindElementArrayBuffer(indices->GetName());
+            m_Api.DrawElements(range.topology, range.firstIndexByte, int32_t(range.indexCount), baseVertex,
+                               int32_t(range.instanceCount));
+        }
+        else
+            m_Api.DrawArrays(range.topology, int32_t(range.firstVertex), int32_t(range.vertexCount),
+                             int32_t(range.instanceCount));
+        if (points)
+            m_Api.Disable(kCapProgramPointSize);
+
+        const int32_t primitives = GetPrimitiveCount(int32_t(indices ? range.indexCount : range.vertexCount),
+                                                     GfxPrimitiveType(range.topology));
+        ++m_Stats.apiDrawCalls;
+        m_Stats.primitives += primitives;
+        m_Stats.triangles += primitives;
+        m_Stats.vertices += int32_t(range.vertexCount);
+        if (i == 0)
+            ++m_Stats.batches;
+    }
+
+    if (indices)
+        indices->RecordUse();
+    for (int32_t stream = 0; stream < streamCount; ++stream)
+        if (DataBufferGLES* data = GetDataBufferGLES(streams[stream].buffer))
+            data->RecordUse();
+    DrawResources().constantBuffers.MarkAllUsed();
+}
+
+void GfxDeviceGLES::DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount)
+{
+    if (!m_State)
+        return;
+    BeforeDrawCall();
+    m_Api.DrawArrays(topology, 0, vertexCount, instanceCount);
+}
+
+GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
+{
+    if (!m_State || !GetGraphicsCaps().hasGPUSkinning)
+        return nullptr;
+    return new TransformFeedbackSkinPoseBuffer();
+}
+
+void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* pose)
+{
+    delete pose;
+}
+
+void GfxDeviceGLES::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* pose, const Matrix4x4f* matrices, int32_t boneCount)
+{
+    auto* buffer = dynamic_cast<TransformFeedbackSkinPoseBuffer*>(pose);
+    if (!buffer || !m_State)
+        return;
+    DrawResourcesGLES& draw = DrawResources();
+    if (!draw.skinning)
+        draw.skinning = std::make_unique<TransformFeedbackSkinningGLES>(m_Api);
+    draw.skinning->UpdatePose(*buffer, matrices, boneCount);
+}
+
+void GfxDeviceGLES::SkinOnGPU(const GPUSkinningInfo& job)
+{
+    if (!m_State)
+        return;
+    DrawResourcesGLES& draw = DrawResources();
+    if (!draw.skinning)
+        draw.skinning = std::make_unique<TransformFeedbackSkinningGLES>(m_Api);
+    draw.skinning->Skin(job);
+    // Every skinned mesh is one draw of the API.
+    ++m_Stats.apiDrawCalls;
+    if (job.flush)
+        RestoreCurrentProgram();
+}
+
+void GfxDeviceGLES::RestoreCurrentProgram()
+{
+    const GlslGpuProgramGLES* program = GetCurrentProgram();
+    m_State->BindProgram(program ? program->GetGLProgram() : 0, program && program->HasHull(),
+                         program ? program->GetPatchVertices() : 0);
+}
+
+size_t GfxDeviceGLES::GetSkinningProgramCount() const
+{
+    return m_Draw && m_Draw->skinning ? m_Draw->skinning->GetProgramCount() : 0;
+}
+
+ComputeGLES* GfxDeviceGLES::Compute()
+{
+    if (!m_State || !GetGraphicsCaps().hasComputeShaders)
+        return nullptr;
+    DrawResourcesGLES& draw = DrawResources();
+    if (!draw.compute)
+        draw.compute = std::make_unique<ComputeGLES>(m_Api);
+    return draw.compute.get();
+}
+
+ComputeProgram* GfxDeviceGLES::CreateComputeProgram(const uint8_t* source, size_t size)
+{
+    ComputeGLES* compute = Compute();
+    return compute ? compute->CreateProgram(source, size) : nullptr;
+}
+
+void GfxDeviceGLES::DestroyComputeProgram(ComputeProgram*& program)
+{
+    if (ComputeGLES* compute = Compute())
+        compute->DestroyProgram(program);
+    else
+        delete program;
+    program = nullptr;
+}
+
+void GfxDeviceGLES::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags)
+{
+    if (ComputeGLES* compute = Compute())
+        compute->CreateBuffer(id, count, stride, flags);
+}
+
+void GfxDeviceGLES::DestroyComputeBuffer(ComputeBufferID id)
+{
+    if (ComputeGLES* compute = Compute())
+        compute->DestroyBuffer(id);
+}
+
+void GfxDeviceGLES::SetComputeBufferData(ComputeBufferID id, const void* data, size_t size)
+{
+    if (ComputeGLES* compute = Compute())
+        compute->SetBufferData(id, data, size);
+}
+
+void GfxDeviceGLES::GetComputeBufferData(ComputeBufferID id, void* destination, size_t size)
+{
+    if (ComputeGLES* compute = Compute())
+        compute->GetBufferData(id, destination, size);
+}
+
+void GfxDeviceGLES::UpdateComputeResources(const ComputeResourceBindings& bindings)
+{
+    if (ComputeGLES* compute = Compute())
+        compute->UpdateResources(bindings);
+}
+
+void GfxDeviceGLES::DispatchComputeProgram(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z)
+{
+    ComputeGLES* compute = Compute();
+    if (!compute || !program)
+        return;
+    compute->Dispatch(program, x, y, z);
+    // The dispatch's program is GL's current one now; every built-in goes again at the next draw.
+    RestoreCurrentProgram();
+}
