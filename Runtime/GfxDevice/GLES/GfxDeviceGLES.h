@@ -318,6 +318,10 @@ public:
     // Resolving non-color surfaces." or "RenderTexture: Resolving NULL buffers." and does nothing when
     // they are not such.
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    // Copies the rectangle of the current target to the origin of the colour surface's texture;
+    // nothing for no surface, a back-buffer surface or one without a texture.
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
+                               int32_t height) override;
     // RGBA pixels of the current target's rectangle, rows of width x 4 bytes.
     bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* destination) override;
     // Reads the current target's rectangle into the image at (destinationX, destinationY), rows

@@ -185,6 +185,22 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
                           std::min(from.width, to.width), std::min(from.height, to.height), kColorBufferBits);
 }
 
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase*, int32_t x, int32_t y,
+                                          int32_t width, int32_t height)
+{
+    FramebufferManagerGLES* framebuffers = GetCurrentFramebufferManager();
+    if (!color || color->backBuffer || !framebuffers || width <= 0 || height <= 0)
+        return;
+    const NativeTextureRecord* record = m_TextureIds.Find(color->textureID);
+    if (!record || record->name == 0)
+        return;
+    framebuffers->ApplyPending();
+    // A framebuffer copy also resolves a multisampled target on the way.
+    const uint32_t destination = framebuffers->GetColorFramebuffer(&AsGLES(*color));
+    m_Api.BlitFramebuffer(framebuffers->GetCurrentFramebuffer(), kFirstColorReadBuffer, destination, 0,
+                          {x, y, width, height}, {0, 0, width, height}, kColorBufferBits);
+}
+
 bool GfxDeviceGLES::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* destination)
 {
     return ReadbackImage({destination, width, height, width * 4, kTexFormatRGBA32}, x, y, width, height, 0, 0);

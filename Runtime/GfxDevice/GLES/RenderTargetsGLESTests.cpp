@@ -1,5 +1,6 @@
 // Render textures, resolves, mip maps and read-backs of the OpenGL ES device, checked by reading
 // pixels back from the driver.
+#include <EGL/egl.h>
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
@@ -91,6 +92,16 @@ protected:
     void Clear(const Colour& colour, float depth = 1.0f)
     {
         Framebuffers().Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, colour, depth, 0);
+    }
+    // The current target (the back buffer's 64 x 64): the left half one colour, the right half another.
+    void ClearHalves(const Colour& left, const Colour& right)
+    {
+        Clear(left);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(32, 0, 32, 64);
+        glClearColor(right[0], right[1], right[2], right[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
     }
     uint32_t GLTexture(TextureID texture)
     {
@@ -241,13 +252,7 @@ TEST_F(RenderTargetsGLESTests, ResolvingWhatIsNotAColourSurfaceWithStorageWarnsA
 
 TEST_F(RenderTargetsGLESTests, AReadBackFillsTheImageRowByRowInItsFormat)
 {
-    // Left half red, right half green, with alpha 0.5.
-    Clear({1.0f, 0.0f, 0.0f, 0.5f});
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(32, 0, 32, 64);
-    glClearColor(0.0f, 1.0f, 0.0f, 0.5f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    ClearHalves({1.0f, 0.0f, 0.0f, 0.5f}, {0.0f, 1.0f, 0.0f, 0.5f});
     const Pixel red = {255, 0, 0, 128};
     const Pixel green = {0, 255, 0, 128};
 
@@ -536,5 +541,50 @@ TEST_F(RenderTargetsGLESTests, AFramebufferBoundByThePlatformIsReplacedByTheTarg
     EXPECT_EQ(ReadPixel(50, 50), PixelOf(magenta)) << "the device's target again";
     glBindFramebuffer(GL_READ_FRAMEBUFFER, shell.framebuffer);
     EXPECT_NE(ReadPixel(1, 1), PixelOf(magenta));
+}
+
+TEST_F(RenderTargetsGLESTests, AGrabCopiesARectangleOfTheTargetIntoARenderTexture)
+{
+    SetBackBufferTarget();
+    ClearHalves({1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f});
+    const TextureID texture = Device().CreateTextureID();
+    RenderSurfaceBase* color = CreateColor(texture);
+    Device().GrabIntoRenderTexture(Device().GetBackBufferColorSurface(), nullptr, 0, 0, 8, 8);
+    Device().GrabIntoRenderTexture(nullptr, nullptr, 0, 0, 8, 8);
+    Device().GrabIntoRenderTexture(color, nullptr, 28, 10, 8, 4);
+    EXPECT_EQ(ReadTexturePixel(GLTexture(texture), 0, 3, 3), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(ReadTexturePixel(GLTexture(texture), 0, 4, 0), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(ReadTexturePixel(GLTexture(texture), 0, 9, 9), (Pixel{0, 0, 0, 0})) << "outside the rectangle";
+    EXPECT_EQ(Framebuffers().GetCurrentFramebuffer(), Device().GetBackBufferFramebuffer());
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    Device().DestroyRenderSurface(color);
+}
+
+TEST_F(RenderTargetsGLESTests, ActivatingAContextGeneratesDueMipMapsAndKeyOneReturnsToTheMaster)
+{
+    const SharedEGLDisplay display = SharedEGLDisplay::Acquire();
+    const EGLContextHandles master = {eglGetCurrentContext(), eglGetCurrentSurface(EGL_DRAW)};
+    EGLContextHandles other = CreateEGLContext(display, 3, master.context);
+    ASSERT_NE(other.context, nullptr);
+    const TextureID texture = Device().CreateTextureID();
+    RenderSurfaceBase* color = CreateColor(texture, 1, kRenderSurfaceAutoMipMaps);
+    SetTargets(color, nullptr);
+    const Colour yellow = {1.0f, 1.0f, 0.0f, 1.0f};
+    Clear(yellow);
+    ASSERT_EQ(Device().GetPendingMipmapCount(), 1u);
+
+    ASSERT_TRUE(MakeEGLContextCurrent(display, other));
+    Device().SetActiveContext(other.context);
+    EXPECT_EQ(Device().GetPendingMipmapCount(), 0u);
+    EXPECT_EQ(Device().GetContextMap().GetContextCount(), 2u);
+    EXPECT_EQ(ReadTexturePixel(GLTexture(texture), 1, 2, 2), PixelOf(yellow)) << "the texture is shared";
+
+    ASSERT_TRUE(MakeEGLContextCurrent(display, master));
+    Device().SetActiveContext(reinterpret_cast<void*>(GLContextMapGLES::kMasterContextKey));
+    EXPECT_EQ(Device().GetContextMap().GetCurrentKey(), reinterpret_cast<uintptr_t>(master.context));
+    EXPECT_EQ(Device().GetContextMap().GetContextCount(), 2u);
+    Device().DestroyRenderSurface(color);
+    DestroyEGLContext(display, other);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 } // namespace
