@@ -45,11 +45,6 @@ uint32_t GLContextMapGLES::GetCurrentVertexArray()
     return m_Current ? m_Current->GetVertexArray() : 0;
 }
 
-uint32_t GLContextMapGLES::GetDefaultFramebuffer()
-{
-    return m_Current ? m_Current->GetDefaultFramebuffer() : 0;
-}
-
 void GLContextMapGLES::SchedulePurge(const RenderSurfaceGLES& surface)
 {
     for (auto& [key, data] : m_Contexts)

@@ -35,8 +35,6 @@ public:
     FramebufferManagerGLES* GetCurrentFramebufferManager();
     // The current context's vertex array object, generated anew when GL lost it; 0 without one.
     uint32_t GetCurrentVertexArray();
-    // The framebuffer of the current context's back buffer; 0 without a current context.
-    uint32_t GetDefaultFramebuffer();
     // Every context but the current one drops the surface from its targets and deletes the
     // framebuffers that use it the next time it is made current.
     void SchedulePurge(const RenderSurfaceGLES& surface);

@@ -218,7 +218,7 @@ void FramebufferManagerGLES::DeleteFramebuffersWhere(Picks picks)
         m_Api.BindFramebuffer(kFramebufferBindingDraw, remembered);
 }
 
-void FramebufferManagerGLES::DestroySurface(const RenderSurfaceGLES& surface, GLContextMapGLES* contexts)
+bool FramebufferManagerGLES::RemoveSurface(const RenderSurfaceGLES& surface, GLContextMapGLES* contexts)
 {
     if (contexts)
         contexts->SchedulePurge(surface);
@@ -230,10 +230,21 @@ void FramebufferManagerGLES::DestroySurface(const RenderSurfaceGLES& surface, GL
     const bool activeUsed = SetUses(m_ActiveSet, &surface);
     m_ActiveValid = m_ActiveValid && !activeUsed;
     m_CurrentValid = m_CurrentValid && !SetUses(m_CurrentSet, &surface);
-    if (activeUsed)
+    RemoveFromSet(m_BackBufferSet, &surface);
+    Reestablish();
+    return activeUsed;
+}
+
+void FramebufferManagerGLES::DestroySurface(const RenderSurfaceGLES& surface, GLContextMapGLES* contexts)
+{
+    if (RemoveSurface(surface, contexts))
         LogMessage("RenderTexture warning: Destroying active render texture. Switching to main context.", 0, __FILE__,
                    __LINE__, kLogModeError);
-    Reestablish();
+}
+
+void FramebufferManagerGLES::ForgetSurface(const RenderSurfaceGLES& surface, GLContextMapGLES* contexts)
+{
+    RemoveSurface(surface, contexts);
 }
 
 void FramebufferManagerGLES::ScheduleSurfacePurge(const RenderSurfaceGLES& surface)
@@ -242,6 +253,7 @@ void FramebufferManagerGLES::ScheduleSurfacePurge(const RenderSurfaceGLES& surfa
         m_ActiveValid = false;
     if (RemoveFromSet(m_CurrentSet, &surface))
         m_CurrentValid = false;
+    RemoveFromSet(m_BackBufferSet, &surface);
     if (surface.textureID != 0)
         m_PurgeTextures.push_back(surface.textureID);
     for (uint32_t renderbuffer : {surface.renderbuffer, surface.stencilRenderbuffer})

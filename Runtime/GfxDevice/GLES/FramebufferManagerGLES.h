@@ -142,6 +142,9 @@ public:
     // the warning "RenderTexture warning: Destroying active render texture. Switching to main
     // context.". The surface's own texture and renderbuffer are the caller's to delete.
     void DestroySurface(const RenderSurfaceGLES& surface, GLContextMapGLES* contexts);
+    // The surface's record is going (it was the platform's, or is destroyed already): as
+    // DestroySurface without the warning, so that no set keeps pointing at it.
+    void ForgetSurface(const RenderSurfaceGLES& surface, GLContextMapGLES* contexts);
     // Another context destroys the surface: it leaves this context's targets now, and its
     // framebuffers go at the next ProcessPendingPurges.
     void ScheduleSurfacePurge(const RenderSurfaceGLES& surface);
@@ -184,6 +187,8 @@ private:
     };
     void Bind(WhichSet which);
     void Reestablish();
+    // Whether the active set used the surface.
+    bool RemoveSurface(const RenderSurfaceGLES& surface, GLContextMapGLES* contexts);
     void ActivateBackBuffer();
     // Deletes (or, when made elsewhere, drops) every framebuffer whose key the predicate picks,
     // with its attachments detached first; the draw binding is kept unless it was one of them.

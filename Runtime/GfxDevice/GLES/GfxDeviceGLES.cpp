@@ -642,6 +642,9 @@ void GfxDeviceGLES::DeallocRenderSurface(RenderSurfaceBase* surface)
     RenderSurfaceGLES* record = FindSurface(surface);
     if (!record || record->backBuffer)
         return;
+    if (FramebufferManagerGLES* framebuffers = GetCurrentFramebufferManager())
+        framebuffers->ForgetSurface(*record, m_Contexts.get());
+    m_PendingMipmaps.Forget(record);
     ForgetTexture(*record);
     std::erase_if(m_SurfaceFramebuffers, [record](const SurfaceFramebuffer& entry) {
         return entry.color == record || entry.depth == record;

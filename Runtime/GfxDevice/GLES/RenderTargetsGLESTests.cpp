@@ -587,4 +587,30 @@ TEST_F(RenderTargetsGLESTests, ActivatingAContextGeneratesDueMipMapsAndKeyOneRet
     DestroyEGLContext(display, other);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+TEST_F(RenderTargetsGLESTests, ADeallocatedShellSurfaceLeavesNoTargetPointingAtIt)
+{
+    glestest::ShellFramebuffer shell(8, 8);
+    Device().InvalidateState();
+    RenderSurfaceBase* color = Device().WrapSurface(nullptr, true, 0, shell.renderbuffer, GL_RGBA8, {8, 8, 1});
+    RenderSurfaceBase* depth = Device().CreatePlaceholderSurface(nullptr, false, {8, 8, 1});
+    Device().RegisterSurfaceFramebuffer(color, depth, shell.framebuffer);
+    ASSERT_TRUE(Device().SetBackBufferSurfaces(color, depth));
+    ASSERT_EQ(Framebuffers().GetBackBufferSet().colors[0], color);
+    Device().DeallocRenderSurface(color);
+    Device().DeallocRenderSurface(depth);
+    for (const RenderTargetSetGLES* set :
+         {&Framebuffers().GetBackBufferSet(), &Framebuffers().GetActiveSet(), &Framebuffers().GetCurrentSet()})
+    {
+        EXPECT_EQ(set->colorCount, 0u);
+        EXPECT_EQ(set->depth, nullptr);
+    }
+    // Falling back from a destroyed render texture touches no freed record.
+    RenderSurfaceBase* texture = CreateColor(Device().CreateTextureID());
+    SetTargets(texture, nullptr);
+    Clear({1.0f, 1.0f, 1.0f, 1.0f});
+    Device().DestroyRenderSurface(texture);
+    EXPECT_EQ(Framebuffers().GetActiveSet().colorCount, 0u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
 } // namespace

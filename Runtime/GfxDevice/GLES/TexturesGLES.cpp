@@ -90,6 +90,11 @@ bool ConvertFromRGBA32(int32_t format, const uint8_t* source, uint8_t* destinati
     if (format != kTexFormatAlpha8 && format != kTexFormatRGB24 && format != kTexFormatRGBA32 &&
         format != kTexFormatARGB32)
         return false;
+    if (format == kTexFormatRGBA32)
+    {
+        std::memcpy(destination, source, count * 4);
+        return true;
+    }
     for (size_t i = 0; i < count; ++i)
     {
         const uint8_t* rgba = source + i * 4;
@@ -102,7 +107,7 @@ bool ConvertFromRGBA32(int32_t format, const uint8_t* source, uint8_t* destinati
             std::memcpy(out, argb, 4);
         }
         else
-            std::memcpy(out, rgba, size_t(bytes));
+            std::memcpy(out, rgba, 3);
     }
     return true;
 }
