@@ -799,6 +799,14 @@ void GfxDeviceGLES::SetActiveContext(void* key)
     m_PendingMipmaps.Generate(m_Api, m_TextureIds);
     FramebufferManagerGLES& framebuffers = context.GetFramebufferManager();
     framebuffers.SetPendingMipmaps(&m_PendingMipmaps);
+    // Clears open the write masks through the render states, so repeated clears cost no mask call.
+    framebuffers.SetDeviceClear([this](uint32_t flags, const std::array<float, 4>& color, float depth,
+                                       int32_t stencil) {
+        const uint32_t buffers = ((flags & kGfxClearColor) ? GL_COLOR_BUFFER_BIT : 0u) |
+                                 ((flags & kGfxClearDepth) ? GL_DEPTH_BUFFER_BIT : 0u) |
+                                 ((flags & kGfxClearStencil) ? GL_STENCIL_BUFFER_BIT : 0u);
+        ClearWithWriteMasks(buffers, color, depth, stencil);
+    });
     framebuffers.OnContextMadeCurrent();
 }
 
