@@ -77,3 +77,10 @@ void DeviceStateGLES::Reset(GLContextDataGLES& context)
     m_ActiveUnit = -1;
     m_Api.ResetState(context);
 }
+
+void DeviceStateGLES::ForgetTexture(uint32_t name)
+{
+    for (TextureUnit& unit : m_Units)
+        if (unit.texture == static_cast<int32_t>(name))
+            unit = kUnknownUnit;
+}

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/GLES/BlitProgramGLES.h"
+#include "Runtime/GfxDevice/GLES/ContextsGLES.h"
 #include "Runtime/GfxDevice/GLES/GLDefinesGLES.h"
+#include "Runtime/GfxDevice/GLES/TexturesGLES.h"
 #include "Runtime/GfxDevice/GLES/GLWrapperGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -70,6 +74,246 @@ FramebufferManagerGLES::~FramebufferManagerGLES()
     for (auto& [key, entry] : m_Framebuffers)
         if (entry.owned)
             m_Api.DeleteFramebuffer(entry.framebuffer, 0);
+    if (m_BlitProgram)
+        m_BlitProgram->Destroy(m_Api);
+}
+
+namespace
+{
+bool SetUses(const RenderTargetSetGLES& set, const RenderSurfaceGLES* surface)
+{
+    const uint32_t count = std::min<uint32_t>(set.colorCount, kMaxRenderTargetColors);
+    return set.depth == surface ||
+           std::find(set.colors.begin(), set.colors.begin() + count, surface) != set.colors.begin() + count;
+}
+
+// Drops the surface from the set (its colours closed up); whether it was there.
+bool RemoveFromSet(RenderTargetSetGLES& set, const RenderSurfaceGLES* surface)
+{
+    bool removed = false;
+    if (set.depth == surface)
+    {
+        set.depth = nullptr;
+        removed = true;
+    }
+    const uint32_t count = std::min<uint32_t>(set.colorCount, kMaxRenderTargetColors);
+    const auto end = std::remove(set.colors.begin(), set.colors.begin() + count, surface);
+    const auto kept = static_cast<uint32_t>(end - set.colors.begin());
+    std::fill(end, set.colors.begin() + count, nullptr);
+    removed = removed || kept != count;
+    set.colorCount = kept;
+    return removed;
+}
+} // namespace
+
+void FramebufferManagerGLES::SetBackBuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, uint32_t framebuffer)
+{
+    m_BackBufferSet = RenderTargetSetGLES::Of(color, depth);
+    m_BackBufferFramebuffer = framebuffer;
+    RegisterFramebuffer(m_BackBufferSet, framebuffer);
+}
+
+void FramebufferManagerGLES::Bind(WhichSet which)
+{
+    if (which == WhichSet::BackBuffer)
+    {
+        m_CurrentSet = m_BackBufferSet;
+        m_CurrentFramebuffer = m_BackBufferFramebuffer;
+    }
+    else
+    {
+        m_CurrentSet = m_ActiveSet;
+        m_CurrentFramebuffer = m_ActiveFramebuffer;
+    }
+    m_CurrentValid = true;
+    m_Api.BindFramebuffer(kFramebufferBindingDraw, m_CurrentFramebuffer);
+    ApplyViewport();
+}
+
+void FramebufferManagerGLES::ActivateBackBuffer()
+{
+    // Until the back buffer's surfaces are known, its framebuffer alone stands for it.
+    if (m_BackBufferSet.colorCount == 0 && !m_BackBufferSet.depth)
+    {
+        m_ActiveSet = m_BackBufferSet;
+        m_ActiveFramebuffer = m_BackBufferFramebuffer;
+        m_ActiveValid = true;
+        m_Pending = true;
+        return;
+    }
+    ActivateSet(m_BackBufferSet);
+}
+
+void FramebufferManagerGLES::Reestablish()
+{
+    if (!m_CurrentValid && m_ActiveValid)
+        Bind(WhichSet::Active);
+    else if (!m_CurrentValid && !m_ActiveValid)
+    {
+        Bind(WhichSet::BackBuffer);
+        ActivateBackBuffer();
+    }
+    else if (!m_ActiveValid)
+        ActivateBackBuffer();
+}
+
+void FramebufferManagerGLES::BeginFrame()
+{
+    m_Pending = true;
+    m_CurrentFramebuffer = m_Api.GetFramebufferBinding(kFramebufferBindingDraw);
+    m_AppliedViewport = TargetRectGLES{};
+}
+
+void FramebufferManagerGLES::OnContextMadeCurrent()
+{
+    BeginFrame();
+    Reestablish();
+    ProcessPendingPurges();
+}
+
+void FramebufferManagerGLES::BindFramebufferForPlatform(int32_t binding, uint32_t framebuffer)
+{
+    m_Api.BindFramebuffer(binding, framebuffer);
+    if (binding == kFramebufferBindingDraw && framebuffer != m_CurrentFramebuffer)
+    {
+        // The platform may set its own viewport for what it draws there.
+        m_Pending = true;
+        m_CurrentFramebuffer = framebuffer;
+        m_AppliedViewport = TargetRectGLES{};
+    }
+}
+
+template <typename Picks>
+void FramebufferManagerGLES::DeleteFramebuffersWhere(Picks picks)
+{
+    const GLenum target = m_Api.GetCaps().gles.framebufferTarget;
+    const uint32_t remembered = m_Api.GetFramebufferBinding(kFramebufferBindingDraw);
+    bool deletedRemembered = false;
+    for (auto entry = m_Framebuffers.begin(); entry != m_Framebuffers.end();)
+    {
+        const FramebufferKeyGLES& key = entry->first;
+        if (!picks(key))
+        {
+            ++entry;
+            continue;
+        }
+        uint32_t framebuffer = entry->second.framebuffer;
+        deletedRemembered = deletedRemembered || framebuffer == remembered;
+        // Framebuffers the platform made are its own to delete; only the record goes.
+        if (entry->second.owned && framebuffer != 0)
+        {
+            m_Api.BindFramebuffer(kFramebufferBindingDraw, framebuffer);
+            for (uint32_t i = 0; i < key.colorCount; ++i)
+                m_Api.gl.glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
+            if (key.hasDepth)
+            {
+                m_Api.gl.glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+                m_Api.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+            }
+            m_Api.DeleteFramebuffer(framebuffer, m_BackBufferFramebuffer);
+        }
+        entry = m_Framebuffers.erase(entry);
+    }
+    if (!deletedRemembered)
+        m_Api.BindFramebuffer(kFramebufferBindingDraw, remembered);
+}
+
+bool FramebufferManagerGLES::RemoveSurface(const RenderSurfaceGLES& surface, GLContextMapGLES* contexts)
+{
+    if (contexts)
+        contexts->SchedulePurge(surface);
+    if (m_PendingMipmaps)
+        m_PendingMipmaps->Forget(&surface);
+    DeleteFramebuffersWhere([&surface](const FramebufferKeyGLES& key) { return key.References(surface); });
+
+    m_CurrentFramebuffer = m_Api.GetFramebufferBinding(kFramebufferBindingDraw);
+    const bool activeUsed = SetUses(m_ActiveSet, &surface);
+    m_ActiveValid = m_ActiveValid && !activeUsed;
+    m_CurrentValid = m_CurrentValid && !SetUses(m_CurrentSet, &surface);
+    RemoveFromSet(m_BackBufferSet, &surface);
+    Reestablish();
+    return activeUsed;
+}
+
+void FramebufferManagerGLES::DestroySurface(const RenderSurfaceGLES& surface, GLContextMapGLES* contexts)
+{
+    if (RemoveSurface(surface, contexts))
+        LogMessage("RenderTexture warning: Destroying active render texture. Switching to main context.", 0, __FILE__,
+                   __LINE__, kLogModeError);
+}
+
+void FramebufferManagerGLES::ForgetSurface(const RenderSurfaceGLES& surface, GLContextMapGLES* contexts)
+{
+    RemoveSurface(surface, contexts);
+}
+
+void FramebufferManagerGLES::ScheduleSurfacePurge(const RenderSurfaceGLES& surface)
+{
+    if (RemoveFromSet(m_ActiveSet, &surface))
+        m_ActiveValid = false;
+    if (RemoveFromSet(m_CurrentSet, &surface))
+        m_CurrentValid = false;
+    RemoveFromSet(m_BackBufferSet, &surface);
+    if (surface.textureID != 0)
+        m_PurgeTextures.push_back(surface.textureID);
+    for (uint32_t renderbuffer : {surface.renderbuffer, surface.stencilRenderbuffer})
+        if (renderbuffer != 0)
+            m_PurgeRenderbuffers.push_back(renderbuffer);
+}
+
+void FramebufferManagerGLES::ProcessPendingPurges()
+{
+    if (m_PurgeTextures.empty() && m_PurgeRenderbuffers.empty())
+        return;
+    DeleteFramebuffersWhere([this](const FramebufferKeyGLES& key) {
+        RenderSurfaceGLES named;
+        for (int32_t texture : m_PurgeTextures)
+        {
+            named.textureID = texture;
+            if (key.References(named))
+                return true;
+        }
+        named.textureID = 0;
+        for (uint32_t renderbuffer : m_PurgeRenderbuffers)
+        {
+            named.renderbuffer = renderbuffer;
+            named.stencilRenderbuffer = renderbuffer;
+            if (key.References(named))
+                return true;
+        }
+        return false;
+    });
+    m_PurgeTextures = {};
+    m_PurgeRenderbuffers = {};
+}
+
+void FramebufferManagerGLES::MarkDiscard(RenderSurfaceGLES& surface)
+{
+    const bool inCurrent = surface.colorSurface ? SetUses(m_CurrentSet, &surface) && m_CurrentSet.depth != &surface
+                                                : m_CurrentSet.depth == &surface;
+    if (inCurrent && m_Api.GetCaps().gles.hasInvalidateFramebuffer)
+        surface.invalidateRequested = 1;
+    surface.loadAction = kRenderSurfaceDontCare;
+}
+
+void FramebufferManagerGLES::ForgetGLObjects()
+{
+    m_Framebuffers.clear();
+    m_PurgeTextures = {};
+    m_PurgeRenderbuffers = {};
+    if (m_BlitProgram)
+        m_BlitProgram->Forget();
+    m_CurrentValid = false;
+    m_ActiveValid = false;
+    m_Pending = true;
+}
+
+BlitProgramGLES& FramebufferManagerGLES::GetBlitProgram()
+{
+    if (!m_BlitProgram)
+        m_BlitProgram = std::make_unique<BlitProgramGLES>();
+    m_BlitProgram->Create(m_Api, kBlitOutputWithAlpha, false);
+    return *m_BlitProgram;
 }
 
 uint32_t FramebufferManagerGLES::GetOrCreateFramebuffer(const RenderTargetSetGLES& set)
@@ -251,10 +495,18 @@ void FramebufferManagerGLES::ActivateSet(const RenderTargetSetGLES& set)
         Invalidate(requestedColors, requestedDepth);
 
     m_ActiveSet = set;
+    const auto sizeless = [](const RenderSurfaceGLES* surface) {
+        return surface && (surface->width == 0 || surface->height == 0);
+    };
+    if (sizeless(m_ActiveSet.colors[0]))
+        m_ActiveSet.colors[0] = m_BackBufferSet.colors[0];
+    if (sizeless(m_ActiveSet.depth))
+        m_ActiveSet.depth = m_BackBufferSet.depth;
+    m_ActiveValid = true;
     m_Pending = true;
-    const RenderSurfaceGLES* sized = set.colors[0] ? set.colors[0] : set.depth;
+    const RenderSurfaceGLES* sized = m_ActiveSet.colors[0] ? m_ActiveSet.colors[0] : m_ActiveSet.depth;
     m_WantedViewport = sized ? TargetRectGLES{0, 0, sized->width, sized->height} : TargetRectGLES{};
-    m_ActiveFramebuffer = GetOrCreateFramebuffer(set);
+    m_ActiveFramebuffer = GetOrCreateFramebuffer(m_ActiveSet);
 }
 
 void FramebufferManagerGLES::SetViewport(const TargetRectGLES& viewport)
@@ -276,11 +528,10 @@ void FramebufferManagerGLES::ApplyPending()
 {
     if (!m_Pending)
         return;
-    m_CurrentSet = m_ActiveSet;
-    m_CurrentFramebuffer = m_ActiveFramebuffer;
-    m_Api.BindFramebuffer(kFramebufferBindingDraw, m_CurrentFramebuffer);
-    ApplyViewport();
+    Bind(WhichSet::Active);
     m_Pending = false;
+    if (m_PendingMipmaps)
+        m_PendingMipmaps->Generate(m_Api, m_Textures);
 
     // Surfaces whose previous contents are not needed: tile-based drivers want them discarded
     // or cleared, so they never load what was there before.
@@ -294,6 +545,8 @@ void FramebufferManagerGLES::ApplyPending()
             discardedColors |= 1u << i;
             color->loadAction = kRenderSurfaceLoad;
         }
+        if (color && m_PendingMipmaps && (color->flags & kRenderSurfaceAutoMipMaps) == kRenderSurfaceAutoMipMaps)
+            m_PendingMipmaps->Queue(color);
     }
     RenderSurfaceGLES* depth = m_CurrentSet.depth;
     const bool depthDiscarded = depth && depth->loadAction == kRenderSurfaceDontCare;

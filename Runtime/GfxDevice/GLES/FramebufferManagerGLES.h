@@ -13,11 +13,16 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "Runtime/GfxDevice/RenderSurface.h"
 
+class BlitProgramGLES;
+class GLContextMapGLES;
 class GLWrapperGLES;
+class PendingMipmapsGLES;
 class TextureIdMap;
 
 constexpr int32_t kMaxRenderTargetColors = 8;
@@ -101,15 +106,62 @@ public:
     // the wrapper with every write mask of what it clears open.
     void SetDeviceClear(DeviceClearGLES clear) { m_DeviceClear = std::move(clear); }
 
+    // The back buffer's records and the framebuffer that renders into them (recorded under their
+    // key); the set a destroyed target falls back to, and what stands in for a surface of the
+    // active set that has no size.
+    void SetBackBuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, uint32_t framebuffer);
+    const RenderTargetSetGLES& GetBackBufferSet() const { return m_BackBufferSet; }
+
     // Makes the set the active one, pending until applied, with the viewport of its colour 0
     // (of its depth when it has no colour). Invalidations requested on surfaces of the current
-    // set run first.
+    // set run first. A colour 0 or depth without size stands for the back buffer's.
     void ActivateSet(const RenderTargetSetGLES& set);
-    // Binds the active set when it is pending and applies its viewport; its surfaces whose
-    // contents are not needed are then discarded or cleared as the driver asks.
+    // Binds the active set when it is pending and applies its viewport. Mip maps queued when the
+    // previous set was bound are generated now that rendering into them has ended, and the new
+    // set's colours that want mip maps are queued. Its surfaces whose contents are not needed
+    // are then discarded or cleared as the driver asks.
     void ApplyPending();
+    // The render textures whose mip maps wait for the next target switch (the device's queue);
+    // none: no mip maps are generated.
+    void SetPendingMipmaps(PendingMipmapsGLES* queue) { m_PendingMipmaps = queue; }
+
+    // After GL state was reset behind the manager (a new frame, a state invalidation): the next
+    // use binds the active set again and gives GL its viewport anew.
+    void BeginFrame();
+    // The context was made current again: as BeginFrame, the targets are re-established and the
+    // framebuffers of surfaces destroyed meanwhile in other contexts are deleted.
+    void OnContextMadeCurrent();
+    // A framebuffer bind by the platform (binding index of the wrapper): through the wrapper's
+    // cache; a draw binding other than the current set's makes the set pending again, so the
+    // device's next use binds its own target back.
+    void BindFramebufferForPlatform(int32_t binding, uint32_t framebuffer);
+
+    // The surface is going: the framebuffers that use it are deleted here and, through the
+    // context map (may be null), in the other contexts when they are next made current; it
+    // leaves the pending mip maps. A destroyed active target falls back to the back buffer, with
+    // the warning "RenderTexture warning: Destroying active render texture. Switching to main
+    // context.". The surface's own texture and renderbuffer are the caller's to delete.
+    void DestroySurface(const RenderSurfaceGLES& surface, GLContextMapGLES* contexts);
+    // The surface's record is going (it was the platform's, or is destroyed already): as
+    // DestroySurface without the warning, so that no set keeps pointing at it.
+    void ForgetSurface(const RenderSurfaceGLES& surface, GLContextMapGLES* contexts);
+    // Another context destroys the surface: it leaves this context's targets now, and its
+    // framebuffers go at the next ProcessPendingPurges.
+    void ScheduleSurfacePurge(const RenderSurfaceGLES& surface);
+    void ProcessPendingPurges();
+    size_t GetPendingPurgeCount() const { return m_PurgeTextures.size() + m_PurgeRenderbuffers.size(); }
+    // The surface's contents are not needed any more: it loads nothing at its next bind, and
+    // where the driver can, it is invalidated when the current set is left.
+    void MarkDiscard(RenderSurfaceGLES& surface);
+    // The GL context was lost or replaced: framebuffer objects and the blit program are
+    // forgotten without GL calls.
+    void ForgetGLObjects();
+    // The context's program that copies a texture onto the current target (output with alpha),
+    // built on first use.
+    BlitProgramGLES& GetBlitProgram();
     // The viewport wanted for the active set; reaches GL at once unless the set is pending.
     void SetViewport(const TargetRectGLES& viewport);
+    const TargetRectGLES& GetViewport() const { return m_WantedViewport; }
     bool IsPending() const { return m_Pending; }
     const RenderTargetSetGLES& GetActiveSet() const { return m_ActiveSet; }
     const RenderTargetSetGLES& GetCurrentSet() const { return m_CurrentSet; }
@@ -128,6 +180,20 @@ private:
         uint32_t framebuffer;
         bool owned;
     };
+    enum class WhichSet
+    {
+        BackBuffer,
+        Active,
+    };
+    void Bind(WhichSet which);
+    void Reestablish();
+    // Whether the active set used the surface.
+    bool RemoveSurface(const RenderSurfaceGLES& surface, GLContextMapGLES* contexts);
+    void ActivateBackBuffer();
+    // Deletes (or, when made elsewhere, drops) every framebuffer whose key the predicate picks,
+    // with its attachments detached first; the draw binding is kept unless it was one of them.
+    template <typename Picks>
+    void DeleteFramebuffersWhere(Picks picks);
     uint32_t CreateFramebuffer(const RenderTargetSetGLES& set);
     void AttachColor(const RenderTargetSetGLES& set, uint32_t index);
     void AttachDepth(const RenderSurfaceGLES& depth);
@@ -149,4 +215,13 @@ private:
     uint32_t m_ActiveFramebuffer = 0;
     TargetRectGLES m_WantedViewport;
     bool m_Pending = true;
+    bool m_CurrentValid = false;
+    bool m_ActiveValid = false;
+
+    RenderTargetSetGLES m_BackBufferSet;
+    PendingMipmapsGLES* m_PendingMipmaps = nullptr;
+    std::unique_ptr<BlitProgramGLES> m_BlitProgram;
+    // Names of surfaces other contexts destroyed, whose framebuffers wait for deletion here.
+    std::vector<int32_t> m_PurgeTextures;
+    std::vector<uint32_t> m_PurgeRenderbuffers;
 };

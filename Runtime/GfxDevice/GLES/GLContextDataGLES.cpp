@@ -25,3 +25,9 @@ uint32_t GLContextDataGLES::GetVertexArray()
         m_VertexArray = m_Api.GenVertexArray();
     return m_VertexArray;
 }
+
+void GLContextDataGLES::ForgetGLObjects()
+{
+    m_Framebuffers.ForgetGLObjects();
+    m_VertexArray = 0;
+}

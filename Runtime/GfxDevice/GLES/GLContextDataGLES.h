@@ -26,6 +26,9 @@ public:
     // The context's vertex array object (0 where none is used); one GL no longer knows is
     // generated anew.
     uint32_t GetVertexArray();
+    // The context was lost or replaced: its framebuffer objects, blit program and vertex array
+    // object are forgotten without GL calls (the vertex array object is made anew when asked for).
+    void ForgetGLObjects();
 
 private:
     GLWrapperGLES& m_Api;

@@ -26,6 +26,7 @@ namespace glesdrawtest
 {
 using glestest::Pixel;
 using glestest::ReadPixel;
+using glestest::ExpectPixelNear;
 
 constexpr int32_t kTargetSize = 16;
 
@@ -120,13 +121,6 @@ struct TestVertexBuffer
     TestVertexBuffer(const TestVertexBuffer&) = delete;
     TestVertexBuffer& operator=(const TestVertexBuffer&) = delete;
 };
-
-inline void ExpectPixelNear(const Pixel& actual, const Pixel& expected, int tolerance = 1)
-{
-    for (size_t channel = 0; channel < 4; ++channel)
-        EXPECT_LE(std::abs(int(actual[channel]) - int(expected[channel])), tolerance)
-            << "channel " << channel << ": " << int(actual[channel]) << " vs " << int(expected[channel]);
-}
 
 // A colour and depth target of the shell's kind, registered with the device as its target.
 class DrawTarget

@@ -4,6 +4,7 @@
 // framebuffer over a colour renderbuffer or over a texture of one colour) and a platform layer
 // of one context. Every object is made and deleted on the context current at the time.
 #include <GLES3/gl3.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
@@ -51,6 +52,13 @@ inline Pixel ReadPixel(int32_t x, int32_t y)
 }
 
 // An RGBA texture of the size, filled with one colour; nearest filtering, no mip maps.
+inline void ExpectPixelNear(const Pixel& actual, const Pixel& expected, int tolerance = 1)
+{
+    for (size_t channel = 0; channel < 4; ++channel)
+        EXPECT_LE(std::abs(int(actual[channel]) - int(expected[channel])), tolerance)
+            << "channel " << channel << ": " << int(actual[channel]) << " vs " << int(expected[channel]);
+}
+
 inline GLuint MakeTexture(int32_t width, int32_t height, Pixel fill)
 {
     std::vector<uint8_t> texels;

@@ -2,6 +2,9 @@
 
 #include <GLES3/gl3.h>
 
+#include "Runtime/GfxDevice/GLES/BlitProgramGLES.h"
+#include "Runtime/GfxDevice/GLES/ContextsGLES.h"
+
 #include <algorithm>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -15,36 +18,6 @@ void LogDeviceError(const char* message)
     LogMessage(message, 0, __FILE__, __LINE__, kLogModeError);
 }
 
-
-// The copy's shaders, in the shading language both API levels take.
-constexpr const char* kBlitVertexShader = R"(
-attribute vec2 position;
-attribute vec2 texcoord;
-uniform vec4 uvOffsetAndScale;
-varying vec2 uv;
-void main()
-{
-    uv = uvOffsetAndScale.xy + texcoord * uvOffsetAndScale.zw;
-    gl_Position = vec4(position, 0.0, 1.0);
-}
-)";
-constexpr const char* kBlitFragmentShader = R"(
-precision mediump float;
-uniform sampler2D tex;
-varying vec2 uv;
-void main()
-{
-    gl_FragColor = texture2D(tex, uv);
-}
-)";
-constexpr GLuint kBlitPositionAttribute = 0;
-constexpr GLuint kBlitTexCoordAttribute = 1;
-constexpr GLsizei kBlitVertexStride = 4 * sizeof(float);
-
-constexpr int32_t kVertexStage = 0;
-constexpr int32_t kFragmentStage = 4;
-constexpr int32_t kFloatVertexType = 0;
-constexpr int32_t kTriangleTopology = 0;
 
 BlendDescGLES BlendDescOf(const GfxBlendState& state)
 {
@@ -73,19 +46,6 @@ bool IsOpaque(const BlendStateGLES& record)
            record.dstAlpha == GL_ZERO;
 }
 
-// A compiled shader of the stage, or 0 (the wrapper reports the failure).
-uint32_t CompileBlitShader(GLWrapperGLES& api, int32_t stage, const char* source)
-{
-    uint32_t shader = api.CompileShader(stage, source);
-    return api.CheckShaderCompile(shader) ? shader : 0u;
-}
-
-// A name the wrapper deleted is kGLNoName; the copy's record keeps 0 for "none".
-void DeleteBlitShader(GLWrapperGLES& api, uint32_t& shader)
-{
-    if (shader && shader != kGLNoName)
-        api.DeleteShader(shader);
-}
 } // namespace
 
 int32_t GLApiLevelForRenderer(GfxDeviceRenderer renderer, int32_t selectedRenderingAPI)
@@ -167,11 +127,9 @@ void GfxDeviceGLES::InitializeGLLayer(int32_t level)
     // The detection may lower the level to what the driver offers.
     m_Renderer = RendererForGLApiLevel(m_Api.GetLevel(), m_Renderer);
     m_ApiMajorVersion = IsGLES2Level(m_Api.GetLevel()) ? 2 : 3;
-    m_ContextData = std::make_unique<GLContextDataGLES>(m_Api, m_TextureIds);
-    m_ContextData->GetFramebufferManager().SetBackBufferFramebuffer(m_Framebuffer);
+    m_Contexts = std::make_unique<GLContextMapGLES>(m_TextureIds);
     m_State = std::make_unique<DeviceStateGLES>(m_Api);
-    m_State->Reset(*m_ContextData);
-    ResetRenderStates();
+    SetActiveContext(CurrentContextKey());
 }
 
 bool GfxDeviceGLES::InitializeOnPlatformContext(int32_t level)
@@ -242,8 +200,6 @@ bool GfxDeviceGLES::CreateBackBuffer()
     GLuint renderbuffer = 0;
     m_Api.gl.glGenRenderbuffers(1, &renderbuffer);
     m_Framebuffer = m_Api.GenFramebuffer();
-    m_ContextData->GetFramebufferManager().SetBackBufferFramebuffer(m_Framebuffer);
-
     m_BackBufferColor = RenderSurfaceGLES{};
     m_BackBufferColor.backBuffer = 1;
     m_BackBufferColor.renderbuffer = renderbuffer;
@@ -257,6 +213,7 @@ bool GfxDeviceGLES::CreateBackBuffer()
     m_Api.gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
     BindFramebuffer(kFramebufferTargetDrawAndRead, m_Framebuffer);
     m_Api.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    GetCurrentFramebufferManager()->SetBackBuffer(&m_BackBufferColor, &m_BackBufferDepth, m_Framebuffer);
     RegisterSurfaceFramebuffer(&m_BackBufferColor, &m_BackBufferDepth, m_Framebuffer);
     return AllocateBackBufferStorage() && SetBackBufferSurfaces(&m_BackBufferColor, &m_BackBufferDepth);
 }
@@ -296,7 +253,7 @@ bool GfxDeviceGLES::SetBackBufferSize(int32_t width, int32_t height)
     if (!AllocateBackBufferStorage())
         return false;
     if (m_Target.color == &m_BackBufferColor)
-        ApplyTargetViewport();
+        SetRenderTarget(m_Target.color, m_Target.depth);
     return true;
 }
 
@@ -315,7 +272,7 @@ bool GfxDeviceGLES::AcquireThreadOwnership()
 
 void GfxDeviceGLES::ReleaseThreadOwnership()
 {
-    if (m_ContextData)
+    if (GetCurrentFramebufferManager())
         m_Api.Submit(0);
     if (!m_UsesPlatformContext)
         MakeEGLContextCurrent(m_Display, {});
@@ -352,8 +309,7 @@ void GfxDeviceGLES::BeginFrame()
 {
     if (m_Target.valid)
     {
-        BindFramebuffer(kFramebufferTargetDrawAndRead, m_Target.framebuffer);
-        ApplyTargetViewport();
+        ApplyTarget();
         GLbitfield buffers = HasStorage(m_Target.color) ? GL_COLOR_BUFFER_BIT : 0;
         if (HasStorage(m_Target.depth))
             buffers |= GL_DEPTH_BUFFER_BIT | (m_Target.depth->stencilRenderbuffer ? GL_STENCIL_BUFFER_BIT : 0);
@@ -381,18 +337,21 @@ void GfxDeviceGLES::PresentBackBuffer()
 
 void GfxDeviceGLES::FinishRendering()
 {
-    if (m_ContextData)
+    if (GetCurrentFramebufferManager())
         m_Api.Submit(1);
 }
 
 void GfxDeviceGLES::InvalidateState()
 {
     GfxDevice::InvalidateState();
-    if (m_State)
+    if (m_State && m_Contexts->GetCurrent())
     {
-        m_State->Reset(*m_ContextData);
+        m_State->Reset(*m_Contexts->GetCurrent());
         ResetRenderStates();
         ForgetCurrentProgram();
+        // The reset bound the context's default framebuffer: the target is bound again at its
+        // next use.
+        m_Contexts->GetCurrent()->GetFramebufferManager().BeginFrame();
     }
 }
 
@@ -407,10 +366,13 @@ uint32_t GfxDeviceGLES::FramebufferTargetFor(uint32_t target, int32_t apiMajorVe
 
 void GfxDeviceGLES::BindFramebuffer(uint32_t target, uint32_t framebuffer)
 {
+    FramebufferManagerGLES* framebuffers = GetCurrentFramebufferManager();
+    if (!framebuffers)
+        return;
     if (target == kFramebufferTargetDraw || target == kFramebufferTargetDrawAndRead)
-        m_Api.BindFramebuffer(kFramebufferBindingDraw, framebuffer);
+        framebuffers->BindFramebufferForPlatform(kFramebufferBindingDraw, framebuffer);
     if (target == kFramebufferTargetRead || target == kFramebufferTargetDrawAndRead)
-        m_Api.BindFramebuffer(kFramebufferBindingRead, framebuffer);
+        framebuffers->BindFramebufferForPlatform(kFramebufferBindingRead, framebuffer);
 }
 
 void GfxDeviceGLES::ClearWithWriteMasks(uint32_t buffers, const std::array<float, 4>& color, float depth,
@@ -682,6 +644,9 @@ void GfxDeviceGLES::DeallocRenderSurface(RenderSurfaceBase* surface)
     RenderSurfaceGLES* record = FindSurface(surface);
     if (!record || record->backBuffer)
         return;
+    if (FramebufferManagerGLES* framebuffers = GetCurrentFramebufferManager())
+        framebuffers->ForgetSurface(*record, m_Contexts.get());
+    m_PendingMipmaps.Forget(record);
     ForgetTexture(*record);
     std::erase_if(m_SurfaceFramebuffers, [record](const SurfaceFramebuffer& entry) {
         return entry.color == record || entry.depth == record;
@@ -727,8 +692,11 @@ bool GfxDeviceGLES::SetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase*
         return false;
     // Registration only takes the device's own surfaces, so both are found.
     m_Target = {FindSurface(color), FindSurface(depth), found->framebuffer, true};
-    BindFramebuffer(kFramebufferTargetDrawAndRead, m_Target.framebuffer);
-    ApplyTargetViewport();
+    FramebufferManagerGLES& framebuffers = *GetCurrentFramebufferManager();
+    const RenderTargetSetGLES set = RenderTargetSetGLES::Of(m_Target.color, m_Target.depth);
+    framebuffers.RegisterFramebuffer(set, found->framebuffer);
+    framebuffers.ActivateSet(set);
+    ApplyTarget();
     return true;
 }
 
@@ -736,100 +704,41 @@ bool GfxDeviceGLES::SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfac
 {
     if (!SetRenderTarget(color, depth))
         return false;
+    GetCurrentFramebufferManager()->SetBackBuffer(m_Target.color, m_Target.depth, m_Target.framebuffer);
     const RenderSurfaceGLES* sized = m_Target.color ? m_Target.color : m_Target.depth;
     m_Stats.SetScreenParams(sized->width, sized->height, -1, -1, -1, sized->samples);
     return true;
 }
 
-void GfxDeviceGLES::ApplyTargetViewport()
+void GfxDeviceGLES::ApplyTarget()
 {
-    const RenderSurfaceGLES* sized = m_Target.color ? m_Target.color : m_Target.depth;
-    if (sized)
-        m_Api.gl.glViewport(0, 0, sized->width, sized->height);
+    // Reads (the platform's present, screenshots) see what the device draws into.
+    FramebufferManagerGLES& framebuffers = *GetCurrentFramebufferManager();
+    framebuffers.ApplyPending();
+    m_Api.BindFramebuffer(kFramebufferBindingRead, framebuffers.GetCurrentFramebuffer());
 }
 
-void GfxDeviceGLES::PrepareBlitter(BlitterRecordGLES& blitter)
+void GfxDeviceGLES::PrepareBlitter(BlitProgramGLES& blitter)
 {
     GLWrapperGLES* api = GetActiveGLWrapper();
-    if (blitter.program || !api)
-        return;
-    blitter.vertexShader = CompileBlitShader(*api, kVertexStage, kBlitVertexShader);
-    blitter.fragmentShader = CompileBlitShader(*api, kFragmentStage, kBlitFragmentShader);
-    bool linked = false;
-    if (blitter.vertexShader && blitter.fragmentShader)
-    {
-        blitter.program = api->CreateProgram(blitter.vertexShader, 0, 0, 0, blitter.fragmentShader);
-        api->gl.glBindAttribLocation(blitter.program, kBlitPositionAttribute, "position");
-        api->gl.glBindAttribLocation(blitter.program, kBlitTexCoordAttribute, "texcoord");
-        api->LinkProgram(blitter.program);
-        linked = api->CheckProgramLink(blitter.program);
-    }
-    if (!linked)
-    {
+    if (api && !blitter.Create(*api, kBlitOutputOpaque, false))
         LogDeviceError("OpenGL ES device: the full-screen copy program could not be built");
-        if (blitter.program == kGLNoName)
-            blitter.program = 0;
-        DestroyBlitter(blitter);
-        return;
-    }
-    blitter.uvOffsetAndScaleLocation = api->gl.glGetUniformLocation(blitter.program, "uvOffsetAndScale");
-    blitter.textureLocation = api->gl.glGetUniformLocation(blitter.program, "tex");
-
-    // One quad over the whole target: position, then texture coordinates. The index buffer is
-    // bound through the wrapper, which keeps its record of the vertex array's binding.
-    static constexpr float kVertices[] = {-1.0f, -1.0f, 0.0f, 0.0f, 1.0f, -1.0f, 1.0f, 0.0f,
-                                          1.0f,  1.0f,  1.0f, 1.0f, -1.0f, 1.0f, 0.0f, 1.0f};
-    static constexpr uint16_t kIndices[] = {0, 1, 2, 0, 2, 3};
-    blitter.vertexBuffer = api->CreateBuffer(kBufferTargetArray, sizeof(kVertices), kVertices, GL_STATIC_DRAW);
-    blitter.indexBuffer = api->CreateBuffer(kBufferTargetElementArray, sizeof(kIndices), kIndices, GL_STATIC_DRAW);
 }
 
-void GfxDeviceGLES::DestroyBlitter(BlitterRecordGLES& blitter)
+void GfxDeviceGLES::DestroyBlitter(BlitProgramGLES& blitter)
 {
     if (GLWrapperGLES* api = GetActiveGLWrapper())
-    {
-        if (blitter.program)
-            api->DeleteProgram(blitter.program);
-        DeleteBlitShader(*api, blitter.vertexShader);
-        DeleteBlitShader(*api, blitter.fragmentShader);
-        for (uint32_t* buffer : {&blitter.vertexBuffer, &blitter.indexBuffer})
-            if (*buffer)
-                api->DeleteBuffer(*buffer);
-    }
-    blitter = BlitterRecordGLES{};
+        blitter.Destroy(*api);
+    blitter.Forget();
 }
 
-bool GfxDeviceGLES::BlitTexture(const BlitterRecordGLES& blitter, TextureID texture)
+bool GfxDeviceGLES::BlitTexture(BlitProgramGLES& blitter, TextureID texture)
 {
-    const NativeTextureRecord* source = m_TextureIds.Find(texture);
-    if (!source || !blitter.program || !m_Target.valid)
+    if (!m_Target.valid || !m_TextureIds.Find(texture))
         return false;
-    BindFramebuffer(kFramebufferTargetDrawAndRead, m_Target.framebuffer);
-    ApplyTargetViewport();
-    // A plain copy: no test, blend or mask may touch it. The states stay applied afterwards.
-    ApplyBlendState(CreateBlendState(GfxBlendState{}));
-    ApplyDepthState(CreateDepthState(GfxDepthState{0, kFuncDisabled}));
-    SetStencilState(CreateStencilState(GfxStencilState{}), GetCurrentStencilRef());
-    ApplyRasterState(CreateRasterState(GfxRasterState{kCullOff, 0, 0.0f}));
+    ApplyTarget();
     m_Api.Disable(kCapScissorTest);
-    m_Api.BindVertexArray(m_ContextData->GetVertexArray());
-
-    m_Api.UseProgram(blitter.program);
-    m_Api.BindTextureOnUnit(0, source->name, kTexDim2D);
-    m_Api.gl.glUniform1i(blitter.textureLocation, 0);
-    static constexpr float kWholeTexture[] = {0.0f, 0.0f, 1.0f, 1.0f};
-    m_Api.gl.glUniform4fv(blitter.uvOffsetAndScaleLocation, 1, kWholeTexture);
-    m_Api.BindElementArrayBuffer(blitter.indexBuffer);
-    m_Api.SetVertexAttrib(kBlitPositionAttribute, blitter.vertexBuffer, kVertexAttribFloat, 2, kFloatVertexType,
-                          kBlitVertexStride, 0);
-    m_Api.SetVertexAttrib(kBlitTexCoordAttribute, blitter.vertexBuffer, kVertexAttribFloat, 2, kFloatVertexType,
-                          kBlitVertexStride, 2 * sizeof(float));
-    m_Api.DrawElements(kTriangleTopology, 0, 6, 0, 1);
-    m_Api.DisableVertexAttrib(kBlitPositionAttribute);
-    m_Api.DisableVertexAttrib(kBlitTexCoordAttribute);
-    // The next user of the program binding gets every built-in again.
-    m_State->MarkDirty(kDirtyAllMatrices);
-    return true;
+    return blitter.BlitFull(*this, texture);
 }
 
 void GfxDeviceGLES::Shutdown()
@@ -844,8 +753,7 @@ void GfxDeviceGLES::Shutdown()
         if (platform.destroyBlitter)
             platform.destroyBlitter();
         ReleaseDrawResources();
-        m_State.reset();
-        m_ContextData.reset();
+        ReleaseDeviceObjects();
     }
     else if (m_Context.context)
     {
@@ -854,8 +762,7 @@ void GfxDeviceGLES::Shutdown()
         if (platform.destroyBlitter)
             platform.destroyBlitter();
         ReleaseDrawResources();
-        m_State.reset();
-        m_ContextData.reset();
+        ReleaseDeviceObjects();
         if (m_Framebuffer)
             m_Api.DeleteFramebuffer(m_Framebuffer, 0);
         if (m_BackBufferColor.renderbuffer)
@@ -870,6 +777,57 @@ void GfxDeviceGLES::Shutdown()
     m_SurfaceFramebuffers.clear();
     m_Target = RenderTarget{};
     m_TextureIds.Clear();
+}
+
+void* GfxDeviceGLES::CurrentContextKey() const
+{
+    if (!m_UsesPlatformContext)
+        return m_Context.context;
+    const auto current = GetGfxDevicePlatform().currentContext;
+    return current ? current() : nullptr;
+}
+
+FramebufferManagerGLES* GfxDeviceGLES::GetCurrentFramebufferManager()
+{
+    return m_Contexts ? m_Contexts->GetCurrentFramebufferManager() : nullptr;
+}
+
+void GfxDeviceGLES::SetActiveContext(void* key)
+{
+    if (!m_Contexts || !m_State)
+        return;
+    const uintptr_t contextKey = key ? reinterpret_cast<uintptr_t>(key) : GLContextMapGLES::kMasterContextKey;
+    GLContextDataGLES& context = m_Contexts->MakeCurrent(m_Api, contextKey);
+    m_State->Reset(context);
+    ResetRenderStates();
+    m_PendingMipmaps.Generate(m_Api, m_TextureIds);
+    FramebufferManagerGLES& framebuffers = context.GetFramebufferManager();
+    framebuffers.SetPendingMipmaps(&m_PendingMipmaps);
+    // Clears open the write masks through the render states, so repeated clears cost no mask call.
+    framebuffers.SetDeviceClear([this](uint32_t flags, const std::array<float, 4>& color, float depth,
+                                       int32_t stencil) {
+        const uint32_t buffers = ((flags & kGfxClearColor) ? GL_COLOR_BUFFER_BIT : 0u) |
+                                 ((flags & kGfxClearDepth) ? GL_DEPTH_BUFFER_BIT : 0u) |
+                                 ((flags & kGfxClearStencil) ? GL_STENCIL_BUFFER_BIT : 0u);
+        ClearWithWriteMasks(buffers, color, depth, stencil);
+    });
+    framebuffers.OnContextMadeCurrent();
+}
+
+void GfxDeviceGLES::ReleaseDeviceObjects()
+{
+    for (TextureID texture : m_OwnedTextures)
+        if (const NativeTextureRecord* record = m_TextureIds.Find(texture); record && record->name != 0)
+        {
+            uint32_t name = record->name;
+            m_Api.DeleteTexture(name);
+        }
+    m_OwnedTextures.clear();
+    for (uint32_t renderbuffer : m_OwnedRenderbuffers)
+        m_Api.DeleteRenderbuffer(renderbuffer);
+    m_OwnedRenderbuffers.clear();
+    m_State.reset();
+    m_Contexts.reset();
 }
 
 GfxDeviceGLES* GetGfxDeviceGLES()

@@ -15,31 +15,22 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GLES/BlitProgramGLES.h"
+#include "Runtime/GfxDevice/GLES/ContextsGLES.h"
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES.h"
-#include "Runtime/GfxDevice/GLES/GLContextDataGLES.h"
+#include "Runtime/GfxDevice/GLES/TexturesGLES.h"
 #include "Runtime/GfxDevice/GLES/GLWrapperGLES.h"
 #include "Runtime/GfxDevice/GLES/GpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/SharedEGLDisplay.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ImageReference.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
-
-// The full-screen copy's GL objects, kept by the platform layer and built by the device on first
-// use; all zero until built.
-struct BlitterRecordGLES
-{
-    uint32_t program = 0;
-    uint32_t vertexBuffer = 0;
-    uint32_t indexBuffer = 0;
-    uint32_t vertexShader = 0;
-    uint32_t fragmentShader = 0;
-    int32_t uvOffsetAndScaleLocation = -1;
-    int32_t textureLocation = -1;
-};
 
 // Framebuffer targets of the device state's binding table.
 enum FramebufferTargetGLES : uint32_t
@@ -177,17 +168,14 @@ public:
 
     TextureIdMap& GetTextureIdMap() { return m_TextureIds; }
 
-    // The full-screen copy: builds the blit program (the vertex shader offsets and scales the
-    // texture coordinates by "uvOffsetAndScale", the fragment shader samples "tex") and its
-    // vertex and index buffers into the record unless it holds a program already; the context
-    // must be current and a device initialised (its wrapper is the active one). The record stays
-    // empty when the program cannot be built.
-    static void PrepareBlitter(BlitterRecordGLES& blitter);
-    // Deletes what the record names and zeroes it.
-    static void DestroyBlitter(BlitterRecordGLES& blitter);
+    // The full-screen copy: builds the platform layer's opaque blit program unless it exists;
+    // the context must be current and a device initialised (its wrapper is the active one).
+    static void PrepareBlitter(BlitProgramGLES& blitter);
+    // Deletes the program's objects and empties it.
+    static void DestroyBlitter(BlitProgramGLES& blitter);
     // Draws the texture over the whole current render target. False (nothing drawn) when the
-    // texture is not in the map, the record holds no program or there is no target.
-    bool BlitTexture(const BlitterRecordGLES& blitter, TextureID texture);
+    // texture is not in the map, the program is not built or there is no target.
+    bool BlitTexture(BlitProgramGLES& blitter, TextureID texture);
 
     uint64_t GetFrameCount() const { return m_FrameCount; }
     uint64_t GetPresentCount() const { return m_PresentCount; }
@@ -298,7 +286,8 @@ private:
     const SurfaceFramebuffer* FindPairEntry(const RenderSurfaceBase* color, const RenderSurfaceBase* depth) const;
     // The record loses its texture identifier (and its entry in the texture map).
     void ForgetTexture(RenderSurfaceGLES& surface);
-    void ApplyTargetViewport();
+    // Binds the pending target (for reading too) with its viewport.
+    void ApplyTarget();
     // After a reset of GL to the wrapper's defaults: the default states are current and applied.
     void ResetRenderStates();
     void ApplyBlendState(const DeviceBlendState* state);
@@ -324,8 +313,6 @@ private:
     std::string m_Extensions;
 
     GLWrapperGLES m_Api;
-    // Made once the wrapper is loaded; the context's framebuffer manager and vertex array object.
-    std::unique_ptr<GLContextDataGLES> m_ContextData;
     std::unique_ptr<DeviceStateGLES> m_State;
 
     // What GL holds of the render states; null before the first reset.
@@ -349,6 +336,92 @@ private:
 
     uint64_t m_FrameCount = 0;
     uint64_t m_PresentCount = 0;
+
+    // --- Contexts and render-target switching; textures, samplers and render surfaces
+    // (TexturesGLES.cpp); render surfaces, transfers and resolves (RenderSurfaceGLES.cpp). ---
+public:
+    // Made by Init; every platform context the device renders on has its data there.
+    GLContextMapGLES& GetContextMap() { return *m_Contexts; }
+    // The current context's framebuffer manager; null before Init.
+    FramebufferManagerGLES* GetCurrentFramebufferManager();
+    DeviceStateGLES& GetDeviceState() { return *m_State; }
+    // Makes the data of the platform context the key names current (1: the master context, the
+    // first one made current), with GL and the device state reset for it; mip maps still due are
+    // generated and the context's targets are bound again at their next use.
+    void SetActiveContext(void* key) override;
+
+    // Binds each texture on its unit with the built-in sampler of its sampler index (0 to 3),
+    // else with the texture's own parameters; an unknown texture binds none.
+    void SetTextures(int32_t shaderStage, int32_t count, const GfxTextureBinding* bindings) override;
+    // Sampling parameters of a texture of dimension 2, 3 or 4 (others do nothing): an unknown
+    // texture gets an empty GL texture first; trilinear filtering without mip maps is bilinear.
+    void SetTextureSampling(TextureID texture, int32_t dimension, TextureParamsGLES params);
+    // Uploads of every mip level (and every face: the data hold each face's levels in turn). The
+    // formats taken are the uncompressed ones of the format table; ARGB32 and ARGB 4:4:4:4 are
+    // converted. False, with nothing uploaded, for a compressed format or too few bytes.
+    bool UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width,
+                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    bool UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth, int32_t format,
+                           int32_t mipCount, uint32_t uploadFlags) override;
+    // Arguments after the size: width, height, depth, format, mip count, upload flags.
+    bool UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int32_t width, int32_t height,
+                         int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    // Arguments after the size: mip level, x, y, width, height, format; into an uploaded texture.
+    bool UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int32_t mipLevel, int32_t x,
+                                int32_t y, int32_t width, int32_t height, int32_t format) override;
+    // Unbinds the texture from every unit, deletes its GL texture and forgets the identifier.
+    void DeleteTexture(TextureID texture) override;
+    void* GetNativeTexturePointer(TextureID texture) const override;
+
+    size_t GetRenderSurfaceStructSize() const override { return sizeof(RenderSurfaceGLES); }
+    RenderSurfaceBase* AllocRenderSurface(bool isColor) override;
+    // A texture of the render-texture format (sRGB with flag bit 2, a full mip chain with bit 1)
+    // when the surface has a texture identifier and one sample, else a renderbuffer of the
+    // samples (at most the driver's); never fails.
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase& surface, int32_t renderTextureFormat) override;
+    // The same with the depth format; a depth-stencil renderbuffer is its own stencil buffer.
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase& surface, int32_t depthFormat) override;
+    // Deletes the framebuffers that use the surface (in other contexts when they are next made
+    // current), then its texture and renderbuffer.
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase& surface) override;
+    // Records the set as the active target, bound at the next draw, clear or read; the same set
+    // again changes nothing unless its flag bit 4 asks for it. Each change is counted.
+    void SetRenderTargets(const RenderTargetSet& targets) override;
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    // Resolves a multisampled colour surface into a colour surface with a texture. Warns "RenderTexture:
+    // Resolving non-color surfaces." or "RenderTexture: Resolving NULL buffers." and does nothing when
+    // they are not such.
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    // Copies the rectangle of the current target to the origin of the colour surface's texture;
+    // nothing for no surface, a back-buffer surface or one without a texture.
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
+                               int32_t height) override;
+    // RGBA pixels of the current target's rectangle, rows of width x 4 bytes.
+    bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* destination) override;
+    // Reads the current target's rectangle into the image at (destinationX, destinationY), rows
+    // image.rowBytes apart, converting into the image's format (Alpha8, RGB24, RGBA32, ARGB32);
+    // false for another format or a rectangle outside the image.
+    bool ReadbackImage(const ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height,
+                       int32_t destinationX, int32_t destinationY);
+    size_t GetPendingMipmapCount() const { return m_PendingMipmaps.Size(); }
+
+private:
+    void* CurrentContextKey() const;
+    // The device's GL objects of the current context, before the context goes.
+    void ReleaseDeviceObjects();
+    // The texture's map entry, with a GL texture of the dimension made when it had none.
+    const NativeTextureRecord& FindOrCreateTexture(TextureID texture, int32_t dimension);
+    bool UploadTextureLevels(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width,
+                             int32_t height, int32_t depth, int32_t format, int32_t mipCount);
+    void CreateSurfaceStorage(RenderSurfaceGLES& surface, int32_t row);
+    // The device's target follows the framebuffer manager's active set.
+    void TakeTargetFromManager();
+
+    std::unique_ptr<GLContextMapGLES> m_Contexts;
+    PendingMipmapsGLES m_PendingMipmaps;
+    // Textures whose GL texture the device made (render surfaces, uploads): deleted with it.
+    std::set<TextureID> m_OwnedTextures;
+    std::set<uint32_t> m_OwnedRenderbuffers;
 };
 
 // The main device when it is the OpenGL ES device, else null.

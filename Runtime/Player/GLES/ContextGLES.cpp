@@ -9,7 +9,7 @@ namespace
 // Main thread only, like the device.
 EAGLContext* g_ShellContext = nullptr;
 EAGLContext* g_RenderingContext = nullptr;
-BlitterRecordGLES g_Blitter;
+BlitProgramGLES g_Blitter;
 
 EAGLContext* ShellRenderingContext()
 {
@@ -25,7 +25,7 @@ void CreateMainContextGLES()
     g_RenderingContext = ShellRenderingContext();
     SetCurrentEAGLContext(g_RenderingContext);
     // No camera derives its aspect from its target yet, so none needs recomputing here.
-    g_Blitter = BlitterRecordGLES{};
+    g_Blitter.Forget();
 }
 
 bool IsContextValidGLES()
@@ -96,7 +96,7 @@ void PresentGLES(const GfxDevice& device)
     ShellPresent(&stats);
 }
 
-BlitterRecordGLES& PrepareBlitterGLES()
+BlitProgramGLES& PrepareBlitterGLES()
 {
     GfxDeviceGLES::PrepareBlitter(g_Blitter);
     return g_Blitter;

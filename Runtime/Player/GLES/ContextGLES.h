@@ -29,8 +29,8 @@ EAGLContext* GetShellContextGLES();
 // Hands the device's finished frame to the shell: the frame record from the player loop's phase
 // timings and the device's counters, then ShellPresent.
 void PresentGLES(const GfxDevice& device);
-// The copy's record, its program and buffers built on first use on the current context.
-BlitterRecordGLES& PrepareBlitterGLES();
+// The copy's opaque blit program, built on first use on the current context.
+BlitProgramGLES& PrepareBlitterGLES();
 // Deletes the copy's program and buffers and empties the record.
 void DestroyBlitterGLES();
 

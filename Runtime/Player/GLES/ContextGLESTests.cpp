@@ -47,9 +47,9 @@ TEST_F(ShellContextTest, TheDeviceTakesAndGivesUpTheThreadThroughTheShellsContex
 
 TEST_F(ShellContextTest, DestroyingTheDeviceDeletesTheCopyProgramOnTheRenderingContext)
 {
-    const GLuint program = PrepareBlitterGLES().program;
+    const GLuint program = PrepareBlitterGLES().GetProgram();
     ASSERT_NE(program, 0u);
-    EXPECT_EQ(PrepareBlitterGLES().program, program) << "built once";
+    EXPECT_EQ(PrepareBlitterGLES().GetProgram(), program) << "built once";
     // The device gives the thread up before it goes; the destruction takes it back first.
     Device().ReleaseThreadOwnership();
     DestroyGfxDevice();
@@ -71,15 +71,11 @@ TEST_F(ShellContextTest, TheCopyDrawsATextureOverTheWholeTargetKeepingItsOrienta
     RenderSurfaceBase* depth = Device().CreatePlaceholderSurface(nullptr, false, {64, 64, 1});
     Device().RegisterSurfaceFramebuffer(color, depth, shell.framebuffer);
 
-    BlitterRecordGLES empty;
+    BlitProgramGLES empty;
     EXPECT_FALSE(Device().BlitTexture(empty, source->textureID)) << "no program yet";
     EXPECT_FALSE(Device().BlitTexture(PrepareBlitterGLES(), source->textureID)) << "no target yet";
     ASSERT_TRUE(Device().SetRenderTarget(color, depth));
-    const BlitterRecordGLES& blitter = PrepareBlitterGLES();
-    EXPECT_NE(blitter.vertexBuffer, 0u);
-    EXPECT_NE(blitter.indexBuffer, 0u);
-    EXPECT_GE(blitter.uvOffsetAndScaleLocation, 0);
-    EXPECT_GE(blitter.textureLocation, 0);
+    BlitProgramGLES& blitter = PrepareBlitterGLES();
     EXPECT_FALSE(Device().BlitTexture(blitter, source->textureID + 1000)) << "unknown texture";
     ASSERT_TRUE(Device().BlitTexture(blitter, source->textureID));
     EXPECT_EQ(glestest::ReadPixel(2, 2), (glestest::Pixel{255, 0, 0, 255}));
@@ -88,10 +84,9 @@ TEST_F(ShellContextTest, TheCopyDrawsATextureOverTheWholeTargetKeepingItsOrienta
     EXPECT_EQ(glestest::ReadPixel(61, 61), (glestest::Pixel{255, 255, 255, 255}));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
-    const GLuint program = blitter.program;
+    const GLuint program = blitter.GetProgram();
     DestroyBlitterGLES();
-    EXPECT_EQ(blitter.program, 0u);
-    EXPECT_EQ(blitter.vertexBuffer, 0u);
+    EXPECT_FALSE(blitter.IsCreated());
     EXPECT_FALSE(glIsProgram(program));
     glDeleteTextures(1, &texture);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The engine side of the shell's back buffer: the framebuffer bind the shell's OpenGL ES surfaces
-// use, so that the device's cached bindings stay right, and the texture object behind which the
+// use, so that the device's cached bindings and its render target stay right, and the texture object behind which the
 // screen's back buffer is drawn (the full-screen copy reads it).
 #include <cstdint>
 
@@ -8,7 +8,9 @@
 
 extern "C" {
 // Binds the framebuffer for drawing (target 0) or reading (target 1) through the OpenGL ES
-// device's state; nothing when the device already holds that binding.
+// device's current framebuffer manager; nothing reaches GL when the binding is held already. A
+// draw binding other than the device's target leaves that target to be bound again at the
+// device's next use.
 void GfxBindFramebufferForShell(uint32_t targetIndex, uint32_t framebuffer);
 }
 

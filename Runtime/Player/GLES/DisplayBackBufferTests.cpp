@@ -18,8 +18,10 @@ GLuint Bound(GLenum binding)
 TEST_F(ShellContextTest, BindingWhatTheDeviceAlreadyHoldsMakesNoGLCall)
 {
     glestest::ShellFramebuffer shell(4, 4);
+    Device().GetCurrentFramebufferManager()->ApplyPending();
     GfxBindFramebufferForShell(0, shell.framebuffer);
     EXPECT_EQ(Bound(GL_DRAW_FRAMEBUFFER_BINDING), shell.framebuffer);
+    EXPECT_TRUE(Device().GetCurrentFramebufferManager()->IsPending()) << "the device binds its target back";
     // Changed behind the device's back, so a call that reached GL would show.
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     GfxBindFramebufferForShell(0, shell.framebuffer);

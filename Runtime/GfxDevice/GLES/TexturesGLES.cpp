@@ -1,0 +1,293 @@
+#include "Runtime/GfxDevice/GLES/TexturesGLES.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/GLES/GLDefinesGLES.h"
+#include "Runtime/GfxDevice/GLES/GLWrapperGLES.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+
+void PendingMipmapsGLES::Forget(const RenderSurfaceGLES* surface)
+{
+    std::erase(m_Surfaces, surface);
+}
+
+void PendingMipmapsGLES::Generate(GLWrapperGLES& api, const TextureIdMap& textures)
+{
+    for (const RenderSurfaceGLES* surface : m_Surfaces)
+        if (const NativeTextureRecord* record = textures.Find(surface->textureID))
+            api.GenerateMipmaps(record->name, DimensionOfTextureTarget(record->target));
+    m_Surfaces = {};
+}
+
+uint32_t TextureTargetOfDimension(int32_t dimension)
+{
+    switch (dimension)
+    {
+    case kTexDim3D: return GL_TEXTURE_3D;
+    case kTexDimCube: return GL_TEXTURE_CUBE_MAP;
+    default: return GL_TEXTURE_2D;
+    }
+}
+
+int32_t DimensionOfTextureTarget(uint32_t target)
+{
+    switch (target)
+    {
+    case GL_TEXTURE_2D: return kTexDim2D;
+    case GL_TEXTURE_3D: return kTexDim3D;
+    case GL_TEXTURE_CUBE_MAP: return kTexDimCube;
+    default: return 0;
+    }
+}
+
+int32_t PixelBytesOfFormat(int32_t format)
+{
+    switch (format)
+    {
+    case kTexFormatAlpha8: return 1;
+    case kTexFormatARGB4444:
+    case kTexFormatRGBA4444: return 2;
+    case kTexFormatRGB24: return 3;
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32: return 4;
+    default: return 0;
+    }
+}
+
+int32_t UploadFormatOf(int32_t format)
+{
+    if (format == kTexFormatARGB32)
+        return kTexFormatRGBA32;
+    return format == kTexFormatARGB4444 ? kTexFormatRGBA4444 : format;
+}
+
+void ConvertForUpload(int32_t format, const uint8_t* source, uint8_t* destination, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (format == kTexFormatARGB32)
+        {
+            const uint8_t* argb = source + i * 4;
+            const uint8_t rgba[4] = {argb[1], argb[2], argb[3], argb[0]};
+            std::memcpy(destination + i * 4, rgba, 4);
+            continue;
+        }
+        // 16-bit pixels, alpha in the top nibble: move it to the bottom one.
+        uint16_t argb = 0;
+        std::memcpy(&argb, source + i * 2, 2);
+        const uint16_t rgba = uint16_t((argb << 4) | (argb >> 12));
+        std::memcpy(destination + i * 2, &rgba, 2);
+    }
+}
+
+bool ConvertFromRGBA32(int32_t format, const uint8_t* source, uint8_t* destination, size_t count)
+{
+    const int32_t bytes = PixelBytesOfFormat(format);
+    if (format != kTexFormatAlpha8 && format != kTexFormatRGB24 && format != kTexFormatRGBA32 &&
+        format != kTexFormatARGB32)
+        return false;
+    if (format == kTexFormatRGBA32)
+    {
+        std::memcpy(destination, source, count * 4);
+        return true;
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint8_t* rgba = source + i * 4;
+        uint8_t* out = destination + i * size_t(bytes);
+        if (format == kTexFormatAlpha8)
+            out[0] = rgba[3];
+        else if (format == kTexFormatARGB32)
+        {
+            const uint8_t argb[4] = {rgba[3], rgba[0], rgba[1], rgba[2]};
+            std::memcpy(out, argb, 4);
+        }
+        else
+            std::memcpy(out, rgba, 3);
+    }
+    return true;
+}
+
+// --- The device's textures and samplers. ---
+
+namespace
+{
+int32_t TextureMipSize(int32_t size, int32_t level)
+{
+    return std::max(size >> level, 1);
+}
+
+void LogTextureError(const char* message)
+{
+    LogMessage(message, 0, __FILE__, __LINE__, kLogModeError);
+}
+} // namespace
+
+const NativeTextureRecord& GfxDeviceGLES::FindOrCreateTexture(TextureID texture, int32_t dimension)
+{
+    if (const NativeTextureRecord* record = m_TextureIds.Find(texture); record && record->name != 0)
+        return *record;
+    m_TextureIds.Set(texture, {m_Api.GenTexture(), TextureTargetOfDimension(dimension)});
+    m_OwnedTextures.insert(texture);
+    return *m_TextureIds.Find(texture);
+}
+
+void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const GfxTextureBinding* bindings)
+{
+    if (!m_State || !bindings)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const GfxTextureBinding& binding = bindings[i];
+        const NativeTextureRecord* record = m_TextureIds.Find(binding.texture);
+        const int32_t sampler = binding.samplerIndex >= 0 && binding.samplerIndex < kBuiltinSamplerCount
+                                    ? binding.samplerIndex
+                                    : int32_t(kSamplerTextureOwn);
+        if (record)
+            m_State->BindTexture(record->name, DimensionOfTextureTarget(record->target), binding.unit, sampler);
+        else
+            m_State->BindTexture(0, kTexDim2D, binding.unit, sampler);
+    }
+}
+
+void GfxDeviceGLES::SetTextureSampling(TextureID texture, int32_t dimension, TextureParamsGLES params)
+{
+    if (!m_State || (dimension != kTexDim2D && dimension != kTexDim3D && dimension != kTexDimCube) ||
+        TextureIdMap::kEmptyKey == texture || TextureIdMap::kDeletedKey == texture)
+        return;
+    const NativeTextureRecord& record = FindOrCreateTexture(texture, dimension);
+    m_State->BindTexture(record.name, dimension, 0, kSamplerTextureOwn);
+    if (params.filter == 2 && !params.hasMipmaps)
+        params.filter = 1;
+    params.sRGBDecode = 0;
+    m_Api.SetTextureParams(dimension, params);
+}
+
+bool GfxDeviceGLES::UploadTextureLevels(TextureID texture, int32_t dimension, const uint8_t* data, size_t size,
+                                        int32_t width, int32_t height, int32_t depth, int32_t format, int32_t mipCount)
+{
+    if (!m_State || !data || width <= 0 || height <= 0 || depth <= 0 || mipCount <= 0 ||
+        texture == TextureIdMap::kEmptyKey || texture == TextureIdMap::kDeletedKey)
+        return false;
+    const GLEnumTablesGLES& tables = m_Api.GetTables();
+    const int32_t uploadFormat = UploadFormatOf(format);
+    const int32_t row = tables.TextureFormatRow(uploadFormat, false);
+    const GLFormatRowGLES& formatRow = tables.Row(row);
+    if (row <= 0 || (formatRow.flags & kGLFormatCompressed) || formatRow.bytes == 0)
+    {
+        LogTextureError("OpenGL ES device: texture format not uploaded (compressed or unknown)");
+        return false;
+    }
+    // Every level's bytes, per face; too little data uploads nothing.
+    const int32_t faces = dimension == kTexDimCube ? 6 : 1;
+    const size_t pixelBytes = formatRow.bytes;
+    size_t faceBytes = 0;
+    for (int32_t level = 0; level < mipCount; ++level)
+        faceBytes += size_t(TextureMipSize(width, level)) * size_t(TextureMipSize(height, level)) *
+                     size_t(TextureMipSize(depth, level)) * pixelBytes;
+    if (size < faceBytes * size_t(faces))
+    {
+        LogTextureError("OpenGL ES device: texture data shorter than its levels");
+        return false;
+    }
+
+    const uint32_t name = FindOrCreateTexture(texture, dimension).name;
+    if (formatRow.flags & kGLFormatImmutable)
+        m_Api.AllocateTextureStorage(name, dimension, row, mipCount, width, height, depth);
+    const bool converts = uploadFormat != format;
+    std::vector<uint8_t> scratch(converts ? faceBytes : 0);
+    const uint8_t* faceData = data;
+    for (int32_t face = 0; face < faces; ++face, faceData += faceBytes)
+    {
+        const uint8_t* levelData = faceData;
+        for (int32_t level = 0; level < mipCount; ++level)
+        {
+            const int32_t levelWidth = TextureMipSize(width, level);
+            const int32_t levelHeight = TextureMipSize(height, level);
+            const int32_t levelDepth = dimension == kTexDim3D ? TextureMipSize(depth, level) : 1;
+            const size_t pixels = size_t(levelWidth) * size_t(levelHeight) * size_t(levelDepth);
+            const uint8_t* source = levelData;
+            if (converts)
+            {
+                ConvertForUpload(format, levelData, scratch.data(), pixels);
+                source = scratch.data();
+            }
+            m_Api.UploadTextureImage(name, dimension, dimension == kTexDimCube ? face : -1, row, level, levelWidth,
+                                     levelHeight, levelDepth, int32_t(pixels * pixelBytes), source);
+            levelData += pixels * pixelBytes;
+        }
+    }
+    // Only the levels given are sampled.
+    const uint32_t target = TextureTargetOfDimension(dimension);
+    if (!IsGLES2Level(m_Api.GetLevel()))
+    {
+        m_State->BindTexture(name, dimension, 0, kSamplerTextureOwn);
+        m_Api.gl.glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, mipCount - 1);
+    }
+    return true;
+}
+
+bool GfxDeviceGLES::UploadTexture2D(TextureID texture, int32_t, const uint8_t* data, size_t size, int32_t width,
+                                    int32_t height, int32_t format, int32_t mipCount, uint32_t)
+{
+    return UploadTextureLevels(texture, kTexDim2D, data, size, width, height, 1, format, mipCount);
+}
+
+bool GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth,
+                                      int32_t format, int32_t mipCount, uint32_t)
+{
+    return UploadTextureLevels(texture, kTexDimCube, data, size, faceWidth, faceWidth, 1, format, mipCount);
+}
+
+bool GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int32_t width,
+                                    int32_t height, int32_t depth, int32_t format, int32_t mipCount, uint32_t)
+{
+    return UploadTextureLevels(texture, kTexDim3D, data, size, width, height, depth, format, mipCount);
+}
+
+bool GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int32_t mipLevel,
+                                           int32_t x, int32_t y, int32_t width, int32_t height, int32_t format)
+{
+    const NativeTextureRecord* record = m_TextureIds.Find(texture);
+    const GLEnumTablesGLES& tables = m_Api.GetTables();
+    const int32_t uploadFormat = UploadFormatOf(format);
+    const int32_t row = tables.TextureFormatRow(uploadFormat, false);
+    const GLFormatRowGLES& formatRow = tables.Row(row);
+    const size_t pixels = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
+    if (!record || !data || pixels == 0 || row <= 0 || (formatRow.flags & kGLFormatCompressed) ||
+        formatRow.bytes == 0 || size < pixels * formatRow.bytes)
+        return false;
+    std::vector<uint8_t> scratch;
+    if (uploadFormat != format)
+    {
+        scratch.resize(pixels * formatRow.bytes);
+        ConvertForUpload(format, data, scratch.data(), pixels);
+        data = scratch.data();
+    }
+    m_Api.UploadTextureSubImage(record->name, kTexDim2D, row, mipLevel, x, y, 0, width, height, 1,
+                                int32_t(pixels * formatRow.bytes), data);
+    return true;
+}
+
+void GfxDeviceGLES::DeleteTexture(TextureID texture)
+{
+    const NativeTextureRecord* record = m_TextureIds.Find(texture);
+    if (!record)
+        return;
+    uint32_t name = record->name;
+    if (m_State)
+        m_State->ForgetTexture(name);
+    m_TextureIds.Erase(texture);
+    if (m_OwnedTextures.erase(texture) != 0 && name != 0)
+        m_Api.DeleteTexture(name);
+}
+
+void* GfxDeviceGLES::GetNativeTexturePointer(TextureID texture) const
+{
+    const NativeTextureRecord* record = m_TextureIds.Find(texture);
+    return record ? reinterpret_cast<void*>(uintptr_t(record->name)) : nullptr;
+}

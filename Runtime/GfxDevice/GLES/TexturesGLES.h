@@ -1,0 +1,60 @@
+#pragma once
+// The OpenGL ES device's textures and render surfaces apart from the device class itself: the
+// queue of render textures whose mip maps are generated after the next target switch, the GL
+// target of a texture dimension and back, and the format handling of uploads and read-backs.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/GfxDevice/RenderSurface.h"
+
+class GLWrapperGLES;
+class TextureIdMap;
+
+// Flag bit 7 of a render surface: its mip maps are generated automatically. With bit 1 (mip
+// maps) both set, a colour surface is queued when it is bound as a target.
+constexpr uint32_t kRenderSurfaceAutoGenerateMips = 1u << 7;
+constexpr uint32_t kRenderSurfaceAutoMipMaps = kRenderSurfaceMipMaps | kRenderSurfaceAutoGenerateMips;
+
+// Render textures rendered into whose mip maps are due: queued when their set is bound, made
+// when the next set is bound (rendering into them has ended then) or the context is activated.
+class PendingMipmapsGLES
+{
+public:
+    void Queue(RenderSurfaceGLES* surface) { m_Surfaces.push_back(surface); }
+    // Every occurrence leaves the queue; the others keep their order.
+    void Forget(const RenderSurfaceGLES* surface);
+    // Generates the mip maps of every queued surface in order (one whose texture is not in the
+    // map is skipped) and empties the queue.
+    void Generate(GLWrapperGLES& api, const TextureIdMap& textures);
+    size_t Size() const { return m_Surfaces.size(); }
+
+private:
+    std::vector<RenderSurfaceGLES*> m_Surfaces;
+};
+
+// The GL target of a texture dimension (2, 3 or 4) and the dimension of a GL target (0 for an
+// unknown one).
+uint32_t TextureTargetOfDimension(int32_t dimension);
+int32_t DimensionOfTextureTarget(uint32_t target);
+
+// Texture formats the device uploads and reads back.
+enum TextureFormatGLES : int32_t
+{
+    kTexFormatAlpha8 = 1,
+    kTexFormatARGB4444 = 2,
+    kTexFormatRGB24 = 3,
+    kTexFormatRGBA32 = 4,
+    kTexFormatARGB32 = 5,
+    kTexFormatRGBA4444 = 13,
+};
+
+// Bytes of one pixel of an uncompressed format the device converts; 0 for others.
+int32_t PixelBytesOfFormat(int32_t format);
+// The format an uncompressed upload goes to GL in: ARGB32 goes as RGBA32, ARGB 4:4:4:4 as
+// RGBA 4:4:4:4; the others as they are.
+int32_t UploadFormatOf(int32_t format);
+// Converts `count` pixels of ARGB32 into RGBA32 or of ARGB 4:4:4:4 into RGBA 4:4:4:4.
+void ConvertForUpload(int32_t format, const uint8_t* source, uint8_t* destination, size_t count);
+// Converts `count` RGBA32 pixels into the format (1, 3, 4 or 5); false for any other.
+bool ConvertFromRGBA32(int32_t format, const uint8_t* source, uint8_t* destination, size_t count);
