@@ -7,6 +7,7 @@
 #include "Game/Platform/Network/NetConnection.h"
 #include "Game/Platform/Network/ReceivePath.h"
 #include "Game/Platform/Threads/ManagedThread.h"
+#include "Game/Platform/Threads/PlatformLog.h"
 
 #include <atomic>
 #include <chrono>

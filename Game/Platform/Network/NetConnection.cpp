@@ -159,6 +159,14 @@ void NetConnection::ConnectEndPoint(const void* address, unsigned addressLength,
         return;
     }
     auto link = std::make_shared<Link>(fd);
+    // Buffer sizes are set before the handshake: the window scale is agreed from them, and a
+    // receive buffer shrunk afterwards can stall the peer's sending.
+    const int sendBuffer = Wire::kSocketSendBuffer;
+    const int receiveBuffer = Wire::kSocketReceiveBuffer;
+    const int noDelay = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     {
         std::lock_guard lock(m_Mutex);
         if (m_Disposed)
@@ -209,12 +217,6 @@ void NetConnection::OnLinkUp(const std::shared_ptr<Link>& link)
 {
     const int flags = ::fcntl(link->fd, F_GETFL);
     ::fcntl(link->fd, F_SETFL, flags & ~O_NONBLOCK);
-    const int sendBuffer = Wire::kSocketSendBuffer;
-    const int receiveBuffer = Wire::kSocketReceiveBuffer;
-    const int noDelay = 1;
-    ::setsockopt(link->fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
-    ::setsockopt(link->fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    ::setsockopt(link->fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     // Bytes of an earlier link are dropped; its receive thread has been joined.
     m_InBuffer.Clear();
     link->up = true;

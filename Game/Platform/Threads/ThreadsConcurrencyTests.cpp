@@ -55,7 +55,9 @@ TEST(ThreadManagerConcurrencyTests, GuardedFailureIsLoggedOnTheMainThread)
     for (const auto& line : lines)
     {
         if (line.text.find("worker broke") != std::string::npos)
+        {
             EXPECT_EQ(LogLevel::Error, line.level);
+        }
     }
     ThreadManager::Shared().RemoveDeadThreads();
     EXPECT_EQ(0u, ThreadManager::Shared().ThreadCount());
