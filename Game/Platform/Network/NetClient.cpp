@@ -191,13 +191,18 @@ void NetClient::CheckHeartbeat()
 size_t NetClient::Pump()
 {
     size_t handled = 0;
-    while (auto event = m_Queue.Dequeue())
+    if (m_Queue.HasMessages())
     {
-        ++handled;
-        if (event->message)
-            m_Registry.Dispatch(*event->message);
-        else
-            OnConnectionChanged(event->connected);
+        std::deque<ClientEvent> events;
+        m_Queue.DequeueAll(events);
+        handled = events.size();
+        for (const ClientEvent& event : events)
+        {
+            if (event.message)
+                m_Registry.Dispatch(*event.message);
+            else
+                OnConnectionChanged(event.connected);
+        }
     }
     CheckHeartbeat();
     return handled;

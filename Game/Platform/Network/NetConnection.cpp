@@ -249,10 +249,11 @@ void NetConnection::ReceiveLoop(const std::shared_ptr<Link>& link)
     t_CurrentLink = link.get();
     MarkCurrentThreadAsWorker();
     NameCurrentThread("KolviNetRecv");
-    std::vector<uint8_t> block(static_cast<size_t>(Wire::kReceiveBlock));
     while (link->open)
     {
-        const ssize_t received = ::recv(link->fd, block.data(), block.size(), 0);
+        // Received bytes go straight into the receive buffer's free run, at most one block a read.
+        const std::span<uint8_t> room = m_InBuffer.PrepareWrite(Wire::kReceiveBlock);
+        const ssize_t received = ::recv(link->fd, room.data(), std::min<size_t>(room.size(), Wire::kReceiveBlock), 0);
         if (received < 0 && errno == EINTR)
             continue;
         if (received <= 0)
@@ -264,7 +265,7 @@ void NetConnection::ReceiveLoop(const std::shared_ptr<Link>& link)
         }
         try
         {
-            m_InBuffer.Write(std::span<const uint8_t>(block.data(), static_cast<size_t>(received)));
+            m_InBuffer.CommitWrite(static_cast<int32_t>(received));
             if (m_DataCallback)
                 m_DataCallback();
         }

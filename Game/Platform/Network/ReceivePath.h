@@ -6,6 +6,8 @@
 #include "Game/Platform/Threads/LockedQueue.h"
 #include "Game/Platform/Threads/RingBuffer.h"
 
+#include <atomic>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -18,6 +20,9 @@ public:
     ReceiveBuffer() : m_Ring(Wire::kReceiveRingCapacity) {}
 
     void Write(std::span<const uint8_t> bytes) { m_Ring.Write(bytes); }
+    // In-place filling for the receive thread (see RingBuffer::PrepareWrite).
+    std::span<uint8_t> PrepareWrite(int32_t atLeast) { return m_Ring.PrepareWrite(atLeast); }
+    void CommitWrite(int32_t n) { m_Ring.CommitWrite(n); }
     std::optional<Bytes> Peek(int32_t n) const { return m_Ring.Peek(n); }
     int32_t Peek(uint8_t* destination, int32_t n) const { return m_Ring.Peek(destination, n); }
     int32_t Read(uint8_t* destination, int32_t n) { return m_Ring.Read(destination, n); }
@@ -69,16 +74,34 @@ struct ClientEvent
     bool connected = false;
 };
 
+// A count beside the locked queue lets the pump see an empty queue without taking the lock.
 class MessageQueue : public IMessageSink
 {
 public:
-    void Deliver(NetMessage message) override { m_Events.Enqueue(ClientEvent{std::move(message), false}); }
-    void DeliverConnectionChange(bool connected) { m_Events.Enqueue(ClientEvent{std::nullopt, connected}); }
-    std::optional<ClientEvent> Dequeue() { return m_Events.Dequeue(); }
-    bool HasMessages() const { return m_Events.Count() > 0; }
-    void Clear() { m_Events.Clear(); }
+    void Deliver(NetMessage message) override { Enqueue(ClientEvent{std::move(message), false}); }
+    void DeliverConnectionChange(bool connected) { Enqueue(ClientEvent{std::nullopt, connected}); }
+    bool HasMessages() const { return m_Count.load(std::memory_order_acquire) > 0; }
+    // Moves everything queued so far to the back of `out`, in arrival order.
+    void DequeueAll(std::deque<ClientEvent>& out)
+    {
+        const size_t before = out.size();
+        m_Events.DequeueAll(out);
+        m_Count.fetch_sub(out.size() - before, std::memory_order_acq_rel);
+    }
+    void Clear()
+    {
+        std::deque<ClientEvent> dropped;
+        DequeueAll(dropped);
+    }
 
 private:
+    void Enqueue(ClientEvent event)
+    {
+        m_Events.Enqueue(std::move(event));
+        m_Count.fetch_add(1, std::memory_order_acq_rel);
+    }
+
     LockedQueue<ClientEvent> m_Events;
+    std::atomic<size_t> m_Count{0};
 };
 } // namespace GamePlatform

@@ -25,6 +25,14 @@ public:
         m_Items.pop_front();
         return item;
     }
+    // Moves every queued item to the back of `out` under one lock.
+    void DequeueAll(std::deque<T>& out)
+    {
+        std::lock_guard lock(m_Mutex);
+        for (T& item : m_Items)
+            out.push_back(std::move(item));
+        m_Items.clear();
+    }
     size_t Count() const
     {
         std::lock_guard lock(m_Mutex);

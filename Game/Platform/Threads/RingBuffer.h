@@ -83,6 +83,22 @@ public:
         m_Count += n;
     }
 
+    // The free places from Tail onward that one copy can fill, after growing the ring so at least
+    // `atLeast` places are free; `CommitWrite` then counts the elements put there. Lets a reader
+    // fill the ring in place instead of through a scratch block.
+    std::span<T> PrepareWrite(int32_t atLeast)
+    {
+        if (FreeSpace() < atLeast)
+            Grow(static_cast<size_t>(atLeast));
+        const int32_t run = m_Tail < m_Head ? m_Head - m_Tail : std::min(FreeSpace(), Capacity() - m_Tail);
+        return std::span<T>(m_Items.data() + m_Tail, static_cast<size_t>(run));
+    }
+    void CommitWrite(int32_t n)
+    {
+        m_Tail = Wrap(m_Tail + n);
+        m_Count += n;
+    }
+
     // Moves the unread elements to the start of a new array of `capacity` elements. Nothing
     // happens for 0, a capacity below Count, or the current capacity.
     void SetCapacity(int32_t capacity)
