@@ -16,25 +16,35 @@ std::string MessageKey::ToString() const { return "(" + std::to_string(MainId) +
 void HandlerRegistry::Register(int32_t mainId, int32_t subId, MessageHandler handler)
 {
     const MessageKey key{mainId, subId};
-    std::lock_guard lock(m_Mutex);
-    if (!handler)
-        WriteLog(LogLevel::Info, kRegistryTag, "no handler given for " + key.ToString());
-    else if (m_MainHandlers.contains(mainId))
-        WriteLog(LogLevel::Info, kRegistryTag, "main id " + std::to_string(mainId) + " has a handler of its own; " + key.ToString() + " refused");
-    else if (m_PairHandlers.contains(key))
-        WriteLog(LogLevel::Info, kRegistryTag, key.ToString() + " has a handler already; the first one stays");
-    else
+    LogLevel level = LogLevel::Info;
+    std::string line;
     {
-        WriteLog(LogLevel::Trace, kRegistryTag, "registered " + key.ToString());
-        m_PairHandlers.emplace(key, std::move(handler));
+        std::lock_guard lock(m_Mutex);
+        if (!handler)
+            line = "no handler given for " + key.ToString();
+        else if (m_MainHandlers.contains(mainId))
+            line = "main id " + std::to_string(mainId) + " has a handler of its own; " + key.ToString() + " refused";
+        else if (m_PairHandlers.contains(key))
+            line = key.ToString() + " has a handler already; the first one stays";
+        else
+        {
+            level = LogLevel::Trace;
+            line = "registered " + key.ToString();
+            m_PairHandlers.emplace(key, std::move(handler));
+        }
     }
+    WriteLog(level, kRegistryTag, line);
 }
 
 void HandlerRegistry::Unregister(int32_t mainId, int32_t subId)
 {
     const MessageKey key{mainId, subId};
-    std::lock_guard lock(m_Mutex);
-    if (m_PairHandlers.erase(key) > 0)
+    bool removed;
+    {
+        std::lock_guard lock(m_Mutex);
+        removed = m_PairHandlers.erase(key) > 0;
+    }
+    if (removed)
         WriteLog(LogLevel::Trace, kRegistryTag, "unregistered " + key.ToString());
     else
         WriteLog(LogLevel::Info, kRegistryTag, key.ToString() + " had no handler to unregister");
@@ -44,10 +54,10 @@ void HandlerRegistry::RegisterMain(int32_t mainId, MessageHandler handler)
 {
     if (!handler)
         return;
-    std::lock_guard lock(m_Mutex);
-    if (std::ranges::any_of(m_PairHandlers, [mainId](const auto& entry) { return entry.first.MainId == mainId; }))
+    if (HasPairHandlerForMain(mainId))
         WriteLog(LogLevel::Info, kRegistryTag,
                  "main id " + std::to_string(mainId) + " has pair handlers; its main handler takes all of its messages");
+    std::lock_guard lock(m_Mutex);
     m_MainHandlers.try_emplace(mainId, std::move(handler));
 }
 

@@ -61,31 +61,34 @@ void NetClient::SetServer(std::string host, int32_t port)
 
 void NetClient::Connect()
 {
+    std::string refusal;
     {
         std::lock_guard lock(m_StateMutex);
-        Log(LogLevel::Info, "connect to " + m_Host + ":" + std::to_string(m_Port));
         if (!m_AddressSet || m_Disposed)
+            refusal = "no server set; not connecting";
+        else if (m_Connecting)
+            refusal = "an attempt is under way; not connecting again";
+        else if (m_Connection.IsConnected())
+            refusal = "connected already";
+        else
         {
-            Log(LogLevel::Info, "no server set; not connecting");
-            return;
-        }
-        if (m_Connecting)
-        {
-            Log(LogLevel::Info, "an attempt is under way; not connecting again");
-            return;
+            m_Connecting = true;
+            m_RetryCount = 0;
         }
     }
-    if (IsConnected())
+    Log(LogLevel::Info, "connect to " + Address());
+    if (!refusal.empty())
     {
-        Log(LogLevel::Info, "connected already");
+        Log(LogLevel::Info, refusal);
         return;
     }
-    {
-        std::lock_guard lock(m_StateMutex);
-        m_Connecting = true;
-        m_RetryCount = 0;
-    }
     StartAttempt();
+}
+
+std::string NetClient::Address() const
+{
+    std::lock_guard lock(m_StateMutex);
+    return m_Host + ":" + std::to_string(m_Port);
 }
 
 void NetClient::StartAttempt()
@@ -114,10 +117,10 @@ void NetClient::ConnectWorker()
 
 void NetClient::OnConnectResult(bool ok)
 {
+    Log(LogLevel::Info, "connection to " + Address() + (ok ? " is up" : " is down"));
     bool report = false;
     {
         std::lock_guard lock(m_StateMutex);
-        Log(LogLevel::Info, "connection to " + m_Host + ":" + std::to_string(m_Port) + (ok ? " is up" : " is down"));
         if (m_Connecting || m_Connected != ok)
         {
             m_Connected = ok;
@@ -133,14 +136,15 @@ void NetClient::OnConnectResult(bool ok)
 void NetClient::OnConnectTimeout()
 {
     bool giveUp;
+    int32_t timeouts;
     {
         std::lock_guard lock(m_StateMutex);
         m_Connected = false;
         m_Connecting = false;
-        giveUp = ++m_RetryCount >= m_Settings.retryLimit;
-        Log(LogLevel::Info, "connecting to " + m_Host + ":" + std::to_string(m_Port) + " timed out (" +
-                                std::to_string(m_RetryCount) + " in a row)");
+        timeouts = ++m_RetryCount;
+        giveUp = timeouts >= m_Settings.retryLimit;
     }
+    Log(LogLevel::Info, "connecting to " + Address() + " timed out (" + std::to_string(timeouts) + " in a row)");
     // The report bypasses the same-state filter: the client was not connected before either.
     if (giveUp)
         m_Queue.DeliverConnectionChange(false);

@@ -119,6 +119,7 @@ private:
     void SendMessage(const NetMessage& message);
     int64_t Now() const;
     void Log(LogLevel level, const std::string& text) const;
+    std::string Address() const;
 
     const ClientKind m_Kind;
     const NetClientSettings m_Settings;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 namespace GamePlatform
@@ -13,9 +14,10 @@ std::mutex& SinkMutex()
     static std::mutex mutex;
     return mutex;
 }
-LogSink& CurrentSink()
+// Shared so a line is written outside the lock: a sink may take locks of its own.
+std::shared_ptr<const LogSink>& CurrentSink()
 {
-    static LogSink sink;
+    static std::shared_ptr<const LogSink> sink;
     return sink;
 }
 std::atomic<int> g_LowestWantedLevel{static_cast<int>(LogLevel::Info)};
@@ -24,10 +26,10 @@ std::atomic<int> g_LowestWantedLevel{static_cast<int>(LogLevel::Info)};
 LogSink SetLogSink(LogSink sink, LogLevel lowest)
 {
     std::lock_guard lock(SinkMutex());
-    LogSink previous = std::move(CurrentSink());
-    CurrentSink() = std::move(sink);
+    std::shared_ptr<const LogSink> previous = std::move(CurrentSink());
+    CurrentSink() = sink ? std::make_shared<const LogSink>(std::move(sink)) : nullptr;
     g_LowestWantedLevel.store(static_cast<int>(lowest), std::memory_order_relaxed);
-    return previous;
+    return previous ? *previous : LogSink();
 }
 
 bool IsLogWanted(LogLevel level)
@@ -39,9 +41,13 @@ void WriteLog(LogLevel level, std::string_view tag, std::string_view text)
 {
     if (!IsLogWanted(level))
         return;
-    std::lock_guard lock(SinkMutex());
-    if (CurrentSink())
-        CurrentSink()(level, tag, text);
+    std::shared_ptr<const LogSink> sink;
+    {
+        std::lock_guard lock(SinkMutex());
+        sink = CurrentSink();
+    }
+    if (sink)
+        (*sink)(level, tag, text);
     else if (level == LogLevel::Error)
         std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(tag.size()), tag.data(), static_cast<int>(text.size()), text.data());
 }
