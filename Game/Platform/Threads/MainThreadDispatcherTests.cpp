@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace GamePlatform
 {
 namespace
@@ -80,6 +82,16 @@ TEST_F(MainThreadDispatcherTests, DelayedItemQueuedByADueActionWaitsForALaterPum
     EXPECT_TRUE(ran.empty());
     dispatcher.Pump();
     EXPECT_EQ((std::vector<std::string>{"inner"}), ran);
+}
+
+TEST_F(MainThreadDispatcherTests, OnePumpRunsAJobThenAnActionThenTheDueDelayedItems)
+{
+    dispatcher.QueueOnMainThreadDelayed(Record("delayed"), -1.0f);
+    dispatcher.QueueOnMainThread(Record("action"));
+    // A job comes only from a worker; this one does not wait for it.
+    std::thread([this] { dispatcher.RunOnMainThreadAndWait(Record("job"), false, false); }).join();
+    dispatcher.Pump();
+    EXPECT_EQ((std::vector<std::string>{"job", "action", "delayed"}), ran);
 }
 
 TEST_F(MainThreadDispatcherTests, RunOnMainThreadAndWaitOnTheMainThreadRunsAtOnce)
