@@ -121,6 +121,13 @@ void NetClient::OnConnectResult(bool ok)
     bool report = false;
     {
         std::lock_guard lock(m_StateMutex);
+        if (ok)
+        {
+            // A new link starts with a clean reader and no heartbeat yet, so neither a broken
+            // stream nor a silence of the last link carries over. Its threads start after this.
+            m_Reader.Reset();
+            m_LastHeartbeat.store(-1, std::memory_order_release);
+        }
         if (m_Connecting || m_Connected != ok)
         {
             m_Connected = ok;

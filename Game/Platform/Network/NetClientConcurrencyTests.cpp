@@ -291,5 +291,25 @@ TEST_F(NetClientConcurrencyTests, SilentLinkIsClosedByTheWatchdog)
     ASSERT_TRUE(client.PumpUntil([&] { return client.changes.size() >= 2; }));
     EXPECT_EQ((std::vector<bool>{true, false}), client.changes);
 }
+TEST_F(NetClientConcurrencyTests, SilenceOfALostLinkDoesNotCloseTheNextOne)
+{
+    PeerProcess peer(R"({"connections": [
+        [{"send": [{"main": 1, "sub": 2}]}, {"delay_ms": 100}, {"close": true}],
+        [{"delay_ms": 3000}]
+    ]})");
+    RecordingClient client;
+    std::atomic<int64_t> ticks{0};
+    client.SetTickClock([&] { return ticks.load(); });
+    client.SetHeartbeat(1, 2);
+    ASSERT_TRUE(client.ConnectTo(peer.Port()));
+    ASSERT_TRUE(client.PumpUntil([&] { return client.changes.size() >= 2; }));
+    EXPECT_NE(-1, client.LastHeartbeat());
+    ticks = 1000 * 1'000'000LL; // far beyond the limit since that heartbeat
+    client.Connect();
+    ASSERT_TRUE(client.PumpUntil([&] { return client.changes.size() >= 3; }));
+    client.PumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ((std::vector<bool>{true, false, true}), client.changes);
+    EXPECT_TRUE(client.IsConnected());
+}
 } // namespace
 } // namespace GamePlatform

@@ -193,6 +193,22 @@ TEST(MessageReaderTests, ImpossibleSizesBreakTheStreamWithOneErrorLine)
     EXPECT_EQ(1u, sink.messages.size());
 }
 
+TEST(MessageReaderTests, ResetLetsTheNextBrokenStreamBeReported)
+{
+    ReceiveBuffer buffer;
+    CollectingSink sink;
+    MessageReader reader(2, buffer, sink);
+    LogRecorder log;
+    for (int link = 0; link < 2; ++link)
+    {
+        buffer.Clear();
+        reader.Reset();
+        buffer.Write(LittleEndianWords({5, 1, 1, 0, 0}));
+        EXPECT_EQ(FrameStep::Broken, reader.ProcessAll());
+    }
+    EXPECT_EQ(2u, log.CountAt(LogLevel::Error));
+}
+
 class HandlerRegistryTests : public ::testing::Test
 {
 protected:

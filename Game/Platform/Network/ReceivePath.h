@@ -56,6 +56,8 @@ public:
     MessageReader(int32_t kind, ReceiveBuffer& buffer, IMessageSink& sink) : m_Kind(kind), m_Buffer(buffer), m_Sink(sink) {}
 
     FrameStep Process();
+    // Forgets a broken stream; for a new link, whose buffer starts empty.
+    void Reset() { m_BrokenReported = false; }
     // Steps until no whole message is left; the last step's outcome.
     FrameStep ProcessAll();
 
