@@ -28,7 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const size_t chunk = 1 + data[0] % 64;
-    GamePlatform::ReceiveBuffer buffer;
+    // One buffer for the process: making its half-megabyte ring for every input would cost more
+    // than framing the input.
+    static GamePlatform::ReceiveBuffer buffer;
+    buffer.Clear();
     CheckingSink sink;
     GamePlatform::MessageReader reader(1, buffer, sink);
     for (size_t at = 1; at < size; at += chunk)
