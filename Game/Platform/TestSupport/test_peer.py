@@ -108,13 +108,13 @@ class Connection:
                         for m in step["send"])
                     await self.write_pieces(data, step.get("split", []), step.get("gap_ms", 0))
                 elif "random_messages" in step:
-                    spec = step["random_messages"]
-                    rng = random.Random(spec.get("seed", 1))
+                    batch = step["random_messages"]
+                    rng = random.Random(batch.get("seed", 1))
                     frames = []
-                    for index in range(spec["count"]):
-                        length = rng.randint(0, spec.get("max_payload", 512))
+                    for index in range(batch["count"]):
+                        length = rng.randint(0, batch.get("max_payload", 512))
                         payload = bytes((index + j) & 0xFF for j in range(length))
-                        frames.append(wire.frame(spec.get("main", 0), index, 0, 0, payload))
+                        frames.append(wire.frame(batch.get("main", 0), index, 0, 0, payload))
                     data = b"".join(frames)
                     cuts, at = [], 0
                     while at < len(data):
