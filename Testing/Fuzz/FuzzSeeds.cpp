@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "Content/PlayerDataDescriptionFile.h"
+#include "Game/Platform/Network/NetMessage.h"
 #include "Content/Tool/PlayerFields.h"
 #include "Runtime/Files/Archive/ArchiveFuzzSupport.h"
 #include "Runtime/Files/Bundles/ConverterTestSupport.h"
@@ -211,6 +212,20 @@ int main(int argc, char** argv)
         if (!store.Synchronize())
             return 1;
         preferences.Add(ReadDiskFile(path));
+    }
+    // Received streams: a chunk-size byte, then a header-only message, a message with a payload
+    // and a message cut short.
+    CorpusFolder receivedStreams(root, "receive_path");
+    {
+        using GamePlatform::MessageHeader;
+        const std::vector<uint8_t> payload{7, 0, 0, 0, 9, 0, 0, 0};
+        std::vector<uint8_t> stream{5};
+        for (const auto& message : {GamePlatform::NetMessage(MessageHeader{0, 1, 1, 0, 0}, {}),
+                                    GamePlatform::NetMessage(MessageHeader{0, 180, 200, 0, 3}, payload)})
+            stream.insert(stream.end(), message.Buffer().begin(), message.Buffer().end());
+        receivedStreams.Add(stream);
+        stream.resize(stream.size() - 3);
+        receivedStreams.Add(stream);
     }
     std::filesystem::remove_all(GetFuzzScratchFolder());
     std::cout << "kolvi_fuzz_seeds: wrote the corpora into '" << root.string() << "'\n";

@@ -1,0 +1,55 @@
+#pragma once
+// Which handler receives a message: a handler of its whole MainId wins over the handler of its
+// exact MainId and SubId. A key keeps the handler registered first. Registration (main thread)
+// may meet a dispatch; both tables sit behind one lock, and handlers run outside it, so a
+// handler may register and unregister.
+#include "Game/Platform/Network/NetMessage.h"
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace GamePlatform
+{
+using MessageHandler = std::function<void(const NetMessage& message)>;
+
+struct MessageKey
+{
+    int32_t MainId = 0;
+    int32_t SubId = 0;
+
+    bool operator==(const MessageKey&) const = default;
+    std::string ToString() const;
+};
+
+struct MessageKeyHash
+{
+    size_t operator()(const MessageKey& key) const
+    {
+        return static_cast<size_t>(static_cast<uint32_t>(key.SubId) + static_cast<uint32_t>(key.MainId) * 100u);
+    }
+};
+
+class HandlerRegistry
+{
+public:
+    void Register(int32_t mainId, int32_t subId, MessageHandler handler);
+    void Unregister(int32_t mainId, int32_t subId);
+    void RegisterMain(int32_t mainId, MessageHandler handler);
+    void UnregisterMain(int32_t mainId);
+    bool HasMainHandler(int32_t mainId) const;
+    bool HasPairHandlerForMain(int32_t mainId) const;
+    // Calls the message's handler; a message without one logs two lines and is dropped, and a
+    // failing handler is logged. Nothing leaves this call.
+    void Dispatch(const NetMessage& message) const;
+    void Clear();
+
+private:
+    MessageHandler FindHandler(const MessageKey& key) const;
+
+    mutable std::mutex m_Mutex;
+    std::unordered_map<MessageKey, MessageHandler, MessageKeyHash> m_PairHandlers;
+    std::unordered_map<int32_t, MessageHandler> m_MainHandlers;
+};
+} // namespace GamePlatform

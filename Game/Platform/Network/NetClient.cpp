@@ -1,0 +1,308 @@
+#include "Game/Platform/Network/NetClient.h"
+
+#include "Game/Platform/Threads/PlatformLog.h"
+#include "Game/Platform/Threads/ThreadManager.h"
+
+#include <regex>
+#include <utility>
+
+namespace GamePlatform
+{
+namespace
+{
+constexpr std::string_view kClientTag = "NetClient";
+constexpr int64_t kTicksPerTenth = 1'000'000;
+
+bool IsIpAddress(const std::string& host)
+{
+    static const std::regex literal(R"(^(\d{1,3}\.){3}\d{1,3}$|^[0-9A-Fa-f:.]*:[0-9A-Fa-f:.]*$)");
+    return std::regex_match(host, literal);
+}
+} // namespace
+
+// Takes each framed message on the receive thread: heartbeats are answered there, the rest
+// go to the main thread's queue.
+class NetClient::ReceiveSink : public IMessageSink
+{
+public:
+    explicit ReceiveSink(NetClient& client) : m_Client(client) {}
+    void Deliver(NetMessage message) override
+    {
+        if (!m_Client.AnswerHeartbeat(message))
+            m_Client.m_Queue.Deliver(std::move(message));
+    }
+
+private:
+    NetClient& m_Client;
+};
+
+NetClient::NetClient(ClientKind kind, NetClientSettings settings)
+    : m_Kind(kind), m_Settings(settings), m_Sink(std::make_unique<ReceiveSink>(*this)), m_Reader(kind, m_ReceiveBuffer, *m_Sink),
+      m_Connection(kind, m_ReceiveBuffer)
+{
+    m_Connection.SetConnectLimit(m_Settings.connectLimit);
+    m_Connection.SetCallbacks([this](bool ok) { OnConnectResult(ok); }, [this] { OnConnectTimeout(); }, [this] { OnReceived(); });
+}
+
+NetClient::~NetClient() { Dispose(); }
+
+void NetClient::Log(LogLevel level, const std::string& text) const
+{
+    WriteLog(level, kClientTag, "client " + std::to_string(m_Kind) + ": " + text);
+}
+
+void NetClient::SetServer(std::string host, int32_t port)
+{
+    std::lock_guard lock(m_StateMutex);
+    m_Host = std::move(host);
+    m_Port = port;
+    m_AddressSet = true;
+}
+
+void NetClient::Connect()
+{
+    std::string refusal;
+    {
+        std::lock_guard lock(m_StateMutex);
+        if (!m_AddressSet || m_Disposed)
+            refusal = "no server set; not connecting";
+        else if (m_Connecting)
+            refusal = "an attempt is under way; not connecting again";
+        else if (m_Connection.IsConnected())
+            refusal = "connected already";
+        else
+        {
+            m_Connecting = true;
+            m_RetryCount = 0;
+        }
+    }
+    Log(LogLevel::Info, "connect to " + Address());
+    if (!refusal.empty())
+    {
+        Log(LogLevel::Info, refusal);
+        return;
+    }
+    StartAttempt();
+}
+
+std::string NetClient::Address() const
+{
+    std::lock_guard lock(m_StateMutex);
+    return m_Host + ":" + std::to_string(m_Port);
+}
+
+void NetClient::StartAttempt()
+{
+    std::lock_guard lock(m_StateMutex);
+    if (m_Disposed)
+        return;
+    m_Connecting = true;
+    m_ConnectThread = ThreadUtil::StartThread([this] { ConnectWorker(); }, ThreadPriority::Normal, true);
+}
+
+void NetClient::ConnectWorker()
+{
+    std::string host;
+    int32_t port;
+    {
+        std::lock_guard lock(m_StateMutex);
+        host = m_Host;
+        port = m_Port;
+    }
+    if (IsIpAddress(host))
+        m_Connection.ConnectAddress(host, port);
+    else
+        m_Connection.ConnectHost(host, port);
+}
+
+void NetClient::OnConnectResult(bool ok)
+{
+    Log(LogLevel::Info, "connection to " + Address() + (ok ? " is up" : " is down"));
+    bool report = false;
+    {
+        std::lock_guard lock(m_StateMutex);
+        if (ok)
+        {
+            // A new link starts with a clean reader and no heartbeat yet, so neither a broken
+            // stream nor a silence of the last link carries over. Its threads start after this.
+            m_Reader.Reset();
+            m_LastHeartbeat.store(-1, std::memory_order_release);
+        }
+        if (m_Connecting || m_Connected != ok)
+        {
+            m_Connected = ok;
+            m_Connecting = false;
+            m_RetryCount = 0;
+            report = true;
+        }
+    }
+    if (report)
+        m_Queue.DeliverConnectionChange(ok);
+}
+
+void NetClient::OnConnectTimeout()
+{
+    bool giveUp;
+    int32_t timeouts;
+    {
+        std::lock_guard lock(m_StateMutex);
+        m_Connected = false;
+        m_Connecting = false;
+        timeouts = ++m_RetryCount;
+        giveUp = timeouts >= m_Settings.retryLimit;
+    }
+    Log(LogLevel::Info, "connecting to " + Address() + " timed out (" + std::to_string(timeouts) + " in a row)");
+    // The report bypasses the same-state filter: the client was not connected before either.
+    if (giveUp)
+        m_Queue.DeliverConnectionChange(false);
+    else
+        StartAttempt();
+}
+
+void NetClient::OnReceived()
+{
+    if (m_Reader.ProcessAll() == FrameStep::Broken)
+        m_Connection.Close();
+}
+
+bool NetClient::AnswerHeartbeat(const NetMessage& message)
+{
+    if (!m_HeartbeatOn.load(std::memory_order_acquire) || message.MainId() != m_HeartbeatMainId.load() ||
+        message.SubId() != m_HeartbeatSubId.load())
+        return false;
+    m_LastHeartbeat.store(Now(), std::memory_order_release);
+    SendEmptyWithParam(message.MainId(), message.SubId(), 0, ClientTag());
+    if (IsLogWanted(LogLevel::Trace))
+        Log(LogLevel::Trace, "heartbeat answered");
+    return true;
+}
+
+void NetClient::SetHeartbeat(int32_t mainId, int32_t subId)
+{
+    m_HeartbeatMainId.store(mainId);
+    m_HeartbeatSubId.store(subId);
+    Log(LogLevel::Info, "heartbeat " + std::to_string(mainId) + "/" + std::to_string(subId));
+    m_HeartbeatOn.store(true, std::memory_order_release);
+}
+
+void NetClient::CheckHeartbeat()
+{
+    const int64_t last = m_LastHeartbeat.load(std::memory_order_acquire);
+    if (!m_HeartbeatOn.load(std::memory_order_acquire) || last == -1 || !IsConnected())
+        return;
+    const int64_t silentTenths = (Now() - last) / kTicksPerTenth;
+    if (silentTenths > m_Settings.heartbeatLimitTenths)
+    {
+        Log(LogLevel::Info, "no heartbeat for " + std::to_string(silentTenths) + " tenths of a second; closing");
+        m_LastHeartbeat.store(-1, std::memory_order_release);
+        Close();
+    }
+}
+
+size_t NetClient::Pump()
+{
+    size_t handled = 0;
+    if (m_Queue.HasMessages())
+    {
+        std::deque<ClientEvent> events;
+        m_Queue.DequeueAll(events);
+        handled = events.size();
+        for (const ClientEvent& event : events)
+        {
+            if (event.message)
+                m_Registry.Dispatch(*event.message);
+            else
+                OnConnectionChanged(event.connected);
+        }
+    }
+    CheckHeartbeat();
+    return handled;
+}
+
+void NetClient::SendMessage(const NetMessage& message)
+{
+    if (IsLogWanted(LogLevel::Trace))
+        Log(LogLevel::Trace, "send " + std::to_string(message.MainId()) + "/" + std::to_string(message.SubId()) + ", " +
+                                 std::to_string(message.BufferLength()) + " bytes");
+    SendBytes(message.Buffer());
+}
+
+void NetClient::SendEmptyWithParam(int32_t mainId, int32_t subId, int32_t param, int32_t clientTag)
+{
+    SendMessage(NetMessage(MessageHeader{0, mainId, subId, param, clientTag}, {}));
+}
+
+void NetClient::SendEmptyAndListen(int32_t mainId, int32_t subId, MessageHandler handler)
+{
+    SendEmpty(mainId, subId);
+    RegisterHandler(mainId, subId, std::move(handler));
+}
+
+void NetClient::SendBytes(Bytes bytes) { m_Connection.Send(std::move(bytes)); }
+
+void NetClient::Close() { m_Connection.Close(); }
+
+bool NetClient::IsConnected() const { return m_Connection.IsConnected(); }
+
+void NetClient::RegisterHandler(int32_t mainId, int32_t subId, MessageHandler handler)
+{
+    m_Registry.Register(mainId, subId, std::move(handler));
+}
+void NetClient::UnregisterHandler(int32_t mainId, int32_t subId) { m_Registry.Unregister(mainId, subId); }
+void NetClient::RegisterMainHandler(int32_t mainId, MessageHandler handler) { m_Registry.RegisterMain(mainId, std::move(handler)); }
+void NetClient::UnregisterMainHandler(int32_t mainId) { m_Registry.UnregisterMain(mainId); }
+
+int32_t NetClient::RetryCount() const
+{
+    std::lock_guard lock(m_StateMutex);
+    return m_RetryCount;
+}
+
+bool NetClient::IsConnecting() const
+{
+    std::lock_guard lock(m_StateMutex);
+    return m_Connecting;
+}
+
+void NetClient::SetTickClock(TickClock clock)
+{
+    std::lock_guard lock(m_ClockMutex);
+    m_TickClock = std::move(clock);
+}
+
+int64_t NetClient::Now() const
+{
+    {
+        std::lock_guard lock(m_ClockMutex);
+        if (m_TickClock)
+            return m_TickClock();
+    }
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count() / 100;
+}
+
+void NetClient::Dispose()
+{
+    {
+        std::lock_guard lock(m_StateMutex);
+        if (m_Disposed)
+            return;
+        m_Disposed = true;
+    }
+    m_Connection.Dispose();
+    // An attempt under way ends soon after the close; a time-out no longer starts a new one.
+    for (;;)
+    {
+        std::shared_ptr<ManagedThread> attempt;
+        {
+            std::lock_guard lock(m_StateMutex);
+            attempt = std::exchange(m_ConnectThread, nullptr);
+        }
+        if (!attempt)
+            break;
+        if (attempt.get() != ManagedThread::Current())
+            attempt->Join();
+    }
+    m_Registry.Clear();
+    m_Queue.Clear();
+}
+} // namespace GamePlatform

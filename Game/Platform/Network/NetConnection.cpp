@@ -1,0 +1,409 @@
+#include "Game/Platform/Network/NetConnection.h"
+
+#include "Game/Platform/Threads/ManagedThread.h"
+#include "Game/Platform/Threads/PlatformLog.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <thread>
+#include <unistd.h>
+
+namespace GamePlatform
+{
+namespace
+{
+constexpr std::string_view kConnectionTag = "NetConnection";
+// A pending attempt checks this often whether it was closed meanwhile.
+constexpr int kConnectPollSliceMs = 20;
+constexpr size_t kMaxBuffersPerWrite = 64;
+
+thread_local const void* t_CurrentLink = nullptr;
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+} // namespace
+
+// The socket and threads of one attempt. The descriptor is closed when the last holder lets go,
+// so a thread still blocked on it never meets a reused descriptor number.
+struct NetConnection::Link
+{
+    explicit Link(int descriptor) : fd(descriptor) {}
+    ~Link()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    // Ends both directions, which wakes a blocked read and the sender.
+    void Shutdown()
+    {
+        if (open.exchange(false))
+            ::shutdown(fd, SHUT_RDWR);
+        std::lock_guard lock(outgoingMutex);
+        outgoingChanged.notify_all();
+    }
+
+    const int fd;
+    std::atomic<bool> open{true};
+    std::atomic<bool> up{false};
+    std::atomic<bool> lossReported{false};
+    std::mutex outgoingMutex;
+    std::condition_variable outgoingChanged;
+    std::deque<Bytes> outgoing;
+    std::thread receiver;
+    std::thread sender;
+};
+
+NetConnection::NetConnection(int32_t kind, ReceiveBuffer& inBuffer)
+    : m_Kind(kind), m_InBuffer(inBuffer), m_ConnectLimit(Wire::kConnectLimitMs)
+{
+}
+
+NetConnection::~NetConnection() { Dispose(); }
+
+std::string NetConnection::Describe(std::string_view what) const
+{
+    return "client " + std::to_string(m_Kind) + ": " + std::string(what);
+}
+
+void NetConnection::SetCallbacks(StateCallback state, ThreadAction timeout, ThreadAction data)
+{
+    m_StateCallback = std::move(state);
+    m_TimeoutCallback = std::move(timeout);
+    m_DataCallback = std::move(data);
+}
+
+bool NetConnection::IsConnected() const
+{
+    std::lock_guard lock(m_Mutex);
+    return m_Link && m_Link->up && m_Link->open;
+}
+
+void NetConnection::ConnectHost(const std::string& host, int32_t port)
+{
+    if (IsConnected())
+    {
+        WriteLog(LogLevel::Info, kConnectionTag, Describe("already connected"));
+        return;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (int error = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); error != 0 || !found)
+    {
+        WriteLog(LogLevel::Info, kConnectionTag, Describe("cannot look up " + host + ": " + ::gai_strerror(error)));
+        if (m_StateCallback)
+            m_StateCallback(false);
+        return;
+    }
+    sockaddr_storage address{};
+    const unsigned length = found->ai_addrlen;
+    std::memcpy(&address, found->ai_addr, length);
+    const int family = found->ai_family;
+    ::freeaddrinfo(found);
+    ConnectEndPoint(&address, length, family);
+}
+
+void NetConnection::ConnectAddress(const std::string& text, int32_t port)
+{
+    if (IsConnected())
+    {
+        WriteLog(LogLevel::Info, kConnectionTag, Describe("already connected"));
+        return;
+    }
+    sockaddr_in v4{};
+    sockaddr_in6 v6{};
+    if (port >= 0 && port <= 0xFFFF && ::inet_pton(AF_INET, text.c_str(), &v4.sin_addr) == 1)
+    {
+        v4.sin_family = AF_INET;
+        v4.sin_port = htons(static_cast<uint16_t>(port));
+        ConnectEndPoint(&v4, sizeof v4, AF_INET);
+    }
+    else if (port >= 0 && port <= 0xFFFF && ::inet_pton(AF_INET6, text.c_str(), &v6.sin6_addr) == 1)
+    {
+        v6.sin6_family = AF_INET6;
+        v6.sin6_port = htons(static_cast<uint16_t>(port));
+        ConnectEndPoint(&v6, sizeof v6, AF_INET6);
+    }
+    else
+    {
+        WriteLog(LogLevel::Info, kConnectionTag, Describe("not an address and port: " + text + ":" + std::to_string(port)));
+        if (m_StateCallback)
+            m_StateCallback(false);
+    }
+}
+
+void NetConnection::ConnectEndPoint(const void* address, unsigned addressLength, int family)
+{
+    Close(); // a link that went down on its own is retired and its threads joined
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+    {
+        WriteLog(LogLevel::Error, kConnectionTag, Describe("cannot make a socket: " + ErrnoText(errno)));
+        if (m_StateCallback)
+            m_StateCallback(false);
+        return;
+    }
+    auto link = std::make_shared<Link>(fd);
+    // Buffer sizes are set before the handshake: the window scale is agreed from them, and a
+    // receive buffer shrunk afterwards can stall the peer's sending.
+    const int sendBuffer = Wire::kSocketSendBuffer;
+    const int receiveBuffer = Wire::kSocketReceiveBuffer;
+    const int noDelay = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    {
+        std::lock_guard lock(m_Mutex);
+        if (m_Disposed)
+            return;
+        m_Link = link;
+    }
+    int result = ::connect(fd, static_cast<const sockaddr*>(address), addressLength);
+    int error = result == 0 ? 0 : errno;
+    if (error == EINPROGRESS)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + m_ConnectLimit;
+        bool completed = false;
+        while (!completed && link->open && std::chrono::steady_clock::now() < deadline)
+        {
+            pollfd waiting{fd, POLLOUT, 0};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            completed = ::poll(&waiting, 1, static_cast<int>(std::clamp<int64_t>(left.count(), 0, kConnectPollSliceMs))) > 0;
+        }
+        if (!completed)
+        {
+            const bool closedMeanwhile = !link->open;
+            WriteLog(LogLevel::Info, kConnectionTag, Describe(closedMeanwhile ? "attempt closed" : "attempt timed out"));
+            Close();
+            if (!closedMeanwhile)
+            {
+                if (m_TimeoutCallback)
+                    m_TimeoutCallback();
+                else
+                    WriteLog(LogLevel::Info, kConnectionTag, Describe("no time-out callback"));
+            }
+            return;
+        }
+        socklen_t errorLength = sizeof error;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &errorLength);
+    }
+    if (error != 0 || !link->open)
+    {
+        WriteLog(LogLevel::Info, kConnectionTag, Describe("connect failed: " + ErrnoText(error)));
+        Close();
+        if (m_StateCallback)
+            m_StateCallback(false);
+        return;
+    }
+    OnLinkUp(link);
+}
+
+void NetConnection::OnLinkUp(const std::shared_ptr<Link>& link)
+{
+    const int flags = ::fcntl(link->fd, F_GETFL);
+    ::fcntl(link->fd, F_SETFL, flags & ~O_NONBLOCK);
+    // Bytes of an earlier link are dropped; its receive thread has been joined.
+    m_InBuffer.Clear();
+    link->up = true;
+    WriteLog(LogLevel::Info, kConnectionTag, Describe("connected"));
+    // Reported before the threads start, so the report comes before any message of the link.
+    if (m_StateCallback)
+        m_StateCallback(true);
+    // Started under the lock so a close either sees the threads (and joins them) or keeps them
+    // from starting.
+    std::lock_guard lock(m_Mutex);
+    if (m_Link != link || !link->open)
+        return;
+    link->sender = std::thread([this, link] { SendLoop(link); });
+    link->receiver = std::thread([this, link] { ReceiveLoop(link); });
+}
+
+void NetConnection::ReportLoss(Link& link)
+{
+    link.Shutdown();
+    if (link.up && !link.lossReported.exchange(true))
+    {
+        WriteLog(LogLevel::Info, kConnectionTag, Describe("link lost"));
+        if (m_StateCallback)
+            m_StateCallback(false);
+    }
+}
+
+void NetConnection::ReceiveLoop(const std::shared_ptr<Link>& link)
+{
+    t_CurrentLink = link.get();
+    MarkCurrentThreadAsWorker();
+    NameCurrentThread("KolviNetRecv");
+    while (link->open)
+    {
+        // Received bytes go straight into the receive buffer's free run, at most one block a read.
+        const std::span<uint8_t> room = m_InBuffer.PrepareWrite(Wire::kReceiveBlock);
+        const ssize_t received = ::recv(link->fd, room.data(), std::min<size_t>(room.size(), Wire::kReceiveBlock), 0);
+        if (received < 0 && errno == EINTR)
+            continue;
+        if (received <= 0)
+        {
+            if (link->open)
+                WriteLog(LogLevel::Info, kConnectionTag,
+                         Describe(received == 0 ? "the peer closed the link" : "receive failed: " + ErrnoText(errno)));
+            break;
+        }
+        try
+        {
+            m_InBuffer.CommitWrite(static_cast<int32_t>(received));
+            if (m_DataCallback)
+                m_DataCallback();
+        }
+        catch (const std::exception& failure)
+        {
+            WriteLog(LogLevel::Error, kConnectionTag, Describe(std::string("receiving failed: ") + failure.what()));
+        }
+    }
+    ReportLoss(*link);
+    Retire(link);
+}
+
+void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
+{
+    t_CurrentLink = link.get();
+    MarkCurrentThreadAsWorker();
+    NameCurrentThread("KolviNetSend");
+    std::deque<Bytes> batch;
+    for (;;)
+    {
+        {
+            std::unique_lock lock(link->outgoingMutex);
+            link->outgoingChanged.wait(lock, [&] { return !link->outgoing.empty() || !link->open; });
+            if (!link->open)
+                return;
+            batch.swap(link->outgoing);
+        }
+        // Everything queued so far leaves in one write where it can, in queue order.
+        size_t next = 0;
+        size_t offset = 0;
+        while (next < batch.size())
+        {
+            iovec pieces[kMaxBuffersPerWrite];
+            size_t count = 0;
+            for (size_t i = next; i < batch.size() && count < kMaxBuffersPerWrite; ++i, ++count)
+            {
+                const size_t skip = i == next ? offset : 0;
+                pieces[count] = {batch[i].data() + skip, batch[i].size() - skip};
+            }
+            msghdr message{};
+            message.msg_iov = pieces;
+            message.msg_iovlen = count;
+            ssize_t written = ::sendmsg(link->fd, &message, MSG_NOSIGNAL);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0)
+            {
+                if (link->open)
+                    WriteLog(LogLevel::Info, kConnectionTag, Describe("send failed: " + ErrnoText(errno)));
+                ReportLoss(*link);
+                Retire(link);
+                return;
+            }
+            while (written > 0)
+            {
+                const size_t left = batch[next].size() - offset;
+                if (static_cast<size_t>(written) >= left)
+                {
+                    written -= static_cast<ssize_t>(left);
+                    ++next;
+                    offset = 0;
+                }
+                else
+                {
+                    offset += static_cast<size_t>(written);
+                    written = 0;
+                }
+            }
+        }
+        batch.clear();
+    }
+}
+
+void NetConnection::Send(Bytes bytes)
+{
+    std::shared_ptr<Link> link;
+    {
+        std::lock_guard lock(m_Mutex);
+        link = m_Link;
+    }
+    if (!link || !link->up || !link->open)
+    {
+        WriteLog(LogLevel::Info, kConnectionTag, Describe("not connected; " + std::to_string(bytes.size()) + " bytes dropped"));
+        return;
+    }
+    std::lock_guard lock(link->outgoingMutex);
+    link->outgoing.push_back(std::move(bytes));
+    link->outgoingChanged.notify_one();
+}
+
+void NetConnection::Close()
+{
+    std::shared_ptr<Link> link;
+    {
+        std::lock_guard lock(m_Mutex);
+        link = std::move(m_Link);
+    }
+    if (link)
+    {
+        ReportLoss(*link);
+        Retire(std::move(link));
+    }
+    if (!t_CurrentLink)
+        ReapRetiredLinks();
+}
+
+void NetConnection::Retire(std::shared_ptr<Link> link)
+{
+    std::lock_guard lock(m_RetiredMutex);
+    if (std::find(m_Retired.begin(), m_Retired.end(), link) == m_Retired.end())
+        m_Retired.push_back(std::move(link));
+}
+
+// Joins the threads of closed links; never called on a link's own thread, which would wait for
+// itself.
+void NetConnection::ReapRetiredLinks()
+{
+    std::lock_guard reaping(m_ReapMutex);
+    std::vector<std::shared_ptr<Link>> retired;
+    {
+        std::lock_guard lock(m_RetiredMutex);
+        retired.swap(m_Retired);
+    }
+    for (auto& link : retired)
+    {
+        if (link->receiver.joinable())
+            link->receiver.join();
+        if (link->sender.joinable())
+            link->sender.join();
+    }
+}
+
+void NetConnection::Dispose()
+{
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Disposed = true;
+    }
+    Close();
+}
+} // namespace GamePlatform

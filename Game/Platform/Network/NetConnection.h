@@ -1,0 +1,71 @@
+#pragma once
+// One TCP connection of a network client: a connect attempt with a time limit, a receive thread
+// that writes every chunk into the client's receive buffer and calls the client back, and one
+// ordered sender (a queue and one writer thread), so messages leave in the order they were sent.
+// A link that was up reports its loss exactly once, whoever ends it (the peer, a socket failure
+// or a local close).
+#include "Game/Platform/Network/NetMessage.h"
+#include "Game/Platform/Network/ReceivePath.h"
+#include "Game/Platform/Threads/MainThreadDispatcher.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace GamePlatform
+{
+class NetConnection
+{
+public:
+    using StateCallback = std::function<void(bool connected)>;
+
+    NetConnection(int32_t kind, ReceiveBuffer& inBuffer);
+    ~NetConnection();
+    NetConnection(const NetConnection&) = delete;
+    NetConnection& operator=(const NetConnection&) = delete;
+
+    // Set before the first attempt. `state` gets true when a link comes up and false when an
+    // attempt fails or a link is lost; `timeout` runs when an attempt times out; `data` runs on
+    // the receive thread after every chunk.
+    void SetCallbacks(StateCallback state, ThreadAction timeout, ThreadAction data);
+    void SetConnectLimit(std::chrono::milliseconds limit) { m_ConnectLimit = limit; }
+
+    // Both block the calling thread for at most the connect limit.
+    void ConnectHost(const std::string& host, int32_t port);
+    void ConnectAddress(const std::string& address, int32_t port);
+    // Queues the bytes for the sender; dropped with a log line when no link is up.
+    void Send(Bytes bytes);
+    void Close();
+    bool IsConnected() const;
+    // Closes and waits for every thread of this connection; no callback runs afterwards.
+    void Dispose();
+
+private:
+    struct Link;
+
+    void ConnectEndPoint(const void* address, unsigned addressLength, int family);
+    void OnLinkUp(const std::shared_ptr<Link>& link);
+    void ReceiveLoop(const std::shared_ptr<Link>& link);
+    void SendLoop(const std::shared_ptr<Link>& link);
+    void ReportLoss(Link& link);
+    void Retire(std::shared_ptr<Link> link);
+    void ReapRetiredLinks();
+    std::string Describe(std::string_view what) const;
+
+    const int32_t m_Kind;
+    ReceiveBuffer& m_InBuffer;
+    std::chrono::milliseconds m_ConnectLimit;
+    StateCallback m_StateCallback;
+    ThreadAction m_TimeoutCallback;
+    ThreadAction m_DataCallback;
+    mutable std::mutex m_Mutex;
+    std::shared_ptr<Link> m_Link;
+    std::mutex m_RetiredMutex;
+    std::mutex m_ReapMutex;
+    std::vector<std::shared_ptr<Link>> m_Retired;
+    bool m_Disposed = false;
+};
+} // namespace GamePlatform

@@ -1,0 +1,329 @@
+#include "Game/Platform/Network/HandlerRegistry.h"
+#include "Game/Platform/Network/NetClient.h"
+#include "Game/Platform/Network/NetMessage.h"
+#include "Game/Platform/Network/ReceivePath.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
+#include "Game/Platform/Threads/ThreadManager.h"
+
+#include <gtest/gtest.h>
+
+namespace GamePlatform
+{
+namespace
+{
+#pragma pack(push, 1)
+struct TenByteRecord
+{
+    int32_t first;
+    int16_t second;
+    int8_t name[4];
+};
+#pragma pack(pop)
+static_assert(MessageSerializer::SizeOf<TenByteRecord>() == 10);
+
+Bytes LittleEndianWords(std::initializer_list<int32_t> words)
+{
+    Bytes bytes;
+    for (int32_t word : words)
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(word) >> shift));
+    return bytes;
+}
+
+TEST(NetMessageTests, HeaderOnlyMessageHasNoPayload)
+{
+    NetMessage message(MessageHeader{999, 3, 4, 0, 5}, {});
+    EXPECT_EQ(20, message.Header().Size);
+    EXPECT_EQ(LittleEndianWords({20, 3, 4, 0, 5}), message.Buffer());
+    EXPECT_FALSE(message.HasPayload());
+    EXPECT_EQ(-1, message.PayloadLength());
+}
+
+TEST(NetMessageTests, PayloadFollowsTheHeaderInLittleEndianOrder)
+{
+    Bytes payload(100, 0x5A);
+    NetMessage message(MessageHeader{0, 0x01020304, -2, 7, 9}, payload);
+    Bytes expected = LittleEndianWords({120, 0x01020304, -2, 7, 9});
+    expected.insert(expected.end(), payload.begin(), payload.end());
+    EXPECT_EQ(expected, message.Buffer());
+    EXPECT_EQ(100, message.PayloadLength());
+}
+
+TEST(NetMessageTests, ParseChecksTheLengthAgainstSize)
+{
+    struct Case
+    {
+        Bytes bytes;
+        bool parses;
+        int32_t payloadLength;
+        size_t logLines;
+    };
+    Bytes sizeMismatch = LittleEndianWords({121, 1, 2, 0, 0});
+    sizeMismatch.resize(120);
+    Bytes exact = LittleEndianWords({24, 1, 2, 0, 0, 77});
+    const Case cases[] = {
+        {LittleEndianWords({20, 1, 2, 0, 0}), true, -1, 0},
+        {exact, true, 4, 0},
+        {sizeMismatch, true, -1, 1},
+        {Bytes(19), false, -1, 2},
+    };
+    for (const Case& c : cases)
+    {
+        LogRecorder log;
+        auto message = NetMessage::Parse(c.bytes);
+        EXPECT_EQ(c.parses, message.has_value()) << c.bytes.size();
+        if (message)
+        {
+            EXPECT_EQ(c.payloadLength, message->PayloadLength()) << c.bytes.size();
+            EXPECT_EQ(1, message->MainId());
+        }
+        EXPECT_EQ(c.logLines, log.Lines().size()) << c.bytes.size();
+    }
+}
+
+TEST(MessageSerializerTests, RecordsRoundTripAndShortInputFailsWithTwoLines)
+{
+    TenByteRecord record{0x11223344, -3, {'a', 'b', 0, 0}};
+    Bytes bytes = MessageSerializer::StructToBytes(record);
+    ASSERT_EQ(10u, bytes.size());
+    EXPECT_EQ(0x44, bytes[0]);
+    bytes.push_back(0xEE); // bytes beyond the record are ignored
+    auto back = MessageSerializer::BytesToStruct<TenByteRecord>(bytes);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(0, std::memcmp(&record, &*back, sizeof record));
+
+    LogRecorder log;
+    EXPECT_FALSE(MessageSerializer::BytesToStruct<TenByteRecord>(std::span(bytes).first(9)).has_value());
+    EXPECT_EQ(2u, log.Lines().size());
+    log.Clear();
+    EXPECT_FALSE(MessageSerializer::BytesToStructAt<TenByteRecord>(bytes, 2).has_value());
+    EXPECT_EQ(2u, log.CountAt(LogLevel::Error));
+    EXPECT_TRUE(MessageSerializer::BytesToStructAt<TenByteRecord>(bytes, 1).has_value());
+}
+
+TEST(MessageSerializerTests, RecordArraysNeedAWholeNumberOfRecords)
+{
+    LogRecorder log;
+    EXPECT_TRUE(MessageSerializer::BytesToStructArray<TenByteRecord>(Bytes{}).value().empty());
+    EXPECT_FALSE(MessageSerializer::BytesToStructArray<TenByteRecord>(Bytes(25)).has_value());
+    EXPECT_EQ(1u, log.CountAt(LogLevel::Error));
+    EXPECT_EQ(3u, MessageSerializer::BytesToStructArray<TenByteRecord>(Bytes(30)).value().size());
+}
+
+TEST(MessageSerializerTests, CheckMessageSizeLogsOnlyAMismatch)
+{
+    LogRecorder log;
+    EXPECT_FALSE(MessageSerializer::CheckMessageSize<TenByteRecord>(9));
+    EXPECT_EQ(1u, log.Lines().size());
+    EXPECT_TRUE(MessageSerializer::CheckMessageSize<TenByteRecord>(10));
+    EXPECT_EQ(1u, log.Lines().size());
+}
+
+TEST(MessageSerializerTests, FormatTextEndsEveryPieceWithALineBreak)
+{
+    EXPECT_EQ("a\n\nb\n", MessageSerializer::FormatText("a@@b"));
+    EXPECT_EQ("one\ntwo\n", MessageSerializer::FormatText("one@two"));
+    EXPECT_EQ("\n", MessageSerializer::FormatText(""));
+}
+
+TEST(MessageSerializerTests, BigEndianToInt32ReadsNetworkOrderAndReversesInPlace)
+{
+    Bytes bytes{0x00, 0x00, 0x01, 0x02};
+    EXPECT_EQ(258, MessageSerializer::BigEndianToInt32(bytes));
+    EXPECT_EQ((Bytes{0x02, 0x01, 0x00, 0x00}), bytes);
+    Bytes three{1, 2, 3};
+    LogRecorder log;
+    EXPECT_EQ(-1, MessageSerializer::BigEndianToInt32(three));
+    EXPECT_EQ(1u, log.Lines().size());
+}
+
+// Collects what a reader delivers.
+struct CollectingSink : IMessageSink
+{
+    void Deliver(NetMessage message) override { messages.push_back(std::move(message)); }
+    std::vector<NetMessage> messages;
+};
+
+TEST(MessageReaderTests, FramesWholeMessagesOnly)
+{
+    ReceiveBuffer buffer;
+    CollectingSink sink;
+    MessageReader reader(1, buffer, sink);
+    Bytes header = LittleEndianWords({20, 4, 5, 0, 0});
+    buffer.Write(std::span(header).first(19));
+    EXPECT_EQ(FrameStep::Incomplete, reader.ProcessAll());
+    EXPECT_TRUE(sink.messages.empty());
+    buffer.Write(std::span(header).last(1));
+    Bytes second = LittleEndianWords({28, 6, 7, 0, 0, 1, 2});
+    buffer.Write(std::span(second).first(21));
+    EXPECT_EQ(FrameStep::Incomplete, reader.ProcessAll());
+    ASSERT_EQ(1u, sink.messages.size());
+    EXPECT_EQ(-1, sink.messages[0].PayloadLength());
+    buffer.Write(std::span(second).subspan(21));
+    EXPECT_EQ(FrameStep::Incomplete, reader.ProcessAll());
+    ASSERT_EQ(2u, sink.messages.size());
+    EXPECT_EQ(8, sink.messages[1].PayloadLength());
+    EXPECT_EQ(0, buffer.Count());
+}
+
+TEST(MessageReaderTests, ImpossibleSizesBreakTheStreamWithOneErrorLine)
+{
+    for (int32_t size : {0, -1, 19, Wire::kMaxFrameLength + 1, INT32_MAX})
+    {
+        ReceiveBuffer buffer;
+        CollectingSink sink;
+        MessageReader reader(2, buffer, sink);
+        Bytes good = LittleEndianWords({20, 1, 1, 0, 0});
+        Bytes bad = LittleEndianWords({size, 2, 2, 0, 0});
+        buffer.Write(good);
+        buffer.Write(bad);
+        LogRecorder log;
+        EXPECT_EQ(FrameStep::Broken, reader.ProcessAll()) << size;
+        EXPECT_EQ(FrameStep::Broken, reader.ProcessAll()) << size;
+        EXPECT_EQ(1u, sink.messages.size()) << size;
+        EXPECT_EQ(1u, log.CountAt(LogLevel::Error)) << size;
+    }
+    ReceiveBuffer buffer;
+    CollectingSink sink;
+    MessageReader reader(2, buffer, sink);
+    Bytes largest = LittleEndianWords({Wire::kMaxFrameLength, 3, 3, 0, 0});
+    largest.resize(static_cast<size_t>(Wire::kMaxFrameLength));
+    buffer.Write(largest);
+    EXPECT_EQ(FrameStep::Incomplete, reader.ProcessAll());
+    EXPECT_EQ(1u, sink.messages.size());
+}
+
+TEST(MessageReaderTests, ResetLetsTheNextBrokenStreamBeReported)
+{
+    ReceiveBuffer buffer;
+    CollectingSink sink;
+    MessageReader reader(2, buffer, sink);
+    LogRecorder log;
+    for (int link = 0; link < 2; ++link)
+    {
+        buffer.Clear();
+        reader.Reset();
+        buffer.Write(LittleEndianWords({5, 1, 1, 0, 0}));
+        EXPECT_EQ(FrameStep::Broken, reader.ProcessAll());
+    }
+    EXPECT_EQ(2u, log.CountAt(LogLevel::Error));
+}
+
+class HandlerRegistryTests : public ::testing::Test
+{
+protected:
+    MessageHandler Record(std::string name)
+    {
+        return [this, name](const NetMessage& message) {
+            received.push_back(name + ":" + std::to_string(message.MainId()) + "/" + std::to_string(message.SubId()));
+        };
+    }
+    static NetMessage Message(int32_t mainId, int32_t subId) { return NetMessage(MessageHeader{0, mainId, subId, 0, 0}, {}); }
+
+    HandlerRegistry registry;
+    std::vector<std::string> received;
+};
+
+TEST_F(HandlerRegistryTests, MainHandlerTakesEveryMessageOfItsMainId)
+{
+    registry.Register(101, 1, Record("pair"));
+    registry.RegisterMain(101, Record("main"));
+    LogRecorder log;
+    registry.Register(101, 2, Record("late"));
+    EXPECT_EQ(1u, log.Lines().size());
+    registry.Dispatch(Message(101, 1));
+    registry.Dispatch(Message(101, 7));
+    EXPECT_EQ((std::vector<std::string>{"main:101/1", "main:101/7"}), received);
+}
+
+TEST_F(HandlerRegistryTests, FirstRegistrationStays)
+{
+    registry.RegisterMain(180, Record("first"));
+    registry.RegisterMain(180, Record("second"));
+    registry.Register(5, 1, Record("first"));
+    registry.Register(5, 1, Record("second"));
+    registry.Dispatch(Message(180, 0));
+    registry.Dispatch(Message(5, 1));
+    EXPECT_EQ((std::vector<std::string>{"first:180/0", "first:5/1"}), received);
+}
+
+TEST_F(HandlerRegistryTests, KeysWithTheSameHashStayApart)
+{
+    EXPECT_EQ(MessageKeyHash{}(MessageKey{1, 100}), MessageKeyHash{}(MessageKey{2, 0}));
+    registry.Register(1, 100, Record("a"));
+    registry.Register(2, 0, Record("b"));
+    registry.Dispatch(Message(2, 0));
+    registry.Dispatch(Message(1, 100));
+    EXPECT_EQ((std::vector<std::string>{"b:2/0", "a:1/100"}), received);
+}
+
+TEST_F(HandlerRegistryTests, UnhandledAndFailingMessagesLogTwoLinesAndDispatchGoesOn)
+{
+    registry.Register(6, 6, [](const NetMessage&) { throw std::runtime_error("handler broke"); });
+    registry.Register(7, 7, Record("next"));
+    for (auto [mainId, subId] : {std::pair{5, 5}, std::pair{6, 6}})
+    {
+        LogRecorder log;
+        registry.Dispatch(Message(mainId, subId));
+        EXPECT_EQ(2u, log.Lines().size()) << mainId;
+        registry.Dispatch(Message(7, 7));
+    }
+    EXPECT_EQ((std::vector<std::string>{"next:7/7", "next:7/7"}), received);
+}
+
+TEST_F(HandlerRegistryTests, RefusalsLogOneLineAndStoreNothing)
+{
+    registry.RegisterMain(9, Record("main"));
+    struct Case
+    {
+        std::function<void()> call;
+        const char* what;
+    };
+    const Case cases[] = {
+        {[&] { registry.Register(3, 3, nullptr); }, "null handler"},
+        {[&] { registry.Register(9, 1, Record("pair")); }, "pair under a main handler"},
+        {[&] { registry.Unregister(4, 4); }, "unregistering an unknown pair"},
+    };
+    for (const Case& c : cases)
+    {
+        LogRecorder log;
+        c.call();
+        EXPECT_EQ(1u, log.Lines().size()) << c.what;
+    }
+    EXPECT_FALSE(registry.HasPairHandlerForMain(3));
+    EXPECT_FALSE(registry.HasPairHandlerForMain(9));
+}
+
+TEST(NetClientTests, SettingsDefaultToTheWireConstants)
+{
+    const NetClientSettings settings;
+    EXPECT_EQ(std::chrono::milliseconds(10000), settings.connectLimit);
+    EXPECT_EQ(3, settings.retryLimit);
+    EXPECT_EQ(500, settings.heartbeatLimitTenths);
+    NetClient client(1);
+    EXPECT_EQ(0, client.ClientTag());
+    EXPECT_EQ(-1, client.LastHeartbeat());
+}
+
+TEST(NetClientTests, ConnectBeforeSetServerStartsNoThread)
+{
+    ThreadUtil::Initialize();
+    NetClient client(2);
+    ThreadManager::Shared().RemoveDeadThreads();
+    const size_t threadsBefore = ThreadManager::Shared().ThreadCount();
+    LogRecorder log;
+    client.Connect();
+    EXPECT_FALSE(client.IsConnecting());
+    EXPECT_EQ(threadsBefore, ThreadManager::Shared().ThreadCount());
+    EXPECT_EQ(1u, log.CountContaining("no server set"));
+}
+
+TEST(NetClientTests, SendWhileNotConnectedIsDroppedWithALogLine)
+{
+    NetClient client(3);
+    LogRecorder log;
+    client.SendStruct(180, 200, TenByteRecord{});
+    EXPECT_EQ(1u, log.CountContaining("not connected"));
+}
+} // namespace
+} // namespace GamePlatform

@@ -1,0 +1,109 @@
+#pragma once
+// From the byte stream of a connection to whole messages: the receive buffer the connection's
+// receive thread writes, the reader that cuts one message at a time off its front by the header's
+// Size, and the queue that hands framed messages and connection changes to the main thread.
+#include "Game/Platform/Network/NetMessage.h"
+#include "Game/Platform/Threads/LockedQueue.h"
+#include "Game/Platform/Threads/RingBuffer.h"
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <optional>
+
+namespace GamePlatform
+{
+// Received bytes; used by one thread at a time (the receive thread while connected).
+class ReceiveBuffer
+{
+public:
+    ReceiveBuffer() : m_Ring(Wire::kReceiveRingCapacity) {}
+
+    void Write(std::span<const uint8_t> bytes) { m_Ring.Write(bytes); }
+    // In-place filling for the receive thread (see RingBuffer::PrepareWrite).
+    std::span<uint8_t> PrepareWrite(int32_t atLeast) { return m_Ring.PrepareWrite(atLeast); }
+    void CommitWrite(int32_t n) { m_Ring.CommitWrite(n); }
+    std::optional<Bytes> Peek(int32_t n) const { return m_Ring.Peek(n); }
+    int32_t Peek(uint8_t* destination, int32_t n) const { return m_Ring.Peek(destination, n); }
+    int32_t Read(uint8_t* destination, int32_t n) { return m_Ring.Read(destination, n); }
+    int32_t Count() const { return m_Ring.Count(); }
+    int32_t Capacity() const { return m_Ring.Capacity(); }
+    void Clear() { m_Ring.Clear(); }
+
+private:
+    RingBuffer<uint8_t> m_Ring;
+};
+
+class IMessageSink
+{
+public:
+    virtual ~IMessageSink() = default;
+    virtual void Deliver(NetMessage message) = 0;
+};
+
+enum class FrameStep
+{
+    Incomplete, // fewer bytes held than the next message needs; they stay for the next chunk
+    Delivered,  // one message was cut off and handed to the sink
+    Broken,     // the next header's Size is below a header or above the longest frame
+};
+
+// Cuts messages off the front of a receive buffer. A broken header is logged once and stays at
+// the front, so every later step reports it again until the owner closes the link.
+class MessageReader
+{
+public:
+    MessageReader(int32_t kind, ReceiveBuffer& buffer, IMessageSink& sink) : m_Kind(kind), m_Buffer(buffer), m_Sink(sink) {}
+
+    FrameStep Process();
+    // Forgets a broken stream; for a new link, whose buffer starts empty.
+    void Reset() { m_BrokenReported = false; }
+    // Steps until no whole message is left; the last step's outcome.
+    FrameStep ProcessAll();
+
+private:
+    int32_t m_Kind;
+    ReceiveBuffer& m_Buffer;
+    IMessageSink& m_Sink;
+    bool m_BrokenReported = false;
+};
+
+// What the receive side hands to the main thread, in arrival order: a message, or a change of
+// the connection's state.
+struct ClientEvent
+{
+    std::optional<NetMessage> message;
+    bool connected = false;
+};
+
+// A count beside the locked queue lets the pump see an empty queue without taking the lock.
+class MessageQueue : public IMessageSink
+{
+public:
+    void Deliver(NetMessage message) override { Enqueue(ClientEvent{std::move(message), false}); }
+    void DeliverConnectionChange(bool connected) { Enqueue(ClientEvent{std::nullopt, connected}); }
+    bool HasMessages() const { return m_Count.load(std::memory_order_acquire) > 0; }
+    // Moves everything queued so far to the back of `out`, in arrival order.
+    void DequeueAll(std::deque<ClientEvent>& out)
+    {
+        const size_t before = out.size();
+        m_Events.DequeueAll(out);
+        m_Count.fetch_sub(out.size() - before, std::memory_order_acq_rel);
+    }
+    void Clear()
+    {
+        std::deque<ClientEvent> dropped;
+        DequeueAll(dropped);
+    }
+
+private:
+    void Enqueue(ClientEvent event)
+    {
+        m_Events.Enqueue(std::move(event));
+        m_Count.fetch_add(1, std::memory_order_acq_rel);
+    }
+
+    LockedQueue<ClientEvent> m_Events;
+    std::atomic<size_t> m_Count{0};
+};
+} // namespace GamePlatform

@@ -1,0 +1,126 @@
+#pragma once
+// Test support: runs the scripted Python peer on an ephemeral loopback port with one JSON script
+// and reads back every header it received. The peer ends when `Finish` closes its input.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace GamePlatform
+{
+class PeerProcess
+{
+public:
+    struct Header
+    {
+        int connection;
+        std::array<int32_t, 5> fields; // Size, MainId, SubId, Param, ClientTag
+        std::string payloadHex;        // "-" for a header-only message
+
+        bool operator==(const Header&) const = default;
+    };
+
+    explicit PeerProcess(const std::string& scriptJson)
+    {
+        char scriptPath[] = "/tmp/kolvi-peer-XXXXXX.json";
+        const int scriptFd = ::mkstemps(scriptPath, 5);
+        EXPECT_GE(scriptFd, 0);
+        ::close(scriptFd);
+        m_ScriptPath = scriptPath;
+        std::ofstream(m_ScriptPath) << scriptJson;
+
+        int toPeer[2];
+        int fromPeer[2];
+        EXPECT_EQ(0, ::pipe2(toPeer, O_CLOEXEC));
+        EXPECT_EQ(0, ::pipe2(fromPeer, O_CLOEXEC));
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toPeer[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromPeer[1], 1);
+        std::vector<std::string> arguments{KOLVI_PYTHON, KOLVI_TEST_PEER, KOLVI_WIRE_CONSTANTS, m_ScriptPath};
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(0, ::posix_spawn(&m_Pid, KOLVI_PYTHON, &actions, nullptr, argv.data(), environ));
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toPeer[0]);
+        ::close(fromPeer[1]);
+        m_Input = toPeer[1];
+        m_Output = ::fdopen(fromPeer[0], "r");
+        int port = 0;
+        char line[128] = {};
+        if (m_Output && std::fgets(line, sizeof line, m_Output))
+            std::sscanf(line, "PORT %d", &port);
+        m_Port = port;
+        EXPECT_GT(m_Port, 0) << "the peer did not start";
+    }
+
+    ~PeerProcess()
+    {
+        Finish();
+        std::remove(m_ScriptPath.c_str());
+    }
+
+    int Port() const { return m_Port; }
+
+    // Ends the peer and returns the headers it received, in arrival order.
+    const std::vector<Header>& Finish()
+    {
+        if (m_Input >= 0)
+        {
+            ::close(m_Input);
+            m_Input = -1;
+            char* line = nullptr;
+            size_t capacity = 0;
+            while (m_Output && ::getline(&line, &capacity, m_Output) > 0)
+            {
+                std::istringstream words(line);
+                std::string kind;
+                Header header{};
+                words >> kind;
+                if (kind == "HEADER")
+                {
+                    words >> header.connection;
+                    for (auto& field : header.fields)
+                        words >> field;
+                    words >> header.payloadHex;
+                    m_Headers.push_back(header);
+                }
+                else if (kind == "END")
+                {
+                    m_Ended = true;
+                }
+            }
+            std::free(line);
+            if (m_Output)
+                std::fclose(m_Output);
+            m_Output = nullptr;
+            int status = 0;
+            ::waitpid(m_Pid, &status, 0);
+            EXPECT_TRUE(m_Ended) << "the peer did not end its record";
+        }
+        return m_Headers;
+    }
+
+private:
+    std::string m_ScriptPath;
+    pid_t m_Pid = -1;
+    int m_Input = -1;
+    FILE* m_Output = nullptr;
+    int m_Port = 0;
+    bool m_Ended = false;
+    std::vector<Header> m_Headers;
+};
+} // namespace GamePlatform

@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""Scripted game server for the network client's tests (standard library only).
+
+Usage: test_peer.py CONSTANTS.json SCRIPT.json
+
+Listens on an ephemeral loopback port and prints "PORT <n>" once ready. Each accepted connection
+follows the script's steps; every header received is recorded. When stdin closes (or the script's
+time limit passes) it prints one "HEADER <connection> <fields...>" line per header received, in
+order (with the payload in hexadecimal, "-" for none), then "END", and exits. It reads the header layout from the wire constants file and shares
+no code with the client.
+
+Script keys:
+  listen        "accept" (default) or "never_accept": the backlog is filled and nothing is accepted
+  time_limit    seconds the whole run may take (default 30)
+  connections   list of step lists, one per connection accepted in turn (later ones get no steps)
+Steps:
+  {"send": [message...], "split": [offsets...], "gap_ms": n}
+      message: {"main", "sub", "param", "tag", "payload_hex"} (missing numbers are 0) or
+      {"raw_hex": "..."} for bytes sent as they stand; the messages are joined into one stream,
+      cut at the byte offsets, and each piece is written on its own, gap_ms apart
+  {"random_messages": {"count", "seed", "max_payload", "main"}}
+      count messages (sub = index, payload byte j = (index + j) & 0xFF, payload length random up to
+      max_payload), joined and written in pieces of random length
+  {"expect": n}      wait until n headers in all have arrived on this connection
+  {"echo": n}        send back each of the next n messages as it arrives
+  {"delay_ms": n}
+  {"close": true}    close this connection
+"""
+import asyncio
+import json
+import random
+import socket
+import struct
+import sys
+
+
+class Wire:
+    def __init__(self, path):
+        with open(path, encoding="utf-8") as f:
+            constants = json.load(f)
+        header = constants["header"]
+        if header["byte_order"] != "little" or header["field_bytes"] != 4:
+            raise SystemExit("test peer: unsupported header layout")
+        self.fields = len(header["fields"])
+        self.header_size = header["size"]
+        if self.header_size != 4 * self.fields:
+            raise SystemExit("test peer: header size disagrees with its fields")
+        self.format = "<" + "i" * self.fields
+
+    def frame(self, main=0, sub=0, param=0, tag=0, payload=b""):
+        return struct.pack(self.format, self.header_size + len(payload), main, sub, param, tag) + payload
+
+
+class Connection:
+    def __init__(self, peer, index, reader, writer):
+        self.peer, self.index, self.reader, self.writer = peer, index, reader, writer
+        self.headers = []
+        self.frames = []
+        self.arrived = asyncio.Condition()
+        self.echo_left = 0
+
+    async def read_frames(self):
+        wire = self.peer.wire
+        buffer = b""
+        try:
+            while True:
+                chunk = await self.reader.read(65536)
+                if not chunk:
+                    return
+                buffer += chunk
+                while len(buffer) >= wire.header_size:
+                    fields = struct.unpack(wire.format, buffer[: wire.header_size])
+                    size = fields[0]
+                    if size < wire.header_size or len(buffer) < size:
+                        break
+                    frame, buffer = buffer[:size], buffer[size:]
+                    self.peer.record(self.index, fields, frame[wire.header_size:])
+                    if self.echo_left > 0:
+                        self.echo_left -= 1
+                        self.writer.write(frame)
+                    async with self.arrived:
+                        self.headers.append(fields)
+                        self.arrived.notify_all()
+        except (ConnectionError, OSError):
+            return
+
+    async def write_pieces(self, data, cuts, gap_ms):
+        start = 0
+        for end in list(cuts) + [len(data)]:
+            if end <= start:
+                continue
+            self.writer.write(data[start:end])
+            await self.writer.drain()
+            start = end
+            if gap_ms:
+                await asyncio.sleep(gap_ms / 1000)
+
+    async def run(self, steps):
+        reading = asyncio.ensure_future(self.read_frames())
+        wire = self.peer.wire
+        try:
+            for step in steps:
+                if "send" in step:
+                    data = b"".join(
+                        bytes.fromhex(m["raw_hex"]) if "raw_hex" in m else wire.frame(
+                            m.get("main", 0), m.get("sub", 0), m.get("param", 0), m.get("tag", 0),
+                            bytes.fromhex(m.get("payload_hex", "")))
+                        for m in step["send"])
+                    await self.write_pieces(data, step.get("split", []), step.get("gap_ms", 0))
+                elif "random_messages" in step:
+                    batch = step["random_messages"]
+                    rng = random.Random(batch.get("seed", 1))
+                    frames = []
+                    for index in range(batch["count"]):
+                        length = rng.randint(0, batch.get("max_payload", 512))
+                        payload = bytes((index + j) & 0xFF for j in range(length))
+                        frames.append(wire.frame(batch.get("main", 0), index, 0, 0, payload))
+                    data = b"".join(frames)
+                    cuts, at = [], 0
+                    while at < len(data):
+                        at += rng.randint(1, 3000)
+                        cuts.append(at)
+                    await self.write_pieces(data, cuts, 0)
+                elif "expect" in step:
+                    async with self.arrived:
+                        await self.arrived.wait_for(lambda: len(self.headers) >= step["expect"])
+                elif "echo" in step:
+                    self.echo_left = step["echo"]
+                elif "delay_ms" in step:
+                    await asyncio.sleep(step["delay_ms"] / 1000)
+                elif step.get("close"):
+                    break
+            else:
+                await reading
+        finally:
+            self.writer.close()
+            reading.cancel()
+
+
+class Peer:
+    def __init__(self, wire, script):
+        self.wire, self.script = wire, script
+        self.records = []
+        self.accepted = 0
+
+    def record(self, index, fields, payload):
+        self.records.append((index, fields, payload))
+
+    async def on_client(self, reader, writer):
+        index = self.accepted
+        self.accepted += 1
+        plans = self.script.get("connections", [])
+        steps = plans[index] if index < len(plans) else []
+        try:
+            await Connection(self, index, reader, writer).run(steps)
+        except (asyncio.CancelledError, ConnectionError):
+            pass  # the run ended (input closed or time limit) or the client went away
+
+    async def main(self):
+        loop = asyncio.get_running_loop()
+        stdin_closed = loop.create_future()
+        keep = []
+        if self.script.get("listen", "accept") == "never_accept":
+            listener = socket.socket()
+            listener.bind(("127.0.0.1", 0))
+            listener.listen(0)
+            port = listener.getsockname()[1]
+            # Fill the accept queue so that further connection requests go unanswered.
+            for _ in range(2):
+                filler = socket.socket()
+                filler.setblocking(False)
+                filler.connect_ex(("127.0.0.1", port))
+                keep.append(filler)
+            keep.append(listener)
+            await asyncio.sleep(0.05)
+            server = None
+        else:
+            server = await asyncio.start_server(self.on_client, "127.0.0.1", 0)
+            port = server.sockets[0].getsockname()[1]
+        print(f"PORT {port}", flush=True)
+        loop.add_reader(sys.stdin.fileno(), lambda: stdin_closed.done() or (
+            sys.stdin.buffer.read1(4096) or stdin_closed.set_result(True)))
+        try:
+            await asyncio.wait_for(stdin_closed, self.script.get("time_limit", 30))
+        except asyncio.TimeoutError:
+            pass
+        if server:
+            server.close()
+        for s in keep:
+            s.close()
+        for index, fields, payload in self.records:
+            print("HEADER", index, *fields, payload.hex() or "-")
+        print("END", flush=True)
+
+
+def main():
+    if len(sys.argv) != 3:
+        raise SystemExit(__doc__)
+    wire = Wire(sys.argv[1])
+    with open(sys.argv[2], encoding="utf-8") as f:
+        script = json.load(f)
+    asyncio.run(Peer(wire, script).main())
+
+
+if __name__ == "__main__":
+    main()

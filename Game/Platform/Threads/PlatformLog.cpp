@@ -1,0 +1,54 @@
+#include "Game/Platform/Threads/PlatformLog.h"
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+namespace GamePlatform
+{
+namespace
+{
+std::mutex& SinkMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+// Shared so a line is written outside the lock: a sink may take locks of its own.
+std::shared_ptr<const LogSink>& CurrentSink()
+{
+    static std::shared_ptr<const LogSink> sink;
+    return sink;
+}
+std::atomic<int> g_LowestWantedLevel{static_cast<int>(LogLevel::Info)};
+} // namespace
+
+LogSink SetLogSink(LogSink sink, LogLevel lowest)
+{
+    std::lock_guard lock(SinkMutex());
+    std::shared_ptr<const LogSink> previous = std::move(CurrentSink());
+    CurrentSink() = sink ? std::make_shared<const LogSink>(std::move(sink)) : nullptr;
+    g_LowestWantedLevel.store(static_cast<int>(lowest), std::memory_order_relaxed);
+    return previous ? *previous : LogSink();
+}
+
+bool IsLogWanted(LogLevel level)
+{
+    return static_cast<int>(level) >= g_LowestWantedLevel.load(std::memory_order_relaxed);
+}
+
+void WriteLog(LogLevel level, std::string_view tag, std::string_view text)
+{
+    if (!IsLogWanted(level))
+        return;
+    std::shared_ptr<const LogSink> sink;
+    {
+        std::lock_guard lock(SinkMutex());
+        sink = CurrentSink();
+    }
+    if (sink)
+        (*sink)(level, tag, text);
+    else if (level == LogLevel::Error)
+        std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(tag.size()), tag.data(), static_cast<int>(text.size()), text.data());
+}
+} // namespace GamePlatform

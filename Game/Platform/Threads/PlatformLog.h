@@ -1,0 +1,25 @@
+#pragma once
+// Where the platform library's log lines go. The library never throws to the game: failures are
+// logged here and reported through call-backs. One sink serves the process; the log writer
+// installs itself as that sink, and tests install a recorder. Trace lines (one a message sent,
+// framed or dispatched) are formatted only when the sink asks for them.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace GamePlatform
+{
+enum class LogLevel
+{
+    Trace,
+    Info,
+    Error,
+};
+
+using LogSink = std::function<void(LogLevel level, std::string_view tag, std::string_view text)>;
+
+// Installs `sink` for every line at `lowest` or above and returns the sink it replaces.
+LogSink SetLogSink(LogSink sink, LogLevel lowest = LogLevel::Info);
+bool IsLogWanted(LogLevel level);
+void WriteLog(LogLevel level, std::string_view tag, std::string_view text);
+} // namespace GamePlatform
