@@ -11,7 +11,7 @@
 #include "Host/ScriptRuntime/ClassLib/Dictionary.h"
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "Host/ScriptRuntime/Core/Delegate.h"
-#include "ScriptAPI/InternalCalls.h"
+#include "ScriptAPI/Core/Logging.h"
 
 namespace KolviEngine::UI {
 
@@ -22,7 +22,7 @@ constexpr const char* kPoolsAssembly = "KolviEngine.UI.dll";
 inline void LogPoolError(std::string_view message)
 {
     sr::Ref<sr::String> text = sr::String::FromUtf8(message);
-    InternalCalls::DebugLogHandler_Internal_Log(LogType(0), text.Get(), nullptr);
+    Debug::LogError(text.Get());
 }
 
 // Elements are distinct references; itemIndex maps each element of itemList to its position.

@@ -7,7 +7,9 @@
 
 #include "Host/ScriptRuntime/Core/ICall.h"
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
+#include "ScriptAPI/EngineTestFixture.h"
 #include "ScriptAPI/Pools.h"
+#include "Testing/LogCapture.h"
 
 namespace PoolTestScripts {
 
@@ -27,22 +29,24 @@ using PoolTestScripts::Widget;
 using WidgetSet = KolviEngine::UI::IndexedSet<Widget>;
 using WidgetPool = KolviEngine::UI::ObjectPool<Widget>;
 
-std::vector<std::string> g_ErrorLines;
-void RecordLogLine(KolviEngine::LogType type, sr::String* message, KolviEngine::Object*)
-{
-    if (int32_t(type) == 0)
-        g_ErrorLines.push_back(message->ToUtf8());
-}
-
 class PoolsTest : public ::testing::Test
 {
 protected:
     PoolsTest()
     {
+        ScriptApiTesting::InstallEngineCalls();
         sr::RegisterAllClasses();
-        sr::RegisterInternalCall("KolviEngine.DebugLogHandler::Internal_Log", &RecordLogLine);
-        g_ErrorLines.clear();
     }
+    // The error lines the engine's log received.
+    std::vector<std::string> ErrorLines() const
+    {
+        std::vector<std::string> lines;
+        for (const CapturedLogMessage& message : m_Log.GetMessages())
+            if (message.type == kLogTypeError)
+                lines.push_back(message.message);
+        return lines;
+    }
+    LogCapture m_Log;
     sr::Ref<Widget> NewWidget(const char* name)
     {
         sr::Ref<Widget> widget = sr::New<Widget>();
@@ -160,7 +164,7 @@ TEST_F(PoolsTest, APoolHandsBackReleasedObjectsAndReportsAReleaseOfTheTopOnce)
 
     pool->Release(first);
     pool->Release(first);
-    EXPECT_EQ(g_ErrorLines.size(), 1u);
+    EXPECT_EQ(ErrorLines().size(), 1u);
     EXPECT_EQ(pool->get_inactiveCount(), 2) << "pushed again all the same";
     EXPECT_EQ(actions, (std::vector<std::string>{"get ", "release one", "get one", "release one", "release one"}));
 }
@@ -176,7 +180,7 @@ TEST_F(PoolsTest, AListFromThePoolIsTheReleasedOneEmptied)
     EXPECT_EQ(again.Get(), list.Get());
     EXPECT_EQ(again->Count(), 0);
     EXPECT_GE(again->Capacity(), 2) << "a released list keeps its capacity";
-    EXPECT_TRUE(g_ErrorLines.empty());
+    EXPECT_TRUE(ErrorLines().empty());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FilesTestSupport.h"
+#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
@@ -127,6 +128,7 @@ protected:
         FileSystemTest::SetUp();
         RegisterAllInternalCalls();
         InstallScriptingTwinBridge();
+        InstallScriptMessageBridge();
         sr::RegisterAllClasses();
         m_Environment.emplace(&RegisterClasses);
         m_AssemblyManager.emplace();
@@ -138,6 +140,7 @@ protected:
         m_AssemblyManager.reset();
         DestroyAllLiveObjects();
         m_Environment.reset();
+        UninstallScriptMessageBridge();
         UninstallScriptingTwinBridge();
         FileSystemTest::TearDown();
     }

@@ -28,13 +28,6 @@ struct LayerMask
     uint32_t m_Mask = 0;
 };
 
-struct Bounds
-{
-    KV_VALUE_TYPE(Bounds)
-    Vector3 m_Center;
-    Vector3 m_Extents;
-};
-
 class Rigidbody : public KolviEngine::Object
 {
     KV_CLASS(Rigidbody, KolviEngine::Object)
@@ -59,7 +52,7 @@ public:
     Ref<Rigidbody> body;
     Ref<Array<Ref<Item>>> items;
     LayerMask mask;
-    Bounds box;
+    KolviEngine::Bounds box;
 };
 
 // A layout and its successor: "value" changed from float to int, "added" is new.
@@ -139,11 +132,6 @@ public:
 KV_STRUCT(LayerMask, "KolviEngine", "LayerMask", kEngineImage)
 {
     KV_F(m_Mask);
-}
-KV_STRUCT(Bounds, "KolviEngine", "Bounds", kEngineImage)
-{
-    KV_F(m_Center);
-    KV_F(m_Extents);
 }
 KV_REFLECT(Rigidbody, "KolviEngine", "Rigidbody", kEngineImage) {}
 KV_REFLECT(Item, "Game", "Item", kTreeTestImage)
@@ -353,7 +341,7 @@ TEST_F(ScriptFieldTree, TheTreeDescribesExactlyTheBytesTheWriterLaysOut)
     written->points->Add(Vector3{1, 2, 3});
     written->items = Array<Ref<Tree::Item>>::New(2);
     written->mask.m_Mask = 0x1234;
-    written->box.m_Extents = Vector3{4, 5, 6};
+    written->box.m_Extents = KolviEngine::Vector3{4, 5, 6};
     const std::vector<uint8_t> bytes = BytesOf(*written);
     std::vector<uint8_t> swapped = bytes;
     EXPECT_TRUE(SwapStoredByteOrder(TreeOf(*written), swapped));
@@ -370,7 +358,7 @@ TEST_F(ScriptFieldTree, TheTreeDescribesExactlyTheBytesTheWriterLaysOut)
     ASSERT_TRUE(read->items);
     EXPECT_EQ(read->items->Count(), 2);
     EXPECT_EQ(read->mask.m_Mask, 0x1234u);
-    EXPECT_EQ(read->box.m_Extents, (Vector3{4, 5, 6}));
+    EXPECT_EQ(read->box.m_Extents, (KolviEngine::Vector3{4, 5, 6}));
 }
 
 TEST_F(ScriptFieldTree, CheckedReadKeepsMissingFieldsAndConvertsChangedTypes)
