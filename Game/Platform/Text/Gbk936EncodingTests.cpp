@@ -143,7 +143,8 @@ TEST_F(Gbk936EncodingTest, AgreesWithTheCLibraryOverTheWholeGb2312Repertoire)
             const Bytes pair{static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)};
             const Bytes unit = referenceDecode.Convert(pair);
             const std::u16string decoded = encoding.GetString(pair);
-            if (unit.size() != 2 || gb2312.Convert(pair).empty())
+            const Bytes gb2312Unit = gb2312.Convert(pair);
+            if (unit.size() != 2 || gb2312Unit.size() != 2)
             {
                 EXPECT_EQ(decoded, u"?") << std::hex << lead << trail;
                 continue;
