@@ -1,0 +1,315 @@
+#include "Game/Platform/Log/LogWriter.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+namespace KolviGame {
+namespace {
+
+constexpr auto kIdleWait = std::chrono::milliseconds(30);
+constexpr auto kBusyWait = std::chrono::milliseconds(5);
+constexpr char16_t kOpeningMark = u'[';
+constexpr char16_t kClosingMark = u']';
+constexpr char16_t kTimeSeparator = u':';
+constexpr char16_t kMillisecondSeparator = u'.';
+constexpr char16_t kTextSeparator = u' ';
+constexpr char16_t kLineFeed = u'\n';
+
+enum Platform
+{
+    kEditor = 0,
+    kDesktopPlayer = 2,
+    kOtherEditor = 7,
+    kPhone = 8,
+    kAndroid = 11,
+};
+
+void AppendNumber(std::u16string& line, int value)
+{
+    for (char digit : std::to_string(value))
+        line += static_cast<char16_t>(digit);
+}
+
+void AppendTag(std::u16string& line, std::u16string_view tag)
+{
+    if (tag.empty())
+        return;
+    line += kOpeningMark;
+    line += tag;
+    line += kClosingMark;
+}
+
+LocalTimeOfDay SystemLocalTime()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto sinceEpoch = now.time_since_epoch();
+    const int millisecond =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000);
+    return {local.tm_hour, local.tm_min, local.tm_sec, millisecond};
+}
+
+void WriteUtf16Le(std::ostream& out, std::u16string_view text)
+{
+    std::string bytes;
+    bytes.reserve(2 * text.size());
+    for (char16_t unit : text)
+    {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::mutex g_InstanceLock;
+LogEnvironment g_Environment;
+std::unique_ptr<LogWriter> g_Instance;
+
+} // namespace
+
+LogWriter::LogWriter(LogEnvironment environment) : m_Environment(std::move(environment))
+{
+    ConsoleLog(kEngineLog, kStartLine);
+    m_Running = true;
+    m_Path = ChoosePath();
+    if (m_Path.empty())
+        return;
+    Open();
+    if (m_Environment.addLogReceiver)
+        m_Environment.addLogReceiver([this](std::u16string_view message, std::u16string_view stackTrace, int type) {
+            OnEngineLog(message, stackTrace, type);
+        });
+    {
+        std::lock_guard lock(m_QueueLock);
+        m_HasQueue = true;
+    }
+    if (m_Environment.writerThread)
+        m_WriterThread = std::thread([this] { WriterLoop(); });
+}
+
+LogWriter::~LogWriter()
+{
+    {
+        std::lock_guard lock(m_QueueLock);
+        m_Running = false;
+    }
+    m_QueueChanged.notify_all();
+    if (m_WriterThread.joinable())
+        m_WriterThread.join();
+}
+
+LogWriter& LogWriter::GetInstance()
+{
+    std::lock_guard lock(g_InstanceLock);
+    if (!g_Instance)
+        g_Instance = std::make_unique<LogWriter>(g_Environment);
+    return *g_Instance;
+}
+
+void LogWriter::SetEnvironment(LogEnvironment environment)
+{
+    std::lock_guard lock(g_InstanceLock);
+    g_Environment = std::move(environment);
+}
+
+std::string LogWriter::ChoosePath() const
+{
+    namespace fs = std::filesystem;
+    const int platform = m_Environment.platform ? m_Environment.platform() : -1;
+    const auto relativePath = [] {
+        std::error_code ignored;
+        fs::create_directories(kRelativeFolder, ignored);
+        return (fs::path(kRelativeFolder) / kFileName).string();
+    };
+    switch (platform)
+    {
+    case kPhone:
+    case kAndroid:
+        if (!m_Environment.persistentDataPath)
+            return {};
+        return m_Environment.persistentDataPath() + "/" + kFileName;
+    case kEditor:
+    case kOtherEditor:
+        return relativePath();
+    case kDesktopPlayer:
+        if (useRelativeFolderOnDesktop || !m_Environment.dataPath)
+            return relativePath();
+        else
+        {
+            // The folder sits next to the data folder, inside the data folder's parent.
+            const fs::path folder = fs::path(m_Environment.dataPath()).parent_path() / kRelativeFolder;
+            std::error_code ignored;
+            fs::create_directories(folder, ignored);
+            return (folder / kFileName).string();
+        }
+    default:
+        return {};
+    }
+}
+
+void LogWriter::Open()
+{
+    std::lock_guard lock(m_FileLock);
+    m_File.reset();
+    std::error_code ignored;
+    std::filesystem::remove(m_Path, ignored);
+    auto file = std::make_unique<std::ofstream>(m_Path, std::ios::binary | std::ios::app);
+    if (!*file)
+        return;
+    WriteUtf16Le(*file, u"\uFEFF");
+    file->flush();
+    m_File = std::move(file);
+}
+
+void LogWriter::Log(std::u16string_view text, std::u16string_view tag1, std::u16string_view tag2)
+{
+    Write(text, tag1, tag2, false);
+}
+
+void LogWriter::Info(std::u16string_view text, std::u16string_view tag1, std::u16string_view tag2)
+{
+    Write(text, tag1, tag2, false);
+}
+
+void LogWriter::LogWithStack(std::u16string_view text, std::u16string_view tag1, std::u16string_view tag2)
+{
+    Write(text, tag1, tag2, true);
+}
+
+void LogWriter::LogException(std::u16string_view text, const std::u16string* valueText)
+{
+    Write(text, valueText ? std::u16string_view(*valueText) : kNullValueText, {}, true);
+}
+
+void LogWriter::Write(std::u16string_view text, std::u16string_view tag1, std::u16string_view tag2, bool withStack)
+{
+    const LocalTimeOfDay time = Now();
+    std::u16string line;
+    line.reserve(24 + tag1.size() + tag2.size() + text.size());
+    line += kOpeningMark;
+    AppendNumber(line, time.hour);
+    line += kTimeSeparator;
+    AppendNumber(line, time.minute);
+    line += kTimeSeparator;
+    AppendNumber(line, time.second);
+    line += kMillisecondSeparator;
+    AppendNumber(line, time.millisecond);
+    line += kClosingMark;
+    AppendTag(line, tag1);
+    AppendTag(line, tag2);
+    line += kTextSeparator;
+    line += text;
+    if (withStack)
+        line += GetStackText();
+    {
+        std::lock_guard lock(m_QueueLock);
+        if (!m_HasQueue)
+            return;
+        m_Queue.push_back(std::move(line));
+    }
+}
+
+void LogWriter::EchoToConsole(std::u16string_view text, int level)
+{
+    switch (level)
+    {
+    case 0:
+        ConsoleLog(kEngineError, text);
+        break;
+    case 2:
+        ConsoleLog(kEngineWarning, text);
+        break;
+    case 1:
+    case 3:
+        ConsoleLog(kEngineLog, text);
+        break;
+    default:
+        break;
+    }
+}
+
+void LogWriter::Flush()
+{
+    std::u16string batch;
+    {
+        std::lock_guard lock(m_QueueLock);
+        if (m_Queue.empty())
+            return;
+        while (!m_Queue.empty())
+        {
+            batch += m_Queue.front();
+            batch += kLineFeed;
+            m_Queue.pop_front();
+        }
+    }
+    WriteDirect(batch);
+}
+
+void LogWriter::Close()
+{
+    Flush();
+    {
+        std::lock_guard lock(m_QueueLock);
+        m_Running = false;
+    }
+    m_QueueChanged.notify_all();
+}
+
+void LogWriter::OnEngineLog(std::u16string_view message, std::u16string_view stackTrace, int type)
+{
+    WriteDirect(message);
+    if (type == kEngineError || type == kEngineException)
+        WriteDirect(stackTrace);
+}
+
+void LogWriter::WriteDirect(std::u16string_view text)
+{
+    std::lock_guard lock(m_FileLock);
+    if (!m_File)
+        return;
+    WriteUtf16Le(*m_File, text);
+    WriteUtf16Le(*m_File, std::u16string_view(&kLineFeed, 1));
+    m_File->flush();
+}
+
+void LogWriter::WriterLoop()
+{
+    const auto fileOpen = [this] {
+        std::lock_guard lock(m_FileLock);
+        return m_File && m_File->good();
+    };
+    while (m_Running && fileOpen())
+    {
+        std::unique_lock lock(m_QueueLock);
+        if (m_Queue.empty())
+        {
+            m_QueueChanged.wait_for(lock, kIdleWait, [this] { return !m_Running; });
+            continue;
+        }
+        lock.unlock();
+        Flush();
+        lock.lock();
+        m_QueueChanged.wait_for(lock, kBusyWait, [this] { return !m_Running; });
+    }
+    {
+        std::lock_guard lock(m_FileLock);
+        m_File.reset();
+    }
+    ConsoleLog(kEngineLog, kEndLine);
+}
+
+LocalTimeOfDay LogWriter::Now() const
+{
+    return m_Environment.localTime ? m_Environment.localTime() : SystemLocalTime();
+}
+
+void LogWriter::ConsoleLog(int type, std::u16string_view text) const
+{
+    if (m_Environment.consoleLog)
+        m_Environment.consoleLog(type, text);
+}
+
+} // namespace KolviGame
