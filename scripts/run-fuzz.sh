@@ -14,7 +14,7 @@ runs=${KOLVI_FUZZ_RUNS:-3000}
 jobs=${KOLVI_JOBS:-$(nproc)}
 extra=("$@")
 
-CC=clang CXX=clang++ KOLVI_BUILD_TYPE=Debug KOLVI_JOBS=$jobs "$root/scripts/build.sh" "$dir" -DKOLVI_FUZZ=ON
+CC=clang CXX=clang++ KOLVI_BUILD_TYPE=Debug KOLVI_JOBS=$jobs KOLVI_TARGET=kolvi_fuzz "$root/scripts/build.sh" "$dir" -DKOLVI_FUZZ=ON
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathUtilities.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Runtime/Core/Application/DateTime.h"
-#include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Core/Memory/DynamicArrayFwd.h"
 
 class FileEntry;
 

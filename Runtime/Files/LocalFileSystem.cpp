@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathUtilities.h"
 #include "Runtime/Files/ApplicationFolders.h"

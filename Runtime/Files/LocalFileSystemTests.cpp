@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Files/FilesTestSupport.h"

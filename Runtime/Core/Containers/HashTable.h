@@ -9,8 +9,8 @@
 // deleted entries before the next rehash: under churn (an erase for every insert) at a live
 // count just below a power of two the table would otherwise rehash every few dozen inserts. The
 // doubled table is still more than a fifth full, so the next erase does not shrink it back.
-// Shrink: an erase marks the table; the next insert halves it while the live entries are
-// below a fifth of the buckets and it has more than 32.
+// Shrink: an erase that leaves the live entries below a fifth of the buckets marks the table;
+// the next insert halves it while they stay below a fifth and it has more than 32.
 //
 // Erase: a bit a bucket records that an insert's probe went past it since the last rehash (a
 // live key may sit further along that path). An erased bucket without the bit can hold no such
@@ -139,7 +139,10 @@ public:
         bucket->value = Value();
         --m_LiveCount;
         m_DeletedCount += probedPast;
-        m_ShrinkPending = true;
+        // Only an erase can make the table sparse, and later erases only make it sparser, so the
+        // next insert has a shrink to look at only when this is so.
+        if (IsSparse(BucketCount()) && BucketCount() > kMinimumBucketCount)
+            m_ShrinkPending = true;
         return true;
     }
 

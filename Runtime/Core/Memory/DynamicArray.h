@@ -18,9 +18,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "Runtime/Core/Memory/DynamicArrayFwd.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
-template <class T, size_t Alignment = alignof(T)>
+template <class T, size_t Alignment>
 class dynamic_array
 {
 public:

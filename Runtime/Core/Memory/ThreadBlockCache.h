@@ -29,7 +29,13 @@ public:
     static bool IsCacheableSize(uint64_t size) { return size - 1 < kMaxBlockSize; }
     static int ClassOf(uint64_t size) { return int((size - 1) >> 4); }
     // The capacity every block of the class has, so that any request of the class fits.
-    static uint64_t ClassSize(int sizeClass) { return uint64_t(sizeClass + 1) << 4; }
+    static constexpr uint64_t ClassSize(int sizeClass) { return uint64_t(sizeClass + 1) << 4; }
+
+    ThreadBlockCache()
+    {
+        for (int sizeClass = 0; sizeClass < kClassCount; ++sizeClass)
+            m_Room[sizeClass] = ClassRoom(sizeClass);
+    }
 
     // The most recently kept block of the class, or null.
     void* Take(int sizeClass)
@@ -38,8 +44,8 @@ public:
         if (block)
         {
             m_Heads[sizeClass] = *static_cast<void**>(block);
-            --m_Counts[sizeClass];
-            m_Bytes -= ClassSize(sizeClass);
+            ++m_Room[sizeClass];
+            m_BytesLeft += ClassSize(sizeClass);
         }
         return block;
     }
@@ -47,13 +53,12 @@ public:
     bool Keep(void* block, int sizeClass)
     {
         const uint64_t classSize = ClassSize(sizeClass);
-        if (m_Counts[sizeClass] >= kMaxClassBlocks || (m_Counts[sizeClass] + 1) * classSize > kMaxClassBytes ||
-            m_Bytes + classSize > kMaxBytes)
+        if (m_Room[sizeClass] == 0 || m_BytesLeft < classSize)
             return false;
         *static_cast<void**>(block) = m_Heads[sizeClass];
         m_Heads[sizeClass] = block;
-        ++m_Counts[sizeClass];
-        m_Bytes += classSize;
+        --m_Room[sizeClass];
+        m_BytesLeft -= classSize;
         return true;
     }
     // Any kept block, or null when the cache is empty (for emptying it).
@@ -72,8 +77,17 @@ public:
 
 private:
     void* m_Heads[kClassCount] = {};
-    uint32_t m_Counts[kClassCount] = {};
-    uint64_t m_Bytes = 0;
+    // The blocks an empty class may hold: the per-class count and byte bounds in one number.
+    static constexpr uint32_t ClassRoom(int sizeClass)
+    {
+        const uint64_t byBytes = kMaxClassBytes / ClassSize(sizeClass);
+        return byBytes < kMaxClassBlocks ? uint32_t(byBytes) : kMaxClassBlocks;
+    }
+
+    // What each class and the whole cache can still take, counted down, so that a keep
+    // compares twice.
+    uint32_t m_Room[kClassCount];
+    uint64_t m_BytesLeft = kMaxBytes;
 };
 
 // What an allocator with caching does to empty one of its caches (really freeing each block).

@@ -91,7 +91,10 @@ void Identifiers(benchmark::State& state)
     for (auto _ : state)
     {
         objects.random = objects.random * 1664525u + 1013904223u;
-        benchmark::DoNotOptimize(objects.map.Find(objects.live[objects.random % count]));
+        // The random index by multiply and shift: a 64-bit division would cost the step more
+        // than a map's lookup, for either map, and hide the difference being measured.
+        const size_t index = size_t((uint64_t(objects.random) * count) >> 32);
+        benchmark::DoNotOptimize(objects.map.Find(objects.live[index]));
         if constexpr (kChurn)
             objects.Renew();
     }
