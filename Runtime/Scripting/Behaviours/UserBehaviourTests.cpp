@@ -16,11 +16,11 @@
 #include "Runtime/Files/Downloads/DownloadTestSupport.h"
 #include "Runtime/Files/Downloads/WWW.h"
 #include "Runtime/Scripting/AssemblyManager.h"
-#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/Bindings/NativeHandles.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
+#include "Runtime/Scripting/ScriptingTestBridges.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
 #include "Runtime/Serialize/Persistent/AsyncOperation.h"
 #include "ScriptAPI/InternalCalls.h"
@@ -152,10 +152,7 @@ class UserBehaviourTest : public ::testing::Test
 protected:
     UserBehaviourTest()
     {
-        RegisterAllInternalCalls();
-        InstallScriptingTwinBridge();
-        InstallScriptMessageBridge();
-        sr::RegisterAllClasses();
+        InstallScriptBridgesForTest();
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, kBehaviourTestAssembly});
         g_Trace.clear();
         g_RaiseIn.clear();
@@ -166,8 +163,7 @@ protected:
     {
         GetDelayedCallManager().ClearQueue();
         DestroyAllLiveObjects();
-        UninstallScriptMessageBridge();
-        UninstallScriptingTwinBridge();
+        UninstallScriptBridgesForTest();
     }
 
     // A behaviour of the tracer class on a new game object, woken as a loaded one is.

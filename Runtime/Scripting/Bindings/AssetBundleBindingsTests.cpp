@@ -10,11 +10,11 @@
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Files/Bundles/AssetBundleManifest.h"
-#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
+#include "Runtime/Scripting/ScriptingTestBridges.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
@@ -32,10 +32,7 @@ class AssetBundleBindingsTest : public ::testing::Test
 protected:
     AssetBundleBindingsTest()
     {
-        RegisterAllInternalCalls();
-        InstallScriptingTwinBridge();
-        InstallScriptMessageBridge();
-        sr::RegisterAllClasses();
+        InstallScriptBridgesForTest();
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
         CreatePersistentManager();
     }
@@ -43,8 +40,7 @@ protected:
     {
         CleanupPersistentManager();
         DestroyAllLiveObjects();
-        UninstallScriptMessageBridge();
-        UninstallScriptingTwinBridge();
+        UninstallScriptBridgesForTest();
     }
 
     static void RegisterClasses(ClassRegistry& registry)

@@ -15,10 +15,10 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/ProcessRandom.h"
 #include "Runtime/Scripting/AssemblyManager.h"
-#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/ScriptingTestBridges.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "Testing/LogCapture.h"
@@ -33,10 +33,7 @@ class CoreObjectBindingsTest : public ::testing::Test
 protected:
     CoreObjectBindingsTest()
     {
-        RegisterAllInternalCalls();
-        InstallScriptingTwinBridge();
-        InstallScriptMessageBridge();
-        sr::RegisterAllClasses();
+        InstallScriptBridgesForTest();
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
         m_Tags = CreateObject<TagManager>(kMemBaseObject);
         m_Tags->Reset();
@@ -45,8 +42,7 @@ protected:
     ~CoreObjectBindingsTest() override
     {
         DestroyAllLiveObjects();
-        UninstallScriptMessageBridge();
-        UninstallScriptingTwinBridge();
+        UninstallScriptBridgesForTest();
     }
 
     // A game object made the way script code makes one: a new twin, then the engine object.

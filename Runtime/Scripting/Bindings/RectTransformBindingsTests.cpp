@@ -7,11 +7,11 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Transform/RectTransform.h"
-#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
+#include "Runtime/Scripting/ScriptingTestBridges.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -25,10 +25,7 @@ class RectTransformBindingsTest : public ::testing::Test
 protected:
     RectTransformBindingsTest()
     {
-        RegisterAllInternalCalls();
-        InstallScriptingTwinBridge();
-        InstallScriptMessageBridge();
-        sr::RegisterAllClasses();
+        InstallScriptBridgesForTest();
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
         Kolvi::GameObject& gameObject = CreateGameObject("Panel", {"RectTransform"});
         m_Engine = static_cast<UI::RectTransform*>(gameObject.QueryTransform());
@@ -37,8 +34,7 @@ protected:
     ~RectTransformBindingsTest() override
     {
         DestroyAllLiveObjects();
-        UninstallScriptMessageBridge();
-        UninstallScriptingTwinBridge();
+        UninstallScriptBridgesForTest();
     }
 
     KolviEngine::Vector2 Pivot()

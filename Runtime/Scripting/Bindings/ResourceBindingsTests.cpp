@@ -13,12 +13,12 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Files/Downloads/DownloadTestSupport.h"
 #include "Runtime/Files/Downloads/WWW.h"
-#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/Bindings/NativeHandles.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
+#include "Runtime/Scripting/ScriptingTestBridges.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
 #include "Runtime/Serialize/Persistent/AsyncOperation.h"
@@ -51,10 +51,7 @@ class ResourceBindingsTest : public ::testing::Test
 protected:
     ResourceBindingsTest()
     {
-        RegisterAllInternalCalls();
-        InstallScriptingTwinBridge();
-        InstallScriptMessageBridge();
-        sr::RegisterAllClasses();
+        InstallScriptBridgesForTest();
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
         m_Resources = CreateObject<ResourceManager>(kMemResource);
         SetManagerAt(kResourceManagerSlot, m_Resources);
@@ -63,8 +60,7 @@ protected:
     {
         SetManagerAt(kResourceManagerSlot, nullptr);
         DestroyAllLiveObjects();
-        UninstallScriptMessageBridge();
-        UninstallScriptingTwinBridge();
+        UninstallScriptBridgesForTest();
     }
 
     static void RegisterClasses(ClassRegistry& registry)

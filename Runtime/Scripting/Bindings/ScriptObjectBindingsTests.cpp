@@ -18,12 +18,12 @@
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Scripting/AssemblyManager.h"
-#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/Bindings/ScriptObjectServices.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
+#include "Runtime/Scripting/ScriptingTestBridges.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
 #include "Runtime/Serialize/Scenes/RuntimeSceneManager.h"
 #include "ScriptAPI/InternalCalls.h"
@@ -109,10 +109,7 @@ class ScriptObjectBindingsTest : public ::testing::Test
 protected:
     ScriptObjectBindingsTest()
     {
-        RegisterAllInternalCalls();
-        InstallScriptingTwinBridge();
-        InstallScriptMessageBridge();
-        sr::RegisterAllClasses();
+        InstallScriptBridgesForTest();
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, Scripts::kObjectBindingTestAssembly});
         Scripts::g_Heard.clear();
         Scripts::g_LeavingObject.clear();
@@ -121,8 +118,7 @@ protected:
     {
         GetDelayedCallManager().ClearQueue();
         DestroyAllLiveObjects();
-        UninstallScriptMessageBridge();
-        UninstallScriptingTwinBridge();
+        UninstallScriptBridgesForTest();
     }
 
     static Kolvi::GameObject& NewObject(const char* name, Kolvi::GameObject* parent = nullptr)

@@ -20,7 +20,7 @@
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FilesTestSupport.h"
-#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
+#include "Runtime/Scripting/ScriptingTestBridges.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
@@ -126,10 +126,7 @@ protected:
     void SetUp() override
     {
         FileSystemTest::SetUp();
-        RegisterAllInternalCalls();
-        InstallScriptingTwinBridge();
-        InstallScriptMessageBridge();
-        sr::RegisterAllClasses();
+        InstallScriptBridgesForTest();
         m_Environment.emplace(&RegisterClasses);
         m_AssemblyManager.emplace();
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, kSceneTestAssembly});
@@ -140,8 +137,7 @@ protected:
         m_AssemblyManager.reset();
         DestroyAllLiveObjects();
         m_Environment.reset();
-        UninstallScriptMessageBridge();
-        UninstallScriptingTwinBridge();
+        UninstallScriptBridgesForTest();
         FileSystemTest::TearDown();
     }
 
