@@ -15,6 +15,9 @@ constexpr uint64_t kLz4MaxSlack = 16;
 constexpr uint64_t kLzmaMaxRatio = 8192;
 // The range coder's first bytes and a finishing decoder's last steps carry no length of their own.
 constexpr uint64_t kLzmaMaxSlack = 0x10000;
+// No LZMA encoder writes a dictionary above 1.5 GiB, the format's encoder limit; properties that
+// ask for more come from damaged data, and honouring them would reserve up to 4 GiB.
+constexpr uint64_t kLzmaMaxDictionarySize = uint64_t(1536) << 20;
 
 void* LzmaAllocate(void*, size_t count, size_t size)
 {
@@ -30,14 +33,16 @@ const lzma_allocator kLzmaAllocator = {&LzmaAllocate, &LzmaFree, nullptr};
 
 // Starts a raw LZMA1 decoder from the 5 property bytes. With a known size the decoder stops
 // there, accepting an end mark but not needing one. The dictionary the properties ask for is
-// cut to the most bytes the stream will produce: history beyond the output is never referred to.
+// cut to the most bytes the stream will produce (history beyond the output is never referred
+// to) and to the largest any encoder writes.
 bool StartLzmaDecoder(lzma_stream& stream, const uint8_t* properties, uint64_t knownSize, uint64_t decodedSizeLimit)
 {
     lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
     if (lzma_properties_decode(&filters[0], &kLzmaAllocator, properties, kLzmaPropertiesSize) != LZMA_OK)
         return false;
     lzma_options_lzma* options = static_cast<lzma_options_lzma*>(filters[0].options);
-    options->dict_size = uint32_t(std::max<uint64_t>(std::min<uint64_t>(options->dict_size, decodedSizeLimit), LZMA_DICT_SIZE_MIN));
+    const uint64_t dictionaryLimit = std::min(decodedSizeLimit, kLzmaMaxDictionarySize);
+    options->dict_size = uint32_t(std::max<uint64_t>(std::min<uint64_t>(options->dict_size, dictionaryLimit), LZMA_DICT_SIZE_MIN));
     if (knownSize != LZMA_VLI_UNKNOWN)
     {
         filters[0].id = LZMA_FILTER_LZMA1EXT;

@@ -153,6 +153,27 @@ TEST(Compressors, LzmaDictionaryIsCutToTheDecodedSize)
     EXPECT_LT(PeakBytesOf(kMemFile), peakBefore + kSmallFixtureBytes);
 }
 
+TEST(Compressors, LzmaDictionaryNeverExceedsWhatAnEncoderWrites)
+{
+    // A damaged streamed block: properties asking for 4 GiB and a decoded size of almost as much.
+    const Bytes data = MakeMixedBytes(20000, 7);
+    Bytes block = EncodeLzmaBlock(data);
+    ASSERT_FALSE(block.empty());
+    std::fill(block.begin() + 1, block.begin() + 5, 0xFF);
+    LzmaDecompressor decompressor;
+    const uint64_t peakBefore = PeakBytesOf(kMemFile);
+
+    void* state = nullptr;
+    ASSERT_TRUE(decompressor.BeginStream(&state, 3813004615u));
+    Bytes streamed(data.size());
+    uint64_t consumed = block.size();
+    uint64_t produced = streamed.size();
+    ASSERT_TRUE(decompressor.DecompressStream(state, block.data(), &consumed, streamed.data(), &produced, true));
+    decompressor.EndStream(state);
+    EXPECT_EQ(streamed, data);
+    EXPECT_LE(PeakBytesOf(kMemFile), peakBefore + (uint64_t(1536) << 20) + kSmallFixtureBytes);
+}
+
 TEST(Compressors, MaxDecodedSizeBoundsEachCodec)
 {
     EXPECT_EQ(GetMaxDecodedSize(kCompressionLz4, 0), 16u) << "LZ4 output needs input";
