@@ -14,6 +14,8 @@
 
 namespace sr {
 class Enumerator;
+template <class Signature>
+class Func;
 }
 
 namespace KolviEngine {
@@ -27,6 +29,9 @@ struct Vector2;
 struct Vector3;
 struct Quaternion;
 struct Matrix4x4;
+struct Rect;
+struct Ray;
+class RenderTexture;
 enum class HideFlags : int32_t;
 enum class SendMessageOptions : int32_t;
 class GameObject;
@@ -162,9 +167,7 @@ class BoxCollider : public Object
 {
 };
 
-class Camera : public Object
-{
-};
+class Camera;
 
 class Canvas : public Object
 {
@@ -287,6 +290,71 @@ public:
     bool get_enabled();
     void set_enabled(bool enabled);
     bool get_isActiveAndEnabled();
+};
+
+// A hook of the camera steps: the camera that takes the step.
+using CameraEventHandler = sr::Func<void(sr::Ref<Camera>)>;
+
+class Camera : public Behaviour
+{
+    KV_CLASS(Camera, Behaviour)
+public:
+    float get_fieldOfView();
+    void set_fieldOfView(float degrees);
+    float get_nearClipPlane();
+    void set_nearClipPlane(float distance);
+    float get_farClipPlane();
+    void set_farClipPlane(float distance);
+    float get_orthographicSize();
+    void set_orthographicSize(float size);
+    bool get_orthographic();
+    float get_depth();
+    float get_aspect();
+    void set_aspect(float aspect);
+    int32_t get_cullingMask();
+    int32_t get_eventMask();
+    int32_t get_clearFlags();
+    sr::Ref<RenderTexture> get_targetTexture();
+    Color get_backgroundColor();
+    void set_backgroundColor(const Color& color);
+    Rect get_rect();
+    void set_rect(const Rect& rect);
+    Rect get_pixelRect();
+    void set_pixelRect(const Rect& rect);
+    Matrix4x4 get_worldToCameraMatrix();
+    void set_worldToCameraMatrix(const Matrix4x4& matrix);
+    void ResetWorldToCameraMatrix();
+
+    Vector3 WorldToScreenPoint(const Vector3& position);
+    // z of the point is the distance from the camera.
+    Vector3 ScreenToWorldPoint(const Vector3& position);
+    Vector3 ScreenToViewportPoint(const Vector3& position);
+    Ray ScreenPointToRay(const Vector3& position);
+    // The game object hit first, or null; the trigger mode is always the global one.
+    sr::Ref<GameObject> RaycastTry(const Ray& ray, float distance, int32_t layerMask);
+    sr::Ref<GameObject> RaycastTry2D(const Ray& ray, float distance, int32_t layerMask);
+
+    // Older names, kept for scripts.
+    float get_fov() { return get_fieldOfView(); }
+    void set_fov(float degrees) { set_fieldOfView(degrees); }
+    float get_near() { return get_nearClipPlane(); }
+    float get_far() { return get_farClipPlane(); }
+
+    static sr::Ref<Camera> get_main();
+    static sr::Ref<sr::Array<sr::Ref<Camera>>> get_allCameras();
+    static int32_t get_allCamerasCount();
+    // Fills the array with every camera and nulls after them; returns the count.
+    static int32_t GetAllCameras(sr::Array<sr::Ref<Camera>>* cameras);
+
+    // Called by the engine at each camera's steps; each runs its chain when it is not empty.
+    static void FireOnPreCull(Camera* camera);
+    static void FireOnPreRender(Camera* camera);
+    static void FireOnPostRender(Camera* camera);
+
+    // The system registers no hooks; the slots stay empty unless script code fills them.
+    static sr::StaticRef<CameraEventHandler> preCullHooks;
+    static sr::StaticRef<CameraEventHandler> preRenderHooks;
+    static sr::StaticRef<CameraEventHandler> postRenderHooks;
 };
 
 // The base of the objects a coroutine yields to wait.

@@ -1,0 +1,24 @@
+#include "Runtime/Camera/RenderManager.h"
+
+#include <algorithm>
+
+void RenderManager::AddCamera(Camera& camera, bool rendersToTexture)
+{
+    (rendersToTexture ? m_OffscreenCameras : m_OnscreenCameras).push_back(&camera);
+}
+
+void RenderManager::RemoveCamera(Camera& camera)
+{
+    for (CameraList* list : {&m_OnscreenCameras, &m_OffscreenCameras})
+    {
+        auto found = std::find(list->begin(), list->end(), &camera);
+        if (found != list->end())
+            list->erase(found);
+    }
+}
+
+RenderManager& GetRenderManager()
+{
+    static RenderManager manager;
+    return manager;
+}

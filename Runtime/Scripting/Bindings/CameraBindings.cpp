@@ -1,0 +1,202 @@
+// The engine side of KolviEngine.Camera: projection settings, viewports, the view matrix and the
+// render manager's camera lists (Runtime/Camera).
+#include <cstring>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Queries/GameObjectQueries.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
+
+namespace {
+
+Camera& CameraOf(KolviEngine::Camera* self)
+{
+    return RequireEngineObject<Camera>(self);
+}
+
+Rectf ToRectf(const KolviEngine::Rect& rect)
+{
+    return Rectf(rect.x, rect.y, rect.width, rect.height);
+}
+
+KolviEngine::Rect ToScriptRect(const Rectf& rect)
+{
+    return KolviEngine::Rect(rect.x, rect.y, rect.width, rect.height);
+}
+
+// Both store sixteen floats column by column.
+static_assert(sizeof(KolviEngine::Matrix4x4) == sizeof(Matrix4x4f));
+
+using CameraArray = sr::Array<sr::Ref<KolviEngine::Camera>>;
+
+// The cameras of both lists in order, then null in every slot after them.
+void FillCameraArray(CameraArray& cameras)
+{
+    const RenderManager& manager = GetRenderManager();
+    size_t index = 0;
+    for (const RenderManager::CameraList* list : {&manager.GetOnscreenCameras(), &manager.GetOffscreenCameras()})
+        for (Camera* camera : *list)
+            cameras[index++] = static_cast<KolviEngine::Camera*>(ToScriptObject(camera));
+    for (; index < cameras.Length(); ++index)
+        cameras[index] = nullptr;
+}
+
+} // namespace
+
+float ICALL_Camera_get_fieldOfView(KolviEngine::Camera* self)
+{
+    return CameraOf(self).GetFov();
+}
+
+void ICALL_Camera_set_fieldOfView(KolviEngine::Camera* self, float degrees)
+{
+    CameraOf(self).SetFov(degrees);
+}
+
+float ICALL_Camera_get_nearClipPlane(KolviEngine::Camera* self)
+{
+    return CameraOf(self).GetNear();
+}
+
+void ICALL_Camera_set_nearClipPlane(KolviEngine::Camera* self, float distance)
+{
+    CameraOf(self).SetNear(distance);
+}
+
+float ICALL_Camera_get_farClipPlane(KolviEngine::Camera* self)
+{
+    return CameraOf(self).GetFar();
+}
+
+void ICALL_Camera_set_farClipPlane(KolviEngine::Camera* self, float distance)
+{
+    CameraOf(self).SetFar(distance);
+}
+
+float ICALL_Camera_get_orthographicSize(KolviEngine::Camera* self)
+{
+    return CameraOf(self).GetOrthographicSize();
+}
+
+void ICALL_Camera_set_orthographicSize(KolviEngine::Camera* self, float size)
+{
+    CameraOf(self).SetOrthographicSize(size);
+}
+
+bool ICALL_Camera_get_orthographic(KolviEngine::Camera* self)
+{
+    return CameraOf(self).GetOrthographic();
+}
+
+float ICALL_Camera_get_depth(KolviEngine::Camera* self)
+{
+    return CameraOf(self).GetDepth();
+}
+
+float ICALL_Camera_get_aspect(KolviEngine::Camera* self)
+{
+    return CameraOf(self).GetAspect();
+}
+
+void ICALL_Camera_set_aspect(KolviEngine::Camera* self, float aspect)
+{
+    CameraOf(self).SetAspect(aspect);
+}
+
+int32_t ICALL_Camera_get_cullingMask(KolviEngine::Camera* self)
+{
+    return int32_t(CameraOf(self).GetCullingMask());
+}
+
+int32_t ICALL_Camera_get_eventMask(KolviEngine::Camera* self)
+{
+    return int32_t(CameraOf(self).GetEventMask());
+}
+
+int32_t ICALL_Camera_get_clearFlags(KolviEngine::Camera* self)
+{
+    return CameraOf(self).GetClearFlags();
+}
+
+KolviEngine::RenderTexture* ICALL_Camera_get_targetTexture(KolviEngine::Camera* self)
+{
+    return dynamic_cast<KolviEngine::RenderTexture*>(ToScriptObject(CameraOf(self).GetTargetTexture().Dereference()));
+}
+
+void ICALL_Camera_INTERNAL_get_backgroundColor(KolviEngine::Camera* self, KolviEngine::Color* out)
+{
+    const ColorRGBAf& color = CameraOf(self).GetBackgroundColor();
+    *out = KolviEngine::Color(color.r, color.g, color.b, color.a);
+}
+
+void ICALL_Camera_INTERNAL_set_backgroundColor(KolviEngine::Camera* self, KolviEngine::Color* color)
+{
+    CameraOf(self).SetBackgroundColor(ColorRGBAf(color->r, color->g, color->b, color->a));
+}
+
+void ICALL_Camera_INTERNAL_get_rect(KolviEngine::Camera* self, KolviEngine::Rect* out)
+{
+    *out = ToScriptRect(CameraOf(self).GetNormalizedViewportRect());
+}
+
+void ICALL_Camera_INTERNAL_set_rect(KolviEngine::Camera* self, KolviEngine::Rect* rect)
+{
+    CameraOf(self).SetNormalizedViewportRect(ToRectf(*rect));
+}
+
+void ICALL_Camera_INTERNAL_get_pixelRect(KolviEngine::Camera* self, KolviEngine::Rect* out)
+{
+    *out = ToScriptRect(CameraOf(self).GetScreenViewportRect());
+}
+
+void ICALL_Camera_INTERNAL_set_pixelRect(KolviEngine::Camera* self, KolviEngine::Rect* rect)
+{
+    CameraOf(self).SetScreenViewportRect(ToRectf(*rect));
+}
+
+void ICALL_Camera_INTERNAL_get_worldToCameraMatrix(KolviEngine::Camera* self, KolviEngine::Matrix4x4* out)
+{
+    Matrix4x4f matrix = CameraOf(self).GetWorldToCameraMatrix();
+    std::memcpy(out->m, &matrix[0], sizeof(out->m));
+}
+
+void ICALL_Camera_INTERNAL_set_worldToCameraMatrix(KolviEngine::Camera* self, KolviEngine::Matrix4x4* matrix)
+{
+    Matrix4x4f engineMatrix;
+    std::memcpy(&engineMatrix[0], matrix->m, sizeof(matrix->m));
+    CameraOf(self).SetWorldToCameraMatrix(engineMatrix);
+}
+
+void ICALL_Camera_INTERNAL_CALL_ResetWorldToCameraMatrix(KolviEngine::Camera* self)
+{
+    CameraOf(self).ResetWorldToCameraMatrix();
+}
+
+KolviEngine::Camera* ICALL_Camera_get_main()
+{
+    return static_cast<KolviEngine::Camera*>(ToScriptObject(FindMainCamera()));
+}
+
+CameraArray* ICALL_Camera_get_allCameras()
+{
+    sr::Ref<CameraArray> cameras = CameraArray::New(GetRenderManager().GetCameraCount());
+    FillCameraArray(*cameras);
+    return sr::Autorelease(std::move(cameras));
+}
+
+int32_t ICALL_Camera_get_allCamerasCount()
+{
+    return int32_t(GetRenderManager().GetCameraCount());
+}
+
+int32_t ICALL_Camera_GetAllCameras(CameraArray* cameras)
+{
+    RequireNonNull(cameras);
+    const size_t count = GetRenderManager().GetCameraCount();
+    if (cameras->Length() < count)
+        RaiseArgumentException("Passed in array to fill with cameras is to small to hold the number of cameras. Use "
+                               "Camera.allCamerasCount to get the needed size.");
+    FillCameraArray(*cameras);
+    return int32_t(count);
+}

@@ -1,0 +1,267 @@
+// Cameras through the script class and its internal calls: the camera list and the arrays it
+// fills, the main camera, projection values, the viewport in pixels, the view matrix that follows
+// the transform until set, and the hooks of the camera steps.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Host/ScriptRuntime/Core/Delegate.h"
+#include "Host/ScriptRuntime/Core/RaisedForTests.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/ScriptingTestAssembly.h"
+#include "Runtime/Scripting/ScriptingTwins.h"
+#include "ScriptAPI/InternalCalls.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace {
+
+using CameraArray = sr::Array<sr::Ref<KolviEngine::Camera>>;
+
+class CameraBindingsTest : public ::testing::Test
+{
+protected:
+    CameraBindingsTest()
+    {
+        RegisterAllInternalCalls();
+        InstallScriptingTwinBridge();
+        InstallScriptMessageBridge();
+        sr::RegisterAllClasses();
+        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
+        GetRenderManager().SetDisplaySize(Vector2f(200.0f, 100.0f));
+    }
+    ~CameraBindingsTest() override
+    {
+        KolviEngine::Camera::preRenderHooks = nullptr;
+        DestroyAllLiveObjects();
+        GetRenderManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
+        UninstallScriptMessageBridge();
+        UninstallScriptingTwinBridge();
+    }
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterScriptingClasses(registry);
+        RegisterCameraClasses(registry);
+    }
+    Camera& NewCamera(const char* name)
+    {
+        return *CreateGameObject(name, {"Transform", "Camera"}).QueryComponent<Camera>();
+    }
+    static KolviEngine::Camera* TwinOf(Camera& camera)
+    {
+        return static_cast<KolviEngine::Camera*>(ToScriptObject(&camera));
+    }
+    static sr::Ref<CameraArray> ArrayOf(size_t length, KolviEngine::Camera* filler)
+    {
+        sr::Ref<CameraArray> array = CameraArray::New(length);
+        for (size_t i = 0; i < length; ++i)
+            (*array)[i] = filler;
+        return array;
+    }
+
+    ObjectModelEnvironment m_Environment{&RegisterClasses};
+    BridgeTestAssembly::ScopedAssemblyManager m_AssemblyManager;
+    sr::PoolScope m_Pool;
+};
+
+TEST_F(CameraBindingsTest, CameraArraysListDisplayCamerasThenTextureCamerasAndNullTheSpareSlots)
+{
+    Camera& display = NewCamera("Display");
+    Camera& texture = NewCamera("Texture");
+    Camera& second = NewCamera("Second");
+    texture.SetTargetTexture(PPtr<Object>(display.GetGameObject().GetInstanceID()));
+    Camera& disabled = NewCamera("Disabled");
+    disabled.SetEnabled(false);
+    const Camera* expected[] = {&display, &second, &texture};
+    ASSERT_EQ(KolviEngine::Camera::get_allCamerasCount(), 3);
+
+    struct FillCase
+    {
+        const char* name;
+        size_t length;
+    };
+    const FillCase cases[] = {{"exact length", 3}, {"one spare slot", 4}, {"three spare slots", 6}};
+    for (const FillCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sr::Ref<CameraArray> cameras = ArrayOf(c.length, TwinOf(disabled));
+        EXPECT_EQ(KolviEngine::Camera::GetAllCameras(cameras.Get()), 3);
+        for (size_t i = 0; i < c.length; ++i)
+        {
+            KolviEngine::Camera* element = (*cameras)[i].Get();
+            if (i < 3)
+                EXPECT_EQ(EngineObjectOrNull<Camera>(element), expected[i]) << "slot " << i;
+            else
+                EXPECT_EQ(element, nullptr) << "slot " << i;
+        }
+    }
+
+    sr::Ref<CameraArray> all = KolviEngine::Camera::get_allCameras();
+    ASSERT_EQ(all->Length(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(EngineObjectOrNull<Camera>((*all)[i].Get()), expected[i]);
+}
+
+TEST_F(CameraBindingsTest, FillingAnArrayThatIsTooShortOrNullRaisesBeforeWriting)
+{
+    Camera& first = NewCamera("First");
+    NewCamera("Second");
+    sr::Ref<CameraArray> shortArray = ArrayOf(1, TwinOf(first));
+    std::string message;
+    EXPECT_EQ(sr::RaisedClassName([&] { KolviEngine::Camera::GetAllCameras(shortArray.Get()); }, &message),
+              "System.ArgumentException");
+    EXPECT_EQ(message, "Passed in array to fill with cameras is to small to hold the number of cameras. Use "
+                       "Camera.allCamerasCount to get the needed size.");
+    EXPECT_EQ((*shortArray)[0].Get(), TwinOf(first)) << "nothing is written";
+
+    EXPECT_EQ(sr::RaisedClassName([] { KolviEngine::Camera::GetAllCameras(nullptr); }, &message),
+              "System.NullReferenceException");
+    EXPECT_EQ(message, "(null)");
+}
+
+TEST_F(CameraBindingsTest, TheMainCameraIsTheFirstEnabledCameraTaggedMain)
+{
+    constexpr uint16_t kMainCameraTag = 5;
+    EXPECT_FALSE(KolviEngine::Camera::get_main());
+    Camera& untagged = NewCamera("Untagged");
+    Camera& disabled = NewCamera("Disabled");
+    disabled.GetGameObject().SetTag(kMainCameraTag);
+    disabled.SetEnabled(false);
+    EXPECT_FALSE(KolviEngine::Camera::get_main()) << untagged.GetGameObject().GetName() << " has no tag";
+    Camera& main = NewCamera("Main");
+    main.GetGameObject().SetTag(kMainCameraTag);
+    sr::Ref<KolviEngine::Camera> found = KolviEngine::Camera::get_main();
+    EXPECT_EQ(EngineObjectOrNull<Camera>(found.Get()), &main);
+}
+
+TEST_F(CameraBindingsTest, ProjectionValuesAreStoredAndMarkTheProjectionDirty)
+{
+    Camera& engine = NewCamera("Lens");
+    KolviEngine::Camera& camera = *TwinOf(engine);
+    camera.set_fieldOfView(75.0f);
+    camera.set_nearClipPlane(0.5f);
+    camera.set_farClipPlane(250.0f);
+    camera.set_orthographicSize(3.0f);
+    camera.set_backgroundColor(KolviEngine::Color(0.25f, 0.5f, 0.75f, 1.0f));
+    EXPECT_EQ(camera.get_fieldOfView(), 75.0f);
+    EXPECT_EQ(camera.get_fov(), 75.0f) << "the older name reads the same value";
+    EXPECT_EQ(camera.get_nearClipPlane(), 0.5f);
+    EXPECT_EQ(camera.get_near(), 0.5f);
+    EXPECT_EQ(camera.get_farClipPlane(), 250.0f);
+    EXPECT_EQ(camera.get_far(), 250.0f);
+    EXPECT_EQ(camera.get_orthographicSize(), 3.0f);
+    const KolviEngine::Color background = camera.get_backgroundColor();
+    EXPECT_EQ(background.r, 0.25f);
+    EXPECT_EQ(background.g, 0.5f);
+    EXPECT_EQ(background.b, 0.75f);
+    EXPECT_EQ(background.a, 1.0f);
+    EXPECT_TRUE(engine.IsProjectionDirty());
+    camera.set_fov(30.0f);
+    EXPECT_EQ(engine.GetFov(), 30.0f) << "the older name writes the same value";
+    EXPECT_EQ(camera.get_cullingMask(), -1);
+    EXPECT_EQ(camera.get_eventMask(), -1);
+    EXPECT_FALSE(camera.get_targetTexture());
+}
+
+TEST_F(CameraBindingsTest, TheAspectFollowsThePixelViewportUntilSet)
+{
+    KolviEngine::Camera& camera = *TwinOf(NewCamera("Wide"));
+    EXPECT_EQ(camera.get_aspect(), 2.0f) << "a 200 x 100 display";
+    camera.set_rect(KolviEngine::Rect(0.5f, 0.0f, 0.5f, 1.0f));
+    EXPECT_EQ(camera.get_aspect(), 1.0f);
+    camera.set_aspect(1.5f);
+    camera.set_rect(KolviEngine::Rect(0.0f, 0.0f, 1.0f, 1.0f));
+    EXPECT_EQ(camera.get_aspect(), 1.5f);
+}
+
+TEST_F(CameraBindingsTest, ThePixelViewportIsTheNormalisedOneOnTheDisplayInWholePixels)
+{
+    struct ViewportCase
+    {
+        const char* name;
+        KolviEngine::Rect normalized;
+        KolviEngine::Rect pixels;
+    };
+    const ViewportCase cases[] = {
+        {"right half", {0.5f, 0.0f, 0.5f, 1.0f}, {100.0f, 0.0f, 100.0f, 100.0f}},
+        {"rounded", {0.1234f, 0.333f, 0.5f, 0.5f}, {25.0f, 33.0f, 100.0f, 50.0f}},
+        {"cut to the display", {-0.5f, 0.5f, 1.0f, 1.0f}, {0.0f, 50.0f, 100.0f, 50.0f}},
+    };
+    KolviEngine::Camera& camera = *TwinOf(NewCamera("Viewport"));
+    for (const ViewportCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        camera.set_rect(c.normalized);
+        EXPECT_TRUE(camera.get_rect().Equals(c.normalized));
+        EXPECT_TRUE(camera.get_pixelRect().Equals(c.pixels)) << camera.get_pixelRect().ToString()->ToUtf8();
+    }
+    camera.set_pixelRect(KolviEngine::Rect(50.0f, 25.0f, 100.0f, 50.0f));
+    EXPECT_TRUE(camera.get_rect().Equals(KolviEngine::Rect(0.25f, 0.25f, 0.5f, 0.5f)));
+}
+
+TEST_F(CameraBindingsTest, TheViewMatrixFollowsTheTransformUntilSetAndAgainAfterReset)
+{
+    Camera& engine = NewCamera("Eye");
+    Transform& transform = *engine.GetGameObject().QueryComponent<Transform>();
+    transform.SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    KolviEngine::Camera& camera = *TwinOf(engine);
+
+    // A point one unit ahead of the camera (world +z) lies on the camera's negative z axis.
+    const KolviEngine::Matrix4x4 implicitMatrix = camera.get_worldToCameraMatrix();
+    const KolviEngine::Vector3 ahead = implicitMatrix.MultiplyPoint3x4(KolviEngine::Vector3{1.0f, 2.0f, 4.0f});
+    EXPECT_FLOAT_EQ(ahead.x, 0.0f);
+    EXPECT_FLOAT_EQ(ahead.y, 0.0f);
+    EXPECT_FLOAT_EQ(ahead.z, -1.0f);
+
+    KolviEngine::Matrix4x4 explicitMatrix;
+    explicitMatrix.m[0] = explicitMatrix.m[5] = explicitMatrix.m[10] = explicitMatrix.m[15] = 1.0f;
+    camera.set_worldToCameraMatrix(explicitMatrix);
+    transform.SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(camera.get_worldToCameraMatrix().Equals(explicitMatrix)) << "an explicit matrix stays";
+    EXPECT_FALSE(engine.IsWorldToCameraMatrixImplicit());
+
+    camera.ResetWorldToCameraMatrix();
+    EXPECT_TRUE(engine.IsWorldToCameraMatrixImplicit());
+    const KolviEngine::Vector3 origin = camera.get_worldToCameraMatrix().MultiplyPoint3x4(KolviEngine::Vector3{5.0f, 0.0f, 0.0f});
+    EXPECT_FLOAT_EQ(origin.x, 0.0f);
+    EXPECT_FLOAT_EQ(origin.z, 0.0f);
+}
+
+TEST_F(CameraBindingsTest, TheHooksRunTheirChainWithTheCameraAndDoNothingWhenEmpty)
+{
+    KolviEngine::Camera* camera = TwinOf(NewCamera("Hooked"));
+    EXPECT_EQ(sr::RaisedClassName([&] {
+                  KolviEngine::Camera::FireOnPreCull(camera);
+                  KolviEngine::Camera::FireOnPreRender(camera);
+                  KolviEngine::Camera::FireOnPostRender(camera);
+              }),
+              "");
+    std::vector<KolviEngine::Camera*> seen;
+    KolviEngine::Camera::preRenderHooks = KolviEngine::CameraEventHandler::FromLambda(
+        [&seen](sr::Ref<KolviEngine::Camera> hooked) { seen.push_back(hooked.Get()); });
+    KolviEngine::Camera::FireOnPreCull(camera);
+    KolviEngine::Camera::FireOnPreRender(camera);
+    ASSERT_EQ(seen.size(), 1u) << "only the render step's chain runs";
+    EXPECT_EQ(seen[0], camera);
+}
+
+TEST_F(CameraBindingsTest, ANullOrDestroyedCameraRaisesNullReference)
+{
+    Camera& engine = NewCamera("Gone");
+    sr::Ref<KolviEngine::Camera> twin = TwinOf(engine);
+    DestroyGameObjectHierarchy(engine.GetGameObject());
+    EXPECT_EQ(sr::RaisedClassName([&] { twin->get_fieldOfView(); }), "System.NullReferenceException");
+    EXPECT_EQ(sr::RaisedClassName([] { KolviEngine::InternalCalls::Camera_get_depth(nullptr); }),
+              "System.NullReferenceException");
+    EXPECT_EQ(KolviEngine::Camera::get_allCamerasCount(), 0) << "a destroyed camera leaves the list";
+}
+
+} // namespace
