@@ -820,13 +820,6 @@ private:
 
     int32_t ExpectInteger() { return Truncate(ExpectNumber()); }
 
-    // Value and matrix parameters belong to the latest constant buffer when there is one.
-    std::vector<ParserValueParameter>& ValueList(ParserSubProgram& subProgram, bool matrix)
-    {
-        if (!subProgram.constantBuffers.empty())
-            return matrix ? subProgram.constantBuffers.back().matrices : subProgram.constantBuffers.back().values;
-        return matrix ? subProgram.matrices : subProgram.values;
-    }
     // index [name] and an optional or required trailing dimension.
     void ParseValueParameter(ParserSubProgram& subProgram, bool matrix, int32_t type, int32_t defaultDimension,
                              bool dimensionRequired, bool dimensionAllowed)
@@ -838,7 +831,7 @@ private:
         parameter.dimension = defaultDimension;
         if (dimensionRequired || (dimensionAllowed && m_Token == kTokenNumber))
             parameter.dimension = ExpectInteger();
-        ValueList(subProgram, matrix).push_back(std::move(parameter));
+        (matrix ? subProgram.CurrentMatrices() : subProgram.CurrentValues()).push_back(std::move(parameter));
     }
 
     void ParseSubProgramItem(ParserSubProgram& subProgram)
@@ -901,10 +894,8 @@ private:
             return;
         }
         case kTokenConstBuffer: {
-            ParserConstantBuffer buffer;
-            buffer.name = ExpectText(kTokenString);
-            buffer.size = ExpectInteger();
-            subProgram.constantBuffers.push_back(std::move(buffer));
+            std::string name = ExpectText(kTokenString);
+            subProgram.AddConstantBuffer(std::move(name), ExpectInteger());
             return;
         }
         case kTokenBindCB: {
@@ -943,6 +934,22 @@ void ParserChannelBindings::Bind(int32_t sourceChannel, int32_t component)
     boundMask |= 1u << component;
     if (sourceChannel >= 0 && sourceChannel < 32)
         usedSourceMask |= 1u << sourceChannel;
+}
+
+void ParserSubProgram::AddConstantBuffer(std::string name, int32_t size)
+{
+    ParserConstantBuffer buffer;
+    buffer.name = std::move(name);
+    buffer.size = size;
+    constantBuffers.push_back(std::move(buffer));
+}
+std::vector<ParserValueParameter>& ParserSubProgram::CurrentValues()
+{
+    return constantBuffers.empty() ? values : constantBuffers.back().values;
+}
+std::vector<ParserValueParameter>& ParserSubProgram::CurrentMatrices()
+{
+    return constantBuffers.empty() ? matrices : constantBuffers.back().matrices;
 }
 
 int32_t GetShaderChannelFromName(const std::string& name)

@@ -186,6 +186,12 @@ struct ParserSubProgram
     std::vector<ParserBufferParameter> buffers;
     std::vector<ParserConstantBuffer> constantBuffers;
     std::vector<ParserBufferParameter> constantBufferBindings;
+
+    // Later value and matrix parameters go to this buffer.
+    void AddConstantBuffer(std::string name, int32_t size);
+    // The parameter lists of the latest constant buffer, or the sub-program's own.
+    std::vector<ParserValueParameter>& CurrentValues();
+    std::vector<ParserValueParameter>& CurrentMatrices();
 };
 using ParserProgram = std::vector<std::unique_ptr<ParserSubProgram>>;
 // Program slot 0 is never filled; 1 "vp", 2 "fp", 3 "gp", 4 "hp", 5 "dp".
