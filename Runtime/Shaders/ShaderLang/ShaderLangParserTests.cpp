@@ -284,6 +284,22 @@ TEST_F(ShaderLangTest, ParsedTree)
              EXPECT_EQ(t.flags, kPropertyGamma);
              EXPECT_EQ(r.textureDimension, 5);
          }},
+        {"texture default without braces keeps the texture words",
+         "Shader \"P\" { Properties { _T (\"t\", 2D) = \"white\"\n_C (\"c\", Color) = (1, 1, 1, 1) } }",
+         {{"Parse error: syntax error", 2}}, nullptr},
+        {"grab pass and use pass",
+         InSubShader("GrabPass { Name \"grab\" \"_Screen\" Tags { \"A\"=\"B\" } }\nUsePass \"Other/BASE\""), {},
+         [](const ParserShader& s) {
+             const auto& passes = s.subShaders[0]->passes;
+             ASSERT_EQ(passes.size(), 2u);
+             ASSERT_EQ(passes[0]->kind, ParserBasePass::kGrabPass);
+             const auto& grab = static_cast<const ParserGrabPass&>(*passes[0]);
+             EXPECT_EQ(grab.name, "GRAB");
+             EXPECT_EQ(grab.textureName, "_Screen");
+             EXPECT_EQ(grab.tags.at(GetTagId("A")), GetTagId("B"));
+             ASSERT_EQ(passes[1]->kind, ParserBasePass::kUsePass);
+             EXPECT_EQ(passes[1]->name, "Other/BASE");
+         }},
         {"fallback with a number, dependency, editor",
          "Shader \"F\" { Fallback \"Other\", 1 Dependency \"Base\" = \"B\" CustomEditor \"E\" }", {},
          [](const ParserShader& s) {
