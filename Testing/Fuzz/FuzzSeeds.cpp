@@ -227,6 +227,24 @@ int main(int argc, char** argv)
         stream.resize(stream.size() - 3);
         receivedStreams.Add(stream);
     }
+    // A shader text with properties, state commands, a program block and a texture stage.
+    CorpusFolder shaderTexts(root, "shaderlang_parser");
+    {
+        const std::string text =
+            "Shader \"Seed/All\" {\n"
+            "Properties { [HDR] _Color (\"Colour\", Color) = (1, 0.5, 0, 1) _MainTex (\"Tex\", 2D) = \"white\" { }\n"
+            "_Cut (\"Cut\", Range(0, 1)) = 0.5 }\n"
+            "Category { Tags { \"Queue\"=\"Transparent\" } Cull Off /* a /* nested */ comment */\n"
+            "SubShader { LOD 100 Blend SrcAlpha OneMinusSrcAlpha, One Zero ColorMask RGB\n"
+            "Pass { Name \"Base\" ZTest LEqual AlphaTest Greater [_Cut] Stencil { Ref 1 Comp Always Pass Replace }\n"
+            "BindChannels { Bind \"vertex\", Vertex }\n"
+            "Program \"vp\" { SubProgram { GpuProgramIndex 0 Keywords { \"SPOT\" } Vector 0 [_Color]\n"
+            "SetTexture 0 [_MainTex] 2D } }\n"
+            "SetTexture [_MainTex] { Combine texture * primary Double } }\n"
+            "GrabPass { \"_Grab\" } UsePass \"Other/BASE\" } }\n"
+            "#line 40\nFallback \"Diffuse\" }\n";
+        shaderTexts.Add(std::vector<uint8_t>(text.begin(), text.end()));
+    }
     std::filesystem::remove_all(GetFuzzScratchFolder());
     std::cout << "kolvi_fuzz_seeds: wrote the corpora into '" << root.string() << "'\n";
     return 0;
