@@ -32,6 +32,7 @@ struct Matrix4x4;
 struct Rect;
 struct Ray;
 class RenderTexture;
+struct Keyframe;
 enum class HideFlags : int32_t;
 enum class SendMessageOptions : int32_t;
 class GameObject;
@@ -111,8 +112,24 @@ class Animation : public Object
 {
 };
 
+// A curve of keyframes the engine evaluates; its one field is the engine's curve, made by the
+// constructors and freed by the finaliser.
 class AnimationCurve : public sr::Object
 {
+    KV_CLASS(AnimationCurve, sr::Object)
+public:
+    AnimationCurve();
+    explicit AnimationCurve(sr::Array<Keyframe>* keys);
+    // Frees the engine's curve; the base finaliser runs even when that raises, and the exception
+    // passes on afterwards.
+    void Finalize() override;
+
+    float Evaluate(float time);
+    // IndexOutOfRangeException outside 0 .. length - 1.
+    Keyframe get_Item(int32_t index);
+    int32_t get_length();
+
+    sr::IntPtr m_Ptr{};
 };
 
 class AnimationState : public sr::Object
@@ -542,6 +559,8 @@ class Joint : public Object
 
 struct Keyframe
 {
+    KV_VALUE_TYPE(Keyframe)
+
     float time = 0, value = 0, inTangent = 0, outTangent = 0;
 };
 

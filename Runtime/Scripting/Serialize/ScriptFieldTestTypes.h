@@ -46,16 +46,13 @@ class Texture : public KolviEngine::Object
     KV_CLASS(Texture, KolviEngine::Object)
 };
 
-// Script wrappers own their engine value through the pointer in their first field.
-class CurveWrapper : public sr::Object
+// Script wrappers own their engine value through the pointer in their first field; curves are
+// the script API's own (their engine side must be registered).
+using CurveWrapper = KolviEngine::AnimationCurve;
+inline ::AnimationCurve* NativeCurve(const CurveWrapper& curve)
 {
-    KV_CLASS(CurveWrapper, sr::Object)
-public:
-    CurveWrapper() : m_Ptr(sr::IntPtr(reinterpret_cast<intptr_t>(new ::AnimationCurve()))) {}
-    ~CurveWrapper() override { delete Native(); }
-    ::AnimationCurve* Native() const { return reinterpret_cast<::AnimationCurve*>(m_Ptr); }
-    sr::IntPtr m_Ptr;
-};
+    return reinterpret_cast<::AnimationCurve*>(intptr_t(curve.m_Ptr));
+}
 
 class OffsetWrapper : public sr::Object
 {

@@ -2,6 +2,7 @@
 
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/Serialize/ScriptFieldTransfer.h"
 #include "Runtime/Serialize/Json/JsonTestSupport.h"
 #include "Runtime/Serialize/Transfer/TransferTestSupport.h"
@@ -29,10 +30,6 @@ KV_INTERFACE(ISerializationCallbackReceiver, "KolviEngine", "ISerializationCallb
     KV_M(OnAfterDeserialize);
 }
 KV_REFLECT(Texture, "JsonScriptTest", "Texture", kEngineImage) {}
-KV_REFLECT(CurveWrapper, "KolviEngine", "AnimationCurve", kEngineImage)
-{
-    KV_F(m_Ptr).Private();
-}
 KV_REFLECT(OffsetWrapper, "KolviEngine", "RectOffset", kEngineImage)
 {
     KV_F(m_Ptr).Private();
@@ -156,6 +153,7 @@ protected:
     void SetUp() override
     {
         sr::RegisterAllClasses();
+        RegisterAllInternalCalls();
         g_Calls.clear();
     }
 
@@ -503,8 +501,8 @@ TEST_F(ScriptFieldTransfer, WrappedEngineValuesTravelThroughTheirWrappers)
 {
     Ref<Holder> holder = sr::New<Holder>();
     holder->curve = sr::New<CurveWrapper>();
-    holder->curve->Native()->AddKey(Keyframe(0, 1));
-    holder->curve->Native()->AddKey(Keyframe(1, 2));
+    NativeCurve(*holder->curve)->AddKey(Keyframe(0, 1));
+    NativeCurve(*holder->curve)->AddKey(Keyframe(1, 2));
     Ref<OffsetWrapper> offset = sr::New<OffsetWrapper>();
     offset->Native()->m_Left = 4;
     holder->offsets = MakeArray<Ref<OffsetWrapper>>({offset, nullptr});
@@ -532,10 +530,10 @@ TEST_F(ScriptFieldTransfer, WrappedEngineValuesTravelThroughTheirWrappers)
     JsonReadTransfer reader(partial, "Holder");
     ReadScriptObjectFromJson(*holder, reader);
     EXPECT_EQ(holder->curve.Get(), wrapper);
-    EXPECT_EQ(wrapper->Native()->GetKeyCount(), 0);
-    EXPECT_EQ(wrapper->Native()->GetPreInfinity(), 1);
-    EXPECT_EQ(wrapper->Native()->GetPostInfinity(), kCurveWrapClamp);
-    EXPECT_EQ(wrapper->Native()->GetRotationOrder(), kRotationOrderDefault);
+    EXPECT_EQ(NativeCurve(*wrapper)->GetKeyCount(), 0);
+    EXPECT_EQ(NativeCurve(*wrapper)->GetPreInfinity(), 1);
+    EXPECT_EQ(NativeCurve(*wrapper)->GetPostInfinity(), kCurveWrapClamp);
+    EXPECT_EQ(NativeCurve(*wrapper)->GetRotationOrder(), kRotationOrderDefault);
     ASSERT_NE(holder->nullCurve.Get(), nullptr) << "a null wrapper is made when its member is read";
     ASSERT_EQ(holder->offsets->Count(), 2);
     EXPECT_EQ((*holder->offsets)[0].Get(), offset.Get()) << "same length: the wrapper objects stay";

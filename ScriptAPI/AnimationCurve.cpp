@@ -1,0 +1,64 @@
+// The script side of animation curves: every operation asks the engine's curve behind the
+// object's one field.
+#include <exception>
+
+#include "Host/ScriptRuntime/Core/Reflect.h"
+#include "ScriptAPI/InternalCalls.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace KolviEngine {
+
+KV_STRUCT(Keyframe, "KolviEngine", "Keyframe", kEngineAssembly)
+{
+    KV_F(time);
+    KV_F(value);
+    KV_F(inTangent);
+    KV_F(outTangent);
+}
+
+KV_REFLECT(AnimationCurve, "KolviEngine", "AnimationCurve", kEngineAssembly)
+{
+    KV_F(m_Ptr).Private();
+}
+
+AnimationCurve::AnimationCurve() : AnimationCurve(nullptr) {}
+
+AnimationCurve::AnimationCurve(sr::Array<Keyframe>* keys)
+{
+    InternalCalls::AnimationCurve_Init(this, keys);
+}
+
+void AnimationCurve::Finalize()
+{
+    std::exception_ptr cleanupFailure;
+    try
+    {
+        InternalCalls::AnimationCurve_Cleanup(this);
+    }
+    catch (const sr::ManagedException&)
+    {
+        cleanupFailure = std::current_exception();
+    }
+    sr::Object::Finalize();
+    if (cleanupFailure)
+        std::rethrow_exception(cleanupFailure);
+}
+
+float AnimationCurve::Evaluate(float time)
+{
+    return InternalCalls::AnimationCurve_Evaluate(this, time);
+}
+
+Keyframe AnimationCurve::get_Item(int32_t index)
+{
+    Keyframe key{};
+    InternalCalls::AnimationCurve_INTERNAL_CALL_GetKey_Internal(this, index, &key);
+    return key;
+}
+
+int32_t AnimationCurve::get_length()
+{
+    return InternalCalls::AnimationCurve_get_length(this);
+}
+
+} // namespace KolviEngine
