@@ -27,12 +27,12 @@ TEST(AdvertisementService, NoAdvertisementCanBeShownHoweverTheServiceIsSetUp)
         +[] {},
         +[] {
             Ads::Advertisements_KolviAdsInternal_RegisterNative();
-            Ads::Advertisements_KolviAdsInternal_Init(Text("1003843"), true, false, Text("5.4"));
+            Ads::Advertisements_KolviAdsInternal_Init(Text("lobby-game"), true, false, Text("hall"));
         },
         +[] {
             Ads::Advertisements_KolviAdsInternal_SetLogLevel(4);
             Ads::Advertisements_KolviAdsInternal_SetCampaignDataURL(Text("http://127.0.0.1:9/campaigns.json"));
-            Ads::Advertisements_KolviAdsInternal_Init(Text("1003843"), false, true, nullptr);
+            Ads::Advertisements_KolviAdsInternal_Init(Text("lobby-game"), false, true, nullptr);
         },
     };
     int step = 0;
