@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "Classes/Kolvi/CVTextureCache.h"
 #include "Host/UIKit/Geometry.h"
 #include "Host/UIKit/NotificationCenter.h"
 
@@ -23,8 +24,8 @@ class Window;
 } // namespace uikit
 
 // One display's rendering surface, common to both interfaces. Engine surfaces are owned through
-// the engine's surface entries; the video texture cache fields stay empty (no cache on this
-// platform yet).
+// the engine's surface entries. The video texture cache fields are set while the off-screen
+// target is backed by the cache.
 struct KolviDisplaySurfaceBase
 {
     virtual ~KolviDisplaySurfaceBase() = default;
@@ -37,9 +38,9 @@ struct KolviDisplaySurfaceBase
     RenderSurfaceBase* systemColorBuffer = nullptr;
     // Depth without storage paired with systemColorBuffer.
     RenderSurfaceBase* systemDepthBuffer = nullptr;
-    std::shared_ptr<void> videoTextureCache;
-    std::shared_ptr<void> videoCacheTexture;
-    std::shared_ptr<void> videoPixelBuffer;
+    TextureCacheRef videoTextureCache;
+    CacheTextureRef videoCacheTexture;
+    PixelBufferRef videoPixelBuffer;
     // Sizes in pixels: what the engine renders at and what is displayed.
     uint32_t renderWidth = 0;
     uint32_t renderHeight = 0;

@@ -163,6 +163,24 @@ void ReleaseSystemEngineSurfaces(KolviDisplaySurfaceGLES* surface)
     ReleaseEngineSurface(surface->systemDepthBuffer);
     ReleaseEngineSurface(surface->resolvedColorBuffer);
 }
+
+// The off-screen target over a pixel buffer of the render size, made by the video texture cache
+// (the texture belongs to the cache). When either cannot be made the cache is let go and the
+// target is a plain texture, so the surface still has somewhere to render.
+void CreateVideoCacheTarget(KolviDisplaySurfaceGLES* surface)
+{
+    surface->videoTextureCache = TextureCacheCreate();
+    if (surface->videoTextureCache)
+        surface->videoCacheTexture = TextureCacheRenderTargetCreate(
+            surface->videoTextureCache, RenderWidth(surface), RenderHeight(surface), surface->videoPixelBuffer);
+    if (!surface->videoCacheTexture)
+    {
+        surface->videoPixelBuffer.reset();
+        surface->videoTextureCache.reset();
+        return;
+    }
+    surface->targetColorRT = GetGLTextureFromCVTextureCache(surface->videoCacheTexture);
+}
 } // namespace
 
 void InitRenderingGLES()
@@ -229,11 +247,12 @@ void CreateRenderTargetsGLES(KolviDisplaySurfaceGLES* surface)
     EAGLContextScope scope(surface);
     const bool renderSizeDiffers =
         surface->renderWidth != surface->systemWidth || surface->renderHeight != surface->systemHeight;
-    // There is no video texture cache on this platform: a target asked to be backed by one is a
-    // plain texture.
     if (renderSizeDiffers || surface->useVideoTextureCache)
     {
-        GLES_CHK(glGenTextures(1, &surface->targetColorRT));
+        if (surface->useVideoTextureCache)
+            CreateVideoCacheTarget(surface);
+        if (!surface->videoTextureCache)
+            GLES_CHK(glGenTextures(1, &surface->targetColorRT));
         GLint previousTexture = 0;
         GLES_CHK(glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture));
         GLES_CHK(glBindTexture(GL_TEXTURE_2D, surface->targetColorRT));
@@ -241,8 +260,9 @@ void CreateRenderTargetsGLES(KolviDisplaySurfaceGLES* surface)
         GLES_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
         GLES_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
         GLES_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
-        GLES_CHK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, RenderWidth(surface), RenderHeight(surface), 0, GL_RGBA,
-                              GL_UNSIGNED_BYTE, nullptr));
+        if (!surface->videoTextureCache)
+            GLES_CHK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, RenderWidth(surface), RenderHeight(surface), 0,
+                                  GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
         GLES_CHK(glGenFramebuffers(1, &surface->targetFramebuffer));
         GfxBindFramebufferForShell(kDrawFramebuffer, surface->targetFramebuffer);
         GLES_CHK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->targetColorRT,
