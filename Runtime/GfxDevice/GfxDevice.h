@@ -137,6 +137,7 @@ struct JobFence;
 struct AsyncUploadCommand;
 struct VertexChannelsLayout;
 class GpuProgram;
+class GpuProgramParameters;
 struct GpuProgramOutput;
 class ShaderPropertyValues;
 
@@ -256,6 +257,11 @@ public:
     virtual GpuProgram* CreateGlslGpuProgram(int32_t, const char*, GpuProgramOutput&) { return nullptr; }
     // Destroys the program; null does nothing.
     virtual void DestroyGpuProgram(GpuProgram* program);
+    // Threadable devices take a pass's programs with the values the caller prepared, through
+    // SetShadersThreadable (arrays indexed by shader stage, six entries); on the others each
+    // program applies its values itself (GpuProgram::ApplyGpuProgram).
+    virtual bool IsThreadable() const { return false; }
+    virtual void SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*) {}
     // Writes the sheet's values into the bound programs' parameters; the base has no programs
     // to write to. Shared: the sheet outlives the call, so a device may keep it instead of a copy.
     virtual void SetShaderPropertiesCopied(const ShaderPropertyValues&) {}

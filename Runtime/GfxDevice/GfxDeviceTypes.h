@@ -77,6 +77,17 @@ struct GfxListElement
     void InsertAfter(GfxListElement& position);
 };
 
+// Texture dimensions as shader properties and the device's texture units name them: 0 none,
+// 2 "2D", 3 "3D", 4 "cubemap", 5 "any" (a property that takes every dimension).
+enum TextureDimension : int32_t
+{
+    kTexDimNone = 0,
+    kTexDim2D = 2,
+    kTexDim3D = 3,
+    kTexDimCube = 4,
+    kTexDimAny = 5,
+};
+
 enum GfxBufferKind : int32_t
 {
     kGfxBufferIndex = 0,

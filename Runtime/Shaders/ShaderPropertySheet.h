@@ -36,15 +36,6 @@ enum ShaderPropertyFlags : uint8_t
     kShaderPropFlagDerived = 2,
 };
 
-// Texture dimensions: 0 none, 1 "1D", 2 "2D", 3 "3D", 4 "cubemap", 5 "any".
-enum ShaderTextureDimension : int32_t
-{
-    kTexDimNone = 0,
-    kTexDim2D = 2,
-    kTexDimCube = 4,
-    kTexDimAny = 5,
-};
-
 // The device's own four-float record, so built-in and sheet vectors are read alike.
 using ShaderVector4 = Vector4Values;
 inline bool operator==(const ShaderVector4& a, const ShaderVector4& b)

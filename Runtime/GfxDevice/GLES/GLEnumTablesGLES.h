@@ -6,17 +6,11 @@
 #include <array>
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
 struct GraphicsCaps;
 
 constexpr uint32_t kGLInvalidEnum = 0xBEEFBEEFu;
-
-// Engine texture dimensions.
-enum TextureDimensionGLES : int32_t
-{
-    kTexDim2D = 2,
-    kTexDim3D = 3,
-    kTexDimCube = 4,
-};
 
 // Buffer target indices of the binding caches.
 enum BufferTargetGLES : int32_t

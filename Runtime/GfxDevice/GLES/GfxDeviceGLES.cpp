@@ -319,6 +319,12 @@ void GfxDeviceGLES::BeginFrame()
     ++m_FrameCount;
 }
 
+void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
+{
+    if (FramebufferManagerGLES* framebuffers = GetCurrentFramebufferManager())
+        framebuffers->Clear(clearFlags, {color[0], color[1], color[2], color[3]}, depth, stencil);
+}
+
 void GfxDeviceGLES::EndFrame()
 {
     EndDrawFrame();

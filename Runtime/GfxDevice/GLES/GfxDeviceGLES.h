@@ -90,6 +90,8 @@ public:
     // Binds the current render target and clears it (colour, and depth and stencil where the
     // target has them) to the clear colour; with no target yet it only starts the frame.
     void BeginFrame() override;
+    // Clears the current framebuffer manager's active targets after applying its pending target.
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
     void EndFrame() override;
     void PresentBackBuffer() override;
     bool IsValidState() const override;
@@ -188,8 +190,9 @@ public:
     void DestroyGpuProgram(GpuProgram* program) override;
     // Arrays indexed by shader stage (ShaderStageGLES); only the vertex stage is read. A GLSL
     // program there becomes current with its values applied; anything else leaves none current.
+    bool IsThreadable() const override { return true; }
     void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
-                              const uint8_t* const* values);
+                              const uint8_t* const* values) override;
     // Writes the sheet's values for the current program and applies them.
     void SetShaderPropertiesCopied(const ShaderPropertyValues& sheet) override;
     bool IsShaderActive(int32_t stage) const override;

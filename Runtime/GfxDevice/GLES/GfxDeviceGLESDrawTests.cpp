@@ -140,6 +140,28 @@ TEST_F(GfxDeviceGLESDrawTests, DepthLessEqualWithAlphaBlendingCombinesTwoQuads)
     Destroy(program);
 }
 
+TEST_F(GfxDeviceGLESDrawTests, ClearFillsTheActiveTargetsTheFlagsName)
+{
+    auto program = StartQuads(kCullOff);
+    m_Device->SetDepthState(m_Device->CreateDepthState(GfxDepthState{1, kFuncLessEqual}));
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    // Depth 0.6 lets the quad at depth 0.5 (z 0) through and stops the one at 0.75 (z 0.5).
+    m_Device->Clear(kGfxClearColor | kGfxClearDepth, red, 0.6f, 0);
+    EXPECT_EQ(ReadPixel(8, 8), (Pixel{255, 0, 0, 255}));
+    DrawQuad(*program, QuadMatrix(-1.0f, 0.0f, 0.5f), {0.0f, 0.0f, 1.0f, 1.0f});
+    DrawQuad(*program, QuadMatrix(0.0f, 1.0f, 0.0f), {0.0f, 0.0f, 1.0f, 1.0f});
+    EXPECT_EQ(ReadPixel(4, 8), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(ReadPixel(12, 8), (Pixel{0, 0, 255, 255}));
+
+    // Colour only: the depth the quad wrote stays and stops an equal-depth quad behind LESS.
+    m_Device->Clear(kGfxClearColor, green, 1.0f, 0);
+    m_Device->SetDepthState(m_Device->CreateDepthState(GfxDepthState{1, kFuncLess}));
+    DrawQuad(*program, QuadMatrix(0.0f, 1.0f, 0.0f), {0.0f, 0.0f, 1.0f, 1.0f});
+    EXPECT_EQ(ReadPixel(12, 8), (Pixel{0, 255, 0, 255}));
+    Destroy(program);
+}
+
 TEST_F(GfxDeviceGLESDrawTests, AForcedCullModeCullsTheFrontFacingQuadAndMinusOneRestoresIt)
 {
     auto program = StartQuads(kCullBack);

@@ -514,10 +514,22 @@ const ChannelAssignments* PassState::Apply(GfxDevice& device, int32_t key, const
         parameters.PrepareValues(&materialValues, &globalValues, device.GetBuiltinValues(), m_ValuesScratch, 0, nullptr,
                                  texturesNeedResolve);
     }
+    // The values buffer is complete, so pointers into it stay valid from here on.
+    GpuProgram* programs[kStageCount] = {};
+    const GpuProgramParameters* parameters[kStageCount] = {};
+    const uint8_t* values[kStageCount] = {};
     for (int32_t stage = 0; stage < kStageCount; ++stage)
-        if (selected[stage] && selected[stage]->GetGpuProgram())
-            selected[stage]->GetGpuProgram()->ApplyGpuProgram(selected[stage]->GetParameters(),
-                                                              m_ValuesScratch.data() + offsets[stage]);
+    {
+        if (!selected[stage] || !selected[stage]->GetGpuProgram())
+            continue;
+        programs[stage] = selected[stage]->GetGpuProgram();
+        parameters[stage] = &selected[stage]->GetParameters();
+        values[stage] = m_ValuesScratch.data() + offsets[stage];
+        if (!device.IsThreadable())
+            programs[stage]->ApplyGpuProgram(*parameters[stage], values[stage]);
+    }
+    if (device.IsThreadable())
+        device.SetShadersThreadable(programs, parameters, values);
     ApplyState(device, key, material, context);
     return selected[kStageVertex] ? &selected[kStageVertex]->GetChannels() : nullptr;
 }

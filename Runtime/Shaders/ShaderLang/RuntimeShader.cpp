@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderLang/ParserState.h"
 #include "Runtime/Shaders/ShaderLang/ShaderAssetHooks.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 
@@ -139,10 +140,12 @@ void InitializeShaderLang()
 {
     InitializeShaderKeywords();
     InitializeTagRegistry();
+    CreateParserStateStack();
 }
 
 void CleanupShaderLang()
 {
+    DestroyParserStateStack();
     CleanupShaderKeywords();
     CleanupTagRegistry();
 }

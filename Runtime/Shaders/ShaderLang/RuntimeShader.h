@@ -41,7 +41,7 @@ int32_t GetTagId(const std::string& name);
 // "<unknown tag>" for an id never registered.
 const std::string& GetTagName(int32_t id);
 
-// Start-up of the keyword and tag registries; clean-up frees them.
+// Start-up of the keyword and tag registries and the parser state stack; clean-up frees them.
 void InitializeShaderLang();
 void CleanupShaderLang();
 
