@@ -370,7 +370,7 @@ TEST(NetClientTests, SettingsDefaultToTheWireConstants)
 
 TEST(NetClientTests, ConnectBeforeSetServerStartsNoThread)
 {
-    ThreadUtil::Initialize();
+    MainThreadDispatcher::Shared().CaptureMainThread();
     NetClient client(2);
     ThreadManager::Shared().RemoveDeadThreads();
     const size_t threadsBefore = ThreadManager::Shared().ThreadCount();
