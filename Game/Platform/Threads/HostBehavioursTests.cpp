@@ -68,9 +68,9 @@ protected:
     {
         std::vector<Host*> hosts;
         const sr::Ref<sr::ArrayBase> found = KolviEngine::Object::FindObjectsOfType(sr::TypeOf<Host>());
-        auto* elements = static_cast<sr::Array<sr::Ref<sr::Object>>*>(found.Get());
+        auto* elements = static_cast<sr::RefArray*>(found.Get());
         for (uintptr_t i = 0; elements && i < elements->Length(); ++i)
-            hosts.push_back(static_cast<Host*>((*elements)[i].Get()));
+            hosts.push_back(static_cast<Host*>(elements->Slots()[i]));
         return hosts;
     }
     // The engine's side of a host's scene object, to which the engine sends application events.
