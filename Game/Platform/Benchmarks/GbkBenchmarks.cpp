@@ -10,7 +10,7 @@
 
 namespace {
 
-using KolviGame::Gbk936Encoding;
+using GamePlatform::Gbk936Encoding;
 
 const std::u16string& SampleText()
 {

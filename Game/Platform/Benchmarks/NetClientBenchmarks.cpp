@@ -124,7 +124,7 @@ void BM_RawSocketEcho(benchmark::State& state)
 template<size_t MessageSize>
 void BM_FramedClientEcho(benchmark::State& state)
 {
-    ThreadUtil::Initialize();
+    MainThreadDispatcher::Shared().CaptureMainThread();
     EchoServer server;
     NetClient client(3);
     int64_t handled = 0;

@@ -10,11 +10,37 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Platform/Log/LogWriter.h"
 
-namespace KolviGame::LogTest {
+namespace GamePlatform::LogTest {
+
+inline std::vector<uint8_t> ReadLogBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The records of a log file after its byte-order mark, split at line feeds.
+inline std::vector<std::u16string> ReadLogLines(const std::filesystem::path& file)
+{
+    const std::vector<uint8_t> bytes = ReadLogBytes(file);
+    std::vector<std::u16string> lines;
+    std::u16string line;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    {
+        const char16_t unit = static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+        if (unit == u'\n')
+            lines.push_back(std::exchange(line, {}));
+        else
+            line += unit;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
 
 struct ConsoleMessage
 {
@@ -76,29 +102,8 @@ public:
     }
     std::filesystem::path LogFile() const { return m_Folder / LogWriter::kFileName; }
 
-    std::vector<uint8_t> FileBytes() const
-    {
-        std::ifstream in(LogFile(), std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    // The records of the file after its byte-order mark, split at line feeds.
-    std::vector<std::u16string> FileLines() const
-    {
-        const std::vector<uint8_t> bytes = FileBytes();
-        std::vector<std::u16string> lines;
-        std::u16string line;
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-        {
-            const char16_t unit = static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
-            if (unit == u'\n')
-                lines.push_back(std::exchange(line, {}));
-            else
-                line += unit;
-        }
-        if (!line.empty())
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<uint8_t> FileBytes() const { return ReadLogBytes(LogFile()); }
+    std::vector<std::u16string> FileLines() const { return ReadLogLines(LogFile()); }
 
 private:
     std::filesystem::path m_Folder;
@@ -107,4 +112,4 @@ private:
     std::vector<ConsoleMessage> m_Console;
 };
 
-} // namespace KolviGame::LogTest
+} // namespace GamePlatform::LogTest

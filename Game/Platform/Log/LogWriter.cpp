@@ -1,10 +1,13 @@
 #include "Game/Platform/Log/LogWriter.h"
 
+#include "Game/Platform/Log/ScriptLogEnvironment.h"
+#include "Host/ScriptRuntime/Core/String.h"
+
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 
-namespace KolviGame {
+namespace GamePlatform {
 namespace {
 
 constexpr auto kIdleWait = std::chrono::milliseconds(30);
@@ -65,12 +68,29 @@ void WriteUtf16Le(std::ostream& out, std::u16string_view text)
 }
 
 std::mutex g_InstanceLock;
-LogEnvironment g_Environment;
+std::unique_ptr<LogEnvironment> g_Environment;
 std::unique_ptr<LogWriter> g_Instance;
 
 } // namespace
 
-LogWriter::LogWriter(LogEnvironment environment) : m_Environment(std::move(environment))
+struct LogWriter::CallbackTarget
+{
+    explicit CallbackTarget(LogWriter* target) : writer(target) {}
+
+    std::mutex lock;
+    LogWriter* writer;
+
+    template<class Call>
+    void With(Call&& call)
+    {
+        std::lock_guard guard(lock);
+        if (writer)
+            call(*writer);
+    }
+};
+
+LogWriter::LogWriter(LogEnvironment environment)
+    : m_Environment(std::move(environment)), m_CallbackTarget(std::make_shared<CallbackTarget>(this))
 {
     ConsoleLog(kEngineLog, kStartLine);
     m_Running = true;
@@ -79,9 +99,10 @@ LogWriter::LogWriter(LogEnvironment environment) : m_Environment(std::move(envir
         return;
     Open();
     if (m_Environment.addLogReceiver)
-        m_Environment.addLogReceiver([this](std::u16string_view message, std::u16string_view stackTrace, int type) {
-            OnEngineLog(message, stackTrace, type);
-        });
+        m_Environment.addLogReceiver(
+            [target = m_CallbackTarget](std::u16string_view message, std::u16string_view stackTrace, int type) {
+                target->With([&](LogWriter& writer) { writer.OnEngineLog(message, stackTrace, type); });
+            });
     {
         std::lock_guard lock(m_QueueLock);
         m_HasQueue = true;
@@ -92,6 +113,10 @@ LogWriter::LogWriter(LogEnvironment environment) : m_Environment(std::move(envir
 
 LogWriter::~LogWriter()
 {
+    {
+        std::lock_guard guard(m_CallbackTarget->lock);
+        m_CallbackTarget->writer = nullptr;
+    }
     {
         std::lock_guard lock(m_QueueLock);
         m_Running = false;
@@ -105,14 +130,31 @@ LogWriter& LogWriter::GetInstance()
 {
     std::lock_guard lock(g_InstanceLock);
     if (!g_Instance)
-        g_Instance = std::make_unique<LogWriter>(g_Environment);
+    {
+        g_Instance = std::make_unique<LogWriter>(g_Environment ? *g_Environment : ScriptLogEnvironment());
+        g_Instance->InstallAsPlatformLogSink();
+    }
     return *g_Instance;
 }
 
 void LogWriter::SetEnvironment(LogEnvironment environment)
 {
     std::lock_guard lock(g_InstanceLock);
-    g_Environment = std::move(environment);
+    g_Environment = std::make_unique<LogEnvironment>(std::move(environment));
+}
+
+void LogWriter::InstallAsPlatformLogSink(LogLevel lowest)
+{
+    SetLogSink(
+        [target = m_CallbackTarget](LogLevel level, std::string_view tag, std::string_view text) {
+            target->With([&](LogWriter& writer) { writer.OnPlatformLine(level, tag, text); });
+        },
+        lowest);
+}
+
+void LogWriter::OnPlatformLine(LogLevel level, std::string_view tag, std::string_view text)
+{
+    Write(sr::Utf8ToUtf16(text), sr::Utf8ToUtf16(tag), {}, level == LogLevel::Error);
 }
 
 std::string LogWriter::ChoosePath() const
@@ -312,4 +354,4 @@ void LogWriter::ConsoleLog(int type, std::u16string_view text) const
         m_Environment.consoleLog(type, text);
 }
 
-} // namespace KolviGame
+} // namespace GamePlatform

@@ -14,7 +14,9 @@
 #include <string_view>
 #include <thread>
 
-namespace KolviGame {
+#include "Game/Platform/Threads/PlatformLog.h"
+
+namespace GamePlatform {
 
 // The local time of day a line is stamped with.
 struct LocalTimeOfDay
@@ -57,7 +59,8 @@ public:
     LogWriter(const LogWriter&) = delete;
     LogWriter& operator=(const LogWriter&) = delete;
 
-    // The process-wide logger; the first call creates it over the environment set before.
+    // The process-wide logger; the first call creates it over the environment set before (the
+    // script API's by default) and installs it as the platform log sink.
     static LogWriter& GetInstance();
     static void SetEnvironment(LogEnvironment environment);
     // On the desktop player, log to the editors' relative folder (set initially).
@@ -82,6 +85,13 @@ public:
     // The engine's log receiver: the message, and for errors and exceptions the stack trace.
     void OnEngineLog(std::u16string_view message, std::u16string_view stackTrace, int type);
 
+    // Makes this logger the sink of the platform library's lines at `lowest` and above, each
+    // tagged with its source; error lines carry the stack text. The logger lets go of the sink
+    // (and of the engine's receiver) when it is destroyed, so late lines are dropped, never
+    // written through a dead logger.
+    void InstallAsPlatformLogSink(LogLevel lowest = LogLevel::Info);
+    void OnPlatformLine(LogLevel level, std::string_view tag, std::string_view text);
+
     // The path of the log file; empty when the platform has none.
     const std::string& FilePath() const { return m_Path; }
 
@@ -90,6 +100,8 @@ public:
     static constexpr std::u16string_view kEndLine = u"Game log ended";
 
 private:
+    struct CallbackTarget;
+
     std::string ChoosePath() const;
     void Open();
     void WriteDirect(std::u16string_view text);
@@ -110,6 +122,8 @@ private:
     bool m_HasQueue = false;
 
     std::thread m_WriterThread;
+    // What the engine's receiver and the platform sink call through; cleared first at destruction.
+    std::shared_ptr<CallbackTarget> m_CallbackTarget;
 };
 
-} // namespace KolviGame
+} // namespace GamePlatform

@@ -7,7 +7,7 @@
 
 #include "Game/Platform/Log/LogTestSupport.h"
 
-namespace KolviGame {
+namespace GamePlatform {
 namespace {
 
 using LogTest::FakeEngine;
@@ -93,4 +93,4 @@ TEST(LogWriterConcurrency, AfterCloseTheWriterThreadClosesTheFileAndLogsItsEnd)
 }
 
 } // namespace
-} // namespace KolviGame
+} // namespace GamePlatform

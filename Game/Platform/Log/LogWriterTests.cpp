@@ -2,7 +2,7 @@
 
 #include "Game/Platform/Log/LogTestSupport.h"
 
-namespace KolviGame {
+namespace GamePlatform {
 namespace {
 
 using Lines = std::vector<std::u16string>;
@@ -168,4 +168,4 @@ TEST(LogWriter, TheDesktopPlayerLogsNextToTheDataFolderWhenAskedTo)
 }
 
 } // namespace
-} // namespace KolviGame
+} // namespace GamePlatform

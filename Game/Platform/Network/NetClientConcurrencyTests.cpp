@@ -104,7 +104,7 @@ private:
 class NetClientConcurrencyTests : public ::testing::Test
 {
 protected:
-    NetClientConcurrencyTests() { ThreadUtil::Initialize(); }
+    NetClientConcurrencyTests() { MainThreadDispatcher::Shared().CaptureMainThread(); }
 };
 
 TEST_F(NetClientConcurrencyTests, MergedAndSplitMessagesReachTheirHandlersInOrderOnTheMainThread)

@@ -1,5 +1,6 @@
 #include "Game/Platform/Network/NetMessage.h"
 
+#include "Game/Platform/Text/Gbk936Encoding.h"
 #include "Game/Platform/Threads/PlatformLog.h"
 
 #include <algorithm>
@@ -43,6 +44,20 @@ std::string FormatText(std::string_view text)
         result += c == '@' ? '\n' : c;
     result += '\n';
     return result;
+}
+
+std::u16string BytesToString(std::span<const int8_t> field)
+{
+    const auto text = std::span(field.begin(), std::find(field.begin(), field.end(), int8_t{0}));
+    // The same bits read as unsigned bytes.
+    const auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return Gbk936Encoding().GetString(bytes);
+}
+
+std::vector<int8_t> StringToBytes(std::u16string_view text)
+{
+    const std::vector<uint8_t> bytes = Gbk936Encoding().GetBytes(text);
+    return std::vector<int8_t>(bytes.begin(), bytes.end());
 }
 
 int32_t BigEndianToInt32(std::span<uint8_t> bytes)

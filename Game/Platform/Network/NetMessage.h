@@ -107,6 +107,12 @@ bool CheckMessageSize(int32_t received)
 
 // Every @ becomes a line break; each piece, empty ones too, ends with one.
 std::string FormatText(std::string_view text);
+// A record's fixed text field: its code page 936 bytes before the first zero byte (all of them
+// when it holds none), decoded.
+std::u16string BytesToString(std::span<const int8_t> field);
+// The text's code page 936 bytes, exactly as many as it encodes to: no terminating zero and no
+// padding. Callers copy them into the record's zero-filled field.
+std::vector<int8_t> StringToBytes(std::u16string_view text);
 // The four bytes in network order; -1 (and a log line) for any other length. The bytes are
 // reversed in place, as callers of this conversion have always seen them left.
 int32_t BigEndianToInt32(std::span<uint8_t> bytes);

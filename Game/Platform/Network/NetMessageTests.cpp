@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace GamePlatform
 {
 namespace
@@ -124,6 +127,66 @@ TEST(MessageSerializerTests, FormatTextEndsEveryPieceWithALineBreak)
     EXPECT_EQ("a\n\nb\n", MessageSerializer::FormatText("a@@b"));
     EXPECT_EQ("one\ntwo\n", MessageSerializer::FormatText("one@two"));
     EXPECT_EQ("\n", MessageSerializer::FormatText(""));
+}
+
+std::vector<int8_t> SignedBytes(std::initializer_list<uint8_t> bytes)
+{
+    std::vector<int8_t> result;
+    for (uint8_t byte : bytes)
+        result.push_back(static_cast<int8_t>(byte));
+    return result;
+}
+
+TEST(MessageSerializerTests, TextFieldsDecodeCodePage936UpToTheFirstZero)
+{
+    struct Case
+    {
+        std::vector<int8_t> field;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {SignedBytes({0x41, 0x00, 0x42}), u"A"},
+        {SignedBytes({0x00, 0x41}), u""},
+        {SignedBytes({}), u""},
+        {SignedBytes({0xA9, 0xA4, 0x41}), u"\u2500A"},
+        {SignedBytes({0xA1, 0xA4, 0x00, 0xA9, 0xA4}), u"\u00B7"},
+        {SignedBytes({0x81, 0x41, 0x00}), u"?A"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.field));
+        EXPECT_EQ(c.text, MessageSerializer::BytesToString(c.field));
+    }
+}
+
+TEST(MessageSerializerTests, TextsEncodeToExactlyTheirCodePage936Bytes)
+{
+    struct Case
+    {
+        std::u16string text;
+        std::vector<int8_t> bytes;
+    };
+    const Case cases[] = {
+        {u"", SignedBytes({})},
+        {u"A\u2500", SignedBytes({0x41, 0xA9, 0xA4})},
+        {u"\uFFE5\u0113", SignedBytes({0xA1, 0xA4, 0xA8, 0xA5})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        EXPECT_EQ(c.bytes, MessageSerializer::StringToBytes(c.text));
+    }
+}
+
+TEST(MessageSerializerTests, ATextFillingItsWholeFieldSurvivesTheRecordsRoundTrip)
+{
+    TenByteRecord record{};
+    const std::vector<int8_t> text = MessageSerializer::StringToBytes(u"A\u2500B");
+    ASSERT_EQ(sizeof record.name, text.size());
+    std::copy(text.begin(), text.end(), record.name);
+    const auto read = MessageSerializer::BytesToStruct<TenByteRecord>(MessageSerializer::StructToBytes(record));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(u"A\u2500B", MessageSerializer::BytesToString(read->name));
 }
 
 TEST(MessageSerializerTests, BigEndianToInt32ReadsNetworkOrderAndReversesInPlace)
@@ -307,7 +370,7 @@ TEST(NetClientTests, SettingsDefaultToTheWireConstants)
 
 TEST(NetClientTests, ConnectBeforeSetServerStartsNoThread)
 {
-    ThreadUtil::Initialize();
+    MainThreadDispatcher::Shared().CaptureMainThread();
     NetClient client(2);
     ThreadManager::Shared().RemoveDeadThreads();
     const size_t threadsBefore = ThreadManager::Shared().ThreadCount();

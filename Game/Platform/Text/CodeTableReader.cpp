@@ -6,7 +6,7 @@
 
 #include "Host/ScriptRuntime/Core/Exception.h"
 
-namespace KolviGame {
+namespace GamePlatform {
 namespace {
 
 constexpr size_t kSectionHeaderSize = 8;
@@ -62,4 +62,4 @@ CodeTableReader::ResourceLoader CodeTableReader::DefaultLoader()
     };
 }
 
-} // namespace KolviGame
+} // namespace GamePlatform

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace KolviGame {
+namespace GamePlatform {
 
 class CodeTableReader
 {
@@ -34,4 +34,4 @@ private:
     std::vector<uint8_t> m_Bytes;
 };
 
-} // namespace KolviGame
+} // namespace GamePlatform

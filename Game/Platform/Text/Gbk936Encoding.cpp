@@ -2,7 +2,7 @@
 
 #include "Host/ScriptRuntime/Core/Exception.h"
 
-namespace KolviGame {
+namespace GamePlatform {
 namespace {
 
 constexpr uint8_t kReplacement = '?';
@@ -194,4 +194,4 @@ int Gbk936Decoder::GetChars(std::span<const uint8_t> bytes, int byteIndex, int b
     return static_cast<int>(writer.Written(charIndex));
 }
 
-} // namespace KolviGame
+} // namespace GamePlatform

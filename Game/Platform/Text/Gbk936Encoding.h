@@ -9,7 +9,7 @@
 
 #include "Game/Platform/Text/GbkTables.h"
 
-namespace KolviGame {
+namespace GamePlatform {
 
 class Gbk936Decoder;
 
@@ -57,4 +57,4 @@ private:
     uint8_t m_PendingLead = 0;
 };
 
-} // namespace KolviGame
+} // namespace GamePlatform

@@ -5,7 +5,7 @@
 
 #include "Game/Platform/Text/Gbk936Encoding.h"
 
-namespace KolviGame {
+namespace GamePlatform {
 namespace {
 
 TEST(Gbk936EncodingConcurrency, ThreadsShareTheTablesLoadedOnceAndConvertAlike)
@@ -31,4 +31,4 @@ TEST(Gbk936EncodingConcurrency, ThreadsShareTheTablesLoadedOnceAndConvertAlike)
 }
 
 } // namespace
-} // namespace KolviGame
+} // namespace GamePlatform

@@ -8,7 +8,7 @@
 #include "Game/Platform/Text/Gbk936Encoding.h"
 #include "Host/ScriptRuntime/Core/Exception.h"
 
-namespace KolviGame {
+namespace GamePlatform {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -294,4 +294,4 @@ TEST(GbkTables, MissingSectionsLeaveTheirCharactersUnmapped)
 }
 
 } // namespace
-} // namespace KolviGame
+} // namespace GamePlatform

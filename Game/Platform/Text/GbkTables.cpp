@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-namespace KolviGame {
+namespace GamePlatform {
 namespace {
 
 // A text-to-bytes section and the code points it covers; entries past the range are ignored.
@@ -119,4 +119,4 @@ void GbkTables::BuildEncodeTable()
             m_Encode[unit] = DoubleByte(run.row, static_cast<uint8_t>(run.firstColumn + (unit - run.first)));
 }
 
-} // namespace KolviGame
+} // namespace GamePlatform

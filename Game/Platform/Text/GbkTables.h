@@ -8,7 +8,7 @@
 
 #include "Game/Platform/Text/CodeTableReader.h"
 
-namespace KolviGame {
+namespace GamePlatform {
 
 class GbkTables
 {
@@ -50,4 +50,4 @@ private:
     std::vector<uint16_t> m_Encode;  // one entry per code unit
 };
 
-} // namespace KolviGame
+} // namespace GamePlatform

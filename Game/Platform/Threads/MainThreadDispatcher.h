@@ -64,6 +64,14 @@ public:
     bool IsMainThread();
     void SetFrameClock(FrameClock frameClock);
 
+    // Main thread, once per dispatcher: a hidden scene object that survives scene loads, with the
+    // host behaviour whose Update pumps this dispatcher every frame (HostBehaviours.h).
+    void EnsureHost();
+    bool HasHost() const { return m_HostCreated.load(std::memory_order_acquire); }
+    // The host's start: records the main thread, makes the gate's host and hands the engine's
+    // frame clock to the delayed actions.
+    void OnHostStart();
+
     size_t PendingActionCount() const { return m_Actions.Count(); }
     size_t PendingDelayedCount() const;
 
@@ -87,5 +95,6 @@ private:
     std::atomic<bool> m_MainThreadRecorded{false};
     std::thread::id m_MainThread;
     std::mutex m_MainThreadMutex;
+    std::atomic<bool> m_HostCreated{false};
 };
 } // namespace GamePlatform

@@ -127,7 +127,7 @@ TEST(ThreadUtilTests, WorkerSleepRoundsHalvesToEvenWithAtLeastOneMillisecond)
 
 TEST(ThreadUtilTests, SleepOnTheMainThreadOnlyLogs)
 {
-    ThreadUtil::Initialize();
+    MainThreadDispatcher::Shared().CaptureMainThread();
     LogRecorder log;
     ThreadUtil::Sleep(60.0f);
     EXPECT_EQ(1u, log.CountContaining("main thread"));

@@ -15,6 +15,11 @@ public:
     void OnApplicationPause(bool paused);
     void OnApplicationFocus(bool focused);
 
+    // Main thread, once per gate: a scene object that survives scene loads, with the host
+    // behaviour that forwards the application's events here (HostBehaviours.h).
+    void EnsureHost();
+    bool HasHost() const { return m_HostCreated.load(std::memory_order_acquire); }
+
     bool CanRun() const { return m_CanRun.load(std::memory_order_acquire); }
     bool IsRunning() const { return m_Running.load(std::memory_order_acquire); }
     bool IsFocused() const { return m_Focused.load(std::memory_order_acquire); }
@@ -30,5 +35,6 @@ private:
     std::atomic<bool> m_Paused{false};
     std::atomic<bool> m_Focused{true};
     std::atomic<bool> m_CanRun{true};
+    std::atomic<bool> m_HostCreated{false};
 };
 } // namespace GamePlatform

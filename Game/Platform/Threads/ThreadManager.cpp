@@ -156,6 +156,8 @@ void Initialize()
 {
     ThreadManager::Shared().RemoveDeadThreads();
     MainThreadDispatcher::Shared().CaptureMainThread();
+    MainThreadDispatcher::Shared().EnsureHost();
+    RunGate::Shared().EnsureHost();
 }
 } // namespace ThreadUtil
 } // namespace GamePlatform

@@ -59,7 +59,8 @@ void Sleep(float seconds);
 void RunOnMainThreadAndWait(ThreadAction action, bool wait = true, bool catchExceptions = false);
 void QueueOnMainThread(ThreadAction action);
 bool CanRun();
-// Called once on the main thread at start-up: records the main thread.
+// Called once on the main thread at start-up, in the running engine: records the main thread and
+// makes the dispatcher's and the gate's hosts.
 void Initialize();
 } // namespace ThreadUtil
 } // namespace GamePlatform

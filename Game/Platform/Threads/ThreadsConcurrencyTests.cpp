@@ -15,7 +15,7 @@ constexpr auto kGenerousWait = std::chrono::seconds(20);
 
 TEST(ThreadManagerConcurrencyTests, AbortAllInterruptsASleepingWorker)
 {
-    ThreadUtil::Initialize();
+    MainThreadDispatcher::Shared().CaptureMainThread();
     std::promise<void> sleeping;
     std::promise<void> interrupted;
     auto worker = ThreadUtil::StartThread(
@@ -42,7 +42,7 @@ TEST(ThreadManagerConcurrencyTests, AbortAllInterruptsASleepingWorker)
 
 TEST(ThreadManagerConcurrencyTests, GuardedFailureIsLoggedOnTheMainThread)
 {
-    ThreadUtil::Initialize();
+    MainThreadDispatcher::Shared().CaptureMainThread();
     LogRecorder log;
     auto worker = ThreadUtil::StartThread([] { throw std::runtime_error("worker broke"); }, ThreadPriority::Lowest, true);
     // The line waits for a pump of the main thread; the worker ends once it has been logged.
@@ -65,7 +65,7 @@ TEST(ThreadManagerConcurrencyTests, GuardedFailureIsLoggedOnTheMainThread)
 
 TEST(ThreadManagerConcurrencyTests, StartWithParameterHandsItToTheBody)
 {
-    ThreadUtil::Initialize();
+    MainThreadDispatcher::Shared().CaptureMainThread();
     std::promise<int> seen;
     auto worker = ThreadUtil::StartThreadWithParam([&](const std::any& value) { seen.set_value(std::any_cast<int>(value)); },
                                                    std::any(42), ThreadPriority::Lowest, true);
