@@ -232,7 +232,7 @@ std::string ParseStatement(Statement& statement, PlayerDataDescription& descript
         const std::string name = statement.Rest();
         if (components.empty() || name.empty())
             return "a game object needs its components and its name";
-        description.levelGameObjects.push_back({number, name, SplitCommas(components)});
+        description.levelGameObjects.push_back({number, name, SplitCommas(components), nullptr});
     }
     else if (keyword == "set")
     {

@@ -46,11 +46,20 @@ public:
     // The game object and its components at the identifiers after it; "" when they were added.
     std::string AddGameObject(const PlayerDataGameObject& description)
     {
-        const Made gameObject = Make(Kolvi::GameObject::kClassName, description.localIdentifier, nullptr);
+        std::function<void(Object&)> configure;
+        if (description.configure)
+            configure = [step = description.configure](Object& object) {
+                step(static_cast<Kolvi::GameObject&>(object));
+            };
+        const Made gameObject =
+            Make(Kolvi::GameObject::kClassName, description.localIdentifier, std::move(configure));
         if (!gameObject.object)
             return gameObject.error;
         auto& owner = static_cast<Kolvi::GameObject&>(*gameObject.object);
         owner.SetName(description.name.c_str());
+        // A scene's game objects are stored active. It is activated while it has no components
+        // yet, so nothing wakes while the file is written.
+        owner.SetActive(true);
         int64_t localIdentifier = description.localIdentifier;
         for (const std::string& className : description.componentClassNames)
         {

@@ -15,6 +15,7 @@
 #include "Content/SerializedFileWriter.h"
 
 class Object;
+namespace Kolvi { class GameObject; }
 
 inline constexpr const char* kGlobalGameManagersFileName = "globalgamemanagers";
 inline constexpr const char* kGlobalGameManagerAssetsFileName = "globalgamemanagers.assets";
@@ -42,6 +43,8 @@ struct PlayerDataGameObject
     int64_t localIdentifier = 0;
     std::string name;
     std::vector<std::string> componentClassNames;
+    // Runs on the game object, its components listed, with the other configure steps of its file.
+    std::function<void(Kolvi::GameObject&)> configure;
 };
 
 struct PlayerDataDescription

@@ -120,7 +120,10 @@ TEST_F(PlayerDataFolderTest, GameObjectsOfTheFirstSceneAreWrittenWithTheirCompon
 {
     PlayerDataDescription description;
     description.levelObjects.push_back({"ContentTestObject", 1, nullptr});
-    description.levelGameObjects.push_back({2, "Hall", {"Transform"}});
+    description.levelGameObjects.push_back({2, "Hall", {"Transform"}, [](Kolvi::GameObject& gameObject) {
+        EXPECT_EQ(gameObject.GetComponentCount(), 1) << "its components are listed first";
+        gameObject.SetLayer(5);
+    }});
     SerializedFile level;
     OpenWritten(description, kFirstLevelFileName, level);
 
@@ -132,6 +135,8 @@ TEST_F(PlayerDataFolderTest, GameObjectsOfTheFirstSceneAreWrittenWithTheirCompon
     Kolvi::GameObject* read = CreateObject<Kolvi::GameObject>(kMemBaseObject);
     ASSERT_TRUE(level.ReadObject(2, kReadObjectForLoadingThread, true, nullptr, nullptr, *read));
     EXPECT_STREQ(read->GetName(), "Hall");
+    EXPECT_TRUE(read->IsSelfActive()) << "a scene's game objects are stored active";
+    EXPECT_EQ(read->GetLayer(), 5u) << "the game object's configure step ran before it was written";
     ASSERT_EQ(read->GetComponentCount(), 1);
     EXPECT_EQ(read->GetComponentClassIDAtIndex(0), kClassID_Transform);
     Object::DestroySingle(read);

@@ -16,27 +16,36 @@ bool IsScriptSource(const std::filesystem::path& path)
            path.parent_path().filename() != "Benchmarks";
 }
 
-TEST(ScriptLayerIncludeTest, ScriptApiSourcesIncludeOnlyTheRuntimeAndTheScriptApi)
+// The script API's folder and the script folders of the content that ships with the game, from
+// the source root; each may also include its own headers.
+const char* const kScriptFolders[] = {"ScriptAPI/", "Tools/DemoScripts/"};
+
+TEST(ScriptLayerIncludeTest, ScriptSourcesIncludeOnlyTheRuntimeAndTheScriptApi)
 {
-    const std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path();
-    int sources = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
+    for (const std::string folder : kScriptFolders)
     {
-        if (!entry.is_regular_file() || !IsScriptSource(entry.path()))
-            continue;
-        ++sources;
-        std::ifstream file(entry.path());
-        std::string line;
-        while (std::getline(file, line))
+        SCOPED_TRACE(folder);
+        int sources = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder))
         {
-            if (line.rfind("#include \"", 0) != 0)
+            if (!entry.is_regular_file() || !IsScriptSource(entry.path()))
                 continue;
-            const std::string target = line.substr(10, line.find('"', 10) - 10);
-            const bool allowed = target.rfind("Host/ScriptRuntime/", 0) == 0 || target.rfind("ScriptAPI/", 0) == 0;
-            EXPECT_TRUE(allowed) << entry.path().filename() << " includes " << target;
+            ++sources;
+            std::ifstream file(entry.path());
+            std::string line;
+            while (std::getline(file, line))
+            {
+                if (line.rfind("#include \"", 0) != 0)
+                    continue;
+                const std::string target = line.substr(10, line.find('"', 10) - 10);
+                const bool allowed = target.rfind("Host/ScriptRuntime/", 0) == 0 ||
+                                     target.rfind("ScriptAPI/", 0) == 0 || target.rfind(folder, 0) == 0;
+                EXPECT_TRUE(allowed) << entry.path().filename() << " includes " << target;
+            }
         }
+        EXPECT_GT(sources, 0) << "the folder's sources were found";
     }
-    EXPECT_GT(sources, 0) << "the sources were found beside this test";
 }
 
 } // namespace
