@@ -7,7 +7,6 @@
 
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/ShaderLang/ParserState.h"
 #include "Runtime/Shaders/ShaderLang/ShaderAssetHooks.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 
@@ -140,12 +139,10 @@ void InitializeShaderLang()
 {
     InitializeShaderKeywords();
     InitializeTagRegistry();
-    CreateParserStateStack();
 }
 
 void CleanupShaderLang()
 {
-    DestroyParserStateStack();
     CleanupShaderKeywords();
     CleanupTagRegistry();
 }
