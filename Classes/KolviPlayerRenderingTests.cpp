@@ -6,14 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <optional>
-#include <string>
 
+#include "Classes/DemoRunTestSupport.h"
 #include "Classes/Kolvi/DisplayManager.h"
-#include "Classes/KolviAppController.h"
 #include "Host/EAGL/EAGLLayer.h"
-#include "Host/UIKit/Bundle.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
@@ -23,19 +19,26 @@ namespace
 using namespace glesdrawtest;
 
 // The quad covers the upper left quarter of the screen in normalised device coordinates.
-constexpr const char* kQuadShader = R"(
-#ifdef VERTEX
-attribute vec4 _glesVertex;
-uniform mat4 glstate_matrix_mvp;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-void main() { gl_FragColor = vec4(1.0, 0.5, 0.0, 1.0); }
-#endif
-)";
 const std::vector<float> kUpperLeftQuarter = {-1, 0, 0, -1, 1, 0, 0, 0, 0, 0, 1, 0};
+constexpr Vector4Values kQuadColour = {1.0f, 0.5f, 0.0f, 1.0f};
 constexpr Pixel kQuadPixel = {255, 128, 0, 255};
 constexpr uint64_t kFrames = 60;
+
+// Property values whose every vector is the quad's colour: the colour program's one vector, by
+// whatever identifier the running engine gave its name.
+class QuadColourValues final : public ShaderPropertyValues
+{
+public:
+    bool FindFloat(int32_t, float&) const override { return false; }
+    bool FindVector(int32_t, Vector4Values& value) const override
+    {
+        value = kQuadColour;
+        return true;
+    }
+    bool FindMatrix(int32_t, Matrix4x4f&) const override { return false; }
+    bool FindTexture(int32_t, ShaderTextureValue&) const override { return false; }
+    bool FindBuffer(int32_t, int32_t&) const override { return false; }
+};
 
 // The test's module: made on the first frame it draws in, on the device the player started.
 class QuadOverlayModule
@@ -58,9 +61,9 @@ private:
         : m_Quad(device, kUpperLeftQuarter), m_Declaration(device.GetVertexDeclaration(PositionLayout()))
     {
         m_Program.output.shaderName = "quad overlay";
-        m_Program.program = device.CreateGlslGpuProgram(4, kQuadShader, m_Program.output);
+        m_Program.program = device.CreateGlslGpuProgram(4, glestest::kMvpColourShader, m_Program.output);
         if (m_Program.program && m_Program.program->IsSupported())
-            m_Program.Prepare(device, m_NoProperties);
+            m_Program.Prepare(device, m_Colour);
         m_States.depth = device.CreateDepthState(GfxDepthState{0, kFuncAlways});
         m_States.raster = device.CreateRasterState(GfxRasterState{kCullOff, 0, 0.0f});
         m_States.blend = device.CreateBlendState(GfxBlendState{});
@@ -77,6 +80,7 @@ private:
         device.SetRasterState(m_States.raster);
         device.SetBlendState(m_States.blend);
         m_Program.Apply(device);
+        device.SetShaderPropertiesCopied(m_Colour);
         const VertexStream stream{m_Quad.buffer, 3 * sizeof(float)};
         DrawBuffersRange range;
         range.topology = kPrimitiveTriangleStrip;
@@ -91,7 +95,7 @@ private:
         const DeviceRasterState* raster = nullptr;
         const DeviceBlendState* blend = nullptr;
     };
-    PropertySheet m_NoProperties;
+    QuadColourValues m_Colour;
     TestProgram m_Program;
     TestVertexBuffer m_Quad;
     VertexDeclaration* m_Declaration;
@@ -117,13 +121,6 @@ bool IsNear(const Pixel& actual, const Pixel& expected)
 // upper left quarter and not in the lower right one; the pixels go to standard error either way.
 [[noreturn]] void RunDemoWithTheQuadModule()
 {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    std::string error;
-    std::optional<uikit::Bundle> bundle = uikit::Bundle::Open(KOLVI_DEMO_BUNDLE_PATH, error);
-    if (!bundle)
-        std::_Exit(2);
-    uikit::Bundle::SetMain(std::move(bundle));
     QuadOverlayModule::Install();
     uint64_t drawnFrames = 0;
     EAGLPresentedImage last;
@@ -134,9 +131,8 @@ bool IsNear(const Pixel& actual, const Pixel& expected)
             last = main->surfaceGLES()->layer->GetPresentedImage();
         uikit::RunLoop::Main().Stop();
     });
-    char program[] = "kolvi-player";
-    char* arguments[] = {program, nullptr};
-    KolviMain(1, arguments);
+    if (!RunDemoBundleInProcess())
+        std::_Exit(2);
     if (last.width <= 0 || last.height <= 0)
         std::_Exit(3);
     const Pixel inside = PixelAt(last, last.width / 4, last.height / 4);

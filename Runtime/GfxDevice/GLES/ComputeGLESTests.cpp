@@ -2,14 +2,13 @@
 // barriers that a later read and a later draw need are issued once, only after a write.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "Runtime/GfxDevice/GLES/ComputeGLES.h"
 #include "Runtime/GfxDevice/GLES/GLCallCounterGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-
-#include <climits>
 
 namespace
 {
@@ -21,28 +20,50 @@ layout(std430, binding = 0) buffer Data { uint values[]; };
 void main() { values[gl_GlobalInvocationID.x] = gl_GlobalInvocationID.x * 3u + 1u; }
 )";
 constexpr uint32_t kElements = 8;
+constexpr const char* kImageFillShader = R"(#version 310 es
+layout(local_size_x = 4, local_size_y = 4) in;
+layout(rgba8, binding = 0) writeonly uniform highp image2D image;
+void main() { imageStore(image, ivec2(gl_GlobalInvocationID.xy), vec4(1.0, 0.5, 0.25, 1.0)); }
+)";
 
-class ComputeGLESTests : public DeviceDrawTest
+// The device at a level with compute shaders and one compute program of the source.
+class ComputeProgramTest : public DeviceDrawTest
 {
 protected:
+    explicit ComputeProgramTest(const char* source) : m_Source(source) {}
     void SetUp() override
     {
         DeviceDrawTest::SetUp();
         ASSERT_TRUE(GetGraphicsCaps().hasComputeShaders);
-        m_Program = m_Device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(kFillShader),
-                                                   std::strlen(kFillShader));
+        m_Program = m_Device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(m_Source), std::strlen(m_Source));
         ASSERT_NE(m_Program, nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_Device)
+            m_Device->DestroyComputeProgram(m_Program);
+        DeviceDrawTest::TearDown();
+    }
+
+    const char* m_Source;
+    ComputeProgram* m_Program = nullptr;
+};
+
+class ComputeGLESTests : public ComputeProgramTest
+{
+protected:
+    ComputeGLESTests() : ComputeProgramTest(kFillShader) {}
+    void SetUp() override
+    {
+        ComputeProgramTest::SetUp();
         m_Buffer = m_Device->CreateComputeBufferID();
         m_Device->CreateComputeBuffer(m_Buffer, kElements, sizeof(uint32_t), 0);
     }
     void TearDown() override
     {
         if (m_Device)
-        {
             m_Device->DestroyComputeBuffer(m_Buffer);
-            m_Device->DestroyComputeProgram(m_Program);
-        }
-        DeviceDrawTest::TearDown();
+        ComputeProgramTest::TearDown();
     }
     void DispatchFill()
     {
@@ -58,7 +79,6 @@ protected:
         return values;
     }
 
-    ComputeProgram* m_Program = nullptr;
     ComputeBufferID m_Buffer = 0;
 };
 
@@ -99,11 +119,6 @@ TEST_F(ComputeGLESTests, StorageWrittenByADispatchIsMadeVisibleToTheNextUseOnce)
     EXPECT_EQ(counter.Count(kGLFunction_glMemoryBarrier), 1u);
 }
 
-constexpr const char* kImageFillShader = R"(#version 310 es
-layout(local_size_x = 4, local_size_y = 4) in;
-layout(rgba8, binding = 0) writeonly uniform highp image2D image;
-void main() { imageStore(image, ivec2(gl_GlobalInvocationID.xy), vec4(1.0, 0.5, 0.25, 1.0)); }
-)";
 constexpr const char* kSampleImageShader = R"(
 #ifdef VERTEX
 attribute vec4 _glesVertex;
@@ -149,26 +164,16 @@ private:
     PFNGLMEMORYBARRIERPROC m_Saved;
 };
 
-class ComputeImageGLESTests : public DeviceDrawTest
+class ComputeImageGLESTests : public ComputeProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        DeviceDrawTest::SetUp();
-        ASSERT_TRUE(GetGraphicsCaps().hasComputeShaders);
-        m_Program = m_Device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(kImageFillShader),
-                                                   std::strlen(kImageFillShader));
-        ASSERT_NE(m_Program, nullptr);
-    }
+    ComputeImageGLESTests() : ComputeProgramTest(kImageFillShader) {}
     void TearDown() override
     {
         if (m_Device)
-        {
             for (RenderSurfaceBase*& surface : m_Surfaces)
                 m_Device->DestroyRenderSurface(surface);
-            m_Device->DestroyComputeProgram(m_Program);
-        }
-        DeviceDrawTest::TearDown();
+        ComputeProgramTest::TearDown();
     }
     TextureID CreateRenderTexture(int32_t format)
     {
@@ -198,7 +203,6 @@ protected:
                               *program.output.channels);
     }
 
-    ComputeProgram* m_Program = nullptr;
     std::vector<RenderSurfaceBase*> m_Surfaces;
 };
 
