@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "Classes/DemoRunTestSupport.h"
 #include "Classes/RecordingEngine.h"
 #include "Classes/ShellAssert.h"
 #include "Classes/ShellState.h"
@@ -236,13 +237,6 @@ TEST(KolviAppControllerDeathTest, QuitWithoutAHandlerEndsTheProcessWithStatusZer
 // resigns, goes to the background and terminates without touching the stopped engine.
 [[noreturn]] void RunDemoUntilTheScriptsQuit()
 {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    std::string error;
-    std::optional<uikit::Bundle> bundle = uikit::Bundle::Open(KOLVI_DEMO_BUNDLE_PATH, error);
-    if (!bundle)
-        std::_Exit(2);
-    uikit::Bundle::SetMain(std::move(bundle));
     uint64_t frames = 0;
     SetDisplayLinkFrameObserver([&frames](const DisplayLinkFrameReport& report) {
         if (!report.drawn || ++frames != 3)
@@ -250,10 +244,10 @@ TEST(KolviAppControllerDeathTest, QuitWithoutAHandlerEndsTheProcessWithStatusZer
         KolviAppController::Shared()->setQuitHandler([] { uikit::RunLoop::Main().Stop(); });
         GetInputManager().SetShouldQuit(true);
     });
-    char program[] = "kolvi-player";
-    char* arguments[] = {program, nullptr};
-    const int status = KolviMain(1, arguments);
-    std::exit(IsRuntimeInitialized() ? 3 : status);
+    const std::optional<int> status = RunDemoBundleInProcess();
+    if (!status)
+        std::_Exit(2);
+    std::exit(IsRuntimeInitialized() ? 3 : *status);
 }
 
 TEST(KolviAppControllerDeathTest, AfterTheScriptsQuitTheRestOfTheLifeCycleLeavesTheEngineAlone)

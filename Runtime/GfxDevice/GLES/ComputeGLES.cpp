@@ -168,6 +168,21 @@ void ComputeGLES::UpdateResources(const ComputeResourceBindings& bindings)
                 BindBuffer(*buffer, entry.binding, false, true);
 }
 
+void ComputeGLES::BindRandomWriteTexture(TextureID texture, int32_t unit, uint32_t glName, uint32_t internalFormat)
+{
+    uint64_t& lastWrite = m_TextureWrites[texture];
+    m_Barriers.MarkPendingIfWritten(lastWrite, kBarrierShaderImageAccess);
+    lastWrite = m_Barriers.NextWriteStamp();
+    m_Api.gl.glBindImageTexture(uint32_t(unit), glName, 0, GL_TRUE, 0, GL_READ_WRITE, internalFormat);
+}
+
+void ComputeGLES::MarkTextureSampled(TextureID texture)
+{
+    const auto written = m_TextureWrites.find(texture);
+    if (written != m_TextureWrites.end())
+        m_Barriers.MarkPendingIfWritten(written->second, kBarrierTextureFetch);
+}
+
 void ComputeGLES::Dispatch(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z)
 {
     auto* glProgram = dynamic_cast<ComputeProgramGLES*>(program);

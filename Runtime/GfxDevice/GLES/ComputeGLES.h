@@ -5,11 +5,13 @@
 // use needs. Barrier kinds are the GL layer's barrier table indices (0 vertex attributes ... 12
 // shader storage); each flush issues the pending kinds the use's mask allows. Every write is
 // stamped with the next stamp of the current epoch and a barrier covers its whole epoch, so a
-// resource read again after one barrier needs none.
+// resource read again after one barrier needs none. Textures a shader writes as images carry
+// a write stamp too, which sampling them later checks.
 #include <cstdint>
 #include <map>
 
 #include "Runtime/GfxDevice/GfxDeviceCompute.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 
 class GLWrapperGLES;
 class DataBufferGLES;
@@ -79,6 +81,14 @@ public:
     // Binds the buffers (read) and the random-write buffers (written) at their binding points.
     void UpdateResources(const ComputeResourceBindings& bindings);
     void Dispatch(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z);
+    // Binds level 0 of the texture (all layers) at the image unit for reading and writing with
+    // the internal format and stamps it as written; the image-access barrier becomes pending
+    // when a shader wrote it after the last one.
+    void BindRandomWriteTexture(TextureID texture, int32_t unit, uint32_t glName, uint32_t internalFormat);
+    // The texture is about to be sampled: the texture-fetch barrier becomes pending when a
+    // shader wrote it after the last one.
+    void MarkTextureSampled(TextureID texture);
+    void ForgetTexture(TextureID texture) { m_TextureWrites.erase(texture); }
     MemoryBarriersGLES& GetBarriers() { return m_Barriers; }
     bool HasBuffer(ComputeBufferID id) const { return m_Buffers.count(id) != 0; }
 
@@ -96,4 +106,6 @@ private:
     GLWrapperGLES& m_Api;
     MemoryBarriersGLES m_Barriers;
     std::map<ComputeBufferID, Buffer> m_Buffers;
+    // Write stamps of the textures bound for random writes.
+    std::map<TextureID, uint64_t> m_TextureWrites;
 };

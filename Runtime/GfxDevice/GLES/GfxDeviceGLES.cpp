@@ -600,7 +600,10 @@ RenderSurfaceGLES& GfxDeviceGLES::ReuseOrCreateSurface(RenderSurfaceBase* existi
 void GfxDeviceGLES::ForgetTexture(RenderSurfaceGLES& surface)
 {
     if (surface.textureID)
+    {
         m_TextureIds.Erase(surface.textureID);
+        m_RenderTextureFormats.erase(surface.textureID);
+    }
     surface.textureID = 0;
 }
 

@@ -425,6 +425,18 @@ private:
     // Textures whose GL texture the device made (render surfaces, uploads): deleted with it.
     std::set<TextureID> m_OwnedTextures;
     std::set<uint32_t> m_OwnedRenderbuffers;
+
+    // --- Textures that compute shaders write as images (GfxDeviceGLESDraw.cpp). ---
+private:
+    // Binds a render texture at the image unit for random writes; nothing for a texture the
+    // device has no render texture for, and a warning (nothing bound) for a format GL cannot
+    // write as an image.
+    void BindRandomWriteTexture(ComputeGLES& compute, TextureID texture, int32_t unit);
+    // The compute resources when a compute call made them (only then can a shader have written
+    // a texture), else null.
+    ComputeGLES* ComputeIfMade() const;
+    // The render-texture format of each colour surface's texture.
+    std::map<TextureID, int32_t> m_RenderTextureFormats;
 };
 
 // The main device when it is the OpenGL ES device, else null.

@@ -473,8 +473,42 @@ void GfxDeviceGLES::GetComputeBufferData(ComputeBufferID id, void* destination, 
 
 void GfxDeviceGLES::UpdateComputeResources(const ComputeResourceBindings& bindings)
 {
-    if (ComputeGLES* compute = Compute())
-        compute->UpdateResources(bindings);
+    ComputeGLES* compute = Compute();
+    if (!compute)
+        return;
+    // Texture units are shared by every stage, so the stage given does not matter.
+    for (const ComputeResourceBindings::Texture& entry : bindings.textures)
+        if (entry.texture != 0)
+        {
+            const GfxTextureBinding binding{entry.unit, entry.samplerKind, entry.texture};
+            SetTextures(0, 1, &binding);
+        }
+    compute->UpdateResources(bindings);
+    // A negative binding names a texture at the image unit of its other bits.
+    for (const ComputeResourceBindings::RandomWrite& entry : bindings.randomWrites)
+        if (entry.binding < 0)
+            BindRandomWriteTexture(*compute, TextureID(entry.resource), entry.binding & 0x7FFFFFFF);
+}
+
+ComputeGLES* GfxDeviceGLES::ComputeIfMade() const
+{
+    return m_Draw ? m_Draw->compute.get() : nullptr;
+}
+
+void GfxDeviceGLES::BindRandomWriteTexture(ComputeGLES& compute, TextureID texture, int32_t unit)
+{
+    const NativeTextureRecord* record = texture != 0 ? m_TextureIds.Find(texture) : nullptr;
+    const auto format = m_RenderTextureFormats.find(texture);
+    if (!record || format == m_RenderTextureFormats.end())
+        return;
+    const GLEnumTablesGLES& tables = m_Api.GetTables();
+    const int32_t row = tables.RenderTextureFormatRow(format->second, false);
+    if (row <= 0 || !GetGraphicsCaps().randomWriteFormatSupported[format->second])
+    {
+        KV_LOG_WARNING("Bad render texture format for random writes: Not supported as GL image unit format.");
+        return;
+    }
+    compute.BindRandomWriteTexture(texture, unit, record->name, tables.Row(row).internalFormat);
 }
 
 void GfxDeviceGLES::DispatchComputeProgram(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z)

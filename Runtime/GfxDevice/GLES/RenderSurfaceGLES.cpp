@@ -47,6 +47,8 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase& surface,
 {
     const int32_t row =
         m_Api.GetTables().RenderTextureFormatRow(renderTextureFormat, (surface.flags & kRenderSurfaceSRGB) != 0);
+    if (surface.textureID != 0 && renderTextureFormat >= 0 && renderTextureFormat < kRenderTextureFormatCount)
+        m_RenderTextureFormats[surface.textureID] = renderTextureFormat;
     CreateSurfaceStorage(AsGLES(surface), row < 0 ? kGLFormatRGBA8 : row);
     return true;
 }

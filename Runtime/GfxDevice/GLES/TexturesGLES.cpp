@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/GLES/ComputeGLES.h"
 #include "Runtime/GfxDevice/GLES/GLDefinesGLES.h"
 #include "Runtime/GfxDevice/GLES/GLWrapperGLES.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
@@ -147,6 +148,8 @@ void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const GfxTextureBinding*
         const int32_t sampler = binding.samplerIndex >= 0 && binding.samplerIndex < kBuiltinSamplerCount
                                     ? binding.samplerIndex
                                     : int32_t(kSamplerTextureOwn);
+        if (ComputeGLES* compute = record ? ComputeIfMade() : nullptr)
+            compute->MarkTextureSampled(binding.texture);
         if (record)
             m_State->BindTexture(record->name, DimensionOfTextureTarget(record->target), binding.unit, sampler);
         else
@@ -282,6 +285,9 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     if (m_State)
         m_State->ForgetTexture(name);
     m_TextureIds.Erase(texture);
+    m_RenderTextureFormats.erase(texture);
+    if (ComputeGLES* compute = ComputeIfMade())
+        compute->ForgetTexture(texture);
     if (m_OwnedTextures.erase(texture) != 0 && name != 0)
         m_Api.DeleteTexture(name);
 }

@@ -1,0 +1,152 @@
+// The whole player drawing for real: a module of the test joins the player loop's rendering step
+// through its overlay hook slot and draws a coloured quad through the OpenGL ES device every
+// frame, while the real shell runs the demo bundle in this process; what the layer shows last
+// (its read-back of the presented frame) has the quad in its place and colour.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Classes/DemoRunTestSupport.h"
+#include "Classes/Kolvi/DisplayManager.h"
+#include "Host/EAGL/EAGLLayer.h"
+#include "Host/UIKit/RunLoop.h"
+#include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
+#include "Runtime/Player/Modules/PlayerLoopHooks.h"
+
+namespace
+{
+using namespace glesdrawtest;
+
+// The quad covers the upper left quarter of the screen in normalised device coordinates.
+const std::vector<float> kUpperLeftQuarter = {-1, 0, 0, -1, 1, 0, 0, 0, 0, 0, 1, 0};
+constexpr Vector4Values kQuadColour = {1.0f, 0.5f, 0.0f, 1.0f};
+constexpr Pixel kQuadPixel = {255, 128, 0, 255};
+constexpr uint64_t kFrames = 60;
+
+// Property values whose every vector is the quad's colour: the colour program's one vector, by
+// whatever identifier the running engine gave its name.
+class QuadColourValues final : public ShaderPropertyValues
+{
+public:
+    bool FindFloat(int32_t, float&) const override { return false; }
+    bool FindVector(int32_t, Vector4Values& value) const override
+    {
+        value = kQuadColour;
+        return true;
+    }
+    bool FindMatrix(int32_t, Matrix4x4f&) const override { return false; }
+    bool FindTexture(int32_t, ShaderTextureValue&) const override { return false; }
+    bool FindBuffer(int32_t, int32_t&) const override { return false; }
+};
+
+// The test's module: made on the first frame it draws in, on the device the player started.
+class QuadOverlayModule
+{
+public:
+    static void Install() { GetPlayerLoopHooks().CanvasRenderOverlays = &Render; }
+    static uint64_t DrawnFrames() { return s_Drawn; }
+
+private:
+    static void Render(int32_t)
+    {
+        GfxDeviceGLES* device = GetGfxDeviceGLES();
+        if (!device)
+            return;
+        static QuadOverlayModule module(*device);
+        module.Draw(*device);
+    }
+
+    explicit QuadOverlayModule(GfxDeviceGLES& device)
+        : m_Quad(device, kUpperLeftQuarter), m_Declaration(device.GetVertexDeclaration(PositionLayout()))
+    {
+        m_Program.output.shaderName = "quad overlay";
+        m_Program.program = device.CreateGlslGpuProgram(4, glestest::kMvpColourShader, m_Program.output);
+        if (m_Program.program && m_Program.program->IsSupported())
+            m_Program.Prepare(device, m_Colour);
+        m_States.depth = device.CreateDepthState(GfxDepthState{0, kFuncAlways});
+        m_States.raster = device.CreateRasterState(GfxRasterState{kCullOff, 0, 0.0f});
+        m_States.blend = device.CreateBlendState(GfxBlendState{});
+    }
+
+    void Draw(GfxDeviceGLES& device)
+    {
+        if (!m_Program.program || !m_Program.program->IsSupported())
+            return;
+        device.SetWorldMatrix(Matrix4x4f::identity);
+        device.SetViewMatrix(Matrix4x4f::identity);
+        device.SetProjectionMatrix(Matrix4x4f::identity);
+        device.SetDepthState(m_States.depth);
+        device.SetRasterState(m_States.raster);
+        device.SetBlendState(m_States.blend);
+        m_Program.Apply(device);
+        device.SetShaderPropertiesCopied(m_Colour);
+        const VertexStream stream{m_Quad.buffer, 3 * sizeof(float)};
+        DrawBuffersRange range;
+        range.topology = kPrimitiveTriangleStrip;
+        range.vertexCount = 4;
+        device.DrawBuffers(nullptr, &stream, 1, &range, 1, m_Declaration, *m_Program.output.channels);
+        ++s_Drawn;
+    }
+
+    struct States
+    {
+        const DeviceDepthState* depth = nullptr;
+        const DeviceRasterState* raster = nullptr;
+        const DeviceBlendState* blend = nullptr;
+    };
+    QuadColourValues m_Colour;
+    TestProgram m_Program;
+    TestVertexBuffer m_Quad;
+    VertexDeclaration* m_Declaration;
+    States m_States;
+    static inline uint64_t s_Drawn = 0;
+};
+
+Pixel PixelAt(const EAGLPresentedImage& image, int32_t x, int32_t y)
+{
+    const size_t at = (size_t(y) * size_t(image.width) + size_t(x)) * 4;
+    return {image.rgba[at], image.rgba[at + 1], image.rgba[at + 2], image.rgba[at + 3]};
+}
+
+bool IsNear(const Pixel& actual, const Pixel& expected)
+{
+    for (size_t channel = 0; channel < 4; ++channel)
+        if (std::abs(int(actual[channel]) - int(expected[channel])) > 1)
+            return false;
+    return true;
+}
+
+// Runs the demo for the frames and exits 0 when the last presented image shows the quad in the
+// upper left quarter and not in the lower right one; the pixels go to standard error either way.
+[[noreturn]] void RunDemoWithTheQuadModule()
+{
+    QuadOverlayModule::Install();
+    uint64_t drawnFrames = 0;
+    EAGLPresentedImage last;
+    SetDisplayLinkFrameObserver([&drawnFrames, &last](const DisplayLinkFrameReport& report) {
+        if (!report.drawn || ++drawnFrames != kFrames)
+            return;
+        if (DisplayConnection* main = DisplayManager::Instance().mainDisplay(); main && main->surfaceGLES())
+            last = main->surfaceGLES()->layer->GetPresentedImage();
+        uikit::RunLoop::Main().Stop();
+    });
+    if (!RunDemoBundleInProcess())
+        std::_Exit(2);
+    if (last.width <= 0 || last.height <= 0)
+        std::_Exit(3);
+    const Pixel inside = PixelAt(last, last.width / 4, last.height / 4);
+    const Pixel outside = PixelAt(last, last.width * 3 / 4, last.height * 3 / 4);
+    std::fprintf(stderr, "frames %llu, quads %llu, inside %d %d %d %d, outside %d %d %d %d\n",
+                 (unsigned long long)drawnFrames, (unsigned long long)QuadOverlayModule::DrawnFrames(), inside[0],
+                 inside[1], inside[2], inside[3], outside[0], outside[1], outside[2], outside[3]);
+    const bool shown = drawnFrames == kFrames && QuadOverlayModule::DrawnFrames() >= kFrames &&
+                       IsNear(inside, kQuadPixel) && !IsNear(outside, kQuadPixel);
+    std::_Exit(shown ? 0 : 4);
+}
+
+TEST(KolviPlayerRenderingDeathTest, AModuleInTheRenderingStepDrawsAQuadThatTheLastPresentedFrameShows)
+{
+    EXPECT_EXIT(RunDemoWithTheQuadModule(), testing::ExitedWithCode(0), "frames 60, quads");
+}
+}  // namespace
