@@ -14,6 +14,7 @@
 // sheet as one byte block.
 #include <cstdint>
 
+#include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
@@ -103,8 +104,6 @@ ShaderVector4 GetTextureDecodeValues(int32_t usageMode, bool linearColorSpace);
 using ActiveColorSpaceQuery = int32_t (*)();
 void SetActiveColorSpaceQuery(ActiveColorSpaceQuery query);
 bool IsActiveColorSpaceLinear();
-float GammaToLinearSpace(float value);
-float LinearToGammaSpace(float value);
 
 class ShaderPropertySheet : public ThreadSharedObject
 {

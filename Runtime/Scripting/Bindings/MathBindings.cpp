@@ -3,6 +3,7 @@
 // address and is copied before the result is written, so a result may alias an input.
 #include <cmath>
 
+#include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Rotation.h"
@@ -105,26 +106,12 @@ void ICALL_Matrix4x4_INTERNAL_CALL_TRS(KolviEngine::Vector3* position, KolviEngi
 
 float ICALL_Mathf_GammaToLinearSpace(float value)
 {
-    if (value <= 0.04045f)
-        return value / 12.92f;
-    if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 2.2f);
+    return GammaToLinearSpace(value);
 }
 
 float ICALL_Mathf_LinearToGammaSpace(float value)
 {
-    if (value <= 0.0f)
-        return 0.0f;
-    if (value <= 0.0031308f)
-        return 12.92f * value;
-    if (value < 1.0f)
-        return 1.055f * std::pow(value, 0.4166667f) - 0.055f;
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 0.45454547f);
+    return LinearToGammaSpace(value);
 }
 
 float ICALL_Mathf_PerlinNoise(float x, float y)
