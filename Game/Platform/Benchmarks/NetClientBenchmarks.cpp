@@ -4,6 +4,7 @@
 // on the main thread's pump, the raw socket only counts bytes. Both sockets use the client's
 // buffer sizes, so the difference is the client's own work.
 #include "Game/Platform/Network/NetClient.h"
+#include "Game/Platform/Network/NetConnection.h"
 #include "Game/Platform/Threads/ThreadManager.h"
 
 #include <benchmark/benchmark.h>
@@ -72,22 +73,12 @@ struct PayloadRecord
     uint8_t bytes[N];
 };
 
-void SetClientBufferSizes(int fd)
-{
-    const int sendBuffer = Wire::kSocketSendBuffer;
-    const int receiveBuffer = Wire::kSocketReceiveBuffer;
-    const int noDelay = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-}
-
 template<size_t MessageSize>
 void BM_RawSocketEcho(benchmark::State& state)
 {
     EchoServer server;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    SetClientBufferSizes(fd);
+    SetClientSocketOptions(fd);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(server.Port()));

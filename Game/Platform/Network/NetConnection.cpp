@@ -23,6 +23,16 @@
 
 namespace GamePlatform
 {
+void SetClientSocketOptions(int fd)
+{
+    const int sendBuffer = Wire::kSocketSendBuffer;
+    const int receiveBuffer = Wire::kSocketReceiveBuffer;
+    const int noDelay = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+}
+
 namespace
 {
 constexpr std::string_view kConnectionTag = "NetConnection";
@@ -159,14 +169,7 @@ void NetConnection::ConnectEndPoint(const void* address, unsigned addressLength,
         return;
     }
     auto link = std::make_shared<Link>(fd);
-    // Buffer sizes are set before the handshake: the window scale is agreed from them, and a
-    // receive buffer shrunk afterwards can stall the peer's sending.
-    const int sendBuffer = Wire::kSocketSendBuffer;
-    const int receiveBuffer = Wire::kSocketReceiveBuffer;
-    const int noDelay = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    SetClientSocketOptions(fd);
     {
         std::lock_guard lock(m_Mutex);
         if (m_Disposed)

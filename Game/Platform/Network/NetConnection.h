@@ -17,6 +17,10 @@
 
 namespace GamePlatform
 {
+// The client's socket buffer sizes and no-delay, set before the handshake: the window scale is
+// agreed from them, and a receive buffer shrunk afterwards can stall the peer's sending.
+void SetClientSocketOptions(int fd);
+
 class NetConnection
 {
 public:
