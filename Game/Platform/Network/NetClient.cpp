@@ -97,6 +97,9 @@ void NetClient::StartAttempt()
     if (m_Disposed)
         return;
     m_Connecting = true;
+    // No silence of an earlier link carries over: cleared before the new link can be up, so the
+    // watchdog never measures a new link from an old heartbeat.
+    m_LastHeartbeat.store(-1, std::memory_order_release);
     m_ConnectThread = ThreadUtil::StartThread([this] { ConnectWorker(); }, ThreadPriority::Normal, true);
 }
 
@@ -123,10 +126,9 @@ void NetClient::OnConnectResult(bool ok)
         std::lock_guard lock(m_StateMutex);
         if (ok)
         {
-            // A new link starts with a clean reader and no heartbeat yet, so neither a broken
-            // stream nor a silence of the last link carries over. Its threads start after this.
+            // A new link starts with a clean reader, so a broken stream of the last link does
+            // not carry over. Its threads start after this.
             m_Reader.Reset();
-            m_LastHeartbeat.store(-1, std::memory_order_release);
         }
         if (m_Connecting || m_Connected != ok)
         {
@@ -187,8 +189,12 @@ void NetClient::SetHeartbeat(int32_t mainId, int32_t subId)
 
 void NetClient::CheckHeartbeat()
 {
+    // The link is checked first: a link seen up was started after its attempt cleared the last
+    // heartbeat, so the value read next belongs to this link.
+    if (!m_HeartbeatOn.load(std::memory_order_acquire) || !IsConnected())
+        return;
     const int64_t last = m_LastHeartbeat.load(std::memory_order_acquire);
-    if (!m_HeartbeatOn.load(std::memory_order_acquire) || last == -1 || !IsConnected())
+    if (last == -1)
         return;
     const int64_t silentTenths = (Now() - last) / kTicksPerTenth;
     if (silentTenths > m_Settings.heartbeatLimitTenths)
