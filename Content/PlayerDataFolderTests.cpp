@@ -185,12 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
                              [](PlayerDataDescription& d) { d.levelObjects.push_back({"ContentTestObject", 0, nullptr}); },
                              "'ContentTestObject' in 'level0' needs a positive local identifier"},
         DescriptionErrorCase{"GameObjectWithAnAsset",
-                             [](PlayerDataDescription& d) { d.levelGameObjects.push_back({1, "Hall", {"ContentTestObject"}}); },
+                             [](PlayerDataDescription& d) { d.levelGameObjects.push_back({1, "Hall", {"ContentTestObject"}, {}}); },
                              "'ContentTestObject' of the game object 'Hall' is not a component"},
         DescriptionErrorCase{"ComponentOnAnObjectsIdentifier",
                              [](PlayerDataDescription& d) {
                                  d.levelObjects.push_back({"ContentTestObject", 2, nullptr});
-                                 d.levelGameObjects.push_back({1, "Hall", {"Transform"}});
+                                 d.levelGameObjects.push_back({1, "Hall", {"Transform"}, {}});
                              },
                              "Local identifier 2 is used twice in 'level0'"},
         DescriptionErrorCase{"BigEndian", [](PlayerDataDescription& d) { d.layout.bigEndian = true; },
