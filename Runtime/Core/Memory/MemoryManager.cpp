@@ -35,6 +35,14 @@ thread_local bool t_Reporting = false;
 
 std::atomic<MemoryManager*> g_Manager{nullptr};
 using MemoryManagerDetail::g_ProcessStackGeneration;
+
+// What the entry points compare the threads' slots against while this allocator serves label 1
+// of the process-wide manager: an instance with a key of its own tags no slot.
+uint64_t ProcessStackGenerationOf(const TLSAllocator<StackAllocator>& threadAllocator)
+{
+    const uint64_t generation = threadAllocator.GetThreadLocalGeneration();
+    return generation ? generation : MemoryManagerDetail::kNoStackGeneration;
+}
 }
 
 MemoryManager::MemoryManager()
@@ -392,7 +400,7 @@ void MemoryManager::InitializeOnMainThread()
     m_ThreadAllocator.store(threadAllocator, std::memory_order_release);
     if (this == g_Manager.load(std::memory_order_acquire))
     {
-        g_ProcessStackGeneration.store(threadAllocator->GetThreadLocalGeneration(), std::memory_order_relaxed);
+        g_ProcessStackGeneration.store(ProcessStackGenerationOf(*threadAllocator), std::memory_order_relaxed);
         MemoryManagerDetail::g_ProcessTempJobAllocator.store(static_cast<ThreadsafeLinearAllocator*>(tempJob),
                                                              std::memory_order_relaxed);
     }
@@ -436,8 +444,9 @@ void MemoryManager::ShutdownOnMainThread()
     ThreadAllocator* threadAllocator = m_ThreadAllocator.load(std::memory_order_acquire);
     if (threadAllocator)
     {
-        uint64_t generation = threadAllocator->GetThreadLocalGeneration();
-        if (g_ProcessStackGeneration.compare_exchange_strong(generation, 0, std::memory_order_relaxed))
+        uint64_t generation = ProcessStackGenerationOf(*threadAllocator);
+        if (g_ProcessStackGeneration.compare_exchange_strong(generation, MemoryManagerDetail::kNoStackGeneration,
+                                                             std::memory_order_relaxed))
             MemoryManagerDetail::g_ProcessTempJobAllocator.store(nullptr, std::memory_order_relaxed);
         threadAllocator->ThreadCleanup();
     }

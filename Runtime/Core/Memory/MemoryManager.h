@@ -38,32 +38,35 @@ void FreeMemoryGeneral(void* block, MemoryLabel label);
 namespace MemoryManagerDetail
 {
 // While the process-wide manager routes label 1: the generation its thread allocator tags the
-// threads' slots with (0 otherwise). The entry points find the calling thread's stack by one
-// compare of the thread's slot against it.
-inline std::atomic<uint64_t> g_ProcessStackGeneration{0};
+// threads' slots with; otherwise a value no slot holds. The entry points find the calling
+// thread's stack by one compare of the thread's slot against it: a slot is tagged only while
+// it holds an allocator, so a match needs no null test.
+constexpr uint64_t kNoStackGeneration = ~uint64_t(0);
+inline std::atomic<uint64_t> g_ProcessStackGeneration{kNoStackGeneration};
 
+inline bool HasProcessThreadStack()
+{
+    return TLSAllocatorDetail::t_Slot.generation == g_ProcessStackGeneration.load(std::memory_order_relaxed);
+}
+
+// The calling thread's stack; only after HasProcessThreadStack answered true.
 inline StackAllocator* ProcessThreadStack()
 {
-    const TLSAllocatorDetail::Slot& slot = TLSAllocatorDetail::t_Slot;
-    // A slot never tagged holds no allocator, so 0 matching 0 finds none.
-    return slot.generation == g_ProcessStackGeneration.load(std::memory_order_relaxed)
-               ? static_cast<StackAllocator*>(slot.allocator)
-               : nullptr;
+    return static_cast<StackAllocator*>(TLSAllocatorDetail::t_Slot.allocator);
 }
 
 // Label 1 with an alignment of at most 16 and a size of 1 to 2^31 - 1 on a thread with its
 // stack: the bump, and nothing else; null otherwise.
 inline void* TryBumpThreadStack(uint64_t size, int32_t alignment)
 {
-    StackAllocator* stack =
-        uint32_t(alignment) <= 16 && size - 1 < (uint64_t(1) << 31) - 1 ? ProcessThreadStack() : nullptr;
-    return stack ? stack->TryBump(size) : nullptr;
+    if (uint32_t(alignment) > 16 || size - 1 >= (uint64_t(1) << 31) - 1 || !HasProcessThreadStack())
+        return nullptr;
+    return ProcessThreadStack()->TryBump(size);
 }
 
 inline bool TryPopThreadStack(void* block)
 {
-    StackAllocator* stack = ProcessThreadStack();
-    return stack && stack->TryPop(block);
+    return HasProcessThreadStack() && ProcessThreadStack()->TryPop(block);
 }
 
 // A call site that names label 1 bumps and pops the thread's stack in place, with no call.
@@ -84,9 +87,7 @@ inline bool IsTempJobAllocAtCompileTime(MemoryLabel label)
 inline void* TryCutThreadLease(uint64_t size, int32_t alignment)
 {
     ThreadsafeLinearAllocator* allocator =
-        uint32_t(alignment) <= 16 && size - 1 < (uint64_t(1) << 31) - 1
-            ? g_ProcessTempJobAllocator.load(std::memory_order_relaxed)
-            : nullptr;
+        uint32_t(alignment) <= 16 ? g_ProcessTempJobAllocator.load(std::memory_order_relaxed) : nullptr;
     return allocator ? allocator->TryAllocateLeased(size) : nullptr;
 }
 

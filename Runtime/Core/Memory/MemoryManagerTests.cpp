@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "Runtime/Core/Memory/STLAllocator.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
+#include "Runtime/Core/Threads/ThreadIdentity.h"
 #include "Testing/LogCapture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -536,6 +538,72 @@ TEST(MemoryManagerProcessWide, IsOneInstanceServingTheEntryPoints)
     std::vector<int, stl_allocator<int>> numbers{stl_allocator<int>(kMemSTL)};
     numbers.resize(100);
     EXPECT_NE(nullptr, GetMemoryManager().GetOwningAllocator(numbers.data()));
+}
+
+namespace
+{
+// The process-wide manager's in-place paths of labels 1 and 2, with the label named as a constant
+// (bumped, cut and freed at the call site) or passed at run time (the entry points' fast half).
+// Runs in a child process, as activating the process-wide manager is for good; answers the
+// number of failed checks, each named on standard error.
+int CheckProcessWideTemporaryFastPaths()
+{
+    SetMainThreadID(GetCurrentThreadID());
+    InitializeMemoryForMainThread();
+    MemoryManager& manager = GetMemoryManager();
+    StackAllocator* stack = manager.GetThreadStackAllocator();
+    const BaseAllocator* tempJob = manager.GetAllocator(kMemTempJobAlloc);
+    int failures = 0;
+    const auto check = [&](bool passed, const char* what, MemoryLabel label) {
+        if (!passed)
+        {
+            std::fprintf(stderr, "failed: %s (label %d)\n", what, int(label));
+            ++failures;
+        }
+    };
+    const auto tagValue = [](const void* block) { return (static_cast<const uint64_t*>(block)[-1] >> 32) & 0x0FFFFFFF; };
+    volatile MemoryLabel runTimeLabels[] = {kMemTempAlloc, kMemTempJobAlloc};
+    for (int way = 0; way < 2; ++way)
+    {
+        const bool constant = way == 0;
+        const MemoryLabel stackLabel = constant ? kMemTempAlloc : runTimeLabels[0];
+        const uint64_t stackBytes = stack->GetAllocatedMemorySize();
+        void* first = constant ? KV_MALLOC(kMemTempAlloc, 100) : KV_MALLOC(runTimeLabels[0], 100);
+        void* second = constant ? KV_MALLOC(kMemTempAlloc, 40) : KV_MALLOC(runTimeLabels[0], 40);
+        check(stack->Contains(first) && stack->Contains(second), "stack blocks are the stack's", stackLabel);
+        check(stack->GetAllocatedMemorySize() == stackBytes + 140, "stack bytes counted", stackLabel);
+        check(IsBlockAligned(first, 16) && IsBlockAligned(second, 16), "stack blocks 16-aligned", stackLabel);
+        check(static_cast<char*>(second) >= static_cast<char*>(first) + 100, "stack blocks apart", stackLabel);
+        constant ? KV_FREE(kMemTempAlloc, first) : KV_FREE(runTimeLabels[0], first); // out of order: marked
+        check(stack->GetAllocatedMemorySize() == stackBytes + 40, "out-of-order free counted", stackLabel);
+        constant ? KV_FREE(kMemTempAlloc, second) : KV_FREE(runTimeLabels[0], second);
+        check(stack->GetAllocatedMemorySize() == stackBytes, "stack emptied", stackLabel);
+
+        const MemoryLabel jobLabel = constant ? kMemTempJobAlloc : runTimeLabels[1];
+        const int32_t jobBlocks = tempJob->GetNumberOfAllocations();
+        void* job = constant ? KV_MALLOC(kMemTempJobAlloc, 64) : KV_MALLOC(runTimeLabels[1], 64);
+        check(job && manager.GetOwningAllocator(job) == tempJob, "job block is the job allocator's", jobLabel);
+        check(tempJob->GetPtrSize(job) == 64 && IsBlockAligned(job, 16), "job block size and alignment", jobLabel);
+        check(tagValue(job) == ThreadsafeLinearAllocator::kLiveTag, "job block tagged live", jobLabel);
+        check(tempJob->GetNumberOfAllocations() == jobBlocks + 1, "job block counted", jobLabel);
+        constant ? KV_FREE(kMemTempJobAlloc, job) : KV_FREE(runTimeLabels[1], job);
+        check(tagValue(job) == ThreadsafeLinearAllocator::kFreedTag, "job block tagged freed", jobLabel);
+        check(tempJob->GetNumberOfAllocations() == jobBlocks, "job free counted", jobLabel);
+        // A second free and a foreign pointer are refused (and reported) and change nothing.
+        std::vector<uint64_t> foreign(4, ThreadsafeLinearAllocator::kLiveTag << 32);
+        constant ? KV_FREE(kMemTempJobAlloc, job) : KV_FREE(runTimeLabels[1], job);
+        constant ? KV_FREE(kMemTempJobAlloc, &foreign[2]) : KV_FREE(runTimeLabels[1], &foreign[2]);
+        check(tagValue(job) == ThreadsafeLinearAllocator::kFreedTag, "second free keeps the freed tag", jobLabel);
+        check(foreign[1] == ThreadsafeLinearAllocator::kLiveTag << 32, "foreign pointer untouched", jobLabel);
+        check(tempJob->GetNumberOfAllocations() == jobBlocks, "refused frees counted nothing", jobLabel);
+    }
+    return failures;
+}
+}
+
+TEST(MemoryManagerProcessWideDeathTest, LabelsOneAndTwoAreServedInPlace)
+{
+    EXPECT_EXIT(std::exit(CheckProcessWideTemporaryFastPaths()), testing::ExitedWithCode(0), "");
 }
 
 TEST(GlobalOperators, NewOfSizeZeroGivesDistinctBlocks)

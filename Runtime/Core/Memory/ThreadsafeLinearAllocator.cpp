@@ -37,8 +37,8 @@ uint64_t LeaseBytes(int32_t blockSize)
 
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int32_t blockSize, int32_t maxBlockCount, const char* name,
                                                      MemoryManager* manager)
-    : BaseAllocator(name), m_Leases(nullptr), m_LeaseBytes(LeaseBytes(blockSize)), m_LeaseRequestLimit(m_LeaseBytes / 8),
-      m_BlockSize(blockSize), m_MaxBlockCount(maxBlockCount < 1 ? 1 : (maxBlockCount > 256 ? 256 : maxBlockCount)),
+    : BaseAllocator(name), m_Leases(s_NoLeases), m_LeaseBytes(LeaseBytes(blockSize)), m_LeaseRequestLimit(0),
+      m_LeaseSizeLimit(0), m_BlockSize(blockSize), m_MaxBlockCount(maxBlockCount < 1 ? 1 : (maxBlockCount > 256 ? 256 : maxBlockCount)),
       m_Manager(manager)
 {
     m_Blocks = static_cast<BlockRecord*>(std::malloc(sizeof(BlockRecord) * size_t(m_MaxBlockCount)));
@@ -53,6 +53,8 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int32_t blockSize, int32_t 
         m_Leases = static_cast<Lease*>(leases);
         for (int slot = 0; slot < ThreadBlockCacheSet::kMaxThreads; ++slot)
             new (&m_Leases[slot]) Lease;
+        m_LeaseRequestLimit = m_LeaseBytes / 8;
+        m_LeaseSizeLimit = m_LeaseRequestLimit > 31 ? m_LeaseRequestLimit - 31 : 0;
     }
     for (int32_t i = 0; i < m_MaxBlockCount; ++i)
     {
@@ -73,8 +75,11 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
     for (int32_t i = 0; i < m_MaxBlockCount; ++i)
         m_Blocks[i].~BlockRecord();
     std::free(m_Blocks);
-    std::free(m_Leases);
+    if (m_Leases != s_NoLeases)
+        std::free(m_Leases);
 }
+
+ThreadsafeLinearAllocator::Lease ThreadsafeLinearAllocator::s_NoLeases[ThreadBlockCacheSet::kMaxThreads];
 
 MemoryManager& ThreadsafeLinearAllocator::Manager() const
 {
@@ -147,7 +152,7 @@ ThreadsafeLinearAllocator::Lease* ThreadsafeLinearAllocator::CurrentLease() cons
     int slot = ThreadBlockCacheDetail::t_Slot;
     if (slot == ThreadBlockCacheDetail::kNoSlotYet)
         slot = ThreadBlockCacheDetail::AcquireSlot();
-    return slot >= 0 && m_Leases ? &m_Leases[slot] : nullptr;
+    return slot >= 0 ? &m_Leases[slot] : nullptr;
 }
 
 char* ThreadsafeLinearAllocator::AllocateFromLease(Lease& lease, uint64_t needed)
@@ -162,6 +167,8 @@ char* ThreadsafeLinearAllocator::AllocateFromLease(Lease& lease, uint64_t needed
         if (!CutFromCurrentBlock(m_LeaseBytes, needed, kLeasePin, start, length, index))
             return nullptr;
         lease.end.store(start + length, std::memory_order_relaxed);
+        lease.memory = m_Blocks[index].memory;
+        lease.liveTag = LiveTagOf(index, false);
         lease.blockIndex.store(index, std::memory_order_relaxed);
         cursor = start;
     }
@@ -208,7 +215,7 @@ void ThreadsafeLinearAllocator::ReuseIfNoneCurrent(BlockRecord& record, int32_t 
 void ThreadsafeLinearAllocator::ThreadCleanup()
 {
     int slot = ThreadBlockCacheDetail::t_Slot;
-    if (slot >= 0 && m_Leases)
+    if (slot >= 0)
         RetireLease(m_Leases[slot]);
 }
 
@@ -223,13 +230,13 @@ void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
     {
         if (Lease* lease = CurrentLease())
             if (char* raw = AllocateFromLease(*lease, needed))
-                return PlaceBlock(raw, size, alignment, lease->blockIndex.load(std::memory_order_relaxed), false);
+                return PlaceBlock(raw, size, alignment, lease->liveTag);
     }
     char* raw = nullptr;
     uint64_t length = 0;
     int32_t index = -1;
     if (needed < uint64_t(m_BlockSize) && CutFromCurrentBlock(needed, needed, kOneLiveBlock, raw, length, index))
-        return PlaceBlock(raw, size, alignment, index, false);
+        return PlaceBlock(raw, size, alignment, LiveTagOf(index, false));
     if (uint64_t(alignment) > kMaxOverflowAlignment)
         return nullptr;
     m_OverflowBlocks.fetch_add(1, std::memory_order_acq_rel);
@@ -241,7 +248,7 @@ void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
         m_OverflowBlocks.fetch_sub(1, std::memory_order_acq_rel);
         return nullptr;
     }
-    return PlaceBlock(raw, size, alignment, -1, true);
+    return PlaceBlock(raw, size, alignment, LiveTagOf(-1, true));
 }
 
 bool ThreadsafeLinearAllocator::TryResetIdle(BlockRecord& record)
@@ -381,8 +388,6 @@ void ThreadsafeLinearAllocator::CollectBlockUse(int32_t count, BlockUse* uses) c
         const int64_t used = UsedBytes(usage);
         uses[i] = {LiveBlocks(usage), used < m_BlockSize ? used : m_BlockSize};
     }
-    if (!m_Leases)
-        return;
     for (int slot = 0; slot < ThreadBlockCacheSet::kMaxThreads; ++slot)
     {
         const Lease& lease = m_Leases[slot];

@@ -52,30 +52,30 @@ public:
     void* TryAllocateLeased(uint64_t size)
     {
         Lease* lease = SlotLease();
-        const uint64_t needed = size + 31;
-        if (!lease || needed > m_LeaseRequestLimit)
+        // 1 to m_LeaseSizeLimit bytes: with its header and alignment slack within a lease request.
+        if (!lease || size - 1 >= m_LeaseSizeLimit)
             return nullptr;
+        const uint64_t needed = size + 31;
         char* cursor = lease->cursor.load(std::memory_order_relaxed);
         if (uint64_t(lease->end.load(std::memory_order_relaxed) - cursor) < needed)
             return nullptr;
         CutFromLease(*lease, cursor, needed);
-        return PlaceBlock(cursor, size, 16, lease->blockIndex.load(std::memory_order_relaxed), false);
+        return PlaceBlock(cursor, size, 16, lease->liveTag);
     }
     bool TryReleaseLeased(void* block)
     {
         Lease* lease = SlotLease();
-        const int32_t index = lease ? lease->blockIndex.load(std::memory_order_relaxed) : -1;
-        if (index < 0)
+        if (!lease || lease->blockIndex.load(std::memory_order_relaxed) < 0)
             return false;
-        const uintptr_t address = reinterpret_cast<uintptr_t>(block);
-        const uintptr_t start = reinterpret_cast<uintptr_t>(m_Blocks[index].memory);
-        if (address - start - kHeaderSize >= uint64_t(m_BlockSize) - kHeaderSize)
+        const uint64_t distance = reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(lease->memory);
+        if (distance - kHeaderSize >= uint64_t(m_BlockSize) - kHeaderSize)
             return false;
+        // Live, of the leased memory block (its index, not an overflow block), and lying where its
+        // offset says.
         uint64_t& tag = TagWord(block);
-        if ((tag & (kOverflowBit | 0xFF)) != uint64_t(index) || TagValue(tag) != kLiveTag ||
-            TagOffset(tag) > address - start)
+        if ((tag & kLiveCheckMask) != lease->liveTag || TagOffset(tag) > distance)
             return false;
-        MarkFreed(tag);
+        tag ^= kLiveToFreed;
         ReleaseToLease(*lease);
         return true;
     }
@@ -111,13 +111,17 @@ private:
 
     // A thread slot's run of one memory block, written by the slot's thread only and read by
     // the statistics. liveBlocks: blocks cut from the run, less the blocks of the same memory
-    // block the thread freed while holding it.
+    // block the thread freed while holding it. While blockIndex holds a memory block, memory is
+    // its start and liveTag the tag bits its live blocks carry (both read by the slot's thread
+    // only), so the fast paths need not look the block record up.
     struct alignas(64) Lease
     {
         std::atomic<int32_t> blockIndex{-1};
         std::atomic<int32_t> liveBlocks{0};
         std::atomic<char*> cursor{nullptr};
         std::atomic<char*> end{nullptr};
+        char* memory = nullptr;
+        uint64_t liveTag = 0;
     };
     static constexpr uint64_t kHeaderSize = 16;
     static constexpr uint64_t kOverflowBit = uint64_t(1) << 8;
@@ -127,12 +131,21 @@ private:
     static uint64_t TagValue(uint64_t tag) { return (tag >> 32) & 0x0FFFFFFF; }
     static uint64_t TagOffset(uint64_t tag) { return (tag >> 9) & 0x7FFFFF; }
     static void MarkFreed(uint64_t& tag) { tag = (tag & ~kTagMask) | (kFreedTag << 32); }
+    // The tag bits of a live block: its memory block's index or the overflow bit, and the live value.
+    static uint64_t LiveTagOf(int32_t index, bool overflow)
+    {
+        return (overflow ? kOverflowBit : uint64_t(index & 0xFF)) | (kLiveTag << 32);
+    }
+    // The bits LiveTagOf sets and the bits a block of a memory block must have clear.
+    static constexpr uint64_t kLiveCheckMask = kTagMask | kOverflowBit | 0xFF;
+    // Turns a live tag into a freed one.
+    static constexpr uint64_t kLiveToFreed = (kLiveTag ^ kFreedTag) << 32;
 
     // The calling thread's lease when it has a slot (null before its first lease and without one).
     Lease* SlotLease() const
     {
         const int slot = ThreadBlockCacheDetail::t_Slot;
-        return slot >= 0 && m_Leases ? &m_Leases[slot] : nullptr;
+        return slot >= 0 ? &m_Leases[slot] : nullptr;
     }
     static void CutFromLease(Lease& lease, char* cursor, uint64_t needed)
     {
@@ -143,15 +156,16 @@ private:
     {
         lease.liveBlocks.store(lease.liveBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     }
-    char* PlaceBlock(char* raw, uint64_t size, int32_t alignment, int32_t index, bool overflow)
+    // The block's offset behind its raw memory is at most the alignment (up to 2^22) plus 15, so
+    // it fits the tag's 23 bits; the frame index is always 0-3.
+    char* PlaceBlock(char* raw, uint64_t size, int32_t alignment, uint64_t liveTag)
     {
         char* block = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw) + uint64_t(alignment) + 15) &
                                               ~uintptr_t(alignment - 1));
         const uint64_t offset = uint64_t(block - raw);
-        const int32_t frame = m_FrameIndex.load(std::memory_order_relaxed) & 3;
+        const uint64_t frame = uint64_t(m_FrameIndex.load(std::memory_order_relaxed));
         SizeWord(block) = size;
-        TagWord(block) = (overflow ? kOverflowBit : uint64_t(index & 0xFF)) | ((offset & 0x7FFFFF) << 9) |
-                         (kLiveTag << 32) | (uint64_t(frame) << 60);
+        TagWord(block) = liveTag | (offset << 9) | (frame << 60);
         return block;
     }
 
@@ -183,9 +197,13 @@ private:
     void CollectBlockUse(int32_t count, BlockUse* uses) const;
 
     BlockRecord* m_Blocks;
+    // One lease per thread slot. Without a table of its own the allocator points at a shared one
+    // whose leases never hold a block (its lease limits stay 0), so no path tests for none.
+    static Lease s_NoLeases[ThreadBlockCacheSet::kMaxThreads];
     Lease* m_Leases;
     uint64_t m_LeaseBytes;
     uint64_t m_LeaseRequestLimit;
+    uint64_t m_LeaseSizeLimit; // the largest 16-aligned request the fast path cuts from a lease
     std::atomic<int32_t> m_CurrentBlock{-1};
     std::atomic<int32_t> m_BlockCount{0};
     std::atomic<int32_t> m_OverflowBlocks{0};
