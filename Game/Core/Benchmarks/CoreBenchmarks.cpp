@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Game/Core/Events/CoreEvents.h"
+#include "Game/Core/Data/UserData.h"
 #include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Platform/Network/NetMessage.h"
 #include "Game/Platform/Threads/PlatformLog.h"
 
 namespace GameCore
@@ -46,5 +48,37 @@ void BM_BusPostAndDeliver100k(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kEvents);
 }
 BENCHMARK(BM_BusPostAndDeliver100k)->Unit(benchmark::kMillisecond);
+
+// 10,000 user records (a nick name of eight code page 936 characters, an account name and a
+// portrait address each) converted from their bytes and made into users.
+void BM_DecodeUserRecords10k(benchmark::State& state)
+{
+    constexpr int kUsers = 10000;
+    GamePlatform::Bytes payload(sizeof(UserRecord) * kUsers, 0);
+    for (int i = 0; i < kUsers; ++i)
+    {
+        UserRecord record{};
+        record.userId = i;
+        record.status = 2;
+        for (int c = 0; c < 16; c += 2)
+        {
+            record.nickName[c] = static_cast<int8_t>(0xC5);
+            record.nickName[c + 1] = static_cast<int8_t>(0xC6);
+        }
+        std::memcpy(record.accountName, "account", 7);
+        std::memcpy(record.portraitUrl, "http://portraits/1.png", 22);
+        std::memcpy(payload.data() + sizeof(UserRecord) * size_t(i), &record, sizeof(record));
+    }
+    for (auto _ : state)
+    {
+        const auto records = GamePlatform::MessageSerializer::BytesToStructArray<UserRecord>(payload);
+        int64_t sum = 0;
+        for (const UserRecord& record : *records)
+            sum += UserData::FromUserRecord(record)->get_NickName()->Length();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kUsers);
+}
+BENCHMARK(BM_DecodeUserRecords10k)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace GameCore

@@ -1,7 +1,8 @@
 #pragma once
 // The one instance of a behaviour: none while the application quits; otherwise, under a lock, the
 // cached instance, else the one found in the scene (an error line when there are several), else a
-// new scene object named after the class that carries it and survives scene loads.
+// new scene object named after the class that carries it and survives scene loads. An instance
+// made elsewhere (a test's private one) can be installed in its place.
 #include <mutex>
 #include <string>
 
@@ -22,7 +23,7 @@ public:
             return nullptr;
         std::lock_guard lock(Mutex());
         sr::StaticRef<T>& cached = Cached();
-        if (cached) // the engine's null rule: a destroyed behaviour reads as none
+        if (Installed() ? cached.Get() != nullptr : static_cast<bool>(cached)) // a destroyed behaviour reads as none
             return cached;
         const sr::Ref<sr::ArrayBase> found = KolviEngine::Object::FindObjectsOfType(sr::TypeOf<T>());
         auto* elements = static_cast<sr::RefArray*>(found.Get());
@@ -44,7 +45,15 @@ public:
     static bool Exists()
     {
         std::lock_guard lock(Mutex());
-        return !GameHall::AppRoot::IsQuitting() && Cached();
+        return !GameHall::AppRoot::IsQuitting() && (Installed() ? Cached().Get() != nullptr : static_cast<bool>(Cached()));
+    }
+
+    // Hands out `instance` from now on (none: find or make one again).
+    static void Install(sr::Ref<T> instance)
+    {
+        std::lock_guard lock(Mutex());
+        Installed() = instance.Get() != nullptr;
+        Cached() = std::move(instance);
     }
 
 private:
@@ -52,6 +61,11 @@ private:
     {
         static std::mutex mutex;
         return mutex;
+    }
+    static bool& Installed()
+    {
+        static bool installed = false;
+        return installed;
     }
     static sr::StaticRef<T>& Cached()
     {

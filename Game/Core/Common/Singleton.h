@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "Game/Core/Common/GameLog.h"
+#include "Game/Platform/Threads/PlatformLog.h"
 #include "Host/ScriptRuntime/Core/Object.h"
 
 namespace GameCore
@@ -19,7 +19,7 @@ public:
         static sr::StaticRef<T> instance;
         std::call_once(once, [] {
             instance = sr::New<T>();
-            Log(std::string("Singleton made: ") + T::Class().name);
+            GamePlatform::WriteLog(GamePlatform::LogLevel::Info, "Singleton", std::string("Made: ") + T::Class().name);
         });
         return instance.Get();
     }
