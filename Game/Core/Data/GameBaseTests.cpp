@@ -221,7 +221,9 @@ TEST_F(GameBaseTest, ChairsRotateByHalfTheTableAndViewChairsMapBack)
             EXPECT_EQ(game->ViewToServerChair(game->ServerToViewChair(chair)), chair);
         }
         if (c.chairs)
+        {
             EXPECT_EQ(game->ServerToViewChair(game->get_MyChair()), 0);
+        }
         game->Exit();
     }
 }
