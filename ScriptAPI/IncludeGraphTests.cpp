@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,15 +17,27 @@ bool IsScriptSource(const std::filesystem::path& path)
            path.parent_path().filename() != "Benchmarks";
 }
 
-// The script API's folder and the script folders of the content that ships with the game, from
-// the source root; each may also include its own headers.
-const char* const kScriptFolders[] = {"ScriptAPI/", "Tools/DemoScripts/"};
+// The script API's folder, the script folders of the content that ships with the game and the
+// game's own folders, from the source root; each may also include its own headers, and the
+// game's folders the platform library's and each other's (the core and the hall call each other).
+struct ScriptFolder
+{
+    const char* folder;
+    std::vector<const char*> alsoAllowed;
+};
+const ScriptFolder kScriptFolders[] = {
+    {"ScriptAPI/", {}},
+    {"Tools/DemoScripts/", {}},
+    {"Game/Core/", {"Game/Platform/", "Game/Hall/"}},
+    {"Game/Hall/", {"Game/Platform/", "Game/Core/"}},
+};
 
 TEST(ScriptLayerIncludeTest, ScriptSourcesIncludeOnlyTheRuntimeAndTheScriptApi)
 {
     const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
-    for (const std::string folder : kScriptFolders)
+    for (const ScriptFolder& script : kScriptFolders)
     {
+        const std::string folder = script.folder;
         SCOPED_TRACE(folder);
         int sources = 0;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder))
@@ -39,8 +52,10 @@ TEST(ScriptLayerIncludeTest, ScriptSourcesIncludeOnlyTheRuntimeAndTheScriptApi)
                 if (line.rfind("#include \"", 0) != 0)
                     continue;
                 const std::string target = line.substr(10, line.find('"', 10) - 10);
-                const bool allowed = target.rfind("Host/ScriptRuntime/", 0) == 0 ||
-                                     target.rfind("ScriptAPI/", 0) == 0 || target.rfind(folder, 0) == 0;
+                bool allowed = target.rfind("Host/ScriptRuntime/", 0) == 0 ||
+                               target.rfind("ScriptAPI/", 0) == 0 || target.rfind(folder, 0) == 0;
+                for (const char* other : script.alsoAllowed)
+                    allowed = allowed || target.rfind(other, 0) == 0;
                 EXPECT_TRUE(allowed) << entry.path().filename() << " includes " << target;
             }
         }

@@ -1,0 +1,64 @@
+#include "Game/Core/Common/ComponentUtil.h"
+
+#include "Game/Core/Common/GameAssembly.h"
+
+namespace GameCore
+{
+KV_REFLECT(PersistentObject, kCoreNamespace, "PersistentObject", kGameAssembly)
+{
+    KV_M(Awake);
+}
+
+void PersistentObject::Awake()
+{
+    KolviEngine::Object::DontDestroyOnLoad(get_gameObject().Get());
+}
+
+KV_REFLECT(PointerEventRelay, kCoreNamespace, "PointerEventRelay", kGameAssembly)
+{
+    b.Trace(&PointerEventRelay::m_Slots);
+    KV_M(OnPointerClick);
+    KV_M(OnPointerDown);
+    KV_M(OnPointerUp);
+    KV_M(OnPointerEnter);
+    KV_M(OnPointerExit);
+    KV_M(OnSelect);
+    KV_M(OnDeselect);
+    KV_M(OnBeginDrag);
+    KV_M(OnEndDrag);
+}
+
+void PointerEventRelay::Combine(Slot slot, ObjectCallback* callback)
+{
+    sr::Ref<ObjectCallback>& current = m_Slots[size_t(slot)];
+    current = ObjectCallback::Combine(current, sr::Ref<ObjectCallback>(callback));
+}
+
+void PointerEventRelay::ClearCallbacks()
+{
+    for (sr::Ref<ObjectCallback>& callback : m_Slots)
+        callback = nullptr;
+}
+
+void PointerEventRelay::Raise(Slot slot)
+{
+    if (const sr::Ref<ObjectCallback> callback = m_Slots[size_t(slot)])
+        callback->Invoke(get_gameObject());
+}
+
+sr::Ref<PointerEventRelay> ComponentUtil::GetOrAddComponent(KolviEngine::GameObject* object)
+{
+    return GetOrAdd<PointerEventRelay>(object);
+}
+
+sr::Ref<KolviEngine::GameObject> ComponentUtil::NewChild(KolviEngine::Transform* parent, sr::String* name)
+{
+    sr::Ref<KolviEngine::GameObject> object = KolviEngine::GameObject::Create(name);
+    const sr::Ref<KolviEngine::Transform> transform = object->get_transform();
+    transform->SetParent(parent, true);
+    transform->set_localPosition(KolviEngine::Vector3(0, 0, 0));
+    transform->set_localScale(KolviEngine::Vector3(1, 1, 1));
+    transform->set_localEulerAngles(KolviEngine::Vector3(0, 0, 0));
+    return object;
+}
+} // namespace GameCore

@@ -1,0 +1,92 @@
+#pragma once
+// The callback types the game passes around, the behaviours that keep an object across scene
+// loads and relay pointer notifications to plain callbacks, and functions that get or add
+// components and build child objects.
+#include <cstdint>
+
+#include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
+#include "Host/ScriptRuntime/Core/Delegate.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace GameCore
+{
+using ObjectCallback = sr::Func<void(sr::Ref<KolviEngine::GameObject>)>;
+using TextCallback = sr::Func<void(sr::Ref<sr::Object>)>;
+using SimpleCallback = sr::Func<void()>;
+// A callback native code also supplies (its text then a C string freed after the call).
+using NativeTextCallback = sr::Func<void(int32_t, int32_t, sr::Ref<sr::String>)>;
+
+// Keeps its object alive across every later scene load.
+class PersistentObject final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(PersistentObject, KolviEngine::UserBehaviour)
+public:
+    void Awake();
+};
+
+// Nine slots, one for each of the widget layer's pointer and selection notifications it answers;
+// slot 1 is the click. A notification calls its slot, when set, with the relay's own object.
+class PointerEventRelay final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(PointerEventRelay, KolviEngine::UserBehaviour)
+public:
+    static constexpr int kSlotCount = 9;
+    enum Slot : int
+    {
+        Click = 0,
+        Down,
+        Up,
+        Enter,
+        Exit,
+        Select,
+        Deselect,
+        BeginDrag,
+        EndDrag,
+    };
+
+    sr::Ref<ObjectCallback>& Callback(Slot slot) { return m_Slots[size_t(slot)]; }
+    // Combines another callback into a slot, after those already there.
+    void Combine(Slot slot, ObjectCallback* callback);
+    void ClearCallbacks();
+
+    // The widget layer's notifications (their event data is not used).
+    void OnPointerClick(sr::Object*) { Raise(Click); }
+    void OnPointerDown(sr::Object*) { Raise(Down); }
+    void OnPointerUp(sr::Object*) { Raise(Up); }
+    void OnPointerEnter(sr::Object*) { Raise(Enter); }
+    void OnPointerExit(sr::Object*) { Raise(Exit); }
+    void OnSelect(sr::Object*) { Raise(Select); }
+    void OnDeselect(sr::Object*) { Raise(Deselect); }
+    void OnBeginDrag(sr::Object*) { Raise(BeginDrag); }
+    void OnEndDrag(sr::Object*) { Raise(EndDrag); }
+
+private:
+    void Raise(Slot slot);
+    sr::Vector<sr::Ref<ObjectCallback>> m_Slots = sr::Vector<sr::Ref<ObjectCallback>>(kSlotCount);
+};
+
+struct ComponentUtil
+{
+    // The object's relay, added when it has none.
+    static sr::Ref<PointerEventRelay> GetOrAddComponent(KolviEngine::GameObject* object);
+    static sr::Ref<sr::String> EmptyText() { return sr::String::Empty(); }
+
+    // A new object of that name under the parent (keeping its world position), with its local
+    // transform reset, and its component T (added when missing).
+    template<class T>
+    static sr::Ref<T> CreateChild(KolviEngine::Transform* parent, sr::String* name)
+    {
+        return GetOrAdd<T>(NewChild(parent, name).Get());
+    }
+
+private:
+    template<class T>
+    static sr::Ref<T> GetOrAdd(KolviEngine::GameObject* object)
+    {
+        if (sr::Ref<T> found = sr::Cast<T>(object->GetComponent(sr::TypeOf<T>())))
+            return found;
+        return sr::Cast<T>(object->AddComponent(sr::TypeOf<T>()));
+    }
+    static sr::Ref<KolviEngine::GameObject> NewChild(KolviEngine::Transform* parent, sr::String* name);
+};
+} // namespace GameCore

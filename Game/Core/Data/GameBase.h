@@ -1,0 +1,246 @@
+#pragma once
+// The base of every game's controller: it attaches the game to the room connection, keeps the
+// seat picture of the player's table, answers seat questions with the table's chair conventions
+// (chairs 0 to count - 1 in the server's order, 255 none), sends the game's requests under main
+// id 180 and turns the room connection's table notices into calls of its virtual hooks.
+// `TablePlayers` keeps the users of the player's table in step with the room's user list.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Data/GameCatalog.h"
+#include "Game/Core/Data/RoomList.h"
+#include "Game/Core/Data/UserList.h"
+#include "Game/Core/Events/GameEvent.h"
+#include "Game/Hall/GameSession.h"
+#include "Game/Platform/Network/NetMessage.h"
+
+namespace GameCore
+{
+inline constexpr int32_t kNoChair = 255;
+
+// How the room connection drives the attached game.
+class IGameHandler : public sr::Object
+{
+    KV_CLASS(IGameHandler, sr::Object)
+public:
+    virtual void OnGameStarted(int32_t table) = 0;
+    virtual void OnGameEnded(int32_t table) = 0;
+    virtual void OnReadyChanged(int32_t table, int32_t chair, bool ready) = 0;
+    virtual void OnUserSat(int32_t userId, int32_t table, int32_t chair, int32_t extra) = 0;
+    virtual void OnUserStood(int32_t userId, int32_t table, int32_t chair, int32_t extra) = 0;
+    virtual void OnUserOffline(int32_t userId) = 0;
+    // A relayed game message with sub id 1 or 2.
+    virtual void OnFrameMessage(const GamePlatform::NetMessage& message) = 0;
+    // A game-status notice: head bytes 0, 2 and 1, then the text.
+    virtual void OnGameStatus(uint8_t a, uint8_t b, uint8_t c, sr::String* text) = 0;
+    virtual void OnPayload(std::span<const uint8_t> payload) = 0;
+    virtual void OnNetMessage(const GamePlatform::NetMessage& message) = 0;
+    // A message with sub id 107 of the room connection's second relay.
+    virtual void OnTableMessage(const GamePlatform::NetMessage& message) = 0;
+    virtual void OnRoomNotice() = 0;
+    // The player was stood up while a game is attached: true keeps the hall from acting.
+    virtual bool HandlesSelfStandUp() = 0;
+};
+
+class TablePlayers final : public sr::Object
+{
+    KV_CLASS(TablePlayers, sr::Object)
+public:
+    // Subscribes to the room's user list.
+    TablePlayers();
+    int32_t SetTable(int32_t table);
+    void Clear() { m_Users->Clear(); }
+    void Dispose();
+    sr::Ref<IUserInfo> FindByChair(int32_t chair);
+    sr::Ref<IUserInfo> FindByUserId(int32_t userId);
+    sr::Ref<IUserInfo> GetAt(int32_t index);
+    int32_t Count() { return m_Users ? m_Users->Count() : 0; }
+    template<class F>
+    void ForEach(F&& visit);
+    void OnUserListChanged(UserChangeKind kind, sr::Ref<IUserInfo> user);
+
+private:
+    int32_t IndexOf(int32_t userId);
+    int32_t m_TableId = kNoChair;
+    sr::Ref<UserArray> m_Users;
+    sr::Ref<UserChangeCallback> m_Subscription;
+};
+
+class GameBase : public IGameHandler
+{
+    KV_CLASS(GameBase, IGameHandler)
+public:
+    static constexpr int32_t kGameMainId = GameHall::IGameConnection::kGameMainId;
+    static constexpr int32_t kVoiceSubId = 200;
+
+    // Makes a game's controller, then runs its virtual `OnCreate` (which a C++ constructor could
+    // not reach in the derived class).
+    template<class Controller, class... A>
+    static sr::Ref<Controller> Create(A&&... arguments)
+    {
+        sr::Ref<Controller> controller = sr::New<Controller>(std::forward<A>(arguments)...);
+        static_cast<GameBase*>(controller.Get())->OnCreate();
+        return controller;
+    }
+
+    // Attaches, sets up the table, reads the player's seat, then asks for the table.
+    void Enter();
+    bool Attach();
+    void SyncMyTable();
+    void SetMyTable(int32_t table, int32_t chair);
+    void ResetTable(bool flag);
+    void Exit();
+
+    // Seat queries.
+    sr::Ref<IUserInfo> GetPlayer(int32_t chair) { return m_Players->FindByChair(chair); }
+    sr::Ref<IUserInfo> GetMyPlayer();
+    sr::Ref<IUserInfo> GetPlayerByUserId(int32_t userId) { return m_Players->FindByUserId(userId); }
+    int32_t GetChairUserId(int32_t chair);
+    int32_t FindChairByUserId(int32_t userId);
+    sr::Ref<sr::String> GetSeatObject(int32_t chair) { return m_ChairNames[size_t(chair)]; }
+    sr::Ref<sr::String> GetNameByUserId(int32_t userId);
+    int32_t FindChairByName(sr::String* name);
+    int32_t GetChairFaceId(int32_t chair);
+    int32_t GetFaceIdByUserId(int32_t userId);
+    bool GetChairPortraitFlag(int32_t chair);
+    bool IsChairOccupied(int32_t chair) { return m_Occupied[size_t(chair)]; }
+    bool IsChairReady(int32_t chair) { return m_Ready[size_t(chair)]; }
+    bool AreAllChairsOccupied() { return AllSet(m_Occupied); }
+    bool AreAllReady() { return AllSet(m_Ready); }
+    std::vector<bool> GetOccupiedFlags() const { return m_Occupied; }
+    std::vector<bool> GetReadyFlags() const { return m_Ready; }
+    int32_t get_MyChair() const { return m_MyChair; }
+    int32_t get_TableId() const { return m_TableId; }
+    int32_t get_ChairCount() const { return m_ChairCount; }
+    int32_t NextReadyChair(int32_t chair) { return WalkToReadyChair(chair, 1); }
+    int32_t PreviousReadyChair(int32_t chair) { return WalkToReadyChair(chair, -1); }
+    bool IsMyChairInFirstHalf() const { return IsChairInFirstHalf(m_MyChair); }
+    bool IsChairInFirstHalf(int32_t chair) const { return chair < m_ChairCount / 2; }
+    int32_t RotateChair(int32_t chair) const;
+    int32_t ServerToViewChair(int32_t chair) const;
+    int32_t ViewToServerChair(int32_t viewChair) const;
+
+    // Room and private-table queries.
+    sr::Ref<IRoomInfo> GetRoomInfo();
+    bool IsPrivateRoom();
+    bool IsTableClearedAtEnd();
+    sr::Ref<sr::String> GetGameName();
+    void SetPrivateTable(int32_t ownerUserId, sr::Ref<sr::String> roomCode, int32_t totalRounds);
+    void SetPlayedRounds(int32_t count);
+    void ClearPrivateStarted();
+    int32_t GetRemainingRounds() const;
+    bool IsOwner();
+
+    // Sending, through the room connection (a line with stack text and nothing sent without one).
+    void SendEmpty(int32_t subId);
+    template<GamePlatform::WireRecord T>
+    void Send(int32_t subId, const T& record)
+    {
+        SendBytes(subId, GamePlatform::MessageSerializer::StructToBytes(record));
+    }
+    template<GamePlatform::WireRecord T>
+    void SendMain(int32_t mainId, int32_t subId, const T& record)
+    {
+        SendMainBytes(mainId, subId, GamePlatform::MessageSerializer::StructToBytes(record));
+    }
+    void SendBytes(int32_t subId, std::span<const uint8_t> record);
+    void SendMainBytes(int32_t mainId, int32_t subId, std::span<const uint8_t> record);
+    void SendChat(sr::String* text, int32_t a, int32_t b);
+    void RequestWithMyId();
+
+    // The room connection's notices.
+    void OnGameStarted(int32_t table) override;
+    void OnGameEnded(int32_t table) override;
+    void OnReadyChanged(int32_t table, int32_t chair, bool ready) override;
+    void OnUserSat(int32_t userId, int32_t table, int32_t chair, int32_t extra) override;
+    void OnUserStood(int32_t userId, int32_t table, int32_t chair, int32_t extra) override;
+    void OnUserOffline(int32_t userId) override;
+    void OnFrameMessage(const GamePlatform::NetMessage& message) override { OnMessageHook1(message); }
+    void OnGameStatus(uint8_t a, uint8_t b, uint8_t c, sr::String* text) override;
+    void OnPayload(std::span<const uint8_t> payload) override { OnMessageHook2(payload); }
+    // Voice messages (sub id 200) never reach the game.
+    void OnNetMessage(const GamePlatform::NetMessage& message) override;
+    void OnTableMessage(const GamePlatform::NetMessage& message) override { OnMessageHook4(message); }
+    void OnRoomNotice() override {}
+    bool HandlesSelfStandUp() override { return false; }
+
+    void OnSeatAssigned(int32_t table, const std::vector<int32_t>& userIds, const std::vector<int32_t>& chairs, int32_t count);
+    void MarkReadyAsPlaying();
+    void MarkSeatsFromPlayers();
+    void PostUserChair(int32_t userId);
+    void CheckRoomFlags();
+    static void PostTableEvent(int32_t a, int32_t b, bool flag);
+    static void PostLeaveEvent();
+
+protected:
+    // Hooks; the base ones do nothing unless said otherwise.
+    virtual void OnStatusText(sr::String*) {}
+    virtual void OnReadyChangedHook(int32_t, int32_t, bool) {}
+    virtual void OnGameStartedHook(int32_t) {}
+    // The base hands the text to `OnStatusText`.
+    virtual void OnGameStatusHook(uint8_t, uint8_t, uint8_t, sr::String* text) { OnStatusText(text); }
+    virtual void OnMessageHook1(const GamePlatform::NetMessage&) {}
+    virtual void OnMessageHook2(std::span<const uint8_t>) {}
+    virtual void OnMessageHook3(const GamePlatform::NetMessage&) {}
+    virtual void OnGameEndedHook(int32_t) {}
+    virtual void OnMessageHook4(const GamePlatform::NetMessage&) {}
+    virtual void OnUserSatHook(int32_t, int32_t, int32_t, int32_t) {}
+    virtual void OnSeatAssignedHook(int32_t, const std::vector<int32_t>&, const std::vector<int32_t>&, int32_t) {}
+    virtual void OnUserStoodHook(int32_t, int32_t, int32_t, int32_t) {}
+    virtual void OnUserOfflineHook(int32_t) {}
+    virtual void OnMyInfo(IUserInfo*) {}
+    virtual void OnCreate() {}
+    // The table set-up: fresh seat arrays of the room's chair count and an empty player list.
+    virtual void InitTable();
+    // Rebuilds the seat picture from the table's players.
+    virtual void RefreshSeats();
+    virtual void OnRoomFlagsSet(bool) {}
+    virtual void OnTableReset() {}
+    virtual void OnRoomFlagsClear() {}
+
+    void MarkSeat(IUserInfo* user);
+
+private:
+    static bool AllSet(const std::vector<bool>& flags);
+    static void Post(sr::Ref<GameEvent> event);
+    int32_t WalkToReadyChair(int32_t chair, int32_t step);
+    int32_t MyUserId();
+    bool CheckConnection();
+    void ClearFlags();
+
+    sr::Ref<GameHall::IGameConnection> m_Connection;
+    sr::Ref<TablePlayers> m_Players;
+    int32_t m_TableId = 0;
+    int32_t m_MyChair = kNoChair;
+    uint8_t m_StatusByte1 = 0;
+    uint8_t m_StatusByte0 = 0;
+    int32_t m_ChairOffset = 0;
+    uint8_t m_StatusByte2 = 0;
+    int32_t m_ChairCount = 0;
+    bool m_ResetFlag = false;
+    std::vector<bool> m_Occupied;
+    std::vector<bool> m_Ready;
+    sr::Vector<sr::Ref<sr::String>> m_ChairNames;
+    std::vector<int32_t> m_ChairUserIds;
+    sr::Ref<sr::String> m_RoomCode = sr::String::Empty();
+    int32_t m_TotalRounds = 0;
+    int32_t m_OwnerUserId = 0;
+    int32_t m_PlayedRounds = 0;
+    bool m_PrivateStarted = false;
+    bool m_PrivateFlag2 = false;
+};
+
+template<class F>
+void TablePlayers::ForEach(F&& visit)
+{
+    if (!m_Users)
+    {
+        LogWithStack("The table's players are gone", "TablePlayers");
+        return;
+    }
+    for (const sr::Ref<IUserInfo>& user : *m_Users)
+        visit(user.Get());
+}
+} // namespace GameCore

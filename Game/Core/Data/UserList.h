@@ -1,0 +1,64 @@
+#pragma once
+// The users of the game room the player is in, in order of arrival; every change is announced
+// through the change callback (before its log line).
+#include <cstdint>
+
+#include "Game/Core/Data/UserData.h"
+#include "Host/ScriptRuntime/ClassLib/List.h"
+#include "Host/ScriptRuntime/Core/Delegate.h"
+
+namespace GameCore
+{
+enum class UserChangeKind : int32_t
+{
+    Added = 1,
+    Removed = 2,
+    Updated = 3,
+    Cleared = 4,
+};
+KV_ENUM_DECL(UserChangeKind);
+
+using UserChangeCallback = sr::Func<void(UserChangeKind, sr::Ref<IUserInfo>)>;
+using UserArray = sr::List<sr::Ref<IUserInfo>>;
+
+class UserList final : public sr::Object
+{
+    KV_CLASS(UserList, sr::Object)
+public:
+    static constexpr int32_t kNone = 255;
+    static UserList* get_Instance();
+    UserList();
+
+    void AddChangeListener(UserChangeCallback* callback);
+    void RemoveChangeListener(UserChangeCallback* callback);
+    void RaiseChange(UserChangeKind kind, IUserInfo* user);
+
+    int32_t get_Count() { return m_Users->Count(); }
+    void Clear();
+    sr::Ref<IUserInfo> Add(sr::Ref<IUserInfo> user);
+    void AddOrUpdate(sr::Ref<IUserInfo> user);
+    void Remove(IUserInfo* user) { RemoveById(user->get_UserId()); }
+    void RemoveById(int32_t userId);
+    int32_t IndexOf(int32_t userId);
+    sr::Ref<IUserInfo> GetAt(int32_t index);
+    sr::Ref<IUserInfo> GetUser(int32_t userId);
+    // Users whose table is the given one (and not 255).
+    sr::Ref<UserArray> GetUsersOfTable(int32_t table);
+    sr::Ref<UserArray> GetSeatedUsersOfTable(int32_t table);
+    sr::Ref<IUserInfo> FindInTable(int32_t table, int32_t chair);
+    sr::Ref<UserArray> FindAllByIds(sr::List<int32_t>* userIds);
+    // The first chair of the table nobody placed sits on, 255 when every chair is taken.
+    int32_t FindFreeChair(int32_t table, int32_t chairCount);
+    void SortByNumber7();
+    void SortByNumber12();
+    void SortByBalance();
+    void SortByAmount3();
+    void Dispose();
+
+private:
+    template<class Key>
+    void SortBy(Key key);
+    sr::Ref<UserArray> m_Users;
+    sr::Ref<UserChangeCallback> m_Changed;
+};
+} // namespace GameCore

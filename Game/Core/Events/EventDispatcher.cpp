@@ -1,0 +1,196 @@
+#include "Game/Core/Events/EventDispatcher.h"
+
+#include <algorithm>
+
+#include "Game/Core/Common/BehaviourSingleton.h"
+#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Common/GameLog.h"
+#include "Game/Hall/HallRules.h"
+
+namespace GameCore
+{
+KV_REFLECT(ListenerList, kCoreNamespace, "ListenerList", kGameAssembly)
+{
+    b.Trace(&ListenerList::m_Callbacks);
+}
+
+sr::Vector<sr::Ref<EventCallback>>::iterator ListenerList::Find(EventCallback* callback)
+{
+    return std::find_if(m_Callbacks.begin(), m_Callbacks.end(),
+                        [callback](const sr::Ref<EventCallback>& entry) { return entry->Equals(callback); });
+}
+
+bool ListenerList::Add(EventCallback* callback)
+{
+    if (!callback || Find(callback) != m_Callbacks.end())
+        return false;
+    m_Callbacks.emplace_back(callback);
+    return true;
+}
+
+bool ListenerList::Remove(EventCallback* callback)
+{
+    if (!callback)
+        return false;
+    const auto found = Find(callback);
+    if (found == m_Callbacks.end())
+        return false;
+    m_Callbacks.erase(found);
+    return true;
+}
+
+void ListenerList::Invoke(GameEvent* event)
+{
+    const sr::Vector<sr::Ref<EventCallback>> walk(m_Callbacks.begin(), m_Callbacks.end());
+    const sr::Ref<GameEvent> argument(event);
+    for (const sr::Ref<EventCallback>& callback : walk)
+        callback->Invoke(argument);
+}
+
+KV_REFLECT(EventDispatcher, kCoreNamespace, "EventDispatcher", kGameAssembly)
+{
+    KV_F(m_SceneListeners).Private();
+    KV_F(m_PersistentListeners).Private();
+    b.Trace(&EventDispatcher::m_Queue);
+    KV_M(Update);
+    KV_M(OnDestroy);
+    KV_M(OnApplicationQuit);
+}
+
+EventDispatcher::EventDispatcher() : m_SceneListeners(sr::New<Table>()), m_PersistentListeners(sr::New<Table>()) {}
+
+void EventDispatcher::PostEvent(sr::Ref<GameEvent> event)
+{
+    BehaviourSingleton<EventDispatcher>::get_Instance()->Post(std::move(event));
+}
+
+void EventDispatcher::Post(sr::Ref<GameEvent> event)
+{
+    if (!event)
+        sr::Throw<sr::NullReferenceException>("Object reference not set to an instance of an object");
+    Log("Posted: " + event->Describe());
+    std::lock_guard lock(m_QueueLock);
+    m_Queue.push_back(std::move(event));
+}
+
+void EventDispatcher::CheckKey(sr::Object* key)
+{
+    if (!key)
+        sr::Throw<sr::ArgumentNullException>("Value cannot be null.\nParameter name: key");
+}
+
+bool EventDispatcher::AddListener(sr::Object* key, EventCallback* callback, bool persistent)
+{
+    CheckKey(key);
+    Table& table = persistent ? *m_PersistentListeners : *m_SceneListeners;
+    const sr::Ref<sr::Object> keyRef(key);
+    sr::Ref<ListenerList> list;
+    if (!table.TryGetValue(keyRef, list))
+    {
+        list = sr::New<ListenerList>();
+        table.Add(keyRef, list);
+    }
+    return list->Add(callback);
+}
+
+bool EventDispatcher::RemoveFrom(Table& table, sr::Object* key, EventCallback* callback)
+{
+    CheckKey(key);
+    sr::Ref<ListenerList> list;
+    return table.TryGetValue(sr::Ref<sr::Object>(key), list) && list->Remove(callback);
+}
+
+bool EventDispatcher::RemoveListener(sr::Object* key, EventCallback* callback)
+{
+    return RemoveFrom(*m_SceneListeners, key, callback);
+}
+
+bool EventDispatcher::RemovePersistentListener(sr::Object* key, EventCallback* callback)
+{
+    return RemoveFrom(*m_PersistentListeners, key, callback);
+}
+
+sr::Ref<GameEvent> EventDispatcher::TakeOldest()
+{
+    std::lock_guard lock(m_QueueLock);
+    if (m_Queue.empty())
+        return nullptr;
+    sr::Ref<GameEvent> event = std::move(m_Queue.front());
+    m_Queue.pop_front();
+    return event;
+}
+
+void EventDispatcher::DispatchOne()
+{
+    if (const sr::Ref<GameEvent> event = TakeOldest())
+        Dispatch(event.Get());
+}
+
+void EventDispatcher::DispatchAll()
+{
+    while (const sr::Ref<GameEvent> event = TakeOldest())
+    {
+        if (m_PersistentListeners->ContainsKey(event->GetKey()))
+            Dispatch(event.Get());
+        event->Dispose();
+    }
+}
+
+void EventDispatcher::Dispatch(GameEvent* event)
+{
+    if (!event)
+    {
+        Log("Dispatch of a null event", kLogTag);
+        return;
+    }
+    const sr::Ref<GameEvent> held(event);
+    const sr::Ref<sr::Object> key = event->GetKey();
+    sr::Ref<ListenerList> list;
+    if (m_PersistentListeners->TryGetValue(key, list))
+        list->Invoke(event);
+    if (m_SceneListeners->TryGetValue(key, list))
+    {
+        if (GameHall::LogSwitch::Verbose.load(std::memory_order_relaxed))
+            Log("Dispatched: " + event->Describe(), kLogTag);
+        list->Invoke(event);
+    }
+    else
+    {
+        Log("No listener for: " + event->Describe(), kLogTag);
+    }
+    event->Dispose();
+}
+
+void EventDispatcher::ClearListeners()
+{
+    m_SceneListeners->Clear();
+    ClearQueue();
+}
+
+void EventDispatcher::ClearQueue()
+{
+    sr::Deque<sr::Ref<GameEvent>> dropped;
+    {
+        std::lock_guard lock(m_QueueLock);
+        dropped.swap(m_Queue);
+    }
+}
+
+void EventDispatcher::ClearPersistentListeners()
+{
+    LogWithStack("Clearing the persistent listeners", kLogTag);
+    m_PersistentListeners->Clear();
+}
+
+void EventDispatcher::ClearAll()
+{
+    ClearListeners();
+    ClearPersistentListeners();
+}
+
+int32_t EventDispatcher::QueuedCount() const
+{
+    std::lock_guard lock(m_QueueLock);
+    return static_cast<int32_t>(m_Queue.size());
+}
+} // namespace GameCore

@@ -1,0 +1,87 @@
+#pragma once
+// The game-wide event bus: a behaviour kept across scene loads with a scene listener table, a
+// persistent listener table and a locked queue. Events posted from any thread are delivered on
+// the main thread, at most one a frame (each Update), first to the persistent and then to the
+// scene listeners of their key. Only Post may be called off the main thread.
+#include <cstdint>
+#include <mutex>
+
+#include "Game/Core/Events/GameEvent.h"
+#include "Host/ScriptRuntime/ClassLib/Dictionary.h"
+#include "Host/ScriptRuntime/Core/Delegate.h"
+#include "Host/ScriptRuntime/Core/RefContainers.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace GameCore
+{
+using EventCallback = sr::Func<void(sr::Ref<GameEvent>)>;
+
+// The callbacks of one key in order of registration, each at most once (equal: same target and
+// method).
+class ListenerList final : public sr::Object
+{
+    KV_CLASS(ListenerList, sr::Object)
+public:
+    bool Add(EventCallback* callback);
+    bool Remove(EventCallback* callback);
+    // Calls a copy of the callbacks in order, so listeners may change the list meanwhile; an
+    // error raised by a callback ends the walk and leaves to the caller.
+    void Invoke(GameEvent* event);
+    void Clear() { m_Callbacks.clear(); }
+    int32_t Count() const { return static_cast<int32_t>(m_Callbacks.size()); }
+
+private:
+    sr::Vector<sr::Ref<EventCallback>>::iterator Find(EventCallback* callback);
+    sr::Vector<sr::Ref<EventCallback>> m_Callbacks;
+};
+
+class EventDispatcher final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(EventDispatcher, KolviEngine::UserBehaviour)
+public:
+    static constexpr const char* kLogTag = "EventDispatcher";
+    using Table = sr::Dictionary<sr::Ref<sr::Object>, sr::Ref<ListenerList>>;
+
+    EventDispatcher();
+
+    // Posts to the singleton (none while the application quits: a null-reference error).
+    static void PostEvent(sr::Ref<GameEvent> event);
+    // Any thread: logs the event's text and queues it.
+    void Post(sr::Ref<GameEvent> event);
+
+    bool AddListener(sr::Object* key, EventCallback* callback, bool persistent = false);
+    void AddPersistentListener(sr::Object* key, EventCallback* callback) { AddListener(key, callback, true); }
+    bool RemoveListener(sr::Object* key, EventCallback* callback);
+    bool RemovePersistentListener(sr::Object* key, EventCallback* callback);
+
+    // The per-frame delivery: one queued event, when there is one.
+    void Update() { DispatchOne(); }
+    void DispatchOne();
+    // Drains the queue: events whose key has persistent listeners are dispatched, every event is
+    // disposed (a dispatched one twice).
+    void DispatchAll();
+    void Dispatch(GameEvent* event);
+
+    void ClearListeners();
+    // Drops the queued events without delivering or disposing them.
+    void ClearQueue();
+    void ClearPersistentListeners();
+    void ClearAll();
+
+    // The engine's notifications: the dispatcher's end and the application's end clear everything.
+    void OnDestroy() { ClearAll(); }
+    void OnApplicationQuit() { ClearAll(); }
+
+    int32_t QueuedCount() const;
+
+private:
+    static void CheckKey(sr::Object* key);
+    static bool RemoveFrom(Table& table, sr::Object* key, EventCallback* callback);
+    sr::Ref<GameEvent> TakeOldest();
+
+    sr::Ref<Table> m_SceneListeners;
+    sr::Ref<Table> m_PersistentListeners;
+    mutable std::mutex m_QueueLock;
+    sr::Deque<sr::Ref<GameEvent>> m_Queue;
+};
+} // namespace GameCore

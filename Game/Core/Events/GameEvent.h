@@ -1,0 +1,80 @@
+#pragma once
+// What travels over the event bus: a key saying what happened (a boxed value of an enumeration:
+// `EventId` for the core events, a game's own enumeration for its events), a log text, and a
+// release step run after delivery, which is safe to run twice.
+#include <cstdint>
+#include <string>
+
+#include "Game/Core/Common/EnumNames.h"
+#include "Game/Core/Events/EventId.h"
+#include "Host/ScriptRuntime/Core/Reflect.h"
+#include "Host/ScriptRuntime/Core/String.h"
+
+namespace GameCore
+{
+// A key object: the value boxed as its enumeration type, so keys match by type and value.
+template<class E>
+sr::Ref<sr::Object> EventKey(E value)
+{
+    static_assert(std::is_enum_v<E>, "event keys are enumeration values");
+    return sr::BoxValue(value);
+}
+
+class GameEvent : public sr::Object
+{
+    KV_CLASS(GameEvent, sr::Object)
+public:
+    virtual sr::Ref<sr::Object> GetKey() = 0;
+    // The log text: the key's member name followed by the fields.
+    virtual std::string Describe() = 0;
+    // Releases what the event holds after delivery; nothing unless a class holds references.
+    virtual void Dispose() {}
+};
+
+// An event of a fixed key of the enumeration E; Describe gives the key's name and the fields'
+// text that `DescribeFields` adds.
+template<class E, E Key>
+class KeyedEvent : public GameEvent
+{
+public:
+    static constexpr E kKey = Key;
+    sr::Ref<sr::Object> GetKey() override { return EventKey(Key); }
+    std::string Describe() override
+    {
+        std::string text = EnumName(Key);
+        const std::string fields = DescribeFields();
+        if (!fields.empty())
+            text += " " + fields;
+        return text;
+    }
+
+protected:
+    virtual std::string DescribeFields() { return {}; }
+};
+
+// The base of the simple outcome events: `Success`, then `Message` (empty unless set).
+class ResultEventBase : public GameEvent
+{
+    KV_CLASS(ResultEventBase, GameEvent)
+public:
+    bool Success = false;
+    sr::Ref<sr::String> Message = sr::String::Empty();
+
+    ResultEventBase() = default;
+    ResultEventBase(bool success, sr::Ref<sr::String> message);
+    void Dispose() override { Message = nullptr; }
+
+protected:
+    std::string DescribeResult() const;
+};
+
+template<EventId Key>
+class ResultEvent : public ResultEventBase
+{
+public:
+    static constexpr EventId kKey = Key;
+    using ResultEventBase::ResultEventBase;
+    sr::Ref<sr::Object> GetKey() override { return EventKey(Key); }
+    std::string Describe() override { return EnumName(Key) + " " + DescribeResult(); }
+};
+} // namespace GameCore

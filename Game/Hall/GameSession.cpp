@@ -1,0 +1,19 @@
+#include "Game/Hall/GameSession.h"
+
+#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Common/Singleton.h"
+
+namespace GameHall
+{
+KV_REFLECT(IGameConnection, "Kolvi.Game.Hall", "IGameConnection", GameCore::kGameAssembly) {}
+
+KV_REFLECT(GameSession, "Kolvi.Game.Hall", "GameSession", GameCore::kGameAssembly)
+{
+    KV_F(m_Connection).Private();
+}
+
+GameSession* GameSession::get_Instance()
+{
+    return GameCore::Singleton<GameSession>::get_Instance();
+}
+} // namespace GameHall

@@ -1,0 +1,60 @@
+#pragma once
+// The room connection as a game sees it (the room client implements it), and the game session
+// that holds the current one while the player is in a game room.
+#include <cstdint>
+#include <span>
+
+#include "Host/ScriptRuntime/Core/Reflect.h"
+#include "Host/ScriptRuntime/Core/String.h"
+
+namespace GameCore
+{
+class IGameHandler;
+class IRoomInfo;
+} // namespace GameCore
+
+namespace GameHall
+{
+class IGameConnection : public sr::Object
+{
+    KV_CLASS(IGameConnection, sr::Object)
+public:
+    static constexpr int32_t kGameMainId = 180;
+
+    virtual sr::Ref<GameCore::IRoomInfo> GetRoomInfo() = 0;
+    // From now on the room client relays table notices and game messages to the handler.
+    virtual void AttachGame(GameCore::IGameHandler* game) = 0;
+    virtual void DetachGame() = 0;
+    // Main id 180, the sub id, no payload.
+    virtual void SendEmpty(int32_t subId) = 0;
+    // Main id 180, the sub id and the record's bytes.
+    virtual void Send(int32_t subId, std::span<const uint8_t> record) = 0;
+    virtual void SendMain(int32_t mainId, int32_t subId, std::span<const uint8_t> record) = 0;
+    virtual void Request0() = 0;
+    virtual void Request1() = 0;
+    virtual void Request2() = 0;
+    virtual void Request3() = 0;
+    virtual void RequestTable(int32_t table) = 0;
+    virtual void RequestWithMyId(int32_t table, int32_t userId) = 0;
+    virtual void Request4(int32_t value) = 0;
+    // A chat message: the text in code page 936 and the player's user id.
+    virtual void SendChat(sr::String* text, int32_t a, int32_t b, bool flag) = 0;
+    virtual void Request5(int32_t a, int32_t b) = 0;
+    virtual void Request6() = 0;
+    virtual bool HasRoomFlagA() = 0;
+    virtual bool HasRoomFlagB() = 0;
+};
+
+class GameSession final : public sr::Object
+{
+    KV_CLASS(GameSession, sr::Object)
+public:
+    static GameSession* get_Instance();
+    // The current room connection; none outside a game room.
+    sr::Ref<IGameConnection> get_Connection() { return m_Connection; }
+    void set_Connection(sr::Ref<IGameConnection> connection) { m_Connection = std::move(connection); }
+
+private:
+    sr::Ref<IGameConnection> m_Connection;
+};
+} // namespace GameHall

@@ -1,0 +1,77 @@
+#include "Game/Hall/HallServices.h"
+
+#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Hall/AppRoot.h"
+#include "Game/Platform/Threads/PlatformLog.h"
+
+namespace GameHall
+{
+namespace
+{
+sr::StaticRef<HallClient>& InstalledClient()
+{
+    static sr::StaticRef<HallClient> client;
+    return client;
+}
+sr::StaticRef<HallWebService>& InstalledWebService()
+{
+    static sr::StaticRef<HallWebService> service;
+    return service;
+}
+TipPanel::Tip g_CurrentTip;
+int32_t g_TipsShown = 0;
+} // namespace
+
+KV_REFLECT(HallClient, "Kolvi.Game.Hall", "HallClient", GameCore::kGameAssembly) {}
+
+sr::Ref<HallClient> HallClient::get_Instance()
+{
+    return AppRoot::IsQuitting() ? nullptr : sr::Ref<HallClient>(InstalledClient());
+}
+
+void HallClient::SetInstance(sr::Ref<HallClient> client)
+{
+    InstalledClient() = std::move(client);
+}
+
+KV_REFLECT(HallWebService, "Kolvi.Game.Hall", "HallWebService", GameCore::kGameAssembly) {}
+
+sr::Ref<HallWebService> HallWebService::get_Instance()
+{
+    return InstalledWebService();
+}
+
+void HallWebService::SetInstance(sr::Ref<HallWebService> service)
+{
+    InstalledWebService() = std::move(service);
+}
+
+void HallWebService::RequestA(sr::Object* replyTarget)
+{
+    if (const sr::Ref<HallWebService> service = get_Instance())
+        service->StartRequestA(replyTarget);
+}
+
+void HallWebService::RequestB(sr::Object* replyTarget)
+{
+    if (const sr::Ref<HallWebService> service = get_Instance())
+        service->StartRequestB(replyTarget);
+}
+
+void TipPanel::Show(sr::String* text, bool flag1, bool flag2, bool flag3, float seconds)
+{
+    g_CurrentTip = {text ? text->ToUtf8() : std::string(), flag1, flag2, flag3, seconds};
+    ++g_TipsShown;
+    GamePlatform::WriteLog(GamePlatform::LogLevel::Info, "TipPanel", g_CurrentTip.text);
+}
+
+const TipPanel::Tip& TipPanel::Current()
+{
+    return g_CurrentTip;
+}
+
+int32_t TipPanel::ShownCount()
+{
+    return g_TipsShown;
+}
+} // namespace GameHall

@@ -1,0 +1,59 @@
+#pragma once
+// The hall's services the game core calls, in their least forms: the hall client (the network
+// client of kind 2 with the entry client it owns), the hall web service's two requests and the
+// tip panel. The hall installs its instances; until then the getters give none.
+#include <cstdint>
+#include <string>
+
+#include "Host/ScriptRuntime/Core/Reflect.h"
+#include "Host/ScriptRuntime/Core/String.h"
+
+namespace GameHall
+{
+class HallClient : public sr::Object
+{
+    KV_CLASS(HallClient, sr::Object)
+public:
+    // None until the hall installs its client, and while the application quits.
+    static sr::Ref<HallClient> get_Instance();
+    static void SetInstance(sr::Ref<HallClient> client);
+
+    virtual bool get_IsConnected() = 0;
+    // The client holds a server address given with SetServer.
+    virtual bool get_HasServer() = 0;
+    virtual void Connect() = 0;
+    // Connects the entry client, which later gives the hall its server address.
+    virtual void ConnectEntry() = 0;
+};
+
+class HallWebService : public sr::Object
+{
+    KV_CLASS(HallWebService, sr::Object)
+public:
+    static sr::Ref<HallWebService> get_Instance();
+    static void SetInstance(sr::Ref<HallWebService> service);
+    // Each starts its web request; the reply goes to the target. Nothing without a service.
+    static void RequestA(sr::Object* replyTarget);
+    static void RequestB(sr::Object* replyTarget);
+
+protected:
+    virtual void StartRequestA(sr::Object* replyTarget) = 0;
+    virtual void StartRequestB(sr::Object* replyTarget) = 0;
+};
+
+// The hall's small text popup: shows the text for the given seconds. Its least form logs the tip
+// and keeps it as the one on show.
+class TipPanel
+{
+public:
+    struct Tip
+    {
+        std::string text;
+        bool flag1 = false, flag2 = false, flag3 = false;
+        float seconds = 0;
+    };
+    static void Show(sr::String* text, bool flag1, bool flag2, bool flag3, float seconds);
+    static const Tip& Current();
+    static int32_t ShownCount();
+};
+} // namespace GameHall
