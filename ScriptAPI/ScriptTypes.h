@@ -1242,6 +1242,12 @@ public:
     // The bundle the download holds, else null.
     sr::Ref<KolviEngine::Object> get_assetBundle();
 
+    // URL escaping of the UTF-8 bytes of a text (ScriptAPI/Platform/WebRequests.h): null stays
+    // null, a space becomes "+", other unsafe bytes "%" and two lowercase digits.
+    static sr::Ref<sr::String> EscapeURL(sr::String* text);
+    // The reverse; a text without "%" and "+" comes back as the same object.
+    static sr::Ref<sr::String> UnEscapeURL(sr::String* text);
+
     sr::IntPtr m_Ptr{};
 };
 

@@ -1,0 +1,287 @@
+#include "Game/Platform/Bridge/VoiceMessages.h"
+
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "Game/Platform/Runtime/JsonReader.h"
+#include "Game/Platform/Threads/PlatformLog.h"
+
+namespace GamePlatform {
+namespace {
+
+// A decimal 32-bit integer in the value's text form (texts and integers both occur).
+std::optional<int32_t> DecimalOf(const JsonValue* value)
+{
+    if (!value)
+        return std::nullopt;
+    std::string text;
+    if (const std::u16string* string = value->As<std::u16string>())
+        text = sr::Utf16ToUtf8(*string);
+    else if (const int64_t* integer = value->As<int64_t>())
+        text = std::to_string(*integer);
+    int32_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+std::vector<uint8_t> VoiceZip::Compress(std::span<const uint8_t> bytes)
+{
+    uLongf size = compressBound(uLong(bytes.size()));
+    std::vector<uint8_t> compressed(size);
+    compress2(compressed.data(), &size, bytes.data(), uLong(bytes.size()), 9);
+    compressed.resize(size);
+    return compressed;
+}
+
+std::optional<std::vector<uint8_t>> VoiceZip::Decompress(std::span<const uint8_t> bytes)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return std::nullopt;
+    std::vector<uint8_t> output;
+    uint8_t chunk[16384];
+    stream.next_in = const_cast<Bytef*>(bytes.data());
+    stream.avail_in = uInt(bytes.size());
+    int status = Z_OK;
+    while (status == Z_OK)
+    {
+        stream.next_out = chunk;
+        stream.avail_out = sizeof chunk;
+        status = inflate(&stream, Z_NO_FLUSH);
+        output.insert(output.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
+        if (status == Z_BUF_ERROR && stream.avail_in == 0)
+            break; // the stream ends early
+    }
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        return std::nullopt;
+    return output;
+}
+
+std::vector<uint8_t> VoicePayload::Encode(std::span<const float> samples)
+{
+    std::vector<uint8_t> bytes;
+    bytes.reserve(samples.size() * 2);
+    for (float sample : samples)
+    {
+        const float clamped = std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
+        const auto value = static_cast<int16_t>(clamped * float(VoiceConfig::SampleScale));
+        const auto bits = static_cast<uint16_t>(value);
+        bytes.push_back(uint8_t(bits & 0xFF));
+        bytes.push_back(uint8_t(bits >> 8));
+    }
+    return bytes;
+}
+
+std::vector<float> VoicePayload::Decode(std::span<const uint8_t> bytes)
+{
+    std::vector<float> samples(bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        const auto value = static_cast<int16_t>(uint16_t(bytes[2 * i]) | uint16_t(bytes[2 * i + 1]) << 8);
+        samples[i] = float(value) / float(VoiceConfig::SampleScale);
+    }
+    return samples;
+}
+
+std::string VoiceText::Base64(std::span<const uint8_t> bytes)
+{
+    std::string text(4 * ((bytes.size() + 2) / 3), '\0');
+    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(), int(bytes.size()));
+    text.resize(size_t(std::max(length, 0)));
+    return text;
+}
+
+std::optional<std::vector<uint8_t>> VoiceText::FromBase64(const std::string& text)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    std::vector<uint8_t> bytes(text.size() / 4 * 3);
+    const int length = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+    if (length < 0)
+        return std::nullopt;
+    // The block decoder counts the padding as zero bytes.
+    size_t padding = 0;
+    for (size_t i = text.size(); i > 0 && text[i - 1] == '=' && padding < 2; --i)
+        ++padding;
+    bytes.resize(size_t(length) - padding);
+    return bytes;
+}
+
+std::string VoiceText::EscapeForForm(std::string text)
+{
+    const size_t plusLength = std::strlen(kFormPlus);
+    for (size_t at = text.find(kFormPlus); at != std::string::npos; at = text.find(kFormPlus, at + std::strlen(kFormPlusEscape)))
+        text.replace(at, plusLength, kFormPlusEscape);
+    return text;
+}
+
+std::optional<VoiceAnswer> VoiceAnswer::Parse(const std::string& text, std::string& reason)
+{
+    const std::u16string answer = sr::Utf8ToUtf16(text);
+    const size_t marker = answer.find(kFailureMarker);
+    if (marker != std::u16string::npos && marker > 0)
+    {
+        reason = "the server reports a failure";
+        return std::nullopt;
+    }
+    const JsonValue parsed = JsonReader::Parse(answer);
+    const JsonValue* list = parsed.Find(kListKey);
+    const JsonArray* entries = list ? list->As<JsonArray>() : nullptr;
+    if (!entries || entries->empty() || !entries->front().Is<JsonObject>())
+    {
+        reason = "the answer holds no voice entry";
+        return std::nullopt;
+    }
+    const JsonValue& entry = entries->front();
+    const std::optional<int32_t> voiceId = DecimalOf(entry.Find(kVoiceIdKey));
+    if (!voiceId)
+    {
+        reason = "the answer's voice number is no number";
+        return std::nullopt;
+    }
+    VoiceAnswer result;
+    result.voiceId = *voiceId;
+    result.userId = DecimalOf(entry.Find(kUserIdKey)).value_or(0);
+    result.payload = entry.StringAt(kPayloadKey);
+    return result;
+}
+
+std::shared_ptr<HttpRequest> VoiceRequests::StartUpload(const std::string& address, int32_t userId,
+                                                        std::span<const uint8_t> compressed, std::any callerObject,
+                                                        HttpCallback callback)
+{
+    std::shared_ptr<HttpRequest> request = HttpRequest::Get(address, std::move(callback));
+    if (!request)
+        return nullptr;
+    request->AddParameter(kActionName, kUploadAction);
+    request->AddParameter(kUserIdName, std::to_string(userId));
+    request->AddParameter(kVoiceName, VoiceText::EscapeForForm(VoiceText::Base64(compressed)));
+    request->CallerObject = std::move(callerObject);
+    request->StartThread();
+    return request;
+}
+
+std::shared_ptr<HttpRequest> VoiceRequests::StartDownload(const std::string& address, int32_t voiceId,
+                                                          HttpCallback callback)
+{
+    std::shared_ptr<HttpRequest> request = HttpRequest::Get(address, std::move(callback));
+    if (!request)
+        return nullptr;
+    request->AddParameter(kActionName, kDownloadAction);
+    request->AddParameter(kVoiceIdName, std::to_string(voiceId));
+    request->StartThread();
+    return request;
+}
+
+void VoiceService::Tip(const char16_t* text, bool first, bool second)
+{
+    if (m_Hooks.showTip)
+        m_Hooks.showTip(text, first, second, false, 3.0f);
+}
+
+HttpCallback VoiceService::OnMainThread(void (VoiceService::*handler)(HttpRequest&))
+{
+    // The request thread only queues the handler; the request keeps its answer after it ends.
+    return [this, handler](HttpRequest& request) {
+        std::shared_ptr<HttpRequest> kept = request.shared_from_this();
+        m_Dispatcher.QueueOnMainThread([this, handler, kept] {
+            try
+            {
+                (this->*handler)(*kept);
+            }
+            catch (const std::exception& error)
+            {
+                WriteLog(LogLevel::Error, kTag, std::string(error.what()) + " ended a voice answer");
+            }
+        });
+    };
+}
+
+std::optional<std::vector<uint8_t>> VoiceService::Upload(std::span<const float> samples)
+{
+    const std::vector<uint8_t> payload = VoicePayload::Encode(samples);
+    if (payload.empty())
+    {
+        WriteLog(LogLevel::Info, kTag, "the recording holds no samples");
+        return std::nullopt;
+    }
+    std::vector<uint8_t> compressed = VoiceZip::Compress(payload);
+    Tip(kUploadingTip, true, false);
+    const std::string address = m_Hooks.voiceAddress ? m_Hooks.voiceAddress() : std::string();
+    const auto clip = std::make_shared<const std::vector<float>>(VoicePayload::Decode(payload));
+    if (!VoiceRequests::StartUpload(address, m_Hooks.userId ? m_Hooks.userId() : 0, compressed, VoiceClip(clip),
+                                    OnMainThread(&VoiceService::HandleUploadAnswer)))
+        return std::nullopt;
+    return compressed;
+}
+
+void VoiceService::HandleUploadAnswer(HttpRequest& request)
+{
+    if (!request.ResultBytes)
+    {
+        WriteLog(LogLevel::Info, kTag, "the voice upload got no answer");
+        return;
+    }
+    std::string reason;
+    const std::optional<VoiceAnswer> answer = VoiceAnswer::Parse(request.get_Text(), reason);
+    if (!answer)
+    {
+        WriteLog(LogLevel::Info, kTag, "the voice upload failed: " + reason);
+        Tip(kUploadFailedTip, false, true);
+        return;
+    }
+    if (const VoiceClip* clip = std::any_cast<VoiceClip>(&request.CallerObject))
+        m_Cache.CacheClip(answer->voiceId, *clip);
+    if (m_Hooks.room)
+        m_Hooks.room->SendStruct(VoiceConfig::NoticeMainId, VoiceConfig::NoticeSubId,
+                                 VoiceNotice{answer->userId, answer->voiceId});
+    Tip(kUploadedTip, false, true);
+}
+
+void VoiceService::PlayVoiceById(int32_t number)
+{
+    if (const VoiceClip* clip = m_Cache.Find(number))
+    {
+        if (m_Hooks.play)
+            m_Hooks.play(number, *clip);
+        return;
+    }
+    const std::string address = m_Hooks.voiceAddress ? m_Hooks.voiceAddress() : std::string();
+    VoiceRequests::StartDownload(address, number, OnMainThread(&VoiceService::HandleDownloadAnswer));
+}
+
+void VoiceService::HandleDownloadAnswer(HttpRequest& request)
+{
+    std::string reason;
+    const std::optional<VoiceAnswer> answer = VoiceAnswer::Parse(request.get_Text(), reason);
+    if (!answer)
+    {
+        WriteLog(LogLevel::Info, kTag, "the voice download failed: " + reason);
+        Tip(kDownloadFailedTip, false, true);
+        return;
+    }
+    const std::optional<std::vector<uint8_t>> compressed = VoiceText::FromBase64(sr::Utf16ToUtf8(answer->payload));
+    const std::optional<std::vector<uint8_t>> payload = compressed ? VoiceZip::Decompress(*compressed) : std::nullopt;
+    if (!payload || payload->size() < 2)
+    {
+        WriteLog(LogLevel::Info, kTag, "the voice message " + std::to_string(answer->voiceId) + " holds no samples");
+        return;
+    }
+    const auto clip = std::make_shared<const std::vector<float>>(VoicePayload::Decode(*payload));
+    m_Cache.CacheClip(answer->voiceId, clip);
+    WriteLog(LogLevel::Info, kTag, std::string(kDownloadedClipPrefix) + std::to_string(answer->voiceId) + " downloaded");
+    if (m_Hooks.play)
+        m_Hooks.play(answer->voiceId, clip);
+}
+
+} // namespace GamePlatform

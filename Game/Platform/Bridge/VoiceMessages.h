@@ -1,0 +1,176 @@
+#pragma once
+// The data side of the game's voice messages: recordings become 16-bit little-endian mono
+// samples, compressed as a ZLIB stream at level 9 and sent in Base64 as a form parameter to the
+// game's web server, whose answer gives the message number; the room server then hears of it in
+// a VoiceNotice (180/200). Receivers download by number, and the last 20 clips stay cached.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Game/Platform/Network/NetClient.h"
+#include "Game/Platform/Runtime/HttpRequest.h"
+#include "Game/Platform/Threads/MainThreadDispatcher.h"
+
+namespace GamePlatform {
+
+struct VoiceConfig
+{
+    static constexpr int32_t SampleRate = 44100;
+    static constexpr int32_t SampleScale = 32767;
+    static constexpr int32_t MaxRecordSeconds = 20;
+    static constexpr int32_t MaxCachedClips = 20;
+    static constexpr int32_t NoticeMainId = 180;
+    static constexpr int32_t NoticeSubId = 200;
+};
+
+#pragma pack(push, 1)
+struct VoiceNotice
+{
+    int32_t UserId;
+    int32_t VoiceId;
+};
+#pragma pack(pop)
+static_assert(sizeof(VoiceNotice) == 8);
+
+struct VoiceZip
+{
+    static std::vector<uint8_t> Compress(std::span<const uint8_t> bytes);
+    // None for bytes that are no complete ZLIB stream.
+    static std::optional<std::vector<uint8_t>> Decompress(std::span<const uint8_t> bytes);
+};
+
+struct VoicePayload
+{
+    // Each sample times the scale, truncated toward zero (samples outside -1..1 are clamped first).
+    static std::vector<uint8_t> Encode(std::span<const float> samples);
+    // A trailing odd byte is ignored.
+    static std::vector<float> Decode(std::span<const uint8_t> bytes);
+};
+
+struct VoiceText
+{
+    // Standard alphabet with padding.
+    static std::string Base64(std::span<const uint8_t> bytes);
+    // None for text that is no Base64.
+    static std::optional<std::vector<uint8_t>> FromBase64(const std::string& text);
+    // The form body carries the text unescaped: every "+" goes as its escape.
+    static constexpr const char* kFormPlus = "+";
+    static constexpr const char* kFormPlusEscape = "%2B";
+    static std::string EscapeForForm(std::string text);
+};
+
+// What the web server's voice answer holds: {"data":[{"voiceId":"77","userId":"5","voice":"..."}]}.
+struct VoiceAnswer
+{
+    static constexpr const char16_t* kFailureMarker = u"error";
+    static constexpr const char16_t* kListKey = u"data";
+    static constexpr const char16_t* kVoiceIdKey = u"voiceId";
+    static constexpr const char16_t* kUserIdKey = u"userId";
+    static constexpr const char16_t* kPayloadKey = u"voice";
+
+    int32_t voiceId = 0;
+    int32_t userId = 0;
+    std::u16string payload;
+    // None (with the reason) for an answer that reports a failure or cannot be read.
+    static std::optional<VoiceAnswer> Parse(const std::string& text, std::string& reason);
+};
+
+// The requests of the voice service: an upload of a compressed recording and a download by number.
+struct VoiceRequests
+{
+    static constexpr const char* kActionName = "action";
+    static constexpr const char* kUploadAction = "upload";
+    static constexpr const char* kDownloadAction = "download";
+    static constexpr const char* kUserIdName = "userId";
+    static constexpr const char* kVoiceName = "voice";
+    static constexpr const char* kVoiceIdName = "voiceId";
+
+    // Null when a request of the same address is running.
+    static std::shared_ptr<HttpRequest> StartUpload(const std::string& address, int32_t userId,
+                                                    std::span<const uint8_t> compressed, std::any callerObject,
+                                                    HttpCallback callback);
+    static std::shared_ptr<HttpRequest> StartDownload(const std::string& address, int32_t voiceId,
+                                                      HttpCallback callback);
+};
+
+// The last clips played or sent, by message number; the oldest goes when a 21st arrives.
+template <class Clip>
+class VoiceClipCache
+{
+public:
+    // A number already cached keeps its first clip.
+    void CacheClip(int32_t number, Clip clip)
+    {
+        if (m_Clips.count(number))
+            return;
+        m_Clips.emplace(number, std::move(clip));
+        m_Order.push_back(number);
+        if (int32_t(m_Clips.size()) > VoiceConfig::MaxCachedClips && !m_Order.empty())
+        {
+            m_Clips.erase(m_Order.front());
+            m_Order.pop_front();
+        }
+    }
+    const Clip* Find(int32_t number) const
+    {
+        const auto found = m_Clips.find(number);
+        return found == m_Clips.end() ? nullptr : &found->second;
+    }
+    size_t Count() const { return m_Clips.size(); }
+
+private:
+    std::map<int32_t, Clip> m_Clips;
+    std::deque<int32_t> m_Order;
+};
+
+// A message's samples, shared by the cache and whatever plays them.
+using VoiceClip = std::shared_ptr<const std::vector<float>>;
+
+// Sends recordings and plays messages by number. The web answers are handled on the main thread
+// (handed over through the dispatcher); playing goes through the `play` hook until the audio
+// source lands.
+class VoiceService
+{
+public:
+    static constexpr const char* kTag = "Voice";
+    static constexpr const char* kDownloadedClipPrefix = "voice_";
+
+    struct Hooks
+    {
+        std::function<std::string()> voiceAddress;
+        std::function<int32_t()> userId;
+        NetClient* room = nullptr;
+        std::function<void(const std::u16string& text, bool, bool, bool, float)> showTip;
+        std::function<void(int32_t number, const VoiceClip& clip)> play;
+    };
+    static constexpr const char16_t* kUploadingTip = u"\u8bed\u97f3\u53d1\u9001\u4e2d";    // sending voice
+    static constexpr const char16_t* kUploadFailedTip = u"\u8bed\u97f3\u53d1\u9001\u5931\u8d25"; // sending failed
+    static constexpr const char16_t* kUploadedTip = u"\u8bed\u97f3\u5df2\u53d1\u9001";       // voice sent
+    static constexpr const char16_t* kDownloadFailedTip = u"\u8bed\u97f3\u4e0b\u8f7d\u5931\u8d25"; // download failed
+
+    VoiceService(Hooks hooks, MainThreadDispatcher& dispatcher) : m_Hooks(std::move(hooks)), m_Dispatcher(dispatcher) {}
+
+    // Encodes, compresses and uploads the recording; the compressed payload, or none when the
+    // recording is empty or an upload of the address is under way.
+    std::optional<std::vector<uint8_t>> Upload(std::span<const float> samples);
+    // From the cache at once, else downloaded by number.
+    void PlayVoiceById(int32_t number);
+    const VoiceClipCache<VoiceClip>& Cache() const { return m_Cache; }
+
+private:
+    void HandleUploadAnswer(HttpRequest& request);
+    void HandleDownloadAnswer(HttpRequest& request);
+    HttpCallback OnMainThread(void (VoiceService::*handler)(HttpRequest&));
+    void Tip(const char16_t* text, bool first, bool second);
+
+    Hooks m_Hooks;
+    MainThreadDispatcher& m_Dispatcher;
+    VoiceClipCache<VoiceClip> m_Cache;
+};
+
+} // namespace GamePlatform

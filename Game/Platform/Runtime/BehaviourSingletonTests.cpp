@@ -1,0 +1,88 @@
+// Behaviour singletons in the running engine: found, made once on an object that survives scene
+// loads, made again after a scene change took it, and refused while the application quits.
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+
+#include <gtest/gtest.h>
+
+#include "Game/Platform/Threads/HostBehaviours.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "ScriptAPI/EngineTestFixture.h"
+
+namespace GamePlatform {
+
+class SingletonProbe : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(SingletonProbe, KolviEngine::UserBehaviour)
+};
+KV_REFLECT(SingletonProbe, "GamePlatform", "SingletonProbe", kPlatformAssembly) {}
+
+namespace {
+
+class BehaviourSingletonTest : public ::testing::Test
+{
+protected:
+    BehaviourSingletonTest()
+    {
+        ScriptApiTesting::InstallEngineCalls();
+        InstallScriptingTwinBridge();
+        InstallScriptMessageBridge();
+        sr::RegisterAllClasses();
+        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, kPlatformAssembly});
+    }
+    ~BehaviourSingletonTest() override
+    {
+        ApplicationQuitState::quitting = false;
+        DestroyAllLiveObjects();
+        UninstallScriptMessageBridge();
+        UninstallScriptingTwinBridge();
+    }
+    static size_t Probes()
+    {
+        const sr::Ref<sr::ArrayBase> found = KolviEngine::Object::FindObjectsOfType(sr::TypeOf<SingletonProbe>());
+        return found ? found->Length() : 0;
+    }
+    size_t Logged(const std::string& part) const
+    {
+        size_t count = 0;
+        for (const auto& message : m_Log.GetMessages())
+            count += message.message.find(part) != std::string::npos;
+        return count;
+    }
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterScriptingClasses(registry);
+        RegisterUserBehaviourClass(registry);
+    }
+    ObjectModelEnvironment m_Environment{&RegisterClasses};
+    ScriptApiTesting::ScopedAssemblyManager m_AssemblyManager;
+    sr::PoolScope m_Pool;
+    LogCapture m_Log;
+};
+
+TEST_F(BehaviourSingletonTest, OneInstanceOnAnObjectNamedAfterItsType)
+{
+    const sr::Ref<SingletonProbe> first = BehaviourSingleton<SingletonProbe>::get_Instance();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(BehaviourSingleton<SingletonProbe>::get_Instance().Get(), first.Get());
+    EXPECT_EQ(Probes(), 1u);
+    EXPECT_EQ(first->get_gameObject()->get_name()->ToUtf8(), "(singleton) GamePlatform.SingletonProbe");
+    EXPECT_EQ(Logged("is made on (singleton) GamePlatform.SingletonProbe"), 1u);
+
+    // A scene change took the object: the next use makes it anew.
+    KolviEngine::Object::DestroyImmediate(first->get_gameObject().Get());
+    const sr::Ref<SingletonProbe> again = BehaviourSingleton<SingletonProbe>::get_Instance();
+    ASSERT_TRUE(again);
+    EXPECT_NE(again.Get(), first.Get());
+    EXPECT_EQ(Probes(), 1u);
+}
+
+TEST_F(BehaviourSingletonTest, WhileQuittingTheGetterAnswersNullWithAWarning)
+{
+    ASSERT_TRUE(BehaviourSingleton<SingletonProbe>::get_Instance());
+    ApplicationQuitState::quitting = true;
+    EXPECT_FALSE(BehaviourSingleton<SingletonProbe>::get_Instance()) << "even though an instance exists";
+    EXPECT_EQ(Logged("is not made again while the application quits"), 1u);
+}
+
+} // namespace
+} // namespace GamePlatform

@@ -1,0 +1,94 @@
+#include "Game/Platform/Runtime/FileLoadTask.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+#include "Game/Platform/TestSupport/LogRecorder.h"
+
+namespace GamePlatform {
+namespace {
+
+class FileLoadTaskTest : public ::testing::Test
+{
+protected:
+    FileLoadTaskTest() { std::filesystem::create_directories(m_Folder); }
+    ~FileLoadTaskTest() override { std::filesystem::remove_all(m_Folder); }
+
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = (m_Folder / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    struct Seen
+    {
+        bool isError;
+        std::optional<std::vector<uint8_t>> data;
+    };
+    static void Join(const std::shared_ptr<FileLoadTask>& task)
+    {
+        ASSERT_TRUE(task->Thread());
+        EXPECT_TRUE(task->Thread()->JoinFor(std::chrono::seconds(10)));
+    }
+
+    std::filesystem::path m_Folder =
+        std::filesystem::temp_directory_path() / ("kolvi-file-load-" + std::to_string(::getpid()));
+    LogRecorder m_Lines;
+};
+
+TEST_F(FileLoadTaskTest, TwoLoadsOfOnePathShareOneThreadAndOneCallback)
+{
+    const std::string path = Write("bundle.bin", "ABC");
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::vector<Seen> seen;
+    int secondCalls = 0;
+    auto first = FileLoadTask::Start(path, [&](FileLoadTask& task) {
+        released.wait();
+        seen.push_back({task.IsError, task.Data});
+    });
+    auto second = FileLoadTask::Start(path, [&](FileLoadTask&) { ++secondCalls; });
+    EXPECT_TRUE(FileLoadTask::IsLoading(path));
+    EXPECT_EQ(FileLoadTask::GetProgress(path), 0.0f);
+    EXPECT_FALSE(second->Thread()) << "the second task never runs";
+    release.set_value();
+    Join(first);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].isError);
+    EXPECT_EQ(seen[0].data, (std::vector<uint8_t>{'A', 'B', 'C'}));
+    EXPECT_EQ(secondCalls, 0);
+    EXPECT_FALSE(FileLoadTask::IsLoading(path));
+    EXPECT_FALSE(first->Data) << "the bytes are the callback's to take";
+    EXPECT_EQ(FileLoadTask::GetProgress(path), 0.0f);
+}
+
+TEST_F(FileLoadTaskTest, AMissingFileIsAnErrorAndAnEmptyFileIsEmptyData)
+{
+    std::vector<Seen> seen;
+    std::mutex lock;
+    auto record = [&](FileLoadTask& task) {
+        std::lock_guard guard(lock);
+        seen.push_back({task.IsError, task.Data});
+    };
+    auto missing = FileLoadTask::Start((m_Folder / "missing.bin").string(), record);
+    Join(missing);
+    auto empty = FileLoadTask::Start(Write("empty.bin", ""), record);
+    Join(empty);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].isError);
+    EXPECT_FALSE(seen[0].data);
+    EXPECT_FALSE(seen[1].isError);
+    ASSERT_TRUE(seen[1].data);
+    EXPECT_TRUE(seen[1].data->empty());
+    EXPECT_EQ(m_Lines.CountContaining("no file to load at"), 1u);
+    EXPECT_FALSE(FileLoadTask::IsLoading((m_Folder / "missing.bin").string()));
+}
+
+} // namespace
+} // namespace GamePlatform

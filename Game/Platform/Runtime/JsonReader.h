@@ -1,0 +1,96 @@
+#pragma once
+// A lenient reader of JSON texts (the native side's replies, web answers, a few hall messages)
+// into plain nested values. Most malformed input reads as null instead of raising; a "\u" escape
+// that is not four hexadecimal digits raises System.FormatException. Text after the first value
+// is ignored.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace GamePlatform {
+
+class JsonValue;
+using JsonArray = std::vector<JsonValue>;
+using JsonObject = std::map<std::u16string, JsonValue>;
+
+class JsonValue
+{
+public:
+    using Storage = std::variant<std::monostate, bool, int64_t, double, std::u16string, JsonArray, JsonObject>;
+
+    JsonValue() = default;
+    template <class T>
+    JsonValue(T value) : m_Value(std::move(value))
+    {
+    }
+
+    bool IsNull() const { return std::holds_alternative<std::monostate>(m_Value); }
+    template <class T>
+    bool Is() const
+    {
+        return std::holds_alternative<T>(m_Value);
+    }
+    // The value as T, or null when it holds another kind.
+    template <class T>
+    const T* As() const
+    {
+        return std::get_if<T>(&m_Value);
+    }
+    // The member of an object, or null when this is no object or has no such key.
+    const JsonValue* Find(std::u16string_view key) const;
+    // The text of a string member, or the empty text.
+    std::u16string StringAt(std::u16string_view key) const;
+
+    const Storage& Value() const { return m_Value; }
+    bool operator==(const JsonValue& other) const = default;
+
+private:
+    Storage m_Value;
+};
+
+// The token kinds, decided from the next non-white-space character.
+enum class JsonToken
+{
+    None = 0,
+    ObjectOpen = 1,
+    ObjectClose = 2,
+    ArrayOpen = 3,
+    ArrayClose = 4,
+    Colon = 5,
+    Comma = 6,
+    String = 7,
+    Number = 8,
+    True = 9,
+    False = 10,
+    Null = 11,
+};
+
+class JsonReader
+{
+public:
+    // Null for a missing text (a null pointer), an empty one, or one whose first value fails.
+    static JsonValue Parse(const std::u16string* text);
+    static JsonValue Parse(std::u16string_view text);
+
+private:
+    explicit JsonReader(std::u16string_view text) : m_Text(text) {}
+
+    JsonToken NextToken();
+    JsonValue ParseValue(JsonToken token);
+    JsonValue ParseObject();
+    JsonValue ParseArray();
+    std::u16string ParseString();
+    JsonValue ParseNumber();
+    std::u16string_view ReadWord();
+    void SkipWhiteSpace();
+    bool AtEnd() const { return m_Position >= m_Text.size(); }
+    char16_t Peek() const { return m_Text[m_Position]; }
+
+    std::u16string_view m_Text;
+    size_t m_Position = 0;
+};
+
+} // namespace GamePlatform

@@ -1,0 +1,83 @@
+#include "Game/Platform/Runtime/JsonReader.h"
+
+#include <gtest/gtest.h>
+
+#include "Host/ScriptRuntime/Core/Exception.h"
+
+namespace GamePlatform {
+namespace {
+
+struct JsonCase
+{
+    const char16_t* text;
+    JsonValue expected;
+};
+
+class JsonReaderTableTest : public ::testing::TestWithParam<JsonCase>
+{
+};
+
+TEST_P(JsonReaderTableTest, ReadsTheDocumentedValue)
+{
+    EXPECT_EQ(JsonReader::Parse(std::u16string_view(GetParam().text)), GetParam().expected);
+}
+
+JsonArray Ints(std::initializer_list<int64_t> values)
+{
+    JsonArray array;
+    for (int64_t value : values)
+        array.emplace_back(value);
+    return array;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quirks, JsonReaderTableTest,
+    ::testing::Values(JsonCase{u"", {}}, JsonCase{u" \t\r\n ", {}}, JsonCase{u"[1,2,]", Ints({1, 2})},
+                      JsonCase{u"[,1,2]", Ints({1, 2})}, JsonCase{u"{\"a\":1,\"a\":2}", JsonObject{{u"a", int64_t(2)}}},
+                      JsonCase{u"1e5", int64_t(0)}, JsonCase{u"1.5e2", 150.0}, JsonCase{u"\"a\\qb\"", std::u16string(u"ab")},
+                      JsonCase{u"[1}", {}}, JsonCase{u"12 34", int64_t(12)}, JsonCase{u"123abc", int64_t(0)},
+                      JsonCase{u"{\"a\" 1}", {}}, JsonCase{u"[:]", {}}, JsonCase{u"nul", {}},
+                      JsonCase{u"[1,nul]", {}}, JsonCase{u"[null,true,false]", JsonArray{{}, true, false}},
+                      JsonCase{u"-7", int64_t(-7)}, JsonCase{u"-0.25", -0.25},
+                      JsonCase{u"99999999999999999999", int64_t(0)},
+                      JsonCase{u"\"tab\\t\\u4e2dq\\/\\\"\"", std::u16string(u"tab\t\u4e2dq/\"")},
+                      JsonCase{u"\"open", std::u16string(u"open")},
+                      JsonCase{u"[[1,}],{\"k\":[]}]", JsonArray{JsonArray{int64_t(1), {}}, JsonObject{{u"k", JsonArray{}}}}}));
+
+TEST(JsonReaderTest, ANestedProfileReadsIntoDictionariesAndLists)
+{
+    const JsonValue value =
+        JsonReader::Parse(std::u16string_view(u"{\"code\":200,\"profile\":{\"nick\":\"\u738b\",\"coins\":1.5,\"tags\":[\"a\",null]}}"));
+    ASSERT_TRUE(value.Is<JsonObject>());
+    EXPECT_EQ(*value.Find(u"code")->As<int64_t>(), 200);
+    const JsonValue* profile = value.Find(u"profile");
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->StringAt(u"nick"), u"\u738b");
+    EXPECT_EQ(*profile->Find(u"coins")->As<double>(), 1.5);
+    EXPECT_EQ(*profile->Find(u"tags"), (JsonValue(JsonArray{std::u16string(u"a"), {}})));
+    EXPECT_EQ(value.Find(u"missing"), nullptr);
+}
+
+TEST(JsonReaderTest, ANullTextGivesNull)
+{
+    EXPECT_TRUE(JsonReader::Parse(static_cast<const std::u16string*>(nullptr)).IsNull());
+}
+
+TEST(JsonReaderTest, ABrokenUnicodeEscapeRaisesAFormatError)
+{
+    for (const char16_t* text : {u"\"\\u12\"", u"\"\\u12zz\"", u"\"\\u1"})
+    {
+        try
+        {
+            JsonReader::Parse(std::u16string_view(text));
+            ADD_FAILURE() << "no error raised";
+        }
+        catch (const sr::ManagedException& error)
+        {
+            EXPECT_NE(std::string(error.what()).find("FormatException"), std::string::npos) << error.what();
+        }
+    }
+}
+
+} // namespace
+} // namespace GamePlatform

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Game/Platform/Runtime/Singleton.h"
+#include "Game/Platform/Runtime/TwoWayMap.h"
+
+namespace GamePlatform {
+namespace {
+
+class CountedManager : public Singleton<CountedManager>
+{
+public:
+    static inline std::atomic<int> constructions{0};
+
+private:
+    friend class Singleton<CountedManager>;
+    CountedManager() { ++constructions; }
+};
+
+TEST(SingletonTest, ThreadsAskingAtOnceShareOneInstanceAndOneCreationLine)
+{
+    constexpr int kThreads = 8;
+    std::vector<CountedManager*> seen(kThreads);
+    std::barrier start(kThreads);
+    testing::internal::CaptureStdout();
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                seen[i] = &CountedManager::get_Instance();
+            });
+    }
+    const std::string output = testing::internal::GetCapturedStdout();
+    for (CountedManager* instance : seen)
+        EXPECT_EQ(instance, seen[0]);
+    EXPECT_EQ(CountedManager::constructions, 1);
+    EXPECT_EQ(output, "Singleton created: GamePlatform::(anonymous namespace)::CountedManager\n");
+    EXPECT_EQ(&CountedManager::get_Instance(), seen[0]);
+}
+
+TEST(TwoWayMapTest, EitherSideFindsItsCounterpart)
+{
+    TwoWayMap<int, std::string> map;
+    map.Add(1, "one");
+    map.Add(2, "two");
+    EXPECT_EQ(map.get_Count(), 2);
+    EXPECT_EQ(map.GetValue(2), "two");
+    EXPECT_EQ(map.GetKey("one"), 1);
+    EXPECT_TRUE(map.ContainsKey(1));
+    EXPECT_TRUE(map.ContainsValue("two"));
+    EXPECT_FALSE(map.ContainsValue("three"));
+    EXPECT_THROW(map.GetValue(3), std::out_of_range);
+    EXPECT_THROW(map.GetKey("three"), std::out_of_range);
+
+    const TwoWayMap<int, std::string> copy(map);
+    map.Clear();
+    EXPECT_EQ(map.get_Count(), 0);
+    EXPECT_EQ(copy.get_Count(), 2);
+    EXPECT_EQ(copy.GetKey("two"), 2);
+}
+
+TEST(TwoWayMapTest, ADuplicateKeyOrValueFailsAndChangesNothing)
+{
+    TwoWayMap<int, std::string> map;
+    map.Add(1, "one");
+    try
+    {
+        map.Add(2, "one");
+        ADD_FAILURE() << "a present value was added again";
+    }
+    catch (const std::invalid_argument& error)
+    {
+        EXPECT_EQ(std::string(error.what()), "An item with the same value has already been added: one");
+    }
+    EXPECT_THROW(map.Add(1, "uno"), std::invalid_argument);
+    EXPECT_EQ(map.get_Count(), 1);
+    EXPECT_FALSE(map.ContainsKey(2));
+    EXPECT_FALSE(map.ContainsValue("uno"));
+}
+
+TEST(TwoWayMapTest, ContainsAsksForThePairNotForEachSide)
+{
+    TwoWayMap<int, std::string> map;
+    map.Add(1, "one");
+    map.Add(2, "two");
+    EXPECT_TRUE(map.Contains(1, "one"));
+    EXPECT_FALSE(map.Contains(1, "two")) << "two is present, but for another key";
+    EXPECT_FALSE(map.Contains(3, "one"));
+}
+
+} // namespace
+} // namespace GamePlatform

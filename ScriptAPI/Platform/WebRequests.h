@@ -1,0 +1,62 @@
+#pragma once
+// The byte-level URL transcoder of KolviEngine.WWW and the parser of a download's header text.
+// The settings store keeps every text it stores escaped with WWW::EscapeURL, so the forbidden set
+// holds "%" and "+" and any text comes back unchanged through WWW::UnEscapeURL.
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace KolviEngine {
+
+struct WWWTextCodec
+{
+    static constexpr char kDigitsA[] = "0123456789ABCDEF";
+    static constexpr char kDigitsB[] = "0123456789abcdef";
+    static constexpr uint8_t kUrlEscapeByte = 0x25;
+    static constexpr uint8_t kUrlSpaceByte = 0x2B;
+    // Printable characters that URL escaping also escapes.
+    static constexpr std::string_view kUrlForbidden = "@&;:<>=?\"'/\\!#%+$,{}|^[]`";
+
+    // UTF-8 bytes of the text, escaped with digit table B, read back as 7-bit text.
+    static std::u16string URLEncode(std::u16string_view text);
+    // The text as 7-bit bytes (anything else becomes "?"), unescaped, read as UTF-8 (malformed
+    // sequences become U+FFFD).
+    static std::u16string URLDecode(std::u16string_view text);
+
+    static std::vector<uint8_t> Encode(std::span<const uint8_t> input, uint8_t escape, uint8_t space,
+                                       std::string_view forbidden, bool digitTableA);
+    // An escape byte with fewer than two bytes after it stays as it is.
+    static std::vector<uint8_t> Decode(std::span<const uint8_t> input, uint8_t escape, uint8_t space);
+    // Two hexadecimal digits of either case, most significant first; "?" when either is none.
+    static uint8_t Hex2Byte(std::span<const uint8_t> input, size_t offset);
+};
+
+// Header names compare ordinally without case.
+struct HeaderNameLess
+{
+    bool operator()(const std::u16string& a, const std::u16string& b) const;
+};
+using HeaderDictionary = std::map<std::u16string, std::u16string, HeaderNameLess>;
+
+struct WWWHeaders
+{
+    static constexpr std::u16string_view kStatusPrefix = u"HTTP/";
+    static constexpr std::u16string_view kStatusKey = u"STATUS";
+    static constexpr std::u16string_view kSeparator = u": ";
+    static constexpr const char* kNotDoneMessage = "WWW is not finished downloading yet";
+    static constexpr const char* kNullTextMessage = "The header text is null.";
+
+    // A first line starting with the status prefix goes under the status key; every other line
+    // with the separator gives an upper-cased name and its untrimmed value; a later header
+    // replaces an earlier one. A null text raises ArgumentException.
+    static HeaderDictionary ParseHeaderText(sr::String* text);
+    // The finished download's headers; KolviException while it runs.
+    static HeaderDictionary ResponseHeaders(WWW& download);
+};
+
+} // namespace KolviEngine
