@@ -253,6 +253,13 @@ PlayerDataFiles BuildPlayerDataFiles(const PlayerDataDescription& description)
         {kFirstLevelFileName, description.levelObjects, false, false, description.levelGameObjects},
         {kFirstSharedAssetsFileName, description.sharedAssets, false, true, kNoGameObjects},
     };
+    for (size_t index = 0; index < description.furtherScenes.size(); ++index)
+    {
+        const PlayerDataScene& scene = description.furtherScenes[index];
+        plans.push_back({FormatString("level%zu", index + 1), scene.objects, false, false, scene.gameObjects});
+        plans.push_back({FormatString("sharedassets%zu.assets", index + 1), scene.sharedAssets, false, true,
+                         kNoGameObjects});
+    }
     if (!description.builtinResources.empty())
         plans.push_back({kBuiltinResourcesFileName, description.builtinResources, false, false, kNoGameObjects});
     for (const FilePlan& plan : plans)

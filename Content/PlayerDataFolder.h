@@ -2,7 +2,7 @@
 // Writes a player data folder from a small declarative description: "globalgamemanagers" with
 // the global managers (the manager of slot i at local identifier i + 1),
 // "globalgamemanagers.assets", the first scene "level0" (objects and game objects with their
-// components) and its "sharedassets0.assets". Every object is made by its class's factory,
+// components) and its "sharedassets0.assets", then any further scenes with their shared assets. Every object is made by its class's factory,
 // reset, given what the description sets on it, and written with its write transfer and its
 // type tree.
 #include <cstdint>
@@ -47,6 +47,15 @@ struct PlayerDataGameObject
     std::function<void(Kolvi::GameObject&)> configure;
 };
 
+// A scene after the first, written as "level<n>" and "sharedassets<n>.assets" (n its build
+// index, from 1).
+struct PlayerDataScene
+{
+    std::vector<PlayerDataObject> objects;
+    std::vector<PlayerDataGameObject> gameObjects;
+    std::vector<PlayerDataObject> sharedAssets;
+};
+
 struct PlayerDataDescription
 {
     SerializedFileLayout layout;
@@ -55,6 +64,7 @@ struct PlayerDataDescription
     std::vector<PlayerDataObject> levelObjects;
     std::vector<PlayerDataGameObject> levelGameObjects;
     std::vector<PlayerDataObject> sharedAssets;
+    std::vector<PlayerDataScene> furtherScenes;
     // Written as "kolvi default resources" when not empty.
     std::vector<PlayerDataObject> builtinResources;
 

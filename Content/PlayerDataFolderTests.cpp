@@ -142,6 +142,41 @@ TEST_F(PlayerDataFolderTest, GameObjectsOfTheFirstSceneAreWrittenWithTheirCompon
     Object::DestroySingle(read);
 }
 
+TEST_F(PlayerDataFolderTest, FurtherScenesAreWrittenAsNumberedLevelsWithTheirSharedAssets)
+{
+    PlayerDataDescription description;
+    description.furtherScenes.resize(2);
+    description.furtherScenes[0].gameObjects.push_back({1, "Annex", {"Transform"}, nullptr});
+    description.furtherScenes[1].objects.push_back({"ContentTestObject", 3, [](Object& object) {
+                                                        static_cast<ContentTestObject&>(object).m_Label = "cellar";
+                                                    }});
+    description.furtherScenes[1].sharedAssets.push_back({"ContentTestObject", 2, nullptr});
+    ASSERT_EQ(WritePlayerDataFolder(description, m_Root + "/Data"), "");
+    for (const char* name : {"level0", "sharedassets0.assets", "level1", "sharedassets1.assets", "level2",
+                             "sharedassets2.assets"})
+        EXPECT_TRUE(std::filesystem::exists(m_Root + "/Data/" + name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(m_Root + "/Data/level3"));
+
+    SerializedFile annex;
+    ASSERT_EQ(annex.InitializeRead((m_Root + "/Data/level1").c_str(), {}, kSerializedFileBlockSize, 0),
+              SerializedFile::kInitializeRead);
+    Kolvi::GameObject* gameObject = CreateObject<Kolvi::GameObject>(kMemBaseObject);
+    ASSERT_TRUE(annex.ReadObject(1, kReadObjectForLoadingThread, true, nullptr, nullptr, *gameObject));
+    EXPECT_STREQ(gameObject->GetName(), "Annex");
+    Object::DestroySingle(gameObject);
+    SerializedFile cellar;
+    ASSERT_EQ(cellar.InitializeRead((m_Root + "/Data/level2").c_str(), {}, kSerializedFileBlockSize, 0),
+              SerializedFile::kInitializeRead);
+    ContentTestObject* read = CreateObject<ContentTestObject>(kMemBaseObject);
+    ASSERT_TRUE(cellar.ReadObject(3, kReadObjectForLoadingThread, true, nullptr, nullptr, *read));
+    EXPECT_EQ(read->m_Label, "cellar");
+    Object::DestroySingle(read);
+    SerializedFile shared;
+    ASSERT_EQ(shared.InitializeRead((m_Root + "/Data/sharedassets2.assets").c_str(), {}, kSerializedFileBlockSize, 0),
+              SerializedFile::kInitializeRead);
+    EXPECT_TRUE(shared.IsAvailable(2));
+}
+
 struct DescriptionErrorCase
 {
     const char* name;

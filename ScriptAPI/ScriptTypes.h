@@ -519,6 +519,10 @@ public:
     void BroadcastMessage(sr::String* methodName, SendMessageOptions options);
 
     static sr::Ref<GameObject> Find(sr::String* name);
+    // The active game objects of a tag, in the engine's list order: the first, or null; all of
+    // them (an empty array when none). A null or undefined tag raises.
+    static sr::Ref<GameObject> FindWithTag(sr::String* tag);
+    static sr::Ref<sr::Array<sr::Ref<GameObject>>> FindGameObjectsWithTag(sr::String* tag);
 
     // The array of a components query as Component[]; another array type raises InvalidCastException.
     static sr::Ref<ComponentArray> AsComponentArray(sr::Ref<sr::ArrayBase> array);

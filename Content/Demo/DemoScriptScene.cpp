@@ -1,10 +1,13 @@
 #include "Content/Demo/DemoScriptScene.h"
 
+#include <functional>
 #include <memory>
 
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
@@ -13,36 +16,136 @@
 #include "Runtime/Scripting/UserScript.h"
 #include "Tools/DemoScripts/DemoBehaviours.h"
 
-void AddDemoScriptScene(PlayerDataDescription& description, int64_t firstLocalIdentifier,
-                        const DemoMoverFields& fields)
+namespace
+{
+using DemoScriptHandle = std::shared_ptr<UserScript*>;
+
+void AddDemoAssemblies(PlayerDataDescription& description)
 {
     description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {
         static_cast<AssemblyManager&>(object).SetAssemblyNames(
             {kEngineScriptAssembly, KolviDemo::kDemoScriptAssembly});
     });
+}
 
-    // The script asset is configured before the game object that names it.
+// The script asset of the class in the first scene; the handle is set when the asset is
+// configured, which is before the game objects that name it.
+DemoScriptHandle AddDemoScriptAsset(PlayerDataDescription& description, int64_t localIdentifier,
+                                    const sr::ClassInfo& scriptClass)
+{
+    AddDemoAssemblies(description);
     auto script = std::make_shared<UserScript*>(nullptr);
     PlayerDataObject& asset =
-        description.levelObjects.emplace_back(PlayerDataObject{UserScript::kClassName, firstLocalIdentifier, nullptr});
-    asset.configure = [script](Object& object) {
+        description.levelObjects.emplace_back(PlayerDataObject{UserScript::kClassName, localIdentifier, nullptr});
+    asset.configure = [script, &scriptClass](Object& object) {
         *script = &static_cast<UserScript&>(object);
-        (*script)->InitFromClass(KolviDemo::DemoMover::Class());
+        (*script)->InitFromClass(scriptClass);
         (*script)->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     };
+    return script;
+}
 
-    PlayerDataGameObject& mover = description.levelGameObjects.emplace_back();
-    mover.localIdentifier = firstLocalIdentifier + 1;
-    mover.name = kDemoMoverObjectName;
-    mover.componentClassNames = {"Transform", UserBehaviour::kClassName};
-    mover.configure = [script, fields](Kolvi::GameObject& gameObject) {
-        auto* behaviour = gameObject.QueryComponent<UserBehaviour>();
+// A game object of the first scene with a transform and, when a script is given, a behaviour of
+// it whose script object the step fills in; the components follow the game object's identifier.
+void AddDemoGameObject(PlayerDataDescription& description, int64_t localIdentifier, const char* name,
+                       const DemoScriptHandle& script, std::function<void(sr::Object&)> setFields,
+                       std::function<void(Kolvi::GameObject&)> configure = nullptr)
+{
+    PlayerDataGameObject& gameObject = description.levelGameObjects.emplace_back();
+    gameObject.localIdentifier = localIdentifier;
+    gameObject.name = name;
+    gameObject.componentClassNames = {"Transform"};
+    if (script)
+        gameObject.componentClassNames.push_back(UserBehaviour::kClassName);
+    gameObject.configure = [script, setFields, configure](Kolvi::GameObject& object) {
+        if (configure)
+            configure(object);
+        if (!script)
+            return;
+        auto* behaviour = object.QueryComponent<UserBehaviour>();
         behaviour->SetScript(PPtr<UserScript>(*script));
-        auto& instance = *static_cast<KolviDemo::DemoMover*>(behaviour->GetInstance());
-        instance.label = sr::String::FromUtf8(fields.label);
-        instance.heightPerFrame = fields.heightPerFrame;
-        instance.framesToMove = fields.framesToMove;
+        setFields(*static_cast<sr::Object*>(behaviour->GetInstance()));
     };
+}
+
+// One behaviour's script asset and game object, at the identifier given and the three after it.
+template <class Behaviour>
+void AddDemoBehaviour(PlayerDataDescription& description, int64_t localIdentifier, const char* name,
+                      std::function<void(Behaviour&)> setFields)
+{
+    const DemoScriptHandle script = AddDemoScriptAsset(description, localIdentifier, Behaviour::Class());
+    AddDemoGameObject(description, localIdentifier + 1, name, script,
+                      [setFields](sr::Object& instance) { setFields(static_cast<Behaviour&>(instance)); });
+}
+
+sr::Ref<sr::String> DemoText(const char* text)
+{
+    return sr::String::FromUtf8(text);
+}
+} // namespace
+
+void AddDemoScriptScene(PlayerDataDescription& description, int64_t firstLocalIdentifier,
+                        const DemoMoverFields& fields)
+{
+    AddDemoBehaviour<KolviDemo::DemoMover>(description, firstLocalIdentifier, kDemoMoverObjectName,
+                                           [fields](KolviDemo::DemoMover& mover) {
+                                               mover.label = sr::String::FromUtf8(fields.label);
+                                               mover.heightPerFrame = fields.heightPerFrame;
+                                               mover.framesToMove = fields.framesToMove;
+                                           });
+}
+
+void AddDemoSpawnerScene(PlayerDataDescription& description, int64_t firstLocalIdentifier, float lifetime)
+{
+    description.GlobalManager("TagManager").AddConfigureStep([](Object& object) {
+        static_cast<TagManager&>(object).RegisterUserTags({kDemoBeaconTag});
+    });
+    AddDemoBehaviour<KolviDemo::DemoSpawner>(description, firstLocalIdentifier, kDemoSpawnerObjectName,
+                                             [lifetime](KolviDemo::DemoSpawner& spawner) {
+                                                 spawner.landmarkName = DemoText(kDemoLandmarkName);
+                                                 spawner.anchorTag = DemoText(kDemoBeaconTag);
+                                                 spawner.bundleFile = DemoText(kDemoPrefabBundleFile);
+                                                 spawner.prefabName = DemoText(kDemoPrefabName);
+                                                 spawner.lifetime = lifetime;
+                                             });
+    AddDemoGameObject(description, firstLocalIdentifier + 4, kDemoLandmarkName, nullptr, nullptr);
+    int64_t localIdentifier = firstLocalIdentifier + 6;
+    for (const char* beacon : kDemoBeaconNames)
+    {
+        AddDemoGameObject(description, localIdentifier, beacon, nullptr, nullptr, [](Kolvi::GameObject& object) {
+            object.SetTag(uint16_t(TagManager::kFirstUserTag));
+        });
+        localIdentifier += 2;
+    }
+}
+
+DemoBundleDescription DemoPrefabBundle()
+{
+    return {"demo-prefabs", {}, {{"assets/prefabs/marker.prefab", kDemoPrefabName}}};
+}
+
+void AddDemoLoaderScenes(PlayerDataDescription& description, int64_t firstLocalIdentifier)
+{
+    description.GlobalManager("BuildSettings").AddConfigureStep([](Object& object) {
+        static_cast<BuildSettings&>(object).scenes.push_back(kDemoAnnexScenePath);
+    });
+    AddDemoBehaviour<KolviDemo::DemoSceneLoader>(description, firstLocalIdentifier, kDemoSceneLoaderObjectName,
+                                                 [](KolviDemo::DemoSceneLoader& loader) {
+                                                     loader.sceneName = DemoText(kDemoAnnexSceneName);
+                                                     loader.objectName = DemoText(kDemoAnnexObjectName);
+                                                 });
+    AddDemoBehaviour<KolviDemo::DemoTextReader>(description, firstLocalIdentifier + 4, kDemoTextReaderObjectName,
+                                                [](KolviDemo::DemoTextReader& reader) {
+                                                    reader.bundleFile = DemoText(kDemoTextBundleFile);
+                                                    reader.assetName = DemoText(kDemoGreetingName);
+                                                });
+    PlayerDataScene& annex = description.furtherScenes.emplace_back();
+    annex.gameObjects.push_back({1, kDemoAnnexObjectName, {"Transform"}, nullptr});
+}
+
+DemoBundleDescription DemoTextBundle()
+{
+    return {"demo-texts", {{"assets/texts/greeting.txt", kDemoGreetingText}}, {}};
 }
 
 ScopedScriptContentWriting::ScopedScriptContentWriting()

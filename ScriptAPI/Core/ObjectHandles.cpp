@@ -361,6 +361,16 @@ sr::Ref<GameObject> GameObject::Find(sr::String* name)
     return sr::Cast<GameObject>(Calls::GameObject_Find(name));
 }
 
+sr::Ref<GameObject> GameObject::FindWithTag(sr::String* tag)
+{
+    return sr::Cast<GameObject>(Calls::GameObject_FindWithTag(tag));
+}
+
+sr::Ref<sr::Array<sr::Ref<GameObject>>> GameObject::FindGameObjectsWithTag(sr::String* tag)
+{
+    return sr::Cast<sr::Array<sr::Ref<GameObject>>>(Calls::GameObject_FindGameObjectsWithTag(tag));
+}
+
 void ScriptableObject::Bind(ScriptableObject* object)
 {
     Calls::ScriptableObject_Internal_CreateScriptableObject(object);

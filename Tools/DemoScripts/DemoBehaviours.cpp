@@ -1,5 +1,15 @@
 #include "Tools/DemoScripts/DemoBehaviours.h"
 
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
+#include "ScriptAPI/Application.h"
+#include "ScriptAPI/Core/Logging.h"
+#include "ScriptAPI/Core/Services.h"
+
 namespace KolviDemo {
 
 void DemoMover::Record(sr::String* call)
@@ -29,6 +39,92 @@ void DemoMover::Update()
     ++framesMoved;
 }
 
+sr::Ref<KolviEngine::AssetBundleCreateRequest> LoadBundleFromDataFolder(sr::String* fileName)
+{
+    const std::string path = KolviEngine::Application::get_dataPath()->ToUtf8() + "/" + fileName->ToUtf8();
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> read(std::istreambuf_iterator<char>(file), {});
+    if (!file.is_open() || read.empty())
+    {
+        KolviEngine::Debug::LogError(sr::String::FromUtf8("The bundle '" + path + "' could not be read").Get());
+        return nullptr;
+    }
+    sr::Ref<sr::Array<uint8_t>> bytes = sr::Array<uint8_t>::New(read.size());
+    for (size_t i = 0; i < read.size(); ++i)
+        (*bytes)[i] = uint8_t(read[i]);
+    return KolviEngine::AssetBundle::LoadFromMemoryAsync(bytes.Get());
+}
+
+// The bundle a finished load gave, null when it gave none.
+static sr::Ref<KolviEngine::AssetBundle> LoadedBundle(KolviEngine::AssetBundleCreateRequest* request)
+{
+    return request ? sr::Cast<KolviEngine::AssetBundle>(request->get_assetBundle()) : nullptr;
+}
+
+void DemoSpawner::Start()
+{
+    StartCoroutine(Spawn());
+}
+
+sr::Enumerator DemoSpawner::Spawn()
+{
+    landmark = KolviEngine::GameObject::Find(landmarkName.Get());
+    anchors = KolviEngine::GameObject::FindGameObjectsWithTag(anchorTag.Get());
+    anchor = KolviEngine::GameObject::FindWithTag(anchorTag.Get());
+    sr::Ref<KolviEngine::AssetBundleCreateRequest> request = LoadBundleFromDataFolder(bundleFile.Get());
+    if (!request || !anchor)
+        co_return;
+    co_yield request;
+    sr::Ref<KolviEngine::AssetBundle> bundle = LoadedBundle(request.Get());
+    if (!bundle)
+        co_return;
+    sr::Ref<KolviEngine::Object> prefab =
+        bundle->LoadAsset(prefabName.Get(), sr::TypeOf<KolviEngine::GameObject>());
+    if (!prefab)
+        co_return;
+    spawned = sr::Cast<KolviEngine::GameObject>(KolviEngine::Object::Instantiate(prefab.Get()));
+    spawned->get_transform()->SetParent(anchor->get_transform().Get(), false);
+    KolviEngine::Object::Destroy(spawned.Get(), lifetime);
+    placed = true;
+}
+
+void DemoSceneLoader::Start()
+{
+    StartCoroutine(LoadAndFind());
+}
+
+sr::Enumerator DemoSceneLoader::LoadAndFind()
+{
+    using KolviEngine::SceneManagement::LoadSceneMode;
+    using KolviEngine::SceneManagement::SceneManager;
+    sr::Ref<KolviEngine::AsyncOperation> load = SceneManager::LoadSceneAsync(sceneName.Get(), LoadSceneMode::Additive);
+    if (!load)
+        co_return;
+    co_yield load;
+    loadDone = load->get_isDone();
+    found = KolviEngine::GameObject::Find(objectName.Get());
+}
+
+void DemoTextReader::Start()
+{
+    StartCoroutine(Read());
+}
+
+sr::Enumerator DemoTextReader::Read()
+{
+    sr::Ref<KolviEngine::AssetBundleCreateRequest> request = LoadBundleFromDataFolder(bundleFile.Get());
+    if (!request)
+        co_return;
+    co_yield request;
+    sr::Ref<KolviEngine::AssetBundle> bundle = LoadedBundle(request.Get());
+    if (!bundle)
+        co_return;
+    sr::Ref<KolviEngine::TextAsset> asset =
+        sr::Cast<KolviEngine::TextAsset>(bundle->LoadAsset(assetName.Get(), sr::TypeOf<KolviEngine::TextAsset>()));
+    if (asset)
+        text = asset->get_text();
+}
+
 KV_REFLECT(DemoMover, kDemoNamespace, "DemoMover", kDemoScriptAssembly)
 {
     KV_F(label);
@@ -39,6 +135,38 @@ KV_REFLECT(DemoMover, kDemoNamespace, "DemoMover", kDemoScriptAssembly)
     KV_M(Awake);
     KV_M(Start);
     KV_M(Update);
+}
+
+KV_REFLECT(DemoSpawner, kDemoNamespace, "DemoSpawner", kDemoScriptAssembly)
+{
+    KV_F(landmarkName);
+    KV_F(anchorTag);
+    KV_F(bundleFile);
+    KV_F(prefabName);
+    KV_F(lifetime);
+    KV_F(landmark).NonSerialized();
+    KV_F(anchors).NonSerialized();
+    KV_F(anchor).NonSerialized();
+    KV_F(spawned).NonSerialized();
+    KV_F(placed).NonSerialized();
+    KV_M(Start);
+}
+
+KV_REFLECT(DemoSceneLoader, kDemoNamespace, "DemoSceneLoader", kDemoScriptAssembly)
+{
+    KV_F(sceneName);
+    KV_F(objectName);
+    KV_F(loadDone).NonSerialized();
+    KV_F(found).NonSerialized();
+    KV_M(Start);
+}
+
+KV_REFLECT(DemoTextReader, kDemoNamespace, "DemoTextReader", kDemoScriptAssembly)
+{
+    KV_F(bundleFile);
+    KV_F(assetName);
+    KV_F(text).NonSerialized();
+    KV_M(Start);
 }
 
 } // namespace KolviDemo

@@ -2,6 +2,7 @@
 // The demo content's script assembly, "KolviDemo.dll": behaviours the demo scenes hold, written
 // against the script API alone.
 #include "Host/ScriptRuntime/ClassLib/List.h"
+#include "Host/ScriptRuntime/Core/Coroutine.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "ScriptAPI/ScriptTypes.h"
 
@@ -32,6 +33,74 @@ public:
 
 private:
     void Record(sr::String* call);
+};
+
+// Starts loading the bundle stored under the file name in the player data folder, as the game
+// loads the bundles it keeps: the file's bytes, then a load from memory. Null, with an error
+// logged, when the file cannot be read.
+sr::Ref<KolviEngine::AssetBundleCreateRequest> LoadBundleFromDataFolder(sr::String* fileName);
+
+// Finds the scene's landmark by name and its anchors by tag, loads a prefab from a bundle of the
+// player data folder, places a copy under the first anchor and destroys the copy after a delay.
+class DemoSpawner : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(DemoSpawner, KolviEngine::UserBehaviour)
+public:
+    // Stored fields, set in the scene.
+    sr::Ref<sr::String> landmarkName;
+    sr::Ref<sr::String> anchorTag;
+    sr::Ref<sr::String> bundleFile;
+    sr::Ref<sr::String> prefabName;
+    float lifetime = 0;
+
+    // Not stored: what the spawner found and made.
+    sr::Ref<KolviEngine::GameObject> landmark;
+    sr::Ref<sr::Array<sr::Ref<KolviEngine::GameObject>>> anchors;
+    sr::Ref<KolviEngine::GameObject> anchor;
+    sr::Ref<KolviEngine::GameObject> spawned;
+    // Set once the copy is placed and its destruction is asked for.
+    bool placed = false;
+
+    void Start();
+
+private:
+    sr::Enumerator Spawn();
+};
+
+// Loads a scene of the build additively, waits for it in a coroutine and finds an object of it
+// by name.
+class DemoSceneLoader : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(DemoSceneLoader, KolviEngine::UserBehaviour)
+public:
+    sr::Ref<sr::String> sceneName;
+    sr::Ref<sr::String> objectName;
+
+    // Not stored: the operation once finished, and what was found in the loaded scene.
+    bool loadDone = false;
+    sr::Ref<KolviEngine::GameObject> found;
+
+    void Start();
+
+private:
+    sr::Enumerator LoadAndFind();
+};
+
+// Reads a text asset out of a bundle of the player data folder.
+class DemoTextReader : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(DemoTextReader, KolviEngine::UserBehaviour)
+public:
+    sr::Ref<sr::String> bundleFile;
+    sr::Ref<sr::String> assetName;
+
+    // Not stored: the text read, null until then.
+    sr::Ref<sr::String> text;
+
+    void Start();
+
+private:
+    sr::Enumerator Read();
 };
 
 } // namespace KolviDemo

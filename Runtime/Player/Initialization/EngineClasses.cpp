@@ -5,6 +5,7 @@
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
+#include "Runtime/Serialize/Bundles/AssetBundle.h"
 #include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
 #include "Runtime/Serialize/Resources/ResourceManager.h"
@@ -21,6 +22,7 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterLoadingClasses(registry);
     RegisterResourceClasses(registry);
     RegisterSerializeAssetClasses(registry);
+    AssetBundle::RegisterClass(registry);
     RegisterPlayerManagerClasses(registry);
     RegisterScriptingClasses(registry);
     RegisterUserBehaviourClass(registry);

@@ -14,10 +14,12 @@
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Core/Threads/ThreadIdentity.h"
+#include "Runtime/Core/Utilities/DataFolders.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathUtilities.h"
+#include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Files/FileSystem.h"
@@ -227,6 +229,12 @@ void CleanupEngineGraphics()
 
 bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* applicationFolder)
 {
+    // The folder the player runs from is the application's contents folder, which the script
+    // layer's data folders ("<contents>/Data") are made from.
+    SetApplicationFolders(applicationFolder, GetCachesFolder());
+    DataFolderPlatform folders;
+    folders.getApplicationContentsPath = &GetBundlePath;
+    SetDataFolderPlatform(folders);
     FileSystem::SetCurrentDirectory(dataFolder);
     CreatePersistentManager();
     InstallBuiltinResourcePaths(applicationFolder);

@@ -1,8 +1,12 @@
 // The demo's script behaviours in the running player: a bundle holding the demo assembly's
-// behaviour, started through the shell's entry points and run for frames of the player loop.
+// behaviours, started through the shell's entry points and run for frames of the player loop on
+// a fake clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,10 +15,14 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/Player/Initialization/RuntimeInitialize.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
+#include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Player/iOS/EntryPoints.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "ScriptAPI/Application.h"
+#include "Testing/FakeMachineClock.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice/ScopedRecordingGfxDeviceFactory.h"
 #include "Tools/DemoScripts/DemoBehaviours.h"
@@ -26,13 +34,20 @@ constexpr int32_t kFrames = 5;
 class PlayerScriptTest : public ::testing::Test
 {
 protected:
-    // Writes the bundle with the demo's scripted scene, then starts the player on it.
-    void StartPlayer(const PlayerDataDescription& description)
+    // Writes the player data with the demo's scripted scenes and the asset bundles beside it,
+    // then starts the player on it.
+    void StartPlayer(const PlayerDataDescription& description, const std::vector<DemoBundleDescription>& bundles = {},
+                     const std::vector<std::string>& bundleFiles = {})
     {
         {
             ObjectModelEnvironment environment(&RegisterPlayerClasses);
             ScopedScriptContentWriting scripts;
             ASSERT_EQ(WritePlayerDataFolder(description, m_Bundle.Path() + "/Data"), "");
+            // Archives are written through the engine's file system, which the start makes anew.
+            CreateFileSystem();
+            for (size_t i = 0; i < bundles.size(); ++i)
+                EXPECT_EQ(WriteDemoBundle(bundles[i], m_Bundle.Path() + "/Data/" + bundleFiles[i]), "");
+            DestroyFileSystem();
         }
         FakeShell::Get().Reset();
         const char* arguments[] = {"kolvi-player"};
@@ -47,14 +62,58 @@ protected:
             AppCleanup();
     }
 
-    static void RunFrames(int32_t count)
+    // Each frame comes a sixtieth of a second after the one before.
+    void RunFrames(int32_t count)
     {
         for (int32_t frame = 0; frame < count; ++frame)
         {
+            m_Clock.Advance(1.0 / 60.0);
             AppInputProcess();
             AppStartFrameRendering(nullptr, nullptr);
             AppPlayerLoop();
         }
+    }
+    // Runs frames until the condition holds (checked before each frame); false when it still
+    // does not after a generous limit of real time, for what background loads do.
+    bool RunFramesUntil(const std::function<bool()>& condition)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            RunFrames(1);
+        }
+        return true;
+    }
+
+    // The script object of the loaded script behaviour of the demo's game object of that name.
+    template <class Behaviour>
+    static Behaviour* FindDemoBehaviour(const char* objectName)
+    {
+        dynamic_array<Object*> behaviours(kMemTempAlloc);
+        FindObjectsOfClass(UserBehaviour::kClassID, behaviours, true);
+        for (Object* object : behaviours)
+        {
+            auto* behaviour = static_cast<UserBehaviour*>(object);
+            if (behaviour->GetGameObjectPtr() && std::string(behaviour->GetGameObjectPtr()->GetName()) == objectName &&
+                behaviour->GetScriptClass() == &Behaviour::Class())
+                return static_cast<Behaviour*>(behaviour->GetInstance());
+        }
+        return nullptr;
+    }
+
+    // Nothing logged an exception or an error, or named a demo behaviour or a script. The script
+    // API does not have every class the assembly manager looks for yet; those searches log
+    // "Unable to find ..." errors, which are let pass.
+    static void ExpectNoScriptTrouble(const LogCapture& log)
+    {
+        for (const CapturedLogMessage& message : log.GetMessages())
+            if ((message.type == kLogTypeException || message.type == kLogTypeError ||
+                 message.message.find("Demo") != std::string::npos ||
+                 message.message.find("script ") != std::string::npos) &&
+                message.message.rfind("Unable to find ", 0) != 0)
+                ADD_FAILURE() << "logged: " << message.message;
     }
 
     // The loaded script behaviour of the demo's game object.
@@ -72,6 +131,8 @@ protected:
         return nullptr;
     }
 
+    FakeClock m_Clock{10.0};
+    FakeMachineClock m_MachineClock{m_Clock};
     TemporaryFolder m_Bundle{"player-scripts"};
     ScopedRecordingGfxDeviceFactory m_Devices;
     InstalledUserDefaults m_Preferences;
@@ -123,13 +184,81 @@ TEST_F(PlayerScriptTest, TheDemoBehaviourWakesStartsAndUpdatesWithItsStoredField
         EXPECT_FLOAT_EQ(position.x, 0.0f);
         EXPECT_FLOAT_EQ(position.y, test.fields.heightPerFrame * float(moved));
         EXPECT_FLOAT_EQ(position.z, 0.0f);
-        // The script API does not have every class the assembly manager looks for yet; those
-        // searches log, nothing about the behaviour may.
-        for (const CapturedLogMessage& message : log.GetMessages())
-            if (message.type == kLogTypeException || message.message.find("DemoMover") != std::string::npos ||
-                message.message.find("script ") != std::string::npos)
-                ADD_FAILURE() << "logged: " << message.message;
+        ExpectNoScriptTrouble(log);
         AppCleanup();
     }
+}
+
+// The engine object's name behind a script handle; "<none>" for a null or dead handle.
+std::string EngineName(KolviEngine::Object* handle)
+{
+    auto* object = handle ? reinterpret_cast<Object*>(intptr_t(handle->m_CachedPtr)) : nullptr;
+    return object ? object->GetName() : "<none>";
+}
+
+Transform* EngineTransform(KolviEngine::GameObject* handle)
+{
+    auto* object = handle ? reinterpret_cast<Kolvi::GameObject*>(intptr_t(handle->m_CachedPtr)) : nullptr;
+    return object ? object->QueryTransform() : nullptr;
+}
+
+TEST_F(PlayerScriptTest, TheSpawnerFindsByNameAndTagPlacesAPrefabCopyAndDestroysItAfterItsDelay)
+{
+    constexpr float kLifetime = 0.5f;
+    PlayerDataDescription description = MinimalPlayerData();
+    AddDemoSpawnerScene(description, 1, kLifetime);
+    LogCapture log;
+    StartPlayer(description, {DemoPrefabBundle()}, {kDemoPrefabBundleFile});
+    ASSERT_TRUE(IsRuntimeInitialized());
+    const auto* spawner = FindDemoBehaviour<KolviDemo::DemoSpawner>(kDemoSpawnerObjectName);
+    ASSERT_NE(spawner, nullptr);
+
+    ASSERT_TRUE(RunFramesUntil([&] { return spawner->placed; })) << "the prefab bundle's load never finished";
+    const double placedAt = GetTimeManager().GetCurTime();
+    EXPECT_EQ(EngineName(spawner->landmark.Get()), kDemoLandmarkName);
+    ASSERT_NE(spawner->anchors.Get(), nullptr);
+    std::multiset<std::string> anchors;
+    for (uintptr_t i = 0; i < spawner->anchors->Length(); ++i)
+        anchors.insert(EngineName((*spawner->anchors)[i].Get()));
+    EXPECT_EQ(anchors, (std::multiset<std::string>{kDemoBeaconNames[0], kDemoBeaconNames[1]}));
+    ASSERT_GT(spawner->anchors->Length(), 0u);
+    EXPECT_EQ(spawner->anchor.Get(), (*spawner->anchors)[0].Get()) << "the first of the tag is the anchor";
+
+    ASSERT_NE(spawner->spawned.Get(), nullptr);
+    EXPECT_EQ(EngineName(spawner->spawned.Get()), std::string(kDemoPrefabName) + "(Clone)");
+    Transform* copy = EngineTransform(spawner->spawned.Get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetParent(), EngineTransform(spawner->anchor.Get())) << "the copy sits under the anchor";
+
+    RunFramesUntil([&] { return GetTimeManager().GetCurTime() >= placedAt + kLifetime - 0.05; });
+    EXPECT_NE(EngineTransform(spawner->spawned.Get()), nullptr) << "the copy lives until its delay has passed";
+    RunFramesUntil([&] { return GetTimeManager().GetCurTime() >= placedAt + kLifetime + 0.05; });
+    EXPECT_EQ(EngineTransform(spawner->spawned.Get()), nullptr) << "the copy is destroyed once its delay has passed";
+    EXPECT_EQ(EngineTransform(spawner->anchor.Get())->GetChildCount(), 0);
+    ExpectNoScriptTrouble(log);
+}
+
+TEST_F(PlayerScriptTest, LoadersWaitForAnAdditiveSceneAndReadATextAssetFromABundle)
+{
+    PlayerDataDescription description = MinimalPlayerData();
+    AddDemoLoaderScenes(description, 1);
+    LogCapture log;
+    StartPlayer(description, {DemoTextBundle()}, {kDemoTextBundleFile});
+    ASSERT_TRUE(IsRuntimeInitialized());
+    const auto* loader = FindDemoBehaviour<KolviDemo::DemoSceneLoader>(kDemoSceneLoaderObjectName);
+    const auto* reader = FindDemoBehaviour<KolviDemo::DemoTextReader>(kDemoTextReaderObjectName);
+    ASSERT_NE(loader, nullptr);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(loader->found.Get(), nullptr);
+    EXPECT_EQ(reader->text.Get(), nullptr);
+    EXPECT_EQ(KolviEngine::Application::get_dataPath()->ToUtf8(), m_Bundle.Path() + "/Data")
+        << "scripts see the data folder the player started on";
+
+    ASSERT_TRUE(RunFramesUntil([&] { return loader->loadDone && reader->text; })) << "a load never finished";
+    EXPECT_EQ(EngineName(loader->found.Get()), kDemoAnnexObjectName) << "the object of the loaded scene was found";
+    EXPECT_EQ(reader->text->ToUtf8(), kDemoGreetingText);
+    EXPECT_EQ(FindDemoBehaviour<KolviDemo::DemoSceneLoader>(kDemoSceneLoaderObjectName), loader)
+        << "the additive load kept the first scene";
+    ExpectNoScriptTrouble(log);
 }
 } // namespace

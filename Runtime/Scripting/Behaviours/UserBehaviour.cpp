@@ -182,6 +182,15 @@ void UserBehaviour::ReleaseInstance()
 void UserBehaviour::RebuildInstance(const sr::ClassInfo* scriptClass)
 {
     ReleaseInstance();
+    // Script caches are filed with the assembly manager: without one nothing can be bound.
+    if (!FindAssemblyManager())
+    {
+        const std::string name =
+            *scriptClass->ns ? std::string(scriptClass->ns) + "." + scriptClass->name : scriptClass->name;
+        LogMessage("The script behaviour '" + name + "' cannot be bound: no assembly manager is loaded.", 0,
+                   __FILE__, __LINE__, kLogModeError, GetInstanceID());
+        return;
+    }
     m_ScriptCache = GetOrCreateUserScriptCache(scriptClass, 0);
     m_ScriptCache->Retain();
     const int32_t type = m_ScriptCache->scriptType;

@@ -10,6 +10,7 @@
 #include "Host/ScriptRuntime/Core/Exception.h"
 #include "Runtime/Core/Behaviours/DelayedCallManager.h"
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
+#include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
@@ -408,6 +409,24 @@ TEST_F(UserBehaviourTest, OneCancelInvokeRemovesBothSameNamedInvokesAndLeavesOth
     Calls::UserBehaviour_CancelInvoke(&script, sr::Autorelease(sr::String::FromUtf8("Ping")));
     EXPECT_FALSE(behaviour.IsInvoking("Ping"));
     EXPECT_TRUE(behaviour.IsInvoking("Other"));
+}
+
+TEST_F(UserBehaviourTest, BindingAClassWithoutAnAssemblyManagerLogsAndBindsNothing)
+{
+    Object* manager = GetManagerAt(kAssemblyManagerSlot);
+    SetManagerAt(kAssemblyManagerSlot, nullptr);
+    auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
+    behaviour.Reset();
+    behaviour.SetClass(&Tracer::Class());
+    SetManagerAt(kAssemblyManagerSlot, manager);
+    EXPECT_EQ(behaviour.GetInstance(), nullptr);
+    EXPECT_EQ(behaviour.GetScriptClass(), nullptr);
+    EXPECT_EQ(m_Log.CountMessage("The script behaviour 'Tests.Tracer' cannot be bound: no assembly manager is loaded."),
+              1u);
+
+    behaviour.SetClass(&Tracer::Class());
+    EXPECT_EQ(behaviour.GetScriptClass(), &Tracer::Class()) << "once a manager is there the class binds";
+    EXPECT_NE(behaviour.GetInstance(), nullptr);
 }
 
 TEST_F(UserBehaviourTest, ABindingOnADestroyedBehaviourRaisesNullReferenceException)

@@ -1,5 +1,6 @@
 // The engine side of KolviEngine.Object's names, KolviEngine.GameObject, KolviEngine.Component,
 // KolviEngine.Behaviour and KolviEngine.Transform: thin conversions around the object model.
+#include "Host/ScriptRuntime/Core/Array.h"
 #include "Runtime/Core/Behaviours/Behaviour.h"
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/GameManagers/TagManager.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/Bindings/ScriptObjectServices.h"
 
 namespace
 {
@@ -24,6 +26,26 @@ uint16_t TagOfScriptName(sr::String* name)
     if (tag < 0)
         RaiseEngineException("Tag: %s is not defined.", text.c_str());
     return uint16_t(tag);
+}
+
+// The twins of the active game objects with the tag, in the order of the engine's active list
+// that holds them (the untagged list for tag 0); only the first when firstOnly is set.
+void CollectActiveWithTag(sr::String* name, bool firstOnly, dynamic_array<sr::Object*>& twins)
+{
+    const uint16_t tag = TagOfScriptName(name);
+    ActiveGameObjectLists* lists = GetActiveGameObjectLists();
+    if (!lists)
+        return;
+    ListNode<Kolvi::GameObject>& list = tag != 0 ? lists->tagged : lists->untagged;
+    for (ListNode<Kolvi::GameObject>* node = list.GetNext(); node != &list; node = node->GetNext())
+    {
+        Kolvi::GameObject& gameObject = *node->GetOwner();
+        if (gameObject.GetTag() != tag)
+            continue;
+        twins.push_back(reinterpret_cast<sr::Object*>(ToScriptObject(&gameObject)));
+        if (firstOnly)
+            return;
+    }
 }
 
 Kolvi::GameObject& OwnerOf(KolviEngine::Component* self)
@@ -116,6 +138,20 @@ void ICALL_GameObject_Internal_CreateGameObject(KolviEngine::GameObject* twin, s
     Kolvi::GameObject& gameObject = CreateGameObjectWithTransform(name ? text.c_str() : nullptr);
     if (twin)
         BindScriptingObject(reinterpret_cast<ScriptingObjectPtr>(static_cast<sr::Object*>(twin)), gameObject);
+}
+
+KolviEngine::Object* ICALL_GameObject_FindWithTag(sr::String* tag)
+{
+    dynamic_array<sr::Object*> found(kMemTempAlloc);
+    CollectActiveWithTag(tag, true, found);
+    return found.empty() ? nullptr : reinterpret_cast<KolviEngine::Object*>(found[0]);
+}
+
+sr::ArrayBase* ICALL_GameObject_FindGameObjectsWithTag(sr::String* tag)
+{
+    dynamic_array<sr::Object*> found(kMemTempAlloc);
+    CollectActiveWithTag(tag, false, found);
+    return sr::Autorelease(CreateScriptingArrayFromObjects(found, KolviEngine::GameObject::Class()));
 }
 
 // KolviEngine.Component

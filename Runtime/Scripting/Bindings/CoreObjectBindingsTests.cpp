@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
@@ -197,6 +198,78 @@ TEST_F(CoreObjectBindingsTest, LayersTagsAndActivityGoThroughTheGameObjectsCheck
     EXPECT_FALSE(Calls::GameObject_get_activeInHierarchy(gameObject));
     Calls::GameObject_SetActive(gameObject, true);
     EXPECT_TRUE(Calls::GameObject_get_active(gameObject));
+}
+
+TEST_F(CoreObjectBindingsTest, TagSearchesFindTheActiveGameObjectsOfATag)
+{
+    m_Tags->RegisterUserTags({"Beacon"});
+    KolviEngine::GameObject* north = NewGameObject("north");
+    KolviEngine::GameObject* south = NewGameObject("south");
+    KolviEngine::GameObject* asleep = NewGameObject("asleep");
+    KolviEngine::GameObject* player = NewGameObject("player");
+    NewGameObject("plain");
+    for (KolviEngine::GameObject* beacon : {north, south, asleep})
+        Calls::GameObject_set_tag(beacon, Text("Beacon"));
+    Calls::GameObject_set_tag(player, Text("Player"));
+    Calls::GameObject_SetActive(asleep, false);
+
+    auto names = [](sr::Array<sr::Ref<KolviEngine::GameObject>>* found) {
+        std::multiset<std::string> result;
+        for (uintptr_t i = 0; found && i < found->Length(); ++i)
+            result.insert(Calls::Object_get_name((*found)[i].Get())->ToUtf8());
+        return result;
+    };
+    struct Case
+    {
+        const char* tag;
+        std::multiset<std::string> expected;
+    };
+    const Case cases[] = {
+        {"Beacon", {"north", "south"}},
+        {"Player", {"player"}},
+        {"Finish", {}},
+        {"Untagged", {"plain"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.tag);
+        sr::Ref<sr::Array<sr::Ref<KolviEngine::GameObject>>> all = KolviEngine::GameObject::FindGameObjectsWithTag(Text(c.tag));
+        ASSERT_NE(all.Get(), nullptr) << "no match gives an empty array, not null";
+        EXPECT_EQ(all->GetClass(), &sr::Array<sr::Ref<KolviEngine::GameObject>>::Class());
+        EXPECT_EQ(names(all.Get()), c.expected);
+        sr::Ref<KolviEngine::GameObject> first = KolviEngine::GameObject::FindWithTag(Text(c.tag));
+        if (c.expected.empty())
+            EXPECT_EQ(first.Get(), nullptr);
+        else
+            EXPECT_EQ(first.Get(), (*all)[0].Get()) << "the first of the search's order";
+    }
+
+    struct ErrorCase
+    {
+        sr::String* tag;
+        const char* exception;
+        const char* message;
+    };
+    const ErrorCase errors[] = {
+        {nullptr, "System.NullReferenceException", "Tag: tag name is null."},
+        {Text("Nope"), "KolviEngine.KolviException", "Tag: Nope is not defined."},
+    };
+    for (const ErrorCase& error : errors)
+        for (const bool all : {false, true})
+        {
+            SCOPED_TRACE(error.message);
+            std::string message;
+            EXPECT_EQ(sr::RaisedClassName(
+                          [&] {
+                              if (all)
+                                  KolviEngine::GameObject::FindGameObjectsWithTag(error.tag);
+                              else
+                                  KolviEngine::GameObject::FindWithTag(error.tag);
+                          },
+                          &message),
+                      error.exception);
+            EXPECT_EQ(message, error.message);
+        }
 }
 
 TEST_F(CoreObjectBindingsTest, ANullOrDestroyedSelfRaisesNullReferenceException)
