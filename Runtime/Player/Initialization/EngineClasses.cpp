@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
 #include "Runtime/Serialize/Resources/ResourceManager.h"
+#include "Runtime/Shaders/Shader.h"
 
 void RegisterAllClasses(ClassRegistry& registry)
 {
@@ -21,6 +22,7 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterLoadingClasses(registry);
     RegisterResourceClasses(registry);
     RegisterSerializeAssetClasses(registry);
+    RegisterShaderClasses(registry);
     RegisterPlayerManagerClasses(registry);
     RegisterScriptingClasses(registry);
     RegisterUserBehaviourClass(registry);
