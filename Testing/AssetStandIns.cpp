@@ -15,11 +15,11 @@ void Texture2D::Transfer(TransferFunction& transfer)
 KV_IMPLEMENT_OBJECT_TRANSFER(Texture2D)
 
 template <class TransferFunction>
-void Shader::Transfer(TransferFunction& transfer)
+void StandIn::Shader::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
 }
-KV_IMPLEMENT_OBJECT_TRANSFER(Shader)
+KV_IMPLEMENT_OBJECT_TRANSFER(StandIn::Shader)
 
 template <class TransferFunction>
 void StandIn::UserScript::Transfer(TransferFunction& transfer)
@@ -29,13 +29,13 @@ void StandIn::UserScript::Transfer(TransferFunction& transfer)
 KV_IMPLEMENT_OBJECT_TRANSFER(StandIn::UserScript)
 
 template <class TransferFunction>
-void Material::Transfer(TransferFunction& transfer)
+void StandIn::Material::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Shader, "m_Shader");
     transfer.Transfer(m_Textures, "m_Textures");
 }
-KV_IMPLEMENT_OBJECT_TRANSFER(Material)
+KV_IMPLEMENT_OBJECT_TRANSFER(StandIn::Material)
 
 template <class TransferFunction>
 void Font::Transfer(TransferFunction& transfer)
@@ -64,7 +64,7 @@ namespace
 {
 void ReportMaterialReferences(Object& object, GenericSlowGarbageCollector& marker)
 {
-    const Material& material = static_cast<Material&>(object);
+    const StandIn::Material& material = static_cast<StandIn::Material&>(object);
     marker.Mark(material.m_Shader.GetInstanceID());
     for (const PPtr<Texture>& texture : material.m_Textures)
         marker.Mark(texture.GetInstanceID());
@@ -73,7 +73,7 @@ void ReportMaterialReferences(Object& object, GenericSlowGarbageCollector& marke
 void ReportMeshRendererReferences(Object& object, GenericSlowGarbageCollector& marker)
 {
     const MeshRenderer& renderer = static_cast<MeshRenderer&>(object);
-    for (const PPtr<Material>& material : renderer.m_Materials)
+    for (const PPtr<StandIn::Material>& material : renderer.m_Materials)
         marker.Mark(material.GetInstanceID());
     marker.Mark(renderer.m_StaticBatchRoot.GetInstanceID());
     marker.Mark(renderer.m_ProbeAnchor.GetInstanceID());
@@ -83,9 +83,9 @@ void ReportMeshRendererReferences(Object& object, GenericSlowGarbageCollector& m
 void RegisterAssetStandIns(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<Texture2D>(registry);
-    RegisterClassCallbacksOf<Shader>(registry);
+    RegisterClassCallbacksOf<StandIn::Shader>(registry);
     RegisterClassCallbacksOf<StandIn::UserScript>(registry);
-    RegisterClassCallbacksOf<Material>(registry);
+    RegisterClassCallbacksOf<StandIn::Material>(registry);
     RegisterClassCallbacksOf<Font>(registry);
     RegisterClassCallbacksOf<MeshRenderer>(registry);
     SetReachabilityRoutine(kClassID_Material, &ReportMaterialReferences);

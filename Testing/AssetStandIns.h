@@ -45,6 +45,10 @@ protected:
     ~Texture2D() override = default;
 };
 
+// In namespace StandIn: the scripting bridge and the shader module have the real classes, and
+// a program may link both.
+namespace StandIn
+{
 class Shader : public TextAsset
 {
     KV_DECLARE_OBJECT_CLASS(Shader, TextAsset)
@@ -55,22 +59,6 @@ public:
 protected:
     ~Shader() override = default;
 };
-
-// In namespace StandIn: the scripting bridge has the real class, and a program may link both.
-namespace StandIn
-{
-class UserScript : public TextAsset
-{
-    KV_DECLARE_OBJECT_CLASS(UserScript, TextAsset)
-    KV_DECLARE_OBJECT_TRANSFER
-public:
-    UserScript(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
-    KV_LOG_ASSET_STAND_IN_WAKE
-
-protected:
-    ~UserScript() override = default;
-};
-} // namespace StandIn
 
 class Material : public NamedObject
 {
@@ -86,6 +74,19 @@ public:
 protected:
     ~Material() override = default;
 };
+
+class UserScript : public TextAsset
+{
+    KV_DECLARE_OBJECT_CLASS(UserScript, TextAsset)
+    KV_DECLARE_OBJECT_TRANSFER
+public:
+    UserScript(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    KV_LOG_ASSET_STAND_IN_WAKE
+
+protected:
+    ~UserScript() override = default;
+};
+} // namespace StandIn
 
 class Font : public NamedObject
 {
@@ -115,7 +116,7 @@ class MeshRenderer : public Renderer
 public:
     MeshRenderer(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
-    std::vector<PPtr<Material>> m_Materials;
+    std::vector<PPtr<StandIn::Material>> m_Materials;
     PPtr<Object> m_StaticBatchRoot;
     PPtr<Object> m_ProbeAnchor;
 

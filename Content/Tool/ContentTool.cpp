@@ -6,13 +6,18 @@
 #include <string>
 
 #include "Content/ArchivePacking.h"
+#include "Content/BuiltinShaderSet.h"
 #include "Content/PlayerDataDescriptionFile.h"
 #include "Content/Tool/PlayerFields.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Player/Preferences/UserDefaults.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Serialize/Assets/TextAsset.h"
 #include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
 
 namespace
 {
@@ -35,11 +40,17 @@ public:
         RegisterSerializeManagerClasses(registry);
         RegisterLoadingClasses(registry);
         RegisterPlayerManagerClasses(registry);
+        RegisterSerializeAssetClasses(registry);
+        RegisterShaderClasses(registry);
         registry.InitializeClasses();
         registry.CallClassInitializers();
+        InitializeFastPropertyNames();
+        ShaderLang::InitializeShaderLang();
     }
     ~ToolClassSystem()
     {
+        ShaderLang::CleanupShaderLang();
+        CleanupFastPropertyNames();
         GetClassRegistry()->CleanupClasses();
         CleanupClassSystem();
         SetStandardUserDefaults(nullptr);
@@ -71,7 +82,11 @@ int WritePlayerData(const std::string& descriptionPath, const std::string& folde
         err << "kolvi-content: " << descriptionPath << ", " << error << "\n";
         return 1;
     }
-    error = WritePlayerDataFolder(description, folder);
+    // The engine's built-in shaders go with every player data folder that brings no built-in resources.
+    if (description.builtinResources.empty())
+        error = AddBuiltinShaderSet(description);
+    if (error.empty())
+        error = WritePlayerDataFolder(description, folder);
     if (!error.empty())
     {
         err << "kolvi-content: " << error << "\n";

@@ -6,6 +6,7 @@
 #include "Content/Tool/ContentTool.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Files/FilesTestSupport.h"
+#include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -44,6 +45,14 @@ TEST_F(ContentToolTest, WritesThePlayerDataFolderOfADescriptionFile)
               SerializedFile::kInitializeRead);
     // The preload list heads the asset file.
     EXPECT_EQ(shared.GetClassID(1), kClassID_PreloadData);
+    // The built-in shaders sit at the built-in resource list's identifiers.
+    SerializedFile builtin;
+    ASSERT_EQ(builtin.InitializeRead((folder + "/" + kBuiltinResourcesFileName).c_str(), {}, kSerializedFileBlockSize, 0),
+              SerializedFile::kInitializeRead);
+    EXPECT_EQ(builtin.GetClassID(GetListedResourceIdentifier(kClassID_Shader, "Internal-ErrorShader.shader")),
+              kClassID_Shader);
+    EXPECT_EQ(builtin.GetClassID(GetListedResourceIdentifier(kClassID_Shader, "Internal-Clear.shader")),
+              kClassID_Shader);
 }
 
 TEST_F(ContentToolTest, ReportsDescriptionsItCannotWrite)
@@ -71,7 +80,7 @@ TEST_F(ContentToolTest, PacksAFolderIntoAKolviFSArchive)
     ASSERT_EQ(Run({"player-data", description.c_str(), folder.c_str()}), 0) << m_Err.str();
     const std::string archive = m_Root + "/data.kolvi";
     ASSERT_EQ(Run({"pack", archive.c_str(), folder.c_str()}), 0) << m_Err.str();
-    EXPECT_NE(m_Out.str().find("kolvi-content: packed 4 files into '" + archive + "'"), std::string::npos);
+    EXPECT_NE(m_Out.str().find("kolvi-content: packed 5 files into '" + archive + "'"), std::string::npos);
     const Bytes packed = ReadDiskFile(archive);
     ASSERT_GT(packed.size(), 8u);
     EXPECT_EQ(std::string(packed.begin(), packed.begin() + 8), std::string("KolviFS", 8));

@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
 #include "Runtime/Serialize/Resources/ResourceManager.h"
+#include "Runtime/Shaders/Shader.h"
 
 void RegisterAllClasses(ClassRegistry& registry)
 {
@@ -23,6 +24,7 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterResourceClasses(registry);
     RegisterSerializeAssetClasses(registry);
     AssetBundle::RegisterClass(registry);
+    RegisterShaderClasses(registry);
     RegisterPlayerManagerClasses(registry);
     RegisterScriptingClasses(registry);
     RegisterUserBehaviourClass(registry);

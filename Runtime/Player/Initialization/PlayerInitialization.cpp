@@ -48,6 +48,9 @@
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Serialize/Scenes/LoadSceneOperation.h"
 #include "Runtime/Serialize/Scenes/RuntimeSceneManager.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
 
 namespace
 {
@@ -208,6 +211,10 @@ bool InitializeEngineGraphics()
     GetClassRegistry()->CallClassPostInitializers();
     BuildMessageTables();
     GetBuiltinResources()->BuildList();
+    // The shader names and registries, then the error shader every unusable shader draws with.
+    InitializeFastPropertyNames();
+    ShaderLang::InitializeShaderLang();
+    Shader::LoadDefaultShader();
     g_EngineGraphicsInitialized = true;
     GlobalCallbacks::Get().afterGraphicsInitialized.Invoke();
     return true;
@@ -224,6 +231,9 @@ void CleanupEngineGraphics()
         return;
     if (BuiltinResources* resources = GetBuiltinResources())
         resources->DestroyAll();
+    Shader::ReleaseDefaultShader();
+    ShaderLang::CleanupShaderLang();
+    CleanupFastPropertyNames();
     g_EngineGraphicsInitialized = false;
 }
 

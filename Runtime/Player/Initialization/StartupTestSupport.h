@@ -12,10 +12,13 @@
 #include <memory>
 #include <string>
 
+#include "Content/BuiltinShaderSet.h"
 #include "Content/PlayerDataFolder.h"
 #include "Runtime/Player/Initialization/EngineClasses.h"
 #include "Runtime/Player/Preferences/PreferencesTestSupport.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Testing/FakeShell/FakeShell.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -63,12 +66,20 @@ private:
     std::filesystem::path m_Path;
 };
 
-// Writes "<bundle>/Data" from the description with the engine's classes; call it while the
-// engine is not running.
-inline std::string WriteBundleData(const PlayerDataDescription& description, const std::string& bundle)
+// Writes "<bundle>/Data" from the description with the engine's classes, with the built-in
+// shaders as the content tool writes them unless it brings built-in resources of its own; call it
+// while the engine is not running.
+inline std::string WriteBundleData(PlayerDataDescription description, const std::string& bundle)
 {
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
-    return WritePlayerDataFolder(description, bundle + "/Data");
+    InitializeFastPropertyNames();
+    ShaderLang::InitializeShaderLang();
+    std::string error = description.builtinResources.empty() ? AddBuiltinShaderSet(description) : std::string();
+    if (error.empty())
+        error = WritePlayerDataFolder(description, bundle + "/Data");
+    ShaderLang::CleanupShaderLang();
+    CleanupFastPropertyNames();
+    return error;
 }
 
 struct ChildResult

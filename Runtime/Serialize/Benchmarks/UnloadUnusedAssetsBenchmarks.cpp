@@ -15,6 +15,8 @@ namespace
 constexpr int32_t kRenderedObjects = 10000;
 constexpr int32_t kUnusedMaterials = 25000;
 
+using StandIn::Material;
+
 Material& MakeMaterialWithTexture()
 {
     Material& material = *CreateObject<Material>(kMemBaseObject);

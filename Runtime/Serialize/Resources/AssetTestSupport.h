@@ -20,6 +20,10 @@
 #include "Testing/ManagerStandIns.h"
 #include "Testing/ObjectModelEnvironment.h"
 
+// The serialization tests know only the stand-ins of these classes.
+using StandIn::Material;
+using StandIn::Shader;
+
 class AssetTest : public ManagerFilesTest
 {
 protected:

@@ -23,7 +23,9 @@ struct ListedResource
 
 // The objects of the built-in resource file, by class, then local identifier.
 constexpr ListedResource kListedResources[] = {
+    {kClassID_Shader, 7, "Normal-Diffuse.shader"},
     {kClassID_Shader, 17, "Internal-ErrorShader.shader"},
+    {kClassID_Shader, 46, "Standard.shader"},
     {kClassID_Shader, 62, "Camera-DepthNormalTexture.shader"},
     {kClassID_Shader, 64, "Internal-PrePassCollectShadows.shader"},
     {kClassID_Shader, 65, "Internal-CombineDepthNormals.shader"},
@@ -38,6 +40,8 @@ constexpr ListedResource kListedResources[] = {
     {kClassID_Shader, 9003, "Internal-GUITextureBlit.shader"},
     {kClassID_Shader, 10101, "Font.shader"},
     {kClassID_Shader, 10753, "Sprites-Default.shader"},
+    {kClassID_Shader, 10770, "UI/UI-Default.shader"},
+    {kClassID_Shader, 10782, "UI/UI-DefaultFont.shader"},
     {kClassID_Texture2D, 10001, "Soft.psd"},
     {kClassID_Texture2D, 10103, "Arial.ttf"},
     {kClassID_Texture2D, 10401, "EscToExit_back.png"},
@@ -90,7 +94,7 @@ constexpr ListedResource kListedResources[] = {
     {kClassID_UserScript, 11999, "UserAuthorizationDialog"},
     {kClassID_UserScript, 12001, "GUISkin"},
 };
-static_assert(std::size(kListedResources) == 66, "the built-in resource file lists 66 objects");
+static_assert(std::size(kListedResources) == 70, "the built-in resource file lists 70 objects");
 
 // What the engine's start asks for before the list is built.
 constexpr std::string_view kEarlyResources[] = {"Internal-Halo.shader",  "Internal-GUITexture.shader",
@@ -103,6 +107,14 @@ bool EntryLess(const BuiltinResources::Entry& entry, std::string_view name, int3
     return order < 0 || (order == 0 && entry.classID < classID);
 }
 } // namespace
+
+int64_t GetListedResourceIdentifier(int32_t classID, std::string_view name)
+{
+    for (const ListedResource& listed : kListedResources)
+        if (listed.classID == classID && name == listed.name)
+            return listed.localIdentifier;
+    return -1;
+}
 
 void BuiltinResources::BuildList()
 {

@@ -5,6 +5,7 @@
 // persistent manager, like any other stored object.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Object;
@@ -40,6 +41,10 @@ private:
     std::string m_ResourcePath;
     bool m_Available = false;
 };
+
+// The local identifier the list gives the object of that class and name; -1 when it lists none.
+// The content writer stores the built-in objects under these.
+int64_t GetListedResourceIdentifier(int32_t classID, std::string_view name);
 
 // The process-wide directory (label "Resource"), made at engine start and destroyed at
 // shutdown; null outside.

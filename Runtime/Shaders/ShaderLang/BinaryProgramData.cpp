@@ -129,7 +129,120 @@ bool ReadResources(EntryReader& reader, ParserSubProgram& subProgram)
     }
     return reader.Ok();
 }
+// Appends entry fields: 32-bit little-endian numbers, strings padded to 4 bytes.
+class EntryWriter
+{
+public:
+    explicit EntryWriter(std::vector<uint8_t>& bytes) : m_Bytes(bytes) {}
+    void U32(uint32_t value)
+    {
+        for (int32_t shift = 0; shift < 32; shift += 8)
+            m_Bytes.push_back(uint8_t(value >> shift));
+    }
+    void Bytes(const void* data, size_t length)
+    {
+        U32(uint32_t(length));
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        m_Bytes.insert(m_Bytes.end(), bytes, bytes + length);
+        while (m_Bytes.size() % 4)
+            m_Bytes.push_back(0);
+    }
+    void String(const std::string& text) { Bytes(text.data(), text.size()); }
+    void Parameters(const std::vector<ParserValueParameter>& values, const std::vector<ParserValueParameter>& matrices)
+    {
+        U32(uint32_t(values.size() + matrices.size()));
+        for (const auto* list : {&values, &matrices})
+            for (const ParserValueParameter& parameter : *list)
+            {
+                const bool matrix = list == &matrices;
+                String(parameter.name);
+                U32(uint32_t(parameter.type));
+                U32(matrix ? uint32_t(parameter.dimension) : 1);
+                U32(matrix ? 4 : uint32_t(parameter.dimension));
+                U32(matrix ? 1 : 0);
+                U32(0);
+                U32(uint32_t(parameter.index));
+            }
+    }
+
+private:
+    std::vector<uint8_t>& m_Bytes;
+};
 } // namespace
+
+std::vector<uint8_t> EncodeBinarySubProgram(const ParserSubProgram& subProgram)
+{
+    std::vector<uint8_t> bytes;
+    EntryWriter writer(bytes);
+    writer.U32(kBinarySubProgramMagic);
+    writer.U32(uint32_t(subProgram.gpuProgramType));
+    for (int32_t i = 0; i < 3; ++i)
+        writer.U32(0);
+    std::vector<std::string> keywords;
+    ShaderKeywordSetToNames(subProgram.keywords, keywords);
+    writer.U32(uint32_t(keywords.size()));
+    for (const std::string& keyword : keywords)
+        writer.String(keyword);
+    writer.Bytes(subProgram.programText.data(), subProgram.programText.size());
+    writer.U32(subProgram.channels.usedSourceMask);
+    uint32_t bindingCount = 0;
+    for (int32_t component = 0; component < kVertexComponentCount; ++component)
+        bindingCount += (subProgram.channels.boundMask >> component) & 1u;
+    writer.U32(bindingCount);
+    for (int32_t component = 0; component < kVertexComponentCount; ++component)
+        if ((subProgram.channels.boundMask >> component) & 1u)
+        {
+            writer.U32(uint32_t(subProgram.channels.source[size_t(component)]));
+            writer.U32(uint32_t(component));
+        }
+    writer.U32(uint32_t(1 + subProgram.constantBuffers.size()));
+    writer.String(std::string());
+    writer.U32(0);
+    writer.Parameters(subProgram.values, subProgram.matrices);
+    for (const ParserConstantBuffer& buffer : subProgram.constantBuffers)
+    {
+        writer.String(buffer.name);
+        writer.U32(uint32_t(buffer.size));
+        writer.Parameters(buffer.values, buffer.matrices);
+    }
+    writer.U32(uint32_t(subProgram.textures.size() + subProgram.constantBufferBindings.size() +
+                        subProgram.buffers.size()));
+    for (const ParserTextureParameter& texture : subProgram.textures)
+    {
+        writer.String(texture.name);
+        writer.U32(kResourceTexture);
+        writer.U32(uint32_t(texture.index));
+        const uint32_t sampler = texture.samplerIndex < 0 ? kNoSampler : uint32_t(texture.samplerIndex);
+        writer.U32(sampler << 8 | (uint32_t(texture.dimension) & 0xFF));
+    }
+    for (const auto& [kind, list] : {std::pair{kResourceConstantBufferBinding, &subProgram.constantBufferBindings},
+                                     std::pair{kResourceBuffer, &subProgram.buffers}})
+        for (const ParserBufferParameter& resource : *list)
+        {
+            writer.String(resource.name);
+            writer.U32(kind);
+            writer.U32(uint32_t(resource.index));
+            writer.U32(0);
+        }
+    return bytes;
+}
+
+std::vector<uint8_t> BuildBinaryProgramBlob(const std::vector<std::vector<uint8_t>>& entries)
+{
+    std::vector<uint8_t> blob;
+    EntryWriter writer(blob);
+    writer.U32(uint32_t(entries.size()));
+    uint32_t offset = uint32_t(4 + 8 * entries.size());
+    for (const std::vector<uint8_t>& entry : entries)
+    {
+        writer.U32(offset);
+        writer.U32(uint32_t(entry.size()));
+        offset += uint32_t(entry.size());
+    }
+    for (const std::vector<uint8_t>& entry : entries)
+        blob.insert(blob.end(), entry.begin(), entry.end());
+    return blob;
+}
 
 bool FindBinarySubProgram(const uint8_t* blob, size_t blobSize, uint32_t index, BinaryEntry& entry)
 {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace ShaderLang
 {
@@ -26,4 +27,9 @@ bool FindBinarySubProgram(const uint8_t* blob, size_t blobSize, uint32_t index, 
 int32_t ReadBinaryProgramType(const uint8_t* start, const uint8_t* end);
 // Null when the entry is malformed. Keyword names read before a fault stay registered.
 std::unique_ptr<ParserSubProgram> DecodeBinarySubProgram(const uint8_t* start, const uint8_t* end);
+
+// The entry that decodes into the sub-program (what the content writer compiles), and the blob of
+// entries: the table of (offset, size) pairs, then the entries in order.
+std::vector<uint8_t> EncodeBinarySubProgram(const ParserSubProgram& subProgram);
+std::vector<uint8_t> BuildBinaryProgramBlob(const std::vector<std::vector<uint8_t>>& entries);
 } // namespace ShaderLang

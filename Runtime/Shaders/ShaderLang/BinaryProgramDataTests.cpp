@@ -191,5 +191,55 @@ TEST_F(BinaryProgramDataTest, BlobTable)
     const std::vector<uint8_t> shortTable = Bytes().U32(3).U32(0).Get();
     EXPECT_FALSE(FindBinarySubProgram(shortTable.data(), shortTable.size(), 1, entry));
 }
+TEST_F(BinaryProgramDataTest, AnEncodedSubProgramDecodesToTheSame)
+{
+    ParserSubProgram original;
+    original.gpuProgramType = 5;
+    const std::string code = "#ifdef VERTEX\nvoid main() {}\n#endif";
+    original.programText.assign(code.begin(), code.end());
+    original.keywords.Enable(ShaderKeywords::Create("ENCODED_A"));
+    original.keywords.Enable(ShaderKeywords::Create("ENCODED_B"));
+    original.channels.Bind(0, 0);
+    original.channels.Bind(3, 4);
+    original.values.push_back({"_Color", kParserValueFloat, 2, 4});
+    original.matrices.push_back({"_World", kParserValueFloat, 8, 4});
+    original.AddConstantBuffer("CB", 48);
+    original.CurrentValues().push_back({"_A", kParserValueHalf, 16, 2});
+    original.textures.push_back({"_MainTex", 1, 3, 2});
+    original.textures.push_back({"_Other", 2, -1, 3});
+    original.constantBufferBindings.push_back({"CB", 4});
+    original.buffers.push_back({"_Buf", 6});
+
+    const std::vector<uint8_t> entry = EncodeBinarySubProgram(original);
+    const std::vector<uint8_t> blob = BuildBinaryProgramBlob({entry, entry});
+    BinaryEntry found;
+    ASSERT_TRUE(FindBinarySubProgram(blob.data(), blob.size(), 1, found));
+    ASSERT_EQ(found.size, entry.size());
+    std::unique_ptr<ParserSubProgram> decoded = DecodeBinarySubProgram(found.start, found.start + found.size);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->gpuProgramType, 5);
+    EXPECT_EQ(decoded->programText, original.programText);
+    EXPECT_EQ(decoded->keywords, original.keywords);
+    EXPECT_EQ(decoded->channels.source, original.channels.source);
+    EXPECT_EQ(decoded->channels.boundMask, original.channels.boundMask);
+    EXPECT_EQ(decoded->channels.usedSourceMask, original.channels.usedSourceMask);
+    ASSERT_EQ(decoded->values.size(), 1u);
+    EXPECT_EQ(decoded->values[0].index, 2);
+    ASSERT_EQ(decoded->matrices.size(), 1u);
+    EXPECT_EQ(decoded->matrices[0].name, "_World");
+    ASSERT_EQ(decoded->constantBuffers.size(), 1u);
+    EXPECT_EQ(decoded->constantBuffers[0].size, 48);
+    ASSERT_EQ(decoded->constantBuffers[0].values.size(), 1u);
+    EXPECT_EQ(decoded->constantBuffers[0].values[0].type, kParserValueHalf);
+    EXPECT_EQ(decoded->constantBuffers[0].values[0].dimension, 2);
+    ASSERT_EQ(decoded->textures.size(), 2u);
+    EXPECT_EQ(decoded->textures[0].samplerIndex, 3);
+    EXPECT_EQ(decoded->textures[1].samplerIndex, -1);
+    EXPECT_EQ(decoded->textures[1].dimension, 3);
+    ASSERT_EQ(decoded->constantBufferBindings.size(), 1u);
+    EXPECT_EQ(decoded->constantBufferBindings[0].index, 4);
+    ASSERT_EQ(decoded->buffers.size(), 1u);
+    EXPECT_EQ(decoded->buffers[0].name, "_Buf");
+}
 } // namespace
 } // namespace ShaderLang

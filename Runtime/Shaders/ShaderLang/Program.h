@@ -54,6 +54,8 @@ public:
     GpuProgramParameters& GetParameters() { return *m_Parameters; }
     const GpuProgramParameters& GetParameters() const { return *m_Parameters; }
     const ChannelAssignments& GetChannels() const { return m_Channels; }
+    // The vertex channels the shader text binds; a device that reflects its programs replaces them.
+    void SetChannels(const ChannelAssignments& channels) { m_Channels = channels; }
     GpuProgram* GetGpuProgram() const { return m_GpuProgram; }
     int32_t GetGpuProgramType() const { return m_GpuProgramType; }
     const ShaderKeywordSet& GetKeywords() const { return m_Keywords; }

@@ -217,6 +217,8 @@ public:
     ShaderPropertySheet& GetDefaultProperties() { return *m_DefaultProperties; }
 
     int32_t maximumLOD = -1;
+    // The instance identifier of the shader asset that owns it (0 for none).
+    int32_t ownerInstanceID = 0;
     std::string customEditorName;
     std::string fallbackName;
     // (dependency name, shader name) pairs.

@@ -1,0 +1,154 @@
+#include "Content/BuiltinShaderSet.h"
+
+#include "Content/PlayerDataFolder.h"
+#include "Content/ShaderWriter.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Serialize/Resources/BuiltinResources.h"
+
+namespace
+{
+// One GLSL text holding both stages; the fragment block is its empty half.
+std::string ProgramPair(const std::string& glsl)
+{
+    return "Program \"vp\" { SubProgram { \"" + glsl + "\" } }\n  Program \"fp\" { SubProgram { \"\" } }\n";
+}
+
+std::string Pass(const std::string& state, const std::string& glsl)
+{
+    return " Pass {\n  " + state + "\n  " + ProgramPair(glsl) + " }\n";
+}
+
+std::string ShaderText(const std::string& name, const std::string& properties, const std::string& passes,
+                       const std::string& tags = "")
+{
+    return "Shader \"" + name + "\" {\n" + (properties.empty() ? "" : " Properties {\n" + properties + " }\n") +
+           " SubShader {\n" + (tags.empty() ? "" : " Tags { " + tags + " }\n") + passes + " }\n}\n";
+}
+
+// Position only, one colour for every fragment.
+std::string SolidProgram(const std::string& colour)
+{
+    return "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+           "#ifdef FRAGMENT\n" +
+           (colour == "_Color" ? std::string("uniform vec4 _Color;\n") : std::string()) +
+           "void main() { gl_FragColor = " + colour + "; }\n#endif\n";
+}
+
+enum TextureTint : uint32_t
+{
+    kTintNone = 0,
+    kTintColorProperty = 1 << 0,
+    kTintVertexColor = 1 << 1,
+    // The texture gives only the alpha (font atlases).
+    kTintAlphaOnly = 1 << 2,
+    // The colour is multiplied by its alpha (premultiplied blending).
+    kTintPremultiply = 1 << 3,
+};
+
+// The texture (scaled and offset by its _ST vector) times what the tint asks for.
+std::string TexturedProgram(uint32_t tint)
+{
+    const bool vertexColor = tint & kTintVertexColor;
+    std::string glsl = "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n";
+    if (vertexColor)
+        glsl += "attribute vec4 _glesColor;\nvarying lowp vec4 xlv_COLOR;\n";
+    glsl += "uniform mat4 glstate_matrix_mvp;\nuniform vec4 _MainTex_ST;\nvarying highp vec2 xlv_TEXCOORD0;\n"
+            "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+            "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;\n";
+    if (vertexColor)
+        glsl += "  xlv_COLOR = _glesColor;\n";
+    glsl += "}\n#endif\n#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying highp vec2 xlv_TEXCOORD0;\n";
+    if (vertexColor)
+        glsl += "varying lowp vec4 xlv_COLOR;\n";
+    if (tint & kTintColorProperty)
+        glsl += "uniform lowp vec4 _Color;\n";
+    glsl += "void main() {\n  lowp vec4 texel = texture2D(_MainTex, xlv_TEXCOORD0);\n  lowp vec4 colour = ";
+    glsl += (tint & kTintAlphaOnly) ? "vec4(1.0, 1.0, 1.0, texel.a)" : "texel";
+    if (tint & kTintColorProperty)
+        glsl += " * _Color";
+    if (vertexColor)
+        glsl += " * xlv_COLOR";
+    glsl += ";\n";
+    if (tint & kTintPremultiply)
+        glsl += "  colour.rgb *= colour.a;\n";
+    glsl += "  gl_FragColor = colour;\n}\n#endif\n";
+    return glsl;
+}
+
+const char* const kColorAndTexture = "  _Color (\"Color\", Color) = (1, 1, 1, 1)\n  _MainTex (\"Texture\", 2D) = \"white\" {}\n";
+const char* const kTextureOnly = "  _MainTex (\"Texture\", 2D) = \"white\" {}\n";
+const char* const kTransparentTags = "\"Queue\" = \"Transparent\" \"IgnoreProjector\" = \"True\"";
+const char* const kAlphaBlend = "Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off";
+
+// Pass i of the clear shader clears what clear flags i name: 1 colour, 2 depth, 4 stencil.
+std::string ClearPasses()
+{
+    std::string passes;
+    for (int32_t flags = 0; flags < 8; ++flags)
+    {
+        std::string state = "ZTest Always Cull Off";
+        state += (flags & 1) ? " ColorMask RGBA" : " ColorMask 0";
+        state += (flags & 2) ? " ZWrite On" : " ZWrite Off";
+        if (flags & 4)
+            state += " Stencil { Ref [_Stencil] Comp Always Pass Replace }";
+        passes += Pass(state, SolidProgram("_Color"));
+    }
+    return passes;
+}
+
+std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
+{
+    const std::string uiDefault = Pass(kAlphaBlend, TexturedProgram(kTintColorProperty | kTintVertexColor));
+    const std::string fontPass = Pass(kAlphaBlend, TexturedProgram(kTintColorProperty | kTintVertexColor | kTintAlphaOnly));
+    const std::string lit = Pass("", TexturedProgram(kTintColorProperty));
+    return {
+        {"Internal-ErrorShader.shader",
+         ShaderText("Hidden/InternalErrorShader", "", Pass("", SolidProgram("vec4(1.0, 0.0, 1.0, 1.0)")))},
+        {"Internal-Clear.shader",
+         ShaderText("Hidden/InternalClear", "  _Color (\"Color\", Color) = (0, 0, 0, 0)\n  _Stencil (\"Stencil\", Float) = 0\n",
+                    ClearPasses())},
+        {"Internal-BlitCopy.shader",
+         ShaderText("Hidden/BlitCopy", kTextureOnly, Pass("ZTest Always Cull Off ZWrite Off", TexturedProgram(kTintNone)))},
+        {"Internal-GUITexture.shader",
+         ShaderText("Hidden/Internal-GUITexture", kTextureOnly,
+                    Pass("Blend SrcAlpha OneMinusSrcAlpha ZTest Always ZWrite Off Cull Off",
+                         TexturedProgram(kTintVertexColor)))},
+        {"Internal-Halo.shader",
+         ShaderText("Hidden/Internal-Halo", kTextureOnly, Pass("Blend One One ZWrite Off Cull Off", TexturedProgram(kTintVertexColor)),
+                    kTransparentTags)},
+        {"Font.shader", ShaderText("GUI/Text Shader", kColorAndTexture, fontPass, kTransparentTags)},
+        {"Sprites-Default.shader",
+         ShaderText("Sprites/Default", kColorAndTexture,
+                    Pass("Blend One OneMinusSrcAlpha ZWrite Off Cull Off",
+                         TexturedProgram(kTintColorProperty | kTintVertexColor | kTintPremultiply)),
+                    kTransparentTags)},
+        {"UI/UI-Default.shader", ShaderText("UI/Default", kColorAndTexture, uiDefault, kTransparentTags)},
+        {"UI/UI-DefaultFont.shader", ShaderText("UI/Default Font", kColorAndTexture, fontPass, kTransparentTags)},
+        {"Normal-Diffuse.shader", ShaderText("Legacy Shaders/Diffuse", kColorAndTexture, lit)},
+        {"Standard.shader", ShaderText("Standard", kColorAndTexture, lit)},
+    };
+}
+} // namespace
+
+const std::vector<BuiltinShaderSource>& GetBuiltinShaderSources()
+{
+    static const std::vector<BuiltinShaderSource> sources = MakeBuiltinShaderSources();
+    return sources;
+}
+
+std::string AddBuiltinShaderSet(PlayerDataDescription& description)
+{
+    for (const BuiltinShaderSource& source : GetBuiltinShaderSources())
+    {
+        const int64_t identifier = GetListedResourceIdentifier(kClassID_Shader, source.resourceName);
+        if (identifier < 0)
+            return "shader '" + source.resourceName + "' is not in the built-in resource list";
+        PlayerDataObject object;
+        std::string error = MakeShaderObject(source.resourceName, source.text, identifier, object);
+        if (!error.empty())
+            return error;
+        description.builtinResources.push_back(std::move(object));
+    }
+    return "";
+}

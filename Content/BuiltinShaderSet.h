@@ -1,0 +1,23 @@
+#pragma once
+// The engine's own built-in shaders, written in ShaderLang with their GLSL in unnamed sub-program
+// blocks, and their place in the built-in resources file: the error shader (magenta), the clear
+// shader (pass i for clear flags i), blit copy, GUI texture, halo, font, sprites, the UI default
+// and default font shaders, the legacy diffuse and the minimal "Standard" shader.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PlayerDataDescription;
+
+struct BuiltinShaderSource
+{
+    // The name the built-in resource list gives it.
+    std::string resourceName;
+    std::string text;
+};
+
+const std::vector<BuiltinShaderSource>& GetBuiltinShaderSources();
+
+// Adds every built-in shader, compiled, to the description's built-in resources under the list's
+// local identifiers; "" on success, else the first shader that does not compile.
+std::string AddBuiltinShaderSet(PlayerDataDescription& description);

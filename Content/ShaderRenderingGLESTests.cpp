@@ -1,0 +1,245 @@
+// Shaders written by the content writer, loaded from the built-in resources file and a player
+// data file through the persistent manager, drawn on the OpenGL ES device on the software driver.
+#include <gtest/gtest.h>
+
+#include "Content/BuiltinShaderSet.h"
+#include "Content/PlayerDataFolder.h"
+#include "Content/ShaderWriter.h"
+#include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
+#include "Runtime/Serialize/Managers/ManagerFilesTestSupport.h"
+#include "Runtime/Serialize/Persistent/PreloadData.h"
+#include "Runtime/Serialize/Resources/BuiltinResources.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+using glestest::ExpectPixelNear;
+using glestest::Pixel;
+using glestest::ReadPixel;
+
+void RegisterShaderRenderingClasses(ClassRegistry& registry)
+{
+    RegisterLoadingClasses(registry);
+    RegisterSerializeAssetClasses(registry);
+    RegisterShaderClasses(registry);
+}
+
+// The unit square as a triangle strip, wound clockwise (the device's front faces).
+const std::vector<float> kUnitSquare = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0};
+
+std::string SolidGlsl(const char* colour)
+{
+    return std::string("\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+                       "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                       "#ifdef FRAGMENT\nuniform vec4 _Color;\nvoid main() { gl_FragColor = ") +
+           colour + "; }\n#endif\n";
+}
+
+// The project's test shaders, stored in the first shared assets file at identifiers 2, 3 and 4.
+const std::string kUnlitColor = "Shader \"Unlit/Color\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+                                "SubShader { Pass {\n Program \"vp\" { SubProgram { \"" +
+                                SolidGlsl("_Color") +
+                                "\" } }\n Program \"fp\" { SubProgram { \"\" } } } } }";
+const std::string kBroken = "Shader \"Test/Broken\" { SubShader { Pass { Bogus } } }";
+const std::string kTwoVariants =
+    "Shader \"Test/TwoVariants\" { SubShader { Pass {\n Program \"vp\" { SubProgram { \"" +
+    SolidGlsl("vec4(0.0, 1.0, 0.0, 1.0)") + "\" } SubProgram { \"" + SolidGlsl("vec4(1.0, 0.0, 0.0, 1.0)") +
+    "\" Keywords { \"MAKE_RED\" } } }\n Program \"fp\" { SubProgram { \"\" } SubProgram { \"\" Keywords { "
+    "\"MAKE_RED\" } } } } } }";
+constexpr int64_t kUnlitColorIdentifier = 2;
+constexpr int64_t kBrokenIdentifier = 3;
+constexpr int64_t kTwoVariantsIdentifier = 4;
+
+class ShaderRenderingGLESTest : public ManagerFilesTest
+{
+protected:
+    ShaderRenderingGLESTest() : ManagerFilesTest(&RegisterShaderRenderingClasses) {}
+
+    static void SetUpTestSuite() { s_Context = new glestest::PlatformContext(); }
+    static void TearDownTestSuite()
+    {
+        delete s_Context;
+        s_Context = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ManagerFilesTest::SetUp();
+        InitializeFastPropertyNames();
+        ShaderLang::InitializeShaderLang();
+        GetGfxDevicePlatform() = {};
+        ASSERT_TRUE(s_Context->IsValid());
+        s_Context->Install(GetGfxDevicePlatform());
+        GetGfxDevicePlatform().selectedRenderingAPI = [] { return 3; };
+        ASSERT_TRUE(InitializeGfxDevice(0));
+        m_Target = std::make_unique<glesdrawtest::DrawTarget>(Device());
+        Device().SetProjectionMatrix(Matrix4x4f::identity);
+        Device().SetViewMatrix(Matrix4x4f::identity);
+        Matrix4x4f world = Matrix4x4f::identity;
+        world.Get(0, 0) = world.Get(1, 1) = 2.0f;
+        world.SetPosition(Vector3f(-1.0f, -1.0f, 0.0f));
+        Device().SetWorldMatrix(world);
+        m_Square = std::make_unique<glesdrawtest::TestVertexBuffer>(Device(), kUnitSquare);
+        m_Declaration = Device().GetVertexDeclaration(glesdrawtest::PositionLayout());
+        Device().BeginFrame();
+
+        PlayerDataDescription description;
+        ASSERT_EQ(AddBuiltinShaderSet(description), "");
+        for (const auto& [identifier, text] : {std::pair{kUnlitColorIdentifier, kUnlitColor},
+                                               std::pair{kBrokenIdentifier, kBroken},
+                                               std::pair{kTwoVariantsIdentifier, kTwoVariants}})
+        {
+            PlayerDataObject object;
+            ASSERT_EQ(MakeShaderObject("test shader", text, identifier, object), "");
+            description.sharedAssets.push_back(std::move(object));
+        }
+        const std::string folder = m_Root + "/Data/";
+        ASSERT_EQ(WritePlayerDataFolder(description, folder), "");
+        GetPersistentManager()->GetPathRemapTable().SetPathRemap("library/kolvi default resources",
+                                                                 folder + kBuiltinResourcesFileName);
+        m_SharedAssets = folder + kFirstSharedAssetsFileName;
+        CreateBuiltinResources();
+        GetBuiltinResources()->BuildList();
+        Shader::LoadDefaultShader();
+    }
+    void TearDown() override
+    {
+        if (IsGfxDevice())
+            Device().EndFrame();
+        m_Square.reset();
+        m_Target.reset();
+        // The shaders' programs go back to the device before it goes.
+        ManagerFilesTest::TearDown();
+        DestroyBuiltinResources();
+        DestroyGfxDevice();
+        GetGfxDevicePlatform() = {};
+        ShaderLang::CleanupShaderLang();
+        CleanupFastPropertyNames();
+    }
+    GfxDeviceGLES& Device() { return static_cast<GfxDeviceGLES&>(GetGfxDevice()); }
+
+    Shader* LoadShared(int64_t identifier)
+    {
+        return PPtr<Shader>(GetPersistentManager()->GetInstanceIDFromPathAndFileID(m_SharedAssets, identifier))
+            .Dereference();
+    }
+
+    // Applies the pass of the shader's first sub-shader with the sheet and draws the square.
+    void Draw(Shader& shader, int32_t pass, const ShaderPropertySheet* sheet)
+    {
+        ShaderLang::RuntimeShader* runtime = shader.GetRuntimeShader();
+        ASSERT_NE(runtime, nullptr);
+        ASSERT_LT(pass, runtime->GetSubShader(0).GetPassCount());
+        const ChannelAssignments* channels =
+            runtime->GetSubShader(0).GetPass(pass).ApplyPass(Device(), 0, sheet, m_Context, runtime);
+        ASSERT_NE(channels, nullptr);
+        const VertexStream stream{m_Square->buffer, 3 * sizeof(float)};
+        DrawBuffersRange range;
+        range.topology = kPrimitiveTriangleStrip;
+        range.vertexCount = 4;
+        Device().DrawBuffers(nullptr, &stream, 1, &range, 1, m_Declaration, *channels);
+    }
+    void Clear(float depth)
+    {
+        const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        Device().Clear(kGfxClearAll, blue, depth, 0);
+    }
+    static Pixel Centre() { return ReadPixel(glesdrawtest::kTargetSize / 2, glesdrawtest::kTargetSize / 2); }
+
+    static inline glestest::PlatformContext* s_Context = nullptr;
+    std::unique_ptr<glesdrawtest::DrawTarget> m_Target;
+    std::unique_ptr<glesdrawtest::TestVertexBuffer> m_Square;
+    VertexDeclaration* m_Declaration = nullptr;
+    PassApplyContext m_Context;
+    std::string m_SharedAssets;
+};
+
+TEST_F(ShaderRenderingGLESTest, AnUnlitColourDrawsItsColourInGammaSpace)
+{
+    Shader* shader = LoadShared(kUnlitColorIdentifier);
+    ASSERT_NE(shader, nullptr);
+    ASSERT_TRUE(shader->IsSupported());
+    ShaderPropertySheet* sheet = shader->CreatePropertySheet(kMemShader);
+    sheet->SetVector(PropertyNameToId("_Color"), {1.0f, 0.5f, 0.0f, 1.0f}, true);
+    Clear(1.0f);
+    Draw(*shader, 0, sheet);
+    ExpectPixelNear(Centre(), Pixel{255, 128, 0, 255}, 1);
+    sheet->Release(kMemShader);
+}
+
+TEST_F(ShaderRenderingGLESTest, AShaderWithASyntaxErrorDrawsTheErrorShadersMagenta)
+{
+    LogCapture capture;
+    Shader* shader = LoadShared(kBrokenIdentifier);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_FALSE(shader->IsSupported());
+    ASSERT_NE(Shader::GetDefault(), nullptr);
+    EXPECT_EQ(shader->GetRuntimeShader(), Shader::GetDefault()->GetRuntimeShader());
+    std::string console;
+    for (const CapturedConsoleLine& line : capture.GetConsoleLines())
+        console += line.text;
+    EXPECT_NE(console.find("WARNING: Shader Unsupported: 'Test/Broken' - Setting to default shader.\n"),
+              std::string::npos);
+    Clear(1.0f);
+    Draw(*shader, 0, nullptr);
+    ExpectPixelNear(Centre(), Pixel{255, 0, 255, 255}, 1);
+}
+
+TEST_F(ShaderRenderingGLESTest, AGlobalKeywordSelectsTheRedVariant)
+{
+    Shader* shader = LoadShared(kTwoVariantsIdentifier);
+    ASSERT_NE(shader, nullptr);
+    ASSERT_TRUE(shader->IsSupported());
+    for (const bool red : {false, true})
+    {
+        SCOPED_TRACE(red);
+        m_Context.keywords = ShaderKeywordSet{};
+        if (red)
+            m_Context.keywords.Enable(ShaderKeywords::Create("MAKE_RED"));
+        Clear(1.0f);
+        Draw(*shader, 0, nullptr);
+        ExpectPixelNear(Centre(), red ? Pixel{255, 0, 0, 255} : Pixel{0, 255, 0, 255}, 1);
+    }
+}
+
+TEST_F(ShaderRenderingGLESTest, TheClearQuadWritesOnlyWhatItsFlagsName)
+{
+    Shader* clear = Shader::GetClearShader();
+    ASSERT_NE(clear, nullptr);
+    ASSERT_EQ(clear->GetRuntimeShader()->GetSubShader(0).GetPassCount(), 8);
+    Shader* unlit = LoadShared(kUnlitColorIdentifier);
+    ShaderPropertySheet* red = clear->CreatePropertySheet(kMemShader);
+    red->SetVector(PropertyNameToId("_Color"), {1.0f, 0.0f, 0.0f, 1.0f}, true);
+    ShaderPropertySheet* orange = unlit->CreatePropertySheet(kMemShader);
+    orange->SetVector(PropertyNameToId("_Color"), {1.0f, 0.5f, 0.0f, 1.0f}, true);
+    struct Case
+    {
+        int32_t flags;
+        // After the clear quad, then after an orange square at the quad's depth.
+        Pixel afterClear, afterSquare;
+    };
+    const Case cases[] = {
+        // Colour only: the depth stays nearest, so the square cannot pass.
+        {1, {255, 0, 0, 255}, {255, 0, 0, 255}},
+        // Colour and depth: the square at the quad's depth passes.
+        {3, {255, 0, 0, 255}, {255, 128, 0, 255}},
+        // Depth only: the colour stays the target's.
+        {2, {0, 0, 255, 255}, {255, 128, 0, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        Clear(0.0f);
+        Draw(*clear, c.flags, red);
+        ExpectPixelNear(Centre(), c.afterClear, 1);
+        Draw(*unlit, 0, orange);
+        ExpectPixelNear(Centre(), c.afterSquare, 1);
+    }
+    red->Release(kMemShader);
+    orange->Release(kMemShader);
+}
+} // namespace
