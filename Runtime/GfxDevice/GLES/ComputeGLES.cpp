@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GLES/BufferPoolGLES.h"
 #include "Runtime/GfxDevice/GLES/GLDefinesGLES.h"
 #include "Runtime/GfxDevice/GLES/GLWrapperGLES.h"
+#include "Runtime/GfxDevice/GLES/GpuProgramGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace
@@ -72,6 +73,35 @@ bool SetProgramUniformGLES(const GLFunctionsGLES& gl, uint32_t program, const Co
     };
     matrices[columns - 2][rows - 2](program, location, count, GL_FALSE, floats);
     return true;
+}
+
+// A reflected value as a compute uniform: vectors are one column of rows components.
+ComputeUniformDesc ComputeUniformOfValue(const GpuProgramParameters::ValueParameter& value, int32_t type)
+{
+    const int32_t rows = value.isMatrix ? value.rows : value.columns;
+    const int32_t columns = value.isMatrix ? value.columns : 1;
+    return {value.name, type, value.registerIndex, value.arraySize, rows, columns};
+}
+
+int32_t ComputeUniformTypeOfKind(const UniformKindTableGLES& kinds, int32_t location)
+{
+    if (location < 0 || size_t(location) >= kinds.size())
+        return kComputeUniformFloat;
+    switch (kinds[size_t(location)])
+    {
+    case kUniformInt:
+    case kUniformBool: return kComputeUniformInt;
+    case kUniformUInt: return kComputeUniformUInt;
+    default: return kComputeUniformFloat;
+    }
+}
+
+template <class Entry>
+Entry* FindComputeEntryByName(std::vector<Entry>& entries, int32_t nameID)
+{
+    const auto found =
+        std::find_if(entries.begin(), entries.end(), [nameID](const Entry& entry) { return entry.nameID == nameID; });
+    return found == entries.end() ? nullptr : &*found;
 }
 }  // namespace
 
@@ -148,6 +178,102 @@ void ComputeGLES::DestroyProgram(ComputeProgram* program)
     if (auto* glProgram = dynamic_cast<ComputeProgramGLES*>(program))
         m_Api.DeleteProgram(glProgram->program);
     delete program;
+}
+
+void ComputeGLES::ResolveResources(ComputeProgram* program, ComputeProgramResources& resources, bool preserve)
+{
+    auto* glProgram = dynamic_cast<ComputeProgramGLES*>(program);
+    if (!glProgram)
+        return;
+    if (!preserve)
+    {
+        resources.buffers.clear();
+        resources.counters.clear();
+        resources.textures.clear();
+        resources.randomWriteTextures.clear();
+    }
+    resources.uniformBlocks.clear();
+    m_Api.UseProgram(glProgram->program);
+    GpuProgramParameters reflected;
+    UniformKindTableGLES kinds;
+    ReflectGLSLParameters(m_Api, glProgram->program, reflected, kinds);
+
+    for (const GpuProgramParameters::ValueParameter& value : reflected.GetValues())
+        resources.uniforms.push_back(
+            ComputeUniformOfValue(value, ComputeUniformTypeOfKind(kinds, value.registerIndex)));
+    const std::vector<GpuProgramParameters::ConstantBuffer>& blocks = reflected.GetConstantBuffers();
+    for (size_t block = 0; block < blocks.size(); ++block)
+    {
+        ComputeProgramResources::ConstantBuffer* buffer =
+            FindComputeEntryByName(resources.constantBuffers, blocks[block].name);
+        if (!buffer)
+        {
+            resources.constantBuffers.push_back({blocks[block].name, blocks[block].size, {}});
+            buffer = &resources.constantBuffers.back();
+        }
+        if (buffer->members.empty())
+            for (const GpuProgramParameters::ValueParameter& member : blocks[block].values)
+                buffer->members.push_back(ComputeUniformOfValue(member, kComputeUniformFloat));
+        // Reflection binds each block at its own index.
+        resources.uniformBlocks.push_back({blocks[block].name, int32_t(block)});
+    }
+    for (const GpuProgramParameters::TextureParameter& texture : reflected.GetTextures())
+    {
+        if (!preserve)
+            resources.textures.push_back({texture.name, texture.unit, texture.samplerIndex});
+        else if (ComputeProgramResources::Texture* entry = FindComputeEntryByName(resources.textures, texture.name))
+        {
+            entry->unit = texture.unit;
+            entry->sampler = texture.samplerIndex;
+        }
+        else if (ComputeProgramResources::Binding* image =
+                     FindComputeEntryByName(resources.randomWriteTextures, texture.name))
+            image->binding = texture.unit;
+    }
+    ResolveStorageBuffers(reflected, resources, preserve);
+    for (const GpuProgramParameters::RandomWriteParameter& image : reflected.GetRandomWrites())
+    {
+        if (!preserve)
+            resources.randomWriteTextures.push_back({image.name, image.unit});
+        else if (ComputeProgramResources::Binding* entry =
+                     FindComputeEntryByName(resources.randomWriteTextures, image.name))
+            entry->binding = image.unit;
+    }
+}
+
+void ComputeGLES::ResolveStorageBuffers(const GpuProgramParameters& reflected, ComputeProgramResources& resources,
+                                        bool preserve)
+{
+    // Counters left without a block have no binding; only blocks are storage buffers.
+    std::vector<const GpuProgramParameters::BufferParameter*> blocks;
+    for (const GpuProgramParameters::BufferParameter& buffer : reflected.GetBuffers())
+        if (buffer.bindingIndex >= 0)
+            blocks.push_back(&buffer);
+    if (!preserve)
+    {
+        for (const GpuProgramParameters::BufferParameter* block : blocks)
+        {
+            resources.buffers.push_back({block->name, block->bindingIndex});
+            resources.counters.push_back({});
+        }
+        return;
+    }
+    resources.counters.resize(resources.buffers.size());
+    for (size_t i = resources.buffers.size(); i-- > 0;)
+    {
+        ComputeProgramResources::Binding& entry = resources.buffers[i];
+        const auto block = std::find_if(blocks.begin(), blocks.end(),
+                                        [&entry](const auto* candidate) { return candidate->name == entry.nameID; });
+        if (block == blocks.end())
+        {
+            resources.buffers.erase(resources.buffers.begin() + std::ptrdiff_t(i));
+            resources.counters.erase(resources.counters.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        const uint32_t binding = uint32_t((*block)->bindingIndex) & 0xFFFFu;
+        entry.binding = int32_t((uint32_t(entry.binding) & 0xFFFF0000u) | binding);
+        resources.counters[i].first = (*block)->bindingIndex;
+    }
 }
 
 void ComputeGLES::SetUniform(ComputeProgram* program, const ComputeUniformDesc& uniform, size_t size,
@@ -309,7 +435,8 @@ void ComputeGLES::BindBuffer(ComputeBufferID id, Buffer& buffer, int32_t binding
         return;
     }
     if (!m_SharedCounters)
-        m_SharedCounters = BufferPoolGLES::Get().Acquire(kSharedCounterSlots * kCounterBytes, kBufferUsageScratch, true);
+        m_SharedCounters =
+            BufferPoolGLES::Get().Acquire(kSharedCounterSlots * kCounterBytes, kBufferUsageScratch, true);
     if (m_CounterSlots[slot] == id)
         m_Barriers.MarkPendingIfWritten(buffer.lastCounterUse, kBarrierAtomicCounter);
     else

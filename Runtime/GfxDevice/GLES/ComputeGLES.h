@@ -21,6 +21,7 @@
 
 class GLWrapperGLES;
 class DataBufferGLES;
+class GpuProgramParameters;
 
 enum BarrierKindGLES : int32_t
 {
@@ -85,6 +86,12 @@ public:
     // Null when the source does not compile or link (the failure is logged).
     ComputeProgram* CreateProgram(const uint8_t* source, size_t size);
     void DestroyProgram(ComputeProgram* program);
+    // Reflects the linked program into the compute shader's lists: its uniforms, its uniform
+    // blocks (each block's constant buffer of that name gets the block's members when it has
+    // none yet) with their binding points, textures, storage buffers with their counters, and
+    // images. With `preserve` the existing texture, buffer and image entries get the program's
+    // units and bindings (buffers the program no longer has are removed) instead of new entries.
+    void ResolveResources(ComputeProgram* program, ComputeProgramResources& resources, bool preserve);
     // Sets the uniform through the program-uniform call of its type and shape; data of fewer
     // elements than the uniform has sets nothing (an error), more is cut (a warning).
     void SetUniform(ComputeProgram* program, const ComputeUniformDesc& uniform, size_t size, const void* data);
@@ -146,6 +153,8 @@ private:
         uint64_t lastCounterUse = 0;
     };
     Buffer* Find(ComputeBufferID id);
+    static void ResolveStorageBuffers(const GpuProgramParameters& reflected, ComputeProgramResources& resources,
+                                      bool preserve);
     void BindBuffer(ComputeBufferID id, Buffer& buffer, int32_t bindingPoint, int32_t counterBinding,
                     int32_t counterOffset, bool resetCounter, bool recordUse, bool written);
     // Moves the buffer's counter into the slot, saving the occupant's counter first.

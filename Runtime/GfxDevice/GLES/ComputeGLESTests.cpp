@@ -735,4 +735,129 @@ TEST_F(DrawRandomWriteGLESTests, ABufferTargetAtAnIndexTheProgramHasNoBufferForI
     m_Device->DestroyComputeBuffer(marks);
     Destroy(program);
 }
+
+// One resource of every kind the reflection hands to the compute shader.
+constexpr const char* kResourcesShader = R"(#version 310 es
+layout(local_size_x = 4) in;
+layout(std430, binding = 0) buffer Data { uint values[]; };
+layout(binding = 0, offset = 0) uniform atomic_uint Data_counter;
+layout(std140) uniform Params { vec4 _Offset; uint _Count; };
+uniform float _Scale;
+uniform ivec2 _Pair;
+uniform highp sampler2D _Source;
+layout(rgba8, binding = 1) writeonly uniform highp image2D _Target;
+void main()
+{
+    uint i = gl_GlobalInvocationID.x;
+    values[i] = uint(_Offset.y) + _Count * i + uint(_Scale) + uint(_Pair.x) + uint(texelFetch(_Source, ivec2(0), 0).x);
+    atomicCounterIncrement(Data_counter);
+    imageStore(_Target, ivec2(i, 0), vec4(1.0));
+}
+)";
+
+class ComputeResourcesGLESTests : public ComputeProgramTest
+{
+protected:
+    ComputeResourcesGLESTests() : ComputeProgramTest(kResourcesShader) {}
+    static int32_t Name(const char* name) { return ResolveTestPropertyName(name); }
+    static const ComputeUniformDesc* FindUniform(const ComputeProgramResources& resources, const char* name)
+    {
+        for (const ComputeUniformDesc& uniform : resources.uniforms)
+            if (uniform.nameID == Name(name))
+                return &uniform;
+        return nullptr;
+    }
+};
+
+TEST_F(ComputeResourcesGLESTests, ReflectionListsEveryResourceAndTheBlockLayoutUploadsWhatTheProgramReads)
+{
+    ComputeProgramResources resources;
+    m_Device->ResolveComputeProgramResources(m_Program, resources, false);
+
+    const ComputeUniformDesc* scale = FindUniform(resources, "_Scale");
+    const ComputeUniformDesc* pair = FindUniform(resources, "_Pair");
+    ASSERT_TRUE(scale && pair);
+    EXPECT_EQ(scale->type, kComputeUniformFloat);
+    EXPECT_EQ(std::make_pair(scale->rows, scale->columns), std::make_pair(1, 1));
+    EXPECT_EQ(pair->type, kComputeUniformInt);
+    EXPECT_EQ(std::make_pair(pair->rows, pair->columns), std::make_pair(2, 1));
+    EXPECT_GE(pair->location, 0);
+
+    ASSERT_EQ(resources.constantBuffers.size(), 1u);
+    const ComputeProgramResources::ConstantBuffer& params = resources.constantBuffers[0];
+    EXPECT_EQ(params.nameID, Name("Params"));
+    EXPECT_GE(params.size, 20);
+    ASSERT_EQ(params.members.size(), 2u);
+    ASSERT_EQ(resources.uniformBlocks.size(), 1u);
+    EXPECT_EQ(resources.uniformBlocks[0].nameID, Name("Params"));
+
+    ASSERT_EQ(resources.textures.size(), 1u);
+    EXPECT_EQ(resources.textures[0].nameID, Name("_Source"));
+    EXPECT_EQ(resources.textures[0].unit, 0);
+    ASSERT_EQ(resources.buffers.size(), 1u);
+    EXPECT_EQ(resources.buffers[0].nameID, Name("Data"));
+    EXPECT_EQ(resources.buffers[0].binding, 0);
+    EXPECT_EQ(resources.counters.size(), 1u);
+    ASSERT_EQ(resources.randomWriteTextures.size(), 1u);
+    EXPECT_EQ(resources.randomWriteTextures[0].nameID, Name("_Target"));
+    EXPECT_EQ(resources.randomWriteTextures[0].binding, 1);
+
+    // The members' offsets place the values in the block's bytes.
+    std::vector<uint8_t> bytes(size_t(params.size), 0);
+    for (const ComputeUniformDesc& member : params.members)
+    {
+        if (member.nameID == Name("_Offset"))
+        {
+            const float offset[4] = {0.0f, 40.0f, 0.0f, 0.0f};
+            std::memcpy(bytes.data() + member.location, offset, sizeof(offset));
+        }
+        else
+        {
+            const uint32_t count = 3;
+            std::memcpy(bytes.data() + member.location, &count, sizeof(count));
+        }
+    }
+    ComputeBufferID constants = 0;
+    const uint32_t size = uint32_t(params.size), offset = 0;
+    m_Device->CreateComputeConstantBuffers(1, &size, &constants);
+    m_Device->UpdateComputeConstantBuffers(1, &constants, 1, &size, bytes.data(), &offset,
+                                           &resources.uniformBlocks[0].binding);
+    const ComputeBufferID data = m_Device->CreateComputeBufferID();
+    m_Device->CreateComputeBuffer(data, kElements, sizeof(uint32_t), 0);
+    ComputeResourceBindings bindings;
+    bindings.randomWrites.push_back({data, resources.buffers[0].binding});
+    m_Device->UpdateComputeResources(bindings);
+    m_Device->DispatchComputeProgram(m_Program, kElements / 4, 1, 1);
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < kElements; ++i)
+        expected.push_back(40 + 3 * i);
+    EXPECT_EQ(ReadComputeBuffer(*m_Device, data, kElements), expected);
+    m_Device->DestroyComputeBuffer(data);
+    m_Device->DestroyComputeConstantBuffers(1, &constants);
+}
+
+TEST_F(ComputeResourcesGLESTests, PreservingKeepsTheEntriesGivesThemTheProgramsBindingsAndDropsBuffersItLacks)
+{
+    ComputeProgramResources resources;
+    resources.textures.push_back({Name("_Source"), 7, 3});
+    resources.buffers.push_back({Name("Data"), int32_t(0x00050009)});
+    resources.buffers.push_back({Name("Gone"), 4});
+    resources.counters.resize(2);
+    resources.randomWriteTextures.push_back({Name("_Target"), 6});
+    resources.uniformBlocks.push_back({Name("Stale"), 3});
+    m_Device->ResolveComputeProgramResources(m_Program, resources, true);
+
+    ASSERT_EQ(resources.textures.size(), 1u);
+    EXPECT_EQ(resources.textures[0].unit, 0);
+    EXPECT_EQ(resources.textures[0].sampler, -1);
+    ASSERT_EQ(resources.buffers.size(), 1u);
+    EXPECT_EQ(resources.buffers[0].nameID, Name("Data"));
+    EXPECT_EQ(resources.buffers[0].binding, 0x00050000);
+    EXPECT_EQ(resources.counters.size(), 1u);
+    ASSERT_EQ(resources.randomWriteTextures.size(), 1u);
+    EXPECT_EQ(resources.randomWriteTextures[0].binding, 1);
+    // Block bindings are always listed anew.
+    ASSERT_EQ(resources.uniformBlocks.size(), 1u);
+    EXPECT_EQ(resources.uniformBlocks[0].nameID, Name("Params"));
+}
 }  // namespace

@@ -233,6 +233,8 @@ public:
     void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
     void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
                                 uint32_t destinationOffset) override;
+    void ResolveComputeProgramResources(ComputeProgram* program, ComputeProgramResources& resources,
+                                        bool preserve) override;
     void SetComputeUniform(ComputeProgram* program, const ComputeUniformDesc& uniform, size_t size,
                            const void* data) override;
     void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeBufferID* buffers) override;

@@ -499,6 +499,17 @@ void GfxDeviceGLES::CopyComputeBufferCount(ComputeBufferID source, ComputeBuffer
         compute->CopyBufferCount(source, destination, destinationOffset);
 }
 
+void GfxDeviceGLES::ResolveComputeProgramResources(ComputeProgram* program, ComputeProgramResources& resources,
+                                                   bool preserve)
+{
+    ComputeGLES* compute = Compute();
+    if (!compute || !program)
+        return;
+    compute->ResolveResources(program, resources, preserve);
+    // Reflection used the compute program; the draw's program comes back.
+    RestoreCurrentProgram();
+}
+
 void GfxDeviceGLES::SetComputeUniform(ComputeProgram* program, const ComputeUniformDesc& uniform, size_t size,
                                       const void* data)
 {

@@ -155,6 +155,26 @@ GlslUniformShape ShapeOfGlslType(GLenum type)
     }
 }
 
+bool IsGlslImageType(GLenum type)
+{
+    switch (type)
+    {
+    case GL_IMAGE_2D:
+    case GL_IMAGE_3D:
+    case GL_IMAGE_CUBE:
+    case GL_IMAGE_2D_ARRAY:
+    case GL_INT_IMAGE_2D:
+    case GL_INT_IMAGE_3D:
+    case GL_INT_IMAGE_CUBE:
+    case GL_INT_IMAGE_2D_ARRAY:
+    case GL_UNSIGNED_INT_IMAGE_2D:
+    case GL_UNSIGNED_INT_IMAGE_3D:
+    case GL_UNSIGNED_INT_IMAGE_CUBE:
+    case GL_UNSIGNED_INT_IMAGE_2D_ARRAY: return true;
+    default: return false;
+    }
+}
+
 void RecordUniformKind(UniformKindTableGLES& kinds, int32_t location, UniformKindGLES kind)
 {
     if (location < 0)
@@ -364,6 +384,13 @@ void ReflectGLSLParameters(GLWrapperGLES& api, uint32_t program, GpuProgramParam
         {
             if (compute)
                 RememberBufferCounter(api, program, GLuint(index), name, counters);
+            continue;
+        }
+        if (IsGlslImageType(type))
+        {
+            GLint unit = 0;
+            api.gl.glGetUniformiv(program, place.location, &unit);
+            parameters.AddRandomWriteParam(unit, name.c_str(), nullptr);
             continue;
         }
         const GlslUniformShape shape = ShapeOfGlslType(type);
