@@ -188,6 +188,13 @@ void GpuProgramParameters::AddBufferParam(int32_t bindingIndex, const char* name
     AddToPropertyList(properties, identifier);
 }
 
+void GpuProgramParameters::AddRandomWriteParam(int32_t unit, const char* name, std::vector<int32_t>* properties)
+{
+    const int32_t identifier = ResolveShaderPropertyName(name);
+    m_RandomWrites.push_back({identifier, unit});
+    AddToPropertyList(properties, identifier);
+}
+
 int32_t GpuProgramParameters::AddConstantBuffer(const char* name, int32_t size)
 {
     m_ConstantBuffers.push_back({ResolveShaderPropertyName(name), size, {}});

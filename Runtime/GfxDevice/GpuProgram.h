@@ -165,6 +165,12 @@ public:
         int32_t size;
         std::vector<ValueParameter> values;
     };
+    // An image a shader writes at random: its name and its image unit.
+    struct RandomWriteParameter
+    {
+        int32_t name;
+        int32_t unit;
+    };
     enum State : uint8_t
     {
         kStateEmpty = 0,
@@ -186,6 +192,7 @@ public:
                         int32_t second);
     // Returns the constant buffer's position.
     int32_t AddConstantBuffer(const char* name, int32_t size);
+    void AddRandomWriteParam(int32_t unit, const char* name, std::vector<int32_t>* properties);
 
     // Sorts the tables by identifier and rebuilds the name list.
     void MakeReady();
@@ -208,6 +215,7 @@ public:
     const std::vector<TextureParameter>& GetTextures() const { return m_Textures; }
     const std::vector<BufferParameter>& GetBuffers() const { return m_Buffers; }
     const std::vector<ConstantBuffer>& GetConstantBuffers() const { return m_ConstantBuffers; }
+    const std::vector<RandomWriteParameter>& GetRandomWrites() const { return m_RandomWrites; }
     const InstanceMatrixBinding* GetInstanceMatrixBindings() const { return m_InstanceMatrices; }
     State GetState() const { return m_State; }
 
@@ -218,6 +226,7 @@ private:
     std::vector<TextureParameter> m_Textures;
     std::vector<BufferParameter> m_Buffers;
     std::vector<ConstantBuffer> m_ConstantBuffers;
+    std::vector<RandomWriteParameter> m_RandomWrites;
     std::vector<uint64_t> m_NameList;
     InstanceMatrixBinding m_InstanceMatrices[kBuiltinInstanceMatrixCount];
     State m_State = kStateEmpty;

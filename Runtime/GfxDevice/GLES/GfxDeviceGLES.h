@@ -231,6 +231,17 @@ public:
     void DestroyComputeBuffer(ComputeBufferID id) override;
     void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
     void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
+                                uint32_t destinationOffset) override;
+    void ResolveComputeProgramResources(ComputeProgram* program, ComputeProgramResources& resources,
+                                        bool preserve) override;
+    void SetComputeUniform(ComputeProgram* program, const ComputeUniformDesc& uniform, size_t size,
+                           const void* data) override;
+    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeBufferID* buffers) override;
+    void DestroyComputeConstantBuffers(int32_t count, ComputeBufferID* buffers) override;
+    void UpdateComputeConstantBuffers(int32_t count, const ComputeBufferID* buffers, uint32_t dirtyMask,
+                                      const uint32_t* sizes, const uint8_t* data, const uint32_t* offsets,
+                                      const int32_t* bindingPoints) override;
     void UpdateComputeResources(const ComputeResourceBindings& bindings) override;
     void DispatchComputeProgram(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z) override;
 
@@ -432,6 +443,10 @@ private:
     // device has no render texture for, and a warning (nothing bound) for a format GL cannot
     // write as an image.
     void BindRandomWriteTexture(ComputeGLES& compute, TextureID texture, int32_t unit);
+    // The draw's random-write targets: textures at the image unit of their index, buffers at the
+    // storage binding of their index with the counter the program's buffer entry there names,
+    // reset to 0 for every draw.
+    void BindDrawRandomWriteTargets(ComputeGLES& compute);
     // The compute resources when a compute call made them (only then can a shader have written
     // a texture), else null.
     ComputeGLES* ComputeIfMade() const;

@@ -233,8 +233,29 @@ void GfxDeviceGLES::BeforeDrawCall()
         }
     }
     m_Draw->constantBuffers.UploadAll();
-    if (m_Draw->compute)
-        m_Draw->compute->GetBarriers().Flush();
+    ComputeGLES* compute = HasActiveRandomWriteTarget() ? Compute() : m_Draw->compute.get();
+    if (!compute)
+        return;
+    if (HasActiveRandomWriteTarget())
+        BindDrawRandomWriteTargets(*compute);
+    compute->GetBarriers().Flush();
+}
+
+void GfxDeviceGLES::BindDrawRandomWriteTargets(ComputeGLES& compute)
+{
+    const RandomWriteTargets& targets = GetRandomWriteTargets();
+    const GpuProgramParameters* parameters = m_Draw->currentParameters;
+    const size_t programBuffers = parameters ? parameters->GetBuffers().size() : 0;
+    for (int32_t index = 0; index <= targets.highestIndex; ++index)
+    {
+        if (targets.textures[index] != 0)
+            BindRandomWriteTexture(compute, targets.textures[index], index);
+        else if (targets.buffers[index] != 0 && size_t(index) < programBuffers)
+        {
+            const GpuProgramParameters::BufferParameter& entry = parameters->GetBuffers()[size_t(index)];
+            compute.BindBuffer(targets.buffers[index], index, entry.first, entry.second, true, false, true);
+        }
+    }
 }
 
 VertexBuffer* GfxDeviceGLES::CreateVertexBuffer()
@@ -469,6 +490,65 @@ void GfxDeviceGLES::GetComputeBufferData(ComputeBufferID id, void* destination, 
 {
     if (ComputeGLES* compute = Compute())
         compute->GetBufferData(id, destination, size);
+}
+
+void GfxDeviceGLES::CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
+                                           uint32_t destinationOffset)
+{
+    if (ComputeGLES* compute = Compute())
+        compute->CopyBufferCount(source, destination, destinationOffset);
+}
+
+void GfxDeviceGLES::ResolveComputeProgramResources(ComputeProgram* program, ComputeProgramResources& resources,
+                                                   bool preserve)
+{
+    ComputeGLES* compute = Compute();
+    if (!compute || !program)
+        return;
+    compute->ResolveResources(program, resources, preserve);
+    // Reflection used the compute program; the draw's program comes back.
+    RestoreCurrentProgram();
+}
+
+void GfxDeviceGLES::SetComputeUniform(ComputeProgram* program, const ComputeUniformDesc& uniform, size_t size,
+                                      const void* data)
+{
+    if (ComputeGLES* compute = Compute())
+        compute->SetUniform(program, uniform, size, data);
+}
+
+void GfxDeviceGLES::CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeBufferID* buffers)
+{
+    ComputeGLES* compute = Compute();
+    if (!compute || !sizes || !buffers)
+    {
+        GfxDevice::CreateComputeConstantBuffers(buffers ? count : 0, sizes, buffers);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        buffers[i] = CreateComputeBufferID();
+        compute->CreateConstantBuffer(buffers[i], sizes[i]);
+    }
+}
+
+void GfxDeviceGLES::DestroyComputeConstantBuffers(int32_t count, ComputeBufferID* buffers)
+{
+    if (!buffers)
+        return;
+    if (ComputeGLES* compute = Compute())
+        compute->DestroyConstantBuffers(count, buffers);
+    else
+        GfxDevice::DestroyComputeConstantBuffers(count, buffers);
+}
+
+void GfxDeviceGLES::UpdateComputeConstantBuffers(int32_t count, const ComputeBufferID* buffers, uint32_t dirtyMask,
+                                                 const uint32_t* sizes, const uint8_t* data, const uint32_t* offsets,
+                                                 const int32_t* bindingPoints)
+{
+    ComputeGLES* compute = Compute();
+    if (compute && buffers && sizes && offsets && bindingPoints)
+        compute->UpdateConstantBuffers(count, buffers, dirtyMask, sizes, data, offsets, bindingPoints);
 }
 
 void GfxDeviceGLES::UpdateComputeResources(const ComputeResourceBindings& bindings)

@@ -155,6 +155,26 @@ GlslUniformShape ShapeOfGlslType(GLenum type)
     }
 }
 
+bool IsGlslImageType(GLenum type)
+{
+    switch (type)
+    {
+    case GL_IMAGE_2D:
+    case GL_IMAGE_3D:
+    case GL_IMAGE_CUBE:
+    case GL_IMAGE_2D_ARRAY:
+    case GL_INT_IMAGE_2D:
+    case GL_INT_IMAGE_3D:
+    case GL_INT_IMAGE_CUBE:
+    case GL_INT_IMAGE_2D_ARRAY:
+    case GL_UNSIGNED_INT_IMAGE_2D:
+    case GL_UNSIGNED_INT_IMAGE_3D:
+    case GL_UNSIGNED_INT_IMAGE_CUBE:
+    case GL_UNSIGNED_INT_IMAGE_2D_ARRAY: return true;
+    default: return false;
+    }
+}
+
 void RecordUniformKind(UniformKindTableGLES& kinds, int32_t location, UniformKindGLES kind)
 {
     if (location < 0)
@@ -201,7 +221,40 @@ void ReflectUniformBlocks(GLWrapperGLES& api, uint32_t program, GpuProgramParame
     }
 }
 
-void ReflectStorageBlocks(GLWrapperGLES& api, uint32_t program, GpuProgramParameters& parameters)
+// An atomic counter named after the storage block it counts for ("<block>_counter").
+struct GlslBufferCounter
+{
+    std::string block;
+    int32_t binding = -1;
+    int32_t offset = 0;
+};
+using GlslBufferCountersGLES = std::vector<GlslBufferCounter>;
+
+constexpr const char kGlslCounterSuffix[] = "_counter";
+
+void RememberBufferCounter(GLWrapperGLES& api, uint32_t program, GLuint index, const std::string& name,
+                           GlslBufferCountersGLES& counters)
+{
+    const size_t suffix = sizeof(kGlslCounterSuffix) - 1;
+    if (name.size() <= suffix || name.compare(name.size() - suffix, suffix, kGlslCounterSuffix) != 0)
+        return;
+    const GLenum properties[] = {GL_ATOMIC_COUNTER_BUFFER_INDEX, GL_OFFSET};
+    GLint values[] = {-1, 0};
+    api.gl.glGetProgramResourceiv(program, GL_UNIFORM, index, 2, properties, 2, nullptr, values);
+    const GLint buffer = values[0], offset = values[1];
+    if (buffer < 0)
+        return;
+    const GLenum property = GL_BUFFER_BINDING;
+    GLint binding = -1;
+    api.gl.glGetProgramResourceiv(program, GL_ATOMIC_COUNTER_BUFFER, GLuint(buffer), 1, &property, 1, nullptr,
+                                  &binding);
+    counters.push_back({name.substr(0, name.size() - suffix), binding, offset});
+}
+
+// Each storage block at its binding with the counter of its name (binding and offset, or -1
+// and 0), then a buffer entry without binding for each counter no block took.
+void ReflectStorageBlocks(GLWrapperGLES& api, uint32_t program, GpuProgramParameters& parameters,
+                          GlslBufferCountersGLES& counters)
 {
     GLint blocks = 0;
     api.gl.glGetProgramInterfaceiv(program, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &blocks);
@@ -214,8 +267,18 @@ void ReflectStorageBlocks(GLWrapperGLES& api, uint32_t program, GpuProgramParame
         GLint binding = -1;
         api.gl.glGetProgramResourceiv(program, GL_SHADER_STORAGE_BLOCK, GLuint(block), 1, &property, 1, nullptr,
                                       &binding);
-        parameters.AddBufferParam(binding, name, nullptr, -1, 0);
+        const auto counter = std::find_if(counters.begin(), counters.end(),
+                                          [&name](const GlslBufferCounter& c) { return c.block == name; });
+        if (counter == counters.end())
+        {
+            parameters.AddBufferParam(binding, name, nullptr, -1, 0);
+            continue;
+        }
+        parameters.AddBufferParam(binding, name, nullptr, counter->binding, counter->offset);
+        counters.erase(counter);
     }
+    for (const GlslBufferCounter& counter : counters)
+        parameters.AddBufferParam(-1, counter.block.c_str(), nullptr, counter.binding, counter.offset);
 }
 
 // One reflected value or matrix uniform, possibly an array.
@@ -303,6 +366,8 @@ void ReflectGLSLParameters(GLWrapperGLES& api, uint32_t program, GpuProgramParam
     GLint uniforms = 0;
     api.gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniforms);
     int32_t textureUnits = 0;
+    const bool compute = api.GetCaps().hasComputeShaders;
+    GlslBufferCountersGLES counters;
     for (GLint index = 0; index < uniforms; ++index)
     {
         char rawName[kMaxGlslNameLength] = {};
@@ -315,6 +380,19 @@ void ReflectGLSLParameters(GLWrapperGLES& api, uint32_t program, GpuProgramParam
             continue;
         const std::string name = EngineNameOfUniform(glslName);
         const GlslUniformPlace place = PlaceOfUniform(api, program, GLuint(index), rawName);
+        if (type == GL_UNSIGNED_INT_ATOMIC_COUNTER)
+        {
+            if (compute)
+                RememberBufferCounter(api, program, GLuint(index), name, counters);
+            continue;
+        }
+        if (IsGlslImageType(type))
+        {
+            GLint unit = 0;
+            api.gl.glGetUniformiv(program, place.location, &unit);
+            parameters.AddRandomWriteParam(unit, name.c_str(), nullptr);
+            continue;
+        }
         const GlslUniformShape shape = ShapeOfGlslType(type);
         if (shape.textureDimension)
         {
@@ -325,8 +403,8 @@ void ReflectGLSLParameters(GLWrapperGLES& api, uint32_t program, GpuProgramParam
         else if (shape.columns)
             AddValueUniform(api, program, parameters, kinds, glslName, name, arraySize, shape, place);
     }
-    if (api.GetCaps().hasComputeShaders)
-        ReflectStorageBlocks(api, program, parameters);
+    if (compute)
+        ReflectStorageBlocks(api, program, parameters, counters);
 }
 
 GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, GpuProgramOutput& output, GLWrapperGLES& api,

@@ -60,7 +60,8 @@ using UniformKindTableGLES = std::vector<uint8_t>;
 
 // Reflects the linked program (current on the wrapper) into the parameters: uniform blocks,
 // values and matrices (under the engine's built-in names where a fixed-function name maps to
-// one), samplers (each given the next texture unit) and, with compute support, storage blocks.
+// one), samplers (each given the next texture unit), images (random-write entries at their
+// unit) and, with compute support, storage blocks with their "<block>_counter" atomic counters.
 // kinds receives the value kind of every single value's location.
 void ReflectGLSLParameters(GLWrapperGLES& api, uint32_t program, GpuProgramParameters& parameters,
                            UniformKindTableGLES& kinds);
