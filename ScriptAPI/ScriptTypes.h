@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
+#include "Host/ScriptRuntime/Core/Delegate.h"
 #include "Host/ScriptRuntime/Core/Exception.h"
 #include "Host/ScriptRuntime/Core/ICallTable.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
@@ -1295,8 +1296,125 @@ struct Scene
 
 namespace KolviEngine::SocialPlatforms::GameCenter {
 
+// The records the engine hands to GameCenterPlatform (fields in the engine's order).
+struct GcUserProfileData
+{
+    KV_VALUE_TYPE(GcUserProfileData)
+    sr::Ref<sr::String> userName;
+    sr::Ref<sr::String> userID;
+    int32_t isFriend = 0;
+    sr::Ref<Texture2D> image;
+};
+
+struct GcAchievementDescriptionData
+{
+    KV_VALUE_TYPE(GcAchievementDescriptionData)
+    sr::Ref<sr::String> m_Identifier;
+    sr::Ref<sr::String> m_Title;
+    sr::Ref<Texture2D> m_Image;
+    sr::Ref<sr::String> m_AchievedDescription;
+    sr::Ref<sr::String> m_UnachievedDescription;
+    int32_t m_Hidden = 0;
+    int32_t m_Points = 0;
+};
+
+struct GcAchievementData
+{
+    KV_VALUE_TYPE(GcAchievementData)
+    sr::Ref<sr::String> m_Identifier;
+    double m_PercentCompleted = 0.0;
+    int32_t m_Completed = 0;
+    int32_t m_Hidden = 0;
+    int32_t m_LastReportedDate = 0; // whole seconds since 1970-01-01 UTC
+};
+
+// A 64-bit score value travels as its low and high halves.
+struct GcScoreData
+{
+    KV_VALUE_TYPE(GcScoreData)
+    sr::Ref<sr::String> m_Category;
+    int32_t m_ValueLow = 0;
+    int32_t m_ValueHigh = 0;
+    int32_t m_Date = 0;
+    sr::Ref<sr::String> m_FormattedValue;
+    sr::Ref<sr::String> m_PlayerID;
+    int32_t m_Rank = 0;
+
+    int64_t Value() const { return int64_t(uint64_t(uint32_t(m_ValueLow)) | (uint64_t(uint32_t(m_ValueHigh)) << 32)); }
+};
+
+// The script face of Game Center: requests go to the engine, whose answers land in the static
+// methods below ("...CallbackWrapper", "Set...", "Clear...", "Trigger..."), which keep the
+// results and run the script's callback of the request.
+class GameCenterPlatform : public sr::Object
+{
+    KV_CLASS(GameCenterPlatform, sr::Object)
+public:
+    using BoolCallback = sr::Func<void(bool)>;
+
+    static void Authenticate(sr::Ref<BoolCallback> callback);
+    static void LoadFriends(sr::Ref<BoolCallback> callback);
+    static void LoadUsers(sr::Array<sr::Ref<sr::String>>* userIDs, sr::Ref<BoolCallback> callback);
+    static void LoadAchievementDescriptions(sr::Ref<BoolCallback> callback);
+    static void LoadAchievements(sr::Ref<BoolCallback> callback);
+    static void ReportProgress(sr::String* identifier, double percent, sr::Ref<BoolCallback> callback);
+    static void ResetAllAchievements(sr::Ref<BoolCallback> callback);
+    static void ReportScore(int64_t score, sr::String* leaderboard, sr::Ref<BoolCallback> callback);
+    static void LoadScores(sr::String* leaderboard, sr::Ref<BoolCallback> callback);
+
+    // Called by the engine.
+    static void AuthenticateCallbackWrapper(int32_t result);
+    static void FriendsCallbackWrapper(int32_t result);
+    static void ClearFriends(int32_t size);
+    static void SetFriends(GcUserProfileData data, int32_t index);
+    static void SetFriendImage(Texture2D* image, int32_t index);
+    static void TriggerFriendsCallbackWrapper(int32_t result);
+    static void ClearUsers(int32_t size);
+    static void SetUser(GcUserProfileData data, int32_t index);
+    static void SetUserImage(Texture2D* image, int32_t index);
+    static void TriggerUsersCallbackWrapper();
+    static void ClearAchievementDescriptions(int32_t size);
+    static void SetAchievementDescription(GcAchievementDescriptionData data, int32_t index);
+    static void SetAchievementDescriptionImage(Texture2D* image, int32_t index);
+    static void TriggerAchievementDescriptionCallback();
+    static void AchievementCallbackWrapper(sr::Array<GcAchievementData>* achievements);
+    static void ProgressCallbackWrapper(int32_t result);
+    static void TriggerResetAchievementCallback(int32_t result);
+    static void ScoreCallbackWrapper(int32_t result);
+    static void ScoreLoaderCallbackWrapper(sr::Array<GcScoreData>* scores);
+    static void LeaderboardCallbackWrapper(int32_t result);
+
+    // What the last answers left.
+    static sr::StaticRef<sr::Array<GcUserProfileData>> s_Friends;
+    static sr::StaticRef<sr::Array<GcUserProfileData>> s_Users;
+    static sr::StaticRef<sr::Array<GcAchievementDescriptionData>> s_AchievementDescriptions;
+    static sr::StaticRef<sr::Array<GcAchievementData>> s_Achievements;
+    static sr::StaticRef<sr::Array<GcScoreData>> s_Scores;
+};
+
+// A leaderboard the script loads; the engine's handle in its first field.
 class GcLeaderboard : public sr::Object
 {
+    KV_CLASS(GcLeaderboard, sr::Object)
+public:
+    ~GcLeaderboard() override;
+
+    // Loads `count` scores from rank `from` (player scope, time scope); the callback follows.
+    void LoadScores(sr::String* identifier, int32_t from, int32_t count, int32_t playerScope, int32_t timeScope,
+                    sr::Ref<GameCenterPlatform::BoolCallback> callback);
+    bool get_loading();
+
+    // Called by the engine.
+    void SetScores(sr::Array<GcScoreData>* scores);
+    void SetLocalScore(GcScoreData score);
+    void SetMaxRange(uint32_t maxRange);
+    void SetTitle(sr::String* title);
+
+    sr::IntPtr m_InternalLeaderboard{};
+    sr::Ref<sr::Array<GcScoreData>> m_Scores;
+    GcScoreData m_LocalScore;
+    uint32_t m_MaxRange = 0;
+    sr::Ref<sr::String> m_Title;
 };
 
 } // namespace KolviEngine::SocialPlatforms::GameCenter
@@ -1305,14 +1423,43 @@ namespace KolviEngine::iOS {
 
 enum class CalendarIdentifier : int32_t
 {
+    GregorianCalendar = 0,
+    BuddhistCalendar = 1,
+    ChineseCalendar = 2,
+    HebrewCalendar = 3,
+    IslamicCalendar = 4,
+    IslamicCivilCalendar = 5,
+    JapaneseCalendar = 6,
+    RepublicOfChinaCalendar = 7,
+    PersianCalendar = 8,
+    IndianCalendar = 9,
+    ISO8601Calendar = 10,
 };
 
+// The platform's calendar unit bits, passed through unchanged.
 enum class CalendarUnit : int32_t
 {
 };
 
+// A local notification the script schedules; the engine's cell in its first field.
 class LocalNotification : public sr::Object
 {
+    KV_CLASS(LocalNotification, sr::Object)
+public:
+    LocalNotification();
+    ~LocalNotification() override;
+
+    sr::IntPtr m_NotificationWrapper{};
+};
+
+// A received remote notification; the engine's record in its first field.
+class RemoteNotification : public sr::Object
+{
+    KV_CLASS(RemoteNotification, sr::Object)
+public:
+    ~RemoteNotification() override;
+
+    sr::IntPtr m_NotificationWrapper{};
 };
 
 } // namespace KolviEngine::iOS
@@ -1427,9 +1574,11 @@ KV_SCRIPT_TYPE_NAME(KolviEngine::Experimental::Director::PlayState, "KolviEngine
 KV_SCRIPT_TYPE_NAME(KolviEngine::Experimental::Director::Playable, "KolviEngine.Experimental.Director.Playable")
 KV_SCRIPT_TYPE_NAME(KolviEngine::SceneManagement::Scene, "KolviEngine.SceneManagement.Scene")
 KV_SCRIPT_TYPE_NAME(KolviEngine::SocialPlatforms::GameCenter::GcLeaderboard, "KolviEngine.SocialPlatforms.GameCenter.GcLeaderboard")
+KV_SCRIPT_TYPE_NAME(KolviEngine::SocialPlatforms::GameCenter::GameCenterPlatform, "KolviEngine.SocialPlatforms.GameCenter.GameCenterPlatform")
 KV_SCRIPT_TYPE_NAME(KolviEngine::iOS::CalendarIdentifier, "KolviEngine.iOS.CalendarIdentifier")
 KV_SCRIPT_TYPE_NAME(KolviEngine::iOS::CalendarUnit, "KolviEngine.iOS.CalendarUnit")
 KV_SCRIPT_TYPE_NAME(KolviEngine::iOS::LocalNotification, "KolviEngine.iOS.LocalNotification")
+KV_SCRIPT_TYPE_NAME(KolviEngine::iOS::RemoteNotification, "KolviEngine.iOS.RemoteNotification")
 KV_SCRIPT_TYPE_NAME(sr::Exception, "System.Exception")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Object, "KolviEngine.Object")
 KV_SCRIPT_TYPE_NAME(KolviEngine::IDictionaryObject, "System.Collections.IDictionary")

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Classes/Kolvi/GlesHelper.h"
+#include "Classes/Kolvi/MetalHelper.h"
 #include "Classes/ShellAssert.h"
 #include "Classes/ShellState.h"
 #include "Classes/UI/KolviView.h"
@@ -199,7 +200,13 @@ void DisplayConnection::recreateSurface(RenderingSurfaceParams params)
     surface.useVideoTextureCache = params.useVideoTextureCache;
     surface.srgbColor = params.srgbColor;
 
-    // Metal surfaces are not built on this platform.
+    if (KolviDisplaySurfaceMTL* metal = dynamic_cast<KolviDisplaySurfaceMTL*>(&surface))
+    {
+        // Only a surface whose layer and device the view gave can be built.
+        if (metal->layer && metal->device)
+            RebuildSurfaceMTL(metal, {systemChanged || !metal->renderColorBuffer, rebuildTargets, rebuildDepth});
+        return;
+    }
     KolviDisplaySurfaceGLES* gles = dynamic_cast<KolviDisplaySurfaceGLES*>(&surface);
     if (!gles)
         return;
@@ -213,6 +220,11 @@ void DisplayConnection::present()
     {
         PreparePresentGLES(gles);
         PresentSurfaceGLES(gles);
+    }
+    if (KolviDisplaySurfaceMTL* metal = dynamic_cast<KolviDisplaySurfaceMTL*>(_surface.get()))
+    {
+        PreparePresentMTL(metal);
+        PresentSurfaceMTL(metal);
     }
     if (!_needRecreateSurface)
         return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Classes/Kolvi/CVTextureCache.h"
+#include "Host/Metal/Metal.h"
 #include "Host/UIKit/Geometry.h"
 #include "Host/UIKit/NotificationCenter.h"
 
@@ -75,10 +76,22 @@ struct KolviDisplaySurfaceGLES : KolviDisplaySurfaceBase
     uint32_t depthFormat = 0;
 };
 
-// Metal surfaces are not built on this platform (there is no Metal device to choose); the record
-// exists so that the interface checks of the surface views hold.
+// A Metal surface (built in MetalHelper over the Host/Metal double; the selection never chooses
+// Metal on this machine). The drawable and its texture are held from frame start to frame end.
 struct KolviDisplaySurfaceMTL : KolviDisplaySurfaceBase
 {
+    mtl::LayerRef layer;
+    mtl::DeviceRef device;
+    mtl::CommandQueueRef commandQueue;
+    mtl::DrawableRef drawable;
+    mtl::TextureRef systemColorTexture;
+    // At the render size, when it differs from the system size or the video cache is asked for.
+    mtl::TextureRef targetColorRT;
+    // Multisampled, when sampleCount > 1.
+    mtl::TextureRef targetAAColorRT;
+    mtl::TextureRef depthTexture;
+    mtl::TextureRef stencilTexture;
+    mtl::PixelFormat colorFormat = mtl::kPixelFormatBGRA8Unorm;
 };
 
 // A render width or height of 0 or below means the system size.

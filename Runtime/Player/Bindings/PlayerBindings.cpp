@@ -16,6 +16,8 @@
 void LinkPlayerInternalCalls()
 {
     LinkPlayerPlatformServiceCalls();
+    LinkPlayerNotificationCalls();
+    LinkPlayerGameCenterCalls();
 }
 
 namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Behaviours/ScriptMessageBridge.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h" // kEngineScriptAssembly
 
 enum ManagedCallback : int32_t
 {
@@ -16,9 +17,6 @@ enum ManagedCallback : int32_t
     kCallbackFireInterstitialWasViewed,
     kManagedCallbackCount,
 };
-
-// The assembly of the engine's script classes.
-constexpr const char* kEngineScriptAssembly = "KolviEngine.dll";
 
 // Null when the scripts lack it or no bridge is installed. Main thread only.
 ScriptingMethodPtr GetManagedCallbackMethod(ManagedCallback callback);

@@ -25,6 +25,7 @@
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Player/iOS/PlatformCallbacks.h"
+#include "Runtime/Player/iOS/GameCenter.h"
 #include "Runtime/Player/iOS/ScriptMessageQueue.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
 #include "Runtime/Serialize/Persistent/PreloadManager.h"
@@ -291,7 +292,8 @@ void RunFrame(bool batchMode, bool performRendering, PlayerLoopWorker* worker)
     GetMemoryManager().FrameMaintenance(false);
     // The script runtime's garbage gets its chance with the memory upkeep.
     sr::CollectGarbageIfDue();
-    // Game Center's queued callbacks join with the Game Center service.
+    // One queued Game Center callback a frame.
+    GameCenterDeliverPendingCallback();
     if (device)
         device->EndDynamicVBOFrame(g_GraphicsFrameNumber);
     ++g_GraphicsFrameNumber;

@@ -1,6 +1,10 @@
 #include "Runtime/Player/iOS/Notifications.h"
 
 #include <any>
+#include <cstdlib>
+
+#include "Host/Services/PlatformValues.h"
+#include "Runtime/Player/iOS/SystemInfo.h"
 
 namespace
 {
@@ -14,6 +18,8 @@ const T* EntryOfKind(const uikit::UserInfo& dictionary, const char* key)
 
 std::optional<int32_t> IntegerEntry(const uikit::UserInfo& dictionary, const char* key)
 {
+    if (const services::Number* number = EntryOfKind<services::Number>(dictionary, key))
+        return int32_t(number->integer);
     if (const int32_t* value = EntryOfKind<int32_t>(dictionary, key))
         return *value;
     if (const int64_t* value = EntryOfKind<int64_t>(dictionary, key))
@@ -29,6 +35,8 @@ void ReadApsEntry(const uikit::UserInfo& aps, RemoteNotificationRecord& record)
             record.alertBody = *body;
         if (const bool* showView = EntryOfKind<bool>(*alert, "show-view"))
             record.hasAction = *showView;
+        else if (const services::Number* number = EntryOfKind<services::Number>(*alert, "show-view"))
+            record.hasAction = number->integer != 0;
     }
     else if (const std::string* alertText = EntryOfKind<std::string>(aps, "alert"))
     {
@@ -39,7 +47,66 @@ void ReadApsEntry(const uikit::UserInfo& aps, RemoteNotificationRecord& record)
     if (const std::string* sound = EntryOfKind<std::string>(aps, "sound"))
         record.soundName = *sound;
 }
+constexpr const char* kCalendarIdentifiers[CalendarIdentifierTable::kCount] = {
+    "NSGregorianCalendar", "NSBuddhistCalendar",       "NSChineseCalendar", "NSHebrewCalendar",
+    "NSIslamicCalendar",   "NSIslamicCivilCalendar",   "NSJapaneseCalendar", "NSRepublicOfChinaCalendar",
+    "NSPersianCalendar",   "NSIndianCalendar",         "NSISO8601Calendar"};
+constexpr int32_t kCalendarsBeforeSystem4 = 7;
+
+// Not lower than "4.0" numerically: the major number decides.
+bool IsSystemVersionAtLeast4(const char* version)
+{
+    return version && std::strtol(version, nullptr, 10) >= 4;
+}
 } // namespace
+
+CalendarIdentifierTable::CalendarIdentifierTable(const char* systemVersion)
+{
+    const int32_t count = IsSystemVersionAtLeast4(systemVersion) ? kCount : kCalendarsBeforeSystem4;
+    for (int32_t i = 0; i < count; ++i)
+        m_Identifiers[size_t(i)] = kCalendarIdentifiers[i];
+}
+
+const char* CalendarIdentifierTable::IdentifierOf(int32_t number) const
+{
+    return number >= 0 && number < kCount ? m_Identifiers[size_t(number)] : nullptr;
+}
+
+int32_t CalendarIdentifierTable::NumberOf(const std::string& identifier) const
+{
+    for (int32_t i = 0; i < kCount; ++i)
+        if (m_Identifiers[size_t(i)] && identifier == m_Identifiers[size_t(i)])
+            return i;
+    return 0;
+}
+
+const CalendarIdentifierTable& GetCalendarIdentifierTable()
+{
+    static const CalendarIdentifierTable table(GetSystemVersion());
+    return table;
+}
+
+int32_t GetRepeatCalendarNumber(const services::LocalNotification* notification)
+{
+    const std::string identifier = notification && notification->repeatCalendar
+                                       ? *notification->repeatCalendar
+                                       : services::CurrentCalendarIdentifier();
+    return GetCalendarIdentifierTable().NumberOf(identifier);
+}
+
+void SetRepeatCalendarNumber(services::LocalNotification& notification, int32_t number)
+{
+    if (const char* identifier = GetCalendarIdentifierTable().IdentifierOf(number))
+        notification.repeatCalendar = identifier;
+}
+
+LocalNotificationHandle* NewLocalNotificationHandle()
+{
+    auto* handle = new LocalNotificationHandle;
+    if (services::PlatformClassExists(services::kLocalNotificationClassName))
+        handle->notification = std::make_unique<services::LocalNotification>();
+    return handle;
+}
 
 RemoteNotificationRecord ParseRemoteNotificationPayload(const uikit::UserInfo& payload)
 {
