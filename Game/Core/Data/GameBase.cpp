@@ -49,14 +49,6 @@ void TablePlayers::Dispose()
         m_Users->Clear();
 }
 
-int32_t TablePlayers::IndexOf(int32_t userId)
-{
-    for (int32_t i = 0; i < m_Users->Count(); ++i)
-        if ((*m_Users)[i]->get_UserId() == userId)
-            return i;
-    return -1;
-}
-
 sr::Ref<IUserInfo> TablePlayers::FindByChair(int32_t chair)
 {
     for (const sr::Ref<IUserInfo>& user : *m_Users)
@@ -67,7 +59,7 @@ sr::Ref<IUserInfo> TablePlayers::FindByChair(int32_t chair)
 
 sr::Ref<IUserInfo> TablePlayers::FindByUserId(int32_t userId)
 {
-    const int32_t index = IndexOf(userId);
+    const int32_t index = IndexOfUser(*m_Users, userId);
     return index < 0 ? nullptr : (*m_Users)[index];
 }
 
@@ -80,7 +72,7 @@ void TablePlayers::OnUserListChanged(UserChangeKind kind, sr::Ref<IUserInfo> use
 {
     if (!user)
         return;
-    const int32_t index = IndexOf(user->get_UserId());
+    const int32_t index = IndexOfUser(*m_Users, user->get_UserId());
     switch (kind)
     {
     case UserChangeKind::Updated:
@@ -381,42 +373,36 @@ bool GameBase::IsOwner()
     return MyUserId() == m_OwnerUserId;
 }
 
-bool GameBase::CheckConnection()
-{
-    if (m_Connection)
-        return true;
-    LogWithStack("The game has no room connection: nothing sent", kGameLogTag);
-    return false;
-}
-
 void GameBase::SendEmpty(int32_t subId)
 {
-    if (CheckConnection())
-        m_Connection->SendEmpty(subId);
+    Forward([subId](GameHall::IGameConnection& connection) { connection.SendEmpty(subId); });
 }
 
 void GameBase::SendBytes(int32_t subId, std::span<const uint8_t> record)
 {
-    if (CheckConnection())
-        m_Connection->Send(subId, record);
+    Forward([subId, record](GameHall::IGameConnection& connection) { connection.Send(subId, record); });
 }
 
 void GameBase::SendMainBytes(int32_t mainId, int32_t subId, std::span<const uint8_t> record)
 {
-    if (CheckConnection())
-        m_Connection->SendMain(mainId, subId, record);
+    Forward([mainId, subId, record](GameHall::IGameConnection& connection) { connection.SendMain(mainId, subId, record); });
 }
 
 void GameBase::SendChat(sr::String* text, int32_t a, int32_t b)
 {
-    if (CheckConnection())
-        m_Connection->SendChat(text, b, a, true);
+    Forward([text, a, b](GameHall::IGameConnection& connection) { connection.SendChat(text, b, a, true); });
+}
+
+void GameBase::Request0()
+{
+    Log("Request 0", kGameLogTag);
+    Forward([](GameHall::IGameConnection& connection) { connection.Request0(); });
 }
 
 void GameBase::RequestWithMyId()
 {
-    if (CheckConnection())
-        m_Connection->RequestWithMyId(m_TableId, MyUserId());
+    const int32_t table = m_TableId, userId = MyUserId();
+    Forward([table, userId](GameHall::IGameConnection& connection) { connection.RequestWithMyId(table, userId); });
 }
 
 void GameBase::OnGameStarted(int32_t table)
@@ -573,7 +559,7 @@ void GameBase::PostUserChair(int32_t userId)
 
 void GameBase::CheckRoomFlags()
 {
-    if (m_Connection && (m_Connection->HasRoomFlagA() || m_Connection->HasRoomFlagB()))
+    if (HasRoomFlagA() || HasRoomFlagB())
         OnRoomFlagsSet(true);
     else
         OnRoomFlagsClear();

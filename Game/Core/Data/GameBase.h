@@ -62,7 +62,6 @@ public:
     void OnUserListChanged(UserChangeKind kind, sr::Ref<IUserInfo> user);
 
 private:
-    int32_t IndexOf(int32_t userId);
     int32_t m_TableId = kNoChair;
     sr::Ref<UserArray> m_Users;
     sr::Ref<UserChangeCallback> m_Subscription;
@@ -148,7 +147,17 @@ public:
     void SendBytes(int32_t subId, std::span<const uint8_t> record);
     void SendMainBytes(int32_t mainId, int32_t subId, std::span<const uint8_t> record);
     void SendChat(sr::String* text, int32_t a, int32_t b);
+    // Further requests of the room connection, their arguments handed on unchanged.
+    void Request0();
+    void Request1() { Forward([](GameHall::IGameConnection& c) { c.Request1(); }); }
+    void Request2() { Forward([](GameHall::IGameConnection& c) { c.Request2(); }); }
+    void Request3() { Forward([](GameHall::IGameConnection& c) { c.Request3(); }); }
+    void Request4(int32_t value) { Forward([value](GameHall::IGameConnection& c) { c.Request4(value); }); }
+    void Request5(int32_t a, int32_t b) { Forward([a, b](GameHall::IGameConnection& c) { c.Request5(a, b); }); }
+    void Request6() { Forward([](GameHall::IGameConnection& c) { c.Request6(); }); }
     void RequestWithMyId();
+    bool HasRoomFlagA() { return m_Connection && m_Connection->HasRoomFlagA(); }
+    bool HasRoomFlagB() { return m_Connection && m_Connection->HasRoomFlagB(); }
 
     // The room connection's notices.
     void OnGameStarted(int32_t table) override;
@@ -207,7 +216,15 @@ private:
     static void Post(sr::Ref<GameEvent> event);
     int32_t WalkToReadyChair(int32_t chair, int32_t step);
     int32_t MyUserId();
-    bool CheckConnection();
+    // Calls the connection when there is one, else logs a line with stack text.
+    template<class Call>
+    void Forward(Call&& call)
+    {
+        if (m_Connection)
+            call(*m_Connection);
+        else
+            LogWithStack("The game has no room connection: nothing sent", "GameBase");
+    }
     void ClearFlags();
 
     sr::Ref<GameHall::IGameConnection> m_Connection;

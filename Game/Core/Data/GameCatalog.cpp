@@ -3,6 +3,7 @@
 #include "Game/Core/Common/EnumNames.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Common/ListSearch.h"
 #include "Game/Core/Common/Singleton.h"
 #include "Game/Core/Data/UserData.h"
 
@@ -12,21 +13,13 @@ namespace
 {
 constexpr const char* kCatalogLogTag = "GameCatalog";
 
-template<class List, class Id>
-int32_t IndexById(List& list, int32_t id, Id idOf)
-{
-    for (int32_t i = 0; i < list.Count(); ++i)
-        if (idOf(list[i]) == id)
-            return i;
-    return -1;
-}
-
 template<class List, class Entry, class Id>
 void AddOrReplace(List& list, Entry entry, Id idOf)
 {
     if (!entry)
         return;
-    const int32_t index = IndexById(list, idOf(entry), idOf);
+    const int32_t id = idOf(entry);
+    const int32_t index = IndexWhere(list, [&](const Entry& listed) { return idOf(listed) == id; });
     if (index >= 0)
     {
         list[index] = std::move(entry);
@@ -139,12 +132,12 @@ void GameCatalog::AddGame(sr::Ref<IGameInfo> game)
 
 int32_t GameCatalog::IndexOfKind(int32_t kindId)
 {
-    return IndexById(*m_Kinds, kindId, &KindIdOf);
+    return IndexWhere(*m_Kinds, [kindId](const sr::Ref<IGameKindInfo>& kind) { return KindIdOf(kind) == kindId; });
 }
 
 int32_t GameCatalog::IndexOfGame(int32_t gameId)
 {
-    return IndexById(*m_Games, gameId, &GameIdOf);
+    return IndexWhere(*m_Games, [gameId](const sr::Ref<IGameInfo>& game) { return GameIdOf(game) == gameId; });
 }
 
 sr::Ref<IGameKindInfo> GameCatalog::FindKind(int32_t kindId)

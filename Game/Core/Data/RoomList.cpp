@@ -2,6 +2,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Common/ListSearch.h"
 #include "Game/Core/Common/Singleton.h"
 #include "Game/Core/Data/UserData.h"
 
@@ -76,10 +77,7 @@ void RoomList::Replace(sr::Ref<IRoomInfo> room)
 
 int32_t RoomList::FindIndex(int32_t roomId)
 {
-    for (int32_t i = 0; i < m_Rooms->Count(); ++i)
-        if ((*m_Rooms)[i]->get_RoomId() == roomId)
-            return i;
-    return -1;
+    return IndexWhere(*m_Rooms, [roomId](const sr::Ref<IRoomInfo>& room) { return room->get_RoomId() == roomId; });
 }
 
 sr::Ref<IRoomInfo> RoomList::GetRoom(int32_t roomId)
@@ -93,10 +91,7 @@ sr::Ref<IRoomInfo> RoomList::GetRoom(int32_t roomId)
 
 int32_t RoomList::FindIndexByGameId(int32_t gameId)
 {
-    for (int32_t i = 0; i < m_Rooms->Count(); ++i)
-        if ((*m_Rooms)[i]->get_GameId() == gameId)
-            return i;
-    return -1;
+    return IndexWhere(*m_Rooms, [gameId](const sr::Ref<IRoomInfo>& room) { return room->get_GameId() == gameId; });
 }
 
 sr::Ref<IRoomInfo> RoomList::GetFirstRoomOfGame(int32_t gameId)

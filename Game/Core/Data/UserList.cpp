@@ -5,6 +5,7 @@
 #include "Game/Core/Common/EnumNames.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Common/ListSearch.h"
 #include "Game/Core/Common/Singleton.h"
 
 namespace GameCore
@@ -82,12 +83,14 @@ void UserList::RemoveById(int32_t userId)
     RaiseChange(UserChangeKind::Removed, removed.Get());
 }
 
+int32_t IndexOfUser(UserArray& users, int32_t userId)
+{
+    return IndexWhere(users, [userId](const sr::Ref<IUserInfo>& user) { return user->get_UserId() == userId; });
+}
+
 int32_t UserList::IndexOf(int32_t userId)
 {
-    for (int32_t i = 0; i < m_Users->Count(); ++i)
-        if ((*m_Users)[i]->get_UserId() == userId)
-            return i;
-    return -1;
+    return IndexOfUser(*m_Users, userId);
 }
 
 sr::Ref<IUserInfo> UserList::GetAt(int32_t index)

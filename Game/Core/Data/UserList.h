@@ -20,6 +20,8 @@ KV_ENUM_DECL(UserChangeKind);
 
 using UserChangeCallback = sr::Func<void(UserChangeKind, sr::Ref<IUserInfo>)>;
 using UserArray = sr::List<sr::Ref<IUserInfo>>;
+// The position of the user with that id, -1 when none.
+int32_t IndexOfUser(UserArray& users, int32_t userId);
 
 class UserList final : public sr::Object
 {
