@@ -629,9 +629,24 @@ protected:
     void TearDown() override
     {
         if (m_Device)
+        {
             m_Device->ClearRandomWriteTargets();
+            m_Device->DestroyComputeBuffer(m_Marks);
+            if (m_Appending)
+                Destroy(m_Appending);
+        }
         m_Square.reset();
         ComputeImageGLESTests::TearDown();
+    }
+    // An append buffer of one element per fragment as the random-write target at the index, and
+    // the program appending to it.
+    TestProgram& StartAppending(int32_t index)
+    {
+        m_Marks = m_Device->CreateComputeBufferID();
+        m_Device->CreateComputeBuffer(m_Marks, kTargetFragments, sizeof(uint32_t), kComputeBufferAppend);
+        m_Appending = BuildDrawProgram(kAppendDrawShader);
+        m_Device->SetRandomWriteTargetBuffer(index, m_Marks);
+        return *m_Appending;
     }
     std::unique_ptr<TestProgram> BuildDrawProgram(const char* source, Vector4Values colour = {0, 0, 0, 0})
     {
@@ -662,6 +677,8 @@ protected:
     }
 
     std::unique_ptr<TestVertexBuffer> m_Square;
+    ComputeBufferID m_Marks = 0;
+    std::unique_ptr<TestProgram> m_Appending;
 };
 
 TEST_F(DrawRandomWriteGLESTests, ADrawWritesItsImageTargetAndTheNextWriteAndTheNextSampleEachWaitForIt)
@@ -693,47 +710,35 @@ TEST_F(DrawRandomWriteGLESTests, ADrawWritesItsImageTargetAndTheNextWriteAndTheN
 
 TEST_F(DrawRandomWriteGLESTests, ABufferTargetCountsFromZeroAtEveryDrawAndItsWritesAreWaitedFor)
 {
-    const ComputeBufferID marks = m_Device->CreateComputeBufferID();
-    m_Device->CreateComputeBuffer(marks, kTargetFragments, sizeof(uint32_t), kComputeBufferAppend);
-    auto program = BuildDrawProgram(kAppendDrawShader);
-    m_Device->SetRandomWriteTargetBuffer(0, marks);
-
+    TestProgram& program = StartAppending(0);
     BarrierBitsRecorder barriers(m_Device->GetGLWrapper());
-    DrawWith(*program);
+    DrawWith(program);
     EXPECT_TRUE(barriers.Bits().empty());
-    DrawWith(*program);
+    DrawWith(program);
     // Setting the counter to 0 waits for the first draw's counting; the draw then waits for the
     // storage and the counter the first draw wrote, in one barrier.
     EXPECT_EQ(barriers.Bits(), (std::vector<uint32_t>{GL_BUFFER_UPDATE_BARRIER_BIT,
                                                       GL_SHADER_STORAGE_BARRIER_BIT | GL_ATOMIC_COUNTER_BARRIER_BIT}));
-    EXPECT_EQ(CountOf(marks), kTargetFragments);
+    EXPECT_EQ(CountOf(m_Marks), kTargetFragments);
     // Counting waited for the counter; the next draw waits again for the storage only.
-    DrawWith(*program);
+    DrawWith(program);
     EXPECT_EQ(barriers.Bits().back(), uint32_t(GL_SHADER_STORAGE_BARRIER_BIT));
-    EXPECT_EQ(CountOf(marks), kTargetFragments);
+    EXPECT_EQ(CountOf(m_Marks), kTargetFragments);
 
-    std::vector<uint32_t> written = ReadComputeBuffer(*m_Device, marks, kTargetFragments);
+    std::vector<uint32_t> written = ReadComputeBuffer(*m_Device, m_Marks, kTargetFragments);
     std::sort(written.begin(), written.end());
     for (uint32_t i = 0; i < kTargetFragments; ++i)
         ASSERT_EQ(written[i], i);
     ExpectPixelNear(ReadPixel(3, 3), Pixel{255, 255, 255, 255}, 0);
-    m_Device->ClearRandomWriteTargets();
-    m_Device->DestroyComputeBuffer(marks);
-    Destroy(program);
 }
 
 TEST_F(DrawRandomWriteGLESTests, ABufferTargetAtAnIndexTheProgramHasNoBufferForIsNotBound)
 {
-    const ComputeBufferID marks = m_Device->CreateComputeBufferID();
-    m_Device->CreateComputeBuffer(marks, kTargetFragments, sizeof(uint32_t), kComputeBufferAppend);
-    auto program = BuildDrawProgram(kAppendDrawShader);
-    m_Device->SetRandomWriteTargetBuffer(1, marks);
+    TestProgram& program = StartAppending(1);
     GLCallCounterGLES counter(m_Device->GetGLWrapper());
-    DrawWith(*program);
+    DrawWith(program);
     EXPECT_EQ(counter.Count(kGLFunction_glBindBufferBase), 0u);
-    m_Device->ClearRandomWriteTargets();
-    m_Device->DestroyComputeBuffer(marks);
-    Destroy(program);
+    EXPECT_EQ(ReadComputeBuffer(*m_Device, m_Marks, 1)[0], 0u);
 }
 
 // One resource of every kind the reflection hands to the compute shader.
