@@ -58,10 +58,11 @@ protected:
     ComputeProgram* m_Program = nullptr;
 };
 
-class ComputeGLESTests : public ComputeProgramTest
+// A compute program that writes kElements words of one buffer bound at storage binding 0.
+class ComputeBufferProgramTest : public ComputeProgramTest
 {
 protected:
-    ComputeGLESTests() : ComputeProgramTest(kFillShader) {}
+    using ComputeProgramTest::ComputeProgramTest;
     void SetUp() override
     {
         ComputeProgramTest::SetUp();
@@ -74,16 +75,23 @@ protected:
             m_Device->DestroyComputeBuffer(m_Buffer);
         ComputeProgramTest::TearDown();
     }
-    void DispatchFill()
+    // A dispatch of one invocation per word writing the buffer.
+    void DispatchWriting()
     {
         ComputeResourceBindings bindings;
         bindings.randomWrites.push_back({m_Buffer, 0});
         m_Device->UpdateComputeResources(bindings);
         m_Device->DispatchComputeProgram(m_Program, kElements / 4, 1, 1);
     }
-    std::vector<uint32_t> ReadBack() { return ReadComputeBuffer(*m_Device, m_Buffer, kElements); }
 
     ComputeBufferID m_Buffer = 0;
+};
+
+class ComputeGLESTests : public ComputeBufferProgramTest
+{
+protected:
+    ComputeGLESTests() : ComputeBufferProgramTest(kFillShader) {}
+    std::vector<uint32_t> ReadBack() { return ReadComputeBuffer(*m_Device, m_Buffer, kElements); }
 };
 
 TEST_F(ComputeGLESTests, ABufferStartsZeroedAndReadsWithoutBarrierBeforeAnyWrite)
@@ -95,7 +103,7 @@ TEST_F(ComputeGLESTests, ABufferStartsZeroedAndReadsWithoutBarrierBeforeAnyWrite
 
 TEST_F(ComputeGLESTests, ADispatchWritesTheBufferAndTheReadIssuesOneBufferUpdateBarrier)
 {
-    DispatchFill();
+    DispatchWriting();
     GLCallCounterGLES counter(m_Device->GetGLWrapper());
     std::vector<uint32_t> expected;
     for (uint32_t i = 0; i < kElements; ++i)
@@ -109,7 +117,7 @@ TEST_F(ComputeGLESTests, ADispatchWritesTheBufferAndTheReadIssuesOneBufferUpdate
 
 TEST_F(ComputeGLESTests, StorageWrittenByADispatchIsMadeVisibleToTheNextUseOnce)
 {
-    DispatchFill();
+    DispatchWriting();
     // Bound for reading by a second dispatch: its flush issues the storage barrier once.
     ComputeResourceBindings reading;
     reading.buffers.push_back({m_Buffer, 0, -1, 0});
@@ -125,7 +133,7 @@ TEST_F(ComputeGLESTests, StorageWrittenByADispatchIsMadeVisibleToTheNextUseOnce)
 
 TEST_F(ComputeGLESTests, AWriteByTheDispatchWhoseFlushIssuedABarrierIsWaitedForByTheNextUse)
 {
-    DispatchFill();
+    DispatchWriting();
     const ComputeBufferID other = m_Device->CreateComputeBufferID();
     m_Device->CreateComputeBuffer(other, kElements, sizeof(uint32_t), 0);
     // Reads the first buffer (its flush issues the storage barrier) and writes the other.
@@ -395,25 +403,20 @@ layout(std140, binding = 2) uniform Bias { uint bias; };
 void main() { values[gl_GlobalInvocationID.x] = gl_GlobalInvocationID.x * scale + bias; }
 )";
 
-class ComputeConstantsGLESTests : public ComputeProgramTest
+class ComputeConstantsGLESTests : public ComputeBufferProgramTest
 {
 protected:
-    ComputeConstantsGLESTests() : ComputeProgramTest(kConstantsShader) {}
+    ComputeConstantsGLESTests() : ComputeBufferProgramTest(kConstantsShader) {}
     void SetUp() override
     {
-        ComputeProgramTest::SetUp();
-        m_Buffer = m_Device->CreateComputeBufferID();
-        m_Device->CreateComputeBuffer(m_Buffer, kElements, sizeof(uint32_t), 0);
+        ComputeBufferProgramTest::SetUp();
         m_Device->CreateComputeConstantBuffers(2, kSizes, m_Constants);
     }
     void TearDown() override
     {
         if (m_Device)
-        {
             m_Device->DestroyComputeConstantBuffers(2, m_Constants);
-            m_Device->DestroyComputeBuffer(m_Buffer);
-        }
-        ComputeProgramTest::TearDown();
+        ComputeBufferProgramTest::TearDown();
     }
     // Scale and bias, each 16 bytes of one block of data.
     std::vector<uint32_t> Run(uint32_t dirty, uint32_t scale, uint32_t bias, const int32_t* bindings = kBindings)
@@ -422,10 +425,7 @@ protected:
         const uint32_t offsets[2] = {0, 16};
         m_Device->UpdateComputeConstantBuffers(2, m_Constants, dirty, kSizes, reinterpret_cast<const uint8_t*>(data),
                                                offsets, bindings);
-        ComputeResourceBindings resources;
-        resources.randomWrites.push_back({m_Buffer, 0});
-        m_Device->UpdateComputeResources(resources);
-        m_Device->DispatchComputeProgram(m_Program, kElements / 4, 1, 1);
+        DispatchWriting();
         return ReadComputeBuffer(*m_Device, m_Buffer, kElements);
     }
     static std::vector<uint32_t> Expected(uint32_t scale, uint32_t bias)
@@ -438,7 +438,6 @@ protected:
 
     static constexpr uint32_t kSizes[2] = {16, 16};
     static constexpr int32_t kBindings[2] = {1, 2};
-    ComputeBufferID m_Buffer = 0;
     ComputeBufferID m_Constants[2] = {};
 };
 
@@ -573,14 +572,16 @@ TEST_F(ComputeUniformsGLESTests, IntegerVectorsGoThroughTheIntegerSetterAndShape
     EXPECT_EQ(counter.Total(), 0u);
 }
 
-// A draw that writes its colour into the image at unit 0 at each fragment's position.
-constexpr const char* kImageWriteDrawShader = R"(#version 310 es
+// The vertex stage of the draws below: positions through the combined matrix.
+constexpr const char* kDrawVertexStage310 = R"(#version 310 es
 #ifdef VERTEX
 in vec4 _glesVertex;
 uniform mat4 glstate_matrix_mvp;
 void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
 #endif
-#ifdef FRAGMENT
+)";
+// A draw that writes its colour into the image at unit 0 at each fragment's position.
+const std::string kImageWriteDrawShader = std::string(kDrawVertexStage310) + R"(#ifdef FRAGMENT
 precision mediump float;
 layout(rgba8, binding = 0) writeonly uniform highp image2D _Marks;
 uniform vec4 _Color;
@@ -593,13 +594,7 @@ void main()
 #endif
 )";
 // A draw that appends each fragment's index (x + 16 y) through the block's counter.
-constexpr const char* kAppendDrawShader = R"(#version 310 es
-#ifdef VERTEX
-in vec4 _glesVertex;
-uniform mat4 glstate_matrix_mvp;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
+const std::string kAppendDrawShader = std::string(kDrawVertexStage310) + R"(#ifdef FRAGMENT
 precision mediump float;
 layout(std430, binding = 0) buffer Marks { uint marks[]; };
 layout(binding = 0, offset = 0) uniform atomic_uint Marks_counter;
@@ -629,11 +624,26 @@ protected:
     void TearDown() override
     {
         if (m_Device)
+        {
             m_Device->ClearRandomWriteTargets();
+            m_Device->DestroyComputeBuffer(m_Marks);
+            if (m_Appending)
+                Destroy(m_Appending);
+        }
         m_Square.reset();
         ComputeImageGLESTests::TearDown();
     }
-    std::unique_ptr<TestProgram> BuildDrawProgram(const char* source, Vector4Values colour = {0, 0, 0, 0})
+    // An append buffer of one element per fragment as the random-write target at the index, and
+    // the program appending to it.
+    TestProgram& StartAppending(int32_t index)
+    {
+        m_Marks = m_Device->CreateComputeBufferID();
+        m_Device->CreateComputeBuffer(m_Marks, kTargetFragments, sizeof(uint32_t), kComputeBufferAppend);
+        m_Appending = BuildDrawProgram(kAppendDrawShader);
+        m_Device->SetRandomWriteTargetBuffer(index, m_Marks);
+        return *m_Appending;
+    }
+    std::unique_ptr<TestProgram> BuildDrawProgram(const std::string& source, Vector4Values colour = {0, 0, 0, 0})
     {
         PropertySheet sheet;
         sheet.SetVector("_Color", colour);
@@ -662,6 +672,8 @@ protected:
     }
 
     std::unique_ptr<TestVertexBuffer> m_Square;
+    ComputeBufferID m_Marks = 0;
+    std::unique_ptr<TestProgram> m_Appending;
 };
 
 TEST_F(DrawRandomWriteGLESTests, ADrawWritesItsImageTargetAndTheNextWriteAndTheNextSampleEachWaitForIt)
@@ -693,47 +705,35 @@ TEST_F(DrawRandomWriteGLESTests, ADrawWritesItsImageTargetAndTheNextWriteAndTheN
 
 TEST_F(DrawRandomWriteGLESTests, ABufferTargetCountsFromZeroAtEveryDrawAndItsWritesAreWaitedFor)
 {
-    const ComputeBufferID marks = m_Device->CreateComputeBufferID();
-    m_Device->CreateComputeBuffer(marks, kTargetFragments, sizeof(uint32_t), kComputeBufferAppend);
-    auto program = BuildDrawProgram(kAppendDrawShader);
-    m_Device->SetRandomWriteTargetBuffer(0, marks);
-
+    TestProgram& program = StartAppending(0);
     BarrierBitsRecorder barriers(m_Device->GetGLWrapper());
-    DrawWith(*program);
+    DrawWith(program);
     EXPECT_TRUE(barriers.Bits().empty());
-    DrawWith(*program);
+    DrawWith(program);
     // Setting the counter to 0 waits for the first draw's counting; the draw then waits for the
     // storage and the counter the first draw wrote, in one barrier.
     EXPECT_EQ(barriers.Bits(), (std::vector<uint32_t>{GL_BUFFER_UPDATE_BARRIER_BIT,
                                                       GL_SHADER_STORAGE_BARRIER_BIT | GL_ATOMIC_COUNTER_BARRIER_BIT}));
-    EXPECT_EQ(CountOf(marks), kTargetFragments);
+    EXPECT_EQ(CountOf(m_Marks), kTargetFragments);
     // Counting waited for the counter; the next draw waits again for the storage only.
-    DrawWith(*program);
+    DrawWith(program);
     EXPECT_EQ(barriers.Bits().back(), uint32_t(GL_SHADER_STORAGE_BARRIER_BIT));
-    EXPECT_EQ(CountOf(marks), kTargetFragments);
+    EXPECT_EQ(CountOf(m_Marks), kTargetFragments);
 
-    std::vector<uint32_t> written = ReadComputeBuffer(*m_Device, marks, kTargetFragments);
+    std::vector<uint32_t> written = ReadComputeBuffer(*m_Device, m_Marks, kTargetFragments);
     std::sort(written.begin(), written.end());
     for (uint32_t i = 0; i < kTargetFragments; ++i)
         ASSERT_EQ(written[i], i);
     ExpectPixelNear(ReadPixel(3, 3), Pixel{255, 255, 255, 255}, 0);
-    m_Device->ClearRandomWriteTargets();
-    m_Device->DestroyComputeBuffer(marks);
-    Destroy(program);
 }
 
 TEST_F(DrawRandomWriteGLESTests, ABufferTargetAtAnIndexTheProgramHasNoBufferForIsNotBound)
 {
-    const ComputeBufferID marks = m_Device->CreateComputeBufferID();
-    m_Device->CreateComputeBuffer(marks, kTargetFragments, sizeof(uint32_t), kComputeBufferAppend);
-    auto program = BuildDrawProgram(kAppendDrawShader);
-    m_Device->SetRandomWriteTargetBuffer(1, marks);
+    TestProgram& program = StartAppending(1);
     GLCallCounterGLES counter(m_Device->GetGLWrapper());
-    DrawWith(*program);
+    DrawWith(program);
     EXPECT_EQ(counter.Count(kGLFunction_glBindBufferBase), 0u);
-    m_Device->ClearRandomWriteTargets();
-    m_Device->DestroyComputeBuffer(marks);
-    Destroy(program);
+    EXPECT_EQ(ReadComputeBuffer(*m_Device, m_Marks, 1)[0], 0u);
 }
 
 // One resource of every kind the reflection hands to the compute shader.

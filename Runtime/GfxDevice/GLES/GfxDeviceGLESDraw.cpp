@@ -233,10 +233,11 @@ void GfxDeviceGLES::BeforeDrawCall()
         }
     }
     m_Draw->constantBuffers.UploadAll();
-    ComputeGLES* compute = HasActiveRandomWriteTarget() ? Compute() : m_Draw->compute.get();
+    const bool randomWrites = GetRandomWriteTargets().highestIndex >= 0;
+    ComputeGLES* compute = randomWrites ? Compute() : m_Draw->compute.get();
     if (!compute)
         return;
-    if (HasActiveRandomWriteTarget())
+    if (randomWrites)
         BindDrawRandomWriteTargets(*compute);
     compute->GetBarriers().Flush();
 }
