@@ -69,11 +69,18 @@ void RunCallback(sr::StaticRef<BoolCallback>& slot, bool result)
         callback->Invoke(result);
 }
 
+// The element at the index, null outside the array (or without one).
+template <class T>
+T* ElementAt(sr::StaticRef<sr::Array<T>>& array, int32_t index)
+{
+    return array && index >= 0 && uintptr_t(index) < array->Length() ? &(*array)[uintptr_t(index)] : nullptr;
+}
+
 template <class T>
 void StoreAt(sr::StaticRef<sr::Array<T>>& array, int32_t index, const T& value)
 {
-    if (array && index >= 0 && uintptr_t(index) < array->Length())
-        (*array)[uintptr_t(index)] = value;
+    if (T* element = ElementAt(array, index))
+        *element = value;
 }
 } // namespace
 
@@ -183,8 +190,8 @@ void GameCenterPlatform::SetFriends(GcUserProfileData data, int32_t index)
 
 void GameCenterPlatform::SetFriendImage(Texture2D* image, int32_t index)
 {
-    if (s_Friends && index >= 0 && uintptr_t(index) < s_Friends->Length())
-        (*s_Friends)[uintptr_t(index)].image = image;
+    if (auto* element = ElementAt(s_Friends, index))
+        element->image = image;
 }
 
 void GameCenterPlatform::TriggerFriendsCallbackWrapper(int32_t result)
@@ -204,8 +211,8 @@ void GameCenterPlatform::SetUser(GcUserProfileData data, int32_t index)
 
 void GameCenterPlatform::SetUserImage(Texture2D* image, int32_t index)
 {
-    if (s_Users && index >= 0 && uintptr_t(index) < s_Users->Length())
-        (*s_Users)[uintptr_t(index)].image = image;
+    if (auto* element = ElementAt(s_Users, index))
+        element->image = image;
 }
 
 void GameCenterPlatform::TriggerUsersCallbackWrapper()
@@ -225,8 +232,8 @@ void GameCenterPlatform::SetAchievementDescription(GcAchievementDescriptionData 
 
 void GameCenterPlatform::SetAchievementDescriptionImage(Texture2D* image, int32_t index)
 {
-    if (s_AchievementDescriptions && index >= 0 && uintptr_t(index) < s_AchievementDescriptions->Length())
-        (*s_AchievementDescriptions)[uintptr_t(index)].m_Image = image;
+    if (auto* element = ElementAt(s_AchievementDescriptions, index))
+        element->m_Image = image;
 }
 
 void GameCenterPlatform::TriggerAchievementDescriptionCallback()

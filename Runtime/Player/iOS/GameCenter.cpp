@@ -1,7 +1,6 @@
 #include "Runtime/Player/iOS/GameCenter.h"
 
-#include <algorithm>
-#include <cmath>
+#include <set>
 
 #include "Host/ScriptRuntime/Core/Threads.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -290,17 +289,13 @@ void GameCenterService::LoadUserIDs(const std::vector<std::string>& identifiers,
             return PublishUsers(outcome.value, condition, [](const gk::Player& player) { return player.isFriend ? 1 : 0; });
         const std::vector<gk::Player> users = outcome.value;
         kit->LoadFriendPlayers([this, users](const gk::Outcome<std::vector<gk::Player>>& friends) {
-            // The friends' identifiers, sorted and unique, searched for each user.
-            std::vector<std::string> friendIDs;
+            // The friends' identifiers in byte order, without repeats, searched for each user.
+            std::set<std::string> friendIDs;
             for (const gk::Player& player : friends.value)
                 if (!player.playerID.empty())
-                    friendIDs.push_back(player.playerID);
-            std::sort(friendIDs.begin(), friendIDs.end());
-            friendIDs.erase(std::unique(friendIDs.begin(), friendIDs.end()), friendIDs.end());
+                    friendIDs.insert(player.playerID);
             PublishUsers(users, kUsersCondition, [friendIDs](const gk::Player& user) {
-                return !user.playerID.empty() && std::binary_search(friendIDs.begin(), friendIDs.end(), user.playerID)
-                           ? 1
-                           : 0;
+                return !user.playerID.empty() && friendIDs.contains(user.playerID) ? 1 : 0;
             });
         });
     });
