@@ -7,10 +7,8 @@
 
 #include "Game/Platform/Bridge/NativeGlueDouble.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
-#include "Game/Platform/Threads/HostBehaviours.h"
+#include "Game/Platform/TestSupport/PlatformEngineTest.h"
 #include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
-#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
-#include "ScriptAPI/EngineTestFixture.h"
 
 namespace GamePlatform {
 namespace {
@@ -27,16 +25,11 @@ struct Tip
     float seconds;
 };
 
-class NativeBridgeTest : public ::testing::Test
+class NativeBridgeTest : public PlatformEngineTest
 {
 protected:
     NativeBridgeTest()
     {
-        ScriptApiTesting::InstallEngineCalls();
-        InstallScriptingTwinBridge();
-        InstallScriptMessageBridge();
-        sr::RegisterAllClasses();
-        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, kPlatformAssembly});
         NativeGlueDouble::Clear();
         BridgeHall hall;
         hall.payNotifyAddress = [] { return std::string("http://127.0.0.1/pay/notify"); };
@@ -48,13 +41,7 @@ protected:
         };
         NativeBridge::SetHall(std::move(hall));
     }
-    ~NativeBridgeTest() override
-    {
-        NativeBridge::SetHall({});
-        DestroyAllLiveObjects();
-        UninstallScriptMessageBridge();
-        UninstallScriptingTwinBridge();
-    }
+    ~NativeBridgeTest() override { NativeBridge::SetHall({}); }
     static sr::String* Text(const char* text) { return sr::Autorelease(sr::String::FromUtf8(text)); }
     static std::vector<std::string> CallNames()
     {
@@ -63,21 +50,8 @@ protected:
             names.push_back(call.name);
         return names;
     }
-    static size_t BridgeObjects()
-    {
-        const sr::Ref<sr::ArrayBase> found = KolviEngine::Object::FindObjectsOfType(sr::TypeOf<NativeBridge>());
-        return found ? found->Length() : 0;
-    }
+    static size_t BridgeObjects() { return LoadedCount<NativeBridge>(); }
 
-    static void RegisterClasses(ClassRegistry& registry)
-    {
-        RegisterScriptingClasses(registry);
-        RegisterUserBehaviourClass(registry);
-    }
-    ObjectModelEnvironment m_Environment{&RegisterClasses};
-    ScriptApiTesting::ScopedAssemblyManager m_AssemblyManager;
-    sr::PoolScope m_Pool;
-    LogCapture m_Log;
     LogRecorder m_Lines;
     std::vector<Confirmation> m_Confirmations;
     std::vector<Tip> m_Tips;
@@ -168,10 +142,7 @@ TEST_F(NativeBridgeTest, AnUnreadablePurchaseReplyIsLoggedAndChangesNothing)
     EXPECT_TRUE(m_Confirmations.empty());
     EXPECT_TRUE(m_Tips.empty());
     EXPECT_EQ(bridge->CurrentOrder, u"A-100");
-    size_t notHandled = 0;
-    for (const auto& message : m_Log.GetMessages())
-        notHandled += message.message.find("the App Store reply was not handled") != std::string::npos;
-    EXPECT_EQ(notHandled, 6u);
+    EXPECT_EQ(Logged("the App Store reply was not handled"), 6u);
 
     NativeBridge::SetHall({});
     bridge->ApplePayResponse(Text(R"({"result":"Success","orderID":"T-2","productId":"p","receipt-data":"r"})"));

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Game/Platform/Threads/HostBehaviours.h"
-#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
-#include "ScriptAPI/EngineTestFixture.h"
+#include "Game/Platform/TestSupport/PlatformEngineTest.h"
 
 namespace GamePlatform {
 
@@ -18,45 +16,11 @@ KV_REFLECT(SingletonProbe, "GamePlatform", "SingletonProbe", kPlatformAssembly) 
 
 namespace {
 
-class BehaviourSingletonTest : public ::testing::Test
+class BehaviourSingletonTest : public PlatformEngineTest
 {
 protected:
-    BehaviourSingletonTest()
-    {
-        ScriptApiTesting::InstallEngineCalls();
-        InstallScriptingTwinBridge();
-        InstallScriptMessageBridge();
-        sr::RegisterAllClasses();
-        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, kPlatformAssembly});
-    }
-    ~BehaviourSingletonTest() override
-    {
-        ApplicationQuitState::quitting = false;
-        DestroyAllLiveObjects();
-        UninstallScriptMessageBridge();
-        UninstallScriptingTwinBridge();
-    }
-    static size_t Probes()
-    {
-        const sr::Ref<sr::ArrayBase> found = KolviEngine::Object::FindObjectsOfType(sr::TypeOf<SingletonProbe>());
-        return found ? found->Length() : 0;
-    }
-    size_t Logged(const std::string& part) const
-    {
-        size_t count = 0;
-        for (const auto& message : m_Log.GetMessages())
-            count += message.message.find(part) != std::string::npos;
-        return count;
-    }
-    static void RegisterClasses(ClassRegistry& registry)
-    {
-        RegisterScriptingClasses(registry);
-        RegisterUserBehaviourClass(registry);
-    }
-    ObjectModelEnvironment m_Environment{&RegisterClasses};
-    ScriptApiTesting::ScopedAssemblyManager m_AssemblyManager;
-    sr::PoolScope m_Pool;
-    LogCapture m_Log;
+    ~BehaviourSingletonTest() override { ApplicationQuitState::quitting = false; }
+    static size_t Probes() { return LoadedCount<SingletonProbe>(); }
 };
 
 TEST_F(BehaviourSingletonTest, OneInstanceOnAnObjectNamedAfterItsType)

@@ -27,6 +27,28 @@ bool IsJsonWordBreak(char16_t c)
     }
 }
 
+// The character a one-letter escape stands for, or 0 for none.
+char16_t SimpleEscape(char16_t c)
+{
+    switch (c)
+    {
+    case u'"': case u'\\': case u'/':
+        return c;
+    case u'b':
+        return u'\b';
+    case u'f':
+        return u'\f';
+    case u'n':
+        return u'\n';
+    case u'r':
+        return u'\r';
+    case u't':
+        return u'\t';
+    default:
+        return 0;
+    }
+}
+
 int HexDigitValue(char16_t c)
 {
     if (c >= u'0' && c <= u'9')
@@ -240,27 +262,10 @@ std::u16string JsonReader::ParseString()
         if (AtEnd())
             break;
         const char16_t escaped = m_Text[m_Position++];
-        switch (escaped)
+        if (const char16_t simple = SimpleEscape(escaped))
+            text.push_back(simple);
+        else if (escaped == u'u')
         {
-        case u'"': case u'\\': case u'/':
-            text.push_back(escaped);
-            break;
-        case u'b':
-            text.push_back(u'\b');
-            break;
-        case u'f':
-            text.push_back(u'\f');
-            break;
-        case u'n':
-            text.push_back(u'\n');
-            break;
-        case u'r':
-            text.push_back(u'\r');
-            break;
-        case u't':
-            text.push_back(u'\t');
-            break;
-        case u'u': {
             if (m_Text.size() - m_Position < 4)
                 sr::Throw<sr::FormatException>("The \\u escape runs past the end of the text.");
             char16_t unit = 0;
@@ -272,11 +277,8 @@ std::u16string JsonReader::ParseString()
                 unit = char16_t(unit * 16 + digit);
             }
             text.push_back(unit);
-            break;
         }
-        default:
-            break; // an unknown escape is dropped with its backslash
-        }
+        // any other escaped character is dropped with its backslash
     }
     return text;
 }
