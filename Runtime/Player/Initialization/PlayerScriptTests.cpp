@@ -238,6 +238,25 @@ TEST_F(PlayerScriptTest, TheSpawnerFindsByNameAndTagPlacesAPrefabCopyAndDestroys
     ExpectNoScriptTrouble(log);
 }
 
+TEST_F(PlayerScriptTest, AMissingBundleIsLoggedAndTheSpawnerPlacesNothing)
+{
+    PlayerDataDescription description = MinimalPlayerData();
+    AddDemoSpawnerScene(description, 1, 0.5f);
+    LogCapture log;
+    StartPlayer(description);
+    ASSERT_TRUE(IsRuntimeInitialized());
+    const auto* spawner = FindDemoBehaviour<KolviDemo::DemoSpawner>(kDemoSpawnerObjectName);
+    ASSERT_NE(spawner, nullptr);
+    const std::string message =
+        "The bundle '" + m_Bundle.Path() + "/Data/" + kDemoPrefabBundleFile + "' could not be read";
+    ASSERT_TRUE(RunFramesUntil([&] { return log.CountMessage(message) > 0; }));
+    RunFrames(kFrames);
+    EXPECT_EQ(log.CountMessage(message), 1u);
+    EXPECT_EQ(EngineName(spawner->landmark.Get()), kDemoLandmarkName) << "the searches ran before the load";
+    EXPECT_FALSE(spawner->placed);
+    EXPECT_EQ(spawner->spawned.Get(), nullptr);
+}
+
 TEST_F(PlayerScriptTest, LoadersWaitForAnAdditiveSceneAndReadATextAssetFromABundle)
 {
     PlayerDataDescription description = MinimalPlayerData();
