@@ -1,4 +1,4 @@
-// Shaders written by the content writer, loaded from the built-in resources file and a player
+// Shaders and materials: shaders written by the content writer, loaded from the built-in resources file and a player
 // data file through the persistent manager, drawn on the OpenGL ES device on the software driver.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/Managers/ManagerFilesTestSupport.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
@@ -137,11 +138,21 @@ protected:
         const ChannelAssignments* channels =
             runtime->GetSubShader(0).GetPass(pass).ApplyPass(Device(), 0, sheet, m_Context, runtime);
         ASSERT_NE(channels, nullptr);
+        DrawSquare(*channels);
+    }
+    void DrawMaterial(Material& material)
+    {
+        const ChannelAssignments* channels = material.SetPass(0, m_Context, 0);
+        ASSERT_NE(channels, nullptr);
+        DrawSquare(*channels);
+    }
+    void DrawSquare(const ChannelAssignments& channels)
+    {
         const VertexStream stream{m_Square->buffer, 3 * sizeof(float)};
         DrawBuffersRange range;
         range.topology = kPrimitiveTriangleStrip;
         range.vertexCount = 4;
-        Device().DrawBuffers(nullptr, &stream, 1, &range, 1, m_Declaration, *channels);
+        Device().DrawBuffers(nullptr, &stream, 1, &range, 1, m_Declaration, channels);
     }
     void Clear(float depth)
     {
@@ -158,17 +169,16 @@ protected:
     std::string m_SharedAssets;
 };
 
-TEST_F(ShaderRenderingGLESTest, AnUnlitColourDrawsItsColourInGammaSpace)
+TEST_F(ShaderRenderingGLESTest, AnUnlitColourMaterialDrawsItsColourInGammaSpace)
 {
     Shader* shader = LoadShared(kUnlitColorIdentifier);
     ASSERT_NE(shader, nullptr);
     ASSERT_TRUE(shader->IsSupported());
-    ShaderPropertySheet* sheet = shader->CreatePropertySheet(kMemShader);
-    sheet->SetVector(PropertyNameToId("_Color"), {1.0f, 0.5f, 0.0f, 1.0f}, true);
+    Material* material = Material::CreateMaterial(shader, 0);
+    material->SetColor(PropertyNameToId("_Color"), ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
     Clear(1.0f);
-    Draw(*shader, 0, sheet);
+    DrawMaterial(*material);
     ExpectPixelNear(Centre(), Pixel{255, 128, 0, 255}, 1);
-    sheet->Release(kMemShader);
 }
 
 TEST_F(ShaderRenderingGLESTest, AShaderWithASyntaxErrorDrawsTheErrorShadersMagenta)
@@ -189,20 +199,34 @@ TEST_F(ShaderRenderingGLESTest, AShaderWithASyntaxErrorDrawsTheErrorShadersMagen
     ExpectPixelNear(Centre(), Pixel{255, 0, 255, 255}, 1);
 }
 
-TEST_F(ShaderRenderingGLESTest, AGlobalKeywordSelectsTheRedVariant)
+TEST_F(ShaderRenderingGLESTest, TheKeywordOfTheMaterialOrTheContextSelectsTheRedVariant)
 {
     Shader* shader = LoadShared(kTwoVariantsIdentifier);
     ASSERT_NE(shader, nullptr);
     ASSERT_TRUE(shader->IsSupported());
-    for (const bool red : {false, true})
+    struct Case
     {
-        SCOPED_TRACE(red);
+        const char* name;
+        bool onMaterial, global;
+        Pixel expected;
+    };
+    const Case cases[] = {{"none", false, false, {0, 255, 0, 255}},
+                          {"enabled by the material", true, false, {255, 0, 0, 255}},
+                          {"only global", false, true, {255, 0, 0, 255}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Material* material = Material::CreateMaterial(shader, 0);
+        if (c.onMaterial)
+            material->EnableKeyword("MAKE_RED");
         m_Context.keywords = ShaderKeywordSet{};
-        if (red)
+        if (c.global)
             m_Context.keywords.Enable(ShaderKeywords::Create("MAKE_RED"));
         Clear(1.0f);
-        Draw(*shader, 0, nullptr);
-        ExpectPixelNear(Centre(), red ? Pixel{255, 0, 0, 255} : Pixel{0, 255, 0, 255}, 1);
+        DrawMaterial(*material);
+        ExpectPixelNear(Centre(), c.expected, 1);
+        // The material's keyword joined the context for its pass only.
+        EXPECT_EQ(m_Context.keywords.IsEnabled(ShaderKeywords::Create("MAKE_RED")), c.global);
     }
 }
 
