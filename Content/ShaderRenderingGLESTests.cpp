@@ -5,13 +5,13 @@
 #include "Content/BuiltinShaderSet.h"
 #include "Content/PlayerDataFolder.h"
 #include "Content/ShaderWriter.h"
-#include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
 #include "Runtime/Serialize/Managers/ManagerFilesTestSupport.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderLang/GLESSquareDrawing.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Testing/LogCapture.h"
@@ -20,7 +20,6 @@ namespace
 {
 using glestest::ExpectPixelNear;
 using glestest::Pixel;
-using glestest::ReadPixel;
 
 void RegisterShaderRenderingClasses(ClassRegistry& registry)
 {
@@ -28,9 +27,6 @@ void RegisterShaderRenderingClasses(ClassRegistry& registry)
     RegisterSerializeAssetClasses(registry);
     RegisterShaderClasses(registry);
 }
-
-// The unit square as a triangle strip, wound clockwise (the device's front faces).
-const std::vector<float> kUnitSquare = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0};
 
 std::string SolidGlsl(const char* colour)
 {
@@ -72,21 +68,7 @@ protected:
         ManagerFilesTest::SetUp();
         InitializeFastPropertyNames();
         ShaderLang::InitializeShaderLang();
-        GetGfxDevicePlatform() = {};
-        ASSERT_TRUE(s_Context->IsValid());
-        s_Context->Install(GetGfxDevicePlatform());
-        GetGfxDevicePlatform().selectedRenderingAPI = [] { return 3; };
-        ASSERT_TRUE(InitializeGfxDevice(0));
-        m_Target = std::make_unique<glesdrawtest::DrawTarget>(Device());
-        Device().SetProjectionMatrix(Matrix4x4f::identity);
-        Device().SetViewMatrix(Matrix4x4f::identity);
-        Matrix4x4f world = Matrix4x4f::identity;
-        world.Get(0, 0) = world.Get(1, 1) = 2.0f;
-        world.SetPosition(Vector3f(-1.0f, -1.0f, 0.0f));
-        Device().SetWorldMatrix(world);
-        m_Square = std::make_unique<glesdrawtest::TestVertexBuffer>(Device(), kUnitSquare);
-        m_Declaration = Device().GetVertexDeclaration(glesdrawtest::PositionLayout());
-        Device().BeginFrame();
+        ASSERT_TRUE(m_Drawing.Start(*s_Context));
 
         PlayerDataDescription description;
         ASSERT_EQ(AddBuiltinShaderSet(description), "");
@@ -109,19 +91,15 @@ protected:
     }
     void TearDown() override
     {
-        if (IsGfxDevice())
-            Device().EndFrame();
-        m_Square.reset();
-        m_Target.reset();
+        m_Drawing.Stop();
         // The shaders' programs go back to the device before it goes.
         ManagerFilesTest::TearDown();
         DestroyBuiltinResources();
-        DestroyGfxDevice();
-        GetGfxDevicePlatform() = {};
+        GLESSquareDrawing::DestroyDevice();
         ShaderLang::CleanupShaderLang();
         CleanupFastPropertyNames();
     }
-    GfxDeviceGLES& Device() { return static_cast<GfxDeviceGLES&>(GetGfxDevice()); }
+    GfxDeviceGLES& Device() { return m_Drawing.Device(); }
 
     Shader* LoadShared(int64_t identifier)
     {
@@ -138,33 +116,19 @@ protected:
         const ChannelAssignments* channels =
             runtime->GetSubShader(0).GetPass(pass).ApplyPass(Device(), 0, sheet, m_Context, runtime);
         ASSERT_NE(channels, nullptr);
-        DrawSquare(*channels);
+        m_Drawing.Draw(*channels);
     }
     void DrawMaterial(Material& material)
     {
         const ChannelAssignments* channels = material.SetPass(0, m_Context, 0);
         ASSERT_NE(channels, nullptr);
-        DrawSquare(*channels);
+        m_Drawing.Draw(*channels);
     }
-    void DrawSquare(const ChannelAssignments& channels)
-    {
-        const VertexStream stream{m_Square->buffer, 3 * sizeof(float)};
-        DrawBuffersRange range;
-        range.topology = kPrimitiveTriangleStrip;
-        range.vertexCount = 4;
-        Device().DrawBuffers(nullptr, &stream, 1, &range, 1, m_Declaration, channels);
-    }
-    void Clear(float depth)
-    {
-        const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-        Device().Clear(kGfxClearAll, blue, depth, 0);
-    }
-    static Pixel Centre() { return ReadPixel(glesdrawtest::kTargetSize / 2, glesdrawtest::kTargetSize / 2); }
+    void Clear(float depth) { m_Drawing.Clear(depth); }
+    static Pixel Centre() { return GLESSquareDrawing::Centre(); }
 
     static inline glestest::PlatformContext* s_Context = nullptr;
-    std::unique_ptr<glesdrawtest::DrawTarget> m_Target;
-    std::unique_ptr<glesdrawtest::TestVertexBuffer> m_Square;
-    VertexDeclaration* m_Declaration = nullptr;
+    GLESSquareDrawing m_Drawing;
     PassApplyContext m_Context;
     std::string m_SharedAssets;
 };
