@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/StoredPairs.h"
 
 namespace
 {
@@ -73,31 +74,9 @@ struct StoredTexEnv
     }
 };
 
-template <class First, class Second>
-struct StoredPair
-{
-    First first;
-    Second second;
-
-    static const char* GetTypeString() { return "pair"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(first, "first");
-        transfer.Transfer(second, "second");
-    }
-};
-
 template <class Second>
-struct StoredMap
-{
-    std::vector<StoredPair<StoredPropertyName, Second>> entries;
-};
-
-struct StoredTagMap
-{
-    std::vector<StoredPair<std::string, std::string>> entries;
-};
+using StoredMap = StoredPairList<StoredPair<StoredPropertyName, Second>>;
+using StoredTagMap = StoredPairList<StoredPair<std::string, std::string>>;
 
 template <class Value, class Stored>
 void MapToStored(const std::map<int32_t, Value>& map, StoredMap<Stored>& stored)
@@ -147,32 +126,6 @@ struct StoredSavedProperties
     }
 };
 } // namespace
-
-template <class Second>
-struct SerializeTraits<StoredMap<Second>>
-{
-    static const char* GetTypeString() { return CommonString::map; }
-    static constexpr bool kIsPlainValue = false;
-    static constexpr bool kMatchAnyType = false;
-    template <class TransferFunction>
-    static void Transfer(StoredMap<Second>& data, TransferFunction& transfer)
-    {
-        transfer.TransferArray(data.entries);
-    }
-};
-
-template <>
-struct SerializeTraits<StoredTagMap>
-{
-    static const char* GetTypeString() { return CommonString::map; }
-    static constexpr bool kIsPlainValue = false;
-    static constexpr bool kMatchAnyType = false;
-    template <class TransferFunction>
-    static void Transfer(StoredTagMap& data, TransferFunction& transfer)
-    {
-        transfer.TransferArray(data.entries);
-    }
-};
 
 SharedMaterialData::SharedMaterialData() : properties(KV_NEW(ShaderPropertySheet, kMemMaterial, kMemMaterial)) {}
 
