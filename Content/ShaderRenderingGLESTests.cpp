@@ -1,16 +1,17 @@
-// Shaders written by the content writer, loaded from the built-in resources file and a player
+// Shaders and materials: shaders written by the content writer, loaded from the built-in resources file and a player
 // data file through the persistent manager, drawn on the OpenGL ES device on the software driver.
 #include <gtest/gtest.h>
 
 #include "Content/BuiltinShaderSet.h"
 #include "Content/PlayerDataFolder.h"
 #include "Content/ShaderWriter.h"
-#include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
 #include "Runtime/Serialize/Managers/ManagerFilesTestSupport.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderLang/GLESSquareDrawing.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Testing/LogCapture.h"
@@ -19,7 +20,6 @@ namespace
 {
 using glestest::ExpectPixelNear;
 using glestest::Pixel;
-using glestest::ReadPixel;
 
 void RegisterShaderRenderingClasses(ClassRegistry& registry)
 {
@@ -27,9 +27,6 @@ void RegisterShaderRenderingClasses(ClassRegistry& registry)
     RegisterSerializeAssetClasses(registry);
     RegisterShaderClasses(registry);
 }
-
-// The unit square as a triangle strip, wound clockwise (the device's front faces).
-const std::vector<float> kUnitSquare = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0};
 
 std::string SolidGlsl(const char* colour)
 {
@@ -71,21 +68,7 @@ protected:
         ManagerFilesTest::SetUp();
         InitializeFastPropertyNames();
         ShaderLang::InitializeShaderLang();
-        GetGfxDevicePlatform() = {};
-        ASSERT_TRUE(s_Context->IsValid());
-        s_Context->Install(GetGfxDevicePlatform());
-        GetGfxDevicePlatform().selectedRenderingAPI = [] { return 3; };
-        ASSERT_TRUE(InitializeGfxDevice(0));
-        m_Target = std::make_unique<glesdrawtest::DrawTarget>(Device());
-        Device().SetProjectionMatrix(Matrix4x4f::identity);
-        Device().SetViewMatrix(Matrix4x4f::identity);
-        Matrix4x4f world = Matrix4x4f::identity;
-        world.Get(0, 0) = world.Get(1, 1) = 2.0f;
-        world.SetPosition(Vector3f(-1.0f, -1.0f, 0.0f));
-        Device().SetWorldMatrix(world);
-        m_Square = std::make_unique<glesdrawtest::TestVertexBuffer>(Device(), kUnitSquare);
-        m_Declaration = Device().GetVertexDeclaration(glesdrawtest::PositionLayout());
-        Device().BeginFrame();
+        ASSERT_TRUE(m_Drawing.Start(*s_Context));
 
         PlayerDataDescription description;
         ASSERT_EQ(AddBuiltinShaderSet(description), "");
@@ -108,19 +91,15 @@ protected:
     }
     void TearDown() override
     {
-        if (IsGfxDevice())
-            Device().EndFrame();
-        m_Square.reset();
-        m_Target.reset();
+        m_Drawing.Stop();
         // The shaders' programs go back to the device before it goes.
         ManagerFilesTest::TearDown();
         DestroyBuiltinResources();
-        DestroyGfxDevice();
-        GetGfxDevicePlatform() = {};
+        GLESSquareDrawing::DestroyDevice();
         ShaderLang::CleanupShaderLang();
         CleanupFastPropertyNames();
     }
-    GfxDeviceGLES& Device() { return static_cast<GfxDeviceGLES&>(GetGfxDevice()); }
+    GfxDeviceGLES& Device() { return m_Drawing.Device(); }
 
     Shader* LoadShared(int64_t identifier)
     {
@@ -137,38 +116,33 @@ protected:
         const ChannelAssignments* channels =
             runtime->GetSubShader(0).GetPass(pass).ApplyPass(Device(), 0, sheet, m_Context, runtime);
         ASSERT_NE(channels, nullptr);
-        const VertexStream stream{m_Square->buffer, 3 * sizeof(float)};
-        DrawBuffersRange range;
-        range.topology = kPrimitiveTriangleStrip;
-        range.vertexCount = 4;
-        Device().DrawBuffers(nullptr, &stream, 1, &range, 1, m_Declaration, *channels);
+        m_Drawing.Draw(*channels);
     }
-    void Clear(float depth)
+    void DrawMaterial(Material& material)
     {
-        const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-        Device().Clear(kGfxClearAll, blue, depth, 0);
+        const ChannelAssignments* channels = material.SetPass(0, m_Context, 0);
+        ASSERT_NE(channels, nullptr);
+        m_Drawing.Draw(*channels);
     }
-    static Pixel Centre() { return ReadPixel(glesdrawtest::kTargetSize / 2, glesdrawtest::kTargetSize / 2); }
+    void Clear(float depth) { m_Drawing.Clear(depth); }
+    static Pixel Centre() { return GLESSquareDrawing::Centre(); }
 
     static inline glestest::PlatformContext* s_Context = nullptr;
-    std::unique_ptr<glesdrawtest::DrawTarget> m_Target;
-    std::unique_ptr<glesdrawtest::TestVertexBuffer> m_Square;
-    VertexDeclaration* m_Declaration = nullptr;
+    GLESSquareDrawing m_Drawing;
     PassApplyContext m_Context;
     std::string m_SharedAssets;
 };
 
-TEST_F(ShaderRenderingGLESTest, AnUnlitColourDrawsItsColourInGammaSpace)
+TEST_F(ShaderRenderingGLESTest, AnUnlitColourMaterialDrawsItsColourInGammaSpace)
 {
     Shader* shader = LoadShared(kUnlitColorIdentifier);
     ASSERT_NE(shader, nullptr);
     ASSERT_TRUE(shader->IsSupported());
-    ShaderPropertySheet* sheet = shader->CreatePropertySheet(kMemShader);
-    sheet->SetVector(PropertyNameToId("_Color"), {1.0f, 0.5f, 0.0f, 1.0f}, true);
+    Material* material = Material::CreateMaterial(shader, 0);
+    material->SetColor(PropertyNameToId("_Color"), ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
     Clear(1.0f);
-    Draw(*shader, 0, sheet);
+    DrawMaterial(*material);
     ExpectPixelNear(Centre(), Pixel{255, 128, 0, 255}, 1);
-    sheet->Release(kMemShader);
 }
 
 TEST_F(ShaderRenderingGLESTest, AShaderWithASyntaxErrorDrawsTheErrorShadersMagenta)
@@ -189,20 +163,34 @@ TEST_F(ShaderRenderingGLESTest, AShaderWithASyntaxErrorDrawsTheErrorShadersMagen
     ExpectPixelNear(Centre(), Pixel{255, 0, 255, 255}, 1);
 }
 
-TEST_F(ShaderRenderingGLESTest, AGlobalKeywordSelectsTheRedVariant)
+TEST_F(ShaderRenderingGLESTest, TheKeywordOfTheMaterialOrTheContextSelectsTheRedVariant)
 {
     Shader* shader = LoadShared(kTwoVariantsIdentifier);
     ASSERT_NE(shader, nullptr);
     ASSERT_TRUE(shader->IsSupported());
-    for (const bool red : {false, true})
+    struct Case
     {
-        SCOPED_TRACE(red);
+        const char* name;
+        bool onMaterial, global;
+        Pixel expected;
+    };
+    const Case cases[] = {{"none", false, false, {0, 255, 0, 255}},
+                          {"enabled by the material", true, false, {255, 0, 0, 255}},
+                          {"only global", false, true, {255, 0, 0, 255}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Material* material = Material::CreateMaterial(shader, 0);
+        if (c.onMaterial)
+            material->EnableKeyword("MAKE_RED");
         m_Context.keywords = ShaderKeywordSet{};
-        if (red)
+        if (c.global)
             m_Context.keywords.Enable(ShaderKeywords::Create("MAKE_RED"));
         Clear(1.0f);
-        Draw(*shader, 0, nullptr);
-        ExpectPixelNear(Centre(), red ? Pixel{255, 0, 0, 255} : Pixel{0, 255, 0, 255}, 1);
+        DrawMaterial(*material);
+        ExpectPixelNear(Centre(), c.expected, 1);
+        // The material's keyword joined the context for its pass only.
+        EXPECT_EQ(m_Context.keywords.IsEnabled(ShaderKeywords::Create("MAKE_RED")), c.global);
     }
 }
 

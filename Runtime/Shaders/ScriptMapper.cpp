@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/Program.h"
+#include "Runtime/Shaders/StoredPairs.h"
 
 namespace
 {
@@ -104,24 +105,8 @@ constexpr SupersededShaderName kSupersededShaderNames[] = {
 };
 static_assert(std::size(kSupersededShaderNames) == 78, "the superseded-name table has 78 rows");
 
-struct ShaderNamePair
-{
-    PPtr<Shader> first;
-    std::string second;
-
-    static const char* GetTypeString() { return "pair"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(first, "first");
-        transfer.Transfer(second, "second");
-    }
-};
-
-struct StoredObjectToName
-{
-    std::vector<ShaderNamePair> entries;
-};
+using ShaderNamePair = StoredPair<PPtr<Shader>, std::string>;
+using StoredObjectToName = StoredPairList<ShaderNamePair>;
 
 struct StoredNameToObjectMap
 {
@@ -135,19 +120,6 @@ struct StoredNameToObjectMap
     }
 };
 } // namespace
-
-template <>
-struct SerializeTraits<StoredObjectToName>
-{
-    static const char* GetTypeString() { return CommonString::map; }
-    static constexpr bool kIsPlainValue = false;
-    static constexpr bool kMatchAnyType = false;
-    template <class TransferFunction>
-    static void Transfer(StoredObjectToName& data, TransferFunction& transfer)
-    {
-        transfer.TransferArray(data.entries);
-    }
-};
 
 template <class TransferFunction>
 void ScriptMapper::Transfer(TransferFunction& transfer)

@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderLang/BinaryProgramData.h"
@@ -457,4 +458,5 @@ void RegisterShaderClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<Shader>(registry, &InitializeShaderClass, nullptr, &CleanupShaderClass);
     RegisterClassCallbacksOf<ScriptMapper>(registry);
+    RegisterMaterialClass(registry);
 }

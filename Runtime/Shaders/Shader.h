@@ -106,5 +106,5 @@ private:
     uint32_t m_DecompressedSizeToWrite = 0;
 };
 
-// Registers the shader asset and the shader lookup manager.
+// Registers the shader asset, the shader lookup manager and the material.
 void RegisterShaderClasses(ClassRegistry& registry);

@@ -33,12 +33,12 @@ protected:
 };
 } // namespace
 
-TEST_F(BuiltinResourcesTest, TheListHas66EntriesSortedByNameThenClass)
+TEST_F(BuiltinResourcesTest, TheListHas70EntriesSortedByNameThenClass)
 {
     m_Resources.BuildList();
     EXPECT_TRUE(m_Resources.IsAvailable());
     const auto& entries = m_Resources.GetEntries();
-    ASSERT_EQ(entries.size(), 66u);
+    ASSERT_EQ(entries.size(), 70u);
     for (size_t index = 1; index < entries.size(); ++index)
     {
         const auto& before = entries[index - 1];
@@ -52,6 +52,10 @@ TEST_F(BuiltinResourcesTest, TheListHas66EntriesSortedByNameThenClass)
         EXPECT_EQ(entry.instanceID, InstanceIDOf(ResourceFile(), entry.localIdentifier));
         EXPECT_FALSE(IsAlive(entry.instanceID));
     }
+    // The content writer stores the built-in objects under the list's identifiers.
+    EXPECT_EQ(GetListedResourceIdentifier(kClassID_Shader, "Internal-ErrorShader.shader"), 17);
+    EXPECT_EQ(GetListedResourceIdentifier(kClassID_Shader, "UI/UI-Default.shader"), 10770);
+    EXPECT_EQ(GetListedResourceIdentifier(kClassID_Texture2D, "Internal-ErrorShader.shader"), -1);
 }
 
 TEST_F(BuiltinResourcesTest, AResourceAskedForTwiceIsLoadedOnce)

@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/GLES/GLCallCounterGLES.h"
-#include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/ShaderLang/GLESSquareDrawing.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 
@@ -18,9 +17,6 @@ using glestest::ReadPixel;
 
 // The GLSL type the device builds from one text holding both stages.
 constexpr int32_t kCombinedGlslType = 5;
-
-// The unit square as a triangle strip, wound clockwise (the device's front faces).
-const std::vector<float> kUnitSquare = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0};
 
 class PassApplyGLESTest : public ::testing::Test
 {
@@ -36,36 +32,17 @@ protected:
     {
         InitializeFastPropertyNames();
         InitializeShaderLang();
-        GetGfxDevicePlatform() = {};
-        ASSERT_TRUE(s_Context->IsValid());
-        s_Context->Install(GetGfxDevicePlatform());
-        GetGfxDevicePlatform().selectedRenderingAPI = [] { return 3; };
-        ASSERT_TRUE(InitializeGfxDevice(0));
-        m_Target = std::make_unique<glesdrawtest::DrawTarget>(Device());
-        Device().SetProjectionMatrix(Matrix4x4f::identity);
-        Device().SetViewMatrix(Matrix4x4f::identity);
-        // The unit square scaled and moved over the whole target.
-        Matrix4x4f world = Matrix4x4f::identity;
-        world.Get(0, 0) = world.Get(1, 1) = 2.0f;
-        world.SetPosition(Vector3f(-1.0f, -1.0f, 0.0f));
-        Device().SetWorldMatrix(world);
-        m_Square = std::make_unique<glesdrawtest::TestVertexBuffer>(Device(), kUnitSquare);
-        m_Declaration = Device().GetVertexDeclaration(glesdrawtest::PositionLayout());
-        Device().BeginFrame();
+        ASSERT_TRUE(m_Drawing.Start(*s_Context));
     }
     void TearDown() override
     {
         m_Shader.reset();
-        if (IsGfxDevice())
-            Device().EndFrame();
-        m_Square.reset();
-        m_Target.reset();
-        DestroyGfxDevice();
-        GetGfxDevicePlatform() = {};
+        m_Drawing.Stop();
+        GLESSquareDrawing::DestroyDevice();
         CleanupShaderLang();
         CleanupFastPropertyNames();
     }
-    GfxDeviceGLES& Device() { return static_cast<GfxDeviceGLES&>(GetGfxDevice()); }
+    GfxDeviceGLES& Device() { return m_Drawing.Device(); }
 
     // A shader of one pass: the program's text on the vertex stage, the combined half on the
     // fragment stage, alpha blending on colour and alpha, depth always passing.
@@ -95,21 +72,14 @@ protected:
     // Clears to opaque blue, applies the pass and draws the square with its vertex channels.
     void ClearApplyAndDraw(PassState& state, const ShaderPropertySheet* material)
     {
-        const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-        Device().Clear(kGfxClearAll, blue, 1.0f, 0);
+        m_Drawing.Clear(1.0f);
         const ChannelAssignments* channels = state.Apply(Device(), 0, material, m_Context, m_Shader.get());
         ASSERT_NE(channels, nullptr);
-        const VertexStream stream{m_Square->buffer, 3 * sizeof(float)};
-        DrawBuffersRange range;
-        range.topology = kPrimitiveTriangleStrip;
-        range.vertexCount = 4;
-        Device().DrawBuffers(nullptr, &stream, 1, &range, 1, m_Declaration, *channels);
+        m_Drawing.Draw(*channels);
     }
 
     static inline glestest::PlatformContext* s_Context = nullptr;
-    std::unique_ptr<glesdrawtest::DrawTarget> m_Target;
-    std::unique_ptr<glesdrawtest::TestVertexBuffer> m_Square;
-    VertexDeclaration* m_Declaration = nullptr;
+    GLESSquareDrawing m_Drawing;
     std::unique_ptr<RuntimeShader> m_Shader;
     PassApplyContext m_Context;
 };
@@ -138,7 +108,7 @@ TEST_F(PassApplyGLESTest, TheColourFromEitherSheetBlendsHalfRedOverBlue)
             m_Context.globalSheet.SetVector(color, halfRed);
         ClearApplyAndDraw(state, c.material);
         // Colour: half red plus half the blue; alpha: 0.5 * 0.5 + 0.5 * 1.
-        ExpectPixelNear(ReadPixel(glesdrawtest::kTargetSize / 2, glesdrawtest::kTargetSize / 2),
+        ExpectPixelNear(GLESSquareDrawing::Centre(),
                         Pixel{128, 0, 127, 191}, 2);
     }
 }

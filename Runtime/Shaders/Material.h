@@ -1,0 +1,133 @@
+#pragma once
+// The material (class 21): a shader and values for its properties in two views. The saved
+// properties are the authored values by name (textures with scale and offset, floats, colours in
+// gamma space), which the file stores; the live sheet, in the material's shared data, holds every
+// property the shader declares in the form the passes read, rebuilt from the shader's defaults
+// plus the saved values whenever the shader is assigned, the material loads or resets. Setters
+// write both views. The shared data is reference counted: render nodes hold it, and the
+// material copies it before every change while another holder exists.
+//
+// Main thread only; the shared data's reference count changes atomically.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Objects/NamedObject.h"
+#include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+class ClassRegistry;
+class Shader;
+class ShaderPropertySheet;
+struct ChannelAssignments;
+struct PassApplyContext;
+namespace ShaderLang
+{
+class Pass;
+}
+
+// What the passes read of a material, shared with the render nodes that hold it.
+class SharedMaterialData : public ThreadSharedObject
+{
+public:
+    SharedMaterialData();
+    SharedMaterialData(const SharedMaterialData& other);
+    ~SharedMaterialData() override;
+    SharedMaterialData& operator=(const SharedMaterialData&) = delete;
+
+    Shader* shader = nullptr;
+    ShaderPropertySheet* properties;
+    ShaderKeywordSet keywords;
+    int32_t stateHash = 0;
+    bool propertiesBuilt = false;
+    bool hashesStale = false;
+};
+
+struct MaterialTexEnv
+{
+    Vector2f scale{1.0f, 1.0f};
+    Vector2f offset{0.0f, 0.0f};
+    PPtr<Object> texture;
+};
+
+class Material : public NamedObject
+{
+    KV_DECLARE_OBJECT_CLASS(Material, NamedObject)
+    KV_DECLARE_OBJECT_TRANSFER
+public:
+    Material(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+
+    void Cleanup() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Reset() override;
+
+    // A material made from code for the shader (hide flags set, named after the shader).
+    static Material* CreateMaterial(Shader* shader, uint32_t hideFlags);
+    // The one material of the "Standard" shader (the error shader when there is none).
+    static Material* GetDefaultMaterial();
+
+    // The shader, or the error shader when the reference resolves to nothing.
+    Shader* GetShader() const;
+    void SetShader(Shader* shader);
+
+    void SetFloat(int32_t name, float value);
+    void SetColor(int32_t name, const ColorRGBAf& color);
+    void SetTextureScaleAndOffset(int32_t name, const Vector2f& scale, const Vector2f& offset);
+    // Live values, read back in gamma space for gamma-flagged properties; neutral when absent.
+    float GetFloat(int32_t name);
+    ColorRGBAf GetColor(int32_t name);
+    bool HasProperty(int32_t name);
+
+    void EnableKeyword(const std::string& name);
+    void DisableKeyword(const std::string& name);
+    const std::string& GetShaderKeywords() const { return m_ShaderKeywords; }
+
+    void SetCustomRenderQueue(int32_t queue) { m_CustomRenderQueue = queue; }
+    int32_t GetActualRenderQueue() const;
+
+    // The live record, created on first use; the acquiring holder gets one more reference.
+    SharedMaterialData& GetSharedMaterialData();
+    SharedMaterialData* AcquireSharedMaterialData();
+    void UnshareMaterialData();
+
+    int32_t GetPassCount() const;
+    // Applies the pass of the sub-shader with the material's sheet; the material's keywords are
+    // added to the context's for this pass. The vertex channels to draw with, or null.
+    const ChannelAssignments* SetPass(int32_t pass, PassApplyContext& context, int32_t subShader);
+
+    const std::map<int32_t, MaterialTexEnv>& GetSavedTexEnvs() const { return m_TexEnvs; }
+    const std::map<int32_t, float>& GetSavedFloats() const { return m_Floats; }
+    const std::map<int32_t, ColorRGBAf>& GetSavedColors() const { return m_Colors; }
+    // Building a material in code (the content writer): saved entries as a file would hold them.
+    void SetSavedFloat(int32_t name, float value) { m_Floats[name] = value; }
+    void SetSavedColor(int32_t name, const ColorRGBAf& color) { m_Colors[name] = color; }
+
+protected:
+    ~Material() override;
+
+private:
+    void BuildProperties();
+    void BuildPropertiesIfNeeded();
+    void AddMissingSavedProperties(const ShaderPropertySheet& defaults);
+    void ApplySavedProperties(ShaderPropertySheet& sheet) const;
+    void ClearProperties();
+    void UpdateHashes();
+    void NoteChangedProperty(int32_t name);
+    void InvalidateHashes();
+    void SetKeywordState(const std::string& name, bool enabled);
+
+    PPtr<Shader> m_Shader;
+    int32_t m_CustomRenderQueue = -1;
+    std::map<int32_t, MaterialTexEnv> m_TexEnvs;
+    std::map<int32_t, float> m_Floats;
+    std::map<int32_t, ColorRGBAf> m_Colors;
+    std::string m_ShaderKeywords;
+    uint32_t m_LightmapFlags = 5;
+    SharedMaterialData* m_SharedData = nullptr;
+    std::map<int32_t, int32_t> m_TagMap;
+};
+
+void RegisterMaterialClass(ClassRegistry& registry);
