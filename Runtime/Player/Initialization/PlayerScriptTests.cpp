@@ -42,7 +42,7 @@ protected:
         {
             ObjectModelEnvironment environment(&RegisterPlayerClasses);
             ScopedScriptContentWriting scripts;
-            ASSERT_EQ(WritePlayerDataFolder(description, m_Bundle.Path() + "/Data"), "");
+            ASSERT_EQ(WriteBundleDataInEnvironment(description, m_Bundle.Path()), "");
             // Archives are written through the engine's file system, which the start makes anew.
             CreateFileSystem();
             for (size_t i = 0; i < bundles.size(); ++i)

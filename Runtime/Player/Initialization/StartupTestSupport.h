@@ -66,12 +66,11 @@ private:
     std::filesystem::path m_Path;
 };
 
-// Writes "<bundle>/Data" from the description with the engine's classes, with the built-in
-// shaders as the content tool writes them unless it brings built-in resources of its own; call it
-// while the engine is not running.
-inline std::string WriteBundleData(PlayerDataDescription description, const std::string& bundle)
+// Writes "<bundle>/Data" from the description, with the built-in shaders as the content tool
+// writes them unless it brings built-in resources of its own, inside an object model environment
+// of the engine's classes that the caller set up; call it while the engine is not running.
+inline std::string WriteBundleDataInEnvironment(PlayerDataDescription description, const std::string& bundle)
 {
-    ObjectModelEnvironment environment(&RegisterPlayerClasses);
     InitializeFastPropertyNames();
     ShaderLang::InitializeShaderLang();
     std::string error = description.builtinResources.empty() ? AddBuiltinShaderSet(description) : std::string();
@@ -80,6 +79,13 @@ inline std::string WriteBundleData(PlayerDataDescription description, const std:
     ShaderLang::CleanupShaderLang();
     CleanupFastPropertyNames();
     return error;
+}
+
+// The same in an environment of its own.
+inline std::string WriteBundleData(PlayerDataDescription description, const std::string& bundle)
+{
+    ObjectModelEnvironment environment(&RegisterPlayerClasses);
+    return WriteBundleDataInEnvironment(std::move(description), bundle);
 }
 
 struct ChildResult
