@@ -1,17 +1,20 @@
 #pragma once
-// The application root's least form: its quitting flag, set before the application is asked to
-// quit and read by the singleton getters, which give nothing from then on.
+// The application root's least form: it sets the platform library's quitting flag before the
+// application is asked to quit (and clears it on a restart); the singleton getters read that one
+// flag and give nothing from then on.
 #include <atomic>
+
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
 
 namespace GameHall
 {
 class AppRoot
 {
 public:
-    static bool IsQuitting() { return s_Quitting.load(std::memory_order_acquire); }
-    static void SetQuitting(bool quitting) { s_Quitting.store(quitting, std::memory_order_release); }
-
-private:
-    static inline std::atomic<bool> s_Quitting{false};
+    static bool IsQuitting() { return GamePlatform::ApplicationQuitState::quitting.load(std::memory_order_acquire); }
+    static void SetQuitting(bool quitting)
+    {
+        GamePlatform::ApplicationQuitState::quitting.store(quitting, std::memory_order_release);
+    }
 };
 } // namespace GameHall

@@ -1,7 +1,7 @@
 #include "Game/Hall/GameSession.h"
 
 #include "Game/Core/Common/GameAssembly.h"
-#include "Game/Core/Common/Singleton.h"
+#include "Game/Platform/Runtime/Singleton.h"
 
 namespace GameHall
 {
@@ -14,6 +14,6 @@ KV_REFLECT(GameSession, "Kolvi.Game.Hall", "GameSession", GameCore::kGameAssembl
 
 GameSession* GameSession::get_Instance()
 {
-    return GameCore::Singleton<GameSession>::get_Instance();
+    return &GamePlatform::Singleton<GameSession>::get_Instance();
 }
 } // namespace GameHall

@@ -6,10 +6,10 @@
 #include <tuple>
 #include <vector>
 
-#include "Game/Core/Common/BehaviourSingleton.h"
 #include "Game/Core/Data/GameBase.h"
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 
 namespace GameCore
@@ -109,7 +109,7 @@ class GameBaseTest : public ::testing::Test
 protected:
     GameBaseTest()
     {
-        BehaviourSingleton<EventDispatcher>::Install(bus);
+        GamePlatform::BehaviourSingleton<EventDispatcher>::Install(bus);
         UserList::get_Instance()->Clear();
         connection->calls = &calls;
         RoomRecord record{};
@@ -125,7 +125,7 @@ protected:
         GameHall::GameSession::get_Instance()->set_Connection(nullptr);
         UserList::get_Instance()->Clear();
         CurrentUser::get_Instance()->set_UserData(nullptr);
-        BehaviourSingleton<EventDispatcher>::Install(nullptr);
+        GamePlatform::BehaviourSingleton<EventDispatcher>::Install(nullptr);
     }
     static sr::Ref<UserData> User(int32_t id, uint8_t table, uint8_t chair, int32_t status)
     {

@@ -4,8 +4,8 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Common/ListSearch.h"
-#include "Game/Core/Common/Singleton.h"
 #include "Game/Core/Data/UserData.h"
+#include "Game/Platform/Runtime/Singleton.h"
 
 namespace GameCore
 {
@@ -99,7 +99,7 @@ KV_REFLECT(GameCatalog, kCoreNamespace, "GameCatalog", kGameAssembly)
 
 GameCatalog* GameCatalog::get_Instance()
 {
-    return Singleton<GameCatalog>::get_Instance();
+    return &GamePlatform::Singleton<GameCatalog>::get_Instance();
 }
 
 GameCatalog::GameCatalog()
@@ -205,7 +205,7 @@ KV_REFLECT(TableStates, kCoreNamespace, "TableStates", kGameAssembly) {}
 
 TableStates* TableStates::get_Instance()
 {
-    return Singleton<TableStates>::get_Instance();
+    return &GamePlatform::Singleton<TableStates>::get_Instance();
 }
 
 void TableStates::CheckNotNegative(int32_t table) const

@@ -1,9 +1,9 @@
 #include "Game/Core/Data/HallConnectionKeeper.h"
 
-#include "Game/Core/Common/BehaviourSingleton.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Hall/HallServices.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
 
 namespace GameCore
 {
@@ -31,7 +31,7 @@ KV_REFLECT(HallConnectionKeeper, kCoreNamespace, "HallConnectionKeeper", kGameAs
 void HallConnectionKeeper::Start()
 {
     EnsureHallConnection();
-    const sr::Ref<EventDispatcher> bus = BehaviourSingleton<EventDispatcher>::get_Instance();
+    const sr::Ref<EventDispatcher> bus = GamePlatform::BehaviourSingleton<EventDispatcher>::get_Instance();
     bus->AddListener(EventKey(EventId::ConnectionClosed).Get(), ClosedCallback().Get());
     bus->AddListener(EventKey(EventId::ConnectionResult).Get(), ResultCallback().Get());
 }
@@ -40,9 +40,9 @@ void HallConnectionKeeper::OnDestroy()
 {
     m_PendingAction = nullptr;
     GameHall::HallWebService::RequestA(this);
-    if (!BehaviourSingleton<EventDispatcher>::Exists())
+    if (!GamePlatform::BehaviourSingleton<EventDispatcher>::Exists())
         return;
-    const sr::Ref<EventDispatcher> bus = BehaviourSingleton<EventDispatcher>::get_Instance();
+    const sr::Ref<EventDispatcher> bus = GamePlatform::BehaviourSingleton<EventDispatcher>::get_Instance();
     bus->RemoveListener(EventKey(EventId::ConnectionClosed).Get(), ClosedCallback().Get());
     bus->RemoveListener(EventKey(EventId::ConnectionResult).Get(), ResultCallback().Get());
 }

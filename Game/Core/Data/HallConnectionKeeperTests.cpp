@@ -3,10 +3,11 @@
 
 #include <vector>
 
-#include "Game/Core/Common/BehaviourSingleton.h"
 #include "Game/Core/Data/HallConnectionKeeper.h"
 #include "Game/Core/Events/CoreEvents.h"
+#include "Game/Hall/AppRoot.h"
 #include "Game/Hall/HallServices.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 
 namespace GameCore
@@ -54,13 +55,13 @@ class HallConnectionKeeperTest : public ::testing::Test
 protected:
     HallConnectionKeeperTest()
     {
-        BehaviourSingleton<EventDispatcher>::Install(bus);
+        GamePlatform::BehaviourSingleton<EventDispatcher>::Install(bus);
         GameHall::HallClient::SetInstance(client);
         GameHall::HallWebService::SetInstance(web);
     }
     ~HallConnectionKeeperTest() override
     {
-        BehaviourSingleton<EventDispatcher>::Install(nullptr);
+        GamePlatform::BehaviourSingleton<EventDispatcher>::Install(nullptr);
         GameHall::HallClient::SetInstance(nullptr);
         GameHall::HallWebService::SetInstance(nullptr);
     }
@@ -155,7 +156,7 @@ TEST_F(HallConnectionKeeperTest, OnDestroyAfterTheDispatcherIsGoneRemovesNothing
 {
     client->connected = true;
     keeper->Start();
-    BehaviourSingleton<EventDispatcher>::Install(nullptr);
+    GamePlatform::BehaviourSingleton<EventDispatcher>::Install(nullptr);
     GameHall::AppRoot::SetQuitting(true);
     keeper->OnDestroy();
     GameHall::AppRoot::SetQuitting(false);

@@ -3,8 +3,8 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Common/ListSearch.h"
-#include "Game/Core/Common/Singleton.h"
 #include "Game/Core/Data/UserData.h"
+#include "Game/Platform/Runtime/Singleton.h"
 
 namespace GameCore
 {
@@ -41,7 +41,7 @@ KV_REFLECT(RoomList, kCoreNamespace, "RoomList", kGameAssembly)
 
 RoomList* RoomList::get_Instance()
 {
-    return Singleton<RoomList>::get_Instance();
+    return &GamePlatform::Singleton<RoomList>::get_Instance();
 }
 
 RoomList::RoomList() : m_Rooms(sr::New<sr::List<sr::Ref<IRoomInfo>>>()) {}

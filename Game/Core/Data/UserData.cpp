@@ -1,10 +1,10 @@
 #include "Game/Core/Data/UserData.h"
 
 #include "Game/Core/Common/GameAssembly.h"
-#include "Game/Core/Common/Singleton.h"
 #include "Game/Core/Data/GameCatalog.h"
 #include "Game/Core/Data/RoomList.h"
 #include "Game/Platform/Network/NetMessage.h"
+#include "Game/Platform/Runtime/Singleton.h"
 
 namespace GameCore
 {
@@ -95,7 +95,7 @@ KV_REFLECT(CurrentUser, kCoreNamespace, "CurrentUser", kGameAssembly)
 
 CurrentUser* CurrentUser::get_Instance()
 {
-    return Singleton<CurrentUser>::get_Instance();
+    return &GamePlatform::Singleton<CurrentUser>::get_Instance();
 }
 
 void CurrentUser::Set(const LoginReplyRecord& reply)

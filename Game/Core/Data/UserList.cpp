@@ -6,7 +6,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Common/ListSearch.h"
-#include "Game/Core/Common/Singleton.h"
+#include "Game/Platform/Runtime/Singleton.h"
 
 namespace GameCore
 {
@@ -26,7 +26,7 @@ KV_REFLECT(UserList, kCoreNamespace, "UserList", kGameAssembly)
 
 UserList* UserList::get_Instance()
 {
-    return Singleton<UserList>::get_Instance();
+    return &GamePlatform::Singleton<UserList>::get_Instance();
 }
 
 UserList::UserList() : m_Users(sr::New<UserArray>()) {}

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "Game/Core/Common/BehaviourSingleton.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Hall/HallRules.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
 
 namespace GameCore
 {
@@ -61,7 +61,7 @@ EventDispatcher::EventDispatcher() : m_SceneListeners(sr::New<Table>()), m_Persi
 
 void EventDispatcher::PostEvent(sr::Ref<GameEvent> event)
 {
-    BehaviourSingleton<EventDispatcher>::get_Instance()->Post(std::move(event));
+    GamePlatform::BehaviourSingleton<EventDispatcher>::get_Instance()->Post(std::move(event));
 }
 
 void EventDispatcher::Post(sr::Ref<GameEvent> event)

@@ -2,7 +2,8 @@
 // The base of the game's managers that live on a scene object: the first use finds the loaded
 // behaviour of type T or makes one on a new object that survives scene loads. Once the
 // application quits the getter answers null (with a warning), so nothing is made again while
-// the scene is torn down. Main thread (the lock only guards the static slot).
+// the scene is torn down. Main thread (the lock only guards the static slot). Tests hand in a
+// privately made instance with Install.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -28,16 +29,16 @@ public:
 
     static sr::Ref<T> get_Instance()
     {
-        const std::string typeName = sr::GetFullName(sr::ClassOf<T>());
         if (ApplicationQuitState::quitting)
         {
             Log(&KolviEngine::Debug::LogWarning,
-                "[Singleton] The instance of " + typeName + " is not made again while the application quits.");
+                "[Singleton] The instance of " + TypeFullName() + " is not made again while the application quits.");
             return nullptr;
         }
         std::lock_guard lock(s_Lock);
-        if (!s_Instance)
+        if (!Held())
         {
+            const std::string typeName = TypeFullName();
             s_Instance = sr::Cast<T>(KolviEngine::Object::FindObjectOfType(sr::TypeOf<T>()));
             const sr::Ref<sr::ArrayBase> all = KolviEngine::Object::FindObjectsOfType(sr::TypeOf<T>());
             if (all && all->Length() > 1)
@@ -61,6 +62,22 @@ public:
         return s_Instance;
     }
 
+    // True when the getter would hand out an instance it holds: one lives and the application is
+    // not quitting. Asks nothing of the scene and logs nothing, so shutdown paths test this first.
+    static bool Exists()
+    {
+        std::lock_guard lock(s_Lock);
+        return !ApplicationQuitState::quitting && Held();
+    }
+
+    // Hands out `instance` (a test's privately made one) from now on; null: find or make one again.
+    static void Install(sr::Ref<T> instance)
+    {
+        std::lock_guard lock(s_Lock);
+        s_Installed = instance.Get() != nullptr;
+        s_Instance = std::move(instance);
+    }
+
     // The behaviour's quit call: once quitting, its object goes with the scene's.
     static void OnApplicationQuit(T& behaviour)
     {
@@ -71,6 +88,12 @@ public:
     }
 
 private:
+    // An installed instance counts as long as it is installed, even on no scene object (engine
+    // null); a found or made one counts until its object is destroyed.
+    static bool Held() { return s_Installed ? s_Instance.Get() != nullptr : static_cast<bool>(s_Instance); }
+
+    static std::string TypeFullName() { return sr::GetFullName(sr::ClassOf<T>()); }
+
     static void Log(void (*write)(sr::Object*), const std::string& text)
     {
         const sr::Ref<sr::String> message = sr::String::FromUtf8(text);
@@ -78,6 +101,7 @@ private:
     }
 
     static inline sr::StaticRef<T> s_Instance;
+    static inline bool s_Installed = false;
     static inline std::mutex s_Lock;
 };
 

@@ -1,5 +1,6 @@
 // Behaviour singletons in the running engine: found, made once on an object that survives scene
-// loads, made again after a scene change took it, and refused while the application quits.
+// loads, made again after a scene change took it, and refused while the application quits; a
+// privately made instance handed in by a test is what the getter gives until it is taken back.
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,11 @@ namespace {
 class BehaviourSingletonTest : public PlatformEngineTest
 {
 protected:
-    ~BehaviourSingletonTest() override { ApplicationQuitState::quitting = false; }
+    ~BehaviourSingletonTest() override
+    {
+        ApplicationQuitState::quitting = false;
+        BehaviourSingleton<SingletonProbe>::Install(nullptr);
+    }
     static size_t Probes() { return LoadedCount<SingletonProbe>(); }
 };
 
@@ -46,6 +51,41 @@ TEST_F(BehaviourSingletonTest, WhileQuittingTheGetterAnswersNullWithAWarning)
     ApplicationQuitState::quitting = true;
     EXPECT_FALSE(BehaviourSingleton<SingletonProbe>::get_Instance()) << "even though an instance exists";
     EXPECT_EQ(Logged("is not made again while the application quits"), 1u);
+}
+
+TEST_F(BehaviourSingletonTest, ExistsOnlyWhileTheGetterHoldsALiveInstance)
+{
+    EXPECT_FALSE(BehaviourSingleton<SingletonProbe>::Exists()) << "none lives";
+    const sr::Ref<SingletonProbe> probe = BehaviourSingleton<SingletonProbe>::get_Instance();
+    EXPECT_TRUE(BehaviourSingleton<SingletonProbe>::Exists());
+    ApplicationQuitState::quitting = true;
+    EXPECT_FALSE(BehaviourSingleton<SingletonProbe>::Exists());
+    EXPECT_EQ(Logged("is not made again while the application quits"), 0u) << "asking whether it exists warns of nothing";
+    ApplicationQuitState::quitting = false;
+    KolviEngine::Object::DestroyImmediate(probe->get_gameObject().Get());
+    EXPECT_FALSE(BehaviourSingleton<SingletonProbe>::Exists()) << "its object is gone";
+    EXPECT_EQ(Probes(), 0u) << "asking makes nothing";
+}
+
+TEST_F(BehaviourSingletonTest, AnInstalledPrivateInstanceIsHandedOutUntilTakenBack)
+{
+    const sr::Ref<SingletonProbe> made = sr::New<SingletonProbe>(); // on no scene object: engine null
+    BehaviourSingleton<SingletonProbe>::Install(made);
+    EXPECT_TRUE(BehaviourSingleton<SingletonProbe>::Exists());
+    EXPECT_EQ(BehaviourSingleton<SingletonProbe>::get_Instance().Get(), made.Get());
+    EXPECT_EQ(Probes(), 0u) << "nothing found or made in the scene";
+
+    ApplicationQuitState::quitting = true;
+    EXPECT_FALSE(BehaviourSingleton<SingletonProbe>::get_Instance()) << "quitting wins over the installed one";
+    EXPECT_FALSE(BehaviourSingleton<SingletonProbe>::Exists());
+    ApplicationQuitState::quitting = false;
+
+    BehaviourSingleton<SingletonProbe>::Install(nullptr);
+    EXPECT_FALSE(BehaviourSingleton<SingletonProbe>::Exists());
+    const sr::Ref<SingletonProbe> found = BehaviourSingleton<SingletonProbe>::get_Instance();
+    ASSERT_TRUE(found);
+    EXPECT_NE(found.Get(), made.Get());
+    EXPECT_EQ(Probes(), 1u) << "made on a scene object again";
 }
 
 } // namespace

@@ -1,13 +1,19 @@
 #pragma once
 // The base of the game's plain managers: one instance per class, made on first use from any
-// thread (double-checked under a lock of the class) and kept until the process ends. T may keep
-// its parameterless constructor private and befriend Singleton<T>.
+// thread (double-checked under a lock of the class) and kept until the process ends. A script
+// class (derived from sr::Object) is made by the runtime and held by a static root, so the
+// collector and the liveness walk see it; the creation line then carries the instance's text.
+// Any other T may keep its parameterless constructor private and befriend Singleton<T>; a script
+// class keeps it public, since the runtime constructs it.
 #include <atomic>
+#include <concepts>
 #include <cstdio>
 #include <mutex>
 #include <string>
 
 #include "Game/Platform/Runtime/TypeName.h"
+#include "Host/ScriptRuntime/Core/Object.h"
+#include "Host/ScriptRuntime/Core/String.h"
 
 namespace GamePlatform {
 
@@ -26,9 +32,9 @@ public:
         instance = s_Instance.load(std::memory_order_relaxed);
         if (!instance)
         {
-            instance = new T();
+            instance = Make();
             s_Instance.store(instance, std::memory_order_release);
-            const std::string line = std::string(kCreatedText) + TypeName<T>() + "\n";
+            const std::string line = std::string(kCreatedText) + Text(*instance) + "\n";
             std::fputs(line.c_str(), stdout);
         }
         return *instance;
@@ -38,6 +44,31 @@ protected:
     Singleton() = default;
 
 private:
+    static constexpr bool kScriptClass = std::derived_from<T, sr::Object>;
+
+    static T* Make()
+    {
+        if constexpr (kScriptClass)
+        {
+            static sr::StaticRef<T> held;
+            held = sr::New<T>();
+            return held.Get();
+        }
+        else
+            return new T();
+    }
+
+    static std::string Text(T& instance)
+    {
+        if constexpr (kScriptClass)
+        {
+            const sr::PoolScope pool; // ToString's string is pooled; this thread may never drain
+            return instance.ToString()->ToUtf8();
+        }
+        else
+            return TypeName<T>();
+    }
+
     static inline std::atomic<T*> s_Instance{nullptr};
     static inline std::mutex s_Lock;
 };

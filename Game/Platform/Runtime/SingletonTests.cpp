@@ -7,8 +7,19 @@
 
 #include "Game/Platform/Runtime/Singleton.h"
 #include "Game/Platform/Runtime/TwoWayMap.h"
+#include "Game/Platform/Threads/HostBehaviours.h"
+#include "Host/ScriptRuntime/Core/Heap.h"
+#include "Host/ScriptRuntime/Core/Reflect.h"
 
 namespace GamePlatform {
+
+// A script manager: the runtime must make it (an object made with new aborts).
+class ScriptManagerProbe final : public sr::Object
+{
+    KV_CLASS(ScriptManagerProbe, sr::Object)
+};
+KV_REFLECT(ScriptManagerProbe, "GamePlatform", "ScriptManagerProbe", kPlatformAssembly) {}
+
 namespace {
 
 class CountedManager : public Singleton<CountedManager>
@@ -41,6 +52,22 @@ TEST(SingletonTest, ThreadsAskingAtOnceShareOneInstanceAndOneCreationLine)
     EXPECT_EQ(CountedManager::constructions, 1);
     EXPECT_EQ(output, "Singleton created: GamePlatform::(anonymous namespace)::CountedManager\n");
     EXPECT_EQ(&CountedManager::get_Instance(), seen[0]);
+}
+
+TEST(SingletonTest, AScriptClassIsMadeByTheRuntimeAndHeldByAStaticRoot)
+{
+    testing::internal::CaptureStdout();
+    ScriptManagerProbe& instance = Singleton<ScriptManagerProbe>::get_Instance();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(&Singleton<ScriptManagerProbe>::get_Instance(), &instance);
+    EXPECT_EQ(output, "Singleton created: GamePlatform.ScriptManagerProbe\n") << "the instance's text";
+    EXPECT_EQ(instance.GetClass(), &ScriptManagerProbe::Class());
+    size_t live = 0;
+    sr::ForEachLiveObject([&](sr::Object* object) { live += object == &instance; });
+    EXPECT_EQ(live, 1u) << "a live object of the runtime's heap";
+    size_t roots = 0;
+    sr::ForEachStaticRoot([&](sr::Object* object) { roots += object == &instance; });
+    EXPECT_EQ(roots, 1u) << "the collector and the liveness walk reach it";
 }
 
 TEST(TwoWayMapTest, EitherSideFindsItsCounterpart)
