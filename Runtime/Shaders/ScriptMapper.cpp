@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "Runtime/Serialize/Managers/GameManagerTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Runtime/Shaders/Shader.h"
