@@ -250,6 +250,38 @@ TEST_F(ScreenshotTest, ASuperSizeCaptureRestoresViewportsMatricesAndTheSRGBWrite
     EXPECT_EQ(rendering.sRGBDuringGUI, std::vector<bool>(4, false));
 }
 
+TEST_F(ScreenshotTest, RequestsOfConsecutiveFramesBothWriteTheirFiles)
+{
+    const Rgba first = {10, 20, 30, 255};
+    const Rgba second = {200, 100, 50, 255};
+    const std::string firstPath = TempPath("first");
+    const std::string secondPath = TempPath("second");
+    ClearScreen(first);
+    RequestScreenshot(firstPath, 1);
+    CaptureRequestedScreenshot();
+    // The next frame's capture starts its writer only after the first one has ended.
+    ClearScreen(second);
+    RequestScreenshot(secondPath, 1);
+    CaptureRequestedScreenshot();
+    WaitForScreenshotWriter();
+    const DecodedPNG firstPNG = DecodePNG(firstPath);
+    const DecodedPNG secondPNG = DecodePNG(secondPath);
+    ASSERT_TRUE(firstPNG.valid);
+    ASSERT_TRUE(secondPNG.valid);
+    EXPECT_EQ(firstPNG.At(0, 0), first);
+    EXPECT_EQ(secondPNG.At(kScreenHeight - 1, kScreenWidth - 1), second);
+    EXPECT_FALSE(IsScreenshotRequested());
+}
+
+TEST_F(ScreenshotTest, AFileThatCannotBeWrittenIsLoggedByTheWriter)
+{
+    ClearScreen({1, 2, 3, 255});
+    const std::string path = testing::TempDir() + "kolvi_screenshot_missing_folder/shot.png";
+    EXPECT_FALSE(CaptureToFile(path, 1).valid);
+    EXPECT_EQ(m_Log.CountMessage("Failed to store screen shot"), 1u);
+    EXPECT_EQ(m_Log.CountMessage("Failed to capture screen shot"), 0u);
+}
+
 TEST(ScreenshotTileOffsetTest, OrthographicMatricesMoveTheirTranslationPerspectiveOnesTheirSkew)
 {
     struct Case
