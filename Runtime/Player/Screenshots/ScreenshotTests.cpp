@@ -104,11 +104,18 @@ public:
         GetGfxDevice().Clear(kGfxClearColor, clear, 1.0f, 0);
         // A render loop may move viewports; the capture puts them back.
         last->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.25f, 0.25f));
+        if (destroyAtFirstRender)
+        {
+            DestroyGameObjectHierarchy(*destroyAtFirstRender);
+            destroyAtFirstRender = nullptr;
+            last = nullptr;
+        }
     }
     void RepaintGUI(int32_t) override { sRGBDuringGUI.push_back(GetGfxDevice().GetSRGBWrite()); }
     void RenderOverlays(int32_t) override { ++overlays; }
 
     std::map<int32_t, bool> automatic;
+    Kolvi::GameObject* destroyAtFirstRender = nullptr;
     Camera* last = nullptr;
     Matrix4x4f lastProjection;
     std::vector<int32_t> displays;
@@ -248,6 +255,22 @@ TEST_F(ScreenshotTest, ASuperSizeCaptureRestoresViewportsMatricesAndTheSRGBWrite
     EXPECT_TRUE(GetGfxDevice().GetSRGBWrite());
     // The GUI repaints of the four tiles ran with sRGB writes off.
     EXPECT_EQ(rendering.sRGBDuringGUI, std::vector<bool>(4, false));
+}
+
+TEST_F(ScreenshotTest, ACameraDestroyedDuringASuperSizeCaptureIsSkipped)
+{
+    TileColourRendering rendering;
+    SetScreenshotRendering(&rendering);
+    Camera& kept = *CreateGameObject("Kept", {"Transform", "Camera"}).QueryComponent<Camera>();
+    rendering.destroyAtFirstRender = &CreateGameObject("Destroyed", {"Transform", "Camera"});
+
+    const DecodedPNG png = CaptureToFile(TempPath("destroyed"), 2);
+    ASSERT_TRUE(png.valid);
+    EXPECT_EQ(rendering.tiles.size(), 4u);
+    EXPECT_EQ(rendering.automatic.size(), 2u);
+    EXPECT_EQ(kept.GetNormalizedViewportRect().width, 1.0f);
+    EXPECT_TRUE(rendering.automatic.at(kept.GetInstanceID()));
+    EXPECT_EQ(m_Log.GetMessages().size(), 0u);
 }
 
 TEST_F(ScreenshotTest, RequestsOfConsecutiveFramesBothWriteTheirFiles)
