@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "Runtime/Camera/Camera.h"
@@ -111,6 +112,9 @@ void RenderTile(const std::vector<SavedCamera>& cameras, int32_t row, int32_t co
 // factor x factor tiles, tile (i, j) at the picture's rows k * factor + i, columns l * factor + j.
 bool CaptureSuperSize(ScreenshotImage& picture, int32_t x, int32_t y, int32_t width, int32_t height, int32_t factor)
 {
+    // A picture whose bytes an int32 size cannot address is refused rather than overflowing.
+    if (double(width) * height * factor * factor * 4.0 > double(INT32_MAX))
+        return false;
     GfxDevice& device = GetGfxDevice();
     picture = {width * factor, height * factor, 4, std::vector<uint8_t>(size_t(width) * height * factor * factor * 4)};
     ScreenshotImage tile{width, height, 4, {}};

@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -347,6 +348,17 @@ protected:
         });
     }
 };
+
+TEST_F(ScreenshotTest, AFactorTooLargeForAPictureFailsTheCaptureAndClearsTheRequest)
+{
+    // 640 x 480 x 4 bytes times factor^2 cannot be held.
+    for (int32_t factor : {100000, INT32_MAX})
+    {
+        m_Log.Clear();
+        EXPECT_FALSE(CaptureToFile(TempPath("huge" + std::to_string(factor)), factor).valid);
+        EXPECT_EQ(m_Log.CountMessage("Failed to capture screen shot"), 1u) << factor;
+    }
+}
 
 TEST_F(FailedReadbackTest, AFailedReadBackLogsOnceWritesNothingAndClearsTheRequest)
 {
