@@ -1,11 +1,16 @@
 // The whole player drawing for real: a module of the test joins the player loop's rendering step
 // through its overlay hook slot and draws a coloured quad through the OpenGL ES device every
 // frame, while the real shell runs the demo bundle in this process; what the layer shows last
-// (its read-back of the presented frame) has the quad in its place and colour.
+// (its read-back of the presented frame) has the quad in its place and colour, and so has the
+// screenshot a script asks for in the middle of the run, which the shell's present path captures.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "Classes/DemoRunTestSupport.h"
 #include "Classes/Kolvi/DisplayManager.h"
@@ -13,6 +18,8 @@
 #include "Host/UIKit/RunLoop.h"
 #include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
+#include "Runtime/Player/Screenshots/Screenshot.h"
+#include "Runtime/Player/Screenshots/ScreenshotTestSupport.h"
 
 namespace
 {
@@ -23,6 +30,7 @@ const std::vector<float> kUpperLeftQuarter = {-1, 0, 0, -1, 1, 0, 0, 0, 0, 0, 1,
 constexpr Vector4Values kQuadColour = {1.0f, 0.5f, 0.0f, 1.0f};
 constexpr Pixel kQuadPixel = {255, 128, 0, 255};
 constexpr uint64_t kFrames = 60;
+constexpr uint64_t kScreenshotFrame = 30;
 
 // Property values whose every vector is the quad's colour: the colour program's one vector, by
 // whatever identifier the running engine gave its name.
@@ -118,14 +126,22 @@ bool IsNear(const Pixel& actual, const Pixel& expected)
 }
 
 // Runs the demo for the frames and exits 0 when the last presented image shows the quad in the
-// upper left quarter and not in the lower right one; the pixels go to standard error either way.
+// upper left quarter and not in the lower right one, and the screenshot asked for after the
+// screenshot frame is a PNG of the same size that shows it alike; the pixels go to standard
+// error either way.
 [[noreturn]] void RunDemoWithTheQuadModule()
 {
     QuadOverlayModule::Install();
+    const std::string screenshot =
+        (std::filesystem::temp_directory_path() / ("kolvi-shell-screenshot-" + std::to_string(::getpid()) + ".png")).string();
     uint64_t drawnFrames = 0;
     EAGLPresentedImage last;
-    SetDisplayLinkFrameObserver([&drawnFrames, &last](const DisplayLinkFrameReport& report) {
-        if (!report.drawn || ++drawnFrames != kFrames)
+    SetDisplayLinkFrameObserver([&drawnFrames, &last, &screenshot](const DisplayLinkFrameReport& report) {
+        if (!report.drawn)
+            return;
+        if (++drawnFrames == kScreenshotFrame)
+            RequestScreenshot(screenshot, 1);
+        if (drawnFrames != kFrames)
             return;
         if (DisplayConnection* main = DisplayManager::Instance().mainDisplay(); main && main->surfaceGLES())
             last = main->surfaceGLES()->layer->GetPresentedImage();
@@ -142,7 +158,18 @@ bool IsNear(const Pixel& actual, const Pixel& expected)
                  inside[1], inside[2], inside[3], outside[0], outside[1], outside[2], outside[3]);
     const bool shown = drawnFrames == kFrames && QuadOverlayModule::DrawnFrames() >= kFrames &&
                        IsNear(inside, kQuadPixel) && !IsNear(outside, kQuadPixel);
-    std::_Exit(shown ? 0 : 4);
+    WaitForScreenshotWriter();
+    const screenshottest::DecodedPNG picture = screenshottest::DecodePNG(screenshot);
+    std::filesystem::remove(screenshot);
+    if (!picture.valid || int32_t(picture.width) != last.width || int32_t(picture.height) != last.height)
+    {
+        std::fprintf(stderr, "screenshot %s: valid %d, %u x %u\n", screenshot.c_str(), int(picture.valid),
+                     picture.width, picture.height);
+        std::_Exit(5);
+    }
+    const bool captured = IsNear(picture.At(picture.height / 4, picture.width / 4), kQuadPixel) &&
+                          !IsNear(picture.At(picture.height * 3 / 4, picture.width * 3 / 4), kQuadPixel);
+    std::_Exit(!shown ? 4 : captured ? 0 : 6);
 }
 
 TEST(KolviPlayerRenderingDeathTest, AModuleInTheRenderingStepDrawsAQuadThatTheLastPresentedFrameShows)

@@ -413,6 +413,12 @@ void PreparePresentGLES(KolviDisplaySurfaceGLES* surface)
                          "glResolveMultisampleFramebufferAPPLE"))
                 GLES_CHK(resolve());
         }
+        if (surface->screenshotAllowed && AppScreenshotRequested())
+        {
+            GfxBindFramebufferForShell(kReadFramebuffer, surface->targetFramebuffer ? surface->targetFramebuffer
+                                                                                   : surface->systemFramebuffer);
+            AppCaptureScreenshot();
+        }
     }
 
     if (KolviAppController* controller = KolviAppController::Shared())

@@ -5,6 +5,7 @@
 #include "Runtime/Player/GLES/ContextGLES.h"
 #include "Runtime/Player/GLES/DisplayBackBuffer.h"
 #include "Runtime/Player/Screen/ScreenManagerIPhone.h"
+#include "Runtime/Player/Screenshots/Screenshot.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
 
 RenderSurfaceBase* AppWrapGLESSurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
@@ -77,3 +78,7 @@ bool AppGLESHasExtension(const char* name)
     const GfxDeviceGLES* device = GetGfxDeviceGLES();
     return device && device->HasExtension(name);
 }
+
+bool AppScreenshotRequested() { return IsScreenshotRequested(); }
+
+void AppCaptureScreenshot() { CaptureRequestedScreenshot(); }

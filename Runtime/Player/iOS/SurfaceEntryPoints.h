@@ -31,4 +31,8 @@ void AppBlitToSystemBuffers(RenderSurfaceBase* renderedColor, uint32_t width, ui
 // current rendering size.
 void AppSurfaceRecreated(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 bool AppGLESHasExtension(const char* name);
+// The screenshot service's pending test and its capture from the framebuffer bound for reading,
+// which the shell's present path calls just before presenting.
+bool AppScreenshotRequested();
+void AppCaptureScreenshot();
 }
