@@ -293,6 +293,16 @@ struct Color32
     Color ToColor() const;
 };
 
+// The component lookup by T of a component or game object: no cast and no allocation, since the
+// engine writes only components of the asked type into the two-cell result slot.
+template <class T, class Receiver>
+sr::Ref<T> LookUpComponent(Receiver& receiver)
+{
+    sr::Object* slot[2] = {};
+    receiver.GetComponentFastPath(sr::TypeOf<T>(), slot);
+    return sr::Ref<T>(static_cast<T*>(slot[0]));
+}
+
 // The twins of components, behaviours, game objects and transforms: the bindings take and hand
 // out these classes, and an engine object gets a twin of the nearest of them to its class.
 class Component : public Object
@@ -304,14 +314,11 @@ public:
     sr::Ref<GameObject> get_gameObject();
     sr::Ref<Transform> get_transform();
 
-    // The component of type T on this component's object, or null; no cast and no allocation:
-    // the engine writes only components of the asked type into the result slot.
+    // The component of type T on this component's object, or null.
     template <class T>
     sr::Ref<T> GetComponent()
     {
-        sr::Object* slot[2] = {};
-        GetComponentFastPath(sr::TypeOf<T>(), slot);
-        return sr::Ref<T>(static_cast<T*>(slot[0]));
+        return LookUpComponent<T>(*this);
     }
     template <class T>
     sr::Ref<T> GetComponentInChildren(bool includeInactive = false)
@@ -550,9 +557,7 @@ public:
     template <class T>
     sr::Ref<T> GetComponent()
     {
-        sr::Object* slot[2] = {};
-        GetComponentFastPath(sr::TypeOf<T>(), slot);
-        return sr::Ref<T>(static_cast<T*>(slot[0]));
+        return LookUpComponent<T>(*this);
     }
     template <class T>
     sr::Ref<T> AddComponent()
