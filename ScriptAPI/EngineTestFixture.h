@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
 #include "ScriptAPI/InternalCalls.h"
@@ -111,13 +114,17 @@ struct ScopedAssemblyManager
 class EngineTest : public ::testing::Test
 {
 protected:
-    EngineTest()
+    EngineTest() : EngineTest(&RegisterScriptingClasses, {}) {}
+    // With other classes of the object model (user behaviours) and further script assemblies.
+    EngineTest(ObjectModelEnvironment::ExtraRegistration registerClasses, std::vector<std::string> assemblies)
+        : m_Environment{registerClasses}
     {
         InstallEngineCalls();
         InstallScriptingTwinBridge();
         InstallScriptMessageBridge();
         sr::RegisterAllClasses();
-        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
+        assemblies.insert(assemblies.begin(), kEngineScriptAssembly);
+        GetAssemblyManager().LoadAssemblies(std::move(assemblies));
         m_Tags = CreateObject<TagManager>(kMemBaseObject);
         m_Tags->Reset();
         SetManagerAt(kTagManagerSlot, m_Tags);
@@ -141,7 +148,7 @@ protected:
         return sr::Autorelease(gameObject->get_transform());
     }
 
-    ObjectModelEnvironment m_Environment{&RegisterScriptingClasses};
+    ObjectModelEnvironment m_Environment;
     ScopedAssemblyManager m_AssemblyManager;
     sr::PoolScope m_Pool;
     LogCapture m_Log;

@@ -39,6 +39,22 @@ enum class SendMessageOptions : int32_t;
 class GameObject;
 class Transform;
 
+// Raises InvalidCastException "Unable to cast object of type '<value's type>' to type '<target>'.".
+[[noreturn]] void ThrowCastFailure(const sr::Object& value, const sr::ClassInfo& target);
+
+// The typed cast of the generic forms: null stays null, a T (or a subclass or implementer of T)
+// passes unchanged, anything else raises InvalidCastException naming both types.
+template <class T, class U>
+sr::Ref<T> CastTo(const sr::Ref<U>& value)
+{
+    sr::Object* object = value.Get();
+    if (!object)
+        return nullptr;
+    if (!sr::IsSubclassOf(object->GetClass(), &sr::ClassOf<T>()))
+        ThrowCastFailure(*object, sr::ClassOf<T>());
+    return sr::Ref<T>(static_cast<T*>(object));
+}
+
 class Object : public sr::Object
 {
     KV_CLASS(Object, sr::Object)
@@ -81,6 +97,18 @@ public:
     FindObjectsOfTypeIncludingAssets(sr::Type* type);
     // Element 0 of the search, or null when it found nothing.
     static sr::Ref<Object> FindObjectOfType(sr::Type* type);
+
+    // Typed forms of the clone and the search.
+    template <class T>
+    static sr::Ref<T> Instantiate(T* original)
+    {
+        return CastTo<T>(Instantiate(static_cast<Object*>(original)));
+    }
+    template <class T>
+    static sr::Ref<T> FindObjectOfType()
+    {
+        return CastTo<T>(FindObjectOfType(sr::TypeOf<T>()));
+    }
     static bool DoesObjectWithInstanceIDExist(int32_t instanceID);
 };
 
@@ -265,6 +293,16 @@ struct Color32
     Color ToColor() const;
 };
 
+// The component lookup by T of a component or game object: no cast and no allocation, since the
+// engine writes only components of the asked type into the two-cell result slot.
+template <class T, class Receiver>
+sr::Ref<T> LookUpComponent(Receiver& receiver)
+{
+    sr::Object* slot[2] = {};
+    receiver.GetComponentFastPath(sr::TypeOf<T>(), slot);
+    return sr::Ref<T>(static_cast<T*>(slot[0]));
+}
+
 // The twins of components, behaviours, game objects and transforms: the bindings take and hand
 // out these classes, and an engine object gets a twin of the nearest of them to its class.
 class Component : public Object
@@ -275,6 +313,25 @@ public:
 
     sr::Ref<GameObject> get_gameObject();
     sr::Ref<Transform> get_transform();
+
+    // The component of type T on this component's object, or null.
+    template <class T>
+    sr::Ref<T> GetComponent()
+    {
+        return LookUpComponent<T>(*this);
+    }
+    template <class T>
+    sr::Ref<T> GetComponentInChildren(bool includeInactive = false)
+    {
+        return CastTo<T>(GetComponentInChildren(sr::TypeOf<T>(), includeInactive));
+    }
+    template <class T>
+    sr::Ref<T> GetComponentInParent()
+    {
+        return CastTo<T>(GetComponentInParent(sr::TypeOf<T>()));
+    }
+    // Writes the found component, or null, into result[0]; result[1] is never written.
+    void GetComponentFastPath(sr::Type* type, sr::Object** result);
 
     // These forward to the game object, and raise NullReferenceException when there is none.
     sr::Ref<Component> GetComponent(sr::Type* type);
@@ -495,6 +552,37 @@ public:
 
     sr::Ref<Component> AddComponent(sr::Type* type);
     sr::Ref<Component> GetComponent(sr::Type* type);
+
+    // Typed forms, as the component's (the lookup through the result slot, the rest cast).
+    template <class T>
+    sr::Ref<T> GetComponent()
+    {
+        return LookUpComponent<T>(*this);
+    }
+    template <class T>
+    sr::Ref<T> AddComponent()
+    {
+        return CastTo<T>(AddComponent(sr::TypeOf<T>()));
+    }
+    // The component of type T, added when there is none.
+    template <class T>
+    sr::Ref<T> GetOrAddComponent()
+    {
+        sr::Ref<T> found = GetComponent<T>();
+        return found ? found : AddComponent<T>();
+    }
+    template <class T>
+    sr::Ref<T> GetComponentInChildren(bool includeInactive = false)
+    {
+        return CastTo<T>(GetComponentInChildren(sr::TypeOf<T>(), includeInactive));
+    }
+    template <class T>
+    sr::Ref<T> GetComponentInParent()
+    {
+        return CastTo<T>(GetComponentInParent(sr::TypeOf<T>()));
+    }
+    void GetComponentFastPath(sr::Type* type, sr::Object** result);
+
     sr::Ref<Component> GetComponentInChildren(sr::Type* type, bool includeInactive = false);
     sr::Ref<Component> GetComponentInParent(sr::Type* type);
     // Always an array of Component, whatever type was searched; this object's own includes

@@ -21,6 +21,12 @@ using EventArguments = sr::Array<sr::Ref<sr::Object>>;
 template <class... T>
 using EngineAction = sr::Func<void(T...)>;
 
+template <class T>
+const sr::ClassInfo& ParameterClassOf()
+{
+    return *sr::TypeRefOf<T>().cls;
+}
+
 class InvokableCallBase : public sr::Object
 {
     KV_CLASS(InvokableCallBase, sr::Object)
@@ -38,13 +44,14 @@ protected:
     static void CheckTargetAndMethod(sr::Object* target, const sr::MethodInfo* method);
     [[noreturn]] static void ThrowWrongArgumentCount();
     [[noreturn]] static void ThrowWrongArgumentType(sr::Object* argument, const sr::ClassInfo& expected);
+    // The one-argument listener check: null or an A passes, anything else raises ArgumentException.
+    template <class A>
+    static void ThrowOnInvalidArg(sr::Object* argument)
+    {
+        if (argument && !sr::IsSubclassOf(argument->GetClass(), &ParameterClassOf<A>()))
+            ThrowWrongArgumentType(argument, ParameterClassOf<A>());
+    }
 };
-
-template <class T>
-const sr::ClassInfo& ParameterClassOf()
-{
-    return *sr::TypeRefOf<T>().cls;
-}
 
 // One delegate over the arity's parameters; the argument array is checked against them.
 template <class... T>
@@ -111,13 +118,7 @@ private:
     template <size_t... I>
     static void CheckArguments(EventArguments& arguments, std::index_sequence<I...>)
     {
-        (CheckArgument<T>(arguments[I].Get()), ...);
-    }
-    template <class A>
-    static void CheckArgument(sr::Object* argument)
-    {
-        if (argument && !sr::IsSubclassOf(argument->GetClass(), &ParameterClassOf<A>()))
-            ThrowWrongArgumentType(argument, ParameterClassOf<A>());
+        (ThrowOnInvalidArg<T>(arguments[I].Get()), ...);
     }
     template <class A>
     static A Convert(sr::Object* argument)

@@ -183,4 +183,28 @@ TEST_F(GameObjectScriptTest, AComponentReadsItsTagThroughItsGameObject)
     EXPECT_EQ(transform->get_gameObject().Get(), gameObject);
 }
 
+TEST_F(GameObjectScriptTest, TypedLookupsAnswerTheComponentOrNull)
+{
+    KolviEngine::GameObject* gameObject = NewGameObject("typed");
+    KolviEngine::Transform* transform = TransformOf(gameObject);
+    EXPECT_EQ(gameObject->GetComponent<KolviEngine::Transform>().Get(), transform);
+    EXPECT_EQ(transform->GetComponent<KolviEngine::Transform>().Get(), transform) << "the component's form";
+    EXPECT_EQ(gameObject->GetComponent<KolviEngine::Component>().Get(), transform) << "a base class finds it too";
+    EXPECT_FALSE(gameObject->GetComponent<KolviEngine::Camera>()) << "no camera on the object";
+    EXPECT_EQ(gameObject->GetComponentInParent<KolviEngine::Transform>().Get(), transform);
+    EXPECT_EQ(transform->GetComponentInChildren<KolviEngine::Transform>().Get(), transform);
+}
+
+TEST_F(GameObjectScriptTest, TheTypedCastPassesNullAndSubclassesAndNamesBothTypesOtherwise)
+{
+    KolviEngine::GameObject* gameObject = NewGameObject("cast");
+    const sr::Ref<KolviEngine::Object> transform(TransformOf(gameObject));
+    EXPECT_FALSE(KolviEngine::CastTo<KolviEngine::GameObject>(sr::Ref<KolviEngine::Object>()));
+    EXPECT_EQ(KolviEngine::CastTo<KolviEngine::Component>(transform).Get(), transform.Get());
+    std::string message;
+    EXPECT_EQ(sr::RaisedClassName([&] { KolviEngine::CastTo<KolviEngine::GameObject>(transform); }, &message),
+              "System.InvalidCastException");
+    EXPECT_EQ(message, "Unable to cast object of type 'KolviEngine.Transform' to type 'KolviEngine.GameObject'.");
+}
+
 } // namespace

@@ -144,6 +144,22 @@ GameObject& Component::RequireGameObject(sr::Ref<GameObject>& holder)
     return *holder.Get();
 }
 
+void ThrowCastFailure(const sr::Object& value, const sr::ClassInfo& target)
+{
+    sr::Throw<sr::InvalidCastException>("Unable to cast object of type '" + sr::GetFullName(*value.GetClass()) +
+                                        "' to type '" + sr::GetFullName(target) + "'.");
+}
+
+void Component::GetComponentFastPath(sr::Type* type, sr::Object** result)
+{
+    Calls::Component_GetComponentFastPath(this, type, sr::IntPtr(reinterpret_cast<intptr_t>(result + 1)));
+}
+
+void GameObject::GetComponentFastPath(sr::Type* type, sr::Object** result)
+{
+    Calls::GameObject_GetComponentFastPath(this, type, sr::IntPtr(reinterpret_cast<intptr_t>(result + 1)));
+}
+
 sr::Ref<Component> Component::GetComponent(sr::Type* type)
 {
     sr::Ref<GameObject> owner;
