@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Shaders/ShaderLang/BinaryProgramData.h"
 #include "Runtime/Shaders/ShaderLang/ShaderAssetHooks.h"
 #include "Runtime/Shaders/ShaderLang/ShaderConversion.h"
@@ -459,4 +460,5 @@ void RegisterShaderClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<Shader>(registry, &InitializeShaderClass, nullptr, &CleanupShaderClass);
     RegisterClassCallbacksOf<ScriptMapper>(registry);
     RegisterMaterialClass(registry);
+    RegisterShaderVariantCollectionClass(registry);
 }

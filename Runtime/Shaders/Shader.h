@@ -106,5 +106,5 @@ private:
     uint32_t m_DecompressedSizeToWrite = 0;
 };
 
-// Registers the shader asset, the shader lookup manager and the material.
+// Registers the shader asset, the shader lookup manager, the material and the variant collection.
 void RegisterShaderClasses(ClassRegistry& registry);
