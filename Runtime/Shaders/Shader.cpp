@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderErrors.h"
@@ -461,4 +462,5 @@ void RegisterShaderClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<ScriptMapper>(registry);
     RegisterMaterialClass(registry);
     RegisterShaderVariantCollectionClass(registry);
+    RegisterComputeShaderClass(registry);
 }

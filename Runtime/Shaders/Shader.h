@@ -106,5 +106,6 @@ private:
     uint32_t m_DecompressedSizeToWrite = 0;
 };
 
-// Registers the shader asset, the shader lookup manager, the material and the variant collection.
+// Registers the shader asset, the shader lookup manager, the material, the variant collection and
+// the compute shader.
 void RegisterShaderClasses(ClassRegistry& registry);
