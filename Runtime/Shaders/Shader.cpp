@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+#include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -463,4 +464,5 @@ void RegisterShaderClasses(ClassRegistry& registry)
     RegisterMaterialClass(registry);
     RegisterShaderVariantCollectionClass(registry);
     RegisterComputeShaderClass(registry);
+    RegisterCGProgramClass(registry);
 }

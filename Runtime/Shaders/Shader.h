@@ -107,5 +107,5 @@ private:
 };
 
 // Registers the shader asset, the shader lookup manager, the material, the variant collection and
-// the compute shader.
+// the compute shader and the shader-program text asset.
 void RegisterShaderClasses(ClassRegistry& registry);
