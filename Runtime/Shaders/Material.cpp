@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/StoredPairs.h"
+#include "Runtime/Shaders/StoredPropertyName.h"
 
 namespace
 {
@@ -32,33 +33,6 @@ int32_t FindPropertyIndex(const ShaderPropertySheet& sheet, ShaderPropertyType k
             return index;
     return -1;
 }
-
-const char* NameOfProperty(int32_t id)
-{
-    FastPropertyName name;
-    name.index = id;
-    const char* text = id == -1 ? nullptr : name.GetName();
-    return text ? text : "";
-}
-
-// A stored property name: its text, turned into the identifier when read.
-struct StoredPropertyName
-{
-    int32_t id = -1;
-
-    static const char* GetTypeString() { return "FastPropertyName"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        std::string name;
-        if constexpr (!TransferFunction::kIsReading)
-            name = NameOfProperty(id);
-        transfer.Transfer(name, "name");
-        transfer.Align();
-        if constexpr (TransferFunction::kIsReading)
-            id = PropertyNameToId(name.c_str());
-    }
-};
 
 struct StoredTexEnv
 {

@@ -11,9 +11,12 @@
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+#include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Shaders/ShaderLang/BinaryProgramData.h"
 #include "Runtime/Shaders/ShaderLang/ShaderAssetHooks.h"
 #include "Runtime/Shaders/ShaderLang/ShaderConversion.h"
@@ -459,4 +462,7 @@ void RegisterShaderClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<Shader>(registry, &InitializeShaderClass, nullptr, &CleanupShaderClass);
     RegisterClassCallbacksOf<ScriptMapper>(registry);
     RegisterMaterialClass(registry);
+    RegisterShaderVariantCollectionClass(registry);
+    RegisterComputeShaderClass(registry);
+    RegisterCGProgramClass(registry);
 }

@@ -106,5 +106,6 @@ private:
     uint32_t m_DecompressedSizeToWrite = 0;
 };
 
-// Registers the shader asset, the shader lookup manager and the material.
+// Registers the shader asset, the shader lookup manager, the material, the variant collection and
+// the compute shader and the shader-program text asset.
 void RegisterShaderClasses(ClassRegistry& registry);

@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderLang/ShaderLangParser.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Shaders/ShaderTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -37,25 +38,6 @@ std::string RunnableShader(const std::string& name, const std::string& extra = "
            "\" { SubShader { Pass { Program \"vp\" { SubProgram { \"code\" } } Program \"fp\" { SubProgram { \"\" } } "
            "} } " +
            extra + " }";
-}
-
-std::vector<uint8_t> CompressLz4(const std::vector<uint8_t>& bytes)
-{
-    ICompressor* compressor = CreateCompressor(kCompressionLz4, kMemTempAlloc);
-    std::vector<uint8_t> compressed(compressor->GetMaxCompressedSize(uint32_t(bytes.size())));
-    uint64_t size = compressed.size();
-    EXPECT_TRUE(compressor->Compress(bytes.data(), bytes.size(), compressed.data(), &size, 0));
-    DestroyCompressor(compressor, kMemTempAlloc);
-    compressed.resize(size);
-    return compressed;
-}
-
-std::vector<uint8_t> CompiledEntry(int32_t type, const std::string& code)
-{
-    ShaderLang::ParserSubProgram subProgram;
-    subProgram.gpuProgramType = type;
-    subProgram.programText.assign(code.begin(), code.end());
-    return ShaderLang::EncodeBinarySubProgram(subProgram);
 }
 
 class ShaderAssetTest : public ::testing::Test

@@ -30,6 +30,7 @@
 #include "Runtime/Player/Initialization/PlayerPause.h"
 #include "Runtime/Player/Initialization/RuntimeInitializeCalls.h"
 #include "Runtime/Player/Initialization/SceneLoadSteps.h"
+#include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Input/TouchInput.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
@@ -211,10 +212,13 @@ bool InitializeEngineGraphics()
     GetClassRegistry()->CallClassPostInitializers();
     BuildMessageTables();
     GetBuiltinResources()->BuildList();
-    // The shader names and registries, then the error shader every unusable shader draws with.
+    // The shader names and registries, the error shader every unusable shader draws with, then
+    // the preloaded shader variants.
     InitializeFastPropertyNames();
     ShaderLang::InitializeShaderLang();
     Shader::LoadDefaultShader();
+    if (GraphicsSettings* settings = GetGraphicsSettingsPtr())
+        settings->WarmUpPreloadedShaders();
     g_EngineGraphicsInitialized = true;
     GlobalCallbacks::Get().afterGraphicsInitialized.Invoke();
     return true;

@@ -1,0 +1,201 @@
+#include "Runtime/Shaders/ShaderVariantCollection.h"
+
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
+#include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
+#include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/StoredPairs.h"
+
+namespace
+{
+// The last light mode ("META"); higher pass types are never warmed up.
+constexpr uint32_t kLastWarmablePassType = 11;
+// One degenerate triangle of 60-byte vertices (position, normal, colour, uv0, uv1, tangent).
+constexpr uint32_t kWarmUpVertexCount = 3;
+constexpr uint32_t kWarmUpVertexStride = 60;
+constexpr uint32_t kWarmUpChannelMask = 0x9F;
+
+// A stored list of the type name "set" (kept in stream order, duplicates included).
+template <class Element>
+struct StoredSet
+{
+    std::vector<Element> entries;
+};
+
+struct StoredVariantInfo
+{
+    ShaderVariantCollection::VariantInfo variant;
+
+    static const char* GetTypeString() { return "VariantInfo"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        // Written from the set; a checked read that finds no keywords text leaves the set as it was.
+        std::string text;
+        ShaderKeywordSetToString(variant.keywords, text);
+        transfer.Transfer(text, "keywords");
+        transfer.Align();
+        if constexpr (TransferFunction::kIsReading)
+            ShaderKeywordSetFromString(text, variant.keywords);
+        transfer.Transfer(variant.passType, "passType");
+    }
+};
+
+struct StoredShaderInfo
+{
+    StoredSet<StoredVariantInfo> variants;
+
+    static const char* GetTypeString() { return "ShaderInfo"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(variants, "variants");
+    }
+};
+
+using StoredShaderEntry = StoredPair<PPtr<Shader>, StoredShaderInfo>;
+} // namespace
+
+template <class Element>
+struct SerializeTraits<StoredSet<Element>>
+{
+    static const char* GetTypeString() { return "set"; }
+    static constexpr bool kIsPlainValue = false;
+    static constexpr bool kMatchAnyType = false;
+    template <class TransferFunction>
+    static void Transfer(StoredSet<Element>& data, TransferFunction& transfer)
+    {
+        transfer.TransferArray(data.entries);
+    }
+};
+
+template <class TransferFunction>
+void ShaderVariantCollection::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    StoredPairList<StoredShaderEntry> stored;
+    if constexpr (!TransferFunction::kIsReading)
+        for (const auto& [shader, variants] : m_Shaders)
+        {
+            StoredShaderEntry& entry = stored.entries.emplace_back();
+            entry.first = shader;
+            for (const VariantInfo& variant : variants)
+                entry.second.variants.entries.push_back({variant});
+        }
+    transfer.Transfer(stored, "m_Shaders");
+    // Reading, and what a remap wrote back: the first pair of a shader stays.
+    if constexpr (TransferFunction::kIsReading || std::is_same_v<TransferFunction, RemapTransfer>)
+    {
+        m_Shaders.clear();
+        for (StoredShaderEntry& entry : stored.entries)
+        {
+            VariantList variants;
+            variants.reserve(entry.second.variants.entries.size());
+            for (const StoredVariantInfo& variant : entry.second.variants.entries)
+                variants.push_back(variant.variant);
+            m_Shaders.emplace(entry.first, std::move(variants));
+        }
+    }
+}
+KV_IMPLEMENT_OBJECT_TRANSFER(ShaderVariantCollection)
+
+void ShaderVariantCollection::WarmUp()
+{
+    if (m_WarmedUp)
+        return;
+    m_WarmedUp = true;
+    if (m_Shaders.empty())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const bool beginFrame = !device.IsInsideFrame();
+    if (beginFrame)
+    {
+        device.BeginFrame();
+        if (!device.IsValidState())
+        {
+            device.EndFrame();
+            return;
+        }
+    }
+    DynamicVBO* vbo = device.GetRenderer() == kGfxRendererNull ? nullptr : device.GetDynamicVBO();
+    DynamicVBOChunk chunk;
+    if (vbo && vbo->GetChunk(kWarmUpVertexStride, kWarmUpVertexCount, 0, kPrimitiveTriangles, chunk))
+    {
+        std::memset(chunk.vertices, 0, kWarmUpVertexStride * kWarmUpVertexCount);
+        vbo->ReleaseChunk(chunk.handle, kWarmUpVertexCount, 0);
+        WarmUpVariants(device, *vbo, chunk.handle);
+    }
+    if (beginFrame)
+        device.EndFrame();
+}
+
+void ShaderVariantCollection::WarmUpVariants(GfxDevice& device, DynamicVBO& vbo, const DynamicVBOChunkHandle& chunk)
+{
+    const Matrix4x4f world = device.GetWorldMatrix(), view = device.GetViewMatrix(),
+                     projection = device.GetProjectionMatrix();
+    // The full-screen orthographic matrices: unit square, near -1, far 100.
+    device.SetWorldMatrix(Matrix4x4f().SetIdentity());
+    device.SetViewMatrix(Matrix4x4f().SetIdentity());
+    device.SetProjectionMatrix(Matrix4x4f().SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f));
+    PassApplyContext& context = *GetGlobalPassApplyContext();
+    const ShaderKeywordSet savedKeywords = context.keywords;
+    for (const auto& [reference, variants] : m_Shaders)
+    {
+        Shader* shader = reference.Dereference();
+        ShaderLang::RuntimeShader* runtimeShader = shader ? shader->GetRuntimeShader() : nullptr;
+        if (!runtimeShader)
+            continue;
+        for (const VariantInfo& variant : variants)
+        {
+            ShaderLang::Pass* pass = FindWarmUpPass(*runtimeShader, variant.passType);
+            if (!pass)
+                continue;
+            context.keywords = variant.keywords;
+            const ChannelAssignments* channels = pass->ApplyPass(device, 0, &runtimeShader->GetDefaultProperties(),
+                                                                 context, runtimeShader);
+            if (channels)
+                vbo.DrawChunk(chunk, *channels, kWarmUpChannelMask, nullptr);
+        }
+    }
+    context.keywords = savedKeywords;
+    device.SetWorldMatrix(world);
+    device.SetViewMatrix(view);
+    device.SetProjectionMatrix(projection);
+}
+
+ShaderLang::Pass* ShaderVariantCollection::FindWarmUpPass(const ShaderLang::RuntimeShader& shader, int32_t passType)
+{
+    if (uint32_t(passType) > kLastWarmablePassType)
+        return nullptr;
+    const int32_t maximumLOD = ShaderLang::GetGlobalMaximumLOD();
+    for (int32_t index = 0; index < shader.GetSubShaderCount(); ++index)
+    {
+        const ShaderLang::SubShader& subShader = shader.GetSubShader(index);
+        if (subShader.lod > maximumLOD)
+            continue;
+        for (int32_t passIndex = 0; passIndex < subShader.GetPassCount(); ++passIndex)
+        {
+            ShaderLang::Pass& pass = subShader.GetPass(passIndex);
+            if (pass.GetLightMode() == passType)
+                // Only the first match counts, and only a normal pass runs.
+                return pass.GetKind() == ShaderLang::Pass::kNormal ? &pass : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void RegisterShaderVariantCollectionClass(ClassRegistry& registry)
+{
+    RegisterClassCallbacksOf<ShaderVariantCollection>(registry);
+}
