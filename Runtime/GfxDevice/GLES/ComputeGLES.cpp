@@ -543,6 +543,17 @@ void ComputeGLES::MarkTextureSampled(TextureID texture)
         m_Barriers.MarkPendingIfWritten(written->second, kBarrierTextureFetch);
 }
 
+uint32_t ComputeGLES::PrepareIndirectArguments(ComputeBufferID id)
+{
+    Buffer* buffer = id != 0 ? Find(id) : nullptr;
+    if (!buffer)
+        return 0;
+    buffer->data->RecordUse();
+    m_Barriers.MarkPendingIfWritten(buffer->lastWrite, kBarrierCommand);
+    m_Barriers.SetMask(kBarrierMaskDrawIndirect);
+    return buffer->data->GetName();
+}
+
 void ComputeGLES::Dispatch(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z)
 {
     auto* glProgram = dynamic_cast<ComputeProgramGLES*>(program);

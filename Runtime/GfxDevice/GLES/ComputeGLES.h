@@ -38,6 +38,8 @@ enum BarrierKindGLES : int32_t
 // The masks of the GL barrier bits each kind of use flushes.
 constexpr uint32_t kBarrierMaskDraw = 0x3C2F;
 constexpr uint32_t kBarrierMaskDispatch = 0x382C;
+// An indirect draw also reads its arguments as commands.
+constexpr uint32_t kBarrierMaskDrawIndirect = 0x3C6F;
 
 class MemoryBarriersGLES
 {
@@ -115,6 +117,10 @@ public:
     // Binds the buffers (read) and the random-write buffers (written) at their binding points.
     void UpdateResources(const ComputeResourceBindings& bindings);
     void Dispatch(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z);
+    // The GL buffer of an indirect draw's arguments, with the command barrier pending when a
+    // shader wrote them and the draw's flush allowed to issue it; 0 when the identifier names no
+    // compute buffer.
+    uint32_t PrepareIndirectArguments(ComputeBufferID id);
 
     // Constant buffers: a pool buffer of the size under the identifier (replacing one there).
     void CreateConstantBuffer(ComputeBufferID id, uint32_t size);

@@ -736,6 +736,58 @@ TEST_F(DrawRandomWriteGLESTests, ABufferTargetAtAnIndexTheProgramHasNoBufferForI
     EXPECT_EQ(ReadComputeBuffer(*m_Device, m_Marks, 1)[0], 0u);
 }
 
+// A dispatch writes the arguments of an indirect draw (4 vertices, 1 instance); the draw places
+// the four vertices of a square over the whole target from their index alone.
+constexpr const char* kIndirectArgumentsShader = R"(#version 310 es
+layout(local_size_x = 1) in;
+layout(std430, binding = 0) buffer Arguments { uint arguments[4]; };
+void main() { arguments[0] = 4u; arguments[1] = 1u; arguments[2] = 0u; arguments[3] = 0u; }
+)";
+constexpr const char* kVertexIndexSquareShader = R"(#version 310 es
+#ifdef VERTEX
+void main() { gl_Position = vec4(float(gl_VertexID / 2) * 2.0 - 1.0, float(gl_VertexID % 2) * 2.0 - 1.0, 0.0, 1.0); }
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform vec4 _Color;
+out vec4 colour;
+void main() { colour = _Color; }
+#endif
+)";
+
+TEST_F(DrawRandomWriteGLESTests, AnIndirectDrawReadsArgumentsADispatchWroteAfterOneCommandBarrier)
+{
+    ComputeProgram* writer = m_Device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(kIndirectArgumentsShader),
+                                                            std::strlen(kIndirectArgumentsShader));
+    ASSERT_NE(writer, nullptr);
+    const ComputeBufferID arguments = m_Device->CreateComputeBufferID();
+    m_Device->CreateComputeBuffer(arguments, 4, sizeof(uint32_t), kComputeBufferDrawIndirect);
+    ComputeResourceBindings bindings;
+    bindings.randomWrites.push_back({arguments, 0});
+    m_Device->UpdateComputeResources(bindings);
+    m_Device->DispatchComputeProgram(writer, 1, 1, 1);
+
+    auto square = BuildDrawProgram(kVertexIndexSquareShader, {0.0f, 0.0f, 1.0f, 1.0f});
+    square->Apply(*m_Device);
+    BarrierBitsRecorder barriers(m_Device->GetGLWrapper());
+    m_Device->DrawNullGeometryIndirect(kPrimitiveTriangleStrip, arguments, 0);
+    ASSERT_EQ(barriers.Bits().size(), 1u);
+    EXPECT_NE(barriers.Bits()[0] & GL_COMMAND_BARRIER_BIT, 0u);
+    ExpectPixelNear(ReadPixel(kTargetSize / 2, kTargetSize / 2), Pixel{0, 0, 255, 255}, 1);
+    ExpectPixelNear(ReadPixel(0, kTargetSize - 1), Pixel{0, 0, 255, 255}, 1);
+    // Nothing wrote the arguments since: the next draw needs no barrier.
+    m_Device->DrawNullGeometryIndirect(kPrimitiveTriangleStrip, arguments, 0);
+    EXPECT_EQ(barriers.Bits().size(), 1u);
+    // No buffer, or one the device does not know: nothing reaches GL.
+    GLCallCounterGLES counter(m_Device->GetGLWrapper());
+    m_Device->DrawNullGeometryIndirect(kPrimitiveTriangleStrip, 0, 0);
+    m_Device->DrawNullGeometryIndirect(kPrimitiveTriangleStrip, arguments + 1000, 0);
+    EXPECT_EQ(counter.Total(), 0u);
+    Destroy(square);
+    m_Device->DestroyComputeBuffer(arguments);
+    m_Device->DestroyComputeProgram(writer);
+}
+
 // One resource of every kind the reflection hands to the compute shader.
 constexpr const char* kResourcesShader = R"(#version 310 es
 layout(local_size_x = 4) in;

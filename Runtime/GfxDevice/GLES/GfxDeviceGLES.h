@@ -218,6 +218,7 @@ public:
                      const DrawBuffersRange* ranges, int32_t rangeCount, const VertexDeclaration* declaration,
                      const ChannelAssignments& channels) override;
     void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t byteOffset) override;
     // GPU skinning by transform feedback: pose buffers only where the caps report GPU skinning.
     GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
     void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* pose) override;

@@ -395,6 +395,17 @@ void GfxDeviceGLES::DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCo
     m_Api.DrawArrays(topology, 0, vertexCount, instanceCount);
 }
 
+void GfxDeviceGLES::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t byteOffset)
+{
+    ComputeGLES* compute = arguments != 0 ? Compute() : nullptr;
+    const uint32_t buffer = compute ? compute->PrepareIndirectArguments(arguments) : 0;
+    if (buffer == 0)
+        return;
+    BeforeDrawCall();
+    m_Api.BindDrawIndirectBuffer(buffer);
+    m_Api.DrawArraysIndirect(topology, byteOffset);
+}
+
 GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
 {
     if (!m_State || !GetGraphicsCaps().hasGPUSkinning)
