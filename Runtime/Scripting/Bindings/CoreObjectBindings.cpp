@@ -6,6 +6,7 @@
 #include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Math/Rotation.h"
+#include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Core/Behaviours/ScriptMessages.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
@@ -18,13 +19,13 @@ namespace
 // does not hold.
 uint16_t TagOfScriptName(sr::String* name)
 {
+    const std::string text = name ? name->ToUtf8() : std::string();
+    std::string error;
+    const int32_t tag = TagFromString(name ? text.c_str() : nullptr, error);
     if (!name)
-        RaiseNullReferenceException("%s", "Tag: tag name is null.");
-    const std::string text = name->ToUtf8();
-    const TagManager* tags = GetTagManager();
-    const int32_t tag = tags ? tags->StringToTag(text) : -1;
+        RaiseNullReferenceException("%s", error.c_str());
     if (tag < 0)
-        RaiseEngineException("Tag: %s is not defined.", text.c_str());
+        RaiseEngineException("%s", error.c_str());
     return uint16_t(tag);
 }
 
