@@ -1,5 +1,7 @@
 #include "Runtime/Player/Loop/RenderingServices.h"
 
+#include "Runtime/Shaders/Shader.h"
+
 namespace
 {
 RenderingServices g_NoRenderingServices;
@@ -14,4 +16,9 @@ void SetRenderingServices(RenderingServices* services)
 RenderingServices& GetRenderingServices()
 {
     return *g_RenderingServices;
+}
+
+void RenderingServices::UpdatePendingShaders()
+{
+    Shader::ProcessQueuedShaders();
 }

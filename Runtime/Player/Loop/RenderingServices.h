@@ -22,8 +22,10 @@ public:
     virtual void RenderAllCameras() {}
     // Makes the back buffer the active render target.
     virtual void SetBackBufferActive() {}
-    // The shader system's pending-update pass, after the transform changes are dispatched.
-    virtual void UpdatePendingShaders() {}
+    // The shader system's pending-update pass, after the transform changes are dispatched: the
+    // shaders whose programs failed since the last frame are re-validated or reset to the default
+    // (the shader module is part of every player, so this one runs without installed services).
+    virtual void UpdatePendingShaders();
     // The procedural material system's per-frame update, when that system exists.
     virtual void UpdateProceduralMaterials() {}
     // The particles module's renderer update, then the renderers' pending list.
