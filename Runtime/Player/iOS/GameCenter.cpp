@@ -150,18 +150,21 @@ void GameCenterService::QueueCallback(const char* method, int32_t value)
 
 void GameCenterService::DeliverPendingCallback()
 {
-    MutexLock lock(m_QueueMutex);
-    if (m_Queue.empty())
-        return;
-    const PendingCallback callback = m_Queue.front();
-    if (callback.method)
+    PendingCallback callback;
     {
-        if (callback.value == kNoArgument)
-            GameCenterInvoke(callback.method);
-        else
-            GameCenterInvoke(callback.method, callback.value);
+        // Taken off before the script runs, so the kit's threads never wait on script code.
+        MutexLock lock(m_QueueMutex);
+        if (m_Queue.empty())
+            return;
+        callback = m_Queue.front();
+        m_Queue.pop_front();
     }
-    m_Queue.erase(m_Queue.begin());
+    if (!callback.method)
+        return;
+    if (callback.value == kNoArgument)
+        GameCenterInvoke(callback.method);
+    else
+        GameCenterInvoke(callback.method, callback.value);
 }
 
 size_t GameCenterService::PendingCallbackCount()

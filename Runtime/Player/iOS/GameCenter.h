@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <deque>
 #include <vector>
 
 #include "Host/ScriptRuntime/Core/Object.h"
@@ -102,11 +103,11 @@ private:
 
     struct PendingCallback
     {
-        const char* method;
-        int32_t value;
+        const char* method = nullptr;
+        int32_t value = 0;
     };
-    Mutex m_QueueMutex; // recursive: a delivered callback may queue the next
-    std::vector<PendingCallback> m_Queue;
+    Mutex m_QueueMutex; // the kit's completion threads queue, the main thread delivers
+    std::deque<PendingCallback> m_Queue;
 };
 
 // The process's service (made on first use); a test may put its own in place (null: back).
