@@ -7,16 +7,12 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/ScriptObjectServices.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace {
-
-sr::Object* TwinOfComponent(Kolvi::Component& component)
-{
-    return reinterpret_cast<sr::Object*>(GetOrCreateScriptingObject(&component));
-}
 
 // How a component is tested against the searched class, decided once per request.
 class ComponentMatcher
@@ -25,7 +21,7 @@ public:
     explicit ComponentMatcher(const sr::ClassInfo* searched) : m_Searched(searched)
     {
         const int32_t classID = GetAssemblyManager().ClassToClassID(searched);
-        if (classID >= 0 && FindClassRecord(classID))
+        if (IsRegisteredClassID(classID))
             m_EngineClassID = classID;
         m_IsInterface = searched->typeFlags & sr::kTypeInterface;
     }
@@ -160,10 +156,10 @@ sr::Object* GetComponentsByType(const ComponentSearchRequest& request)
         collector.SearchDown(start, request.includeInactive);
 
     if (request.singleResult)
-        return collector.Found().empty() ? nullptr : TwinOfComponent(*collector.Found().front());
+        return collector.Found().empty() ? nullptr : ToScriptObject(collector.Found().front());
     dynamic_array<sr::Object*> twins(kMemTempAlloc);
     for (Kolvi::Component* component : collector.Found())
-        twins.push_back(TwinOfComponent(*component));
+        twins.push_back(ToScriptObject(component));
     if (request.resultList)
     {
         FillList(request.resultList, twins, ListElementClass(request.resultList));
@@ -178,10 +174,10 @@ sr::Object* GetComponentByType(Kolvi::GameObject& gameObject, sr::Object* system
 {
     const sr::ClassInfo* searched = sr::ClassFromTypeObject(systemType);
     const int32_t classID = searched ? GetAssemblyManager().ClassToClassID(searched) : -1;
-    if (classID >= 0 && FindClassRecord(classID))
+    if (IsRegisteredClassID(classID))
     {
         Kolvi::Component* component = gameObject.QueryComponentDerivedFrom(classID);
-        return component ? TwinOfComponent(*component) : nullptr;
+        return component ? ToScriptObject(component) : nullptr;
     }
     ComponentSearchRequest request;
     request.gameObject = &gameObject;

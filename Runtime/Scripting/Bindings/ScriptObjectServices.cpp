@@ -12,6 +12,7 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/UserScript.h"
 #include "Runtime/Serialize/Cloning/CloneObject.h"
@@ -38,16 +39,6 @@ void DisableBehavioursOf(Kolvi::GameObject& gameObject)
 {
     for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
         DisableBehaviour(gameObject.GetComponentAtIndex(i));
-}
-
-bool IsRegisteredClassID(int32_t classID)
-{
-    return classID >= 0 && FindClassRecord(classID) != nullptr;
-}
-
-sr::Object* TwinOf(Object& object)
-{
-    return reinterpret_cast<sr::Object*>(GetOrCreateScriptingObject(&object));
 }
 
 bool HasActiveGameObject(const Kolvi::Component& component)
@@ -84,6 +75,11 @@ bool PassesFindFilter(Object& object, FindObjectsMode mode)
 }
 
 } // namespace
+
+bool IsRegisteredClassID(int32_t classID)
+{
+    return classID >= 0 && FindClassRecord(classID) != nullptr;
+}
 
 void DestroyObjectDelayed(Object& object, float delay)
 {
@@ -164,7 +160,7 @@ sr::ArrayBase* FindObjectsOfType(sr::Object* type, FindObjectsMode mode)
     {
         if (!PassesFindFilter(*candidate, mode))
             continue;
-        sr::Object* twin = TwinOf(*candidate);
+        sr::Object* twin = ToScriptObject(candidate);
         if (twin && sr::IsSubclassOf(twin->GetClass(), scriptClass))
             found.push_back(twin);
     }
@@ -177,7 +173,7 @@ sr::Object* GetComponentByName(Kolvi::GameObject& gameObject, const std::string&
     if (IsRegisteredClassID(classID) && IsDerivedFrom(classID, kClassID_Component))
     {
         Kolvi::Component* component = gameObject.QueryComponentDerivedFrom(classID);
-        return component ? TwinOf(*component) : nullptr;
+        return component ? ToScriptObject(component) : nullptr;
     }
     const sr::ClassInfo* scriptClass = nullptr;
     AssemblyManager* manager = FindAssemblyManager();
