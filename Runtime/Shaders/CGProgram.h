@@ -1,9 +1,7 @@
 #pragma once
 // The shader-program text asset (class 109): a text asset of its own class, so files holding
-// one load. It stores exactly what a text asset stores (its type tree is the text asset's) and
-// adds a declared name that nothing sets yet.
-#include <string>
-
+// one load. It stores exactly what a text asset stores (its type tree is the text asset's); its
+// class-specific text is the text asset's, empty.
 #include "Runtime/Serialize/Assets/TextAsset.h"
 
 class ClassRegistry;
@@ -14,14 +12,8 @@ class CGProgram : public TextAsset
 public:
     CGProgram(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
-    // The declared name (empty until something sets it).
-    const std::string& GetClassSpecificText() const override { return m_DeclaredName; }
-
 protected:
     ~CGProgram() override = default;
-
-private:
-    std::string m_DeclaredName;
 };
 
 void RegisterCGProgramClass(ClassRegistry& registry);

@@ -499,8 +499,7 @@ const ChannelAssignments* Material::SetPass(int32_t pass, PassApplyContext& cont
     ShaderLang::RuntimeShader* runtime = shader->GetRuntimeShader();
     // The material's keywords join the context's for this pass only.
     const ShaderKeywordSet contextKeywords = context.keywords;
-    context.keywords.words[0] |= data.keywords.words[0];
-    context.keywords.words[1] |= data.keywords.words[1];
+    context.keywords |= data.keywords;
     const ChannelAssignments* channels =
         runtime->GetSubShader(subShader).GetPass(pass).ApplyPass(GetGfxDevice(), data.stateHash, data.properties,
                                                                  context, runtime);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "Runtime/Core/Math/VertexTransformKernels.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GLES/BufferPoolGLES.h"
 #include "Runtime/GfxDevice/GLES/BuffersGLES.h"
@@ -28,9 +29,7 @@ enum BuiltinInstanceMatrixGLES : int32_t
 Matrix4x4f TransposedMatrix(const Matrix4x4f& matrix)
 {
     Matrix4x4f transposed;
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            transposed.Get(row, column) = matrix.Get(column, row);
+    MatrixTranspose4(&matrix, &transposed);
     return transposed;
 }
 
