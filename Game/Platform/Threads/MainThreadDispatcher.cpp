@@ -118,9 +118,10 @@ void MainThreadDispatcher::Pump()
     // Due items leave the list before any of them runs, so an action that queues a new delayed
     // item (on this thread, through the recursive lock) has it considered at a later pump.
     std::vector<DelayedItem> due;
+    const float now = FrameTime();
     for (auto it = m_Delayed.begin(); it != m_Delayed.end();)
     {
-        if (it->dueTime <= FrameTime())
+        if (it->dueTime <= now)
         {
             due.push_back(std::move(*it));
             it = m_Delayed.erase(it);
