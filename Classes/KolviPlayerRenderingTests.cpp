@@ -127,8 +127,8 @@ bool IsNear(const Pixel& actual, const Pixel& expected)
 
 // Runs the demo for the frames and exits 0 when the last presented image shows the quad in the
 // upper left quarter and not in the lower right one, and the screenshot asked for after the
-// screenshot frame is a PNG of the same size that shows it alike; the pixels go to standard
-// error either way.
+// screenshot frame is a PNG of the same size that shows it alike, complete once the player has
+// shut down; the pixels go to standard error either way.
 [[noreturn]] void RunDemoWithTheQuadModule()
 {
     QuadOverlayModule::Install();
@@ -158,7 +158,6 @@ bool IsNear(const Pixel& actual, const Pixel& expected)
                  inside[1], inside[2], inside[3], outside[0], outside[1], outside[2], outside[3]);
     const bool shown = drawnFrames == kFrames && QuadOverlayModule::DrawnFrames() >= kFrames &&
                        IsNear(inside, kQuadPixel) && !IsNear(outside, kQuadPixel);
-    WaitForScreenshotWriter();
     const screenshottest::DecodedPNG picture = screenshottest::DecodePNG(screenshot);
     std::filesystem::remove(screenshot);
     if (!picture.valid || int32_t(picture.width) != last.width || int32_t(picture.height) != last.height)

@@ -37,6 +37,7 @@
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
 #include "Runtime/Player/Preferences/PlayerPrefs.h"
 #include "Runtime/Player/Screen/ScreenManager.h"
+#include "Runtime/Player/Screenshots/Screenshot.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
@@ -376,6 +377,8 @@ bool PlayerCleanup(bool force)
 
 void ShutdownEngine()
 {
+    // A screenshot still being written finishes while the files and the log it uses are up.
+    WaitForScreenshotWriter();
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
     CleanupAllObjects();
