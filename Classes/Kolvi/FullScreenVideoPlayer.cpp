@@ -232,6 +232,11 @@ void AVKitVideoPlayback::InitClass()
     });
 }
 
+void AVKitVideoPlayback::ForgetClassForTests()
+{
+    g_PlayerViewControllerClass = nullptr;
+}
+
 bool AVKitVideoPlayback::IsSupported()
 {
     InitClass();
@@ -353,4 +358,18 @@ void AVKitVideoPlayback::finish()
     if (CurrentAVKitVideoPlayback().get() == this)
         CurrentAVKitVideoPlayback().reset();
     ResumeEngineIfPaused();
+}
+
+void PlayFullScreenMovie(const std::string& url, uikit::Color bgColor, int64_t controlMode, int64_t scalingMode,
+                         bool cancelOnTouch)
+{
+    if (!AVKitVideoPlayback::IsSupported())
+    {
+        MPVideoPlayback::Play(url, bgColor, controlMode, scalingMode, cancelOnTouch);
+        return;
+    }
+    const char* gravity = scalingMode == 2   ? av::kLayerVideoGravityResizeAspectFill
+                          : scalingMode == 3 ? av::kLayerVideoGravityResize
+                                             : av::kLayerVideoGravityResizeAspect;
+    AVKitVideoPlayback::Play(url, bgColor, controlMode != 0, gravity, cancelOnTouch);
 }

@@ -73,6 +73,8 @@ public:
     // until then.
     static void InitClass();
     static bool IsSupported();
+    // Forgets the class, so that the next call looks it up again (tests only).
+    static void ForgetClassForTests();
     // Makes a playback, records it as the current one of its class and starts it.
     static std::shared_ptr<AVKitVideoPlayback> Play(const std::string& url, uikit::Color bgColor, bool showControls,
                                                     const std::string& videoGravity, bool cancelOnTouch);
@@ -101,3 +103,11 @@ private:
     std::recursive_mutex m_Lock;
 };
 std::shared_ptr<AVKitVideoPlayback>& CurrentAVKitVideoPlayback();
+
+// Starts a full-screen movie: on the player view controller when its framework can work,
+// otherwise on the movie player controller. The values are the movie player controller's:
+// control mode 0 shows no controls; scaling 0 none, 1 aspect fit, 2 aspect fill, 3 fill, which
+// the player view controller takes as the nearest video gravity (none and aspect fit both keep
+// the whole picture).
+void PlayFullScreenMovie(const std::string& url, uikit::Color bgColor, int64_t controlMode, int64_t scalingMode,
+                         bool cancelOnTouch);

@@ -53,6 +53,7 @@ protected:
         CurrentAVKitVideoPlayback().reset();
         av::ClearMediaForTests();
         av::SetAVKitAvailableForTests(true);
+        AVKitVideoPlayback::ForgetClassForTests();
         RecordingEngineTest::TearDown();
     }
     void Post(const char* name, const void* object)
@@ -223,4 +224,51 @@ TEST_F(FullScreenMovieTest, TheEndOfTheMovieOrAnErrorFinishesThePlayerViewContro
     ASSERT_TRUE(RunUntil([&] { return CurrentAVKitVideoPlayback() == nullptr; }));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[prepareAsset]Error: Item cannot be played\n");
     EXPECT_FALSE(RecordingEngine::Get().paused);
+}
+
+// The entry picks the player view controller whenever its framework loads and hands it the
+// nearest controls flag and gravity; without the framework the movie player controller gets the
+// modes as they are.
+TEST_F(FullScreenMovieTest, TheEntryPicksThePlayerAndMapsTheModes)
+{
+    struct Case
+    {
+        bool avKit;
+        int64_t controlMode;
+        int64_t scalingMode;
+        bool showControls;
+        const char* gravity;
+    };
+    const Case cases[] = {
+        {true, 0, 0, false, av::kLayerVideoGravityResizeAspect},
+        {true, 2, 1, true, av::kLayerVideoGravityResizeAspect},
+        {true, 1, 2, true, av::kLayerVideoGravityResizeAspectFill},
+        {true, 0, 3, false, av::kLayerVideoGravityResize},
+        {false, 2, 3, false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "framework " << c.avKit << ", modes " << c.controlMode << "/" << c.scalingMode);
+        AVKitVideoPlayback::ForgetClassForTests();
+        av::SetAVKitAvailableForTests(c.avKit);
+        PlayFullScreenMovie(kMovieUrl, {}, c.controlMode, c.scalingMode, true);
+        EXPECT_TRUE(RecordingEngine::Get().paused);
+        if (c.avKit)
+        {
+            ASSERT_NE(CurrentAVKitVideoPlayback(), nullptr);
+            EXPECT_EQ(CurrentMPVideoPlayback(), nullptr);
+            EXPECT_EQ(CurrentAVKitVideoPlayback()->showControls, c.showControls);
+            EXPECT_EQ(CurrentAVKitVideoPlayback()->videoGravity, c.gravity);
+            CurrentAVKitVideoPlayback()->finish();
+        }
+        else
+        {
+            ASSERT_NE(CurrentMPVideoPlayback(), nullptr);
+            EXPECT_EQ(CurrentAVKitVideoPlayback(), nullptr);
+            EXPECT_EQ(CurrentMPVideoPlayback()->controlMode, c.controlMode);
+            EXPECT_EQ(CurrentMPVideoPlayback()->scalingMode, c.scalingMode);
+            CurrentMPVideoPlayback()->finish();
+        }
+        EXPECT_FALSE(RecordingEngine::Get().paused);
+    }
 }

@@ -13,6 +13,7 @@ const char* const kMovieNaturalSizeAvailableNotification = "MPMovieNaturalSizeAv
 const char* const kAudioSessionRouteChangeNotification = "AVAudioSessionRouteChangeNotification";
 const char* const kLayerVideoGravityResizeAspect = "AVLayerVideoGravityResizeAspect";
 const char* const kLayerVideoGravityResizeAspectFill = "AVLayerVideoGravityResizeAspectFill";
+const char* const kLayerVideoGravityResize = "AVLayerVideoGravityResize";
 
 namespace
 {

@@ -25,6 +25,7 @@ extern const char* const kAudioSessionRouteChangeNotification;
 
 extern const char* const kLayerVideoGravityResizeAspect;
 extern const char* const kLayerVideoGravityResizeAspectFill;
+extern const char* const kLayerVideoGravityResize;
 
 enum class MovieSourceType : int32_t
 {
