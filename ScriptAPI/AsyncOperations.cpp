@@ -156,6 +156,16 @@ WWW::WWW(sr::String* url, sr::Array<uint8_t>* postData, sr::Array<sr::Ref<sr::St
     InternalCalls::WWW_InitWWW(this, url, postData, headers);
 }
 
+WWW::WWW(sr::String* url, Hash128 version, uint32_t crc)
+{
+    InternalCalls::WWW_INTERNAL_CALL_WWW(this, url, &version, crc);
+}
+
+sr::Ref<WWW> WWW::LoadFromCacheOrFetch(sr::String* url, Hash128 version, uint32_t crc)
+{
+    return sr::New<WWW>(url, version, crc);
+}
+
 WWW::~WWW()
 {
     try

@@ -1323,7 +1323,12 @@ public:
     explicit WWW(sr::String* url);
     // A POST of the bytes when there are any; the header array alternates names and values.
     WWW(sr::String* url, sr::Array<uint8_t>* postData, sr::Array<sr::Ref<sr::String>>* headers);
+    // A bundle through the download cache: the cached copy of the version when there is one,
+    // else a download that the cache keeps on the way; only `assetBundle` reads it.
+    WWW(sr::String* url, Hash128 version, uint32_t crc);
     ~WWW() override;
+
+    static sr::Ref<WWW> LoadFromCacheOrFetch(sr::String* url, Hash128 version, uint32_t crc);
 
     // Gives the download back; cancel stops a transfer still running. A second call does nothing.
     void Dispose();

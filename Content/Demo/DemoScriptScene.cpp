@@ -143,6 +143,17 @@ void AddDemoLoaderScenes(PlayerDataDescription& description, int64_t firstLocalI
     annex.gameObjects.push_back({1, kDemoAnnexObjectName, {"Transform"}, nullptr});
 }
 
+void AddDemoDownloadScene(PlayerDataDescription& description, int64_t firstLocalIdentifier, const std::string& url,
+                          int32_t version)
+{
+    AddDemoBehaviour<KolviDemo::DemoTextReader>(description, firstLocalIdentifier, kDemoDownloaderObjectName,
+                                                [url, version](KolviDemo::DemoTextReader& reader) {
+                                                    reader.bundleUrl = DemoText(url.c_str());
+                                                    reader.bundleVersion = version;
+                                                    reader.assetName = DemoText(kDemoGreetingName);
+                                                });
+}
+
 DemoBundleDescription DemoTextBundle()
 {
     return {"demo-texts", {{"assets/texts/greeting.txt", kDemoGreetingText}}, {}};

@@ -55,6 +55,13 @@ void AddDemoLoaderScenes(PlayerDataDescription& description, int64_t firstLocalI
 // The bundle holding the text asset "greeting".
 DemoBundleDescription DemoTextBundle();
 
+// The download scene: in the first scene a text reader that fetches the text bundle from the
+// address through the download cache, under the version, and reads its "greeting".
+inline constexpr const char* kDemoDownloaderObjectName = "Downloader";
+// Uses the identifiers from the one given up to 3 after it in the first scene.
+void AddDemoDownloadScene(PlayerDataDescription& description, int64_t firstLocalIdentifier, const std::string& url,
+                          int32_t version);
+
 // For its lifetime what writing script behaviours needs beside the engine's class system: the
 // script classes built, the internal calls, the twin bridge that gives each behaviour its script
 // object and an assembly manager in its slot with the engine's and the demo's assemblies.

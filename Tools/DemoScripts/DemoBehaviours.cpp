@@ -1,5 +1,6 @@
 #include "Tools/DemoScripts/DemoBehaviours.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -107,7 +108,8 @@ sr::Enumerator DemoSceneLoader::LoadAndFind()
 
 void DemoTextReader::Start()
 {
-    StartCoroutine(Read());
+    // A scene stores an unset address as an empty text.
+    StartCoroutine(bundleUrl && bundleUrl->Length() > 0 ? Download() : Read());
 }
 
 sr::Enumerator DemoTextReader::Read()
@@ -116,9 +118,27 @@ sr::Enumerator DemoTextReader::Read()
     if (!request)
         co_return;
     co_yield request;
-    sr::Ref<KolviEngine::AssetBundle> bundle = LoadedBundle(request.Get());
-    if (!bundle)
+    ReadFrom(LoadedBundle(request.Get()).Get());
+}
+
+sr::Enumerator DemoTextReader::Download()
+{
+    KolviEngine::Hash128 version;
+    std::memcpy(version.bytes, &bundleVersion, sizeof bundleVersion);
+    sr::Ref<KolviEngine::WWW> download = KolviEngine::WWW::LoadFromCacheOrFetch(bundleUrl.Get(), version, 0);
+    co_yield download;
+    if (sr::Ref<sr::String> error = download->get_error())
+    {
+        KolviEngine::Debug::LogError(error.Get());
         co_return;
+    }
+    ReadFrom(sr::Cast<KolviEngine::AssetBundle>(download->get_assetBundle()).Get());
+}
+
+void DemoTextReader::ReadFrom(KolviEngine::AssetBundle* bundle)
+{
+    if (!bundle)
+        return;
     sr::Ref<KolviEngine::TextAsset> asset =
         sr::Cast<KolviEngine::TextAsset>(bundle->LoadAsset(assetName.Get(), sr::TypeOf<KolviEngine::TextAsset>()));
     if (asset)
@@ -164,6 +184,8 @@ KV_REFLECT(DemoSceneLoader, kDemoNamespace, "DemoSceneLoader", kDemoScriptAssemb
 KV_REFLECT(DemoTextReader, kDemoNamespace, "DemoTextReader", kDemoScriptAssembly)
 {
     KV_F(bundleFile);
+    KV_F(bundleUrl);
+    KV_F(bundleVersion);
     KV_F(assetName);
     KV_F(text).NonSerialized();
     KV_M(Start);

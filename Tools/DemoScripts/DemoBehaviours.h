@@ -86,12 +86,15 @@ private:
     sr::Enumerator LoadAndFind();
 };
 
-// Reads a text asset out of a bundle of the player data folder.
+// Reads a text asset out of a bundle: of the player data folder, or, when it has an address,
+// from the download cache or the address, which the cache keeps under the version.
 class DemoTextReader : public KolviEngine::UserBehaviour
 {
     KV_CLASS(DemoTextReader, KolviEngine::UserBehaviour)
 public:
     sr::Ref<sr::String> bundleFile;
+    sr::Ref<sr::String> bundleUrl;
+    int32_t bundleVersion = 0;
     sr::Ref<sr::String> assetName;
 
     // Not stored: the text read, null until then.
@@ -101,6 +104,8 @@ public:
 
 private:
     sr::Enumerator Read();
+    sr::Enumerator Download();
+    void ReadFrom(KolviEngine::AssetBundle* bundle);
 };
 
 } // namespace KolviDemo

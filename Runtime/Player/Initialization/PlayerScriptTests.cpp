@@ -87,22 +87,6 @@ protected:
         return true;
     }
 
-    // The script object of the loaded script behaviour of the demo's game object of that name.
-    template <class Behaviour>
-    static Behaviour* FindDemoBehaviour(const char* objectName)
-    {
-        dynamic_array<Object*> behaviours(kMemTempAlloc);
-        FindObjectsOfClass(UserBehaviour::kClassID, behaviours, true);
-        for (Object* object : behaviours)
-        {
-            auto* behaviour = static_cast<UserBehaviour*>(object);
-            if (behaviour->GetGameObjectPtr() && std::string(behaviour->GetGameObjectPtr()->GetName()) == objectName &&
-                behaviour->GetScriptClass() == &Behaviour::Class())
-                return static_cast<Behaviour*>(behaviour->GetInstance());
-        }
-        return nullptr;
-    }
-
     // Nothing logged an exception or an error, or named a demo behaviour or a script. The script
     // API does not have every class the assembly manager looks for yet; those searches log
     // "Unable to find ..." errors, which are let pass.

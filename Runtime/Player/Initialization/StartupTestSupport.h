@@ -14,9 +14,13 @@
 
 #include "Content/BuiltinShaderSet.h"
 #include "Content/PlayerDataFolder.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Player/Initialization/EngineClasses.h"
 #include "Runtime/Player/Preferences/PreferencesTestSupport.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Testing/FakeShell/FakeShell.h"
@@ -86,6 +90,23 @@ inline std::string WriteBundleData(PlayerDataDescription description, const std:
 {
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
     return WriteBundleDataInEnvironment(std::move(description), bundle);
+}
+
+// The script object of the loaded script behaviour of the class on the game object of that
+// name, else null.
+template <class Behaviour>
+Behaviour* FindDemoBehaviour(const char* objectName)
+{
+    dynamic_array<Object*> behaviours(kMemTempAlloc);
+    FindObjectsOfClass(UserBehaviour::kClassID, behaviours, true);
+    for (Object* object : behaviours)
+    {
+        auto* behaviour = static_cast<UserBehaviour*>(object);
+        if (behaviour->GetGameObjectPtr() && std::string(behaviour->GetGameObjectPtr()->GetName()) == objectName &&
+            behaviour->GetScriptClass() == &Behaviour::Class())
+            return static_cast<Behaviour*>(behaviour->GetInstance());
+    }
+    return nullptr;
 }
 
 struct ChildResult
