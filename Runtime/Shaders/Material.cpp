@@ -122,7 +122,8 @@ SharedMaterialData::SharedMaterialData() : properties(KV_NEW(ShaderPropertySheet
 SharedMaterialData::SharedMaterialData(const SharedMaterialData& other)
     : ThreadSharedObject(), shader(other.shader),
       properties(KV_NEW(ShaderPropertySheet, kMemMaterial, kMemMaterial, *other.properties)), keywords(other.keywords),
-      shadowCasterHash(other.shadowCasterHash), stateHash(other.stateHash), propertiesBuilt(other.propertiesBuilt), hashesStale(other.hashesStale)
+      shadowCasterHash(other.shadowCasterHash), stateHash(other.stateHash), propertiesBuilt(other.propertiesBuilt),
+      hashesStale(other.hashesStale)
 {
 }
 
@@ -489,8 +490,9 @@ void Material::SetTextureScaleAndOffsetIndexed(int32_t name, int32_t component, 
         Vector2f& pair = component < 2 ? saved->second.scale : saved->second.offset;
         (component % 2 == 0 ? pair.x : pair.y) = value;
     }
-    WriteLiveProperty(name,
-                      [&](ShaderPropertySheet& sheet) { sheet.SetTextureScaleOffsetComponent(name, component, value); });
+    WriteLiveProperty(name, [&](ShaderPropertySheet& sheet) {
+        sheet.SetTextureScaleOffsetComponent(name, component, value);
+    });
 }
 
 void Material::SetTexture(int32_t name, Object* texture)

@@ -31,7 +31,8 @@ const char* const kLitShader =
     "_Color (\"Color\", Color) = (1, 1, 1, 1) } " KV_MATERIAL_TEST_SUBSHADER;
 const char* const kTexturedShader =
     "Shader \"Test/Textured\" { Properties { _MainTex (\"T\", 2D) = \"white\" { } } " KV_MATERIAL_TEST_SUBSHADER;
-const char* const kOtherShader = "Shader \"Test/Other\" { Properties { _Other (\"O\", Float) = 1 } " KV_MATERIAL_TEST_SUBSHADER;
+const char* const kOtherShader =
+    "Shader \"Test/Other\" { Properties { _Other (\"O\", Float) = 1 } " KV_MATERIAL_TEST_SUBSHADER;
 
 int32_t g_MaterialTestColorSpace = 0;
 
@@ -329,19 +330,9 @@ protected:
         vertex.gpuProgramType = 5;
         vertex.programText = {'v'};
         vertex.values.push_back({"_Cutoff", 0, 0, 1});
-        const std::vector<uint8_t> blob =
-            ShaderLang::BuildBinaryProgramBlob({CompiledEntry(5, ""), ShaderLang::EncodeBinarySubProgram(vertex)});
-        Shader* source = CreateObject<Shader>(kMemShader);
-        source->SetScriptText("Shader \"Test/Shadows\" { Properties { _Cutoff (\"C\", Float) = 0.5 "
-                              "_Shininess (\"S\", Float) = 1 } SubShader { " + pass + " } }",
-                              false);
-        source->SetCompiledProgramsForWriting(CompressLz4(blob), uint32_t(blob.size()));
-        Shader* shader = CreateObject<Shader>(kMemShader);
-        ReadRootFromBytes<ReadTransfer>(*shader, WriteRootToBytes(*source));
-        shader->AwakeAfterRead();
-        shader->AwakeFromLoad(kDefaultAwakeFromLoad);
-        EXPECT_TRUE(shader->IsSupported());
-        return shader;
+        return LoadStoredShader("Shader \"Test/Shadows\" { Properties { _Cutoff (\"C\", Float) = 0.5 "
+                                "_Shininess (\"S\", Float) = 1 } SubShader { " + pass + " } }",
+                                {CompiledEntry(5, ""), ShaderLang::EncodeBinarySubProgram(vertex)});
     }
     static std::string ProgramPass(const std::string& tags)
     {

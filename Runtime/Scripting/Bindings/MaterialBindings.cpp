@@ -62,7 +62,8 @@ void ICALL_Material_SetTexture(KolviEngine::Material* self, int32_t name, KolviE
 
 KolviEngine::Texture* ICALL_Material_GetTexture(KolviEngine::Material* self, int32_t name)
 {
-    return reinterpret_cast<KolviEngine::Texture*>(ToScriptObject(RequireEngineObject<Material>(self).GetTexture(name)));
+    Object* texture = RequireEngineObject<Material>(self).GetTexture(name);
+    return reinterpret_cast<KolviEngine::Texture*>(ToScriptObject(texture));
 }
 
 void ICALL_Material_Internal_GetTextureScaleAndOffset(KolviEngine::Material* self, sr::String* name,
