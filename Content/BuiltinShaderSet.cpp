@@ -4,6 +4,7 @@
 #include "Content/ShaderWriter.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 
 namespace
 {
@@ -23,6 +24,12 @@ std::string ShaderText(const std::string& name, const std::string& properties, c
 {
     return "Shader \"" + name + "\" {\n" + (properties.empty() ? "" : " Properties {\n" + properties + " }\n") +
            " SubShader {\n" + (tags.empty() ? "" : " Tags { " + tags + " }\n") + passes + " }\n}\n";
+}
+
+BuiltinShaderSource Source(const std::string& resourceName, const std::string& name, const std::string& properties,
+                           const std::string& passes, const std::string& tags = "")
+{
+    return {resourceName, name, ShaderText(name, properties, passes, tags)};
 }
 
 // Position only, one colour for every fragment.
@@ -103,30 +110,26 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
     const std::string fontPass = Pass(kAlphaBlend, TexturedProgram(kTintColorProperty | kTintVertexColor | kTintAlphaOnly));
     const std::string lit = Pass("", TexturedProgram(kTintColorProperty));
     return {
-        {"Internal-ErrorShader.shader",
-         ShaderText("Hidden/InternalErrorShader", "", Pass("", SolidProgram("vec4(1.0, 0.0, 1.0, 1.0)")))},
-        {"Internal-Clear.shader",
-         ShaderText("Hidden/InternalClear", "  _Color (\"Color\", Color) = (0, 0, 0, 0)\n  _Stencil (\"Stencil\", Float) = 0\n",
-                    ClearPasses())},
-        {"Internal-BlitCopy.shader",
-         ShaderText("Hidden/BlitCopy", kTextureOnly, Pass("ZTest Always Cull Off ZWrite Off", TexturedProgram(kTintNone)))},
-        {"Internal-GUITexture.shader",
-         ShaderText("Hidden/Internal-GUITexture", kTextureOnly,
-                    Pass("Blend SrcAlpha OneMinusSrcAlpha ZTest Always ZWrite Off Cull Off",
-                         TexturedProgram(kTintVertexColor)))},
-        {"Internal-Halo.shader",
-         ShaderText("Hidden/Internal-Halo", kTextureOnly, Pass("Blend One One ZWrite Off Cull Off", TexturedProgram(kTintVertexColor)),
-                    kTransparentTags)},
-        {"Font.shader", ShaderText("GUI/Text Shader", kColorAndTexture, fontPass, kTransparentTags)},
-        {"Sprites-Default.shader",
-         ShaderText("Sprites/Default", kColorAndTexture,
-                    Pass("Blend One OneMinusSrcAlpha ZWrite Off Cull Off",
-                         TexturedProgram(kTintColorProperty | kTintVertexColor | kTintPremultiply)),
-                    kTransparentTags)},
-        {"UI/UI-Default.shader", ShaderText("UI/Default", kColorAndTexture, uiDefault, kTransparentTags)},
-        {"UI/UI-DefaultFont.shader", ShaderText("UI/Default Font", kColorAndTexture, fontPass, kTransparentTags)},
-        {"Normal-Diffuse.shader", ShaderText("Legacy Shaders/Diffuse", kColorAndTexture, lit)},
-        {"Standard.shader", ShaderText("Standard", kColorAndTexture, lit)},
+        Source("Internal-ErrorShader.shader", "Hidden/InternalErrorShader", "",
+               Pass("", SolidProgram("vec4(1.0, 0.0, 1.0, 1.0)"))),
+        Source("Internal-Clear.shader", "Hidden/InternalClear",
+               "  _Color (\"Color\", Color) = (0, 0, 0, 0)\n  _Stencil (\"Stencil\", Float) = 0\n", ClearPasses()),
+        Source("Internal-BlitCopy.shader", "Hidden/BlitCopy", kTextureOnly,
+               Pass("ZTest Always Cull Off ZWrite Off", TexturedProgram(kTintNone))),
+        Source("Internal-GUITexture.shader", "Hidden/Internal-GUITexture", kTextureOnly,
+               Pass("Blend SrcAlpha OneMinusSrcAlpha ZTest Always ZWrite Off Cull Off",
+                    TexturedProgram(kTintVertexColor))),
+        Source("Internal-Halo.shader", "Hidden/Internal-Halo", kTextureOnly,
+               Pass("Blend One One ZWrite Off Cull Off", TexturedProgram(kTintVertexColor)), kTransparentTags),
+        Source("Font.shader", "GUI/Text Shader", kColorAndTexture, fontPass, kTransparentTags),
+        Source("Sprites-Default.shader", "Sprites/Default", kColorAndTexture,
+               Pass("Blend One OneMinusSrcAlpha ZWrite Off Cull Off",
+                    TexturedProgram(kTintColorProperty | kTintVertexColor | kTintPremultiply)),
+               kTransparentTags),
+        Source("UI/UI-Default.shader", "UI/Default", kColorAndTexture, uiDefault, kTransparentTags),
+        Source("UI/UI-DefaultFont.shader", "UI/Default Font", kColorAndTexture, fontPass, kTransparentTags),
+        Source("Normal-Diffuse.shader", "Legacy Shaders/Diffuse", kColorAndTexture, lit),
+        Source("Standard.shader", "Standard", kColorAndTexture, lit),
     };
 }
 } // namespace
@@ -139,6 +142,7 @@ const std::vector<BuiltinShaderSource>& GetBuiltinShaderSources()
 
 std::string AddBuiltinShaderSet(PlayerDataDescription& description)
 {
+    std::vector<std::pair<int32_t, std::string>> named;
     for (const BuiltinShaderSource& source : GetBuiltinShaderSources())
     {
         const int64_t identifier = GetListedResourceIdentifier(kClassID_Shader, source.resourceName);
@@ -149,6 +153,13 @@ std::string AddBuiltinShaderSet(PlayerDataDescription& description)
         if (!error.empty())
             return error;
         description.builtinResources.push_back(std::move(object));
+        named.emplace_back(description.ReferToObjectInFile(BuiltinResources::kResourcePath, identifier), source.name);
     }
+    // Every built-in shader is found by its name.
+    description.GlobalManager(ScriptMapper::kClassName).AddConfigureStep([named](Object& object) {
+        auto& mapper = static_cast<ScriptMapper&>(object);
+        for (const auto& [placeholder, name] : named)
+            mapper.AddShader(PPtr<Shader>(placeholder), name);
+    });
     return "";
 }

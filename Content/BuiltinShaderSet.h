@@ -13,11 +13,14 @@ struct BuiltinShaderSource
 {
     // The name the built-in resource list gives it.
     std::string resourceName;
+    // The shader's declared name, under which the script mapper finds it.
+    std::string name;
     std::string text;
 };
 
 const std::vector<BuiltinShaderSource>& GetBuiltinShaderSources();
 
 // Adds every built-in shader, compiled, to the description's built-in resources under the list's
-// local identifiers; "" on success, else the first shader that does not compile.
+// local identifiers, and lists each under its name in the description's script mapper; "" on
+// success, else the first shader that does not compile.
 std::string AddBuiltinShaderSet(PlayerDataDescription& description);

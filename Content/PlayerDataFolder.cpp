@@ -1,5 +1,6 @@
 #include "Content/PlayerDataFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -19,12 +20,14 @@ constexpr const char* kPreloadDataClassName = "PreloadData";
 constexpr int64_t kPreloadDataLocalIdentifier = 1;
 
 // The objects of one file, all alive while the file is written so that references between them
-// are written as the file's own local identifiers. References to anything else are written null.
+// are written as the file's own local identifiers. A reference to one of the description's file
+// objects names its file among the externals; references to anything else are written null.
 class PlayerDataFileBuilder : public LocalIdentifierMapper
 {
 public:
-    PlayerDataFileBuilder(const SerializedFileLayout& layout, const char* fileName)
-        : m_Writer(layout), m_FileName(fileName)
+    PlayerDataFileBuilder(const SerializedFileLayout& layout, const char* fileName,
+                          const PlayerDataFileObjects* fileObjects = nullptr)
+        : m_Writer(layout), m_FileName(fileName), m_FileObjects(fileObjects)
     {
     }
     ~PlayerDataFileBuilder() override
@@ -98,9 +101,16 @@ public:
 
     void InstanceIDToLocalIdentifier(int32_t instanceID, int32_t& fileID, int64_t& pathID) override
     {
-        const auto found = m_ByInstanceID.find(instanceID);
         fileID = 0;
-        pathID = found == m_ByInstanceID.end() ? 0 : found->second;
+        pathID = 0;
+        if (const auto found = m_ByInstanceID.find(instanceID); found != m_ByInstanceID.end())
+            pathID = found->second;
+        else if (m_FileObjects)
+            if (const auto other = m_FileObjects->find(instanceID); other != m_FileObjects->end())
+            {
+                fileID = ExternalFileID(other->second.pathName);
+                pathID = other->second.localIdentifier;
+            }
     }
     int32_t LocalIdentifierToInstanceID(int32_t, int64_t) override { return 0; }
 
@@ -137,6 +147,19 @@ private:
         return {object, ""};
     }
 
+    // The file's externals are numbered from 1 in the order they are first referred to.
+    int32_t ExternalFileID(const std::string& pathName)
+    {
+        const auto known = std::find(m_ExternalPaths.begin(), m_ExternalPaths.end(), pathName);
+        if (known != m_ExternalPaths.end())
+            return int32_t(known - m_ExternalPaths.begin()) + 1;
+        m_ExternalPaths.push_back(pathName);
+        FileIdentifier external;
+        external.pathName = pathName;
+        m_Writer.AddExternal(external);
+        return int32_t(m_ExternalPaths.size());
+    }
+
     void AddEntry(Object* object, bool owned, std::function<void(Object&)> configure, int64_t localIdentifier)
     {
         m_Entries.push_back({object, owned, std::move(configure), localIdentifier});
@@ -146,6 +169,8 @@ private:
 
     SerializedFileWriter m_Writer;
     const char* m_FileName;
+    const PlayerDataFileObjects* m_FileObjects;
+    std::vector<std::string> m_ExternalPaths;
     std::vector<Entry> m_Entries;
     std::set<int64_t> m_LocalIdentifiers;
     std::map<int32_t, int64_t> m_ByInstanceID;
@@ -208,12 +233,23 @@ void PlayerDataDescription::AddStartupManagers()
         GlobalManager(kManagerClassNames[slot]);
 }
 
+int32_t PlayerDataDescription::ReferToObjectInFile(const std::string& pathName, int64_t localIdentifier)
+{
+    for (const auto& [placeholder, object] : fileObjects)
+        if (object.pathName == pathName && object.localIdentifier == localIdentifier)
+            return placeholder;
+    const int32_t placeholder = 2 * int32_t(fileObjects.size()) + 1;
+    fileObjects.emplace(placeholder, PlayerDataFileObject{pathName, localIdentifier});
+    return placeholder;
+}
+
 PlayerDataFiles BuildObjectFile(const SerializedFileLayout& layout, const std::string& fileName,
                                 const std::vector<PlayerDataObject>& objects, bool preload,
-                                const std::vector<PlayerDataGameObject>& gameObjects)
+                                const std::vector<PlayerDataGameObject>& gameObjects,
+                                const PlayerDataFileObjects& fileObjects)
 {
     PlayerDataFiles result;
-    PlayerDataFileBuilder builder(layout, fileName.c_str());
+    PlayerDataFileBuilder builder(layout, fileName.c_str(), &fileObjects);
     result.error = AddObjects(builder, objects, preload, gameObjects);
     if (result.error.empty())
         result.files[fileName] = builder.Write();
@@ -267,14 +303,15 @@ PlayerDataFiles BuildPlayerDataFiles(const PlayerDataDescription& description)
         PlayerDataFiles file;
         if (plan.managers)
         {
-            PlayerDataFileBuilder builder(description.layout, plan.name.c_str());
+            PlayerDataFileBuilder builder(description.layout, plan.name.c_str(), &description.fileObjects);
             file.error = AddGlobalManagers(builder, plan.objects);
             if (file.error.empty())
                 file.files[plan.name] = builder.Write();
         }
         else
         {
-            file = BuildObjectFile(description.layout, plan.name, plan.objects, plan.preload, plan.gameObjects);
+            file = BuildObjectFile(description.layout, plan.name, plan.objects, plan.preload, plan.gameObjects,
+                                   description.fileObjects);
         }
         if (!file.error.empty())
         {

@@ -47,6 +47,16 @@ struct PlayerDataGameObject
     std::function<void(Kolvi::GameObject&)> configure;
 };
 
+// An object of another file, which an object of the description refers to through the placeholder
+// instance identifier `PlayerDataDescription::ReferToObjectInFile` gives; it is written as that
+// file (an external of the referring file) and the object's local identifier.
+struct PlayerDataFileObject
+{
+    std::string pathName;
+    int64_t localIdentifier = 0;
+};
+using PlayerDataFileObjects = std::map<int32_t, PlayerDataFileObject>;
+
 // A scene after the first, written as "level<n>" and "sharedassets<n>.assets" (n its build
 // index, from 1).
 struct PlayerDataScene
@@ -68,10 +78,17 @@ struct PlayerDataDescription
     // Written as "kolvi default resources" when not empty.
     std::vector<PlayerDataObject> builtinResources;
 
+    // Objects of other files that configure steps refer to, by placeholder instance identifier.
+    PlayerDataFileObjects fileObjects;
+
     // The manager of this class, added (with nothing set on it) when the description has none.
     PlayerDataObject& GlobalManager(const std::string& className);
     // Adds the managers the engine start loads first.
     void AddStartupManagers();
+    // The placeholder a configure step stores to refer to the object of the file (a path as the
+    // persistent manager names it, such as the built-in resources'). Placeholders are odd, which
+    // no object's instance identifier is; asking twice for one object gives the same.
+    int32_t ReferToObjectInFile(const std::string& pathName, int64_t localIdentifier);
 };
 
 struct PlayerDataFiles
@@ -83,10 +100,12 @@ struct PlayerDataFiles
 };
 
 // The registered classes of the process make the objects.
-// One serialized file of the objects, headed by a PreloadData listing them when asked.
+// One serialized file of the objects, headed by a PreloadData listing them when asked; references
+// to the file objects are written through the file's externals.
 PlayerDataFiles BuildObjectFile(const SerializedFileLayout& layout, const std::string& fileName,
                                 const std::vector<PlayerDataObject>& objects, bool preload,
-                                const std::vector<PlayerDataGameObject>& gameObjects = {});
+                                const std::vector<PlayerDataGameObject>& gameObjects = {},
+                                const PlayerDataFileObjects& fileObjects = {});
 // A serialized file of live objects, each under its local identifier: references between them
 // are written as the file's own local identifiers (a scene's hierarchy), others as null. The
 // objects stay the caller's.

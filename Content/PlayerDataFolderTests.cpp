@@ -231,3 +231,51 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptionErrorCase{"BigEndian", [](PlayerDataDescription& d) { d.layout.bigEndian = true; },
                              "Player data is written little-endian only"}),
     [](const ::testing::TestParamInfo<DescriptionErrorCase>& info) { return std::string(info.param.name); });
+
+namespace
+{
+// Reads references back as (file index, local identifier) in one number: file x 1000 + local.
+class FileAndLocalMapper : public LocalIdentifierMapper
+{
+public:
+    void InstanceIDToLocalIdentifier(int32_t, int32_t& fileID, int64_t& pathID) override
+    {
+        fileID = 0;
+        pathID = 0;
+    }
+    int32_t LocalIdentifierToInstanceID(int32_t fileID, int64_t pathID) override
+    {
+        return fileID * 1000 + int32_t(pathID);
+    }
+};
+} // namespace
+
+TEST_F(PlayerDataFolderTest, ReferencesToObjectsOfOtherFilesNameTheFilesAsExternals)
+{
+    PlayerDataDescription description;
+    const int32_t builtin = description.ReferToObjectInFile("Library/kolvi default resources", 46);
+    const int32_t other = description.ReferToObjectInFile("sharedassets1.assets", 3);
+    EXPECT_EQ(description.ReferToObjectInFile("Library/kolvi default resources", 46), builtin);
+    EXPECT_NE(builtin, other);
+    EXPECT_EQ(builtin % 2, 1) << "no object's instance identifier is odd";
+    EXPECT_EQ(other % 2, 1);
+    // Referred to in the order other, builtin, other: the externals follow the first use.
+    for (const auto& [identifier, target] : {std::pair{2, other}, std::pair{3, builtin}, std::pair{4, other}})
+        description.sharedAssets.push_back({"ContentTestObject", identifier, [target = target](Object& object) {
+                                                static_cast<ContentTestObject&>(object).m_Other.instanceID = target;
+                                            }});
+    SerializedFile file;
+    OpenWritten(description, kFirstSharedAssetsFileName, file);
+    ASSERT_EQ(file.GetExternalRefs().size(), 2u);
+    EXPECT_EQ(file.GetExternalRefs()[0].pathName, "sharedassets1.assets");
+    EXPECT_EQ(file.GetExternalRefs()[1].pathName, "Library/kolvi default resources");
+    FileAndLocalMapper mapper;
+    file.SetLocalIdentifierMapper(&mapper);
+    for (const auto& [identifier, expected] : {std::pair{2, 1003}, std::pair{3, 2046}, std::pair{4, 1003}})
+    {
+        ContentTestObject* read = CreateObject<ContentTestObject>(kMemBaseObject);
+        ASSERT_TRUE(file.ReadObject(identifier, kReadObjectForLoadingThread, true, nullptr, nullptr, *read));
+        EXPECT_EQ(read->m_Other.instanceID, expected) << identifier;
+        Object::DestroySingle(read);
+    }
+}

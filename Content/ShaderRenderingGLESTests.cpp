@@ -5,10 +5,13 @@
 #include "Content/BuiltinShaderSet.h"
 #include "Content/PlayerDataFolder.h"
 #include "Content/ShaderWriter.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Serialize/Managers/GameManagerLoading.h"
 #include "Runtime/Serialize/Managers/ManagerFilesTestSupport.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderLang/GLESSquareDrawing.h"
@@ -88,6 +91,10 @@ protected:
         CreateBuiltinResources();
         GetBuiltinResources()->BuildList();
         Shader::LoadDefaultShader();
+        // The script mapper, as the graphics start loads it.
+        ASSERT_EQ(LoadGameManagerAssets(folder + kGlobalGameManagersFileName, folder + kGlobalGameManagerAssetsFileName,
+                                        1u << kScriptMapperSlot),
+                  "");
     }
     void TearDown() override
     {
@@ -143,6 +150,38 @@ TEST_F(ShaderRenderingGLESTest, AnUnlitColourMaterialDrawsItsColourInGammaSpace)
     Clear(1.0f);
     DrawMaterial(*material);
     ExpectPixelNear(Centre(), Pixel{255, 128, 0, 255}, 1);
+}
+
+TEST_F(ShaderRenderingGLESTest, TheDefaultMaterialDrawsWithTheBuiltinStandardShader)
+{
+    ASSERT_NE(GetScriptMapper(), nullptr);
+    Material* material = Material::GetDefaultMaterial();
+    ASSERT_NE(material, nullptr);
+    Shader* shader = material->GetShader();
+    ASSERT_NE(shader, nullptr);
+    EXPECT_STREQ(shader->GetName(), "Standard");
+    EXPECT_NE(shader, Shader::GetDefault());
+    EXPECT_TRUE(shader->IsSupported());
+    // The built-in white texture (which the texture module will make) times the colour.
+    const uint8_t white[] = {255, 255, 255, 255};
+    const TextureID texture = Device().CreateTextureID();
+    ASSERT_TRUE(Device().UploadTexture2D(texture, kRenderSurfaceDimension2D, white, sizeof(white), 1, 1,
+                                         kTexFormatRGBA32, 1, 0));
+    int32_t whiteSlot = -1;
+    ASSERT_TRUE(FindBuiltinTexture("white", whiteSlot));
+    Device().GetBuiltinValues().textures[whiteSlot].texture = texture;
+    material->SetColor(PropertyNameToId("_Color"), ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
+    Clear(1.0f);
+    DrawMaterial(*material);
+    ExpectPixelNear(Centre(), Pixel{255, 128, 0, 255}, 1);
+    // Every built-in shader is found by its name.
+    for (const BuiltinShaderSource& source : GetBuiltinShaderSources())
+    {
+        SCOPED_TRACE(source.name);
+        const Shader* found = GetScriptMapper()->FindShader(source.name);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->GetName(), source.name);
+    }
 }
 
 TEST_F(ShaderRenderingGLESTest, AShaderWithASyntaxErrorDrawsTheErrorShadersMagenta)

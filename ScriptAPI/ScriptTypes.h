@@ -677,8 +677,52 @@ enum class LogType : int32_t
     Exception = 4,
 };
 
+class Shader;
+class Texture;
+
+// A shader with values for its properties. Properties are named by text or by the identifier
+// Shader::PropertyToID gives; the named forms ask for the identifier first.
 class Material : public Object
 {
+    KV_CLASS(Material, Object)
+public:
+    // A copy of the source (its shader, values and settings); null raises NullReferenceException.
+    static sr::Ref<Material> Create(Material* source);
+
+    sr::Ref<Shader> get_shader();
+    void set_shader(Shader* shader);
+    // "_Color" and "_MainTex".
+    Color get_color();
+    void set_color(const Color& color);
+    sr::Ref<Texture> get_mainTexture();
+    void set_mainTexture(Texture* texture);
+    Vector2 get_mainTextureOffset();
+    void set_mainTextureOffset(const Vector2& offset);
+    Vector2 get_mainTextureScale();
+    void set_mainTextureScale(const Vector2& scale);
+    void set_renderQueue(int32_t queue);
+
+    void SetColor(int32_t nameID, const Color& color);
+    void SetColor(sr::String* name, const Color& color);
+    Color GetColor(int32_t nameID);
+    Color GetColor(sr::String* name);
+    void SetFloat(int32_t nameID, float value);
+    void SetFloat(sr::String* name, float value);
+    float GetFloat(int32_t nameID);
+    float GetFloat(sr::String* name);
+    void SetTexture(int32_t nameID, Texture* texture);
+    void SetTexture(sr::String* name, Texture* texture);
+    sr::Ref<Texture> GetTexture(int32_t nameID);
+    sr::Ref<Texture> GetTexture(sr::String* name);
+    bool HasProperty(int32_t nameID);
+    bool HasProperty(sr::String* name);
+    // (1, 1) and (0, 0) for a property the material lacks.
+    Vector2 GetTextureOffset(sr::String* name);
+    Vector2 GetTextureScale(sr::String* name);
+    void SetTextureOffset(sr::String* name, const Vector2& offset);
+    void SetTextureScale(sr::String* name, const Vector2& scale);
+    void EnableKeyword(sr::String* keyword);
+    void DisableKeyword(sr::String* keyword);
 };
 
 // Sixteen floats column by column: element [row, column] is m[row + column * 4].
@@ -909,6 +953,12 @@ enum class SendMessageOptions : int32_t
 
 class Shader : public Object
 {
+    KV_CLASS(Shader, Object)
+public:
+    // The shader of the name (or of the current name of a superseded built-in one); null when none.
+    static sr::Ref<Shader> Find(sr::String* name);
+    // The property identifier of the name; -1 for null.
+    static int32_t PropertyToID(sr::String* name);
 };
 
 class SkinnedMeshRenderer : public Object

@@ -37,9 +37,13 @@ TEST_F(ContentToolTest, WritesThePlayerDataFolderOfADescriptionFile)
     SerializedFile settings;
     ASSERT_EQ(settings.InitializeRead((folder + "/" + kGlobalGameManagersFileName).c_str(), {}, kSerializedFileBlockSize, 0),
               SerializedFile::kInitializeRead);
-    ASSERT_EQ(settings.GetObjects().size(), 2u);
+    // With the script mapper that lists the built-in shaders, which live in the built-in resources.
+    ASSERT_EQ(settings.GetObjects().size(), 3u);
     EXPECT_EQ(settings.GetClassID(3), kClassID_TagManager);
+    EXPECT_EQ(settings.GetClassID(5), kClassID_ScriptMapper);
     EXPECT_EQ(settings.GetClassID(20), kClassID_RuntimeInitializeOnLoadManager);
+    ASSERT_EQ(settings.GetExternalRefs().size(), 1u);
+    EXPECT_EQ(settings.GetExternalRefs()[0].pathName, BuiltinResources::kResourcePath);
     SerializedFile shared;
     ASSERT_EQ(shared.InitializeRead((folder + "/" + kFirstSharedAssetsFileName).c_str(), {}, kSerializedFileBlockSize, 0),
               SerializedFile::kInitializeRead);

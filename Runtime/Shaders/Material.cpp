@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Core/Hashing/CRC32.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
@@ -24,6 +25,21 @@ namespace
 constexpr uint32_t kVector2MetaFlag = 0x200000;
 constexpr uint32_t kHiddenNeverSaved = 61;
 Material* s_DefaultMaterial = nullptr;
+
+// A material made from code: reset and awake, with a new run-time instance identifier.
+Material* NewMaterialObject()
+{
+    Material* material = CreateObject<Material>(kMemBaseObject);
+    material->Reset();
+    material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return material;
+}
+
+template <class Value>
+uint32_t UpdateMaterialCRC(uint32_t crc, const Value& value)
+{
+    return UpdateCRC32(crc, &value, sizeof(value));
+}
 
 // The index of the name among the sheet's properties of the kind; -1 when absent.
 int32_t FindPropertyIndex(const ShaderPropertySheet& sheet, ShaderPropertyType kind, int32_t name)
@@ -106,7 +122,8 @@ SharedMaterialData::SharedMaterialData() : properties(KV_NEW(ShaderPropertySheet
 SharedMaterialData::SharedMaterialData(const SharedMaterialData& other)
     : ThreadSharedObject(), shader(other.shader),
       properties(KV_NEW(ShaderPropertySheet, kMemMaterial, kMemMaterial, *other.properties)), keywords(other.keywords),
-      stateHash(other.stateHash), propertiesBuilt(other.propertiesBuilt), hashesStale(other.hashesStale)
+      shadowCasterHash(other.shadowCasterHash), stateHash(other.stateHash), propertiesBuilt(other.propertiesBuilt),
+      hashesStale(other.hashesStale)
 {
 }
 
@@ -228,9 +245,7 @@ void Material::SetShader(Shader* shader)
 
 Material* Material::CreateMaterial(Shader* shader, uint32_t hideFlags)
 {
-    Material* material = CreateObject<Material>(kMemBaseObject);
-    material->Reset();
-    material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    Material* material = NewMaterialObject();
     material->SetHideFlags(hideFlags);
     if (shader)
         material->SetName(shader->GetName());
@@ -238,6 +253,43 @@ Material* Material::CreateMaterial(Shader* shader, uint32_t hideFlags)
     material->GetSharedMaterialData().shader = shader;
     material->BuildProperties();
     return material;
+}
+
+Material* Material::CreateMaterialCopy(Material& source, uint32_t hideFlags)
+{
+    Material* material = NewMaterialObject();
+    material->SetHideFlags(hideFlags);
+    material->SetName(source.GetName());
+    material->m_Shader = source.m_Shader;
+    material->GetSharedMaterialData().shader = source.m_Shader.Dereference();
+    material->m_TexEnvs.insert(source.m_TexEnvs.begin(), source.m_TexEnvs.end());
+    material->m_Floats.insert(source.m_Floats.begin(), source.m_Floats.end());
+    material->m_Colors.insert(source.m_Colors.begin(), source.m_Colors.end());
+    material->BuildProperties();
+    material->CopySettingsFrom(source);
+    return material;
+}
+
+Material* Material::GetInstantiatedMaterial(Material* material, const Object& renderer)
+{
+    if (!material)
+        material = GetDefaultMaterial();
+    if (material->m_OwnerRendererInstanceID == renderer.GetInstanceID())
+        return material;
+    material->BuildPropertiesIfNeeded();
+    Material* copy = NewMaterialObject();
+    copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());
+    copy->m_Shader = material->m_Shader;
+    copy->m_OwnerRendererInstanceID = renderer.GetInstanceID();
+    // The copy's own record: a copy of the material's, not the one it was made with.
+    copy->m_SharedData->Release(kMemMaterial);
+    copy->m_SharedData = material->m_SharedData ? KV_NEW(SharedMaterialData, kMemMaterial, *material->m_SharedData)
+                                                : nullptr;
+    copy->CopySettingsFrom(*material);
+    copy->m_TexEnvs = material->m_TexEnvs;
+    copy->m_Floats = material->m_Floats;
+    copy->m_Colors = material->m_Colors;
+    return copy;
 }
 
 Material* Material::GetDefaultMaterial()
@@ -355,6 +407,7 @@ void Material::UpdateHashes()
     UnshareMaterialData();
     SharedMaterialData& data = GetSharedMaterialData();
     data.hashesStale = false;
+    data.shadowCasterHash = 0;
     data.stateHash = 0;
     Shader* shader = m_Shader.Dereference();
     if (!shader || !data.propertiesBuilt || !shader->GetRuntimeShader() || !IsGfxDevice())
@@ -362,6 +415,9 @@ void Material::UpdateHashes()
     ShaderLang::RuntimeShader& runtime = *shader->GetRuntimeShader();
     const PassApplyContext* context = GetGlobalPassApplyContext();
     const ShaderPropertySheet* global = context ? &context->globalSheet : nullptr;
+    if (ShaderLang::Pass* shadowCaster = shader->GetShadowCasterPass())
+        data.shadowCasterHash =
+            shadowCaster->ComputeProgramParametersHash(GetGfxDevice(), data.keywords, data.properties, global);
     const std::vector<int32_t>& stateProperties = runtime.GetStatePropertyIds();
     data.stateHash = ShaderLang::ComputeStateValuesHash(GetGfxDevice(), stateProperties.data(), stateProperties.size(),
                                                         data.properties, global);
@@ -375,8 +431,11 @@ void Material::NoteChangedProperty(int32_t name)
         return;
     UnshareMaterialData();
     m_SharedData->shader = shader;
+    const ShaderLang::Pass* shadowCaster = shader->GetShadowCasterPass();
     const std::vector<int32_t>& stateProperties = shader->GetRuntimeShader()->GetStatePropertyIds();
-    if (std::find(stateProperties.begin(), stateProperties.end(), name) != stateProperties.end())
+    if ((shadowCaster && std::binary_search(shadowCaster->referencedProperties.begin(),
+                                            shadowCaster->referencedProperties.end(), name)) ||
+        std::find(stateProperties.begin(), stateProperties.end(), name) != stateProperties.end())
         m_SharedData->hashesStale = true;
 }
 
@@ -388,24 +447,28 @@ void Material::InvalidateHashes()
     m_SharedData->hashesStale = true;
 }
 
+template <class Write>
+void Material::WriteLiveProperty(int32_t name, Write write)
+{
+    BuildPropertiesIfNeeded();
+    UnshareMaterialData();
+    write(*GetSharedMaterialData().properties);
+    NoteChangedProperty(name);
+}
+
 void Material::SetFloat(int32_t name, float value)
 {
     if (auto saved = m_Floats.find(name); saved != m_Floats.end())
         saved->second = value;
-    BuildPropertiesIfNeeded();
-    UnshareMaterialData();
-    GetSharedMaterialData().properties->SetFloat(name, value);
-    NoteChangedProperty(name);
+    WriteLiveProperty(name, [&](ShaderPropertySheet& sheet) { sheet.SetFloat(name, value); });
 }
 
 void Material::SetColor(int32_t name, const ColorRGBAf& color)
 {
     if (auto saved = m_Colors.find(name); saved != m_Colors.end())
         saved->second = color;
-    BuildPropertiesIfNeeded();
-    UnshareMaterialData();
-    GetSharedMaterialData().properties->SetVector(name, {color.r, color.g, color.b, color.a});
-    NoteChangedProperty(name);
+    WriteLiveProperty(name,
+                      [&](ShaderPropertySheet& sheet) { sheet.SetVector(name, {color.r, color.g, color.b, color.a}); });
 }
 
 void Material::SetTextureScaleAndOffset(int32_t name, const Vector2f& scale, const Vector2f& offset)
@@ -415,10 +478,56 @@ void Material::SetTextureScaleAndOffset(int32_t name, const Vector2f& scale, con
         saved->second.scale = scale;
         saved->second.offset = offset;
     }
+    WriteLiveProperty(name, [&](ShaderPropertySheet& sheet) {
+        sheet.SetTextureScaleOffset(name, scale.x, scale.y, offset.x, offset.y);
+    });
+}
+
+void Material::SetTextureScaleAndOffsetIndexed(int32_t name, int32_t component, float value)
+{
+    if (auto saved = m_TexEnvs.find(name); saved != m_TexEnvs.end())
+    {
+        Vector2f& pair = component < 2 ? saved->second.scale : saved->second.offset;
+        (component % 2 == 0 ? pair.x : pair.y) = value;
+    }
+    WriteLiveProperty(name, [&](ShaderPropertySheet& sheet) {
+        sheet.SetTextureScaleOffsetComponent(name, component, value);
+    });
+}
+
+void Material::SetTexture(int32_t name, Object* texture)
+{
+    if (auto saved = m_TexEnvs.find(name); saved != m_TexEnvs.end())
+        saved->second.texture = PPtr<Object>(texture);
+    const Shader* shader = m_Shader.Dereference();
+    if (!shader || !shader->GetRuntimeShader())
+        return;
+    WriteLiveProperty(name, [&](ShaderPropertySheet& sheet) {
+        sheet.SetTexture(name, dynamic_cast<const ShaderTexture*>(texture));
+    });
+}
+
+Object* Material::GetTexture(int32_t name) const
+{
+    const auto saved = m_TexEnvs.find(name);
+    return saved == m_TexEnvs.end() ? nullptr : saved->second.texture.Dereference();
+}
+
+Vector4f Material::GetTextureScaleAndOffset(int32_t name)
+{
     BuildPropertiesIfNeeded();
-    UnshareMaterialData();
-    GetSharedMaterialData().properties->SetTextureScaleOffset(name, scale.x, scale.y, offset.x, offset.y);
-    NoteChangedProperty(name);
+    const ShaderPropertySheet& sheet = *GetSharedMaterialData().properties;
+    if (const int32_t offset = sheet.FindProperty(name); offset >= 0)
+    {
+        const TexturePropertyValue& texture = sheet.GetTexture(offset);
+        if (texture.stOffset < 0)
+            return Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+        const ShaderVector4& st = sheet.GetVector(texture.stOffset);
+        return Vector4f(st.x, st.y, st.z, st.w);
+    }
+    if (const auto saved = m_TexEnvs.find(name); saved != m_TexEnvs.end())
+        return Vector4f(saved->second.scale.x, saved->second.scale.y, saved->second.offset.x, saved->second.offset.y);
+    return Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
 }
 
 float Material::GetFloat(int32_t name)
@@ -469,6 +578,64 @@ void Material::EnableKeyword(const std::string& name)
 void Material::DisableKeyword(const std::string& name)
 {
     SetKeywordState(name, false);
+}
+
+void Material::CopySettingsFrom(const Material& source)
+{
+    m_ShaderKeywords = source.m_ShaderKeywords;
+    m_CustomRenderQueue = source.m_CustomRenderQueue;
+    if (&source != this)
+        m_TagMap = source.m_TagMap;
+    m_LightmapFlags = source.m_LightmapFlags;
+    const ShaderKeywordSet keywords = source.m_SharedData ? source.m_SharedData->keywords : ShaderKeywordSet{};
+    UnshareMaterialData();
+    GetSharedMaterialData().keywords = keywords;
+    InvalidateHashes();
+}
+
+void Material::CopyPropertiesFromMaterial(Material& source)
+{
+    if (&source != this)
+    {
+        m_TexEnvs = source.m_TexEnvs;
+        m_Floats = source.m_Floats;
+        m_Colors = source.m_Colors;
+    }
+    UnshareMaterialData();
+    source.BuildPropertiesIfNeeded();
+    SharedMaterialData& data = GetSharedMaterialData();
+    if (&source != this)
+        data.properties->CopyFrom(*source.GetSharedMaterialData().properties);
+    data.propertiesBuilt = true;
+    CopySettingsFrom(source);
+    InvalidateHashes();
+}
+
+uint32_t Material::ComputeCRC()
+{
+    uint32_t crc = UpdateMaterialCRC(InitCRC32(), m_Shader.GetInstanceID());
+    const ShaderKeywordSet& keywords = GetSharedMaterialData().keywords;
+    crc = UpdateMaterialCRC(crc, keywords.words[0]);
+    crc = UpdateMaterialCRC(crc, keywords.words[1]);
+    for (const auto& [name, texEnv] : m_TexEnvs)
+    {
+        crc = UpdateMaterialCRC(crc, name);
+        for (const float value : {texEnv.scale.x, texEnv.scale.y, texEnv.offset.x, texEnv.offset.y})
+            crc = UpdateMaterialCRC(crc, value);
+        crc = UpdateMaterialCRC(crc, texEnv.texture.GetInstanceID());
+    }
+    for (const auto& [name, value] : m_Floats)
+    {
+        crc = UpdateMaterialCRC(crc, name);
+        crc = UpdateMaterialCRC(crc, value);
+    }
+    for (const auto& [name, color] : m_Colors)
+    {
+        crc = UpdateMaterialCRC(crc, name);
+        for (const float value : {color.r, color.g, color.b, color.a})
+            crc = UpdateMaterialCRC(crc, value);
+    }
+    return FinishCRC32(crc);
 }
 
 int32_t Material::GetActualRenderQueue() const

@@ -14,6 +14,7 @@
 
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
@@ -41,6 +42,8 @@ public:
     Shader* shader = nullptr;
     ShaderPropertySheet* properties;
     ShaderKeywordSet keywords;
+    // Of the parameter values of the shader's shadow-caster pass; 0 without one.
+    int32_t shadowCasterHash = 0;
     int32_t stateHash = 0;
     bool propertiesBuilt = false;
     bool hashesStale = false;
@@ -66,8 +69,15 @@ public:
 
     // A material made from code for the shader (hide flags set, named after the shader).
     static Material* CreateMaterial(Shader* shader, uint32_t hideFlags);
+    // A material made from code with the source's name, shader, saved properties and settings.
+    static Material* CreateMaterialCopy(Material& source, uint32_t hideFlags);
     // The one material of the "Standard" shader (the error shader when there is none).
     static Material* GetDefaultMaterial();
+    // The renderer's own copy of the material (the default material for null): the material
+    // itself when it already is that copy, else a new one named "<name> (Instance)" with its own
+    // shared data.
+    static Material* GetInstantiatedMaterial(Material* material, const Object& renderer);
+    int32_t GetOwnerRendererInstanceID() const { return m_OwnerRendererInstanceID; }
 
     // The shader, or the error shader when the reference resolves to nothing.
     Shader* GetShader() const;
@@ -76,6 +86,15 @@ public:
     void SetFloat(int32_t name, float value);
     void SetColor(int32_t name, const ColorRGBAf& color);
     void SetTextureScaleAndOffset(int32_t name, const Vector2f& scale, const Vector2f& offset);
+    // Component 0 scale x, 1 scale y, 2 offset x, 3 offset y.
+    void SetTextureScaleAndOffsetIndexed(int32_t name, int32_t component, float value);
+    // The live sheet takes the texture only when the shader resolves; the saved entry always.
+    void SetTexture(int32_t name, Object* texture);
+    // The saved entry's texture; null without one.
+    Object* GetTexture(int32_t name) const;
+    // (scale x, scale y, offset x, offset y) of the live texture property, else of the saved
+    // entry, else (1, 1, 0, 0).
+    Vector4f GetTextureScaleAndOffset(int32_t name);
     // Live values, read back in gamma space for gamma-flagged properties; neutral when absent.
     float GetFloat(int32_t name);
     ColorRGBAf GetColor(int32_t name);
@@ -87,6 +106,13 @@ public:
 
     void SetCustomRenderQueue(int32_t queue) { m_CustomRenderQueue = queue; }
     int32_t GetActualRenderQueue() const;
+
+    // Keywords, queue, tags and lightmap flags of the source, and its keyword set.
+    void CopySettingsFrom(const Material& source);
+    // The source's saved and live values and settings; this material keeps its shader.
+    void CopyPropertiesFromMaterial(Material& source);
+    // CRC-32 of the shader reference, the keyword set and the saved properties.
+    uint32_t ComputeCRC();
 
     // The live record, created on first use; the acquiring holder gets one more reference.
     SharedMaterialData& GetSharedMaterialData();
@@ -118,9 +144,13 @@ private:
     void NoteChangedProperty(int32_t name);
     void InvalidateHashes();
     void SetKeywordState(const std::string& name, bool enabled);
+    // The live sheet written by a setter: built first, made exclusive, then the change noted.
+    template <class Write>
+    void WriteLiveProperty(int32_t name, Write write);
 
     PPtr<Shader> m_Shader;
     int32_t m_CustomRenderQueue = -1;
+    int32_t m_OwnerRendererInstanceID = 0;
     std::map<int32_t, MaterialTexEnv> m_TexEnvs;
     std::map<int32_t, float> m_Floats;
     std::map<int32_t, ColorRGBAf> m_Colors;

@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Hashing/CRC32.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Serialize/Transfer/TransferTestSupport.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderTestSupport.h"
 #include "Testing/ObjectModelEnvironment.h"
+#include "Testing/RecordingGfxDevice/ScopedRecordingGfxDeviceFactory.h"
 
 namespace
 {
@@ -20,10 +24,15 @@ void RegisterMaterialTestClasses(ClassRegistry& registry)
     RegisterShaderClasses(registry);
 }
 
+#define KV_MATERIAL_TEST_SUBSHADER \
+    "SubShader { Pass { Program \"vp\" { SubProgram { \"code\" } } Program \"fp\" { SubProgram { \"\" } } } } }"
 const char* const kLitShader =
     "Shader \"Test/Lit\" { Properties { _Shininess (\"S\", Float) = 0.5 _Cutoff (\"C\", Range(0, 1)) = 0.25 "
-    "_Color (\"Color\", Color) = (1, 1, 1, 1) } SubShader { Pass { Program \"vp\" { SubProgram { \"code\" } } "
-    "Program \"fp\" { SubProgram { \"\" } } } } }";
+    "_Color (\"Color\", Color) = (1, 1, 1, 1) } " KV_MATERIAL_TEST_SUBSHADER;
+const char* const kTexturedShader =
+    "Shader \"Test/Textured\" { Properties { _MainTex (\"T\", 2D) = \"white\" { } } " KV_MATERIAL_TEST_SUBSHADER;
+const char* const kOtherShader =
+    "Shader \"Test/Other\" { Properties { _Other (\"O\", Float) = 1 } " KV_MATERIAL_TEST_SUBSHADER;
 
 int32_t g_MaterialTestColorSpace = 0;
 
@@ -158,5 +167,203 @@ TEST_F(MaterialTest, WithoutAShaderTheQueueAndPropertiesAreTheDefaultShaders)
     EXPECT_TRUE(material->HasProperty(extra));
     material->SetShader(m_Shader);
     EXPECT_FALSE(material->HasProperty(extra));
+}
+
+TEST_F(MaterialTest, ACopyTakesTheSourcesNameShaderValuesAndSettings)
+{
+    const int32_t shininess = PropertyNameToId("_Shininess");
+    Material* source = Material::CreateMaterial(m_Shader, 0);
+    source->SetName("Source");
+    source->SetFloat(shininess, 3.0f);
+    source->EnableKeyword("COPY_KEYWORD");
+    source->SetCustomRenderQueue(2450);
+    Material* copy = Material::CreateMaterialCopy(*source, 4);
+    EXPECT_STREQ(copy->GetName(), "Source");
+    EXPECT_EQ(copy->GetShader(), m_Shader);
+    EXPECT_EQ(copy->GetHideFlags(), 4u);
+    EXPECT_EQ(copy->GetFloat(shininess), 3.0f);
+    EXPECT_EQ(copy->GetSavedFloats().at(shininess), 3.0f);
+    EXPECT_EQ(copy->GetShaderKeywords(), "COPY_KEYWORD");
+    EXPECT_TRUE(copy->GetSharedMaterialData().keywords.IsEnabled(ShaderKeywords::Create("COPY_KEYWORD")));
+    EXPECT_EQ(copy->GetActualRenderQueue(), 2450);
+    copy->SetFloat(shininess, 5.0f);
+    EXPECT_EQ(source->GetFloat(shininess), 3.0f);
+}
+
+TEST_F(MaterialTest, CopyingPropertiesKeepsTheMaterialsOwnShader)
+{
+    const int32_t shininess = PropertyNameToId("_Shininess");
+    Shader* other = CreateObject<Shader>(kMemShader);
+    other->SetText(kOtherShader);
+    Material* source = Material::CreateMaterial(m_Shader, 0);
+    source->SetFloat(shininess, 6.0f);
+    source->EnableKeyword("TEMPLATE_ON");
+    Material* target = Material::CreateMaterial(other, 0);
+    ASSERT_TRUE(target->HasProperty(PropertyNameToId("_Other")));
+    target->CopyPropertiesFromMaterial(*source);
+    EXPECT_EQ(target->GetShader(), other);
+    EXPECT_EQ(target->GetFloat(shininess), 6.0f);
+    EXPECT_FALSE(target->HasProperty(PropertyNameToId("_Other")));
+    EXPECT_EQ(target->GetSavedFloats(), source->GetSavedFloats());
+    EXPECT_EQ(target->GetShaderKeywords(), "TEMPLATE_ON");
+    EXPECT_TRUE(target->GetSharedMaterialData().hashesStale);
+}
+
+TEST_F(MaterialTest, TheCrcCoversTheShaderKeywordsAndSavedValuesOnly)
+{
+    Material* material = Material::CreateMaterial(m_Shader, 0);
+    // The bytes in the documented order: shader, keyword words, then each saved map by id.
+    uint32_t crc = InitCRC32();
+    auto feed = [&crc](const auto& value) { crc = UpdateCRC32(crc, &value, sizeof(value)); };
+    feed(m_Shader->GetInstanceID());
+    feed(uint64_t(0));
+    feed(uint64_t(0));
+    for (const auto& [name, value] : material->GetSavedFloats())
+    {
+        feed(name);
+        feed(value);
+    }
+    for (const auto& [name, color] : material->GetSavedColors())
+    {
+        feed(name);
+        feed(color);
+    }
+    ASSERT_TRUE(material->GetSavedTexEnvs().empty());
+    EXPECT_EQ(material->ComputeCRC(), FinishCRC32(crc));
+
+    struct Change
+    {
+        const char* what;
+        void (*apply)(Material&);
+        bool changesCrc;
+    };
+    const Change changes[] = {
+        {"render queue", [](Material& m) { m.SetCustomRenderQueue(3000); }, false},
+        {"an undeclared live colour", [](Material& m) { m.SetColor(PropertyNameToId("_Live"), {1, 0, 0, 1}); }, false},
+        {"a saved float", [](Material& m) { m.SetFloat(PropertyNameToId("_Cutoff"), 0.75f); }, true},
+        {"a keyword", [](Material& m) { m.EnableKeyword("CRC_KEYWORD"); }, true},
+        {"the shader", [](Material& m) { m.SetShader(nullptr); }, true},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        const uint32_t before = material->ComputeCRC();
+        change.apply(*material);
+        EXPECT_EQ(material->ComputeCRC() != before, change.changesCrc);
+    }
+}
+
+TEST_F(MaterialTest, ARendererGetsOneCopyOfItsOwnWithTheSuffix)
+{
+    const int32_t shininess = PropertyNameToId("_Shininess");
+    Material* shared = Material::CreateMaterial(m_Shader, 0);
+    shared->SetName("Felt");
+    shared->SetFloat(shininess, 2.0f);
+    // Stand-ins for two renderers: only their instance identifiers count.
+    Shader* first = CreateObject<Shader>(kMemShader);
+    Shader* second = CreateObject<Shader>(kMemShader);
+    Material* copy = Material::GetInstantiatedMaterial(shared, *first);
+    ASSERT_NE(copy, shared);
+    EXPECT_STREQ(copy->GetName(), "Felt (Instance)");
+    EXPECT_EQ(copy->GetOwnerRendererInstanceID(), first->GetInstanceID());
+    EXPECT_EQ(copy->GetShader(), m_Shader);
+    EXPECT_EQ(Material::GetInstantiatedMaterial(copy, *first), copy);
+    EXPECT_NE(&copy->GetSharedMaterialData(), &shared->GetSharedMaterialData());
+    copy->SetFloat(shininess, 8.0f);
+    EXPECT_EQ(shared->GetFloat(shininess), 2.0f);
+    EXPECT_EQ(shared->GetSavedFloats().at(shininess), 2.0f);
+
+    Material* copyOfCopy = Material::GetInstantiatedMaterial(copy, *second);
+    EXPECT_STREQ(copyOfCopy->GetName(), "Felt (Instance) (Instance)");
+    EXPECT_EQ(copyOfCopy->GetFloat(shininess), 8.0f);
+    Material* ofDefault = Material::GetInstantiatedMaterial(nullptr, *first);
+    EXPECT_EQ(ofDefault->GetShader(), Material::GetDefaultMaterial()->GetShader());
+    EXPECT_NE(ofDefault, Material::GetDefaultMaterial());
+}
+
+TEST_F(MaterialTest, TextureValuesGoToTheSavedEntryAndTheLiveSheet)
+{
+    Shader* textured = CreateObject<Shader>(kMemShader);
+    textured->SetText(kTexturedShader);
+    const int32_t mainTex = PropertyNameToId("_MainTex");
+    const int32_t missing = PropertyNameToId("_Missing");
+    Material* material = Material::CreateMaterial(textured, 0);
+    EXPECT_EQ(material->GetTextureScaleAndOffset(mainTex), Vector4f(1, 1, 0, 0));
+    EXPECT_EQ(material->GetTextureScaleAndOffset(missing), Vector4f(1, 1, 0, 0));
+    EXPECT_EQ(material->GetTexture(missing), nullptr);
+    material->SetTextureScaleAndOffset(mainTex, Vector2f(2, 3), Vector2f(0.5f, 0.25f));
+    material->SetTextureScaleAndOffsetIndexed(mainTex, 3, 0.75f);
+    EXPECT_EQ(material->GetTextureScaleAndOffset(mainTex), Vector4f(2, 3, 0.5f, 0.75f));
+    EXPECT_EQ(material->GetSavedTexEnvs().at(mainTex).offset, Vector2f(0.5f, 0.75f));
+    // Any object stands in for a texture: the saved entry keeps it; the live sheet takes only
+    // a texture.
+    material->SetTexture(mainTex, m_Shader);
+    EXPECT_EQ(material->GetTexture(mainTex), m_Shader);
+    material->SetTexture(mainTex, nullptr);
+    EXPECT_EQ(material->GetTexture(mainTex), nullptr);
+
+    // A shader reference that resolves to nothing: only the saved entry changes.
+    Material* orphan = Material::CreateMaterial(textured, 0);
+    Object::DestroySingle(textured);
+    orphan->SetTexture(mainTex, m_Shader);
+    EXPECT_EQ(orphan->GetTexture(mainTex), m_Shader);
+}
+
+// A shader with a shadow-caster pass whose vertex program reads _Cutoff, and the recording device.
+class MaterialHashTest : public MaterialTest
+{
+protected:
+    MaterialHashTest()
+    {
+        GetGfxDevicePlatform().selectedRenderingAPI = [] { return 3; };
+        EXPECT_TRUE(InitializeGfxDevice(0));
+    }
+    ~MaterialHashTest() override
+    {
+        DestroyAllLiveObjects();
+        DestroyGfxDevice();
+        GetGfxDevicePlatform() = {};
+    }
+    Shader* LoadShader(const std::string& pass)
+    {
+        ShaderLang::ParserSubProgram vertex;
+        vertex.gpuProgramType = 5;
+        vertex.programText = {'v'};
+        vertex.values.push_back({"_Cutoff", 0, 0, 1});
+        return LoadStoredShader("Shader \"Test/Shadows\" { Properties { _Cutoff (\"C\", Float) = 0.5 "
+                                "_Shininess (\"S\", Float) = 1 } SubShader { " + pass + " } }",
+                                {CompiledEntry(5, ""), ShaderLang::EncodeBinarySubProgram(vertex)});
+    }
+    static std::string ProgramPass(const std::string& tags)
+    {
+        return "Pass { " + tags + " Program \"vp\" { SubProgram { GpuProgramIndex 1 } } "
+               "Program \"fp\" { SubProgram { GpuProgramIndex 0 } } }";
+    }
+
+    ScopedRecordingGfxDeviceFactory m_Factory;
+};
+
+TEST_F(MaterialHashTest, TheShadowCasterHashFollowsOnlyTheValuesItsPassReads)
+{
+    const int32_t cutoff = PropertyNameToId("_Cutoff");
+    const int32_t shininess = PropertyNameToId("_Shininess");
+    Material* material =
+        Material::CreateMaterial(LoadShader(ProgramPass("Tags { \"LightMode\" = \"ShadowCaster\" }")), 0);
+    const int32_t initial = material->GetSharedMaterialData().shadowCasterHash;
+    EXPECT_NE(initial, 0);
+    material->SetFloat(shininess, 4.0f);
+    EXPECT_FALSE(material->GetSharedMaterialData().hashesStale);
+    material->SetFloat(cutoff, 0.9f);
+    EXPECT_TRUE(material->GetSharedMaterialData().hashesStale);
+    SharedMaterialData* held = material->AcquireSharedMaterialData();
+    EXPECT_FALSE(held->hashesStale);
+    EXPECT_NE(held->shadowCasterHash, initial);
+    material->SetFloat(cutoff, 0.5f);
+    held->Release(kMemMaterial);
+    material->AcquireSharedMaterialData()->Release(kMemMaterial);
+    EXPECT_EQ(material->GetSharedMaterialData().shadowCasterHash, initial) << "the same values give the same hash";
+
+    Material* unshadowed = Material::CreateMaterial(LoadShader(ProgramPass("")), 0);
+    EXPECT_EQ(unshadowed->GetSharedMaterialData().shadowCasterHash, 0);
 }
 } // namespace

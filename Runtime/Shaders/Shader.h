@@ -66,6 +66,8 @@ public:
     // Null (index 0) when the sub-shader casts no shadows; its own shadow-caster pass, else the
     // shader's (which may come from a fallback's sub-shader).
     ShaderLang::Pass* GetShadowCasterPass(int32_t subShaderIndex, int32_t& passIndex) const;
+    // The first pass of any sub-shader whose light mode is the shadow caster; null when none.
+    ShaderLang::Pass* GetShadowCasterPass() const { return m_ShadowCasterPass; }
     bool IsBatchingDisabled(float lodFade) const;
     // The shader a dependency pair names, found among this shader's dependencies or by name.
     Shader* GetDependency(const std::string& name);

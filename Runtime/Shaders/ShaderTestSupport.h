@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Runtime/Files/Archive/Compressors.h"
+#include "Runtime/Serialize/Transfer/TransferTestSupport.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/BinaryProgramData.h"
 #include "Runtime/Shaders/ShaderLang/ShaderLangParser.h"
 
@@ -28,4 +30,20 @@ inline std::vector<uint8_t> CompiledEntry(int32_t type, const std::string& code,
     subProgram.programText.assign(code.begin(), code.end());
     subProgram.keywords = keywords;
     return ShaderLang::EncodeBinarySubProgram(subProgram);
+}
+
+// A shader loaded from its stored form: the text with the program entries as its compiled
+// programs, read back and woken as loading does.
+inline Shader* LoadStoredShader(const std::string& text, const std::vector<std::vector<uint8_t>>& entries)
+{
+    const std::vector<uint8_t> blob = ShaderLang::BuildBinaryProgramBlob(entries);
+    Shader* source = CreateObject<Shader>(kMemShader);
+    source->SetScriptText(text, false);
+    source->SetCompiledProgramsForWriting(CompressLz4(blob), uint32_t(blob.size()));
+    Shader* shader = CreateObject<Shader>(kMemShader);
+    ReadRootFromBytes<ReadTransfer>(*shader, WriteRootToBytes(*source));
+    shader->AwakeAfterRead();
+    shader->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_TRUE(shader->IsSupported());
+    return shader;
 }

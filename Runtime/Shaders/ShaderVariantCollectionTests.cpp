@@ -118,19 +118,10 @@ protected:
     // half, then vertex variants without keywords, with WARM_B and with WARM_A and WARM_B.
     Shader* MakeShader(const std::string& subShaders)
     {
-        const std::vector<std::vector<uint8_t>> entries = {
-            CompiledEntry(5, ""), CompiledEntry(5, "none"), CompiledEntry(5, "b", KeywordSet("WARM_B")),
-            CompiledEntry(5, "ab", KeywordSet("WARM_A WARM_B"))};
-        const std::vector<uint8_t> blob = ShaderLang::BuildBinaryProgramBlob(entries);
-        Shader* source = CreateObject<Shader>(kMemShader);
-        source->SetScriptText("Shader \"Test/Warm\" { " + subShaders + " }", false);
-        source->SetCompiledProgramsForWriting(CompressLz4(blob), uint32_t(blob.size()));
-        Shader* shader = CreateObject<Shader>(kMemShader);
-        ReadRootFromBytes<ReadTransfer>(*shader, WriteRootToBytes(*source));
-        shader->AwakeAfterRead();
-        shader->AwakeFromLoad(kDefaultAwakeFromLoad);
-        EXPECT_TRUE(shader->IsSupported());
-        return shader;
+        return LoadStoredShader("Shader \"Test/Warm\" { " + subShaders + " }",
+                                {CompiledEntry(5, ""), CompiledEntry(5, "none"),
+                                 CompiledEntry(5, "b", KeywordSet("WARM_B")),
+                                 CompiledEntry(5, "ab", KeywordSet("WARM_A WARM_B"))});
     }
     Shader* MakeWarmShader()
     {

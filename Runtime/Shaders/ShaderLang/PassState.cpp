@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/ShaderLang/PassState.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "Runtime/Core/Hashing/HashFunctions.h"
@@ -493,6 +494,41 @@ void PassState::SelectSubPrograms(RuntimeShader* shader, const PassApplyContext&
         hooks->QueueForReplacement(*shader);
 }
 
+namespace
+{
+// Appends the variant's resolved parameter values (material sheet, global sheet, built-ins).
+void AppendSubProgramValues(const GfxDevice& device, SubProgram& subProgram, const PropertySheetValues& material,
+                            const PropertySheetValues& global, std::vector<uint8_t>& values)
+{
+    GpuProgramParameters& parameters = subProgram.GetParameters();
+    if (parameters.GetState() != GpuProgramParameters::kStateReady)
+        parameters.MakeReady();
+    bool texturesNeedResolve = false;
+    parameters.PrepareValues(&material, &global, device.GetBuiltinValues(), values, 0, nullptr, texturesNeedResolve);
+}
+} // namespace
+
+int32_t PassState::ComputeProgramParametersHash(const GfxDevice& device, const void* pass,
+                                                const ShaderKeywordSet& keywords, const ShaderPropertySheet* material,
+                                                const ShaderPropertySheet* global) const
+{
+    std::vector<uint8_t> bytes(sizeof(pass) + sizeof(keywords.words));
+    std::memcpy(bytes.data(), &pass, sizeof(pass));
+    std::memcpy(bytes.data() + sizeof(pass), keywords.words, sizeof(keywords.words));
+    const PropertySheetValues materialValues(device, material);
+    const PropertySheetValues globalValues(device, global);
+    for (Program* program : m_Programs)
+    {
+        if (!program)
+            continue;
+        ShaderKeywordSet chosen;
+        SelectionStatus status = SelectionStatus::Ordinary;
+        if (SubProgram* subProgram = program->GetMatchingSubProgram(keywords, chosen, status))
+            AppendSubProgramValues(device, *subProgram, materialValues, globalValues, bytes);
+    }
+    return int32_t(MurmurHash2A(bytes.data(), uint32_t(bytes.size()), kStateHashSeed));
+}
+
 const ChannelAssignments* PassState::Apply(GfxDevice& device, int32_t key, const ShaderPropertySheet* material,
                                            const PassApplyContext& context, RuntimeShader* shader)
 {
@@ -506,13 +542,8 @@ const ChannelAssignments* PassState::Apply(GfxDevice& device, int32_t key, const
     {
         if (!selected[stage] || !selected[stage]->GetGpuProgram())
             continue;
-        GpuProgramParameters& parameters = selected[stage]->GetParameters();
-        if (parameters.GetState() != GpuProgramParameters::kStateReady)
-            parameters.MakeReady();
         offsets[stage] = m_ValuesScratch.size();
-        bool texturesNeedResolve = false;
-        parameters.PrepareValues(&materialValues, &globalValues, device.GetBuiltinValues(), m_ValuesScratch, 0, nullptr,
-                                 texturesNeedResolve);
+        AppendSubProgramValues(device, *selected[stage], materialValues, globalValues, m_ValuesScratch);
     }
     // The values buffer is complete, so pointers into it stay valid from here on.
     GpuProgram* programs[kStageCount] = {};

@@ -156,6 +156,10 @@ public:
     const ChannelAssignments* Apply(GfxDevice& device, int32_t key, const ShaderPropertySheet* material,
                                     const PassApplyContext& context, RuntimeShader* shader);
     const std::vector<ShaderKeywordSet>& GetAvoidedKeywordSets() const { return m_AvoidedKeywordSets; }
+    // A hash of the pass's address, the keywords and, stage by stage, the parameter values of the
+    // variant each program chooses for the keywords.
+    int32_t ComputeProgramParametersHash(const GfxDevice& device, const void* pass, const ShaderKeywordSet& keywords,
+                                         const ShaderPropertySheet* material, const ShaderPropertySheet* global) const;
 
     const std::vector<PassStateObjects>& GetStateObjects() const { return m_StateObjects; }
     const std::vector<int32_t>& GetReferencedProperties() const { return m_ReferencedProperties; }

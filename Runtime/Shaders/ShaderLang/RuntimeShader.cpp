@@ -307,6 +307,12 @@ const ChannelAssignments* Pass::ApplyPass(GfxDevice& device, int32_t key, const 
     return nullptr;
 }
 
+int32_t Pass::ComputeProgramParametersHash(const GfxDevice& device, const ShaderKeywordSet& keywords,
+                                           const ShaderPropertySheet* material, const ShaderPropertySheet* global) const
+{
+    return m_State.ComputeProgramParametersHash(device, this, keywords, material, global);
+}
+
 GrabPassServices* SetGrabPassServices(GrabPassServices* services)
 {
     return std::exchange(s_GrabServices, services);

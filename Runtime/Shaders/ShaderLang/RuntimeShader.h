@@ -108,6 +108,10 @@ public:
     // grab the screen; use passes do nothing.
     const ChannelAssignments* ApplyPass(GfxDevice& device, int32_t key, const ShaderPropertySheet* material,
                                         PassApplyContext& context, RuntimeShader* shader);
+    // A hash of the pass, the keywords and the parameter values its programs would be applied
+    // with (materials keep it for their shadow-caster pass); a key within one run.
+    int32_t ComputeProgramParametersHash(const GfxDevice& device, const ShaderKeywordSet& keywords,
+                                         const ShaderPropertySheet* material, const ShaderPropertySheet* global) const;
 
     Kind GetKind() const { return m_Kind; }
     PassState& GetState() { return m_State; }

@@ -1,11 +1,13 @@
 // Loading the built-in shader set as the engine start does: each shader's stored bytes read
-// (its program block decompressed), then parsed and converted into its runtime shader.
+// (its program block decompressed), then parsed and converted into its runtime shader. Reports
+// the heap allocations of one set ("allocations") beside the time.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "Content/BuiltinShaderSet.h"
 #include "Content/ShaderWriter.h"
+#include "Runtime/Core/GameObjects/Benchmarks/HeapCounted/AllocationCounter.h"
 #include "Runtime/Serialize/Transfer/TransferTestSupport.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
@@ -40,6 +42,7 @@ void BM_LoadBuiltinShaderSet(benchmark::State& state)
         stored.push_back(WriteRootToBytes(*shader));
         Object::DestroySingle(shader);
     }
+    const uint64_t allocationsBefore = GetHeapAllocationCount();
     for (auto _ : state)
     {
         for (const std::vector<uint8_t>& bytes : stored)
@@ -52,6 +55,7 @@ void BM_LoadBuiltinShaderSet(benchmark::State& state)
             Object::DestroySingle(shader);
         }
     }
+    state.counters["allocations"] = double(GetHeapAllocationCount() - allocationsBefore) / double(state.iterations());
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(stored.size()));
     ShaderLang::CleanupShaderLang();
     CleanupFastPropertyNames();
