@@ -15,6 +15,8 @@
 
 namespace sr {
 class Enumerator;
+template <class T>
+class List;
 template <class Signature>
 class Func;
 }
@@ -1352,16 +1354,75 @@ struct jvalue
 
 namespace KolviEngine::Experimental::Director {
 
-class DirectorPlayer : public Object
+// A behaviour that plays a graph of playables; scripts can only stop it.
+class DirectorPlayer : public Behaviour
 {
+    KV_CLASS(DirectorPlayer, Behaviour)
+public:
+    void Stop();
 };
 
 enum class PlayState : int32_t
 {
+    Paused = 0,
+    Playing = 1,
 };
 
+// A node of the engine's playable graph: the engine's node in the first field (zero when none or
+// after disposal) and an identifier from the engine's counter. A playable without a node counts
+// as null; two live ones are equal when they hold the same node.
 class Playable : public sr::Object
 {
+    KV_CLASS(Playable, sr::Object)
+public:
+    Playable();
+    // Makes the engine's node only when asked.
+    explicit Playable(bool createNative);
+    // Releases the node; the finaliser will not run.
+    void Dispose();
+    // Releases the node; the base finaliser runs even when that raises, and the exception passes
+    // on afterwards.
+    void Finalize() override;
+
+    // Both ports -1.
+    static bool Connect(Playable* source, Playable* target);
+    // The source must be live, the target not null; each port is -1 or one of that playable's
+    // inputs (the source's too), else IndexOutOfRangeException.
+    static bool Connect(Playable* source, Playable* target, int32_t sourceOutputPort, int32_t targetInputPort);
+    // The target must be live and the port one of its inputs.
+    static void Disconnect(Playable* target, int32_t inputPort);
+
+    float GetInputWeight(int32_t index);
+    void SetInputWeight(int32_t index, float weight);
+    // Clears the list, then fills it with the inputs or outputs.
+    void GetInputs(sr::List<sr::Ref<Playable>>* list);
+    void GetOutputs(sr::List<sr::Ref<Playable>>* list);
+    sr::Ref<sr::Array<sr::Ref<Playable>>> GetInputs();
+    sr::Ref<sr::Array<sr::Ref<Playable>>> GetOutputs();
+    sr::Ref<Playable> GetInput(int32_t index);
+    sr::Ref<Playable> GetOutput(int32_t index);
+    void ClearInputs();
+    double get_time();
+    void set_time(double time);
+    PlayState get_state();
+    void set_state(PlayState state);
+    int32_t get_inputCount();
+    int32_t get_outputCount();
+
+    bool IsScriptNull() const { return m_Ptr == sr::IntPtr{}; }
+    static bool ScriptEquals(const sr::Object* a, const sr::Object* b);
+    // Compares with the object when it is a playable, else with null.
+    bool Equals(sr::Object* other) override;
+    int32_t GetHashCode() override { return m_UniqueId; }
+
+    sr::IntPtr m_Ptr{};
+    int32_t m_UniqueId = 0;
+
+private:
+    // -1 passes when any port is allowed; otherwise the index must be one of the inputs.
+    void CheckInputBounds(int32_t index, bool anyPortAllowed);
+    // NullReferenceException naming the argument for a null or released playable.
+    static void CheckPlayableValidity(Playable* playable, const char* argumentName);
 };
 
 } // namespace KolviEngine::Experimental::Director
