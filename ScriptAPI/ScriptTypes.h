@@ -207,8 +207,12 @@ class AudioSource : public Object
 {
 };
 
+// The stream of a network message's values; the engine's state packer in its first field.
 class BitStream : public sr::Object
 {
+    KV_CLASS(BitStream, sr::Object)
+public:
+    sr::IntPtr m_Ptr{};
 };
 
 class BoxCollider : public Object
@@ -712,12 +716,77 @@ class MeshFilter : public Object
 {
 };
 
+// A participant of a legacy networked game, by its player index (-1 unassigned). Its addresses
+// are asked of the engine: this peer's own when the index is this peer's.
 struct NetworkPlayer
 {
+    KV_VALUE_TYPE(NetworkPlayer)
+
+    int32_t index = 0;
+
+    NetworkPlayer() = default;
+    explicit NetworkPlayer(int32_t playerIndex) : index(playerIndex) {}
+    // Logs an error and makes player 0: players come from the network, not from addresses.
+    NetworkPlayer(sr::String* ip, int32_t port);
+
+    sr::Ref<sr::String> get_ipAddress() const;
+    int32_t get_port() const;
+    sr::Ref<sr::String> get_guid() const;
+    sr::Ref<sr::String> get_externalIP() const;
+    int32_t get_externalPort() const;
+    static NetworkPlayer get_unassigned() { return NetworkPlayer(-1); }
+
+    friend bool operator==(const NetworkPlayer& a, const NetworkPlayer& b) { return a.index == b.index; }
+    bool Equals(const NetworkPlayer& other) const { return index == other.index; }
+    int32_t GetHashCode() const { return index; }
+    sr::Ref<sr::String> ToString() const;
 };
 
+// The identifier of a network view: level prefix, identifier, kind (1 a scene view); all zero
+// is the unassigned identifier. Equality and text are the engine's.
 struct NetworkViewID
 {
+    KV_VALUE_TYPE(NetworkViewID)
+
+    uint32_t a = 0; // level prefix
+    uint32_t b = 0; // identifier
+    int32_t c = 0;  // kind
+
+    static NetworkViewID get_unassigned();
+    bool get_isMine() const;
+    NetworkPlayer get_owner() const;
+
+    friend bool operator==(const NetworkViewID& lhs, const NetworkViewID& rhs);
+    bool Equals(const NetworkViewID& other) const { return *this == other; }
+    int32_t GetHashCode() const { return int32_t(a ^ b ^ uint32_t(c)); }
+    sr::Ref<sr::String> ToString() const;
+};
+
+class NetworkView;
+
+// What a remote call or a state update carries about its origin.
+struct NetworkMessageInfo
+{
+    KV_VALUE_TYPE(NetworkMessageInfo)
+
+    double m_TimeStamp = 0;
+    NetworkPlayer m_Sender;
+    NetworkViewID m_ViewID;
+
+    double get_timestamp() const { return m_TimeStamp; }
+    NetworkPlayer get_sender() const { return m_Sender; }
+    // Null, after logging an error, for a message without a view.
+    sr::Ref<NetworkView> get_networkView() const;
+};
+static_assert(sizeof(NetworkMessageInfo) == 24);
+
+// The component that names its game object across the network.
+class NetworkView : public Behaviour
+{
+    KV_CLASS(NetworkView, Behaviour)
+public:
+    // Null when no view has the identifier (the engine logs it).
+    static sr::Ref<NetworkView> Find(const NetworkViewID& viewID);
 };
 
 class ParticleAnimator : public Object
