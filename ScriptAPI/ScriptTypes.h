@@ -789,20 +789,65 @@ public:
     static sr::Ref<NetworkView> Find(const NetworkViewID& viewID);
 };
 
-class ParticleAnimator : public Object
+// The legacy particle animator.
+class ParticleAnimator : public Component
 {
+    KV_CLASS(ParticleAnimator, Component)
+public:
+    // Destroy the game object once its particles are gone.
+    void set_autodestruct(bool autodestruct);
 };
 
-struct ParticleCollisionEvent
+struct ParticleCollisionEvent;
+
+// The legacy particle emitter.
+class ParticleEmitter : public Component
 {
+    KV_CLASS(ParticleEmitter, Component)
+public:
+    void set_emit(bool emit);
+    int32_t get_particleCount();
 };
 
-class ParticleEmitter : public Object
+// The particle system component. Play, Clear and IsAlive reach the system and, with children,
+// the particle systems of the connected chain of child transforms below it.
+class ParticleSystem : public Component
 {
+    KV_CLASS(ParticleSystem, Component)
+public:
+    float get_startDelay();
+    void set_enableEmission(bool enabled);
+    float get_startSpeed();
+    void set_startSpeed(float speed);
+    float get_startSize();
+    void set_startSize(float size);
+    float get_startLifetime();
+    void set_startLifetime(float lifetime);
+
+    void Play() { Play(true); }
+    void Play(bool withChildren);
+    void Clear() { Clear(true); }
+    void Clear(bool withChildren);
+    bool IsAlive() { return IsAlive(true); }
+    // With children: this system or one of its direct particle-system children is alive.
+    bool IsAlive(bool withChildren);
+
+    // What the iteration calls on each system; true stops the walk.
+    using ParticleSystemVisitor = bool (*)(ParticleSystem* system);
+
+private:
+    bool IterateParticleSystems(bool withChildren, ParticleSystemVisitor visitor);
+    static bool IterateParticleSystemsRecursive(Transform* transform, ParticleSystemVisitor visitor);
 };
 
-class ParticleSystem : public Object
+// The collision-event queries over a system.
+class ParticleCollisionQueries
 {
+public:
+    static int32_t GetSafeCollisionEventSize(ParticleSystem* system);
+    // Copies the events with the game object's colliders, at most the array's length.
+    static int32_t GetCollisionEvents(ParticleSystem* system, GameObject* gameObject,
+                                      sr::Array<ParticleCollisionEvent>* events);
 };
 
 enum class PlayMode : int32_t
@@ -1417,6 +1462,24 @@ public:
 
 struct jvalue
 {
+};
+
+// One collision of a particle: where, the surface normal, the particle's velocity and the
+// collider's instance identifier (40 bytes).
+struct ParticleCollisionEvent
+{
+    KV_VALUE_TYPE(ParticleCollisionEvent)
+
+    Vector3 m_Intersection;
+    Vector3 m_Normal;
+    Vector3 m_Velocity;
+    int32_t m_ColliderInstanceID = 0;
+
+    Vector3 get_intersection() const { return m_Intersection; }
+    Vector3 get_normal() const { return m_Normal; }
+    Vector3 get_velocity() const { return m_Velocity; }
+    // Null when the collider is gone or the object is no collider.
+    sr::Ref<Collider> get_collider() const;
 };
 
 } // namespace KolviEngine
