@@ -496,8 +496,39 @@ public:
     sr::Ref<sr::Array<sr::Ref<KolviEngine::Object>>> get_allAssets();
 };
 
+// A change of one bounding sphere's state, as the engine reports it (8 bytes): the sphere's
+// index, its previous and current state bytes (bit 7 visible, bits 0-6 the distance band).
+struct CullingGroupEvent
+{
+    KV_VALUE_TYPE(CullingGroupEvent)
+
+    int32_t m_Index = 0;
+    uint8_t m_PrevState = 0;
+    uint8_t m_ThisState = 0;
+    uint16_t m_Padding = 0;
+
+    int32_t get_index() const { return m_Index; }
+};
+
+// A script-owned culling group: the engine's group in its first field (zero after disposal) and
+// the handler of state changes.
 class CullingGroup : public sr::Object
 {
+    KV_CLASS(CullingGroup, sr::Object)
+public:
+    using StateChanged = sr::Func<void(CullingGroupEvent)>;
+
+    // Releases the engine's group; the finaliser then has nothing to do.
+    void Dispose();
+    // A group still holding its engine group makes the engine log the missed disposal and release
+    // it; the base finaliser runs whatever that raises, and the exception passes on afterwards.
+    void Finalize() override;
+    // Called by the engine by name: each of the count 8-byte events at the address goes to the
+    // handler, read again before every event (a handler set to null meanwhile raises).
+    static void SendEvents(CullingGroup* group, sr::IntPtr eventsAddress, int32_t count);
+
+    sr::IntPtr m_Ptr{};
+    sr::Ref<StateChanged> m_OnStateChanged;
 };
 
 class Event : public sr::Object
