@@ -69,61 +69,57 @@ TEST(NetworkViewID, AShortStreamFailsAndLeavesTheUnassignedIdentifier)
     EXPECT_FALSE(read.Read(empty));
 }
 
+// One message's values, serialised in one order for both directions, as peers do.
+struct PackedValues
+{
+    bool flag = false;
+    uint8_t byte = 0;
+    int16_t shortValue = 0;
+    int32_t intValue = 0;
+    float floatValue = 0;
+    Vector3f vector;
+    Quaternionf rotation;
+    NetworkViewID viewID;
+    std::string text;
+
+    void Serialize(NetStatePacker& packer)
+    {
+        packer.SerializeBool(flag);
+        packer.SerializeByte(byte);
+        packer.SerializeShort(shortValue);
+        packer.SerializeInt(intValue);
+        packer.SerializeFloat(floatValue, 0.1f);
+        packer.SerializeVector3(vector, 0.1f);
+        packer.SerializeQuaternion(rotation, 0.1f);
+        packer.SerializeViewID(viewID);
+        packer.SerializeString(text);
+    }
+};
+
 TEST(NetStatePacker, ValuesWrittenAreReadBackInTheSameOrder)
 {
+    PackedValues sent{true, 0xA5, -12345, -7, 1.5f, Vector3f(1, -2, 3), Quaternionf(0.5f, 0.5f, 0.5f, 0.5f),
+                      NetworkViewID{3, 40, 1}, std::string(5000, 'q')};
     NetKit::BitStream stream;
-    bool flag = true;
-    uint8_t byte = 0xA5;
-    int16_t shortValue = -12345;
-    int32_t intValue = -7;
-    float floatValue = 1.5f;
-    Vector3f vector(1, -2, 3);
-    Quaternionf rotation(0.5f, 0.5f, 0.5f, 0.5f);
-    NetworkViewID viewID{3, 40, 1};
-    std::string text(5000, 'q');
     NetStatePacker writer(stream, false);
     EXPECT_TRUE(writer.IsWriting());
-    writer.SerializeBool(flag);
-    writer.SerializeByte(byte);
-    writer.SerializeShort(shortValue);
-    writer.SerializeInt(intValue);
-    writer.SerializeFloat(floatValue, 0.1f);
-    writer.SerializeVector3(vector, 0.1f);
-    writer.SerializeQuaternion(rotation, 0.1f);
-    writer.SerializeViewID(viewID);
-    writer.SerializeString(text);
+    sent.Serialize(writer);
     EXPECT_TRUE(writer.HasChanged());
 
     NetKit::BitStream received(stream.GetData().data(), stream.GetData().size());
     NetStatePacker reader(received, true);
-    bool flagRead = false;
-    uint8_t byteRead = 0;
-    int16_t shortRead = 0;
-    int32_t intRead = 0;
-    float floatRead = 0;
-    Vector3f vectorRead;
-    Quaternionf rotationRead;
-    NetworkViewID viewRead;
-    std::string textRead;
-    reader.SerializeBool(flagRead);
-    reader.SerializeByte(byteRead);
-    reader.SerializeShort(shortRead);
-    reader.SerializeInt(intRead);
-    reader.SerializeFloat(floatRead, 0.1f);
-    reader.SerializeVector3(vectorRead, 0.1f);
-    reader.SerializeQuaternion(rotationRead, 0.1f);
-    reader.SerializeViewID(viewRead);
-    reader.SerializeString(textRead);
+    PackedValues read;
+    read.Serialize(reader);
     EXPECT_TRUE(reader.IsOk());
-    EXPECT_TRUE(flagRead);
-    EXPECT_EQ(byteRead, 0xA5);
-    EXPECT_EQ(shortRead, -12345);
-    EXPECT_EQ(intRead, -7);
-    EXPECT_EQ(floatRead, 1.5f);
-    EXPECT_EQ(vectorRead, vector);
-    EXPECT_EQ(rotationRead.w, 0.5f);
-    EXPECT_EQ(viewRead, viewID);
-    EXPECT_EQ(textRead, std::string(4095, 'q')) << "at most 4095 characters travel";
+    EXPECT_TRUE(read.flag);
+    EXPECT_EQ(read.byte, 0xA5);
+    EXPECT_EQ(read.shortValue, -12345);
+    EXPECT_EQ(read.intValue, -7);
+    EXPECT_EQ(read.floatValue, 1.5f);
+    EXPECT_EQ(read.vector, sent.vector);
+    EXPECT_EQ(read.rotation.w, 0.5f);
+    EXPECT_EQ(read.viewID, sent.viewID);
+    EXPECT_EQ(read.text, std::string(4095, 'q')) << "at most 4095 characters travel";
 }
 
 TEST(NetStatePacker, AReadPastTheEndLeavesTheValueAndIsNotOk)

@@ -74,8 +74,9 @@ void ICALL_Experimental_Director_DirectorPlayer_Stop(KolviEngine::Experimental::
 
 void ICALL_Experimental_Director_Playable_InstantiateEnginePlayable(ScriptPlayable* self)
 {
+    RequireNonNull(self);
     ::Playable* playable = GetDirectorManager().CreatePlayable(reinterpret_cast<ScriptingObjectPtr>(self));
-    RequireNonNull(self)->m_Ptr = sr::IntPtr(reinterpret_cast<intptr_t>(playable));
+    self->m_Ptr = sr::IntPtr(reinterpret_cast<intptr_t>(playable));
 }
 
 void ICALL_Experimental_Director_Playable_ReleaseEnginePlayable(ScriptPlayable* self)
