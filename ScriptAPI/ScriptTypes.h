@@ -15,6 +15,8 @@
 
 namespace sr {
 class Enumerator;
+template <class T>
+class List;
 template <class Signature>
 class Func;
 }
@@ -205,8 +207,12 @@ class AudioSource : public Object
 {
 };
 
+// The stream of a network message's values; the engine's state packer in its first field.
 class BitStream : public sr::Object
 {
+    KV_CLASS(BitStream, sr::Object)
+public:
+    sr::IntPtr m_Ptr{};
 };
 
 class BoxCollider : public Object
@@ -490,8 +496,39 @@ public:
     sr::Ref<sr::Array<sr::Ref<KolviEngine::Object>>> get_allAssets();
 };
 
+// A change of one bounding sphere's state, as the engine reports it (8 bytes): the sphere's
+// index, its previous and current state bytes (bit 7 visible, bits 0-6 the distance band).
+struct CullingGroupEvent
+{
+    KV_VALUE_TYPE(CullingGroupEvent)
+
+    int32_t m_Index = 0;
+    uint8_t m_PrevState = 0;
+    uint8_t m_ThisState = 0;
+    uint16_t m_Padding = 0;
+
+    int32_t get_index() const { return m_Index; }
+};
+
+// A script-owned culling group: the engine's group in its first field (zero after disposal) and
+// the handler of state changes.
 class CullingGroup : public sr::Object
 {
+    KV_CLASS(CullingGroup, sr::Object)
+public:
+    using StateChanged = sr::Func<void(CullingGroupEvent)>;
+
+    // Releases the engine's group; the finaliser then has nothing to do.
+    void Dispose();
+    // A group still holding its engine group makes the engine log the missed disposal and release
+    // it; the base finaliser runs whatever that raises, and the exception passes on afterwards.
+    void Finalize() override;
+    // Called by the engine by name: each of the count 8-byte events at the address goes to the
+    // handler, read again before every event (a handler set to null meanwhile raises).
+    static void SendEvents(CullingGroup* group, sr::IntPtr eventsAddress, int32_t count);
+
+    sr::IntPtr m_Ptr{};
+    sr::Ref<StateChanged> m_OnStateChanged;
 };
 
 class Event : public sr::Object
@@ -754,28 +791,138 @@ class MeshFilter : public Object
 {
 };
 
+// A participant of a legacy networked game, by its player index (-1 unassigned). Its addresses
+// are asked of the engine: this peer's own when the index is this peer's.
 struct NetworkPlayer
 {
+    KV_VALUE_TYPE(NetworkPlayer)
+
+    int32_t index = 0;
+
+    NetworkPlayer() = default;
+    explicit NetworkPlayer(int32_t playerIndex) : index(playerIndex) {}
+    // Logs an error and makes player 0: players come from the network, not from addresses.
+    NetworkPlayer(sr::String* ip, int32_t port);
+
+    sr::Ref<sr::String> get_ipAddress() const;
+    int32_t get_port() const;
+    sr::Ref<sr::String> get_guid() const;
+    sr::Ref<sr::String> get_externalIP() const;
+    int32_t get_externalPort() const;
+    static NetworkPlayer get_unassigned() { return NetworkPlayer(-1); }
+
+    friend bool operator==(const NetworkPlayer& a, const NetworkPlayer& b) { return a.index == b.index; }
+    bool Equals(const NetworkPlayer& other) const { return index == other.index; }
+    int32_t GetHashCode() const { return index; }
+    sr::Ref<sr::String> ToString() const;
 };
 
+// The identifier of a network view: level prefix, identifier, kind (1 a scene view); all zero
+// is the unassigned identifier. Equality and text are the engine's.
 struct NetworkViewID
 {
+    KV_VALUE_TYPE(NetworkViewID)
+
+    uint32_t a = 0; // level prefix
+    uint32_t b = 0; // identifier
+    int32_t c = 0;  // kind
+
+    static NetworkViewID get_unassigned();
+    bool get_isMine() const;
+    NetworkPlayer get_owner() const;
+
+    friend bool operator==(const NetworkViewID& lhs, const NetworkViewID& rhs);
+    bool Equals(const NetworkViewID& other) const { return *this == other; }
+    int32_t GetHashCode() const { return int32_t(a ^ b ^ uint32_t(c)); }
+    sr::Ref<sr::String> ToString() const;
 };
 
-class ParticleAnimator : public Object
+class NetworkView;
+
+// What a remote call or a state update carries about its origin.
+struct NetworkMessageInfo
 {
+    KV_VALUE_TYPE(NetworkMessageInfo)
+
+    double m_TimeStamp = 0;
+    NetworkPlayer m_Sender;
+    NetworkViewID m_ViewID;
+
+    double get_timestamp() const { return m_TimeStamp; }
+    NetworkPlayer get_sender() const { return m_Sender; }
+    // Null, after logging an error, for a message without a view.
+    sr::Ref<NetworkView> get_networkView() const;
+};
+static_assert(sizeof(NetworkMessageInfo) == 24);
+
+// The component that names its game object across the network.
+class NetworkView : public Behaviour
+{
+    KV_CLASS(NetworkView, Behaviour)
+public:
+    // Null when no view has the identifier (the engine logs it).
+    static sr::Ref<NetworkView> Find(const NetworkViewID& viewID);
 };
 
-struct ParticleCollisionEvent
+// The legacy particle animator.
+class ParticleAnimator : public Component
 {
+    KV_CLASS(ParticleAnimator, Component)
+public:
+    // Destroy the game object once its particles are gone.
+    void set_autodestruct(bool autodestruct);
 };
 
-class ParticleEmitter : public Object
+struct ParticleCollisionEvent;
+
+// The legacy particle emitter.
+class ParticleEmitter : public Component
 {
+    KV_CLASS(ParticleEmitter, Component)
+public:
+    void set_emit(bool emit);
+    int32_t get_particleCount();
 };
 
-class ParticleSystem : public Object
+// The particle system component. Play, Clear and IsAlive reach the system and, with children,
+// the particle systems of the connected chain of child transforms below it.
+class ParticleSystem : public Component
 {
+    KV_CLASS(ParticleSystem, Component)
+public:
+    float get_startDelay();
+    void set_enableEmission(bool enabled);
+    float get_startSpeed();
+    void set_startSpeed(float speed);
+    float get_startSize();
+    void set_startSize(float size);
+    float get_startLifetime();
+    void set_startLifetime(float lifetime);
+
+    void Play() { Play(true); }
+    void Play(bool withChildren);
+    void Clear() { Clear(true); }
+    void Clear(bool withChildren);
+    bool IsAlive() { return IsAlive(true); }
+    // With children: this system or one of its direct particle-system children is alive.
+    bool IsAlive(bool withChildren);
+
+    // What the iteration calls on each system; true stops the walk.
+    using ParticleSystemVisitor = bool (*)(ParticleSystem* system);
+
+private:
+    bool IterateParticleSystems(bool withChildren, ParticleSystemVisitor visitor);
+    static bool IterateParticleSystemsRecursive(Transform* transform, ParticleSystemVisitor visitor);
+};
+
+// The collision-event queries over a system.
+class ParticleCollisionQueries
+{
+public:
+    static int32_t GetSafeCollisionEventSize(ParticleSystem* system);
+    // Copies the events with the game object's colliders, at most the array's length.
+    static int32_t GetCollisionEvents(ParticleSystem* system, GameObject* gameObject,
+                                      sr::Array<ParticleCollisionEvent>* events);
 };
 
 enum class PlayMode : int32_t
@@ -1403,20 +1550,97 @@ struct jvalue
 {
 };
 
+// One collision of a particle: where, the surface normal, the particle's velocity and the
+// collider's instance identifier (40 bytes).
+struct ParticleCollisionEvent
+{
+    KV_VALUE_TYPE(ParticleCollisionEvent)
+
+    Vector3 m_Intersection;
+    Vector3 m_Normal;
+    Vector3 m_Velocity;
+    int32_t m_ColliderInstanceID = 0;
+
+    Vector3 get_intersection() const { return m_Intersection; }
+    Vector3 get_normal() const { return m_Normal; }
+    Vector3 get_velocity() const { return m_Velocity; }
+    // Null when the collider is gone or the object is no collider.
+    sr::Ref<Collider> get_collider() const;
+};
+
 } // namespace KolviEngine
 
 namespace KolviEngine::Experimental::Director {
 
-class DirectorPlayer : public Object
+// A behaviour that plays a graph of playables; scripts can only stop it.
+class DirectorPlayer : public Behaviour
 {
+    KV_CLASS(DirectorPlayer, Behaviour)
+public:
+    void Stop();
 };
 
 enum class PlayState : int32_t
 {
+    Paused = 0,
+    Playing = 1,
 };
 
+// A node of the engine's playable graph: the engine's node in the first field (zero when none or
+// after disposal) and an identifier from the engine's counter. A playable without a node counts
+// as null; two live ones are equal when they hold the same node.
 class Playable : public sr::Object
 {
+    KV_CLASS(Playable, sr::Object)
+public:
+    Playable();
+    // Makes the engine's node only when asked.
+    explicit Playable(bool createNative);
+    // Releases the node; the finaliser will not run.
+    void Dispose();
+    // Releases the node; the base finaliser runs even when that raises, and the exception passes
+    // on afterwards.
+    void Finalize() override;
+
+    // Both ports -1.
+    static bool Connect(Playable* source, Playable* target);
+    // The source must be live, the target not null; each port is -1 or one of that playable's
+    // inputs (the source's too), else IndexOutOfRangeException.
+    static bool Connect(Playable* source, Playable* target, int32_t sourceOutputPort, int32_t targetInputPort);
+    // The target must be live and the port one of its inputs.
+    static void Disconnect(Playable* target, int32_t inputPort);
+
+    float GetInputWeight(int32_t index);
+    void SetInputWeight(int32_t index, float weight);
+    // Clears the list, then fills it with the inputs or outputs.
+    void GetInputs(sr::List<sr::Ref<Playable>>* list);
+    void GetOutputs(sr::List<sr::Ref<Playable>>* list);
+    sr::Ref<sr::Array<sr::Ref<Playable>>> GetInputs();
+    sr::Ref<sr::Array<sr::Ref<Playable>>> GetOutputs();
+    sr::Ref<Playable> GetInput(int32_t index);
+    sr::Ref<Playable> GetOutput(int32_t index);
+    void ClearInputs();
+    double get_time();
+    void set_time(double time);
+    PlayState get_state();
+    void set_state(PlayState state);
+    int32_t get_inputCount();
+    int32_t get_outputCount();
+
+    bool IsScriptNull() const { return m_Ptr == sr::IntPtr{}; }
+    static bool ScriptEquals(const sr::Object* a, const sr::Object* b);
+    // Compares with the object when it is a playable, else with null.
+    bool Equals(sr::Object* other) override;
+    int32_t GetHashCode() override { return m_UniqueId; }
+
+    sr::IntPtr m_Ptr{};
+    int32_t m_UniqueId = 0;
+
+private:
+    // -1 passes when any port is allowed; otherwise the index must be one of the inputs.
+    void CheckInputBounds(int32_t index, bool anyPortAllowed);
+    // NullReferenceException naming the argument for a null or released playable.
+    static void CheckPlayableValidity(Playable* playable, const char* argumentName);
 };
 
 } // namespace KolviEngine::Experimental::Director

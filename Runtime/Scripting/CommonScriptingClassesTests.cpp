@@ -20,9 +20,10 @@ protected:
 
 TEST_F(CommonScriptingClassesTest, AMissingClassOfTheEngineAssemblyIsLoggedOnceAndLeftEmpty)
 {
-    EXPECT_EQ(log.CountMessage("Unable to find type [KolviEngine.dll]KolviEngine.BitStream"), 1u);
+    EXPECT_EQ(log.CountMessage("Unable to find type [KolviEngine.dll]KolviEngine.HostData"), 1u);
     const ManagedCallbackRegistry& registry = GetManagedCallbackRegistry();
-    EXPECT_EQ(registry.bitStream, nullptr);
+    EXPECT_EQ(registry.hostData, nullptr);
+    EXPECT_EQ(registry.bitStream, &KolviEngine::BitStream::Class());
     EXPECT_EQ(registry.asyncOperation, &KolviEngine::AsyncOperation::Class());
     EXPECT_EQ(registry.object, &KolviEngine::Object::Class());
     EXPECT_EQ(registry.userBehaviour, &KolviEngine::UserBehaviour::Class());

@@ -324,6 +324,11 @@ void DestroyObject(Object* object) noexcept
 
 } // namespace
 
+void SuppressFinalize(Object* object) noexcept
+{
+    PrefixOf(object)->flags.fetch_or(kObjectFinalized, std::memory_order_acq_rel);
+}
+
 void ReleaseLastReference(Object* object) noexcept
 {
     if (detail::tl_Frames.depth != 0 && detail::HandTargetToFrame(object))

@@ -97,6 +97,8 @@ inline void Release(Object* object) noexcept
 }
 
 int32_t GetReferenceCount(const Object* object) noexcept;
+// The class library's GC.SuppressFinalize: the object's finaliser will not run.
+void SuppressFinalize(Object* object) noexcept;
 void MakeImmortal(Object* object) noexcept;
 
 namespace detail {

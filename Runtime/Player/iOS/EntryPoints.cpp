@@ -13,6 +13,7 @@
 #include "Runtime/Core/Utilities/PathUtilities.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Particles/Bindings/ParticleBindings.h"
 #include "Runtime/Player/Bindings/PlayerBindings.h"
 #include "Runtime/Player/GLES/ContextGLES.h"
 #include "Runtime/Player/Initialization/PlayerInitialization.h"
@@ -58,6 +59,7 @@ void ForwardLogToShell(const std::string& message, const std::string&, LogType t
 void StartScriptRuntime(const std::string& managedFolder)
 {
     LinkPlayerInternalCalls();
+    LinkParticleInternalCalls();
     const char* const* arguments = GetCommandLineArguments();
     if (!InitializeScriptingRuntime(managedFolder, managedFolder, arguments ? 1 : 0, arguments))
         ExitAfterStartupFailure(sr::GetScriptingRuntimeStartFailure().c_str());

@@ -105,33 +105,6 @@ private:
     dynamic_array<Kolvi::Component*> m_Found{kMemTempAlloc};
 };
 
-// Every script list lays out its item array, count and version at the same offsets (the
-// runtime's list checks the first two).
-constexpr size_t kListItemsOffset = 16;
-constexpr size_t kListSizeOffset = 24;
-constexpr size_t kListVersionOffset = 28;
-
-template <class T>
-T& ListField(sr::Object* list, size_t offset)
-{
-    return *reinterpret_cast<T*>(reinterpret_cast<char*>(list) + offset);
-}
-
-void FillList(sr::Object* list, const dynamic_array<sr::Object*>& twins, const sr::ClassInfo& elementClass)
-{
-    const uintptr_t count = twins.size();
-    auto* items = ListField<sr::ArrayBase*>(list, kListItemsOffset);
-    if (!items || items->Length() < count)
-    {
-        items = sr::Autorelease(sr::NewArray(elementClass, count));
-        sr::StoreRef(&ListField<sr::ArrayBase*>(list, kListItemsOffset), items);
-    }
-    for (uintptr_t i = 0; i < items->Length(); ++i)
-        sr::StoreRef(items->ElementAddress(i, sizeof(sr::Object*)), i < count ? twins[i] : nullptr);
-    ListField<int32_t>(list, kListSizeOffset) = int32_t(count);
-    ++ListField<int32_t>(list, kListVersionOffset);
-}
-
 const sr::ClassInfo& ListElementClass(sr::Object* list)
 {
     const sr::ClassInfo* listClass = list->GetClass();
@@ -162,7 +135,7 @@ sr::Object* GetComponentsByType(const ComponentSearchRequest& request)
         twins.push_back(ToScriptObject(component));
     if (request.resultList)
     {
-        FillList(request.resultList, twins, ListElementClass(request.resultList));
+        FillScriptList(request.resultList, twins, ListElementClass(request.resultList), ScriptListTail::kCleared);
         return nullptr;
     }
     const sr::ClassInfo& elementClass =

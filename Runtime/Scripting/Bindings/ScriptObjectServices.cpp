@@ -138,6 +138,39 @@ sr::Ref<sr::ArrayBase> CreateScriptingArrayFromObjects(const dynamic_array<sr::O
     return array;
 }
 
+namespace {
+
+// Every script list lays out its item array, count and version at the same offsets (the
+// runtime's list checks the first two).
+constexpr size_t kScriptListItemsOffset = 16;
+constexpr size_t kScriptListSizeOffset = 24;
+constexpr size_t kScriptListVersionOffset = 28;
+
+template <class T>
+T& ScriptListField(sr::Object* list, size_t offset)
+{
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(list) + offset);
+}
+
+} // namespace
+
+void FillScriptList(sr::Object* list, const dynamic_array<sr::Object*>& twins, const sr::ClassInfo& elementClass,
+                    ScriptListTail tail)
+{
+    const uintptr_t count = twins.size();
+    auto* items = ScriptListField<sr::ArrayBase*>(list, kScriptListItemsOffset);
+    if (!items || items->Length() < count)
+    {
+        items = sr::Autorelease(sr::NewArray(elementClass, count));
+        sr::StoreRef(&ScriptListField<sr::ArrayBase*>(list, kScriptListItemsOffset), items);
+    }
+    const uintptr_t written = tail == ScriptListTail::kCleared ? items->Length() : count;
+    for (uintptr_t i = 0; i < written; ++i)
+        sr::StoreRef(items->ElementAddress(i, sizeof(sr::Object*)), i < count ? twins[i] : nullptr);
+    ScriptListField<int32_t>(list, kScriptListSizeOffset) = int32_t(count);
+    ++ScriptListField<int32_t>(list, kScriptListVersionOffset);
+}
+
 sr::ArrayBase* FindObjectsOfType(sr::Object* type, FindObjectsMode mode)
 {
     const sr::ClassInfo* scriptClass = sr::ClassFromTypeObject(type);

@@ -49,3 +49,14 @@ sr::Object* GetComponentByName(Kolvi::GameObject& gameObject, const std::string&
 // A new array of the element class holding the objects' twins (a counted store each).
 sr::Ref<sr::ArrayBase> CreateScriptingArrayFromObjects(const dynamic_array<sr::Object*>& twins,
                                                        const sr::ClassInfo& elementClass);
+
+// What a filled script list leaves in its item array beyond the new count.
+enum class ScriptListTail
+{
+    kCleared,
+    kKept,
+};
+// Writes the twins into a script list: its item array is replaced by a new one of the element
+// class only when it is too short; the count is set and the version incremented.
+void FillScriptList(sr::Object* list, const dynamic_array<sr::Object*>& twins, const sr::ClassInfo& elementClass,
+                    ScriptListTail tail);

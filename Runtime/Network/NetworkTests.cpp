@@ -1,0 +1,221 @@
+// View identifiers (text, compact encoding), the state packer's round trip and short reads, and
+// the manager's player and view queries.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <string>
+
+#include "Host/NetKit/BitStream.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Network/NetStatePacker.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace {
+
+TEST(NetworkViewID, TextPutsTheIdentifierBeforeThePrefix)
+{
+    EXPECT_EQ((NetworkViewID{2, 7, 1}).ToString(), "SceneID: 7 Level Prefix: 2");
+    EXPECT_EQ((NetworkViewID{2, 7, 0}).ToString(), "AllocatedID: 7");
+    EXPECT_NE((NetworkViewID{2, 7, 0}), (NetworkViewID{2, 7, 1}));
+}
+
+TEST(NetworkViewID, CompactEncodingTakesSixteenOrThirtyTwoBitsAndReadsBack)
+{
+    struct Case
+    {
+        NetworkViewID id;
+        size_t bits;
+    };
+    const Case cases[] = {
+        {{15, 1023, 1}, 16}, {{16, 1023, 1}, 32},  {{15, 1024, 1}, 32},       {{0, 16383, 0}, 16},
+        {{0, 16384, 0}, 32}, {{32767, 16383, 1}, 32}, {{0, 536870911, 0}, 32}, {{0, 0, 0}, 16},
+    };
+    for (const Case& c : cases)
+    {
+        NetKit::BitStream stream;
+        ASSERT_TRUE(c.id.Write(stream)) << c.id.ToString();
+        EXPECT_EQ(stream.GetWrittenBits(), c.bits) << c.id.ToString();
+        NetworkViewID read{9, 9, 9};
+        ASSERT_TRUE(read.Read(stream)) << c.id.ToString();
+        NetworkViewID expected = c.id;
+        if (!expected.IsScene())
+            expected.levelPrefix = 0; // allocated identifiers carry no prefix
+        EXPECT_EQ(read, expected) << c.id.ToString();
+    }
+}
+
+TEST(NetworkViewID, AnIdentifierNoFormHoldsIsWrittenAsUnassigned)
+{
+    NetKit::BitStream stream;
+    EXPECT_FALSE((NetworkViewID{0, 16384, 1}).Write(stream));
+    NetworkViewID read{1, 1, 1};
+    ASSERT_TRUE(read.Read(stream));
+    EXPECT_EQ(read, NetworkViewID{});
+}
+
+TEST(NetworkViewID, AShortStreamFailsAndLeavesTheUnassignedIdentifier)
+{
+    const uint8_t longForm[2] = {0x80, 0x00}; // first bit 1: the 32-bit form needs 30 more bits
+    NetKit::BitStream stream(longForm, sizeof(longForm));
+    NetworkViewID read{1, 2, 1};
+    EXPECT_FALSE(read.Read(stream));
+    EXPECT_EQ(read, NetworkViewID{});
+    NetKit::BitStream empty;
+    EXPECT_FALSE(read.Read(empty));
+}
+
+// One message's values, serialised in one order for both directions, as peers do.
+struct PackedValues
+{
+    bool flag = false;
+    uint8_t byte = 0;
+    int16_t shortValue = 0;
+    int32_t intValue = 0;
+    float floatValue = 0;
+    Vector3f vector;
+    Quaternionf rotation;
+    NetworkViewID viewID;
+    std::string text;
+
+    void Serialize(NetStatePacker& packer)
+    {
+        packer.SerializeBool(flag);
+        packer.SerializeByte(byte);
+        packer.SerializeShort(shortValue);
+        packer.SerializeInt(intValue);
+        packer.SerializeFloat(floatValue, 0.1f);
+        packer.SerializeVector3(vector, 0.1f);
+        packer.SerializeQuaternion(rotation, 0.1f);
+        packer.SerializeViewID(viewID);
+        packer.SerializeString(text);
+    }
+};
+
+TEST(NetStatePacker, ValuesWrittenAreReadBackInTheSameOrder)
+{
+    PackedValues sent{true, 0xA5, -12345, -7, 1.5f, Vector3f(1, -2, 3), Quaternionf(0.5f, 0.5f, 0.5f, 0.5f),
+                      NetworkViewID{3, 40, 1}, std::string(5000, 'q')};
+    NetKit::BitStream stream;
+    NetStatePacker writer(stream, false);
+    EXPECT_TRUE(writer.IsWriting());
+    sent.Serialize(writer);
+    EXPECT_TRUE(writer.HasChanged());
+
+    NetKit::BitStream received(stream.GetData().data(), stream.GetData().size());
+    NetStatePacker reader(received, true);
+    PackedValues read;
+    read.Serialize(reader);
+    EXPECT_TRUE(reader.IsOk());
+    EXPECT_TRUE(read.flag);
+    EXPECT_EQ(read.byte, 0xA5);
+    EXPECT_EQ(read.shortValue, -12345);
+    EXPECT_EQ(read.intValue, -7);
+    EXPECT_EQ(read.floatValue, 1.5f);
+    EXPECT_EQ(read.vector, sent.vector);
+    EXPECT_EQ(read.rotation.w, 0.5f);
+    EXPECT_EQ(read.viewID, sent.viewID);
+    EXPECT_EQ(read.text, std::string(4095, 'q')) << "at most 4095 characters travel";
+}
+
+TEST(NetStatePacker, AReadPastTheEndLeavesTheValueAndIsNotOk)
+{
+    const uint8_t oneByte[1] = {0x7F};
+    NetKit::BitStream stream(oneByte, sizeof(oneByte));
+    NetStatePacker reader(stream, true);
+    int32_t value = 42;
+    reader.SerializeInt(value);
+    EXPECT_EQ(value, 42);
+    EXPECT_FALSE(reader.IsOk());
+    std::string text = "kept?";
+    reader.SerializeString(text);
+    EXPECT_EQ(text, "") << "a string that cannot be decoded reads as empty";
+}
+
+class NetworkManagerTest : public ::testing::Test
+{
+protected:
+    static void RegisterClasses(ClassRegistry& registry) { RegisterNetworkClasses(registry); }
+    NetworkManagerTest()
+    {
+        m_Manager = CreateObject<NetworkManager>(kMemBaseObject);
+        SetManagerAt(kNetworkManagerSlot, m_Manager);
+    }
+    ~NetworkManagerTest() override { DestroyAllLiveObjects(); }
+
+    ObjectModelEnvironment m_Environment{&RegisterClasses};
+    NetworkManager* m_Manager = nullptr;
+    LogCapture m_Log;
+};
+
+TEST_F(NetworkManagerTest, PlayerQueriesAnswerEmptyForAnIndexNotInTheList)
+{
+    m_Manager->AddPlayer({3, "10.0.0.3", 25001, "77"});
+    EXPECT_EQ(m_Manager->GetIPAddress(3), "10.0.0.3");
+    EXPECT_EQ(m_Manager->GetPort(3), 25001);
+    EXPECT_EQ(m_Manager->GetGUID(3), "77");
+    EXPECT_EQ(m_Manager->GetIPAddress(4), "");
+    EXPECT_EQ(m_Manager->GetPort(4), 0);
+    EXPECT_EQ(m_Manager->GetGUID(4), "0");
+    EXPECT_EQ(m_Manager->GetGUID(NetworkManager::kServerPlayerIndex), "0") << "not a server";
+
+    m_Manager->SetPeer(NetworkManager::kServer, 0, {0, "10.0.0.1", 25000, "11"});
+    EXPECT_EQ(m_Manager->GetIPAddress(NetworkManager::kServerPlayerIndex), "10.0.0.1");
+    EXPECT_EQ(m_Manager->GetPort(NetworkManager::kServerPlayerIndex), 25000);
+    EXPECT_EQ(m_Manager->GetPlayerID(), 0);
+}
+
+TEST_F(NetworkManagerTest, TheLocalPortCountsOnlyWhileTheTransportRuns)
+{
+    NetworkTransportState transport;
+    transport.localPort = 25000;
+    m_Manager->SetTransport(transport);
+    EXPECT_EQ(m_Manager->GetLocalPort(), 0);
+    transport.running = true;
+    m_Manager->SetTransport(transport);
+    EXPECT_EQ(m_Manager->GetLocalPort(), 25000);
+}
+
+TEST_F(NetworkManagerTest, OwnersFollowTheBatchesOnServerAndClient)
+{
+    NetworkViewIDAllocator& allocator = m_Manager->GetViewIDAllocator();
+    allocator.Reset(50, 0, -1);
+    allocator.AllocateBatch(4);
+    EXPECT_EQ(m_Manager->GetOwner({0, 10, 0}), 4);
+    EXPECT_EQ(m_Manager->GetOwner({0, 60, 0}), -1) << "beyond the batches handed out";
+    EXPECT_EQ(m_Manager->GetOwner({0, 60, 1}), 0) << "scene views are the server's";
+
+    allocator.Reset(50, 0, 5);
+    allocator.AddOwnBatch(1);
+    EXPECT_EQ(m_Manager->GetOwner({0, 60, 0}), 5);
+    EXPECT_EQ(m_Manager->GetOwner({0, 10, 0}), 0);
+}
+
+TEST_F(NetworkManagerTest, AViewIsFoundByItsIdentifierWhileEnabledAndActive)
+{
+    Kolvi::GameObject& gameObject = CreateGameObject("Networked", {"Transform", "NetworkView"});
+    NetworkView& view = *gameObject.QueryComponent<NetworkView>();
+    view.SetViewID({0, 12, 0});
+    view.SetEnabled(false);
+    view.SetEnabled(true);
+    EXPECT_EQ(m_Manager->ViewIDToNetworkView({0, 12, 0}), &view);
+    EXPECT_EQ(m_Log.GetMessages().size(), 0u);
+
+    EXPECT_EQ(m_Manager->ViewIDToNetworkView({0, 13, 0}), nullptr);
+    EXPECT_EQ(m_Log.CountMessage("View ID AllocatedID: 13 not found during lookup. Strange behaviour may occur"), 1u);
+    view.SetEnabled(false);
+    EXPECT_EQ(m_Manager->ViewIDToNetworkView({0, 12, 0}), nullptr);
+}
+
+TEST(LocalAddress, IsDottedIPv4Text)
+{
+    const std::string address = GetLocalIP();
+    in_addr parsed{};
+    EXPECT_EQ(inet_pton(AF_INET, address.c_str(), &parsed), 1) << address;
+}
+
+} // namespace

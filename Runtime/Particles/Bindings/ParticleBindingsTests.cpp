@@ -1,0 +1,163 @@
+// Particles through their script classes: the play, clear and alive walks over the systems below
+// a system, the start values, the legacy emitter and animator, and the collision-event queries.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Host/ScriptRuntime/Core/RaisedForTests.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Particles/Bindings/ParticleBindings.h"
+#include "Runtime/Particles/ParticleEmitter.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
+#include "ScriptAPI/EngineTestFixture.h"
+
+namespace {
+
+namespace Calls = KolviEngine::InternalCalls;
+using KolviEngine::ParticleCollisionEvent;
+using KolviEngine::ParticleCollisionQueries;
+
+class ParticleScriptTest : public ScriptApiTesting::EngineTest
+{
+protected:
+    ParticleScriptTest() : EngineTest(&RegisterClasses, {}) { LinkParticleInternalCalls(); }
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterScriptingClasses(registry);
+        RegisterParticleClasses(registry);
+    }
+    // A game object under the parent (none for a root), with a particle system when asked.
+    static Kolvi::GameObject& NewNode(const char* name, Kolvi::GameObject* parent, bool withSystem)
+    {
+        Kolvi::GameObject& node = withSystem ? CreateGameObject(name, {"Transform", "ParticleSystem"})
+                                             : CreateGameObject(name, {"Transform"});
+        if (parent)
+            node.QueryTransform()->SetParent(parent->QueryTransform());
+        return node;
+    }
+    static ::ParticleSystem& SystemOf(Kolvi::GameObject& node) { return *node.QueryComponent<::ParticleSystem>(); }
+    static KolviEngine::ParticleSystem* TwinOf(Kolvi::GameObject& node)
+    {
+        return static_cast<KolviEngine::ParticleSystem*>(ToScriptObject(&SystemOf(node)));
+    }
+};
+
+TEST_F(ParticleScriptTest, PlayReachesTheConnectedChainOfSystemsBelow)
+{
+    Kolvi::GameObject& root = NewNode("Root", nullptr, true);
+    Kolvi::GameObject& child = NewNode("Child", &root, true);
+    Kolvi::GameObject& grandchild = NewNode("Grandchild", &child, true);
+    Kolvi::GameObject& plain = NewNode("Plain", &root, false);
+    Kolvi::GameObject& hidden = NewNode("Hidden", &plain, true);
+
+    TwinOf(root)->Play();
+    EXPECT_TRUE(SystemOf(root).IsPlaying());
+    EXPECT_TRUE(SystemOf(child).IsPlaying());
+    EXPECT_TRUE(SystemOf(grandchild).IsPlaying());
+    EXPECT_FALSE(SystemOf(hidden).IsPlaying()) << "below a child without a particle system";
+
+    ::ParticleSystem& second = SystemOf(NewNode("Second", nullptr, true));
+    static_cast<KolviEngine::ParticleSystem*>(ToScriptObject(&second))->Play(false);
+    EXPECT_TRUE(second.IsPlaying());
+}
+
+TEST_F(ParticleScriptTest, IsAliveLooksAtTheSystemAndItsDirectChildSystemsOnly)
+{
+    Kolvi::GameObject& root = NewNode("Root", nullptr, true);
+    Kolvi::GameObject& child = NewNode("Child", &root, true);
+    Kolvi::GameObject& grandchild = NewNode("Grandchild", &child, true);
+    KolviEngine::ParticleSystem* twin = TwinOf(root);
+    EXPECT_FALSE(twin->IsAlive());
+
+    SystemOf(grandchild).Play();
+    EXPECT_FALSE(twin->IsAlive(true)) << "only a grandchild is alive";
+    SystemOf(child).Play();
+    EXPECT_TRUE(twin->IsAlive(true));
+    EXPECT_FALSE(twin->IsAlive(false));
+    SystemOf(root).SetParticleCount(3);
+    EXPECT_TRUE(twin->IsAlive(false)) << "particles keep a system alive";
+}
+
+TEST_F(ParticleScriptTest, ClearEmptiesTheSystemsAndStopsThoseWhoseEmissionEnded)
+{
+    Kolvi::GameObject& root = NewNode("Root", nullptr, true);
+    Kolvi::GameObject& child = NewNode("Child", &root, true);
+    for (Kolvi::GameObject* node : {&root, &child})
+    {
+        SystemOf(*node).Play();
+        SystemOf(*node).SetParticleCount(10);
+    }
+    SystemOf(child).StopEmission();
+    TwinOf(root)->Clear();
+    EXPECT_EQ(SystemOf(root).GetParticleCount(), 0);
+    EXPECT_EQ(SystemOf(child).GetParticleCount(), 0);
+    EXPECT_TRUE(SystemOf(root).IsPlaying());
+    EXPECT_FALSE(SystemOf(child).IsAlive());
+}
+
+TEST_F(ParticleScriptTest, StartValuesAndSwitchesReachTheComponents)
+{
+    Kolvi::GameObject& node = CreateGameObject("Effect", {"Transform", "ParticleSystem", "EllipsoidParticleEmitter",
+                                                          "ParticleAnimator"});
+    KolviEngine::ParticleSystem* system = TwinOf(node);
+    system->set_startSpeed(2.5f);
+    system->set_startSize(0.25f);
+    system->set_startLifetime(7.0f);
+    system->set_enableEmission(false);
+    SystemOf(node).SetStartDelay(1.5f);
+    EXPECT_EQ(system->get_startSpeed(), 2.5f);
+    EXPECT_EQ(system->get_startSize(), 0.25f);
+    EXPECT_EQ(system->get_startLifetime(), 7.0f);
+    EXPECT_EQ(system->get_startDelay(), 1.5f);
+    EXPECT_FALSE(SystemOf(node).GetEmissionEnabled());
+
+    ::ParticleEmitter& emitter = *node.QueryComponent<::EllipsoidParticleEmitter>();
+    auto* emitterTwin = static_cast<KolviEngine::ParticleEmitter*>(ToScriptObject(&emitter));
+    emitterTwin->set_emit(false);
+    emitter.SetParticleCount(4);
+    EXPECT_FALSE(emitter.GetEmit());
+    EXPECT_EQ(emitterTwin->get_particleCount(), 4);
+    ::ParticleAnimator& animator = *node.QueryComponent<::ParticleAnimator>();
+    static_cast<KolviEngine::ParticleAnimator*>(ToScriptObject(&animator))->set_autodestruct(true);
+    EXPECT_TRUE(animator.GetAutodestruct());
+
+    EXPECT_EQ(sr::RaisedClassName([] { Calls::ParticleSystem_Internal_Play(nullptr); }), "System.NullReferenceException");
+}
+
+TEST_F(ParticleScriptTest, CollisionEventsOfAGameObjectFillAtMostTheArray)
+{
+    Kolvi::GameObject& effect = NewNode("Effect", nullptr, true);
+    Kolvi::GameObject& wall = NewNode("Wall", nullptr, false);
+    Kolvi::GameObject& floor = NewNode("Floor", nullptr, false);
+    const int32_t wallID = wall.QueryTransform()->GetInstanceID();
+    const int32_t floorID = floor.QueryTransform()->GetInstanceID();
+    std::vector<ParticleCollisionEventRecord> events;
+    for (int i = 0; i < 2; ++i)
+        events.push_back({Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(0, -1, 0), floorID});
+    for (int i = 0; i < 3; ++i)
+        events.push_back({Vector3f(float(i), 0, 0), Vector3f(1, 0, 0), Vector3f(-2, 0, 0), wallID});
+    SystemOf(effect).SetCollisionEvents(events);
+    KolviEngine::ParticleSystem* system = TwinOf(effect);
+    KolviEngine::GameObject* wallTwin = static_cast<KolviEngine::GameObject*>(ToScriptObject(&wall));
+
+    EXPECT_EQ(ParticleCollisionQueries::GetSafeCollisionEventSize(system), 5);
+    sr::Ref<sr::Array<ParticleCollisionEvent>> shortArray = sr::Array<ParticleCollisionEvent>::New(2);
+    EXPECT_EQ(ParticleCollisionQueries::GetCollisionEvents(system, wallTwin, shortArray.Get()), 2);
+    EXPECT_EQ((*shortArray)[1].m_Intersection.x, 1.0f);
+    EXPECT_EQ((*shortArray)[0].get_velocity().x, -2.0f);
+    sr::Ref<sr::Array<ParticleCollisionEvent>> longArray = sr::Array<ParticleCollisionEvent>::New(10);
+    EXPECT_EQ(ParticleCollisionQueries::GetCollisionEvents(system, wallTwin, longArray.Get()), 3)
+        << "only the wall's events";
+    EXPECT_EQ(ParticleCollisionQueries::GetCollisionEvents(system, nullptr, longArray.Get()), 0);
+
+    EXPECT_TRUE((*shortArray)[0].get_collider() == nullptr) << "a transform is no collider";
+    ParticleCollisionEvent gone;
+    gone.m_ColliderInstanceID = 987654;
+    EXPECT_TRUE(gone.get_collider() == nullptr);
+}
+
+} // namespace
