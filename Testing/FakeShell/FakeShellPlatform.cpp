@@ -105,3 +105,30 @@ void ShellKeyboardSetInputHidden(bool)
     RecordPlatformCall("ShellKeyboardSetInputHidden");
 }
 }
+
+// Advertisements: the releases are recorded; the ads service answers as this platform's does.
+void ShellDestroyBanner(void*)
+{
+    RecordPlatformCall("ShellDestroyBanner");
+}
+
+void ShellDestroyInterstitial(void*)
+{
+    RecordPlatformCall("ShellDestroyInterstitial");
+}
+
+void ShellAdsInit(const char*, bool, bool) {}
+
+bool ShellAdsShow(const char*, const char*, const char*)
+{
+    return false;
+}
+
+bool ShellAdsCanShow(const char*)
+{
+    return false;
+}
+
+void ShellAdsSetLogLevel(int32_t) {}
+
+void ShellAdsSetCampaignDataURL(const char*) {}
