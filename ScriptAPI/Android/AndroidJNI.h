@@ -13,33 +13,30 @@
 
 namespace KolviEngine {
 
+// Every raw call (RAW) and those that also have a checked form (BOTH), by family.
+#define KV_JNI_CALLS(RAW, BOTH) \
+    BOTH(FindClass) BOTH(GetObjectClass) RAW(NewGlobalRef) RAW(DeleteGlobalRef) RAW(DeleteLocalRef) \
+    BOTH(FromReflectedMethod) BOTH(FromReflectedField) RAW(ExceptionOccurred) RAW(ExceptionClear) \
+    BOTH(GetMethodID) BOTH(GetStaticMethodID) BOTH(GetFieldID) BOTH(GetStaticFieldID) BOTH(NewStringUTF) \
+    BOTH(GetStringUTFChars) BOTH(CallStringMethod) BOTH(CallObjectMethod) BOTH(CallIntMethod) \
+    BOTH(CallBooleanMethod) BOTH(CallShortMethod) BOTH(CallByteMethod) BOTH(CallCharMethod) \
+    BOTH(CallFloatMethod) BOTH(CallDoubleMethod) BOTH(CallLongMethod) BOTH(CallStaticStringMethod) \
+    BOTH(CallStaticObjectMethod) BOTH(CallStaticIntMethod) BOTH(CallStaticBooleanMethod) \
+    BOTH(CallStaticShortMethod) BOTH(CallStaticByteMethod) BOTH(CallStaticCharMethod) \
+    BOTH(CallStaticFloatMethod) BOTH(CallStaticDoubleMethod) BOTH(CallStaticLongMethod) \
+    BOTH(GetStaticStringField) BOTH(GetStaticObjectField) BOTH(GetStaticBooleanField) BOTH(GetStaticByteField) \
+    BOTH(GetStaticCharField) BOTH(GetStaticShortField) BOTH(GetStaticIntField) BOTH(GetStaticLongField) \
+    BOTH(GetStaticFloatField) BOTH(GetStaticDoubleField) BOTH(ToBooleanArray) BOTH(ToByteArray) \
+    BOTH(ToCharArray) BOTH(ToShortArray) BOTH(ToIntArray) BOTH(ToLongArray) BOTH(ToFloatArray) \
+    BOTH(ToDoubleArray) BOTH(ToObjectArray) BOTH(FromBooleanArray) BOTH(FromByteArray) BOTH(FromCharArray) \
+    BOTH(FromShortArray) BOTH(FromIntArray) BOTH(FromLongArray) BOTH(FromFloatArray) BOTH(FromDoubleArray) \
+    BOTH(GetArrayLength) RAW(GetObjectArrayElement) RAW(NewObjectArray) RAW(SetObjectArrayElement)
+
 // The raw calls under their script names (the internal-call slots themselves).
 struct AndroidJNI
 {
 #define KV_JNI_RAW(Name_) static constexpr auto& Name_ = InternalCalls::AndroidJNI_##Name_;
-    KV_JNI_RAW(FindClass) KV_JNI_RAW(GetObjectClass) KV_JNI_RAW(NewGlobalRef) KV_JNI_RAW(DeleteGlobalRef)
-    KV_JNI_RAW(DeleteLocalRef) KV_JNI_RAW(FromReflectedMethod) KV_JNI_RAW(FromReflectedField)
-    KV_JNI_RAW(ExceptionOccurred) KV_JNI_RAW(ExceptionClear)
-    KV_JNI_RAW(GetMethodID) KV_JNI_RAW(GetStaticMethodID) KV_JNI_RAW(GetFieldID) KV_JNI_RAW(GetStaticFieldID)
-    KV_JNI_RAW(NewStringUTF) KV_JNI_RAW(GetStringUTFChars)
-    KV_JNI_RAW(CallStringMethod) KV_JNI_RAW(CallObjectMethod) KV_JNI_RAW(CallIntMethod)
-    KV_JNI_RAW(CallBooleanMethod) KV_JNI_RAW(CallShortMethod) KV_JNI_RAW(CallByteMethod)
-    KV_JNI_RAW(CallCharMethod) KV_JNI_RAW(CallFloatMethod) KV_JNI_RAW(CallDoubleMethod) KV_JNI_RAW(CallLongMethod)
-    KV_JNI_RAW(CallStaticStringMethod) KV_JNI_RAW(CallStaticObjectMethod) KV_JNI_RAW(CallStaticIntMethod)
-    KV_JNI_RAW(CallStaticBooleanMethod) KV_JNI_RAW(CallStaticShortMethod) KV_JNI_RAW(CallStaticByteMethod)
-    KV_JNI_RAW(CallStaticCharMethod) KV_JNI_RAW(CallStaticFloatMethod) KV_JNI_RAW(CallStaticDoubleMethod)
-    KV_JNI_RAW(CallStaticLongMethod)
-    KV_JNI_RAW(GetStaticStringField) KV_JNI_RAW(GetStaticObjectField) KV_JNI_RAW(GetStaticBooleanField)
-    KV_JNI_RAW(GetStaticByteField) KV_JNI_RAW(GetStaticCharField) KV_JNI_RAW(GetStaticShortField)
-    KV_JNI_RAW(GetStaticIntField) KV_JNI_RAW(GetStaticLongField) KV_JNI_RAW(GetStaticFloatField)
-    KV_JNI_RAW(GetStaticDoubleField)
-    KV_JNI_RAW(ToBooleanArray) KV_JNI_RAW(ToByteArray) KV_JNI_RAW(ToCharArray) KV_JNI_RAW(ToShortArray)
-    KV_JNI_RAW(ToIntArray) KV_JNI_RAW(ToLongArray) KV_JNI_RAW(ToFloatArray) KV_JNI_RAW(ToDoubleArray)
-    KV_JNI_RAW(ToObjectArray)
-    KV_JNI_RAW(FromBooleanArray) KV_JNI_RAW(FromByteArray) KV_JNI_RAW(FromCharArray) KV_JNI_RAW(FromShortArray)
-    KV_JNI_RAW(FromIntArray) KV_JNI_RAW(FromLongArray) KV_JNI_RAW(FromFloatArray) KV_JNI_RAW(FromDoubleArray)
-    KV_JNI_RAW(GetArrayLength) KV_JNI_RAW(GetObjectArrayElement) KV_JNI_RAW(NewObjectArray)
-    KV_JNI_RAW(SetObjectArrayElement)
+    KV_JNI_CALLS(KV_JNI_RAW, KV_JNI_RAW)
 #undef KV_JNI_RAW
 };
 
@@ -93,30 +90,9 @@ struct AndroidJNICheckedCall
 struct AndroidJNIChecked
 {
 #define KV_JNI_CHECKED(Name_) static constexpr AndroidJNICheckedCall<InternalCalls::AndroidJNI_##Name_> Name_{};
-    KV_JNI_CHECKED(FindClass) KV_JNI_CHECKED(GetObjectClass) KV_JNI_CHECKED(FromReflectedMethod)
-    KV_JNI_CHECKED(FromReflectedField)
-    KV_JNI_CHECKED(GetMethodID) KV_JNI_CHECKED(GetStaticMethodID) KV_JNI_CHECKED(GetFieldID)
-    KV_JNI_CHECKED(GetStaticFieldID)
-    KV_JNI_CHECKED(NewStringUTF) KV_JNI_CHECKED(GetStringUTFChars)
-    KV_JNI_CHECKED(CallStringMethod) KV_JNI_CHECKED(CallObjectMethod) KV_JNI_CHECKED(CallIntMethod)
-    KV_JNI_CHECKED(CallBooleanMethod) KV_JNI_CHECKED(CallShortMethod) KV_JNI_CHECKED(CallByteMethod)
-    KV_JNI_CHECKED(CallCharMethod) KV_JNI_CHECKED(CallFloatMethod) KV_JNI_CHECKED(CallDoubleMethod)
-    KV_JNI_CHECKED(CallLongMethod)
-    KV_JNI_CHECKED(CallStaticStringMethod) KV_JNI_CHECKED(CallStaticObjectMethod)
-    KV_JNI_CHECKED(CallStaticIntMethod) KV_JNI_CHECKED(CallStaticBooleanMethod)
-    KV_JNI_CHECKED(CallStaticShortMethod) KV_JNI_CHECKED(CallStaticByteMethod)
-    KV_JNI_CHECKED(CallStaticCharMethod) KV_JNI_CHECKED(CallStaticFloatMethod)
-    KV_JNI_CHECKED(CallStaticDoubleMethod) KV_JNI_CHECKED(CallStaticLongMethod)
-    KV_JNI_CHECKED(GetStaticStringField) KV_JNI_CHECKED(GetStaticObjectField) KV_JNI_CHECKED(GetStaticBooleanField)
-    KV_JNI_CHECKED(GetStaticByteField) KV_JNI_CHECKED(GetStaticCharField) KV_JNI_CHECKED(GetStaticShortField)
-    KV_JNI_CHECKED(GetStaticIntField) KV_JNI_CHECKED(GetStaticLongField) KV_JNI_CHECKED(GetStaticFloatField)
-    KV_JNI_CHECKED(GetStaticDoubleField)
-    KV_JNI_CHECKED(ToBooleanArray) KV_JNI_CHECKED(ToByteArray) KV_JNI_CHECKED(ToCharArray)
-    KV_JNI_CHECKED(ToShortArray) KV_JNI_CHECKED(ToIntArray) KV_JNI_CHECKED(ToLongArray)
-    KV_JNI_CHECKED(ToFloatArray) KV_JNI_CHECKED(ToDoubleArray) KV_JNI_CHECKED(ToObjectArray)
-    KV_JNI_CHECKED(FromBooleanArray) KV_JNI_CHECKED(FromByteArray) KV_JNI_CHECKED(FromCharArray)
-    KV_JNI_CHECKED(FromShortArray) KV_JNI_CHECKED(FromIntArray) KV_JNI_CHECKED(FromLongArray)
-    KV_JNI_CHECKED(FromFloatArray) KV_JNI_CHECKED(FromDoubleArray) KV_JNI_CHECKED(GetArrayLength)
+#define KV_JNI_UNCHECKED(Name_)
+    KV_JNI_CALLS(KV_JNI_UNCHECKED, KV_JNI_CHECKED)
+#undef KV_JNI_UNCHECKED
 #undef KV_JNI_CHECKED
 
     // Nothing for the null reference.

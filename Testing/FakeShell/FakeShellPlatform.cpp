@@ -106,7 +106,8 @@ void ShellKeyboardSetInputHidden(bool)
 }
 }
 
-// Advertisements: the releases are recorded; the ads service answers as this platform's does.
+// Advertisements: the releases are recorded (the ads service's answers are the application
+// shell's AdvertisementService.cpp).
 void ShellDestroyBanner(void*)
 {
     RecordPlatformCall("ShellDestroyBanner");
@@ -116,19 +117,3 @@ void ShellDestroyInterstitial(void*)
 {
     RecordPlatformCall("ShellDestroyInterstitial");
 }
-
-void ShellAdsInit(const char*, bool, bool) {}
-
-bool ShellAdsShow(const char*, const char*, const char*)
-{
-    return false;
-}
-
-bool ShellAdsCanShow(const char*)
-{
-    return false;
-}
-
-void ShellAdsSetLogLevel(int32_t) {}
-
-void ShellAdsSetCampaignDataURL(const char*) {}
