@@ -1,8 +1,10 @@
-// The advertisement service as scripts reach it through its internal calls: this platform has
-// no ad service, so setting it up and its options change nothing, and it never has an
-// advertisement to show.
+// The advertisement service as scripts reach it through its internal calls, which end in the
+// shell's answers: this platform has no ad service, so setting it up and its options change
+// nothing, and it never has an advertisement to show.
 #include <gtest/gtest.h>
 
+#include "Runtime/Player/Bindings/PlayerBindings.h"
+#include "Runtime/Player/iOS/ShellFunctions.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "Testing/LogCapture.h"
@@ -18,6 +20,7 @@ sr::String* Text(const char* text)
 
 TEST(AdvertisementService, NoAdvertisementCanBeShownHoweverTheServiceIsSetUp)
 {
+    LinkPlayerInternalCalls();
     RegisterAllInternalCalls();
     sr::PoolScope pool;
     LogCapture log;
@@ -44,6 +47,8 @@ TEST(AdvertisementService, NoAdvertisementCanBeShownHoweverTheServiceIsSetUp)
             EXPECT_FALSE(Ads::Advertisements_KolviAdsInternal_CanShowAds(Text(placement))) << step << placement;
             EXPECT_FALSE(Ads::Advertisements_KolviAdsInternal_Show(Text(placement), Text("gamer-7"), Text("{}")))
                 << step << placement;
+            EXPECT_FALSE(ShellAdsCanShow(placement));
+            EXPECT_FALSE(ShellAdsShow(placement, nullptr, nullptr));
         }
         ++step;
     }

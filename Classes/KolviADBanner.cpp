@@ -5,6 +5,7 @@
 #include "Host/UIKit/Screen.h"
 #include "Runtime/Player/Input/TouchInput.h"
 #include "Runtime/Player/iOS/EntryPoints.h"
+#include "Runtime/Player/iOS/ShellFunctions.h"
 
 namespace
 {
@@ -140,7 +141,7 @@ void KolviADBanner::interfaceDidChangeOrientation(const uikit::Notification&)
     layoutBannerImpl();
 }
 
-void ShellDestroyBanner(KolviADBanner* banner)
+void ShellDestroyBanner(void* banner)
 {
-    delete banner;
+    delete static_cast<KolviADBanner*>(banner);
 }

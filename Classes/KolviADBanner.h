@@ -43,5 +43,5 @@ private:
     bool m_ShowingBanner = false;
 };
 
-// The engine's destroy call of a script banner ends here: the wrapper is released.
-void ShellDestroyBanner(KolviADBanner* banner);
+// The engine's destroy call of a script banner ends in ShellDestroyBanner (ShellFunctions.h),
+// which releases the wrapper.

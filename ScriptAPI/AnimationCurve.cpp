@@ -30,18 +30,7 @@ AnimationCurve::AnimationCurve(sr::Array<Keyframe>* keys)
 
 void AnimationCurve::Finalize()
 {
-    std::exception_ptr cleanupFailure;
-    try
-    {
-        InternalCalls::AnimationCurve_Cleanup(this);
-    }
-    catch (const sr::ManagedException&)
-    {
-        cleanupFailure = std::current_exception();
-    }
-    sr::Object::Finalize();
-    if (cleanupFailure)
-        std::rethrow_exception(cleanupFailure);
+    FinalizeAfter([this] { InternalCalls::AnimationCurve_Cleanup(this); }, [this] { sr::Object::Finalize(); });
 }
 
 float AnimationCurve::Evaluate(float time)

@@ -1,5 +1,6 @@
-// KolviEngine.iOS.LocalNotification and RemoteNotification: each holds the engine's cell in its
-// first field; the local one asks for it at construction, both give it back when finalised.
+// KolviEngine.iOS.LocalNotification and RemoteNotification: script views of the engine's
+// notification cell and received record, which each holds in its first field; the local one asks
+// for its cell at construction and both give it back when finalised.
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "ScriptAPI/InternalCalls.h"
 
@@ -15,32 +16,163 @@ KV_REFLECT(RemoteNotification, "KolviEngine.iOS", "RemoteNotification", kEngineA
     KV_F(m_NotificationWrapper).Private();
 }
 
+namespace Calls = InternalCalls;
+
 LocalNotification::LocalNotification()
 {
-    InternalCalls::iOS_LocalNotification_InitWrapper(this);
+    Calls::iOS_LocalNotification_InitWrapper(this);
 }
 
-// A finaliser cannot pass an exception on (the engine side not registered ends here).
-LocalNotification::~LocalNotification()
+void LocalNotification::Finalize()
 {
-    try
-    {
-        InternalCalls::iOS_LocalNotification_Destroy(this);
-    }
-    catch (const sr::ManagedException&)
-    {
-    }
+    FinalizeAfter([this] { Calls::iOS_LocalNotification_Destroy(this); }, [this] { sr::Object::Finalize(); });
 }
 
-RemoteNotification::~RemoteNotification()
+sr::DateTime LocalNotification::get_fireDate()
 {
-    try
-    {
-        InternalCalls::iOS_RemoteNotification_Destroy(this);
-    }
-    catch (const sr::ManagedException&)
-    {
-    }
+    const double seconds = Calls::iOS_LocalNotification_GetFireDate(this);
+    return sr::DateTime::FromTicks(kReferenceTicks + int64_t(seconds * 10000000.0));
+}
+
+void LocalNotification::set_fireDate(sr::DateTime value)
+{
+    const int64_t ticks = value.ToUniversalTime().get_Ticks();
+    Calls::iOS_LocalNotification_SetFireDate(this, double(ticks - kReferenceTicks) / 10000000.0);
+}
+
+sr::Ref<sr::String> LocalNotification::get_timeZone()
+{
+    return Calls::iOS_LocalNotification_get_timeZone(this);
+}
+
+void LocalNotification::set_timeZone(sr::String* value)
+{
+    Calls::iOS_LocalNotification_set_timeZone(this, value);
+}
+
+CalendarUnit LocalNotification::get_repeatInterval()
+{
+    return Calls::iOS_LocalNotification_get_repeatInterval(this);
+}
+
+void LocalNotification::set_repeatInterval(CalendarUnit value)
+{
+    Calls::iOS_LocalNotification_set_repeatInterval(this, value);
+}
+
+CalendarIdentifier LocalNotification::get_repeatCalendar()
+{
+    return Calls::iOS_LocalNotification_get_repeatCalendar(this);
+}
+
+void LocalNotification::set_repeatCalendar(CalendarIdentifier value)
+{
+    Calls::iOS_LocalNotification_set_repeatCalendar(this, value);
+}
+
+sr::Ref<sr::String> LocalNotification::get_alertBody()
+{
+    return Calls::iOS_LocalNotification_get_alertBody(this);
+}
+
+void LocalNotification::set_alertBody(sr::String* value)
+{
+    Calls::iOS_LocalNotification_set_alertBody(this, value);
+}
+
+sr::Ref<sr::String> LocalNotification::get_alertAction()
+{
+    return Calls::iOS_LocalNotification_get_alertAction(this);
+}
+
+void LocalNotification::set_alertAction(sr::String* value)
+{
+    Calls::iOS_LocalNotification_set_alertAction(this, value);
+}
+
+bool LocalNotification::get_hasAction()
+{
+    return Calls::iOS_LocalNotification_get_hasAction(this);
+}
+
+void LocalNotification::set_hasAction(bool value)
+{
+    Calls::iOS_LocalNotification_set_hasAction(this, value);
+}
+
+sr::Ref<sr::String> LocalNotification::get_alertLaunchImage()
+{
+    return Calls::iOS_LocalNotification_get_alertLaunchImage(this);
+}
+
+void LocalNotification::set_alertLaunchImage(sr::String* value)
+{
+    Calls::iOS_LocalNotification_set_alertLaunchImage(this, value);
+}
+
+int32_t LocalNotification::get_applicationIconBadgeNumber()
+{
+    return Calls::iOS_LocalNotification_get_applicationIconBadgeNumber(this);
+}
+
+void LocalNotification::set_applicationIconBadgeNumber(int32_t value)
+{
+    Calls::iOS_LocalNotification_set_applicationIconBadgeNumber(this, value);
+}
+
+sr::Ref<sr::String> LocalNotification::get_soundName()
+{
+    return Calls::iOS_LocalNotification_get_soundName(this);
+}
+
+void LocalNotification::set_soundName(sr::String* value)
+{
+    Calls::iOS_LocalNotification_set_soundName(this, value);
+}
+
+sr::Ref<sr::Object> LocalNotification::get_userInfo()
+{
+    return Calls::iOS_LocalNotification_get_userInfo(this);
+}
+
+void LocalNotification::set_userInfo(IDictionaryObject* value)
+{
+    Calls::iOS_LocalNotification_set_userInfo(this, value);
+}
+
+sr::Ref<sr::String> LocalNotification::get_defaultSoundName()
+{
+    return Calls::iOS_LocalNotification_get_defaultSoundName();
+}
+
+void RemoteNotification::Finalize()
+{
+    FinalizeAfter([this] { Calls::iOS_RemoteNotification_Destroy(this); }, [this] { sr::Object::Finalize(); });
+}
+
+sr::Ref<sr::String> RemoteNotification::get_alertBody()
+{
+    return Calls::iOS_RemoteNotification_get_alertBody(this);
+}
+
+bool RemoteNotification::get_hasAction()
+{
+    return Calls::iOS_RemoteNotification_get_hasAction(this);
+}
+
+int32_t RemoteNotification::get_applicationIconBadgeNumber()
+{
+    return Calls::iOS_RemoteNotification_get_applicationIconBadgeNumber(this);
+}
+
+sr::Ref<sr::String> RemoteNotification::get_soundName()
+{
+    return Calls::iOS_RemoteNotification_get_soundName(this);
+}
+
+sr::Ref<sr::Object> RemoteNotification::get_userInfo()
+{
+    return Calls::iOS_RemoteNotification_get_userInfo(this);
 }
 
 } // namespace KolviEngine::iOS

@@ -38,18 +38,8 @@ KV_REFLECT(Coroutine, "KolviEngine", "Coroutine", kEngineAssembly)
 
 void Coroutine::Finalize()
 {
-    std::exception_ptr releaseFailure;
-    try
-    {
-        InternalCalls::Coroutine_ReleaseCoroutine(this);
-    }
-    catch (const sr::ManagedException&)
-    {
-        releaseFailure = std::current_exception();
-    }
-    YieldInstruction::Finalize();
-    if (releaseFailure)
-        std::rethrow_exception(releaseFailure);
+    FinalizeAfter([this] { InternalCalls::Coroutine_ReleaseCoroutine(this); },
+                  [this] { YieldInstruction::Finalize(); });
 }
 
 } // namespace KolviEngine

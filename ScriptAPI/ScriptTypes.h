@@ -5,7 +5,9 @@
 // their members and reflection as the script API is written.
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 
+#include "Host/ScriptRuntime/ClassLib/DateTime.h"
 #include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
 #include "Host/ScriptRuntime/Core/Delegate.h"
 #include "Host/ScriptRuntime/Core/Exception.h"
@@ -25,6 +27,25 @@ namespace KolviEngine {
 
 // The engine's script assembly.
 inline constexpr const char* kEngineAssembly = "KolviEngine.dll";
+
+// A finaliser's shape: the clean-up, then the base finaliser even when the clean-up raised; the
+// clean-up's exception passes on afterwards.
+template <class Cleanup, class BaseFinalize>
+void FinalizeAfter(Cleanup cleanup, BaseFinalize baseFinalize)
+{
+    std::exception_ptr failure;
+    try
+    {
+        cleanup();
+    }
+    catch (const sr::ManagedException&)
+    {
+        failure = std::current_exception();
+    }
+    baseFinalize();
+    if (failure)
+        std::rethrow_exception(failure);
+}
 
 // KolviEngine.Object: the twin of an engine object. After the header: the engine object's
 // instance identifier (0 once it is gone) and its address (null once it is gone).
@@ -114,6 +135,38 @@ public:
     static bool DoesObjectWithInstanceIDExist(int32_t instanceID);
 };
 
+// A static event of delegate type D: adding and removing combine a handler in or take it out (a
+// handler of another delegate type raises InvalidCastException and changes nothing); firing runs
+// the handlers, first added first, and does nothing without any.
+template <class D>
+class ScriptEvent
+{
+public:
+    void Add(const sr::Ref<sr::Delegate>& handler) { m_Handlers = Checked(sr::Delegate::Combine(m_Handlers, Checked(handler))); }
+    void Remove(const sr::Ref<sr::Delegate>& handler)
+    {
+        m_Handlers = Checked(sr::Delegate::Remove(m_Handlers, Checked(handler)));
+    }
+    void Clear() { m_Handlers = nullptr; }
+    bool HasHandlers() const { return bool(m_Handlers); }
+    template <class... A>
+    void Fire(A... arguments) const
+    {
+        if (sr::Ref<D> handlers = m_Handlers)
+            handlers->Invoke(arguments...);
+    }
+
+private:
+    static sr::Ref<D> Checked(const sr::Ref<sr::Delegate>& chain)
+    {
+        if (chain && chain->GetClass() != &D::Class())
+            sr::Throw<sr::InvalidCastException>("The handler is not of the event's delegate type.");
+        return sr::Ref<D>(static_cast<D*>(chain.Get()));
+    }
+
+    sr::StaticRef<D> m_Handlers;
+};
+
 // The exception the engine raises for misuse that no system exception describes.
 class KolviException : public sr::Exception
 {
@@ -135,8 +188,88 @@ class IEnumeratorObject : public sr::Object
 
 namespace KolviEngine {
 
+// The bridge to the Java virtual machine (JNI). References, method and field identifiers travel
+// as pointer-sized values; zero is the null reference.
+class AndroidJavaClassHandle;
+
+// A Java object: global references of the object and of its class, deleted once (by Dispose
+// or the finaliser).
+class AndroidJavaObjectHandle : public sr::Object
+{
+    KV_CLASS(AndroidJavaObjectHandle, sr::Object)
+public:
+    AndroidJavaObjectHandle() = default;
+    // Raises for the null reference; keeps global references of the object and of its class.
+    explicit AndroidJavaObjectHandle(sr::IntPtr jobject);
+    void Dispose();
+    void Finalize() override;
+    sr::IntPtr GetRawObject() const { return m_jobject; }
+    sr::IntPtr GetRawClass() const { return m_jclass; }
+
+    // The Java class of that name ("/" or "." between the parts), through java.lang.Class.
+    static sr::Ref<AndroidJavaObjectHandle> FindClass(sr::String* name);
+    // A new handle of a local reference, which is deleted afterwards (also when the wrapping raises).
+    static sr::Ref<AndroidJavaObjectHandle> AndroidJavaObjectDeleteLocalRef(sr::IntPtr jobject);
+    static sr::Ref<AndroidJavaClassHandle> AndroidJavaClassDeleteLocalRef(sr::IntPtr jclass);
+
+    bool m_disposed = false;
+    sr::IntPtr m_jobject{};
+    sr::IntPtr m_jclass{};
+
+protected:
+    // Sets the disposed flag and deletes both global references; a second release does nothing.
+    void Release();
+};
+
+// A Java class: the class reference only (the object reference is zero).
+class AndroidJavaClassHandle final : public AndroidJavaObjectHandle
+{
+    KV_CLASS(AndroidJavaClassHandle, AndroidJavaObjectHandle)
+public:
+    // Looks the class up by name (AndroidJavaObjectHandle::FindClass).
+    explicit AndroidJavaClassHandle(sr::String* className);
+    // Raises for the null reference.
+    explicit AndroidJavaClassHandle(sr::IntPtr jclass);
+};
+
+// Lets Java call script code through a Java interface.
 class AndroidJavaProxy : public sr::Object
 {
+    KV_CLASS(AndroidJavaProxy, sr::Object)
+public:
+    explicit AndroidJavaProxy(sr::String* javaInterface);
+    explicit AndroidJavaProxy(AndroidJavaClassHandle* javaInterface) : javaInterface(javaInterface) {}
+
+    sr::Ref<AndroidJavaClassHandle> javaInterface;
+
+protected:
+    // For subclasses: the name's text is made once this object is under construction.
+    explicit AndroidJavaProxy(const char* javaInterface);
+};
+
+using AndroidJavaRunnableCallback = sr::Func<void()>;
+
+// A proxy of java.lang.Runnable that runs its delegate.
+class AndroidJavaRunnableAdapter final : public AndroidJavaProxy
+{
+    KV_CLASS(AndroidJavaRunnableAdapter, AndroidJavaProxy)
+public:
+    explicit AndroidJavaRunnableAdapter(sr::Ref<AndroidJavaRunnableCallback> runnable);
+    void run();
+
+    sr::Ref<AndroidJavaRunnableCallback> mRunnable;
+};
+
+// A Java exception passed on to script code, with its Java stack trace.
+class AndroidJavaError final : public sr::Exception
+{
+    KV_CLASS(AndroidJavaError, sr::Exception)
+public:
+    AndroidJavaError(sr::Ref<sr::String> message, sr::Ref<sr::String> javaStackTrace);
+    // The Java stack trace, then the script one.
+    std::string StackTraceText() const;
+
+    sr::Ref<sr::String> mJavaStackTrace;
 };
 
 class Animation : public Object
@@ -1546,9 +1679,24 @@ public:
     sr::IntPtr m_Ptr{};
 };
 
+// The JNI value union: one member per JNI kind, 8 bytes.
 struct jvalue
 {
+    KV_VALUE_TYPE(jvalue)
+    union
+    {
+        int64_t j = 0;
+        bool z;
+        int8_t b;
+        char16_t c;
+        int16_t s;
+        int32_t i;
+        float f;
+        double d;
+        sr::IntPtr l;
+    };
 };
+static_assert(sizeof(jvalue) == 8, "a JNI value is 8 bytes");
 
 // One collision of a particle: where, the surface normal, the particle's velocity and the
 // collider's instance identifier (40 bytes).
@@ -1661,6 +1809,10 @@ struct Scene
 
 } // namespace KolviEngine::SceneManagement
 
+namespace KolviEngine::SocialPlatforms {
+class Leaderboard;
+}
+
 namespace KolviEngine::SocialPlatforms::GameCenter {
 
 // The records the engine hands to GameCenterPlatform (fields in the engine's order).
@@ -1710,78 +1862,34 @@ struct GcScoreData
     int64_t Value() const { return int64_t(uint64_t(uint32_t(m_ValueLow)) | (uint64_t(uint32_t(m_ValueHigh)) << 32)); }
 };
 
-// The script face of Game Center: requests go to the engine, whose answers land in the static
-// methods below ("...CallbackWrapper", "Set...", "Clear...", "Trigger..."), which keep the
-// results and run the script's callback of the request.
-class GameCenterPlatform : public sr::Object
-{
-    KV_CLASS(GameCenterPlatform, sr::Object)
-public:
-    using BoolCallback = sr::Func<void(bool)>;
-
-    static void Authenticate(sr::Ref<BoolCallback> callback);
-    static void LoadFriends(sr::Ref<BoolCallback> callback);
-    static void LoadUsers(sr::Array<sr::Ref<sr::String>>* userIDs, sr::Ref<BoolCallback> callback);
-    static void LoadAchievementDescriptions(sr::Ref<BoolCallback> callback);
-    static void LoadAchievements(sr::Ref<BoolCallback> callback);
-    static void ReportProgress(sr::String* identifier, double percent, sr::Ref<BoolCallback> callback);
-    static void ResetAllAchievements(sr::Ref<BoolCallback> callback);
-    static void ReportScore(int64_t score, sr::String* leaderboard, sr::Ref<BoolCallback> callback);
-    static void LoadScores(sr::String* leaderboard, sr::Ref<BoolCallback> callback);
-
-    // Called by the engine.
-    static void AuthenticateCallbackWrapper(int32_t result);
-    static void FriendsCallbackWrapper(int32_t result);
-    static void ClearFriends(int32_t size);
-    static void SetFriends(GcUserProfileData data, int32_t index);
-    static void SetFriendImage(Texture2D* image, int32_t index);
-    static void TriggerFriendsCallbackWrapper(int32_t result);
-    static void ClearUsers(int32_t size);
-    static void SetUser(GcUserProfileData data, int32_t index);
-    static void SetUserImage(Texture2D* image, int32_t index);
-    static void TriggerUsersCallbackWrapper();
-    static void ClearAchievementDescriptions(int32_t size);
-    static void SetAchievementDescription(GcAchievementDescriptionData data, int32_t index);
-    static void SetAchievementDescriptionImage(Texture2D* image, int32_t index);
-    static void TriggerAchievementDescriptionCallback();
-    static void AchievementCallbackWrapper(sr::Array<GcAchievementData>* achievements);
-    static void ProgressCallbackWrapper(int32_t result);
-    static void TriggerResetAchievementCallback(int32_t result);
-    static void ScoreCallbackWrapper(int32_t result);
-    static void ScoreLoaderCallbackWrapper(sr::Array<GcScoreData>* scores);
-    static void LeaderboardCallbackWrapper(int32_t result);
-
-    // What the last answers left.
-    static sr::StaticRef<sr::Array<GcUserProfileData>> s_Friends;
-    static sr::StaticRef<sr::Array<GcUserProfileData>> s_Users;
-    static sr::StaticRef<sr::Array<GcAchievementDescriptionData>> s_AchievementDescriptions;
-    static sr::StaticRef<sr::Array<GcAchievementData>> s_Achievements;
-    static sr::StaticRef<sr::Array<GcScoreData>> s_Scores;
-};
-
-// A leaderboard the script loads; the engine's handle in its first field.
-class GcLeaderboard : public sr::Object
+// A leaderboard load of the Game Center platform: the engine's leaderboard in its first field
+// (set by the load calls, released by Dispose) and the social leaderboard it loads into.
+class GcLeaderboard final : public sr::Object
 {
     KV_CLASS(GcLeaderboard, sr::Object)
 public:
+    explicit GcLeaderboard(Leaderboard* board);
     ~GcLeaderboard() override;
+    // Dispose, then the base finaliser even when Dispose raised; the exception passes on.
+    void Finalize() override;
 
-    // Loads `count` scores from rank `from` (player scope, time scope); the callback follows.
-    void LoadScores(sr::String* identifier, int32_t from, int32_t count, int32_t playerScope, int32_t timeScope,
-                    sr::Ref<GameCenterPlatform::BoolCallback> callback);
-    bool get_loading();
+    // Whether it loads into that very object.
+    bool Contains(sr::Object* board) const;
+    void Internal_LoadScores(sr::String* category, int32_t from, int32_t count, int32_t userScope,
+                             int32_t timeScope);
+    void Internal_LoadScoresWithUsers(sr::String* category, int32_t timeScope,
+                                      sr::Array<sr::Ref<sr::String>>* userIDs);
+    bool Loading();
+    void Dispose();
 
-    // Called by the engine.
+    // Called by the engine; each does nothing without a social leaderboard.
     void SetScores(sr::Array<GcScoreData>* scores);
     void SetLocalScore(GcScoreData score);
     void SetMaxRange(uint32_t maxRange);
     void SetTitle(sr::String* title);
 
     sr::IntPtr m_InternalLeaderboard{};
-    sr::Ref<sr::Array<GcScoreData>> m_Scores;
-    GcScoreData m_LocalScore;
-    uint32_t m_MaxRange = 0;
-    sr::Ref<sr::String> m_Title;
+    sr::Ref<Leaderboard> m_GenericLeaderboard;
 };
 
 } // namespace KolviEngine::SocialPlatforms::GameCenter
@@ -1808,29 +1916,113 @@ enum class CalendarUnit : int32_t
 {
 };
 
-// A local notification the script schedules; the engine's cell in its first field.
+// A local notification the script builds; the engine's cell in its first field, from the
+// constructor until the finaliser. Without the platform's notification, reads answer null,
+// false or 0 and writes do nothing.
 class LocalNotification : public sr::Object
 {
     KV_CLASS(LocalNotification, sr::Object)
 public:
+    // 2001-01-01 00:00:00 UTC, the platform's reference date, as a tick count.
+    static constexpr int64_t kReferenceTicks = 631139040000000000;
+
     LocalNotification();
-    ~LocalNotification() override;
+    void Finalize() override;
+
+    // The fire date: a value of unspecified kind whose value is UTC; one written is taken as
+    // local time unless it is of UTC kind.
+    sr::DateTime get_fireDate();
+    void set_fireDate(sr::DateTime value);
+    sr::Ref<sr::String> get_timeZone();
+    void set_timeZone(sr::String* value);
+    CalendarUnit get_repeatInterval();
+    void set_repeatInterval(CalendarUnit value);
+    CalendarIdentifier get_repeatCalendar();
+    void set_repeatCalendar(CalendarIdentifier value);
+    sr::Ref<sr::String> get_alertBody();
+    void set_alertBody(sr::String* value);
+    sr::Ref<sr::String> get_alertAction();
+    void set_alertAction(sr::String* value);
+    bool get_hasAction();
+    void set_hasAction(bool value);
+    sr::Ref<sr::String> get_alertLaunchImage();
+    void set_alertLaunchImage(sr::String* value);
+    int32_t get_applicationIconBadgeNumber();
+    void set_applicationIconBadgeNumber(int32_t value);
+    sr::Ref<sr::String> get_soundName();
+    void set_soundName(sr::String* value);
+    sr::Ref<sr::Object> get_userInfo();
+    void set_userInfo(IDictionaryObject* value);
+    static sr::Ref<sr::String> get_defaultSoundName();
 
     sr::IntPtr m_NotificationWrapper{};
 };
 
-// A received remote notification; the engine's record in its first field.
+// A received remote notification; the engine's record in its first field (none: reads answer
+// null, false or 0).
 class RemoteNotification : public sr::Object
 {
     KV_CLASS(RemoteNotification, sr::Object)
 public:
-    ~RemoteNotification() override;
+    void Finalize() override;
+
+    sr::Ref<sr::String> get_alertBody();
+    bool get_hasAction();
+    int32_t get_applicationIconBadgeNumber();
+    sr::Ref<sr::String> get_soundName();
+    sr::Ref<sr::Object> get_userInfo();
 
     sr::IntPtr m_NotificationWrapper{};
 };
 
+// One file-system operation of the device.
+struct Device
+{
+    // Keeps the file or folder at the path out of the device's backups.
+    static void SetNoBackupFlag(sr::String* path);
+};
+
+using AdEventDelegate = sr::Func<void()>;
+
+// The platform's ad banner, reduced to its events and its clean-up. The engine runs the Fire
+// entry points by name, each firing its event.
+class ADBannerView : public sr::Object
+{
+    KV_CLASS(ADBannerView, sr::Object)
+public:
+    void Finalize() override;
+
+    static void FireBannerWasClicked();
+    static void FireBannerWasLoaded();
+    static void FireBannerFailedToLoad();
+
+    static ScriptEvent<AdEventDelegate> onBannerWasClicked;
+    static ScriptEvent<AdEventDelegate> onBannerWasLoaded;
+    static ScriptEvent<AdEventDelegate> onBannerFailedToLoad;
+
+    sr::IntPtr _bannerView{};
+};
+
+// The platform's full-screen ad, reduced alike.
+class ADInterstitialAd : public sr::Object
+{
+    KV_CLASS(ADInterstitialAd, sr::Object)
+public:
+    void Finalize() override;
+
+    static void FireInterstitialWasLoaded();
+    static void FireInterstitialWasViewed();
+
+    static ScriptEvent<AdEventDelegate> onInterstitialWasLoaded;
+    static ScriptEvent<AdEventDelegate> onInterstitialWasViewed;
+
+    sr::IntPtr interstitialView{};
+};
+
 } // namespace KolviEngine::iOS
 
+KV_SCRIPT_TYPE_NAME(KolviEngine::AndroidJavaClassHandle, "KolviEngine.AndroidJavaClassHandle")
+KV_SCRIPT_TYPE_NAME(KolviEngine::AndroidJavaObjectHandle, "KolviEngine.AndroidJavaObjectHandle")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AndroidJavaProxy, "KolviEngine.AndroidJavaProxy")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Animation, "KolviEngine.Animation")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AnimationCurve, "KolviEngine.AnimationCurve")
@@ -1941,7 +2133,8 @@ KV_SCRIPT_TYPE_NAME(KolviEngine::Experimental::Director::PlayState, "KolviEngine
 KV_SCRIPT_TYPE_NAME(KolviEngine::Experimental::Director::Playable, "KolviEngine.Experimental.Director.Playable")
 KV_SCRIPT_TYPE_NAME(KolviEngine::SceneManagement::Scene, "KolviEngine.SceneManagement.Scene")
 KV_SCRIPT_TYPE_NAME(KolviEngine::SocialPlatforms::GameCenter::GcLeaderboard, "KolviEngine.SocialPlatforms.GameCenter.GcLeaderboard")
-KV_SCRIPT_TYPE_NAME(KolviEngine::SocialPlatforms::GameCenter::GameCenterPlatform, "KolviEngine.SocialPlatforms.GameCenter.GameCenterPlatform")
+KV_SCRIPT_TYPE_NAME(KolviEngine::iOS::ADBannerView, "KolviEngine.iOS.ADBannerView")
+KV_SCRIPT_TYPE_NAME(KolviEngine::iOS::ADInterstitialAd, "KolviEngine.iOS.ADInterstitialAd")
 KV_SCRIPT_TYPE_NAME(KolviEngine::iOS::CalendarIdentifier, "KolviEngine.iOS.CalendarIdentifier")
 KV_SCRIPT_TYPE_NAME(KolviEngine::iOS::CalendarUnit, "KolviEngine.iOS.CalendarUnit")
 KV_SCRIPT_TYPE_NAME(KolviEngine::iOS::LocalNotification, "KolviEngine.iOS.LocalNotification")

@@ -1,8 +1,11 @@
-// KolviEngine.SocialPlatforms.GameCenter: GameCenterPlatform forwards the script's requests to
-// the engine and keeps each request's callback; the engine's answers fill the result arrays and
-// run that callback. GcLeaderboard keeps the scores, local score, range and title of its load.
+// KolviEngine.SocialPlatforms.GameCenter: the platform's pending callbacks and results, its
+// requests, the engine's entry points with the conversions of its records, and GcLeaderboard.
+#include "ScriptAPI/SocialPlatforms/GameCenter.h"
+
+#include "Host/ScriptRuntime/ClassLib/List.h"
+#include "Host/ScriptRuntime/Core/String.h"
+#include "ScriptAPI/Core/Logging.h"
 #include "ScriptAPI/InternalCalls.h"
-#include "ScriptAPI/ScriptTypes.h"
 
 namespace KolviEngine::SocialPlatforms::GameCenter {
 
@@ -47,52 +50,119 @@ KV_STRUCT(GcScoreData, "KolviEngine.SocialPlatforms.GameCenter", "GcScoreData", 
 }
 
 namespace {
-using BoolCallback = GameCenterPlatform::BoolCallback;
+namespace Calls = InternalCalls;
+using UserArray = sr::Array<sr::Ref<UserProfile>>;
+using DescriptionArray = sr::Array<sr::Ref<AchievementDescription>>;
 
-sr::StaticRef<BoolCallback> s_AuthenticateCallback;
-sr::StaticRef<BoolCallback> s_FriendsCallback;
-sr::StaticRef<BoolCallback> s_UsersCallback;
-sr::StaticRef<BoolCallback> s_DescriptionsCallback;
-sr::StaticRef<BoolCallback> s_AchievementsCallback;
-sr::StaticRef<BoolCallback> s_ProgressCallback;
-sr::StaticRef<BoolCallback> s_ResetCallback;
-sr::StaticRef<BoolCallback> s_ScoreCallback;
-sr::StaticRef<BoolCallback> s_ScoreLoaderCallback;
-sr::StaticRef<BoolCallback> s_LeaderboardCallback;
-
-// Runs the kept callback once and forgets it.
-void RunCallback(sr::StaticRef<BoolCallback>& slot, bool result)
+// The class's static fields.
+struct GameCenterState
 {
-    sr::Ref<BoolCallback> callback = std::move(slot);
-    slot = nullptr;
-    if (callback)
-        callback->Invoke(result);
+    sr::StaticRef<GameCenterPlatform::BoolCallback> authenticate;
+    sr::StaticRef<GameCenterPlatform::BoolCallback> friends;
+    sr::StaticRef<GameCenterPlatform::DescriptionsCallback> descriptions;
+    sr::StaticRef<GameCenterPlatform::AchievementsCallback> achievements;
+    sr::StaticRef<GameCenterPlatform::BoolCallback> progress;
+    sr::StaticRef<GameCenterPlatform::BoolCallback> score;
+    sr::StaticRef<GameCenterPlatform::ScoresCallback> scoreLoader;
+    sr::StaticRef<GameCenterPlatform::BoolCallback> leaderboard;
+    sr::StaticRef<GameCenterPlatform::UsersCallback> users;
+    sr::StaticRef<DescriptionArray> descriptionCache;
+    sr::StaticRef<UserArray> friendProfiles;
+    sr::StaticRef<UserArray> userProfiles;
+    sr::StaticRef<GameCenterPlatform::BoolCallback> reset;
+    sr::StaticRef<LocalUser> localUser;
+    sr::StaticRef<sr::List<sr::Ref<GcLeaderboard>>> leaderboards;
+
+    void SetUp()
+    {
+        authenticate = nullptr;
+        friends = nullptr;
+        progress = nullptr;
+        score = nullptr;
+        leaderboard = nullptr;
+        reset = nullptr;
+        descriptions = nullptr;
+        achievements = nullptr;
+        scoreLoader = nullptr;
+        users = nullptr;
+        localUser = nullptr;
+        descriptionCache = DescriptionArray::New(0);
+        friendProfiles = UserArray::New(0);
+        userProfiles = UserArray::New(0);
+        leaderboards = sr::New<sr::List<sr::Ref<GcLeaderboard>>>();
+    }
+};
+
+GameCenterState& GameCenter()
+{
+    static GameCenterState* const state = [] {
+        auto* made = new GameCenterState; // lives for the process, as the class's statics do
+        made->SetUp();
+        return made;
+    }();
+    return *state;
 }
 
-// The element at the index, null outside the array (or without one).
-template <class T>
-T* ElementAt(sr::StaticRef<sr::Array<T>>& array, int32_t index)
+void GameCenterNotice(const char* text)
 {
-    return array && index >= 0 && uintptr_t(index) < array->Length() ? &(*array)[uintptr_t(index)] : nullptr;
+    Debug::Log(sr::Autorelease(sr::String::FromUtf8(text)));
+}
+
+// Log a notice and answer false when the local user is not signed in.
+bool VerifyAuthentication()
+{
+    if (GameCenterPlatform::get_localUser()->get_authenticated())
+        return true;
+    GameCenterNotice("Game Center: the local user is not authenticated.");
+    return false;
 }
 
 template <class T>
-void StoreAt(sr::StaticRef<sr::Array<T>>& array, int32_t index, const T& value)
+sr::Ref<sr::Array<sr::Ref<T>>> EmptyResults()
 {
-    if (T* element = ElementAt(array, index))
-        *element = value;
+    return sr::Array<sr::Ref<T>>::New(0);
+}
+
+// ClearFriends and its kin: a new array of that size unless the one there has it already.
+template <class T>
+void ResizeResults(sr::StaticRef<sr::Array<sr::Ref<T>>>& array, int32_t size)
+{
+    if (!array || array->Length() != uintptr_t(size))
+        array = sr::Array<sr::Ref<T>>::New(uintptr_t(std::max(size, 0)));
+}
+
+bool IsInside(sr::ArrayBase* array, int32_t index)
+{
+    if (!array)
+        sr::ThrowNullReference();
+    return index >= 0 && uintptr_t(index) < array->Length();
+}
+
+void StoreProfile(UserArray* array, const GcUserProfileData& data, int32_t index)
+{
+    if (!IsInside(array, index))
+        return GameCenterNotice("Game Center: a profile index is outside the profile array.");
+    (*array)[uintptr_t(index)] = GameCenterPlatform::ToUserProfile(data);
+}
+
+template <class Callback, class... A>
+void RunIfSet(const sr::StaticRef<Callback>& slot, A... arguments)
+{
+    if (sr::Ref<Callback> callback = slot)
+        callback->Invoke(arguments...);
+}
+
+// Seconds since 1970-01-01 00:00:00, without a time-zone conversion.
+sr::DateTime FromUnixSeconds(int32_t seconds)
+{
+    return sr::DateTime::FromParts(1970, 1, 1).AddSeconds(double(seconds));
 }
 } // namespace
-
-sr::StaticRef<sr::Array<GcUserProfileData>> GameCenterPlatform::s_Friends;
-sr::StaticRef<sr::Array<GcUserProfileData>> GameCenterPlatform::s_Users;
-sr::StaticRef<sr::Array<GcAchievementDescriptionData>> GameCenterPlatform::s_AchievementDescriptions;
-sr::StaticRef<sr::Array<GcAchievementData>> GameCenterPlatform::s_Achievements;
-sr::StaticRef<sr::Array<GcScoreData>> GameCenterPlatform::s_Scores;
 
 KV_REFLECT(GameCenterPlatform, "KolviEngine.SocialPlatforms.GameCenter", "GameCenterPlatform", kEngineAssembly)
 {
     KV_M(AuthenticateCallbackWrapper);
+    KV_M(PopulateLocalUser);
     KV_M(FriendsCallbackWrapper);
     KV_M(ClearFriends);
     KV_M(SetFriends);
@@ -112,223 +182,436 @@ KV_REFLECT(GameCenterPlatform, "KolviEngine.SocialPlatforms.GameCenter", "GameCe
     KV_M(ScoreCallbackWrapper);
     KV_M(ScoreLoaderCallbackWrapper);
     KV_M(LeaderboardCallbackWrapper);
+    KV_M(SafeSetUserImage);
 }
 
-void GameCenterPlatform::Authenticate(sr::Ref<BoolCallback> callback)
+// --- requests
+
+sr::Ref<LocalUser> GameCenterPlatform::get_localUser()
 {
-    s_AuthenticateCallback = std::move(callback);
-    InternalCalls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_Authenticate();
+    GameCenterState& state = GameCenter();
+    if (!state.localUser)
+        state.localUser = sr::New<LocalUser>();
+    if (Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_Authenticated() &&
+        state.localUser->get_id()->ToUtf8() == kDefaultUserID)
+        PopulateLocalUser();
+    return state.localUser;
 }
 
-void GameCenterPlatform::LoadFriends(sr::Ref<BoolCallback> callback)
+void GameCenterPlatform::Authenticate(LocalUser*, sr::Ref<BoolCallback> callback)
 {
-    s_FriendsCallback = std::move(callback);
-    InternalCalls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadFriends();
+    GameCenter().authenticate = std::move(callback);
+    Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_Authenticate();
 }
 
-void GameCenterPlatform::LoadUsers(sr::Array<sr::Ref<sr::String>>* userIDs, sr::Ref<BoolCallback> callback)
+void GameCenterPlatform::LoadFriends(LocalUser*, sr::Ref<BoolCallback> callback)
 {
-    s_UsersCallback = std::move(callback);
-    InternalCalls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadUsers(userIDs);
+    GameCenter().friends = std::move(callback);
+    Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadFriends();
 }
 
-void GameCenterPlatform::LoadAchievementDescriptions(sr::Ref<BoolCallback> callback)
+void GameCenterPlatform::LoadAchievementDescriptions(sr::Ref<DescriptionsCallback> callback)
 {
-    s_DescriptionsCallback = std::move(callback);
-    InternalCalls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadAchievementDescriptions();
+    if (!VerifyAuthentication())
+        return callback->Invoke(EmptyResults<AchievementDescription>());
+    GameCenter().descriptions = std::move(callback);
+    Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadAchievementDescriptions();
 }
 
-void GameCenterPlatform::LoadAchievements(sr::Ref<BoolCallback> callback)
+void GameCenterPlatform::LoadAchievements(sr::Ref<AchievementsCallback> callback)
 {
-    s_AchievementsCallback = std::move(callback);
-    InternalCalls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadAchievements();
+    if (!VerifyAuthentication())
+        return callback->Invoke(EmptyResults<Achievement>());
+    GameCenter().achievements = std::move(callback);
+    Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadAchievements();
 }
 
-void GameCenterPlatform::ReportProgress(sr::String* identifier, double percent, sr::Ref<BoolCallback> callback)
+void GameCenterPlatform::ReportProgress(sr::String* id, double progress, sr::Ref<BoolCallback> callback)
 {
-    s_ProgressCallback = std::move(callback);
-    InternalCalls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ReportProgress(identifier, percent);
+    if (!VerifyAuthentication())
+        return callback->Invoke(false);
+    GameCenter().progress = std::move(callback);
+    Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ReportProgress(id, progress);
+}
+
+void GameCenterPlatform::ReportScore(int64_t score, sr::String* board, sr::Ref<BoolCallback> callback)
+{
+    if (!VerifyAuthentication())
+        return callback->Invoke(false);
+    GameCenter().score = std::move(callback);
+    Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ReportScore(score, board);
+}
+
+void GameCenterPlatform::LoadScores(sr::String* category, sr::Ref<ScoresCallback> callback)
+{
+    if (!VerifyAuthentication())
+        return callback->Invoke(EmptyResults<Score>());
+    GameCenter().scoreLoader = std::move(callback);
+    Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadScores(category);
+}
+
+void GameCenterPlatform::LoadScores(sr::Object* board, sr::Ref<BoolCallback> callback)
+{
+    if (!VerifyAuthentication())
+        return callback->Invoke(false);
+    GameCenterState& state = GameCenter();
+    state.leaderboard = std::move(callback);
+    sr::Ref<Leaderboard> leaderboard = CastTo<Leaderboard>(sr::Ref<sr::Object>(board));
+    sr::Ref<GcLeaderboard> load = sr::New<GcLeaderboard>(leaderboard.Get());
+    state.leaderboards->Add(load);
+    ISocialLeaderboard& view = *leaderboard;
+    sr::Ref<sr::Array<sr::Ref<sr::String>>> userIDs = leaderboard->GetUserFilter();
+    if (userIDs && userIDs->Length() > 0)
+        return load->Internal_LoadScoresWithUsers(view.get_id().Get(), int32_t(view.get_timeScope()), userIDs.Get());
+    const Range range = view.get_range();
+    load->Internal_LoadScores(view.get_id().Get(), range.from, range.count, int32_t(view.get_userScope()),
+                              int32_t(view.get_timeScope()));
+}
+
+void GameCenterPlatform::LoadUsers(sr::Array<sr::Ref<sr::String>>* userIDs, sr::Ref<UsersCallback> callback)
+{
+    if (!VerifyAuthentication())
+        return callback->Invoke(EmptyResults<UserProfile>());
+    GameCenter().users = std::move(callback);
+    Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadUsers(userIDs);
+}
+
+bool GameCenterPlatform::GetLoading(sr::Object* board)
+{
+    if (!VerifyAuthentication())
+        return false;
+    for (const sr::Ref<GcLeaderboard>& load : *GameCenter().leaderboards)
+        if (load->Contains(board))
+            return load->Loading();
+    return false;
 }
 
 void GameCenterPlatform::ResetAllAchievements(sr::Ref<BoolCallback> callback)
 {
-    s_ResetCallback = std::move(callback);
-    InternalCalls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ResetAllAchievements();
+    GameCenter().reset = std::move(callback);
+    Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ResetAllAchievements();
 }
 
-void GameCenterPlatform::ReportScore(int64_t score, sr::String* leaderboard, sr::Ref<BoolCallback> callback)
+void GameCenterPlatform::ShowDefaultAchievementBanner(bool value)
 {
-    s_ScoreCallback = std::move(callback);
-    InternalCalls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ReportScore(score, leaderboard);
+    Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ShowDefaultAchievementBanner(value);
 }
 
-void GameCenterPlatform::LoadScores(sr::String* leaderboard, sr::Ref<BoolCallback> callback)
+void GameCenterPlatform::ShowAchievementsUI()
 {
-    s_ScoreLoaderCallback = std::move(callback);
-    InternalCalls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadScores(leaderboard);
+    Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ShowAchievementsUI();
 }
+
+void GameCenterPlatform::ShowLeaderboardUI()
+{
+    Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ShowLeaderboardUI();
+}
+
+void GameCenterPlatform::ShowLeaderboardUI(sr::String* leaderboardID, TimeScope timeScope)
+{
+    Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ShowSpecificLeaderboardUI(leaderboardID,
+                                                                                          int32_t(timeScope));
+}
+
+sr::Ref<Leaderboard> GameCenterPlatform::CreateLeaderboard()
+{
+    return sr::New<Leaderboard>();
+}
+
+sr::Ref<Achievement> GameCenterPlatform::CreateAchievement()
+{
+    return sr::New<Achievement>();
+}
+
+// --- entry points
 
 void GameCenterPlatform::AuthenticateCallbackWrapper(int32_t result)
 {
-    RunCallback(s_AuthenticateCallback, result == 1);
+    PopulateLocalUser();
+    GameCenterState& state = GameCenter();
+    if (sr::Ref<BoolCallback> callback = state.authenticate)
+    {
+        state.authenticate = nullptr;
+        callback->Invoke(result == 1);
+    }
+}
+
+void GameCenterPlatform::PopulateLocalUser()
+{
+    GameCenterState& state = GameCenter();
+    if (!state.localUser)
+        state.localUser = sr::New<LocalUser>();
+    LocalUser& user = *state.localUser;
+    user.SetAuthenticated(Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_Authenticated());
+    user.SetUserName(Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_UserName());
+    user.SetUserID(Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_UserID());
+    user.SetUnderage(Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_Underage());
+    user.SetImage(Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_UserImage());
 }
 
 void GameCenterPlatform::FriendsCallbackWrapper(int32_t result)
 {
-    RunCallback(s_FriendsCallback, result == 1);
+    RunIfSet(GameCenter().friends, result == 1);
 }
 
 void GameCenterPlatform::ClearFriends(int32_t size)
 {
-    s_Friends = sr::Array<GcUserProfileData>::New(uintptr_t(std::max(size, 0)));
+    ResizeResults(GameCenter().friendProfiles, size);
 }
 
 void GameCenterPlatform::SetFriends(GcUserProfileData data, int32_t index)
 {
-    StoreAt(s_Friends, index, data);
+    StoreProfile(GameCenter().friendProfiles.Get(), data, index);
 }
 
 void GameCenterPlatform::SetFriendImage(Texture2D* image, int32_t index)
 {
-    if (auto* element = ElementAt(s_Friends, index))
-        element->image = image;
+    SafeSetUserImage(GameCenter().friendProfiles.Get(), image, index);
 }
 
 void GameCenterPlatform::TriggerFriendsCallbackWrapper(int32_t result)
 {
-    RunCallback(s_FriendsCallback, result == 1);
+    GameCenterState& state = GameCenter();
+    if (state.friendProfiles)
+        get_localUser()->SetFriends(state.friendProfiles);
+    RunIfSet(state.friends, result == 1);
 }
 
 void GameCenterPlatform::ClearUsers(int32_t size)
 {
-    s_Users = sr::Array<GcUserProfileData>::New(uintptr_t(std::max(size, 0)));
+    ResizeResults(GameCenter().userProfiles, size);
 }
 
 void GameCenterPlatform::SetUser(GcUserProfileData data, int32_t index)
 {
-    StoreAt(s_Users, index, data);
+    StoreProfile(GameCenter().userProfiles.Get(), data, index);
 }
 
 void GameCenterPlatform::SetUserImage(Texture2D* image, int32_t index)
 {
-    if (auto* element = ElementAt(s_Users, index))
-        element->image = image;
+    SafeSetUserImage(GameCenter().userProfiles.Get(), image, index);
 }
 
 void GameCenterPlatform::TriggerUsersCallbackWrapper()
 {
-    RunCallback(s_UsersCallback, s_Users && s_Users->Length() > 0);
+    GameCenterState& state = GameCenter();
+    RunIfSet(state.users, sr::Ref<UserArray>(state.userProfiles));
 }
 
 void GameCenterPlatform::ClearAchievementDescriptions(int32_t size)
 {
-    s_AchievementDescriptions = sr::Array<GcAchievementDescriptionData>::New(uintptr_t(std::max(size, 0)));
+    ResizeResults(GameCenter().descriptionCache, size);
 }
 
 void GameCenterPlatform::SetAchievementDescription(GcAchievementDescriptionData data, int32_t index)
 {
-    StoreAt(s_AchievementDescriptions, index, data);
+    DescriptionArray* cache = GameCenter().descriptionCache.Get();
+    if (!IsInside(cache, index))
+        sr::Throw<sr::IndexOutOfRangeException>("Index was outside the bounds of the array.");
+    (*cache)[uintptr_t(index)] = ToAchievementDescription(data);
 }
 
 void GameCenterPlatform::SetAchievementDescriptionImage(Texture2D* image, int32_t index)
 {
-    if (auto* element = ElementAt(s_AchievementDescriptions, index))
-        element->m_Image = image;
+    DescriptionArray* cache = GameCenter().descriptionCache.Get();
+    if (!IsInside(cache, index))
+        return GameCenterNotice("Game Center: an achievement description index is outside the description cache.");
+    if (AchievementDescription* description = (*cache)[uintptr_t(index)].Get())
+        description->SetImage(image);
 }
 
 void GameCenterPlatform::TriggerAchievementDescriptionCallback()
 {
-    RunCallback(s_DescriptionsCallback, s_AchievementDescriptions && s_AchievementDescriptions->Length() > 0);
+    GameCenterState& state = GameCenter();
+    if (!state.descriptions || !state.descriptionCache)
+        return;
+    if (state.descriptionCache->Length() == 0)
+        GameCenterNotice("Game Center: no achievement descriptions were returned.");
+    RunIfSet(state.descriptions, sr::Ref<DescriptionArray>(state.descriptionCache));
 }
 
-void GameCenterPlatform::AchievementCallbackWrapper(sr::Array<GcAchievementData>* achievements)
+void GameCenterPlatform::AchievementCallbackWrapper(sr::Array<GcAchievementData>* results)
 {
-    s_Achievements = achievements;
-    RunCallback(s_AchievementsCallback, achievements && achievements->Length() > 0);
+    GameCenterState& state = GameCenter();
+    if (!state.achievements)
+        return;
+    if (!results)
+        sr::ThrowNullReference();
+    if (results->Length() == 0)
+        GameCenterNotice("Game Center: no achievements were returned.");
+    sr::Ref<sr::Array<sr::Ref<Achievement>>> achievements = sr::Array<sr::Ref<Achievement>>::New(results->Length());
+    for (uintptr_t i = 0; i < results->Length(); ++i)
+        (*achievements)[i] = ToAchievement((*results)[i]);
+    RunIfSet(state.achievements, achievements);
 }
 
-void GameCenterPlatform::ProgressCallbackWrapper(int32_t result)
+void GameCenterPlatform::ProgressCallbackWrapper(int32_t success)
 {
-    RunCallback(s_ProgressCallback, result == 1);
+    RunIfSet(GameCenter().progress, success != 0);
+}
+
+void GameCenterPlatform::ScoreCallbackWrapper(int32_t success)
+{
+    RunIfSet(GameCenter().score, success != 0);
+}
+
+void GameCenterPlatform::ScoreLoaderCallbackWrapper(sr::Array<GcScoreData>* results)
+{
+    GameCenterState& state = GameCenter();
+    if (!state.scoreLoader)
+        return;
+    RunIfSet(state.scoreLoader, ToScores(results));
+}
+
+void GameCenterPlatform::LeaderboardCallbackWrapper(int32_t success)
+{
+    RunIfSet(GameCenter().leaderboard, success != 0);
 }
 
 void GameCenterPlatform::TriggerResetAchievementCallback(int32_t result)
 {
-    RunCallback(s_ResetCallback, result == 1);
+    RunIfSet(GameCenter().reset, result != 0);
 }
 
-void GameCenterPlatform::ScoreCallbackWrapper(int32_t result)
+void GameCenterPlatform::SafeSetUserImage(sr::Array<sr::Ref<UserProfile>>* array, Texture2D* image, int32_t index)
 {
-    RunCallback(s_ScoreCallback, result == 1);
+    if (!IsInside(array, index))
+    {
+        GameCenterNotice("Game Center: an image arrived for a profile index outside the profile array.");
+        GameCenterNotice("Game Center: the image is not stored.");
+        return;
+    }
+    if (UserProfile* profile = (*array)[uintptr_t(index)].Get())
+        profile->SetImage(image);
 }
 
-void GameCenterPlatform::ScoreLoaderCallbackWrapper(sr::Array<GcScoreData>* scores)
+sr::Ref<sr::Array<sr::Ref<UserProfile>>> GameCenterPlatform::Friends()
 {
-    s_Scores = scores;
-    RunCallback(s_ScoreLoaderCallback, scores && scores->Length() > 0);
+    return GameCenter().friendProfiles;
 }
 
-void GameCenterPlatform::LeaderboardCallbackWrapper(int32_t result)
+sr::Ref<sr::Array<sr::Ref<UserProfile>>> GameCenterPlatform::Users()
 {
-    RunCallback(s_LeaderboardCallback, result == 1);
+    return GameCenter().userProfiles;
 }
+
+sr::Ref<sr::Array<sr::Ref<AchievementDescription>>> GameCenterPlatform::AchievementDescriptions()
+{
+    return GameCenter().descriptionCache;
+}
+
+void GameCenterPlatform::ResetForTests()
+{
+    GameCenter().SetUp();
+}
+
+// --- conversions
+
+sr::Ref<Achievement> GameCenterPlatform::ToAchievement(const GcAchievementData& data)
+{
+    return sr::New<Achievement>(data.m_Identifier, data.m_PercentCompleted, data.m_Completed != 0, data.m_Hidden != 0,
+                                FromUnixSeconds(data.m_LastReportedDate));
+}
+
+sr::Ref<AchievementDescription> GameCenterPlatform::ToAchievementDescription(const GcAchievementDescriptionData& data)
+{
+    return sr::New<AchievementDescription>(data.m_Identifier, data.m_Title, data.m_Image, data.m_AchievedDescription,
+                                           data.m_UnachievedDescription, data.m_Hidden != 0, data.m_Points);
+}
+
+sr::Ref<Score> GameCenterPlatform::ToScore(const GcScoreData& data)
+{
+    return sr::New<Score>(data.m_Category, data.Value(), data.m_PlayerID, FromUnixSeconds(data.m_Date),
+                          data.m_FormattedValue, data.m_Rank);
+}
+
+sr::Ref<UserProfile> GameCenterPlatform::ToUserProfile(const GcUserProfileData& data)
+{
+    return sr::New<UserProfile>(data.userName, data.userID, data.isFriend == 1, SocialUserStatus::Offline,
+                                data.image);
+}
+
+sr::Ref<sr::Array<sr::Ref<Score>>> GameCenterPlatform::ToScores(sr::Array<GcScoreData>* records)
+{
+    if (!records)
+        sr::ThrowNullReference();
+    sr::Ref<sr::Array<sr::Ref<Score>>> scores = sr::Array<sr::Ref<Score>>::New(records->Length());
+    for (uintptr_t i = 0; i < records->Length(); ++i)
+        (*scores)[i] = ToScore((*records)[i]);
+    return scores;
+}
+
+// --- GcLeaderboard
 
 KV_REFLECT(GcLeaderboard, "KolviEngine.SocialPlatforms.GameCenter", "GcLeaderboard", kEngineAssembly)
 {
     KV_F(m_InternalLeaderboard).Private();
-    KV_F(m_Scores);
-    KV_F(m_LocalScore);
-    KV_F(m_MaxRange);
-    KV_F(m_Title);
+    KV_F(m_GenericLeaderboard).Private();
     KV_M(SetScores);
     KV_M(SetLocalScore);
     KV_M(SetMaxRange);
     KV_M(SetTitle);
 }
 
-// A finaliser cannot pass an exception on (the engine side not registered ends here).
-GcLeaderboard::~GcLeaderboard()
+GcLeaderboard::GcLeaderboard(Leaderboard* board) : m_GenericLeaderboard(board) {}
+
+GcLeaderboard::~GcLeaderboard() = default;
+
+void GcLeaderboard::Finalize()
 {
-    try
-    {
-        InternalCalls::SocialPlatforms_GameCenter_GcLeaderboard_Dispose(this);
-    }
-    catch (const sr::ManagedException&)
-    {
-    }
+    FinalizeAfter([this] { Dispose(); }, [this] { sr::Object::Finalize(); });
 }
 
-void GcLeaderboard::LoadScores(sr::String* identifier, int32_t from, int32_t count, int32_t playerScope,
-                               int32_t timeScope, sr::Ref<GameCenterPlatform::BoolCallback> callback)
+bool GcLeaderboard::Contains(sr::Object* board) const
 {
-    s_LeaderboardCallback = std::move(callback);
-    InternalCalls::SocialPlatforms_GameCenter_GcLeaderboard_Internal_LoadScores(this, identifier, from, count,
-                                                                                 playerScope, timeScope);
+    return static_cast<sr::Object*>(m_GenericLeaderboard.Get()) == board;
 }
 
-bool GcLeaderboard::get_loading()
+void GcLeaderboard::Internal_LoadScores(sr::String* category, int32_t from, int32_t count, int32_t userScope,
+                                        int32_t timeScope)
 {
-    return InternalCalls::SocialPlatforms_GameCenter_GcLeaderboard_Loading(this);
+    Calls::SocialPlatforms_GameCenter_GcLeaderboard_Internal_LoadScores(this, category, from, count, userScope,
+                                                                          timeScope);
+}
+
+void GcLeaderboard::Internal_LoadScoresWithUsers(sr::String* category, int32_t timeScope,
+                                                 sr::Array<sr::Ref<sr::String>>* userIDs)
+{
+    Calls::SocialPlatforms_GameCenter_GcLeaderboard_Internal_LoadScoresWithUsers(this, category, timeScope, userIDs);
+}
+
+bool GcLeaderboard::Loading()
+{
+    return Calls::SocialPlatforms_GameCenter_GcLeaderboard_Loading(this);
+}
+
+void GcLeaderboard::Dispose()
+{
+    Calls::SocialPlatforms_GameCenter_GcLeaderboard_Dispose(this);
 }
 
 void GcLeaderboard::SetScores(sr::Array<GcScoreData>* scores)
 {
-    m_Scores = scores;
+    if (m_GenericLeaderboard)
+        m_GenericLeaderboard->SetScores(GameCenterPlatform::ToScores(scores));
 }
 
 void GcLeaderboard::SetLocalScore(GcScoreData score)
 {
-    m_LocalScore = score;
+    if (m_GenericLeaderboard)
+        m_GenericLeaderboard->SetLocalUserScore(GameCenterPlatform::ToScore(score));
 }
 
 void GcLeaderboard::SetMaxRange(uint32_t maxRange)
 {
-    m_MaxRange = maxRange;
+    if (m_GenericLeaderboard)
+        m_GenericLeaderboard->SetMaxRange(maxRange);
 }
 
 void GcLeaderboard::SetTitle(sr::String* title)
 {
-    m_Title = title;
+    if (m_GenericLeaderboard)
+        m_GenericLeaderboard->SetTitle(title);
 }
 
 } // namespace KolviEngine::SocialPlatforms::GameCenter

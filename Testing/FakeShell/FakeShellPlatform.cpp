@@ -105,3 +105,15 @@ void ShellKeyboardSetInputHidden(bool)
     RecordPlatformCall("ShellKeyboardSetInputHidden");
 }
 }
+
+// Advertisements: the releases are recorded (the ads service's answers are the application
+// shell's AdvertisementService.cpp).
+void ShellDestroyBanner(void*)
+{
+    RecordPlatformCall("ShellDestroyBanner");
+}
+
+void ShellDestroyInterstitial(void*)
+{
+    RecordPlatformCall("ShellDestroyInterstitial");
+}

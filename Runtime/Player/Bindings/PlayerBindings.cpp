@@ -18,6 +18,7 @@ void LinkPlayerInternalCalls()
     LinkPlayerPlatformServiceCalls();
     LinkPlayerNotificationCalls();
     LinkPlayerGameCenterCalls();
+    LinkPlayerAdvertisementCalls();
 }
 
 namespace

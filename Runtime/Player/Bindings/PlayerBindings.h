@@ -3,8 +3,9 @@
 // defaults of their rows only when their object is linked; the script runtime's start calls this
 // so that it always is.
 void LinkPlayerInternalCalls();
-// The same for the rows of PlatformServiceBindings.cpp, NotificationBindings.cpp and
-// GameCenterBindings.cpp; LinkPlayerInternalCalls calls them.
+// The same for the rows of PlatformServiceBindings.cpp, NotificationBindings.cpp,
+// GameCenterBindings.cpp and AdvertisementBindings.cpp; LinkPlayerInternalCalls calls them.
 void LinkPlayerPlatformServiceCalls();
 void LinkPlayerNotificationCalls();
 void LinkPlayerGameCenterCalls();
+void LinkPlayerAdvertisementCalls();

@@ -10,13 +10,16 @@
 #include "Host/ScriptRuntime/Core/String.h"
 #include "Runtime/Player/iOS/ScriptServicesTestSupport.h"
 #include "ScriptAPI/InternalCalls.h"
+#include "ScriptAPI/SocialPlatforms/GameCenter.h"
 
 namespace
 {
 namespace Calls = KolviEngine::InternalCalls;
 namespace gk = services::gamekit;
 using KolviEngine::SocialPlatforms::GameCenter::GameCenterPlatform;
-using KolviEngine::SocialPlatforms::GameCenter::GcLeaderboard;
+using KolviEngine::SocialPlatforms::Leaderboard;
+using KolviEngine::SocialPlatforms::Score;
+using KolviEngine::SocialPlatforms::UserProfile;
 
 // Textures stand in as bare script objects; the factory remembers the size each was made for.
 class RecordingImageFactory final : public GameCenterImageFactory
@@ -58,16 +61,14 @@ protected:
         gk::InstallGameKitFramework(nullptr);
         SetGameCenterImageFactory(nullptr);
         SetGameCenterServiceForTests(nullptr);
-        GameCenterPlatform::s_Friends = nullptr;
-        GameCenterPlatform::s_Users = nullptr;
-        GameCenterPlatform::s_Achievements = nullptr;
-        GameCenterPlatform::s_Scores = nullptr;
+        GameCenterPlatform::ResetForTests();
     }
 
     // A callback that counts its calls and keeps the last answer.
-    sr::Ref<GameCenterPlatform::BoolCallback> Callback(int& calls, bool& result)
+    template <class Answer = bool>
+    static auto Callback(int& calls, Answer& result)
     {
-        return GameCenterPlatform::BoolCallback::FromLambda([&calls, &result](bool value) {
+        return sr::Func<void(Answer)>::FromLambda([&calls, &result](Answer value) {
             ++calls;
             result = value;
         });
@@ -81,12 +82,16 @@ protected:
             (*array)[i++] = sr::String::FromUtf8(text);
         return sr::Autorelease(std::move(array));
     }
-    // The kit's load of the achievements answers with these, then the cache holds them.
-    void CacheAchievements(std::vector<gk::Achievement> achievements)
+    // The kit's load of the achievements answers with these, then the cache holds them; gives
+    // how many achievements the script received.
+    size_t CacheAchievements(std::vector<gk::Achievement> achievements)
     {
         m_Kit.achievements.value = std::move(achievements);
-        Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadAchievements();
+        int calls = 0;
+        sr::Ref<sr::Array<sr::Ref<KolviEngine::SocialPlatforms::Achievement>>> loaded;
+        GameCenterPlatform::LoadAchievements(Callback(calls, loaded));
         m_Kit.RunAll();
+        return calls == 1 && loaded ? loaded->Length() : 0;
     }
 
     ScriptServicesTestEnvironment m_Environment;
@@ -100,7 +105,7 @@ TEST_F(GameCenterTest, WithoutTheFrameworkSignInAnswersNoAtOnce)
 {
     int calls = 0;
     bool result = true;
-    GameCenterPlatform::Authenticate(Callback(calls, result));
+    GameCenterPlatform::Authenticate(nullptr, Callback(calls, result));
     EXPECT_EQ(calls, 1) << "answered before Authenticate returned";
     EXPECT_FALSE(result);
     EXPECT_EQ(Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_UserName()->ToUtf8(), "");
@@ -108,7 +113,7 @@ TEST_F(GameCenterTest, WithoutTheFrameworkSignInAnswersNoAtOnce)
     EXPECT_FALSE(Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_Authenticated());
     EXPECT_FALSE(Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_Underage());
 
-    GameCenterPlatform::LoadFriends(Callback(calls, result));
+    GameCenterPlatform::LoadFriends(nullptr, Callback(calls, result));
     EXPECT_EQ(calls, 2);
     EXPECT_FALSE(result);
     Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ReportScore(5, sr::String::FromUtf8("x").Get());
@@ -127,7 +132,7 @@ TEST_F(GameCenterTest, SignInThroughTheViewEndsWithTheQueuedAnswer)
     m_Kit.localPlayer.photo = gk::PhotoOutcome{gk::Image{64, 48, {}}, std::nullopt};
     int calls = 0;
     bool result = false;
-    GameCenterPlatform::Authenticate(Callback(calls, result));
+    GameCenterPlatform::Authenticate(nullptr, Callback(calls, result));
     EXPECT_EQ(m_Kit.Requests(), std::vector<std::string>{"setAuthenticateHandler"});
 
     m_Kit.RunAuthenticateHandler(true, false);
@@ -142,6 +147,10 @@ TEST_F(GameCenterTest, SignInThroughTheViewEndsWithTheQueuedAnswer)
     EXPECT_EQ(Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_UserName()->ToUtf8(), "Lucky Seven");
     EXPECT_EQ(m_Images.SizeOf(Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_UserImage().Get()),
               std::make_pair(64, 48));
+    sr::Ref<KolviEngine::SocialPlatforms::LocalUser> user = GameCenterPlatform::get_localUser();
+    EXPECT_TRUE(user->get_authenticated()) << "the answer refreshed the local user";
+    EXPECT_EQ(user->get_userName()->ToUtf8(), "Lucky Seven");
+    EXPECT_EQ(user->get_id()->ToUtf8(), "G:7");
 }
 
 TEST_F(GameCenterTest, AUsersBatchEndsOnlyAfterEveryPhotoLoad)
@@ -155,15 +164,15 @@ TEST_F(GameCenterTest, AUsersBatchEndsOnlyAfterEveryPhotoLoad)
     m_Kit.photos["G:3"] = gk::PhotoOutcome{gk::Image{16, 16, {}}, std::nullopt}; // G:2's load fails
 
     int calls = 0;
-    bool result = false;
+    sr::Ref<sr::Array<sr::Ref<UserProfile>>> result;
     GameCenterPlatform::LoadUsers(Texts({"G:1", "G:2", "G:3"}), Callback(calls, result));
     m_Kit.RunNext(); // the players
     m_Kit.RunNext(); // the local player's friends (the newer call)
-    ASSERT_TRUE(GameCenterPlatform::s_Users);
-    ASSERT_EQ(GameCenterPlatform::s_Users->Length(), 3u);
-    EXPECT_EQ((*GameCenterPlatform::s_Users)[1].userName->ToUtf8(), "alias G:2");
-    EXPECT_EQ((*GameCenterPlatform::s_Users)[1].isFriend, 1) << "in the local player's friend list";
-    EXPECT_EQ((*GameCenterPlatform::s_Users)[0].isFriend, 0);
+    sr::Ref<sr::Array<sr::Ref<UserProfile>>> users = GameCenterPlatform::Users();
+    ASSERT_EQ(users->Length(), 3u);
+    EXPECT_EQ((*users)[1]->get_userName()->ToUtf8(), "alias G:2");
+    EXPECT_TRUE((*users)[1]->get_isFriend()) << "in the local player's friend list";
+    EXPECT_FALSE((*users)[0]->get_isFriend());
     ASSERT_EQ(m_Kit.PendingCount(), 3u) << "one photo load per user";
 
     // The photos complete on a platform thread, attached to the script runtime for their calls.
@@ -176,13 +185,13 @@ TEST_F(GameCenterTest, AUsersBatchEndsOnlyAfterEveryPhotoLoad)
     std::thread last([&] { m_Kit.RunNext(); });
     last.join();
     EXPECT_EQ(m_Service.PendingCallbackCount(), 1u);
-    EXPECT_EQ(m_Images.SizeOf((*GameCenterPlatform::s_Users)[1].image.Get()), std::make_pair(76, 76))
+    EXPECT_EQ(m_Images.SizeOf((*users)[1]->get_image().Get()), std::make_pair(76, 76))
         << "a failed photo gives the placeholder";
-    EXPECT_EQ(m_Images.SizeOf((*GameCenterPlatform::s_Users)[2].image.Get()), std::make_pair(16, 16));
+    EXPECT_EQ(m_Images.SizeOf((*users)[2]->get_image().Get()), std::make_pair(16, 16));
     EXPECT_EQ(calls, 0);
     GameCenterDeliverPendingCallback();
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(result);
+    EXPECT_EQ(result.Get(), users.Get());
 }
 
 TEST_F(GameCenterTest, QueuedCallbacksArriveOneAFrame)
@@ -191,10 +200,9 @@ TEST_F(GameCenterTest, QueuedCallbacksArriveOneAFrame)
     m_Kit.localPlayer.authenticated = true;
     int friendCalls = 0;
     bool friendResult = false;
-    GameCenterPlatform::LoadFriends(Callback(friendCalls, friendResult));
+    GameCenterPlatform::LoadFriends(nullptr, Callback(friendCalls, friendResult));
     m_Kit.RunAll(); // no friends: "ClearFriends" (0) and the batch's end
-    ASSERT_TRUE(GameCenterPlatform::s_Friends);
-    EXPECT_EQ(GameCenterPlatform::s_Friends->Length(), 0u);
+    EXPECT_EQ(GameCenterPlatform::Friends()->Length(), 0u);
     int resetCalls = 0;
     bool resetResult = false;
     GameCenterPlatform::ResetAllAchievements(Callback(resetCalls, resetResult));
@@ -215,9 +223,8 @@ TEST_F(GameCenterTest, QueuedCallbacksArriveOneAFrame)
 TEST_F(GameCenterTest, ProgressGoesThroughTheCache)
 {
     InstallKit();
-    CacheAchievements({{"full", 100.0}, {"part", 40.0}});
-    ASSERT_TRUE(GameCenterPlatform::s_Achievements);
-    EXPECT_EQ(GameCenterPlatform::s_Achievements->Length(), 2u);
+    m_Kit.localPlayer.authenticated = true;
+    EXPECT_EQ(CacheAchievements({{"full", 100.0}, {"part", 40.0}}), 2u);
 
     struct ProgressCase
     {
@@ -259,6 +266,7 @@ TEST_F(GameCenterTest, ProgressGoesThroughTheCache)
 TEST_F(GameCenterTest, ScoresTravelInHalvesAndTheTopLoadGivesOne)
 {
     InstallKit();
+    m_Kit.localPlayer.authenticated = true;
     const int64_t value = (int64_t(1) << 32) + 5;
     GameCenterPlatform::ReportScore(value, sr::String::FromUtf8("chips").Get(), nullptr);
     m_Kit.RunAll();
@@ -267,51 +275,52 @@ TEST_F(GameCenterTest, ScoresTravelInHalvesAndTheTopLoadGivesOne)
 
     m_Kit.scores.value = {{"chips", value, 1.7e9, "4,294,967,301", "G:1", 1}, {"chips", 10, 0, "10", "G:2", 2}};
     int calls = 0;
-    bool result = false;
-    GameCenterPlatform::LoadScores(sr::String::FromUtf8("chips").Get(), Callback(calls, result));
+    sr::Ref<sr::Array<sr::Ref<Score>>> scores;
+    GameCenterPlatform::LoadScores(sr::String::FromUtf8("chips").Get(), Callback(calls, scores));
     m_Kit.RunAll();
     EXPECT_EQ(m_Kit.LoadedLeaderboards().back().rangeLength, 1);
     EXPECT_EQ(m_Kit.LoadedLeaderboards().back().timeScope, 2);
-    ASSERT_TRUE(GameCenterPlatform::s_Scores);
-    ASSERT_EQ(GameCenterPlatform::s_Scores->Length(), 1u) << "at most one score";
-    const auto& score = (*GameCenterPlatform::s_Scores)[0];
-    EXPECT_EQ(score.m_ValueLow, 5);
-    EXPECT_EQ(score.m_ValueHigh, 1);
-    EXPECT_EQ(score.Value(), value);
-    EXPECT_EQ(score.m_PlayerID->ToUtf8(), "G:1");
-    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(calls, 1);
+    ASSERT_EQ(scores->Length(), 1u) << "at most one score";
+    // The value crossed as its two halves and comes back whole.
+    EXPECT_EQ((*scores)[0]->get_value(), value);
+    EXPECT_EQ((*scores)[0]->get_userID()->ToUtf8(), "G:1");
+    EXPECT_EQ((*scores)[0]->get_rank(), 1);
 
     m_Kit.scores.error = gk::Error{"offline"};
-    GameCenterPlatform::LoadScores(sr::String::FromUtf8("chips").Get(), Callback(calls, result));
+    GameCenterPlatform::LoadScores(sr::String::FromUtf8("chips").Get(), Callback(calls, scores));
     m_Kit.RunAll();
     EXPECT_EQ(calls, 2) << "a failed load still answers";
-    EXPECT_EQ(GameCenterPlatform::s_Scores->Length(), 0u);
+    EXPECT_EQ(scores->Length(), 0u);
 }
 
 TEST_F(GameCenterTest, ALeaderboardLoadFillsItsScriptObject)
 {
     InstallKit();
+    m_Kit.localPlayer.authenticated = true;
     m_Kit.scores.value = {{"chips", 300, 0, "300", "G:1", 1}, {"chips", 200, 0, "200", "G:2", 2}};
     m_Kit.loadedLeaderboard.localPlayerScore = gk::Score{"chips", -2, 0, "-2", "G:7", 9};
     m_Kit.loadedLeaderboard.maxRange = 42;
-    sr::Ref<GcLeaderboard> leaderboard = sr::New<GcLeaderboard>();
+    sr::Ref<Leaderboard> leaderboard = GameCenterPlatform::CreateLeaderboard();
+    leaderboard->set_id(sr::String::FromUtf8("chips"));
+    leaderboard->set_range({1, 25});
     int calls = 0;
     bool result = false;
-    leaderboard->LoadScores(sr::String::FromUtf8("chips").Get(), 1, 25, 0, 2, Callback(calls, result));
-    EXPECT_TRUE(leaderboard->get_loading());
+    GameCenterPlatform::LoadScores(leaderboard.Get(), Callback(calls, result));
+    EXPECT_TRUE(GameCenterPlatform::GetLoading(leaderboard.Get()));
     m_Kit.RunAll();
-    EXPECT_FALSE(leaderboard->get_loading());
-    ASSERT_TRUE(leaderboard->m_Scores);
-    EXPECT_EQ(leaderboard->m_Scores->Length(), 2u);
-    EXPECT_EQ(leaderboard->m_LocalScore.Value(), -2);
-    EXPECT_EQ(leaderboard->m_LocalScore.m_Rank, 9);
-    EXPECT_EQ(leaderboard->m_MaxRange, 42u);
-    EXPECT_EQ(leaderboard->m_Title->ToUtf8(), "") << "no title gives an empty text";
+    EXPECT_FALSE(GameCenterPlatform::GetLoading(leaderboard.Get()));
+    EXPECT_EQ(m_Kit.LoadedLeaderboards().back().rangeLength, 25);
+    EXPECT_EQ(m_Kit.LoadedLeaderboards().back().timeScope, 2);
+    ASSERT_EQ(leaderboard->get_scores()->Length(), 2u);
+    EXPECT_EQ((*leaderboard->get_scores())[1]->get_value(), 200);
+    EXPECT_EQ(leaderboard->get_localUserScore()->get_value(), -2);
+    EXPECT_EQ(leaderboard->get_localUserScore()->get_rank(), 9);
+    EXPECT_EQ(leaderboard->get_maxRange(), 42u);
+    EXPECT_EQ(leaderboard->get_title()->ToUtf8(), "") << "no title gives an empty text";
     GameCenterDeliverPendingCallback();
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(result);
-    Calls::SocialPlatforms_GameCenter_GcLeaderboard_Dispose(leaderboard.Get());
-    EXPECT_EQ(intptr_t(leaderboard->m_InternalLeaderboard), 0);
 }
 
 TEST_F(GameCenterTest, TheGameCenterViewShowsAndCloses)

@@ -121,4 +121,15 @@ bool ShellKeyboardIsActive();
 bool ShellKeyboardIsDone();
 bool ShellKeyboardWasCanceled();
 void ShellKeyboardSetInputHidden(bool hidden);
+
+// Advertisements: the release of a banner or interstitial wrapper the script side held (null:
+// nothing), and the ads service, which this platform does not offer (set-up and options change
+// nothing, the questions answer false). Texts are UTF-8 and may be null.
+void ShellDestroyBanner(void* banner);
+void ShellDestroyInterstitial(void* interstitial);
+void ShellAdsInit(const char* gameId, bool testMode, bool debugMode);
+bool ShellAdsShow(const char* zoneId, const char* rewardItemKey, const char* options);
+bool ShellAdsCanShow(const char* zoneId);
+void ShellAdsSetLogLevel(int32_t level);
+void ShellAdsSetCampaignDataURL(const char* url);
 }

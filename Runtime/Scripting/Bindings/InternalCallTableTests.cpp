@@ -194,7 +194,7 @@ TEST(InternalCallTable, ZeroRowsAnswerNeutralValues)
     sr::PoolScope pool;
     EXPECT_EQ(KolviEngine::InternalCalls::AndroidJNI_FindClass(nullptr), sr::IntPtr{});
     EXPECT_EQ(KolviEngine::InternalCalls::AndroidJNI_CallIntMethod(sr::IntPtr{}, sr::IntPtr{}, nullptr), 0);
-    EXPECT_FALSE(KolviEngine::InternalCalls::Advertisements_KolviAdsInternal_CanShowAds(nullptr));
+    EXPECT_EQ(KolviEngine::InternalCalls::AndroidJNIHelper_CreateJavaProxy(nullptr), sr::IntPtr{});
 }
 
 } // namespace
