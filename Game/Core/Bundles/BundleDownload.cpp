@@ -9,6 +9,7 @@
 #include "Game/Core/Bundles/BundleLoader.h"
 #include "Game/Core/Bundles/BundleNames.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Threads/ThreadManager.h"
 #include "Host/Http/URLConnection.h"
 
@@ -371,22 +372,32 @@ std::vector<std::string> BundleDownloader::Names() const
 
 void BundleDownloader::Next(BundleDownload* download)
 {
-    if (download)
-    {
-        Remove(download->Name);
-        if (!download->Failed)
-            BundleLoader::get_Instance().MarkDownloaded(download->Name, true);
-    }
+    Record(download);
+    Advance();
+}
+
+void BundleDownloader::Record(BundleDownload* download)
+{
+    if (!download)
+        return;
+    Remove(download->Name);
+    if (!download->Failed)
+        BundleLoader::get_Instance().MarkDownloaded(download->Name, true);
+}
+
+bool BundleDownloader::Advance()
+{
     std::string name;
     {
         std::lock_guard<std::mutex> hold(m_ListLock);
         ++m_Index;
         if (m_Names.empty() || m_Index >= static_cast<int32_t>(m_Names.size()))
-            return;
+            return true;
         name = m_Names[m_Index];
         Log("next download " + std::to_string(m_Index) + ": " + name, kTag);
     }
     StartDownload(name);
+    return IsFinished();
 }
 
 void BundleDownloader::StartDownload(const std::string& name)
@@ -507,5 +518,147 @@ void BundleDownloader::StopAll()
     std::lock_guard<std::mutex> hold(g_InProgressLock);
     for (auto& [name, download] : g_InProgress)
         download->Stop();
+}
+} // namespace GameCore
+
+namespace GameCore
+{
+std::shared_ptr<GameBundleDownloader> GameBundleDownloader::Create()
+{
+    std::shared_ptr<GameBundleDownloader> downloader(new GameBundleDownloader());
+    std::weak_ptr<GameBundleDownloader> weak = downloader;
+    downloader->m_Handler = EventCallback::FromLambda([weak](sr::Ref<GameEvent> event) {
+        if (const auto self = weak.lock())
+            self->OnBundleEvent(event.Get());
+    });
+    if (const sr::Ref<EventDispatcher> bus = GamePlatform::BehaviourSingleton<EventDispatcher>::get_Instance(); bus.Get())
+        bus->AddListener(EventKey(EventId::BundleDownloaded).Get(), downloader->m_Handler.Get());
+    return downloader;
+}
+
+GameBundleDownloader::~GameBundleDownloader() = default;
+
+void GameBundleDownloader::Reset(DoneAction done)
+{
+    std::lock_guard<std::mutex> hold(m_ListLock);
+    m_Names.clear();
+    m_Index = 0;
+    m_OnDone = std::move(done);
+    Held = false;
+}
+
+void GameBundleDownloader::DownloadGame(int32_t gameId, DoneAction done)
+{
+    std::vector<std::string> names = {BundlePaths::GetBundlePathC(gameId), BundlePaths::GetBundlePathA(gameId),
+                                      BundlePaths::GetBundlePath(gameId), BundlePaths::GetBundlePathB(gameId)};
+    for (std::string& name : BundleLoader::get_Instance().GetGameBundles(gameId))
+        names.push_back(std::move(name));
+    DownloadList(names, std::move(done));
+}
+
+void GameBundleDownloader::DownloadList(const std::vector<std::string>& names, DoneAction done)
+{
+    Reset(std::move(done));
+    AddRange(names);
+}
+
+void GameBundleDownloader::DownloadOne(const std::string& name, DoneAction done)
+{
+    Reset(std::move(done));
+    Add(name);
+}
+
+void GameBundleDownloader::Restart(DoneAction done)
+{
+    Reset(std::move(done));
+    Start();
+}
+
+void GameBundleDownloader::Add(const std::string& name)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_ListLock);
+        if (std::find(m_Names.begin(), m_Names.end(), name) == m_Names.end())
+            m_Names.push_back(name);
+    }
+    Start();
+}
+
+void GameBundleDownloader::Start()
+{
+    const std::string name = GetCurrentName();
+    if (name.empty() || IsDownloading(name))
+        return;
+    StartDownload(name);
+}
+
+void GameBundleDownloader::Next(BundleDownload* download)
+{
+    Record(download);
+    if (IsFinished() || Advance())
+        Complete();
+}
+
+void GameBundleDownloader::Complete()
+{
+    DoneAction done;
+    {
+        std::lock_guard<std::mutex> hold(m_ListLock);
+        done = std::move(m_OnDone);
+        m_OnDone = nullptr;
+    }
+    if (done)
+        done();
+    Reset(nullptr);
+}
+
+void GameBundleDownloader::OnBundleEvent(GameEvent* event)
+{
+    const sr::Ref<BundleDownloadedEvent> downloaded = sr::Cast<BundleDownloadedEvent>(sr::Ref<GameEvent>(event));
+    if (!downloaded || Utf8(downloaded->Name.Get()) != GetCurrentName() || GetCurrentName().empty())
+        return;
+    if (downloaded->Success)
+        Next(nullptr);
+    else if (OnError)
+        OnError(Utf8(downloaded->StatusText.Get()));
+}
+
+float GameBundleDownloader::GetProgress() const
+{
+    const std::string name = GetCurrentName();
+    std::lock_guard<std::mutex> hold(m_ListLock);
+    if (m_Names.empty())
+        return 0.0f;
+    return (GetDownloadProgress(name) + static_cast<float>(m_Index)) / static_cast<float>(m_Names.size());
+}
+
+bool GameBundleDownloader::Contains(const std::string& name) const
+{
+    std::lock_guard<std::mutex> hold(m_ListLock);
+    return std::find(m_Names.begin(), m_Names.end(), name) != m_Names.end();
+}
+
+bool GameBundleDownloader::IsIdle() const
+{
+    std::lock_guard<std::mutex> hold(m_ListLock);
+    return !Held && m_Names.empty() && m_Index == 0;
+}
+
+void GameBundleDownloader::Dispose()
+{
+    if (!IsFinished())
+    {
+        const std::string name = GetCurrentName();
+        if (const auto download = GetDownload(name))
+        {
+            Log("stopping the download of " + name, kTag);
+            download->Stop();
+        }
+        Complete();
+    }
+    if (const sr::Ref<EventDispatcher> bus = GamePlatform::BehaviourSingleton<EventDispatcher>::get_Instance(); bus.Get())
+        bus->RemoveListener(EventKey(EventId::BundleDownloaded).Get(), m_Handler.Get());
+    OnError = nullptr;
+    Reset(nullptr);
 }
 } // namespace GameCore

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/Core/Events/EventDispatcher.h"
+
 namespace GamePlatform
 {
 class ManagedThread;
@@ -125,9 +127,52 @@ public:
 
 protected:
     static void Remove(const std::string& name);
+    // The completion step's first half: the download leaves the table and, when it did not
+    // fail, is recorded as downloaded (a failed one keeps its file for a later resume).
+    static void Record(BundleDownload* download);
+    // Its second half: the next name, started; true when the list is finished.
+    bool Advance();
 
     mutable std::mutex m_ListLock;
     std::vector<std::string> m_Names;
     int32_t m_Index = 0;
+};
+// The downloader of one hall screen: a game's bundles (or any list) with a completion action and
+// an error callback. It follows the download events too, so it waits for a bundle another
+// downloader fetches. It must be disposed to remove its event handler.
+class GameBundleDownloader final : public BundleDownloader
+{
+public:
+    using DoneAction = std::function<void()>;
+    using ErrorCallback = std::function<void(const std::string& statusText)>;
+
+    static std::shared_ptr<GameBundleDownloader> Create();
+    ~GameBundleDownloader() override;
+
+    void DownloadGame(int32_t gameId, DoneAction done);
+    void DownloadList(const std::vector<std::string>& names, DoneAction done);
+    void DownloadOne(const std::string& name, DoneAction done);
+    void Restart(DoneAction done);
+    float GetProgress() const;
+    bool Contains(const std::string& name) const;
+    bool IsIdle() const;
+    void Dispose();
+
+    void Add(const std::string& name) override;
+    void Start() override;
+    void Next(BundleDownload* download) override;
+    // A download event (main thread): a success for the current name moves on, a failure is
+    // reported and the downloader stays.
+    void OnBundleEvent(GameEvent* event);
+
+    ErrorCallback OnError;
+
+private:
+    GameBundleDownloader() = default;
+    void Reset(DoneAction done);
+    void Complete();
+
+    DoneAction m_OnDone;
+    sr::Ref<EventCallback> m_Handler;
 };
 } // namespace GameCore
