@@ -8,6 +8,7 @@
 #include "Game/Core/Bundles/BundleEvents.h"
 #include "Game/Core/Bundles/BundleLoader.h"
 #include "Game/Core/Bundles/BundleNames.h"
+#include "Game/Core/Bundles/BundlePrefetcher.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Threads/ThreadManager.h"
@@ -427,9 +428,12 @@ void BundleDownloader::StartDownload(const std::string& name)
         else
             Remove(download.Name);
     };
-    std::lock_guard<std::mutex> hold(g_InProgressLock);
-    g_InProgress[name] = BundleDownload::Start(BundlePaths::GetLocalPath(name), BundlePaths::GetBundleUrl(name, false),
-                                               true, completion, name);
+    {
+        std::lock_guard<std::mutex> hold(g_InProgressLock);
+        g_InProgress[name] = BundleDownload::Start(BundlePaths::GetLocalPath(name),
+                                                   BundlePaths::GetBundleUrl(name, false), true, completion, name);
+    }
+    BundlePrefetcher::get_Instance()->OnForegroundDownload(name);
 }
 
 bool BundleDownloader::IsReady(const std::string& name)

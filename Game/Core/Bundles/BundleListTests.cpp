@@ -122,3 +122,41 @@ TEST(BundleScrambler, TheKeyConfigReplacesTheDefault)
     BundleScrambler::SetKey(BundleScrambler::kDefaultKey);
 }
 } // namespace GameCore
+
+namespace GameCore
+{
+TEST_F(GameBundleDownloaderTest, ReadinessComparesTheRecordedVersionWithTheServers)
+{
+    Prepare("{}");
+    // Equal versions but not marked downloaded: no update needed, yet not ready.
+    ContentTestEnvironment::WriteFile(BundlePaths::GetLocalPath("games/7/scene"), "stored");
+    EXPECT_FALSE(Loader().NeedsUpdate("games/7/scene"));
+    EXPECT_FALSE(BundleDownloader::IsReady("games/7/scene"));
+    EXPECT_TRUE(BundlePaths::IsBundleFilePresent("games/7/scene"));
+    // A stored file whose recorded version differs from the server's is deleted.
+    StoreReady("games/7/main");
+    EXPECT_TRUE(BundleDownloader::IsReady("games/7/main"));
+    Loader().RemoteVersions->SetEntry("games/7/main", false, 3);
+    EXPECT_TRUE(Loader().NeedsUpdate("games/7/main"));
+    EXPECT_FALSE(BundleDownloader::IsReady("games/7/main"));
+    EXPECT_FALSE(BundlePaths::IsBundleFilePresent("games/7/main"));
+    // Without a device copy everything needs an update; without a server copy nothing does.
+    Loader().LocalVersions = nullptr;
+    EXPECT_TRUE(Loader().NeedsUpdate("games/7/scene"));
+    EXPECT_TRUE(Loader().GetEnabledGameIds().empty());
+    Loader().RemoteVersions = nullptr;
+    EXPECT_FALSE(Loader().NeedsUpdate("games/7/scene"));
+}
+
+TEST_F(GameBundleDownloaderTest, TheGameListForwardsToTheDeviceCopy)
+{
+    Prepare("{}");
+    EXPECT_EQ(Loader().GetEnabledGameIds(), std::vector<int32_t>{7});
+    EXPECT_EQ(Loader().GetGameBundles(7), std::vector<std::string>{"games/7/extra"});
+    Loader().SetGameEnabled(7, false);
+    EXPECT_FALSE(Loader().IsGameEnabled(7));
+    EXPECT_EQ(Loader().GetDisabledGameIds(), std::vector<int32_t>{7});
+    EXPECT_TRUE(Loader().HasGameVersion(7));
+    EXPECT_FALSE(Loader().HasGameVersion(8));
+}
+} // namespace GameCore

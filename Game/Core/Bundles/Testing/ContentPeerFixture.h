@@ -11,6 +11,7 @@
 #include "Game/Core/Bundles/BundleDownload.h"
 #include "Game/Core/Bundles/BundleEvents.h"
 #include "Game/Core/Bundles/BundleLoader.h"
+#include "Game/Core/Bundles/BundlePrefetcher.h"
 #include "Game/Core/Bundles/Testing/ContentTestEnvironment.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
@@ -26,14 +27,19 @@ protected:
     ContentPeerFixture()
     {
         GamePlatform::BehaviourSingleton<EventDispatcher>::Install(bus);
+        BundlePrefetcher::Install(prefetcher);
+        BundlePrefetcher::SleepUnitMs = 5;
         BundleDownload::FirstTimeoutMs = 5000;
         BundleDownload::SecondTimeoutMs = 5000;
         BundleDownload::RetryPauseMs = 10;
     }
     ~ContentPeerFixture() override
     {
+        prefetcher->Stop();
         BundleDownloader::StopAll();
         WaitUntil([] { return BundleDownloader::InProgressCount() == 0; });
+        BundlePrefetcher::Install(nullptr);
+        BundlePrefetcher::SleepUnitMs = 1000;
         BundleLoader::Install(nullptr);
         GamePlatform::BehaviourSingleton<EventDispatcher>::Install(nullptr);
         BundleDownload::FirstTimeoutMs = 30000;
@@ -100,6 +106,7 @@ protected:
 
     ContentTestEnvironment environment;
     sr::Ref<EventDispatcher> bus = sr::New<EventDispatcher>();
+    std::shared_ptr<BundlePrefetcher> prefetcher = BundlePrefetcher::Create();
 
 private:
     std::unique_ptr<HttpTestPeer> m_Peer;
