@@ -1,5 +1,6 @@
 #include "Game/Core/Bundles/BundleDownload.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -12,71 +13,27 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Threads/ThreadManager.h"
-#include "Host/Http/URLConnection.h"
+#include "Game/Platform/Runtime/RangeRequest.h"
 
 namespace GameCore
 {
 namespace
 {
-// One request of an attempt: the response head, the failure, and the body handed to a sink that
-// may stop the transfer.
-class DownloadTransfer final : public http::URLConnectionDelegate
-{
-public:
-    using Sink = std::function<bool(const uint8_t* bytes, size_t length)>;
-    explicit DownloadTransfer(Sink sink) : m_Sink(std::move(sink)) {}
-
-    void DidReceiveResponse(http::URLConnection& connection, const http::URLResponse& head) override
-    {
-        response = head;
-        if (!m_Sink)
-            connection.Cancel();
-    }
-    void DidReceiveData(http::URLConnection& connection, const uint8_t* bytes, size_t length) override
-    {
-        if (!m_Sink(bytes, length))
-            connection.Cancel();
-    }
-    void DidFailWithError(http::URLConnection&, const http::URLError& failure) override { error = failure; }
-
-    std::optional<http::URLResponse> response;
-    std::optional<http::URLError> error;
-
-private:
-    Sink m_Sink;
-};
-
-// Runs one GET on this thread; a null sink ends the transfer after the response head.
-std::shared_ptr<DownloadTransfer> Fetch(const std::string& url, int32_t timeoutMs, int64_t from,
-                                        DownloadTransfer::Sink sink)
-{
-    http::URLRequest request;
-    request.url = url;
-    request.timeoutSeconds = timeoutMs / 1000.0;
-    request.SetValueForHeaderField("no-cache", "Cache-Control");
-    if (from > 0)
-        request.SetValueForHeaderField("bytes=" + std::to_string(from) + "-", "Range");
-    auto transfer = std::make_shared<DownloadTransfer>(std::move(sink));
-    http::URLConnection connection(request, transfer);
-    connection.Run();
-    return transfer;
-}
-
 // A web failure: an error status of the response, or a transfer that failed before any head.
-struct WebFailure
+struct DownloadWebFailure
 {
     DownloadError code;
     std::string text;
 };
 
-std::optional<WebFailure> CheckResponse(const DownloadTransfer& transfer)
+std::optional<DownloadWebFailure> CheckDownloadResponse(const GamePlatform::RangeResponse& response)
 {
-    if (!transfer.response)
-        return WebFailure{DownloadError::NetworkFailure,
-                          "network failure: " + (transfer.error ? transfer.error->description : std::string("no answer"))};
-    if (transfer.response->statusCode >= 400)
-        return WebFailure{transfer.response->statusCode == 404 ? DownloadError::NotFound : DownloadError::NetworkFailure,
-                          "protocol error: status " + std::to_string(transfer.response->statusCode)};
+    if (!response.statusCode)
+        return DownloadWebFailure{DownloadError::NetworkFailure,
+                                  "network failure: " + (response.error.empty() ? std::string("no answer") : response.error)};
+    if (*response.statusCode >= 400)
+        return DownloadWebFailure{*response.statusCode == 404 ? DownloadError::NotFound : DownloadError::NetworkFailure,
+                                  "protocol error: status " + std::to_string(*response.statusCode)};
     return std::nullopt;
 }
 
@@ -207,14 +164,14 @@ void BundleDownload::Attempt()
     }
     Started = true;
 
-    const auto head = Fetch(Url, FirstTimeoutMs, 0, nullptr);
-    if (const auto failure = CheckResponse(*head))
+    const GamePlatform::RangeResponse head = GamePlatform::RangeRequest::Get(Url, FirstTimeoutMs, 0, nullptr);
+    if (const auto failure = CheckDownloadResponse(head))
     {
         Fail(failure->code, failure->text);
         Done = true;
         return;
     }
-    const int64_t length = head->response->expectedContentLength;
+    const int64_t length = head.contentLength;
     if (length < have)
     {
         Progress = 1.0f;
@@ -234,7 +191,7 @@ void BundleDownload::Attempt()
     {
         Progress = static_cast<float>(have) / static_cast<float>(length);
         bool writeFailed = false;
-        const auto body = Fetch(Url, SecondTimeoutMs, have, [&](const uint8_t* bytes, size_t count) {
+        const GamePlatform::RangeResponse body = GamePlatform::RangeRequest::Get(Url, SecondTimeoutMs, have, [&](const uint8_t* bytes, size_t count) {
             if (!Running)
                 return false;
             file.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
@@ -251,7 +208,7 @@ void BundleDownload::Attempt()
         file.flush();
         if (writeFailed)
             Fail(DownloadError::FileFailure, "cannot write " + Path);
-        else if (const auto failure = CheckResponse(*body))
+        else if (const auto failure = CheckDownloadResponse(body))
             Fail(failure->code, failure->text);
         else if (have < length)
             Fail(DownloadError::Incomplete, "the body ended at " + std::to_string(have) + " of " + std::to_string(length));

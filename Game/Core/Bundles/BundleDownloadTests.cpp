@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "Game/Core/Bundles/Testing/ContentPeerFixture.h"
+#include "Game/Core/Bundles/Testing/ContentPeerTestFixture.h"
 #include "Game/Core/Bundles/Testing/ManifestText.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 
@@ -35,7 +35,7 @@ protected:
     std::atomic<bool> ended{false};
 };
 
-std::shared_ptr<VersionManager> Manifest(double version)
+std::shared_ptr<VersionManager> DownloadManifest(double version)
 {
     ManifestText text;
     text.games = {{.id = 7, .enabled = true, .version = version}};
@@ -137,8 +137,8 @@ TEST_F(BundleDownloadTest, AListDownloadRecordsNotDownloadedAtStartAndDownloaded
 {
     StartPeer(R"({"/content/ios/games/7/main": {"size": 3000}, "/content/ios/games/7/scene": {"size": 40000,
                   "faults": [{}, {"trickle": 5}]}})");
-    Loader().LocalVersions = Manifest(1);
-    Loader().RemoteVersions = Manifest(2);
+    Loader().LocalVersions = DownloadManifest(1);
+    Loader().RemoteVersions = DownloadManifest(2);
     Loader().LocalVersions->SetDownloaded("games/7/main", true);
 
     const auto owner = std::make_shared<BundleDownloader>();

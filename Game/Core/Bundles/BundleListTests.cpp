@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "Game/Core/Bundles/BundleScrambler.h"
-#include "Game/Core/Bundles/Testing/ContentPeerFixture.h"
+#include "Game/Core/Bundles/Testing/ContentPeerTestFixture.h"
 #include "Game/Core/Bundles/Testing/ManifestText.h"
 
 namespace GameCore

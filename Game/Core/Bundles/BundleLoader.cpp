@@ -1,5 +1,7 @@
 #include "Game/Core/Bundles/BundleLoader.h"
 
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>

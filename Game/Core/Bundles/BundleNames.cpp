@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "Game/Core/Common/GameLog.h"
 #include "ScriptAPI/Application.h"
@@ -18,19 +19,19 @@ constexpr const char* kBundleNamesTag = "BundleLoader";
 // The extended attribute the player reads as "excluded from backup".
 constexpr const char kNoBackupAttribute[] = "user.com.apple.MobileBackup";
 
-std::mutex& EnvironmentLock()
+std::mutex& ContentEnvironmentLock()
 {
     static std::mutex lock;
     return lock;
 }
 
-ContentEnvironment& EnvironmentSlot()
+ContentEnvironment& ContentEnvironmentSlot()
 {
     static ContentEnvironment environment = ContentEnvironment::Defaults();
     return environment;
 }
 
-bool EndsWith(std::string_view text, std::string_view tail)
+bool NameEndsWith(std::string_view text, std::string_view tail)
 {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
@@ -57,13 +58,13 @@ std::optional<BundleKind> ParseBundleKind(std::string_view text)
 
 ContentEnvironment& ContentEnvironment::Current()
 {
-    return EnvironmentSlot();
+    return ContentEnvironmentSlot();
 }
 
 ContentEnvironment ContentEnvironment::Install(ContentEnvironment environment)
 {
-    std::lock_guard<std::mutex> hold(EnvironmentLock());
-    std::swap(EnvironmentSlot(), environment);
+    std::lock_guard<std::mutex> hold(ContentEnvironmentLock());
+    std::swap(ContentEnvironmentSlot(), environment);
     return environment;
 }
 
@@ -160,7 +161,7 @@ BundleKind BundlePaths::GetBundleKind(std::string_view name)
         if (name == BundleNames::kCommonNames[i])
             return static_cast<BundleKind>(static_cast<size_t>(BundleKind::CommonBase) + i);
     for (size_t i = 0; i < BundleNames::kGameLastParts.size(); ++i)
-        if (EndsWith(name, BundleNames::kGameLastParts[i]))
+        if (NameEndsWith(name, BundleNames::kGameLastParts[i]))
             return static_cast<BundleKind>(static_cast<size_t>(BundleKind::GameMain) + i);
     if (!name.empty() && name.starts_with(BundleNames::kGamePrefix))
         return BundleKind::GameExtra;

@@ -2,7 +2,7 @@
 // local-network rule.
 #include <gtest/gtest.h>
 
-#include "Game/Core/Bundles/Testing/ContentPeerFixture.h"
+#include "Game/Core/Bundles/Testing/ContentPeerTestFixture.h"
 #include "Game/Core/Bundles/Testing/ManifestText.h"
 #include "Game/Core/Common/GameLog.h"
 

@@ -2,7 +2,7 @@
 // event, the forced update, the content reset, unreadable server copies and a failed request.
 #include <gtest/gtest.h>
 
-#include "Game/Core/Bundles/Testing/ContentPeerFixture.h"
+#include "Game/Core/Bundles/Testing/ContentPeerTestFixture.h"
 #include "Game/Core/Bundles/Testing/ManifestText.h"
 #include "Game/Core/Events/CoreEvents.h"
 
@@ -53,7 +53,7 @@ protected:
     int checked = 0;
 };
 
-ManifestText Games()
+ManifestText CheckedGames()
 {
     ManifestText text;
     text.games = {{.id = 7, .enabled = true}, {.id = 9, .enabled = false}, {.id = 4, .enabled = true}};
@@ -63,8 +63,8 @@ ManifestText Games()
 
 TEST_F(VersionCheckTest, EqualClientVersionPostsTheEventWithTheStartupListMinusReadyBundles)
 {
-    StoreDeviceCopy(Games(), {"common/fonts"});
-    Check(Games().Text());
+    StoreDeviceCopy(CheckedGames(), {"common/fonts"});
+    Check(CheckedGames().Text());
     EXPECT_EQ(checked, 1);
     EXPECT_TRUE(environment.Messages().empty());
     EXPECT_EQ(BundleDownloader::get_Instance()->Names(),
@@ -75,7 +75,7 @@ TEST_F(VersionCheckTest, EqualClientVersionPostsTheEventWithTheStartupListMinusR
 TEST_F(VersionCheckTest, WithoutBundlesTheListHoldsTheManifestAlone)
 {
     environment.SetUseBundles(false);
-    ManifestText text = Games();
+    ManifestText text = CheckedGames();
     text.clientVersion = "<ClientVersion>9</ClientVersion>";
     Check(text.Text());
     EXPECT_EQ(checked, 1);
@@ -88,7 +88,7 @@ TEST_F(VersionCheckTest, AHigherClientVersionOpensTheUpdateDialogAndPostsNoEvent
     {
         SCOPED_TRACE(version);
         environment.messages.clear();
-        ManifestText text = Games();
+        ManifestText text = CheckedGames();
         text.clientVersion = version;
         Check(text.Text());
         EXPECT_EQ(checked, 0);
@@ -104,8 +104,8 @@ TEST_F(VersionCheckTest, AHigherClientVersionOpensTheUpdateDialogAndPostsNoEvent
 
 TEST_F(VersionCheckTest, ANewerContentVersionDeletesTheStoredBundlesAndAdoptsTheServerCopy)
 {
-    StoreDeviceCopy(Games(), {"games/7/main"});
-    ManifestText server = Games();
+    StoreDeviceCopy(CheckedGames(), {"games/7/main"});
+    ManifestText server = CheckedGames();
     server.contentVersion = "<ContentVersion>6</ContentVersion>";
     Check(server.Text());
     EXPECT_EQ(checked, 1);
@@ -119,8 +119,8 @@ TEST_F(VersionCheckTest, EqualOrZeroContentVersionsKeepTheStoredBundles)
     {
         SCOPED_TRACE(content);
         checked = 0;
-        StoreDeviceCopy(Games(), {"games/7/main"});
-        ManifestText server = Games();
+        StoreDeviceCopy(CheckedGames(), {"games/7/main"});
+        ManifestText server = CheckedGames();
         server.contentVersion = content;
         Check(server.Text());
         EXPECT_EQ(checked, 1);
@@ -131,9 +131,9 @@ TEST_F(VersionCheckTest, EqualOrZeroContentVersionsKeepTheStoredBundles)
 
 TEST_F(VersionCheckTest, AnUnreadableServerCopyOpensTheDialogWithOne)
 {
-    ManifestText duplicate = Games();
+    ManifestText duplicate = CheckedGames();
     duplicate.games.push_back({.id = 7});
-    ManifestText noContent = Games();
+    ManifestText noContent = CheckedGames();
     noContent.contentVersion = "";
     for (const std::string& served : {duplicate.Text(), noContent.Text(), std::string("<VersionManager")})
     {
@@ -162,7 +162,7 @@ TEST_F(VersionCheckTest, AnUnreadableDeviceCopyIsDeletedWithTheStoredBundles)
 {
     ContentTestEnvironment::WriteFile(BundlePaths::GetVersionFilePath("versions.xml", true), "<broken");
     ContentTestEnvironment::WriteFile(BundlePaths::GetLocalPath("games/7/main"), "stored");
-    Check(Games().Text());
+    Check(CheckedGames().Text());
     EXPECT_EQ(checked, 1);
     EXPECT_FALSE(std::filesystem::exists(BundlePaths::GetLocalPath("games/7/main")));
     EXPECT_EQ(Loader().LocalVersions, Loader().RemoteVersions);

@@ -23,7 +23,7 @@ constexpr const char* kGameItem = "GameVersionEntry";
 constexpr const char* kSubBundlesElement = "SubBundles";
 constexpr const char* kSubBundleItem = "GameSubBundleEntry";
 
-std::string_view TrimmedText(std::string_view text)
+std::string_view TrimManifestText(std::string_view text)
 {
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos)
@@ -31,9 +31,9 @@ std::string_view TrimmedText(std::string_view text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::optional<double> ParseDouble(std::string_view text)
+std::optional<double> ParseManifestDouble(std::string_view text)
 {
-    text = TrimmedText(text);
+    text = TrimManifestText(text);
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc{} || end != text.data() + text.size())
@@ -41,9 +41,9 @@ std::optional<double> ParseDouble(std::string_view text)
     return value;
 }
 
-std::optional<int32_t> ParseInt(std::string_view text)
+std::optional<int32_t> ParseManifestInt(std::string_view text)
 {
-    text = TrimmedText(text);
+    text = TrimManifestText(text);
     int32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc{} || end != text.data() + text.size())
@@ -51,9 +51,9 @@ std::optional<int32_t> ParseInt(std::string_view text)
     return value;
 }
 
-std::optional<bool> ParseBool(std::string_view text)
+std::optional<bool> ParseManifestBool(std::string_view text)
 {
-    text = TrimmedText(text);
+    text = TrimManifestText(text);
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     if (lower == "true")
@@ -65,7 +65,7 @@ std::optional<bool> ParseBool(std::string_view text)
 
 // A lenient read: a value that does not parse is logged and the target keeps its value.
 template<class T, class Parse>
-void ReadLenient(const pugi::xml_node& node, const char* attribute, T& target, Parse parse)
+void ReadManifestLenient(const pugi::xml_node& node, const char* attribute, T& target, Parse parse)
 {
     const pugi::xml_attribute found = node.attribute(attribute);
     if (!found)
@@ -77,16 +77,16 @@ void ReadLenient(const pugi::xml_node& node, const char* attribute, T& target, P
             VersionManager::kTag);
 }
 
-std::string FormatDouble(double value)
+std::string FormatManifestNumber(double value)
 {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
 
-double StrictDouble(std::string_view text, const char* what)
+double StrictManifestNumber(std::string_view text, const char* what)
 {
-    if (const auto value = ParseDouble(text))
+    if (const auto value = ParseManifestDouble(text))
         return *value;
     throw std::runtime_error(std::string("the version number ") + what + " \"" + std::string(text) +
                              "\" is not a number");
@@ -97,12 +97,12 @@ VersionNumber ReadVersionNumber(const pugi::xml_node& node)
     VersionNumber number;
     if (!node.first_attribute())
     {
-        number.Value = StrictDouble(node.text().get(), node.name());
+        number.Value = StrictManifestNumber(node.text().get(), node.name());
         return number;
     }
-    number.Major = StrictDouble(node.attribute("Major").value(), node.name());
-    number.Minor = StrictDouble(node.attribute("Minor").value(), node.name());
-    number.Value = StrictDouble(node.attribute("Value").value(), node.name());
+    number.Major = StrictManifestNumber(node.attribute("Major").value(), node.name());
+    number.Minor = StrictManifestNumber(node.attribute("Minor").value(), node.name());
+    number.Value = StrictManifestNumber(node.attribute("Value").value(), node.name());
     return number;
 }
 
@@ -111,12 +111,12 @@ void WriteVersionNumber(pugi::xml_node parent, const char* name, const std::opti
     if (!number)
         return;
     pugi::xml_node node = parent.append_child(name);
-    node.append_attribute("Major") = FormatDouble(number->Major).c_str();
-    node.append_attribute("Minor") = FormatDouble(number->Minor).c_str();
-    node.append_attribute("Value") = FormatDouble(number->Value).c_str();
+    node.append_attribute("Major") = FormatManifestNumber(number->Major).c_str();
+    node.append_attribute("Minor") = FormatManifestNumber(number->Minor).c_str();
+    node.append_attribute("Value") = FormatManifestNumber(number->Value).c_str();
 }
 
-std::string CommonElementName(size_t index)
+std::string CommonBundleElement(size_t index)
 {
     return "CommonBundle" + std::to_string(index + 1);
 }
@@ -131,8 +131,8 @@ void BundleVersionEntry::ReadXml(const pugi::xml_node& node)
     if (!kind)
         throw std::runtime_error(std::string("unknown bundle kind \"") + kindText + "\" in " + node.name());
     Kind = *kind;
-    ReadLenient(node, "Version", Version, ParseDouble);
-    ReadLenient(node, "Downloaded", Downloaded, ParseBool);
+    ReadManifestLenient(node, "Version", Version, ParseManifestDouble);
+    ReadManifestLenient(node, "Downloaded", Downloaded, ParseManifestBool);
 }
 
 void BundleVersionEntry::SetName()
@@ -157,7 +157,7 @@ void BundleVersionEntry::SetName(int32_t gameId, int32_t index)
 void BundleVersionEntry::WriteAttributes(pugi::xml_node& node) const
 {
     node.append_attribute("Kind") = std::string(BundleKindName(Kind)).c_str();
-    node.append_attribute("Version") = FormatDouble(Version).c_str();
+    node.append_attribute("Version") = FormatManifestNumber(Version).c_str();
     node.append_attribute("Downloaded") = Downloaded ? "true" : "false";
 }
 
@@ -165,7 +165,7 @@ void GameSubBundleEntry::ReadXml(const pugi::xml_node& node)
 {
     BundleVersionEntry::ReadXml(node);
     if (node)
-        ReadLenient(node, "Index", Index, ParseInt);
+        ReadManifestLenient(node, "Index", Index, ParseManifestInt);
 }
 
 void GameSubBundleEntry::SetName(int32_t gameId, int32_t index)
@@ -182,8 +182,8 @@ GameVersionEntry::GameVersionEntry()
 
 void GameVersionEntry::ReadXml(const pugi::xml_node& node)
 {
-    ReadLenient(node, "GameId", GameId, ParseInt);
-    ReadLenient(node, "Enabled", Enabled, ParseBool);
+    ReadManifestLenient(node, "GameId", GameId, ParseManifestInt);
+    ReadManifestLenient(node, "Enabled", Enabled, ParseManifestBool);
     for (size_t i = 0; i < Bundles.size(); ++i)
     {
         const pugi::xml_node child = node.child(kBundleElements[i]);
@@ -246,9 +246,9 @@ void VersionManager::LoadXml(const std::string& text)
     for (size_t i = 0; i < CommonBundles.size(); ++i)
     {
         CommonBundles[i] = std::make_shared<BundleVersionEntry>();
-        const pugi::xml_node node = root.child(CommonElementName(i).c_str());
+        const pugi::xml_node node = root.child(CommonBundleElement(i).c_str());
         if (!node)
-            Log("the version manifest has no " + CommonElementName(i), kTag);
+            Log("the version manifest has no " + CommonBundleElement(i), kTag);
         CommonBundles[i]->ReadXml(node);
     }
 
@@ -314,7 +314,7 @@ std::string VersionManager::ToXml() const
     update.append_child("Url").text() = Update.Url.c_str();
     for (size_t i = 0; i < CommonBundles.size(); ++i)
     {
-        pugi::xml_node node = root.append_child(CommonElementName(i).c_str());
+        pugi::xml_node node = root.append_child(CommonBundleElement(i).c_str());
         CommonBundles[i]->WriteAttributes(node);
     }
     pugi::xml_node games = root.append_child(kGamesElement);

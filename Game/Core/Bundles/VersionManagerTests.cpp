@@ -12,7 +12,7 @@ namespace GameCore
 {
 namespace
 {
-VersionManager Read(const std::string& text)
+VersionManager ReadManifest(const std::string& text)
 {
     VersionManager manager;
     manager.LoadXml(text);
@@ -26,7 +26,7 @@ TEST(VersionManager, ReadsTheServerCopyAndIndexesEveryBundleByName)
     ContentTestEnvironment environment;
     ManifestText text;
     text.games = {{.id = 7, .enabled = true, .version = 2, .extras = 2}, {.id = 9, .enabled = false}};
-    const VersionManager manager = Read(text.Text());
+    const VersionManager manager = ReadManifest(text.Text());
     ASSERT_TRUE(manager.ClientVersion && manager.ContentVersion);
     EXPECT_DOUBLE_EQ(manager.ClientVersion->Value, 3.19);
     EXPECT_DOUBLE_EQ(manager.ClientVersion->Minor, 19);
@@ -49,7 +49,7 @@ TEST(VersionManager, AVersionElementWithoutAttributesGivesItsTextAsValue)
     ContentTestEnvironment environment;
     ManifestText text;
     text.clientVersion = "<ClientVersion>4.0</ClientVersion>";
-    const VersionManager manager = Read(text.Text());
+    const VersionManager manager = ReadManifest(text.Text());
     EXPECT_DOUBLE_EQ(manager.ClientVersion->Value, 4.0);
     EXPECT_DOUBLE_EQ(manager.ClientVersion->Major, 0);
 }
@@ -68,14 +68,14 @@ TEST(VersionManager, UnreadableDocumentsRaise)
     for (const std::string& text : {duplicate.Text(), badNumber.Text(), badKind.Text(), sameGameTwice.Text(),
                                     std::string("not xml at all"), std::string("<Other/>"),
                                     std::string("<VersionManager><ClientVersion>")})
-        EXPECT_THROW(Read(text), std::runtime_error) << text;
+        EXPECT_THROW(ReadManifest(text), std::runtime_error) << text;
 }
 
 TEST(VersionManager, MissingElementsAndLenientAttributesKeepDefaults)
 {
     ContentTestEnvironment environment;
     GamePlatform::LogRecorder log;
-    const VersionManager manager = Read(R"(<VersionManager>
+    const VersionManager manager = ReadManifest(R"(<VersionManager>
         <CommonBundle1 Kind="Manifest" Version="abc" Downloaded="maybe" />
         <CommonBundle2 Kind="Shared" /><CommonBundle3 Kind="CommonBase" />
         <CommonBundle4 Kind="CommonFonts" /><CommonBundle5 Kind="CommonEffects" />
@@ -94,13 +94,13 @@ TEST(VersionManager, MissingElementsAndLenientAttributesKeepDefaults)
 TEST(VersionManager, MissingCommonEntriesStayManifestEntriesAndCollide)
 {
     ContentTestEnvironment environment;
-    EXPECT_THROW(Read("<VersionManager><CommonBundle1 Kind=\"Manifest\" /></VersionManager>"), std::runtime_error);
+    EXPECT_THROW(ReadManifest("<VersionManager><CommonBundle1 Kind=\"Manifest\" /></VersionManager>"), std::runtime_error);
 }
 
 TEST(VersionManager, AddGameGivesFourFixedEntriesAndOneFurtherAllAtVersionOneAndDownloaded)
 {
     ContentTestEnvironment environment;
-    VersionManager manager = Read(ManifestText{}.Text());
+    VersionManager manager = ReadManifest(ManifestText{}.Text());
     manager.AddGame(12);
     for (const char* name : {"games/12/main", "games/12/scene", "games/12/sound", "games/12/interface",
                              "games/12/extra"})
@@ -118,7 +118,7 @@ TEST(VersionManager, BookkeepingSavesAndTheSavedCopyReadsBack)
     ContentTestEnvironment environment;
     ManifestText text;
     text.games = {{.id = 7}};
-    VersionManager manager = Read(text.Text());
+    VersionManager manager = ReadManifest(text.Text());
     manager.SetEntry("games/7/scene", true, 3);
     manager.SetEntry("games/8/main", false, 2);    // a new game is added
     manager.SetEntry("games/8/extra3", true, 2);   // beyond the game's first further bundle: not kept
@@ -134,7 +134,7 @@ TEST(VersionManager, BookkeepingSavesAndTheSavedCopyReadsBack)
     EXPECT_FALSE(environment.NoBackup().empty());
     EXPECT_EQ(environment.NoBackup().back(), manager.FilePath);
 
-    const VersionManager back = Read(saved);
+    const VersionManager back = ReadManifest(saved);
     EXPECT_DOUBLE_EQ(back.GetVersion("games/7/scene"), 3);
     EXPECT_TRUE(back.IsDownloaded("games/7/scene"));
     EXPECT_DOUBLE_EQ(back.GetVersion("games/8/main"), 2);
