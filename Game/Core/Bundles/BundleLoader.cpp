@@ -193,29 +193,27 @@ void BundleLoader::ApplyRemoteVersions(const std::string& text)
     PostContentEvent(sr::New<VersionCheckedEvent>(true, sr::String::Empty()));
 }
 
-bool BundleLoader::IsForcedUpdate() const
+std::shared_ptr<VersionManager> BundleLoader::RemoteToCompare() const
 {
     if (!ContentEnvironment::Current().useBundles)
-        return false;
-    const auto remote = Remote();
+        return nullptr;
+    auto remote = Remote();
     if (!remote)
-    {
         Log("no server versions to compare", kTag);
-        return false;
-    }
-    return remote->ClientVersion && remote->ClientVersion->Value > kClientVersion;
+    return remote;
+}
+
+bool BundleLoader::IsForcedUpdate() const
+{
+    const auto remote = RemoteToCompare();
+    return remote && remote->ClientVersion && remote->ClientVersion->Value > kClientVersion;
 }
 
 bool BundleLoader::IsContentVersionNewer() const
 {
-    if (!ContentEnvironment::Current().useBundles)
-        return false;
-    const auto remote = Remote();
+    const auto remote = RemoteToCompare();
     if (!remote)
-    {
-        Log("no server versions to compare", kTag);
         return false;
-    }
     const double remoteValue = remote->ContentVersion ? remote->ContentVersion->Value : 0.0;
     if (remoteValue == 0.0)
         return false;

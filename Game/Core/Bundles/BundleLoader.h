@@ -79,5 +79,8 @@ private:
     void ShowUpdateDialog(int32_t number);
     std::shared_ptr<VersionManager> Local() const;
     std::shared_ptr<VersionManager> Remote() const;
+    // The server copy for a comparison: none (never a change) with the bundle switch off or
+    // before it arrived.
+    std::shared_ptr<VersionManager> RemoteToCompare() const;
 };
 } // namespace GameCore

@@ -31,25 +31,19 @@ std::string_view TrimManifestText(std::string_view text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::optional<double> ParseManifestDouble(std::string_view text)
+// The whole text (spaces around it aside) as a number of the type; none when it is not one.
+template<class T>
+std::optional<T> ParseManifestNumber(std::string_view text)
 {
     text = TrimManifestText(text);
-    double value = 0;
+    T value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc{} || end != text.data() + text.size())
         return std::nullopt;
     return value;
 }
-
-std::optional<int32_t> ParseManifestInt(std::string_view text)
-{
-    text = TrimManifestText(text);
-    int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
+constexpr auto ParseManifestDouble = ParseManifestNumber<double>;
+constexpr auto ParseManifestInt = ParseManifestNumber<int32_t>;
 
 std::optional<bool> ParseManifestBool(std::string_view text)
 {
