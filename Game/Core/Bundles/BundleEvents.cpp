@@ -1,0 +1,39 @@
+#include "Game/Core/Bundles/BundleEvents.h"
+
+#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+
+namespace GameCore
+{
+KV_REFLECT(BundleDownloadedEvent, kCoreNamespace, "BundleDownloadedEvent", kGameAssembly) {}
+
+void BundleDownloadedEvent::Post(const std::string& name, bool success, bool failed, const std::string& status,
+                                 const std::string* path, int32_t code)
+{
+    sr::Ref<BundleDownloadedEvent> event = sr::New<BundleDownloadedEvent>();
+    event->Name = sr::String::FromUtf8(name);
+    event->Success = success;
+    event->Failed = failed;
+    event->StatusText = sr::String::FromUtf8(status);
+    if (path)
+        event->Path = sr::String::FromUtf8(*path);
+    event->Code = code;
+    PostContentEvent(event);
+}
+
+void PostContentEvent(sr::Ref<GameEvent> event)
+{
+    // The bus's own object may not be live (a test's bus is on no scene object): test the
+    // reference, not the engine object.
+    const sr::Ref<EventDispatcher> bus = GamePlatform::BehaviourSingleton<EventDispatcher>::get_Instance();
+    if (bus.Get())
+        bus->Post(std::move(event));
+}
+
+std::string BundleDownloadedEvent::DescribeFields()
+{
+    return Utf8(Name.Get()) + (Success ? " True " : " False ") + std::to_string(Code) + " " + Utf8(StatusText.Get());
+}
+} // namespace GameCore

@@ -1,0 +1,30 @@
+#pragma once
+// The content events: a bundle download ended (0x80000006).
+#include <cstdint>
+
+#include "Game/Core/Events/GameEvent.h"
+
+namespace GameCore
+{
+// Posts to the bus when there is one (none while the application quits).
+void PostContentEvent(sr::Ref<GameEvent> event);
+
+class BundleDownloadedEvent final : public KeyedEvent<EventId, EventId::BundleDownloaded>
+{
+    KV_CLASS(BundleDownloadedEvent, GameEvent)
+public:
+    sr::Ref<sr::String> Name = sr::String::Empty();
+    bool Success = false;
+    bool Failed = false;
+    sr::Ref<sr::String> StatusText = sr::String::Empty();
+    // None when the bundle was already present.
+    sr::Ref<sr::String> Path;
+    int32_t Code = 0;
+
+    static void Post(const std::string& name, bool success, bool failed, const std::string& status,
+                     const std::string* path, int32_t code);
+
+protected:
+    std::string DescribeFields() override;
+};
+} // namespace GameCore

@@ -1,0 +1,170 @@
+// The version check at start against the scripted content server: the start-up list and its
+// event, the forced update, the content reset, unreadable server copies and a failed request.
+#include <gtest/gtest.h>
+
+#include "Game/Core/Bundles/Testing/ContentPeerTestFixture.h"
+#include "Game/Core/Bundles/Testing/ManifestText.h"
+#include "Game/Core/Events/CoreEvents.h"
+
+namespace GameCore
+{
+namespace
+{
+class VersionCheckTest : public ContentPeerFixture
+{
+protected:
+    VersionCheckTest()
+    {
+        bus->AddListener(EventKey(EventId::VersionChecked).Get(),
+                         EventCallback::FromLambda([this](sr::Ref<GameEvent>) { ++checked; }).Get());
+    }
+    // Serves the text as the server's copy and runs the check to its end (an event or a box).
+    void Check(const std::string& served)
+    {
+        std::string escaped;
+        for (const char c : served)
+        {
+            if (c == '"' || c == '\\')
+                escaped += '\\';
+            if (c == '\n')
+                escaped += "\\n";
+            else
+                escaped += c;
+        }
+        StartPeer(R"({"/content/versions.xml": {"text": ")" + escaped + R"("}})");
+        Loader().Initialize();
+        WaitFor([this] { return checked > 0 || !environment.Messages().empty(); });
+    }
+    // Writes a device copy of the text (and of the downloaded marks given).
+    void StoreDeviceCopy(const ManifestText& text, const std::vector<std::string>& downloaded = {})
+    {
+        VersionManager device;
+        device.LoadXml(text.Text());
+        device.BuildIndex();
+        for (const std::string& name : downloaded)
+        {
+            device.SetDownloaded(name, true);
+            ContentTestEnvironment::WriteFile(BundlePaths::GetLocalPath(name), "stored");
+        }
+        device.Save();
+    }
+    std::string DialogText() { return environment.Messages().empty() ? "" : environment.Messages().front().text; }
+
+    int checked = 0;
+};
+
+ManifestText CheckedGames()
+{
+    ManifestText text;
+    text.games = {{.id = 7, .enabled = true}, {.id = 9, .enabled = false}, {.id = 4, .enabled = true}};
+    return text;
+}
+} // namespace
+
+TEST_F(VersionCheckTest, EqualClientVersionPostsTheEventWithTheStartupListMinusReadyBundles)
+{
+    StoreDeviceCopy(CheckedGames(), {"common/fonts"});
+    Check(CheckedGames().Text());
+    EXPECT_EQ(checked, 1);
+    EXPECT_TRUE(environment.Messages().empty());
+    EXPECT_EQ(BundleDownloader::get_Instance()->Names(),
+              (std::vector<std::string>{"ios", "hall/shared", "common/interface", "games/7/main", "games/4/main",
+                                        "common/base"}));
+}
+
+TEST_F(VersionCheckTest, WithoutBundlesTheListHoldsTheManifestAlone)
+{
+    environment.SetUseBundles(false);
+    ManifestText text = CheckedGames();
+    text.clientVersion = "<ClientVersion>9</ClientVersion>";
+    Check(text.Text());
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(BundleDownloader::get_Instance()->Names(), std::vector<std::string>{"ios"});
+}
+
+TEST_F(VersionCheckTest, AHigherClientVersionOpensTheUpdateDialogAndPostsNoEvent)
+{
+    for (const char* version : {R"(<ClientVersion Major="3" Minor="2" Value="3.2" />)", "<ClientVersion>4.0</ClientVersion>"})
+    {
+        SCOPED_TRACE(version);
+        environment.messages.clear();
+        ManifestText text = CheckedGames();
+        text.clientVersion = version;
+        Check(text.Text());
+        EXPECT_EQ(checked, 0);
+        ASSERT_EQ(environment.Messages().size(), 1u);
+        EXPECT_NE(DialogText().find("(0)"), std::string::npos) << DialogText();
+        // On first start the server copy became the device copy before the comparison.
+        EXPECT_TRUE(std::filesystem::exists(BundlePaths::GetVersionFilePath("versions.xml", true)));
+        environment.Messages().front().ok();
+        EXPECT_EQ(environment.openedUrls, std::vector<std::string>{"https://update.test/kolvi"});
+        environment.openedUrls.clear();
+    }
+}
+
+TEST_F(VersionCheckTest, ANewerContentVersionDeletesTheStoredBundlesAndAdoptsTheServerCopy)
+{
+    StoreDeviceCopy(CheckedGames(), {"games/7/main"});
+    ManifestText server = CheckedGames();
+    server.contentVersion = "<ContentVersion>6</ContentVersion>";
+    Check(server.Text());
+    EXPECT_EQ(checked, 1);
+    EXPECT_FALSE(std::filesystem::exists(BundlePaths::GetLocalPath("games/7/main")));
+    EXPECT_EQ(Loader().LocalVersions, Loader().RemoteVersions);
+}
+
+TEST_F(VersionCheckTest, EqualOrZeroContentVersionsKeepTheStoredBundles)
+{
+    for (const char* content : {"<ContentVersion>5</ContentVersion>", "<ContentVersion>0</ContentVersion>"})
+    {
+        SCOPED_TRACE(content);
+        checked = 0;
+        StoreDeviceCopy(CheckedGames(), {"games/7/main"});
+        ManifestText server = CheckedGames();
+        server.contentVersion = content;
+        Check(server.Text());
+        EXPECT_EQ(checked, 1);
+        EXPECT_TRUE(std::filesystem::exists(BundlePaths::GetLocalPath("games/7/main")));
+        EXPECT_NE(Loader().LocalVersions, Loader().RemoteVersions);
+    }
+}
+
+TEST_F(VersionCheckTest, AnUnreadableServerCopyOpensTheDialogWithOne)
+{
+    ManifestText duplicate = CheckedGames();
+    duplicate.games.push_back({.id = 7});
+    ManifestText noContent = CheckedGames();
+    noContent.contentVersion = "";
+    for (const std::string& served : {duplicate.Text(), noContent.Text(), std::string("<VersionManager")})
+    {
+        environment.messages.clear();
+        Check(served);
+        EXPECT_EQ(checked, 0);
+        EXPECT_NE(DialogText().find("(1)"), std::string::npos) << DialogText();
+    }
+}
+
+TEST_F(VersionCheckTest, AServerErrorShowsTheRetryBoxOnly)
+{
+    StartPeer(R"({"/content/versions.xml": {"text": "x", "faults": [{"status": 500}]}})");
+    Loader().Initialize();
+    WaitFor([this] { return !environment.Messages().empty(); });
+    EXPECT_EQ(checked, 0);
+    ASSERT_EQ(environment.Messages().size(), 1u);
+    EXPECT_FALSE(environment.Messages().front().cancel) << "one button";
+    EXPECT_FALSE(Loader().RemoteVersions);
+    // Its button checks again; the second answer is served plainly (and is unreadable).
+    environment.Messages().front().ok();
+    WaitFor([this] { return environment.Messages().size() == 2; });
+}
+
+TEST_F(VersionCheckTest, AnUnreadableDeviceCopyIsDeletedWithTheStoredBundles)
+{
+    ContentTestEnvironment::WriteFile(BundlePaths::GetVersionFilePath("versions.xml", true), "<broken");
+    ContentTestEnvironment::WriteFile(BundlePaths::GetLocalPath("games/7/main"), "stored");
+    Check(CheckedGames().Text());
+    EXPECT_EQ(checked, 1);
+    EXPECT_FALSE(std::filesystem::exists(BundlePaths::GetLocalPath("games/7/main")));
+    EXPECT_EQ(Loader().LocalVersions, Loader().RemoteVersions);
+}
+} // namespace GameCore
