@@ -29,4 +29,10 @@ void _shareTo(const char* text, const char* image, const char* title, const char
               ShareCallback callback);
 // 1 photo-source sheet, 2 saved photos album, 3 camera; the two last numbers are not used.
 void _openPhoto(int32_t kind, bool allowEditing, int32_t width, int32_t height);
+// The photo picker's own entry points: the source sheet; the saved photos album (else the
+// library); the library and the camera (else "OpenPhotoCallback" with the empty text).
+void _showActionSheet(int32_t allowsEditing);
+void _openSavedPhotos(int32_t allowsEditing);
+void _openPhotoLibrary(int32_t allowsEditing);
+void _openCamera(int32_t allowsEditing);
 }
