@@ -49,7 +49,7 @@ std::vector<PhotoKit::Picker> PhotoKit::Pickers()
     return m_Pickers;
 }
 
-bool PhotoKit::Pick(const PickedMedia& media)
+bool PhotoKit::AnswerLatestPicker(const std::function<void(PickerDelegate&)>& answer)
 {
     PickerDelegate* delegate = nullptr;
     {
@@ -59,22 +59,18 @@ bool PhotoKit::Pick(const PickedMedia& media)
         delegate = m_Pickers.back().delegate;
     }
     if (delegate)
-        delegate->imagePickerDidFinishPicking(media);
+        answer(*delegate);
     return true;
+}
+
+bool PhotoKit::Pick(const PickedMedia& media)
+{
+    return AnswerLatestPicker([&](PickerDelegate& delegate) { delegate.imagePickerDidFinishPicking(media); });
 }
 
 bool PhotoKit::CancelPicker()
 {
-    PickerDelegate* delegate = nullptr;
-    {
-        std::lock_guard lock(m_Lock);
-        if (m_Pickers.empty())
-            return false;
-        delegate = m_Pickers.back().delegate;
-    }
-    if (delegate)
-        delegate->imagePickerDidCancel();
-    return true;
+    return AnswerLatestPicker([](PickerDelegate& delegate) { delegate.imagePickerDidCancel(); });
 }
 
 std::vector<Image> PhotoKit::SavedImages()

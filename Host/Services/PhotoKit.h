@@ -75,6 +75,8 @@ public:
 
 private:
     PhotoKit() = default;
+    // Calls `answer` with the latest picker's delegate outside the lock; false without a picker.
+    bool AnswerLatestPicker(const std::function<void(PickerDelegate&)>& answer);
     std::mutex m_Lock;
     bool m_Available[3] = {true, true, true};
     std::vector<Picker> m_Pickers;

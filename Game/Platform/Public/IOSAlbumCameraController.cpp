@@ -54,7 +54,9 @@ bool IsWhole(const Image& image)
     return image.width > 0 && image.height > 0 && image.rgba.size() == size_t(image.width) * image.height * 4;
 }
 
-std::optional<Image> ReadPng(const std::string& path)
+} // namespace
+
+std::optional<Image> IOSAlbumCameraController::LoadImageFile(const std::string& path)
 {
     png_image reader{};
     reader.version = PNG_IMAGE_VERSION;
@@ -69,8 +71,6 @@ std::optional<Image> ReadPng(const std::string& path)
     }
     return image;
 }
-
-} // namespace
 
 IOSAlbumCameraController& IOSAlbumCameraController::sharedInstance()
 {
@@ -161,7 +161,7 @@ void IOSAlbumCameraController::SaveImage(const Image& image, const std::string& 
 void IOSAlbumCameraController::saveImageToPhotosAlbum(const std::string& path)
 {
     NativeLog("readAdr: %s", path.c_str());
-    const std::optional<Image> image = ReadPng(path);
+    const std::optional<Image> image = LoadImageFile(path);
     if (!image)
     {
         // A file that gives no image cannot be saved: the scripts hear so at once.

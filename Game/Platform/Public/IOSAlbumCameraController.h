@@ -35,6 +35,8 @@ public:
     // The home folder's "Documents" (the home folder holds the application's Library).
     static std::string DocumentsFolder();
     static void saveImageToPhotosAlbum(const std::string& path);
+    // The RGBA pixels of a PNG file, or none.
+    static std::optional<services::photos::Image> LoadImageFile(const std::string& path);
 
     void imagePickerDidFinishPicking(const services::photos::PickedMedia& media) override;
     void imagePickerDidCancel() override;

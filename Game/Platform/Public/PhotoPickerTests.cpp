@@ -1,5 +1,3 @@
-#include <png.h>
-
 #include <filesystem>
 
 #include "Game/Platform/Public/IOSAlbumCameraController.h"
@@ -19,18 +17,6 @@ Image Solid(uint32_t width, uint32_t height, uint8_t red)
     Image image{width, height, std::vector<uint8_t>(size_t(width) * height * 4, 255)};
     for (size_t pixel = 0; pixel < size_t(width) * height; ++pixel)
         image.rgba[pixel * 4] = red;
-    return image;
-}
-
-std::optional<Image> ReadStored(const std::string& path)
-{
-    png_image reader{};
-    reader.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&reader, path.c_str()))
-        return std::nullopt;
-    reader.format = PNG_FORMAT_RGBA;
-    Image image{reader.width, reader.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(reader))};
-    png_image_finish_read(&reader, nullptr, image.rgba.data(), 0, nullptr);
     return image;
 }
 
@@ -62,7 +48,7 @@ TEST_F(PhotoPickerTest, WithoutEditingA3000By2000PhotoIsStoredAt900By600)
     ASSERT_EQ(PhotoKit::Shared().Pickers().size(), 1u);
     EXPECT_EQ(PhotoKit::Shared().Pickers()[0].source, Source::Camera);
     ASSERT_TRUE(PhotoKit::Shared().Pick({Solid(3000, 2000, 200), std::nullopt}));
-    const std::optional<Image> stored = ReadStored(StoredPath());
+    const std::optional<Image> stored = IOSAlbumCameraController::LoadImageFile(StoredPath());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->width, 900u);
     EXPECT_EQ(stored->height, 600u);
@@ -77,7 +63,7 @@ TEST_F(PhotoPickerTest, WithEditingTheCropIsStoredAt256SquareAndASecondPickRepla
     ASSERT_TRUE(PhotoKit::Shared().Pick({Solid(900, 900, 10), Solid(700, 640, 10)}));
     _openPhoto(2, true, 0, 0);
     ASSERT_TRUE(PhotoKit::Shared().Pick({Solid(900, 900, 90), Solid(300, 300, 90)}));
-    const std::optional<Image> stored = ReadStored(StoredPath());
+    const std::optional<Image> stored = IOSAlbumCameraController::LoadImageFile(StoredPath());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->width, 256u);
     EXPECT_EQ(stored->height, 256u);
