@@ -1,0 +1,135 @@
+#include "Game/Platform/Pay/AppStoreManager.h"
+
+#include "Game/Platform/Public/CryptoText.h"
+#include "Game/Platform/Public/JsonText.h"
+#include "Game/Platform/Public/NativeLog.h"
+#include "Game/Platform/Public/SharedInstance.h"
+#include "Runtime/Player/iOS/ScriptMessageQueue.h"
+
+namespace NativeGlue {
+namespace {
+
+using services::storekit::Store;
+using services::storekit::TransactionState;
+
+// The products request's delegate: hands the response to the shared manager.
+class AppStoreRequestDelegate : public services::storekit::ProductsRequestDelegate
+{
+public:
+    void productsRequestDidReceiveResponse(const services::storekit::ProductsResponse& response) override
+    {
+        AppStoreManager::sharedInstance().productsRequestDidReceiveResponse(response);
+    }
+};
+
+} // namespace
+
+AppStoreManager& AppStoreManager::sharedInstance()
+{
+    return SharedInstance<AppStoreManager>::Get();
+}
+
+void AppStoreManager::Init()
+{
+    Store::Shared().AddObserver(this);
+    NativeLog("内购初始化成功");
+}
+
+void AppStoreManager::Pay(const PayOrder& order)
+{
+    NativeLog("Appstore支付： %s", order.productCode.c_str());
+    Store::Shared().StartProductsRequest({order.productCode}, std::make_shared<AppStoreRequestDelegate>());
+}
+
+void AppStoreManager::productsRequestDidReceiveResponse(const services::storekit::ProductsResponse& response)
+{
+    NativeLog("收到商品回馈消息");
+    if (!response.products.empty())
+    {
+        for (const services::storekit::Product& product : response.products)
+            NativeLog("response Product %s", product.productIdentifier.c_str());
+        const services::storekit::Product& first = response.products.front();
+        NativeLog("InAppPurchase Product title: %s", first.localizedTitle.c_str());
+        NativeLog("InAppPurchase Product description: %s", first.localizedDescription.c_str());
+        NativeLog("InAppPurchase Product price: %s", first.price.c_str());
+        NativeLog("InAppPurchase Product id: %s", first.productIdentifier.c_str());
+        Store::Shared().AddPayment(first);
+    }
+    else
+        NativeLog("没有商品");
+    if (!response.invalidProductIdentifiers.empty())
+    {
+        Answer(JsonObjectText({{"result", "failedIAP"}}, false));
+        for (const std::string& identifier : response.invalidProductIdentifiers)
+            NativeLog("非法产品id : %s", identifier.c_str());
+    }
+}
+
+void AppStoreManager::paymentQueueUpdatedTransactions(const std::vector<services::storekit::Transaction>& transactions)
+{
+    for (const services::storekit::Transaction& transaction : transactions)
+        switch (transaction.state)
+        {
+            case TransactionState::Purchasing:
+                NativeLog("商品添加进列表");
+                break;
+            case TransactionState::Purchased:
+                NativeLog("交易完成");
+                completeTransaction(transaction);
+                break;
+            case TransactionState::Failed:
+                NativeLog("交易失败");
+                failedTransaction(transaction);
+                break;
+            case TransactionState::Restored:
+                NativeLog("已经购买过该商品");
+                restoreTransaction(transaction);
+                break;
+            default:
+                NativeLog("交易异常");
+                break;
+        }
+}
+
+void AppStoreManager::completeTransaction(const services::storekit::Transaction& transaction)
+{
+    const std::vector<uint8_t> receipt = Store::Shared().AppStoreReceipt();
+    // The receipt is the player's proof of purchase: it goes to the scripts, never to the log.
+    const std::string json = JsonObjectText({{"receipt-data", Base64Encode(receipt.data(), receipt.size())},
+                                             {"result", "Success"},
+                                             {"orderID", transaction.transactionIdentifier},
+                                             {"productId", transaction.productIdentifier}},
+                                            false);
+    NativeLog("ApplePayResponse for %s", transaction.transactionIdentifier.c_str());
+    Answer(json);
+    Store::Shared().FinishTransaction(transaction);
+}
+
+void AppStoreManager::failedTransaction(const services::storekit::Transaction& transaction)
+{
+    NativeLog("InAppPurchase failedTransaction.");
+    if (transaction.errorCode == services::storekit::kErrorPaymentCancelled)
+    {
+        NativeLog("支付取消");
+        Answer(JsonObjectText({{"result", "cancelIAP"}}, false));
+    }
+    else
+    {
+        NativeLog("支付失败%d", transaction.errorCode);
+        Answer(JsonObjectText({{"result", "failedIAP"}}, false));
+    }
+    Store::Shared().FinishTransaction(transaction);
+}
+
+void AppStoreManager::restoreTransaction(const services::storekit::Transaction& transaction)
+{
+    NativeLog("InAppPurchase restoreTransaction");
+    Store::Shared().FinishTransaction(transaction);
+}
+
+void AppStoreManager::Answer(const std::string& json) const
+{
+    QueueScriptMessage(kScriptObjectName, "ApplePayResponse", json.c_str());
+}
+
+} // namespace NativeGlue
