@@ -2,7 +2,7 @@
 // with and without the plugin's upload of the three planes into OpenGL ES textures (Mesa, on the
 // process's EGL display, glFinish after each upload so the copy is counted).
 // Run interleaved on one core:
-//   taskset -c 5 kolvi_video_plugin_benchmarks --benchmark_repetitions=10 \
+//   taskset -c 5 kolvi_video_plugin_benchmarks --benchmark_repetitions=10
 //     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
