@@ -146,7 +146,9 @@ size_t HallClient::PumpAll()
 
 void HallClient::OnEntryFinished(bool ok, const std::u16string& host, int32_t port)
 {
-    if (m_Entry)
+    // Once per successful exchange; after a failed one the subscription stays, so a later round
+    // of the same entry client still reaches the hall client.
+    if (m_Entry && ok)
         m_Entry->ClearEntryFinished();
     GameCore::Log(std::string("entry finished: ") + (ok ? "true " : "false ") + TextForLog(host) + ":" + std::to_string(port),
                   kHallClientTag);
