@@ -95,16 +95,25 @@ class HallRoadTest : public HallFixture
 {
 protected:
     // Runs the hall's flow from the entry exchange to a signed-in user.
+    // A client without the hall's address asks the entry server first; one that has it connects.
     void SignIn(const sr::Ref<HallClient>& hall)
     {
-        hall->ConnectEntry();
-        ASSERT_TRUE(PumpUntil(events, [&] { return events.Count<GameCore::ServerAddressEvent>() > 0; }));
-        ASSERT_TRUE(events.Last<GameCore::ServerAddressEvent>()->Success);
-        EXPECT_EQ(hall->Entry(), nullptr);
-        EXPECT_EQ(ServiceUrls::get_Instance().Text2, u"http://web.test/");
-        EXPECT_EQ(ServiceUrls::get_Instance().DownloadBase, u"http://download.test/");
+        if (!hall->get_HasServer())
+        {
+            hall->ConnectEntry();
+            ASSERT_TRUE(PumpUntil(events, [&] { return events.Count<GameCore::ServerAddressEvent>() > 0; }));
+            ASSERT_TRUE(events.Last<GameCore::ServerAddressEvent>()->Success);
+            EXPECT_EQ(hall->Entry(), nullptr);
+            EXPECT_EQ(ServiceUrls::get_Instance().Text2, u"http://web.test/");
+            EXPECT_EQ(ServiceUrls::get_Instance().DownloadBase, u"http://download.test/");
+        }
         hall->Connect();
-        ASSERT_TRUE(PumpUntil(events, [&] { return hall->IsReady(); }));
+        ASSERT_TRUE(PumpUntil(events, [&] {
+            for (const sr::Ref<GameCore::ConnectionResultEvent>& ready : events.All<GameCore::ConnectionResultEvent>())
+                if (ready->Kind == ClientKind::Hall)
+                    return true;
+            return false;
+        }));
         EXPECT_EQ(hall->ClientTag(), kHallTag);
         const std::u16string digest(sr::String::FromUtf8(Digest())->View());
         LoginFields fields;
@@ -176,6 +185,43 @@ TEST_F(HallRoadTest, SignsInListsRoomsEntersARoomAndSits)
     }
     for (const GamePlatform::LogRecorder::Line& line : log.Lines())
         EXPECT_EQ(line.text.find(Digest()), std::string::npos) << line.text;
+}
+TEST_F(HallRoadTest, ALinkCutMidListIsReportedAndTheSameClientSignsInAgainWithoutDuplicates)
+{
+    // The first hall link ends after the game types and a part of the kinds; the second serves the
+    // whole lists.
+    const std::string cut = Expect(101, 1, "") + "," +
+                            Send({Message(101, 1, 0, {Zeros(8), I32(kTypeId), Text(61, "Cards"), I32(0)}),
+                                  Message(101, 2, 0, {Zeros(8), I32(kTypeId), I32(kKindId), Text(61, "Baccarat"), Zeros(61), I32(9), I32(1)})}) +
+                            ",{\"close\":true}";
+    PeerProcess peer("{\"time_limit\":30,\"listeners\":{\"entry\":{\"connections\":[" + EntrySteps() +
+                     "]},\"hall\":{\"connections\":[[" + HallSignInSteps() + "," + cut + "],[" + HallSignInSteps() + "," +
+                     HallListSteps() + "]]},\"room\":{\"connections\":[]}}}");
+    ServerConfig::get_Instance().Port = peer.Port("entry");
+    const sr::Ref<HallClient> hall = HallClient::get_Instance();
+    SignIn(hall);
+    const int32_t gamesBefore = GameCore::GameCatalog::get_Instance()->GetGameCount();
+    hall->RequestGameList();
+    ASSERT_TRUE(PumpUntil(events, [&] {
+        for (const sr::Ref<GameCore::ConnectionClosedEvent>& change : events.All<GameCore::ConnectionClosedEvent>())
+            if (!change->Success && change->Kind == ClientKind::Hall)
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(events.Count<GameCore::GameListReadyEvent>(), 0u);
+
+    // The hall's flow reconnects the same client, signs in again and asks for the lists again.
+    events.Clear();
+    SignIn(hall);
+    hall->RequestGameList();
+    ASSERT_TRUE(PumpUntil(events, [&] { return events.Count<GameCore::GameListReadyEvent>() > 0; }));
+    hall->RequestRoomListOfKind(kKindId);
+    ASSERT_TRUE(PumpUntil(events, [&] { return events.Count<GameCore::RoomListReadyEvent>() > 0; }));
+    EXPECT_EQ(GameCore::RoomList::get_Instance()->get_Count(), 2);
+    EXPECT_LE(GameCore::GameCatalog::get_Instance()->GetGameCount(), gamesBefore + 1);
+    EXPECT_EQ(GameCore::GameCatalog::get_Instance()->IndexOfGame(kKindId), GameCore::GameCatalog::get_Instance()->GetGameCount() - 1);
+    peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty());
 }
 } // namespace
 } // namespace GameHall::Testing
