@@ -5,6 +5,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Data/UserList.h"
+#include "Game/Hall/Protocol/ClientInstance.h"
 #include "Game/Hall/Protocol/HallClient.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/Protocol/HallNetwork.h"
@@ -18,33 +19,20 @@ constexpr std::string_view kDirectTag = "DirectRoomClient";
 constexpr int32_t kSeated = 2;
 constexpr int32_t kReady = 3;
 constexpr int32_t kPlaying = 21;
-
-sr::StaticRef<DirectRoomClient>& DirectInstance()
-{
-    static sr::StaticRef<DirectRoomClient> instance;
-    return instance;
-}
 } // namespace
 
 KV_REFLECT(DirectRoomClient, "Kolvi.Game.Hall", "DirectRoomClient", GameCore::kGameAssembly) {}
 
 sr::Ref<DirectRoomClient> DirectRoomClient::get_Instance()
 {
-    if (!DirectInstance())
-        DirectInstance() = sr::New<DirectRoomClient>();
-    return DirectInstance();
+    if (!ClientInstance<DirectRoomClient>())
+        ClientInstance<DirectRoomClient>() = sr::New<DirectRoomClient>();
+    return ClientInstance<DirectRoomClient>();
 }
 
-bool DirectRoomClient::HasInstance() { return DirectInstance() != nullptr; }
+bool DirectRoomClient::HasInstance() { return ClientInstance<DirectRoomClient>() != nullptr; }
 
-void DirectRoomClient::DisposeInstance()
-{
-    if (!DirectInstance())
-        return;
-    sr::Ref<DirectRoomClient> client = DirectInstance();
-    DirectInstance() = nullptr;
-    client->Dispose();
-}
+void DirectRoomClient::DisposeInstance() { DisposeClientInstance<DirectRoomClient>(); }
 
 DirectRoomClient::DirectRoomClient() : RoomClient(ClientKind::Fourth)
 {

@@ -9,6 +9,7 @@
 #include "Game/Core/Data/RoomList.h"
 #include "Game/Core/Data/UserData.h"
 #include "Game/Hall/AppRoot.h"
+#include "Game/Hall/Protocol/ClientInstance.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/Protocol/ProtocolRecords.h"
 #include "Game/Platform/Bridge/NativeBridge.h"
@@ -31,12 +32,6 @@ constexpr int32_t kLogonLastNumber = 5471;
 constexpr const char16_t* kEntryOkText = u"已获得大厅服务器地址";
 constexpr const char16_t* kEntryFailedText = u"无法连接入口服务器";
 constexpr const char16_t* kLogonRefusedText = u"登录被服务器拒绝";
-
-sr::StaticRef<HallClient>& HallInstance()
-{
-    static sr::StaticRef<HallClient> instance;
-    return instance;
-}
 
 std::function<std::u16string()>& DeviceIdSource()
 {
@@ -65,25 +60,23 @@ sr::Ref<HallClient> HallClient::get_Instance()
         GameCore::Log("the hall client is not made while the application quits", kHallClientTag);
         return nullptr;
     }
-    if (!HallInstance())
+    if (!ClientInstance<HallClient>())
     {
-        HallInstance() = sr::New<HallClient>();
-        HallConnection::SetInstance(sr::Ref<HallClient>(HallInstance()));
+        ClientInstance<HallClient>() = sr::New<HallClient>();
+        HallConnection::SetInstance(sr::Ref<HallClient>(ClientInstance<HallClient>()));
     }
-    return HallInstance();
+    return ClientInstance<HallClient>();
 }
 
-sr::Ref<HallClient> HallClient::PeekInstance() { return HallInstance(); }
+sr::Ref<HallClient> HallClient::PeekInstance() { return ClientInstance<HallClient>(); }
 
 void HallClient::DestroyInstance()
 {
-    if (!HallInstance())
+    if (!ClientInstance<HallClient>())
         return;
     GameCore::Log("the hall client is destroyed", kHallClientTag);
-    sr::Ref<HallClient> client = HallInstance();
-    HallInstance() = nullptr;
     HallConnection::SetInstance(nullptr);
-    client->Dispose();
+    DisposeClientInstance<HallClient>();
 }
 
 void HallClient::SetDeviceIdSource(std::function<std::u16string()> source)

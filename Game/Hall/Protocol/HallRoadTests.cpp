@@ -22,12 +22,7 @@ protected:
             EXPECT_EQ(ServiceUrls::get_Instance().DownloadBase, u"http://download.test/");
         }
         hall->Connect();
-        ASSERT_TRUE(PumpUntil(events, [&] {
-            for (const sr::Ref<GameCore::ConnectionResultEvent>& ready : events.All<GameCore::ConnectionResultEvent>())
-                if (ready->Kind == ClientKind::Hall)
-                    return true;
-            return false;
-        }));
+        ASSERT_TRUE(PumpUntil(events, [&] { return HasConnectionEvent<GameCore::ConnectionResultEvent>(events, true, ClientKind::Hall); }));
         EXPECT_EQ(hall->ClientTag(), kHallTag);
         const std::u16string digest(sr::String::FromUtf8(Digest())->View());
         LoginFields fields;
@@ -116,12 +111,7 @@ TEST_F(HallRoadTest, ALinkCutMidListIsReportedAndTheSameClientSignsInAgainWithou
     SignIn(hall);
     const int32_t gamesBefore = GameCore::GameCatalog::get_Instance()->GetGameCount();
     hall->RequestGameList();
-    ASSERT_TRUE(PumpUntil(events, [&] {
-        for (const sr::Ref<GameCore::ConnectionClosedEvent>& change : events.All<GameCore::ConnectionClosedEvent>())
-            if (!change->Success && change->Kind == ClientKind::Hall)
-                return true;
-        return false;
-    }));
+    ASSERT_TRUE(PumpUntil(events, [&] { return HasConnectionEvent<GameCore::ConnectionClosedEvent>(events, false, ClientKind::Hall); }));
     EXPECT_EQ(events.Count<GameCore::GameListReadyEvent>(), 0u);
 
     // The hall's flow reconnects the same client, signs in again and asks for the lists again.

@@ -102,6 +102,16 @@ private:
     std::map<GameCore::GameEvent*, Texts> m_Texts;
 };
 
+// True when a connection event of that class carried the value for the client kind.
+template<class E>
+bool HasConnectionEvent(EventLog& events, bool value, ClientKind kind)
+{
+    for (const sr::Ref<E>& event : events.All<E>())
+        if (event->Success == value && event->Kind == kind)
+            return true;
+    return false;
+}
+
 // Pumps every live client and delivers the bus's events until `done` holds or the limit passed.
 inline bool PumpUntil(EventLog& events, const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20))
 {

@@ -7,6 +7,7 @@
 #include "Game/Core/Data/GameCatalog.h"
 #include "Game/Core/Data/UserList.h"
 #include "Game/Hall/AppRoot.h"
+#include "Game/Hall/Protocol/ClientInstance.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/Protocol/ProtocolRecords.h"
 
@@ -28,12 +29,6 @@ constexpr const char16_t* kRoomLoginAccepted = u"进入房间成功";
 constexpr const char16_t* kRoomLoginComplete = u"房间信息接收完毕";
 constexpr const char16_t* kRoomLoginReasonPrefix = u"进入房间失败：";
 constexpr const char16_t* kRoomLoginDefault = u"进入房间失败";
-
-sr::StaticRef<RoomClient>& RoomInstance()
-{
-    static sr::StaticRef<RoomClient> instance;
-    return instance;
-}
 
 std::u16string RoomLoginFailureText(int32_t param)
 {
@@ -73,21 +68,14 @@ sr::Ref<RoomClient> RoomClient::get_Instance()
         GameCore::Log("the room client is not made while the application quits", kRoomClientTag);
         return nullptr;
     }
-    if (!RoomInstance())
-        RoomInstance() = sr::New<RoomClient>();
-    return RoomInstance();
+    if (!ClientInstance<RoomClient>())
+        ClientInstance<RoomClient>() = sr::New<RoomClient>();
+    return ClientInstance<RoomClient>();
 }
 
-sr::Ref<RoomClient> RoomClient::PeekInstance() { return RoomInstance(); }
+sr::Ref<RoomClient> RoomClient::PeekInstance() { return ClientInstance<RoomClient>(); }
 
-void RoomClient::DisposeInstance()
-{
-    if (!RoomInstance())
-        return;
-    sr::Ref<RoomClient> client = RoomInstance();
-    RoomInstance() = nullptr;
-    client->Dispose();
-}
+void RoomClient::DisposeInstance() { DisposeClientInstance<RoomClient>(); }
 
 RoomClient::RoomClient() : RoomClient(ClientKind::Room)
 {

@@ -137,16 +137,10 @@ TEST_F(RoomRelayTest, AClosedLinkIsAbsorbedALostOneReportedAndLeavingSendsItsMes
     room->LeaveRoom();
     room->Close();
     ASSERT_TRUE(PumpUntil(events, [&] { return log.CountContaining("the link closed by the client is down") > 0; }));
-    for (const sr::Ref<GameCore::ConnectionClosedEvent>& change : events.All<GameCore::ConnectionClosedEvent>())
-        EXPECT_TRUE(change->Success);
+    EXPECT_FALSE(HasConnectionEvent<GameCore::ConnectionClosedEvent>(events, false, ClientKind::Room));
 
     room->ConnectRoom();
-    ASSERT_TRUE(PumpUntil(events, [&] {
-        for (const sr::Ref<GameCore::ConnectionClosedEvent>& change : events.All<GameCore::ConnectionClosedEvent>())
-            if (!change->Success && change->Kind == ClientKind::Room)
-                return true;
-        return false;
-    }));
+    ASSERT_TRUE(PumpUntil(events, [&] { return HasConnectionEvent<GameCore::ConnectionClosedEvent>(events, false, ClientKind::Room); }));
     peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty());
 }
