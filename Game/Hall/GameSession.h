@@ -21,10 +21,13 @@ class IGameConnection : public sr::Object
 public:
     static constexpr int32_t kGameMainId = 180;
 
+    virtual bool IsConnected() = 0;
     virtual sr::Ref<GameCore::IRoomInfo> GetRoomInfo() = 0;
     // From now on the room client relays table notices and game messages to the handler.
     virtual void AttachGame(GameCore::IGameHandler* game) = 0;
     virtual void DetachGame() = 0;
+    // The attached game, none when no game is attached.
+    virtual GameCore::IGameHandler* GetGame() = 0;
     // Main id 180, the sub id, no payload.
     virtual void SendEmpty(int32_t subId) = 0;
     // Main id 180, the sub id and the record's bytes.
@@ -43,6 +46,8 @@ public:
     virtual void Request6() = 0;
     virtual bool HasRoomFlagA() = 0;
     virtual bool HasRoomFlagB() = 0;
+    // Ends the stay in the room from the client's side.
+    virtual void Close() = 0;
 };
 
 class GameSession final : public sr::Object
@@ -50,9 +55,17 @@ class GameSession final : public sr::Object
     KV_CLASS(GameSession, sr::Object)
 public:
     static GameSession* get_Instance();
-    // The current room connection; none outside a game room.
+    // True from the start: the path through the hall (hall and room client); the hall clears it
+    // when it hands a game a connection of its own (the direct room client).
+    static inline bool HallMode = true;
+
+    // The connection the next game attaches to; none until one is set.
     sr::Ref<IGameConnection> get_Connection() { return m_Connection; }
     void set_Connection(sr::Ref<IGameConnection> connection) { m_Connection = std::move(connection); }
+    void SetConnection(sr::Ref<IGameConnection> connection) { set_Connection(std::move(connection)); }
+    void ClearConnection() { m_Connection = nullptr; }
+    // The game-entry panel's intermediate view is never shown.
+    bool IsEntryViewEnabled() const { return false; }
 
 private:
     sr::Ref<IGameConnection> m_Connection;

@@ -8,9 +8,9 @@ namespace GameHall
 {
 namespace
 {
-sr::StaticRef<HallClient>& InstalledClient()
+sr::StaticRef<HallConnection>& InstalledClient()
 {
-    static sr::StaticRef<HallClient> client;
+    static sr::StaticRef<HallConnection> client;
     return client;
 }
 sr::StaticRef<HallWebService>& InstalledWebService()
@@ -22,14 +22,14 @@ TipPanel::Tip g_CurrentTip;
 int32_t g_TipsShown = 0;
 } // namespace
 
-KV_REFLECT(HallClient, "Kolvi.Game.Hall", "HallClient", GameCore::kGameAssembly) {}
+KV_REFLECT(HallConnection, "Kolvi.Game.Hall", "HallConnection", GameCore::kGameAssembly) {}
 
-sr::Ref<HallClient> HallClient::get_Instance()
+sr::Ref<HallConnection> HallConnection::get_Instance()
 {
-    return AppRoot::IsQuitting() ? nullptr : sr::Ref<HallClient>(InstalledClient());
+    return AppRoot::IsQuitting() ? nullptr : sr::Ref<HallConnection>(InstalledClient());
 }
 
-void HallClient::SetInstance(sr::Ref<HallClient> client)
+void HallConnection::SetInstance(sr::Ref<HallConnection> client)
 {
     InstalledClient() = std::move(client);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The hall's services the game core calls, in their least forms: the hall client (the network
-// client of kind 2 with the entry client it owns), the hall web service's two requests and the
-// tip panel. The hall installs its instances; until then the getters give none.
+// The hall's services the game core calls: the hall connection (the face of the hall protocol's
+// hall client, the network client of kind 2 with the entry client it owns), and in their least
+// forms the hall web service's two requests and the tip panel. The hall installs its instances
+// (the hall client installs itself when it is made); until then the getters give none.
 #include <cstdint>
 #include <string>
 
@@ -10,13 +11,13 @@
 
 namespace GameHall
 {
-class HallClient : public sr::Object
+class HallConnection : public sr::Object
 {
-    KV_CLASS(HallClient, sr::Object)
+    KV_CLASS(HallConnection, sr::Object)
 public:
-    // None until the hall installs its client, and while the application quits.
-    static sr::Ref<HallClient> get_Instance();
-    static void SetInstance(sr::Ref<HallClient> client);
+    // None until the hall client is made (or a test installs one), and while the application quits.
+    static sr::Ref<HallConnection> get_Instance();
+    static void SetInstance(sr::Ref<HallConnection> client);
 
     virtual bool get_IsConnected() = 0;
     // The client holds a server address given with SetServer.

@@ -34,6 +34,7 @@ public:
     std::vector<int32_t> tableRequests;
     std::vector<std::string>* calls = nullptr;
 
+    bool IsConnected() override { return true; }
     sr::Ref<IRoomInfo> GetRoomInfo() override { return room; }
     void AttachGame(IGameHandler* game) override
     {
@@ -41,6 +42,8 @@ public:
         calls->push_back("AttachGame");
     }
     void DetachGame() override { attached = nullptr; }
+    IGameHandler* GetGame() override { return attached; }
+    void Close() override {}
     void SendEmpty(int32_t subId) override { sent.push_back({kGameMainId, subId, {}}); }
     void Send(int32_t subId, std::span<const uint8_t> record) override
     {

@@ -49,7 +49,7 @@ void HallConnectionKeeper::OnDestroy()
 
 void HallConnectionKeeper::EnsureHallConnection()
 {
-    const sr::Ref<GameHall::HallClient> client = GameHall::HallClient::get_Instance();
+    const sr::Ref<GameHall::HallConnection> client = GameHall::HallConnection::get_Instance();
     if (!client || client->get_IsConnected())
         return;
     if (client->get_HasServer())

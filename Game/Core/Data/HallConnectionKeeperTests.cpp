@@ -14,9 +14,9 @@ namespace GameCore
 {
 namespace
 {
-class FakeHallClient final : public GameHall::HallClient
+class FakeHallClient final : public GameHall::HallConnection
 {
-    KV_CLASS(FakeHallClient, GameHall::HallClient)
+    KV_CLASS(FakeHallClient, GameHall::HallConnection)
 public:
     bool connected = false;
     bool hasServer = false;
@@ -56,13 +56,13 @@ protected:
     HallConnectionKeeperTest()
     {
         GamePlatform::BehaviourSingleton<EventDispatcher>::Install(bus);
-        GameHall::HallClient::SetInstance(client);
+        GameHall::HallConnection::SetInstance(client);
         GameHall::HallWebService::SetInstance(web);
     }
     ~HallConnectionKeeperTest() override
     {
         GamePlatform::BehaviourSingleton<EventDispatcher>::Install(nullptr);
-        GameHall::HallClient::SetInstance(nullptr);
+        GameHall::HallConnection::SetInstance(nullptr);
         GameHall::HallWebService::SetInstance(nullptr);
     }
     template<class E>

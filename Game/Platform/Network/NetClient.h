@@ -89,6 +89,8 @@ public:
     // Main thread, every frame: handles everything received since the last pump and checks the
     // heartbeat watchdog. Returns the number of messages and connection changes handled.
     size_t Pump();
+    // Main thread: hands one message to its handler as the pump does (tests feed handlers so).
+    void Dispatch(const NetMessage& message) const { m_Registry.Dispatch(message); }
 
     // Ends the client: closes the link and waits for its threads; nothing is called afterwards.
     void Dispose();

@@ -70,6 +70,7 @@ struct NetConnection::Link
     std::atomic<bool> up{false};
     std::atomic<bool> lossReported{false};
     std::mutex outgoingMutex;
+    bool writing = false; // the sender holds a batch it has not finished writing
     std::condition_variable outgoingChanged;
     std::deque<Bytes> outgoing;
     std::thread receiver;
@@ -295,6 +296,7 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
             if (!link->open)
                 return;
             batch.swap(link->outgoing);
+            link->writing = true;
         }
         // Everything queued so far leaves in one write where it can, in queue order.
         size_t next = 0;
@@ -339,6 +341,11 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
             }
         }
         batch.clear();
+        {
+            std::lock_guard lock(link->outgoingMutex);
+            link->writing = false;
+        }
+        link->outgoingChanged.notify_all();
     }
 }
 
@@ -368,6 +375,14 @@ void NetConnection::Close()
     }
     if (link)
     {
+        // What was sent before the close leaves first (a leave message, say), unless the link
+        // is lost meanwhile or the writer stays blocked for the connect limit.
+        if (!t_CurrentLink)
+        {
+            std::unique_lock lock(link->outgoingMutex);
+            link->outgoingChanged.wait_for(lock, m_ConnectLimit,
+                                           [&] { return (link->outgoing.empty() && !link->writing) || !link->open; });
+        }
         ReportLoss(*link);
         Retire(std::move(link));
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Test support: runs the scripted Python peer on an ephemeral loopback port with one JSON script
-// and reads back every header it received. The peer ends when `Finish` closes its input.
+// and reads back every header it received. The peer ends when `Finish` closes its input. A
+// script with named listeners (the hall's entry, hall and room servers) gives one port a name.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -27,6 +29,7 @@ public:
         int connection;
         std::array<int32_t, 5> fields; // Size, MainId, SubId, Param, ClientTag
         std::string payloadHex;        // "-" for a header-only message
+        std::string listener = {};     // the listener's name; empty with a single listener
 
         bool operator==(const Header&) const = default;
     };
@@ -61,9 +64,17 @@ public:
         m_Output = ::fdopen(fromPeer[0], "r");
         int port = 0;
         char line[128] = {};
-        if (m_Output && std::fgets(line, sizeof line, m_Output))
-            std::sscanf(line, "PORT %d", &port);
-        m_Port = port;
+        char name[64] = {};
+        while (m_Output && std::fgets(line, sizeof line, m_Output))
+        {
+            if (std::sscanf(line, "PORT %d", &port) == 1)
+                break;
+            if (std::sscanf(line, "PORT %63s %d", name, &port) == 2)
+                m_Ports[name] = port;
+            else
+                break; // "READY" after the named ports
+        }
+        m_Port = m_Ports.empty() ? port : m_Ports.begin()->second;
         EXPECT_GT(m_Port, 0) << "the peer did not start";
     }
 
@@ -74,6 +85,13 @@ public:
     }
 
     int Port() const { return m_Port; }
+    int Port(const std::string& listener) const
+    {
+        const auto found = m_Ports.find(listener);
+        return found == m_Ports.end() ? 0 : found->second;
+    }
+    // The record checks of the script that failed (after `Finish`).
+    const std::vector<std::string>& Mismatches() const { return m_Mismatches; }
 
     // Ends the peer and returns the headers it received, in arrival order.
     const std::vector<Header>& Finish()
@@ -95,8 +113,14 @@ public:
                     words >> header.connection;
                     for (auto& field : header.fields)
                         words >> field;
-                    words >> header.payloadHex;
+                    words >> header.payloadHex >> header.listener;
                     m_Headers.push_back(header);
+                }
+                else if (kind == "MISMATCH")
+                {
+                    std::string rest;
+                    std::getline(words, rest);
+                    m_Mismatches.push_back(rest);
                 }
                 else if (kind == "END")
                 {
@@ -120,6 +144,8 @@ private:
     int m_Input = -1;
     FILE* m_Output = nullptr;
     int m_Port = 0;
+    std::map<std::string, int> m_Ports;
+    std::vector<std::string> m_Mismatches;
     bool m_Ended = false;
     std::vector<Header> m_Headers;
 };

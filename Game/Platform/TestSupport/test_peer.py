@@ -6,18 +6,30 @@ Usage: test_peer.py CONSTANTS.json SCRIPT.json
 Listens on an ephemeral loopback port and prints "PORT <n>" once ready. Each accepted connection
 follows the script's steps; every header received is recorded. When stdin closes (or the script's
 time limit passes) it prints one "HEADER <connection> <fields...>" line per header received, in
-order (with the payload in hexadecimal, "-" for none), then "END", and exits. It reads the header layout from the wire constants file and shares
-no code with the client.
+order (with the payload in hexadecimal, "-" for none), then one "MISMATCH <text>" line per failed
+record check, then "END", and exits. It reads the header layout from the wire constants file and
+shares no code with the client.
+
+With the key "listeners" it is the hall's three servers instead: one listener per named entry
+(for example "entry", "hall", "room"), each with its own "connections"; it prints
+"PORT <name> <n>" for each, then "READY", and each HEADER line ends with the listener's name.
 
 Script keys:
   listen        "accept" (default) or "never_accept": the backlog is filled and nothing is accepted
   time_limit    seconds the whole run may take (default 30)
   connections   list of step lists, one per connection accepted in turn (later ones get no steps)
+  listeners     {name: {"connections": [...]}} (see above)
 Steps:
   {"send": [message...], "split": [offsets...], "gap_ms": n}
       message: {"main", "sub", "param", "tag", "payload_hex"} (missing numbers are 0) or
       {"raw_hex": "..."} for bytes sent as they stand; the messages are joined into one stream,
-      cut at the byte offsets, and each piece is written on its own, gap_ms apart
+      cut at the byte offsets, and each piece is written on its own, gap_ms apart. Instead of
+      "payload_hex" a message may give "fields": a list of [kind, ...] packed in order:
+      ["u8"|"i16"|"i32"|"i64", value], ["text", length, text] (code page 936, zero-filled),
+      ["zeros", length], ["port", listener] (the listener's port as an i32), ["repeat", n, [fields]]
+  {"expect_message": {"main", "sub", "hex"}}
+      wait for the next message of that main and sub on this connection (others are skipped) and
+      compare its payload with "hex", where "??" matches any byte; a difference is a MISMATCH
   {"random_messages": {"count", "seed", "max_payload", "main"}}
       count messages (sub = index, payload byte j = (index + j) & 0xFF, payload length random up to
       max_payload), joined and written in pieces of random length
@@ -51,10 +63,43 @@ class Wire:
         return struct.pack(self.format, self.header_size + len(payload), main, sub, param, tag) + payload
 
 
+def pack_fields(fields, ports):
+    out = b""
+    for field in fields:
+        kind = field[0]
+        if kind in ("u8", "i16", "i32", "i64"):
+            out += struct.pack({"u8": "<B", "i16": "<h", "i32": "<i", "i64": "<q"}[kind], field[1])
+        elif kind == "text":
+            data = field[2].encode("gbk")
+            if len(data) > field[1]:
+                raise SystemExit(f"test peer: text longer than its field: {field[2]!r}")
+            out += data + bytes(field[1] - len(data))
+        elif kind == "zeros":
+            out += bytes(field[1])
+        elif kind == "port":
+            out += struct.pack("<i", ports[field[1]])
+        elif kind == "repeat":
+            out += pack_fields(field[2], ports) * field[1]
+        else:
+            raise SystemExit(f"test peer: unknown field kind {kind!r}")
+    return out
+
+
+def matches(expected_hex, payload):
+    expected = expected_hex.replace(" ", "")
+    if len(expected) != 2 * len(payload):
+        return False
+    return all(expected[i:i + 2] == "??" or int(expected[i:i + 2], 16) == payload[i // 2]
+               for i in range(0, len(expected), 2))
+
+
 class Connection:
-    def __init__(self, peer, index, reader, writer):
+    def __init__(self, peer, index, reader, writer, listener=""):
         self.peer, self.index, self.reader, self.writer = peer, index, reader, writer
+        self.listener = listener
         self.headers = []
+        self.payloads = []
+        self.checked = 0
         self.frames = []
         self.arrived = asyncio.Condition()
         self.echo_left = 0
@@ -74,12 +119,13 @@ class Connection:
                     if size < wire.header_size or len(buffer) < size:
                         break
                     frame, buffer = buffer[:size], buffer[size:]
-                    self.peer.record(self.index, fields, frame[wire.header_size:])
+                    self.peer.record(self.index, fields, frame[wire.header_size:], self.listener)
                     if self.echo_left > 0:
                         self.echo_left -= 1
                         self.writer.write(frame)
                     async with self.arrived:
                         self.headers.append(fields)
+                        self.payloads.append(frame[wire.header_size:])
                         self.arrived.notify_all()
         except (ConnectionError, OSError):
             return
@@ -95,6 +141,17 @@ class Connection:
             if gap_ms:
                 await asyncio.sleep(gap_ms / 1000)
 
+    async def expect_message(self, want):
+        async with self.arrived:
+            while True:
+                await self.arrived.wait_for(lambda: len(self.headers) > self.checked)
+                fields, payload = self.headers[self.checked], self.payloads[self.checked]
+                self.checked += 1
+                if fields[1] == want["main"] and fields[2] == want["sub"]:
+                    break
+        if "hex" in want and not matches(want["hex"], payload):
+            self.peer.mismatches.append(f"{self.listener or '-'} {want['main']}/{want['sub']}: got {payload.hex() or '-'}")
+
     async def run(self, steps):
         reading = asyncio.ensure_future(self.read_frames())
         wire = self.peer.wire
@@ -104,7 +161,8 @@ class Connection:
                     data = b"".join(
                         bytes.fromhex(m["raw_hex"]) if "raw_hex" in m else wire.frame(
                             m.get("main", 0), m.get("sub", 0), m.get("param", 0), m.get("tag", 0),
-                            bytes.fromhex(m.get("payload_hex", "")))
+                            pack_fields(m["fields"], self.peer.ports) if "fields" in m
+                            else bytes.fromhex(m.get("payload_hex", "")))
                         for m in step["send"])
                     await self.write_pieces(data, step.get("split", []), step.get("gap_ms", 0))
                 elif "random_messages" in step:
@@ -124,6 +182,8 @@ class Connection:
                 elif "expect" in step:
                     async with self.arrived:
                         await self.arrived.wait_for(lambda: len(self.headers) >= step["expect"])
+                elif "expect_message" in step:
+                    await self.expect_message(step["expect_message"])
                 elif "echo" in step:
                     self.echo_left = step["echo"]
                 elif "delay_ms" in step:
@@ -141,26 +201,45 @@ class Peer:
     def __init__(self, wire, script):
         self.wire, self.script = wire, script
         self.records = []
-        self.accepted = 0
+        self.mismatches = []
+        self.accepted = {}
+        self.ports = {}
 
-    def record(self, index, fields, payload):
-        self.records.append((index, fields, payload))
+    def record(self, index, fields, payload, listener):
+        self.records.append((index, fields, payload, listener))
 
-    async def on_client(self, reader, writer):
-        index = self.accepted
-        self.accepted += 1
-        plans = self.script.get("connections", [])
+    async def on_client(self, reader, writer, listener="", plans=None):
+        index = self.accepted.get(listener, 0)
+        self.accepted[listener] = index + 1
+        plans = self.script.get("connections", []) if plans is None else plans
         steps = plans[index] if index < len(plans) else []
         try:
-            await Connection(self, index, reader, writer).run(steps)
+            await Connection(self, index, reader, writer, listener).run(steps)
         except (asyncio.CancelledError, ConnectionError):
             pass  # the run ended (input closed or time limit) or the client went away
+
+    async def start_listeners(self):
+        servers = []
+        for name, plan in self.script["listeners"].items():
+            def serve(reader, writer, name=name, plan=plan):
+                return self.on_client(reader, writer, name, plan.get("connections", []))
+            server = await asyncio.start_server(serve, "127.0.0.1", 0)
+            self.ports[name] = server.sockets[0].getsockname()[1]
+            servers.append(server)
+        for name, port in self.ports.items():
+            print(f"PORT {name} {port}")
+        print("READY", flush=True)
+        return servers
 
     async def main(self):
         loop = asyncio.get_running_loop()
         stdin_closed = loop.create_future()
         keep = []
-        if self.script.get("listen", "accept") == "never_accept":
+        servers = []
+        if "listeners" in self.script:
+            servers = await self.start_listeners()
+            server = None
+        elif self.script.get("listen", "accept") == "never_accept":
             listener = socket.socket()
             listener.bind(("127.0.0.1", 0))
             listener.listen(0)
@@ -177,19 +256,22 @@ class Peer:
         else:
             server = await asyncio.start_server(self.on_client, "127.0.0.1", 0)
             port = server.sockets[0].getsockname()[1]
-        print(f"PORT {port}", flush=True)
+        if not servers:
+            print(f"PORT {port}", flush=True)
         loop.add_reader(sys.stdin.fileno(), lambda: stdin_closed.done() or (
             sys.stdin.buffer.read1(4096) or stdin_closed.set_result(True)))
         try:
             await asyncio.wait_for(stdin_closed, self.script.get("time_limit", 30))
         except asyncio.TimeoutError:
             pass
-        if server:
-            server.close()
+        for listening in servers + ([server] if server else []):
+            listening.close()
         for s in keep:
             s.close()
-        for index, fields, payload in self.records:
-            print("HEADER", index, *fields, payload.hex() or "-")
+        for index, fields, payload, listener in self.records:
+            print("HEADER", index, *fields, payload.hex() or "-", *([listener] if listener else []))
+        for mismatch in self.mismatches:
+            print("MISMATCH", mismatch)
         print("END", flush=True)
 
 

@@ -1,0 +1,417 @@
+#include "Game/Hall/Protocol/HallClient.h"
+
+#include <array>
+#include <utility>
+
+#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Data/GameCatalog.h"
+#include "Game/Core/Data/RoomList.h"
+#include "Game/Core/Data/UserData.h"
+#include "Game/Hall/AppRoot.h"
+#include "Game/Hall/Protocol/ClientInstance.h"
+#include "Game/Hall/Protocol/HallEvents.h"
+#include "Game/Hall/Protocol/ProtocolRecords.h"
+#include "Game/Platform/Bridge/NativeBridge.h"
+
+namespace GameHall
+{
+namespace
+{
+constexpr std::string_view kHallClientTag = "HallClient";
+constexpr int32_t kLogonSub = 1;
+constexpr int32_t kLogonReplySub = 5;
+constexpr int32_t kLogonReplySub2 = 6;
+constexpr int32_t kLogonRefusedSub = 8;
+constexpr int32_t kGameTypesSub = 1;
+constexpr int32_t kGameKindsSub = 2;
+constexpr int32_t kRoomListSub = 3;
+constexpr int32_t kRoomCountsSub = 4;
+constexpr int32_t kLogonFirstNumber = 4;
+constexpr int32_t kLogonLastNumber = 5471;
+constexpr const char16_t* kEntryOkText = u"已获得大厅服务器地址";
+constexpr const char16_t* kEntryFailedText = u"无法连接入口服务器";
+constexpr const char16_t* kLogonRefusedText = u"登录被服务器拒绝";
+
+std::function<std::u16string()>& DeviceIdSource()
+{
+    static std::function<std::u16string()> source = [] { return GamePlatform::NativeBridge::get_Instance()->DeviceId; };
+    return source;
+}
+
+std::string TextForLog(const std::u16string& text)
+{
+    return sr::Utf16ToUtf8(text);
+}
+
+template<class E>
+void PostResult(bool ok, const std::u16string& message)
+{
+    PostIfDispatcherExists(sr::New<E>(ok, sr::String::New(message)));
+}
+} // namespace
+
+KV_REFLECT(HallClient, "Kolvi.Game.Hall", "HallClient", GameCore::kGameAssembly) {}
+
+sr::Ref<HallClient> HallClient::get_Instance()
+{
+    if (AppRoot::IsQuitting())
+    {
+        GameCore::Log("the hall client is not made while the application quits", kHallClientTag);
+        return nullptr;
+    }
+    if (!ClientInstance<HallClient>())
+    {
+        ClientInstance<HallClient>() = sr::New<HallClient>();
+        HallConnection::SetInstance(sr::Ref<HallClient>(ClientInstance<HallClient>()));
+    }
+    return ClientInstance<HallClient>();
+}
+
+sr::Ref<HallClient> HallClient::PeekInstance() { return ClientInstance<HallClient>(); }
+
+void HallClient::DestroyInstance()
+{
+    if (!ClientInstance<HallClient>())
+        return;
+    GameCore::Log("the hall client is destroyed", kHallClientTag);
+    HallConnection::SetInstance(nullptr);
+    DisposeClientInstance<HallClient>();
+}
+
+void HallClient::SetDeviceIdSource(std::function<std::u16string()> source)
+{
+    DeviceIdSource() = std::move(source);
+}
+
+HallClient::HallClient() : ServerClient(ClientKind::Hall, 1), m_Entry(std::make_unique<EntryClient>())
+{
+    m_Entry->AddEntryFinished([this](bool ok, const std::u16string& host, int32_t port) { OnEntryFinished(ok, host, port); });
+    RegisterHandlers();
+}
+
+HallClient::~HallClient() { Dispose(); }
+
+void HallClient::Dispose()
+{
+    m_RoomCountChanged.clear();
+    DisposeEntry();
+    m_RetiredEntry.reset();
+    NetClient::Dispose();
+}
+
+void HallClient::RegisterHandlers()
+{
+    const auto bind = [this](void (HallClient::*handler)(const GamePlatform::NetMessage&)) {
+        return [this, handler](const GamePlatform::NetMessage& message) { (this->*handler)(message); };
+    };
+    RegisterHandler(kListMain, kGameTypesSub, bind(&HallClient::OnGameTypes));
+    RegisterHandler(kListMain, kGameKindsSub, bind(&HallClient::OnGameKinds));
+    RegisterHandler(kListMain, kRoomCountsSub, bind(&HallClient::OnRoomCounts));
+    RegisterHandler(kListMain, kRoomListSub, bind(&HallClient::OnRoomList));
+    RegisterHandler(kLogonMain, kLogonReplySub, bind(&HallClient::OnLogonReply));
+    RegisterHandler(kLogonMain, kLogonReplySub2, bind(&HallClient::OnLogonReply));
+    RegisterHandler(kLogonMain, kLogonRefusedSub, bind(&HallClient::OnLogonRefused));
+    RegisterMainHandler(kAccountMain, bind(&HallClient::OnAccountReply));
+}
+
+void HallClient::ConnectEntry()
+{
+    if (!m_Entry)
+        throw std::logic_error("the entry client is gone: the entry exchange has succeeded");
+    m_Entry->Connect();
+}
+
+void HallClient::DisposeEntry()
+{
+    if (!m_Entry)
+        return;
+    m_Entry->Dispose();
+    m_RetiredEntry = std::move(m_Entry);
+}
+
+size_t HallClient::PumpAll()
+{
+    m_RetiredEntry.reset();
+    size_t handled = m_Entry ? m_Entry->Pump() : 0;
+    return handled + Pump();
+}
+
+void HallClient::OnEntryFinished(bool ok, const std::u16string& host, int32_t port)
+{
+    // Once per successful exchange; after a failed one the subscription stays, so a later round
+    // of the same entry client still reaches the hall client.
+    if (m_Entry && ok)
+        m_Entry->ClearEntryFinished();
+    GameCore::Log(std::string("entry finished: ") + (ok ? "true " : "false ") + TextForLog(host) + ":" + std::to_string(port),
+                  kHallClientTag);
+    PostResult<GameCore::ServerAddressEvent>(ok, ok ? kEntryOkText : kEntryFailedText);
+    if (!ok)
+        return;
+    SetServer(sr::Utf16ToUtf8(host), port);
+    m_HasServer = true;
+    DisposeEntry();
+}
+
+void HallClient::OnConnectionChanged(bool connected)
+{
+    GameCore::Log(std::string("hall connection ") + (connected ? "up" : "down"), kHallClientTag);
+    PostConnectionEvent<GameCore::ConnectionClosedEvent>(connected, static_cast<int32_t>(ClientKind::Hall));
+}
+
+void HallClient::OnReady(bool ok)
+{
+    GameCore::Log(std::string("hall ready: ") + (ok ? "true" : "false"), kHallClientTag);
+    PostConnectionEvent<GameCore::ConnectionResultEvent>(ok, static_cast<int32_t>(ClientKind::Hall));
+}
+
+void HallClient::LoginRequest(LoginKind kind, const LoginFields& fields)
+{
+    if (LogSwitch::Verbose)
+        GameCore::Log("account request for " + TextForLog(fields.account), kHallClientTag);
+    MSG_GP_ACCOUNT record{};
+    record.PanelNumber = -1;
+    record.Marker = 1;
+    const std::u16string deviceId = DeviceIdSource()();
+    GameCore::Log("device identifier " + TextForLog(deviceId), kHallClientTag);
+    bool fits = CopyText(record.DeviceId, deviceId);
+    record.Kind = static_cast<uint8_t>(kind);
+    const auto store = [&fits](auto& field, const std::u16string& text) {
+        if (!text.empty())
+            fits = CopyText(field, text) && fits;
+    };
+    store(record.Account, fields.account);
+    store(record.ExtraText, fields.extraText);
+    store(record.PasswordDigest, fields.passwordDigest);
+    if (kind == LoginKind::SocialPlatform)
+    {
+        GameCore::LogWithStack("account request of kind " + std::to_string(static_cast<int>(kind)), kHallClientTag);
+        store(record.PlatformName, fields.platformName);
+        record.PlatformNumber = static_cast<uint8_t>(fields.platformNumber);
+        store(record.PlatformText, fields.platformText);
+        store(record.PlatformId, fields.platformId);
+    }
+    store(record.PanelText, fields.panelText);
+    if (fields.panelNumber > 0)
+        record.PanelNumber = fields.panelNumber;
+    const sr::Ref<HallClient> client = get_Instance();
+    if (!fits || !client)
+        return;
+    client->SendStruct(kAccountMain, 0, record);
+}
+
+void HallClient::SendLogon(const std::u16string& account, const std::u16string& passwordDigest)
+{
+    if (!IsConnected())
+    {
+        GameCore::Log("logon while the hall is not connected", kHallClientTag);
+        PostConnectionEvent<GameCore::ConnectionClosedEvent>(false, static_cast<int32_t>(ClientKind::Hall));
+        return;
+    }
+    MSG_GP_C_LOGON_REQ record{};
+    record.Four = kLogonFirstNumber;
+    const auto text = [](const char* utf8) { return std::u16string(sr::String::FromUtf8(utf8)->View()); };
+    bool fits = CopyText(record.Account, account) && CopyText(record.ClientText, text(ServerConfig::get_Instance().ClientText.c_str())) &&
+                CopyText(record.PasswordDigest, passwordDigest) && CopyText(record.FixedText1, text(HallWire::kLogonTexts[0])) &&
+                CopyText(record.FixedText2, text(HallWire::kLogonTexts[1])) && CopyText(record.FixedText3, text(HallWire::kLogonTexts[2])) &&
+                CopyText(record.FixedText4, text(HallWire::kLogonTexts[3])) &&
+                CopyText(record.FixedText4Again, text(HallWire::kLogonTexts[3]));
+    record.Number = kLogonLastNumber;
+    record.MinusOne = -1;
+    GameCore::Log("logon of " + TextForLog(account) + ", " + std::to_string(sizeof record) + " bytes", kHallClientTag);
+    if (!fits)
+        return;
+    SendStruct(kLogonMain, kLogonSub, record);
+}
+
+std::u16string HallClient::LogonResultText(int32_t code)
+{
+    switch (code)
+    {
+    case 0: return u"登录失败";
+    case 1: return u"登录成功";
+    case 2: return u"帐号不存在";
+    case 3: return u"密码错误";
+    case 4: return u"帐号已被冻结";
+    case 5: return u"帐号已在别处登录";
+    case 6: return u"服务器繁忙，请稍后再试";
+    case 7: return u"客户端版本过低，请更新";
+    case 8: return u"帐号已被锁定";
+    case 11: return u"设备已被禁止登录";
+    case 12: return u"登录地点异常";
+    case 13: return u"帐号正在游戏中";
+    case 14: return u"登录次数过多，请稍后再试";
+    case 20: return u"帐号尚未激活";
+    case 21: return u"帐号已过期";
+    case 30: return u"操作失败，请稍后再试";
+    case 31: return u"服务器维护中";
+    case 32: return u"帐号信息有误";
+    case 33: return u"登录已超时";
+    default: return u"登录失败（错误码 " + std::u16string(sr::String::FromUtf8(std::to_string(code))->View()) + u"）";
+    }
+}
+
+std::u16string HallClient::AccountResultText(int32_t code)
+{
+    switch (code)
+    {
+    case 1: return u"帐号验证成功";
+    case 0: return u"帐号验证失败";
+    case 2: return u"帐号或密码错误";
+    case 4: return u"帐号已被冻结";
+    case 5: return u"该设备注册帐号过多";
+    default: return {};
+    }
+}
+
+void HallClient::OnAccountReply(const GamePlatform::NetMessage& message)
+{
+    const int32_t code = message.Param();
+    const sr::Ref<AccountResultEvent> event = sr::New<AccountResultEvent>(code == 1, sr::String::New(AccountResultText(code)));
+    if (code == 1)
+    {
+        if (!GamePlatform::MessageSerializer::CheckMessageSize<MSG_GP_ACCOUNT>(message.PayloadLength()))
+            return;
+        const auto record = GamePlatform::MessageSerializer::BytesToStruct<MSG_GP_ACCOUNT>(message.Payload());
+        if (!record)
+            return;
+        event->Account = sr::String::New(GamePlatform::MessageSerializer::BytesToString(record->Account));
+        event->PasswordDigest = sr::String::New(GamePlatform::MessageSerializer::BytesToString(record->PasswordDigest));
+    }
+    PostIfDispatcherExists(event);
+}
+
+void HallClient::OnLogonReply(const GamePlatform::NetMessage& message)
+{
+    const int32_t code = message.Param();
+    if (code == 1)
+    {
+        if (!GamePlatform::MessageSerializer::CheckMessageSize<MSG_GP_S_LOGON_RES>(message.PayloadLength()))
+            return;
+        const auto record = GamePlatform::MessageSerializer::BytesToStruct<MSG_GP_S_LOGON_RES>(message.Payload());
+        if (!record)
+            return;
+        GameCore::CurrentUser* user = GameCore::CurrentUser::get_Instance();
+        user->Set(*record);
+        user->set_LoggedIn(true);
+    }
+    const std::u16string text = LogonResultText(code);
+    GameCore::Log("logon result " + std::to_string(code) + ": " + TextForLog(text), kHallClientTag);
+    PostResult<LogonResultEvent>(code == 1, text);
+}
+
+void HallClient::OnLogonRefused(const GamePlatform::NetMessage&)
+{
+    PostResult<LogonResultEvent>(false, kLogonRefusedText);
+}
+
+void HallClient::RequestGameList()
+{
+    if (LogSwitch::Verbose)
+        GameCore::Log("game list request", kHallClientTag);
+    SendEmpty(kListMain, kGameTypesSub);
+}
+
+void HallClient::RequestRoomList(int32_t typeId, int32_t kindId)
+{
+    if (LogSwitch::Verbose)
+        GameCore::Log("room list request " + std::to_string(typeId) + "/" + std::to_string(kindId), kHallClientTag);
+    GameCore::RoomList::get_Instance()->Clear();
+    SendStruct(kListMain, kRoomListSub, MSG_GP_C_ROOM_LIST_REQ{typeId, kindId});
+}
+
+void HallClient::RequestRoomListOfKind(int32_t kindId)
+{
+    // The catalog's game (the 146-byte record) carries the kind it belongs to and its own id.
+    const sr::Ref<GameCore::IGameInfo> game = GameCore::GameCatalog::get_Instance()->FindGame(kindId);
+    if (!game)
+    {
+        GameCore::Log("no game kind " + std::to_string(kindId), kHallClientTag);
+        return;
+    }
+    RequestRoomList(game->get_KindId(), game->get_GameId());
+}
+
+void HallClient::OnGameTypes(const GamePlatform::NetMessage& message)
+{
+    if (message.PayloadLength() / GamePlatform::MessageSerializer::SizeOf<MSG_GP_S_GAME_TYPE>() <= 0)
+    {
+        GameCore::Log("no game types", kHallClientTag);
+        return;
+    }
+    const auto records = GamePlatform::MessageSerializer::BytesToStructArray<MSG_GP_S_GAME_TYPE>(message.Payload());
+    if (!records)
+        return;
+    for (const MSG_GP_S_GAME_TYPE& record : *records)
+        GameCore::GameCatalog::get_Instance()->AddKind(GameCore::GameKindInfo::FromRecord(record));
+}
+
+void HallClient::OnGameKinds(const GamePlatform::NetMessage& message)
+{
+    if (message.PayloadLength() / GamePlatform::MessageSerializer::SizeOf<MSG_GP_S_GAME_KIND>() <= 0)
+        GameCore::Log("no game kinds", kHallClientTag);
+    else if (const auto records = GamePlatform::MessageSerializer::BytesToStructArray<MSG_GP_S_GAME_KIND>(message.Payload()))
+    {
+        for (const MSG_GP_S_GAME_KIND& record : *records)
+        {
+            const sr::Ref<GameCore::GameInfo> game = GameCore::GameInfo::FromRecord(record);
+            GameCore::Log("game kind " + std::to_string(game->get_GameId()) + " version " + GameCore::Utf8(game->get_VersionText().Get()),
+                          kHallClientTag);
+            GameCore::GameCatalog::get_Instance()->AddGame(game);
+        }
+    }
+    if (message.Param() == kLastListParam)
+        PostIfDispatcherExists(sr::New<GameCore::GameListReadyEvent>());
+}
+
+void HallClient::OnRoomList(const GamePlatform::NetMessage& message)
+{
+    if (message.MainId() != kListMain || message.SubId() != kRoomListSub)
+        return;
+    constexpr int32_t echoed = GamePlatform::MessageSerializer::SizeOf<MSG_GP_C_ROOM_LIST_REQ>();
+    if (message.PayloadLength() <= echoed)
+    {
+        GameCore::LogWithStack("room list of " + std::to_string(message.PayloadLength()) + " bytes, not above " +
+                                   std::to_string(echoed),
+                               kHallClientTag);
+        return;
+    }
+    const auto records = GamePlatform::MessageSerializer::BytesToStructArray<MSG_GP_S_ROOM_INFO>(message.Payload().subspan(echoed));
+    if (records)
+    {
+        GameCore::RoomList* rooms = GameCore::RoomList::get_Instance();
+        for (const MSG_GP_S_ROOM_INFO& record : *records)
+        {
+            // The same list key replaces the listed room; a new one is added.
+            sr::Ref<GameCore::RoomInfo> room = GameCore::RoomInfo::FromRecord(record);
+            if (rooms->FindIndex(room->get_RoomId()) >= 0)
+                rooms->Replace(room);
+            else
+                rooms->Update(room);
+        }
+    }
+    if (message.Param() == kLastListParam)
+        PostIfDispatcherExists(sr::New<GameCore::RoomListReadyEvent>());
+}
+
+void HallClient::OnRoomCounts(const GamePlatform::NetMessage& message)
+{
+    if (message.MainId() != kListMain || message.SubId() != kRoomCountsSub ||
+        message.PayloadLength() < GamePlatform::MessageSerializer::SizeOf<MSG_GP_S_ROOM_COUNT>())
+        return;
+    const auto counts = GamePlatform::MessageSerializer::BytesToStructArray<MSG_GP_S_ROOM_COUNT>(message.Payload());
+    if (!counts)
+        return;
+    for (const MSG_GP_S_ROOM_COUNT& count : *counts)
+    {
+        const sr::Ref<GameCore::IRoomInfo> room = GameCore::RoomList::get_Instance()->GetRoom(count.ListKey);
+        if (!room)
+            continue;
+        room->set_Number5(count.FirstCount);
+        room->set_Number6(count.SecondCount);
+        const std::vector<RoomCountListener> listeners = m_RoomCountChanged;
+        for (const RoomCountListener& listener : listeners)
+            listener(count.ListKey, count.FirstCount);
+    }
+}
+} // namespace GameHall

@@ -1,0 +1,180 @@
+// The room client's relay to the attached game, its voice and chat, and the life of the room
+// links (closed by the client, lost, and the direct room client's keep-alive and leave).
+#include "Game/Hall/Protocol/HallTestSupport.h"
+
+#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Hall/Protocol/ProtocolRecords.h"
+
+namespace GameHall::Testing
+{
+namespace
+{
+class RecordingGame final : public GameCore::IGameHandler
+{
+    KV_CLASS(RecordingGame, GameCore::IGameHandler)
+public:
+    std::vector<std::string> calls;
+    std::vector<uint8_t> lastPayload;
+    int32_t lastSub = -1;
+
+    void OnGameStarted(int32_t table) override { calls.push_back("started " + std::to_string(table)); }
+    void OnGameEnded(int32_t table) override { calls.push_back("ended " + std::to_string(table)); }
+    void OnReadyChanged(int32_t table, int32_t chair, bool ready) override
+    {
+        calls.push_back("ready " + std::to_string(table) + " " + std::to_string(chair) + (ready ? " true" : " false"));
+    }
+    void OnUserSat(int32_t userId, int32_t table, int32_t chair, int32_t) override
+    {
+        calls.push_back("sat " + std::to_string(userId) + " " + std::to_string(table) + " " + std::to_string(chair));
+    }
+    void OnUserStood(int32_t userId, int32_t, int32_t, int32_t) override { calls.push_back("stood " + std::to_string(userId)); }
+    void OnUserOffline(int32_t userId) override { calls.push_back("offline " + std::to_string(userId)); }
+    void OnFrameMessage(const GamePlatform::NetMessage& message) override { Keep("status", message); }
+    void OnGameStatus(uint8_t a, uint8_t b, uint8_t c, sr::String* text) override
+    {
+        calls.push_back("text " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " + text->ToUtf8());
+    }
+    void OnPayload(std::span<const uint8_t> payload) override
+    {
+        calls.push_back("data");
+        lastPayload.assign(payload.begin(), payload.end());
+    }
+    void OnNetMessage(const GamePlatform::NetMessage& message) override { Keep("message", message); }
+    void OnTableMessage(const GamePlatform::NetMessage& message) override { Keep("table", message); }
+    void OnRoomNotice() override { calls.push_back("signal"); }
+    bool HandlesSelfStandUp() override { return true; }
+
+private:
+    void Keep(const char* what, const GamePlatform::NetMessage& message)
+    {
+        calls.push_back(std::string(what) + " " + std::to_string(message.MainId()) + "/" + std::to_string(message.SubId()));
+        lastSub = message.SubId();
+        lastPayload.assign(message.Payload().begin(), message.Payload().end());
+    }
+};
+} // namespace
+} // namespace GameHall::Testing
+
+KV_REFLECT(GameHall::Testing::RecordingGame, "Kolvi.Game.Tests", "RecordingGame", "KolviGameTests.dll") {}
+
+namespace GameHall::Testing
+{
+namespace
+{
+GamePlatform::NetMessage Framed(int32_t main, int32_t sub, std::vector<uint8_t> payload)
+{
+    return GamePlatform::NetMessage(GamePlatform::MessageHeader{0, main, sub, 0, 0}, payload);
+}
+
+sr::Ref<GameCore::RoomInfo> LoopbackRoom(int port, uint32_t kindWord = 0)
+{
+    MSG_GP_S_ROOM_INFO record{};
+    record.gameId = 61;
+    record.roomId = 610;
+    record.chairCount = 4;
+    record.number11 = port;
+    record.ruleFlags = static_cast<int32_t>(kindWord);
+    CopyText(record.text1, u"127.0.0.1");
+    return GameCore::RoomInfo::FromRecord(record);
+}
+
+class RoomRelayTest : public HallFixture
+{
+protected:
+    sr::Ref<RecordingGame> game = sr::New<RecordingGame>();
+};
+
+TEST_F(RoomRelayTest, GameMessagesReachTheAttachedGameUnchanged)
+{
+    const sr::Ref<RoomClient> room = RoomClient::get_Instance();
+    room->AttachGame(game.Get());
+    room->Dispatch(Framed(180, 7, {9, 8, 7, 0, 255}));
+    EXPECT_EQ(game->calls.back(), "message 180/7");
+    EXPECT_EQ(game->lastPayload, (std::vector<uint8_t>{9, 8, 7, 0, 255}));
+    room->Dispatch(Framed(180, 2, {1}));
+    EXPECT_EQ(game->calls.back(), "status 180/2");
+    room->Dispatch(Framed(150, 1, {1, 2, 3, 0, 'h', 'i'}));
+    EXPECT_EQ(game->calls.back(), "text 1 3 2 hi");
+    room->Dispatch(Framed(107, 3, {}));
+    EXPECT_EQ(game->calls.back(), "message 107/3");
+    room->Dispatch(Framed(107, 107, {}));
+    EXPECT_EQ(game->calls.back(), "table 107/107");
+    room->DetachGame();
+    room->Dispatch(Framed(180, 7, {1}));
+    EXPECT_EQ(game->calls.size(), 5u);
+}
+
+TEST_F(RoomRelayTest, VoiceWithoutAGamePostsItsTwoValuesAndChatKeepsTheSender)
+{
+    const sr::Ref<RoomClient> room = RoomClient::get_Instance();
+    room->Dispatch(GamePlatform::NetMessage(180, 200, 0, 0, MSG_GP_VOICE{31, 32}));
+    MSG_GP_CHAT chat{};
+    chat.SenderId = 777;
+    chat.First = 1;
+    chat.Second = 2;
+    CopyText(chat.Text, u"hello");
+    room->Dispatch(GamePlatform::NetMessage(103, 1, 0, 0, chat));
+    events.Deliver();
+    const sr::Ref<VoiceMessageEvent> voice = events.Last<VoiceMessageEvent>();
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(voice->Values, (std::vector<int64_t>{31, 32}));
+    const sr::Ref<RoomChatEvent> received = events.Last<RoomChatEvent>();
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->Values, (std::vector<int64_t>{777, 1, 2}));
+    EXPECT_FALSE(received->Flag);
+    EXPECT_EQ(events.TextsOf(received.Get()).text, u"hello");
+}
+
+TEST_F(RoomRelayTest, AClosedLinkIsAbsorbedALostOneReportedAndLeavingSendsItsMessage)
+{
+    // The first link stays open until the client leaves and closes it; the second is cut by the
+    // server at once.
+    PeerProcess peer("{\"listeners\":{\"room\":{\"connections\":[[" + Expect(100, 5, HexAny(66)) + "," + Expect(150, 3, "") +
+                     "],[{\"close\":true}]]}}}");
+    const sr::Ref<RoomClient> room = RoomClient::get_Instance();
+    room->SetRoomAndConnect(LoopbackRoom(peer.Port("room")));
+    ASSERT_TRUE(PumpUntil(events, [&] { return room->IsConnected() && events.Count<GameCore::ConnectionResultEvent>() > 0; }));
+    room->LeaveRoom();
+    room->Close();
+    ASSERT_TRUE(PumpUntil(events, [&] { return log.CountContaining("the link closed by the client is down") > 0; }));
+    EXPECT_FALSE(HasConnectionEvent<GameCore::ConnectionClosedEvent>(events, false, ClientKind::Room));
+
+    room->ConnectRoom();
+    ASSERT_TRUE(PumpUntil(events, [&] { return HasConnectionEvent<GameCore::ConnectionClosedEvent>(events, false, ClientKind::Room); }));
+    peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty());
+}
+
+TEST_F(RoomRelayTest, DirectRoomClientAnswersItsKeepAliveLogsInNeverAndLeavesSeated)
+{
+    // Seated: the leave stands the user up too.
+    MSG_GP_S_ROOM_USER me{};
+    me.userId = 4242;
+    me.status = 2;
+    GameCore::CurrentUser::get_Instance()->set_UserData(GameCore::UserData::FromUserRecord(me));
+    PeerProcess peer("{\"listeners\":{\"room\":{\"connections\":[" +
+                     Steps({"{\"delay_ms\":50}", Send({Message(HallWire::kDirectKeepAliveMain, HallWire::kDirectKeepAliveSub, 0)}),
+                            Expect(HallWire::kDirectKeepAliveMain, HallWire::kDirectKeepAliveSub, ""), Expect(150, 3, ""),
+                            Expect(102, 1, "")}) +
+                     "]}}}");
+    const sr::Ref<DirectRoomClient> direct = DirectRoomClient::get_Instance();
+    direct->SetServer("127.0.0.1", peer.Port("room"));
+    direct->Connect();
+    ASSERT_TRUE(PumpUntil(events, [&] { return direct->LastHeartbeat() != -1; }));
+    const sr::Ref<GameCore::ConnectionResultEvent> ready = events.Last<GameCore::ConnectionResultEvent>();
+    ASSERT_NE(ready, nullptr);
+    EXPECT_EQ(ready->Kind, ClientKind::Fourth);
+    direct->LeaveRoom();
+    EXPECT_FALSE(direct->IsConnected());
+    const std::vector<PeerProcess::Header>& headers = peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
+    std::vector<std::string> sent;
+    for (const PeerProcess::Header& header : headers)
+        sent.push_back(std::to_string(header.fields[1]) + "/" + std::to_string(header.fields[2]));
+    // The keep-alive answer leaves from the receive thread, so it may pass the leave's two.
+    std::erase(sent, std::to_string(HallWire::kDirectKeepAliveMain) + "/" + std::to_string(HallWire::kDirectKeepAliveSub));
+    EXPECT_EQ(sent, (std::vector<std::string>{"150/3", "102/1"}));
+    EXPECT_EQ(headers.size(), 3u);
+}
+} // namespace
+} // namespace GameHall::Testing

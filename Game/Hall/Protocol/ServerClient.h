@@ -1,0 +1,91 @@
+#pragma once
+// The connection settings, the service addresses the entry server hands out, and the two server
+// clients of the hall's servers: `ServerClient` (the keep-alive and the opening handshake that gives
+// the client its tag) and `EntryClient`, which asks the entry server for the hall server's address.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Game/Hall/HallRules.h"
+#include "Game/Hall/Protocol/HallWire.h"
+#include "Game/Platform/Network/NetClient.h"
+
+namespace GameHall
+{
+// The built-in connection settings; the program never changes them (tests point them at their
+// scripted servers).
+struct ServerConfig
+{
+    static ServerConfig& get_Instance();
+
+    int32_t Port = HallWire::kEntryPort;
+    bool PreferServiceUrls = false;
+    std::string Host = HallWire::kEntryHost;
+    std::string DownloadBase;
+    int32_t ProtocolVersion = HallWire::kProtocolVersion;
+    std::string ClientText = HallWire::kClientText;
+};
+
+// The service texts of the entry reply; each reply replaces them.
+struct ServiceUrls
+{
+    static ServiceUrls& get_Instance();
+
+    std::u16string Text1, Text2, Text3, DownloadBase;
+};
+
+// The client tag of a handshake number: the difference to the protocol version, read unsigned,
+// divided by the divisor agreed with the servers.
+int32_t ClientTagOf(int32_t handshakeNumber, int32_t protocolVersion);
+
+class ServerClient : public GamePlatform::NetClient
+{
+public:
+    explicit ServerClient(ClientKind kind, int32_t clientNumber);
+
+    bool IsReady() const { return m_IsReady; }
+    int32_t ClientNumber() const { return m_ClientNumber; }
+    std::string Describe() const;
+
+protected:
+    // Main thread, once a handshake was received (always with true).
+    virtual void OnReady(bool /*ok*/) {}
+    void NotifyReady(bool ok);
+
+private:
+    void OnHandshake(const GamePlatform::NetMessage& message);
+
+    bool m_IsReady = false;
+    const int32_t m_ClientNumber;
+};
+
+class EntryClient final : public ServerClient
+{
+public:
+    using EntryListener = std::function<void(bool ok, const std::u16string& host, int32_t port)>;
+
+    EntryClient();
+    ~EntryClient() override;
+
+    void AddEntryFinished(EntryListener listener) { m_EntryFinished.push_back(std::move(listener)); }
+    void ClearEntryFinished() { m_EntryFinished.clear(); }
+    int32_t RetryCount() const { return m_RetryCount; }
+    // Shows the connecting tip (on the main thread, waited for), then sends the empty 102/0.
+    void RequestHallAddress();
+    void Dispose();
+
+    static constexpr const char16_t* kConnectingTip = u"\u6b63\u5728\u8fde\u63a5\u670d\u52a1\u5668\u2026";
+
+protected:
+    void OnConnectionChanged(bool connected) override;
+    void OnReady(bool ok) override;
+
+private:
+    void OnEntryReply(const GamePlatform::NetMessage& message);
+    void RaiseEntryFinished(bool ok, const std::u16string& host, int32_t port);
+
+    int32_t m_RetryCount = 0;
+    std::vector<EntryListener> m_EntryFinished;
+};
+} // namespace GameHall
