@@ -1,6 +1,5 @@
 // The script side of animation curves: every operation asks the engine's curve behind the
 // object's one field.
-#include <exception>
 
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "ScriptAPI/InternalCalls.h"
@@ -30,18 +29,7 @@ AnimationCurve::AnimationCurve(sr::Array<Keyframe>* keys)
 
 void AnimationCurve::Finalize()
 {
-    std::exception_ptr cleanupFailure;
-    try
-    {
-        InternalCalls::AnimationCurve_Cleanup(this);
-    }
-    catch (const sr::ManagedException&)
-    {
-        cleanupFailure = std::current_exception();
-    }
-    sr::Object::Finalize();
-    if (cleanupFailure)
-        std::rethrow_exception(cleanupFailure);
+    FinalizeAfterCleanup<sr::Object>(*this, [this] { InternalCalls::AnimationCurve_Cleanup(this); });
 }
 
 float AnimationCurve::Evaluate(float time)

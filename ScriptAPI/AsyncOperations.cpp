@@ -144,6 +144,11 @@ sr::Ref<sr::String> TextAsset::get_text()
     return InternalCalls::TextAsset_get_text(this);
 }
 
+sr::String* TextAsset::ToString()
+{
+    return static_cast<sr::String*>(sr::Autorelease(get_text()));
+}
+
 sr::Ref<sr::Array<uint8_t>> TextAsset::get_bytes()
 {
     return InternalCalls::TextAsset_get_bytes(this);

@@ -1,6 +1,5 @@
 #include "ScriptAPI/ScriptTypes.h"
 
-#include <exception>
 
 #include "ScriptAPI/InternalCalls.h"
 
@@ -38,18 +37,7 @@ KV_REFLECT(Coroutine, "KolviEngine", "Coroutine", kEngineAssembly)
 
 void Coroutine::Finalize()
 {
-    std::exception_ptr releaseFailure;
-    try
-    {
-        InternalCalls::Coroutine_ReleaseCoroutine(this);
-    }
-    catch (const sr::ManagedException&)
-    {
-        releaseFailure = std::current_exception();
-    }
-    YieldInstruction::Finalize();
-    if (releaseFailure)
-        std::rethrow_exception(releaseFailure);
+    FinalizeAfterCleanup<YieldInstruction>(*this, [this] { InternalCalls::Coroutine_ReleaseCoroutine(this); });
 }
 
 } // namespace KolviEngine

@@ -5,6 +5,7 @@
 // their members and reflection as the script API is written.
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 
 #include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
 #include "Host/ScriptRuntime/Core/Delegate.h"
@@ -38,6 +39,25 @@ enum class HideFlags : int32_t;
 enum class SendMessageOptions : int32_t;
 class GameObject;
 class Transform;
+
+// Runs the clean-up of a finaliser, then Base's finaliser even when the clean-up raised a script
+// exception, which passes on afterwards.
+template <class Base, class Cleanup>
+void FinalizeAfterCleanup(Base& self, Cleanup&& cleanup)
+{
+    std::exception_ptr failure;
+    try
+    {
+        cleanup();
+    }
+    catch (const sr::ManagedException&)
+    {
+        failure = std::current_exception();
+    }
+    self.Base::Finalize();
+    if (failure)
+        std::rethrow_exception(failure);
+}
 
 // Raises InvalidCastException "Unable to cast object of type '<value's type>' to type '<target>'.".
 [[noreturn]] void ThrowCastFailure(const sr::Object& value, const sr::ClassInfo& target);
@@ -617,8 +637,17 @@ public:
     static sr::Ref<ComponentArray> AsComponentArray(sr::Ref<sr::ArrayBase> array);
 };
 
+// A colour ramp: its one field is the address of the engine's gradient, which this object makes
+// in its constructor (white, opaque) and frees in its finaliser.
 class Gradient : public sr::Object
 {
+    KV_CLASS(Gradient, sr::Object)
+public:
+    Gradient();
+    // The base finaliser runs even when the clean-up raises; the exception passes on afterwards.
+    void Finalize() override;
+
+    sr::IntPtr m_Native{};
 };
 
 struct Hash128
@@ -661,6 +690,15 @@ struct Keyframe
 class Light : public Behaviour
 {
     KV_CLASS(Light, Behaviour)
+public:
+    struct Color get_color();
+    void set_color(const struct Color& color);
+    float get_intensity();
+    void set_intensity(float intensity);
+    float get_shadowStrength();
+    void set_shadowStrength(float strength);
+    void set_shadowBias(float bias);
+    void set_range(float range);
 };
 
 class LineRenderer : public Object
@@ -758,6 +796,9 @@ struct Quaternion
     static Quaternion Euler(float x, float y, float z);
     static Quaternion Euler(const struct Vector3& degrees);
     struct Vector3 get_eulerAngles() const;
+    // 0 x, 1 y, 2 z, 3 w; any other index raises IndexOutOfRangeException.
+    float get_Item(int32_t index) const;
+    void set_Item(int32_t index, float value);
 
     bool Equals(const Quaternion& other) const;
     int32_t GetHashCode() const;
@@ -877,6 +918,11 @@ class Renderer : public Object
 struct Resolution
 {
     int32_t width = 0, height = 0, refreshRate = 0;
+
+    int32_t get_width() const { return width; }
+    int32_t get_height() const { return height; }
+    // "<width> x <height> @ <refresh rate>Hz".
+    sr::Ref<sr::String> ToString() const;
 };
 
 class Rigidbody : public Object
@@ -946,6 +992,8 @@ class TextAsset : public Object
 public:
     sr::Ref<sr::String> get_text();
     sr::Ref<sr::Array<uint8_t>> get_bytes();
+    // The text.
+    sr::String* ToString() override;
 };
 
 class TextGenerator : public sr::Object
