@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Game/Platform/Runtime/JsonReader.h" // JsonToken
 #include "Host/ScriptRuntime/ClassLib/Dictionary.h"
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "Host/ScriptRuntime/ClassLib/StringFormat.h"
@@ -21,22 +22,6 @@ sr::StaticRef<sr::String>& LastDecodedText()
     static sr::StaticRef<sr::String> text;
     return text;
 }
-
-enum class CodecToken
-{
-    None = 0,
-    ObjectOpen = 1,
-    ObjectClose = 2,
-    ArrayOpen = 3,
-    ArrayClose = 4,
-    Colon = 5,
-    Comma = 6,
-    String = 7,
-    Number = 8,
-    True = 9,
-    False = 10,
-    Null = 11,
-};
 
 bool IsCodecWhiteSpace(char16_t c)
 {
@@ -58,21 +43,21 @@ public:
     {
         switch (LookAhead())
         {
-        case CodecToken::String:
+        case JsonToken::String:
             return ParseString();
-        case CodecToken::Number:
+        case JsonToken::Number:
             return ParseNumber();
-        case CodecToken::ObjectOpen:
+        case JsonToken::ObjectOpen:
             return ParseObject();
-        case CodecToken::ArrayOpen:
+        case JsonToken::ArrayOpen:
             return ParseArray();
-        case CodecToken::True:
+        case JsonToken::True:
             NextToken();
             return sr::BoxValue(true);
-        case CodecToken::False:
+        case JsonToken::False:
             NextToken();
             return sr::BoxValue(false);
-        case CodecToken::Null:
+        case JsonToken::Null:
             NextToken();
             return nullptr;
         default:
@@ -94,28 +79,28 @@ private:
     bool Spells(std::u16string_view word) const { return m_Text.substr(m_Position).starts_with(word); }
 
     // The next token; consumes the structural characters and the three words.
-    CodecToken NextToken()
+    JsonToken NextToken()
     {
         SkipWhiteSpace();
         if (m_Position >= m_Text.size())
-            return CodecToken::None;
+            return JsonToken::None;
         switch (m_Text[m_Position])
         {
-        case u'{': ++m_Position; return CodecToken::ObjectOpen;
-        case u'}': ++m_Position; return CodecToken::ObjectClose;
-        case u'[': ++m_Position; return CodecToken::ArrayOpen;
-        case u']': ++m_Position; return CodecToken::ArrayClose;
-        case u':': ++m_Position; return CodecToken::Colon;
-        case u',': ++m_Position; return CodecToken::Comma;
-        case u'"': return CodecToken::String;
+        case u'{': ++m_Position; return JsonToken::ObjectOpen;
+        case u'}': ++m_Position; return JsonToken::ObjectClose;
+        case u'[': ++m_Position; return JsonToken::ArrayOpen;
+        case u']': ++m_Position; return JsonToken::ArrayClose;
+        case u':': ++m_Position; return JsonToken::Colon;
+        case u',': ++m_Position; return JsonToken::Comma;
+        case u'"': return JsonToken::String;
         default: break;
         }
         const char16_t c = m_Text[m_Position];
         if ((c >= u'0' && c <= u'9') || c == u'-')
-            return CodecToken::Number;
-        for (const auto& [word, token] : {std::pair{std::u16string_view(u"false"), CodecToken::False},
-                                          std::pair{std::u16string_view(u"true"), CodecToken::True},
-                                          std::pair{std::u16string_view(u"null"), CodecToken::Null}})
+            return JsonToken::Number;
+        for (const auto& [word, token] : {std::pair{std::u16string_view(u"false"), JsonToken::False},
+                                          std::pair{std::u16string_view(u"true"), JsonToken::True},
+                                          std::pair{std::u16string_view(u"null"), JsonToken::Null}})
         {
             if (Spells(word))
             {
@@ -123,70 +108,72 @@ private:
                 return token;
             }
         }
-        return CodecToken::None;
+        return JsonToken::None;
     }
 
-    CodecToken LookAhead()
+    JsonToken LookAhead()
     {
         const size_t saved = m_Position;
-        const CodecToken token = NextToken();
+        const JsonToken token = NextToken();
         m_Position = saved;
         return token;
     }
 
-    sr::Ref<sr::Object> ParseObject()
+    // The members of a container after its open token, up to its close token; commas anywhere
+    // are skipped. `readMember` reads one member and answers false on a failure.
+    template <class ReadMember>
+    bool ParseMembers(JsonToken close, ReadMember&& readMember)
     {
         NextToken();
-        sr::Ref<sr::Hashtable> table = sr::New<sr::Hashtable>();
         for (;;)
         {
-            switch (LookAhead())
+            const JsonToken token = LookAhead();
+            if (token == JsonToken::None)
             {
-            case CodecToken::None:
-                return Fail();
-            case CodecToken::Comma:
-                NextToken();
-                continue;
-            case CodecToken::ObjectClose:
-                NextToken();
-                return table;
-            default:
-                break;
+                m_Success = false;
+                return false;
             }
+            if (token == JsonToken::Comma || token == close)
+            {
+                NextToken();
+                if (token == close)
+                    return true;
+            }
+            else if (!readMember())
+                return false;
+        }
+    }
+
+    sr::Ref<sr::Object> ParseObject()
+    {
+        sr::Ref<sr::Hashtable> table = sr::New<sr::Hashtable>();
+        const bool read = ParseMembers(JsonToken::ObjectClose, [&] {
             sr::Ref<sr::String> key = ParseString();
-            if (!key || NextToken() != CodecToken::Colon)
-                return Fail();
+            if (!key || NextToken() != JsonToken::Colon)
+            {
+                m_Success = false;
+                return false;
+            }
             sr::Ref<sr::Object> value = ParseValue();
             if (!m_Success)
-                return nullptr;
+                return false;
             table->set_Item(std::move(key), std::move(value));
-        }
+            return true;
+        });
+        return read ? sr::Ref<sr::Object>(table) : nullptr;
     }
 
     sr::Ref<sr::Object> ParseArray()
     {
-        NextToken();
         sr::Ref<sr::ArrayList> list = sr::New<sr::ArrayList>();
-        for (;;)
-        {
-            switch (LookAhead())
-            {
-            case CodecToken::None:
-                return Fail();
-            case CodecToken::Comma:
-                NextToken();
-                continue;
-            case CodecToken::ArrayClose:
-                NextToken();
-                return list;
-            default:
-                break;
-            }
+        const bool read = ParseMembers(JsonToken::ArrayClose, [&] {
             sr::Ref<sr::Object> value = ParseValue();
             if (!m_Success)
-                return nullptr;
+                return false;
             list->Add(std::move(value));
-        }
+            return true;
+        });
+        return read ? sr::Ref<sr::Object>(list) : nullptr;
     }
 
     // Null when the text ends before the closing quote (the success flag stays).
@@ -241,14 +228,11 @@ private:
         char* end = nullptr;
         const double value = std::strtod(run.c_str(), &end);
         if (run.empty() || end != run.c_str() + run.size())
-            return Fail();
+        {
+            m_Success = false;
+            return nullptr;
+        }
         return sr::BoxValue(value);
-    }
-
-    sr::Ref<sr::Object> Fail()
-    {
-        m_Success = false;
-        return nullptr;
     }
 
     std::u16string_view m_Text;
