@@ -510,6 +510,18 @@ public:
     sr::Ref<sr::Array<sr::Ref<KolviEngine::Object>>> get_allAssets();
 };
 
+// The load of a resource by path and type. Its asset is a fresh synchronous load of that path and
+// type at every read; the request's own engine operation is not consulted.
+class ResourceRequest : public AsyncOperation
+{
+    KV_CLASS(ResourceRequest, AsyncOperation)
+public:
+    sr::Ref<KolviEngine::Object> get_asset();
+
+    sr::Ref<sr::String> m_Path;
+    sr::Ref<sr::RuntimeType> m_Type;
+};
+
 class CullingGroup : public sr::Object
 {
 };
