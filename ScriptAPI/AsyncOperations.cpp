@@ -1,6 +1,7 @@
 // The script side of background operations, asset bundles, text assets and downloads: wrappers
 // of their internal calls, the argument checks of the asset loads and the finalisers that give
 // the engine's objects back.
+#include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "ScriptAPI/ScriptTypes.h"
 
@@ -14,6 +15,11 @@ KV_REFLECT(AsyncOperation, "KolviEngine", "AsyncOperation", kAsyncOperationAssem
 }
 KV_REFLECT(AssetBundleCreateRequest, "KolviEngine", "AssetBundleCreateRequest", kAsyncOperationAssembly) {}
 KV_REFLECT(AssetBundleRequest, "KolviEngine", "AssetBundleRequest", kAsyncOperationAssembly) {}
+KV_REFLECT(ResourceRequest, "KolviEngine", "ResourceRequest", kAsyncOperationAssembly)
+{
+    KV_F(m_Path).Private();
+    KV_F(m_Type).Private();
+}
 KV_REFLECT(AssetBundle, "KolviEngine", "AssetBundle", kAsyncOperationAssembly) {}
 KV_REFLECT(AssetBundleManifest, "KolviEngine", "AssetBundleManifest", kAsyncOperationAssembly) {}
 KV_REFLECT(TextAsset, "KolviEngine", "TextAsset", kAsyncOperationAssembly) {}
@@ -142,6 +148,16 @@ sr::Ref<sr::Array<sr::Ref<sr::String>>> AssetBundleManifest::GetAllDependencies(
 sr::Ref<sr::String> TextAsset::get_text()
 {
     return InternalCalls::TextAsset_get_text(this);
+}
+
+sr::Ref<KolviEngine::Object> ResourceRequest::get_asset()
+{
+    return Resources::Load(m_Path.Get(), m_Type.Get());
+}
+
+sr::String* TextAsset::ToString()
+{
+    return static_cast<sr::String*>(sr::Autorelease(get_text()));
 }
 
 sr::Ref<sr::Array<uint8_t>> TextAsset::get_bytes()

@@ -19,6 +19,21 @@ KV_REFLECT(RequiredComponentsAttribute, "KolviEngine", "RequiredComponentsAttrib
     KV_F(secondType);
     KV_F(thirdType);
 }
+KV_REFLECT(ComponentRequirementAttribute, "KolviEngine", "ComponentRequirementAttribute", kEngineAssembly)
+{
+    KV_F(m_Type);
+}
+KV_REFLECT(SharedBetweenAnimatorsAttribute, "KolviEngine", "SharedBetweenAnimatorsAttribute", kEngineAssembly) {}
+KV_REFLECT(PropertyAttribute, "KolviEngine", "PropertyAttribute", kEngineAssembly) {}
+KV_REFLECT(SpacingAttribute, "KolviEngine", "SpacingAttribute", kEngineAssembly)
+{
+    KV_F(m_Height);
+}
+KV_REFLECT(TextAreaLinesAttribute, "KolviEngine", "TextAreaLinesAttribute", kEngineAssembly)
+{
+    KV_F(m_MinimumLines);
+    KV_F(m_MaximumLines);
+}
 KV_REFLECT(AttributeHelperEngine, "KolviEngine", "AttributeHelperEngine", kEngineAssembly)
 {
     KV_M(GetParentTypeDisallowingMultipleInclusion);

@@ -66,6 +66,53 @@ public:
     sr::Ref<sr::RuntimeType> thirdType;
 };
 
+// A component type a script component requires (one runtime type field).
+class ComponentRequirementAttribute : public sr::Attribute
+{
+    KV_CLASS(ComponentRequirementAttribute, sr::Attribute)
+public:
+    ComponentRequirementAttribute() = default;
+    explicit ComponentRequirementAttribute(sr::RuntimeType* type) : m_Type(type) {}
+
+    sr::Ref<sr::RuntimeType> m_Type;
+};
+
+// A state-machine behaviour shared by every animator that uses it (the engine looks it up by name).
+class SharedBetweenAnimatorsAttribute : public sr::Attribute
+{
+    KV_CLASS(SharedBetweenAnimatorsAttribute, sr::Attribute)
+};
+
+// The base of the attributes that change how a field is shown.
+class PropertyAttribute : public sr::Attribute
+{
+    KV_CLASS(PropertyAttribute, sr::Attribute)
+};
+
+// Space above a field: 8 by default.
+class SpacingAttribute : public PropertyAttribute
+{
+    KV_CLASS(SpacingAttribute, PropertyAttribute)
+public:
+    static constexpr float kDefaultHeight = 8.0f;
+    SpacingAttribute() = default;
+    explicit SpacingAttribute(float height) : m_Height(height) {}
+
+    float m_Height = kDefaultHeight;
+};
+
+// A text field shown as an area of the given minimum and maximum line counts.
+class TextAreaLinesAttribute : public PropertyAttribute
+{
+    KV_CLASS(TextAreaLinesAttribute, PropertyAttribute)
+public:
+    TextAreaLinesAttribute() = default;
+    TextAreaLinesAttribute(int32_t minimumLines, int32_t maximumLines) : m_MinimumLines(minimumLines), m_MaximumLines(maximumLines) {}
+
+    int32_t m_MinimumLines = 0;
+    int32_t m_MaximumLines = 0;
+};
+
 // Each query walks a script class and its bases up to, not including, UserBehaviour (or to the
 // end of the chain); a null type is an empty chain. Only a class's own attributes count.
 class AttributeHelperEngine : public sr::Object

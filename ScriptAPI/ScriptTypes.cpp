@@ -1,6 +1,5 @@
 #include "ScriptAPI/ScriptTypes.h"
 
-#include <exception>
 
 #include "ScriptAPI/InternalCalls.h"
 

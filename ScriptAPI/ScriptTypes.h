@@ -643,6 +643,18 @@ struct CullingGroupEvent
     int32_t get_index() const { return m_Index; }
 };
 
+// The load of a resource by path and type. Its asset is a fresh synchronous load of that path and
+// type at every read; the request's own engine operation is not consulted.
+class ResourceRequest : public AsyncOperation
+{
+    KV_CLASS(ResourceRequest, AsyncOperation)
+public:
+    sr::Ref<KolviEngine::Object> get_asset();
+
+    sr::Ref<sr::String> m_Path;
+    sr::Ref<sr::RuntimeType> m_Type;
+};
+
 // A script-owned culling group: the engine's group in its first field (zero after disposal) and
 // the handler of state changes.
 class CullingGroup : public sr::Object
@@ -787,8 +799,17 @@ public:
     static sr::Ref<ComponentArray> AsComponentArray(sr::Ref<sr::ArrayBase> array);
 };
 
+// A colour ramp: its one field is the address of the engine's gradient, which this object makes
+// in its constructor (white, opaque) and frees in its finaliser.
 class Gradient : public sr::Object
 {
+    KV_CLASS(Gradient, sr::Object)
+public:
+    Gradient();
+    // The base finaliser runs even when the clean-up raises; the exception passes on afterwards.
+    void Finalize() override;
+
+    sr::IntPtr m_Native{};
 };
 
 struct Hash128
@@ -831,6 +852,15 @@ struct Keyframe
 class Light : public Behaviour
 {
     KV_CLASS(Light, Behaviour)
+public:
+    struct Color get_color();
+    void set_color(const struct Color& color);
+    float get_intensity();
+    void set_intensity(float intensity);
+    float get_shadowStrength();
+    void set_shadowStrength(float strength);
+    void set_shadowBias(float bias);
+    void set_range(float range);
 };
 
 class LineRenderer : public Object
@@ -1082,6 +1112,9 @@ struct Quaternion
     static Quaternion Euler(float x, float y, float z);
     static Quaternion Euler(const struct Vector3& degrees);
     struct Vector3 get_eulerAngles() const;
+    // 0 x, 1 y, 2 z, 3 w; any other index raises IndexOutOfRangeException.
+    float get_Item(int32_t index) const;
+    void set_Item(int32_t index, float value);
 
     bool Equals(const Quaternion& other) const;
     int32_t GetHashCode() const;
@@ -1201,6 +1234,11 @@ class Renderer : public Object
 struct Resolution
 {
     int32_t width = 0, height = 0, refreshRate = 0;
+
+    int32_t get_width() const { return width; }
+    int32_t get_height() const { return height; }
+    // "<width> x <height> @ <refresh rate>Hz".
+    sr::Ref<sr::String> ToString() const;
 };
 
 class Rigidbody : public Object
@@ -1276,6 +1314,8 @@ class TextAsset : public Object
 public:
     sr::Ref<sr::String> get_text();
     sr::Ref<sr::Array<uint8_t>> get_bytes();
+    // The text.
+    sr::String* ToString() override;
 };
 
 class TextGenerator : public sr::Object

@@ -44,6 +44,7 @@ auto& ComponentAt(V& vector, int32_t index, const char* outOfRangeMessage)
 constexpr char kVector2IndexMessage[] = "Vector2 has the indices 0 and 1 only";
 constexpr char kVector3IndexMessage[] = "Vector3 has the indices 0 to 2 only";
 constexpr char kVector4IndexMessage[] = "Vector4 has the indices 0 to 3 only";
+constexpr char kQuaternionIndexMessage[] = "Quaternion has the indices 0 to 3 only";
 
 constexpr float kNormalizeThreshold = 9.99999975e-06f;
 constexpr char16_t kFourValueFormat[] = u"({0}, {1}, {2}, {3})";
@@ -274,6 +275,16 @@ Vector3 Quaternion::get_eulerAngles() const
 {
     Quaternion copy = *this;
     return sr::CallWithResult<InternalCalls::Quaternion_INTERNAL_CALL_Internal_ToEulerRad>(&copy) * Mathf::Rad2Deg;
+}
+
+float Quaternion::get_Item(int32_t index) const
+{
+    return ComponentAt(*this, index, kQuaternionIndexMessage);
+}
+
+void Quaternion::set_Item(int32_t index, float value)
+{
+    ComponentAt(*this, index, kQuaternionIndexMessage) = value;
 }
 
 bool Quaternion::Equals(const Quaternion& other) const

@@ -59,6 +59,8 @@ public:
     // Arrays of that many null elements, of element class object or string.
     virtual ScriptingObjectPtr NewObjectArray(int32_t /*length*/) { return nullptr; }
     virtual ScriptingObjectPtr NewStringArray(int32_t /*length*/) { return nullptr; }
+    // An array of pointer-sized integers holding the addresses, in order.
+    virtual ScriptingObjectPtr NewPointerArray(void* const* /*pointers*/, int32_t /*count*/) { return nullptr; }
     // A counted store into the element (the caller keeps its own reference); an index outside
     // the array or a value the element class does not take stores nothing.
     virtual void SetArrayElement(ScriptingObjectPtr /*array*/, int32_t /*index*/, ScriptingObjectPtr /*value*/) {}
@@ -66,6 +68,11 @@ public:
     // Calls a static method that takes no arguments; a script exception stays in the bridge,
     // which logs it, and the answer is false.
     virtual bool InvokeStaticMethod(ScriptingMethodPtr /*method*/) { return false; }
+    // The same for a static method of one argument, a script value made through the bridge.
+    virtual bool InvokeStaticMethodWithArgument(ScriptingMethodPtr /*method*/, ScriptingObjectPtr /*argument*/)
+    {
+        return false;
+    }
 };
 
 // Null uninstalls. Installed on the main thread before any script runs.

@@ -7,6 +7,7 @@
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/iOS/CameraAuthorization.h"
+#include "Runtime/Player/iOS/EntryPoints.h"
 #include "Runtime/Player/iOS/PlatformQueries.h"
 #include "Runtime/Player/iOS/SystemInfo.h"
 #include "Runtime/Scripting/Bindings/BindingRoutines.h"
@@ -41,6 +42,14 @@ void ICALL_QualitySettings_set_shadowDistance(float distance)
 void ICALL_QualitySettings_set_antiAliasing(int32_t samples)
 {
     GetQualitySettings().SetAntiAliasing(samples);
+}
+
+// KolviEngine.GL
+
+// The event number goes to every registered rendering plugin's render event.
+void ICALL_GL_IssuePluginEvent(int32_t eventId)
+{
+    SendPluginRenderEvent(eventId);
 }
 
 // KolviEngine.Screen

@@ -2,12 +2,15 @@
 // a negative shadow distance is stored as 0.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Runtime/Player/Bindings/PlayerBindings.h"
 #include "Runtime/Player/Preferences/PlayerPrefs.h"
 #include "Runtime/Player/Preferences/PreferencesTestSupport.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Player/iOS/EntryPoints.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -69,4 +72,27 @@ TEST_F(QualityBindingsTest, ANegativeShadowDistanceIsStoredAsZero)
     EXPECT_EQ(m_Quality->GetShadowDistance(), 0.0f);
 }
 
+} // namespace
+
+namespace
+{
+std::vector<int32_t> g_PluginEvents;
+
+TEST(PluginEventBindingTest, TheEventNumberReachesEveryRenderingPlugin)
+{
+    LinkPlayerInternalCalls();
+    RegisterAllInternalCalls();
+    ClearRenderingPlugins();
+    int handles[2] = {};
+    for (int& handle : handles)
+    {
+        RenderingPluginRecord record;
+        record.handle = &handle;
+        record.renderEvent = [](int32_t eventId) { g_PluginEvents.push_back(eventId); };
+        RegisterRenderingPlugin(&handle, record);
+    }
+    Calls::GL_IssuePluginEvent(7);
+    ClearRenderingPlugins();
+    EXPECT_EQ(g_PluginEvents, (std::vector<int32_t>{7, 7}));
+}
 } // namespace

@@ -18,6 +18,7 @@ constexpr ManagedCallbackName kCallbackNames[kManagedCallbackCount] = {
     {"KolviEngine.iOS", "ADBannerView", "FireBannerFailedToLoad"},
     {"KolviEngine.iOS", "ADInterstitialAd", "FireInterstitialWasLoaded"},
     {"KolviEngine.iOS", "ADInterstitialAd", "FireInterstitialWasViewed"},
+    {"KolviEngine", "Display", "RecreateDisplayList"},
 };
 
 struct ResolvedCallback
@@ -48,4 +49,11 @@ bool InvokeManagedCallback(ManagedCallback callback)
     ScriptingMethodPtr method = GetManagedCallbackMethod(callback);
     ScriptMessageBridge* bridge = GetScriptMessageBridge();
     return method && bridge && bridge->InvokeStaticMethod(method);
+}
+
+bool InvokeManagedCallbackWithArgument(ManagedCallback callback, ScriptingObjectPtr argument)
+{
+    ScriptingMethodPtr method = GetManagedCallbackMethod(callback);
+    ScriptMessageBridge* bridge = GetScriptMessageBridge();
+    return method && bridge && bridge->InvokeStaticMethodWithArgument(method, argument);
 }

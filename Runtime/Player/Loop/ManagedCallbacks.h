@@ -15,6 +15,7 @@ enum ManagedCallback : int32_t
     kCallbackFireBannerFailedToLoad,
     kCallbackFireInterstitialWasLoaded,
     kCallbackFireInterstitialWasViewed,
+    kCallbackRecreateDisplayList, // takes the array of the available screens
     kManagedCallbackCount,
 };
 
@@ -22,3 +23,6 @@ enum ManagedCallback : int32_t
 ScriptingMethodPtr GetManagedCallbackMethod(ManagedCallback callback);
 // Calls the static method without arguments; false when it is missing or raised.
 bool InvokeManagedCallback(ManagedCallback callback);
+// Calls the static method with one argument made through the bridge; false when it is missing
+// or raised.
+bool InvokeManagedCallbackWithArgument(ManagedCallback callback, ScriptingObjectPtr argument);

@@ -23,8 +23,10 @@
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Input/KeyCodes.h"
 #include "Runtime/Player/Input/TouchInput.h"
+#include "Runtime/Player/Loop/ManagedCallbacks.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Preferences/PlayerPrefs.h"
+#include "Runtime/Player/Screen/DisplayRenderingTable.h"
 #include "Runtime/Player/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
@@ -271,10 +273,29 @@ void AppPrepareOrientationChange()
         GetGfxDevice().FinishRendering();
 }
 
+namespace
+{
+// Hands the scripts the screens that have a display, in screen order.
+void RecreateScriptDisplayList()
+{
+    ScriptMessageBridge* bridge = GetScriptMessageBridge();
+    if (!bridge || !GetManagedCallbackMethod(kCallbackRecreateDisplayList))
+        return;
+    std::vector<void*> screens;
+    const int32_t count = ShellScreenCount();
+    for (int32_t index = 0; index < count; ++index)
+        if (void* screen = ShellScreenAtIndex(index); screen && ShellDisplayAvailable(screen))
+            screens.push_back(screen);
+    ScriptingObjectReference list(bridge->NewPointerArray(screens.data(), int32_t(screens.size())));
+    if (list)
+        InvokeManagedCallbackWithArgument(kCallbackRecreateDisplayList, list.Get());
+}
+} // namespace
+
 void AppUpdateDisplayList(void*)
 {
-    // The scripts' display list is rebuilt through the scripting bridge once it exists; the
-    // displays-updated callback is raised now.
+    RecreateScriptDisplayList();
+    // The displays-updated callback is delivered with the next frame.
     NotifyDisplaysUpdated();
 }
 

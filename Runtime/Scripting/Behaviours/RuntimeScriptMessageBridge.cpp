@@ -127,6 +127,15 @@ public:
     {
         return length < 0 ? nullptr : Owned(sr::Array<sr::Ref<sr::String>>::New(uintptr_t(length)));
     }
+    ScriptingObjectPtr NewPointerArray(void* const* pointers, int32_t count) override
+    {
+        if (count < 0)
+            return nullptr;
+        sr::Ref<sr::Array<sr::IntPtr>> array = sr::Array<sr::IntPtr>::New(uintptr_t(count));
+        for (int32_t i = 0; i < count; ++i)
+            (*array)[uintptr_t(i)] = sr::IntPtr(reinterpret_cast<intptr_t>(pointers[i]));
+        return Owned(std::move(array));
+    }
 
     void SetArrayElement(ScriptingObjectPtr array, int32_t index, ScriptingObjectPtr value) override
     {
@@ -153,6 +162,23 @@ public:
             return false;
         sr::PoolScope pool;
         ScriptingInvocationNoArgs invocation(MethodOf(method));
+        return InvokeChecked(invocation);
+    }
+
+    bool InvokeStaticMethodWithArgument(ScriptingMethodPtr method, ScriptingObjectPtr argument) override
+    {
+        if (!method)
+            return false;
+        sr::PoolScope pool;
+        ScriptingInvocation invocation(MethodOf(method));
+        invocation.arguments.AddObject(ScriptObjectOf(argument));
+        return InvokeChecked(invocation);
+    }
+
+private:
+    // The invocation logs a script exception itself; true when it raised none.
+    static bool InvokeChecked(ScriptingInvocationNoArgs& invocation)
+    {
         sr::Object* exception = nullptr;
         invocation.Invoke(&exception);
         return exception == nullptr;

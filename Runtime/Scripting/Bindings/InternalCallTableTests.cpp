@@ -138,19 +138,19 @@ TEST(InternalCallTable, ANameAskedForWithItsParameterListResolvesToTheNameWithou
     EXPECT_EQ(KolviEngine::InternalCalls::Screen_get_width(), 1136);
 }
 
-void IssuePluginEventForTests(int32_t) {}
+void SetGuiChangedForTests(bool) {}
 
 TEST(InternalCallTable, AnUnregisteredCallRaisesMissingMethodOnEveryCallUntilItIsRegistered)
 {
     sr::PoolScope pool;
-    auto call = [] { KolviEngine::InternalCalls::GL_IssuePluginEvent(0); };
+    auto call = [] { KolviEngine::InternalCalls::GUI_set_changed(true); };
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         std::string message;
         EXPECT_EQ(sr::RaisedClassName(call, &message), "System.MissingMethodException");
-        EXPECT_EQ(message, "KolviEngine.GL::IssuePluginEvent(System.Int32)");
+        EXPECT_EQ(message, "KolviEngine.GUI::set_changed(System.Boolean)");
     }
-    sr::RegisterInternalCall("KolviEngine.GL::IssuePluginEvent", &IssuePluginEventForTests);
+    sr::RegisterInternalCall("KolviEngine.GUI::set_changed", &SetGuiChangedForTests);
     EXPECT_EQ(sr::RaisedClassName(call), "");
 }
 

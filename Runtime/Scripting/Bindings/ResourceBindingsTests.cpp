@@ -128,6 +128,19 @@ TEST_F(ResourceBindingsTest, AComponentTypeOnAPrefabPathGivesTheRootsComponent)
     EXPECT_EQ(gameObject->m_InstanceID, root.GetInstanceID());
 }
 
+TEST_F(ResourceBindingsTest, AResourceRequestsAssetIsAFreshLoadOfItsPathAndType)
+{
+    const sr::Ref<KolviEngine::ResourceRequest> request = sr::New<KolviEngine::ResourceRequest>();
+    request->m_Path = sr::String::FromUtf8("texts/readme");
+    request->m_Type = sr::TypeOf<KolviEngine::TextAsset>();
+    EXPECT_EQ(request->get_asset().Get(), nullptr);
+    TextAsset& asset = NewTextAsset("notes");
+    m_Resources->AddResource("texts/readme", PPtr<Object>(asset.GetInstanceID()));
+    const sr::Ref<KolviEngine::Object> found = request->get_asset();
+    ASSERT_NE(found.Get(), nullptr) << "each read loads again";
+    EXPECT_EQ(found->m_InstanceID, asset.GetInstanceID());
+}
+
 TEST_F(ResourceBindingsTest, ALoadWithoutATypeRaisesNullReference)
 {
     ExpectNullReference([&] { Calls::Resources_Load(Text("texts/readme"), nullptr); }, "(null)");

@@ -1,0 +1,475 @@
+#include "Game/Platform/Bridge/JsonCodec.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "Game/Platform/Runtime/JsonReader.h" // JsonToken
+#include "Host/ScriptRuntime/ClassLib/Dictionary.h"
+#include "Host/ScriptRuntime/ClassLib/List.h"
+#include "Host/ScriptRuntime/ClassLib/StringFormat.h"
+#include "Host/ScriptRuntime/Core/Array.h"
+#include "Host/ScriptRuntime/Core/Reflect.h"
+
+namespace GamePlatform {
+
+int32_t JsonCodec::s_LastErrorIndex = -1;
+
+namespace {
+
+sr::StaticRef<sr::String>& LastDecodedText()
+{
+    static sr::StaticRef<sr::String> text;
+    return text;
+}
+
+bool IsCodecWhiteSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+bool IsCodecNumberChar(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E';
+}
+
+// One decoding: the text, the position and the success flag.
+class CodecReader
+{
+public:
+    explicit CodecReader(std::u16string_view text) : m_Text(text) {}
+
+    sr::Ref<sr::Object> ParseValue()
+    {
+        switch (LookAhead())
+        {
+        case JsonToken::String:
+            return ParseString();
+        case JsonToken::Number:
+            return ParseNumber();
+        case JsonToken::ObjectOpen:
+            return ParseObject();
+        case JsonToken::ArrayOpen:
+            return ParseArray();
+        case JsonToken::True:
+            NextToken();
+            return sr::BoxValue(true);
+        case JsonToken::False:
+            NextToken();
+            return sr::BoxValue(false);
+        case JsonToken::Null:
+            NextToken();
+            return nullptr;
+        default:
+            m_Success = false;
+            return nullptr;
+        }
+    }
+
+    bool Succeeded() const { return m_Success; }
+    size_t Position() const { return m_Position; }
+
+private:
+    void SkipWhiteSpace()
+    {
+        while (m_Position < m_Text.size() && IsCodecWhiteSpace(m_Text[m_Position]))
+            ++m_Position;
+    }
+
+    bool Spells(std::u16string_view word) const { return m_Text.substr(m_Position).starts_with(word); }
+
+    // The next token; consumes the structural characters and the three words.
+    JsonToken NextToken()
+    {
+        SkipWhiteSpace();
+        if (m_Position >= m_Text.size())
+            return JsonToken::None;
+        switch (m_Text[m_Position])
+        {
+        case u'{': ++m_Position; return JsonToken::ObjectOpen;
+        case u'}': ++m_Position; return JsonToken::ObjectClose;
+        case u'[': ++m_Position; return JsonToken::ArrayOpen;
+        case u']': ++m_Position; return JsonToken::ArrayClose;
+        case u':': ++m_Position; return JsonToken::Colon;
+        case u',': ++m_Position; return JsonToken::Comma;
+        case u'"': return JsonToken::String;
+        default: break;
+        }
+        const char16_t c = m_Text[m_Position];
+        if ((c >= u'0' && c <= u'9') || c == u'-')
+            return JsonToken::Number;
+        for (const auto& [word, token] : {std::pair{std::u16string_view(u"false"), JsonToken::False},
+                                          std::pair{std::u16string_view(u"true"), JsonToken::True},
+                                          std::pair{std::u16string_view(u"null"), JsonToken::Null}})
+        {
+            if (Spells(word))
+            {
+                m_Position += word.size();
+                return token;
+            }
+        }
+        return JsonToken::None;
+    }
+
+    JsonToken LookAhead()
+    {
+        const size_t saved = m_Position;
+        const JsonToken token = NextToken();
+        m_Position = saved;
+        return token;
+    }
+
+    // The members of a container after its open token, up to its close token; commas anywhere
+    // are skipped. `readMember` reads one member and answers false on a failure.
+    template <class ReadMember>
+    bool ParseMembers(JsonToken close, ReadMember&& readMember)
+    {
+        NextToken();
+        for (;;)
+        {
+            const JsonToken token = LookAhead();
+            if (token == JsonToken::None)
+            {
+                m_Success = false;
+                return false;
+            }
+            if (token == JsonToken::Comma || token == close)
+            {
+                NextToken();
+                if (token == close)
+                    return true;
+            }
+            else if (!readMember())
+                return false;
+        }
+    }
+
+    sr::Ref<sr::Object> ParseObject()
+    {
+        sr::Ref<sr::Hashtable> table = sr::New<sr::Hashtable>();
+        const bool read = ParseMembers(JsonToken::ObjectClose, [&] {
+            sr::Ref<sr::String> key = ParseString();
+            if (!key || NextToken() != JsonToken::Colon)
+            {
+                m_Success = false;
+                return false;
+            }
+            sr::Ref<sr::Object> value = ParseValue();
+            if (!m_Success)
+                return false;
+            table->set_Item(std::move(key), std::move(value));
+            return true;
+        });
+        return read ? sr::Ref<sr::Object>(table) : nullptr;
+    }
+
+    sr::Ref<sr::Object> ParseArray()
+    {
+        sr::Ref<sr::ArrayList> list = sr::New<sr::ArrayList>();
+        const bool read = ParseMembers(JsonToken::ArrayClose, [&] {
+            sr::Ref<sr::Object> value = ParseValue();
+            if (!m_Success)
+                return false;
+            list->Add(std::move(value));
+            return true;
+        });
+        return read ? sr::Ref<sr::Object>(list) : nullptr;
+    }
+
+    // Null when the text ends before the closing quote (the success flag stays).
+    sr::Ref<sr::String> ParseString()
+    {
+        SkipWhiteSpace();
+        ++m_Position; // the opening quote
+        std::u16string text;
+        while (m_Position < m_Text.size())
+        {
+            const char16_t c = m_Text[m_Position++];
+            if (c == u'"')
+                return sr::String::New(text);
+            if (c != u'\\')
+            {
+                text.push_back(c);
+                continue;
+            }
+            if (m_Position >= m_Text.size())
+                break;
+            switch (const char16_t escaped = m_Text[m_Position++])
+            {
+            case u'"': case u'\\': case u'/': text.push_back(escaped); break;
+            case u'b': text.push_back(u'\b'); break;
+            case u'f': text.push_back(u'\f'); break;
+            case u'n': text.push_back(u'\n'); break;
+            case u'r': text.push_back(u'\r'); break;
+            case u't': text.push_back(u'\t'); break;
+            case u'u':
+                if (m_Text.size() - m_Position < 4)
+                    return nullptr;
+                text += JsonCodec::kUnicodeEscapePrefix;
+                text += m_Text.substr(m_Position, 4);
+                text += JsonCodec::kUnicodeEscapeSuffix;
+                m_Position += 4;
+                break;
+            default: break; // any other escaped character is dropped
+            }
+        }
+        return nullptr;
+    }
+
+    // The longest run of number characters as a double; a run that is no number fails the
+    // decoding instead of raising.
+    sr::Ref<sr::Object> ParseNumber()
+    {
+        SkipWhiteSpace();
+        const size_t start = m_Position;
+        while (m_Position < m_Text.size() && IsCodecNumberChar(m_Text[m_Position]))
+            ++m_Position;
+        const std::string run(m_Text.begin() + std::ptrdiff_t(start), m_Text.begin() + std::ptrdiff_t(m_Position));
+        char* end = nullptr;
+        const double value = std::strtod(run.c_str(), &end);
+        if (run.empty() || end != run.c_str() + run.size())
+        {
+            m_Success = false;
+            return nullptr;
+        }
+        return sr::BoxValue(value);
+    }
+
+    std::u16string_view m_Text;
+    size_t m_Position = 0;
+    bool m_Success = true;
+};
+
+// One encoding into a growing text; false from a Write means the value cannot be written.
+class CodecWriter
+{
+public:
+    CodecWriter() { m_Text.reserve(2000); }
+
+    bool WriteValue(sr::Object* value)
+    {
+        if (!value)
+        {
+            m_Text += u"null";
+            return true;
+        }
+        const sr::ClassInfo* cls = value->GetClass();
+        if (cls->kind == sr::TypeKind::SzArray)
+        {
+            auto* array = static_cast<sr::ArrayBase*>(value);
+            return WriteElements(array, array->Count());
+        }
+        if (auto* text = sr::As<sr::String>(value))
+        {
+            WriteString(text->View());
+            return true;
+        }
+        if (auto* table = sr::As<sr::Hashtable>(value))
+            return WriteTable(*table);
+        if (auto* texts = sr::As<sr::Dictionary<sr::Ref<sr::String>, sr::Ref<sr::String>>>(value))
+            return WriteTextDictionary(*texts);
+        if (auto* list = dynamic_cast<sr::IList*>(value))
+            return WriteList(*list);
+        if (cls->genericDef == &sr::GetListDefinitionClass())
+            return WriteGenericList(value);
+        // Boxes: their class is the primitive's, with its kind; any other class writes nothing.
+        return WritePrimitive(cls->kind, sr::UnboxValue(value));
+    }
+
+    std::u16string& Text() { return m_Text; }
+
+private:
+    // The elements of an array's first `count` slots, whatever their element class.
+    bool WriteElements(sr::ArrayBase* array, int32_t count)
+    {
+        const sr::ClassInfo& element = array->ElementClass();
+        m_Text.push_back(u'[');
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (i > 0)
+                m_Text.push_back(u',');
+            void* slot = array->ElementAddress(uintptr_t(i), size_t(element.elementSize));
+            if (!element.isValueType)
+            {
+                if (!WriteValue(*static_cast<sr::Object**>(slot)))
+                    return false;
+            }
+            else if (!WritePrimitive(element.kind, slot))
+                return false;
+        }
+        m_Text.push_back(u']');
+        return true;
+    }
+
+    bool WriteGenericList(sr::Object* list)
+    {
+        // A List`1 keeps its items array first and its count right after it.
+        auto* base = reinterpret_cast<char*>(list) + sizeof(sr::Object);
+        auto* items = *reinterpret_cast<sr::ArrayBase**>(base);
+        const int32_t count = *reinterpret_cast<int32_t*>(base + sizeof(void*));
+        if (!items)
+        {
+            m_Text += u"[]";
+            return true;
+        }
+        return WriteElements(items, std::min(count, items->Count()));
+    }
+
+    bool WriteList(sr::IList& list)
+    {
+        m_Text.push_back(u'[');
+        const int32_t count = list.get_Count();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (i > 0)
+                m_Text.push_back(u',');
+            if (!WriteValue(list.get_Item(i).Get()))
+                return false;
+        }
+        m_Text.push_back(u']');
+        return true;
+    }
+
+    bool WriteTable(sr::Hashtable& table)
+    {
+        bool written = true;
+        bool first = true;
+        m_Text.push_back(u'{');
+        table.ForEach([&](const sr::Ref<sr::Object>& key, const sr::Ref<sr::Object>& value) {
+            if (!written)
+                return;
+            WriteKey(key.Get(), first);
+            written = WriteValue(value.Get());
+        });
+        m_Text.push_back(u'}');
+        return written;
+    }
+
+    bool WriteTextDictionary(sr::Dictionary<sr::Ref<sr::String>, sr::Ref<sr::String>>& texts)
+    {
+        bool first = true;
+        m_Text.push_back(u'{');
+        texts.ForEach([&](const sr::Ref<sr::String>& key, const sr::Ref<sr::String>& value) {
+            WriteKey(key.Get(), first);
+            WriteValue(value.Get());
+        });
+        m_Text.push_back(u'}');
+        return true;
+    }
+
+    void WriteKey(sr::Object* key, bool& first)
+    {
+        if (!first)
+            m_Text.push_back(u',');
+        first = false;
+        WriteString(sr::FormatValue(key, u""));
+        m_Text.push_back(u':');
+    }
+
+    // Booleans and the primitive numbers (each converted to a double); false for other kinds.
+    bool WritePrimitive(sr::TypeKind kind, const void* data)
+    {
+        double number = 0;
+        switch (kind)
+        {
+        case sr::TypeKind::Boolean:
+            m_Text += *static_cast<const bool*>(data) ? u"true" : u"false";
+            return true;
+        case sr::TypeKind::Char:
+            WriteString(std::u16string_view(static_cast<const char16_t*>(data), 1));
+            return true;
+        case sr::TypeKind::I1: number = *static_cast<const int8_t*>(data); break;
+        case sr::TypeKind::U1: number = *static_cast<const uint8_t*>(data); break;
+        case sr::TypeKind::I2: number = *static_cast<const int16_t*>(data); break;
+        case sr::TypeKind::U2: number = *static_cast<const uint16_t*>(data); break;
+        case sr::TypeKind::I4: number = *static_cast<const int32_t*>(data); break;
+        case sr::TypeKind::U4: number = *static_cast<const uint32_t*>(data); break;
+        case sr::TypeKind::I8: number = double(*static_cast<const int64_t*>(data)); break;
+        case sr::TypeKind::U8: number = double(*static_cast<const uint64_t*>(data)); break;
+        case sr::TypeKind::R4: number = *static_cast<const float*>(data); break;
+        case sr::TypeKind::R8: number = *static_cast<const double*>(data); break;
+        default:
+            return false;
+        }
+        m_Text += sr::FormatValue(sr::BoxValue(number).Get(), u"");
+        return true;
+    }
+
+    void WriteString(std::u16string_view text)
+    {
+        static constexpr char16_t kHex[] = u"0123456789abcdef";
+        m_Text.push_back(u'"');
+        for (const char16_t c : text)
+        {
+            switch (c)
+            {
+            case u'"': m_Text += u"\\\""; break;
+            case u'\\': m_Text += u"\\\\"; break;
+            case u'\b': m_Text += u"\\b"; break;
+            case u'\f': m_Text += u"\\f"; break;
+            case u'\n': m_Text += u"\\n"; break;
+            case u'\r': m_Text += u"\\r"; break;
+            case u'\t': m_Text += u"\\t"; break;
+            default:
+                if (c >= 32 && c <= 126)
+                    m_Text.push_back(c);
+                else
+                {
+                    m_Text += u"\\u";
+                    for (int shift = 12; shift >= 0; shift -= 4)
+                        m_Text.push_back(kHex[(c >> shift) & 0xF]);
+                }
+            }
+        }
+        m_Text.push_back(u'"');
+    }
+
+    std::u16string m_Text;
+};
+
+} // namespace
+
+sr::Ref<sr::Object> JsonCodec::Decode(sr::String* text)
+{
+    LastDecodedText() = sr::Ref<sr::String>(text);
+    if (!text)
+        return nullptr;
+    CodecReader reader(text->View());
+    sr::Ref<sr::Object> value = reader.ParseValue();
+    s_LastErrorIndex = reader.Succeeded() ? -1 : int32_t(reader.Position());
+    return value;
+}
+
+sr::Ref<sr::Hashtable> JsonCodec::DecodeObject(sr::String* text)
+{
+    const sr::Ref<sr::Object> value = Decode(text);
+    return sr::Ref<sr::Hashtable>(sr::As<sr::Hashtable>(value.Get()));
+}
+
+sr::Ref<sr::ArrayList> JsonCodec::DecodeArray(sr::String* text)
+{
+    const sr::Ref<sr::Object> value = Decode(text);
+    return sr::Ref<sr::ArrayList>(sr::As<sr::ArrayList>(value.Get()));
+}
+
+sr::Ref<sr::String> JsonCodec::GetLastErrorSnippet()
+{
+    const sr::String* text = LastDecodedText().Get();
+    if (s_LastErrorIndex == -1 || !text)
+        return sr::String::Empty();
+    const int32_t first = std::max(0, s_LastErrorIndex - 5);
+    const int32_t last = std::min(s_LastErrorIndex + 15, text->Length() - 1);
+    if (last < first)
+        return sr::String::Empty();
+    return sr::String::New(text->View().substr(size_t(first), size_t(last - first + 1)));
+}
+
+sr::Ref<sr::String> JsonCodec::Encode(sr::Object* value)
+{
+    CodecWriter writer;
+    if (!writer.WriteValue(value))
+        return nullptr;
+    return sr::String::New(writer.Text());
+}
+
+} // namespace GamePlatform

@@ -1,0 +1,193 @@
+#include "Game/Platform/Bridge/JsonCodec.h"
+
+#include <gtest/gtest.h>
+
+#include "Host/ScriptRuntime/ClassLib/Dictionary.h"
+#include "Host/ScriptRuntime/ClassLib/List.h"
+#include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
+#include "Host/ScriptRuntime/Core/Array.h"
+#include "Host/ScriptRuntime/Core/Reflect.h"
+
+namespace GamePlatform {
+namespace {
+
+sr::Ref<sr::String> Text(std::u16string_view text)
+{
+    return sr::String::New(text);
+}
+
+// A decoded value written back in a fixed form, so one table can say what each text reads as.
+std::string Shape(sr::Object* value)
+{
+    if (!value)
+        return "null";
+    if (auto* text = sr::As<sr::String>(value))
+        return "'" + sr::Utf16ToUtf8(text->View()) + "'";
+    if (value->GetClass() == &sr::ClassOf<double>())
+    {
+        char number[32];
+        std::snprintf(number, sizeof number, "%g", sr::Unbox<double>(value));
+        return number;
+    }
+    if (value->GetClass() == &sr::ClassOf<bool>())
+        return sr::Unbox<bool>(value) ? "true" : "false";
+    if (auto* list = sr::As<sr::ArrayList>(value))
+    {
+        std::string shape = "[";
+        for (int32_t i = 0; i < list->get_Count(); ++i)
+            shape += (i ? "," : "") + Shape(list->get_Item(i).Get());
+        return shape + "]";
+    }
+    if (auto* table = sr::As<sr::Hashtable>(value))
+    {
+        std::string shape = "{";
+        table->ForEach([&](const sr::Ref<sr::Object>& key, const sr::Ref<sr::Object>& member) {
+            shape += (shape.size() > 1 ? "," : "") + Shape(key.Get()) + ":" + Shape(member.Get());
+        });
+        return shape + "}";
+    }
+    return "?";
+}
+
+class JsonCodecTest : public ::testing::Test
+{
+protected:
+    sr::PoolScope m_Pool;
+};
+
+struct DecodeCase
+{
+    std::u16string_view text;
+    const char* shape;
+    int32_t errorIndex;
+};
+
+TEST_F(JsonCodecTest, DecodesLenientlyAndRemembersWhereItFailed)
+{
+    const DecodeCase cases[] = {
+        {u"[1 2]", "[1,2]", -1},
+        {u"[1,,2,]", "[1,2]", -1},
+        {u"[,1]", "[1]", -1},
+        {u"{\"a\":1,\"a\":2}", "{'a':2}", -1},
+        {u"1 x", "1", -1},
+        {u"  -2.5e1", "-25", -1},
+        {u"{\"k\" : [true, false, null], \"s\":\"x\\ty\"}", "{'k':[true,false,null],'s':'x\ty'}", -1},
+        {u"\"a\\/b\\\\c\\\"d\\qe\"", "'a/b\\c\"de'", -1},
+        {u"\"\\u0041!\"", "'\\u0041!'", -1},
+        {u"[", "null", 1},
+        {u"", "null", 0},
+        {u"nul", "null", 0},
+        {u"{\"a\" 1}", "null", 5},
+        {u"{\"a\":}", "null", 5},
+        {u"[1-2]", "null", 4},
+        // An unclosed string is null without a failure of its own; its array then fails.
+        {u"[\"abc", "null", 5},
+        {u"\"abc", "null", -1},
+        {u"\"\\u00", "null", -1},
+    };
+    for (const DecodeCase& c : cases)
+    {
+        const sr::Ref<sr::String> text = Text(c.text);
+        const sr::Ref<sr::Object> value = JsonCodec::Decode(text.Get());
+        EXPECT_EQ(Shape(value.Get()), c.shape) << sr::Utf16ToUtf8(c.text);
+        EXPECT_EQ(JsonCodec::GetLastErrorIndex(), c.errorIndex) << sr::Utf16ToUtf8(c.text);
+        EXPECT_EQ(JsonCodec::LastDecodeSuccessful(), c.errorIndex == -1);
+    }
+}
+
+TEST_F(JsonCodecTest, TheSnippetShowsTheTextAroundTheFailure)
+{
+    JsonCodec::Decode(Text(u"[").Get());
+    EXPECT_EQ(JsonCodec::GetLastErrorSnippet()->View(), u"[");
+
+    // The colon at 24 fails the array: the snippet runs from 19 to 39, both ends included.
+    const std::u16string text = u"[\"0123456789\",\"abcdefgh\": 1, 2, 3, 4, 5, 6, 7]";
+    JsonCodec::Decode(Text(text).Get());
+    ASSERT_EQ(JsonCodec::GetLastErrorIndex(), 24);
+    EXPECT_EQ(JsonCodec::GetLastErrorSnippet()->View(), std::u16string_view(text).substr(19, 21));
+
+    JsonCodec::Decode(Text(u"[1]").Get());
+    EXPECT_EQ(JsonCodec::GetLastErrorSnippet()->View(), u"");
+}
+
+TEST_F(JsonCodecTest, ANullTextGivesNullAndKeepsTheLastErrorIndex)
+{
+    JsonCodec::Decode(Text(u"[").Get());
+    EXPECT_EQ(JsonCodec::Decode(nullptr).Get(), nullptr);
+    EXPECT_EQ(JsonCodec::GetLastErrorIndex(), 1);
+    EXPECT_EQ(JsonCodec::GetLastErrorSnippet()->View(), u"");
+}
+
+TEST_F(JsonCodecTest, TypedDecodesAnswerNullForTheOtherKind)
+{
+    EXPECT_TRUE(JsonCodec::DecodeObject(Text(u"{}").Get()));
+    EXPECT_FALSE(JsonCodec::DecodeObject(Text(u"[]").Get()));
+    EXPECT_TRUE(JsonCodec::DecodeArray(Text(u"[]").Get()));
+    EXPECT_FALSE(JsonCodec::DecodeArray(Text(u"{}").Get()));
+}
+
+std::u16string Encoded(sr::Object* value)
+{
+    const sr::Ref<sr::String> text = JsonCodec::Encode(value);
+    return text ? std::u16string(text->View()) : u"<null>";
+}
+
+TEST_F(JsonCodecTest, EncodesEveryKindOfValue)
+{
+    EXPECT_EQ(Encoded(nullptr), u"null");
+    EXPECT_EQ(Encoded(Text(u"a\"\\/\b\f\n\r\t\u0001\u00e9\u4e2d").Get()),
+              u"\"a\\\"\\\\/\\b\\f\\n\\r\\t\\u0001\\u00e9\\u4e2d\"");
+    EXPECT_EQ(Encoded(sr::BoxValue(char16_t(u'x')).Get()), u"\"x\"");
+    EXPECT_EQ(Encoded(sr::BoxValue(true).Get()), u"true");
+    EXPECT_EQ(Encoded(sr::BoxValue(int32_t(-7)).Get()), u"-7");
+    EXPECT_EQ(Encoded(sr::BoxValue(uint8_t(200)).Get()), u"200");
+    EXPECT_EQ(Encoded(sr::BoxValue(0.5f).Get()), u"0.5");
+    EXPECT_EQ(Encoded(sr::BoxValue(2.25).Get()), u"2.25");
+
+    sr::Ref<sr::Array<int32_t>> numbers = sr::Array<int32_t>::New(3);
+    (*numbers)[0] = 1;
+    (*numbers)[1] = 2;
+    (*numbers)[2] = 3;
+    EXPECT_EQ(Encoded(numbers.Get()), u"[1,2,3]");
+
+    sr::Ref<sr::ArrayList> list = sr::New<sr::ArrayList>();
+    list->Add(Text(u"x"));
+    list->Add(nullptr);
+    list->Add(numbers);
+    sr::Ref<sr::Hashtable> table = sr::New<sr::Hashtable>();
+    table->set_Item(Text(u"b"), list);
+    table->set_Item(sr::BoxValue(int32_t(5)), sr::BoxValue(false));
+    EXPECT_EQ(Encoded(table.Get()), u"{\"b\":[\"x\",null,[1,2,3]],\"5\":false}");
+
+    sr::Ref<sr::Dictionary<sr::Ref<sr::String>, sr::Ref<sr::String>>> texts =
+        sr::New<sr::Dictionary<sr::Ref<sr::String>, sr::Ref<sr::String>>>();
+    texts->Set(Text(u"k"), Text(u"v"));
+    texts->Set(Text(u"n"), nullptr);
+    EXPECT_EQ(Encoded(texts.Get()), u"{\"k\":\"v\",\"n\":null}");
+
+    sr::Ref<sr::List<sr::Ref<sr::String>>> strings = sr::New<sr::List<sr::Ref<sr::String>>>();
+    strings->Add(Text(u"p"));
+    strings->Add(Text(u"q"));
+    EXPECT_EQ(Encoded(strings.Get()), u"[\"p\",\"q\"]");
+}
+
+TEST_F(JsonCodecTest, AValueThatCannotBeWrittenFailsTheWholeEncoding)
+{
+    // A type object is neither a collection nor a primitive.
+    sr::Ref<sr::Hashtable> table = sr::New<sr::Hashtable>();
+    table->set_Item(Text(u"a"), sr::BoxValue(1.0));
+    table->set_Item(Text(u"b"), sr::New<sr::Hashtable>());
+    table->set_Item(Text(u"c"), sr::TypeOf<sr::Hashtable>());
+    EXPECT_EQ(JsonCodec::Encode(table.Get()).Get(), nullptr);
+    EXPECT_EQ(JsonCodec::Encode(sr::TypeOf<sr::Hashtable>()).Get(), nullptr);
+}
+
+TEST_F(JsonCodecTest, DecodedValuesEncodeBack)
+{
+    const std::u16string text = u"{\"name\":\"x\\ny\",\"list\":[1,2.5,true,null,{}],\"empty\":[]}";
+    const sr::Ref<sr::Object> value = JsonCodec::Decode(Text(text).Get());
+    EXPECT_EQ(Encoded(value.Get()), text);
+}
+
+} // namespace
+} // namespace GamePlatform
