@@ -56,8 +56,13 @@ public:
                 texts.account = copy(account->Account);
                 texts.digest = copy(account->PasswordDigest);
             }
-            if (auto* chat = sr::As<RoomChatEvent>(event.Get()))
-                texts.text = copy(chat->Text);
+            const auto keepText = [&](auto* valuesEvent) {
+                if (valuesEvent)
+                    texts.text = copy(valuesEvent->Text);
+            };
+            keepText(sr::As<RoomChatEvent>(event.Get()));
+            keepText(sr::As<TableNoticeBEvent>(event.Get()));
+            keepText(sr::As<RoomNoticeTextEvent>(event.Get()));
             m_Texts[event.Get()] = texts;
             m_Events.push_back(event);
         });
@@ -101,6 +106,57 @@ private:
     sr::Vector<sr::Ref<GameCore::GameEvent>> m_Events;
     std::map<GameCore::GameEvent*, Texts> m_Texts;
 };
+
+// A game that records every call the room client makes into it, as one line each.
+class RecordingGame final : public GameCore::IGameHandler, public IGameNoticeHandler
+{
+    KV_CLASS(RecordingGame, GameCore::IGameHandler)
+public:
+    std::vector<std::string> calls;
+    std::vector<uint8_t> lastPayload;
+    int32_t lastSub = -1;
+
+    void OnGameStarted(int32_t table) override { calls.push_back("started " + std::to_string(table)); }
+    void OnGameEnded(int32_t table) override { calls.push_back("ended " + std::to_string(table)); }
+    void OnReadyChanged(int32_t table, int32_t chair, bool ready) override
+    {
+        calls.push_back("ready " + std::to_string(table) + " " + std::to_string(chair) + (ready ? " true" : " false"));
+    }
+    void OnUserSat(int32_t userId, int32_t table, int32_t chair, int32_t) override
+    {
+        calls.push_back("sat " + std::to_string(userId) + " " + std::to_string(table) + " " + std::to_string(chair));
+    }
+    void OnUserStood(int32_t userId, int32_t, int32_t, int32_t) override { calls.push_back("stood " + std::to_string(userId)); }
+    void OnUserOffline(int32_t userId) override { calls.push_back("offline " + std::to_string(userId)); }
+    void OnFrameMessage(const GamePlatform::NetMessage& message) override { Keep("status", message); }
+    void OnGameStatus(uint8_t a, uint8_t b, uint8_t c, sr::String* text) override
+    {
+        calls.push_back("text " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " + text->ToUtf8());
+    }
+    void OnPayload(std::span<const uint8_t> payload) override
+    {
+        calls.push_back("data");
+        lastPayload.assign(payload.begin(), payload.end());
+    }
+    void OnNetMessage(const GamePlatform::NetMessage& message) override { Keep("message", message); }
+    void OnTableMessage(const GamePlatform::NetMessage& message) override { Keep("table", message); }
+    void OnRoomNotice() override { calls.push_back("signal"); }
+    bool HandlesSelfStandUp() override { return true; }
+    void OnNotice(int32_t first, sr::String* text, int32_t second) override
+    {
+        calls.push_back("notice " + std::to_string(first) + " " + text->ToUtf8() + " " + std::to_string(second));
+    }
+
+private:
+    void Keep(const char* what, const GamePlatform::NetMessage& message)
+    {
+        calls.push_back(std::string(what) + " " + std::to_string(message.MainId()) + "/" + std::to_string(message.SubId()));
+        lastSub = message.SubId();
+        lastPayload.assign(message.Payload().begin(), message.Payload().end());
+    }
+};
+// The recording game attached to the client, or null.
+inline RecordingGame* GameOf(RoomClient* client) { return client ? sr::As<RecordingGame>(client->GetGame()) : nullptr; }
 
 // True when a connection event of that class carried the value for the client kind.
 template<class E>
@@ -157,6 +213,7 @@ protected:
         GameCore::RoomList::get_Instance()->Clear();
         GameCore::TableStates::get_Instance()->Clear();
         GameCore::CurrentUser::get_Instance()->set_UserData(nullptr);
+        GameCore::CurrentUser::get_Instance()->set_CurrentRoom(nullptr);
         GameSession::get_Instance()->ClearConnection();
     }
 

@@ -5,56 +5,6 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Hall/Protocol/ProtocolRecords.h"
 
-namespace GameHall::Testing
-{
-namespace
-{
-class RecordingGame final : public GameCore::IGameHandler
-{
-    KV_CLASS(RecordingGame, GameCore::IGameHandler)
-public:
-    std::vector<std::string> calls;
-    std::vector<uint8_t> lastPayload;
-    int32_t lastSub = -1;
-
-    void OnGameStarted(int32_t table) override { calls.push_back("started " + std::to_string(table)); }
-    void OnGameEnded(int32_t table) override { calls.push_back("ended " + std::to_string(table)); }
-    void OnReadyChanged(int32_t table, int32_t chair, bool ready) override
-    {
-        calls.push_back("ready " + std::to_string(table) + " " + std::to_string(chair) + (ready ? " true" : " false"));
-    }
-    void OnUserSat(int32_t userId, int32_t table, int32_t chair, int32_t) override
-    {
-        calls.push_back("sat " + std::to_string(userId) + " " + std::to_string(table) + " " + std::to_string(chair));
-    }
-    void OnUserStood(int32_t userId, int32_t, int32_t, int32_t) override { calls.push_back("stood " + std::to_string(userId)); }
-    void OnUserOffline(int32_t userId) override { calls.push_back("offline " + std::to_string(userId)); }
-    void OnFrameMessage(const GamePlatform::NetMessage& message) override { Keep("status", message); }
-    void OnGameStatus(uint8_t a, uint8_t b, uint8_t c, sr::String* text) override
-    {
-        calls.push_back("text " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " + text->ToUtf8());
-    }
-    void OnPayload(std::span<const uint8_t> payload) override
-    {
-        calls.push_back("data");
-        lastPayload.assign(payload.begin(), payload.end());
-    }
-    void OnNetMessage(const GamePlatform::NetMessage& message) override { Keep("message", message); }
-    void OnTableMessage(const GamePlatform::NetMessage& message) override { Keep("table", message); }
-    void OnRoomNotice() override { calls.push_back("signal"); }
-    bool HandlesSelfStandUp() override { return true; }
-
-private:
-    void Keep(const char* what, const GamePlatform::NetMessage& message)
-    {
-        calls.push_back(std::string(what) + " " + std::to_string(message.MainId()) + "/" + std::to_string(message.SubId()));
-        lastSub = message.SubId();
-        lastPayload.assign(message.Payload().begin(), message.Payload().end());
-    }
-};
-} // namespace
-} // namespace GameHall::Testing
-
 KV_REFLECT(GameHall::Testing::RecordingGame, "Kolvi.Game.Tests", "RecordingGame", "KolviGameTests.dll") {}
 
 namespace GameHall::Testing
@@ -66,9 +16,10 @@ GamePlatform::NetMessage Framed(int32_t main, int32_t sub, std::vector<uint8_t> 
     return GamePlatform::NetMessage(GamePlatform::MessageHeader{0, main, sub, 0, 0}, payload);
 }
 
-sr::Ref<GameCore::RoomInfo> LoopbackRoom(int port, uint32_t kindWord = 0)
+sr::Ref<GameCore::RoomInfo> LoopbackRoom(int port, uint32_t kindWord = 0, bool noticeEnabled = false)
 {
     MSG_GP_S_ROOM_INFO record{};
+    record.privateFlag = noticeEnabled ? 1 : 0;
     record.gameId = 61;
     record.roomId = 610;
     record.chairCount = 4;
@@ -123,6 +74,47 @@ TEST_F(RoomRelayTest, VoiceWithoutAGamePostsItsTwoValuesAndChatKeepsTheSender)
     EXPECT_EQ(received->Values, (std::vector<int64_t>{777, 1, 2}));
     EXPECT_FALSE(received->Flag);
     EXPECT_EQ(events.TextsOf(received.Get()).text, u"hello");
+}
+
+TEST_F(RoomRelayTest, ChatGoesToTheTableOrTheRoomAndTheNoticeRequestsCarryTheirValues)
+{
+    MSG_GP_S_ROOM_USER me{};
+    me.userId = 4242;
+    GameCore::CurrentUser::get_Instance()->set_UserData(GameCore::UserData::FromUserRecord(me));
+    const auto chatHex = [](int16_t length, int32_t first, int32_t second, const std::string& text) {
+        char lengthHex[5];
+        std::snprintf(lengthHex, sizeof lengthHex, "%02x%02x", length & 0xFF, (length >> 8) & 0xFF);
+        return HexI32(0) + lengthHex + HexI32(4242) + HexI32(first) + HexI32(second) + HexText(text, 501);
+    };
+    PeerProcess peer("{\"listeners\":{\"room\":{\"connections\":[" +
+                     Steps({Expect(100, 5, HexAny(66)), Expect(103, 1, chatHex(2, 1, 2, "hi")),
+                            // "你好" is four bytes in code page 936.
+                            Expect(150, 4, chatHex(4, -1, 7, "\xc4\xe3\xba\xc3")), Expect(181, 0, "0003" + HexI32(400)),
+                            Expect(181, 1, HexI32(-7)), Expect(181, 2, HexI32(12))}) +
+                     "]}}}");
+    const sr::Ref<RoomClient> room = RoomClient::get_Instance();
+    room->SetRoomAndConnect(LoopbackRoom(peer.Port("room"), 0, true));
+    ASSERT_TRUE(PumpUntil(events, [&] { return room->IsConnected() && events.Count<GameCore::ConnectionResultEvent>() > 0; }));
+    room->SendChat(sr::String::New(u"hi").Get(), 1, 2, false);
+    // One byte too long for the record: nothing goes out.
+    room->SendChat(sr::String::New(std::u16string(502, u'x')).Get(), 1, 2, true);
+    room->SendChat(sr::String::New(u"你好").Get(), -1, 7, true);
+    room->RequestWithMyId(3, 400);
+    room->Request4(-7);
+    room->RequestTable(12);
+    // A room without the notice feature sends no 181/2, but the pending flag still clears.
+    room->Dispatch(GamePlatform::NetMessage(181, 3, 0, 0, MSG_GP_NOTICE_PAIR{1, 0, 0}));
+    ASSERT_TRUE(room->get_PendingNotice());
+    room->SetRoom(LoopbackRoom(peer.Port("room")));
+    room->RequestTable(13);
+    EXPECT_FALSE(room->get_PendingNotice());
+    room->Close();
+    const std::vector<PeerProcess::Header>& headers = peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
+    std::vector<std::string> sent;
+    for (const PeerProcess::Header& header : headers)
+        sent.push_back(std::to_string(header.fields[1]) + "/" + std::to_string(header.fields[2]));
+    EXPECT_EQ(sent, (std::vector<std::string>{"100/5", "103/1", "150/4", "181/0", "181/1", "181/2"}));
 }
 
 TEST_F(RoomRelayTest, AClosedLinkIsAbsorbedALostOneReportedAndLeavingSendsItsMessage)
