@@ -533,6 +533,7 @@ const FailureCase kFailureCases[] = {
     {"DirectEntryStoresTheRoomAndTheUserAndAZeroKindWord",
      [](HallClient&, RoomClient&) {
          const sr::Ref<DirectRoomClient> direct = DirectRoomClient::get_Instance();
+         // A kind word from before, which the entry's room replaces.
          direct->SetRoom(RoomOfKind(0x800000u));
          auto entry = std::make_unique<MSG_GP_S_DIRECT_ENTRY>();
          *entry = MSG_GP_S_DIRECT_ENTRY{};
@@ -563,6 +564,7 @@ const FailureCase kFailureCases[] = {
          const sr::Ref<DirectRoomClient> direct = DirectRoomClient::get_Instance();
          EXPECT_EQ(direct->get_RoomKindWord(), 0u);
          EXPECT_FALSE(direct->IsKindBit23Or20());
+         EXPECT_FALSE(direct->IsKindBit2());
      }},
     {"DirectEntryOneByteShortChangesNothing",
      [](HallClient&, RoomClient&) { DirectRoomClient::get_Instance()->Dispatch(Bytes(8, 0, 0, sizeof(MSG_GP_S_DIRECT_ENTRY) - 1)); },
