@@ -8,45 +8,31 @@
 #include "Runtime/Scripting/UserScript.h"
 #include "Runtime/Serialize/Transfer/MemorySerialization.h"
 #include "Runtime/Serialize/Transfer/TypeTree.h"
+#include "ScriptAPI/Core/Logging.h"
 #include "Testing/LogCapture.h"
-
-namespace AssemblyManagerTestTypes {
-
-// The script side's handler of unhandled exceptions, which can be told to fail.
-class UnhandledExceptionHandler : public sr::Object
-{
-    KV_CLASS(UnhandledExceptionHandler, sr::Object)
-public:
-    static inline int calls = 0;
-    static inline bool raise = false;
-    static void RegisterUECatcher()
-    {
-        ++calls;
-        if (raise)
-            sr::Throw<sr::InvalidOperationException>("catcher failed");
-    }
-};
-KV_REFLECT(UnhandledExceptionHandler, "KolviEngine", "UnhandledExceptionHandler",
-           BridgeTestAssembly::kBridgeTestAssembly)
-{
-    KV_M(RegisterUECatcher);
-}
-
-} // namespace AssemblyManagerTestTypes
 
 namespace {
 
-using AssemblyManagerTestTypes::UnhandledExceptionHandler;
+// Counts the script side's registrations of its unhandled-exception catcher and can make one fail.
+int g_CatcherRegistrations = 0;
+bool g_FailCatcherRegistration = false;
+void ProbeCatcherRegistration()
+{
+    ++g_CatcherRegistrations;
+    if (g_FailCatcherRegistration)
+        sr::Throw<sr::InvalidOperationException>("catcher failed");
+}
 
 class AssemblyManagerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        UnhandledExceptionHandler::calls = 0;
-        UnhandledExceptionHandler::raise = false;
+        g_CatcherRegistrations = 0;
+        g_FailCatcherRegistration = false;
+        KolviEngine::UnhandledExceptionHandler::registrationProbe = &ProbeCatcherRegistration;
     }
-    void TearDown() override { UnhandledExceptionHandler::raise = false; }
+    void TearDown() override { KolviEngine::UnhandledExceptionHandler::registrationProbe = nullptr; }
 
     BridgeTestAssembly::BridgeTestEnvironment environment;
     LogCapture log;
@@ -56,16 +42,16 @@ TEST_F(AssemblyManagerTest, TheAwakeCallsTheCatcherOnceAndOnlyLogsItsException)
 {
     for (bool raise : {false, true})
     {
-        UnhandledExceptionHandler::calls = 0;
-        UnhandledExceptionHandler::raise = raise;
+        g_CatcherRegistrations = 0;
+        g_FailCatcherRegistration = raise;
         log.Clear();
         BridgeTestAssembly::LoadBridgeTestAssemblies();
-        EXPECT_EQ(UnhandledExceptionHandler::calls, 1);
+        EXPECT_EQ(g_CatcherRegistrations, 1);
         size_t exceptions = 0;
         for (const CapturedLogMessage& entry : log.GetMessages())
             exceptions += entry.type == kLogTypeException;
         EXPECT_EQ(exceptions, raise ? 1u : 0u);
-        EXPECT_EQ(log.CountMessage("catcher failed"), raise ? 1u : 0u);
+        EXPECT_EQ(log.CountMessage("InvalidOperationException: catcher failed"), raise ? 1u : 0u);
         EXPECT_NE(GetAssemblyManager().GetCommonClasses().int32, nullptr) << "the awake goes on after the exception";
         EXPECT_EQ(GetAssemblyManager().ClassToClassID(GetAssemblyManager().GetCommonClasses().single), 100002);
     }

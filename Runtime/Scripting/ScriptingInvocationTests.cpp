@@ -38,40 +38,17 @@ KV_REFLECT(InvocationProbe, "Tests", "InvocationProbe", kInvocationTestImage)
     KV_M(Received);
 }
 
-// The script side's stack-trace utility, which can be told to fail while extracting.
-class StackTraceUtility : public sr::Object
-{
-    KV_CLASS(StackTraceUtility, sr::Object)
-public:
-    static inline bool failExtraction = false;
-    static void ExtractStringFromExceptionInternal(Ref<sr::Object> exception, Ref<String>& message,
-                                                   Ref<String>& stackTrace)
-    {
-        if (failExtraction)
-            Throw<ArgumentException>("no trace");
-        message = String::FromUtf8(static_cast<Exception*>(exception.Get())->MessageUtf8());
-        stackTrace = String::FromUtf8("at Tests.InvocationProbe.Raise()");
-    }
-};
-
-KV_REFLECT(StackTraceUtility, "KolviEngine", "StackTraceUtility", kInvocationTestImage)
-{
-    KV_M(ExtractStringFromExceptionInternal);
-}
-
 } // namespace InvocationTestTypes
 
 namespace {
 
 using InvocationTestTypes::InvocationProbe;
-using InvocationTestTypes::StackTraceUtility;
 
 class ScriptingInvocationTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        StackTraceUtility::failExtraction = false;
         probe = sr::New<InvocationProbe>();
     }
     sr::PoolScope pool;
@@ -95,7 +72,7 @@ TEST_F(ScriptingInvocationTest, ARaisingMethodReturnsNullAndLogsOneEntryWithTheC
         ASSERT_EQ(log.GetMessages().size(), logException ? 1u : 0u);
         if (logException)
         {
-            EXPECT_EQ(log.GetMessages()[0].message, "probe failed");
+            EXPECT_EQ(log.GetMessages()[0].message, "InvalidOperationException: probe failed");
             EXPECT_EQ(log.GetMessages()[0].type, kLogTypeException);
         }
     }
@@ -124,7 +101,7 @@ TEST_F(ScriptingInvocationTest, InvokeIntReadsTheResultWithoutABoxOrGivesZeroFor
     ScriptingInvocation raising(probe.Get(), "Raise");
     EXPECT_EQ(raising.InvokeInt(), 0);
     ASSERT_NE(raising.exception, nullptr);
-    EXPECT_EQ(log.CountMessage("probe failed"), 1u);
+    EXPECT_EQ(log.CountMessage("InvalidOperationException: probe failed"), 1u);
 }
 
 TEST_F(ScriptingInvocationTest, InvokeBooleanGivesTheResultOrFalseForAnException)
@@ -135,13 +112,13 @@ TEST_F(ScriptingInvocationTest, InvokeBooleanGivesTheResultOrFalseForAnException
 
 TEST_F(ScriptingInvocationTest, AFailingExtractionLogsOneErrorAndStillLogsTheException)
 {
-    StackTraceUtility::failExtraction = true;
-    ScriptingInvocation(probe.Get(), "Raise").InvokeIgnoreResult();
+    // The script side refuses to extract from an object that is not an exception.
+    LogScriptingException(probe.Get(), 0, nullptr);
     EXPECT_EQ(log.CountMessage("Couldn't extract exception string from exception (another exception of class "
                                "'ArgumentException' was thrown while processing the stack trace)"),
               1u);
     ASSERT_EQ(log.GetMessages().size(), 2u);
-    EXPECT_EQ(log.GetMessages()[1].message, "") << "the first exception is logged with an empty message";
+    EXPECT_EQ(log.GetMessages()[1].message, "") << "the first object is logged with an empty message";
 }
 
 TEST_F(ScriptingInvocationTest, RaisedMessagesAreCutAt5119Characters)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <mutex>
 #include <typeinfo>
 
 #include "Host/ScriptRuntime/Core/Reflect.h"
@@ -190,6 +191,39 @@ void ThrowByName(const char* ns, const char* name, std::string_view messageUtf8)
 {
     const ClassInfo* cls = FindClassAnywhere(ns, name);
     ThrowWithMessage(cls ? *cls : Exception::Class(), messageUtf8);
+}
+
+namespace {
+struct UnhandledExceptionHandlers
+{
+    std::mutex mutex;
+    std::vector<UnhandledExceptionCallback> handlers;
+};
+UnhandledExceptionHandlers& GetUnhandledExceptionHandlers()
+{
+    static UnhandledExceptionHandlers handlers;
+    return handlers;
+}
+} // namespace
+
+void AddUnhandledExceptionHandler(UnhandledExceptionCallback handler)
+{
+    UnhandledExceptionHandlers& event = GetUnhandledExceptionHandlers();
+    std::lock_guard lock(event.mutex);
+    if (handler && std::find(event.handlers.begin(), event.handlers.end(), handler) == event.handlers.end())
+        event.handlers.push_back(handler);
+}
+
+void RaiseUnhandledException(Object* exceptionObject)
+{
+    std::vector<UnhandledExceptionCallback> handlers;
+    {
+        UnhandledExceptionHandlers& event = GetUnhandledExceptionHandlers();
+        std::lock_guard lock(event.mutex);
+        handlers = event.handlers;
+    }
+    for (UnhandledExceptionCallback handler : handlers)
+        handler(nullptr, exceptionObject);
 }
 
 Ref<Exception> TranslateCurrentException()

@@ -187,6 +187,12 @@ T* ManagedException::As() const
     return IsSubclassOf(m_Exception->GetClass(), &T::Class()) ? static_cast<T*>(m_Exception.Get()) : nullptr;
 }
 
+// The application domain's unhandled-exception event: every subscribed handler gets the sender
+// (null: the runtime) and the exception object. A handler subscribed again still runs once.
+using UnhandledExceptionCallback = void (*)(Object* sender, Object* exceptionObject);
+void AddUnhandledExceptionHandler(UnhandledExceptionCallback handler);
+void RaiseUnhandledException(Object* exceptionObject);
+
 // The exception a C++ exception becomes at the uniform entry point.
 Ref<Exception> TranslateCurrentException();
 

@@ -524,4 +524,18 @@ TEST_F(UserBehaviourTest, AYieldedDownloadResumesItsCoroutineInTheFrameAfterItEn
     EXPECT_FALSE(connections.IsAlive(0)) << "the wait gave its reference back";
 }
 
+TEST_F(UserBehaviourTest, AnExceptionRaisedInUpdateIsLoggedWithItsMessageAndTheBehavioursFrame)
+{
+    g_RaiseIn = "Update";
+    AddTracer();
+    m_Frames.RunFrame();
+    std::vector<CapturedLogMessage> exceptions;
+    for (const CapturedLogMessage& entry : m_Log.GetMessages())
+        if (entry.type == kLogTypeException)
+            exceptions.push_back(entry);
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_EQ(exceptions[0].message, "InvalidOperationException: raised in Update");
+    EXPECT_NE(exceptions[0].stackTrace.find("Tests.Tracer:Update ()"), std::string::npos) << exceptions[0].stackTrace;
+}
+
 } // namespace
