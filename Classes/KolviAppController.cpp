@@ -5,7 +5,6 @@
 
 #include <csignal>
 #include <any>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -24,6 +23,7 @@
 #include "Host/UIKit/Bundle.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Host/UIKit/Screen.h"
+#include "Host/UIKit/SystemLog.h"
 #include "Host/UIKit/Window.h"
 #include "Runtime/Player/iOS/CameraAuthorization.h"
 #include "Runtime/Player/iOS/EntryPoints.h"
@@ -37,18 +37,6 @@ namespace
 {
 KolviAppController* g_AppController = nullptr;
 std::terminate_handler g_PreviousTerminateHandler = nullptr;
-
-// The platform's log: one line on the error stream.
-void ShellLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void ShellLog(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
-    va_end(arguments);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-}
 
 // One trace line of the life cycle on standard output, flushed so that it keeps its place
 // among the engine's lines.
@@ -103,7 +91,7 @@ std::string CallStackSymbols()
         catch (...)
         {
         }
-        ShellLog("Uncaught exception: %s: %s\n%s", name.c_str(), reason.c_str(), CallStackSymbols().c_str());
+        uikit::SystemLog("Uncaught exception: %s: %s\n%s", name.c_str(), reason.c_str(), CallStackSymbols().c_str());
     }
     if (g_PreviousTerminateHandler)
         g_PreviousTerminateHandler();
@@ -119,7 +107,7 @@ void InstallUncaughtExceptionHandler()
 
 void ShellLogToNSLog(int32_t, const char* message, void*)
 {
-    ShellLog("%s", message);
+    uikit::SystemLog("%s", message);
 }
 
 constexpr uikit::InterfaceOrientationMask kAllInterfaceOrientations = 30;
@@ -159,7 +147,7 @@ int KolviMain(int argumentCount, char** arguments)
     ShellInit();
     AppParseCommandLine(argumentCount, arguments);
     RegisterNativeModules();
-    ShellLog("Native modules: %p", static_cast<const void*>(kNativeModules));
+    uikit::SystemLog("Native modules: %p", static_cast<const void*>(kNativeModules));
     ShellFeatureRegistration();
     // A write to a socket that the peer or the system closed then fails with an error instead
     // of ending the process.

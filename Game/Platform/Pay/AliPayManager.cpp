@@ -3,7 +3,7 @@
 #include "Game/Platform/Pay/PWQRSAHandler.h"
 #include "Game/Platform/Pay/PaymentSettings.h"
 #include "Game/Platform/Public/CryptoText.h"
-#include "Game/Platform/Public/NativeLog.h"
+#include "Game/Platform/Public/NativeText.h"
 #include "Game/Platform/Public/SharedInstance.h"
 
 namespace NativeGlue {
@@ -58,11 +58,11 @@ std::optional<std::string> AliPayManager::SignOrder(const std::string& orderText
 
 void AliPayManager::Pay(const PayOrder& order)
 {
-    NativeLog("支付宝发起支付");
+    uikit::SystemLog("支付宝发起支付");
     const PaymentSettings settings = PaymentSettings::Current();
     const std::string orderText = OrderText(settings.alipayPartner, order.orderNo, order.productPrice,
                                             order.notifyAddress, settings.alipayShowUrl);
-    NativeLog("orderSpec = %s", orderText.c_str());
+    uikit::SystemLog("orderSpec = %s", orderText.c_str());
     const std::optional<std::string> signature = SignOrder(orderText, settings.alipayPrivateKey);
     if (!signature)
         return;
@@ -77,8 +77,8 @@ void AliPayManager::ProcessResult(const services::payments::ResultDictionary& re
 {
     const auto status = result.find("resultStatus");
     const std::string statusText = status == result.end() ? std::string() : status->second;
-    NativeLog("reslut = %zu entries", result.size());
-    NativeLog("%s,", statusText.c_str());
+    uikit::SystemLog("reslut = %zu entries", result.size());
+    uikit::SystemLog("%s,", statusText.c_str());
     if (statusText == "9000")
         sendMessage("DinPayResult", kScriptObjectName, "Success");
 }

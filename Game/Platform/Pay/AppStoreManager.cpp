@@ -2,7 +2,7 @@
 
 #include "Game/Platform/Public/CryptoText.h"
 #include "Game/Platform/Public/JsonText.h"
-#include "Game/Platform/Public/NativeLog.h"
+#include "Game/Platform/Public/NativeText.h"
 #include "Game/Platform/Public/SharedInstance.h"
 #include "Runtime/Player/iOS/ScriptMessageQueue.h"
 
@@ -32,36 +32,36 @@ AppStoreManager& AppStoreManager::sharedInstance()
 void AppStoreManager::Init()
 {
     Store::Shared().AddObserver(this);
-    NativeLog("内购初始化成功");
+    uikit::SystemLog("内购初始化成功");
 }
 
 void AppStoreManager::Pay(const PayOrder& order)
 {
-    NativeLog("Appstore支付： %s", order.productCode.c_str());
+    uikit::SystemLog("Appstore支付： %s", order.productCode.c_str());
     Store::Shared().StartProductsRequest({order.productCode}, std::make_shared<AppStoreRequestDelegate>());
 }
 
 void AppStoreManager::productsRequestDidReceiveResponse(const services::storekit::ProductsResponse& response)
 {
-    NativeLog("收到商品回馈消息");
+    uikit::SystemLog("收到商品回馈消息");
     if (!response.products.empty())
     {
         for (const services::storekit::Product& product : response.products)
-            NativeLog("response Product %s", product.productIdentifier.c_str());
+            uikit::SystemLog("response Product %s", product.productIdentifier.c_str());
         const services::storekit::Product& first = response.products.front();
-        NativeLog("InAppPurchase Product title: %s", first.localizedTitle.c_str());
-        NativeLog("InAppPurchase Product description: %s", first.localizedDescription.c_str());
-        NativeLog("InAppPurchase Product price: %s", first.price.c_str());
-        NativeLog("InAppPurchase Product id: %s", first.productIdentifier.c_str());
+        uikit::SystemLog("InAppPurchase Product title: %s", first.localizedTitle.c_str());
+        uikit::SystemLog("InAppPurchase Product description: %s", first.localizedDescription.c_str());
+        uikit::SystemLog("InAppPurchase Product price: %s", first.price.c_str());
+        uikit::SystemLog("InAppPurchase Product id: %s", first.productIdentifier.c_str());
         Store::Shared().AddPayment(first);
     }
     else
-        NativeLog("没有商品");
+        uikit::SystemLog("没有商品");
     if (!response.invalidProductIdentifiers.empty())
     {
         Answer(JsonObjectText({{"result", "failedIAP"}}, false));
         for (const std::string& identifier : response.invalidProductIdentifiers)
-            NativeLog("非法产品id : %s", identifier.c_str());
+            uikit::SystemLog("非法产品id : %s", identifier.c_str());
     }
 }
 
@@ -71,22 +71,22 @@ void AppStoreManager::paymentQueueUpdatedTransactions(const std::vector<services
         switch (transaction.state)
         {
             case TransactionState::Purchasing:
-                NativeLog("商品添加进列表");
+                uikit::SystemLog("商品添加进列表");
                 break;
             case TransactionState::Purchased:
-                NativeLog("交易完成");
+                uikit::SystemLog("交易完成");
                 completeTransaction(transaction);
                 break;
             case TransactionState::Failed:
-                NativeLog("交易失败");
+                uikit::SystemLog("交易失败");
                 failedTransaction(transaction);
                 break;
             case TransactionState::Restored:
-                NativeLog("已经购买过该商品");
+                uikit::SystemLog("已经购买过该商品");
                 restoreTransaction(transaction);
                 break;
             default:
-                NativeLog("交易异常");
+                uikit::SystemLog("交易异常");
                 break;
         }
 }
@@ -100,22 +100,22 @@ void AppStoreManager::completeTransaction(const services::storekit::Transaction&
                                              {"orderID", transaction.transactionIdentifier},
                                              {"productId", transaction.productIdentifier}},
                                             false);
-    NativeLog("ApplePayResponse for %s", transaction.transactionIdentifier.c_str());
+    uikit::SystemLog("ApplePayResponse for %s", transaction.transactionIdentifier.c_str());
     Answer(json);
     Store::Shared().FinishTransaction(transaction);
 }
 
 void AppStoreManager::failedTransaction(const services::storekit::Transaction& transaction)
 {
-    NativeLog("InAppPurchase failedTransaction.");
+    uikit::SystemLog("InAppPurchase failedTransaction.");
     if (transaction.errorCode == services::storekit::kErrorPaymentCancelled)
     {
-        NativeLog("支付取消");
+        uikit::SystemLog("支付取消");
         Answer(JsonObjectText({{"result", "cancelIAP"}}, false));
     }
     else
     {
-        NativeLog("支付失败%d", transaction.errorCode);
+        uikit::SystemLog("支付失败%d", transaction.errorCode);
         Answer(JsonObjectText({{"result", "failedIAP"}}, false));
     }
     Store::Shared().FinishTransaction(transaction);
@@ -123,7 +123,7 @@ void AppStoreManager::failedTransaction(const services::storekit::Transaction& t
 
 void AppStoreManager::restoreTransaction(const services::storekit::Transaction& transaction)
 {
-    NativeLog("InAppPurchase restoreTransaction");
+    uikit::SystemLog("InAppPurchase restoreTransaction");
     Store::Shared().FinishTransaction(transaction);
 }
 

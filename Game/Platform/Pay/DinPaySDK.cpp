@@ -3,7 +3,7 @@
 #include "Game/Platform/Pay/PWQRSAHandler.h"
 #include "Game/Platform/Pay/PaymentSettings.h"
 #include "Game/Platform/Public/CryptoText.h"
-#include "Game/Platform/Public/NativeLog.h"
+#include "Game/Platform/Public/NativeText.h"
 #include "Game/Platform/Public/SharedInstance.h"
 #include "Host/Services/SystemKit.h"
 
@@ -63,7 +63,7 @@ std::optional<std::string> DinPaySDK::ParameterText(const DinPayOrder& order)
 
 void DinPaySDK::Pay(const PayOrder& order)
 {
-    NativeLog("智付支付");
+    uikit::SystemLog("智付支付");
     const PaymentSettings settings = PaymentSettings::Current();
     DinPayOrder record{{"merchant_code", settings.dinpayMerchantCode},
                        {"notify_url", order.notifyAddress},

@@ -5,7 +5,7 @@
 #include "Game/Platform/Pay/DinPaySDK.h"
 #include "Game/Platform/Pay/WeiXinPayManager.h"
 #include "Game/Platform/Public/NativeEntryPoints.h"
-#include "Game/Platform/Public/NativeLog.h"
+#include "Game/Platform/Public/NativeText.h"
 
 extern "C" {
 

@@ -9,7 +9,7 @@
 
 #include "Game/Platform/Pay/PaymentSettings.h"
 #include "Game/Platform/Public/CryptoText.h"
-#include "Game/Platform/Public/NativeLog.h"
+#include "Game/Platform/Public/NativeText.h"
 #include "Game/Platform/Public/SharedInstance.h"
 #include "Host/Http/URLConnection.h"
 #include "Host/Services/SystemKit.h"
@@ -107,7 +107,7 @@ WeiXinPayManager& WeiXinPayManager::sharedInstance()
 
 void WeiXinPayManager::Init()
 {
-    NativeLog("INit..........");
+    uikit::SystemLog("INit..........");
 }
 
 void WeiXinPayManager::SetClock(std::function<int64_t()> clock)
@@ -131,7 +131,7 @@ std::string WeiXinPayManager::createMd5Sign(const WeChatParameters& parameters, 
     }
     text += "key=" + apiKey;
     const std::string sign = Md5HexUpper(text);
-    NativeLog("MD5签名字符串:%s", sign.c_str());
+    uikit::SystemLog("MD5签名字符串:%s", sign.c_str());
     return sign;
 }
 
@@ -168,8 +168,8 @@ void WeiXinPayManager::sendPrePay(const WeChatParameters& parameters)
 {
     const PaymentSettings settings = PaymentSettings::Current();
     const std::string xml = genPackage(parameters, settings.wechatApiKey);
-    NativeLog("API链接:%s", settings.wechatUnifiedOrderUrl.c_str());
-    NativeLog("发送的xml：%s", xml.c_str());
+    uikit::SystemLog("API链接:%s", settings.wechatUnifiedOrderUrl.c_str());
+    uikit::SystemLog("发送的xml：%s", xml.c_str());
     http::URLRequest request(settings.wechatUnifiedOrderUrl);
     request.method = "POST";
     request.body.assign(xml.begin(), xml.end());
@@ -203,7 +203,7 @@ void WeiXinPayManager::kissXMLParseData(std::string_view reply)
 
 void WeiXinPayManager::ElementStarted(const std::string& name)
 {
-    NativeLog("Name:%s", name.c_str());
+    uikit::SystemLog("Name:%s", name.c_str());
     m_CurrentElement = name;
 }
 
@@ -212,7 +212,7 @@ void WeiXinPayManager::CharactersFound(const std::string& text)
     if (m_CurrentElement != "prepay_id")
         return;
     m_CurrentElement.clear();
-    NativeLog("获得预支付订单号:%s", text.c_str());
+    uikit::SystemLog("获得预支付订单号:%s", text.c_str());
     m_PrepayId = text;
     SendToWeChat();
 }
@@ -221,7 +221,7 @@ void WeiXinPayManager::SendToWeChat()
 {
     if (m_PrepayId.empty())
     {
-        NativeLog("获取prepayid失败！");
+        uikit::SystemLog("获取prepayid失败！");
         return;
     }
     const PaymentSettings settings = PaymentSettings::Current();
@@ -231,7 +231,7 @@ void WeiXinPayManager::SendToWeChat()
                                       {"noncestr", m_Nonce},           {"package", "Sign=WXPay"},
                                       {"timestamp", timeStamp},        {"prepayid", m_PrepayId}};
     const std::string sign = createMd5Sign(parameters, settings.wechatApiKey);
-    NativeLog("再次组装字符串成功！sign = %s", sign.c_str());
+    uikit::SystemLog("再次组装字符串成功！sign = %s", sign.c_str());
     services::payments::WeChatPayRequest request;
     request.partnerId = settings.wechatMerchantId;
     request.prepayId = m_PrepayId;

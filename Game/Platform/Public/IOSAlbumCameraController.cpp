@@ -9,7 +9,7 @@
 
 #include "Game/Platform/Bridge/NativeGlue.h"
 #include "Game/Platform/Public/NativeEntryPoints.h"
-#include "Game/Platform/Public/NativeLog.h"
+#include "Game/Platform/Public/NativeText.h"
 #include "Game/Platform/Public/SharedInstance.h"
 #include "Host/Services/SystemKit.h"
 #include "Runtime/Files/ApplicationFolders.h"
@@ -79,25 +79,25 @@ IOSAlbumCameraController& IOSAlbumCameraController::sharedInstance()
 
 void IOSAlbumCameraController::showActionSheet(int32_t allowsEditing)
 {
-    NativeLog(" --- showActionSheet !!%d", allowsEditing);
+    uikit::SystemLog(" --- showActionSheet !!%d", allowsEditing);
     m_AllowsEditing = allowsEditing;
     services::system::Alert sheet{"选择照片来源", std::nullopt, true, {}};
     sheet.actions.push_back({"相册", [this, allowsEditing] {
-                                 NativeLog("click album action!");
+                                 uikit::SystemLog("click album action!");
                                  showPicker(Source::PhotoLibrary, allowsEditing);
                              }});
     sheet.actions.push_back({"相机", [this, allowsEditing] {
-                                 NativeLog("click camera action!");
+                                 uikit::SystemLog("click camera action!");
                                  OpenSourceOrAnswerEmpty(Source::Camera, allowsEditing);
                              }});
-    sheet.actions.push_back({"取消", [] { NativeLog("click cancel action!"); }});
+    sheet.actions.push_back({"取消", [] { uikit::SystemLog("click cancel action!"); }});
     services::system::SystemKit::Shared().PresentAlert(std::move(sheet));
-    NativeLog("showActionSheet -- completion");
+    uikit::SystemLog("showActionSheet -- completion");
 }
 
 void IOSAlbumCameraController::showPicker(Source source, int32_t allowsEditing)
 {
-    NativeLog(" --- showPicker!!%d", allowsEditing);
+    uikit::SystemLog(" --- showPicker!!%d", allowsEditing);
     m_AllowsEditing = allowsEditing;
     PhotoKit::Shared().PresentPicker(source, allowsEditing != 0, this);
 }
@@ -115,7 +115,7 @@ Image IOSAlbumCameraController::imageCompressForSize(const Image& image, uint32_
     Image target = BlankImage(width, height);
     if (!IsWhole(image) || width == 0 || height == 0)
     {
-        NativeLog("scale image fail");
+        uikit::SystemLog("scale image fail");
         return target;
     }
     if (image.width == width && image.height == height)
@@ -160,7 +160,7 @@ void IOSAlbumCameraController::SaveImage(const Image& image, const std::string& 
 
 void IOSAlbumCameraController::saveImageToPhotosAlbum(const std::string& path)
 {
-    NativeLog("readAdr: %s", path.c_str());
+    uikit::SystemLog("readAdr: %s", path.c_str());
     const std::optional<Image> image = LoadImageFile(path);
     if (!image)
     {
@@ -175,7 +175,7 @@ void IOSAlbumCameraController::saveImageToPhotosAlbum(const std::string& path)
 
 void IOSAlbumCameraController::imagePickerDidFinishPicking(const services::photos::PickedMedia& media)
 {
-    NativeLog(" --- imagePickerController didFinishPickingMediaWithInfo!!");
+    uikit::SystemLog(" --- imagePickerController didFinishPickingMediaWithInfo!!");
     Image stored;
     if (m_AllowsEditing)
     {
@@ -197,7 +197,7 @@ void IOSAlbumCameraController::imagePickerDidFinishPicking(const services::photo
 
 void IOSAlbumCameraController::imagePickerDidCancel()
 {
-    NativeLog(" --- imagePickerControllerDidCancel !!");
+    uikit::SystemLog(" --- imagePickerControllerDidCancel !!");
     PhotoKit::Shared().DismissPicker();
 }
 

@@ -12,7 +12,7 @@
 #include "Game/Platform/Pay/AppStoreManager.h"
 #include "Game/Platform/Pay/WeiXinPayManager.h"
 #include "Game/Platform/Public/NativeEntryPoints.h"
-#include "Game/Platform/Public/NativeLog.h"
+#include "Game/Platform/Public/NativeText.h"
 #include "Game/Platform/Public/SharedInstance.h"
 #include "Game/Platform/Public/TZUtility.h"
 #include "Runtime/Player/iOS/ScriptMessageQueue.h"
@@ -33,7 +33,7 @@ IosPlatformUtil& IosPlatformUtil::sharedInstance()
 void IosPlatformUtil::Init(const void* rootViewController)
 {
     m_RootViewController = rootViewController;
-    NativeLog("ios工具初始化");
+    uikit::SystemLog("ios工具初始化");
     WeiXinPayManager::sharedInstance().Init();
     AppStoreManager::sharedInstance().Init();
 }
@@ -48,7 +48,7 @@ extern "C" {
 void _requestUDID()
 {
     const std::string identifier = TZUtility::sharedInstance().getUDID();
-    NativeGlue::NativeLog("UDID:%s", identifier.c_str());
+    uikit::SystemLog("UDID:%s", identifier.c_str());
     QueueScriptMessage(NativeGlue::kScriptObjectName, "GetUDIDRes", identifier.c_str());
 }
 
@@ -111,7 +111,7 @@ char* _resolveHostAddress(const char* host, const char*)
     freeaddrinfo(list);
     std::printf("getaddrinfo OK\n");
     if (result)
-        NativeGlue::NativeLog("---------------%s", result);
+        uikit::SystemLog("---------------%s", result);
     return result;
 }
 

@@ -8,7 +8,7 @@
 #include "Game/Platform/Public/IosPlatformUtil.h"
 #include "Game/Platform/Public/JsonText.h"
 #include "Game/Platform/Public/NativeEntryPoints.h"
-#include "Game/Platform/Public/NativeLog.h"
+#include "Game/Platform/Public/NativeText.h"
 #include "Host/UIKit/RunLoop.h"
 
 namespace NativeGlue {
@@ -32,16 +32,16 @@ std::pair<int32_t, std::string> ShareOutcome(const Result& result, const std::op
 {
     if (error)
     {
-        NativeLog("************Share fail with error %s*********", error->description.c_str());
+        uikit::SystemLog("************Share fail with error %s*********", error->description.c_str());
         return {error->code, error->description};
     }
     if (const auto* response = std::get_if<services::share::ShareResponse>(&result))
     {
-        NativeLog("response message is %s", response->message.c_str());
-        NativeLog("response originalResponse data is %s", response->originalResponse.c_str());
+        uikit::SystemLog("response message is %s", response->message.c_str());
+        uikit::SystemLog("response originalResponse data is %s", response->originalResponse.c_str());
         return {200, "success"};
     }
-    NativeLog("response data is %s",
+    uikit::SystemLog("response data is %s",
               std::holds_alternative<services::share::OtherResult>(result)
                   ? std::get<services::share::OtherResult>(result).description.c_str()
                   : "(null)");
@@ -119,13 +119,13 @@ void _authorize(int32_t platform, AuthCallback callback)
     services::share::ShareKit::Shared().GetUserInfo(
         NativeGlue::SharePlatformNumber(platform), NativeGlue::IosPlatformUtil::sharedInstance().RootViewController(),
         [platform, callback, requestThread](const NativeGlue::Result& result, const std::optional<NativeGlue::Error>& error) {
-            NativeGlue::NativeLog(" auth call back");
+            uikit::SystemLog(" auth call back");
             int32_t code = 200;
             std::string first = "mesaage";
             std::string second;
             if (error)
             {
-                NativeGlue::NativeLog("Auth fail with error %s", error->description.c_str());
+                uikit::SystemLog("Auth fail with error %s", error->description.c_str());
                 code = error->code;
                 second = "Auth fail";
             }
@@ -143,11 +143,11 @@ void _authorize(int32_t platform, AuthCallback callback)
             }
             else
             {
-                NativeGlue::NativeLog("Auth fail with unknow error");
+                uikit::SystemLog("Auth fail with unknow error");
                 second = "Auth fail with unknow error";
             }
-            NativeGlue::NativeLog("platform = %d", NativeGlue::SharePlatformIndex(platform));
-            NativeGlue::NativeLog("platform = %d", platform);
+            uikit::SystemLog("platform = %d", NativeGlue::SharePlatformIndex(platform));
+            uikit::SystemLog("platform = %d", platform);
             NativeGlue::CallOnRequestThread(requestThread, [platform, callback, code, first, second] {
                 if (callback)
                     callback(platform, code, first.c_str(), second.c_str());

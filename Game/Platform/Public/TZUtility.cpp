@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Game/Platform/Public/CryptoText.h"
-#include "Game/Platform/Public/NativeLog.h"
+#include "Game/Platform/Public/NativeText.h"
 #include "Game/Platform/Public/SharedInstance.h"
 #include "Host/Services/SystemKit.h"
 #include "Host/UIKit/Bundle.h"
@@ -60,7 +60,7 @@ std::string TrimWhiteSpace(std::string_view text)
 // The platform's assertion handler reports the failure; when it returns, the caller goes on.
 void ConfigAssertionFailed(const char* message)
 {
-    NativeLog("*** Assertion failure: %s", message);
+    uikit::SystemLog("*** Assertion failure: %s", message);
 }
 
 // The up IPv4 interfaces: name and dotted address, at most 128, a repeated alias name once.
@@ -290,7 +290,7 @@ void TZUtility::sendEmail(const std::string&, const std::string& address)
     draft.recipients = {address};
     draft.completion = [this](int32_t result) { mailComposeControllerDidFinish(result); };
     if (!services::system::SystemKit::Shared().PresentMail(std::move(draft)))
-        NativeLog("没有添加邮件账户");
+        uikit::SystemLog("没有添加邮件账户");
 }
 
 void TZUtility::objc_copyTextToClipboard(const std::string& text)
@@ -301,7 +301,7 @@ void TZUtility::objc_copyTextToClipboard(const std::string& text)
 void TZUtility::mailComposeControllerDidFinish(int32_t result)
 {
     if (result == 2)
-        NativeLog("It's away!");
+        uikit::SystemLog("It's away!");
     services::system::SystemKit::Shared().DismissMail();
 }
 

@@ -9,23 +9,11 @@
 
 namespace GamePlatform {
 
-class PlatformEngineTest : public ::testing::Test
+class PlatformEngineTest : public ScriptApiTesting::EngineTest
 {
 protected:
-    PlatformEngineTest()
-    {
-        ScriptApiTesting::InstallEngineCalls();
-        InstallScriptingTwinBridge();
-        InstallScriptMessageBridge();
-        sr::RegisterAllClasses();
-        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, kPlatformAssembly});
-    }
-    ~PlatformEngineTest() override
-    {
-        DestroyAllLiveObjects();
-        UninstallScriptMessageBridge();
-        UninstallScriptingTwinBridge();
-    }
+    PlatformEngineTest() : EngineTest(&RegisterClasses, {kPlatformAssembly}) {}
+
     // How many loaded objects have the script class T.
     template <class T>
     static size_t LoadedCount()
@@ -47,10 +35,6 @@ protected:
         RegisterScriptingClasses(registry);
         RegisterUserBehaviourClass(registry);
     }
-    ObjectModelEnvironment m_Environment{&RegisterClasses};
-    ScriptApiTesting::ScopedAssemblyManager m_AssemblyManager;
-    sr::PoolScope m_Pool;
-    LogCapture m_Log;
 };
 
 } // namespace GamePlatform
