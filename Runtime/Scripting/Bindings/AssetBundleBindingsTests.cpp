@@ -109,6 +109,26 @@ TEST_F(AssetBundleBindingsTest, AnAssetLoadsByNameAndTypeFromTheBundle)
     EXPECT_EQ(bundle->LoadAsset(Text("readme"), sr::TypeOf<KolviEngine::GameObject>()).Get(), nullptr);
 }
 
+TEST_F(AssetBundleBindingsTest, TheTypedLoadsAnswerTheAssetAsTAndRaiseForAnotherType)
+{
+    KolviEngine::AssetBundle* bundle = NewBundle("assets/texts/readme.txt");
+    const sr::Ref<KolviEngine::TextAsset> text = bundle->LoadAsset<KolviEngine::TextAsset>(Text("readme"));
+    ASSERT_NE(text.Get(), nullptr);
+    EXPECT_EQ(text->m_InstanceID, m_Text->GetInstanceID());
+    EXPECT_EQ(bundle->LoadAsset<KolviEngine::TextAsset>(Text("missing")).Get(), nullptr) << "null stays null";
+
+    EXPECT_EQ(KolviEngine::RequestedAsset<KolviEngine::TextAsset>(nullptr).Get(), nullptr) << "no request yet";
+    const sr::Ref<KolviEngine::AssetBundleRequest> request =
+        bundle->LoadAssetAsync(Text("readme"), sr::TypeOf<KolviEngine::TextAsset>());
+    ASSERT_TRUE(request->get_isDone()) << "a bundle in memory loads at once";
+    EXPECT_EQ(KolviEngine::RequestedAsset<KolviEngine::Object>(request.Get()).Get(), text.Get());
+    std::string message;
+    EXPECT_EQ(sr::RaisedClassName([&] { KolviEngine::RequestedAsset<KolviEngine::GameObject>(request.Get()); },
+                                  &message),
+              "System.InvalidCastException");
+    EXPECT_EQ(message, "Unable to cast object of type 'KolviEngine.TextAsset' to type 'KolviEngine.GameObject'.");
+}
+
 TEST_F(AssetBundleBindingsTest, ABundleOfScenesRefusesBothAssetLoads)
 {
     KolviEngine::AssetBundle* bundle = NewBundle("assets/scenes/lobby.scene", true);
