@@ -196,5 +196,25 @@ TEST_F(HttpRequestTest, AServerThatStallsOrClosesMidBodyEndsInOneErrorCallback)
     EXPECT_EQ(RecordsFor("/short").size(), 1u);
 }
 
+TEST_F(HttpRequestTest, AServerThatAnswersGarbageEndsInOneErrorCallbackAfterOneAttempt)
+{
+    for (const char* path : {"/garbage?kind=binary", "/garbage?kind=status"})
+    {
+        SCOPED_TRACE(path);
+        CallbackLog callbacks;
+        auto request = HttpRequest::Post(m_Peer.Url(path), callbacks.Callback());
+        ASSERT_TRUE(request);
+        request->StartThread();
+        const auto results = callbacks.WaitFor(1);
+        ExpectThreadEnds(request);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_TRUE(results[0].isError);
+        EXPECT_FALSE(results[0].bytes) << "nothing of the garbage is kept";
+        EXPECT_EQ(callbacks.WaitFor(1).size(), 1u) << "no second callback once the thread has ended";
+        EXPECT_EQ(RecordsFor(path).size(), 1u) << "a broken answer is not tried again";
+        EXPECT_FALSE(HttpRequest::IsRunning(m_Peer.Url(path), ""));
+    }
+}
+
 } // namespace
 } // namespace GamePlatform
