@@ -1419,19 +1419,21 @@ class ScriptableObject : public Object
 {
     KV_CLASS(ScriptableObject, Object)
 public:
-    // A new script-defined data object of class T, bound to its new engine object.
-    template <class T>
-    static sr::Ref<T> Create()
-    {
-        sr::Ref<T> object = sr::New<T>();
-        Bind(object.Get());
-        return object;
-    }
+    // A new instance of the script class of that name or type, bound to its new engine object and
+    // awoken (Awake, then OnEnable); null, with an error logged, for a class that is none, abstract
+    // or no scriptable object's.
     static sr::Ref<ScriptableObject> CreateInstance(sr::String* className);
     static sr::Ref<ScriptableObject> CreateInstance(sr::Type* type);
+    template <class T>
+    static sr::Ref<T> CreateInstance()
+    {
+        return CastTo<T>(CreateInstance(sr::TypeOf<T>()));
+    }
 
-private:
-    static void Bind(ScriptableObject* object);
+    // The script constructor: an object made with `new` (its script constructors run) gets its
+    // engine object here, with a warning that CreateInstance should have made it; one the engine
+    // made is bound already.
+    void Construct();
 };
 
 enum class SendMessageOptions : int32_t

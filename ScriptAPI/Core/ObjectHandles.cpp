@@ -391,9 +391,9 @@ sr::Ref<sr::Array<sr::Ref<GameObject>>> GameObject::FindGameObjectsWithTag(sr::S
     return sr::Cast<sr::Array<sr::Ref<GameObject>>>(Calls::GameObject_FindGameObjectsWithTag(tag));
 }
 
-void ScriptableObject::Bind(ScriptableObject* object)
+void ScriptableObject::Construct()
 {
-    Calls::ScriptableObject_Internal_CreateScriptableObject(object);
+    Calls::ScriptableObject_Internal_CreateScriptableObject(this);
 }
 
 sr::Ref<ScriptableObject> ScriptableObject::CreateInstance(sr::String* className)
