@@ -18,7 +18,10 @@ KV_REFLECT(Transform, "KolviEngine", "Transform", kEngineAssembly) {}
 KV_REFLECT(RectTransform, "KolviEngine", "RectTransform", kEngineAssembly) {}
 KV_REFLECT(Light, "KolviEngine", "Light", kEngineAssembly) {}
 KV_REFLECT(RenderTexture, "KolviEngine", "RenderTexture", kEngineAssembly) {}
-KV_REFLECT(ScriptableObject, "KolviEngine", "ScriptableObject", kEngineAssembly) {}
+KV_REFLECT(ScriptableObject, "KolviEngine", "ScriptableObject", kEngineAssembly)
+{
+    KV_CTOR(Construct);
+}
 KV_REFLECT(UserBehaviour, "KolviEngine", "UserBehaviour", kEngineAssembly) {}
 
 KV_REFLECT(KolviException, "KolviEngine", "KolviException", kEngineAssembly) {}

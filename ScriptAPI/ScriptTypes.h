@@ -78,6 +78,35 @@ sr::Ref<T> CastTo(const sr::Ref<U>& value)
     return sr::Ref<T>(static_cast<T*>(object));
 }
 
+// The array of T the generic forms answer.
+template <class T>
+using ArrayOf = sr::Array<sr::Ref<T>>;
+
+// What the array conversion does with a null array.
+enum class NullArray
+{
+    kPassNull,
+    kRaise,
+};
+
+// A new array of T as long as the object array, element i the typed cast of element i (an
+// element of another type raises InvalidCastException). A null array gives null, or raises
+// NullReferenceException when asked to.
+template <class T>
+sr::Ref<ArrayOf<T>> ConvertObjects(sr::RefArray* objects, NullArray whenNull = NullArray::kPassNull)
+{
+    if (!objects)
+    {
+        if (whenNull == NullArray::kRaise)
+            sr::ThrowNullReference();
+        return nullptr;
+    }
+    sr::Ref<ArrayOf<T>> converted = ArrayOf<T>::New(objects->Length());
+    for (uintptr_t i = 0; i < objects->Length(); ++i)
+        (*converted)[i] = CastTo<T>(sr::Ref<sr::Object>(objects->Slots()[i]));
+    return converted;
+}
+
 class Object : public sr::Object
 {
     KV_CLASS(Object, sr::Object)
@@ -131,6 +160,13 @@ public:
     static sr::Ref<T> FindObjectOfType()
     {
         return CastTo<T>(FindObjectOfType(sr::TypeOf<T>()));
+    }
+    // Null when the engine refused the type (it logs why).
+    template <class T>
+    static sr::Ref<ArrayOf<T>> FindObjectsOfType()
+    {
+        sr::Ref<sr::ArrayBase> found = FindObjectsOfType(sr::TypeOf<T>());
+        return ConvertObjects<T>(static_cast<sr::RefArray*>(found.Get()));
     }
     static bool DoesObjectWithInstanceIDExist(int32_t instanceID);
 };
@@ -211,6 +247,17 @@ public:
     // A new handle of a local reference, which is deleted afterwards (also when the wrapping raises).
     static sr::Ref<AndroidJavaObjectHandle> AndroidJavaObjectDeleteLocalRef(sr::IntPtr jobject);
     static sr::Ref<AndroidJavaClassHandle> AndroidJavaClassDeleteLocalRef(sr::IntPtr jclass);
+
+    // A Java method of this object, a static method or a static field of its class, with a result
+    // of type R: a primitive (int32_t, bool, uint8_t, int16_t, int64_t, float, double, char16_t),
+    // a string, class or object handle, or an array of those (sr::Ref<...> for the reference
+    // kinds). Defined in Android/AndroidJNI.h.
+    template <class R>
+    R Call(sr::String* methodName, sr::Array<sr::Ref<sr::Object>>* arguments);
+    template <class R>
+    R CallStatic(sr::String* methodName, sr::Array<sr::Ref<sr::Object>>* arguments);
+    template <class R>
+    R GetStatic(sr::String* fieldName);
 
     bool m_disposed = false;
     sr::IntPtr m_jobject{};
@@ -311,6 +358,11 @@ class AssetBundle : public Object
 public:
     // The first asset of the name and type, null when none; the name and type are checked first.
     sr::Ref<Object> LoadAsset(sr::String* name, sr::Type* type);
+    template <class T>
+    sr::Ref<T> LoadAsset(sr::String* name)
+    {
+        return CastTo<T>(LoadAsset(name, sr::TypeOf<T>()));
+    }
     sr::Ref<class AssetBundleRequest> LoadAssetAsync(sr::String* name, sr::Type* type);
     // Crc 0 checks nothing.
     static sr::Ref<class AssetBundleCreateRequest> LoadFromMemoryAsync(sr::Array<uint8_t>* bytes, uint32_t crc = 0);
@@ -469,6 +521,23 @@ public:
     {
         return CastTo<T>(GetComponentInParent(sr::TypeOf<T>()));
     }
+    // The list form on this object asks the engine directly; the others are the game object's
+    // (defined after GameObject) and raise NullReferenceException without one.
+    template <class T>
+    void GetComponents(sr::List<sr::Ref<T>>* results)
+    {
+        GetComponents(sr::TypeOf<T>(), results);
+    }
+    template <class T>
+    sr::Ref<ArrayOf<T>> GetComponents();
+    template <class T>
+    sr::Ref<ArrayOf<T>> GetComponentsInChildren(bool includeInactive = false);
+    template <class T>
+    void GetComponentsInChildren(bool includeInactive, sr::List<sr::Ref<T>>* results);
+    template <class T>
+    sr::Ref<ArrayOf<T>> GetComponentsInParent(bool includeInactive = false);
+    template <class T>
+    void GetComponentsInParent(bool includeInactive, sr::List<sr::Ref<T>>* results);
     // Writes the found component, or null, into result[0]; result[1] is never written.
     void GetComponentFastPath(sr::Type* type, sr::Object** result);
 
@@ -629,6 +698,15 @@ public:
     sr::Ref<sr::Array<sr::Ref<KolviEngine::Object>>> get_allAssets();
 };
 
+// The asset of a bundle load as a T: null while there is no request or it is not done.
+template <class T>
+sr::Ref<T> RequestedAsset(AssetBundleRequest* request)
+{
+    if (!request || !request->get_isDone())
+        return nullptr;
+    return CastTo<T>(request->get_asset());
+}
+
 // A change of one bounding sphere's state, as the engine reports it (8 bytes): the sphere's
 // index, its previous and current state bytes (bit 7 visible, bits 0-6 the distance band).
 struct CullingGroupEvent
@@ -763,7 +841,46 @@ public:
     {
         return CastTo<T>(GetComponentInParent(sr::TypeOf<T>()));
     }
+    // Every component that is a T: on this object (inactive ones too), down the children or up
+    // the parents (inactive objects only when asked), as a new array of T or written into the
+    // list (which is then the only result).
+    template <class T>
+    sr::Ref<ArrayOf<T>> GetComponents()
+    {
+        return ComponentsOfType<T>(ComponentReach::kObject, true);
+    }
+    template <class T>
+    void GetComponents(sr::List<sr::Ref<T>>* results)
+    {
+        ComponentsOfType<T>(ComponentReach::kObject, true, results);
+    }
+    template <class T>
+    sr::Ref<ArrayOf<T>> GetComponentsInChildren(bool includeInactive = false)
+    {
+        return ComponentsOfType<T>(ComponentReach::kChildren, includeInactive);
+    }
+    template <class T>
+    void GetComponentsInChildren(bool includeInactive, sr::List<sr::Ref<T>>* results)
+    {
+        ComponentsOfType<T>(ComponentReach::kChildren, includeInactive, results);
+    }
+    template <class T>
+    sr::Ref<ArrayOf<T>> GetComponentsInParent(bool includeInactive = false)
+    {
+        return ComponentsOfType<T>(ComponentReach::kParents, includeInactive);
+    }
+    template <class T>
+    void GetComponentsInParent(bool includeInactive, sr::List<sr::Ref<T>>* results)
+    {
+        ComponentsOfType<T>(ComponentReach::kParents, includeInactive, results);
+    }
     void GetComponentFastPath(sr::Type* type, sr::Object** result);
+
+    // The engine's one components query: typed (an array of the searched type rather than of
+    // Component), recursive (down the children, or up the parents when reversed), inactive objects
+    // too; with a list the components go into it and the result is null.
+    sr::Ref<sr::ArrayBase> GetComponentsInternal(sr::Type* type, bool typed, bool recursive, bool includeInactive,
+                                                 bool reverse, sr::Object* resultList);
 
     sr::Ref<Component> GetComponentInChildren(sr::Type* type, bool includeInactive = false);
     sr::Ref<Component> GetComponentInParent(sr::Type* type);
@@ -797,7 +914,60 @@ public:
 
     // The array of a components query as Component[]; another array type raises InvalidCastException.
     static sr::Ref<ComponentArray> AsComponentArray(sr::Ref<sr::ArrayBase> array);
+
+private:
+    enum class ComponentReach
+    {
+        kObject,
+        kChildren,
+        kParents,
+    };
+    // Every typed components form: the array cast to T[], or null after filling the list.
+    template <class T>
+    sr::Ref<ArrayOf<T>> ComponentsOfType(ComponentReach reach, bool includeInactive, sr::Object* results = nullptr)
+    {
+        const bool recursive = reach != ComponentReach::kObject;
+        // The list form on this object alone asks untyped; the engine takes the list's element class.
+        const bool typed = recursive || !results;
+        return CastTo<ArrayOf<T>>(GetComponentsInternal(sr::TypeOf<T>(), typed, recursive, includeInactive,
+                                                         reach == ComponentReach::kParents, results));
+    }
 };
+
+template <class T>
+sr::Ref<ArrayOf<T>> Component::GetComponents()
+{
+    sr::Ref<GameObject> owner;
+    return RequireGameObject(owner).template GetComponents<T>();
+}
+
+template <class T>
+sr::Ref<ArrayOf<T>> Component::GetComponentsInChildren(bool includeInactive)
+{
+    sr::Ref<GameObject> owner;
+    return RequireGameObject(owner).template GetComponentsInChildren<T>(includeInactive);
+}
+
+template <class T>
+void Component::GetComponentsInChildren(bool includeInactive, sr::List<sr::Ref<T>>* results)
+{
+    sr::Ref<GameObject> owner;
+    RequireGameObject(owner).template GetComponentsInChildren<T>(includeInactive, results);
+}
+
+template <class T>
+sr::Ref<ArrayOf<T>> Component::GetComponentsInParent(bool includeInactive)
+{
+    sr::Ref<GameObject> owner;
+    return RequireGameObject(owner).template GetComponentsInParent<T>(includeInactive);
+}
+
+template <class T>
+void Component::GetComponentsInParent(bool includeInactive, sr::List<sr::Ref<T>>* results)
+{
+    sr::Ref<GameObject> owner;
+    RequireGameObject(owner).template GetComponentsInParent<T>(includeInactive, results);
+}
 
 // A colour ramp: its one field is the address of the engine's gradient, which this object makes
 // in its constructor (white, opaque) and frees in its finaliser.
@@ -1249,19 +1419,21 @@ class ScriptableObject : public Object
 {
     KV_CLASS(ScriptableObject, Object)
 public:
-    // A new script-defined data object of class T, bound to its new engine object.
-    template <class T>
-    static sr::Ref<T> Create()
-    {
-        sr::Ref<T> object = sr::New<T>();
-        Bind(object.Get());
-        return object;
-    }
+    // A new instance of the script class of that name or type, bound to its new engine object and
+    // awoken (Awake, then OnEnable); null, with an error logged, for a class that is none, abstract
+    // or no scriptable object's.
     static sr::Ref<ScriptableObject> CreateInstance(sr::String* className);
     static sr::Ref<ScriptableObject> CreateInstance(sr::Type* type);
+    template <class T>
+    static sr::Ref<T> CreateInstance()
+    {
+        return CastTo<T>(CreateInstance(sr::TypeOf<T>()));
+    }
 
-private:
-    static void Bind(ScriptableObject* object);
+    // The script constructor: an object made with `new` (its script constructors run) gets its
+    // engine object here, with a warning that CreateInstance should have made it; one the engine
+    // made is bound already.
+    void Construct();
 };
 
 enum class SendMessageOptions : int32_t
@@ -1442,6 +1614,22 @@ public:
 private:
     bool IsExactlyRectTransform() const;
 };
+
+// The nearest component of type T on the transform's object or on one of its parents; null for a
+// null or dead transform and when no object up the chain has one.
+template <class T>
+sr::Ref<T> FindInParents(Transform* transform)
+{
+    sr::Ref<Transform> current(transform);
+    while (Object::IsTruthy(current.Get()))
+    {
+        sr::Ref<GameObject> owner = current->get_gameObject();
+        if (sr::Ref<T> found = owner->template GetComponent<T>())
+            return found;
+        current = current->get_parent();
+    }
+    return nullptr;
+}
 
 // The transform of user-interface objects: a rectangle placed in its parent's by anchors, a
 // pivot, an anchored position and a size delta.

@@ -557,6 +557,21 @@ sr::IntPtr AndroidJNIHelper::ConvertToJNIArray(sr::ArrayBase* array)
     JniRaiseUnconvertible(element);
 }
 
+std::string AndroidJNIHelper::GetSignature(const sr::ClassInfo& type)
+{
+    return JniDescriptorOfClass(type);
+}
+
+namespace AndroidJNIGeneric {
+
+void RaiseUnsupported(const char* what, const sr::ClassInfo& type)
+{
+    sr::Throw<sr::Exception>(std::string(what) + " type '" + sr::GetFullName(type) +
+                             "' is not one the Java bridge can carry.");
+}
+
+} // namespace AndroidJNIGeneric
+
 std::string AndroidJNIHelper::GetSignature(sr::Object* argument)
 {
     if (!argument)

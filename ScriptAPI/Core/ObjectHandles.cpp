@@ -295,21 +295,25 @@ sr::Ref<GameObject::ComponentArray> GameObject::AsComponentArray(sr::Ref<sr::Arr
     return sr::Cast<ComponentArray>(array);
 }
 
+sr::Ref<sr::ArrayBase> GameObject::GetComponentsInternal(sr::Type* type, bool typed, bool recursive,
+                                                         bool includeInactive, bool reverse, sr::Object* resultList)
+{
+    return Calls::GameObject_GetComponentsInternal(this, type, typed, recursive, includeInactive, reverse, resultList);
+}
+
 sr::Ref<GameObject::ComponentArray> GameObject::GetComponents(sr::Type* type)
 {
-    return AsComponentArray(Calls::GameObject_GetComponentsInternal(this, type, false, false, true, false, nullptr));
+    return AsComponentArray(GetComponentsInternal(type, false, false, true, false, nullptr));
 }
 
 sr::Ref<GameObject::ComponentArray> GameObject::GetComponentsInChildren(sr::Type* type, bool includeInactive)
 {
-    return AsComponentArray(
-        Calls::GameObject_GetComponentsInternal(this, type, false, true, includeInactive, false, nullptr));
+    return AsComponentArray(GetComponentsInternal(type, false, true, includeInactive, false, nullptr));
 }
 
 sr::Ref<GameObject::ComponentArray> GameObject::GetComponentsInParent(sr::Type* type, bool includeInactive)
 {
-    return AsComponentArray(
-        Calls::GameObject_GetComponentsInternal(this, type, false, true, includeInactive, true, nullptr));
+    return AsComponentArray(GetComponentsInternal(type, false, true, includeInactive, true, nullptr));
 }
 
 sr::Ref<Transform> GameObject::get_transform()
@@ -387,9 +391,9 @@ sr::Ref<sr::Array<sr::Ref<GameObject>>> GameObject::FindGameObjectsWithTag(sr::S
     return sr::Cast<sr::Array<sr::Ref<GameObject>>>(Calls::GameObject_FindGameObjectsWithTag(tag));
 }
 
-void ScriptableObject::Bind(ScriptableObject* object)
+void ScriptableObject::Construct()
 {
-    Calls::ScriptableObject_Internal_CreateScriptableObject(object);
+    Calls::ScriptableObject_Internal_CreateScriptableObject(this);
 }
 
 sr::Ref<ScriptableObject> ScriptableObject::CreateInstance(sr::String* className)

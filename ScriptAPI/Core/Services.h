@@ -10,6 +10,11 @@ struct Resources
     // An engine object handle, or null when the path names no resource of the type.
     static sr::Ref<Object> Load(sr::String* path, sr::Type* type);
     static sr::Ref<Object> Load(sr::String* path);
+    template <class T>
+    static sr::Ref<T> Load(sr::String* path)
+    {
+        return CastTo<T>(Load(path, sr::TypeOf<T>()));
+    }
     // The asynchronous operation of the unload.
     static sr::Ref<AsyncOperation> UnloadUnusedAssets();
 };

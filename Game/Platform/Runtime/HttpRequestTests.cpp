@@ -78,6 +78,19 @@ protected:
         ASSERT_TRUE(request->RequestThread());
         EXPECT_TRUE(request->RequestThread()->JoinFor(std::chrono::seconds(10))) << "no thread left behind";
     }
+    // One request of the path on its own thread, run to its end: the callbacks it made.
+    std::vector<CallbackLog::Result> RunAlone(const std::string& path)
+    {
+        CallbackLog callbacks;
+        auto request = HttpRequest::Post(m_Peer.Url(path), callbacks.Callback());
+        EXPECT_TRUE(request);
+        if (!request)
+            return {};
+        request->StartThread();
+        callbacks.WaitFor(1);
+        ExpectThreadEnds(request);
+        return callbacks.WaitFor(1); // nothing more can come once the thread has ended
+    }
 
     HttpTestPeer m_Peer{KOLVI_PYTHON, KOLVI_HTTP_PEER};
     LogRecorder m_Lines;
@@ -87,11 +100,7 @@ protected:
 TEST_F(HttpRequestTest, AnEmptyAnswerIsTriedThreeTimesAndReportedOnce)
 {
     ASSERT_GT(m_Peer.Port(), 0);
-    auto request = HttpRequest::Post(m_Peer.Url("/stream?size=0"), m_Callbacks.Callback());
-    ASSERT_TRUE(request);
-    request->StartThread();
-    const auto results = m_Callbacks.WaitFor(1);
-    ExpectThreadEnds(request);
+    const auto results = RunAlone("/stream?size=0");
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].isError);
     ASSERT_TRUE(results[0].bytes);
@@ -103,10 +112,7 @@ TEST_F(HttpRequestTest, AnEmptyAnswerIsTriedThreeTimesAndReportedOnce)
 
 TEST_F(HttpRequestTest, AnErrorStatusIsOneAttemptWithoutResultBytes)
 {
-    auto request = HttpRequest::Post(m_Peer.Url("/status/500"), m_Callbacks.Callback());
-    request->StartThread();
-    const auto results = m_Callbacks.WaitFor(1);
-    ExpectThreadEnds(request);
+    const auto results = RunAlone("/status/500");
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].isError);
     EXPECT_FALSE(results[0].bytes);
@@ -194,6 +200,20 @@ TEST_F(HttpRequestTest, AServerThatStallsOrClosesMidBodyEndsInOneErrorCallback)
     }
     EXPECT_EQ(RecordsFor("/silent?seconds=3").size(), 3u) << "a time-out is tried again";
     EXPECT_EQ(RecordsFor("/short").size(), 1u);
+}
+
+TEST_F(HttpRequestTest, AServerThatAnswersGarbageEndsInOneErrorCallbackAfterOneAttempt)
+{
+    for (const char* path : {"/garbage?kind=binary", "/garbage?kind=status"})
+    {
+        SCOPED_TRACE(path);
+        const auto results = RunAlone(path);
+        ASSERT_EQ(results.size(), 1u) << "one callback";
+        EXPECT_TRUE(results[0].isError);
+        EXPECT_FALSE(results[0].bytes) << "nothing of the garbage is kept";
+        EXPECT_EQ(RecordsFor(path).size(), 1u) << "a broken answer is not tried again";
+        EXPECT_FALSE(HttpRequest::IsRunning(m_Peer.Url(path), ""));
+    }
 }
 
 } // namespace

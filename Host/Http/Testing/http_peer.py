@@ -141,6 +141,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except (BrokenPipeError, ConnectionResetError):
             self.close_connection = True
 
+    def route_garbage(self, url, query, body):
+        # Bytes that are no HTTP answer, then the connection closes: no status line at all
+        # (kind=binary) or a status line without a status code (kind=status).
+        answers = {"binary": b"\x00\x01\xfe\xffKOLVI\r\n\r\n\x7f\x80",
+                   "status": b"HTTP/1.1 fine thanks\r\nContent-Length: 5\r\n\r\nhello"}
+        self.wfile.write(answers[query.get("kind", "binary")])
+        self.wfile.flush()
+        self.close_connection = True
+
     def route_block(self, url, query, body):
         # The head and the first byte at once, the rest after a while: holds a transfer open.
         self.send_response(200)

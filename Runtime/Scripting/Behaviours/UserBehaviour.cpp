@@ -156,7 +156,7 @@ void UserBehaviour::SetName(const char* name)
         m_Name = name ? name : "";
 }
 
-void UserBehaviour::SetClass(const sr::ClassInfo* scriptClass)
+void UserBehaviour::SetClass(const sr::ClassInfo* scriptClass, sr::Object* instance)
 {
     if (!scriptClass)
     {
@@ -166,7 +166,7 @@ void UserBehaviour::SetClass(const sr::ClassInfo* scriptClass)
     const bool inLists = IsAddedToManager();
     if (inLists)
         RemoveFromManager();
-    RebuildInstance(scriptClass);
+    RebuildInstance(scriptClass, instance);
     if (inLists)
         AddToManager();
 }
@@ -179,7 +179,7 @@ void UserBehaviour::ReleaseInstance()
         std::exchange(m_ScriptCache, nullptr)->Release();
 }
 
-void UserBehaviour::RebuildInstance(const sr::ClassInfo* scriptClass)
+void UserBehaviour::RebuildInstance(const sr::ClassInfo* scriptClass, sr::Object* instance)
 {
     ReleaseInstance();
     // Script caches are filed with the assembly manager: without one nothing can be bound.
@@ -200,7 +200,9 @@ void UserBehaviour::RebuildInstance(const sr::ClassInfo* scriptClass)
                    GetInstanceID());
         return;
     }
-    if (!CreateScriptingTwin(*scriptClass, *this))
+    if (instance)
+        BindScriptingObject(reinterpret_cast<ScriptingObjectPtr>(instance), *this);
+    else if (!CreateScriptingTwin(*scriptClass, *this))
         LogMessage("The script behaviour '" + GetFullClassName() + "' could not be instantiated!", 0, __FILE__,
                    __LINE__, kLogModeWarning, GetInstanceID());
 }

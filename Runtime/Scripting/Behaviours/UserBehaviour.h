@@ -30,7 +30,9 @@ public:
 
     // Rebuilds the instance from the class (null: no script). A behaviour in the update lists
     // leaves them first (OnDisable for the old instance) and joins them again with the new one.
-    void SetClass(const sr::ClassInfo* scriptClass);
+    // A given instance (a script object of the class whose constructor is running) is bound as it
+    // is; otherwise a new one is made and constructed.
+    void SetClass(const sr::ClassInfo* scriptClass, sr::Object* instance = nullptr);
     const sr::ClassInfo* GetScriptClass() const;
     // Binds the script asset's class (UserBehaviourTransfer.cpp); the same script again only
     // repeats the missing-script check. The reads bind the stored script before its fields.
@@ -112,7 +114,7 @@ protected:
 private:
     // With that many null object arguments (the messages whose argument no module converts).
     bool CallMethodWithObjects(const sr::MethodInfo* method, int32_t nullObjectCount);
-    void RebuildInstance(const sr::ClassInfo* scriptClass);
+    void RebuildInstance(const sr::ClassInfo* scriptClass, sr::Object* instance);
     void ReleaseInstance();
     void LogMissingScript() const;
     bool IsGameObjectActive() const;

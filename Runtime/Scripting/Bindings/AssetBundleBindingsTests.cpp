@@ -109,6 +109,27 @@ TEST_F(AssetBundleBindingsTest, AnAssetLoadsByNameAndTypeFromTheBundle)
     EXPECT_EQ(bundle->LoadAsset(Text("readme"), sr::TypeOf<KolviEngine::GameObject>()).Get(), nullptr);
 }
 
+TEST_F(AssetBundleBindingsTest, TheTypedLoadsAnswerTheAssetAsTOrNull)
+{
+    KolviEngine::AssetBundle* bundle = NewBundle("assets/texts/readme.txt");
+    const sr::Ref<KolviEngine::TextAsset> text = bundle->LoadAsset<KolviEngine::TextAsset>(Text("readme"));
+    ASSERT_NE(text.Get(), nullptr);
+    EXPECT_EQ(text->m_InstanceID, m_Text->GetInstanceID());
+    EXPECT_EQ(bundle->LoadAsset<KolviEngine::TextAsset>(Text("missing")).Get(), nullptr) << "null stays null";
+
+    EXPECT_EQ(bundle->LoadAsset<KolviEngine::GameObject>(Text("readme")).Get(), nullptr)
+        << "the bundle answers only assets of the type, so nothing is left to fail the cast";
+    EXPECT_EQ(bundle->LoadAsset<KolviEngine::Object>(Text("readme")).Get(), text.Get()) << "a base type passes";
+
+    EXPECT_EQ(KolviEngine::RequestedAsset<KolviEngine::TextAsset>(nullptr).Get(), nullptr) << "no request yet";
+    // An asset made in memory is no stored object the asynchronous load can find: done, with none.
+    const sr::Ref<KolviEngine::AssetBundleRequest> request =
+        bundle->LoadAssetAsync(Text("readme"), sr::TypeOf<KolviEngine::TextAsset>());
+    ASSERT_TRUE(request->get_isDone());
+    EXPECT_EQ(KolviEngine::RequestedAsset<KolviEngine::GameObject>(request.Get()).Get(), nullptr)
+        << "null stays null whatever the type";
+}
+
 TEST_F(AssetBundleBindingsTest, ABundleOfScenesRefusesBothAssetLoads)
 {
     KolviEngine::AssetBundle* bundle = NewBundle("assets/scenes/lobby.scene", true);

@@ -233,3 +233,92 @@ sr::Object* GetComponentByName(Kolvi::GameObject& gameObject, const std::string&
         }
     return nullptr;
 }
+
+namespace {
+
+std::string FullScriptClassName(const sr::ClassInfo& scriptClass)
+{
+    return *scriptClass.ns ? std::string(scriptClass.ns) + "." + scriptClass.name : std::string(scriptClass.name);
+}
+
+void LogCreationError(const std::string& className, const char* reason)
+{
+    KV_LOG_ERROR("Instance of " + className + " couldn't be created" + reason);
+}
+
+constexpr const char* kNoScriptWithName = " because there is no script with that name.";
+constexpr const char* kNotCompiled = ". All script needs to successfully compile first!";
+constexpr const char* kNotScriptableObject = ". The the script class needs to derive from ScriptableObject.";
+
+// A numbered UserBehaviour that `bind` gives its script; reset and awoken when asked. Its script
+// object, or null after destroying the engine object when the binding made none (the binding
+// has logged why).
+template <class Bind>
+sr::Object* NewScriptableObject(Bind bind, bool applyDefaults)
+{
+    UserBehaviour* behaviour = CreateObject<UserBehaviour>(kMemBaseObject);
+    bind(*behaviour);
+    sr::Ref<sr::Object> instance(behaviour->GetInstance());
+    if (!instance)
+    {
+        DestroyObjectChecked(behaviour);
+        return nullptr;
+    }
+    if (applyDefaults)
+    {
+        behaviour->Reset();
+        behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
+    return sr::Autorelease(std::move(instance));
+}
+
+} // namespace
+
+sr::Object* CreateScriptableObjectInstanceFromType(sr::Object* type, bool applyDefaults)
+{
+    const sr::ClassInfo* scriptClass = sr::ClassFromTypeObject(type);
+    if (!scriptClass)
+        return nullptr;
+    // A behaviour needs a game object: none is made here.
+    if (sr::IsSubclassOf(scriptClass, &KolviEngine::UserBehaviour::Class()))
+    {
+        LogCreationError(FullScriptClassName(*scriptClass), kNotScriptableObject);
+        return nullptr;
+    }
+    return NewScriptableObject([&](UserBehaviour& behaviour) { behaviour.SetClass(scriptClass); }, applyDefaults);
+}
+
+sr::Object* CreateScriptableObjectInstanceFromName(const std::string& className)
+{
+    AssemblyManager* manager = FindAssemblyManager();
+    UserScript* script = manager ? manager->FindScriptByClassName(className) : nullptr;
+    if (!script)
+    {
+        LogCreationError(className, kNoScriptWithName);
+        return nullptr;
+    }
+    if (!script->GetClass())
+    {
+        LogCreationError(className, kNotCompiled);
+        return nullptr;
+    }
+    if (script->GetScriptType() != kScriptTypeScriptableObject)
+    {
+        LogCreationError(className, kNotScriptableObject);
+        return nullptr;
+    }
+    const PPtr<UserScript> asset(script->GetInstanceID());
+    return NewScriptableObject([&](UserBehaviour& behaviour) { behaviour.SetScript(asset); }, true);
+}
+
+void BindScriptableObjectFromConstructor(sr::Object* scriptObject)
+{
+    auto* handle = sr::As<KolviEngine::Object>(scriptObject);
+    if (!handle || handle->m_InstanceID != 0)
+        return;
+    const sr::ClassInfo& scriptClass = *scriptObject->GetClass();
+    KV_LOG_WARNING(FullScriptClassName(scriptClass) +
+                   " must be instantiated using the ScriptableObject.CreateInstance method instead of new " +
+                   scriptClass.name + ".");
+    NewScriptableObject([&](UserBehaviour& behaviour) { behaviour.SetClass(&scriptClass, scriptObject); }, true);
+}

@@ -42,6 +42,18 @@ enum FindObjectsMode : int32_t
 // engine object's.
 sr::ArrayBase* FindObjectsOfType(sr::Object* type, FindObjectsMode mode);
 
+// Scriptable objects: each is a new numbered UserBehaviour without a game object, bound to a
+// script object of a class derived from KolviEngine.ScriptableObject, reset and awoken (Awake,
+// then OnEnable). Failures are logged as errors and give null; no engine object is left behind.
+// The script object of a new instance of the type's class (awoken when asked); null for a type
+// that is none, or whose class is abstract, a behaviour's or no scriptable object's.
+sr::Object* CreateScriptableObjectInstanceFromType(sr::Object* type, bool applyDefaults);
+// The same for the class of the script asset of that name.
+sr::Object* CreateScriptableObjectInstanceFromName(const std::string& className);
+// For a script object made by script code with `new` (its constructor runs): warns that
+// CreateInstance should have made it and gives it its engine object; one already bound is left.
+void BindScriptableObjectFromConstructor(sr::Object* scriptObject);
+
 // The first component of the engine class of that name, else the first script behaviour (with a
 // twin) of the script class of that name; null when there is none.
 sr::Object* GetComponentByName(Kolvi::GameObject& gameObject, const std::string& name);
