@@ -119,7 +119,7 @@ void AddDemoSpawnerScene(PlayerDataDescription& description, int64_t firstLocalI
     }
 }
 
-DemoBundleDescription DemoPrefabBundle()
+BundleDescription DemoPrefabBundle()
 {
     return {"demo-prefabs", {}, {{"assets/prefabs/marker.prefab", kDemoPrefabName}}};
 }
@@ -154,7 +154,7 @@ void AddDemoDownloadScene(PlayerDataDescription& description, int64_t firstLocal
                                                 });
 }
 
-DemoBundleDescription DemoTextBundle()
+BundleDescription DemoTextBundle()
 {
     return {"demo-texts", {{"assets/texts/greeting.txt", kDemoGreetingText}}, {}};
 }

@@ -412,11 +412,6 @@ bool BundleDownloader::IsReady(const std::string& name)
     return false;
 }
 
-bool BundleDownloader::IsBundleReady(const std::string& name)
-{
-    return BundlePaths::IsBundleFilePresent(name) && BundleLoader::get_Instance().IsDownloaded(name);
-}
-
 bool BundleDownloader::IsDownloading(const std::string& name)
 {
     std::lock_guard<std::mutex> hold(g_InProgressLock);

@@ -110,7 +110,6 @@ public:
 
     void StartDownload(const std::string& name);
     static bool IsReady(const std::string& name);
-    static bool IsBundleReady(const std::string& name);
     static bool IsDownloading(const std::string& name);
     static float GetDownloadProgress(const std::string& name);
     static std::shared_ptr<BundleDownload> GetDownload(const std::string& name);

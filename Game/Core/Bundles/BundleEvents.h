@@ -1,5 +1,5 @@
 #pragma once
-// The content events: a bundle download ended (0x80000006).
+// The content events: a bundle download ended (0x80000006), a bundle load ended (0x80000007).
 #include <cstdint>
 
 #include "Game/Core/Events/GameEvent.h"
@@ -23,6 +23,21 @@ public:
 
     static void Post(const std::string& name, bool success, bool failed, const std::string& status,
                      const std::string* path, int32_t code);
+
+protected:
+    std::string DescribeFields() override;
+};
+// Code 0 also for a bundle that was already loaded; 1 the file could not be read; 2 no bundle
+// could be made of the bytes.
+class BundleLoadedEvent final : public KeyedEvent<EventId, EventId::BundleLoaded>
+{
+    KV_CLASS(BundleLoadedEvent, GameEvent)
+public:
+    sr::Ref<sr::String> BundleName = sr::String::Empty();
+    bool Success = false;
+    int32_t ErrorCode = 0;
+
+    static void Post(const std::string& name, bool success, int32_t code);
 
 protected:
     std::string DescribeFields() override;

@@ -51,6 +51,8 @@ struct ContentEnvironment
     std::function<int32_t()> internetReachability;
     // A message box: text, first button, second button (none: one button).
     std::function<void(const std::string& text, std::function<void()> ok, std::function<void()> cancel)> showMessage;
+    // Ends the application.
+    std::function<void()> quit;
 
     static ContentEnvironment& Current();
     // Replaces the process-wide environment (tests); the previous one is returned.
