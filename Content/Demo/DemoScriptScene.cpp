@@ -121,7 +121,10 @@ void AddDemoSpawnerScene(PlayerDataDescription& description, int64_t firstLocalI
 
 BundleDescription DemoPrefabBundle()
 {
-    return {"demo-prefabs", {}, {{"assets/prefabs/marker.prefab", kDemoPrefabName}}};
+    BundleDescription bundle;
+    bundle.bundleName = "demo-prefabs";
+    bundle.prefabs = {{"assets/prefabs/marker.prefab", kDemoPrefabName}};
+    return bundle;
 }
 
 void AddDemoLoaderScenes(PlayerDataDescription& description, int64_t firstLocalIdentifier)
@@ -156,7 +159,10 @@ void AddDemoDownloadScene(PlayerDataDescription& description, int64_t firstLocal
 
 BundleDescription DemoTextBundle()
 {
-    return {"demo-texts", {{"assets/texts/greeting.txt", kDemoGreetingText}}, {}};
+    BundleDescription bundle;
+    bundle.bundleName = "demo-texts";
+    bundle.texts = {{"assets/texts/greeting.txt", kDemoGreetingText}};
+    return bundle;
 }
 
 ScopedScriptContentWriting::ScopedScriptContentWriting()

@@ -276,6 +276,28 @@ void BundleDownloader::BuildStartupList()
     Log("start-up list of " + std::to_string(m_Names.size()) + " bundles", kTag);
 }
 
+void BundleDownloader::AddHallExtras()
+{
+    for (const char* name : BundleNames::kHallExtraNames)
+        Add(name);
+}
+
+void BundleDownloader::AddSceneBundles()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_ListLock);
+        m_Names.push_back(BundleNames::GetCommonName(BundleKind::CommonInterface));
+    }
+    for (const int32_t id : BundleLoader::get_Instance().GetEnabledGameIds())
+        Add(BundlePaths::GetBundlePath(id));
+}
+
+void BundleDownloader::AddSoundBundles()
+{
+    for (const int32_t id : BundleLoader::get_Instance().GetEnabledGameIds())
+        Add(BundlePaths::GetBundlePathB(id));
+}
+
 void BundleDownloader::Add(const std::string& name)
 {
     if (IsReady(name))

@@ -97,6 +97,12 @@ public:
     static std::shared_ptr<BundleDownloader> get_Instance();
 
     virtual void BuildStartupList();
+    // Further lists of the shared downloader: the hall's two further bundles; the interface
+    // bundle (appended unchecked) and every enabled game's scene bundle; every enabled game's
+    // sound bundle.
+    void AddHallExtras();
+    void AddSceneBundles();
+    void AddSoundBundles();
     virtual void Add(const std::string& name);
     void AddRange(const std::vector<std::string>& names);
     virtual void Start();

@@ -63,6 +63,8 @@ struct ContentEnvironment
 struct BundleNames
 {
     static constexpr const char* kSharedBundleName = "hall/shared";
+    // The hall's two further bundles (kind 11).
+    static constexpr std::array<const char*, 2> kHallExtraNames = {"hall/login", "hall/lobby"};
     static constexpr std::array<const char*, 4> kCommonNames = {"common/base", "common/fonts", "common/interface",
                                                                 "common/effects"};
     static constexpr const char* kGamePrefix = "games";
