@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Runtime/Files/Bundles/AssetBundleManifest.h"
@@ -15,48 +14,11 @@
 
 namespace
 {
-class BundleWriterTest : public FileSystemTest
+// The bundle load fixture of the engine's tests, whose class system has the manifest's class.
+class BundleWriterTest : public AssetBundleLoadTest
 {
 protected:
-    void SetUp() override
-    {
-        FileSystemTest::SetUp();
-        m_PreviousLibrary = GetLibraryFolderPath();
-        SetLibraryFolderPath(PathOf("Library"));
-        InitializeClassSystem();
-        RegisterCoreClasses(*GetClassRegistry());
-        AssetBundle::RegisterClass(*GetClassRegistry());
-        AssetBundleManifest::RegisterClass(*GetClassRegistry());
-        RegisterSerializeAssetClasses(*GetClassRegistry());
-        GetClassRegistry()->InitializeClasses();
-        CreatePersistentManager();
-        GetCachingManager().GetCurrentCache().WaitForIndex();
-        GetPreloadManager().SetSleepFunction([](double) { std::this_thread::yield(); });
-    }
-    void TearDown() override
-    {
-        if (m_Operation)
-            m_Operation->Release();
-        dynamic_array<Object*> bundles(kMemTempAlloc);
-        FindObjectsOfClass(AssetBundle::kClassID, bundles, true);
-        for (Object* bundle : bundles)
-            UnloadAssetBundle(*static_cast<AssetBundle*>(bundle), false);
-        DestroyPreloadManager();
-        CleanupPersistentManager();
-        DestroyAllLiveObjects();
-        CleanupClassSystem();
-        SetLibraryFolderPath(m_PreviousLibrary);
-        FileSystemTest::TearDown();
-    }
-
-    AssetBundle* Load(const Bytes& bytes)
-    {
-        m_Operation = RunAssetBundleLoadFromMemory(bytes);
-        return dynamic_cast<AssetBundle*>(InstanceIDToObject(m_Operation->GetAssetBundleInstanceID(), kInstanceIDLookupLocked));
-    }
-
-    std::string m_PreviousLibrary;
-    AssetBundleLoadFromMemoryAsyncOperation* m_Operation = nullptr;
+    AssetBundle* Load(const Bytes& bytes) { return BundleOf(*LoadFromMemory(bytes)); }
 };
 
 TEST_F(BundleWriterTest, AManifestBundleAnswersTheDependenciesItWasWrittenWith)

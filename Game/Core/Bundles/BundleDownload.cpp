@@ -504,11 +504,7 @@ namespace GameCore
 std::shared_ptr<GameBundleDownloader> GameBundleDownloader::Create()
 {
     std::shared_ptr<GameBundleDownloader> downloader(new GameBundleDownloader());
-    std::weak_ptr<GameBundleDownloader> weak = downloader;
-    downloader->m_Handler = EventCallback::FromLambda([weak](sr::Ref<GameEvent> event) {
-        if (const auto self = weak.lock())
-            self->OnBundleEvent(event.Get());
-    });
+    downloader->m_Handler = WeakEventHandler(downloader, &GameBundleDownloader::OnBundleEvent);
     if (const sr::Ref<EventDispatcher> bus = GamePlatform::BehaviourSingleton<EventDispatcher>::get_Instance(); bus.Get())
         bus->AddListener(EventKey(EventId::BundleDownloaded).Get(), downloader->m_Handler.Get());
     return downloader;

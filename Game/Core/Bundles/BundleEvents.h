@@ -1,13 +1,26 @@
 #pragma once
 // The content events: a bundle download ended (0x80000006), a bundle load ended (0x80000007).
 #include <cstdint>
+#include <memory>
 
+#include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Core/Events/GameEvent.h"
 
 namespace GameCore
 {
 // Posts to the bus when there is one (none while the application quits).
 void PostContentEvent(sr::Ref<GameEvent> event);
+
+// A bus handler that calls the object's method while the object lives.
+template <class T>
+sr::Ref<EventCallback> WeakEventHandler(const std::shared_ptr<T>& object, void (T::*method)(GameEvent*))
+{
+    std::weak_ptr<T> weak = object;
+    return EventCallback::FromLambda([weak, method](sr::Ref<GameEvent> event) {
+        if (const auto self = weak.lock())
+            ((*self).*method)(event.Get());
+    });
+}
 
 class BundleDownloadedEvent final : public KeyedEvent<EventId, EventId::BundleDownloaded>
 {

@@ -20,11 +20,7 @@ sr::Ref<EventDispatcher> Bus()
 std::shared_ptr<BundleLoadSequence> BundleLoadSequence::Create()
 {
     std::shared_ptr<BundleLoadSequence> sequence(new BundleLoadSequence());
-    std::weak_ptr<BundleLoadSequence> weak = sequence;
-    sequence->m_Handler = EventCallback::FromLambda([weak](sr::Ref<GameEvent> event) {
-        if (const auto self = weak.lock())
-            self->OnBundleLoaded(event.Get());
-    });
+    sequence->m_Handler = WeakEventHandler(sequence, &BundleLoadSequence::OnBundleLoaded);
     sequence->Reset();
     return sequence;
 }

@@ -38,7 +38,7 @@
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
-#include "Runtime/Serialize/Bundles/AssetBundleUnloading.h"
+#include "Runtime/Serialize/Bundles/BundleTestSupport.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Persistent/PreloadManager.h"
 #include "ScriptAPI/EngineTestFixture.h"
@@ -105,10 +105,7 @@ protected:
         GamePlatform::BehaviourSingleton<EventDispatcher>::Install(nullptr);
         loader = nullptr;
         GetDelayedCallManager().ClearQueue();
-        dynamic_array<Object*> bundles(kMemTempAlloc);
-        FindObjectsOfClass(AssetBundle::kClassID, bundles, true);
-        for (Object* bundle : bundles)
-            UnloadAssetBundle(*static_cast<AssetBundle*>(bundle), false);
+        UnloadAllAssetBundles();
         DestroyPreloadManager();
         CleanupPersistentManager();
         SetLibraryFolderPath(m_PreviousLibrary);
