@@ -48,7 +48,7 @@ constexpr uint64_t kFrameLimit = 900;
             std::_Exit(3);
         // Archives are written through the engine's file system, which the start makes anew.
         CreateFileSystem();
-        const std::string written = WriteDemoBundle(DemoTextBundle(), served);
+        const std::string written = WriteBundle(DemoTextBundle(), served);
         // The cache of a device that has run the game before: its folder known, its index read.
         SetLibraryFolderPath(folder.Path() + "/Library");
         GetCachingManager().GetCurrentCache().WaitForIndex();

@@ -119,9 +119,12 @@ void AddDemoSpawnerScene(PlayerDataDescription& description, int64_t firstLocalI
     }
 }
 
-DemoBundleDescription DemoPrefabBundle()
+BundleDescription DemoPrefabBundle()
 {
-    return {"demo-prefabs", {}, {{"assets/prefabs/marker.prefab", kDemoPrefabName}}};
+    BundleDescription bundle;
+    bundle.bundleName = "demo-prefabs";
+    bundle.prefabs = {{"assets/prefabs/marker.prefab", kDemoPrefabName}};
+    return bundle;
 }
 
 void AddDemoLoaderScenes(PlayerDataDescription& description, int64_t firstLocalIdentifier)
@@ -154,9 +157,12 @@ void AddDemoDownloadScene(PlayerDataDescription& description, int64_t firstLocal
                                                 });
 }
 
-DemoBundleDescription DemoTextBundle()
+BundleDescription DemoTextBundle()
 {
-    return {"demo-texts", {{"assets/texts/greeting.txt", kDemoGreetingText}}, {}};
+    BundleDescription bundle;
+    bundle.bundleName = "demo-texts";
+    bundle.texts = {{"assets/texts/greeting.txt", kDemoGreetingText}};
+    return bundle;
 }
 
 ScopedScriptContentWriting::ScopedScriptContentWriting()

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Content/Demo/DemoBundles.h"
+#include "Content/BundleWriter.h"
 #include "Content/PlayerDataFolder.h"
 
 inline constexpr const char* kDemoMoverObjectName = "Mover";
@@ -36,7 +36,7 @@ inline constexpr const char* kDemoPrefabName = "Marker";
 // Uses the identifiers from the one given up to 12 after it.
 void AddDemoSpawnerScene(PlayerDataDescription& description, int64_t firstLocalIdentifier, float lifetime);
 // The bundle holding the prefab "Marker".
-DemoBundleDescription DemoPrefabBundle();
+BundleDescription DemoPrefabBundle();
 
 // The loaders' scenes: in the first scene a scene loader, which loads the build's scene "Annex"
 // additively and finds its object "Lantern", and a text reader, which reads the text asset
@@ -53,7 +53,7 @@ inline constexpr const char* kDemoGreetingText = "Welcome to the Kolvi hall.";
 // Uses the identifiers from the one given up to 7 after it in the first scene.
 void AddDemoLoaderScenes(PlayerDataDescription& description, int64_t firstLocalIdentifier);
 // The bundle holding the text asset "greeting".
-DemoBundleDescription DemoTextBundle();
+BundleDescription DemoTextBundle();
 
 // The download scene: in the first scene a text reader that fetches the text bundle from the
 // address through the download cache, under the version, and reads its "greeting".

@@ -64,6 +64,13 @@ public:
     void set_Connection(sr::Ref<IGameConnection> connection) { m_Connection = std::move(connection); }
     void SetConnection(sr::Ref<IGameConnection> connection) { set_Connection(std::move(connection)); }
     void ClearConnection() { m_Connection = nullptr; }
+    // Whether the game can be entered without a download: every bundle of the game (its extra
+    // bundles, then its interface, scene and sound bundles) is stored and recorded downloaded.
+    // Defined with the hall protocol, which sits above the game core's bundle loader.
+    bool CheckGameBundles(int32_t gameId);
+    // Whether a bundle of the game is not current; the walk stops at the first such bundle, so at
+    // most one stale file is deleted a call.
+    bool NeedsBundleUpdate(int32_t gameId);
     // The game-entry panel's intermediate view is never shown.
     bool IsEntryViewEnabled() const { return false; }
 

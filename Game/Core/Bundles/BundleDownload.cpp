@@ -276,6 +276,28 @@ void BundleDownloader::BuildStartupList()
     Log("start-up list of " + std::to_string(m_Names.size()) + " bundles", kTag);
 }
 
+void BundleDownloader::AddHallExtras()
+{
+    for (const char* name : BundleNames::kHallExtraNames)
+        Add(name);
+}
+
+void BundleDownloader::AddSceneBundles()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_ListLock);
+        m_Names.push_back(BundleNames::GetCommonName(BundleKind::CommonInterface));
+    }
+    for (const int32_t id : BundleLoader::get_Instance().GetEnabledGameIds())
+        Add(BundlePaths::GetBundlePath(id));
+}
+
+void BundleDownloader::AddSoundBundles()
+{
+    for (const int32_t id : BundleLoader::get_Instance().GetEnabledGameIds())
+        Add(BundlePaths::GetBundlePathB(id));
+}
+
 void BundleDownloader::Add(const std::string& name)
 {
     if (IsReady(name))
@@ -412,11 +434,6 @@ bool BundleDownloader::IsReady(const std::string& name)
     return false;
 }
 
-bool BundleDownloader::IsBundleReady(const std::string& name)
-{
-    return BundlePaths::IsBundleFilePresent(name) && BundleLoader::get_Instance().IsDownloaded(name);
-}
-
 bool BundleDownloader::IsDownloading(const std::string& name)
 {
     std::lock_guard<std::mutex> hold(g_InProgressLock);
@@ -487,11 +504,7 @@ namespace GameCore
 std::shared_ptr<GameBundleDownloader> GameBundleDownloader::Create()
 {
     std::shared_ptr<GameBundleDownloader> downloader(new GameBundleDownloader());
-    std::weak_ptr<GameBundleDownloader> weak = downloader;
-    downloader->m_Handler = EventCallback::FromLambda([weak](sr::Ref<GameEvent> event) {
-        if (const auto self = weak.lock())
-            self->OnBundleEvent(event.Get());
-    });
+    downloader->m_Handler = WeakEventHandler(downloader, &GameBundleDownloader::OnBundleEvent);
     if (const sr::Ref<EventDispatcher> bus = GamePlatform::BehaviourSingleton<EventDispatcher>::get_Instance(); bus.Get())
         bus->AddListener(EventKey(EventId::BundleDownloaded).Get(), downloader->m_Handler.Get());
     return downloader;

@@ -97,6 +97,12 @@ public:
     static std::shared_ptr<BundleDownloader> get_Instance();
 
     virtual void BuildStartupList();
+    // Further lists of the shared downloader: the hall's two further bundles; the interface
+    // bundle (appended unchecked) and every enabled game's scene bundle; every enabled game's
+    // sound bundle.
+    void AddHallExtras();
+    void AddSceneBundles();
+    void AddSoundBundles();
     virtual void Add(const std::string& name);
     void AddRange(const std::vector<std::string>& names);
     virtual void Start();
@@ -110,7 +116,6 @@ public:
 
     void StartDownload(const std::string& name);
     static bool IsReady(const std::string& name);
-    static bool IsBundleReady(const std::string& name);
     static bool IsDownloading(const std::string& name);
     static float GetDownloadProgress(const std::string& name);
     static std::shared_ptr<BundleDownload> GetDownload(const std::string& name);

@@ -116,6 +116,55 @@ TEST_F(BundleDownloadTest, AServerIgnoringTheRangeIsASizeMismatchAndAFreshDownlo
     EXPECT_EQ(Count(requests, "\"range\": null"), 3u) << requests;
 }
 
+TEST_F(BundleDownloadTest, AServerLengthBelowTheBytesPresentIsASizeMismatchAndTheFileStartsAgain)
+{
+    StartPeer(R"({"/file": {"size": 500}})");
+    ContentTestEnvironment::WriteFile(FilePath(), Pattern(1000));
+    const auto download = Download();
+    WaitFor([&] { return ended.load(); });
+    EXPECT_TRUE(LogHas("code 2:"));
+    EXPECT_FALSE(download->Failed);
+    EXPECT_EQ(download->Attempts.load(), 2);
+    EXPECT_EQ(ContentTestEnvironment::ReadFile(FilePath()), Pattern(500));
+    EXPECT_EQ(Count(PeerLog(), "\"range\": \"bytes=1000-\""), 0u) << "nothing is asked from past the server's end";
+}
+
+TEST_F(BundleDownloadTest, AConnectionClosedWithoutAnAnswerIsANetworkFailureAndIsRetried)
+{
+    StartPeer(R"({"/file": {"size": 600, "faults": [{"close": 1}]}})");
+    const auto download = Download();
+    WaitFor([&] { return ended.load(); });
+    EXPECT_TRUE(LogHas("code 6:"));
+    EXPECT_FALSE(download->Failed);
+    EXPECT_EQ(download->Attempts.load(), 2);
+    EXPECT_EQ(ContentTestEnvironment::ReadFile(FilePath()), Pattern(600));
+}
+
+TEST_F(BundleDownloadTest, StopAllEndsATransferIncompleteWithoutARetryAndKeepsThePartialFile)
+{
+    StartPeer(R"({"/content/ios/games/7/scene": {"size": 40000, "faults": [{}, {"trickle": 5}]}})");
+    Loader().LocalVersions = DownloadManifest(1);
+    Loader().RemoteVersions = DownloadManifest(1);
+    const auto owner = std::make_shared<BundleDownloader>();
+    owner->Add("games/7/scene");
+    owner->Start();
+    std::shared_ptr<BundleDownload> download;
+    WaitFor([&] {
+        download = BundleDownloader::GetDownload("games/7/scene");
+        return download && download->get_Progress() > 0;
+    });
+    ASSERT_TRUE(download);
+    BundleDownloader::StopAll();
+    WaitFor([&] { return download->Done.load() && BundleDownloader::InProgressCount() == 0; });
+    EXPECT_EQ(download->ErrorCode.load(), DownloadError::Incomplete);
+    EXPECT_TRUE(download->Failed);
+    EXPECT_EQ(download->Attempts.load(), 1);
+    EXPECT_EQ(Count(PeerLog(), "\"path\""), 2u) << "the length request and one transfer";
+    const std::string partial = BundlePaths::GetLocalPath("games/7/scene");
+    EXPECT_GT(std::filesystem::file_size(partial), 0u);
+    EXPECT_LT(std::filesystem::file_size(partial), 40000u);
+}
+
 TEST_F(BundleDownloadTest, ACompleteFileIsFetchedAgainOnlyWhenAsked)
 {
     StartPeer(R"({"/file": {"size": 500}})");

@@ -23,6 +23,27 @@ void BundleDownloadedEvent::Post(const std::string& name, bool success, bool fai
     PostContentEvent(event);
 }
 
+KV_REFLECT(BundleLoadedEvent, kCoreNamespace, "BundleLoadedEvent", kGameAssembly)
+{
+    KV_F(BundleName);
+    KV_F(Success);
+    KV_F(ErrorCode);
+}
+
+void BundleLoadedEvent::Post(const std::string& name, bool success, int32_t code)
+{
+    sr::Ref<BundleLoadedEvent> event = sr::New<BundleLoadedEvent>();
+    event->BundleName = sr::String::FromUtf8(name);
+    event->Success = success;
+    event->ErrorCode = code;
+    PostContentEvent(event);
+}
+
+std::string BundleLoadedEvent::DescribeFields()
+{
+    return Utf8(BundleName.Get()) + (Success ? " True " : " False ") + std::to_string(ErrorCode);
+}
+
 void PostContentEvent(sr::Ref<GameEvent> event)
 {
     // The bus's own object may not be live (a test's bus is on no scene object): test the

@@ -160,3 +160,21 @@ TEST_F(GameBundleDownloaderTest, TheGameListForwardsToTheDeviceCopy)
     EXPECT_FALSE(Loader().HasGameVersion(8));
 }
 } // namespace GameCore
+
+namespace GameCore
+{
+TEST_F(GameBundleDownloaderTest, TheFurtherFillersAddTheHallsBundlesAndEachEnabledGamesSceneAndSoundBundles)
+{
+    Prepare("{}");
+    StoreReady("games/7/sound");
+    BundleDownloader list;
+    list.AddHallExtras();
+    list.AddSceneBundles();
+    // The interface bundle is appended again without a check; a ready bundle is skipped.
+    list.AddSceneBundles();
+    list.AddSoundBundles();
+    EXPECT_EQ(list.Names(), (std::vector<std::string>{"hall/login", "hall/lobby", "common/interface", "games/7/scene",
+                                                      "common/interface"}));
+    EXPECT_EQ(BundlePaths::GetBundleKind("hall/login"), BundleKind::Other);
+}
+} // namespace GameCore

@@ -1,5 +1,6 @@
 #include "Game/Core/Bundles/BundleLoader.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -8,12 +9,14 @@
 
 #include "Game/Core/Bundles/BundleDownload.h"
 #include "Game/Core/Bundles/BundleEvents.h"
+#include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Runtime/HttpRequest.h"
 #include "Game/Platform/Threads/ThreadManager.h"
+#include "Host/ScriptRuntime/Core/Collector.h"
 
 namespace GameCore
 {
@@ -22,6 +25,7 @@ namespace
 std::atomic<BundleLoader*> g_InstalledLoader{nullptr};
 constexpr const char* kUpdateDialogFormat = "A new version is required (%d). Please update the game.";
 constexpr const char* kRetryText = "Could not reach the content server. Please try again.";
+constexpr const char* kManifestFailureFormat = "The content list %s could not be loaded. Please try again.";
 
 std::string UpdateDialogText(int32_t number)
 {
@@ -30,6 +34,13 @@ std::string UpdateDialogText(int32_t number)
     return text;
 }
 } // namespace
+
+KV_REFLECT(BundleLoader, kCoreNamespace, "BundleLoader", kGameAssembly)
+{
+    KV_F(Manifest);
+    KV_F(Tasks).Private();
+    KV_F(Loaded).Private();
+}
 
 BundleLoader::BundleLoader()
     : PlatformFolder(BundleNames::GetManifestBundleName()), LoadRoot(BundlePaths::GetPersistentDataPath()),
@@ -41,8 +52,15 @@ BundleLoader& BundleLoader::get_Instance()
 {
     if (BundleLoader* installed = g_InstalledLoader.load())
         return *installed;
-    static BundleLoader loader;
-    return loader;
+    static sr::StaticRef<BundleLoader> s_Instance;
+    if (!s_Instance)
+    {
+        const sr::Ref<sr::String> name = sr::String::FromUtf8(kObjectName);
+        const sr::Ref<KolviEngine::GameObject> host = KolviEngine::GameObject::Create(name.Get());
+        s_Instance = host->AddComponent<BundleLoader>();
+        KolviEngine::Object::DontDestroyOnLoad(host.Get());
+    }
+    return *s_Instance.Get();
 }
 
 void BundleLoader::Install(BundleLoader* loader)
@@ -135,17 +153,22 @@ void BundleLoader::OnRemoteVersions(GamePlatform::HttpRequest& request)
         GamePlatform::ThreadUtil::RunOnMainThreadAndWait([this] { ShowRetryMessage(); });
 }
 
+void BundleLoader::ShowMessage(const std::string& text, GamePlatform::ThreadAction ok,
+                               GamePlatform::ThreadAction cancel, bool single)
+{
+    ContentEnvironment::Current().showMessage(text, std::move(ok), single ? nullptr : std::move(cancel));
+}
+
 void BundleLoader::ShowRetryMessage()
 {
-    ContentEnvironment::Current().showMessage(kRetryText, [this] { OnFailureAction(); }, nullptr);
+    ShowMessage(kRetryText, [this] { OnFailureAction(); }, nullptr, true);
 }
 
 void BundleLoader::ShowUpdateDialog(int32_t number)
 {
     const std::string text = UpdateDialogText(number);
-    GamePlatform::ThreadUtil::RunOnMainThreadAndWait([this, text] {
-        ContentEnvironment::Current().showMessage(text, [this] { OpenUpdateUrl(); }, [this] { OnFailureAction(); });
-    });
+    GamePlatform::ThreadUtil::RunOnMainThreadAndWait(
+        [this, text] { ShowMessage(text, [this] { OpenUpdateUrl(); }, [this] { OnFailureAction(); }, false); });
 }
 
 void BundleLoader::ApplyRemoteVersions(const std::string& text)
@@ -273,6 +296,16 @@ void BundleLoader::MarkDownloaded(const std::string& name, bool downloaded)
     local->SetEntry(name, downloaded, remote ? remote->GetVersion(name) : 0.0);
 }
 
+bool BundleLoader::IsBundleReady(const std::string& name)
+{
+    return BundlePaths::IsBundleFilePresent(name) && get_Instance().IsDownloaded(name);
+}
+
+bool BundleLoader::IsBundleCurrent(const std::string& name)
+{
+    return BundleDownloader::IsReady(name);
+}
+
 void BundleLoader::SetDownloaded(const std::string& name, bool downloaded)
 {
     if (const auto local = Local())
@@ -331,5 +364,269 @@ BundleDownloader& BundleLoader::CreateStartupDownloader()
 {
     StartupDownloader = std::make_shared<BundleDownloader>();
     return *StartupDownloader;
+}
+
+namespace
+{
+sr::Ref<sr::String> NameKey(const std::string& name)
+{
+    return sr::String::FromUtf8(name);
+}
+
+template <class TableType, class Value>
+Value FindByName(TableType& table, const std::string& name)
+{
+    Value value;
+    table.TryGetValue(NameKey(name), value);
+    return value;
+}
+} // namespace
+
+void BundleLoader::LoadManifestBundle()
+{
+    sr::Ref<BundleLoadRequest> request = sr::New<BundleLoadRequest>();
+    request->Entry = LoadedBundleEntry::Create(PlatformFolder);
+    request->RequestCallback = [this](BundleLoadRequest& loaded) { OnManifestLoaded(loaded); };
+    StartTask(std::move(request), true);
+}
+
+void BundleLoader::OnManifestLoaded(BundleLoadRequest& request)
+{
+    if (!request.Entry || !request.Entry->Bundle)
+    {
+        char text[256];
+        std::snprintf(text, sizeof text, kManifestFailureFormat, request.BundleName().c_str());
+        LogWithStack(text, kTag);
+        ShowMessage(text, [this] { OnFailureAction(); }, nullptr, true);
+        return;
+    }
+    const sr::Ref<sr::String> assetName = sr::String::FromUtf8(kManifestAssetName);
+    const sr::Ref<KolviEngine::AssetBundleManifest> manifest = sr::Cast<KolviEngine::AssetBundleManifest>(
+        request.Entry->Bundle->LoadAsset(assetName.Get(), sr::TypeOf<KolviEngine::AssetBundleManifest>()));
+    if (manifest)
+        Manifest = manifest;
+    if (Manifest)
+        Log("the bundle manifest is loaded", kTag);
+    else
+        LogWithStack("the bundle " + request.BundleName() + " holds no manifest", kTag);
+}
+
+void BundleLoader::LoadBundle(const std::string& name, BundleLoadRequest::Callback callback,
+                              const std::string& assetName, sr::Type* assetType,
+                              GamePlatform::ThreadAction finalAction)
+{
+    sr::Ref<BundleLoadRequest> request = sr::New<BundleLoadRequest>();
+    request->Entry = LoadedBundleEntry::Create(name);
+    request->RequestCallback = std::move(callback);
+    request->AssetName = sr::String::FromUtf8(assetName);
+    request->AssetType = assetType;
+    request->FinalAction = std::move(finalAction);
+    StartRequest(std::move(request));
+}
+
+void BundleLoader::StartRequest(sr::Ref<BundleLoadRequest> request)
+{
+    const std::string name = request->BundleName();
+    if (const sr::Ref<LoadedBundleEntry> entry = GetLoadedBundle(name))
+    {
+        if (entry->Bundle)
+        {
+            Log(name + " is loaded already", kTag);
+            request->Entry = entry;
+            BundleLoadedEvent::Post(name, true, static_cast<int32_t>(BundleLoadError::None));
+            StartCoroutine(Deliver(std::move(request)));
+            return;
+        }
+        // Its bundle was destroyed elsewhere: load it again.
+        RemoveLoaded(entry.Get());
+    }
+    StartTask(std::move(request), false);
+}
+
+void BundleLoader::StartTask(sr::Ref<BundleLoadRequest> request, bool isManifest)
+{
+    const std::string name = request->BundleName();
+    const sr::Ref<BundleLoadTask> task =
+        BundleLoadTask::Create(std::move(request), [this](BundleLoadTask& finished) { OnTaskFinished(finished); });
+    task->IsManifest = isManifest;
+    if (!RegisterTask(task.Get()))
+    {
+        // The running task's event answers this request too; its callbacks never run.
+        Log("a load of " + name + " is running already; the request is dropped", kTag);
+        KolviEngine::Object::DestroyObject(task->get_gameObject().Get());
+        return;
+    }
+    task->Location = BundlePaths::GetBundleUrl(name, true);
+    task->Begin();
+}
+
+sr::Ref<LoadedBundleEntry> BundleLoader::GetLoadedBundle(const std::string& name) const
+{
+    return FindByName<Table, sr::Ref<LoadedBundleEntry>>(*Loaded, name);
+}
+
+bool BundleLoader::IsLoaded(const std::string& name) const
+{
+    return Loaded->ContainsKey(NameKey(name));
+}
+
+bool BundleLoader::AddLoaded(LoadedBundleEntry* entry)
+{
+    if (!entry || !entry->Name || entry->Name->Length() == 0 || Loaded->ContainsKey(entry->Name))
+        return false;
+    Loaded->Add(entry->Name, sr::Ref<LoadedBundleEntry>(entry));
+    return true;
+}
+
+bool BundleLoader::RemoveLoaded(LoadedBundleEntry* entry)
+{
+    if (!entry || !entry->Name || entry->Name->Length() == 0)
+        return false;
+    return Loaded->Remove(entry->Name);
+}
+
+bool BundleLoader::RegisterTask(BundleLoadTask* task)
+{
+    if (!task || !task->Request || task->Request->BundleName().empty())
+        return false;
+    const sr::Ref<sr::String> name = task->Request->Entry->Name;
+    if (Tasks->ContainsKey(name))
+        return false;
+    Tasks->Add(name, sr::Ref<BundleLoadTask>(task));
+    return true;
+}
+
+bool BundleLoader::UnregisterTask(BundleLoadTask* task)
+{
+    if (!task || !task->Request || task->Request->BundleName().empty())
+        return false;
+    const sr::Ref<sr::String> name = task->Request->Entry->Name;
+    if (FindByName<TaskTable, sr::Ref<BundleLoadTask>>(*Tasks, Utf8(name.Get())).Get() != task)
+        return false;
+    return Tasks->Remove(name);
+}
+
+bool BundleLoader::HasTask(const std::string& name) const
+{
+    return Tasks->ContainsKey(NameKey(name));
+}
+
+sr::Ref<BundleLoadTask> BundleLoader::GetTask(const std::string& name) const
+{
+    return FindByName<TaskTable, sr::Ref<BundleLoadTask>>(*Tasks, name);
+}
+
+void BundleLoader::OnTaskFinished(BundleLoadTask& task)
+{
+    StartCoroutine(FinishTask(sr::Ref<BundleLoadTask>(&task)));
+}
+
+sr::Enumerator BundleLoader::FinishTask(sr::Ref<BundleLoadTask> task)
+{
+    const sr::Ref<BundleLoadRequest> request = task->Request;
+    const std::string name = request ? request->BundleName() : std::string();
+    UnregisterTask(task.Get());
+    if (!task->Failed)
+    {
+        if (request)
+            co_yield StartCoroutine(Deliver(request));
+    }
+    else
+    {
+        Log("the load of " + name + " failed (" + std::to_string(static_cast<int32_t>(task->ErrorCode)) +
+                "); its file is deleted so that it is downloaded again",
+            kTag);
+        BundlePaths::DeleteBundleFile(name);
+        // The manifest bundle's failure shows the failure box: without it nothing loads.
+        if (task->IsManifest && request)
+            OnManifestLoaded(*request);
+    }
+    BundleLoadedEvent::Post(name, !task->Failed, static_cast<int32_t>(task->ErrorCode));
+    if (request)
+        request->Clear();
+    if (const sr::Ref<KolviEngine::GameObject> host = task->get_gameObject())
+        KolviEngine::Object::DestroyObject(host.Get());
+    sr::RequestGarbageCollection();
+}
+
+sr::Enumerator BundleLoader::Deliver(sr::Ref<BundleLoadRequest> request)
+{
+    co_yield StartCoroutine(LoadAsset(request));
+    request->Complete();
+    request->Clear();
+}
+
+sr::Enumerator BundleLoader::LoadAsset(sr::Ref<BundleLoadRequest> request)
+{
+    if (!request->AssetName || request->AssetName->Length() == 0 || !request->Entry || !request->Entry->Bundle ||
+        !request->AssetType)
+        co_return;
+    const sr::Ref<KolviEngine::AssetBundleRequest> load =
+        request->Entry->Bundle->LoadAssetAsync(request->AssetName.Get(), request->AssetType.Get());
+    if (load)
+        co_yield load;
+    request->Asset = load ? load->get_asset() : nullptr;
+    if (!request->Asset)
+        LogWithStack("the asset " + Utf8(request->AssetName.Get()) + " of type " +
+                         Utf8(request->AssetType->ToString()) + " is not in " + request->BundleName(),
+                     kTag);
+}
+
+void BundleLoader::UnloadBundle(const std::string& name)
+{
+    Log("unloading " + name, kTag);
+    UnloadOne(name);
+    if (Manifest)
+    {
+        const sr::Ref<sr::String> bundleName = sr::String::FromUtf8(name);
+        const auto dependencies = Manifest->GetAllDependencies(bundleName.Get());
+        for (size_t i = 0; dependencies && i < dependencies->Length(); ++i)
+            UnloadOne(Utf8((*dependencies)[i].Get()));
+    }
+    sr::RequestGarbageCollection();
+}
+
+void BundleLoader::UnloadOne(const std::string& name)
+{
+    if (BundlePaths::IsResident(name))
+        return;
+    if (const sr::Ref<LoadedBundleEntry> entry = GetLoadedBundle(name))
+    {
+        RemoveLoaded(entry.Get());
+        entry->Unload();
+        return;
+    }
+    LogWithStack(name + " is not loaded", kTag);
+}
+
+void BundleLoader::UnloadAllExcept(const std::vector<std::string>* keep)
+{
+    std::vector<std::string> kept = keep ? *keep : std::vector<std::string>{};
+    kept.push_back(BundleNames::GetManifestBundleName());
+    std::vector<std::string> names;
+    Loaded->ForEach([&](const sr::Ref<sr::String>& name, const sr::Ref<LoadedBundleEntry>&) {
+        const std::string text = Utf8(name.Get());
+        if (std::find(kept.begin(), kept.end(), text) == kept.end())
+            names.push_back(text);
+    });
+    for (const std::string& name : names)
+        UnloadBundle(name);
+}
+
+void BundleLoader::Quit()
+{
+    Log("quitting", kTag);
+    sr::Vector<sr::Ref<BundleLoadTask>> running;
+    Tasks->ForEach([&](const sr::Ref<sr::String>&, const sr::Ref<BundleLoadTask>& task) { running.push_back(task); });
+    for (const sr::Ref<BundleLoadTask>& task : running)
+        task->Dispose();
+    Tasks->Clear();
+    ContentEnvironment::Current().quit();
+}
+
+void BundleLoader::DeleteAllFiles()
+{
+    std::error_code error;
+    std::filesystem::remove_all(LoadRoot + BundleNames::kContentFolder, error);
 }
 } // namespace GameCore

@@ -84,6 +84,7 @@ ContentEnvironment ContentEnvironment::Defaults()
     environment.showMessage = [](const std::string& text, std::function<void()>, std::function<void()>) {
         Log("message box: " + text, kBundleNamesTag);
     };
+    environment.quit = [] { KolviEngine::Application::Quit(); };
     return environment;
 }
 

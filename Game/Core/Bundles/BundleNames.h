@@ -51,6 +51,8 @@ struct ContentEnvironment
     std::function<int32_t()> internetReachability;
     // A message box: text, first button, second button (none: one button).
     std::function<void(const std::string& text, std::function<void()> ok, std::function<void()> cancel)> showMessage;
+    // Ends the application.
+    std::function<void()> quit;
 
     static ContentEnvironment& Current();
     // Replaces the process-wide environment (tests); the previous one is returned.
@@ -61,6 +63,8 @@ struct ContentEnvironment
 struct BundleNames
 {
     static constexpr const char* kSharedBundleName = "hall/shared";
+    // The hall's two further bundles (kind 11).
+    static constexpr std::array<const char*, 2> kHallExtraNames = {"hall/login", "hall/lobby"};
     static constexpr std::array<const char*, 4> kCommonNames = {"common/base", "common/fonts", "common/interface",
                                                                 "common/effects"};
     static constexpr const char* kGamePrefix = "games";

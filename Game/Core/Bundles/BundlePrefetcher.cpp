@@ -197,7 +197,7 @@ bool BundlePrefetcher::StartNext()
     PrefetchItem item;
     {
         std::lock_guard<std::mutex> hold(m_QueueLock);
-        while (!m_Queue.empty() && (IsBundleReady(m_Queue.back().Name) || IsDownloading(m_Queue.back().Name)))
+        while (!m_Queue.empty() && (BundleLoader::IsBundleReady(m_Queue.back().Name) || IsDownloading(m_Queue.back().Name)))
             m_Queue.pop_back();
         if (!m_ThreadRunning || m_Queue.empty())
             return false;

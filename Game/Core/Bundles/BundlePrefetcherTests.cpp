@@ -60,6 +60,28 @@ TEST_F(BundlePrefetcherTest, EnqueueingAQueuedNameChangesItsPriorityOnly)
     EXPECT_EQ(QueuedNames(), (std::vector<std::string>{"games/7/sound", "games/7/scene"}));
 }
 
+TEST_F(BundlePrefetcherTest, AFailedPrefetchDeletesItsFileAndPostsTheFailure)
+{
+    Prepare(R"({"/content/ios/games/7/scene": {"size": 800, "faults": [{}, {"status": 404}]}})");
+    const std::string partial = BundlePaths::GetLocalPath("games/7/scene");
+    ContentTestEnvironment::WriteFile(partial, Pattern(100));
+    prefetcher->Enqueue("games/7/scene", PrefetchPriority::MainFirst);
+    sr::Vector<sr::Ref<BundleDownloadedEvent>> heard;
+    bus->AddListener(EventKey(EventId::BundleDownloaded).Get(),
+                     EventCallback::FromLambda([&](sr::Ref<GameEvent> event) {
+                         heard.push_back(sr::Cast<BundleDownloadedEvent>(event));
+                     }).Get());
+    ASSERT_TRUE(prefetcher->StartThread());
+    WaitFor([&] { return !heard.empty(); });
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_FALSE(heard[0]->Success);
+    EXPECT_TRUE(heard[0]->Failed);
+    EXPECT_EQ(heard[0]->Code, static_cast<int32_t>(DownloadError::NotFound));
+    EXPECT_EQ(Utf8(heard[0]->StatusText.Get()), BundleDownload::StatusText(DownloadError::NotFound));
+    EXPECT_FALSE(std::filesystem::exists(partial));
+    EXPECT_FALSE(Loader().IsDownloaded("games/7/scene"));
+}
+
 TEST_F(BundlePrefetcherTest, TheQueueRunsByPriorityOneDownloadAtATime)
 {
     Prepare(R"({"/content/ios/games/7/main": {"size": 800}, "/content/ios/games/7/scene": {"size": 800},

@@ -36,7 +36,7 @@ class PlayerScriptTest : public ::testing::Test
 protected:
     // Writes the player data with the demo's scripted scenes and the asset bundles beside it,
     // then starts the player on it.
-    void StartPlayer(const PlayerDataDescription& description, const std::vector<DemoBundleDescription>& bundles = {},
+    void StartPlayer(const PlayerDataDescription& description, const std::vector<BundleDescription>& bundles = {},
                      const std::vector<std::string>& bundleFiles = {})
     {
         {
@@ -46,7 +46,7 @@ protected:
             // Archives are written through the engine's file system, which the start makes anew.
             CreateFileSystem();
             for (size_t i = 0; i < bundles.size(); ++i)
-                EXPECT_EQ(WriteDemoBundle(bundles[i], m_Bundle.Path() + "/Data/" + bundleFiles[i]), "");
+                EXPECT_EQ(WriteBundle(bundles[i], m_Bundle.Path() + "/Data/" + bundleFiles[i]), "");
             DestroyFileSystem();
         }
         FakeShell::Get().Reset();

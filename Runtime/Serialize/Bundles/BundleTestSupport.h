@@ -17,6 +17,7 @@
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Utilities/PathUtilities.h"
 #include "Runtime/Files/ApplicationFolders.h"
+#include "Runtime/Files/Bundles/AssetBundleManifest.h"
 #include "Runtime/Files/Bundles/BackgroundWorkers.h"
 #include "Runtime/Files/Bundles/CachingManager.h"
 #include "Runtime/Files/FilesTestSupport.h"
@@ -103,6 +104,15 @@ inline std::vector<uint8_t> MakeTestBundleFile(const TestBundleDescription& desc
     return writer.Write();
 }
 
+// Unloads every bundle still loaded (keeping the objects loaded from them).
+inline void UnloadAllAssetBundles()
+{
+    dynamic_array<Object*> bundles(kMemTempAlloc);
+    FindObjectsOfClass(AssetBundle::kClassID, bundles, true);
+    for (Object* bundle : bundles)
+        UnloadAssetBundle(*static_cast<AssetBundle*>(bundle), false);
+}
+
 // Joins the background workers, so that every job scheduled so far has run.
 inline void FinishBundleBackgroundJobs()
 {
@@ -137,6 +147,7 @@ protected:
         InitializeClassSystem();
         RegisterCoreClasses(*GetClassRegistry());
         AssetBundle::RegisterClass(*GetClassRegistry());
+        AssetBundleManifest::RegisterClass(*GetClassRegistry());
         RegisterSerializeAssetClasses(*GetClassRegistry());
         GetClassRegistry()->InitializeClasses();
         CreatePersistentManager();
@@ -148,10 +159,7 @@ protected:
     void TearDown() override
     {
         ReleaseOperations();
-        dynamic_array<Object*> bundles(kMemTempAlloc);
-        FindObjectsOfClass(AssetBundle::kClassID, bundles, true);
-        for (Object* bundle : bundles)
-            UnloadAssetBundle(*static_cast<AssetBundle*>(bundle), false);
+        UnloadAllAssetBundles();
         DestroyPreloadManager();
         CleanupPersistentManager();
         DestroyAllLiveObjects();

@@ -55,8 +55,8 @@ protected:
         m_Peer = std::make_unique<HttpTestPeer>(KOLVI_PYTHON, KOLVI_CONTENT_PEER, std::vector<std::string>{script});
         ASSERT_NE(m_Peer->Port(), 0);
         environment.SetServer(m_Peer->Url(""));
-        m_Loader = std::make_unique<BundleLoader>();
-        BundleLoader::Install(m_Loader.get());
+        m_Loader = sr::New<BundleLoader>();
+        BundleLoader::Install(m_Loader.Get());
     }
     BundleLoader& Loader() { return *m_Loader; }
     // The peer's request log as JSON text.
@@ -110,6 +110,6 @@ protected:
 
 private:
     std::unique_ptr<HttpTestPeer> m_Peer;
-    std::unique_ptr<BundleLoader> m_Loader;
+    sr::Ref<BundleLoader> m_Loader;
 };
 } // namespace GameCore

@@ -43,6 +43,7 @@ public:
             std::lock_guard<std::mutex> hold(m_Lock);
             messages.push_back({text, std::move(ok), std::move(cancel)});
         };
+        environment.quit = [this] { ++quits; };
         m_Previous = ContentEnvironment::Install(std::move(environment));
     }
     ~ContentTestEnvironment()
@@ -79,6 +80,7 @@ public:
 
     int32_t platform = 8;
     int32_t reachability = 2;
+    int32_t quits = 0;
     std::vector<std::string> noBackup;
     std::vector<std::string> openedUrls;
     std::vector<Message> messages;

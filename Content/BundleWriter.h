@@ -1,0 +1,47 @@
+#pragma once
+// Asset bundles written in code: a "KolviFS" archive whose one node is a serialized file holding
+// the AssetBundle (local identifier 1) and its assets after it: text assets, prefabs (a game
+// object with its transform) and, for the manifest bundle of a set, the bundle manifest. Scripts
+// load the assets by their short names. The file can be written scrambled, as the content
+// server hands bundles to the game.
+#include <string>
+#include <vector>
+
+struct BundleText
+{
+    // The path the bundle lists the asset under; scripts find it by its name without extension.
+    std::string path;
+    std::string text;
+};
+
+struct BundlePrefab
+{
+    std::string path;
+    // The root game object's name.
+    std::string name;
+};
+
+// One bundle of the set a manifest describes, with the bundles it needs directly.
+struct BundleManifestEntry
+{
+    std::string bundleName;
+    std::vector<std::string> dependencies;
+};
+
+struct BundleDescription
+{
+    std::string bundleName;
+    std::vector<BundleText> texts;
+    std::vector<BundlePrefab> prefabs;
+    // Not empty: the bundle also holds the manifest of these bundles (a dependency not listed
+    // itself is added without dependencies of its own), listed under `manifestAssetName`.
+    std::vector<BundleManifestEntry> manifest;
+    std::string manifestAssetName = "AssetBundleManifest";
+    // Not empty: every byte of the written file is XORed with the low 8 bits of the key's
+    // character at its position modulo the key's length.
+    std::u16string scrambleKey;
+};
+
+// Writes the bundle archive at the path while the engine's class system and file system run;
+// "" on success, else why it could not be written.
+std::string WriteBundle(const BundleDescription& description, const std::string& path);
