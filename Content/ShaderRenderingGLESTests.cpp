@@ -152,6 +152,23 @@ TEST_F(ShaderRenderingGLESTest, AnUnlitColourMaterialDrawsItsColourInGammaSpace)
     ExpectPixelNear(Centre(), Pixel{255, 128, 0, 255}, 1);
 }
 
+TEST_F(ShaderRenderingGLESTest, OneChangedColourComponentDrawsThroughAPassTheCallerHolds)
+{
+    Shader* shader = LoadShared(kUnlitColorIdentifier);
+    ASSERT_NE(shader, nullptr);
+    Material* material = Material::CreateMaterial(shader, 0);
+    // The default (1, 1, 1, 1) with green halved.
+    material->SetColorIndexed(PropertyNameToId("_Color"), 1, 0.5f);
+    Clear(1.0f);
+    ShaderLang::Pass& pass = shader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+    const int32_t passes = Device().GetFrameStats().setPassCalls;
+    const ChannelAssignments* channels = material->SetPassWithShader(pass, m_Context, *shader);
+    ASSERT_NE(channels, nullptr);
+    EXPECT_EQ(Device().GetFrameStats().setPassCalls, passes + 1);
+    m_Drawing.Draw(*channels);
+    ExpectPixelNear(Centre(), Pixel{255, 128, 255, 255}, 1);
+}
+
 TEST_F(ShaderRenderingGLESTest, TheDefaultMaterialDrawsWithTheBuiltinStandardShader)
 {
     ASSERT_NE(GetScriptMapper(), nullptr);
@@ -207,21 +224,35 @@ TEST_F(ShaderRenderingGLESTest, TheKeywordOfTheMaterialOrTheContextSelectsTheRed
     Shader* shader = LoadShared(kTwoVariantsIdentifier);
     ASSERT_NE(shader, nullptr);
     ASSERT_TRUE(shader->IsSupported());
+    enum class OnMaterial
+    {
+        kNone,
+        kEnabled,
+        kAsKeywordSet,
+    };
     struct Case
     {
         const char* name;
-        bool onMaterial, global;
+        OnMaterial onMaterial;
+        bool global;
         Pixel expected;
     };
-    const Case cases[] = {{"none", false, false, {0, 255, 0, 255}},
-                          {"enabled by the material", true, false, {255, 0, 0, 255}},
-                          {"only global", false, true, {255, 0, 0, 255}}};
+    const Case cases[] = {{"none", OnMaterial::kNone, false, {0, 255, 0, 255}},
+                          {"enabled by the material", OnMaterial::kEnabled, false, {255, 0, 0, 255}},
+                          {"in the material's keyword set", OnMaterial::kAsKeywordSet, false, {255, 0, 0, 255}},
+                          {"only global", OnMaterial::kNone, true, {255, 0, 0, 255}}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         Material* material = Material::CreateMaterial(shader, 0);
-        if (c.onMaterial)
+        if (c.onMaterial == OnMaterial::kEnabled)
             material->EnableKeyword("MAKE_RED");
+        if (c.onMaterial == OnMaterial::kAsKeywordSet)
+        {
+            ShaderKeywordSet keywords;
+            keywords.Enable(ShaderKeywords::Create("MAKE_RED"));
+            material->SetShaderKeywordSet(keywords);
+        }
         m_Context.keywords = ShaderKeywordSet{};
         if (c.global)
             m_Context.keywords.Enable(ShaderKeywords::Create("MAKE_RED"));
