@@ -54,17 +54,11 @@ constexpr int64_t kUnlitColorIdentifier = 2;
 constexpr int64_t kBrokenIdentifier = 3;
 constexpr int64_t kTwoVariantsIdentifier = 4;
 
-class ShaderRenderingGLESTest : public ManagerFilesTest
+class ShaderRenderingGLESTest : public glestest::PlatformContextSuite<ManagerFilesTest>
 {
 protected:
-    ShaderRenderingGLESTest() : ManagerFilesTest(&RegisterShaderRenderingClasses) {}
+    ShaderRenderingGLESTest() : PlatformContextSuite(&RegisterShaderRenderingClasses) {}
 
-    static void SetUpTestSuite() { s_Context = new glestest::PlatformContext(); }
-    static void TearDownTestSuite()
-    {
-        delete s_Context;
-        s_Context = nullptr;
-    }
 
     void SetUp() override
     {
@@ -134,7 +128,6 @@ protected:
     void Clear(float depth) { m_Drawing.Clear(depth); }
     static Pixel Centre() { return GLESSquareDrawing::Centre(); }
 
-    static inline glestest::PlatformContext* s_Context = nullptr;
     GLESSquareDrawing m_Drawing;
     PassApplyContext m_Context;
     std::string m_SharedAssets;

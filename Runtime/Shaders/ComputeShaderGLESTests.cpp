@@ -51,15 +51,9 @@ const ComputeShaderResource* FindResource(const std::vector<ComputeShaderResourc
     return found == list.end() ? nullptr : &*found;
 }
 
-class ComputeShaderGLESTest : public ::testing::Test
+class ComputeShaderGLESTest : public glestest::PlatformContextSuite<>
 {
 protected:
-    static void SetUpTestSuite() { s_Context = new glestest::PlatformContext(); }
-    static void TearDownTestSuite()
-    {
-        delete s_Context;
-        s_Context = nullptr;
-    }
     void SetUp() override
     {
         InitializeFastPropertyNames();
@@ -110,7 +104,6 @@ protected:
         return shader;
     }
 
-    static inline glestest::PlatformContext* s_Context = nullptr;
     ObjectModelEnvironment m_Environment{&RegisterComputeShaderGLESClasses};
 };
 
