@@ -143,6 +143,12 @@ void VRDeviceStereo::SetEyeTarget(int32_t eye)
         GetGfxDevice().SetStereoTarget(eye);
 }
 
+void VRDeviceStereo::FinishStereoRender()
+{
+    if (m_Camera.stereoMirrorMode)
+        KV_LOG_WARNING("StereoMirrorMode not yet supported with Stereo renderer.");
+}
+
 void VRDeviceStereo::UpdateEyeMatrices()
 {
     const float separation = m_Camera.stereoSeparation;

@@ -85,6 +85,8 @@ struct VRCameraView
     float aspect = 1.0f;
     float nearClip = 0.3f;
     float farClip = 1000.0f;
+    // One eye's image shown on both (the camera's stereo mirror mode).
+    bool stereoMirrorMode = false;
 };
 
 struct VRCullingMatrices
@@ -127,6 +129,8 @@ public:
     // Before each eye, and with eye 0 at the end.
     virtual void SetEyeTarget(int32_t eye) = 0;
     virtual void EndEye(int32_t) {}
+    // Last of the camera's stereo rendering.
+    void EndStereoRender() { FinishStereoRender(); }
     virtual void OnRenderTargetSet(const RenderTargetSet&) {}
     // True when the device renders the surface itself (surfaces the OpenGL ES device marks for it).
     virtual bool HandlesRenderTarget(const RenderSurfaceBase&) const { return false; }
@@ -156,6 +160,7 @@ public:
 
 protected:
     virtual void UpdateEyeMatrices() {}
+    virtual void FinishStereoRender() {}
 
     std::unique_ptr<VRInput> m_InputTracker;
     VRCameraView m_Camera;
@@ -195,6 +200,8 @@ public:
     void GetCullingMatrices(VRCullingMatrices& result) const override;
 
 protected:
+    // Warns that a camera in stereo mirror mode is rendered as usual.
+    void FinishStereoRender() override;
     static size_t EyeIndex(int32_t eye) { return eye == 1 ? 1 : 0; }
     // Each eye's view is the camera's, its x translation moved by +separation/2 (left) and
     // -separation/2 (right); the projection is the camera's.
@@ -214,6 +221,10 @@ public:
     bool IsDevicePresent() override { return m_Present; }
     int32_t GetDeviceType() const override { return kVRDeviceSplit; }
     void SetEyeTarget(int32_t) override {}
+
+protected:
+    // Mirroring copies eye 0's texture into eye 1's, which also waits for the render textures.
+    void FinishStereoRender() override {}
 };
 
 // The device of a type: the stereo and split devices, and the null device for every other one.

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
@@ -244,6 +246,34 @@ TEST_F(VRDeviceEyeTargetTest, OnlyTheStereoDeviceSelectsTheGraphicsDevicesStereo
             device.EndEye(eye);
         }
         EXPECT_EQ(m_Factory.GetDevice()->GetCalls(), c.calls);
+    }
+}
+
+TEST(VRDeviceStereoRender, OnlyTheStereoDeviceWarnsOfACameraInMirrorModeAtEachEnd)
+{
+    const char* const warning = "StereoMirrorMode not yet supported with Stereo renderer.";
+    struct MirrorCase
+    {
+        int32_t type;
+        bool mirror;
+        size_t warnings;
+    };
+    const MirrorCase cases[] = {
+        {kVRDeviceStereo, true, 2}, {kVRDeviceStereo, false, 0}, {kVRDeviceSplit, true, 0}, {kVRDeviceNone, true, 0}};
+    for (const MirrorCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(GetVRDeviceTypeName(c.type)) + (c.mirror ? ", mirrored" : ""));
+        LogCapture capture;
+        const std::unique_ptr<IVRDevice> base(CreateVRDevice(c.type));
+        auto& device = dynamic_cast<VRDevice&>(*base);
+        VRCameraView camera;
+        camera.stereoMirrorMode = c.mirror;
+        for (int render = 0; render < 2; ++render)
+        {
+            device.SetCamera(camera);
+            device.EndStereoRender();
+        }
+        EXPECT_EQ(capture.CountMessage(warning), c.warnings);
     }
 }
 
