@@ -54,17 +54,11 @@ constexpr int64_t kUnlitColorIdentifier = 2;
 constexpr int64_t kBrokenIdentifier = 3;
 constexpr int64_t kTwoVariantsIdentifier = 4;
 
-class ShaderRenderingGLESTest : public ManagerFilesTest
+class ShaderRenderingGLESTest : public glestest::PlatformContextSuite<ManagerFilesTest>
 {
 protected:
-    ShaderRenderingGLESTest() : ManagerFilesTest(&RegisterShaderRenderingClasses) {}
+    ShaderRenderingGLESTest() : PlatformContextSuite(&RegisterShaderRenderingClasses) {}
 
-    static void SetUpTestSuite() { s_Context = new glestest::PlatformContext(); }
-    static void TearDownTestSuite()
-    {
-        delete s_Context;
-        s_Context = nullptr;
-    }
 
     void SetUp() override
     {
@@ -134,7 +128,6 @@ protected:
     void Clear(float depth) { m_Drawing.Clear(depth); }
     static Pixel Centre() { return GLESSquareDrawing::Centre(); }
 
-    static inline glestest::PlatformContext* s_Context = nullptr;
     GLESSquareDrawing m_Drawing;
     PassApplyContext m_Context;
     std::string m_SharedAssets;
@@ -150,6 +143,23 @@ TEST_F(ShaderRenderingGLESTest, AnUnlitColourMaterialDrawsItsColourInGammaSpace)
     Clear(1.0f);
     DrawMaterial(*material);
     ExpectPixelNear(Centre(), Pixel{255, 128, 0, 255}, 1);
+}
+
+TEST_F(ShaderRenderingGLESTest, OneChangedColourComponentDrawsThroughAPassTheCallerHolds)
+{
+    Shader* shader = LoadShared(kUnlitColorIdentifier);
+    ASSERT_NE(shader, nullptr);
+    Material* material = Material::CreateMaterial(shader, 0);
+    // The default (1, 1, 1, 1) with green halved.
+    material->SetColorIndexed(PropertyNameToId("_Color"), 1, 0.5f);
+    Clear(1.0f);
+    ShaderLang::Pass& pass = shader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+    const int32_t passes = Device().GetFrameStats().setPassCalls;
+    const ChannelAssignments* channels = material->SetPassWithShader(pass, m_Context, *shader);
+    ASSERT_NE(channels, nullptr);
+    EXPECT_EQ(Device().GetFrameStats().setPassCalls, passes + 1);
+    m_Drawing.Draw(*channels);
+    ExpectPixelNear(Centre(), Pixel{255, 128, 255, 255}, 1);
 }
 
 TEST_F(ShaderRenderingGLESTest, TheDefaultMaterialDrawsWithTheBuiltinStandardShader)
@@ -207,21 +217,35 @@ TEST_F(ShaderRenderingGLESTest, TheKeywordOfTheMaterialOrTheContextSelectsTheRed
     Shader* shader = LoadShared(kTwoVariantsIdentifier);
     ASSERT_NE(shader, nullptr);
     ASSERT_TRUE(shader->IsSupported());
+    enum class OnMaterial
+    {
+        kNone,
+        kEnabled,
+        kAsKeywordSet,
+    };
     struct Case
     {
         const char* name;
-        bool onMaterial, global;
+        OnMaterial onMaterial;
+        bool global;
         Pixel expected;
     };
-    const Case cases[] = {{"none", false, false, {0, 255, 0, 255}},
-                          {"enabled by the material", true, false, {255, 0, 0, 255}},
-                          {"only global", false, true, {255, 0, 0, 255}}};
+    const Case cases[] = {{"none", OnMaterial::kNone, false, {0, 255, 0, 255}},
+                          {"enabled by the material", OnMaterial::kEnabled, false, {255, 0, 0, 255}},
+                          {"in the material's keyword set", OnMaterial::kAsKeywordSet, false, {255, 0, 0, 255}},
+                          {"only global", OnMaterial::kNone, true, {255, 0, 0, 255}}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         Material* material = Material::CreateMaterial(shader, 0);
-        if (c.onMaterial)
+        if (c.onMaterial == OnMaterial::kEnabled)
             material->EnableKeyword("MAKE_RED");
+        if (c.onMaterial == OnMaterial::kAsKeywordSet)
+        {
+            ShaderKeywordSet keywords;
+            keywords.Enable(ShaderKeywords::Create("MAKE_RED"));
+            material->SetShaderKeywordSet(keywords);
+        }
         m_Context.keywords = ShaderKeywordSet{};
         if (c.global)
             m_Context.keywords.Enable(ShaderKeywords::Create("MAKE_RED"));

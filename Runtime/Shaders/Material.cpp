@@ -25,6 +25,9 @@ namespace
 constexpr uint32_t kVector2MetaFlag = 0x200000;
 constexpr uint32_t kHiddenNeverSaved = 61;
 Material* s_DefaultMaterial = nullptr;
+// Whether the default material has the "Standard" shader, not the error shader it started with.
+bool s_DefaultMaterialIsStandard = false;
+Material* s_EmptyMaterial = nullptr;
 
 // A material made from code: reset and awake, with a new run-time instance identifier.
 Material* NewMaterialObject()
@@ -196,6 +199,8 @@ Material::~Material()
 {
     if (s_DefaultMaterial == this)
         s_DefaultMaterial = nullptr;
+    if (s_EmptyMaterial == this)
+        s_EmptyMaterial = nullptr;
 }
 
 void Material::Cleanup()
@@ -294,12 +299,40 @@ Material* Material::GetInstantiatedMaterial(Material* material, const Object& re
 
 Material* Material::GetDefaultMaterial()
 {
-    if (s_DefaultMaterial)
+    if (s_DefaultMaterial && s_DefaultMaterialIsStandard)
         return s_DefaultMaterial;
+    // Asked before the shaders are known (no mapper yet, or one without "Standard"), the material
+    // starts with the error shader and is looked up again on the next call, so it does not draw
+    // magenta for good. It stays the same object: holders keep a valid material.
     const ScriptMapper* mapper = GetScriptMapper();
-    Shader* shader = mapper ? mapper->FindShader("Standard") : nullptr;
-    s_DefaultMaterial = CreateMaterial(shader ? shader : Shader::GetDefault(), kHiddenNeverSaved);
+    Shader* standard = mapper ? mapper->FindShader("Standard") : nullptr;
+    s_DefaultMaterialIsStandard = standard != nullptr;
+    if (!s_DefaultMaterial)
+        s_DefaultMaterial = CreateMaterial(standard ? standard : Shader::GetDefault(), kHiddenNeverSaved);
+    else if (standard)
+    {
+        s_DefaultMaterial->SetName(standard->GetName());
+        s_DefaultMaterial->SetShader(standard);
+    }
     return s_DefaultMaterial;
+}
+
+Material* Material::GetEmptyMaterial()
+{
+    if (!s_EmptyMaterial)
+    {
+        s_EmptyMaterial = NewMaterialObject();
+        s_EmptyMaterial->SetHideFlags(kHiddenNeverSaved);
+    }
+    return s_EmptyMaterial;
+}
+
+int64_t Material::GetRuntimeMemorySize() const
+{
+    int64_t size = Super::GetRuntimeMemorySize();
+    if (m_SharedData && m_SharedData->propertiesBuilt)
+        size += int64_t(m_SharedData->properties->GetFlatSize() + sizeof(ShaderPropertySheet));
+    return size;
 }
 
 void Material::Reset()
@@ -471,6 +504,23 @@ void Material::SetColor(int32_t name, const ColorRGBAf& color)
                       [&](ShaderPropertySheet& sheet) { sheet.SetVector(name, {color.r, color.g, color.b, color.a}); });
 }
 
+void Material::SetColorIndexed(int32_t name, int32_t component, float value)
+{
+    if (auto saved = m_Colors.find(name); saved != m_Colors.end())
+    {
+        float* channels[] = {&saved->second.r, &saved->second.g, &saved->second.b, &saved->second.a};
+        *channels[component] = value;
+    }
+    WriteLiveProperty(name, [&](ShaderPropertySheet& sheet) {
+        sheet.SetVectorComponent(name, component, {0.0f, 0.0f, 0.0f, 0.0f}, false, value);
+    });
+}
+
+void Material::SetMatrix(int32_t name, const Matrix4x4f& value)
+{
+    WriteLiveProperty(name, [&](ShaderPropertySheet& sheet) { sheet.SetMatrix(name, value); });
+}
+
 void Material::SetTextureScaleAndOffset(int32_t name, const Vector2f& scale, const Vector2f& offset)
 {
     if (auto saved = m_TexEnvs.find(name); saved != m_TexEnvs.end())
@@ -566,7 +616,22 @@ void Material::SetKeywordState(const std::string& name, bool enabled)
         keywords.Enable(index);
     else
         keywords.Disable(index);
-    ShaderKeywordSetToString(keywords, m_ShaderKeywords);
+    KeywordsChanged();
+}
+
+void Material::SetShaderKeywordSet(const ShaderKeywordSet& keywords)
+{
+    UnshareMaterialData();
+    ShaderKeywordSet& current = GetSharedMaterialData().keywords;
+    if (current == keywords)
+        return;
+    current = keywords;
+    KeywordsChanged();
+}
+
+void Material::KeywordsChanged()
+{
+    ShaderKeywordSetToString(m_SharedData->keywords, m_ShaderKeywords);
     InvalidateHashes();
 }
 
@@ -646,6 +711,12 @@ int32_t Material::GetActualRenderQueue() const
     return shader && shader->GetRuntimeShader() ? shader->GetRuntimeShader()->GetQueue() : 2000;
 }
 
+int32_t Material::GetTag(int32_t tagId) const
+{
+    const auto found = m_TagMap.find(tagId);
+    return found == m_TagMap.end() ? -1 : found->second;
+}
+
 int32_t Material::GetPassCount() const
 {
     const Shader* shader = GetShader();
@@ -657,19 +728,27 @@ int32_t Material::GetPassCount() const
 const ChannelAssignments* Material::SetPass(int32_t pass, PassApplyContext& context, int32_t subShader)
 {
     Shader* shader = GetShader();
-    if (!shader || !shader->GetRuntimeShader() || !IsGfxDevice())
+    if (!shader || !shader->GetRuntimeShader())
         return nullptr;
-    BuildPropertiesIfNeeded();
-    SharedMaterialData& data = GetSharedMaterialData();
-    if (data.hashesStale)
-        UpdateHashes();
-    ShaderLang::RuntimeShader* runtime = shader->GetRuntimeShader();
+    return SetPassWithShader(shader->GetRuntimeShader()->GetSubShader(subShader).GetPass(pass), context, *shader);
+}
+
+const ChannelAssignments* Material::SetPassWithShader(ShaderLang::Pass& pass, PassApplyContext& context,
+                                                      Shader& shader)
+{
+    if (!IsGfxDevice() || !shader.GetRuntimeShader())
+        return nullptr;
     // The material's keywords join the context's for this pass only.
     const ShaderKeywordSet contextKeywords = context.keywords;
+    BuildPropertiesIfNeeded();
+    SharedMaterialData& data = GetSharedMaterialData();
     context.keywords |= data.keywords;
+    if (data.hashesStale)
+        UpdateHashes();
+    GfxDevice& device = GetGfxDevice();
+    device.IncrementStatsCounter();
     const ChannelAssignments* channels =
-        runtime->GetSubShader(subShader).GetPass(pass).ApplyPass(GetGfxDevice(), data.stateHash, data.properties,
-                                                                 context, runtime);
+        pass.ApplyPass(device, m_SharedData->stateHash, m_SharedData->properties, context, shader.GetRuntimeShader());
     context.keywords = contextKeywords;
     return channels;
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Objects/NamedObject.h"
@@ -66,13 +67,18 @@ public:
     void Cleanup() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
+    // The object's figure plus, once the live sheet is built, its flat size and its record.
+    int64_t GetRuntimeMemorySize() const override;
 
     // A material made from code for the shader (hide flags set, named after the shader).
     static Material* CreateMaterial(Shader* shader, uint32_t hideFlags);
     // A material made from code with the source's name, shader, saved properties and settings.
     static Material* CreateMaterialCopy(Material& source, uint32_t hideFlags);
-    // The one material of the "Standard" shader (the error shader when there is none).
+    // The one material of the "Standard" shader. Made with the error shader while no "Standard"
+    // shader can be found, it takes that shader as soon as a later call finds it.
     static Material* GetDefaultMaterial();
+    // The one material without a shader, for a renderer slot that holds no material.
+    static Material* GetEmptyMaterial();
     // The renderer's own copy of the material (the default material for null): the material
     // itself when it already is that copy, else a new one named "<name> (Instance)" with its own
     // shared data.
@@ -81,10 +87,15 @@ public:
 
     // The shader, or the error shader when the reference resolves to nothing.
     Shader* GetShader() const;
+    int32_t GetShaderInstanceID() const { return m_Shader.GetInstanceID(); }
     void SetShader(Shader* shader);
 
     void SetFloat(int32_t name, float value);
     void SetColor(int32_t name, const ColorRGBAf& color);
+    // Component 0 r, 1 g, 2 b, 3 a; a live vector the sheet lacks starts at (0, 0, 0, 0).
+    void SetColorIndexed(int32_t name, int32_t component, float value);
+    // Live only: matrices have no saved entries.
+    void SetMatrix(int32_t name, const Matrix4x4f& value);
     void SetTextureScaleAndOffset(int32_t name, const Vector2f& scale, const Vector2f& offset);
     // Component 0 scale x, 1 scale y, 2 offset x, 3 offset y.
     void SetTextureScaleAndOffsetIndexed(int32_t name, int32_t component, float value);
@@ -102,10 +113,14 @@ public:
 
     void EnableKeyword(const std::string& name);
     void DisableKeyword(const std::string& name);
+    // Replaces the whole keyword set; the keyword text follows when it differs.
+    void SetShaderKeywordSet(const ShaderKeywordSet& keywords);
     const std::string& GetShaderKeywords() const { return m_ShaderKeywords; }
 
     void SetCustomRenderQueue(int32_t queue) { m_CustomRenderQueue = queue; }
     int32_t GetActualRenderQueue() const;
+    // The value id stored for the tag id; -1 when absent.
+    int32_t GetTag(int32_t tagId) const;
 
     // Keywords, queue, tags and lightmap flags of the source, and its keyword set.
     void CopySettingsFrom(const Material& source);
@@ -123,6 +138,8 @@ public:
     // Applies the pass of the sub-shader with the material's sheet; the material's keywords are
     // added to the context's for this pass. The vertex channels to draw with, or null.
     const ChannelAssignments* SetPass(int32_t pass, PassApplyContext& context, int32_t subShader);
+    // The same for a pass of the shader that the caller already holds.
+    const ChannelAssignments* SetPassWithShader(ShaderLang::Pass& pass, PassApplyContext& context, Shader& shader);
 
     const std::map<int32_t, MaterialTexEnv>& GetSavedTexEnvs() const { return m_TexEnvs; }
     const std::map<int32_t, float>& GetSavedFloats() const { return m_Floats; }
@@ -144,6 +161,8 @@ private:
     void NoteChangedProperty(int32_t name);
     void InvalidateHashes();
     void SetKeywordState(const std::string& name, bool enabled);
+    // The keyword text from the set, and the hashes marked stale.
+    void KeywordsChanged();
     // The live sheet written by a setter: built first, made exclusive, then the change noted.
     template <class Write>
     void WriteLiveProperty(int32_t name, Write write);

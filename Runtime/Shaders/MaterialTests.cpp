@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "Runtime/Core/Hashing/CRC32.h"
+#include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Serialize/Transfer/TransferTestSupport.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
@@ -309,6 +311,153 @@ TEST_F(MaterialTest, TextureValuesGoToTheSavedEntryAndTheLiveSheet)
     EXPECT_EQ(orphan->GetTexture(mainTex), m_Shader);
 }
 
+TEST_F(MaterialTest, IndexedColoursAndMatricesWriteTheLiveSheet)
+{
+    const int32_t color = PropertyNameToId("_Color");
+    const int32_t undeclared = PropertyNameToId("_Tint");
+    const int32_t matrix = PropertyNameToId("_Transform");
+    Material* material = Material::CreateMaterial(m_Shader, 0);
+    material->SetColorIndexed(color, 1, 0.25f);
+    EXPECT_EQ(material->GetColor(color), ColorRGBAf(1.0f, 0.25f, 1.0f, 1.0f));
+    EXPECT_EQ(material->GetSavedColors().at(color), ColorRGBAf(1.0f, 0.25f, 1.0f, 1.0f));
+    // A colour the sheet lacks starts from zero and gets no saved entry.
+    material->SetColorIndexed(undeclared, 2, 0.5f);
+    EXPECT_EQ(material->GetColor(undeclared), ColorRGBAf(0.0f, 0.0f, 0.5f, 0.0f));
+    EXPECT_EQ(material->GetSavedColors().count(undeclared), 0u);
+
+    Matrix4x4f value = Matrix4x4f::identity;
+    value.Get(1, 3) = 7.0f;
+    material->SetMatrix(matrix, value);
+    ASSERT_TRUE(material->HasProperty(matrix));
+    const ShaderPropertySheet& live = *material->GetSharedMaterialData().properties;
+    EXPECT_EQ(live.GetMatrix(live.FindMatrix(matrix)).Get(1, 3), 7.0f);
+    // Matrices are not saved: the file does not carry the name.
+    EXPECT_EQ(Position(WriteRootToBytes(*material), "_Transform"), std::string::npos);
+    material->SetShader(m_Shader);
+    EXPECT_FALSE(material->HasProperty(matrix));
+}
+
+TEST_F(MaterialTest, AKeywordSetReplacesTheKeywordsAndTheirText)
+{
+    Material* material = Material::CreateMaterial(m_Shader, 0);
+    material->EnableKeyword("SET_OLD");
+    ShaderKeywordSet keywords;
+    keywords.Enable(ShaderKeywords::Create("SET_B"));
+    keywords.Enable(ShaderKeywords::Create("SET_A"));
+    material->GetSharedMaterialData().hashesStale = false;
+    material->SetShaderKeywordSet(keywords);
+    EXPECT_EQ(material->GetShaderKeywords(), "SET_A SET_B");
+    EXPECT_EQ(material->GetSharedMaterialData().keywords, keywords);
+    EXPECT_TRUE(material->GetSharedMaterialData().hashesStale);
+    // The same set again changes nothing.
+    material->GetSharedMaterialData().hashesStale = false;
+    material->SetShaderKeywordSet(keywords);
+    EXPECT_FALSE(material->GetSharedMaterialData().hashesStale);
+    // A holder of the record keeps the keywords it took.
+    SharedMaterialData* held = material->AcquireSharedMaterialData();
+    material->SetShaderKeywordSet(ShaderKeywordSet{});
+    EXPECT_EQ(material->GetShaderKeywords(), "");
+    EXPECT_EQ(held->keywords, keywords);
+    held->Release(kMemMaterial);
+}
+
+TEST_F(MaterialTest, TheShaderInstanceIdentifierIsTheReferenceNotTheFallback)
+{
+    Material* material = Material::CreateMaterial(m_Shader, 0);
+    EXPECT_EQ(material->GetShaderInstanceID(), m_Shader->GetInstanceID());
+    material->SetShader(nullptr);
+    EXPECT_EQ(material->GetShaderInstanceID(), 0);
+    EXPECT_EQ(material->GetShader(), Shader::GetDefault());
+}
+
+TEST_F(MaterialTest, TagsReadFromTheFileAreFoundByTheirIdentifiers)
+{
+    // A stored material whose tag map holds ("RenderType", "Opaque"): the written form with the
+    // pair put in place of its empty tag map, found after a queue that no other field holds.
+    Material* material = Material::CreateMaterial(m_Shader, 0);
+    const int32_t marker = 0x0BADF00D;
+    material->SetCustomRenderQueue(marker);
+    std::vector<uint8_t> bytes = WriteRootToBytes(*material);
+    const std::string all(bytes.begin(), bytes.end());
+    const size_t queue = all.find(std::string(reinterpret_cast<const char*>(&marker), sizeof(marker)));
+    ASSERT_NE(queue, std::string::npos);
+    std::vector<uint8_t> tags = {1, 0, 0, 0};
+    for (const std::string text : {"RenderType", "Opaque"})
+    {
+        const int32_t length = int32_t(text.size());
+        tags.insert(tags.end(), reinterpret_cast<const uint8_t*>(&length), reinterpret_cast<const uint8_t*>(&length) + 4);
+        tags.insert(tags.end(), text.begin(), text.end());
+        tags.resize((tags.size() + 3) & ~size_t(3), 0);
+    }
+    const auto count = bytes.begin() + std::ptrdiff_t(queue + 4);
+    bytes.insert(bytes.erase(count, count + 4), tags.begin(), tags.end());
+    Material* loaded = CreateObject<Material>(kMemBaseObject);
+    ReadRootFromBytes<ReadTransfer>(*loaded, bytes);
+
+    EXPECT_EQ(loaded->GetTag(ShaderLang::GetTagId("RenderType")), ShaderLang::GetTagId("Opaque"));
+    EXPECT_EQ(loaded->GetTag(ShaderLang::GetTagId("Queue")), -1);
+    EXPECT_EQ(material->GetTag(ShaderLang::GetTagId("RenderType")), -1);
+    // Copies take the tags.
+    Material* copy = Material::CreateMaterialCopy(*loaded, 0);
+    EXPECT_EQ(copy->GetTag(ShaderLang::GetTagId("RenderType")), ShaderLang::GetTagId("Opaque"));
+}
+
+TEST_F(MaterialTest, TheMemorySizeCountsTheLiveSheetOnceBuilt)
+{
+    Material* unbuilt = CreateObject<Material>(kMemBaseObject);
+    const int64_t objectOnly = unbuilt->GetRuntimeMemorySize();
+    Material* material = Material::CreateMaterial(m_Shader, 0);
+    const int64_t built = material->GetRuntimeMemorySize();
+    EXPECT_GE(built, objectOnly + int64_t(sizeof(ShaderPropertySheet)));
+    material->SetMatrix(PropertyNameToId("_Grown"), Matrix4x4f::identity);
+    EXPECT_GE(material->GetRuntimeMemorySize(), built + int64_t(sizeof(Matrix4x4f)));
+}
+
+TEST_F(MaterialTest, TheEmptyMaterialIsOneHiddenMaterialWithoutShader)
+{
+    Material* empty = Material::GetEmptyMaterial();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(Material::GetEmptyMaterial(), empty);
+    EXPECT_EQ(empty->GetShaderInstanceID(), 0);
+    EXPECT_EQ(empty->GetHideFlags(), 61u);
+    EXPECT_NE(empty, Material::GetDefaultMaterial());
+    // A render node of an empty slot holds its record like any other.
+    SharedMaterialData* held = empty->AcquireSharedMaterialData();
+    EXPECT_EQ(held, &empty->GetSharedMaterialData());
+    held->Release(kMemMaterial);
+    Object::DestroySingle(empty);
+    Material* again = Material::GetEmptyMaterial();
+    EXPECT_EQ(again->GetShaderInstanceID(), 0) << "a destroyed empty material is made again";
+}
+
+TEST_F(MaterialTest, TheDefaultMaterialTakesTheStandardShaderOnceItCanBeFound)
+{
+    // Asked before the script mapper exists: the error shader's material (none here).
+    Material* early = Material::GetDefaultMaterial();
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->GetShaderInstanceID(), Shader::GetDefault() ? Shader::GetDefault()->GetInstanceID() : 0);
+    EXPECT_EQ(early->GetHideFlags(), 61u);
+
+    Shader* standard = CreateObject<Shader>(kMemShader);
+    standard->SetText("Shader \"Standard\" { Properties { _Glossiness (\"G\", Float) = 0.5 } "
+                      KV_MATERIAL_TEST_SUBSHADER);
+    ScriptMapper* mapper = CreateObject<ScriptMapper>(kMemBaseObject);
+    SetManagerAt(kScriptMapperSlot, mapper);
+    // A mapper without "Standard" still gives the fallback.
+    EXPECT_EQ(Material::GetDefaultMaterial(), early);
+    EXPECT_NE(early->GetShader(), standard);
+    mapper->AddShader(PPtr<Shader>(standard), "Standard");
+
+    Material* found = Material::GetDefaultMaterial();
+    EXPECT_EQ(found, early) << "holders of the default material keep a valid one";
+    EXPECT_EQ(found->GetShader(), standard);
+    EXPECT_STREQ(found->GetName(), "Standard");
+    EXPECT_EQ(found->GetFloat(PropertyNameToId("_Glossiness")), 0.5f);
+    EXPECT_EQ(Material::GetDefaultMaterial(), found);
+    SetManagerAt(kScriptMapperSlot, nullptr);
+    EXPECT_EQ(Material::GetDefaultMaterial()->GetShader(), standard) << "once found it stays";
+}
+
 // A shader with a shadow-caster pass whose vertex program reads _Cutoff, and the recording device.
 class MaterialHashTest : public MaterialTest
 {
@@ -365,5 +514,34 @@ TEST_F(MaterialHashTest, TheShadowCasterHashFollowsOnlyTheValuesItsPassReads)
 
     Material* unshadowed = Material::CreateMaterial(LoadShader(ProgramPass("")), 0);
     EXPECT_EQ(unshadowed->GetSharedMaterialData().shadowCasterHash, 0);
+}
+TEST_F(MaterialHashTest, APassSetUpCountsOnceAndLeavesTheContextsKeywords)
+{
+    Shader* shader = LoadShader(ProgramPass(""));
+    Material* material = Material::CreateMaterial(shader, 0);
+    material->EnableKeyword("PASS_KEYWORD");
+    PassApplyContext context;
+    context.keywords.Enable(ShaderKeywords::Create("GLOBAL_KEYWORD"));
+    const ShaderKeywordSet before = context.keywords;
+    ShaderLang::Pass& pass = shader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+    struct Case
+    {
+        const char* name;
+        const ChannelAssignments* (*apply)(Material&, PassApplyContext&, ShaderLang::Pass&, Shader&);
+    };
+    const Case cases[] = {
+        {"by index", [](Material& m, PassApplyContext& c, ShaderLang::Pass&, Shader&) { return m.SetPass(0, c, 0); }},
+        {"with the pass", [](Material& m, PassApplyContext& c, ShaderLang::Pass& p, Shader& s) {
+             return m.SetPassWithShader(p, c, s);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t calls = GetGfxDevice().GetFrameStats().setPassCalls;
+        EXPECT_NE(c.apply(*material, context, pass, *shader), nullptr);
+        EXPECT_EQ(GetGfxDevice().GetFrameStats().setPassCalls, calls + 1);
+        EXPECT_EQ(context.keywords, before);
+    }
 }
 } // namespace

@@ -159,15 +159,9 @@ private:
 
 // The device on one platform context for the whole suite, a fresh device per test, drawing
 // into a cleared colour and depth target.
-class DeviceDrawTest : public testing::Test
+class DeviceDrawTest : public glestest::PlatformContextSuite<>
 {
 protected:
-    static void SetUpTestSuite() { s_Context = new glestest::PlatformContext(); }
-    static void TearDownTestSuite()
-    {
-        delete s_Context;
-        s_Context = nullptr;
-    }
 
     void SetUp() override
     {
@@ -206,7 +200,6 @@ protected:
         program.reset();
     }
 
-    static inline glestest::PlatformContext* s_Context = nullptr;
     LogCapture m_Log;
     std::unique_ptr<GfxDeviceGLES> m_Device;
     std::unique_ptr<DrawTarget> m_Target;

@@ -179,4 +179,21 @@ private:
     bool m_Current = false;
     int32_t m_CreateCalls = 0;
 };
+
+// A test suite whose tests share one platform context (s_Context), made before the first test
+// and destroyed after the last; Base is the fixture it extends.
+template <class Base = testing::Test>
+class PlatformContextSuite : public Base
+{
+protected:
+    using Base::Base;
+    static void SetUpTestSuite() { s_Context = new PlatformContext(); }
+    static void TearDownTestSuite()
+    {
+        delete s_Context;
+        s_Context = nullptr;
+    }
+
+    static inline PlatformContext* s_Context = nullptr;
+};
 } // namespace glestest

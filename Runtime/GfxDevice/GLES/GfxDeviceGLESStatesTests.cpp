@@ -17,18 +17,10 @@ using glesdrawtest::ReadPixel;
 using glestest::QuadDrawer;
 using StatesTarget = glesdrawtest::DrawTarget;
 
-class GfxDeviceGLESStatesTests : public testing::Test
+class GfxDeviceGLESStatesTests : public glestest::PlatformContextSuite<>
 {
 protected:
-    // The device renders on one platform context for the whole suite.
-    static void SetUpTestSuite() { s_Context = new glestest::PlatformContext(); }
-    static void TearDownTestSuite()
-    {
-        delete s_Context;
-        s_Context = nullptr;
-    }
     static glestest::PlatformContext& SharedContext() { return *s_Context; }
-    static inline glestest::PlatformContext* s_Context = nullptr;
 
     void SetUp() override
     {

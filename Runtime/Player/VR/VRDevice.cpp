@@ -7,6 +7,10 @@
 #include <thread>
 
 #include "Runtime/Core/Application/CommandLine.h"
+#include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Preferences/PlayerPrefs.h"
 #include "Runtime/Player/Screen/ScreenManager.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
@@ -16,7 +20,55 @@ namespace
 constexpr const char* kVRDeviceTypeNames[] = {"none", "stereo", "split", "oculus", "morpheus", "hololens"};
 constexpr int32_t kVRDeviceTypeCount = int32_t(sizeof(kVRDeviceTypeNames) / sizeof(kVRDeviceTypeNames[0]));
 constexpr const char* kStereo3DPreference = "Screenmanager Stereo 3D";
+VRDeviceRequestHandler s_DeviceRequestHandler = nullptr;
+VRRefreshHandler s_RefreshHandler = nullptr;
 } // namespace
+
+void SetVRDeviceRequestHandler(VRDeviceRequestHandler handler)
+{
+    s_DeviceRequestHandler = handler;
+}
+
+void SetVRRefreshHandler(VRRefreshHandler handler)
+{
+    s_RefreshHandler = handler;
+}
+
+void RequestVRDevice(int32_t type, bool force)
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (!settings || !settings->virtualRealitySupported)
+    {
+        KV_LOG_WARNING("Virtual Reality is not supported in this project. Enable Virtual Reality Supported in Player "
+                       "Settings.");
+        return;
+    }
+    // Only the types of the table; a negative number names none either.
+    if (type < 0 || type >= kVRDeviceTypeCount)
+        return;
+    const auto* current = dynamic_cast<const VRDevice*>(GetIVRDevice());
+    if (!force && current && current->GetDeviceType() == type)
+        return;
+    if (s_DeviceRequestHandler)
+        s_DeviceRequestHandler(type);
+}
+
+void VRInput::SaveTransform(const Transform& transform)
+{
+    m_Saved.emplace(transform.GetInstanceID(), SavedTransform{transform.GetLocalPosition(), transform.GetLocalRotation()});
+}
+
+void VRInput::ResetTracking()
+{
+    for (const auto& [instanceID, saved] : m_Saved)
+        if (Transform* transform = PPtr<Transform>(instanceID).Dereference())
+        {
+            transform->SetLocalPosition(saved.localPosition);
+            transform->SetLocalRotation(saved.localRotation);
+        }
+    m_Saved.clear();
+    poses.fill(Pose{});
+}
 
 const char* GetVRDeviceTypeName(int32_t type)
 {
@@ -50,6 +102,30 @@ void VRDevice::IdleSleep()
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
+void VRDevice::RequestRefresh()
+{
+    if (s_RefreshHandler)
+        s_RefreshHandler();
+}
+
+void VRDevice::Enable()
+{
+    ResetTracking();
+    m_Active = true;
+}
+
+void VRDevice::Disable()
+{
+    ResetTracking();
+    m_Active = false;
+}
+
+void VRDevice::ResetTracking()
+{
+    if (m_InputTracker)
+        m_InputTracker->ResetTracking();
+}
+
 void VRDevice::SetCamera(const VRCameraView& camera)
 {
     m_Camera = camera;
@@ -59,6 +135,18 @@ void VRDevice::SetCamera(const VRCameraView& camera)
 bool VRDeviceStereo::IsDevicePresent()
 {
     return GetScreenManager().IsStereoscopic();
+}
+
+void VRDeviceStereo::SetEyeTarget(int32_t eye)
+{
+    if (IsGfxDevice())
+        GetGfxDevice().SetStereoTarget(eye);
+}
+
+void VRDeviceStereo::FinishStereoRender()
+{
+    if (m_Camera.stereoMirrorMode)
+        KV_LOG_WARNING("StereoMirrorMode not yet supported with Stereo renderer.");
 }
 
 void VRDeviceStereo::UpdateEyeMatrices()

@@ -1,19 +1,30 @@
 // The VR devices: the requested type from the settings and the preference, the type names, the
-// null device's answers, the stereo eyes' view matrices and the splash quad's size.
+// null device's answers, device requests and refreshes, the stereo eyes' targets and view
+// matrices, tracking resets and the splash quad's size.
 #include "Runtime/Player/VR/VRDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/BaseObject.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Player/Preferences/PlayerPrefs.h"
 #include "Runtime/Player/Preferences/PreferencesTestSupport.h"
+#include "Runtime/Player/Screen/ScreenManager.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
+#include "Testing/RecordingGfxDevice/ScopedRecordingGfxDeviceFactory.h"
 
 namespace
 {
@@ -76,6 +87,240 @@ TEST_F(VRRequestedTypeTest, TheNullDeviceOffersNothing)
 
     const std::unique_ptr<IVRDevice> oculus(CreateVRDevice(kVRDeviceOculus));
     EXPECT_NE(dynamic_cast<VRDeviceNull*>(oculus.get()), nullptr) << "no device of that kind exists";
+}
+
+// The switches handed to the VR module.
+std::vector<int32_t> g_RequestedTypes;
+int32_t g_Refreshes = 0;
+
+class VRDeviceRequestTest : public VRRequestedTypeTest
+{
+protected:
+    void SetUp() override
+    {
+        VRRequestedTypeTest::SetUp();
+        g_RequestedTypes.clear();
+        g_Refreshes = 0;
+        SetVRDeviceRequestHandler([](int32_t type) { g_RequestedTypes.push_back(type); });
+        SetVRRefreshHandler([] { ++g_Refreshes; });
+        SetIVRDevice(&m_Device);
+    }
+    void TearDown() override
+    {
+        SetIVRDevice(nullptr);
+        SetVRDeviceRequestHandler(nullptr);
+        SetVRRefreshHandler(nullptr);
+        VRRequestedTypeTest::TearDown();
+    }
+
+    VRDeviceStereo m_Device;
+};
+
+TEST_F(VRDeviceRequestTest, WithoutVirtualRealityARecreationOnlyWarns)
+{
+    LogCapture capture;
+    m_Settings->virtualRealitySupported = false;
+    m_Device.RecreateDevice();
+    RequestVRDevice(kVRDeviceSplit, false);
+    EXPECT_TRUE(g_RequestedTypes.empty());
+    EXPECT_EQ(capture.CountMessage("Virtual Reality is not supported in this project. Enable Virtual Reality "
+                                   "Supported in Player Settings."),
+              2u);
+    const std::vector<CapturedLogMessage> messages = capture.GetMessages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].type, kLogTypeWarning);
+}
+
+TEST_F(VRDeviceRequestTest, OnlyATypeOfTheTableThatChangesTheDeviceOrIsForcedIsHandedOver)
+{
+    m_Settings->virtualRealitySupported = true;
+    struct RequestCase
+    {
+        const char* name;
+        int32_t type;
+        bool force;
+        bool handedOver;
+    };
+    const RequestCase cases[] = {
+        {"another type", kVRDeviceSplit, false, true},
+        {"the device's own type", kVRDeviceStereo, false, false},
+        {"the device's own type, forced", kVRDeviceStereo, true, true},
+        {"the last type of the table", kVRDeviceHoloLens, false, true},
+        {"above the table, forced", 6, true, false},
+        {"negative", -1, true, false},
+    };
+    for (const RequestCase& request : cases)
+    {
+        SCOPED_TRACE(request.name);
+        g_RequestedTypes.clear();
+        RequestVRDevice(request.type, request.force);
+        EXPECT_EQ(g_RequestedTypes, request.handedOver ? std::vector<int32_t>{request.type} : std::vector<int32_t>{});
+    }
+    g_RequestedTypes.clear();
+    m_Device.RecreateDevice();
+    EXPECT_EQ(g_RequestedTypes, std::vector<int32_t>{kVRDeviceStereo}) << "a recreation is forced";
+}
+
+TEST_F(VRDeviceRequestTest, ARefreshRequestRaisesTheModulesRequest)
+{
+    m_Device.RequestRefresh();
+    m_Device.RequestRefresh();
+    EXPECT_EQ(g_Refreshes, 2);
+    EXPECT_TRUE(m_Device.ProcessRefresh()) << "done at once";
+    SetVRRefreshHandler(nullptr);
+    m_Device.RequestRefresh();
+    EXPECT_EQ(g_Refreshes, 2);
+}
+
+TEST(VRDeviceHooks, TheDevicesAnswersForTheRenderingHooks)
+{
+    struct DeviceCase
+    {
+        int32_t type;
+        // The stereo device is present only on a stereoscopic screen, which this platform has not.
+        bool present, stereoEnabled, defaultSkybox;
+    };
+    const DeviceCase cases[] = {
+        {kVRDeviceNone, false, false, true},
+        {kVRDeviceStereo, false, false, false},
+        {kVRDeviceSplit, true, true, false},
+    };
+    const RenderSurfaceBase surface;
+    CreateScreenManager();
+    for (const DeviceCase& c : cases)
+    {
+        SCOPED_TRACE(GetVRDeviceTypeName(c.type));
+        const std::unique_ptr<IVRDevice> base(CreateVRDevice(c.type));
+        auto& device = dynamic_cast<VRDevice&>(*base);
+        EXPECT_EQ(device.GetDeviceType(), c.type);
+        EXPECT_EQ(device.IsDevicePresent(), c.present);
+        EXPECT_EQ(device.IsStereoEnabled(), c.stereoEnabled);
+        EXPECT_EQ(device.WantsDefaultSkybox(), c.defaultSkybox);
+        EXPECT_FALSE(device.HandlesRenderTarget(surface));
+        EXPECT_FALSE(device.SkipsFrameWait());
+        EXPECT_TRUE(device.Initialize());
+    }
+    DestroyScreenManager();
+}
+
+class VRDeviceEyeTargetTest : public ::testing::Test
+{
+protected:
+    VRDeviceEyeTargetTest()
+    {
+        GetGfxDevicePlatform().selectedRenderingAPI = [] { return 3; };
+        EXPECT_TRUE(InitializeGfxDevice(0));
+    }
+    ~VRDeviceEyeTargetTest() override
+    {
+        DestroyGfxDevice();
+        GetGfxDevicePlatform() = {};
+    }
+    ScopedRecordingGfxDeviceFactory m_Factory;
+};
+
+TEST_F(VRDeviceEyeTargetTest, OnlyTheStereoDeviceSelectsTheGraphicsDevicesStereoTargets)
+{
+    struct EyeCase
+    {
+        int32_t type;
+        std::vector<RecordedGfxDeviceCall> calls;
+    };
+    const EyeCase cases[] = {
+        {kVRDeviceStereo,
+         {{GfxDeviceCall::SetStereoTarget, 0}, {GfxDeviceCall::SetStereoTarget, 1}, {GfxDeviceCall::SetStereoTarget, 0}}},
+        {kVRDeviceNone, {}},
+        // Its eye textures come with the render textures.
+        {kVRDeviceSplit, {}},
+    };
+    for (const EyeCase& c : cases)
+    {
+        SCOPED_TRACE(GetVRDeviceTypeName(c.type));
+        const std::unique_ptr<IVRDevice> base(CreateVRDevice(c.type));
+        auto& device = dynamic_cast<VRDevice&>(*base);
+        m_Factory.GetDevice()->ClearCalls();
+        // As the camera's stereo rendering drives it: each eye, then eye 0 at the end.
+        for (int32_t eye : {0, 1, 0})
+        {
+            device.SetEyeTarget(eye);
+            device.EndEye(eye);
+        }
+        EXPECT_EQ(m_Factory.GetDevice()->GetCalls(), c.calls);
+    }
+}
+
+TEST(VRDeviceStereoRender, OnlyTheStereoDeviceWarnsOfACameraInMirrorModeAtEachEnd)
+{
+    const char* const warning = "StereoMirrorMode not yet supported with Stereo renderer.";
+    struct MirrorCase
+    {
+        int32_t type;
+        bool mirror;
+        size_t warnings;
+    };
+    const MirrorCase cases[] = {
+        {kVRDeviceStereo, true, 2}, {kVRDeviceStereo, false, 0}, {kVRDeviceSplit, true, 0}, {kVRDeviceNone, true, 0}};
+    for (const MirrorCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(GetVRDeviceTypeName(c.type)) + (c.mirror ? ", mirrored" : ""));
+        LogCapture capture;
+        const std::unique_ptr<IVRDevice> base(CreateVRDevice(c.type));
+        auto& device = dynamic_cast<VRDevice&>(*base);
+        VRCameraView camera;
+        camera.stereoMirrorMode = c.mirror;
+        for (int render = 0; render < 2; ++render)
+        {
+            device.SetCamera(camera);
+            device.EndStereoRender();
+        }
+        EXPECT_EQ(capture.CountMessage(warning), c.warnings);
+    }
+}
+
+class VRTrackingTest : public ::testing::Test
+{
+protected:
+    ObjectModelEnvironment m_Environment;
+};
+
+TEST_F(VRTrackingTest, AResetPutsTheSavedTransformsBackAndThePosesAtTheOrigin)
+{
+    Kolvi::GameObject& head = CreateGameObject("Head", {"Transform"});
+    Kolvi::GameObject& gone = CreateGameObject("Gone", {"Transform"});
+    Transform& transform = *head.QueryTransform();
+    transform.SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    auto tracker = std::make_unique<VRInput>();
+    VRInput& input = *tracker;
+    input.SaveTransform(transform);
+    input.SaveTransform(*gone.QueryTransform());
+    input.poses[2].position = Vector3f(4.0f, 5.0f, 6.0f);
+    input.poses[2].rotation = Quaternionf(0.0f, 1.0f, 0.0f, 0.0f);
+    VRDeviceStereo device;
+    device.SetInputTracker(std::move(tracker));
+
+    // The headset moved the transform; the second save keeps the first values.
+    transform.SetLocalPosition(Vector3f(7.0f, 8.0f, 9.0f));
+    transform.SetLocalRotation(Quaternionf(0.0f, 0.0f, 1.0f, 0.0f));
+    input.SaveTransform(transform);
+    DestroyGameObjectHierarchy(gone);
+    device.ResetTracking();
+    EXPECT_EQ(transform.GetLocalPosition(), Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(transform.GetLocalRotation(), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(input.poses[2].position, Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(input.poses[2].rotation, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+
+    // The table is empty now: a later reset leaves the transform alone.
+    transform.SetLocalPosition(Vector3f(7.0f, 8.0f, 9.0f));
+    device.Enable();
+    EXPECT_TRUE(device.IsActive());
+    EXPECT_EQ(transform.GetLocalPosition(), Vector3f(7.0f, 8.0f, 9.0f));
+    // Enabling and disabling reset tracking too.
+    input.SaveTransform(transform);
+    transform.SetLocalPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    device.Disable();
+    EXPECT_FALSE(device.IsActive());
+    EXPECT_EQ(transform.GetLocalPosition(), Vector3f(7.0f, 8.0f, 9.0f));
+    DestroyGameObjectHierarchy(head);
 }
 
 TEST(VRDeviceTypeNames, NumbersAboveFiveAreUnknown)

@@ -18,15 +18,9 @@ using glestest::ReadPixel;
 // The GLSL type the device builds from one text holding both stages.
 constexpr int32_t kCombinedGlslType = 5;
 
-class PassApplyGLESTest : public ::testing::Test
+class PassApplyGLESTest : public glestest::PlatformContextSuite<>
 {
 protected:
-    static void SetUpTestSuite() { s_Context = new glestest::PlatformContext(); }
-    static void TearDownTestSuite()
-    {
-        delete s_Context;
-        s_Context = nullptr;
-    }
 
     void SetUp() override
     {
@@ -78,7 +72,6 @@ protected:
         m_Drawing.Draw(*channels);
     }
 
-    static inline glestest::PlatformContext* s_Context = nullptr;
     GLESSquareDrawing m_Drawing;
     std::unique_ptr<RuntimeShader> m_Shader;
     PassApplyContext m_Context;
