@@ -17,7 +17,13 @@
 // path, so it becomes empty again instead of deleted: under churn most erases then leave no
 // deleted entry behind, so lookups probe past fewer of them and the table reaches its grow
 // threshold, and rehashes, several times less often.
+//
+// Layout: keys, values and the probed-past bits are three arrays of the bucket count. A probe
+// reads only keys (sixteen 32-bit keys to a cache line, where it held four key and value pairs),
+// so a table of a thousand live identifiers keeps its keys in the first-level cache. A
+// lookup passes deleted buckets without noting them; only an insert looks for the first one.
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "Runtime/Core/Memory/DynamicArray.h"
@@ -49,58 +55,65 @@ class HashTable
 public:
     static constexpr uint32_t kMinimumBucketCount = 32;
 
-    struct Bucket
-    {
-        Key key;
-        Value value;
-    };
-
     // The bucket count is raised to a power of two of at least 32.
-    explicit HashTable(MemoryLabel label, uint32_t bucketCount = kMinimumBucketCount) : m_Buckets(label), m_ProbedPast(label)
+    explicit HashTable(MemoryLabel label, uint32_t bucketCount = kMinimumBucketCount)
+        : m_Keys(label), m_Values(label), m_ProbedPast(label)
     {
         uint32_t count = kMinimumBucketCount;
         while (count < bucketCount)
             count *= 2;
-        AllocateBuckets(m_Buckets, m_ProbedPast, count);
+        AllocateBuckets(m_Keys, m_Values, m_ProbedPast, count);
     }
 
-    template <class BucketType>
+    // A live entry as iteration shows it: its key and its value where the table keeps it.
+    template <class ValueType>
+    struct Entry
+    {
+        const Key& key;
+        ValueType& value;
+    };
+
+    template <class ValueType>
     class Iterator
     {
     public:
-        Iterator(BucketType* bucket, BucketType* end) : m_Bucket(bucket), m_End(end) { SkipFree(); }
-        BucketType& operator*() const { return *m_Bucket; }
-        BucketType* operator->() const { return m_Bucket; }
+        Iterator(const Key* key, const Key* end, ValueType* value) : m_Key(key), m_End(end), m_Value(value) { SkipFree(); }
+        Entry<ValueType> operator*() const { return {*m_Key, *m_Value}; }
         Iterator& operator++()
         {
-            ++m_Bucket;
+            ++m_Key;
+            ++m_Value;
             SkipFree();
             return *this;
         }
-        bool operator==(const Iterator& other) const { return m_Bucket == other.m_Bucket; }
+        bool operator==(const Iterator& other) const { return m_Key == other.m_Key; }
 
     private:
         void SkipFree()
         {
-            while (m_Bucket != m_End && !IsLive(m_Bucket->key))
-                ++m_Bucket;
+            while (m_Key != m_End && !IsLive(*m_Key))
+            {
+                ++m_Key;
+                ++m_Value;
+            }
         }
-        BucketType* m_Bucket;
-        BucketType* m_End;
+        const Key* m_Key;
+        const Key* m_End;
+        ValueType* m_Value;
     };
-    using iterator = Iterator<Bucket>;
-    using const_iterator = Iterator<const Bucket>;
+    using iterator = Iterator<Value>;
+    using const_iterator = Iterator<const Value>;
 
-    iterator begin() { return iterator(m_Buckets.begin(), m_Buckets.end()); }
-    iterator end() { return iterator(m_Buckets.end(), m_Buckets.end()); }
-    const_iterator begin() const { return const_iterator(m_Buckets.begin(), m_Buckets.end()); }
-    const_iterator end() const { return const_iterator(m_Buckets.end(), m_Buckets.end()); }
+    iterator begin() { return iterator(m_Keys.begin(), m_Keys.end(), m_Values.begin()); }
+    iterator end() { return iterator(m_Keys.end(), m_Keys.end(), m_Values.end()); }
+    const_iterator begin() const { return const_iterator(m_Keys.begin(), m_Keys.end(), m_Values.begin()); }
+    const_iterator end() const { return const_iterator(m_Keys.end(), m_Keys.end(), m_Values.end()); }
 
     // Null when the key is absent (the empty and deleted keys are never present).
     Value* Find(Key key)
     {
-        Bucket* bucket = FindBucket(key);
-        return bucket ? &bucket->value : nullptr;
+        const uint32_t position = FindPosition(key);
+        return position != kAbsent ? &m_Values[position] : nullptr;
     }
     const Value* Find(Key key) const { return const_cast<HashTable*>(this)->Find(key); }
 
@@ -113,30 +126,32 @@ public:
             return {nullptr, false};
         const uint32_t hash = Keys::Hash(key);
         bool found;
-        uint32_t position = Probe(key, hash, found);
+        uint32_t position = ProbeForInsert(key, hash, found);
         if (found)
-            return {&m_Buckets[position].value, false};
+            return {&m_Values[position], false};
         if (PrepareForInsert())
-            position = Probe(key, hash, found);
+            position = ProbeForInsert(key, hash, found);
         if (m_LiveCount + m_DeletedCount + 1 >= BucketCount())
             return {nullptr, false};
-        if (m_Buckets[position].key == Keys::kDeletedKey)
+        if (m_Keys[position] == Keys::kDeletedKey)
             --m_DeletedCount;
         MarkProbedPast(m_ProbedPast, hash & BucketMask(), position, BucketMask());
-        m_Buckets[position] = Bucket{key, value};
+        m_Keys[position] = key;
+        m_Values[position] = value;
         ++m_LiveCount;
-        return {&m_Buckets[position].value, true};
+        return {&m_Values[position], true};
     }
 
     bool Erase(Key key)
     {
-        Bucket* bucket = FindBucket(key);
-        if (!bucket)
+        const uint32_t position = FindPosition(key);
+        if (position == kAbsent)
             return false;
-        const uint32_t position = uint32_t(bucket - m_Buckets.begin());
         const bool probedPast = (m_ProbedPast[position / 32] >> (position % 32)) & 1;
-        bucket->key = probedPast ? Keys::kDeletedKey : Keys::kEmptyKey;
-        bucket->value = Value();
+        m_Keys[position] = probedPast ? Keys::kDeletedKey : Keys::kEmptyKey;
+        // A value that owns nothing is left as it is: only live buckets' values are ever read.
+        if constexpr (!std::is_trivially_destructible_v<Value>)
+            m_Values[position] = Value();
         --m_LiveCount;
         m_DeletedCount += probedPast;
         // Only an erase can make the table sparse, and later erases only make it sparser, so the
@@ -148,16 +163,19 @@ public:
 
     uint32_t Size() const { return m_LiveCount; }
     bool Empty() const { return m_LiveCount == 0; }
-    uint32_t BucketCount() const { return uint32_t(m_Buckets.size()); }
+    uint32_t BucketCount() const { return uint32_t(m_Keys.size()); }
 
 private:
+    static constexpr uint32_t kAbsent = ~0u;
+
     static bool IsLive(Key key) { return key != Keys::kEmptyKey && key != Keys::kDeletedKey; }
     uint32_t BucketMask() const { return BucketCount() - 1; }
 
     // Empty buckets, none probed past.
-    static bool AllocateBuckets(dynamic_array<Bucket>& buckets, dynamic_array<uint32_t>& probedPast, uint32_t count)
+    static bool AllocateBuckets(dynamic_array<Key>& keys, dynamic_array<Value>& values, dynamic_array<uint32_t>& probedPast,
+                                uint32_t count)
     {
-        return buckets.resize(count, Bucket{Keys::kEmptyKey, Value()}) && probedPast.resize(count / 32, 0u);
+        return keys.resize(count, Keys::kEmptyKey) && values.resize(count, Value()) && probedPast.resize(count / 32, 0u);
     }
 
     // Sets the probed-past bit of every bucket on the probe path from home up to, not
@@ -168,38 +186,39 @@ private:
             probedPast[at / 32] |= 1u << (at % 32);
     }
 
-    Bucket* FindBucket(Key key)
+    // The key's bucket, else kAbsent. A lookup only needs to know where the key is, so it passes
+    // deleted buckets without noting them, one test a bucket on the common path.
+    uint32_t FindPosition(Key key) const
     {
         if (!IsLive(key))
-            return nullptr;
-        bool found;
-        const uint32_t position = Probe(key, Keys::Hash(key), found);
-        return found ? &m_Buckets[position] : nullptr;
+            return kAbsent;
+        const uint32_t mask = BucketMask();
+        uint32_t position = Keys::Hash(key) & mask;
+        for (uint32_t step = 1;; ++step)
+        {
+            const Key stored = m_Keys[position];
+            if (stored == key || stored == Keys::kEmptyKey)
+                return stored == key ? position : kAbsent;
+            position = (position + step) & mask;
+        }
     }
 
     // The key's bucket when present (found); otherwise where it would go: the first deleted
     // bucket on its probe path, else the empty bucket that ends the path.
-    uint32_t Probe(Key key, uint32_t hash, bool& found) const
+    uint32_t ProbeForInsert(Key key, uint32_t hash, bool& found) const
     {
-        constexpr uint32_t kNone = ~0u;
         const uint32_t mask = BucketMask();
-        uint32_t firstDeleted = kNone;
+        uint32_t firstDeleted = kAbsent;
         uint32_t position = hash & mask;
         for (uint32_t step = 1;; ++step)
         {
-            const Key stored = m_Buckets[position].key;
-            if (stored == key)
+            const Key stored = m_Keys[position];
+            if (stored == key || stored == Keys::kEmptyKey)
             {
-                found = true;
-                return position;
+                found = stored == key;
+                return found || firstDeleted == kAbsent ? position : firstDeleted;
             }
-            if (stored == Keys::kEmptyKey)
-            {
-                found = false;
-                return firstDeleted != kNone ? firstDeleted : position;
-            }
-            if (stored == Keys::kDeletedKey && firstDeleted == kNone)
-                firstDeleted = position;
+            firstDeleted = stored == Keys::kDeletedKey && firstDeleted == kAbsent ? position : firstDeleted;
             position = (position + step) & mask;
         }
     }
@@ -237,29 +256,37 @@ private:
     // On allocation failure the table stays as it was (false).
     bool Rehash(uint32_t count)
     {
-        dynamic_array<Bucket> buckets(m_Buckets.get_memory_label());
-        dynamic_array<uint32_t> probedPast(m_Buckets.get_memory_label());
-        if (!AllocateBuckets(buckets, probedPast, count))
+        const MemoryLabel label = m_Keys.get_memory_label();
+        dynamic_array<Key> keys(label);
+        dynamic_array<Value> values(label);
+        dynamic_array<uint32_t> probedPast(label);
+        if (!AllocateBuckets(keys, values, probedPast, count))
             return false;
         const uint32_t mask = count - 1;
-        for (const Bucket& bucket : m_Buckets)
+        for (uint32_t from = 0; from < BucketCount(); ++from)
         {
-            if (!IsLive(bucket.key))
+            const Key key = m_Keys[from];
+            if (!IsLive(key))
                 continue;
-            const uint32_t home = Keys::Hash(bucket.key) & mask;
+            const uint32_t home = Keys::Hash(key) & mask;
             uint32_t position = home;
-            for (uint32_t step = 1; buckets[position].key != Keys::kEmptyKey; ++step)
+            for (uint32_t step = 1; keys[position] != Keys::kEmptyKey; ++step)
                 position = (position + step) & mask;
             MarkProbedPast(probedPast, home, position, mask);
-            buckets[position] = bucket;
+            keys[position] = key;
+            values[position] = m_Values[from];
         }
-        m_Buckets.swap(buckets);
+        m_Keys.swap(keys);
+        m_Values.swap(values);
         m_ProbedPast.swap(probedPast);
         m_DeletedCount = 0;
         return true;
     }
 
-    dynamic_array<Bucket> m_Buckets;
+    // Keys and values in two arrays of the bucket count: a probe reads only keys, so more of
+    // the buckets it visits share a cache line.
+    dynamic_array<Key> m_Keys;
+    dynamic_array<Value> m_Values;
     // One bit a bucket (32 a word): an insert's probe went past it since the last rehash.
     dynamic_array<uint32_t> m_ProbedPast;
     uint32_t m_LiveCount = 0;

@@ -116,17 +116,24 @@ public:
     }
 
     // New elements are value-initialised (or copies of value); the capacity grows to exactly count.
-    bool resize(size_t count) { return resize_with(count, [](T* slot) { ::new (static_cast<void*>(slot)) T(); }); }
+    bool resize(size_t count)
+    {
+        return resize_with(count, [](T* slot) noexcept(std::is_nothrow_default_constructible_v<T>) {
+            ::new (static_cast<void*>(slot)) T();
+        });
+    }
     bool resize(size_t count, const T& value)
     {
-        return resize_with(count, [&value](T* slot) { ::new (static_cast<void*>(slot)) T(value); });
+        return resize_with(count, [&value](T* slot) noexcept(std::is_nothrow_copy_constructible_v<T>) {
+            ::new (static_cast<void*>(slot)) T(value);
+        });
     }
 
     // For plain elements only: new elements keep whatever the buffer held.
     bool resize_uninitialized(size_t count)
         requires std::is_trivially_copyable_v<T>
     {
-        return resize_with(count, [](T*) {});
+        return resize_with(count, [](T*) noexcept {});
     }
 
     template <class InputIterator>
@@ -286,8 +293,15 @@ private:
         }
         if (!reserve(count))
             return false;
-        for (; m_Size < count; ++m_Size)
-            construct(m_Data + m_Size);
+        // The size follows each element only when constructing one may throw; otherwise it is set
+        // once, and the loop is a plain fill.
+        for (T *slot = m_Data + m_Size, *end = m_Data + count; slot != end; ++slot)
+        {
+            construct(slot);
+            if constexpr (!std::is_nothrow_invocable_v<Construct&, T*>)
+                ++m_Size;
+        }
+        m_Size = count;
         return true;
     }
 
