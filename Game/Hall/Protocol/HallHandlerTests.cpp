@@ -20,11 +20,6 @@ constexpr int32_t kMe = 4242;
 constexpr int32_t kOther = 5151;
 using Log = GamePlatform::LogRecorder;
 
-template<class T>
-GamePlatform::NetMessage Record(int32_t main, int32_t sub, int32_t param, const T& record)
-{
-    return GamePlatform::NetMessage(main, sub, param, 0, record);
-}
 GamePlatform::NetMessage Bytes(int32_t main, int32_t sub, int32_t param, size_t length)
 {
     const std::vector<uint8_t> payload(length);

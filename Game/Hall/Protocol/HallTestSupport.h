@@ -161,6 +161,13 @@ private:
 // The recording game attached to the client, or null.
 inline RecordingGame* GameOf(RoomClient* client) { return client ? sr::As<RecordingGame>(client->GetGame()) : nullptr; }
 
+// A message of the record, as the handlers get it.
+template<class T>
+GamePlatform::NetMessage Record(int32_t main, int32_t sub, int32_t param, const T& record)
+{
+    return GamePlatform::NetMessage(main, sub, param, 0, record);
+}
+
 // True when a connection event of that class carried the value for the client kind.
 template<class E>
 bool HasConnectionEvent(EventLog& events, bool value, ClientKind kind)
