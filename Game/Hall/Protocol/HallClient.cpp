@@ -506,9 +506,7 @@ void HallClient::OnHallText(const GamePlatform::NetMessage& message)
 
 void HallClient::OnHallNumber(const GamePlatform::NetMessage& message)
 {
-    if (!GamePlatform::MessageSerializer::CheckMessageSize<MSG_GP_S_HALL_NUMBER>(message.PayloadLength()))
-        return;
-    if (const auto record = GamePlatform::MessageSerializer::BytesToStruct<MSG_GP_S_HALL_NUMBER>(message.Payload()))
+    if (const auto record = SizedRecord<MSG_GP_S_HALL_NUMBER>(message))
         GameCore::Log("hall number " + std::to_string(record->Number), kHallClientTag);
 }
 
@@ -518,17 +516,13 @@ void HallClient::RequestQueryTwo() { SendEmpty(kQueryMain, kQueryTwoSub); }
 
 void HallClient::OnQueryOne(const GamePlatform::NetMessage& message)
 {
-    if (!GamePlatform::MessageSerializer::CheckMessageSize<MSG_GP_S_QUERY_ONE_RES>(message.PayloadLength()))
-        return;
-    if (const auto record = GamePlatform::MessageSerializer::BytesToStruct<MSG_GP_S_QUERY_ONE_RES>(message.Payload()))
+    if (const auto record = SizedRecord<MSG_GP_S_QUERY_ONE_RES>(message))
         PostValues<QueryOneEvent>({record->Value, record->Second}, nullptr, record->Flag == 1);
 }
 
 void HallClient::OnQueryTwo(const GamePlatform::NetMessage& message)
 {
-    if (!GamePlatform::MessageSerializer::CheckMessageSize<MSG_GP_S_QUERY_TWO_RES>(message.PayloadLength()))
-        return;
-    if (const auto record = GamePlatform::MessageSerializer::BytesToStruct<MSG_GP_S_QUERY_TWO_RES>(message.Payload()))
+    if (const auto record = SizedRecord<MSG_GP_S_QUERY_TWO_RES>(message))
         PostValues<QueryTwoEvent>({record->First, record->Second});
 }
 
@@ -541,17 +535,14 @@ void HallClient::RequestNameValueList()
 void HallClient::OnNameValueList(const GamePlatform::NetMessage& message)
 {
     const sr::Ref<NameValueListEvent> event = sr::New<NameValueListEvent>();
-    if (message.Param() == kNameValueOkParam &&
-        GamePlatform::MessageSerializer::CheckMessageSize<MSG_GP_S_NAME_VALUE_LIST_RES>(message.PayloadLength()))
+    const auto record = message.Param() == kNameValueOkParam ? SizedRecord<MSG_GP_S_NAME_VALUE_LIST_RES>(message) : std::nullopt;
+    if (record)
     {
-        if (const auto record = GamePlatform::MessageSerializer::BytesToStruct<MSG_GP_S_NAME_VALUE_LIST_RES>(message.Payload()))
+        event->Ok = true;
+        for (int32_t index = 0; index < MSG_GP_S_NAME_VALUE_LIST_RES::kCount; ++index)
         {
-            event->Ok = true;
-            for (int32_t index = 0; index < MSG_GP_S_NAME_VALUE_LIST_RES::kCount; ++index)
-            {
-                const MSG_GP_NAME_VALUE& entry = record->Entries[index];
-                event->Items.push_back({GamePlatform::MessageSerializer::BytesToString(entry.Name), entry.Value, index});
-            }
+            const MSG_GP_NAME_VALUE& entry = record->Entries[index];
+            event->Items.push_back({GamePlatform::MessageSerializer::BytesToString(entry.Name), entry.Value, index});
         }
     }
     PostIfDispatcherExists(event);
@@ -587,9 +578,7 @@ void HallClient::RequestRoomDetail(GameCore::IRoomInfo& room)
 
 void HallClient::OnRoomTime(const GamePlatform::NetMessage& message)
 {
-    if (!GamePlatform::MessageSerializer::CheckMessageSize<MSG_GP_S_ROOM_TIME_RES>(message.PayloadLength()))
-        return;
-    const auto record = GamePlatform::MessageSerializer::BytesToStruct<MSG_GP_S_ROOM_TIME_RES>(message.Payload());
+    const auto record = SizedRecord<MSG_GP_S_ROOM_TIME_RES>(message);
     if (!record)
         return;
     GameCore::Log("room time " + std::to_string(record->Seconds) + " seconds", kHallClientTag);
@@ -603,9 +592,7 @@ void HallClient::OnRoomTime(const GamePlatform::NetMessage& message)
 
 void HallClient::OnRoomDetail(const GamePlatform::NetMessage& message)
 {
-    if (!GamePlatform::MessageSerializer::CheckMessageSize<MSG_GP_S_ROOM_DETAIL_RES>(message.PayloadLength()))
-        return;
-    const auto record = GamePlatform::MessageSerializer::BytesToStruct<MSG_GP_S_ROOM_DETAIL_RES>(message.Payload());
+    const auto record = SizedRecord<MSG_GP_S_ROOM_DETAIL_RES>(message);
     if (!record)
         return;
     std::vector<int64_t> values(std::begin(record->Values), std::end(record->Values));
@@ -625,9 +612,7 @@ void HallClient::RequestCutRoom(int32_t roomId)
 
 void HallClient::OnCutRoom(const GamePlatform::NetMessage& message)
 {
-    if (!GamePlatform::MessageSerializer::CheckMessageSize<MSG_GP_S_GET_CUTNETROOMINFO_RES>(message.PayloadLength()))
-        return;
-    const auto record = GamePlatform::MessageSerializer::BytesToStruct<MSG_GP_S_GET_CUTNETROOMINFO_RES>(message.Payload());
+    const auto record = SizedRecord<MSG_GP_S_GET_CUTNETROOMINFO_RES>(message);
     if (!record)
         return;
     if (record->Found != 1)

@@ -87,10 +87,6 @@ public:
     void RequestRoomList(int32_t typeId, int32_t kindId);
     void RequestRoomListOfKind(int32_t kindId);
 
-    // The listeners of the room counts (101/4: list key, first count) and of the hall's texts
-    // (103/1). A listener removed is the last one added that equals it.
-    void add_RoomCountChanged(RoomCountCallback* listener);
-    void remove_RoomCountChanged(RoomCountCallback* listener);
     // The hall's queries: 134/1 and 134/2 (header only) and the twenty named values (133/0).
     void RequestQueryOne();
     void RequestQueryTwo();
@@ -101,6 +97,10 @@ public:
     void RequestRoomDetail(GameCore::IRoomInfo& room);
     void RequestCutRoom(int32_t roomId);
 
+    // The listeners of the room counts (101/4: list key, first count) and of the hall's texts
+    // (103/1). A listener removed is the last one added that equals it.
+    void add_RoomCountChanged(RoomCountCallback* listener);
+    void remove_RoomCountChanged(RoomCountCallback* listener);
     void AddRoomCountListener(RoomCountCallback* listener) { add_RoomCountChanged(listener); }
     void RemoveRoomCountListener(RoomCountCallback* listener) { remove_RoomCountChanged(listener); }
     void ClearRoomCountListeners() { m_RoomCountChanged = nullptr; }

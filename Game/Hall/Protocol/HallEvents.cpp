@@ -29,6 +29,8 @@ KV_REFLECT(RoomNoticeStateEvent, "Kolvi.Game.Hall", "RoomNoticeStateEvent", Game
 KV_REFLECT(RoomNoticePairEvent, "Kolvi.Game.Hall", "RoomNoticePairEvent", GameCore::kGameAssembly) { KV_F(Text); }
 KV_REFLECT(QueryTwoEvent, "Kolvi.Game.Hall", "QueryTwoEvent", GameCore::kGameAssembly) { KV_F(Text); }
 KV_REFLECT(QueryOneEvent, "Kolvi.Game.Hall", "QueryOneEvent", GameCore::kGameAssembly) { KV_F(Text); }
+KV_REFLECT(TimerEvent, "Kolvi.Game.Hall", "TimerEvent", GameCore::kGameAssembly) { KV_F(Text); }
+KV_REFLECT(TimerExEvent, "Kolvi.Game.Hall", "TimerExEvent", GameCore::kGameAssembly) { KV_F(Text); }
 KV_REFLECT(RoomDetailEvent, "Kolvi.Game.Hall", "RoomDetailEvent", GameCore::kGameAssembly) { KV_F(Text); }
 KV_REFLECT(RoomTimeEvent, "Kolvi.Game.Hall", "RoomTimeEvent", GameCore::kGameAssembly) {}
 KV_REFLECT(NameValueListEvent, "Kolvi.Game.Hall", "NameValueListEvent", GameCore::kGameAssembly) {}

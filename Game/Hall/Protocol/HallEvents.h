@@ -98,6 +98,10 @@ HALL_ROOM_VALUES_EVENT(RoomNoticePairEvent, LandlordTriple)
 HALL_ROOM_VALUES_EVENT(QueryTwoEvent, HallValuePair)
 // 0x80000009 QueryOneResult: Flag: the flag byte is 1, Values {value, second}.
 HALL_ROOM_VALUES_EVENT(QueryOneEvent, HallFlagPair)
+// 0x8000000A TimerEvent: Values {second, third}.
+HALL_ROOM_VALUES_EVENT(TimerEvent, HallNumberPair)
+// 0x8000000B TimerExEvent: Values {second, third, fourth}.
+HALL_ROOM_VALUES_EVENT(TimerExEvent, HallNumberTriple)
 // 0x80000029 RoomDetailInfo: Values {the eight values, then the two arrays of three}.
 HALL_ROOM_VALUES_EVENT(RoomDetailEvent, HallTableNotice)
 #undef HALL_ROOM_VALUES_EVENT

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "Game/Hall/Protocol/HallQueryRecords.h"
+#include "Game/Hall/Protocol/TimerService.h"
 
 namespace GameHall::Testing
 {
@@ -200,6 +201,30 @@ TEST_F(HallQueryTest, TheNameValueListGivesTwentyItemsInOrderOrFailsWhole)
     }
 }
 
+TEST_F(HallQueryTest, TheTimerServicePostsTheValuesItReadsUntilUnregistered)
+{
+    TimerService& timers = TimerService::get_Instance();
+    // The service lives on; this test's hall client is new.
+    timers.Register();
+    const auto feed = [&] {
+        hall->Dispatch(Record(135, 1, 0, MSG_GP_S_TIMER_RES{1, 2, 3}));
+        hall->Dispatch(Record(135, 2, 0, MSG_GP_S_TIMER_EX_RES{1, 2, 3, -4}));
+        hall->Dispatch(WithPayload(135, 1, 0, std::vector<uint8_t>(11)));
+        hall->Dispatch(WithPayload(135, 2, 0, std::vector<uint8_t>(17)));
+        events.Deliver();
+    };
+    feed();
+    timers.Unregister();
+    feed();
+    const sr::Vector<sr::Ref<TimerEvent>> timer = events.All<TimerEvent>();
+    ASSERT_EQ(timer.size(), 1u);
+    EXPECT_EQ(timer[0]->Values, (std::vector<int64_t>{2, 3}));
+    const sr::Vector<sr::Ref<TimerExEvent>> timerEx = events.All<TimerExEvent>();
+    ASSERT_EQ(timerEx.size(), 1u);
+    EXPECT_EQ(timerEx[0]->Values, (std::vector<int64_t>{2, 3, -4}));
+    EXPECT_EQ(log.CountContaining("no handler for (135, 1)"), 2u);
+}
+
 TEST_F(HallQueryTest, RoomQueriesGoOnlyForTheirKindsAndTheTimeIsLocal)
 {
     // A zone eight hours east of UTC, without daylight saving.
@@ -274,7 +299,8 @@ TEST_F(HallQueryTest, TheRequestsCarryTheirRecordsOnTheWire)
     const std::string query = HexI32(4242) + HexI32(61) + HexI32(160) + HexI32(28);
     PeerProcess peer("{\"listeners\":{\"hall\":{\"connections\":[" +
                      Steps({Expect(134, 1, ""), Expect(134, 2, ""), Expect(133, 0, HexI32(20) + HexI32(0)),
-                            Expect(52, 1, query), Expect(51, 0, query), Expect(139, 0, HexI32(4242) + HexI32(0))}) +
+                            Expect(52, 1, query), Expect(51, 0, query), Expect(139, 0, HexI32(4242) + HexI32(0)),
+                            Expect(135, 1, ""), Expect(135, 2, "")}) +
                      "]}}}");
     hall->SetServer("127.0.0.1", peer.Port("hall"));
     hall->Connect();
@@ -286,13 +312,12 @@ TEST_F(HallQueryTest, TheRequestsCarryTheirRecordsOnTheWire)
     hall->RequestRoomDetail(*QueryRoom(0x900000u));
     hall->RequestRoomDetail(*QueryRoom(0x200000u));
     hall->RequestCutRoom(0);
+    TimerService::RequestTimer();
+    TimerService::RequestTimerEx();
     hall->Close();
     const std::vector<PeerProcess::Header>& headers = peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
-    std::vector<std::string> sent;
-    for (const PeerProcess::Header& header : headers)
-        sent.push_back(std::to_string(header.fields[1]) + "/" + std::to_string(header.fields[2]));
-    EXPECT_EQ(sent, (std::vector<std::string>{"134/1", "134/2", "133/0", "52/1", "51/0", "139/0"}));
+    EXPECT_EQ(SentPairs(headers), (std::vector<std::string>{"134/1", "134/2", "133/0", "52/1", "51/0", "139/0", "135/1", "135/2"}));
 }
 } // namespace
 } // namespace GameHall::Testing

@@ -168,6 +168,15 @@ GamePlatform::NetMessage Record(int32_t main, int32_t sub, int32_t param, const 
     return GamePlatform::NetMessage(main, sub, param, 0, record);
 }
 
+// The "main/sub" pairs of the headers, in order.
+inline std::vector<std::string> SentPairs(const std::vector<PeerProcess::Header>& headers)
+{
+    std::vector<std::string> sent;
+    for (const PeerProcess::Header& header : headers)
+        sent.push_back(std::to_string(header.fields[1]) + "/" + std::to_string(header.fields[2]));
+    return sent;
+}
+
 // True when a connection event of that class carried the value for the client kind.
 template<class E>
 bool HasConnectionEvent(EventLog& events, bool value, ClientKind kind)

@@ -112,10 +112,7 @@ TEST_F(RoomRelayTest, ChatGoesToTheTableOrTheRoomAndTheNoticeRequestsCarryTheirV
     room->Close();
     const std::vector<PeerProcess::Header>& headers = peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
-    std::vector<std::string> sent;
-    for (const PeerProcess::Header& header : headers)
-        sent.push_back(std::to_string(header.fields[1]) + "/" + std::to_string(header.fields[2]));
-    EXPECT_EQ(sent, (std::vector<std::string>{"100/5", "103/1", "150/4", "181/0", "181/1", "181/2"}));
+    EXPECT_EQ(SentPairs(headers), (std::vector<std::string>{"100/5", "103/1", "150/4", "181/0", "181/1", "181/2"}));
 }
 
 TEST_F(RoomRelayTest, TheVoiceServicesNoticeIsTheRoomClientsVoiceRequest)
@@ -184,9 +181,7 @@ TEST_F(RoomRelayTest, DirectRoomClientAnswersItsKeepAliveLogsInNeverAndLeavesSea
     EXPECT_EQ(log.CountContaining("no handler for (4, 2)"), 1u);
     const std::vector<PeerProcess::Header>& headers = peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
-    std::vector<std::string> sent;
-    for (const PeerProcess::Header& header : headers)
-        sent.push_back(std::to_string(header.fields[1]) + "/" + std::to_string(header.fields[2]));
+    std::vector<std::string> sent = SentPairs(headers);
     // The keep-alive answer leaves from the receive thread, so it may pass the leave's two.
     std::erase(sent, std::to_string(HallWire::kDirectKeepAliveMain) + "/" + std::to_string(HallWire::kDirectKeepAliveSub));
     EXPECT_EQ(sent, (std::vector<std::string>{"150/3", "102/1"}));
