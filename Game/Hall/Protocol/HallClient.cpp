@@ -13,6 +13,7 @@
 #include "Game/Hall/Protocol/ClientInstance.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/Protocol/HallQueryRecords.h"
+#include "Game/Hall/Protocol/Main136Records.h"
 #include "Game/Hall/Protocol/ProtocolRecords.h"
 #include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Platform/Bridge/NativeBridge.h"
@@ -36,6 +37,18 @@ constexpr int32_t kNameValueSub = 0;
 constexpr int32_t kNameValueOkParam = 1;
 constexpr int32_t kRoomDetailSub = 0;
 constexpr int32_t kCutRoomSub = 0;
+constexpr int32_t kKindRequestSub = 0;
+constexpr int32_t kKindReplySub = 1;
+constexpr int32_t kNoteSub = 2;
+constexpr int32_t kNoteReplySub = 3;
+constexpr int32_t kNumberListsRequestSub = 4;
+constexpr int32_t kNumberListsSub = 5;
+constexpr int32_t kPushSixSub = 6;
+constexpr int32_t kPushSevenSub = 7;
+constexpr int32_t kChargedKind = 1;
+constexpr int32_t kUnchargedKind = 6;
+constexpr int32_t kLogonRetryLaterCode = 30;
+constexpr const char16_t* kNoteRefusedText = u"提交失败";
 constexpr int32_t kLogonFirstNumber = 4;
 constexpr int32_t kLogonLastNumber = 5471;
 constexpr const char16_t* kEntryOkText = u"已获得大厅服务器地址";
@@ -51,6 +64,12 @@ std::function<std::u16string()>& DeviceIdSource()
 std::string TextForLog(const std::u16string& text)
 {
     return sr::Utf16ToUtf8(text);
+}
+
+int32_t CurrentUserId()
+{
+    const sr::Ref<GameCore::IUserInfo> user = GameCore::CurrentUser::get_Instance()->get_UserData();
+    return user ? user->get_UserId() : 0;
 }
 
 // The same list key replaces the listed room; a new one is added.
@@ -143,6 +162,11 @@ void HallClient::RegisterHandlers()
     RegisterHandler(kLogonMain, kLogonReplySub2, Bind(&HallClient::OnLogonReply));
     RegisterHandler(kLogonMain, kLogonRefusedSub, Bind(&HallClient::OnLogonRefused));
     RegisterMainHandler(kAccountMain, Bind(&HallClient::OnAccountReply));
+    RegisterHandler(kAccountStateMain, kNumberListsSub, Bind(&HallClient::OnNumberLists));
+    RegisterHandler(kAccountStateMain, kKindReplySub, Bind(&HallClient::OnKindReply));
+    RegisterHandler(kAccountStateMain, kNoteReplySub, Bind(&HallClient::OnNoteReply));
+    RegisterHandler(kAccountStateMain, kPushSixSub, Bind(&HallClient::OnPushSix));
+    RegisterHandler(kAccountStateMain, kPushSevenSub, Bind(&HallClient::OnPushSeven));
 }
 
 void HallClient::UnregisterQueries()
@@ -550,8 +574,7 @@ void HallClient::OnNameValueList(const GamePlatform::NetMessage& message)
 
 MSG_GP_C_ROOM_QUERY_REQ HallClient::RoomQuery(GameCore::IRoomInfo& room)
 {
-    const sr::Ref<GameCore::IUserInfo> user = GameCore::CurrentUser::get_Instance()->get_UserData();
-    return {user ? user->get_UserId() : 0, RoomWire::RoomId(room), RoomWire::Value160(room), RoomWire::Value28(room)};
+    return {CurrentUserId(), RoomWire::RoomId(room), RoomWire::Value160(room), RoomWire::Value28(room)};
 }
 
 void HallClient::RequestRoomTime(GameCore::IRoomInfo& room)
@@ -605,8 +628,7 @@ void HallClient::RequestCutRoom(int32_t roomId)
 {
     if (roomId < 0)
         return;
-    const sr::Ref<GameCore::IUserInfo> user = GameCore::CurrentUser::get_Instance()->get_UserData();
-    SendAndListen(kCutRoomMain, kCutRoomSub, MSG_GP_C_CUT_ROOM_REQ{user ? user->get_UserId() : 0, roomId},
+    SendAndListen(kCutRoomMain, kCutRoomSub, MSG_GP_C_CUT_ROOM_REQ{CurrentUserId(), roomId},
                   Bind(&HallClient::OnCutRoom));
 }
 
@@ -627,5 +649,101 @@ void HallClient::OnCutRoom(const GamePlatform::NetMessage& message)
     event->RoomId = RoomWire::RoomId(*room);
     event->Room = room;
     PostIfDispatcherExists(event);
+}
+
+void HallClient::SendKindRequest(int32_t value, int32_t kindId)
+{
+    const sr::Ref<GameCore::IGameInfo> kind = GameCore::GameCatalog::get_Instance()->FindGame(kindId);
+    if (!kind)
+    {
+        GameCore::Log("no game kind " + std::to_string(kindId) + " for the kind request", kHallClientTag);
+        return;
+    }
+    MSG_GP_C_KIND_REQ record{};
+    record.UserId = CurrentUserId();
+    record.Value = value;
+    const sr::Ref<sr::String> name = kind->get_Name();
+    GameCore::Log("kind request " + GameCore::Utf8(name.Get()) + " " + std::to_string(value), kHallClientTag);
+    if (CopyText(record.KindName, name ? name->View() : std::u16string_view()))
+        SendStruct(kAccountStateMain, kKindRequestSub, record);
+}
+
+void HallClient::SendNote(const std::u16string& text)
+{
+    MSG_GP_C_NOTE_REQ record{};
+    record.UserId = CurrentUserId();
+    record.Length = static_cast<int32_t>(GamePlatform::MessageSerializer::StringToBytes(text).size());
+    GameCore::Log("note of " + std::to_string(record.UserId) + ": " + TextForLog(text), kHallClientTag);
+    if (CopyText(record.Text, text))
+        SendStruct(kAccountStateMain, kNoteSub, record);
+}
+
+void HallClient::RequestNumberLists()
+{
+    SendStruct(kAccountStateMain, kNumberListsRequestSub, MSG_GP_C_USER_REQ{CurrentUserId()});
+    GameCore::Log("number lists request", kHallClientTag);
+}
+
+void HallClient::OnNumberLists(const GamePlatform::NetMessage& message)
+{
+    const auto record = SizedRecord<MSG_GP_S_NUMBER_LISTS_RES>(message);
+    if (!record || record->UserId != CurrentUserId())
+        return;
+    const auto list = [](const int32_t (&values)[MSG_GP_S_NUMBER_LISTS_RES::kLength]) {
+        sr::Ref<sr::Array<uint32_t>> array = sr::Array<uint32_t>::New(MSG_GP_S_NUMBER_LISTS_RES::kLength);
+        for (int32_t i = 0; i < MSG_GP_S_NUMBER_LISTS_RES::kLength; ++i)
+            (*array)[i] = static_cast<uint32_t>(values[i]);
+        return array;
+    };
+    GameCore::GameCatalog::get_Instance()->SetNumbers(list(record->First).Get(), list(record->Second).Get());
+}
+
+void HallClient::OnKindReply(const GamePlatform::NetMessage& message)
+{
+    GameCore::Log("kind reply", kHallClientTag);
+    const auto record = SizedRecord<MSG_GP_S_KIND_RES>(message);
+    if (!record)
+        return;
+    GameCore::Log("kind reply of kind " + std::to_string(record->ResultKind), kHallClientTag);
+    std::vector<int64_t> values{record->ResultKind};
+    sr::Ref<sr::String> text;
+    if (record->ResultKind == kChargedKind || record->ResultKind == kUnchargedKind)
+    {
+        values.insert(values.end(), {record->Third, record->First, record->Second, record->Amount});
+        text = sr::String::New(GamePlatform::MessageSerializer::BytesToString(record->Text));
+    }
+    if (record->ResultKind == kChargedKind)
+    {
+        GameCore::Log("charged " + std::to_string(record->Amount), kHallClientTag);
+        if (const sr::Ref<GameCore::IUserInfo> user = GameCore::CurrentUser::get_Instance()->get_UserData())
+            user->set_Balance(user->get_Balance() - record->Amount);
+    }
+    PostValues<KindResultEvent>(std::move(values), std::move(text));
+}
+
+void HallClient::OnNoteReply(const GamePlatform::NetMessage& message)
+{
+    const auto record = SizedRecord<MSG_GP_S_NOTE_RES>(message);
+    if (!record)
+        return;
+    switch (record->Code)
+    {
+    case 1: PostValues<NoteResultEvent>({record->First, record->Second}, nullptr, true); break;
+    case 2: PostValues<NoteResultEvent>({}, sr::String::New(LogonResultText(kLogonRetryLaterCode))); break;
+    case 0: PostValues<NoteResultEvent>({}, sr::String::New(kNoteRefusedText)); break;
+    default: PostValues<NoteResultEvent>({}); break;
+    }
+}
+
+void HallClient::OnPushSix(const GamePlatform::NetMessage& message)
+{
+    if (const auto record = SizedRecord<MSG_GP_S_PUSH_SIX>(message))
+        PostValues<PushSixEvent>(std::vector<int64_t>(std::begin(record->Values), std::end(record->Values)));
+}
+
+void HallClient::OnPushSeven(const GamePlatform::NetMessage& message)
+{
+    if (const auto record = SizedRecord<MSG_GP_S_PUSH_SEVEN>(message))
+        PostValues<PushSevenEvent>(std::vector<int64_t>(std::begin(record->Values), std::end(record->Values)));
 }
 } // namespace GameHall

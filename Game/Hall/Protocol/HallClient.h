@@ -53,6 +53,7 @@ public:
     static constexpr int32_t kRoomTimeSub = 1;
     static constexpr int32_t kRoomDetailMain = 51;
     static constexpr int32_t kCutRoomMain = 139;
+    static constexpr int32_t kAccountStateMain = 136;
 
     // Main thread only. Made on first use (and installed as the hall connection); none while the
     // application quits.
@@ -96,6 +97,12 @@ public:
     void RequestRoomTime(GameCore::IRoomInfo& room);
     void RequestRoomDetail(GameCore::IRoomInfo& room);
     void RequestCutRoom(int32_t roomId);
+
+    // Main 136: the request tied to a game kind (136/0; nothing for a kind not in the catalog),
+    // a note of at most 20 code page 936 bytes (136/2) and the two number lists (136/4).
+    void SendKindRequest(int32_t value, int32_t kindId);
+    void SendNote(const std::u16string& text);
+    void RequestNumberLists();
 
     // The listeners of the room counts (101/4: list key, first count) and of the hall's texts
     // (103/1). A listener removed is the last one added that equals it.
@@ -141,6 +148,11 @@ private:
     void OnRoomTime(const GamePlatform::NetMessage& message);
     void OnRoomDetail(const GamePlatform::NetMessage& message);
     void OnCutRoom(const GamePlatform::NetMessage& message);
+    void OnNumberLists(const GamePlatform::NetMessage& message);
+    void OnKindReply(const GamePlatform::NetMessage& message);
+    void OnNoteReply(const GamePlatform::NetMessage& message);
+    void OnPushSix(const GamePlatform::NetMessage& message);
+    void OnPushSeven(const GamePlatform::NetMessage& message);
     // The room query record of the signed-in user for the room.
     static MSG_GP_C_ROOM_QUERY_REQ RoomQuery(GameCore::IRoomInfo& room);
     GamePlatform::MessageHandler Bind(void (HallClient::*handler)(const GamePlatform::NetMessage&));

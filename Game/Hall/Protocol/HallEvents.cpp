@@ -31,6 +31,10 @@ KV_REFLECT(QueryTwoEvent, "Kolvi.Game.Hall", "QueryTwoEvent", GameCore::kGameAss
 KV_REFLECT(QueryOneEvent, "Kolvi.Game.Hall", "QueryOneEvent", GameCore::kGameAssembly) { KV_F(Text); }
 KV_REFLECT(TimerEvent, "Kolvi.Game.Hall", "TimerEvent", GameCore::kGameAssembly) { KV_F(Text); }
 KV_REFLECT(TimerExEvent, "Kolvi.Game.Hall", "TimerExEvent", GameCore::kGameAssembly) { KV_F(Text); }
+KV_REFLECT(KindResultEvent, "Kolvi.Game.Hall", "KindResultEvent", GameCore::kGameAssembly) { KV_F(Text); }
+KV_REFLECT(NoteResultEvent, "Kolvi.Game.Hall", "NoteResultEvent", GameCore::kGameAssembly) { KV_F(Text); }
+KV_REFLECT(PushSevenEvent, "Kolvi.Game.Hall", "PushSevenEvent", GameCore::kGameAssembly) { KV_F(Text); }
+KV_REFLECT(PushSixEvent, "Kolvi.Game.Hall", "PushSixEvent", GameCore::kGameAssembly) { KV_F(Text); }
 KV_REFLECT(RoomDetailEvent, "Kolvi.Game.Hall", "RoomDetailEvent", GameCore::kGameAssembly) { KV_F(Text); }
 KV_REFLECT(RoomTimeEvent, "Kolvi.Game.Hall", "RoomTimeEvent", GameCore::kGameAssembly) {}
 KV_REFLECT(NameValueListEvent, "Kolvi.Game.Hall", "NameValueListEvent", GameCore::kGameAssembly) {}

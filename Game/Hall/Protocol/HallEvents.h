@@ -104,6 +104,15 @@ HALL_ROOM_VALUES_EVENT(TimerEvent, HallNumberPair)
 HALL_ROOM_VALUES_EVENT(TimerExEvent, HallNumberTriple)
 // 0x80000029 RoomDetailInfo: Values {the eight values, then the two arrays of three}.
 HALL_ROOM_VALUES_EVENT(RoomDetailEvent, HallTableNotice)
+// 0x80000038 KindResult: Values {result kind, and for kinds 1 and 6: third, first, second,
+// amount}, Text (kinds 1 and 6).
+HALL_ROOM_VALUES_EVENT(KindResultEvent, UserDetails)
+// 0x80000039 NoteResult: Flag: ok, Text: the message, Values {first, second}.
+HALL_ROOM_VALUES_EVENT(NoteResultEvent, HallResultPair)
+// 0x8000003A PushSevenEvent: Values {the five values}.
+HALL_ROOM_VALUES_EVENT(PushSevenEvent, HallShortRecord)
+// 0x8000003B PushSixEvent: Values {status, the three values}.
+HALL_ROOM_VALUES_EVENT(PushSixEvent, HallValues)
 #undef HALL_ROOM_VALUES_EVENT
 
 // A date and time of the device's local time zone.

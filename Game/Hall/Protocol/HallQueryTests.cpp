@@ -1,5 +1,6 @@
-// The hall's notices and queries and the room queries: their records' sizes and byte images,
-// what each reply changes or posts, and the requests on the wire against the scripted hall server.
+// The hall's notices and queries and the room queries: their records' sizes and byte images (with
+// those of main 136), what each reply changes or posts, and the requests on the wire against the
+// scripted hall server.
 #include "Game/Hall/Protocol/HallTestSupport.h"
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <ctime>
 
 #include "Game/Hall/Protocol/HallQueryRecords.h"
+#include "Game/Hall/Protocol/Main136Records.h"
 #include "Game/Hall/Protocol/TimerService.h"
 
 namespace GameHall::Testing
@@ -85,6 +87,19 @@ const RecordCase kRecordCases[] = {
          r.Found = 1;
          r.tCutNetRoomInfo.roomId = 610;
      })},
+    {"KindRequestName", 23, 8, WireBytes({'B', 'a', 0}), RoundTrip<MSG_GP_C_KIND_REQ>([](auto& r) { CopyText(r.KindName, u"Ba"); })},
+    {"KindReplyAmountAndThird", 48, 40, WireBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFB, 0xFF, 0xFF, 0xFF}),
+     RoundTrip<MSG_GP_S_KIND_RES>([](auto& r) {
+         r.Amount = 0xFFFFFFFFu;
+         r.Third = -5;
+     })},
+    {"NoteRequestLength", 28, 4, WireBytes({20, 0, 0, 0}), RoundTrip<MSG_GP_C_NOTE_REQ>([](auto& r) { r.Length = 20; })},
+    {"NoteReplyCode", 16, 4, WireBytes({2, 0, 0, 0}), RoundTrip<MSG_GP_S_NOTE_RES>([](auto& r) { r.Code = 2; })},
+    {"NumberListsSecond", 44, 24, WireBytes({0x32, 0, 0, 0}),
+     RoundTrip<MSG_GP_S_NUMBER_LISTS_RES>([](auto& r) { r.Second[0] = 50; })},
+    {"PushSixLast", 16, 12, WireBytes({0xFF, 0xFF, 0xFF, 0x7F}), RoundTrip<MSG_GP_S_PUSH_SIX>([](auto& r) { r.Values[3] = 0x7FFFFFFF; })},
+    {"PushSevenLast", 20, 16, WireBytes({1, 0, 0, 0x80}),
+     RoundTrip<MSG_GP_S_PUSH_SEVEN>([](auto& r) { r.Values[4] = static_cast<int32_t>(0x80000001u); })},
     {"CutRoomKindWordOfTheNestedRoom", kCutRoom + 240, kCutRoom + 142, WireBytes({0, 0, 0x90, 0}),
      RoundTrip<MSG_GP_S_GET_CUTNETROOMINFO_RES>([](auto& r) { r.tCutNetRoomInfo.ruleFlags = 0x900000; })},
 };

@@ -66,6 +66,8 @@ public:
             keepText(sr::As<RoomChatEvent>(event.Get()));
             keepText(sr::As<TableNoticeBEvent>(event.Get()));
             keepText(sr::As<RoomNoticeTextEvent>(event.Get()));
+            keepText(sr::As<KindResultEvent>(event.Get()));
+            keepText(sr::As<NoteResultEvent>(event.Get()));
             m_Texts[event.Get()] = texts;
             m_Events.push_back(event);
         });
