@@ -31,14 +31,12 @@ std::optional<int32_t> DecimalOf(const JsonValue* value)
     return number;
 }
 
-} // namespace
-
-namespace {
 VoiceNoticeSender::Send& InstalledNoticeSender()
 {
     static VoiceNoticeSender::Send send;
     return send;
 }
+
 } // namespace
 
 void VoiceNoticeSender::Install(Send send)
