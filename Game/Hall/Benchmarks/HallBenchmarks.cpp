@@ -171,6 +171,7 @@ void BM_SignInToSeated(benchmark::State& state)
     using namespace SignInScript;
     GamePlatform::MainThreadDispatcher::Shared().CaptureMainThread();
     GamePlatform::LogRecorder quiet;
+    const InstalledGameVersions versions{kKindId};
     HallClient::SetDeviceIdSource([] { return std::u16string(u"device-0001"); });
     std::string entry, hallSteps, room;
     for (int round = 0; round < kSignInRounds; ++round)

@@ -26,7 +26,10 @@ KV_REFLECT(DirectRoomClient, "Kolvi.Game.Hall", "DirectRoomClient", GameCore::kG
 sr::Ref<DirectRoomClient> DirectRoomClient::get_Instance()
 {
     if (!ClientInstance<DirectRoomClient>())
+    {
         ClientInstance<DirectRoomClient>() = sr::New<DirectRoomClient>();
+        InstallVoiceNotice([]() -> sr::Ref<RoomClient> { return ClientInstance<DirectRoomClient>(); });
+    }
     return ClientInstance<DirectRoomClient>();
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "Game/Core/Bundles/BundleLoader.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Data/GameCatalog.h"
@@ -11,7 +12,10 @@
 #include "Game/Hall/AppRoot.h"
 #include "Game/Hall/Protocol/ClientInstance.h"
 #include "Game/Hall/Protocol/HallEvents.h"
+#include "Game/Hall/Protocol/HallQueryRecords.h"
+#include "Game/Hall/Protocol/Main136Records.h"
 #include "Game/Hall/Protocol/ProtocolRecords.h"
+#include "Game/Hall/Protocol/RoomClient.h"
 #include "Game/Platform/Bridge/NativeBridge.h"
 
 namespace GameHall
@@ -27,6 +31,24 @@ constexpr int32_t kGameTypesSub = 1;
 constexpr int32_t kGameKindsSub = 2;
 constexpr int32_t kRoomListSub = 3;
 constexpr int32_t kRoomCountsSub = 4;
+constexpr int32_t kHallTextSub = 1;
+constexpr int32_t kHallNumberSub = 1;
+constexpr int32_t kNameValueSub = 0;
+constexpr int32_t kNameValueOkParam = 1;
+constexpr int32_t kRoomDetailSub = 0;
+constexpr int32_t kCutRoomSub = 0;
+constexpr int32_t kKindRequestSub = 0;
+constexpr int32_t kKindReplySub = 1;
+constexpr int32_t kNoteSub = 2;
+constexpr int32_t kNoteReplySub = 3;
+constexpr int32_t kNumberListsRequestSub = 4;
+constexpr int32_t kNumberListsSub = 5;
+constexpr int32_t kPushSixSub = 6;
+constexpr int32_t kPushSevenSub = 7;
+constexpr int32_t kChargedKind = 1;
+constexpr int32_t kUnchargedKind = 6;
+constexpr int32_t kLogonRetryLaterCode = 30;
+constexpr const char16_t* kNoteRefusedText = u"提交失败";
 constexpr int32_t kLogonFirstNumber = 4;
 constexpr int32_t kLogonLastNumber = 5471;
 constexpr const char16_t* kEntryOkText = u"已获得大厅服务器地址";
@@ -44,6 +66,22 @@ std::string TextForLog(const std::u16string& text)
     return sr::Utf16ToUtf8(text);
 }
 
+int32_t CurrentUserId()
+{
+    const sr::Ref<GameCore::IUserInfo> user = GameCore::CurrentUser::get_Instance()->get_UserData();
+    return user ? user->get_UserId() : 0;
+}
+
+// The same list key replaces the listed room; a new one is added.
+void ListRoom(const sr::Ref<GameCore::RoomInfo>& room)
+{
+    GameCore::RoomList* rooms = GameCore::RoomList::get_Instance();
+    if (rooms->FindIndex(room->get_RoomId()) >= 0)
+        rooms->Replace(room);
+    else
+        rooms->Update(room);
+}
+
 template<class E>
 void PostResult(bool ok, const std::u16string& message)
 {
@@ -51,7 +89,11 @@ void PostResult(bool ok, const std::u16string& message)
 }
 } // namespace
 
-KV_REFLECT(HallClient, "Kolvi.Game.Hall", "HallClient", GameCore::kGameAssembly) {}
+KV_REFLECT(HallClient, "Kolvi.Game.Hall", "HallClient", GameCore::kGameAssembly)
+{
+    KV_F(m_RoomCountChanged).Private();
+    KV_F(m_TextReceived).Private();
+}
 
 sr::Ref<HallClient> HallClient::get_Instance()
 {
@@ -94,25 +136,90 @@ HallClient::~HallClient() { Dispose(); }
 
 void HallClient::Dispose()
 {
-    m_RoomCountChanged.clear();
+    ClearRoomCountListeners();
+    ClearTextListeners();
     DisposeEntry();
     m_RetiredEntry.reset();
     NetClient::Dispose();
 }
 
+GamePlatform::MessageHandler HallClient::Bind(void (HallClient::*handler)(const GamePlatform::NetMessage&))
+{
+    return [this, handler](const GamePlatform::NetMessage& message) { (this->*handler)(message); };
+}
+
 void HallClient::RegisterHandlers()
 {
-    const auto bind = [this](void (HallClient::*handler)(const GamePlatform::NetMessage&)) {
-        return [this, handler](const GamePlatform::NetMessage& message) { (this->*handler)(message); };
-    };
-    RegisterHandler(kListMain, kGameTypesSub, bind(&HallClient::OnGameTypes));
-    RegisterHandler(kListMain, kGameKindsSub, bind(&HallClient::OnGameKinds));
-    RegisterHandler(kListMain, kRoomCountsSub, bind(&HallClient::OnRoomCounts));
-    RegisterHandler(kListMain, kRoomListSub, bind(&HallClient::OnRoomList));
-    RegisterHandler(kLogonMain, kLogonReplySub, bind(&HallClient::OnLogonReply));
-    RegisterHandler(kLogonMain, kLogonReplySub2, bind(&HallClient::OnLogonReply));
-    RegisterHandler(kLogonMain, kLogonRefusedSub, bind(&HallClient::OnLogonRefused));
-    RegisterMainHandler(kAccountMain, bind(&HallClient::OnAccountReply));
+    RegisterHandler(kListMain, kGameTypesSub, Bind(&HallClient::OnGameTypes));
+    RegisterHandler(kListMain, kGameKindsSub, Bind(&HallClient::OnGameKinds));
+    RegisterHandler(kListMain, kRoomCountsSub, Bind(&HallClient::OnRoomCounts));
+    RegisterHandler(kListMain, kRoomListSub, Bind(&HallClient::OnRoomList));
+    RegisterHandler(kHallTextMain, kHallTextSub, Bind(&HallClient::OnHallText));
+    RegisterHandler(kHallNumberMain, kHallNumberSub, Bind(&HallClient::OnHallNumber));
+    RegisterHandler(kQueryMain, kQueryTwoSub, Bind(&HallClient::OnQueryTwo));
+    RegisterHandler(kQueryMain, kQueryOneSub, Bind(&HallClient::OnQueryOne));
+    RegisterHandler(kLogonMain, kLogonReplySub, Bind(&HallClient::OnLogonReply));
+    RegisterHandler(kLogonMain, kLogonReplySub2, Bind(&HallClient::OnLogonReply));
+    RegisterHandler(kLogonMain, kLogonRefusedSub, Bind(&HallClient::OnLogonRefused));
+    RegisterMainHandler(kAccountMain, Bind(&HallClient::OnAccountReply));
+    RegisterHandler(kAccountStateMain, kNumberListsSub, Bind(&HallClient::OnNumberLists));
+    RegisterHandler(kAccountStateMain, kKindReplySub, Bind(&HallClient::OnKindReply));
+    RegisterHandler(kAccountStateMain, kNoteReplySub, Bind(&HallClient::OnNoteReply));
+    RegisterHandler(kAccountStateMain, kPushSixSub, Bind(&HallClient::OnPushSix));
+    RegisterHandler(kAccountStateMain, kPushSevenSub, Bind(&HallClient::OnPushSeven));
+}
+
+void HallClient::UnregisterQueries()
+{
+    UnregisterHandler(kQueryMain, kQueryTwoSub);
+    UnregisterHandler(kQueryMain, kQueryOneSub);
+}
+
+void HallClient::UnregisterLogon()
+{
+    UnregisterHandler(kLogonMain, kLogonReplySub);
+    UnregisterHandler(kLogonMain, kLogonReplySub2);
+    UnregisterHandler(kLogonMain, kLogonRefusedSub);
+}
+
+void HallClient::UnregisterAccount() { UnregisterMainHandler(kAccountMain); }
+
+void HallClient::add_RoomCountChanged(RoomCountCallback* listener)
+{
+    m_RoomCountChanged = RoomCountCallback::Combine(m_RoomCountChanged, sr::Ref<RoomCountCallback>(listener));
+}
+
+void HallClient::remove_RoomCountChanged(RoomCountCallback* listener)
+{
+    m_RoomCountChanged = RoomCountCallback::Remove(m_RoomCountChanged, sr::Ref<RoomCountCallback>(listener));
+}
+
+void HallClient::add_TextReceived(TextCallback* listener)
+{
+    m_TextReceived = TextCallback::Combine(m_TextReceived, sr::Ref<TextCallback>(listener));
+}
+
+void HallClient::remove_TextReceived(TextCallback* listener)
+{
+    m_TextReceived = TextCallback::Remove(m_TextReceived, sr::Ref<TextCallback>(listener));
+}
+
+void HallClient::AddTextListener(TextCallback* listener)
+{
+    const sr::MethodInfo* method = listener ? listener->GetMethod() : nullptr;
+    GameCore::Log(std::string("text listener ") + (method ? method->name : "(none)"), kHallClientTag);
+    add_TextReceived(listener);
+}
+
+void HallClient::RaiseTextReceived(const std::u16string& text)
+{
+    const sr::Ref<TextCallback> listeners = m_TextReceived;
+    if (!listeners)
+    {
+        GameCore::Log("hall text without a listener: " + TextForLog(text), kHallClientTag);
+        return;
+    }
+    listeners->Invoke(sr::String::New(text));
 }
 
 void HallClient::ConnectEntry()
@@ -357,7 +464,9 @@ void HallClient::OnGameKinds(const GamePlatform::NetMessage& message)
             const sr::Ref<GameCore::GameInfo> game = GameCore::GameInfo::FromRecord(record);
             GameCore::Log("game kind " + std::to_string(game->get_GameId()) + " version " + GameCore::Utf8(game->get_VersionText().Get()),
                           kHallClientTag);
-            GameCore::GameCatalog::get_Instance()->AddGame(game);
+            // Only the games whose bundles the version data lists can be loaded.
+            if (GameCore::BundleLoader::get_Instance().HasGameVersion(game->get_GameId()))
+                GameCore::GameCatalog::get_Instance()->AddGame(game);
         }
     }
     if (message.Param() == kLastListParam)
@@ -379,16 +488,8 @@ void HallClient::OnRoomList(const GamePlatform::NetMessage& message)
     const auto records = GamePlatform::MessageSerializer::BytesToStructArray<MSG_GP_S_ROOM_INFO>(message.Payload().subspan(echoed));
     if (records)
     {
-        GameCore::RoomList* rooms = GameCore::RoomList::get_Instance();
         for (const MSG_GP_S_ROOM_INFO& record : *records)
-        {
-            // The same list key replaces the listed room; a new one is added.
-            sr::Ref<GameCore::RoomInfo> room = GameCore::RoomInfo::FromRecord(record);
-            if (rooms->FindIndex(room->get_RoomId()) >= 0)
-                rooms->Replace(room);
-            else
-                rooms->Update(room);
-        }
+            ListRoom(GameCore::RoomInfo::FromRecord(record));
     }
     if (message.Param() == kLastListParam)
         PostIfDispatcherExists(sr::New<GameCore::RoomListReadyEvent>());
@@ -409,9 +510,240 @@ void HallClient::OnRoomCounts(const GamePlatform::NetMessage& message)
             continue;
         room->set_Number5(count.FirstCount);
         room->set_Number6(count.SecondCount);
-        const std::vector<RoomCountListener> listeners = m_RoomCountChanged;
-        for (const RoomCountListener& listener : listeners)
-            listener(count.ListKey, count.FirstCount);
+        if (const sr::Ref<RoomCountCallback> listeners = m_RoomCountChanged)
+            listeners->Invoke(count.ListKey, count.FirstCount);
     }
+}
+
+void HallClient::OnHallText(const GamePlatform::NetMessage& message)
+{
+    // A chat record the hall does not read, then the text to the end of the payload.
+    constexpr size_t head = sizeof(MSG_GP_CHAT);
+    const std::span<const uint8_t> payload = message.Payload();
+    if (payload.size() < head)
+        throw std::invalid_argument("a hall text of " + std::to_string(payload.size()) + " bytes is shorter than its " +
+                                    std::to_string(head) + "-byte head");
+    const std::u16string text = RestOfPayloadText(payload.subspan(head));
+    GameCore::Log("hall text: " + TextForLog(text), kHallClientTag);
+    RaiseTextReceived(text);
+}
+
+void HallClient::OnHallNumber(const GamePlatform::NetMessage& message)
+{
+    if (const auto record = SizedRecord<MSG_GP_S_HALL_NUMBER>(message))
+        GameCore::Log("hall number " + std::to_string(record->Number), kHallClientTag);
+}
+
+void HallClient::RequestQueryOne() { SendEmpty(kQueryMain, kQueryOneSub); }
+
+void HallClient::RequestQueryTwo() { SendEmpty(kQueryMain, kQueryTwoSub); }
+
+void HallClient::OnQueryOne(const GamePlatform::NetMessage& message)
+{
+    if (const auto record = SizedRecord<MSG_GP_S_QUERY_ONE_RES>(message))
+        PostValues<QueryOneEvent>({record->Value, record->Second}, nullptr, record->Flag == 1);
+}
+
+void HallClient::OnQueryTwo(const GamePlatform::NetMessage& message)
+{
+    if (const auto record = SizedRecord<MSG_GP_S_QUERY_TWO_RES>(message))
+        PostValues<QueryTwoEvent>({record->First, record->Second});
+}
+
+void HallClient::RequestNameValueList()
+{
+    SendAndListen(kNameValueMain, kNameValueSub, MSG_GP_C_NAME_VALUE_LIST_REQ{MSG_GP_S_NAME_VALUE_LIST_RES::kCount, 0},
+                  Bind(&HallClient::OnNameValueList));
+}
+
+void HallClient::OnNameValueList(const GamePlatform::NetMessage& message)
+{
+    const sr::Ref<NameValueListEvent> event = sr::New<NameValueListEvent>();
+    const auto record = message.Param() == kNameValueOkParam ? SizedRecord<MSG_GP_S_NAME_VALUE_LIST_RES>(message) : std::nullopt;
+    if (record)
+    {
+        event->Ok = true;
+        for (int32_t index = 0; index < MSG_GP_S_NAME_VALUE_LIST_RES::kCount; ++index)
+        {
+            const MSG_GP_NAME_VALUE& entry = record->Entries[index];
+            event->Items.push_back({GamePlatform::MessageSerializer::BytesToString(entry.Name), entry.Value, index});
+        }
+    }
+    PostIfDispatcherExists(event);
+}
+
+MSG_GP_C_ROOM_QUERY_REQ HallClient::RoomQuery(GameCore::IRoomInfo& room)
+{
+    return {CurrentUserId(), RoomWire::RoomId(room), RoomWire::Value160(room), RoomWire::Value28(room)};
+}
+
+void HallClient::RequestRoomTime(GameCore::IRoomInfo& room)
+{
+    if (!RoomKindTest::HasBit23(RoomWire::KindWord(room)))
+    {
+        GameCore::Log("no time query for a room without kind bit 23", kHallClientTag);
+        return;
+    }
+    GameCore::Log("time query for " + GameCore::Utf8(room.get_Text2().Get()), kHallClientTag);
+    SendAndListen(kRoomTimeMain, kRoomTimeSub, RoomQuery(room), Bind(&HallClient::OnRoomTime));
+}
+
+void HallClient::RequestRoomDetail(GameCore::IRoomInfo& room)
+{
+    if (!RoomKindTest::IsSpecial(RoomWire::KindWord(room)))
+    {
+        GameCore::Log("no detail query for a room without kind bit 23 or 20", kHallClientTag);
+        return;
+    }
+    SendAndListen(kRoomDetailMain, kRoomDetailSub, RoomQuery(room), Bind(&HallClient::OnRoomDetail));
+    GameCore::Log("detail query for " + GameCore::Utf8(room.get_Text2().Get()), kHallClientTag);
+}
+
+void HallClient::OnRoomTime(const GamePlatform::NetMessage& message)
+{
+    const auto record = SizedRecord<MSG_GP_S_ROOM_TIME_RES>(message);
+    if (!record)
+        return;
+    GameCore::Log("room time " + std::to_string(record->Seconds) + " seconds", kHallClientTag);
+    const sr::Ref<RoomTimeEvent> event = sr::New<RoomTimeEvent>();
+    event->First = record->First;
+    event->Second = record->Second;
+    event->Time = LocalDateTime::FromEpochSeconds(record->Seconds);
+    GameCore::Log("room time " + event->Time.Format(), kHallClientTag);
+    PostIfDispatcherExists(event);
+}
+
+void HallClient::OnRoomDetail(const GamePlatform::NetMessage& message)
+{
+    const auto record = SizedRecord<MSG_GP_S_ROOM_DETAIL_RES>(message);
+    if (!record)
+        return;
+    std::vector<int64_t> values(std::begin(record->Values), std::end(record->Values));
+    values.insert(values.end(), std::begin(record->FirstArray), std::end(record->FirstArray));
+    values.insert(values.end(), std::begin(record->SecondArray), std::end(record->SecondArray));
+    PostValues<RoomDetailEvent>(std::move(values));
+}
+
+void HallClient::RequestCutRoom(int32_t roomId)
+{
+    if (roomId < 0)
+        return;
+    SendAndListen(kCutRoomMain, kCutRoomSub, MSG_GP_C_CUT_ROOM_REQ{CurrentUserId(), roomId},
+                  Bind(&HallClient::OnCutRoom));
+}
+
+void HallClient::OnCutRoom(const GamePlatform::NetMessage& message)
+{
+    const auto record = SizedRecord<MSG_GP_S_GET_CUTNETROOMINFO_RES>(message);
+    if (!record)
+        return;
+    if (record->Found != 1)
+    {
+        GameCore::Log("the cut connection's room was not found", kHallClientTag);
+        return;
+    }
+    const sr::Ref<CutRoomFoundEvent> event = sr::New<CutRoomFoundEvent>();
+    event->Message = sr::String::New(GamePlatform::MessageSerializer::BytesToString(record->Message));
+    const sr::Ref<GameCore::RoomInfo> room = GameCore::RoomInfo::FromRecord(record->tCutNetRoomInfo);
+    ListRoom(room);
+    event->RoomId = RoomWire::RoomId(*room);
+    event->Room = room;
+    PostIfDispatcherExists(event);
+}
+
+void HallClient::SendKindRequest(int32_t value, int32_t kindId)
+{
+    const sr::Ref<GameCore::IGameInfo> kind = GameCore::GameCatalog::get_Instance()->FindGame(kindId);
+    if (!kind)
+    {
+        GameCore::Log("no game kind " + std::to_string(kindId) + " for the kind request", kHallClientTag);
+        return;
+    }
+    MSG_GP_C_KIND_REQ record{};
+    record.UserId = CurrentUserId();
+    record.Value = value;
+    const sr::Ref<sr::String> name = kind->get_Name();
+    GameCore::Log("kind request " + GameCore::Utf8(name.Get()) + " " + std::to_string(value), kHallClientTag);
+    if (CopyText(record.KindName, name ? name->View() : std::u16string_view()))
+        SendStruct(kAccountStateMain, kKindRequestSub, record);
+}
+
+void HallClient::SendNote(const std::u16string& text)
+{
+    MSG_GP_C_NOTE_REQ record{};
+    record.UserId = CurrentUserId();
+    record.Length = static_cast<int32_t>(GamePlatform::MessageSerializer::StringToBytes(text).size());
+    GameCore::Log("note of " + std::to_string(record.UserId) + ": " + TextForLog(text), kHallClientTag);
+    if (CopyText(record.Text, text))
+        SendStruct(kAccountStateMain, kNoteSub, record);
+}
+
+void HallClient::RequestNumberLists()
+{
+    SendStruct(kAccountStateMain, kNumberListsRequestSub, MSG_GP_C_USER_REQ{CurrentUserId()});
+    GameCore::Log("number lists request", kHallClientTag);
+}
+
+void HallClient::OnNumberLists(const GamePlatform::NetMessage& message)
+{
+    const auto record = SizedRecord<MSG_GP_S_NUMBER_LISTS_RES>(message);
+    if (!record || record->UserId != CurrentUserId())
+        return;
+    const auto list = [](const int32_t (&values)[MSG_GP_S_NUMBER_LISTS_RES::kLength]) {
+        sr::Ref<sr::Array<uint32_t>> array = sr::Array<uint32_t>::New(MSG_GP_S_NUMBER_LISTS_RES::kLength);
+        for (int32_t i = 0; i < MSG_GP_S_NUMBER_LISTS_RES::kLength; ++i)
+            (*array)[i] = static_cast<uint32_t>(values[i]);
+        return array;
+    };
+    GameCore::GameCatalog::get_Instance()->SetNumbers(list(record->First).Get(), list(record->Second).Get());
+}
+
+void HallClient::OnKindReply(const GamePlatform::NetMessage& message)
+{
+    GameCore::Log("kind reply", kHallClientTag);
+    const auto record = SizedRecord<MSG_GP_S_KIND_RES>(message);
+    if (!record)
+        return;
+    GameCore::Log("kind reply of kind " + std::to_string(record->ResultKind), kHallClientTag);
+    std::vector<int64_t> values{record->ResultKind};
+    sr::Ref<sr::String> text;
+    if (record->ResultKind == kChargedKind || record->ResultKind == kUnchargedKind)
+    {
+        values.insert(values.end(), {record->Third, record->First, record->Second, record->Amount});
+        text = sr::String::New(GamePlatform::MessageSerializer::BytesToString(record->Text));
+    }
+    if (record->ResultKind == kChargedKind)
+    {
+        GameCore::Log("charged " + std::to_string(record->Amount), kHallClientTag);
+        if (const sr::Ref<GameCore::IUserInfo> user = GameCore::CurrentUser::get_Instance()->get_UserData())
+            user->set_Balance(user->get_Balance() - record->Amount);
+    }
+    PostValues<KindResultEvent>(std::move(values), std::move(text));
+}
+
+void HallClient::OnNoteReply(const GamePlatform::NetMessage& message)
+{
+    const auto record = SizedRecord<MSG_GP_S_NOTE_RES>(message);
+    if (!record)
+        return;
+    switch (record->Code)
+    {
+    case 1: PostValues<NoteResultEvent>({record->First, record->Second}, nullptr, true); break;
+    case 2: PostValues<NoteResultEvent>({}, sr::String::New(LogonResultText(kLogonRetryLaterCode))); break;
+    case 0: PostValues<NoteResultEvent>({}, sr::String::New(kNoteRefusedText)); break;
+    default: PostValues<NoteResultEvent>({}); break;
+    }
+}
+
+void HallClient::OnPushSix(const GamePlatform::NetMessage& message)
+{
+    if (const auto record = SizedRecord<MSG_GP_S_PUSH_SIX>(message))
+        PostValues<PushSixEvent>(std::vector<int64_t>(std::begin(record->Values), std::end(record->Values)));
+}
+
+void HallClient::OnPushSeven(const GamePlatform::NetMessage& message)
+{
+    if (const auto record = SizedRecord<MSG_GP_S_PUSH_SEVEN>(message))
+        PostValues<PushSevenEvent>(std::vector<int64_t>(std::begin(record->Values), std::end(record->Values)));
 }
 } // namespace GameHall

@@ -6,11 +6,15 @@
 #include <functional>
 #include <memory>
 
+#include "Game/Core/Data/RoomList.h"
 #include "Game/Hall/HallServices.h"
+#include "Host/ScriptRuntime/Core/Delegate.h"
 #include "Game/Hall/Protocol/ServerClient.h"
 
 namespace GameHall
 {
+struct MSG_GP_C_ROOM_QUERY_REQ;
+
 enum class LoginKind : uint8_t
 {
     Device = 0,
@@ -32,12 +36,24 @@ class HallClient final : public HallConnection, public ServerClient
 {
     KV_CLASS(HallClient, HallConnection)
 public:
-    using RoomCountListener = std::function<void(int32_t listKey, int32_t count)>;
+    using RoomCountCallback = sr::Func<void(int32_t listKey, int32_t count)>;
+    using TextCallback = sr::Func<void(sr::Ref<sr::String> text)>;
 
     static constexpr int32_t kAccountMain = 99;
     static constexpr int32_t kLogonMain = 100;
     static constexpr int32_t kListMain = 101;
     static constexpr int32_t kLastListParam = 10;
+    static constexpr int32_t kHallTextMain = 103;
+    static constexpr int32_t kHallNumberMain = 119;
+    static constexpr int32_t kQueryMain = 134;
+    static constexpr int32_t kQueryOneSub = 1;
+    static constexpr int32_t kQueryTwoSub = 2;
+    static constexpr int32_t kNameValueMain = 133;
+    static constexpr int32_t kRoomTimeMain = 52;
+    static constexpr int32_t kRoomTimeSub = 1;
+    static constexpr int32_t kRoomDetailMain = 51;
+    static constexpr int32_t kCutRoomMain = 139;
+    static constexpr int32_t kAccountStateMain = 136;
 
     // Main thread only. Made on first use (and installed as the hall connection); none while the
     // application quits.
@@ -71,8 +87,44 @@ public:
     void RequestGameList();
     void RequestRoomList(int32_t typeId, int32_t kindId);
     void RequestRoomListOfKind(int32_t kindId);
-    void AddRoomCountListener(RoomCountListener listener) { m_RoomCountChanged.push_back(std::move(listener)); }
-    void ClearRoomCountListeners() { m_RoomCountChanged.clear(); }
+
+    // The hall's queries: 134/1 and 134/2 (header only) and the twenty named values (133/0).
+    void RequestQueryOne();
+    void RequestQueryTwo();
+    void RequestNameValueList();
+    // A room's time (52/1; rooms with kind bit 23) and details (51/0; special rooms), and the room
+    // a cut connection left (139/0; nothing for a negative id).
+    void RequestRoomTime(GameCore::IRoomInfo& room);
+    void RequestRoomDetail(GameCore::IRoomInfo& room);
+    void RequestCutRoom(int32_t roomId);
+
+    // Main 136: the request tied to a game kind (136/0; nothing for a kind not in the catalog),
+    // a note of at most 20 code page 936 bytes (136/2) and the two number lists (136/4).
+    void SendKindRequest(int32_t value, int32_t kindId);
+    void SendNote(const std::u16string& text);
+    void RequestNumberLists();
+
+    // The listeners of the room counts (101/4: list key, first count) and of the hall's texts
+    // (103/1). A listener removed is the last one added that equals it.
+    void add_RoomCountChanged(RoomCountCallback* listener);
+    void remove_RoomCountChanged(RoomCountCallback* listener);
+    void AddRoomCountListener(RoomCountCallback* listener) { add_RoomCountChanged(listener); }
+    void RemoveRoomCountListener(RoomCountCallback* listener) { remove_RoomCountChanged(listener); }
+    void ClearRoomCountListeners() { m_RoomCountChanged = nullptr; }
+    void add_TextReceived(TextCallback* listener);
+    void remove_TextReceived(TextCallback* listener);
+    // Logs the listener's method name, then adds it.
+    void AddTextListener(TextCallback* listener);
+    void RemoveTextListener(TextCallback* listener) { remove_TextReceived(listener); }
+    void ClearTextListeners() { m_TextReceived = nullptr; }
+    // Calls the text listeners with the text; without any it only logs.
+    void RaiseTextReceived(const std::u16string& text);
+
+    // Take the handlers of the queries (134/2, 134/1), the logon replies (100/5, 100/6, 100/8)
+    // and the account main (99) off this client again.
+    void UnregisterQueries();
+    void UnregisterLogon();
+    void UnregisterAccount();
 
 protected:
     void OnConnectionChanged(bool connected) override;
@@ -88,11 +140,28 @@ private:
     void OnGameKinds(const GamePlatform::NetMessage& message);
     void OnRoomList(const GamePlatform::NetMessage& message);
     void OnRoomCounts(const GamePlatform::NetMessage& message);
+    void OnHallText(const GamePlatform::NetMessage& message);
+    void OnHallNumber(const GamePlatform::NetMessage& message);
+    void OnQueryOne(const GamePlatform::NetMessage& message);
+    void OnQueryTwo(const GamePlatform::NetMessage& message);
+    void OnNameValueList(const GamePlatform::NetMessage& message);
+    void OnRoomTime(const GamePlatform::NetMessage& message);
+    void OnRoomDetail(const GamePlatform::NetMessage& message);
+    void OnCutRoom(const GamePlatform::NetMessage& message);
+    void OnNumberLists(const GamePlatform::NetMessage& message);
+    void OnKindReply(const GamePlatform::NetMessage& message);
+    void OnNoteReply(const GamePlatform::NetMessage& message);
+    void OnPushSix(const GamePlatform::NetMessage& message);
+    void OnPushSeven(const GamePlatform::NetMessage& message);
+    // The room query record of the signed-in user for the room.
+    static MSG_GP_C_ROOM_QUERY_REQ RoomQuery(GameCore::IRoomInfo& room);
+    GamePlatform::MessageHandler Bind(void (HallClient::*handler)(const GamePlatform::NetMessage&));
 
     std::unique_ptr<EntryClient> m_Entry;
     // An entry client disposed inside its own dispatch lives until the next pump.
     std::unique_ptr<EntryClient> m_RetiredEntry;
     bool m_HasServer = false;
-    std::vector<RoomCountListener> m_RoomCountChanged;
+    sr::Ref<RoomCountCallback> m_RoomCountChanged;
+    sr::Ref<TextCallback> m_TextReceived;
 };
 } // namespace GameHall

@@ -3,8 +3,10 @@
 // table states and sit failures are the core's classes): each class has its own key and public
 // fields in the order the protocol gives them.
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "Game/Core/Data/RoomList.h"
 #include "Game/Core/Events/CoreEvents.h"
 
 namespace GameHall
@@ -42,8 +44,8 @@ public:
     std::string Describe() override;
 };
 
-// An event of numbers, an optional text and a flag, for the room's small notices: the protocol
-// names what each position holds (see the producers).
+// An event of numbers, an optional text and a flag, for the room's and the hall's small notices:
+// the protocol names what each position holds (see the producers).
 template<EventId Key>
 class RoomValuesEvent : public GameCore::KeyedEvent<EventId, Key>
 {
@@ -92,7 +94,88 @@ HALL_ROOM_VALUES_EVENT(RoomNoticeTextEvent, LandlordText)
 HALL_ROOM_VALUES_EVENT(RoomNoticeStateEvent, LandlordFlag)
 // 0x8000003F RoomNoticePair: Flag, Values {first, second}.
 HALL_ROOM_VALUES_EVENT(RoomNoticePairEvent, LandlordTriple)
+// 0x80000008 QueryTwoResult: Values {first, second}.
+HALL_ROOM_VALUES_EVENT(QueryTwoEvent, HallValuePair)
+// 0x80000009 QueryOneResult: Flag: the flag byte is 1, Values {value, second}.
+HALL_ROOM_VALUES_EVENT(QueryOneEvent, HallFlagPair)
+// 0x8000000A TimerEvent: Values {second, third}.
+HALL_ROOM_VALUES_EVENT(TimerEvent, HallNumberPair)
+// 0x8000000B TimerExEvent: Values {second, third, fourth}.
+HALL_ROOM_VALUES_EVENT(TimerExEvent, HallNumberTriple)
+// 0x80000029 RoomDetailInfo: Values {the eight values, then the two arrays of three}.
+HALL_ROOM_VALUES_EVENT(RoomDetailEvent, HallTableNotice)
+// 0x80000038 KindResult: Values {result kind, and for kinds 1 and 6: third, first, second,
+// amount}, Text (kinds 1 and 6).
+HALL_ROOM_VALUES_EVENT(KindResultEvent, UserDetails)
+// 0x80000039 NoteResult: Flag: ok, Text: the message, Values {first, second}.
+HALL_ROOM_VALUES_EVENT(NoteResultEvent, HallResultPair)
+// 0x8000003A PushSevenEvent: Values {the five values}.
+HALL_ROOM_VALUES_EVENT(PushSevenEvent, HallShortRecord)
+// 0x8000003B PushSixEvent: Values {status, the three values}.
+HALL_ROOM_VALUES_EVENT(PushSixEvent, HallValues)
 #undef HALL_ROOM_VALUES_EVENT
+
+// A date and time of the device's local time zone.
+struct LocalDateTime
+{
+    int32_t Year = 1970, Month = 1, Day = 1, Hour = 0, Minute = 0, Second = 0;
+    bool operator==(const LocalDateTime&) const = default;
+    // "yyyy-MM-dd HH:mm:ss".
+    std::string Format() const;
+    // 1970-01-01 00:00 taken into the local time zone, plus the seconds (the zone's offset of the
+    // start of 1970 holds for the whole span).
+    static LocalDateTime FromEpochSeconds(int64_t seconds);
+};
+
+// 0x80000028 RoomTimeInfo: the first and second value and the local date and time.
+class RoomTimeEvent final : public GameCore::KeyedEvent<EventId, EventId::HallTimeNotice>
+{
+    KV_CLASS(RoomTimeEvent, GameCore::GameEvent)
+public:
+    int32_t First = 0;
+    int32_t Second = 0;
+    LocalDateTime Time;
+
+protected:
+    std::string DescribeFields() override;
+};
+
+// 0x80000034 NameValueList: `Ok` and the named values with their index from 0.
+class NameValueListEvent final : public GameCore::KeyedEvent<EventId, EventId::RankList>
+{
+    KV_CLASS(NameValueListEvent, GameCore::GameEvent)
+public:
+    struct NameValueItem
+    {
+        std::u16string Name;
+        int64_t Value = 0;
+        int32_t Index = 0;
+        bool operator==(const NameValueItem&) const = default;
+    };
+    bool Ok = false;
+    std::vector<NameValueItem> Items;
+
+protected:
+    std::string DescribeFields() override;
+};
+
+// 0x80000037 CutRoomFound: the message, the room's id and the room put into the room list.
+class CutRoomFoundEvent final : public GameCore::KeyedEvent<EventId, EventId::RoomListChanged>
+{
+    KV_CLASS(CutRoomFoundEvent, GameCore::GameEvent)
+public:
+    sr::Ref<sr::String> Message;
+    int32_t RoomId = 0;
+    sr::Ref<GameCore::IRoomInfo> Room;
+    void Dispose() override
+    {
+        Message = nullptr;
+        Room = nullptr;
+    }
+
+protected:
+    std::string DescribeFields() override;
+};
 
 // Posts the event when the bus exists (it does not while the application quits).
 void PostIfDispatcherExists(sr::Ref<GameCore::GameEvent> event);

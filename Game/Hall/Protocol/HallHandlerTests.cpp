@@ -20,11 +20,6 @@ constexpr int32_t kMe = 4242;
 constexpr int32_t kOther = 5151;
 using Log = GamePlatform::LogRecorder;
 
-template<class T>
-GamePlatform::NetMessage Record(int32_t main, int32_t sub, int32_t param, const T& record)
-{
-    return GamePlatform::NetMessage(main, sub, param, 0, record);
-}
 GamePlatform::NetMessage Bytes(int32_t main, int32_t sub, int32_t param, size_t length)
 {
     const std::vector<uint8_t> payload(length);
@@ -159,6 +154,22 @@ const FailureCase kFailureCases[] = {
      }},
     {"EmptyGameListWithParamTenCompletes", [](HallClient& hall, RoomClient&) { hall.Dispatch(Empty(101, 2, 10)); },
      [](HallClient&, EventLog& events, Log&) { EXPECT_EQ(events.Count<GameCore::GameListReadyEvent>(), 1u); }},
+    {"GameKindsWithoutVersionDataAreDropped",
+     [](HallClient& hall, RoomClient&) {
+         struct TwoKinds
+         {
+             MSG_GP_S_GAME_KIND listed, unknown;
+         } kinds{};
+         kinds.listed.gameId = SignInScript::kKindId;
+         kinds.unknown.gameId = SignInScript::kKindId + 1;
+         hall.Dispatch(Record(101, 2, 10, kinds));
+     },
+     [](HallClient&, EventLog& events, Log&) {
+         GameCore::GameCatalog* catalog = GameCore::GameCatalog::get_Instance();
+         EXPECT_NE(catalog->FindGame(SignInScript::kKindId), nullptr);
+         EXPECT_EQ(catalog->FindGame(SignInScript::kKindId + 1), nullptr);
+         EXPECT_EQ(events.Count<GameCore::GameListReadyEvent>(), 1u);
+     }},
     {"ShortRoomRecordWithParamTenAddsNothingAndCompletes",
      [](HallClient& hall, RoomClient&) { hall.Dispatch(Bytes(101, 3, 10, 8 + sizeof(MSG_GP_S_ROOM_INFO) - 1)); },
      [](HallClient&, EventLog& events, Log&) {
@@ -671,6 +682,83 @@ TEST_F(HallClientLifeTest, RoomClientRegistersOneHandlerPerTablePairAndLogsTheRe
     EXPECT_EQ(GameCore::UserList::get_Instance()->GetUser(kOther)->get_Status(), 3);
     // Handled once: the handler that ran logged one missing game.
     EXPECT_EQ(log.CountContaining("no game is attached"), 1u);
+}
+
+TEST_F(HallClientLifeTest, TextListenersAreAddedRemovedAndCleared)
+{
+    const sr::Ref<HallClient> hall = HallClient::get_Instance();
+    std::vector<std::string> heard;
+    const auto listener = [&heard](std::string name) {
+        return HallClient::TextCallback::FromLambda(
+            [&heard, name](sr::Ref<sr::String> text) { heard.push_back(name + " " + text->ToUtf8()); });
+    };
+    hall->RaiseTextReceived(u"unheard");
+    EXPECT_EQ(log.CountContaining("hall text without a listener"), 1u);
+    const sr::Ref<HallClient::TextCallback> first = listener("first");
+    const sr::Ref<HallClient::TextCallback> second = listener("second");
+    hall->AddTextListener(first.Get());
+    hall->add_TextReceived(second.Get());
+    EXPECT_EQ(log.CountContaining("text listener "), 1u) << "only AddTextListener names the listener";
+    hall->RaiseTextReceived(u"大厅");
+    hall->RemoveTextListener(first.Get());
+    hall->RaiseTextReceived(u"b");
+    hall->ClearTextListeners();
+    hall->RaiseTextReceived(u"c");
+    EXPECT_EQ(heard, (std::vector<std::string>{"first 大厅", "second 大厅", "second b"}));
+    EXPECT_EQ(log.CountContaining("hall text without a listener"), 2u);
+}
+
+TEST_F(HallClientLifeTest, RoomCountListenersHearKnownRoomsUntilRemoved)
+{
+    MSG_GP_S_ROOM_INFO record{};
+    record.roomId = 610;
+    GameCore::RoomList::get_Instance()->Update(GameCore::RoomInfo::FromRecord(record));
+    const sr::Ref<HallClient> hall = HallClient::get_Instance();
+    std::vector<std::pair<int32_t, int32_t>> heard;
+    const sr::Ref<HallClient::RoomCountCallback> listener = HallClient::RoomCountCallback::FromLambda(
+        [&heard](int32_t listKey, int32_t count) { heard.emplace_back(listKey, count); });
+    const auto counts = [&](int32_t listKey) {
+        struct Two
+        {
+            MSG_GP_S_ROOM_COUNT unknown, known;
+        } two{{999, 1, 2}, {listKey, 7, 8}};
+        hall->Dispatch(Record(101, 4, 0, two));
+    };
+    // Added twice, removed once: the other stays.
+    hall->add_RoomCountChanged(listener.Get());
+    hall->AddRoomCountListener(listener.Get());
+    counts(610);
+    hall->RemoveRoomCountListener(listener.Get());
+    counts(610);
+    hall->remove_RoomCountChanged(listener.Get());
+    counts(610);
+    hall->AddRoomCountListener(listener.Get());
+    hall->ClearRoomCountListeners();
+    counts(610);
+    EXPECT_EQ(heard, (std::vector<std::pair<int32_t, int32_t>>{{610, 7}, {610, 7}, {610, 7}}));
+    EXPECT_EQ(GameCore::RoomList::get_Instance()->GetRoom(610)->get_Number6(), 8);
+}
+
+TEST_F(HallClientLifeTest, UnregisteredLogonAndAccountRepliesReachNoHandler)
+{
+    const sr::Ref<HallClient> hall = HallClient::get_Instance();
+    const auto feed = [&] {
+        hall->Dispatch(Empty(100, 5, 9));
+        hall->Dispatch(Empty(100, 6, 9));
+        hall->Dispatch(Empty(100, 8, 0));
+        hall->Dispatch(Empty(99, 3, 0));
+        events.Deliver();
+    };
+    feed();
+    EXPECT_EQ(events.Count<LogonResultEvent>(), 3u);
+    EXPECT_EQ(events.Count<AccountResultEvent>(), 1u);
+    hall->UnregisterLogon();
+    hall->UnregisterAccount();
+    feed();
+    EXPECT_EQ(events.Count<LogonResultEvent>(), 3u);
+    EXPECT_EQ(events.Count<AccountResultEvent>(), 1u);
+    for (const char* pair : {"(100, 5)", "(100, 6)", "(100, 8)", "(99, 3)"})
+        EXPECT_EQ(log.CountContaining(std::string("no handler for ") + pair), 1u) << pair;
 }
 
 TEST_F(HallClientLifeTest, HallClientAfterDestroyInstanceIsFresh)

@@ -2,6 +2,8 @@
 // sign-in, the lists, the room and a seat.
 #include "Game/Hall/Protocol/HallTestSupport.h"
 
+#include <algorithm>
+
 namespace GameHall::Testing::SignInScript
 {
 namespace
@@ -94,6 +96,9 @@ TEST_F(HallRoadTest, SignsInListsRoomsEntersARoomAndSits)
     }
     for (const GamePlatform::LogRecorder::Line& line : log.Lines())
         EXPECT_EQ(line.text.find(Digest()), std::string::npos) << line.text;
+    // The entry link carried only its request and was ended by the client after the reply.
+    EXPECT_EQ(std::ranges::count(headers, std::string("entry"), &PeerProcess::Header::listener), 1);
+    EXPECT_EQ(std::ranges::count(peer.Closes(), PeerProcess::Closed{0, "entry"}), 1);
 }
 TEST_F(HallRoadTest, ALinkCutMidListIsReportedAndTheSameClientSignsInAgainWithoutDuplicates)
 {

@@ -9,10 +9,13 @@
 #include <memory>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Game/Core/Bundles/BundleLoader.h"
+#include "Game/Core/Bundles/Testing/ContentTestEnvironment.h"
 #include "Game/Core/Data/GameCatalog.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "Game/Core/Data/RoomList.h"
@@ -63,6 +66,8 @@ public:
             keepText(sr::As<RoomChatEvent>(event.Get()));
             keepText(sr::As<TableNoticeBEvent>(event.Get()));
             keepText(sr::As<RoomNoticeTextEvent>(event.Get()));
+            keepText(sr::As<KindResultEvent>(event.Get()));
+            keepText(sr::As<NoteResultEvent>(event.Get()));
             m_Texts[event.Get()] = texts;
             m_Events.push_back(event);
         });
@@ -158,6 +163,22 @@ private:
 // The recording game attached to the client, or null.
 inline RecordingGame* GameOf(RoomClient* client) { return client ? sr::As<RecordingGame>(client->GetGame()) : nullptr; }
 
+// A message of the record, as the handlers get it.
+template<class T>
+GamePlatform::NetMessage Record(int32_t main, int32_t sub, int32_t param, const T& record)
+{
+    return GamePlatform::NetMessage(main, sub, param, 0, record);
+}
+
+// The "main/sub" pairs of the headers, in order.
+inline std::vector<std::string> SentPairs(const std::vector<PeerProcess::Header>& headers)
+{
+    std::vector<std::string> sent;
+    for (const PeerProcess::Header& header : headers)
+        sent.push_back(std::to_string(header.fields[1]) + "/" + std::to_string(header.fields[2]));
+    return sent;
+}
+
 // True when a connection event of that class carried the value for the client kind.
 template<class E>
 bool HasConnectionEvent(EventLog& events, bool value, ClientKind kind)
@@ -182,6 +203,44 @@ inline bool PumpUntil(EventLog& events, const std::function<bool()>& done, std::
     }
     return false;
 }
+
+// The values of the scripted sign-in (below) that the fixture needs too.
+namespace SignInScript
+{
+constexpr int32_t kEntryTag = 77;
+constexpr int32_t kHallTag = 88;
+constexpr int32_t kUserId = 4242;
+constexpr int32_t kOtherUserId = 5151;
+constexpr int64_t kGold = 5'000'000'123; // above 2^32
+constexpr int32_t kTypeId = 3;
+constexpr int32_t kKindId = 2001;
+constexpr int32_t kServerRoomId = 61;
+constexpr int32_t kListKey = 610;
+constexpr int32_t kChairs = 4;
+inline const std::string kAccount = "player01";
+} // namespace SignInScript
+
+// Version data that lists the given games, installed as the bundle loader's device copy for the
+// helper's life (in a content environment of its own): the game list keeps only the games it
+// lists.
+class InstalledGameVersions
+{
+public:
+    explicit InstalledGameVersions(std::initializer_list<int32_t> gameIds)
+    {
+        m_Loader.LocalVersions = std::make_shared<GameCore::VersionManager>();
+        for (const int32_t gameId : gameIds)
+            m_Loader.LocalVersions->AddGame(gameId);
+        GameCore::BundleLoader::Install(&m_Loader);
+    }
+    ~InstalledGameVersions() { GameCore::BundleLoader::Install(nullptr); }
+    InstalledGameVersions(const InstalledGameVersions&) = delete;
+    InstalledGameVersions& operator=(const InstalledGameVersions&) = delete;
+
+private:
+    GameCore::ContentTestEnvironment m_Environment;
+    GameCore::BundleLoader m_Loader;
+};
 
 // The shared stores and clients start empty and end disposed.
 class HallFixture : public ::testing::Test
@@ -219,6 +278,7 @@ protected:
 
     GamePlatform::LogRecorder log{GamePlatform::LogLevel::Trace};
     EventLog events;
+    InstalledGameVersions versions{SignInScript::kKindId};
 };
 
 // JSON builders for the scripted server.
@@ -309,17 +369,6 @@ inline std::vector<std::string> Join(std::vector<std::string> first, const std::
 // logon, the lists, the room login with its users, tables and a snapshot, and the sit-down.
 namespace SignInScript
 {
-constexpr int32_t kEntryTag = 77;
-constexpr int32_t kHallTag = 88;
-constexpr int32_t kUserId = 4242;
-constexpr int32_t kOtherUserId = 5151;
-constexpr int64_t kGold = 5'000'000'123; // above 2^32
-constexpr int32_t kTypeId = 3;
-constexpr int32_t kKindId = 2001;
-constexpr int32_t kServerRoomId = 61;
-constexpr int32_t kListKey = 610;
-constexpr int32_t kChairs = 4;
-inline const std::string kAccount = "player01";
 
 inline std::string Digest() { return GamePlatform::Md5HexGbk(u"secret"); }
 

@@ -5,9 +5,13 @@
 // game kind) are its own; the names below are theirs on this side of the wire.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "Game/Core/Data/HallRecords.h"
+#include "Game/Platform/Network/NetMessage.h"
 
 namespace GameHall
 {
@@ -332,6 +336,18 @@ static_assert(sizeof(MSG_GP_S_DIRECT_ENTRY) == 1999 && offsetof(MSG_GP_S_DIRECT_
 // Copies a text's code page 936 bytes into a record's zero-filled field; false (nothing copied)
 // when they do not fit, so the request being built is not sent.
 bool CopyText(int8_t* field, size_t length, std::u16string_view text);
+// The message's record when the payload has exactly its size (otherwise the size check logs and
+// there is none).
+template<class T>
+std::optional<T> SizedRecord(const GamePlatform::NetMessage& message)
+{
+    if (!GamePlatform::MessageSerializer::CheckMessageSize<T>(message.PayloadLength()))
+        return std::nullopt;
+    return GamePlatform::MessageSerializer::BytesToStruct<T>(message.Payload());
+}
+
+// A text that fills the rest of a payload: every byte belongs to it, a zero byte does not end it.
+std::u16string RestOfPayloadText(std::span<const uint8_t> bytes);
 template<size_t N>
 bool CopyText(int8_t (&field)[N], std::u16string_view text)
 {

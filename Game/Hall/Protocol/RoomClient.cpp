@@ -10,6 +10,7 @@
 #include "Game/Hall/Protocol/ClientInstance.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/Protocol/ProtocolRecords.h"
+#include "Game/Platform/Bridge/VoiceMessages.h"
 
 namespace GameHall
 {
@@ -69,8 +70,22 @@ sr::Ref<RoomClient> RoomClient::get_Instance()
         return nullptr;
     }
     if (!ClientInstance<RoomClient>())
+    {
         ClientInstance<RoomClient>() = sr::New<RoomClient>();
+        InstallVoiceNotice(&RoomClient::PeekInstance);
+    }
     return ClientInstance<RoomClient>();
+}
+
+void RoomClient::InstallVoiceNotice(sr::Ref<RoomClient> (*instance)())
+{
+    GamePlatform::VoiceNoticeSender::Install([instance](int32_t userNumber, int32_t voiceNumber) {
+        const sr::Ref<RoomClient> client = instance();
+        if (!client || !client->IsConnected())
+            return false;
+        client->SendVoice(userNumber, voiceNumber);
+        return true;
+    });
 }
 
 sr::Ref<RoomClient> RoomClient::PeekInstance() { return ClientInstance<RoomClient>(); }
@@ -360,8 +375,7 @@ void RoomClient::OnRoomText(const GamePlatform::NetMessage& message)
         return;
     const std::span<const uint8_t> rest = payload.subspan(sizeof(MSG_GP_S_ROOM_TEXT_HEAD));
     // Every byte after the head belongs to the text; no terminator is looked for.
-    const std::vector<int8_t> bytes(rest.begin(), rest.end());
-    const std::u16string text = bytes.empty() ? std::u16string() : GamePlatform::MessageSerializer::BytesToString(bytes);
+    const std::u16string text = RestOfPayloadText(rest);
     GameCore::Log("room text " + std::to_string(head->First) + " " + std::to_string(head->Second) + " " +
                       std::to_string(head->Third) + " " + sr::Utf16ToUtf8(text),
                   kRoomClientTag);

@@ -35,6 +35,9 @@ struct RoomWire
     static int32_t ListKey(GameCore::IRoomInfo& room) { return room.get_RoomId(); }
     static int32_t Port(GameCore::IRoomInfo& room) { return room.get_Number11(); }
     static uint32_t KindWord(GameCore::IRoomInfo& room) { return static_cast<uint32_t>(room.get_RuleFlags()); }
+    // The values at offsets 28 and 160 that the room queries send back.
+    static int32_t Value28(GameCore::IRoomInfo& room) { return room.get_Number7(); }
+    static int32_t Value160(GameCore::IRoomInfo& room) { return room.get_Number8(); }
     // The byte at offset 147: 1 allows the 181/2 request.
     static bool NoticeEnabled(GameCore::IRoomInfo& room) { return room.get_IsPrivate(); }
 };
@@ -132,6 +135,9 @@ public:
 protected:
     // The direct room client's construction: every group but main 100.
     explicit RoomClient(ClientKind kind);
+    // Makes the voice notice of the platform's voice service this class's voice request (the
+    // client made last is the one that carries it); nothing goes out while it is not connected.
+    static void InstallVoiceNotice(sr::Ref<RoomClient> (*instance)());
     // The link is up: the room login goes out (the room server sends no handshake).
     virtual void OnReady(bool ok);
     void OnConnectionChanged(bool connected) override;

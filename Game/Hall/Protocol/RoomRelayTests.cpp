@@ -4,6 +4,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Hall/Protocol/ProtocolRecords.h"
+#include "Game/Platform/Bridge/VoiceMessages.h"
 
 KV_REFLECT(GameHall::Testing::RecordingGame, "Kolvi.Game.Tests", "RecordingGame", "KolviGameTests.dll") {}
 
@@ -111,10 +112,25 @@ TEST_F(RoomRelayTest, ChatGoesToTheTableOrTheRoomAndTheNoticeRequestsCarryTheirV
     room->Close();
     const std::vector<PeerProcess::Header>& headers = peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
-    std::vector<std::string> sent;
-    for (const PeerProcess::Header& header : headers)
-        sent.push_back(std::to_string(header.fields[1]) + "/" + std::to_string(header.fields[2]));
-    EXPECT_EQ(sent, (std::vector<std::string>{"100/5", "103/1", "150/4", "181/0", "181/1", "181/2"}));
+    EXPECT_EQ(SentPairs(headers), (std::vector<std::string>{"100/5", "103/1", "150/4", "181/0", "181/1", "181/2"}));
+}
+
+TEST_F(RoomRelayTest, TheVoiceServicesNoticeIsTheRoomClientsVoiceRequest)
+{
+    PeerProcess peer("{\"listeners\":{\"room\":{\"connections\":[" +
+                     Steps({Expect(100, 5, HexAny(66)), Expect(180, 200, HexI32(1234) + HexI32(77))}) + "]}}}");
+    const sr::Ref<RoomClient> room = RoomClient::get_Instance();
+    EXPECT_FALSE(GamePlatform::VoiceNoticeSender::Notify(1234, 76)) << "not connected: nothing goes out";
+    room->SetRoomAndConnect(LoopbackRoom(peer.Port("room")));
+    ASSERT_TRUE(PumpUntil(events, [&] { return room->IsConnected() && events.Count<GameCore::ConnectionResultEvent>() > 0; }));
+    EXPECT_TRUE(GamePlatform::VoiceNoticeSender::Notify(1234, 77));
+    RoomClient::DisposeInstance();
+    EXPECT_FALSE(GamePlatform::VoiceNoticeSender::Notify(1234, 78)) << "no room client";
+    const std::vector<PeerProcess::Header>& headers = peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
+    ASSERT_EQ(headers.size(), 2u);
+    EXPECT_EQ(headers[1].fields[1], 180);
+    EXPECT_EQ(headers[1].fields[2], 200);
 }
 
 TEST_F(RoomRelayTest, AClosedLinkIsAbsorbedALostOneReportedAndLeavingSendsItsMessage)
@@ -156,17 +172,21 @@ TEST_F(RoomRelayTest, DirectRoomClientAnswersItsKeepAliveLogsInNeverAndLeavesSea
     const sr::Ref<GameCore::ConnectionResultEvent> ready = events.Last<GameCore::ConnectionResultEvent>();
     ASSERT_NE(ready, nullptr);
     EXPECT_EQ(ready->Kind, ClientKind::Fourth);
+    direct->SetRoom(LoopbackRoom(peer.Port("room")));
     direct->LeaveRoom();
     EXPECT_FALSE(direct->IsConnected());
+    // Disposed: the room is forgotten and no handler is left, so the signal 4/2 reaches none.
+    EXPECT_EQ(direct->get_Room(), nullptr);
+    direct->Dispatch(Framed(4, 2, {}));
+    EXPECT_EQ(log.CountContaining("no handler for (4, 2)"), 1u);
     const std::vector<PeerProcess::Header>& headers = peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
-    std::vector<std::string> sent;
-    for (const PeerProcess::Header& header : headers)
-        sent.push_back(std::to_string(header.fields[1]) + "/" + std::to_string(header.fields[2]));
+    std::vector<std::string> sent = SentPairs(headers);
     // The keep-alive answer leaves from the receive thread, so it may pass the leave's two.
     std::erase(sent, std::to_string(HallWire::kDirectKeepAliveMain) + "/" + std::to_string(HallWire::kDirectKeepAliveSub));
     EXPECT_EQ(sent, (std::vector<std::string>{"150/3", "102/1"}));
     EXPECT_EQ(headers.size(), 3u);
+    EXPECT_EQ(peer.Closes(), (std::vector<PeerProcess::Closed>{{0, "room"}}));
 }
 } // namespace
 } // namespace GameHall::Testing

@@ -30,15 +30,6 @@ using GameCore::IUserInfo;
 using GamePlatform::MessageSerializer::BytesToStruct;
 using GamePlatform::MessageSerializer::CheckMessageSize;
 
-// A record of the message's payload after its size check; nothing when the size differs.
-template<class T>
-std::optional<T> SizedRecord(const GamePlatform::NetMessage& message)
-{
-    if (!CheckMessageSize<T>(message.PayloadLength()))
-        return std::nullopt;
-    return BytesToStruct<T>(message.Payload());
-}
-
 sr::Ref<IUserInfo> Me() { return GameCore::CurrentUser::get_Instance()->get_UserData(); }
 bool IsMe(int32_t userId)
 {

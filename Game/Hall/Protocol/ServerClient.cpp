@@ -3,6 +3,7 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Hall/HallServices.h"
 #include "Game/Hall/Protocol/ProtocolRecords.h"
+#include "Game/Platform/Text/Gbk936Encoding.h"
 #include "Game/Platform/Threads/ThreadManager.h"
 
 namespace GameHall
@@ -30,6 +31,11 @@ bool CopyText(int8_t* field, size_t length, std::u16string_view text)
     }
     std::copy(bytes.begin(), bytes.end(), field);
     return true;
+}
+
+std::u16string RestOfPayloadText(std::span<const uint8_t> bytes)
+{
+    return GamePlatform::Gbk936Encoding().GetString(bytes);
 }
 
 ServerConfig& ServerConfig::get_Instance()

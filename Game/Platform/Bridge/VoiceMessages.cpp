@@ -31,7 +31,28 @@ std::optional<int32_t> DecimalOf(const JsonValue* value)
     return number;
 }
 
+VoiceNoticeSender::Send& InstalledNoticeSender()
+{
+    static VoiceNoticeSender::Send send;
+    return send;
+}
+
 } // namespace
+
+void VoiceNoticeSender::Install(Send send)
+{
+    InstalledNoticeSender() = std::move(send);
+}
+
+bool VoiceNoticeSender::Notify(int32_t userNumber, int32_t voiceNumber)
+{
+    const Send& send = InstalledNoticeSender();
+    if (send && send(userNumber, voiceNumber))
+        return true;
+    WriteLog(LogLevel::Info, VoiceService::kTag,
+             "no room connection hears of the voice message " + std::to_string(voiceNumber));
+    return false;
+}
 
 std::vector<uint8_t> VoiceZip::Compress(std::span<const uint8_t> bytes)
 {
@@ -242,9 +263,7 @@ void VoiceService::HandleUploadAnswer(HttpRequest& request)
     }
     if (const VoiceClip* clip = std::any_cast<VoiceClip>(&request.CallerObject))
         m_Cache.CacheClip(answer->voiceId, *clip);
-    if (m_Hooks.room)
-        m_Hooks.room->SendStruct(VoiceConfig::NoticeMainId, VoiceConfig::NoticeSubId,
-                                 VoiceNotice{answer->userId, answer->voiceId});
+    VoiceNoticeSender::Notify(answer->userId, answer->voiceId);
     Tip(kUploadedTip, false, true);
 }
 

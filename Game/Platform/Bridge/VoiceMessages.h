@@ -1,10 +1,12 @@
 #pragma once
 // The data side of the game's voice messages: recordings become 16-bit little-endian mono
 // samples, compressed as a ZLIB stream at level 9 and sent in Base64 as a form parameter to the
-// game's web server, whose answer gives the message number; the room server then hears of it in
-// a VoiceNotice (180/200). Receivers download by number, and the last 20 clips stay cached.
+// game's web server, whose answer gives the message number; the room server then hears of it
+// through the room connection's voice notice, which the hall installs. Receivers download by
+// number, and the last 20 clips stay cached.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "Game/Platform/Network/NetClient.h"
 #include "Game/Platform/Runtime/HttpRequest.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 
@@ -24,18 +25,18 @@ struct VoiceConfig
     static constexpr int32_t SampleScale = 32767;
     static constexpr int32_t MaxRecordSeconds = 20;
     static constexpr int32_t MaxCachedClips = 20;
-    static constexpr int32_t NoticeMainId = 180;
-    static constexpr int32_t NoticeSubId = 200;
 };
 
-#pragma pack(push, 1)
-struct VoiceNotice
+// Where the notice of a sent voice message goes (user number, message number): the hall installs
+// its room connection's voice request, which sends it to the room server. Main thread.
+struct VoiceNoticeSender
 {
-    int32_t UserId;
-    int32_t VoiceId;
+    // True when the notice went to a room connection.
+    using Send = std::function<bool(int32_t userNumber, int32_t voiceNumber)>;
+    static void Install(Send send);
+    // False (with a log line) when nothing is installed or the sender has no room connection.
+    static bool Notify(int32_t userNumber, int32_t voiceNumber);
 };
-#pragma pack(pop)
-static_assert(sizeof(VoiceNotice) == 8);
 
 struct VoiceZip
 {
@@ -144,7 +145,6 @@ public:
     {
         std::function<std::string()> voiceAddress;
         std::function<int32_t()> userId;
-        NetClient* room = nullptr;
         std::function<void(const std::u16string& text, bool, bool, bool, float)> showTip;
         std::function<void(int32_t number, const VoiceClip& clip)> play;
     };

@@ -1,6 +1,7 @@
 // Voice messages end to end: a second of generated tone is uploaded to the scripted voice
 // service (which undoes the form escaping, Base64 and ZLIB itself and reports the samples it
-// found), the room peer receives the notice, and messages play from the cache or by download.
+// found), the installed room connection hears of it, and messages play from the cache or by
+// download.
 #include "Game/Platform/Bridge/VoiceMessages.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 
 #include "Game/Platform/Runtime/JsonReader.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
-#include "Game/Platform/TestSupport/PeerProcess.h"
 #include "Game/Platform/Threads/RunGate.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "Host/SoundKit/CaptureDevice.h"
@@ -20,16 +20,6 @@ namespace GamePlatform {
 namespace {
 
 constexpr int32_t kUserId = 1234;
-constexpr int32_t kClientTag = 5;
-
-class RoomLink : public NetClient
-{
-public:
-    RoomLink() : NetClient(3) {}
-    ~RoomLink() override { Dispose(); }
-    void OnConnectionChanged(bool connected) override { m_Connected = connected; }
-    std::atomic<bool> m_Connected{false};
-};
 
 class VoiceMessagesTest : public ::testing::Test
 {
@@ -37,23 +27,24 @@ protected:
     VoiceMessagesTest()
     {
         m_Dispatcher.CaptureMainThread();
-        m_Room.SetClientTag(kClientTag);
-        m_Room.SetServer("127.0.0.1", m_RoomPeer.Port());
-        m_Room.Connect();
-        EXPECT_TRUE(PumpUntil([&] { return m_Room.m_Connected.load(); }));
+        // The room connection that hears of sent messages.
+        VoiceNoticeSender::Install([this](int32_t userNumber, int32_t voiceNumber) {
+            m_Notices.emplace_back(userNumber, voiceNumber);
+            return true;
+        });
     }
+    ~VoiceMessagesTest() override { VoiceNoticeSender::Install(nullptr); }
 
-    VoiceService::Hooks Hooks(NetClient* room)
+    VoiceService::Hooks Hooks()
     {
         VoiceService::Hooks hooks;
         hooks.voiceAddress = [this] { return m_Web.Url("/voice"); };
         hooks.userId = [] { return kUserId; };
-        hooks.room = room;
         hooks.showTip = [this](const std::u16string& text, bool, bool, bool, float) { m_Tips.push_back(text); };
         hooks.play = [this](int32_t number, const VoiceClip& clip) { m_Played.emplace_back(number, clip); };
         return hooks;
     }
-    // Pumps the main thread's dispatcher and the room link, as frames do, until `done` holds.
+    // Pumps the main thread's dispatcher, as frames do, until `done` holds.
     bool PumpUntil(const std::function<bool()>& done)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -62,7 +53,6 @@ protected:
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             m_Dispatcher.Pump();
-            m_Room.Pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
@@ -83,10 +73,9 @@ protected:
     }
 
     HttpTestPeer m_Web{KOLVI_PYTHON, KOLVI_VOICE_PEER};
-    PeerProcess m_RoomPeer{R"({"connections": [[{"expect": 2}]]})"};
     RunGate m_Gate;
     MainThreadDispatcher m_Dispatcher{m_Gate, [] { return 0.0f; }};
-    RoomLink m_Room;
+    std::vector<std::pair<int32_t, int32_t>> m_Notices;
     LogRecorder m_Lines;
     std::vector<std::u16string> m_Tips;
     std::vector<std::pair<int32_t, VoiceClip>> m_Played;
@@ -102,7 +91,7 @@ TEST_F(VoiceMessagesTest, AToneIsUploadedAnnouncedAndPlayedBack)
     for (float sample : samples)
         highest = std::max(highest, sample), lowest = std::min(lowest, sample);
 
-    VoiceService sender(Hooks(&m_Room), m_Dispatcher);
+    VoiceService sender(Hooks(), m_Dispatcher);
     ASSERT_TRUE(sender.Upload(samples));
     ASSERT_TRUE(PumpUntil([&] { return TipShown(VoiceService::kUploadedTip); }));
     EXPECT_TRUE(TipShown(VoiceService::kUploadingTip));
@@ -126,7 +115,7 @@ TEST_F(VoiceMessagesTest, AToneIsUploadedAnnouncedAndPlayedBack)
     EXPECT_EQ(*WebLog().Find(u"actions"), JsonValue(JsonArray{std::u16string(u"upload")}))
         << "no download for a cached message";
 
-    VoiceService receiver(Hooks(nullptr), m_Dispatcher);
+    VoiceService receiver(Hooks(), m_Dispatcher);
     receiver.PlayVoiceById(77);
     ASSERT_TRUE(PumpUntil([&] { return m_Played.size() == 2; }));
     ASSERT_EQ(m_Played[1].second->size(), samples.size());
@@ -147,10 +136,15 @@ TEST_F(VoiceMessagesTest, AToneIsUploadedAnnouncedAndPlayedBack)
     EXPECT_EQ(*second.Find(u"peak"), JsonValue(int64_t(32767)));
     EXPECT_EQ(*second.Find(u"trough"), JsonValue(int64_t(-32767)));
 
-    const auto headers = m_RoomPeer.Finish();
-    ASSERT_EQ(headers.size(), 2u);
-    EXPECT_EQ(headers[0].fields, (std::array<int32_t, 5>{28, 180, 200, 0, kClientTag}));
-    EXPECT_EQ(headers[0].payloadHex, "d20400004d000000") << "user 1234, message 77";
+    EXPECT_EQ(m_Notices, (std::vector<std::pair<int32_t, int32_t>>{{kUserId, 77}, {kUserId, 77}}))
+        << "the answer's user and message numbers, once per upload";
+
+    // Without a room connection the upload still ends well; the notice is only logged.
+    VoiceNoticeSender::Install(nullptr);
+    ASSERT_TRUE(sender.Upload(extremes));
+    ASSERT_TRUE(PumpUntil([&] { return std::ranges::count(m_Tips, std::u16string(VoiceService::kUploadedTip)) == 3; }));
+    EXPECT_EQ(m_Notices.size(), 2u);
+    EXPECT_EQ(m_Lines.CountContaining("no room connection hears of the voice message"), 1u);
 }
 
 TEST(VoicePayloadTest, SamplesScaleToSixteenBitsAndBack)

@@ -1,6 +1,6 @@
 #pragma once
 // Test support: runs the scripted Python peer on an ephemeral loopback port with one JSON script
-// and reads back every header it received. The peer ends when `Finish` closes its input. A
+// and reads back every header it received and which connections the client ended. The peer ends when `Finish` closes its input. A
 // script with named listeners (the hall's entry, hall and room servers) gives one port a name.
 #include <gtest/gtest.h>
 
@@ -32,6 +32,14 @@ public:
         std::string listener = {};     // the listener's name; empty with a single listener
 
         bool operator==(const Header&) const = default;
+    };
+    // A connection the client ended.
+    struct Closed
+    {
+        int connection;
+        std::string listener = {};
+
+        bool operator==(const Closed&) const = default;
     };
 
     explicit PeerProcess(const std::string& scriptJson)
@@ -92,6 +100,8 @@ public:
     }
     // The record checks of the script that failed (after `Finish`).
     const std::vector<std::string>& Mismatches() const { return m_Mismatches; }
+    // The connections the client ended, in the order their ends arrived (after `Finish`).
+    const std::vector<Closed>& Closes() const { return m_Closes; }
 
     // Ends the peer and returns the headers it received, in arrival order.
     const std::vector<Header>& Finish()
@@ -115,6 +125,12 @@ public:
                         words >> field;
                     words >> header.payloadHex >> header.listener;
                     m_Headers.push_back(header);
+                }
+                else if (kind == "CLOSED")
+                {
+                    Closed closed{};
+                    words >> closed.connection >> closed.listener;
+                    m_Closes.push_back(closed);
                 }
                 else if (kind == "MISMATCH")
                 {
@@ -146,6 +162,7 @@ private:
     int m_Port = 0;
     std::map<std::string, int> m_Ports;
     std::vector<std::string> m_Mismatches;
+    std::vector<Closed> m_Closes;
     bool m_Ended = false;
     std::vector<Header> m_Headers;
 };

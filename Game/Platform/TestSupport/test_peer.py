@@ -6,13 +6,15 @@ Usage: test_peer.py CONSTANTS.json SCRIPT.json
 Listens on an ephemeral loopback port and prints "PORT <n>" once ready. Each accepted connection
 follows the script's steps; every header received is recorded. When stdin closes (or the script's
 time limit passes) it prints one "HEADER <connection> <fields...>" line per header received, in
-order (with the payload in hexadecimal, "-" for none), then one "MISMATCH <text>" line per failed
-record check, then "END", and exits. It reads the header layout from the wire constants file and
+order (with the payload in hexadecimal, "-" for none), then one "CLOSED <connection>" line per
+connection that the client ended (its end of the stream arrived), then one "MISMATCH <text>" line
+per failed record check, then "END", and exits. It reads the header layout from the wire constants file and
 shares no code with the client.
 
 With the key "listeners" it is the hall's three servers instead: one listener per named entry
 (for example "entry", "hall", "room"), each with its own "connections"; it prints
-"PORT <name> <n>" for each, then "READY", and each HEADER line ends with the listener's name.
+"PORT <name> <n>" for each, then "READY", and each HEADER and CLOSED line ends with the listener's
+name.
 
 Script keys:
   listen        "accept" (default) or "never_accept": the backlog is filled and nothing is accepted
@@ -111,6 +113,7 @@ class Connection:
             while True:
                 chunk = await self.reader.read(65536)
                 if not chunk:
+                    self.peer.closes.append((self.index, self.listener))
                     return
                 buffer += chunk
                 while len(buffer) >= wire.header_size:
@@ -202,6 +205,7 @@ class Peer:
         self.wire, self.script = wire, script
         self.records = []
         self.mismatches = []
+        self.closes = []
         self.accepted = {}
         self.ports = {}
 
@@ -270,6 +274,8 @@ class Peer:
             s.close()
         for index, fields, payload, listener in self.records:
             print("HEADER", index, *fields, payload.hex() or "-", *([listener] if listener else []))
+        for index, listener in self.closes:
+            print("CLOSED", index, *([listener] if listener else []))
         for mismatch in self.mismatches:
             print("MISMATCH", mismatch)
         print("END", flush=True)
