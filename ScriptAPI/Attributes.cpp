@@ -34,6 +34,25 @@ KV_REFLECT(TextAreaLinesAttribute, "KolviEngine", "TextAreaLinesAttribute", kEng
     KV_F(m_MinimumLines);
     KV_F(m_MaximumLines);
 }
+KV_REFLECT(HideInInspector, "KolviEngine", "HideInInspector", kEngineAssembly) {}
+KV_REFLECT(ValueRangeAttribute, "KolviEngine", "ValueRangeAttribute", kEngineAssembly)
+{
+    KV_F(m_Min);
+    KV_F(m_Max);
+}
+KV_REFLECT(FieldTextAttribute, "KolviEngine", "FieldTextAttribute", kEngineAssembly)
+{
+    KV_F(m_Text);
+}
+KV_REFLECT(DefaultArgumentAttribute, "KolviEngine", "DefaultArgumentAttribute", kEngineAssembly)
+{
+    KV_F(m_Value).Private();
+}
+KV_REFLECT(MarkerAttribute, "KolviEngine", "MarkerAttribute", kEngineAssembly) {}
+KV_REFLECT(AlignmentAttribute, "KolviEngine", "AlignmentAttribute", kEngineAssembly)
+{
+    KV_F(m_Alignment).Private();
+}
 KV_REFLECT(AttributeHelperEngine, "KolviEngine", "AttributeHelperEngine", kEngineAssembly)
 {
     KV_M(GetParentTypeDisallowingMultipleInclusion);
@@ -121,6 +140,21 @@ bool AttributeHelperEngine::CheckIsEditorScript(sr::RuntimeType* type)
         if (HasOwnAttribute<EditModeScriptAttribute>(t))
             return true;
     return false;
+}
+
+bool DefaultArgumentAttribute::Equals(sr::Object* other)
+{
+    const auto* theirs = sr::As<DefaultArgumentAttribute>(other);
+    if (!theirs)
+        return false;
+    if (!m_Value)
+        return !theirs->m_Value;
+    return m_Value->Equals(theirs->m_Value.Get());
+}
+
+int32_t DefaultArgumentAttribute::GetHashCode()
+{
+    return m_Value ? m_Value->GetHashCode() : sr::Attribute::GetHashCode();
 }
 
 } // namespace KolviEngine

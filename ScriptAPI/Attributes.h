@@ -113,6 +113,66 @@ public:
     int32_t m_MaximumLines = 0;
 };
 
+// A serialized field the inspector does not show (the engine's class table looks it up by name).
+class HideInInspector final : public sr::Attribute
+{
+    KV_CLASS(HideInInspector, sr::Attribute)
+};
+
+// A number field kept between a minimum and a maximum.
+class ValueRangeAttribute final : public PropertyAttribute
+{
+    KV_CLASS(ValueRangeAttribute, PropertyAttribute)
+public:
+    ValueRangeAttribute() = default;
+    ValueRangeAttribute(float min, float max) : m_Min(min), m_Max(max) {}
+
+    float m_Min = 0;
+    float m_Max = 0;
+};
+
+// A field shown with a text of its own.
+class FieldTextAttribute final : public PropertyAttribute
+{
+    KV_CLASS(FieldTextAttribute, PropertyAttribute)
+public:
+    FieldTextAttribute() = default;
+    explicit FieldTextAttribute(sr::String* text) : m_Text(text) {}
+
+    sr::Ref<sr::String> m_Text;
+};
+
+// The value a parameter takes when a call leaves it out.
+class DefaultArgumentAttribute final : public sr::Attribute
+{
+    KV_CLASS(DefaultArgumentAttribute, sr::Attribute)
+public:
+    DefaultArgumentAttribute() = default;
+    explicit DefaultArgumentAttribute(sr::Ref<sr::Object> value) : m_Value(std::move(value)) {}
+
+    sr::Ref<sr::Object> get_Value() const { return m_Value; }
+    // False for anything but this attribute; two null values are equal, otherwise the value's Equals.
+    bool Equals(sr::Object* other) override;
+    // The value's hash, or the attribute's own without a value.
+    int32_t GetHashCode() override;
+
+    sr::Ref<sr::Object> m_Value;
+};
+
+// Marks a member of the engine's classes; carries nothing.
+class MarkerAttribute final : public sr::Attribute
+{
+    KV_CLASS(MarkerAttribute, sr::Attribute)
+};
+
+// The alignment of a member: always 1.
+class AlignmentAttribute final : public sr::Attribute
+{
+    KV_CLASS(AlignmentAttribute, sr::Attribute)
+public:
+    int32_t m_Alignment = 1;
+};
+
 // Each query walks a script class and its bases up to, not including, UserBehaviour (or to the
 // end of the chain); a null type is an empty chain. Only a class's own attributes count.
 class AttributeHelperEngine : public sr::Object

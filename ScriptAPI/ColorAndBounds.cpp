@@ -1,8 +1,8 @@
 // The colour and box value types: plain 32-bit float arithmetic in the order the operations
-// name it, entirely on the script side.
-#include <cmath>
-
+// name it, on the script side except the colour-space curves, which the engine computes.
+#include "Host/ScriptRuntime/ClassLib/StringFormat.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
+#include "ScriptAPI/Math/ValueSupport.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace KolviEngine {
@@ -25,13 +25,10 @@ KV_STRUCT(Color32, "KolviEngine", "Color32", kValueTypeAssembly)
     KV_F(a);
 }
 
-// The two vectors are stored as they are; their own script type belongs to the math classes.
+// The two vectors are stored as they are.
 KV_STRUCT(Bounds, "KolviEngine", "Bounds", kValueTypeAssembly) {}
 
 namespace {
-
-// The largest float below 1e-10: the bound of the approximate comparisons.
-constexpr float kApproximateEqualityBound = 9.99999944e-11f;
 
 // Not a number gives 0.
 float ClampToUnit(float value)
@@ -41,50 +38,8 @@ float ClampToUnit(float value)
     return value > 1.0f ? 1.0f : value;
 }
 
-// The runtime's float equality: a value that is not a number equals another one.
-bool RuntimeFloatEquals(float first, float second)
-{
-    return first == second || (std::isnan(first) && std::isnan(second));
-}
-
-Vector3 Scaled(const Vector3& v, float factor)
-{
-    return Vector3{v.x * factor, v.y * factor, v.z * factor};
-}
-Vector3 Sum(const Vector3& first, const Vector3& second)
-{
-    return Vector3{first.x + second.x, first.y + second.y, first.z + second.z};
-}
-Vector3 Difference(const Vector3& first, const Vector3& second)
-{
-    return Vector3{first.x - second.x, first.y - second.y, first.z - second.z};
-}
-Vector3 ComponentMin(const Vector3& first, const Vector3& second)
-{
-    return Vector3{std::fmin(first.x, second.x), std::fmin(first.y, second.y), std::fmin(first.z, second.z)};
-}
-Vector3 ComponentMax(const Vector3& first, const Vector3& second)
-{
-    return Vector3{std::fmax(first.x, second.x), std::fmax(first.y, second.y), std::fmax(first.z, second.z)};
-}
-bool ApproximatelyEqual(const Vector3& first, const Vector3& second)
-{
-    const Vector3 d = Difference(first, second);
-    return d.x * d.x + d.y * d.y + d.z * d.z < kApproximateEqualityBound;
-}
-bool ExactlyEqual(const Vector3& first, const Vector3& second)
-{
-    return RuntimeFloatEquals(first.x, second.x) && RuntimeFloatEquals(first.y, second.y) &&
-           RuntimeFloatEquals(first.z, second.z);
-}
-
-template <class T>
-const T* BoxedValueOf(sr::Object* object)
-{
-    if (!object || object->GetClass() != &T::Class())
-        return nullptr;
-    return static_cast<const T*>(sr::UnboxValue(object));
-}
+// One text form for both colour types: the four channels as they box.
+constexpr char16_t kChannelsFormat[] = u"(r {0}, g {1}, b {2}, a {3})";
 
 } // namespace
 
@@ -95,7 +50,7 @@ float Color::get_grayscale() const
 
 float Color::MaxChannel() const
 {
-    return std::fmax(std::fmax(r, g), b);
+    return Mathf::Max(Mathf::Max(r, g), b);
 }
 
 Color Color::Lerp(const Color& from, const Color& to, float t)
@@ -110,17 +65,35 @@ Vector4 Color::ToVector4() const
     return Vector4{r, g, b, a};
 }
 
+Color Color::ToLinearSpace() const
+{
+    return Color(Mathf::GammaToLinearSpace(r), Mathf::GammaToLinearSpace(g), Mathf::GammaToLinearSpace(b), a);
+}
+
+Color Color::ToGammaSpace() const
+{
+    return Color(Mathf::LinearToGammaSpace(r), Mathf::LinearToGammaSpace(g), Mathf::LinearToGammaSpace(b), a);
+}
+
 bool Color::operator==(const Color& other) const
 {
-    const Color d = *this - other;
-    return d.r * d.r + d.g * d.g + d.b * d.b + d.a * d.a < kApproximateEqualityBound;
+    return ToVector4() == other.ToVector4();
 }
 
 bool Color::Equals(sr::Object* other) const
 {
     const Color* theirs = BoxedValueOf<Color>(other);
-    return theirs && RuntimeFloatEquals(r, theirs->r) && RuntimeFloatEquals(g, theirs->g) &&
-           RuntimeFloatEquals(b, theirs->b) && RuntimeFloatEquals(a, theirs->a);
+    return theirs && ToVector4().Equals(theirs->ToVector4());
+}
+
+int32_t Color::GetHashCode() const
+{
+    return ToVector4().GetHashCode();
+}
+
+sr::Ref<sr::String> Color::ToString() const
+{
+    return sr::Format(kChannelsFormat, r, g, b, a);
 }
 
 Color32 Color32::FromColor(const Color& color)
@@ -134,48 +107,63 @@ Color Color32::ToColor() const
     return Color(float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f, float(a) / 255.0f);
 }
 
-Bounds::Bounds(const Vector3& center, const Vector3& size) : m_Center(center), m_Extents(Scaled(size, 0.5f)) {}
+sr::Ref<sr::String> Color32::ToString() const
+{
+    return sr::Format(kChannelsFormat, r, g, b, a);
+}
+
+Bounds::Bounds(const Vector3& center, const Vector3& size) : m_Center(center), m_Extents(size * 0.5f) {}
 
 Vector3 Bounds::get_size() const
 {
-    return Scaled(m_Extents, 2.0f);
+    return m_Extents * 2.0f;
 }
 
 void Bounds::set_size(const Vector3& size)
 {
-    m_Extents = Scaled(size, 0.5f);
+    m_Extents = size * 0.5f;
 }
 
 Vector3 Bounds::get_min() const
 {
-    return Difference(m_Center, m_Extents);
+    return m_Center - m_Extents;
 }
 
 Vector3 Bounds::get_max() const
 {
-    return Sum(m_Center, m_Extents);
+    return m_Center + m_Extents;
 }
 
 void Bounds::SetFromMinMax(const Vector3& min, const Vector3& max)
 {
-    m_Extents = Scaled(Difference(max, min), 0.5f);
-    m_Center = Sum(min, m_Extents);
+    m_Extents = (max - min) * 0.5f;
+    m_Center = min + m_Extents;
 }
 
 void Bounds::GrowToInclude(const Vector3& point)
 {
-    SetFromMinMax(ComponentMin(get_min(), point), ComponentMax(get_max(), point));
+    SetFromMinMax(Vector3::Min(get_min(), point), Vector3::Max(get_max(), point));
 }
 
 bool Bounds::operator==(const Bounds& other) const
 {
-    return ApproximatelyEqual(m_Center, other.m_Center) && ApproximatelyEqual(m_Extents, other.m_Extents);
+    return m_Center == other.m_Center && m_Extents == other.m_Extents;
 }
 
 bool Bounds::Equals(sr::Object* other) const
 {
     const Bounds* theirs = BoxedValueOf<Bounds>(other);
-    return theirs && ExactlyEqual(m_Center, theirs->m_Center) && ExactlyEqual(m_Extents, theirs->m_Extents);
+    return theirs && m_Center.Equals(theirs->m_Center) && m_Extents.Equals(theirs->m_Extents);
+}
+
+int32_t Bounds::GetHashCode() const
+{
+    return m_Center.GetHashCode() ^ (m_Extents.GetHashCode() << 2);
+}
+
+sr::Ref<sr::String> Bounds::ToString() const
+{
+    return sr::Format(u"center {0}, extents {1}", m_Center.ToString(), m_Extents.ToString());
 }
 
 } // namespace KolviEngine

@@ -1,10 +1,13 @@
-// The colour and box value types: conversions, comparisons, interpolation and growth.
+// The colour and box value types: conversions, comparisons, interpolation, growth, colour
+// spaces, hashes and text forms.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "Host/ScriptRuntime/Core/Reflect.h"
+#include "ScriptAPI/EngineTestFixture.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace {
@@ -118,6 +121,53 @@ TEST(Bounds, TheOperatorComparesApproximatelyAndEqualsExactly)
     EXPECT_FALSE(box.Equals(sr::BoxValue(near).Get()));
     EXPECT_TRUE(box.Equals(sr::BoxValue(box).Get()));
     EXPECT_FALSE(box == Bounds(Vector3{1, 1, 1}, Vector3{2, 2, 2.1f}));
+}
+
+TEST(Color, TheColourSpaceCurvesComeFromTheEngineAndLeaveAlpha)
+{
+    ScriptApiTesting::InstallEngineCalls();
+    const Color linear = Color(0.5f, 0.04f, 1.0f, 0.3f).ToLinearSpace();
+    EXPECT_FLOAT_EQ(linear.r, std::pow((0.5f + 0.055f) / 1.055f, 2.4f));
+    EXPECT_FLOAT_EQ(linear.g, 0.04f / 12.92f) << "the straight part of the curve";
+    EXPECT_EQ(linear.b, 1.0f);
+    EXPECT_EQ(linear.a, 0.3f);
+
+    const Color gamma = Color(0.5f, 0.002f, -0.5f, 0.3f).ToGammaSpace();
+    EXPECT_FLOAT_EQ(gamma.r, 1.055f * std::pow(0.5f, 0.4166667f) - 0.055f);
+    EXPECT_FLOAT_EQ(gamma.g, 12.92f * 0.002f);
+    EXPECT_EQ(gamma.b, 0.0f);
+    EXPECT_EQ(gamma.a, 0.3f);
+}
+
+TEST(Color, HashesCombineTheChannelsAsTheVector4Does)
+{
+    // Float bits of each channel, the second shifted left by 2, the third and fourth right by 2 and 1.
+    EXPECT_EQ(Color(1, 0, 0, 1).GetHashCode(), 0x3F800000 ^ (0x3F800000 >> 1));
+    EXPECT_EQ(Color(0, 1, 0, 0).GetHashCode(), int32_t(0x3F800000u << 2));
+    const Color some(0.25f, 0.5f, 0.75f, 1.0f);
+    EXPECT_EQ(some.GetHashCode(), some.ToVector4().GetHashCode());
+
+    const Bounds box(Vector3{1, 2, 3}, Vector3{0, 0, 2});
+    EXPECT_EQ(box.GetHashCode(), Vector3(1, 2, 3).GetHashCode() ^ (Vector3(0, 0, 1).GetHashCode() << 2));
+    EXPECT_NE(box.GetHashCode(), Bounds(Vector3{0, 0, 1}, Vector3{2, 4, 6}).GetHashCode())
+        << "center and extents are not interchangeable";
+}
+
+TEST(Color, TheTextFormsNameEachPart)
+{
+    struct TextCase
+    {
+        std::string actual;
+        const char* expected;
+    };
+    const TextCase cases[] = {
+        {Color(1, 0.5f, 0.25f, 0).ToString()->ToUtf8(), "(r 1, g 0.5, b 0.25, a 0)"},
+        {Color(-2, 0.1f, 10, 1).ToString()->ToUtf8(), "(r -2, g 0.1, b 10, a 1)"},
+        {Color32(255, 0, 128, 7).ToString()->ToUtf8(), "(r 255, g 0, b 128, a 7)"},
+        {Bounds(Vector3{1, 2, 3}, Vector3{2, 4, 1}).ToString()->ToUtf8(), "center (1, 2, 3), extents (1, 2, 0.5)"},
+    };
+    for (const TextCase& c : cases)
+        EXPECT_EQ(c.actual, c.expected);
 }
 
 } // namespace

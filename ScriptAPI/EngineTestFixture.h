@@ -25,9 +25,13 @@ namespace ScriptApiTesting {
 inline std::atomic<int> g_EngineCalls{0};
 inline std::atomic<float> g_LastRotateRadians{0};
 inline std::atomic<bool> g_FailCoroutineRelease{false};
+inline std::atomic<int> g_CoroutineReleases{0};
 inline std::atomic<int> g_DestroyCalls{0};
 inline std::atomic<float> g_LastDestroyDelay{-1};
 inline std::atomic<int> g_CloneCalls{0};
+// The frame times that Time reads: a fake clock the test sets before each frame.
+inline std::atomic<float> g_FrameSeconds{0};
+inline std::atomic<float> g_UnscaledFrameSeconds{0};
 
 template <auto Function>
 struct CountedCall;
@@ -55,6 +59,7 @@ inline void RecordRotateAround(KolviEngine::Transform* transform, KolviEngine::V
 
 inline void ReleaseCoroutineUnlessTold(KolviEngine::Coroutine* coroutine)
 {
+    ++g_CoroutineReleases;
     if (g_FailCoroutineRelease)
         sr::Throw<KolviEngine::KolviException>("the coroutine record could not be released");
     ICALL_Coroutine_ReleaseCoroutine(coroutine);
@@ -70,6 +75,14 @@ inline KolviEngine::Object* CountClone(KolviEngine::Object*)
 {
     ++g_CloneCalls;
     return nullptr;
+}
+inline float FakeFrameSeconds()
+{
+    return g_FrameSeconds;
+}
+inline float FakeUnscaledFrameSeconds()
+{
+    return g_UnscaledFrameSeconds;
 }
 
 inline void InstallEngineCalls()
@@ -88,6 +101,8 @@ inline void InstallEngineCalls()
         sr::RegisterInternalCall("KolviEngine.Coroutine::ReleaseCoroutine", &ReleaseCoroutineUnlessTold);
         sr::RegisterInternalCall("KolviEngine.Object::Destroy", &CountDestroy);
         sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &CountClone);
+        sr::RegisterInternalCall("KolviEngine.Time::get_deltaTime", &FakeFrameSeconds);
+        sr::RegisterInternalCall("KolviEngine.Time::get_unscaledDeltaTime", &FakeUnscaledFrameSeconds);
         return true;
     }();
     (void)installed;

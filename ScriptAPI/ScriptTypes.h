@@ -422,13 +422,8 @@ struct CharacterInfo
 {
 };
 
-class Collider : public Object
-{
-};
-
-class Collider2D : public Object
-{
-};
+class Collider;
+class Collider2D;
 
 struct Vector4;
 
@@ -457,6 +452,12 @@ struct Color
     // t is clamped into 0..1 first.
     static Color Lerp(const Color& from, const Color& to, float t);
     Vector4 ToVector4() const;
+    // The red, green and blue channels through the engine's colour-space curves; alpha unchanged.
+    Color ToLinearSpace() const;
+    Color ToGammaSpace() const;
+    // The hash of the Vector4 form.
+    int32_t GetHashCode() const;
+    sr::Ref<sr::String> ToString() const;
 
     Color operator+(const Color& other) const { return Color(r + other.r, g + other.g, b + other.b, a + other.a); }
     Color operator-(const Color& other) const { return Color(r - other.r, g - other.g, b - other.b, a - other.a); }
@@ -482,6 +483,7 @@ struct Color32
     // Each channel clamped into 0..1 (not a number gives 0), times 255, truncated.
     static Color32 FromColor(const Color& color);
     Color ToColor() const;
+    sr::Ref<sr::String> ToString() const;
 };
 
 // The component lookup by T of a component or game object: no cast and no allocation, since the
@@ -573,6 +575,15 @@ public:
     bool get_enabled();
     void set_enabled(bool enabled);
     bool get_isActiveAndEnabled();
+};
+
+// The physics components' least forms: hit records and bodies hand out their twins.
+class Collider : public Component
+{
+};
+
+class Collider2D : public Component
+{
 };
 
 // A hook of the camera steps: the camera that takes the step.
@@ -982,9 +993,19 @@ public:
     sr::IntPtr m_Native{};
 };
 
+// A 128-bit hash: the engine's sixteen bytes seen as four 32-bit words, u0 first.
 struct Hash128
 {
-    uint8_t bytes[16] = {};
+    KV_VALUE_TYPE(Hash128)
+
+    uint32_t u0 = 0, u1 = 0, u2 = 0, u3 = 0;
+
+    // 32 lower-case hexadecimal digits, two a byte in memory order, made by the engine.
+    sr::Ref<sr::String> ToString() const;
+    // False unless the object is a boxed hash; then the four words.
+    bool Equals(sr::Object* other) const;
+    int32_t GetHashCode() const { return int32_t(u0 ^ u1 ^ u2 ^ u3); }
+    bool operator==(const Hash128& other) const = default;
 };
 
 enum class HideFlags : int32_t
@@ -1016,6 +1037,14 @@ struct Keyframe
     KV_VALUE_TYPE(Keyframe)
 
     float time = 0, value = 0, inTangent = 0, outTangent = 0;
+
+    Keyframe() = default;
+    // Both tangents 0.
+    Keyframe(float time_, float value_) : time(time_), value(value_) {}
+    Keyframe(float time_, float value_, float inTangent_, float outTangent_)
+        : time(time_), value(value_), inTangent(inTangent_), outTangent(outTangent_)
+    {
+    }
 };
 
 // A light: colour, intensity, range and shadow settings.
@@ -1319,12 +1348,46 @@ struct Ray
     sr::Ref<sr::String> ToString() const;
 };
 
+class Rigidbody;
+class Rigidbody2D;
+
+// What a 3D ray query hit (48 bytes: point, normal, face index, distance, barycentric coordinates,
+// collider). The engine fills it; script code sees the collider's twin or null.
 struct RaycastHit
 {
+    float m_Point[3] = {};
+    float m_Normal[3] = {};
+    uint32_t m_FaceID = 0;
+    float m_Distance = 0;
+    float m_UV[2] = {};
+    sr::Ref<Collider> m_Collider;
+
+    Vector3 get_point() const;
+    Vector3 get_normal() const;
+    float get_distance() const { return m_Distance; }
+    sr::Ref<Collider> get_collider() const { return m_Collider; }
+    // The live collider's attached body, else null.
+    sr::Ref<Rigidbody> get_rigidbody() const;
+    // The live body's transform, else the live collider's, else null.
+    sr::Ref<Transform> get_transform() const;
 };
 
+// What a 2D ray query hit (40 bytes); the engine's first vector is read by nothing.
 struct RaycastHit2D
 {
+    float m_Centroid[2] = {};
+    float m_Point[2] = {};
+    float m_Normal[2] = {};
+    float m_Distance = 0;
+    float m_Fraction = 0;
+    sr::Ref<Collider2D> m_Collider;
+
+    Vector2 get_point() const;
+    Vector2 get_normal() const;
+    float get_fraction() const { return m_Fraction; }
+    sr::Ref<Collider2D> get_collider() const { return m_Collider; }
+    sr::Ref<Rigidbody2D> get_rigidbody() const;
+    sr::Ref<Transform> get_transform() const;
 };
 
 // A rectangle from its minimum corner; widths and heights may be negative.
@@ -1411,7 +1474,11 @@ struct Resolution
     sr::Ref<sr::String> ToString() const;
 };
 
-class Rigidbody : public Object
+class Rigidbody : public Component
+{
+};
+
+class Rigidbody2D : public Component
 {
 };
 
@@ -1844,6 +1911,8 @@ struct Bounds
     bool operator!=(const Bounds& other) const { return !(*this == other); }
     // Exact, float by float; false unless the object is a boxed box.
     bool Equals(sr::Object* other) const;
+    int32_t GetHashCode() const;
+    sr::Ref<sr::String> ToString() const;
 };
 
 // Resumes the coroutine after that many seconds of scaled game time.
@@ -2327,6 +2396,7 @@ KV_SCRIPT_TYPE_NAME(KolviEngine::RenderTexture, "KolviEngine.RenderTexture")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Renderer, "KolviEngine.Renderer")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Resolution, "KolviEngine.Resolution")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Rigidbody, "KolviEngine.Rigidbody")
+KV_SCRIPT_TYPE_NAME(KolviEngine::Rigidbody2D, "KolviEngine.Rigidbody2D")
 KV_SCRIPT_TYPE_NAME(KolviEngine::ScriptableObject, "KolviEngine.ScriptableObject")
 KV_SCRIPT_TYPE_NAME(KolviEngine::SendMessageOptions, "KolviEngine.SendMessageOptions")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Shader, "KolviEngine.Shader")

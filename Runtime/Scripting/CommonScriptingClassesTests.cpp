@@ -6,6 +6,8 @@
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Bindings/BindingRoutines.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
+#include "ScriptAPI/Attributes.h"
+#include "ScriptAPI/Records.h"
 #include "Testing/LogCapture.h"
 
 namespace {
@@ -20,9 +22,12 @@ protected:
 
 TEST_F(CommonScriptingClassesTest, AMissingClassOfTheEngineAssemblyIsLoggedOnceAndLeftEmpty)
 {
-    EXPECT_EQ(log.CountMessage("Unable to find type [KolviEngine.dll]KolviEngine.HostData"), 1u);
+    EXPECT_EQ(log.CountMessage("Unable to find type [KolviEngine.dll]KolviEngine.RPC"), 1u);
     const ManagedCallbackRegistry& registry = GetManagedCallbackRegistry();
-    EXPECT_EQ(registry.hostData, nullptr);
+    EXPECT_EQ(registry.rpc, nullptr);
+    EXPECT_EQ(log.CountMessage("Unable to find type [KolviEngine.dll]KolviEngine.HostData"), 0u);
+    EXPECT_EQ(registry.hostData, &KolviEngine::HostData::Class());
+    EXPECT_EQ(registry.hideInInspector, &KolviEngine::HideInInspector::Class());
     EXPECT_EQ(registry.bitStream, &KolviEngine::BitStream::Class());
     EXPECT_EQ(registry.asyncOperation, &KolviEngine::AsyncOperation::Class());
     EXPECT_EQ(registry.object, &KolviEngine::Object::Class());

@@ -24,6 +24,15 @@ public:
     void Fire() { g_EventTrace += Label() + "!"; }
     void TakeInt(int32_t value) { g_EventTrace += Label() + std::to_string(value) + ";"; }
     void TakeProbe(EventProbe* other) { g_EventTrace += Label() + (other ? "probe;" : "null;"); }
+    void TakeIntAndFloat(int32_t number, float fraction)
+    {
+        g_EventTrace += Label() + std::to_string(number) + "," + std::to_string(fraction) + ";";
+    }
+    void TakeFour(int32_t number, float fraction, sr::String* text, bool flag)
+    {
+        g_EventTrace += Label() + std::to_string(number) + "," + std::to_string(fraction) + "," +
+                        (text ? text->ToUtf8() : "null") + "," + (flag ? "yes" : "no") + ";";
+    }
 
     std::string Label() const { return std::string(1, char('A' + m_InstanceID)); }
 };
@@ -33,6 +42,8 @@ KV_REFLECT(EventProbe, "ScriptApiTests", "EventProbe", "ScriptApiTests.dll")
     KV_M(Fire);
     KV_M(TakeInt);
     KV_M(TakeProbe);
+    KV_M(TakeIntAndFloat);
+    KV_M(TakeFour);
 }
 
 class EngineEventTest : public ::testing::Test
@@ -122,6 +133,83 @@ TEST_F(EngineEventTest, RemovingByTargetAndMethodTakesEveryDuplicateAndNoPersist
     EXPECT_EQ(event->Calls()->RuntimeCallCount(), 0);
     event->Invoke();
     EXPECT_EQ(g_EventTrace, "B!");
+}
+
+TEST_F(EngineEventTest, RemovingAListenerNeverAddedOnlyMarksTheListForARebuild)
+{
+    sr::Ref<EngineEvent<>> event = sr::New<EngineEvent<>>();
+    EventProbe* probe = Probe(1);
+    event->AddListener(EngineAction<>::Bind<&EventProbe::Fire>(probe));
+    event->Invoke();
+    ASSERT_FALSE(event->Calls()->NeedsUpdate());
+    event->RemoveListener(EngineAction<>::Bind<&EventProbe::Fire>(Probe(2)));
+    EXPECT_TRUE(event->Calls()->NeedsUpdate());
+    EXPECT_EQ(event->Calls()->RuntimeCallCount(), 1);
+    event->Invoke();
+    EXPECT_EQ(g_EventTrace, "B!B!");
+}
+
+TEST_F(EngineEventTest, EventsOfTwoThreeAndFourArgumentsPassThemInOrder)
+{
+    sr::Ref<sr::String> text = sr::String::FromUtf8("ace");
+
+    sr::Ref<EngineEvent<int32_t, float>> two = sr::New<EngineEvent<int32_t, float>>();
+    two->AddPersistentListener(Persistent(Probe(0), "TakeIntAndFloat", PersistentListenerMode::EventDefined));
+    two->AddListener(EngineAction<int32_t, float>::Bind<&EventProbe::TakeIntAndFloat>(Probe(1)));
+    two->Invoke(3, 0.5f);
+    EXPECT_EQ(g_EventTrace, "A3,0.500000;B3,0.500000;");
+
+    g_EventTrace.clear();
+    sr::Ref<EngineEvent<int32_t, sr::Ref<sr::String>, bool>> three =
+        sr::New<EngineEvent<int32_t, sr::Ref<sr::String>, bool>>();
+    three->AddListener(EngineAction<int32_t, sr::Ref<sr::String>, bool>::FromLambda(
+        [](int32_t number, sr::Ref<sr::String> word, bool flag) {
+            g_EventTrace += std::to_string(number) + word->ToUtf8() + (flag ? "+" : "-") + ";";
+        }));
+    three->Invoke(7, text, true);
+    three->Invoke(8, text, false);
+    EXPECT_EQ(g_EventTrace, "7ace+;8ace-;");
+
+    g_EventTrace.clear();
+    using Four = EngineEvent<int32_t, float, sr::Ref<sr::String>, bool>;
+    sr::Ref<Four> four = sr::New<Four>();
+    four->AddPersistentListener(Persistent(Probe(2), "TakeFour", PersistentListenerMode::EventDefined));
+    four->AddPersistentListener(Persistent(Probe(3), "TakeIntAndFloat", PersistentListenerMode::EventDefined));
+    EventProbe* runtimeTarget = Probe(4);
+    four->AddListener(Four::Action::FromLambda(
+        [runtimeTarget](int32_t number, float fraction, sr::Ref<sr::String> word, bool flag) {
+            runtimeTarget->TakeFour(number, fraction, word.Get(), flag);
+        }));
+    four->Invoke(1, 2.0f, text, true);
+    four->Invoke(5, -1.0f, nullptr, false);
+    EXPECT_EQ(g_EventTrace, "C1,2.000000,ace,yes;E1,2.000000,ace,yes;C5,-1.000000,null,no;E5,-1.000000,null,no;")
+        << "a persistent method of another parameter list is not found";
+}
+
+TEST_F(EngineEventTest, ACallOfSeveralArgumentsChecksTheCountAndEachPosition)
+{
+    EventProbe* probe = Probe(0);
+    const sr::MethodInfo* takeFour = sr::FindMethod(&EventProbe::Class(), "TakeFour", 4, 0);
+    ASSERT_NE(takeFour, nullptr);
+    using Call = KolviEngine::InvokableCall<int32_t, float, sr::Ref<sr::String>, bool>;
+    sr::Ref<Call> call = sr::New<Call>(probe, takeFour);
+    auto arguments = [](sr::Ref<sr::Object> third) {
+        sr::Ref<KolviEngine::EventArguments> array = KolviEngine::EventArguments::New(4);
+        (*array)[0] = sr::BoxValue(int32_t(1));
+        (*array)[1] = sr::BoxValue(1.0f);
+        (*array)[2] = std::move(third);
+        (*array)[3] = sr::BoxValue(true);
+        return array;
+    };
+    sr::Ref<KolviEngine::EventArguments> twoOnly = KolviEngine::EventArguments::New(2);
+    EXPECT_EQ(sr::RaisedClassName([&] { call->Invoke(twoOnly.Get()); }), "System.ArgumentException");
+    EXPECT_EQ(sr::RaisedClassName([&] { call->Invoke(arguments(sr::BoxValue(2.0f)).Get()); }),
+              "System.ArgumentException")
+        << "a float where the text goes";
+    EXPECT_EQ(g_EventTrace, "") << "nothing ran";
+    call->Invoke(arguments(sr::String::FromUtf8("x")).Get());
+    call->Invoke(arguments(nullptr).Get());
+    EXPECT_EQ(g_EventTrace, "A1,1.000000,x,yes;A1,1.000000,null,yes;") << "a null reference passes the check";
 }
 
 TEST_F(EngineEventTest, PersistentListenersPassTheirStoredArgument)

@@ -5,6 +5,7 @@
 
 #include "Host/ScriptRuntime/Core/GCHandle.h"
 #include "Host/ScriptRuntime/Core/Heap.h"
+#include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Runtime/Core/Utilities/ProcessRandom.h"
 #include "ScriptAPI/Core/Logging.h"
 #include "ScriptAPI/Core/Services.h"
@@ -84,7 +85,7 @@ TEST_F(ServicesScriptTest, RandomDrawsFollowTheGeneratorsFormulas)
         }
         default:
         {
-            const IntRange& range = intRanges[i % 6];
+            const IntRange& range = intRanges[i / 3 % 6]; // every range, each about 55 times
             ASSERT_EQ(KolviEngine::Random::Range(range.min, range.max), reference.RangeInt(range.min, range.max));
         }
         }
@@ -156,19 +157,46 @@ TEST_F(ServicesScriptTest, TheFacadeHandsItsTextToTheEngineLog)
 
 TEST_F(ServicesScriptTest, AFailingReleaseReachesTheCollectorAfterTheFinaliserHasRun)
 {
+    sr::RunPendingFinalizers(); // only this test's handle is waiting below
     sr::GCHandle watch;
     {
         sr::Ref<KolviEngine::Coroutine> handle = sr::New<KolviEngine::Coroutine>();
         watch = sr::NewGCHandle(handle.Get(), sr::GCHandleKind::Weak);
     }
+    const int releasesBefore = ScriptApiTesting::g_CoroutineReleases;
     ScriptApiTesting::g_FailCoroutineRelease = true;
     sr::RunPendingFinalizers();
     ScriptApiTesting::g_FailCoroutineRelease = false;
+    EXPECT_EQ(ScriptApiTesting::g_CoroutineReleases, releasesBefore + 1) << "the finaliser asked for the release";
     EXPECT_EQ(m_Log.CountMessage(
                   "Exception in the finaliser of KolviEngine.Coroutine: the coroutine record could not be released"),
               1u);
     EXPECT_EQ(sr::GetGCHandleTarget(watch).Get(), nullptr) << "the handle is gone all the same";
     sr::FreeGCHandle(watch);
+}
+
+// The shape of every handle class's finaliser, Coroutine's among them: the clean-up, then the base
+// finaliser in every case, then the clean-up's exception.
+TEST_F(ServicesScriptTest, TheBaseFinaliserRunsAfterTheCleanUpWhateverItRaised)
+{
+    for (const bool cleanUpRaises : {false, true})
+    {
+        SCOPED_TRACE(cleanUpRaises);
+        std::string steps;
+        const std::string raised = sr::RaisedClassName([&] {
+            KolviEngine::FinalizeAfter(
+                [&] {
+                    steps += "clean-up;";
+                    if (cleanUpRaises)
+                        sr::Throw<KolviEngine::KolviException>("the record could not be released");
+                    steps += "cleaned;";
+                },
+                [&] { steps += "base;"; });
+            steps += "returned;";
+        });
+        EXPECT_EQ(steps, cleanUpRaises ? "clean-up;base;" : "clean-up;cleaned;base;returned;");
+        EXPECT_EQ(raised, cleanUpRaises ? "KolviEngine.KolviException" : "");
+    }
 }
 
 KV_REFLECT(RecordingSink, "ScriptApiTests", "RecordingSink", "ScriptApiTests.dll") {}

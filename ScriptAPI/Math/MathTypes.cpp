@@ -1,6 +1,5 @@
 // The out-of-line members of the math value types: indexers, text forms, hashes, the members that
 // ask the engine, and the longer closed-form operations.
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -8,22 +7,12 @@
 #include "Host/ScriptRuntime/ClassLib/StringFormat.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "ScriptAPI/Math/Geometry.h"
+#include "ScriptAPI/Math/ValueSupport.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace KolviEngine {
 
 namespace {
-
-// The class library's float equality: exact, and two NaNs are equal.
-bool SameFloat(float a, float b)
-{
-    return a == b || (std::isnan(a) && std::isnan(b));
-}
-
-int32_t FloatHash(float value)
-{
-    return std::bit_cast<int32_t>(value);
-}
 
 [[noreturn]] void ThrowIndexOutOfRange(const char* message)
 {

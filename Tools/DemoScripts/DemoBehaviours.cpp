@@ -124,7 +124,7 @@ sr::Enumerator DemoTextReader::Read()
 sr::Enumerator DemoTextReader::Download()
 {
     KolviEngine::Hash128 version;
-    std::memcpy(version.bytes, &bundleVersion, sizeof bundleVersion);
+    version.u0 = uint32_t(bundleVersion);
     sr::Ref<KolviEngine::WWW> download = KolviEngine::WWW::LoadFromCacheOrFetch(bundleUrl.Get(), version, 0);
     co_yield download;
     if (sr::Ref<sr::String> error = download->get_error())

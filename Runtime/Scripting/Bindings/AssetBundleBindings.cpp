@@ -109,8 +109,8 @@ void ICALL_AssetBundleManifest_INTERNAL_CALL_GetAssetBundleHash(KolviEngine::Ass
                                                                 sr::String* name, KolviEngine::Hash128* hash)
 {
     const Hash128 found = RequireEngineObject<AssetBundleManifest>(self).GetAssetBundleHash(ToEngineString(name));
-    static_assert(sizeof found == sizeof hash->bytes);
-    std::memcpy(hash->bytes, &found, sizeof found);
+    static_assert(sizeof found == sizeof *hash, "the script's words are the engine's sixteen bytes");
+    std::memcpy(static_cast<void*>(hash), &found, sizeof found);
 }
 
 sr::Array<sr::Ref<sr::String>>* ICALL_AssetBundleManifest_GetAllDependencies(KolviEngine::AssetBundleManifest* self,

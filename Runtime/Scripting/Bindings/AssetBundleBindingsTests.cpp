@@ -163,9 +163,9 @@ TEST_F(AssetBundleBindingsTest, TheManifestAnswersHashesAndDependenciesAndZeroFo
     ASSERT_NE(script, nullptr);
 
     const KolviEngine::Hash128 known = script->GetAssetBundleHash(Text("tables"));
-    EXPECT_EQ(std::memcmp(known.bytes, &tablesHash, 16), 0);
+    EXPECT_EQ(std::memcmp(&known, &tablesHash, 16), 0);
     const KolviEngine::Hash128 unknown = script->GetAssetBundleHash(Text("chips"));
-    EXPECT_EQ(std::memcmp(unknown.bytes, KolviEngine::Hash128().bytes, 16), 0);
+    EXPECT_EQ(unknown, KolviEngine::Hash128());
     EXPECT_EQ(m_Log.CountMessage("AssetBundle with name \"chips\" doesn't exist in the AssetBundleManifest."), 1u);
 
     sr::Ref<sr::Array<sr::Ref<sr::String>>> dependencies = script->GetAllDependencies(Text("tables"));

@@ -197,13 +197,14 @@ TEST_F(ResourceBindingsTest, AFinalisedOperationHandleReleasesItsOperation)
 
 TEST_F(ResourceBindingsTest, AHashPrintsItsSixteenBytesAsLowerCaseHexInMemoryOrder)
 {
-    KolviEngine::Hash128 hash;
+    uint8_t bytes[16];
     for (uint8_t i = 0; i < 16; ++i)
-        hash.bytes[i] = uint8_t(i + 1);
-    uint32_t words[4];
-    std::memcpy(words, hash.bytes, sizeof words);
-    sr::Ref<sr::String> text = Calls::Hash128_Internal_Hash128ToString(words[0], words[1], words[2], words[3]);
-    EXPECT_EQ(text->ToUtf8(), "0102030405060708090a0b0c0d0e0f10");
+        bytes[i] = uint8_t(i + 1);
+    KolviEngine::Hash128 hash;
+    std::memcpy(static_cast<void*>(&hash), bytes, sizeof hash);
+    EXPECT_EQ(hash.ToString()->ToUtf8(), "0102030405060708090a0b0c0d0e0f10");
+    EXPECT_EQ(KolviEngine::Hash128().ToString()->ToUtf8(), std::string(32, '0'));
+    EXPECT_EQ((KolviEngine::Hash128{1, 0, 0, 0}.ToString()->ToUtf8().substr(0, 8)), "01000000");
 }
 
 class DownloadBindingsTest : public ResourceBindingsTest

@@ -34,8 +34,8 @@ void StoreDownload(KolviEngine::WWW* self, WWW* download)
 Hash128 ToEngineHash(const KolviEngine::Hash128& hash)
 {
     Hash128 engineHash;
-    static_assert(sizeof engineHash == sizeof hash.bytes);
-    std::memcpy(&engineHash, hash.bytes, sizeof engineHash);
+    static_assert(sizeof engineHash == sizeof hash, "the script's words are the engine's sixteen bytes");
+    std::memcpy(static_cast<void*>(&engineHash), &hash, sizeof engineHash);
     return engineHash;
 }
 } // namespace
