@@ -1,7 +1,8 @@
 #pragma once
 // Test support: runs the scripted Python peer on an ephemeral loopback port with one JSON script
-// and reads back every header it received. The peer ends when `Finish` closes its input. A
-// script with named listeners (the hall's entry, hall and room servers) gives one port a name.
+// and reads back every header it received (and, for a listener that accepts nothing, the
+// connection requests it saw). The peer ends when `Finish` closes its input. A script with named
+// listeners (the hall's entry, hall and room servers) gives one port a name.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -32,6 +33,12 @@ public:
         std::string listener = {};     // the listener's name; empty with a single listener
 
         bool operator==(const Header&) const = default;
+    };
+    // A connection request to a listener that accepts nothing.
+    struct Attempt
+    {
+        int clientPort;
+        bool closed; // its socket went away before the peer ended
     };
 
     explicit PeerProcess(const std::string& scriptJson)
@@ -92,6 +99,8 @@ public:
     }
     // The record checks of the script that failed (after `Finish`).
     const std::vector<std::string>& Mismatches() const { return m_Mismatches; }
+    // The connection requests a listener that accepts nothing saw, first seen first (after `Finish`).
+    const std::vector<Attempt>& Attempts() const { return m_Attempts; }
 
     // Ends the peer and returns the headers it received, in arrival order.
     const std::vector<Header>& Finish()
@@ -122,6 +131,15 @@ public:
                     std::getline(words, rest);
                     m_Mismatches.push_back(rest);
                 }
+                else if (kind == "ATTEMPT")
+                {
+                    int index = 0;
+                    Attempt attempt{};
+                    std::string state;
+                    words >> index >> attempt.clientPort >> state;
+                    attempt.closed = state == "closed";
+                    m_Attempts.push_back(attempt);
+                }
                 else if (kind == "END")
                 {
                     m_Ended = true;
@@ -146,6 +164,7 @@ private:
     int m_Port = 0;
     std::map<std::string, int> m_Ports;
     std::vector<std::string> m_Mismatches;
+    std::vector<Attempt> m_Attempts;
     bool m_Ended = false;
     std::vector<Header> m_Headers;
 };
