@@ -1,7 +1,6 @@
 // The script side of culling groups: disposal of the engine's group and the delivery of the
 // state changes the engine reports.
 #include <cstring>
-#include <exception>
 
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "ScriptAPI/InternalCalls.h"
@@ -32,19 +31,12 @@ void CullingGroup::Dispose()
 
 void CullingGroup::Finalize()
 {
-    std::exception_ptr failure;
-    try
-    {
-        if (m_Ptr != sr::IntPtr{})
-            InternalCalls::CullingGroup_FinalizerFailure(this);
-    }
-    catch (const sr::ManagedException&)
-    {
-        failure = std::current_exception();
-    }
-    sr::Object::Finalize();
-    if (failure)
-        std::rethrow_exception(failure);
+    FinalizeAfter(
+        [this] {
+            if (m_Ptr != sr::IntPtr{})
+                InternalCalls::CullingGroup_FinalizerFailure(this);
+        },
+        [this] { sr::Object::Finalize(); });
 }
 
 void CullingGroup::SendEvents(CullingGroup* group, sr::IntPtr eventsAddress, int32_t count)

@@ -1,7 +1,5 @@
 // The script side of the director: playables over the engine's playable nodes and the director
 // player's stop.
-#include <exception>
-
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "ScriptAPI/InternalCalls.h"
@@ -43,19 +41,12 @@ void Playable::Dispose()
 
 void Playable::Finalize()
 {
-    std::exception_ptr releaseFailure;
-    try
-    {
-        InternalCalls::Experimental_Director_Playable_ReleaseEnginePlayable(this);
-        m_Ptr = sr::IntPtr{};
-    }
-    catch (const sr::ManagedException&)
-    {
-        releaseFailure = std::current_exception();
-    }
-    sr::Object::Finalize();
-    if (releaseFailure)
-        std::rethrow_exception(releaseFailure);
+    FinalizeAfter(
+        [this] {
+            InternalCalls::Experimental_Director_Playable_ReleaseEnginePlayable(this);
+            m_Ptr = sr::IntPtr{};
+        },
+        [this] { sr::Object::Finalize(); });
 }
 
 void Playable::CheckPlayableValidity(Playable* playable, const char* argumentName)

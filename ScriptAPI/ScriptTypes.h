@@ -349,6 +349,7 @@ class AnimationState : public sr::Object
 
 class Animator : public Object
 {
+    KV_CLASS(Animator, Object)
 };
 
 // A loaded asset bundle.

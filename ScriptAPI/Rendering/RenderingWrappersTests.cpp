@@ -1,9 +1,18 @@
-// The small rendering and settings wrappers: what each adds to its internal calls.
+// The small rendering and settings wrappers: what each adds to its internal calls, and the
+// finaliser shape of the handle classes.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "Host/ScriptRuntime/Core/GCHandle.h"
+#include "Host/ScriptRuntime/Core/Heap.h"
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/EngineTestFixture.h"
 #include "ScriptAPI/Rendering/RenderingWrappers.h"
@@ -15,6 +24,7 @@ using namespace KolviEngine;
 
 std::vector<float> g_WrapperLine;
 std::vector<int32_t> g_WrapperResolution;
+std::atomic<bool> g_FailGradientCleanup{false};
 
 void RecordWrapperLine(Vector3* from, Vector3* to)
 {
@@ -28,20 +38,33 @@ Resolution WrapperResolution()
 {
     return {640, 480, 60};
 }
+// The engine's clean-up, which then raises when told to.
+void CleanupGradientAndRaiseWhenTold(Gradient* gradient)
+{
+    ICALL_Gradient_Cleanup(gradient);
+    if (g_FailGradientCleanup)
+        sr::Throw<KolviException>("the ramp could not be freed");
+}
 
 class RenderingWrappersTest : public ScriptApiTesting::EngineTest
 {
 protected:
-    RenderingWrappersTest()
+    RenderingWrappersTest() : EngineTest(&RegisterClasses, {})
     {
         // Recorders in place of the engine sides, before their slots resolve.
         static const bool recorders = [] {
             sr::RegisterInternalCall("KolviEngine.Gizmos::INTERNAL_CALL_DrawLine", &RecordWrapperLine);
             sr::RegisterInternalCall("KolviEngine.Screen::SetResolution", &RecordWrapperResolution);
             sr::RegisterInternalCall("KolviEngine.Screen::get_currentResolution", &WrapperResolution);
+            sr::RegisterInternalCall("KolviEngine.Gradient::Cleanup", &CleanupGradientAndRaiseWhenTold);
             return true;
         }();
         (void)recorders;
+    }
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterScriptingClasses(registry);
+        RegisterLightingClasses(registry);
     }
 };
 
@@ -95,7 +118,7 @@ TEST_F(RenderingWrappersTest, AttributesKeepWhatTheirConstructorsGive)
     EXPECT_EQ(lines->m_MinimumLines, 2);
     EXPECT_EQ(lines->m_MaximumLines, 5);
     EXPECT_TRUE(sr::IsSubclassOf(&SpacingAttribute::Class(), &PropertyAttribute::Class()));
-    sr::RuntimeType* type = sr::TypeOf<Light>();
+    sr::RuntimeType* type = sr::TypeOf<KolviEngine::Light>();
     EXPECT_EQ(sr::New<ComponentRequirementAttribute>(type)->m_Type.Get(), type);
 }
 
@@ -106,6 +129,81 @@ TEST_F(RenderingWrappersTest, AGradientOwnsAnEngineRampUntilItIsCleanedUp)
     InternalCalls::Gradient_Cleanup(gradient.Get());
     EXPECT_EQ(gradient->m_Native, sr::IntPtr(0));
     InternalCalls::Gradient_Cleanup(gradient.Get()); // nothing left to free
+}
+
+TEST_F(RenderingWrappersTest, AGradientsFailingCleanUpReachesTheCollectorAfterItsFinaliserHasRun)
+{
+    sr::RunPendingFinalizers(); // objects of earlier tests
+    sr::GCHandle watch;
+    {
+        const sr::Ref<Gradient> gradient = sr::New<Gradient>();
+        watch = sr::NewGCHandle(gradient.Get(), sr::GCHandleKind::Weak);
+    }
+    g_FailGradientCleanup = true;
+    sr::RunPendingFinalizers();
+    g_FailGradientCleanup = false;
+    EXPECT_EQ(m_Log.CountMessage("Exception in the finaliser of KolviEngine.Gradient: the ramp could not be freed"), 1u);
+    EXPECT_EQ(sr::GetGCHandleTarget(watch).Get(), nullptr) << "the gradient is gone all the same";
+    sr::FreeGCHandle(watch);
+}
+
+TEST_F(RenderingWrappersTest, TheBaseFinaliserRunsAfterTheCleanUpAndACleanUpFailurePassesOnAfterIt)
+{
+    for (const bool cleanupRaises : {false, true})
+    {
+        SCOPED_TRACE(cleanupRaises ? "the clean-up raises" : "the clean-up succeeds");
+        std::vector<std::string> steps;
+        const std::string raised = sr::RaisedClassName([&] {
+            FinalizeAfter(
+                [&] {
+                    steps.push_back("clean-up");
+                    if (cleanupRaises)
+                        sr::Throw<KolviException>("clean-up failed");
+                },
+                [&] { steps.push_back("base"); });
+        });
+        EXPECT_EQ(steps, (std::vector<std::string>{"clean-up", "base"}));
+        EXPECT_EQ(raised, cleanupRaises ? "KolviEngine.KolviException" : "");
+    }
+}
+
+TEST_F(RenderingWrappersTest, ALightsValuesGoToItsEngineLightAndComeBack)
+{
+    ::Light& engineLight = *CreateGameObject("Lamp", {"Transform", "Light"}).QueryComponent<::Light>();
+    const sr::Ref<KolviEngine::Light> light = CastTo<KolviEngine::Light>(sr::Ref<KolviEngine::Object>(ToScriptObject(&engineLight)));
+    ASSERT_TRUE(light);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> write;
+        std::function<float()> readByScript;
+        std::function<float()> readByEngine;
+        float expected;
+    };
+    const Case cases[] = {
+        {"colour", [&] { light->set_color(Color{0.25f, 0.5f, 0.75f, 1}); }, [&] { return light->get_color().b; },
+         [&] { return engineLight.GetColor().b; }, 0.75f},
+        {"intensity, within the engine's limit", [&] { light->set_intensity(2.5f); },
+         [&] { return light->get_intensity(); }, [&] { return engineLight.GetIntensity(); }, 2.5f},
+        {"intensity above the engine's limit", [&] { light->set_intensity(9); },
+         [&] { return light->get_intensity(); }, [&] { return engineLight.GetIntensity(); }, 8.0f},
+        {"shadow strength", [&] { light->set_shadowStrength(0.4f); }, [&] { return light->get_shadowStrength(); },
+         [&] { return engineLight.GetShadowStrength(); }, 0.4f},
+        {"shadow bias", [&] { light->set_shadowBias(-0.5f); }, nullptr, [&] { return engineLight.GetShadowBias(); },
+         -0.5f},
+        {"range", [&] { light->set_range(12); }, nullptr, [&] { return engineLight.GetRange(); }, 12.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.write();
+        EXPECT_EQ(c.readByEngine(), c.expected);
+        if (c.readByScript)
+            EXPECT_EQ(c.readByScript(), c.expected);
+    }
+    const Color color = light->get_color();
+    EXPECT_EQ((std::vector<float>{color.r, color.g, color.b, color.a}), (std::vector<float>{0.25f, 0.5f, 0.75f, 1}))
+        << "every channel comes back";
 }
 
 TEST_F(RenderingWrappersTest, TheSortingLayerOfIdentifierZeroOrAnUnknownOneIsZero)

@@ -2,7 +2,9 @@
 // echoed by one in-process loopback server. Each iteration sends a batch of messages of one size
 // and waits until all of them are back: the client frames each echoed message and dispatches it
 // on the main thread's pump, the raw socket only counts bytes. Both sockets use the client's
-// buffer sizes, so the difference is the client's own work.
+// buffer sizes, so the difference is the client's own work. Both waits yield between looks, so
+// on a single pinned core the echo and the client's threads run at once instead of after the
+// waiting thread's time slice.
 #include "Game/Platform/Network/NetClient.h"
 #include "Game/Platform/Network/NetConnection.h"
 #include "Game/Platform/TestSupport/EchoServer.h"
@@ -60,8 +62,7 @@ void BM_RawSocketEcho(benchmark::State& state)
                 sent += static_cast<size_t>(std::max<ssize_t>(0, ::send(fd, message.data() + sent, MessageSize - sent, MSG_NOSIGNAL)));
         expected += static_cast<int64_t>(kBatch * MessageSize);
         while (echoed.load(std::memory_order_acquire) < expected)
-        {
-        }
+            std::this_thread::yield();
     }
     ::shutdown(fd, SHUT_RDWR);
     reader.join();
@@ -95,7 +96,10 @@ void BM_FramedClientEcho(benchmark::State& state)
             client.SendStruct(9, i, record);
         expected += kBatch;
         while (handled < expected)
+        {
             client.Pump();
+            std::this_thread::yield();
+        }
     }
     client.Dispose();
     state.SetBytesProcessed(state.iterations() * kBatch * static_cast<int64_t>(MessageSize));

@@ -215,6 +215,11 @@ TEST_F(NetClientConcurrencyTests, UnansweredAttemptsTimeOutRetryAndGiveUpAfterTh
     EXPECT_FALSE(client.IsConnecting());
     EXPECT_EQ(3u, log.CountContaining("attempt timed out"));
     EXPECT_EQ(1u, client.changes.size());
+    peer.Finish();
+    const auto& attempts = peer.Attempts();
+    ASSERT_EQ(3u, attempts.size()) << "the listener saw one request per attempt and none after the last";
+    for (size_t i = 0; i < attempts.size(); ++i)
+        EXPECT_TRUE(attempts[i].closed) << "attempt " << i << " closed its socket";
 }
 
 TEST_F(NetClientConcurrencyTests, BrokenStreamsCloseTheLinkOnceAndKeepEarlierMessages)

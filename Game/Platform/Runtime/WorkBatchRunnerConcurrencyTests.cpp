@@ -177,8 +177,6 @@ TEST_F(WorkBatchRunnerTest, MaximumZeroRunsOneLessThanTheProcessorsAtOnceAndCall
     EXPECT_EQ(m_Probe.peak, 3);
     EXPECT_EQ(m_Completed, items) << "the completion gets every item, in order";
     EXPECT_EQ(m_CompletionThread, std::this_thread::get_id());
-    for (const std::thread::id thread : m_ItemThreads)
-        EXPECT_EQ(thread, std::this_thread::get_id());
     for (const WorkItemPtr& item : items)
         EXPECT_NE(static_cast<ProbeItem&>(*item).executedOn, std::this_thread::get_id());
     EXPECT_FALSE(m_Runner->get_IsBusy());
@@ -220,6 +218,12 @@ TEST_F(WorkBatchRunnerTest, ItemsFinishedBetweenPollsAreDeliveredOnceEach)
     EXPECT_LE(m_Delivered.size(), 3u);
     for (size_t i = 0; i < m_Delivered.size(); ++i)
         EXPECT_EQ(m_Delivered[i], m_Completed[i]) << "delivered in slot order";
+    ASSERT_EQ(m_ItemThreads.size(), m_Delivered.size());
+    for (const std::thread::id thread : m_ItemThreads)
+        EXPECT_EQ(thread, std::this_thread::get_id()) << "each delivery runs on the main thread";
+    for (const WorkItemPtr& item : m_Delivered)
+        EXPECT_NE(static_cast<ProbeItem&>(*item).executedOn, std::this_thread::get_id())
+            << "the item itself ran on a pool thread";
 }
 
 TEST_F(WorkBatchRunnerTest, ANullItemStillFinishesSoTheBatchCompletes)

@@ -1,7 +1,9 @@
 #pragma once
 // Test support: runs the scripted Python peer on an ephemeral loopback port with one JSON script
-// and reads back every header it received and which connections the client ended. The peer ends when `Finish` closes its input. A
-// script with named listeners (the hall's entry, hall and room servers) gives one port a name.
+// and reads back every header it received, which connections the client ended and, for a
+// listener that accepts nothing, the connection requests it saw. The peer ends when `Finish`
+// closes its input. A script with named listeners (the hall's entry, hall and room servers) gives
+// one port a name.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -40,6 +42,12 @@ public:
         std::string listener = {};
 
         bool operator==(const Closed&) const = default;
+    };
+    // A connection request to a listener that accepts nothing.
+    struct Attempt
+    {
+        int clientPort;
+        bool closed; // its socket went away before the peer ended
     };
 
     explicit PeerProcess(const std::string& scriptJson)
@@ -102,6 +110,8 @@ public:
     const std::vector<std::string>& Mismatches() const { return m_Mismatches; }
     // The connections the client ended, in the order their ends arrived (after `Finish`).
     const std::vector<Closed>& Closes() const { return m_Closes; }
+    // The connection requests a listener that accepts nothing saw, first seen first (after `Finish`).
+    const std::vector<Attempt>& Attempts() const { return m_Attempts; }
 
     // Ends the peer and returns the headers it received, in arrival order.
     const std::vector<Header>& Finish()
@@ -138,6 +148,15 @@ public:
                     std::getline(words, rest);
                     m_Mismatches.push_back(rest);
                 }
+                else if (kind == "ATTEMPT")
+                {
+                    int index = 0;
+                    Attempt attempt{};
+                    std::string state;
+                    words >> index >> attempt.clientPort >> state;
+                    attempt.closed = state == "closed";
+                    m_Attempts.push_back(attempt);
+                }
                 else if (kind == "END")
                 {
                     m_Ended = true;
@@ -163,6 +182,7 @@ private:
     std::map<std::string, int> m_Ports;
     std::vector<std::string> m_Mismatches;
     std::vector<Closed> m_Closes;
+    std::vector<Attempt> m_Attempts;
     bool m_Ended = false;
     std::vector<Header> m_Headers;
 };

@@ -16,6 +16,11 @@ With the key "listeners" it is the hall's three servers instead: one listener pe
 "PORT <name> <n>" for each, then "READY", and each HEADER and CLOSED line ends with the listener's
 name.
 
+With "never_accept" nothing gets through the handshake, so the peer watches the host's socket
+table instead for requests to its port that wait for an answer (other than its own fillers), and
+before "END" prints one "ATTEMPT <n> <client port> <open|closed>" line per request, in the order
+first seen; closed means the request's socket went away before the peer ended.
+
 Script keys:
   listen        "accept" (default) or "never_accept": the backlog is filled and nothing is accepted
   time_limit    seconds the whole run may take (default 30)
@@ -200,6 +205,49 @@ class Connection:
             reading.cancel()
 
 
+SOCKET_TABLES = ("/proc/net/tcp", "/proc/net/tcp6")
+SYN_SENT = "02"
+ATTEMPT_POLL_S = 0.01
+
+
+def requests_waiting_on(port):
+    """The local ports of this host's sockets whose connection request to `port` is unanswered."""
+    found = set()
+    for table in SOCKET_TABLES:
+        try:
+            with open(table, encoding="ascii") as f:
+                next(f, None)
+                for line in f:
+                    fields = line.split()
+                    if len(fields) > 3 and fields[3] == SYN_SENT and int(fields[2].rsplit(":", 1)[1], 16) == port:
+                        found.add(int(fields[1].rsplit(":", 1)[1], 16))
+        except OSError:
+            pass
+    return found
+
+
+class AttemptWatch:
+    """Connection requests to a listener that accepts nothing, each open until its socket goes."""
+
+    def __init__(self, port, own_ports):
+        self.port, self.own_ports = port, set(own_ports)
+        self.attempts = []  # [client port, closed]
+        self.open = {}  # client port -> index into attempts
+
+    def poll(self):
+        waiting = requests_waiting_on(self.port) - self.own_ports
+        for client_port in waiting - self.open.keys():
+            self.open[client_port] = len(self.attempts)
+            self.attempts.append([client_port, False])
+        for client_port in list(self.open.keys() - waiting):
+            self.attempts[self.open.pop(client_port)][1] = True
+
+    async def run(self):
+        while True:
+            self.poll()
+            await asyncio.sleep(ATTEMPT_POLL_S)
+
+
 class Peer:
     def __init__(self, wire, script):
         self.wire, self.script = wire, script
@@ -240,6 +288,7 @@ class Peer:
         stdin_closed = loop.create_future()
         keep = []
         servers = []
+        watch = watching = None
         if "listeners" in self.script:
             servers = await self.start_listeners()
             server = None
@@ -254,8 +303,10 @@ class Peer:
                 filler.setblocking(False)
                 filler.connect_ex(("127.0.0.1", port))
                 keep.append(filler)
+            watch = AttemptWatch(port, (filler.getsockname()[1] for filler in keep))
             keep.append(listener)
             await asyncio.sleep(0.05)
+            watching = asyncio.ensure_future(watch.run())
             server = None
         else:
             server = await asyncio.start_server(self.on_client, "127.0.0.1", 0)
@@ -270,6 +321,9 @@ class Peer:
             pass
         for listening in servers + ([server] if server else []):
             listening.close()
+        if watch:
+            watching.cancel()
+            watch.poll()
         for s in keep:
             s.close()
         for index, fields, payload, listener in self.records:
@@ -278,6 +332,8 @@ class Peer:
             print("CLOSED", index, *([listener] if listener else []))
         for mismatch in self.mismatches:
             print("MISMATCH", mismatch)
+        for index, (client_port, closed) in enumerate(watch.attempts if watch else []):
+            print("ATTEMPT", index, client_port, "closed" if closed else "open")
         print("END", flush=True)
 
 

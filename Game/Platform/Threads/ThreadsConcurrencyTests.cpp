@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <memory>
+#include <string>
 
 namespace GamePlatform
 {
@@ -15,29 +18,49 @@ constexpr auto kGenerousWait = std::chrono::seconds(20);
 
 TEST(ThreadManagerConcurrencyTests, AbortAllInterruptsASleepingWorker)
 {
+    // The worker sleeps far longer than the test waits, so an end within the wait comes from the
+    // abort; the worker says which way its sleep ended. The time the abort took is recorded, not
+    // asserted: a bound of a few milliseconds would fail on a loaded machine or under a sanitizer.
+    constexpr float kWorkerSleepSeconds = 600.0f;
+    enum class Ending
+    {
+        SleptOut,
+        Interrupted,
+    };
     MainThreadDispatcher::Shared().CaptureMainThread();
-    std::promise<void> sleeping;
-    std::promise<void> interrupted;
+    // Shared with the worker, which may outlive a failed test.
+    auto sleeping = std::make_shared<std::promise<void>>();
+    auto ended = std::make_shared<std::promise<Ending>>();
+    std::future<Ending> ending = ended->get_future();
     auto worker = ThreadUtil::StartThread(
-        [&] {
-            sleeping.set_value();
+        [sleeping, ended] {
+            sleeping->set_value();
             try
             {
-                ThreadUtil::Sleep(600.0f);
+                ThreadUtil::Sleep(kWorkerSleepSeconds);
             }
             catch (const ThreadInterrupted&)
             {
-                interrupted.set_value();
+                ended->set_value(Ending::Interrupted);
                 throw;
             }
+            ended->set_value(Ending::SleptOut);
         },
         ThreadPriority::Normal, false);
-    sleeping.get_future().wait();
-    EXPECT_EQ(1u, ThreadManager::Shared().ThreadCount());
-    ThreadUtil::AbortAllThreads();
-    EXPECT_EQ(std::future_status::ready, interrupted.get_future().wait_for(kGenerousWait));
-    EXPECT_EQ(0u, ThreadManager::Shared().ThreadCount());
+    sleeping->get_future().wait();
+    ASSERT_EQ(1u, ThreadManager::Shared().ThreadCount());
+
+    const auto abortStart = std::chrono::steady_clock::now();
+    const size_t endedWithinJoinLimit = ThreadManager::Shared().AbortAll();
+    ASSERT_EQ(std::future_status::ready, ending.wait_for(kGenerousWait)) << "the sleeping worker was not woken";
+    const auto abortTook = std::chrono::steady_clock::now() - abortStart;
+    EXPECT_EQ(Ending::Interrupted, ending.get());
     EXPECT_TRUE(worker->JoinFor(kGenerousWait));
+    EXPECT_EQ(ManagedThread::State::Stopped, worker->GetState());
+    EXPECT_EQ(0u, ThreadManager::Shared().ThreadCount());
+    ::testing::Test::RecordProperty(
+        "abort_to_wake_us", std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(abortTook).count()));
+    ::testing::Test::RecordProperty("ended_within_join_limit", std::to_string(endedWithinJoinLimit));
 }
 
 TEST(ThreadManagerConcurrencyTests, GuardedFailureIsLoggedOnTheMainThread)

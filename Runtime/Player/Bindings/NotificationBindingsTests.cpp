@@ -1,9 +1,10 @@
 // LocalNotification and RemoteNotification through their internal calls: the cell with and
-// without the platform class, the calendar numbers, the user info in both directions, and a
-// received payload read through a script RemoteNotification.
+// without the platform class, the fire date's kinds of time, the calendar numbers, the user info
+// in both directions, and a received payload read through a script RemoteNotification.
 #include <gtest/gtest.h>
 
 #include "Host/ScriptRuntime/ClassLib/Collections.h"
+#include "Host/ScriptRuntime/ClassLib/DateTime.h"
 #include "Host/ScriptRuntime/Core/String.h"
 #include "Host/Services/PlatformValues.h"
 #include "Runtime/Player/Bindings/NotificationBindings.h"
@@ -22,6 +23,7 @@ protected:
     {
         services::SetPlatformClassAbsent(services::kLocalNotificationClassName, false);
         services::SetCurrentCalendarIdentifier("NSGregorianCalendar");
+        sr::SetDateTimeSources(nullptr, nullptr);
     }
 
     static sr::String* Text(const char* text) { return sr::Autorelease(sr::String::FromUtf8(text)); }
@@ -54,6 +56,45 @@ TEST_F(NotificationBindingsTest, ANotificationKeepsWhatTheScriptSets)
     Calls::iOS_LocalNotification_Destroy(notification.Get());
     EXPECT_EQ(intptr_t(notification->m_NotificationWrapper), 0);
     Calls::iOS_LocalNotification_Destroy(notification.Get()); // a second destroy does nothing
+}
+
+// Local time eight hours ahead of UTC.
+int64_t EightHoursAheadOfUtc(int64_t)
+{
+    return 8 * sr::TimeSpan::kTicksPerHour;
+}
+
+TEST_F(NotificationBindingsTest, AUtcFireDateReadsBackEqualAndOneOfUnspecifiedKindIsLocalTime)
+{
+    sr::SetDateTimeSources(nullptr, &EightHoursAheadOfUtc);
+    using sr::DateTime;
+    using sr::DateTimeKind;
+    struct Case
+    {
+        const char* what;
+        DateTime written;
+        double seconds; // since 2001-01-01 00:00 UTC, as the engine keeps it
+        DateTime read;
+    };
+    const DateTime dayTwoUtc = DateTime::FromParts(2001, 1, 2, 0, 0, 0, 0, DateTimeKind::Utc);
+    const Case cases[] = {
+        {"UTC", dayTwoUtc, 86400.0, dayTwoUtc},
+        {"UTC, with milliseconds", DateTime::FromParts(2001, 1, 1, 0, 0, 1, 500, DateTimeKind::Utc), 1.5,
+         DateTime::FromParts(2001, 1, 1, 0, 0, 1, 500)},
+        {"unspecified, taken as local", DateTime::FromParts(2001, 1, 2, 8, 0, 0, 0), 86400.0, dayTwoUtc},
+        {"local", DateTime::FromParts(2001, 1, 2, 8, 0, 0, 0, DateTimeKind::Local), 86400.0, dayTwoUtc},
+    };
+    sr::Ref<KolviEngine::iOS::LocalNotification> notification = sr::New<KolviEngine::iOS::LocalNotification>();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        notification->set_fireDate(c.written);
+        EXPECT_EQ(Calls::iOS_LocalNotification_GetFireDate(notification.Get()), c.seconds);
+        const DateTime read = notification->get_fireDate();
+        EXPECT_EQ(read.get_Ticks(), c.read.get_Ticks());
+        EXPECT_EQ(read.get_Kind(), DateTimeKind::Unspecified);
+    }
+    Calls::iOS_LocalNotification_Destroy(notification.Get());
 }
 
 TEST_F(NotificationBindingsTest, RepeatCalendarFollowsTheTableAndIgnoresUnknownNumbers)

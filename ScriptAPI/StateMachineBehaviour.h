@@ -1,0 +1,65 @@
+#pragma once
+// The base of script objects attached to animator states, with the two types its callbacks take
+// beside the animator: the state's description and the controller playable that runs the state
+// machine. The engine's animator finds the callbacks by name and calls the forms whose parameters
+// match; a script class overrides the ones it needs.
+#include <cstdint>
+
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace KolviEngine {
+
+// The animator's description of one state, laid out as the engine fills it (36 bytes).
+struct AnimatorStateInfo
+{
+    KV_VALUE_TYPE(AnimatorStateInfo)
+
+    int32_t m_Name = 0;     // hash of the short name
+    int32_t m_Path = 0;     // hash of the path
+    int32_t m_FullPath = 0; // hash of the full path
+    float m_NormalizedTime = 0;
+    float m_Length = 0;
+    float m_Speed = 0;
+    float m_SpeedMultiplier = 0;
+    int32_t m_Tag = 0;  // hash of the tag
+    int32_t m_Loop = 0; // non-zero when the state loops
+};
+
+namespace Experimental::Director {
+
+// The playable that runs an animator controller's state machines inside the playable graph.
+class AnimatorControllerPlayable : public Playable
+{
+    KV_CLASS(AnimatorControllerPlayable, Playable)
+public:
+    using Playable::Playable;
+};
+
+} // namespace Experimental::Director
+
+// Every callback does nothing here. The state callbacks take the animator, the state and the
+// layer index; the state-machine callbacks the animator and the state machine's path hash. Each
+// has a second form with the controller playable last.
+class StateMachineBehaviour : public ScriptableObject
+{
+    KV_CLASS(StateMachineBehaviour, ScriptableObject)
+public:
+    using ControllerPlayable = Experimental::Director::AnimatorControllerPlayable;
+
+    virtual void OnStateEnter(Animator*, AnimatorStateInfo, int32_t) {}
+    virtual void OnStateEnter(Animator*, AnimatorStateInfo, int32_t, ControllerPlayable*) {}
+    virtual void OnStateExit(Animator*, AnimatorStateInfo, int32_t) {}
+    virtual void OnStateExit(Animator*, AnimatorStateInfo, int32_t, ControllerPlayable*) {}
+    virtual void OnStateUpdate(Animator*, AnimatorStateInfo, int32_t) {}
+    virtual void OnStateUpdate(Animator*, AnimatorStateInfo, int32_t, ControllerPlayable*) {}
+    virtual void OnStateMove(Animator*, AnimatorStateInfo, int32_t) {}
+    virtual void OnStateMove(Animator*, AnimatorStateInfo, int32_t, ControllerPlayable*) {}
+    virtual void OnStateIK(Animator*, AnimatorStateInfo, int32_t) {}
+    virtual void OnStateIK(Animator*, AnimatorStateInfo, int32_t, ControllerPlayable*) {}
+    virtual void OnStateMachineEnter(Animator*, int32_t) {}
+    virtual void OnStateMachineEnter(Animator*, int32_t, ControllerPlayable*) {}
+    virtual void OnStateMachineExit(Animator*, int32_t) {}
+    virtual void OnStateMachineExit(Animator*, int32_t, ControllerPlayable*) {}
+};
+
+} // namespace KolviEngine

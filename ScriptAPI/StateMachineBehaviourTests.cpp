@@ -1,0 +1,137 @@
+// State-machine behaviours as the engine meets them: the class through the callback registry and
+// the method cache, every callback form by name and parameter count with its parameter classes,
+// and a script's override reached through the base's method.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/UserScriptCache.h"
+#include "ScriptAPI/EngineTestFixture.h"
+#include "ScriptAPI/StateMachineBehaviour.h"
+
+namespace StateMachineTestTypes {
+
+using KolviEngine::Animator;
+using KolviEngine::AnimatorStateInfo;
+using KolviEngine::StateMachineBehaviour;
+
+// A script's behaviour that overrides one form of two callbacks and records what reached it.
+class DoorBehaviour : public StateMachineBehaviour
+{
+    KV_CLASS(DoorBehaviour, StateMachineBehaviour)
+public:
+    void OnStateEnter(Animator* animator, AnimatorStateInfo state, int32_t layer) override
+    {
+        calls.push_back("enter " + std::to_string(state.m_FullPath) + " " + std::to_string(layer) +
+                        (animator ? " animator" : ""));
+    }
+    void OnStateMachineExit(Animator*, int32_t pathHash, ControllerPlayable* playable) override
+    {
+        calls.push_back("machine exit " + std::to_string(pathHash) + (playable ? " playable" : ""));
+    }
+
+    std::vector<std::string> calls;
+};
+KV_REFLECT(DoorBehaviour, "Tests", "DoorBehaviour", "StateMachineTests.dll") {}
+
+} // namespace StateMachineTestTypes
+
+namespace {
+
+using namespace StateMachineTestTypes;
+using KolviEngine::Experimental::Director::AnimatorControllerPlayable;
+
+class StateMachineBehaviourTest : public ScriptApiTesting::EngineTest
+{
+};
+
+TEST_F(StateMachineBehaviourTest, TheEngineFindsTheClassAndTheTypesItsCallbacksTake)
+{
+    const AssemblyManager& manager = GetAssemblyManager();
+    EXPECT_EQ(GetManagedCallbackRegistry().stateMachineBehaviour, &StateMachineBehaviour::Class());
+    EXPECT_EQ(manager.FindClass("KolviEngine", "StateMachineBehaviour"), &StateMachineBehaviour::Class());
+    EXPECT_EQ(manager.FindClass("KolviEngine", "Animator"), &Animator::Class());
+    EXPECT_EQ(manager.FindClass("KolviEngine", "AnimatorStateInfo"), &AnimatorStateInfo::Class());
+    EXPECT_EQ(manager.FindClass("KolviEngine.Experimental.Director", "AnimatorControllerPlayable"),
+              &AnimatorControllerPlayable::Class());
+    EXPECT_TRUE(sr::IsSubclassOf(&StateMachineBehaviour::Class(), &KolviEngine::ScriptableObject::Class()));
+    EXPECT_EQ(m_Log.CountMessage("Unable to find type [KolviEngine.dll]KolviEngine.StateMachineBehaviour"), 0u);
+
+    UserScriptCache* cache = GetOrCreateUserScriptCache(&DoorBehaviour::Class(), 0);
+    EXPECT_EQ(cache->scriptType, kScriptTypeScriptableObject);
+    EXPECT_TRUE(cache->isStateMachineBehaviour) << "a script's behaviour is known as a state-machine behaviour";
+    cache->Release();
+}
+
+TEST_F(StateMachineBehaviourTest, EachCallbackHasBothFormsByNameAndParameterCount)
+{
+    const sr::ClassInfo* animator = &Animator::Class();
+    const sr::ClassInfo* state = &AnimatorStateInfo::Class();
+    const sr::ClassInfo* layer = &sr::ClassOf<int32_t>();
+    const sr::ClassInfo* playable = &AnimatorControllerPlayable::Class();
+    const std::vector<const sr::ClassInfo*> stateForm{animator, state, layer};
+    const std::vector<const sr::ClassInfo*> machineForm{animator, layer};
+    struct Case
+    {
+        const char* name;
+        std::vector<const sr::ClassInfo*> parameters;
+    };
+    std::vector<Case> cases;
+    for (const char* name : {"OnStateEnter", "OnStateExit", "OnStateUpdate", "OnStateMove", "OnStateIK"})
+        cases.push_back({name, stateForm});
+    for (const char* name : {"OnStateMachineEnter", "OnStateMachineExit"})
+        cases.push_back({name, machineForm});
+    for (size_t i = 0, count = cases.size(); i < count; ++i)
+    {
+        Case withPlayable = cases[i];
+        withPlayable.parameters.push_back(playable);
+        cases.push_back(withPlayable);
+    }
+    ASSERT_EQ(cases.size(), 14u);
+    for (const Case& c : cases)
+    {
+        const int32_t count = int32_t(c.parameters.size());
+        SCOPED_TRACE(std::string(c.name) + "/" + std::to_string(count));
+        const sr::MethodInfo* method = sr::FindMethod(&DoorBehaviour::Class(), c.name, count, sr::kFindSkipStatic);
+        ASSERT_NE(method, nullptr);
+        EXPECT_EQ(method->owner, &StateMachineBehaviour::Class());
+        EXPECT_TRUE(method->flags & sr::kMethodVirtual) << "a script overrides it";
+        for (int32_t p = 0; p < count; ++p)
+            EXPECT_EQ(method->params[size_t(p)].cls, c.parameters[size_t(p)]) << "parameter " << p;
+        EXPECT_TRUE(CheckMethodParameters(*method, DoorBehaviour::Class(), c.parameters.data(), count, 0))
+            << "the parameter check the animator registers accepts it";
+    }
+}
+
+TEST_F(StateMachineBehaviourTest, TheCallbackFoundByNameRunsTheScriptsOverrideOrNothing)
+{
+    const sr::Ref<DoorBehaviour> door = sr::New<DoorBehaviour>();
+    const sr::Ref<Animator> animator = sr::New<Animator>();
+    const sr::Ref<AnimatorControllerPlayable> playable = sr::New<AnimatorControllerPlayable>(false);
+    AnimatorStateInfo state;
+    state.m_FullPath = 77;
+    int32_t layer = 2;
+    // Objects go as themselves, values by their address.
+    void* animatorArgument = animator.Get();
+    void* playableArgument = playable.Get();
+
+    auto call = [&](const char* name, std::vector<void*> arguments) {
+        const sr::MethodInfo* method =
+            sr::FindMethod(&DoorBehaviour::Class(), name, int32_t(arguments.size()), sr::kFindSkipStatic);
+        ASSERT_NE(method, nullptr) << name;
+        sr::Object* exception = nullptr;
+        method->invoke(method, door.Get(), arguments.data(), &exception);
+        EXPECT_EQ(exception, nullptr) << name;
+    };
+    call("OnStateEnter", {animatorArgument, &state, &layer});
+    call("OnStateEnter", {animatorArgument, &state, &layer, playableArgument});
+    call("OnStateMachineExit", {animatorArgument, &layer, playableArgument});
+    call("OnStateMachineExit", {animatorArgument, &layer});
+    call("OnStateIK", {animatorArgument, &state, &layer});
+    EXPECT_EQ(door->calls, (std::vector<std::string>{"enter 77 2 animator", "machine exit 2 playable"}))
+        << "the forms not overridden do nothing";
+}
+
+} // namespace
