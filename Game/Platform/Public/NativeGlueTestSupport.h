@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,34 @@
 #include "Host/Services/StoreKit.h"
 #include "Host/Services/SystemKit.h"
 #include "Runtime/Core/Behaviours/BehaviourTestSupport.h"
+#include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Player/iOS/ScriptMessageQueue.h"
 #include "Testing/ScriptMessageBridgeDouble.h"
 #include "Testing/ScriptingTwinDouble.h"
+
+// A fresh sandbox home below the test's temporary folder whose Library folder (made empty) is the
+// application's while this lives.
+class ScopedSandboxHome
+{
+public:
+    explicit ScopedSandboxHome(const std::string& name)
+        : m_Home(testing::TempDir() + "/" + name), m_PreviousLibrary(GetLibraryFolderPath())
+    {
+        std::filesystem::remove_all(m_Home);
+        std::filesystem::create_directories(Library());
+        SetLibraryFolderPath(Library());
+    }
+    ~ScopedSandboxHome() { SetLibraryFolderPath(m_PreviousLibrary); }
+    ScopedSandboxHome(const ScopedSandboxHome&) = delete;
+    ScopedSandboxHome& operator=(const ScopedSandboxHome&) = delete;
+
+    const std::string& Home() const { return m_Home; }
+    std::string Library() const { return m_Home + "/Library"; }
+
+private:
+    std::string m_Home;
+    std::string m_PreviousLibrary;
+};
 
 // Everything written to the error stream (the system log's stream) while it lives.
 class StderrCapture

@@ -1,12 +1,10 @@
 #include "Game/Platform/Public/NativeServices.h"
 
-#include <filesystem>
 #include <fstream>
 
 #include "Game/Platform/Pay/WeiXinPayManager.h"
 #include "Game/Platform/Public/NativeGlueTestSupport.h"
 #include "Host/Services/ShareKit.h"
-#include "Runtime/Files/ApplicationFolders.h"
 
 using NativeGlue::PaymentSettings;
 using services::payments::WalletKit;
@@ -19,24 +17,12 @@ namespace {
 class NativeServicesTest : public NativeGlueTest
 {
 protected:
-    NativeServicesTest()
-    {
-        ShareKit::Shared().Reset();
-        m_Library = testing::TempDir() + "/native_services_home/Library";
-        std::filesystem::remove_all(m_Library);
-        std::filesystem::create_directories(m_Library);
-        m_PreviousLibrary = GetLibraryFolderPath();
-        SetLibraryFolderPath(m_Library);
-    }
-    ~NativeServicesTest() override
-    {
-        SetLibraryFolderPath(m_PreviousLibrary);
-        ShareKit::Shared().Reset();
-    }
+    NativeServicesTest() { ShareKit::Shared().Reset(); }
+    ~NativeServicesTest() override { ShareKit::Shared().Reset(); }
     void WriteSettings(const std::string& text) const { std::ofstream(NativeGlue::ServiceSettingsPath()) << text; }
 
-    std::string m_Library;
-    std::string m_PreviousLibrary;
+    ScopedSandboxHome m_Sandbox{"native_services_home"};
+    const std::string m_Library = m_Sandbox.Library();
 };
 
 TEST_F(NativeServicesTest, TheSettingsFileLiesInTheLibraryAndGivesEveryValueByItsName)
