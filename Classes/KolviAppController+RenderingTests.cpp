@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/KolviAppController.h"
@@ -8,6 +10,12 @@
 #include "Classes/RenderingPlatform.h"
 #include "Classes/ShellAssert.h"
 #include "Classes/iPhone_Sensors.h"
+#include "Game/Platform/Pay/PaymentSettings.h"
+#include "Game/Platform/Public/IosPlatformUtil.h"
+#include "Game/Platform/Public/NativeServices.h"
+#include "Host/Services/ShareKit.h"
+#include "Host/Services/StoreKit.h"
+#include "Runtime/Files/ApplicationFolders.h"
 #include "Host/EAGL/DisplayLink.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Host/EAGL/EAGLTestEnvironment.h"
@@ -98,6 +106,39 @@ TEST_F(RenderingSelectionTest, LaunchHandsTheLaunchOptionsNotificationsToTheEngi
     EXPECT_EQ(calls[0], "receivedLocalNotification Your table is ready");
     EXPECT_EQ(calls[1], "receivedRemoteNotification 2");
     EXPECT_EQ(calls[2].rfind("initNoGraphics", 0), 0u);
+}
+
+TEST_F(RenderingSelectionTest, LaunchEndsByStartingTheNativeServicesFromTheSandboxsSettings)
+{
+    RecordingEngine::Get().renderingAPIs = {2};
+    ShellAssertionRecorder assertions;
+    const std::string library = testing::TempDir() + "/shell_services_home/Library";
+    std::filesystem::remove_all(library);
+    std::filesystem::create_directories(library);
+    const std::string previousLibrary = GetLibraryFolderPath();
+    SetLibraryFolderPath(library);
+    std::ofstream(NativeGlue::ServiceSettingsPath()) << "wechatAppId = wx0123456789abcdef\nshare.appKey = 1a2b\n";
+    services::share::ShareKit::Shared().Reset();
+    services::storekit::Store::Shared().Reset();
+    services::storekit::Store::Shared().UpdateTransactions(
+        {{"T1", "com.kolvi.coins6", services::storekit::TransactionState::Restored, 0}});
+
+    uikit::Application application(nullptr);
+    EXPECT_TRUE(controller.DidFinishLaunching(application, {}));
+    DisplayManager::DestroyForTests();
+    SetLibraryFolderPath(previousLibrary);
+
+    EXPECT_EQ(NativeGlue::PaymentSettings::Current().wechatAppId, "wx0123456789abcdef");
+    const auto registrations = services::share::ShareKit::Shared().Registrations();
+    ASSERT_EQ(registrations.size(), 1u);
+    EXPECT_EQ(registrations[0].appKey, "1a2b");
+    EXPECT_EQ(registrations[0].wechatAppId, "wx0123456789abcdef");
+    EXPECT_EQ(NativeGlue::IosPlatformUtil::sharedInstance().RootViewController(), controller.rootViewController());
+    EXPECT_EQ(services::storekit::Store::Shared().FinishedTransactionIdentifiers(), (std::vector<std::string>{"T1"}))
+        << "the store's observer is registered during launch";
+    services::share::ShareKit::Shared().Reset();
+    services::storekit::Store::Shared().Reset();
+    NativeGlue::PaymentSettings::Set({});
 }
 
 struct SelectionCase

@@ -18,6 +18,7 @@
 #include "Classes/UI/KolviView.h"
 #include "Classes/UI/KolviViewControllerBaseiOS.h"
 #include "Classes/iPhone_Sensors.h"
+#include "Game/Platform/Public/NativeServices.h"
 #include "Host/AVFoundation/Capture.h"
 #include "Host/EAGL/DisplayLink.h"
 #include "Host/UIKit/Bundle.h"
@@ -202,6 +203,9 @@ bool KolviAppController::DidFinishLaunching(uikit::Application&, const uikit::La
     _mainDisplay->createWithWindow(_window, _kolviView);
     createUI();
     preStartKolvi();
+    // The native services: the share kit's registration and the payment services, so that the
+    // store's transactions left unfinished by an earlier run arrive during launch.
+    NativeGlue::StartNativeServices(rootViewController());
     return true;
 }
 
@@ -319,6 +323,8 @@ bool KolviAppController::OpenURL(uikit::Application&, const std::string& url, co
         if (!value->empty())
             info.emplace(key, *value);
     PostAppDelegateNotification("kKolviOnOpenURL", std::move(info));
+    // The wallet, WeChat and share kits return to the game through URLs.
+    NativeGlue::OpenNativeServicesURL(url);
     return true;
 }
 

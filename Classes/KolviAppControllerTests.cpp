@@ -11,6 +11,9 @@
 #include "Classes/RecordingEngine.h"
 #include "Classes/ShellAssert.h"
 #include "Classes/ShellState.h"
+#include "Game/Platform/Pay/WeiXinPayManager.h"
+#include "Host/Services/PaymentKits.h"
+#include "Host/Services/ShareKit.h"
 #include "Host/UIKit/Application.h"
 #include "Host/UIKit/Bundle.h"
 #include "Host/UIKit/RunLoop.h"
@@ -178,6 +181,27 @@ TEST_F(KolviAppControllerTest, OpenedURLIsPostedWithThePresentValuesOnly)
     EXPECT_EQ(std::any_cast<std::string>(posted[0].userInfo.at("annotation")), "note");
     EXPECT_EQ(posted[1].userInfo.count("annotation"), 0u);
     EXPECT_EQ(std::any_cast<std::string>(posted[1].userInfo.at("sourceApplication")), "com.example.wallet");
+}
+
+TEST_F(KolviAppControllerTest, OpenedURLsGoToTheWalletWhenItsHostIsSafepayAndAlwaysToWeChatAndTheShareKit)
+{
+    services::payments::WalletKit::Shared().Reset();
+    services::payments::WeChatKit::Shared().Reset();
+    services::share::ShareKit::Shared().Reset();
+    EXPECT_TRUE(controller.OpenURL(application, "alisdkdemo://safepay/?r", "com.example.wallet", ""));
+    EXPECT_TRUE(controller.OpenURL(application, "wx0123456789abcdef://pay/?ret=0", "", ""));
+
+    EXPECT_EQ(services::payments::WalletKit::Shared().ProcessedURLs(),
+              (std::vector<std::string>{"alisdkdemo://safepay/?r"}));
+    const auto weChat = services::payments::WeChatKit::Shared().HandledURLs();
+    ASSERT_EQ(weChat.size(), 2u);
+    EXPECT_EQ(weChat[1].url, "wx0123456789abcdef://pay/?ret=0");
+    EXPECT_EQ(weChat[0].delegate, &NativeGlue::WeiXinPayManager::sharedInstance());
+    EXPECT_EQ(services::share::ShareKit::Shared().HandledURLs(),
+              (std::vector<std::string>{"alisdkdemo://safepay/?r", "wx0123456789abcdef://pay/?ret=0"}));
+    services::payments::WalletKit::Shared().Reset();
+    services::payments::WeChatKit::Shared().Reset();
+    services::share::ShareKit::Shared().Reset();
 }
 
 TEST_F(KolviAppControllerTest, NotificationsAreRepostedWithTheDelegateAsObject)

@@ -35,10 +35,36 @@ bool WalletKit::Complete(size_t index, const ResultDictionary& result)
     return true;
 }
 
+void WalletKit::SetPendingResult(ResultDictionary result)
+{
+    std::lock_guard lock(m_Lock);
+    m_PendingResult = std::move(result);
+}
+
+void WalletKit::ProcessOrderWithPaymentResult(const std::string& url, const Completion& completion)
+{
+    std::optional<ResultDictionary> result;
+    {
+        std::lock_guard lock(m_Lock);
+        m_ProcessedURLs.push_back(url);
+        result.swap(m_PendingResult);
+    }
+    if (result && completion)
+        completion(*result);
+}
+
+std::vector<std::string> WalletKit::ProcessedURLs()
+{
+    std::lock_guard lock(m_Lock);
+    return m_ProcessedURLs;
+}
+
 void WalletKit::Reset()
 {
     std::lock_guard lock(m_Lock);
     m_Payments.clear();
+    m_ProcessedURLs.clear();
+    m_PendingResult.reset();
 }
 
 WeChatKit& WeChatKit::Shared()
@@ -68,12 +94,13 @@ void WeChatKit::SetPendingResponse(int32_t errorCode, std::string errorText)
     m_ErrorText = std::move(errorText);
 }
 
-bool WeChatKit::HandleOpenURL(const std::string&, WeChatResponseDelegate* delegate)
+bool WeChatKit::HandleOpenURL(const std::string& url, WeChatResponseDelegate* delegate)
 {
     int32_t code = 0;
     std::string text;
     {
         std::lock_guard lock(m_Lock);
+        m_HandledURLs.push_back({url, delegate});
         if (!m_HasResponse)
             return false;
         m_HasResponse = false;
@@ -85,10 +112,17 @@ bool WeChatKit::HandleOpenURL(const std::string&, WeChatResponseDelegate* delega
     return true;
 }
 
+std::vector<WeChatKit::HandledURL> WeChatKit::HandledURLs()
+{
+    std::lock_guard lock(m_Lock);
+    return m_HandledURLs;
+}
+
 void WeChatKit::Reset()
 {
     std::lock_guard lock(m_Lock);
     m_Requests.clear();
+    m_HandledURLs.clear();
     m_HasResponse = false;
     m_ErrorCode = 0;
     m_ErrorText.clear();

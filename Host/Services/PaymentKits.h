@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,20 @@ public:
     std::vector<Payment> Payments();
     // Runs the completion of that payment with the result; false when there is none.
     bool Complete(size_t index, const ResultDictionary& result);
+    // The wallet app returned with this URL: the SDK reads the payment's result from it and runs
+    // the completion with it (the test sets the result the URL carries beforehand; without one
+    // nothing runs).
+    void SetPendingResult(ResultDictionary result);
+    void ProcessOrderWithPaymentResult(const std::string& url, const Completion& completion);
+    std::vector<std::string> ProcessedURLs();
     void Reset();
 
 private:
     WalletKit() = default;
     std::mutex m_Lock;
     std::vector<Payment> m_Payments;
+    std::vector<std::string> m_ProcessedURLs;
+    std::optional<ResultDictionary> m_PendingResult;
 };
 
 struct WeChatPayRequest
@@ -67,12 +76,19 @@ public:
     // The app returned with this URL: the SDK hands its payment response to the delegate.
     void SetPendingResponse(int32_t errorCode, std::string errorText);
     bool HandleOpenURL(const std::string& url, WeChatResponseDelegate* delegate);
+    struct HandledURL
+    {
+        std::string url;
+        WeChatResponseDelegate* delegate = nullptr;
+    };
+    std::vector<HandledURL> HandledURLs();
     void Reset();
 
 private:
     WeChatKit() = default;
     std::mutex m_Lock;
     std::vector<WeChatPayRequest> m_Requests;
+    std::vector<HandledURL> m_HandledURLs;
     bool m_HasResponse = false;
     int32_t m_ErrorCode = 0;
     std::string m_ErrorText;

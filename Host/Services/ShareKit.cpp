@@ -45,6 +45,31 @@ void ShareKit::Share(int32_t platform, ShareMessage message, const void*, Comple
     m_Queued.push_back(std::move(completion));
 }
 
+void ShareKit::RegisterApp(Registration registration)
+{
+    std::lock_guard lock(m_Lock);
+    m_Registrations.push_back(std::move(registration));
+}
+
+bool ShareKit::HandleOpenURL(const std::string& url)
+{
+    std::lock_guard lock(m_Lock);
+    m_HandledURLs.push_back(url);
+    return true;
+}
+
+std::vector<Registration> ShareKit::Registrations()
+{
+    std::lock_guard lock(m_Lock);
+    return m_Registrations;
+}
+
+std::vector<std::string> ShareKit::HandledURLs()
+{
+    std::lock_guard lock(m_Lock);
+    return m_HandledURLs;
+}
+
 bool ShareKit::HasBundleImage(const std::string& name)
 {
     std::lock_guard lock(m_Lock);
@@ -113,6 +138,8 @@ void ShareKit::Reset()
     m_MenuMessage.reset();
     m_MenuSelected = nullptr;
     m_BundleImages.clear();
+    m_Registrations.clear();
+    m_HandledURLs.clear();
 }
 
 } // namespace services::share

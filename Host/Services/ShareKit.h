@@ -53,6 +53,16 @@ struct ShareMessage
     std::optional<std::string> webPageUrl;
 };
 
+// The application's registration with the kit and its platforms, made once at launch.
+struct Registration
+{
+    std::string appKey;
+    std::string wechatAppId;
+    std::string wechatAppSecret;
+    std::string qqAppId;
+    std::string redirectUrl;
+};
+
 class ShareKit
 {
 public:
@@ -65,6 +75,10 @@ public:
 
     static ShareKit& Shared();
 
+    void RegisterApp(Registration registration);
+    // A URL the application was opened with; the kit takes the ones its platforms return with.
+    bool HandleOpenURL(const std::string& url);
+
     // The glue's side.
     void GetUserInfo(int32_t platform, const void* presentingController, Completion completion);
     void CancelAuthorize(int32_t platform, Completion completion);
@@ -75,6 +89,8 @@ public:
     bool HasBundleImage(const std::string& name);
 
     // The test's side.
+    std::vector<Registration> Registrations();
+    std::vector<std::string> HandledURLs();
     std::vector<Request> Requests();
     std::vector<int32_t> MenuPlatforms();
     std::optional<ShareMessage> MenuMessage();
@@ -94,6 +110,8 @@ private:
     std::optional<ShareMessage> m_MenuMessage;
     std::function<void(int32_t)> m_MenuSelected;
     std::vector<std::string> m_BundleImages;
+    std::vector<Registration> m_Registrations;
+    std::vector<std::string> m_HandledURLs;
 };
 
 } // namespace services::share

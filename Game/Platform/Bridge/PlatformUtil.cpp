@@ -103,7 +103,11 @@ std::u16string PlatformUtil::FormatChipValue(int64_t amount, int64_t limit)
 
 bool PlatformUtil::IsMobilePlatform()
 {
-    const int32_t platform = KolviEngine::Application::get_platform();
+    return IsMobilePlatform(KolviEngine::Application::get_platform());
+}
+
+bool PlatformUtil::IsMobilePlatform(int32_t platform)
+{
     return platform == 8 || platform == 11;
 }
 

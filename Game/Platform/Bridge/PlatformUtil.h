@@ -32,6 +32,8 @@ struct PlatformUtil
     static std::u16string FormatQuotient(double value);
 
     static bool IsMobilePlatform();
+    // Whether the platform code is iPhone (8) or Android (11).
+    static bool IsMobilePlatform(int32_t platform);
     static bool IsWindowsPlayer();
     static bool IsEditor();
 };

@@ -1,4 +1,5 @@
 #include "Game/Platform/Pay/AppStoreManager.h"
+#include "Game/Platform/Public/CryptoText.h"
 #include "Game/Platform/Public/IosPlatformUtil.h"
 #include "Game/Platform/Public/NativeEntryPoints.h"
 #include "Game/Platform/Public/NativeGlueTestSupport.h"
@@ -61,6 +62,25 @@ TEST_F(AppStoreTest, CancelFailureRestoreAndUnknownProductsAnswerAsTheScriptsExp
     Store::Shared().AnswerRequest({});
     EXPECT_TRUE(DeliverFrame().empty()) << "no product and no invalid identifier: only a log line";
     EXPECT_TRUE(Store::Shared().AddedPayments().empty());
+}
+
+TEST_F(AppStoreTest, TheReceiptGoesToTheScriptsButNeverToTheLog)
+{
+    std::vector<uint8_t> receipt;
+    for (int index = 0; index < 120; ++index)
+        receipt.push_back(uint8_t(index * 37 + 11));
+    Store::Shared().SetAppStoreReceipt(receipt);
+    const std::string base64 = NativeGlue::Base64Encode(receipt.data(), receipt.size());
+    StderrCapture capture;
+    _pay(3, "", "", "", "", "com.kolvi.coins6", "6");
+    ASSERT_TRUE(Store::Shared().AnswerRequest({{kCoins}, {}}));
+    Store::Shared().UpdateTransactions({{"T7", "com.kolvi.coins6", TransactionState::Purchased, 0}});
+    const std::string log = capture.Text();
+    const auto delivered = DeliverFrame();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_NE(delivered[0].find("\"receipt-data\":\"" + base64 + "\""), std::string::npos) << delivered[0];
+    EXPECT_NE(log.find("ApplePayResponse for T7"), std::string::npos) << "the capture holds the purchase's lines";
+    ExpectNotLogged(log, base64, "the receipt");
 }
 
 TEST_F(AppStoreTest, ATransactionAnEarlierRunLeftUnfinishedIsDeliveredAtLaunch)

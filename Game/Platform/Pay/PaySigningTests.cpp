@@ -209,6 +209,27 @@ TEST_F(PaySigningTest, TheBankCardOrderIsSignedOverMd5WithOnlyPlusEscaped)
     EXPECT_TRUE(DeliverFrame().empty()) << "the bank-card channel answers the scripts nothing";
 }
 
+TEST_F(PaySigningTest, TheMerchantKeysAreNeverLoggedByTheWalletOrTheBankCardPayment)
+{
+    TestKey walletKey = MakeKey();
+    TestKey bankCardKey = MakeKey();
+    PaymentSettings::Set({.alipayPartner = "2088123456789012", .alipayPrivateKey = walletKey.base64,
+                          .alipayShowUrl = "m.wallet.example", .dinpayMerchantCode = "1111110166",
+                          .dinpayPrivateKey = bankCardKey.base64});
+    StderrCapture capture;
+    _pay(2, "http://127.0.0.1/notify", "O1", "", "KolviCoins", "coins.6", "6");
+    _pay(1, "http://127.0.0.1/notify", "O2", "", "KolviCoins", "coins.6", "6");
+    const std::string log = capture.Text();
+    ASSERT_EQ(services::payments::WalletKit::Shared().Payments().size(), 1u);
+    ASSERT_EQ(services::payments::BankCardKit::Shared().Payments().size(), 1u);
+    EXPECT_NE(log.find("支付宝发起支付"), std::string::npos) << "the capture holds the payments' lines";
+    EXPECT_NE(log.find("智付支付"), std::string::npos);
+    ExpectNotLogged(log, walletKey.base64, "the wallet's private key");
+    ExpectNotLogged(log, PWQRSAHandler::formatRSAKeyWithKeyString(walletKey.base64), "the wallet's PEM key");
+    ExpectNotLogged(log, bankCardKey.base64, "the bank card's private key");
+    ExpectNotLogged(log, PWQRSAHandler::formatRSAKeyWithKeyString(bankCardKey.base64), "the bank card's PEM key");
+}
+
 TEST_F(PaySigningTest, TheKeyOf848CharactersWrapsIntoTenFullLinesAndOneOf58)
 {
     TestKey key = MakeKeyOfLength(848);

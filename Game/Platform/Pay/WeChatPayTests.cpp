@@ -139,6 +139,36 @@ TEST_P(WeChatPayAnswerTest, TheSignedOrderGivesAPrepayIdAndTheWeChatAppASignedRe
 
 INSTANTIATE_TEST_SUITE_P(TextAndCdata, WeChatPayAnswerTest, testing::Values("text", "cdata"));
 
+TEST_F(WeChatPayTest, TheApiKeyAndTheTextsSignedWithItAreNeverLogged)
+{
+    StartPeer("text");
+    StderrCapture capture;
+    _pay(0, "http://127.0.0.1:8080/notify", "O1", "", "KolviCoins", "coins.6", "6");
+    const std::string log = capture.Text();
+    const std::vector<PostedOrder> posted = PostedOrders(*m_Peer);
+    ASSERT_EQ(posted.size(), 1u);
+    const auto requests = services::payments::WeChatKit::Shared().Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(log.find("获得预支付订单号"), std::string::npos) << "the capture holds the payment's lines";
+
+    // The two texts whose digests are the signs: the sorted parameters with the key appended.
+    std::string orderText;
+    for (const auto& [name, value] : posted[0].parameters)
+        if (name != "sign" && !value.empty())
+            orderText += name + "=" + value + "&";
+    orderText += std::string("key=") + kApiKey;
+    ASSERT_TRUE(posted[0].signOk);
+    EXPECT_NE(log.find(NativeGlue::Md5HexUpper(orderText)), std::string::npos) << "the text is the one signed";
+    const services::payments::WeChatPayRequest& request = requests[0];
+    const std::string requestText = "appid=wx0123456789abcdef&noncestr=" + request.nonceStr +
+                                    "&package=Sign=WXPay&partnerid=1234567890&prepayid=" + request.prepayId +
+                                    "&timestamp=" + std::to_string(request.timeStamp) + "&key=" + kApiKey;
+    ASSERT_EQ(NativeGlue::Md5HexUpper(requestText), request.sign);
+    ExpectNotLogged(log, kApiKey, "the API key");
+    ExpectNotLogged(log, orderText, "the unified order's signed text");
+    ExpectNotLogged(log, requestText, "the payment request's signed text");
+}
+
 class WeChatPayFailureTest : public WeChatPayTest, public testing::WithParamInterface<const char*>
 {
 };

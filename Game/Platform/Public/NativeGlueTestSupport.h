@@ -3,7 +3,10 @@
 // message queue emptied, and a receiver on "IosPlatformUtil" whose methods log
 // "<method>(<text>)" when the queue delivers (as the engine does once a frame).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,9 +15,95 @@
 #include "Host/Services/StoreKit.h"
 #include "Host/Services/SystemKit.h"
 #include "Runtime/Core/Behaviours/BehaviourTestSupport.h"
+#include "Runtime/Files/ApplicationFolders.h"
 #include "Runtime/Player/iOS/ScriptMessageQueue.h"
 #include "Testing/ScriptMessageBridgeDouble.h"
 #include "Testing/ScriptingTwinDouble.h"
+
+// A fresh sandbox home below the test's temporary folder whose Library folder (made empty) is the
+// application's while this lives.
+class ScopedSandboxHome
+{
+public:
+    explicit ScopedSandboxHome(const std::string& name)
+        : m_Home(testing::TempDir() + "/" + name), m_PreviousLibrary(GetLibraryFolderPath())
+    {
+        std::filesystem::remove_all(m_Home);
+        std::filesystem::create_directories(Library());
+        SetLibraryFolderPath(Library());
+    }
+    ~ScopedSandboxHome() { SetLibraryFolderPath(m_PreviousLibrary); }
+    ScopedSandboxHome(const ScopedSandboxHome&) = delete;
+    ScopedSandboxHome& operator=(const ScopedSandboxHome&) = delete;
+
+    const std::string& Home() const { return m_Home; }
+    std::string Library() const { return m_Home + "/Library"; }
+
+private:
+    std::string m_Home;
+    std::string m_PreviousLibrary;
+};
+
+// Everything written to the error stream (the system log's stream) while it lives.
+class StderrCapture
+{
+public:
+    StderrCapture() : m_File(std::tmpfile())
+    {
+        std::fflush(stderr);
+        m_Saved = dup(STDERR_FILENO);
+        if (m_File)
+            dup2(fileno(m_File), STDERR_FILENO);
+    }
+    ~StderrCapture()
+    {
+        Restore();
+        if (m_File)
+            std::fclose(m_File);
+    }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    // Ends the capture and gives what was written.
+    std::string Text()
+    {
+        Restore();
+        std::string text;
+        if (!m_File)
+            return text;
+        std::rewind(m_File);
+        char buffer[4096];
+        for (size_t read; (read = std::fread(buffer, 1, sizeof(buffer), m_File)) > 0;)
+            text.append(buffer, read);
+        return text;
+    }
+
+private:
+    void Restore()
+    {
+        if (m_Saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_Saved, STDERR_FILENO);
+        close(m_Saved);
+        m_Saved = -1;
+    }
+
+    std::FILE* m_File;
+    int m_Saved = -1;
+};
+
+// The secret is not in the log, neither whole nor, when it is long (a key), any 32-character
+// piece of it (a key written in lines, or cut).
+inline void ExpectNotLogged(const std::string& log, const std::string& secret, const char* what)
+{
+    ASSERT_FALSE(secret.empty()) << what;
+    EXPECT_EQ(log.find(secret), std::string::npos) << what << " is in the log";
+    if (secret.size() <= 64)
+        return;
+    for (size_t start = 0; start + 32 <= secret.size(); start += 16)
+        EXPECT_EQ(log.find(secret.substr(start, 32)), std::string::npos) << what << " from " << start << " is in the log";
+}
 
 class NativeGlueTest : public BehaviourTest
 {

@@ -26,20 +26,15 @@ protected:
     PhotoPickerTest()
     {
         PhotoKit::Shared().Reset();
-        m_Home = testing::TempDir() + "/native_glue_home";
-        std::filesystem::remove_all(m_Home);
-        m_PreviousLibrary = GetLibraryFolderPath();
-        SetLibraryFolderPath(m_Home + "/Library");
     }
     ~PhotoPickerTest() override
     {
-        SetLibraryFolderPath(m_PreviousLibrary);
         PhotoKit::Shared().Reset();
     }
     std::string StoredPath() const { return m_Home + "/Documents/image.png"; }
 
-    std::string m_Home;
-    std::string m_PreviousLibrary;
+    ScopedSandboxHome m_Sandbox{"native_glue_home"};
+    const std::string m_Home = m_Sandbox.Home();
 };
 
 TEST_F(PhotoPickerTest, WithoutEditingA3000By2000PhotoIsStoredAt900By600)

@@ -83,13 +83,12 @@ TEST_F(OggVideoPluginTest, RenderEventSevenFillsThePlanesWithTheTopImageRowFirst
     EXPECT_DOUBLE_EQ(OggPlayerGetUploadedTime(player), -0.003);
     EXPECT_DOUBLE_EQ(OggPlayerGetTargetTime(player), -0.002);
     ASSERT_TRUE(player->WaitForDecodePause(VideoTest::kGenerousLimit));
-    const double firstDecoded = OggPlayerGetDecodedTime(player);
+    // With the target behind, the decoder pauses after the first frame, whose time is 0.
+    ASSERT_DOUBLE_EQ(OggPlayerGetDecodedTime(player), 0.0);
     OggPluginRenderEvent(kOggUploadEvent);
-    if (firstDecoded <= 0.0)
-    {
-        EXPECT_DOUBLE_EQ(OggPlayerGetUploadedTime(player), -0.003) << "a frame at time 0 is not uploaded";
-        EXPECT_EQ(OggPlayerGetTextureSet(player), nullptr);
-    }
+    EXPECT_DOUBLE_EQ(OggPlayerGetUploadedTime(player), -0.003) << "a frame at time 0 is not uploaded";
+    EXPECT_EQ(OggPlayerGetTextureSet(player), nullptr);
+    EXPECT_DOUBLE_EQ(OggPlayerGetDecodedTime(player), 0.0) << "and the paused decoder stays at it";
     for (int32_t frame = 0; frame < 3 && OggPlayerGetUploadedTime(player) <= 0.0; ++frame)
         VideoTest::PlayFrame(player, 0.04 * (frame + 1));
     OggPluginRenderEvent(kOggUploadEvent);
@@ -105,9 +104,24 @@ TEST_F(OggVideoPluginTest, RenderEventSevenFillsThePlanesWithTheTopImageRowFirst
         EXPECT_LT(at(240, column), 60) << column;
         EXPECT_LT(at(479, column), 60) << column;
     }
-    const std::vector<uint8_t> cb = VideoTest::ReadAlphaTexture(GLuint(OggPlayerGetTextureHandle(player, 1)), 336, 240);
-    EXPECT_NEAR(int(cb[120 * 336 + 100]), 128, 6);
-    EXPECT_NE(OggPlayerGetTextureHandle(player, 2), 0u);
+    // The chroma planes: row 0 is their own top row, the rows below it neutral.
+    const struct
+    {
+        int32_t plane;
+        uint8_t top;
+    } chromaPlanes[] = {{1, VideoTest::kTopCb}, {2, VideoTest::kTopCr}};
+    for (const auto& chroma : chromaPlanes)
+    {
+        const std::vector<uint8_t> texels =
+            VideoTest::ReadAlphaTexture(GLuint(OggPlayerGetTextureHandle(player, chroma.plane)), 336, 240);
+        const auto texel = [&](int row, int column) { return int(texels[size_t(row) * 336 + size_t(column)]); };
+        for (int column : {0, 50, 160, 319})
+        {
+            EXPECT_NEAR(texel(0, column), chroma.top, 24) << "plane " << chroma.plane << " row 0, column " << column;
+            EXPECT_NEAR(texel(120, column), VideoTest::kNeutralChroma, 8) << "plane " << chroma.plane << ", " << column;
+            EXPECT_NEAR(texel(239, column), VideoTest::kNeutralChroma, 8) << "plane " << chroma.plane << ", " << column;
+        }
+    }
 
     // Another frame uploads into the same set.
     VideoTest::PlayFrame(player, 0.2);

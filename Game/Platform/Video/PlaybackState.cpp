@@ -174,7 +174,8 @@ int PlaybackState::ReadPacket(oggz_packet* packet)
             framesSinceWait = 0;
             decodePaused = true;
             pausedCondition.notify_all();
-            wakeCondition.wait(*m_DecodeLock);
+            // Every waker clears the pause first, so a spurious wake-up does not decode on.
+            wakeCondition.wait(*m_DecodeLock, [this] { return !decodePaused || stopRequested; });
             decodePaused = false;
         }
     }

@@ -30,9 +30,14 @@ namespace VideoTest {
 
 inline constexpr uint8_t kWhite = 235;
 inline constexpr uint8_t kBlack = 16;
+// The chroma planes: their top row apart (each plane its own value), the rest neutral.
+inline constexpr uint8_t kTopCb = 64;
+inline constexpr uint8_t kTopCr = 192;
+inline constexpr uint8_t kNeutralChroma = 128;
 
 // Writes a 4:2:0 clip: `frames` frames at `fps`, a key frame every `keyFrameEvery` frames; the
-// top image row is white, the rest black, or with `textured` a pattern that moves every frame
+// top image row is white, the rest black (the chroma planes' top rows kTopCb and kTopCr, the
+// rest neutral), or with `textured` a pattern that moves every frame
 // (work for the decoder). False when the encoder refuses.
 inline bool EncodeClip(const std::string& path, uint32_t width, uint32_t height, int32_t frames, uint32_t fps,
                        int32_t keyFrameEvery = 5, bool textured = false)
@@ -82,10 +87,13 @@ inline bool EncodeClip(const std::string& path, uint32_t width, uint32_t height,
     const uint32_t frameHeight = (height + 15) & ~15u;
     std::vector<uint8_t> luma(size_t(frameWidth) * frameHeight, kBlack);
     std::fill_n(luma.begin(), frameWidth, kWhite);
-    std::vector<uint8_t> chroma(size_t(frameWidth / 2) * (frameHeight / 2), 128);
+    std::vector<uint8_t> cb(size_t(frameWidth / 2) * (frameHeight / 2), kNeutralChroma);
+    std::vector<uint8_t> cr(cb);
+    std::fill_n(cb.begin(), frameWidth / 2, kTopCb);
+    std::fill_n(cr.begin(), frameWidth / 2, kTopCr);
     th_ycbcr_buffer planes = {{int(frameWidth), int(frameHeight), int(frameWidth), luma.data()},
-                              {int(frameWidth / 2), int(frameHeight / 2), int(frameWidth / 2), chroma.data()},
-                              {int(frameWidth / 2), int(frameHeight / 2), int(frameWidth / 2), chroma.data()}};
+                              {int(frameWidth / 2), int(frameHeight / 2), int(frameWidth / 2), cb.data()},
+                              {int(frameWidth / 2), int(frameHeight / 2), int(frameWidth / 2), cr.data()}};
     for (int32_t frame = 0; frame < frames; ++frame)
     {
         for (uint32_t y = 1; textured && y < frameHeight; ++y)
