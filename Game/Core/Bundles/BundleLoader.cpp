@@ -13,6 +13,7 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Core/Resources/AppUpdateDownloader.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Runtime/HttpRequest.h"
 #include "Game/Platform/Threads/ThreadManager.h"
@@ -254,7 +255,7 @@ void BundleLoader::OpenUpdateUrl()
     if (ContentEnvironment::Current().platform() == 8)
         ContentEnvironment::Current().openUrl(address);
     else
-        Log("the update package would be downloaded from " + address, kTag);
+        AppUpdateDownloader::DownloadUpdate(address);
 }
 
 bool BundleLoader::NeedsUpdate(const std::string& name) const
