@@ -199,7 +199,9 @@ TEST_F(RenderingWrappersTest, ALightsValuesGoToItsEngineLightAndComeBack)
         c.write();
         EXPECT_EQ(c.readByEngine(), c.expected);
         if (c.readByScript)
+        {
             EXPECT_EQ(c.readByScript(), c.expected);
+        }
     }
     const Color color = light->get_color();
     EXPECT_EQ((std::vector<float>{color.r, color.g, color.b, color.a}), (std::vector<float>{0.25f, 0.5f, 0.75f, 1}))
