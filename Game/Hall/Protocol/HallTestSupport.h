@@ -228,10 +228,10 @@ class InstalledGameVersions
 public:
     explicit InstalledGameVersions(std::initializer_list<int32_t> gameIds)
     {
-        m_Loader.LocalVersions = std::make_shared<GameCore::VersionManager>();
+        m_Loader->LocalVersions = std::make_shared<GameCore::VersionManager>();
         for (const int32_t gameId : gameIds)
-            m_Loader.LocalVersions->AddGame(gameId);
-        GameCore::BundleLoader::Install(&m_Loader);
+            m_Loader->LocalVersions->AddGame(gameId);
+        GameCore::BundleLoader::Install(m_Loader.Get());
     }
     ~InstalledGameVersions() { GameCore::BundleLoader::Install(nullptr); }
     InstalledGameVersions(const InstalledGameVersions&) = delete;
@@ -239,7 +239,8 @@ public:
 
 private:
     GameCore::ContentTestEnvironment m_Environment;
-    GameCore::BundleLoader m_Loader;
+    // A script object, made by the runtime.
+    sr::Ref<GameCore::BundleLoader> m_Loader = sr::New<GameCore::BundleLoader>();
 };
 
 // The shared stores and clients start empty and end disposed.
