@@ -26,6 +26,7 @@ constexpr const char16_t* kInfoRefusedText = u"银行打开失败";
 constexpr const char16_t* kInfoOpenedText = u"银行已打开";
 constexpr const char16_t* kWithdrawDoneText = u"取款成功";
 constexpr const char16_t* kDepositDoneText = u"存款成功";
+constexpr const char16_t* kMoveRefusedText = u"存取失败";
 constexpr const char16_t* kTransferRefusedText = u"转账失败";
 constexpr const char16_t* kPasswordChangedTexts[] = {u"银行密码已修改", u"银行密码已修改，请重新打开银行"};
 
@@ -43,17 +44,15 @@ std::u16string DigestText(const std::u16string& password)
     return std::u16string(digest.begin(), digest.end());
 }
 
-// The failure text of a move reply's outcome, or none for an outcome the panel is not told of.
-const char16_t* MoveFailureText(int32_t param)
+// A refusal's text names its code: the server's codes have no wording of their own here.
+std::u16string RefusalText(const char16_t* what, int32_t param)
 {
-    switch (param)
-    {
-    case 1: return u"存取失败：银行密码不正确";
-    case 2: return u"存取失败：金额超出可用余额";
-    case 4: return u"存取失败：当前状态不能存取";
-    case 5: return u"存取失败：请稍后再试";
-    default: return nullptr;
-    }
+    return what + (u"（" + Digits(param) + u"）");
+}
+
+bool IsMoveRefusal(int32_t param)
+{
+    return param == 1 || param == 2 || param == 4 || param == 5;
 }
 
 std::u16string TransferText(int32_t param, const MSG_GP_BANK_TRANSFER& reply, int32_t ownId)
@@ -66,13 +65,13 @@ std::u16string TransferText(int32_t param, const MSG_GP_BANK_TRANSFER& reply, in
             return {};
         return u"已向 " + GamePlatform::MessageSerializer::BytesToString(reply.TargetName) + u"（ID " + Digits(reply.TargetId) +
                u"）转出 " + Digits(reply.Amount) + u"，" + figure;
-    case 3: return u"转账失败：银行密码不正确";
-    case 4: return u"转账失败：接收的玩家不存在";
-    case 5: return u"转账失败：银行余额不足";
-    case 9: return u"转账失败：当前状态不能转账";
-    case 6: return u"转账失败：转账金额不能低于 " + figure;
-    case 7: return u"转账失败：银行需保留 " + figure;
-    case 8: return u"转账失败：今日还可转出 " + figure + u"，本次 " + Digits(reply.Amount);
+    case 3:
+    case 4:
+    case 5:
+    case 9: return RefusalText(kTransferRefusedText, param);
+    case 6:
+    case 7: return RefusalText(kTransferRefusedText, param) + u"：" + figure;
+    case 8: return RefusalText(kTransferRefusedText, param) + u"：" + figure + u"，" + Digits(reply.Amount);
     default: return kTransferRefusedText;
     }
 }
@@ -259,8 +258,8 @@ void BankService::OnMoveResult(const GamePlatform::NetMessage& message)
         }
         return;
     }
-    if (const char16_t* failure = MoveFailureText(message.Param()))
-        PostOutcome<BankMoveEvent>(false, failure);
+    if (IsMoveRefusal(message.Param()))
+        PostOutcome<BankMoveEvent>(false, RefusalText(kMoveRefusedText, message.Param()));
     else
         GameCore::Log("bank move reply " + std::to_string(message.Param()) + " is not shown", kBankTag);
 }
