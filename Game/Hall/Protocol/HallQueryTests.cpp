@@ -1,5 +1,5 @@
 // The hall's notices and queries and the room queries: their records' sizes and byte images (with
-// those of main 136 and the bank), what each reply changes or posts, and the requests on the wire against the
+// those of main 136, the bank and the claims), what each reply changes or posts, and the requests on the wire against the
 // scripted hall server.
 #include "Game/Hall/Protocol/HallTestSupport.h"
 
@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "Game/Hall/Protocol/BankRecords.h"
+#include "Game/Hall/Protocol/ClaimRecords.h"
 #include "Game/Hall/Protocol/HallQueryRecords.h"
 #include "Game/Hall/Protocol/Main136Records.h"
 #include "Game/Hall/Protocol/TimerService.h"
@@ -118,6 +119,16 @@ const RecordCase kRecordCases[] = {
      RoundTrip<MSG_GP_C_BANK_PASSWORD_REQ>([](auto& r) { CopyText(r.NewDigest, u"ab"); })},
     {"BankRecordLastByte", size_t(HallWire::kBankRecordSize), size_t(HallWire::kBankRecordSize) - 1, WireBytes({0x7F}),
      RoundTrip<MSG_GP_S_BANK_RECORD>([](auto& r) { r.unread0[HallWire::kBankRecordSize - 1] = 0x7F; })},
+    {"ClaimAmountAt8", 16, 8, WireBytes({0, 0, 0, 0, 1, 0, 0, 0}),
+     RoundTrip<MSG_GP_C_CLAIM_REQ>([](auto& r) { r.Amount = int64_t(1) << 32; })},
+    {"ClaimOfferAmountAt5", 17, 5, WireBytes({0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0}),
+     RoundTrip<MSG_GP_S_CLAIM_OFFER_RES>([](auto& r) {
+         r.Amount = -5;
+         r.Kind = 2;
+     })},
+    {"ClaimOfferExAmountAt20", 28, 20, WireBytes({0, 0, 0, 0, 1, 0, 0, 0}),
+     RoundTrip<MSG_GP_S_CLAIM_OFFER_EX_RES>([](auto& r) { r.Amount = int64_t(1) << 32; })},
+    {"ClaimFlagAt4", 5, 4, WireBytes({1}), RoundTrip<MSG_GP_CLAIM_FLAG>([](auto& r) { r.Flag = 1; })},
     {"CutRoomKindWordOfTheNestedRoom", kCutRoom + 240, kCutRoom + 142, WireBytes({0, 0, 0x90, 0}),
      RoundTrip<MSG_GP_S_GET_CUTNETROOMINFO_RES>([](auto& r) { r.tCutNetRoomInfo.ruleFlags = 0x900000; })},
 };
