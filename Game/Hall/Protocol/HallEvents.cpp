@@ -36,6 +36,8 @@ KV_REFLECT(NoteResultEvent, "Kolvi.Game.Hall", "NoteResultEvent", GameCore::kGam
 KV_REFLECT(PushSevenEvent, "Kolvi.Game.Hall", "PushSevenEvent", GameCore::kGameAssembly) { KV_F(Text); }
 KV_REFLECT(PushSixEvent, "Kolvi.Game.Hall", "PushSixEvent", GameCore::kGameAssembly) { KV_F(Text); }
 KV_REFLECT(RoomDetailEvent, "Kolvi.Game.Hall", "RoomDetailEvent", GameCore::kGameAssembly) { KV_F(Text); }
+KV_REFLECT(ClaimFlagExEvent, "Kolvi.Game.Hall", "ClaimFlagExEvent", GameCore::kGameAssembly) { KV_F(Text); }
+KV_REFLECT(ClaimFlagEvent, "Kolvi.Game.Hall", "ClaimFlagEvent", GameCore::kGameAssembly) { KV_F(Text); }
 KV_REFLECT(RoomTimeEvent, "Kolvi.Game.Hall", "RoomTimeEvent", GameCore::kGameAssembly) {}
 KV_REFLECT(NameValueListEvent, "Kolvi.Game.Hall", "NameValueListEvent", GameCore::kGameAssembly) {}
 KV_REFLECT(CutRoomFoundEvent, "Kolvi.Game.Hall", "CutRoomFoundEvent", GameCore::kGameAssembly)

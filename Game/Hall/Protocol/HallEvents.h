@@ -113,6 +113,10 @@ HALL_ROOM_VALUES_EVENT(NoteResultEvent, HallResultPair)
 HALL_ROOM_VALUES_EVENT(PushSevenEvent, HallShortRecord)
 // 0x8000003B PushSixEvent: Values {status, the three values}.
 HALL_ROOM_VALUES_EVENT(PushSixEvent, HallValues)
+// 0x80000012 ClaimFlagExEvent: Flag: the reply's flag is 1, Values {user id}.
+HALL_ROOM_VALUES_EVENT(ClaimFlagExEvent, HallByteNumber)
+// 0x80000013 ClaimFlagEvent: Flag: the reply's flag is 1.
+HALL_ROOM_VALUES_EVENT(ClaimFlagEvent, HallByte)
 #undef HALL_ROOM_VALUES_EVENT
 
 // A date and time of the device's local time zone.

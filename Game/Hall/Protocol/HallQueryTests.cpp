@@ -1,5 +1,5 @@
 // The hall's notices and queries and the room queries: their records' sizes and byte images (with
-// those of main 136), what each reply changes or posts, and the requests on the wire against the
+// those of main 136, the bank and the claims), what each reply changes or posts, and the requests on the wire against the
 // scripted hall server.
 #include "Game/Hall/Protocol/HallTestSupport.h"
 
@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "Game/Hall/Protocol/BankRecords.h"
+#include "Game/Hall/Protocol/ClaimRecords.h"
 #include "Game/Hall/Protocol/HallQueryRecords.h"
 #include "Game/Hall/Protocol/Main136Records.h"
 #include "Game/Hall/Protocol/TimerService.h"
@@ -100,17 +102,39 @@ const RecordCase kRecordCases[] = {
     {"PushSixLast", 16, 12, WireBytes({0xFF, 0xFF, 0xFF, 0x7F}), RoundTrip<MSG_GP_S_PUSH_SIX>([](auto& r) { r.Values[3] = 0x7FFFFFFF; })},
     {"PushSevenLast", 20, 16, WireBytes({1, 0, 0, 0x80}),
      RoundTrip<MSG_GP_S_PUSH_SEVEN>([](auto& r) { r.Values[4] = static_cast<int32_t>(0x80000001u); })},
+    {"BankInfoGoldAt12", 74, 12, WireBytes({0, 0, 0, 0, 1, 0, 0, 0}),
+     RoundTrip<MSG_GP_S_BANK_INFO_RES>([](auto& r) { r.Gold = int64_t(1) << 32; })},
+    {"BankInfoValueAt70", 74, 70, WireBytes({0xFB, 0xFF, 0xFF, 0xFF}), RoundTrip<MSG_GP_S_BANK_INFO_RES>([](auto& r) { r.Value = -5; })},
+    {"BankMoveAmountAt62", 70, 62, WireBytes({0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
+     RoundTrip<MSG_GP_BANK_MOVE>([](auto& r) { r.Amount = -5; })},
+    {"BankTransferFigureAt16", 183, 16, WireBytes({0, 0, 0, 0, 1, 0, 0, 0}),
+     RoundTrip<MSG_GP_BANK_TRANSFER>([](auto& r) { r.Figure = int64_t(1) << 32; })},
+    // A name that fills its 50 bytes has no terminator: the by-id flag follows at once.
+    {"BankTransferFullTargetNameThenFlag", 183, 128, [] { std::vector<uint8_t> b(50, 'n'); b.push_back(1); return b; }(),
+     RoundTrip<MSG_GP_BANK_TRANSFER>([](auto& r) {
+         CopyText(r.TargetName, std::u16string(50, u'n'));
+         r.ById = 1;
+     })},
+    {"BankPasswordNewDigestAt54", 104, 54, WireBytes({'a', 'b', 0}),
+     RoundTrip<MSG_GP_C_BANK_PASSWORD_REQ>([](auto& r) { CopyText(r.NewDigest, u"ab"); })},
+    {"BankRecordLastByte", size_t(HallWire::kBankRecordSize), size_t(HallWire::kBankRecordSize) - 1, WireBytes({0x7F}),
+     RoundTrip<MSG_GP_S_BANK_RECORD>([](auto& r) { r.unread0[HallWire::kBankRecordSize - 1] = 0x7F; })},
+    {"ClaimAmountAt8", 16, 8, WireBytes({0, 0, 0, 0, 1, 0, 0, 0}),
+     RoundTrip<MSG_GP_C_CLAIM_REQ>([](auto& r) { r.Amount = int64_t(1) << 32; })},
+    {"ClaimOfferAmountAt5", 17, 5, WireBytes({0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0}),
+     RoundTrip<MSG_GP_S_CLAIM_OFFER_RES>([](auto& r) {
+         r.Amount = -5;
+         r.Kind = 2;
+     })},
+    {"ClaimOfferExAmountAt20", 28, 20, WireBytes({0, 0, 0, 0, 1, 0, 0, 0}),
+     RoundTrip<MSG_GP_S_CLAIM_OFFER_EX_RES>([](auto& r) { r.Amount = int64_t(1) << 32; })},
+    {"ClaimFlagAt4", 5, 4, WireBytes({1}), RoundTrip<MSG_GP_CLAIM_FLAG>([](auto& r) { r.Flag = 1; })},
     {"CutRoomKindWordOfTheNestedRoom", kCutRoom + 240, kCutRoom + 142, WireBytes({0, 0, 0x90, 0}),
      RoundTrip<MSG_GP_S_GET_CUTNETROOMINFO_RES>([](auto& r) { r.tCutNetRoomInfo.ruleFlags = 0x900000; })},
 };
 
 INSTANTIATE_TEST_SUITE_P(Records, HallQueryRecordTable, ::testing::ValuesIn(kRecordCases),
                          [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
-
-GamePlatform::NetMessage WithPayload(int32_t main, int32_t sub, int32_t param, std::vector<uint8_t> payload)
-{
-    return GamePlatform::NetMessage(GamePlatform::MessageHeader{0, main, sub, param, 0}, payload);
-}
 
 sr::Ref<GameCore::RoomInfo> QueryRoom(uint32_t kindWord)
 {

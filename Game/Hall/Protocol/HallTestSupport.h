@@ -170,6 +170,12 @@ GamePlatform::NetMessage Record(int32_t main, int32_t sub, int32_t param, const 
     return GamePlatform::NetMessage(main, sub, param, 0, record);
 }
 
+// A message of the bytes as they stand.
+inline GamePlatform::NetMessage WithPayload(int32_t main, int32_t sub, int32_t param, std::vector<uint8_t> payload)
+{
+    return GamePlatform::NetMessage(GamePlatform::MessageHeader{0, main, sub, param, 0}, payload);
+}
+
 // The "main/sub" pairs of the headers, in order.
 inline std::vector<std::string> SentPairs(const std::vector<PeerProcess::Header>& headers)
 {
@@ -228,10 +234,10 @@ class InstalledGameVersions
 public:
     explicit InstalledGameVersions(std::initializer_list<int32_t> gameIds)
     {
-        m_Loader.LocalVersions = std::make_shared<GameCore::VersionManager>();
+        m_Loader->LocalVersions = std::make_shared<GameCore::VersionManager>();
         for (const int32_t gameId : gameIds)
-            m_Loader.LocalVersions->AddGame(gameId);
-        GameCore::BundleLoader::Install(&m_Loader);
+            m_Loader->LocalVersions->AddGame(gameId);
+        GameCore::BundleLoader::Install(m_Loader.Get());
     }
     ~InstalledGameVersions() { GameCore::BundleLoader::Install(nullptr); }
     InstalledGameVersions(const InstalledGameVersions&) = delete;
@@ -239,7 +245,8 @@ public:
 
 private:
     GameCore::ContentTestEnvironment m_Environment;
-    GameCore::BundleLoader m_Loader;
+    // A script object, made by the runtime.
+    sr::Ref<GameCore::BundleLoader> m_Loader = sr::New<GameCore::BundleLoader>();
 };
 
 // The shared stores and clients start empty and end disposed.
@@ -326,6 +333,10 @@ inline std::string HexI32(int32_t value)
     char out[9];
     std::snprintf(out, sizeof out, "%02x%02x%02x%02x", value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF, (value >> 24) & 0xFF);
     return out;
+}
+inline std::string HexI64(int64_t value)
+{
+    return HexI32(static_cast<int32_t>(value & 0xFFFFFFFF)) + HexI32(static_cast<int32_t>(value >> 32));
 }
 inline std::string HexText(const std::string& ascii, size_t length)
 {
