@@ -68,9 +68,20 @@ bool CameraQueryRay(const KolviEngine::Ray& scriptRay, float distance, Ray& ray)
     return true;
 }
 
-KolviEngine::GameObject* ToScriptGameObject(Kolvi::GameObject* gameObject)
+// The game object that the module's query of the camera's ray hits, as its twin; null without a
+// module, a ray or a hit. The query takes the module, the ray, the camera's layers and the hit.
+template <class Hit, class Module, class Query>
+KolviEngine::GameObject* CameraRaycast(KolviEngine::Camera* self, const KolviEngine::Ray& scriptRay, float distance,
+                                       Module* module, Query query)
 {
-    return static_cast<KolviEngine::GameObject*>(ToScriptObject(gameObject));
+    const Camera& camera = CameraOf(self);
+    Ray ray;
+    if (!module || !CameraQueryRay(scriptRay, distance, ray))
+        return nullptr;
+    Hit hit;
+    if (!query(*module, ray, RaycastLayerMask(camera), hit))
+        return nullptr;
+    return static_cast<KolviEngine::GameObject*>(ToScriptObject(module->GetHitGameObject(hit)));
 }
 
 } // namespace
@@ -237,27 +248,19 @@ KolviEngine::GameObject* ICALL_Camera_INTERNAL_CALL_RaycastTry(KolviEngine::Came
                                                                float distance, int32_t,
                                                                KolviEngine::QueryTriggerInteraction triggerInteraction)
 {
-    const Camera& camera = CameraOf(self);
-    IRaycast* raycast = GetIRaycast();
-    Ray ray;
-    if (!raycast || !CameraQueryRay(*scriptRay, distance, ray))
-        return nullptr;
-    RaycastHit hit;
-    if (!raycast->Raycast(ray, RaycastLayerMask(camera), int32_t(triggerInteraction), hit, distance))
-        return nullptr;
-    return ToScriptGameObject(raycast->GetHitGameObject(hit));
+    return CameraRaycast<RaycastHit>(
+        self, *scriptRay, distance, GetIRaycast(),
+        [&](IRaycast& raycast, const Ray& ray, uint32_t layerMask, RaycastHit& hit) {
+            return raycast.Raycast(ray, layerMask, int32_t(triggerInteraction), hit, distance);
+        });
 }
 
 KolviEngine::GameObject* ICALL_Camera_INTERNAL_CALL_RaycastTry2D(KolviEngine::Camera* self, KolviEngine::Ray* scriptRay,
                                                                  float distance, int32_t)
 {
-    const Camera& camera = CameraOf(self);
-    IPhysics2D* physics2D = GetIPhysics2D();
-    Ray ray;
-    if (!physics2D || !CameraQueryRay(*scriptRay, distance, ray))
-        return nullptr;
-    RaycastHit2D hit;
-    if (!physics2D->GetRayIntersection(ray, RaycastLayerMask(camera), hit, distance))
-        return nullptr;
-    return ToScriptGameObject(physics2D->GetHitGameObject(hit));
+    return CameraRaycast<RaycastHit2D>(
+        self, *scriptRay, distance, GetIPhysics2D(),
+        [&](IPhysics2D& physics2D, const Ray& ray, uint32_t layerMask, RaycastHit2D& hit) {
+            return physics2D.GetRayIntersection(ray, layerMask, hit, distance);
+        });
 }
