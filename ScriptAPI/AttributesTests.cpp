@@ -51,6 +51,11 @@ class PlainChild : public Plain
 {
     KV_CLASS(PlainChild, Plain)
 };
+// Two levels down with one attribute, below a class that carries none.
+class Crawler : public Plain
+{
+    KV_CLASS(Crawler, Plain)
+};
 // A single class disallowing multiple inclusion below a base that does too.
 class SingleBase : public UserBehaviour
 {
@@ -89,6 +94,10 @@ KV_REFLECT(Jumper, "Tests", "Jumper", kAttributeTestAssembly)
 }
 KV_REFLECT(Plain, "Tests", "Plain", kAttributeTestAssembly) {}
 KV_REFLECT(PlainChild, "Tests", "PlainChild", kAttributeTestAssembly) {}
+KV_REFLECT(Crawler, "Tests", "Crawler", kAttributeTestAssembly)
+{
+    b.Attr<RequiredComponentsAttribute>(sr::TypeOf<Rigid>());
+}
 KV_REFLECT(SingleBase, "Tests", "SingleBase", kAttributeTestAssembly)
 {
     b.Attr<DisallowMultipleAttribute>();
@@ -136,6 +145,8 @@ TEST_F(AttributeHelperTest, RequiredComponentsAlongTheChain)
          {sr::TypeOf<Rigid>(), nullptr, nullptr}},
         {"two levels down the lists merge without nulls", sr::TypeOf<Runner>(),
          {sr::TypeOf<Shape>(), sr::TypeOf<Rigid>()}},
+        {"one attribute two levels down below a plain class drops its nulls", sr::TypeOf<Crawler>(),
+         {sr::TypeOf<Rigid>()}},
         {"two attributes on one class in attribute order", sr::TypeOf<Jumper>(),
          {sr::TypeOf<Shape>(), sr::TypeOf<Audio>()}},
         {"a chain that never reaches UserBehaviour", sr::TypeOf<Outsider>(), {sr::TypeOf<Rigid>()}},

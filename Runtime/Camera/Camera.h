@@ -34,8 +34,12 @@ public:
     float GetAspect() const;
     // Ends the implicit aspect.
     void SetAspect(float aspect);
+    // The layers the camera renders.
     uint32_t GetCullingMask() const { return m_CullingMask; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
+    // The layers whose objects receive the camera's pointer events.
     uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
     int32_t GetClearFlags() const { return m_ClearFlags; }
     const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
     void SetBackgroundColor(const ColorRGBAf& color);

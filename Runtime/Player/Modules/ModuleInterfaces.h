@@ -4,15 +4,25 @@
 // The rest of the engine reaches a module only through these getters and tests for null, so a
 // build without the module runs unchanged.
 #include <cstdint>
+#include <type_traits>
+
+#include "Runtime/Core/Math/Ray.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector3.h"
+
+class Collider;
+class Collider2D;
+namespace Kolvi
+{
+class GameObject;
+}
 
 // Interfaces that the player layer only hands around; their modules define them.
 class IAnimationStateNetworkProvider;
 class IAnimation;
 class IEnlighten;
 class IIMGUI;
-class IPhysics2D;
 class IPhysics;
-class IRaycast;
 class ITerrainManager;
 class ITerrainPhysics;
 class IUmbra;
@@ -84,6 +94,61 @@ public:
     virtual void IdleSleep() = 0;
     virtual bool IsPausedByDevice() = 0;
     virtual bool HasFocus() = 0;
+};
+
+// What a 3D ray query hit (48 bytes, the layout of the script value of the same name).
+struct RaycastHit
+{
+    Vector3f m_Point;
+    Vector3f m_Normal;
+    // The source mesh's triangle for a mesh collider, else 0xFFFFFFFF.
+    uint32_t m_FaceID = 0xFFFFFFFFu;
+    float m_Distance = 0;
+    Vector2f m_UV;
+    Collider* m_Collider = nullptr;
+};
+static_assert(sizeof(RaycastHit) == 48 && std::is_standard_layout_v<RaycastHit>);
+
+// The 3D physics module's ray queries for the rest of the engine. A query ray's direction is of
+// unit length. Trigger interaction 0 follows the physics settings for trigger colliders, 1
+// ignores them, 2 hits them.
+class IRaycast
+{
+public:
+    virtual ~IRaycast() = default;
+    // The closest hit within maxDistance of a collider on a layer of the mask, into hit; false
+    // when nothing is hit, and hit is left as it was.
+    virtual bool Raycast(const Ray& ray, uint32_t layerMask, int32_t triggerInteraction, RaycastHit& hit,
+                         float maxDistance) = 0;
+    // The game object of the hit collider's attached body, else of the collider; null without one.
+    virtual Kolvi::GameObject* GetHitGameObject(const RaycastHit& hit) = 0;
+};
+
+// What a 2D query hit (40 bytes, the layout of the script value of the same name).
+struct RaycastHit2D
+{
+    // The centre of the cast shape at the hit; a ray's own point.
+    Vector2f m_Centroid;
+    Vector2f m_Point;
+    Vector2f m_Normal;
+    float m_Distance = 0;
+    // The share of the cast length travelled to the hit.
+    float m_Fraction = 0;
+    Collider2D* m_Collider = nullptr;
+};
+static_assert(sizeof(RaycastHit2D) == 40 && std::is_standard_layout_v<RaycastHit2D>);
+
+// The 2D physics module as the rest of the engine asks it. A query ray's direction is of unit
+// length.
+class IPhysics2D
+{
+public:
+    virtual ~IPhysics2D() = default;
+    // The first 2D collider on a layer of the mask that the 3D ray meets within distance, each
+    // collider standing at its own depth, into hit; false when none is met.
+    virtual bool GetRayIntersection(const Ray& ray, uint32_t layerMask, RaycastHit2D& hit, float distance) = 0;
+    // The game object a hit stands for; null without a collider.
+    virtual Kolvi::GameObject* GetHitGameObject(const RaycastHit2D& hit) = 0;
 };
 
 IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider();

@@ -1,10 +1,13 @@
-// The engine side of KolviEngine.Camera: projection settings, viewports, the view matrix and the
-// render manager's camera lists (Runtime/Camera).
+// The engine side of KolviEngine.Camera: projection settings, viewports, the view matrix, the
+// render manager's camera lists (Runtime/Camera) and the ray tests through the physics modules.
+#include <cfloat>
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Queries/GameObjectQueries.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 
@@ -40,6 +43,45 @@ void FillCameraArray(CameraArray& cameras)
             cameras[index++] = static_cast<KolviEngine::Camera*>(ToScriptObject(camera));
     for (; index < cameras.Length(); ++index)
         cameras[index] = nullptr;
+}
+
+// The layers a camera's ray tests see: those it renders and sends events to, never layer 2,
+// whose objects ignore ray tests.
+uint32_t RaycastLayerMask(const Camera& camera)
+{
+    constexpr uint32_t kIgnoreRaycastLayerBit = 1u << 2;
+    return camera.GetCullingMask() & camera.GetEventMask() & ~kIgnoreRaycastLayerBit;
+}
+
+// The script ray with its direction of unit length; false when the direction is too short to
+// have one. A distance below the float epsilon reaches nothing either.
+bool CameraQueryRay(const KolviEngine::Ray& scriptRay, float distance, Ray& ray)
+{
+    if (!(distance >= FLT_EPSILON))
+        return false;
+    const Vector3f direction(scriptRay.m_Direction[0], scriptRay.m_Direction[1], scriptRay.m_Direction[2]);
+    const float length = Magnitude(direction);
+    if (!(length > 1e-05f))
+        return false;
+    ray.m_Origin = Vector3f(scriptRay.m_Origin[0], scriptRay.m_Origin[1], scriptRay.m_Origin[2]);
+    ray.m_Direction = direction / length;
+    return true;
+}
+
+// The game object that the module's query of the camera's ray hits, as its twin; null without a
+// module, a ray or a hit. The query takes the module, the ray, the camera's layers and the hit.
+template <class Hit, class Module, class Query>
+KolviEngine::GameObject* CameraRaycast(KolviEngine::Camera* self, const KolviEngine::Ray& scriptRay, float distance,
+                                       Module* module, Query query)
+{
+    const Camera& camera = CameraOf(self);
+    Ray ray;
+    if (!module || !CameraQueryRay(scriptRay, distance, ray))
+        return nullptr;
+    Hit hit;
+    if (!query(*module, ray, RaycastLayerMask(camera), hit))
+        return nullptr;
+    return static_cast<KolviEngine::GameObject*>(ToScriptObject(module->GetHitGameObject(hit)));
 }
 
 } // namespace
@@ -199,4 +241,26 @@ int32_t ICALL_Camera_GetAllCameras(CameraArray* cameras)
                                "Camera.allCamerasCount to get the needed size.");
     FillCameraArray(*cameras);
     return int32_t(count);
+}
+
+// The layer mask argument is not used: the camera's own layers decide.
+KolviEngine::GameObject* ICALL_Camera_INTERNAL_CALL_RaycastTry(KolviEngine::Camera* self, KolviEngine::Ray* scriptRay,
+                                                               float distance, int32_t,
+                                                               KolviEngine::QueryTriggerInteraction triggerInteraction)
+{
+    return CameraRaycast<RaycastHit>(
+        self, *scriptRay, distance, GetIRaycast(),
+        [&](IRaycast& raycast, const Ray& ray, uint32_t layerMask, RaycastHit& hit) {
+            return raycast.Raycast(ray, layerMask, int32_t(triggerInteraction), hit, distance);
+        });
+}
+
+KolviEngine::GameObject* ICALL_Camera_INTERNAL_CALL_RaycastTry2D(KolviEngine::Camera* self, KolviEngine::Ray* scriptRay,
+                                                                 float distance, int32_t)
+{
+    return CameraRaycast<RaycastHit2D>(
+        self, *scriptRay, distance, GetIPhysics2D(),
+        [&](IPhysics2D& physics2D, const Ray& ray, uint32_t layerMask, RaycastHit2D& hit) {
+            return physics2D.GetRayIntersection(ray, layerMask, hit, distance);
+        });
 }

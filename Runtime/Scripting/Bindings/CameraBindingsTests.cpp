@@ -1,9 +1,11 @@
 // Cameras through the script class and its internal calls: the camera list and the arrays it
 // fills, the main camera, projection values, the viewport in pixels, the view matrix that follows
-// the transform until set, and the hooks of the camera steps.
+// the transform until set, the ray tests through the physics modules' interfaces, and the hooks
+// of the camera steps.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Host/ScriptRuntime/Core/Delegate.h"
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
@@ -13,6 +15,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
@@ -25,6 +28,47 @@
 namespace {
 
 using CameraArray = sr::Array<sr::Ref<KolviEngine::Camera>>;
+
+// Both physics modules' ray queries as a test registers them: each query is recorded, and a hit
+// stands for the target game object when there is one.
+class RecordingRaycasts final : public IRaycast, public IPhysics2D
+{
+public:
+    struct Query
+    {
+        Ray ray;
+        uint32_t layerMask;
+        int32_t triggerInteraction;
+        float distance;
+    };
+
+    bool Raycast(const Ray& ray, uint32_t layerMask, int32_t triggerInteraction, RaycastHit& hit,
+                 float maxDistance) override
+    {
+        queries.push_back({ray, layerMask, triggerInteraction, maxDistance});
+        hit.m_Distance = maxDistance / 2;
+        return target != nullptr;
+    }
+    Kolvi::GameObject* GetHitGameObject(const RaycastHit& hit) override
+    {
+        EXPECT_EQ(hit.m_Distance, queries.back().distance / 2) << "the hit of the query";
+        return target;
+    }
+    bool GetRayIntersection(const Ray& ray, uint32_t layerMask, RaycastHit2D& hit, float distance) override
+    {
+        queries.push_back({ray, layerMask, -1, distance});
+        hit.m_Fraction = 0.5f;
+        return target != nullptr;
+    }
+    Kolvi::GameObject* GetHitGameObject(const RaycastHit2D& hit) override
+    {
+        EXPECT_EQ(hit.m_Fraction, 0.5f) << "the hit of the query";
+        return target;
+    }
+
+    std::vector<Query> queries;
+    Kolvi::GameObject* target = nullptr;
+};
 
 class CameraBindingsTest : public ::testing::Test
 {
@@ -41,6 +85,8 @@ protected:
     ~CameraBindingsTest() override
     {
         KolviEngine::Camera::preRenderHooks = nullptr;
+        SetIRaycast(nullptr);
+        SetIPhysics2D(nullptr);
         DestroyAllLiveObjects();
         GetRenderManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
         UninstallScriptMessageBridge();
@@ -233,6 +279,87 @@ TEST_F(CameraBindingsTest, TheViewMatrixFollowsTheTransformUntilSetAndAgainAfter
     const KolviEngine::Vector3 origin = camera.get_worldToCameraMatrix().MultiplyPoint3x4(KolviEngine::Vector3{5.0f, 0.0f, 0.0f});
     EXPECT_FLOAT_EQ(origin.x, 0.0f);
     EXPECT_FLOAT_EQ(origin.z, 0.0f);
+}
+
+TEST_F(CameraBindingsTest, RaycastsAskThePhysicsModuleWithTheCamerasLayersAndGiveTheHitGameObject)
+{
+    Camera& engine = NewCamera("Pointer");
+    engine.SetCullingMask(0x1Fu);
+    engine.SetEventMask(0x3Du);
+    constexpr uint32_t kCameraLayers = 0x19u; // both masks, without layer 2
+    KolviEngine::Camera* camera = TwinOf(engine);
+    Kolvi::GameObject& target = CreateGameObject("Target", {"Transform"});
+    RecordingRaycasts raycasts;
+
+    enum class Physics
+    {
+        k3D,
+        k2D
+    };
+    auto raycastTry = [&](Physics physics, KolviEngine::Ray ray, float distance, int32_t layerMask) {
+        if (physics == Physics::k3D)
+            return sr::Ref<KolviEngine::GameObject>(KolviEngine::InternalCalls::Camera_INTERNAL_CALL_RaycastTry(
+                camera, &ray, distance, layerMask, KolviEngine::QueryTriggerInteraction(2)));
+        return sr::Ref<KolviEngine::GameObject>(
+            KolviEngine::InternalCalls::Camera_INTERNAL_CALL_RaycastTry2D(camera, &ray, distance, layerMask));
+    };
+    KolviEngine::Ray ray;
+    ray.m_Origin[0] = 1.0f;
+    ray.m_Direction[2] = 4.0f;
+    KolviEngine::Ray shortRay;
+    shortRay.m_Direction[2] = 1e-05f;
+
+    struct RaycastCase
+    {
+        const char* name;
+        bool registered;
+        bool hits;
+        const KolviEngine::Ray* ray;
+        float distance;
+        int32_t layerMask;
+        bool queries;
+    };
+    const RaycastCase cases[] = {
+        {"a hit", true, true, &ray, 10.0f, -1, true},
+        {"another layer mask argument", true, true, &ray, 10.0f, 0, true},
+        {"nothing hit", true, false, &ray, 10.0f, -1, true},
+        {"distance 0", true, true, &ray, 0.0f, -1, false},
+        {"distance below the float epsilon", true, true, &ray, 1e-07f, -1, false},
+        {"direction too short", true, true, &shortRay, 10.0f, -1, false},
+        {"no physics module", false, true, &ray, 10.0f, -1, false},
+    };
+    for (Physics physics : {Physics::k3D, Physics::k2D})
+        for (const RaycastCase& c : cases)
+        {
+            SCOPED_TRACE(std::string(physics == Physics::k3D ? "3D: " : "2D: ") + c.name);
+            SetIRaycast(physics == Physics::k3D && c.registered ? &raycasts : nullptr);
+            SetIPhysics2D(physics == Physics::k2D && c.registered ? &raycasts : nullptr);
+            raycasts.queries.clear();
+            raycasts.target = c.hits ? &target : nullptr;
+
+            sr::Ref<KolviEngine::GameObject> found = raycastTry(physics, *c.ray, c.distance, c.layerMask);
+            const bool hit = c.queries && c.hits;
+            EXPECT_EQ(EngineObjectOrNull<Kolvi::GameObject>(found.Get()), hit ? &target : nullptr);
+            ASSERT_EQ(raycasts.queries.size(), c.queries ? 1u : 0u);
+            if (!c.queries)
+                continue;
+            const RecordingRaycasts::Query& query = raycasts.queries[0];
+            EXPECT_EQ(query.ray.m_Origin, Vector3f(1.0f, 0.0f, 0.0f));
+            EXPECT_EQ(query.ray.m_Direction, Vector3f(0.0f, 0.0f, 1.0f)) << "of unit length";
+            EXPECT_EQ(query.distance, c.distance);
+            EXPECT_EQ(query.layerMask, kCameraLayers);
+            EXPECT_EQ(query.triggerInteraction, physics == Physics::k3D ? 2 : -1) << "passed through in 3D only";
+        }
+
+    SetIRaycast(&raycasts);
+    raycasts.queries.clear();
+    raycasts.target = &target;
+    EXPECT_EQ(sr::RaisedClassName([&] { KolviEngine::InternalCalls::Camera_INTERNAL_CALL_RaycastTry(
+                  nullptr, &ray, 10.0f, -1, KolviEngine::QueryTriggerInteraction(0)); }),
+              "System.NullReferenceException");
+    sr::Ref<KolviEngine::GameObject> found = camera->RaycastTry(KolviEngine::Ray(), 10.0f, 0);
+    EXPECT_FALSE(found) << "a script ray without a direction";
+    EXPECT_TRUE(raycasts.queries.empty()) << "no query for a null camera or a ray without a direction";
 }
 
 TEST_F(CameraBindingsTest, TheHooksRunTheirChainWithTheCameraAndDoNothingWhenEmpty)
