@@ -34,7 +34,10 @@ void HallConnection::SetInstance(sr::Ref<HallConnection> client)
     InstalledClient() = std::move(client);
 }
 
-KV_REFLECT(HallWebService, "Kolvi.Game.Hall", "HallWebService", GameCore::kGameAssembly) {}
+KV_REFLECT(HallWebService, "Kolvi.Game.Hall", "HallWebService", GameCore::kGameAssembly)
+{
+    KV_F(ShareAddress);
+}
 
 sr::Ref<HallWebService> HallWebService::get_Instance()
 {

@@ -36,6 +36,9 @@ public:
     // Each starts its web request; the reply goes to the target. Nothing without a service.
     static void RequestA(sr::Object* replyTarget);
     static void RequestB(sr::Object* replyTarget);
+    // The web address an invitation to a private table starts from; set by the hall's web
+    // configuration.
+    sr::Ref<sr::String> ShareAddress = sr::String::Empty();
 
 protected:
     virtual void StartRequestA(sr::Object* replyTarget) = 0;

@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/ScriptingTestBridges.h"
+#include "Runtime/Serialize/Scenes/RuntimeSceneManager.h"
 #include "ScriptAPI/EngineTestFixture.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -69,6 +70,17 @@ TEST_F(ComponentUtilTest, TheRelayIsAddedOnceAndItsSlotsCallBackWithItsObject)
     relay->ClearCallbacks();
     relay->OnPointerClick(nullptr);
     EXPECT_EQ(calls.size(), 3u);
+}
+
+TEST_F(ComponentUtilTest, APersistentObjectKeepsOnlyItsOwnObjectAcrossSceneLoads)
+{
+    CreateRuntimeSceneManager();
+    const sr::Ref<KolviEngine::GameObject> kept = NewObject("kept"), other = NewObject("other");
+    const sr::Ref<sr::Object> added = kept->AddComponent(sr::TypeOf<PersistentObject>());
+    ASSERT_TRUE(sr::Cast<PersistentObject>(added));
+    EXPECT_EQ(GetRuntimeSceneManager()->GetDontDestroyOnLoadList(), std::vector<int32_t>{kept->GetInstanceID()})
+        << "adding the component wakes it";
+    DestroyRuntimeSceneManager();
 }
 
 TEST_F(ComponentUtilTest, AChildUnderAScaledAndRotatedParentSitsAtItsOriginWithAResetTransform)

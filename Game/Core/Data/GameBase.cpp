@@ -6,6 +6,8 @@
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Hall/HallRules.h"
+#include "Game/Hall/HallServices.h"
+#include "Game/Platform/Bridge/NativeBridge.h"
 
 namespace GameCore
 {
@@ -346,6 +348,31 @@ void GameBase::SetPrivateTable(int32_t ownerUserId, sr::Ref<sr::String> roomCode
     m_OwnerUserId = ownerUserId;
     m_RoomCode = roomCode ? std::move(roomCode) : sr::String::Empty();
     m_TotalRounds = totalRounds;
+}
+
+void GameBase::ShareInvite()
+{
+    const sr::Ref<IRoomInfo> room = GetRoomInfo();
+    const sr::Ref<GameHall::HallWebService> web = GameHall::HallWebService::get_Instance();
+    if (!room || !web)
+    {
+        LogWithStack(room ? "No hall web service to invite through" : "No room to invite to", kGameLogTag);
+        return;
+    }
+    const std::u16string code(m_RoomCode->View());
+    const sr::Ref<sr::String> name = GetGameName();
+    const std::u16string text = std::u16string(kInviteFormatStart) + std::u16string(name->View()) +
+                                kInviteFormatMiddle + code + kInviteFormatEnd;
+    const std::u16string address = std::u16string(web->ShareAddress ? web->ShareAddress->View() : u"") +
+                                   kInviteGameParameter + sr::Utf8ToUtf16(std::to_string(room->get_GameId())) +
+                                   kInviteRoomParameter + code;
+    static const std::vector<int32_t> chatPlatforms{1, 3};
+    GamePlatform::SocialShare::ShowShareMenu(&chatPlatforms, text, u"", std::u16string(name->View()), address,
+                                             [](int32_t platform, int32_t result, const std::u16string& message) {
+                                                 Log("Invitation shared to " + std::to_string(platform) + ": " +
+                                                         std::to_string(result) + " " + sr::Utf16ToUtf8(message),
+                                                     kGameLogTag);
+                                             });
 }
 
 void GameBase::SetPlayedRounds(int32_t count)

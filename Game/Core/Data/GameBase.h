@@ -131,6 +131,15 @@ public:
     void ClearPrivateStarted();
     int32_t GetRemainingRounds() const;
     bool IsOwner();
+    // Opens the share menu (WeChat chat and QQ) with an invitation to the private table: a text
+    // naming the game and the room code, and the hall's share address for the room's game and
+    // code. Without a room or a web service it logs a line and shares nothing.
+    void ShareInvite();
+    static constexpr const char16_t* kInviteFormatStart = u"我在【";
+    static constexpr const char16_t* kInviteFormatMiddle = u"】开了房间，房号：";
+    static constexpr const char16_t* kInviteFormatEnd = u"，快来一起玩吧！";
+    static constexpr const char16_t* kInviteGameParameter = u"?gameid=";
+    static constexpr const char16_t* kInviteRoomParameter = u"&roomcode=";
 
     // Sending, through the room connection (a line with stack text and nothing sent without one).
     void SendEmpty(int32_t subId);

@@ -2,6 +2,8 @@
 // game and the private table's rounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -9,6 +11,9 @@
 #include "Game/Core/Data/GameBase.h"
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Hall/HallServices.h"
+#include "Game/Platform/Bridge/NativeGlueDouble.h"
+#include "Game/Platform/Log/LogTestSupport.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 
@@ -98,6 +103,17 @@ public:
     RecordingGame(std::vector<std::string>* log) : calls(log) {}
 };
 KV_REFLECT(RecordingGame, "Kolvi.Game.Tests", "RecordingGame", "KolviGameTests.dll") {}
+
+// The hall web service with the share address set and no web requests.
+class ShareAddressService final : public GameHall::HallWebService
+{
+    KV_CLASS(ShareAddressService, GameHall::HallWebService)
+
+protected:
+    void StartRequestA(sr::Object*) override {}
+    void StartRequestB(sr::Object*) override {}
+};
+KV_REFLECT(ShareAddressService, "Kolvi.Game.Tests", "ShareAddressService", "KolviGameTests.dll") {}
 
 #pragma pack(push, 1)
 struct FiveByteRecord
@@ -201,6 +217,67 @@ TEST_F(GameBaseTest, WithoutAConnectionEachSendLogsOneStackLineAndSendsNothing)
     EXPECT_EQ(log.CountContaining("nothing sent"), 3u);
     EXPECT_EQ(log.CountAt(GamePlatform::LogLevel::Error), 4u) << "error lines carry the stack text";
     EXPECT_TRUE(connection->sent.empty());
+
+    // Through the platform's log writer, the installed sink, the line ends with the stack text.
+    GamePlatform::LogTest::FakeEngine engine;
+    {
+        GamePlatform::LogWriter writer(engine.Environment());
+        writer.InstallAsPlatformLogSink();
+        game->SendEmpty(6);
+        writer.Flush();
+    }
+    const std::vector<std::u16string> lines = engine.FileLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         u"[9:5:3.7][GameBase] The game has no room connection: nothing sent" +
+                             GamePlatform::LogWriter::GetStackText()),
+              1);
+    EXPECT_TRUE(connection->sent.empty());
+}
+
+TEST_F(GameBaseTest, ShareInviteOffersChatPlatformsTheInvitationAndTheAddressOfTheRoomsGameAndCode)
+{
+    GameEntryRecord entry{};
+    entry.gameId = 12;
+    std::memcpy(entry.gameName, "Cards", 5);
+    GameCatalog::get_Instance()->AddGame(GameInfo::FromRecord(entry));
+    RoomRecord record{};
+    record.chairCount = 8;
+    record.gameId = 12;
+    connection->room = RoomInfo::FromRecord(record);
+    const sr::Ref<ShareAddressService> web = sr::New<ShareAddressService>();
+    web->ShareAddress = sr::String::FromUtf8("https://hall.test/invite");
+    GameHall::HallWebService::SetInstance(web);
+    const sr::Ref<RecordingGame> game = EnteredGame();
+    game->SetPrivateTable(1, sr::String::FromUtf8("520131"), 8);
+    GamePlatform::NativeGlueDouble::Clear();
+
+    game->ShareInvite();
+    GameHall::HallWebService::SetInstance(nullptr);
+    const auto calls = GamePlatform::NativeGlueDouble::Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, "_showShareMenu");
+    EXPECT_EQ(calls[0].numbers, (std::vector<int64_t>{2, 1, 3})) << "WeChat chat and QQ";
+    const std::vector<std::string> texts = {"我在【Cards】开了房间，房号：520131，快来一起玩吧！", "", "Cards",
+                                            "https://hall.test/invite?gameid=12&roomcode=520131"};
+    EXPECT_EQ(calls[0].texts, texts);
+    GamePlatform::NativeGlueDouble::LastShareCallback()(3, 200, "success");
+    EXPECT_EQ(log.CountContaining("Invitation shared to 3: 200 success"), 1u);
+}
+
+TEST_F(GameBaseTest, ShareInviteWithoutARoomOrAWebServiceLogsAndSharesNothing)
+{
+    GamePlatform::NativeGlueDouble::Clear();
+    const sr::Ref<RecordingGame> game = GameBase::Create<RecordingGame>(&calls);
+    GameHall::HallWebService::SetInstance(sr::New<ShareAddressService>());
+    game->ShareInvite();
+    GameHall::HallWebService::SetInstance(nullptr);
+    EXPECT_EQ(log.CountContaining("No room to invite to"), 1u);
+    EXPECT_TRUE(GamePlatform::NativeGlueDouble::Calls().empty());
+
+    const sr::Ref<RecordingGame> entered = EnteredGame();
+    entered->ShareInvite();
+    EXPECT_EQ(log.CountContaining("No hall web service to invite through"), 1u);
+    EXPECT_TRUE(GamePlatform::NativeGlueDouble::Calls().empty());
 }
 
 TEST_F(GameBaseTest, ChairsRotateByHalfTheTableAndViewChairsMapBack)

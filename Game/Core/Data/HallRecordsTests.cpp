@@ -87,6 +87,32 @@ TEST(HallRecordsTest, AUserRecordDecodesFromItsBytes)
     EXPECT_EQ(user->get_DetailText()->Length(), 0);
 }
 
+// A property's value in a form that compares by content: texts by their characters.
+template<class T>
+T Comparable(T value)
+{
+    return value;
+}
+std::u16string Comparable(const Text& text)
+{
+    return text ? std::u16string(text->View()) : u"(none)";
+}
+
+// Every property of the two users, one by one.
+void ExpectSameUser(UserData& a, UserData& b)
+{
+#define GAME_EXPECT_SAME_PROPERTY(Type_, Name_) EXPECT_EQ(Comparable(a.get_##Name_()), Comparable(b.get_##Name_())) << #Name_;
+    GAME_USER_INFO_PROPERTIES(GAME_EXPECT_SAME_PROPERTY)
+    GAME_USER_EXTRA_PROPERTIES(GAME_EXPECT_SAME_PROPERTY)
+    GAME_EXPECT_SAME_PROPERTY(int32_t, FaceId)
+    GAME_EXPECT_SAME_PROPERTY(bool, PortraitFlag)
+    GAME_EXPECT_SAME_PROPERTY(bool, StateValue)
+    GAME_EXPECT_SAME_PROPERTY(bool, Number10)
+    GAME_EXPECT_SAME_PROPERTY(int32_t, Number11)
+    GAME_EXPECT_SAME_PROPERTY(int32_t, Number12Again)
+#undef GAME_EXPECT_SAME_PROPERTY
+}
+
 TEST(HallRecordsTest, TheUserRecordInsideAUserTableRecordGivesTheSameUser)
 {
     const Bytes alone = HandBuiltUserRecord();
@@ -97,11 +123,10 @@ TEST(HallRecordsTest, TheUserRecordInsideAUserTableRecordGivesTheSameUser)
     ASSERT_TRUE(tableRecord && aloneRecord);
     const sr::Ref<UserData> a = UserData::FromUserRecord(aloneRecord.value());
     const sr::Ref<UserData> b = UserData::FromUserRecord(tableRecord->user);
-    EXPECT_EQ(a->get_UserId(), b->get_UserId());
-    EXPECT_EQ(a->get_Amount3(), b->get_Amount3());
-    EXPECT_EQ(a->get_Status(), b->get_Status());
-    EXPECT_EQ(a->get_NickName()->View(), b->get_NickName()->View());
-    EXPECT_EQ(a->get_PortraitUrl()->View(), b->get_PortraitUrl()->View());
+    EXPECT_EQ(a->get_UserId(), 4242);
+    EXPECT_EQ(a->get_Amount3(), -5);
+    EXPECT_EQ(a->get_Status(), 21);
+    ExpectSameUser(*a, *b);
     EXPECT_EQ(tableRecord->numbers[0], 0x11111111);
 }
 

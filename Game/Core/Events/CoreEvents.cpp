@@ -1,6 +1,7 @@
 #include "Game/Core/Events/CoreEvents.h"
 
 #include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Common/GameLog.h"
 
 namespace GameCore
 {
@@ -32,17 +33,51 @@ KV_REFLECT(UserStoodEvent, kCoreNamespace, "UserStoodEvent", kGameAssembly) {}
 KV_REFLECT(TableNoticeEvent, kCoreNamespace, "TableNoticeEvent", kGameAssembly) {}
 KV_REFLECT(UserChairEvent, kCoreNamespace, "UserChairEvent", kGameAssembly) {}
 KV_REFLECT(PlayedRoundsEvent, kCoreNamespace, "PlayedRoundsEvent", kGameAssembly) {}
+KV_REFLECT(HallRecordEvent, kCoreNamespace, "HallRecordEvent", kGameAssembly) {}
+KV_REFLECT(HallStatusMessageEvent, kCoreNamespace, "HallStatusMessageEvent", kGameAssembly) {}
+KV_REFLECT(HallByteNumberEvent, kCoreNamespace, "HallByteNumberEvent", kGameAssembly) {}
+KV_REFLECT(HallByteEvent, kCoreNamespace, "HallByteEvent", kGameAssembly) {}
+KV_REFLECT(UserDataChangedEvent, kCoreNamespace, "UserDataChangedEvent", kGameAssembly) {}
+KV_REFLECT(SceneRequestEvent, kCoreNamespace, "SceneRequestEvent", kGameAssembly) {}
+KV_REFLECT(HallResultValueEvent, kCoreNamespace, "HallResultValueEvent", kGameAssembly) {}
 
-std::string FirstNoticeEvent::DescribeFields()
+std::string HexText(std::span<const uint8_t> bytes)
 {
+    static const char digits[] = "0123456789ABCDEF";
     std::string text;
-    for (const uint8_t byte : Record)
+    text.reserve(bytes.size() * 2);
+    for (const uint8_t byte : bytes)
     {
-        static const char digits[] = "0123456789ABCDEF";
         text += digits[byte >> 4];
         text += digits[byte & 15];
     }
     return text;
+}
+
+std::string HallRecordEvent::DescribeFields()
+{
+    std::string text = RecordEvent::DescribeFields();
+    for (const int32_t value : Values)
+        text += " " + std::to_string(value);
+    return text;
+}
+
+std::string UserDataChangedEvent::Describe()
+{
+    return ResultEvent::Describe() + " " + std::to_string(SenderId) + " " + std::to_string(Colour) + " \"" +
+           Utf8(SenderName.Get()) + "\" \"" + Utf8(Text.Get()) + "\"";
+}
+
+void UserDataChangedEvent::Dispose()
+{
+    ResultEvent::Dispose();
+    SenderName = nullptr;
+    Text = nullptr;
+}
+
+std::string SceneRequestEvent::DescribeFields()
+{
+    return "\"" + Utf8(SceneName.Get()) + "\"";
 }
 
 std::string TableNoticeEvent::DescribeFields()

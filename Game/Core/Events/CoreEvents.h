@@ -3,6 +3,8 @@
 // are public and set by the producer; listeners cast the event to the class of its key.
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 
 #include "Game/Core/Events/GameEvent.h"
 #include "Game/Hall/HallRules.h"
@@ -43,6 +45,8 @@ GAME_RESULT_EVENT(FeatureResultCEvent, FeatureResultC)
 GAME_RESULT_EVENT(FeatureResultDEvent, FeatureResultD)
 GAME_RESULT_EVENT(HallResultEvent, HallResult)
 GAME_RESULT_EVENT(VersionCheckedEvent, VersionChecked)
+// 0x80000019: the outcome of a hall request, success or the reason it failed.
+GAME_RESULT_EVENT(HallStatusMessageEvent, HallStatusMessage)
 
 // 0x80000000 and 0x80000001: a network client's connection closed, or a connection attempt
 // ended; `Success` is the flag reported with it, `Kind` the client.
@@ -68,13 +72,34 @@ class ConnectionResultEvent final : public ConnectionEvent<EventId::ConnectionRe
     KV_CLASS(ConnectionResultEvent, GameEvent)
 };
 
-// 0x8000000E: the hall reply's 28-byte record, copied whole.
-class FirstNoticeEvent final : public KeyedEvent<EventId, EventId::FirstNotice>
+// The bytes of a record as hexadecimal digits, two a byte.
+std::string HexText(std::span<const uint8_t> bytes);
+
+// An event carrying a reply record of `Size` bytes copied whole.
+template<EventId Key, size_t Size>
+class RecordEvent : public KeyedEvent<EventId, Key>
+{
+public:
+    static constexpr size_t kRecordSize = Size;
+    std::array<uint8_t, Size> Record{};
+
+protected:
+    std::string DescribeFields() override { return HexText(Record); }
+};
+
+// 0x8000000E: the hall reply's 28-byte record.
+class FirstNoticeEvent final : public RecordEvent<EventId::FirstNotice, 28>
 {
     KV_CLASS(FirstNoticeEvent, GameEvent)
+};
+
+// 0x80000017: the hall reply's 40-byte record (two 16-byte parts, then 8 bytes), then four values
+// that the reply does not fill and that stay 0.
+class HallRecordEvent final : public RecordEvent<EventId::HallRecord, 40>
+{
+    KV_CLASS(HallRecordEvent, GameEvent)
 public:
-    static constexpr size_t kRecordSize = 28;
-    std::array<uint8_t, kRecordSize> Record{};
+    std::array<int32_t, 4> Values{};
 
 protected:
     std::string DescribeFields() override;
@@ -174,5 +199,70 @@ public:
 
 protected:
     std::string DescribeFields() override { return std::to_string(Count); }
+};
+
+// 0x80000012: a hall reply's result byte (1 is success) and the user id it names.
+class HallByteNumberEvent final : public KeyedEvent<EventId, EventId::HallByteNumber>
+{
+    KV_CLASS(HallByteNumberEvent, GameEvent)
+public:
+    uint8_t Result = 0;
+    uint32_t UserId = 0;
+
+protected:
+    std::string DescribeFields() override { return std::to_string(Result) + " " + std::to_string(UserId); }
+};
+
+// 0x80000013: a hall reply's result byte (1 is success).
+class HallByteEvent final : public KeyedEvent<EventId, EventId::HallByte>
+{
+    KV_CLASS(HallByteEvent, GameEvent)
+public:
+    uint8_t Result = 0;
+
+protected:
+    std::string DescribeFields() override { return std::to_string(Result); }
+};
+
+// 0x8000001A: the outcome of a hall request that changes the user's data, with the reply's
+// sender id, colour code, sender name and text (a fixed message and nothing else on failure).
+class UserDataChangedEvent final : public ResultEvent<EventId::UserDataChanged>
+{
+    KV_CLASS(UserDataChangedEvent, ResultEventBase)
+public:
+    using ResultEvent::ResultEvent;
+    int32_t SenderId = 0;
+    uint32_t Colour = 0;
+    sr::Ref<sr::String> SenderName;
+    sr::Ref<sr::String> Text;
+    std::string Describe() override;
+    void Dispose() override;
+};
+
+// 0x80000025: the scene loader's request to load the named scene; `Target` stays none.
+class SceneRequestEvent final : public KeyedEvent<EventId, EventId::SceneRequest>
+{
+    KV_CLASS(SceneRequestEvent, GameEvent)
+public:
+    sr::Ref<sr::Object> Target;
+    sr::Ref<sr::String> SceneName;
+    void Dispose() override
+    {
+        Target = nullptr;
+        SceneName = nullptr;
+    }
+
+protected:
+    std::string DescribeFields() override;
+};
+
+// 0x80000033: the outcome of a hall look-up: found, the text found and its number.
+class HallResultValueEvent final : public ResultEvent<EventId::HallResultValue>
+{
+    KV_CLASS(HallResultValueEvent, ResultEventBase)
+public:
+    using ResultEvent::ResultEvent;
+    int32_t Number = 0;
+    std::string Describe() override { return ResultEvent::Describe() + " " + std::to_string(Number); }
 };
 } // namespace GameCore
