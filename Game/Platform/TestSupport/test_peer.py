@@ -5,7 +5,8 @@ Usage: test_peer.py CONSTANTS.json SCRIPT.json
 
 Listens on an ephemeral loopback port and prints "PORT <n>" once ready. Each accepted connection
 follows the script's steps; every header received is recorded. When stdin closes (or the script's
-time limit passes) it prints one "HEADER <connection> <fields...>" line per header received, in
+time limit passes) it reads on until nothing has arrived for 50 ms (what the client sent just
+before is still read, and its close seen), then prints one "HEADER <connection> <fields...>" line per header received, in
 order (with the payload in hexadecimal, "-" for none), then one "CLOSED <connection>" line per
 connection that the client ended (its end of the stream arrived), then one "MISMATCH <text>" line
 per failed record check, then "END", and exits. It reads the header layout from the wire constants file and
@@ -119,6 +120,7 @@ class Connection:
                 chunk = await self.reader.read(65536)
                 if not chunk:
                     self.peer.closes.append((self.index, self.listener))
+                    self.peer.progress += 1
                     return
                 buffer += chunk
                 while len(buffer) >= wire.header_size:
@@ -208,6 +210,7 @@ class Connection:
 SOCKET_TABLES = ("/proc/net/tcp", "/proc/net/tcp6")
 SYN_SENT = "02"
 ATTEMPT_POLL_S = 0.01
+SETTLE_S = 0.05
 
 
 def requests_waiting_on(port):
@@ -252,6 +255,9 @@ class Peer:
     def __init__(self, wire, script):
         self.wire, self.script = wire, script
         self.records = []
+        # Counts accepts, frames and ends, so that the end of the run can wait until the client's
+        # last bytes and its close, already sent when the input closes, have been read.
+        self.progress = 0
         self.mismatches = []
         self.closes = []
         self.accepted = {}
@@ -259,10 +265,12 @@ class Peer:
 
     def record(self, index, fields, payload, listener):
         self.records.append((index, fields, payload, listener))
+        self.progress += 1
 
     async def on_client(self, reader, writer, listener="", plans=None):
         index = self.accepted.get(listener, 0)
         self.accepted[listener] = index + 1
+        self.progress += 1
         plans = self.script.get("connections", []) if plans is None else plans
         steps = plans[index] if index < len(plans) else []
         try:
@@ -319,6 +327,12 @@ class Peer:
             await asyncio.wait_for(stdin_closed, self.script.get("time_limit", 30))
         except asyncio.TimeoutError:
             pass
+        # A client that sent and closed just before the input closed may still have its bytes, its
+        # close or even its connection waiting here: read on until nothing arrives for a while.
+        seen = -1
+        while seen != self.progress:
+            seen = self.progress
+            await asyncio.sleep(SETTLE_S)
         for listening in servers + ([server] if server else []):
             listening.close()
         if watch:
