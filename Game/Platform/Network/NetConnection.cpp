@@ -223,17 +223,23 @@ void NetConnection::OnLinkUp(const std::shared_ptr<Link>& link)
     ::fcntl(link->fd, F_SETFL, flags & ~O_NONBLOCK);
     // Bytes of an earlier link are dropped; its receive thread has been joined.
     m_InBuffer.Clear();
-    link->up = true;
+    // Each thread is started under the lock, so a close either sees it (and joins it) or keeps it
+    // from starting. The sender runs before the link is up: anything sent once it is up has a
+    // writer, even when a close comes before the receiver starts.
+    {
+        std::lock_guard lock(m_Mutex);
+        if (m_Link != link || !link->open)
+            return;
+        link->sender = std::thread([this, link] { SendLoop(link); });
+        link->up = true;
+    }
     WriteLog(LogLevel::Info, kConnectionTag, Describe("connected"));
-    // Reported before the threads start, so the report comes before any message of the link.
+    // Reported before the receiver starts, so the report comes before any message of the link.
     if (m_StateCallback)
         m_StateCallback(true);
-    // Started under the lock so a close either sees the threads (and joins them) or keeps them
-    // from starting.
     std::lock_guard lock(m_Mutex);
     if (m_Link != link || !link->open)
         return;
-    link->sender = std::thread([this, link] { SendLoop(link); });
     link->receiver = std::thread([this, link] { ReceiveLoop(link); });
 }
 
