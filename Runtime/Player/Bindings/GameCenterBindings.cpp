@@ -41,8 +41,11 @@ std::function<void()> FinishLoading(ScriptLeaderboard* self)
     };
 }
 
+// A load on no script object raises before anything is made.
 GcLeaderboardHandle& NewHandle(ScriptLeaderboard* self)
 {
+    if (!self)
+        RaiseNullReferenceException("%s", "GetRef");
     ICALL_SocialPlatforms_GameCenter_GcLeaderboard_Dispose(self);
     auto* handle = new GcLeaderboardHandle;
     self->m_InternalLeaderboard = sr::IntPtr(reinterpret_cast<intptr_t>(handle));

@@ -50,6 +50,8 @@ void SetText(ScriptLocalNotification* self, OptionalText field, sr::String* text
 
 void ICALL_iOS_LocalNotification_InitWrapper(ScriptLocalNotification* self)
 {
+    if (!self)
+        RaiseNullReferenceException("%s", "");
     self->m_NotificationWrapper = sr::IntPtr(reinterpret_cast<intptr_t>(NewLocalNotificationHandle()));
 }
 

@@ -5,6 +5,7 @@
 
 #include "Host/ScriptRuntime/ClassLib/Collections.h"
 #include "Host/ScriptRuntime/ClassLib/DateTime.h"
+#include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Host/ScriptRuntime/Core/String.h"
 #include "Host/Services/PlatformValues.h"
 #include "Runtime/Player/Bindings/NotificationBindings.h"
@@ -131,6 +132,14 @@ TEST_F(NotificationBindingsTest, WithoutThePlatformClassEveryCallAnswersEmpty)
     EXPECT_FALSE(Calls::iOS_LocalNotification_get_hasAction(notification.Get()));
     EXPECT_EQ(Calls::iOS_LocalNotification_get_userInfo(notification.Get()), nullptr);
     EXPECT_EQ(Calls::iOS_LocalNotification_get_repeatCalendar(notification.Get()), CalendarIdentifier::GregorianCalendar);
+}
+
+TEST_F(NotificationBindingsTest, MakingTheCellOfNoScriptObjectRaisesTheNullReference)
+{
+    std::string message = "unset";
+    EXPECT_EQ(sr::RaisedClassName([] { Calls::iOS_LocalNotification_InitWrapper(nullptr); }, &message),
+              "System.NullReferenceException");
+    EXPECT_EQ(message, "");
 }
 
 TEST_F(NotificationBindingsTest, UserInfoTravelsThroughTheContainerConversions)

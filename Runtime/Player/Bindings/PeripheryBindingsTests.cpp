@@ -172,6 +172,18 @@ TEST_F(PeripheryTest, WithoutTheServicesEachPathAnswersAsThePlatformHasNone)
              EXPECT_EQ(sr::RaisedClassName([&] { load->Dispose(); }), "");
              EXPECT_FALSE(load->Loading()) << "no handle, not loading";
          }},
+        {"a load on no leaderboard raises the null reference before it makes anything",
+         [] {
+             for (auto load : {+[] { Calls::SocialPlatforms_GameCenter_GcLeaderboard_Internal_LoadScores(
+                                         nullptr, Text("chips"), 1, 10, 0, 2); },
+                               +[] { Calls::SocialPlatforms_GameCenter_GcLeaderboard_Internal_LoadScoresWithUsers(
+                                         nullptr, Text("chips"), 2, nullptr); }})
+             {
+                 std::string message;
+                 EXPECT_EQ(sr::RaisedClassName(load, &message), "System.NullReferenceException");
+                 EXPECT_EQ(message, "GetRef");
+             }
+         }},
         {"signing in while Game Center is absent answers false before returning",
          [] {
              int calls = 0;

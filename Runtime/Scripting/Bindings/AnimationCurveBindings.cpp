@@ -41,7 +41,9 @@ void SetKeys(KolviEngine::AnimationCurve* handle, sr::Array<KolviEngine::Keyfram
 
 void ICALL_AnimationCurve_Init(KolviEngine::AnimationCurve* self, sr::Array<KolviEngine::Keyframe>* keys)
 {
-    RequireNonNull(self)->m_Ptr = sr::IntPtr(reinterpret_cast<intptr_t>(new ::AnimationCurve()));
+    // Checked first: the assignment's right side would be made before its left side raised.
+    KolviEngine::AnimationCurve& handle = *RequireNonNull(self);
+    handle.m_Ptr = sr::IntPtr(reinterpret_cast<intptr_t>(new ::AnimationCurve()));
     if (keys)
         SetKeys(self, *keys);
 }

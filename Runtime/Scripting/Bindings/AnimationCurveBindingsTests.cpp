@@ -103,6 +103,15 @@ TEST_F(AnimationCurveBindingsTest, KeyIndicesOutsideTheKeysRaise)
     }
 }
 
+TEST_F(AnimationCurveBindingsTest, MakingTheCurveOfNoScriptObjectRaisesTheNullReference)
+{
+    sr::Ref<sr::Array<Keyframe>> keys = sr::Array<Keyframe>::New(0);
+    std::string message;
+    EXPECT_EQ(sr::RaisedClassName([&] { Calls::AnimationCurve_Init(nullptr, keys.Get()); }, &message),
+              "System.NullReferenceException");
+    EXPECT_EQ(message, "(null)");
+}
+
 TEST_F(AnimationCurveBindingsTest, AFreedCurveRaisesGetRefExceptForANegativeIndex)
 {
     sr::Ref<AnimationCurve> curve = MakeCurve({{0, 0, 0, 0}});

@@ -57,11 +57,14 @@ ComponentSearchRequest SearchOne(Kolvi::GameObject& gameObject, sr::Type* type)
 }
 
 // The result goes into the caller's 8-byte variable that ends at the address given; it is null
-// before a failed self check raises.
+// before a failed self check raises. A zero address names no variable and raises before anything
+// is written.
 template <class Twin>
 void GetComponentIntoVariable(Twin* self, sr::Type* type, sr::IntPtr end,
                               Kolvi::GameObject* (*ownerOf)(Twin*))
 {
+    if (intptr_t(end) == 0)
+        RaiseNullReferenceException("%s", "result variable address is null");
     auto* variable = reinterpret_cast<sr::Object**>(intptr_t(end) - intptr_t(sizeof(sr::Object*)));
     *variable = nullptr;
     Kolvi::GameObject* gameObject = ownerOf(self);

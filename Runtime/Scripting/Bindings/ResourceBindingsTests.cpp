@@ -267,6 +267,16 @@ TEST_F(DownloadBindingsTest, DisposingTwiceCancelsOnceAndLaterCallsRaise)
     ExpectNullReference([&] { download->get_progress(); }, "WWW class has already been disposed.");
 }
 
+TEST_F(DownloadBindingsTest, StartingADownloadForNoScriptObjectRaisesBeforeItConnects)
+{
+    ExpectNullReference([&] { Calls::WWW_InitWWW(nullptr, Text("http://127.0.0.1/table.json"), nullptr, nullptr); },
+                        "WWW class has already been disposed.");
+    KolviEngine::Hash128 version{};
+    ExpectNullReference([&] { Calls::WWW_INTERNAL_CALL_WWW(nullptr, Text("http://127.0.0.1/table.json"), &version, 0); },
+                        "WWW class has already been disposed.");
+    EXPECT_EQ(m_Connections.Count(), 0u) << "no download was made";
+}
+
 class SceneBindingsTest : public ResourceBindingsTest
 {
 protected:

@@ -426,6 +426,15 @@ TEST_F(ScriptObjectHierarchyTest, TheFastPathWritesTheCallersVariable)
               "System.NullReferenceException");
     EXPECT_EQ(variable, nullptr) << "the variable is cleared before the exception";
 
+    for (auto fastPath : {+[](sr::IntPtr at) { Calls::GameObject_GetComponentFastPath(nullptr, nullptr, at); },
+                          +[](sr::IntPtr at) { Calls::Component_GetComponentFastPath(nullptr, nullptr, at); }})
+    {
+        std::string addressMessage;
+        EXPECT_EQ(sr::RaisedClassName([&] { fastPath(sr::IntPtr{}); }, &addressMessage),
+                  "System.NullReferenceException");
+        EXPECT_EQ(addressMessage, "result variable address is null") << "a zero address names no variable";
+    }
+
     std::string message;
     EXPECT_EQ(sr::RaisedClassName([&] { Calls::GameObject_GetComponent(Twin(*m_Tree.leaf), nullptr); }, &message),
               "System.ArgumentException");

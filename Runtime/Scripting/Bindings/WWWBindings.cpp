@@ -24,11 +24,18 @@ WebHeaders HeadersOfPairs(sr::Array<sr::Ref<sr::String>>* pairs)
     return headers;
 }
 
-void StoreDownload(KolviEngine::WWW* self, WWW* download)
+// The script object that is to hold a new download, checked before the download is made, so
+// that a missing one raises without leaving a download nobody holds.
+KolviEngine::WWW& DownloadHolder(KolviEngine::WWW* self)
 {
     if (!self)
         RaiseNullReferenceException("%s", "WWW class has already been disposed.");
-    self->m_Ptr = sr::IntPtr(reinterpret_cast<intptr_t>(download));
+    return *self;
+}
+
+void StoreDownload(KolviEngine::WWW& holder, WWW* download)
+{
+    holder.m_Ptr = sr::IntPtr(reinterpret_cast<intptr_t>(download));
 }
 
 Hash128 ToEngineHash(const KolviEngine::Hash128& hash)
@@ -43,15 +50,17 @@ Hash128 ToEngineHash(const KolviEngine::Hash128& hash)
 void ICALL_WWW_InitWWW(KolviEngine::WWW* self, sr::String* url, sr::Array<uint8_t>* postData,
                        sr::Array<sr::Ref<sr::String>>* headerPairs)
 {
+    KolviEngine::WWW& holder = DownloadHolder(self);
     const void* body = postData && postData->Length() ? &(*postData)[0] : nullptr;
     const size_t bodyLength = postData ? postData->Length() : 0;
-    StoreDownload(self, CreateWWW(ToEngineString(url).c_str(), body, bodyLength, HeadersOfPairs(headerPairs), 0,
+    StoreDownload(holder, CreateWWW(ToEngineString(url).c_str(), body, bodyLength, HeadersOfPairs(headerPairs), 0,
                                   Hash128(), 0));
 }
 
 void ICALL_WWW_INTERNAL_CALL_WWW(KolviEngine::WWW* self, sr::String* url, KolviEngine::Hash128* version, uint32_t crc)
 {
-    StoreDownload(self, new WWWCached(ToEngineString(url).c_str(), ToEngineHash(*version), crc));
+    KolviEngine::WWW& holder = DownloadHolder(self);
+    StoreDownload(holder, new WWWCached(ToEngineString(url).c_str(), ToEngineHash(*version), crc));
 }
 
 void ICALL_WWW_DestroyWWW(KolviEngine::WWW* self, bool cancel)
