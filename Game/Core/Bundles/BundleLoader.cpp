@@ -502,7 +502,9 @@ bool BundleLoader::UnregisterTask(BundleLoadTask* task)
     if (!task || !task->Request || task->Request->BundleName().empty())
         return false;
     const sr::Ref<sr::String> name = task->Request->Entry->Name;
-    if (FindByName<TaskTable, sr::Ref<BundleLoadTask>>(*Tasks, Utf8(name.Get())).Get() != task)
+    sr::Ref<BundleLoadTask> registered;
+    Tasks->TryGetValue(name, registered);
+    if (registered.Get() != task)
         return false;
     return Tasks->Remove(name);
 }

@@ -210,7 +210,7 @@ std::string BundlePaths::GetBundleBaseUrl(std::string_view base)
 
 std::string BundlePaths::GetLocalPath(std::string_view name)
 {
-    return GetBundleBaseUrl(GetPersistentDataPath()) + std::string(name);
+    return GetBundleUrl(name, true);
 }
 
 std::string BundlePaths::GetBundleUrl(std::string_view name, bool local)

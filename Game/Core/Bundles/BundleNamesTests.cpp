@@ -67,7 +67,7 @@ TEST(BundleNames, LocalUrlNamesTheLocalPathAndRemoteUsesTheServer)
     ContentTestEnvironment environment("http://content.test");
     const std::string root = environment.Root().string();
     EXPECT_EQ(BundlePaths::GetLocalPath("games/7/main"), root + "/content/ios/games/7/main");
-    EXPECT_EQ(BundlePaths::GetBundleUrl("games/7/main", true), BundlePaths::GetLocalPath("games/7/main"));
+    EXPECT_EQ(BundlePaths::GetBundleUrl("games/7/main", true), root + "/content/ios/games/7/main");
     EXPECT_EQ(BundlePaths::GetBundleUrl("games/7/main", false), "http://content.test/content/ios/games/7/main");
     EXPECT_EQ(BundlePaths::GetVersionFilePath("versions.xml", true), root + "/content/versions.xml");
     EXPECT_EQ(BundlePaths::GetVersionFilePath("versions.xml", false), "http://content.test/content/versions.xml");

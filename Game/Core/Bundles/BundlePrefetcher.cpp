@@ -112,9 +112,9 @@ void BundlePrefetcher::EnqueueMissing()
     for (const int32_t id : BundleLoader::get_Instance().GetEnabledGameIds())
     {
         const std::vector<std::string> names = PrefetchNames(id);
+        // Enqueue itself skips a bundle that is ready.
         for (size_t i = 0; i < names.size(); ++i)
-            if (!IsReady(names[i]))
-                Enqueue(names[i], PriorityAt(i, false));
+            Enqueue(names[i], PriorityAt(i, false));
     }
 }
 

@@ -360,14 +360,14 @@ void GameBase::ShareInvite()
         return;
     }
     const std::u16string code(m_RoomCode->View());
-    const sr::Ref<sr::String> name = GetGameName();
-    const std::u16string text = std::u16string(kInviteFormatStart) + std::u16string(name->View()) +
-                                kInviteFormatMiddle + code + kInviteFormatEnd;
+    const std::u16string name(GetGameName()->View());
+    const std::u16string text = std::u16string(kInviteFormatStart) + name + kInviteFormatMiddle + code +
+                                kInviteFormatEnd;
     const std::u16string address = std::u16string(web->ShareAddress ? web->ShareAddress->View() : u"") +
                                    kInviteGameParameter + sr::Utf8ToUtf16(std::to_string(room->get_GameId())) +
                                    kInviteRoomParameter + code;
     static const std::vector<int32_t> chatPlatforms{1, 3};
-    GamePlatform::SocialShare::ShowShareMenu(&chatPlatforms, text, u"", std::u16string(name->View()), address,
+    GamePlatform::SocialShare::ShowShareMenu(&chatPlatforms, text, u"", name, address,
                                              [](int32_t platform, int32_t result, const std::u16string& message) {
                                                  Log("Invitation shared to " + std::to_string(platform) + ": " +
                                                          std::to_string(result) + " " + sr::Utf16ToUtf8(message),
