@@ -62,7 +62,6 @@ public:
     // The connection the next game attaches to; none until one is set.
     sr::Ref<IGameConnection> get_Connection() { return m_Connection; }
     void set_Connection(sr::Ref<IGameConnection> connection) { m_Connection = std::move(connection); }
-    void SetConnection(sr::Ref<IGameConnection> connection) { set_Connection(std::move(connection)); }
     void ClearConnection() { m_Connection = nullptr; }
     // Whether the game can be entered without a download: every bundle of the game (its extra
     // bundles, then its interface, scene and sound bundles) is stored and recorded downloaded.

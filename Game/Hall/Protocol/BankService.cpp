@@ -76,12 +76,6 @@ std::u16string TransferText(int32_t param, const MSG_GP_BANK_TRANSFER& reply, in
     }
 }
 
-template<class E>
-void PostOutcome(bool ok, const std::u16string& text)
-{
-    PostIfDispatcherExists(sr::New<E>(ok, sr::String::New(text)));
-}
-
 sr::Ref<GameCore::IUserInfo> SignedInUser()
 {
     return GameCore::CurrentUser::get_Instance()->get_UserData();
@@ -220,7 +214,7 @@ void BankService::OnInfo(const GamePlatform::NetMessage& message)
     GameCore::Log("bank info reply " + std::to_string(message.Param()), kBankTag);
     if (message.Param() == kInfoRefusedParam)
     {
-        PostOutcome<BankInfoEvent>(Opened, kInfoRefusedText);
+        PostResult<BankInfoEvent>(Opened, kInfoRefusedText);
         return;
     }
     // A longer reply is read for its first bytes; a shorter one fails to decode (logged).
@@ -235,7 +229,7 @@ void BankService::OnInfo(const GamePlatform::NetMessage& message)
         user->set_Balance(record->Gold);
     }
     Opened = true;
-    PostOutcome<BankInfoEvent>(true, kInfoOpenedText);
+    PostResult<BankInfoEvent>(true, kInfoOpenedText);
 }
 
 void BankService::OnMoveResult(const GamePlatform::NetMessage& message)
@@ -249,17 +243,17 @@ void BankService::OnMoveResult(const GamePlatform::NetMessage& message)
         if (record->Kind == kWithdrawKind)
         {
             MoveBalances(record->Amount);
-            PostOutcome<BankMoveEvent>(true, kWithdrawDoneText);
+            PostResult<BankMoveEvent>(true, kWithdrawDoneText);
         }
         else if (record->Kind == kDepositKind)
         {
             MoveBalances(-record->Amount);
-            PostOutcome<BankMoveEvent>(true, kDepositDoneText);
+            PostResult<BankMoveEvent>(true, kDepositDoneText);
         }
         return;
     }
     if (IsMoveRefusal(message.Param()))
-        PostOutcome<BankMoveEvent>(false, RefusalText(kMoveRefusedText, message.Param()));
+        PostResult<BankMoveEvent>(false, RefusalText(kMoveRefusedText, message.Param()));
     else
         GameCore::Log("bank move reply " + std::to_string(message.Param()) + " is not shown", kBankTag);
 }
@@ -273,7 +267,7 @@ void BankService::OnTransferResult(const GamePlatform::NetMessage& message)
     const bool done = message.Param() == kTransferDoneParam;
     if (done && user)
         user->set_SecondBalance(user->get_SecondBalance() - record->Amount);
-    PostOutcome<BankTransferEvent>(done, TransferText(message.Param(), *record, user ? user->get_UserId() : 0));
+    PostResult<BankTransferEvent>(done, TransferText(message.Param(), *record, user ? user->get_UserId() : 0));
 }
 
 void BankService::OnRecords(const GamePlatform::NetMessage& message)
@@ -294,6 +288,6 @@ void BankService::OnPasswordResult(const GamePlatform::NetMessage& message)
 {
     const int32_t param = message.Param();
     if (param == 1 || param == 2)
-        PostOutcome<BankPasswordEvent>(true, kPasswordChangedTexts[param - 1]);
+        PostResult<BankPasswordEvent>(true, kPasswordChangedTexts[param - 1]);
 }
 } // namespace GameHall

@@ -70,9 +70,9 @@ void DirectRoomClient::LeaveRoom()
 
 void DirectRoomClient::OnEntry(const GamePlatform::NetMessage& message)
 {
-    if (!GamePlatform::MessageSerializer::CheckMessageSize<MSG_GP_S_DIRECT_ENTRY>(message.PayloadLength()))
+    const auto entry = SizedRecord<MSG_GP_S_DIRECT_ENTRY>(message);
+    if (!entry)
         return;
-    const auto entry = GamePlatform::MessageSerializer::BytesToStruct<MSG_GP_S_DIRECT_ENTRY>(message.Payload());
     MSG_GP_S_ROOM_INFO record{};
     record.chairCount = entry->ChairCount;
     record.roomId = entry->ListKey;
@@ -95,9 +95,9 @@ void DirectRoomClient::OnEntry(const GamePlatform::NetMessage& message)
 
 void DirectRoomClient::OnUserUpdate(const GamePlatform::NetMessage& message)
 {
-    if (!GamePlatform::MessageSerializer::CheckMessageSize<MSG_GP_S_ROOM_USER>(message.PayloadLength()))
+    const auto record = SizedRecord<MSG_GP_S_ROOM_USER>(message);
+    if (!record)
         return;
-    const auto record = GamePlatform::MessageSerializer::BytesToStruct<MSG_GP_S_ROOM_USER>(message.Payload());
     const sr::Ref<GameCore::UserData> user = GameCore::UserData::FromUserRecord(*record);
     GameCore::UserList::get_Instance()->AddOrUpdate(user);
     GameCore::Log("direct user update " + std::to_string(user->get_UserId()), kDirectTag);

@@ -61,11 +61,6 @@ std::function<std::u16string()>& DeviceIdSource()
     return source;
 }
 
-std::string TextForLog(const std::u16string& text)
-{
-    return sr::Utf16ToUtf8(text);
-}
-
 int32_t CurrentUserId()
 {
     const sr::Ref<GameCore::IUserInfo> user = GameCore::CurrentUser::get_Instance()->get_UserData();
@@ -80,12 +75,6 @@ void ListRoom(const sr::Ref<GameCore::RoomInfo>& room)
         rooms->Replace(room);
     else
         rooms->Update(room);
-}
-
-template<class E>
-void PostResult(bool ok, const std::u16string& message)
-{
-    PostIfDispatcherExists(sr::New<E>(ok, sr::String::New(message)));
 }
 } // namespace
 
@@ -216,7 +205,7 @@ void HallClient::RaiseTextReceived(const std::u16string& text)
     const sr::Ref<TextCallback> listeners = m_TextReceived;
     if (!listeners)
     {
-        GameCore::Log("hall text without a listener: " + TextForLog(text), kHallClientTag);
+        GameCore::Log("hall text without a listener: " + sr::Utf16ToUtf8(text), kHallClientTag);
         return;
     }
     listeners->Invoke(sr::String::New(text));
@@ -250,7 +239,7 @@ void HallClient::OnEntryFinished(bool ok, const std::u16string& host, int32_t po
     // of the same entry client still reaches the hall client.
     if (m_Entry && ok)
         m_Entry->ClearEntryFinished();
-    GameCore::Log(std::string("entry finished: ") + (ok ? "true " : "false ") + TextForLog(host) + ":" + std::to_string(port),
+    GameCore::Log(std::string("entry finished: ") + (ok ? "true " : "false ") + sr::Utf16ToUtf8(host) + ":" + std::to_string(port),
                   kHallClientTag);
     PostResult<GameCore::ServerAddressEvent>(ok, ok ? kEntryOkText : kEntryFailedText);
     if (!ok)
@@ -275,12 +264,12 @@ void HallClient::OnReady(bool ok)
 void HallClient::LoginRequest(LoginKind kind, const LoginFields& fields)
 {
     if (LogSwitch::Verbose)
-        GameCore::Log("account request for " + TextForLog(fields.account), kHallClientTag);
+        GameCore::Log("account request for " + sr::Utf16ToUtf8(fields.account), kHallClientTag);
     MSG_GP_ACCOUNT record{};
     record.PanelNumber = -1;
     record.Marker = 1;
     const std::u16string deviceId = DeviceIdSource()();
-    GameCore::Log("device identifier " + TextForLog(deviceId), kHallClientTag);
+    GameCore::Log("device identifier " + sr::Utf16ToUtf8(deviceId), kHallClientTag);
     bool fits = CopyText(record.DeviceId, deviceId);
     record.Kind = static_cast<uint8_t>(kind);
     const auto store = [&fits](auto& field, const std::u16string& text) {
@@ -317,7 +306,7 @@ void HallClient::SendLogon(const std::u16string& account, const std::u16string& 
     }
     MSG_GP_C_LOGON_REQ record{};
     record.Four = kLogonFirstNumber;
-    const auto text = [](const char* utf8) { return std::u16string(sr::String::FromUtf8(utf8)->View()); };
+    const auto text = [](const char* utf8) { return sr::Utf8ToUtf16(utf8); };
     bool fits = CopyText(record.Account, account) && CopyText(record.ClientText, text(ServerConfig::get_Instance().ClientText.c_str())) &&
                 CopyText(record.PasswordDigest, passwordDigest) && CopyText(record.FixedText1, text(HallWire::kLogonTexts[0])) &&
                 CopyText(record.FixedText2, text(HallWire::kLogonTexts[1])) && CopyText(record.FixedText3, text(HallWire::kLogonTexts[2])) &&
@@ -325,7 +314,7 @@ void HallClient::SendLogon(const std::u16string& account, const std::u16string& 
                 CopyText(record.FixedText4Again, text(HallWire::kLogonTexts[3]));
     record.Number = kLogonLastNumber;
     record.MinusOne = -1;
-    GameCore::Log("logon of " + TextForLog(account) + ", " + std::to_string(sizeof record) + " bytes", kHallClientTag);
+    GameCore::Log("logon of " + sr::Utf16ToUtf8(account) + ", " + std::to_string(sizeof record) + " bytes", kHallClientTag);
     if (!fits)
         return;
     SendStruct(kLogonMain, kLogonSub, record);
@@ -354,7 +343,7 @@ std::u16string HallClient::LogonResultText(int32_t code)
     case 31: return u"服务器维护中";
     case 32: return u"帐号信息有误";
     case 33: return u"登录已超时";
-    default: return u"登录失败（错误码 " + std::u16string(sr::String::FromUtf8(std::to_string(code))->View()) + u"）";
+    default: return u"登录失败（错误码 " + sr::Utf8ToUtf16(std::to_string(code)) + u"）";
     }
 }
 
@@ -377,9 +366,7 @@ void HallClient::OnAccountReply(const GamePlatform::NetMessage& message)
     const sr::Ref<AccountResultEvent> event = sr::New<AccountResultEvent>(code == 1, sr::String::New(AccountResultText(code)));
     if (code == 1)
     {
-        if (!GamePlatform::MessageSerializer::CheckMessageSize<MSG_GP_ACCOUNT>(message.PayloadLength()))
-            return;
-        const auto record = GamePlatform::MessageSerializer::BytesToStruct<MSG_GP_ACCOUNT>(message.Payload());
+        const auto record = SizedRecord<MSG_GP_ACCOUNT>(message);
         if (!record)
             return;
         event->Account = sr::String::New(GamePlatform::MessageSerializer::BytesToString(record->Account));
@@ -393,9 +380,7 @@ void HallClient::OnLogonReply(const GamePlatform::NetMessage& message)
     const int32_t code = message.Param();
     if (code == 1)
     {
-        if (!GamePlatform::MessageSerializer::CheckMessageSize<MSG_GP_S_LOGON_RES>(message.PayloadLength()))
-            return;
-        const auto record = GamePlatform::MessageSerializer::BytesToStruct<MSG_GP_S_LOGON_RES>(message.Payload());
+        const auto record = SizedRecord<MSG_GP_S_LOGON_RES>(message);
         if (!record)
             return;
         GameCore::CurrentUser* user = GameCore::CurrentUser::get_Instance();
@@ -403,7 +388,7 @@ void HallClient::OnLogonReply(const GamePlatform::NetMessage& message)
         user->set_LoggedIn(true);
     }
     const std::u16string text = LogonResultText(code);
-    GameCore::Log("logon result " + std::to_string(code) + ": " + TextForLog(text), kHallClientTag);
+    GameCore::Log("logon result " + std::to_string(code) + ": " + sr::Utf16ToUtf8(text), kHallClientTag);
     PostResult<LogonResultEvent>(code == 1, text);
 }
 
@@ -524,7 +509,7 @@ void HallClient::OnHallText(const GamePlatform::NetMessage& message)
         throw std::invalid_argument("a hall text of " + std::to_string(payload.size()) + " bytes is shorter than its " +
                                     std::to_string(head) + "-byte head");
     const std::u16string text = RestOfPayloadText(payload.subspan(head));
-    GameCore::Log("hall text: " + TextForLog(text), kHallClientTag);
+    GameCore::Log("hall text: " + sr::Utf16ToUtf8(text), kHallClientTag);
     RaiseTextReceived(text);
 }
 
@@ -673,7 +658,7 @@ void HallClient::SendNote(const std::u16string& text)
     MSG_GP_C_NOTE_REQ record{};
     record.UserId = CurrentUserId();
     record.Length = static_cast<int32_t>(GamePlatform::MessageSerializer::StringToBytes(text).size());
-    GameCore::Log("note of " + std::to_string(record.UserId) + ": " + TextForLog(text), kHallClientTag);
+    GameCore::Log("note of " + std::to_string(record.UserId) + ": " + sr::Utf16ToUtf8(text), kHallClientTag);
     if (CopyText(record.Text, text))
         SendStruct(kAccountStateMain, kNoteSub, record);
 }

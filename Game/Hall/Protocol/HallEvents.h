@@ -191,6 +191,12 @@ void PostConnectionEvent(bool value, int32_t kind)
     event->Kind = static_cast<ClientKind>(kind);
     PostIfDispatcherExists(event);
 }
+// A result event (success and its text), posted when the bus exists.
+template<class E>
+void PostResult(bool ok, const std::u16string& text)
+{
+    PostIfDispatcherExists(sr::New<E>(ok, sr::String::New(text)));
+}
 template<class E>
 void PostValues(std::vector<int64_t> values, sr::Ref<sr::String> text = nullptr, bool flag = false)
 {

@@ -420,9 +420,9 @@ void RoomClient::OnMain107(const GamePlatform::NetMessage& message)
 
 void RoomClient::OnNoticeText(const GamePlatform::NetMessage& message)
 {
-    if (!GamePlatform::MessageSerializer::CheckMessageSize<MSG_GP_S_NOTICE_TEXT>(message.PayloadLength()))
+    const auto notice = SizedRecord<MSG_GP_S_NOTICE_TEXT>(message);
+    if (!notice)
         return;
-    const auto notice = GamePlatform::MessageSerializer::BytesToStruct<MSG_GP_S_NOTICE_TEXT>(message.Payload());
     const sr::Ref<sr::String> text = sr::String::New(GamePlatform::MessageSerializer::BytesToString(notice->Text));
     PostValues<RoomNoticeTextEvent>({notice->First, notice->Second}, text);
     if (!HasGame())
@@ -434,24 +434,23 @@ void RoomClient::OnNoticeText(const GamePlatform::NetMessage& message)
 
 void RoomClient::OnNoticeValue(const GamePlatform::NetMessage& message)
 {
-    if (!GamePlatform::MessageSerializer::CheckMessageSize<MSG_GP_S_NOTICE_VALUE>(message.PayloadLength()))
-        return;
-    PostValues<RoomNoticeValueEvent>({GamePlatform::MessageSerializer::BytesToStruct<MSG_GP_S_NOTICE_VALUE>(message.Payload())->Value});
+    if (const auto notice = SizedRecord<MSG_GP_S_NOTICE_VALUE>(message))
+        PostValues<RoomNoticeValueEvent>({notice->Value});
 }
 
 void RoomClient::OnNoticeState(const GamePlatform::NetMessage& message)
 {
-    if (!GamePlatform::MessageSerializer::CheckMessageSize<MSG_GP_S_NOTICE_STATE>(message.PayloadLength()))
+    const auto notice = SizedRecord<MSG_GP_S_NOTICE_STATE>(message);
+    if (!notice)
         return;
-    const auto notice = GamePlatform::MessageSerializer::BytesToStruct<MSG_GP_S_NOTICE_STATE>(message.Payload());
     PostValues<RoomNoticeStateEvent>({notice->Value}, nullptr, notice->Flag == 1);
 }
 
 void RoomClient::OnNoticePair(const GamePlatform::NetMessage& message)
 {
-    if (!GamePlatform::MessageSerializer::CheckMessageSize<MSG_GP_NOTICE_PAIR>(message.PayloadLength()))
+    const auto notice = SizedRecord<MSG_GP_NOTICE_PAIR>(message);
+    if (!notice)
         return;
-    const auto notice = GamePlatform::MessageSerializer::BytesToStruct<MSG_GP_NOTICE_PAIR>(message.Payload());
     m_PendingNotice = notice->Flag == 1;
     PostValues<RoomNoticePairEvent>({notice->First, notice->Second}, nullptr, m_PendingNotice);
 }

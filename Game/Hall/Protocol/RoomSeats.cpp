@@ -27,8 +27,6 @@ constexpr int32_t kStatusPlaying = 21;
 const char16_t* const kTableStatesText = u"桌子状态已更新";
 
 using GameCore::IUserInfo;
-using GamePlatform::MessageSerializer::BytesToStruct;
-using GamePlatform::MessageSerializer::CheckMessageSize;
 
 sr::Ref<IUserInfo> Me() { return GameCore::CurrentUser::get_Instance()->get_UserData(); }
 bool IsMe(int32_t userId)

@@ -72,9 +72,7 @@ void ServerClient::OnHandshake(const GamePlatform::NetMessage& message)
 {
     if (message.MainId() != kHandshakeMain || message.SubId() != kHandshakeSub)
         return;
-    if (!GamePlatform::MessageSerializer::CheckMessageSize<MSG_GP_S_HANDSHAKE>(message.PayloadLength()))
-        return;
-    const auto handshake = GamePlatform::MessageSerializer::BytesToStruct<MSG_GP_S_HANDSHAKE>(message.Payload());
+    const auto handshake = SizedRecord<MSG_GP_S_HANDSHAKE>(message);
     if (!handshake)
         return;
     const int32_t tag = ClientTagOf(handshake->Number, ServerConfig::get_Instance().ProtocolVersion);
