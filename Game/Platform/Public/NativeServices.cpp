@@ -8,6 +8,7 @@
 #include "Host/Services/PaymentKits.h"
 #include "Host/Services/ShareKit.h"
 #include "Host/UIKit/SystemLog.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Files/ApplicationFolders.h"
 
 namespace NativeGlue {
@@ -34,12 +35,10 @@ const SettingField kSettingFields[] = {
 #undef KOLVI_PAYMENT_FIELD
 #undef KOLVI_SHARE_FIELD
 
-std::string Trimmed(const std::string& text)
+// The text without its leading and trailing blanks (and a line's carriage return).
+std::string Trimmed(std::string_view text)
 {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+    return TrimChars(text, " \t\r");
 }
 
 } // namespace

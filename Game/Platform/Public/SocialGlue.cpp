@@ -48,14 +48,15 @@ std::pair<int32_t, std::string> ShareOutcome(const Result& result, const std::op
     return {200, "unkonw fail"};
 }
 
-services::share::Completion ShareCompletion(std::function<int32_t()> index, ShareCallback callback)
+// The completion that answers the callback with the script's platform index.
+services::share::Completion ShareCompletion(int32_t index, ShareCallback callback)
 {
     const std::thread::id requestThread = std::this_thread::get_id();
-    return [index = std::move(index), callback, requestThread](const Result& result, const std::optional<Error>& error) {
+    return [index, callback, requestThread](const Result& result, const std::optional<Error>& error) {
         auto [code, text] = ShareOutcome(result, error);
         CallOnRequestThread(requestThread, [index, callback, code, text] {
             if (callback)
-                callback(index(), code, text.c_str());
+                callback(index, code, text.c_str());
         });
     };
 }
@@ -184,7 +185,7 @@ void _showShareMenu(const int32_t* platforms, int32_t count, const char* text, c
     const services::share::ShareMessage message = NativeGlue::MakeShareMessage(text, image, title, address);
     kit.ShowShareMenu(message, [message, callback](int32_t chosen) {
         services::share::ShareKit::Shared().Share(chosen, message, NativeGlue::IosPlatformUtil::sharedInstance().RootViewController(),
-                                                  NativeGlue::ShareCompletion([chosen] { return NativeGlue::SharePlatformIndex(chosen); }, callback));
+                                                  NativeGlue::ShareCompletion(NativeGlue::SharePlatformIndex(chosen), callback));
     });
 }
 
@@ -193,7 +194,7 @@ void _shareTo(const char* text, const char* image, const char* title, const char
 {
     services::share::ShareKit::Shared().Share(NativeGlue::SharePlatformNumber(platform), NativeGlue::MakeShareMessage(text, image, title, address),
                                               NativeGlue::IosPlatformUtil::sharedInstance().RootViewController(),
-                                              NativeGlue::ShareCompletion([platform] { return platform; }, callback));
+                                              NativeGlue::ShareCompletion(platform, callback));
 }
 
 // The script side's names of the same entry points.

@@ -18,6 +18,7 @@
 #include "Game/Platform/Public/SharedInstance.h"
 #include "Host/Services/SystemKit.h"
 #include "Host/UIKit/Bundle.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
 
 namespace NativeGlue {
 namespace {
@@ -47,14 +48,10 @@ std::string InfoString(const char* key)
     return bundle->InfoDictionary().GetString(key).value_or(std::string());
 }
 
+// The text without leading and trailing white space (the C locale's set).
 std::string TrimWhiteSpace(std::string_view text)
 {
-    const auto isSpace = [](char character) { return std::isspace(static_cast<unsigned char>(character)) != 0; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return std::string(text);
+    return TrimChars(text, " \t\n\v\f\r");
 }
 
 // The platform's assertion handler reports the failure; when it returns, the caller goes on.
@@ -68,7 +65,6 @@ struct IPv4Interface
 {
     std::string name;
     std::string address;
-    uint32_t number = 0;
 };
 
 std::vector<IPv4Interface> CollectIPv4Interfaces()
@@ -109,7 +105,7 @@ std::vector<IPv4Interface> CollectIPv4Interfaces()
             continue;
         char text[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
-        interfaces.push_back({name, text, address.sin_addr.s_addr});
+        interfaces.push_back({name, text});
     }
     close(socketHandle);
     return interfaces;

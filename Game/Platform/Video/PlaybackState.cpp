@@ -1,6 +1,7 @@
 #include "Game/Platform/Video/PlaybackState.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "Game/Platform/Video/OggVideoPlugin.h"
 #include "Game/Platform/Video/PlaneTextureSet.h"
@@ -8,12 +9,10 @@
 namespace OggVideo {
 namespace {
 
+// The smallest power of two not below the value (1 for 0).
 uint32_t NextPowerOfTwo(uint32_t value)
 {
-    uint32_t power = 1;
-    while (power < value)
-        power <<= 1;
-    return power;
+    return std::bit_ceil(value);
 }
 
 } // namespace
