@@ -9,6 +9,8 @@
 // T is a script class with a constructor (identifier, element dictionary) and get_identifier(),
 // which gives the entry an identifier first when it has none.
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "Host/ScriptRuntime/ClassLib/Dictionary.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
@@ -57,10 +59,13 @@ protected:
     {
         if (!elements)
             sr::ThrowNullReference();
+        // The kind key and T's class name are the same for every object: made once per reading.
+        const sr::Ref<sr::String> kindKey = sr::String::New(kProjectKindKey);
+        const std::u16string kindName = sr::Utf8ToUtf16(sr::ClassOf<T>().name);
         if (!ascendingKeys)
         {
-            elements->ForEach([this](const sr::Ref<sr::String>& key, const sr::Ref<sr::Object>& value) {
-                ReadObject(key, value);
+            elements->ForEach([&](const sr::Ref<sr::String>& key, const sr::Ref<sr::Object>& value) {
+                ReadObject(key, value, kindKey, kindName);
             });
             return;
         }
@@ -70,21 +75,21 @@ protected:
             return a->View() < b->View();
         });
         for (const sr::Ref<sr::String>& key : keys)
-            ReadObject(key, elements->Get(key));
+            ReadObject(key, elements->Get(key), kindKey, kindName);
     }
 
 private:
-    void ReadObject(const sr::Ref<sr::String>& key, const sr::Ref<sr::Object>& value)
+    void ReadObject(const sr::Ref<sr::String>& key, const sr::Ref<sr::Object>& value, const sr::Ref<sr::String>& kindKey,
+                    std::u16string_view kindName)
     {
         if (!value)
             sr::ThrowNullReference();
         const sr::Ref<ProjectElementDictionary> object = sr::Cast<ProjectElementDictionary>(value);
-        const sr::Ref<sr::String> kindKey = sr::String::New(kProjectKindKey);
         const sr::Ref<sr::Object> kindValue = object->Get(kindKey);
         if (!kindValue)
             sr::ThrowNullReference();
         const sr::Ref<sr::String> kind = sr::Cast<sr::String>(kindValue);
-        if (kind->View() != std::u16string_view(sr::Utf8ToUtf16(sr::ClassOf<T>().name)))
+        if (kind->View() != kindName)
             return;
         m_Entries->Set(key, sr::New<T>(key, object));
     }

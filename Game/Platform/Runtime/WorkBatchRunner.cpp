@@ -73,8 +73,8 @@ void WorkerThreadPool::Queue(const std::shared_ptr<WorkerThreadPool>& pool, int3
 
 void WorkerThreadPool::Run(int32_t index)
 {
+    // Queue has set the slot running before this thread started.
     WorkSlot& slot = Slot(index);
-    slot.running = true;
     try
     {
         // A null item has nothing to run but still finishes, so the batch completes.
@@ -196,7 +196,6 @@ void WorkBatchRunner::StartBatch(WorkItems items, CompletionCallback completion,
     }
     StartCoroutine(sr::Autorelease(sr::String::FromUtf8(kPollRoutineName)));
     m_Pool = std::make_shared<WorkerThreadPool>(items, catchExceptions, maximumRunning);
-    m_NextIndex = 0;
     m_RunnerThread = std::make_shared<ManagedThread>("WorkBatchRunner", ThreadPriority::Normal);
     m_RunnerThread->Start([this, pool = m_Pool] { RunBatch(pool); });
 }
@@ -212,22 +211,22 @@ void WorkBatchRunner::RunBatch(const std::shared_ptr<WorkerThreadPool>& pool)
     for (int32_t i = 0; i < first && !m_AbortRequested; ++i)
         WorkerThreadPool::Queue(pool, i);
 
-    m_NextIndex = first;
-    while (m_NextIndex < count && !m_AbortRequested)
+    int32_t next = first;
+    while (next < count && !m_AbortRequested)
     {
         gate.WaitUntilRunnable(false);
-        if (!pool->WaitForFreeSeat(m_NextIndex, first))
+        if (!pool->WaitForFreeSeat(next, first))
             throw ThreadInterrupted();
         // Items asked to abort free their seats: an abort that came meanwhile starts nothing.
         if (m_AbortRequested)
             break;
-        WorkerThreadPool::Queue(pool, m_NextIndex);
-        ++m_NextIndex;
+        WorkerThreadPool::Queue(pool, next);
+        ++next;
     }
     if (Verbose)
         LogBatchLine("WorkBatchRunner: every item has started");
     gate.WaitUntilRunnable(false);
-    if (!pool->WaitAllFinished(m_NextIndex))
+    if (!pool->WaitAllFinished(next))
         throw ThreadInterrupted();
     if (Verbose)
         LogBatchLine("WorkBatchRunner: every item has finished");

@@ -126,7 +126,6 @@ private:
     std::shared_ptr<WorkerThreadPool> m_Pool;
     WorkItems m_MainThreadItems;
     std::shared_ptr<ManagedThread> m_RunnerThread;
-    int32_t m_NextIndex = 0;
     CompletionCallback m_Completion;
     ItemCallback m_PerItem;
 };
