@@ -1,7 +1,5 @@
 #include "Runtime/Network/NetStatePacker.h"
 
-#include <bit>
-
 #include "Host/NetKit/BitStream.h"
 
 template <class Write, class Read>

@@ -162,7 +162,6 @@ private:
 class DeviceDrawTest : public glestest::PlatformContextSuite<>
 {
 protected:
-
     void SetUp() override
     {
         SetShaderPropertyNameResolver(&ResolveTestPropertyName);

@@ -17,7 +17,6 @@
 
 class Transform;
 struct RenderSurfaceBase;
-struct RenderTargetSet;
 
 enum VRDeviceType : int32_t
 {
@@ -131,7 +130,6 @@ public:
     virtual void EndEye(int32_t) {}
     // Last of the camera's stereo rendering.
     void EndStereoRender() { FinishStereoRender(); }
-    virtual void OnRenderTargetSet(const RenderTargetSet&) {}
     // True when the device renders the surface itself (surfaces the OpenGL ES device marks for it).
     virtual bool HandlesRenderTarget(const RenderSurfaceBase&) const { return false; }
     // True would let the threaded graphics client skip its wait at frame begin.
