@@ -1,6 +1,5 @@
 // The script side of animation curves: every operation asks the engine's curve behind the
 // object's one field.
-
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "ScriptAPI/ScriptTypes.h"

@@ -31,13 +31,13 @@ void LocalNotification::Finalize()
 sr::DateTime LocalNotification::get_fireDate()
 {
     const double seconds = Calls::iOS_LocalNotification_GetFireDate(this);
-    return sr::DateTime::FromTicks(kReferenceTicks + int64_t(seconds * 10000000.0));
+    return sr::DateTime::FromTicks(kReferenceTicks + int64_t(seconds * double(sr::TimeSpan::kTicksPerSecond)));
 }
 
 void LocalNotification::set_fireDate(sr::DateTime value)
 {
-    const int64_t ticks = value.ToUniversalTime().get_Ticks();
-    Calls::iOS_LocalNotification_SetFireDate(this, double(ticks - kReferenceTicks) / 10000000.0);
+    const int64_t ticks = value.ToUniversalTime().get_Ticks() - kReferenceTicks;
+    Calls::iOS_LocalNotification_SetFireDate(this, double(ticks) / double(sr::TimeSpan::kTicksPerSecond));
 }
 
 sr::Ref<sr::String> LocalNotification::get_timeZone()

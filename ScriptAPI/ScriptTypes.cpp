@@ -1,6 +1,5 @@
 #include "ScriptAPI/ScriptTypes.h"
 
-
 #include "ScriptAPI/InternalCalls.h"
 
 namespace KolviEngine {

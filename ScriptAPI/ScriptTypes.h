@@ -178,13 +178,15 @@ template <class D>
 class ScriptEvent
 {
 public:
-    void Add(const sr::Ref<sr::Delegate>& handler) { m_Handlers = Checked(sr::Delegate::Combine(m_Handlers, Checked(handler))); }
+    void Add(const sr::Ref<sr::Delegate>& handler)
+    {
+        m_Handlers = Checked(sr::Delegate::Combine(m_Handlers, Checked(handler)));
+    }
     void Remove(const sr::Ref<sr::Delegate>& handler)
     {
         m_Handlers = Checked(sr::Delegate::Remove(m_Handlers, Checked(handler)));
     }
     void Clear() { m_Handlers = nullptr; }
-    bool HasHandlers() const { return bool(m_Handlers); }
     template <class... A>
     void Fire(A... arguments) const
     {

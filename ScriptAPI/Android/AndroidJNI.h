@@ -54,35 +54,12 @@ struct AndroidJNICheckedCall
     auto operator()(A... arguments) const -> decltype(Slot(arguments...))
     {
         using Result = decltype(Slot(arguments...));
-        std::exception_ptr raised;
         if constexpr (std::is_void_v<Result>)
-        {
-            try
-            {
-                Slot(arguments...);
-            }
-            catch (const sr::ManagedException&)
-            {
-                raised = std::current_exception();
-            }
-            CheckForJavaException();
-            if (raised)
-                std::rethrow_exception(raised);
-        }
+            FinalizeAfter([&] { Slot(arguments...); }, [] { CheckForJavaException(); });
         else
         {
             Result result{};
-            try
-            {
-                result = Slot(arguments...);
-            }
-            catch (const sr::ManagedException&)
-            {
-                raised = std::current_exception();
-            }
-            CheckForJavaException();
-            if (raised)
-                std::rethrow_exception(raised);
+            FinalizeAfter([&] { result = Slot(arguments...); }, [] { CheckForJavaException(); });
             return result;
         }
     }

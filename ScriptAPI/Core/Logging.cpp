@@ -287,7 +287,7 @@ sr::Ref<sr::String> StackTraceUtility::PostprocessStacktrace(sr::String* text, b
     for (size_t i = 0; i < lines.size(); ++i)
     {
         std::string line = lines[i];
-        if (line.empty() || line.front() == '\n' || line.starts_with(kIgnoreMarker))
+        if (line.empty() || line.starts_with(kIgnoreMarker))
             continue;
         if (stripEngineInternals)
         {

@@ -1,6 +1,5 @@
 #include "Tools/DemoScripts/DemoBehaviours.h"
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
