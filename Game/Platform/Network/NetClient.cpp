@@ -172,8 +172,11 @@ bool NetClient::AnswerHeartbeat(const NetMessage& message)
     if (!m_HeartbeatOn.load(std::memory_order_acquire) || message.MainId() != m_HeartbeatMainId.load() ||
         message.SubId() != m_HeartbeatSubId.load())
         return false;
-    m_LastHeartbeat.store(Now(), std::memory_order_release);
+    // The time is published after the answer is queued, so a reader that sees the heartbeat
+    // knows its answer leaves before anything the reader sends or closes next.
+    const int64_t received = Now();
     SendEmptyWithParam(message.MainId(), message.SubId(), 0, ClientTag());
+    m_LastHeartbeat.store(received, std::memory_order_release);
     if (IsLogWanted(LogLevel::Trace))
         Log(LogLevel::Trace, "heartbeat answered");
     return true;
