@@ -42,3 +42,26 @@ TEST_F(BundleDownloadConcurrencyTest, ABundleStreamsIntoTheCacheWhileTheMainThre
     UnloadAssetBundle(*bundle, true);
     download->Release();
 }
+
+// Downloads cut and released while the converter's thread may still be choosing their
+// cache folder: the converter stops before the download's cache writer goes, so its thread never
+// writes into a writer being destroyed (ThreadSanitizer reports the race; without it, the folder
+// name was left behind as a leak).
+TEST_F(BundleDownloadConcurrencyTest, ADownloadReleasedWhileItsConverterPreparesTheCacheLeavesNothingBehind)
+{
+    TestBundleDescription description;
+    description.assets = {{"assets/cut.txt", 2, std::string(50000, 'c')}};
+    const Bytes source = MakeStreamedBundle(description);
+    const Hash128 version{{7, 7}};
+    for (size_t attempt = 0; attempt < 40; ++attempt)
+    {
+        const std::string url = "http://host/cut" + std::to_string(attempt) + ".bundle";
+        WWW* download = CreateWWW(url.c_str(), nullptr, 0, {}, 1, version, 0);
+        m_Connections.Send(attempt, source.data(), source.size() / 2);
+        m_Connections.Finish(attempt, "The network connection was lost.");
+        download->Release();
+    }
+    for (int frame = 0; frame < 10; ++frame)
+        PumpFrame();
+    EXPECT_TRUE(GetCachingManager().GetCurrentCache().GetEntries().empty());
+}

@@ -16,6 +16,11 @@ AssetBundleLoadFromDownloadAsyncOperation::AssetBundleLoadFromDownloadAsyncOpera
 {
 }
 
+AssetBundleLoadFromDownloadAsyncOperation::~AssetBundleLoadFromDownloadAsyncOperation()
+{
+    DestroyConverter();
+}
+
 bool AssetBundleLoadFromDownloadAsyncOperation::PrepareCacheTarget(ArchiveStorageConverter& converter)
 {
     if (m_CacheEntryName.empty())

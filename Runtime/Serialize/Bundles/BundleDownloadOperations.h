@@ -24,6 +24,11 @@ public:
     bool IsCaching() const { return !m_CacheEntryName.empty(); }
 
 protected:
+    // The converter's thread calls this class's cache hooks: it is stopped before the cache
+    // writer goes, not in the base destructor, by which time the writer is gone and a hook
+    // still running would write into it.
+    ~AssetBundleLoadFromDownloadAsyncOperation() override;
+
     bool PrepareCacheTarget(ArchiveStorageConverter& converter) override;
     bool CommitToCache() override;
 
