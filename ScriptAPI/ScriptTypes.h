@@ -403,28 +403,12 @@ public:
     sr::IntPtr m_Ptr{};
 };
 
-class BoxCollider : public Object
-{
-};
-
+class BoxCollider;
 class Camera;
-
-class Canvas : public Object
-{
-};
-
-class CanvasGroup : public Object
-{
-};
-
-class CanvasRenderer : public Object
-{
-};
-
-struct CharacterInfo
-{
-};
-
+class Canvas;
+class CanvasGroup;
+class CanvasRenderer;
+struct CharacterInfo;
 class Collider;
 class Collider2D;
 
@@ -580,13 +564,123 @@ public:
     bool get_isActiveAndEnabled();
 };
 
+class Rigidbody;
+class Rigidbody2D;
+struct RaycastHit;
+class Material;
+class Texture;
+class Mesh;
+
 // The physics components' least forms: hit records and bodies hand out their twins.
 class Collider : public Component
 {
+    KV_CLASS(Collider, Component)
+public:
+    bool get_enabled();
+    void set_enabled(bool enabled);
+    sr::Ref<Rigidbody> get_attachedRigidbody();
+    // Whether the ray meets this collider within the distance; the hit is written in place.
+    bool Raycast(const struct Ray& ray, RaycastHit& hit, float maxDistance);
 };
 
 class Collider2D : public Component
 {
+    KV_CLASS(Collider2D, Component)
+public:
+    sr::Ref<Rigidbody2D> get_attachedRigidbody();
+};
+
+class BoxCollider : public Collider
+{
+    KV_CLASS(BoxCollider, Collider)
+public:
+    void set_size(const struct Vector3& size);
+};
+
+// A handler of the canvases' will-render event.
+using WillRenderCanvasesHandler = sr::Func<void()>;
+
+class Canvas : public Behaviour
+{
+    KV_CLASS(Canvas, Behaviour)
+public:
+    // The handler must be a WillRenderCanvasesHandler (InvalidCastException otherwise, nothing
+    // changes).
+    static void add_willRenderCanvases(const sr::Ref<sr::Delegate>& handler);
+    static void remove_willRenderCanvases(const sr::Ref<sr::Delegate>& handler);
+    // The engine calls it once a frame before it updates its canvases: runs the handlers, the
+    // oldest first.
+    static void SendWillRenderCanvases();
+    // The handlers run at once.
+    static void UpdateCanvasesNow();
+
+    int32_t get_renderMode();
+    bool get_isRootCanvas();
+    sr::Ref<Camera> get_worldCamera();
+    float get_scaleFactor();
+    void set_scaleFactor(float factor);
+    float get_referencePixelsPerUnit();
+    void set_referencePixelsPerUnit(float pixels);
+    bool get_pixelPerfect();
+    int32_t get_renderOrder();
+    bool get_overrideSorting();
+    void set_overrideSorting(bool overrideSorting);
+    int32_t get_sortingOrder();
+    void set_sortingOrder(int32_t order);
+    int32_t get_sortingLayerID();
+    void set_sortingLayerID(int32_t layer);
+    sr::Ref<Canvas> get_rootCanvas();
+    static sr::Ref<Material> GetDefaultCanvasMaterial();
+
+    static sr::StaticRef<WillRenderCanvasesHandler> willRenderCanvases;
+};
+
+class CanvasGroup : public Behaviour
+{
+    KV_CLASS(CanvasGroup, Behaviour)
+public:
+    float get_alpha();
+    void set_alpha(float alpha);
+    bool get_interactable();
+    bool get_blocksRaycasts();
+    bool get_ignoreParentGroups();
+    // The UI's raycast filter: the group lets rays through where it blocks them, whatever the point
+    // and the camera.
+    bool AcceptsRaycastAt(const struct Vector2& screenPoint, Camera* eventCamera);
+};
+
+class CanvasRenderer : public Component
+{
+    KV_CLASS(CanvasRenderer, Component)
+public:
+    void SetColor(const Color& color);
+    Color GetColor();
+    void EnableRectClipping(const struct Rect& rect);
+    void DisableRectClipping();
+    void set_hasPopInstruction(bool value);
+    int32_t get_materialCount();
+    void set_materialCount(int32_t count);
+    void SetMaterial(Material* material, int32_t index);
+    // The first material with its texture; the count grows to 1 when there was none.
+    void SetMaterial(Material* material, Texture* texture);
+    void SetTexture(Texture* texture);
+    void set_popMaterialCount(int32_t count);
+    void SetPopMaterial(Material* material, int32_t index);
+    void SetMesh(Mesh* mesh);
+    void Clear();
+    bool get_cull();
+    void set_cull(bool cull);
+    int32_t get_absoluteDepth();
+    bool get_hasMoved();
+
+    // The UI mesh builder's pooled lists pass as plain script objects: vertices, positions,
+    // colours, first and second texture coordinates, normals, tangents, then indices.
+    static void SplitVertexStreams(sr::Object* vertices, sr::Object* positions, sr::Object* colors, sr::Object* uv0s,
+                                   sr::Object* uv1s, sr::Object* normals, sr::Object* tangents, sr::Object* indices);
+    static void AppendVertexStreams(sr::Object* vertices, sr::Object* positions, sr::Object* colors, sr::Object* uv0s,
+                                    sr::Object* uv1s, sr::Object* normals, sr::Object* tangents);
+    static void BuildVertexStream(sr::Object* vertices, sr::Object* positions, sr::Object* colors, sr::Object* uv0s,
+                                  sr::Object* uv1s, sr::Object* normals, sr::Object* tangents, sr::Object* indices);
 };
 
 // A hook of the camera steps: the camera that takes the step.
@@ -1447,6 +1541,28 @@ struct Rect
     int32_t GetHashCode() const;
     sr::Ref<sr::String> ToString() const;
 };
+
+// A glyph of the font system, in the engine's layout (52 bytes): the flag is written as a 32-bit
+// 0 or 1 and any other value reads as set.
+struct CharacterInfo
+{
+    int32_t characterIndex = 0;
+    Rect uv;
+    Rect vert;
+    // Older name of the advance.
+    float width = 0;
+    int32_t fontSize = 0;
+    FontStyle fontStyle{};
+    int32_t flipped = 0;
+
+    // The width cut toward zero.
+    int32_t get_advance() const { return int32_t(width); }
+    bool get_flipped() const { return flipped != 0; }
+};
+
+static_assert(sizeof(CharacterInfo) == 52 && offsetof(CharacterInfo, uv) == 4 && offsetof(CharacterInfo, vert) == 20 &&
+              offsetof(CharacterInfo, width) == 36 && offsetof(CharacterInfo, fontStyle) == 44 &&
+              offsetof(CharacterInfo, flipped) == 48);
 
 inline bool operator==(const Rect& a, const Rect& b)
 {

@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
 
@@ -118,15 +119,19 @@ void Camera::SetTargetTexture(PPtr<Object> texture)
         AddToManager();
 }
 
+const Transform* Camera::GetTransform() const
+{
+    Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject ? gameObject->QueryComponent<Transform>() : nullptr;
+}
+
 Matrix4x4f Camera::GetWorldToCameraMatrix() const
 {
     if (!m_ImplicitWorldToCameraMatrix)
         return m_WorldToCameraMatrix;
     Matrix4x4f matrix;
     matrix.SetIdentity();
-    Kolvi::GameObject* gameObject = GetGameObjectPtr();
-    Transform* transform = gameObject ? gameObject->QueryComponent<Transform>() : nullptr;
-    if (transform)
+    if (const Transform* transform = GetTransform())
         matrix.SetTRInverse(transform->GetPosition(), transform->GetRotation());
     for (int column = 0; column < 4; ++column)
         matrix.Get(2, column) = -matrix.Get(2, column);
@@ -146,6 +151,135 @@ void Camera::ResetWorldToCameraMatrix()
     m_ImplicitWorldToCameraMatrix = true;
     m_ImplicitWorldToClipMatrix = true;
     m_ImplicitCullingMatrix = true;
+}
+
+Matrix4x4f Camera::GetCameraToWorldMatrix() const
+{
+    Matrix4x4f inverse;
+    InvertMatrix4x4(GetWorldToCameraMatrix(), inverse);
+    return inverse;
+}
+
+Matrix4x4f Camera::GetProjectionMatrix() const
+{
+    Matrix4x4f projection;
+    const float aspect = GetAspect();
+    if (GetOrthographic())
+    {
+        const float size = m_OrthographicSize;
+        projection.SetOrtho(-aspect * size, aspect * size, -size, size, m_NearClip, m_FarClip);
+    }
+    else
+        projection.SetPerspective(m_FieldOfView, aspect, m_NearClip, m_FarClip);
+    return projection;
+}
+
+Matrix4x4f Camera::GetWorldToClipMatrix() const
+{
+    return GetProjectionMatrix() * GetWorldToCameraMatrix();
+}
+
+Vector3f Camera::GetPosition() const
+{
+    const Transform* transform = GetTransform();
+    return transform ? transform->GetPosition() : Vector3f::zero;
+}
+
+namespace {
+
+constexpr float kSmallestClipW = 1e-7f;
+
+bool IsFinite(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The matrix times a point in four components.
+Vector4f MultiplyPoint4(const Matrix4x4f& m, const Vector4f& v)
+{
+    auto row = [&](int r) { return m.Get(r, 0) * v.x + m.Get(r, 1) * v.y + m.Get(r, 2) * v.z + m.Get(r, 3) * v.w; };
+    return Vector4f(row(0), row(1), row(2), row(3));
+}
+
+bool HasArea(const Rectf& rect)
+{
+    return rect.width > 0.0f && rect.height > 0.0f;
+}
+
+} // namespace
+
+Vector3f Camera::WorldToScreenPoint(const Vector3f& world) const
+{
+    const Vector4f clip = MultiplyPoint4(GetWorldToClipMatrix(), Vector4f(world.x, world.y, world.z, 1.0f));
+    if (!(std::abs(clip.w) > kSmallestClipW))
+        return Vector3f::zero;
+    const Rectf viewport = GetScreenViewportRect();
+    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    const Vector3f screen(viewport.x + (clip.x / clip.w + 1.0f) * viewport.width * 0.5f,
+                          viewport.y + (clip.y / clip.w + 1.0f) * viewport.height * 0.5f,
+                          -Dot(world - cameraToWorld.GetPosition(), cameraToWorld.GetAxisZ()));
+    return IsFinite(screen) ? screen : Vector3f::zero;
+}
+
+bool Camera::Unproject(const Vector3f& screen, Vector3f& world) const
+{
+    const Rectf viewport = GetScreenViewportRect();
+    if (!HasArea(viewport))
+        return false;
+    const Matrix4x4f worldToClip = GetWorldToClipMatrix();
+    Matrix4x4f clipToWorld;
+    if (!InvertMatrix4x4(worldToClip, clipToWorld))
+        return false;
+    // A point on a fixed depth inside the frustum, which gives the line of sight through the pixel.
+    const float nx = (screen.x - viewport.x) * 2.0f / viewport.width - 1.0f;
+    const float ny = (screen.y - viewport.y) * 2.0f / viewport.height - 1.0f;
+    const Vector4f q = MultiplyPoint4(clipToWorld, Vector4f(nx, ny, 0.95f, 1.0f));
+    if (!(std::abs(q.w) > kSmallestClipW))
+        return false;
+    const Vector3f onLine(q.x / q.w, q.y / q.w, q.z / q.w);
+    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    const Vector3f position = cameraToWorld.GetPosition(), backwards = cameraToWorld.GetAxisZ();
+    const Vector3f offset = onLine - position;
+    const float distance = -Dot(offset, backwards);
+    if (!(std::abs(distance) >= 0.000001f))
+        return false;
+    const bool orthographicClip = worldToClip.Get(3, 0) == 0.0f && worldToClip.Get(3, 1) == 0.0f &&
+                                  worldToClip.Get(3, 2) == 0.0f && worldToClip.Get(3, 3) == 1.0f;
+    // Parallel lines of sight move along the viewing direction; converging ones scale from the camera.
+    world = orthographicClip ? onLine + backwards * (distance - screen.z) : position + offset * (screen.z / distance);
+    return IsFinite(world);
+}
+
+Vector3f Camera::ScreenToWorldPoint(const Vector3f& screen) const
+{
+    Vector3f world;
+    return Unproject(screen, world) ? world : Vector3f::zero;
+}
+
+Vector3f Camera::ScreenToViewportPoint(const Vector3f& screen) const
+{
+    const Rectf viewport = GetScreenViewportRect();
+    if (!HasArea(viewport))
+        return Vector3f::zero;
+    return Vector3f((screen.x - viewport.x) / viewport.width, (screen.y - viewport.y) / viewport.height, screen.z);
+}
+
+Ray Camera::ScreenPointToRay(const Vector2f& screen) const
+{
+    const Ray fallback{GetPosition(), Vector3f::zAxis};
+    Vector3f nearPoint;
+    if (!Unproject(Vector3f(screen.x, screen.y, m_NearClip), nearPoint))
+        return fallback;
+    if (GetOrthographic())
+        return Ray{nearPoint, Normalize(-GetCameraToWorldMatrix().GetAxisZ())};
+    Vector3f farPoint;
+    if (!Unproject(Vector3f(screen.x, screen.y, m_NearClip + 1000.0f), farPoint))
+        return fallback;
+    const Vector3f direction = farPoint - nearPoint;
+    const float length = Magnitude(direction);
+    if (!(length > 0.0f))
+        return fallback;
+    return Ray{nearPoint, direction / length};
 }
 
 void RegisterCameraClasses(ClassRegistry& registry)

@@ -1,17 +1,20 @@
 #pragma once
 // Camera (class 20): a behaviour with its projection settings, viewport, masks, target texture and
-// the world-to-camera matrix, which follows the transform until one is set explicitly. This is the
-// camera's least form: the values scripts read and write; culling and rendering come with the
-// render loops. An enabled camera is listed in the render manager.
+// the world-to-camera matrix, which follows the transform until one is set explicitly, the
+// projection built from its settings and the conversions between world, screen and viewport
+// space. This is the camera's least form: the values scripts read and write; culling and rendering
+// come with the render loops. An enabled camera is listed in the render manager.
 #include <cstdint>
 
 #include "Runtime/Core/Behaviours/Behaviour.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Ray.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
 class ClassRegistry;
+class Transform;
 
 class Camera : public Behaviour
 {
@@ -60,6 +63,24 @@ public:
     // The matrix follows the transform again.
     void ResetWorldToCameraMatrix();
     bool IsWorldToCameraMatrixImplicit() const { return m_ImplicitWorldToCameraMatrix; }
+    // The inverse of the world-to-camera matrix (all zeros when that one has none).
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    // From the settings: orthographic over (-aspect * size, aspect * size, -size, size), or
+    // perspective with the vertical field of view; depth from near to far maps to -1..1.
+    Matrix4x4f GetProjectionMatrix() const;
+    // The projection times the world-to-camera matrix.
+    Matrix4x4f GetWorldToClipMatrix() const;
+
+    // Screen space is pixels of the target with the origin bottom left and z the distance in front
+    // of the camera; viewport space is 0..1 over the pixel viewport. A conversion that fails (a
+    // point on the camera plane, an empty viewport, settings with no projection) gives all zeros.
+    Vector3f WorldToScreenPoint(const Vector3f& world) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& screen) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& screen) const;
+    // Starts at the near plane and points away from the camera (an orthographic camera's rays are
+    // all along its viewing direction); when the point has no ray, from the camera's position
+    // along (0, 0, 1).
+    Ray ScreenPointToRay(const Vector2f& screen) const;
 
     // Set by every projection setter; the render loop clears it when it rebuilds the matrices.
     bool IsProjectionDirty() const { return m_DirtyProjectionMatrix; }
@@ -73,6 +94,11 @@ private:
     // The pixel size of what the camera renders into (the display; texture sizes come with
     // render textures).
     Vector2f GetRenderTargetSize() const;
+    const Transform* GetTransform() const;
+    // The camera transform's world position (the origin without a transform).
+    Vector3f GetPosition() const;
+    // The world point of a screen point at a distance in front of the camera; false on failure.
+    bool Unproject(const Vector3f& screen, Vector3f& world) const;
 
     int32_t m_ClearFlags = 1;
     ColorRGBAf m_BackGroundColor{0.19f, 0.3f, 0.47f, 0.0f};

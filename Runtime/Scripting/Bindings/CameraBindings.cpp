@@ -1,5 +1,6 @@
 // The engine side of KolviEngine.Camera: projection settings, viewports, the view matrix, the
-// render manager's camera lists (Runtime/Camera) and the ray tests through the physics modules.
+// render manager's camera lists, the space conversions (Runtime/Camera) and the ray tests through the
+// physics modules.
 #include <cfloat>
 #include <cstring>
 
@@ -263,4 +264,34 @@ KolviEngine::GameObject* ICALL_Camera_INTERNAL_CALL_RaycastTry2D(KolviEngine::Ca
         [&](IPhysics2D& physics2D, const Ray& ray, uint32_t layerMask, RaycastHit2D& hit) {
             return physics2D.GetRayIntersection(ray, layerMask, hit, distance);
         });
+}
+
+void ICALL_Camera_INTERNAL_CALL_WorldToScreenPoint(KolviEngine::Camera* self, KolviEngine::Vector3* position,
+                                                    KolviEngine::Vector3* result)
+{
+    *result = ToScriptVector3(CameraOf(self).WorldToScreenPoint(ToVector3f(*position)));
+}
+
+void ICALL_Camera_INTERNAL_CALL_ScreenToWorldPoint(KolviEngine::Camera* self, KolviEngine::Vector3* position,
+                                                    KolviEngine::Vector3* result)
+{
+    *result = ToScriptVector3(CameraOf(self).ScreenToWorldPoint(ToVector3f(*position)));
+}
+
+void ICALL_Camera_INTERNAL_CALL_ScreenToViewportPoint(KolviEngine::Camera* self, KolviEngine::Vector3* position,
+                                                       KolviEngine::Vector3* result)
+{
+    *result = ToScriptVector3(CameraOf(self).ScreenToViewportPoint(ToVector3f(*position)));
+}
+
+// The point's z is not used.
+void ICALL_Camera_INTERNAL_CALL_ScreenPointToRay(KolviEngine::Camera* self, KolviEngine::Vector3* position,
+                                                  KolviEngine::Ray* result)
+{
+    const Ray ray = CameraOf(self).ScreenPointToRay(Vector2f(position->x, position->y));
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        result->m_Origin[axis] = ray.m_Origin[axis];
+        result->m_Direction[axis] = ray.m_Direction[axis];
+    }
 }

@@ -4,6 +4,7 @@
 // of the camera steps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -360,6 +361,167 @@ TEST_F(CameraBindingsTest, RaycastsAskThePhysicsModuleWithTheCamerasLayersAndGiv
     sr::Ref<KolviEngine::GameObject> found = camera->RaycastTry(KolviEngine::Ray(), 10.0f, 0);
     EXPECT_FALSE(found) << "a script ray without a direction";
     EXPECT_TRUE(raycasts.queries.empty()) << "no query for a null camera or a ray without a direction";
+}
+
+// Whether two script vectors agree to within a tolerance, with both in the failure message.
+::testing::AssertionResult Near(const KolviEngine::Vector3& actual, const KolviEngine::Vector3& expected,
+                                float tolerance)
+{
+    if (std::abs(actual.x - expected.x) <= tolerance && std::abs(actual.y - expected.y) <= tolerance &&
+        std::abs(actual.z - expected.z) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") instead of ("
+                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
+}
+
+KolviEngine::Vector3 OriginOf(const KolviEngine::Ray& ray)
+{
+    return {ray.m_Origin[0], ray.m_Origin[1], ray.m_Origin[2]};
+}
+
+KolviEngine::Vector3 DirectionOf(const KolviEngine::Ray& ray)
+{
+    return {ray.m_Direction[0], ray.m_Direction[1], ray.m_Direction[2]};
+}
+
+TEST_F(CameraBindingsTest, WorldPointsComeBackFromTheScreenForBothProjections)
+{
+    Camera& engine = NewCamera("Turned");
+    Transform& transform = *engine.GetGameObject().QueryComponent<Transform>();
+    transform.SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    transform.SetRotation(AxisAngleToQuaternion(Normalize(Vector3f(1.0f, 2.0f, 0.5f)), 0.7f));
+    KolviEngine::Camera& camera = *TwinOf(engine);
+    const Vector3f forward = RotateVectorByQuat(transform.GetRotation(), Vector3f::zAxis);
+    const Vector3f right = RotateVectorByQuat(transform.GetRotation(), Vector3f::xAxis);
+    const Vector3f up = RotateVectorByQuat(transform.GetRotation(), Vector3f::yAxis);
+
+    struct Offset
+    {
+        float ahead, sideways, upwards;
+    };
+    const Offset offsets[] = {{4.0f, 0.0f, 0.0f}, {10.0f, 2.0f, -1.5f}, {0.5f, -0.1f, 0.2f}, {200.0f, 30.0f, 60.0f}};
+    for (bool orthographic : {false, true})
+    {
+        engine.SetOrthographic(orthographic);
+        for (const Offset& o : offsets)
+        {
+            SCOPED_TRACE(::testing::Message() << (orthographic ? "orthographic" : "perspective") << " at " << o.ahead);
+            const KolviEngine::Vector3 world =
+                ToScriptVector3(transform.GetPosition() + forward * o.ahead + right * o.sideways + up * o.upwards);
+            const KolviEngine::Vector3 screen = camera.WorldToScreenPoint(world);
+            EXPECT_NEAR(screen.z, o.ahead, 1e-3f * o.ahead) << "z is the distance along the viewing direction";
+            EXPECT_TRUE(Near(camera.ScreenToWorldPoint(screen), world, 2e-3f * o.ahead));
+        }
+    }
+}
+
+TEST_F(CameraBindingsTest, TheFrustumEdgesMeetThePixelViewportCorners)
+{
+    Camera& engine = NewCamera("Corners");
+    KolviEngine::Camera& camera = *TwinOf(engine);
+    // 100 x 50 pixels from (50, 50) on the 200 x 100 display: aspect 2.
+    camera.set_rect(KolviEngine::Rect(0.25f, 0.5f, 0.5f, 0.5f));
+    camera.set_fieldOfView(90.0f);
+    camera.set_orthographicSize(5.0f);
+    struct CornerCase
+    {
+        const char* name;
+        bool orthographic;
+        KolviEngine::Vector3 world;
+        KolviEngine::Vector3 screen;
+        KolviEngine::Vector3 viewport;
+    };
+    // A 90 degree view reaches as far up as it is ahead, and twice as far sideways; the orthographic
+    // box is 10 high by 20 wide.
+    const CornerCase cases[] = {
+        {"perspective centre", false, {0, 0, 4}, {100, 75, 4}, {0.5f, 0.5f, 4}},
+        {"perspective top right", false, {8, 4, 4}, {150, 100, 4}, {1, 1, 4}},
+        {"perspective bottom left", false, {-16, -8, 8}, {50, 50, 8}, {0, 0, 8}},
+        {"orthographic top right", true, {10, 5, 7}, {150, 100, 7}, {1, 1, 7}},
+        {"orthographic bottom left", true, {-10, -5, 2}, {50, 50, 2}, {0, 0, 2}},
+        {"orthographic top left far away", true, {-10, 5, 900}, {50, 100, 900}, {0, 1, 900}},
+    };
+    for (const CornerCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        engine.SetOrthographic(c.orthographic);
+        const KolviEngine::Vector3 screen = camera.WorldToScreenPoint(c.world);
+        EXPECT_TRUE(Near(screen, c.screen, 1e-3f * c.screen.z));
+        EXPECT_TRUE(Near(camera.ScreenToViewportPoint(c.screen), c.viewport, 1e-6f));
+        EXPECT_TRUE(Near(camera.ScreenToWorldPoint(c.screen), c.world, 1e-3f * c.screen.z));
+    }
+}
+
+TEST_F(CameraBindingsTest, ScreenRaysStartOnTheNearPlaneAndPointAwayFromTheCamera)
+{
+    Camera& engine = NewCamera("Rays");
+    engine.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0.0f, 0.0f, -10.0f));
+    KolviEngine::Camera& camera = *TwinOf(engine);
+    camera.set_fieldOfView(90.0f);
+    camera.set_nearClipPlane(0.5f);
+    // The full 200 x 100 display: the top right corner is twice as far sideways as up.
+    const KolviEngine::Ray centre = camera.ScreenPointToRay({100, 50, 123});
+    EXPECT_TRUE(Near(OriginOf(centre), {0, 0, -9.5f}, 1e-4f));
+    EXPECT_TRUE(Near(DirectionOf(centre), {0, 0, 1}, 1e-5f));
+    const KolviEngine::Ray corner = camera.ScreenPointToRay({200, 100, 0});
+    EXPECT_TRUE(Near(OriginOf(corner), {1.0f, 0.5f, -9.5f}, 1e-4f));
+    const float length = std::sqrt(6.0f);
+    EXPECT_TRUE(Near(DirectionOf(corner), {2 / length, 1 / length, 1 / length}, 1e-5f));
+
+    engine.SetOrthographic(true);
+    camera.set_orthographicSize(5.0f);
+    for (const KolviEngine::Vector3& point : {KolviEngine::Vector3{0, 0, 0}, KolviEngine::Vector3{200, 100, 0},
+                                              KolviEngine::Vector3{37, 81, 0}})
+    {
+        SCOPED_TRACE(::testing::Message() << point.x << ", " << point.y);
+        const KolviEngine::Ray ray = camera.ScreenPointToRay(point);
+        EXPECT_TRUE(Near(DirectionOf(ray), {0, 0, 1}, 1e-6f)) << "parallel to the viewing direction";
+        EXPECT_NEAR(ray.m_Origin[2], -9.5f, 1e-4f);
+        EXPECT_NEAR(ray.m_Origin[0], point.x / 10.0f - 10.0f, 1e-4f);
+        EXPECT_NEAR(ray.m_Origin[1], point.y / 10.0f - 5.0f, 1e-4f);
+    }
+}
+
+TEST_F(CameraBindingsTest, ConversionsWithoutAnAnswerGiveZerosAndRaysTheFallback)
+{
+    Camera& engine = NewCamera("Degenerate");
+    engine.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(3.0f, 4.0f, 5.0f));
+    KolviEngine::Camera& camera = *TwinOf(engine);
+    const KolviEngine::Vector3 zero{0, 0, 0};
+    EXPECT_TRUE(Near(camera.WorldToScreenPoint({7, 1, 5}), zero, 0.0f)) << "a point on the camera plane";
+
+    struct DegenerateCase
+    {
+        const char* name;
+        KolviEngine::Rect rect;
+        float nearPlane, farPlane, fieldOfView;
+    };
+    const DegenerateCase cases[] = {
+        {"a viewport without width", {0.5f, 0.0f, 0.0f, 1.0f}, 0.3f, 1000.0f, 60.0f},
+        {"a viewport without height", {0.0f, 0.2f, 1.0f, 0.0f}, 0.3f, 1000.0f, 60.0f},
+        {"a viewport off the display", {1.5f, 0.0f, 1.0f, 1.0f}, 0.3f, 1000.0f, 60.0f},
+        {"near and far planes together", {0.0f, 0.0f, 1.0f, 1.0f}, 2.0f, 2.0f, 60.0f},
+        {"no field of view", {0.0f, 0.0f, 1.0f, 1.0f}, 0.3f, 1000.0f, 0.0f},
+    };
+    for (bool orthographic : {false, true})
+        for (const DegenerateCase& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << (orthographic ? ", orthographic" : ", perspective"));
+            engine.SetOrthographic(orthographic);
+            camera.set_rect(c.rect);
+            camera.set_nearClipPlane(c.nearPlane);
+            camera.set_farClipPlane(c.farPlane);
+            camera.set_fieldOfView(c.fieldOfView);
+            camera.set_orthographicSize(c.fieldOfView == 0.0f ? 0.0f : 5.0f);
+            const KolviEngine::Vector3 screen = camera.WorldToScreenPoint({3, 4, 9});
+            EXPECT_TRUE(std::isfinite(screen.x) && std::isfinite(screen.y) && std::isfinite(screen.z));
+            EXPECT_TRUE(Near(camera.ScreenToWorldPoint({10, 10, 5}), zero, 0.0f));
+            const KolviEngine::Ray ray = camera.ScreenPointToRay({10, 10, 0});
+            EXPECT_TRUE(Near(OriginOf(ray), {3, 4, 5}, 0.0f)) << "from the camera's position";
+            EXPECT_TRUE(Near(DirectionOf(ray), {0, 0, 1}, 0.0f));
+            if (c.rect.width == 0.0f || c.rect.height == 0.0f || c.rect.x >= 1.0f)
+                EXPECT_TRUE(Near(camera.ScreenToViewportPoint({10, 10, 5}), zero, 0.0f));
+        }
 }
 
 TEST_F(CameraBindingsTest, TheHooksRunTheirChainWithTheCameraAndDoNothingWhenEmpty)

@@ -1,0 +1,231 @@
+// The canvas classes and the contact records on the script side: the canvases' will-render event,
+// the canvas renderer's material with a texture, the canvas group's raycast filter, the glyph
+// record's advance and flag, and the collision records' transform and game object.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "Host/ScriptRuntime/Core/RaisedForTests.h"
+#include "ScriptAPI/Collisions.h"
+#include "ScriptAPI/EngineTestFixture.h"
+
+namespace {
+
+using KolviEngine::Canvas;
+using KolviEngine::WillRenderCanvasesHandler;
+
+// What the canvas stand-ins below were asked, in order.
+std::string g_CanvasTrace;
+int32_t g_MaterialCount = 0;
+bool g_BlocksRaycasts = false;
+
+// The canvas module is not built yet: these answer for its engine side.
+int32_t GetMaterialCount(KolviEngine::CanvasRenderer*)
+{
+    g_CanvasTrace += "count?;";
+    return g_MaterialCount;
+}
+void SetMaterialCount(KolviEngine::CanvasRenderer*, int32_t count)
+{
+    g_CanvasTrace += "count=" + std::to_string(count) + ";";
+    g_MaterialCount = count;
+}
+void SetMaterial(KolviEngine::CanvasRenderer*, KolviEngine::Material* material, int32_t index)
+{
+    g_CanvasTrace += std::string(material ? "material" : "null") + "@" + std::to_string(index) + ";";
+}
+void SetTexture(KolviEngine::CanvasRenderer*, KolviEngine::Texture* texture)
+{
+    g_CanvasTrace += std::string(texture ? "texture" : "no texture") + ";";
+}
+bool GetBlocksRaycasts(KolviEngine::CanvasGroup*)
+{
+    g_CanvasTrace += "blocks?;";
+    return g_BlocksRaycasts;
+}
+
+class CanvasScriptTest : public ScriptApiTesting::EngineTest
+{
+protected:
+    CanvasScriptTest()
+    {
+        static const bool registered = [] {
+            sr::RegisterInternalCall("KolviEngine.CanvasRenderer::get_materialCount", &GetMaterialCount);
+            sr::RegisterInternalCall("KolviEngine.CanvasRenderer::set_materialCount", &SetMaterialCount);
+            sr::RegisterInternalCall("KolviEngine.CanvasRenderer::SetMaterial", &SetMaterial);
+            sr::RegisterInternalCall("KolviEngine.CanvasRenderer::SetTexture", &SetTexture);
+            sr::RegisterInternalCall("KolviEngine.CanvasGroup::get_blocksRaycasts", &GetBlocksRaycasts);
+            return true;
+        }();
+        (void)registered;
+        g_CanvasTrace.clear();
+    }
+    ~CanvasScriptTest() override { Canvas::willRenderCanvases = nullptr; }
+
+    // A handler that notes its name in the trace.
+    static sr::Ref<WillRenderCanvasesHandler> Noting(const char* name)
+    {
+        return WillRenderCanvasesHandler::FromLambda([name] { g_CanvasTrace += std::string(name) + ";"; });
+    }
+};
+
+TEST_F(CanvasScriptTest, TheWillRenderEventRunsItsHandlersOldestFirst)
+{
+    Canvas::SendWillRenderCanvases();
+    EXPECT_EQ(g_CanvasTrace, "") << "nothing registered";
+
+    sr::Ref<WillRenderCanvasesHandler> layout = Noting("layout");
+    sr::Ref<WillRenderCanvasesHandler> graphics = Noting("graphics");
+    Canvas::add_willRenderCanvases(layout);
+    Canvas::add_willRenderCanvases(graphics);
+    Canvas::SendWillRenderCanvases();
+    EXPECT_EQ(g_CanvasTrace, "layout;graphics;");
+
+    g_CanvasTrace.clear();
+    Canvas::remove_willRenderCanvases(Noting("never added"));
+    Canvas::UpdateCanvasesNow();
+    EXPECT_EQ(g_CanvasTrace, "layout;graphics;") << "removing a handler not added changes nothing";
+
+    g_CanvasTrace.clear();
+    Canvas::remove_willRenderCanvases(layout);
+    Canvas::UpdateCanvasesNow();
+    EXPECT_EQ(g_CanvasTrace, "graphics;");
+}
+
+TEST_F(CanvasScriptTest, AHandlerOfAnotherDelegateTypeIsRefusedAndChangesNothing)
+{
+    Canvas::add_willRenderCanvases(Noting("kept"));
+    auto other = sr::Func<void(int32_t)>::FromLambda([](int32_t) { g_CanvasTrace += "other;"; });
+    for (bool alone : {false, true})
+    {
+        SCOPED_TRACE(alone ? "on an empty chain" : "onto a handler");
+        if (alone)
+            Canvas::willRenderCanvases = nullptr;
+        EXPECT_EQ(sr::RaisedClassName([&] { Canvas::add_willRenderCanvases(other); }), "System.InvalidCastException");
+    }
+    Canvas::add_willRenderCanvases(Noting("next"));
+    Canvas::SendWillRenderCanvases();
+    EXPECT_EQ(g_CanvasTrace, "next;");
+}
+
+TEST_F(CanvasScriptTest, AMaterialWithATextureIsTheFirstAndMakesRoomForOne)
+{
+    struct CountCase
+    {
+        int32_t count;
+        const char* trace;
+    };
+    const CountCase cases[] = {
+        {0, "count?;count=1;material@0;texture;"},
+        {3, "count?;count=3;material@0;texture;"},
+    };
+    sr::Ref<KolviEngine::CanvasRenderer> renderer = sr::New<KolviEngine::CanvasRenderer>();
+    sr::Ref<KolviEngine::Material> material = sr::New<KolviEngine::Material>();
+    sr::Ref<KolviEngine::Texture> texture = sr::New<KolviEngine::Texture>();
+    for (const CountCase& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        g_CanvasTrace.clear();
+        g_MaterialCount = c.count;
+        renderer->SetMaterial(material.Get(), texture.Get());
+        EXPECT_EQ(g_CanvasTrace, c.trace);
+        EXPECT_EQ(g_MaterialCount, std::max(c.count, 1));
+    }
+}
+
+TEST_F(CanvasScriptTest, AGroupAcceptsARayWhereItBlocksRaysWhateverThePoint)
+{
+    sr::Ref<KolviEngine::CanvasGroup> group = sr::New<KolviEngine::CanvasGroup>();
+    for (bool blocks : {true, false})
+    {
+        g_BlocksRaycasts = blocks;
+        EXPECT_EQ(group->AcceptsRaycastAt(KolviEngine::Vector2(-50, 1e6f), nullptr), blocks);
+    }
+    EXPECT_EQ(g_CanvasTrace, "blocks?;blocks?;");
+}
+
+TEST(CharacterInfo, TheAdvanceIsTheWidthCutTowardZeroAndAnyFlagValueIsSet)
+{
+    struct AdvanceCase
+    {
+        float width;
+        int32_t advance;
+    };
+    for (const AdvanceCase& c : {AdvanceCase{7.9f, 7}, AdvanceCase{-0.5f, 0}, AdvanceCase{-3.7f, -3}, AdvanceCase{12, 12}})
+    {
+        KolviEngine::CharacterInfo glyph;
+        glyph.width = c.width;
+        EXPECT_EQ(glyph.get_advance(), c.advance) << c.width;
+    }
+    KolviEngine::CharacterInfo glyph;
+    EXPECT_FALSE(glyph.get_flipped());
+    for (int32_t stored : {1, 2, -1})
+    {
+        glyph.flipped = stored;
+        EXPECT_TRUE(glyph.get_flipped()) << stored;
+    }
+}
+
+class CollisionScriptTest : public ScriptApiTesting::EngineTest
+{
+protected:
+    // A handle of the given class bound to a game object's transform, as the physics hands out
+    // its bodies' and colliders' twins.
+    template <class C>
+    static sr::Ref<C> HandleOn(KolviEngine::GameObject* gameObject)
+    {
+        KolviEngine::Transform* transform = TransformOf(gameObject);
+        sr::Ref<C> handle = sr::New<C>();
+        handle->m_InstanceID = transform->m_InstanceID;
+        handle->m_CachedPtr = transform->m_CachedPtr;
+        return handle;
+    }
+};
+
+TEST_F(CollisionScriptTest, ARecordAnswersWithItsLiveBodyElseItsCollider)
+{
+    KolviEngine::GameObject* bodyObject = NewGameObject("Body");
+    KolviEngine::GameObject* colliderObject = NewGameObject("Wall");
+    sr::Ref<KolviEngine::Collision> collision = sr::New<KolviEngine::Collision>();
+    collision->m_Rigidbody = HandleOn<KolviEngine::Rigidbody>(bodyObject);
+    collision->collider = HandleOn<KolviEngine::Collider>(colliderObject);
+    sr::Ref<KolviEngine::Collision2D> collision2D = sr::New<KolviEngine::Collision2D>();
+    collision2D->m_Rigidbody = HandleOn<KolviEngine::Rigidbody2D>(bodyObject);
+    collision2D->collider = HandleOn<KolviEngine::Collider2D>(colliderObject);
+
+    EXPECT_EQ(collision->get_transform().Get(), TransformOf(bodyObject));
+    EXPECT_EQ(collision->get_gameObject().Get(), bodyObject);
+    EXPECT_EQ(collision->get_legacyOther().Get(), collision->m_Rigidbody.Get());
+    EXPECT_EQ(collision2D->get_transform().Get(), TransformOf(bodyObject));
+    EXPECT_EQ(collision2D->get_gameObject().Get(), bodyObject);
+
+    // The body was destroyed: its handle stays but is no longer alive.
+    collision->m_Rigidbody->m_CachedPtr = sr::IntPtr{};
+    collision2D->m_Rigidbody->m_CachedPtr = sr::IntPtr{};
+    EXPECT_EQ(collision->get_transform().Get(), TransformOf(colliderObject));
+    EXPECT_EQ(collision->get_gameObject().Get(), colliderObject);
+    EXPECT_EQ(collision->get_legacyOther().Get(), collision->collider.Get());
+    EXPECT_EQ(collision->get_rigidbody().Get(), collision->m_Rigidbody.Get()) << "the field as it is";
+    EXPECT_EQ(collision2D->get_transform().Get(), TransformOf(colliderObject));
+    EXPECT_EQ(collision2D->get_gameObject().Get(), colliderObject);
+
+    collision->collider = nullptr;
+    collision2D->collider = nullptr;
+    EXPECT_EQ(sr::RaisedClassName([&] { collision->get_transform(); }), "System.NullReferenceException");
+    EXPECT_EQ(sr::RaisedClassName([&] { collision->get_gameObject(); }), "System.NullReferenceException");
+    EXPECT_EQ(sr::RaisedClassName([&] { collision2D->get_transform(); }), "System.NullReferenceException");
+    EXPECT_EQ(collision->get_legacyOther().Get(), nullptr);
+}
+
+TEST_F(CollisionScriptTest, TheOlderForcesAreTheRelativeVelocityAndZero)
+{
+    sr::Ref<KolviEngine::Collision> collision = sr::New<KolviEngine::Collision>();
+    collision->relativeVelocity = KolviEngine::Vector3(1, -2, 3);
+    collision->totalImpulse = KolviEngine::Vector3(0, 9, 0);
+    EXPECT_TRUE(collision->get_legacyImpactForce().Equals(KolviEngine::Vector3(1, -2, 3)));
+    EXPECT_TRUE(collision->get_legacyFrictionForce().Equals(KolviEngine::Vector3(0, 0, 0)));
+    EXPECT_TRUE(collision->get_totalImpulse().Equals(KolviEngine::Vector3(0, 9, 0)));
+}
+
+} // namespace
