@@ -73,10 +73,12 @@ protected:
         return body ? std::string(body->begin(), body->end()) : std::string();
     }
 
-    // Pumps the main thread and delivers events until the condition holds (20 s at most).
+    // Pumps the main thread and delivers events until the condition holds (90 s at most: a
+    // check that starts the peer and runs a request with its retries takes several seconds
+    // under the sanitizers, and CI runs every test executable at once).
     bool WaitUntil(const std::function<bool()>& condition)
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (!condition())
         {
             if (std::chrono::steady_clock::now() > limit)
