@@ -200,6 +200,20 @@ TEST_F(BundleManagerTest, AWaitOnABundleWhoseDownloadFailsEndsTheNextFrameWithOn
     EXPECT_EQ(error, ServedBundles::kNotFound);
 }
 
+TEST_F(BundleManagerTest, ASceneLoadFromABundleThatFailedIsDoneWithTheErrorAndLoadsNoScene)
+{
+    Start({{"games/7/scene", {}}});
+    LogCapture log;
+    const sr::Ref<BundleLevelLoadOperation> operation =
+        BundleManager::LoadSceneFromBundle("games/7/scene", "Table", true);
+    EXPECT_TRUE(operation->additive);
+    ASSERT_TRUE(RunUntilDownloaded("games/7/scene"));
+    RunFrame();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_FALSE(operation->request);
+    EXPECT_EQ(log.CountMessage(ServedBundles::kNotFound), 1u);
+}
+
 TEST_F(BundleManagerTest, AFailedDependencyLetsTheAssetLoadGoOn)
 {
     const std::string main = "games/7/main";
