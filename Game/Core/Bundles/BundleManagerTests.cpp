@@ -27,6 +27,20 @@ std::string TextOf(const sr::Ref<KolviEngine::TextAsset>& text)
     return text ? Utf8(text->get_text().Get()) : std::string("(none)");
 }
 
+// The frame number the engine reports to scripts (its time manager is not part of this executable).
+int g_FrameCount = 0;
+int32_t FrameCountForTests()
+{
+    return g_FrameCount;
+}
+
+// Ends once the routine has ended and notes that it did.
+sr::Enumerator Finished(sr::Enumerator routine, bool* ended)
+{
+    co_yield routine;
+    *ended = true;
+}
+
 // Ends once the operation is done and notes the frame it ended in.
 sr::Enumerator WaitFor(sr::Ref<BundleLoadOperation> operation, int* frames, int* endedAt)
 {
@@ -42,8 +56,9 @@ protected:
         CreateStreamedBundleDownloadList();
         InstallBundleDownloadServices();
         WWWCached::SetSleepFunction([](double) { std::this_thread::yield(); });
+        sr::RegisterInternalCall("KolviEngine.Time::get_frameCount", &FrameCountForTests);
         frameStep = [this] {
-            ++frames;
+            g_FrameCount = ++frames;
             FinishBundleBackgroundJobs();
             UpdateStreamedBundleDownloads();
         };
@@ -266,6 +281,27 @@ TEST_F(BundleManagerTest, TheUrlComponentSetsTheBaseAndLoadsTheManifest)
     host->AddComponent<BundleUrl>();
     ASSERT_TRUE(RunFramesUntil([] { return BundleManager::GetManifest() != nullptr; }));
     EXPECT_EQ(BundleManager::get_downloadBaseUrl(), base);
+}
+
+TEST_F(BundleManagerTest, TheUrlComponentsRoutinesLogTheFramesOfTheirStartAndEnd)
+{
+    Start({{"hall/a", {}}, {"hall/missing", {}}});
+    Publish("hall/a");
+    const sr::Ref<BundleUrl> url =
+        KolviEngine::GameObject::Create(Text("BundleUrl"))->AddComponent<BundleUrl>();
+    LogCapture log;
+    bool assetEnded = false;
+    bool sceneEnded = false;
+    loader->StartCoroutine(Finished(url->LoadAssetRoutine("hall/a", "greeting"), &assetEnded));
+    const int assetStart = frames;
+    loader->StartCoroutine(Finished(url->LoadSceneRoutine("hall/missing", "Table", false), &sceneEnded));
+    ASSERT_TRUE(RunFramesUntil([&] { return assetEnded && sceneEnded; }));
+    EXPECT_EQ(log.CountMessage("loading the asset greeting in frame " + std::to_string(assetStart)), 1u);
+    EXPECT_EQ(log.CountMessage("loading the scene Table in frame " + std::to_string(assetStart)), 1u);
+    size_t finished = 0;
+    for (const CapturedLogMessage& message : log.GetMessages())
+        finished += message.message.starts_with("loaded the scene Table in frame ");
+    EXPECT_EQ(finished, 1u);
 }
 
 TEST(BundleUrlRoots, TheSourceRootFollowsThePlatform)
