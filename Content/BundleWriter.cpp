@@ -72,9 +72,12 @@ AssetBundleManifest& MakeManifest(const BundleDescription& description)
         return int32_t(names.size() - 1);
     };
     std::vector<std::vector<int32_t>> dependencies;
+    std::vector<int32_t> withVariant;
     for (const BundleManifestEntry& entry : description.manifest)
     {
         const int32_t index = indexOf(entry.bundleName);
+        if (entry.hasVariant)
+            withVariant.push_back(index);
         std::vector<int32_t> needed;
         for (const std::string& dependency : entry.dependencies)
             needed.push_back(indexOf(dependency));
@@ -87,6 +90,9 @@ AssetBundleManifest& MakeManifest(const BundleDescription& description)
         manifest.SetAssetBundleName(int32_t(i), names[i]);
         manifest.SetAssetBundleInfo(int32_t(i), Hash128(), dependencies[i]);
     }
+    std::sort(withVariant.begin(), withVariant.end());
+    for (const int32_t index : withVariant)
+        manifest.AddAssetBundleWithVariant(index);
     return manifest;
 }
 

@@ -26,6 +26,8 @@ struct BundleManifestEntry
 {
     std::string bundleName;
     std::vector<std::string> dependencies;
+    // The name carries a variant ("base.variant") that the manifest lists as such.
+    bool hasVariant = false;
 };
 
 struct BundleDescription

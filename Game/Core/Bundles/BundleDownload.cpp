@@ -462,8 +462,8 @@ void BundleDownloader::Remove(const std::string& name)
 void BundleDownloader::OnDownloadFinished(BundleDownload& download)
 {
     Log("finished " + download.Name, kTag);
-    BundleDownloadedEvent::Post(download.Name, !download.Failed, download.Failed, download.GetStatusText(),
-                                &download.Path, static_cast<int32_t>(download.ErrorCode.load()));
+    // The file and its record come first: a listener may hear the event before this thread
+    // goes on, and it must find them as the event tells.
     if (download.Failed)
     {
         Log("failed: deleting " + download.Name, kTag);
@@ -471,6 +471,8 @@ void BundleDownloader::OnDownloadFinished(BundleDownload& download)
     }
     else
         BundleLoader::get_Instance().MarkDownloaded(download.Name, true);
+    BundleDownloadedEvent::Post(download.Name, !download.Failed, download.Failed, download.GetStatusText(),
+                                &download.Path, static_cast<int32_t>(download.ErrorCode.load()));
     Remove(download.Name);
 }
 

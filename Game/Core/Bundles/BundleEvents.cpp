@@ -7,7 +7,15 @@
 
 namespace GameCore
 {
-KV_REFLECT(BundleDownloadedEvent, kCoreNamespace, "BundleDownloadedEvent", kGameAssembly) {}
+KV_REFLECT(BundleDownloadedEvent, kCoreNamespace, "BundleDownloadedEvent", kGameAssembly)
+{
+    KV_F(Name);
+    KV_F(Success);
+    KV_F(Failed);
+    KV_F(StatusText);
+    KV_F(Path);
+    KV_F(Code);
+}
 
 void BundleDownloadedEvent::Post(const std::string& name, bool success, bool failed, const std::string& status,
                                  const std::string* path, int32_t code)

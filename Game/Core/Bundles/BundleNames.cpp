@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "Game/Core/Bundles/BundleUrl.h"
 #include "Game/Core/Common/GameLog.h"
 #include "ScriptAPI/Application.h"
 
@@ -117,20 +118,6 @@ bool BundleNames::IsSafeName(std::string_view name)
         start = end + 1;
     }
     return true;
-}
-
-std::optional<std::string> BundleUrl::GetPlatformFolder(int32_t platform)
-{
-    switch (platform)
-    {
-    case 1: return "mac";
-    case 2: return "windows";
-    case 3:
-    case 5: return "web";
-    case 8: return "ios";
-    case 11: return "android";
-    default: return std::nullopt;
-    }
 }
 
 std::string BundlePaths::GetGameBundle(int32_t gameId, BundleKind kind)

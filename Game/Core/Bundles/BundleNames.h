@@ -83,12 +83,6 @@ struct BundleNames
     static bool IsSafeName(std::string_view name);
 };
 
-struct BundleUrl
-{
-    // The folder of a platform code (1, 2, 3 and 5, 8, 11); none for any other code.
-    static std::optional<std::string> GetPlatformFolder(int32_t platform);
-};
-
 // The names and locations of the bundle loader (all static; none needs the loader).
 struct BundlePaths
 {

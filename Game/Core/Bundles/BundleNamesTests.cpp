@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Core/Bundles/BundleNames.h"
+#include "Game/Core/Bundles/BundleUrl.h"
 #include "Game/Core/Bundles/Testing/ContentTestEnvironment.h"
 
 namespace GameCore

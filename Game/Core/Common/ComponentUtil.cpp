@@ -1,6 +1,8 @@
 #include "Game/Core/Common/ComponentUtil.h"
 
 #include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Resources/ResourceLoader.h"
 
 namespace GameCore
 {
@@ -60,5 +62,17 @@ sr::Ref<KolviEngine::GameObject> ComponentUtil::NewChild(KolviEngine::Transform*
     transform->set_localScale(KolviEngine::Vector3(1, 1, 1));
     transform->set_localEulerAngles(KolviEngine::Vector3(0, 0, 0));
     return object;
+}
+
+sr::Ref<KolviEngine::GameObject> ComponentUtil::InstantiateNamedPrefab(sr::String* prefabName,
+                                                                       KolviEngine::Transform* parent)
+{
+    const sr::Ref<KolviEngine::GameObject> prefab = ResourceLoader::get_Instance().LoadPrefab(Utf8(prefabName), 0);
+    if (!prefab)
+        return nullptr;
+    sr::Ref<KolviEngine::GameObject> copy = KolviEngine::Object::Instantiate(prefab.Get());
+    copy->set_name(prefabName);
+    copy->get_transform()->SetParent(parent, true);
+    return copy;
 }
 } // namespace GameCore

@@ -71,6 +71,16 @@ struct ComponentUtil
     static sr::Ref<PointerEventRelay> GetOrAddComponent(KolviEngine::GameObject* object);
     static sr::Ref<sr::String> EmptyText() { return sr::String::Empty(); }
 
+    // A copy of the current game's prefab of that name, named after it, under the parent (keeping
+    // its world position), and its component T (added when missing); none when the prefab is not
+    // loaded.
+    template<class T>
+    static sr::Ref<T> AddNamedPrefab(sr::String* prefabName, KolviEngine::Transform* parent)
+    {
+        const sr::Ref<KolviEngine::GameObject> copy = InstantiateNamedPrefab(prefabName, parent);
+        return copy ? GetOrAdd<T>(copy.Get()) : nullptr;
+    }
+
     // A new object of that name under the parent (keeping its world position), with its local
     // transform reset, and its component T (added when missing).
     template<class T>
@@ -88,5 +98,7 @@ private:
         return sr::Cast<T>(object->AddComponent(sr::TypeOf<T>()));
     }
     static sr::Ref<KolviEngine::GameObject> NewChild(KolviEngine::Transform* parent, sr::String* name);
+    static sr::Ref<KolviEngine::GameObject> InstantiateNamedPrefab(sr::String* prefabName,
+                                                                   KolviEngine::Transform* parent);
 };
 } // namespace GameCore

@@ -155,6 +155,8 @@ protected:
     {
         g_BundleTestDeltaTime = float(dt);
         m_Frames.RunFrame(dt);
+        if (frameStep)
+            frameStep();
         GetPreloadManager().UpdatePreloading();
         GamePlatform::MainThreadDispatcher::Shared().Pump();
         bus->DispatchOne();
@@ -176,6 +178,8 @@ protected:
     sr::Ref<EventDispatcher> bus = sr::New<EventDispatcher>();
     sr::Ref<BundleLoader> loader;
     std::vector<RecordedLoad> events;
+    // Run in every frame after the behaviours (tests of further engine services).
+    std::function<void()> frameStep;
 
 private:
     FrameDriver m_Frames;

@@ -1,0 +1,194 @@
+#include "Game/Core/Common/SharedComponents.h"
+
+#include "Game/Core/Common/ComponentUtil.h"
+#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Common/GameLog.h"
+#include "ScriptAPI/Core/Logging.h"
+
+namespace GameCore
+{
+namespace
+{
+constexpr const char* kTabTag = "TabGroup";
+
+std::string Trimmed(const std::string& text)
+{
+    const char* const spaces = " \t\r\n\f\v";
+    const size_t first = text.find_first_not_of(spaces);
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(spaces) - first + 1);
+}
+
+void SetActive(const sr::Ref<KolviEngine::GameObject>& object, bool active)
+{
+    if (object)
+        object->SetActive(active);
+}
+
+std::string NameOf(KolviEngine::Object* object)
+{
+    return Utf8(object->get_name().Get());
+}
+} // namespace
+
+KV_REFLECT(PressOffset, kCoreNamespace, "PressOffset", kGameAssembly)
+{
+    // The vectors are plain members: the script API's vector has no registered script form yet.
+    KV_M(Start);
+    KV_M(OnPointerDown);
+    KV_M(OnPointerEnter);
+    KV_M(OnPointerUp);
+    KV_M(OnPointerExit);
+    KV_M(OnPointerClick);
+}
+
+void PressOffset::Start()
+{
+    const sr::Ref<KolviEngine::Transform> transform = get_transform();
+    restPosition = transform->get_localPosition();
+    restScale = transform->get_localScale();
+}
+
+void PressOffset::Press()
+{
+    Apply(1.0f);
+}
+
+void PressOffset::Release()
+{
+    Apply(0.0f);
+}
+
+void PressOffset::PressInverse()
+{
+    Apply(-1.0f);
+}
+
+void PressOffset::Apply(float sign)
+{
+    const sr::Ref<KolviEngine::Transform> transform = get_transform();
+    transform->set_localScale(restScale + scaleOffset * sign);
+    transform->set_localPosition(restPosition + positionOffset * sign);
+}
+
+KV_REFLECT(GroupActivator, kCoreNamespace, "GroupActivator", kGameAssembly)
+{
+    KV_F(objects);
+    KV_M(Start);
+}
+
+void GroupActivator::Start()
+{
+    const sr::Ref<PointerEventRelay> relay = ComponentUtil::GetOrAddComponent(get_gameObject().Get());
+    const sr::Ref<GroupActivator> self(this);
+    relay->Combine(PointerEventRelay::Up,
+                   ObjectCallback::FromLambda([self](sr::Ref<KolviEngine::GameObject>) { self->ShowAll(); }).Get());
+    relay->Combine(PointerEventRelay::Enter,
+                   ObjectCallback::FromLambda([self](sr::Ref<KolviEngine::GameObject>) { self->HideAll(); }).Get());
+    SetAll(false);
+}
+
+void GroupActivator::SetAll(bool active)
+{
+    if (!objects)
+        sr::ThrowNullReference();
+    for (uintptr_t i = 0; i < objects->Length(); ++i)
+    {
+        const sr::Ref<KolviEngine::GameObject> object = (*objects)[i];
+        if (!object)
+            sr::ThrowNullReference();
+        object->SetActive(active);
+    }
+}
+
+KV_REFLECT(TabToggle, kCoreNamespace, "TabToggle", kGameAssembly)
+{
+    KV_F(group);
+    KV_F(onLook);
+    KV_F(offLook);
+    KV_F(id);
+    KV_F(on);
+    KV_F(changed);
+    KV_M(Start);
+}
+
+std::string TabToggle::Id() const
+{
+    return Utf8(id.Get());
+}
+
+void TabToggle::Start()
+{
+    const std::string given = Id();
+    id = sr::String::FromUtf8(Trimmed(given.empty() ? NameOf(get_gameObject().Get()) : given));
+    const sr::Ref<PointerEventRelay> relay = ComponentUtil::GetOrAddComponent(get_gameObject().Get());
+    const sr::Ref<TabToggle> self(this);
+    relay->Combine(PointerEventRelay::Click,
+                   ObjectCallback::FromLambda([self](sr::Ref<KolviEngine::GameObject>) { self->Toggle(); }).Get());
+    if (group)
+        group->Register(this);
+}
+
+void TabToggle::SetOn(bool value)
+{
+    const sr::Ref<sr::String> line =
+        sr::String::FromUtf8(NameOf(get_gameObject().Get()) + " turned on: " + (value ? "True" : "False"));
+    KolviEngine::Debug::Log(line.Get());
+    on = value;
+    SetActive(onLook, on);
+    SetActive(offLook, !on);
+}
+
+void TabToggle::Toggle()
+{
+    SetOn(!on);
+    changed->Invoke(on);
+    if (group && on)
+        group->OnToggledOn(this);
+}
+
+KV_REFLECT(TabGroup, kCoreNamespace, "TabGroup", kGameAssembly)
+{
+    KV_F(initialId);
+    b.Trace(&TabGroup::m_Toggles);
+}
+
+sr::Ref<TabToggle> TabGroup::Find(const std::string& id) const
+{
+    for (const auto& [key, toggle] : m_Toggles)
+        if (key == id)
+            return toggle;
+    return nullptr;
+}
+
+void TabGroup::Register(TabToggle* toggle)
+{
+    const std::string id = toggle->Id();
+    if (Find(id))
+        return;
+    Log("registering " + NameOf(toggle->get_gameObject().Get()) + " as " + id, kTabTag);
+    m_Toggles.emplace_back(id, sr::Ref<TabToggle>(toggle));
+    const std::string initial = Utf8(initialId.Get());
+    if (!initial.empty())
+        toggle->SetOn(id == initial);
+}
+
+void TabGroup::OnToggledOn(TabToggle* toggle)
+{
+    Log(NameOf(toggle->get_gameObject().Get()) + " (" + toggle->Id() + ") was turned on", kTabTag);
+    Select(toggle->Id());
+}
+
+void TabGroup::Select(const std::string& id)
+{
+    const std::string wanted = Trimmed(id);
+    if (!Find(wanted))
+    {
+        Log("no tab of the id " + wanted, kTabTag);
+        return;
+    }
+    for (const auto& [key, toggle] : sr::Vector<std::pair<std::string, sr::Ref<TabToggle>>>(m_Toggles))
+        toggle->SetOn(key == wanted);
+}
+} // namespace GameCore

@@ -1,0 +1,93 @@
+#pragma once
+// Small components prefabs use for common interface behaviour: an object pushed aside while it
+// is pressed, a group of objects shown and hidden by pointer callbacks, and on/off tabs grouped
+// so that turning one on turns the others off.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Host/ScriptRuntime/Core/RefContainers.h"
+#include "ScriptAPI/Core/Events.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace GameCore
+{
+// Offsets its local position and scale while pressed and restores them.
+class PressOffset final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(PressOffset, KolviEngine::UserBehaviour)
+public:
+    void Start();
+    void Press();
+    void Release();
+    void PressInverse();
+    // Down and enter press, up and exit release, a click does nothing.
+    void OnPointerDown(sr::Object*) { Press(); }
+    void OnPointerEnter(sr::Object*) { Press(); }
+    void OnPointerUp(sr::Object*) { Release(); }
+    void OnPointerExit(sr::Object*) { Release(); }
+    void OnPointerClick(sr::Object*) {}
+
+    KolviEngine::Vector3 positionOffset;
+    KolviEngine::Vector3 scaleOffset;
+    KolviEngine::Vector3 restPosition;
+    KolviEngine::Vector3 restScale;
+
+private:
+    void Apply(float sign);
+};
+
+// Hidden at start; shown by the pointer relay's third callback, hidden by its fourth.
+class GroupActivator final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(GroupActivator, KolviEngine::UserBehaviour)
+public:
+    void Start();
+    // A missing entry raises NullReferenceException.
+    void SetAll(bool active);
+    void ShowAll() { SetAll(true); }
+    void HideAll() { SetAll(false); }
+
+    sr::Ref<sr::Array<sr::Ref<KolviEngine::GameObject>>> objects;
+};
+
+class TabGroup;
+
+// An on/off button with an on look and an off look; a click toggles it.
+class TabToggle final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(TabToggle, KolviEngine::UserBehaviour)
+public:
+    void Start();
+    void SetOn(bool value);
+    // The click: the other state, the changed event, and the group's selection when now on.
+    void Toggle();
+    std::string Id() const;
+
+    sr::Ref<TabGroup> group;
+    sr::Ref<KolviEngine::GameObject> onLook;
+    sr::Ref<KolviEngine::GameObject> offLook;
+    sr::Ref<sr::String> id = sr::String::Empty();
+    bool on = false;
+    sr::Ref<KolviEngine::EngineEvent<bool>> changed = sr::New<KolviEngine::EngineEvent<bool>>();
+};
+
+// The toggles by id (each id once, in the order registered); selecting an id turns that toggle on
+// and every other off.
+class TabGroup final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(TabGroup, KolviEngine::UserBehaviour)
+public:
+    void Register(TabToggle* toggle);
+    void OnToggledOn(TabToggle* toggle);
+    // The id is trimmed; an unknown id is logged and changes nothing.
+    void Select(const std::string& id);
+    // The registered toggle of the id, or none.
+    sr::Ref<TabToggle> Find(const std::string& id) const;
+
+    sr::Ref<sr::String> initialId = sr::String::Empty();
+
+private:
+    sr::Vector<std::pair<std::string, sr::Ref<TabToggle>>> m_Toggles;
+};
+} // namespace GameCore
