@@ -17,9 +17,10 @@ bool IsScriptSource(const std::filesystem::path& path)
            path.parent_path().filename() != "Benchmarks";
 }
 
-// The script API's folder, the script folders of the content that ships with the game and the
-// game's own folders, from the source root; each may also include its own headers, and the
-// game's folders the platform library's and each other's (the core and the hall call each other).
+// The script API's folder, the widget layer's, the script folders of the content that ships with
+// the game and the game's own folders, from the source root; each may also include its own
+// headers, and the game's folders the platform library's, the widget layer's and each other's
+// (the core and the hall call each other).
 struct ScriptFolder
 {
     const char* folder;
@@ -27,9 +28,10 @@ struct ScriptFolder
 };
 const ScriptFolder kScriptFolders[] = {
     {"ScriptAPI/", {}},
+    {"UI/", {}},
     {"Tools/DemoScripts/", {}},
-    {"Game/Core/", {"Game/Platform/", "Game/Hall/"}},
-    {"Game/Hall/", {"Game/Platform/", "Game/Core/"}},
+    {"Game/Core/", {"Game/Platform/", "Game/Hall/", "UI/"}},
+    {"Game/Hall/", {"Game/Platform/", "Game/Core/", "UI/"}},
 };
 
 TEST(ScriptLayerIncludeTest, ScriptSourcesIncludeOnlyTheRuntimeAndTheScriptApi)

@@ -20,6 +20,7 @@ sr::StaticRef<HallWebService>& InstalledWebService()
 }
 TipPanel::Tip g_CurrentTip;
 int32_t g_TipsShown = 0;
+int32_t g_TipsHidden = 0;
 } // namespace
 
 KV_REFLECT(HallConnection, "Kolvi.Game.Hall", "HallConnection", GameCore::kGameAssembly) {}
@@ -68,6 +69,11 @@ void TipPanel::Show(sr::String* text, bool flag1, bool flag2, bool flag3, float 
     GamePlatform::WriteLog(GamePlatform::LogLevel::Info, "TipPanel", g_CurrentTip.text);
 }
 
+void TipPanel::Hide()
+{
+    ++g_TipsHidden;
+}
+
 const TipPanel::Tip& TipPanel::Current()
 {
     return g_CurrentTip;
@@ -76,5 +82,10 @@ const TipPanel::Tip& TipPanel::Current()
 int32_t TipPanel::ShownCount()
 {
     return g_TipsShown;
+}
+
+int32_t TipPanel::HiddenCount()
+{
+    return g_TipsHidden;
 }
 } // namespace GameHall

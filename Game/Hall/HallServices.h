@@ -57,7 +57,9 @@ public:
         float seconds = 0;
     };
     static void Show(sr::String* text, bool flag1, bool flag2, bool flag3, float seconds);
+    static void Hide();
     static const Tip& Current();
     static int32_t ShownCount();
+    static int32_t HiddenCount();
 };
 } // namespace GameHall

@@ -36,6 +36,12 @@ public:
 
     static void Post(const std::string& name, bool success, bool failed, const std::string& status,
                      const std::string* path, int32_t code);
+    void Dispose() override
+    {
+        Name = nullptr;
+        StatusText = nullptr;
+        Path = nullptr;
+    }
 
 protected:
     std::string DescribeFields() override;

@@ -66,18 +66,27 @@ TEST_F(BundlePrefetcherTest, AFailedPrefetchDeletesItsFileAndPostsTheFailure)
     const std::string partial = BundlePaths::GetLocalPath("games/7/scene");
     ContentTestEnvironment::WriteFile(partial, Pattern(100));
     prefetcher->Enqueue("games/7/scene", PrefetchPriority::MainFirst);
-    sr::Vector<sr::Ref<BundleDownloadedEvent>> heard;
+    // What each event carried, copied during delivery (the bus releases its texts afterwards).
+    struct Heard
+    {
+        bool success, failed;
+        int32_t code;
+        std::string status;
+    };
+    std::vector<Heard> heard;
     bus->AddListener(EventKey(EventId::BundleDownloaded).Get(),
                      EventCallback::FromLambda([&](sr::Ref<GameEvent> event) {
-                         heard.push_back(sr::Cast<BundleDownloadedEvent>(event));
+                         const auto& downloaded = ExpectEvent<BundleDownloadedEvent>(event);
+                         heard.push_back({downloaded.Success, downloaded.Failed, downloaded.Code,
+                                          Utf8(downloaded.StatusText.Get())});
                      }).Get());
     ASSERT_TRUE(prefetcher->StartThread());
     WaitFor([&] { return !heard.empty(); });
     ASSERT_EQ(heard.size(), 1u);
-    EXPECT_FALSE(heard[0]->Success);
-    EXPECT_TRUE(heard[0]->Failed);
-    EXPECT_EQ(heard[0]->Code, static_cast<int32_t>(DownloadError::NotFound));
-    EXPECT_EQ(Utf8(heard[0]->StatusText.Get()), BundleDownload::StatusText(DownloadError::NotFound));
+    EXPECT_FALSE(heard[0].success);
+    EXPECT_TRUE(heard[0].failed);
+    EXPECT_EQ(heard[0].code, static_cast<int32_t>(DownloadError::NotFound));
+    EXPECT_EQ(heard[0].status, BundleDownload::StatusText(DownloadError::NotFound));
     EXPECT_FALSE(std::filesystem::exists(partial));
     EXPECT_FALSE(Loader().IsDownloaded("games/7/scene"));
 }

@@ -3,6 +3,8 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Resources/ResourceLoader.h"
+#include "ScriptAPI/Attributes.h"
+#include "UI/Events/InputModules.h"
 
 namespace GameCore
 {
@@ -14,6 +16,30 @@ KV_REFLECT(PersistentObject, kCoreNamespace, "PersistentObject", kGameAssembly)
 void PersistentObject::Awake()
 {
     KolviEngine::Object::DontDestroyOnLoad(get_gameObject().Get());
+}
+
+KV_REFLECT(TextButton, kCoreNamespace, "TextButton", kGameAssembly)
+{
+    b.Attr<KolviEngine::RequiredComponentsAttribute>(sr::TypeOf<KolviEngine::UI::Button>());
+    KV_F(Text);
+    KV_F(Clicked);
+    KV_F(m_Button).Private();
+    KV_M(Start);
+    KV_M(OnClick);
+}
+
+void TextButton::Start()
+{
+    m_Button = GetComponent<KolviEngine::UI::Button>();
+    if (!m_Button)
+        sr::ThrowNullReference();
+    m_Button->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<&TextButton::OnClick>(this));
+}
+
+void TextButton::OnClick()
+{
+    if (Clicked)
+        Clicked->Invoke(sr::Ref<sr::Object>(Text));
 }
 
 KV_REFLECT(PointerEventRelay, kCoreNamespace, "PointerEventRelay", kGameAssembly)
@@ -51,6 +77,18 @@ void PointerEventRelay::Raise(Slot slot)
 sr::Ref<PointerEventRelay> ComponentUtil::GetOrAddComponent(KolviEngine::GameObject* object)
 {
     return GetOrAdd<PointerEventRelay>(object);
+}
+
+void ComponentUtil::EnsureEventSystem()
+{
+    using namespace KolviEngine::UI;
+    if (KolviEngine::Object::FindObjectOfType<EventSystem>())
+        return;
+    const sr::Ref<sr::String> name = sr::String::FromUtf8("EventSystem");
+    const sr::Ref<KolviEngine::GameObject> object = KolviEngine::GameObject::Create(name.Get());
+    object->AddComponent<EventSystem>();
+    object->AddComponent<StandaloneInputModule>()->set_forceModuleActive(true);
+    object->AddComponent<TouchInputModule>();
 }
 
 sr::Ref<KolviEngine::GameObject> ComponentUtil::NewChild(KolviEngine::Transform* parent, sr::String* name)

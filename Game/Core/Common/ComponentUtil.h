@@ -7,6 +7,7 @@
 #include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
 #include "Host/ScriptRuntime/Core/Delegate.h"
 #include "ScriptAPI/ScriptTypes.h"
+#include "UI/Controls/Button.h"
 
 namespace GameCore
 {
@@ -22,6 +23,24 @@ class PersistentObject final : public KolviEngine::UserBehaviour
     KV_CLASS(PersistentObject, KolviEngine::UserBehaviour)
 public:
     void Awake();
+};
+
+// A button that hands its text to its callback when clicked. Its object must carry a button.
+class TextButton final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(TextButton, KolviEngine::UserBehaviour)
+public:
+    sr::Ref<sr::String> Text = sr::String::Empty();
+    sr::Ref<TextCallback> Clicked;
+
+    // Binds the click once; without a button on the object it raises NullReferenceException.
+    void Start();
+    void OnClick();
+
+private:
+    template <class>
+    friend class sr::ClassBuilder;
+    sr::Ref<KolviEngine::UI::Button> m_Button;
 };
 
 // Nine slots, one for each of the widget layer's pointer and selection notifications it answers;
@@ -70,6 +89,9 @@ struct ComponentUtil
     // The object's relay, added when it has none.
     static sr::Ref<PointerEventRelay> GetOrAddComponent(KolviEngine::GameObject* object);
     static sr::Ref<sr::String> EmptyText() { return sr::String::Empty(); }
+    // A scene without an event system gets one, with a standalone module that is always active
+    // and a touch module.
+    static void EnsureEventSystem();
 
     // A copy of the current game's prefab of that name, named after it, under the parent (keeping
     // its world position), and its component T (added when missing); none when the prefab is not

@@ -4,47 +4,15 @@
 #include <vector>
 
 #include "Game/Core/Common/ComponentUtil.h"
-#include "Game/Core/Common/GameAssembly.h"
-#include "Runtime/Scripting/AssemblyManager.h"
-#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
-#include "Runtime/Scripting/ScriptingTestBridges.h"
+#include "Game/Core/Common/SceneTestFixture.h"
 #include "Runtime/Serialize/Scenes/RuntimeSceneManager.h"
-#include "ScriptAPI/EngineTestFixture.h"
-#include "Testing/LogCapture.h"
-#include "Testing/ObjectModelEnvironment.h"
+#include "UI/Events/InputModules.h"
 
 namespace GameCore
 {
 namespace
 {
-class ComponentUtilTest : public ::testing::Test
-{
-protected:
-    ComponentUtilTest()
-    {
-        InstallScriptBridgesForTest();
-        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, kGameAssembly});
-    }
-    ~ComponentUtilTest() override
-    {
-        DestroyAllLiveObjects();
-        UninstallScriptBridgesForTest();
-    }
-    static sr::Ref<KolviEngine::GameObject> NewObject(const char* name)
-    {
-        const sr::Ref<sr::String> text = sr::String::FromUtf8(name);
-        return KolviEngine::GameObject::Create(text.Get());
-    }
-    static void RegisterClasses(ClassRegistry& registry)
-    {
-        RegisterScriptingClasses(registry);
-        RegisterUserBehaviourClass(registry);
-    }
-    ObjectModelEnvironment m_Environment{&RegisterClasses};
-    ScriptApiTesting::ScopedAssemblyManager m_AssemblyManager;
-    sr::PoolScope m_Pool;
-    LogCapture m_Log;
-};
+using ComponentUtilTest = SceneTest;
 
 TEST_F(ComponentUtilTest, TheRelayIsAddedOnceAndItsSlotsCallBackWithItsObject)
 {
@@ -107,5 +75,59 @@ TEST_F(ComponentUtilTest, AChildUnderAScaledAndRotatedParentSitsAtItsOriginWithA
     EXPECT_NEAR(angles.x * angles.x + angles.y * angles.y + angles.z * angles.z, 0, 1e-6);
     EXPECT_EQ(ComponentUtil::EmptyText()->Length(), 0);
 }
+TEST_F(ComponentUtilTest, ATextButtonHandsItsTextToItsCallbackOnEveryClick)
+{
+    const sr::Ref<KolviEngine::GameObject> object = NewObject("text button");
+    const sr::Ref<KolviEngine::UI::Button> button = object->AddComponent<KolviEngine::UI::Button>();
+    const sr::Ref<TextButton> textButton = object->AddComponent<TextButton>();
+    ASSERT_TRUE(button && textButton);
+    EXPECT_EQ(textButton->Text->Length(), 0);
+    textButton->Start();
+    const sr::Ref<KolviEngine::UI::PointerEventData> click = sr::New<KolviEngine::UI::PointerEventData>(nullptr);
+    button->OnPointerClick(click.Get()); // no callback yet: nothing to call
+
+    std::vector<std::string> texts;
+    textButton->Text = sr::String::FromUtf8("seat 3");
+    textButton->Clicked = TextCallback::FromLambda([&texts](sr::Ref<sr::Object> text) {
+        texts.push_back(sr::Cast<sr::String>(text)->ToUtf8());
+    });
+    button->OnPointerClick(click.Get());
+    textButton->Text = sr::String::FromUtf8("seat 4");
+    button->OnPointerClick(click.Get());
+    EXPECT_EQ(texts, (std::vector<std::string>{"seat 3", "seat 4"}));
+}
+
+TEST_F(ComponentUtilTest, ATextButtonWithoutAButtonFailsToStart)
+{
+    const sr::Ref<TextButton> textButton = NewObject("bare")->AddComponent<TextButton>();
+    ASSERT_TRUE(textButton);
+    if (textButton->GetComponent<KolviEngine::UI::Button>())
+        GTEST_SKIP() << "the engine added the required button";
+    EXPECT_THROW(textButton->Start(), sr::ManagedException);
+}
+
+TEST_F(ComponentUtilTest, EnsureEventSystemMakesOneSystemWithAForcedStandaloneAndATouchModule)
+{
+    using namespace KolviEngine::UI;
+    ComponentUtil::EnsureEventSystem();
+    const sr::Ref<EventSystem> system = KolviEngine::Object::FindObjectOfType<EventSystem>();
+    ASSERT_TRUE(system);
+    EXPECT_EQ(system->get_gameObject()->get_name()->ToUtf8(), "EventSystem");
+    EXPECT_EQ(EventSystem::get_current().Get(), system.Get());
+    sr::List<sr::Ref<BaseInputModule>>& modules = system->SystemInputModules();
+    ASSERT_EQ(modules.Count(), 2);
+    const sr::Ref<StandaloneInputModule> standalone = sr::Cast<StandaloneInputModule>(modules[0]);
+    ASSERT_TRUE(standalone);
+    EXPECT_TRUE(standalone->get_forceModuleActive());
+    const sr::Ref<TouchInputModule> touch = sr::Cast<TouchInputModule>(modules[1]);
+    ASSERT_TRUE(touch);
+    EXPECT_FALSE(touch->get_forceModuleActive());
+
+    ComponentUtil::EnsureEventSystem();
+    EXPECT_EQ(KolviEngine::Object::FindObjectsOfType(sr::TypeOf<EventSystem>())->Count(), 1) << "a scene with one makes none";
+    KolviEngine::Object::DestroyImmediate(system->get_gameObject().Get());
+    EXPECT_FALSE(EventSystem::get_current());
+}
+
 } // namespace
 } // namespace GameCore

@@ -7,19 +7,6 @@
 
 namespace GameCore
 {
-namespace
-{
-// An event of another class under a connection key is a programming error.
-template<class Expected>
-Expected& ExpectEvent(const sr::Ref<GameEvent>& event)
-{
-    auto* typed = dynamic_cast<Expected*>(event.Get());
-    if (!typed)
-        sr::Throw<sr::InvalidCastException>("Specified cast is not valid.");
-    return *typed;
-}
-} // namespace
-
 KV_REFLECT(HallConnectionKeeper, kCoreNamespace, "HallConnectionKeeper", kGameAssembly)
 {
     KV_M(Start);

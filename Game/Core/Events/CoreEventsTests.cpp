@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Core/Bundles/BundleEvents.h"
 #include "Game/Core/Events/CoreEvents.h"
 
 namespace GameCore
@@ -99,6 +100,22 @@ TEST(CoreEventDispose, EachClassReleasesExactlyItsReferencesAndASecondReleaseCha
              return e;
          },
          nullptr, "HallByte 255"},
+        {"bundle download clears its name, status and path, keeps its flags and code", EventId::BundleDownloaded,
+         [] {
+             const sr::Ref<BundleDownloadedEvent> e = sr::New<BundleDownloadedEvent>();
+             e->Name = Text("games/7/main");
+             e->Success = true;
+             e->StatusText = Text("done");
+             e->Path = Text("/data/games/7/main");
+             e->Code = 5;
+             return e;
+         },
+         [](GameEvent* e) {
+             const auto* downloaded = As<BundleDownloadedEvent>(e);
+             return std::vector<const sr::Object*>{downloaded->Name.Get(), downloaded->StatusText.Get(),
+                                                   downloaded->Path.Get()};
+         },
+         "BundleDownloaded  True 5 "},
         {"connection event keeps its flag and client", EventId::ConnectionResult,
          [] {
              const sr::Ref<ConnectionResultEvent> e = sr::New<ConnectionResultEvent>();

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "Game/Core/Events/GameEvent.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Host/ScriptRuntime/ClassLib/Dictionary.h"
 #include "Host/ScriptRuntime/Core/Delegate.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
@@ -84,4 +85,21 @@ private:
     mutable std::mutex m_QueueLock;
     sr::Deque<sr::Ref<GameEvent>> m_Queue;
 };
+
+// A behaviour's scene listeners, which `each(visit)` lists as visit(key, callback) calls: added
+// on the bus's instance, and removed again while the bus still exists.
+template<class Each>
+void AddSceneListeners(Each each)
+{
+    const sr::Ref<EventDispatcher> bus = GamePlatform::BehaviourSingleton<EventDispatcher>::get_Instance();
+    each([&bus](auto key, const sr::Ref<EventCallback>& callback) { bus->AddListener(EventKey(key).Get(), callback.Get()); });
+}
+template<class Each>
+void RemoveSceneListeners(Each each)
+{
+    if (!GamePlatform::BehaviourSingleton<EventDispatcher>::Exists())
+        return;
+    const sr::Ref<EventDispatcher> bus = GamePlatform::BehaviourSingleton<EventDispatcher>::get_Instance();
+    each([&bus](auto key, const sr::Ref<EventCallback>& callback) { bus->RemoveListener(EventKey(key).Get(), callback.Get()); });
+}
 } // namespace GameCore

@@ -31,6 +31,16 @@ public:
     virtual void Dispose() {}
 };
 
+// The event as the class its key is posted with; another class is a programming error.
+template<class Expected>
+Expected& ExpectEvent(const sr::Ref<GameEvent>& event)
+{
+    auto* typed = dynamic_cast<Expected*>(event.Get());
+    if (!typed)
+        sr::Throw<sr::InvalidCastException>("Specified cast is not valid.");
+    return *typed;
+}
+
 // An event of a fixed key of the enumeration E; Describe gives the key's name and the fields'
 // text that `DescribeFields` adds.
 template<class E, E Key>

@@ -19,7 +19,6 @@ constexpr std::string_view kClaimTag = "ClaimHandler";
 constexpr const char* kRequestLine = "claim request";
 constexpr int32_t kKindOne = 1;
 constexpr int32_t kKindTwo = 2;
-constexpr int32_t kSecondChoice = 2;
 
 // The signed-in user's id and the hall client to send on; none when either is missing.
 std::pair<int32_t, sr::Ref<HallClient>> Sender()

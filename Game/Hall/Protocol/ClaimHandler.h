@@ -35,6 +35,9 @@ public:
     static constexpr int32_t kFlagExSub = 2;
     static constexpr int32_t kExClaimType = 2;
     static constexpr int32_t kKindClaimType = 3;
+    // A kind claim's choice: the first or the second kind's offer.
+    static constexpr int32_t kFirstChoice = 1;
+    static constexpr int32_t kSecondChoice = 2;
 
     static ClaimHandler& get_Instance();
     ClaimHandler();

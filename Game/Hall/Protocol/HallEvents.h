@@ -158,6 +158,7 @@ public:
     };
     bool Ok = false;
     std::vector<NameValueItem> Items;
+    void Dispose() override { std::vector<NameValueItem>().swap(Items); }
 
 protected:
     std::string DescribeFields() override;

@@ -227,16 +227,18 @@ TEST_F(HallQueryTest, TheNameValueListGivesTwentyItemsInOrderOrFailsWhole)
     const sr::Vector<sr::Ref<NameValueListEvent>> posted = events.All<NameValueListEvent>();
     ASSERT_EQ(posted.size(), 3u);
     ASSERT_TRUE(posted[0]->Ok);
-    ASSERT_EQ(posted[0]->Items.size(), 20u);
+    EXPECT_TRUE(posted[0]->Items.empty()) << "delivered events drop their list";
+    const std::vector<NameValueListEvent::NameValueItem>& items = events.TextsOf(posted[0].Get()).items;
+    ASSERT_EQ(items.size(), 20u);
     // A name that fills its field has no terminator and keeps all 64 characters.
-    EXPECT_EQ(posted[0]->Items[0].Name, std::u16string(64, u'n'));
+    EXPECT_EQ(items[0].Name, std::u16string(64, u'n'));
     for (int i = 1; i < 20; ++i)
-        EXPECT_EQ(posted[0]->Items[i], (NameValueListEvent::NameValueItem{u"名" + std::u16string(1, char16_t(u'a' + i)),
-                                                                          (int64_t(1) << 32) + i, i}));
+        EXPECT_EQ(items[i], (NameValueListEvent::NameValueItem{u"名" + std::u16string(1, char16_t(u'a' + i)),
+                                                               (int64_t(1) << 32) + i, i}));
     for (const size_t refused : {1u, 2u})
     {
         EXPECT_FALSE(posted[refused]->Ok);
-        EXPECT_TRUE(posted[refused]->Items.empty());
+        EXPECT_TRUE(events.TextsOf(posted[refused].Get()).items.empty());
     }
 }
 

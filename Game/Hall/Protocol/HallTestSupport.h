@@ -36,14 +36,15 @@ using GamePlatform::PeerProcess;
 }
 namespace GameHall::Testing
 {
-// Every event the bus delivers, in order, with the texts it carried (the bus releases an event's
-// references once it was delivered).
+// Every event the bus delivers, in order, with the texts and lists it carried (the bus releases
+// an event's references and lists once it was delivered).
 class EventLog
 {
 public:
     struct Texts
     {
         std::u16string message, account, digest, text;
+        std::vector<NameValueListEvent::NameValueItem> items;
     };
 
     EventLog()
@@ -68,6 +69,8 @@ public:
             keepText(sr::As<RoomNoticeTextEvent>(event.Get()));
             keepText(sr::As<KindResultEvent>(event.Get()));
             keepText(sr::As<NoteResultEvent>(event.Get()));
+            if (auto* list = sr::As<NameValueListEvent>(event.Get()))
+                texts.items = list->Items;
             m_Texts[event.Get()] = texts;
             m_Events.push_back(event);
         });

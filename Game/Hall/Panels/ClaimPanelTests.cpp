@@ -1,0 +1,234 @@
+// The claim panel in the running engine: offers, the request buttons' wait, the timer replies and
+// the countdown, over a private bus and a fake frame clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Events/CoreEvents.h"
+#include "Game/Hall/HallServices.h"
+#include "Game/Hall/HallView.h"
+#include "Game/Hall/Panels/ClaimPanel.h"
+#include "Game/Hall/Protocol/HallEvents.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Host/ScriptRuntime/Core/Heap.h"
+#include "ScriptAPI/EngineTestFixture.h"
+#include "Testing/FrameDriver.h"
+
+namespace GameHall
+{
+namespace
+{
+using KolviEngine::UI::Button;
+using TextGraphic = KolviEngine::UI::Text;
+
+class ClaimPanelTest : public ScriptApiTesting::EngineTest
+{
+protected:
+    ClaimPanelTest() : EngineTest(&RegisterClasses, {KolviEngine::UI::kUIAssembly, GameCore::kGameAssembly})
+    {
+        ScriptApiTesting::g_FrameSeconds = 0.25f;
+        ScriptApiTesting::g_UnscaledFrameSeconds = 0.25f;
+        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus);
+        panelObject = NewGameObject("claim panel");
+        panelObject->SetActive(false);
+        KolviEngine::GameObject* frame = Child(panelObject, "Frame");
+        frame->get_transform()->set_localScale(KolviEngine::Vector3(0, 0, 0));
+        closeButton = Child(frame, "CloseButton")->AddComponent<Button>();
+        KolviEngine::GameObject* sections = Child(frame, "Sections");
+        const char* const names[4] = {"Ex", "One", "Two", "Timer"};
+        for (int i = 0; i < 4; ++i)
+        {
+            KolviEngine::GameObject* section = Child(sections, names[i]);
+            buttons[i] = Child(section, ClaimPanel::kSectionButtonName)->AddComponent<Button>();
+            texts[i] = Child(section, i < 3 ? ClaimPanel::kAmountTextName : ClaimPanel::kCountdownTextName)->AddComponent<TextGraphic>();
+        }
+        panel = panelObject->AddComponent<ClaimPanel>();
+        panelObject->SetActive(true);
+    }
+    ~ClaimPanelTest() override
+    {
+        KolviEngine::Object::DestroyImmediate(panelObject);
+        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+        HallView::PopupOpen = false;
+        sr::RunPendingFinalizers();
+    }
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterScriptingClasses(registry);
+        RegisterUserBehaviourClass(registry);
+    }
+    static KolviEngine::GameObject* Child(KolviEngine::GameObject* parent, const char* name)
+    {
+        KolviEngine::GameObject* child = NewGameObject(name);
+        child->get_transform()->SetParent(TransformOf(parent), false);
+        return child;
+    }
+
+    void Deliver(const sr::Ref<GameCore::GameEvent>& event)
+    {
+        bus->Post(event);
+        bus->Update();
+    }
+    void DeliverOfferEx(int32_t available, int64_t amount)
+    {
+        const sr::Ref<GameCore::FirstNoticeEvent> event = sr::New<GameCore::FirstNoticeEvent>();
+        std::memcpy(event->Record.data() + 8, &available, sizeof available);
+        std::memcpy(event->Record.data() + 20, &amount, sizeof amount);
+        Deliver(event);
+    }
+    template<class E>
+    void DeliverOffer(uint8_t available, int64_t amount)
+    {
+        const sr::Ref<E> event = sr::New<E>();
+        event->Flag = available;
+        event->Value = amount;
+        Deliver(event);
+    }
+    template<class E>
+    void DeliverTimer(std::vector<int64_t> values)
+    {
+        const sr::Ref<E> event = sr::New<E>();
+        event->Values = std::move(values);
+        Deliver(event);
+    }
+    void Press(int section) { buttons[section]->OnPointerClick(Click().Get()); }
+    static sr::Ref<KolviEngine::UI::PointerEventData> Click() { return sr::New<KolviEngine::UI::PointerEventData>(nullptr); }
+    void RunFrames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            frames.RunFrame(0.25);
+    }
+    float FrameScale() { return TransformOf(panelObject)->FindChild(Text("Frame"))->get_localScale().x; }
+
+    FrameDriver frames;
+    sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+    KolviEngine::GameObject* panelObject = nullptr;
+    sr::Ref<Button> closeButton;
+    sr::Ref<Button> buttons[4];
+    sr::Ref<TextGraphic> texts[4];
+    sr::Ref<ClaimPanel> panel;
+};
+
+TEST_F(ClaimPanelTest, OpeningScalesTheFrameUpAndMarksThePopupOpen)
+{
+    EXPECT_TRUE(HallView::PopupOpen);
+    EXPECT_TRUE(panel->Opening);
+    RunFrames(3);
+    EXPECT_FLOAT_EQ(FrameScale(), 1.0f);
+
+    closeButton->OnPointerClick(Click().Get());
+    EXPECT_TRUE(panelObject->get_activeSelf()) << "the close tween runs first";
+    RunFrames(3);
+    EXPECT_FALSE(panelObject->get_activeSelf());
+    EXPECT_FLOAT_EQ(FrameScale(), 0.0f);
+    EXPECT_FALSE(HallView::PopupOpen);
+}
+
+TEST_F(ClaimPanelTest, AnOfferShowsItsAmountWhileAvailableAndKeepsItWhenNot)
+{
+    DeliverOfferEx(1, 5000000000);
+    DeliverOffer<GameCore::SecondNoticeEvent>(1, 300);
+    DeliverOffer<GameCore::ThirdNoticeEvent>(1, -4);
+    EXPECT_EQ(texts[0]->get_text()->ToUtf8(), "5000000000");
+    EXPECT_EQ(texts[1]->get_text()->ToUtf8(), "300");
+    EXPECT_EQ(texts[2]->get_text()->ToUtf8(), "-4");
+    EXPECT_EQ(panel->AmountEx, 5000000000);
+    EXPECT_EQ(panel->AmountOne, 300);
+    EXPECT_EQ(panel->AmountTwo, -4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(buttons[i]->get_interactable()) << i;
+
+    DeliverOfferEx(2, 7); // only 1 is available
+    DeliverOffer<GameCore::SecondNoticeEvent>(0, 8);
+    EXPECT_FALSE(buttons[0]->get_interactable());
+    EXPECT_FALSE(buttons[1]->get_interactable());
+    EXPECT_TRUE(buttons[2]->get_interactable());
+    EXPECT_EQ(texts[0]->get_text()->ToUtf8(), "5000000000");
+    EXPECT_EQ(panel->AmountOne, 300);
+
+    panelObject->SetActive(false);
+    panelObject->SetActive(true);
+    EXPECT_EQ(panel->AmountEx, 5000000000) << "the amounts stay across hide and show";
+}
+
+TEST_F(ClaimPanelTest, ARequestBlocksTheButtonsUntilATimerReplyOrTheLimit)
+{
+    const int32_t tips = TipPanel::ShownCount();
+    Press(3);
+    EXPECT_TRUE(panel->Waiting);
+    EXPECT_EQ(TipPanel::ShownCount(), tips + 1);
+    EXPECT_EQ(TipPanel::Current().text, ClaimPanel::kTipTexts[0]);
+    Press(3);
+    Press(0);
+    EXPECT_EQ(TipPanel::ShownCount(), tips + 1) << "buttons do nothing while waiting";
+
+    DeliverTimer<TimerEvent>({0, 0}); // a reply with nothing to count releases the wait
+    EXPECT_FALSE(panel->Waiting);
+    EXPECT_FALSE(panel->Opening);
+
+    Press(1); // a claim waits too
+    EXPECT_TRUE(panel->Waiting);
+    Press(3);
+    EXPECT_EQ(TipPanel::ShownCount(), tips + 1);
+    DeliverTimer<TimerEvent>({0, 0});
+
+    Press(3);
+    RunFrames(19); // 4.75 s
+    EXPECT_TRUE(panel->Waiting);
+    RunFrames(2);
+    EXPECT_FALSE(panel->Waiting) << "no reply within five seconds";
+    EXPECT_EQ(TipPanel::Current().text, ClaimPanel::kTipTexts[3]);
+}
+
+TEST_F(ClaimPanelTest, TheCountdownStepsEachSecondAndAZeroReplyStopsIt)
+{
+    DeliverTimer<TimerExEvent>({99, 3725, 6});
+    EXPECT_EQ(panel->Countdown, 3725);
+    RunFrames(5); // at least one second
+    EXPECT_LE(panel->Countdown, 3724);
+    EXPECT_EQ(texts[3]->get_text()->ToUtf8(), ClaimPanel::CountdownText(panel->Countdown));
+
+    const int32_t hidden = TipPanel::HiddenCount();
+    DeliverTimer<TimerEvent>({0, 0});
+    const int64_t stopped = panel->Countdown;
+    RunFrames(12);
+    EXPECT_EQ(panel->Countdown, stopped) << "the zero reply stopped the countdown";
+    EXPECT_EQ(TipPanel::HiddenCount(), hidden + 1);
+
+    DeliverTimer<TimerEvent>({2, 0});
+    RunFrames(16);
+    EXPECT_EQ(panel->Countdown, 0);
+    EXPECT_EQ(texts[3]->get_text()->ToUtf8(), "0:00:00");
+}
+
+TEST_F(ClaimPanelTest, TheCountdownTextShowsHoursMinutesAndSeconds)
+{
+    EXPECT_EQ(ClaimPanel::CountdownText(0), "0:00:00");
+    EXPECT_EQ(ClaimPanel::CountdownText(59), "0:00:59");
+    EXPECT_EQ(ClaimPanel::CountdownText(3725), "1:02:05");
+    EXPECT_EQ(ClaimPanel::CountdownText(90061), "25:01:01");
+}
+
+TEST_F(ClaimPanelTest, AClaimFlagShowsItsTipAndHidingThePanelStopsListening)
+{
+    const sr::Ref<GameCore::HallByteEvent> done = sr::New<GameCore::HallByteEvent>();
+    done->Result = 1;
+    Deliver(done);
+    EXPECT_EQ(TipPanel::Current().text, ClaimPanel::kTipTexts[1]);
+    const sr::Ref<GameCore::HallByteNumberEvent> refused = sr::New<GameCore::HallByteNumberEvent>();
+    refused->Result = 0;
+    Deliver(refused);
+    EXPECT_EQ(TipPanel::Current().text, ClaimPanel::kTipTexts[2]);
+
+    panelObject->SetActive(false);
+    EXPECT_FALSE(HallView::PopupOpen);
+    DeliverOffer<GameCore::SecondNoticeEvent>(1, 12);
+    EXPECT_EQ(panel->AmountOne, 0);
+    panelObject->SetActive(true);
+    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
+    panelObject->SetActive(false); // no bus: nothing to remove
+    EXPECT_FALSE(HallView::PopupOpen);
+}
+} // namespace
+} // namespace GameHall

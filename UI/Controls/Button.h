@@ -1,0 +1,31 @@
+#pragma once
+// The button: a control that raises its click event when clicked with the left pointer button.
+#include "ScriptAPI/Core/Events.h"
+#include "UI/Controls/Selectable.h"
+#include "UI/Events/EventData.h"
+
+namespace KolviEngine::UI {
+
+class ButtonClickedEvent final : public EngineEvent<>
+{
+    KV_CLASS(ButtonClickedEvent, EngineEvent<>)
+};
+
+class Button : public Selectable
+{
+    KV_CLASS(Button, Selectable)
+public:
+    sr::Ref<ButtonClickedEvent> get_onClick() const { return m_OnClick; }
+    void set_onClick(sr::Ref<ButtonClickedEvent> value) { m_OnClick = std::move(value); }
+
+    // Only the left button clicks; an inactive or non-interactable button invokes nothing.
+    virtual void OnPointerClick(PointerEventData* eventData);
+
+private:
+    template <class>
+    friend class sr::ClassBuilder;
+    void Press();
+    sr::Ref<ButtonClickedEvent> m_OnClick = sr::New<ButtonClickedEvent>();
+};
+
+} // namespace KolviEngine::UI

@@ -1,0 +1,292 @@
+// The widget layer's least forms in the running engine: the current event system and its module
+// list, the input modules' option, the button's click and interactable flag, and the text's
+// change marking.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Host/ScriptRuntime/Core/RefContainers.h"
+#include "ScriptAPI/EngineTestFixture.h"
+#include "UI/Controls/Button.h"
+#include "UI/Events/InputModules.h"
+#include "UI/Graphics/Text.h"
+
+namespace KolviEngine::UI {
+
+constexpr const char* kWidgetTestAssembly = "WidgetTests.dll";
+
+// A module that writes what the event system asks of it: U(pdate), A(ctivate), D(eactivate),
+// P(rocess), each followed by its name.
+class RecordingModule : public BaseInputModule
+{
+    KV_CLASS(RecordingModule, BaseInputModule)
+public:
+    std::string* log = nullptr;
+    char name = '?';
+    bool supported = true;
+    bool asks = false;
+
+    void UpdateModule() override { Write('U'); }
+    bool IsModuleSupported() override { return supported; }
+    bool ShouldActivateModule() override { return BaseInputModule::ShouldActivateModule() && asks; }
+    void ActivateModule() override { Write('A'); }
+    void DeactivateModule() override { Write('D'); }
+    void Process() override { Write('P'); }
+
+private:
+    void Write(char what)
+    {
+        if (log)
+            *log += std::string{what, name, ' '};
+    }
+};
+KV_REFLECT(RecordingModule, "Tests", "RecordingModule", kWidgetTestAssembly) {}
+
+namespace {
+
+class WidgetTest : public ScriptApiTesting::EngineTest
+{
+protected:
+    WidgetTest() : EngineTest(&RegisterClasses, {kUIAssembly, kWidgetTestAssembly}) {}
+    // Objects are destroyed whole, as a scene does, so each module's disable still finds its
+    // object's components.
+    ~WidgetTest() override
+    {
+        for (const sr::Ref<GameObject>& object : m_Objects)
+            if (object)
+                Object::DestroyImmediate(object.Get());
+        EventSystem::set_current(nullptr);
+    }
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterScriptingClasses(registry);
+        RegisterUserBehaviourClass(registry);
+    }
+    GameObject* NewObject(const char* name)
+    {
+        m_Objects.emplace_back(NewGameObject(name));
+        return m_Objects.back().Get();
+    }
+    template <class T>
+    sr::Ref<T> NewComponent(const char* objectName)
+    {
+        return NewObject(objectName)->AddComponent<T>();
+    }
+    sr::Vector<sr::Ref<GameObject>> m_Objects;
+    static sr::Ref<PointerEventData> Click(InputButton button)
+    {
+        sr::Ref<PointerEventData> data = sr::New<PointerEventData>(EventSystem::get_current());
+        data->button = button;
+        return data;
+    }
+};
+
+TEST_F(WidgetTest, TheFirstEnabledEventSystemStaysCurrentUntilItIsDisabled)
+{
+    const sr::Ref<EventSystem> first = NewComponent<EventSystem>("first");
+    const sr::Ref<EventSystem> second = NewComponent<EventSystem>("second");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(EventSystem::get_current().Get(), first.Get());
+    EXPECT_TRUE(first->get_sendNavigationEvents());
+    EXPECT_EQ(first->get_pixelDragThreshold(), 5);
+
+    first->set_enabled(false);
+    EXPECT_FALSE(EventSystem::get_current()) << "nothing picks the other system";
+    second->set_enabled(false);
+    second->set_enabled(true);
+    EXPECT_EQ(EventSystem::get_current().Get(), second.Get());
+}
+
+TEST_F(WidgetTest, AnEventSystemListsTheActiveModulesOfItsObjectInComponentOrder)
+{
+    GameObject* object = NewObject("events");
+    const sr::Ref<EventSystem> system = object->AddComponent<EventSystem>();
+    const sr::Ref<StandaloneInputModule> standalone = object->AddComponent<StandaloneInputModule>();
+    const sr::Ref<TouchInputModule> touch = object->AddComponent<TouchInputModule>();
+    ASSERT_TRUE(standalone && touch);
+    EXPECT_EQ(standalone->get_eventSystem().Get(), system.Get());
+    const auto modules = [&system]() {
+        std::vector<BaseInputModule*> list;
+        for (int32_t i = 0; i < system->SystemInputModules().Count(); ++i)
+            list.push_back(system->SystemInputModules()[i].Get());
+        return list;
+    };
+    EXPECT_EQ(modules(), (std::vector<BaseInputModule*>{standalone.Get(), touch.Get()}));
+    EXPECT_TRUE(standalone->ShouldActivateModule());
+
+    standalone->set_enabled(false);
+    EXPECT_EQ(modules(), std::vector<BaseInputModule*>{touch.Get()});
+    EXPECT_FALSE(standalone->ShouldActivateModule());
+}
+
+TEST_F(WidgetTest, ForceModuleActiveIsOneOptionUnderBothNames)
+{
+    const sr::Ref<StandaloneInputModule> standalone = NewComponent<StandaloneInputModule>("standalone");
+    const sr::Ref<TouchInputModule> touch = NewComponent<TouchInputModule>("touch");
+    EXPECT_FALSE(standalone->get_forceModuleActive());
+    EXPECT_FALSE(touch->get_forceModuleActive());
+    standalone->set_forceModuleActive(true);
+    touch->set_forceModuleActive(true);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    EXPECT_TRUE(standalone->get_allowActivationOnMobileDevice());
+    EXPECT_TRUE(touch->get_allowActivationOnStandalone());
+    touch->set_allowActivationOnStandalone(false);
+#pragma GCC diagnostic pop
+    EXPECT_FALSE(touch->get_forceModuleActive());
+}
+
+TEST_F(WidgetTest, OnlyALeftClickOnAnActiveInteractableButtonRunsItsListenersInOrder)
+{
+    const sr::Ref<Button> button = NewComponent<Button>("button");
+    std::vector<int> calls;
+    for (int label : {1, 2})
+        button->get_onClick()->AddListener(EngineAction<>::FromLambda([&calls, label] { calls.push_back(label); }));
+
+    struct Case
+    {
+        const char* what;
+        bool interactable, enabled;
+        InputButton button;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"left click", true, true, InputButton::Left, {1, 2}},
+        {"right click", true, true, InputButton::Right, {}},
+        {"middle click", true, true, InputButton::Middle, {}},
+        {"not interactable", false, true, InputButton::Left, {}},
+        {"disabled", true, false, InputButton::Left, {}},
+    };
+    for (const Case& c : cases)
+    {
+        calls.clear();
+        button->set_interactable(c.interactable);
+        button->set_enabled(c.enabled);
+        button->OnPointerClick(Click(c.button).Get());
+        EXPECT_EQ(calls, c.expected) << c.what;
+    }
+    button->OnPointerClick(nullptr); // no event data, no click
+}
+
+TEST_F(WidgetTest, MakingTheSelectedControlInteractableAgainClearsTheSelection)
+{
+    const sr::Ref<EventSystem> system = NewComponent<EventSystem>("events");
+    const sr::Ref<Button> selected = NewComponent<Button>("selected");
+    const sr::Ref<Button> other = NewComponent<Button>("other");
+    system->SetSelectedGameObject(selected->get_gameObject());
+
+    other->set_interactable(false);
+    other->set_interactable(true);
+    EXPECT_EQ(system->get_currentSelectedGameObject(), selected->get_gameObject()) << "another control's flag";
+    selected->set_interactable(false);
+    EXPECT_EQ(system->get_currentSelectedGameObject(), selected->get_gameObject()) << "turning off keeps it";
+    selected->set_interactable(true);
+    EXPECT_FALSE(system->get_currentSelectedGameObject());
+    EXPECT_TRUE(selected->IsInteractable());
+}
+
+TEST_F(WidgetTest, ATextMarksOnlyRealChangesAndClearsToTheEmptyText)
+{
+    const sr::Ref<UI::Text> text = NewComponent<UI::Text>("label");
+    std::string marks;
+    const sr::Ref<DirtyCallback> layout = DirtyCallback::FromLambda([&marks] { marks += 'L'; });
+    const sr::Ref<DirtyCallback> geometry = DirtyCallback::FromLambda([&marks] { marks += 'G'; });
+    text->RegisterDirtyLayoutCallback(layout.Get());
+    text->RegisterDirtyVerticesCallback(geometry.Get());
+
+    struct Case
+    {
+        const char* value; // null: no text at all
+        const char* shown;
+        const char* expectedMarks;
+    };
+    const Case cases[] = {
+        {nullptr, "", ""}, {"", "", ""}, {"ab", "ab", "GL"}, {"ab", "ab", ""}, {"cd", "cd", "GL"}, {nullptr, "", "G"},
+    };
+    for (const Case& c : cases)
+    {
+        marks.clear();
+        text->set_text(c.value ? Text(c.value) : nullptr);
+        EXPECT_EQ(text->get_text()->ToUtf8(), c.shown) << (c.value ? c.value : "null");
+        EXPECT_EQ(marks, c.expectedMarks) << (c.value ? c.value : "null");
+    }
+
+    text->UnregisterDirtyLayoutCallback(layout.Get());
+    marks.clear();
+    text->set_text(Text("ef"));
+    EXPECT_EQ(marks, "G");
+    text->set_enabled(false);
+    marks.clear();
+    text->set_text(Text("gh"));
+    EXPECT_EQ(text->get_text()->ToUtf8(), "gh") << "an inactive text still stores";
+    EXPECT_EQ(marks, "") << "but marks nothing";
+}
+
+TEST_F(WidgetTest, TheCurrentSystemPicksItsModuleAndLetsItProcessFromTheNextFrame)
+{
+    struct Case
+    {
+        const char* what;
+        bool aSupported, aAsks, bAsks;
+        std::vector<std::string> frames; // what the modules were asked, frame by frame
+    };
+    const Case cases[] = {
+        {"the first asking module", true, false, true, {"Ua Ub Ab ", "Ua Ub Pb "}},
+        {"the first supported one when none asks", true, false, false, {"Ua Ub Aa ", "Ua Ub Pa "}},
+        {"an unsupported module is passed over", false, true, false, {"Ua Ub Ab ", "Ua Ub Pb "}},
+    };
+    for (const Case& c : cases)
+    {
+        std::string log;
+        GameObject* object = NewObject("events");
+        const sr::Ref<EventSystem> system = object->AddComponent<EventSystem>();
+        const sr::Ref<RecordingModule> a = object->AddComponent<RecordingModule>();
+        const sr::Ref<RecordingModule> b = object->AddComponent<RecordingModule>();
+        a->name = 'a';
+        b->name = 'b';
+        a->supported = c.aSupported;
+        a->asks = c.aAsks;
+        b->asks = c.bAsks;
+        a->log = b->log = &log;
+        std::vector<std::string> frames;
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            log.clear();
+            system->Update();
+            frames.push_back(log);
+        }
+        EXPECT_EQ(frames, c.frames) << c.what;
+        a->log = b->log = nullptr;
+        Object::DestroyImmediate(object);
+    }
+}
+
+TEST_F(WidgetTest, OnlyTheCurrentSystemTicksItsModulesAndDisablingItDeactivatesItsModule)
+{
+    std::string log;
+    GameObject* first = NewObject("first");
+    const sr::Ref<EventSystem> current = first->AddComponent<EventSystem>();
+    const sr::Ref<RecordingModule> module = first->AddComponent<RecordingModule>();
+    module->name = 'm';
+    module->log = &log;
+    GameObject* second = NewObject("second");
+    const sr::Ref<EventSystem> other = second->AddComponent<EventSystem>();
+    const sr::Ref<RecordingModule> idle = second->AddComponent<RecordingModule>();
+    idle->name = 'i';
+    idle->log = &log;
+
+    other->Update();
+    EXPECT_EQ(log, "");
+    current->Update();
+    EXPECT_EQ(log, "Um Am ");
+    EXPECT_EQ(current->get_currentInputModule().Get(), module.Get());
+    log.clear();
+    current->set_enabled(false);
+    EXPECT_EQ(log, "Dm ");
+    EXPECT_FALSE(current->get_currentInputModule());
+    module->log = idle->log = nullptr;
+}
+
+} // namespace
+} // namespace KolviEngine::UI
