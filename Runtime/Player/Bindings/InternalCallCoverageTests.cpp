@@ -10,10 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "Host/ScriptRuntime/Core/GCHandle.h"
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Runtime/Player/Bindings/NeutralInternalCalls.h"
 #include "Runtime/Player/Initialization/PlayerScriptTestFixture.h"
 #include "ScriptAPI/InternalCalls.h"
+#include "ScriptAPI/SocialPlatforms/GameCenter.h"
 
 namespace
 {
@@ -104,5 +106,24 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
     EXPECT_EQ(withEngineSide, 497u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
+}
+
+// The walk's Game Center calls leave script objects in the class's statics. They must go while
+// the player shuts down: released after its memory is gone, they could not give it back.
+TEST_F(InternalCallCoverageTest, TheGameCenterClassReleasesWhatItHoldsWhenThePlayerShutsDown)
+{
+    namespace GameCenter = KolviEngine::SocialPlatforms::GameCenter;
+    StartPlayer(MinimalPlayerData());
+    ASSERT_TRUE(IsRuntimeInitialized());
+    Calls::SocialPlatforms_GameCenter_GameCenterPlatform_Internal_Authenticate(); // answers "not signed in" at once
+    sr::GCHandle localUser = sr::kInvalidGCHandle;
+    {
+        sr::PoolScope pool;
+        localUser = sr::NewGCHandle(GameCenter::GameCenterPlatform::get_localUser().Get(), sr::GCHandleKind::Weak);
+    }
+    ASSERT_TRUE(sr::GetGCHandleTarget(localUser)) << "the class holds its local user while the player runs";
+    AppCleanup();
+    EXPECT_FALSE(sr::GetGCHandleTarget(localUser));
+    sr::FreeGCHandle(localUser);
 }
 } // namespace

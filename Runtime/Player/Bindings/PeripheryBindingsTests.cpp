@@ -89,10 +89,10 @@ const TableRow kRows[] = {
 class PeripheryTest : public ::testing::Test
 {
 protected:
-    PeripheryTest() { GameCenterPlatform::ResetForTests(); }
+    PeripheryTest() { GameCenterPlatform::ReleaseStatics(); }
     ~PeripheryTest() override
     {
-        GameCenterPlatform::ResetForTests();
+        GameCenterPlatform::ReleaseStatics();
         KolviEngine::iOS::ADBannerView::onBannerWasLoaded.Clear();
         KolviEngine::Advertisements::KolviAdsInternal::RemoveAllEventHandlers();
     }
