@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <limits>
 
 #include "Host/ScriptRuntime/ClassLib/DateTime.h"
 #include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
@@ -55,6 +56,7 @@ struct Quaternion;
 struct Matrix4x4;
 struct Rect;
 struct Ray;
+class AnimationState;
 class RenderTexture;
 struct Keyframe;
 enum class HideFlags : int32_t;
@@ -321,8 +323,30 @@ public:
     sr::Ref<sr::String> mJavaStackTrace;
 };
 
+// How a play call treats the other animations: 0 stops those of the same layer.
+enum class PlayMode : int32_t
+{
+    StopSameLayer = 0,
+};
+
+// The legacy animation component: plays clips by name and lists its states, all in the engine.
 class Animation : public Object
 {
+    KV_CLASS(Animation, Object)
+public:
+    class Enumerator;
+
+    void Stop();
+    void Sample();
+    bool get_isPlaying();
+    // The state of the clip of that name.
+    sr::Ref<AnimationState> get_Item(sr::String* name);
+    // The default clip, or the named one; the engine answers whether it plays.
+    bool Play(PlayMode mode = PlayMode::StopSameLayer);
+    bool Play(sr::String* animation, PlayMode mode = PlayMode::StopSameLayer);
+    sr::Ref<Enumerator> GetEnumerator();
+    sr::Ref<AnimationState> GetStateAtIndex(int32_t index);
+    int32_t GetStateCount();
 };
 
 // A curve of keyframes the engine evaluates; its one field is the engine's curve, made by the
@@ -345,13 +369,45 @@ public:
     sr::IntPtr m_Ptr{};
 };
 
+// The engine's playback state of one clip of an animation, held by its native pointer.
 class AnimationState : public sr::Object
 {
+    KV_CLASS(AnimationState, sr::Object)
+public:
+    float get_time();
+    void set_time(float value);
+    void set_normalizedTime(float value);
+    void set_speed(float value);
+    float get_length();
+
+    sr::IntPtr m_Ptr{};
 };
 
+class RuntimeAnimatorController;
+
+// The state-machine animation component. Names travel as the engine's hashes of them; a state
+// jump without a layer or time passes -1 and negative infinity, which the engine reads as "not
+// given".
 class Animator : public Object
 {
     KV_CLASS(Animator, Object)
+public:
+    static constexpr int32_t kAnyLayer = -1;
+    static constexpr float kNoTime = -std::numeric_limits<float>::infinity();
+
+    void SetInteger(sr::String* name, int32_t value);
+    void SetTrigger(sr::String* name);
+    void ResetTrigger(sr::String* name);
+    static int32_t StringToHash(sr::String* name);
+    void Play(int32_t stateNameHash, int32_t layer = kAnyLayer, float normalizedTime = kNoTime);
+    void Play(sr::String* stateName, int32_t layer = kAnyLayer, float normalizedTime = kNoTime);
+    sr::Ref<RuntimeAnimatorController> get_runtimeAnimatorController();
+};
+
+// The controller asset an animator runs.
+class RuntimeAnimatorController : public Object
+{
+    KV_CLASS(RuntimeAnimatorController, Object)
 };
 
 // A loaded asset bundle.
@@ -1382,10 +1438,6 @@ public:
     // Copies the events with the game object's colliders, at most the array's length.
     static int32_t GetCollisionEvents(ParticleSystem* system, GameObject* gameObject,
                                       sr::Array<ParticleCollisionEvent>* events);
-};
-
-enum class PlayMode : int32_t
-{
 };
 
 // Rotations: products, comparisons and angles here; building and inverting one asks the engine.
@@ -2444,6 +2496,7 @@ KV_SCRIPT_TYPE_NAME(KolviEngine::Animation, "KolviEngine.Animation")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AnimationCurve, "KolviEngine.AnimationCurve")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AnimationState, "KolviEngine.AnimationState")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Animator, "KolviEngine.Animator")
+KV_SCRIPT_TYPE_NAME(KolviEngine::RuntimeAnimatorController, "KolviEngine.RuntimeAnimatorController")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AssetBundle, "KolviEngine.AssetBundle")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AsyncOperation, "KolviEngine.AsyncOperation")
 KV_SCRIPT_TYPE_NAME(KolviEngine::AssetBundleCreateRequest, "KolviEngine.AssetBundleCreateRequest")

@@ -1,26 +1,9 @@
-// The registration of state-machine behaviours and the types their callbacks take.
+// The registration of the controller playable that state-machine behaviours' callbacks take.
 #include "ScriptAPI/StateMachineBehaviour.h"
 
 #include "Host/ScriptRuntime/Core/Reflect.h"
 
 namespace KolviEngine {
-
-static_assert(sizeof(AnimatorStateInfo) == 36);
-
-KV_REFLECT(Animator, "KolviEngine", "Animator", kEngineAssembly) {}
-
-KV_STRUCT(AnimatorStateInfo, "KolviEngine", "AnimatorStateInfo", kEngineAssembly)
-{
-    KV_F(m_Name).Private();
-    KV_F(m_Path).Private();
-    KV_F(m_FullPath).Private();
-    KV_F(m_NormalizedTime).Private();
-    KV_F(m_Length).Private();
-    KV_F(m_Speed).Private();
-    KV_F(m_SpeedMultiplier).Private();
-    KV_F(m_Tag).Private();
-    KV_F(m_Loop).Private();
-}
 
 namespace Experimental::Director {
 KV_REFLECT(AnimatorControllerPlayable, "KolviEngine.Experimental.Director", "AnimatorControllerPlayable",

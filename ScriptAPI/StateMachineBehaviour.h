@@ -5,25 +5,10 @@
 // match; a script class overrides the ones it needs.
 #include <cstdint>
 
+#include "ScriptAPI/Animator.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace KolviEngine {
-
-// The animator's description of one state, laid out as the engine fills it (36 bytes).
-struct AnimatorStateInfo
-{
-    KV_VALUE_TYPE(AnimatorStateInfo)
-
-    int32_t m_Name = 0;     // hash of the short name
-    int32_t m_Path = 0;     // hash of the path
-    int32_t m_FullPath = 0; // hash of the full path
-    float m_NormalizedTime = 0;
-    float m_Length = 0;
-    float m_Speed = 0;
-    float m_SpeedMultiplier = 0;
-    int32_t m_Tag = 0;  // hash of the tag
-    int32_t m_Loop = 0; // non-zero when the state loops
-};
 
 namespace Experimental::Director {
 

@@ -2,6 +2,9 @@
 // requests, the engine's entry points with the conversions of its records, and GcLeaderboard.
 #include "ScriptAPI/SocialPlatforms/GameCenter.h"
 
+#include <atomic>
+#include <memory>
+
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "Host/ScriptRuntime/Core/String.h"
 #include "ScriptAPI/Core/Logging.h"
@@ -93,14 +96,20 @@ struct GameCenterState
     }
 };
 
+// Made on first use and released with the engine that made its objects: freed after the
+// engine's memory is gone, they would be lost.
+std::atomic<GameCenterState*> g_GameCenterState{nullptr};
+
 GameCenterState& GameCenter()
 {
-    static GameCenterState* const state = [] {
-        auto* made = new GameCenterState; // lives for the process, as the class's statics do
-        made->SetUp();
-        return made;
-    }();
-    return *state;
+    if (GameCenterState* state = g_GameCenterState.load(std::memory_order_acquire))
+        return *state;
+    auto made = std::make_unique<GameCenterState>();
+    made->SetUp();
+    GameCenterState* expected = nullptr;
+    if (g_GameCenterState.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+        return *made.release();
+    return *expected; // another thread made it first
 }
 
 void GameCenterNotice(const char* text)
@@ -500,9 +509,9 @@ sr::Ref<sr::Array<sr::Ref<AchievementDescription>>> GameCenterPlatform::Achievem
     return GameCenter().descriptionCache;
 }
 
-void GameCenterPlatform::ResetForTests()
+void GameCenterPlatform::ReleaseStatics()
 {
-    GameCenter().SetUp();
+    delete g_GameCenterState.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 // --- conversions

@@ -69,8 +69,10 @@ public:
     static sr::Ref<sr::Array<sr::Ref<UserProfile>>> Friends();
     static sr::Ref<sr::Array<sr::Ref<UserProfile>>> Users();
     static sr::Ref<sr::Array<sr::Ref<AchievementDescription>>> AchievementDescriptions();
-    // Back to the class's state at set-up (no callbacks, no local user, empty results).
-    static void ResetForTests();
+    // Releases the class's static fields; the next use starts from their state at set-up (no
+    // callbacks, no local user, empty results). The engine calls it as it shuts down, while the
+    // memory of the objects they hold is still its own.
+    static void ReleaseStatics();
 
     // The conversions of the engine's records.
     static sr::Ref<Achievement> ToAchievement(const GcAchievementData& data);

@@ -14,6 +14,7 @@
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Host/ScriptRuntime/Core/String.h"
 #include "Runtime/Files/ApplicationFolders.h"
+#include "Runtime/Player/Bindings/NeutralInternalCalls.h"
 #include "Runtime/Player/iOS/GameCenter.h"
 #include "Runtime/Player/iOS/ScriptServicesTestSupport.h"
 #include "ScriptAPI/Advertisements.h"
@@ -55,11 +56,11 @@ bool AnswersNeutrally(sr::ICallSlot<R(A...)>& slot)
 {
     if constexpr (std::is_void_v<R>)
     {
-        slot(A{}...);
+        CallWithNeutralArguments(slot);
         return true;
     }
     else
-        return IsNeutral(slot(A{}...));
+        return IsNeutral(CallWithNeutralArguments(slot));
 }
 
 template <bool kJavaBridge, auto& Slot>
@@ -88,10 +89,10 @@ const TableRow kRows[] = {
 class PeripheryTest : public ::testing::Test
 {
 protected:
-    PeripheryTest() { GameCenterPlatform::ResetForTests(); }
+    PeripheryTest() { GameCenterPlatform::ReleaseStatics(); }
     ~PeripheryTest() override
     {
-        GameCenterPlatform::ResetForTests();
+        GameCenterPlatform::ReleaseStatics();
         KolviEngine::iOS::ADBannerView::onBannerWasLoaded.Clear();
         KolviEngine::Advertisements::KolviAdsInternal::RemoveAllEventHandlers();
     }

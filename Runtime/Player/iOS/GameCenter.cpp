@@ -3,11 +3,13 @@
 #include <set>
 
 #include "Host/ScriptRuntime/Core/Threads.h"
+#include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Player/Initialization/PlayerPause.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "ScriptAPI/ScriptTypes.h"
+#include "ScriptAPI/SocialPlatforms/GameCenter.h"
 
 namespace gk = services::gamekit;
 namespace gc = KolviEngine::SocialPlatforms::GameCenter;
@@ -65,6 +67,21 @@ gk::Image ImageOrEmpty(const gk::PhotoOutcome& outcome)
 {
     return outcome.photo.value_or(gk::Image{});
 }
+} // namespace
+
+namespace
+{
+// The script class's statics and the service's picture hold script objects made in the engine's
+// memory; they are released as the engine shuts down, before that memory goes (a release after
+// it could not give the memory back).
+void ReleaseGameCenterScriptObjects(void*)
+{
+    gc::GameCenterPlatform::ReleaseStatics();
+    GetGameCenterService().ReleaseScriptObjects();
+}
+
+[[maybe_unused]] const bool g_GameCenterCleanupListed =
+    (RegisterInitCleanupCallbacks(nullptr, &ReleaseGameCenterScriptObjects, 0, nullptr), true);
 } // namespace
 
 void SetGameCenterImageFactory(GameCenterImageFactory* factory)

@@ -47,6 +47,8 @@ public:
     std::string UserID();
     bool IsUnderage();
     KolviEngine::Texture2D* UserImage();
+    // Drops the script objects the service holds (the local player's picture).
+    void ReleaseScriptObjects() { m_LocalUserImage = nullptr; }
     void LoadFriends();
     void LoadUsers(const std::vector<std::string>& identifiers);
 

@@ -61,7 +61,7 @@ protected:
         gk::InstallGameKitFramework(nullptr);
         SetGameCenterImageFactory(nullptr);
         SetGameCenterServiceForTests(nullptr);
-        GameCenterPlatform::ResetForTests();
+        GameCenterPlatform::ReleaseStatics();
     }
 
     // A callback that counts its calls and keeps the last answer.
