@@ -8,11 +8,11 @@
 #include "Runtime/Serialize/Unloading/UnloadUnusedAssets.h"
 
 template <class TransferFunction>
-void Texture2D::Transfer(TransferFunction& transfer)
+void StandIn::Texture2D::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
 }
-KV_IMPLEMENT_OBJECT_TRANSFER(Texture2D)
+KV_IMPLEMENT_OBJECT_TRANSFER(StandIn::Texture2D)
 
 template <class TransferFunction>
 void StandIn::Shader::Transfer(TransferFunction& transfer)
@@ -66,7 +66,7 @@ void ReportMaterialReferences(Object& object, GenericSlowGarbageCollector& marke
 {
     const StandIn::Material& material = static_cast<StandIn::Material&>(object);
     marker.Mark(material.m_Shader.GetInstanceID());
-    for (const PPtr<Texture>& texture : material.m_Textures)
+    for (const PPtr<StandIn::Texture>& texture : material.m_Textures)
         marker.Mark(texture.GetInstanceID());
 }
 
@@ -82,7 +82,7 @@ void ReportMeshRendererReferences(Object& object, GenericSlowGarbageCollector& m
 
 void RegisterAssetStandIns(ClassRegistry& registry)
 {
-    RegisterClassCallbacksOf<Texture2D>(registry);
+    RegisterClassCallbacksOf<StandIn::Texture2D>(registry);
     RegisterClassCallbacksOf<StandIn::Shader>(registry);
     RegisterClassCallbacksOf<StandIn::UserScript>(registry);
     RegisterClassCallbacksOf<StandIn::Material>(registry);

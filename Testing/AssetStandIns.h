@@ -23,6 +23,10 @@ std::vector<int32_t>& AssetStandInWakeLog();
         AssetStandInWakeLog().push_back(GetInstanceID());                                                         \
     }
 
+// In namespace StandIn: the scripting bridge, the shader and the texture modules have the real
+// classes, and a program may link both.
+namespace StandIn
+{
 class Texture : public NamedObject
 {
     KV_DECLARE_OBJECT_CLASS(Texture, NamedObject)
@@ -45,10 +49,6 @@ protected:
     ~Texture2D() override = default;
 };
 
-// In namespace StandIn: the scripting bridge and the shader module have the real classes, and
-// a program may link both.
-namespace StandIn
-{
 class Shader : public TextAsset
 {
     KV_DECLARE_OBJECT_CLASS(Shader, TextAsset)

@@ -20,7 +20,7 @@ using StandIn::Material;
 Material& MakeMaterialWithTexture()
 {
     Material& material = *CreateObject<Material>(kMemBaseObject);
-    material.m_Textures = {PPtr<Texture>(CreateObject<Texture2D>(kMemBaseObject))};
+    material.m_Textures = {PPtr<StandIn::Texture>(CreateObject<StandIn::Texture2D>(kMemBaseObject))};
     return material;
 }
 
