@@ -45,14 +45,14 @@ void Font::Transfer(TransferFunction& transfer)
 KV_IMPLEMENT_OBJECT_TRANSFER(Font)
 
 template <class TransferFunction>
-void MeshRenderer::Transfer(TransferFunction& transfer)
+void StandIn::Assets::MeshRenderer::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Materials, "m_Materials");
     transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot");
     transfer.Transfer(m_ProbeAnchor, "m_ProbeAnchor");
 }
-KV_IMPLEMENT_OBJECT_TRANSFER(MeshRenderer)
+KV_IMPLEMENT_OBJECT_TRANSFER(StandIn::Assets::MeshRenderer)
 
 std::vector<int32_t>& AssetStandInWakeLog()
 {
@@ -72,7 +72,7 @@ void ReportMaterialReferences(Object& object, GenericSlowGarbageCollector& marke
 
 void ReportMeshRendererReferences(Object& object, GenericSlowGarbageCollector& marker)
 {
-    const MeshRenderer& renderer = static_cast<MeshRenderer&>(object);
+    const auto& renderer = static_cast<StandIn::Assets::MeshRenderer&>(object);
     for (const PPtr<StandIn::Material>& material : renderer.m_Materials)
         marker.Mark(material.GetInstanceID());
     marker.Mark(renderer.m_StaticBatchRoot.GetInstanceID());
@@ -87,7 +87,7 @@ void RegisterAssetStandIns(ClassRegistry& registry)
     RegisterClassCallbacksOf<StandIn::UserScript>(registry);
     RegisterClassCallbacksOf<StandIn::Material>(registry);
     RegisterClassCallbacksOf<Font>(registry);
-    RegisterClassCallbacksOf<MeshRenderer>(registry);
+    RegisterClassCallbacksOf<StandIn::Assets::MeshRenderer>(registry);
     SetReachabilityRoutine(kClassID_Material, &ReportMaterialReferences);
     SetReachabilityRoutine(kClassID_MeshRenderer, &ReportMeshRendererReferences);
 }

@@ -99,6 +99,10 @@ protected:
     ~Font() override = default;
 };
 
+// In namespace StandIn::Assets: the renderers module has the real classes, and the component
+// stand-ins have data-less ones in StandIn.
+namespace StandIn::Assets
+{
 class Renderer : public Kolvi::Component
 {
     KV_DECLARE_OBJECT_CLASS(Renderer, Kolvi::Component)
@@ -116,13 +120,14 @@ class MeshRenderer : public Renderer
 public:
     MeshRenderer(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
-    std::vector<PPtr<StandIn::Material>> m_Materials;
+    std::vector<PPtr<Material>> m_Materials;
     PPtr<Object> m_StaticBatchRoot;
     PPtr<Object> m_ProbeAnchor;
 
 protected:
     ~MeshRenderer() override = default;
 };
+} // namespace StandIn::Assets
 
 #undef KV_LOG_ASSET_STAND_IN_WAKE
 

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Meshes/Sprite.h"
 
 namespace
 {
@@ -112,7 +113,8 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
 {
     if (count > kMaxVertexCount)
     {
-        KV_LOG_ERROR_OBJECT("Mesh.vertices is too large. A mesh may not have more than 65000 vertices.", GetInstanceID());
+        KV_LOG_ERROR_OBJECT("Mesh.vertices is too large. A mesh may not have more than 65000 vertices.",
+                            GetInstanceID());
         return;
     }
     const uint32_t oldCount = GetVertexCount();
@@ -212,14 +214,15 @@ bool Mesh::SetIndices(const uint32_t* indices, uint32_t count, uint32_t subMeshI
     }
     if (topology == kPrimitiveTriangles && count % 3 != 0)
     {
-        KV_LOG_ERROR_OBJECT("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.",
-                            GetInstanceID());
+        KV_LOG_ERROR_OBJECT(
+            "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.",
+            GetInstanceID());
         return false;
     }
     if (std::any_of(indices, indices + count, [&](uint32_t index) { return index >= GetVertexCount(); }))
     {
-        KV_LOG_ERROR_OBJECT(FormatString("Failed setting triangles. Some indices are referencing out of bounds vertices. "
-                                         "IndexCount: %u, VertexCount: %u",
+        KV_LOG_ERROR_OBJECT(FormatString("Failed setting triangles. Some indices are referencing out of bounds "
+                                         "vertices. IndexCount: %u, VertexCount: %u",
                                          count, GetVertexCount()),
                             GetInstanceID());
         return false;
@@ -410,4 +413,5 @@ Mesh* InstantiateMeshForComponent(Mesh* current, const Object& component)
 void RegisterMeshClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<Mesh>(registry);
+    RegisterClassCallbacksOf<Sprite>(registry);
 }

@@ -116,4 +116,5 @@ private:
 // without vertices, a mesh named after the component) made for it.
 Mesh* InstantiateMeshForComponent(Mesh* current, const Object& component);
 
+// Registers the mesh and the sprite.
 void RegisterMeshClasses(ClassRegistry& registry);

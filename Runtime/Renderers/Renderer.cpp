@@ -2,8 +2,10 @@
 
 #include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Transform/RectTransform.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Shaders/Material.h"
 
 PPtr<Material> Renderer::GetMaterial(int32_t index) const
@@ -65,6 +67,22 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& target) const
     target.CopyGeometryFrom(*source);
 }
 
+namespace
+{
+// What a rect transform's reset takes from its sprite renderer's sprite.
+bool ReadSpriteShape(Kolvi::Component& spriteRenderer, UI::SpriteShape& out)
+{
+    const Sprite* sprite = static_cast<SpriteRenderer&>(spriteRenderer).GetSprite();
+    if (!sprite)
+        return false;
+    const AABB bounds = sprite->GetBounds();
+    out.rectSizeInPixels = sprite->GetRect().GetSize();
+    out.pixelsPerUnit = sprite->GetPixelsToUnits();
+    out.boundsMin = Vector2f(bounds.m_Center.x - bounds.m_Extent.x, bounds.m_Center.y - bounds.m_Extent.y);
+    return true;
+}
+} // namespace
+
 void RegisterRendererClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<MeshFilter>(registry);
@@ -72,4 +90,6 @@ void RegisterRendererClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<SkinnedMeshRenderer>(registry);
     RegisterClassCallbacksOf<LineRenderer>(registry);
     RegisterClassCallbacksOf<TrailRenderer>(registry);
+    RegisterClassCallbacksOf<SpriteRenderer>(registry);
+    UI::SetSpriteRendererSpriteReader(&ReadSpriteShape);
 }

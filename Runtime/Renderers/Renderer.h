@@ -111,5 +111,6 @@ private:
     float m_EndWidth = 1.0f;
 };
 
-// Registers the renderers and the mesh filter.
+// Registers the renderers and the mesh filter, and installs the sprite reader of the rect
+// transform's reset.
 void RegisterRendererClasses(ClassRegistry& registry);

@@ -84,6 +84,17 @@ const ColorRGBA32* AsColorRGBA32(const KolviEngine::Color32* values)
     return reinterpret_cast<const ColorRGBA32*>(values);
 }
 
+// A setter given the list's elements, when the mesh allows it.
+template <class Element, class Set>
+void SetChannelFromList(KolviEngine::Mesh* self, const char* refusal, sr::Object* list, Set set)
+{
+    if (Mesh* mesh = AccessibleMesh(self, refusal))
+    {
+        const auto [values, count] = ListElements<Element>(list);
+        set(*mesh, values, count);
+    }
+}
+
 void SetVerticesFrom(KolviEngine::Mesh* self, std::pair<const KolviEngine::Vector3*, uint32_t> positions)
 {
     if (Mesh* mesh = AccessibleMesh(self, kVerticesRefusal))
@@ -147,11 +158,10 @@ sr::Array<KolviEngine::Vector3>* ICALL_Mesh_get_normals(KolviEngine::Mesh* self)
 
 void ICALL_Mesh_SetNormalsInternal(KolviEngine::Mesh* self, sr::Object* normals)
 {
-    if (Mesh* mesh = AccessibleMesh(self, kNormalsRefusal))
-    {
-        const auto [values, count] = ListElements<KolviEngine::Vector3>(normals);
-        mesh->SetNormals(AsVector3f(values), count);
-    }
+    SetChannelFromList<KolviEngine::Vector3>(self, kNormalsRefusal, normals,
+                                             [](Mesh& mesh, const auto* values, uint32_t count) {
+                                                 mesh.SetNormals(AsVector3f(values), count);
+                                             });
 }
 
 sr::Array<KolviEngine::Vector4>* ICALL_Mesh_get_tangents(KolviEngine::Mesh* self)
@@ -164,11 +174,10 @@ sr::Array<KolviEngine::Vector4>* ICALL_Mesh_get_tangents(KolviEngine::Mesh* self
 
 void ICALL_Mesh_SetTangentsInternal(KolviEngine::Mesh* self, sr::Object* tangents)
 {
-    if (Mesh* mesh = AccessibleMesh(self, kTangentsRefusal))
-    {
-        const auto [values, count] = ListElements<KolviEngine::Vector4>(tangents);
-        mesh->SetTangents(AsVector4f(values), count);
-    }
+    SetChannelFromList<KolviEngine::Vector4>(self, kTangentsRefusal, tangents,
+                                             [](Mesh& mesh, const auto* values, uint32_t count) {
+                                                 mesh.SetTangents(AsVector4f(values), count);
+                                             });
 }
 
 sr::Array<KolviEngine::Vector2>* ICALL_Mesh_get_uv(KolviEngine::Mesh* self)
@@ -219,11 +228,10 @@ sr::Array<KolviEngine::Color32>* ICALL_Mesh_get_colors32(KolviEngine::Mesh* self
 
 void ICALL_Mesh_SetColors32Internal(KolviEngine::Mesh* self, sr::Object* colors)
 {
-    if (Mesh* mesh = AccessibleMesh(self, kColorsRefusal))
-    {
-        const auto [values, count] = ListElements<KolviEngine::Color32>(colors);
-        mesh->SetColors32(AsColorRGBA32(values), count);
-    }
+    SetChannelFromList<KolviEngine::Color32>(self, kColorsRefusal, colors,
+                                             [](Mesh& mesh, const auto* values, uint32_t count) {
+                                                 mesh.SetColors32(AsColorRGBA32(values), count);
+                                             });
 }
 
 void ICALL_Mesh_RecalculateBounds(KolviEngine::Mesh* self)

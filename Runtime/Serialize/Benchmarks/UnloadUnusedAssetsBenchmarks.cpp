@@ -36,7 +36,7 @@ void BM_UnloadUnusedAssets(benchmark::State& state)
     for (int32_t index = 0; index < kRenderedObjects; ++index)
     {
         Kolvi::GameObject& gameObject = CreateGameObject("Rendered", {"Transform", "MeshRenderer"});
-        static_cast<MeshRenderer*>(gameObject.QueryComponentExact(kClassID_MeshRenderer))->m_Materials = {
+        static_cast<StandIn::Assets::MeshRenderer*>(gameObject.QueryComponentExact(kClassID_MeshRenderer))->m_Materials = {
             PPtr<Material>(&MakeMaterialWithTexture())};
     }
     for (auto _ : state)

@@ -47,10 +47,10 @@ protected:
     }
 
     // A scene object rendering with the material.
-    MeshRenderer& AddRenderer(int32_t materialID)
+    StandIn::Assets::MeshRenderer& AddRenderer(int32_t materialID)
     {
         Kolvi::GameObject& gameObject = CreateGameObject("Rendered", {"Transform", "MeshRenderer"});
-        auto& renderer = *static_cast<MeshRenderer*>(gameObject.QueryComponentExact(kClassID_MeshRenderer));
+        auto& renderer = *static_cast<StandIn::Assets::MeshRenderer*>(gameObject.QueryComponentExact(kClassID_MeshRenderer));
         renderer.m_Materials = {PPtr<Material>(materialID)};
         return renderer;
     }
@@ -100,7 +100,7 @@ TEST_F(UnloadUnusedAssetsTest, RunTimeAssetsNobodyUsesAreDeletedAndSceneObjectsS
     Material* created = CreateObject<Material>(kMemBaseObject);
     const int32_t createdID = created->GetInstanceID();
     Material* kept = CreateObject<Material>(kMemBaseObject);
-    MeshRenderer& renderer = AddRenderer(kept->GetInstanceID());
+    StandIn::Assets::MeshRenderer& renderer = AddRenderer(kept->GetInstanceID());
     Kolvi::GameObject& detachedOwner = CreateGameObject("Empty", {"Transform"});
 
     UnloadUnusedAssets(1);
