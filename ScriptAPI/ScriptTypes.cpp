@@ -17,6 +17,32 @@ KV_REFLECT(Transform, "KolviEngine", "Transform", kEngineAssembly) {}
 KV_REFLECT(RectTransform, "KolviEngine", "RectTransform", kEngineAssembly) {}
 KV_REFLECT(Light, "KolviEngine", "Light", kEngineAssembly) {}
 KV_REFLECT(RenderTexture, "KolviEngine", "RenderTexture", kEngineAssembly) {}
+KV_STRUCT(Vector2, "KolviEngine", "Vector2", kEngineAssembly)
+{
+    KV_F(x);
+    KV_F(y);
+}
+KV_STRUCT(Vector3, "KolviEngine", "Vector3", kEngineAssembly)
+{
+    KV_F(x);
+    KV_F(y);
+    KV_F(z);
+}
+KV_STRUCT(Vector4, "KolviEngine", "Vector4", kEngineAssembly)
+{
+    KV_F(x);
+    KV_F(y);
+    KV_F(z);
+    KV_F(w);
+}
+KV_REFLECT(Mesh, "KolviEngine", "Mesh", kEngineAssembly) {}
+KV_REFLECT(MeshFilter, "KolviEngine", "MeshFilter", kEngineAssembly) {}
+KV_REFLECT(Renderer, "KolviEngine", "Renderer", kEngineAssembly) {}
+KV_REFLECT(LineRenderer, "KolviEngine", "LineRenderer", kEngineAssembly) {}
+KV_REFLECT(SkinnedMeshRenderer, "KolviEngine", "SkinnedMeshRenderer", kEngineAssembly) {}
+KV_REFLECT(TrailRenderer, "KolviEngine", "TrailRenderer", kEngineAssembly) {}
+KV_REFLECT(Sprite, "KolviEngine", "Sprite", kEngineAssembly) {}
+KV_REFLECT(SpriteRenderer, "KolviEngine", "SpriteRenderer", kEngineAssembly) {}
 KV_REFLECT(ScriptableObject, "KolviEngine", "ScriptableObject", kEngineAssembly)
 {
     KV_CTOR(Construct);

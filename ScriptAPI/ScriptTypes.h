@@ -1215,10 +1215,6 @@ public:
     void set_range(float range);
 };
 
-class LineRenderer : public Object
-{
-};
-
 // Lower values are more severe; Exception stands outside that order.
 enum class LogType : int32_t
 {
@@ -1300,10 +1296,12 @@ Matrix4x4 operator*(const Matrix4x4& lhs, const Matrix4x4& rhs);
 
 class Mesh : public Object
 {
+    KV_CLASS(Mesh, Object)
 };
 
-class MeshFilter : public Object
+class MeshFilter : public Component
 {
+    KV_CLASS(MeshFilter, Component)
 };
 
 // A participant of a legacy networked game, by its player index (-1 unassigned). Its addresses
@@ -1631,8 +1629,19 @@ class RenderTexture : public Object
     KV_CLASS(RenderTexture, Object)
 };
 
-class Renderer : public Object
+class Renderer : public Component
 {
+    KV_CLASS(Renderer, Component)
+};
+
+class LineRenderer : public Renderer
+{
+    KV_CLASS(LineRenderer, Renderer)
+};
+
+class SpriteRenderer : public Renderer
+{
+    KV_CLASS(SpriteRenderer, Renderer)
 };
 
 struct Resolution
@@ -1689,8 +1698,9 @@ public:
     static int32_t PropertyToID(sr::String* name);
 };
 
-class SkinnedMeshRenderer : public Object
+class SkinnedMeshRenderer : public Renderer
 {
+    KV_CLASS(SkinnedMeshRenderer, Renderer)
 };
 
 class SphereCollider : public Object
@@ -1703,6 +1713,7 @@ class SpringJoint : public Object
 
 class Sprite : public Object
 {
+    KV_CLASS(Sprite, Object)
 };
 
 enum class SpriteMeshType : int32_t
@@ -1780,8 +1791,9 @@ struct TouchScreenKeyboard_InternalConstructorHelperArguments
 {
 };
 
-class TrailRenderer : public Object
+class TrailRenderer : public Renderer
 {
+    KV_CLASS(TrailRenderer, Renderer)
 };
 
 // Self (1) is the default of every overload that takes a space; any other value is world axes.
@@ -1907,6 +1919,8 @@ public:
 // engine. == is tolerant (a squared distance below 1e-10), Equals exact (NaN equals NaN).
 struct Vector2
 {
+    KV_VALUE_TYPE(Vector2)
+
     float x = 0, y = 0;
 
     constexpr Vector2() = default;
@@ -1949,6 +1963,8 @@ inline bool operator!=(const Vector2& a, const Vector2& b) { return (a - b).get_
 
 struct Vector3
 {
+    KV_VALUE_TYPE(Vector3)
+
     float x = 0, y = 0, z = 0;
 
     constexpr Vector3() = default;
@@ -2015,6 +2031,8 @@ inline bool operator!=(const Vector3& a, const Vector3& b) { return (a - b).get_
 
 struct Vector4
 {
+    KV_VALUE_TYPE(Vector4)
+
     float x = 0, y = 0, z = 0, w = 0;
 
     constexpr Vector4() = default;
@@ -2577,6 +2595,7 @@ KV_SCRIPT_TYPE_NAME(KolviEngine::SphereCollider, "KolviEngine.SphereCollider")
 KV_SCRIPT_TYPE_NAME(KolviEngine::SpringJoint, "KolviEngine.SpringJoint")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Sprite, "KolviEngine.Sprite")
 KV_SCRIPT_TYPE_NAME(KolviEngine::SpriteMeshType, "KolviEngine.SpriteMeshType")
+KV_SCRIPT_TYPE_NAME(KolviEngine::SpriteRenderer, "KolviEngine.SpriteRenderer")
 KV_SCRIPT_TYPE_NAME(KolviEngine::TextAnchor, "KolviEngine.TextAnchor")
 KV_SCRIPT_TYPE_NAME(KolviEngine::TextAsset, "KolviEngine.TextAsset")
 KV_SCRIPT_TYPE_NAME(KolviEngine::TextClipping, "KolviEngine.TextClipping")

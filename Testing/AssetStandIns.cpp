@@ -8,11 +8,11 @@
 #include "Runtime/Serialize/Unloading/UnloadUnusedAssets.h"
 
 template <class TransferFunction>
-void Texture2D::Transfer(TransferFunction& transfer)
+void StandIn::Texture2D::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
 }
-KV_IMPLEMENT_OBJECT_TRANSFER(Texture2D)
+KV_IMPLEMENT_OBJECT_TRANSFER(StandIn::Texture2D)
 
 template <class TransferFunction>
 void StandIn::Shader::Transfer(TransferFunction& transfer)
@@ -45,14 +45,14 @@ void Font::Transfer(TransferFunction& transfer)
 KV_IMPLEMENT_OBJECT_TRANSFER(Font)
 
 template <class TransferFunction>
-void MeshRenderer::Transfer(TransferFunction& transfer)
+void StandIn::Assets::MeshRenderer::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Materials, "m_Materials");
     transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot");
     transfer.Transfer(m_ProbeAnchor, "m_ProbeAnchor");
 }
-KV_IMPLEMENT_OBJECT_TRANSFER(MeshRenderer)
+KV_IMPLEMENT_OBJECT_TRANSFER(StandIn::Assets::MeshRenderer)
 
 std::vector<int32_t>& AssetStandInWakeLog()
 {
@@ -66,13 +66,13 @@ void ReportMaterialReferences(Object& object, GenericSlowGarbageCollector& marke
 {
     const StandIn::Material& material = static_cast<StandIn::Material&>(object);
     marker.Mark(material.m_Shader.GetInstanceID());
-    for (const PPtr<Texture>& texture : material.m_Textures)
+    for (const PPtr<StandIn::Texture>& texture : material.m_Textures)
         marker.Mark(texture.GetInstanceID());
 }
 
 void ReportMeshRendererReferences(Object& object, GenericSlowGarbageCollector& marker)
 {
-    const MeshRenderer& renderer = static_cast<MeshRenderer&>(object);
+    const auto& renderer = static_cast<StandIn::Assets::MeshRenderer&>(object);
     for (const PPtr<StandIn::Material>& material : renderer.m_Materials)
         marker.Mark(material.GetInstanceID());
     marker.Mark(renderer.m_StaticBatchRoot.GetInstanceID());
@@ -82,12 +82,12 @@ void ReportMeshRendererReferences(Object& object, GenericSlowGarbageCollector& m
 
 void RegisterAssetStandIns(ClassRegistry& registry)
 {
-    RegisterClassCallbacksOf<Texture2D>(registry);
+    RegisterClassCallbacksOf<StandIn::Texture2D>(registry);
     RegisterClassCallbacksOf<StandIn::Shader>(registry);
     RegisterClassCallbacksOf<StandIn::UserScript>(registry);
     RegisterClassCallbacksOf<StandIn::Material>(registry);
     RegisterClassCallbacksOf<Font>(registry);
-    RegisterClassCallbacksOf<MeshRenderer>(registry);
+    RegisterClassCallbacksOf<StandIn::Assets::MeshRenderer>(registry);
     SetReachabilityRoutine(kClassID_Material, &ReportMaterialReferences);
     SetReachabilityRoutine(kClassID_MeshRenderer, &ReportMeshRendererReferences);
 }

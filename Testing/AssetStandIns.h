@@ -23,6 +23,10 @@ std::vector<int32_t>& AssetStandInWakeLog();
         AssetStandInWakeLog().push_back(GetInstanceID());                                                         \
     }
 
+// In namespace StandIn: the scripting bridge, the shader and the texture modules have the real
+// classes, and a program may link both.
+namespace StandIn
+{
 class Texture : public NamedObject
 {
     KV_DECLARE_OBJECT_CLASS(Texture, NamedObject)
@@ -45,10 +49,6 @@ protected:
     ~Texture2D() override = default;
 };
 
-// In namespace StandIn: the scripting bridge and the shader module have the real classes, and
-// a program may link both.
-namespace StandIn
-{
 class Shader : public TextAsset
 {
     KV_DECLARE_OBJECT_CLASS(Shader, TextAsset)
@@ -99,6 +99,10 @@ protected:
     ~Font() override = default;
 };
 
+// In namespace StandIn::Assets: the renderers module has the real classes, and the component
+// stand-ins have data-less ones in StandIn.
+namespace StandIn::Assets
+{
 class Renderer : public Kolvi::Component
 {
     KV_DECLARE_OBJECT_CLASS(Renderer, Kolvi::Component)
@@ -116,13 +120,14 @@ class MeshRenderer : public Renderer
 public:
     MeshRenderer(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
-    std::vector<PPtr<StandIn::Material>> m_Materials;
+    std::vector<PPtr<Material>> m_Materials;
     PPtr<Object> m_StaticBatchRoot;
     PPtr<Object> m_ProbeAnchor;
 
 protected:
     ~MeshRenderer() override = default;
 };
+} // namespace StandIn::Assets
 
 #undef KV_LOG_ASSET_STAND_IN_WAKE
 

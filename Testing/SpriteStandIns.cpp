@@ -7,7 +7,7 @@ namespace
 {
 bool ReadSprite(Kolvi::Component& spriteRenderer, UI::SpriteShape& out)
 {
-    Sprite* sprite = static_cast<SpriteRenderer&>(spriteRenderer).m_Sprite.Dereference();
+    StandIn::Sprite* sprite = static_cast<StandIn::SpriteRenderer&>(spriteRenderer).m_Sprite.Dereference();
     if (!sprite)
         return false;
     out.rectSizeInPixels = sprite->m_Rect.GetSize();
@@ -19,7 +19,7 @@ bool ReadSprite(Kolvi::Component& spriteRenderer, UI::SpriteShape& out)
 
 void RegisterSpriteStandIns(ClassRegistry& registry)
 {
-    RegisterClassCallbacksOf<Sprite>(registry);
-    RegisterClassCallbacksOf<SpriteRenderer>(registry);
+    RegisterClassCallbacksOf<StandIn::Sprite>(registry);
+    RegisterClassCallbacksOf<StandIn::SpriteRenderer>(registry);
     UI::SetSpriteRendererSpriteReader(&ReadSprite);
 }

@@ -9,6 +9,9 @@
 
 class ClassRegistry;
 
+// In namespace StandIn: the mesh and renderer modules have the real classes.
+namespace StandIn
+{
 class Sprite : public NamedObject
 {
     KV_DECLARE_OBJECT_CLASS(Sprite, NamedObject)
@@ -36,5 +39,7 @@ public:
 protected:
     ~SpriteRenderer() override = default;
 };
+
+} // namespace StandIn
 
 void RegisterSpriteStandIns(ClassRegistry& registry);

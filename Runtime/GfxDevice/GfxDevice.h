@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ImageReference.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
 
 // The renderer kinds a device reports. Code that depends on the API branches on this value.
@@ -400,6 +401,12 @@ public:
     virtual void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) {}
     // Reads a rectangle of the active target as 32-bit RGBA pixels; false when it cannot.
     virtual bool CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, uint8_t*) { return false; }
+    // Reads a rectangle of the active target into the image at a destination position, in the
+    // image's format; false when it cannot.
+    virtual bool ReadbackImage(const ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
+    {
+        return false;
+    }
     // The render texture formats the defaults (7 and 9) resolve to.
     virtual int32_t GetDefaultRTFormat() const { return 0; }
     virtual int32_t GetDefaultHDRRTFormat() const { return 2; }

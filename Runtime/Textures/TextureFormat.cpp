@@ -51,3 +51,21 @@ int32_t GetMipLevelByteOffset(int32_t width, int32_t height, int32_t format, int
         offset += std::max(1, width >> level) * std::max(1, height >> level) * bytesPerPixel;
     return offset;
 }
+
+bool HasAlphaTextureFormat(int32_t format)
+{
+    switch (format)
+    {
+    case kTexFormatAlpha8:
+    case kTexFormatARGB4444:
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatRGBA4444:
+    case kTexFormatBGRA32:
+    case kTexFormatRGBAHalf:
+    case kTexFormatRGBAFloat:
+        return true;
+    default:
+        return false;
+    }
+}

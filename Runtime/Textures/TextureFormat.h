@@ -35,3 +35,7 @@ int32_t GetRowBytesFromWidthAndFormat(int32_t width, int32_t format);
 // Byte offset of mip level `mipLevel` within one image whose level 0 is width x height:
 // the sizes of all larger levels, each at least 1 x 1.
 int32_t GetMipLevelByteOffset(int32_t width, int32_t height, int32_t format, int32_t mipLevel);
+
+// Formats with an alpha channel: Alpha8, ARGB4444, RGBA32, ARGB32, RGBA4444, BGRA32, RGBAHalf
+// and RGBAFloat.
+bool HasAlphaTextureFormat(int32_t format);

@@ -171,11 +171,11 @@ TEST_F(RectTransformTest, ReparentingWithWorldPlacementKeptKeepsTheRectangle)
 TEST_F(RectTransformTest, TheResetHookSizesTheRectToTheSprite)
 {
     GameObject& gameObject = CreateGameObject("Icon", {"Transform", "SpriteRenderer"});
-    Sprite& sprite = *CreateObject<Sprite>(kMemBaseObject);
+    StandIn::Sprite& sprite = *CreateObject<StandIn::Sprite>(kMemBaseObject);
     sprite.m_Rect = Rectf(0, 0, 64, 32);
     sprite.m_PixelsToUnits = 100;
     sprite.m_BoundsMin = Vector2f(-0.16f, -0.08f);
-    static_cast<SpriteRenderer*>(gameObject.QueryComponentExact(kClassID_SpriteRenderer))->m_Sprite = &sprite;
+    static_cast<StandIn::SpriteRenderer*>(gameObject.QueryComponentExact(kClassID_SpriteRenderer))->m_Sprite = &sprite;
 
     std::string error;
     auto* rect = static_cast<RectTransform*>(ProduceAndAttachComponent(gameObject, kClassID_RectTransform, error));
@@ -187,7 +187,7 @@ TEST_F(RectTransformTest, TheResetHookSizesTheRectToTheSprite)
     EXPECT_NEAR(rect->GetPivot().x, 0.25f, 1e-6f);
     EXPECT_NEAR(rect->GetPivot().y, 0.25f, 1e-6f);
 
-    static_cast<SpriteRenderer*>(gameObject.QueryComponentExact(kClassID_SpriteRenderer))->m_Sprite = nullptr;
+    static_cast<StandIn::SpriteRenderer*>(gameObject.QueryComponentExact(kClassID_SpriteRenderer))->m_Sprite = nullptr;
     rect->Reset();
     rect->ResetHook();
     EXPECT_EQ(rect->GetSizeDelta(), Vector2f(1, 1));

@@ -417,7 +417,7 @@ public:
     // image.rowBytes apart, converting into the image's format (Alpha8, RGB24, RGBA32, ARGB32);
     // false for another format or a rectangle outside the image.
     bool ReadbackImage(const ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height,
-                       int32_t destinationX, int32_t destinationY);
+                       int32_t destinationX, int32_t destinationY) override;
     size_t GetPendingMipmapCount() const { return m_PendingMipmaps.Size(); }
 
 private:

@@ -5,7 +5,9 @@
 
 #include "Host/ScriptRuntime/Core/String.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "ScriptAPI/ScriptTypes.h"
 
@@ -45,6 +47,14 @@ inline Vector3f ToVector3f(const KolviEngine::Vector3& v)
 inline KolviEngine::Vector3 ToScriptVector3(const Vector3f& v)
 {
     return KolviEngine::Vector3{v.x, v.y, v.z};
+}
+inline KolviEngine::Vector4 ToScriptVector4(const Vector4f& v)
+{
+    return KolviEngine::Vector4(v.x, v.y, v.z, v.w);
+}
+inline KolviEngine::Rect ToScriptRect(const Rectf& rect)
+{
+    return KolviEngine::Rect(rect.x, rect.y, rect.width, rect.height);
 }
 inline Quaternionf ToQuaternionf(const KolviEngine::Quaternion& q)
 {

@@ -24,11 +24,6 @@ Rectf ToRectf(const KolviEngine::Rect& rect)
     return Rectf(rect.x, rect.y, rect.width, rect.height);
 }
 
-KolviEngine::Rect ToScriptRect(const Rectf& rect)
-{
-    return KolviEngine::Rect(rect.x, rect.y, rect.width, rect.height);
-}
-
 // Both store sixteen floats column by column.
 static_assert(sizeof(KolviEngine::Matrix4x4) == sizeof(Matrix4x4f));
 

@@ -69,8 +69,7 @@ KolviEngine::Texture* ICALL_Material_GetTexture(KolviEngine::Material* self, int
 void ICALL_Material_Internal_GetTextureScaleAndOffset(KolviEngine::Material* self, sr::String* name,
                                                       KolviEngine::Vector4* out)
 {
-    const Vector4f value = RequireEngineObject<Material>(self).GetTextureScaleAndOffset(PropertyOfScriptName(name));
-    *out = KolviEngine::Vector4(value.x, value.y, value.z, value.w);
+    *out = ToScriptVector4(RequireEngineObject<Material>(self).GetTextureScaleAndOffset(PropertyOfScriptName(name)));
 }
 
 void ICALL_Material_INTERNAL_CALL_SetTextureOffset(KolviEngine::Material* self, sr::String* name,

@@ -44,7 +44,7 @@ float Lerp(float a, float b, float t)
 
 // The dot product of the offset with one of eight gradients: the four axis directions and the
 // four diagonals scaled to half length, which keeps the blended value within [-1, 1].
-float Gradient(int hash, float x, float y)
+float LatticeGradient(int hash, float x, float y)
 {
     switch (hash & 7)
     {
@@ -73,8 +73,9 @@ float PerlinNoise2D(float x, float y)
     float u = Fade(fx), v = Fade(fy);
     int a = kPermutation[size_t(ix)] + iy;
     int b = kPermutation[size_t(ix + 1)] + iy;
-    float bottom = Lerp(Gradient(kPermutation[size_t(a)], fx, fy), Gradient(kPermutation[size_t(b)], fx - 1.0f, fy), u);
-    float top = Lerp(Gradient(kPermutation[size_t(a + 1)], fx, fy - 1.0f),
-                     Gradient(kPermutation[size_t(b + 1)], fx - 1.0f, fy - 1.0f), u);
+    float bottom = Lerp(LatticeGradient(kPermutation[size_t(a)], fx, fy),
+                        LatticeGradient(kPermutation[size_t(b)], fx - 1.0f, fy), u);
+    float top = Lerp(LatticeGradient(kPermutation[size_t(a + 1)], fx, fy - 1.0f),
+                     LatticeGradient(kPermutation[size_t(b + 1)], fx - 1.0f, fy - 1.0f), u);
     return Lerp(bottom, top, v);
 }

@@ -154,6 +154,16 @@ T& ScriptListField(sr::Object* list, size_t offset)
 
 } // namespace
 
+sr::ArrayBase* ScriptListItems(sr::Object* list)
+{
+    return list ? ScriptListField<sr::ArrayBase*>(list, kScriptListItemsOffset) : nullptr;
+}
+
+int32_t ScriptListCount(sr::Object* list)
+{
+    return list ? ScriptListField<int32_t>(list, kScriptListSizeOffset) : 0;
+}
+
 void FillScriptList(sr::Object* list, const dynamic_array<sr::Object*>& twins, const sr::ClassInfo& elementClass,
                     ScriptListTail tail)
 {

@@ -62,6 +62,10 @@ sr::Object* GetComponentByName(Kolvi::GameObject& gameObject, const std::string&
 sr::Ref<sr::ArrayBase> CreateScriptingArrayFromObjects(const dynamic_array<sr::Object*>& twins,
                                                        const sr::ClassInfo& elementClass);
 
+// A script list's item array and count (null and 0 for a null list), read in place.
+sr::ArrayBase* ScriptListItems(sr::Object* list);
+int32_t ScriptListCount(sr::Object* list);
+
 // What a filled script list leaves in its item array beyond the new count.
 enum class ScriptListTail
 {

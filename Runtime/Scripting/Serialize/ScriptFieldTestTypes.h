@@ -20,12 +20,8 @@ using sr::String;
 constexpr const char* kEngineImage = "JsonScriptTestEngine.dll";
 constexpr const char* kGameImage = "JsonScriptTestGame.dll";
 
-struct Vector3
-{
-    KV_VALUE_TYPE(Vector3)
-    float x = 0, y = 0, z = 0;
-    bool operator==(const Vector3&) const = default;
-};
+// The script API's own: the transfer finds the engine value types by name.
+using Vector3 = KolviEngine::Vector3;
 
 class SerializeField : public sr::Attribute
 {

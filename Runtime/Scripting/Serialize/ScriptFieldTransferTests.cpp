@@ -17,12 +17,6 @@
 
 namespace JsonScriptTestTypes
 {
-KV_STRUCT(Vector3, "KolviEngine", "Vector3", kEngineImage)
-{
-    KV_F(x);
-    KV_F(y);
-    KV_F(z);
-}
 KV_REFLECT(SerializeField, "KolviEngine", "SerializeField", kEngineImage) {}
 KV_INTERFACE(ISerializationCallbackReceiver, "KolviEngine", "ISerializationCallbackReceiver", kEngineImage)
 {

@@ -20,7 +20,7 @@ using StandIn::Material;
 Material& MakeMaterialWithTexture()
 {
     Material& material = *CreateObject<Material>(kMemBaseObject);
-    material.m_Textures = {PPtr<Texture>(CreateObject<Texture2D>(kMemBaseObject))};
+    material.m_Textures = {PPtr<StandIn::Texture>(CreateObject<StandIn::Texture2D>(kMemBaseObject))};
     return material;
 }
 
@@ -36,7 +36,7 @@ void BM_UnloadUnusedAssets(benchmark::State& state)
     for (int32_t index = 0; index < kRenderedObjects; ++index)
     {
         Kolvi::GameObject& gameObject = CreateGameObject("Rendered", {"Transform", "MeshRenderer"});
-        static_cast<MeshRenderer*>(gameObject.QueryComponentExact(kClassID_MeshRenderer))->m_Materials = {
+        static_cast<StandIn::Assets::MeshRenderer*>(gameObject.QueryComponentExact(kClassID_MeshRenderer))->m_Materials = {
             PPtr<Material>(&MakeMaterialWithTexture())};
     }
     for (auto _ : state)

@@ -29,10 +29,10 @@ protected:
         for (int64_t localIdentifier = 2; localIdentifier <= 6; ++localIdentifier)
             ASSERT_NE(DereferenceInstanceID(Asset(localIdentifier)), nullptr);
         Material& used = Loaded<Material>(4);
-        used.m_Textures = {PPtr<Texture>(Asset(2))};
+        used.m_Textures = {PPtr<StandIn::Texture>(Asset(2))};
         used.m_Shader = PPtr<Shader>(Asset(6));
         Material& unused = Loaded<Material>(5);
-        unused.m_Textures = {PPtr<Texture>(Asset(3))};
+        unused.m_Textures = {PPtr<StandIn::Texture>(Asset(3))};
         unused.m_Shader = PPtr<Shader>(Asset(6));
     }
 
@@ -47,10 +47,10 @@ protected:
     }
 
     // A scene object rendering with the material.
-    MeshRenderer& AddRenderer(int32_t materialID)
+    StandIn::Assets::MeshRenderer& AddRenderer(int32_t materialID)
     {
         Kolvi::GameObject& gameObject = CreateGameObject("Rendered", {"Transform", "MeshRenderer"});
-        auto& renderer = *static_cast<MeshRenderer*>(gameObject.QueryComponentExact(kClassID_MeshRenderer));
+        auto& renderer = *static_cast<StandIn::Assets::MeshRenderer*>(gameObject.QueryComponentExact(kClassID_MeshRenderer));
         renderer.m_Materials = {PPtr<Material>(materialID)};
         return renderer;
     }
@@ -100,7 +100,7 @@ TEST_F(UnloadUnusedAssetsTest, RunTimeAssetsNobodyUsesAreDeletedAndSceneObjectsS
     Material* created = CreateObject<Material>(kMemBaseObject);
     const int32_t createdID = created->GetInstanceID();
     Material* kept = CreateObject<Material>(kMemBaseObject);
-    MeshRenderer& renderer = AddRenderer(kept->GetInstanceID());
+    StandIn::Assets::MeshRenderer& renderer = AddRenderer(kept->GetInstanceID());
     Kolvi::GameObject& detachedOwner = CreateGameObject("Empty", {"Transform"});
 
     UnloadUnusedAssets(1);
@@ -114,7 +114,7 @@ TEST_F(UnloadUnusedAssetsTest, RunTimeAssetsNobodyUsesAreDeletedAndSceneObjectsS
 TEST_F(UnloadUnusedAssetsTest, ManagersAndTheRootListenersKeepWhatTheyName)
 {
     Material* manager = CreateObject<Material>(kMemBaseObject);
-    manager->m_Textures = {PPtr<Texture>(Asset(3))};
+    manager->m_Textures = {PPtr<StandIn::Texture>(Asset(3))};
     SetManagerAt(kSceneSettingsSlot - 1, manager);
     static int32_t s_ListenerRoot = 0;
     s_ListenerRoot = Asset(4);

@@ -1,0 +1,131 @@
+#pragma once
+// The vertices of a mesh: up to eight channels, each with its own value format and component
+// count, interleaved in up to four streams of one block. A channel is present when its dimension
+// is not 0; inside a stream the present channels follow each other in channel order, and stream
+// offsets are multiples of 16.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+enum ShaderChannel : int32_t
+{
+    kShaderChannelVertex = 0,
+    kShaderChannelNormal,
+    kShaderChannelColor,
+    kShaderChannelTexCoord0,
+    kShaderChannelTexCoord1,
+    kShaderChannelTexCoord2,
+    kShaderChannelTexCoord3,
+    kShaderChannelTangent,
+    kShaderChannelCount
+};
+
+enum VertexChannelFormat : uint8_t
+{
+    kChannelFormatFloat = 0,
+    kChannelFormatFloat16 = 1,
+    // Unsigned bytes, 0..255 meaning 0..1.
+    kChannelFormatColor = 2,
+    // Signed bytes, -127..127 meaning -1..1.
+    kChannelFormatByte = 3,
+};
+
+constexpr uint32_t ChannelBit(int32_t channel)
+{
+    return 1u << channel;
+}
+
+struct ChannelFormat
+{
+    uint8_t format = kChannelFormatFloat;
+    uint8_t dimension = 0;
+};
+using ChannelFormats = std::array<ChannelFormat, kShaderChannelCount>;
+using StreamMasks = std::array<uint32_t, 4>;
+
+// Position, normal (float 3), colour (colour 4), the four texture-coordinate sets (float 2),
+// tangent (float 4).
+const ChannelFormats& DefaultChannelFormats();
+// Every channel in stream 0.
+inline constexpr StreamMasks kDefaultStreamMasks = {0xFFu, 0u, 0u, 0u};
+
+uint32_t GetVertexFormatSize(uint8_t format);
+
+struct ChannelInfo
+{
+    uint8_t stream = 0;
+    uint8_t offset = 0;
+    uint8_t format = 0;
+    // 0: the channel is absent.
+    uint8_t dimension = 0;
+
+    bool IsValid() const { return dimension != 0; }
+    uint32_t Size() const { return GetVertexFormatSize(format) * dimension; }
+    bool operator==(const ChannelInfo&) const = default;
+};
+
+struct StreamInfo
+{
+    uint32_t channelMask = 0;
+    uint32_t offset = 0;
+    uint8_t stride = 0;
+    bool operator==(const StreamInfo&) const = default;
+};
+
+class VertexData
+{
+public:
+    // The block carries this many bytes beyond the data size.
+    static constexpr uint32_t kSpareBytes = 16;
+
+    uint32_t GetVertexCount() const { return m_VertexCount; }
+    uint32_t GetChannelMask() const { return m_CurrentChannels; }
+    bool HasChannel(int32_t channel) const { return (m_CurrentChannels & ChannelBit(channel)) != 0; }
+    const ChannelInfo& GetChannel(int32_t channel) const { return m_Channels[channel]; }
+    const StreamInfo& GetStream(int32_t stream) const { return m_Streams[stream]; }
+    uint32_t GetDataSize() const { return m_DataSize; }
+    const uint8_t* GetData() const { return m_Data.empty() ? nullptr : m_Data.data(); }
+    uint8_t* GetData() { return m_Data.empty() ? nullptr : m_Data.data(); }
+    ChannelFormats GetChannelFormats() const;
+    StreamMasks GetStreamMasks() const;
+
+    // The first vertex's bytes of a present channel, and the step to the next vertex.
+    const uint8_t* GetChannelData(int32_t channel) const;
+    uint8_t* GetChannelData(int32_t channel);
+    uint32_t GetChannelStride(int32_t channel) const { return m_Streams[m_Channels[channel].stream].stride; }
+
+    // The one operation that changes the vertex count or the layout: channels in `added` take
+    // their format from `formats` (a channel both added and removed stays), the others keep
+    // theirs; every channel that stays keeps its values, new vertices and channels read as zero
+    // bytes. A count of 0 frees the block.
+    void Resize(uint32_t vertexCount, uint32_t added, uint32_t removed, const StreamMasks& streams,
+                const ChannelFormats& formats);
+
+    // Fills the given channels of a run of vertices: zero bytes, colours all 0xFF (opaque white).
+    void InitNewVertices(uint32_t firstVertex, uint32_t count, uint32_t channels);
+
+    // A description of a caller's array of one channel (stream 0, offset 0, no block of its own),
+    // to copy a channel into or out of it with CopyVertexChannels.
+    static VertexData ChannelView(uint32_t vertexCount, int32_t channel, ChannelFormat format);
+
+private:
+    friend void CopyVertexChannels(uint32_t, uint32_t, const VertexData&, const uint8_t*, const VertexData&, uint8_t*);
+    void BuildLayout(uint32_t vertexCount, uint32_t added, uint32_t removed, const StreamMasks& streams,
+                     const ChannelFormats& formats);
+
+    std::array<ChannelInfo, kShaderChannelCount> m_Channels{};
+    std::array<StreamInfo, 4> m_Streams{};
+    uint32_t m_VertexSize = 0;
+    uint32_t m_CurrentChannels = 0;
+    uint32_t m_VertexCount = 0;
+    uint32_t m_DataSize = 0;
+    std::vector<uint8_t> m_Data;
+};
+
+// Copies the channels of the mask for the first vertexCount vertices from one layout's data to
+// another's, converting formats: same format copies the bytes that fit and zeroes the rest; other
+// formats convert the shared components and pad the others (1 for a position's fourth, else 0).
+// A pair of formats without a conversion logs "Unsupported conversion of vertex formats" and
+// leaves that channel unwritten.
+void CopyVertexChannels(uint32_t vertexCount, uint32_t channelMask, const VertexData& source,
+                        const uint8_t* sourceData, const VertexData& destination, uint8_t* destinationData);

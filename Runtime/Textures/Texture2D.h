@@ -1,0 +1,114 @@
+#pragma once
+// Texture2D (class 28): a texture that keeps its pixels in CPU memory, in a SharedTextureData
+// that other holders may share (every write first makes the data the texture's own). Scripts
+// and engine code read and change the pixels here, decode PNG and JPEG files into it and encode
+// it as either. This is the least form of the class: CPU pixels, their operations and the
+// settings scripts see; the GPU copy and its uploads come with the upload path, so Apply only
+// rebuilds mipmaps and gives up readability.
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/GfxDevice/ImageReference.h"
+#include "Runtime/Textures/Texture.h"
+
+class GfxDevice;
+class SharedTextureData;
+
+class Texture2D : public Texture
+{
+    KV_DECLARE_OBJECT_CLASS(Texture2D, Texture)
+    KV_DECLARE_OBJECT_TRANSFER
+public:
+    // Flags of InitTexture.
+    enum CreationFlags : uint32_t
+    {
+        kMipmapMask = 1u << 0,
+        // The pixel memory is allocated without the 0xCD fill.
+        kNoInitializeData = 1u << 4,
+        // No pixel memory (a native texture holds the pixels).
+        kNoPixelData = 1u << 6,
+    };
+    static constexpr int32_t kMaxTextureSize = 16384;
+
+    Texture2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+
+    // Sampler settings back to their defaults too.
+    void Reset() override;
+
+    int32_t GetDataWidth() const override { return m_Width; }
+    int32_t GetDataHeight() const override { return m_Height; }
+    // The stored format number; -1 before the first InitTexture.
+    int32_t GetTextureFormat() const { return m_TextureFormat; }
+    int32_t GetImageCount() const;
+
+    // Replaces the pixels with width x height of the format (mipCount -1: the full chain with
+    // kMipmapMask, else one level). Logs "Texture has out of range width / height" or
+    // "TextureFormat is invalid!" and returns false, leaving the texture as it was; a size whose
+    // byte count overflows 32 bits also gives false.
+    bool InitTexture(int32_t width, int32_t height, int32_t format, uint32_t flags = kMipmapMask,
+                     int32_t imageCount = 1, int32_t mipCount = -1, void* nativeTexture = nullptr);
+
+    bool IsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    // The CPU copy was given up: nothing can re-create the texture from data.
+    bool IsGPUOnly() const { return m_GPUOnly; }
+    void MarkGPUOnly() { m_GPUOnly = true; }
+
+    const SharedTextureData* GetTextureData() const { return m_TexData; }
+    // Replaces shared data by a private copy.
+    void UnshareTextureData();
+    // False without data or for a compressed format; otherwise the data is made private first.
+    bool GetWriteImageReference(ImageReference& out, int32_t imageIndex, int32_t mipLevel);
+    void ReleaseTextureData();
+
+    // The pixel operations report their failures in fixed words (the data check once per text)
+    // and change nothing then.
+    void SetPixel(int32_t imageIndex, int32_t x, int32_t y, const ColorRGBAf& color);
+    // White on failure.
+    ColorRGBAf GetPixelBilinear(int32_t imageIndex, float u, float v);
+    void SetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, int32_t colorCount,
+                   const ColorRGBAf* colors, int32_t mipLevel, int32_t imageIndex);
+    // Copies the rectangle (sx, sy, width, height) of the device's current target to (dx, dy) of
+    // the top level, the rectangle cut to what lies inside both; with flip the copied block is
+    // turned upside down, with recalculateMipmaps the levels below are rebuilt. Reports
+    // "Trying to read pixels out of bounds", "Negative read pixels rectangle width|height", an
+    // undefined image, "Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24,
+    // RGBAFloat or RGBAHalf" and "Unable to retrieve image reference" and reads nothing then;
+    // a read of the back buffer outside a frame is reported and still made.
+    void ReadPixels(GfxDevice& device, int32_t imageIndex, int32_t sx, int32_t sy, int32_t width, int32_t height,
+                    int32_t dx, int32_t dy, bool flip, bool recalculateMipmaps);
+    // Recomputes every level below the top from the top level (2 x 2 box filter).
+    void RebuildMipMap();
+    // Uploading comes with the GPU copy; the pixels stay as they are. Making the texture no
+    // longer readable gives the CPU copy up.
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+
+    // The top level as PNG (RGBA with alpha, else RGB) or JPEG (RGB), appended to `output`.
+    // Logs and returns false for a compressed format, no data or an encoder failure.
+    bool EncodeToPNG(std::vector<uint8_t>& output);
+    bool EncodeToJPG(std::vector<uint8_t>& output, int32_t quality);
+
+protected:
+    ~Texture2D() override;
+    void Cleanup() override;
+
+private:
+    // True when there are pixels to work on; otherwise logs why once per text.
+    bool CheckHasPixelData() const;
+    bool IsValidImageIndex(int32_t imageIndex) const;
+    bool EncodeImage(std::vector<uint8_t>& output, bool jpeg, int32_t quality);
+
+    SharedTextureData* m_TexData = nullptr;
+    int32_t m_TextureDimension = 0;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    int32_t m_TextureFormat = -1;
+    uint32_t m_CreationFlags = 0;
+    bool m_IsReadable = true;
+    bool m_GPUOnly = false;
+};
+
+// The built-in white texture ("KolviWhite", 4 x 4 RGBA32, sRGB, hidden), made on first use and
+// made again when it was destroyed.
+Texture2D* GetWhiteTexture();

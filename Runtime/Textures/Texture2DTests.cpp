@@ -1,0 +1,279 @@
+#include "Runtime/Textures/Texture2D.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Textures/ImageCodecs.h"
+#include "Runtime/Textures/PixelAccess.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace {
+
+class Texture2DTest : public ::testing::Test
+{
+protected:
+    Texture2D& MakeTexture(int32_t width, int32_t height, int32_t format, uint32_t flags = 0)
+    {
+        Texture2D* texture = CreateObject<Texture2D>(kMemBaseObject);
+        texture->Reset();
+        texture->SetName("tex");
+        EXPECT_TRUE(texture->InitTexture(width, height, format, flags));
+        m_Made.push_back(texture);
+        return *texture;
+    }
+    ~Texture2DTest() override
+    {
+        for (Texture2D* texture : m_Made)
+            Object::DestroySingle(texture);
+    }
+
+    ObjectModelEnvironment m_Environment{&RegisterTextureClasses};
+    std::vector<Texture2D*> m_Made;
+};
+
+ColorRGBAf PixelOf(Texture2D& texture, int32_t x, int32_t y)
+{
+    ImageReference image;
+    EXPECT_TRUE(texture.GetWriteImageReference(image, 0, 0));
+    return GetImagePixel(image, x, y, true);
+}
+
+// Width, height and first pixel of JPEG bytes, read back with libjpeg.
+struct DecodedJpeg
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+DecodedJpeg DecodeWithLibjpeg(const std::vector<uint8_t>& bytes)
+{
+    jpeg_decompress_struct record{};
+    jpeg_error_mgr errors{};
+    record.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&record);
+    jpeg_mem_src(&record, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&record, TRUE);
+    record.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&record);
+    DecodedJpeg decoded{int(record.output_width), int(record.output_height), {}};
+    decoded.pixels.resize(size_t(record.output_width) * record.output_height * 3);
+    while (record.output_scanline < record.output_height)
+    {
+        JSAMPROW row = decoded.pixels.data() + size_t(record.output_scanline) * record.output_width * 3;
+        jpeg_read_scanlines(&record, &row, 1);
+    }
+    jpeg_finish_decompress(&record);
+    jpeg_destroy_decompress(&record);
+    return decoded;
+}
+
+} // namespace
+
+TEST_F(Texture2DTest, InitTextureChecksTheSizeAndFormatAndKeepsTheTextureOnFailure)
+{
+    LogCapture log;
+    Texture2D& texture = MakeTexture(8, 4, kTexFormatRGBA32);
+    EXPECT_FALSE(texture.InitTexture(16385, 4, kTexFormatRGBA32));
+    EXPECT_EQ(log.CountMessage("Texture has out of range width / height"), 1u);
+    EXPECT_FALSE(texture.InitTexture(4, 4, 10));
+    EXPECT_EQ(log.CountMessage("TextureFormat is invalid!"), 1u);
+    EXPECT_EQ(texture.GetDataWidth(), 8);
+    EXPECT_EQ(texture.GetTextureFormat(), kTexFormatRGBA32);
+    EXPECT_TRUE(texture.InitTexture(16384, 1, kTexFormatAlpha8, 0));
+}
+
+TEST_F(Texture2DTest, NewPixelsReadAsTheFillUntilWrittenAndMipmapsMakeTheFullChain)
+{
+    Texture2D& texture = MakeTexture(4, 4, kTexFormatRGBA32);
+    for (uint8_t byte : texture.GetTextureData()->GetData())
+        EXPECT_EQ(byte, 0xCD);
+    Texture2D& mipmapped = MakeTexture(16, 4, kTexFormatRGBA32, Texture2D::kMipmapMask);
+    EXPECT_EQ(mipmapped.CountMipmaps(), 5);
+}
+
+TEST_F(Texture2DTest, SetPixelWritesAPrivateCopyWhenTheDataIsShared)
+{
+    Texture2D& texture = MakeTexture(4, 4, kTexFormatRGBA32);
+    SharedTextureData* other = const_cast<SharedTextureData*>(texture.GetTextureData());
+    other->Retain();
+    texture.SetPixel(0, 1, 2, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_NE(texture.GetTextureData(), other);
+    EXPECT_EQ(PixelOf(texture, 1, 2), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    ImageReference old = other->GetImageReference(0, 0);
+    EXPECT_EQ(old.data[2 * old.rowBytes + 4], 0xCD);
+    other->Release(kMemTexture);
+}
+
+TEST_F(Texture2DTest, PixelCallsReportUndefinedImagesAndMissingData)
+{
+    LogCapture log;
+    Texture2D& texture = MakeTexture(4, 4, kTexFormatRGBA32);
+    texture.SetPixel(1, 0, 0, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(log.CountMessage("SetPixel called on an undefined image (valid values are 0 - 0"), 1u);
+    texture.SetPixels(0, 0, 2, 2, 4, nullptr, 3, 0);
+    EXPECT_EQ(log.CountMessage("Invalid mip level"), 1u);
+
+    Texture2D* empty = CreateObject<Texture2D>(kMemBaseObject);
+    m_Made.push_back(empty);
+    empty->SetName("empty");
+    EXPECT_EQ(empty->GetPixelBilinear(0, 0.5f, 0.5f), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(log.CountMessage("Texture 'empty' has no data"), 1u);
+}
+
+TEST_F(Texture2DTest, BilinearSamplesBlendTheNeighboursAndRepeatWraps)
+{
+    Texture2D& texture = MakeTexture(2, 1, kTexFormatRGBA32);
+    const ColorRGBAf colors[] = {{0.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
+    texture.SetPixels(0, 0, 2, 1, 2, colors, 0, 0);
+    EXPECT_EQ(texture.GetPixelBilinear(0, 0.0f, 0.0f), colors[0]);
+    const ColorRGBAf mean = texture.GetPixelBilinear(0, 0.25f, 0.0f);
+    EXPECT_NEAR(mean.r, 0.5f, 1e-6f);
+    texture.SetPixel(0, -1, 0, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(PixelOf(texture, 1, 0), ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f)) << "repeat: column -1 is column 1";
+}
+
+TEST_F(Texture2DTest, ApplyRebuildsMipmapsAndMakingItUnreadableGivesTheCpuCopyUp)
+{
+    Texture2D& texture = MakeTexture(2, 2, kTexFormatRGBA32, Texture2D::kMipmapMask);
+    const ColorRGBAf colors[] = {{0.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f},
+                                 {1.0f, 1.0f, 1.0f, 1.0f}};
+    texture.SetPixels(0, 0, 2, 2, 4, colors, 0, 0);
+    texture.Apply(true, false);
+    ImageReference level1;
+    ASSERT_TRUE(texture.GetWriteImageReference(level1, 0, 1));
+    EXPECT_EQ(level1.data[0], 128);
+    texture.Apply(false, true);
+    EXPECT_FALSE(texture.IsReadable());
+    EXPECT_TRUE(texture.IsGPUOnly());
+    EXPECT_EQ(texture.GetTextureData(), nullptr);
+}
+
+TEST_F(Texture2DTest, JpegEncodingDecodesToTheTextureSizeWithRowZeroAtTheBottom)
+{
+    Texture2D& texture = MakeTexture(16, 8, kTexFormatARGB32);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            texture.SetPixel(0, x, y, y == 0 ? ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f) : ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(texture.EncodeToJPG(bytes, 90));
+    const DecodedJpeg decoded = DecodeWithLibjpeg(bytes);
+    EXPECT_EQ(decoded.width, 16);
+    EXPECT_EQ(decoded.height, 8);
+    EXPECT_GT(decoded.pixels[size_t(7 * 16 * 3)], 200) << "texture row 0 is the file's last row";
+    EXPECT_LT(decoded.pixels[0], 60);
+}
+
+TEST_F(Texture2DTest, PngRoundTripsThroughTheDecoderAndOpaqueImagesGetFullAlpha)
+{
+    Texture2D& texture = MakeTexture(3, 2, kTexFormatRGB24);
+    texture.SetPixel(0, 2, 1, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    texture.SetPixel(0, 0, 0, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(texture.EncodeToPNG(bytes));
+    ASSERT_GT(bytes.size(), 25u);
+    EXPECT_EQ(bytes[25], 2) << "colour type RGB for an RGB24 texture";
+
+    for (const int32_t format : {kTexFormatARGB32, kTexFormatRGBA32})
+    {
+        PngDecoder decoder;
+        decoder.Init(bytes.data(), bytes.size());
+        ASSERT_FALSE(decoder.HasFailed());
+        ASSERT_EQ(decoder.GetWidth(), 3);
+        ASSERT_EQ(decoder.GetHeight(), 2);
+        std::vector<uint8_t> pixels(3 * 2 * 4);
+        decoder.Decode(pixels.data(), 12, true, format);
+        ASSERT_FALSE(decoder.HasFailed());
+        const ImageReference image{pixels.data(), 3, 2, 12, format};
+        EXPECT_EQ(GetImagePixel(image, 0, 0, true), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+        EXPECT_EQ(GetImagePixel(image, 2, 1, true), ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    }
+}
+
+TEST_F(Texture2DTest, DecodersFailOnNoBytesGarbageAndUnsupportedFormats)
+{
+    PngDecoder empty;
+    empty.Init(nullptr, 0);
+    EXPECT_TRUE(empty.HasFailed());
+    const uint8_t garbage[] = {0x89, 'P', 'N', 'G', 1, 2, 3};
+    PngDecoder png;
+    png.Init(garbage, sizeof(garbage));
+    EXPECT_TRUE(png.HasFailed());
+    EXPECT_EQ(png.GetWidth(), 0);
+    const uint8_t notJpeg[] = {0xFF, 0xD8, 0x00, 0x01};
+    JpegDecoder jpeg;
+    jpeg.Init(notJpeg, sizeof(notJpeg));
+    EXPECT_TRUE(jpeg.HasFailed());
+
+    Texture2D& texture = MakeTexture(2, 2, kTexFormatRGBA32);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(texture.EncodeToJPG(bytes, 75));
+    JpegDecoder alpha;
+    alpha.Init(bytes.data(), bytes.size());
+    uint8_t pixels[4] = {};
+    alpha.Decode(pixels, 2, false, kTexFormatAlpha8);
+    EXPECT_TRUE(alpha.HasFailed());
+}
+
+TEST_F(Texture2DTest, TheWhiteTextureIsMadeOnceAndAgainAfterItIsDestroyed)
+{
+    Texture2D* white = GetWhiteTexture();
+    ASSERT_NE(white, nullptr);
+    EXPECT_STREQ(white->GetName(), "KolviWhite");
+    EXPECT_EQ(white->GetDataWidth(), 4);
+    EXPECT_EQ(PixelOf(*white, 3, 3), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(GetWhiteTexture(), white);
+    Object::DestroySingle(white);
+    Texture2D* again = GetWhiteTexture();
+    ASSERT_NE(again, nullptr);
+    Object::DestroySingle(again);
+}
+
+TEST(PixelAccess, PackingFollowsEachFormatsFields)
+{
+    uint8_t pixel[16] = {};
+    WritePixelColor(pixel, kTexFormatRGB565, ColorRGBAf(1.2f, 0.5f, -3.0f, 0.5f));
+    const uint16_t word = uint16_t(pixel[0] | (pixel[1] << 8));
+    EXPECT_EQ(word >> 11, 31);
+    EXPECT_EQ((word >> 5) & 0x3F, 32);
+    EXPECT_EQ(word & 0x1F, 0);
+    const uint8_t argb4444[] = {0x0F, 0xF0};
+    const ColorRGBAf read = ReadPixelColor(argb4444, kTexFormatARGB4444);
+    EXPECT_EQ(read, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    WritePixelColor(pixel, kTexFormatRGBAFloat, ColorRGBAf(0.25f, -2.0f, 3.5f, 1.0f));
+    EXPECT_EQ(ReadPixelColor(pixel, kTexFormatRGBAFloat), ColorRGBAf(0.25f, -2.0f, 3.5f, 1.0f));
+    const uint8_t alpha8[] = {0};
+    EXPECT_EQ(ReadPixelColor(alpha8, kTexFormatAlpha8), ColorRGBAf(1.0f, 1.0f, 1.0f, 0.0f));
+}
+
+TEST(PixelAccess, SetImagePixelsChecksTheBlock)
+{
+    LogCapture log;
+    std::vector<uint8_t> pixels(4 * 4 * 4);
+    const ImageReference image{pixels.data(), 4, 4, 16, kTexFormatRGBA32};
+    std::vector<ColorRGBAf> colors(16);
+    EXPECT_FALSE(SetImagePixels(image, 0, 0, 4, 4, 15, colors.data()));
+    EXPECT_EQ(log.CountMessage("Array size must be at least width*height"), 1u);
+    EXPECT_FALSE(SetImagePixels(image, 1, 0, 4, 4, 16, colors.data()));
+    EXPECT_EQ(log.CountMessage("Texture rectangle is out of bounds"), 1u);
+    EXPECT_FALSE(SetImagePixels(image, 0, 0, 0, 4, 16, colors.data()));
+    EXPECT_EQ(log.CountMessage("Width and height must be positive"), 1u);
+}
+
+TEST(RenderTextureClass, StartsAt256SquareAndClamps)
+{
+    ObjectModelEnvironment environment{&RegisterTextureClasses};
+    RenderTexture* texture = CreateObject<RenderTexture>(kMemBaseObject);
+    EXPECT_EQ(texture->GetDataWidth(), 256);
+    EXPECT_EQ(texture->GetDataHeight(), 256);
+    EXPECT_EQ(texture->GetWrapMode(), 1);
+    Object::DestroySingle(texture);
+}
