@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Hall/Protocol/JobRunner.h"
+#include "Game/Hall/Testing/WaitUntil.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 
 namespace GameHall::Testing
@@ -63,19 +64,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
     }
-    template<class Done>
-    static bool WaitUntil(Done done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
     GamePlatform::LogRecorder log{GamePlatform::LogLevel::Trace};
     sr::Ref<JobRunner> runner = sr::New<JobRunner>();
     std::mutex lock;

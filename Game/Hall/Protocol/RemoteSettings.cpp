@@ -1,6 +1,7 @@
 #include "Game/Hall/Protocol/RemoteSettings.h"
 
 #include <charconv>
+#include <functional>
 #include <stdexcept>
 
 #include "Game/Core/Common/GameLog.h"
@@ -22,18 +23,21 @@ constexpr std::pair<HallFeature, const char16_t*> kFeatureNames[] = {
 
 std::string Utf8(const std::u16string& text) { return sr::Utf16ToUtf8(text); }
 
-// The reply's element list: none when the list member is absent; a reply of another shape raises.
-const GamePlatform::JsonArray* ElementsOf(const GamePlatform::JsonValue& root)
+// Calls `visit` for each element of the reply's list in order; nothing when the list member is
+// absent. A reply of another shape raises.
+void ForEachElement(const std::u16string& reply, const std::function<void(const GamePlatform::JsonValue&)>& visit)
 {
+    const GamePlatform::JsonValue root = GamePlatform::JsonReader::Parse(std::u16string_view(reply));
     if (!root.Is<GamePlatform::JsonObject>())
         throw std::runtime_error("the settings reply is no JSON object");
     const GamePlatform::JsonValue* list = root.Find(HallWeb::kSettingsList);
     if (!list)
-        return nullptr;
+        return;
     const auto* elements = list->As<GamePlatform::JsonArray>();
     if (!elements)
         throw std::runtime_error("the settings list is no array");
-    return elements;
+    for (const GamePlatform::JsonValue& element : *elements)
+        visit(element);
 }
 
 template<class T>
@@ -120,18 +124,13 @@ void RemoteSettings::ParseTexts(const std::u16string& reply)
     std::array<std::optional<std::u16string>, 6> kept;
     try
     {
-        const GamePlatform::JsonValue root = GamePlatform::JsonReader::Parse(std::u16string_view(reply));
-        const GamePlatform::JsonArray* elements = ElementsOf(root);
-        if (!elements)
-            return;
-        for (const GamePlatform::JsonValue& element : *elements)
-        {
+        ForEachElement(reply, [&kept](const GamePlatform::JsonValue& element) {
             const std::u16string& name = MemberOf<std::u16string>(element, HallWeb::kTextName);
             const std::u16string& value = MemberOf<std::u16string>(element, HallWeb::kTextValue);
             for (size_t index = 0; index < kept.size(); ++index)
                 if (name == HallWeb::kTextNames[index] && !value.empty())
                     kept[index] = value;
-        }
+        });
     }
     catch (const std::exception& error)
     {
@@ -153,12 +152,7 @@ void RemoteSettings::ParseSwitches(const std::u16string& reply)
 {
     try
     {
-        const GamePlatform::JsonValue root = GamePlatform::JsonReader::Parse(std::u16string_view(reply));
-        const GamePlatform::JsonArray* elements = ElementsOf(root);
-        if (!elements)
-            return;
-        for (const GamePlatform::JsonValue& element : *elements)
-        {
+        ForEachElement(reply, [this](const GamePlatform::JsonValue& element) {
             const std::u16string& identifier = MemberOf<std::u16string>(element, HallWeb::kSwitchId);
             const bool state = MemberOf<bool>(element, HallWeb::kSwitchState);
             const std::optional<int32_t> number = ParseHallFeature(identifier);
@@ -167,7 +161,7 @@ void RemoteSettings::ParseSwitches(const std::u16string& reply)
             GameCore::Log("switch " + Utf8(identifier) + " (" + std::to_string(*number) + ") " + (state ? "on" : "off"), kTag);
             std::lock_guard lock(m_Lock);
             m_Switches[*number] = state;
-        }
+        });
     }
     catch (const std::exception& error)
     {

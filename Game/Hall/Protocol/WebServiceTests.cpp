@@ -12,6 +12,7 @@
 #include "Game/Hall/Protocol/ProfileWebService.h"
 #include "Game/Hall/Protocol/RemoteSettings.h"
 #include "Game/Hall/Protocol/ServerClient.h"
+#include "Game/Hall/Testing/WaitUntil.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 
@@ -42,18 +43,6 @@ std::string Script(const std::vector<Route>& routes)
         out += std::string(out.empty() ? "" : ",") + "{\"path\":" + Quoted(route.path) + ",\"params\":" + route.params +
                ",\"body\":" + Escaped(route.body) + (route.order.empty() ? "" : ",\"order\":" + route.order) + "}";
     return "{\"routes\":[" + out + "]}";
-}
-
-bool WaitUntil(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 // The web server of one test, its address installed as the web base address.
