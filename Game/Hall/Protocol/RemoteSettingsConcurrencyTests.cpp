@@ -10,6 +10,7 @@
 #include "Game/Hall/Protocol/RemoteSettings.h"
 #include "Game/Hall/Protocol/ServerClient.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
+#include "Host/ScriptRuntime/Core/String.h"
 
 namespace GameHall::Testing
 {
