@@ -49,6 +49,9 @@ constexpr int32_t kChargedKind = 1;
 constexpr int32_t kUnchargedKind = 6;
 constexpr int32_t kLogonRetryLaterCode = 30;
 constexpr const char16_t* kNoteRefusedText = u"提交失败";
+constexpr const char16_t* kFormDoneText = u"提交成功";
+constexpr const char16_t* kFormRefusedText = u"提交被拒绝";
+constexpr const char16_t* kFormInvalidText = u"提交的内容有误";
 constexpr int32_t kLogonFirstNumber = 4;
 constexpr int32_t kLogonLastNumber = 5471;
 constexpr const char16_t* kEntryOkText = u"已获得大厅服务器地址";
@@ -61,12 +64,6 @@ std::function<std::u16string()>& DeviceIdSource()
     return source;
 }
 
-int32_t CurrentUserId()
-{
-    const sr::Ref<GameCore::IUserInfo> user = GameCore::CurrentUser::get_Instance()->get_UserData();
-    return user ? user->get_UserId() : 0;
-}
-
 // The same list key replaces the listed room; a new one is added.
 void ListRoom(const sr::Ref<GameCore::RoomInfo>& room)
 {
@@ -77,6 +74,12 @@ void ListRoom(const sr::Ref<GameCore::RoomInfo>& room)
         rooms->Update(room);
 }
 } // namespace
+
+int32_t CurrentUserId()
+{
+    const sr::Ref<GameCore::IUserInfo> user = GameCore::CurrentUser::get_Instance()->get_UserData();
+    return user ? user->get_UserId() : 0;
+}
 
 KV_REFLECT(HallClient, "Kolvi.Game.Hall", "HallClient", GameCore::kGameAssembly)
 {
@@ -730,5 +733,42 @@ void HallClient::OnPushSeven(const GamePlatform::NetMessage& message)
 {
     if (const auto record = SizedRecord<MSG_GP_S_PUSH_SEVEN>(message))
         PostValues<PushSevenEvent>(std::vector<int64_t>(std::begin(record->Values), std::end(record->Values)));
+}
+void HallClient::SendAmountRequest(int32_t subId, int64_t amount)
+{
+    SendStruct(kAccountStateMain, subId, MSG_GP_C_AMOUNT_REQ{CurrentUserId(), amount});
+}
+
+void HallClient::SendFormOne(const std::u16string& text)
+{
+    MSG_GP_C_FORM_REQ record{};
+    record.Form = 1;
+    if (CopyText(record.Second, text))
+        SendForm(record);
+}
+
+void HallClient::SendFormTwo(const std::u16string& first, const std::u16string& second)
+{
+    MSG_GP_C_FORM_REQ record{};
+    record.Form = 2;
+    if (CopyText(record.First, first) && CopyText(record.Second, second))
+        SendForm(record);
+}
+
+void HallClient::SendForm(const MSG_GP_C_FORM_REQ& record)
+{
+    SendAndListen(kFormMain, kFormSub, record, Bind(&HallClient::OnFormReply));
+}
+
+void HallClient::OnFormReply(const GamePlatform::NetMessage& message)
+{
+    switch (message.Param())
+    {
+    case 0: PostResult<GameCore::HallResultEvent>(true, kFormDoneText); break;
+    case 1: PostResult<GameCore::HallResultEvent>(false, kFormRefusedText); break;
+    case 2: PostResult<GameCore::HallResultEvent>(false, LogonResultText(kLogonRetryLaterCode)); break;
+    case 3: PostResult<GameCore::HallResultEvent>(false, kFormInvalidText); break;
+    default: PostResult<GameCore::HallResultEvent>(false, {}); break;
+    }
 }
 } // namespace GameHall

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Game/Core/Data/RoomList.h"
+#include "Game/Hall/Protocol/AccountRecords.h"
 #include "Game/Hall/HallServices.h"
 #include "Host/ScriptRuntime/Core/Delegate.h"
 #include "Game/Hall/Protocol/ServerClient.h"
@@ -31,6 +32,9 @@ struct LoginFields
     int32_t platformNumber = 0;
     std::u16string platformText, platformId;
 };
+
+// The signed-in user's id, 0 when no one is signed in.
+int32_t CurrentUserId();
 
 class HallClient final : public HallConnection, public ServerClient
 {
@@ -104,6 +108,16 @@ public:
     void SendNote(const std::u16string& text);
     void RequestNumberLists();
 
+    // The two-form request 138/1 (form 1 one text, form 2 two); the reply posts `FormResult` by
+    // its `Param`. A text that does not fit its field sends nothing.
+    // The panels' amount request on 136/6 or 136/7 (the sender chooses), no listener.
+    void SendAmountRequest(int32_t subId, int64_t amount);
+
+    static constexpr int32_t kFormMain = 138;
+    static constexpr int32_t kFormSub = 1;
+    void SendFormOne(const std::u16string& text);
+    void SendFormTwo(const std::u16string& first, const std::u16string& second);
+
     // The listeners of the room counts (101/4: list key, first count) and of the hall's texts
     // (103/1). A listener removed is the last one added that equals it.
     void add_RoomCountChanged(RoomCountCallback* listener);
@@ -153,6 +167,8 @@ private:
     void OnNoteReply(const GamePlatform::NetMessage& message);
     void OnPushSix(const GamePlatform::NetMessage& message);
     void OnPushSeven(const GamePlatform::NetMessage& message);
+    void OnFormReply(const GamePlatform::NetMessage& message);
+    void SendForm(const MSG_GP_C_FORM_REQ& record);
     // The room query record of the signed-in user for the room.
     static MSG_GP_C_ROOM_QUERY_REQ RoomQuery(GameCore::IRoomInfo& room);
     GamePlatform::MessageHandler Bind(void (HallClient::*handler)(const GamePlatform::NetMessage&));

@@ -7,10 +7,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "Game/Hall/Protocol/AccountRecords.h"
 #include "Game/Hall/Protocol/BankRecords.h"
 #include "Game/Hall/Protocol/ClaimRecords.h"
 #include "Game/Hall/Protocol/HallQueryRecords.h"
+#include "Game/Hall/Protocol/ItemRecords.h"
 #include "Game/Hall/Protocol/Main136Records.h"
+#include "Game/Hall/Protocol/NoticeRecords.h"
 #include "Game/Hall/Protocol/TimerService.h"
 
 namespace GameHall::Testing
@@ -102,6 +105,40 @@ const RecordCase kRecordCases[] = {
     {"PushSixLast", 16, 12, WireBytes({0xFF, 0xFF, 0xFF, 0x7F}), RoundTrip<MSG_GP_S_PUSH_SIX>([](auto& r) { r.Values[3] = 0x7FFFFFFF; })},
     {"PushSevenLast", 20, 16, WireBytes({1, 0, 0, 0x80}),
      RoundTrip<MSG_GP_S_PUSH_SEVEN>([](auto& r) { r.Values[4] = static_cast<int32_t>(0x80000001u); })},
+    {"PasswordNewDigestAt108", 188, 108, WireBytes({'f', '0'}),
+     RoundTrip<MSG_GP_C_PASSWORD_REQ>([](auto& r) { CopyText(r.NewDigest, u"f0"); })},
+    {"LookupFormAt65", 67, 65, WireBytes({1, 0}), RoundTrip<MSG_GP_LOOKUP>([](auto& r) { r.Form = 1; })},
+    {"SubmitTextAt8", 58, 8, WireBytes({'s', 0}), RoundTrip<MSG_GP_C_SUBMIT_REQ>([](auto& r) { r.Text[0] = 's'; })},
+    {"SubmitReplySecondAt8", 16, 8, WireBytes({0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
+     RoundTrip<MSG_GP_S_SUBMIT_RES>([](auto& r) { r.Second = -2; })},
+    {"TextQueryValueAt147", 151, 147, WireBytes({4, 0, 0, 0}), RoundTrip<MSG_GP_TEXT_QUERY>([](auto& r) { r.Value = 4; })},
+    {"FormKindAt64AndSecondAt68", 168, 64, WireBytes({2, 0, 0, 0, 'b'}), RoundTrip<MSG_GP_C_FORM_REQ>([](auto& r) {
+         r.Form = 2;
+         r.Second[0] = 'b';
+     })},
+    {"ItemStateAt70", 82, 70, WireBytes({0xFF, 0xFF, 0xFF, 0xFF, 9, 0, 0, 0}), RoundTrip<MSG_GP_ITEM>([](auto& r) {
+         r.State = -1;
+         r.Price = 9;
+     })},
+    {"ItemRequestCountAt12AndUseAt16", 17, 12, WireBytes({1, 0, 0, 0, 1}), RoundTrip<MSG_GP_C_ITEM_REQ>([](auto& r) {
+         r.Count = 1;
+         r.Use = 1;
+     })},
+    {"BroadcastLengthAt12", 302, 12, WireBytes({0x00, 0x01, 'm'}), RoundTrip<MSG_GP_BROADCAST>([](auto& r) {
+         r.Length = 256;
+         r.SenderName[0] = 'm';
+     })},
+    {"BroadcastTextAt46", 302, 45, WireBytes({0, 't'}), RoundTrip<MSG_GP_BROADCAST>([](auto& r) { r.Text[0] = 't'; })},
+    {"OfferSecondAt16", 24, 16, WireBytes({0, 0, 0, 0, 1, 0, 0, 0}),
+     RoundTrip<MSG_GP_S_OFFER_RES>([](auto& r) { r.Second = int64_t(1) << 32; })},
+    {"ValueNoticeSecondAt12", 16, 12, WireBytes({0xFB, 0xFF, 0xFF, 0xFF}), RoundTrip<MSG_GP_S_VALUE_NOTICE>([](auto& r) { r.Second = -5; })},
+    {"AmountMinusFiveAt4", 12, 4, WireBytes({0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
+     RoundTrip<MSG_GP_C_AMOUNT_REQ>([](auto& r) { r.Amount = -5; })},
+    {"AmountTwoToThe32At4", 12, 4, WireBytes({0, 0, 0, 0, 1, 0, 0, 0}),
+     RoundTrip<MSG_GP_C_AMOUNT_REQ>([](auto& r) { r.Amount = int64_t(1) << 32; })},
+    {"ListTimeAt240", 248, 240, WireBytes({0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
+     RoundTrip<MSG_GP_S_LIST_RES>([](auto& r) { r.FileTime = -5; })},
+    {"ListLastNameAt174", 248, 174, WireBytes({'z', 0}), RoundTrip<MSG_GP_S_LIST_RES>([](auto& r) { r.Names[3][0] = 'z'; })},
     {"BankInfoGoldAt12", 74, 12, WireBytes({0, 0, 0, 0, 1, 0, 0, 0}),
      RoundTrip<MSG_GP_S_BANK_INFO_RES>([](auto& r) { r.Gold = int64_t(1) << 32; })},
     {"BankInfoValueAt70", 74, 70, WireBytes({0xFB, 0xFF, 0xFF, 0xFF}), RoundTrip<MSG_GP_S_BANK_INFO_RES>([](auto& r) { r.Value = -5; })},

@@ -2,6 +2,7 @@
 // its requests on the wire against the scripted hall server.
 #include "Game/Hall/Protocol/HallTestSupport.h"
 
+#include "Game/Hall/Protocol/ListService.h"
 #include "Game/Hall/Protocol/Main136Records.h"
 
 namespace GameHall::Testing
@@ -111,7 +112,9 @@ TEST_F(Main136Test, TheRequestsCarryTheirRecordsAndTooLongTextsSendNothing)
         fullHex += "c5c6";
     PeerProcess peer("{\"listeners\":{\"hall\":{\"connections\":[" +
                      Steps({Expect(136, 0, HexI32(kOwnUser) + HexI32(7) + HexText("Baccarat", 15)),
-                            Expect(136, 2, HexI32(kOwnUser) + HexI32(20) + fullHex), Expect(136, 4, HexI32(kOwnUser))}) +
+                            Expect(136, 2, HexI32(kOwnUser) + HexI32(20) + fullHex), Expect(136, 4, HexI32(kOwnUser)),
+                            Expect(136, 6, HexI32(kOwnUser) + "fbffffffffffffff"),
+                            Expect(136, 7, HexI32(kOwnUser) + "0000000001000000")}) +
                      "]}}}");
     hall->SetServer("127.0.0.1", peer.Port("hall"));
     hall->Connect();
@@ -121,10 +124,39 @@ TEST_F(Main136Test, TheRequestsCarryTheirRecordsAndTooLongTextsSendNothing)
     hall->SendNote(full + u"a");
     hall->SendNote(full);
     hall->RequestNumberLists();
+    hall->SendAmountRequest(6, -5);
+    hall->SendAmountRequest(7, int64_t(1) << 32);
     hall->Close();
     const std::vector<PeerProcess::Header>& headers = peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
-    EXPECT_EQ(SentPairs(headers), (std::vector<std::string>{"136/0", "136/2", "136/4"}));
+    EXPECT_EQ(SentPairs(headers), (std::vector<std::string>{"136/0", "136/2", "136/4", "136/6", "136/7"}));
+}
+TEST_F(Main136Test, TheListRequestListensForItsReplyWhichIsPostedWholeAndOnlyAtItsSize)
+{
+    // The list reply as the scripted server sends it: value, text, four names, numbers, time.
+    const int64_t fileTime = 133'000'000'000'000'000; // a date in 2022
+    std::vector<std::string> reply = {I32(-7), Text(20, "list"), Text(50, "alpha"), Text(50, "beta"), Text(50, "gamma"),
+                                      Text(50, "delta"), I32(1), I32(-2), I32(3), I32(1 << 30), I64(fileTime)};
+    const std::vector<std::string> shorter(reply.begin(), reply.end() - 1);
+    PeerProcess peer("{\"listeners\":{\"hall\":{\"connections\":[" +
+                     Steps({Expect(136, 8, HexI32(kOwnUser)),
+                            Send({Message(136, 8, 0, Join(shorter, {Zeros(7)})), Message(136, 8, 0, reply)})}) +
+                     "]}}}");
+    hall->SetServer("127.0.0.1", peer.Port("hall"));
+    hall->Connect();
+    ASSERT_TRUE(PumpUntil(events, [&] { return hall->IsConnected(); }));
+    ListService::get_Instance().Request();
+    ASSERT_TRUE(PumpUntil(events, [&] { return events.Count<ListEvent>() == 1; }));
+    hall->Close();
+    peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << peer.Mismatches().front();
+    EXPECT_EQ(log.CountContaining("message length 247 differs from 248"), 1u);
+    const MSG_GP_S_LIST_RES& list = events.Last<ListEvent>()->List;
+    EXPECT_EQ(list.First, uint32_t(-7));
+    EXPECT_STREQ(reinterpret_cast<const char*>(list.Text), "list");
+    EXPECT_STREQ(reinterpret_cast<const char*>(list.Names[3]), "delta");
+    EXPECT_EQ(list.Numbers[3], 1 << 30);
+    EXPECT_EQ(list.FileTime, fileTime);
 }
 } // namespace
 } // namespace GameHall::Testing

@@ -38,6 +38,10 @@ struct RoomWire
     // The values at offsets 28 and 160 that the room queries send back.
     static int32_t Value28(GameCore::IRoomInfo& room) { return room.get_Number7(); }
     static int32_t Value160(GameCore::IRoomInfo& room) { return room.get_Number8(); }
+    // The values at offsets 148, 152 and 156, kept as they came.
+    static int32_t Value148(GameCore::IRoomInfo& room) { return room.get_Number13(); }
+    static int32_t Value152(GameCore::IRoomInfo& room) { return room.get_Number14(); }
+    static int32_t Value156(GameCore::IRoomInfo& room) { return room.get_Number15(); }
     // The byte at offset 147: 1 allows the 181/2 request.
     static bool NoticeEnabled(GameCore::IRoomInfo& room) { return room.get_IsPrivate(); }
 };

@@ -50,6 +50,16 @@ ServiceUrls& ServiceUrls::get_Instance()
     return urls;
 }
 
+const std::u16string ServiceUrls::PayNotifyPath = HallWeb::kPayNotifyPath;
+
+std::u16string ServiceUrls::GetFormattedUrl() const
+{
+    const std::u16string format = HallWeb::kFormattedFormat;
+    const size_t placeholder = format.find(u"%s");
+    return Text2 + format.substr(0, placeholder) + HallWeb::kFormattedFirst + HallWeb::kFormattedSecond +
+           format.substr(placeholder + 2);
+}
+
 int32_t ClientTagOf(int32_t handshakeNumber, int32_t protocolVersion)
 {
     const uint32_t difference = static_cast<uint32_t>(handshakeNumber) - static_cast<uint32_t>(protocolVersion);

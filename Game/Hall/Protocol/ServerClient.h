@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Game/Hall/HallRules.h"
+#include "Game/Hall/Protocol/HallWebNames.h"
 #include "Game/Hall/Protocol/HallWire.h"
 #include "Game/Platform/Network/NetClient.h"
 
@@ -27,12 +28,29 @@ struct ServerConfig
     std::string ClientText = HallWire::kClientText;
 };
 
-// The service texts of the entry reply; each reply replaces them.
+// The service texts of the entry reply (each reply replaces them) and the web addresses, each
+// the web base address (`Text2`, built in until the entry reply) followed by its path.
 struct ServiceUrls
 {
     static ServiceUrls& get_Instance();
+    static const std::u16string PayNotifyPath;
 
-    std::u16string Text1, Text2, Text3, DownloadBase;
+    std::u16string Text1, Text2 = HallWeb::kBaseAddress, Text3, DownloadBase;
+    std::u16string PagePath = HallWeb::kPagePath;
+    std::u16string PortalPath = HallWeb::kPortalPath;
+
+    std::u16string GetPageUrl() const { return Text2 + PagePath; }
+    std::u16string GetPortalUrl() const { return Text2 + PortalPath; }
+    std::u16string GetPayNotifyUrl() const { return Text2 + PayNotifyPath; }
+    std::u16string GetFormattedUrl() const;
+    std::u16string GetPostUrl() const { return Text2 + HallWeb::kPostPath; }
+    std::u16string GetQueryUrl() const { return Text2 + HallWeb::kQueryPath; }
+    std::u16string GetSettingsUrl() const { return Text2 + HallWeb::kSettingsPath; }
+    std::u16string GetProfileUrl() const { return Text2 + HallWeb::kProfilePath; }
+    std::u16string GetFormUrl() const { return Text2 + HallWeb::kFormPath; }
+    std::u16string GetVoiceUrl() const { return Text2 + HallWeb::kVoicePath; }
+    // A format text: its one placeholder takes the picture's name.
+    std::u16string GetAvatarUrl() const { return Text2 + HallWeb::kAvatarPath; }
 };
 
 // The client tag of a handshake number: the difference to the protocol version, read unsigned,

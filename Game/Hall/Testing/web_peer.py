@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""The operator's web server for the hall's web service tests (standard library only, loopback only).
+
+Usage: web_peer.py SCRIPT, where SCRIPT is a JSON text {"routes": [ROUTE, ...]} and each ROUTE is
+{"path": "/hall/settings", "params": {"type": "texts", ...}, "body": "...", "status": 200} with an
+optional "order": the parameter names in the order the request must send them.
+A request (GET or POST) is answered by the routes whose path equals the request's and whose
+params equal the request's parameters (query string and form body together) exactly: the first
+of them not yet used, else the last of them again. A request no route matches gets 404.
+Prints "port N" once listening on 127.0.0.1 and serves until its standard input closes or its
+lifetime ends. Shares no code with the client.
+"""
+import http.server
+import json
+import socketserver
+import sys
+import threading
+import urllib.parse
+
+LIFETIME_SECONDS = 300
+MAX_BODY = 1 << 20
+lock = threading.Lock()
+used = set()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    routes = []
+
+    def log_message(self, *args):
+        pass
+
+    def reply(self, status, body):
+        data = body.encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json; charset=utf-8")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def answer(self):
+        url = urllib.parse.urlsplit(self.path)
+        pairs = urllib.parse.parse_qsl(url.query, keep_blank_values=True)
+        length = int(self.headers.get("Content-Length", "0") or "0")
+        if length:
+            body = self.rfile.read(min(length, MAX_BODY)).decode("utf-8", "replace")
+            pairs += urllib.parse.parse_qsl(body, keep_blank_values=True)
+        params = dict(pairs)
+        names = [name for name, _ in pairs]
+        matching = [index for index, route in enumerate(self.routes)
+                    if route["path"] == url.path and route.get("params", {}) == params
+                    and route.get("order", names) == names]
+        if not matching:
+            self.reply(404, "no route for " + url.path + " " + json.dumps(params))
+            return
+        with lock:
+            fresh = [index for index in matching if index not in used]
+            chosen = fresh[0] if fresh else matching[-1]
+            used.add(chosen)
+        route = self.routes[chosen]
+        self.reply(route.get("status", 200), route.get("body", ""))
+
+    do_GET = answer
+    do_POST = answer
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    Handler.routes = json.loads(sys.argv[1])["routes"]
+    server = Server(("127.0.0.1", 0), Handler)
+    print("port %d" % server.server_address[1], flush=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    done = threading.Event()
+
+    def wait_for_input_end():
+        sys.stdin.read()
+        done.set()
+
+    threading.Thread(target=wait_for_input_end, daemon=True).start()
+    done.wait(LIFETIME_SECONDS)
+    server.shutdown()
+
+
+if __name__ == "__main__":
+    main()
