@@ -33,7 +33,6 @@ KV_REFLECT(UserStoodEvent, kCoreNamespace, "UserStoodEvent", kGameAssembly) {}
 KV_REFLECT(TableNoticeEvent, kCoreNamespace, "TableNoticeEvent", kGameAssembly) {}
 KV_REFLECT(UserChairEvent, kCoreNamespace, "UserChairEvent", kGameAssembly) {}
 KV_REFLECT(PlayedRoundsEvent, kCoreNamespace, "PlayedRoundsEvent", kGameAssembly) {}
-KV_REFLECT(HallRecordEvent, kCoreNamespace, "HallRecordEvent", kGameAssembly) {}
 KV_REFLECT(HallStatusMessageEvent, kCoreNamespace, "HallStatusMessageEvent", kGameAssembly) {}
 KV_REFLECT(HallByteNumberEvent, kCoreNamespace, "HallByteNumberEvent", kGameAssembly) {}
 KV_REFLECT(HallByteEvent, kCoreNamespace, "HallByteEvent", kGameAssembly) {}
@@ -51,14 +50,6 @@ std::string HexText(std::span<const uint8_t> bytes)
         text += digits[byte >> 4];
         text += digits[byte & 15];
     }
-    return text;
-}
-
-std::string HallRecordEvent::DescribeFields()
-{
-    std::string text = RecordEvent::DescribeFields();
-    for (const int32_t value : Values)
-        text += " " + std::to_string(value);
     return text;
 }
 

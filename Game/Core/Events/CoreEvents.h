@@ -93,18 +93,6 @@ class FirstNoticeEvent final : public RecordEvent<EventId::FirstNotice, 28>
     KV_CLASS(FirstNoticeEvent, GameEvent)
 };
 
-// 0x80000017: the hall reply's 40-byte record (two 16-byte parts, then 8 bytes), then four values
-// that the reply does not fill and that stay 0.
-class HallRecordEvent final : public RecordEvent<EventId::HallRecord, 40>
-{
-    KV_CLASS(HallRecordEvent, GameEvent)
-public:
-    std::array<int32_t, 4> Values{};
-
-protected:
-    std::string DescribeFields() override;
-};
-
 // 0x8000000F and 0x80000010: a number, a one-byte flag (1 is on) and a 64-bit value.
 template<EventId Key>
 class FlagNoticeEvent : public KeyedEvent<EventId, Key>

@@ -77,14 +77,6 @@ TEST(CoreEventDispose, EachClassReleasesExactlyItsReferencesAndASecondReleaseCha
          },
          [](GameEvent* e) { return std::vector<const sr::Object*>{As<HallResultValueEvent>(e)->Message.Get()}; },
          "HallResultValue True \"\" -7"},
-        {"hall record keeps its bytes and values", EventId::HallRecord,
-         [] {
-             const sr::Ref<HallRecordEvent> e = sr::New<HallRecordEvent>();
-             e->Record[0] = 0xAB;
-             e->Record[39] = 0x01;
-             return e;
-         },
-         nullptr, "HallRecord AB" + std::string(76, '0') + "01 0 0 0 0"},
         {"result byte and user id are kept", EventId::HallByteNumber,
          [] {
              const sr::Ref<HallByteNumberEvent> e = sr::New<HallByteNumberEvent>();
