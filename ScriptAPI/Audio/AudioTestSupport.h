@@ -3,7 +3,7 @@
 // classes of a source and a clip (so sources can be added as components and clips made), and
 // recording engine sides of the audio calls. Each call is logged with its arguments; the source
 // is silent and reports playing for its clip's length on a test clock.
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -39,7 +39,7 @@ protected:
     ~SampleClip() override = default;
 };
 
-// A clip is its counts; its samples are not kept.
+// A clip: its counts and its interleaved samples.
 class AudioClip : public SampleClip
 {
     KV_DECLARE_OBJECT_CLASS(AudioClip, SampleClip)
@@ -50,6 +50,7 @@ public:
     int32_t samples = 0;
     int32_t channels = 0;
     int32_t frequency = 0;
+    std::vector<float> data;
 
 protected:
     ~AudioClip() override = default;
@@ -137,10 +138,9 @@ inline std::string Describe(sr::Array<float>* samples)
 template <class... A>
 void Record(const char* name, A... arguments)
 {
-    std::string entry = std::string(name) + "(";
-    const char* separator = "";
-    ((entry += separator + Describe(arguments), separator = ", "), ...);
-    g_Calls.push_back(entry + ")");
+    std::string list;
+    ((list += (list.empty() ? "" : ", ") + Describe(arguments)), ...);
+    g_Calls.push_back(std::string(name) + "(" + list + ")");
 }
 
 // The engine object of a live handle; a null or dead one raises as the engine does.
@@ -162,9 +162,28 @@ inline void ClipInit(KolviEngine::AudioClip* clip, sr::String* name, int32_t sam
 {
     Record("Init_Internal", name, samples, channels, frequency, stream);
     AudioClip& native = Native<AudioClip>(clip);
+    native.SetName(name->ToUtf8().c_str());
     native.samples = samples;
     native.channels = channels;
     native.frequency = frequency;
+    native.data.assign(size_t(samples) * size_t(channels), 0.0f);
+}
+// The array's length of samples from the offset (in samples of all channels); false when they
+// do not all lie in the clip.
+inline bool ClipData(KolviEngine::AudioClip* clip, sr::Array<float>* array, int32_t offset, bool write)
+{
+    AudioClip& native = Native<AudioClip>(clip);
+    const size_t start = size_t(std::max(offset, 0)) * size_t(native.channels);
+    if (!array || offset < 0 || start + array->Length() > native.data.size())
+        return false;
+    for (size_t i = 0; i < array->Length(); ++i)
+    {
+        if (write)
+            native.data[start + i] = (*array)[i];
+        else
+            (*array)[i] = native.data[start + i];
+    }
+    return true;
 }
 inline float ClipLength(KolviEngine::AudioClip* clip)
 {
@@ -218,14 +237,12 @@ inline void InstallRecordingAudio()
         sr::RegisterInternalCall("KolviEngine.AudioClip::GetData",
                                  +[](KolviEngine::AudioClip* clip, sr::Array<float>* data, int32_t offset) {
                                      Record("GetData", data, offset);
-                                     Native<AudioClip>(clip);
-                                     return true;
+                                     return ClipData(clip, data, offset, false);
                                  });
         sr::RegisterInternalCall("KolviEngine.AudioClip::SetData",
                                  +[](KolviEngine::AudioClip* clip, sr::Array<float>* data, int32_t offset) {
                                      Record("SetData", data, offset);
-                                     Native<AudioClip>(clip);
-                                     return true;
+                                     return ClipData(clip, data, offset, true);
                                  });
         sr::RegisterInternalCall("KolviEngine.AudioLowPassFilter::set_cutoffFrequency",
                                  +[](KolviEngine::AudioLowPassFilter*, float frequency) {

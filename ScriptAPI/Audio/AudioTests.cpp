@@ -113,9 +113,12 @@ TEST_F(AudioClassesTest, CreateMakesTheEngineClipThenInitialisesItWithTheArgumen
     EXPECT_FALSE(clip->m_PCMSetPositionCallback);
 
     sr::Ref<sr::Array<float>> samples = sr::Array<float>::New(8);
-    EXPECT_TRUE(clip->GetData(samples.Get(), 3));
+    (*samples)[7] = 0.5f;
     EXPECT_TRUE(clip->SetData(samples.Get(), 5));
-    EXPECT_EQ(Taken(), (CallLog{"get_length()", "get_samples()", "GetData(float[8], 3)", "SetData(float[8], 5)"}));
+    (*samples)[7] = 0.0f;
+    EXPECT_TRUE(clip->GetData(samples.Get(), 5));
+    EXPECT_EQ((*samples)[7], 0.5f);
+    EXPECT_EQ(Taken(), (CallLog{"get_length()", "get_samples()", "SetData(float[8], 5)", "GetData(float[8], 5)"}));
 }
 
 TEST_F(AudioClassesTest, TheEnginesRequestsReachTheCallbacksAndAreIgnoredWithoutThem)
