@@ -8,26 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "Game/Platform/Threads/HostBehaviours.h"
+#include "Game/Platform/Sound/SoundTestFixture.h"
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
-#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
-#include "ScriptAPI/Audio/AudioTestSupport.h"
-#include "ScriptAPI/EngineTestFixture.h"
-#include "Testing/FrameDriver.h"
 
 namespace GamePlatform {
 namespace {
 
 using CallLog = std::vector<std::string>;
-constexpr double kFrameSeconds = 0.05;
 
-class SoundSourceTest : public ScriptApiTesting::EngineTest
+class SoundSourceTest : public SoundEngineTest
 {
 protected:
-    SoundSourceTest() : EngineTest(&RegisterClasses, {kPlatformAssembly})
+    SoundSourceTest()
     {
-        AudioTesting::InstallRecordingAudio();
-        AudioTesting::g_Seconds = 0;
         KolviEngine::GameObject* object = NewGameObject("Effect");
         m_Sound = sr::Autorelease(object->AddComponent<SoundSource>());
         m_Sound->Source = object->AddComponent<KolviEngine::AudioSource>();
@@ -36,30 +29,7 @@ protected:
         m_DestroysBefore = ScriptApiTesting::g_DestroyCalls;
     }
 
-    static void RegisterClasses(ClassRegistry& registry)
-    {
-        RegisterScriptingClasses(registry);
-        RegisterUserBehaviourClass(registry);
-        AudioTesting::RegisterAudioStandIns(registry);
-    }
-    // Frames of 50 ms on the frame clock and the sources' clock alike.
-    void RunFrames(int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            AudioTesting::g_Seconds += kFrameSeconds;
-            m_Frames.RunFrame(kFrameSeconds);
-        }
-    }
     int Recycled() const { return ScriptApiTesting::g_DestroyCalls - m_DestroysBefore; }
-    static CallLog Taken()
-    {
-        CallLog taken = std::move(AudioTesting::g_Calls);
-        AudioTesting::g_Calls.clear();
-        return taken;
-    }
-
-    FrameDriver m_Frames;
     SoundSource* m_Sound = nullptr;
     KolviEngine::AudioClip* m_Clip = nullptr;
     int m_DestroysBefore = 0;
@@ -78,7 +48,7 @@ TEST_F(SoundSourceTest, PlaySetsTheSourceWithTheVolumeScaledUnlessTheScaleIsZero
     {
         SCOPED_TRACE(c.scale);
         m_Sound->Play(m_Clip, true, c.volume, 1.25f, c.scale);
-        EXPECT_EQ(Taken(), (CallLog{"set_clip(clip)", c.setVolume, "set_pitch(1.25)", "set_loop(true)", "Play(0)"}));
+        EXPECT_EQ(TakenCalls(), (CallLog{"set_clip(clip)", c.setVolume, "set_pitch(1.25)", "set_loop(true)", "Play(0)"}));
         EXPECT_TRUE(m_Sound->get_IsPlaying());
         EXPECT_EQ(m_Sound->get_ClipName()->ToUtf8(), "chip");
     }
@@ -88,7 +58,7 @@ TEST_F(SoundSourceTest, ANullClipFailsAfterClipVolumeAndPitchAreSet)
 {
     EXPECT_EQ(sr::RaisedClassName([&] { m_Sound->Play(nullptr, false, 1.0f, 1.0f, 1.0f); }),
               "System.NullReferenceException");
-    EXPECT_EQ(Taken(), (CallLog{"set_clip(null)", "set_volume(1)", "set_pitch(1)"}));
+    EXPECT_EQ(TakenCalls(), (CallLog{"set_clip(null)", "set_volume(1)", "set_pitch(1)"}));
     EXPECT_FALSE(m_Sound->get_IsPlaying());
 }
 
@@ -113,9 +83,9 @@ TEST_F(SoundSourceTest, APausedSoundStaysUntilResumedAndIsRecycledAtTheFirstFram
     RunFrames(20); // far past the clip's length: the pause holds it
     EXPECT_EQ(Recycled(), 0);
     EXPECT_TRUE(m_Sound->get_IsPaused());
-    Taken();
+    TakenCalls();
     m_Sound->Resume();
-    EXPECT_EQ(Taken(), CallLog{"Play(0)"});
+    EXPECT_EQ(TakenCalls(), CallLog{"Play(0)"});
     EXPECT_FALSE(m_Sound->get_IsPaused());
     RunFrames(1);
     EXPECT_EQ(Recycled(), 1);
@@ -124,13 +94,13 @@ TEST_F(SoundSourceTest, APausedSoundStaysUntilResumedAndIsRecycledAtTheFirstFram
 TEST_F(SoundSourceTest, ResumeWithoutAPauseDoesNothingAndStopRecyclesAtOnce)
 {
     m_Sound->Play(m_Clip, true, 1.0f, 1.0f, 1.0f);
-    Taken();
+    TakenCalls();
     m_Sound->Resume();
-    EXPECT_EQ(Taken(), CallLog{});
+    EXPECT_EQ(TakenCalls(), CallLog{});
     RunFrames(10); // a looping clip plays on
     EXPECT_EQ(Recycled(), 0);
     m_Sound->Stop();
-    EXPECT_EQ(Taken(), CallLog{"Stop()"});
+    EXPECT_EQ(TakenCalls(), CallLog{"Stop()"});
     EXPECT_EQ(Recycled(), 1);
     EXPECT_FALSE(m_Sound->get_IsPlaying());
     RunFrames(2);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Game/Platform/Bridge/VoiceMessages.h"
+#include "Game/Platform/Sound/VoicePlayer.h"
 #include "Game/Platform/Threads/HostBehaviours.h"
 #include "Game/Platform/Threads/PlatformLog.h"
 #include "ScriptAPI/Application.h"
@@ -24,22 +25,17 @@ KV_REFLECT(VoiceRecorder, "GamePlatform", "VoiceRecorder", kPlatformAssembly)
 }
 
 namespace {
-VoiceRecorder::Hooks g_Hooks;
+VoiceRecorder::Hooks g_RecorderHooks;
 
-void Call(const std::function<void()>& hook)
-{
-    if (hook)
-        hook();
-}
 float Now()
 {
-    return g_Hooks.realtimeSinceStartup ? g_Hooks.realtimeSinceStartup() : 0.0f;
+    return g_RecorderHooks.realtimeSinceStartup ? g_RecorderHooks.realtimeSinceStartup() : 0.0f;
 }
 } // namespace
 
 void VoiceRecorder::SetHooks(Hooks hooks)
 {
-    g_Hooks = std::move(hooks);
+    g_RecorderHooks = std::move(hooks);
 }
 
 void VoiceRecorder::Awake()
@@ -59,7 +55,7 @@ void VoiceRecorder::Update()
     m_LastUpdateTime = Now();
     if (m_LastUpdateTime - m_StartTime < float(VoiceConfig::MaxRecordSeconds))
         return;
-    Call(m_AutoStopCallback);
+    RunHook(m_AutoStopCallback);
     StopRecording();
 }
 
@@ -67,8 +63,8 @@ bool VoiceRecorder::StartRecording(ThreadAction autoStopCallback)
 {
     if (m_MicrophoneCount == 0)
     {
-        if (g_Hooks.showTip)
-            g_Hooks.showTip(kNoMicrophoneTip, false, true, false, 3.0f);
+        if (g_RecorderHooks.showTip)
+            g_RecorderHooks.showTip(kNoMicrophoneTip, false, true, false, 3.0f);
         return false;
     }
     if (m_Recording)
@@ -78,7 +74,7 @@ bool VoiceRecorder::StartRecording(ThreadAction autoStopCallback)
     }
     m_AutoStopCallback = std::move(autoStopCallback);
     WriteLog(LogLevel::Error, kTag, "recording starts");
-    Call(g_Hooks.pauseSounds);
+    RunHook(g_RecorderHooks.pauseSounds);
     m_RecordingClip =
         KolviEngine::Microphone::Start(nullptr, false, VoiceConfig::MaxRecordSeconds, VoiceConfig::SampleRate);
     m_Recording = true;
@@ -107,17 +103,15 @@ std::optional<std::vector<uint8_t>> VoiceRecorder::StopRecording()
     const int32_t count = position > 0 ? position : m_RecordingClip->get_samples();
     const sr::Ref<sr::Array<float>> samples = sr::Array<float>::New(uintptr_t(count));
     m_RecordingClip->GetData(samples.Get(), 0);
-    m_TrimmedClip = KolviEngine::AudioClip::Create(sr::Autorelease(sr::String::FromUtf8(kTrimmedClipName)), count, 1,
-                                                   VoiceConfig::SampleRate, false);
-    m_TrimmedClip->SetData(samples.Get(), 0);
     const std::span<const float> recorded(samples->begin(), samples->end());
+    m_TrimmedClip = VoicePlayer::SamplesToClip(recorded, sr::Autorelease(sr::String::FromUtf8(kTrimmedClipName)));
     if (VoicePayload::Encode(recorded).empty())
     {
         WriteLog(LogLevel::Info, kTag, "the recording holds no samples");
         return std::nullopt;
     }
-    Call(g_Hooks.resumeSounds);
-    return g_Hooks.upload ? g_Hooks.upload(recorded) : std::nullopt;
+    RunHook(g_RecorderHooks.resumeSounds);
+    return g_RecorderHooks.upload ? g_RecorderHooks.upload(recorded) : std::nullopt;
 }
 
 void VoiceRecorder::CancelRecording()
@@ -130,7 +124,7 @@ void VoiceRecorder::CancelRecording()
     WriteLog(LogLevel::Error, kTag, "recording cancelled");
     KolviEngine::Microphone::End(nullptr);
     m_Recording = false;
-    Call(g_Hooks.resumeSounds);
+    RunHook(g_RecorderHooks.resumeSounds);
 }
 
 float VoiceRecorder::GetLevel()

@@ -10,21 +10,19 @@
 #include <vector>
 
 #include "Game/Platform/Bridge/VoiceMessages.h"
+#include "Game/Platform/Sound/SoundTestFixture.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
-#include "Game/Platform/Threads/HostBehaviours.h"
-#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "ScriptAPI/Audio/MicrophoneTestSupport.h"
-#include "ScriptAPI/EngineTestFixture.h"
 
 namespace GamePlatform {
 namespace {
 
 std::vector<int32_t> g_AuthorizationsAsked;
 
-class VoiceRecorderTest : public ScriptApiTesting::EngineTest
+class VoiceRecorderTest : public SoundEngineTest
 {
 protected:
-    VoiceRecorderTest() : EngineTest(&RegisterClasses, {kPlatformAssembly})
+    VoiceRecorderTest()
     {
         static const bool installed = [] {
             sr::RegisterInternalCall("KolviEngine.Application::RequestUserAuthorization",
@@ -36,9 +34,7 @@ protected:
         }();
         (void)installed;
         g_AuthorizationsAsked.clear();
-        AudioTesting::InstallRecordingAudio();
         AudioTesting::InstallRecordingMicrophone();
-        AudioTesting::g_Seconds = 0;
         AudioTesting::g_Recordings.clear();
         soundkit::CaptureDevices::Shared().Clear();
         VoiceRecorder::SetHooks({
@@ -62,12 +58,6 @@ protected:
         AudioTesting::g_Recordings.clear();
     }
 
-    static void RegisterClasses(ClassRegistry& registry)
-    {
-        RegisterScriptingClasses(registry);
-        RegisterUserBehaviourClass(registry);
-        AudioTesting::RegisterAudioStandIns(registry);
-    }
     VoiceRecorder* Recorder(bool withMicrophone = true)
     {
         if (withMicrophone)
