@@ -71,8 +71,9 @@ public:
     }
     bool IsPlaying() const
     {
-        const float length = clip ? EngineClip(clip.Get())->Length() : 0.0f;
-        return playing && !paused && (loop || Elapsed() < double(length));
+        if (!clip || !playing || paused)
+            return false;
+        return loop || Elapsed() < double(EngineClip(clip.Get())->Length());
     }
     static AudioClip* EngineClip(KolviEngine::AudioClip* clip)
     {

@@ -1,5 +1,7 @@
 #include "Game/Platform/Sound/SoundSource.h"
 
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Platform/Sound/PoolHost.h"
 #include "Game/Platform/Threads/HostBehaviours.h"
 
 namespace GamePlatform {
@@ -70,6 +72,14 @@ void SoundSource::Recycle()
 {
     StopCoroutine(WatcherName());
     m_Playing = false;
+    if (BehaviourSingleton<PoolHost>::Exists())
+    {
+        if (const sr::Ref<SpawnPool> pool = BehaviourSingleton<PoolHost>::get_Instance()->get_Pool())
+        {
+            pool->Despawn(get_transform().Get());
+            return;
+        }
+    }
     Destroy(get_gameObject().Get());
 }
 

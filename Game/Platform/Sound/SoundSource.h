@@ -32,7 +32,8 @@ public:
     sr::Ref<KolviEngine::AudioSource> Source;
 
 private:
-    // Stops the watcher and destroys the object (there is no object pool to return it to).
+    // Stops the watcher and returns the object to the pool of the pool host, or destroys it
+    // when there is no host.
     void Recycle();
 
     sr::Ref<sr::String> m_ClipName;

@@ -18,7 +18,8 @@ class SoundEngineTest : public ScriptApiTesting::EngineTest
 protected:
     static constexpr double kFrameSeconds = 0.05;
 
-    SoundEngineTest() : EngineTest(&RegisterClasses, {kPlatformAssembly})
+    explicit SoundEngineTest(std::vector<std::string> assemblies = {kPlatformAssembly})
+        : EngineTest(&RegisterClasses, std::move(assemblies))
     {
         AudioTesting::InstallRecordingAudio();
         AudioTesting::g_Seconds = 0;
