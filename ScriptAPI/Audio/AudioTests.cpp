@@ -97,7 +97,9 @@ TEST_F(AudioClassesTest, CreateReportsTheFirstBadArgumentInOrderAndMakesNothing)
                       &message),
                   c.raised);
         if (c.message)
+        {
             EXPECT_EQ(message, c.message);
+        }
         EXPECT_EQ(Taken(), CallLog{});
     }
 }
