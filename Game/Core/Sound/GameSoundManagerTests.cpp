@@ -45,12 +45,12 @@ protected:
         return manager;
     }
     static std::u16string Key(std::string_view key) { return std::u16string(key.begin(), key.end()); }
-    static size_t SpawnedCount(GameSoundManager* manager)
+    // The effect copies out of the pool now.
+    static size_t SpawnedCount()
     {
         const sr::Ref<GamePlatform::SpawnPool> pool = BehaviourSingleton<PoolHost>::get_Instance()->get_Pool();
         const sr::Ref<KolviEngine::GameObject> effect =
             KolviEngine::GameObject::Find(Text(GameSoundManager::kEffectTemplateName));
-        (void)manager;
         return pool->SpawnedFrom(effect->get_transform().Get()).value_or(GamePlatform::SpawnPool::Copies{}).size();
     }
     static std::vector<std::string> VolumesSet(const CallLog& calls)
@@ -78,7 +78,7 @@ TEST_F(GameSoundManagerTest, EffectsPlayAtTheEffectVolumeTimesTheScaleAndThePosi
     EXPECT_EQ(VolumesSet(TakenCalls()), (std::vector<std::string>{"set_volume(0.5)", "set_volume(0.25)",
                                                                    "set_volume(1)", "set_volume(1)",
                                                                    "set_volume(0.3)"}));
-    EXPECT_EQ(SpawnedCount(manager), 5u);
+    EXPECT_EQ(SpawnedCount(), 5u);
     manager->PlayEffect(nullptr, false, 0.0f);
     EXPECT_EQ(TakenCalls(), CallLog{});
 }
@@ -117,15 +117,15 @@ TEST_F(GameSoundManagerTest, StopAllEffectsReturnsEveryCopyToThePoolForTheNextEf
     GameSoundManager* manager = Manager();
     for (int i = 0; i < 3; ++i)
         manager->PlayEffect(m_Clip, true, 0.0f);
-    EXPECT_EQ(SpawnedCount(manager), 3u);
+    EXPECT_EQ(SpawnedCount(), 3u);
     manager->StopAllEffects();
-    EXPECT_EQ(SpawnedCount(manager), 0u);
+    EXPECT_EQ(SpawnedCount(), 0u);
     const CallLog calls = TakenCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Stop()"), 3);
 
     const int clonesBefore = ScriptApiTesting::g_CloneCalls;
     manager->PlayEffect(m_Clip, false, 0.0f);
-    EXPECT_EQ(SpawnedCount(manager), 1u);
+    EXPECT_EQ(SpawnedCount(), 1u);
     EXPECT_EQ(ScriptApiTesting::g_CloneCalls, clonesBefore);
 }
 
@@ -136,10 +136,10 @@ TEST_F(GameSoundManagerTest, APausedEffectStaysSpawnedAndReturnsWhenItEndsAfterT
     RunFrames(1);
     manager->PauseAllEffects();
     RunFrames(10);
-    EXPECT_EQ(SpawnedCount(manager), 1u);
+    EXPECT_EQ(SpawnedCount(), 1u);
     manager->ResumeAllEffects();
     RunFrames(1);
-    EXPECT_EQ(SpawnedCount(manager), 0u);
+    EXPECT_EQ(SpawnedCount(), 0u);
 }
 
 TEST_F(GameSoundManagerTest, MusicLoopsAtTheMusicVolumeAndANullClipLeavesTheSourceSilent)
