@@ -439,17 +439,44 @@ public:
     sr::Ref<sr::Array<sr::Ref<sr::String>>> GetAllDependencies(sr::String* name);
 };
 
+// Sound data, also clips that scripts create and fill through callbacks. Every member without a
+// body of its own wraps its internal call; the engine sides belong to the audio module (the
+// bodies are in Audio/Audio.cpp, with those of the source and the filter below Behaviour).
+
+// Fills the array with the clip's next samples.
+using PCMReaderCallback = sr::Func<void(sr::Ref<sr::Array<float>>)>;
+// Takes the new play position, in samples.
+using PCMSetPositionCallback = sr::Func<void(int32_t)>;
+// Takes whether the output device changed.
+using AudioConfigurationChangeHandler = sr::Func<void(bool)>;
+
 class AudioClip : public Object
 {
+    KV_CLASS(AudioClip, Object)
+public:
+    float get_length();
+    int32_t get_samples();
+    bool GetData(sr::Array<float>* data, int32_t offsetSamples);
+    bool SetData(sr::Array<float>* data, int32_t offsetSamples);
+
+    // A null name raises NullReferenceException; then the first count (samples, channels,
+    // frequency) of 0 or less raises ArgumentException naming it. Nothing is made on an error.
+    static sr::Ref<AudioClip> Create(sr::String* name, int32_t lengthSamples, int32_t channels, int32_t frequency,
+                                     bool stream);
+    static sr::Ref<AudioClip> Create(sr::String* name, int32_t lengthSamples, int32_t channels, int32_t frequency,
+                                     bool stream, PCMReaderCallback* reader, PCMSetPositionCallback* positionSetter);
+
+    // Called by the engine by name while it streams a script-made clip; without a callback they
+    // do nothing. They read the fields without a lock.
+    void InvokePCMReaderCallback_Internal(sr::Array<float>* data);
+    void InvokePCMSetPositionCallback_Internal(int32_t position);
+
+    sr::Ref<PCMReaderCallback> m_PCMReaderCallback;
+    sr::Ref<PCMSetPositionCallback> m_PCMSetPositionCallback;
 };
 
-class AudioLowPassFilter : public Object
-{
-};
-
-class AudioSource : public Object
-{
-};
+class AudioLowPassFilter;
+class AudioSource;
 
 // The stream of a network message's values; the engine's state packer in its first field.
 class BitStream : public sr::Object
@@ -626,6 +653,45 @@ struct RaycastHit;
 class Material;
 class Texture;
 class Mesh;
+
+// The component that plays a clip, and the low-pass filter (after Behaviour, their base).
+class AudioSource : public Behaviour
+{
+    KV_CLASS(AudioSource, Behaviour)
+public:
+    // The delay the engine reads as a count of samples at 44,100 per second.
+    static constexpr uint64_t kDelaySampleRate = 44100;
+
+    float get_volume();
+    void set_volume(float volume);
+    float get_pitch();
+    void set_pitch(float pitch);
+    float get_time();
+    sr::Ref<AudioClip> get_clip();
+    void set_clip(AudioClip* clip);
+    void Play(uint64_t delaySamples = 0);
+    void Stop();
+    void Pause();
+    bool get_isPlaying();
+    void PlayOneShot(AudioClip* clip, float volumeScale = 1.0f);
+    void set_spatialBlend(float blend);
+    void set_loop(bool loop);
+    void set_playOnAwake(bool playOnAwake);
+    void set_mute(bool mute);
+
+    // Plays the clip fully positional from a new object at the point, destroyed once the clip has
+    // played at the time scale (at least 0.01). A null clip raises after the source started.
+    static void PlayClipAtPoint(AudioClip* clip, const Vector3& position, float volume = 1.0f);
+    // The name of the object PlayClipAtPoint makes.
+    static constexpr const char* kOneShotObjectName = "One shot audio";
+};
+
+class AudioLowPassFilter : public Behaviour
+{
+    KV_CLASS(AudioLowPassFilter, Behaviour)
+public:
+    void set_cutoffFrequency(float frequency);
+};
 
 // The physics components' least forms: hit records and bodies hand out their twins.
 class Collider : public Component

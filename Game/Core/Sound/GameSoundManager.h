@@ -1,0 +1,62 @@
+#pragma once
+// Plays every sound of the hall and the games: one looping music track on an audio source of the
+// manager's own object, and any number of effects, each on a pooled copy of a prepared effect
+// object (an audio source and a SoundSource) that returns to the pool when its clip ends. The
+// music and effect volumes are kept in the settings store. A behaviour singleton kept across
+// scene loads; main thread.
+#include "Game/Platform/Sound/PoolHost.h"
+#include "Game/Platform/Sound/SoundSource.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace GameCore {
+
+class GameSoundManager : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(GameSoundManager, KolviEngine::UserBehaviour)
+public:
+    static constexpr const char* kTag = "GameSoundManager";
+    static constexpr const char* kEffectTemplateName = "SoundEffect";
+
+    // Takes or adds the music source, keeps the object across scene loads, reads both volumes from
+    // the settings store (0 when nothing valid is stored) and prepares the effect template.
+    void Awake();
+
+    // A null clip logs and plays nothing.
+    void PlayEffect(KolviEngine::AudioClip* clip, bool loop, float scale);
+    // Spawns a copy of the template and plays the clip on it; null (logged) for a null clip.
+    sr::Ref<GamePlatform::SoundSource> PlayClip(KolviEngine::AudioClip* clip, bool loop, float volume, float pitch,
+                                                float scale);
+    // Once at the volume (not the effect volume), as the parent's child at its position.
+    void PlayEffectAttached(KolviEngine::AudioClip* clip, KolviEngine::Transform* parent, float volume = 1.0f);
+    // Once at the volume (not the effect volume), at the point and without a parent.
+    void PlayEffectAt(KolviEngine::AudioClip* clip, float x, float y, float z, float volume = 1.0f);
+
+    // The effect-wide operations act on the copies spawned at the call.
+    void StopAllEffects();
+    void StopEffectsNamed(sr::String* name);
+    void SetEffectsVolume(float volume);
+    void PauseAllEffects();
+    void ResumeAllEffects();
+
+    // Stops the music, then plays the clip looping at the music volume (a null clip is logged and
+    // leaves the source without one).
+    void PlayMusic(KolviEngine::AudioClip* clip);
+    void ResumeMusic();
+    void SetMusicVolume(float volume);
+    // Also applied to the effects playing now.
+    void SetEffectVolume(float volume);
+
+    float MusicVolume = 1.0f;
+    float EffectVolume = 1.0f;
+
+private:
+    void CreateEffectTemplate();
+    GamePlatform::SpawnPool::Copies SpawnedEffects();
+    template <class Operation>
+    void ForEachEffect(Operation operation);
+
+    sr::Ref<KolviEngine::GameObject> m_EffectTemplate;
+    sr::Ref<KolviEngine::AudioSource> m_MusicSource;
+};
+
+} // namespace GameCore

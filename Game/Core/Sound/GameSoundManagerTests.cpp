@@ -1,0 +1,160 @@
+// The sound manager in the running engine over recording engine sides of the audio calls (a silent
+// source that plays for its clip's length on the test clock): the volumes it plays at and keeps,
+// its pooled effects and its music.
+#include "Game/Core/Sound/GameSoundManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Platform/Runtime/SettingsStore.h"
+#include "Game/Platform/Sound/PoolHost.h"
+#include "Game/Platform/Sound/SoundTestFixture.h"
+#include "Game/Platform/TestSupport/PreferencesDouble.h"
+
+namespace GameCore {
+namespace {
+
+using CallLog = std::vector<std::string>;
+using GamePlatform::BehaviourSingleton;
+using GamePlatform::PoolHost;
+using GamePlatform::SettingsStore;
+
+class GameSoundManagerTest : public GamePlatform::SoundEngineTest
+{
+protected:
+    GameSoundManagerTest() : SoundEngineTest({GamePlatform::kPlatformAssembly, kGameAssembly})
+    {
+        // Effects are copies of their template, so the real clone replaces the fixture's counting one.
+        static const bool installed = [] {
+            sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &ICALL_Object_Internal_CloneSingle);
+            return true;
+        }();
+        (void)installed;
+        m_Clip = sr::Autorelease(KolviEngine::AudioClip::Create(Text("chip"), 200, 1, 1000, false)); // 0.2 s
+    }
+    ~GameSoundManagerTest() override { BehaviourSingleton<PoolHost>::Install(nullptr); }
+
+    GameSoundManager* Manager()
+    {
+        GameSoundManager* manager = sr::Autorelease(NewGameObject("Sound")->AddComponent<GameSoundManager>());
+        TakenCalls();
+        return manager;
+    }
+    static std::u16string Key(std::string_view key) { return std::u16string(key.begin(), key.end()); }
+    // The effect copies out of the pool now.
+    static size_t SpawnedCount()
+    {
+        const sr::Ref<GamePlatform::SpawnPool> pool = BehaviourSingleton<PoolHost>::get_Instance()->get_Pool();
+        const sr::Ref<KolviEngine::GameObject> effect =
+            KolviEngine::GameObject::Find(Text(GameSoundManager::kEffectTemplateName));
+        return pool->SpawnedFrom(effect->get_transform().Get()).value_or(GamePlatform::SpawnPool::Copies{}).size();
+    }
+    static std::vector<std::string> VolumesSet(const CallLog& calls)
+    {
+        std::vector<std::string> volumes;
+        for (const std::string& call : calls)
+            if (call.rfind("set_volume(", 0) == 0)
+                volumes.push_back(call);
+        return volumes;
+    }
+
+    GamePlatform::PreferencesDouble m_Preferences;
+    KolviEngine::AudioClip* m_Clip = nullptr;
+};
+
+TEST_F(GameSoundManagerTest, EffectsPlayAtTheEffectVolumeTimesTheScaleAndThePositionalOnesAtTheirOwn)
+{
+    GameSoundManager* manager = Manager();
+    manager->EffectVolume = 0.5f;
+    manager->PlayEffect(m_Clip, false, 0.0f);
+    manager->PlayEffect(m_Clip, false, 0.5f);
+    manager->PlayEffectAt(m_Clip, 1, 2, 3);
+    manager->PlayEffectAttached(m_Clip, TransformOf(NewGameObject("Table")));
+    manager->PlayEffectAt(m_Clip, 0, 0, 0, 0.3f);
+    EXPECT_EQ(VolumesSet(TakenCalls()), (std::vector<std::string>{"set_volume(0.5)", "set_volume(0.25)",
+                                                                   "set_volume(1)", "set_volume(1)",
+                                                                   "set_volume(0.3)"}));
+    EXPECT_EQ(SpawnedCount(), 5u);
+    manager->PlayEffect(nullptr, false, 0.0f);
+    EXPECT_EQ(TakenCalls(), CallLog{});
+}
+
+TEST_F(GameSoundManagerTest, TheVolumesComeFromTheSettingsStoreAndATamperedOneReadsAsZero)
+{
+    SettingsStore& settings = SettingsStore::GetInstance();
+    settings.SetFloat(Key(SettingsStore::kMusicVolumeKey), 0.75f);
+    settings.SetFloat(Key(SettingsStore::kEffectVolumeKey), 0.5f);
+    GamePlatform::PreferencesDouble::Entries()[std::string(SettingsStore::kEffectVolumeKey)] = 0.9f;
+    GameSoundManager* manager = Manager();
+    EXPECT_FLOAT_EQ(manager->MusicVolume, 0.75f);
+    EXPECT_EQ(manager->EffectVolume, 0.0f);
+
+    manager->SetEffectVolume(0.2f);
+    manager->SetMusicVolume(0.4f);
+    EXPECT_FLOAT_EQ(settings.GetFloatOrZero(Key(SettingsStore::kEffectVolumeKey)), 0.2f);
+    EXPECT_FLOAT_EQ(settings.GetFloatOrZero(Key(SettingsStore::kMusicVolumeKey)), 0.4f);
+}
+
+TEST_F(GameSoundManagerTest, ANewEffectVolumeReachesThePlayingEffectsAndTheLaterOnes)
+{
+    GameSoundManager* manager = Manager();
+    manager->PlayEffect(m_Clip, true, 0.0f);
+    manager->PlayEffect(m_Clip, true, 0.5f);
+    TakenCalls();
+    manager->SetEffectVolume(0.2f);
+    EXPECT_EQ(VolumesSet(TakenCalls()), (std::vector<std::string>{"set_volume(0.2)", "set_volume(0.2)"}));
+    manager->PlayEffect(m_Clip, false, 0.0f);
+    manager->PlayEffect(m_Clip, false, 0.5f);
+    EXPECT_EQ(VolumesSet(TakenCalls()), (std::vector<std::string>{"set_volume(0.2)", "set_volume(0.1)"}));
+}
+
+TEST_F(GameSoundManagerTest, StopAllEffectsReturnsEveryCopyToThePoolForTheNextEffects)
+{
+    GameSoundManager* manager = Manager();
+    for (int i = 0; i < 3; ++i)
+        manager->PlayEffect(m_Clip, true, 0.0f);
+    EXPECT_EQ(SpawnedCount(), 3u);
+    manager->StopAllEffects();
+    EXPECT_EQ(SpawnedCount(), 0u);
+    const CallLog calls = TakenCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Stop()"), 3);
+
+    const int clonesBefore = ScriptApiTesting::g_CloneCalls;
+    manager->PlayEffect(m_Clip, false, 0.0f);
+    EXPECT_EQ(SpawnedCount(), 1u);
+    EXPECT_EQ(ScriptApiTesting::g_CloneCalls, clonesBefore);
+}
+
+TEST_F(GameSoundManagerTest, APausedEffectStaysSpawnedAndReturnsWhenItEndsAfterTheResume)
+{
+    GameSoundManager* manager = Manager();
+    manager->PlayEffect(m_Clip, false, 0.0f);
+    RunFrames(1);
+    manager->PauseAllEffects();
+    RunFrames(10);
+    EXPECT_EQ(SpawnedCount(), 1u);
+    manager->ResumeAllEffects();
+    RunFrames(1);
+    EXPECT_EQ(SpawnedCount(), 0u);
+}
+
+TEST_F(GameSoundManagerTest, MusicLoopsAtTheMusicVolumeAndANullClipLeavesTheSourceSilent)
+{
+    GameSoundManager* manager = Manager();
+    manager->MusicVolume = 0.6f;
+    manager->PlayMusic(m_Clip);
+    EXPECT_EQ(TakenCalls(), (CallLog{"Stop()", "set_clip(clip)", "set_volume(0.6)", "set_pitch(1)", "set_loop(true)",
+                                     "Play(0)"}));
+    manager->PlayMusic(nullptr);
+    EXPECT_EQ(TakenCalls(), (CallLog{"Stop()", "set_clip(null)", "set_volume(0.6)", "set_pitch(1)", "set_loop(true)",
+                                     "Play(0)"}));
+    const sr::Ref<KolviEngine::AudioSource> music = manager->GetComponent<KolviEngine::AudioSource>();
+    EXPECT_FALSE(music->get_isPlaying());
+}
+
+} // namespace
+} // namespace GameCore

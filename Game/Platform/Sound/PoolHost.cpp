@@ -1,0 +1,85 @@
+#include "Game/Platform/Sound/PoolHost.h"
+
+#include <algorithm>
+
+#include "Game/Platform/Threads/HostBehaviours.h"
+
+namespace GamePlatform {
+
+KV_REFLECT(SpawnPool, "GamePlatform", "SpawnPool", kPlatformAssembly)
+{
+    b.Trace(&SpawnPool::m_Copies);
+    b.Trace(&SpawnPool::m_CopyPrefabs);
+    b.Trace(&SpawnPool::m_Prefabs);
+}
+KV_REFLECT(PoolHost, "GamePlatform", "PoolHost", kPlatformAssembly)
+{
+    KV_F(RecreatePool);
+    KV_F(m_Pool).Private();
+}
+
+sr::Ref<KolviEngine::Transform> SpawnPool::Spawn(KolviEngine::Transform* prefab)
+{
+    if (!prefab)
+        return nullptr;
+    if (std::find(m_Prefabs.begin(), m_Prefabs.end(), prefab) == m_Prefabs.end())
+        m_Prefabs.push_back(sr::Ref(prefab));
+    for (size_t i = 0; i < m_Copies.size(); ++i)
+    {
+        if (m_CopyIdle[i] && m_CopyPrefabs[i].Get() == prefab)
+        {
+            m_CopyIdle[i] = false;
+            m_Copies[i]->get_gameObject()->SetActive(true);
+            return m_Copies[i];
+        }
+    }
+    sr::Ref<KolviEngine::Transform> copy = KolviEngine::Object::Instantiate<KolviEngine::Transform>(prefab);
+    if (!copy)
+        return nullptr;
+    m_Copies.push_back(copy);
+    m_CopyPrefabs.push_back(sr::Ref(prefab));
+    m_CopyIdle.push_back(false);
+    return copy;
+}
+
+bool SpawnPool::Despawn(KolviEngine::Transform* copy)
+{
+    for (size_t i = 0; i < m_Copies.size(); ++i)
+    {
+        if (m_Copies[i].Get() != copy || m_CopyIdle[i])
+            continue;
+        m_CopyIdle[i] = true;
+        copy->get_gameObject()->SetActive(false);
+        return true;
+    }
+    return false;
+}
+
+std::optional<SpawnPool::Copies> SpawnPool::SpawnedFrom(KolviEngine::Transform* prefab) const
+{
+    if (std::find(m_Prefabs.begin(), m_Prefabs.end(), prefab) == m_Prefabs.end())
+        return std::nullopt;
+    Copies spawned;
+    for (size_t i = 0; i < m_Copies.size(); ++i)
+        if (!m_CopyIdle[i] && m_CopyPrefabs[i].Get() == prefab)
+            spawned.push_back(m_Copies[i]);
+    return spawned;
+}
+
+sr::Ref<SpawnPool> PoolHost::get_Pool()
+{
+    if (m_Pool && !RecreatePool)
+        return m_Pool;
+    const sr::Ref<sr::String> name = sr::String::FromUtf8(kPoolName);
+    sr::Ref<KolviEngine::Transform> child = RecreatePool ? nullptr : get_transform()->Find(name.Get());
+    if (!child)
+    {
+        child = KolviEngine::GameObject::Create(name.Get())->get_transform();
+        child->SetParent(get_transform().Get());
+    }
+    m_Pool = child->get_gameObject()->GetOrAddComponent<SpawnPool>();
+    RecreatePool = false;
+    return m_Pool;
+}
+
+} // namespace GamePlatform

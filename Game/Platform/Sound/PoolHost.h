@@ -1,0 +1,53 @@
+#pragma once
+// The object pool of the sound effects and its host. The pool spawns copies of a prefab (an idle
+// copy made active again, or a new instance) and despawns them (deactivated and kept for the next
+// spawn); the host, a behaviour singleton, keeps the pool on a child object of a fixed name.
+#include <optional>
+#include <vector>
+
+#include "Host/ScriptRuntime/Core/RefContainers.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace GamePlatform {
+
+class SpawnPool : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(SpawnPool, KolviEngine::UserBehaviour)
+public:
+    using Copies = sr::Vector<sr::Ref<KolviEngine::Transform>>;
+
+    // Null when the prefab is null or cannot be copied.
+    sr::Ref<KolviEngine::Transform> Spawn(KolviEngine::Transform* prefab);
+    // Takes the copy out of its prefab's spawned list at once; a transform the pool did not
+    // spawn is left alone (false).
+    bool Despawn(KolviEngine::Transform* copy);
+    // The copies of the prefab spawned now, as a fresh list; none when it was never spawned.
+    std::optional<Copies> SpawnedFrom(KolviEngine::Transform* prefab) const;
+
+private:
+    friend class sr::ClassBuilder<SpawnPool>;
+    // Every copy made, in the order made, with its prefab and whether it waits in the pool.
+    Copies m_Copies;
+    Copies m_CopyPrefabs;
+    std::vector<bool> m_CopyIdle;
+    // The prefabs ever spawned.
+    Copies m_Prefabs;
+};
+
+class PoolHost : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(PoolHost, KolviEngine::UserBehaviour)
+public:
+    static constexpr const char* kPoolName = "SoundPool";
+
+    // The cached pool; else the pool of the child named kPoolName (added when missing), or of a
+    // new such child when there is none or RecreatePool is set (which it clears).
+    sr::Ref<SpawnPool> get_Pool();
+
+    bool RecreatePool = false;
+
+private:
+    sr::Ref<SpawnPool> m_Pool;
+};
+
+} // namespace GamePlatform
