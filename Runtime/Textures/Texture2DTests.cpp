@@ -240,7 +240,8 @@ TEST_F(Texture2DTest, ReadPixelsChecksTheRectangleImageAndFormatBeforeReading)
         {&rgb, 0, 2, -1, "Trying to read pixels out of bounds"},
         {&rgb, 0, -2, 0, "Negative read pixels rectangle width|height"},
         {&rgb, 1, 2, 0, "ReadPixels called on undefined image 1 (valid values are 0 - 0"},
-        {&rgba, 0, 2, 0, "Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or RGBAHalf"},
+        {&rgba, 0, 2, 0,
+         "Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or RGBAHalf"},
     };
     for (const auto& c : cases)
     {

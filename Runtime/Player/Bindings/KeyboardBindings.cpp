@@ -27,9 +27,11 @@ void WithKeyboardSlot(KolviEngine::TouchScreenKeyboard& self, Operation operatio
 
 } // namespace
 
-void ICALL_TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper(
-    KolviEngine::TouchScreenKeyboard* self, KolviEngine::TouchScreenKeyboard_InternalConstructorHelperArguments* settings,
-    sr::String* text, sr::String* placeholder)
+using ScriptKeyboardSettings = KolviEngine::TouchScreenKeyboard_InternalConstructorHelperArguments;
+
+void ICALL_TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper(KolviEngine::TouchScreenKeyboard* self,
+                                                                             ScriptKeyboardSettings* settings,
+                                                                             sr::String* text, sr::String* placeholder)
 {
     if (!self || !settings)
         return;

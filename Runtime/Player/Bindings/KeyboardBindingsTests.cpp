@@ -34,10 +34,11 @@ protected:
 TEST_F(KeyboardBindingsTest, WithoutARecordEveryCallAnswersNeutrallyAndTheTextIsEmpty)
 {
     sr::Ref<KolviEngine::TouchScreenKeyboard> keyboard = sr::New<KolviEngine::TouchScreenKeyboard>();
-    for (KolviEngine::TouchScreenKeyboard* self : {keyboard.Get(), static_cast<KolviEngine::TouchScreenKeyboard*>(nullptr)})
+    KolviEngine::TouchScreenKeyboard* const withoutRecord[] = {keyboard.Get(), nullptr};
+    for (KolviEngine::TouchScreenKeyboard* self : withoutRecord)
     {
-        sr::String* text = Calls::TouchScreenKeyboard_get_text(self);
-        ASSERT_NE(text, nullptr) << "an empty string, never null";
+        sr::Ref<sr::String> text = Calls::TouchScreenKeyboard_get_text(self);
+        ASSERT_NE(text.Get(), nullptr) << "an empty string, never null";
         EXPECT_EQ(text->ToUtf8(), "");
         EXPECT_FALSE(Calls::TouchScreenKeyboard_get_active(self));
         EXPECT_FALSE(Calls::TouchScreenKeyboard_get_done(self));
