@@ -1008,8 +1008,15 @@ class GUIContent : public sr::Object
 {
 };
 
-class GUILayer : public Object
+// A screen-space GUI element (the engine's GUI texture and text elements).
+class GUIElement : public Behaviour
 {
+    KV_CLASS(GUIElement, Behaviour)
+};
+
+class GUILayer : public Behaviour
+{
+    KV_CLASS(GUILayer, Behaviour)
 };
 
 class GUIStyle : public sr::Object
@@ -1024,8 +1031,9 @@ class GUIText : public Object
 {
 };
 
-class GUITexture : public Object
+class GUITexture : public GUIElement
 {
+    KV_CLASS(GUITexture, GUIElement)
 };
 
 class GameObject : public Object
@@ -1686,13 +1694,27 @@ inline bool operator==(const Rect& a, const Rect& b)
 }
 inline bool operator!=(const Rect& a, const Rect& b) { return !(a == b); }
 
+// Four pixel offsets (left, right, top, bottom) in an engine block that the object makes when it
+// is constructed and frees in its finaliser; the block's address is its first field.
 class RectOffset : public sr::Object
 {
+    KV_CLASS(RectOffset, sr::Object)
+public:
+    RectOffset();
+    // The base finaliser runs even when the clean-up raises; the exception passes on afterwards.
+    void Finalize() override;
+
+    sr::IntPtr m_Ptr{};
 };
 
-class RenderTexture : public Object
+class Texture : public Object
 {
-    KV_CLASS(RenderTexture, Object)
+    KV_CLASS(Texture, Object)
+};
+
+class RenderTexture : public Texture
+{
+    KV_CLASS(RenderTexture, Texture)
 };
 
 class Renderer : public Component
@@ -1813,12 +1835,9 @@ class TextMesh : public Object
 {
 };
 
-class Texture : public Object
+class Texture2D : public Texture
 {
-};
-
-class Texture2D : public Object
-{
+    KV_CLASS(Texture2D, Texture)
 };
 
 enum class TextureFormat : int32_t
@@ -1849,12 +1868,26 @@ struct Touch
 };
 static_assert(sizeof(Touch) == 68, "the engine copies the touch record byte for byte");
 
+// The on-screen keyboard of a script: its first field is the engine's keyboard record, made by
+// the constructor call and freed by Destroy or the finaliser.
 class TouchScreenKeyboard : public sr::Object
 {
+    KV_CLASS(TouchScreenKeyboard, sr::Object)
+public:
+    // The base finaliser runs even when the clean-up raises; the exception passes on afterwards.
+    void Finalize() override;
+
+    sr::IntPtr m_Ptr{};
 };
 
+// The constructor's settings as five 32-bit values; the last three are flags (0 or 1).
 struct TouchScreenKeyboard_InternalConstructorHelperArguments
 {
+    uint32_t keyboardType = 0;
+    uint32_t autocorrection = 0;
+    uint32_t multiline = 0;
+    uint32_t secure = 0;
+    uint32_t alert = 0;
 };
 
 class TrailRenderer : public Renderer

@@ -300,8 +300,8 @@ void JpegDecoder::ReadHeader()
         return;
     }
     jpeg_create_decompress(&state.record);
-    state.buffer = static_cast<JOCTET*>(
-        (*state.record.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&state.record), JPOOL_PERMANENT, kJpegBufferSize));
+    j_common_ptr common = reinterpret_cast<j_common_ptr>(&state.record);
+    state.buffer = static_cast<JOCTET*>((*state.record.mem->alloc_small)(common, JPOOL_PERMANENT, kJpegBufferSize));
     state.source.init_source = &InitJpegSource;
     state.source.fill_input_buffer = &FillJpegBuffer;
     state.source.skip_input_data = &SkipJpegBytes;

@@ -167,18 +167,22 @@ bool Texture2D::IsValidImageIndex(int32_t imageIndex) const
     return imageIndex >= 0 && imageIndex < GetImageCount();
 }
 
+bool Texture2D::CheckImageIndex(const char* operation, int32_t imageIndex) const
+{
+    if (IsValidImageIndex(imageIndex))
+        return true;
+    const std::string message =
+        FormatString("%s called on an undefined image (valid values are 0 - %d", operation, GetImageCount() - 1);
+    KV_LOG_ERROR_OBJECT(message.c_str(), GetInstanceID());
+    return false;
+}
+
 void Texture2D::SetPixel(int32_t imageIndex, int32_t x, int32_t y, const ColorRGBAf& color)
 {
     if (!CheckHasPixelData())
         return;
-    if (!IsValidImageIndex(imageIndex))
-    {
-        KV_LOG_ERROR_OBJECT(
-            FormatString("SetPixel called on an undefined image (valid values are 0 - %d", GetImageCount() - 1)
-                .c_str(),
-            GetInstanceID());
+    if (!CheckImageIndex("SetPixel", imageIndex))
         return;
-    }
     ImageReference image;
     if (!GetWriteImageReference(image, imageIndex, 0))
     {
@@ -195,14 +199,8 @@ ColorRGBAf Texture2D::GetPixelBilinear(int32_t imageIndex, float u, float v)
     const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
     if (!CheckHasPixelData())
         return white;
-    if (!IsValidImageIndex(imageIndex))
-    {
-        KV_LOG_ERROR_OBJECT(FormatString("GetPixelBilinear called on an undefined image (valid values are 0 - %d",
-                                         GetImageCount() - 1)
-                                .c_str(),
-                            GetInstanceID());
+    if (!CheckImageIndex("GetPixelBilinear", imageIndex))
         return white;
-    }
     ImageReference image;
     if (!m_TexData->GetImageReference(image, imageIndex, 0))
         return white;
@@ -221,14 +219,8 @@ void Texture2D::SetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t bloc
         KV_LOG_ERROR_OBJECT("Invalid mip level", GetInstanceID());
         return;
     }
-    if (!IsValidImageIndex(imageIndex))
-    {
-        KV_LOG_ERROR_OBJECT(
-            FormatString("SetPixels called on an undefined image (valid values are 0 - %d", GetImageCount() - 1)
-                .c_str(),
-            GetInstanceID());
+    if (!CheckImageIndex("SetPixels", imageIndex))
         return;
-    }
     ImageReference image;
     if (!GetWriteImageReference(image, imageIndex, mipLevel))
     {
@@ -294,13 +286,14 @@ void Texture2D::ReadPixels(GfxDevice& device, int32_t imageIndex, int32_t sx, in
         return;
     if (flip)
     {
-        const size_t rowBytes = size_t(width) * size_t(GetBytesPerPixel(format));
+        const size_t pixelBytes = size_t(GetBytesPerPixel(format));
+        const size_t rowBytes = size_t(width) * pixelBytes;
         std::vector<uint8_t> swap(rowBytes);
+        uint8_t* block = image.data + size_t(dy) * size_t(image.rowBytes) + size_t(dx) * pixelBytes;
         for (int32_t row = 0; row < height / 2; ++row)
         {
-            uint8_t* low = image.data + size_t(dy + row) * size_t(image.rowBytes) + size_t(dx) * size_t(GetBytesPerPixel(format));
-            uint8_t* high =
-                image.data + size_t(dy + height - 1 - row) * size_t(image.rowBytes) + size_t(dx) * size_t(GetBytesPerPixel(format));
+            uint8_t* low = block + size_t(row) * size_t(image.rowBytes);
+            uint8_t* high = block + size_t(height - 1 - row) * size_t(image.rowBytes);
             std::memcpy(swap.data(), low, rowBytes);
             std::memcpy(low, high, rowBytes);
             std::memcpy(high, swap.data(), rowBytes);

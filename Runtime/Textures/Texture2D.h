@@ -97,6 +97,8 @@ private:
     // True when there are pixels to work on; otherwise logs why once per text.
     bool CheckHasPixelData() const;
     bool IsValidImageIndex(int32_t imageIndex) const;
+    // Logs "<operation> called on an undefined image (valid values are 0 - <last>" when invalid.
+    bool CheckImageIndex(const char* operation, int32_t imageIndex) const;
     bool EncodeImage(std::vector<uint8_t>& output, bool jpeg, int32_t quality);
 
     SharedTextureData* m_TexData = nullptr;

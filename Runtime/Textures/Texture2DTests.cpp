@@ -14,6 +14,7 @@
 #include "Runtime/Textures/TextureFormat.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace {
 
@@ -221,6 +222,41 @@ TEST_F(Texture2DTest, DecodersFailOnNoBytesGarbageAndUnsupportedFormats)
     uint8_t pixels[4] = {};
     alpha.Decode(pixels, 2, false, kTexFormatAlpha8);
     EXPECT_TRUE(alpha.HasFailed());
+}
+
+TEST_F(Texture2DTest, ReadPixelsChecksTheRectangleImageAndFormatBeforeReading)
+{
+    RecordingGfxDevice device(kGfxRendererOpenGLES3x);
+    ASSERT_TRUE(device.Initialize());
+    Texture2D& rgb = MakeTexture(4, 4, kTexFormatRGB24);
+    Texture2D& rgba = MakeTexture(4, 4, kTexFormatRGBA32);
+    const struct
+    {
+        Texture2D* texture;
+        int32_t image, width, dx;
+        const char* message;
+    } cases[] = {
+        {&rgb, 0, 2, 4, "Trying to read pixels out of bounds"},
+        {&rgb, 0, 2, -1, "Trying to read pixels out of bounds"},
+        {&rgb, 0, -2, 0, "Negative read pixels rectangle width|height"},
+        {&rgb, 1, 2, 0, "ReadPixels called on undefined image 1 (valid values are 0 - 0"},
+        {&rgba, 0, 2, 0,
+         "Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or RGBAHalf"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        LogCapture log;
+        c.texture->ReadPixels(device, c.image, 0, 0, c.width, 2, c.dx, 0, false, false);
+        EXPECT_EQ(log.CountMessage(c.message), 1u);
+    }
+    LogCapture log;
+    rgb.ReadPixels(device, 0, -10, 0, 100, 2, 0, 0, false, false);
+    EXPECT_EQ(log.CountMessage("ReadPixels was called to read pixels from system frame buffer, while not inside "
+                               "drawing frame."),
+              1u)
+        << "reported, and the read still goes to the device";
+    EXPECT_EQ(PixelOf(rgb, 0, 0).r, float(0xCD) / 255.0f) << "this device reads nothing";
 }
 
 TEST_F(Texture2DTest, TheWhiteTextureIsMadeOnceAndAgainAfterItIsDestroyed)

@@ -19,6 +19,7 @@ void LinkPlayerInternalCalls()
     LinkPlayerNotificationCalls();
     LinkPlayerGameCenterCalls();
     LinkPlayerAdvertisementCalls();
+    LinkPlayerKeyboardCalls();
 }
 
 namespace

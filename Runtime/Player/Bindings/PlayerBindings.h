@@ -4,8 +4,10 @@
 // so that it always is.
 void LinkPlayerInternalCalls();
 // The same for the rows of PlatformServiceBindings.cpp, NotificationBindings.cpp,
-// GameCenterBindings.cpp and AdvertisementBindings.cpp; LinkPlayerInternalCalls calls them.
+// GameCenterBindings.cpp, AdvertisementBindings.cpp and KeyboardBindings.cpp;
+// LinkPlayerInternalCalls calls them.
 void LinkPlayerPlatformServiceCalls();
 void LinkPlayerNotificationCalls();
 void LinkPlayerGameCenterCalls();
 void LinkPlayerAdvertisementCalls();
+void LinkPlayerKeyboardCalls();

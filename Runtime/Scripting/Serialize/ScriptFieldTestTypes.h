@@ -42,23 +42,19 @@ class Texture : public KolviEngine::Object
     KV_CLASS(Texture, KolviEngine::Object)
 };
 
-// Script wrappers own their engine value through the pointer in their first field; curves are
-// the script API's own (their engine side must be registered).
+// Script wrappers own their engine value through the pointer in their first field; curves and
+// rect offsets are the script API's own (their engine side must be registered).
 using CurveWrapper = KolviEngine::AnimationCurve;
 inline ::AnimationCurve* NativeCurve(const CurveWrapper& curve)
 {
     return reinterpret_cast<::AnimationCurve*>(intptr_t(curve.m_Ptr));
 }
 
-class OffsetWrapper : public sr::Object
+using OffsetWrapper = KolviEngine::RectOffset;
+inline ::RectOffset* NativeOffset(const OffsetWrapper& offset)
 {
-    KV_CLASS(OffsetWrapper, sr::Object)
-public:
-    OffsetWrapper() : m_Ptr(sr::IntPtr(reinterpret_cast<intptr_t>(new ::RectOffset()))) {}
-    ~OffsetWrapper() override { delete Native(); }
-    ::RectOffset* Native() const { return reinterpret_cast<::RectOffset*>(m_Ptr); }
-    sr::IntPtr m_Ptr;
-};
+    return reinterpret_cast<::RectOffset*>(intptr_t(offset.m_Ptr));
+}
 
 enum class Suit : int32_t
 {

@@ -24,10 +24,6 @@ KV_INTERFACE(ISerializationCallbackReceiver, "KolviEngine", "ISerializationCallb
     KV_M(OnAfterDeserialize);
 }
 KV_REFLECT(Texture, "JsonScriptTest", "Texture", kEngineImage) {}
-KV_REFLECT(OffsetWrapper, "KolviEngine", "RectOffset", kEngineImage)
-{
-    KV_F(m_Ptr).Private();
-}
 KV_ENUM(Suit, "Game", "Suit", kGameImage)
 {
     e.Member("Hearts", Suit::Hearts);
@@ -498,7 +494,7 @@ TEST_F(ScriptFieldTransfer, WrappedEngineValuesTravelThroughTheirWrappers)
     NativeCurve(*holder->curve)->AddKey(Keyframe(0, 1));
     NativeCurve(*holder->curve)->AddKey(Keyframe(1, 2));
     Ref<OffsetWrapper> offset = sr::New<OffsetWrapper>();
-    offset->Native()->m_Left = 4;
+    NativeOffset(*offset)->m_Left = 4;
     holder->offsets = MakeArray<Ref<OffsetWrapper>>({offset, nullptr});
     JsonValue root = JsonObject();
     {
@@ -531,9 +527,9 @@ TEST_F(ScriptFieldTransfer, WrappedEngineValuesTravelThroughTheirWrappers)
     ASSERT_NE(holder->nullCurve.Get(), nullptr) << "a null wrapper is made when its member is read";
     ASSERT_EQ(holder->offsets->Count(), 2);
     EXPECT_EQ((*holder->offsets)[0].Get(), offset.Get()) << "same length: the wrapper objects stay";
-    EXPECT_EQ(offset->Native()->m_Left, 9);
+    EXPECT_EQ(NativeOffset(*offset)->m_Left, 9);
     ASSERT_NE((*holder->offsets)[1].Get(), nullptr);
-    EXPECT_EQ((*holder->offsets)[1]->Native()->m_Left, 0);
+    EXPECT_EQ(NativeOffset(*(*holder->offsets)[1])->m_Left, 0);
 }
 
 TEST_F(ScriptFieldTransfer, NestedObjectsAreReadUnderTheirClassName)

@@ -23,6 +23,7 @@
 // The serialization tests know only the stand-ins of these classes.
 using StandIn::Material;
 using StandIn::Shader;
+using StandIn::Texture;
 
 class AssetTest : public ManagerFilesTest
 {
