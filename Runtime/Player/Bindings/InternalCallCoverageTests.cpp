@@ -36,14 +36,9 @@ const WalkedRow kWalkedRows[] = {
 #undef KV_ICALL
 };
 
-// The rows without an engine side yet, by class, as the walk must find them.
+// The rows without an engine side yet, by class, as the walk must find them: every bridge family
+// has its engine side, so these are the modules' rows.
 const std::map<std::string, int> kOpenRows = {
-    // Bridge families under way: the camera's point conversions, GUI elements, meshes, renderers,
-    // rect offsets, sprites, textures, the keyboard and WWW.texture.
-    {"Camera", 4}, {"GUILayer", 1}, {"GUITexture", 3}, {"LineRenderer", 1}, {"Mesh", 21}, {"MeshFilter", 3},
-    {"RectOffset", 12}, {"Renderer", 12}, {"RenderTexture", 2}, {"SkinnedMeshRenderer", 1}, {"Sprite", 7},
-    {"SpriteRenderer", 2}, {"Sprites.DataUtility", 4}, {"Texture", 2}, {"Texture2D", 11},
-    {"TouchScreenKeyboard", 9}, {"TrailRenderer", 6}, {"WWW", 1},
     // Module: canvas, text and GUI.
     {"Canvas", 17}, {"CanvasGroup", 5}, {"CanvasRenderer", 20}, {"Event", 14}, {"Font", 6}, {"GUI", 5},
     {"GUIClip", 2}, {"GUILayoutUtility", 2}, {"GUISettings", 1}, {"GUIStyle", 53}, {"GUIStyleState", 5},
@@ -103,7 +98,7 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
             missingWithEngineSide.push_back(name);
     }
     EXPECT_EQ(std::size(kWalkedRows), 842u);
-    EXPECT_EQ(withEngineSide, 497u);
+    EXPECT_EQ(withEngineSide, 599u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
 }
