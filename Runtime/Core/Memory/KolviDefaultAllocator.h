@@ -39,17 +39,17 @@ struct LeafHint
 };
 constexpr uintptr_t kLeafHintCount = 8;
 inline thread_local LeafHint t_LeafHints[kLeafHintCount] = {};
-inline LeafHint& LeafHintFor(uintptr_t key)
+[[gnu::always_inline]] inline LeafHint& LeafHintFor(uintptr_t key)
 {
     return t_LeafHints[key & (kLeafHintCount - 1)];
 }
 
 // Counters of one writer at a time: a plain load and store, read by others for reports.
-inline void AddTo(std::atomic<uint64_t>& counter, int64_t delta)
+[[gnu::always_inline]] inline void AddTo(std::atomic<uint64_t>& counter, int64_t delta)
 {
     counter.store(counter.load(std::memory_order_relaxed) + uint64_t(delta), std::memory_order_relaxed);
 }
-inline int64_t AddTo(std::atomic<int64_t>& counter, int64_t delta)
+[[gnu::always_inline]] inline int64_t AddTo(std::atomic<int64_t>& counter, int64_t delta)
 {
     const int64_t value = counter.load(std::memory_order_relaxed) + delta;
     counter.store(value, std::memory_order_relaxed);
@@ -148,7 +148,7 @@ private:
     bool IsLive(Shard& shard, const void* block) const;
     // With caching: the table's answer without the lock. The leaf found last is remembered per
     // thread (kept nodes never move), so a run of questions about nearby blocks reads one word.
-    bool IsRegisteredLockFree(const void* block) const
+    [[gnu::always_inline]] bool IsRegisteredLockFree(const void* block) const
     {
         const uintptr_t key = reinterpret_cast<uintptr_t>(block) >> AllocationOwnershipTable::kLeafShift;
         const KolviDefaultAllocatorDetail::LeafHint& hint = KolviDefaultAllocatorDetail::LeafHintFor(key);
@@ -203,7 +203,7 @@ template <class LLAlloc>
 }
 
 template <class LLAlloc>
-inline void* KolviDefaultAllocator<LLAlloc>::Allocate(uint64_t size, int32_t alignment)
+[[gnu::always_inline]] inline void* KolviDefaultAllocator<LLAlloc>::Allocate(uint64_t size, int32_t alignment)
 {
     if (HasThreadCache() && alignment <= 16 && ThreadBlockCache::IsCacheableSize(size))
         if (ThreadBlockCache* cache = m_Caches.Current())
@@ -213,7 +213,7 @@ inline void* KolviDefaultAllocator<LLAlloc>::Allocate(uint64_t size, int32_t ali
 }
 
 template <class LLAlloc>
-inline bool KolviDefaultAllocator<LLAlloc>::TryDeallocate(void* block)
+[[gnu::always_inline]] inline bool KolviDefaultAllocator<LLAlloc>::TryDeallocate(void* block)
 {
     if (!block)
         return true;
