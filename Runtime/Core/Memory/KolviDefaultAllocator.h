@@ -150,13 +150,29 @@ private:
     // thread (kept nodes never move), so a run of questions about nearby blocks reads one word.
     [[gnu::always_inline]] bool IsRegisteredLockFree(const void* block) const
     {
-        const uintptr_t key = reinterpret_cast<uintptr_t>(block) >> AllocationOwnershipTable::kLeafShift;
-        const KolviDefaultAllocatorDetail::LeafHint& hint = KolviDefaultAllocatorDetail::LeafHintFor(key);
-        if (hint.key == key && hint.allocator == m_AllocatorIdentifier)
-            return AllocationOwnershipTable::LeafContains(hint.leaf, block);
+        if (const KolviDefaultAllocatorDetail::LeafHint* hint = MatchingLeafHint(block))
+            return AllocationOwnershipTable::LeafContains(hint->leaf, block);
         return IsRegisteredFindingLeaf(block);
     }
+    // The calling thread's remembered leaf of the block's range when it is this allocator's, else null.
+    [[gnu::always_inline]] const KolviDefaultAllocatorDetail::LeafHint* MatchingLeafHint(const void* block) const
+    {
+        const uintptr_t key = reinterpret_cast<uintptr_t>(block) >> AllocationOwnershipTable::kLeafShift;
+        const KolviDefaultAllocatorDetail::LeafHint& hint = KolviDefaultAllocatorDetail::LeafHintFor(key);
+        return hint.key == key && hint.allocator == m_AllocatorIdentifier ? &hint : nullptr;
+    }
     [[gnu::noinline]] bool IsRegisteredFindingLeaf(const void* block) const;
+    // With caching, the free of a block the table holds: refused when it is cached already, else
+    // kept in the thread's cache or given back. The walk of the table on a hint miss is a tail
+    // call of its own, so the hinted free calls nothing that returns to it.
+    [[gnu::always_inline]] bool FreeRegistered(void* block)
+    {
+        const uint64_t word = HeaderWord(block);
+        if (word & kCachedBit)
+            return false;
+        return TryCache(block, word) || ReleaseToSystem(block);
+    }
+    [[gnu::noinline]] bool FreeFindingLeaf(void* block);
 
     static void ReportRegistrationFailure(AllocationOwnershipTable::RegisterResult result);
     template <class Member>
@@ -217,18 +233,12 @@ template <class LLAlloc>
 {
     if (!block)
         return true;
-    if (HasThreadCache())
-    {
-        // The lock-free ownership test; a block already cached was freed before.
-        if (!IsRegisteredLockFree(block))
-            return false;
-        const uint64_t word = HeaderWord(block);
-        if (word & kCachedBit)
-            return false;
-        if (TryCache(block, word))
-            return true;
-    }
-    return ReleaseToSystem(block);
+    if (!HasThreadCache())
+        return ReleaseToSystem(block);
+    // The lock-free ownership test; a block already cached was freed before.
+    if (const KolviDefaultAllocatorDetail::LeafHint* hint = MatchingLeafHint(block))
+        return AllocationOwnershipTable::LeafContains(hint->leaf, block) && FreeRegistered(block);
+    return FreeFindingLeaf(block);
 }
 
 extern template class KolviDefaultAllocator<LowLevelAllocator>;
