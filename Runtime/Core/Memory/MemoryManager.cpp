@@ -524,15 +524,12 @@ MemoryManager& GetMemoryManager()
     return *manager;
 }
 
-void* TryAllocateMemoryFast(uint64_t size, int32_t alignment, MemoryLabel label)
+namespace
 {
-    if (label == kMemTempAlloc)
-        return MemoryManagerDetail::TryBumpThreadStack(size, alignment);
-    // Other built-in labels with sizes far from the overflow limit go straight to their allocator.
-    if (uint32_t(alignment) > 16 || size - 1 >= (uint64_t(1) << 62))
-        return nullptr;
-    if (DefaultHeap* heap = ProcessDefaultHeap(label))
-        return heap->DefaultHeap::Allocate(size, RoundAlignmentTo16(alignment));
+// The fast half past the thread stacks and the default heaps, out of line: its paths need a
+// stack frame, the others then need none.
+[[gnu::noinline]] void* TryAllocateFromOtherBuiltin(uint64_t size, int32_t alignment, MemoryLabel label)
+{
     MemoryManager* manager = g_Manager.load(std::memory_order_acquire);
     if (label == kMemTempJobAlloc && manager)
         if (ThreadsafeLinearAllocator* tempJob = manager->GetActiveTempJobAllocator())
@@ -542,6 +539,19 @@ void* TryAllocateMemoryFast(uint64_t size, int32_t alignment, MemoryLabel label)
         return nullptr;
     BaseAllocator* allocator = manager->GetActiveBuiltinAllocator(label);
     return allocator ? allocator->Allocate(size, RoundAlignmentTo16(alignment)) : nullptr;
+}
+}
+
+void* TryAllocateMemoryFast(uint64_t size, int32_t alignment, MemoryLabel label)
+{
+    if (label == kMemTempAlloc)
+        return MemoryManagerDetail::TryBumpThreadStack(size, alignment);
+    // Other built-in labels with sizes far from the overflow limit go straight to their allocator.
+    if (uint32_t(alignment) > 16 || size - 1 >= (uint64_t(1) << 62))
+        return nullptr;
+    if (DefaultHeap* heap = ProcessDefaultHeap(label))
+        return heap->DefaultHeap::Allocate(size, RoundAlignmentTo16(alignment));
+    return TryAllocateFromOtherBuiltin(size, alignment, label);
 }
 
 // The manager's path starts with the same frees: label 2 of its own live blocks, the other
