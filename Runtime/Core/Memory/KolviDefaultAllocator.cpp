@@ -80,6 +80,12 @@ bool KolviDefaultAllocator<LLAlloc>::IsRegisteredFindingLeaf(const void* block) 
 }
 
 template <class LLAlloc>
+bool KolviDefaultAllocator<LLAlloc>::FreeFindingLeaf(void* block)
+{
+    return IsRegisteredFindingLeaf(block) && FreeRegistered(block);
+}
+
+template <class LLAlloc>
 void KolviDefaultAllocator<LLAlloc>::ReportRegistrationFailure(AllocationOwnershipTable::RegisterResult result)
 {
     if (result == AllocationOwnershipTable::kOutOfRegionSlots)

@@ -39,17 +39,17 @@ struct LeafHint
 };
 constexpr uintptr_t kLeafHintCount = 8;
 inline thread_local LeafHint t_LeafHints[kLeafHintCount] = {};
-inline LeafHint& LeafHintFor(uintptr_t key)
+[[gnu::always_inline]] inline LeafHint& LeafHintFor(uintptr_t key)
 {
     return t_LeafHints[key & (kLeafHintCount - 1)];
 }
 
 // Counters of one writer at a time: a plain load and store, read by others for reports.
-inline void AddTo(std::atomic<uint64_t>& counter, int64_t delta)
+[[gnu::always_inline]] inline void AddTo(std::atomic<uint64_t>& counter, int64_t delta)
 {
     counter.store(counter.load(std::memory_order_relaxed) + uint64_t(delta), std::memory_order_relaxed);
 }
-inline int64_t AddTo(std::atomic<int64_t>& counter, int64_t delta)
+[[gnu::always_inline]] inline int64_t AddTo(std::atomic<int64_t>& counter, int64_t delta)
 {
     const int64_t value = counter.load(std::memory_order_relaxed) + delta;
     counter.store(value, std::memory_order_relaxed);
@@ -148,15 +148,31 @@ private:
     bool IsLive(Shard& shard, const void* block) const;
     // With caching: the table's answer without the lock. The leaf found last is remembered per
     // thread (kept nodes never move), so a run of questions about nearby blocks reads one word.
-    bool IsRegisteredLockFree(const void* block) const
+    [[gnu::always_inline]] bool IsRegisteredLockFree(const void* block) const
+    {
+        if (const KolviDefaultAllocatorDetail::LeafHint* hint = MatchingLeafHint(block))
+            return AllocationOwnershipTable::LeafContains(hint->leaf, block);
+        return IsRegisteredFindingLeaf(block);
+    }
+    // The calling thread's remembered leaf of the block's range when it is this allocator's, else null.
+    [[gnu::always_inline]] const KolviDefaultAllocatorDetail::LeafHint* MatchingLeafHint(const void* block) const
     {
         const uintptr_t key = reinterpret_cast<uintptr_t>(block) >> AllocationOwnershipTable::kLeafShift;
         const KolviDefaultAllocatorDetail::LeafHint& hint = KolviDefaultAllocatorDetail::LeafHintFor(key);
-        if (hint.key == key && hint.allocator == m_AllocatorIdentifier)
-            return AllocationOwnershipTable::LeafContains(hint.leaf, block);
-        return IsRegisteredFindingLeaf(block);
+        return hint.key == key && hint.allocator == m_AllocatorIdentifier ? &hint : nullptr;
     }
     [[gnu::noinline]] bool IsRegisteredFindingLeaf(const void* block) const;
+    // With caching, the free of a block the table holds: refused when it is cached already, else
+    // kept in the thread's cache or given back. The walk of the table on a hint miss is a tail
+    // call of its own, so the hinted free calls nothing that returns to it.
+    [[gnu::always_inline]] bool FreeRegistered(void* block)
+    {
+        const uint64_t word = HeaderWord(block);
+        if (word & kCachedBit)
+            return false;
+        return TryCache(block, word) || ReleaseToSystem(block);
+    }
+    [[gnu::noinline]] bool FreeFindingLeaf(void* block);
 
     static void ReportRegistrationFailure(AllocationOwnershipTable::RegisterResult result);
     template <class Member>
@@ -203,7 +219,7 @@ template <class LLAlloc>
 }
 
 template <class LLAlloc>
-inline void* KolviDefaultAllocator<LLAlloc>::Allocate(uint64_t size, int32_t alignment)
+[[gnu::always_inline]] inline void* KolviDefaultAllocator<LLAlloc>::Allocate(uint64_t size, int32_t alignment)
 {
     if (HasThreadCache() && alignment <= 16 && ThreadBlockCache::IsCacheableSize(size))
         if (ThreadBlockCache* cache = m_Caches.Current())
@@ -213,22 +229,16 @@ inline void* KolviDefaultAllocator<LLAlloc>::Allocate(uint64_t size, int32_t ali
 }
 
 template <class LLAlloc>
-inline bool KolviDefaultAllocator<LLAlloc>::TryDeallocate(void* block)
+[[gnu::always_inline]] inline bool KolviDefaultAllocator<LLAlloc>::TryDeallocate(void* block)
 {
     if (!block)
         return true;
-    if (HasThreadCache())
-    {
-        // The lock-free ownership test; a block already cached was freed before.
-        if (!IsRegisteredLockFree(block))
-            return false;
-        const uint64_t word = HeaderWord(block);
-        if (word & kCachedBit)
-            return false;
-        if (TryCache(block, word))
-            return true;
-    }
-    return ReleaseToSystem(block);
+    if (!HasThreadCache())
+        return ReleaseToSystem(block);
+    // The lock-free ownership test; a block already cached was freed before.
+    if (const KolviDefaultAllocatorDetail::LeafHint* hint = MatchingLeafHint(block))
+        return AllocationOwnershipTable::LeafContains(hint->leaf, block) && FreeRegistered(block);
+    return FreeFindingLeaf(block);
 }
 
 extern template class KolviDefaultAllocator<LowLevelAllocator>;

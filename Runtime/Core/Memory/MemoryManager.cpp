@@ -36,6 +36,17 @@ thread_local bool t_Reporting = false;
 std::atomic<MemoryManager*> g_Manager{nullptr};
 using MemoryManagerDetail::g_ProcessStackGeneration;
 
+// While the process-wide manager routes: its default heap of each built-in label (null for the
+// other labels, and for all while it does not route), so the fast halves reach a default heap
+// with one load instead of the manager, its routing flag and its table.
+std::atomic<MemoryManager::DefaultHeap*> g_ProcessDefaultHeaps[kMemLabelBuiltinCount] = {};
+
+MemoryManager::DefaultHeap* ProcessDefaultHeap(MemoryLabel label)
+{
+    return uint32_t(label) < uint32_t(kMemLabelBuiltinCount) ? g_ProcessDefaultHeaps[label].load(std::memory_order_acquire)
+                                                             : nullptr;
+}
+
 // What the entry points compare the threads' slots against while this allocator serves label 1
 // of the process-wide manager: an instance with a key of its own tags no slot.
 uint64_t ProcessStackGenerationOf(const TLSAllocator<StackAllocator>& threadAllocator)
@@ -403,6 +414,8 @@ void MemoryManager::InitializeOnMainThread()
         g_ProcessStackGeneration.store(ProcessStackGenerationOf(*threadAllocator), std::memory_order_relaxed);
         MemoryManagerDetail::g_ProcessTempJobAllocator.store(static_cast<ThreadsafeLinearAllocator*>(tempJob),
                                                              std::memory_order_relaxed);
+        for (int label = 0; label < kMemLabelBuiltinCount; ++label)
+            g_ProcessDefaultHeaps[label].store(m_DefaultHeaps[label], std::memory_order_release);
     }
 
     m_InitializedOnMainThread = true;
@@ -450,6 +463,9 @@ void MemoryManager::ShutdownOnMainThread()
             MemoryManagerDetail::g_ProcessTempJobAllocator.store(nullptr, std::memory_order_relaxed);
         threadAllocator->ThreadCleanup();
     }
+    if (this == g_Manager.load(std::memory_order_acquire))
+        for (std::atomic<DefaultHeap*>& entry : g_ProcessDefaultHeaps)
+            entry.store(nullptr, std::memory_order_relaxed);
     m_ThreadAllocator.store(nullptr, std::memory_order_release);
     m_Active.store(false, std::memory_order_release);
     for (BaseAllocator*& entry : m_Labels)
@@ -508,13 +524,12 @@ MemoryManager& GetMemoryManager()
     return *manager;
 }
 
-void* TryAllocateMemoryFast(uint64_t size, int32_t alignment, MemoryLabel label)
+namespace
 {
-    if (label == kMemTempAlloc)
-        return MemoryManagerDetail::TryBumpThreadStack(size, alignment);
-    // Other built-in labels with sizes far from the overflow limit go straight to their allocator.
-    if (uint32_t(alignment) > 16 || size - 1 >= (uint64_t(1) << 62))
-        return nullptr;
+// The fast half past the thread stacks and the default heaps, out of line: its paths need a
+// stack frame, the others then need none.
+[[gnu::noinline]] void* TryAllocateFromOtherBuiltin(uint64_t size, int32_t alignment, MemoryLabel label)
+{
     MemoryManager* manager = g_Manager.load(std::memory_order_acquire);
     if (label == kMemTempJobAlloc && manager)
         if (ThreadsafeLinearAllocator* tempJob = manager->GetActiveTempJobAllocator())
@@ -522,10 +537,21 @@ void* TryAllocateMemoryFast(uint64_t size, int32_t alignment, MemoryLabel label)
                 return block;
     if (!manager)
         return nullptr;
-    if (DefaultHeap* heap = manager->GetActiveDefaultHeap(label))
-        return heap->DefaultHeap::Allocate(size, RoundAlignmentTo16(alignment));
     BaseAllocator* allocator = manager->GetActiveBuiltinAllocator(label);
     return allocator ? allocator->Allocate(size, RoundAlignmentTo16(alignment)) : nullptr;
+}
+}
+
+void* TryAllocateMemoryFast(uint64_t size, int32_t alignment, MemoryLabel label)
+{
+    if (label == kMemTempAlloc)
+        return MemoryManagerDetail::TryBumpThreadStack(size, alignment);
+    // Other built-in labels with sizes far from the overflow limit go straight to their allocator.
+    if (uint32_t(alignment) > 16 || size - 1 >= (uint64_t(1) << 62))
+        return nullptr;
+    if (DefaultHeap* heap = ProcessDefaultHeap(label))
+        return heap->DefaultHeap::Allocate(size, RoundAlignmentTo16(alignment));
+    return TryAllocateFromOtherBuiltin(size, alignment, label);
 }
 
 // The manager's path starts with the same frees: label 2 of its own live blocks, the other
@@ -536,6 +562,8 @@ bool TryFreeMemoryFast(void* block, MemoryLabel label)
         return MemoryManagerDetail::TryPopThreadStack(block);
     if (!block)
         return false;
+    if (DefaultHeap* heap = ProcessDefaultHeap(label))
+        return heap->DefaultHeap::TryDeallocate(block);
     MemoryManager* manager = g_Manager.load(std::memory_order_acquire);
     if (label == kMemTempJobAlloc)
     {
@@ -544,8 +572,6 @@ bool TryFreeMemoryFast(void* block, MemoryLabel label)
     }
     if (!manager)
         return false;
-    if (DefaultHeap* heap = manager->GetActiveDefaultHeap(label))
-        return heap->DefaultHeap::TryDeallocate(block);
     BaseAllocator* allocator = manager->GetActiveBuiltinAllocator(label);
     return allocator && allocator->TryDeallocate(block);
 }

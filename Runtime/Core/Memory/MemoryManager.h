@@ -197,15 +197,9 @@ public:
     }
     // Label 2's allocator while routing is active, else null.
     ThreadsafeLinearAllocator* GetActiveTempJobAllocator() const;
-    // The label's allocator while routing is active when it is one of the default heaps, else
-    // null: the fast paths call it directly rather than through the allocator interface.
+    // The allocator of the default heaps; the fast paths call them directly rather than through
+    // the allocator interface.
     using DefaultHeap = KolviDefaultAllocator<LowLevelAllocator>;
-    DefaultHeap* GetActiveDefaultHeap(MemoryLabel label) const
-    {
-        return uint32_t(label) < uint32_t(kMemLabelBuiltinCount) && m_Active.load(std::memory_order_acquire)
-                   ? m_DefaultHeaps[label]
-                   : nullptr;
-    }
 
 private:
     using ThreadAllocator = TLSAllocator<StackAllocator>;
