@@ -190,18 +190,29 @@ struct BlockCache
 };
 constinit thread_local BlockCache tl_Blocks{nullptr, 0};
 
+} // namespace
+
+void ReleaseCachedBlocks()
+{
+    while (CachedBlock* block = tl_Blocks.head)
+    {
+        tl_Blocks.head = block->next;
+        KV_FREE(kMemScripting, block);
+    }
+    tl_Blocks.count = 0;
+}
+
+size_t CachedBlockCount()
+{
+    return tl_Blocks.count;
+}
+
+namespace {
+
 // Gives the cached blocks back when a thread that cached some ends.
 struct BlockCacheOwner
 {
-    ~BlockCacheOwner()
-    {
-        while (CachedBlock* block = tl_Blocks.head)
-        {
-            tl_Blocks.head = block->next;
-            KV_FREE(kMemScripting, block);
-        }
-        tl_Blocks.count = 0;
-    }
+    ~BlockCacheOwner() { ReleaseCachedBlocks(); }
 };
 thread_local BlockCacheOwner tl_BlockCacheOwner;
 

@@ -16,6 +16,12 @@ constexpr int kHeapShardCount = 16;
 void ForEachLiveObject(const std::function<void(Object*)>& visit);
 size_t LiveObjectCount();
 
+// The calling thread's cache of those small boxes' blocks: its size, and giving the blocks back.
+// The runtime's clean-up empties the main thread's cache, as the engine's memory may be shut down
+// before the thread ends (a block freed then would be lost).
+size_t CachedBlockCount();
+void ReleaseCachedBlocks();
+
 // Every registered StaticRef slot.
 void ForEachStaticRoot(const std::function<void(Object*)>& visit);
 

@@ -52,6 +52,7 @@ void CleanupScriptingRuntime()
     DrainPool();
     CollectGarbage();
     RunPendingFinalizers();
+    ReleaseCachedBlocks();
     DetachScriptThread(GetCurrentScriptThread());
     g_Initialized = false;
 }

@@ -1,8 +1,10 @@
 // Start-up order: internal calls first, then classes, the domain and the main thread.
 #include <gtest/gtest.h>
 
+#include "Host/ScriptRuntime/Core/Heap.h"
 #include "Host/ScriptRuntime/Core/ICall.h"
 #include "Host/ScriptRuntime/Core/Metadata.h"
+#include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Host/ScriptRuntime/Core/Runtime.h"
 
 namespace {
@@ -35,6 +37,20 @@ TEST(Runtime, InitializationRegistersCallsFirstAndAttachesTheMainThread)
     CleanupScriptingRuntime();
     EXPECT_EQ(GetCurrentScriptThread(), nullptr);
     EXPECT_FALSE(IsScriptingRuntimeInitialized());
+}
+
+// The clean-up gives back the blocks the main thread cached for small boxes: the engine's memory
+// may be shut down before the thread ends, and a block freed then would be lost.
+TEST(Runtime, CleanupGivesBackTheBlocksCachedForSmallBoxes)
+{
+    ASSERT_NE(InitializeScriptingRuntime(RuntimeSettings{}), nullptr);
+    {
+        const Ref<Box<bool>> flag = BoxValue(true);
+        const Ref<Box<int32_t>> number = BoxValue(int32_t(7));
+    }
+    EXPECT_GE(CachedBlockCount(), 2u) << "a dropped box's block is kept for reuse";
+    CleanupScriptingRuntime();
+    EXPECT_EQ(CachedBlockCount(), 0u);
 }
 
 TEST(Runtime, AnInternalCallWithoutAFunctionFailsTheStart)

@@ -43,6 +43,7 @@
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Serialize/Bundles/AssetBundleChecks.h"
+#include "Runtime/Serialize/Bundles/AssetBundleUnloading.h"
 #include "Runtime/Serialize/Files/PathNameRegistry.h"
 #include "Runtime/Serialize/Managers/GameManagerLoading.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
@@ -381,6 +382,8 @@ void ShutdownEngine()
     WaitForScreenshotWriter();
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
+    // The bundles the game left loaded give their archives back while the files are still up.
+    UnloadAllAssetBundles();
     CleanupAllObjects();
     GetClassRegistry()->CleanupClasses();
     RunModuleCleanup(GetRuntimeModuleCallbacks());

@@ -12,6 +12,8 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/Files/Bundles/AssetBundleFileSystem.h"
 #include "Runtime/Player/Initialization/PlayerScriptTestFixture.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
@@ -135,6 +137,16 @@ TEST_F(PlayerScriptTest, TheSpawnerFindsByNameAndTagPlacesAPrefabCopyAndDestroys
     EXPECT_EQ(EngineTransform(spawner->spawned.Get()), nullptr) << "the copy is destroyed once its delay has passed";
     EXPECT_EQ(EngineTransform(spawner->anchor.Get())->GetChildCount(), 0);
     ExpectNoScriptTrouble(log);
+
+    // The script never unloads its bundle: the shutdown does, before it destroys the objects.
+    ASSERT_TRUE(GetAssetBundleFileSystem().IsMounted()) << "the loaded bundle's archive is published";
+    static bool s_ArchiveHeldAtObjectCleanup;
+    s_ArchiveHeldAtObjectCleanup = true;
+    auto recordArchiveHeld = [] { s_ArchiveHeldAtObjectCleanup = GetAssetBundleFileSystem().IsMounted(); };
+    GlobalCallbacks::Get().beforeCleanupAllObjects.Register(recordArchiveHeld);
+    AppCleanup();
+    GlobalCallbacks::Get().beforeCleanupAllObjects.Unregister(recordArchiveHeld);
+    EXPECT_FALSE(s_ArchiveHeldAtObjectCleanup) << "the bundle's archive was still held when the objects went";
 }
 
 TEST_F(PlayerScriptTest, AMissingBundleIsLoggedAndTheSpawnerPlacesNothing)

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathUtilities.h"
@@ -73,4 +75,16 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
         GetCachingManager().MarkUnused(backingPath);
     else
         DeleteRecursive(backingPath.c_str());
+}
+
+void UnloadAllAssetBundles()
+{
+    dynamic_array<Object*> bundles(kMemTempAlloc);
+    FindObjectsOfClass(AssetBundle::kClassID, bundles, true);
+    for (Object* object : bundles)
+    {
+        auto& bundle = static_cast<AssetBundle&>(*object);
+        if (bundle.m_ArchiveStorage)
+            UnloadAssetBundle(bundle, false);
+    }
 }

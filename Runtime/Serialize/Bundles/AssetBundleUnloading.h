@@ -14,3 +14,8 @@ class ArchiveStorageReader;
 std::vector<std::string> GetSerializedFilePaths(const ArchiveStorageReader& archive);
 
 void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects);
+// Unloads every bundle that still holds its archive, keeping the objects loaded from them. The
+// engine's shutdown calls it before it destroys all objects: a destroyed bundle object leaves its
+// archive reader alone, so a bundle the game never unloaded would keep its reader (and its name
+// in the registry, pointing at the destroyed object) past the shutdown.
+void UnloadAllAssetBundles();

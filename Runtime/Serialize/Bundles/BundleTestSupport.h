@@ -104,15 +104,6 @@ inline std::vector<uint8_t> MakeTestBundleFile(const TestBundleDescription& desc
     return writer.Write();
 }
 
-// Unloads every bundle still loaded (keeping the objects loaded from them).
-inline void UnloadAllAssetBundles()
-{
-    dynamic_array<Object*> bundles(kMemTempAlloc);
-    FindObjectsOfClass(AssetBundle::kClassID, bundles, true);
-    for (Object* bundle : bundles)
-        UnloadAssetBundle(*static_cast<AssetBundle*>(bundle), false);
-}
-
 // Joins the background workers, so that every job scheduled so far has run.
 inline void FinishBundleBackgroundJobs()
 {
