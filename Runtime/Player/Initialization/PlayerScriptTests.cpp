@@ -131,8 +131,14 @@ TEST_F(PlayerScriptTest, TheSpawnerFindsByNameAndTagPlacesAPrefabCopyAndDestroys
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetParent(), EngineTransform(spawner->anchor.Get())) << "the copy sits under the anchor";
 
-    RunFramesUntil([&] { return GetTimeManager().GetCurTime() >= placedAt + kLifetime - 0.05; });
-    EXPECT_NE(EngineTransform(spawner->spawned.Get()), nullptr) << "the copy lives until its delay has passed";
+    // Every frame that ends before the delay has passed still has the copy (a slow frame can jump
+    // past the delay, so the check is made frame by frame rather than at a time just before it).
+    RunFramesUntil([&] {
+        if (GetTimeManager().GetCurTime() >= placedAt + kLifetime)
+            return true;
+        EXPECT_NE(EngineTransform(spawner->spawned.Get()), nullptr) << "the copy lives until its delay has passed";
+        return false;
+    });
     RunFramesUntil([&] { return GetTimeManager().GetCurTime() >= placedAt + kLifetime + 0.05; });
     EXPECT_EQ(EngineTransform(spawner->spawned.Get()), nullptr) << "the copy is destroyed once its delay has passed";
     EXPECT_EQ(EngineTransform(spawner->anchor.Get())->GetChildCount(), 0);
