@@ -3,6 +3,8 @@
 #include "Game/Core/Common/ComponentUtil.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Sound/GameSoundManager.h"
+#include "Game/Hall/ScaleOutCloser.h"
 #include "ScriptAPI/Core/Logging.h"
 
 namespace GameCore
@@ -31,6 +33,55 @@ std::string NameOf(KolviEngine::Object* object)
     return Utf8(object->get_name().Get());
 }
 } // namespace
+
+KV_REFLECT(ClickShowHide, kCoreNamespace, "ClickShowHide", kGameAssembly)
+{
+    KV_F(objects);
+    KV_F(showFlags);
+    KV_F(m_Button).Private();
+    KV_M(Start);
+    KV_M(Apply);
+}
+
+void ClickShowHide::Start()
+{
+    m_Button = GetComponent<KolviEngine::UI::Button>();
+    if (m_Button)
+    {
+        m_Button->get_onClick()->AddListener(KolviEngine::EngineAction<>::Bind<&ClickShowHide::Apply>(this));
+        return;
+    }
+    const sr::Ref<PointerEventRelay> relay = ComponentUtil::GetOrAddComponent(get_gameObject().Get());
+    const sr::Ref<ClickShowHide> self(this);
+    relay->Callback(PointerEventRelay::Click) =
+        ObjectCallback::FromLambda([self](sr::Ref<KolviEngine::GameObject>) { self->Apply(); });
+}
+
+void ClickShowHide::Apply()
+{
+    const char* const error = !objects ? kNoObjectsText
+                              : !showFlags ? kNoFlagsText
+                              : objects->Length() != showFlags->Length() ? kLengthText
+                                                                         : nullptr;
+    if (error)
+    {
+        LogWithStack(error, "ClickShowHide");
+        return;
+    }
+    for (uintptr_t i = 0; i < objects->Length(); ++i)
+    {
+        const sr::Ref<KolviEngine::GameObject> object = (*objects)[i];
+        if (!object)
+            continue;
+        if ((*showFlags)[i])
+            object->SetActive(true);
+        else if (const sr::Ref<GameHall::ScaleOutCloser> closer = object->GetComponent<GameHall::ScaleOutCloser>())
+            closer->Close();
+        else
+            object->SetActive(false);
+    }
+    GameSoundManager::PlayCommonEffect();
+}
 
 KV_REFLECT(PressOffset, kCoreNamespace, "PressOffset", kGameAssembly)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// Small components prefabs use for common interface behaviour: an object pushed aside while it
-// is pressed, a group of objects shown and hidden by pointer callbacks, and on/off tabs grouped
+// Small components prefabs use for common interface behaviour: objects shown and closed by a
+// click, an object pushed aside while it is pressed, a group of objects shown and hidden by pointer callbacks, and on/off tabs grouped
 // so that turning one on turns the others off.
 #include <string>
 #include <utility>
@@ -9,9 +9,34 @@
 #include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "ScriptAPI/Core/Events.h"
 #include "ScriptAPI/ScriptTypes.h"
+#include "UI/Controls/Button.h"
 
 namespace GameCore
 {
+// On a click of its object (its button, else the pointer relay's click), shows the objects whose
+// flag is set and closes the others (through their closing effect when they have one), then plays
+// the common click sound.
+class ClickShowHide final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(ClickShowHide, KolviEngine::UserBehaviour)
+public:
+    static constexpr const char* kNoObjectsText = "ClickShowHide has no objects";
+    static constexpr const char* kNoFlagsText = "ClickShowHide has no show flags";
+    static constexpr const char* kLengthText = "ClickShowHide has not one show flag per object";
+
+    void Start();
+    // Mismatched or missing arrays are logged and change nothing; missing objects are skipped.
+    void Apply();
+
+    sr::Ref<sr::Array<sr::Ref<KolviEngine::GameObject>>> objects;
+    sr::Ref<sr::Array<bool>> showFlags;
+
+private:
+    template<class>
+    friend class sr::ClassBuilder;
+    sr::Ref<KolviEngine::UI::Button> m_Button;
+};
+
 // Offsets its local position and scale while pressed and restores them.
 class PressOffset final : public KolviEngine::UserBehaviour
 {

@@ -7,6 +7,7 @@
 #include "Game/Core/Bundles/BundleNames.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Sound/HallMusicHelper.h"
 #include "Game/Platform/Runtime/Singleton.h"
 #include "Host/ScriptRuntime/Core/Collector.h"
 #include "ScriptAPI/Core/Services.h"
@@ -252,7 +253,7 @@ void ResourceLoader::UnloadAllExcept(const std::vector<std::string>* keep)
 
 std::function<void(const std::string&)>& ResourceLoader::HallMusicPlayer()
 {
-    static std::function<void(const std::string&)> player;
+    static std::function<void(const std::string&)> player = &HallMusicHelper::PlayMusicByName;
     return player;
 }
 

@@ -82,7 +82,7 @@ public:
     // The built-in hall music (cached under its name, even when none was found), played through
     // the hall's music player.
     void PlayHallMusic();
-    // The hall's music player: plays the clip of the name (installed by the hall).
+    // The hall's music player: plays the clip of the name (the hall's music helper unless replaced).
     static std::function<void(const std::string& clipName)>& HallMusicPlayer();
     // Loads a clip of the built-in resources (tests give their own).
     static std::function<sr::Ref<KolviEngine::AudioClip>(const std::string& path)>& BuiltinClipLoader();

@@ -30,7 +30,7 @@ protected:
     {
         resources.ClearCaches();
         ResourceLoader::BuiltinClipLoader() = previousClipLoader;
-        ResourceLoader::HallMusicPlayer() = nullptr;
+        ResourceLoader::HallMusicPlayer() = previousMusicPlayer;
     }
 
     // Stores the bundle with prefabs of the names and loads it (the manifest first).
@@ -57,6 +57,7 @@ protected:
     std::vector<std::string> answers;
     std::function<sr::Ref<KolviEngine::AudioClip>(const std::string&)> previousClipLoader =
         ResourceLoader::BuiltinClipLoader();
+    std::function<void(const std::string&)> previousMusicPlayer = ResourceLoader::HallMusicPlayer();
 };
 
 TEST_F(ResourceLoaderTest, APrefabLoadedTwiceIsOneObjectAndTheSecondLoadNeedsNoBundle)

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Bundles/BundleNames.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Resources/ResourceLoader.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Runtime/SettingsStore.h"
 #include "Game/Platform/Sound/PoolHost.h"
@@ -92,6 +94,58 @@ void GameSoundManager::PlayEffectAt(KolviEngine::AudioClip* clip, float x, float
         transform->set_position(KolviEngine::Vector3{x, y, z});
         transform->SetParent(nullptr);
     }
+}
+
+void GameSoundManager::PlayEffectDelayed(KolviEngine::AudioClip* clip, float delaySeconds)
+{
+    StartCoroutine(PlayAfter(clip, delaySeconds));
+}
+
+sr::Enumerator GameSoundManager::PlayAfter(sr::Ref<KolviEngine::AudioClip> clip, float delaySeconds)
+{
+    co_yield sr::New<KolviEngine::WaitForSeconds>(delaySeconds);
+    PlayEffect(clip.Get(), false, 0.0f);
+}
+
+void GameSoundManager::PlaySequence(sr::Array<sr::Ref<KolviEngine::AudioClip>>* clips)
+{
+    if (clips)
+        StartCoroutine(PlayInTurn(clips));
+}
+
+sr::Enumerator GameSoundManager::PlayInTurn(sr::Ref<sr::Array<sr::Ref<KolviEngine::AudioClip>>> clips)
+{
+    for (uintptr_t i = 0; i < clips->Length(); ++i)
+    {
+        const sr::Ref<KolviEngine::AudioClip> clip = (*clips)[i];
+        if (!clip)
+            continue;
+        const float seconds = clip->get_length();
+        PlayEffect(clip.Get(), false, 0.0f);
+        co_yield sr::New<KolviEngine::WaitForSeconds>(seconds + kSequenceGapSeconds);
+    }
+}
+
+sr::Ref<KolviEngine::AudioClip> GameSoundManager::LoadClip(const std::string& name)
+{
+    return ResourceLoader::get_Instance().LoadAudioClipFromBundle(name, BundleNames::kSharedBundleName);
+}
+
+void GameSoundManager::PlayEffectByName(const std::string& name)
+{
+    const sr::Ref<KolviEngine::AudioClip> clip = LoadClip(name);
+    if (!clip)
+    {
+        LogWithStack("no effect clip named " + name, kTag);
+        return;
+    }
+    if (const sr::Ref<GameSoundManager> manager = GamePlatform::BehaviourSingleton<GameSoundManager>::get_Instance())
+        manager->PlayEffect(clip.Get(), false, 0.0f);
+}
+
+void GameSoundManager::PlayCommonEffect()
+{
+    PlayEffectByName(kCommonEffectName);
 }
 
 GamePlatform::SpawnPool::Copies GameSoundManager::SpawnedEffects()

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 // Plays every sound of the hall and the games: one looping music track on an audio source of the
 // manager's own object, and any number of effects, each on a pooled copy of a prepared effect
 // object (an audio source and a SoundSource) that returns to the pool when its clip ends. The
@@ -16,6 +18,10 @@ class GameSoundManager : public KolviEngine::UserBehaviour
 public:
     static constexpr const char* kTag = "GameSoundManager";
     static constexpr const char* kEffectTemplateName = "SoundEffect";
+    // The sound every plain button click makes.
+    static constexpr const char* kCommonEffectName = "common_click";
+    // The pause after each clip of a sequence, beyond the clip's length.
+    static constexpr float kSequenceGapSeconds = 0.03f;
 
     // Takes or adds the music source, keeps the object across scene loads, reads both volumes from
     // the settings store (0 when nothing valid is stored) and prepares the effect template.
@@ -30,6 +36,17 @@ public:
     void PlayEffectAttached(KolviEngine::AudioClip* clip, KolviEngine::Transform* parent, float volume = 1.0f);
     // Once at the volume (not the effect volume), at the point and without a parent.
     void PlayEffectAt(KolviEngine::AudioClip* clip, float x, float y, float z, float volume = 1.0f);
+
+    // Waits the delay, then plays the clip once at the effect volume.
+    void PlayEffectDelayed(KolviEngine::AudioClip* clip, float delaySeconds);
+    // Plays the clips one after another, each once, skipping the missing ones; none does nothing.
+    void PlaySequence(sr::Array<sr::Ref<KolviEngine::AudioClip>>* clips);
+
+    // A clip of the shared bundle (the resource loader's audio cache first).
+    static sr::Ref<KolviEngine::AudioClip> LoadClip(const std::string& name);
+    // Plays the shared bundle's clip once on the singleton; a missing clip is logged with the stack.
+    static void PlayEffectByName(const std::string& name);
+    static void PlayCommonEffect();
 
     // The effect-wide operations act on the copies spawned at the call.
     void StopAllEffects();
@@ -51,6 +68,8 @@ public:
 
 private:
     void CreateEffectTemplate();
+    sr::Enumerator PlayAfter(sr::Ref<KolviEngine::AudioClip> clip, float delaySeconds);
+    sr::Enumerator PlayInTurn(sr::Ref<sr::Array<sr::Ref<KolviEngine::AudioClip>>> clips);
     GamePlatform::SpawnPool::Copies SpawnedEffects();
     template <class Operation>
     void ForEachEffect(Operation operation);

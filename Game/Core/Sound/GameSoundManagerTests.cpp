@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <string>
 #include <vector>
 
+#include "Game/Core/Bundles/BundleLoader.h"
 #include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Resources/ResourceLoader.h"
+#include "Game/Core/Sound/HallMusicHelper.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Runtime/SettingsStore.h"
 #include "Game/Platform/Sound/PoolHost.h"
@@ -36,7 +42,14 @@ protected:
         (void)installed;
         m_Clip = sr::Autorelease(KolviEngine::AudioClip::Create(Text("chip"), 200, 1, 1000, false)); // 0.2 s
     }
-    ~GameSoundManagerTest() override { BehaviourSingleton<PoolHost>::Install(nullptr); }
+    ~GameSoundManagerTest() override
+    {
+        ResourceLoader::get_Instance().ClearCaches();
+        ResourceLoader::BuiltinClipLoader() = m_PreviousClipLoader;
+        BundleLoader::Install(nullptr);
+        BehaviourSingleton<GameSoundManager>::Install(nullptr);
+        BehaviourSingleton<PoolHost>::Install(nullptr);
+    }
 
     GameSoundManager* Manager()
     {
@@ -44,6 +57,24 @@ protected:
         TakenCalls();
         return manager;
     }
+    // The singleton the by-name operations reach.
+    GameSoundManager* InstalledManager()
+    {
+        GameSoundManager* manager = Manager();
+        BehaviourSingleton<GameSoundManager>::Install(manager);
+        return manager;
+    }
+    // The hall music's built-in clip is the test clip, so its name is in the loader's audio cache;
+    // no bundle is loaded, so any other name has no clip.
+    void CacheHallMusicClip()
+    {
+        BundleLoader::Install(NewGameObject("Bundles")->AddComponent<BundleLoader>().Get());
+        ResourceLoader::BuiltinClipLoader() = [this](const std::string&) { return sr::Ref<KolviEngine::AudioClip>(m_Clip); };
+        ResourceLoader::HallMusicPlayer() = [](const std::string&) {};
+        ResourceLoader::get_Instance().PlayHallMusic();
+        ResourceLoader::HallMusicPlayer() = &HallMusicHelper::PlayMusicByName;
+    }
+    static long PlaysIn(const CallLog& calls) { return std::count(calls.begin(), calls.end(), "Play(0)"); }
     static std::u16string Key(std::string_view key) { return std::u16string(key.begin(), key.end()); }
     // The effect copies out of the pool now.
     static size_t SpawnedCount()
@@ -64,6 +95,8 @@ protected:
 
     GamePlatform::PreferencesDouble m_Preferences;
     KolviEngine::AudioClip* m_Clip = nullptr;
+    std::function<sr::Ref<KolviEngine::AudioClip>(const std::string&)> m_PreviousClipLoader =
+        ResourceLoader::BuiltinClipLoader();
 };
 
 TEST_F(GameSoundManagerTest, EffectsPlayAtTheEffectVolumeTimesTheScaleAndThePositionalOnesAtTheirOwn)
@@ -154,6 +187,62 @@ TEST_F(GameSoundManagerTest, MusicLoopsAtTheMusicVolumeAndANullClipLeavesTheSour
                                      "Play(0)"}));
     const sr::Ref<KolviEngine::AudioSource> music = manager->GetComponent<KolviEngine::AudioSource>();
     EXPECT_FALSE(music->get_isPlaying());
+}
+
+TEST_F(GameSoundManagerTest, ADelayedEffectPlaysOnceAtTheEffectVolumeAfterItsDelay)
+{
+    GameSoundManager* manager = Manager();
+    manager->EffectVolume = 0.4f;
+    manager->PlayEffectDelayed(m_Clip, 0.5f);
+    RunFrames(9); // 0.45 s
+    EXPECT_EQ(PlaysIn(TakenCalls()), 0);
+    RunFrames(2);
+    const CallLog calls = TakenCalls();
+    EXPECT_EQ(PlaysIn(calls), 1);
+    EXPECT_EQ(VolumesSet(calls), std::vector<std::string>{"set_volume(0.4)"});
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "set_loop(false)"), calls.end());
+}
+
+TEST_F(GameSoundManagerTest, ASequenceSkipsMissingClipsAndWaitsEachClipsLengthAndAGap)
+{
+    GameSoundManager* manager = Manager();
+    const sr::Ref<sr::Array<sr::Ref<KolviEngine::AudioClip>>> clips = sr::Array<sr::Ref<KolviEngine::AudioClip>>::New(3);
+    (*clips)[0] = KolviEngine::AudioClip::Create(Text("one"), 1000, 1, 1000, false);  // 1.0 s
+    (*clips)[2] = KolviEngine::AudioClip::Create(Text("half"), 500, 1, 1000, false); // 0.5 s
+    manager->PlaySequence(clips.Get());
+    EXPECT_EQ(PlaysIn(TakenCalls()), 1);
+    RunFrames(20); // 1.00 s: the first clip and its gap are not over
+    EXPECT_EQ(PlaysIn(TakenCalls()), 0);
+    RunFrames(2); // 1.10 s
+    EXPECT_EQ(PlaysIn(TakenCalls()), 1);
+    RunFrames(20);
+    EXPECT_EQ(PlaysIn(TakenCalls()), 0) << "the sequence ends after its last clip";
+
+    manager->PlaySequence(nullptr);
+    RunFrames(1);
+    EXPECT_EQ(PlaysIn(TakenCalls()), 0);
+}
+
+TEST_F(GameSoundManagerTest, EffectsAndMusicByNameComeFromTheLoaderAndAMissingNamePlaysNothing)
+{
+    GameSoundManager* manager = InstalledManager();
+    CacheHallMusicClip();
+    manager->EffectVolume = 0.5f;
+    GameSoundManager::PlayEffectByName(ResourceLoader::kHallMusicName);
+    EXPECT_EQ(VolumesSet(TakenCalls()), std::vector<std::string>{"set_volume(0.5)"});
+    EXPECT_EQ(SpawnedCount(), 1u);
+
+    GameSoundManager::PlayEffectByName("no_such_clip");
+    GameSoundManager::PlayCommonEffect(); // the shared bundle is not loaded
+    EXPECT_EQ(TakenCalls(), CallLog{});
+    EXPECT_EQ(SpawnedCount(), 1u);
+
+    manager->MusicVolume = 0.6f;
+    ResourceLoader::get_Instance().PlayHallMusic();
+    EXPECT_EQ(TakenCalls(), (CallLog{"Stop()", "set_clip(clip)", "set_volume(0.6)", "set_pitch(1)", "set_loop(true)",
+                                     "Play(0)"}));
+    HallMusicHelper::PlayMusicByName("no_such_clip");
+    EXPECT_EQ(TakenCalls(), CallLog{}) << "the music plays on";
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Hall/HallServices.h"
 #include "Game/Hall/HallView.h"
+#include "Game/Hall/Panels/PanelChildren.h"
+#include "Game/Hall/ScaleOutCloser.h"
 #include "Game/Hall/Protocol/ClaimHandler.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/Protocol/TimerService.h"
@@ -16,12 +18,6 @@ namespace GameHall
 namespace
 {
 constexpr const char* kLogTag = "ClaimPanel";
-
-sr::Ref<KolviEngine::Transform> FindBelow(KolviEngine::Transform* transform, const char* path)
-{
-    const sr::Ref<sr::String> name = sr::String::FromUtf8(path);
-    return transform->FindChild(name.Get());
-}
 
 void ShowTip(const char* text, bool flag1, bool flag2)
 {
@@ -156,18 +152,8 @@ void ClaimPanel::Close()
 
 void ClaimPanel::ScaleFrame(float target, bool closeAtEnd)
 {
-    const KolviEngine::Vector3 from = m_Frame->get_localScale(), to(target, target, target);
-    KolviEngine::UI::FloatTween tween;
-    tween.set_startValue(0);
-    tween.set_targetValue(1);
-    tween.set_duration(kTweenSeconds);
     // The runner's routine runs on this panel, so it never outlives it.
-    tween.AddOnChangedCallback(KolviEngine::EngineAction<float>::FromLambda([this, from, to, closeAtEnd](float progress) {
-        m_Frame->set_localScale(KolviEngine::Vector3::Lerp(from, to, progress));
-        if (closeAtEnd && progress >= 1)
-            get_gameObject()->SetActive(false);
-    }));
-    m_FrameTween->StartTween(tween);
+    TweenScale(*m_FrameTween, m_Frame.Get(), target, kTweenSeconds, closeAtEnd ? get_gameObject().Get() : nullptr);
 }
 
 void ClaimPanel::ShowOffer(Section section, bool available, int64_t amount, int64_t& stored)

@@ -7,7 +7,7 @@
 
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Hall/HallServices.h"
-#include "ScriptAPI/UI/Tweens.h"
+#include "Game/Hall/ScaleOutCloser.h"
 #include "UI/Controls/Button.h"
 #include "UI/Graphics/Text.h"
 
@@ -89,7 +89,7 @@ private:
     sr::Vector<sr::Ref<KolviEngine::GameObject>> m_Sections = sr::Vector<sr::Ref<KolviEngine::GameObject>>(4);
     sr::Vector<sr::Ref<KolviEngine::UI::Button>> m_SectionButtons = sr::Vector<sr::Ref<KolviEngine::UI::Button>>(4);
     sr::Ref<KolviEngine::UI::Text> m_CountdownText;
-    sr::Ref<KolviEngine::UI::TweenRunner<KolviEngine::UI::FloatTween>> m_FrameTween;
+    sr::Ref<ScaleTweenRunner> m_FrameTween;
     sr::Vector<sr::Ref<KolviEngine::Coroutine>> m_Routines;
 };
 } // namespace GameHall

@@ -9,6 +9,7 @@
 #include "Game/Hall/HallServices.h"
 #include "Game/Hall/HallView.h"
 #include "Game/Hall/Panels/ClaimPanel.h"
+#include "Game/Hall/Panels/PanelTestFixture.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Host/ScriptRuntime/Core/Heap.h"
@@ -22,14 +23,11 @@ namespace
 using KolviEngine::UI::Button;
 using TextGraphic = KolviEngine::UI::Text;
 
-class ClaimPanelTest : public ScriptApiTesting::EngineTest
+class ClaimPanelTest : public PanelEngineTest
 {
 protected:
-    ClaimPanelTest() : EngineTest(&RegisterClasses, {KolviEngine::UI::kUIAssembly, GameCore::kGameAssembly})
+    ClaimPanelTest()
     {
-        ScriptApiTesting::g_FrameSeconds = 0.25f;
-        ScriptApiTesting::g_UnscaledFrameSeconds = 0.25f;
-        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus);
         panelObject = NewGameObject("claim panel");
         panelObject->SetActive(false);
         KolviEngine::GameObject* frame = Child(panelObject, "Frame");
@@ -45,30 +43,6 @@ protected:
         }
         panel = panelObject->AddComponent<ClaimPanel>();
         panelObject->SetActive(true);
-    }
-    ~ClaimPanelTest() override
-    {
-        KolviEngine::Object::DestroyImmediate(panelObject);
-        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
-        HallView::PopupOpen = false;
-        sr::RunPendingFinalizers();
-    }
-    static void RegisterClasses(ClassRegistry& registry)
-    {
-        RegisterScriptingClasses(registry);
-        RegisterUserBehaviourClass(registry);
-    }
-    static KolviEngine::GameObject* Child(KolviEngine::GameObject* parent, const char* name)
-    {
-        KolviEngine::GameObject* child = NewGameObject(name);
-        child->get_transform()->SetParent(TransformOf(parent), false);
-        return child;
-    }
-
-    void Deliver(const sr::Ref<GameCore::GameEvent>& event)
-    {
-        bus->Post(event);
-        bus->Update();
     }
     void DeliverOfferEx(int32_t available, int64_t amount)
     {
@@ -93,17 +67,7 @@ protected:
         Deliver(event);
     }
     void Press(int section) { buttons[section]->OnPointerClick(Click().Get()); }
-    static sr::Ref<KolviEngine::UI::PointerEventData> Click() { return sr::New<KolviEngine::UI::PointerEventData>(nullptr); }
-    void RunFrames(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            frames.RunFrame(0.25);
-    }
-    float FrameScale() { return TransformOf(panelObject)->FindChild(Text("Frame"))->get_localScale().x; }
 
-    FrameDriver frames;
-    sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
-    KolviEngine::GameObject* panelObject = nullptr;
     sr::Ref<Button> closeButton;
     sr::Ref<Button> buttons[4];
     sr::Ref<TextGraphic> texts[4];

@@ -14,6 +14,7 @@
 #include "Game/Hall/Protocol/ServerClient.h"
 #include "Game/Hall/Testing/WaitUntil.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
+#include "Host/ScriptRuntime/Core/String.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 
 namespace GameHall::Testing

@@ -1,0 +1,31 @@
+#pragma once
+// The hall's closing effect: the object shrinks to nothing over its duration and is then
+// deactivated. The scale tween is shared with the hall's popups, whose frames grow and shrink.
+#include "ScriptAPI/ScriptTypes.h"
+#include "ScriptAPI/UI/Tweens.h"
+
+namespace GameHall
+{
+using ScaleTweenRunner = KolviEngine::UI::TweenRunner<KolviEngine::UI::FloatTween>;
+
+// Scales the transform from its scale now to `target` on every axis over the seconds, on the
+// runner's behaviour; `deactivateAtEnd`, when given, is deactivated once the scale is reached.
+void TweenScale(ScaleTweenRunner& runner, KolviEngine::Transform* transform, float target, float seconds,
+                KolviEngine::GameObject* deactivateAtEnd);
+
+class ScaleOutCloser final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(ScaleOutCloser, KolviEngine::UserBehaviour)
+public:
+    static constexpr float kDefaultSeconds = 0.2f;
+
+    float Duration = kDefaultSeconds;
+
+    void Close();
+
+private:
+    template<class>
+    friend class sr::ClassBuilder;
+    sr::Ref<ScaleTweenRunner> m_Tween;
+};
+} // namespace GameHall
