@@ -7,6 +7,7 @@
 #include "Classes/KolviAppController.h"
 #include "Classes/RecordingEngine.h"
 #include "Host/UIKit/NotificationCenter.h"
+#include "Classes/Kolvi/MainRunLoopTestSupport.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Host/UIKit/Window.h"
 
@@ -60,14 +61,6 @@ protected:
     {
         uikit::NotificationCenter::Default().Post(name, object);
     }
-    // Runs the main loop until the condition holds (the asset loads on a thread of its own).
-    static bool RunUntil(const std::function<bool()>& condition)
-    {
-        for (int pass = 0; pass < 2000 && !condition(); ++pass)
-            uikit::RunLoop::Main().RunFor(0.001);
-        return condition();
-    }
-
     MovieHostController app{{1280, 720}};
 };
 } // namespace
@@ -188,7 +181,7 @@ TEST_F(FullScreenMovieTest, ThePlayerViewControllerIsPresentedWhenReadyAndEndsWh
     std::shared_ptr<AVKitVideoPlayback> playback =
         AVKitVideoPlayback::Play(kMovieUrl, {}, false, av::kLayerVideoGravityResizeAspect, true);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"pause 1"}));
-    ASSERT_TRUE(RunUntil([&] { return app.rootViewController()->PresentedViewController() != nullptr; }));
+    ASSERT_TRUE(RunMainLoopUntil([&] { return app.rootViewController()->PresentedViewController() != nullptr; }));
     const std::shared_ptr<av::PlayerViewController> controller = playback->videoViewController;
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(app.rootViewController()->PresentedViewController(), controller.get());
@@ -209,7 +202,7 @@ TEST_F(FullScreenMovieTest, TheEndOfTheMovieOrAnErrorFinishesThePlayerViewContro
 {
     std::shared_ptr<AVKitVideoPlayback> playback =
         AVKitVideoPlayback::Play(kMovieUrl, {}, true, av::kLayerVideoGravityResizeAspect, false);
-    ASSERT_TRUE(RunUntil([&] { return app.rootViewController()->PresentedViewController() != nullptr; }));
+    ASSERT_TRUE(RunMainLoopUntil([&] { return app.rootViewController()->PresentedViewController() != nullptr; }));
     playback->handleTap(true);
     EXPECT_EQ(CurrentAVKitVideoPlayback(), playback) << "taps end it only with cancel-on-touch";
     playback->videoViewController->player->AdvanceForTests(10.0);
@@ -221,7 +214,7 @@ TEST_F(FullScreenMovieTest, TheEndOfTheMovieOrAnErrorFinishesThePlayerViewContro
     testing::internal::CaptureStdout();
     std::shared_ptr<AVKitVideoPlayback> broken =
         AVKitVideoPlayback::Play("file:///movies/missing.mp4", {}, true, av::kLayerVideoGravityResizeAspect, false);
-    ASSERT_TRUE(RunUntil([&] { return CurrentAVKitVideoPlayback() == nullptr; }));
+    ASSERT_TRUE(RunMainLoopUntil([&] { return CurrentAVKitVideoPlayback() == nullptr; }));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[prepareAsset]Error: Item cannot be played\n");
     EXPECT_FALSE(RecordingEngine::Get().paused);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Classes/Kolvi/DisplayTestSupport.h"
+#include "Classes/Kolvi/MainRunLoopTestSupport.h"
 #include "Host/UIKit/RunLoop.h"
 
 namespace
@@ -59,8 +60,7 @@ protected:
     void Load(const std::string& url)
     {
         ASSERT_TRUE(player->loadVideo(url));
-        for (int pass = 0; pass < 2000 && recorder->calls.empty(); ++pass)
-            uikit::RunLoop::Main().RunFor(0.001);
+        ASSERT_TRUE(RunMainLoopUntil([&] { return !recorder->calls.empty(); })) << "the delegate never heard back";
     }
 
     std::shared_ptr<VideoPlayer> player = VideoPlayer::Create();

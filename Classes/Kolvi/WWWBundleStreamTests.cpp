@@ -49,8 +49,10 @@ TEST_F(WWWBundleStreamTest, AStreamedBundleIsDoneOnlyAfterTheNextFramesIntegrati
         FinishBackgroundJobs();
         GetPreloadManager().UpdatePreloading();
     };
-    for (int frame = 0; frame < kMaximumFrames && !(download->IsDownloadingDone() && download->GetBundleStream() &&
-                                                     download->GetBundleStream()->HasStreamEnded());
+    const auto deadline = std::chrono::steady_clock::now() + kPumpLimit;
+    for (int frame = 0; std::chrono::steady_clock::now() < deadline &&
+                        !(download->IsDownloadingDone() && download->GetBundleStream() &&
+                          download->GetBundleStream()->HasStreamEnded());
          ++frame)
     {
         loadsOnly();

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -185,7 +186,8 @@ TEST_F(WWWConnectionTest, AFileAddressRunsOnTheFileQueueWithStatus200AndNoHeader
 TEST_F(WWWConnectionTest, AnAbortMidBodyStopsTheDataAtOnce)
 {
     ShellTransfer transfer(Url("/stream?size=33554432&chunk=16384&pause=0.002"));
-    for (int poll = 0; poll < 5000 && transfer.listener.DataCalls() == 0; ++poll)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (transfer.listener.DataCalls() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_GT(transfer.listener.DataCalls(), 0);
     WebTransportMarkAborted(&transfer.transport);
@@ -204,10 +206,16 @@ TEST_F(WWWConnectionTest, AtMostFiveTimesTheProcessorCountOfTransfersRunAtOnce)
     const int limit = 5 * GetProcessorCount();
     EXPECT_EQ(ShellWWWWebQueue().GetMaxConcurrentOperationCount(), limit);
     std::vector<std::unique_ptr<ShellTransfer>> transfers;
+    // Each transfer is held open long enough for the limit's worth to run together on a busy
+    // machine; the queue is watched until every transfer has ended.
     for (int index = 0; index < limit + 3; ++index)
-        transfers.push_back(std::make_unique<ShellTransfer>(Url("/block?seconds=1")));
+        transfers.push_back(std::make_unique<ShellTransfer>(Url("/block?seconds=3")));
+    const auto allDone = [&] {
+        return std::ranges::all_of(transfers, [](const auto& transfer) { return ShellWWWIsConnectionDone(transfer->delegate); });
+    };
     int mostRunning = 0;
-    for (int poll = 0; poll < 400; ++poll)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!allDone() && std::chrono::steady_clock::now() < deadline)
     {
         mostRunning = std::max(mostRunning, ShellWWWWebQueue().GetRunningOperationCount());
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

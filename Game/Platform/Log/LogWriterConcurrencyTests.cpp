@@ -12,6 +12,9 @@ namespace {
 
 using LogTest::FakeEngine;
 
+// How long a test waits for the writer thread before it gives up: far beyond what a busy machine takes.
+constexpr auto kGenerousWait = std::chrono::seconds(30);
+
 std::u16string Ascii(const std::string& text)
 {
     return std::u16string(text.begin(), text.end());
@@ -20,7 +23,7 @@ std::u16string Ascii(const std::string& text)
 // Waits, within a bound, until the file holds the line.
 bool WaitForLine(const FakeEngine& engine, const std::u16string& line)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kGenerousWait;
     while (std::chrono::steady_clock::now() < deadline)
     {
         const auto lines = engine.FileLines();
@@ -77,7 +80,7 @@ TEST(LogWriterConcurrency, AfterCloseTheWriterThreadClosesTheFileAndLogsItsEnd)
     LogWriter writer(engine.Environment(8, /*writerThread=*/true));
     writer.Log(u"last");
     writer.Close();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kGenerousWait;
     auto ended = [&] {
         const auto console = engine.Console();
         return std::any_of(console.begin(), console.end(),

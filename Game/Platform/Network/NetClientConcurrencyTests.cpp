@@ -202,7 +202,9 @@ TEST_F(NetClientConcurrencyTests, UnansweredAttemptsTimeOutRetryAndGiveUpAfterTh
 {
     PeerProcess peer(R"({"listen": "never_accept"})");
     NetClientSettings settings;
-    settings.connectLimit = std::chrono::milliseconds(300);
+    // Each attempt stays open long enough for the peer, polling the socket table, to see it on a
+    // busy machine.
+    settings.connectLimit = std::chrono::milliseconds(1000);
     RecordingClient client(settings);
     LogRecorder log;
     client.SetServer("127.0.0.1", peer.Port());
@@ -282,7 +284,8 @@ TEST_F(NetClientConcurrencyTests, ManyRandomlySplitMessagesArriveIntactAndInOrde
 
 TEST_F(NetClientConcurrencyTests, SilentLinkIsClosedByTheWatchdog)
 {
-    PeerProcess peer(R"({"connections": [[{"send": [{"main": 1, "sub": 2}]}, {"delay_ms": 5000}]]})");
+    // The peer holds the link open far longer than the test takes: only the watchdog closes it.
+    PeerProcess peer(R"({"connections": [[{"send": [{"main": 1, "sub": 2}]}, {"delay_ms": 30000}]]})");
     RecordingClient client;
     std::atomic<int64_t> ticks{0};
     client.SetTickClock([&] { return ticks.load(); });
@@ -300,7 +303,7 @@ TEST_F(NetClientConcurrencyTests, SilenceOfALostLinkDoesNotCloseTheNextOne)
 {
     PeerProcess peer(R"({"connections": [
         [{"send": [{"main": 1, "sub": 2}]}, {"delay_ms": 100}, {"close": true}],
-        [{"delay_ms": 3000}]
+        [{"delay_ms": 30000}]
     ]})");
     RecordingClient client;
     std::atomic<int64_t> ticks{0};

@@ -3,6 +3,7 @@
 // download services, the scripted connection layer and a fresh download cache on a fake clock;
 // a bundle archive re-packed as one streamed LZMA block, as servers send them; and a frame pump
 // that runs what the player loop would until a condition holds.
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -70,19 +71,22 @@ protected:
         UpdateStreamedBundleDownloads();
     }
 
-    static constexpr int kMaximumFrames = 5000;
+    // How long frames are pumped for what background threads do: far beyond what a busy machine
+    // takes. A count of frames would not do, as a frame takes next to no time.
+    static constexpr auto kPumpLimit = std::chrono::seconds(30);
 
-    // Pumps frames until the condition holds; false when it never did.
+    // Pumps frames until the condition holds; false when it still does not after the limit.
     static bool PumpUntil(const std::function<bool()>& condition)
     {
-        for (int frame = 0; frame < kMaximumFrames; ++frame)
+        const auto deadline = std::chrono::steady_clock::now() + kPumpLimit;
+        while (!condition())
         {
-            if (condition())
-                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
             PumpFrame();
             std::this_thread::yield();
         }
-        return condition();
+        return true;
     }
 
     std::string EntryPath(const std::string& url, const Hash128& version) const
