@@ -2,6 +2,7 @@
 
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Hall/HallServices.h"
+#include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/Protocol/ProtocolRecords.h"
 #include "Game/Platform/Text/Gbk936Encoding.h"
 #include "Game/Platform/Threads/ThreadManager.h"
