@@ -1,15 +1,21 @@
 // The widget layer's least forms in the running engine: the current event system and its module
 // list, the input modules' option, the button's click and interactable flag, and the text's
-// change marking.
+// change marking, and the image's sprite and native size over real sprites.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Host/ScriptRuntime/Core/RefContainers.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "ScriptAPI/EngineTestFixture.h"
 #include "UI/Controls/Button.h"
 #include "UI/Events/InputModules.h"
+#include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
 
 namespace KolviEngine::UI {
@@ -62,6 +68,20 @@ protected:
     {
         RegisterScriptingClasses(registry);
         RegisterUserBehaviourClass(registry);
+        RegisterTextureClasses(registry);
+        RegisterMeshClasses(registry);
+    }
+    // A sprite of a whole new texture of that pixel size, pivot at its centre.
+    static sr::Ref<Sprite> NewSprite(int32_t width, int32_t height, float pixelsPerUnit)
+    {
+        const sr::Ref<Texture2D> texture = sr::New<Texture2D>();
+        InternalCalls::Texture2D_Internal_Create(texture.Get(), width, height, TextureFormat(kTexFormatARGB32), false,
+                                                 false, sr::IntPtr{});
+        Rect whole(0, 0, float(width), float(height));
+        Vector2 pivot(0.5f, 0.5f);
+        Vector4 noBorder;
+        return InternalCalls::Sprite_INTERNAL_CALL_Create(texture.Get(), &whole, &pivot, pixelsPerUnit, 0,
+                                                          SpriteMeshType(0), &noBorder);
     }
     GameObject* NewObject(const char* name)
     {
@@ -221,6 +241,111 @@ TEST_F(WidgetTest, ATextMarksOnlyRealChangesAndClearsToTheEmptyText)
     text->set_text(Text("gh"));
     EXPECT_EQ(text->get_text()->ToUtf8(), "gh") << "an inactive text still stores";
     EXPECT_EQ(marks, "") << "but marks nothing";
+}
+
+// Records every dirty mark of a graphic: L(ayout), G(eometry), M(aterial).
+struct DirtyMarks
+{
+    explicit DirtyMarks(Graphic& graphic)
+    {
+        graphic.RegisterDirtyLayoutCallback(layout.Get());
+        graphic.RegisterDirtyVerticesCallback(geometry.Get());
+        graphic.RegisterDirtyMaterialCallback(material.Get());
+    }
+    std::string Take() { return std::exchange(marks, {}); }
+    std::string marks;
+    const sr::Ref<DirtyCallback> layout = DirtyCallback::FromLambda([this] { marks += 'L'; });
+    const sr::Ref<DirtyCallback> geometry = DirtyCallback::FromLambda([this] { marks += 'G'; });
+    const sr::Ref<DirtyCallback> material = DirtyCallback::FromLambda([this] { marks += 'M'; });
+};
+
+TEST_F(WidgetTest, AnImageMarksEverythingDirtyOnlyWhenItsSpriteChanges)
+{
+    const sr::Ref<UI::Image> image = NewComponent<UI::Image>("icon");
+    DirtyMarks marks(*image);
+    const sr::Ref<Sprite> first = NewSprite(8, 8, 100);
+    const sr::Ref<Sprite> second = NewSprite(8, 8, 100);
+
+    struct Case
+    {
+        Sprite* value;
+        const char* expectedMarks;
+    };
+    const Case cases[] = {
+        {nullptr, ""}, {first.Get(), "LGM"}, {first.Get(), ""}, {second.Get(), "LGM"}, {nullptr, "LGM"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        image->set_sprite(cases[i].value);
+        EXPECT_EQ(image->get_sprite().Get(), cases[i].value) << "case " << i;
+        EXPECT_EQ(marks.Take(), cases[i].expectedMarks) << "case " << i;
+    }
+
+    image->set_sprite(first.Get());
+    marks.Take();
+    EXPECT_EQ(image->get_overrideSprite().Get(), first.Get()) << "no override shows the sprite";
+    image->set_overrideSprite(second.Get());
+    EXPECT_EQ(image->get_overrideSprite().Get(), second.Get());
+    EXPECT_EQ(image->get_sprite().Get(), first.Get());
+    EXPECT_EQ(marks.Take(), "LGM");
+    image->set_overrideSprite(second.Get());
+    EXPECT_EQ(marks.Take(), "");
+
+    image->set_enabled(false);
+    image->set_sprite(second.Get());
+    EXPECT_EQ(image->get_sprite().Get(), second.Get()) << "an inactive image still stores";
+    EXPECT_EQ(marks.Take(), "") << "but marks nothing";
+}
+
+TEST_F(WidgetTest, SetNativeSizeClosesTheAnchorsAndSizesTheRectangleToTheShownSpritesPixels)
+{
+    GameObject* object = NewObject("icon");
+    const sr::Ref<RectTransform> rectangle = object->AddComponent<RectTransform>();
+    ASSERT_TRUE(rectangle);
+    const sr::Ref<UI::Image> image = object->AddComponent<UI::Image>();
+    DirtyMarks marks(*image);
+    Vector2 anchorMin(0.2f, 0.3f), anchorMax(0.8f, 0.9f), size(10, 10);
+    InternalCalls::RectTransform_INTERNAL_set_anchorMin(rectangle.Get(), &anchorMin);
+    InternalCalls::RectTransform_INTERNAL_set_anchorMax(rectangle.Get(), &anchorMax);
+    InternalCalls::RectTransform_INTERNAL_set_sizeDelta(rectangle.Get(), &size);
+    const auto sizeDelta = [&] {
+        Vector2 read;
+        InternalCalls::RectTransform_INTERNAL_get_sizeDelta(rectangle.Get(), &read);
+        return std::make_pair(read.x, read.y);
+    };
+
+    image->SetNativeSize();
+    EXPECT_EQ(sizeDelta(), std::make_pair(10.0f, 10.0f)) << "without a sprite nothing changes";
+    EXPECT_EQ(marks.Take(), "");
+
+    struct Case
+    {
+        int32_t width, height;
+        float pixelsPerUnit;
+        std::pair<float, float> expectedSize;
+    };
+    // The sprite's pixels per unit counts against the reference 100.
+    const Case cases[] = {{64, 32, 100, {64, 32}}, {64, 32, 50, {128, 64}}, {30, 90, 200, {15, 45}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pixelsPerUnit);
+        image->set_sprite(NewSprite(c.width, c.height, c.pixelsPerUnit).Get());
+        marks.Take();
+        image->SetNativeSize();
+        EXPECT_EQ(sizeDelta(), c.expectedSize);
+        Vector2 readMin, readMax;
+        InternalCalls::RectTransform_INTERNAL_get_anchorMin(rectangle.Get(), &readMin);
+        InternalCalls::RectTransform_INTERNAL_get_anchorMax(rectangle.Get(), &readMax);
+        EXPECT_EQ(std::make_pair(readMax.x, readMax.y), std::make_pair(0.2f, 0.3f));
+        EXPECT_EQ(std::make_pair(readMin.x, readMin.y), std::make_pair(0.2f, 0.3f));
+        EXPECT_EQ(marks.Take(), "LGM");
+    }
+
+    // The override sprite gives the pixels; the sprite still gives the pixels per unit.
+    image->set_sprite(NewSprite(8, 8, 50).Get());
+    image->set_overrideSprite(NewSprite(20, 10, 100).Get());
+    image->SetNativeSize();
+    EXPECT_EQ(sizeDelta(), std::make_pair(40.0f, 20.0f));
 }
 
 TEST_F(WidgetTest, TheCurrentSystemPicksItsModuleAndLetsItProcessFromTheNextFrame)

@@ -11,7 +11,10 @@
 #include "Game/Hall/ScaleOutCloser.h"
 #include "Game/Hall/Protocol/ClaimHandler.h"
 #include "Game/Hall/Protocol/HallEvents.h"
+#include "Game/Hall/Protocol/RemoteSettings.h"
 #include "Game/Hall/Protocol/TimerService.h"
+#include "Game/Platform/Bridge/PlatformUtil.h"
+#include "Game/Platform/Bridge/ScreenshotShare.h"
 
 namespace GameHall
 {
@@ -49,6 +52,7 @@ KV_REFLECT(ClaimPanel, "Kolvi.Game.Hall", "ClaimPanel", GameCore::kGameAssembly)
     KV_M(ClaimTwo);
     KV_M(RequestTimer);
     KV_M(Close);
+    KV_M(Share);
     KV_M(OnOfferEx);
     KV_M(OnOfferOne);
     KV_M(OnOfferTwo);
@@ -148,6 +152,13 @@ void ClaimPanel::RequestTimer()
 void ClaimPanel::Close()
 {
     ScaleFrame(0, true);
+}
+
+void ClaimPanel::Share()
+{
+    if (GamePlatform::PlatformUtil::IsEditor() || GamePlatform::PlatformUtil::IsWindowsPlayer())
+        return;
+    GamePlatform::ScreenshotShare::Share(kShareText, RemoteSettings::get_Instance().get_ShareLink());
 }
 
 void ClaimPanel::ScaleFrame(float target, bool closeAtEnd)

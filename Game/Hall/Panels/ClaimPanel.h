@@ -27,6 +27,8 @@ public:
     static constexpr const char* kCountdownTextName = "Countdown";
     // The tips: asking the time, a claim flag of 1, of anything else, no timer reply in time.
     static constexpr const char* kTipTexts[4] = {"正在查询…", "领取成功", "领取失败", "查询超时，请稍后再试"};
+    // The text the share sends beside the screen picture and the share link.
+    static constexpr const char16_t* kShareText = u"我在游戏大厅领到了奖励，快来一起玩吧！";
     static constexpr float kTweenSeconds = 0.5f;
     static constexpr float kTipSeconds = 3.0f;
     static constexpr float kReplyLimitSeconds = 5.0f;
@@ -47,6 +49,9 @@ public:
     void ClaimTwo();
     void RequestTimer();
     void Close();
+    // Shares a picture of the screen with the share text and the remote settings' share link;
+    // nothing in the editor or a Windows player. No button of the panel is bound to it.
+    void Share();
 
     void OnOfferEx(sr::Ref<GameCore::GameEvent> event);
     void OnOfferOne(sr::Ref<GameCore::GameEvent> event);

@@ -1,8 +1,11 @@
 // The claim panel in the running engine: offers, the request buttons' wait, the timer replies and
-// the countdown, over a private bus and a fake frame clock.
+// the countdown, over a private bus and a fake frame clock; the share over a fake screen.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Events/CoreEvents.h"
@@ -11,6 +14,9 @@
 #include "Game/Hall/Panels/ClaimPanel.h"
 #include "Game/Hall/Panels/PanelTestFixture.h"
 #include "Game/Hall/Protocol/HallEvents.h"
+#include "Game/Hall/Protocol/RemoteSettings.h"
+#include "Game/Platform/Bridge/NativeGlueDouble.h"
+#include "Game/Platform/Bridge/ScreenshotShare.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Host/ScriptRuntime/Core/Heap.h"
 #include "ScriptAPI/EngineTestFixture.h"
@@ -194,5 +200,37 @@ TEST_F(ClaimPanelTest, AClaimFlagShowsItsTipAndHidingThePanelStopsListening)
     panelObject->SetActive(false); // no bus: nothing to remove
     EXPECT_FALSE(HallView::PopupOpen);
 }
+TEST_F(ClaimPanelTest, ShareSendsThePictureOfTheScreenWithTheShareTextAndTheRemoteShareLink)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kolvi-claim-share-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    GamePlatform::ScreenshotShare::Screen screen;
+    screen.size = [] { return std::pair{4, 2}; };
+    screen.readPixels = [](int32_t, int32_t, int32_t width, int32_t height) {
+        return std::optional(GamePlatform::ScreenshotShare::Picture{width, height,
+                                                                    std::vector<uint8_t>(size_t(width * height * 3), 90)});
+    };
+    screen.persistentDataPath = [folder] { return folder.string(); };
+    GamePlatform::ScreenshotShare::SetScreen(std::move(screen));
+    // The settings' first use reads the product name, an engine side these tests do not link.
+    sr::RegisterInternalCall("KolviEngine.Application::get_productName",
+                             +[]() -> sr::String* { return sr::Autorelease(sr::String::FromUtf8("Kolvi")); });
+    RemoteSettings::get_Instance().ParseTexts(u"{\"items\":[{\"name\":\"share_link\",\"value\":\"http://127.0.0.1/claims\"}]}");
+    GamePlatform::NativeGlueDouble::Clear();
+
+    panel->Share(); // the engine runs as the iPhone player here, so the share is made
+    const auto calls = GamePlatform::NativeGlueDouble::Calls();
+    GamePlatform::ScreenshotShare::SetScreen({});
+    EXPECT_TRUE(std::filesystem::exists(folder / GamePlatform::ScreenshotShare::kFileName));
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, "_showShareMenu");
+    const std::vector<std::string> texts = {"我在游戏大厅领到了奖励，快来一起玩吧！",
+                                            (folder / GamePlatform::ScreenshotShare::kFileName).string(), "Kolvi",
+                                            "http://127.0.0.1/claims"};
+    EXPECT_EQ(calls[0].texts, texts);
+}
+
 } // namespace
 } // namespace GameHall
