@@ -2383,6 +2383,7 @@ namespace KolviEngine::SceneManagement {
 // A loaded scene, known by its handle.
 struct Scene
 {
+    KV_VALUE_TYPE(Scene)
     int32_t m_Handle = 0;
 
     int32_t get_handle() const { return m_Handle; }

@@ -1,12 +1,17 @@
 // The callback registry, the common classes, the class codes and the routines beside the bindings.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Runtime/Core/Math/Half.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
 #include "Runtime/Scripting/Bindings/BindingRoutines.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "ScriptAPI/Attributes.h"
+#include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/Records.h"
 #include "Testing/LogCapture.h"
 
@@ -108,6 +113,31 @@ TEST(BindingRoutinesTest, ToScriptingStringArrayKeepsTheOrderAndTheBytes)
     EXPECT_EQ((*array)[1]->ToUtf8(), "");
     EXPECT_EQ((*array)[2]->ToUtf8(), "dritte \xC3\xA4");
     EXPECT_EQ(ToScriptingStringArray({})->Length(), 0u);
+}
+
+TEST_F(CommonScriptingClassesTest, EveryUnloadOfTheSceneManagerReachesTheScriptsSceneEventOnce)
+{
+    using KolviEngine::SceneManagement::Scene;
+    using KolviEngine::SceneManagement::SceneManager;
+    using KolviEngine::SceneManagement::SceneUnloadedDelegate;
+    EXPECT_EQ(GetManagedCallbackRegistry().sceneUnloaded,
+              sr::FindMethod(&SceneManager::Class(), "Internal_SceneUnloaded", 1, sr::kFindSkipInstance));
+    std::vector<int32_t> unloaded;
+    const sr::Ref<SceneUnloadedDelegate> handler =
+        SceneUnloadedDelegate::FromLambda([&unloaded](Scene scene) { unloaded.push_back(scene.m_Handle); });
+    SceneManager::add_sceneUnloaded(handler);
+    InstallScriptMessageBridge();
+    InstallScriptMessageBridge(); // installing again forwards each unload once still
+    GlobalCallbacks::Get().sceneUnloaded.Invoke(-42);
+    GlobalCallbacks::Get().sceneUnloaded.Invoke(-44);
+    UninstallScriptMessageBridge();
+    GlobalCallbacks::Get().sceneUnloaded.Invoke(-46);
+    InstallScriptMessageBridge();
+    SceneManager::remove_sceneUnloaded(handler);
+    GlobalCallbacks::Get().sceneUnloaded.Invoke(-48);
+    UninstallScriptMessageBridge();
+    EXPECT_EQ(unloaded, (std::vector<int32_t>{-42, -44})) << "nothing once the bridge or the handler is gone";
+    EXPECT_EQ(log.CountMessage("Unable to find method Internal_SceneUnloaded"), 0u);
 }
 
 } // namespace

@@ -102,6 +102,19 @@ namespace KolviEngine::SceneManagement {
 
 namespace Calls = InternalCalls;
 
+KV_STRUCT(Scene, "KolviEngine.SceneManagement", "Scene", kEngineAssembly)
+{
+    KV_F(m_Handle).Private();
+}
+
+KV_REFLECT(SceneManager, "KolviEngine.SceneManagement", "SceneManager", kEngineAssembly)
+{
+    b.Static("sceneUnloaded", &SceneManager::s_SceneUnloaded).Private();
+    KV_M(Internal_SceneUnloaded);
+}
+
+sr::StaticRef<SceneUnloadedDelegate> SceneManager::s_SceneUnloaded;
+
 sr::Ref<sr::String> Scene::get_name() const
 {
     return Calls::SceneManagement_Scene_GetNameInternal(m_Handle);
@@ -138,6 +151,22 @@ sr::Ref<AsyncOperation> SceneManager::LoadSceneAsync(sr::String* name, LoadScene
 bool SceneManager::UnloadScene(sr::String* name)
 {
     return Calls::SceneManagement_SceneManager_UnloadSceneNameIndexInternal(name, -1);
+}
+
+void SceneManager::add_sceneUnloaded(const sr::Ref<SceneUnloadedDelegate>& handler)
+{
+    s_SceneUnloaded = SceneUnloadedDelegate::Combine(s_SceneUnloaded, handler);
+}
+
+void SceneManager::remove_sceneUnloaded(const sr::Ref<SceneUnloadedDelegate>& handler)
+{
+    s_SceneUnloaded = SceneUnloadedDelegate::Remove(s_SceneUnloaded, handler);
+}
+
+void SceneManager::Internal_SceneUnloaded(Scene scene)
+{
+    if (const sr::Ref<SceneUnloadedDelegate> handlers = s_SceneUnloaded)
+        handlers->Invoke(scene);
 }
 
 } // namespace KolviEngine::SceneManagement

@@ -1,6 +1,7 @@
 #pragma once
 // Small static faces of engine services: resources, scenes, the frame's time values and the
 // shared random generator. Each member is one internal call, or a default around one.
+#include "Host/ScriptRuntime/Core/Delegate.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace KolviEngine {
@@ -57,13 +58,28 @@ enum class LoadSceneMode : int32_t
     Additive = 1,
 };
 
-struct SceneManager
+// A handler of the scene-unloaded event: the scene that is gone.
+using SceneUnloadedDelegate = sr::Func<void(Scene)>;
+
+class SceneManager : public sr::Object
 {
+    KV_CLASS(SceneManager, sr::Object)
+public:
     static Scene GetActiveScene();
     static void LoadScene(sr::String* name, LoadSceneMode mode = LoadSceneMode::Single);
     static void LoadScene(int32_t buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
     static sr::Ref<AsyncOperation> LoadSceneAsync(sr::String* name, LoadSceneMode mode = LoadSceneMode::Single);
     static bool UnloadScene(sr::String* name);
+
+    // Raised once for every scene the engine unloads, after the scene's objects were destroyed;
+    // a replacing load unloads the old scenes before the new scene's objects wake.
+    static void add_sceneUnloaded(const sr::Ref<SceneUnloadedDelegate>& handler);
+    static void remove_sceneUnloaded(const sr::Ref<SceneUnloadedDelegate>& handler);
+    // Called by the engine by name: runs the handlers in the order they were added.
+    static void Internal_SceneUnloaded(Scene scene);
+
+private:
+    static sr::StaticRef<SceneUnloadedDelegate> s_SceneUnloaded;
 };
 
 } // namespace KolviEngine::SceneManagement

@@ -53,11 +53,34 @@ KV_REFLECT(EventDispatcher, kCoreNamespace, "EventDispatcher", kGameAssembly)
     KV_F(m_PersistentListeners).Private();
     b.Trace(&EventDispatcher::m_Queue);
     KV_M(Update);
+    KV_M(Awake);
     KV_M(OnDestroy);
     KV_M(OnApplicationQuit);
+    KV_M(OnSceneUnloaded);
 }
 
 EventDispatcher::EventDispatcher() : m_SceneListeners(sr::New<Table>()), m_PersistentListeners(sr::New<Table>()) {}
+
+sr::Ref<KolviEngine::SceneManagement::SceneUnloadedDelegate> EventDispatcher::SceneUnloadedHandler()
+{
+    return KolviEngine::SceneManagement::SceneUnloadedDelegate::Bind<&EventDispatcher::OnSceneUnloaded>(this);
+}
+
+void EventDispatcher::Awake()
+{
+    KolviEngine::SceneManagement::SceneManager::add_sceneUnloaded(SceneUnloadedHandler());
+}
+
+void EventDispatcher::OnDestroy()
+{
+    KolviEngine::SceneManagement::SceneManager::remove_sceneUnloaded(SceneUnloadedHandler());
+    ClearAll();
+}
+
+void EventDispatcher::OnSceneUnloaded(KolviEngine::SceneManagement::Scene /*scene*/)
+{
+    m_SceneListeners->Clear();
+}
 
 void EventDispatcher::PostEvent(sr::Ref<GameEvent> event)
 {

@@ -11,6 +11,7 @@
 #include "Host/ScriptRuntime/ClassLib/Dictionary.h"
 #include "Host/ScriptRuntime/Core/Delegate.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
+#include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace GameCore
@@ -69,9 +70,15 @@ public:
     void ClearPersistentListeners();
     void ClearAll();
 
-    // The engine's notifications: the dispatcher's end and the application's end clear everything.
-    void OnDestroy() { ClearAll(); }
+    // The engine's notifications: the dispatcher's end and the application's end clear everything;
+    // every scene the engine unloads clears the scene listeners (the dispatcher hears the unloads
+    // from its wake-up to its end). A replacing load unloads the old scenes after their objects
+    // were destroyed and before the new scene's objects wake, so the listeners the new objects
+    // add stay. Queued events stay too: persistent listeners may wait for them.
+    void Awake();
+    void OnDestroy();
     void OnApplicationQuit() { ClearAll(); }
+    void OnSceneUnloaded(KolviEngine::SceneManagement::Scene scene);
 
     int32_t QueuedCount() const;
 
@@ -79,6 +86,7 @@ private:
     static void CheckKey(sr::Object* key);
     static bool RemoveFrom(Table& table, sr::Object* key, EventCallback* callback);
     sr::Ref<GameEvent> TakeOldest();
+    sr::Ref<KolviEngine::SceneManagement::SceneUnloadedDelegate> SceneUnloadedHandler();
 
     sr::Ref<Table> m_SceneListeners;
     sr::Ref<Table> m_PersistentListeners;

@@ -3,6 +3,7 @@
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Runtime/Core/Behaviours/ScriptMessages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
@@ -187,12 +188,30 @@ private:
 
 RuntimeScriptMessageBridge g_RuntimeScriptMessageBridge;
 
+// Tells the scripts that the scene manager unloaded a scene; the script side's scene record is
+// its 32-bit handle. Before the script assemblies are loaded no script can listen.
+void ForwardSceneUnloadedToScripts(int32_t sceneHandle)
+{
+    if (!FindAssemblyManager())
+        return;
+    const sr::MethodInfo* sceneUnloaded = GetManagedCallbackRegistry().sceneUnloaded;
+    if (!sceneUnloaded)
+        return;
+    sr::PoolScope pool;
+    ScriptingInvocation invocation(sceneUnloaded);
+    invocation.arguments.AddInt(sceneHandle);
+    invocation.InvokeIgnoreResult();
+}
+
 } // namespace
 
 void InstallScriptMessageBridge()
 {
     SetScriptMessageBridge(&g_RuntimeScriptMessageBridge);
     SetScriptFullNameHook(&ScriptFullNameOf);
+    CallbackArray<void(int32_t)>& sceneUnloaded = GlobalCallbacks::Get().sceneUnloaded;
+    if (!sceneUnloaded.IsRegistered(&ForwardSceneUnloadedToScripts))
+        sceneUnloaded.Register(&ForwardSceneUnloadedToScripts);
 }
 
 void UninstallScriptMessageBridge()
@@ -201,4 +220,5 @@ void UninstallScriptMessageBridge()
         return;
     SetScriptMessageBridge(nullptr);
     SetScriptFullNameHook(nullptr);
+    GlobalCallbacks::Get().sceneUnloaded.Unregister(&ForwardSceneUnloadedToScripts);
 }

@@ -225,3 +225,39 @@ TEST_F(SceneLoadingTest, ADestroyedSurvivorLeavesTheListAtTheNextSingleLoad)
     EXPECT_EQ(FindGameObject("Kept"), &kept);
     EXPECT_EQ(kept.GetHideFlags() & kSurviveSceneChange, kSurviveSceneChange);
 }
+
+TEST_F(SceneLoadingTest, ASingleLoadUnloadsEachOldSceneOnceBeforeTheNewSceneWakesAndAnAdditiveLoadNone)
+{
+    const int32_t lobby = LoadFirstScene()->handle;
+    static std::vector<std::pair<std::string, int32_t>> s_Steps;
+    s_Steps.clear();
+    auto recordUnload = [](int32_t handle) {
+        const bool oldObjectsLive = FindGameObject("Start") || FindGameObject("Extra");
+        s_Steps.emplace_back(oldObjectsLive ? "unloaded before its objects went" : "unloaded", handle);
+    };
+    auto recordAwake = [](int32_t handle, AwakeFromLoadQueue*, int32_t) { s_Steps.emplace_back("awake", handle); };
+    GlobalCallbacks::Get().sceneUnloaded.Register(recordUnload);
+    GlobalCallbacks::Get().beforeSceneAwake.Register(recordAwake);
+
+    RuntimeScene* extraScene = nullptr;
+    LoadSceneOperation* operation = LoadByName("extra", kSceneLoadAdditive, &extraScene);
+    ASSERT_NE(operation, nullptr);
+    RunFramesUntilDone(*operation);
+    operation->Release();
+    const int32_t extra = extraScene->handle;
+    const std::vector<std::pair<std::string, int32_t>> afterAdditive = s_Steps;
+    s_Steps.clear();
+
+    RuntimeScene* level1 = nullptr;
+    operation = LoadByName("Level1", kSceneLoadSingle, &level1);
+    ASSERT_NE(operation, nullptr);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    operation->Release();
+    GlobalCallbacks::Get().sceneUnloaded.Unregister(recordUnload);
+    GlobalCallbacks::Get().beforeSceneAwake.Unregister(recordAwake);
+
+    using Steps = std::vector<std::pair<std::string, int32_t>>;
+    EXPECT_EQ(afterAdditive, (Steps{{"awake", extra}})) << "an additive load unloads nothing";
+    EXPECT_EQ(s_Steps, (Steps{{"unloaded", lobby}, {"unloaded", extra}, {"awake", level1->handle}}))
+        << "every old scene once, in list order, after its objects went and before the new scene's objects wake";
+}
