@@ -13,8 +13,10 @@ bool IsScriptSource(const std::filesystem::path& path)
 {
     const std::string name = path.filename().string();
     const std::string extension = path.extension().string();
+    const std::filesystem::path folder = path.parent_path().filename();
+    // Test support (its own folder "Testing") stands in for the engine and may reach it.
     return (extension == ".h" || extension == ".cpp") && name.find("Test") == std::string::npos &&
-           path.parent_path().filename() != "Benchmarks";
+           folder != "Benchmarks" && folder != "Testing";
 }
 
 // The script API's folder, the widget layer's, the script folders of the content that ships with

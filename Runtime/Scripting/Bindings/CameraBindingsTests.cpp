@@ -520,7 +520,9 @@ TEST_F(CameraBindingsTest, ConversionsWithoutAnAnswerGiveZerosAndRaysTheFallback
             EXPECT_TRUE(Near(OriginOf(ray), {3, 4, 5}, 0.0f)) << "from the camera's position";
             EXPECT_TRUE(Near(DirectionOf(ray), {0, 0, 1}, 0.0f));
             if (c.rect.width == 0.0f || c.rect.height == 0.0f || c.rect.x >= 1.0f)
+            {
                 EXPECT_TRUE(Near(camera.ScreenToViewportPoint({10, 10, 5}), zero, 0.0f));
+            }
         }
 }
 
