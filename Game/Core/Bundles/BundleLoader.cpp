@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <thread>
 
 #include "Game/Core/Bundles/BundleDownload.h"
 #include "Game/Core/Bundles/BundleEvents.h"
@@ -25,6 +27,8 @@ namespace
 {
 std::atomic<BundleLoader*> g_InstalledLoader{nullptr};
 constexpr const char* kUpdateDialogFormat = "A new version is required (%d). Please update the game.";
+// How long a new check waits for the last one's request to end (see RequestRemoteVersions).
+constexpr auto kEndingRequestWait = std::chrono::seconds(10);
 constexpr const char* kRetryText = "Could not reach the content server. Please try again.";
 constexpr const char* kManifestFailureFormat = "The content list %s could not be loaded. Please try again.";
 
@@ -139,6 +143,13 @@ void BundleLoader::DeleteLocalVersionFile()
 void BundleLoader::RequestRemoteVersions()
 {
     const std::string address = BundlePaths::GetVersionFilePath(BundleNames::kVersionFileName, false);
+    // A failed check shows its box from its request's callback, and the request leaves the running
+    // list only after that callback returns: a retry pressed at once would be refused as a request
+    // already running and be lost. The last request needs nothing more of this thread, so its end
+    // is awaited here (bounded, so a request stuck elsewhere cannot hold the main thread).
+    const auto limit = std::chrono::steady_clock::now() + kEndingRequestWait;
+    while (GamePlatform::HttpRequest::IsRunning(address, "") && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     Log("requesting the versions from " + address, kTag);
     const auto request = GamePlatform::HttpRequest::CreateWithBody(
         address, [this](GamePlatform::HttpRequest& answered) { OnRemoteVersions(answered); }, kVersionRequestType);

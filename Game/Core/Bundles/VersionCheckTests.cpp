@@ -2,9 +2,13 @@
 // event, the forced update, the content reset, unreadable server copies and a failed request.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "Game/Core/Bundles/Testing/ContentPeerTestFixture.h"
 #include "Game/Core/Bundles/Testing/ManifestText.h"
 #include "Game/Core/Events/CoreEvents.h"
+#include "Game/Platform/Runtime/HttpRequest.h"
 
 namespace GameCore
 {
@@ -166,5 +170,25 @@ TEST_F(VersionCheckTest, AnUnreadableDeviceCopyIsDeletedWithTheStoredBundles)
     EXPECT_EQ(checked, 1);
     EXPECT_FALSE(std::filesystem::exists(BundlePaths::GetLocalPath("games/7/main")));
     EXPECT_EQ(Loader().LocalVersions, Loader().RemoteVersions);
+}
+// The failed check's request leaves the running list only after the box its callback showed: a
+// retry pressed meanwhile waits for that request to end instead of being refused as a duplicate.
+TEST_F(VersionCheckTest, ARetryPressedWhileTheLastRequestIsEndingStillChecksAgain)
+{
+    StartPeer(R"({"/content/versions.xml": {"text": "x", "faults": [{"status": 500}]}})");
+    Loader().Initialize();
+    WaitFor([this] { return !environment.Messages().empty(); });
+    const std::string address = BundlePaths::GetVersionFilePath(BundleNames::kVersionFileName, false);
+    WaitFor([&] { return !GamePlatform::HttpRequest::IsRunning(address, ""); });
+    // A request for the same address that ends a moment after the retry is pressed.
+    const auto ending = GamePlatform::HttpRequest::CreateWithBody(address, [](GamePlatform::HttpRequest&) {}, "text/xml");
+    ASSERT_NE(ending, nullptr);
+    std::thread endsLater([ending] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ending->StartThread();
+    });
+    environment.Messages().front().ok();
+    endsLater.join();
+    WaitFor([this] { return environment.Messages().size() == 2; });
 }
 } // namespace GameCore
