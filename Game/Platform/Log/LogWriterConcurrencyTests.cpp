@@ -13,7 +13,7 @@ namespace {
 using LogTest::FakeEngine;
 
 // How long a test waits for the writer thread before it gives up: far beyond what a busy machine takes.
-constexpr auto kGenerousWait = std::chrono::seconds(30);
+constexpr auto kLogWriterWait = std::chrono::seconds(30);
 
 std::u16string Ascii(const std::string& text)
 {
@@ -23,7 +23,7 @@ std::u16string Ascii(const std::string& text)
 // Waits, within a bound, until the file holds the line.
 bool WaitForLine(const FakeEngine& engine, const std::u16string& line)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kGenerousWait;
+    const auto deadline = std::chrono::steady_clock::now() + kLogWriterWait;
     while (std::chrono::steady_clock::now() < deadline)
     {
         const auto lines = engine.FileLines();
@@ -80,7 +80,7 @@ TEST(LogWriterConcurrency, AfterCloseTheWriterThreadClosesTheFileAndLogsItsEnd)
     LogWriter writer(engine.Environment(8, /*writerThread=*/true));
     writer.Log(u"last");
     writer.Close();
-    const auto deadline = std::chrono::steady_clock::now() + kGenerousWait;
+    const auto deadline = std::chrono::steady_clock::now() + kLogWriterWait;
     auto ended = [&] {
         const auto console = engine.Console();
         return std::any_of(console.begin(), console.end(),
