@@ -5,14 +5,8 @@
 #include <vector>
 
 #include "Game/Core/Common/ComponentUtil.h"
-#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Core/Common/SceneTestFixture.h"
 #include "Game/Core/Common/SharedComponents.h"
-#include "Runtime/Scripting/AssemblyManager.h"
-#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
-#include "Runtime/Scripting/ScriptingTestBridges.h"
-#include "ScriptAPI/EngineTestFixture.h"
-#include "Testing/LogCapture.h"
-#include "Testing/ObjectModelEnvironment.h"
 
 namespace GameCore
 {
@@ -27,24 +21,9 @@ void ExpectVector(const Vector3& actual, const Vector3& expected)
     EXPECT_EQ(actual.z, expected.z);
 }
 
-class SharedComponentsTest : public ::testing::Test
+class SharedComponentsTest : public SceneTest
 {
 protected:
-    SharedComponentsTest()
-    {
-        InstallScriptBridgesForTest();
-        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, kGameAssembly});
-    }
-    ~SharedComponentsTest() override
-    {
-        DestroyAllLiveObjects();
-        UninstallScriptBridgesForTest();
-    }
-    static sr::Ref<KolviEngine::GameObject> NewObject(const char* name)
-    {
-        const sr::Ref<sr::String> text = sr::String::FromUtf8(name);
-        return KolviEngine::GameObject::Create(text.Get());
-    }
     template<class T>
     static sr::Ref<T> Add(const sr::Ref<KolviEngine::GameObject>& object)
     {
@@ -61,15 +40,6 @@ protected:
         toggle->Start();
         return toggle;
     }
-    static void RegisterClasses(ClassRegistry& registry)
-    {
-        RegisterScriptingClasses(registry);
-        RegisterUserBehaviourClass(registry);
-    }
-    ObjectModelEnvironment m_Environment{&RegisterClasses};
-    ScriptApiTesting::ScopedAssemblyManager m_AssemblyManager;
-    sr::PoolScope m_Pool;
-    LogCapture m_Log;
 };
 
 TEST_F(SharedComponentsTest, APressOffsetsOnceAndTheReleaseRestoresExactly)
