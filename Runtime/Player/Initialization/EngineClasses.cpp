@@ -1,7 +1,10 @@
 #include "Runtime/Player/Initialization/EngineClasses.h"
 
+#include "Runtime/Camera/GUIElement.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
@@ -10,6 +13,7 @@
 #include "Runtime/Serialize/Persistent/PreloadData.h"
 #include "Runtime/Serialize/Resources/ResourceManager.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Texture.h"
 
 void RegisterAllClasses(ClassRegistry& registry)
 {
@@ -25,6 +29,12 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterSerializeAssetClasses(registry);
     AssetBundle::RegisterClass(registry);
     RegisterShaderClasses(registry);
+    // Textures, meshes, sprites, renderers and GUI elements the scripts make: registered, they
+    // are found and destroyed with every other object when the engine shuts down.
+    RegisterTextureClasses(registry);
+    RegisterMeshClasses(registry);
+    RegisterRendererClasses(registry);
+    RegisterGUIElementClasses(registry);
     RegisterPlayerManagerClasses(registry);
     RegisterScriptingClasses(registry);
     RegisterUserBehaviourClass(registry);

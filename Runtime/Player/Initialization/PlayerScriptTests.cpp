@@ -131,10 +131,14 @@ TEST_F(PlayerScriptTest, TheSpawnerFindsByNameAndTagPlacesAPrefabCopyAndDestroys
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetParent(), EngineTransform(spawner->anchor.Get())) << "the copy sits under the anchor";
 
-    // Every frame that ends before the delay has passed still has the copy (a slow frame can jump
-    // past the delay, so the check is made frame by frame rather than at a time just before it).
+    // The delay started in the frame that placed the copy, which may lie one frame before the time
+    // read after it, and sums of frame times round; every frame that ends before the
+    // delay can have passed still has the copy (a slow frame can jump past the delay, so the check
+    // is made frame by frame, not at one time).
+    constexpr double kDueTimeRounding = 1e-3;
     RunFramesUntil([&] {
-        if (GetTimeManager().GetCurTime() >= placedAt + kLifetime)
+        const TimeManager& time = GetTimeManager();
+        if (time.GetCurTime() >= placedAt + kLifetime - time.GetDeltaTime() - kDueTimeRounding)
             return true;
         EXPECT_NE(EngineTransform(spawner->spawned.Get()), nullptr) << "the copy lives until its delay has passed";
         return false;
