@@ -223,4 +223,9 @@ sr::Ref<Object> WWW::get_assetBundle()
     return InternalCalls::WWW_get_assetBundle(this);
 }
 
+sr::Ref<Texture2D> WWW::get_texture()
+{
+    return InternalCalls::WWW_GetTexture(this, false);
+}
+
 } // namespace KolviEngine

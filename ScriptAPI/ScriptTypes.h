@@ -58,6 +58,7 @@ struct Rect;
 struct Ray;
 class AnimationState;
 class RenderTexture;
+class Texture2D;
 struct Keyframe;
 enum class HideFlags : int32_t;
 enum class SendMessageOptions : int32_t;
@@ -1710,6 +1711,9 @@ public:
 class Texture : public Object
 {
     KV_CLASS(Texture, Object)
+public:
+    int32_t get_width();
+    int32_t get_height();
 };
 
 class RenderTexture : public Texture
@@ -1799,13 +1803,23 @@ class SpringJoint : public Object
 {
 };
 
+enum class SpriteMeshType : int32_t
+{
+    FullRect = 0,
+    Tight = 1,
+};
+
+// A picture cut from a texture: its rectangle in texture pixels and its pivot in parts of it.
 class Sprite : public Object
 {
     KV_CLASS(Sprite, Object)
-};
-
-enum class SpriteMeshType : int32_t
-{
+public:
+    // Null when the texture is; a rectangle outside the texture raises. 100 pixels per unit,
+    // no extrusion, a tight mesh and no border.
+    static sr::Ref<Sprite> Create(Texture2D* texture, Rect rect, Vector2 pivot);
+    static sr::Ref<Sprite> Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
+                                  uint32_t extrude, SpriteMeshType meshType, Vector4 border);
+    Rect get_rect();
 };
 
 enum class TextAnchor : int32_t
@@ -1835,13 +1849,27 @@ class TextMesh : public Object
 {
 };
 
+enum class TextureFormat : int32_t
+{
+    Alpha8 = 1,
+    RGB24 = 3,
+    RGBA32 = 4,
+    ARGB32 = 5,
+};
+
+// A texture whose pixels the scripts can read and write.
 class Texture2D : public Texture
 {
     KV_CLASS(Texture2D, Texture)
-};
-
-enum class TextureFormat : int32_t
-{
+public:
+    Texture2D() = default;
+    // Four 8-bit channels with mipmaps.
+    Texture2D(int32_t width, int32_t height);
+    Texture2D(int32_t width, int32_t height, TextureFormat format, bool mipmap);
+    // Replaces the size and pixels with the decoded PNG or JPG bytes; false for bytes that are neither.
+    bool LoadImage(sr::Array<uint8_t>* data);
+    // Null when the texture cannot be read.
+    sr::Ref<sr::Array<uint8_t>> EncodeToPNG();
 };
 
 enum class ThreadPriority : int32_t
@@ -2254,6 +2282,8 @@ public:
     sr::Ref<sr::String> get_responseHeadersString();
     // The bundle the download holds, else null.
     sr::Ref<KolviEngine::Object> get_assetBundle();
+    // A new texture of the downloaded bytes at each read; null for a download through the cache.
+    sr::Ref<Texture2D> get_texture();
 
     // URL escaping of the UTF-8 bytes of a text (ScriptAPI/Platform/WebRequests.h): null stays
     // null, a space becomes "+", other unsafe bytes "%" and two lowercase digits.

@@ -22,6 +22,8 @@ KV_REFLECT(UserList, kCoreNamespace, "UserList", kGameAssembly)
 {
     KV_F(m_Users).Private();
     KV_F(m_Changed).Private();
+    KV_F(m_Portraits).Private();
+    KV_F(m_PendingPortraits).Private();
 }
 
 UserList* UserList::get_Instance()
@@ -29,7 +31,27 @@ UserList* UserList::get_Instance()
     return &GamePlatform::Singleton<UserList>::get_Instance();
 }
 
-UserList::UserList() : m_Users(sr::New<UserArray>()) {}
+UserList::UserList()
+    : m_Users(sr::New<UserArray>()), m_Portraits(sr::New<PortraitTable>()),
+      m_PendingPortraits(sr::New<PendingPortraitTable>())
+{
+}
+
+void UserList::SetPortrait(int32_t userId, sr::Ref<KolviEngine::Sprite> sprite)
+{
+    sr::Ref<PortraitEntry> entry = FindPortrait(userId);
+    if (entry)
+        entry->Sprite = std::move(sprite);
+    else
+        m_Portraits->Set(userId, PortraitEntry::Create(userId, std::move(sprite)));
+}
+
+sr::Ref<PortraitEntry> UserList::FindPortrait(int32_t userId)
+{
+    sr::Ref<PortraitEntry> entry;
+    m_Portraits->TryGetValue(userId, entry);
+    return entry;
+}
 
 void UserList::AddChangeListener(UserChangeCallback* callback)
 {

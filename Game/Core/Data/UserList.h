@@ -3,7 +3,9 @@
 // through the change callback (before its log line).
 #include <cstdint>
 
+#include "Game/Core/Data/Portraits.h"
 #include "Game/Core/Data/UserData.h"
+#include "Host/ScriptRuntime/ClassLib/Dictionary.h"
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "Host/ScriptRuntime/Core/Delegate.h"
 
@@ -20,6 +22,8 @@ KV_ENUM_DECL(UserChangeKind);
 
 using UserChangeCallback = sr::Func<void(UserChangeKind, sr::Ref<IUserInfo>)>;
 using UserArray = sr::List<sr::Ref<IUserInfo>>;
+using PortraitTable = sr::Dictionary<int32_t, sr::Ref<PortraitEntry>>;
+using PendingPortraitTable = sr::Dictionary<int32_t, sr::Ref<PendingPortrait>>;
 // The position of the user with that id, -1 when none.
 int32_t IndexOfUser(UserArray& users, int32_t userId);
 
@@ -57,10 +61,20 @@ public:
     void SortByAmount3();
     void Dispose();
 
+    // Portraits: the loaded ones by user id, and the loads still running by user id.
+    // Stores the sprite in the user's entry, making the entry when there is none.
+    void SetPortrait(int32_t userId, sr::Ref<KolviEngine::Sprite> sprite);
+    // The user's entry, null when none.
+    sr::Ref<PortraitEntry> FindPortrait(int32_t userId);
+    PortraitTable& get_Portraits() { return *m_Portraits; }
+    PendingPortraitTable& get_PendingPortraits() { return *m_PendingPortraits; }
+
 private:
     template<class Key>
     void SortBy(Key key);
     sr::Ref<UserArray> m_Users;
     sr::Ref<UserChangeCallback> m_Changed;
+    sr::Ref<PortraitTable> m_Portraits;
+    sr::Ref<PendingPortraitTable> m_PendingPortraits;
 };
 } // namespace GameCore
