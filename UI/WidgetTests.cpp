@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "Host/ScriptRuntime/Core/RefContainers.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Textures/Texture.h"
-#include "Runtime/Textures/TextureFormat.h"
-#include "ScriptAPI/EngineTestFixture.h"
 #include "UI/Controls/Button.h"
 #include "UI/Events/InputModules.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
+#include "UI/Layout/LayoutGroup.h"
+#include "UI/Testing/TestSprites.h"
 
 namespace KolviEngine::UI {
 
@@ -49,12 +47,41 @@ private:
 };
 KV_REFLECT(RecordingModule, "Tests", "RecordingModule", kWidgetTestAssembly) {}
 
+enum class TestCorner
+{
+    UpperLeft,
+    LowerRight
+};
+
+// A group whose setters are the base's set-property, one field of each kind the groups have.
+class TestLayoutGroup : public LayoutGroup
+{
+    KV_CLASS(TestLayoutGroup, LayoutGroup)
+public:
+    bool expand = false;
+    int32_t count = 0;
+    float spacing = 0;
+    TestCorner corner = TestCorner::UpperLeft;
+    Vector2 cellSize;
+    sr::Ref<sr::String> padding;
+
+    void SetExpand(bool value) { SetProperty(expand, value); }
+    void SetCount(int32_t value) { SetProperty(count, value); }
+    void SetSpacing(float value) { SetProperty(spacing, value); }
+    void SetCorner(TestCorner value) { SetProperty(corner, value); }
+    void SetCellSize(Vector2 value) { SetProperty(cellSize, value); }
+    void SetPadding(sr::Ref<sr::String> value) { SetProperty(padding, std::move(value)); }
+};
+KV_REFLECT(TestLayoutGroup, "Tests", "TestLayoutGroup", kWidgetTestAssembly) {}
+
 namespace {
+
+using Testing::NewSprite;
 
 class WidgetTest : public ScriptApiTesting::EngineTest
 {
 protected:
-    WidgetTest() : EngineTest(&RegisterClasses, {kUIAssembly, kWidgetTestAssembly}) {}
+    WidgetTest() : EngineTest(&Testing::RegisterSpriteClasses, {kUIAssembly, kWidgetTestAssembly}) {}
     // Objects are destroyed whole, as a scene does, so each module's disable still finds its
     // object's components.
     ~WidgetTest() override
@@ -63,25 +90,6 @@ protected:
             if (object)
                 Object::DestroyImmediate(object.Get());
         EventSystem::set_current(nullptr);
-    }
-    static void RegisterClasses(ClassRegistry& registry)
-    {
-        RegisterScriptingClasses(registry);
-        RegisterUserBehaviourClass(registry);
-        RegisterTextureClasses(registry);
-        RegisterMeshClasses(registry);
-    }
-    // A sprite of a whole new texture of that pixel size, pivot at its centre.
-    static sr::Ref<Sprite> NewSprite(int32_t width, int32_t height, float pixelsPerUnit)
-    {
-        const sr::Ref<Texture2D> texture = sr::New<Texture2D>();
-        InternalCalls::Texture2D_Internal_Create(texture.Get(), width, height, TextureFormat(kTexFormatARGB32), false,
-                                                 false, sr::IntPtr{});
-        Rect whole(0, 0, float(width), float(height));
-        Vector2 pivot(0.5f, 0.5f);
-        Vector4 noBorder;
-        return InternalCalls::Sprite_INTERNAL_CALL_Create(texture.Get(), &whole, &pivot, pixelsPerUnit, 0,
-                                                          SpriteMeshType(0), &noBorder);
     }
     GameObject* NewObject(const char* name)
     {
@@ -411,6 +419,44 @@ TEST_F(WidgetTest, OnlyTheCurrentSystemTicksItsModulesAndDisablingItDeactivatesI
     EXPECT_EQ(log, "Dm ");
     EXPECT_FALSE(current->get_currentInputModule());
     module->log = idle->log = nullptr;
+}
+
+TEST_F(WidgetTest, ALayoutGroupStoresOnlyChangedValuesAndAsksForARebuildForEachWhileActive)
+{
+    const sr::Ref<TestLayoutGroup> group = NewComponent<TestLayoutGroup>("Group");
+    int32_t asked = 0;
+    const auto expectChange = [&](bool changes, const char* what) {
+        asked += changes ? 1 : 0;
+        EXPECT_EQ(group->get_rebuildRequests(), asked) << what;
+    };
+    group->SetExpand(false), expectChange(false, "the same flag");
+    group->SetExpand(true), expectChange(true, "another flag");
+    group->SetCount(0), expectChange(false, "the same number");
+    group->SetCount(3), expectChange(true, "another number");
+    group->SetSpacing(2.5f), expectChange(true, "another float");
+    group->SetSpacing(2.5f), expectChange(false, "the same float");
+    group->SetCorner(TestCorner::LowerRight), expectChange(true, "another enumeration value");
+    group->SetCorner(TestCorner::LowerRight), expectChange(false, "the same enumeration value");
+    group->SetCellSize(Vector2(0, 0)), expectChange(false, "the same vector");
+    group->SetCellSize(Vector2(1e-6f, 0)), expectChange(true, "a vector that differs by less than == allows");
+    group->SetPadding(nullptr), expectChange(false, "null over null");
+    group->SetPadding(sr::String::FromUtf8("a")), expectChange(true, "an object over null");
+    group->SetPadding(sr::String::FromUtf8("a")), expectChange(false, "an equal object");
+    group->SetPadding(nullptr), expectChange(true, "null over an object");
+    EXPECT_TRUE(group->expand);
+    EXPECT_EQ(group->count, 3);
+    EXPECT_EQ(group->spacing, 2.5f);
+    EXPECT_EQ(group->corner, TestCorner::LowerRight);
+    EXPECT_EQ(group->cellSize.x, 1e-6f);
+    EXPECT_FALSE(group->padding);
+
+    group->set_enabled(false);
+    group->SetCount(4);
+    EXPECT_EQ(group->count, 4) << "an inactive group still stores the value";
+    EXPECT_EQ(group->get_rebuildRequests(), asked) << "but asks for no rebuild";
+    group->set_enabled(true);
+    group->SetCount(5);
+    EXPECT_EQ(group->get_rebuildRequests(), asked + 1);
 }
 
 } // namespace

@@ -225,4 +225,16 @@ void GameSoundManager::SetEffectVolume(float volume)
     SetEffectsVolume(EffectVolume);
 }
 
+void GameSoundManager::SetInstanceMusicVolume(float volume)
+{
+    if (const sr::Ref<GameSoundManager> manager = GamePlatform::BehaviourSingleton<GameSoundManager>::get_Instance())
+        manager->SetMusicVolume(volume);
+}
+
+void GameSoundManager::SetInstanceEffectVolume(float volume)
+{
+    if (const sr::Ref<GameSoundManager> manager = GamePlatform::BehaviourSingleton<GameSoundManager>::get_Instance())
+        manager->SetEffectVolume(volume);
+}
+
 } // namespace GameCore

@@ -62,6 +62,9 @@ public:
     void SetMusicVolume(float volume);
     // Also applied to the effects playing now.
     void SetEffectVolume(float volume);
+    // The same two settings on the singleton, for callers that hold no manager.
+    static void SetInstanceMusicVolume(float volume);
+    static void SetInstanceEffectVolume(float volume);
 
     float MusicVolume = 1.0f;
     float EffectVolume = 1.0f;

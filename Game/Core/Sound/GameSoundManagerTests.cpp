@@ -132,6 +132,22 @@ TEST_F(GameSoundManagerTest, TheVolumesComeFromTheSettingsStoreAndATamperedOneRe
     EXPECT_FLOAT_EQ(settings.GetFloatOrZero(Key(SettingsStore::kMusicVolumeKey)), 0.4f);
 }
 
+TEST_F(GameSoundManagerTest, TheStaticVolumeSettersActOnTheSingleton)
+{
+    GameSoundManager* manager = InstalledManager();
+    manager->PlayEffect(m_Clip, true, 0.0f);
+    TakenCalls();
+    GameSoundManager::SetInstanceEffectVolume(0.3f);
+    GameSoundManager::SetInstanceMusicVolume(0.6f);
+    EXPECT_FLOAT_EQ(manager->EffectVolume, 0.3f);
+    EXPECT_FLOAT_EQ(manager->MusicVolume, 0.6f);
+    EXPECT_EQ(VolumesSet(TakenCalls()), (std::vector<std::string>{"set_volume(0.3)", "set_volume(0.6)"}))
+        << "the playing effect, then the music source";
+    SettingsStore& settings = SettingsStore::GetInstance();
+    EXPECT_FLOAT_EQ(settings.GetFloatOrZero(Key(SettingsStore::kEffectVolumeKey)), 0.3f);
+    EXPECT_FLOAT_EQ(settings.GetFloatOrZero(Key(SettingsStore::kMusicVolumeKey)), 0.6f);
+}
+
 TEST_F(GameSoundManagerTest, ANewEffectVolumeReachesThePlayingEffectsAndTheLaterOnes)
 {
     GameSoundManager* manager = Manager();

@@ -166,6 +166,11 @@ const RecordCase kRecordCases[] = {
     {"ClaimOfferExAmountAt20", 28, 20, WireBytes({0, 0, 0, 0, 1, 0, 0, 0}),
      RoundTrip<MSG_GP_S_CLAIM_OFFER_EX_RES>([](auto& r) { r.Amount = int64_t(1) << 32; })},
     {"ClaimFlagAt4", 5, 4, WireBytes({1}), RoundTrip<MSG_GP_CLAIM_FLAG>([](auto& r) { r.Flag = 1; })},
+    // The requests that carry only the user id (136/4, 144/0, 140/1).
+    {"UserRequestId", 4, 0, WireBytes({0x39, 0x30, 0, 0}), RoundTrip<MSG_GP_C_USER_REQ>([](auto& r) { r.UserId = 12345; })},
+    {"ClaimQueryId", 4, 0, WireBytes({0xFE, 0xFF, 0xFF, 0x7F}),
+     RoundTrip<MSG_GP_C_CLAIM_QUERY_REQ>([](auto& r) { r.UserId = 0x7FFFFFFE; })},
+    {"ItemUserId", 4, 0, WireBytes({0xFB, 0xFF, 0xFF, 0xFF}), RoundTrip<MSG_GP_C_USER_ID_REQ>([](auto& r) { r.UserId = -5; })},
     {"CutRoomKindWordOfTheNestedRoom", kCutRoom + 240, kCutRoom + 142, WireBytes({0, 0, 0x90, 0}),
      RoundTrip<MSG_GP_S_GET_CUTNETROOMINFO_RES>([](auto& r) { r.tCutNetRoomInfo.ruleFlags = 0x900000; })},
 };
