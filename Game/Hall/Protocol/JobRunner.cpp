@@ -145,11 +145,11 @@ void JobRunner::Shutdown()
     worker->Join();
 }
 
-void JobRunner::StartStop()
+std::shared_ptr<GamePlatform::ManagedThread> JobRunner::StartStop()
 {
     GameCore::Log("the runner stops", kRunnerTag);
     m_Running = false;
-    GamePlatform::ThreadUtil::StartThread([self = sr::Ref<JobRunner>(this)] { self->Shutdown(); },
+    return GamePlatform::ThreadUtil::StartThread([self = sr::Ref<JobRunner>(this)] { self->Shutdown(); },
                                           GamePlatform::ThreadPriority::Normal, true);
 }
 

@@ -48,8 +48,9 @@ public:
     void Shutdown();
     // Runs the first ready job of the list, only that one, while the running flag is set.
     void RunFirstReady();
-    // Clears the running flag and ends the worker on a thread of its own.
-    void StartStop();
+    // Clears the running flag and ends the worker on a thread of its own, which it returns (a
+    // caller that must know the worker gone joins it).
+    std::shared_ptr<GamePlatform::ManagedThread> StartStop();
     void OnApplicationQuit();
     void OnQuit();
 

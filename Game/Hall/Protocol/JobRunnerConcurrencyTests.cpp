@@ -151,9 +151,11 @@ TEST_F(JobRunnerTest, StartStopEndsTheWorkerOnAThreadOfItsOwn)
 {
     RecordSleeps();
     runner->Start();
-    runner->StartStop();
+    const std::shared_ptr<GamePlatform::ManagedThread> shutdown = runner->StartStop();
     EXPECT_FALSE(runner->IsRunning());
-    ASSERT_TRUE(WaitUntil([&] { return !runner->HasWorker(); }));
+    // The shutdown thread logs as it ends the worker, so it is joined before the test's log goes.
+    ASSERT_TRUE(shutdown->JoinFor(std::chrono::seconds(30)));
+    EXPECT_FALSE(runner->HasWorker());
     EXPECT_EQ(log.CountContaining("the runner stops"), 1u);
 }
 } // namespace
