@@ -6,11 +6,9 @@
 #include <functional>
 
 #include "Host/UIKit/RunLoop.h"
+#include "Testing/PollUntil.h"
 
 inline bool RunMainLoopUntil(const std::function<bool()>& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition() && std::chrono::steady_clock::now() < deadline)
-        uikit::RunLoop::Main().RunFor(0.001);
-    return condition();
+    return PollUntil(condition, [] { uikit::RunLoop::Main().RunFor(0.001); }, std::chrono::seconds(30));
 }

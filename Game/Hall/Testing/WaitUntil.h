@@ -4,17 +4,12 @@
 #include <functional>
 #include <thread>
 
+#include "Testing/PollUntil.h"
+
 namespace GameHall::Testing
 {
 inline bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60))
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return PollUntil(done, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }, limit);
 }
 } // namespace GameHall::Testing

@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/Bundles/BundleDownloadOperations.h"
 #include "Runtime/Serialize/Bundles/BundleTestSupport.h"
 #include "Runtime/Serialize/Bundles/WWWCached.h"
+#include "Testing/PollUntil.h"
 
 class BundleDownloadTest : public AssetBundleLoadTest
 {
@@ -78,15 +79,13 @@ protected:
     // Pumps frames until the condition holds; false when it still does not after the limit.
     static bool PumpUntil(const std::function<bool()>& condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + kPumpLimit;
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            PumpFrame();
-            std::this_thread::yield();
-        }
-        return true;
+        return PollUntil(
+            condition,
+            [] {
+                PumpFrame();
+                std::this_thread::yield();
+            },
+            kPumpLimit);
     }
 
     std::string EntryPath(const std::string& url, const Hash128& version) const

@@ -18,6 +18,7 @@
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "Host/Http/URLConnection.h"
+#include "Testing/PollUntil.h"
 
 namespace GameCore
 {
@@ -78,16 +79,14 @@ protected:
     // under the sanitizers, and CI runs every test executable at once).
     bool WaitUntil(const std::function<bool()>& condition)
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            GamePlatform::MainThreadDispatcher::Shared().Pump();
-            bus->DispatchOne();
-            std::this_thread::yield();
-        }
-        return true;
+        return PollUntil(
+            condition,
+            [this] {
+                GamePlatform::MainThreadDispatcher::Shared().Pump();
+                bus->DispatchOne();
+                std::this_thread::yield();
+            },
+            std::chrono::seconds(90));
     }
     void WaitFor(const std::function<bool()>& condition) { EXPECT_TRUE(WaitUntil(condition)); }
 
