@@ -145,11 +145,13 @@ void StreamedBundleDownload::Feed(const void* data, size_t size, int32_t doneFla
     }
     if (doneFlags == 0)
         return;
-    m_StreamEnded.store(true, std::memory_order_release);
     if (!m_Operation->FinishStream())
         Fail();
     else
         m_Cached.store(m_Operation->HasCachePath(), std::memory_order_release);
+    // Published after the verdict: the frame poll marks an ended stream ready once its operation
+    // is done, and a load that is about to fail must not count as done without its error.
+    m_StreamEnded.store(true, std::memory_order_release);
 }
 
 void StreamedBundleDownload::MarkReady()

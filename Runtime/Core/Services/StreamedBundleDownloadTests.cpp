@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     bool FinishStream() override
     {
         finished = true;
+        // What another thread may do between the operation's end and the record's verdict.
+        if (whileFinishing)
+            whileFinishing();
         return !failFinish;
     }
     bool IsDone() const override { return finished; }
@@ -49,6 +53,7 @@ public:
     bool finished = false;
     bool refuseChunks = false;
     bool failFinish = false;
+    std::function<void()> whileFinishing;
 
     static inline std::vector<OperationDouble*> s_Live;
 };
@@ -146,6 +151,27 @@ TEST_F(StreamedBundleDownloadTest, ARefusedChunkOrFailedFinishFailsTheRecordWith
         record->Release();
     }
     EXPECT_TRUE(OperationDouble::s_Live.empty());
+}
+
+// The frame poll may run while the feeding thread finishes the stream; a load that is about to
+// fail must not be marked ready, or the download would count as done without its error.
+TEST_F(StreamedBundleDownloadTest, AFramePollDuringAFailingFinishLeavesTheRecordUndoneUntilItFails)
+{
+    StreamedBundleDownload* record = Make(true);
+    record->Retain();
+    OperationDouble& operation = LastOperation();
+    operation.failFinish = true;
+    bool doneDuringFinish = true;
+    operation.whileFinishing = [&] {
+        UpdateStreamedBundleDownloads();
+        doneDuringFinish = record->IsDone();
+    };
+    record->Feed("xyz", 3, 1);
+    EXPECT_FALSE(doneDuringFinish);
+    EXPECT_FALSE(record->IsReady());
+    EXPECT_TRUE(record->IsFailed());
+    EXPECT_EQ(record->GetErrorText(), "CRC Mismatch");
+    record->Release();
 }
 
 TEST_F(StreamedBundleDownloadTest, WithoutTheCacheTheCachedFlagEndsFalse)
