@@ -67,9 +67,8 @@ sr::Ref<SoundSource> GameSoundManager::PlayClip(KolviEngine::AudioClip* clip, bo
     const sr::Ref<KolviEngine::Transform> copy = pool->Spawn(m_EffectTemplate->get_transform().Get());
     if (!copy)
         return nullptr;
-    // The engine's copy of a behaviour whose script was made at run time comes without its script,
-    // so the copy gets a sound source of its own when it has none; and its own audio source,
-    // whatever it kept of the template's reference.
+    // A template built without a sound source still plays; the copy's sound source drives the
+    // copy's own audio source, whatever it kept of the template's reference.
     sr::Ref<SoundSource> sound = copy->get_gameObject()->GetOrAddComponent<SoundSource>();
     sound->Source = copy->GetComponent<KolviEngine::AudioSource>();
     sound->Play(clip, loop, volume, pitch, scale);

@@ -20,15 +20,14 @@ using KolviEngine::Vector2;
 using KolviEngine::Vector3;
 namespace Calls = KolviEngine::InternalCalls;
 
-// A real copy. The engine's copy of a behaviour added at run time comes without its script (a
-// prefab from a bundle keeps its image), so the copy gets an image with the original's sprite.
+// A real copy. The image's sprite is not among the fields a copy carries (a prefab from a bundle
+// keeps it), so the copy's image is given the original's sprite.
 KolviEngine::Object* CloneWithTheImage(KolviEngine::Object* source)
 {
     using KolviEngine::UI::Image;
     auto* copy = static_cast<GameObject*>(ICALL_Object_Internal_CloneSingle(source));
-    const sr::Ref<Image> image = static_cast<GameObject*>(source)->GetComponent<Image>();
-    if (image && !copy->GetComponent<Image>())
-        copy->AddComponent<Image>()->set_sprite(image->get_sprite().Get());
+    if (const sr::Ref<Image> image = static_cast<GameObject*>(source)->GetComponent<Image>())
+        copy->GetComponent<Image>()->set_sprite(image->get_sprite().Get());
     return copy;
 }
 

@@ -89,12 +89,17 @@ void SendToGameObject(Kolvi::GameObject* gameObject, sr::String* methodName, sr:
 
 Kolvi::Component* AddScriptBehaviour(Kolvi::GameObject& gameObject, const sr::ClassInfo& scriptClass)
 {
-    AssemblyManager& manager = GetAssemblyManager();
-    if (!manager.FindScriptByClass(&scriptClass))
-        CreateUserScriptForClass(scriptClass);
+    UserScript* script = GetAssemblyManager().FindScriptByClass(&scriptClass);
+    if (!script)
+        script = CreateUserScriptForClass(scriptClass);
     auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
     behaviour.Reset();
-    behaviour.SetClass(&scriptClass);
+    // The behaviour refers to its script asset, so a copy of it (which is made from the stored
+    // form) is bound to the same class.
+    if (script)
+        behaviour.SetScript(PPtr<UserScript>(script));
+    else
+        behaviour.SetClass(&scriptClass);
     gameObject.AddComponentInternal(&behaviour);
     return &behaviour;
 }

@@ -532,6 +532,26 @@ TEST_F(ScriptObjectBindingsTest, AddComponentAddsScriptBehavioursAndRefusesWhatI
     }
 }
 
+TEST_F(ScriptObjectBindingsTest, ABehaviourAddedByTypeIsCopiedWithItsScript)
+{
+    Kolvi::GameObject& gameObject = NewObject("host");
+    KolviEngine::GameObject* twin = Twin(gameObject);
+    ASSERT_NE(Kept(sr::Ref<KolviEngine::Object>(
+                  Calls::GameObject_Internal_AddComponentWithType(twin, TypeOf<Scripts::LoudListener>()))),
+              nullptr);
+    m_Log.Clear();
+    KolviEngine::Object* copy = Kept(Calls::Object_Internal_CloneSingle(twin));
+    ASSERT_NE(copy, nullptr);
+    auto& copied = RequireEngineObject<Kolvi::GameObject>(copy);
+    ASSERT_EQ(copied.GetComponentCount(), 2);
+    auto& behaviour = static_cast<UserBehaviour&>(copied.GetComponentAtIndex(1));
+    EXPECT_EQ(behaviour.GetScriptClass(), &Scripts::LoudListener::Class());
+    ASSERT_NE(behaviour.GetInstance(), nullptr);
+    EXPECT_NE(behaviour.GetInstance(), static_cast<UserBehaviour&>(gameObject.GetComponentAtIndex(1)).GetInstance());
+    for (const CapturedLogMessage& logged : m_Log.GetMessages())
+        ADD_FAILURE() << "logged while copying: " << logged.message;
+}
+
 TEST_F(ScriptObjectHierarchyTest, DestroyWithoutDelayDisablesBehavioursAtOnceAndDestroysInTheNextRun)
 {
     struct Case
