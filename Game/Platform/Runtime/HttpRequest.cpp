@@ -202,14 +202,25 @@ bool HttpRequest::Execute()
 
 void HttpRequest::Finish()
 {
-    if (m_Callback)
-        m_Callback(*this);
-    {
+    // The request leaves the running list even when its callback throws (the thread logs what
+    // it threw); left listed, it would refuse every later request for its address.
+    const auto leaveRunning = [this] {
         std::lock_guard lock(s_RunningLock);
         const auto found = std::ranges::find_if(s_Running, [&](const auto& running) { return running && *running == *this; });
         if (found != s_Running.end())
             s_Running.erase(found);
+    };
+    try
+    {
+        if (m_Callback)
+            m_Callback(*this);
     }
+    catch (...)
+    {
+        leaveRunning();
+        throw;
+    }
+    leaveRunning();
     LogHttp(Url + " finished");
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 
 #include "Game/Platform/Runtime/JsonReader.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
@@ -177,6 +178,27 @@ TEST_F(HttpRequestTest, ADuplicateIsRefusedUntilTheFirstCallbackHasReturned)
     after->StartThread();
     m_Callbacks.WaitFor(3);
     ExpectThreadEnds(after);
+}
+
+// The thread logs what a callback throws; the request must still leave the running list, or
+// every later request for the address would be refused for the rest of the run.
+TEST_F(HttpRequestTest, ACallbackThatThrowsIsLoggedAndTheAddressCanBeRequestedAgain)
+{
+    const std::string url = m_Peer.Url("/text");
+    auto first = HttpRequest::Post(url, m_Callbacks.Callback([](HttpRequest&) { throw std::runtime_error("the reply was bad"); }));
+    ASSERT_TRUE(first);
+    first->StartThread();
+    ExpectThreadEnds(first);
+    EXPECT_EQ(m_Lines.CountContaining("the reply was bad"), 1u);
+    EXPECT_FALSE(HttpRequest::IsRunning(url, ""));
+
+    auto again = HttpRequest::Post(url, m_Callbacks.Callback());
+    ASSERT_TRUE(again) << "the address is free once the first request has ended";
+    again->StartThread();
+    const auto results = m_Callbacks.WaitFor(1);
+    ExpectThreadEnds(again);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].text, "hello world");
 }
 
 TEST_F(HttpRequestTest, AServerThatStallsOrClosesMidBodyEndsInOneErrorCallback)
