@@ -26,10 +26,12 @@
 // bits as it goes.
 //
 // Probes: most paths end within their first four buckets (offsets 0, 1, 3 and 6 from home), so
-// where those fit in a window of eight keys before the end of the buckets, 32-bit keys are
-// compared four at once and the first bucket that ends the walk is taken from a bit mask; the
-// loop, whose exit after one, two or three buckets a processor mispredicts often, only goes on
-// past the fourth. Buckets visited and their order are the same either way.
+// in tables of up to 65,536 buckets, where those fit in a window of eight keys before the end of
+// the buckets, 32-bit keys are compared four at once and the first bucket that ends the walk is
+// taken from a bit mask; the loop, whose exit after one, two or three buckets a processor
+// mispredicts often, only goes on past the fourth. Buckets visited and their order are the same
+// either way. Larger tables keep the loop: there a probe waits on memory, and the window's
+// second cache line would cost more than the mispredictions.
 //
 // Counters: the grow and sparse thresholds are kept beside the bucket count, so an insert's
 // and an erase's tests are one compare each; a rehash's work is out of line.
@@ -211,6 +213,16 @@ private:
     static constexpr uint32_t kPrefixWindow = 8;
     static constexpr uint32_t kPrefixPath = 1u << 0 | 1u << 1 | 1u << 3 | 1u << 6;
 
+    // Up to 65,536 buckets (256 KiB of 32-bit keys, what a second-level cache holds). In larger
+    // tables a probe waits on memory, and a window that runs into the next cache line (in
+    // about a third of the probes) fetches a line the loop would mostly not have needed: at
+    // 10^5 and 10^6 live entries that cost more than the mispredictions it saves.
+    static constexpr uint32_t kPrefixWindowMaxBuckets = 65536;
+    bool UsesPrefixWindow(uint32_t home) const
+    {
+        return BucketCount() <= kPrefixWindowMaxBuckets && home + kPrefixWindow <= BucketCount();
+    }
+
     // The path's four buckets as bits of PrefixWindow::Matching, two a key.
     static constexpr uint32_t kPrefixPathPairs = 3u << 0 | 3u << 2 | 3u << 6 | 3u << 12;
 
@@ -269,7 +281,7 @@ private:
         uint32_t step = 1;
         if constexpr (kComparesFourAtOnce)
         {
-            if (position + kPrefixWindow <= BucketCount())
+            if (UsesPrefixWindow(position))
             {
                 const uint32_t stops = PrefixWindow(m_Keys.data() + position).Matching(key, Keys::kEmptyKey) & kPrefixPathPairs;
                 if (stops != 0)
@@ -301,7 +313,7 @@ private:
         uint32_t step = 1;
         if constexpr (kComparesFourAtOnce)
         {
-            if (position + kPrefixWindow <= BucketCount())
+            if (UsesPrefixWindow(position))
             {
                 const uint32_t stops = PrefixWindow(m_Keys.data() + position).Matching(Keys::kEmptyKey, Keys::kDeletedKey) & kPrefixPathPairs;
                 // The first free bucket of the four (the window's last key when none is free); the
