@@ -218,10 +218,7 @@ private:
     // about a third of the probes) fetches a line the loop would mostly not have needed: at
     // 10^5 and 10^6 live entries that cost more than the mispredictions it saves.
     static constexpr uint32_t kPrefixWindowMaxBuckets = 65536;
-    bool UsesPrefixWindow(uint32_t home) const
-    {
-        return BucketCount() <= kPrefixWindowMaxBuckets && home + kPrefixWindow <= BucketCount();
-    }
+    bool UsesPrefixWindow(uint32_t home) const { return home < m_PrefixWindowHomesEnd; }
 
     // The path's four buckets as bits of PrefixWindow::Matching, two a key.
     static constexpr uint32_t kPrefixPathPairs = 3u << 0 | 3u << 2 | 3u << 6 | 3u << 12;
@@ -335,6 +332,9 @@ private:
     {
         m_GrowAt = BucketCount() / 2;
         m_SparseBelow = BucketCount() > kMinimumBucketCount ? (BucketCount() + 4) / 5 : 0;
+        m_PrefixWindowHomesEnd = kComparesFourAtOnce && BucketCount() >= kPrefixWindow && BucketCount() <= kPrefixWindowMaxBuckets
+                                     ? BucketCount() - kPrefixWindow + 1
+                                     : 0;
     }
 
     // Live entries below a fifth of the bucket count.
@@ -415,5 +415,7 @@ private:
     // shrinks) makes the next insert look at a shrink.
     uint32_t m_GrowAt = 0;
     uint32_t m_SparseBelow = 0;
+    // Homes below this have their first four buckets compared from a window (0: none do).
+    uint32_t m_PrefixWindowHomesEnd = 0;
     bool m_ShrinkPending = false;
 };
