@@ -21,10 +21,27 @@
 // Layout: keys, values and the probed-past bits are three arrays of the bucket count. A probe
 // reads only keys (sixteen 32-bit keys to a cache line, where it held four key and value pairs),
 // so a table of a thousand live identifiers keeps its keys in the first-level cache. A
-// lookup passes deleted buckets without noting them; only an insert looks for the first one.
+// lookup passes deleted buckets without noting them. An insert first looks the key up the same
+// way, then walks the path again to the first deleted or empty bucket, setting the probed-past
+// bits as it goes.
+//
+// Probes: most paths end within their first four buckets (offsets 0, 1, 3 and 6 from home), so
+// in tables of up to 65,536 buckets, where those fit in a window of eight keys before the end of
+// the buckets, 32-bit keys are compared four at once and the first bucket that ends the walk is
+// taken from a bit mask; the loop, whose exit after one, two or three buckets a processor
+// mispredicts often, only goes on past the fourth. Buckets visited and their order are the same
+// either way. Larger tables keep the loop: there a probe waits on memory, and the window's
+// second cache line would cost more than the mispredictions.
+//
+// Counters: the grow and sparse thresholds are kept beside the bucket count, so an insert's
+// and an erase's tests are one compare each; a rehash's work is out of line.
 #include <cstdint>
 #include <type_traits>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Core/Memory/DynamicArray.h"
 
@@ -63,6 +80,7 @@ public:
         while (count < bucketCount)
             count *= 2;
         AllocateBuckets(m_Keys, m_Values, m_ProbedPast, count);
+        SetThresholds();
     }
 
     // A live entry as iteration shows it: its key and its value where the table keeps it.
@@ -125,17 +143,15 @@ public:
         if (!IsLive(key))
             return {nullptr, false};
         const uint32_t hash = Keys::Hash(key);
-        bool found;
-        uint32_t position = ProbeForInsert(key, hash, found);
-        if (found)
-            return {&m_Values[position], false};
-        if (PrepareForInsert())
-            position = ProbeForInsert(key, hash, found);
+        const uint32_t present = FindPositionOfHash(key, hash);
+        if (present != kAbsent)
+            return {&m_Values[present], false};
+        if (NeedsPreparation())
+            PrepareForInsert();
         if (m_LiveCount + m_DeletedCount + 1 >= BucketCount())
             return {nullptr, false};
-        if (m_Keys[position] == Keys::kDeletedKey)
-            --m_DeletedCount;
-        MarkProbedPast(m_ProbedPast, hash & BucketMask(), position, BucketMask());
+        const uint32_t position = ClaimFreeBucket(hash);
+        m_DeletedCount -= m_Keys[position] == Keys::kDeletedKey;
         m_Keys[position] = key;
         m_Values[position] = value;
         ++m_LiveCount;
@@ -156,8 +172,7 @@ public:
         m_DeletedCount += probedPast;
         // Only an erase can make the table sparse, and later erases only make it sparser, so the
         // next insert has a shrink to look at only when this is so.
-        if (IsSparse(BucketCount()) && BucketCount() > kMinimumBucketCount)
-            m_ShrinkPending = true;
+        m_ShrinkPending |= m_LiveCount < m_SparseBelow;
         return true;
     }
 
@@ -186,48 +201,150 @@ private:
             probedPast[at / 32] |= 1u << (at % 32);
     }
 
+#if defined(__SSE2__)
+    static constexpr bool kComparesFourAtOnce = sizeof(Key) == 4;
+#else
+    static constexpr bool kComparesFourAtOnce = false;
+#endif
+    // A probe path's first four buckets (see Probes above): offsets from home, the window of
+    // keys that holds them, and their offsets as a bit mask.
+    static constexpr uint32_t kPrefixLength = 4;
+    static constexpr uint32_t kPrefixLastOffset = 6;
+    static constexpr uint32_t kPrefixWindow = 8;
+    static constexpr uint32_t kPrefixPath = 1u << 0 | 1u << 1 | 1u << 3 | 1u << 6;
+
+    // Up to 65,536 buckets (256 KiB of 32-bit keys, what a second-level cache holds). In larger
+    // tables a probe waits on memory, and a window that runs into the next cache line (in
+    // about a third of the probes) fetches a line the loop would mostly not have needed: at
+    // 10^5 and 10^6 live entries that cost more than the mispredictions it saves.
+    static constexpr uint32_t kPrefixWindowMaxBuckets = 65536;
+    bool UsesPrefixWindow(uint32_t home) const { return home < m_PrefixWindowHomesEnd; }
+
+    // The path's four buckets as bits of PrefixWindow::Matching, two a key.
+    static constexpr uint32_t kPrefixPathPairs = 3u << 0 | 3u << 2 | 3u << 6 | 3u << 12;
+
+#if defined(__SSE2__)
+    struct PrefixWindow
+    {
+        explicit PrefixWindow(const Key* keys)
+            : low(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys))),
+              high(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys) + 1))
+        {
+        }
+        // Bits 2i and 2i + 1: the window's i-th key equals either value.
+        uint32_t Matching(Key first, Key second) const
+        {
+            const __m128i a = _mm_set1_epi32(int32_t(first));
+            const __m128i b = _mm_set1_epi32(int32_t(second));
+            const __m128i lowMatches = _mm_or_si128(_mm_cmpeq_epi32(low, a), _mm_cmpeq_epi32(low, b));
+            const __m128i highMatches = _mm_or_si128(_mm_cmpeq_epi32(high, a), _mm_cmpeq_epi32(high, b));
+            return uint32_t(_mm_movemask_epi8(_mm_packs_epi32(lowMatches, highMatches)));
+        }
+        __m128i low;
+        __m128i high;
+    };
+#else
+    struct PrefixWindow
+    {
+        explicit PrefixWindow(const Key*) {}
+        uint32_t Matching(Key, Key) const { return 0; }
+    };
+#endif
+
+    // Sets the probed-past bits of the buckets at position + i for each bit i of offsets (below
+    // 2^7; the buckets are inside the table). They span at most two words; an empty upper half
+    // is or-ed into the first word, a no-op, so no branch decides it.
+    void MarkProbedPastRun(uint32_t position, uint32_t offsets)
+    {
+        uint32_t* const words = m_ProbedPast.data() + position / 32;
+        const uint64_t run = uint64_t(offsets) << (position % 32);
+        words[0] |= uint32_t(run);
+        const uint32_t upper = uint32_t(run >> 32);
+        words[upper != 0] |= upper;
+    }
+
     // The key's bucket, else kAbsent. A lookup only needs to know where the key is, so it passes
     // deleted buckets without noting them, one test a bucket on the common path.
     uint32_t FindPosition(Key key) const
     {
         if (!IsLive(key))
             return kAbsent;
+        return FindPositionOfHash(key, Keys::Hash(key));
+    }
+    uint32_t FindPositionOfHash(Key key, uint32_t hash) const
+    {
         const uint32_t mask = BucketMask();
-        uint32_t position = Keys::Hash(key) & mask;
-        for (uint32_t step = 1;; ++step)
+        uint32_t position = hash & mask;
+        uint32_t step = 1;
+        if constexpr (kComparesFourAtOnce)
+        {
+            if (UsesPrefixWindow(position))
+            {
+                const uint32_t stops = PrefixWindow(m_Keys.data() + position).Matching(key, Keys::kEmptyKey) & kPrefixPathPairs;
+                if (stops != 0)
+                {
+                    position += uint32_t(__builtin_ctz(stops)) / 2;
+                    return m_Keys[position] == key ? position : kAbsent;
+                }
+                position += kPrefixLastOffset;
+                step = kPrefixLength;
+            }
+        }
+        for (;; ++step)
         {
             const Key stored = m_Keys[position];
-            if (stored == key || stored == Keys::kEmptyKey)
-                return stored == key ? position : kAbsent;
+            if (stored == key)
+                return position;
+            if (stored == Keys::kEmptyKey)
+                return kAbsent;
             position = (position + step) & mask;
         }
     }
 
-    // The key's bucket when present (found); otherwise where it would go: the first deleted
-    // bucket on its probe path, else the empty bucket that ends the path.
-    uint32_t ProbeForInsert(Key key, uint32_t hash, bool& found) const
+    // Where an absent key with this hash goes: the first deleted or empty bucket on its probe
+    // path. Every bucket the path passes on the way gets its probed-past bit, in the same walk.
+    uint32_t ClaimFreeBucket(uint32_t hash)
     {
         const uint32_t mask = BucketMask();
-        uint32_t firstDeleted = kAbsent;
         uint32_t position = hash & mask;
-        for (uint32_t step = 1;; ++step)
+        uint32_t step = 1;
+        if constexpr (kComparesFourAtOnce)
         {
-            const Key stored = m_Keys[position];
-            if (stored == key || stored == Keys::kEmptyKey)
+            if (UsesPrefixWindow(position))
             {
-                found = stored == key;
-                return found || firstDeleted == kAbsent ? position : firstDeleted;
+                const uint32_t stops = PrefixWindow(m_Keys.data() + position).Matching(Keys::kEmptyKey, Keys::kDeletedKey) & kPrefixPathPairs;
+                // The first free bucket of the four (the window's last key when none is free); the
+                // path's buckets before it are live, and passed.
+                const uint32_t offset = uint32_t(__builtin_ctz(stops | 1u << 2 * (kPrefixWindow - 1))) / 2;
+                MarkProbedPastRun(position, kPrefixPath & ((1u << offset) - 1));
+                if (offset < kPrefixWindow - 1)
+                    return position + offset;
+                position += kPrefixLastOffset;
+                step = kPrefixLength;
             }
-            firstDeleted = stored == Keys::kDeletedKey && firstDeleted == kAbsent ? position : firstDeleted;
-            position = (position + step) & mask;
         }
+        for (; IsLive(m_Keys[position]); position = (position + step++) & mask)
+            m_ProbedPast[position / 32] |= 1u << (position % 32);
+        return position;
+    }
+
+    void SetThresholds()
+    {
+        m_GrowAt = BucketCount() / 2;
+        m_SparseBelow = BucketCount() > kMinimumBucketCount ? (BucketCount() + 4) / 5 : 0;
+        m_PrefixWindowHomesEnd = kComparesFourAtOnce && BucketCount() >= kPrefixWindow && BucketCount() <= kPrefixWindowMaxBuckets
+                                     ? BucketCount() - kPrefixWindow + 1
+                                     : 0;
     }
 
     // Live entries below a fifth of the bucket count.
     bool IsSparse(uint32_t bucketCount) const { return uint64_t(m_LiveCount) * 5 < bucketCount; }
 
+    // A pending shrink, or an insert that would take live + deleted past half the buckets.
+    bool NeedsPreparation() const { return m_ShrinkPending || m_LiveCount + m_DeletedCount >= m_GrowAt; }
+
     // Applies a pending shrink, then grows when needed; true when the buckets changed.
-    bool PrepareForInsert()
+    [[gnu::noinline]] bool PrepareForInsert()
     {
         bool rehashed = false;
         if (m_ShrinkPending)
@@ -280,6 +397,7 @@ private:
         m_Values.swap(values);
         m_ProbedPast.swap(probedPast);
         m_DeletedCount = 0;
+        SetThresholds();
         return true;
     }
 
@@ -291,5 +409,13 @@ private:
     dynamic_array<uint32_t> m_ProbedPast;
     uint32_t m_LiveCount = 0;
     uint32_t m_DeletedCount = 0;
+    // Derived from the bucket count at each rehash, so the per-operation tests are one compare:
+    // an insert grows once live + deleted reaches half the buckets; an erase that leaves fewer
+    // live entries than a fifth of the buckets (rounded up; 0 at the minimum count, which never
+    // shrinks) makes the next insert look at a shrink.
+    uint32_t m_GrowAt = 0;
+    uint32_t m_SparseBelow = 0;
+    // Homes below this have their first four buckets compared from a window (0: none do).
+    uint32_t m_PrefixWindowHomesEnd = 0;
     bool m_ShrinkPending = false;
 };
