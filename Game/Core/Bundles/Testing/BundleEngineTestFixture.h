@@ -35,6 +35,8 @@
 #include "Runtime/Files/Bundles/AssetBundleManifest.h"
 #include "Runtime/Files/Bundles/CachingManager.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
@@ -119,6 +121,9 @@ protected:
         RegisterSerializeAssetClasses(registry);
         AssetBundle::RegisterClass(registry);
         AssetBundleManifest::RegisterClass(registry);
+        // Textures made by the engine (a download's) get their script twins; sprites make meshes.
+        RegisterTextureClasses(registry);
+        RegisterMeshClasses(registry);
     }
 
     // Writes the bundle of the name into the device's content folder, scrambled unless told not.
