@@ -10,6 +10,7 @@
 #include "Game/Core/Data/UserList.h"
 #include "Game/Platform/Images/ImageLoader.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
+#include "Game/Platform/TestSupport/PictureBytes.h"
 #include "Game/Platform/TestSupport/ServedDownloads.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "Runtime/Core/Utilities/DataFolders.h"
@@ -24,14 +25,6 @@ std::filesystem::path& DocumentsFolder()
 {
     static std::filesystem::path folder;
     return folder;
-}
-
-std::string ServedPng(int32_t width, int32_t height)
-{
-    const sr::Ref<KolviEngine::Texture2D> texture =
-        sr::New<KolviEngine::Texture2D>(width, height, KolviEngine::TextureFormat::RGBA32, false);
-    const sr::Ref<sr::Array<uint8_t>> png = texture->EncodeToPNG();
-    return std::string(png->begin(), png->end());
 }
 
 // What a portrait callback was given: the entries in order (null for none).
@@ -119,7 +112,7 @@ protected:
 TEST_F(PortraitLoadingTest, ANumberedPortraitIsFetchedOnceKeptOnDiskAndThenAnsweredFromMemory)
 {
     AddUser(5, 3, 0);
-    served.Serve(Numbered("5_3.png"), ServedPng(40, 24), "image/png");
+    served.Serve(Numbered("5_3.png"), GamePlatform::EncodedPng(40, 24), "image/png");
     Answers first, second, later;
     users->GetPortrait(5, first.Callback());
     users->GetPortrait(5, second.Callback());
@@ -132,7 +125,8 @@ TEST_F(PortraitLoadingTest, ANumberedPortraitIsFetchedOnceKeptOnDiskAndThenAnswe
     EXPECT_TRUE(second.entries.empty()) << "a request while the load runs is dropped";
     EXPECT_EQ(RequestsOf(Numbered("5_3.png")), 1u);
     EXPECT_EQ(users->get_PendingPortraits().Count(), 0);
-    EXPECT_TRUE(GamePlatform::ImageLoader::IsPictureFile(ContentTestEnvironment::ReadFile(LocalFile("5_3.png").string())));
+    const std::string kept = ContentTestEnvironment::ReadFile(LocalFile("5_3.png").string());
+    EXPECT_TRUE(GamePlatform::ImageLoader::IsPictureFile(kept));
 
     users->GetPortrait(5, later.Callback());
     ASSERT_EQ(later.entries.size(), 1u) << "the memory cache answers before the call returns";
@@ -211,7 +205,7 @@ TEST_F(PortraitLoadingTest, AUsersOwnPictureComesFromHisAddressAndIsNotKeptOnDis
         ++id;
         AddUser(id, c.faceId, 0, c.address);
         if (c.served)
-            served.Serve(c.requested, ServedPng(16, 12), "image/png");
+            served.Serve(c.requested, GamePlatform::EncodedPng(16, 12), "image/png");
         Answers answers;
         users->GetPortrait(id, answers.Callback());
         ASSERT_TRUE(RunUntilAnswered(answers));
@@ -236,7 +230,7 @@ TEST_F(PortraitLoadingTest, AnUnknownUserGetsNoneAtOnceAndThePlayersOwnRecordSer
     me->set_UserId(77);
     me->set_FaceId(2);
     CurrentUser::get_Instance()->set_UserData(me);
-    served.Serve(Numbered("77_2.png"), ServedPng(8, 6), "image/png");
+    served.Serve(Numbered("77_2.png"), GamePlatform::EncodedPng(8, 6), "image/png");
     Answers mine;
     users->GetPortrait(77, mine.Callback());
     ASSERT_TRUE(RunUntilAnswered(mine));

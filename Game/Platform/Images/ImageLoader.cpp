@@ -39,6 +39,14 @@ std::u16string HeaderValue(const KolviEngine::HeaderDictionary& headers, std::u1
     return found == headers.end() ? std::u16string() : found->second;
 }
 
+// The type of a content type value without its parameters and the spaces around it.
+std::string MediaType(const std::string& value)
+{
+    const std::string type = value.substr(0, value.find(';'));
+    const size_t first = type.find_first_not_of(" \t\r");
+    return first == std::string::npos ? std::string() : type.substr(first, type.find_last_not_of(" \t\r") - first + 1);
+}
+
 // The code of a status line "HTTP/x.y code text", 0 when it has none.
 int StatusCode(const std::string& statusLine)
 {
@@ -154,10 +162,7 @@ bool ImageLoader::IsPictureReply(KolviEngine::WWW& download)
         return false;
     const KolviEngine::HeaderDictionary headers = KolviEngine::WWWHeaders::ParseHeaderText(headerText.Get());
     const int status = StatusCode(LowerAscii(HeaderValue(headers, KolviEngine::WWWHeaders::kStatusKey)));
-    std::string type = LowerAscii(HeaderValue(headers, u"CONTENT-TYPE"));
-    type = type.substr(0, type.find(';'));
-    type.erase(std::remove_if(type.begin(), type.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }),
-               type.end());
+    const std::string type = MediaType(LowerAscii(HeaderValue(headers, u"CONTENT-TYPE")));
     return status >= 200 && status < 300 &&
            std::find(kPictureTypes.begin(), kPictureTypes.end(), type) != kPictureTypes.end();
 }

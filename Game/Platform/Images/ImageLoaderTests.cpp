@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Platform/TestSupport/PictureBytes.h"
 #include "Game/Platform/TestSupport/PlatformEngineTest.h"
 #include "Game/Platform/TestSupport/ServedDownloads.h"
 #include "Runtime/Core/Behaviours/DelayedCallManager.h"
@@ -32,15 +33,6 @@ struct Size
     int32_t height = 0;
     bool operator==(const Size&) const = default;
 };
-
-// A PNG of the size made by the engine's encoder.
-std::string EncodedPng(Size size)
-{
-    const sr::Ref<KolviEngine::Texture2D> texture =
-        sr::New<KolviEngine::Texture2D>(size.width, size.height, KolviEngine::TextureFormat::RGBA32, false);
-    const sr::Ref<sr::Array<uint8_t>> png = texture->EncodeToPNG();
-    return std::string(png->begin(), png->end());
-}
 
 std::string ReadFile(const std::filesystem::path& path)
 {
@@ -189,16 +181,19 @@ TEST_F(ImageLoaderTest, ThePictureComesFromTheFileOrAGoodReplyAndOnlyAPictureIsW
         if (c.local != LocalFile::None)
         {
             std::filesystem::create_directories(path.parent_path());
-            std::ofstream(path, std::ios::binary) << (c.local == LocalFile::Picture ? EncodedPng(kLocal) : junk);
+            const std::string bytes = c.local == LocalFile::Picture ? EncodedPng(kLocal.width, kLocal.height) : junk;
+            std::ofstream(path, std::ios::binary) << bytes;
         }
         switch (c.reply)
         {
         case Reply::NotFound: break;
-        case Reply::Picture: served.Serve(address, EncodedPng(kServed), "image/png"); break;
+        case Reply::Picture: served.Serve(address, EncodedPng(kServed.width, kServed.height), "image/png"); break;
         case Reply::PictureTypeWithParameters:
-            served.Serve(address, EncodedPng(kServed), "IMAGE/PNG; charset=binary");
+            served.Serve(address, EncodedPng(kServed.width, kServed.height), "IMAGE/PNG; charset=binary");
             break;
-        case Reply::PictureOfAnotherType: served.Serve(address, EncodedPng(kServed), "text/html"); break;
+        case Reply::PictureOfAnotherType:
+            served.Serve(address, EncodedPng(kServed.width, kServed.height), "text/html");
+            break;
         case Reply::NoPicture: served.Serve(address, junk, "image/png"); break;
         }
 
@@ -225,7 +220,7 @@ TEST_F(ImageLoaderTest, TheFileCheckTakesOnlyPngAndJpegSignatures)
         bool picture;
     };
     const Bytes files[] = {
-        {EncodedPng({3, 2}), true},
+        {EncodedPng(3, 2), true},
         {std::string("\xff\xd8\xff\xe0", 4), true},
         {std::string("\x89PNG\r\n", 6), false},
         {"GIF89a", false},
