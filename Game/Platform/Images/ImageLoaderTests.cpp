@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Game/Platform/TestSupport/PictureBytes.h"
 #include "Game/Platform/TestSupport/PlatformEngineTest.h"
 #include "Game/Platform/TestSupport/ServedDownloads.h"
@@ -210,6 +211,20 @@ TEST_F(ImageLoaderTest, ThePictureComesFromTheFileOrAGoodReplyAndOnlyAPictureIsW
             EXPECT_FALSE(std::filesystem::exists(path)) << "nothing is written without a picture";
         }
     }
+}
+
+TEST_F(ImageLoaderTest, AFileThatCannotBeWrittenStillGivesTheSpriteAndALogLine)
+{
+    // The cache folder's place is taken by a plain file.
+    const std::filesystem::path blocker = m_Folder / "portraits";
+    std::ofstream(blocker) << "not a folder";
+    const std::string address = "http://faces.test/blocked/7_3.png";
+    served.Serve(address, EncodedPng(12, 9), "image/png");
+    LogRecorder lines;
+    EXPECT_EQ(LoadAndWait(blocker / "7_3.png", address), (Size{12, 9}));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(lines.CountAt(LogLevel::Error), 1u);
+    EXPECT_EQ(ReadFile(blocker), "not a folder");
 }
 
 TEST_F(ImageLoaderTest, TheFileCheckTakesOnlyPngAndJpegSignatures)
