@@ -9,7 +9,7 @@
 #include "Game/Core/Bundles/BundleManager.h"
 #include "Game/Core/Bundles/BundleUrl.h"
 #include "Game/Core/Bundles/Testing/BundleEngineTestFixture.h"
-#include "Game/Core/Bundles/Testing/ServedBundles.h"
+#include "Game/Platform/TestSupport/ServedDownloads.h"
 #include "Runtime/Core/Services/StreamedBundleDownload.h"
 #include "Runtime/Serialize/Bundles/BundleDownloadOperations.h"
 #include "Runtime/Serialize/Bundles/WWWCached.h"
@@ -122,7 +122,7 @@ protected:
         return BundleManager::LoadAssetFromBundle(bundle, "greeting", sr::TypeOf<KolviEngine::TextAsset>());
     }
 
-    ServedBundles served;
+    GamePlatform::ServedDownloads served;
     int frames = 0;
 };
 
@@ -208,11 +208,11 @@ TEST_F(BundleManagerTest, AWaitOnABundleWhoseDownloadFailsEndsTheNextFrameWithOn
     const int failedAt = frames;
     ASSERT_TRUE(RunFramesUntil([&] { return endedAt >= 0; }));
     EXPECT_LE(endedAt - failedAt, 1);
-    EXPECT_EQ(log.CountMessage(ServedBundles::kNotFound), 1u);
+    EXPECT_EQ(log.CountMessage(GamePlatform::ServedDownloads::kNotFound), 1u);
     EXPECT_EQ(BundleManager::OperationCount(), 1) << "the failed operation keeps answering true";
     std::string error;
     EXPECT_FALSE(BundleManager::GetReadyBundle("hall/missing", error));
-    EXPECT_EQ(error, ServedBundles::kNotFound);
+    EXPECT_EQ(error, GamePlatform::ServedDownloads::kNotFound);
 }
 
 TEST_F(BundleManagerTest, ASceneLoadFromABundleThatFailedIsDoneWithTheErrorAndLoadsNoScene)
@@ -226,7 +226,7 @@ TEST_F(BundleManagerTest, ASceneLoadFromABundleThatFailedIsDoneWithTheErrorAndLo
     RunFrame();
     EXPECT_TRUE(operation->IsDone());
     EXPECT_FALSE(operation->request);
-    EXPECT_EQ(log.CountMessage(ServedBundles::kNotFound), 1u);
+    EXPECT_EQ(log.CountMessage(GamePlatform::ServedDownloads::kNotFound), 1u);
 }
 
 TEST_F(BundleManagerTest, AFailedDependencyLetsTheAssetLoadGoOn)
@@ -239,7 +239,7 @@ TEST_F(BundleManagerTest, AFailedDependencyLetsTheAssetLoadGoOn)
     EXPECT_EQ(TextOf(operation->GetAsset<KolviEngine::TextAsset>()), "hello from games/7/main");
     std::string error;
     EXPECT_TRUE(BundleManager::GetReadyBundle(main, error));
-    EXPECT_EQ(error, ServedBundles::kNotFound);
+    EXPECT_EQ(error, GamePlatform::ServedDownloads::kNotFound);
 }
 
 TEST_F(BundleManagerTest, ReleasingABundleReleasesItsDependencies)

@@ -1,7 +1,8 @@
 #pragma once
 // The records of the users' portraits that UserList keeps, and where a numbered portrait is
 // stored and fetched: "<user id>_<face id>.png" in the "portraits" folder under the persistent
-// data folder, and the hall's portrait address format with "{0}" standing for that file name.
+// data folder, and the hall's portrait address format with "{0}" standing for that file name;
+// the default pictures of users who have none.
 #include <cstdint>
 #include <string>
 
@@ -47,4 +48,12 @@ std::string LocalPath(const std::string& persistentDataPath, const std::string& 
 // The format with every "{0}" replaced by the file name.
 std::string DownloadAddress(const std::string& addressFormat, const std::string& fileName);
 } // namespace PortraitFiles
+
+// The two built-in pictures of users who have none: the first for a set portrait flag.
+namespace DefaultPortraits
+{
+inline constexpr const char* kBundle = "hall/shared";
+inline constexpr const char* kFlagged = "portrait_default_1";
+inline constexpr const char* kPlain = "portrait_default_0";
+} // namespace DefaultPortraits
 } // namespace GameCore

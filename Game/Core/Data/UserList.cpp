@@ -24,6 +24,7 @@ KV_REFLECT(UserList, kCoreNamespace, "UserList", kGameAssembly)
     KV_F(m_Changed).Private();
     KV_F(m_Portraits).Private();
     KV_F(m_PendingPortraits).Private();
+    KV_M(OnPortraitLoaded);
 }
 
 UserList* UserList::get_Instance()

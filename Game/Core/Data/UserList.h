@@ -2,6 +2,8 @@
 // The users of the game room the player is in, in order of arrival; every change is announced
 // through the change callback (before its log line).
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "Game/Core/Data/Portraits.h"
 #include "Game/Core/Data/UserData.h"
@@ -68,6 +70,26 @@ public:
     sr::Ref<PortraitEntry> FindPortrait(int32_t userId);
     PortraitTable& get_Portraits() { return *m_Portraits; }
     PendingPortraitTable& get_PendingPortraits() { return *m_PendingPortraits; }
+
+    // Portrait loading: the memory cache, else the local file, else a download; a user of whom
+    // none can be had gets his default picture, which is then cached as his portrait. One load a
+    // user at a time: a request while his load runs is dropped without its callback.
+    // The player's own record when the id is his, else the room's user; an unknown id gets null
+    // at once.
+    void GetPortrait(int32_t userId, sr::Ref<PortraitCallback> callback);
+    // Face id 1 with an address: the user's own picture from that address, not kept on disk;
+    // otherwise the numbered portrait through the platform's image loader.
+    void LoadPortrait(int32_t userId, int32_t faceId, bool defaultFlag, sr::Ref<PortraitCallback> callback,
+                      const std::string& address);
+    // The end of both loads; the state is the boxed user id.
+    void OnPortraitLoaded(sr::Ref<KolviEngine::Sprite> sprite, sr::Ref<sr::Object> state);
+    // The default picture for the flag from the hall's shared bundle.
+    static sr::Ref<KolviEngine::Sprite> DefaultPortrait(bool flag);
+    // Where DefaultPortrait gets a sprite by name and bundle: the resource loader (tests give their own).
+    static std::function<sr::Ref<KolviEngine::Sprite>(const std::string& name, const std::string& bundle)>&
+    DefaultPortraitSource();
+    // The hall's portrait address format ("{0}" stands for the file name); the hall sets it.
+    std::string PortraitAddressFormat;
 
 private:
     template<class Key>

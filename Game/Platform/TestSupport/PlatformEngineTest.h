@@ -12,7 +12,13 @@ namespace GamePlatform {
 class PlatformEngineTest : public ScriptApiTesting::EngineTest
 {
 protected:
-    PlatformEngineTest() : EngineTest(&RegisterClasses, {kPlatformAssembly}) {}
+    PlatformEngineTest() : PlatformEngineTest(&RegisterClasses) {}
+    // With further classes of the object model, registered by the given function (which calls
+    // RegisterClasses too).
+    explicit PlatformEngineTest(ObjectModelEnvironment::ExtraRegistration registerClasses)
+        : EngineTest(registerClasses, {kPlatformAssembly})
+    {
+    }
 
     // How many loaded objects have the script class T.
     template <class T>

@@ -35,6 +35,8 @@
 #include "Runtime/Files/Bundles/AssetBundleManifest.h"
 #include "Runtime/Files/Bundles/CachingManager.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
@@ -54,13 +56,8 @@ struct RecordedLoad
     bool operator==(const RecordedLoad&) const = default;
 };
 
-// The frame's time step and the real time, as the tests' frames set them (the time manager's
-// engine sides are not part of this executable).
-inline float g_BundleTestDeltaTime = 0.0f;
-inline float BundleTestDeltaTime()
-{
-    return g_BundleTestDeltaTime;
-}
+// The real time, as the tests' frames set it (the time manager's engine sides are not part of
+// this executable); the frame's time step is the engine test's fake one.
 inline float BundleTestRealtime()
 {
     return float(GetTimeClocks().GetFrameClockTime());
@@ -71,12 +68,10 @@ class BundleEngineTest : public ScriptApiTesting::EngineTest
 protected:
     BundleEngineTest() : EngineTest(&RegisterClasses, {GamePlatform::kPlatformAssembly, kGameAssembly})
     {
-        static const bool timeCalls = [] {
-            sr::RegisterInternalCall("KolviEngine.Time::get_deltaTime", &BundleTestDeltaTime);
-            sr::RegisterInternalCall("KolviEngine.Time::get_realtimeSinceStartup", &BundleTestRealtime);
-            return true;
-        }();
-        (void)timeCalls;
+        // Every time: a call resolves on its first use, and a test in between may have registered
+        // the engine's own sides again.
+        sr::RegisterInternalCall("KolviEngine.Time::get_deltaTime", &ScriptApiTesting::FakeFrameSeconds);
+        sr::RegisterInternalCall("KolviEngine.Time::get_realtimeSinceStartup", &BundleTestRealtime);
         CreateFileSystem();
         m_PreviousLibrary = GetLibraryFolderPath();
         SetLibraryFolderPath((environment.Root() / "Library").string());
@@ -119,6 +114,9 @@ protected:
         RegisterSerializeAssetClasses(registry);
         AssetBundle::RegisterClass(registry);
         AssetBundleManifest::RegisterClass(registry);
+        // Textures made by the engine (a download's) get their script twins; sprites make meshes.
+        RegisterTextureClasses(registry);
+        RegisterMeshClasses(registry);
     }
 
     // Writes the bundle of the name into the device's content folder, scrambled unless told not.
@@ -153,7 +151,7 @@ protected:
     // One frame of dt seconds.
     void RunFrame(double dt = 0.02)
     {
-        g_BundleTestDeltaTime = float(dt);
+        ScriptApiTesting::g_FrameSeconds = float(dt);
         m_Frames.RunFrame(dt);
         if (frameStep)
             frameStep();

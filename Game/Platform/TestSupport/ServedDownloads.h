@@ -1,8 +1,8 @@
 #pragma once
 // A connection layer for the engine's downloads in tests: an in-process server of fixed answers by
-// URL. Each connection answers on a thread of its own (the whole body at once, or the failure
-// text of a URL it does not serve) and records the URL it was asked for. Installed while the
-// object lives.
+// URL. Each connection answers on a thread of its own (a 200 head, with the content type when one
+// was given, and the whole body at once; or the failure text of a URL it does not serve) and
+// records the URL it was asked for. Installed while the object lives.
 #include <atomic>
 #include <map>
 #include <memory>
@@ -13,37 +13,40 @@
 
 #include "Runtime/Files/Downloads/WebConnection.h"
 
-namespace GameCore
+namespace GamePlatform
 {
-class ServedBundles
+class ServedDownloads
 {
 public:
     static constexpr const char* kNotFound = "404 Not Found";
 
-    ServedBundles()
+    ServedDownloads()
     {
         SetWebConnectionFactory([this](const WebRequest& request, WebConnectionListener& listener) {
-            std::string body;
+            Answer answer;
             bool found = false;
             {
                 std::lock_guard<std::mutex> lock(m_Mutex);
                 m_Requests.push_back(request.url);
-                const auto served = m_Bodies.find(request.url);
-                found = served != m_Bodies.end();
+                const auto served = m_Answers.find(request.url);
+                found = served != m_Answers.end();
                 if (found)
-                    body = served->second;
+                    answer = served->second;
             }
-            return std::unique_ptr<WebConnection>(new Connection(listener, found, std::move(body)));
+            return std::unique_ptr<WebConnection>(new Connection(listener, found, std::move(answer)));
         });
     }
-    ~ServedBundles() { SetWebConnectionFactory(nullptr); }
-    ServedBundles(const ServedBundles&) = delete;
-    ServedBundles& operator=(const ServedBundles&) = delete;
+    ~ServedDownloads() { SetWebConnectionFactory(nullptr); }
+    ServedDownloads(const ServedDownloads&) = delete;
+    ServedDownloads& operator=(const ServedDownloads&) = delete;
 
-    void Serve(const std::string& url, std::string body)
+    void Serve(const std::string& url, std::string body, const std::string& contentType = std::string())
     {
+        std::string head = "HTTP/1.1 200 OK\r\n";
+        if (!contentType.empty())
+            head += "Content-Type: " + contentType + "\r\n";
         std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Bodies[url] = std::move(body);
+        m_Answers[url] = {std::move(head), std::move(body)};
     }
     std::vector<std::string> Requests()
     {
@@ -52,11 +55,17 @@ public:
     }
 
 private:
+    struct Answer
+    {
+        std::string head;
+        std::string body;
+    };
+
     class Connection final : public WebConnection
     {
     public:
-        Connection(WebConnectionListener& listener, bool found, std::string body)
-            : m_Worker([this, &listener, found, body = std::move(body)] {
+        Connection(WebConnectionListener& listener, bool found, Answer answer)
+            : m_Worker([this, &listener, found, answer = std::move(answer)] {
                   if (m_Cancelled)
                       return;
                   if (!found)
@@ -64,9 +73,9 @@ private:
                       listener.OnFinished(kNotFound);
                       return;
                   }
-                  listener.OnResponse("HTTP/1.1 200 OK\r\n", int64_t(body.size()));
+                  listener.OnResponse(answer.head, int64_t(answer.body.size()));
                   if (!m_Cancelled)
-                      listener.OnData(body.data(), body.size());
+                      listener.OnData(answer.body.data(), answer.body.size());
                   if (!m_Cancelled)
                       listener.OnFinished(std::string());
               })
@@ -92,7 +101,7 @@ private:
     };
 
     std::mutex m_Mutex;
-    std::map<std::string, std::string> m_Bodies;
+    std::map<std::string, Answer> m_Answers;
     std::vector<std::string> m_Requests;
 };
-} // namespace GameCore
+} // namespace GamePlatform

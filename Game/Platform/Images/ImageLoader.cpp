@@ -1,0 +1,169 @@
+#include "Game/Platform/Images/ImageLoader.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Game/Platform/Images/FileUtil.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Platform/Threads/HostBehaviours.h"
+#include "Game/Platform/Threads/PlatformLog.h"
+#include "ScriptAPI/InternalCalls.h"
+#include "ScriptAPI/Platform/WebRequests.h"
+
+namespace GamePlatform
+{
+KV_REFLECT(ImageLoader, "GamePlatform", "ImageLoader", kPlatformAssembly) {}
+
+namespace
+{
+constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
+constexpr std::string_view kJpegSignature("\xff\xd8\xff", 3);
+constexpr std::array<std::string_view, 3> kPictureTypes = {"image/png", "image/jpeg", "image/jpg"};
+
+// The ASCII text in lower case, other units as '?'.
+std::string LowerAscii(std::u16string_view text)
+{
+    std::string lower;
+    for (const char16_t unit : text)
+        lower += unit < 0x80 ? char(std::tolower(int(unit))) : '?';
+    return lower;
+}
+
+std::u16string HeaderValue(const KolviEngine::HeaderDictionary& headers, std::u16string_view name)
+{
+    const auto found = headers.find(std::u16string(name));
+    return found == headers.end() ? std::u16string() : found->second;
+}
+
+// The type of a content type value without its parameters and the spaces around it.
+std::string MediaType(const std::string& value)
+{
+    const std::string type = value.substr(0, value.find(';'));
+    const size_t first = type.find_first_not_of(" \t\r");
+    return first == std::string::npos ? std::string() : type.substr(first, type.find_last_not_of(" \t\r") - first + 1);
+}
+
+// The code of a status line "HTTP/x.y code text", 0 when it has none.
+int StatusCode(const std::string& statusLine)
+{
+    const size_t space = statusLine.find(' ');
+    if (space == std::string::npos)
+        return 0;
+    int code = 0;
+    for (size_t i = space + 1; i < statusLine.size() && std::isdigit(static_cast<unsigned char>(statusLine[i])); ++i)
+        code = code * 10 + (statusLine[i] - '0');
+    return code;
+}
+
+sr::Ref<sr::Array<uint8_t>> ToArray(const std::string& bytes)
+{
+    sr::Ref<sr::Array<uint8_t>> array = sr::Array<uint8_t>::New(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), array->begin());
+    return array;
+}
+} // namespace
+
+sr::Ref<ImageLoader> ImageLoader::get_Instance()
+{
+    return BehaviourSingleton<ImageLoader>::get_Instance();
+}
+
+void ImageLoader::LoadImage(const std::string& localPath, const std::string& address, sr::Ref<LoadedCallback> callback,
+                            sr::Ref<sr::Object> state)
+{
+    StartCoroutine(Load(localPath, address, std::move(callback), std::move(state)));
+}
+
+sr::Enumerator ImageLoader::Load(std::string localPath, std::string address, sr::Ref<LoadedCallback> callback,
+                                 sr::Ref<sr::Object> state)
+{
+    sr::Ref<KolviEngine::Texture2D> picture = LocalPicture(localPath);
+    if (!picture)
+    {
+        const sr::Ref<sr::String> url = sr::String::FromUtf8(address);
+        const sr::Ref<KolviEngine::WWW> download = sr::New<KolviEngine::WWW>(url.Get());
+        co_yield download;
+        picture = DownloadedPicture(*download);
+        download->Dispose();
+        if (picture)
+            Keep(*picture, localPath);
+        else
+            WriteLog(LogLevel::Info, kTag, "No picture from " + address);
+    }
+    const sr::Ref<KolviEngine::Sprite> sprite = WholeSprite(picture.Get());
+    if (callback)
+        callback->Invoke(sprite, state);
+}
+
+sr::Ref<KolviEngine::Texture2D> ImageLoader::LocalPicture(const std::string& localPath)
+{
+    std::ifstream file(localPath, std::ios::binary);
+    if (!file)
+        return nullptr;
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!IsPictureFile(bytes))
+    {
+        // Downloaded again below, and replaced when that gives a picture.
+        WriteLog(LogLevel::Info, kTag, "The file " + localPath + " holds no picture");
+        return nullptr;
+    }
+    sr::Ref<KolviEngine::Texture2D> texture = sr::New<KolviEngine::Texture2D>(2, 2);
+    return texture->LoadImage(ToArray(bytes).Get()) ? texture : nullptr;
+}
+
+sr::Ref<KolviEngine::Texture2D> ImageLoader::DownloadedPicture(KolviEngine::WWW& download)
+{
+    if (download.get_error() || !IsPictureReply(download))
+        return nullptr;
+    sr::Ref<KolviEngine::Texture2D> texture = download.get_texture();
+    return texture && !IsUndecodedMarker(*texture) ? texture : nullptr;
+}
+
+bool ImageLoader::IsUndecodedMarker(KolviEngine::Texture2D& texture)
+{
+    return texture.get_width() == kMarkerSize && texture.get_height() == kMarkerSize &&
+           KolviEngine::InternalCalls::Texture2D_get_format(&texture) == KolviEngine::TextureFormat::RGB24;
+}
+
+void ImageLoader::Keep(KolviEngine::Texture2D& texture, const std::string& localPath)
+{
+    const sr::Ref<sr::Array<uint8_t>> png = texture.EncodeToPNG();
+    if (!png)
+    {
+        WriteLog(LogLevel::Error, kTag, "The picture for " + localPath + " cannot be encoded");
+        return;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(localPath).parent_path(), error);
+    FileUtil::WriteAllBytes(localPath, png->begin(), png->Length());
+}
+
+sr::Ref<KolviEngine::Sprite> ImageLoader::WholeSprite(KolviEngine::Texture2D* texture)
+{
+    if (!texture)
+        return nullptr;
+    const KolviEngine::Rect whole(0, 0, float(texture->get_width()), float(texture->get_height()));
+    return KolviEngine::Sprite::Create(texture, whole, KolviEngine::Vector2(0, 0));
+}
+
+bool ImageLoader::IsPictureFile(std::string_view bytes)
+{
+    return bytes.starts_with(kPngSignature) || bytes.starts_with(kJpegSignature);
+}
+
+bool ImageLoader::IsPictureReply(KolviEngine::WWW& download)
+{
+    const sr::Ref<sr::String> headerText = download.get_isDone() ? download.get_responseHeadersString() : nullptr;
+    if (!headerText)
+        return false;
+    const KolviEngine::HeaderDictionary headers = KolviEngine::WWWHeaders::ParseHeaderText(headerText.Get());
+    const int status = StatusCode(LowerAscii(HeaderValue(headers, KolviEngine::WWWHeaders::kStatusKey)));
+    const std::string type = MediaType(LowerAscii(HeaderValue(headers, u"CONTENT-TYPE")));
+    return status >= 200 && status < 300 &&
+           std::find(kPictureTypes.begin(), kPictureTypes.end(), type) != kPictureTypes.end();
+}
+} // namespace GamePlatform
