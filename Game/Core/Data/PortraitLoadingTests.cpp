@@ -13,19 +13,13 @@
 #include "Game/Platform/TestSupport/PictureBytes.h"
 #include "Game/Platform/TestSupport/ServedDownloads.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
-#include "Runtime/Core/Utilities/DataFolders.h"
+#include "Runtime/Core/Utilities/DocumentsFolderTestSupport.h"
 
 namespace GameCore
 {
 namespace
 {
 constexpr const char* kFormat = "http://faces.test/face/{0}";
-
-std::filesystem::path& DocumentsFolder()
-{
-    static std::filesystem::path folder;
-    return folder;
-}
 
 // What a portrait callback was given: the entries in order (null for none).
 struct Answers
@@ -50,10 +44,6 @@ class PortraitLoadingTest : public BundleEngineTest
 protected:
     PortraitLoadingTest()
     {
-        DocumentsFolder() = environment.Root() / "Documents";
-        DataFolderPlatform folders;
-        folders.getDocumentsFolder = [] { return DocumentsFolder().string(); };
-        SetDataFolderPlatform(folders);
         users->PortraitAddressFormat = kFormat;
         realDefaults = UserList::DefaultPortraitSource();
         UserList::DefaultPortraitSource() = [this](const std::string& name, const std::string& bundle) {
@@ -73,7 +63,6 @@ protected:
         defaults.clear();
         CurrentUser::get_Instance()->set_UserData(nullptr);
         GamePlatform::BehaviourSingleton<GamePlatform::ImageLoader>::Install(nullptr);
-        SetDataFolderPlatform({});
     }
 
     sr::Ref<UserData> AddUser(int32_t id, uint8_t faceId, uint8_t flag, const std::string& address = "")
@@ -86,7 +75,8 @@ protected:
         users->Add(user);
         return user;
     }
-    std::filesystem::path LocalFile(const std::string& name) const { return DocumentsFolder() / "portraits" / name; }
+    std::filesystem::path LocalFile(const std::string& name) const { return m_Documents.Path() / "portraits" / name; }
+    ScopedDocumentsFolder m_Documents{environment.Root() / "Documents"};
     static std::string Numbered(const std::string& name) { return std::string("http://faces.test/face/") + name; }
     size_t RequestsOf(const std::string& address)
     {

@@ -14,7 +14,7 @@
 #include "Game/Platform/Log/ScriptLogEnvironment.h"
 #include "Game/Platform/Network/NetMessage.h"
 #include "Host/ScriptRuntime/ClassLib/DateTime.h"
-#include "Runtime/Core/Utilities/DataFolders.h"
+#include "Runtime/Core/Utilities/DocumentsFolderTestSupport.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Core/Logging.h"
 #include "ScriptAPI/EngineTestFixture.h"
@@ -24,12 +24,6 @@ namespace GamePlatform {
 namespace {
 
 using KolviEngine::Application;
-
-std::filesystem::path& DocumentsFolder()
-{
-    static std::filesystem::path folder;
-    return folder;
-}
 
 // 09:05:03.007 on the first day of the calendar, with no offset to local time.
 int64_t FixedUtcTicks()
@@ -46,11 +40,7 @@ class ScriptLogEnvironmentTest : public ScriptApiTesting::EngineTest
 protected:
     ScriptLogEnvironmentTest()
     {
-        DocumentsFolder() = std::filesystem::temp_directory_path() / ("kolvi-script-log-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(DocumentsFolder());
-        DataFolderPlatform folders;
-        folders.getDocumentsFolder = [] { return DocumentsFolder().string(); };
-        SetDataFolderPlatform(folders);
+        std::filesystem::remove_all(m_Documents.Path());
         sr::SetDateTimeSources(&FixedUtcTicks, &NoLocalOffset);
     }
     ~ScriptLogEnvironmentTest() override
@@ -59,8 +49,7 @@ protected:
         Application::s_LogCallbackHandler = nullptr;
         KolviEngine::InternalCalls::Application_SetLogCallbackDefined(false);
         sr::SetDateTimeSources(nullptr, nullptr);
-        SetDataFolderPlatform({});
-        std::filesystem::remove_all(DocumentsFolder());
+        std::filesystem::remove_all(m_Documents.Path());
     }
 
     static LogEnvironment WithoutWriterThread()
@@ -76,6 +65,8 @@ protected:
     }
 
     LogSink m_PreviousSink = SetLogSink(nullptr);
+    ScopedDocumentsFolder m_Documents{std::filesystem::temp_directory_path() /
+                                      ("kolvi-script-log-" + std::to_string(::getpid()))};
 };
 
 TEST_F(ScriptLogEnvironmentTest, TheFileLivesInTheApplicationsPersistentFolder)
