@@ -63,13 +63,13 @@ public:
     float GetSpatialBlend() const { return m_SpatialBlend; }
 
     // Another clip stops everything; it sounds at the next Play.
-    void SetAudioClip(AudioClip* clip);
-    AudioClip* GetAudioClip() const { return m_AudioClip; }
+    void SetAudioClip(::AudioClip* clip);
+    ::AudioClip* GetAudioClip() const { return m_AudioClip; }
 
     // Seconds: 0 at the next audio update, -d d seconds after it, t > 0 at the audio time t.
     // Resumes a paused main channel; restarts a playing one (one-shots keep sounding).
     void Play(double delay);
-    void PlayOneShot(AudioClip& clip, float volumeScale);
+    void PlayOneShot(::AudioClip& clip, float volumeScale);
     void Stop(bool stopOneShots);
     void Pause();
     bool IsPlaying() const;
@@ -98,7 +98,7 @@ private:
     void ApplyAllParameters();
     void OnMainChannelEnded();
 
-    PPtr<AudioClip> m_AudioClip;
+    PPtr<::AudioClip> m_AudioClip;
     bool m_PlayOnAwake = true;
     float m_Volume = 1.0f;
     float m_Pitch = 1.0f;
