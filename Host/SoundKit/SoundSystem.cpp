@@ -8,7 +8,9 @@ namespace soundkit {
 
 const char* ResultText(Result result)
 {
-    return result == kOk ? "No errors." : result == kErrInvalidParam ? "An invalid parameter was given." : "Unknown error.";
+    return result == kOk                ? "No errors."
+           : result == kErrInvalidParam ? "An invalid parameter was given."
+                                        : "Unknown error.";
 }
 
 int32_t BytesPerSample(SampleFormat format)
@@ -47,7 +49,8 @@ void EncodeSamples(SampleFormat format, std::span<const float> samples, uint8_t*
     {
         // Toward zero, then the low bytes, low first: out-of-range values wrap as the kit stores
         // them (within 2^62 first, so the conversion is defined; NaN stores 0).
-        const double product = std::isnan(sample) ? 0.0 : std::clamp(std::trunc(double(sample) * scale), -0x1p62, 0x1p62);
+        const double product =
+            std::isnan(sample) ? 0.0 : std::clamp(std::trunc(double(sample) * scale), -0x1p62, 0x1p62);
         const auto value = uint32_t(uint64_t(int64_t(product)));
         for (int32_t b = 0; b < width; ++b)
             *bytes++ = uint8_t(value >> (8 * b));

@@ -38,12 +38,12 @@ public:
     // A source whose main channel waits for the scheduling pass with the delay (seconds: 0 now,
     // -d d seconds after the pass, t > 0 the absolute audio time t); a scheduled source moves to
     // the end with the new delay.
-    void ScheduleSource(AudioSource& source, double delay);
-    void UnscheduleSource(AudioSource& source);
-    bool IsScheduled(const AudioSource& source) const;
-    void AddAudioSource(AudioSource& source);
+    void ScheduleSource(::AudioSource& source, double delay);
+    void UnscheduleSource(::AudioSource& source);
+    bool IsScheduled(const ::AudioSource& source) const;
+    void AddAudioSource(::AudioSource& source);
     // Leaves the playing and the scheduled list.
-    void RemoveAudioSource(AudioSource& source);
+    void RemoveAudioSource(::AudioSource& source);
 
     // Recording devices by name, duplicates numbered (" 1", " 2", ...), in driver order.
     std::vector<std::string> GetRecordDevices();
@@ -61,8 +61,8 @@ private:
 
     std::unique_ptr<soundkit::System> m_System;
     bool m_Paused = false;
-    std::vector<AudioSource*> m_Scheduled;
-    std::vector<AudioSource*> m_Playing;
+    std::vector<::AudioSource*> m_Scheduled;
+    std::vector<::AudioSource*> m_Playing;
     std::map<std::string, int32_t> m_RecordDevices;
 };
 

@@ -67,8 +67,9 @@ void AudioSource::SetPitch(float pitch)
 {
     if (std::isinf(pitch) || std::isnan(pitch))
     {
-        KV_LOG_WARNING_OBJECT(std::isinf(pitch) ? "Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!"
-                                                : "Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!",
+        KV_LOG_WARNING_OBJECT(std::isinf(pitch)
+                                  ? "Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!"
+                                  : "Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!",
                               GetInstanceID());
         return;
     }
@@ -130,16 +131,22 @@ void AudioSource::SetAudioClip(AudioClip* clip)
     m_AudioClip = PPtr<AudioClip>(clip);
 }
 
-void AudioSource::Play(double delay)
+AudioManager* AudioSource::ManagerToPlayWith() const
 {
     AudioManager* manager = GetAudioManagerPtr();
-    if (!manager)
-        return;
-    if (!IsAddedToManager())
+    if (manager && !IsAddedToManager())
     {
         KV_LOG_WARNING_OBJECT("Can not play a disabled audio source", GetInstanceID());
-        return;
+        return nullptr;
     }
+    return manager;
+}
+
+void AudioSource::Play(double delay)
+{
+    AudioManager* manager = ManagerToPlayWith();
+    if (!manager)
+        return;
     if (IsLive(m_Channel))
     {
         if (m_Channel->GetPaused())
@@ -174,8 +181,9 @@ void AudioSource::StartScheduled(uint64_t dspClock, int32_t outputRate)
     if (m_ScheduledTime != 0 && IsLive(m_Channel))
     {
         // No time spent in a global pause is counted here yet: the absolute form is the DSP clock.
-        const uint64_t startClock = m_ScheduledTime > 0 ? uint64_t(std::floor(m_ScheduledTime * outputRate))
-                                                        : uint64_t(std::floor(-m_ScheduledTime * outputRate)) + dspClock;
+        const uint64_t startClock = m_ScheduledTime > 0
+                                        ? uint64_t(std::floor(m_ScheduledTime * outputRate))
+                                        : uint64_t(std::floor(-m_ScheduledTime * outputRate)) + dspClock;
         m_Channel->SetStartClock(startClock);
     }
     UpdatePauseState();
@@ -183,14 +191,9 @@ void AudioSource::StartScheduled(uint64_t dspClock, int32_t outputRate)
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
 {
-    AudioManager* manager = GetAudioManagerPtr();
+    AudioManager* manager = ManagerToPlayWith();
     if (!manager)
         return;
-    if (!IsAddedToManager())
-    {
-        KV_LOG_WARNING_OBJECT("Can not play a disabled audio source", GetInstanceID());
-        return;
-    }
     std::shared_ptr<soundkit::Channel> channel = clip.CreateChannel(true);
     if (!IsLive(channel))
         return;

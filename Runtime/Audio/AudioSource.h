@@ -16,6 +16,7 @@ namespace soundkit {
 class Channel;
 }
 class AudioClip;
+class AudioManager;
 class ClassRegistry;
 
 class AudioBehaviour : public Behaviour
@@ -94,6 +95,9 @@ private:
         std::shared_ptr<soundkit::Channel> channel;
         float volumeScale;
     };
+    // The audio manager, or null without audio and, with the warning, for a source that is not
+    // active and enabled.
+    AudioManager* ManagerToPlayWith() const;
     void ApplyParameters(soundkit::Channel& channel, float volumeScale, bool loop) const;
     void ApplyAllParameters();
     void OnMainChannelEnded();

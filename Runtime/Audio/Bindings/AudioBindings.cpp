@@ -93,8 +93,9 @@ void ICALL_AudioSource_Play(KolviEngine::AudioSource* self, uint64_t delay)
 {
     AudioSource& source = RequireEngineObject<AudioSource>(self);
     if (delay != 0)
-        KV_LOG_WARNING_OBJECT("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!",
-                              source.GetInstanceID());
+        KV_LOG_WARNING_OBJECT(
+            "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!",
+            source.GetInstanceID());
     source.Play(-double(delay) * (1.0 / kPlayDelaySampleRate));
 }
 

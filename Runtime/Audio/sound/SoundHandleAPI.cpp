@@ -9,10 +9,40 @@
 namespace SoundHandleAPI {
 namespace {
 
-bool IsPlainFormat(soundkit::SampleFormat format)
+// The two refusals of each direction, in the order they are checked.
+struct Refusals
 {
-    return format == soundkit::kFormatPCM8 || format == soundkit::kFormatPCM16 || format == soundkit::kFormatPCM24 ||
-           format == soundkit::kFormatFloat;
+    const char* streamed;
+    const char* compressed;
+};
+
+constexpr Refusals kSetRefusals{
+    "Cannot set data on streamed samples. If the AudioClip was created via AudioClip.Create and no PCM read callback "
+    "was provided, the 'stream' argument must be false. For a disk-based AudioClip changing the load type to "
+    "DecompressOnLoad on the AudioClip will allow modification of the data.",
+    "Cannot set data on compressed samples. Changing the load type to DecompressOnLoad on the AudioClip will fix "
+    "this."};
+constexpr Refusals kGetRefusals{
+    "Cannot get data from streamed samples. If the AudioClip was created via AudioClip.Create and no PCM read "
+    "callback was provided, the 'stream' argument must be false. For a disk-based AudioClip changing the load type "
+    "to DecompressOnLoad on the AudioClip will allow modification of the data.",
+    "Cannot get data on compressed samples. Changing the load type to DecompressOnLoad on the AudioClip will fix "
+    "this."};
+
+// A sound whose samples the clip may touch: not a stream, in an 8, 16, 24-bit or float format.
+bool IsAccessible(const soundkit::Sound* sound, const ClipIdentity& clip, const Refusals& refusals)
+{
+    if (!sound)
+        return false;
+    const soundkit::SampleFormat format = sound->Format();
+    const char* refusal = sound->IsStream() ? refusals.streamed
+                          : format == soundkit::kFormatPCM8 || format == soundkit::kFormatPCM16 ||
+                                  format == soundkit::kFormatPCM24 || format == soundkit::kFormatFloat
+                              ? nullptr
+                              : refusals.compressed;
+    if (refusal)
+        KV_LOG_ERROR_OBJECT(refusal, clip.instanceID);
+    return !refusal;
 }
 
 // The byte regions of count frames from the offset (the second one after a wrap); false, logged,
@@ -36,24 +66,8 @@ bool LockFrames(soundkit::Sound& sound, const ClipIdentity& clip, uint32_t count
 
 bool SetData(soundkit::Sound* sound, const ClipIdentity& clip, const float* samples, uint32_t count, uint32_t offset)
 {
-    if (!sound)
+    if (!IsAccessible(sound, clip, kSetRefusals))
         return false;
-    if (sound->IsStream())
-    {
-        KV_LOG_ERROR_OBJECT("Cannot set data on streamed samples. If the AudioClip was created via AudioClip.Create and no "
-                            "PCM read callback was provided, the 'stream' argument must be false. For a disk-based "
-                            "AudioClip changing the load type to DecompressOnLoad on the AudioClip will allow "
-                            "modification of the data.",
-                            clip.instanceID);
-        return false;
-    }
-    if (!IsPlainFormat(sound->Format()))
-    {
-        KV_LOG_ERROR_OBJECT("Cannot set data on compressed samples. Changing the load type to DecompressOnLoad on the "
-                            "AudioClip will fix this.",
-                            clip.instanceID);
-        return false;
-    }
     if (count > sound->LengthFrames())
     {
         KV_LOG_WARNING_OBJECT(FormatString("Data too long to fit the audioclip: %s. %i sample(s) discarded", clip.name,
@@ -73,24 +87,8 @@ bool SetData(soundkit::Sound* sound, const ClipIdentity& clip, const float* samp
 
 bool GetData(soundkit::Sound* sound, const ClipIdentity& clip, float* samples, uint32_t count, uint32_t offset)
 {
-    if (!sound)
+    if (!IsAccessible(sound, clip, kGetRefusals))
         return false;
-    if (sound->IsStream())
-    {
-        KV_LOG_ERROR_OBJECT("Cannot get data from streamed samples. If the AudioClip was created via AudioClip.Create "
-                            "and no PCM read callback was provided, the 'stream' argument must be false. For a "
-                            "disk-based AudioClip changing the load type to DecompressOnLoad on the AudioClip will "
-                            "allow modification of the data.",
-                            clip.instanceID);
-        return false;
-    }
-    if (!IsPlainFormat(sound->Format()))
-    {
-        KV_LOG_ERROR_OBJECT("Cannot get data on compressed samples. Changing the load type to DecompressOnLoad on the "
-                            "AudioClip will fix this.",
-                            clip.instanceID);
-        return false;
-    }
     if (sound->LengthFrames() < count)
     {
         KV_LOG_WARNING_OBJECT(FormatString("Data longer than the AudioClip: %s. %i sample(s) copied", clip.name,
