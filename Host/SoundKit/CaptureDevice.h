@@ -45,6 +45,12 @@ public:
     void Add(std::shared_ptr<CaptureSource> source);
     void Clear();
     std::vector<std::string> Names() const;
+    size_t Count() const { return m_Sources.size(); }
+    // The device at the index in the order added; null past the end.
+    std::shared_ptr<CaptureSource> At(size_t index) const
+    {
+        return index < m_Sources.size() ? m_Sources[index] : nullptr;
+    }
     // The named device, or the default one for an empty name; null when there is none.
     std::shared_ptr<CaptureSource> Find(const std::string& name) const;
 

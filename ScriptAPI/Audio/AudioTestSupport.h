@@ -1,8 +1,9 @@
 #pragma once
-// For tests of script code that plays sound while the audio module does not exist: least engine
-// classes of a source and a clip (so sources can be added as components and clips made), and
-// recording engine sides of the audio calls. Each call is logged with its arguments; the source
-// is silent and reports playing for its clip's length on a test clock.
+// For tests of script code that plays sound without the audio module: least engine classes of a
+// source and a clip (so sources can be added as components and clips made), and recording engine
+// sides of the audio calls. Each call is logged with its arguments; the source is silent and
+// reports playing for its clip's length on a test clock. A test that runs over the audio module's
+// real engine side instead turns the switch below on (UseEngineAudio) for its run.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -13,6 +14,7 @@
 #include "Runtime/Core/Behaviours/ScriptMessages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/NamedObject.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "ScriptAPI/Audio/Audio.h"
 
 namespace AudioTesting {
@@ -95,6 +97,34 @@ public:
 protected:
     ~AudioSource() override = default;
 };
+
+// On: every audio call goes to the engine side of its row; off: to the recording stand-in.
+inline bool g_UseEngineAudio = false;
+
+struct UseEngineAudio
+{
+    UseEngineAudio() { g_UseEngineAudio = true; }
+    ~UseEngineAudio() { g_UseEngineAudio = false; }
+    UseEngineAudio(const UseEngineAudio&) = delete;
+    UseEngineAudio& operator=(const UseEngineAudio&) = delete;
+};
+
+// One registration per call: the slot resolves once, and the switch picks the side on each call.
+template <auto Engine>
+struct SwitchedCall;
+template <class R, class... A, R (*Engine)(A...)>
+struct SwitchedCall<Engine>
+{
+    static inline R (*standIn)(A...) = nullptr;
+    static R Call(A... arguments) { return g_UseEngineAudio ? Engine(arguments...) : standIn(arguments...); }
+};
+
+template <auto Engine, class StandIn>
+void RegisterSwitched(const char* name, StandIn standIn)
+{
+    SwitchedCall<Engine>::standIn = standIn;
+    sr::RegisterInternalCall(name, &SwitchedCall<Engine>::Call);
+}
 
 inline void RegisterAudioStandIns(ClassRegistry& registry)
 {
@@ -231,78 +261,87 @@ inline void SourcePause(KolviEngine::AudioSource* source)
 inline void InstallRecordingAudio()
 {
     static const bool installed = [] {
-        sr::RegisterInternalCall("KolviEngine.AudioClip::Construct_Internal", &ClipConstruct);
-        sr::RegisterInternalCall("KolviEngine.AudioClip::Init_Internal", &ClipInit);
-        sr::RegisterInternalCall("KolviEngine.AudioClip::get_length", &ClipLength);
-        sr::RegisterInternalCall("KolviEngine.AudioClip::get_samples", &ClipSamples);
-        sr::RegisterInternalCall("KolviEngine.AudioClip::GetData",
-                                 +[](KolviEngine::AudioClip* clip, sr::Array<float>* data, int32_t offset) {
-                                     Record("GetData", data, offset);
-                                     return ClipData(clip, data, offset, false);
-                                 });
-        sr::RegisterInternalCall("KolviEngine.AudioClip::SetData",
-                                 +[](KolviEngine::AudioClip* clip, sr::Array<float>* data, int32_t offset) {
-                                     Record("SetData", data, offset);
-                                     return ClipData(clip, data, offset, true);
-                                 });
-        sr::RegisterInternalCall("KolviEngine.AudioLowPassFilter::set_cutoffFrequency",
-                                 +[](KolviEngine::AudioLowPassFilter*, float frequency) {
-                                     Record("set_cutoffFrequency", frequency);
-                                 });
-        sr::RegisterInternalCall("KolviEngine.AudioSource::Play", &SourcePlay);
-        sr::RegisterInternalCall("KolviEngine.AudioSource::Stop", &SourceStop);
-        sr::RegisterInternalCall("KolviEngine.AudioSource::INTERNAL_CALL_Pause", &SourcePause);
-        sr::RegisterInternalCall("KolviEngine.AudioSource::get_isPlaying", +[](KolviEngine::AudioSource* source) {
-            return Native<AudioSource>(source).IsPlaying();
-        });
-        sr::RegisterInternalCall("KolviEngine.AudioSource::get_time", +[](KolviEngine::AudioSource* source) {
-            return float(Native<AudioSource>(source).Elapsed());
-        });
-        sr::RegisterInternalCall("KolviEngine.AudioSource::get_clip", +[](KolviEngine::AudioSource* source) {
-            return static_cast<KolviEngine::Object*>(Native<AudioSource>(source).clip.Get());
-        });
-        sr::RegisterInternalCall("KolviEngine.AudioSource::set_clip",
-                                 +[](KolviEngine::AudioSource* source, KolviEngine::AudioClip* clip) {
-                                     Record("set_clip", static_cast<KolviEngine::Object*>(clip));
-                                     Native<AudioSource>(source).clip = sr::Ref(clip);
-                                 });
-        sr::RegisterInternalCall("KolviEngine.AudioSource::get_volume", +[](KolviEngine::AudioSource* source) {
-            return Native<AudioSource>(source).volume;
-        });
-        sr::RegisterInternalCall("KolviEngine.AudioSource::get_pitch", +[](KolviEngine::AudioSource* source) {
-            return Native<AudioSource>(source).pitch;
-        });
-        sr::RegisterInternalCall("KolviEngine.AudioSource::set_volume", +[](KolviEngine::AudioSource* source, float v) {
-            Record("set_volume", v);
-            SetSource<&AudioSource::volume>(source, v);
-        });
-        sr::RegisterInternalCall("KolviEngine.AudioSource::set_pitch", +[](KolviEngine::AudioSource* source, float v) {
-            Record("set_pitch", v);
-            SetSource<&AudioSource::pitch>(source, v);
-        });
-        sr::RegisterInternalCall("KolviEngine.AudioSource::set_spatialBlend",
-                                 +[](KolviEngine::AudioSource* source, float v) {
-                                     Record("set_spatialBlend", v);
-                                     SetSource<&AudioSource::spatialBlend>(source, v);
-                                 });
-        sr::RegisterInternalCall("KolviEngine.AudioSource::set_loop", +[](KolviEngine::AudioSource* source, bool v) {
-            Record("set_loop", v);
-            SetSource<&AudioSource::loop>(source, v);
-        });
-        sr::RegisterInternalCall("KolviEngine.AudioSource::set_mute", +[](KolviEngine::AudioSource* source, bool v) {
-            Record("set_mute", v);
-            SetSource<&AudioSource::mute>(source, v);
-        });
-        sr::RegisterInternalCall("KolviEngine.AudioSource::set_playOnAwake",
-                                 +[](KolviEngine::AudioSource* source, bool v) {
-                                     Record("set_playOnAwake", v);
-                                     SetSource<&AudioSource::playOnAwake>(source, v);
-                                 });
-        sr::RegisterInternalCall("KolviEngine.AudioSource::PlayOneShot",
-                                 +[](KolviEngine::AudioSource* source, KolviEngine::AudioClip* clip, float scale) {
-                                     Record("PlayOneShot", static_cast<KolviEngine::Object*>(clip), scale);
-                                     Native<AudioSource>(source);
-                                 });
+        RegisterSwitched<&ICALL_AudioClip_Construct_Internal>("KolviEngine.AudioClip::Construct_Internal",
+                                                              &ClipConstruct);
+        RegisterSwitched<&ICALL_AudioClip_Init_Internal>("KolviEngine.AudioClip::Init_Internal", &ClipInit);
+        RegisterSwitched<&ICALL_AudioClip_get_length>("KolviEngine.AudioClip::get_length", &ClipLength);
+        RegisterSwitched<&ICALL_AudioClip_get_samples>("KolviEngine.AudioClip::get_samples", &ClipSamples);
+        RegisterSwitched<&ICALL_AudioClip_GetData>(
+            "KolviEngine.AudioClip::GetData",
+            +[](KolviEngine::AudioClip* clip, sr::Array<float>* data, int32_t offset) {
+                Record("GetData", data, offset);
+                return ClipData(clip, data, offset, false);
+            });
+        RegisterSwitched<&ICALL_AudioClip_SetData>(
+            "KolviEngine.AudioClip::SetData",
+            +[](KolviEngine::AudioClip* clip, sr::Array<float>* data, int32_t offset) {
+                Record("SetData", data, offset);
+                return ClipData(clip, data, offset, true);
+            });
+        RegisterSwitched<&ICALL_AudioLowPassFilter_set_cutoffFrequency>(
+            "KolviEngine.AudioLowPassFilter::set_cutoffFrequency",
+            +[](KolviEngine::AudioLowPassFilter*, float frequency) { Record("set_cutoffFrequency", frequency); });
+        RegisterSwitched<&ICALL_AudioSource_Play>("KolviEngine.AudioSource::Play", &SourcePlay);
+        RegisterSwitched<&ICALL_AudioSource_Stop>("KolviEngine.AudioSource::Stop", &SourceStop);
+        RegisterSwitched<&ICALL_AudioSource_INTERNAL_CALL_Pause>("KolviEngine.AudioSource::INTERNAL_CALL_Pause",
+                                                                 &SourcePause);
+        RegisterSwitched<&ICALL_AudioSource_get_isPlaying>(
+            "KolviEngine.AudioSource::get_isPlaying",
+            +[](KolviEngine::AudioSource* source) { return Native<AudioSource>(source).IsPlaying(); });
+        RegisterSwitched<&ICALL_AudioSource_get_time>(
+            "KolviEngine.AudioSource::get_time",
+            +[](KolviEngine::AudioSource* source) { return float(Native<AudioSource>(source).Elapsed()); });
+        RegisterSwitched<&ICALL_AudioSource_get_clip>(
+            "KolviEngine.AudioSource::get_clip", +[](KolviEngine::AudioSource* source) {
+                return static_cast<KolviEngine::Object*>(Native<AudioSource>(source).clip.Get());
+            });
+        RegisterSwitched<&ICALL_AudioSource_set_clip>(
+            "KolviEngine.AudioSource::set_clip", +[](KolviEngine::AudioSource* source, KolviEngine::AudioClip* clip) {
+                Record("set_clip", static_cast<KolviEngine::Object*>(clip));
+                Native<AudioSource>(source).clip = sr::Ref(clip);
+            });
+        RegisterSwitched<&ICALL_AudioSource_get_volume>(
+            "KolviEngine.AudioSource::get_volume",
+            +[](KolviEngine::AudioSource* source) { return Native<AudioSource>(source).volume; });
+        RegisterSwitched<&ICALL_AudioSource_get_pitch>(
+            "KolviEngine.AudioSource::get_pitch",
+            +[](KolviEngine::AudioSource* source) { return Native<AudioSource>(source).pitch; });
+        RegisterSwitched<&ICALL_AudioSource_set_volume>(
+            "KolviEngine.AudioSource::set_volume", +[](KolviEngine::AudioSource* source, float v) {
+                Record("set_volume", v);
+                SetSource<&AudioSource::volume>(source, v);
+            });
+        RegisterSwitched<&ICALL_AudioSource_set_pitch>(
+            "KolviEngine.AudioSource::set_pitch", +[](KolviEngine::AudioSource* source, float v) {
+                Record("set_pitch", v);
+                SetSource<&AudioSource::pitch>(source, v);
+            });
+        RegisterSwitched<&ICALL_AudioSource_set_spatialBlend>(
+            "KolviEngine.AudioSource::set_spatialBlend", +[](KolviEngine::AudioSource* source, float v) {
+                Record("set_spatialBlend", v);
+                SetSource<&AudioSource::spatialBlend>(source, v);
+            });
+        RegisterSwitched<&ICALL_AudioSource_set_loop>(
+            "KolviEngine.AudioSource::set_loop", +[](KolviEngine::AudioSource* source, bool v) {
+                Record("set_loop", v);
+                SetSource<&AudioSource::loop>(source, v);
+            });
+        RegisterSwitched<&ICALL_AudioSource_set_mute>(
+            "KolviEngine.AudioSource::set_mute", +[](KolviEngine::AudioSource* source, bool v) {
+                Record("set_mute", v);
+                SetSource<&AudioSource::mute>(source, v);
+            });
+        RegisterSwitched<&ICALL_AudioSource_set_playOnAwake>(
+            "KolviEngine.AudioSource::set_playOnAwake", +[](KolviEngine::AudioSource* source, bool v) {
+                Record("set_playOnAwake", v);
+                SetSource<&AudioSource::playOnAwake>(source, v);
+            });
+        RegisterSwitched<&ICALL_AudioSource_PlayOneShot>(
+            "KolviEngine.AudioSource::PlayOneShot",
+            +[](KolviEngine::AudioSource* source, KolviEngine::AudioClip* clip, float scale) {
+                Record("PlayOneShot", static_cast<KolviEngine::Object*>(clip), scale);
+                Native<AudioSource>(source);
+            });
         return true;
     }();
     (void)installed;

@@ -1,7 +1,8 @@
 #pragma once
 // Recording engine sides of the microphone calls for tests, over the sound kit's capture devices
 // (a generated tone here): Start makes a clip of the length at the rate, and the device's samples
-// arrive in it as the test clock of AudioTestSupport.h advances. Link the sound kit to use it.
+// arrive in it as the test clock of AudioTestSupport.h advances. Link the sound kit to use it. With
+// AudioTestSupport.h's switch on the calls go to the audio module's engine side.
 #include <map>
 #include <memory>
 #include <string>
@@ -60,29 +61,32 @@ inline KolviEngine::Object* MicrophoneStart(sr::String* name, bool loop, int32_t
 inline void InstallRecordingMicrophone()
 {
     static const bool installed = [] {
-        sr::RegisterInternalCall("KolviEngine.Microphone::Start", &MicrophoneStart);
-        sr::RegisterInternalCall("KolviEngine.Microphone::End", +[](sr::String* name) {
-            Record("Microphone.End", name);
-            const auto found = g_Recordings.find(DeviceName(name));
-            if (found == g_Recordings.end())
-                return;
-            CaptureUpTo(found->second);
-            g_Recordings.erase(found);
-        });
-        sr::RegisterInternalCall("KolviEngine.Microphone::IsRecording", +[](sr::String* name) {
-            return g_Recordings.count(DeviceName(name)) > 0;
-        });
-        sr::RegisterInternalCall("KolviEngine.Microphone::GetPosition", +[](sr::String* name) {
-            const auto found = g_Recordings.find(DeviceName(name));
-            return found == g_Recordings.end() ? 0 : CaptureUpTo(found->second);
-        });
-        sr::RegisterInternalCall("KolviEngine.Microphone::get_devices", +[] {
-            const std::vector<std::string> names = soundkit::CaptureDevices::Shared().Names();
-            sr::Ref<sr::Array<sr::Ref<sr::String>>> array = sr::Array<sr::Ref<sr::String>>::New(names.size());
-            for (size_t i = 0; i < names.size(); ++i)
-                (*array)[i] = sr::String::FromUtf8(names[i]);
-            return sr::Autorelease(array);
-        });
+        RegisterSwitched<&ICALL_Microphone_Start>("KolviEngine.Microphone::Start", &MicrophoneStart);
+        RegisterSwitched<&ICALL_Microphone_End>(
+            "KolviEngine.Microphone::End", +[](sr::String* name) {
+                Record("Microphone.End", name);
+                const auto found = g_Recordings.find(DeviceName(name));
+                if (found == g_Recordings.end())
+                    return;
+                CaptureUpTo(found->second);
+                g_Recordings.erase(found);
+            });
+        RegisterSwitched<&ICALL_Microphone_IsRecording>(
+            "KolviEngine.Microphone::IsRecording",
+            +[](sr::String* name) { return g_Recordings.count(DeviceName(name)) > 0; });
+        RegisterSwitched<&ICALL_Microphone_GetPosition>(
+            "KolviEngine.Microphone::GetPosition", +[](sr::String* name) {
+                const auto found = g_Recordings.find(DeviceName(name));
+                return found == g_Recordings.end() ? 0 : CaptureUpTo(found->second);
+            });
+        RegisterSwitched<&ICALL_Microphone_get_devices>(
+            "KolviEngine.Microphone::get_devices", +[] {
+                const std::vector<std::string> names = soundkit::CaptureDevices::Shared().Names();
+                sr::Ref<sr::Array<sr::Ref<sr::String>>> array = sr::Array<sr::Ref<sr::String>>::New(names.size());
+                for (size_t i = 0; i < names.size(); ++i)
+                    (*array)[i] = sr::String::FromUtf8(names[i]);
+                return sr::Autorelease(array);
+            });
         return true;
     }();
     (void)installed;

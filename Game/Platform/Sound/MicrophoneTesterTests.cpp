@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,48 @@ TEST_F(MicrophoneTesterTest, WithoutAMicrophoneItSaysSoAndHasNothingToPlayBack)
     tester->PlayBack();
     EXPECT_EQ(TakenCalls(), CallLog{});
     EXPECT_EQ(tester->RecordedByteCount(), 0);
+}
+
+// Over the audio module's engine side: the default microphone's tone arrives in the clip with the
+// audio updates, and the source plays what was recorded.
+class MicrophoneTesterOverEngineTest : public SoundEngineTest
+{
+protected:
+    MicrophoneTesterOverEngineTest() : SoundEngineTest({kPlatformAssembly}, Audio::Engine)
+    {
+        AudioTesting::InstallRecordingMicrophone();
+        soundkit::CaptureDevices::Shared().Clear();
+        soundkit::CaptureDevices::Shared().Add(std::make_shared<soundkit::ToneSource>("tone", 440.0, 44100));
+    }
+    ~MicrophoneTesterOverEngineTest() override { soundkit::CaptureDevices::Shared().Clear(); }
+};
+
+TEST_F(MicrophoneTesterOverEngineTest, TheRecordingPlaysOnceSamplesArriveAndHoldsTheTone)
+{
+    MicrophoneTester* tester = sr::Autorelease(NewGameObject("Tester")->AddComponent<MicrophoneTester>());
+    RunFrames(1); // Start
+    ASSERT_EQ(tester->get_MicrophoneCount(), 1);
+    KolviEngine::AudioSource* source =
+        sr::Autorelease(tester->get_gameObject()->GetComponent<KolviEngine::AudioSource>());
+    tester->Record();
+    RunFrames(1); // the first 50 ms arrive after the frame's behaviours
+    EXPECT_FALSE(source->get_isPlaying());
+    RunFrames(2);
+    EXPECT_TRUE(source->get_isPlaying()) << "played once the position moved";
+    EXPECT_TRUE(KolviEngine::Microphone::IsRecording(nullptr));
+
+    tester->StopRecording();
+    EXPECT_FALSE(KolviEngine::Microphone::IsRecording(nullptr));
+    EXPECT_FALSE(source->get_isPlaying());
+    tester->PlayBack();
+    EXPECT_TRUE(source->get_isPlaying());
+    EXPECT_EQ(tester->RecordedByteCount(), 2 * 441000);
+
+    const sr::Ref<KolviEngine::AudioClip> clip = source->get_clip();
+    const sr::Ref<sr::Array<float>> samples = sr::Array<float>::New(3 * 2205);
+    ASSERT_TRUE(clip->GetData(samples.Get(), 0));
+    EXPECT_NEAR((*samples)[3000], std::sin(2.0 * std::numbers::pi * 440.0 * 3000.0 / 44100.0), 1e-5);
+    EXPECT_EQ(AudioTesting::g_Calls, std::vector<std::string>{}) << "no stand-in ran";
 }
 
 } // namespace

@@ -19,7 +19,7 @@ using CallLog = std::vector<std::string>;
 class SoundSourceTest : public SoundEngineTest
 {
 protected:
-    SoundSourceTest()
+    explicit SoundSourceTest(Audio audio = Audio::StandIns) : SoundEngineTest({kPlatformAssembly}, audio)
     {
         KolviEngine::GameObject* object = NewGameObject("Effect");
         m_Sound = sr::Autorelease(object->AddComponent<SoundSource>());
@@ -105,6 +105,40 @@ TEST_F(SoundSourceTest, ResumeWithoutAPauseDoesNothingAndStopRecyclesAtOnce)
     EXPECT_FALSE(m_Sound->get_IsPlaying());
     RunFrames(2);
     EXPECT_EQ(Recycled(), 1) << "the watcher was stopped";
+}
+
+// Over the audio module's engine side: the source plays the clip from the audio update after the
+// play, so its end is seen one frame later than on the stand-in's clock.
+class SoundSourceOverEngineTest : public SoundSourceTest
+{
+protected:
+    SoundSourceOverEngineTest() : SoundSourceTest(Audio::Engine) {}
+};
+
+TEST_F(SoundSourceOverEngineTest, ASoundIsRecycledOnceItsClipHasEnded)
+{
+    m_Sound->Play(m_Clip, false, 0.5f, 1.0f, 1.0f);
+    EXPECT_EQ(AudioTesting::g_Calls, std::vector<std::string>{}) << "no stand-in runs";
+    RunFrames(4); // 0.15 s of 0.2 played
+    EXPECT_EQ(Recycled(), 0);
+    EXPECT_TRUE(m_Sound->get_IsPlaying());
+    EXPECT_FLOAT_EQ(m_Sound->Source->get_volume(), 0.5f);
+    RunFrames(2);
+    EXPECT_EQ(Recycled(), 1);
+    EXPECT_FALSE(m_Sound->Source->get_isPlaying());
+}
+
+TEST_F(SoundSourceOverEngineTest, APausedSoundStaysUntilResumedAndIsRecycledAtTheFirstFrameAfter)
+{
+    m_Sound->Play(m_Clip, false, 1.0f, 1.0f, 1.0f);
+    RunFrames(2);
+    m_Sound->Pause();
+    RunFrames(20);
+    EXPECT_EQ(Recycled(), 0);
+    EXPECT_NEAR(m_Sound->Source->get_time(), 0.05f, 1e-4f) << "the position holds while paused";
+    m_Sound->Resume();
+    RunFrames(1);
+    EXPECT_EQ(Recycled(), 1);
 }
 
 } // namespace

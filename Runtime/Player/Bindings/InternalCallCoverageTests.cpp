@@ -46,8 +46,6 @@ const std::map<std::string, int> kOpenRows = {
     // Module: physics (3D and 2D).
     {"BoxCollider", 1}, {"Collider", 4}, {"Collider2D", 1}, {"Joint", 3}, {"Physics", 3}, {"Physics2D", 2},
     {"Rigidbody", 15}, {"SphereCollider", 4}, {"SpringJoint", 3},
-    // Module: audio.
-    {"AudioClip", 6}, {"AudioLowPassFilter", 1}, {"AudioSource", 16}, {"Microphone", 5},
     // Module: animation.
     {"Animation", 8}, {"AnimationState", 5}, {"Animator", 6},
 };
@@ -98,7 +96,7 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
             missingWithEngineSide.push_back(name);
     }
     EXPECT_EQ(std::size(kWalkedRows), 842u);
-    EXPECT_EQ(withEngineSide, 599u);
+    EXPECT_EQ(withEngineSide, 627u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
 }

@@ -1,8 +1,10 @@
 #include "Runtime/Player/Initialization/EngineClasses.h"
 
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Camera/GUIElement.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Scripting/AssemblyManager.h"
@@ -14,6 +16,15 @@
 #include "Runtime/Serialize/Resources/ResourceManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture.h"
+
+namespace
+{
+// The audio module's start and end run with the engine's start-up and shutdown lists.
+const bool g_AudioModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
+    callbacks.initialize.Register(&InitializeAudioModule);
+    callbacks.cleanup.Register(&CleanupAudioModule);
+});
+} // namespace
 
 void RegisterAllClasses(ClassRegistry& registry)
 {
@@ -29,12 +40,13 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterSerializeAssetClasses(registry);
     AssetBundle::RegisterClass(registry);
     RegisterShaderClasses(registry);
-    // Textures, meshes, sprites, renderers and GUI elements the scripts make: registered, they
+    // Textures, meshes, sprites, renderers, GUI elements and audio clips the scripts make: registered, they
     // are found and destroyed with every other object when the engine shuts down.
     RegisterTextureClasses(registry);
     RegisterMeshClasses(registry);
     RegisterRendererClasses(registry);
     RegisterGUIElementClasses(registry);
+    RegisterAudioClasses(registry);
     RegisterPlayerManagerClasses(registry);
     RegisterScriptingClasses(registry);
     RegisterUserBehaviourClass(registry);

@@ -6,6 +6,7 @@
 
 #include "Host/ScriptRuntime/Core/Runtime.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Audio/Bindings/AudioBindings.h"
 #include "Runtime/Core/Application/CommandLine.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Queries/GameObjectQueries.h"
@@ -62,6 +63,7 @@ void StartScriptRuntime(const std::string& managedFolder)
 {
     LinkPlayerInternalCalls();
     LinkParticleInternalCalls();
+    LinkAudioInternalCalls();
     const char* const* arguments = GetCommandLineArguments();
     if (!InitializeScriptingRuntime(managedFolder, managedFolder, arguments ? 1 : 0, arguments))
         ExitAfterStartupFailure(sr::GetScriptingRuntimeStartFailure().c_str());
