@@ -133,8 +133,8 @@ private:
 using VoiceClip = std::shared_ptr<const std::vector<float>>;
 
 // Sends recordings and plays messages by number. The web answers are handled on the main thread
-// (handed over through the dispatcher); playing goes through the `play` hook until the audio
-// source lands.
+// (handed over through the dispatcher); a message's samples go to the `play` hook, which the
+// game connects to the voice player (Sound/VoicePlayer.h).
 class VoiceService
 {
 public:
