@@ -1,6 +1,7 @@
 #include "Runtime/Player/Initialization/EngineClasses.h"
 
 #include "Runtime/Camera/GUIElement.h"
+#include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
@@ -29,12 +30,13 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterSerializeAssetClasses(registry);
     AssetBundle::RegisterClass(registry);
     RegisterShaderClasses(registry);
-    // Textures, meshes, sprites, renderers and GUI elements the scripts make: registered, they
+    // Textures, meshes, sprites, renderers, GUI elements and canvases the scripts make: registered, they
     // are found and destroyed with every other object when the engine shuts down.
     RegisterTextureClasses(registry);
     RegisterMeshClasses(registry);
     RegisterRendererClasses(registry);
     RegisterGUIElementClasses(registry);
+    RegisterCanvasClasses(registry);
     RegisterPlayerManagerClasses(registry);
     RegisterScriptingClasses(registry);
     RegisterUserBehaviourClass(registry);
