@@ -1778,6 +1778,7 @@ public:
 enum class SendMessageOptions : int32_t
 {
     RequireReceiver = 0,
+    DontRequireReceiver = 1,
 };
 
 class Shader : public Object

@@ -5,6 +5,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
+#include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/ScriptingTestBridges.h"
@@ -50,6 +51,7 @@ protected:
     {
         RegisterScriptingClasses(registry);
         RegisterUserBehaviourClass(registry);
+        RegisterCanvasClasses(registry);
     }
     ObjectModelEnvironment m_Environment{&RegisterClasses};
     ScriptApiTesting::ScopedAssemblyManager m_AssemblyManager;

@@ -242,4 +242,57 @@ void TabGroup::Select(const std::string& id)
     for (const auto& [key, toggle] : sr::Vector<std::pair<std::string, sr::Ref<TabToggle>>>(m_Toggles))
         toggle->SetOn(key == wanted);
 }
+
+KV_REFLECT(OwnerLock, kCoreNamespace, "OwnerLock", kGameAssembly)
+{
+    KV_F(target);
+    KV_F(owner);
+    KV_F(free);
+    KV_M(Start);
+}
+
+void OwnerLock::Start()
+{
+    if (target)
+        return;
+    const sr::Ref<sr::String> name = sr::String::FromUtf8(kTargetChildName);
+    if (const sr::Ref<KolviEngine::Transform> child = get_transform()->Find(name.Get()))
+        target = child->get_gameObject();
+}
+
+void OwnerLock::SetCanvasEnabled(KolviEngine::Object* requester, bool enabled)
+{
+    if (!owner)
+        owner = requester;
+    if (owner == sr::Ref<KolviEngine::Object>(requester))
+        SwitchCanvas(enabled);
+}
+
+void OwnerLock::Release()
+{
+    SwitchCanvas(false);
+    if (owner)
+    {
+        const sr::Ref<sr::String> message = sr::String::FromUtf8(kPutBackMessage);
+        const auto options = KolviEngine::SendMessageOptions::DontRequireReceiver;
+        if (auto* component = sr::As<KolviEngine::Component>(owner.Get()))
+            component->SendMessage(message.Get(), options);
+        else if (auto* object = sr::As<KolviEngine::GameObject>(owner.Get()))
+            object->SendMessage(message.Get(), nullptr, options);
+        ClearOwner();
+    }
+    free = true;
+    Log(kReleasedText, "OwnerLock");
+}
+
+void OwnerLock::SwitchCanvas(bool enabled)
+{
+    const sr::Ref<KolviEngine::Canvas> canvas = target ? target->GetComponent<KolviEngine::Canvas>() : nullptr;
+    if (!canvas)
+    {
+        LogWithStack(kNoCanvasText, "OwnerLock");
+        return;
+    }
+    canvas->set_enabled(enabled);
+}
 } // namespace GameCore

@@ -1,7 +1,7 @@
 #pragma once
 // Small components prefabs use for common interface behaviour: objects shown and closed by a
-// click, an object pushed aside while it is pressed, a group of objects shown and hidden by pointer callbacks, and on/off tabs grouped
-// so that turning one on turns the others off.
+// click, an object pushed aside while it is pressed, a group of objects shown and hidden by pointer callbacks, on/off tabs grouped
+// so that turning one on turns the others off, and a lock that lets one owner at a time switch a canvas.
 #include <string>
 #include <utility>
 #include <vector>
@@ -114,5 +114,38 @@ public:
 
 private:
     sr::Vector<std::pair<std::string, sr::Ref<TabToggle>>> m_Toggles;
+};
+
+// Lets one owner at a time switch its target's canvas on and off. The first requester while there
+// is no owner becomes the owner; the owner stays until Release or ClearOwner. Release tells the
+// owner to put its work back by sending it the message "PutBack" (no receiver required), so the
+// lock knows nothing of its owners' classes.
+class OwnerLock final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(OwnerLock, KolviEngine::UserBehaviour)
+public:
+    // The child whose object becomes the target when none is set.
+    static constexpr const char* kTargetChildName = "LockCanvas";
+    static constexpr const char* kPutBackMessage = "PutBack";
+    static constexpr const char* kReleasedText = "OwnerLock released";
+    static constexpr const char* kNoCanvasText = "OwnerLock target has no Canvas";
+
+    void Start();
+    // Takes the requester as owner when there is none, then switches the canvas when the requester
+    // is the owner; anyone else changes nothing.
+    void SetCanvasEnabled(KolviEngine::Object* requester, bool enabled);
+    // Switches the canvas off, sends the owner "PutBack" and clears it, and sets the lock free.
+    void Release();
+    void ClearOwner() { owner = nullptr; }
+    bool get_Free() const { return free; }
+    void set_Free(bool value) { free = value; }
+
+    sr::Ref<KolviEngine::GameObject> target;
+    sr::Ref<KolviEngine::Object> owner;
+    bool free = true;
+
+private:
+    // A target without a canvas (or no target) is logged and left alone.
+    void SwitchCanvas(bool enabled);
 };
 } // namespace GameCore

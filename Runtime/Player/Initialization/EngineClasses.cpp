@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Camera/GUIElement.h"
+#include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
@@ -40,13 +41,14 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterSerializeAssetClasses(registry);
     AssetBundle::RegisterClass(registry);
     RegisterShaderClasses(registry);
-    // Textures, meshes, sprites, renderers, GUI elements and audio clips the scripts make: registered, they
+    // Textures, meshes, sprites, renderers, GUI elements, audio clips and canvases the scripts make: registered, they
     // are found and destroyed with every other object when the engine shuts down.
     RegisterTextureClasses(registry);
     RegisterMeshClasses(registry);
     RegisterRendererClasses(registry);
     RegisterGUIElementClasses(registry);
     RegisterAudioClasses(registry);
+    RegisterCanvasClasses(registry);
     RegisterPlayerManagerClasses(registry);
     RegisterScriptingClasses(registry);
     RegisterUserBehaviourClass(registry);
