@@ -20,6 +20,10 @@ endif()
 if(KOLVI_SANITIZE)
   add_compile_options(-fsanitize=${KOLVI_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${KOLVI_SANITIZE})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND KOLVI_SANITIZE MATCHES "undefined")
+    # Leaves one check out of the rapidjson headers (see the list for why).
+    add_compile_options(-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/rapidjson-ubsan-ignorelist.txt)
+  endif()
 endif()
 
 include(GoogleTest)
