@@ -44,7 +44,8 @@ if [ "${KOLVI_SANITIZERS:-0}" = 1 ]; then
   # also builds the player, the tools and the benchmarks; the threading tests run again under
   # ThreadSanitizer, in a tree that builds only what they link. Both trees compile with clang,
   # which compiles the same sanitized batches in about half the CPU time of gcc.
-  clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+  # Full paths, as the tree's cache holds them: another name would start its configuration anew.
+  clang=(-DCMAKE_C_COMPILER="$(command -v clang)" -DCMAKE_CXX_COMPILER="$(command -v clang++)")
   KOLVI_BUILD_TYPE=Debug tree "$root/build-asan" "" "${clang[@]}" -DKOLVI_SANITIZE=address,undefined -DKOLVI_TEST_PER_CASE=OFF
   KOLVI_BUILD_TYPE=Debug KOLVI_TARGET=kolvi_concurrency_tests tree "$root/build-tsan" threads "${clang[@]}" -DKOLVI_SANITIZE=thread -DKOLVI_BENCHMARKS=OFF -DKOLVI_TEST_PER_CASE=OFF
 else
