@@ -20,6 +20,20 @@ endif()
 if(KOLVI_SANITIZE)
   add_compile_options(-fsanitize=${KOLVI_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${KOLVI_SANITIZE})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # The code asks gcc's macros which sanitizer it runs under; clang 14 answers only through
+    # __has_feature, so its trees define the same macros (the standard library reads either).
+    if(KOLVI_SANITIZE MATCHES "address")
+      add_compile_definitions(__SANITIZE_ADDRESS__=1)
+    endif()
+    if(KOLVI_SANITIZE MATCHES "thread")
+      add_compile_definitions(__SANITIZE_THREAD__=1)
+    endif()
+    if(KOLVI_SANITIZE MATCHES "undefined")
+      # Leaves one check out of the rapidjson headers (see the list for why).
+      add_compile_options(-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/rapidjson-ubsan-ignorelist.txt)
+    endif()
+  endif()
 endif()
 
 include(GoogleTest)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test. With KOLVI_SANITIZERS=1 (CI sets it)
 # the tests run under AddressSanitizer with UndefinedBehaviorSanitizer instead of in the
-# optimised tree, and the threading tests also under ThreadSanitizer.
+# optimised tree, and the threading tests also under ThreadSanitizer (both trees built with clang).
 # Ends with one line of the wall and CPU (user+sys) minutes of each stage, summed over the trees.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,9 +42,12 @@ tree() {
 if [ "${KOLVI_SANITIZERS:-0}" = 1 ]; then
   # Every test runs once, under AddressSanitizer with UndefinedBehaviorSanitizer, in a tree that
   # also builds the player, the tools and the benchmarks; the threading tests run again under
-  # ThreadSanitizer, in a tree that builds only what they link.
-  KOLVI_BUILD_TYPE=Debug tree "$root/build-asan" "" -DKOLVI_SANITIZE=address,undefined -DKOLVI_TEST_PER_CASE=OFF
-  KOLVI_BUILD_TYPE=Debug KOLVI_TARGET=kolvi_concurrency_tests tree "$root/build-tsan" threads -DKOLVI_SANITIZE=thread -DKOLVI_BENCHMARKS=OFF -DKOLVI_TEST_PER_CASE=OFF
+  # ThreadSanitizer, in a tree that builds only what they link. Both trees compile with clang,
+  # which compiles the same sanitized batches in about half the CPU time of gcc.
+  # Full paths, as the tree's cache holds them: another name would start its configuration anew.
+  clang=(-DCMAKE_C_COMPILER="$(command -v clang)" -DCMAKE_CXX_COMPILER="$(command -v clang++)")
+  KOLVI_BUILD_TYPE=Debug tree "$root/build-asan" "" "${clang[@]}" -DKOLVI_SANITIZE=address,undefined -DKOLVI_TEST_PER_CASE=OFF
+  KOLVI_BUILD_TYPE=Debug KOLVI_TARGET=kolvi_concurrency_tests tree "$root/build-tsan" threads "${clang[@]}" -DKOLVI_SANITIZE=thread -DKOLVI_BENCHMARKS=OFF -DKOLVI_TEST_PER_CASE=OFF
 else
   tree "$root/build" ""
 fi

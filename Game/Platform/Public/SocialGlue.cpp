@@ -54,7 +54,7 @@ services::share::Completion ShareCompletion(int32_t index, ShareCallback callbac
     const std::thread::id requestThread = std::this_thread::get_id();
     return [index, callback, requestThread](const Result& result, const std::optional<Error>& error) {
         auto [code, text] = ShareOutcome(result, error);
-        CallOnRequestThread(requestThread, [index, callback, code, text] {
+        CallOnRequestThread(requestThread, [index, callback, code = code, text = text] {
             if (callback)
                 callback(index, code, text.c_str());
         });

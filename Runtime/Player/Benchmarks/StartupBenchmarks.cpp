@@ -14,7 +14,8 @@ void StartupToFirstFrame(benchmark::State& state)
     FakeShell::Get().Reset();
     // The start-up's console lines are not what is measured.
     LogCapture quiet;
-    const char* arguments[] = {"kolvi-player"};
+    // Static: the engine keeps the argument list, as it keeps a program's own.
+    static const char* arguments[] = {"kolvi-player"};
     for (auto _ : state)
     {
         AppParseCommandLine(1, arguments);

@@ -116,7 +116,8 @@ TEST(PlayerHeadless, StartsRunsFramesAndQuitsCleanly)
     GetMessageIdentifierList();
     SetRuntimeMemoryObserver(&RecordLiveAllocations);
 
-    const char* arguments[] = {"kolvi-player"};
+    // Static: the engine keeps the argument list, as it keeps a program's own.
+    static const char* arguments[] = {"kolvi-player"};
     AppParseCommandLine(1, arguments);
     AppInitNoGraphics(bundle.Path().c_str());
     int32_t interfaces[4] = {};

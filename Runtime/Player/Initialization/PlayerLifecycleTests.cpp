@@ -86,7 +86,9 @@ protected:
         ApplicationMessageListener::s_CancelQuit = false;
         g_PauseChanges.clear();
 
-        const char* arguments[] = {"kolvi-player"};
+        // Static: the engine keeps the argument list, as it keeps a program's own.
+
+        static const char* arguments[] = {"kolvi-player"};
         AppParseCommandLine(1, arguments);
         // The listener's class joins the engine's classes, in a class system a test before may have ended.
         InitializeClassSystem();

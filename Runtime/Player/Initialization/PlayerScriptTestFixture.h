@@ -37,7 +37,8 @@ protected:
             DestroyFileSystem();
         }
         FakeShell::Get().Reset();
-        const char* arguments[] = {"kolvi-player"};
+        // Static: the engine keeps the argument list, as it keeps a program's own.
+        static const char* arguments[] = {"kolvi-player"};
         AppParseCommandLine(1, arguments);
         AppInitNoGraphics(m_Bundle.Path().c_str());
         AppInitGraphics();

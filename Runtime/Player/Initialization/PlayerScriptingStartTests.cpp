@@ -22,7 +22,8 @@ TEST(PlayerScriptingStart, TheStoredAssemblyManagerOpensItsAssembliesDuringTheSt
     FakeShell::Get().Reset();
     ScopedRecordingGfxDeviceFactory devices;
 
-    const char* arguments[] = {"kolvi-player"};
+    // Static: the engine keeps the argument list, as it keeps a program's own.
+    static const char* arguments[] = {"kolvi-player"};
     AppParseCommandLine(1, arguments);
     AppInitNoGraphics(bundle.Path().c_str());
     AppInitGraphics();

@@ -64,7 +64,8 @@ TEST_P(StartupFailures, PrintOneLineAndExitWithStatusOne)
         RecordingGfxDeviceConfig device;
         device.failInitialize = failure.failDevice;
         ScopedRecordingGfxDeviceFactory devices(device);
-        const char* arguments[] = {"kolvi-player", "-batchmode"};
+        // Static: the engine keeps the argument list, as it keeps a program's own.
+        static const char* arguments[] = {"kolvi-player", "-batchmode"};
         AppParseCommandLine(2, arguments);
         AppInitNoGraphics(bundlePath.c_str());
         AppInitGraphics();

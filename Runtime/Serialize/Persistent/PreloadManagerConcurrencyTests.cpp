@@ -176,16 +176,18 @@ struct BudgetCase
 
 class PreloadManagerBudget : public PreloadManagerTest, public ::testing::WithParamInterface<BudgetCase>
 {
+protected:
+    // Outlives the test body: the manager's stop in TearDown integrates the operations left.
+    FakeClock m_Clock;
 };
 
 TEST_P(PreloadManagerBudget, OneFrameIntegratesWithinThePriorityBudget)
 {
-    FakeClock clock;
-    FakeMachineClock machineClock(clock);
+    FakeMachineClock machineClock(m_Clock);
     m_Manager.SetThreadPriority(GetParam().threadPriority);
     // Each integration takes one millisecond of the fake clock.
     for (int32_t i = 0; i < 60; ++i)
-        Queue(i).clock = &clock;
+        Queue(i).clock = &m_Clock;
     PerformAll();
 
     m_Manager.UpdatePreloading();
