@@ -77,13 +77,9 @@ void FileLoadTask::Run()
 
 void FileLoadTask::Complete()
 {
-    if (m_Callback)
-        m_Callback(*this);
-    else
-        WriteLog(LogLevel::Info, kTag, "a load of " + Path + " ended without a callback");
-    // The thread's own record stays with the running body; only the task lets go of it.
-    Data.reset();
-    m_Callback = nullptr;
+    // The path is free again before the callback runs: a load of it that the callback, or
+    // whoever it wakes, starts is a new load. Left listed until after the callback, such a load
+    // would be taken for this one and never call back.
     std::shared_ptr<FileLoadTask> keep;
     {
         std::lock_guard lock(s_RunningLock);
@@ -94,6 +90,13 @@ void FileLoadTask::Complete()
             s_Running.erase(found);
         }
     }
+    if (m_Callback)
+        m_Callback(*this);
+    else
+        WriteLog(LogLevel::Info, kTag, "a load of " + Path + " ended without a callback");
+    // The thread's own record stays with the running body; only the task lets go of it.
+    Data.reset();
+    m_Callback = nullptr;
 }
 
 } // namespace GamePlatform

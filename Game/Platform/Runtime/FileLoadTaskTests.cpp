@@ -68,6 +68,25 @@ TEST_F(FileLoadTaskTest, TwoLoadsOfOnePathShareOneThreadAndOneCallback)
     EXPECT_EQ(FileLoadTask::GetProgress(path), 0.0f);
 }
 
+// A load finishing wakes whoever waits for it, and that one may load the path again at once.
+TEST_F(FileLoadTaskTest, ALoadOfThePathStartedFromTheCallbackIsANewLoadThatCallsBack)
+{
+    const std::string path = Write("bundle.bin", "ABC");
+    std::shared_ptr<FileLoadTask> again;
+    std::promise<bool> secondCalledBack;
+    auto first = FileLoadTask::Start(path, [&](FileLoadTask&) {
+        EXPECT_FALSE(FileLoadTask::IsLoading(path)) << "the path is free once its load has ended";
+        again = FileLoadTask::Start(path, [&](FileLoadTask& task) { secondCalledBack.set_value(!task.IsError); });
+    });
+    Join(first);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(again->Thread()) << "the second load runs";
+    std::future<bool> result = secondCalledBack.get_future();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(result.get());
+    Join(again);
+}
+
 TEST_F(FileLoadTaskTest, AMissingFileIsAnErrorAndAnEmptyFileIsEmptyData)
 {
     std::vector<Seen> seen;
