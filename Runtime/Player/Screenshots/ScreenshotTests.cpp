@@ -4,6 +4,8 @@
 // offsets and a read-back that fails.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <climits>
 #include <cmath>
@@ -132,7 +134,9 @@ protected:
     }
     std::string TempPath(const std::string& name)
     {
-        m_Files.push_back(testing::TempDir() + "kolvi_screenshot_" + name + ".png");
+        // Named after the process too: two test runs on one machine must not share a file.
+        m_Files.push_back(testing::TempDir() + "kolvi_screenshot_" + std::to_string(::getpid()) + "_" + name +
+                          ".png");
         std::remove(m_Files.back().c_str());
         return m_Files.back();
     }

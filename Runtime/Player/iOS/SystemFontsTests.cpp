@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -66,7 +68,8 @@ protected:
         ResetLaunchStoryboardNameForTests();
         std::filesystem::remove_all(m_Folder);
     }
-    std::string m_Folder = ::testing::TempDir() + "kolvi_launch_storyboard";
+    // Named after the process: two test runs on one machine must not share the folder.
+    std::string m_Folder = ::testing::TempDir() + "kolvi_launch_storyboard_" + std::to_string(::getpid());
 };
 
 TEST_F(LaunchStoryboardTest, ReadOnceAndKept)
