@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <jpeglib.h>
 
-#include <fstream>
 #include <memory>
 
 #include "Game/Platform/Bridge/NativeBridge.h"
+#include "Game/Platform/Images/FileUtil.h"
 #include "Game/Platform/Threads/PlatformLog.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/InternalCalls.h"
@@ -87,10 +87,7 @@ void ScreenshotShare::Share(const std::u16string& text, const std::u16string& ad
         WriteLog(LogLevel::Error, kTag, "the screen could not be captured");
         return;
     }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(jpeg->data()), std::streamsize(jpeg->size()));
-    file.close();
-    if (!file)
+    if (!FileUtil::WriteAllBytes(path, jpeg->data(), jpeg->size()))
     {
         WriteLog(LogLevel::Error, kTag, "the screenshot could not be written to " + path);
         return;
