@@ -132,13 +132,16 @@ TEST_F(PlayerScriptTest, TheSpawnerFindsByNameAndTagPlacesAPrefabCopyAndDestroys
     EXPECT_EQ(copy->GetParent(), EngineTransform(spawner->anchor.Get())) << "the copy sits under the anchor";
 
     // The delay started in the frame that placed the copy, which may lie one frame before the time
-    // read after it, and sums of frame times round; every frame that ends before the
-    // delay can have passed still has the copy (a slow frame can jump past the delay, so the check
-    // is made frame by frame, not at one time).
+    // read after it; it counts from the earlier of the frame and fixed-step clocks, and the
+    // fixed-step clock lags the frame clock by up to one fixed step; sums of frame times round.
+    // Every frame that ends before the delay can have passed still has the copy (a slow frame can
+    // jump past the delay, so the check is made frame by frame, not at one time).
     constexpr double kDueTimeRounding = 1e-3;
     RunFramesUntil([&] {
         const TimeManager& time = GetTimeManager();
-        if (time.GetCurTime() >= placedAt + kLifetime - time.GetDeltaTime() - kDueTimeRounding)
+        const double earliestDue =
+            placedAt + kLifetime - time.GetDeltaTime() - time.GetFixedDeltaTime() - kDueTimeRounding;
+        if (time.GetCurTime() >= earliestDue)
             return true;
         EXPECT_NE(EngineTransform(spawner->spawned.Get()), nullptr) << "the copy lives until its delay has passed";
         return false;
