@@ -21,18 +21,24 @@
 #include "Testing/ScriptingTwinDouble.h"
 
 // A fresh sandbox home below the test's temporary folder whose Library folder (made empty) is the
-// application's while this lives.
+// application's while this lives. Named after the process, so that test runs on one machine at
+// once keep apart; removed again at the end.
 class ScopedSandboxHome
 {
 public:
     explicit ScopedSandboxHome(const std::string& name)
-        : m_Home(testing::TempDir() + "/" + name), m_PreviousLibrary(GetLibraryFolderPath())
+        : m_Home(testing::TempDir() + name + "_" + std::to_string(getpid())), m_PreviousLibrary(GetLibraryFolderPath())
     {
         std::filesystem::remove_all(m_Home);
         std::filesystem::create_directories(Library());
         SetLibraryFolderPath(Library());
     }
-    ~ScopedSandboxHome() { SetLibraryFolderPath(m_PreviousLibrary); }
+    ~ScopedSandboxHome()
+    {
+        SetLibraryFolderPath(m_PreviousLibrary);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Home, ignored);
+    }
     ScopedSandboxHome(const ScopedSandboxHome&) = delete;
     ScopedSandboxHome& operator=(const ScopedSandboxHome&) = delete;
 

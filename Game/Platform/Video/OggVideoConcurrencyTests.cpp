@@ -8,7 +8,7 @@ namespace {
 // ends, and nothing is left behind.
 TEST(OggVideoConcurrency, CloseWhileDecodingReturnsWithoutDeadlock)
 {
-    const std::string clip = testing::TempDir() + "/kolvi_clip_close.ogv";
+    const std::string clip = VideoTest::TemporaryClipPath("clip_close");
     ASSERT_TRUE(VideoTest::EncodeClip(clip, 320, 240, 60, 25, 12));
     for (int32_t round = 0; round < 8; ++round)
     {
@@ -22,6 +22,7 @@ TEST(OggVideoConcurrency, CloseWhileDecodingReturnsWithoutDeadlock)
             OggPlayerClose(player);
         OggPlayerDestroy(player);
     }
+    std::remove(clip.c_str());
 }
 
 } // namespace

@@ -13,9 +13,10 @@ class OggVideoPluginTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_Clip = testing::TempDir() + "/kolvi_clip_640x480.ogv";
+        s_Clip = VideoTest::TemporaryClipPath("clip_640x480");
         ASSERT_TRUE(VideoTest::EncodeClip(s_Clip, 640, 480, 10, 25));
     }
+    static void TearDownTestSuite() { std::remove(s_Clip.c_str()); }
 
     void TearDown() override
     {
@@ -184,11 +185,12 @@ TEST_F(OggVideoPluginTest, APlayerThatIsNotOpenFinishesAtOnceAndNullPlayersReadZ
     ASSERT_TRUE(player->WaitForDecodePause(VideoTest::kGenerousLimit));
     EXPECT_TRUE(OggPlayerIsFinished(player));
     EXPECT_FALSE(OggPlayerOpen(player, "/no/such/clip.ogv", 0, 0, false, false, 16));
-    const std::string notVideo = testing::TempDir() + "/kolvi_not_video.ogv";
+    const std::string notVideo = VideoTest::TemporaryClipPath("not_video");
     std::FILE* file = std::fopen(notVideo.c_str(), "wb");
     std::fputs("not an ogg stream at all", file);
     std::fclose(file);
     EXPECT_FALSE(OggPlayerOpen(player, notVideo.c_str(), 0, 0, false, true, 16));
+    std::remove(notVideo.c_str());
 
     EXPECT_EQ(OggPlayerGetPictureWidth(nullptr), 0);
     EXPECT_EQ(OggPlayerGetLumaTextureWidth(nullptr), 0);

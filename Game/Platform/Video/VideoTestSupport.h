@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Game/Platform/Video/OggVideoPlugin.h"
@@ -34,6 +35,13 @@ inline constexpr uint8_t kBlack = 16;
 inline constexpr uint8_t kTopCb = 64;
 inline constexpr uint8_t kTopCr = 192;
 inline constexpr uint8_t kNeutralChroma = 128;
+
+// A path in the test temporary folder named after this process, so that test runs on one
+// machine at once do not write each other's clips.
+inline std::string TemporaryClipPath(const std::string& name)
+{
+    return testing::TempDir() + "kolvi_" + name + "_" + std::to_string(getpid()) + ".ogv";
+}
 
 // Writes a 4:2:0 clip: `frames` frames at `fps`, a key frame every `keyFrameEvery` frames; the
 // top image row is white, the rest black (the chroma planes' top rows kTopCb and kTopCr, the
