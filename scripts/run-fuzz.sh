@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the fuzz tree (clang, libFuzzer, AddressSanitizer with UndefinedBehaviorSanitizer), writes
+# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer with UndefinedBehaviorSanitizer) in
+# a tree of their own, or in the KOLVI_FUZZ tree KOLVI_FUZZ_DIR names (CI's sanitizer tree), writes
 # the seed corpora with the project's own writers and runs every fuzz target for a fixed number of
 # inputs from a fixed seed, so that a run is repeatable. Fails when any target reports a finding;
 # its log and the input that caused it stay in <tree>/fuzz-findings.
+#   KOLVI_FUZZ_DIR      the tree (default build-fuzz)
 #   KOLVI_FUZZ_RUNS     inputs per target (default 3000)
 #   KOLVI_FUZZ_TARGETS  a space-separated subset of the targets (default: all of them)
 #   KOLVI_JOBS          targets run at once (default: every processor)

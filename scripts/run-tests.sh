@@ -43,10 +43,11 @@ if [ "${KOLVI_SANITIZERS:-0}" = 1 ]; then
   # Every test runs once, under AddressSanitizer with UndefinedBehaviorSanitizer, in a tree that
   # also builds the player, the tools and the benchmarks; the threading tests run again under
   # ThreadSanitizer, in a tree that builds only what they link. Both trees compile with clang,
-  # which compiles the same sanitized batches in about half the CPU time of gcc.
+  # which compiles the same sanitized batches in about half the CPU time of gcc. The first tree
+  # also builds the fuzz targets, on the libraries it compiles anyway (.ci/run then runs them).
   # Full paths, as the tree's cache holds them: another name would start its configuration anew.
   clang=(-DCMAKE_C_COMPILER="$(command -v clang)" -DCMAKE_CXX_COMPILER="$(command -v clang++)")
-  KOLVI_BUILD_TYPE=Debug tree "$root/build-asan" "" "${clang[@]}" -DKOLVI_SANITIZE=address,undefined -DKOLVI_TEST_PER_CASE=OFF
+  KOLVI_BUILD_TYPE=Debug tree "$root/build-asan" "" "${clang[@]}" -DKOLVI_SANITIZE=address,undefined -DKOLVI_FUZZ=ON -DKOLVI_TEST_PER_CASE=OFF
   KOLVI_BUILD_TYPE=Debug KOLVI_TARGET=kolvi_concurrency_tests tree "$root/build-tsan" threads "${clang[@]}" -DKOLVI_SANITIZE=thread -DKOLVI_BENCHMARKS=OFF -DKOLVI_TEST_PER_CASE=OFF
 else
   tree "$root/build" ""
