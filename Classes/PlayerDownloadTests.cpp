@@ -33,7 +33,7 @@ constexpr uint64_t kFrameLimit = 900;
     TemporaryFolder folder("player-download");
     const std::string served = folder.Path() + "/" + kDemoTextBundleFile;
     const std::string bundle = folder.Path() + "/Bundle";
-    HttpTestPeer peer(KOLVI_PYTHON3, KOLVI_HTTP_PEER_PATH);
+    HttpTestPeer peer(KOLVI_PYTHON, KOLVI_HTTP_PEER_PATH);
     if (peer.Port() == 0)
         std::_Exit(2);
     const std::string url = peer.Url("/file?path=" + served);

@@ -8,7 +8,7 @@
 
 TEST(URLConnectionExtendedTest, RequestsOnASerialQueueCompleteInTheOrderMadeAndAFailureCallsOnce)
 {
-    HttpTestPeer peer(KOLVI_PYTHON3, KOLVI_HTTP_PEER_PATH);
+    HttpTestPeer peer(KOLVI_PYTHON, KOLVI_HTTP_PEER_PATH);
     ASSERT_NE(peer.Port(), 0);
     std::mutex mutex;
     std::vector<std::string> completions;

@@ -34,7 +34,7 @@ protected:
         BundleDownloadTest::TearDown();
     }
 
-    HttpTestPeer m_Peer{KOLVI_PYTHON3, KOLVI_HTTP_PEER_PATH};
+    HttpTestPeer m_Peer{KOLVI_PYTHON, KOLVI_HTTP_PEER_PATH};
     TestBundleDescription m_Description;
     std::string m_Served;
     std::string m_Url;

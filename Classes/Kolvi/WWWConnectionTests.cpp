@@ -91,7 +91,7 @@ protected:
     void SetUp() override { ASSERT_NE(m_Peer.Port(), 0); }
     std::string Url(const std::string& path) { return m_Peer.Url(path); }
 
-    HttpTestPeer m_Peer{KOLVI_PYTHON3, KOLVI_HTTP_PEER_PATH};
+    HttpTestPeer m_Peer{KOLVI_PYTHON, KOLVI_HTTP_PEER_PATH};
 };
 } // namespace
 

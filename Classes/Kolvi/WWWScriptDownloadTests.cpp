@@ -121,7 +121,7 @@ protected:
         return lines;
     }
 
-    HttpTestPeer m_Peer{KOLVI_PYTHON3, KOLVI_HTTP_PEER_PATH};
+    HttpTestPeer m_Peer{KOLVI_PYTHON, KOLVI_HTTP_PEER_PATH};
     RefusingPort m_Refusing;
     sr::PoolScope m_Pool;
 };

@@ -90,7 +90,7 @@ protected:
     }
     URLRequest Get(const std::string& path) { return URLRequest{m_Peer.Url(path)}; }
 
-    HttpTestPeer m_Peer{KOLVI_PYTHON3, KOLVI_HTTP_PEER_PATH};
+    HttpTestPeer m_Peer{KOLVI_PYTHON, KOLVI_HTTP_PEER_PATH};
 };
 } // namespace
 
@@ -290,7 +290,7 @@ TEST(URLConnectionTlsTest, AServerWhoseCertificateIsNotTrustedIsRefused)
                              " -out " + cert + " >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0)
         GTEST_SKIP() << "no openssl tool to make a certificate";
-    HttpTestPeer peer(KOLVI_PYTHON3, KOLVI_HTTP_PEER_PATH, {"--tls", cert, key});
+    HttpTestPeer peer(KOLVI_PYTHON, KOLVI_HTTP_PEER_PATH, {"--tls", cert, key});
     ASSERT_NE(peer.Port(), 0);
     auto delegate = std::make_shared<RecordingDelegate>();
     URLConnection(URLRequest{peer.Url("/text", "https")}, delegate).Run();
