@@ -7,7 +7,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 
 // libpng and libjpeg report errors by a long jump; every function that installs a jump buffer
 // keeps only trivially destructible locals between the set and the jump.

@@ -6,7 +6,7 @@
 
 #include "Runtime/Core/Math/Half.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 
 ImageReference GetImageReferenceOfRawImage(const RawImage& image, int32_t imageIndex, int32_t mipLevel)
 {

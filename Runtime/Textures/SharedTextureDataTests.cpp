@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // Test support: sprites over real engine textures, for the widgets that show them.
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Textures/Texture.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "ScriptAPI/EngineTestFixture.h"
 
 namespace KolviEngine::UI::Testing {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 
 class GLWrapperGLES;
 class TextureIdMap;
@@ -38,18 +39,8 @@ private:
 uint32_t TextureTargetOfDimension(int32_t dimension);
 int32_t DimensionOfTextureTarget(uint32_t target);
 
-// Texture formats the device uploads and reads back.
-enum TextureFormatGLES : int32_t
-{
-    kTexFormatAlpha8 = 1,
-    kTexFormatARGB4444 = 2,
-    kTexFormatRGB24 = 3,
-    kTexFormatRGBA32 = 4,
-    kTexFormatARGB32 = 5,
-    kTexFormatRGBA4444 = 13,
-};
-
-// Bytes of one pixel of an uncompressed format the device converts; 0 for others.
+// Bytes of one pixel of an uncompressed format the device converts (Alpha8, ARGB4444, RGB24,
+// RGBA32, ARGB32, RGBA4444); 0 for others.
 int32_t PixelBytesOfFormat(int32_t format);
 // The format an uncompressed upload goes to GL in: ARGB32 goes as RGBA32, ARGB 4:4:4:4 as
 // RGBA 4:4:4:4; the others as they are.

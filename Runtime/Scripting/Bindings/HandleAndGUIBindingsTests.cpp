@@ -19,7 +19,7 @@
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "Runtime/Scripting/ScriptingTestBridges.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "Testing/ObjectModelEnvironment.h"
 

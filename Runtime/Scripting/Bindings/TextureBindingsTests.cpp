@@ -21,7 +21,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
