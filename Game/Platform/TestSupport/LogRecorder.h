@@ -1,9 +1,13 @@
 #pragma once
 // Test support: records the platform library's log lines while it lives (every level) and puts
 // the previous sink back afterwards. Recording takes a lock, so any thread may log meanwhile.
+// The sink shares the recorded lines rather than pointing at the recorder: a line is written
+// outside the sink lock, so a thread may still be inside this sink just after the recorder has
+// put the previous one back and gone.
 #include "Game/Platform/Threads/PlatformLog.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,9 +27,9 @@ public:
     explicit LogRecorder(LogLevel lowest = LogLevel::Info)
     {
         m_Previous = SetLogSink(
-            [this](LogLevel level, std::string_view tag, std::string_view text) {
-                std::lock_guard lock(m_Mutex);
-                m_Lines.push_back({level, std::string(tag), std::string(text)});
+            [recorded = m_Recorded](LogLevel level, std::string_view tag, std::string_view text) {
+                std::lock_guard lock(recorded->mutex);
+                recorded->lines.push_back({level, std::string(tag), std::string(text)});
             },
             lowest);
     }
@@ -33,28 +37,34 @@ public:
 
     std::vector<Line> Lines() const
     {
-        std::lock_guard lock(m_Mutex);
-        return m_Lines;
+        std::lock_guard lock(m_Recorded->mutex);
+        return m_Recorded->lines;
     }
     size_t CountContaining(std::string_view part) const
     {
-        std::lock_guard lock(m_Mutex);
-        return static_cast<size_t>(std::ranges::count_if(m_Lines, [&](const Line& line) { return line.text.find(part) != std::string::npos; }));
+        std::lock_guard lock(m_Recorded->mutex);
+        return static_cast<size_t>(std::ranges::count_if(
+            m_Recorded->lines, [&](const Line& line) { return line.text.find(part) != std::string::npos; }));
     }
     size_t CountAt(LogLevel level) const
     {
-        std::lock_guard lock(m_Mutex);
-        return static_cast<size_t>(std::ranges::count_if(m_Lines, [&](const Line& line) { return line.level == level; }));
+        std::lock_guard lock(m_Recorded->mutex);
+        return static_cast<size_t>(
+            std::ranges::count_if(m_Recorded->lines, [&](const Line& line) { return line.level == level; }));
     }
     void Clear()
     {
-        std::lock_guard lock(m_Mutex);
-        m_Lines.clear();
+        std::lock_guard lock(m_Recorded->mutex);
+        m_Recorded->lines.clear();
     }
 
 private:
+    struct Recorded
+    {
+        std::mutex mutex;
+        std::vector<Line> lines;
+    };
+    std::shared_ptr<Recorded> m_Recorded = std::make_shared<Recorded>();
     LogSink m_Previous;
-    mutable std::mutex m_Mutex;
-    std::vector<Line> m_Lines;
 };
 } // namespace GamePlatform
