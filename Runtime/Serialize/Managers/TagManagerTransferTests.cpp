@@ -3,6 +3,7 @@
 #include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Serialize/Managers/ManagersTestSupport.h"
+#include "Runtime/Serialize/Transfer/TransferTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -58,6 +59,22 @@ struct TagsOnlyTagManager
     }
 };
 
+} // namespace
+
+// The manager's body of every transfer kind, taken from outside the one file that defines it, as a
+// subclass's body or a caller of the body would: the table has external linkage, so the program
+// links only if each kind's body exists out of line, however the optimiser treated the slots.
+struct TagManagerBodies
+{
+#define KV_TAG_MANAGER_BODY(Kind, Slot, ...) void (TagManager::*Slot)(Kind&) = &TagManager::Transfer<Kind>;
+    KV_FOR_EACH_OBJECT_TRANSFER_KIND(KV_TAG_MANAGER_BODY, )
+#undef KV_TAG_MANAGER_BODY
+};
+extern const TagManagerBodies kTagManagerBodies;
+const TagManagerBodies kTagManagerBodies{};
+
+namespace
+{
 class TagManagerTransferTest : public ::testing::Test
 {
 protected:
@@ -175,4 +192,15 @@ TEST_F(TagManagerTransferTest, CheckedReadWithoutLayersRegistersNoUserLayer)
     EXPECT_EQ(m_Manager->StringToLayer("UI"), 5);
     ASSERT_EQ(m_Manager->GetSortingLayers().size(), 1u);
     EXPECT_EQ(m_Manager->GetDefaultSortingLayerIndex(), 0);
+}
+
+TEST_F(TagManagerTransferTest, TheBodyCalledDirectlyFromAnotherFileWritesWhatItReadsBack)
+{
+    m_Manager->RegisterUserTags({"Cards", "Chips"});
+    const std::vector<uint8_t> bytes = WriteRootToBytes(*m_Manager);
+
+    TagManager* copy = CreateObject<TagManager>(kMemBaseObject);
+    ReadRootFromBytes<ReadTransfer>(*copy, bytes);
+    EXPECT_EQ(copy->GetUserTagNames(), (std::vector<std::string>{"Cards", "Chips"}));
+    Object::DestroySingle(copy);
 }
