@@ -17,7 +17,8 @@ namespace http
 namespace
 {
 // A connection whose delegate lags behind stops its transfer while this many bytes wait for
-// it, and lets it go on once half of them were delivered.
+// it, and lets it go on once half of them were delivered. A redirect's or a challenge's body,
+// held until the delegate has decided, is dropped when it would grow past the same size.
 constexpr size_t kMaxUndeliveredBytes = 8u << 20;
 constexpr int kMaxRedirects = 16;
 // The receive buffer of a transfer: bodies reach the delegate in pieces of up to this size, so
@@ -53,6 +54,9 @@ struct Transfer
     // Written by the connection's thread before each start, read by the engine when it sets
     // the transfer up.
     URLRequest request;
+    // Set once a redirect was followed: from then on only web addresses are fetched, so a
+    // server cannot send the connection to a local file.
+    bool webOnly = false;
     bool useCredential = false;
     std::string user;
     std::string password;
@@ -65,12 +69,15 @@ struct Transfer
     bool responsePosted = false;
     bool held = false;
     std::vector<uint8_t> heldBody;
+    bool heldBodyDropped = false;
     int64_t lastUploaded = 0;
     // Set by the engine before it decides to pause, taken by the connection that resumes.
     std::atomic<bool> paused{false};
     char errorText[CURL_ERROR_SIZE] = {};
 
     std::atomic<size_t> undeliveredBytes{0};
+    // The most bytes of responses held at once, over the connection's life.
+    std::atomic<size_t> peakHeldBytes{0};
     std::mutex mutex;
     std::condition_variable eventArrived;
     std::deque<TransferEvent> events;
@@ -85,6 +92,14 @@ struct Transfer
             events.push_back(std::move(event));
         }
         eventArrived.notify_one();
+    }
+
+    void NoteHeldBytes(size_t held)
+    {
+        size_t peak = peakHeldBytes.load();
+        while (held > peak && !peakHeldBytes.compare_exchange_weak(peak, held))
+        {
+        }
     }
 };
 
@@ -255,7 +270,8 @@ private:
         transfer.head = URLResponse();
         transfer.responsePosted = false;
         transfer.held = false;
-        transfer.heldBody.clear();
+        std::vector<uint8_t>().swap(transfer.heldBody);
+        transfer.heldBodyDropped = false;
         transfer.lastUploaded = 0;
         transfer.paused = false;
         transfer.errorText[0] = 0;
@@ -264,7 +280,7 @@ private:
         CURL* easy = curl_easy_init();
         transfer.easy = easy;
         curl_easy_setopt(easy, CURLOPT_URL, AddressWithoutCredentials(request.url).c_str());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, transfer.webOnly ? "http,https" : "http,https,file");
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
@@ -330,6 +346,9 @@ private:
             return;
         std::shared_ptr<Transfer> shared = found->second;
         Transfer& transfer = *shared;
+        // A held response whose body was dropped ends at the drop; the response itself stands.
+        if (result == CURLE_WRITE_ERROR && transfer.held && transfer.heldBodyDropped)
+            result = CURLE_OK;
         if (result == CURLE_OK && !transfer.responsePosted && !transfer.held)
             PostPlainResponse(transfer);
         TransferEvent event(result != CURLE_OK ? TransferEvent::Failed
@@ -424,7 +443,15 @@ private:
         const size_t length = size * count;
         if (transfer.held)
         {
+            if (transfer.heldBody.size() + length > kMaxUndeliveredBytes)
+            {
+                // Whatever the delegate decides, no more of this body is read.
+                std::vector<uint8_t>().swap(transfer.heldBody);
+                transfer.heldBodyDropped = true;
+                return 0;
+            }
             transfer.heldBody.insert(transfer.heldBody.end(), data, data + length);
+            transfer.NoteHeldBytes(transfer.heldBody.size());
             return length;
         }
         if (!transfer.responsePosted)
@@ -435,7 +462,7 @@ private:
         if (transfer.undeliveredBytes.load() >= kMaxUndeliveredBytes)
             return CURL_WRITEFUNC_PAUSE;
         transfer.paused.store(false);
-        transfer.undeliveredBytes.fetch_add(length);
+        transfer.NoteHeldBytes(transfer.undeliveredBytes.fetch_add(length) + length);
         TransferEvent event(TransferEvent::Data);
         event.bytes.assign(data, data + length);
         transfer.Post(std::move(event));
@@ -490,7 +517,13 @@ URLConnection::~URLConnection()
 void URLConnection::Start()
 {
     m_Transfer->request = m_Request;
+    m_Transfer->webOnly = m_Redirects > 0;
     TransferEngine::Get().Start(m_Transfer);
+}
+
+size_t URLConnection::GetPeakHeldBytes() const
+{
+    return m_Transfer->peakHeldBytes.load();
 }
 
 bool URLConnection::IsCancelled() const

@@ -101,6 +101,9 @@ public:
     void Cancel();
     bool IsCancelled() const;
     const URLRequest& GetCurrentRequest() const { return m_Request; }
+    // The most response bytes the connection held at once: body pieces waiting for the delegate,
+    // or the body of a redirect or challenge waiting for its decision.
+    size_t GetPeakHeldBytes() const;
 
     // Runs a transfer on the calling thread and answers its body, or none when it failed
     // (the error then says why). Redirects are followed; challenges get the default handling.

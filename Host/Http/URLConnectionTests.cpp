@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -158,6 +159,62 @@ TEST_F(URLConnectionTest, RedirectsAreFollowedOrDeliveredAsTheDelegateChooses)
     auto endless = Run(Get("/redirect?loop=1"));
     ASSERT_TRUE(endless->error);
     EXPECT_EQ(endless->error->code, kURLErrorHTTPTooManyRedirects);
+}
+
+TEST_F(URLConnectionTest, ARedirectToALocalFileFailsWithoutItsBytes)
+{
+    char path[] = "/tmp/kolvi-http-XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(write(file, "local secret", 12), 12);
+    close(file);
+    auto delegate = Run(Get(std::string("/redirect?to=file%3A%2F%2F") + path));
+    unlink(path);
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"redirect 302", "fail -1002"}));
+    ASSERT_TRUE(delegate->error);
+    EXPECT_EQ(delegate->error->code, kURLErrorUnsupportedURL);
+    EXPECT_TRUE(delegate->body.empty()) << delegate->body;
+}
+
+TEST_F(URLConnectionTest, ABodyHeldForARedirectOrAChallengeStaysAsBoundedAsAnyBody)
+{
+    // A delegate that lags behind holds at most 8 MiB and a receive piece (256 KiB) of a body.
+    constexpr size_t kBodyBound = (8u << 20) + (256u << 10);
+    struct Case
+    {
+        const char* path;
+        bool follow;
+        std::vector<ChallengeAnswer> answers;
+        std::vector<std::string> calls;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"/stream?size=67108864&chunk=262144", true, {}, {"response 200", "finish"}, ""},
+        {"/redirect?size=67108864&to=/text", true, {}, {"redirect 302", "response 200", "finish"}, "hello world"},
+        {"/redirect?size=67108864&to=/text", false, {}, {"redirect 302", "response 302", "finish"}, ""},
+        {"/auth?size=67108864",
+         true,
+         {{ChallengeDisposition::UseCredential, "user", "secret"}},
+         {"challenge Basic kolvi 0", "response 200", "finish"},
+         "welcome"},
+    };
+    for (const Case& test : cases)
+    {
+        auto delegate = std::make_shared<RecordingDelegate>();
+        delegate->followRedirects = test.follow;
+        delegate->answers = test.answers;
+        URLConnection connection(Get(test.path), delegate);
+        connection.Run();
+        EXPECT_EQ(delegate->calls, test.calls) << test.path;
+        if (!test.body.empty())
+        {
+            EXPECT_EQ(delegate->body, test.body) << test.path;
+        }
+        EXPECT_GT(connection.GetPeakHeldBytes(), 0u) << test.path;
+        EXPECT_LE(connection.GetPeakHeldBytes(), kBodyBound) << test.path;
+        std::printf("%s (follow %d): at most %zu bytes held\n", test.path, int(test.follow),
+                    connection.GetPeakHeldBytes());
+    }
 }
 
 TEST_F(URLConnectionTest, ChallengesAreAnsweredOrCancelledByTheDelegate)

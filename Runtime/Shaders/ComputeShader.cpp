@@ -125,10 +125,40 @@ void ComputeShader::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Variants, "variants");
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(ComputeShader)
+// Emitted whether or not the slots inline them: the stored form's tests stream the body directly.
+template void ComputeShader::Transfer(ReadTransfer&);
+template void ComputeShader::Transfer(WriteTransfer&);
+
+void ComputeShader::ResolvePropertyNames()
+{
+    auto resolveResources = [](std::vector<ComputeShaderResource>& resources) {
+        for (ComputeShaderResource& resource : resources)
+        {
+            resource.name.ResolveID();
+            resource.generatedName.ResolveID();
+        }
+    };
+    for (ComputeShaderVariant& variant : m_Variants)
+    {
+        for (ComputeShaderKernel& kernel : variant.kernels)
+        {
+            kernel.name.ResolveID();
+            for (auto* resources : {&kernel.cbs, &kernel.textures, &kernel.inBuffers, &kernel.outBuffers})
+                resolveResources(*resources);
+        }
+        for (ComputeShaderCB& cb : variant.constantBuffers)
+        {
+            cb.name.ResolveID();
+            for (ComputeShaderParam& param : cb.params)
+                param.name.ResolveID();
+        }
+    }
+}
 
 void ComputeShader::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    ResolvePropertyNames();
     DestroyRuntimeData();
     FreeRuntimeData();
     CreateRuntimeData();

@@ -5,7 +5,8 @@
 // tables and lays the constant buffers out back to back in one zeroed block. Clean-up destroys
 // the device objects; nothing dispatches kernels yet.
 //
-// Main thread only.
+// Main thread only, except reading: property names read on the loading thread get their
+// identifiers when the shader wakes on the main thread.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -154,6 +155,8 @@ protected:
     ~ComputeShader() override { FreeRuntimeData(); }
 
 private:
+    // The identifiers of the names a read off the main thread kept as texts.
+    void ResolvePropertyNames();
     // Kernel lists and constant buffers from what the device reflected of the kernel's program.
     static void TakeResolvedResources(const ComputeProgramResources& resources, ComputeShaderVariant& variant,
                                       ComputeShaderKernel& kernel, ComputeKernelRuntime& runtime);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "Runtime/Core/Hashing/CRC32.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Threads/ThreadIdentity.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
@@ -53,7 +55,10 @@ int32_t FindPropertyIndex(const ShaderPropertySheet& sheet, ShaderPropertyType k
     return -1;
 }
 
-struct StoredTexEnv
+} // namespace
+
+// The stored forms of the material's fields; a read keeps them until the main thread names them.
+struct MaterialStoredTexEnv
 {
     MaterialTexEnv value;
 
@@ -68,45 +73,14 @@ struct StoredTexEnv
 };
 
 template <class Second>
-using StoredMap = StoredPairList<StoredPair<StoredPropertyName, Second>>;
-using StoredTagMap = StoredPairList<StoredPair<std::string, std::string>>;
+using MaterialStoredMap = StoredPairList<StoredPair<StoredPropertyName, Second>>;
+using MaterialStoredTagMap = StoredPairList<StoredPair<std::string, std::string>>;
 
-template <class Value, class Stored>
-void MapToStored(const std::map<int32_t, Value>& map, StoredMap<Stored>& stored)
+struct MaterialStoredProperties
 {
-    for (const auto& [name, value] : map)
-    {
-        StoredPair<StoredPropertyName, Stored> pair{{name}, {}};
-        if constexpr (std::is_same_v<Stored, StoredTexEnv>)
-            pair.second.value = value;
-        else
-            pair.second = value;
-        stored.entries.push_back(pair);
-    }
-    // Stored by name text, so the file does not depend on the run's identifiers.
-    std::stable_sort(stored.entries.begin(), stored.entries.end(), [](const auto& a, const auto& b) {
-        return std::strcmp(NameOfProperty(a.first.id), NameOfProperty(b.first.id)) < 0;
-    });
-}
-
-template <class Value, class Stored>
-void StoredToMap(const StoredMap<Stored>& stored, std::map<int32_t, Value>& map)
-{
-    map.clear();
-    for (const auto& pair : stored.entries)
-    {
-        if constexpr (std::is_same_v<Stored, StoredTexEnv>)
-            map.emplace(pair.first.id, pair.second.value);
-        else
-            map.emplace(pair.first.id, pair.second);
-    }
-}
-
-struct StoredSavedProperties
-{
-    StoredMap<StoredTexEnv> texEnvs;
-    StoredMap<float> floats;
-    StoredMap<ColorRGBAf> colors;
+    MaterialStoredMap<MaterialStoredTexEnv> texEnvs;
+    MaterialStoredMap<float> floats;
+    MaterialStoredMap<ColorRGBAf> colors;
 
     static const char* GetTypeString() { return "KolviPropertySheet"; }
     template <class TransferFunction>
@@ -118,6 +92,48 @@ struct StoredSavedProperties
         transfer.Transfer(colors, "m_Colors");
     }
 };
+
+struct MaterialReadTexts
+{
+    MaterialStoredTagMap tags;
+    MaterialStoredProperties saved;
+};
+
+namespace
+{
+template <class Value, class Stored>
+void MapToStored(const std::map<int32_t, Value>& map, MaterialStoredMap<Stored>& stored)
+{
+    for (const auto& [name, value] : map)
+    {
+        StoredPair<StoredPropertyName, Stored> pair{};
+        pair.first.id = name;
+        if constexpr (std::is_same_v<Stored, MaterialStoredTexEnv>)
+            pair.second.value = value;
+        else
+            pair.second = value;
+        stored.entries.push_back(pair);
+    }
+    // Stored by name text, so the file does not depend on the run's identifiers.
+    std::stable_sort(stored.entries.begin(), stored.entries.end(), [](const auto& a, const auto& b) {
+        return std::strcmp(NameOfProperty(a.first.id), NameOfProperty(b.first.id)) < 0;
+    });
+}
+
+// The map from the names read; of equal names the first stays.
+template <class Value, class Stored>
+void StoredToMap(MaterialStoredMap<Stored>& stored, std::map<int32_t, Value>& map)
+{
+    map.clear();
+    for (auto& pair : stored.entries)
+    {
+        pair.first.ResolveID();
+        if constexpr (std::is_same_v<Stored, MaterialStoredTexEnv>)
+            map.emplace(pair.first.id, pair.second.value);
+        else
+            map.emplace(pair.first.id, pair.second);
+    }
+}
 } // namespace
 
 SharedMaterialData::SharedMaterialData() : properties(KV_NEW(ShaderPropertySheet, kMemMaterial, kMemMaterial)) {}
@@ -153,47 +169,38 @@ void Material::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LightmapFlags, "m_LightmapFlags");
     transfer.Transfer(m_CustomRenderQueue, "m_CustomRenderQueue");
 
-    StoredTagMap tags;
-    if constexpr (!TransferFunction::kIsReading)
+    if constexpr (TransferFunction::kIsReading)
     {
+        auto texts = std::make_unique<MaterialReadTexts>();
+        transfer.Transfer(texts->tags, "stringTagMap");
+        transfer.Transfer(texts->saved, "m_SavedProperties");
+        m_ReadTexts = std::move(texts);
+        // Off the main thread the names wait for the material to wake there.
+        if (CurrentThreadIsMainThread())
+            ResolveReadTexts();
+    }
+    else
+    {
+        MaterialStoredTagMap tags;
         for (const auto& [tag, value] : m_TagMap)
             tags.entries.push_back({ShaderLang::GetTagName(tag), ShaderLang::GetTagName(value)});
         std::sort(tags.entries.begin(), tags.entries.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-    }
-    transfer.Transfer(tags, "stringTagMap");
-    if constexpr (TransferFunction::kIsReading)
-    {
-        m_TagMap.clear();
-        std::map<std::string, std::string> texts;
-        for (auto& pair : tags.entries)
-            texts.emplace(std::move(pair.first), std::move(pair.second));
-        for (const auto& [tag, value] : texts)
-            m_TagMap[ShaderLang::GetTagId(tag)] = ShaderLang::GetTagId(value);
-    }
+        transfer.Transfer(tags, "stringTagMap");
 
-    StoredSavedProperties saved;
-    if constexpr (!TransferFunction::kIsReading)
-    {
+        MaterialStoredProperties saved;
         MapToStored(m_TexEnvs, saved.texEnvs);
         MapToStored(m_Floats, saved.floats);
         MapToStored(m_Colors, saved.colors);
-    }
-    transfer.Transfer(saved, "m_SavedProperties");
-    if constexpr (TransferFunction::kIsReading)
-    {
-        StoredToMap(saved.texEnvs, m_TexEnvs);
-        StoredToMap(saved.floats, m_Floats);
-        StoredToMap(saved.colors, m_Colors);
-    }
-    else
-    {
+        transfer.Transfer(saved, "m_SavedProperties");
         // A remap's new texture references go back to their entries.
         for (const auto& pair : saved.texEnvs.entries)
             m_TexEnvs[pair.first.id].texture = pair.second.value.texture;
     }
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(Material)
+
+Material::Material(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
 Material::~Material()
 {
@@ -351,9 +358,26 @@ void Material::Reset()
     BuildProperties();
 }
 
+void Material::ResolveReadTexts()
+{
+    if (!m_ReadTexts)
+        return;
+    m_TagMap.clear();
+    std::map<std::string, std::string> tags;
+    for (auto& pair : m_ReadTexts->tags.entries)
+        tags.emplace(std::move(pair.first), std::move(pair.second));
+    for (const auto& [tag, value] : tags)
+        m_TagMap[ShaderLang::GetTagId(tag)] = ShaderLang::GetTagId(value);
+    StoredToMap(m_ReadTexts->saved.texEnvs, m_TexEnvs);
+    StoredToMap(m_ReadTexts->saved.floats, m_Floats);
+    StoredToMap(m_ReadTexts->saved.colors, m_Colors);
+    m_ReadTexts.reset();
+}
+
 void Material::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    ResolveReadTexts();
     UnshareMaterialData();
     ShaderKeywordSetFromString(m_ShaderKeywords, GetSharedMaterialData().keywords);
     ClearProperties();

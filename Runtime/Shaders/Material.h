@@ -7,9 +7,12 @@
 // write both views. The shared data is reference counted: render nodes hold it, and the
 // material copies it before every change while another holder exists.
 //
-// Main thread only; the shared data's reference count changes atomically.
+// Main thread only, except reading: a read on the loading thread keeps the stored property and
+// tag names as texts, which become identifiers when the main thread wakes the material (the name
+// registries are the main thread's alone). The shared data's reference count changes atomically.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "Runtime/Core/Math/ColorRGBA.h"
@@ -25,6 +28,7 @@ class ClassRegistry;
 class Shader;
 class ShaderPropertySheet;
 struct ChannelAssignments;
+struct MaterialReadTexts;
 struct PassApplyContext;
 namespace ShaderLang
 {
@@ -62,7 +66,7 @@ class Material : public NamedObject
     KV_DECLARE_OBJECT_CLASS(Material, NamedObject)
     KV_DECLARE_OBJECT_TRANSFER
 public:
-    Material(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    Material(MemoryLabel label, ObjectCreationMode mode);
 
     void Cleanup() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
@@ -147,6 +151,8 @@ public:
     // Building a material in code (the content writer): saved entries as a file would hold them.
     void SetSavedFloat(int32_t name, float value) { m_Floats[name] = value; }
     void SetSavedColor(int32_t name, const ColorRGBAf& color) { m_Colors[name] = color; }
+    void SetSavedTexEnv(int32_t name, const MaterialTexEnv& texEnv) { m_TexEnvs[name] = texEnv; }
+    void SetStoredTag(int32_t tagId, int32_t valueId) { m_TagMap[tagId] = valueId; }
 
 protected:
     ~Material() override;
@@ -160,6 +166,8 @@ private:
     void UpdateHashes();
     void NoteChangedProperty(int32_t name);
     void InvalidateHashes();
+    // The saved properties and tags from the names read (main thread).
+    void ResolveReadTexts();
     void SetKeywordState(const std::string& name, bool enabled);
     // The keyword text from the set, and the hashes marked stale.
     void KeywordsChanged();
@@ -177,6 +185,8 @@ private:
     uint32_t m_LightmapFlags = 5;
     SharedMaterialData* m_SharedData = nullptr;
     std::map<int32_t, int32_t> m_TagMap;
+    // The last read's names, until the main thread turns them into the maps above.
+    std::unique_ptr<MaterialReadTexts> m_ReadTexts;
 };
 
 void RegisterMaterialClass(ClassRegistry& registry);

@@ -1,11 +1,14 @@
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "Runtime/Core/Hashing/CRC32.h"
+#include "Runtime/Core/Threads/ThreadIdentity.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 
@@ -46,6 +49,15 @@ uint32_t ComputePropertyNameHash(const char* name)
     return ComputeCRC32(name, std::strlen(name)) & 0x0FFFFFFFu;
 }
 
+void MainThreadRegistryCheck::Check() const
+{
+    if (CurrentThreadIsMainThread())
+        return;
+    assert(!"a shader name registry is used off the main thread");
+    if (!m_Reported.exchange(true))
+        KV_LOG_ERROR((std::string(m_RegistryName) + " is used off the main thread; only the main thread may use it.").c_str());
+}
+
 bool ShaderPropertyNameTable::NameLess::operator()(const char* a, const char* b) const
 {
     return std::strcmp(a, b) < 0;
@@ -64,6 +76,7 @@ ShaderPropertyNameTable::~ShaderPropertyNameTable()
 
 int32_t ShaderPropertyNameTable::FindOrAdd(const char* name)
 {
+    m_ThreadCheck.Check();
     if (auto found = m_IDs.find(name); found != m_IDs.end())
         return found->second;
     const size_t length = std::strlen(name);
@@ -81,6 +94,7 @@ int32_t ShaderPropertyNameTable::FindOrAdd(const char* name)
 
 const char* ShaderPropertyNameTable::GetName(int32_t identifier) const
 {
+    m_ThreadCheck.Check();
     if (identifier == -1)
         return kUninitializedName;
     const uint32_t index = uint32_t(identifier) & ~kShaderPropertyKindMask;
@@ -97,6 +111,7 @@ const char* ShaderPropertyNameTable::GetName(int32_t identifier) const
 
 int32_t ShaderPropertyNameTable::FindByNameHash(uint32_t hash) const
 {
+    m_ThreadCheck.Check();
     int32_t identifier = -1;
     for (const auto& [name, id] : m_IDs)
         if (ComputePropertyNameHash(name) == hash)

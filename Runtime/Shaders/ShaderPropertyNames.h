@@ -5,8 +5,10 @@
 // value's index in the device's built-in tables. -1 names no property. Files store the name,
 // never the identifier.
 //
-// Main thread only. Identifiers asked for before the process-wide table exists (static
+// Main thread only, without a lock: a call from another thread stops a debug build and is
+// reported in every build. Identifiers asked for before the process-wide table exists (static
 // initialisers) are recorded and filled in, in request order, when it is created.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -30,6 +32,20 @@ inline bool IsUserOrUninitializedPropertyID(int32_t identifier)
 
 // CRC-32 of the name's bytes, low 28 bits: the name hash that animation bindings store.
 uint32_t ComputePropertyNameHash(const char* name);
+
+// The shader name registries (property names, tags) take no lock: they are the main thread's.
+// A call from any other thread stops a debug build and logs an error, once per registry, in
+// every build.
+class MainThreadRegistryCheck
+{
+public:
+    explicit MainThreadRegistryCheck(const char* registryName) : m_RegistryName(registryName) {}
+    void Check() const;
+
+private:
+    const char* m_RegistryName;
+    mutable std::atomic<bool> m_Reported{false};
+};
 
 // Name copies, map nodes and the user-name list live under the "Shader" label.
 class ShaderPropertyNameTable
@@ -57,6 +73,7 @@ private:
     };
     using NameMap = std::map<const char*, int32_t, NameLess, stl_allocator<std::pair<const char* const, int32_t>>>;
 
+    MainThreadRegistryCheck m_ThreadCheck{"The shader property name table"};
     NameMap m_IDs;
     // Entry n is the name of user identifier n (the copy the map owns).
     std::vector<const char*, stl_allocator<const char*>> m_UserNames;

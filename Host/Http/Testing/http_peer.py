@@ -68,16 +68,38 @@ class Handler(http.server.BaseHTTPRequestHandler):
         code = int(url.path.split("/")[2])
         self.reply(code, query.get("body", "status body").encode())
 
+    def reply_sized(self, status, text, query, headers):
+        # The text, or with size=N a body of N bytes sent in pieces (the client may stop early).
+        if "size" not in query:
+            self.reply(status, text, headers)
+            return
+        size = int(query["size"])
+        self.send_response(status)
+        for name, value in headers:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        block = b"m" * 65536
+        sent = 0
+        try:
+            while sent < size:
+                part = min(len(block), size - sent)
+                self.wfile.write(block[:part])
+                sent += part
+            self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
+
     def route_redirect(self, url, query, body):
         target = self.path if "loop" in query else query.get("to", "/text")
-        self.reply(int(query.get("code", "302")), b"moved", [("Location", target)])
+        self.reply_sized(int(query.get("code", "302")), b"moved", query, [("Location", target)])
 
     def route_auth(self, url, query, body):
         expected = "Basic " + base64.b64encode(b"user:secret").decode()
         if self.headers.get("Authorization") == expected:
             self.reply(200, b"welcome")
         else:
-            self.reply(401, b"who are you", [("WWW-Authenticate", 'Basic realm="kolvi"')])
+            self.reply_sized(401, b"who are you", query, [("WWW-Authenticate", 'Basic realm="kolvi"')])
 
     def route_echo(self, url, query, body):
         self.reply(200, self.command.encode() + b":" + body)

@@ -21,6 +21,7 @@ struct CaseInsensitiveLess
 
 struct TagRegistry
 {
+    MainThreadRegistryCheck threadCheck{"The shader tag registry"};
     std::map<std::string, int32_t, CaseInsensitiveLess> ids;
     std::vector<const std::string*> names;
 };
@@ -121,6 +122,7 @@ int32_t GetTagId(const std::string& name)
 {
     if (!s_TagRegistry)
         InitializeTagRegistry();
+    s_TagRegistry->threadCheck.Check();
     const auto [entry, added] = s_TagRegistry->ids.emplace(name, int32_t(s_TagRegistry->names.size()));
     if (added)
         s_TagRegistry->names.push_back(&entry->first);
@@ -130,7 +132,10 @@ int32_t GetTagId(const std::string& name)
 const std::string& GetTagName(int32_t id)
 {
     static const std::string kUnknown = "<unknown tag>";
-    if (!s_TagRegistry || id < 0 || size_t(id) >= s_TagRegistry->names.size())
+    if (!s_TagRegistry)
+        return kUnknown;
+    s_TagRegistry->threadCheck.Check();
+    if (id < 0 || size_t(id) >= s_TagRegistry->names.size())
         return kUnknown;
     return *s_TagRegistry->names[size_t(id)];
 }

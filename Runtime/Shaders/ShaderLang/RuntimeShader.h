@@ -19,7 +19,8 @@ class RenderTexture;
 namespace ShaderLang
 {
 // Tag strings (names and values) to ids, compared ASCII case-insensitively; an id is the number
-// of entries when the string was first registered. Twelve ids are fixed at start-up.
+// of entries when the string was first registered. Twelve ids are fixed at start-up. Main thread
+// only, like the property names.
 enum FixedTag : int32_t
 {
     kTagLightMode = 0,
