@@ -125,9 +125,6 @@ void ComputeShader::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Variants, "variants");
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(ComputeShader)
-// Emitted whether or not the slots inline them: the stored form's tests stream the body directly.
-template void ComputeShader::Transfer(ReadTransfer&);
-template void ComputeShader::Transfer(WriteTransfer&);
 
 void ComputeShader::ResolvePropertyNames()
 {

@@ -127,11 +127,11 @@ struct CoverageRecorder
 };
 constinit thread_local CoverageRecorder* tl_Coverage = nullptr;
 
-void NoteRefMember(CoverageRecorder* recorder, const void* slot) noexcept
+void NoteRefMember(CoverageRecorder* recorder, std::uintptr_t slot) noexcept
 {
-    const char* address = static_cast<const char*>(slot);
-    if (address >= recorder->begin && address < recorder->end)
-        recorder->offsets.push_back(int32_t(address - recorder->begin));
+    const auto begin = reinterpret_cast<std::uintptr_t>(recorder->begin);
+    if (slot >= begin && slot < reinterpret_cast<std::uintptr_t>(recorder->end))
+        recorder->offsets.push_back(int32_t(slot - begin));
 }
 
 } // namespace detail

@@ -105,11 +105,12 @@ namespace detail {
 // Records which offsets of an object under its first construction hold a Ref (coverage check).
 struct CoverageRecorder;
 extern constinit thread_local CoverageRecorder* tl_Coverage;
-void NoteRefMember(CoverageRecorder* recorder, const void* slot) noexcept;
+// The slot goes as an address only: it is often a member still under construction, never read.
+void NoteRefMember(CoverageRecorder* recorder, std::uintptr_t slot) noexcept;
 inline void NoteRef(const void* slot) noexcept
 {
     if (CoverageRecorder* recorder = tl_Coverage) [[unlikely]]
-        NoteRefMember(recorder, slot);
+        NoteRefMember(recorder, reinterpret_cast<std::uintptr_t>(slot));
 }
 } // namespace detail
 
