@@ -67,6 +67,11 @@ struct NetConnection::Link
 
     const int fd;
     std::atomic<bool> open{true};
+    // A local close: the sender writes what is queued, then ends the link. The deadline is set
+    // before the flag, so a sender that sees the flag sees it.
+    std::atomic<bool> closing{false};
+    std::chrono::steady_clock::time_point closeDeadline;
+    std::atomic<bool> senderEnded{false};
     std::atomic<bool> up{false};
     std::atomic<bool> lossReported{false};
     std::mutex outgoingMutex;
@@ -161,6 +166,9 @@ void NetConnection::ConnectAddress(const std::string& text, int32_t port)
 void NetConnection::ConnectEndPoint(const void* address, unsigned addressLength, int family)
 {
     Close(); // a link that went down on its own is retired and its threads joined
+    // The connect thread may wait: an earlier link still writing its queue ends first, so its
+    // threads are gone before a new link fills the receive buffer.
+    FinishClosingLinks(true);
     const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
     {
@@ -268,7 +276,7 @@ void NetConnection::ReceiveLoop(const std::shared_ptr<Link>& link)
             continue;
         if (received <= 0)
         {
-            if (link->open)
+            if (link->open && !link->closing)
                 WriteLog(LogLevel::Info, kConnectionTag,
                          Describe(received == 0 ? "the peer closed the link" : "receive failed: " + ErrnoText(errno)));
             break;
@@ -284,6 +292,9 @@ void NetConnection::ReceiveLoop(const std::shared_ptr<Link>& link)
             WriteLog(LogLevel::Error, kConnectionTag, Describe(std::string("receiving failed: ") + failure.what()));
         }
     }
+    // A local close stopped the reading; the sender ends the link once its queue is out.
+    if (link->closing && link->open)
+        return;
     ReportLoss(*link);
     Retire(link);
 }
@@ -293,14 +304,23 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
     t_CurrentLink = link.get();
     MarkCurrentThreadAsWorker();
     NameCurrentThread("KolviNetSend");
+    // However the sender ends, a closed link ends with it and leaves the closing list.
+    struct SenderEnd
+    {
+        NetConnection& connection;
+        const std::shared_ptr<Link>& link;
+        ~SenderEnd() { connection.EndSender(link); }
+    } senderEnd{*this, link};
     std::deque<Bytes> batch;
     for (;;)
     {
         {
             std::unique_lock lock(link->outgoingMutex);
-            link->outgoingChanged.wait(lock, [&] { return !link->outgoing.empty() || !link->open; });
+            link->outgoingChanged.wait(lock, [&] { return !link->outgoing.empty() || !link->open || link->closing; });
             if (!link->open)
                 return;
+            if (link->outgoing.empty())
+                return; // closed, and everything queued is out
             batch.swap(link->outgoing);
             link->writing = true;
         }
@@ -319,9 +339,24 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
             msghdr message{};
             message.msg_iov = pieces;
             message.msg_iovlen = count;
-            ssize_t written = ::sendmsg(link->fd, &message, MSG_NOSIGNAL);
+            ssize_t written = ::sendmsg(link->fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (written < 0 && errno == EINTR)
                 continue;
+            if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            {
+                // The peer's window is full: wait in slices, so a close's deadline is kept even
+                // against a peer that stopped reading.
+                pollfd waiting{link->fd, POLLOUT, 0};
+                ::poll(&waiting, 1, kConnectPollSliceMs);
+                if (!link->open)
+                    return;
+                if (link->closing && std::chrono::steady_clock::now() >= link->closeDeadline)
+                {
+                    WriteLog(LogLevel::Info, kConnectionTag, Describe("the peer takes nothing more; the link closes"));
+                    return;
+                }
+                continue;
+            }
             if (written < 0)
             {
                 if (link->open)
@@ -381,19 +416,61 @@ void NetConnection::Close()
     }
     if (link)
     {
-        // What was sent before the close leaves first (a leave message, say), unless the link
-        // is lost meanwhile or the writer stays blocked for the connect limit.
-        if (!t_CurrentLink)
+        if (t_CurrentLink || !link->sender.joinable())
         {
-            std::unique_lock lock(link->outgoingMutex);
-            link->outgoingChanged.wait_for(lock, m_ConnectLimit,
-                                           [&] { return (link->outgoing.empty() && !link->writing) || !link->open; });
+            // On a link's own thread, or with no writer, nothing waits to be written.
+            ReportLoss(*link);
+            Retire(std::move(link));
         }
-        ReportLoss(*link);
-        Retire(std::move(link));
+        else
+        {
+            // What was sent before the close leaves first (a leave message, say): the sender
+            // writes it and then ends the link, unless the link is lost meanwhile or the peer
+            // takes nothing for the connect limit. The caller (the main thread's pump, say)
+            // does not wait for that.
+            {
+                std::lock_guard lock(m_RetiredMutex);
+                if (!link->senderEnded)
+                    m_Closing.push_back(link);
+            }
+            {
+                std::lock_guard lock(link->outgoingMutex);
+                link->closeDeadline = std::chrono::steady_clock::now() + m_ConnectLimit;
+                link->closing = true;
+            }
+            link->outgoingChanged.notify_all();
+            // The reading stops at once: nothing more of this link reaches the client.
+            ::shutdown(link->fd, SHUT_RD);
+        }
     }
     if (!t_CurrentLink)
         ReapRetiredLinks();
+}
+
+void NetConnection::EndSender(const std::shared_ptr<Link>& link)
+{
+    if (link->closing)
+    {
+        ReportLoss(*link);
+        Retire(link);
+    }
+    link->senderEnded = true;
+    {
+        std::lock_guard lock(m_RetiredMutex);
+        std::erase(m_Closing, link);
+    }
+    m_ClosingChanged.notify_all();
+}
+
+void NetConnection::FinishClosingLinks(bool flush)
+{
+    std::unique_lock lock(m_RetiredMutex);
+    if (!flush)
+        for (const auto& link : m_Closing)
+            link->Shutdown(); // the sender ends it without writing more
+    m_ClosingChanged.wait(lock, [&] { return m_Closing.empty(); });
+    lock.unlock();
+    ReapRetiredLinks();
 }
 
 void NetConnection::Retire(std::shared_ptr<Link> link)
@@ -429,5 +506,7 @@ void NetConnection::Dispose()
         m_Disposed = true;
     }
     Close();
+    if (!t_CurrentLink)
+        FinishClosingLinks(false);
 }
 } // namespace GamePlatform

@@ -4,8 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
+
+#include "Game/Platform/Network/NetConnection.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
 
 #include "Game/Platform/TestSupport/PeerProcess.h"
 
@@ -61,6 +70,100 @@ TEST(NetConnectionCloseTest, WhatWasQueuedBeforeALocalCloseLeavesFirst)
     EXPECT_EQ(headers.back().fields[2], kLeaveSub);
     // The link was ended by the client, after the last message.
     EXPECT_EQ(peer.Closes(), (std::vector<PeerProcess::Closed>{{0}}));
+}
+// A loopback listener that accepts one link and then never reads from it.
+class SilentPeer
+{
+public:
+    SilentPeer()
+    {
+        m_Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_Listener, 1);
+        socklen_t length = sizeof address;
+        ::getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_Port = ntohs(address.sin_port);
+    }
+    ~SilentPeer()
+    {
+        if (m_Accepted >= 0)
+            ::close(m_Accepted);
+        ::close(m_Listener);
+    }
+    int Port() const { return m_Port; }
+    // After the client connected: the link the listener took, which it never reads.
+    void Accept() { m_Accepted = ::accept(m_Listener, nullptr, nullptr); }
+
+private:
+    int m_Listener = -1;
+    int m_Accepted = -1;
+    int m_Port = 0;
+};
+
+TEST(NetConnectionCloseTest, ClosingALinkWhosePeerStoppedReadingDoesNotWaitForThePeer)
+{
+    LogRecorder lines;
+    SilentPeer peer;
+    ReceiveBuffer buffer;
+    NetConnection connection(3, buffer);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<bool> states;
+    connection.SetCallbacks(
+        [&](bool up) {
+            std::lock_guard lock(mutex);
+            states.push_back(up);
+            changed.notify_all();
+        },
+        nullptr, nullptr);
+    const auto connectLimit = std::chrono::milliseconds(6000);
+    connection.SetConnectLimit(connectLimit);
+    connection.ConnectAddress("127.0.0.1", peer.Port());
+    ASSERT_TRUE(connection.IsConnected());
+    peer.Accept();
+    // Far more than both sides' socket buffers hold: the writer is left blocked on the peer.
+    for (int i = 0; i < kBacklogMessages; ++i)
+        connection.Send(Bytes(kBacklogPayload, static_cast<uint8_t>(i)));
+
+    // The main thread's close (the heartbeat watchdog's, say) comes back without waiting.
+    const auto start = std::chrono::steady_clock::now();
+    connection.Close();
+    const auto closeTook = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(closeTook, connectLimit / 2) << "the close waited on the network";
+    EXPECT_FALSE(connection.IsConnected());
+
+    // The writer gives up on its own once the connect limit passed, and the loss comes once.
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return states.size() >= 2; }));
+    EXPECT_EQ(states, (std::vector<bool>{true, false}));
+    lock.unlock();
+    EXPECT_EQ(lines.CountContaining("the peer takes nothing more"), 1u);
+    connection.Dispose();
+    EXPECT_EQ(states.size(), 2u);
+}
+
+TEST(NetConnectionCloseTest, DisposingAClosedLinkThatStillWritesEndsItAtOnce)
+{
+    SilentPeer peer;
+    ReceiveBuffer buffer;
+    NetConnection connection(3, buffer);
+    std::atomic<int> losses{0};
+    connection.SetCallbacks([&](bool up) { losses += up ? 0 : 1; }, nullptr, nullptr);
+    connection.SetConnectLimit(std::chrono::milliseconds(60000));
+    connection.ConnectAddress("127.0.0.1", peer.Port());
+    ASSERT_TRUE(connection.IsConnected());
+    peer.Accept();
+    for (int i = 0; i < kBacklogMessages; ++i)
+        connection.Send(Bytes(kBacklogPayload, static_cast<uint8_t>(i)));
+    connection.Close();
+    // Would wait for the minute the writer may still try for, without the close's flush cut short.
+    const auto start = std::chrono::steady_clock::now();
+    connection.Dispose();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(losses.load(), 1);
 }
 } // namespace
 } // namespace GamePlatform
