@@ -43,13 +43,18 @@ constexpr size_t kMaxBuffersPerWrite = 64;
 thread_local const void* t_CurrentLink = nullptr;
 
 std::string ErrnoText(int error) { return std::strerror(error); }
+
+std::string DescribeClient(int32_t kind, std::string_view what)
+{
+    return "client " + std::to_string(kind) + ": " + std::string(what);
+}
 } // namespace
 
 // The socket and threads of one attempt. The descriptor is closed when the last holder lets go,
 // so a thread still blocked on it never meets a reused descriptor number.
 struct NetConnection::Link
 {
-    explicit Link(int descriptor) : fd(descriptor) {}
+    Link(int descriptor, NetConnection& connection) : fd(descriptor), kind(connection.m_Kind), owner(&connection) {}
     ~Link()
     {
         if (fd >= 0)
@@ -66,6 +71,12 @@ struct NetConnection::Link
     }
 
     const int fd;
+    const int32_t kind;
+    // The connection that hears of the link's end; none once it was disposed while this link
+    // still wrote what was queued before its close (the sender then finishes on its own). The
+    // sender holds the lock while it tells the owner.
+    std::mutex ownerMutex;
+    NetConnection* owner;
     std::atomic<bool> open{true};
     // A local close: the sender writes what is queued, then ends the link. The deadline is set
     // before the flag, so a sender that sees the flag sees it.
@@ -91,7 +102,7 @@ NetConnection::~NetConnection() { Dispose(); }
 
 std::string NetConnection::Describe(std::string_view what) const
 {
-    return "client " + std::to_string(m_Kind) + ": " + std::string(what);
+    return DescribeClient(m_Kind, what);
 }
 
 void NetConnection::SetCallbacks(StateCallback state, ThreadAction timeout, ThreadAction data)
@@ -168,7 +179,7 @@ void NetConnection::ConnectEndPoint(const void* address, unsigned addressLength,
     Close(); // a link that went down on its own is retired and its threads joined
     // The connect thread may wait: an earlier link still writing its queue ends first, so its
     // threads are gone before a new link fills the receive buffer.
-    FinishClosingLinks(true);
+    FinishClosingLinks();
     const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
     {
@@ -177,7 +188,7 @@ void NetConnection::ConnectEndPoint(const void* address, unsigned addressLength,
             m_StateCallback(false);
         return;
     }
-    auto link = std::make_shared<Link>(fd);
+    auto link = std::make_shared<Link>(fd, *this);
     SetClientSocketOptions(fd);
     {
         std::lock_guard lock(m_Mutex);
@@ -238,7 +249,7 @@ void NetConnection::OnLinkUp(const std::shared_ptr<Link>& link)
         std::lock_guard lock(m_Mutex);
         if (m_Link != link || !link->open)
             return;
-        link->sender = std::thread([this, link] { SendLoop(link); });
+        link->sender = std::thread([link] { SendLoop(link); });
         link->up = true;
     }
     WriteLog(LogLevel::Info, kConnectionTag, Describe("connected"));
@@ -299,18 +310,19 @@ void NetConnection::ReceiveLoop(const std::shared_ptr<Link>& link)
     Retire(link);
 }
 
+// Touches only the link: a disposed connection may leave it to finish writing on its own.
 void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
 {
     t_CurrentLink = link.get();
     MarkCurrentThreadAsWorker();
     NameCurrentThread("KolviNetSend");
-    // However the sender ends, a closed link ends with it and leaves the closing list.
+    // However the sender ends, the link ends with it: the owner hears of it, and a closed link
+    // leaves the closing list.
     struct SenderEnd
     {
-        NetConnection& connection;
         const std::shared_ptr<Link>& link;
-        ~SenderEnd() { connection.EndSender(link); }
-    } senderEnd{*this, link};
+        ~SenderEnd() { EndSender(link); }
+    } senderEnd{link};
     std::deque<Bytes> batch;
     for (;;)
     {
@@ -352,7 +364,8 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
                     return;
                 if (link->closing && std::chrono::steady_clock::now() >= link->closeDeadline)
                 {
-                    WriteLog(LogLevel::Info, kConnectionTag, Describe("the peer takes nothing more; the link closes"));
+                    WriteLog(LogLevel::Info, kConnectionTag,
+                             DescribeClient(link->kind, "the peer takes nothing more; the link closes"));
                     return;
                 }
                 continue;
@@ -360,9 +373,7 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
             if (written < 0)
             {
                 if (link->open)
-                    WriteLog(LogLevel::Info, kConnectionTag, Describe("send failed: " + ErrnoText(errno)));
-                ReportLoss(*link);
-                Retire(link);
+                    WriteLog(LogLevel::Info, kConnectionTag, DescribeClient(link->kind, "send failed: " + ErrnoText(errno)));
                 return;
             }
             while (written > 0)
@@ -449,25 +460,26 @@ void NetConnection::Close()
 
 void NetConnection::EndSender(const std::shared_ptr<Link>& link)
 {
-    if (link->closing)
-    {
-        ReportLoss(*link);
-        Retire(link);
-    }
+    std::lock_guard owning(link->ownerMutex);
     link->senderEnded = true;
+    NetConnection* owner = link->owner;
+    if (!owner)
     {
-        std::lock_guard lock(m_RetiredMutex);
-        std::erase(m_Closing, link);
+        link->Shutdown();
+        return;
     }
-    m_ClosingChanged.notify_all();
+    owner->ReportLoss(*link);
+    owner->Retire(link);
+    {
+        std::lock_guard lock(owner->m_RetiredMutex);
+        std::erase(owner->m_Closing, link);
+    }
+    owner->m_ClosingChanged.notify_all();
 }
 
-void NetConnection::FinishClosingLinks(bool flush)
+void NetConnection::FinishClosingLinks()
 {
     std::unique_lock lock(m_RetiredMutex);
-    if (!flush)
-        for (const auto& link : m_Closing)
-            link->Shutdown(); // the sender ends it without writing more
     m_ClosingChanged.wait(lock, [&] { return m_Closing.empty(); });
     lock.unlock();
     ReapRetiredLinks();
@@ -506,7 +518,29 @@ void NetConnection::Dispose()
         m_Disposed = true;
     }
     Close();
-    if (!t_CurrentLink)
-        FinishClosingLinks(false);
+    if (t_CurrentLink)
+        return;
+    // A closed link still writing what was queued before its close (a leave message) finishes on
+    // its own; nothing of it calls this connection any more. Its reading has stopped already.
+    std::vector<std::shared_ptr<Link>> closing;
+    {
+        std::lock_guard lock(m_RetiredMutex);
+        closing.swap(m_Closing);
+    }
+    {
+        std::lock_guard reaping(m_ReapMutex);
+        for (const auto& link : closing)
+        {
+            {
+                std::lock_guard owning(link->ownerMutex);
+                link->owner = nullptr;
+            }
+            if (link->receiver.joinable())
+                link->receiver.join();
+            if (link->sender.joinable())
+                link->sender.detach();
+        }
+    }
+    ReapRetiredLinks();
 }
 } // namespace GamePlatform

@@ -47,7 +47,9 @@ public:
     // what was queued before it (for at most the connect limit) and then ends it.
     void Close();
     bool IsConnected() const;
-    // Closes and waits for every thread of this connection; no callback runs afterwards.
+    // Closes; no callback runs afterwards. A closed link still writing what was queued before its
+    // close finishes that on its own (for at most the connect limit); every other thread of this
+    // connection is joined.
     void Dispose();
 
 private:
@@ -56,13 +58,13 @@ private:
     void ConnectEndPoint(const void* address, unsigned addressLength, int family);
     void OnLinkUp(const std::shared_ptr<Link>& link);
     void ReceiveLoop(const std::shared_ptr<Link>& link);
-    void SendLoop(const std::shared_ptr<Link>& link);
+    static void SendLoop(const std::shared_ptr<Link>& link);
     void ReportLoss(Link& link);
-    // The sender's last step: a closed link's loss reported and the link retired; it leaves the
-    // closing list.
-    void EndSender(const std::shared_ptr<Link>& link);
-    // Waits until every closed link has ended (at once without the flush) and joins its threads.
-    void FinishClosingLinks(bool flush);
+    // The sender's last step: the owner (when there still is one) hears of the loss, the link is
+    // retired and leaves the closing list.
+    static void EndSender(const std::shared_ptr<Link>& link);
+    // Waits until every closed link has written its queue and ended, and joins its threads.
+    void FinishClosingLinks();
     void Retire(std::shared_ptr<Link> link);
     void ReapRetiredLinks();
     std::string Describe(std::string_view what) const;

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <netinet/in.h>
@@ -35,11 +36,20 @@ struct Block
 };
 #pragma pack(pop)
 
+// Hears of the link going down.
+class WatchedClient final : public NetClient
+{
+public:
+    using NetClient::NetClient;
+    void OnConnectionChanged(bool connected) override { down = !connected; }
+    bool down = false;
+};
+
 TEST(NetConnectionCloseTest, WhatWasQueuedBeforeALocalCloseLeavesFirst)
 {
     MainThreadDispatcher::Shared().CaptureMainThread();
     PeerProcess peer(R"({"connections": [[{"expect": 101}]]})");
-    NetClient client(3);
+    WatchedClient client(3);
     client.SetServer("127.0.0.1", peer.Port());
     client.Connect();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -59,6 +69,13 @@ TEST(NetConnectionCloseTest, WhatWasQueuedBeforeALocalCloseLeavesFirst)
     client.SendEmpty(kBacklogMain, kLeaveSub);
     client.Close();
     EXPECT_FALSE(client.IsConnected());
+    // The link goes down once the sender has written the backlog.
+    while (!client.down && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(50))
+    {
+        client.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(client.down);
 
     const std::vector<PeerProcess::Header>& headers = peer.Finish();
     ASSERT_EQ(headers.size(), static_cast<size_t>(kBacklogMessages + 1));
@@ -145,25 +162,25 @@ TEST(NetConnectionCloseTest, ClosingALinkWhosePeerStoppedReadingDoesNotWaitForTh
     EXPECT_EQ(states.size(), 2u);
 }
 
-TEST(NetConnectionCloseTest, DisposingAClosedLinkThatStillWritesEndsItAtOnce)
+TEST(NetConnectionCloseTest, DisposingAClosedLinkThatStillWritesLeavesItToFinishAndCallsNothingMore)
 {
     SilentPeer peer;
     ReceiveBuffer buffer;
-    NetConnection connection(3, buffer);
+    auto connection = std::make_unique<NetConnection>(3, buffer);
     std::atomic<int> losses{0};
-    connection.SetCallbacks([&](bool up) { losses += up ? 0 : 1; }, nullptr, nullptr);
-    connection.SetConnectLimit(std::chrono::milliseconds(60000));
-    connection.ConnectAddress("127.0.0.1", peer.Port());
-    ASSERT_TRUE(connection.IsConnected());
+    connection->SetCallbacks([&](bool up) { losses += up ? 0 : 1; }, nullptr, nullptr);
+    connection->SetConnectLimit(std::chrono::milliseconds(60000));
+    connection->ConnectAddress("127.0.0.1", peer.Port());
+    ASSERT_TRUE(connection->IsConnected());
     peer.Accept();
     for (int i = 0; i < kBacklogMessages; ++i)
-        connection.Send(Bytes(kBacklogPayload, static_cast<uint8_t>(i)));
-    connection.Close();
-    // Would wait for the minute the writer may still try for, without the close's flush cut short.
+        connection->Send(Bytes(kBacklogPayload, static_cast<uint8_t>(i)));
+    connection->Close();
+    // Would wait the minute the writer may still try for, if the disposal waited for it.
     const auto start = std::chrono::steady_clock::now();
-    connection.Dispose();
+    connection.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-    EXPECT_EQ(losses.load(), 1);
+    EXPECT_EQ(losses.load(), 0) << "the disposed connection hears nothing of the link's end";
 }
 } // namespace
 } // namespace GamePlatform
