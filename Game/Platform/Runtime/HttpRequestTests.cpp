@@ -226,12 +226,13 @@ TEST_F(HttpRequestTest, AServerThatStallsOrClosesMidBodyEndsInOneErrorCallback)
 
 TEST_F(HttpRequestTest, AServerThatAnswersWithinTheRequestsLimitIsAskedOnce)
 {
-    // Longer than the read limit, well within the whole request's limit.
-    const auto results = RunAlone("/late?seconds=1.5");
+    // Far longer than the read limit (the transport sees that silence only after about two
+    // seconds), well within the whole request's limit.
+    const auto results = RunAlone("/late?seconds=2.5");
     ASSERT_EQ(results.size(), 1u);
     EXPECT_FALSE(results[0].isError);
     EXPECT_EQ(results[0].text, "late answer");
-    EXPECT_EQ(RecordsFor("/late?seconds=1.5").size(), 1u) << "one attempt";
+    EXPECT_EQ(RecordsFor("/late?seconds=2.5").size(), 1u) << "one attempt";
 }
 
 TEST_F(HttpRequestTest, TheWholeRequestsLimitEndsAnAttemptThatWaitsForItsAnswer)
