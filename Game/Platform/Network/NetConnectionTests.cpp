@@ -4,18 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
 #include "Game/Platform/Network/NetConnection.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
+#include "Game/Platform/TestSupport/LoopbackListener.h"
 
 #include "Game/Platform/TestSupport/PeerProcess.h"
 
@@ -92,18 +90,7 @@ TEST(NetConnectionCloseTest, WhatWasQueuedBeforeALocalCloseLeavesFirst)
 class SilentPeer
 {
 public:
-    SilentPeer()
-    {
-        m_Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_Listener, 1);
-        socklen_t length = sizeof address;
-        ::getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_Port = ntohs(address.sin_port);
-    }
+    SilentPeer() { m_Listener = OpenLoopbackListener(m_Port, 1); }
     ~SilentPeer()
     {
         if (m_Accepted >= 0)
