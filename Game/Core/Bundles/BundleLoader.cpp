@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-#include <thread>
 
 #include "Game/Core/Bundles/BundleDownload.h"
 #include "Game/Core/Bundles/BundleEvents.h"
@@ -18,6 +17,7 @@
 #include "Game/Core/Resources/AppUpdateDownloader.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Runtime/HttpRequest.h"
+#include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Game/Platform/Threads/ThreadManager.h"
 #include "Host/ScriptRuntime/Core/Collector.h"
 
@@ -29,6 +29,8 @@ std::atomic<BundleLoader*> g_InstalledLoader{nullptr};
 constexpr const char* kUpdateDialogFormat = "A new version is required (%d). Please update the game.";
 // How long a new check waits for the last one's request to end (see RequestRemoteVersions).
 constexpr auto kEndingRequestWait = std::chrono::seconds(10);
+// How often, in seconds, a waiting check looks whether the last request has ended.
+constexpr float kEndingRequestLook = 0.02f;
 constexpr const char* kRetryText = "Could not reach the content server. Please try again.";
 constexpr const char* kManifestFailureFormat = "The content list %s could not be loaded. Please try again.";
 
@@ -142,14 +144,22 @@ void BundleLoader::DeleteLocalVersionFile()
 
 void BundleLoader::RequestRemoteVersions()
 {
+    RequestRemoteVersionsBy(std::chrono::steady_clock::now() + kEndingRequestWait);
+}
+
+void BundleLoader::RequestRemoteVersionsBy(std::chrono::steady_clock::time_point limit)
+{
     const std::string address = BundlePaths::GetVersionFilePath(BundleNames::kVersionFileName, false);
     // A failed check shows its box from its request's callback, and the request leaves the running
     // list only after that callback returns: a retry pressed at once would be refused as a request
-    // already running and be lost. The last request needs nothing more of this thread, so its end
-    // is awaited here (bounded, so a request stuck elsewhere cannot hold the main thread).
-    const auto limit = std::chrono::steady_clock::now() + kEndingRequestWait;
-    while (GamePlatform::HttpRequest::IsRunning(address, "") && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // already running and be lost. So the new request waits for the last one's end, looked at
+    // again each frame on the main thread (which never waits), until the limit passes.
+    if (GamePlatform::HttpRequest::IsRunning(address, "") && std::chrono::steady_clock::now() < limit)
+    {
+        GamePlatform::MainThreadDispatcher::Shared().QueueOnMainThreadDelayed(
+            [this, limit] { RequestRemoteVersionsBy(limit); }, kEndingRequestLook);
+        return;
+    }
     Log("requesting the versions from " + address, kTag);
     const auto request = GamePlatform::HttpRequest::CreateWithBody(
         address, [this](GamePlatform::HttpRequest& answered) { OnRemoteVersions(answered); }, kVersionRequestType);

@@ -4,6 +4,7 @@
 // start (forced update, content reset, the start-up download list and its event), and the loads
 // of stored bundles into memory with the table of loaded bundles. A behaviour on an object that
 // survives scene loads; everything but the version request's callback runs on the main thread.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,6 +49,8 @@ public:
     void Initialize();
     void Reload();
     void LoadLocalVersions();
+    // Never waits: while the last request for the versions is still ending, the new one starts
+    // from a later frame.
     void RequestRemoteVersions();
     void OnRemoteVersions(GamePlatform::HttpRequest& request);
     void ApplyRemoteVersions(const std::string& text);
@@ -130,6 +133,7 @@ public:
     sr::Ref<Table> Loaded = sr::New<Table>();
 
 private:
+    void RequestRemoteVersionsBy(std::chrono::steady_clock::time_point limit);
     // One name: resident bundles stay; an unknown name is logged.
     void UnloadOne(const std::string& name);
     void ShowUpdateDialog(int32_t number);

@@ -172,7 +172,8 @@ TEST_F(VersionCheckTest, AnUnreadableDeviceCopyIsDeletedWithTheStoredBundles)
     EXPECT_EQ(Loader().LocalVersions, Loader().RemoteVersions);
 }
 // The failed check's request leaves the running list only after the box its callback showed: a
-// retry pressed meanwhile waits for that request to end instead of being refused as a duplicate.
+// retry pressed meanwhile waits for that request to end instead of being refused as a duplicate,
+// and the main thread does not wait for it meanwhile.
 TEST_F(VersionCheckTest, ARetryPressedWhileTheLastRequestIsEndingStillChecksAgain)
 {
     StartPeer(R"({"/content/versions.xml": {"text": "x", "faults": [{"status": 500}]}})");
@@ -180,15 +181,15 @@ TEST_F(VersionCheckTest, ARetryPressedWhileTheLastRequestIsEndingStillChecksAgai
     WaitFor([this] { return !environment.Messages().empty(); });
     const std::string address = BundlePaths::GetVersionFilePath(BundleNames::kVersionFileName, false);
     WaitFor([&] { return !GamePlatform::HttpRequest::IsRunning(address, ""); });
-    // A request for the same address that ends a moment after the retry is pressed.
+    // A request for the same address that ends only after the retry was pressed.
     const auto ending = GamePlatform::HttpRequest::CreateWithBody(address, [](GamePlatform::HttpRequest&) {}, "text/xml");
     ASSERT_NE(ending, nullptr);
-    std::thread endsLater([ending] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ending->StartThread();
-    });
+    const auto pressed = std::chrono::steady_clock::now();
     environment.Messages().front().ok();
-    endsLater.join();
+    // Without waiting for the request, which would take the whole ten-second limit here.
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(5));
+    EXPECT_EQ(environment.Messages().size(), 1u);
+    ending->StartThread();
     WaitFor([this] { return environment.Messages().size() == 2; });
 }
 } // namespace GameCore

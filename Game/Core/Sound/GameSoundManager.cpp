@@ -205,6 +205,11 @@ void GameSoundManager::PlayMusic(KolviEngine::AudioClip* clip)
     m_MusicSource->Play();
 }
 
+void GameSoundManager::PauseMusic()
+{
+    m_MusicSource->Pause();
+}
+
 void GameSoundManager::ResumeMusic()
 {
     m_MusicSource->Play();

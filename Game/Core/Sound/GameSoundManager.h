@@ -58,6 +58,8 @@ public:
     // Stops the music, then plays the clip looping at the music volume (a null clip is logged and
     // leaves the source without one).
     void PlayMusic(KolviEngine::AudioClip* clip);
+    // Pauses the music where it is; ResumeMusic plays on from there.
+    void PauseMusic();
     void ResumeMusic();
     void SetMusicVolume(float volume);
     // Also applied to the effects playing now.

@@ -9,6 +9,7 @@
 #include "Game/Hall/AppRoot.h"
 #include "Game/Hall/Protocol/ClientInstance.h"
 #include "Game/Hall/Protocol/HallEvents.h"
+#include "Game/Hall/Protocol/HallVoice.h"
 #include "Game/Hall/Protocol/ProtocolRecords.h"
 #include "Game/Platform/Bridge/VoiceMessages.h"
 
@@ -73,6 +74,7 @@ sr::Ref<RoomClient> RoomClient::get_Instance()
     {
         ClientInstance<RoomClient>() = sr::New<RoomClient>();
         InstallVoiceNotice(&RoomClient::PeekInstance);
+        HallVoice::Install();
     }
     return ClientInstance<RoomClient>();
 }

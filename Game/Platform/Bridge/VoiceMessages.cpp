@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/Runtime/JsonReader.h"
+#include "Game/Platform/Sound/VoicePlayer.h"
 #include "Game/Platform/Threads/PlatformLog.h"
 
 namespace GamePlatform {
@@ -29,6 +31,12 @@ std::optional<int32_t> DecimalOf(const JsonValue* value)
     if (text.empty() || error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return number;
+}
+
+VoiceService*& InstalledVoiceService()
+{
+    static VoiceService* installed = nullptr;
+    return installed;
 }
 
 VoiceNoticeSender::Send& InstalledNoticeSender()
@@ -63,7 +71,7 @@ std::vector<uint8_t> VoiceZip::Compress(std::span<const uint8_t> bytes)
     return compressed;
 }
 
-std::optional<std::vector<uint8_t>> VoiceZip::Decompress(std::span<const uint8_t> bytes)
+std::optional<std::vector<uint8_t>> VoiceZip::Decompress(std::span<const uint8_t> bytes, size_t limit)
 {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
@@ -78,7 +86,15 @@ std::optional<std::vector<uint8_t>> VoiceZip::Decompress(std::span<const uint8_t
         stream.next_out = chunk;
         stream.avail_out = sizeof chunk;
         status = inflate(&stream, Z_NO_FLUSH);
-        output.insert(output.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
+        const size_t produced = sizeof chunk - stream.avail_out;
+        if (output.size() + produced > limit)
+        {
+            inflateEnd(&stream);
+            WriteLog(LogLevel::Error, VoiceService::kTag,
+                     "a voice message inflates to more than " + std::to_string(limit) + " bytes and is refused");
+            return std::nullopt;
+        }
+        output.insert(output.end(), chunk, chunk + produced);
         if (status == Z_BUF_ERROR && stream.avail_in == 0)
             break; // the stream ends early
     }
@@ -204,10 +220,58 @@ std::shared_ptr<HttpRequest> VoiceRequests::StartDownload(const std::string& add
     return request;
 }
 
-void VoiceService::Tip(const char16_t* text, bool first, bool second)
+VoiceService& VoiceService::Shared()
+{
+    if (VoiceService* installed = InstalledVoiceService())
+        return *installed;
+    static VoiceService service({}, MainThreadDispatcher::Shared());
+    return service;
+}
+
+void VoiceService::Install(VoiceService* service)
+{
+    InstalledVoiceService() = service;
+}
+
+void VoiceService::PauseGameSounds()
+{
+    if (m_Hooks.pauseSounds)
+        m_Hooks.pauseSounds();
+}
+
+void VoiceService::ResumeGameSounds()
+{
+    if (m_Hooks.resumeSounds)
+        m_Hooks.resumeSounds();
+}
+
+void VoiceService::ShowTip(const std::u16string& text, bool first, bool second, bool third, float seconds)
 {
     if (m_Hooks.showTip)
-        m_Hooks.showTip(text, first, second, false, 3.0f);
+        m_Hooks.showTip(text, first, second, third, seconds);
+    else
+        WriteLog(LogLevel::Info, kTag, "tip: " + sr::Utf16ToUtf8(text));
+}
+
+void VoiceService::Tip(const char16_t* text, bool first, bool second)
+{
+    ShowTip(text, first, second, false, 3.0f);
+}
+
+void VoiceService::Play(int32_t number, const VoiceClip& clip)
+{
+    if (m_Hooks.play)
+        m_Hooks.play(number, clip);
+    else if (const sr::Ref<VoicePlayer> player = BehaviourSingleton<VoicePlayer>::get_Instance())
+        player->PlaySamples(number, *clip);
+}
+
+std::string VoiceService::Address(const char* purpose)
+{
+    std::string address = m_Hooks.voiceAddress ? m_Hooks.voiceAddress() : std::string();
+    if (address.empty())
+        WriteLog(LogLevel::Error, kTag, std::string("no voice address to ") + purpose);
+    return address;
 }
 
 HttpCallback VoiceService::OnMainThread(void (VoiceService::*handler)(HttpRequest&))
@@ -237,8 +301,10 @@ std::optional<std::vector<uint8_t>> VoiceService::Upload(std::span<const float> 
         return std::nullopt;
     }
     std::vector<uint8_t> compressed = VoiceZip::Compress(payload);
+    const std::string address = Address("upload to");
+    if (address.empty())
+        return std::nullopt;
     Tip(kUploadingTip, true, false);
-    const std::string address = m_Hooks.voiceAddress ? m_Hooks.voiceAddress() : std::string();
     const auto clip = std::make_shared<const std::vector<float>>(VoicePayload::Decode(payload));
     if (!VoiceRequests::StartUpload(address, m_Hooks.userId ? m_Hooks.userId() : 0, compressed, VoiceClip(clip),
                                     OnMainThread(&VoiceService::HandleUploadAnswer)))
@@ -271,11 +337,12 @@ void VoiceService::PlayVoiceById(int32_t number)
 {
     if (const VoiceClip* clip = m_Cache.Find(number))
     {
-        if (m_Hooks.play)
-            m_Hooks.play(number, *clip);
+        Play(number, *clip);
         return;
     }
-    const std::string address = m_Hooks.voiceAddress ? m_Hooks.voiceAddress() : std::string();
+    const std::string address = Address("download from");
+    if (address.empty())
+        return;
     VoiceRequests::StartDownload(address, number, OnMainThread(&VoiceService::HandleDownloadAnswer));
 }
 
@@ -299,8 +366,7 @@ void VoiceService::HandleDownloadAnswer(HttpRequest& request)
     const auto clip = std::make_shared<const std::vector<float>>(VoicePayload::Decode(*payload));
     m_Cache.CacheClip(answer->voiceId, clip);
     WriteLog(LogLevel::Info, kTag, std::string(kDownloadedClipPrefix) + std::to_string(answer->voiceId) + " downloaded");
-    if (m_Hooks.play)
-        m_Hooks.play(answer->voiceId, clip);
+    Play(answer->voiceId, clip);
 }
 
 } // namespace GamePlatform

@@ -25,6 +25,8 @@ struct VoiceConfig
     static constexpr int32_t SampleScale = 32767;
     static constexpr int32_t MaxRecordSeconds = 20;
     static constexpr int32_t MaxCachedClips = 20;
+    // The payload of the longest message: 16-bit samples for the whole recording time.
+    static constexpr size_t MaxPayloadBytes = size_t(MaxRecordSeconds) * SampleRate * 2;
 };
 
 // Where the notice of a sent voice message goes (user number, message number): the hall installs
@@ -41,8 +43,10 @@ struct VoiceNoticeSender
 struct VoiceZip
 {
     static std::vector<uint8_t> Compress(std::span<const uint8_t> bytes);
-    // None for bytes that are no complete ZLIB stream.
-    static std::optional<std::vector<uint8_t>> Decompress(std::span<const uint8_t> bytes);
+    // None for bytes that are no complete ZLIB stream, and (logged) for a stream that inflates to
+    // more than the limit, which is refused before anything beyond it is kept.
+    static std::optional<std::vector<uint8_t>> Decompress(std::span<const uint8_t> bytes,
+                                                          size_t limit = VoiceConfig::MaxPayloadBytes);
 };
 
 struct VoicePayload
@@ -133,20 +137,26 @@ private:
 using VoiceClip = std::shared_ptr<const std::vector<float>>;
 
 // Sends recordings and plays messages by number. The web answers are handled on the main thread
-// (handed over through the dispatcher); a message's samples go to the `play` hook, which the
-// game connects to the voice player (Sound/VoicePlayer.h).
+// (handed over through the dispatcher); a message's samples go to the `play` hook, by default the
+// voice player's (Sound/VoicePlayer.h). The process-wide service (`Shared`) is the one the
+// recorder uploads through and the player fetches from; the hall gives it what it needs of the
+// game (the address, the player's number, the tip popup and the game's sounds).
 class VoiceService
 {
 public:
     static constexpr const char* kTag = "Voice";
     static constexpr const char* kDownloadedClipPrefix = "voice_";
 
+    // What the service needs of the game above this library; an unset hook does without it
+    // (no address: nothing is sent), except `play`, which defaults to the voice player.
     struct Hooks
     {
         std::function<std::string()> voiceAddress;
         std::function<int32_t()> userId;
         std::function<void(const std::u16string& text, bool, bool, bool, float)> showTip;
         std::function<void(int32_t number, const VoiceClip& clip)> play;
+        std::function<void()> pauseSounds;
+        std::function<void()> resumeSounds;
     };
     static constexpr const char16_t* kUploadingTip = u"\u8bed\u97f3\u53d1\u9001\u4e2d";    // sending voice
     static constexpr const char16_t* kUploadFailedTip = u"\u8bed\u97f3\u53d1\u9001\u5931\u8d25"; // sending failed
@@ -154,11 +164,20 @@ public:
     static constexpr const char16_t* kDownloadFailedTip = u"\u8bed\u97f3\u4e0b\u8f7d\u5931\u8d25"; // download failed
 
     VoiceService(Hooks hooks, MainThreadDispatcher& dispatcher) : m_Hooks(std::move(hooks)), m_Dispatcher(dispatcher) {}
+    // The process-wide service on the shared dispatcher (main thread only), or the one installed.
+    static VoiceService& Shared();
+    // Tests: hands out the given service (another device's, say) until Install(nullptr).
+    static void Install(VoiceService* service);
+    void SetHooks(Hooks hooks) { m_Hooks = std::move(hooks); }
+
+    void PauseGameSounds();
+    void ResumeGameSounds();
+    void ShowTip(const std::u16string& text, bool first, bool second, bool third, float seconds);
 
     // Encodes, compresses and uploads the recording; the compressed payload, or none when the
     // recording is empty or an upload of the address is under way.
     std::optional<std::vector<uint8_t>> Upload(std::span<const float> samples);
-    // From the cache at once, else downloaded by number.
+    // From the cache at once, else downloaded by number (not without an address).
     void PlayVoiceById(int32_t number);
     const VoiceClipCache<VoiceClip>& Cache() const { return m_Cache; }
 
@@ -167,6 +186,9 @@ private:
     void HandleDownloadAnswer(HttpRequest& request);
     HttpCallback OnMainThread(void (VoiceService::*handler)(HttpRequest&));
     void Tip(const char16_t* text, bool first, bool second);
+    void Play(int32_t number, const VoiceClip& clip);
+    // The voice address, or empty (logged) when the game gave none.
+    std::string Address(const char* purpose);
 
     Hooks m_Hooks;
     MainThreadDispatcher& m_Dispatcher;

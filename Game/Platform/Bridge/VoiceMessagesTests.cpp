@@ -147,6 +147,22 @@ TEST_F(VoiceMessagesTest, AToneIsUploadedAnnouncedAndPlayedBack)
     EXPECT_EQ(m_Lines.CountContaining("no room connection hears of the voice message"), 1u);
 }
 
+TEST_F(VoiceMessagesTest, AMessageLongerThanTheLongestRecordingIsRefusedAndNotCached)
+{
+    ASSERT_GT(m_Web.Port(), 0);
+    // Silence compresses to almost nothing, so a small answer would inflate far beyond a message.
+    const std::vector<float> tooLong(size_t(VoiceConfig::MaxRecordSeconds + 1) * VoiceConfig::SampleRate);
+    VoiceService sender(Hooks(), m_Dispatcher);
+    ASSERT_TRUE(sender.Upload(tooLong));
+    ASSERT_TRUE(PumpUntil([&] { return TipShown(VoiceService::kUploadedTip); }));
+
+    VoiceService receiver(Hooks(), m_Dispatcher);
+    receiver.PlayVoiceById(77);
+    ASSERT_TRUE(PumpUntil([&] { return m_Lines.CountContaining("inflates to more than") == 1; }));
+    EXPECT_EQ(receiver.Cache().Find(77), nullptr) << "nothing cached";
+    EXPECT_TRUE(m_Played.empty()) << "nothing played";
+}
+
 TEST(VoicePayloadTest, SamplesScaleToSixteenBitsAndBack)
 {
     const std::vector<float> samples{1.0f, -1.0f, 0.5f, 0.0f, -0.00002f, 2.0f};
@@ -177,6 +193,15 @@ TEST(VoiceZipTest, CompressedPayloadsComeBackAndBrokenStreamsAreRefused)
     EXPECT_EQ(VoiceZip::Decompress(compressed), payload);
     EXPECT_FALSE(VoiceZip::Decompress(std::span(compressed).first(compressed.size() / 2)));
     EXPECT_FALSE(VoiceZip::Decompress(std::vector<uint8_t>{1, 2, 3, 4}));
+
+    // The longest message passes; one sample more is refused.
+    const std::vector<uint8_t> longest(VoiceConfig::MaxPayloadBytes);
+    EXPECT_EQ(VoiceConfig::MaxPayloadBytes, 1764000u);
+    EXPECT_EQ(VoiceZip::Decompress(VoiceZip::Compress(longest)), longest);
+    LogRecorder lines;
+    const std::vector<uint8_t> longer(VoiceConfig::MaxPayloadBytes + 2);
+    EXPECT_FALSE(VoiceZip::Decompress(VoiceZip::Compress(longer)));
+    EXPECT_EQ(lines.CountContaining("inflates to more than 1764000 bytes"), 1u);
     EXPECT_EQ(VoiceText::FromBase64(VoiceText::Base64(compressed)), compressed);
     EXPECT_EQ(VoiceText::Base64(std::vector<uint8_t>{0xFB, 0xFF}), "+/8=");
     EXPECT_EQ(VoiceText::EscapeForForm("a+b++"), "a%2Bb%2B%2B");

@@ -43,13 +43,18 @@ constexpr size_t kMaxBuffersPerWrite = 64;
 thread_local const void* t_CurrentLink = nullptr;
 
 std::string ErrnoText(int error) { return std::strerror(error); }
+
+std::string DescribeClient(int32_t kind, std::string_view what)
+{
+    return "client " + std::to_string(kind) + ": " + std::string(what);
+}
 } // namespace
 
 // The socket and threads of one attempt. The descriptor is closed when the last holder lets go,
 // so a thread still blocked on it never meets a reused descriptor number.
 struct NetConnection::Link
 {
-    explicit Link(int descriptor) : fd(descriptor) {}
+    Link(int descriptor, NetConnection& connection) : fd(descriptor), kind(connection.m_Kind), owner(&connection) {}
     ~Link()
     {
         if (fd >= 0)
@@ -66,7 +71,18 @@ struct NetConnection::Link
     }
 
     const int fd;
+    const int32_t kind;
+    // The connection that hears of the link's end; none once it was disposed while this link
+    // still wrote what was queued before its close (the sender then finishes on its own). The
+    // sender holds the lock while it tells the owner.
+    std::mutex ownerMutex;
+    NetConnection* owner;
     std::atomic<bool> open{true};
+    // A local close: the sender writes what is queued, then ends the link. The deadline is set
+    // before the flag, so a sender that sees the flag sees it.
+    std::atomic<bool> closing{false};
+    std::chrono::steady_clock::time_point closeDeadline;
+    std::atomic<bool> senderEnded{false};
     std::atomic<bool> up{false};
     std::atomic<bool> lossReported{false};
     std::mutex outgoingMutex;
@@ -86,7 +102,7 @@ NetConnection::~NetConnection() { Dispose(); }
 
 std::string NetConnection::Describe(std::string_view what) const
 {
-    return "client " + std::to_string(m_Kind) + ": " + std::string(what);
+    return DescribeClient(m_Kind, what);
 }
 
 void NetConnection::SetCallbacks(StateCallback state, ThreadAction timeout, ThreadAction data)
@@ -161,6 +177,9 @@ void NetConnection::ConnectAddress(const std::string& text, int32_t port)
 void NetConnection::ConnectEndPoint(const void* address, unsigned addressLength, int family)
 {
     Close(); // a link that went down on its own is retired and its threads joined
+    // The connect thread may wait: an earlier link still writing its queue ends first, so its
+    // threads are gone before a new link fills the receive buffer.
+    FinishClosingLinks();
     const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
     {
@@ -169,7 +188,7 @@ void NetConnection::ConnectEndPoint(const void* address, unsigned addressLength,
             m_StateCallback(false);
         return;
     }
-    auto link = std::make_shared<Link>(fd);
+    auto link = std::make_shared<Link>(fd, *this);
     SetClientSocketOptions(fd);
     {
         std::lock_guard lock(m_Mutex);
@@ -230,7 +249,7 @@ void NetConnection::OnLinkUp(const std::shared_ptr<Link>& link)
         std::lock_guard lock(m_Mutex);
         if (m_Link != link || !link->open)
             return;
-        link->sender = std::thread([this, link] { SendLoop(link); });
+        link->sender = std::thread([link] { SendLoop(link); });
         link->up = true;
     }
     WriteLog(LogLevel::Info, kConnectionTag, Describe("connected"));
@@ -268,7 +287,7 @@ void NetConnection::ReceiveLoop(const std::shared_ptr<Link>& link)
             continue;
         if (received <= 0)
         {
-            if (link->open)
+            if (link->open && !link->closing)
                 WriteLog(LogLevel::Info, kConnectionTag,
                          Describe(received == 0 ? "the peer closed the link" : "receive failed: " + ErrnoText(errno)));
             break;
@@ -284,23 +303,36 @@ void NetConnection::ReceiveLoop(const std::shared_ptr<Link>& link)
             WriteLog(LogLevel::Error, kConnectionTag, Describe(std::string("receiving failed: ") + failure.what()));
         }
     }
+    // A local close stopped the reading; the sender ends the link once its queue is out.
+    if (link->closing && link->open)
+        return;
     ReportLoss(*link);
     Retire(link);
 }
 
+// Touches only the link: a disposed connection may leave it to finish writing on its own.
 void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
 {
     t_CurrentLink = link.get();
     MarkCurrentThreadAsWorker();
     NameCurrentThread("KolviNetSend");
+    // However the sender ends, the link ends with it: the owner hears of it, and a closed link
+    // leaves the closing list.
+    struct SenderEnd
+    {
+        const std::shared_ptr<Link>& link;
+        ~SenderEnd() { EndSender(link); }
+    } senderEnd{link};
     std::deque<Bytes> batch;
     for (;;)
     {
         {
             std::unique_lock lock(link->outgoingMutex);
-            link->outgoingChanged.wait(lock, [&] { return !link->outgoing.empty() || !link->open; });
+            link->outgoingChanged.wait(lock, [&] { return !link->outgoing.empty() || !link->open || link->closing; });
             if (!link->open)
                 return;
+            if (link->outgoing.empty())
+                return; // closed, and everything queued is out
             batch.swap(link->outgoing);
             link->writing = true;
         }
@@ -319,15 +351,29 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
             msghdr message{};
             message.msg_iov = pieces;
             message.msg_iovlen = count;
-            ssize_t written = ::sendmsg(link->fd, &message, MSG_NOSIGNAL);
+            ssize_t written = ::sendmsg(link->fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (written < 0 && errno == EINTR)
                 continue;
+            if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            {
+                // The peer's window is full: wait in slices, so a close's deadline is kept even
+                // against a peer that stopped reading.
+                pollfd waiting{link->fd, POLLOUT, 0};
+                ::poll(&waiting, 1, kConnectPollSliceMs);
+                if (!link->open)
+                    return;
+                if (link->closing && std::chrono::steady_clock::now() >= link->closeDeadline)
+                {
+                    WriteLog(LogLevel::Info, kConnectionTag,
+                             DescribeClient(link->kind, "the peer takes nothing more; the link closes"));
+                    return;
+                }
+                continue;
+            }
             if (written < 0)
             {
                 if (link->open)
-                    WriteLog(LogLevel::Info, kConnectionTag, Describe("send failed: " + ErrnoText(errno)));
-                ReportLoss(*link);
-                Retire(link);
+                    WriteLog(LogLevel::Info, kConnectionTag, DescribeClient(link->kind, "send failed: " + ErrnoText(errno)));
                 return;
             }
             while (written > 0)
@@ -381,19 +427,62 @@ void NetConnection::Close()
     }
     if (link)
     {
-        // What was sent before the close leaves first (a leave message, say), unless the link
-        // is lost meanwhile or the writer stays blocked for the connect limit.
-        if (!t_CurrentLink)
+        if (t_CurrentLink || !link->sender.joinable())
         {
-            std::unique_lock lock(link->outgoingMutex);
-            link->outgoingChanged.wait_for(lock, m_ConnectLimit,
-                                           [&] { return (link->outgoing.empty() && !link->writing) || !link->open; });
+            // On a link's own thread, or with no writer, nothing waits to be written.
+            ReportLoss(*link);
+            Retire(std::move(link));
         }
-        ReportLoss(*link);
-        Retire(std::move(link));
+        else
+        {
+            // What was sent before the close leaves first (a leave message, say): the sender
+            // writes it and then ends the link, unless the link is lost meanwhile or the peer
+            // takes nothing for the connect limit. The caller (the main thread's pump, say)
+            // does not wait for that.
+            {
+                std::lock_guard lock(m_RetiredMutex);
+                if (!link->senderEnded)
+                    m_Closing.push_back(link);
+            }
+            {
+                std::lock_guard lock(link->outgoingMutex);
+                link->closeDeadline = std::chrono::steady_clock::now() + m_ConnectLimit;
+                link->closing = true;
+            }
+            link->outgoingChanged.notify_all();
+            // The reading stops at once: nothing more of this link reaches the client.
+            ::shutdown(link->fd, SHUT_RD);
+        }
     }
     if (!t_CurrentLink)
         ReapRetiredLinks();
+}
+
+void NetConnection::EndSender(const std::shared_ptr<Link>& link)
+{
+    std::lock_guard owning(link->ownerMutex);
+    link->senderEnded = true;
+    NetConnection* owner = link->owner;
+    if (!owner)
+    {
+        link->Shutdown();
+        return;
+    }
+    owner->ReportLoss(*link);
+    owner->Retire(link);
+    {
+        std::lock_guard lock(owner->m_RetiredMutex);
+        std::erase(owner->m_Closing, link);
+    }
+    owner->m_ClosingChanged.notify_all();
+}
+
+void NetConnection::FinishClosingLinks()
+{
+    std::unique_lock lock(m_RetiredMutex);
+    m_ClosingChanged.wait(lock, [&] { return m_Closing.empty(); });
+    lock.unlock();
+    ReapRetiredLinks();
 }
 
 void NetConnection::Retire(std::shared_ptr<Link> link)
@@ -429,5 +518,29 @@ void NetConnection::Dispose()
         m_Disposed = true;
     }
     Close();
+    if (t_CurrentLink)
+        return;
+    // A closed link still writing what was queued before its close (a leave message) finishes on
+    // its own; nothing of it calls this connection any more. Its reading has stopped already.
+    std::vector<std::shared_ptr<Link>> closing;
+    {
+        std::lock_guard lock(m_RetiredMutex);
+        closing.swap(m_Closing);
+    }
+    {
+        std::lock_guard reaping(m_ReapMutex);
+        for (const auto& link : closing)
+        {
+            {
+                std::lock_guard owning(link->ownerMutex);
+                link->owner = nullptr;
+            }
+            if (link->receiver.joinable())
+                link->receiver.join();
+            if (link->sender.joinable())
+                link->sender.detach();
+        }
+    }
+    ReapRetiredLinks();
 }
 } // namespace GamePlatform

@@ -9,6 +9,7 @@
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,9 +43,13 @@ public:
     void ConnectAddress(const std::string& address, int32_t port);
     // Queues the bytes for the sender; dropped with a log line when no link is up.
     void Send(Bytes bytes);
+    // Never waits on the network: the link is down for the caller at once, and its sender writes
+    // what was queued before it (for at most the connect limit) and then ends it.
     void Close();
     bool IsConnected() const;
-    // Closes and waits for every thread of this connection; no callback runs afterwards.
+    // Closes; no callback runs afterwards. A closed link still writing what was queued before its
+    // close finishes that on its own (for at most the connect limit); every other thread of this
+    // connection is joined.
     void Dispose();
 
 private:
@@ -53,8 +58,13 @@ private:
     void ConnectEndPoint(const void* address, unsigned addressLength, int family);
     void OnLinkUp(const std::shared_ptr<Link>& link);
     void ReceiveLoop(const std::shared_ptr<Link>& link);
-    void SendLoop(const std::shared_ptr<Link>& link);
+    static void SendLoop(const std::shared_ptr<Link>& link);
     void ReportLoss(Link& link);
+    // The sender's last step: the owner (when there still is one) hears of the loss, the link is
+    // retired and leaves the closing list.
+    static void EndSender(const std::shared_ptr<Link>& link);
+    // Waits until every closed link has written its queue and ended, and joins its threads.
+    void FinishClosingLinks();
     void Retire(std::shared_ptr<Link> link);
     void ReapRetiredLinks();
     std::string Describe(std::string_view what) const;
@@ -70,6 +80,9 @@ private:
     std::mutex m_RetiredMutex;
     std::mutex m_ReapMutex;
     std::vector<std::shared_ptr<Link>> m_Retired;
+    // Closed links whose sender still writes what was queued; under m_RetiredMutex.
+    std::vector<std::shared_ptr<Link>> m_Closing;
+    std::condition_variable m_ClosingChanged;
     bool m_Disposed = false;
 };
 } // namespace GamePlatform

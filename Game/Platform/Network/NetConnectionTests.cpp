@@ -5,7 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <unistd.h>
+
+#include "Game/Platform/Network/NetConnection.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
+#include "Game/Platform/TestSupport/LoopbackListener.h"
 
 #include "Game/Platform/TestSupport/PeerProcess.h"
 
@@ -26,11 +34,20 @@ struct Block
 };
 #pragma pack(pop)
 
+// Hears of the link going down.
+class WatchedClient final : public NetClient
+{
+public:
+    using NetClient::NetClient;
+    void OnConnectionChanged(bool connected) override { down = !connected; }
+    bool down = false;
+};
+
 TEST(NetConnectionCloseTest, WhatWasQueuedBeforeALocalCloseLeavesFirst)
 {
     MainThreadDispatcher::Shared().CaptureMainThread();
     PeerProcess peer(R"({"connections": [[{"expect": 101}]]})");
-    NetClient client(3);
+    WatchedClient client(3);
     client.SetServer("127.0.0.1", peer.Port());
     client.Connect();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -50,6 +67,13 @@ TEST(NetConnectionCloseTest, WhatWasQueuedBeforeALocalCloseLeavesFirst)
     client.SendEmpty(kBacklogMain, kLeaveSub);
     client.Close();
     EXPECT_FALSE(client.IsConnected());
+    // The link goes down once the sender has written the backlog.
+    while (!client.down && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(50))
+    {
+        client.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(client.down);
 
     const std::vector<PeerProcess::Header>& headers = peer.Finish();
     ASSERT_EQ(headers.size(), static_cast<size_t>(kBacklogMessages + 1));
@@ -61,6 +85,89 @@ TEST(NetConnectionCloseTest, WhatWasQueuedBeforeALocalCloseLeavesFirst)
     EXPECT_EQ(headers.back().fields[2], kLeaveSub);
     // The link was ended by the client, after the last message.
     EXPECT_EQ(peer.Closes(), (std::vector<PeerProcess::Closed>{{0}}));
+}
+// A loopback listener that accepts one link and then never reads from it.
+class SilentPeer
+{
+public:
+    SilentPeer() { m_Listener = OpenLoopbackListener(m_Port, 1); }
+    ~SilentPeer()
+    {
+        if (m_Accepted >= 0)
+            ::close(m_Accepted);
+        ::close(m_Listener);
+    }
+    int Port() const { return m_Port; }
+    // After the client connected: the link the listener took, which it never reads.
+    void Accept() { m_Accepted = ::accept(m_Listener, nullptr, nullptr); }
+
+private:
+    int m_Listener = -1;
+    int m_Accepted = -1;
+    int m_Port = 0;
+};
+
+TEST(NetConnectionCloseTest, ClosingALinkWhosePeerStoppedReadingDoesNotWaitForThePeer)
+{
+    LogRecorder lines;
+    SilentPeer peer;
+    ReceiveBuffer buffer;
+    NetConnection connection(3, buffer);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<bool> states;
+    connection.SetCallbacks(
+        [&](bool up) {
+            std::lock_guard lock(mutex);
+            states.push_back(up);
+            changed.notify_all();
+        },
+        nullptr, nullptr);
+    const auto connectLimit = std::chrono::milliseconds(6000);
+    connection.SetConnectLimit(connectLimit);
+    connection.ConnectAddress("127.0.0.1", peer.Port());
+    ASSERT_TRUE(connection.IsConnected());
+    peer.Accept();
+    // Far more than both sides' socket buffers hold: the writer is left blocked on the peer.
+    for (int i = 0; i < kBacklogMessages; ++i)
+        connection.Send(Bytes(kBacklogPayload, static_cast<uint8_t>(i)));
+
+    // The main thread's close (the heartbeat watchdog's, say) comes back without waiting.
+    const auto start = std::chrono::steady_clock::now();
+    connection.Close();
+    const auto closeTook = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(closeTook, connectLimit / 2) << "the close waited on the network";
+    EXPECT_FALSE(connection.IsConnected());
+
+    // The writer gives up on its own once the connect limit passed, and the loss comes once.
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return states.size() >= 2; }));
+    EXPECT_EQ(states, (std::vector<bool>{true, false}));
+    lock.unlock();
+    EXPECT_EQ(lines.CountContaining("the peer takes nothing more"), 1u);
+    connection.Dispose();
+    EXPECT_EQ(states.size(), 2u);
+}
+
+TEST(NetConnectionCloseTest, DisposingAClosedLinkThatStillWritesLeavesItToFinishAndCallsNothingMore)
+{
+    SilentPeer peer;
+    ReceiveBuffer buffer;
+    auto connection = std::make_unique<NetConnection>(3, buffer);
+    std::atomic<int> losses{0};
+    connection->SetCallbacks([&](bool up) { losses += up ? 0 : 1; }, nullptr, nullptr);
+    connection->SetConnectLimit(std::chrono::milliseconds(60000));
+    connection->ConnectAddress("127.0.0.1", peer.Port());
+    ASSERT_TRUE(connection->IsConnected());
+    peer.Accept();
+    for (int i = 0; i < kBacklogMessages; ++i)
+        connection->Send(Bytes(kBacklogPayload, static_cast<uint8_t>(i)));
+    connection->Close();
+    // Would wait the minute the writer may still try for, if the disposal waited for it.
+    const auto start = std::chrono::steady_clock::now();
+    connection.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(losses.load(), 0) << "the disposed connection hears nothing of the link's end";
 }
 } // namespace
 } // namespace GamePlatform

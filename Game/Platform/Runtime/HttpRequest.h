@@ -46,8 +46,9 @@ public:
 
     // Adding a name twice raises std::invalid_argument, as a dictionary does.
     void AddParameter(const std::string& name, const std::string& value);
-    void set_Key(const std::string& key) { m_Key = key; }
-    const std::string& get_Key() const { return m_Key; }
+    // The key is part of a listed request's identity: both under the running list's lock.
+    void set_Key(const std::string& key);
+    std::string get_Key() const;
     void set_ContentType(const std::string& contentType) { m_ContentType = contentType; }
     // Starts the background thread; the callback runs on it once the request ends.
     void StartThread();
@@ -61,7 +62,9 @@ public:
     // The last answer read to its end; none until then.
     std::optional<std::vector<uint8_t>> ResultBytes;
     std::any CallerObject;
+    // The whole exchange of one attempt, in milliseconds.
     int32_t Timeout = 10000;
+    // The longest pause between the answer's bytes once its head is in, in milliseconds.
     int32_t ReadTimeout = 1000;
     const std::shared_ptr<ManagedThread>& RequestThread() const { return m_Thread; }
     bool WithoutBody() const { return m_WithoutBody; }

@@ -224,6 +224,29 @@ TEST_F(HttpRequestTest, AServerThatStallsOrClosesMidBodyEndsInOneErrorCallback)
     EXPECT_EQ(RecordsFor("/short").size(), 1u);
 }
 
+TEST_F(HttpRequestTest, AServerThatAnswersWithinTheRequestsLimitIsAskedOnce)
+{
+    // Far longer than the read limit (the transport sees that silence only after about two
+    // seconds), well within the whole request's limit.
+    const auto results = RunAlone("/late?seconds=2.5");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FALSE(results[0].isError);
+    EXPECT_EQ(results[0].text, "late answer");
+    EXPECT_EQ(RecordsFor("/late?seconds=2.5").size(), 1u) << "one attempt";
+}
+
+TEST_F(HttpRequestTest, TheWholeRequestsLimitEndsAnAttemptThatWaitsForItsAnswer)
+{
+    auto request = HttpRequest::Post(m_Peer.Url("/late?seconds=3"), m_Callbacks.Callback());
+    request->Timeout = 400;
+    request->StartThread();
+    const auto results = m_Callbacks.WaitFor(1);
+    ExpectThreadEnds(request);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].isError);
+    EXPECT_EQ(RecordsFor("/late?seconds=3").size(), 3u) << "a time-out is tried again";
+}
+
 TEST_F(HttpRequestTest, AServerThatAnswersGarbageEndsInOneErrorCallbackAfterOneAttempt)
 {
     for (const char* path : {"/garbage?kind=binary", "/garbage?kind=status"})

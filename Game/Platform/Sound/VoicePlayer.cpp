@@ -48,6 +48,8 @@ void VoicePlayer::PlayVoiceById(int32_t number, FinishCallback finished)
     m_PlayingNumber = number;
     if (g_PlayerHooks.fetch)
         g_PlayerHooks.fetch(number);
+    else
+        VoiceService::Shared().PlayVoiceById(number);
 }
 
 void VoicePlayer::PlaySamples(int32_t number, std::span<const float> samples)
@@ -62,14 +64,20 @@ void VoicePlayer::PlayVoice(KolviEngine::AudioClip* clip)
     m_Source->set_clip(clip);
     m_Source->set_loop(false);
     m_Source->set_volume(1.0f);
-    RunHook(g_PlayerHooks.pauseSounds);
+    if (g_PlayerHooks.pauseSounds)
+        g_PlayerHooks.pauseSounds();
+    else
+        VoiceService::Shared().PauseGameSounds();
     m_Source->Play();
     Invoke(FinishedName(), clip->get_length());
 }
 
 void VoicePlayer::OnPlayFinished()
 {
-    RunHook(g_PlayerHooks.resumeSounds);
+    if (g_PlayerHooks.resumeSounds)
+        g_PlayerHooks.resumeSounds();
+    else
+        VoiceService::Shared().ResumeGameSounds();
     if (m_Finished)
         m_Finished(m_PlayingNumber);
 }

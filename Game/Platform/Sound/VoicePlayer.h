@@ -10,13 +10,6 @@
 
 namespace GamePlatform {
 
-// Runs a hook the game may leave unset.
-inline void RunHook(const std::function<void()>& hook)
-{
-    if (hook)
-        hook();
-}
-
 class VoicePlayer : public KolviEngine::UserBehaviour
 {
     KV_CLASS(VoicePlayer, KolviEngine::UserBehaviour)
@@ -25,9 +18,10 @@ public:
     static constexpr const char* kClipPrefix = "voice_";
 
     using FinishCallback = std::function<void(int32_t number)>;
-    // What the player needs of the game: its sounds paused and resumed, and the fetch of a
-    // message's samples by number (the voice service's PlayVoiceById, which answers through
-    // PlaySamples from its cache or after the download).
+    // Overrides for tests: the game's sounds paused and resumed (by default through the shared
+    // voice service) and the fetch of a message's samples by number (by default the shared voice
+    // service's PlayVoiceById, which answers through PlaySamples from its cache or after the
+    // download). An unset member keeps its default.
     struct Hooks
     {
         std::function<void()> pauseSounds;

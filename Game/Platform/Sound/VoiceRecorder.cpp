@@ -8,6 +8,7 @@
 #include "Game/Platform/Threads/PlatformLog.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Audio/Microphone.h"
+#include "ScriptAPI/Core/Services.h"
 
 namespace GamePlatform {
 
@@ -29,7 +30,24 @@ VoiceRecorder::Hooks g_RecorderHooks;
 
 float Now()
 {
-    return g_RecorderHooks.realtimeSinceStartup ? g_RecorderHooks.realtimeSinceStartup() : 0.0f;
+    return g_RecorderHooks.realtimeSinceStartup ? g_RecorderHooks.realtimeSinceStartup()
+                                                : KolviEngine::Time::get_realtimeSinceStartup();
+}
+
+void PauseSounds()
+{
+    if (g_RecorderHooks.pauseSounds)
+        g_RecorderHooks.pauseSounds();
+    else
+        VoiceService::Shared().PauseGameSounds();
+}
+
+void ResumeSounds()
+{
+    if (g_RecorderHooks.resumeSounds)
+        g_RecorderHooks.resumeSounds();
+    else
+        VoiceService::Shared().ResumeGameSounds();
 }
 } // namespace
 
@@ -55,7 +73,8 @@ void VoiceRecorder::Update()
     m_LastUpdateTime = Now();
     if (m_LastUpdateTime - m_StartTime < float(VoiceConfig::MaxRecordSeconds))
         return;
-    RunHook(m_AutoStopCallback);
+    if (m_AutoStopCallback)
+        m_AutoStopCallback();
     StopRecording();
 }
 
@@ -65,6 +84,8 @@ bool VoiceRecorder::StartRecording(ThreadAction autoStopCallback)
     {
         if (g_RecorderHooks.showTip)
             g_RecorderHooks.showTip(kNoMicrophoneTip, false, true, false, 3.0f);
+        else
+            VoiceService::Shared().ShowTip(kNoMicrophoneTip, false, true, false, 3.0f);
         return false;
     }
     if (m_Recording)
@@ -74,7 +95,7 @@ bool VoiceRecorder::StartRecording(ThreadAction autoStopCallback)
     }
     m_AutoStopCallback = std::move(autoStopCallback);
     WriteLog(LogLevel::Error, kTag, "recording starts");
-    RunHook(g_RecorderHooks.pauseSounds);
+    PauseSounds();
     m_RecordingClip =
         KolviEngine::Microphone::Start(nullptr, false, VoiceConfig::MaxRecordSeconds, VoiceConfig::SampleRate);
     m_Recording = true;
@@ -110,8 +131,8 @@ std::optional<std::vector<uint8_t>> VoiceRecorder::StopRecording()
         WriteLog(LogLevel::Info, kTag, "the recording holds no samples");
         return std::nullopt;
     }
-    RunHook(g_RecorderHooks.resumeSounds);
-    return g_RecorderHooks.upload ? g_RecorderHooks.upload(recorded) : std::nullopt;
+    ResumeSounds();
+    return g_RecorderHooks.upload ? g_RecorderHooks.upload(recorded) : VoiceService::Shared().Upload(recorded);
 }
 
 void VoiceRecorder::CancelRecording()
@@ -124,7 +145,7 @@ void VoiceRecorder::CancelRecording()
     WriteLog(LogLevel::Error, kTag, "recording cancelled");
     KolviEngine::Microphone::End(nullptr);
     m_Recording = false;
-    RunHook(g_RecorderHooks.resumeSounds);
+    ResumeSounds();
 }
 
 float VoiceRecorder::GetLevel()

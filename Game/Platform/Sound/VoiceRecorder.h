@@ -25,8 +25,10 @@ public:
     // The level reads this many samples, ending one before the recording position.
     static constexpr int32_t kLevelWindow = 128;
 
-    // What the recorder needs of the game: its sounds paused and resumed, the tip popup, the upload
-    // (the compressed payload, or none when nothing was sent) and the real time since start-up.
+    // Overrides for tests: the game's sounds paused and resumed and the tip popup (by default the
+    // shared voice service's, which the hall connects to the game), the upload (the compressed
+    // payload, or none when nothing was sent; by default the shared voice service's) and the real
+    // time since start-up (by default the engine's). An unset member keeps its default.
     struct Hooks
     {
         std::function<void()> pauseSounds;

@@ -12,6 +12,7 @@
 #include "Game/Platform/Bridge/VoiceMessages.h"
 #include "Game/Platform/Sound/SoundTestFixture.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
+#include "Game/Platform/Threads/RunGate.h"
 #include "ScriptAPI/Audio/MicrophoneTestSupport.h"
 
 namespace GamePlatform {
@@ -181,6 +182,42 @@ TEST_F(VoiceRecorderTest, ASecondStartIsRefusedAndACancelSendsNothing)
     EXPECT_FALSE(KolviEngine::Microphone::IsRecording(nullptr));
     EXPECT_EQ(m_Events, (std::vector<std::string>{"pause", "resume"}));
     EXPECT_FALSE(recorder->StopRecording());
+}
+
+// Without overrides: the engine's time drives the automatic stop, and the game's sounds, the tip
+// and the upload go through the shared voice service (here another device's, without an address,
+// so the upload is refused with its log line).
+TEST_F(VoiceRecorderTest, TheDefaultsAreTheEnginesTimeAndTheSharedVoiceService)
+{
+    sr::RegisterInternalCall("KolviEngine.Time::get_realtimeSinceStartup",
+                             +[] { return float(AudioTesting::g_Seconds); });
+    VoiceRecorder::SetHooks({});
+    VoiceService::Hooks game;
+    game.pauseSounds = [this] { m_Events.push_back("game pause"); };
+    game.resumeSounds = [this] { m_Events.push_back("game resume"); };
+    game.showTip = [this](const std::u16string& text, bool a, bool b, bool c, float seconds) {
+        m_Tips.push_back({text, a, b, c, seconds});
+    };
+    RunGate gate;
+    MainThreadDispatcher dispatcher(gate, [] { return 0.0f; });
+    VoiceService service(game, dispatcher);
+    VoiceService::Install(&service);
+
+    EXPECT_FALSE(Recorder(false)->StartRecording(nullptr));
+    ASSERT_EQ(m_Tips.size(), 1u);
+    EXPECT_EQ(m_Tips[0].text, VoiceRecorder::kNoMicrophoneTip);
+
+    VoiceRecorder* recorder = Recorder();
+    int callbacks = 0;
+    ASSERT_TRUE(recorder->StartRecording([&] { ++callbacks; }));
+    After(recorder, 19.5);
+    EXPECT_TRUE(recorder->IsRecording());
+    After(recorder, 0.5);
+    EXPECT_EQ(callbacks, 1) << "stopped by the engine's clock";
+    EXPECT_FALSE(recorder->IsRecording());
+    EXPECT_EQ(m_Events, (std::vector<std::string>{"game pause", "game resume"}));
+    EXPECT_EQ(m_Lines.CountContaining("no voice address to upload to"), 1u);
+    VoiceService::Install(nullptr);
 }
 
 } // namespace

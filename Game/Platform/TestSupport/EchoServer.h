@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Game/Platform/TestSupport/LoopbackListener.h"
+
 namespace GamePlatform
 {
 // Echoes every byte of one accepted connection until the client closes it.
@@ -17,15 +19,7 @@ class EchoServer
 public:
     EchoServer()
     {
-        m_Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_Listener, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_Port = ntohs(address.sin_port);
+        m_Listener = OpenLoopbackListener(m_Port, 4);
         m_Thread = std::thread([this] {
             const int connection = ::accept(m_Listener, nullptr, nullptr);
             const int noDelay = 1;

@@ -41,6 +41,10 @@ Steps:
   {"random_messages": {"count", "seed", "max_payload", "main"}}
       count messages (sub = index, payload byte j = (index + j) & 0xFF, payload length random up to
       max_payload), joined and written in pieces of random length
+  {"relay": {"main", "sub"}}
+      wait for the next message of that main and sub on this connection (others are skipped) and
+      send it unchanged to every other connection of the same listener, as a room passes a
+      player's notice on to the others at the table
   {"expect": n}      wait until n headers in all have arrived on this connection
   {"echo": n}        send back each of the next n messages as it arrives
   {"delay_ms": n}
@@ -161,6 +165,15 @@ class Connection:
                     break
         if "hex" in want and not matches(want["hex"], payload):
             self.peer.mismatches.append(f"{self.listener or '-'} {want['main']}/{want['sub']}: got {payload.hex() or '-'}")
+        return fields, payload
+
+    async def relay(self, want):
+        fields, payload = await self.expect_message(want)
+        frame = self.peer.wire.frame(fields[1], fields[2], fields[3], fields[4], payload)
+        for other in self.peer.live.get(self.listener, []):
+            if other is not self:
+                other.writer.write(frame)
+                await other.writer.drain()
 
     async def run(self, steps):
         reading = asyncio.ensure_future(self.read_frames())
@@ -194,6 +207,8 @@ class Connection:
                         await self.arrived.wait_for(lambda: len(self.headers) >= step["expect"])
                 elif "expect_message" in step:
                     await self.expect_message(step["expect_message"])
+                elif "relay" in step:
+                    await self.relay(step["relay"])
                 elif "echo" in step:
                     self.echo_left = step["echo"]
                 elif "delay_ms" in step:
@@ -262,6 +277,7 @@ class Peer:
         self.closes = []
         self.accepted = {}
         self.ports = {}
+        self.live = {}  # listener -> its open connections
 
     def record(self, index, fields, payload, listener):
         self.records.append((index, fields, payload, listener))
@@ -273,10 +289,14 @@ class Peer:
         self.progress += 1
         plans = self.script.get("connections", []) if plans is None else plans
         steps = plans[index] if index < len(plans) else []
+        connection = Connection(self, index, reader, writer, listener)
+        self.live.setdefault(listener, []).append(connection)
         try:
-            await Connection(self, index, reader, writer, listener).run(steps)
+            await connection.run(steps)
         except (asyncio.CancelledError, ConnectionError):
             pass  # the run ended (input closed or time limit) or the client went away
+        finally:
+            self.live[listener].remove(connection)
 
     async def start_listeners(self):
         servers = []

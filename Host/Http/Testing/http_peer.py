@@ -172,6 +172,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.flush()
         self.close_connection = True
 
+    def route_late(self, url, query, body):
+        # Nothing for a while, then the whole answer at once.
+        time.sleep(float(query.get("seconds", "1.5")))
+        self.reply(200, b"late answer")
+
     def route_block(self, url, query, body):
         # The head and the first byte at once, the rest after a while: holds a transfer open.
         self.send_response(200)
