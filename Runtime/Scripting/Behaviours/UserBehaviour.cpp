@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Host/ScriptRuntime/ClassLib/NumericConversion.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Host/ScriptRuntime/Core/String.h"
 #include "Runtime/Core/Behaviours/DelayedCallManager.h"
@@ -57,7 +58,7 @@ sr::Object* ConvertBoxedNumber(sr::Object* argument, const sr::ClassInfo& parame
     }
     switch (parameterClass.kind)
     {
-    case sr::TypeKind::I4: return sr::Autorelease(sr::BoxValue(int32_t(std::trunc(value))));
+    case sr::TypeKind::I4: return sr::Autorelease(sr::BoxValue(sr::TruncateToInt32(value)));
     case sr::TypeKind::R4: return sr::Autorelease(sr::BoxValue(float(value)));
     case sr::TypeKind::R8: return sr::Autorelease(sr::BoxValue(value));
     default: return nullptr;
