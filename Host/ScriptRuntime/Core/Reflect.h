@@ -275,14 +275,16 @@ template <class V>
     requires ScriptValueStruct<V>
 void TraceMember(V& value, Visitor& visitor);
 
-// One value inside a traced member.
+// One value inside a traced member (a map's key is const; tracing only reads it).
 template <class T>
 void TraceValue(T& value, Visitor& visitor)
 {
-    if constexpr (requires { TraceMember(value, visitor); })
-        TraceMember(value, visitor);
+    using Plain = std::remove_const_t<T>;
+    Plain& plain = const_cast<Plain&>(value);
+    if constexpr (requires { TraceMember(plain, visitor); })
+        TraceMember(plain, visitor);
     else
-        static_assert(std::is_trivially_copyable_v<std::remove_const_t<T>>,
+        static_assert(std::is_trivially_copyable_v<Plain>,
                       "a traced member holds a type the tracer cannot look into: hold references as Ref, in "
                       "script value types, pairs or the runtime's containers, or give the type a TraceMember");
 }
