@@ -7,6 +7,8 @@
 
 #include "Host/ScriptRuntime/Core/Exception.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/Core/Utilities/LogListenerContext.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Testing/LogCapture.h"
@@ -76,6 +78,26 @@ TEST_F(ScriptingInvocationTest, ARaisingMethodReturnsNullAndLogsOneEntryWithTheC
             EXPECT_EQ(log.GetMessages()[0].type, kLogTypeException);
         }
     }
+}
+
+std::vector<int32_t> g_ListenedInstanceIDs;
+
+void RecordListenedInstanceID(const std::string&, const std::string&, LogType, bool)
+{
+    g_ListenedInstanceIDs.push_back(GetDispatchingLogInstanceID());
+}
+
+TEST_F(ScriptingInvocationTest, LogListenersSeeTheContextObjectOfALoggedException)
+{
+    g_ListenedInstanceIDs.clear();
+    GlobalCallbacks::Get().logListeners.Register(&RecordListenedInstanceID);
+    ScriptingInvocation invocation(probe.Get(), "Raise");
+    invocation.contextInstanceID = 4242;
+    invocation.InvokeIgnoreResult();
+    LogMessage("plain", 0, "", 0, kLogModeInfo, 0, 0, 0);
+    GlobalCallbacks::Get().logListeners.Unregister(&RecordListenedInstanceID);
+    EXPECT_EQ(g_ListenedInstanceIDs, (std::vector<int32_t>{4242, 0}));
+    EXPECT_EQ(GetDispatchingLogInstanceID(), 0) << "outside a delivery";
 }
 
 TEST_F(ScriptingInvocationTest, CheckComparesTheArgumentCountWithTheParameters)

@@ -4,14 +4,10 @@
 #include "Runtime/Core/Behaviours/ScriptMessages.h"
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingRuntimeInterface.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace {
-
-KolviEngine::Object& TwinOf(ScriptingObjectPtr object)
-{
-    return *reinterpret_cast<KolviEngine::Object*>(object);
-}
 
 class ScriptRuntimeTwinBridge final : public ScriptingTwinBridge
 {
@@ -23,11 +19,11 @@ public:
     void FreeGCHandle(ScriptingGCHandle handle) override { sr::FreeGCHandle(sr::GCHandle(handle)); }
     void SetScriptingObjectInstanceID(ScriptingObjectPtr object, int32_t instanceID) override
     {
-        TwinOf(object).m_InstanceID = instanceID;
+        scripting::SetScriptingObjectInstanceID(reinterpret_cast<sr::Object*>(object), instanceID);
     }
     void SetScriptingObjectNativePointer(ScriptingObjectPtr object, Object* pointer) override
     {
-        TwinOf(object).m_CachedPtr = sr::IntPtr(reinterpret_cast<intptr_t>(pointer));
+        scripting::SetScriptingObjectNativePointer(reinterpret_cast<sr::Object*>(object), pointer);
     }
 };
 

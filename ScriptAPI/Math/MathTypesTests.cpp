@@ -51,6 +51,34 @@ TEST(MathfTest, ScalarRulesTable)
     EXPECT_TRUE(Mathf::Approximately(0.0f, 1e-38f));
 }
 
+// Values no int32 holds: the conversions saturate (NaN gives 0) and Round keeps them.
+TEST(MathfTest, ValuesOutsideTheInt32RangeSaturateAndRoundKeepsThem)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        float value;
+        int32_t toInt; // RoundToInt, FloorToInt and CeilToInt alike
+    };
+    const Case cases[] = {
+        {"NaN", kNaN, 0},         {"+inf", kInf, INT32_MAX},       {"-inf", -kInf, INT32_MIN},
+        {"1e10", 1e10f, INT32_MAX}, {"-1e10", -1e10f, INT32_MIN}, {"3e38", 3e38f, INT32_MAX},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Mathf::RoundToInt(c.value), c.toInt) << c.what;
+        EXPECT_EQ(Mathf::FloorToInt(c.value), c.toInt) << c.what;
+        EXPECT_EQ(Mathf::CeilToInt(c.value), c.toInt) << c.what;
+        const float rounded = Mathf::Round(c.value);
+        if (std::isnan(c.value))
+            EXPECT_TRUE(std::isnan(rounded)) << c.what;
+        else
+            EXPECT_EQ(rounded, c.value) << c.what << ": a float this large is integral already";
+    }
+}
+
 TEST(MathfTest, SmoothDampApproachesTheTargetWithoutPassingIt)
 {
     float velocity = 0;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "Host/ScriptRuntime/ClassLib/NumericConversion.h"
+
 namespace KolviEngine {
 
 // The smallest floats, and whether the platform flushes denormals to zero (it does).
@@ -109,28 +111,20 @@ struct Mathf
     static float PerlinNoise(float x, float y);
 
 private:
-    // Ties go to the even neighbour; the parity comes from the integral part as a 64-bit integer.
+    // Ties go to the even neighbour; the parity comes from the integral part. Only a fraction of
+    // exactly one half asks it, so the integral part is small then; NaN and the infinities pass
+    // through floor and ceil unchanged.
     static double RoundHalfToEven(float f)
     {
         const double value = f;
         double integral = 0;
         const double fraction = std::modf(value, &integral);
-        const bool odd = (int64_t(integral) & 1) != 0;
         if (value >= 0)
-            return fraction == 0.5 ? (odd ? integral + 1 : integral) : std::floor(value + 0.5);
-        return fraction == -0.5 ? (odd ? integral - 1 : integral) : std::ceil(value - 0.5);
+            return fraction == 0.5 ? (IsOdd(integral) ? integral + 1 : integral) : std::floor(value + 0.5);
+        return fraction == -0.5 ? (IsOdd(integral) ? integral - 1 : integral) : std::ceil(value - 0.5);
     }
-    // Truncates and saturates at the int32 range; NaN gives 0.
-    static int32_t ToInt32(double value)
-    {
-        if (std::isnan(value))
-            return 0;
-        if (value >= 2147483647.0)
-            return INT32_MAX;
-        if (value <= -2147483648.0)
-            return INT32_MIN;
-        return int32_t(value);
-    }
+    static bool IsOdd(double integral) { return (int64_t(integral) & 1) != 0; }
+    static int32_t ToInt32(double value) { return sr::TruncateToInt32(value); }
 };
 
 } // namespace KolviEngine

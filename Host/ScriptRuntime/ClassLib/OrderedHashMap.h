@@ -120,10 +120,8 @@ public:
     {
         for (Entry& entry : map.m_Entries)
         {
-            if constexpr (IsRefType<K>::value)
-                TraceMember(entry.key, visitor);
-            if constexpr (IsRefType<V>::value)
-                TraceMember(entry.value, visitor);
+            TraceValue(entry.key, visitor);
+            TraceValue(entry.value, visitor);
         }
     }
     friend void ClearMember(OrderedHashMap& map) { map.Clear(); }

@@ -172,6 +172,14 @@ CollectionStats CollectGarbage()
     return Collect(-1);
 }
 
+CollectionStats CollectGarbageOrDefer()
+{
+    CollectionStats stats = Collect(GetCollectionSchedule().parkTimeoutMilliseconds);
+    if (!stats.ran)
+        RequestGarbageCollection();
+    return stats;
+}
+
 void RequestGarbageCollection()
 {
     g_CollectionRequested.store(true);

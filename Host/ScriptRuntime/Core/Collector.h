@@ -17,8 +17,14 @@ struct CollectionStats
     size_t finalized = 0; // finalisers run on cyclic garbage
 };
 
-// One full collection; waits for attached workers to park.
+// One full collection; waits as long as it takes for attached workers to park (tests and tools:
+// a worker in a loop without a safe point holds it up for good).
 CollectionStats CollectGarbage();
+// The collection the engine's main thread makes (after a scene load, at shutdown): it waits for
+// attached workers no longer than the schedule's park timeout. When one has not reached a safe
+// point by then nothing is collected now; the collection is requested, so the periodic check of a
+// later frame makes it.
+CollectionStats CollectGarbageOrDefer();
 // GC.Collect() from script: the collection runs at the next safe point.
 void RequestGarbageCollection();
 // When the periodic check collects: once the tracked allocation since the last collection

@@ -166,4 +166,41 @@ TEST(CollectorConcurrency, ExplicitStopsFinishWhileWorkersComputeWithoutAllocati
     EXPECT_GT(target->serial, 0);
 }
 
+// The engine's collection never waits without bound: a worker computing in a loop without any
+// safe point puts it off, and a later frame's check makes it once the worker is out of the way.
+TEST(CollectorConcurrency, TheEngineCollectionIsPutOffWhileAWorkerComputesWithoutASafePoint)
+{
+    AttachMainScriptThread(GetScriptingDomain());
+    const CollectionSchedule saved = GetCollectionSchedule();
+    SetCollectionSchedule({size_t(-1), 1e12, 1}); // only a request makes the periodic check collect
+    std::atomic<bool> stop{false};
+    std::atomic<bool> running{false};
+    std::thread looper([&] {
+        ThreadRecord* thread = AttachScriptThread(GetScriptingDomain());
+        running.store(true);
+        uint64_t sum = 0;
+        while (!stop.load(std::memory_order_relaxed))
+            sum += sum * 31 + 7;
+        EXPECT_NE(sum, 0u);
+        DetachScriptThread(thread);
+    });
+    while (!running.load())
+        std::this_thread::yield();
+
+    auto attempt = std::async(std::launch::async, [] {
+        AttachMainScriptThread(GetScriptingDomain());
+        return CollectGarbageOrDefer().ran;
+    });
+    const bool returned = attempt.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    const bool stillHeldUp = !CollectGarbageIfDue().ran;
+    stop.store(true); // lets a wait that did not end finish, so that the test ends
+    looper.join();
+    EXPECT_TRUE(returned) << "the main thread waited for a worker without a safe point";
+    EXPECT_FALSE(attempt.get());
+    EXPECT_TRUE(stillHeldUp);
+    EXPECT_TRUE(CollectGarbageIfDue().ran) << "the put-off collection runs once nothing holds it up";
+    EXPECT_FALSE(CollectGarbageIfDue().ran);
+    SetCollectionSchedule(saved);
+}
+
 } // namespace

@@ -5,6 +5,10 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "Host/ScriptRuntime/Core/Collector.h"
@@ -105,6 +109,13 @@ template <class T>
 concept Complete = requires { sizeof(T); };
 static_assert(!Complete<std::allocator<Ref<Twin>>>);
 static_assert(!Complete<std::allocator<std::pair<const int32_t, Ref<Twin>>>>);
+// Nor one whose elements hold references inside pairs, tuples, optionals, arrays or containers.
+static_assert(!Complete<std::allocator<std::pair<int32_t, Ref<Twin>>>>);
+static_assert(!Complete<std::allocator<std::tuple<int32_t, std::string, Ref<Twin>>>>);
+static_assert(!Complete<std::allocator<std::optional<Ref<Twin>>>>);
+static_assert(!Complete<std::allocator<std::array<Ref<Twin>, 2>>>);
+static_assert(!Complete<std::allocator<Vector<std::pair<int32_t, Ref<Twin>>>>>);
+static_assert(Complete<std::allocator<std::pair<int32_t, std::string>>>);
 static_assert(Complete<RefAllocator<Ref<Twin>>>);
 
 // Value types that hold references, for arrays of them: a link nested twice in a route, so the
@@ -123,6 +134,22 @@ struct Route
 };
 static_assert(sizeof(Route) == 32);
 
+// The two shapes of elements that hold references: pairs, and script value types.
+class PairedLinks : public Object
+{
+    KV_CLASS(PairedLinks, Object)
+public:
+    Vector<std::pair<int32_t, Ref<Object>>> links;
+};
+
+class RoutedLinks : public Object
+{
+    KV_CLASS(RoutedLinks, Object)
+public:
+    Vector<Route> routes;
+    Map<int32_t, Link> byWeight;
+};
+
 KV_STRUCT(Link, "Tests", "Link", kTestImage)
 {
     KV_F(weight);
@@ -134,6 +161,15 @@ KV_STRUCT(Route, "Tests", "Route", kTestImage)
     KV_F(second);
 }
 
+KV_REFLECT(PairedLinks, "Tests", "PairedLinks", kTestImage)
+{
+    b.Trace(&PairedLinks::links);
+}
+KV_REFLECT(RoutedLinks, "Tests", "RoutedLinks", kTestImage)
+{
+    b.Trace(&RoutedLinks::routes);
+    b.Trace(&RoutedLinks::byWeight);
+}
 KV_REFLECT(Node, "Tests", "Node", kTestImage)
 {
     KV_F(next);
@@ -555,6 +591,34 @@ TEST_F(Lifetime, CyclesThroughContainerMembersAreCollected)
     EXPECT_EQ(LiveObjectCount(), baseline + 3);
     EXPECT_EQ(CollectGarbage().garbage, 2u); // the roster and its member; the twin then goes by counting
     EXPECT_EQ(LiveObjectCount(), baseline);
+}
+
+// A cycle through container elements that hold references in pairs or in value types (nested
+// too) is garbage like any other.
+TEST_F(Lifetime, CyclesThroughPairsAndValueTypesInContainersAreCollected)
+{
+    {
+        Ref<PairedLinks> a = New<PairedLinks>();
+        Ref<PairedLinks> b = New<PairedLinks>();
+        a->links.emplace_back(1, b);
+        b->links.emplace_back(2, a);
+    }
+    {
+        Ref<RoutedLinks> a = New<RoutedLinks>();
+        Ref<RoutedLinks> b = New<RoutedLinks>();
+        Ref<RoutedLinks> c = New<RoutedLinks>();
+        Route route;
+        route.second.target = b;
+        a->routes.push_back(route);
+        Link link;
+        link.target = c;
+        b->byWeight[3] = link;
+        route.second.target = a;
+        c->routes.push_back(route);
+    }
+    EXPECT_EQ(Added(), 5u);
+    EXPECT_EQ(CollectGarbage().garbage, 5u);
+    EXPECT_EQ(Added(), 0u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // The managed object model: the 16-byte object header, the hidden allocation prefix with the
 // reference count, the counted reference Ref<T>, static roots, the counted store, allocation
 // through New<T>, and the per-thread deferred-release pool.
+#include <array>
 #include <atomic>
 #include <concepts>
 #include <cstddef>
@@ -325,14 +326,39 @@ Ref<T> New(A&&... args)
 // References never sit in a standard container with the standard allocator: such a container
 // inside a script object would hide them from the tracer and the coverage check. Use sr::Vector,
 // sr::Deque, sr::Map or sr::UnorderedMap (RefContainers.h), and register the member with
-// `b.Trace`. (An "incomplete type std::allocator<sr::Ref<...>>" error points here.)
+// `b.Trace`. The refusal reaches through pairs, tuples, optionals, arrays and nested containers;
+// a struct that holds a Ref is a script value type (KV_VALUE_TYPE), which the tracer looks into.
+// (An "incomplete type std::allocator<...>" error points here.)
+namespace sr::detail {
+// By the form of the type alone, so that it holds for incomplete types too.
+template <class T>
+struct HoldsRefs : std::false_type
+{
+};
+template <class T>
+struct HoldsRefs<const T> : HoldsRefs<T>
+{
+};
+template <class T, size_t N>
+struct HoldsRefs<T[N]> : HoldsRefs<T>
+{
+};
+template <class T, size_t N>
+struct HoldsRefs<std::array<T, N>> : HoldsRefs<T>
+{
+};
+template <class T>
+struct HoldsRefs<Ref<T>> : std::true_type
+{
+};
+template <template <class...> class C, class... A>
+struct HoldsRefs<C<A...>> : std::disjunction<HoldsRefs<A>...>
+{
+};
+} // namespace sr::detail
+
 namespace std {
 template <class T>
-class allocator<sr::Ref<T>>;
-template <class K, class T>
-class allocator<pair<const K, sr::Ref<T>>>;
-template <class K, class T>
-class allocator<pair<const sr::Ref<K>, T>>;
-template <class K, class T>
-class allocator<pair<const sr::Ref<K>, sr::Ref<T>>>;
+    requires sr::detail::HoldsRefs<T>::value
+class allocator<T>;
 } // namespace std

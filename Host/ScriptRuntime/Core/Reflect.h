@@ -257,6 +257,37 @@ T* As(U* object)
 }
 
 // --- Tracing of C++ members -------------------------------------------------------------------
+// What a traced member holds is traced to the bottom: references, script value types (at the
+// offsets their registration recorded), pairs and containers of them. An element the tracer cannot
+// look into must be trivially copyable, which a type holding a Ref never is; anything else fails
+// to compile here, so no reference hides in a traced member.
+
+void TraceRefOffsets(const ClassInfo& cls, char* base, Visitor& visitor);
+
+template <class T>
+void TraceMember(Ref<T>& ref, Visitor& visitor);
+template <class C>
+    requires requires(C& c) { c.begin(); c.clear(); }
+void TraceMember(C& container, Visitor& visitor);
+template <class A, class B>
+void TraceMember(std::pair<A, B>& pair, Visitor& visitor);
+template <class V>
+    requires ScriptValueStruct<V>
+void TraceMember(V& value, Visitor& visitor);
+
+// One value inside a traced member (a map's key is const; tracing only reads it).
+template <class T>
+void TraceValue(T& value, Visitor& visitor)
+{
+    using Plain = std::remove_const_t<T>;
+    Plain& plain = const_cast<Plain&>(value);
+    if constexpr (requires { TraceMember(plain, visitor); })
+        TraceMember(plain, visitor);
+    else
+        static_assert(std::is_trivially_copyable_v<Plain>,
+                      "a traced member holds a type the tracer cannot look into: hold references as Ref, in "
+                      "script value types, pairs or the runtime's containers, or give the type a TraceMember");
+}
 
 template <class T>
 void TraceMember(Ref<T>& ref, Visitor& visitor)
@@ -273,9 +304,16 @@ template <class C>
     requires requires(C& c) { c.begin(); c.clear(); }
 void TraceMember(C& container, Visitor& visitor)
 {
+    using Element = std::remove_cvref_t<decltype(*container.begin())>;
+    if constexpr (ScriptValueStruct<Element>)
+    {
+        if (!Element::Class().hasRefs)
+            return;
+    }
+    else if constexpr (std::is_trivially_copyable_v<Element>)
+        return; // plain values hold no references
     for (auto& element : container)
-        if constexpr (requires { TraceMember(element, visitor); }) // value elements hold no references
-            TraceMember(element, visitor);
+        TraceValue(element, visitor);
 }
 template <class C>
     requires requires(C& c) { c.begin(); c.clear(); }
@@ -287,10 +325,15 @@ void ClearMember(C& container)
 template <class A, class B>
 void TraceMember(std::pair<A, B>& pair, Visitor& visitor)
 {
-    if constexpr (requires { TraceMember(pair.first, visitor); })
-        TraceMember(pair.first, visitor);
-    if constexpr (requires { TraceMember(pair.second, visitor); })
-        TraceMember(pair.second, visitor);
+    TraceValue(pair.first, visitor);
+    TraceValue(pair.second, visitor);
+}
+template <class V>
+    requires ScriptValueStruct<V>
+void TraceMember(V& value, Visitor& visitor)
+{
+    // the recorded offsets count from a boxed value's start, the header before the data
+    TraceRefOffsets(V::Class(), const_cast<char*>(reinterpret_cast<const char*>(&value)) - sizeof(Object), visitor);
 }
 
 // --- Functions and the invoker ------------------------------------------------------------

@@ -50,7 +50,9 @@ void CleanupScriptingRuntime()
     if (!g_Initialized)
         return;
     DrainPool();
-    CollectGarbage();
+    // The engine has stopped its workers by now; one that still runs script code is not waited
+    // for, and its cycles are left to the end of the process.
+    CollectGarbageOrDefer();
     RunPendingFinalizers();
     ReleaseCachedBlocks();
     DetachScriptThread(GetCurrentScriptThread());

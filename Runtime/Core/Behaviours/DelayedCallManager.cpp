@@ -1,6 +1,7 @@
 #include "Runtime/Core/Behaviours/DelayedCallManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "Runtime/Core/Behaviours/TimeClocks.h"
@@ -26,6 +27,20 @@ int32_t NotBeforeFrame(uint32_t mode, const ITimeClocks& clocks)
     return (mode & kCallNotBeforeNextFrame) ? clocks.GetFrameCount() + 1 : -1;
 }
 
+// A delay that is not a number, or minus infinity, is due at once like any negative one; it must
+// never become a key, since NaN orders before nothing and every later call would wait behind it.
+double DueDelay(float delay)
+{
+    return std::isnan(delay) || delay == -std::numeric_limits<float>::infinity() ? 0.0 : double(delay);
+}
+
+// A repeat that would move the due time to NaN comes due never again.
+double NextDueTime(double dueTime, float repeatInterval)
+{
+    const double next = dueTime + double(repeatInterval);
+    return std::isnan(next) ? std::numeric_limits<double>::infinity() : next;
+}
+
 // Live objects only: a call never makes its object load.
 Object* FindLiveObject(int32_t instanceID)
 {
@@ -44,7 +59,7 @@ void DelayedCallManager::CallDelayed(DelayedCallback callback, int32_t instanceI
 {
     const ITimeClocks& clocks = GetTimeClocks();
     DelayedCall call;
-    call.dueTime = BaseTimeForMode(mode, clocks) + double(delay);
+    call.dueTime = BaseTimeForMode(mode, clocks) + DueDelay(delay);
     call.notBeforeFrame = NotBeforeFrame(mode, clocks);
     call.repeatInterval = repeatRate;
     call.repeats = repeatRate != 0.0f;
@@ -92,7 +107,7 @@ void DelayedCallManager::Update(uint32_t mask)
         else if (call.repeats)
         {
             DelayedCall repeated = call;
-            repeated.dueTime += double(repeated.repeatInterval);
+            repeated.dueTime = NextDueTime(repeated.dueTime, repeated.repeatInterval);
             if (repeated.mode & kCallNotBeforeNextFrame)
                 repeated.notBeforeFrame = frame + 1;
             Insert(repeated);

@@ -52,8 +52,9 @@ class DelayedCallManager : public GlobalGameManager
 public:
     DelayedCallManager(MemoryLabel label, ObjectCreationMode mode);
 
-    // Due at the base time of the mode's clock plus the delay (a negative delay: at the next run
-    // whose mask matches); a non-zero rate repeats it, moving the due time by the rate each run.
+    // Due at the base time of the mode's clock plus the delay (a negative delay, NaN and minus
+    // infinity: at the next run whose mask matches; plus infinity: never); a non-zero rate repeats
+    // it, moving the due time by the rate each run.
     void CallDelayed(DelayedCallback callback, int32_t instanceID, void* userData, DelayedCallCleanup cleanup,
                      uint32_t mode, float delay, float repeatRate);
     // One run over the calls due now whose mode shares a bit with the mask; called by the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -275,4 +276,54 @@ TEST_F(DelayedCallTest, ARepeatingCallMovesItsDueTimeByTheRateAndKeepsItsCleanup
     }
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"9", "repeating", "10", "12", "repeating", "15", "repeating", "20"}));
     EXPECT_EQ(repeating.cleanups, 0);
+}
+
+struct OddDelayCase
+{
+    const char* name;
+    float delay;
+    bool dueAtOnce;
+};
+
+class DelayedCallOddDelayTest : public DelayedCallTest, public ::testing::WithParamInterface<OddDelayCase>
+{
+};
+
+// Whatever the delay, the calls queued beside it still come due: the queue never stalls.
+TEST_P(DelayedCallOddDelayTest, ANonFiniteOrHugeDelayIsDueAtOnceOrNeverAndHoldsNothingUp)
+{
+    Call& odd = MakeCall("odd");
+    Call& next = MakeCall("next");
+    Call& later = MakeCall("later");
+    Queue(odd, kCallInFrame, GetParam().delay);
+    Queue(next, kCallInFrame);
+    Queue(later, kCallInFrame, 1.0f);
+    m_Manager.Update(kCallInFrame);
+    m_Time.frameTime = 1.0e6;
+    m_Manager.Update(kCallInFrame);
+    const std::vector<std::string> expected =
+        GetParam().dueAtOnce ? std::vector<std::string>{"odd", "next", "later"}
+                             : std::vector<std::string>{"next", "later"};
+    EXPECT_EQ(TakeLog(), expected);
+    EXPECT_EQ(m_Manager.GetQueuedCallCount(), GetParam().dueAtOnce ? 0u : 1u);
+    EXPECT_EQ(odd.cleanups, GetParam().dueAtOnce ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, DelayedCallOddDelayTest,
+                         ::testing::Values(OddDelayCase{"NaN", std::numeric_limits<float>::quiet_NaN(), true},
+                                           OddDelayCase{"MinusInfinity", -std::numeric_limits<float>::infinity(), true},
+                                           OddDelayCase{"PlusInfinity", std::numeric_limits<float>::infinity(), false},
+                                           OddDelayCase{"Huge", 1.0e30f, false}),
+                         [](const ::testing::TestParamInfo<OddDelayCase>& info) { return info.param.name; });
+
+TEST_F(DelayedCallTest, ARepeatRateOfNaNRunsOnceAndThenNeverAgainWithoutStallingTheQueue)
+{
+    Call& repeating = MakeCall("repeating");
+    Call& after = MakeCall("after");
+    Queue(repeating, kCallInFrame, 0.0f, std::numeric_limits<float>::quiet_NaN());
+    m_Manager.Update(kCallInFrame);
+    Queue(after, kCallInFrame, 1.0f);
+    m_Time.frameTime = 2.0;
+    m_Manager.Update(kCallInFrame);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"repeating", "after"}));
 }

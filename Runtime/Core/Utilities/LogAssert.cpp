@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Threads/ThreadIdentity.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/Core/Utilities/LogListenerContext.h"
 #include "Runtime/Core/Utilities/LogMessagesOnce.h"
 
 namespace
@@ -17,6 +18,8 @@ std::atomic<int32_t> g_StackTraceLogType{kStackTraceLogScriptOnly};
 
 // Set while this thread dispatches a message: what a listener or the print hook logs in turn is dropped.
 thread_local bool t_Dispatching = false;
+// The object the entry being delivered on this thread concerns.
+thread_local int32_t t_DispatchingInstanceID = 0;
 
 constinit RuntimeStatic<LogMessagesOnceSet> g_LogMessagesOnce{kMemUtility};
 const bool g_LogMessagesOnceRegistered =
@@ -85,6 +88,11 @@ bool IsLineBreak(char c)
 }
 } // namespace
 
+int32_t GetDispatchingLogInstanceID()
+{
+    return t_DispatchingInstanceID;
+}
+
 RuntimeStatic<LogMessagesOnceSet>& GetLogMessagesOnceRecord()
 {
     return g_LogMessagesOnce;
@@ -115,7 +123,8 @@ void LogMessage(const char* message, int32_t errorNumber, const char* file, int3
 }
 
 void DispatchLogMessage(const char* message, const char* scriptStackTrace, const char* consoleStackTrace,
-                        int32_t errorNumber, const char* file, int32_t line, int32_t mode, int32_t, int32_t, int64_t)
+                        int32_t errorNumber, const char* file, int32_t line, int32_t mode, int32_t instanceID, int32_t,
+                        int64_t)
 {
     const LogType type = LogType(FirstMatchingRule(mode, kLogTypeRules, kLogTypeLog));
     if (t_Dispatching)
@@ -128,7 +137,9 @@ void DispatchLogMessage(const char* message, const char* scriptStackTrace, const
         file = "";
     const std::string messageText(message);
     const std::string scriptTraceText(scriptStackTrace ? scriptStackTrace : "");
+    t_DispatchingInstanceID = instanceID;
     GlobalCallbacks::Get().logListeners.Invoke(messageText, scriptTraceText, type, CurrentThreadIsMainThread());
+    t_DispatchingInstanceID = 0;
 
     std::string consoleText(messageText);
     if (consoleStackTrace)

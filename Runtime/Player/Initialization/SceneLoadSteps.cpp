@@ -26,7 +26,7 @@ void ResetEngineAfterSceneLoad()
     if (IsGfxDevice())
         GetGfxDevice().InvalidateState();
     ClearLogMessagesOnce();
-    sr::CollectGarbage();
+    sr::CollectGarbageOrDefer(); // a worker busy in script code puts it off to a later frame
     GetRenderingServices().UpdateParticleRenderers();
     GetDelayedCallManager().Update(kCallAfterSceneLoad);
     if (QualitySettings* quality = GetQualitySettingsPtr())

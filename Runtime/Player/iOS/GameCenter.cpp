@@ -2,11 +2,11 @@
 
 #include <set>
 
-#include "Host/ScriptRuntime/Core/Threads.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Player/Initialization/PlayerPause.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptThreadAttach.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "ScriptAPI/ScriptTypes.h"
 #include "ScriptAPI/SocialPlatforms/GameCenter.h"
@@ -22,30 +22,9 @@ GameCenterService* g_ServiceOverride = nullptr;
 constexpr int32_t kFriendsCondition = 1;
 constexpr int32_t kUsersCondition = 0;
 
-// Attaches a thread other than the main one to the script runtime for its scope.
-class ScriptThreadAttachScope
-{
-public:
-    ScriptThreadAttachScope()
-    {
-        if (!sr::GetCurrentScriptThread())
-            m_Thread = sr::AttachScriptThread(sr::GetScriptingDomain());
-    }
-    ~ScriptThreadAttachScope()
-    {
-        if (m_Thread)
-            sr::DetachScriptThread(m_Thread);
-    }
-    ScriptThreadAttachScope(const ScriptThreadAttachScope&) = delete;
-    ScriptThreadAttachScope& operator=(const ScriptThreadAttachScope&) = delete;
-
-private:
-    sr::ThreadRecord* m_Thread = nullptr;
-};
-
 void InvokeGameCenter(const char* method, const std::function<void(ScriptingInvocation&)>& addArguments)
 {
-    ScriptThreadAttachScope attach;
+    ScopedScriptThreadAttach attach;
     ScriptingInvocation invocation(GetManagedCallbackRegistry().gameCenterPlatform, method);
     if (!invocation.method)
         return;
@@ -139,7 +118,7 @@ void GameCenterInvoke(const char* method, sr::Object* argument, int32_t index)
 void GameCenterInvokeOn(sr::Object* target, const char* method,
                         const std::function<void(ScriptingInvocation&)>& addArguments)
 {
-    ScriptThreadAttachScope attach;
+    ScopedScriptThreadAttach attach;
     ScriptingInvocation invocation(target, method);
     if (!invocation.method)
         return;
@@ -216,7 +195,7 @@ void GameCenterService::Authenticate()
         if (!kit->localPlayer.authenticated)
             return QueueCallback("AuthenticateCallbackWrapper", 0);
         kit->LoadLocalPlayerPhoto([this](const gk::PhotoOutcome& outcome) {
-            ScriptThreadAttachScope attach;
+            ScopedScriptThreadAttach attach;
             m_LocalUserImage = ImageOrPlaceholder(outcome);
             QueueCallback("AuthenticateCallbackWrapper", 1);
         });
@@ -324,7 +303,7 @@ void GameCenterService::LoadUserIDs(const std::vector<std::string>& identifiers,
 void GameCenterService::PublishUsers(const std::vector<gk::Player>& players, int32_t condition,
                                      const std::function<int32_t(const gk::Player&)>& friendTest)
 {
-    ScriptThreadAttachScope attach;
+    ScopedScriptThreadAttach attach;
     const int32_t count = int32_t(players.size());
     GameCenterInvoke(condition == kFriendsCondition ? "ClearFriends" : "ClearUsers", count);
     for (int32_t i = 0; i < count; ++i)
@@ -342,7 +321,7 @@ void GameCenterService::PublishUsers(const std::vector<gk::Player>& players, int
 void GameCenterService::LoadUserPhoto(const gk::Player& player, int32_t condition, int32_t index, int32_t total)
 {
     m_Kit->LoadPhoto(player, [this, condition, index, total](const gk::PhotoOutcome& outcome) {
-        ScriptThreadAttachScope attach;
+        ScopedScriptThreadAttach attach;
         GameCenterInvoke(condition == kFriendsCondition ? "SetFriendImage" : "SetUserImage",
                          static_cast<sr::Object*>(ImageOrPlaceholder(outcome)), index);
         if (++m_PhotoCompletions == total)
@@ -403,7 +382,7 @@ void GameCenterService::LoadAchievementDescriptions()
             QueueCallback("TriggerAchievementDescriptionCallback");
             return;
         }
-        ScriptThreadAttachScope attach;
+        ScopedScriptThreadAttach attach;
         const int32_t count = int32_t(outcome.value.size());
         GameCenterInvoke("ClearAchievementDescriptions", count);
         for (int32_t i = 0; i < count; ++i)
@@ -418,7 +397,7 @@ void GameCenterService::LoadAchievementDescriptions()
                                                     description.maximumPoints};
             GameCenterInvoke("SetAchievementDescription", &record, i);
             kit->LoadDescriptionImage(description, [this, i, count](const gk::PhotoOutcome& image) {
-                ScriptThreadAttachScope attachImage;
+                ScopedScriptThreadAttach attachImage;
                 ++m_DescriptionImageCompletions;
                 if (!image.error)
                     GameCenterInvoke("SetAchievementDescriptionImage",
@@ -441,7 +420,7 @@ void GameCenterService::LoadAchievements()
     if (!kit)
         return;
     kit->LoadAchievements([this](const gk::Outcome<std::vector<gk::Achievement>>& outcome) {
-        ScriptThreadAttachScope attach;
+        ScopedScriptThreadAttach attach;
         if (outcome.error)
         {
             ConsolePrint("Failed to load achievements %s\n", outcome.error->localizedDescription.c_str());
@@ -575,7 +554,7 @@ void GameCenterService::LoadLeaderboardScoresWithUsers(sr::Object* scriptLeaderb
 void GameCenterService::DeliverScores(sr::Object* scriptLeaderboard, const gk::Outcome<std::vector<gk::Score>>& outcome,
                                       const gk::Leaderboard& loaded)
 {
-    ScriptThreadAttachScope attach;
+    ScopedScriptThreadAttach attach;
     const size_t count = outcome.error ? 0 : outcome.value.size();
     sr::Ref<sr::Array<gc::GcScoreData>> records = sr::Array<gc::GcScoreData>::New(count);
     if (outcome.error)

@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "Host/ScriptRuntime/Core/String.h"
 #include "Runtime/Player/iOS/ScriptServicesTestSupport.h"
 #include "ScriptAPI/InternalCalls.h"
@@ -45,7 +46,7 @@ private:
         m_Made.emplace_back(texture, std::make_pair(width, height));
         return texture.Get();
     }
-    std::vector<std::pair<sr::Ref<KolviEngine::Texture2D>, std::pair<int32_t, int32_t>>> m_Made;
+    sr::Vector<std::pair<sr::Ref<KolviEngine::Texture2D>, std::pair<int32_t, int32_t>>> m_Made;
 };
 
 class GameCenterTest : public ::testing::Test

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Host/ScriptRuntime/ClassLib/NumericConversion.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Host/ScriptRuntime/Core/String.h"
 #include "Runtime/Core/Behaviours/DelayedCallManager.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingRuntimeInterface.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
 #include "ScriptAPI/ScriptTypes.h"
 
@@ -31,11 +33,6 @@ constexpr uint32_t kSupportsAnimatorMove = 1u << 6;
 constexpr uint32_t kSupportsAnimatorIK = 1u << 7;
 constexpr uint32_t kSupportsCollision2D = 1u << 8;
 constexpr uint32_t kSupportsTriggerStay = 1u << 9;
-
-int32_t TwinInstanceID(sr::Object* instance)
-{
-    return static_cast<KolviEngine::Object*>(instance)->m_InstanceID;
-}
 
 bool IsPrimitiveKind(sr::TypeKind kind)
 {
@@ -57,7 +54,7 @@ sr::Object* ConvertBoxedNumber(sr::Object* argument, const sr::ClassInfo& parame
     }
     switch (parameterClass.kind)
     {
-    case sr::TypeKind::I4: return sr::Autorelease(sr::BoxValue(int32_t(std::trunc(value))));
+    case sr::TypeKind::I4: return sr::Autorelease(sr::BoxValue(sr::TruncateToInt32(value)));
     case sr::TypeKind::R4: return sr::Autorelease(sr::BoxValue(float(value)));
     case sr::TypeKind::R8: return sr::Autorelease(sr::BoxValue(value));
     default: return nullptr;
@@ -113,7 +110,7 @@ int32_t UserBehaviour::GetScriptType() const
 
 bool UserBehaviour::IsAlive(sr::Object* instance)
 {
-    return instance && static_cast<KolviEngine::Object*>(instance)->m_CachedPtr != sr::IntPtr(0);
+    return scripting::ScriptingObjectToObject(instance) != nullptr;
 }
 
 const sr::MethodInfo* UserBehaviour::GetSlotMethod(int32_t slot) const
@@ -230,7 +227,7 @@ bool UserBehaviour::CallMethodWithObjects(const sr::MethodInfo* method, int32_t 
     sr::PoolScope pool;
     ScriptingInvocation invocation(method);
     invocation.object = instance;
-    invocation.contextInstanceID = TwinInstanceID(instance);
+    invocation.contextInstanceID = scripting::ScriptingObjectToInstanceID(instance);
     for (int32_t i = 0; i < nullObjectCount; ++i)
         invocation.arguments.AddObject(nullptr);
     sr::Object* exception = nullptr;
@@ -261,7 +258,7 @@ sr::Object* UserBehaviour::InvokeMethodWithArgument(const sr::MethodInfo* method
     const int32_t parameterCount = method->ParameterCount();
     ScriptingInvocation invocation(method);
     invocation.object = instance;
-    invocation.contextInstanceID = TwinInstanceID(instance);
+    invocation.contextInstanceID = scripting::ScriptingObjectToInstanceID(instance);
     invocation.logException = false;
     if (parameterCount > 0 && (!argument || parameterCount > 1))
     {
@@ -304,7 +301,7 @@ Coroutine* UserBehaviour::InvokeMethodOrCoroutineChecked(const sr::MethodInfo* m
     sr::Object* returned = InvokeMethodWithArgument(method, argument, &exception);
     if (exception)
     {
-        LogScriptingException(exception, TwinInstanceID(instance), nullptr);
+        LogScriptingException(exception, scripting::ScriptingObjectToInstanceID(instance), nullptr);
         return nullptr;
     }
     return returned && IsAlive(instance) ? StartCoroutineIfEnumerator(method, returned) : nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ public:
     void OnCollisionEnter(sr::Object*) { Note("OnCollisionEnter"); }
     void OnWillRenderObject() { Note("OnWillRenderObject"); }
     void Ping() { Note("Ping"); }
+    void TakeInt(int32_t value) { g_Trace.push_back(std::to_string(value)); }
 
     Enumerator Yields(Ref<sr::Object> instruction)
     {
@@ -138,6 +140,7 @@ KV_REFLECT(Tracer, "Tests", "Tracer", kBehaviourTestAssembly)
     KV_M(OnCollisionEnter);
     KV_M(OnWillRenderObject);
     KV_M(Ping);
+    KV_M(TakeInt);
     KV_M(Named);
 }
 
@@ -366,6 +369,28 @@ TEST_F(UserBehaviourTest, ACoroutineThatNeverYieldsMakesStartCoroutineReturnNull
     g_Trace.clear();
     EXPECT_EQ(script.StartEnumerator(script.NeverYields()), nullptr);
     EXPECT_EQ(g_Trace, Trace{"whole"});
+}
+
+// A float or double argument for an int parameter is truncated, saturated at the int range, and
+// NaN passes as 0.
+TEST_F(UserBehaviourTest, FloatingArgumentsForAnIntParameterTruncateAndSaturate)
+{
+    UserBehaviour& behaviour = AddTracer();
+    const sr::MethodInfo* take = sr::FindMethod(&Tracer::Class(), "TakeInt", 1, 0);
+    ASSERT_NE(take, nullptr);
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double values[] = {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, 1e10, -1e10, -2.9};
+    g_Trace.clear();
+    for (double value : values)
+        for (sr::Object* argument : {static_cast<sr::Object*>(sr::Autorelease(sr::BoxValue(float(value)))),
+                                     static_cast<sr::Object*>(sr::Autorelease(sr::BoxValue(value)))})
+        {
+            sr::Object* exception = nullptr;
+            behaviour.InvokeMethodWithArgument(take, argument, &exception);
+            EXPECT_EQ(exception, nullptr);
+        }
+    EXPECT_EQ(g_Trace, (Trace{"0", "0", "2147483647", "2147483647", "-2147483648", "-2147483648", "2147483647",
+                              "2147483647", "-2147483648", "-2147483648", "-2", "-2"}));
 }
 
 TEST_F(UserBehaviourTest, InvokeRepeatRatesAreCheckedAtTheirLimit)

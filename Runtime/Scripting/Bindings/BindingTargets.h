@@ -9,6 +9,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingRuntimeInterface.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 class Object;
@@ -16,7 +17,7 @@ class Object;
 template <class T>
 T& RequireEngineObject(KolviEngine::Object* twin)
 {
-    void* engineObject = twin ? reinterpret_cast<void*>(intptr_t(twin->m_CachedPtr)) : nullptr;
+    void* engineObject = scripting::ScriptingObjectToObject(twin);
     if (!engineObject)
         RaiseNullReferenceException("%s", "");
     return *static_cast<T*>(static_cast<Object*>(engineObject));
@@ -27,7 +28,7 @@ T& RequireEngineObject(KolviEngine::Object* twin)
 template <class T>
 T* EngineObjectOrNull(KolviEngine::Object* twin)
 {
-    void* engineObject = twin ? reinterpret_cast<void*>(intptr_t(twin->m_CachedPtr)) : nullptr;
+    void* engineObject = scripting::ScriptingObjectToObject(twin);
     return engineObject ? static_cast<T*>(static_cast<Object*>(engineObject)) : nullptr;
 }
 

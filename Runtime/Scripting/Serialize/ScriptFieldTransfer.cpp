@@ -18,6 +18,7 @@
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
+#include "Runtime/Scripting/ScriptingRuntimeInterface.h"
 #include "Runtime/Serialize/Json/JsonReadTransfer.h"
 #include "Runtime/Serialize/Json/JsonValue.h"
 #include "Runtime/Serialize/Json/JsonWriteTransfer.h"
@@ -312,7 +313,7 @@ void SingleFieldCommand(const FieldCommand& command, InstanceView& view)
     {
         ScriptReference reference;
         if constexpr (!TransferT::kIsReading)
-            reference.instanceID = ScriptingObjectToInstanceID(LoadObject(address));
+            reference.instanceID = scripting::ScriptingObjectToInstanceID(LoadObject(address));
         transfer.Transfer(reference, command.fieldName, command.metaFlags);
         if constexpr (kStoresReferences<TransferT>)
             if (DidRead(transfer))
@@ -506,7 +507,7 @@ void ScriptArrayToVector(std::vector<typename NativeElement<T>::Type>& values, S
                 values[i] = static_cast<const sr::String*>(string)->ToUtf8();
         }
         else if constexpr (std::is_same_v<T, ScriptReference>)
-            values[i].instanceID = ScriptingObjectToInstanceID(LoadObject(element));
+            values[i].instanceID = scripting::ScriptingObjectToInstanceID(LoadObject(element));
         else if constexpr (kIsScriptWrapper<T>)
         {
             if (sr::Object* wrapper = LoadObject(element))
@@ -936,9 +937,7 @@ private:
                 return ValueKind::SInt32;
             if (underlying == sr::TypeKind::U1)
                 return ValueKind::UInt8;
-            LogMessage(FormatString("Unsupported enum type '%s' used for field '%s' in class '%s'",
-                                    cls->enumBase ? cls->enumBase->name : "", field.name, field.owner->name),
-                       0, "", 0, kLogModeError);
+            LogMessage(scripting::FormatUnsupportedEnumTypeMessage(&field), 0, "", 0, kLogModeError);
             return ValueKind::None;
         }
         if (!cls->isValueType && Derives(cls, m_Classes.engineObject))
@@ -1205,15 +1204,6 @@ void TransferScriptFields(SwappedReadTransfer& transfer, sr::Object& object)
     bool depthReported = false;
     BuildSwappedReadCommands(*object.GetClass(), list, depthReported);
     RunList(object, list, transfer);
-}
-
-int32_t ScriptingObjectToInstanceID(const sr::Object* object)
-{
-    if (!object)
-        return 0;
-    int32_t instanceID;
-    std::memcpy(&instanceID, reinterpret_cast<const uint8_t*>(object) + sizeof(sr::Object), sizeof(instanceID));
-    return instanceID;
 }
 
 sr::Object* InstanceIDToScriptingObject(int32_t instanceID, const sr::ClassInfo* expected)

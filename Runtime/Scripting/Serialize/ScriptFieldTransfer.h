@@ -132,8 +132,6 @@ void TransferScriptFields(RemapTransfer& transfer, sr::Object& object);
 void TransferScriptFields(JsonWriteTransfer& transfer, sr::Object& object);
 void TransferScriptFields(JsonReadTransfer& transfer, sr::Object& object);
 
-// The instance identifier a script-side engine object holds (right after its header); 0 for null.
-int32_t ScriptingObjectToInstanceID(const sr::Object* object);
 // The script twin of the engine object of that identifier when it is of the expected class (or
 // derives from it); null otherwise.
 sr::Object* InstanceIDToScriptingObject(int32_t instanceID, const sr::ClassInfo* expected);

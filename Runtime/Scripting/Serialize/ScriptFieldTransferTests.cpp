@@ -218,7 +218,7 @@ TEST_F(ScriptFieldTransfer, ListsAreBuiltOncePerClassWithTheBaseFieldsFirst)
     bool depthReported = false;
     BuildJsonReadCommands(Holder::Class(), read, depthReported);
     BuildJsonWriteCommands(Holder::Class(), write, depthReported);
-    EXPECT_EQ(log.CountMessage("Unsupported enum type 'Int16' used for field 'narrow' in class 'Holder'"), 2u)
+    EXPECT_EQ(log.CountMessage("Unsupported enum type 'Game.Narrow' used for field 'narrow' in class 'Holder'"), 2u)
         << "once by each of the two builders";
     EXPECT_EQ(CommandNames(write), CommandNames(lists.jsonWrite));
 
