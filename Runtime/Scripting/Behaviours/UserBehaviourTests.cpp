@@ -480,6 +480,31 @@ TEST_F(UserBehaviourTest, AYieldedOperationResumesItsCoroutineWhenItIsDone)
     operation->Release();
 }
 
+TEST_F(UserBehaviourTest, AStoppedCoroutineGivesUpItsOperationForTheNextOneToYield)
+{
+    UserBehaviour& behaviour = AddTracer();
+    m_Frames.RunFrame();
+    Tracer& script = ScriptOf(behaviour);
+    auto* operation = new PendingOperation;
+    operation->Retain();
+    sr::Ref<KolviEngine::AsyncOperation> handle(WrapAsyncOperation(operation));
+
+    g_Trace.clear();
+    sr::Ref<sr::Object> first(script.StartEnumerator(script.WaitsOn(handle)));
+    Calls::UserBehaviour_StopCoroutine_Auto(&script, reinterpret_cast<KolviEngine::Coroutine*>(first.Get()));
+    EXPECT_FALSE(operation->HasCoroutineCallback()) << "the stopped coroutine is no longer called back";
+    script.StartEnumerator(script.WaitsOn(handle));
+    EXPECT_EQ(m_Log.CountMessage("This asynchronous operation is already being yielded from another coroutine. An "
+                                 "asynchronous operation can only be yielded once."),
+              0u);
+    m_Frames.RunFrame();
+    operation->Finish();
+    EXPECT_EQ(g_Trace, (Trace{"waiter 1", "waiter 1", "Update", "LateUpdate", "waiter 2"}))
+        << "only the second coroutine resumes";
+    EXPECT_EQ(m_Log.CountMessage("Coroutine continue failure"), 0u);
+    operation->Release();
+}
+
 TEST_F(UserBehaviourTest, AFinishedOrReleasedOperationResumesWithTheNextFrame)
 {
     UserBehaviour& behaviour = AddTracer();
@@ -522,6 +547,28 @@ TEST_F(UserBehaviourTest, AYieldedDownloadResumesItsCoroutineInTheFrameAfterItEn
     EXPECT_EQ(g_Trace, (Trace{"Update", "waiter 2", "LateUpdate", "Update", "LateUpdate"}));
     download->Dispose();
     EXPECT_FALSE(connections.IsAlive(0)) << "the wait gave its reference back";
+}
+
+TEST_F(UserBehaviourTest, StoppingAllCoroutinesEndsTheirDownloadPolls)
+{
+    ScriptedWebConnections connections;
+    UserBehaviour& behaviour = AddTracer();
+    m_Frames.RunFrame();
+    Tracer& script = ScriptOf(behaviour);
+    sr::Ref<KolviEngine::WWW> download =
+        sr::New<KolviEngine::WWW>(sr::Autorelease(sr::String::FromUtf8("http://127.0.0.1/news.txt")));
+    g_Trace.clear();
+    script.StartEnumerator(script.WaitsOn(download));
+    Calls::UserBehaviour_StopAllCoroutines(&script);
+    connections.Respond(0, "HTTP/1.1 200 OK\r\n", 4);
+    connections.Send(0, "news", 4);
+    connections.Finish(0);
+    m_Frames.RunFrame();
+    m_Frames.RunFrame();
+    EXPECT_EQ(g_Trace, (Trace{"waiter 1", "Update", "LateUpdate", "Update", "LateUpdate"}));
+    EXPECT_EQ(m_Log.CountMessage("Coroutine continue failure"), 0u);
+    download->Dispose();
+    EXPECT_FALSE(connections.IsAlive(0)) << "the poll gave its reference back when it was cancelled";
 }
 
 TEST_F(UserBehaviourTest, AnExceptionRaisedInUpdateIsLoggedWithItsMessageAndTheBehavioursFrame)
