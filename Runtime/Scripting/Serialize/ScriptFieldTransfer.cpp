@@ -174,6 +174,22 @@ constexpr bool kStoresReferences = TransferT::kIsReading || kIsRemap<TransferT>;
 template <class T>
 constexpr bool kAlignsAfter = std::is_arithmetic_v<T> && sizeof(T) < 4;
 
+// A stored string ends at its first zero, in both directions: a script string holding U+0000
+// is stored up to it, and stored bytes after a zero never reach the script.
+std::string StoredText(const sr::Object* string)
+{
+    if (!string)
+        return {};
+    std::string text = static_cast<const sr::String*>(string)->ToUtf8();
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+sr::Ref<sr::String> ScriptStringOfStored(const std::string& text)
+{
+    return sr::String::FromUtf8(std::string_view(text.c_str()));
+}
+
 sr::Object* LoadObject(const uint8_t* slot)
 {
     sr::Object* object;
@@ -299,12 +315,11 @@ void SingleFieldCommand(const FieldCommand& command, InstanceView& view)
             std::string text;
             transfer.Transfer(text, command.fieldName, command.metaFlags);
             if (DidRead(transfer))
-                sr::StoreRef(address, sr::String::FromUtf8(text).Get());
+                sr::StoreRef(address, ScriptStringOfStored(text).Get());
         }
         else
         {
-            const sr::Object* string = LoadObject(address);
-            std::string text = string ? static_cast<const sr::String*>(string)->ToUtf8() : std::string();
+            std::string text = StoredText(LoadObject(address));
             transfer.Transfer(text, command.fieldName, command.metaFlags);
         }
     }
@@ -459,9 +474,11 @@ template <class TransferT>
 void ArrayWrapperCommand(const FieldCommand& command, InstanceView& view)
 {
     ScriptArraySlot slot = ReadSlot(command, view);
-    if constexpr (!TransferT::kIsReading)
-        if (slot.length == -1)
-            slot = ScriptArraySlot{sr::NewArray(*command.elementClass, 0), 0};
+    // Writers store a null array as an empty one. A reader gives a null list a new empty one
+    // whether or not the data holds the field; a null plain array stays null when it does not.
+    const bool emptyForNull = !TransferT::kIsReading || command.isList;
+    if (emptyForNull && slot.length == -1)
+        slot = ScriptArraySlot{sr::NewArray(*command.elementClass, 0), 0};
     InstanceView elements = view;
     elements.slot = &slot;
     command.elementCommand(command, elements);
@@ -502,8 +519,7 @@ void ScriptArrayToVector(std::vector<typename NativeElement<T>::Type>& values, S
         uint8_t* element = static_cast<uint8_t*>(slot.array->ElementAddress(i, elementSize));
         if constexpr (std::is_same_v<T, ScriptStringField>)
         {
-            if (const sr::Object* string = LoadObject(element))
-                values[i] = static_cast<const sr::String*>(string)->ToUtf8();
+            values[i] = StoredText(LoadObject(element));
         }
         else if constexpr (std::is_same_v<T, ScriptReference>)
             values[i].instanceID = ScriptingObjectToInstanceID(LoadObject(element));
@@ -527,7 +543,7 @@ void VectorToScriptArray(const std::vector<typename NativeElement<T>::Type>& val
     {
         uint8_t* element = static_cast<uint8_t*>(slot.array->ElementAddress(i, elementSize));
         if constexpr (std::is_same_v<T, ScriptStringField>)
-            sr::StoreRef(element, sr::String::FromUtf8(values[i]).Get());
+            sr::StoreRef(element, ScriptStringOfStored(values[i]).Get());
         else if constexpr (std::is_same_v<T, ScriptReference>)
             sr::StoreRef(element, InstanceIDToScriptingObject(values[i].instanceID, command.elementClass));
         else if constexpr (kIsScriptWrapper<T>)

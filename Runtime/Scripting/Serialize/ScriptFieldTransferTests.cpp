@@ -343,6 +343,60 @@ TEST_F(ScriptFieldTransfer, BinaryWriteLaysOutPaddedSmallValuesCountsAndStrings)
     EXPECT_FALSE(empty->bytes) << "a null array is written as empty and left null";
 }
 
+TEST_F(ScriptFieldTransfer, StringsAreStoredAndReadUpToTheirFirstZero)
+{
+    const std::u16string withZero(u"ab\0cd", 5);
+    Ref<Packed> zeroed = sr::New<Packed>();
+    zeroed->text = String::New(withZero);
+    Ref<Packed> cut = sr::New<Packed>();
+    cut->text = String::New(u"ab");
+    ScriptFieldsRoot zeroedRoot{*zeroed};
+    ScriptFieldsRoot cutRoot{*cut};
+    EXPECT_EQ(WriteRootToBytes(zeroedRoot), WriteRootToBytes(cutRoot)) << "written up to the zero";
+
+    // Stored bytes holding a zero: the script string ends there, in a field and in an array.
+    const std::vector<uint8_t> stored{0, 0, 0, 0, 0, 0, 0, 0, 0x05, 0, 0, 0, 0x61, 0x62, 0, 0x63,
+                                      0x64, 0, 0, 0, 0,    0, 0, 0, 0, 0, 0, 0};
+    Ref<Packed> read = sr::New<Packed>();
+    ScriptFieldsRoot readRoot{*read};
+    EXPECT_EQ(ReadRootFromBytes<ReadTransfer>(readRoot, stored), stored.size());
+    ASSERT_TRUE(read->text);
+    EXPECT_EQ(read->text->ToUtf8(), "ab");
+
+    Ref<Holder> holder = MakeFilledHolder(MakeTexture());
+    (*holder->names)[1] = String::New(withZero);
+    ScriptFieldsRoot holderRoot{*holder};
+    const std::vector<uint8_t> bytes = WriteRootToBytes(holderRoot);
+    Ref<Holder> back = sr::New<Holder>();
+    ScriptFieldsRoot backRoot{*back};
+    ReadRootFromBytes<ReadTransfer>(backRoot, bytes);
+    ASSERT_TRUE(back->names);
+    ASSERT_EQ(back->names->Count(), 3);
+    EXPECT_EQ((*back->names)[1]->ToUtf8(), "ab");
+}
+
+TEST_F(ScriptFieldTransfer, ANullListTheDataLacksBecomesAnEmptyListWhileANullArrayStaysNull)
+{
+    // The stored tree and the JSON object hold none of the holder's arrays and lists.
+    Ref<Packed> stored = sr::New<Packed>();
+    ScriptFieldsRoot storedRoot{*stored};
+    Ref<Holder> checked = sr::New<Holder>();
+    ReadCheckedFromStored(storedRoot, [&](CheckedReadTransfer& transfer) {
+        ScriptFieldsRoot readRoot{*checked};
+        transfer.TransferRoot(readRoot);
+    });
+    Ref<Holder> json = sr::New<Holder>();
+    JsonValue empty = JsonObject();
+    JsonReadTransfer reader(empty, "Holder");
+    ReadScriptObjectFromJson(*json, reader);
+    for (const Ref<Holder>& holder : {checked, json})
+    {
+        ASSERT_TRUE(holder->scores) << "a null list is given a new one";
+        EXPECT_EQ(holder->scores->Count(), 0);
+        EXPECT_FALSE(holder->numbers) << "a null array stays null";
+    }
+}
+
 TEST_F(ScriptFieldTransfer, SwappedReadTakesDataOfTheOtherByteOrder)
 {
     const std::vector<uint8_t> bigEndian{0x01, 0, 0, 0, 0x01, 0x02, 0x03, 0x04, 0, 0, 0, 0x02, 0x61, 0x62,
