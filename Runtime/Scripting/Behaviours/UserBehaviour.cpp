@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
+#include "Runtime/Scripting/Serialize/ScriptFieldTransfer.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace
@@ -351,6 +352,8 @@ void UserBehaviour::CallFrameMethod(int32_t slot)
 
 void UserBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    if (m_ScriptRecordedByRead)
+        BindScriptRecordedByRead();
     sr::Ref<sr::Object> instance(GetInstance());
     if (!instance)
     {

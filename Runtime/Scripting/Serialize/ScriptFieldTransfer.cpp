@@ -22,8 +22,10 @@
 #include "Runtime/Serialize/Json/JsonValue.h"
 #include "Runtime/Serialize/Json/JsonWriteTransfer.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Transfer/BinaryTransfers.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
+#include "Runtime/Serialize/Transfer/MemoryCacheProviders.h"
 #include "Runtime/Serialize/Transfer/RemapTransfer.h"
 #include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
 
@@ -1221,6 +1223,127 @@ void TransferScriptFields(SwappedReadTransfer& transfer, sr::Object& object)
     bool depthReported = false;
     BuildSwappedReadCommands(*object.GetClass(), list, depthReported);
     RunList(object, list, transfer);
+}
+
+namespace
+{
+// The persistent manager's references stay valid after the read; another mapper's do not, and
+// kept fields read their references unmapped.
+std::unique_ptr<LocalIdentifierMapper> KeepMapper(const TransferBase& transfer)
+{
+    PersistentManager* manager = GetPersistentManager();
+    if (!manager || transfer.GetLocalIdentifierMapper() != static_cast<LocalIdentifierMapper*>(manager))
+        return nullptr;
+    return manager->MapperForActiveFile();
+}
+
+// The root a kept checked read finds the script's fields under.
+struct StoredScriptRoot
+{
+    static constexpr const char* kClassName = "UserBehaviour";
+    sr::Object& object;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferScriptFields(transfer, object);
+    }
+};
+} // namespace
+
+StoredScriptFields::StoredScriptFields(Kind kind, uint32_t flags, MemoryLabel label)
+    : m_Kind(kind), m_Flags(flags & ~uint32_t(kTransferLoadingThread)), m_Label(label)
+{
+}
+
+StoredScriptFields::~StoredScriptFields() = default;
+
+template <class TransferT>
+std::unique_ptr<StoredScriptFields> StoredScriptFields::KeepRest(TransferT& transfer, Kind kind)
+{
+    CachedReader& reader = transfer.GetCachedReader();
+    const uint64_t position = reader.GetPosition();
+    const uint64_t end = reader.GetMaximumPosition();
+    if (position >= end)
+        return nullptr;
+    std::unique_ptr<StoredScriptFields> kept(new StoredScriptFields(kind, transfer.GetFlags(), transfer.GetMemoryLabel()));
+    if (!kept->m_Bytes.resize_uninitialized(size_t(end - position)))
+        return nullptr;
+    reader.ReadBytes(kept->m_Bytes.data(), kept->m_Bytes.size());
+    kept->m_Mapper = KeepMapper(transfer);
+    return kept;
+}
+
+std::unique_ptr<StoredScriptFields> StoredScriptFields::Keep(ReadTransfer& transfer)
+{
+    return KeepRest(transfer, Kind::kPlain);
+}
+
+std::unique_ptr<StoredScriptFields> StoredScriptFields::Keep(SwappedReadTransfer& transfer)
+{
+    return KeepRest(transfer, Kind::kSwapped);
+}
+
+std::unique_ptr<StoredScriptFields> StoredScriptFields::Keep(CheckedReadTransfer& transfer)
+{
+    const TypeTreeCursor root = transfer.GetCurrentStoredType();
+    CachedReader& reader = transfer.GetCachedReader();
+    const uint64_t start = reader.GetMinimumPosition();
+    const uint64_t end = reader.GetMaximumPosition();
+    if (root.IsNull() || root.GetIndex() != 0 || start >= end)
+        return nullptr;
+    std::unique_ptr<StoredScriptFields> kept(
+        new StoredScriptFields(Kind::kChecked, transfer.GetFlags(), transfer.GetMemoryLabel()));
+    if (!kept->m_Bytes.resize_uninitialized(size_t(end - start)))
+        return nullptr;
+    reader.ReadAt(kept->m_Bytes.data(), kept->m_Bytes.size(), start);
+    const TypeTree& stored = *root.GetTree();
+    kept->m_Tree = std::make_unique<TypeTree>(kMemTypeTree);
+    kept->m_Tree->AssignStored(stored.GetNodes().data(), stored.GetNodes().size(), stored.GetStringBuffer().data(),
+                               stored.GetStringBuffer().size());
+    kept->m_Mapper = KeepMapper(transfer);
+    return kept;
+}
+
+template <class TransferT>
+void StoredScriptFields::ReadWith(TransferT& transfer, sr::Object& object) const
+{
+    MemoryCacheReader provider(m_Bytes);
+    transfer.SetLocalIdentifierMapper(m_Mapper.get());
+    transfer.GetCachedReader().InitRead(provider, 0, m_Bytes.size());
+    if constexpr (std::is_same_v<TransferT, CheckedReadTransfer>)
+    {
+        transfer.SetStoredType(m_Tree->Root(), 0);
+        StoredScriptRoot root{object};
+        transfer.TransferRoot(root);
+    }
+    else
+        TransferScriptFields(transfer, object);
+    transfer.GetCachedReader().End();
+}
+
+void StoredScriptFields::ReadInto(sr::Object& object) const
+{
+    switch (m_Kind)
+    {
+    case Kind::kPlain:
+    {
+        ReadTransfer transfer(m_Flags, m_Label);
+        ReadWith(transfer, object);
+        break;
+    }
+    case Kind::kSwapped:
+    {
+        SwappedReadTransfer transfer(m_Flags, m_Label);
+        ReadWith(transfer, object);
+        break;
+    }
+    case Kind::kChecked:
+    {
+        CheckedReadTransfer transfer(m_Flags, m_Label);
+        ReadWith(transfer, object);
+        break;
+    }
+    }
 }
 
 int32_t ScriptingObjectToInstanceID(const sr::Object* object)

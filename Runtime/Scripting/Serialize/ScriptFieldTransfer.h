@@ -8,6 +8,7 @@
 // array of nested objects follow the command of the field that holds them and are counted in
 // its child count. Running a list reads or writes one instance's fields through the transfer.
 #include <cstdint>
+#include <memory>
 
 #include "Host/ScriptRuntime/Core/Array.h"
 #include "Host/ScriptRuntime/Core/Metadata.h"
@@ -15,6 +16,8 @@
 
 class CheckedReadTransfer;
 class JsonReadTransfer;
+class LocalIdentifierMapper;
+class TypeTree;
 class JsonWriteTransfer;
 class ReadTransfer;
 class RemapTransfer;
@@ -131,6 +134,44 @@ void TransferScriptFields(CheckedReadTransfer& transfer, sr::Object& object);
 void TransferScriptFields(RemapTransfer& transfer, sr::Object& object);
 void TransferScriptFields(JsonWriteTransfer& transfer, sr::Object& object);
 void TransferScriptFields(JsonReadTransfer& transfer, sr::Object& object);
+
+// The stored fields of a script object whose class is not bound yet. A behaviour read from a
+// file keeps them until it wakes on the main thread, where its script's class is resolved and
+// its script object made; they are read into that object with the transfer kind they came from.
+class StoredScriptFields
+{
+public:
+    // The rest of the object's bytes from the transfer's position (which then stands at the
+    // object's end), or null when nothing is left.
+    static std::unique_ptr<StoredScriptFields> Keep(ReadTransfer& transfer);
+    static std::unique_ptr<StoredScriptFields> Keep(SwappedReadTransfer& transfer);
+    // The object's bytes and its stored tree: the fields are found by name when they are read.
+    static std::unique_ptr<StoredScriptFields> Keep(CheckedReadTransfer& transfer);
+    ~StoredScriptFields();
+
+    void ReadInto(sr::Object& object) const;
+
+private:
+    enum class Kind
+    {
+        kPlain,
+        kSwapped,
+        kChecked,
+    };
+    StoredScriptFields(Kind kind, uint32_t flags, MemoryLabel label);
+    template <class TransferT>
+    static std::unique_ptr<StoredScriptFields> KeepRest(TransferT& transfer, Kind kind);
+    template <class TransferT>
+    void ReadWith(TransferT& transfer, sr::Object& object) const;
+
+    Kind m_Kind;
+    uint32_t m_Flags;
+    MemoryLabel m_Label;
+    dynamic_array<uint8_t> m_Bytes{kMemSerialization};
+    std::unique_ptr<TypeTree> m_Tree;
+    // File references resolve as in the file the bytes came from; none without a file.
+    std::unique_ptr<LocalIdentifierMapper> m_Mapper;
+};
 
 // The instance identifier a script-side engine object holds (right after its header); 0 for null.
 int32_t ScriptingObjectToInstanceID(const sr::Object* object);
