@@ -70,6 +70,7 @@ public:
     void OnCollisionEnter(sr::Object*) { Note("OnCollisionEnter"); }
     void OnWillRenderObject() { Note("OnWillRenderObject"); }
     void Ping() { Note("Ping"); }
+    void TakeLong(int64_t value) { Note(("long " + std::to_string(value)).c_str()); }
 
     Enumerator Yields(Ref<sr::Object> instruction)
     {
@@ -138,6 +139,7 @@ KV_REFLECT(Tracer, "Tests", "Tracer", kBehaviourTestAssembly)
     KV_M(OnCollisionEnter);
     KV_M(OnWillRenderObject);
     KV_M(Ping);
+    KV_M(TakeLong);
     KV_M(Named);
 }
 
@@ -569,6 +571,27 @@ TEST_F(UserBehaviourTest, StoppingAllCoroutinesEndsTheirDownloadPolls)
     EXPECT_EQ(m_Log.CountMessage("Coroutine continue failure"), 0u);
     download->Dispose();
     EXPECT_FALSE(connections.IsAlive(0)) << "the poll gave its reference back when it was cancelled";
+}
+
+TEST_F(UserBehaviourTest, AMessageArgumentTheEngineCannotConvertReachesItsMethodThroughInvokeMember)
+{
+    UserBehaviour& behaviour = AddTracer();
+    m_Frames.RunFrame();
+    Tracer& script = ScriptOf(behaviour);
+    auto send = [&](sr::Object* value) {
+        Calls::Component_SendMessage(&script, sr::Autorelease(sr::String::FromUtf8("TakeLong")), value,
+                                     KolviEngine::SendMessageOptions::DontRequireReceiver);
+    };
+    g_Trace.clear();
+    send(sr::Autorelease(sr::BoxValue(int32_t(-7))));
+    EXPECT_EQ(g_Trace, Trace{"long -7"}) << "the script side widens the integer";
+    send(sr::Autorelease(sr::String::FromUtf8("seven")));
+    EXPECT_EQ(g_Trace, Trace{"long -7"}) << "no method takes a string";
+    size_t missing = 0;
+    for (const CapturedLogMessage& entry : m_Log.GetMessages())
+        missing += entry.type == kLogTypeException &&
+                   entry.message.find("MissingMethodException: Method 'Tracer.TakeLong' not found.") != std::string::npos;
+    EXPECT_EQ(missing, 1u);
 }
 
 TEST_F(UserBehaviourTest, AnExceptionRaisedInUpdateIsLoggedWithItsMessageAndTheBehavioursFrame)

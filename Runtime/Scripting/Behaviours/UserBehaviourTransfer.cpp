@@ -47,7 +47,7 @@ void UserBehaviour::BindScriptRecordedByRead()
     const std::unique_ptr<StoredScriptFields> fields = std::move(m_StoredScriptFields);
     BindScript();
     if (sr::Object* instance = GetInstance(); instance && fields)
-        fields->ReadInto(*instance);
+        fields->ReadInto(*instance, m_ScriptCache);
 }
 
 template <class TransferFunction>
@@ -83,6 +83,6 @@ void UserBehaviour::Transfer(TransferFunction& transfer)
         if (transfer.IsWriteBack())
             SetScript(script);
     if (sr::Object* instance = GetInstance())
-        TransferScriptFields(transfer, *instance);
+        TransferScriptFields(transfer, *instance, m_ScriptCache);
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(UserBehaviour)

@@ -3,9 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Host/ScriptRuntime/ClassLib/List.h"
@@ -18,6 +16,8 @@
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/UserScriptCache.h"
 #include "Runtime/Serialize/Json/JsonReadTransfer.h"
 #include "Runtime/Serialize/Json/JsonValue.h"
 #include "Runtime/Serialize/Json/JsonWriteTransfer.h"
@@ -40,8 +40,8 @@ constexpr uint32_t kCharMetaFlag = 0x2000000;
 constexpr size_t kListItemsOffset = 16;
 constexpr size_t kListSizeOffset = 24;
 
-// The classes of the engine script API the walk compares with, found by name when a list is
-// built (none of them is required: a missing one simply never matches).
+// The classes of the engine script API the walk compares with, those of the callback registry
+// when a list is built (none of them is required: a missing one simply never matches).
 struct ScriptClasses
 {
     const sr::ClassInfo* vector2;
@@ -68,19 +68,13 @@ struct ScriptClasses
 
     static ScriptClasses Find()
     {
-        auto find = [](const char* name) { return sr::FindClassAnywhere("KolviEngine", name); };
-        ScriptClasses classes{find("Vector2"), find("Vector3"), find("Vector4"), find("Rect"),
-                              find("Quaternion"), find("Matrix4x4"), find("Bounds"), find("Color"),
-                              find("Color32"), find("LayerMask"), find("AnimationCurve"), find("Gradient"),
-                              find("RectOffset"), find("Object"), find("UserBehaviour"),
-                              find("ScriptableObject"), find("SerializeField"), find("SerializePrivateVariables"),
-                              find("ISerializationCallbackReceiver"), nullptr, nullptr};
-        if (classes.callbackReceiver)
-        {
-            classes.onBeforeSerialize = sr::FindMethod(classes.callbackReceiver, "OnBeforeSerialize", 0, 0);
-            classes.onAfterDeserialize = sr::FindMethod(classes.callbackReceiver, "OnAfterDeserialize", 0, 0);
-        }
-        return classes;
+        const ManagedCallbackRegistry& registry = GetManagedCallbackRegistry();
+        return ScriptClasses{registry.vector2, registry.vector3, registry.vector4, registry.rect, registry.quaternion,
+                             registry.matrix4x4, registry.bounds, registry.color, registry.color32, registry.layerMask,
+                             registry.animationCurve, registry.gradient, registry.rectOffset, registry.object,
+                             registry.userBehaviour, registry.scriptableObject, registry.serializeField,
+                             registry.serializePrivateVariables, registry.iSerializationCallbackReceiver,
+                             registry.onBeforeSerialize, registry.onAfterDeserialize};
     }
 };
 
@@ -1052,11 +1046,6 @@ private:
 
 } // namespace
 
-namespace
-{
-const ScriptCommandLists& FindOrBuildScriptCommandLists(const sr::ClassInfo& cls);
-} // namespace
-
 void BuildJsonReadCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported)
 {
     CommandWalker<JsonReadTransfer>(cls, list, depthReported);
@@ -1097,57 +1086,25 @@ void BuildRemapCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& 
     CommandWalker<RemapTransfer>(cls, list, depthReported);
 }
 
-const ScriptCommandLists& GetScriptCommandLists(const sr::ClassInfo& cls)
+const ScriptCommandLists& GetScriptCommandLists(UserScriptCache& cache)
 {
-    // Objects are mostly read in runs of one class: the last lists a thread asked for are kept
-    // beside it (published lists never move or go away).
-    thread_local const sr::ClassInfo* lastClass = nullptr;
-    thread_local const ScriptCommandLists* lastLists = nullptr;
-    if (lastClass == &cls)
-        return *lastLists;
-    const ScriptCommandLists& lists = FindOrBuildScriptCommandLists(cls);
-    lastClass = &cls;
-    lastLists = &lists;
-    return lists;
-}
-
-namespace
-{
-const ScriptCommandLists& FindOrBuildScriptCommandLists(const sr::ClassInfo& cls)
-{
-    struct Cache
-    {
-        std::mutex mutex;
-        std::unordered_map<const sr::ClassInfo*, std::unique_ptr<ScriptCommandLists>> lists;
-        std::unordered_map<const sr::ClassInfo*, bool> depthReported;
-    };
-    static Cache& cache = *new Cache; // outlives every static that may still transfer at exit
-    {
-        std::lock_guard<std::mutex> lock(cache.mutex);
-        const auto found = cache.lists.find(&cls);
-        if (found != cache.lists.end())
-            return *found->second;
-    }
-    // Built outside the lock: building walks other classes and may log.
+    if (const ScriptCommandLists* lists = cache.commandLists.load(std::memory_order_acquire))
+        return *lists;
+    // Built outside any lock: building walks other classes and may log.
+    const sr::ClassInfo& cls = *cache.scriptClass;
     auto built = std::make_unique<ScriptCommandLists>();
-    bool depthReported = false;
-    {
-        std::lock_guard<std::mutex> lock(cache.mutex);
-        depthReported = cache.depthReported[&cls];
-    }
-    BuildReadCommands(cls, built->read, depthReported);
-    BuildWriteCommands(cls, built->write, depthReported);
-    BuildJsonReadCommands(cls, built->jsonRead, depthReported);
-    BuildJsonWriteCommands(cls, built->jsonWrite, depthReported);
-    BuildTypeTreeCommands(cls, built->typeTree, depthReported);
-    BuildCheckedReadCommands(cls, built->checkedRead, depthReported);
-    BuildRemapCommands(cls, built->remap, depthReported);
-    std::lock_guard<std::mutex> lock(cache.mutex);
-    cache.depthReported[&cls] = cache.depthReported[&cls] || depthReported;
-    const auto inserted = cache.lists.emplace(&cls, std::move(built));
-    return *inserted.first->second;
+    BuildReadCommands(cls, built->read, built->depthReported);
+    BuildWriteCommands(cls, built->write, built->depthReported);
+    BuildJsonReadCommands(cls, built->jsonRead, built->depthReported);
+    BuildJsonWriteCommands(cls, built->jsonWrite, built->depthReported);
+    BuildTypeTreeCommands(cls, built->typeTree, built->depthReported);
+    BuildCheckedReadCommands(cls, built->checkedRead, built->depthReported);
+    BuildRemapCommands(cls, built->remap, built->depthReported);
+    ScriptCommandLists* installed = nullptr;
+    if (cache.commandLists.compare_exchange_strong(installed, built.get(), std::memory_order_acq_rel))
+        return *built.release();
+    return *installed;
 }
-} // namespace
 
 void RunCommandRange(InstanceView& view)
 {
@@ -1167,56 +1124,73 @@ void RunList(sr::Object& object, const FieldCommandList& list, TransferT& transf
                       CommandCursor{list.begin(), list.end()}, &transfer, nullptr};
     RunCommandRange(view);
 }
+
+// The cached list of the kind when the cache is of the object's class; else one built for the call.
+template <class TransferT>
+void RunKind(TransferT& transfer, sr::Object& object, UserScriptCache* cache,
+             FieldCommandList ScriptCommandLists::*kind,
+             void (*build)(const sr::ClassInfo&, FieldCommandList&, bool&))
+{
+    if (cache && cache->scriptClass == object.GetClass())
+    {
+        RunList(object, GetScriptCommandLists(*cache).*kind, transfer);
+        return;
+    }
+    FieldCommandList list(kMemTempAlloc);
+    bool depthReported = false;
+    build(*object.GetClass(), list, depthReported);
+    RunList(object, list, transfer);
+}
 } // namespace
 
-void WriteScriptObjectToJson(sr::Object& object, JsonWriteTransfer& transfer)
+void WriteScriptObjectToJson(sr::Object& object, JsonWriteTransfer& transfer, UserScriptCache* cache)
 {
-    RunList(object, GetScriptCommandLists(*object.GetClass()).jsonWrite, transfer);
+    RunKind(transfer, object, cache, &ScriptCommandLists::jsonWrite, &BuildJsonWriteCommands);
 }
 
-void ReadScriptObjectFromJson(sr::Object& object, JsonReadTransfer& transfer)
+void ReadScriptObjectFromJson(sr::Object& object, JsonReadTransfer& transfer, UserScriptCache* cache)
 {
-    RunList(object, GetScriptCommandLists(*object.GetClass()).jsonRead, transfer);
+    RunKind(transfer, object, cache, &ScriptCommandLists::jsonRead, &BuildJsonReadCommands);
 }
 
-void TransferScriptFields(WriteTransfer& transfer, sr::Object& object)
+void TransferScriptFields(WriteTransfer& transfer, sr::Object& object, UserScriptCache* cache)
 {
-    RunList(object, GetScriptCommandLists(*object.GetClass()).write, transfer);
+    RunKind(transfer, object, cache, &ScriptCommandLists::write, &BuildWriteCommands);
 }
 
-void TransferScriptFields(ReadTransfer& transfer, sr::Object& object)
+void TransferScriptFields(ReadTransfer& transfer, sr::Object& object, UserScriptCache* cache)
 {
-    RunList(object, GetScriptCommandLists(*object.GetClass()).read, transfer);
+    RunKind(transfer, object, cache, &ScriptCommandLists::read, &BuildReadCommands);
 }
 
-void TransferScriptFields(TypeTreeTransfer& transfer, sr::Object& object)
+void TransferScriptFields(TypeTreeTransfer& transfer, sr::Object& object, UserScriptCache* cache)
 {
-    RunList(object, GetScriptCommandLists(*object.GetClass()).typeTree, transfer);
+    RunKind(transfer, object, cache, &ScriptCommandLists::typeTree, &BuildTypeTreeCommands);
 }
 
-void TransferScriptFields(CheckedReadTransfer& transfer, sr::Object& object)
+void TransferScriptFields(CheckedReadTransfer& transfer, sr::Object& object, UserScriptCache* cache)
 {
     // Old names of the script's fields are registered under its class's name.
     transfer.SetCurrentTypeName(object.GetClass()->name);
-    RunList(object, GetScriptCommandLists(*object.GetClass()).checkedRead, transfer);
+    RunKind(transfer, object, cache, &ScriptCommandLists::checkedRead, &BuildCheckedReadCommands);
 }
 
-void TransferScriptFields(RemapTransfer& transfer, sr::Object& object)
+void TransferScriptFields(RemapTransfer& transfer, sr::Object& object, UserScriptCache* cache)
 {
-    RunList(object, GetScriptCommandLists(*object.GetClass()).remap, transfer);
+    RunKind(transfer, object, cache, &ScriptCommandLists::remap, &BuildRemapCommands);
 }
 
-void TransferScriptFields(JsonWriteTransfer& transfer, sr::Object& object)
+void TransferScriptFields(JsonWriteTransfer& transfer, sr::Object& object, UserScriptCache* cache)
 {
-    WriteScriptObjectToJson(object, transfer);
+    WriteScriptObjectToJson(object, transfer, cache);
 }
 
-void TransferScriptFields(JsonReadTransfer& transfer, sr::Object& object)
+void TransferScriptFields(JsonReadTransfer& transfer, sr::Object& object, UserScriptCache* cache)
 {
-    ReadScriptObjectFromJson(object, transfer);
+    ReadScriptObjectFromJson(object, transfer, cache);
 }
 
-void TransferScriptFields(SwappedReadTransfer& transfer, sr::Object& object)
+void TransferScriptFields(SwappedReadTransfer& transfer, sr::Object& object, UserScriptCache*)
 {
     // Data of the other byte order is rare; its list is not kept.
     FieldCommandList list(kMemTempAlloc);
@@ -1242,10 +1216,11 @@ struct StoredScriptRoot
 {
     static constexpr const char* kClassName = "UserBehaviour";
     sr::Object& object;
+    UserScriptCache* cache;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        TransferScriptFields(transfer, object);
+        TransferScriptFields(transfer, object, cache);
     }
 };
 } // namespace
@@ -1305,7 +1280,7 @@ std::unique_ptr<StoredScriptFields> StoredScriptFields::Keep(CheckedReadTransfer
 }
 
 template <class TransferT>
-void StoredScriptFields::ReadWith(TransferT& transfer, sr::Object& object) const
+void StoredScriptFields::ReadWith(TransferT& transfer, sr::Object& object, UserScriptCache* cache) const
 {
     MemoryCacheReader provider(m_Bytes);
     transfer.SetLocalIdentifierMapper(m_Mapper.get());
@@ -1313,34 +1288,34 @@ void StoredScriptFields::ReadWith(TransferT& transfer, sr::Object& object) const
     if constexpr (std::is_same_v<TransferT, CheckedReadTransfer>)
     {
         transfer.SetStoredType(m_Tree->Root(), 0);
-        StoredScriptRoot root{object};
+        StoredScriptRoot root{object, cache};
         transfer.TransferRoot(root);
     }
     else
-        TransferScriptFields(transfer, object);
+        TransferScriptFields(transfer, object, cache);
     transfer.GetCachedReader().End();
 }
 
-void StoredScriptFields::ReadInto(sr::Object& object) const
+void StoredScriptFields::ReadInto(sr::Object& object, UserScriptCache* cache) const
 {
     switch (m_Kind)
     {
     case Kind::kPlain:
     {
         ReadTransfer transfer(m_Flags, m_Label);
-        ReadWith(transfer, object);
+        ReadWith(transfer, object, cache);
         break;
     }
     case Kind::kSwapped:
     {
         SwappedReadTransfer transfer(m_Flags, m_Label);
-        ReadWith(transfer, object);
+        ReadWith(transfer, object, cache);
         break;
     }
     case Kind::kChecked:
     {
         CheckedReadTransfer transfer(m_Flags, m_Label);
-        ReadWith(transfer, object);
+        ReadWith(transfer, object, cache);
         break;
     }
     }
