@@ -457,21 +457,29 @@ public:
     }
 };
 
+constexpr const char* kAlreadyYieldedMessage = "This asynchronous operation is already being yielded from another "
+                                               "coroutine. An asynchronous operation can only be yielded once.";
+
+// A pending operation and its script object; the test's reference goes with it.
+struct OperationToYield
+{
+    PendingOperation* operation = new PendingOperation;
+    sr::Ref<KolviEngine::AsyncOperation> handle{(operation->Retain(), WrapAsyncOperation(operation))};
+    ~OperationToYield() { operation->Release(); }
+};
+
 TEST_F(UserBehaviourTest, AYieldedOperationResumesItsCoroutineWhenItIsDone)
 {
     UserBehaviour& behaviour = AddTracer();
     m_Frames.RunFrame();
     Tracer& script = ScriptOf(behaviour);
-    auto* operation = new PendingOperation;
-    operation->Retain();
-    sr::Ref<KolviEngine::AsyncOperation> handle(WrapAsyncOperation(operation));
+    OperationToYield pending;
+    PendingOperation* operation = pending.operation;
 
     g_Trace.clear();
-    script.StartEnumerator(script.WaitsOn(handle));
-    script.StartEnumerator(script.WaitsOn(handle));
-    EXPECT_EQ(m_Log.CountMessage("This asynchronous operation is already being yielded from another coroutine. An "
-                                 "asynchronous operation can only be yielded once."),
-              1u);
+    script.StartEnumerator(script.WaitsOn(pending.handle));
+    script.StartEnumerator(script.WaitsOn(pending.handle));
+    EXPECT_EQ(m_Log.CountMessage(kAlreadyYieldedMessage), 1u);
     m_Frames.RunFrame();
     m_Frames.RunFrame();
     EXPECT_EQ(g_Trace, (Trace{"waiter 1", "waiter 1", "Update", "waiter 2", "LateUpdate", "Update", "LateUpdate"}))
@@ -479,7 +487,6 @@ TEST_F(UserBehaviourTest, AYieldedOperationResumesItsCoroutineWhenItIsDone)
     g_Trace.clear();
     operation->Finish();
     EXPECT_EQ(g_Trace, Trace{"waiter 2"});
-    operation->Release();
 }
 
 TEST_F(UserBehaviourTest, AStoppedCoroutineGivesUpItsOperationForTheNextOneToYield)
@@ -487,24 +494,19 @@ TEST_F(UserBehaviourTest, AStoppedCoroutineGivesUpItsOperationForTheNextOneToYie
     UserBehaviour& behaviour = AddTracer();
     m_Frames.RunFrame();
     Tracer& script = ScriptOf(behaviour);
-    auto* operation = new PendingOperation;
-    operation->Retain();
-    sr::Ref<KolviEngine::AsyncOperation> handle(WrapAsyncOperation(operation));
+    OperationToYield pending;
 
     g_Trace.clear();
-    sr::Ref<sr::Object> first(script.StartEnumerator(script.WaitsOn(handle)));
+    sr::Ref<sr::Object> first(script.StartEnumerator(script.WaitsOn(pending.handle)));
     Calls::UserBehaviour_StopCoroutine_Auto(&script, reinterpret_cast<KolviEngine::Coroutine*>(first.Get()));
-    EXPECT_FALSE(operation->HasCoroutineCallback()) << "the stopped coroutine is no longer called back";
-    script.StartEnumerator(script.WaitsOn(handle));
-    EXPECT_EQ(m_Log.CountMessage("This asynchronous operation is already being yielded from another coroutine. An "
-                                 "asynchronous operation can only be yielded once."),
-              0u);
+    EXPECT_FALSE(pending.operation->HasCoroutineCallback()) << "the stopped coroutine is no longer called back";
+    script.StartEnumerator(script.WaitsOn(pending.handle));
+    EXPECT_EQ(m_Log.CountMessage(kAlreadyYieldedMessage), 0u);
     m_Frames.RunFrame();
-    operation->Finish();
+    pending.operation->Finish();
     EXPECT_EQ(g_Trace, (Trace{"waiter 1", "waiter 1", "Update", "LateUpdate", "waiter 2"}))
         << "only the second coroutine resumes";
     EXPECT_EQ(m_Log.CountMessage("Coroutine continue failure"), 0u);
-    operation->Release();
 }
 
 TEST_F(UserBehaviourTest, AFinishedOrReleasedOperationResumesWithTheNextFrame)

@@ -220,6 +220,36 @@ protected:
         return dynamic_cast<T*>(InstanceIDToObject(instanceID, kInstanceIDLookupLocked));
     }
 
+    // The loaded scene's behaviour holds its script and every stored field, and nothing was
+    // logged; then the scene and the persistent manager go.
+    void ExpectSceneLoadedAndUnloadIt(const std::string& path, const SceneCase& scene, const LogCapture& log)
+    {
+        auto* behaviour = Loaded<UserBehaviour>(path, kBehaviourID);
+        auto* table = Loaded<Kolvi::GameObject>(path, kTableID);
+        ASSERT_NE(behaviour, nullptr);
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(behaviour->GetScriptClass(), &Dealer::Class());
+        EXPECT_EQ(behaviour->GetScript().GetInstanceID(),
+                  GetPersistentManager()->GetInstanceIDFromPathAndFileID(path, scene.scriptID));
+        const auto& dealer = *static_cast<Dealer*>(behaviour->GetInstance());
+        EXPECT_EQ(dealer.seats, 6);
+        ASSERT_TRUE(dealer.title);
+        EXPECT_EQ(dealer.title->ToUtf8(), "Croupier");
+        ASSERT_TRUE(dealer.hand);
+        ASSERT_EQ(dealer.hand->Count(), 2);
+        EXPECT_EQ((*dealer.hand)[0], (Card{12, 0.5f}));
+        EXPECT_EQ((*dealer.hand)[1], (Card{3, 2.25f}));
+        ASSERT_TRUE(dealer.table);
+        EXPECT_EQ(dealer.table->m_InstanceID, table->GetInstanceID());
+        EXPECT_EQ(dealer.tip, scene.oldLayout ? 5 : 9) << "a field the old layout lacks keeps its start value";
+        for (const CapturedLogMessage& message : log.GetMessages())
+            ADD_FAILURE() << "logged while loading: " << message.message;
+        DestroyGameObjectHierarchy(*behaviour->GetGameObjectPtr());
+        DestroyGameObjectHierarchy(*table);
+        Object::DestroySingle(Loaded<UserScript>(path, scene.scriptID));
+        CleanupPersistentManager();
+    }
+
     std::optional<ObjectModelEnvironment> m_Environment;
     std::optional<BridgeTestAssembly::ScopedAssemblyManager> m_AssemblyManager;
     FrameDriver m_Frames;
@@ -248,30 +278,7 @@ TEST_F(ScriptBehaviourScene, AStoredScriptBehaviourLoadsWithEveryFieldInPlace)
         CreatePersistentManager();
         LogCapture log;
         ASSERT_EQ(GetPersistentManager()->LoadFileCompletely(path), 0);
-        auto* behaviour = Loaded<UserBehaviour>(path, kBehaviourID);
-        auto* table = Loaded<Kolvi::GameObject>(path, kTableID);
-        ASSERT_NE(behaviour, nullptr);
-        ASSERT_NE(table, nullptr);
-        ASSERT_EQ(behaviour->GetScriptClass(), &Dealer::Class());
-        EXPECT_EQ(behaviour->GetScript().GetInstanceID(),
-                  GetPersistentManager()->GetInstanceIDFromPathAndFileID(path, scene.scriptID));
-        const auto& dealer = *static_cast<Dealer*>(behaviour->GetInstance());
-        EXPECT_EQ(dealer.seats, 6);
-        ASSERT_TRUE(dealer.title);
-        EXPECT_EQ(dealer.title->ToUtf8(), "Croupier");
-        ASSERT_TRUE(dealer.hand);
-        ASSERT_EQ(dealer.hand->Count(), 2);
-        EXPECT_EQ((*dealer.hand)[0], (Card{12, 0.5f}));
-        EXPECT_EQ((*dealer.hand)[1], (Card{3, 2.25f}));
-        ASSERT_TRUE(dealer.table);
-        EXPECT_EQ(dealer.table->m_InstanceID, table->GetInstanceID());
-        EXPECT_EQ(dealer.tip, scene.oldLayout ? 5 : 9) << "a field the old layout lacks keeps its start value";
-        for (const CapturedLogMessage& message : log.GetMessages())
-            ADD_FAILURE() << "logged while loading: " << message.message;
-        DestroyGameObjectHierarchy(*behaviour->GetGameObjectPtr());
-        DestroyGameObjectHierarchy(*table);
-        Object::DestroySingle(Loaded<UserScript>(path, scene.scriptID));
-        CleanupPersistentManager();
+        ExpectSceneLoadedAndUnloadIt(path, scene, log);
     }
 }
 
@@ -306,28 +313,10 @@ TEST_F(ScriptBehaviourScene, AReadOffTheMainThreadLeavesTheCacheAndTheScriptObje
         EXPECT_TRUE(g_DealersConstructedOnMainThread.empty());
 
         GetPersistentManager()->IntegrateAllThreadedObjects();
-        auto* behaviour = Loaded<UserBehaviour>(path, kBehaviourID);
-        auto* table = Loaded<Kolvi::GameObject>(path, kTableID);
-        ASSERT_NE(behaviour, nullptr);
-        ASSERT_NE(table, nullptr);
+        ASSERT_NE(Loaded<UserScript>(path, scene.scriptID), nullptr);
         EXPECT_NE(Loaded<UserScript>(path, scene.scriptID)->GetCache(), nullptr);
-        ASSERT_EQ(behaviour->GetScriptClass(), &Dealer::Class());
         EXPECT_EQ(g_DealersConstructedOnMainThread, std::vector<bool>{true});
-        const auto& dealer = *static_cast<Dealer*>(behaviour->GetInstance());
-        EXPECT_EQ(dealer.seats, 6);
-        ASSERT_TRUE(dealer.title);
-        EXPECT_EQ(dealer.title->ToUtf8(), "Croupier");
-        ASSERT_TRUE(dealer.hand);
-        EXPECT_EQ(dealer.hand->Count(), 2);
-        ASSERT_TRUE(dealer.table);
-        EXPECT_EQ(dealer.table->m_InstanceID, table->GetInstanceID());
-        EXPECT_EQ(dealer.tip, 9);
-        for (const CapturedLogMessage& message : log.GetMessages())
-            ADD_FAILURE() << "logged while loading: " << message.message;
-        DestroyGameObjectHierarchy(*behaviour->GetGameObjectPtr());
-        DestroyGameObjectHierarchy(*table);
-        Object::DestroySingle(Loaded<UserScript>(path, scene.scriptID));
-        CleanupPersistentManager();
+        ExpectSceneLoadedAndUnloadIt(path, scene, log);
     }
 }
 
