@@ -53,6 +53,19 @@ KV_REFLECT(AlignmentAttribute, "KolviEngine", "AlignmentAttribute", kEngineAssem
 {
     KV_F(m_Alignment).Private();
 }
+KV_REFLECT(SerializeField, "KolviEngine", "SerializeField", kEngineAssembly) {}
+KV_REFLECT(SerializePrivateVariables, "KolviEngine", "SerializePrivateVariables", kEngineAssembly) {}
+KV_REFLECT(FormerlySerializedAsAttribute, "KolviEngine.Serialization", "FormerlySerializedAsAttribute", kEngineAssembly)
+{
+    KV_F(m_OldName).Private();
+    KV_M(get_oldName);
+}
+KV_REFLECT(RPC, "KolviEngine", "RPC", kEngineAssembly) {}
+KV_INTERFACE(ISerializationCallbackReceiver, "KolviEngine", "ISerializationCallbackReceiver", kEngineAssembly)
+{
+    KV_M(OnBeforeSerialize);
+    KV_M(OnAfterDeserialize);
+}
 KV_REFLECT(AttributeHelperEngine, "KolviEngine", "AttributeHelperEngine", kEngineAssembly)
 {
     KV_M(GetParentTypeDisallowingMultipleInclusion);

@@ -1,6 +1,7 @@
 #pragma once
-// The attributes the engine reads from script classes, and AttributeHelperEngine, whose queries
-// the engine calls by name to read component attributes along a script class's base classes.
+// The attributes the engine reads from script classes, the interface of the serialization
+// callbacks, and AttributeHelperEngine, whose queries the engine calls by name to read component
+// attributes along a script class's base classes.
 #include <cstdint>
 
 #include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
@@ -171,6 +172,45 @@ class AlignmentAttribute final : public sr::Attribute
     KV_CLASS(AlignmentAttribute, sr::Attribute)
 public:
     int32_t m_Alignment = 1;
+};
+
+// A private field the engine serializes.
+class SerializeField final : public sr::Attribute
+{
+    KV_CLASS(SerializeField, sr::Attribute)
+};
+
+// A class whose private fields the engine serializes, every one.
+class SerializePrivateVariables final : public sr::Attribute
+{
+    KV_CLASS(SerializePrivateVariables, sr::Attribute)
+};
+
+// A field's former serialized name (namespace "KolviEngine.Serialization").
+class FormerlySerializedAsAttribute final : public sr::Attribute
+{
+    KV_CLASS(FormerlySerializedAsAttribute, sr::Attribute)
+public:
+    FormerlySerializedAsAttribute() = default;
+    explicit FormerlySerializedAsAttribute(sr::String* oldName) : m_OldName(oldName) {}
+
+    sr::Ref<sr::String> get_oldName() const { return m_OldName; }
+
+    sr::Ref<sr::String> m_OldName;
+};
+
+// A method the legacy networking may call remotely.
+class RPC final : public sr::Attribute
+{
+    KV_CLASS(RPC, sr::Attribute)
+};
+
+// An object told before its fields are written and after they are read.
+class ISerializationCallbackReceiver
+{
+    KV_INTERFACE_CLASS(ISerializationCallbackReceiver)
+    virtual void OnBeforeSerialize() = 0;
+    virtual void OnAfterDeserialize() = 0;
 };
 
 // Each query walks a script class and its bases up to, not including, UserBehaviour (or to the

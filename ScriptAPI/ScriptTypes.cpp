@@ -14,7 +14,13 @@ KV_REFLECT(Component, "KolviEngine", "Component", kEngineAssembly) {}
 KV_REFLECT(Behaviour, "KolviEngine", "Behaviour", kEngineAssembly) {}
 KV_REFLECT(GameObject, "KolviEngine", "GameObject", kEngineAssembly) {}
 KV_REFLECT(Transform, "KolviEngine", "Transform", kEngineAssembly) {}
-KV_REFLECT(RectTransform, "KolviEngine", "RectTransform", kEngineAssembly) {}
+KV_REFLECT(RectTransform, "KolviEngine", "RectTransform", kEngineAssembly)
+{
+    b.Static("reapplyDrivenProperties", &RectTransform::reapplyDrivenProperties);
+    KV_M(add_reapplyDrivenProperties);
+    KV_M(remove_reapplyDrivenProperties);
+    KV_M(SendReapplyDrivenProperties);
+}
 KV_REFLECT(Light, "KolviEngine", "Light", kEngineAssembly) {}
 KV_REFLECT(RenderTexture, "KolviEngine", "RenderTexture", kEngineAssembly) {}
 KV_STRUCT(Vector2, "KolviEngine", "Vector2", kEngineAssembly)
@@ -67,6 +73,24 @@ void Coroutine::Finalize()
 {
     FinalizeAfter([this] { InternalCalls::Coroutine_ReleaseCoroutine(this); },
                   [this] { YieldInstruction::Finalize(); });
+}
+
+sr::StaticRef<ReapplyDrivenProperties> RectTransform::reapplyDrivenProperties;
+
+void RectTransform::add_reapplyDrivenProperties(const sr::Ref<ReapplyDrivenProperties>& handler)
+{
+    reapplyDrivenProperties = ReapplyDrivenProperties::Combine(reapplyDrivenProperties, handler);
+}
+
+void RectTransform::remove_reapplyDrivenProperties(const sr::Ref<ReapplyDrivenProperties>& handler)
+{
+    reapplyDrivenProperties = ReapplyDrivenProperties::Remove(reapplyDrivenProperties, handler);
+}
+
+void RectTransform::SendReapplyDrivenProperties(RectTransform* driven)
+{
+    if (sr::Ref<ReapplyDrivenProperties> handlers = reapplyDrivenProperties)
+        handlers->Invoke(sr::Ref<RectTransform>(driven));
 }
 
 } // namespace KolviEngine

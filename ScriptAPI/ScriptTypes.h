@@ -2011,9 +2011,20 @@ sr::Ref<T> FindInParents(Transform* transform)
 
 // The transform of user-interface objects: a rectangle placed in its parent's by anchors, a
 // pivot, an anchored position and a size delta.
+class RectTransform;
+using ReapplyDrivenProperties = sr::Func<void(sr::Ref<RectTransform>)>;
+
 class RectTransform : public Transform
 {
     KV_CLASS(RectTransform, Transform)
+public:
+    static void add_reapplyDrivenProperties(const sr::Ref<ReapplyDrivenProperties>& handler);
+    static void remove_reapplyDrivenProperties(const sr::Ref<ReapplyDrivenProperties>& handler);
+    // Called by the engine when the driven properties of the rectangle transform are to be
+    // applied again: the handlers in the order they were added, when there are any.
+    static void SendReapplyDrivenProperties(RectTransform* driven);
+
+    static sr::StaticRef<ReapplyDrivenProperties> reapplyDrivenProperties;
 };
 
 enum class UserAuthorization : int32_t

@@ -1,6 +1,8 @@
 // The callback registry, the common classes, the class codes and the routines beside the bindings.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Host/ScriptRuntime/Core/Reflect.h"
@@ -11,6 +13,7 @@
 #include "Runtime/Scripting/Bindings/BindingRoutines.h"
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "ScriptAPI/Attributes.h"
+#include "ScriptAPI/Core/SetupCoroutine.h"
 #include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/Records.h"
 #include "Testing/LogCapture.h"
@@ -25,27 +28,56 @@ protected:
     LogCapture log;
 };
 
-TEST_F(CommonScriptingClassesTest, AMissingClassOfTheEngineAssemblyIsLoggedOnceAndLeftEmpty)
+TEST_F(CommonScriptingClassesTest, EveryLoggedEntryIsAClassOrMethodOfTheScriptAPI)
 {
-    EXPECT_EQ(log.CountMessage("Unable to find type [KolviEngine.dll]KolviEngine.RPC"), 1u);
+    for (const CapturedLogMessage& message : log.GetMessages())
+        EXPECT_EQ(message.message.find("Unable to find"), std::string::npos) << message.message;
     const ManagedCallbackRegistry& registry = GetManagedCallbackRegistry();
-    EXPECT_EQ(registry.rpc, nullptr);
-    EXPECT_EQ(log.CountMessage("Unable to find type [KolviEngine.dll]KolviEngine.HostData"), 0u);
     EXPECT_EQ(registry.hostData, &KolviEngine::HostData::Class());
     EXPECT_EQ(registry.hideInInspector, &KolviEngine::HideInInspector::Class());
     EXPECT_EQ(registry.bitStream, &KolviEngine::BitStream::Class());
     EXPECT_EQ(registry.asyncOperation, &KolviEngine::AsyncOperation::Class());
     EXPECT_EQ(registry.object, &KolviEngine::Object::Class());
     EXPECT_EQ(registry.userBehaviour, &KolviEngine::UserBehaviour::Class());
-    EXPECT_EQ(log.CountMessage("Unable to find type [KolviEngine.dll]KolviEngine.WaitForSeconds"), 0u);
     EXPECT_EQ(registry.waitForSeconds, &KolviEngine::WaitForSeconds::Class());
     EXPECT_EQ(registry.waitForEndOfFrame, &KolviEngine::WaitForEndOfFrame::Class());
     EXPECT_EQ(registry.waitForFixedUpdate, &KolviEngine::WaitForFixedUpdate::Class());
     EXPECT_EQ(registry.coroutine, &KolviEngine::Coroutine::Class());
     EXPECT_EQ(registry.kolviException, &KolviEngine::KolviException::Class());
-    EXPECT_EQ(log.CountMessage("Unable to find type [KolviEngine.dll]KolviEngine.Animator"), 0u)
-        << "silent lookups log nothing";
+    EXPECT_EQ(registry.rpc, &KolviEngine::RPC::Class());
+    EXPECT_EQ(registry.serializeField, &KolviEngine::SerializeField::Class());
+    EXPECT_EQ(registry.serializePrivateVariables, &KolviEngine::SerializePrivateVariables::Class());
+    EXPECT_EQ(registry.formerlySerializedAsAttribute, &KolviEngine::FormerlySerializedAsAttribute::Class());
+    EXPECT_EQ(registry.iSerializationCallbackReceiver, &KolviEngine::ISerializationCallbackReceiver::Class());
+    EXPECT_EQ(registry.setupCoroutine, &KolviEngine::SetupCoroutine::Class());
+    const std::pair<const sr::MethodInfo*, const char*> methods[] = {
+        {registry.invokeMember, "InvokeMember"},
+        {registry.invokeMoveNext, "InvokeMoveNext"},
+        {registry.onBeforeSerialize, "OnBeforeSerialize"},
+        {registry.onAfterDeserialize, "OnAfterDeserialize"},
+        {registry.sendReapplyDrivenProperties, "SendReapplyDrivenProperties"},
+        {registry.doSendMouseEvents, "DoSendMouseEvents"},
+        {registry.setMouseMoved, "SetMouseMoved"},
+    };
+    for (const auto& [method, name] : methods)
+    {
+        ASSERT_NE(method, nullptr) << name;
+        EXPECT_STREQ(method->name, name);
+    }
     EXPECT_EQ(&GetManagedCallbackRegistry(), &registry) << "asking again gives the same record";
+}
+
+TEST_F(CommonScriptingClassesTest, AClassTheLoadedAssembliesLackIsLoggedOnceAndLeftEmpty)
+{
+    LogCapture withoutEngine;
+    GetAssemblyManager().LoadAssemblies({BridgeTestAssembly::kBridgeTestAssembly});
+    EXPECT_EQ(withoutEngine.CountMessage("Unable to find type [KolviEngine.dll]KolviEngine.WaitForSeconds"), 1u);
+    EXPECT_EQ(GetManagedCallbackRegistry().waitForSeconds, nullptr);
+    EXPECT_EQ(withoutEngine.CountMessage("Unable to find type [KolviEngine.dll]KolviEngine.Animator"), 0u)
+        << "silent lookups log nothing";
+    BridgeTestAssembly::LoadBridgeTestAssemblies();
+    EXPECT_EQ(GetManagedCallbackRegistry().waitForSeconds, &KolviEngine::WaitForSeconds::Class())
+        << "building the common classes again rebuilds the registry";
 }
 
 TEST_F(CommonScriptingClassesTest, ACallbackRegisteredBeforeTheBuildRunsOncePerBuild)

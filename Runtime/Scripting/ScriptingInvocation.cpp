@@ -5,6 +5,7 @@
 #include "Host/ScriptRuntime/Core/Object.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Host/ScriptRuntime/Core/String.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 
 void* ScriptingArgumentList::AddValue(Type type)
@@ -76,8 +77,9 @@ ScriptingInvocation::ScriptingInvocation(sr::Object* target, const char* methodN
     object = target;
 }
 
-ScriptingInvocation::ScriptingInvocation(const char*, const char* ns, const char* className, const char* methodName)
-    : ScriptingInvocation(sr::FindClassAnywhere(ns, className), methodName)
+ScriptingInvocation::ScriptingInvocation(const char* assemblyFile, const char* ns, const char* className,
+                                         const char* methodName)
+    : ScriptingInvocation(FindScriptingClass(assemblyFile, ns, className), methodName)
 {
 }
 

@@ -80,6 +80,13 @@ const sr::ClassInfo* UserScript::GetClass() const
     return m_Cache ? m_Cache->scriptClass : nullptr;
 }
 
+const sr::ClassInfo* UserScript::ResolveClass()
+{
+    if (!m_Cache)
+        Rebuild();
+    return GetClass();
+}
+
 int32_t UserScript::GetScriptType() const
 {
     return m_Cache ? m_Cache->scriptType : kScriptTypeNotInitialized;

@@ -42,6 +42,8 @@ public:
     void RebuildFromClass(const sr::ClassInfo* scriptClass);
 
     const sr::ClassInfo* GetClass() const;
+    // Main thread: the class, the cache built first when the script has not woken yet.
+    const sr::ClassInfo* ResolveClass();
     // The cache's kind; kScriptTypeNotInitialized without a cache.
     int32_t GetScriptType() const;
     UserScriptCache* GetCache() const { return m_Cache; }

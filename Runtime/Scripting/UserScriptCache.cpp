@@ -8,6 +8,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Serialize/ScriptFieldTransfer.h"
 
 namespace {
 
@@ -239,6 +240,11 @@ void UserScriptCache::Retain()
     refCount.fetch_add(1);
     if (AssemblyManager* manager = FindAssemblyManager())
         manager->RegisterCache(*this);
+}
+
+UserScriptCache::~UserScriptCache()
+{
+    delete commandLists.load();
 }
 
 void UserScriptCache::Release()

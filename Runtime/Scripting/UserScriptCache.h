@@ -48,8 +48,15 @@ enum ScriptType : int32_t
     kScriptTypeClassNotFound = -7,
 };
 
+struct ScriptCommandLists;
+
 struct UserScriptCache
 {
+    UserScriptCache() = default;
+    UserScriptCache(const UserScriptCache&) = delete;
+    UserScriptCache& operator=(const UserScriptCache&) = delete;
+    ~UserScriptCache();
+
     std::atomic<int32_t> refCount{1};
     const sr::ClassInfo* scriptClass = nullptr;
     // The built-in slots, then one per engine message (message identifier + 28); empty for a
@@ -59,6 +66,9 @@ struct UserScriptCache
     uint32_t classNameHash = 0;
     bool isStateMachineBehaviour = false;
     bool isSharedBetweenAnimators = false;
+    // The class's script field command lists, built by whichever thread transfers an object of
+    // the class first (Serialize/ScriptFieldTransfer.h) and freed with the cache.
+    std::atomic<ScriptCommandLists*> commandLists{nullptr};
 
     void Retain();
     // The last reference frees the cache; when only the assembly manager's is left, the manager

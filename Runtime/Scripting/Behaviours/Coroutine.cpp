@@ -265,6 +265,13 @@ void Coroutine::Stop()
         awaited->waitingCoroutine = nullptr;
         CleanupCoroutine(this);
     }
+    else if (AsyncOperation* operation = std::exchange(asyncOperation, nullptr))
+    {
+        // The operation forgets this coroutine (its clean-up drops the callback's reference, which
+        // may free the record), so another coroutine may yield it.
+        operation->CleanupCoroutine();
+        operation->Release();
+    }
 }
 
 void Coroutine::ReleaseCoroutine(Coroutine* coroutine)
@@ -429,7 +436,10 @@ void UserBehaviour::StopAllCoroutines()
     if (!m_Coroutines.IsLinked())
         return;
     if (DelayedCallManager* delayedCalls = GetDelayedCallManagerIfAny())
+    {
         delayedCalls->CancelCallDelayed(GetInstanceID(), &Coroutine::ContinueCoroutine, nullptr, nullptr);
+        delayedCalls->CancelCallDelayed(GetInstanceID(), &DownloadWait::Poll, nullptr, nullptr);
+    }
     while (m_Coroutines.IsLinked())
         m_Coroutines.GetNext()->GetOwner()->Stop();
 }

@@ -17,6 +17,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingRuntimeInterface.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
+#include "Runtime/Scripting/Serialize/ScriptFieldTransfer.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace
@@ -348,6 +349,8 @@ void UserBehaviour::CallFrameMethod(int32_t slot)
 
 void UserBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    if (m_ScriptRecordedByRead)
+        BindScriptRecordedByRead();
     sr::Ref<sr::Object> instance(GetInstance());
     if (!instance)
     {

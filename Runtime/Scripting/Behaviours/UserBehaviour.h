@@ -7,6 +7,7 @@
 // Every call into script code may destroy this behaviour: the caller holds the script object and
 // asks it afterwards whether its engine object is still there before touching the behaviour.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Host/ScriptRuntime/Core/Object.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Scripting/UserScriptCache.h"
 
 class ClassRegistry;
+class StoredScriptFields;
 class UserScript;
 
 class UserBehaviour : public Behaviour
@@ -35,7 +37,9 @@ public:
     void SetClass(const sr::ClassInfo* scriptClass, sr::Object* instance = nullptr);
     const sr::ClassInfo* GetScriptClass() const;
     // Binds the script asset's class (UserBehaviourTransfer.cpp); the same script again only
-    // repeats the missing-script check. The reads bind the stored script before its fields.
+    // repeats the missing-script check. The reads bind the stored script before its fields; a
+    // read from a file, or off the main thread, records the script and keeps the fields, which
+    // the awake then binds and reads on the main thread.
     void SetScript(PPtr<UserScript> script);
     PPtr<UserScript> GetScript() const { return m_Script; }
     // The cache's script type; kScriptTypeNotInitialized without a cache.
@@ -115,6 +119,9 @@ private:
     // With that many null object arguments (the messages whose argument no module converts).
     bool CallMethodWithObjects(const sr::MethodInfo* method, int32_t nullObjectCount);
     void RebuildInstance(const sr::ClassInfo* scriptClass, sr::Object* instance);
+    // Rebuilds the instance from m_Script's class (none: no instance).
+    void BindScript();
+    void BindScriptRecordedByRead();
     void ReleaseInstance();
     void LogMissingScript() const;
     bool IsGameObjectActive() const;
@@ -126,6 +133,9 @@ private:
     PPtr<UserScript> m_Script;
     std::string m_Name;
     UserScriptCache* m_ScriptCache = nullptr;
+    // A read recorded m_Script without binding it; the fields it kept wait for the binding.
+    bool m_ScriptRecordedByRead = false;
+    std::unique_ptr<StoredScriptFields> m_StoredScriptFields;
     CoroutineListNode m_Coroutines;
     UpdateListNode m_UpdateNode{this};
     UpdateListNode m_FixedUpdateNode{this};

@@ -72,6 +72,7 @@ public:
     void OnWillRenderObject() { Note("OnWillRenderObject"); }
     void Ping() { Note("Ping"); }
     void TakeInt(int32_t value) { g_Trace.push_back(std::to_string(value)); }
+    void TakeLong(int64_t value) { Note(("long " + std::to_string(value)).c_str()); }
 
     Enumerator Yields(Ref<sr::Object> instruction)
     {
@@ -141,6 +142,7 @@ KV_REFLECT(Tracer, "Tests", "Tracer", kBehaviourTestAssembly)
     KV_M(OnWillRenderObject);
     KV_M(Ping);
     KV_M(TakeInt);
+    KV_M(TakeLong);
     KV_M(Named);
 }
 
@@ -480,21 +482,29 @@ public:
     }
 };
 
+constexpr const char* kAlreadyYieldedMessage = "This asynchronous operation is already being yielded from another "
+                                               "coroutine. An asynchronous operation can only be yielded once.";
+
+// A pending operation and its script object; the test's reference goes with it.
+struct OperationToYield
+{
+    PendingOperation* operation = new PendingOperation;
+    sr::Ref<KolviEngine::AsyncOperation> handle{(operation->Retain(), WrapAsyncOperation(operation))};
+    ~OperationToYield() { operation->Release(); }
+};
+
 TEST_F(UserBehaviourTest, AYieldedOperationResumesItsCoroutineWhenItIsDone)
 {
     UserBehaviour& behaviour = AddTracer();
     m_Frames.RunFrame();
     Tracer& script = ScriptOf(behaviour);
-    auto* operation = new PendingOperation;
-    operation->Retain();
-    sr::Ref<KolviEngine::AsyncOperation> handle(WrapAsyncOperation(operation));
+    OperationToYield pending;
+    PendingOperation* operation = pending.operation;
 
     g_Trace.clear();
-    script.StartEnumerator(script.WaitsOn(handle));
-    script.StartEnumerator(script.WaitsOn(handle));
-    EXPECT_EQ(m_Log.CountMessage("This asynchronous operation is already being yielded from another coroutine. An "
-                                 "asynchronous operation can only be yielded once."),
-              1u);
+    script.StartEnumerator(script.WaitsOn(pending.handle));
+    script.StartEnumerator(script.WaitsOn(pending.handle));
+    EXPECT_EQ(m_Log.CountMessage(kAlreadyYieldedMessage), 1u);
     m_Frames.RunFrame();
     m_Frames.RunFrame();
     EXPECT_EQ(g_Trace, (Trace{"waiter 1", "waiter 1", "Update", "waiter 2", "LateUpdate", "Update", "LateUpdate"}))
@@ -502,7 +512,26 @@ TEST_F(UserBehaviourTest, AYieldedOperationResumesItsCoroutineWhenItIsDone)
     g_Trace.clear();
     operation->Finish();
     EXPECT_EQ(g_Trace, Trace{"waiter 2"});
-    operation->Release();
+}
+
+TEST_F(UserBehaviourTest, AStoppedCoroutineGivesUpItsOperationForTheNextOneToYield)
+{
+    UserBehaviour& behaviour = AddTracer();
+    m_Frames.RunFrame();
+    Tracer& script = ScriptOf(behaviour);
+    OperationToYield pending;
+
+    g_Trace.clear();
+    sr::Ref<sr::Object> first(script.StartEnumerator(script.WaitsOn(pending.handle)));
+    Calls::UserBehaviour_StopCoroutine_Auto(&script, reinterpret_cast<KolviEngine::Coroutine*>(first.Get()));
+    EXPECT_FALSE(pending.operation->HasCoroutineCallback()) << "the stopped coroutine is no longer called back";
+    script.StartEnumerator(script.WaitsOn(pending.handle));
+    EXPECT_EQ(m_Log.CountMessage(kAlreadyYieldedMessage), 0u);
+    m_Frames.RunFrame();
+    pending.operation->Finish();
+    EXPECT_EQ(g_Trace, (Trace{"waiter 1", "waiter 1", "Update", "LateUpdate", "waiter 2"}))
+        << "only the second coroutine resumes";
+    EXPECT_EQ(m_Log.CountMessage("Coroutine continue failure"), 0u);
 }
 
 TEST_F(UserBehaviourTest, AFinishedOrReleasedOperationResumesWithTheNextFrame)
@@ -547,6 +576,49 @@ TEST_F(UserBehaviourTest, AYieldedDownloadResumesItsCoroutineInTheFrameAfterItEn
     EXPECT_EQ(g_Trace, (Trace{"Update", "waiter 2", "LateUpdate", "Update", "LateUpdate"}));
     download->Dispose();
     EXPECT_FALSE(connections.IsAlive(0)) << "the wait gave its reference back";
+}
+
+TEST_F(UserBehaviourTest, StoppingAllCoroutinesEndsTheirDownloadPolls)
+{
+    ScriptedWebConnections connections;
+    UserBehaviour& behaviour = AddTracer();
+    m_Frames.RunFrame();
+    Tracer& script = ScriptOf(behaviour);
+    sr::Ref<KolviEngine::WWW> download =
+        sr::New<KolviEngine::WWW>(sr::Autorelease(sr::String::FromUtf8("http://127.0.0.1/news.txt")));
+    g_Trace.clear();
+    script.StartEnumerator(script.WaitsOn(download));
+    Calls::UserBehaviour_StopAllCoroutines(&script);
+    connections.Respond(0, "HTTP/1.1 200 OK\r\n", 4);
+    connections.Send(0, "news", 4);
+    connections.Finish(0);
+    m_Frames.RunFrame();
+    m_Frames.RunFrame();
+    EXPECT_EQ(g_Trace, (Trace{"waiter 1", "Update", "LateUpdate", "Update", "LateUpdate"}));
+    EXPECT_EQ(m_Log.CountMessage("Coroutine continue failure"), 0u);
+    download->Dispose();
+    EXPECT_FALSE(connections.IsAlive(0)) << "the poll gave its reference back when it was cancelled";
+}
+
+TEST_F(UserBehaviourTest, AMessageArgumentTheEngineCannotConvertReachesItsMethodThroughInvokeMember)
+{
+    UserBehaviour& behaviour = AddTracer();
+    m_Frames.RunFrame();
+    Tracer& script = ScriptOf(behaviour);
+    auto send = [&](sr::Object* value) {
+        Calls::Component_SendMessage(&script, sr::Autorelease(sr::String::FromUtf8("TakeLong")), value,
+                                     KolviEngine::SendMessageOptions::DontRequireReceiver);
+    };
+    g_Trace.clear();
+    send(sr::Autorelease(sr::BoxValue(int32_t(-7))));
+    EXPECT_EQ(g_Trace, Trace{"long -7"}) << "the script side widens the integer";
+    send(sr::Autorelease(sr::String::FromUtf8("seven")));
+    EXPECT_EQ(g_Trace, Trace{"long -7"}) << "no method takes a string";
+    size_t missing = 0;
+    for (const CapturedLogMessage& entry : m_Log.GetMessages())
+        missing += entry.type == kLogTypeException &&
+                   entry.message.find("MissingMethodException: Method 'Tracer.TakeLong' not found.") != std::string::npos;
+    EXPECT_EQ(missing, 1u);
 }
 
 TEST_F(UserBehaviourTest, AnExceptionRaisedInUpdateIsLoggedWithItsMessageAndTheBehavioursFrame)

@@ -3,10 +3,13 @@
 #include <type_traits>
 
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "Runtime/Core/Threads/ThreadIdentity.h"
 #include "Runtime/Scripting/Serialize/ScriptFieldTransfer.h"
 #include "Runtime/Scripting/UserScript.h"
 #include "Runtime/Serialize/ObjectModel/BehaviourTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
+#include "Runtime/Serialize/Transfer/BinaryTransfers.h"
+#include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 
 void UserBehaviour::SetScript(PPtr<UserScript> script)
@@ -17,8 +20,13 @@ void UserBehaviour::SetScript(PPtr<UserScript> script)
         return;
     }
     m_Script = script;
-    const UserScript* asset = script.Dereference();
-    if (const sr::ClassInfo* scriptClass = asset ? asset->GetClass() : nullptr)
+    BindScript();
+}
+
+void UserBehaviour::BindScript()
+{
+    UserScript* asset = m_Script.Dereference();
+    if (const sr::ClassInfo* scriptClass = asset ? asset->ResolveClass() : nullptr)
     {
         SetClass(scriptClass);
         return;
@@ -33,6 +41,15 @@ void UserBehaviour::SetScript(PPtr<UserScript> script)
     LogMissingScript();
 }
 
+void UserBehaviour::BindScriptRecordedByRead()
+{
+    m_ScriptRecordedByRead = false;
+    const std::unique_ptr<StoredScriptFields> fields = std::move(m_StoredScriptFields);
+    BindScript();
+    if (sr::Object* instance = GetInstance(); instance && fields)
+        fields->ReadInto(*instance, m_ScriptCache);
+}
+
 template <class TransferFunction>
 void UserBehaviour::Transfer(TransferFunction& transfer)
 {
@@ -40,6 +57,25 @@ void UserBehaviour::Transfer(TransferFunction& transfer)
     PPtr<UserScript> script = m_Script;
     transfer.Transfer(script, "m_Script");
     transfer.Transfer(m_Name, "m_Name");
+    constexpr bool kReadsStoredData = std::is_same_v<TransferFunction, ReadTransfer> ||
+                                      std::is_same_v<TransferFunction, SwappedReadTransfer> ||
+                                      std::is_same_v<TransferFunction, CheckedReadTransfer>;
+    if constexpr (kReadsStoredData)
+    {
+        // Caches and script objects are made on the main thread, and a file's script may come
+        // after its behaviours: a file's read (and any read off the main thread) records the
+        // script and keeps the fields until the behaviour wakes. Reading the same script again
+        // into a live behaviour keeps its object.
+        const bool bindsNow = CurrentThreadIsMainThread() && (!transfer.HasFlag(kTransferLoadingThread) ||
+                                                              (script == m_Script && GetInstance()));
+        if (!bindsNow)
+        {
+            m_Script = script;
+            m_ScriptRecordedByRead = true;
+            m_StoredScriptFields = StoredScriptFields::Keep(transfer);
+            return;
+        }
+    }
     // The stored script is bound before its fields are read, so they land in its class's object.
     if constexpr (TransferFunction::kIsReading)
         SetScript(script);
@@ -47,6 +83,6 @@ void UserBehaviour::Transfer(TransferFunction& transfer)
         if (transfer.IsWriteBack())
             SetScript(script);
     if (sr::Object* instance = GetInstance())
-        TransferScriptFields(transfer, *instance);
+        TransferScriptFields(transfer, *instance, m_ScriptCache);
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(UserBehaviour)

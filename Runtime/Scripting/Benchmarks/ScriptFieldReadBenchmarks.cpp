@@ -11,6 +11,7 @@
 #include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Runtime/Scripting/Serialize/ScriptFieldTransfer.h"
+#include "Runtime/Scripting/UserScriptCache.h"
 #include "Runtime/Serialize/Transfer/BinaryTransfers.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
 #include "Runtime/Serialize/Transfer/MemoryCacheProviders.h"
@@ -79,6 +80,17 @@ struct NativeEightFields
     }
 };
 
+// The script cache a behaviour of the class holds, with the class's command lists.
+UserScriptCache& EightFieldsCache()
+{
+    static UserScriptCache& cache = [] () -> UserScriptCache& {
+        auto* made = new UserScriptCache;
+        made->scriptClass = &EightFields::Class();
+        return *made;
+    }();
+    return cache;
+}
+
 struct ScriptObjectRoot
 {
     static constexpr const char* kClassName = "EightFields";
@@ -86,7 +98,7 @@ struct ScriptObjectRoot
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        TransferScriptFields(transfer, object);
+        TransferScriptFields(transfer, object, &EightFieldsCache());
     }
 };
 

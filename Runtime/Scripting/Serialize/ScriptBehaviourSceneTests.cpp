@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Content/PlayerDataFolder.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Threads/ThreadIdentity.h"
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FilesTestSupport.h"
@@ -53,11 +55,15 @@ struct Card
     bool operator==(const Card&) const = default;
 };
 
+// Whether each dealer constructed so far was constructed on the main thread.
+std::vector<bool> g_DealersConstructedOnMainThread;
+
 // The current layout of the dealer.
 class Dealer : public KolviEngine::UserBehaviour
 {
     KV_CLASS(Dealer, KolviEngine::UserBehaviour)
 public:
+    Dealer() { g_DealersConstructedOnMainThread.push_back(CurrentThreadIsMainThread()); }
     int32_t seats = 0;
     Ref<String> title;
     Ref<sr::List<Card>> hand;
@@ -104,8 +110,9 @@ namespace
 using namespace SceneTestScripts;
 
 // Local identifiers of the scene file: the script first, so it is loaded before the behaviour
-// that names it.
+// that names it, or last.
 constexpr int64_t kScriptID = 1;
+constexpr int64_t kLastScriptID = 7;
 constexpr int64_t kTableID = 2;
 constexpr int64_t kTableTransformID = 3;
 constexpr int64_t kDealerID = 4;
@@ -119,6 +126,7 @@ struct SceneCase
     bool typeTrees;
     // Written with the old layout, read with the current one.
     bool oldLayout;
+    int64_t scriptID = kScriptID;
 };
 
 class ScriptBehaviourScene : public FileSystemTest
@@ -168,7 +176,7 @@ protected:
         layout.bigEndian = scene.bigEndian;
         layout.typeTrees = scene.typeTrees;
         std::vector<uint8_t> file = BuildFileOfLiveObjects(
-            layout, {{kScriptID, script},
+            layout, {{scene.scriptID, script},
                      {kTableID, &table},
                      {kTableTransformID, table.QueryTransform()},
                      {kDealerID, &dealer},
@@ -212,38 +220,17 @@ protected:
         return dynamic_cast<T*>(InstanceIDToObject(instanceID, kInstanceIDLookupLocked));
     }
 
-    std::optional<ObjectModelEnvironment> m_Environment;
-    std::optional<BridgeTestAssembly::ScopedAssemblyManager> m_AssemblyManager;
-    FrameDriver m_Frames;
-    sr::PoolScope m_Pool;
-};
-
-TEST_F(ScriptBehaviourScene, AStoredScriptBehaviourLoadsWithEveryFieldInPlace)
-{
-    const SceneCase cases[] = {
-        {"checked read", false, true, false},
-        {"checked read of the other byte order", true, true, false},
-        {"plain read", false, false, false},
-        {"byte-swapped read", true, false, false},
-        {"changed layout", false, true, true},
-        {"changed layout of the other byte order", true, true, true},
-    };
-    for (const SceneCase& scene : cases)
+    // The loaded scene's behaviour holds its script and every stored field, and nothing was
+    // logged; then the scene and the persistent manager go.
+    void ExpectSceneLoadedAndUnloadIt(const std::string& path, const SceneCase& scene, const LogCapture& log)
     {
-        SCOPED_TRACE(scene.name);
-        const std::string path = PathOf(std::string("level_") + std::to_string(&scene - cases));
-        WriteDiskFile(path, WriteScene(scene));
-
-        CreatePersistentManager();
-        LogCapture log;
-        ASSERT_EQ(GetPersistentManager()->LoadFileCompletely(path), 0);
         auto* behaviour = Loaded<UserBehaviour>(path, kBehaviourID);
         auto* table = Loaded<Kolvi::GameObject>(path, kTableID);
         ASSERT_NE(behaviour, nullptr);
         ASSERT_NE(table, nullptr);
         ASSERT_EQ(behaviour->GetScriptClass(), &Dealer::Class());
         EXPECT_EQ(behaviour->GetScript().GetInstanceID(),
-                  GetPersistentManager()->GetInstanceIDFromPathAndFileID(path, kScriptID));
+                  GetPersistentManager()->GetInstanceIDFromPathAndFileID(path, scene.scriptID));
         const auto& dealer = *static_cast<Dealer*>(behaviour->GetInstance());
         EXPECT_EQ(dealer.seats, 6);
         ASSERT_TRUE(dealer.title);
@@ -259,8 +246,77 @@ TEST_F(ScriptBehaviourScene, AStoredScriptBehaviourLoadsWithEveryFieldInPlace)
             ADD_FAILURE() << "logged while loading: " << message.message;
         DestroyGameObjectHierarchy(*behaviour->GetGameObjectPtr());
         DestroyGameObjectHierarchy(*table);
-        Object::DestroySingle(Loaded<UserScript>(path, kScriptID));
+        Object::DestroySingle(Loaded<UserScript>(path, scene.scriptID));
         CleanupPersistentManager();
+    }
+
+    std::optional<ObjectModelEnvironment> m_Environment;
+    std::optional<BridgeTestAssembly::ScopedAssemblyManager> m_AssemblyManager;
+    FrameDriver m_Frames;
+    sr::PoolScope m_Pool;
+};
+
+TEST_F(ScriptBehaviourScene, AStoredScriptBehaviourLoadsWithEveryFieldInPlace)
+{
+    const SceneCase cases[] = {
+        {"checked read", false, true, false},
+        {"checked read of the other byte order", true, true, false},
+        {"plain read", false, false, false},
+        {"byte-swapped read", true, false, false},
+        {"changed layout", false, true, true},
+        {"changed layout of the other byte order", true, true, true},
+        {"checked read, the script stored last", false, true, false, kLastScriptID},
+        {"plain read, the script stored last", false, false, false, kLastScriptID},
+        {"byte-swapped read, the script stored last", true, false, false, kLastScriptID},
+    };
+    for (const SceneCase& scene : cases)
+    {
+        SCOPED_TRACE(scene.name);
+        const std::string path = PathOf(std::string("level_") + std::to_string(&scene - cases));
+        WriteDiskFile(path, WriteScene(scene));
+
+        CreatePersistentManager();
+        LogCapture log;
+        ASSERT_EQ(GetPersistentManager()->LoadFileCompletely(path), 0);
+        ExpectSceneLoadedAndUnloadIt(path, scene, log);
+    }
+}
+
+// The loading thread reads the scene; the main thread integrates it. Only the main thread makes
+// the script's cache and the behaviour's script object, and the fields land in that object.
+TEST_F(ScriptBehaviourScene, AReadOffTheMainThreadLeavesTheCacheAndTheScriptObjectToTheMainThread)
+{
+    for (const SceneCase& scene : {SceneCase{"checked read", false, true, false},
+                                   SceneCase{"plain read, the script stored last", false, false, false, kLastScriptID}})
+    {
+        SCOPED_TRACE(scene.name);
+        const std::string path = PathOf(std::string("threaded_") + std::to_string(scene.scriptID) + scene.name[0]);
+        WriteDiskFile(path, WriteScene(scene));
+        CreatePersistentManager();
+        LogCapture log;
+        g_DealersConstructedOnMainThread.clear();
+        std::thread loader([&] {
+            std::vector<int64_t> localIdentifiers;
+            std::vector<int32_t> instanceIDs;
+            GetPersistentManager()->LoadFileCompletely(path, localIdentifiers, instanceIDs, true, false, nullptr);
+        });
+        loader.join();
+        const int32_t behaviourID = GetPersistentManager()->GetInstanceIDFromPathAndFileID(path, kBehaviourID);
+        const int32_t scriptID = GetPersistentManager()->GetInstanceIDFromPathAndFileID(path, scene.scriptID);
+        auto* read = dynamic_cast<UserBehaviour*>(GetPersistentManager()->FindLoadedObject(behaviourID));
+        auto* readScript = dynamic_cast<UserScript*>(GetPersistentManager()->FindLoadedObject(scriptID));
+        ASSERT_NE(read, nullptr);
+        ASSERT_NE(readScript, nullptr);
+        EXPECT_EQ(readScript->GetCache(), nullptr) << "no cache is made on the loading thread";
+        EXPECT_EQ(read->GetInstance(), nullptr) << "no script object is made on the loading thread";
+        EXPECT_EQ(read->GetScript().GetInstanceID(), scriptID) << "the read recorded the script";
+        EXPECT_TRUE(g_DealersConstructedOnMainThread.empty());
+
+        GetPersistentManager()->IntegrateAllThreadedObjects();
+        ASSERT_NE(Loaded<UserScript>(path, scene.scriptID), nullptr);
+        EXPECT_NE(Loaded<UserScript>(path, scene.scriptID)->GetCache(), nullptr);
+        EXPECT_EQ(g_DealersConstructedOnMainThread, std::vector<bool>{true});
+        ExpectSceneLoadedAndUnloadIt(path, scene, log);
     }
 }
 

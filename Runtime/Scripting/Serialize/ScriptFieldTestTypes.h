@@ -1,6 +1,6 @@
 #pragma once
-// The script classes of the script field transfer's tests: stand-ins for the engine script API
-// classes the lists compare with, and the tests' own script classes (reflected in
+// The script classes of the script field transfer's tests: the engine script API classes the
+// lists compare with, and the tests' own script classes (reflected in
 // ScriptFieldTransferTests.cpp).
 #include <string>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/RectOffset.h"
+#include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace JsonScriptTestTypes
@@ -23,17 +24,9 @@ constexpr const char* kGameImage = "JsonScriptTestGame.dll";
 // The script API's own: the transfer finds the engine value types by name.
 using Vector3 = KolviEngine::Vector3;
 
-class SerializeField : public sr::Attribute
-{
-    KV_CLASS(SerializeField, sr::Attribute)
-};
-
-class ISerializationCallbackReceiver
-{
-    KV_INTERFACE_CLASS(ISerializationCallbackReceiver)
-    virtual void OnBeforeSerialize() = 0;
-    virtual void OnAfterDeserialize() = 0;
-};
+// The script API's own serialization attribute and callback interface.
+using KolviEngine::ISerializationCallbackReceiver;
+using KolviEngine::SerializeField;
 
 // A script-side engine object class beside the script API's KolviEngine.Object, whose instance
 // identifier and native address follow the header.

@@ -3,9 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Host/ScriptRuntime/ClassLib/List.h"
@@ -18,13 +16,17 @@
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingRuntimeInterface.h"
+#include "Runtime/Scripting/UserScriptCache.h"
 #include "Runtime/Serialize/Json/JsonReadTransfer.h"
 #include "Runtime/Serialize/Json/JsonValue.h"
 #include "Runtime/Serialize/Json/JsonWriteTransfer.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Transfer/BinaryTransfers.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
+#include "Runtime/Serialize/Transfer/MemoryCacheProviders.h"
 #include "Runtime/Serialize/Transfer/RemapTransfer.h"
 #include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
 
@@ -39,8 +41,8 @@ constexpr uint32_t kCharMetaFlag = 0x2000000;
 constexpr size_t kListItemsOffset = 16;
 constexpr size_t kListSizeOffset = 24;
 
-// The classes of the engine script API the walk compares with, found by name when a list is
-// built (none of them is required: a missing one simply never matches).
+// The classes of the engine script API the walk compares with, those of the callback registry
+// when a list is built (none of them is required: a missing one simply never matches).
 struct ScriptClasses
 {
     const sr::ClassInfo* vector2;
@@ -67,19 +69,13 @@ struct ScriptClasses
 
     static ScriptClasses Find()
     {
-        auto find = [](const char* name) { return sr::FindClassAnywhere("KolviEngine", name); };
-        ScriptClasses classes{find("Vector2"), find("Vector3"), find("Vector4"), find("Rect"),
-                              find("Quaternion"), find("Matrix4x4"), find("Bounds"), find("Color"),
-                              find("Color32"), find("LayerMask"), find("AnimationCurve"), find("Gradient"),
-                              find("RectOffset"), find("Object"), find("UserBehaviour"),
-                              find("ScriptableObject"), find("SerializeField"), find("SerializePrivateVariables"),
-                              find("ISerializationCallbackReceiver"), nullptr, nullptr};
-        if (classes.callbackReceiver)
-        {
-            classes.onBeforeSerialize = sr::FindMethod(classes.callbackReceiver, "OnBeforeSerialize", 0, 0);
-            classes.onAfterDeserialize = sr::FindMethod(classes.callbackReceiver, "OnAfterDeserialize", 0, 0);
-        }
-        return classes;
+        const ManagedCallbackRegistry& registry = GetManagedCallbackRegistry();
+        return ScriptClasses{registry.vector2, registry.vector3, registry.vector4, registry.rect, registry.quaternion,
+                             registry.matrix4x4, registry.bounds, registry.color, registry.color32, registry.layerMask,
+                             registry.animationCurve, registry.gradient, registry.rectOffset, registry.object,
+                             registry.userBehaviour, registry.scriptableObject, registry.serializeField,
+                             registry.serializePrivateVariables, registry.iSerializationCallbackReceiver,
+                             registry.onBeforeSerialize, registry.onAfterDeserialize};
     }
 };
 
@@ -174,6 +170,22 @@ constexpr bool kStoresReferences = TransferT::kIsReading || kIsRemap<TransferT>;
 // alignment to 4 bytes in the binary stream (booleans travel as bytes).
 template <class T>
 constexpr bool kAlignsAfter = std::is_arithmetic_v<T> && sizeof(T) < 4;
+
+// A stored string ends at its first zero, in both directions: a script string holding U+0000
+// is stored up to it, and stored bytes after a zero never reach the script.
+std::string StoredText(const sr::Object* string)
+{
+    if (!string)
+        return {};
+    std::string text = static_cast<const sr::String*>(string)->ToUtf8();
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+sr::Ref<sr::String> ScriptStringOfStored(const std::string& text)
+{
+    return sr::String::FromUtf8(std::string_view(text.c_str()));
+}
 
 sr::Object* LoadObject(const uint8_t* slot)
 {
@@ -300,12 +312,11 @@ void SingleFieldCommand(const FieldCommand& command, InstanceView& view)
             std::string text;
             transfer.Transfer(text, command.fieldName, command.metaFlags);
             if (DidRead(transfer))
-                sr::StoreRef(address, sr::String::FromUtf8(text).Get());
+                sr::StoreRef(address, ScriptStringOfStored(text).Get());
         }
         else
         {
-            const sr::Object* string = LoadObject(address);
-            std::string text = string ? static_cast<const sr::String*>(string)->ToUtf8() : std::string();
+            std::string text = StoredText(LoadObject(address));
             transfer.Transfer(text, command.fieldName, command.metaFlags);
         }
     }
@@ -460,9 +471,11 @@ template <class TransferT>
 void ArrayWrapperCommand(const FieldCommand& command, InstanceView& view)
 {
     ScriptArraySlot slot = ReadSlot(command, view);
-    if constexpr (!TransferT::kIsReading)
-        if (slot.length == -1)
-            slot = ScriptArraySlot{sr::NewArray(*command.elementClass, 0), 0};
+    // Writers store a null array as an empty one. A reader gives a null list a new empty one
+    // whether or not the data holds the field; a null plain array stays null when it does not.
+    const bool emptyForNull = !TransferT::kIsReading || command.isList;
+    if (emptyForNull && slot.length == -1)
+        slot = ScriptArraySlot{sr::NewArray(*command.elementClass, 0), 0};
     InstanceView elements = view;
     elements.slot = &slot;
     command.elementCommand(command, elements);
@@ -503,8 +516,7 @@ void ScriptArrayToVector(std::vector<typename NativeElement<T>::Type>& values, S
         uint8_t* element = static_cast<uint8_t*>(slot.array->ElementAddress(i, elementSize));
         if constexpr (std::is_same_v<T, ScriptStringField>)
         {
-            if (const sr::Object* string = LoadObject(element))
-                values[i] = static_cast<const sr::String*>(string)->ToUtf8();
+            values[i] = StoredText(LoadObject(element));
         }
         else if constexpr (std::is_same_v<T, ScriptReference>)
             values[i].instanceID = scripting::ScriptingObjectToInstanceID(LoadObject(element));
@@ -528,7 +540,7 @@ void VectorToScriptArray(const std::vector<typename NativeElement<T>::Type>& val
     {
         uint8_t* element = static_cast<uint8_t*>(slot.array->ElementAddress(i, elementSize));
         if constexpr (std::is_same_v<T, ScriptStringField>)
-            sr::StoreRef(element, sr::String::FromUtf8(values[i]).Get());
+            sr::StoreRef(element, ScriptStringOfStored(values[i]).Get());
         else if constexpr (std::is_same_v<T, ScriptReference>)
             sr::StoreRef(element, InstanceIDToScriptingObject(values[i].instanceID, command.elementClass));
         else if constexpr (kIsScriptWrapper<T>)
@@ -1033,11 +1045,6 @@ private:
 
 } // namespace
 
-namespace
-{
-const ScriptCommandLists& FindOrBuildScriptCommandLists(const sr::ClassInfo& cls);
-} // namespace
-
 void BuildJsonReadCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported)
 {
     CommandWalker<JsonReadTransfer>(cls, list, depthReported);
@@ -1078,57 +1085,25 @@ void BuildRemapCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& 
     CommandWalker<RemapTransfer>(cls, list, depthReported);
 }
 
-const ScriptCommandLists& GetScriptCommandLists(const sr::ClassInfo& cls)
+const ScriptCommandLists& GetScriptCommandLists(UserScriptCache& cache)
 {
-    // Objects are mostly read in runs of one class: the last lists a thread asked for are kept
-    // beside it (published lists never move or go away).
-    thread_local const sr::ClassInfo* lastClass = nullptr;
-    thread_local const ScriptCommandLists* lastLists = nullptr;
-    if (lastClass == &cls)
-        return *lastLists;
-    const ScriptCommandLists& lists = FindOrBuildScriptCommandLists(cls);
-    lastClass = &cls;
-    lastLists = &lists;
-    return lists;
-}
-
-namespace
-{
-const ScriptCommandLists& FindOrBuildScriptCommandLists(const sr::ClassInfo& cls)
-{
-    struct Cache
-    {
-        std::mutex mutex;
-        std::unordered_map<const sr::ClassInfo*, std::unique_ptr<ScriptCommandLists>> lists;
-        std::unordered_map<const sr::ClassInfo*, bool> depthReported;
-    };
-    static Cache& cache = *new Cache; // outlives every static that may still transfer at exit
-    {
-        std::lock_guard<std::mutex> lock(cache.mutex);
-        const auto found = cache.lists.find(&cls);
-        if (found != cache.lists.end())
-            return *found->second;
-    }
-    // Built outside the lock: building walks other classes and may log.
+    if (const ScriptCommandLists* lists = cache.commandLists.load(std::memory_order_acquire))
+        return *lists;
+    // Built outside any lock: building walks other classes and may log.
+    const sr::ClassInfo& cls = *cache.scriptClass;
     auto built = std::make_unique<ScriptCommandLists>();
-    bool depthReported = false;
-    {
-        std::lock_guard<std::mutex> lock(cache.mutex);
-        depthReported = cache.depthReported[&cls];
-    }
-    BuildReadCommands(cls, built->read, depthReported);
-    BuildWriteCommands(cls, built->write, depthReported);
-    BuildJsonReadCommands(cls, built->jsonRead, depthReported);
-    BuildJsonWriteCommands(cls, built->jsonWrite, depthReported);
-    BuildTypeTreeCommands(cls, built->typeTree, depthReported);
-    BuildCheckedReadCommands(cls, built->checkedRead, depthReported);
-    BuildRemapCommands(cls, built->remap, depthReported);
-    std::lock_guard<std::mutex> lock(cache.mutex);
-    cache.depthReported[&cls] = cache.depthReported[&cls] || depthReported;
-    const auto inserted = cache.lists.emplace(&cls, std::move(built));
-    return *inserted.first->second;
+    BuildReadCommands(cls, built->read, built->depthReported);
+    BuildWriteCommands(cls, built->write, built->depthReported);
+    BuildJsonReadCommands(cls, built->jsonRead, built->depthReported);
+    BuildJsonWriteCommands(cls, built->jsonWrite, built->depthReported);
+    BuildTypeTreeCommands(cls, built->typeTree, built->depthReported);
+    BuildCheckedReadCommands(cls, built->checkedRead, built->depthReported);
+    BuildRemapCommands(cls, built->remap, built->depthReported);
+    ScriptCommandLists* installed = nullptr;
+    if (cache.commandLists.compare_exchange_strong(installed, built.get(), std::memory_order_acq_rel))
+        return *built.release();
+    return *installed;
 }
-} // namespace
 
 void RunCommandRange(InstanceView& view)
 {
@@ -1148,62 +1123,201 @@ void RunList(sr::Object& object, const FieldCommandList& list, TransferT& transf
                       CommandCursor{list.begin(), list.end()}, &transfer, nullptr};
     RunCommandRange(view);
 }
+
+// The cached list of the kind when the cache is of the object's class; else one built for the call.
+template <class TransferT>
+void RunKind(TransferT& transfer, sr::Object& object, UserScriptCache* cache,
+             FieldCommandList ScriptCommandLists::*kind,
+             void (*build)(const sr::ClassInfo&, FieldCommandList&, bool&))
+{
+    if (cache && cache->scriptClass == object.GetClass())
+    {
+        RunList(object, GetScriptCommandLists(*cache).*kind, transfer);
+        return;
+    }
+    FieldCommandList list(kMemTempAlloc);
+    bool depthReported = false;
+    build(*object.GetClass(), list, depthReported);
+    RunList(object, list, transfer);
+}
 } // namespace
 
-void WriteScriptObjectToJson(sr::Object& object, JsonWriteTransfer& transfer)
+void WriteScriptObjectToJson(sr::Object& object, JsonWriteTransfer& transfer, UserScriptCache* cache)
 {
-    RunList(object, GetScriptCommandLists(*object.GetClass()).jsonWrite, transfer);
+    RunKind(transfer, object, cache, &ScriptCommandLists::jsonWrite, &BuildJsonWriteCommands);
 }
 
-void ReadScriptObjectFromJson(sr::Object& object, JsonReadTransfer& transfer)
+void ReadScriptObjectFromJson(sr::Object& object, JsonReadTransfer& transfer, UserScriptCache* cache)
 {
-    RunList(object, GetScriptCommandLists(*object.GetClass()).jsonRead, transfer);
+    RunKind(transfer, object, cache, &ScriptCommandLists::jsonRead, &BuildJsonReadCommands);
 }
 
-void TransferScriptFields(WriteTransfer& transfer, sr::Object& object)
+void TransferScriptFields(WriteTransfer& transfer, sr::Object& object, UserScriptCache* cache)
 {
-    RunList(object, GetScriptCommandLists(*object.GetClass()).write, transfer);
+    RunKind(transfer, object, cache, &ScriptCommandLists::write, &BuildWriteCommands);
 }
 
-void TransferScriptFields(ReadTransfer& transfer, sr::Object& object)
+void TransferScriptFields(ReadTransfer& transfer, sr::Object& object, UserScriptCache* cache)
 {
-    RunList(object, GetScriptCommandLists(*object.GetClass()).read, transfer);
+    RunKind(transfer, object, cache, &ScriptCommandLists::read, &BuildReadCommands);
 }
 
-void TransferScriptFields(TypeTreeTransfer& transfer, sr::Object& object)
+void TransferScriptFields(TypeTreeTransfer& transfer, sr::Object& object, UserScriptCache* cache)
 {
-    RunList(object, GetScriptCommandLists(*object.GetClass()).typeTree, transfer);
+    RunKind(transfer, object, cache, &ScriptCommandLists::typeTree, &BuildTypeTreeCommands);
 }
 
-void TransferScriptFields(CheckedReadTransfer& transfer, sr::Object& object)
+void TransferScriptFields(CheckedReadTransfer& transfer, sr::Object& object, UserScriptCache* cache)
 {
     // Old names of the script's fields are registered under its class's name.
     transfer.SetCurrentTypeName(object.GetClass()->name);
-    RunList(object, GetScriptCommandLists(*object.GetClass()).checkedRead, transfer);
+    RunKind(transfer, object, cache, &ScriptCommandLists::checkedRead, &BuildCheckedReadCommands);
 }
 
-void TransferScriptFields(RemapTransfer& transfer, sr::Object& object)
+void TransferScriptFields(RemapTransfer& transfer, sr::Object& object, UserScriptCache* cache)
 {
-    RunList(object, GetScriptCommandLists(*object.GetClass()).remap, transfer);
+    RunKind(transfer, object, cache, &ScriptCommandLists::remap, &BuildRemapCommands);
 }
 
-void TransferScriptFields(JsonWriteTransfer& transfer, sr::Object& object)
+void TransferScriptFields(JsonWriteTransfer& transfer, sr::Object& object, UserScriptCache* cache)
 {
-    WriteScriptObjectToJson(object, transfer);
+    WriteScriptObjectToJson(object, transfer, cache);
 }
 
-void TransferScriptFields(JsonReadTransfer& transfer, sr::Object& object)
+void TransferScriptFields(JsonReadTransfer& transfer, sr::Object& object, UserScriptCache* cache)
 {
-    ReadScriptObjectFromJson(object, transfer);
+    ReadScriptObjectFromJson(object, transfer, cache);
 }
 
-void TransferScriptFields(SwappedReadTransfer& transfer, sr::Object& object)
+void TransferScriptFields(SwappedReadTransfer& transfer, sr::Object& object, UserScriptCache*)
 {
     // Data of the other byte order is rare; its list is not kept.
     FieldCommandList list(kMemTempAlloc);
     bool depthReported = false;
     BuildSwappedReadCommands(*object.GetClass(), list, depthReported);
     RunList(object, list, transfer);
+}
+
+namespace
+{
+// The persistent manager's references stay valid after the read; another mapper's do not, and
+// kept fields read their references unmapped.
+std::unique_ptr<LocalIdentifierMapper> KeepMapper(const TransferBase& transfer)
+{
+    PersistentManager* manager = GetPersistentManager();
+    if (!manager || transfer.GetLocalIdentifierMapper() != static_cast<LocalIdentifierMapper*>(manager))
+        return nullptr;
+    return manager->MapperForActiveFile();
+}
+
+// The root a kept checked read finds the script's fields under.
+struct StoredScriptRoot
+{
+    static constexpr const char* kClassName = "UserBehaviour";
+    sr::Object& object;
+    UserScriptCache* cache;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferScriptFields(transfer, object, cache);
+    }
+};
+} // namespace
+
+StoredScriptFields::StoredScriptFields(Kind kind, uint32_t flags, MemoryLabel label)
+    : m_Kind(kind), m_Flags(flags & ~uint32_t(kTransferLoadingThread)), m_Label(label)
+{
+}
+
+StoredScriptFields::~StoredScriptFields() = default;
+
+template <class TransferT>
+std::unique_ptr<StoredScriptFields> StoredScriptFields::KeepRest(TransferT& transfer, Kind kind)
+{
+    CachedReader& reader = transfer.GetCachedReader();
+    const uint64_t position = reader.GetPosition();
+    const uint64_t end = reader.GetMaximumPosition();
+    if (position >= end)
+        return nullptr;
+    std::unique_ptr<StoredScriptFields> kept(new StoredScriptFields(kind, transfer.GetFlags(), transfer.GetMemoryLabel()));
+    if (!kept->m_Bytes.resize_uninitialized(size_t(end - position)))
+        return nullptr;
+    reader.ReadBytes(kept->m_Bytes.data(), kept->m_Bytes.size());
+    kept->m_Mapper = KeepMapper(transfer);
+    return kept;
+}
+
+std::unique_ptr<StoredScriptFields> StoredScriptFields::Keep(ReadTransfer& transfer)
+{
+    return KeepRest(transfer, Kind::kPlain);
+}
+
+std::unique_ptr<StoredScriptFields> StoredScriptFields::Keep(SwappedReadTransfer& transfer)
+{
+    return KeepRest(transfer, Kind::kSwapped);
+}
+
+std::unique_ptr<StoredScriptFields> StoredScriptFields::Keep(CheckedReadTransfer& transfer)
+{
+    const TypeTreeCursor root = transfer.GetCurrentStoredType();
+    CachedReader& reader = transfer.GetCachedReader();
+    const uint64_t start = reader.GetMinimumPosition();
+    const uint64_t end = reader.GetMaximumPosition();
+    if (root.IsNull() || root.GetIndex() != 0 || start >= end)
+        return nullptr;
+    std::unique_ptr<StoredScriptFields> kept(
+        new StoredScriptFields(Kind::kChecked, transfer.GetFlags(), transfer.GetMemoryLabel()));
+    if (!kept->m_Bytes.resize_uninitialized(size_t(end - start)))
+        return nullptr;
+    reader.ReadAt(kept->m_Bytes.data(), kept->m_Bytes.size(), start);
+    const TypeTree& stored = *root.GetTree();
+    kept->m_Tree = std::make_unique<TypeTree>(kMemTypeTree);
+    kept->m_Tree->AssignStored(stored.GetNodes().data(), stored.GetNodes().size(), stored.GetStringBuffer().data(),
+                               stored.GetStringBuffer().size());
+    kept->m_Mapper = KeepMapper(transfer);
+    return kept;
+}
+
+template <class TransferT>
+void StoredScriptFields::ReadWith(TransferT& transfer, sr::Object& object, UserScriptCache* cache) const
+{
+    MemoryCacheReader provider(m_Bytes);
+    transfer.SetLocalIdentifierMapper(m_Mapper.get());
+    transfer.GetCachedReader().InitRead(provider, 0, m_Bytes.size());
+    if constexpr (std::is_same_v<TransferT, CheckedReadTransfer>)
+    {
+        transfer.SetStoredType(m_Tree->Root(), 0);
+        StoredScriptRoot root{object, cache};
+        transfer.TransferRoot(root);
+    }
+    else
+        TransferScriptFields(transfer, object, cache);
+    transfer.GetCachedReader().End();
+}
+
+void StoredScriptFields::ReadInto(sr::Object& object, UserScriptCache* cache) const
+{
+    switch (m_Kind)
+    {
+    case Kind::kPlain:
+    {
+        ReadTransfer transfer(m_Flags, m_Label);
+        ReadWith(transfer, object, cache);
+        break;
+    }
+    case Kind::kSwapped:
+    {
+        SwappedReadTransfer transfer(m_Flags, m_Label);
+        ReadWith(transfer, object, cache);
+        break;
+    }
+    case Kind::kChecked:
+    {
+        CheckedReadTransfer transfer(m_Flags, m_Label);
+        ReadWith(transfer, object, cache);
+        break;
+    }
+    }
 }
 
 sr::Object* InstanceIDToScriptingObject(int32_t instanceID, const sr::ClassInfo* expected)

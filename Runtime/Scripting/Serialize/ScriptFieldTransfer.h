@@ -8,6 +8,7 @@
 // array of nested objects follow the command of the field that holds them and are counted in
 // its child count. Running a list reads or writes one instance's fields through the transfer.
 #include <cstdint>
+#include <memory>
 
 #include "Host/ScriptRuntime/Core/Array.h"
 #include "Host/ScriptRuntime/Core/Metadata.h"
@@ -15,12 +16,15 @@
 
 class CheckedReadTransfer;
 class JsonReadTransfer;
+class LocalIdentifierMapper;
+class TypeTree;
 class JsonWriteTransfer;
 class ReadTransfer;
 class RemapTransfer;
 class SwappedReadTransfer;
 class TypeTreeTransfer;
 class WriteTransfer;
+struct UserScriptCache;
 
 // What a command range fills: a script object (its fields counted from the 16-byte header) or
 // the raw bytes of a structure (offsets 16 less).
@@ -98,6 +102,7 @@ void BuildTypeTreeCommands(const sr::ClassInfo& cls, FieldCommandList& list, boo
 void BuildCheckedReadCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported);
 void BuildRemapCommands(const sr::ClassInfo& cls, FieldCommandList& list, bool& depthReported);
 
+// One class's lists of every kind but the byte-swapped read.
 struct ScriptCommandLists
 {
     FieldCommandList read{kMemDynamicArray};
@@ -107,30 +112,72 @@ struct ScriptCommandLists
     FieldCommandList typeTree{kMemDynamicArray};
     FieldCommandList checkedRead{kMemDynamicArray};
     FieldCommandList remap{kMemDynamicArray};
+    // The depth limit is logged once for all of them.
+    bool depthReported = false;
 };
-// The class's lists, built on first request; concurrent first requests race and the first
-// published lists win.
-const ScriptCommandLists& GetScriptCommandLists(const sr::ClassInfo& cls);
+// The lists of the cache's class, built on the first request and held by the cache; concurrent
+// first requests race and the first installed lists win.
+const ScriptCommandLists& GetScriptCommandLists(UserScriptCache& cache);
 
 // Runs the commands from view.cursor.next to view.cursor.end over view.target.
 void RunCommandRange(InstanceView& view);
 
-// The entry points: the object's fields into the transfer's current node, or from it.
-void WriteScriptObjectToJson(sr::Object& object, JsonWriteTransfer& transfer);
-void ReadScriptObjectFromJson(sr::Object& object, JsonReadTransfer& transfer);
+// The entry points run the list of the object's class held by its script cache; without a
+// cache of that class (null), a list built for the call.
+// The JSON ones: the object's fields into the transfer's current node, or from it.
+void WriteScriptObjectToJson(sr::Object& object, JsonWriteTransfer& transfer, UserScriptCache* cache);
+void ReadScriptObjectFromJson(sr::Object& object, JsonReadTransfer& transfer, UserScriptCache* cache);
 // The binary entry points: the object's fields appended to the stream, or read from it. The
 // swapped read builds its list for the call.
-void TransferScriptFields(WriteTransfer& transfer, sr::Object& object);
-void TransferScriptFields(ReadTransfer& transfer, sr::Object& object);
-void TransferScriptFields(SwappedReadTransfer& transfer, sr::Object& object);
+void TransferScriptFields(WriteTransfer& transfer, sr::Object& object, UserScriptCache* cache);
+void TransferScriptFields(ReadTransfer& transfer, sr::Object& object, UserScriptCache* cache);
+void TransferScriptFields(SwappedReadTransfer& transfer, sr::Object& object, UserScriptCache* cache);
 // The nodes of the object's fields under the transfer's open node.
-void TransferScriptFields(TypeTreeTransfer& transfer, sr::Object& object);
+void TransferScriptFields(TypeTreeTransfer& transfer, sr::Object& object, UserScriptCache* cache);
 // Fields found by name in the stored tree; the others keep their values.
-void TransferScriptFields(CheckedReadTransfer& transfer, sr::Object& object);
+void TransferScriptFields(CheckedReadTransfer& transfer, sr::Object& object, UserScriptCache* cache);
 // Every reference through the transfer's functor; a reference whose object is gone reads as null.
-void TransferScriptFields(RemapTransfer& transfer, sr::Object& object);
-void TransferScriptFields(JsonWriteTransfer& transfer, sr::Object& object);
-void TransferScriptFields(JsonReadTransfer& transfer, sr::Object& object);
+void TransferScriptFields(RemapTransfer& transfer, sr::Object& object, UserScriptCache* cache);
+void TransferScriptFields(JsonWriteTransfer& transfer, sr::Object& object, UserScriptCache* cache);
+void TransferScriptFields(JsonReadTransfer& transfer, sr::Object& object, UserScriptCache* cache);
+
+// The stored fields of a script object whose class is not bound yet. A behaviour read from a
+// file keeps them until it wakes on the main thread, where its script's class is resolved and
+// its script object made; they are read into that object with the transfer kind they came from.
+class StoredScriptFields
+{
+public:
+    // The rest of the object's bytes from the transfer's position (which then stands at the
+    // object's end), or null when nothing is left.
+    static std::unique_ptr<StoredScriptFields> Keep(ReadTransfer& transfer);
+    static std::unique_ptr<StoredScriptFields> Keep(SwappedReadTransfer& transfer);
+    // The object's bytes and its stored tree: the fields are found by name when they are read.
+    static std::unique_ptr<StoredScriptFields> Keep(CheckedReadTransfer& transfer);
+    ~StoredScriptFields();
+
+    void ReadInto(sr::Object& object, UserScriptCache* cache) const;
+
+private:
+    enum class Kind
+    {
+        kPlain,
+        kSwapped,
+        kChecked,
+    };
+    StoredScriptFields(Kind kind, uint32_t flags, MemoryLabel label);
+    template <class TransferT>
+    static std::unique_ptr<StoredScriptFields> KeepRest(TransferT& transfer, Kind kind);
+    template <class TransferT>
+    void ReadWith(TransferT& transfer, sr::Object& object, UserScriptCache* cache) const;
+
+    Kind m_Kind;
+    uint32_t m_Flags;
+    MemoryLabel m_Label;
+    dynamic_array<uint8_t> m_Bytes{kMemSerialization};
+    std::unique_ptr<TypeTree> m_Tree;
+    // File references resolve as in the file the bytes came from; none without a file.
+    std::unique_ptr<LocalIdentifierMapper> m_Mapper;
+};
 
 // The script twin of the engine object of that identifier when it is of the expected class (or
 // derives from it); null otherwise.

@@ -2,8 +2,11 @@
 
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
+#include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "Runtime/Scripting/Serialize/ScriptFieldTransfer.h"
+#include "Runtime/Scripting/UserScriptCache.h"
 #include "Runtime/Serialize/Json/JsonTestSupport.h"
 #include "Runtime/Serialize/Transfer/TransferTestSupport.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -17,12 +20,6 @@
 
 namespace JsonScriptTestTypes
 {
-KV_REFLECT(SerializeField, "KolviEngine", "SerializeField", kEngineImage) {}
-KV_INTERFACE(ISerializationCallbackReceiver, "KolviEngine", "ISerializationCallbackReceiver", kEngineImage)
-{
-    KV_M(OnBeforeSerialize);
-    KV_M(OnAfterDeserialize);
-}
 KV_REFLECT(Texture, "JsonScriptTest", "Texture", kEngineImage) {}
 KV_ENUM(Suit, "Game", "Suit", kGameImage)
 {
@@ -142,12 +139,13 @@ class ScriptFieldTransfer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        sr::RegisterAllClasses();
+        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, kEngineImage, kGameImage});
         RegisterAllInternalCalls();
         g_Calls.clear();
     }
 
-    ObjectModelEnvironment environment;
+    ObjectModelEnvironment environment{&RegisterScriptingClasses};
+    BridgeTestAssembly::ScopedAssemblyManager assemblies;
 
     // An engine object with a script twin of class Texture.
     Ref<Texture> MakeTexture()
@@ -209,8 +207,10 @@ std::vector<std::string> CommandNames(const FieldCommandList& list)
 
 TEST_F(ScriptFieldTransfer, ListsAreBuiltOncePerClassWithTheBaseFieldsFirst)
 {
-    const ScriptCommandLists& lists = GetScriptCommandLists(Holder::Class());
-    EXPECT_EQ(&GetScriptCommandLists(Holder::Class()), &lists);
+    UserScriptCache cache;
+    cache.scriptClass = &Holder::Class();
+    const ScriptCommandLists& lists = GetScriptCommandLists(cache);
+    EXPECT_EQ(&GetScriptCommandLists(cache), &lists) << "the cache holds its class's lists";
     EXPECT_EQ(lists.jsonRead.size(), lists.jsonWrite.size());
 
     LogCapture log;
@@ -286,7 +286,7 @@ TEST_F(ScriptFieldTransfer, RoundTripThroughAJsonTreeRestoresEveryField)
     JsonValue root = JsonObject();
     {
         JsonWriteTransfer writer(root);
-        WriteScriptObjectToJson(*written, writer);
+        WriteScriptObjectToJson(*written, writer, nullptr);
     }
     EXPECT_EQ(root["letter"].GetInt(), int(u'Z'));
     EXPECT_EQ(root["flags"][0].GetInt(), 1) << "booleans of arrays travel as bytes";
@@ -301,7 +301,7 @@ TEST_F(ScriptFieldTransfer, RoundTripThroughAJsonTreeRestoresEveryField)
     Ref<Holder> read = sr::New<Holder>();
     g_Calls.clear();
     JsonReadTransfer reader(root, "Holder");
-    ReadScriptObjectFromJson(*read, reader);
+    ReadScriptObjectFromJson(*read, reader, nullptr);
     ExpectFilledHolder(*read, texture);
     EXPECT_EQ(read->hidden, 0);
     EXPECT_EQ(read->kept, 92);
@@ -319,7 +319,7 @@ struct ScriptFieldsRoot
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        TransferScriptFields(transfer, object);
+        TransferScriptFields(transfer, object, nullptr);
     }
 };
 
@@ -341,6 +341,60 @@ TEST_F(ScriptFieldTransfer, BinaryWriteLaysOutPaddedSmallValuesCountsAndStrings)
     ScriptFieldsRoot emptyRoot{*empty};
     EXPECT_EQ(WriteRootToBytes(emptyRoot), (std::vector<uint8_t>(20, 0)));
     EXPECT_FALSE(empty->bytes) << "a null array is written as empty and left null";
+}
+
+TEST_F(ScriptFieldTransfer, StringsAreStoredAndReadUpToTheirFirstZero)
+{
+    const std::u16string withZero(u"ab\0cd", 5);
+    Ref<Packed> zeroed = sr::New<Packed>();
+    zeroed->text = String::New(withZero);
+    Ref<Packed> cut = sr::New<Packed>();
+    cut->text = String::New(u"ab");
+    ScriptFieldsRoot zeroedRoot{*zeroed};
+    ScriptFieldsRoot cutRoot{*cut};
+    EXPECT_EQ(WriteRootToBytes(zeroedRoot), WriteRootToBytes(cutRoot)) << "written up to the zero";
+
+    // Stored bytes holding a zero: the script string ends there, in a field and in an array.
+    const std::vector<uint8_t> stored{0, 0, 0, 0, 0, 0, 0, 0, 0x05, 0, 0, 0, 0x61, 0x62, 0, 0x63,
+                                      0x64, 0, 0, 0, 0,    0, 0, 0, 0, 0, 0, 0};
+    Ref<Packed> read = sr::New<Packed>();
+    ScriptFieldsRoot readRoot{*read};
+    EXPECT_EQ(ReadRootFromBytes<ReadTransfer>(readRoot, stored), stored.size());
+    ASSERT_TRUE(read->text);
+    EXPECT_EQ(read->text->ToUtf8(), "ab");
+
+    Ref<Holder> holder = MakeFilledHolder(MakeTexture());
+    (*holder->names)[1] = String::New(withZero);
+    ScriptFieldsRoot holderRoot{*holder};
+    const std::vector<uint8_t> bytes = WriteRootToBytes(holderRoot);
+    Ref<Holder> back = sr::New<Holder>();
+    ScriptFieldsRoot backRoot{*back};
+    ReadRootFromBytes<ReadTransfer>(backRoot, bytes);
+    ASSERT_TRUE(back->names);
+    ASSERT_EQ(back->names->Count(), 3);
+    EXPECT_EQ((*back->names)[1]->ToUtf8(), "ab");
+}
+
+TEST_F(ScriptFieldTransfer, ANullListTheDataLacksBecomesAnEmptyListWhileANullArrayStaysNull)
+{
+    // The stored tree and the JSON object hold none of the holder's arrays and lists.
+    Ref<Packed> stored = sr::New<Packed>();
+    ScriptFieldsRoot storedRoot{*stored};
+    Ref<Holder> checked = sr::New<Holder>();
+    ReadCheckedFromStored(storedRoot, [&](CheckedReadTransfer& transfer) {
+        ScriptFieldsRoot readRoot{*checked};
+        transfer.TransferRoot(readRoot);
+    });
+    Ref<Holder> json = sr::New<Holder>();
+    JsonValue empty = JsonObject();
+    JsonReadTransfer reader(empty, "Holder");
+    ReadScriptObjectFromJson(*json, reader, nullptr);
+    for (const Ref<Holder>& holder : {checked, json})
+    {
+        ASSERT_TRUE(holder->scores) << "a null list is given a new one";
+        EXPECT_EQ(holder->scores->Count(), 0);
+        EXPECT_FALSE(holder->numbers) << "a null array stays null";
+    }
 }
 
 TEST_F(ScriptFieldTransfer, SwappedReadTakesDataOfTheOtherByteOrder)
@@ -417,7 +471,7 @@ TEST_F(ScriptFieldTransfer, WritingCallsOnBeforeSerializeBeforeTheFields)
     holder->leaf = MakeLeaf(u"a", 3);
     JsonValue root = JsonObject();
     JsonWriteTransfer writer(root);
-    WriteScriptObjectToJson(*holder, writer);
+    WriteScriptObjectToJson(*holder, writer, nullptr);
     ASSERT_GE(g_Calls.size(), 2u);
     EXPECT_EQ(g_Calls[0], "before holder");
     EXPECT_EQ(g_Calls[1], "before leaf 3");
@@ -442,7 +496,7 @@ TEST_F(ScriptFieldTransfer, MissingMembersKeepTheFieldsAndArraysKeepTheirObjects
     AddJsonMember(root, "names", JsonValue());
     AddJsonMember(root, "flags", MakeJsonArray(true, false, 1, 2));
     JsonReadTransfer reader(root, "Holder");
-    ReadScriptObjectFromJson(*holder, reader);
+    ReadScriptObjectFromJson(*holder, reader, nullptr);
 
     EXPECT_EQ(holder->numbers.Get(), numbers) << "same length: refilled in place";
     EXPECT_EQ((*holder->numbers)[2], 9);
@@ -463,7 +517,7 @@ TEST_F(ScriptFieldTransfer, MissingMembersKeepTheFieldsAndArraysKeepTheirObjects
     JsonValue shorter = JsonObject();
     AddJsonMember(shorter, "leaves", MakeJsonArray(JsonObject()));
     JsonReadTransfer second(shorter, "Holder");
-    ReadScriptObjectFromJson(*holder, second);
+    ReadScriptObjectFromJson(*holder, second, nullptr);
     ASSERT_EQ(holder->leaves->Count(), 1);
     EXPECT_NE((*holder->leaves)[0].Get(), firstLeaf) << "another length gives new element objects";
 }
@@ -479,7 +533,7 @@ TEST_F(ScriptFieldTransfer, WrongMemberKindsAreRefusedWithoutChangingTheFields)
     AddJsonMember(root, "texture", JsonValue(5));
     LogCapture log;
     JsonReadTransfer reader(root, "Holder");
-    ReadScriptObjectFromJson(*holder, reader);
+    ReadScriptObjectFromJson(*holder, reader, nullptr);
     EXPECT_EQ(log.CountMessage("Unexpected node type."), 1u);
     EXPECT_EQ(holder->leaves.Get(), leaves);
     EXPECT_EQ(holder->position, (Vector3{1, 2, 3}));
@@ -499,7 +553,7 @@ TEST_F(ScriptFieldTransfer, WrappedEngineValuesTravelThroughTheirWrappers)
     JsonValue root = JsonObject();
     {
         JsonWriteTransfer writer(root);
-        WriteScriptObjectToJson(*holder, writer);
+        WriteScriptObjectToJson(*holder, writer, nullptr);
     }
     EXPECT_EQ(root["curve"]["m_Curve"].Size(), 2u);
     EXPECT_EQ(root["nullCurve"]["m_PreInfinity"].GetInt(), kCurveWrapClamp) << "a null wrapper writes a new value";
@@ -518,7 +572,7 @@ TEST_F(ScriptFieldTransfer, WrappedEngineValuesTravelThroughTheirWrappers)
     AddJsonMember(partial, "offsets", MakeJsonArray(std::move(left), JsonValue()));
     CurveWrapper* wrapper = holder->curve.Get();
     JsonReadTransfer reader(partial, "Holder");
-    ReadScriptObjectFromJson(*holder, reader);
+    ReadScriptObjectFromJson(*holder, reader, nullptr);
     EXPECT_EQ(holder->curve.Get(), wrapper);
     EXPECT_EQ(NativeCurve(*wrapper)->GetKeyCount(), 0);
     EXPECT_EQ(NativeCurve(*wrapper)->GetPreInfinity(), 1);
@@ -543,7 +597,7 @@ TEST_F(ScriptFieldTransfer, NestedObjectsAreReadUnderTheirClassName)
     renames.RegisterFieldRename("Leaf", "oldValue", "value");
     JsonReadTransfer reader(root, "Holder");
     reader.SetOwnRenames(&renames);
-    ReadScriptObjectFromJson(*holder, reader);
+    ReadScriptObjectFromJson(*holder, reader, nullptr);
     ASSERT_TRUE(holder->leaf);
     EXPECT_EQ(holder->leaf->value, 5);
 }
@@ -566,7 +620,7 @@ TEST_F(ScriptFieldTransfer, ACompositionCycleStopsAtTheDepthLimitAndIsReportedOn
     Ref<ChainA> chain = sr::New<ChainA>();
     JsonValue root = JsonObject();
     JsonWriteTransfer writer(root);
-    WriteScriptObjectToJson(*chain, writer);
+    WriteScriptObjectToJson(*chain, writer, nullptr);
     EXPECT_TRUE(root["next"]["next"]["next"].IsObject());
 }
 } // namespace

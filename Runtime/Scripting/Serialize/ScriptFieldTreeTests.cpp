@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "Runtime/Scripting/Serialize/ScriptFieldTestTypes.h"
 #include "Runtime/Scripting/Serialize/ScriptFieldTransfer.h"
 #include "Runtime/Serialize/Transfer/RemapTransfer.h"
@@ -212,7 +214,7 @@ struct ScriptObjectRoot
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        TransferScriptFields(transfer, object);
+        TransferScriptFields(transfer, object, nullptr);
     }
 };
 
@@ -264,7 +266,10 @@ TypeTreeNode& NodeAt(TypeTree& tree, const char* path)
 class ScriptFieldTree : public ::testing::Test
 {
 protected:
-    void SetUp() override { sr::RegisterAllClasses(); }
+    void SetUp() override
+    {
+        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, Tree::kEngineImage, Tree::kTreeTestImage});
+    }
 
     // An engine object with a script twin of class Rigidbody.
     Ref<Tree::Rigidbody> MakeBody()
@@ -276,7 +281,8 @@ protected:
         return twin;
     }
 
-    ObjectModelEnvironment environment;
+    ObjectModelEnvironment environment{&RegisterScriptingClasses};
+    BridgeTestAssembly::ScopedAssemblyManager assemblies;
 };
 
 struct NodeCase
@@ -463,11 +469,17 @@ private:
 
 TEST_F(ScriptFieldTree, TheRemapListHoldsOnlyWhatLeadsToReferences)
 {
+    auto remapList = [](const sr::ClassInfo& cls) {
+        FieldCommandList list(kMemTempAlloc);
+        bool depthReported = false;
+        BuildRemapCommands(cls, list, depthReported);
+        return list;
+    };
     std::vector<std::string> names;
-    for (const FieldCommand& command : GetScriptCommandLists(Tree::RefHolder::Class()).remap)
+    for (const FieldCommand& command : remapList(Tree::RefHolder::Class()))
         names.emplace_back(command.fieldName);
     EXPECT_EQ(names, (std::vector<std::string>{"single", "array", "list", "nest", "target", "none"}));
-    const FieldCommandList& shapes = GetScriptCommandLists(Tree::Shapes::Class()).remap;
+    const FieldCommandList shapes = remapList(Tree::Shapes::Class());
     ASSERT_EQ(shapes.size(), 1u) << "items hold no reference, numbers and strings are never visited";
     EXPECT_STREQ(shapes[0].fieldName, "body");
 }
@@ -489,14 +501,14 @@ TEST_F(ScriptFieldTree, RemappingRewritesReferencesInArraysListsAndNestedObjects
 
     RecordingRemap visit(a->m_InstanceID, b->m_InstanceID);
     RemapTransfer visiting(0, &visit, false);
-    TransferScriptFields(visiting, *holder);
+    TransferScriptFields(visiting, *holder, nullptr);
     EXPECT_EQ(visit.visited.size(), 5u);
     EXPECT_EQ(holder->single.Get(), a.Get()) << "visiting changes nothing";
     EXPECT_FALSE(holder->none) << "visiting leaves a null array null";
 
     RecordingRemap remap(a->m_InstanceID, b->m_InstanceID);
     RemapTransfer writing(0, &remap, true);
-    TransferScriptFields(writing, *holder);
+    TransferScriptFields(writing, *holder, nullptr);
     EXPECT_EQ(holder->single.Get(), b.Get());
     EXPECT_EQ(holder->array.Get(), sameArray);
     EXPECT_EQ((*holder->array)[0].Get(), b.Get());
@@ -520,7 +532,7 @@ TEST_F(ScriptFieldTree, AVisitOnlyRemapTurnsAReferenceToADestroyedObjectIntoNull
 
     RecordingRemap visit(0, 0);
     RemapTransfer visiting(0, &visit, false);
-    TransferScriptFields(visiting, *holder);
+    TransferScriptFields(visiting, *holder, nullptr);
     EXPECT_FALSE(holder->single);
     EXPECT_FALSE((*holder->array)[0]);
     EXPECT_EQ((*holder->array)[1].Get(), alive.Get());

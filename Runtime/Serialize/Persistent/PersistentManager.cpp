@@ -383,22 +383,60 @@ void PersistentManager::GetLocalIDsAndClassIDsAtPath(const std::string& path, st
 
 int32_t PersistentManager::LocalIdentifierToInstanceID(int32_t fileID, int64_t pathID)
 {
-    if (pathID == 0 || m_ActiveReadIndex < 0)
+    return LocalIdentifierToInstanceIDInFile(m_ActiveReadIndex, fileID, pathID);
+}
+
+void PersistentManager::InstanceIDToLocalIdentifier(int32_t instanceID, int32_t& fileID, int64_t& pathID)
+{
+    InstanceIDToLocalIdentifierInFile(m_ActiveReadIndex, instanceID, fileID, pathID);
+}
+
+// The references of one file, converted under the main lock whenever they are read.
+class PersistentManager::FileMapper final : public LocalIdentifierMapper
+{
+public:
+    FileMapper(PersistentManager& manager, int32_t fileIndex) : m_Manager(manager), m_FileIndex(fileIndex) {}
+    int32_t LocalIdentifierToInstanceID(int32_t fileID, int64_t pathID) override
+    {
+        MutexLock lock(m_Manager.m_MainLock);
+        return m_Manager.LocalIdentifierToInstanceIDInFile(m_FileIndex, fileID, pathID);
+    }
+    void InstanceIDToLocalIdentifier(int32_t instanceID, int32_t& fileID, int64_t& pathID) override
+    {
+        MutexLock lock(m_Manager.m_MainLock);
+        m_Manager.InstanceIDToLocalIdentifierInFile(m_FileIndex, instanceID, fileID, pathID);
+    }
+
+private:
+    PersistentManager& m_Manager;
+    const int32_t m_FileIndex;
+};
+
+std::unique_ptr<LocalIdentifierMapper> PersistentManager::MapperForActiveFile()
+{
+    return m_ActiveReadIndex < 0 ? nullptr : std::make_unique<FileMapper>(*this, m_ActiveReadIndex);
+}
+
+int32_t PersistentManager::LocalIdentifierToInstanceIDInFile(int32_t readIndex, int32_t fileID, int64_t pathID)
+{
+    if (pathID == 0 || readIndex < 0 || size_t(readIndex) >= m_LocalToGlobal.size())
         return 0;
-    const int32_t fileIndex = fileID == 0 ? m_ActiveReadIndex : m_LocalToGlobal[size_t(m_ActiveReadIndex)].Find(fileID);
+    const int32_t fileIndex = fileID == 0 ? readIndex : m_LocalToGlobal[size_t(readIndex)].Find(fileID);
     if (fileIndex < 0)
         return 0;
     return m_Remapper.GetOrCreateInstanceID({fileIndex, pathID});
 }
 
-void PersistentManager::InstanceIDToLocalIdentifier(int32_t instanceID, int32_t& fileID, int64_t& pathID)
+void PersistentManager::InstanceIDToLocalIdentifierInFile(int32_t readIndex, int32_t instanceID, int32_t& fileID,
+                                                          int64_t& pathID)
 {
     fileID = 0;
     pathID = 0;
     SerializedObjectIdentifier identifier;
-    if (m_ActiveReadIndex < 0 || !m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+    if (readIndex < 0 || size_t(readIndex) >= m_GlobalToLocal.size() ||
+        !m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
         return;
-    const int32_t localFile = m_GlobalToLocal[size_t(m_ActiveReadIndex)].Find(identifier.serializedFileIndex);
+    const int32_t localFile = m_GlobalToLocal[size_t(readIndex)].Find(identifier.serializedFileIndex);
     if (localFile < 0)
         return;
     fileID = localFile;

@@ -130,6 +130,10 @@ public:
     // The file identifier of the object relative to the file being read; (0, 0) when the object
     // belongs to no file or that file has no reference to the object's file.
     void InstanceIDToLocalIdentifier(int32_t instanceID, int32_t& fileID, int64_t& pathID) override;
+    // While a file is read: a mapper that converts that file's references after the read has
+    // ended (stored data kept for later, read on the main thread); each conversion takes the main
+    // lock.
+    std::unique_ptr<LocalIdentifierMapper> MapperForActiveFile();
 
     // Loading and integration.
     // Main thread: the object read and made live, with everything its read preallocated.
@@ -186,6 +190,9 @@ private:
     void ReadRecordObject(Object& object, const SerializedObjectIdentifier& identifier, SerializedFile& stream,
                           bool persistent);
     Object* IntegrateRecordAndUnlock(int32_t instanceID);
+    int32_t LocalIdentifierToInstanceIDInFile(int32_t fileIndex, int32_t fileID, int64_t pathID);
+    void InstanceIDToLocalIdentifierInFile(int32_t fileIndex, int32_t instanceID, int32_t& fileID, int64_t& pathID);
+    class FileMapper;
 
     // A deque, so that entries stay where they are while reads open further files.
     std::deque<StreamNameSpace> m_Streams;

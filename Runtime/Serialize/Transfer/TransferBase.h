@@ -47,6 +47,7 @@ public:
     void* GetUserData() const { return m_UserData; }
     void SetUserData(void* userData) { m_UserData = userData; }
     void SetLocalIdentifierMapper(LocalIdentifierMapper* mapper) { m_Mapper = mapper; }
+    LocalIdentifierMapper* GetLocalIdentifierMapper() const { return m_Mapper; }
 
     // Every kind but the checked read accepts any version.
     void SetVersion(int32_t) {}

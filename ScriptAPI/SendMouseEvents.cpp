@@ -1,0 +1,175 @@
+#include "ScriptAPI/SendMouseEvents.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "Host/ScriptRuntime/Core/String.h"
+#include "ScriptAPI/InternalCalls.h"
+#include "ScriptAPI/Math/Mathf.h"
+
+namespace KolviEngine {
+
+KV_REFLECT(SendMouseEvents, "KolviEngine", "SendMouseEvents", kEngineAssembly)
+{
+    KV_M(DoSendMouseEvents);
+    KV_M(SetMouseMoved);
+}
+
+namespace {
+
+// What the pointer is over in one layer, and through which camera.
+struct MouseHit
+{
+    sr::Ref<GameObject> target;
+    sr::Ref<Camera> camera;
+
+    bool IsSet() const { return Object::IsTruthy(target.Get()) && Object::IsTruthy(camera.Get()); }
+    bool IsSameAs(const MouseHit& other) const
+    {
+        return Object::CompareObjects(target.Get(), other.target.Get()) &&
+               Object::CompareObjects(camera.Get(), other.camera.Get());
+    }
+    void Send(const char* message) const
+    {
+        target->SendMessage(sr::Autorelease(sr::String::FromUtf8(message)), nullptr,
+                            SendMessageOptions::DontRequireReceiver);
+    }
+};
+
+// Index 0 the GUI layer, 1 the 3D colliders, 2 the 2D colliders.
+constexpr size_t kMouseLayers = 3;
+using MouseHits = std::array<MouseHit, kMouseLayers>;
+
+struct MouseState
+{
+    bool mouseUsed = false;
+    MouseHits last;
+    MouseHits down;
+    MouseHits current;
+    sr::Ref<sr::Array<sr::Ref<Camera>>> cameras;
+};
+
+MouseState& State()
+{
+    static MouseState& state = *new MouseState; // script objects it holds outlive static destruction
+    return state;
+}
+
+void SendEvents(size_t layer, const MouseHit& hit, MouseState& state)
+{
+    const bool pressed = InternalCalls::Input_GetMouseButtonDown(0);
+    const bool held = InternalCalls::Input_GetMouseButton(0);
+    MouseHit& down = state.down[layer];
+    if (pressed)
+    {
+        if (hit.IsSet())
+        {
+            down = hit;
+            down.Send("OnMousePress");
+        }
+    }
+    else if (!held)
+    {
+        if (down.IsSet())
+        {
+            if (hit.IsSameAs(down))
+                down.Send("OnMouseClick");
+            down.Send("OnMouseRelease");
+            down = MouseHit{};
+        }
+    }
+    else if (down.IsSet())
+        down.Send("OnMouseDrag");
+
+    MouseHit& last = state.last[layer];
+    if (hit.IsSameAs(last))
+    {
+        if (hit.IsSet())
+            hit.Send("OnMouseOver");
+    }
+    else
+    {
+        if (last.IsSet())
+            last.Send("OnMouseExit");
+        if (hit.IsSet())
+        {
+            hit.Send("OnMouseEnter");
+            hit.Send("OnMouseOver");
+        }
+    }
+    last = hit;
+}
+
+void FindHits(const Vector3& pointer, int32_t skipRenderTextureCameras, MouseState& state)
+{
+    for (uintptr_t i = 0; i < state.cameras->Length(); ++i)
+    {
+        Camera* camera = (*state.cameras)[i].Get();
+        if (!Object::IsTruthy(camera) ||
+            (skipRenderTextureCameras != 0 && Object::IsTruthy(camera->get_targetTexture().Get())))
+            continue;
+        const Rect rect = camera->get_pixelRect();
+        if (!(pointer.x >= rect.x && pointer.x < rect.x + rect.width && pointer.y >= rect.y &&
+              pointer.y < rect.y + rect.height))
+            continue;
+        if (sr::Ref<GUILayer> layer = camera->GetComponent<GUILayer>(); Object::IsTruthy(layer.Get()))
+        {
+            Vector3 position = pointer;
+            sr::Ref<GUIElement> element(InternalCalls::GUILayer_INTERNAL_CALL_HitTest(layer.Get(), &position));
+            state.current[0] = Object::IsTruthy(element.Get())
+                                   ? MouseHit{element->get_gameObject(), sr::Ref<Camera>(camera)}
+                                   : MouseHit{};
+        }
+        if (camera->get_eventMask() == 0)
+            continue;
+        const Ray ray = camera->ScreenPointToRay(pointer);
+        const float directionZ = ray.m_Direction[2];
+        const float distance = Mathf::Approximately(directionZ, 0.0f)
+                                   ? std::numeric_limits<float>::infinity()
+                                   : std::fabs((camera->get_farClipPlane() - camera->get_nearClipPlane()) / directionZ);
+        const int32_t mask = camera->get_cullingMask() & camera->get_eventMask();
+        // A camera that clears what lies behind it hides the hits of earlier cameras.
+        const int32_t clearFlags = camera->get_clearFlags();
+        const bool hidesEarlierHits = clearFlags == 1 || clearFlags == 2;
+        if (sr::Ref<GameObject> hit = camera->RaycastTry(ray, distance, mask); Object::IsTruthy(hit.Get()))
+            state.current[1] = MouseHit{hit, sr::Ref<Camera>(camera)};
+        else if (hidesEarlierHits)
+            state.current[1] = MouseHit{};
+        if (sr::Ref<GameObject> hit = camera->RaycastTry2D(ray, distance, mask); Object::IsTruthy(hit.Get()))
+            state.current[2] = MouseHit{hit, sr::Ref<Camera>(camera)};
+        else if (hidesEarlierHits)
+            state.current[2] = MouseHit{};
+    }
+}
+
+} // namespace
+
+void SendMouseEvents::DoSendMouseEvents(int32_t skipRenderTextureCameras)
+{
+    MouseState& state = State();
+    Vector3 pointer;
+    InternalCalls::Input_INTERNAL_get_mousePosition(&pointer);
+    const int32_t count = Camera::get_allCamerasCount();
+    if (!state.cameras || state.cameras->Length() != uintptr_t(count))
+        state.cameras = sr::Array<sr::Ref<Camera>>::New(uintptr_t(count));
+    Camera::GetAllCameras(state.cameras.Get());
+    state.current.fill(MouseHit{});
+    if (!state.mouseUsed)
+        FindHits(pointer, skipRenderTextureCameras, state);
+    for (size_t layer = 0; layer < kMouseLayers; ++layer)
+        SendEvents(layer, state.current[layer], state);
+    state.mouseUsed = false;
+}
+
+void SendMouseEvents::SetMouseMoved()
+{
+    State().mouseUsed = true;
+}
+
+void SendMouseEvents::ResetState()
+{
+    State() = MouseState{};
+}
+
+} // namespace KolviEngine

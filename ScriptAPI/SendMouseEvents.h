@@ -1,0 +1,25 @@
+#pragma once
+// SendMouseEvents: once a frame the engine calls DoSendMouseEvents by name; it finds what the
+// pointer is over for every camera under it, in the camera's GUI layer, among 3D colliders and
+// among 2D colliders, and sends the objects found the mouse messages "OnMouseEnter",
+// "OnMouseOver", "OnMouseExit", "OnMousePress", "OnMouseDrag", "OnMouseClick" and
+// "OnMouseRelease". SetMouseMoved tells it the pointer was used elsewhere this frame.
+#include <cstdint>
+
+#include "Host/ScriptRuntime/Core/Reflect.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace KolviEngine {
+
+class SendMouseEvents : public sr::Object
+{
+    KV_CLASS(SendMouseEvents, sr::Object)
+public:
+    // skipRenderTextureCameras non-zero: cameras that render into a texture are left out.
+    static void DoSendMouseEvents(int32_t skipRenderTextureCameras);
+    static void SetMouseMoved();
+    // Back to the state of the class's set-up (tests).
+    static void ResetState();
+};
+
+} // namespace KolviEngine
