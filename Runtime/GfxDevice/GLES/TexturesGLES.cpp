@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GLES/ComputeGLES.h"
 #include "Runtime/GfxDevice/GLES/GLDefinesGLES.h"
 #include "Runtime/GfxDevice/GLES/GLWrapperGLES.h"
@@ -168,6 +169,13 @@ void GfxDeviceGLES::SetTextureSampling(TextureID texture, int32_t dimension, Tex
         params.filter = 1;
     params.sRGBDecode = 0;
     m_Api.SetTextureParams(dimension, params);
+}
+
+void GfxDeviceGLES::SetTextureParams(TextureID texture, int32_t dimension, uint32_t settings)
+{
+    TextureParamsGLES params;
+    params.hasMipmaps = (settings & kAsyncUploadMipCountMask) > 1;
+    SetTextureSampling(texture, dimension, params);
 }
 
 bool GfxDeviceGLES::UploadTextureLevels(TextureID texture, int32_t dimension, const uint8_t* data, size_t size,
