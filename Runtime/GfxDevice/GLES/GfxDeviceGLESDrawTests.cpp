@@ -393,3 +393,139 @@ TEST_F(GfxDeviceGLESBufferFramesTests, ABufferRewrittenEveryFrameReusesTheGLBuff
     Destroy(program);
 }
 }  // namespace
+
+// The front face winds clockwise while the global and the per-object flags agree and
+// counter-clockwise while they differ: culling back faces keeps the quad that faces the camera.
+TEST_F(GfxDeviceGLESDrawTests, InvertedCullingAndMirroredWindingEachFlipTheFrontFace)
+{
+    auto program = StartQuads(kCullBack);
+    const Pixel clear{64, 128, 191, 255};
+    const float background[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    struct Case
+    {
+        bool invertCulling;
+        bool negativeScale;
+        bool clockwiseDrawn;  // else the mirrored (counter-clockwise) quad is
+    };
+    for (const Case& c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false},
+                          Case{true, true, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "invert " << c.invertCulling << " negative " << c.negativeScale);
+        m_Device->Clear(kGfxClearColor, background, 1.0f, 0);
+        m_Device->SetInvertCulling(c.invertCulling);
+        m_Device->SetNegativeScaleWinding(c.negativeScale);
+        // Left half mirrored in x (counter-clockwise), right half as it is (clockwise).
+        DrawQuad(*program, QuadMatrix(0.0f, -1.0f, 0.0f), {0.0f, 1.0f, 0.0f, 1.0f});
+        DrawQuad(*program, QuadMatrix(0.0f, 1.0f, 0.0f), {1.0f, 0.0f, 0.0f, 1.0f});
+        ExpectPixelNear(ReadPixel(4, 8), c.clockwiseDrawn ? clear : Pixel{0, 255, 0, 255});
+        ExpectPixelNear(ReadPixel(12, 8), c.clockwiseDrawn ? Pixel{255, 0, 0, 255} : clear);
+    }
+    // Setting a flag to the value it has reaches no GL call.
+    GLCallCounterGLES counter(m_Device->GetGLWrapper());
+    m_Device->SetInvertCulling(true);
+    m_Device->SetNegativeScaleWinding(true);
+    EXPECT_EQ(counter.Count(kGLFunction_glFrontFace), 0u);
+    m_Device->SetNegativeScaleWinding(false);
+    EXPECT_EQ(counter.Count(kGLFunction_glFrontFace), 1u);
+    Destroy(program);
+}
+
+TEST_F(GfxDeviceGLESDrawTests, AFullScreenDrawLandsOnlyInsideTheViewportAndTheScissorRectangle)
+{
+    auto program = StartQuads(kCullOff);
+    m_Device->SetViewport({0, 0, 8, 16});
+    m_Device->SetScissorRect({0, 0, 16, 8});
+    EXPECT_EQ(m_Device->GetViewport(), (GfxRect{0, 0, 8, 16}));
+    EXPECT_TRUE(m_Device->IsScissorEnabled());
+    DrawQuad(*program, QuadMatrix(-1.0f, 1.0f, 0.0f), {1.0f, 0.0f, 0.0f, 1.0f});
+    const Pixel clear{64, 128, 191, 255};
+    EXPECT_EQ(ReadPixel(4, 4), (Pixel{255, 0, 0, 255}));
+    ExpectPixelNear(ReadPixel(12, 4), clear);
+    ExpectPixelNear(ReadPixel(4, 12), clear);
+    ExpectPixelNear(ReadPixel(12, 12), clear);
+
+    // Without the scissor the viewport alone bounds the draw.
+    m_Device->DisableScissor();
+    EXPECT_FALSE(m_Device->IsScissorEnabled());
+    DrawQuad(*program, QuadMatrix(-1.0f, 1.0f, 0.0f), {0.0f, 1.0f, 0.0f, 1.0f});
+    EXPECT_EQ(ReadPixel(4, 12), (Pixel{0, 255, 0, 255}));
+    ExpectPixelNear(ReadPixel(12, 12), clear);
+    Destroy(program);
+}
+
+// Giving the thread up and taking it again keeps the context's GL state, which the device's
+// caches still describe: an opaque state set afterwards switches blending off in GL.
+TEST_F(GfxDeviceGLESDrawTests, AfterReleasingAndAcquiringTheThreadAnOpaqueDrawDoesNotBlend)
+{
+    auto program = StartQuads(kCullOff);
+    GfxBlendState alphaBlend;
+    alphaBlend.srcBlend = alphaBlend.srcBlendAlpha = kBlendSrcAlpha;
+    alphaBlend.dstBlend = alphaBlend.dstBlendAlpha = kBlendOneMinusSrcAlpha;
+    m_Device->SetBlendState(m_Device->CreateBlendState(alphaBlend));
+    DrawQuad(*program, QuadMatrix(-1.0f, 0.0f, 0.0f), {0.0f, 1.0f, 0.0f, 0.5f});
+
+    GLCallCounterGLES counter(m_Device->GetGLWrapper());
+    m_Device->ReleaseThreadOwnership();
+    EXPECT_EQ(counter.Total(), 1u);  // the flush
+    ASSERT_TRUE(m_Device->AcquireThreadOwnership());
+    m_Device->SetBlendState(m_Device->CreateBlendState(GfxBlendState{}));
+    DrawQuad(*program, QuadMatrix(0.0f, 1.0f, 0.0f), {1.0f, 0.0f, 0.0f, 0.5f});
+    ExpectPixelNear(ReadPixel(12, 8), Pixel{255, 0, 0, 128});
+    Destroy(program);
+}
+
+TEST_F(GfxDeviceGLESDrawTests, TheInvertedProjectionIsIgnored)
+{
+    Matrix4x4f projection = Matrix4x4f::identity;
+    projection[5] = 2.0f;
+    projection[13] = 0.5f;
+    m_Device->SetProjectionMatrix(projection);
+    const BuiltinValuesBlock before = m_Device->GetBuiltinValues();
+    m_Device->SetInvertProjectionMatrix(true);
+    const BuiltinValuesBlock& after = m_Device->GetBuiltinValues();
+    EXPECT_EQ(after.matrices[kBuiltinMatrixProjection][5], 2.0f);
+    EXPECT_EQ(after.matrices[kBuiltinMatrixProjection][13], 0.5f);
+    EXPECT_EQ(after.vectors[kBuiltinVectorProjectionParams].x, before.vectors[kBuiltinVectorProjectionParams].x);
+    EXPECT_EQ(m_Device->GetDeviceProjectionMatrix()[5], 2.0f);
+}
+
+namespace
+{
+bool g_ContextUsable = true;
+bool g_ContextRecreated = false;
+std::vector<int32_t> g_ReloadedResources;
+}  // namespace
+
+// The platform reports the context: unusable skips the frame; re-created rebuilds the device's
+// objects and has the layers above reload theirs (no shaders on this platform).
+TEST_F(GfxDeviceGLESDrawTests, ARecreatedContextReloadsTheGraphicsResourcesBeforeTheStateIsForgotten)
+{
+    GfxDevicePlatform& platform = GetGfxDevicePlatform();
+    platform.handleInvalidContext = [](bool* recreated) {
+        *recreated = g_ContextRecreated;
+        return g_ContextUsable;
+    };
+    platform.reloadGraphicsResources = [](int32_t flags) { g_ReloadedResources.push_back(flags); };
+    struct Case
+    {
+        bool usable;
+        bool recreated;
+        bool handled;
+        std::vector<int32_t> reloads;
+        size_t shaderMessages;
+    };
+    for (const Case& c : {Case{true, false, true, {}, 0}, Case{false, true, false, {}, 0},
+                          Case{true, true, true, {kReloadTextures | kReloadRenderTextures}, 1}})
+    {
+        SCOPED_TRACE(testing::Message() << "usable " << c.usable << " recreated " << c.recreated);
+        g_ContextUsable = c.usable;
+        g_ContextRecreated = c.recreated;
+        g_ReloadedResources.clear();
+        const size_t messages = m_Log.CountMessage("Cannot reload shaders on this platform");
+        EXPECT_EQ(m_Device->HandleInvalidState(), c.handled);
+        EXPECT_EQ(g_ReloadedResources, c.reloads);
+        EXPECT_EQ(m_Log.CountMessage("Cannot reload shaders on this platform") - messages, c.shaderMessages);
+    }
+    // The context's data is current again, so the shell's surfaces can be registered anew.
+    EXPECT_NE(m_Device->GetCurrentFramebufferManager(), nullptr);
+}
