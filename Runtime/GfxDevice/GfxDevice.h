@@ -427,8 +427,11 @@ public:
     virtual bool UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int32_t width, int32_t height,
                                  int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) = 0;
     virtual void DeleteTexture(TextureID texture) = 0;
-    // Without sparse textures every tile is one pixel.
+    // Arguments after the texture: width, height, texture format, mip count. Without sparse
+    // textures every tile is one pixel.
     virtual SparseTextureTileSize CreateSparseTexture(TextureID, int32_t, int32_t, int32_t, int32_t) { return {}; }
+    // Arguments after the texture: tile x, tile y, mip level, data (null releases the tile),
+    // size, row bytes.
     virtual void UploadSparseTextureTile(TextureID, int32_t, int32_t, int32_t, const uint8_t*, size_t, int32_t) {}
 
     // Frames.

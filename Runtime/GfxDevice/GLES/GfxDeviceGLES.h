@@ -456,8 +456,19 @@ public:
     // Arguments after the size: mip level, x, y, width, height, format; into an uploaded texture.
     bool UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int32_t mipLevel, int32_t x,
                                 int32_t y, int32_t width, int32_t height, int32_t format) override;
-    // Unbinds the texture from every unit, deletes its GL texture and forgets the identifier.
+    // Unbinds the texture from every unit, deletes its GL texture and forgets the identifier
+    // (and its sparse record).
     void DeleteTexture(TextureID texture) override;
+    // Where the caps report sparse textures: sparse storage of the size, format and mip count,
+    // recorded with its tile size and sparse level count; the tile size is the answer. Without
+    // them, or when the storage cannot be made, a 1 x 1 tile and no record.
+    SparseTextureTileSize CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
+                                              int32_t mipCount) override;
+    // Commits the tile's page of a sparse level and uploads the data there (clamped to the
+    // level's size), or releases the page without data; nothing for a texture without a record,
+    // a level that is not sparse, a tile outside the level or data shorter than the tile.
+    void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mipLevel,
+                                 const uint8_t* data, size_t size, int32_t rowBytes) override;
     void* GetNativeTexturePointer(TextureID texture) const override;
 
     size_t GetRenderSurfaceStructSize() const override { return sizeof(RenderSurfaceGLES); }
@@ -513,6 +524,16 @@ private:
     PendingMipmapsGLES m_PendingMipmaps;
     // Textures whose GL texture the device made (render surfaces, uploads): deleted with it.
     std::set<TextureID> m_OwnedTextures;
+    struct SparseTextureGLES
+    {
+        int32_t row;
+        int32_t width;
+        int32_t height;
+        int32_t tileWidth;
+        int32_t tileHeight;
+        int32_t sparseLevels;
+    };
+    std::map<TextureID, SparseTextureGLES> m_SparseTextures;
     std::set<uint32_t> m_OwnedRenderbuffers;
 
     // --- Textures that compute shaders write as images (GfxDeviceGLESDraw.cpp). ---

@@ -2,9 +2,12 @@
 // index buffers, DrawBuffers with its statistics and its GL calls, read back from the target.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "Runtime/GfxDevice/GLES/BufferPoolGLES.h"
 #include "Runtime/GfxDevice/GLES/BuffersGLES.h"
 #include "Runtime/GfxDevice/GLES/GLCallCounterGLES.h"
+#include "Runtime/GfxDevice/GLES/GLDefinesGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
@@ -528,4 +531,108 @@ TEST_F(GfxDeviceGLESDrawTests, ARecreatedContextReloadsTheGraphicsResourcesBefor
     }
     // The context's data is current again, so the shell's surfaces can be registered anew.
     EXPECT_NE(m_Device->GetCurrentFramebufferManager(), nullptr);
+}
+
+namespace
+{
+// Stand-ins for the sparse-texture entry points llvmpipe lacks: 16 x 16 pages, two sparse
+// levels, and the page commitments recorded (level, x, y, width, height, commit).
+std::vector<std::array<int32_t, 6>> g_SparseCommits;
+GLFunctionsGLES g_RealSparseFunctions;
+
+void StubGetInternalformativ(GLenum target, GLenum format, GLenum name, GLsizei count, GLint* values)
+{
+    if (name == GL_VIRTUAL_PAGE_SIZE_X_ARB || name == GL_VIRTUAL_PAGE_SIZE_Y_ARB)
+        *values = 16;
+    else
+        g_RealSparseFunctions.glGetInternalformativ(target, format, name, count, values);
+}
+void StubGetTexParameteriv(GLenum target, GLenum name, GLint* values)
+{
+    if (name == GL_NUM_SPARSE_LEVELS_ARB)
+        *values = 2;
+    else
+        g_RealSparseFunctions.glGetTexParameteriv(target, name, values);
+}
+void StubTexParameteri(GLenum target, GLenum name, GLint value)
+{
+    if (name != GL_TEXTURE_SPARSE_ARB)
+        g_RealSparseFunctions.glTexParameteri(target, name, value);
+}
+void StubTexPageCommitment(GLenum, GLint level, GLint x, GLint y, GLint, GLsizei width, GLsizei height, GLsizei,
+                           GLboolean commit)
+{
+    g_SparseCommits.push_back({level, x, y, width, height, commit ? 1 : 0});
+}
+}  // namespace
+
+TEST_F(GfxDeviceGLESDrawTests, SparseTexturesRecordTheirTilesAndCommitAndUploadEachTileOfASparseLevel)
+{
+    GLWrapperGLES& api = m_Device->GetGLWrapper();
+    g_RealSparseFunctions = api.gl;
+    api.gl.glGetInternalformativ = &StubGetInternalformativ;
+    api.gl.glGetTexParameteriv = &StubGetTexParameteriv;
+    api.gl.glTexParameteri = &StubTexParameteri;
+    api.gl.glTexPageCommitment = &StubTexPageCommitment;
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool hadSparseTextures = caps.hasSparseTextures;
+    caps.hasSparseTextures = true;
+    g_SparseCommits.clear();
+
+    constexpr int32_t kRGBA32 = 4;
+    const TextureID texture = m_Device->CreateTextureID();
+    const SparseTextureTileSize tile = m_Device->CreateSparseTexture(texture, 64, 32, kRGBA32, 3);
+    EXPECT_EQ(tile.width, 16);
+    EXPECT_EQ(tile.height, 16);
+    // Rows of 16 pixels with 8 bytes of padding each.
+    constexpr int32_t kRowBytes = 16 * 4 + 8;
+    const std::vector<uint8_t> data(size_t(kRowBytes) * 16, 0x7F);
+    struct Case
+    {
+        int32_t tileX, tileY, level;
+        bool withData;
+        size_t size;
+        std::vector<std::array<int32_t, 6>> commits;
+        uint64_t uploads;
+    };
+    const Case cases[] = {
+        {1, 1, 0, true, data.size(), {{0, 16, 16, 16, 16, 1}}, 1},
+        // Level 1 is 32 x 16: the second tile is its right half.
+        {1, 0, 1, true, data.size(), {{1, 16, 0, 16, 16, 1}}, 1},
+        {0, 0, 0, false, 0, {{0, 0, 0, 16, 16, 0}}, 0},
+        {0, 0, 2, true, data.size(), {}, 0},
+        {4, 0, 0, true, data.size(), {}, 0},
+        {-1, 0, 0, true, data.size(), {}, 0},
+        // The last row needs no padding, but every pixel of it.
+        {0, 0, 0, true, size_t(kRowBytes) * 15 + 16 * 4, {{0, 0, 0, 16, 16, 1}}, 1},
+        {0, 0, 0, true, size_t(kRowBytes) * 15 + 16 * 4 - 1, {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "tile " << c.tileX << "," << c.tileY << " level " << c.level);
+        g_SparseCommits.clear();
+        GLCallCounterGLES counter(api);
+        m_Device->UploadSparseTextureTile(texture, c.tileX, c.tileY, c.level, c.withData ? data.data() : nullptr,
+                                          c.size, kRowBytes);
+        EXPECT_EQ(g_SparseCommits, c.commits);
+        EXPECT_EQ(counter.Count(kGLFunction_glTexSubImage2D), c.uploads);
+    }
+
+    // A size that is not a whole number of tiles cannot be made: one-pixel tiles, no record.
+    const TextureID uneven = m_Device->CreateTextureID();
+    const SparseTextureTileSize unevenTile = m_Device->CreateSparseTexture(uneven, 40, 32, kRGBA32, 1);
+    EXPECT_EQ(unevenTile.width, 1);
+    EXPECT_EQ(unevenTile.height, 1);
+    // Deleting forgets the record, and without the capability nothing is recorded either.
+    m_Device->DeleteTexture(texture);
+    caps.hasSparseTextures = false;
+    const TextureID plain = m_Device->CreateTextureID();
+    EXPECT_EQ(m_Device->CreateSparseTexture(plain, 64, 32, kRGBA32, 1).width, 1);
+    g_SparseCommits.clear();
+    for (TextureID id : {texture, uneven, plain})
+        m_Device->UploadSparseTextureTile(id, 0, 0, 0, data.data(), data.size(), kRowBytes);
+    EXPECT_TRUE(g_SparseCommits.empty());
+
+    caps.hasSparseTextures = hadSparseTextures;
+    api.gl = g_RealSparseFunctions;
 }
