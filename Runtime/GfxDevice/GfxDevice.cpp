@@ -143,56 +143,17 @@ void GfxDevice::SetGlobalDepthBias(float bias, float slopeBias)
     m_GlobalSlopeDepthBias = slopeBias;
 }
 
-void GfxDevice::SetForceCullMode(int32_t cullMode)
+GfxRasterState ApplyRasterOverrides(GfxRasterState requested, float globalDepthBias, float globalSlopeDepthBias,
+                                    int32_t forcedCullMode)
 {
-    if (cullMode == m_ForceCullMode)
-        return;
-    m_ForceCullMode = cullMode;
-    if (m_RequestedRasterState)
-        SetRasterState(m_RequestedRasterState);
-}
-
-const DeviceBlendState* GfxDevice::CreateBlendState(const GfxBlendState& state)
-{
-    return m_BlendStates.Find(state);
-}
-
-const DeviceDepthState* GfxDevice::CreateDepthState(const GfxDepthState& state)
-{
-    return m_DepthStates.Find(state);
-}
-
-const DeviceStencilState* GfxDevice::CreateStencilState(const GfxStencilState& state)
-{
-    return m_StencilStates.Find(state);
-}
-
-const DeviceRasterState* GfxDevice::CreateRasterState(const GfxRasterState& state)
-{
-    return m_RasterStates.Find(state);
-}
-
-void GfxDevice::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
-{
-    m_CurrentStencilState = state;
-    m_CurrentStencilRef = stencilRef;
-}
-
-void GfxDevice::SetRasterState(const DeviceRasterState* state)
-{
-    if (state)
-        m_RequestedRasterState = state;
-    if (!m_RequestedRasterState)
-        return;
-    GfxRasterState effective = m_RequestedRasterState->sourceState;
-    if (m_GlobalDepthBias != 0.0f || m_GlobalSlopeDepthBias != 0.0f)
+    if (globalDepthBias != 0.0f || globalSlopeDepthBias != 0.0f)
     {
-        effective.depthBias = int32_t(float(effective.depthBias) + m_GlobalDepthBias);
-        effective.slopeScaledDepthBias += m_GlobalSlopeDepthBias;
+        requested.depthBias = int32_t(float(requested.depthBias) + globalDepthBias);
+        requested.slopeScaledDepthBias += globalSlopeDepthBias;
     }
-    if (m_ForceCullMode != kCullUnknown)
-        effective.cullMode = m_ForceCullMode;
-    m_CurrentRasterState = m_RasterStates.Find(effective);
+    if (forcedCullMode != kCullUnknown)
+        requested.cullMode = forcedCullMode;
+    return requested;
 }
 
 void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transformType)
@@ -202,51 +163,11 @@ void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transfo
     SetNegativeScaleWinding((transformType & 4u) != 0);
 }
 
-void GfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
+void GfxDevice::WriteViewProjectionBuiltins(const Matrix4x4f& view, const Matrix4x4f& deviceProjection)
 {
-    m_WorldMatrix = matrix;
-    m_WorldViewStale = true;
-}
-
-void GfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
-{
-    m_ViewMatrix = matrix;
-    m_WorldViewStale = true;
-    UpdateViewProjectionBuiltins();
-}
-
-const Matrix4x4f& GfxDevice::GetWorldViewMatrix() const
-{
-    if (m_WorldViewStale)
-    {
-        MultiplyMatrices4x4(m_ViewMatrix, m_WorldMatrix, m_WorldViewMatrix);
-        m_WorldViewStale = false;
-    }
-    return m_WorldViewMatrix;
-}
-
-void GfxDevice::Clear(uint32_t, const float*, float, int32_t) {}
-
-void GfxDevice::SetScissorRect(const GfxRect& rect)
-{
-    m_ScissorEnabled = true;
-    m_ScissorRect = rect;
-}
-
-void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
-{
-    m_ProjectionMatrix = matrix;
-    m_DeviceProjectionMatrix = matrix;
-    CalculateDeviceProjectionMatrix(m_DeviceProjectionMatrix, GetGraphicsCaps().usesOpenGLDepthRange,
-                                    m_InvertProjectionMatrix);
-    UpdateViewProjectionBuiltins();
-}
-
-void GfxDevice::UpdateViewProjectionBuiltins()
-{
-    m_BuiltinValues.matrices[kBuiltinMatrixView] = m_ViewMatrix;
-    m_BuiltinValues.matrices[kBuiltinMatrixProjection] = m_DeviceProjectionMatrix;
-    MultiplyMatrices4x4(m_DeviceProjectionMatrix, m_ViewMatrix, m_BuiltinValues.matrices[kBuiltinMatrixViewProjection]);
+    m_BuiltinValues.matrices[kBuiltinMatrixView] = view;
+    m_BuiltinValues.matrices[kBuiltinMatrixProjection] = deviceProjection;
+    MultiplyMatrices4x4(deviceProjection, view, m_BuiltinValues.matrices[kBuiltinMatrixViewProjection]);
 }
 
 void GfxDevice::CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool usesOpenGLDepthRange, bool invertY)
@@ -275,8 +196,6 @@ void GfxDevice::DestroyGpuProgram(GpuProgram* program)
 {
     delete program;
 }
-
-void GfxDevice::SetTextures(int32_t, int32_t, const GfxTextureBinding*) {}
 
 void GfxDevice::UpdateBuffer(GfxBuffer*, GfxBufferUsage, int32_t, uint32_t, const void*) {}
 
@@ -517,19 +436,6 @@ bool GfxDevice::AsyncResourceUpload(AsyncUploadCommand& command, uint32_t rememb
     return true;
 }
 
-bool GfxDevice::UploadTexture2D(TextureID, int32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t,
-                                uint32_t)
-{
-    return false;
-}
-
-bool GfxDevice::UploadTextureCube(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, uint32_t)
-{
-    return false;
-}
-
-void GfxDevice::SetTextureParams(TextureID, int32_t, uint32_t) {}
-
 void GfxDevice::PresentThroughPlatform()
 {
     if (const auto present = GetGfxDevicePlatform().presentFrame)
@@ -540,13 +446,6 @@ void GfxDevice::ReleaseShared(GfxSharedData* data)
 {
     if (data && data->Release())
         delete data;
-}
-
-RenderSurfaceBase* GfxDevice::GetActiveRenderColorSurface(int32_t index) const
-{
-    if (index < 0 || index >= m_ActiveTargets.colorCount || index >= kMaxRenderTargetColorSurfaces)
-        return nullptr;
-    return m_ActiveTargets.color[index];
 }
 
 int32_t GfxDevice::GetCurrentTargetWidth() const

@@ -176,30 +176,31 @@ public:
     // Whether colour writes are converted to sRGB.
     virtual void SetSRGBWrite(bool enable) = 0;
     virtual bool GetSRGBWrite() const = 0;
-    virtual void SetInvertCulling(bool invert) { m_InvertCulling = invert; }
+    // The global front-face flip; the front face is flipped when it differs from the per-object
+    // flag (SetNegativeScaleWinding).
+    virtual void SetInvertCulling(bool invert) = 0;
     bool GetInvertCulling() const { return m_InvertCulling; }
-    // The front face is flipped when the global and the per-object flags differ.
     bool IsFrontFaceFlipped() const { return m_InvertCulling != m_NegativeScaleWinding; }
     // -1 for none. A change applies at once: the last requested raster state is set again.
-    virtual void SetForceCullMode(int32_t cullMode);
+    virtual void SetForceCullMode(int32_t cullMode) = 0;
     int32_t GetForceCullMode() const { return m_ForceCullMode; }
     // Added to every raster state set afterwards.
     virtual void SetGlobalDepthBias(float bias, float slopeBias);
 
     // Render state objects: equal descriptions give the same object, kept until the device goes.
-    virtual const DeviceBlendState* CreateBlendState(const GfxBlendState& state);
-    virtual const DeviceDepthState* CreateDepthState(const GfxDepthState& state);
-    virtual const DeviceStencilState* CreateStencilState(const GfxStencilState& state);
-    virtual const DeviceRasterState* CreateRasterState(const GfxRasterState& state);
-    virtual void SetBlendState(const DeviceBlendState* state) { m_CurrentBlendState = state; }
-    virtual void SetDepthState(const DeviceDepthState* state) { m_CurrentDepthState = state; }
-    virtual void SetStencilState(const DeviceStencilState* state, int32_t stencilRef);
+    virtual const DeviceBlendState* CreateBlendState(const GfxBlendState& state) = 0;
+    virtual const DeviceDepthState* CreateDepthState(const GfxDepthState& state) = 0;
+    virtual const DeviceStencilState* CreateStencilState(const GfxStencilState& state) = 0;
+    virtual const DeviceRasterState* CreateRasterState(const GfxRasterState& state) = 0;
+    // Only objects the device's own Create operations gave may be set.
+    virtual void SetBlendState(const DeviceBlendState* state) = 0;
+    virtual void SetDepthState(const DeviceDepthState* state) = 0;
+    virtual void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) = 0;
     // Null sets the last requested state again. The state made current is the requested one
-    // with the global depth bias added (bias: the integer part of bias + global bias; slope:
-    // slope + global slope) and the forced cull mode in place of its own; it is one of the
-    // cache's objects too. The requested state is kept, so a later change of the override or
-    // of the bias starts from it and never adds the bias twice.
-    virtual void SetRasterState(const DeviceRasterState* state);
+    // with the global depth bias and the forced cull mode (ApplyRasterOverrides); the requested
+    // state is kept, so a later change of the override or of the bias starts from it and never
+    // adds the bias twice.
+    virtual void SetRasterState(const DeviceRasterState* state) = 0;
     const DeviceBlendState* GetCurrentBlendState() const { return m_CurrentBlendState; }
     const DeviceDepthState* GetCurrentDepthState() const { return m_CurrentDepthState; }
     const DeviceStencilState* GetCurrentStencilState() const { return m_CurrentStencilState; }
@@ -210,42 +211,42 @@ public:
     float GetGlobalSlopeDepthBias() const { return m_GlobalSlopeDepthBias; }
 
     // Clears the active targets: colour (rgba), depth and stencil as the flags ask.
-    virtual void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil);
+    virtual void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) = 0;
     // Devices with non-coherent advanced blending insert a blend barrier.
     virtual void BlendBarrier() {}
     // Wireframe drawing; the OpenGL ES device ignores it.
-    virtual void SetWireframe(bool wireframe) { m_Wireframe = wireframe; }
-    virtual bool GetWireframe() const { return m_Wireframe; }
+    virtual void SetWireframe(bool wireframe) = 0;
+    virtual bool GetWireframe() const = 0;
 
     // Viewport and scissor, in pixels of the active target.
-    virtual void SetViewport(const GfxRect& rect) { m_Viewport = rect; }
-    virtual GfxRect GetViewport() const { return m_Viewport; }
+    virtual void SetViewport(const GfxRect& rect) = 0;
+    virtual GfxRect GetViewport() const = 0;
     // Enables scissoring.
-    virtual void SetScissorRect(const GfxRect& rect);
-    virtual void DisableScissor() { m_ScissorEnabled = false; }
-    virtual bool IsScissorEnabled() const { return m_ScissorEnabled; }
-    virtual GfxRect GetScissorRect() const { return m_ScissorRect; }
+    virtual void SetScissorRect(const GfxRect& rect) = 0;
+    virtual void DisableScissor() = 0;
+    virtual bool IsScissorEnabled() const = 0;
+    virtual GfxRect GetScissorRect() const = 0;
 
     // Matrices. Setting the view or the projection also writes the built-in view, projection
     // (the device-adjusted one) and view-projection matrices.
     // SetWorldMatrix, then the per-object winding flip from bit 2 of the transform type.
     virtual void SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transformType);
-    virtual void SetWorldMatrix(const Matrix4x4f& matrix);
-    virtual void SetViewMatrix(const Matrix4x4f& matrix);
-    virtual void SetProjectionMatrix(const Matrix4x4f& matrix);
+    virtual void SetWorldMatrix(const Matrix4x4f& matrix) = 0;
+    virtual void SetViewMatrix(const Matrix4x4f& matrix) = 0;
+    virtual void SetProjectionMatrix(const Matrix4x4f& matrix) = 0;
     // View x world, computed again only after the world or the view changed.
-    virtual const Matrix4x4f& GetWorldViewMatrix() const;
-    const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
-    const Matrix4x4f& GetViewMatrix() const { return m_ViewMatrix; }
+    virtual const Matrix4x4f& GetWorldViewMatrix() const = 0;
+    virtual const Matrix4x4f& GetWorldMatrix() const = 0;
+    virtual const Matrix4x4f& GetViewMatrix() const = 0;
     // As passed to SetProjectionMatrix.
-    const Matrix4x4f& GetProjectionMatrix() const { return m_ProjectionMatrix; }
-    const Matrix4x4f& GetDeviceProjectionMatrix() const { return m_DeviceProjectionMatrix; }
+    virtual const Matrix4x4f& GetProjectionMatrix() const = 0;
+    virtual const Matrix4x4f& GetDeviceProjectionMatrix() const = 0;
     // Unchanged with the OpenGL depth range; otherwise row 1 negated when inverting Y and clip
     // depth mapped from -1..1 to 0..1.
     static void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool usesOpenGLDepthRange, bool invertY);
     // "kolvi_LODFade" becomes (fade, min(floor(16 fade), 15) / 16, 0, 0).
     virtual void SetLODFadeParams(float fade);
-    virtual void SetNegativeScaleWinding(bool flip) { m_NegativeScaleWinding = flip; }
+    virtual void SetNegativeScaleWinding(bool flip) = 0;
     bool GetNegativeScaleWinding() const { return m_NegativeScaleWinding; }
 
     BuiltinValuesBlock& GetBuiltinValues() { return m_BuiltinValues; }
@@ -261,21 +262,21 @@ public:
     // Threadable devices take a pass's programs with the values the caller prepared, through
     // SetShadersThreadable (arrays indexed by shader stage, six entries); on the others each
     // program applies its values itself (GpuProgram::ApplyGpuProgram).
+    // True for the GfxThreadableDevice kind.
     virtual bool IsThreadable() const { return false; }
-    virtual void SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*) {}
-    // Writes the sheet's values into the bound programs' parameters; the base has no programs
-    // to write to. Shared: the sheet outlives the call, so a device may keep it instead of a copy.
-    virtual void SetShaderPropertiesCopied(const ShaderPropertyValues&) {}
+    // Writes the sheet's values into the bound programs' parameters. Shared: the sheet outlives
+    // the call, so a device may keep it instead of a copy.
+    virtual void SetShaderPropertiesCopied(const ShaderPropertyValues& sheet) = 0;
     virtual void SetShaderPropertiesShared(const ShaderPropertyValues& sheet) { SetShaderPropertiesCopied(sheet); }
     // Binds each texture to its unit for the stage.
-    virtual void SetTextures(int32_t shaderStage, int32_t count, const struct GfxTextureBinding* bindings);
+    virtual void SetTextures(int32_t shaderStage, int32_t count, const struct GfxTextureBinding* bindings) = 0;
 
     // Whether a program is bound for the stage (4 and 5 are the tessellation stages).
-    virtual bool IsShaderActive(int32_t) const { return false; }
+    virtual bool IsShaderActive(int32_t stage) const = 0;
     // Constant buffers by (name, size); the OpenGL ES device makes one per pair, once.
     virtual void RegisterConstantBuffer(int32_t, int32_t) {}
     // Applies pending matrices, built-in values and program state; every draw calls it first.
-    virtual void BeforeDrawCall() {}
+    virtual void BeforeDrawCall() = 0;
 
     // Buffers. The base has no buffers: creation gives null and writes do nothing.
     virtual VertexBuffer* CreateVertexBuffer() { return nullptr; }
@@ -366,7 +367,7 @@ public:
     // Copies each given record over the back-buffer record of its kind, marked as back buffer.
     virtual void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     // The size of the device's own surface record type.
-    virtual size_t GetRenderSurfaceStructSize() const { return sizeof(RenderSurfaceBase); }
+    virtual size_t GetRenderSurfaceStructSize() const = 0;
     // A zeroed record of the device's size, one sample, colour or depth.
     virtual RenderSurfaceBase* AllocRenderSurface(bool isColor);
     // Frees a record the device made; null, a record of another device and the device's own
@@ -374,39 +375,38 @@ public:
     virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
     virtual void CopyRenderSurfaceDesc(RenderSurfaceBase& destination, const RenderSurfaceBase& source);
     // The API's part of a surface; false marks the surface as failed (0x40).
-    virtual bool CreateColorRenderSurfacePlatform(RenderSurfaceBase&, int32_t) { return false; }
-    virtual bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase&, int32_t) { return false; }
-    virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase&) {}
+    virtual bool CreateColorRenderSurfacePlatform(RenderSurfaceBase& surface, int32_t colorFormat) = 0;
+    virtual bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase& surface, int32_t depthFormat) = 0;
+    virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase& surface) = 0;
     // Both sides at most the maxRenderTextureSize capability.
     virtual bool IsRenderTargetConfigValid(int32_t width, int32_t height) const;
     // Both real devices ignore it; render textures ask for (surface, 2, -4).
-    virtual void UpdateRenderSurfaceFlags(RenderSurfaceBase&, uint32_t, uint32_t) {}
+    virtual void UpdateRenderSurfaceFlags(RenderSurfaceBase& surface, uint32_t set, uint32_t keep) = 0;
 
-    // Render targets. The base keeps the active set; a device applies it.
-    virtual void SetRenderTargets(const RenderTargetSet& targets) { m_ActiveTargets = targets; }
+    // Render targets.
+    virtual void SetRenderTargets(const RenderTargetSet& targets) = 0;
     // Null when the index is not an active colour surface.
-    virtual RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const;
-    virtual RenderSurfaceBase* GetActiveRenderDepthSurface() const { return m_ActiveTargets.depth; }
-    virtual int32_t GetActiveRenderTargetCount() const { return m_ActiveTargets.colorCount; }
+    virtual RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const = 0;
+    virtual RenderSurfaceBase* GetActiveRenderDepthSurface() const = 0;
+    virtual int32_t GetActiveRenderTargetCount() const = 0;
     // The size of active colour surface 0; 0 without one.
     virtual int32_t GetCurrentTargetWidth() const;
     virtual int32_t GetCurrentTargetHeight() const;
-    virtual void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) {}
+    virtual void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) = 0;
     virtual void ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase*) {}
     // The surface's contents need not be kept.
-    virtual void DiscardContents(RenderSurfaceBase*&) {}
+    virtual void DiscardContents(RenderSurfaceBase*& surface) = 0;
     virtual void ResetActiveTargetsContentState() {}
     virtual void ResetTargetContentState(RenderSurfaceBase*) {}
     // Copies a rectangle of the active target into the surface; back-buffer surfaces are ignored.
-    virtual void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) {}
+    virtual void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
+                                       int32_t width, int32_t height) = 0;
     // Reads a rectangle of the active target as 32-bit RGBA pixels; false when it cannot.
-    virtual bool CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, uint8_t*) { return false; }
+    virtual bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* destination) = 0;
     // Reads a rectangle of the active target into the image at a destination position, in the
     // image's format; false when it cannot.
-    virtual bool ReadbackImage(const ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
-    {
-        return false;
-    }
+    virtual bool ReadbackImage(const ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height,
+                               int32_t destinationX, int32_t destinationY) = 0;
     // The render texture formats the defaults (7 and 9) resolve to.
     virtual int32_t GetDefaultRTFormat() const { return 0; }
     virtual int32_t GetDefaultHDRRTFormat() const { return 2; }
@@ -420,19 +420,18 @@ public:
     // Null in the base; a device answers with its API object.
     virtual void* GetNativeTexturePointer(TextureID) const { return nullptr; }
     void* FindRegisteredNativeTexture(TextureID texture) const;
-    virtual bool UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t,
-                                        int32_t, int32_t)
-    {
-        return false;
-    }
-    virtual bool UploadTexture3D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                 uint32_t)
-    {
-        return false;
-    }
-    virtual void DeleteTexture(TextureID) {}
-    // Without sparse textures every tile is one pixel.
+    // Arguments after the size: mip level, x, y, width, height, format.
+    virtual bool UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int32_t mipLevel,
+                                        int32_t x, int32_t y, int32_t width, int32_t height, int32_t format) = 0;
+    // Arguments after the size: width, height, depth, format, mip count, upload flags.
+    virtual bool UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int32_t width, int32_t height,
+                                 int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) = 0;
+    virtual void DeleteTexture(TextureID texture) = 0;
+    // Arguments after the texture: width, height, texture format, mip count. Without sparse
+    // textures every tile is one pixel.
     virtual SparseTextureTileSize CreateSparseTexture(TextureID, int32_t, int32_t, int32_t, int32_t) { return {}; }
+    // Arguments after the texture: tile x, tile y, mip level, data (null releases the tile),
+    // size, row bytes.
     virtual void UploadSparseTextureTile(TextureID, int32_t, int32_t, int32_t, const uint8_t*, size_t, int32_t) {}
 
     // Frames.
@@ -460,7 +459,7 @@ public:
     // Selects (or creates) the data of the API context the key names.
     virtual void SetActiveContext(void*) {}
     // Rebuilds the API objects after the API context was made again.
-    virtual void RecreateResources() {}
+    virtual void RecreateResources() = 0;
     virtual void FlushCommands() {}
     virtual void ReservedHook() {}
     // Null without a native device object.
@@ -547,10 +546,11 @@ public:
     virtual bool AsyncResourceUpload(AsyncUploadCommand& command, uint32_t rememberedCount, int32_t bufferSizeMB);
     // Texture uploads of the asynchronous upload manager; false when the device rejects them.
     virtual bool UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size,
-                                 int32_t width, int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags);
+                                 int32_t width, int32_t height, int32_t format, int32_t mipCount,
+                                 uint32_t uploadFlags) = 0;
     virtual bool UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth,
-                                   int32_t format, int32_t mipCount, uint32_t uploadFlags);
-    virtual void SetTextureParams(TextureID texture, int32_t dimension, uint32_t settings);
+                                   int32_t format, int32_t mipCount, uint32_t uploadFlags) = 0;
+    virtual void SetTextureParams(TextureID texture, int32_t dimension, uint32_t settings) = 0;
     virtual void SetTextureName(TextureID, const char*) {}
 
 protected:
@@ -561,6 +561,9 @@ protected:
     // Destroys what the base made through the device's own operations (the default vertex
     // buffers); a device calls it from its destructor while it can still delete buffers.
     void ReleaseBaseResources();
+    // The built-in view, device projection and view-projection matrices that the view and the
+    // projection setters of every device write.
+    void WriteViewProjectionBuiltins(const Matrix4x4f& view, const Matrix4x4f& deviceProjection);
 
     GfxDeviceRenderer m_Renderer;
     bool m_InsideFrame = false;
@@ -575,39 +578,24 @@ protected:
     BuiltinValuesBlock m_BuiltinValues;
     GfxDeviceStats m_Stats;
     GfxDeviceStats m_SavedStats;
-    Matrix4x4f m_WorldMatrix = Matrix4x4f().SetIdentity();
-    Matrix4x4f m_ViewMatrix = Matrix4x4f().SetIdentity();
-    Matrix4x4f m_ProjectionMatrix = Matrix4x4f().SetIdentity();
-    Matrix4x4f m_DeviceProjectionMatrix = Matrix4x4f().SetIdentity();
-    // The base's back-buffer records, made by SetBackBufferColorDepthSurface and freed with the device.
-    RenderSurfaceBase* m_BackBufferColor = nullptr;
-    RenderSurfaceBase* m_BackBufferDepth = nullptr;
-
-private:
-    static void ReleaseShared(GfxSharedData* data);
-    void UpdateViewProjectionBuiltins();
-    void WriteImmediateVertex();
-    void DrawImmediateChunk();
-    bool OpenImmediateChunk();
-    void SyncGeometryJobEntry(GeometryJobEntry& entry);
-
-    GfxStateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
-    GfxStateCache<GfxDepthState, DeviceDepthState> m_DepthStates;
-    GfxStateCache<GfxStencilState, DeviceStencilState> m_StencilStates;
-    GfxStateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
+    // The states a device's Set operations made current (a device's own objects).
     const DeviceBlendState* m_CurrentBlendState = nullptr;
     const DeviceDepthState* m_CurrentDepthState = nullptr;
     const DeviceStencilState* m_CurrentStencilState = nullptr;
     int32_t m_CurrentStencilRef = 0;
     const DeviceRasterState* m_RequestedRasterState = nullptr;
     const DeviceRasterState* m_CurrentRasterState = nullptr;
-    bool m_Wireframe = false;
-    bool m_ScissorEnabled = false;
-    GfxRect m_Viewport;
-    GfxRect m_ScissorRect;
-    mutable Matrix4x4f m_WorldViewMatrix = Matrix4x4f().SetIdentity();
-    mutable bool m_WorldViewStale = false;
-    RenderTargetSet m_ActiveTargets;
+    // The base's back-buffer records, made by SetBackBufferColorDepthSurface and freed with the device.
+    RenderSurfaceBase* m_BackBufferColor = nullptr;
+    RenderSurfaceBase* m_BackBufferDepth = nullptr;
+
+private:
+    static void ReleaseShared(GfxSharedData* data);
+    void WriteImmediateVertex();
+    void DrawImmediateChunk();
+    bool OpenImmediateChunk();
+    void SyncGeometryJobEntry(GeometryJobEntry& entry);
+
     RandomWriteTargets m_RandomWriteTargets;
     std::unordered_map<TextureID, void*> m_NativeTextures;
     VertexBuffer* m_DefaultVertexBuffers[2] = {};

@@ -1,14 +1,26 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
+#include <map>
+#include <thread>
+
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
-#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace
 {
 // Main-thread only: the device is created, used and destroyed on the thread that renders.
 std::unique_ptr<GfxDevice> g_MainDevice;
+std::unique_ptr<GfxDevice> g_RealDevice;
+std::thread::id g_RealDeviceThread;
+GfxThreadingMode g_ThreadingMode = kGfxThreadingModeDirect;
 GfxDeviceFactory g_Factory;
+
+std::map<GfxDeviceRenderer, GfxDeviceFactory>& BackEnds()
+{
+    static std::map<GfxDeviceRenderer, GfxDeviceFactory> backEnds;
+    return backEnds;
+}
 
 constexpr int32_t kPluginDeviceEventInitialize = 0;
 constexpr int32_t kPluginDeviceEventShutdown = 1;
@@ -26,16 +38,31 @@ GfxDevicePlatform& GetGfxDevicePlatform()
     return platform;
 }
 
+void ReloadGraphicsResources(int32_t flags)
+{
+    if (flags & kReloadShaders)
+        KV_LOG_ERROR("Cannot reload shaders on this platform");
+    const int32_t others = flags & (kReloadTextures | kReloadRenderTextures);
+    if (const auto reload = GetGfxDevicePlatform().reloadGraphicsResources; reload && others)
+        reload(others);
+}
+
 void SetGfxDeviceFactory(GfxDeviceFactory factory)
 {
     g_Factory = std::move(factory);
 }
 
-std::unique_ptr<GfxDevice> CreateDefaultGfxDevice(GfxDeviceRenderer renderer)
+void RegisterGfxDeviceBackEnd(GfxDeviceRenderer renderer, GfxDeviceFactory factory)
 {
-    // The OpenGL ES kinds (and the desktop core kind, which has no context here); no Metal device
-    // exists in this build, and the null kind never has one.
-    return CreateGfxDeviceGLES(renderer);
+    if (renderer == kGfxRendererNull)
+        return;
+    BackEnds()[renderer] = std::move(factory);
+}
+
+std::unique_ptr<GfxDevice> CreateRealGfxDevice(GfxDeviceRenderer renderer)
+{
+    const auto found = BackEnds().find(renderer);
+    return found != BackEnds().end() && found->second ? found->second(renderer) : nullptr;
 }
 
 GfxDeviceRenderer RendererForRenderingAPI(int32_t renderingAPI)
@@ -49,31 +76,32 @@ GfxDeviceRenderer RendererForRenderingAPI(int32_t renderingAPI)
     }
 }
 
-bool InitializeGfxDevice(int32_t)
+GfxDevice* InitializeGfxDevice(int32_t flags)
 {
     if (g_MainDevice)
-        return true;
+        return g_MainDevice.get();
     GlobalCallbacks::Get().beforeGfxDeviceInitialize.Invoke();
 
     const auto selected = GetGfxDevicePlatform().selectedRenderingAPI;
     const GfxDeviceRenderer renderer = RendererForRenderingAPI(selected ? selected() : 0);
     if (renderer == kGfxRendererNull)
-        return false;
-    std::unique_ptr<GfxDevice> device = g_Factory ? g_Factory(renderer) : CreateDefaultGfxDevice(renderer);
+        return nullptr;
+    std::unique_ptr<GfxDevice> device = g_Factory ? g_Factory(renderer) : CreateRealGfxDevice(renderer);
     if (!device)
-        return false;
+        return nullptr;
     // A second initialisation must not see the capabilities of the previous device.
     GetGraphicsCaps() = GraphicsCaps{};
     if (!device->Initialize())
     {
         GetGraphicsCaps() = GraphicsCaps{};
-        return false;
+        return nullptr;
     }
-
-    g_MainDevice = std::move(device);
     GetGraphicsCaps().ComputeRenderPathSupport();
-    SendPluginDeviceEvent(kPluginDeviceEventInitialize, *g_MainDevice);
-    return true;
+    SendPluginDeviceEvent(kPluginDeviceEventInitialize, *device);
+    if (flags & kGfxDeviceCreateNotMain)
+        return device.release();
+    g_MainDevice = std::move(device);
+    return g_MainDevice.get();
 }
 
 void DestroyGfxDevice()
@@ -93,4 +121,48 @@ bool IsGfxDevice()
 GfxDevice& GetGfxDevice()
 {
     return *g_MainDevice;
+}
+
+void SetGfxDevice(GfxDevice* device)
+{
+    if (device != g_MainDevice.get())
+        g_MainDevice.reset(device);
+}
+
+GfxDevice& GetRealGfxDevice()
+{
+    return g_RealDevice ? *g_RealDevice : *g_MainDevice;
+}
+
+bool IsRealGfxDeviceThread()
+{
+    return !g_RealDevice || g_RealDeviceThread == std::this_thread::get_id();
+}
+
+void SetRealGfxDevice(GfxDevice* device)
+{
+    if (device != g_RealDevice.get())
+        g_RealDevice.reset(device);
+    SetRealGfxDeviceThreadOwnership();
+}
+
+void SetRealGfxDeviceThreadOwnership()
+{
+    g_RealDeviceThread = std::this_thread::get_id();
+}
+
+void DestroyRealGfxDevice()
+{
+    g_RealDevice.reset();
+    g_RealDeviceThread = {};
+}
+
+void SetGfxThreadingMode(GfxThreadingMode mode)
+{
+    g_ThreadingMode = mode;
+}
+
+GfxThreadingMode GetGfxThreadingMode()
+{
+    return g_ThreadingMode;
 }

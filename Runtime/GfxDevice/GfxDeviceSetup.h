@@ -42,28 +42,53 @@ struct GfxDevicePlatform
     // Deletes the platform's full-screen copy program and buffers; the device calls it last when
     // it is destroyed, with its context current.
     void (*destroyBlitter)() = nullptr;
+    // Reloads the graphics resources of the layers above after the API context was made again
+    // (ReloadGraphicsResources passes its texture and render-texture bits on).
+    void (*reloadGraphicsResources)(int32_t flags) = nullptr;
 };
+
+// What ReloadGraphicsResources rebuilds: every render texture's device resources (re-created on
+// next use, the back buffer active), shaders (not on this platform), every texture.
+enum GfxReloadFlags : int32_t
+{
+    kReloadRenderTextures = 1,
+    kReloadShaders = 2,
+    kReloadTextures = 4,
+};
+// Shaders cannot be reloaded here ("Cannot reload shaders on this platform"); the other bits go
+// to the platform's reloadGraphicsResources.
+void ReloadGraphicsResources(int32_t flags);
 
 // The installed platform functions; tests reset them by assigning GfxDevicePlatform{}.
 GfxDevicePlatform& GetGfxDevicePlatform();
 
 // Makes a device of the renderer kind, not yet initialised; null when the kind has no device.
 using GfxDeviceFactory = std::function<std::unique_ptr<GfxDevice>(GfxDeviceRenderer renderer)>;
-// Replaces the device factory; an empty factory restores the default, which makes the
-// OpenGL ES device (CreateGfxDeviceGLES) for the OpenGL kinds and nothing for Metal or the null
-// kind.
+// A back end makes the devices of a renderer kind (the OpenGL ES library registers 8, 11 and
+// 17, RegisterGfxDeviceGLES); a later registration of the kind replaces the earlier one. The
+// null kind never has a device.
+void RegisterGfxDeviceBackEnd(GfxDeviceRenderer renderer, GfxDeviceFactory factory);
+// The registered back end's device of the kind; null for a kind no back end registered.
+std::unique_ptr<GfxDevice> CreateRealGfxDevice(GfxDeviceRenderer renderer);
+// Replaces the device factory for every kind (tests); an empty factory restores the registered
+// back ends (CreateRealGfxDevice).
 void SetGfxDeviceFactory(GfxDeviceFactory factory);
-std::unique_ptr<GfxDevice> CreateDefaultGfxDevice(GfxDeviceRenderer renderer);
 
 // The renderer kind of a rendering interface code: 2 -> 8, 3 -> 11, 4 -> 16, else the null kind.
 GfxDeviceRenderer RendererForRenderingAPI(int32_t renderingAPI);
 
+// Flags of InitializeGfxDevice.
+enum GfxDeviceCreationFlags : int32_t
+{
+    // The device is made but not made the main device: the caller owns it (delete it).
+    kGfxDeviceCreateNotMain = 0x20,
+};
 // Runs the before-initialise callback list, then creates and initialises the device of the
-// selected rendering interface and makes it the main device. False, with no device, when the
-// interface has no device or its initialisation fails. The flags select nothing in this build
-// (the device is always created directly on the calling thread). With a device already present
-// it returns true at once.
-bool InitializeGfxDevice(int32_t flags);
+// selected rendering interface, makes it the main device (unless kGfxDeviceCreateNotMain) and
+// lets the capabilities derive their render paths. Null, with no device, when the interface
+// has no device or its initialisation fails. The device is always created directly on the
+// calling thread in this build. With a main device already present it returns that device.
+GfxDevice* InitializeGfxDevice(int32_t flags);
 // Sends the shut-down device event, waits for the device's work and destroys it. Nothing when
 // there is no device.
 void DestroyGfxDevice();
@@ -71,3 +96,25 @@ void DestroyGfxDevice();
 bool IsGfxDevice();
 // The main device; only valid while IsGfxDevice() is true.
 GfxDevice& GetGfxDevice();
+// Takes the device as the main device (null: none). The registry owns it from then on.
+void SetGfxDevice(GfxDevice* device);
+
+// The real device behind a client device and the thread that owns it. Without a registered real
+// device the main device is the real one and every thread counts as its thread.
+GfxDevice& GetRealGfxDevice();
+bool IsRealGfxDeviceThread();
+// Registers the real device (owned by the registry) and the calling thread as its owner.
+void SetRealGfxDevice(GfxDevice* device);
+void SetRealGfxDeviceThreadOwnership();
+// Destroys the registered real device and clears the registration; nothing without one.
+void DestroyRealGfxDevice();
+
+// 0 direct, 1 threaded client, 2 non-threaded client.
+enum GfxThreadingMode : int32_t
+{
+    kGfxThreadingModeDirect = 0,
+    kGfxThreadingModeThreaded = 1,
+    kGfxThreadingModeNonThreaded = 2,
+};
+void SetGfxThreadingMode(GfxThreadingMode mode);
+GfxThreadingMode GetGfxThreadingMode();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
@@ -104,13 +105,82 @@ TEST_F(GfxDeviceSetupTests, AFactoryWithoutADeviceFailsCleanly)
     EXPECT_EQ(g_Events, std::vector<std::string>{"before initialize"});
 }
 
-TEST_F(GfxDeviceSetupTests, TheDefaultFactoryHasNoMetalDevice)
+// The registered back ends stand in for the OpenGL ES library, which this module does not
+// link; no back end registers the Metal kind yet.
+TEST_F(GfxDeviceSetupTests, TheRegistryMakesTheRegisteredBackEndOfTheSelectedInterface)
 {
-    EXPECT_EQ(CreateDefaultGfxDevice(kGfxRendererMetal), nullptr);
-    EXPECT_EQ(CreateDefaultGfxDevice(kGfxRendererNull), nullptr);
-    g_SelectedAPI = 4;
-    EXPECT_FALSE(InitializeGfxDevice(0));
-    EXPECT_FALSE(IsGfxDevice());
+    for (GfxDeviceRenderer renderer : {kGfxRendererOpenGLES20, kGfxRendererOpenGLES3x})
+        RegisterGfxDeviceBackEnd(renderer, [](GfxDeviceRenderer kind) -> std::unique_ptr<GfxDevice> {
+            return std::make_unique<RecordingGfxDevice>(kind);
+        });
+    struct Case
+    {
+        int32_t api;
+        int32_t flags;
+        GfxDeviceRenderer renderer;  // kGfxRendererNull: no device
+    };
+    const Case cases[] = {
+        {0, 0, kGfxRendererNull},
+        {0, kGfxDeviceCreateNotMain, kGfxRendererNull},
+        {2, 0, kGfxRendererOpenGLES20},
+        {2, kGfxDeviceCreateNotMain, kGfxRendererOpenGLES20},
+        {3, 0, kGfxRendererOpenGLES3x},
+        {3, kGfxDeviceCreateNotMain, kGfxRendererOpenGLES3x},
+        {4, 0, kGfxRendererNull},
+        {4, kGfxDeviceCreateNotMain, kGfxRendererNull},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "api " << c.api << " flags " << c.flags);
+        g_SelectedAPI = c.api;
+        std::unique_ptr<GfxDevice> owned;
+        GfxDevice* device = InitializeGfxDevice(c.flags);
+        if (c.renderer == kGfxRendererNull)
+        {
+            EXPECT_EQ(device, nullptr);
+            EXPECT_FALSE(IsGfxDevice());
+            continue;
+        }
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->GetRenderer(), c.renderer);
+        EXPECT_EQ(IsGfxDevice(), c.flags == 0);
+        if (c.flags == 0)
+            EXPECT_EQ(&GetGfxDevice(), device);
+        else
+            owned.reset(device);
+        DestroyGfxDevice();
+    }
+    EXPECT_EQ(CreateRealGfxDevice(kGfxRendererMetal), nullptr);
+    EXPECT_EQ(CreateRealGfxDevice(kGfxRendererNull), nullptr);
+    for (GfxDeviceRenderer renderer : {kGfxRendererOpenGLES20, kGfxRendererOpenGLES3x})
+        RegisterGfxDeviceBackEnd(renderer, {});
+    EXPECT_EQ(CreateRealGfxDevice(kGfxRendererOpenGLES3x), nullptr);
+}
+
+TEST_F(GfxDeviceSetupTests, TheRealDeviceIsTheMainOneUntilARenderThreadRegistersOne)
+{
+    ScopedRecordingGfxDeviceFactory factory;
+    ASSERT_TRUE(InitializeGfxDevice(0));
+    GfxDevice& main = GetGfxDevice();
+    EXPECT_EQ(&GetRealGfxDevice(), &main);
+    bool otherThreadIsRealThread = false;
+    std::thread([&] { otherThreadIsRealThread = IsRealGfxDeviceThread(); }).join();
+    EXPECT_TRUE(otherThreadIsRealThread);
+    DestroyRealGfxDevice();
+    EXPECT_EQ(&GetRealGfxDevice(), &main);
+
+    // A render thread registers the real device behind the main one and owns it.
+    std::vector<RecordedGfxDeviceCall> destroyed;
+    auto* real = new RecordingGfxDevice(kGfxRendererOpenGLES3x, {}, &destroyed);
+    std::thread([&] { SetRealGfxDevice(real); }).join();
+    EXPECT_EQ(&GetRealGfxDevice(), real);
+    EXPECT_FALSE(IsRealGfxDeviceThread());
+    SetRealGfxDeviceThreadOwnership();
+    EXPECT_TRUE(IsRealGfxDeviceThread());
+    DestroyRealGfxDevice();
+    EXPECT_EQ(destroyed.back().call, GfxDeviceCall::Destroy);
+    EXPECT_EQ(&GetRealGfxDevice(), &main);
+    EXPECT_TRUE(IsRealGfxDeviceThread());
 }
 
 TEST_F(GfxDeviceSetupTests, TheRenderPathFlagsAreDerivedOnceTheDeviceIsCreated)

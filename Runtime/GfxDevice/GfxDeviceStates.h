@@ -127,26 +127,32 @@ static_assert(sizeof(GfxBlendState) == 12 && sizeof(GfxDepthState) == 2 && sizeo
                   sizeof(GfxRasterState) == 12,
               "state descriptions are compared byte by byte and must have no padding");
 
-// The state objects: the description they were made from. Devices read it when they apply one.
+// The state objects: the description they were made from, at the head of what a device keeps
+// for it (a device's own record type derives from these and adds its API's form of the state).
 struct DeviceBlendState
 {
+    explicit DeviceBlendState(const GfxBlendState& state) : sourceState(state) {}
     GfxBlendState sourceState;
 };
 struct DeviceDepthState
 {
+    explicit DeviceDepthState(const GfxDepthState& state) : sourceState(state) {}
     GfxDepthState sourceState;
 };
 struct DeviceStencilState
 {
+    explicit DeviceStencilState(const GfxStencilState& state) : sourceState(state) {}
     GfxStencilState sourceState;
 };
 struct DeviceRasterState
 {
+    explicit DeviceRasterState(const GfxRasterState& state) : sourceState(state) {}
     GfxRasterState sourceState;
 };
 
 // One object per distinct description, ordered by a byte-wise comparison; a node's address is
 // stable for the cache's lifetime, so the object handed out stays valid until the device goes.
+// StateObject is made from the description once, when it is first asked for.
 template <class Description, class StateObject>
 class GfxStateCache
 {
@@ -155,7 +161,7 @@ public:
     {
         auto found = m_States.find(description);
         if (found == m_States.end())
-            found = m_States.emplace(description, StateObject{description}).first;
+            found = m_States.try_emplace(description, description).first;
         return &found->second;
     }
     size_t Size() const { return m_States.size(); }
@@ -170,3 +176,9 @@ private:
     };
     std::map<Description, StateObject, BytewiseLess> m_States;
 };
+
+// The raster state a device makes current for a requested one: the global depth bias added
+// (bias: the integer part of bias + global bias; slope: slope + global slope) and the forced
+// cull mode (-1 none) in place of its own.
+GfxRasterState ApplyRasterOverrides(GfxRasterState requested, float globalDepthBias, float globalSlopeDepthBias,
+                                    int32_t forcedCullMode);

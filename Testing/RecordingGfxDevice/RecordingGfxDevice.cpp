@@ -217,13 +217,54 @@ void RecordingGfxDevice::EndFrameStats()
 void RecordingGfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
 {
     Record(GfxDeviceCall::SetWorldMatrix);
-    GfxDevice::SetWorldMatrix(matrix);
+    m_WorldMatrix = matrix;
+    m_WorldViewStale = true;
+}
+
+void RecordingGfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_ViewMatrix = matrix;
+    m_WorldViewStale = true;
+    WriteViewProjectionBuiltins(m_ViewMatrix, m_DeviceProjectionMatrix);
+}
+
+void RecordingGfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_ProjectionMatrix = matrix;
+    m_DeviceProjectionMatrix = matrix;
+    CalculateDeviceProjectionMatrix(m_DeviceProjectionMatrix, GetGraphicsCaps().usesOpenGLDepthRange,
+                                    GetInvertProjectionMatrix());
+    WriteViewProjectionBuiltins(m_ViewMatrix, m_DeviceProjectionMatrix);
+}
+
+const Matrix4x4f& RecordingGfxDevice::GetWorldViewMatrix() const
+{
+    if (m_WorldViewStale)
+    {
+        MultiplyMatrices4x4(m_ViewMatrix, m_WorldMatrix, m_WorldViewMatrix);
+        m_WorldViewStale = false;
+    }
+    return m_WorldViewMatrix;
 }
 
 void RecordingGfxDevice::SetNegativeScaleWinding(bool flip)
 {
     Record(GfxDeviceCall::SetNegativeScaleWinding, flip);
-    GfxDevice::SetNegativeScaleWinding(flip);
+    m_NegativeScaleWinding = flip;
+}
+
+void RecordingGfxDevice::SetInvertCulling(bool invert)
+{
+    m_InvertCulling = invert;
+}
+
+void RecordingGfxDevice::SetForceCullMode(int32_t cullMode)
+{
+    if (cullMode == m_ForceCullMode)
+        return;
+    m_ForceCullMode = cullMode;
+    if (m_RequestedRasterState)
+        SetRasterState(m_RequestedRasterState);
 }
 
 VertexBuffer* RecordingGfxDevice::CreateVertexBuffer()
@@ -345,83 +386,95 @@ void RecordingGfxDevice::SetTextureName(TextureID texture, const char*)
 const DeviceBlendState* RecordingGfxDevice::CreateBlendState(const GfxBlendState& state)
 {
     Record(GfxDeviceCall::CreateBlendState);
-    return GfxDevice::CreateBlendState(state);
+    return m_BlendStates.Find(state);
 }
 
 const DeviceDepthState* RecordingGfxDevice::CreateDepthState(const GfxDepthState& state)
 {
     Record(GfxDeviceCall::CreateDepthState);
-    return GfxDevice::CreateDepthState(state);
+    return m_DepthStates.Find(state);
 }
 
 const DeviceStencilState* RecordingGfxDevice::CreateStencilState(const GfxStencilState& state)
 {
     Record(GfxDeviceCall::CreateStencilState);
-    return GfxDevice::CreateStencilState(state);
+    return m_StencilStates.Find(state);
 }
 
 const DeviceRasterState* RecordingGfxDevice::CreateRasterState(const GfxRasterState& state)
 {
     Record(GfxDeviceCall::CreateRasterState);
-    return GfxDevice::CreateRasterState(state);
+    return m_RasterStates.Find(state);
 }
 
 void RecordingGfxDevice::SetBlendState(const DeviceBlendState* state)
 {
     Record(GfxDeviceCall::SetBlendState, state ? state->sourceState.renderTargetWriteMask : -1,
            state ? state->sourceState.srcBlend : -1);
-    GfxDevice::SetBlendState(state);
+    m_CurrentBlendState = state;
 }
 
 void RecordingGfxDevice::SetDepthState(const DeviceDepthState* state)
 {
     Record(GfxDeviceCall::SetDepthState, state ? state->sourceState.depthWrite : -1,
            state ? state->sourceState.depthFunc : -1);
-    GfxDevice::SetDepthState(state);
+    m_CurrentDepthState = state;
 }
 
 void RecordingGfxDevice::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
 {
     Record(GfxDeviceCall::SetStencilState, state ? state->sourceState.stencilEnable : -1, stencilRef);
-    GfxDevice::SetStencilState(state, stencilRef);
+    m_CurrentStencilState = state;
+    m_CurrentStencilRef = stencilRef;
 }
 
 void RecordingGfxDevice::SetRasterState(const DeviceRasterState* state)
 {
-    GfxDevice::SetRasterState(state);
+    if (state)
+        m_RequestedRasterState = state;
+    if (m_RequestedRasterState)
+        m_CurrentRasterState = m_RasterStates.Find(ApplyRasterOverrides(
+            m_RequestedRasterState->sourceState, GetGlobalDepthBias(), GetGlobalSlopeDepthBias(), m_ForceCullMode));
     const DeviceRasterState* current = GetCurrentRasterState();
     Record(GfxDeviceCall::SetRasterState, current ? current->sourceState.cullMode : -1,
            current ? current->sourceState.depthBias : 0);
 }
 
-void RecordingGfxDevice::Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
+void RecordingGfxDevice::Clear(uint32_t clearFlags, const float*, float, int32_t stencil)
 {
     Record(GfxDeviceCall::Clear, clearFlags, stencil);
-    GfxDevice::Clear(clearFlags, color, depth, stencil);
 }
 
 void RecordingGfxDevice::SetViewport(const GfxRect& rect)
 {
     Record(GfxDeviceCall::SetViewport, rect.x, rect.width);
-    GfxDevice::SetViewport(rect);
+    m_Viewport = rect;
 }
 
 void RecordingGfxDevice::SetScissorRect(const GfxRect& rect)
 {
     Record(GfxDeviceCall::SetScissorRect, rect.x, rect.width);
-    GfxDevice::SetScissorRect(rect);
+    m_ScissorEnabled = true;
+    m_ScissorRect = rect;
 }
 
 void RecordingGfxDevice::DisableScissor()
 {
     Record(GfxDeviceCall::DisableScissor);
-    GfxDevice::DisableScissor();
+    m_ScissorEnabled = false;
 }
 
 void RecordingGfxDevice::SetRenderTargets(const RenderTargetSet& targets)
 {
     Record(GfxDeviceCall::SetRenderTargets, targets.colorCount, targets.mipLevel);
-    GfxDevice::SetRenderTargets(targets);
+    m_ActiveTargets = targets;
+}
+
+RenderSurfaceBase* RecordingGfxDevice::GetActiveRenderColorSurface(int32_t index) const
+{
+    if (index < 0 || index >= m_ActiveTargets.colorCount || index >= kMaxRenderTargetColorSurfaces)
+        return nullptr;
+    return m_ActiveTargets.color[index];
 }
 
 void RecordingGfxDevice::BeforeDrawCall()

@@ -140,7 +140,20 @@ public:
     void BeginFrameStats() override;
     void EndFrameStats() override;
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    // Keeps the matrix and the device-adjusted copy (CalculateDeviceProjectionMatrix with the
+    // caps' depth range and the invert-projection flag).
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    const Matrix4x4f& GetWorldViewMatrix() const override;
+    const Matrix4x4f& GetWorldMatrix() const override { return m_WorldMatrix; }
+    const Matrix4x4f& GetViewMatrix() const override { return m_ViewMatrix; }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_ProjectionMatrix; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_DeviceProjectionMatrix; }
     void SetNegativeScaleWinding(bool flip) override;
+    void SetInvertCulling(bool invert) override;
+    void SetForceCullMode(int32_t cullMode) override;
+    void SetWireframe(bool wireframe) override { m_Wireframe = wireframe; }
+    bool GetWireframe() const override { return m_Wireframe; }
     VertexBuffer* CreateVertexBuffer() override;
     IndexBuffer* CreateIndexBuffer() override;
     void UpdateBuffer(GfxBuffer* buffer, GfxBufferUsage usage, int32_t mode, uint32_t size, const void* data) override;
@@ -168,6 +181,19 @@ public:
                            int32_t mipCount, uint32_t uploadFlags) override;
     void SetTextureParams(TextureID texture, int32_t dimension, uint32_t settings) override;
     void SetTextureName(TextureID texture, const char* name) override;
+    // The device keeps no texture storage: partial and volume uploads are rejected, deleting
+    // does nothing.
+    bool UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                int32_t) override
+    {
+        return false;
+    }
+    bool UploadTexture3D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                         uint32_t) override
+    {
+        return false;
+    }
+    void DeleteTexture(TextureID) override {}
 
     // The device's dynamic vertex buffer (made on first use).
     RecordingDynamicVBO& GetRecordingDynamicVBO() { return static_cast<RecordingDynamicVBO&>(*GetDynamicVBO()); }
@@ -204,9 +230,35 @@ public:
     // count; dispatches the x and y group counts; skinning the vertex count and channels.
     void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
     void SetViewport(const GfxRect& rect) override;
+    GfxRect GetViewport() const override { return m_Viewport; }
     void SetScissorRect(const GfxRect& rect) override;
     void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorEnabled; }
+    GfxRect GetScissorRect() const override { return m_ScissorRect; }
+    // The set is kept as the active one; nothing is drawn into it.
     void SetRenderTargets(const RenderTargetSet& targets) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveTargets.depth; }
+    int32_t GetActiveRenderTargetCount() const override { return m_ActiveTargets.colorCount; }
+    // Surfaces are plain records without storage: their platform part always fails (0x40), and
+    // resolving, discarding, grabbing, reading back and capturing do nothing (false).
+    size_t GetRenderSurfaceStructSize() const override { return sizeof(RenderSurfaceBase); }
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase&, int32_t) override { return false; }
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase&, int32_t) override { return false; }
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase&) override {}
+    void UpdateRenderSurfaceFlags(RenderSurfaceBase&, uint32_t, uint32_t) override {}
+    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
+    void DiscardContents(RenderSurfaceBase*&) override {}
+    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) override {}
+    bool CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, uint8_t*) override { return false; }
+    bool ReadbackImage(const ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override
+    {
+        return false;
+    }
+    // Rebuilds nothing: it has no API objects.
+    void RecreateResources() override {}
+    // No program is ever bound: programs apply their values themselves on this device.
+    bool IsShaderActive(int32_t) const override { return false; }
     void BeforeDrawCall() override;
     void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount) override;
     void DispatchComputeProgram(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z) override;
@@ -242,6 +294,21 @@ private:
 
     RecordingGfxDeviceConfig m_Config;
     bool m_SRGBWrite = false;
+    bool m_Wireframe = false;
+    bool m_ScissorEnabled = false;
+    GfxRect m_Viewport;
+    GfxRect m_ScissorRect;
+    Matrix4x4f m_WorldMatrix = Matrix4x4f().SetIdentity();
+    Matrix4x4f m_ViewMatrix = Matrix4x4f().SetIdentity();
+    Matrix4x4f m_ProjectionMatrix = Matrix4x4f().SetIdentity();
+    Matrix4x4f m_DeviceProjectionMatrix = Matrix4x4f().SetIdentity();
+    mutable Matrix4x4f m_WorldViewMatrix = Matrix4x4f().SetIdentity();
+    mutable bool m_WorldViewStale = false;
+    RenderTargetSet m_ActiveTargets;
+    GfxStateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
+    GfxStateCache<GfxDepthState, DeviceDepthState> m_DepthStates;
+    GfxStateCache<GfxStencilState, DeviceStencilState> m_StencilStates;
+    GfxStateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
     mutable std::vector<RecordedGfxDeviceCall> m_Calls;
     // Receives the calls and a final Destroy when the device is destroyed, so a test can see
     // what reached a device that set-up owns and deletes.

@@ -128,6 +128,7 @@ void FramebufferManagerGLES::Bind(WhichSet which)
     m_CurrentValid = true;
     m_Api.BindFramebuffer(kFramebufferBindingDraw, m_CurrentFramebuffer);
     ApplyViewport();
+    ApplyScissor();
 }
 
 void FramebufferManagerGLES::ActivateBackBuffer()
@@ -162,6 +163,7 @@ void FramebufferManagerGLES::BeginFrame()
     m_Pending = true;
     m_CurrentFramebuffer = m_Api.GetFramebufferBinding(kFramebufferBindingDraw);
     m_AppliedViewport = TargetRectGLES{};
+    m_AppliedScissor = TargetRectGLES{};
 }
 
 void FramebufferManagerGLES::OnContextMadeCurrent()
@@ -180,6 +182,7 @@ void FramebufferManagerGLES::BindFramebufferForPlatform(int32_t binding, uint32_
         m_Pending = true;
         m_CurrentFramebuffer = framebuffer;
         m_AppliedViewport = TargetRectGLES{};
+        m_AppliedScissor = TargetRectGLES{};
     }
 }
 
@@ -506,6 +509,7 @@ void FramebufferManagerGLES::ActivateSet(const RenderTargetSetGLES& set)
     m_Pending = true;
     const RenderSurfaceGLES* sized = m_ActiveSet.colors[0] ? m_ActiveSet.colors[0] : m_ActiveSet.depth;
     m_WantedViewport = sized ? TargetRectGLES{0, 0, sized->width, sized->height} : TargetRectGLES{};
+    m_WantedScissor = m_WantedViewport;
     m_ActiveFramebuffer = GetOrCreateFramebuffer(m_ActiveSet);
 }
 
@@ -514,6 +518,21 @@ void FramebufferManagerGLES::SetViewport(const TargetRectGLES& viewport)
     m_WantedViewport = viewport;
     if (!m_Pending)
         ApplyViewport();
+}
+
+void FramebufferManagerGLES::SetScissor(const TargetRectGLES& scissor)
+{
+    m_WantedScissor = scissor;
+    if (!m_Pending)
+        ApplyScissor();
+}
+
+void FramebufferManagerGLES::ApplyScissor()
+{
+    if (m_AppliedScissor == m_WantedScissor)
+        return;
+    m_AppliedScissor = m_WantedScissor;
+    m_Api.gl.glScissor(m_WantedScissor.x, m_WantedScissor.y, m_WantedScissor.width, m_WantedScissor.height);
 }
 
 void FramebufferManagerGLES::ApplyViewport()

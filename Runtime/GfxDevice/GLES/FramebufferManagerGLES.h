@@ -162,6 +162,10 @@ public:
     // The viewport wanted for the active set; reaches GL at once unless the set is pending.
     void SetViewport(const TargetRectGLES& viewport);
     const TargetRectGLES& GetViewport() const { return m_WantedViewport; }
+    // The scissor rectangle wanted for the active set (its whole size when the set is
+    // activated); reaches GL like the viewport. Whether the test is on is the device's.
+    void SetScissor(const TargetRectGLES& scissor);
+    const TargetRectGLES& GetScissor() const { return m_WantedScissor; }
     bool IsPending() const { return m_Pending; }
     const RenderTargetSetGLES& GetActiveSet() const { return m_ActiveSet; }
     const RenderTargetSetGLES& GetCurrentSet() const { return m_CurrentSet; }
@@ -200,6 +204,7 @@ private:
     void LabelFramebuffer(const RenderTargetSetGLES& set, uint32_t framebuffer);
     uint32_t TextureName(int32_t textureID) const;
     void ApplyViewport();
+    void ApplyScissor();
     void ClearWithOpenWriteMasks(uint32_t flags, const std::array<float, 4>& color, float depth, int32_t stencil);
 
     GLWrapperGLES& m_Api;
@@ -211,9 +216,11 @@ private:
     RenderTargetSetGLES m_CurrentSet;
     uint32_t m_CurrentFramebuffer = 0;
     TargetRectGLES m_AppliedViewport;
+    TargetRectGLES m_AppliedScissor;
     RenderTargetSetGLES m_ActiveSet;
     uint32_t m_ActiveFramebuffer = 0;
     TargetRectGLES m_WantedViewport;
+    TargetRectGLES m_WantedScissor;
     bool m_Pending = true;
     bool m_CurrentValid = false;
     bool m_ActiveValid = false;

@@ -78,8 +78,14 @@ std::unique_ptr<GfxDevice> CreateGfxDeviceGLES(GfxDeviceRenderer renderer)
     return std::make_unique<GfxDeviceGLES>(renderer);
 }
 
+void RegisterGfxDeviceGLES()
+{
+    for (GfxDeviceRenderer renderer : {kGfxRendererOpenGLES20, kGfxRendererOpenGLES3x, kGfxRendererOpenGLCore})
+        RegisterGfxDeviceBackEnd(renderer, CreateGfxDeviceGLES);
+}
+
 GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer, int32_t width, int32_t height)
-    : GfxDevice(renderer), m_Width(width), m_Height(height)
+    : GfxThreadableDevice(renderer), m_Width(width), m_Height(height)
 {
 }
 
@@ -278,8 +284,6 @@ void GfxDeviceGLES::ReleaseThreadOwnership()
         MakeEGLContextCurrent(m_Display, {});
     else if (const auto release = GetGfxDevicePlatform().releaseContext)
         release();
-    // Another user of the thread may bind anything meanwhile.
-    InvalidateState();
 }
 
 bool GfxDeviceGLES::IsValidState() const
@@ -293,11 +297,28 @@ bool GfxDeviceGLES::HandleInvalidState()
     const auto handle = GetGfxDevicePlatform().handleInvalidContext;
     if (!m_UsesPlatformContext || !handle)
         return true;
-    bool reset = false;
-    const bool recovered = handle(&reset);
-    if (reset)
-        InvalidateState();
-    return recovered;
+    bool recreated = false;
+    if (!handle(&recreated))
+        return false;
+    if (recreated)
+        RecreateResources();
+    InvalidateState();
+    return true;
+}
+
+void GfxDeviceGLES::RecreateResources()
+{
+    ReleaseDrawResources();
+    ReleaseDynamicVBO();
+    GetDynamicVBO();
+    if (m_Contexts)
+    {
+        m_Contexts->ForgetAll();
+        // The new context's data becomes current again, so the invalidation below reaches it.
+        SetActiveContext(CurrentContextKey());
+    }
+    ReloadGraphicsResources(kReloadTextures | kReloadShaders | kReloadRenderTextures);
+    InvalidateState();
 }
 
 void GfxDeviceGLES::SetClearColor(float red, float green, float blue, float alpha)
@@ -354,6 +375,7 @@ void GfxDeviceGLES::InvalidateState()
     {
         m_State->Reset(*m_Contexts->GetCurrent());
         ResetRenderStates();
+        ApplyFrontFace();
         ForgetCurrentProgram();
         // The reset bound the context's default framebuffer: the target is bound again at its
         // next use.
@@ -405,32 +427,31 @@ void GfxDeviceGLES::ClearWithWriteMasks(uint32_t buffers, const std::array<float
 void GfxDeviceGLES::ResetRenderStates()
 {
     // The wrapper's reset left GL with these: no depth test or write, opaque writes of every
-    // channel, the stencil test off, back faces culled without bias.
-    m_AppliedDepth = CreateDepthState(GfxDepthState{0, kFuncDisabled});
-    m_AppliedBlend = CreateBlendState(GfxBlendState{});
-    m_AppliedRaster = CreateRasterState(GfxRasterState{});
-    GfxDevice::SetDepthState(m_AppliedDepth);
-    GfxDevice::SetBlendState(m_AppliedBlend);
-    GfxDevice::SetRasterState(m_AppliedRaster);
+    // channel, the stencil test off, back faces culled without bias, clockwise front faces.
+    m_CurrentDepthState = CreateDepthState(GfxDepthState{0, kFuncDisabled});
+    m_CurrentBlendState = CreateBlendState(GfxBlendState{});
+    m_CurrentRasterState = m_RequestedRasterState = CreateRasterState(GfxRasterState{});
     // The wrapper's stencil cache is empty after its reset: the first stencil state reaches GL.
-    GfxDevice::SetStencilState(CreateStencilState(GfxStencilState{}), -1);
+    m_CurrentStencilState = CreateStencilState(GfxStencilState{});
+    m_CurrentStencilRef = -1;
+    m_NegativeScaleWinding = false;
+    m_ScissorEnabled = false;
 }
 
-const BlendStateGLES& GfxDeviceGLES::BlendRecord(const DeviceBlendState* state)
+DeviceBlendStateGLES::DeviceBlendStateGLES(const GfxBlendState& state)
+    : DeviceBlendState(state), gl(GLEnumTablesGLES::TranslateBlend(BlendDescOf(state)))
 {
-    auto found = m_BlendRecords.find(state);
-    if (found == m_BlendRecords.end())
-        found = m_BlendRecords.emplace(state, GLEnumTablesGLES::TranslateBlend(BlendDescOf(state->sourceState))).first;
-    return found->second;
 }
 
-const StencilStateGLES& GfxDeviceGLES::StencilRecord(const DeviceStencilState* state)
+DeviceDepthStateGLES::DeviceDepthStateGLES(const GfxDepthState& state)
+    : DeviceDepthState(state),
+      glCompareFunction(state.depthFunc == kFuncDisabled ? 0u : GLEnumTablesGLES::CompareFunction(state.depthFunc))
 {
-    auto found = m_StencilRecords.find(state);
-    if (found == m_StencilRecords.end())
-        found = m_StencilRecords.emplace(state, GLEnumTablesGLES::TranslateStencil(StencilDescOf(state->sourceState)))
-                    .first;
-    return found->second;
+}
+
+DeviceStencilStateGLES::DeviceStencilStateGLES(const GfxStencilState& state)
+    : DeviceStencilState(state), gl(GLEnumTablesGLES::TranslateStencil(StencilDescOf(state)))
+{
 }
 
 const DeviceBlendState* GfxDeviceGLES::WithColorMask(const DeviceBlendState* state, uint32_t mask)
@@ -460,12 +481,11 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
 
 void GfxDeviceGLES::ApplyBlendState(const DeviceBlendState* state)
 {
-    GfxDevice::SetBlendState(state);
-    if (state == m_AppliedBlend)
+    if (state == m_CurrentBlendState)
         return;
-    const BlendStateGLES& now = BlendRecord(state);
-    const BlendStateGLES& was = BlendRecord(m_AppliedBlend);
-    m_AppliedBlend = state;
+    const BlendStateGLES& now = static_cast<const DeviceBlendStateGLES*>(state)->gl;
+    const BlendStateGLES& was = static_cast<const DeviceBlendStateGLES*>(m_CurrentBlendState)->gl;
+    m_CurrentBlendState = state;
     if (now.desc.colorWriteMask != was.desc.colorWriteMask)
     {
         const uint32_t mask = now.desc.colorWriteMask;
@@ -511,49 +531,51 @@ void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
 
 void GfxDeviceGLES::ApplyDepthState(const DeviceDepthState* state)
 {
-    GfxDevice::SetDepthState(state);
-    if (state == m_AppliedDepth)
+    if (state == m_CurrentDepthState)
         return;
-    const GfxDepthState& now = state->sourceState;
-    const GfxDepthState& was = m_AppliedDepth->sourceState;
-    m_AppliedDepth = state;
-    if (now.depthFunc != was.depthFunc)
+    const auto& now = *static_cast<const DeviceDepthStateGLES*>(state);
+    const auto& was = *static_cast<const DeviceDepthStateGLES*>(m_CurrentDepthState);
+    m_CurrentDepthState = state;
+    if (now.sourceState.depthFunc != was.sourceState.depthFunc)
     {
-        if (now.depthFunc == kFuncDisabled)
+        if (now.sourceState.depthFunc == kFuncDisabled)
             m_Api.Disable(kCapDepthTest);
         else
         {
             m_Api.Enable(kCapDepthTest);
-            m_Api.gl.glDepthFunc(GLEnumTablesGLES::CompareFunction(now.depthFunc));
+            m_Api.gl.glDepthFunc(now.glCompareFunction);
         }
     }
-    if (now.depthWrite != was.depthWrite)
-        m_Api.gl.glDepthMask(now.depthWrite ? GL_TRUE : GL_FALSE);
+    if (now.sourceState.depthWrite != was.sourceState.depthWrite)
+        m_Api.gl.glDepthMask(now.sourceState.depthWrite ? GL_TRUE : GL_FALSE);
 }
 
 void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
 {
-    if (!state || !m_State || (state == GetCurrentStencilState() && stencilRef == GetCurrentStencilRef()))
+    if (!state || !m_State || (state == m_CurrentStencilState && stencilRef == m_CurrentStencilRef))
         return;
-    GfxDevice::SetStencilState(state, stencilRef);
-    m_Api.SetStencilState(&StencilRecord(state), stencilRef);
+    m_CurrentStencilState = state;
+    m_CurrentStencilRef = stencilRef;
+    m_Api.SetStencilState(&static_cast<const DeviceStencilStateGLES*>(state)->gl, stencilRef);
 }
 
 void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
 {
-    // The base derives the effective state (bias and forced cull mode added) from the request.
-    GfxDevice::SetRasterState(state);
-    if (m_State && GetCurrentRasterState())
-        ApplyRasterState(GetCurrentRasterState());
+    if (state)
+        m_RequestedRasterState = state;
+    if (!m_State || !m_RequestedRasterState)
+        return;
+    ApplyRasterState(m_RasterStates.Find(ApplyRasterOverrides(
+        m_RequestedRasterState->sourceState, m_GlobalDepthBias, m_GlobalSlopeDepthBias, m_ForceCullMode)));
 }
 
 void GfxDeviceGLES::ApplyRasterState(const DeviceRasterState* state)
 {
-    if (state == m_AppliedRaster)
+    if (state == m_CurrentRasterState)
         return;
     const GfxRasterState& now = state->sourceState;
-    const GfxRasterState& was = m_AppliedRaster->sourceState;
-    m_AppliedRaster = state;
+    const GfxRasterState& was = m_CurrentRasterState->sourceState;
+    m_CurrentRasterState = state;
     if (now.cullMode != was.cullMode)
         m_Api.SetCullMode(now.cullMode);
     if (now.slopeScaledDepthBias != was.slopeScaledDepthBias || now.depthBias != was.depthBias)
@@ -564,6 +586,67 @@ void GfxDeviceGLES::ApplyRasterState(const DeviceRasterState* state)
         else
             m_Api.Enable(kCapPolygonOffsetFill);
     }
+}
+
+void GfxDeviceGLES::SetForceCullMode(int32_t cullMode)
+{
+    if (cullMode == m_ForceCullMode)
+        return;
+    m_ForceCullMode = cullMode;
+    SetRasterState(nullptr);
+}
+
+void GfxDeviceGLES::SetInvertCulling(bool invert)
+{
+    if (invert == m_InvertCulling)
+        return;
+    m_InvertCulling = invert;
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES::SetNegativeScaleWinding(bool flip)
+{
+    if (flip == m_NegativeScaleWinding)
+        return;
+    m_NegativeScaleWinding = flip;
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES::ApplyFrontFace()
+{
+    // The engine's front faces wind clockwise; a flip (the two flags differ) makes them
+    // counter-clockwise.
+    if (m_State)
+        m_Api.gl.glFrontFace(m_InvertCulling == m_NegativeScaleWinding ? GL_CW : GL_CCW);
+}
+
+void GfxDeviceGLES::SetViewport(const GfxRect& rect)
+{
+    m_Viewport = rect;
+    if (FramebufferManagerGLES* framebuffers = GetCurrentFramebufferManager())
+        framebuffers->SetViewport({rect.x, rect.y, rect.width, rect.height});
+}
+
+void GfxDeviceGLES::SetScissorRect(const GfxRect& rect)
+{
+    FramebufferManagerGLES* framebuffers = GetCurrentFramebufferManager();
+    if (!framebuffers)
+        return;
+    if (!m_ScissorEnabled)
+    {
+        m_Api.Enable(kCapScissorTest);
+        m_ScissorEnabled = true;
+    }
+    m_ScissorRect = rect;
+    framebuffers->SetScissor({rect.x, rect.y, rect.width, rect.height});
+}
+
+void GfxDeviceGLES::DisableScissor()
+{
+    if (!m_ScissorEnabled)
+        return;
+    m_Api.Disable(kCapScissorTest);
+    m_ScissorEnabled = false;
 }
 
 RenderSurfaceGLES* GfxDeviceGLES::FindSurface(RenderSurfaceBase* surface)

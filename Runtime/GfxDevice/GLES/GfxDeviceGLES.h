@@ -27,7 +27,7 @@
 #include "Runtime/GfxDevice/GLES/GLWrapperGLES.h"
 #include "Runtime/GfxDevice/GLES/GpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/SharedEGLDisplay.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/ImageReference.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -54,8 +54,28 @@ class ComputeGLES;
 // that runs at the level of GLApiLevelForRenderer with the platform's selected interface; any
 // other kind gives null.
 std::unique_ptr<GfxDevice> CreateGfxDeviceGLES(GfxDeviceRenderer renderer);
+// Makes CreateGfxDeviceGLES the device registry's back end of kinds 8, 11 and 17.
+void RegisterGfxDeviceGLES();
 
-class GfxDeviceGLES final : public GfxDevice
+// The render state objects of the OpenGL ES device: the description and its GL form, translated
+// once when the object is made, so applying one reads its GL values from the object itself.
+struct DeviceBlendStateGLES final : DeviceBlendState
+{
+    explicit DeviceBlendStateGLES(const GfxBlendState& state);
+    BlendStateGLES gl;
+};
+struct DeviceDepthStateGLES final : DeviceDepthState
+{
+    explicit DeviceDepthStateGLES(const GfxDepthState& state);
+    uint32_t glCompareFunction;
+};
+struct DeviceStencilStateGLES final : DeviceStencilState
+{
+    explicit DeviceStencilStateGLES(const GfxStencilState& state);
+    StencilStateGLES gl;
+};
+
+class GfxDeviceGLES final : public GfxThreadableDevice
 {
 public:
     static constexpr int32_t kDefaultBackBufferSize = 64;
@@ -81,7 +101,8 @@ public:
     bool UsesPlatformContext() const { return m_UsesPlatformContext; }
     // Takes the thread: makes the rendering context current; false when there is none.
     bool AcquireThreadOwnership();
-    // Gives the thread up: no context is current afterwards.
+    // Gives the thread up: submits the work so far and leaves no context current. The context
+    // keeps its GL state, which the device's caches still describe, so no GL call follows.
     void ReleaseThreadOwnership();
 
     void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
@@ -95,7 +116,13 @@ public:
     void EndFrame() override;
     void PresentBackBuffer() override;
     bool IsValidState() const override;
+    // Asks the platform whether the context is usable; a re-created context gets the device's
+    // GL objects again (RecreateResources) before the cached state is forgotten.
     bool HandleInvalidState() override;
+    // After the context was made again: the buffer pool, the dynamic vertex buffer and the
+    // context data go, every graphics resource is reloaded (ReloadGraphicsResources) and the
+    // cached state is forgotten.
+    void RecreateResources() override;
     void FinishRendering() override;
     // Brings GL and the wrapper's cache back to the device's defaults (the context's default
     // framebuffer bound): what was bound behind the device's back is forgotten.
@@ -110,6 +137,36 @@ public:
     void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
     void SetRasterState(const DeviceRasterState* state) override;
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override { return m_BlendStates.Find(state); }
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override { return m_DepthStates.Find(state); }
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override
+    {
+        return m_StencilStates.Find(state);
+    }
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override
+    {
+        return m_RasterStates.Find(state);
+    }
+    void SetForceCullMode(int32_t cullMode) override;
+    // Either flag changed: glFrontFace(GL_CW) when the two are equal, else GL_CCW.
+    void SetInvertCulling(bool invert) override;
+    void SetNegativeScaleWinding(bool flip) override;
+    // Not on OpenGL ES: ignored, and reported off.
+    void SetWireframe(bool) override {}
+    bool GetWireframe() const override { return false; }
+    // The projection reaches the programs as it is: there is nothing to flip on this device.
+    void SetInvertProjectionMatrix(bool) override {}
+    // The rectangles go to the current framebuffer manager, which gives them to GL when it
+    // binds its target (at once when the target is bound); the scissor test goes through the
+    // wrapper's capability cache.
+    void SetViewport(const GfxRect& rect) override;
+    GfxRect GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const GfxRect& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorEnabled; }
+    GfxRect GetScissorRect() const override { return m_ScissorRect; }
+    // Both real devices ignore it.
+    void UpdateRenderSurfaceFlags(RenderSurfaceBase&, uint32_t, uint32_t) override {}
 
     // The colour BeginFrame clears to (each 0..1).
     void SetClearColor(float red, float green, float blue, float alpha);
@@ -190,7 +247,6 @@ public:
     void DestroyGpuProgram(GpuProgram* program) override;
     // Arrays indexed by shader stage (ShaderStageGLES); only the vertex stage is read. A GLSL
     // program there becomes current with its values applied; anything else leaves none current.
-    bool IsThreadable() const override { return true; }
     void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
                               const uint8_t* const* values) override;
     // Writes the sheet's values for the current program and applies them.
@@ -202,8 +258,16 @@ public:
     // changed uniform blocks.
     void BeforeDrawCall() override;
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    // Also resets the world to identity.
     void SetViewMatrix(const Matrix4x4f& matrix) override;
+    // Taken as it is: the device projection is the same matrix.
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    // View x world, computed again when the world or the view changed since.
+    const Matrix4x4f& GetWorldViewMatrix() const override;
+    const Matrix4x4f& GetWorldMatrix() const override { return m_WorldMatrix; }
+    const Matrix4x4f& GetViewMatrix() const override { return m_ViewMatrix; }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_ProjectionMatrix; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_ProjectionMatrix; }
 
     VertexBuffer* CreateVertexBuffer() override;
     IndexBuffer* CreateIndexBuffer() override;
@@ -308,8 +372,7 @@ private:
     void ApplyBlendState(const DeviceBlendState* state);
     void ApplyDepthState(const DeviceDepthState* state);
     void ApplyRasterState(const DeviceRasterState* state);
-    const BlendStateGLES& BlendRecord(const DeviceBlendState* state);
-    const StencilStateGLES& StencilRecord(const DeviceStencilState* state);
+    void ApplyFrontFace();
     // The blend state of the description with another colour write mask.
     const DeviceBlendState* WithColorMask(const DeviceBlendState* state, uint32_t mask);
     // Opens the write masks of what the buffers (GL bits) clear, then clears the bound target.
@@ -330,14 +393,20 @@ private:
     GLWrapperGLES m_Api;
     std::unique_ptr<DeviceStateGLES> m_State;
 
-    // What GL holds of the render states; null before the first reset.
-    const DeviceBlendState* m_AppliedBlend = nullptr;
-    const DeviceDepthState* m_AppliedDepth = nullptr;
-    const DeviceRasterState* m_AppliedRaster = nullptr;
-    // The GL forms of the base's state objects (stable nodes: the wrapper caches the stencil
-    // record's address).
-    std::map<const DeviceBlendState*, BlendStateGLES> m_BlendRecords;
-    std::map<const DeviceStencilState*, StencilStateGLES> m_StencilRecords;
+    // Every state object the device made (the current ones are the base's; null before the
+    // first reset, after which they are what GL holds). Stable nodes: the wrapper caches the
+    // stencil record's address.
+    GfxStateCache<GfxBlendState, DeviceBlendStateGLES> m_BlendStates;
+    GfxStateCache<GfxDepthState, DeviceDepthStateGLES> m_DepthStates;
+    GfxStateCache<GfxStencilState, DeviceStencilStateGLES> m_StencilStates;
+    GfxStateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
+    GfxRect m_Viewport;
+    GfxRect m_ScissorRect;
+    bool m_ScissorEnabled = false;
+    Matrix4x4f m_WorldMatrix = Matrix4x4f().SetIdentity();
+    Matrix4x4f m_ViewMatrix = Matrix4x4f().SetIdentity();
+    Matrix4x4f m_ProjectionMatrix = Matrix4x4f().SetIdentity();
+    mutable Matrix4x4f m_WorldViewMatrix = Matrix4x4f().SetIdentity();
 
     // The own back buffer.
     uint32_t m_Framebuffer = 0;
@@ -371,6 +440,9 @@ public:
     // Sampling parameters of a texture of dimension 2, 3 or 4 (others do nothing): an unknown
     // texture gets an empty GL texture first; trilinear filtering without mip maps is bilinear.
     void SetTextureSampling(TextureID texture, int32_t dimension, TextureParamsGLES params);
+    // An uploaded texture's sampling: the default parameters, with mip maps when the upload's
+    // settings (the asynchronous upload's flags) carry more than one level.
+    void SetTextureParams(TextureID texture, int32_t dimension, uint32_t settings) override;
     // Uploads of every mip level (and every face: the data hold each face's levels in turn). The
     // formats taken are the uncompressed ones of the format table; ARGB32 and ARGB 4:4:4:4 are
     // converted. False, with nothing uploaded, for a compressed format or too few bytes.
@@ -384,8 +456,19 @@ public:
     // Arguments after the size: mip level, x, y, width, height, format; into an uploaded texture.
     bool UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int32_t mipLevel, int32_t x,
                                 int32_t y, int32_t width, int32_t height, int32_t format) override;
-    // Unbinds the texture from every unit, deletes its GL texture and forgets the identifier.
+    // Unbinds the texture from every unit, deletes its GL texture and forgets the identifier
+    // (and its sparse record).
     void DeleteTexture(TextureID texture) override;
+    // Where the caps report sparse textures: sparse storage of the size, format and mip count,
+    // recorded with its tile size and sparse level count; the tile size is the answer. Without
+    // them, or when the storage cannot be made, a 1 x 1 tile and no record.
+    SparseTextureTileSize CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
+                                              int32_t mipCount) override;
+    // Commits the tile's page of a sparse level and uploads the data there (clamped to the
+    // level's size), or releases the page without data; nothing for a texture without a record,
+    // a level that is not sparse, a tile outside the level or data shorter than the tile.
+    void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mipLevel,
+                                 const uint8_t* data, size_t size, int32_t rowBytes) override;
     void* GetNativeTexturePointer(TextureID texture) const override;
 
     size_t GetRenderSurfaceStructSize() const override { return sizeof(RenderSurfaceGLES); }
@@ -402,6 +485,9 @@ public:
     // Records the set as the active target, bound at the next draw, clear or read; the same set
     // again changes nothing unless its flag bit 4 asks for it. Each change is counted.
     void SetRenderTargets(const RenderTargetSet& targets) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveTargets.depth; }
+    int32_t GetActiveRenderTargetCount() const override { return m_ActiveTargets.colorCount; }
     void DiscardContents(RenderSurfaceBase*& surface) override;
     // Resolves a multisampled colour surface into a colour surface with a texture. Warns "RenderTexture:
     // Resolving non-color surfaces." or "RenderTexture: Resolving NULL buffers." and does nothing when
@@ -433,9 +519,21 @@ private:
     void TakeTargetFromManager();
 
     std::unique_ptr<GLContextMapGLES> m_Contexts;
+    // The set last given to SetRenderTargets.
+    RenderTargetSet m_ActiveTargets;
     PendingMipmapsGLES m_PendingMipmaps;
     // Textures whose GL texture the device made (render surfaces, uploads): deleted with it.
     std::set<TextureID> m_OwnedTextures;
+    struct SparseTextureGLES
+    {
+        int32_t row;
+        int32_t width;
+        int32_t height;
+        int32_t tileWidth;
+        int32_t tileHeight;
+        int32_t sparseLevels;
+    };
+    std::map<TextureID, SparseTextureGLES> m_SparseTextures;
     std::set<uint32_t> m_OwnedRenderbuffers;
 
     // --- Textures that compute shaders write as images (GfxDeviceGLESDraw.cpp). ---

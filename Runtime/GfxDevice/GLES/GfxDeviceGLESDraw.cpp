@@ -155,25 +155,40 @@ void GfxDeviceGLES::RegisterConstantBuffer(int32_t name, int32_t size)
 
 void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
 {
-    GfxDevice::SetWorldMatrix(matrix);
+    m_WorldMatrix = matrix;
     if (m_State)
         m_State->MarkDirty(kDirtyWorldMatrix);
 }
 
 void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
 {
-    GfxDevice::SetViewMatrix(matrix);
+    m_ViewMatrix = matrix;
+    WriteViewProjectionBuiltins(m_ViewMatrix, m_ProjectionMatrix);
     // A new view starts from an identity world.
-    GfxDevice::SetWorldMatrix(Matrix4x4f::identity);
+    m_WorldMatrix = Matrix4x4f::identity;
     if (m_State)
         m_State->MarkDirty(kDirtyWorldMatrix | kDirtyViewMatrix);
 }
 
 void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
-    GfxDevice::SetProjectionMatrix(matrix);
+    m_ProjectionMatrix = matrix;
+    WriteViewProjectionBuiltins(m_ViewMatrix, m_ProjectionMatrix);
     if (m_State)
         m_State->MarkDirty(kDirtyProjectionMatrix);
+}
+
+const Matrix4x4f& GfxDeviceGLES::GetWorldViewMatrix() const
+{
+    constexpr uint32_t kWorldOrView = kDirtyWorldMatrix | kDirtyViewMatrix;
+    // Before Init there are no dirty bits to tell: the product is always made.
+    if (!m_State || (m_State->GetDirtyBits() & kWorldOrView))
+    {
+        MultiplyMatrices4x4(m_ViewMatrix, m_WorldMatrix, m_WorldViewMatrix);
+        if (m_State)
+            m_State->ClearDirty(kWorldOrView);
+    }
+    return m_WorldViewMatrix;
 }
 
 void GfxDeviceGLES::UploadBuiltinMatrix(int32_t builtin, const Matrix4x4f& matrix)
@@ -204,13 +219,12 @@ void GfxDeviceGLES::BeforeDrawCall()
         return;
     const uint32_t dirty = m_State->GetDirtyBits();
     const bool worldOrView = (dirty & (kDirtyWorldMatrix | kDirtyViewMatrix)) != 0;
-    if (worldOrView)
-        m_State->ClearDirty(kDirtyWorldMatrix | kDirtyViewMatrix);
+    // Clears the world and view bits; the projection bit stays.
+    const Matrix4x4f& worldView = GetWorldViewMatrix();
     if (m_Draw->currentProgram && m_Draw->currentParameters)
     {
         const InstanceMatrixBinding* used = m_Draw->currentParameters->GetInstanceMatrixBindings();
         auto uses = [used](int32_t builtin) { return used[builtin].registerIndex >= 0; };
-        const Matrix4x4f& worldView = GetWorldViewMatrix();
         if ((dirty & kDirtyAllMatrices) && uses(kInstanceMatrixMVP))
             UploadBuiltinMatrix(kInstanceMatrixMVP, GetDeviceProjectionMatrix() * worldView);
         if (worldOrView)

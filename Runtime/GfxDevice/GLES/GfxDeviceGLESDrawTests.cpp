@@ -2,9 +2,12 @@
 // index buffers, DrawBuffers with its statistics and its GL calls, read back from the target.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "Runtime/GfxDevice/GLES/BufferPoolGLES.h"
 #include "Runtime/GfxDevice/GLES/BuffersGLES.h"
 #include "Runtime/GfxDevice/GLES/GLCallCounterGLES.h"
+#include "Runtime/GfxDevice/GLES/GLDefinesGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
@@ -393,3 +396,243 @@ TEST_F(GfxDeviceGLESBufferFramesTests, ABufferRewrittenEveryFrameReusesTheGLBuff
     Destroy(program);
 }
 }  // namespace
+
+// The front face winds clockwise while the global and the per-object flags agree and
+// counter-clockwise while they differ: culling back faces keeps the quad that faces the camera.
+TEST_F(GfxDeviceGLESDrawTests, InvertedCullingAndMirroredWindingEachFlipTheFrontFace)
+{
+    auto program = StartQuads(kCullBack);
+    const Pixel clear{64, 128, 191, 255};
+    const float background[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    struct Case
+    {
+        bool invertCulling;
+        bool negativeScale;
+        bool clockwiseDrawn;  // else the mirrored (counter-clockwise) quad is
+    };
+    for (const Case& c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false},
+                          Case{true, true, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "invert " << c.invertCulling << " negative " << c.negativeScale);
+        m_Device->Clear(kGfxClearColor, background, 1.0f, 0);
+        m_Device->SetInvertCulling(c.invertCulling);
+        m_Device->SetNegativeScaleWinding(c.negativeScale);
+        // Left half mirrored in x (counter-clockwise), right half as it is (clockwise).
+        DrawQuad(*program, QuadMatrix(0.0f, -1.0f, 0.0f), {0.0f, 1.0f, 0.0f, 1.0f});
+        DrawQuad(*program, QuadMatrix(0.0f, 1.0f, 0.0f), {1.0f, 0.0f, 0.0f, 1.0f});
+        ExpectPixelNear(ReadPixel(4, 8), c.clockwiseDrawn ? clear : Pixel{0, 255, 0, 255});
+        ExpectPixelNear(ReadPixel(12, 8), c.clockwiseDrawn ? Pixel{255, 0, 0, 255} : clear);
+    }
+    // Setting a flag to the value it has reaches no GL call.
+    GLCallCounterGLES counter(m_Device->GetGLWrapper());
+    m_Device->SetInvertCulling(true);
+    m_Device->SetNegativeScaleWinding(true);
+    EXPECT_EQ(counter.Count(kGLFunction_glFrontFace), 0u);
+    m_Device->SetNegativeScaleWinding(false);
+    EXPECT_EQ(counter.Count(kGLFunction_glFrontFace), 1u);
+    Destroy(program);
+}
+
+TEST_F(GfxDeviceGLESDrawTests, AFullScreenDrawLandsOnlyInsideTheViewportAndTheScissorRectangle)
+{
+    auto program = StartQuads(kCullOff);
+    m_Device->SetViewport({0, 0, 8, 16});
+    m_Device->SetScissorRect({0, 0, 16, 8});
+    EXPECT_EQ(m_Device->GetViewport(), (GfxRect{0, 0, 8, 16}));
+    EXPECT_TRUE(m_Device->IsScissorEnabled());
+    DrawQuad(*program, QuadMatrix(-1.0f, 1.0f, 0.0f), {1.0f, 0.0f, 0.0f, 1.0f});
+    const Pixel clear{64, 128, 191, 255};
+    EXPECT_EQ(ReadPixel(4, 4), (Pixel{255, 0, 0, 255}));
+    ExpectPixelNear(ReadPixel(12, 4), clear);
+    ExpectPixelNear(ReadPixel(4, 12), clear);
+    ExpectPixelNear(ReadPixel(12, 12), clear);
+
+    // Without the scissor the viewport alone bounds the draw.
+    m_Device->DisableScissor();
+    EXPECT_FALSE(m_Device->IsScissorEnabled());
+    DrawQuad(*program, QuadMatrix(-1.0f, 1.0f, 0.0f), {0.0f, 1.0f, 0.0f, 1.0f});
+    EXPECT_EQ(ReadPixel(4, 12), (Pixel{0, 255, 0, 255}));
+    ExpectPixelNear(ReadPixel(12, 12), clear);
+    Destroy(program);
+}
+
+// Giving the thread up and taking it again keeps the context's GL state, which the device's
+// caches still describe: an opaque state set afterwards switches blending off in GL.
+TEST_F(GfxDeviceGLESDrawTests, AfterReleasingAndAcquiringTheThreadAnOpaqueDrawDoesNotBlend)
+{
+    auto program = StartQuads(kCullOff);
+    GfxBlendState alphaBlend;
+    alphaBlend.srcBlend = alphaBlend.srcBlendAlpha = kBlendSrcAlpha;
+    alphaBlend.dstBlend = alphaBlend.dstBlendAlpha = kBlendOneMinusSrcAlpha;
+    m_Device->SetBlendState(m_Device->CreateBlendState(alphaBlend));
+    DrawQuad(*program, QuadMatrix(-1.0f, 0.0f, 0.0f), {0.0f, 1.0f, 0.0f, 0.5f});
+
+    GLCallCounterGLES counter(m_Device->GetGLWrapper());
+    m_Device->ReleaseThreadOwnership();
+    EXPECT_EQ(counter.Total(), 1u);  // the flush
+    ASSERT_TRUE(m_Device->AcquireThreadOwnership());
+    m_Device->SetBlendState(m_Device->CreateBlendState(GfxBlendState{}));
+    DrawQuad(*program, QuadMatrix(0.0f, 1.0f, 0.0f), {1.0f, 0.0f, 0.0f, 0.5f});
+    ExpectPixelNear(ReadPixel(12, 8), Pixel{255, 0, 0, 128});
+    Destroy(program);
+}
+
+TEST_F(GfxDeviceGLESDrawTests, TheInvertedProjectionIsIgnored)
+{
+    Matrix4x4f projection = Matrix4x4f::identity;
+    projection[5] = 2.0f;
+    projection[13] = 0.5f;
+    m_Device->SetProjectionMatrix(projection);
+    const BuiltinValuesBlock before = m_Device->GetBuiltinValues();
+    m_Device->SetInvertProjectionMatrix(true);
+    const BuiltinValuesBlock& after = m_Device->GetBuiltinValues();
+    EXPECT_EQ(after.matrices[kBuiltinMatrixProjection][5], 2.0f);
+    EXPECT_EQ(after.matrices[kBuiltinMatrixProjection][13], 0.5f);
+    EXPECT_EQ(after.vectors[kBuiltinVectorProjectionParams].x, before.vectors[kBuiltinVectorProjectionParams].x);
+    EXPECT_EQ(m_Device->GetDeviceProjectionMatrix()[5], 2.0f);
+}
+
+namespace
+{
+bool g_ContextUsable = true;
+bool g_ContextRecreated = false;
+std::vector<int32_t> g_ReloadedResources;
+}  // namespace
+
+// The platform reports the context: unusable skips the frame; re-created rebuilds the device's
+// objects and has the layers above reload theirs (no shaders on this platform).
+TEST_F(GfxDeviceGLESDrawTests, ARecreatedContextReloadsTheGraphicsResourcesBeforeTheStateIsForgotten)
+{
+    GfxDevicePlatform& platform = GetGfxDevicePlatform();
+    platform.handleInvalidContext = [](bool* recreated) {
+        *recreated = g_ContextRecreated;
+        return g_ContextUsable;
+    };
+    platform.reloadGraphicsResources = [](int32_t flags) { g_ReloadedResources.push_back(flags); };
+    struct Case
+    {
+        bool usable;
+        bool recreated;
+        bool handled;
+        std::vector<int32_t> reloads;
+        size_t shaderMessages;
+    };
+    for (const Case& c : {Case{true, false, true, {}, 0}, Case{false, true, false, {}, 0},
+                          Case{true, true, true, {kReloadTextures | kReloadRenderTextures}, 1}})
+    {
+        SCOPED_TRACE(testing::Message() << "usable " << c.usable << " recreated " << c.recreated);
+        g_ContextUsable = c.usable;
+        g_ContextRecreated = c.recreated;
+        g_ReloadedResources.clear();
+        const size_t messages = m_Log.CountMessage("Cannot reload shaders on this platform");
+        EXPECT_EQ(m_Device->HandleInvalidState(), c.handled);
+        EXPECT_EQ(g_ReloadedResources, c.reloads);
+        EXPECT_EQ(m_Log.CountMessage("Cannot reload shaders on this platform") - messages, c.shaderMessages);
+    }
+    // The context's data is current again, so the shell's surfaces can be registered anew.
+    EXPECT_NE(m_Device->GetCurrentFramebufferManager(), nullptr);
+}
+
+namespace
+{
+// Stand-ins for the sparse-texture entry points llvmpipe lacks: 16 x 16 pages, two sparse
+// levels, and the page commitments recorded (level, x, y, width, height, commit).
+std::vector<std::array<int32_t, 6>> g_SparseCommits;
+GLFunctionsGLES g_RealSparseFunctions;
+
+void StubGetInternalformativ(GLenum target, GLenum format, GLenum name, GLsizei count, GLint* values)
+{
+    if (name == GL_VIRTUAL_PAGE_SIZE_X_ARB || name == GL_VIRTUAL_PAGE_SIZE_Y_ARB)
+        *values = 16;
+    else
+        g_RealSparseFunctions.glGetInternalformativ(target, format, name, count, values);
+}
+void StubGetTexParameteriv(GLenum target, GLenum name, GLint* values)
+{
+    if (name == GL_NUM_SPARSE_LEVELS_ARB)
+        *values = 2;
+    else
+        g_RealSparseFunctions.glGetTexParameteriv(target, name, values);
+}
+void StubTexParameteri(GLenum target, GLenum name, GLint value)
+{
+    if (name != GL_TEXTURE_SPARSE_ARB)
+        g_RealSparseFunctions.glTexParameteri(target, name, value);
+}
+void StubTexPageCommitment(GLenum, GLint level, GLint x, GLint y, GLint, GLsizei width, GLsizei height, GLsizei,
+                           GLboolean commit)
+{
+    g_SparseCommits.push_back({level, x, y, width, height, commit ? 1 : 0});
+}
+}  // namespace
+
+TEST_F(GfxDeviceGLESDrawTests, SparseTexturesRecordTheirTilesAndCommitAndUploadEachTileOfASparseLevel)
+{
+    GLWrapperGLES& api = m_Device->GetGLWrapper();
+    g_RealSparseFunctions = api.gl;
+    api.gl.glGetInternalformativ = &StubGetInternalformativ;
+    api.gl.glGetTexParameteriv = &StubGetTexParameteriv;
+    api.gl.glTexParameteri = &StubTexParameteri;
+    api.gl.glTexPageCommitment = &StubTexPageCommitment;
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool hadSparseTextures = caps.hasSparseTextures;
+    caps.hasSparseTextures = true;
+    g_SparseCommits.clear();
+
+    constexpr int32_t kRGBA32 = 4;
+    const TextureID texture = m_Device->CreateTextureID();
+    const SparseTextureTileSize tile = m_Device->CreateSparseTexture(texture, 64, 32, kRGBA32, 3);
+    EXPECT_EQ(tile.width, 16);
+    EXPECT_EQ(tile.height, 16);
+    // Rows of 16 pixels with 8 bytes of padding each.
+    constexpr int32_t kRowBytes = 16 * 4 + 8;
+    const std::vector<uint8_t> data(size_t(kRowBytes) * 16, 0x7F);
+    struct Case
+    {
+        int32_t tileX, tileY, level;
+        bool withData;
+        size_t size;
+        std::vector<std::array<int32_t, 6>> commits;
+        uint64_t uploads;
+    };
+    const Case cases[] = {
+        {1, 1, 0, true, data.size(), {{0, 16, 16, 16, 16, 1}}, 1},
+        // Level 1 is 32 x 16: the second tile is its right half.
+        {1, 0, 1, true, data.size(), {{1, 16, 0, 16, 16, 1}}, 1},
+        {0, 0, 0, false, 0, {{0, 0, 0, 16, 16, 0}}, 0},
+        {0, 0, 2, true, data.size(), {}, 0},
+        {4, 0, 0, true, data.size(), {}, 0},
+        {-1, 0, 0, true, data.size(), {}, 0},
+        // The last row needs no padding, but every pixel of it.
+        {0, 0, 0, true, size_t(kRowBytes) * 15 + 16 * 4, {{0, 0, 0, 16, 16, 1}}, 1},
+        {0, 0, 0, true, size_t(kRowBytes) * 15 + 16 * 4 - 1, {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "tile " << c.tileX << "," << c.tileY << " level " << c.level);
+        g_SparseCommits.clear();
+        GLCallCounterGLES counter(api);
+        m_Device->UploadSparseTextureTile(texture, c.tileX, c.tileY, c.level, c.withData ? data.data() : nullptr,
+                                          c.size, kRowBytes);
+        EXPECT_EQ(g_SparseCommits, c.commits);
+        EXPECT_EQ(counter.Count(kGLFunction_glTexSubImage2D), c.uploads);
+    }
+
+    // A size that is not a whole number of tiles cannot be made: one-pixel tiles, no record.
+    const TextureID uneven = m_Device->CreateTextureID();
+    const SparseTextureTileSize unevenTile = m_Device->CreateSparseTexture(uneven, 40, 32, kRGBA32, 1);
+    EXPECT_EQ(unevenTile.width, 1);
+    EXPECT_EQ(unevenTile.height, 1);
+    // Deleting forgets the record, and without the capability nothing is recorded either.
+    m_Device->DeleteTexture(texture);
+    caps.hasSparseTextures = false;
+    const TextureID plain = m_Device->CreateTextureID();
+    EXPECT_EQ(m_Device->CreateSparseTexture(plain, 64, 32, kRGBA32, 1).width, 1);
+    g_SparseCommits.clear();
+    for (TextureID id : {texture, uneven, plain})
+        m_Device->UploadSparseTextureTile(id, 0, 0, 0, data.data(), data.size(), kRowBytes);
+    EXPECT_TRUE(g_SparseCommits.empty());
+
+    caps.hasSparseTextures = hadSparseTextures;
+    api.gl = g_RealSparseFunctions;
+}

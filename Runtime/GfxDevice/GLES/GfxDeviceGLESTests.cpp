@@ -29,6 +29,7 @@ protected:
     {
         g_Presents = 0;
         g_PresentedScreenWidth = 0;
+        RegisterGfxDeviceGLES();
         GetGfxDevicePlatform() = {};
         GetGfxDevicePlatform().presentFrame = [](const GfxDevice& device) {
             ++g_Presents;

@@ -132,7 +132,7 @@ void GfxDeviceGLES::TakeTargetFromManager()
 
 void GfxDeviceGLES::SetRenderTargets(const RenderTargetSet& targets)
 {
-    GfxDevice::SetRenderTargets(targets);
+    m_ActiveTargets = targets;
     FramebufferManagerGLES* framebuffers = GetCurrentFramebufferManager();
     if (!framebuffers)
         return;
@@ -257,4 +257,11 @@ bool GfxDeviceGLES::ReadbackImage(const ImageReference& image, int32_t x, int32_
         m_Api.DeleteRenderbuffer(resolved.renderbuffer);
     }
     return true;
+}
+
+RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index) const
+{
+    if (index < 0 || index >= m_ActiveTargets.colorCount || index >= kMaxRenderTargetColorSurfaces)
+        return nullptr;
+    return m_ActiveTargets.color[index];
 }

@@ -19,7 +19,7 @@ using glestest::Pixel;
 using glestest::QuadDrawer;
 using glestest::ReadPixel;
 
-constexpr int32_t kRenderTextureARGB32 = 0;
+constexpr int32_t kTargetRenderTextureARGB32 = 0;
 constexpr int32_t kDepth24 = 2;
 constexpr int32_t kTextureSize = 16;
 
@@ -71,7 +71,7 @@ protected:
     RenderSurfaceBase* CreateColor(TextureID texture, int32_t samples = 1, uint32_t flags = 0)
     {
         return Device().CreateRenderColorSurface(texture, kTextureSize, kTextureSize, samples, 1,
-                                                 kRenderSurfaceDimension2D, kRenderTextureARGB32, flags);
+                                                 kRenderSurfaceDimension2D, kTargetRenderTextureARGB32, flags);
     }
     RenderSurfaceBase* CreateDepth(int32_t samples = 1)
     {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GLES/ComputeGLES.h"
 #include "Runtime/GfxDevice/GLES/GLDefinesGLES.h"
 #include "Runtime/GfxDevice/GLES/GLWrapperGLES.h"
@@ -170,6 +171,13 @@ void GfxDeviceGLES::SetTextureSampling(TextureID texture, int32_t dimension, Tex
     m_Api.SetTextureParams(dimension, params);
 }
 
+void GfxDeviceGLES::SetTextureParams(TextureID texture, int32_t dimension, uint32_t settings)
+{
+    TextureParamsGLES params;
+    params.hasMipmaps = (settings & kAsyncUploadMipCountMask) > 1;
+    SetTextureSampling(texture, dimension, params);
+}
+
 bool GfxDeviceGLES::UploadTextureLevels(TextureID texture, int32_t dimension, const uint8_t* data, size_t size,
                                         int32_t width, int32_t height, int32_t depth, int32_t format, int32_t mipCount)
 {
@@ -286,10 +294,67 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
         m_State->ForgetTexture(name);
     m_TextureIds.Erase(texture);
     m_RenderTextureFormats.erase(texture);
+    m_SparseTextures.erase(texture);
     if (ComputeGLES* compute = ComputeIfMade())
         compute->ForgetTexture(texture);
     if (m_OwnedTextures.erase(texture) != 0 && name != 0)
         m_Api.DeleteTexture(name);
+}
+
+SparseTextureTileSize GfxDeviceGLES::CreateSparseTexture(TextureID texture, int32_t width, int32_t height,
+                                                        int32_t format, int32_t mipCount)
+{
+    m_SparseTextures.erase(texture);
+    if (!m_State || !GetGraphicsCaps().hasSparseTextures || width <= 0 || height <= 0 || mipCount <= 0 ||
+        texture == TextureIdMap::kEmptyKey || texture == TextureIdMap::kDeletedKey)
+        return {};
+    const int32_t row = m_Api.GetTables().TextureFormatRow(format, false);
+    if (row <= 0)
+        return {};
+    const NativeTextureRecord& record = FindOrCreateTexture(texture, kTexDim2D);
+    m_State->BindTexture(record.name, kTexDim2D, 0, kSamplerTextureOwn);
+    SparseTextureGLES sparse{row, width, height, 0, 0, 0};
+    if (!m_Api.CreateSparseTexture(record.name, kTexDim2D, row, mipCount, width, height, sparse.tileWidth,
+                                   sparse.tileHeight, sparse.sparseLevels) ||
+        sparse.tileWidth <= 0 || sparse.tileHeight <= 0)
+        return {};
+    m_SparseTextures[texture] = sparse;
+    return {sparse.tileWidth, sparse.tileHeight};
+}
+
+void GfxDeviceGLES::UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mipLevel,
+                                            const uint8_t* data, size_t size, int32_t rowBytes)
+{
+    const auto found = m_SparseTextures.find(texture);
+    const NativeTextureRecord* record = m_TextureIds.Find(texture);
+    if (found == m_SparseTextures.end() || !record || !m_State)
+        return;
+    const SparseTextureGLES& sparse = found->second;
+    if (mipLevel < 0 || mipLevel >= sparse.sparseLevels || tileX < 0 || tileY < 0)
+        return;
+    const int64_t levelWidth = std::max(sparse.width >> mipLevel, 1);
+    const int64_t levelHeight = std::max(sparse.height >> mipLevel, 1);
+    const int64_t x = int64_t(tileX) * sparse.tileWidth;
+    const int64_t y = int64_t(tileY) * sparse.tileHeight;
+    if (x >= levelWidth || y >= levelHeight)
+        return;
+    const int32_t width = int32_t(std::min<int64_t>(sparse.tileWidth, levelWidth - x));
+    const int32_t height = int32_t(std::min<int64_t>(sparse.tileHeight, levelHeight - y));
+    const GLFormatRowGLES& formatRow = m_Api.GetTables().Row(sparse.row);
+    const size_t packedRow = size_t(width) * formatRow.bytes;
+    if (data && ((formatRow.flags & kGLFormatCompressed) || formatRow.bytes == 0 || rowBytes < 0 ||
+                 size_t(rowBytes) < packedRow || size < size_t(rowBytes) * size_t(height - 1) + packedRow))
+        return;
+    m_State->BindTexture(record->name, kTexDim2D, 0, kSamplerTextureOwn);
+    m_Api.CommitSparsePages(kTexDim2D, mipLevel, int32_t(x), int32_t(y), 0, width, height, 1, data != nullptr);
+    if (!data)
+        return;
+    // GL takes the rows packed.
+    std::vector<uint8_t> packed(packedRow * size_t(height));
+    for (int32_t line = 0; line < height; ++line)
+        std::memcpy(packed.data() + packedRow * size_t(line), data + size_t(rowBytes) * size_t(line), packedRow);
+    m_Api.UploadTextureSubImage(record->name, kTexDim2D, sparse.row, mipLevel, int32_t(x), int32_t(y), 0, width,
+                                height, 1, int32_t(packed.size()), packed.data());
 }
 
 void* GfxDeviceGLES::GetNativeTexturePointer(TextureID texture) const

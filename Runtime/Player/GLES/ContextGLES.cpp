@@ -123,4 +123,5 @@ void InstallContextGLES()
     platform.isContextValid = &IsContextValidGLES;
     platform.handleInvalidContext = &HandleInvalidContextGLES;
     platform.destroyBlitter = &DestroyBlitterGLES;
+    RegisterGfxDeviceGLES();
 }

@@ -36,6 +36,7 @@ void DestroyBlitterGLES();
 
 // Installs the present into the device's platform seams (all a device of its own context needs).
 void InstallPresentGLES();
-// Installs the present and the context functions: the OpenGL ES device then renders on the
-// shell's contexts when the shell has them.
+// Installs the present and the context functions and registers the OpenGL ES device as the
+// registry's back end of the OpenGL kinds: the device then renders on the shell's contexts when
+// the shell has them.
 void InstallContextGLES();

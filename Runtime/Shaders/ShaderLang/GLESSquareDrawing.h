@@ -19,6 +19,7 @@ public:
             return false;
         context.Install(GetGfxDevicePlatform());
         GetGfxDevicePlatform().selectedRenderingAPI = [] { return 3; };
+        RegisterGfxDeviceGLES();
         if (!InitializeGfxDevice(0))
             return false;
         m_Target = std::make_unique<glesdrawtest::DrawTarget>(Device());

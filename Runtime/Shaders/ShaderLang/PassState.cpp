@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Runtime/Core/Hashing/HashFunctions.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderLang/ShaderAssetHooks.h"
@@ -560,7 +561,7 @@ const ChannelAssignments* PassState::Apply(GfxDevice& device, int32_t key, const
             programs[stage]->ApplyGpuProgram(*parameters[stage], values[stage]);
     }
     if (device.IsThreadable())
-        device.SetShadersThreadable(programs, parameters, values);
+        static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, parameters, values);
     ApplyState(device, key, material, context);
     return selected[kStageVertex] ? &selected[kStageVertex]->GetChannels() : nullptr;
 }
