@@ -125,10 +125,6 @@ void ComputeShader::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Variants, "variants");
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(ComputeShader)
-// The stored-form tests transfer the class directly: the bodies they call must not be left to
-// whether the slots above happen to inline them.
-template void ComputeShader::Transfer(ReadTransfer&);
-template void ComputeShader::Transfer(WriteTransfer&);
 
 void ComputeShader::ResolvePropertyNames()
 {
