@@ -243,3 +243,27 @@ TEST_F(ObjectModelFileTest, LoadingDropsAChildThatDidNotLoadBeforeTheRectWakes)
     DestroyGameObjectHierarchy(*rect->GetGameObjectPtr());
     CleanupPersistentManager();
 }
+
+// A transform whose game object does not list it and whose child did not load: re-adding the
+// transform to its game object wakes it, which walks its children, so the child goes first.
+TEST_F(ObjectModelFileTest, LoadingDropsAChildThatDidNotLoadBeforeTheTransformIsReAddedAndWakes)
+{
+    GameObject& bare = CreateGameObject("Bare", {});
+    m_Stored = {{1, &bare}, {2, m_Parent->QueryTransform()}};
+    const std::string path = WriteDisk("level0", WriteScene(FileCase{"Version15", 15, false}));
+    Object::DestroySingle(&bare);
+
+    CreatePersistentManager();
+    LogCapture log;
+    EXPECT_EQ(GetPersistentManager()->LoadFileCompletely(path), 0);
+    auto* transform = dynamic_cast<Transform*>(
+        InstanceIDToObject(GetPersistentManager()->GetInstanceIDFromPathAndFileID(path, 2), kInstanceIDLookupLocked));
+    ASSERT_NE(transform, nullptr);
+    EXPECT_EQ(transform->GetChildCount(), 0);
+    ASSERT_NE(transform->GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(transform->GetGameObjectPtr()->QueryTransform(), transform);
+    EXPECT_EQ(log.CountMessage("CheckConsistency: Transform child can't be loaded"), 1u);
+    EXPECT_EQ(log.CountMessage("CheckConsistency: GameObject does not reference component Transform. Fixing."), 1u);
+    DestroyGameObjectHierarchy(*transform->GetGameObjectPtr());
+    CleanupPersistentManager();
+}
