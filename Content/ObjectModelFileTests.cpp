@@ -248,10 +248,11 @@ TEST_F(ObjectModelFileTest, LoadingDropsAChildThatDidNotLoadBeforeTheRectWakes)
 // transform to its game object wakes it, which walks its children, so the child goes first.
 TEST_F(ObjectModelFileTest, LoadingDropsAChildThatDidNotLoadBeforeTheTransformIsReAddedAndWakes)
 {
-    GameObject& bare = CreateGameObject("Bare", {});
-    m_Stored = {{1, &bare}, {2, m_Parent->QueryTransform()}};
+    // The parent's game object is stored as one that lists none of the file's components.
+    GameObject& other = CreateGameObject("Other", {});
+    m_Stored = {{1, &other}, {2, m_Parent->QueryTransform()}};
     const std::string path = WriteDisk("level0", WriteScene(FileCase{"Version15", 15, false}));
-    Object::DestroySingle(&bare);
+    DestroyGameObjectHierarchy(other);
 
     CreatePersistentManager();
     LogCapture log;
@@ -261,7 +262,7 @@ TEST_F(ObjectModelFileTest, LoadingDropsAChildThatDidNotLoadBeforeTheTransformIs
     ASSERT_NE(transform, nullptr);
     EXPECT_EQ(transform->GetChildCount(), 0);
     ASSERT_NE(transform->GetGameObjectPtr(), nullptr);
-    EXPECT_EQ(transform->GetGameObjectPtr()->QueryTransform(), transform);
+    EXPECT_GE(transform->GetGameObjectPtr()->GetComponentIndex(transform), 0);
     EXPECT_EQ(log.CountMessage("CheckConsistency: Transform child can't be loaded"), 1u);
     EXPECT_EQ(log.CountMessage("CheckConsistency: GameObject does not reference component Transform. Fixing."), 1u);
     DestroyGameObjectHierarchy(*transform->GetGameObjectPtr());

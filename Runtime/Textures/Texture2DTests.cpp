@@ -229,8 +229,8 @@ TEST_F(Texture2DTest, DecodersFailOnNoBytesGarbageAndUnsupportedFormats)
 
 namespace
 {
-// A PNG of only its signature, a header chunk declaring the size and the end chunk: a few dozen
-// bytes that claim any size.
+// A PNG of only its signature, a header chunk declaring the size, an empty data chunk and the end
+// chunk: a few dozen bytes that claim any size.
 std::vector<uint8_t> PngDeclaring(uint32_t width, uint32_t height)
 {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -250,6 +250,8 @@ std::vector<uint8_t> PngDeclaring(uint32_t width, uint32_t height)
     appendNumber(header, height);
     header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, no filter, no interlace
     appendChunk("IHDR", header);
+    // The header is read up to the first data chunk: an empty deflate stream.
+    appendChunk("IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
     appendChunk("IEND", {});
     return png;
 }
