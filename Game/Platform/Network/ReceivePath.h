@@ -87,11 +87,9 @@ class MessageQueue : public IMessageSink
 public:
     void Deliver(NetMessage message) override
     {
-        // Counted before it is queued, so a pump that takes it never counts below zero.
-        {
-            std::lock_guard lock(m_RoomMutex);
-            m_WaitingBytes += static_cast<size_t>(message.BufferLength());
-        }
+        // Counted before it is queued, so a pump that takes it never counts below zero. Only the
+        // receive thread adds, and it is the one that waits, so adding needs no lock.
+        m_WaitingBytes.fetch_add(static_cast<size_t>(message.BufferLength()), std::memory_order_acq_rel);
         Enqueue(ClientEvent{std::move(message), false});
     }
     void DeliverConnectionChange(bool connected) { Enqueue(ClientEvent{std::nullopt, connected}); }
@@ -106,9 +104,11 @@ public:
         for (size_t i = before; i < out.size(); ++i)
             if (out[i].message)
                 bytes += static_cast<size_t>(out[i].message->BufferLength());
+        m_WaitingBytes.fetch_sub(bytes, std::memory_order_acq_rel);
+        // Taken once after the change, so a receive thread about to wait either sees it or is
+        // waiting already when the notification comes.
         {
             std::lock_guard lock(m_RoomMutex);
-            m_WaitingBytes -= bytes;
         }
         m_RoomChanged.notify_all();
     }
@@ -117,21 +117,17 @@ public:
         std::deque<ClientEvent> dropped;
         DequeueAll(dropped);
     }
-    size_t WaitingBytes() const
-    {
-        std::lock_guard lock(m_RoomMutex);
-        return m_WaitingBytes;
-    }
+    size_t WaitingBytes() const { return m_WaitingBytes.load(std::memory_order_acquire); }
     // For the receive thread: returns once the waiting bytes are within the limit, or once
     // waiting is stopped.
     void WaitForRoom()
     {
         std::unique_lock lock(m_RoomMutex);
-        if (m_WaitingBytes > static_cast<size_t>(Wire::kReceiveQueueLimit) && !m_StopWaiting)
-            ++m_Waiters;
-        else
+        const auto hasRoom = [this] { return WaitingBytes() <= static_cast<size_t>(Wire::kReceiveQueueLimit) || m_StopWaiting; };
+        if (hasRoom())
             return;
-        m_RoomChanged.wait(lock, [this] { return m_WaitingBytes <= static_cast<size_t>(Wire::kReceiveQueueLimit) || m_StopWaiting; });
+        ++m_Waiters;
+        m_RoomChanged.wait(lock, hasRoom);
         --m_Waiters;
     }
     // Whether the receive thread is held in WaitForRoom now.
@@ -162,7 +158,7 @@ private:
     std::atomic<size_t> m_Count{0};
     mutable std::mutex m_RoomMutex;
     std::condition_variable m_RoomChanged;
-    size_t m_WaitingBytes = 0;
+    std::atomic<size_t> m_WaitingBytes{0};
     int32_t m_Waiters = 0;
     bool m_StopWaiting = false;
 };
