@@ -24,6 +24,8 @@
 #include "Runtime/Serialize/Persistent/PreloadData.h"
 #include "Runtime/Serialize/Persistent/PreloadManager.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Textures/Texture.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
@@ -87,6 +89,16 @@ void EnsureFuzzEnvironment()
     // What the last input did to the device is of no interest, and would pile up.
     if (environment->device)
         environment->device->ClearCalls();
+}
+
+void EnsureShaderLangRegistries()
+{
+    static const bool ready = [] {
+        InitializeFastPropertyNames();
+        ShaderLang::InitializeShaderLang();
+        return true;
+    }();
+    (void)ready;
 }
 
 std::string WriteFuzzInput(const char* name, const uint8_t* data, size_t size)

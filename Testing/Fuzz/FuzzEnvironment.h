@@ -18,6 +18,10 @@ void RegisterFuzzClasses(ClassRegistry& registry);
 // Sets the environment up on the first call.
 void EnsureFuzzEnvironment();
 
+// The property names, keywords and tags the ShaderLang parser and the program decoder register,
+// made on the first call; all the shader targets need of the engine.
+void EnsureShaderLangRegistries();
+
 // Writes the input as the named file of the "mem:/fuzz" folder; answers its path.
 std::string WriteFuzzInput(const char* name, const uint8_t* data, size_t size);
 

@@ -1,19 +1,12 @@
 // Binary shader program blobs (a shader asset's programs, decompressed): every entry of the
 // blob's table found and decoded into a sub-program, as a shader's conversion reads them.
 #include "Runtime/Shaders/ShaderLang/BinaryProgramData.h"
-#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderLang/ShaderLangParser.h"
-#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Testing/Fuzz/FuzzEnvironment.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Property names and keywords the decoder registers, made once for the process.
-    static const bool registriesReady = [] {
-        InitializeFastPropertyNames();
-        ShaderLang::InitializeShaderLang();
-        return true;
-    }();
-    (void)registriesReady;
+    EnsureShaderLangRegistries();
     // Beyond a few hundred entries nothing new is read, only the same steps again.
     for (uint32_t index = 0; index < 256; ++index)
     {

@@ -5,16 +5,11 @@
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderLang/ShaderConversion.h"
 #include "Runtime/Shaders/ShaderLang/ShaderLangParser.h"
-#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Testing/Fuzz/FuzzEnvironment.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registriesReady = [] {
-        InitializeFastPropertyNames();
-        ShaderLang::InitializeShaderLang();
-        return true;
-    }();
-    (void)registriesReady;
+    EnsureShaderLangRegistries();
     ShaderErrors errors;
     std::unique_ptr<ShaderLang::ParserShader> parsed;
     (void)ShaderLang::ParseAndCreateShader(reinterpret_cast<const char*>(data), size, parsed, errors, 11, nullptr);
