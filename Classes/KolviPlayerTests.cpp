@@ -255,6 +255,9 @@ TEST_F(KolviPlayerTest, BadBundleOrOptionGivesOneLineAndStatusOne)
         {"-bundle", notAFolder.string()},
         {"-frames", "many"},
         {"-screen", "wide"},
+        {"-screen", "1136x640@3.5e38"},
+        {"-screen", "30000x30000"},
+        {"-bundle", ""},
         {"-bundle"},
     };
     for (const std::vector<std::string>& arguments : cases)

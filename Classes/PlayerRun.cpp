@@ -20,7 +20,8 @@ bool ParseWhole(std::string_view text, Number& value)
     return result.ec == std::errc() && result.ptr == end;
 }
 
-// A finite, normal, positive number: infinities and subnormal values make no scale.
+// A positive number that is finite and normal also as a float, which the screen keeps it in:
+// infinities and subnormal values make no scale.
 bool ParsePositive(std::string_view text, double& value)
 {
     if (text.empty())
@@ -28,7 +29,8 @@ bool ParsePositive(std::string_view text, double& value)
     const std::string copy(text);
     char* end = nullptr;
     value = std::strtod(copy.c_str(), &end);
-    return end == copy.c_str() + copy.size() && std::isnormal(value) && value > 0.0;
+    return end == copy.c_str() + copy.size() && value >= double(std::numeric_limits<float>::min()) &&
+           value <= double(std::numeric_limits<float>::max());
 }
 
 // The screen's area is counted in signed ints downstream, in pixels and in points.
@@ -67,6 +69,14 @@ std::optional<PlayerScreen> ParsePlayerScreen(const std::string& text)
     return screen;
 }
 
+std::string CheckPlayerScreenSize(const PlayerScreen& screen, int32_t maxRenderbufferSize)
+{
+    if (screen.pixelWidth <= maxRenderbufferSize && screen.pixelHeight <= maxRenderbufferSize)
+        return {};
+    return "-screen " + std::to_string(screen.pixelWidth) + "x" + std::to_string(screen.pixelHeight) +
+           " is larger than the device renders (" + std::to_string(maxRenderbufferSize) + " a side)";
+}
+
 PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* arguments)
 {
     PlayerOptions options;
@@ -84,6 +94,11 @@ PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* argum
             const std::string value = arguments[++i];
             if (argument == "-bundle")
             {
+                if (value.empty())
+                {
+                    options.error = "-bundle needs a folder, not \"\"";
+                    return options;
+                }
                 options.bundle = AbsoluteFolder(value);
                 continue;
             }

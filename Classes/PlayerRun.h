@@ -20,7 +20,8 @@ struct PlayerScreen
 
 struct PlayerOptions
 {
-    // Empty: the build's demo bundle. A relative folder is made absolute from the current one.
+    // Empty: the build's demo bundle (an empty value is an error). A relative folder is made
+    // absolute from the current one.
     std::string bundle;
     // None: until a termination signal.
     std::optional<uint64_t> frames;
@@ -35,6 +36,9 @@ PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* argum
 // "1136x640@2", "640x1136", ...; null for anything else (no positive size, no finite and
 // normal positive scale, or an area in pixels or points beyond a signed int).
 std::optional<PlayerScreen> ParsePlayerScreen(const std::string& text);
+// Empty when the device makes a screen of that size (each side at most its largest
+// renderbuffer), else the line that refuses it.
+std::string CheckPlayerScreenSize(const PlayerScreen& screen, int32_t maxRenderbufferSize);
 
 // Display-link frames and the time the drawn ones took.
 class FrameTimeSummary

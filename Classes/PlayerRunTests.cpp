@@ -55,6 +55,7 @@ TEST(PlayerOptions, MissingOrMalformedValuesAreErrors)
         {{"-frames", "-3"}, "-frames needs a positive whole number, not \"-3\""},
         {{"-screen", "1136"}, "-screen needs <width>x<height>[@<scale>], not \"1136\""},
         {{"-frames", "5", "-screen"}, "-screen needs a value"},
+        {{"-bundle", ""}, "-bundle needs a folder, not \"\""},
     };
     for (const auto& [arguments, error] : cases)
         EXPECT_EQ(Parse(arguments).error, error) << arguments.front();
@@ -78,6 +79,8 @@ TEST(PlayerScreen, SizeInPixelsWithAnOptionalScale)
         {"1136x640@inf", false, 0, 0, 0},     {"1136x640@nan", false, 0, 0, 0},   {"1136x640@1e-310", false, 0, 0, 0},
         {"65536x32768", false, 0, 0, 0},      {"46341x46341", false, 0, 0, 0},    {"46340x46340", true, 46340, 46340, 1.0},
         {"40000x40000@0.5", false, 0, 0, 0},  {"2x2@1e-300", false, 0, 0, 0},
+        // The scale is kept as a float: beyond its range it would be infinite or subnormal.
+        {"1136x640@3.5e38", false, 0, 0, 0},  {"1136x640@1e-39", false, 0, 0, 0}, {"4x4@3e38", true, 4, 4, 3e38},
     };
     for (const Case& c : cases)
     {
@@ -89,6 +92,16 @@ TEST(PlayerScreen, SizeInPixelsWithAnOptionalScale)
         EXPECT_EQ(screen->pixelHeight, c.height) << c.text;
         EXPECT_EQ(screen->scale, c.scale) << c.text;
     }
+}
+
+TEST(PlayerScreen, ASideBeyondTheLargestRenderbufferIsRefused)
+{
+    const auto screen = [](int32_t width, int32_t height) { return PlayerScreen{width, height, 1.0}; };
+    EXPECT_EQ(CheckPlayerScreenSize(screen(16384, 16384), 16384), "");
+    EXPECT_EQ(CheckPlayerScreenSize(screen(16385, 4), 16384), "-screen 16385x4 is larger than the device renders (16384 a side)");
+    EXPECT_EQ(CheckPlayerScreenSize(screen(4, 30000), 16384), "-screen 4x30000 is larger than the device renders (16384 a side)");
+    // No device to ask: nothing can be rendered.
+    EXPECT_NE(CheckPlayerScreenSize(screen(1, 1), 0), "");
 }
 
 TEST(FrameTimeSummary, MeanAndMaxOverTheDrawnFrames)

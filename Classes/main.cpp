@@ -10,6 +10,7 @@
 
 #include "Classes/KolviAppController.h"
 #include "Classes/PlayerRun.h"
+#include "Host/EAGL/EAGLContext.h"
 #include "Host/UIKit/Bundle.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Host/UIKit/Screen.h"
@@ -54,9 +55,22 @@ int main(int argumentCount, char** arguments)
     }
     uikit::Bundle::SetMain(std::move(bundle));
     if (options.screen)
+    {
+        // A probe context asks the device for its largest renderbuffer before the engine starts.
+        std::shared_ptr<EAGLContext> probe = EAGLContext::Create(kEAGLRenderingAPIOpenGLES3);
+        if (!probe)
+            probe = EAGLContext::Create(kEAGLRenderingAPIOpenGLES2);
+        const std::string refusal = CheckPlayerScreenSize(*options.screen, probe ? probe->GetMaxRenderbufferSize() : 0);
+        probe.reset();
+        if (!refusal.empty())
+        {
+            std::fprintf(stderr, "kolvi-player: %s\n", refusal.c_str());
+            return EXIT_FAILURE;
+        }
         uikit::Screen::SetMain({options.screen->pixelWidth / options.screen->scale,
                                 options.screen->pixelHeight / options.screen->scale},
                                options.screen->scale);
+    }
 
     std::signal(SIGTERM, &RequestTermination);
     std::signal(SIGINT, &RequestTermination);

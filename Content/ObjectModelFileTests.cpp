@@ -243,3 +243,28 @@ TEST_F(ObjectModelFileTest, LoadingDropsAChildThatDidNotLoadBeforeTheRectWakes)
     DestroyGameObjectHierarchy(*rect->GetGameObjectPtr());
     CleanupPersistentManager();
 }
+
+// A transform whose game object does not list it and whose child did not load: re-adding the
+// transform to its game object wakes it, which walks its children, so the child goes first.
+TEST_F(ObjectModelFileTest, LoadingDropsAChildThatDidNotLoadBeforeTheTransformIsReAddedAndWakes)
+{
+    // The parent's game object is stored as one that lists none of the file's components.
+    GameObject& other = CreateGameObject("Other", {});
+    m_Stored = {{1, &other}, {2, m_Parent->QueryTransform()}};
+    const std::string path = WriteDisk("level0", WriteScene(FileCase{"Version15", 15, false}));
+    DestroyGameObjectHierarchy(other);
+
+    CreatePersistentManager();
+    LogCapture log;
+    EXPECT_EQ(GetPersistentManager()->LoadFileCompletely(path), 0);
+    auto* transform = dynamic_cast<Transform*>(
+        InstanceIDToObject(GetPersistentManager()->GetInstanceIDFromPathAndFileID(path, 2), kInstanceIDLookupLocked));
+    ASSERT_NE(transform, nullptr);
+    EXPECT_EQ(transform->GetChildCount(), 0);
+    ASSERT_NE(transform->GetGameObjectPtr(), nullptr);
+    EXPECT_GE(transform->GetGameObjectPtr()->GetComponentIndex(transform), 0);
+    EXPECT_EQ(log.CountMessage("CheckConsistency: Transform child can't be loaded"), 1u);
+    EXPECT_EQ(log.CountMessage("CheckConsistency: GameObject does not reference component Transform. Fixing."), 1u);
+    DestroyGameObjectHierarchy(*transform->GetGameObjectPtr());
+    CleanupPersistentManager();
+}

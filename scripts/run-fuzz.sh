@@ -2,7 +2,8 @@
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer with UndefinedBehaviorSanitizer) in
 # a tree of their own, or in the KOLVI_FUZZ tree KOLVI_FUZZ_DIR names (CI's sanitizer tree), writes
 # the seed corpora with the project's own writers and runs every fuzz target for a fixed number of
-# inputs from a fixed seed, so that a run is repeatable. Fails when any target reports a finding;
+# inputs from a fixed seed, with its dictionary where its format has keywords, so that a run is
+# repeatable. Fails when any target reports a finding;
 # its log and the input that caused it stay in <tree>/fuzz-findings.
 #   KOLVI_FUZZ_DIR      the tree (default build-fuzz)
 #   KOLVI_FUZZ_RUNS     inputs per target (default 3000)
@@ -27,12 +28,20 @@ rm -rf "$findings" "$dir/corpus"
 mkdir -p "$findings"
 "$dir/bin/kolvi_fuzz_seeds" "$dir/corpus" "$root/Content/Demo/Player.kvdata" "$root/Classes/DemoBundle/Info.plist"
 
+# A target's dictionary, when its format has keywords.
+declare -A dictionaries=()
+while read -r name dictionary; do
+  dictionaries[$name]=$dictionary
+done < <(grep -v '^$' "$dir/fuzz-dictionaries.txt")
+
 # One target: new inputs go to a folder of the run, the seeds stay as written.
 run_target() {
   local name=$1
+  local dictionary=()
+  if [ -n "${dictionaries[$name]:-}" ]; then dictionary=(-dict="${dictionaries[$name]}"); fi
   mkdir -p "$work/$name"
   if (cd "$work/$name" && "$dir/bin/kolvi_fuzz_$name" -runs="$runs" -seed=1 -rss_limit_mb=2048 -timeout=30 \
-        -print_final_stats=1 -artifact_prefix="$findings/$name-" "${extra[@]}" "$work/$name" "$dir/corpus/$name") \
+        -print_final_stats=1 -artifact_prefix="$findings/$name-" "${dictionary[@]}" "${extra[@]}" "$work/$name" "$dir/corpus/$name") \
         >"$findings/$name.log" 2>&1; then
     echo "fuzz: $name ok ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$findings/$name.log" | grep -o '[0-9]*$') inputs)"
     rm -f "$findings/$name.log"

@@ -243,6 +243,17 @@ bool EAGLContext::RenderbufferStorageFromDrawable(uint32_t target, const std::sh
     return true;
 }
 
+int32_t EAGLContext::GetMaxRenderbufferSize()
+{
+    const std::shared_ptr<EAGLContext> previous = CurrentContext();
+    if (previous.get() != this && !SetCurrentContext(shared_from_this()))
+        return 0;
+    const int32_t size = IntegerState(GL_MAX_RENDERBUFFER_SIZE);
+    if (previous.get() != this)
+        SetCurrentContext(previous);
+    return size;
+}
+
 bool EAGLContext::PresentRenderbuffer(uint32_t target)
 {
     const uint32_t renderbuffer = BoundRenderbuffer(target);

@@ -82,6 +82,9 @@ public:
     // current on this thread. False when it is not, when the layer's size exceeds the largest
     // renderbuffer or its colour format is not renderable on this API level.
     bool RenderbufferStorageFromDrawable(uint32_t target, const std::shared_ptr<EAGLLayer>& layer);
+    // The largest renderbuffer side this context's device makes; 0 when the context cannot be made
+    // current on this thread.
+    int32_t GetMaxRenderbufferSize();
     // Presents the renderbuffer bound to target: its pixels become the linked layer's presented
     // image. False when this context is not current, nothing is bound or the bound renderbuffer
     // has no layer storage.

@@ -1,6 +1,8 @@
 #include "Runtime/Textures/ImageLoading.h"
 
 
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Textures/ImageCodecs.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
@@ -19,6 +21,15 @@ bool DecodeIntoTexture(ImageDecoder& decoder, Texture2D& texture, const uint8_t*
     decoder.Init(bytes, length);
     if (decoder.HasFailed())
         return false;
+    // The header alone sizes the texture: a few bytes may declare a picture of gigabytes.
+    const int64_t decodedBytes = int64_t(decoder.GetWidth()) * decoder.GetHeight() * GetBytesPerPixel(format);
+    if (decodedBytes > kMaxDecodedImageBytes)
+    {
+        KV_LOG_ERROR_OBJECT(FormatString("Image of %d x %d pixels is larger than a loaded image may be", decoder.GetWidth(),
+                                         decoder.GetHeight()),
+                            texture.GetInstanceID());
+        return false;
+    }
     if (texture.GetDataWidth() != decoder.GetWidth() || texture.GetDataHeight() != decoder.GetHeight() ||
         texture.GetTextureFormat() != format || !texture.GetTextureData())
     {
@@ -77,6 +88,34 @@ bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t lengt
         texture.MarkGPUOnly();
     }
     return true;
+}
+
+bool ReadImageHeaderSize(const uint8_t* bytes, size_t length, int32_t& width, int32_t& height)
+{
+    if (!bytes || length == 0 || (bytes[0] != 0xFF && bytes[0] != 0x89))
+        return false;
+    JpegDecoder jpeg;
+    PngDecoder png;
+    ImageDecoder& decoder = bytes[0] == 0xFF ? static_cast<ImageDecoder&>(jpeg) : png;
+    decoder.Init(bytes, length);
+    width = decoder.GetWidth();
+    height = decoder.GetHeight();
+    return !decoder.HasFailed();
+}
+
+namespace
+{
+int32_t g_DownloadedPictureSideLimit = kDefaultDownloadedPictureSideLimit;
+} // namespace
+
+int32_t GetDownloadedPictureSideLimit()
+{
+    return g_DownloadedPictureSideLimit;
+}
+
+void SetDownloadedPictureSideLimit(int32_t limit)
+{
+    g_DownloadedPictureSideLimit = limit;
 }
 
 bool LoadMemoryBufferIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress,

@@ -6,6 +6,10 @@
 
 class Texture2D;
 
+// The most bytes the top level of a decoded picture may take (8192 x 8192 in four bytes a pixel);
+// a header declaring more is refused before anything is allocated, as bytes no decoder takes.
+inline constexpr int64_t kMaxDecodedImageBytes = int64_t(256) << 20;
+
 // A first byte 0xFF tries JPEG (into RGB24), then a first byte 0x89 PNG (into ARGB32); a texture
 // that already has the decoded size and format keeps its object and is written in place, else it
 // is made anew with its mipmap setting. No compressor exists, so `compress` is not in force.
@@ -13,6 +17,17 @@ class Texture2D;
 // unreadable.
 bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress,
                           bool markNonReadable);
+// The width and height the PNG or JPEG header of the bytes declares, read without decoding;
+// false when the bytes have no such header.
+bool ReadImageHeaderSize(const uint8_t* bytes, size_t length, int32_t& width, int32_t& height);
+
+// The longest side a downloaded picture (a download's texture: portraits, web pictures) may have;
+// one beyond it is refused before decoding and loads as bytes no decoder takes. A project
+// setting; main thread.
+inline constexpr int32_t kDefaultDownloadedPictureSideLimit = 2048;
+int32_t GetDownloadedPictureSideLimit();
+void SetDownloadedPictureSideLimit(int32_t limit);
+
 // LoadImageIntoTexture, then the mipmaps are rebuilt from the new pixels.
 bool LoadMemoryBufferIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress,
                                  bool markNonReadable);

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Textures/ImageCodecs.h"
+#include "Runtime/Textures/ImageLoading.h"
 #include "Runtime/Textures/PixelAccess.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SharedTextureData.h"
@@ -222,6 +225,61 @@ TEST_F(Texture2DTest, DecodersFailOnNoBytesGarbageAndUnsupportedFormats)
     uint8_t pixels[4] = {};
     alpha.Decode(pixels, 2, false, kTexFormatAlpha8);
     EXPECT_TRUE(alpha.HasFailed());
+}
+
+namespace
+{
+// A PNG of only its signature, a header chunk declaring the size, an empty data chunk and the end
+// chunk: a few dozen bytes that claim any size.
+std::vector<uint8_t> PngDeclaring(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto appendNumber = [](std::vector<uint8_t>& out, uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(uint8_t(value >> shift));
+    };
+    const auto appendChunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        appendNumber(png, uint32_t(data.size()));
+        std::vector<uint8_t> typed(type, type + 4);
+        typed.insert(typed.end(), data.begin(), data.end());
+        png.insert(png.end(), typed.begin(), typed.end());
+        appendNumber(png, uint32_t(crc32(0, typed.data(), uInt(typed.size()))));
+    };
+    std::vector<uint8_t> header;
+    appendNumber(header, width);
+    appendNumber(header, height);
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, no filter, no interlace
+    appendChunk("IHDR", header);
+    // The header is read up to the first data chunk: an empty deflate stream.
+    appendChunk("IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    appendChunk("IEND", {});
+    return png;
+}
+} // namespace
+
+TEST_F(Texture2DTest, LoadImageRefusesAHeaderThatDeclaresMoreThanItMayAllocateBeforeDecoding)
+{
+    struct Case
+    {
+        uint32_t width;
+        uint32_t height;
+        bool refusedBySize;
+    };
+    const Case cases[] = {{16384, 16384, true}, {9000, 8192, true}, {16384, 1, false}, {64, 64, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        Texture2D& texture = MakeTexture(2, 2, kTexFormatRGBA32);
+        const std::vector<uint8_t> png = PngDeclaring(c.width, c.height);
+        LogCapture log;
+        // Bytes that cannot be decoded load as the 8 x 8 marker.
+        EXPECT_TRUE(LoadMemoryBufferIntoTexture(texture, png.data(), png.size(), false, false));
+        EXPECT_EQ(texture.GetDataWidth(), 8);
+        EXPECT_EQ(texture.GetDataHeight(), 8);
+        EXPECT_EQ(log.CountMessage(FormatString("Image of %u x %u pixels is larger than a loaded image may be", c.width,
+                                                c.height)),
+                  c.refusedBySize ? 1u : 0u);
+    }
 }
 
 TEST_F(Texture2DTest, ReadPixelsChecksTheRectangleImageAndFormatBeforeReading)

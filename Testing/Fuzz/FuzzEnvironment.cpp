@@ -7,11 +7,14 @@
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Files/ApplicationFolders.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Files/Bundles/CachingManager.h"
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Player/Preferences/UserDefaults.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
@@ -20,7 +23,12 @@
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
 #include "Runtime/Serialize/Persistent/PreloadManager.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Textures/Texture.h"
 #include "Testing/ObjectModelEnvironment.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace
 {
@@ -35,6 +43,16 @@ struct FuzzEnvironment
         GetFileSystem().AcquireMemoryFileSystem();
         CreateDirectory("mem:/fuzz");
         objectModel = new ObjectModelEnvironment(&RegisterFuzzClasses);
+        // The player always has a device: shaders, textures and meshes make and free their device
+        // objects through it. The recording device stands in for OpenGL ES, which would tie a
+        // run to the machine's driver.
+        GetGfxDevicePlatform().selectedRenderingAPI = [] { return int32_t(3); };
+        SetGfxDeviceFactory([this](GfxDeviceRenderer renderer) -> std::unique_ptr<GfxDevice> {
+            auto made = std::make_unique<RecordingGfxDevice>(renderer);
+            device = made.get();
+            return made;
+        });
+        InitializeGfxDevice(0);
         CreatePersistentManager();
         // The download cache reads its index on a thread of its own; loads take their
         // compression option from it.
@@ -43,6 +61,7 @@ struct FuzzEnvironment
     }
 
     UserDefaults preferences{""};
+    RecordingGfxDevice* device = nullptr;
     // Never destroyed: objects of the last input may still be alive when the process ends.
     ObjectModelEnvironment* objectModel = nullptr;
 };
@@ -54,6 +73,11 @@ void RegisterFuzzClasses(ClassRegistry& registry)
     RegisterLoadingClasses(registry);
     RegisterSerializeAssetClasses(registry);
     AssetBundle::RegisterClass(registry);
+    // As the player registers them: a stored file may hold any of them.
+    RegisterShaderClasses(registry);
+    RegisterTextureClasses(registry);
+    RegisterMeshClasses(registry);
+    RegisterRendererClasses(registry);
     RegisterPlayerManagerClasses(registry);
     RegisterScriptingClasses(registry);
     RegisterUserBehaviourClass(registry);
@@ -62,7 +86,19 @@ void RegisterFuzzClasses(ClassRegistry& registry)
 void EnsureFuzzEnvironment()
 {
     static FuzzEnvironment* environment = new FuzzEnvironment();
-    (void)environment;
+    // What the last input did to the device is of no interest, and would pile up.
+    if (environment->device)
+        environment->device->ClearCalls();
+}
+
+void EnsureShaderLangRegistries()
+{
+    static const bool ready = [] {
+        InitializeFastPropertyNames();
+        ShaderLang::InitializeShaderLang();
+        return true;
+    }();
+    (void)ready;
 }
 
 std::string WriteFuzzInput(const char* name, const uint8_t* data, size_t size)

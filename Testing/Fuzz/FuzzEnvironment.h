@@ -1,7 +1,7 @@
 #pragma once
 // What the fuzz targets run in: the file-system front with its "mem:/" file system, the object
-// model with every class a reader may meet, the persistent manager and the loading queue, and
-// preferences that live in memory. Made on a target's first input and kept for the process:
+// model with every class a reader may meet, a graphics device (the recording one), the persistent
+// manager and the loading queue, and preferences that live in memory. Made on a target's first input and kept for the process:
 // libFuzzer runs every input in one process and ends it itself.
 #include <cstddef>
 #include <cstdint>
@@ -11,12 +11,16 @@
 class ClassRegistry;
 
 // The engine classes the readers produce (beside the core ones): the serialization managers,
-// the preload list, text assets, the bundle object, the player's managers and the scripting
-// bridge's classes with the script behaviour.
+// the preload list, text assets, the bundle object, shaders and materials, textures, meshes and
+// renderers, the player's managers and the scripting bridge's classes with the script behaviour.
 void RegisterFuzzClasses(ClassRegistry& registry);
 
 // Sets the environment up on the first call.
 void EnsureFuzzEnvironment();
+
+// The property names, keywords and tags the ShaderLang parser and the program decoder register,
+// made on the first call; all the shader targets need of the engine.
+void EnsureShaderLangRegistries();
 
 // Writes the input as the named file of the "mem:/fuzz" folder; answers its path.
 std::string WriteFuzzInput(const char* name, const uint8_t* data, size_t size);

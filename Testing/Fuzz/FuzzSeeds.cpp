@@ -1,7 +1,8 @@
 // Writes the seed corpora of the fuzz targets, one folder a target, with the project's own
 // writers: player data built from the demo's description by the content writer (in several file
 // versions, with and without type trees), archives and bundles packed by the archive writer,
-// type trees, JSON and preferences files written by their writers.
+// type trees, JSON, preferences files, pictures, shader programs and code page 936 text written
+// by their writers.
 //
 //   kolvi_fuzz_seeds <corpus folder> <demo description> <demo Info.plist>
 #include <rapidjson/stringbuffer.h>
@@ -10,9 +11,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
+#include "Content/BuiltinShaderSet.h"
 #include "Content/PlayerDataDescriptionFile.h"
+#include "Content/ShaderWriter.h"
+#include "Game/Platform/Bridge/JsonCodec.h"
+#include "Game/Platform/Text/Gbk936Encoding.h"
+#include "Host/ScriptRuntime/ClassLib/Collections.h"
+#include "Runtime/Files/Archive/Compressors.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Textures/ImageCodecs.h"
 #include "Game/Platform/Network/NetMessage.h"
 #include "Content/Tool/PlayerFields.h"
 #include "Runtime/Files/Archive/ArchiveFuzzSupport.h"
@@ -173,6 +183,8 @@ int main(int argc, char** argv)
     // flat layout and in the recursive one, in both byte orders.
     CorpusFolder typeTrees(root, "type_tree");
     CorpusFolder json(root, "json_read");
+    CorpusFolder lenientJson(root, "json_lenient");
+    CorpusFolder codecJson(root, "json_codec");
     for (const int32_t classID : GetProducibleClassIDs())
     {
         Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
@@ -191,7 +203,10 @@ int main(int argc, char** argv)
             JsonWriteTransfer writer(document);
             object->TransferJsonWriteVirtual(writer);
         }
-        json.Add(ToJsonText(document));
+        const std::string text = ToJsonText(document);
+        json.Add(text);
+        lenientJson.Add(text);
+        codecJson.Add(text);
         Object::DestroySingle(object);
     }
 
@@ -229,21 +244,82 @@ int main(int argc, char** argv)
     }
     // A shader text with properties, state commands, a program block and a texture stage.
     CorpusFolder shaderTexts(root, "shaderlang_parser");
+    const std::string shaderText =
+        "Shader \"Seed/All\" {\n"
+        "Properties { [HDR] _Color (\"Colour\", Color) = (1, 0.5, 0, 1) _MainTex (\"Tex\", 2D) = \"white\" { }\n"
+        "_Cut (\"Cut\", Range(0, 1)) = 0.5 }\n"
+        "Category { Tags { \"Queue\"=\"Transparent\" } Cull Off /* a /* nested */ comment */\n"
+        "SubShader { LOD 100 Blend SrcAlpha OneMinusSrcAlpha, One Zero ColorMask RGB\n"
+        "Pass { Name \"Base\" ZTest LEqual AlphaTest Greater [_Cut] Stencil { Ref 1 Comp Always Pass Replace }\n"
+        "BindChannels { Bind \"vertex\", Vertex }\n"
+        "Program \"vp\" { SubProgram { GpuProgramIndex 0 Keywords { \"SPOT\" } Vector 0 [_Color]\n"
+        "SetTexture 0 [_MainTex] 2D } }\n"
+        "SetTexture [_MainTex] { Combine texture * primary Double } }\n"
+        "GrabPass { \"_Grab\" } UsePass \"Other/BASE\" } }\n"
+        "#line 40\nFallback \"Diffuse\" }\n";
+    shaderTexts.Add(shaderText);
+    // The codec's own texts: a table of every kind of value it writes.
     {
-        const std::string text =
-            "Shader \"Seed/All\" {\n"
-            "Properties { [HDR] _Color (\"Colour\", Color) = (1, 0.5, 0, 1) _MainTex (\"Tex\", 2D) = \"white\" { }\n"
-            "_Cut (\"Cut\", Range(0, 1)) = 0.5 }\n"
-            "Category { Tags { \"Queue\"=\"Transparent\" } Cull Off /* a /* nested */ comment */\n"
-            "SubShader { LOD 100 Blend SrcAlpha OneMinusSrcAlpha, One Zero ColorMask RGB\n"
-            "Pass { Name \"Base\" ZTest LEqual AlphaTest Greater [_Cut] Stencil { Ref 1 Comp Always Pass Replace }\n"
-            "BindChannels { Bind \"vertex\", Vertex }\n"
-            "Program \"vp\" { SubProgram { GpuProgramIndex 0 Keywords { \"SPOT\" } Vector 0 [_Color]\n"
-            "SetTexture 0 [_MainTex] 2D } }\n"
-            "SetTexture [_MainTex] { Combine texture * primary Double } }\n"
-            "GrabPass { \"_Grab\" } UsePass \"Other/BASE\" } }\n"
-            "#line 40\nFallback \"Diffuse\" }\n";
-        shaderTexts.Add(std::vector<uint8_t>(text.begin(), text.end()));
+        sr::PoolScope pool;
+        const sr::Ref<sr::Hashtable> table = sr::New<sr::Hashtable>();
+        const sr::Ref<sr::ArrayList> list = sr::New<sr::ArrayList>();
+        for (const double number : {0.0, -2.5, 1e300, std::numeric_limits<double>::infinity()})
+            list->Add(sr::BoxValue(number));
+        list->Add(sr::BoxValue(true));
+        list->Add(nullptr);
+        table->set_Item(sr::String::FromUtf8("numbers"), list);
+        table->set_Item(sr::String::FromUtf8("text"), sr::String::New(u"line\n\"quoted\" \u4e2d\u6587"));
+        table->set_Item(sr::String::FromUtf8("nested"), sr::New<sr::Hashtable>());
+        const std::string text = GamePlatform::JsonCodec::Encode(table.Get())->ToUtf8();
+        lenientJson.Add(text);
+        codecJson.Add(text);
+    }
+    // Code page 936 text: a split byte, then names and messages as the servers send them.
+    CorpusFolder codePageTexts(root, "code_page_936");
+    {
+        const GamePlatform::Gbk936Encoding encoding;
+        for (const std::u16string_view text : {std::u16string_view(u"\u73a9\u5bb6\u4e00\u53f7"), std::u16string_view(u"Room 12 \u623f\u95f4"),
+                                               std::u16string_view(u"\u20ac\u3000\uff01ASCII")})
+        {
+            std::vector<uint8_t> bytes{uint8_t(text.size())};
+            const std::vector<uint8_t> encoded = encoding.GetBytes(text);
+            bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+            codePageTexts.Add(bytes);
+        }
+    }
+    // Pictures by the engine's encoders: PNG with and without alpha, JPEG.
+    CorpusFolder pictures(root, "load_image");
+    {
+        std::vector<uint8_t> pixels(16 * 9 * 4);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint8_t(i * 37);
+        for (const int32_t format : {kTexFormatRGBA32, kTexFormatRGB24})
+        {
+            std::vector<uint8_t> png;
+            if (EncodePNG(pixels.data(), 16, 9, 16 * GetBytesPerPixel(format), format, &png, &AppendToByteVector))
+                pictures.Add(png);
+        }
+        std::vector<uint8_t> jpeg;
+        if (EncodeJPG(pixels.data(), 16, 9, 16 * 3, 75, &jpeg, &AppendToByteVector))
+            pictures.Add(jpeg);
+    }
+    // The built-in shaders' texts, and their programs' blobs as the content writer compiles them.
+    CorpusFolder runtimeShaders(root, "shaderlang_runtime");
+    CorpusFolder shaderBlobs(root, "shader_blob");
+    runtimeShaders.Add(shaderText);
+    for (const BuiltinShaderSource& shader : GetBuiltinShaderSources())
+    {
+        runtimeShaders.Add(shader.text);
+        CompiledShader compiled;
+        if (!CompileShaderText(shader.text, compiled).empty() || compiled.programsSize == 0)
+            continue;
+        std::vector<uint8_t> blob(compiled.programsSize);
+        IDecompressor* decompressor = CreateDecompressor(kCompressionLz4, kMemTempAlloc);
+        uint64_t sourceSize = compiled.compressedPrograms.size();
+        uint64_t blobSize = blob.size();
+        if (decompressor->Decompress(compiled.compressedPrograms.data(), &sourceSize, blob.data(), &blobSize))
+            shaderBlobs.Add(blob);
+        DestroyDecompressor(decompressor, kMemTempAlloc);
     }
     std::filesystem::remove_all(GetFuzzScratchFolder());
     std::cout << "kolvi_fuzz_seeds: wrote the corpora into '" << root.string() << "'\n";

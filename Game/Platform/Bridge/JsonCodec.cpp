@@ -1,10 +1,12 @@
 #include "Game/Platform/Bridge/JsonCodec.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "Game/Platform/Runtime/JsonReader.h" // JsonToken
+#include "Game/Platform/Threads/PlatformLog.h"
 #include "Host/ScriptRuntime/ClassLib/Dictionary.h"
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "Host/ScriptRuntime/ClassLib/StringFormat.h"
@@ -16,6 +18,10 @@ namespace GamePlatform {
 int32_t JsonCodec::s_LastErrorIndex = -1;
 
 namespace {
+
+constexpr std::string_view kCodecTag = "JsonCodec";
+constexpr std::u16string_view kPositiveInfinityText = u"1e999";
+constexpr std::u16string_view kNegativeInfinityText = u"-1e999";
 
 sr::StaticRef<sr::String>& LastDecodedText()
 {
@@ -391,7 +397,18 @@ private:
         default:
             return false;
         }
-        m_Text += sr::FormatValue(sr::BoxValue(number).Get(), u"");
+        // The runtime's number format writes words the reader does not take: an infinity goes
+        // as a number beyond a double's range, which reads back as that infinity; NaN has no
+        // such form and fails the encoding.
+        if (std::isnan(number))
+        {
+            WriteLog(LogLevel::Error, kCodecTag, "NaN cannot be written as JSON");
+            return false;
+        }
+        if (std::isinf(number))
+            m_Text += number > 0 ? kPositiveInfinityText : kNegativeInfinityText;
+        else
+            m_Text += sr::FormatValue(sr::BoxValue(number).Get(), u"");
         return true;
     }
 

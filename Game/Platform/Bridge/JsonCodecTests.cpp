@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "Game/Platform/TestSupport/LogRecorder.h"
+
 #include "Host/ScriptRuntime/ClassLib/Dictionary.h"
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
@@ -180,6 +184,51 @@ TEST_F(JsonCodecTest, AValueThatCannotBeWrittenFailsTheWholeEncoding)
     table->set_Item(Text(u"c"), sr::TypeOf<sr::Hashtable>());
     EXPECT_EQ(JsonCodec::Encode(table.Get()).Get(), nullptr);
     EXPECT_EQ(JsonCodec::Encode(sr::TypeOf<sr::Hashtable>()).Get(), nullptr);
+}
+
+// What the codec writes it reads back: infinities (as a decoded 1e999 is) go as numbers beyond a
+// double's range; NaN has no JSON form and fails the encoding with an error line.
+TEST_F(JsonCodecTest, NonFiniteNumbersEncodeToTextTheDecoderReadsBackOrFail)
+{
+    struct Case
+    {
+        double value;
+        std::u16string_view encoded; // empty: the encoding fails
+    };
+    const double infinity = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {infinity, u"[1e999]"},
+        {-infinity, u"[-1e999]"},
+        {std::numeric_limits<double>::quiet_NaN(), u""},
+        {2.5, u"[2.5]"},
+        {-1e300, u"[-1E+300]"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        const sr::Ref<sr::ArrayList> list = sr::New<sr::ArrayList>();
+        list->Add(sr::BoxValue(c.value));
+        LogRecorder lines;
+        const sr::Ref<sr::String> encoded = JsonCodec::Encode(list.Get());
+        if (c.encoded.empty())
+        {
+            EXPECT_EQ(encoded.Get(), nullptr);
+            EXPECT_EQ(lines.CountAt(LogLevel::Error), 1u);
+            continue;
+        }
+        ASSERT_NE(encoded.Get(), nullptr);
+        EXPECT_EQ(encoded->View(), c.encoded);
+        const sr::Ref<sr::ArrayList> decoded = JsonCodec::DecodeArray(encoded.Get());
+        ASSERT_NE(decoded.Get(), nullptr);
+        ASSERT_EQ(decoded->get_Count(), 1);
+        EXPECT_EQ(sr::Unbox<double>(decoded->get_Item(0).Get()), c.value);
+    }
+    // A decoded 1e999 saved again loads again.
+    const sr::Ref<sr::Object> decoded = JsonCodec::Decode(Text(u"{\"big\":1e999,\"small\":-1e999}").Get());
+    const sr::Ref<sr::String> saved = JsonCodec::Encode(decoded.Get());
+    ASSERT_NE(saved.Get(), nullptr);
+    EXPECT_EQ(Shape(JsonCodec::Decode(saved.Get()).Get()), Shape(decoded.Get()));
+    EXPECT_TRUE(JsonCodec::LastDecodeSuccessful());
 }
 
 TEST_F(JsonCodecTest, DecodedValuesEncodeBack)

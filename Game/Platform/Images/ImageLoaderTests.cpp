@@ -20,6 +20,7 @@
 #include "Game/Platform/TestSupport/ServedDownloads.h"
 #include "Runtime/Core/Behaviours/DelayedCallManager.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Textures/ImageLoading.h"
 #include "Runtime/Textures/Texture.h"
 #include "Testing/FrameDriver.h"
 #include "Testing/PollUntil.h"
@@ -225,6 +226,40 @@ TEST_F(ImageLoaderTest, AFileThatCannotBeWrittenStillGivesTheSpriteAndALogLine)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(lines.CountAt(LogLevel::Error), 1u);
     EXPECT_EQ(ReadFile(blocker), "not a folder");
+}
+
+// A downloaded picture's header sizes the texture it would decode into, so one above the side
+// limit (a setting) gives no sprite and is not kept; the caller shows its default picture.
+TEST_F(ImageLoaderTest, DownloadedPicturesAboveTheSideLimitGiveNoSprite)
+{
+    struct Case
+    {
+        const char* what;
+        Size picture;
+        int32_t limit;
+        std::optional<Size> sprite;
+    };
+    const int32_t limit = kDefaultDownloadedPictureSideLimit;
+    const Case cases[] = {
+        {"one pixel too wide", {limit + 1, 3}, limit, std::nullopt},
+        {"one pixel too tall", {3, limit + 1}, limit, std::nullopt},
+        {"at the limit", {limit, 3}, limit, Size{limit, 3}},
+        {"within a raised limit", {limit + 1, 3}, 2 * limit, Size{limit + 1, 3}},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ++index;
+        SetDownloadedPictureSideLimit(c.limit);
+        const std::filesystem::path path = m_Folder / ("large" + std::to_string(index)) / "7_3.png";
+        const std::string address = "http://faces.test/large/" + std::to_string(index) + ".png";
+        served.Serve(address, EncodedPng(c.picture.width, c.picture.height), "image/png");
+        EXPECT_EQ(LoadAndWait(path, address), c.sprite);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(std::filesystem::exists(path), c.sprite.has_value()) << "only a picture within the limit is kept";
+    }
+    SetDownloadedPictureSideLimit(kDefaultDownloadedPictureSideLimit);
 }
 
 TEST_F(ImageLoaderTest, TheFileCheckTakesOnlyPngAndJpegSignatures)

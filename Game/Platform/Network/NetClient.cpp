@@ -97,6 +97,7 @@ void NetClient::StartAttempt()
     if (m_Disposed)
         return;
     m_Connecting = true;
+    m_Queue.SetStopWaiting(false);
     // No silence of an earlier link carries over: cleared before the new link can be up, so the
     // watchdog never measures a new link from an old heartbeat.
     m_LastHeartbeat.store(-1, std::memory_order_release);
@@ -165,6 +166,8 @@ void NetClient::OnReceived()
 {
     if (m_Reader.ProcessAll() == FrameStep::Broken)
         m_Connection.Close();
+    else
+        m_Queue.WaitForRoom();
 }
 
 bool NetClient::AnswerHeartbeat(const NetMessage& message)
@@ -249,7 +252,12 @@ void NetClient::SendEmptyAndListen(int32_t mainId, int32_t subId, MessageHandler
 
 void NetClient::SendBytes(Bytes bytes) { m_Connection.Send(std::move(bytes)); }
 
-void NetClient::Close() { m_Connection.Close(); }
+void NetClient::Close()
+{
+    // The close joins the receive thread, which may be waiting for this thread's pump.
+    m_Queue.SetStopWaiting(true);
+    m_Connection.Close();
+}
 
 bool NetClient::IsConnected() const { return m_Connection.IsConnected(); }
 
@@ -297,6 +305,7 @@ void NetClient::Dispose()
             return;
         m_Disposed = true;
     }
+    m_Queue.SetStopWaiting(true);
     m_Connection.Dispose();
     // An attempt under way ends soon after the close; a time-out no longer starts a new one.
     for (;;)

@@ -2,7 +2,8 @@
 // The base of every server client of the game: one server address, one connection, the receive
 // path and the handler registry. The receive thread frames each message; heartbeats are answered
 // there at once, everything else waits in the client's queue for `Pump`, which the main thread
-// runs every frame and which calls the handlers and `OnConnectionChanged` in arrival order.
+// runs every frame and which calls the handlers and `OnConnectionChanged` in arrival order. The
+// queue holds a bounded number of bytes; past it the receive thread stops reading the socket.
 #include "Game/Platform/Network/HandlerRegistry.h"
 #include "Game/Platform/Network/NetConnection.h"
 #include "Game/Platform/Network/ReceivePath.h"
@@ -89,6 +90,10 @@ public:
     // Main thread, every frame: handles everything received since the last pump and checks the
     // heartbeat watchdog. Returns the number of messages and connection changes handled.
     size_t Pump();
+    // Bytes of the received messages waiting for the pump, and whether the receive thread stopped
+    // reading the socket until the pump drains them (past Wire::kReceiveQueueLimit).
+    size_t WaitingBytes() const { return m_Queue.WaitingBytes(); }
+    bool IsReceiveHeld() const { return m_Queue.IsHoldingReceiver(); }
     // Main thread: hands one message to its handler as the pump does (tests feed handlers so).
     void Dispatch(const NetMessage& message) const { m_Registry.Dispatch(message); }
 

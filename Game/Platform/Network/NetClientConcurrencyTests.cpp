@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -280,6 +282,41 @@ TEST_F(NetClientConcurrencyTests, ManyRandomlySplitMessagesArriveIntactAndInOrde
     ASSERT_TRUE(client.PumpUntil([&] { return next >= kCount; })) << next;
     EXPECT_EQ(kCount, next);
     EXPECT_EQ(0, damaged);
+}
+
+// A peer floods longest frames while the main thread does not pump (as during a scene load):
+// the receive thread stops reading once the waiting bytes pass the limit, and after the pump
+// drains every message arrives whole and in order.
+TEST_F(NetClientConcurrencyTests, FloodDuringAStalledPumpStaysWithinTheQueueLimitAndLosesNothing)
+{
+    constexpr int kCount = 24;
+    constexpr int kPayload = Wire::kMaxFrameLength - Wire::kHeaderSize;
+    static_assert(int64_t(kCount) * Wire::kMaxFrameLength > 4 * int64_t(Wire::kReceiveQueueLimit));
+    PeerProcess peer(R"({"connections": [[{"flood": {"count": 24, "main": 9, "payload": )" + std::to_string(kPayload) +
+                     R"(}}, {"delay_ms": 30000}]]})");
+    RecordingClient client;
+    int next = 0;
+    int damaged = 0;
+    client.RegisterMainHandler(9, [&](const NetMessage& message) {
+        const auto payload = message.Payload();
+        if (message.SubId() != next || payload.size() != size_t(kPayload) ||
+            std::any_of(payload.begin(), payload.end(), [&](uint8_t byte) { return byte != uint8_t(next); }))
+            ++damaged;
+        ++next;
+    });
+    ASSERT_TRUE(client.ConnectTo(peer.Port()));
+    // The stall: no pump until the receive thread holds, or until it has queued everything.
+    const auto deadline = std::chrono::steady_clock::now() + kPumpLimit;
+    while (!client.IsReceiveHeld() && client.WaitingBytes() < size_t(kCount) * Wire::kMaxFrameLength &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_TRUE(client.IsReceiveHeld());
+    // One read's worth of frames may land past the limit before the receive thread holds.
+    EXPECT_LE(client.WaitingBytes(), size_t(Wire::kReceiveQueueLimit) + size_t(Wire::kReceiveRingCapacity) + size_t(Wire::kMaxFrameLength));
+    EXPECT_EQ(0, next);
+    ASSERT_TRUE(client.PumpUntil([&] { return next >= kCount; })) << next;
+    EXPECT_EQ(0, damaged);
+    EXPECT_EQ(0u, client.WaitingBytes());
 }
 
 TEST_F(NetClientConcurrencyTests, SilentLinkIsClosedByTheWatchdog)

@@ -7,8 +7,10 @@
 #include "Game/Platform/Threads/RingBuffer.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace GamePlatform
@@ -76,11 +78,20 @@ struct ClientEvent
     bool connected = false;
 };
 
-// A count beside the locked queue lets the pump see an empty queue without taking the lock.
+// A count beside the locked queue lets the pump see an empty queue without taking the lock. The
+// bytes of the messages waiting are bounded: the receive thread waits in WaitForRoom while they
+// are past Wire::kReceiveQueueLimit, so a flooding peer meets TCP's back-pressure instead of
+// filling memory while the main thread is busy.
 class MessageQueue : public IMessageSink
 {
 public:
-    void Deliver(NetMessage message) override { Enqueue(ClientEvent{std::move(message), false}); }
+    void Deliver(NetMessage message) override
+    {
+        // Counted before it is queued, so a pump that takes it never counts below zero. Only the
+        // receive thread adds, and it is the one that waits, so adding needs no lock.
+        m_WaitingBytes.fetch_add(static_cast<size_t>(message.BufferLength()), std::memory_order_acq_rel);
+        Enqueue(ClientEvent{std::move(message), false});
+    }
     void DeliverConnectionChange(bool connected) { Enqueue(ClientEvent{std::nullopt, connected}); }
     bool HasMessages() const { return m_Count.load(std::memory_order_acquire) > 0; }
     // Moves everything queued so far to the back of `out`, in arrival order.
@@ -89,11 +100,51 @@ public:
         const size_t before = out.size();
         m_Events.DequeueAll(out);
         m_Count.fetch_sub(out.size() - before, std::memory_order_acq_rel);
+        size_t bytes = 0;
+        for (size_t i = before; i < out.size(); ++i)
+            if (out[i].message)
+                bytes += static_cast<size_t>(out[i].message->BufferLength());
+        m_WaitingBytes.fetch_sub(bytes, std::memory_order_acq_rel);
+        // Taken once after the change, so a receive thread about to wait either sees it or is
+        // waiting already when the notification comes.
+        {
+            std::lock_guard lock(m_RoomMutex);
+        }
+        m_RoomChanged.notify_all();
     }
     void Clear()
     {
         std::deque<ClientEvent> dropped;
         DequeueAll(dropped);
+    }
+    size_t WaitingBytes() const { return m_WaitingBytes.load(std::memory_order_acquire); }
+    // For the receive thread: returns once the waiting bytes are within the limit, or once
+    // waiting is stopped.
+    void WaitForRoom()
+    {
+        std::unique_lock lock(m_RoomMutex);
+        const auto hasRoom = [this] { return WaitingBytes() <= static_cast<size_t>(Wire::kReceiveQueueLimit) || m_StopWaiting; };
+        if (hasRoom())
+            return;
+        ++m_Waiters;
+        m_RoomChanged.wait(lock, hasRoom);
+        --m_Waiters;
+    }
+    // Whether the receive thread is held in WaitForRoom now.
+    bool IsHoldingReceiver() const
+    {
+        std::lock_guard lock(m_RoomMutex);
+        return m_Waiters > 0;
+    }
+    // A closing link's receive thread must not wait for a pump that may be the one closing it;
+    // a new link waits again.
+    void SetStopWaiting(bool stop)
+    {
+        {
+            std::lock_guard lock(m_RoomMutex);
+            m_StopWaiting = stop;
+        }
+        m_RoomChanged.notify_all();
     }
 
 private:
@@ -105,5 +156,10 @@ private:
 
     LockedQueue<ClientEvent> m_Events;
     std::atomic<size_t> m_Count{0};
+    mutable std::mutex m_RoomMutex;
+    std::condition_variable m_RoomChanged;
+    std::atomic<size_t> m_WaitingBytes{0};
+    int32_t m_Waiters = 0;
+    bool m_StopWaiting = false;
 };
 } // namespace GamePlatform

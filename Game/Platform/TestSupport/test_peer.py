@@ -45,6 +45,9 @@ Steps:
       wait for the next message of that main and sub on this connection (others are skipped) and
       send it unchanged to every other connection of the same listener, as a room passes a
       player's notice on to the others at the table
+  {"flood": {"count", "main", "payload"}}
+      count messages (sub = index, payload of "payload" bytes, each byte index & 0xFF), each
+      written on its own as soon as the client's socket takes it
   {"expect": n}      wait until n headers in all have arrived on this connection
   {"echo": n}        send back each of the next n messages as it arrives
   {"delay_ms": n}
@@ -202,6 +205,12 @@ class Connection:
                         at += rng.randint(1, 3000)
                         cuts.append(at)
                     await self.write_pieces(data, cuts, 0)
+                elif "flood" in step:
+                    flood = step["flood"]
+                    for index in range(flood["count"]):
+                        payload = bytes([index & 0xFF]) * flood["payload"]
+                        self.writer.write(wire.frame(flood.get("main", 0), index, 0, 0, payload))
+                        await self.writer.drain()
                 elif "expect" in step:
                     async with self.arrived:
                         await self.arrived.wait_for(lambda: len(self.headers) >= step["expect"])

@@ -441,7 +441,6 @@ void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void Transform::CheckConsistency()
 {
-    Super::CheckConsistency();
     for (float* value : {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
                          &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z, &m_LocalScale.x, &m_LocalScale.y,
                          &m_LocalScale.z})
@@ -485,6 +484,8 @@ void Transform::CheckConsistency()
         }
         ++i;
     }
+    // Last: re-adding the component to its game object wakes it, and waking walks the children.
+    Super::CheckConsistency();
 }
 
 // Only corrupt data links parents in a circle; every walk along such a chain would be endless.

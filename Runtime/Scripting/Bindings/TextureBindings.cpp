@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Behaviours/ScriptMessages.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Files/Downloads/WWW.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -187,7 +188,17 @@ KolviEngine::Texture2D* ICALL_WWW_GetTexture(KolviEngine::WWW* self, bool markNo
     Texture2D* texture = CreateObject<Texture2D>(kMemBaseObject);
     texture->Reset();
     texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    const bool hasData = download.HasDownloadedData();
+    bool hasData = download.HasDownloadedData();
+    int32_t width = 0;
+    int32_t height = 0;
+    // A downloaded header may declare any size: beyond the project's limit nothing is decoded.
+    if (hasData && ReadImageHeaderSize(download.GetData(), download.GetSize(), width, height) &&
+        (width > GetDownloadedPictureSideLimit() || height > GetDownloadedPictureSideLimit()))
+    {
+        KV_LOG_ERROR(FormatString("The downloaded picture of %d x %d pixels is larger than %d a side", width, height,
+                                  GetDownloadedPictureSideLimit()));
+        hasData = false;
+    }
     LoadMemoryBufferIntoTexture(*texture, hasData ? download.GetData() : nullptr, hasData ? download.GetSize() : 0,
                                 false, markNonReadable);
     if (hasData && download.GetCrossDomainPolicy() != 1)

@@ -5,12 +5,14 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <jpeglib.h>
 
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Files/Downloads/WWW.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
@@ -20,6 +22,7 @@
 #include "Runtime/Textures/ImageCodecs.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/ImageLoading.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "ScriptAPI/InternalCalls.h"
@@ -292,6 +295,29 @@ TEST_F(TextureBindingsTest, TheWhiteTextureIsOneHiddenTexture)
     EXPECT_EQ(color.r, 1.0f);
     EXPECT_EQ(color.a, 1.0f);
     EXPECT_EQ(EngineTexture(white.Get()).GetHideFlags(), 61u);
+}
+
+// The header is read before decoding: a downloaded picture beyond the side limit loads as the
+// 8 x 8 marker of bytes no decoder takes, with a line.
+TEST_F(TextureBindingsTest, ADownloadedPictureBeyondTheSideLimitIsNotDecoded)
+{
+    const int32_t limit = kDefaultDownloadedPictureSideLimit;
+    for (const auto& [width, height, refused] : {std::tuple{limit + 1, 2, true}, std::tuple{2, limit + 1, true},
+                                                 std::tuple{limit, 2, false}})
+    {
+        sr::Ref<KolviEngine::Texture2D> source = NewScriptTexture(width, height, kRGB24);
+        const std::vector<uint8_t> png = BytesOf(Calls::Texture2D_EncodeToPNG(source.Get()));
+        sr::Ref<KolviEngine::WWW> holder = sr::New<KolviEngine::WWW>();
+        holder->m_Ptr = sr::IntPtr(reinterpret_cast<intptr_t>(new FinishedDownload(png, 1, kWWWTypePlatform)));
+        LogCapture log;
+        sr::Ref<KolviEngine::Texture2D> texture = Calls::WWW_GetTexture(holder.Get(), false);
+        ASSERT_NE(texture.Get(), nullptr);
+        EXPECT_EQ(Calls::Texture_Internal_GetWidth(texture.Get()), refused ? 8 : width);
+        EXPECT_EQ(log.CountMessage(FormatString("The downloaded picture of %d x %d pixels is larger than %d a side",
+                                                width, height, limit)),
+                  refused ? 1u : 0u);
+        holder->Dispose();
+    }
 }
 
 TEST_F(TextureBindingsTest, ADownloadGivesANewTextureAndAFailedCrossDomainCheckEndsScreenReads)
