@@ -5,8 +5,8 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Core/Events/EventDispatcher.h"
-#include "Game/Hall/HallRules.h"
-#include "Game/Hall/HallServices.h"
+#include "Game/Hall/Services/HallRules.h"
+#include "Game/Hall/Services/HallServices.h"
 #include "Game/Platform/Bridge/NativeBridge.h"
 
 namespace GameCore

@@ -13,7 +13,7 @@
 #include "Game/Core/Data/RoomList.h"
 #include "Game/Core/Data/UserList.h"
 #include "Game/Core/Events/GameEvent.h"
-#include "Game/Hall/GameSession.h"
+#include "Game/Hall/Services/GameSession.h"
 #include "Game/Platform/Network/NetMessage.h"
 
 namespace GameCore

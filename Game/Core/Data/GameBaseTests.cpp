@@ -11,7 +11,7 @@
 #include "Game/Core/Data/GameBase.h"
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Core/Events/EventDispatcher.h"
-#include "Game/Hall/HallServices.h"
+#include "Game/Hall/Services/HallServices.h"
 #include "Game/Platform/Bridge/NativeGlueDouble.h"
 #include "Game/Platform/Log/LogTestSupport.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"

@@ -1,7 +1,7 @@
 #include "Game/Hall/Protocol/ServerClient.h"
 
 #include "Game/Core/Common/GameLog.h"
-#include "Game/Hall/HallServices.h"
+#include "Game/Hall/Services/HallServices.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/Protocol/ProtocolRecords.h"
 #include "Game/Platform/Text/Gbk936Encoding.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Hall/HallRules.h"
+#include "Game/Hall/Services/HallRules.h"
 #include "Game/Hall/Protocol/HallWebNames.h"
 #include "Game/Hall/Protocol/HallWire.h"
 #include "Game/Platform/Network/NetClient.h"
