@@ -218,7 +218,7 @@ void HallClient::ConnectEntry()
 {
     if (!m_Entry)
         throw std::logic_error("the entry client is gone: the entry exchange has succeeded");
-    m_Entry->Connect();
+    m_Entry->StartExchange();
 }
 
 void HallClient::DisposeEntry()
