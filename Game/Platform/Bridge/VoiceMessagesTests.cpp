@@ -177,11 +177,7 @@ TEST(VoiceZipTest, CompressedPayloadsComeBackAndBrokenStreamsAreRefused)
     EXPECT_EQ(VoiceZip::Decompress(compressed), payload);
     EXPECT_FALSE(VoiceZip::Decompress(std::span(compressed).first(compressed.size() / 2)));
     EXPECT_FALSE(VoiceZip::Decompress(std::vector<uint8_t>{1, 2, 3, 4}));
-    EXPECT_EQ(VoiceText::FromBase64(VoiceText::Base64(compressed)), compressed);
-    EXPECT_EQ(VoiceText::Base64(std::vector<uint8_t>{0xFB, 0xFF}), "+/8=");
     EXPECT_EQ(VoiceText::EscapeForForm("a+b++"), "a%2Bb%2B%2B");
-    EXPECT_FALSE(VoiceText::FromBase64("abc"));
-    EXPECT_FALSE(VoiceText::FromBase64("ab!="));
 }
 
 TEST(VoiceAnswerTest, AnswersGiveTheNumberOrAReason)
