@@ -10,6 +10,7 @@
 #include "Game/Platform/Runtime/JsonReader.h"
 #include "Game/Platform/Threads/PlatformLog.h"
 #include "Host/ScriptRuntime/ClassLib/ByteText.h"
+#include "Host/ScriptRuntime/Core/String.h"
 
 namespace GamePlatform {
 namespace {
