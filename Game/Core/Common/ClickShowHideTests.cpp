@@ -12,7 +12,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/SharedComponents.h"
 #include "Game/Core/Sound/GameSoundManager.h"
-#include "Game/Hall/ScaleOutCloser.h"
+#include "Game/Hall/Services/ScaleOutCloser.h"
 #include "Game/Platform/Sound/SoundTestFixture.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "UI/Events/UIBehaviourBase.h"

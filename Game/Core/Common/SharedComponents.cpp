@@ -4,7 +4,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Sound/GameSoundManager.h"
-#include "Game/Hall/ScaleOutCloser.h"
+#include "Game/Hall/Services/ScaleOutCloser.h"
 #include "ScriptAPI/Core/Logging.h"
 
 namespace GameCore

@@ -5,8 +5,8 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Core/Events/EventDispatcher.h"
-#include "Game/Hall/HallRules.h"
-#include "Game/Hall/HallServices.h"
+#include "Game/Hall/Services/HallRules.h"
+#include "Game/Hall/Services/HallServices.h"
 #include "Game/Platform/Bridge/NativeBridge.h"
 
 namespace GameCore
@@ -178,7 +178,7 @@ void GameBase::SetMyTable(int32_t table, int32_t chair)
     m_MyChair = chair;
     m_ChairOffset = -chair;
     // The player may have no chair yet (255): nothing is marked then.
-    if (chair >= 0 && chair < m_ChairCount)
+    if (IsTableChair(chair))
         m_Occupied[size_t(chair)] = true;
     m_Players->SetTable(table);
     RefreshSeats();
@@ -257,7 +257,7 @@ int32_t GameBase::FindChairByUserId(int32_t userId)
 sr::Ref<sr::String> GameBase::GetNameByUserId(int32_t userId)
 {
     const int32_t chair = FindChairByUserId(userId);
-    if (chair < m_ChairCount && m_ChairNames[size_t(chair)])
+    if (IsTableChair(chair) && m_ChairNames[size_t(chair)])
         return m_ChairNames[size_t(chair)];
     return sr::String::Empty();
 }
@@ -297,8 +297,8 @@ int32_t GameBase::WalkToReadyChair(int32_t chair, int32_t step)
 {
     for (int32_t i = 0; i < m_ChairCount; ++i)
     {
-        chair = (m_ChairCount + chair + step) % m_ChairCount;
-        if (m_Players->FindByChair(chair) && m_Ready[size_t(chair)])
+        chair = ((chair + step) % m_ChairCount + m_ChairCount) % m_ChairCount;
+        if (m_Players->FindByChair(chair) && IsChairReady(chair))
             return chair;
     }
     return -1;
@@ -469,9 +469,21 @@ void GameBase::OnGameEnded(int32_t table)
     Post(sr::New<GameEndedEvent>());
 }
 
+bool GameBase::AcceptsNoticeChair(int32_t chair, const char* notice)
+{
+    if (IsTableChair(chair))
+        return true;
+    if (!m_LoggedChairOutsideTable)
+        Log(std::string(notice) + " for chair " + std::to_string(chair) + " outside the table's " +
+                std::to_string(m_Occupied.size()) + " chairs ignored (later ones are not logged)",
+            kGameLogTag);
+    m_LoggedChairOutsideTable = true;
+    return false;
+}
+
 void GameBase::OnReadyChanged(int32_t table, int32_t chair, bool ready)
 {
-    if (table != m_TableId)
+    if (table != m_TableId || !AcceptsNoticeChair(chair, "Ready notice"))
         return;
     m_Ready[size_t(chair)] = ready;
     OnReadyChangedHook(table, chair, ready);
@@ -479,6 +491,8 @@ void GameBase::OnReadyChanged(int32_t table, int32_t chair, bool ready)
 
 void GameBase::OnUserSat(int32_t userId, int32_t table, int32_t chair, int32_t extra)
 {
+    if (!AcceptsNoticeChair(chair, "Sit notice"))
+        return;
     if (userId == MyUserId())
         SetMyTable(table, chair);
     if (table != m_TableId)
@@ -495,13 +509,10 @@ void GameBase::OnUserSat(int32_t userId, int32_t table, int32_t chair, int32_t e
 
 void GameBase::OnUserStood(int32_t userId, int32_t table, int32_t chair, int32_t extra)
 {
-    if (table != m_TableId)
+    if (table != m_TableId || !AcceptsNoticeChair(chair, "Stand-up notice"))
         return;
-    if (m_ChairCount > 0)
-    {
-        m_Occupied[size_t(chair)] = false;
-        m_Ready[size_t(chair)] = false;
-    }
+    m_Occupied[size_t(chair)] = false;
+    m_Ready[size_t(chair)] = false;
     OnUserStoodHook(userId, table, chair, extra);
     sr::Ref<UserStoodEvent> event = sr::New<UserStoodEvent>();
     event->Set(userId, table, chair, extra);
@@ -564,7 +575,7 @@ void GameBase::MarkSeatsFromPlayers()
 void GameBase::MarkSeat(IUserInfo* user)
 {
     const int32_t chair = user->get_ChairId();
-    if (chair < m_ChairCount)
+    if (IsTableChair(chair))
         m_Occupied[size_t(chair)] = true;
     if (GameHall::LogSwitch::Verbose.load(std::memory_order_relaxed))
         Log("Seat of user " + std::to_string(user->get_UserId()) + " status " + std::to_string(user->get_Status()) +

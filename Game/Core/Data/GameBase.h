@@ -13,7 +13,7 @@
 #include "Game/Core/Data/RoomList.h"
 #include "Game/Core/Data/UserList.h"
 #include "Game/Core/Events/GameEvent.h"
-#include "Game/Hall/GameSession.h"
+#include "Game/Hall/Services/GameSession.h"
 #include "Game/Platform/Network/NetMessage.h"
 
 namespace GameCore
@@ -98,14 +98,15 @@ public:
     sr::Ref<IUserInfo> GetPlayerByUserId(int32_t userId) { return m_Players->FindByUserId(userId); }
     int32_t GetChairUserId(int32_t chair);
     int32_t FindChairByUserId(int32_t userId);
-    sr::Ref<sr::String> GetSeatObject(int32_t chair) { return m_ChairNames[size_t(chair)]; }
+    // Chairs outside the table answer null, false.
+    sr::Ref<sr::String> GetSeatObject(int32_t chair) { return IsTableChair(chair) ? m_ChairNames[size_t(chair)] : nullptr; }
     sr::Ref<sr::String> GetNameByUserId(int32_t userId);
     int32_t FindChairByName(sr::String* name);
     int32_t GetChairFaceId(int32_t chair);
     int32_t GetFaceIdByUserId(int32_t userId);
     bool GetChairPortraitFlag(int32_t chair);
-    bool IsChairOccupied(int32_t chair) { return m_Occupied[size_t(chair)]; }
-    bool IsChairReady(int32_t chair) { return m_Ready[size_t(chair)]; }
+    bool IsChairOccupied(int32_t chair) { return IsTableChair(chair) && m_Occupied[size_t(chair)]; }
+    bool IsChairReady(int32_t chair) { return IsTableChair(chair) && m_Ready[size_t(chair)]; }
     bool AreAllChairsOccupied() { return AllSet(m_Occupied); }
     bool AreAllReady() { return AllSet(m_Ready); }
     std::vector<bool> GetOccupiedFlags() const { return m_Occupied; }
@@ -224,6 +225,11 @@ private:
     static bool AllSet(const std::vector<bool>& flags);
     static void Post(sr::Ref<GameEvent> event);
     int32_t WalkToReadyChair(int32_t chair, int32_t step);
+    // A chair of the seat arrays (0 to chair count - 1 while they exist).
+    bool IsTableChair(int32_t chair) const { return chair >= 0 && size_t(chair) < m_Occupied.size(); }
+    // The chair of a seat notice, which comes from the server: one outside the table is logged
+    // (the first time only, so a misbehaving server cannot flood the log) and the notice ignored.
+    bool AcceptsNoticeChair(int32_t chair, const char* notice);
     int32_t MyUserId();
     // Calls the connection when there is one, else logs a line with stack text.
     template<class Call>
@@ -256,6 +262,7 @@ private:
     int32_t m_PlayedRounds = 0;
     bool m_PrivateStarted = false;
     bool m_PrivateFlag2 = false;
+    bool m_LoggedChairOutsideTable = false;
 };
 
 template<class F>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -11,7 +12,7 @@
 #include "Game/Core/Data/GameBase.h"
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Core/Events/EventDispatcher.h"
-#include "Game/Hall/HallServices.h"
+#include "Game/Hall/Services/HallServices.h"
 #include "Game/Platform/Bridge/NativeGlueDouble.h"
 #include "Game/Platform/Log/LogTestSupport.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
@@ -357,6 +358,45 @@ TEST_F(GameBaseTest, SeatNoticesUpdateTheSeatsAndPostTheirEvents)
     EXPECT_EQ(game->hook3SubIds, std::vector<int32_t>{5}) << "voice never reaches the game";
     const std::vector<std::string> expected = {"UserSat 9 3 5 0", "UserStood 9 3 5 0"};
     EXPECT_EQ(PostedEvents(), expected);
+}
+
+TEST_F(GameBaseTest, SeatNoticesForAChairOutsideTheTableAreIgnoredAndLoggedOnce)
+{
+    UserList::get_Instance()->Add(me);
+    const sr::Ref<RecordingGame> game = EnteredGame();
+    game->OnReadyChanged(3, 0, true);
+    const std::vector<bool> occupied = game->GetOccupiedFlags(), ready = game->GetReadyFlags();
+    PostedEvents();
+
+    // The table has 8 chairs: 8 is one past it, 255 is "no chair".
+    const std::pair<const char*, std::function<void()>> notices[] = {
+        {"sit at 8", [&] { game->OnUserSat(9, 3, 8, 0); }},
+        {"sit at 200", [&] { game->OnUserSat(9, 3, 200, 0); }},
+        {"sit at 255", [&] { game->OnUserSat(9, 3, kNoChair, 0); }},
+        {"the player sits at 200", [&] { game->OnUserSat(1, 3, 200, 0); }},
+        {"stand up from 200", [&] { game->OnUserStood(9, 3, 200, 0); }},
+        {"stand up from 255", [&] { game->OnUserStood(9, 3, kNoChair, 0); }},
+        {"ready at 200", [&] { game->OnReadyChanged(3, 200, true); }},
+        {"not ready at 255", [&] { game->OnReadyChanged(3, kNoChair, false); }},
+    };
+    for (const auto& [name, notice] : notices)
+    {
+        notice();
+        EXPECT_EQ(game->GetOccupiedFlags(), occupied) << name;
+        EXPECT_EQ(game->GetReadyFlags(), ready) << name;
+        EXPECT_EQ(game->FindChairByUserId(9), kNoChair) << name;
+        EXPECT_EQ(game->get_MyChair(), 0) << name;
+        EXPECT_EQ(PostedEvents(), std::vector<std::string>{}) << name;
+    }
+    EXPECT_EQ(log.CountContaining("outside the table's 8 chairs ignored"), 1u);
+    EXPECT_FALSE(game->IsChairOccupied(200));
+    EXPECT_FALSE(game->IsChairReady(kNoChair));
+    EXPECT_EQ(game->GetSeatObject(-1), nullptr);
+    EXPECT_EQ(game->NextReadyChair(-100), 0);
+
+    game->OnUserSat(9, 3, 5, 0);
+    EXPECT_TRUE(game->IsChairOccupied(5)) << "a chair of the table still counts";
+    EXPECT_EQ(game->FindChairByUserId(9), 5);
 }
 
 TEST_F(GameBaseTest, RemainingRoundsOfAPrivateTable)

@@ -2,7 +2,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Events/CoreEvents.h"
-#include "Game/Hall/HallServices.h"
+#include "Game/Hall/Services/HallServices.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 
 namespace GameCore

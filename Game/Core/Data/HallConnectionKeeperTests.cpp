@@ -5,8 +5,8 @@
 
 #include "Game/Core/Data/HallConnectionKeeper.h"
 #include "Game/Core/Events/CoreEvents.h"
-#include "Game/Hall/AppRoot.h"
-#include "Game/Hall/HallServices.h"
+#include "Game/Hall/Services/AppRoot.h"
+#include "Game/Hall/Services/HallServices.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 

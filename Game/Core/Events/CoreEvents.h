@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Game/Core/Events/GameEvent.h"
-#include "Game/Hall/HallRules.h"
+#include "Game/Hall/Services/HallRules.h"
 
 namespace GameCore
 {

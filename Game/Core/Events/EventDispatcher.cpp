@@ -4,7 +4,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
-#include "Game/Hall/HallRules.h"
+#include "Game/Hall/Services/HallRules.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 
 namespace GameCore

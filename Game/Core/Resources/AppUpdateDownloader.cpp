@@ -6,7 +6,7 @@
 #include "Game/Core/Bundles/BundleNames.h"
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
-#include "Game/Hall/AppRoot.h"
+#include "Game/Hall/Services/AppRoot.h"
 #include "Game/Platform/Bridge/AndroidBridge.h"
 #include "Game/Platform/Threads/ThreadManager.h"
 #include "ScriptAPI/Application.h"

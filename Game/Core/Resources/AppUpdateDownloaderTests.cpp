@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "Game/Core/Bundles/Testing/ContentPeerTestFixture.h"
-#include "Game/Hall/AppRoot.h"
+#include "Game/Hall/Services/AppRoot.h"
 #include "Game/Platform/Bridge/AndroidBridge.h"
 
 namespace GameCore

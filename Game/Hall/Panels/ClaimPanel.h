@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Game/Core/Events/EventDispatcher.h"
-#include "Game/Hall/HallServices.h"
-#include "Game/Hall/ScaleOutCloser.h"
+#include "Game/Hall/Services/HallServices.h"
+#include "Game/Hall/Services/ScaleOutCloser.h"
 #include "UI/Controls/Button.h"
 #include "UI/Graphics/Text.h"
 

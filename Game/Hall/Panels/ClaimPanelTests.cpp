@@ -9,8 +9,8 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Events/CoreEvents.h"
-#include "Game/Hall/HallServices.h"
-#include "Game/Hall/HallView.h"
+#include "Game/Hall/Services/HallServices.h"
+#include "Game/Hall/Services/HallView.h"
 #include "Game/Hall/Panels/ClaimPanel.h"
 #include "Game/Hall/Panels/PanelTestFixture.h"
 #include "Game/Hall/Protocol/HallEvents.h"

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "Game/Core/Common/GameAssembly.h"
-#include "Game/Hall/HallView.h"
+#include "Game/Hall/Services/HallView.h"
 #include "Game/Hall/Panels/PanelChildren.h"
 #include "Game/Hall/Protocol/ListService.h"
 #include "Game/Hall/Protocol/RemoteSettings.h"

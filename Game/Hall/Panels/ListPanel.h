@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Game/Core/Events/EventDispatcher.h"
-#include "Game/Hall/ScaleOutCloser.h"
+#include "Game/Hall/Services/ScaleOutCloser.h"
 #include "UI/Controls/Button.h"
 
 namespace GameHall

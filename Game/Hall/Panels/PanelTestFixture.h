@@ -5,7 +5,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Events/EventDispatcher.h"
-#include "Game/Hall/HallView.h"
+#include "Game/Hall/Services/HallView.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Host/ScriptRuntime/Core/Heap.h"
 #include "ScriptAPI/EngineTestFixture.h"

@@ -5,7 +5,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Data/UserData.h"
-#include "Game/Hall/HallRules.h"
+#include "Game/Hall/Services/HallRules.h"
 #include "Game/Hall/Protocol/HallClient.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/Protocol/ProtocolRecords.h"

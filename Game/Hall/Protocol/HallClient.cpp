@@ -9,7 +9,7 @@
 #include "Game/Core/Data/GameCatalog.h"
 #include "Game/Core/Data/RoomList.h"
 #include "Game/Core/Data/UserData.h"
-#include "Game/Hall/AppRoot.h"
+#include "Game/Hall/Services/AppRoot.h"
 #include "Game/Hall/Protocol/ClientInstance.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/Protocol/HallQueryRecords.h"
@@ -218,7 +218,7 @@ void HallClient::ConnectEntry()
 {
     if (!m_Entry)
         throw std::logic_error("the entry client is gone: the entry exchange has succeeded");
-    m_Entry->Connect();
+    m_Entry->StartExchange();
 }
 
 void HallClient::DisposeEntry()

@@ -8,7 +8,7 @@
 
 #include "Game/Core/Data/RoomList.h"
 #include "Game/Hall/Protocol/AccountRecords.h"
-#include "Game/Hall/HallServices.h"
+#include "Game/Hall/Services/HallServices.h"
 #include "Host/ScriptRuntime/Core/Delegate.h"
 #include "Game/Hall/Protocol/ServerClient.h"
 

@@ -658,8 +658,8 @@ TEST_F(HallClientLifeTest, EntryServerDownGivesFourAttemptsThenOneFailureAndALat
     EXPECT_EQ(log.CountContaining("client 1: connect to 127.0.0.1:" + std::to_string(dead)), 4u);
     EXPECT_FALSE(hall->get_HasServer());
 
-    // The next round meets a server that drops the first link: a link that was up starts the count
-    // again, so the round goes on to the second link instead of failing at once.
+    // The next round starts its own count: it meets a server that drops the first link and goes on
+    // to the second one instead of failing at once.
     PeerProcess peer("{\"listeners\":{\"entry\":{\"connections\":[[{\"close\":true}]," +
                      Steps({Send({Handshake(5)}), Expect(102, 0, ""),
                             Send({Message(102, 0, 0, {Zeros(24), Text(20, "127.0.0.1"), I32(9), Zeros(1040 - 48)})})}) +
@@ -669,6 +669,23 @@ TEST_F(HallClientLifeTest, EntryServerDownGivesFourAttemptsThenOneFailureAndALat
     ASSERT_TRUE(PumpUntil(events, [&] { return events.Count<GameCore::ServerAddressEvent>() > 1; }));
     EXPECT_TRUE(events.Last<GameCore::ServerAddressEvent>()->Success);
     EXPECT_TRUE(hall->get_HasServer());
+}
+
+TEST_F(HallClientLifeTest, AnEntryServerThatAcceptsAndDropsEveryLinkGetsFourLinksAndOneFailure)
+{
+    // Four links accepted and closed at once; a fifth would be accepted and left waiting.
+    PeerProcess peer(R"({"listeners":{"entry":{"connections":[[{"close":true}],[{"close":true}],)"
+                     R"([{"close":true}],[{"close":true}]]}}})");
+    const sr::Ref<HallClient> hall = HallClient::get_Instance();
+    const std::string connects = "client 1: connect to 127.0.0.1:" + std::to_string(peer.Port("entry"));
+    hall->Entry()->SetServer("127.0.0.1", peer.Port("entry"));
+    hall->ConnectEntry();
+    ASSERT_TRUE(PumpUntil(events, [&] { return events.Count<GameCore::ServerAddressEvent>() > 0; }));
+    EXPECT_FALSE(events.Last<GameCore::ServerAddressEvent>()->Success);
+    EXPECT_EQ(log.CountContaining(connects), 4u);
+    EXPECT_EQ(log.CountContaining("connected; waiting for the handshake"), 4u) << "each link came up";
+    EXPECT_EQ(events.Count<GameCore::ServerAddressEvent>(), 1u);
+    EXPECT_FALSE(hall->get_HasServer());
 }
 
 TEST_F(HallClientLifeTest, RoomClientRegistersOneHandlerPerTablePairAndLogsTheRefusals)

@@ -6,7 +6,7 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Data/GameCatalog.h"
 #include "Game/Core/Data/UserList.h"
-#include "Game/Hall/AppRoot.h"
+#include "Game/Hall/Services/AppRoot.h"
 #include "Game/Hall/Protocol/ClientInstance.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/Protocol/HallVoice.h"

@@ -8,8 +8,8 @@
 
 #include "Game/Core/Data/GameBase.h"
 #include "Game/Core/Data/RoomList.h"
-#include "Game/Hall/GameSession.h"
-#include "Game/Hall/HallRules.h"
+#include "Game/Hall/Services/GameSession.h"
+#include "Game/Hall/Services/HallRules.h"
 #include "Game/Platform/Network/NetClient.h"
 
 namespace GameHall

@@ -5,7 +5,7 @@
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Data/GameCatalog.h"
 #include "Game/Core/Data/UserList.h"
-#include "Game/Hall/EnumTextCache.h"
+#include "Game/Hall/Services/EnumTextCache.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/Protocol/ProtocolRecords.h"
 #include "Game/Hall/Protocol/RoomClient.h"

@@ -1,7 +1,7 @@
 #include "Game/Hall/Protocol/ServerClient.h"
 
 #include "Game/Core/Common/GameLog.h"
-#include "Game/Hall/HallServices.h"
+#include "Game/Hall/Services/HallServices.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/Protocol/ProtocolRecords.h"
 #include "Game/Platform/Text/Gbk936Encoding.h"
@@ -119,8 +119,8 @@ void EntryClient::OnConnectionChanged(bool connected)
 {
     if (connected)
     {
-        // A server that answered starts a fresh round: a later exchange gets its own retries.
-        m_RetryCount = 0;
+        // A link that comes up does not reset the count: a server that accepts and drops every
+        // link would be dialled without end.
         GameCore::Log(Describe() + " connected; waiting for the handshake", kServerClientTag);
     }
     else
@@ -135,6 +135,12 @@ void EntryClient::OnConnectionChanged(bool connected)
         }
     }
     PostConnectionEvent<GameCore::ConnectionClosedEvent>(connected, static_cast<int32_t>(ClientKind::Entry));
+}
+
+void EntryClient::StartExchange()
+{
+    m_RetryCount = 0;
+    Connect();
 }
 
 void EntryClient::OnReady(bool ok)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Hall/HallRules.h"
+#include "Game/Hall/Services/HallRules.h"
 #include "Game/Hall/Protocol/HallWebNames.h"
 #include "Game/Hall/Protocol/HallWire.h"
 #include "Game/Platform/Network/NetClient.h"
@@ -89,6 +89,9 @@ public:
     void AddEntryFinished(EntryListener listener) { m_EntryFinished.push_back(std::move(listener)); }
     void ClearEntryFinished() { m_EntryFinished.clear(); }
     int32_t RetryCount() const { return m_RetryCount; }
+    // A round of the entry exchange: the first connect, then up to three more after failed or
+    // lost links; the fourth failure ends it with one failed result.
+    void StartExchange();
     // Shows the connecting tip (on the main thread, waited for), then sends the empty 102/0.
     void RequestHallAddress();
     void Dispose();

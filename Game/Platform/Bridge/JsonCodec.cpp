@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Game/Platform/Runtime/JsonReader.h" // JsonToken
+#include "Game/Platform/Runtime/JsonTokenizer.h"
 #include "Game/Platform/Threads/PlatformLog.h"
 #include "Host/ScriptRuntime/ClassLib/Dictionary.h"
 #include "Host/ScriptRuntime/ClassLib/List.h"
@@ -29,25 +29,30 @@ sr::StaticRef<sr::String>& LastDecodedText()
     return text;
 }
 
-bool IsCodecWhiteSpace(char16_t c)
+// Four white-space characters; numbers are runs of digits, signs, points and exponent marks;
+// keywords need no break after them; "\u" escapes are kept as written.
+struct CodecDialect
 {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
+    static bool IsWhiteSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+    static bool IsWordCharacter(char16_t c)
+    {
+        return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E';
+    }
+    static constexpr bool kKeywordsAreWholeWords = false;
+    static constexpr bool kDecodesUnicodeEscapes = false;
+    static constexpr std::u16string_view kUnicodeEscapePrefix = JsonCodec::kUnicodeEscapePrefix;
+    static constexpr std::u16string_view kUnicodeEscapeSuffix = JsonCodec::kUnicodeEscapeSuffix;
+};
 
-bool IsCodecNumberChar(char16_t c)
-{
-    return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E';
-}
-
-// One decoding: the text, the position and the success flag.
+// One decoding: the tokens and the success flag.
 class CodecReader
 {
 public:
-    explicit CodecReader(std::u16string_view text) : m_Text(text) {}
+    explicit CodecReader(std::u16string_view text) : m_Tokens(text) {}
 
     sr::Ref<sr::Object> ParseValue()
     {
-        switch (LookAhead())
+        switch (const JsonToken token = m_Tokens.Peek())
         {
         case JsonToken::String:
             return ParseString();
@@ -58,13 +63,11 @@ public:
         case JsonToken::ArrayOpen:
             return ParseArray();
         case JsonToken::True:
-            NextToken();
-            return sr::BoxValue(true);
         case JsonToken::False:
-            NextToken();
-            return sr::BoxValue(false);
+            m_Tokens.Next();
+            return sr::BoxValue(token == JsonToken::True);
         case JsonToken::Null:
-            NextToken();
+            m_Tokens.Next();
             return nullptr;
         default:
             m_Success = false;
@@ -73,67 +76,25 @@ public:
     }
 
     bool Succeeded() const { return m_Success; }
-    size_t Position() const { return m_Position; }
+    size_t Position() const { return m_Tokens.Position(); }
 
 private:
-    void SkipWhiteSpace()
-    {
-        while (m_Position < m_Text.size() && IsCodecWhiteSpace(m_Text[m_Position]))
-            ++m_Position;
-    }
-
-    bool Spells(std::u16string_view word) const { return m_Text.substr(m_Position).starts_with(word); }
-
-    // The next token; consumes the structural characters and the three words.
-    JsonToken NextToken()
-    {
-        SkipWhiteSpace();
-        if (m_Position >= m_Text.size())
-            return JsonToken::None;
-        switch (m_Text[m_Position])
-        {
-        case u'{': ++m_Position; return JsonToken::ObjectOpen;
-        case u'}': ++m_Position; return JsonToken::ObjectClose;
-        case u'[': ++m_Position; return JsonToken::ArrayOpen;
-        case u']': ++m_Position; return JsonToken::ArrayClose;
-        case u':': ++m_Position; return JsonToken::Colon;
-        case u',': ++m_Position; return JsonToken::Comma;
-        case u'"': return JsonToken::String;
-        default: break;
-        }
-        const char16_t c = m_Text[m_Position];
-        if ((c >= u'0' && c <= u'9') || c == u'-')
-            return JsonToken::Number;
-        for (const auto& [word, token] : {std::pair{std::u16string_view(u"false"), JsonToken::False},
-                                          std::pair{std::u16string_view(u"true"), JsonToken::True},
-                                          std::pair{std::u16string_view(u"null"), JsonToken::Null}})
-        {
-            if (Spells(word))
-            {
-                m_Position += word.size();
-                return token;
-            }
-        }
-        return JsonToken::None;
-    }
-
-    JsonToken LookAhead()
-    {
-        const size_t saved = m_Position;
-        const JsonToken token = NextToken();
-        m_Position = saved;
-        return token;
-    }
-
-    // The members of a container after its open token, up to its close token; commas anywhere
-    // are skipped. `readMember` reads one member and answers false on a failure.
+    // The members of a container from its open token up to its close token; commas anywhere are
+    // skipped. `readMember` reads one member and answers false on a failure. A container nested
+    // too deep fails where it opens.
     template <class ReadMember>
     bool ParseMembers(JsonToken close, ReadMember&& readMember)
     {
-        NextToken();
+        const JsonTokenizer<CodecDialect>::Nesting nesting(m_Tokens);
+        if (!nesting.Entered())
+        {
+            m_Success = false;
+            return false;
+        }
+        m_Tokens.Next(); // the open token
         for (;;)
         {
-            const JsonToken token = LookAhead();
+            const JsonToken token = m_Tokens.Peek();
             if (token == JsonToken::None)
             {
                 m_Success = false;
@@ -141,7 +102,7 @@ private:
             }
             if (token == JsonToken::Comma || token == close)
             {
-                NextToken();
+                m_Tokens.Next();
                 if (token == close)
                     return true;
             }
@@ -155,7 +116,7 @@ private:
         sr::Ref<sr::Hashtable> table = sr::New<sr::Hashtable>();
         const bool read = ParseMembers(JsonToken::ObjectClose, [&] {
             sr::Ref<sr::String> key = ParseString();
-            if (!key || NextToken() != JsonToken::Colon)
+            if (!key || m_Tokens.Next() != JsonToken::Colon)
             {
                 m_Success = false;
                 return false;
@@ -182,55 +143,22 @@ private:
         return read ? sr::Ref<sr::Object>(list) : nullptr;
     }
 
-    // Null when the text ends before the closing quote (the success flag stays).
+    // Null when the text ends before the closing quote or inside a "\u" escape (the success flag
+    // stays).
     sr::Ref<sr::String> ParseString()
     {
-        SkipWhiteSpace();
-        ++m_Position; // the opening quote
-        std::u16string text;
-        while (m_Position < m_Text.size())
-        {
-            const char16_t c = m_Text[m_Position++];
-            if (c == u'"')
-                return sr::String::New(text);
-            if (c != u'\\')
-            {
-                text.push_back(c);
-                continue;
-            }
-            if (m_Position >= m_Text.size())
-                break;
-            switch (const char16_t escaped = m_Text[m_Position++])
-            {
-            case u'"': case u'\\': case u'/': text.push_back(escaped); break;
-            case u'b': text.push_back(u'\b'); break;
-            case u'f': text.push_back(u'\f'); break;
-            case u'n': text.push_back(u'\n'); break;
-            case u'r': text.push_back(u'\r'); break;
-            case u't': text.push_back(u'\t'); break;
-            case u'u':
-                if (m_Text.size() - m_Position < 4)
-                    return nullptr;
-                text += JsonCodec::kUnicodeEscapePrefix;
-                text += m_Text.substr(m_Position, 4);
-                text += JsonCodec::kUnicodeEscapeSuffix;
-                m_Position += 4;
-                break;
-            default: break; // any other escaped character is dropped
-            }
-        }
-        return nullptr;
+        m_Tokens.SkipWhiteSpace();
+        const auto read = m_Tokens.ReadString();
+        return read.complete ? sr::String::New(read.text) : nullptr;
     }
 
     // The longest run of number characters as a double; a run that is no number fails the
     // decoding instead of raising.
     sr::Ref<sr::Object> ParseNumber()
     {
-        SkipWhiteSpace();
-        const size_t start = m_Position;
-        while (m_Position < m_Text.size() && IsCodecNumberChar(m_Text[m_Position]))
-            ++m_Position;
-        const std::string run(m_Text.begin() + std::ptrdiff_t(start), m_Text.begin() + std::ptrdiff_t(m_Position));
+        m_Tokens.SkipWhiteSpace();
+        const std::u16string_view word = m_Tokens.ReadWord();
+        const std::string run(word.begin(), word.end());
         char* end = nullptr;
         const double value = std::strtod(run.c_str(), &end);
         if (run.empty() || end != run.c_str() + run.size())
@@ -241,8 +169,7 @@ private:
         return sr::BoxValue(value);
     }
 
-    std::u16string_view m_Text;
-    size_t m_Position = 0;
+    JsonTokenizer<CodecDialect> m_Tokens;
     bool m_Success = true;
 };
 

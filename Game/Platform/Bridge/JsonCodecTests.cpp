@@ -1,4 +1,5 @@
 #include "Game/Platform/Bridge/JsonCodec.h"
+#include "Game/Platform/Runtime/JsonTokenizer.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,27 @@ TEST_F(JsonCodecTest, TheSnippetShowsTheTextAroundTheFailure)
 
     JsonCodec::Decode(Text(u"[1]").Get());
     EXPECT_EQ(JsonCodec::GetLastErrorSnippet()->View(), u"");
+}
+
+TEST_F(JsonCodecTest, TextNestedBeyondTheLimitFailsWhereTheTooDeepContainerOpens)
+{
+    const int32_t limit = kJsonMaxDepth;
+    const std::u16string deepest = std::u16string(size_t(limit), u'[') + std::u16string(size_t(limit), u']');
+    EXPECT_TRUE(JsonCodec::DecodeArray(Text(deepest).Get()));
+    EXPECT_TRUE(JsonCodec::LastDecodeSuccessful());
+
+    // The error index is that of the bracket one level too deep.
+    const std::u16string prefix = u"[1, {\"a\": ";
+    const std::pair<std::u16string, int32_t> cases[] = {
+        {std::u16string(50000, u'['), limit},
+        {u"[" + deepest + u"]", limit},
+        {prefix + deepest + u"}]", int32_t(prefix.size()) + limit - 2},
+    };
+    for (const auto& [text, index] : cases)
+    {
+        EXPECT_EQ(JsonCodec::Decode(Text(text).Get()).Get(), nullptr);
+        EXPECT_EQ(JsonCodec::GetLastErrorIndex(), index);
+    }
 }
 
 TEST_F(JsonCodecTest, ANullTextGivesNullAndKeepsTheLastErrorIndex)

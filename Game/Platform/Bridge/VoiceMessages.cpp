@@ -1,6 +1,5 @@
 #include "Game/Platform/Bridge/VoiceMessages.h"
 
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,6 +11,8 @@
 #include "Game/Platform/Runtime/JsonReader.h"
 #include "Game/Platform/Sound/VoicePlayer.h"
 #include "Game/Platform/Threads/PlatformLog.h"
+#include "Host/ScriptRuntime/ClassLib/ByteText.h"
+#include "Host/ScriptRuntime/Core/String.h"
 
 namespace GamePlatform {
 namespace {
@@ -130,30 +131,6 @@ std::vector<float> VoicePayload::Decode(std::span<const uint8_t> bytes)
     return samples;
 }
 
-std::string VoiceText::Base64(std::span<const uint8_t> bytes)
-{
-    std::string text(4 * ((bytes.size() + 2) / 3), '\0');
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(), int(bytes.size()));
-    text.resize(size_t(std::max(length, 0)));
-    return text;
-}
-
-std::optional<std::vector<uint8_t>> VoiceText::FromBase64(const std::string& text)
-{
-    if (text.size() % 4 != 0)
-        return std::nullopt;
-    std::vector<uint8_t> bytes(text.size() / 4 * 3);
-    const int length = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
-    if (length < 0)
-        return std::nullopt;
-    // The block decoder counts the padding as zero bytes.
-    size_t padding = 0;
-    for (size_t i = text.size(); i > 0 && text[i - 1] == '=' && padding < 2; --i)
-        ++padding;
-    bytes.resize(size_t(length) - padding);
-    return bytes;
-}
-
 std::string VoiceText::EscapeForForm(std::string text)
 {
     const size_t plusLength = std::strlen(kFormPlus);
@@ -202,7 +179,7 @@ std::shared_ptr<HttpRequest> VoiceRequests::StartUpload(const std::string& addre
         return nullptr;
     request->AddParameter(kActionName, kUploadAction);
     request->AddParameter(kUserIdName, std::to_string(userId));
-    request->AddParameter(kVoiceName, VoiceText::EscapeForForm(VoiceText::Base64(compressed)));
+    request->AddParameter(kVoiceName, VoiceText::EscapeForForm(sr::Base64Encode(compressed)));
     request->CallerObject = std::move(callerObject);
     request->StartThread();
     return request;
@@ -356,7 +333,7 @@ void VoiceService::HandleDownloadAnswer(HttpRequest& request)
         Tip(kDownloadFailedTip, false, true);
         return;
     }
-    const std::optional<std::vector<uint8_t>> compressed = VoiceText::FromBase64(sr::Utf16ToUtf8(answer->payload));
+    const std::optional<std::vector<uint8_t>> compressed = sr::Base64Decode(sr::Utf16ToUtf8(answer->payload));
     const std::optional<std::vector<uint8_t>> payload = compressed ? VoiceZip::Decompress(*compressed) : std::nullopt;
     if (!payload || payload->size() < 2)
     {

@@ -59,11 +59,7 @@ struct VoicePayload
 
 struct VoiceText
 {
-    // Standard alphabet with padding.
-    static std::string Base64(std::span<const uint8_t> bytes);
-    // None for text that is no Base64.
-    static std::optional<std::vector<uint8_t>> FromBase64(const std::string& text);
-    // The form body carries the text unescaped: every "+" goes as its escape.
+    // The form body carries the compressed samples' Base64 unescaped: every "+" goes as its escape.
     static constexpr const char* kFormPlus = "+";
     static constexpr const char* kFormPlusEscape = "%2B";
     static std::string EscapeForForm(std::string text);

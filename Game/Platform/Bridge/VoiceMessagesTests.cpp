@@ -202,11 +202,7 @@ TEST(VoiceZipTest, CompressedPayloadsComeBackAndBrokenStreamsAreRefused)
     const std::vector<uint8_t> longer(VoiceConfig::MaxPayloadBytes + 2);
     EXPECT_FALSE(VoiceZip::Decompress(VoiceZip::Compress(longer)));
     EXPECT_EQ(lines.CountContaining("inflates to more than 1764000 bytes"), 1u);
-    EXPECT_EQ(VoiceText::FromBase64(VoiceText::Base64(compressed)), compressed);
-    EXPECT_EQ(VoiceText::Base64(std::vector<uint8_t>{0xFB, 0xFF}), "+/8=");
     EXPECT_EQ(VoiceText::EscapeForForm("a+b++"), "a%2Bb%2B%2B");
-    EXPECT_FALSE(VoiceText::FromBase64("abc"));
-    EXPECT_FALSE(VoiceText::FromBase64("ab!="));
 }
 
 TEST(VoiceAnswerTest, AnswersGiveTheNumberOrAReason)

@@ -1,6 +1,6 @@
 #include "Game/Platform/Pay/AppStoreManager.h"
 
-#include "Game/Platform/Public/CryptoText.h"
+#include "Host/ScriptRuntime/ClassLib/ByteText.h"
 #include "Game/Platform/Public/JsonText.h"
 #include "Game/Platform/Public/NativeText.h"
 #include "Game/Platform/Public/SharedInstance.h"
@@ -95,7 +95,7 @@ void AppStoreManager::completeTransaction(const services::storekit::Transaction&
 {
     const std::vector<uint8_t> receipt = Store::Shared().AppStoreReceipt();
     // The receipt is the player's proof of purchase: it goes to the scripts, never to the log.
-    const std::string json = JsonObjectText({{"receipt-data", Base64Encode(receipt.data(), receipt.size())},
+    const std::string json = JsonObjectText({{"receipt-data", sr::Base64Encode(receipt)},
                                              {"result", "Success"},
                                              {"orderID", transaction.transactionIdentifier},
                                              {"productId", transaction.productIdentifier}},

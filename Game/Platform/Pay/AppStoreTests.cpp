@@ -1,5 +1,5 @@
 #include "Game/Platform/Pay/AppStoreManager.h"
-#include "Game/Platform/Public/CryptoText.h"
+#include "Host/ScriptRuntime/ClassLib/ByteText.h"
 #include "Game/Platform/Public/IosPlatformUtil.h"
 #include "Game/Platform/Public/NativeEntryPoints.h"
 #include "Game/Platform/Public/NativeGlueTestSupport.h"
@@ -70,7 +70,7 @@ TEST_F(AppStoreTest, TheReceiptGoesToTheScriptsButNeverToTheLog)
     for (int index = 0; index < 120; ++index)
         receipt.push_back(uint8_t(index * 37 + 11));
     Store::Shared().SetAppStoreReceipt(receipt);
-    const std::string base64 = NativeGlue::Base64Encode(receipt.data(), receipt.size());
+    const std::string base64 = sr::Base64Encode(receipt);
     StderrCapture capture;
     _pay(3, "", "", "", "", "com.kolvi.coins6", "6");
     ASSERT_TRUE(Store::Shared().AnswerRequest({{kCoins}, {}}));

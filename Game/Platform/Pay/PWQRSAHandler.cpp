@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "Game/Platform/Public/CryptoText.h"
+#include "Host/ScriptRuntime/ClassLib/ByteText.h"
 
 namespace NativeGlue {
 namespace {
@@ -81,7 +81,7 @@ std::optional<std::string> PWQRSAHandler::Sign(std::string_view text, const EVP_
     EVP_MD_CTX_free(context);
     if (!signedText)
         return std::nullopt;
-    return Base64Encode(signature.data(), length);
+    return sr::Base64Encode(std::span(signature.data(), length));
 }
 
 std::optional<std::string> PWQRSAHandler::signForString(std::string_view text)

@@ -1,7 +1,7 @@
 #include <rapidjson/document.h>
 
 #include "Game/Platform/Pay/WeiXinPayManager.h"
-#include "Game/Platform/Public/CryptoText.h"
+#include "Host/ScriptRuntime/ClassLib/ByteText.h"
 #include "Game/Platform/Public/NativeEntryPoints.h"
 #include "Game/Platform/Public/NativeGlueTestSupport.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
@@ -14,6 +14,12 @@ using NativeGlue::WeiXinPayManager;
 namespace {
 
 constexpr const char* kApiKey = "0123456789abcdef0123456789abcdef";
+
+// WeChat Pay signs with the upper-case MD5 digits of the text.
+std::string Md5Upper(std::string_view text)
+{
+    return sr::Md5Hex(text, sr::HexCase::Upper);
+}
 
 WeChatParameters SampleOrder()
 {
@@ -128,7 +134,7 @@ TEST_P(WeChatPayAnswerTest, TheSignedOrderGivesAPrepayIdAndTheWeChatAppASignedRe
     EXPECT_EQ(request.partnerId, "1234567890");
     EXPECT_EQ(request.nonceStr, nonce);
     EXPECT_EQ(request.timeStamp, 1478656800u);
-    const std::string expected = NativeGlue::Md5HexUpper(
+    const std::string expected = Md5Upper(
         "appid=wx0123456789abcdef&noncestr=" + nonce +
         "&package=Sign=WXPay&partnerid=1234567890&prepayid=wx20161109100000abcdef&timestamp=1478656800&key=" +
         kApiKey);
@@ -158,12 +164,12 @@ TEST_F(WeChatPayTest, TheApiKeyAndTheTextsSignedWithItAreNeverLogged)
             orderText += name + "=" + value + "&";
     orderText += std::string("key=") + kApiKey;
     ASSERT_TRUE(posted[0].signOk);
-    EXPECT_NE(log.find(NativeGlue::Md5HexUpper(orderText)), std::string::npos) << "the text is the one signed";
+    EXPECT_NE(log.find(Md5Upper(orderText)), std::string::npos) << "the text is the one signed";
     const services::payments::WeChatPayRequest& request = requests[0];
     const std::string requestText = "appid=wx0123456789abcdef&noncestr=" + request.nonceStr +
                                     "&package=Sign=WXPay&partnerid=1234567890&prepayid=" + request.prepayId +
                                     "&timestamp=" + std::to_string(request.timeStamp) + "&key=" + kApiKey;
-    ASSERT_EQ(NativeGlue::Md5HexUpper(requestText), request.sign);
+    ASSERT_EQ(Md5Upper(requestText), request.sign);
     ExpectNotLogged(log, kApiKey, "the API key");
     ExpectNotLogged(log, orderText, "the unified order's signed text");
     ExpectNotLogged(log, requestText, "the payment request's signed text");

@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "Game/Platform/Pay/PaymentSettings.h"
-#include "Game/Platform/Public/CryptoText.h"
+#include "Host/ScriptRuntime/ClassLib/ByteText.h"
 #include "Game/Platform/Public/NativeText.h"
 #include "Game/Platform/Public/SharedInstance.h"
 #include "Host/Http/URLConnection.h"
@@ -130,7 +130,7 @@ std::string WeiXinPayManager::createMd5Sign(const WeChatParameters& parameters, 
         text += name + "=" + value + "&";
     }
     text += "key=" + apiKey;
-    const std::string sign = Md5HexUpper(text);
+    const std::string sign = sr::Md5Hex(text, sr::HexCase::Upper);
     uikit::SystemLog("MD5签名字符串:%s", sign.c_str());
     return sign;
 }

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Game/Platform/Public/CryptoText.h"
+#include "Host/ScriptRuntime/ClassLib/ByteText.h"
 #include "Game/Platform/Public/NativeText.h"
 #include "Game/Platform/Public/SharedInstance.h"
 #include "Host/Services/SystemKit.h"
@@ -258,7 +258,7 @@ bool TZUtility::connectedToNetwork()
 
 std::string TZUtility::encodeBase64(std::string_view text)
 {
-    return Base64Encode(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return sr::Base64Encode(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 int32_t TZUtility::hashCode(std::string_view text)

@@ -3,62 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "Host/ScriptRuntime/Core/Exception.h"
-
 namespace GamePlatform {
 namespace {
-
-// The runtime's white-space test: the separators and the control characters 9-13 and 0x85.
-bool IsJsonWhiteSpace(char16_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// The characters that end a number or keyword word besides white space.
-bool IsJsonWordBreak(char16_t c)
-{
-    switch (c)
-    {
-    case u'{': case u'}': case u'[': case u']': case u',': case u':': case u'"':
-        return true;
-    default:
-        return IsJsonWhiteSpace(c);
-    }
-}
-
-// The character a one-letter escape stands for, or 0 for none.
-char16_t SimpleEscape(char16_t c)
-{
-    switch (c)
-    {
-    case u'"': case u'\\': case u'/':
-        return c;
-    case u'b':
-        return u'\b';
-    case u'f':
-        return u'\f';
-    case u'n':
-        return u'\n';
-    case u'r':
-        return u'\r';
-    case u't':
-        return u'\t';
-    default:
-        return 0;
-    }
-}
-
-int HexDigitValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
 
 // The word as ASCII, or empty when it holds anything else (such a word never parses).
 std::string AsciiWord(std::u16string_view word)
@@ -105,6 +51,32 @@ bool IsDecimalNumber(const std::string& text)
 
 } // namespace
 
+// The runtime's white space; a word ends at white space, a structural character or a quote;
+// "\u" escapes are decoded.
+struct JsonReader::Dialect
+{
+    static bool IsWhiteSpace(char16_t c)
+    {
+        return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+               (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+               c == 0x3000;
+    }
+    static bool IsWordCharacter(char16_t c)
+    {
+        switch (c)
+        {
+        case u'{': case u'}': case u'[': case u']': case u',': case u':': case u'"':
+            return false;
+        default:
+            return !IsWhiteSpace(c);
+        }
+    }
+    static constexpr bool kKeywordsAreWholeWords = true;
+    static constexpr bool kDecodesUnicodeEscapes = true;
+    static constexpr std::u16string_view kUnicodeEscapePrefix = {};
+    static constexpr std::u16string_view kUnicodeEscapeSuffix = {};
+};
+
 const JsonValue* JsonValue::Find(std::u16string_view key) const
 {
     const JsonObject* object = As<JsonObject>();
@@ -132,57 +104,19 @@ JsonValue JsonReader::Parse(std::u16string_view text)
     return reader.ParseValue(reader.NextToken());
 }
 
-void JsonReader::SkipWhiteSpace()
-{
-    while (!AtEnd() && IsJsonWhiteSpace(Peek()))
-        ++m_Position;
-}
-
-std::u16string_view JsonReader::ReadWord()
-{
-    const size_t start = m_Position;
-    while (!AtEnd() && !IsJsonWordBreak(Peek()))
-        ++m_Position;
-    return m_Text.substr(start, m_Position - start);
-}
-
 JsonToken JsonReader::NextToken()
 {
-    SkipWhiteSpace();
-    if (AtEnd())
-        return JsonToken::None;
-    switch (Peek())
-    {
-    case u'{':
-        return JsonToken::ObjectOpen;
-    case u'}':
-        ++m_Position;
-        return JsonToken::ObjectClose;
-    case u'[':
-        return JsonToken::ArrayOpen;
-    case u']':
-        ++m_Position;
-        return JsonToken::ArrayClose;
-    case u',':
-        ++m_Position;
-        return JsonToken::Comma;
-    case u'"':
-        return JsonToken::String;
-    case u':':
-        return JsonToken::Colon;
-    default:
-        break;
-    }
-    if (Peek() == u'-' || (Peek() >= u'0' && Peek() <= u'9'))
-        return JsonToken::Number;
-    const std::u16string_view word = ReadWord();
-    if (word == u"false")
-        return JsonToken::False;
-    if (word == u"true")
-        return JsonToken::True;
-    if (word == u"null")
-        return JsonToken::Null;
-    return JsonToken::None;
+    // Closing brackets, commas and keywords are consumed on sight; the openers, colons, strings
+    // and numbers by what reads them; an unknown word goes with its token.
+    constexpr unsigned kConsumedOnSight = 1u << unsigned(JsonToken::ObjectClose) | 1u << unsigned(JsonToken::ArrayClose) |
+                                          1u << unsigned(JsonToken::Comma) | 1u << unsigned(JsonToken::True) |
+                                          1u << unsigned(JsonToken::False) | 1u << unsigned(JsonToken::Null);
+    const JsonToken token = m_Tokens.SkipToToken();
+    if (token == JsonToken::None)
+        m_Tokens.ReadWord();
+    else if (kConsumedOnSight & 1u << unsigned(token))
+        m_Tokens.Take(token);
+    return token;
 }
 
 JsonValue JsonReader::ParseValue(JsonToken token)
@@ -194,7 +128,7 @@ JsonValue JsonReader::ParseValue(JsonToken token)
     case JsonToken::ArrayOpen:
         return ParseArray();
     case JsonToken::String:
-        return ParseString();
+        return std::move(m_Tokens.ReadString().text);
     case JsonToken::Number:
         return ParseNumber();
     case JsonToken::True:
@@ -208,7 +142,10 @@ JsonValue JsonReader::ParseValue(JsonToken token)
 
 JsonValue JsonReader::ParseObject()
 {
-    ++m_Position; // '{'
+    const JsonTokenizer<Dialect>::Nesting nesting(m_Tokens);
+    if (!nesting.Entered())
+        return {};
+    m_Tokens.Take(JsonToken::ObjectOpen);
     JsonObject object;
     for (;;)
     {
@@ -219,17 +156,20 @@ JsonValue JsonReader::ParseObject()
             continue;
         if (token == JsonToken::ObjectClose)
             return object;
-        std::u16string key = ParseString();
+        std::u16string key = std::move(m_Tokens.ReadString().text);
         if (NextToken() != JsonToken::Colon)
             return {};
-        ++m_Position; // ':'
+        m_Tokens.Take(JsonToken::Colon);
         object.insert_or_assign(std::move(key), ParseValue(NextToken()));
     }
 }
 
 JsonValue JsonReader::ParseArray()
 {
-    ++m_Position; // '['
+    const JsonTokenizer<Dialect>::Nesting nesting(m_Tokens);
+    if (!nesting.Entered())
+        return {};
+    m_Tokens.Take(JsonToken::ArrayOpen);
     JsonArray array;
     for (;;)
     {
@@ -244,48 +184,9 @@ JsonValue JsonReader::ParseArray()
     }
 }
 
-std::u16string JsonReader::ParseString()
-{
-    if (!AtEnd())
-        ++m_Position; // the opening quote, whatever character stands there
-    std::u16string text;
-    while (!AtEnd())
-    {
-        const char16_t c = m_Text[m_Position++];
-        if (c == u'"')
-            break;
-        if (c != u'\\')
-        {
-            text.push_back(c);
-            continue;
-        }
-        if (AtEnd())
-            break;
-        const char16_t escaped = m_Text[m_Position++];
-        if (const char16_t simple = SimpleEscape(escaped))
-            text.push_back(simple);
-        else if (escaped == u'u')
-        {
-            if (m_Text.size() - m_Position < 4)
-                sr::Throw<sr::FormatException>("The \\u escape runs past the end of the text.");
-            char16_t unit = 0;
-            for (int i = 0; i < 4; ++i)
-            {
-                const int digit = HexDigitValue(m_Text[m_Position++]);
-                if (digit < 0)
-                    sr::Throw<sr::FormatException>("The \\u escape is not four hexadecimal digits.");
-                unit = char16_t(unit * 16 + digit);
-            }
-            text.push_back(unit);
-        }
-        // any other escaped character is dropped with its backslash
-    }
-    return text;
-}
-
 JsonValue JsonReader::ParseNumber()
 {
-    const std::string word = AsciiWord(ReadWord());
+    const std::string word = AsciiWord(m_Tokens.ReadWord());
     if (word.find('.') == std::string::npos)
     {
         int64_t integer = 0;

@@ -2,13 +2,15 @@
 // A lenient reader of JSON texts (the native side's replies, web answers, a few hall messages)
 // into plain nested values. Most malformed input reads as null instead of raising; a "\u" escape
 // that is not four hexadecimal digits raises System.FormatException. Text after the first value
-// is ignored.
+// is ignored; containers nested deeper than the tokenizer's limit make the whole text null.
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "Game/Platform/Runtime/JsonTokenizer.h"
 
 namespace GamePlatform {
 
@@ -51,23 +53,6 @@ private:
     Storage m_Value;
 };
 
-// The token kinds, decided from the next non-white-space character.
-enum class JsonToken
-{
-    None = 0,
-    ObjectOpen = 1,
-    ObjectClose = 2,
-    ArrayOpen = 3,
-    ArrayClose = 4,
-    Colon = 5,
-    Comma = 6,
-    String = 7,
-    Number = 8,
-    True = 9,
-    False = 10,
-    Null = 11,
-};
-
 class JsonReader
 {
 public:
@@ -76,21 +61,18 @@ public:
     static JsonValue Parse(std::u16string_view text);
 
 private:
-    explicit JsonReader(std::u16string_view text) : m_Text(text) {}
+    // The reader's white space, words and escapes (JsonReader.cpp).
+    struct Dialect;
+
+    explicit JsonReader(std::u16string_view text) : m_Tokens(text) {}
 
     JsonToken NextToken();
     JsonValue ParseValue(JsonToken token);
     JsonValue ParseObject();
     JsonValue ParseArray();
-    std::u16string ParseString();
     JsonValue ParseNumber();
-    std::u16string_view ReadWord();
-    void SkipWhiteSpace();
-    bool AtEnd() const { return m_Position >= m_Text.size(); }
-    char16_t Peek() const { return m_Text[m_Position]; }
 
-    std::u16string_view m_Text;
-    size_t m_Position = 0;
+    JsonTokenizer<Dialect> m_Tokens;
 };
 
 } // namespace GamePlatform

@@ -79,5 +79,40 @@ TEST(JsonReaderTest, ABrokenUnicodeEscapeRaisesAFormatError)
     }
 }
 
+// `depth` containers, each holding the next as its only member (objects under the key "k").
+std::u16string Nested(int depth, bool objects)
+{
+    std::u16string text;
+    for (int i = 0; i < depth; ++i)
+        text += objects ? u"{\"k\":" : u"[";
+    text += u"1";
+    for (int i = 0; i < depth; ++i)
+        text += objects ? u"}" : u"]";
+    return text;
+}
+
+TEST(JsonReaderTest, TextNestedBeyondTheLimitReadsAsNullWhateverEnclosesIt)
+{
+    for (const bool objects : {false, true})
+    {
+        SCOPED_TRACE(objects ? "objects" : "arrays");
+        JsonValue value = JsonReader::Parse(std::u16string_view(Nested(kJsonMaxDepth, objects)));
+        int depth = 0;
+        for (const JsonValue* level = &value; !level->Is<int64_t>(); ++depth)
+        {
+            ASSERT_FALSE(level->IsNull()) << "at depth " << depth;
+            level = objects ? level->Find(u"k") : &level->As<JsonArray>()->front();
+        }
+        EXPECT_EQ(depth, kJsonMaxDepth);
+
+        EXPECT_TRUE(JsonReader::Parse(std::u16string_view(Nested(kJsonMaxDepth + 1, objects))).IsNull());
+    }
+    // A web answer of 50,000 open brackets, and one too deep container inside an array: the
+    // whole text fails, not just the deepest container.
+    EXPECT_TRUE(JsonReader::Parse(std::u16string(50000, u'[')).IsNull());
+    EXPECT_TRUE(JsonReader::Parse(u"[1," + Nested(kJsonMaxDepth, false) + u",2]").IsNull());
+    EXPECT_EQ(JsonReader::Parse(u"[1," + Nested(kJsonMaxDepth - 1, false) + u",2]").As<JsonArray>()->size(), 3u);
+}
+
 } // namespace
 } // namespace GamePlatform

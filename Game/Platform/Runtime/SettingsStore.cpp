@@ -1,13 +1,12 @@
 #include "Game/Platform/Runtime/SettingsStore.h"
 
-#include <openssl/evp.h>
-
 #include <charconv>
 #include <cmath>
 #include <memory>
 
 #include "Game/Platform/Text/Gbk936Encoding.h"
 #include "Game/Platform/Threads/PlatformLog.h"
+#include "Host/ScriptRuntime/ClassLib/ByteText.h"
 #include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/Platform/PlayerPrefs.h"
 
@@ -34,25 +33,10 @@ std::string Utf8(std::u16string_view text)
 
 } // namespace
 
-std::string Md5Hex(std::string_view bytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i)
-    {
-        hex.push_back(kDigits[digest[i] >> 4]);
-        hex.push_back(kDigits[digest[i] & 0x0F]);
-    }
-    return hex;
-}
-
 std::string Md5HexGbk(std::u16string_view text)
 {
     const std::vector<uint8_t> bytes = Gbk936Encoding().GetBytes(text);
-    return Md5Hex({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    return sr::Md5Hex({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, sr::HexCase::Lower);
 }
 
 std::string SettingsStore::CheckText(std::string_view kind, int saltIndex, std::string_view valueText)
@@ -65,7 +49,7 @@ std::string SettingsStore::CheckText(std::string_view kind, int saltIndex, std::
 
 std::string SettingsStore::CheckValue(std::string_view kind, int saltIndex, std::string_view valueText)
 {
-    return Md5Hex(CheckText(kind, saltIndex, valueText));
+    return sr::Md5Hex(CheckText(kind, saltIndex, valueText), sr::HexCase::Lower);
 }
 
 std::string SettingsStore::FloatValueText(float value)

@@ -11,9 +11,7 @@
 
 namespace GamePlatform {
 
-// The 32 lowercase hexadecimal digits of the MD5 of the bytes.
-std::string Md5Hex(std::string_view bytes);
-// The MD5 of the text's code page 936 bytes, as the hall puts it into its request records.
+// The lowercase MD5 digits (`sr::Md5Hex`) of the text's code page 936 bytes, as the hall puts it into its request records.
 std::string Md5HexGbk(std::u16string_view text);
 
 class SettingsStore

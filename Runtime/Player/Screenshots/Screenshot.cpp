@@ -1,7 +1,5 @@
 #include "Runtime/Player/Screenshots/Screenshot.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -14,7 +12,9 @@
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Player/Screen/ScreenManager.h"
+#include "Runtime/Textures/ImageCodecs.h"
 
 namespace
 {
@@ -68,19 +68,14 @@ void* StoreScreenshotJob(void* userData)
     DropAlpha(job->image);
     std::vector<uint8_t> png;
     png.reserve(4096);
-    if (!EncodeScreenshotPNG(job->image, png) ||
+    // The image's last row is the top of the screen, as the texture codec writes it first.
+    const ScreenshotImage& image = job->image;
+    if (!EncodePNG(image.pixels.data(), image.width, image.height, image.width * 3, kTexFormatRGB24, &png,
+                   AppendToByteVector) ||
         !WriteBytesToFile(png.data(), png.size(), job->fileName.c_str()))
         KV_LOG_ERROR("Failed to store screen shot");
     return nullptr;
 }
-
-void AppendPNGBytes(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* buffer = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    buffer->insert(buffer->end(), data, data + length);
-}
-
-void FlushNothing(png_structp) {}
 
 bool CaptureInto(ScreenshotImage& image, int32_t x, int32_t y)
 {
@@ -217,34 +212,4 @@ void OffsetProjectionForTile(Matrix4x4f& projection, bool orthographic, int32_t 
         projection.Get(0, 2) += dx;
         projection.Get(1, 2) += dy;
     }
-}
-
-bool EncodeScreenshotPNG(const ScreenshotImage& image, std::vector<uint8_t>& png)
-{
-    if (image.bytesPerPixel != 3 || image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != size_t(image.width) * size_t(image.height) * 3)
-        return false;
-    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = writer ? png_create_info_struct(writer) : nullptr;
-    if (!info)
-    {
-        png_destroy_write_struct(&writer, nullptr);
-        return false;
-    }
-    // libpng reports its failures by jumping back here.
-    if (setjmp(png_jmpbuf(writer)))
-    {
-        png_destroy_write_struct(&writer, &info);
-        return false;
-    }
-    png_set_write_fn(writer, &png, &AppendPNGBytes, &FlushNothing);
-    png_set_IHDR(writer, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(writer, info);
-    const size_t rowBytes = size_t(image.width) * 3;
-    for (int32_t row = image.height - 1; row >= 0; --row)
-        png_write_row(writer, image.pixels.data() + size_t(row) * rowBytes);
-    png_write_end(writer, info);
-    png_destroy_write_struct(&writer, &info);
-    return true;
 }

@@ -56,6 +56,3 @@ void WaitForScreenshotWriter();
 // through their skew.
 void OffsetProjectionForTile(Matrix4x4f& projection, bool orthographic, int32_t row, int32_t column, int32_t factor,
                              float viewportWidth, float viewportHeight);
-// 8-bit RGB PNG of an RGB image, the last row first (the file's first row is the top of the
-// screen). False when libpng fails.
-bool EncodeScreenshotPNG(const ScreenshotImage& image, std::vector<uint8_t>& png);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Game/Core/Bundles/BundleLoader.h"
-#include "Game/Hall/GameSession.h"
+#include "Game/Hall/Services/GameSession.h"
 
 namespace GameHall
 {

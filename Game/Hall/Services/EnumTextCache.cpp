@@ -1,4 +1,4 @@
-#include "Game/Hall/EnumTextCache.h"
+#include "Game/Hall/Services/EnumTextCache.h"
 
 #include "Game/Platform/Bridge/EnumDescription.h"
 #include <cstring>

@@ -1,5 +1,5 @@
 // The application root's quitting flag is the one the platform library's behaviour singletons read.
-#include "Game/Hall/AppRoot.h"
+#include "Game/Hall/Services/AppRoot.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "Game/Core/Bundles/BundleLoader.h"
 #include "Game/Core/Bundles/Testing/ContentTestEnvironment.h"
 #include "Game/Core/Bundles/Testing/ManifestText.h"
-#include "Game/Hall/GameSession.h"
+#include "Game/Hall/Services/GameSession.h"
 
 namespace GameHall
 {

@@ -1,4 +1,4 @@
-#include "Game/Hall/HallRules.h"
+#include "Game/Hall/Services/HallRules.h"
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"

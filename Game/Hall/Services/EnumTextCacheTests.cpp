@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Game/Core/Common/EnumDisplayTexts.h"
-#include "Game/Hall/EnumTextCache.h"
+#include "Game/Hall/Services/EnumTextCache.h"
 #include "Host/ScriptRuntime/Core/Exception.h"
 
 namespace GameHall

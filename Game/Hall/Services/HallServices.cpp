@@ -1,7 +1,7 @@
-#include "Game/Hall/HallServices.h"
+#include "Game/Hall/Services/HallServices.h"
 
 #include "Game/Core/Common/GameAssembly.h"
-#include "Game/Hall/AppRoot.h"
+#include "Game/Hall/Services/AppRoot.h"
 #include "Game/Platform/Threads/PlatformLog.h"
 
 namespace GameHall

@@ -1,4 +1,4 @@
-#include "Game/Hall/GameSession.h"
+#include "Game/Hall/Services/GameSession.h"
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Platform/Runtime/Singleton.h"

@@ -1,4 +1,4 @@
-#include "Game/Hall/ScaleOutCloser.h"
+#include "Game/Hall/Services/ScaleOutCloser.h"
 
 #include "Game/Core/Common/GameAssembly.h"
 

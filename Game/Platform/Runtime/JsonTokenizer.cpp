@@ -1,0 +1,57 @@
+#include "Game/Platform/Runtime/JsonTokenizer.h"
+
+#include "Host/ScriptRuntime/Core/Exception.h"
+
+namespace GamePlatform {
+namespace {
+
+int HexDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+char16_t JsonSimpleEscape(char16_t c)
+{
+    switch (c)
+    {
+    case u'"': case u'\\': case u'/':
+        return c;
+    case u'b':
+        return u'\b';
+    case u'f':
+        return u'\f';
+    case u'n':
+        return u'\n';
+    case u'r':
+        return u'\r';
+    case u't':
+        return u'\t';
+    default:
+        return 0;
+    }
+}
+
+char16_t DecodeJsonUnicodeEscape(std::u16string_view text, size_t& position)
+{
+    if (text.size() - position < 4)
+        sr::Throw<sr::FormatException>("The \\u escape runs past the end of the text.");
+    char16_t unit = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const int digit = HexDigitValue(text[position++]);
+        if (digit < 0)
+            sr::Throw<sr::FormatException>("The \\u escape is not four hexadecimal digits.");
+        unit = char16_t(unit * 16 + digit);
+    }
+    return unit;
+}
+
+} // namespace GamePlatform

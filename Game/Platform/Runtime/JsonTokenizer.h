@@ -1,0 +1,208 @@
+#pragma once
+// The one tokenizer of the platform's two lenient JSON readers (`JsonReader`, `JsonCodec`) over
+// UTF-16 text: white space, token kinds, keywords, strings with their escapes, words and the
+// nesting limit. What the two readers differ in is their dialect, a type given as the template
+// argument so its tests inline; what they build from the tokens is their own.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace GamePlatform {
+
+// The token kinds, decided from the next non-white-space character.
+enum class JsonToken
+{
+    None = 0,
+    ObjectOpen = 1,
+    ObjectClose = 2,
+    ArrayOpen = 3,
+    ArrayClose = 4,
+    Colon = 5,
+    Comma = 6,
+    String = 7,
+    Number = 8,
+    True = 9,
+    False = 10,
+    Null = 11,
+};
+
+// Containers nested deeper than this fail the whole text: each level is a recursion of the
+// readers, and a web answer of a few kilobytes of brackets must not exhaust the stack.
+inline constexpr int32_t kJsonMaxDepth = 128;
+
+// The character a one-letter escape stands for, or 0 for none.
+char16_t JsonSimpleEscape(char16_t c);
+// The code unit of the four hexadecimal digits at `position` (moved past them); raises
+// System.FormatException when fewer than four characters are left or one is no digit.
+char16_t DecodeJsonUnicodeEscape(std::u16string_view text, size_t& position);
+
+// Dialect: a type with
+//   static bool IsWhiteSpace(char16_t);
+//   static bool IsWordCharacter(char16_t);   a number's text is the longest run of them
+//   static constexpr bool kKeywordsAreWholeWords;   true, false and null count only when no word
+//                                                   character follows, or as soon as their letters stand
+//   static constexpr bool kDecodesUnicodeEscapes;   a "\u" escape becomes its code unit, or is kept as
+//   static constexpr std::u16string_view kUnicodeEscapePrefix, kUnicodeEscapeSuffix;   the prefix, its
+//                                                   four characters as written and the suffix
+template <class Dialect>
+class JsonTokenizer
+{
+public:
+    explicit JsonTokenizer(std::u16string_view text) : m_Text(text) {}
+
+    // The kind of the token after the white space at the position; nothing moves. None at the end
+    // of the text, for a character no token starts with, and for good once nested too deep.
+    JsonToken Peek() const { return TokenAt(AfterWhiteSpace()); }
+    // Skips white space, then `Peek`.
+    JsonToken SkipToToken()
+    {
+        SkipWhiteSpace();
+        return TokenAt(m_Position);
+    }
+    void SkipWhiteSpace() { m_Position = AfterWhiteSpace(); }
+    // Consumes the token at the position (after `SkipToToken`): a structural character or a
+    // keyword's letters, nothing for the others (strings and numbers are read by `ReadString` and
+    // `ReadWord`).
+    void Take(JsonToken token) { m_Position += TokenLength(token); }
+    // Skips white space and consumes the token there; tells its kind.
+    JsonToken Next()
+    {
+        const JsonToken token = SkipToToken();
+        Take(token);
+        return token;
+    }
+
+    struct StringRead
+    {
+        std::u16string text;
+        // The closing quote was read and every escape was whole.
+        bool complete = false;
+    };
+    // Takes the current character as the opening quote (whatever it is) and reads up to the
+    // closing quote or the end of the text. A kept "\u" escape that runs past the end stops the
+    // string right after its "u"; any other escaped character is dropped with its backslash.
+    StringRead ReadString()
+    {
+        StringRead read;
+        if (!AtEnd())
+            ++m_Position;
+        while (!AtEnd())
+        {
+            const char16_t c = m_Text[m_Position++];
+            if (c == u'"')
+            {
+                read.complete = true;
+                break;
+            }
+            if (c != u'\\')
+            {
+                read.text.push_back(c);
+                continue;
+            }
+            if (AtEnd())
+                break;
+            const char16_t escaped = m_Text[m_Position++];
+            if (const char16_t simple = JsonSimpleEscape(escaped))
+                read.text.push_back(simple);
+            else if (escaped == u'u' && !ReadUnicodeEscape(read.text))
+                break;
+        }
+        return read;
+    }
+    // The longest run of word characters from the position (a number's text, a word).
+    std::u16string_view ReadWord()
+    {
+        const size_t start = m_Position;
+        while (!AtEnd() && Dialect::IsWordCharacter(m_Text[m_Position]))
+            ++m_Position;
+        return m_Text.substr(start, m_Position - start);
+    }
+
+    // One more level of nesting while it lives; beyond `kJsonMaxDepth` it is not entered and every
+    // later `Peek` tells None, so each enclosing container fails too.
+    class Nesting
+    {
+    public:
+        explicit Nesting(JsonTokenizer& tokens) : m_Tokens(tokens), m_Entered(++tokens.m_Depth <= kJsonMaxDepth)
+        {
+            tokens.m_TooDeep = tokens.m_TooDeep || !m_Entered;
+        }
+        ~Nesting() { --m_Tokens.m_Depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        bool Entered() const { return m_Entered; }
+
+    private:
+        JsonTokenizer& m_Tokens;
+        const bool m_Entered;
+    };
+
+    size_t Position() const { return m_Position; }
+
+private:
+    bool AtEnd() const { return m_Position >= m_Text.size(); }
+    size_t AfterWhiteSpace() const
+    {
+        size_t at = m_Position;
+        while (at < m_Text.size() && Dialect::IsWhiteSpace(m_Text[at]))
+            ++at;
+        return at;
+    }
+    JsonToken TokenAt(size_t at) const
+    {
+        if (m_TooDeep || at >= m_Text.size())
+            return JsonToken::None;
+        switch (const char16_t c = m_Text[at])
+        {
+        case u'{': return JsonToken::ObjectOpen;
+        case u'}': return JsonToken::ObjectClose;
+        case u'[': return JsonToken::ArrayOpen;
+        case u']': return JsonToken::ArrayClose;
+        case u':': return JsonToken::Colon;
+        case u',': return JsonToken::Comma;
+        case u'"': return JsonToken::String;
+        case u'f': return KeywordAt(at, u"false", JsonToken::False);
+        case u't': return KeywordAt(at, u"true", JsonToken::True);
+        case u'n': return KeywordAt(at, u"null", JsonToken::Null);
+        default: return c == u'-' || (c >= u'0' && c <= u'9') ? JsonToken::Number : JsonToken::None;
+        }
+    }
+    JsonToken KeywordAt(size_t at, std::u16string_view word, JsonToken token) const
+    {
+        const std::u16string_view rest = m_Text.substr(at);
+        if (!rest.starts_with(word))
+            return JsonToken::None;
+        const bool wordGoesOn = rest.size() > word.size() && Dialect::IsWordCharacter(rest[word.size()]);
+        return Dialect::kKeywordsAreWholeWords && wordGoesOn ? JsonToken::None : token;
+    }
+    static size_t TokenLength(JsonToken token)
+    {
+        // None, the six structural characters, string, number, true, false, null.
+        static constexpr uint8_t kLengths[] = {0, 1, 1, 1, 1, 1, 1, 0, 0, 4, 5, 4};
+        return kLengths[size_t(token)];
+    }
+    // After "\u": false when a kept escape runs past the end of the text.
+    bool ReadUnicodeEscape(std::u16string& text)
+    {
+        if constexpr (Dialect::kDecodesUnicodeEscapes)
+            text.push_back(DecodeJsonUnicodeEscape(m_Text, m_Position));
+        else
+        {
+            if (m_Text.size() - m_Position < 4)
+                return false;
+            text += Dialect::kUnicodeEscapePrefix;
+            text += m_Text.substr(m_Position, 4);
+            text += Dialect::kUnicodeEscapeSuffix;
+            m_Position += 4;
+        }
+        return true;
+    }
+
+    std::u16string_view m_Text;
+    size_t m_Position = 0;
+    int32_t m_Depth = 0;
+    bool m_TooDeep = false;
+};
+
+} // namespace GamePlatform
