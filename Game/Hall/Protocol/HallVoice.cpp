@@ -7,7 +7,7 @@
 #include "Game/Core/Data/UserData.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Core/Sound/GameSoundManager.h"
-#include "Game/Hall/HallServices.h"
+#include "Game/Hall/Services/HallServices.h"
 #include "Game/Hall/Protocol/HallEvents.h"
 #include "Game/Hall/Protocol/ServerClient.h"
 #include "Game/Platform/Bridge/VoiceMessages.h"

@@ -11,7 +11,7 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Data/UserData.h"
-#include "Game/Hall/HallServices.h"
+#include "Game/Hall/Services/HallServices.h"
 #include "Game/Hall/Protocol/HallTestSupport.h"
 #include "Game/Hall/Protocol/ProtocolRecords.h"
 #include "Game/Hall/Protocol/RoomClient.h"
