@@ -49,8 +49,11 @@ public:
         const uint32_t offset = uint32_t(m_Position & 7);
         m_Position += bits;
         uint64_t word = 0;
-        // Up to 8 bytes at once; fewer at the end of the data.
-        std::memcpy(&word, m_Data + byte, std::min<size_t>(8, m_Size - byte));
+        // 8 bytes at once; fewer at the end of the data.
+        if (byte + 8 <= m_Size)
+            std::memcpy(&word, m_Data + byte, 8);
+        else
+            std::memcpy(&word, m_Data + byte, m_Size - byte);
         return uint32_t((word >> offset) & LevelsOf(bits));
     }
 
@@ -122,6 +125,35 @@ void PackFloats(PackedBitVector& vector, const float* source, int32_t valuesPerC
     }
 }
 
+namespace
+{
+// Values of whole bytes read straight from their bytes, which the compiler vectorises.
+template <class Word>
+void UnpackAlignedFloats(const uint8_t* data, float* destination, uint32_t count, double scale, double start)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Word q;
+        std::memcpy(&q, data + size_t(i) * sizeof(Word), sizeof(Word));
+        destination[i] = float(scale * double(q) + start);
+    }
+}
+
+// Writes count consecutive floats from the reader's position.
+void UnpackFloatRun(const PackedBitVector& vector, uint64_t firstBit, uint32_t bits, float* destination,
+                    uint32_t count, double scale, double start)
+{
+    const uint8_t* data = vector.m_Data.data() + (firstBit >> 3);
+    if ((firstBit & 7) == 0 && bits == 8)
+        return UnpackAlignedFloats<uint8_t>(data, destination, count, scale, start);
+    if ((firstBit & 7) == 0 && bits == 16)
+        return UnpackAlignedFloats<uint16_t>(data, destination, count, scale, start);
+    BitReader reader(vector.m_Data.data(), vector.m_Data.size(), firstBit);
+    for (uint32_t i = 0; i < count; ++i)
+        destination[i] = float(scale * double(reader.Read(bits)) + start);
+}
+} // namespace
+
 bool UnpackFloats(const PackedBitVector& vector, float* destination, int32_t valuesPerChunk, int32_t chunkStride,
                   int32_t firstItem, int32_t chunkCount)
 {
@@ -134,14 +166,17 @@ bool UnpackFloats(const PackedBitVector& vector, float* destination, int32_t val
         return false;
     const double scale = bits ? double(vector.m_Range) / double(LevelsOf(bits)) : double(vector.m_Range);
     const double start = vector.m_Start;
-    BitReader reader(vector.m_Data.data(), vector.m_Data.size(), uint64_t(firstItem) * bits);
+    const uint64_t firstBit = uint64_t(firstItem) * bits;
+    // Chunks that follow each other without gaps are one run.
+    if (uint64_t(chunkStride) == uint64_t(n) * sizeof(float))
+    {
+        UnpackFloatRun(vector, firstBit, bits, destination, n * c, scale, start);
+        return true;
+    }
     uint8_t* chunk = reinterpret_cast<uint8_t*>(destination);
     for (uint32_t j = 0; j < c; ++j, chunk += chunkStride)
-    {
-        float* values = reinterpret_cast<float*>(chunk);
-        for (uint32_t i = 0; i < n; ++i)
-            values[i] = float(scale * double(reader.Read(bits)) + start);
-    }
+        UnpackFloatRun(vector, firstBit + uint64_t(j) * n * bits, bits, reinterpret_cast<float*>(chunk), n, scale,
+                       start);
     return true;
 }
 

@@ -109,14 +109,20 @@ const char kCommonStringsBlock[kCommonStringsBlockSize] =
     "Vector4f\0"
     "m_ScriptingClassIdentifier";
 
+namespace
+{
+uint32_t HashStep(uint32_t hash, char c)
+{
+    const uint32_t x = (hash << 4) + uint32_t(int32_t(static_cast<signed char>(c)));
+    return x ^ ((x >> 28) * 0x10000010u);
+}
+} // namespace
+
 uint32_t HashCommonString(std::string_view text)
 {
     uint32_t hash = 0;
     for (char c : text)
-    {
-        const uint32_t x = (hash << 4) + uint32_t(int32_t(static_cast<signed char>(c)));
-        hash = x ^ ((x >> 28) * 0x10000010u);
-    }
+        hash = HashStep(hash, c);
     return hash;
 }
 
@@ -139,9 +145,14 @@ CommonStringTable::CommonStringTable()
 
 const char* CommonStringTable::Find(std::string_view text) const
 {
-    const uint32_t hash = HashCommonString(text);
+    return Find(HashCommonString(text), text);
+}
+
+const char* CommonStringTable::Find(uint32_t hash, std::string_view text) const
+{
     for (const CommonStringEntry& entry : m_Buckets[hash % kBucketCount])
-        if (entry.hash == hash && text == entry.text)
+        if (entry.hash == hash && std::strncmp(entry.text, text.data(), text.size()) == 0 &&
+            entry.text[text.size()] == '\0')
             return entry.text;
     return nullptr;
 }
@@ -201,5 +212,14 @@ const char* FindCommonString(const char* text)
 {
     if (!text)
         return nullptr;
-    return FindCommonString(std::string_view(text));
+    if (IsCommonStringPointer(text))
+        return text;
+    if (!*text)
+        return GetCommonEmptyString();
+    // Hashed as it is measured: one pass over the text.
+    uint32_t hash = 0;
+    const char* end = text;
+    for (; *end; ++end)
+        hash = HashStep(hash, *end);
+    return GetCommonStringTable().Find(hash, std::string_view(text, size_t(end - text)));
 }

@@ -44,6 +44,8 @@ public:
     CommonStringTable();
     // The block's name equal to the text, or null.
     const char* Find(std::string_view text) const;
+    // The same with the text's hash already known.
+    const char* Find(uint32_t hash, std::string_view text) const;
     const dynamic_array<CommonStringEntry>& GetBucket(uint32_t index) const { return m_Buckets[index]; }
 
 private:

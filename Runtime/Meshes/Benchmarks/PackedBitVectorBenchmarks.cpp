@@ -1,6 +1,7 @@
 // Unpacking 300,000 16-bit packed floats beside copying the 300,000 floats it writes.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -15,7 +16,7 @@ const PackedBitVector& SixteenBitVector()
     static const PackedBitVector vector = [] {
         std::vector<float> values(kValueCount);
         for (int32_t i = 0; i < kValueCount; ++i)
-            values[i] = float((i * 7919) % 10007) * 0.01f - 50.0f;
+            values[i] = float((int64_t(i) * 7919) % 10007) * 0.01f - 50.0f;
         PackedBitVector packed;
         PackFloats(packed, values.data(), 1, 4, kValueCount, 16, false);
         return packed;
