@@ -1,4 +1,4 @@
-#include "Runtime/Core/Objects/CommonStrings.h"
+#include "Runtime/Core/Objects/CommonStringTable.h"
 
 #include <atomic>
 #include <cstring>

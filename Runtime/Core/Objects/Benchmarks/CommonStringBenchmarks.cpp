@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Runtime/Core/Objects/CommonStrings.h"
+#include "Runtime/Core/Objects/CommonStringTable.h"
 
 namespace
 {
