@@ -164,86 +164,73 @@ struct ByteFormat<kTexFormatRGB565>
     }
     static void Store(uint8_t* p, const Argb& c) { Store16(p, ((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3)); }
 };
-template <>
-struct ByteFormat<kTexFormatARGB4444>
+// The 4-4-4-4 formats by the shifts of A, R, G and B in the 16-bit word.
+template <int SA, int SR, int SG, int SB>
+struct Packed4444Layout
 {
     static constexpr int32_t kBytes = 2;
     static Argb Load(const uint8_t* p)
     {
         const uint32_t v = Load16(p);
-        return {Expand4(v >> 12), Expand4(v >> 8), Expand4(v >> 4), Expand4(v)};
+        return {Expand4(v >> SA), Expand4(v >> SR), Expand4(v >> SG), Expand4(v >> SB)};
     }
     static void Store(uint8_t* p, const Argb& c)
     {
-        Store16(p, ((c.a >> 4) << 12) | ((c.r >> 4) << 8) | ((c.g >> 4) << 4) | (c.b >> 4));
+        Store16(p, ((c.a >> 4) << SA) | ((c.r >> 4) << SR) | ((c.g >> 4) << SG) | ((c.b >> 4) << SB));
     }
 };
 template <>
-struct ByteFormat<kTexFormatRGBA4444>
+struct ByteFormat<kTexFormatARGB4444> : Packed4444Layout<12, 8, 4, 0>
 {
-    static constexpr int32_t kBytes = 2;
-    static Argb Load(const uint8_t* p)
-    {
-        const uint32_t v = Load16(p);
-        return {Expand4(v), Expand4(v >> 12), Expand4(v >> 8), Expand4(v >> 4)};
-    }
-    static void Store(uint8_t* p, const Argb& c)
-    {
-        Store16(p, ((c.r >> 4) << 12) | ((c.g >> 4) << 8) | ((c.b >> 4) << 4) | (c.a >> 4));
-    }
 };
 template <>
-struct ByteFormat<kTexFormatRGB24>
+struct ByteFormat<kTexFormatRGBA4444> : Packed4444Layout<0, 12, 8, 4>
 {
-    static constexpr int32_t kBytes = 3;
-    static Argb Load(const uint8_t* p) { return {255, p[0], p[1], p[2]}; }
-    static void Store(uint8_t* p, const Argb& c)
-    {
-        p[0] = c.r;
-        p[1] = c.g;
-        p[2] = c.b;
-    }
 };
-template <>
-struct ByteFormat<kFormatBGR24>
-{
-    static constexpr int32_t kBytes = 3;
-    static Argb Load(const uint8_t* p) { return {255, p[2], p[1], p[0]}; }
-    static void Store(uint8_t* p, const Argb& c)
-    {
-        p[0] = c.b;
-        p[1] = c.g;
-        p[2] = c.r;
-    }
-};
-// The four-byte formats by the memory positions of A, R, G and B.
+// The three- and four-byte formats by the memory positions of A (-1: none, loaded full), R, G
+// and B.
 template <int IA, int IR, int IG, int IB>
-struct Byte32Format
+struct ByteLayout
 {
-    static constexpr int32_t kBytes = 4;
-    static Argb Load(const uint8_t* p) { return {p[IA], p[IR], p[IG], p[IB]}; }
+    static constexpr int32_t kBytes = IA >= 0 ? 4 : 3;
+    static Argb Load(const uint8_t* p)
+    {
+        if constexpr (IA >= 0)
+            return {p[IA], p[IR], p[IG], p[IB]};
+        else
+            return {255, p[IR], p[IG], p[IB]};
+    }
     static void Store(uint8_t* p, const Argb& c)
     {
-        p[IA] = c.a;
+        if constexpr (IA >= 0)
+            p[IA] = c.a;
         p[IR] = c.r;
         p[IG] = c.g;
         p[IB] = c.b;
     }
 };
 template <>
-struct ByteFormat<kTexFormatARGB32> : Byte32Format<0, 1, 2, 3>
+struct ByteFormat<kTexFormatRGB24> : ByteLayout<-1, 0, 1, 2>
 {
 };
 template <>
-struct ByteFormat<kTexFormatRGBA32> : Byte32Format<3, 0, 1, 2>
+struct ByteFormat<kFormatBGR24> : ByteLayout<-1, 2, 1, 0>
 {
 };
 template <>
-struct ByteFormat<kTexFormatBGRA32> : Byte32Format<3, 2, 1, 0>
+struct ByteFormat<kTexFormatARGB32> : ByteLayout<0, 1, 2, 3>
 {
 };
 template <>
-struct ByteFormat<kFormatABGR32> : Byte32Format<0, 3, 2, 1>
+struct ByteFormat<kTexFormatRGBA32> : ByteLayout<3, 0, 1, 2>
+{
+};
+template <>
+struct ByteFormat<kTexFormatBGRA32> : ByteLayout<3, 2, 1, 0>
+{
+};
+template <>
+struct ByteFormat<kFormatABGR32> : ByteLayout<0, 3, 2, 1>
 {
 };
 
@@ -342,95 +329,82 @@ void StoreHalf(uint8_t* p, float v)
     Store16(p, ImageBlitter::FloatToHalf(v));
 }
 
+// A float or half format by the element positions of R, G, B and A (-1: absent).
+template <bool Half, int R, int G, int B, int A>
+struct HdrLayout
+{
+    static constexpr int32_t kElement = Half ? 2 : 4;
+    static constexpr int32_t kBytes = kElement * ((R >= 0) + (G >= 0) + (B >= 0) + (A >= 0));
+    static float LoadElement(const uint8_t* p, int slot)
+    {
+        return Half ? LoadHalf(p + slot * kElement) : LoadFloat(p + slot * kElement);
+    }
+    static void StoreElement(uint8_t* p, int slot, float v)
+    {
+        if constexpr (Half)
+            StoreHalf(p + slot * kElement, v);
+        else
+            StoreFloat(p + slot * kElement, v);
+    }
+    static Rgbaf Load(const uint8_t* p)
+    {
+        Rgbaf c;
+        if constexpr (R >= 0)
+            c.r = LoadElement(p, R);
+        if constexpr (G >= 0)
+            c.g = LoadElement(p, G);
+        if constexpr (B >= 0)
+            c.b = LoadElement(p, B);
+        if constexpr (A >= 0)
+            c.a = LoadElement(p, A);
+        return c;
+    }
+    static void Store(uint8_t* p, const Rgbaf& c)
+    {
+        if constexpr (R >= 0)
+            StoreElement(p, R, c.r);
+        if constexpr (G >= 0)
+            StoreElement(p, G, c.g);
+        if constexpr (B >= 0)
+            StoreElement(p, B, c.b);
+        if constexpr (A >= 0)
+            StoreElement(p, A, c.a);
+    }
+};
+
 template <int32_t F>
 struct HdrFormat;
-
 template <>
-struct HdrFormat<kTexFormatRFloat>
+struct HdrFormat<kTexFormatRFloat> : HdrLayout<false, 0, -1, -1, -1>
 {
-    static constexpr int32_t kBytes = 4;
-    static Rgbaf Load(const uint8_t* p) { return {LoadFloat(p)}; }
-    static void Store(uint8_t* p, const Rgbaf& c) { StoreFloat(p, c.r); }
 };
 template <>
-struct HdrFormat<kTexFormatRGFloat>
+struct HdrFormat<kTexFormatRGFloat> : HdrLayout<false, 0, 1, -1, -1>
 {
-    static constexpr int32_t kBytes = 8;
-    static Rgbaf Load(const uint8_t* p) { return {LoadFloat(p), LoadFloat(p + 4)}; }
-    static void Store(uint8_t* p, const Rgbaf& c)
-    {
-        StoreFloat(p, c.r);
-        StoreFloat(p + 4, c.g);
-    }
 };
 template <>
-struct HdrFormat<kFormatRGBFloat>
+struct HdrFormat<kFormatRGBFloat> : HdrLayout<false, 0, 1, 2, -1>
 {
-    static constexpr int32_t kBytes = 12;
-    static Rgbaf Load(const uint8_t* p) { return {LoadFloat(p), LoadFloat(p + 4), LoadFloat(p + 8)}; }
-    static void Store(uint8_t* p, const Rgbaf& c)
-    {
-        StoreFloat(p, c.r);
-        StoreFloat(p + 4, c.g);
-        StoreFloat(p + 8, c.b);
-    }
 };
 template <>
-struct HdrFormat<kTexFormatRGBAFloat>
+struct HdrFormat<kTexFormatRGBAFloat> : HdrLayout<false, 0, 1, 2, 3>
 {
-    static constexpr int32_t kBytes = 16;
-    static Rgbaf Load(const uint8_t* p) { return {LoadFloat(p), LoadFloat(p + 4), LoadFloat(p + 8), LoadFloat(p + 12)}; }
-    static void Store(uint8_t* p, const Rgbaf& c)
-    {
-        StoreFloat(p, c.r);
-        StoreFloat(p + 4, c.g);
-        StoreFloat(p + 8, c.b);
-        StoreFloat(p + 12, c.a);
-    }
 };
 template <>
-struct HdrFormat<kFormatARGBFloat>
+struct HdrFormat<kFormatARGBFloat> : HdrLayout<false, 1, 2, 3, 0>
 {
-    static constexpr int32_t kBytes = 16;
-    static Rgbaf Load(const uint8_t* p) { return {LoadFloat(p + 4), LoadFloat(p + 8), LoadFloat(p + 12), LoadFloat(p)}; }
-    static void Store(uint8_t* p, const Rgbaf& c)
-    {
-        StoreFloat(p, c.a);
-        StoreFloat(p + 4, c.r);
-        StoreFloat(p + 8, c.g);
-        StoreFloat(p + 12, c.b);
-    }
 };
 template <>
-struct HdrFormat<kTexFormatRHalf>
+struct HdrFormat<kTexFormatRHalf> : HdrLayout<true, 0, -1, -1, -1>
 {
-    static constexpr int32_t kBytes = 2;
-    static Rgbaf Load(const uint8_t* p) { return {LoadHalf(p)}; }
-    static void Store(uint8_t* p, const Rgbaf& c) { StoreHalf(p, c.r); }
 };
 template <>
-struct HdrFormat<kTexFormatRGHalf>
+struct HdrFormat<kTexFormatRGHalf> : HdrLayout<true, 0, 1, -1, -1>
 {
-    static constexpr int32_t kBytes = 4;
-    static Rgbaf Load(const uint8_t* p) { return {LoadHalf(p), LoadHalf(p + 2)}; }
-    static void Store(uint8_t* p, const Rgbaf& c)
-    {
-        StoreHalf(p, c.r);
-        StoreHalf(p + 2, c.g);
-    }
 };
 template <>
-struct HdrFormat<kTexFormatRGBAHalf>
+struct HdrFormat<kTexFormatRGBAHalf> : HdrLayout<true, 0, 1, 2, 3>
 {
-    static constexpr int32_t kBytes = 8;
-    static Rgbaf Load(const uint8_t* p) { return {LoadHalf(p), LoadHalf(p + 2), LoadHalf(p + 4), LoadHalf(p + 6)}; }
-    static void Store(uint8_t* p, const Rgbaf& c)
-    {
-        StoreHalf(p, c.r);
-        StoreHalf(p + 2, c.g);
-        StoreHalf(p + 4, c.b);
-        StoreHalf(p + 6, c.a);
-    }
 };
 
 float ByteToUnit(uint8_t v)
@@ -487,7 +461,7 @@ constexpr HdrConverters MakeHdrConverters()
     return HdrConverters{From, &ConvertHubToHdrRow<From>, &ConvertHdrToHubRow<From>, {&ConvertHdrRow<From, To>...}};
 }
 
-#define KV_HDR_FORMATS                                                                                                  \
+#define KV_HDR_FORMATS                                                                                             \
     kTexFormatRFloat, kTexFormatRGFloat, kFormatRGBFloat, kTexFormatRGBAFloat, kFormatARGBFloat, kTexFormatRHalf,      \
         kTexFormatRGHalf, kTexFormatRGBAHalf
 constexpr int32_t kHdrFormats[] = {KV_HDR_FORMATS};
@@ -650,9 +624,11 @@ int32_t ChooseWorkingFormat(int32_t mode, int32_t source, const ImageReference& 
         return source;
     if (mode == ImageBlitter::kBlitNearest)
         return destinationImage.width < sourceImage.width ? source : destination;
-    for (int32_t format : std::initializer_list<int32_t>{kTexFormatARGB32, kFormatABGR32, kTexFormatBGRA32, kTexFormatRGBA32, kTexFormatRGB24,
-                           kFormatBGR24, kTexFormatRGB565, kTexFormatARGB4444, kTexFormatRGBA4444, kTexFormatAlpha8,
-                           kFormatLuminance8})
+    // The bilinear scaler's preference: the widest class first.
+    static constexpr int32_t kPreference[] = {
+        kTexFormatARGB32,   kFormatABGR32,    kTexFormatBGRA32, kTexFormatRGBA32,   kTexFormatRGB24,   kFormatBGR24,
+        kTexFormatRGB565,   kTexFormatARGB4444, kTexFormatRGBA4444, kTexFormatAlpha8, kFormatLuminance8};
+    for (int32_t format : kPreference)
         if (format == source || format == destination)
             return format;
     return kTexFormatARGB32;

@@ -16,7 +16,8 @@ constexpr int32_t kSide = 1024;
 
 struct BenchmarkImage
 {
-    BenchmarkImage(int32_t side, int32_t format) : pixels(size_t(side) * size_t(GetRowBytesFromWidthAndFormat(side, format)))
+    BenchmarkImage(int32_t side, int32_t format)
+        : pixels(size_t(side) * size_t(GetRowBytesFromWidthAndFormat(side, format)))
     {
         for (size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = uint8_t(i * 7 + (i >> 10));
