@@ -169,4 +169,12 @@ TEST(PackedBitVector, ReadsOfStoredVectorsAreBoundedByTheirBytes)
     rotations.m_NumItems = 2;
     Quaternionf back[2];
     EXPECT_FALSE(UnpackRotations(rotations, back));
+
+    // Stored components whose squares add up past 1 leave the largest at 0, not a NaN.
+    rotations.m_NumItems = 1;
+    const uint32_t notUnit = 3u | (511u << 3) | (1023u << 12) | (1023u << 22);
+    std::memcpy(rotations.m_Data.data(), &notUnit, 4);
+    ASSERT_TRUE(UnpackRotations(rotations, back));
+    EXPECT_EQ(back[0].x, 1.0f);
+    EXPECT_EQ(back[0].w, 0.0f);
 }

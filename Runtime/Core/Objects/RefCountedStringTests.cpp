@@ -113,7 +113,9 @@ TEST(RefCountedString, CopiesOfAHeapTextShareOneBlockUntilTheLastRelease)
 {
     BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemString);
     ASSERT_NE(allocator, nullptr);
-    // Slots made before counting: the global heap may share the strings' allocator.
+    // The table and the slots made before counting: the global heap may share the strings'
+    // allocator, and the first lookup makes the table.
+    GetCommonStringTable();
     std::optional<RefCountedString> first, second;
     first.emplace();
     second.emplace();
