@@ -58,6 +58,17 @@ void AppendStripTriangles(const uint16_t* strip, uint32_t count, std::vector<uin
 
 Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode), m_SubMeshes(1) {}
 
+Mesh::~Mesh()
+{
+    m_CollisionData.Release();
+}
+
+void Mesh::Cleanup()
+{
+    m_CollisionData.Release();
+    Super::Cleanup();
+}
+
 void Mesh::FormatChannel(int32_t channel, ChannelFormat format)
 {
     const ChannelInfo& info = m_VertexData.GetChannel(channel);
@@ -70,12 +81,15 @@ void Mesh::FormatChannel(int32_t channel, ChannelFormat format)
 
 void Mesh::RemoveChannel(int32_t channel)
 {
-    if (m_VertexData.HasChannel(channel))
-        m_VertexData.Resize(GetVertexCount(), 0, ChannelBit(channel), kDefaultStreamMasks, DefaultChannelFormats());
+    if (!m_VertexData.HasChannel(channel))
+        return;
+    m_CollisionData.MarkDirty();
+    m_VertexData.Resize(GetVertexCount(), 0, ChannelBit(channel), kDefaultStreamMasks, DefaultChannelFormats());
 }
 
 void Mesh::CopyChannelIn(int32_t channel, ChannelFormat format, const void* values)
 {
+    m_CollisionData.MarkDirty();
     FormatChannel(channel, format);
     if (!GetVertexCount())
         return;
@@ -227,6 +241,7 @@ bool Mesh::SetIndices(const uint32_t* indices, uint32_t count, uint32_t subMeshI
                             GetInstanceID());
         return false;
     }
+    m_CollisionData.MarkDirty();
     SubMesh& subMesh = m_SubMeshes[subMeshIndex];
     const auto first = m_IndexBuffer.begin() + subMesh.firstByte / 2;
     const auto inserted = m_IndexBuffer.erase(first, first + subMesh.indexCount);
@@ -310,6 +325,7 @@ void Mesh::SetSubMeshCount(uint32_t count, bool recalculateBounds)
         return;
     if (count < m_SubMeshes.size())
     {
+        m_CollisionData.MarkDirty();
         m_IndexBuffer.resize(count ? m_SubMeshes[count].firstByte / 2 : 0);
         m_SubMeshes.resize(count);
         return;
@@ -363,6 +379,7 @@ void Mesh::RecalculateNormals()
 
 void Mesh::Clear(bool keepVertexLayout)
 {
+    m_CollisionData.MarkDirty();
     m_SubMeshes.assign(1, SubMesh{});
     m_IndexBuffer.clear();
     if (!GetVertexCount())
@@ -375,6 +392,7 @@ void Mesh::Clear(bool keepVertexLayout)
 
 void Mesh::CopyGeometryFrom(const Mesh& source)
 {
+    m_CollisionData.MarkDirty();
     m_VertexData = source.m_VertexData;
     m_IndexBuffer = source.m_IndexBuffer;
     m_SubMeshes = source.m_SubMeshes;

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Meshes/MeshCollisionData.h"
 #include "Runtime/Meshes/VertexData.h"
 
 class ClassRegistry;
@@ -32,6 +33,12 @@ class Mesh : public NamedObject
     KV_DECLARE_OBJECT_CLASS(Mesh, NamedObject)
 public:
     static constexpr uint32_t kMaxVertexCount = 65535;
+    // Bits of "m_MeshUsageFlags": collision meshes to cook right after reading.
+    enum MeshUsageFlags : int32_t
+    {
+        kMeshUsageConvexCollision = 2,
+        kMeshUsageTriangleCollision = 4,
+    };
 
     // A mesh made at run time is readable and has one empty triangle sub-mesh.
     Mesh(MemoryLabel label, ObjectCreationMode mode);
@@ -46,6 +53,8 @@ public:
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
     uint32_t GetSubMeshCount() const { return uint32_t(m_SubMeshes.size()); }
     const SubMesh& GetSubMesh(uint32_t index) const { return m_SubMeshes[index]; }
+    // Every sub-mesh's indices, one after another.
+    const std::vector<uint16_t>& GetIndexBuffer() const { return m_IndexBuffer; }
 
     // Setters. A count that cannot be the mesh's logs and changes nothing; null values or a count
     // of 0 remove the channel (positions excepted).
@@ -84,12 +93,20 @@ public:
     // Takes the other mesh's vertices, indices, sub-meshes and bounds.
     void CopyGeometryFrom(const Mesh& source);
 
+    int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
+    // The collision meshes cooked from this mesh; marked dirty by every vertex or index change.
+    MeshCollisionData& GetCollisionData() { return m_CollisionData; }
+    const MeshCollisionData& GetCollisionData() const { return m_CollisionData; }
+
     // The component this mesh was made for as its own copy; 0 otherwise.
     int32_t GetInstantiatedFor() const { return m_InstantiatedFor; }
     void SetInstantiatedFor(int32_t instanceID) { m_InstantiatedFor = instanceID; }
 
+    void Cleanup() override;
+
 protected:
-    ~Mesh() override = default;
+    ~Mesh() override;
 
 private:
     // Makes room for the channel in the given layout, keeping the others.
@@ -109,6 +126,8 @@ private:
     AABB m_LocalAABB{};
     bool m_IsReadable = true;
     int32_t m_InstantiatedFor = 0;
+    int32_t m_MeshUsageFlags = 0;
+    MeshCollisionData m_CollisionData;
 };
 
 // The mesh a component's script property hands out as the component's own: the current mesh when

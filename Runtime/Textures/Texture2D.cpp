@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+#include "Runtime/Textures/ImageBlitter.h"
 #include "Runtime/Textures/ImageCodecs.h"
 #include "Runtime/Textures/PixelAccess.h"
 #include "Runtime/Textures/SharedTextureData.h"
@@ -286,18 +287,11 @@ void Texture2D::ReadPixels(GfxDevice& device, int32_t imageIndex, int32_t sx, in
         return;
     if (flip)
     {
-        const size_t pixelBytes = size_t(GetBytesPerPixel(format));
-        const size_t rowBytes = size_t(width) * pixelBytes;
-        std::vector<uint8_t> swap(rowBytes);
-        uint8_t* block = image.data + size_t(dy) * size_t(image.rowBytes) + size_t(dx) * pixelBytes;
-        for (int32_t row = 0; row < height / 2; ++row)
-        {
-            uint8_t* low = block + size_t(row) * size_t(image.rowBytes);
-            uint8_t* high = block + size_t(height - 1 - row) * size_t(image.rowBytes);
-            std::memcpy(swap.data(), low, rowBytes);
-            std::memcpy(low, high, rowBytes);
-            std::memcpy(high, swap.data(), rowBytes);
-        }
+        ImageReference block = image;
+        block.data = image.data + size_t(dy) * size_t(image.rowBytes) + size_t(dx) * size_t(GetBytesPerPixel(format));
+        block.width = width;
+        block.height = height;
+        ImageBlitter::FlipY(block);
     }
     if (recalculateMipmaps && HasMipMap())
         RebuildMipMap();

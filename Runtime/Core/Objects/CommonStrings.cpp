@@ -1,7 +1,11 @@
-#include "Runtime/Core/Objects/CommonStrings.h"
+#include "Runtime/Core/Objects/CommonStringTable.h"
 
-#include <algorithm>
-#include <array>
+#include <atomic>
+#include <cstring>
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
 
 // The last literal's own terminator closes the last name.
 const char kCommonStringsBlock[kCommonStringsBlockSize] =
@@ -107,27 +111,115 @@ const char kCommonStringsBlock[kCommonStringsBlockSize] =
 
 namespace
 {
-struct SortedCommonStrings
+uint32_t HashStep(uint32_t hash, char c)
 {
-    SortedCommonStrings()
-    {
-        const char* text = kCommonStringsBlock;
-        for (std::string_view& name : names)
-        {
-            name = std::string_view(text);
-            text += name.size() + 1;
-        }
-        std::sort(names.begin(), names.end());
-    }
-    std::array<std::string_view, kCommonStringsCount> names;
-};
+    const uint32_t x = (hash << 4) + uint32_t(int32_t(static_cast<signed char>(c)));
+    return x ^ ((x >> 28) * 0x10000010u);
+}
 } // namespace
+
+uint32_t HashCommonString(std::string_view text)
+{
+    uint32_t hash = 0;
+    for (char c : text)
+        hash = HashStep(hash, c);
+    return hash;
+}
+
+CommonStringTable::CommonStringTable()
+{
+    for (dynamic_array<CommonStringEntry>& bucket : m_Buckets)
+        bucket.set_memory_label(kMemString);
+    // Counted first so that every bucket is allocated once, at its final size.
+    uint32_t counts[kBucketCount] = {};
+    for (const char* text = kCommonStringsBlock; text < GetCommonEmptyString(); text += std::strlen(text) + 1)
+        ++counts[HashCommonString(text) % kBucketCount];
+    for (uint32_t b = 0; b < kBucketCount; ++b)
+        m_Buckets[b].reserve(counts[b]);
+    for (const char* text = kCommonStringsBlock; text < GetCommonEmptyString(); text += std::strlen(text) + 1)
+    {
+        const uint32_t hash = HashCommonString(text);
+        m_Buckets[hash % kBucketCount].push_back(CommonStringEntry{hash, text});
+    }
+}
+
+const char* CommonStringTable::Find(std::string_view text) const
+{
+    return Find(HashCommonString(text), text);
+}
+
+const char* CommonStringTable::Find(uint32_t hash, std::string_view text) const
+{
+    for (const CommonStringEntry& entry : m_Buckets[hash % kBucketCount])
+        if (entry.hash == hash && std::strncmp(entry.text, text.data(), text.size()) == 0 &&
+            entry.text[text.size()] == '\0')
+            return entry.text;
+    return nullptr;
+}
+
+namespace
+{
+std::atomic<CommonStringTable*> g_CommonStringTable{nullptr};
+
+Mutex& CommonStringTableMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
+
+void CreateCommonStringTable(void*)
+{
+    if (g_CommonStringTable.load(std::memory_order_acquire))
+        return;
+    MutexLock lock(CommonStringTableMutex());
+    if (!g_CommonStringTable.load(std::memory_order_relaxed))
+        g_CommonStringTable.store(KV_NEW(CommonStringTable, kMemString), std::memory_order_release);
+}
+
+void DestroyCommonStringTable(void*)
+{
+    MutexLock lock(CommonStringTableMutex());
+    KV_DELETE(g_CommonStringTable.exchange(nullptr, std::memory_order_acq_rel), kMemString);
+}
+
+[[maybe_unused]] const int g_CommonStringTableRegistration =
+    RegisterInitCleanupCallbacksStatic(0, &CreateCommonStringTable, &DestroyCommonStringTable, 0, nullptr);
+} // namespace
+
+const CommonStringTable& GetCommonStringTable()
+{
+    CommonStringTable* table = g_CommonStringTable.load(std::memory_order_acquire);
+    if (!table)
+    {
+        CreateCommonStringTable(nullptr);
+        table = g_CommonStringTable.load(std::memory_order_acquire);
+    }
+    return *table;
+}
 
 const char* FindCommonString(std::string_view text)
 {
     if (text.empty())
         return GetCommonEmptyString();
-    static const SortedCommonStrings sorted;
-    auto found = std::lower_bound(sorted.names.begin(), sorted.names.end(), text);
-    return found != sorted.names.end() && *found == text ? found->data() : nullptr;
+    // A text of the block itself is its own answer.
+    if (IsCommonStringPointer(text.data()) && IsCommonStringPointer(text.data() + text.size()) &&
+        text.data()[text.size()] == '\0')
+        return text.data();
+    return GetCommonStringTable().Find(text);
+}
+
+const char* FindCommonString(const char* text)
+{
+    if (!text)
+        return nullptr;
+    if (IsCommonStringPointer(text))
+        return text;
+    if (!*text)
+        return GetCommonEmptyString();
+    // Hashed as it is measured: one pass over the text.
+    uint32_t hash = 0;
+    const char* end = text;
+    for (; *end; ++end)
+        hash = HashStep(hash, *end);
+    return GetCommonStringTable().Find(hash, std::string_view(text, size_t(end - text)));
 }

@@ -4,6 +4,7 @@
 // RefCountedString points into it instead of allocating. The empty string is the block's last
 // byte, the terminator of its last name.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 constexpr size_t kCommonStringsBlockSize = 1042;
@@ -22,5 +23,11 @@ inline bool IsCommonStringPointer(const char* text)
     return text >= kCommonStringsBlock && text < kCommonStringsBlock + kCommonStringsBlockSize;
 }
 
-// The common string exactly equal to the text, or null. The empty text gives the empty string.
+// The hash that places a name in the lookup table: each character enters as a signed byte.
+uint32_t HashCommonString(std::string_view text);
+
+// The common string exactly equal to the text, or null. The empty text gives the empty string;
+// a pointer into the block is its own answer.
 const char* FindCommonString(std::string_view text);
+// The same for a NUL-terminated text; null gives null.
+const char* FindCommonString(const char* text);

@@ -10,7 +10,7 @@ TEST(RefCountedStringConcurrency, CopiesAreSharedAndReleasedOnSeveralThreads)
     RefCountedString original;
     original.Assign("Shared by every worker", kMemString);
     constexpr int kThreads = 4;
-    constexpr int kRounds = 2000;
+    constexpr int kRounds = 100000;
     std::vector<std::thread> workers;
     for (int t = 0; t < kThreads; ++t)
         workers.emplace_back([&original] {

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/CommonStringTable.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -51,6 +55,82 @@ TEST(CommonStrings, TheBlockHoldsTheNamesAtTheirFileOffsets)
     EXPECT_STREQ(GetCommonEmptyString(), "");
     EXPECT_EQ(FindCommonString("Arra"), nullptr);
     EXPECT_EQ(FindCommonString("Vector5f"), nullptr);
+}
+
+TEST(CommonStrings, TheTableFindsEveryNameByItsHash)
+{
+    const CommonStringTable& table = GetCommonStringTable();
+    size_t found = 0;
+    for (const char* name = kCommonStringsBlock; name < GetCommonEmptyString(); name += std::strlen(name) + 1)
+    {
+        const std::string copy = name;
+        EXPECT_EQ(FindCommonString(copy.c_str()), name) << copy;
+        EXPECT_EQ(FindCommonString(name), name);
+        ++found;
+    }
+    EXPECT_EQ(found, kCommonStringsCount);
+    size_t entries = 0;
+    for (uint32_t b = 0; b < CommonStringTable::kBucketCount; ++b)
+    {
+        const dynamic_array<CommonStringEntry>& bucket = table.GetBucket(b);
+        EXPECT_EQ(bucket.capacity(), bucket.size()) << b;
+        for (const CommonStringEntry& entry : bucket)
+            EXPECT_EQ(entry.hash % CommonStringTable::kBucketCount, b) << entry.text;
+        entries += bucket.size();
+    }
+    EXPECT_EQ(entries, kCommonStringsCount);
+
+    EXPECT_EQ(FindCommonString(static_cast<const char*>(nullptr)), nullptr);
+    EXPECT_EQ(FindCommonString(""), GetCommonEmptyString());
+    EXPECT_EQ(FindCommonString("m_name"), nullptr);
+    // A character with its top bit set enters the hash sign-extended.
+    EXPECT_EQ(HashCommonString("\xC3"), 0x0FFFFF33u);
+    EXPECT_EQ(HashCommonString("A"), 0x41u);
+}
+
+TEST(RefCountedString, ACommonNameAllocatesNothingWhereverItsTextLies)
+{
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemString);
+    ASSERT_NE(allocator, nullptr);
+    const char* common = FindCommonString("m_Name");
+    ASSERT_NE(common, nullptr);
+    const int32_t before = allocator->GetNumberOfAllocations();
+    {
+        const std::string elsewhere = "m_Name";
+        RefCountedString name;
+        name.Assign(elsewhere.c_str(), kMemString);
+        RefCountedString literal;
+        literal.Assign("m_Name", kMemString);
+        EXPECT_EQ(name.c_str(), common);
+        EXPECT_EQ(literal.c_str(), common);
+        EXPECT_TRUE(IsCommonStringPointer(name.c_str()));
+        EXPECT_EQ(allocator->GetNumberOfAllocations(), before);
+    }
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), before);
+}
+
+TEST(RefCountedString, CopiesOfAHeapTextShareOneBlockUntilTheLastRelease)
+{
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemString);
+    ASSERT_NE(allocator, nullptr);
+    // The table and the slots made before counting: the global heap may share the strings'
+    // allocator, and the first lookup makes the table.
+    GetCommonStringTable();
+    std::optional<RefCountedString> first, second;
+    first.emplace();
+    second.emplace();
+    const int32_t before = allocator->GetNumberOfAllocations();
+    first->Assign("Hall Root", kMemString);
+    second->AssignShared(*first);
+    EXPECT_EQ(second->c_str(), first->c_str());
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), before + 1);
+    EXPECT_EQ(second->GetReferenceCount(), 2u);
+    first.reset();
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), before + 1);
+    EXPECT_STREQ(second->c_str(), "Hall Root");
+    EXPECT_EQ(second->GetReferenceCount(), 1u);
+    second.reset();
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), before);
 }
 
 TEST(RefCountedString, CommonTextIsSharedWithoutCounting)

@@ -1,0 +1,34 @@
+#pragma once
+// The physics collision meshes a mesh keeps for the mesh colliders that share them: one triangle
+// and one convex mesh, cooked on first request by the physics module and released through it.
+// The dirty flag tells colliders that the mesh changed after one was cached, so they cook their
+// own; once set it stays set. Main thread only.
+#include "Runtime/Physics/IPhysics.h"
+
+class MeshCollisionData
+{
+public:
+    MeshCollisionData() = default;
+    MeshCollisionData(const MeshCollisionData&) = delete;
+    MeshCollisionData& operator=(const MeshCollisionData&) = delete;
+
+    // The cached mesh, or one cooked now (identity matrix, no flags); a failed cook is not
+    // cached, so the next request tries again. Null without a physics module.
+    PhysicsCollisionMesh* GetTriangleMesh(Mesh& mesh);
+    PhysicsCollisionMesh* GetConvexMesh(Mesh& mesh);
+    // After reading: the triangle mesh when the usage flags ask for it, then the convex one.
+    void Prebuild(Mesh& mesh);
+    // The mesh's vertices or indices changed.
+    void MarkDirty();
+    // Triangle mesh first, then convex; each only when present.
+    void Release();
+
+    bool IsDirty() const { return m_Dirty; }
+
+private:
+    PhysicsCollisionMesh* Cook(Mesh& mesh, CollisionMeshKind kind);
+
+    PhysicsCollisionMesh* m_ConvexMesh = nullptr;
+    PhysicsCollisionMesh* m_TriangleMesh = nullptr;
+    bool m_Dirty = false;
+};

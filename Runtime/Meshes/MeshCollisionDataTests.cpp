@@ -1,0 +1,132 @@
+#include "Runtime/Meshes/MeshCollisionData.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace
+{
+// Records every call; cooks fail while failCooking is set. Handles are numbered addresses.
+class RecordingPhysics final : public IPhysics
+{
+public:
+    PhysicsCollisionMesh* CreateCollisionMesh(Mesh& mesh, int32_t kind, const Matrix4x4f& transform,
+                                              uint32_t flags) override
+    {
+        calls.push_back("create " + std::to_string(kind));
+        EXPECT_EQ(transform, Matrix4x4f::identity);
+        EXPECT_EQ(flags, 0u);
+        lastMesh = &mesh;
+        if (failCooking)
+            return nullptr;
+        return reinterpret_cast<PhysicsCollisionMesh*>(uintptr_t(++cooked) * 16);
+    }
+    void ReleaseTriangleMesh(PhysicsCollisionMesh* mesh) override
+    {
+        calls.push_back("release triangle " + std::to_string(uintptr_t(mesh) / 16));
+    }
+    void ReleaseConvexMesh(PhysicsCollisionMesh* mesh) override
+    {
+        calls.push_back("release convex " + std::to_string(uintptr_t(mesh) / 16));
+    }
+
+    std::vector<std::string> calls;
+    Mesh* lastMesh = nullptr;
+    bool failCooking = false;
+    uintptr_t cooked = 0;
+};
+
+struct MeshCollisionDataTest : ::testing::Test
+{
+    MeshCollisionDataTest() { SetIPhysics(&physics); }
+    ~MeshCollisionDataTest() override { SetIPhysics(nullptr); }
+
+    ObjectModelEnvironment environment{&RegisterMeshClasses};
+    RecordingPhysics physics;
+};
+
+using Calls = std::vector<std::string>;
+} // namespace
+
+TEST_F(MeshCollisionDataTest, PrebuildCooksWhatTheUsageFlagsAskForTriangleFirst)
+{
+    Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+    mesh->GetCollisionData().Prebuild(*mesh);
+    EXPECT_EQ(physics.calls, Calls{});
+
+    mesh->SetMeshUsageFlags(Mesh::kMeshUsageConvexCollision | Mesh::kMeshUsageTriangleCollision);
+    mesh->GetCollisionData().Prebuild(*mesh);
+    EXPECT_EQ(physics.calls, (Calls{"create 0", "create 1"}));
+    EXPECT_EQ(physics.lastMesh, mesh);
+    // Both are cached now.
+    mesh->GetCollisionData().Prebuild(*mesh);
+    EXPECT_EQ(physics.calls.size(), 2u);
+    EXPECT_NE(mesh->GetCollisionData().GetTriangleMesh(*mesh), mesh->GetCollisionData().GetConvexMesh(*mesh));
+    EXPECT_EQ(physics.calls.size(), 2u);
+
+    // Destroying the mesh releases the triangle mesh, then the convex one.
+    Object::DestroySingle(mesh);
+    EXPECT_EQ(physics.calls, (Calls{"create 0", "create 1", "release triangle 1", "release convex 2"}));
+}
+
+TEST_F(MeshCollisionDataTest, EditsMarkTheMeshDirtyOnlyOnceAMeshIsCached)
+{
+    Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+    const Vector3f positions[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->SetVertices(positions, 3);
+    EXPECT_FALSE(mesh->GetCollisionData().IsDirty());
+
+    ASSERT_NE(mesh->GetCollisionData().GetConvexMesh(*mesh), nullptr);
+    EXPECT_FALSE(mesh->GetCollisionData().IsDirty());
+    struct Case
+    {
+        const char* edit;
+        void (*apply)(Mesh&);
+    };
+    const Case edits[] = {
+        {"vertices", [](Mesh& m) { const Vector3f p[] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}; m.SetVertices(p, 3); }},
+        {"normals", [](Mesh& m) { m.SetNormals(nullptr, 0); m.RecalculateNormals(); }},
+        {"triangles", [](Mesh& m) { const uint32_t t[] = {0, 1, 2}; m.SetTriangles(t, 3, 0); }},
+        {"clear", [](Mesh& m) { m.Clear(true); }},
+    };
+    for (const Case& c : edits)
+    {
+        Mesh* edited = CreateObject<Mesh>(kMemBaseObject);
+        edited->SetVertices(positions, 3);
+        edited->GetCollisionData().GetTriangleMesh(*edited);
+        c.apply(*edited);
+        EXPECT_TRUE(edited->GetCollisionData().IsDirty()) << c.edit;
+        Object::DestroySingle(edited);
+    }
+    mesh->SetUVs(0, &positions[0].x, 3, 3);
+    EXPECT_TRUE(mesh->GetCollisionData().IsDirty());
+    // Releasing keeps the flag.
+    mesh->GetCollisionData().Release();
+    EXPECT_TRUE(mesh->GetCollisionData().IsDirty());
+    Object::DestroySingle(mesh);
+}
+
+TEST_F(MeshCollisionDataTest, AFailedCookIsTriedAgainAndAnEmptyCacheReleasesNothing)
+{
+    Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+    physics.failCooking = true;
+    EXPECT_EQ(mesh->GetCollisionData().GetTriangleMesh(*mesh), nullptr);
+    physics.failCooking = false;
+    EXPECT_NE(mesh->GetCollisionData().GetTriangleMesh(*mesh), nullptr);
+    EXPECT_EQ(physics.calls, (Calls{"create 0", "create 0"}));
+    mesh->GetCollisionData().Release();
+    mesh->GetCollisionData().Release();
+    EXPECT_EQ(physics.calls, (Calls{"create 0", "create 0", "release triangle 1"}));
+
+    // Without a physics module nothing is cooked.
+    SetIPhysics(nullptr);
+    EXPECT_EQ(mesh->GetCollisionData().GetConvexMesh(*mesh), nullptr);
+    Object::DestroySingle(mesh);
+    EXPECT_EQ(physics.calls.size(), 3u);
+}

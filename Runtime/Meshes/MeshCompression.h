@@ -1,0 +1,48 @@
+#pragma once
+// The compressed form of a mesh's vertex data: each stream quantised into a packed vector with
+// the bit counts of the compression level. Normals and tangents keep x and y, with the signs of
+// the rest beside them; skin weights are kept in units of 1/31, the last one implied.
+#include <cstdint>
+
+#include "Runtime/Meshes/PackedBitVector.h"
+
+class Mesh;
+
+struct CompressedMesh
+{
+    PackedBitVector m_Vertices;
+    PackedBitVector m_UV;
+    PackedBitVector m_Normals;
+    PackedBitVector m_NormalSigns;
+    PackedBitVector m_Tangents;
+    PackedBitVector m_TangentSigns;
+    PackedBitVector m_FloatColors;
+    PackedBitVector m_Weights;
+    PackedBitVector m_BoneIndices;
+    PackedBitVector m_Triangles;
+    // Per texture-coordinate channel i, 4 bits at bit 4i: 4 when present, plus dimension - 1.
+    uint32_t m_UVInfo = 0;
+};
+
+// Bits of positions, of normals and tangents, of texture coordinates and of colours.
+struct MeshCompressionBits
+{
+    int32_t positions;
+    int32_t normals;
+    int32_t uvs;
+    int32_t colors;
+};
+
+// Levels 1 to 3 ("m_MeshCompression"); level 0 and others are no compression: false.
+bool GetMeshCompressionBits(int32_t level, MeshCompressionBits& bits);
+
+void CompressMesh(CompressedMesh& compressed, const Mesh& mesh, const MeshCompressionBits& bits);
+
+struct BoneWeights4
+{
+    float weight[4];
+    int32_t boneIndex[4];
+};
+
+// Fills m_Weights and m_BoneIndices from four weights and bones a vertex.
+void CompressSkinWeights(CompressedMesh& compressed, const BoneWeights4* skin, uint32_t vertexCount);

@@ -1,0 +1,152 @@
+#include "Runtime/Meshes/MeshCompression.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace
+{
+std::vector<uint32_t> Unpacked(const PackedBitVector& vector)
+{
+    std::vector<uint32_t> values(vector.m_NumItems);
+    EXPECT_TRUE(UnpackInts(vector, values.data()));
+    return values;
+}
+
+// Every unpacked value lies within half a quantisation step of the original.
+void ExpectWithinHalfAStep(const PackedBitVector& vector, const std::vector<float>& original, const char* what)
+{
+    ASSERT_EQ(vector.m_NumItems, original.size()) << what;
+    std::vector<float> back(original.size());
+    ASSERT_TRUE(UnpackFloats(vector, back.data(), 1, 4)) << what;
+    const double halfStep = vector.m_BitSize ? vector.m_Range / (std::ldexp(1.0, vector.m_BitSize) - 1) / 2 : 0.0;
+    for (size_t i = 0; i < original.size(); ++i)
+        EXPECT_LE(std::fabs(double(back[i]) - original[i]), halfStep * 1.0001 + 1e-6) << what << " " << i;
+}
+
+struct MeshCompressionTest : ::testing::Test
+{
+    ObjectModelEnvironment environment{&RegisterMeshClasses};
+};
+} // namespace
+
+TEST_F(MeshCompressionTest, SkinWeightsAreKeptInThirtyFirstsWithTheLastImplied)
+{
+    const BoneWeights4 skin[] = {
+        {{1.0f, 0.0f, 0.0f, 0.0f}, {4, 0, 0, 0}},
+        {{0.5f, 0.5f, 0.0f, 0.0f}, {1, 2, 0, 0}},
+        {{0.25f, 0.25f, 0.25f, 0.25f}, {3, 5, 6, 7}},
+    };
+    struct Case
+    {
+        int vertex;
+        std::vector<uint32_t> weights;
+        std::vector<uint32_t> bones;
+    };
+    for (const Case& c : {Case{0, {31}, {4}}, Case{1, {15, 16}, {1, 2}}, Case{2, {7, 7, 7}, {3, 5, 6, 7}}})
+    {
+        CompressedMesh compressed;
+        CompressSkinWeights(compressed, &skin[c.vertex], 1);
+        EXPECT_EQ(Unpacked(compressed.m_Weights), c.weights) << c.vertex;
+        EXPECT_EQ(Unpacked(compressed.m_BoneIndices), c.bones) << c.vertex;
+    }
+    CompressedMesh all;
+    CompressSkinWeights(all, skin, 3);
+    EXPECT_EQ(Unpacked(all.m_Weights), (std::vector<uint32_t>{31, 15, 16, 7, 7, 7}));
+    EXPECT_EQ(Unpacked(all.m_BoneIndices), (std::vector<uint32_t>{4, 1, 2, 3, 5, 6, 7}));
+}
+
+TEST_F(MeshCompressionTest, EveryLevelRoundTripsTheVertexStreamsWithinHalfAStep)
+{
+    Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+    std::vector<Vector3f> positions, normals;
+    std::vector<Vector4f> tangents;
+    std::vector<float> uv0, uv1;
+    std::vector<ColorRGBA32> colors;
+    for (int i = 0; i < 40; ++i)
+    {
+        const float t = float(i) / 39.0f;
+        positions.emplace_back(std::sin(t * 7.0f) * 3.0f, t * 10.0f - 4.0f, std::cos(t * 5.0f));
+        const Vector3f n(std::sin(t * 3.0f), std::cos(t * 3.0f) * 0.6f, i % 2 ? 0.8f : -0.8f);
+        normals.push_back(n / Magnitude(n));
+        tangents.emplace_back(std::cos(t), std::sin(t) * 0.5f, i % 3 ? 0.3f : -0.3f, i % 2 ? 1.0f : -1.0f);
+        uv0.insert(uv0.end(), {t, 1.0f - t});
+        uv1.insert(uv1.end(), {t * 4.0f, t, t * t});
+        colors.emplace_back(uint8_t(i * 6), uint8_t(255 - i), uint8_t(i), 255);
+    }
+    mesh->SetVertices(positions.data(), 40);
+    mesh->SetNormals(normals.data(), 40);
+    mesh->SetTangents(tangents.data(), 40);
+    mesh->SetUVs(0, uv0.data(), 2, 40);
+    mesh->SetUVs(1, uv1.data(), 3, 40);
+    mesh->SetColors32(colors.data(), 40);
+    const std::vector<uint32_t> triangles = {0, 1, 2, 2, 3, 39, 10, 20, 30};
+    ASSERT_TRUE(mesh->SetTriangles(triangles.data(), uint32_t(triangles.size()), 0));
+
+    std::vector<float> flatPositions, normalPairs, tangentPairs, flatColors;
+    std::vector<uint32_t> normalSigns, tangentSigns;
+    for (int i = 0; i < 40; ++i)
+    {
+        flatPositions.insert(flatPositions.end(), {positions[i].x, positions[i].y, positions[i].z});
+        normalPairs.insert(normalPairs.end(), {normals[i].x, normals[i].y});
+        normalSigns.push_back(normals[i].z > 0.0f);
+        tangentPairs.insert(tangentPairs.end(), {tangents[i].x, tangents[i].y});
+        tangentSigns.insert(tangentSigns.end(), {tangents[i].z > 0.0f, tangents[i].w > 0.0f});
+        flatColors.insert(flatColors.end(),
+                          {colors[i].r / 255.0f, colors[i].g / 255.0f, colors[i].b / 255.0f, colors[i].a / 255.0f});
+    }
+    std::vector<float> uvs = uv0;
+    uvs.insert(uvs.end(), uv1.begin(), uv1.end());
+
+    for (int32_t level = 1; level <= 3; ++level)
+    {
+        MeshCompressionBits bits{};
+        ASSERT_TRUE(GetMeshCompressionBits(level, bits));
+        CompressedMesh compressed;
+        CompressMesh(compressed, *mesh, bits);
+        EXPECT_EQ(compressed.m_Vertices.m_BitSize, bits.positions) << level;
+        ExpectWithinHalfAStep(compressed.m_Vertices, flatPositions, "positions");
+        ExpectWithinHalfAStep(compressed.m_Normals, normalPairs, "normals");
+        ExpectWithinHalfAStep(compressed.m_Tangents, tangentPairs, "tangents");
+        ExpectWithinHalfAStep(compressed.m_FloatColors, flatColors, "colours");
+        ExpectWithinHalfAStep(compressed.m_UV, uvs, "texture coordinates");
+        // Texture coordinates span 0-4: two more bits than the level's.
+        EXPECT_EQ(compressed.m_UV.m_BitSize, bits.uvs + 2) << level;
+        EXPECT_EQ(compressed.m_UVInfo, (1u | 4u) | ((2u | 4u) << 4));
+        EXPECT_EQ(Unpacked(compressed.m_NormalSigns), normalSigns);
+        EXPECT_EQ(Unpacked(compressed.m_TangentSigns), tangentSigns);
+        EXPECT_EQ(Unpacked(compressed.m_Triangles), triangles);
+        EXPECT_EQ(compressed.m_Weights.m_NumItems, 0u);
+    }
+    MeshCompressionBits none{};
+    EXPECT_FALSE(GetMeshCompressionBits(0, none));
+    Object::DestroySingle(mesh);
+}
+
+TEST_F(MeshCompressionTest, AMeshWithPositionsOnlyLeavesTheOtherStreamsEmpty)
+{
+    Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+    const Vector3f positions[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->SetVertices(positions, 3);
+    CompressedMesh compressed;
+    MeshCompressionBits bits{};
+    ASSERT_TRUE(GetMeshCompressionBits(2, bits));
+    CompressMesh(compressed, *mesh, bits);
+    EXPECT_EQ(compressed.m_Vertices.m_NumItems, 9u);
+    for (const PackedBitVector* empty : {&compressed.m_UV, &compressed.m_Normals, &compressed.m_NormalSigns,
+                                         &compressed.m_Tangents, &compressed.m_TangentSigns,
+                                         &compressed.m_FloatColors, &compressed.m_Weights,
+                                         &compressed.m_BoneIndices, &compressed.m_Triangles})
+    {
+        EXPECT_EQ(empty->m_NumItems, 0u);
+        EXPECT_EQ(empty->m_BitSize, 0);
+        EXPECT_TRUE(empty->m_Data.empty());
+    }
+    EXPECT_EQ(compressed.m_UVInfo, 0u);
+    Object::DestroySingle(mesh);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Quantised number streams of stored meshes and compressed rotation curves: fixed-width unsigned
+// integers packed least significant bit first across bytes with no gaps. The float form maps
+// [start, start + range] onto 2^bits - 1 levels; the integer form takes the bits of its largest
+// value; a rotation takes 32 bits (the largest component's index and sign, then the other three).
+// Packed data come from files and downloads, so every unpack checks the bit size and that the
+// bytes hold what it reads, and writes nothing when they do not.
+#include <cstdint>
+
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+
+struct PackedBitVector
+{
+    uint32_t m_NumItems = 0;
+    float m_Range = 0.0f;
+    float m_Start = 0.0f;
+    dynamic_array<uint8_t> m_Data = dynamic_array<uint8_t>(kMemGeometry);
+    uint8_t m_BitSize = 0;
+};
+
+inline constexpr uint32_t kMaxPackedBitSize = 32;
+
+// Packs chunkCount chunks of valuesPerChunk consecutive floats, chunkStride bytes apart. With
+// adjust the bit size grows by ceil(log2(range)) (it shrinks for ranges below 1).
+void PackFloats(PackedBitVector& vector, const float* source, int32_t valuesPerChunk, int32_t chunkStride,
+                int32_t chunkCount, int32_t bitSize, bool adjust);
+// Writes chunkCount chunks of valuesPerChunk floats (chunkStride bytes apart) from item
+// firstItem on; chunkCount -1 reads every item. False, writing nothing, for a bit size above 32
+// or data or items too few for the request.
+bool UnpackFloats(const PackedBitVector& vector, float* destination, int32_t valuesPerChunk, int32_t chunkStride,
+                  int32_t firstItem = 0, int32_t chunkCount = -1);
+
+void PackRotations(PackedBitVector& vector, const Quaternionf* rotations, int32_t count);
+// Writes m_NumItems rotations; false, writing nothing, when the data are short.
+bool UnpackRotations(const PackedBitVector& vector, Quaternionf* destination);
+
+// The bit size is the bit count of the largest value (0 when all are 0).
+void PackInts(PackedBitVector& vector, const uint32_t* values, int32_t count);
+// Writes m_NumItems values; false, writing nothing, as UnpackFloats.
+bool UnpackInts(const PackedBitVector& vector, uint32_t* destination);

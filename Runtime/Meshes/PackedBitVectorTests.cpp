@@ -1,0 +1,180 @@
+#include "Runtime/Meshes/PackedBitVector.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+uint32_t FirstWord(const PackedBitVector& vector)
+{
+    uint32_t word = 0;
+    std::memcpy(&word, vector.m_Data.data(), std::min<size_t>(4, vector.m_Data.size()));
+    return word;
+}
+} // namespace
+
+TEST(PackedBitVector, FloatsQuantiseToTheLevelsOfTheirBitSize)
+{
+    const float values[] = {0.0f, 0.5f, 1.0f};
+    PackedBitVector vector;
+    PackFloats(vector, values, 1, 4, 3, 2, false);
+    EXPECT_EQ(vector.m_NumItems, 3u);
+    EXPECT_EQ(vector.m_BitSize, 2);
+    EXPECT_EQ(vector.m_Start, 0.0f);
+    EXPECT_EQ(vector.m_Range, 1.0f);
+    ASSERT_EQ(vector.m_Data.size(), 1u);
+    // q = 0, 2, 3, least significant bits first.
+    EXPECT_EQ(vector.m_Data[0], 0b111000);
+    std::vector<uint32_t> quantised(3);
+    PackedBitVector asInts = vector;
+    EXPECT_TRUE(UnpackInts(asInts, quantised.data()));
+    EXPECT_EQ(quantised, (std::vector<uint32_t>{0, 2, 3}));
+
+    float back[3];
+    ASSERT_TRUE(UnpackFloats(vector, back, 1, 4));
+    EXPECT_EQ(back[0], 0.0f);
+    EXPECT_FLOAT_EQ(back[1], 0.6666667f);
+    EXPECT_EQ(back[2], 1.0f);
+
+    // From item 1 on, two chunks of one value, 8 bytes apart.
+    float strided[3] = {-1.0f, -1.0f, -1.0f};
+    ASSERT_TRUE(UnpackFloats(vector, strided, 1, 8, 1, 2));
+    EXPECT_FLOAT_EQ(strided[0], 0.6666667f);
+    EXPECT_EQ(strided[1], -1.0f);
+    EXPECT_EQ(strided[2], 1.0f);
+}
+
+TEST(PackedBitVector, EqualValuesTakeNoBits)
+{
+    const float values[] = {2.5f, 2.5f, 2.5f, 2.5f};
+    PackedBitVector vector;
+    PackFloats(vector, values, 2, 8, 2, 16, true);
+    EXPECT_EQ(vector.m_BitSize, 0);
+    EXPECT_TRUE(vector.m_Data.empty());
+    float back[4] = {};
+    ASSERT_TRUE(UnpackFloats(vector, back, 2, 8));
+    for (float value : back)
+        EXPECT_EQ(value, 2.5f);
+}
+
+TEST(PackedBitVector, AdjustingFollowsTheRangeAndThirtyTwoBitsKeepEveryLevel)
+{
+    struct Case
+    {
+        float top;
+        int32_t bits;
+        uint8_t expected;
+    };
+    for (const Case& c : {Case{4.0f, 8, 10}, Case{0.25f, 8, 6}, Case{1.0f, 8, 8}, Case{1024.0f, 30, 32}})
+    {
+        const float values[] = {0.0f, c.top};
+        PackedBitVector vector;
+        PackFloats(vector, values, 2, 8, 1, c.bits, true);
+        EXPECT_EQ(vector.m_BitSize, c.expected) << c.top;
+    }
+
+    const float values[] = {0.0f, 1.0f, 0.5f};
+    PackedBitVector vector;
+    PackFloats(vector, values, 3, 12, 1, 32, false);
+    EXPECT_EQ(vector.m_BitSize, 32);
+    ASSERT_EQ(vector.m_Data.size(), 12u);
+    uint32_t words[3];
+    std::memcpy(words, vector.m_Data.data(), 12);
+    EXPECT_EQ(words[0], 0u);
+    EXPECT_EQ(words[1], 4294967295u);
+    EXPECT_EQ(words[2], 2147483648u);
+    float back[3];
+    ASSERT_TRUE(UnpackFloats(vector, back, 3, 12));
+    EXPECT_EQ(back[1], 1.0f);
+    EXPECT_EQ(back[2], 0.5f);
+}
+
+TEST(PackedBitVector, RotationsTakeThirtyTwoBitsEach)
+{
+    const Quaternionf rotations[] = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.5f, 0.5f, 0.5f, 0.5f}, {0.0f, -0.8f, 0.6f, 0.0f}};
+    PackedBitVector vector;
+    PackRotations(vector, rotations, 3);
+    ASSERT_EQ(vector.m_Data.size(), 12u);
+    // w largest and positive; x in 9 bits as 255, y and z in 10 bits as 511.
+    EXPECT_EQ(FirstWord(vector), 0x7FDFF7FBu);
+    EXPECT_EQ(vector.m_Data[4] & 7, 0);
+    EXPECT_EQ(vector.m_Data[8] & 7, 1 + 4);
+
+    Quaternionf back[3];
+    ASSERT_TRUE(UnpackRotations(vector, back));
+    for (int r = 0; r < 3; ++r)
+    {
+        EXPECT_NEAR(back[r].x, rotations[r].x, 0.004f) << r;
+        EXPECT_NEAR(back[r].y, rotations[r].y, 0.004f) << r;
+        EXPECT_NEAR(back[r].z, rotations[r].z, 0.004f) << r;
+        EXPECT_NEAR(back[r].w, rotations[r].w, 0.004f) << r;
+    }
+}
+
+TEST(PackedBitVector, IntegersTakeTheBitsOfTheirLargestValue)
+{
+    const uint32_t values[] = {5, 0, 7, 1};
+    PackedBitVector vector;
+    PackInts(vector, values, 4);
+    EXPECT_EQ(vector.m_BitSize, 3);
+    EXPECT_EQ(vector.m_Data.size(), 2u);
+    EXPECT_EQ(FirstWord(vector), 5u | (7u << 6) | (1u << 9));
+    uint32_t back[4];
+    ASSERT_TRUE(UnpackInts(vector, back));
+    EXPECT_EQ(std::vector<uint32_t>(back, back + 4), std::vector<uint32_t>(values, values + 4));
+
+    const uint32_t zeros[] = {0, 0};
+    PackInts(vector, zeros, 2);
+    EXPECT_EQ(vector.m_BitSize, 0);
+    EXPECT_TRUE(vector.m_Data.empty());
+}
+
+TEST(PackedBitVector, ReadsOfStoredVectorsAreBoundedByTheirBytes)
+{
+    const float values[] = {0.0f, 0.25f, 0.5f, 1.0f};
+    PackedBitVector good;
+    PackFloats(good, values, 1, 4, 4, 12, false);
+
+    struct Case
+    {
+        const char* what;
+        void (*spoil)(PackedBitVector&);
+    };
+    const Case cases[] = {
+        {"bit size 33", [](PackedBitVector& v) { v.m_BitSize = 33; }},
+        {"a byte short", [](PackedBitVector& v) { v.m_Data.resize(v.m_Data.size() - 1); }},
+        {"more items than bytes", [](PackedBitVector& v) { v.m_NumItems = 1000000; }},
+    };
+    for (const Case& c : cases)
+    {
+        PackedBitVector spoiled = good;
+        c.spoil(spoiled);
+        std::vector<float> floats(spoiled.m_NumItems, -7.0f);
+        EXPECT_FALSE(UnpackFloats(spoiled, floats.data(), 1, 4)) << c.what;
+        EXPECT_EQ(floats, std::vector<float>(spoiled.m_NumItems, -7.0f)) << c.what;
+        std::vector<uint32_t> ints(spoiled.m_NumItems, 9);
+        EXPECT_FALSE(UnpackInts(spoiled, ints.data())) << c.what;
+        EXPECT_EQ(ints, std::vector<uint32_t>(spoiled.m_NumItems, 9)) << c.what;
+    }
+    float tail[2];
+    EXPECT_FALSE(UnpackFloats(good, tail, 1, 4, 3, 2));
+    EXPECT_TRUE(UnpackFloats(good, tail, 1, 4, 2, 2));
+    EXPECT_EQ(tail[1], 1.0f);
+
+    PackedBitVector rotations;
+    const Quaternionf identity;
+    PackRotations(rotations, &identity, 1);
+    rotations.m_NumItems = 2;
+    Quaternionf back[2];
+    EXPECT_FALSE(UnpackRotations(rotations, back));
+
+    // Stored components whose squares add up past 1 leave the largest at 0, not a NaN.
+    rotations.m_NumItems = 1;
+    const uint32_t notUnit = 3u | (511u << 3) | (1023u << 12) | (1023u << 22);
+    std::memcpy(rotations.m_Data.data(), &notUnit, 4);
+    ASSERT_TRUE(UnpackRotations(rotations, back));
+    EXPECT_EQ(back[0].x, 1.0f);
+    EXPECT_EQ(back[0].w, 0.0f);
+}

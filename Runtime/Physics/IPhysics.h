@@ -1,0 +1,29 @@
+#pragma once
+// The 3D physics module as the rest of the engine asks it, reached through GetIPhysics() (null
+// in a build without the module). Cooked collision meshes are the module's own objects; their
+// owners keep the handles and give them back through the matching release.
+#include <cstdint>
+
+class Matrix4x4f;
+class Mesh;
+// A cooked physics mesh, opaque outside the module.
+class PhysicsCollisionMesh;
+
+enum CollisionMeshKind : int32_t
+{
+    kCollisionMeshTriangle = 0,
+    kCollisionMeshConvex = 1,
+};
+
+class IPhysics
+{
+public:
+    // The mesh cooked as the kind under the matrix; null when cooking fails.
+    virtual PhysicsCollisionMesh* CreateCollisionMesh(Mesh& mesh, int32_t kind, const Matrix4x4f& transform,
+                                                      uint32_t flags) = 0;
+    virtual void ReleaseTriangleMesh(PhysicsCollisionMesh* mesh) = 0;
+    virtual void ReleaseConvexMesh(PhysicsCollisionMesh* mesh) = 0;
+
+protected:
+    ~IPhysics() = default;
+};
