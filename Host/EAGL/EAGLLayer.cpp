@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "Host/UIKit/DesktopWindow.h"
+#include "Runtime/Core/Threads/ThreadIdentity.h"
+
 namespace
 {
 int32_t PixelExtent(double points, double scale)
@@ -41,4 +44,13 @@ EAGLPresentedImage EAGLLayer::GetPresentedImage() const
 {
     std::lock_guard lock(m_PresentMutex);
     return m_PresentedImage;
+}
+
+void EAGLLayer::ShowPresentedImageOnScreen() const
+{
+    // The window belongs to the main thread; a present from another thread stays in the image.
+    if (!m_Screen || !CurrentThreadIsMainThread())
+        return;
+    if (uikit::DesktopWindow* window = uikit::DesktopWindow::Showing(m_Screen))
+        window->ShowFrame(m_PresentedImage.width, m_PresentedImage.height, m_PresentedImage.rgba.data());
 }

@@ -1,12 +1,18 @@
 #pragma once
 // The layer an OpenGL ES view draws into. Its bounds (in points) times its contents scale give
 // the pixel size of the drawable; a context gives a renderbuffer storage of that size
-// (`EAGLContext::RenderbufferStorageFromDrawable`) and presents it back here. Nothing is shown:
-// every present copies the renderbuffer's pixels into the layer's presented image, so tests and
-// headless runs can see what reached the screen.
+// (`EAGLContext::RenderbufferStorageFromDrawable`) and presents it back here. Every present
+// copies the renderbuffer's pixels into the layer's presented image, so tests and headless runs
+// can see what reached the screen; a layer shown on a screen that has a desktop window open
+// (`uikit::DesktopWindow`) also puts that image on the window, when presented on the main thread.
 #include <cstdint>
 #include <mutex>
 #include <vector>
+
+namespace uikit
+{
+class Screen;
+}
 
 enum EAGLColorFormat : int32_t
 {
@@ -48,6 +54,10 @@ public:
     int32_t GetDrawableWidth() const;
     int32_t GetDrawableHeight() const;
 
+    // The screen the layer is shown on (compared only, never followed), or null.
+    void SetScreen(const uikit::Screen* screen) { m_Screen = screen; }
+    const uikit::Screen* GetScreen() const { return m_Screen; }
+
     uint64_t GetPresentCount() const;
     EAGLPresentedImage GetPresentedImage() const;
 
@@ -65,13 +75,16 @@ private:
         m_PresentedImage.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
         read(m_PresentedImage.rgba.data());
         ++m_PresentCount;
+        ShowPresentedImageOnScreen();
     }
+    void ShowPresentedImageOnScreen() const;
 
     EAGLDrawableProperties m_Properties;
     bool m_Opaque = false;
     double m_BoundsWidth = 0.0;
     double m_BoundsHeight = 0.0;
     double m_ContentsScale = 1.0;
+    const uikit::Screen* m_Screen = nullptr;
 
     // A context may present from any thread it is current on.
     mutable std::mutex m_PresentMutex;

@@ -1,0 +1,107 @@
+#pragma once
+// A screen shown in a window of the desktop (SDL2): the frames presented on the screen appear in
+// it, letterboxed to the screen's aspect when the window is resized, and the window's input acts
+// as the device's. The left mouse button is finger 0 and the right one finger 1, at the screen
+// point under the cursor (a press in the bars reaches nothing); the keys reach the text input
+// whose keyboard is up; focus in and out make the application active and resign it; closing
+// the window stops the main run loop, which is the user leaving the application. Touches and
+// keys enter the main run loop as input events. Main thread only.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Host/UIKit/Geometry.h"
+#include "Host/UIKit/RunLoop.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+union SDL_Event;
+
+namespace uikit
+{
+
+class Screen;
+class Touch;
+
+// The display a desktop window would open on: DISPLAY, else WAYLAND_DISPLAY; none when
+// neither is set (or both are empty).
+std::optional<std::string> DesktopDisplayName();
+
+// Where a frame sits in a window: as large as fits with its aspect kept, centred; whole pixels.
+struct PixelRect
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    constexpr bool operator==(const PixelRect&) const = default;
+};
+PixelRect LetterboxRect(int32_t frameWidth, int32_t frameHeight, int32_t windowWidth, int32_t windowHeight);
+// The frame's pixel under a window pixel (fractional, from the frame's top left); none in the
+// bars or for an empty frame.
+std::optional<Point> FramePixelAt(const PixelRect& frame, int32_t frameWidth, int32_t frameHeight, Point windowPixel);
+
+class DesktopWindow
+{
+public:
+    // A window the size of the screen in pixels, titled `title`, for the main screen's frames;
+    // null, with one line naming the display in `error`, when no window can be opened. One at a
+    // time: a second Open fails while the first is open.
+    static std::unique_ptr<DesktopWindow> Open(const Screen& screen, const std::string& title, std::string& error);
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    // The open window that shows this screen, or null.
+    static DesktopWindow* Showing(const Screen* screen);
+
+    // Puts a frame (RGBA, rows top first) on the window at once, black bars around it.
+    void ShowFrame(int32_t width, int32_t height, const uint8_t* rgba);
+    uint64_t ShownFrames() const { return m_ShownFrames; }
+
+    // Handles the window's pending events; `waitSeconds` waits that long for the first one when
+    // none is pending. Returns how many were handled.
+    size_t HandleEvents(double waitSeconds = 0.0);
+    // Handles the events on a timer of the loop every `intervalSeconds` until the window closes.
+    void HandleEventsOn(RunLoop& loop, double intervalSeconds = 1.0 / 120.0);
+
+    const std::string& Title() const { return m_Title; }
+    int32_t PixelWidth() const { return m_PixelWidth; }
+    int32_t PixelHeight() const { return m_PixelHeight; }
+    bool CloseRequested() const { return m_CloseRequested; }
+
+private:
+    DesktopWindow(const Screen& screen, SDL_Window* window, std::string title, int32_t width, int32_t height);
+    void HandleEvent(const SDL_Event& event);
+    void HandleButton(uint8_t button, bool down, int32_t x, int32_t y);
+    void HandleMotion(int32_t x, int32_t y);
+    void HandleClose();
+    // The screen point under a window pixel; none in the bars.
+    std::optional<Point> ScreenPointAt(int32_t x, int32_t y, bool clampToFrame) const;
+    PixelRect FrameRectInWindow() const;
+
+    // What the posted touch events share: the touch of each finger while it is down.
+    struct Fingers
+    {
+        std::array<std::shared_ptr<Touch>, 2> touches;
+    };
+
+    const Screen* m_Screen;
+    SDL_Window* m_Window;
+    std::string m_Title;
+    int32_t m_PixelWidth;
+    int32_t m_PixelHeight;
+    // Which fingers the window has begun (their touches are made when the events run).
+    std::array<bool, 2> m_FingerDown{};
+    std::shared_ptr<Fingers> m_Fingers = std::make_shared<Fingers>();
+    // The presented frame as a surface over the caller's pixels, kept while its size stays.
+    SDL_Surface* m_FrameSurface = nullptr;
+    uint64_t m_ShownFrames = 0;
+    bool m_CloseRequested = false;
+    RunLoop* m_EventLoop = nullptr;
+    RunLoop::TimerId m_EventTimer = 0;
+};
+
+} // namespace uikit
