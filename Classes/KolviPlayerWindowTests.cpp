@@ -121,7 +121,7 @@ using WindowStep = std::function<bool(uikit::DesktopWindow& window, uint64_t fra
     });
     const std::optional<int> status = RunDemoBundleInProcess();
     SetDisplayLinkFrameObserver(nullptr);
-    const bool checked = finished && check();
+    const bool checked = check();
     window.reset();
     std::_Exit(!status || *status != 0 ? 3 : !finished ? 4 : checked ? 0 : 5);
 }
@@ -135,9 +135,12 @@ EAGLPresentedImage MainLayerImage()
 TEST_F(KolviPlayerWindowTest, TheWindowIsTheScreensSizeAndShowsWhatTheLayerPresented)
 {
     KOLVI_START_VIRTUAL_DISPLAY(m_Display);
+    std::string seen = "nothing";
     bool same = false;
-    const WindowStep step = [&same](uikit::DesktopWindow& window, uint64_t frame) {
-        if (frame < 10)
+    // The demo's interface is landscape, so its frames are the screen's size turned, and so is the
+    // window once the first one came; a frame later the window shows what the layer presented.
+    const WindowStep step = [&](uikit::DesktopWindow&, uint64_t frame) {
+        if (frame < 5)
             return false;
         // The frame observer runs after the present, so the window holds the layer's last image.
         const EAGLPresentedImage image = MainLayerImage();
@@ -145,21 +148,25 @@ TEST_F(KolviPlayerWindowTest, TheWindowIsTheScreensSizeAndShowsWhatTheLayerPrese
         const std::optional<ScreenImage> shot = CaptureWindow(kPlayerWindowTitle, error);
         if (!shot)
         {
-            std::fprintf(stderr, "no screenshot: %s\n", error.c_str());
-            return true;
+            seen = "no screenshot: " + error;
+            return frame > 60;
         }
         size_t differing = shot->width == image.width && shot->height == image.height ? 0 : 1;
         for (size_t pixel = 0; !differing && pixel < size_t(image.width) * image.height; ++pixel)
             for (size_t channel = 0; channel < 3; ++channel)
                 differing += shot->rgb[pixel * 3 + channel] != image.rgba[pixel * 4 + channel];
-        std::fprintf(stderr, "window %dx%d (%dx%d pixels), shot %dx%d, layer %dx%d, first pixel %d %d %d, %zu differ\n",
-                     window.PixelWidth(), window.PixelHeight(), 640, 960, shot->width, shot->height, image.width,
-                     image.height, shot->rgb.empty() ? -1 : shot->rgb[0], shot->rgb.empty() ? -1 : shot->rgb[1],
-                     shot->rgb.empty() ? -1 : shot->rgb[2], differing);
-        same = differing == 0 && shot->width == 640 && shot->height == 960;
-        return true;
+        char text[160];
+        std::snprintf(text, sizeof text, "shot %dx%d, layer %dx%d, first pixel %d %d %d, %zu differ", shot->width,
+                      shot->height, image.width, image.height, shot->rgb[0], shot->rgb[1], shot->rgb[2], differing);
+        seen = text;
+        same = differing == 0 && shot->width == 960 && shot->height == 640;
+        return same || frame > 60;
     };
-    EXPECT_EXIT(RunDemoInAWindow(step, [&same] { return same; }), testing::ExitedWithCode(0), "window 640x960");
+    const auto check = [&] {
+        std::fprintf(stderr, "%s\n", seen.c_str());
+        return same;
+    };
+    EXPECT_EXIT(RunDemoInAWindow(step, check), testing::ExitedWithCode(0), "shot 960x640, layer 960x640");
 }
 
 // What the engine's touch input and mouse emulation showed, frame by frame.
@@ -186,11 +193,13 @@ struct EngineInputRecord
                           touch.rawPosition.y);
             Add(text);
         }
-        if (GetInputManager().GetMouseButtonDown(0))
-            Add("button 0 down");
-        if (GetInputManager().GetMouseButtonUp(0))
-            Add("button 0 up");
+        // Read after the frame, when its down and up edges are over: the button's state.
+        const bool held = GetInputManager().GetMouseButton(0);
+        if (held != buttonHeld)
+            Add(held ? "button 0 down" : "button 0 up");
+        buttonHeld = held;
     }
+    bool buttonHeld = false;
     bool Holds(const std::string& event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
     void Print() const
     {

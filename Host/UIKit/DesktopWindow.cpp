@@ -149,7 +149,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Screen& screen, const s
 }
 
 DesktopWindow::DesktopWindow(const Screen& screen, SDL_Window* window, std::string title, int32_t width, int32_t height)
-    : m_Screen(&screen), m_Window(window), m_Title(std::move(title)), m_PixelWidth(width), m_PixelHeight(height)
+    : m_Screen(&screen), m_Window(window), m_Title(std::move(title)), m_PixelWidth(width), m_PixelHeight(height),
+      m_FrameWidth(width), m_FrameHeight(height)
 {
     g_OpenDesktopWindow = this;
 }
@@ -189,6 +190,17 @@ void DesktopWindow::ShowFrame(int32_t width, int32_t height, const uint8_t* rgba
         SDL_SetSurfaceBlendMode(m_FrameSurface, SDL_BLENDMODE_NONE);
     }
     m_FrameSurface->pixels = const_cast<uint8_t*>(rgba);
+    if (width != m_FrameWidth || height != m_FrameHeight)
+    {
+        // The content turned (a landscape interface on a portrait screen) or the screen changed:
+        // the window takes the frame's size; a size the user gives it later is letterboxed.
+        m_FrameWidth = width;
+        m_FrameHeight = height;
+        SDL_SetWindowSize(m_Window, width, height);
+        target = SDL_GetWindowSurface(m_Window);
+        if (!target)
+            return;
+    }
 
     const PixelRect frame = LetterboxRect(width, height, target->w, target->h);
     const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
@@ -299,7 +311,7 @@ PixelRect DesktopWindow::FrameRectInWindow() const
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(m_Window, &width, &height);
-    return LetterboxRect(m_PixelWidth, m_PixelHeight, width, height);
+    return LetterboxRect(m_FrameWidth, m_FrameHeight, width, height);
 }
 
 std::optional<Point> DesktopWindow::ScreenPointAt(int32_t x, int32_t y, bool clampToFrame) const
@@ -309,7 +321,7 @@ std::optional<Point> DesktopWindow::ScreenPointAt(int32_t x, int32_t y, bool cla
     if (clampToFrame)
         pixel = {std::clamp(pixel.x, double(frame.x), double(frame.x + frame.width - 1)),
                  std::clamp(pixel.y, double(frame.y), double(frame.y + frame.height - 1))};
-    const std::optional<Point> framePixel = FramePixelAt(frame, m_PixelWidth, m_PixelHeight, pixel);
+    const std::optional<Point> framePixel = FramePixelAt(frame, m_FrameWidth, m_FrameHeight, pixel);
     if (!framePixel)
         return std::nullopt;
     const double scale = m_Screen->Scale();

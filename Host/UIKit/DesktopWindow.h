@@ -1,8 +1,10 @@
 #pragma once
 // A screen shown in a window of the desktop (SDL2): the frames presented on the screen appear in
-// it, letterboxed to the screen's aspect when the window is resized, and the window's input acts
-// as the device's. The left mouse button is finger 0 and the right one finger 1, at the screen
-// point under the cursor (a press in the bars reaches nothing); the keys reach the text input
+// it, and the window's input acts as the device's. The window opens at the screen's size in
+// pixels and takes the size of a frame of another size (content in the other orientation);
+// resized by the user, it letterboxes the frame. The left mouse button is finger 0 and the right
+// one finger 1, at the point of the frame under the cursor (frame pixels over the screen's
+// scale; a press in the bars reaches nothing); the keys reach the text input
 // whose keyboard is up; focus in and out make the application active and resign it; closing
 // the window stops the main run loop, which is the user leaving the application. Touches and
 // keys enter the main run loop as input events. Main thread only.
@@ -57,7 +59,8 @@ public:
     // The open window that shows this screen, or null.
     static DesktopWindow* Showing(const Screen* screen);
 
-    // Puts a frame (RGBA, rows top first) on the window at once, black bars around it.
+    // Puts a frame (RGBA, rows top first) on the window at once, black bars around it; a frame
+    // of a new size first gives the window that size.
     void ShowFrame(int32_t width, int32_t height, const uint8_t* rgba);
     uint64_t ShownFrames() const { return m_ShownFrames; }
 
@@ -68,8 +71,12 @@ public:
     void HandleEventsOn(RunLoop& loop, double intervalSeconds = 1.0 / 120.0);
 
     const std::string& Title() const { return m_Title; }
+    // The screen's size in pixels when the window opened.
     int32_t PixelWidth() const { return m_PixelWidth; }
     int32_t PixelHeight() const { return m_PixelHeight; }
+    // The last frame's size (the screen's until a frame comes), which input is measured in.
+    int32_t FrameWidth() const { return m_FrameWidth; }
+    int32_t FrameHeight() const { return m_FrameHeight; }
     bool CloseRequested() const { return m_CloseRequested; }
 
 private:
@@ -93,6 +100,8 @@ private:
     std::string m_Title;
     int32_t m_PixelWidth;
     int32_t m_PixelHeight;
+    int32_t m_FrameWidth;
+    int32_t m_FrameHeight;
     // Which fingers the window has begun (their touches are made when the events run).
     std::array<bool, 2> m_FingerDown{};
     std::shared_ptr<Fingers> m_Fingers = std::make_shared<Fingers>();
