@@ -3,8 +3,9 @@
 // - PlayerFrame/window:0: the OpenGL ES device on the main display's context clears the shell's
 //   surface (colour, depth and stencil), ends the frame and presents it; the present goes through
 //   the shell (the display manager, the surface's prepare and present) to the layer's read-back.
-//   window:1: the same with the main screen shown in a desktop window, so every present also puts
-//   the frame on the window (on the display DISPLAY names, else on an Xvfb of its own).
+//   window:1: the same with the main screen shown in a desktop window, so every present also hands
+//   the frame to the window (on the display DISPLAY names, else on an Xvfb of its own), whose own
+//   thread puts it on screen; "shown" is the share of the frames it showed.
 // - BareClearAndReadBack/depth:0: a context of its own on the same EGL display, a framebuffer
 //   over a 640x960 RGBA8 renderbuffer, a clear of it and a glReadPixels into a buffer kept
 //   between frames; depth:1 also clears a depth and stencil buffer, as the player's frame does.
@@ -165,8 +166,11 @@ void PlayerFrame(benchmark::State& state)
                        last.rgba[0] == uint8_t(colors.shade * 255.0f + 0.5f) && last.rgba[1] == 128;
     if (!shown)
         state.SkipWithError("the frames did not reach the layer");
-    else if (window && window->ShownFrames() != uint64_t(state.iterations()))
+    else if (window && !window->WaitUntilShown(1, 60))
         state.SkipWithError("the frames did not reach the window");
+    else if (window)
+        // The share of the frames the window showed; the others gave way to newer ones.
+        state.counters["shown"] = double(window->ShownFrames()) / double(state.iterations());
 }
 BENCHMARK(PlayerFrame)->ArgName("window")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -53,13 +53,7 @@ protected:
         m_Layer->SetBounds(screen.Bounds().size.width, screen.Bounds().size.height);
         m_Layer->SetContentsScale(screen.Scale());
         m_Layer->SetScreen(&screen);
-        glGenRenderbuffers(1, &m_Renderbuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
-        ASSERT_TRUE(m_Context->RenderbufferStorageFromDrawable(GL_RENDERBUFFER, m_Layer));
-        glGenFramebuffers(1, &m_Framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
-        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        ASSERT_TRUE(MakeLayerFramebuffer(*m_Context, m_Layer, m_Renderbuffer, m_Framebuffer));
     }
 
     void DrawQuadrants()
@@ -97,7 +91,7 @@ TEST_F(EAGLLayerDesktopTests, APresentShowsTheLayersImageOnTheWindowPixelForPixe
     MakeSurfaceOn(screen);
     DrawQuadrants();
     ASSERT_TRUE(m_Context->PresentRenderbuffer(GL_RENDERBUFFER));
-    EXPECT_EQ(m_Desktop->ShownFrames(), 1u);
+    ASSERT_TRUE(m_Desktop->WaitUntilShown(1, 60));
 
     const EAGLPresentedImage image = m_Layer->GetPresentedImage();
     ASSERT_EQ(image.width, 320);
@@ -132,11 +126,12 @@ TEST_F(EAGLLayerDesktopTests, OnlyALayerOfTheWindowsScreenReachesIt)
     MakeSurfaceOn(external);
     DrawQuadrants();
     ASSERT_TRUE(m_Context->PresentRenderbuffer(GL_RENDERBUFFER));
-    EXPECT_EQ(m_Desktop->ShownFrames(), 0u);
+    // Nothing was handed to the window, so nothing is on its way either.
+    EXPECT_EQ(m_Desktop->ShownFrames() + m_Desktop->DroppedFrames(), 0u);
     EXPECT_EQ(m_Layer->GetPresentCount(), 1u);
     m_Layer->SetScreen(&shown);
     ASSERT_TRUE(m_Context->PresentRenderbuffer(GL_RENDERBUFFER));
-    EXPECT_EQ(m_Desktop->ShownFrames(), 1u);
+    EXPECT_TRUE(m_Desktop->WaitUntilShown(1, 60));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -153,6 +154,7 @@ DesktopWindow::DesktopWindow(const Screen& screen, SDL_Window* window, std::stri
       m_FrameWidth(width), m_FrameHeight(height)
 {
     g_OpenDesktopWindow = this;
+    m_Presenter = std::thread([this] { PresentFrames(); });
 }
 
 DesktopWindow::~DesktopWindow()
@@ -160,6 +162,12 @@ DesktopWindow::~DesktopWindow()
     if (m_EventLoop)
         m_EventLoop->Cancel(m_EventTimer);
     g_OpenDesktopWindow = nullptr;
+    {
+        std::lock_guard lock(m_FrameMutex);
+        m_StopPresenting = true;
+    }
+    m_FrameChanged.notify_all();
+    m_Presenter.join();
     if (m_FrameSurface)
         SDL_FreeSurface(m_FrameSurface);
     SDL_StopTextInput();
@@ -174,22 +182,8 @@ DesktopWindow* DesktopWindow::Showing(const Screen* screen)
 
 void DesktopWindow::ShowFrame(int32_t width, int32_t height, const uint8_t* rgba)
 {
-    SDL_Surface* target = SDL_GetWindowSurface(m_Window);
-    if (!target || width <= 0 || height <= 0 || !rgba)
+    if (width <= 0 || height <= 0 || !rgba)
         return;
-    if (!m_FrameSurface || m_FrameSurface->w != width || m_FrameSurface->h != height)
-    {
-        if (m_FrameSurface)
-            SDL_FreeSurface(m_FrameSurface);
-        // Rows of 4 bytes a pixel: the layer's image, which the surface only reads.
-        m_FrameSurface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32,
-                                                            width * 4, SDL_PIXELFORMAT_RGBA32);
-        if (!m_FrameSurface)
-            return;
-        // The frame replaces what is there; its alpha is not a blend factor.
-        SDL_SetSurfaceBlendMode(m_FrameSurface, SDL_BLENDMODE_NONE);
-    }
-    m_FrameSurface->pixels = const_cast<uint8_t*>(rgba);
     if (width != m_FrameWidth || height != m_FrameHeight)
     {
         // The content turned (a landscape interface on a portrait screen) or the screen changed:
@@ -197,10 +191,81 @@ void DesktopWindow::ShowFrame(int32_t width, int32_t height, const uint8_t* rgba
         m_FrameWidth = width;
         m_FrameHeight = height;
         SDL_SetWindowSize(m_Window, width, height);
-        target = SDL_GetWindowSurface(m_Window);
-        if (!target)
-            return;
     }
+    {
+        std::lock_guard lock(m_FrameMutex);
+        // A frame the window has not taken yet gives way to this one: frames are dropped, never
+        // queued, so a slow window cannot hold the frame loop back.
+        if (m_HasPendingFrame)
+            ++m_DroppedFrames;
+        m_PendingFrame.rgba.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
+        m_PendingFrame.width = width;
+        m_PendingFrame.height = height;
+        m_HasPendingFrame = true;
+    }
+    m_FrameChanged.notify_all();
+}
+
+uint64_t DesktopWindow::ShownFrames() const
+{
+    std::lock_guard lock(m_FrameMutex);
+    return m_ShownFrames;
+}
+
+uint64_t DesktopWindow::DroppedFrames() const
+{
+    std::lock_guard lock(m_FrameMutex);
+    return m_DroppedFrames;
+}
+
+bool DesktopWindow::WaitUntilShown(uint64_t frames, double seconds) const
+{
+    std::unique_lock lock(m_FrameMutex);
+    return m_FrameChanged.wait_for(lock, std::chrono::duration<double>(seconds),
+                                   [&] { return m_ShownFrames >= frames; });
+}
+
+void DesktopWindow::PresentFrames()
+{
+    for (;;)
+    {
+        {
+            std::unique_lock lock(m_FrameMutex);
+            m_FrameChanged.wait(lock, [this] { return m_HasPendingFrame || m_StopPresenting; });
+            if (m_StopPresenting)
+                return;
+            std::swap(m_PendingFrame, m_PresentingFrame);
+            m_HasPendingFrame = false;
+        }
+        const bool shown = PutOnWindow(m_PresentingFrame);
+        {
+            std::lock_guard lock(m_FrameMutex);
+            ++(shown ? m_ShownFrames : m_DroppedFrames);
+        }
+        m_FrameChanged.notify_all();
+    }
+}
+
+bool DesktopWindow::PutOnWindow(const PresentedFrame& presented)
+{
+    SDL_Surface* target = SDL_GetWindowSurface(m_Window);
+    if (!target)
+        return false;
+    const int32_t width = presented.width;
+    const int32_t height = presented.height;
+    if (!m_FrameSurface || m_FrameSurface->w != width || m_FrameSurface->h != height)
+    {
+        if (m_FrameSurface)
+            SDL_FreeSurface(m_FrameSurface);
+        // Rows of 4 bytes a pixel over the frame's own storage, which the surface only reads.
+        m_FrameSurface = SDL_CreateRGBSurfaceWithFormatFrom(nullptr, width, height, 32, width * 4,
+                                                            SDL_PIXELFORMAT_RGBA32);
+        if (!m_FrameSurface)
+            return false;
+        // The frame replaces what is there; its alpha is not a blend factor.
+        SDL_SetSurfaceBlendMode(m_FrameSurface, SDL_BLENDMODE_NONE);
+    }
+    m_FrameSurface->pixels = const_cast<uint8_t*>(presented.rgba.data());
 
     const PixelRect frame = LetterboxRect(width, height, target->w, target->h);
     const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
@@ -218,8 +283,7 @@ void DesktopWindow::ShowFrame(int32_t width, int32_t height, const uint8_t* rgba
     const int blitted = frame.width == width && frame.height == height
                             ? SDL_BlitSurface(m_FrameSurface, nullptr, target, &destination)
                             : SDL_BlitScaled(m_FrameSurface, nullptr, target, &destination);
-    if (blitted == 0 && SDL_UpdateWindowSurface(m_Window) == 0)
-        ++m_ShownFrames;
+    return blitted == 0 && SDL_UpdateWindowSurface(m_Window) == 0;
 }
 
 size_t DesktopWindow::HandleEvents(double waitSeconds)

@@ -2,17 +2,23 @@
 // A screen shown in a window of the desktop (SDL2): the frames presented on the screen appear in
 // it, and the window's input acts as the device's. The window opens at the screen's size in
 // pixels and takes the size of a frame of another size (content in the other orientation);
-// resized by the user, it letterboxes the frame. The left mouse button is finger 0 and the right
+// resized by the user, it letterboxes the frame. A thread of the window's own puts the frames on
+// it, so the frame loop only hands a copy over; a frame the window has not taken when the next
+// comes is dropped, not queued. The left mouse button is finger 0 and the right
 // one finger 1, at the point of the frame under the cursor (frame pixels over the screen's
 // scale; a press in the bars reaches nothing); the keys reach the text input
 // whose keyboard is up; focus in and out make the application active and resign it; closing
 // the window stops the main run loop, which is the user leaving the application. Touches and
-// keys enter the main run loop as input events. Main thread only.
+// keys enter the main run loop as input events. Main thread only, but for the frame counts.
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Host/UIKit/Geometry.h"
 #include "Host/UIKit/RunLoop.h"
@@ -59,10 +65,15 @@ public:
     // The open window that shows this screen, or null.
     static DesktopWindow* Showing(const Screen* screen);
 
-    // Puts a frame (RGBA, rows top first) on the window at once, black bars around it; a frame
-    // of a new size first gives the window that size.
+    // Hands a frame (RGBA, rows top first) to the window, which shows it with black bars around
+    // it as soon as it can; a frame of a new size first gives the window that size.
     void ShowFrame(int32_t width, int32_t height, const uint8_t* rgba);
-    uint64_t ShownFrames() const { return m_ShownFrames; }
+    // Frames on the window, and frames dropped (replaced before the window took them, or not
+    // shown); any thread.
+    uint64_t ShownFrames() const;
+    uint64_t DroppedFrames() const;
+    // Waits up to `seconds` until the window has shown that many frames; false when it has not.
+    bool WaitUntilShown(uint64_t frames, double seconds) const;
 
     // Handles the window's pending events; `waitSeconds` waits that long for the first one when
     // none is pending. Returns how many were handled.
@@ -80,7 +91,17 @@ public:
     bool CloseRequested() const { return m_CloseRequested; }
 
 private:
+    struct PresentedFrame
+    {
+        std::vector<uint8_t> rgba;
+        int32_t width = 0;
+        int32_t height = 0;
+    };
+
     DesktopWindow(const Screen& screen, SDL_Window* window, std::string title, int32_t width, int32_t height);
+    // The window's presenting thread: each frame handed over, until the window closes.
+    void PresentFrames();
+    bool PutOnWindow(const PresentedFrame& frame);
     void HandleEvent(const SDL_Event& event);
     void HandleButton(uint8_t button, bool down, int32_t x, int32_t y);
     void HandleMotion(int32_t x, int32_t y);
@@ -105,10 +126,21 @@ private:
     // Which fingers the window has begun (their touches are made when the events run).
     std::array<bool, 2> m_FingerDown{};
     std::shared_ptr<Fingers> m_Fingers = std::make_shared<Fingers>();
-    // The presented frame as a surface over the caller's pixels, kept while its size stays.
-    SDL_Surface* m_FrameSurface = nullptr;
-    uint64_t m_ShownFrames = 0;
     bool m_CloseRequested = false;
+
+    // One lock for the frame handed over and the counts, shared with the presenting thread.
+    mutable std::mutex m_FrameMutex;
+    mutable std::condition_variable m_FrameChanged;
+    PresentedFrame m_PendingFrame;
+    bool m_HasPendingFrame = false;
+    bool m_StopPresenting = false;
+    uint64_t m_ShownFrames = 0;
+    uint64_t m_DroppedFrames = 0;
+    // The presenting thread's own: the frame it shows and a surface over its pixels, kept while
+    // the size stays.
+    PresentedFrame m_PresentingFrame;
+    SDL_Surface* m_FrameSurface = nullptr;
+    std::thread m_Presenter;
     RunLoop* m_EventLoop = nullptr;
     RunLoop::TimerId m_EventTimer = 0;
 };
