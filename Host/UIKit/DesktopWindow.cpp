@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 #include <cstdlib>
 
 #include "Host/UIKit/Application.h"
@@ -196,14 +197,17 @@ void DesktopWindow::ShowFrame(int32_t width, int32_t height, const uint8_t* rgba
         std::lock_guard lock(m_FrameMutex);
         // A frame the window has not taken yet gives way to this one: frames are dropped, never
         // queued, so a slow window cannot hold the frame loop back.
-        if (m_HasPendingFrame)
+        if (m_PendingFrame.rgba)
             ++m_DroppedFrames;
-        m_PendingFrame.rgba.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
-        m_PendingFrame.width = width;
-        m_PendingFrame.height = height;
-        m_HasPendingFrame = true;
+        m_PendingFrame = {rgba, width, height};
     }
     m_FrameChanged.notify_all();
+}
+
+bool DesktopWindow::Holds(const uint8_t* rgba) const
+{
+    std::lock_guard lock(m_FrameMutex);
+    return rgba && (m_PendingFrame.rgba == rgba || m_PresentingFrame.rgba == rgba);
 }
 
 uint64_t DesktopWindow::ShownFrames() const
@@ -225,23 +229,33 @@ bool DesktopWindow::WaitUntilShown(uint64_t frames, double seconds) const
                                    [&] { return m_ShownFrames >= frames; });
 }
 
+void DesktopWindow::Release(const uint8_t* rgba)
+{
+    std::unique_lock lock(m_FrameMutex);
+    if (!rgba)
+        return;
+    if (m_PendingFrame.rgba == rgba)
+    {
+        m_PendingFrame = {};
+        ++m_DroppedFrames;
+    }
+    m_FrameChanged.wait(lock, [&] { return m_PresentingFrame.rgba != rgba; });
+}
+
 void DesktopWindow::PresentFrames()
 {
+    std::unique_lock lock(m_FrameMutex);
     for (;;)
     {
-        {
-            std::unique_lock lock(m_FrameMutex);
-            m_FrameChanged.wait(lock, [this] { return m_HasPendingFrame || m_StopPresenting; });
-            if (m_StopPresenting)
-                return;
-            std::swap(m_PendingFrame, m_PresentingFrame);
-            m_HasPendingFrame = false;
-        }
+        m_FrameChanged.wait(lock, [this] { return m_PendingFrame.rgba || m_StopPresenting; });
+        if (m_StopPresenting)
+            return;
+        m_PresentingFrame = std::exchange(m_PendingFrame, {});
+        lock.unlock();
         const bool shown = PutOnWindow(m_PresentingFrame);
-        {
-            std::lock_guard lock(m_FrameMutex);
-            ++(shown ? m_ShownFrames : m_DroppedFrames);
-        }
+        lock.lock();
+        m_PresentingFrame = {};
+        ++(shown ? m_ShownFrames : m_DroppedFrames);
         m_FrameChanged.notify_all();
     }
 }
@@ -265,7 +279,7 @@ bool DesktopWindow::PutOnWindow(const PresentedFrame& presented)
         // The frame replaces what is there; its alpha is not a blend factor.
         SDL_SetSurfaceBlendMode(m_FrameSurface, SDL_BLENDMODE_NONE);
     }
-    m_FrameSurface->pixels = const_cast<uint8_t*>(presented.rgba.data());
+    m_FrameSurface->pixels = const_cast<uint8_t*>(presented.rgba);
 
     const PixelRect frame = LetterboxRect(width, height, target->w, target->h);
     const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);

@@ -3,8 +3,8 @@
 // it, and the window's input acts as the device's. The window opens at the screen's size in
 // pixels and takes the size of a frame of another size (content in the other orientation);
 // resized by the user, it letterboxes the frame. A thread of the window's own puts the frames on
-// it, so the frame loop only hands a copy over; a frame the window has not taken when the next
-// comes is dropped, not queued. The left mouse button is finger 0 and the right
+// it, so the frame loop only hands the pixels over (not a copy); a frame the window has not taken
+// when the next comes is dropped, not queued. The left mouse button is finger 0 and the right
 // one finger 1, at the point of the frame under the cursor (frame pixels over the screen's
 // scale; a press in the bars reaches nothing); the keys reach the text input
 // whose keyboard is up; focus in and out make the application active and resign it; closing
@@ -66,8 +66,16 @@ public:
     static DesktopWindow* Showing(const Screen* screen);
 
     // Hands a frame (RGBA, rows top first) to the window, which shows it with black bars around
-    // it as soon as it can; a frame of a new size first gives the window that size.
+    // it as soon as it can; a frame of a new size first gives the window that size. The window
+    // reads the pixels where they are until `Holds` answers false for them: the caller leaves
+    // them alone until then.
     void ShowFrame(int32_t width, int32_t height, const uint8_t* rgba);
+    // Whether the window still reads those pixels (a frame handed over and not yet shown or
+    // dropped); any thread.
+    bool Holds(const uint8_t* rgba) const;
+    // Lets go of those pixels: a frame not yet taken is dropped, one on its way to the window is
+    // waited for. Then the caller may free them.
+    void Release(const uint8_t* rgba);
     // Frames on the window, and frames dropped (replaced before the window took them, or not
     // shown); any thread.
     uint64_t ShownFrames() const;
@@ -93,7 +101,7 @@ public:
 private:
     struct PresentedFrame
     {
-        std::vector<uint8_t> rgba;
+        const uint8_t* rgba = nullptr; // the caller's, while the window holds them
         int32_t width = 0;
         int32_t height = 0;
     };
@@ -136,8 +144,8 @@ private:
     bool m_StopPresenting = false;
     uint64_t m_ShownFrames = 0;
     uint64_t m_DroppedFrames = 0;
-    // The presenting thread's own: the frame it shows and a surface over its pixels, kept while
-    // the size stays.
+    // The frame the presenting thread is showing (set and cleared under the lock), and its
+    // surface over the frame's pixels, kept while the size stays.
     PresentedFrame m_PresentingFrame;
     SDL_Surface* m_FrameSurface = nullptr;
     std::thread m_Presenter;

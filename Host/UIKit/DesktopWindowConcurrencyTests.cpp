@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -28,17 +29,21 @@ TEST(DesktopWindowPresenting, FramesFasterThanTheWindowAreDroppedAndTheLastIsSho
     std::unique_ptr<uikit::DesktopWindow> window = uikit::DesktopWindow::Open(screen, title, error);
     ASSERT_TRUE(window) << error;
 
+    // Three stores, as a layer keeps them: a frame goes into one the window does not hold.
     constexpr uint64_t kFrames = 300;
-    std::vector<uint8_t> frame(64 * 48 * 4);
+    std::vector<std::vector<uint8_t>> stores(3, std::vector<uint8_t>(64 * 48 * 4));
     for (uint64_t i = 1; i <= kFrames; ++i)
     {
+        const auto free = std::find_if(stores.begin(), stores.end(),
+                                       [&](const std::vector<uint8_t>& store) { return !window->Holds(store.data()); });
+        ASSERT_NE(free, stores.end()) << "the window holds at most the pending frame and the one it shows";
         for (size_t pixel = 0; pixel < 64 * 48; ++pixel)
         {
-            frame[pixel * 4] = uint8_t(i);
-            frame[pixel * 4 + 1] = 0x40;
-            frame[pixel * 4 + 2] = 0x80;
+            (*free)[pixel * 4] = uint8_t(i);
+            (*free)[pixel * 4 + 1] = 0x40;
+            (*free)[pixel * 4 + 2] = 0x80;
         }
-        window->ShowFrame(64, 48, frame.data());
+        window->ShowFrame(64, 48, free->data());
         // Read while the presenting thread counts.
         EXPECT_LE(window->ShownFrames() + window->DroppedFrames(), i);
     }
@@ -52,6 +57,12 @@ TEST(DesktopWindowPresenting, FramesFasterThanTheWindowAreDroppedAndTheLastIsSho
     EXPECT_EQ(shot->rgb[0], uint8_t(kFrames));
     EXPECT_EQ(shot->rgb[1], 0x40);
     EXPECT_EQ(shot->rgb[2], 0x80);
+
+    // A frame handed over and let go of at once is dropped or shown, and then no longer held.
+    window->ShowFrame(64, 48, stores[0].data());
+    window->Release(stores[0].data());
+    EXPECT_FALSE(window->Holds(stores[0].data()));
+    EXPECT_EQ(window->ShownFrames() + window->DroppedFrames(), kFrames + 1);
 }
 
 } // namespace
