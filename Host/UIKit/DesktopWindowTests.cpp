@@ -11,6 +11,7 @@
 #include "Host/UIKit/DesktopTestSupport.h"
 #include "Host/UIKit/Screen.h"
 #include "Host/UIKit/TextInput.h"
+#include "Host/UIKit/TextInputTestSupport.h"
 #include "Host/UIKit/Touch.h"
 #include "Host/UIKit/Window.h"
 #include "Testing/PollUntil.h"
@@ -18,6 +19,7 @@
 namespace
 {
 using namespace desktoptest;
+using textinputtest::RecordingFieldDelegate;
 using uikit::Point;
 
 TEST(DesktopWindowLetterbox, KeepsTheFramesAspectCentred)
@@ -263,31 +265,6 @@ TEST_F(DesktopWindowInput, AResizedWindowLetterboxesAndItsBarsTakeNoClicks)
     EXPECT_EQ(m_View->records[0].location, (Point{50, 100}));
     EXPECT_EQ(m_View->records[1].phase, uikit::TouchPhase::Ended);
 }
-
-// Records what a text field asks its delegate.
-class RecordingFieldDelegate : public uikit::TextFieldDelegate
-{
-public:
-    struct Change
-    {
-        size_t location, length;
-        std::u16string replacement;
-        bool operator==(const Change&) const = default;
-    };
-    std::vector<Change> changes;
-    int32_t returns = 0;
-
-    bool ShouldChangeCharacters(uikit::TextField&, size_t location, size_t length, const uikit::String& text) override
-    {
-        changes.push_back({location, length, text.Units()});
-        return true;
-    }
-    bool ShouldReturn(uikit::TextField&) override
-    {
-        ++returns;
-        return true;
-    }
-};
 
 TEST_F(DesktopWindowInput, KeysReachTheTextInputWhoseKeyboardIsUp)
 {

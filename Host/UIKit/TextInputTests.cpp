@@ -5,31 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "Host/UIKit/TextInputTestSupport.h"
+
 namespace
 {
 
-// Answers every change with `allow` and records what it was asked.
-class ChangeRecordingDelegate : public uikit::TextFieldDelegate
-{
-public:
-    struct Change
-    {
-        size_t location, length;
-        std::u16string replacement;
-        bool operator==(const Change&) const = default;
-    };
-    explicit ChangeRecordingDelegate(bool allow) : m_Allow(allow) {}
-    std::vector<Change> changes;
-
-    bool ShouldChangeCharacters(uikit::TextField&, size_t location, size_t length, const uikit::String& text) override
-    {
-        changes.push_back({location, length, text.Units()});
-        return m_Allow;
-    }
-
-private:
-    bool m_Allow;
-};
+using textinputtest::RecordingFieldDelegate;
 
 TEST(TextFieldDeleteBackward, OffersTheLastCharacterReplacedByNothing)
 {
@@ -38,7 +19,7 @@ TEST(TextFieldDeleteBackward, OffersTheLastCharacterReplacedByNothing)
         std::u16string text;
         bool allow;
         std::u16string expected;
-        std::vector<ChangeRecordingDelegate::Change> asked;
+        std::vector<RecordingFieldDelegate::Change> asked;
     };
     const Case cases[] = {
         {u"abc", true, u"ab", {{2, 1, u""}}},
@@ -53,7 +34,7 @@ TEST(TextFieldDeleteBackward, OffersTheLastCharacterReplacedByNothing)
     for (const Case& c : cases)
     {
         uikit::TextField field;
-        ChangeRecordingDelegate delegate(c.allow);
+        RecordingFieldDelegate delegate(c.allow);
         field.SetDelegate(&delegate);
         field.SetText(uikit::String(c.text));
         field.DeleteBackward();
