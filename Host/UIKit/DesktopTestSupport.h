@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,15 +101,25 @@ public:
             return;
         }
         const std::string reportFd = std::to_string(pipeEnds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", reportFd.c_str(), "-screen", "0", "1600x1200x24",
+        const std::string program = FindProgram("Xvfb");
+        const char* argv[] = {program.c_str(), "-displayfd", reportFd.c_str(), "-screen", "0", "1600x1200x24",
                               "-nolisten", "tcp", "-noreset", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        // Its own output would only clutter the test's.
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const bool spawned = posix_spawnp(&m_Pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t parent = getpid();
+        m_Pid = fork();
+        if (m_Pid == 0)
+        {
+            // The display ends with the test process, even one that crashes.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(127);
+            // Its own output would only clutter the test's.
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execv(argv[0], const_cast<char**>(argv));
+            _exit(127);
+        }
+        const bool spawned = m_Pid > 0;
         close(pipeEnds[1]);
         if (!spawned)
         {
