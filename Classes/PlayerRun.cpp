@@ -83,6 +83,18 @@ PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* argum
     for (int32_t i = 1; i < argumentCount; ++i)
     {
         const std::string argument = arguments[i] ? arguments[i] : "";
+        if (argument == "-window" || argument == "-headless")
+        {
+            const PlayerWindowChoice choice =
+                argument == "-window" ? PlayerWindowChoice::Window : PlayerWindowChoice::Headless;
+            if (options.window != PlayerWindowChoice::WhenDisplayNamed && options.window != choice)
+            {
+                options.error = "-window and -headless exclude each other";
+                return options;
+            }
+            options.window = choice;
+            continue;
+        }
         const bool isOption = argument == "-bundle" || argument == "-frames" || argument == "-screen";
         if (isOption)
         {
@@ -124,6 +136,11 @@ PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* argum
         options.unknown.push_back(argument);
     }
     return options;
+}
+
+bool PlayerOpensWindow(PlayerWindowChoice choice, bool displayNamed)
+{
+    return choice == PlayerWindowChoice::Window || (choice == PlayerWindowChoice::WhenDisplayNamed && displayNamed);
 }
 
 void FrameTimeSummary::Add(double seconds, bool drawn)

@@ -2,7 +2,8 @@
 // The player program's own part of a run: its command-line options, kept apart from the
 // engine's switches, and the frame-time summary it prints at the end.
 //   kolvi-player [-bundle <folder>] [-frames <count>] [-screen <width>x<height>[@<scale>]]
-// The options take exactly one value each; the engine's switches ("-batchmode", "-automated",
+//                [-window | -headless]
+// The value options take exactly one value each; the engine's switches ("-batchmode", "-automated",
 // "-runNativeTests", "-stackTraceLogType <type>", any letter case, as the engine reads them) are
 // left to the engine; every other argument is unknown and ignored.
 #include <cstdint>
@@ -18,6 +19,17 @@ struct PlayerScreen
     double scale = 1.0;
 };
 
+// Whether the screen is shown in a desktop window.
+enum class PlayerWindowChoice
+{
+    // A window when a display is named (DISPLAY or WAYLAND_DISPLAY), else headless.
+    WhenDisplayNamed,
+    // "-window": a window, or the run fails.
+    Window,
+    // "-headless": never a window.
+    Headless,
+};
+
 struct PlayerOptions
 {
     // Empty: the build's demo bundle (an empty value is an error). A relative folder is made
@@ -26,6 +38,7 @@ struct PlayerOptions
     // None: until a termination signal.
     std::optional<uint64_t> frames;
     std::optional<PlayerScreen> screen;
+    PlayerWindowChoice window = PlayerWindowChoice::WhenDisplayNamed;
     // Arguments that are neither the player's options nor the engine's switches, in order.
     std::vector<std::string> unknown;
     // Set for a missing or malformed option value; nothing else is then valid.
@@ -33,6 +46,8 @@ struct PlayerOptions
 };
 
 PlayerOptions ParsePlayerOptions(int32_t argumentCount, const char* const* arguments);
+// Whether the run opens a window, given whether a display is named.
+bool PlayerOpensWindow(PlayerWindowChoice choice, bool displayNamed);
 // "1136x640@2", "640x1136", ...; null for anything else (no positive size, no finite and
 // normal positive scale, or an area in pixels or points beyond a signed int).
 std::optional<PlayerScreen> ParsePlayerScreen(const std::string& text);

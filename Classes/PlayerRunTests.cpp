@@ -56,9 +56,38 @@ TEST(PlayerOptions, MissingOrMalformedValuesAreErrors)
         {{"-screen", "1136"}, "-screen needs <width>x<height>[@<scale>], not \"1136\""},
         {{"-frames", "5", "-screen"}, "-screen needs a value"},
         {{"-bundle", ""}, "-bundle needs a folder, not \"\""},
+        {{"-window", "-headless"}, "-window and -headless exclude each other"},
+        {{"-headless", "-frames", "2", "-window"}, "-window and -headless exclude each other"},
     };
     for (const auto& [arguments, error] : cases)
         EXPECT_EQ(Parse(arguments).error, error) << arguments.front();
+}
+
+TEST(PlayerOptions, WindowWhenAskedOrWhenADisplayIsNamed)
+{
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        PlayerWindowChoice choice;
+        bool opensWithDisplay;
+        bool opensWithoutDisplay;
+    };
+    const Case cases[] = {
+        {{}, PlayerWindowChoice::WhenDisplayNamed, true, false},
+        {{"-window"}, PlayerWindowChoice::Window, true, true},
+        {{"-window", "-window"}, PlayerWindowChoice::Window, true, true},
+        {{"-headless", "-frames", "3"}, PlayerWindowChoice::Headless, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        const PlayerOptions options = Parse(c.arguments);
+        EXPECT_TRUE(options.error.empty()) << options.error;
+        EXPECT_TRUE(options.unknown.empty());
+        EXPECT_EQ(options.window, c.choice);
+        EXPECT_EQ(PlayerOpensWindow(options.window, true), c.opensWithDisplay);
+        // "-window" without a display opens one, which then fails with its own error.
+        EXPECT_EQ(PlayerOpensWindow(options.window, false), c.opensWithoutDisplay);
+    }
 }
 
 TEST(PlayerScreen, SizeInPixelsWithAnOptionalScale)

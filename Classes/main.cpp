@@ -1,17 +1,21 @@
-// Process entry of the player: the application shell on a bundle folder, headless. The program's
-// own options (PlayerRun.h) choose the bundle (the build's demo bundle by default), the main
-// screen and how many display-link frames to run; without a frame count it runs until SIGTERM
-// or SIGINT. Then the application resigns, goes to the background and terminates, and the
-// program prints a one-line summary of the frames.
+// Process entry of the player: the application shell on a bundle folder. The program's own
+// options (PlayerRun.h) choose the bundle (the build's demo bundle by default), the main screen,
+// whether the screen is shown in a desktop window and how many display-link frames to run;
+// without a frame count it runs until SIGTERM or SIGINT or until the window is closed. Then the
+// application resigns, goes to the background and terminates, and the program prints a one-line
+// summary of the frames.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "Classes/KolviAppController.h"
 #include "Classes/PlayerRun.h"
 #include "Host/EAGL/EAGLContext.h"
 #include "Host/UIKit/Bundle.h"
+#include "Host/UIKit/DesktopWindow.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Host/UIKit/Screen.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
@@ -70,6 +74,22 @@ int main(int argumentCount, char** arguments)
         uikit::Screen::SetMain({options.screen->pixelWidth / options.screen->scale,
                                 options.screen->pixelHeight / options.screen->scale},
                                options.screen->scale);
+    }
+
+    std::unique_ptr<uikit::DesktopWindow> window;
+    const std::optional<std::string> display = uikit::DesktopDisplayName();
+    if (PlayerOpensWindow(options.window, display.has_value()))
+    {
+        window = uikit::DesktopWindow::Open(uikit::Screen::Main(), "kolvi-player", error);
+        if (!window && options.window == PlayerWindowChoice::Window)
+        {
+            std::fprintf(stderr, "kolvi-player: %s\n", error.c_str());
+            return EXIT_FAILURE;
+        }
+        if (!window)
+            std::fprintf(stderr, "kolvi-player: %s; running headless\n", error.c_str());
+        else
+            window->HandleEventsOn(uikit::RunLoop::Main());
     }
 
     std::signal(SIGTERM, &RequestTermination);

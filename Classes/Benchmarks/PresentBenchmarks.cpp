@@ -1,8 +1,11 @@
 // One frame of the player at 640x960 (a 320x480 point screen at scale 2) beside the least a
 // headless OpenGL ES program does for a frame it shows, on Mesa's software rasteriser:
-// - PlayerFrame: the OpenGL ES device on the main display's context clears the shell's surface
-//   (colour, depth and stencil), ends the frame and presents it; the present goes through the
-//   shell (the display manager, the surface's prepare and present) to the layer's read-back.
+// - PlayerFrame/window:0: the OpenGL ES device on the main display's context clears the shell's
+//   surface (colour, depth and stencil), ends the frame and presents it; the present goes through
+//   the shell (the display manager, the surface's prepare and present) to the layer's read-back.
+//   window:1: the same with the main screen shown in a desktop window, so every present also hands
+//   the frame to the window (on the display DISPLAY names, else on an Xvfb of its own), whose own
+//   thread puts it on screen; "shown" is the share of the frames it showed.
 // - BareClearAndReadBack/depth:0: a context of its own on the same EGL display, a framebuffer
 //   over a 640x960 RGBA8 renderbuffer, a clear of it and a glReadPixels into a buffer kept
 //   between frames; depth:1 also clears a depth and stencil buffer, as the player's frame does.
@@ -13,6 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Classes/Kolvi/DisplayManager.h"
@@ -24,6 +29,8 @@
 #include "Classes/ShellState.h"
 #include "Classes/UI/KolviView.h"
 #include "Host/EAGL/EAGLLayer.h"
+#include "Host/UIKit/DesktopTestSupport.h"
+#include "Host/UIKit/DesktopWindow.h"
 #include "Host/UIKit/Screen.h"
 #include "Host/UIKit/Window.h"
 #include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
@@ -122,12 +129,27 @@ private:
 void PlayerFrame(benchmark::State& state)
 {
     benchmark::DoNotOptimize(kDriverSettings);
+    const bool inAWindow = state.range(0) != 0;
+    std::optional<desktoptest::VirtualDisplay> display;
+    if (inAWindow && !uikit::DesktopDisplayName() && desktoptest::VirtualDisplay::Installed())
+        display.emplace();
     PlayerShell shell;
     GfxDeviceGLES* device = shell.Device();
     if (!device)
     {
         state.SkipWithError("the shell's OpenGL ES surface could not be built");
         return;
+    }
+    std::unique_ptr<uikit::DesktopWindow> window;
+    if (inAWindow)
+    {
+        std::string error;
+        window = uikit::DesktopWindow::Open(uikit::Screen::Main(), "kolvi-present-benchmark", error);
+        if (!window)
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
     }
     ClearColorCycle colors;
     for (auto _ : state)
@@ -144,8 +166,13 @@ void PlayerFrame(benchmark::State& state)
                        last.rgba[0] == uint8_t(colors.shade * 255.0f + 0.5f) && last.rgba[1] == 128;
     if (!shown)
         state.SkipWithError("the frames did not reach the layer");
+    else if (window && !window->WaitUntilShown(1, 60))
+        state.SkipWithError("the frames did not reach the window");
+    else if (window)
+        // The share of the frames the window showed; the others gave way to newer ones.
+        state.counters["shown"] = double(window->ShownFrames()) / double(state.iterations());
 }
-BENCHMARK(PlayerFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlayerFrame)->ArgName("window")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // range(0) 1: the framebuffer also has a packed depth and stencil renderbuffer, cleared with the
 // colour, as the player's surface has: the same drawing work as PlayerFrame, without the present.

@@ -9,6 +9,7 @@
 #include "Classes/ShellState.h"
 #include "Classes/UI/KolviView.h"
 #include "Host/EAGL/EAGLContext.h"
+#include "Host/EAGL/EAGLLayer.h"
 #include "Host/UIKit/Screen.h"
 #include "Host/UIKit/Window.h"
 #include "Runtime/Player/Screen/DisplayRenderingTable.h"
@@ -147,6 +148,9 @@ void DisplayConnection::initRendering()
     {
         auto surface = std::make_unique<KolviDisplaySurfaceGLES>();
         surface->layer = RenderingLayerOf(_view.get());
+        // What the layer presents is what this display's screen shows.
+        if (surface->layer)
+            surface->layer->SetScreen(_screen.get());
         surface->context = CreateSharedEAGLContext(ShellEAGLContext(), static_cast<EAGLRenderingAPI>(api));
         _surface = std::move(surface);
     }

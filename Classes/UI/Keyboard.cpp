@@ -55,16 +55,6 @@ void SetTextInputTraits(uikit::TextInputView& input, const KeyboardRequest& requ
     traits.autocapitalizationType = capitalization;
 }
 
-bool IsHighSurrogate(char16_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(char16_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 // Marks that join the character before them into one composed sequence.
 bool IsCombiningUnit(char16_t unit)
 {
@@ -75,7 +65,7 @@ bool IsCombiningUnit(char16_t unit)
 bool IsEmojiSequence(const char16_t* units, size_t length)
 {
     const char16_t first = units[0];
-    if (IsHighSurrogate(first) && length >= 2)
+    if (uikit::IsHighSurrogate(first) && length >= 2)
     {
         const char32_t codePoint = 0x10000 + ((char32_t(first) - 0xD800) << 10) + (char32_t(units[1]) - 0xDC00);
         return codePoint >= 0x1D000 && codePoint <= 0x1F9FF;
@@ -354,7 +344,7 @@ bool KeyboardDelegate::ContainsEmoji(const uikit::String& text)
     size_t start = 0;
     while (start < units.size())
     {
-        size_t end = start + (IsHighSurrogate(units[start]) && start + 1 < units.size() && IsLowSurrogate(units[start + 1]) ? 2 : 1);
+        size_t end = start + (uikit::IsHighSurrogate(units[start]) && start + 1 < units.size() && uikit::IsLowSurrogate(units[start + 1]) ? 2 : 1);
         while (end < units.size() && IsCombiningUnit(units[end]))
             ++end;
         if (IsEmojiSequence(units.data() + start, end - start))

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "Host/UIKit/DesktopWindow.h"
+#include "Runtime/Core/Threads/ThreadIdentity.h"
+
 namespace
 {
 int32_t PixelExtent(double points, double scale)
@@ -40,5 +43,44 @@ uint64_t EAGLLayer::GetPresentCount() const
 EAGLPresentedImage EAGLLayer::GetPresentedImage() const
 {
     std::lock_guard lock(m_PresentMutex);
-    return m_PresentedImage;
+    return {m_PresentedWidth, m_PresentedHeight, m_PixelStores[m_CurrentStore]};
+}
+
+namespace
+{
+// The window this layer's frames go to: only presents on the main thread reach it.
+uikit::DesktopWindow* LayerWindow(const uikit::Screen* screen)
+{
+    return screen && CurrentThreadIsMainThread() ? uikit::DesktopWindow::Showing(screen) : nullptr;
+}
+}  // namespace
+
+EAGLLayer::~EAGLLayer()
+{
+    // The window may still read a frame of ours; it lets go of it before the stores go.
+    if (uikit::DesktopWindow* window = LayerWindow(m_Screen))
+        for (const std::vector<uint8_t>& store : m_PixelStores)
+            window->Release(store.data());
+}
+
+std::vector<uint8_t>& EAGLLayer::StoreForNextFrame()
+{
+    const uikit::DesktopWindow* window = LayerWindow(m_Screen);
+    for (size_t step = 0; window && step < m_PixelStores.size(); ++step)
+    {
+        const size_t store = (m_CurrentStore + step) % m_PixelStores.size();
+        if (!window->Holds(m_PixelStores[store].data()))
+        {
+            m_CurrentStore = store;
+            break;
+        }
+    }
+    return m_PixelStores[m_CurrentStore];
+}
+
+void EAGLLayer::ShowPresentedImageOnScreen() const
+{
+    // The window belongs to the main thread; a present from another thread stays in the image.
+    if (uikit::DesktopWindow* window = LayerWindow(m_Screen))
+        window->ShowFrame(m_PresentedWidth, m_PresentedHeight, m_PixelStores[m_CurrentStore].data());
 }

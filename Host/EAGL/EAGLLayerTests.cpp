@@ -59,13 +59,7 @@ protected:
         m_Layer->SetDrawableProperties({false, kEAGLColorFormatRGBA8});
         m_Layer->SetBounds(4, 3);
         m_Layer->SetContentsScale(2);
-        glGenRenderbuffers(1, &m_Renderbuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
-        ASSERT_TRUE(m_Context->RenderbufferStorageFromDrawable(GL_RENDERBUFFER, m_Layer));
-        glGenFramebuffers(1, &m_Framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
-        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        ASSERT_TRUE(MakeLayerFramebuffer(*m_Context, m_Layer, m_Renderbuffer, m_Framebuffer));
     }
 
     // Clears the drawable red with a green bottom row (OpenGL ES rows count from the bottom).

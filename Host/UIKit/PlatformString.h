@@ -21,6 +21,16 @@ char32_t DecodeUTF8Sequence(const uint8_t* bytes, int32_t length);
 // value) and answers their number.
 int32_t EncodeUTF8(char32_t codePoint, uint8_t* out);
 
+// The halves of a UTF-16 surrogate pair.
+constexpr bool IsHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+constexpr bool IsLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
 class String
 {
 public:

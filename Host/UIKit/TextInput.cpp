@@ -10,6 +10,17 @@ namespace
 TextInputView* g_FirstResponder = nullptr;
 double g_KeyboardHeight = 216;
 
+// How many units the last character of the text takes: two for a surrogate pair, else one
+// (none for an empty text).
+size_t LastCharacterUnits(const std::u16string& units)
+{
+    if (units.empty())
+        return 0;
+    const size_t last = units.size() - 1;
+    const bool pair = last > 0 && IsLowSurrogate(units[last]) && IsHighSurrogate(units[last - 1]);
+    return pair ? 2 : 1;
+}
+
 void PostKeyboardNotification(const char* name)
 {
     NotificationCenter::Default().Post(name, nullptr, UserInfo{{kKeyboardFrameEndUserInfoKey, TextInputView::KeyboardFrame()}});
@@ -74,6 +85,18 @@ void TextField::Type(const String& text)
     SetText(String(Text().Units() + text.Units()));
 }
 
+void TextField::DeleteBackward()
+{
+    const std::u16string& units = Text().Units();
+    const size_t count = LastCharacterUnits(units);
+    if (count == 0)
+        return;
+    const size_t location = units.size() - count;
+    if (m_Delegate && !m_Delegate->ShouldChangeCharacters(*this, location, count, String()))
+        return;
+    SetText(String(units.substr(0, location)));
+}
+
 void TextField::PressReturn()
 {
     if (m_Delegate)
@@ -88,6 +111,17 @@ void TextField::DidEndEditing()
 void TextView::Type(const String& text)
 {
     SetText(String(Text().Units() + text.Units()));
+}
+
+void TextView::DeleteBackward()
+{
+    const std::u16string& units = Text().Units();
+    SetText(String(units.substr(0, units.size() - LastCharacterUnits(units))));
+}
+
+void TextView::PressReturn()
+{
+    Type(String(u"\n"));
 }
 
 const BarButtonItem* Toolbar::ItemOfKind(BarButtonItem::Kind kind) const

@@ -83,6 +83,12 @@ public:
     // Selects everything and inserts the text in its place (the editing path of the platform).
     void ReplaceAllText(const String& text) { m_Text = text; }
 
+    // The keys a hardware keyboard sends to the input with the keyboard up: text typed at the
+    // end, the last character deleted (a surrogate pair as one), Return.
+    virtual void Type(const String& text) = 0;
+    virtual void DeleteBackward() = 0;
+    virtual void PressReturn() = 0;
+
     // The keyboard's height in points (216, as the platform's portrait phone keyboard).
     static double KeyboardHeight();
     static void SetKeyboardHeight(double height);
@@ -105,7 +111,8 @@ class TextFieldDelegate
 {
 public:
     virtual ~TextFieldDelegate() = default;
-    // The replacement of `length` units at `location` by `replacement` (typing inserts at the end).
+    // The replacement of `length` units at `location` by `replacement` (typing inserts at the end,
+    // deleting backward replaces the last character by nothing).
     virtual bool ShouldChangeCharacters(TextField&, size_t, size_t, const String&) { return true; }
     virtual bool ShouldReturn(TextField&) { return true; }
 };
@@ -123,10 +130,12 @@ public:
     void SetClearButtonMode(int32_t mode) { m_ClearButtonMode = mode; }
     void SetDelegate(TextFieldDelegate* delegate) { m_Delegate = delegate; }
 
-    // The user types: the text is appended when the delegate allows the change.
-    void Type(const String& text);
-    // The user presses the Return key.
-    void PressReturn();
+    // The user types: the text is appended when the delegate allows the change, and the last
+    // character goes the same way.
+    void Type(const String& text) override;
+    void DeleteBackward() override;
+    // The user presses the Return key: the delegate hears of it, the text stays one line.
+    void PressReturn() override;
 
 protected:
     void DidEndEditing() override;
@@ -152,8 +161,10 @@ public:
     using TextInputView::TextInputView;
 
     void SetDelegate(TextViewDelegate* delegate) { m_Delegate = delegate; }
-    // The user types: the text is appended.
-    void Type(const String& text);
+    // The user types: the text is appended; Return types a line break.
+    void Type(const String& text) override;
+    void DeleteBackward() override;
+    void PressReturn() override;
 
 protected:
     bool ShouldBeginEditing() override { return !m_Delegate || m_Delegate->ShouldBeginEditing(*this); }
