@@ -52,11 +52,11 @@ function(kolvi_test_executable name module label)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE ${module} kolvi_testing GTest::gtest_main GTest::gmock)
   kolvi_executable(${name})
-  # Under AddressSanitizer, leaks inside system libraries are suppressed by one list; programs the
-  # tests start inherit it.
+  # Under AddressSanitizer, leaks inside system libraries are suppressed by one list, silently (the
+  # tests read what the programs they start print); those programs inherit it.
   set(properties LABELS ${label})
   if(KOLVI_SANITIZE MATCHES "address")
-    list(APPEND properties ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt")
+    list(APPEND properties ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt:print_suppressions=0")
   endif()
   if(KOLVI_TEST_PER_CASE)
     gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
