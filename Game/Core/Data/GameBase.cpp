@@ -155,6 +155,11 @@ void GameBase::InitTable()
     m_MyChair = kNoChair;
     m_StatusByte2 = 0;
     m_ChairOffset = 0;
+    m_TableStatus = 0;
+    m_HasStatus = false;
+    m_HasScene = false;
+    m_SceneStatus = 0;
+    m_ScenePayload.clear();
     if (m_Players)
         m_Players->Dispose();
     m_Players = sr::New<TablePlayers>();
@@ -536,8 +541,43 @@ void GameBase::OnGameStatus(uint8_t a, uint8_t b, uint8_t c, sr::String* text)
 
 void GameBase::OnNetMessage(const GamePlatform::NetMessage& message)
 {
-    if (message.SubId() != kVoiceSubId)
+    if (message.MainId() == kBankMainId)
+        OnBankNetMessage(message);
+    else if (message.SubId() != kVoiceSubId)
         OnMessageHook3(message);
+}
+
+void GameBase::OnFrameMessage(const GamePlatform::NetMessage& message)
+{
+    const std::span<const uint8_t> payload = message.Payload();
+    if (message.SubId() == kStatusSubId)
+    {
+        if (payload.size() == 1)
+        {
+            m_TableStatus = payload[0];
+            m_HasStatus = true;
+            OnTableStatus(m_TableStatus);
+        }
+        else
+            LogWithStack("Status message of " + std::to_string(payload.size()) + " bytes, not 1: dropped", kGameLogTag);
+    }
+    else if (message.SubId() == kSceneSubId)
+    {
+        if (m_HasStatus)
+            SetGameScene(m_TableStatus, payload, true);
+        else
+            LogWithStack("Scene message before any status message: dropped", kGameLogTag);
+    }
+    OnMessageHook1(message);
+}
+
+void GameBase::SetGameScene(uint8_t status, std::span<const uint8_t> payload, bool notify)
+{
+    m_SceneStatus = status;
+    m_ScenePayload.assign(payload.begin(), payload.end());
+    m_HasScene = true;
+    if (notify)
+        OnSceneMessage(payload);
 }
 
 void GameBase::OnSeatAssigned(int32_t table, const std::vector<int32_t>& userIds, const std::vector<int32_t>& chairs,

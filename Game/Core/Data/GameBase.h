@@ -73,6 +73,10 @@ class GameBase : public IGameHandler
 public:
     static constexpr int32_t kGameMainId = GameHall::IGameConnection::kGameMainId;
     static constexpr int32_t kVoiceSubId = 200;
+    // The table's status (a 1-byte record) and scene messages of every game, and the bank's main id.
+    static constexpr int32_t kStatusSubId = 1;
+    static constexpr int32_t kSceneSubId = 2;
+    static constexpr int32_t kBankMainId = 107;
 
     // Makes a game's controller, then runs its virtual `OnCreate` (which a C++ constructor could
     // not reach in the derived class).
@@ -114,6 +118,13 @@ public:
     int32_t get_MyChair() const { return m_MyChair; }
     int32_t get_TableId() const { return m_TableId; }
     int32_t get_ChairCount() const { return m_ChairCount; }
+    // The game status of the last status message since `InitTable` (0 before any).
+    uint8_t get_TableStatus() const { return m_TableStatus; }
+    // Stores the scene and its status; `notify` hands the payload to `OnSceneMessage`.
+    void SetGameScene(uint8_t status, std::span<const uint8_t> payload, bool notify);
+    const std::vector<uint8_t>& get_ScenePayload() const { return m_ScenePayload; }
+    uint8_t get_SceneStatus() const { return m_SceneStatus; }
+    bool HasScene() const { return m_HasScene; }
     int32_t NextReadyChair(int32_t chair) { return WalkToReadyChair(chair, 1); }
     int32_t PreviousReadyChair(int32_t chair) { return WalkToReadyChair(chair, -1); }
     bool IsMyChairInFirstHalf() const { return IsChairInFirstHalf(m_MyChair); }
@@ -176,10 +187,11 @@ public:
     void OnUserSat(int32_t userId, int32_t table, int32_t chair, int32_t extra) override;
     void OnUserStood(int32_t userId, int32_t table, int32_t chair, int32_t extra) override;
     void OnUserOffline(int32_t userId) override;
-    void OnFrameMessage(const GamePlatform::NetMessage& message) override { OnMessageHook1(message); }
+    // Status and scene: applied, then handed to hook 1 as well.
+    void OnFrameMessage(const GamePlatform::NetMessage& message) override;
     void OnGameStatus(uint8_t a, uint8_t b, uint8_t c, sr::String* text) override;
     void OnPayload(std::span<const uint8_t> payload) override { OnMessageHook2(payload); }
-    // Voice messages (sub id 200) never reach the game.
+    // Voice messages (sub id 200) never reach the game; the bank's (main 107) go to `OnBankNetMessage`.
     void OnNetMessage(const GamePlatform::NetMessage& message) override;
     void OnTableMessage(const GamePlatform::NetMessage& message) override { OnMessageHook4(message); }
     void OnRoomNotice() override {}
@@ -201,6 +213,9 @@ protected:
     // The base hands the text to `OnStatusText`.
     virtual void OnGameStatusHook(uint8_t, uint8_t, uint8_t, sr::String* text) { OnStatusText(text); }
     virtual void OnMessageHook1(const GamePlatform::NetMessage&) {}
+    virtual void OnTableStatus(uint8_t) {}
+    virtual void OnSceneMessage(std::span<const uint8_t>) {}
+    virtual void OnBankNetMessage(const GamePlatform::NetMessage&) {}
     virtual void OnMessageHook2(std::span<const uint8_t>) {}
     virtual void OnMessageHook3(const GamePlatform::NetMessage&) {}
     virtual void OnGameEndedHook(int32_t) {}
@@ -263,6 +278,12 @@ private:
     bool m_PrivateStarted = false;
     bool m_PrivateFlag2 = false;
     bool m_LoggedChairOutsideTable = false;
+    uint8_t m_TableStatus = 0;
+    // A scene is taken only after a status message since `InitTable`.
+    bool m_HasStatus = false;
+    bool m_HasScene = false;
+    uint8_t m_SceneStatus = 0;
+    std::vector<uint8_t> m_ScenePayload;
 };
 
 template<class F>
