@@ -10,6 +10,7 @@
 
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Data/GameCatalog.h"
+#include "Game/Core/Data/GameWire.h"
 #include "Game/Core/Data/RoomList.h"
 #include "Game/Core/Data/UserList.h"
 #include "Game/Core/Events/GameEvent.h"
@@ -72,11 +73,12 @@ class GameBase : public IGameHandler
     KV_CLASS(GameBase, IGameHandler)
 public:
     static constexpr int32_t kGameMainId = GameHall::IGameConnection::kGameMainId;
-    static constexpr int32_t kVoiceSubId = 200;
+    static_assert(kGameMainId == GameWire::kGameMainId);
+    static constexpr int32_t kVoiceSubId = GameWire::kVoiceSubId;
     // The table's status (a 1-byte record) and scene messages of every game, and the bank's main id.
-    static constexpr int32_t kStatusSubId = 1;
-    static constexpr int32_t kSceneSubId = 2;
-    static constexpr int32_t kBankMainId = 107;
+    static constexpr int32_t kStatusSubId = GameWire::kStatusSubId;
+    static constexpr int32_t kSceneSubId = GameWire::kSceneSubId;
+    static constexpr int32_t kBankMainId = GameWire::kBankMainId;
 
     // Makes a game's controller, then runs its virtual `OnCreate` (which a C++ constructor could
     // not reach in the derived class).

@@ -84,6 +84,7 @@ class RecordingGame final : public GameBase
 public:
     std::vector<std::string>* calls = nullptr;
     std::vector<int32_t> hook3SubIds;
+    std::vector<uint8_t> scenePayload;
 
 protected:
     void OnCreate() override { calls->push_back("OnCreate"); }
@@ -99,6 +100,20 @@ protected:
     }
     void OnMyInfo(IUserInfo*) override { calls->push_back("OnMyInfo"); }
     void OnMessageHook3(const GamePlatform::NetMessage& message) override { hook3SubIds.push_back(message.SubId()); }
+    void OnMessageHook1(const GamePlatform::NetMessage& message) override
+    {
+        calls->push_back("Hook1 " + std::to_string(message.SubId()));
+    }
+    void OnTableStatus(uint8_t status) override { calls->push_back("OnTableStatus " + std::to_string(status)); }
+    void OnSceneMessage(std::span<const uint8_t> payload) override
+    {
+        calls->push_back("OnSceneMessage " + std::to_string(payload.size()));
+        scenePayload.assign(payload.begin(), payload.end());
+    }
+    void OnBankNetMessage(const GamePlatform::NetMessage& message) override
+    {
+        calls->push_back("OnBankNetMessage " + std::to_string(message.MainId()) + "/" + std::to_string(message.SubId()));
+    }
 
 public:
     RecordingGame(std::vector<std::string>* log) : calls(log) {}
@@ -123,6 +138,11 @@ struct FiveByteRecord
     int32_t value;
 };
 #pragma pack(pop)
+
+GamePlatform::NetMessage FramedGameMessage(int32_t main, int32_t sub, std::vector<uint8_t> payload)
+{
+    return GamePlatform::NetMessage(GamePlatform::MessageHeader{0, main, sub, 0, 0}, payload);
+}
 
 class GameBaseTest : public ::testing::Test
 {
@@ -411,6 +431,47 @@ TEST_F(GameBaseTest, RemainingRoundsOfAPrivateTable)
         EXPECT_EQ(game->GetRemainingRounds(), remaining) << played << " played";
     }
     EXPECT_EQ(PostedEvents().back(), "PlayedRounds 8");
+}
+
+// The status and scene messages of every game: applied, and still handed to hook 1.
+TEST_F(GameBaseTest, StatusAndSceneReachTheGameAndTheBanksMessagesItsBankEntry)
+{
+    const sr::Ref<RecordingGame> game = EnteredGame();
+    calls.clear();
+    const std::vector<uint8_t> scene{1, 2, 3, 4, 5};
+    game->OnFrameMessage(FramedGameMessage(180, 1, {20}));
+    game->OnFrameMessage(FramedGameMessage(180, 2, scene));
+    const std::vector<std::string> expected{"OnTableStatus 20", "Hook1 1", "OnSceneMessage 5", "Hook1 2"};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(game->get_TableStatus(), 20);
+    EXPECT_EQ(game->get_SceneStatus(), 20);
+    EXPECT_EQ(game->get_ScenePayload(), scene);
+    EXPECT_EQ(game->scenePayload, scene);
+
+    calls.clear();
+    game->OnNetMessage(FramedGameMessage(107, 111, {}));
+    game->OnNetMessage(FramedGameMessage(180, 111, {}));
+    EXPECT_EQ(calls, std::vector<std::string>{"OnBankNetMessage 107/111"});
+    EXPECT_EQ(game->hook3SubIds, std::vector<int32_t>{111});
+
+    // A new table forgets the status.
+    game->Enter();
+    EXPECT_EQ(game->get_TableStatus(), 0);
+    EXPECT_FALSE(game->HasScene());
+}
+
+TEST_F(GameBaseTest, ASceneBeforeAnyStatusAndAStatusOfTwoBytesAreDroppedWithOneLineEach)
+{
+    const sr::Ref<RecordingGame> game = EnteredGame();
+    calls.clear();
+    const size_t errorsBefore = log.CountAt(GamePlatform::LogLevel::Error);
+    game->OnFrameMessage(FramedGameMessage(180, 2, {1, 2}));
+    EXPECT_EQ(log.CountAt(GamePlatform::LogLevel::Error), errorsBefore + 1);
+    game->OnFrameMessage(FramedGameMessage(180, 1, {20, 0}));
+    EXPECT_EQ(log.CountAt(GamePlatform::LogLevel::Error), errorsBefore + 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Hook1 2", "Hook1 1"})) << "neither reached the game's entries";
+    EXPECT_FALSE(game->HasScene());
+    EXPECT_EQ(game->get_TableStatus(), 0);
 }
 } // namespace
 } // namespace GameCore

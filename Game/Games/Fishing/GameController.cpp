@@ -79,7 +79,7 @@ void FishTableController<Variant>::EndBoost()
 template<class Variant>
 void FishTableController<Variant>::OnMessageHook3(const GamePlatform::NetMessage& message)
 {
-    GameCore::Log("Table message " + std::to_string(message.SubId()), Variant::kName);
+    GameCore::Log("Received " + std::to_string(message.SubId()), Variant::kName);
     OnMessage(message.Payload(), message.SubId());
 }
 

@@ -33,7 +33,7 @@ Steps:
       {"raw_hex": "..."} for bytes sent as they stand; the messages are joined into one stream,
       cut at the byte offsets, and each piece is written on its own, gap_ms apart. Instead of
       "payload_hex" a message may give "fields": a list of [kind, ...] packed in order:
-      ["u8"|"i16"|"i32"|"i64", value], ["text", length, text] (code page 936, zero-filled),
+      ["u8"|"i8"|"i16"|"u16"|"i32"|"i64"|"f32", value], ["text", length, text] (code page 936, zero-filled),
       ["zeros", length], ["port", listener] (the listener's port as an i32), ["repeat", n, [fields]]
   {"expect_message": {"main", "sub", "hex"}}
       wait for the next message of that main and sub on this connection (others are skipped) and
@@ -52,6 +52,24 @@ Steps:
   {"echo": n}        send back each of the next n messages as it arrives
   {"delay_ms": n}
   {"close": true}    close this connection
+
+Game servers (every table game's peer): the script's "catalogues" lists record catalogue files
+(a game's Testing/records.json: {"records": {name: {"size": n, "fields": [[field, kind, count?]...]}}},
+kind one of u8, i8, i16, u16, i32, i64, f32 or another record's name; each record's size is
+checked against its fields when the peer starts). Record values are objects of field values
+(absent fields and array entries are 0; a nested record is an object); a value may be
+["from", name, field], a field of a record captured before. The game ids come from the wire
+constants file's "games" section.
+  {"status": n}                                   the table's game status (one byte)
+  {"scene": {"record", "values"}}                 the table scene
+  {"send_record": {"sub", "main"?, "record", "values" | "list": [values...]}}
+      one record, or a list of them in one message (main defaults to the game's)
+  {"expect_record": {"sub", "main"?, "record", "values"?, "hex"?, "capture"?}}
+      wait for the next message of that main and sub (others are skipped): its length must be the
+      record's, the given values its fields (and "hex" its bytes, "??" any byte), else a MISMATCH;
+      "capture" keeps the record under that name
+  {"repeat": n, "steps": [...]}                   the steps n times (n at most 100000)
+  {"every_ms": ms, "count": n, "steps": [...]}    the steps n times, ms apart
 """
 import asyncio
 import json
@@ -68,6 +86,7 @@ class Wire:
         header = constants["header"]
         if header["byte_order"] != "little" or header["field_bytes"] != 4:
             raise SystemExit("test peer: unsupported header layout")
+        self.games = constants["games"]
         self.fields = len(header["fields"])
         self.header_size = header["size"]
         if self.header_size != 4 * self.fields:
@@ -78,12 +97,92 @@ class Wire:
         return struct.pack(self.format, self.header_size + len(payload), main, sub, param, tag) + payload
 
 
+SCALARS = {"u8": "<B", "i8": "<b", "i16": "<h", "u16": "<H", "i32": "<i", "i64": "<q", "f32": "<f"}
+REPEAT_LIMIT = 100000
+
+
+class Catalogue:
+    """Record layouts by name, read from the games' catalogue files."""
+
+    def __init__(self, paths):
+        self.records = {}
+        for path in paths:
+            with open(path, encoding="utf-8") as f:
+                self.records.update(json.load(f)["records"])
+        for name, record in self.records.items():
+            if self.size(name) != record["size"]:
+                raise SystemExit(f"test peer: record {name} is {self.size(name)} bytes by its fields, not {record['size']}")
+
+    def kind_size(self, kind):
+        return struct.calcsize(SCALARS[kind]) if kind in SCALARS else self.size(kind)
+
+    def size(self, name):
+        if name not in self.records:
+            raise SystemExit(f"test peer: unknown record {name!r}")
+        return sum(self.kind_size(f[1]) * (f[2] if len(f) > 2 else 1) for f in self.records[name]["fields"])
+
+    def pack(self, name, values, captures):
+        values = values or {}
+        out = b""
+        for field in self.records[name]["fields"]:
+            fname, kind, count = field[0], field[1], field[2] if len(field) > 2 else None
+            value = resolve(values.get(fname), captures)
+            items = [value] if count is None else list(value or [])
+            if count is not None and len(items) > count:
+                raise SystemExit(f"test peer: {name}.{fname} holds more than {count} entries")
+            items += [None] * ((count or 1) - len(items))
+            for item in items:
+                item = resolve(item, captures)
+                if kind in SCALARS:
+                    out += struct.pack(SCALARS[kind], item if item is not None else 0)
+                else:
+                    out += self.pack(kind, item, captures)
+        return out
+
+    def unpack(self, name, data):
+        values, at = {}, 0
+        for field in self.records[name]["fields"]:
+            fname, kind, count = field[0], field[1], field[2] if len(field) > 2 else None
+            size = self.kind_size(kind)
+            items = []
+            for _ in range(count or 1):
+                piece = data[at:at + size]
+                items.append(struct.unpack(SCALARS[kind], piece)[0] if kind in SCALARS else self.unpack(kind, piece))
+                at += size
+            values[fname] = items if count is not None else items[0]
+        return values
+
+
+def resolve(value, captures):
+    if isinstance(value, list) and len(value) == 3 and value[0] == "from":
+        return captures[value[1]][value[2]]
+    return value
+
+
+def differences(expected, actual, path=""):
+    """The fields of `expected` that `actual` does not hold (floats compared as float32)."""
+    found = []
+    if isinstance(expected, dict):
+        for key, value in expected.items():
+            found += differences(value, actual.get(key) if isinstance(actual, dict) else None, f"{path}.{key}")
+    elif isinstance(expected, list):
+        for index, value in enumerate(expected):
+            item = actual[index] if isinstance(actual, list) and index < len(actual) else None
+            found += differences(value, item, f"{path}[{index}]")
+    elif isinstance(expected, float) or isinstance(actual, float):
+        if actual is None or struct.pack("<f", expected) != struct.pack("<f", actual):
+            found.append(f"{path}={actual!r} (want {expected!r})")
+    elif expected != actual:
+        found.append(f"{path}={actual!r} (want {expected!r})")
+    return found
+
+
 def pack_fields(fields, ports):
     out = b""
     for field in fields:
         kind = field[0]
-        if kind in ("u8", "i16", "i32", "i64"):
-            out += struct.pack({"u8": "<B", "i16": "<h", "i32": "<i", "i64": "<q"}[kind], field[1])
+        if kind in SCALARS:
+            out += struct.pack(SCALARS[kind], field[1])
         elif kind == "text":
             data = field[2].encode("gbk")
             if len(data) > field[1]:
@@ -108,6 +207,10 @@ def matches(expected_hex, payload):
                for i in range(0, len(expected), 2))
 
 
+class ConnectionEnd(Exception):
+    """A close step: the connection's steps end here."""
+
+
 class Connection:
     def __init__(self, peer, index, reader, writer, listener=""):
         self.peer, self.index, self.reader, self.writer = peer, index, reader, writer
@@ -118,6 +221,7 @@ class Connection:
         self.frames = []
         self.arrived = asyncio.Condition()
         self.echo_left = 0
+        self.captures = {}
 
     async def read_frames(self):
         wire = self.peer.wire
@@ -178,57 +282,113 @@ class Connection:
                 other.writer.write(frame)
                 await other.writer.drain()
 
+    async def send_game(self, sub, payload, main=None):
+        games = self.peer.wire.games
+        self.writer.write(self.peer.wire.frame(games["game_main_id"] if main is None else main, sub, 0, 0, payload))
+        await self.writer.drain()
+
+    async def expect_record(self, want):
+        catalogue = self.peer.catalogue
+        main = want.get("main", self.peer.wire.games["game_main_id"])
+        _, payload = await self.expect_message({"main": main, "sub": want["sub"]})
+        where = f"{self.listener or '-'} {main}/{want['sub']} {want['record']}"
+        if len(payload) != catalogue.size(want["record"]):
+            self.peer.mismatches.append(f"{where}: {len(payload)} bytes, want {catalogue.size(want['record'])}")
+            return
+        values = catalogue.unpack(want["record"], payload)
+        wanted = {key: resolve(value, self.captures) for key, value in want.get("values", {}).items()}
+        for difference in differences(wanted, values):
+            self.peer.mismatches.append(f"{where}: {difference}")
+        if "hex" in want and not matches(want["hex"], payload):
+            self.peer.mismatches.append(f"{where}: got {payload.hex()}")
+        if "capture" in want:
+            self.captures[want["capture"]] = values
+
+    async def game_step(self, step):
+        """One of the game server's steps; False when the step is none of them."""
+        catalogue, games = self.peer.catalogue, self.peer.wire.games
+        if "status" in step:
+            await self.send_game(games["status_sub_id"], struct.pack("<B", step["status"]))
+        elif "scene" in step:
+            scene = step["scene"]
+            await self.send_game(games["scene_sub_id"], catalogue.pack(scene["record"], scene.get("values"), self.captures))
+        elif "send_record" in step:
+            message = step["send_record"]
+            records = message["list"] if "list" in message else [message.get("values")]
+            payload = b"".join(catalogue.pack(message["record"], values, self.captures) for values in records)
+            await self.send_game(message["sub"], payload, message.get("main"))
+        elif "expect_record" in step:
+            await self.expect_record(step["expect_record"])
+        elif "repeat" in step or "every_ms" in step:
+            count = step.get("repeat", step.get("count", 1))
+            if not 0 <= count <= REPEAT_LIMIT:
+                raise SystemExit(f"test peer: a repeat of {count} is beyond {REPEAT_LIMIT}")
+            for _ in range(count):
+                await self.run_steps(step["steps"])
+                if "every_ms" in step:
+                    await asyncio.sleep(step["every_ms"] / 1000)
+        else:
+            return False
+        return True
+
     async def run(self, steps):
         reading = asyncio.ensure_future(self.read_frames())
-        wire = self.peer.wire
         try:
-            for step in steps:
-                if "send" in step:
-                    data = b"".join(
-                        bytes.fromhex(m["raw_hex"]) if "raw_hex" in m else wire.frame(
-                            m.get("main", 0), m.get("sub", 0), m.get("param", 0), m.get("tag", 0),
-                            pack_fields(m["fields"], self.peer.ports) if "fields" in m
-                            else bytes.fromhex(m.get("payload_hex", "")))
-                        for m in step["send"])
-                    await self.write_pieces(data, step.get("split", []), step.get("gap_ms", 0))
-                elif "random_messages" in step:
-                    batch = step["random_messages"]
-                    rng = random.Random(batch.get("seed", 1))
-                    frames = []
-                    for index in range(batch["count"]):
-                        length = rng.randint(0, batch.get("max_payload", 512))
-                        payload = bytes((index + j) & 0xFF for j in range(length))
-                        frames.append(wire.frame(batch.get("main", 0), index, 0, 0, payload))
-                    data = b"".join(frames)
-                    cuts, at = [], 0
-                    while at < len(data):
-                        at += rng.randint(1, 3000)
-                        cuts.append(at)
-                    await self.write_pieces(data, cuts, 0)
-                elif "flood" in step:
-                    flood = step["flood"]
-                    for index in range(flood["count"]):
-                        payload = bytes([index & 0xFF]) * flood["payload"]
-                        self.writer.write(wire.frame(flood.get("main", 0), index, 0, 0, payload))
-                        await self.writer.drain()
-                elif "expect" in step:
-                    async with self.arrived:
-                        await self.arrived.wait_for(lambda: len(self.headers) >= step["expect"])
-                elif "expect_message" in step:
-                    await self.expect_message(step["expect_message"])
-                elif "relay" in step:
-                    await self.relay(step["relay"])
-                elif "echo" in step:
-                    self.echo_left = step["echo"]
-                elif "delay_ms" in step:
-                    await asyncio.sleep(step["delay_ms"] / 1000)
-                elif step.get("close"):
-                    break
-            else:
-                await reading
+            await self.run_steps(steps)
+            await reading
+        except ConnectionEnd:
+            pass
         finally:
             self.writer.close()
             reading.cancel()
+
+    async def run_steps(self, steps):
+        """Runs the steps; a close step ends the connection's steps (ConnectionEnd)."""
+        wire = self.peer.wire
+        for step in steps:
+            if await self.game_step(step):
+                continue
+            if "send" in step:
+                data = b"".join(
+                    bytes.fromhex(m["raw_hex"]) if "raw_hex" in m else wire.frame(
+                        m.get("main", 0), m.get("sub", 0), m.get("param", 0), m.get("tag", 0),
+                        pack_fields(m["fields"], self.peer.ports) if "fields" in m
+                        else bytes.fromhex(m.get("payload_hex", "")))
+                    for m in step["send"])
+                await self.write_pieces(data, step.get("split", []), step.get("gap_ms", 0))
+            elif "random_messages" in step:
+                batch = step["random_messages"]
+                rng = random.Random(batch.get("seed", 1))
+                frames = []
+                for index in range(batch["count"]):
+                    length = rng.randint(0, batch.get("max_payload", 512))
+                    payload = bytes((index + j) & 0xFF for j in range(length))
+                    frames.append(wire.frame(batch.get("main", 0), index, 0, 0, payload))
+                data = b"".join(frames)
+                cuts, at = [], 0
+                while at < len(data):
+                    at += rng.randint(1, 3000)
+                    cuts.append(at)
+                await self.write_pieces(data, cuts, 0)
+            elif "flood" in step:
+                flood = step["flood"]
+                for index in range(flood["count"]):
+                    payload = bytes([index & 0xFF]) * flood["payload"]
+                    self.writer.write(wire.frame(flood.get("main", 0), index, 0, 0, payload))
+                    await self.writer.drain()
+            elif "expect" in step:
+                async with self.arrived:
+                    await self.arrived.wait_for(lambda: len(self.headers) >= step["expect"])
+            elif "expect_message" in step:
+                await self.expect_message(step["expect_message"])
+            elif "relay" in step:
+                await self.relay(step["relay"])
+            elif "echo" in step:
+                self.echo_left = step["echo"]
+            elif "delay_ms" in step:
+                await asyncio.sleep(step["delay_ms"] / 1000)
+            elif step.get("close"):
+                raise ConnectionEnd()
 
 
 SOCKET_TABLES = ("/proc/net/tcp", "/proc/net/tcp6")
@@ -278,6 +438,7 @@ class AttemptWatch:
 class Peer:
     def __init__(self, wire, script):
         self.wire, self.script = wire, script
+        self.catalogue = Catalogue(script.get("catalogues", []))
         self.records = []
         # Counts accepts, frames and ends, so that the end of the run can wait until the client's
         # last bytes and its close, already sent when the input closes, have been read.

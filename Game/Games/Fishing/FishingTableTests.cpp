@@ -1,0 +1,225 @@
+// Both variants of the fishing table against the scripted game server through the real room
+// client: the scene applied, every message posted in order and one a frame, requests byte-exact.
+#include "Game/Games/Testing/GameTableFixture.h"
+
+#include <cstring>
+
+#include "Game/Games/Fishing/CannonSeat.h"
+#include "Game/Games/Fishing/FishBackground.h"
+#include "Game/Games/Fishing/FishConfig.h"
+#include "Game/Games/Fishing/FishEvents.h"
+#include "Game/Games/Fishing/FishManager.h"
+#include "Game/Games/Fishing/FishPlayerController.h"
+#include "Game/Games/Fishing/GameController.h"
+
+namespace Fishing
+{
+namespace
+{
+using namespace GameTables::Testing;
+
+struct FirstTable
+{
+    using Variant = FirstVariant;
+    using Controller = GameController;
+    static constexpr const char* kScene = "SceneRecord";
+    static constexpr int32_t kChairs = 6;
+    static constexpr int32_t kSeatCount = 6;
+};
+struct SecondTable
+{
+    using Variant = SecondVariant;
+    using Controller = SecondGameController;
+    static constexpr const char* kScene = "SceneRecord2";
+    static constexpr int32_t kChairs = 4;
+    static constexpr int32_t kSeatCount = 4;
+};
+
+constexpr int32_t kOwnChair = 2;
+
+std::string Object(const std::vector<std::pair<std::string, std::string>>& fields)
+{
+    std::string out;
+    for (const auto& [name, value] : fields)
+        out += (out.empty() ? "" : ",") + Quote(name) + ":" + value;
+    return "{" + out + "}";
+}
+std::string List(const std::vector<std::string>& items)
+{
+    std::string out;
+    for (const std::string& item : items)
+        out += (out.empty() ? "" : ",") + item;
+    return "[" + out + "]";
+}
+std::string Numbers(const std::vector<int32_t>& numbers)
+{
+    std::vector<std::string> items;
+    for (const int32_t number : numbers)
+        items.push_back(std::to_string(number));
+    return List(items);
+}
+std::string SendRecord(int sub, const std::string& record, const std::string& values = "{}")
+{
+    return "{\"send_record\":{\"sub\":" + std::to_string(sub) + ",\"record\":" + Quote(record) + ",\"values\":" + values + "}}";
+}
+std::string SendList(int sub, const std::string& record, const std::vector<std::string>& list)
+{
+    return "{\"send_record\":{\"sub\":" + std::to_string(sub) + ",\"record\":" + Quote(record) + ",\"list\":" + List(list) + "}}";
+}
+std::string ExpectRecord(int sub, const std::string& record, const std::string& values = "{}", const std::string& capture = "")
+{
+    return "{\"expect_record\":{\"sub\":" + std::to_string(sub) + ",\"record\":" + Quote(record) + ",\"values\":" + values +
+           (capture.empty() ? "" : ",\"capture\":" + Quote(capture)) + "}}";
+}
+
+template<class T>
+std::string HexOf(const T& record)
+{
+    std::string out;
+    const auto bytes = GamePlatform::MessageSerializer::StructToBytes(record);
+    for (const uint8_t byte : bytes)
+    {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        out += digits;
+    }
+    return out.empty() ? "-" : out;
+}
+
+template<class Table>
+class FishingTableTest : public GameTableFixture
+{
+protected:
+    using Variant = typename Table::Variant;
+
+    FishingTableTest()
+    {
+        FishPlayerController<Variant>::Current = &player;
+        CannonSeat<Variant>::Current = &seat;
+        player.OwnCannon = &cannon;
+        cannon.kind = 7;
+        cannon.boosted = true;
+        seat.SetLevel(-1);
+        RecordGameEvents<FishEventId>(19);
+    }
+    ~FishingTableTest() override
+    {
+        FishPlayerController<Variant>::Current = nullptr;
+        CannonSeat<Variant>::Current = nullptr;
+    }
+
+    FishPlayerController<Variant> player;
+    CannonSeat<Variant> seat;
+    FishCannon cannon;
+};
+
+using Tables = ::testing::Types<FirstTable, SecondTable>;
+TYPED_TEST_SUITE(FishingTableTest, Tables);
+
+TYPED_TEST(FishingTableTest, PlaysTheScriptedServerThroughTheRoomClient)
+{
+    using Variant = typename TypeParam::Variant;
+    constexpr size_t kinds = Variant::kKindCount;
+    std::vector<int32_t> low(kinds), high(kinds), speeds(kinds);
+    for (size_t kind = 0; kind < kinds; ++kind)
+    {
+        low[kind] = int32_t(kind) + 2;
+        high[kind] = int32_t(kind) * 3;
+        speeds[kind] = int32_t(kind) % 5 == 0 ? 0 : 20 + int32_t(kind);
+    }
+    const std::string scene = "{\"scene\":{\"record\":" + Quote(TypeParam::kScene) + ",\"values\":" +
+                              Object({{"Seats", Object({{"SceneIndex", "7"}})},
+                                      {"Rules", Object({{"LevelStep", "50"}, {"MaxLevel", "990"}, {"LowOdds", Numbers(low)},
+                                                        {"HighOdds", Numbers(high)}, {"Speeds", Numbers(speeds)}})}}) +
+                              "}}";
+    const auto fish = [](int32_t id, int32_t kind) {
+        return Object({{"Points", "[{\"X\":100.5,\"Y\":20},{\"X\":700,\"Y\":450}]"}, {"FishId", std::to_string(id)}, {"Kind", std::to_string(kind)}});
+    };
+    const std::string chair = std::to_string(kOwnChair);
+    const std::string steps = Steps({
+        "{\"status\":0}", scene, SendList(101, "FishSpawnRecord", {fish(11, 3), fish(12, 30), fish(13, 26)}),
+        ExpectRecord(2, "ShotRequest", Object({{"BulletKind", "1"}, {"Level", "10"}, {"LockedFishId", "0"}, {"BulletId", "1"}, {"Zero", "0"}}), "shot"),
+        SendRecord(104, "FireRecord", Object({{"BulletCount", "1"}, {"BulletId", "1"}, {"Chair", chair}, {"Angle", "[\"from\",\"shot\",\"Angle\"]"},
+                                               {"Level", "10"}, {"Coins", "990"}})),
+        ExpectRecord(3, "HitRequest", Object({{"Chair", chair}, {"FishId", "11"}})),
+        SendRecord(105, "CatchRecord", Object({{"Chair", chair}, {"FishId", "11"}, {"Won", "100"}, {"Coins", "1090"}})),
+        SendRecord(108, "ChainCatchRecord", Object({{"Chair", chair}, {"FishId", "12"}, {"Won", "50"}})),
+        ExpectRecord(4, "ChainKillRequest", Object({{"Chair", chair}, {"StartFishId", "12"}, {"Count", "3"}, {"FishIds", "[13,14,15]"}})),
+        SendRecord(109, "MultiCatchRecord", Object({{"Chair", chair}, {"MainFishId", "12"}, {"Count", "3"}, {"FishIds", "[13,14,15]"}})),
+        SendRecord(111, "TideRecord", Object({{"Formation", "2"}, {"SceneIndex", "1"}, {"Count", "2"}})),
+        SendRecord(113, "Empty"), SendRecord(107, "Empty"), SendRecord(106, "Empty"), SendRecord(129, "FlagRecord", Object({{"Value", "1"}})),
+        ExpectRecord(11, "Empty"),
+        SendList(125, "PlayerRowRecord", {Object({{"PlayerId", "1"}}), Object({{"PlayerId", "2"}})}),
+        SendList(121, "TableSettingRecord", {"{}", "{}", Object({{"Amount", "-5"}})}),
+        SendList(123, "GroupRecord", {Object({{"Key", "1"}}), Object({{"Key", "2"}})}),
+        SendRecord(127, "PanelRightsRecord", Object({{"RightA", "1"}})), SendRecord(126, "Empty")});
+    const std::string script = this->TableScript(steps.substr(1, steps.size() - 2), kOwnChair);
+    PeerProcess peer(script);
+    const sr::Ref<typename TypeParam::Controller> game = GameCore::GameBase::Create<typename TypeParam::Controller>();
+
+    const ShotRequest shot{1, DegreesToWireAngle(-45.0f), 10, 0, 1, 0};
+    const HitRequest hit{kOwnChair, 11, 1, 1, 10};
+    const std::vector<int32_t> chained{13, 14, 15};
+    const ChainKillRequest chain = MakeChainKillRequest(kOwnChair, 12, chained);
+    size_t spawned = 0;
+    float echoedAngle = 0;
+    this->onEvent = [&](GameCore::GameEvent& event) {
+        if (auto* batch = sr::As<SpawnBatchEvent>(&event))
+        {
+            spawned = batch->Records.size();
+            game->SendShot(shot);
+        }
+        else if (auto* other = sr::As<OtherShotEvent>(&event))
+        {
+            echoedAngle = other->Value.Angle;
+            game->SendHit(hit);
+        }
+        else if (auto* chainCatch = sr::As<ChainCatchEvent>(&event); chainCatch && chainCatch->Value.Chair == game->get_MyChair())
+            game->SendChainKill(chain);
+        else if (sr::As<ToggleObjectEvent>(&event))
+            game->RequestPanelData();
+    };
+    this->SeatAndEnter(peer, *game, TypeParam::kChairs, kOwnChair);
+    const std::vector<int32_t> expected{0, 1, 2, 5, 6, 3, 4, 8, 9, 10, 10, 17, 17, 17, 14, 14, 15, 12, 16};
+    ASSERT_TRUE(this->RunFramesUntil([&] { return this->delivered.size() >= expected.size(); })) << ::testing::PrintToString(this->DeliveredKeys());
+    EXPECT_EQ(this->DeliveredKeys(), expected);
+    for (size_t i = 1; i < this->delivered.size(); ++i)
+        EXPECT_GT(this->delivered[i].frame, this->delivered[i - 1].frame) << "one event a frame";
+
+    // The scene, under status 0.
+    EXPECT_EQ(game->get_TableStatus(), 0);
+    EXPECT_EQ(CannonSeat<Variant>::LevelStep, 50);
+    EXPECT_EQ(CannonSeat<Variant>::MaxLevel, 990);
+    EXPECT_EQ(this->seat.Level(), 50) << "the current seat's level was reset";
+    EXPECT_EQ(FishBackground<Variant>::SceneIndex, 7);
+    const FishConfig<Variant>& config = FishConfig<Variant>::Instance();
+    EXPECT_EQ(config.lowOdds, low);
+    EXPECT_EQ(config.highOdds, high);
+    EXPECT_EQ(config.seatCount, TypeParam::kSeatCount);
+    EXPECT_EQ(config.halfChairs, TypeParam::kChairs / 2);
+    const auto& table = FishManager<Variant>::SpeedTable();
+    EXPECT_TRUE(std::equal(speeds.begin(), speeds.end(), table.begin()));
+    EXPECT_TRUE(std::all_of(table.begin() + kinds, table.end(), [](int32_t speed) { return speed == 0; }));
+    EXPECT_EQ(FishManager<Variant>::PathSpeedOf(5), FishManager<Variant>::kOwnFishSpeed) << "a 0 entry";
+    EXPECT_EQ(FishManager<Variant>::PathSpeedOf(int32_t(table.size())), FishManager<Variant>::kOwnFishSpeed) << "a kind outside";
+    EXPECT_EQ(FishManager<Variant>::PathSpeedOf(3), 23);
+
+    EXPECT_EQ(spawned, 3u);
+    EXPECT_EQ(std::memcmp(&echoedAngle, &shot.Angle, sizeof(float)), 0) << "the shot's angle came back bit for bit";
+    EXPECT_EQ(this->player.TableMode, 1);
+    EXPECT_EQ(this->cannon.kind, 3) << "one boost end";
+    EXPECT_FALSE(this->cannon.boosted);
+    EXPECT_EQ(this->log.CountContaining("Table message 106"), Variant::kLogsBoostEnd ? 1u : 0u);
+
+    const std::vector<PeerProcess::Header>& headers = peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
+    std::vector<std::pair<int32_t, std::string>> requests;
+    for (const PeerProcess::Header& header : headers)
+        if (header.fields[1] == GameCore::GameBase::kGameMainId)
+            requests.emplace_back(header.fields[2], header.payloadHex);
+    const std::vector<std::pair<int32_t, std::string>> sent{{2, HexOf(shot)}, {3, HexOf(hit)}, {4, HexOf(chain)}, {11, "-"}};
+    EXPECT_EQ(requests, sent);
+    game->Exit();
+}
+} // namespace
+} // namespace Fishing
