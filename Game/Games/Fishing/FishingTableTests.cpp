@@ -179,7 +179,7 @@ TYPED_TEST(FishingTableTest, PlaysTheScriptedServerThroughTheRoomClient)
         else if (sr::As<ToggleObjectEvent>(&event))
             game->RequestPanelData();
     };
-    this->SeatAndEnter(peer, *game, TypeParam::kChairs, kOwnChair);
+    ASSERT_TRUE(this->SeatAndEnter(peer, *game, TypeParam::kChairs, kOwnChair));
     const std::vector<int32_t> expected{0, 1, 2, 5, 6, 3, 4, 8, 9, 10, 10, 17, 17, 17, 14, 14, 15, 12, 16};
     ASSERT_TRUE(this->RunFramesUntil([&] { return this->delivered.size() >= expected.size(); })) << ::testing::PrintToString(this->DeliveredKeys());
     EXPECT_EQ(this->DeliveredKeys(), expected);

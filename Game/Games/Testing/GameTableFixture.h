@@ -1,9 +1,10 @@
 #pragma once
-// Test support of the table games: seats the player at a table of the scripted game server (the
-// platform's test peer, with the game's record catalogue) through the real room client, enters
-// the game and runs frames: each frame pumps the room client and lets the bus deliver one event
-// (a fake clock moves one frame on). The game's events are recorded with the frame that
-// delivered them.
+// Test support of the table games: `TableSession` seats the player at a table of the scripted
+// game server (the platform's test peer, with the game's record catalogue) through the real room
+// client, enters the game and runs frames: each frame pumps the room client and lets the bus
+// deliver one event (a fake clock moves one frame on). The game's events are recorded with the
+// frame that delivered them. `GameTableFixture` is the session in a test over the hall's stores;
+// the benchmarks use the session alone.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,9 +21,9 @@ namespace GameTables::Testing
 {
 using namespace GameHall::Testing;
 
-class GameTableFixture : public HallFixture
+class TableSession
 {
-protected:
+public:
     static constexpr int32_t kUserId = 4242;
     static constexpr int32_t kOtherUserId = 5151;
     static constexpr int32_t kTable = 1;
@@ -61,8 +62,9 @@ protected:
                ",{\"expect_message\":{\"main\":181,\"sub\":2}}" + (gameSteps.empty() ? "" : "," + gameSteps) + "]]}";
     }
 
-    // Signs the player in as far as the room needs, seats him at the chair and enters the game.
-    void SeatAndEnter(PeerProcess& peer, GameCore::GameBase& game, int32_t chairs, int32_t chair)
+    // Signs the player in as far as the room needs, seats him at the chair and enters the game;
+    // false when the room did not seat him.
+    [[nodiscard]] bool SeatAndEnter(PeerProcess& peer, GameCore::GameBase& game, int32_t chairs, int32_t chair)
     {
         sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
         me->set_UserId(kUserId);
@@ -77,18 +79,24 @@ protected:
         std::memcpy(record.text1, "127.0.0.1", 9);
         const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
         room->SetRoomAndConnect(GameCore::RoomInfo::FromRecord(record));
-        ASSERT_TRUE(RunFramesUntil([&] { return room->get_IsLoggedIn(); }));
+        if (!RunFramesUntil([&] { return room->get_IsLoggedIn(); }))
+            return false;
         room->SitDown(kTable, static_cast<uint8_t>(chair));
-        ASSERT_TRUE(RunFramesUntil([&] { return GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId() == chair; }));
+        if (!RunFramesUntil([&] { return GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId() == chair; }))
+            return false;
         GameHall::GameSession::get_Instance()->set_Connection(room);
         game.Enter();
+        return true;
     }
 
-    // One frame: the room client's messages, then at most one event of the bus.
+    // One frame: the room client's messages, then at most one event of the bus (every queued
+    // one with `drainBus`).
     void RunFrame()
     {
         GameHall::PumpHallClients();
         Bus()->Update();
+        while (drainBus && Bus()->QueuedCount() > 0)
+            Bus()->Update();
         ++frame;
         clock.Advance(1.0 / 30.0);
     }
@@ -125,8 +133,13 @@ protected:
     std::vector<Delivered> delivered;
     // Called with each of the game's events while it is delivered.
     std::function<void(GameCore::GameEvent&)> onEvent;
+    bool drainBus = false;
 
 private:
     sr::Ref<GameCore::EventCallback> m_GameCallback;
+};
+
+class GameTableFixture : public HallFixture, public TableSession
+{
 };
 } // namespace GameTables::Testing
