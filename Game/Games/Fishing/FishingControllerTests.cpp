@@ -210,7 +210,9 @@ TEST_F(FishControllerTest, ASceneWithoutASeatIsStoredAndUnderAnotherStatusChange
     const auto scene = SceneOfRecognisableValues<SecondGameController>();
     const GamePlatform::Bytes bytes = GamePlatform::MessageSerializer::StructToBytes(scene);
     ASSERT_EQ(bytes.size(), 1123u);
-    ASSERT_EQ(bytes[183], 183) << "the level step's offset";
+    const std::pair<size_t, uint8_t> offsets[] = {{183, 183}, {187, 187}, {7, 7}, {199, 199}, {299, 307 & 0xFF}, {399, 415 & 0xFF}};
+    for (const auto& [offset, value] : offsets)
+        ASSERT_EQ(bytes[offset], value) << "offset " << offset;
 
     // Under status 20 the scene is kept by the base but not applied.
     Seat::LevelStep = 0;
