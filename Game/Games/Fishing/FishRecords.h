@@ -213,12 +213,13 @@ struct HitRequest
     int32_t Multiple;
 };
 
+inline constexpr size_t kChainKillIds = 300;
 struct ChainKillRequest
 {
     int16_t Chair;
     int32_t StartFishId;
     int32_t Count;
-    int32_t FishIds[300];
+    int32_t FishIds[kChainKillIds];
 };
 
 struct ResultChoiceRequest
@@ -283,9 +284,11 @@ inline ChainKillRequest MakeChainKillRequest(int16_t chair, int32_t startFishId,
     ChainKillRequest request{};
     request.Chair = chair;
     request.StartFishId = startFishId;
-    const size_t count = std::min(fishIds.size(), std::size(request.FishIds));
+    // Element by element: a packed field's array cannot be bound to a reference.
+    const size_t count = std::min(fishIds.size(), kChainKillIds);
     request.Count = static_cast<int32_t>(count);
-    std::copy_n(fishIds.begin(), count, request.FishIds);
+    for (size_t i = 0; i < count; ++i)
+        request.FishIds[i] = fishIds[i];
     return request;
 }
 } // namespace Fishing

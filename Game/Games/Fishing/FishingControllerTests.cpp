@@ -77,12 +77,15 @@ TEST(FishRecordsTest, AChainRequestCarriesAllThreeHundredEntriesAndCutsLongerLis
     const ChainKillRequest request = MakeChainKillRequest(2, 5, three);
     const GamePlatform::Bytes bytes = GamePlatform::MessageSerializer::StructToBytes(request);
     ASSERT_EQ(bytes.size(), 1210u);
-    EXPECT_EQ(request.Count, 3);
-    EXPECT_EQ(request.FishIds[2], 9);
+    // Packed fields are read into values: a check takes its arguments by reference.
+    const int32_t count = request.Count, third = request.FishIds[2];
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(third, 9);
     EXPECT_TRUE(std::all_of(bytes.begin() + 10 + 12, bytes.end(), [](uint8_t byte) { return byte == 0; })) << "the last 297 are 0";
 
     const std::vector<int32_t> many(301, 4);
-    EXPECT_EQ(MakeChainKillRequest(2, 5, many).Count, 300);
+    const int32_t cut = MakeChainKillRequest(2, 5, many).Count;
+    EXPECT_EQ(cut, 300);
 }
 
 class FishControllerTest : public ::testing::Test
@@ -167,7 +170,8 @@ TEST_F(FishControllerTest, ASpawnBatchIsEmptyAfterDelivery)
     const sr::Ref<GameCore::EventCallback> keep = GameCore::EventCallback::FromLambda([&](sr::Ref<GameCore::GameEvent> event) {
         seen = sr::Ref<SpawnBatchEvent>(sr::As<SpawnBatchEvent>(event.Get()));
         countWhileDelivered = seen->Records.size();
-        EXPECT_EQ(seen->Records[0].FishId, 9);
+        const int32_t firstId = seen->Records[0].FishId;
+        EXPECT_EQ(firstId, 9);
     });
     bus->AddListener(GameCore::EventKey(FishEventId::SpawnBatch).Get(), keep.Get());
     bus->Update();
@@ -192,7 +196,7 @@ typename Controller::Scene SceneOfRecognisableValues()
     scene.Rules.LevelStep = 183;
     scene.Rules.MaxLevel = 187;
     scene.Seats.SceneIndex = 7;
-    for (size_t kind = 0; kind < std::size(scene.Rules.LowOdds); ++kind)
+    for (size_t kind = 0; kind < Controller::Variant::kKindCount; ++kind)
     {
         scene.Rules.LowOdds[kind] = 199;
         scene.Rules.HighOdds[kind] = 307;

@@ -98,10 +98,19 @@ void FishTableController<Variant>::ApplySceneRecord(std::span<const uint8_t> pay
     if (CannonSeat<Variant>::Current)
         GamePlatform::ThreadUtil::RunOnMainThreadAndWait(SeatResetAction<Variant>(), true);
     FishBackground<Variant>::SceneIndex = scene->Seats.SceneIndex;
-    FishManager<Variant>::SetSpeedTable(rules.Speeds);
+    // The tables sit unaligned in the packed record: copied entry by entry.
+    std::array<int32_t, Variant::kKindCount> speeds;
+    std::vector<int32_t> low(Variant::kKindCount), high(Variant::kKindCount);
+    for (size_t kind = 0; kind < Variant::kKindCount; ++kind)
+    {
+        speeds[kind] = rules.Speeds[kind];
+        low[kind] = rules.LowOdds[kind];
+        high[kind] = rules.HighOdds[kind];
+    }
+    FishManager<Variant>::SetSpeedTable(speeds);
     FishConfig<Variant>& config = FishConfig<Variant>::Instance();
-    config.lowOdds.assign(std::begin(rules.LowOdds), std::end(rules.LowOdds));
-    config.highOdds.assign(std::begin(rules.HighOdds), std::end(rules.HighOdds));
+    config.lowOdds = std::move(low);
+    config.highOdds = std::move(high);
     if constexpr (Variant::kLogsSceneApplied)
         GameCore::Log("Scene applied", Variant::kName);
 }

@@ -13,10 +13,11 @@
 
 namespace Fishing
 {
-template<class Variant>
+template<class VariantTable>
 class FishTableController : public GameCore::GameBase
 {
 public:
+    using Variant = VariantTable;
     using Scene = SceneRecord<Variant::kKindCount>;
     using PanelBlock = PanelBlockRecord<Variant::kPanelBlockBytes>;
 
