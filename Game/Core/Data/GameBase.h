@@ -98,10 +98,10 @@ public:
     void ResetTable(bool flag);
     void Exit();
 
-    // Seat queries.
-    sr::Ref<IUserInfo> GetPlayer(int32_t chair) { return m_Players->FindByChair(chair); }
+    // Seat queries; before the table is set up (and after `Exit`) nobody sits.
+    sr::Ref<IUserInfo> GetPlayer(int32_t chair) { return m_Players ? m_Players->FindByChair(chair) : nullptr; }
     sr::Ref<IUserInfo> GetMyPlayer();
-    sr::Ref<IUserInfo> GetPlayerByUserId(int32_t userId) { return m_Players->FindByUserId(userId); }
+    sr::Ref<IUserInfo> GetPlayerByUserId(int32_t userId) { return m_Players ? m_Players->FindByUserId(userId) : nullptr; }
     int32_t GetChairUserId(int32_t chair);
     int32_t FindChairByUserId(int32_t userId);
     // Chairs outside the table answer null, false.

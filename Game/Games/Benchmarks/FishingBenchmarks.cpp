@@ -99,17 +99,20 @@ void BM_MixedMessagesByMemcpy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kMixedMessages);
 }
 
-// One second of the table's traffic: a spawn batch, two catches, and five shooters every 0.15 s
-// with the player's own shot echoed every 0.3 s (about 40 messages).
-std::string TableSecond()
+// Three seconds of the table's traffic: a spawn batch and two catches each second, five shooters
+// every 0.15 s and the player's own shot echoed every 0.3 s (about 40 messages a second).
+std::string TableCycle()
 {
     const std::string shot = "{\"send_record\":{\"sub\":104,\"record\":\"FireRecord\",\"values\":{\"Chair\":1}}}";
     const std::string own = "{\"send_record\":{\"sub\":104,\"record\":\"FireRecord\",\"values\":{\"Chair\":2}}}";
     const std::string five = shot + "," + shot + "," + shot + "," + shot + "," + shot;
-    return "{\"send_record\":{\"sub\":101,\"record\":\"FishSpawnRecord\",\"list\":[{},{},{},{},{}]}},"
-           "{\"send_record\":{\"sub\":105,\"record\":\"CatchRecord\"}},{\"send_record\":{\"sub\":105,\"record\":\"CatchRecord\"}},"
-           "{\"every_ms\":150,\"count\":3,\"steps\":[" + five + "," + own + ",{\"delay_ms\":150}," + five + "]}," +
-           "{\"delay_ms\":100}";
+    // 0.3 s: two volleys and one echo.
+    const std::string round = "{\"every_ms\":150,\"count\":1,\"steps\":[" + five + "," + own + ",{\"delay_ms\":150}," + five + "]}";
+    const std::string second = "{\"send_record\":{\"sub\":101,\"record\":\"FishSpawnRecord\",\"list\":[{},{},{},{},{}]}},"
+                               "{\"send_record\":{\"sub\":105,\"record\":\"CatchRecord\"}},"
+                               "{\"send_record\":{\"sub\":105,\"record\":\"CatchRecord\"}}";
+    return second + "," + round + "," + round + "," + round + "," + second + "," + round + "," + round + "," + round + "," + second +
+           "," + round + "," + round + "," + round + "," + round;
 }
 
 constexpr int kTableSeconds = 20;
@@ -135,10 +138,9 @@ void BM_BusAtTheTableRate(benchmark::State& state)
         TableSession table;
         table.drainBus = state.range(1) == 1;
         table.RecordGameEvents<FishEventId>(19);
-        const std::string second = TableSecond();
-        PeerProcess peer(TableSession::TableScript("{\"status\":0},{\"repeat\":" + std::to_string(kTableSeconds) + ",\"steps\":[" +
-                                                       second + "]}",
-                                                   2));
+        // Cycles for a little longer than the frames run.
+        PeerProcess peer(TableSession::TableScript(
+            "{\"status\":0},{\"repeat\":" + std::to_string(kTableSeconds / 3 + 1) + ",\"steps\":[" + TableCycle() + "]}", 2));
         const sr::Ref<GameController> game = GameCore::GameBase::Create<GameController>();
         if (!table.SeatAndEnter(peer, *game, 6, 2))
         {
@@ -157,7 +159,6 @@ void BM_BusAtTheTableRate(benchmark::State& state)
             GameHall::PumpHallClients();
             for (int32_t i = before; i < bus->QueuedCount(); ++i)
                 postedAt.push_back(frame);
-            const size_t deliveredBefore = table.delivered.size();
             const int32_t queued = bus->QueuedCount();
             bus->Update();
             while (table.drainBus && bus->QueuedCount() > 0)
@@ -167,7 +168,6 @@ void BM_BusAtTheTableRate(benchmark::State& state)
                 ages.push_back(frame - postedAt.front());
                 postedAt.pop_front();
             }
-            benchmark::DoNotOptimize(deliveredBefore);
             if ((frame + 1) % fps == 0)
                 queueEachSecond.push_back(bus->QueuedCount());
             std::this_thread::sleep_until(start + frameLength * (frame + 1));

@@ -189,6 +189,15 @@ TEST_F(FishControllerTest, RequestsWithoutARoomConnectionLogOneStackLineEach)
     EXPECT_EQ(Errors(), 2u);
 }
 
+TEST_F(FishControllerTest, ChairQueriesWithoutAPlayerAnswerMinusOneAndAnEmptyName)
+{
+    const sr::Ref<GameController> game = GameCore::GameBase::Create<GameController>();
+    EXPECT_EQ(game->GetPlayerUserId(3), -1) << "before the table is set up";
+    EXPECT_EQ(game->GetPlayerName(3), u"");
+    game->Exit();
+    EXPECT_EQ(game->GetPlayerUserId(0), -1) << "after the table is left";
+}
+
 template<class Controller>
 typename Controller::Scene SceneOfRecognisableValues()
 {

@@ -204,6 +204,10 @@ TYPED_TEST(FishingTableTest, PlaysTheScriptedServerThroughTheRoomClient)
     EXPECT_EQ(FishManager<Variant>::PathSpeedOf(int32_t(table.size())), FishManager<Variant>::kOwnFishSpeed) << "a kind outside";
     EXPECT_EQ(FishManager<Variant>::PathSpeedOf(3), 23);
 
+    EXPECT_EQ(game->GetPlayerUserId(0), GameTableFixture::kOtherUserId);
+    EXPECT_EQ(game->GetPlayerUserId(kOwnChair), GameTableFixture::kUserId);
+    EXPECT_EQ(game->GetPlayerUserId(1), -1);
+    EXPECT_EQ(game->GetPlayerName(1), u"");
     EXPECT_EQ(spawned, 3u);
     EXPECT_EQ(std::memcmp(&echoedAngle, &shot.Angle, sizeof(float)), 0) << "the shot's angle came back bit for bit";
     EXPECT_EQ(this->player.TableMode, 1);
