@@ -17,6 +17,7 @@
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
 #include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
@@ -99,6 +100,15 @@ void EnsureShaderLangRegistries()
         return true;
     }();
     (void)ready;
+}
+
+void EnsureEngineInternalCalls()
+{
+    static const bool registered = [] {
+        RegisterAllInternalCalls();
+        return true;
+    }();
+    (void)registered;
 }
 
 std::string WriteFuzzInput(const char* name, const uint8_t* data, size_t size)

@@ -22,6 +22,10 @@ void EnsureFuzzEnvironment();
 // made on the first call; all the shader targets need of the engine.
 void EnsureShaderLangRegistries();
 
+// Registers the engine sides of the script API's internal calls on the first call, as the player
+// does before any script code runs; the game's code calls the engine through them.
+void EnsureEngineInternalCalls();
+
 // Writes the input as the named file of the "mem:/fuzz" folder; answers its path.
 std::string WriteFuzzInput(const char* name, const uint8_t* data, size_t size);
 

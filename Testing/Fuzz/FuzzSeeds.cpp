@@ -17,7 +17,12 @@
 #include "Content/BuiltinShaderSet.h"
 #include "Content/PlayerDataDescriptionFile.h"
 #include "Content/ShaderWriter.h"
+#include "Game/Core/Bundles/Testing/ManifestText.h"
+#include "Game/Core/Bundles/VersionManager.h"
+#include "Game/Core/Data/HallRecords.h"
+#include "Game/Hall/Protocol/ProtocolRecords.h"
 #include "Game/Platform/Bridge/JsonCodec.h"
+#include "Game/Platform/Runtime/SettingsStore.h"
 #include "Game/Platform/Text/Gbk936Encoding.h"
 #include "Host/ScriptRuntime/ClassLib/Collections.h"
 #include "Runtime/Files/Archive/Compressors.h"
@@ -320,6 +325,68 @@ int main(int argc, char** argv)
         if (decompressor->Decompress(compiled.compressedPrograms.data(), &sourceSize, blob.data(), &blobSize))
             shaderBlobs.Add(blob);
         DestroyDecompressor(decompressor, kMemTempAlloc);
+    }
+    // Version manifests: the server's form written by hand, and the device copy our writer makes.
+    CorpusFolder manifests(root, "version_manifest");
+    EnsureEngineInternalCalls();
+    {
+        GameCore::ManifestText published;
+        published.games = {{2001, true, 1.5, 2}, {3002, false, 1, 0}};
+        manifests.Add(published.Text());
+        GameCore::VersionManager stored;
+        stored.LoadXml(published.Text());
+        stored.BuildIndex();
+        manifests.Add(stored.ToXml());
+    }
+    // Settings as the store writes them, each with its check and salt index entries.
+    CorpusFolder settings(root, "settings_store");
+    {
+        using GamePlatform::SettingsStore;
+        std::vector<uint8_t> entries;
+        const auto number = [&](uint8_t tag, int32_t value) {
+            entries.push_back(tag);
+            for (int shift = 0; shift < 32; shift += 8)
+                entries.push_back(uint8_t(uint32_t(value) >> shift));
+        };
+        const auto text = [&](uint8_t tag, const std::string& value) {
+            entries.push_back(tag);
+            entries.push_back(uint8_t(value.size()));
+            entries.insert(entries.end(), value.begin(), value.end());
+        };
+        // Setting 0 an int, 1 a text, 2 a list; entry 0 the value, 1 the check, 2 the salt index.
+        number(0x00, 1234);
+        text(0x24, SettingsStore::CheckValue(SettingsStore::kIntKind, 7, "1234"));
+        number(0x08, 7);
+        text(0x21, "player%20one");
+        text(0x25, SettingsStore::CheckValue(SettingsStore::kStringKind, 39, "player one"));
+        number(0x09, 39);
+        text(0x22, "3%2C-1%2Cx");
+        text(0x26, SettingsStore::CheckValue(SettingsStore::kStringKind, 0, "3,-1,x"));
+        number(0x0a, 0);
+        settings.Add(entries);
+    }
+    // Hall and room messages: a logon reply, a room count, a seat change, a ready state, a game's
+    // status and scene.
+    CorpusFolder hallMessages(root, "hall_messages");
+    {
+        std::vector<uint8_t> run;
+        const auto message = [&](uint8_t client, uint8_t main, uint8_t sub, uint8_t param, std::vector<uint8_t> payload) {
+            run.insert(run.end(), {client, main, sub, param, uint8_t(payload.size()), uint8_t(payload.size() >> 8)});
+            run.insert(run.end(), payload.begin(), payload.end());
+        };
+        message(0, 100, 5, 1, std::vector<uint8_t>(sizeof(GameCore::LoginReplyRecord)));
+        message(0, 101, 4, 0, GamePlatform::MessageSerializer::StructToBytes(GameHall::MSG_GP_S_ROOM_COUNT{}));
+        GameHall::MSG_GP_S_SEAT_CHANGE seat{};
+        seat.UserId = 4242;
+        seat.Table = 1;
+        seat.Chair = 2;
+        seat.Status = 2;
+        message(1, 102, 1, 51, GamePlatform::MessageSerializer::StructToBytes(seat));
+        message(1, 103, 3, 0, GamePlatform::MessageSerializer::StructToBytes(GameHall::MSG_GP_S_READY_STATE{1, 2, 1}));
+        message(1, 180, 1, 0, {20});
+        message(1, 180, 2, 0, std::vector<uint8_t>(64, 3));
+        message(2, 100, 1, 0, {});
+        hallMessages.Add(run);
     }
     std::filesystem::remove_all(GetFuzzScratchFolder());
     std::cout << "kolvi_fuzz_seeds: wrote the corpora into '" << root.string() << "'\n";
