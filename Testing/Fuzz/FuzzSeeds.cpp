@@ -366,7 +366,7 @@ int main(int argc, char** argv)
         settings.Add(entries);
     }
     // Hall and room messages: a logon reply, a room count, a seat change, a ready state, a game's
-    // status and scene.
+    // status and scene, two fish.
     CorpusFolder hallMessages(root, "hall_messages");
     {
         std::vector<uint8_t> run;
@@ -385,8 +385,15 @@ int main(int argc, char** argv)
         message(1, 103, 3, 0, GamePlatform::MessageSerializer::StructToBytes(GameHall::MSG_GP_S_READY_STATE{1, 2, 1}));
         message(1, 180, 1, 0, {20});
         message(1, 180, 2, 0, std::vector<uint8_t>(64, 3));
+        message(1, 180, 101, 0, std::vector<uint8_t>(76 * 2, 9));
         message(2, 100, 1, 0, {});
-        hallMessages.Add(run);
+        // The same run at each game: the game base and the two fishing tables.
+        for (const uint8_t gameKind : {0, 1, 2})
+        {
+            std::vector<uint8_t> input{gameKind};
+            input.insert(input.end(), run.begin(), run.end());
+            hallMessages.Add(input);
+        }
     }
     std::filesystem::remove_all(GetFuzzScratchFolder());
     std::cout << "kolvi_fuzz_seeds: wrote the corpora into '" << root.string() << "'\n";

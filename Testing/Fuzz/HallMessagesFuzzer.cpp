@@ -3,13 +3,15 @@
 // client's handlers (a game attached to the room client takes the game's messages), the event bus
 // delivering what they post after each one. The stores start empty for every input.
 //
-// A message: a byte naming the client (0 hall, 1 room, 2 direct room), main, sub and param bytes,
+// The first byte picks the game attached to the room client (0 the game base, 1 and 2 the two
+// fishing tables). A message: a byte naming the client (0 hall, 1 room, 2 direct room), main, sub and param bytes,
 // a two-byte little-endian payload length (cut to what the input holds), then the payload.
 #include "Game/Core/Data/GameBase.h"
 #include "Game/Core/Data/GameCatalog.h"
 #include "Game/Core/Data/RoomList.h"
 #include "Game/Core/Data/UserList.h"
 #include "Game/Core/Events/EventDispatcher.h"
+#include "Game/Games/Fishing/GameController.h"
 #include "Game/Hall/Protocol/DirectRoomClient.h"
 #include "Game/Hall/Protocol/HallClient.h"
 #include "Game/Hall/Protocol/RoomClient.h"
@@ -49,10 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const sr::Ref<GameHall::HallClient> hall = GameHall::HallClient::get_Instance();
     const sr::Ref<GameHall::RoomClient> room = GameHall::RoomClient::get_Instance();
     const sr::Ref<GameHall::DirectRoomClient> direct = GameHall::DirectRoomClient::get_Instance();
-    const sr::Ref<GameCore::GameBase> game = GameCore::GameBase::Create<GameCore::GameBase>();
+    const uint8_t gameKind = size > 0 ? data[0] % 3 : 0;
+    const sr::Ref<GameCore::GameBase> game =
+        gameKind == 1   ? sr::Ref<GameCore::GameBase>(GameCore::GameBase::Create<Fishing::GameController>())
+        : gameKind == 2 ? sr::Ref<GameCore::GameBase>(GameCore::GameBase::Create<Fishing::SecondGameController>())
+                        : GameCore::GameBase::Create<GameCore::GameBase>();
     room->AttachGame(game.Get());
 
-    size_t at = 0;
+    size_t at = size > 0 ? 1 : 0;
     while (size - at >= 6)
     {
         const uint8_t client = data[at] % 3;
