@@ -457,7 +457,7 @@ TextureID MakeFloatTexture(GfxDeviceGLES& device, int32_t width, const std::vect
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     const TextureID texture = device.CreateTextureID();
-    device.GetTextureIdMap().Set(texture, {name, GL_TEXTURE_2D});
+    device.GetNativeTextureMap().Set(texture, {name, GL_TEXTURE_2D});
     // Bound behind the device's back.
     device.InvalidateState();
     return texture;
