@@ -248,11 +248,6 @@ void Texture2D::Reset()
     m_TextureSettings = GLTextureSettings();
 }
 
-void Texture2D::CheckConsistency()
-{
-    Super::CheckConsistency();
-}
-
 int64_t Texture2D::GetRuntimeMemorySize() const
 {
     return int64_t(sizeof(Texture2D));

@@ -43,7 +43,6 @@ public:
 
     // Sampler settings back to their defaults too.
     void Reset() override;
-    void CheckConsistency() override;
     // The instance alone; pixel memory is not counted.
     int64_t GetRuntimeMemorySize() const override;
 

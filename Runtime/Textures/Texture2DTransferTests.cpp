@@ -8,6 +8,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Serialize/Json/JsonTestSupport.h"
 #include "Runtime/Serialize/Transfer/BinaryTransfers.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
 #include "Runtime/Serialize/Transfer/MemoryCacheProviders.h"
@@ -277,6 +278,21 @@ TEST_F(Texture2DStoredFormTest, WriteThenReadInEveryKindGivesTheSameTexture)
     });
     ASSERT_NE(checked, nullptr);
     ExpectEqualTextures(*checked, written);
+}
+
+TEST_F(Texture2DStoredFormTest, TheJsonKindsCarryTheSameFields)
+{
+    Texture2D& written = NewTexture();
+    written.SetName("json");
+    ASSERT_TRUE(written.InitTexture(2, 2, kTexFormatRGBA4444, 0));
+    written.SetWrapMode(1);
+    JsonValue root = JsonObject();
+    JsonWriteTransfer writer(root);
+    writer.TransferRoot(written);
+    Texture2D& read = NewTexture();
+    JsonReadTransfer reader(root, "Texture2D");
+    reader.TransferRoot(read);
+    ExpectEqualTextures(read, written);
 }
 
 TEST_F(Texture2DStoredFormTest, ATextureWithoutDataWritesAndReadsWithoutPixels)
