@@ -97,7 +97,9 @@ void Texture2D::Transfer(TransferFunction& transfer)
     else
     {
         constexpr bool kChecked = std::is_same_v<TransferFunction, CheckedReadTransfer>;
-        UnshareTextureData();
+        // A read replaces the data whole, so only the other kinds need it private.
+        if constexpr (!TransferFunction::kIsReading)
+            UnshareTextureData();
         const SharedTextureData* data = m_TexData;
         int32_t width = data ? data->GetWidth() : 0;
         int32_t height = data ? data->GetHeight() : 0;
@@ -131,9 +133,10 @@ void Texture2D::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_TextureSettings, "m_TextureSettings");
         transfer.Transfer(m_UsageMode, "m_LightmapFormat");
         transfer.Transfer(m_ColorSpace, "m_ColorSpace");
-        int32_t dataSize = data ? int32_t(int64_t(imageSize) * imageCount) : 0;
-        transfer.TransferTypelessHeader(dataSize, "image data", 1);
+        // Data without pixel memory (streamed, or given up) stores an empty block.
         void* pixels = data && !data->GetData().empty() ? const_cast<uint8_t*>(data->GetData().data()) : nullptr;
+        int32_t dataSize = pixels ? int32_t(int64_t(imageSize) * imageCount) : 0;
+        transfer.TransferTypelessHeader(dataSize, "image data", 1);
         if constexpr (TransferFunction::kIsReading)
         {
             if (hasStoredMipMap)

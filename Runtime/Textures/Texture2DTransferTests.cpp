@@ -382,6 +382,11 @@ TEST_F(Texture2DStoredFormTest, AStreamedUnreadableTextureGetsNoPixelMemory)
     EXPECT_EQ(kept.GetTextureData()->GetData().size(), 36u);
     stored.readable = true;
     EXPECT_EQ(Read<ReadTransfer>(Assemble(stored)).GetTextureData()->GetData().size(), 36u);
+    // Written again, it keeps its sizes and stores an empty block.
+    Texture2D& again = Read<ReadTransfer>(WriteRootToBytes(streamed));
+    EXPECT_EQ(again.GetDataWidth(), 4);
+    EXPECT_TRUE(again.GetTextureData()->GetData().empty());
+    EXPECT_EQ(again.GetStreamData().size, 32u);
 }
 
 TEST_F(Texture2DStoredFormTest, CorruptSizesLeaveTheTextureWithoutPixelsAndOneError)
