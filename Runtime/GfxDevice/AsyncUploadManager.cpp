@@ -36,6 +36,15 @@ void RunAsyncUploadConversion(void* command)
     g_AsyncUploadConvert(*static_cast<AsyncUploadCommand*>(command));
 }
 
+// The sampler state the command's packed settings carry.
+void ApplyAsyncUploadSampling(GfxDevice& device, const AsyncUploadCommand& command, TextureID texture,
+                              int32_t dimension)
+{
+    constexpr int32_t kLeaveDepthCompare = 2;
+    device.SetTextureParams(texture, dimension, command.FilterMode(), command.WrapMode(), command.Anisotropy(),
+                            command.MipCount() > 1, command.ColorSpace(), kLeaveDepthCompare, command.mipBias);
+}
+
 // One 2D upload and, when the device took it, the texture's parameters.
 bool UploadAsync2D(GfxDevice& device, const AsyncUploadCommand& command, TextureID texture, const uint8_t* data,
                    size_t size, int32_t width, int32_t height, int32_t format)
@@ -43,7 +52,7 @@ bool UploadAsync2D(GfxDevice& device, const AsyncUploadCommand& command, Texture
     if (!device.UploadTexture2D(texture, kAsyncUploadDimension2D, data, size, width, height, format,
                                 command.MipCount(), command.uploadFlags))
         return false;
-    device.SetTextureParams(texture, kAsyncUploadDimension2D, command.flags);
+    ApplyAsyncUploadSampling(device, command, texture, kAsyncUploadDimension2D);
     return true;
 }
 
@@ -264,7 +273,7 @@ void AsyncUploadManager::UploadCommand(GfxDevice& device, AsyncUploadCommand& co
         uploaded = device.UploadTextureCube(command.mainTexture, data, size, command.width, command.format,
                                             command.MipCount(), command.uploadFlags);
         if (uploaded)
-            device.SetTextureParams(command.mainTexture, kAsyncUploadDimensionCube, command.flags);
+            ApplyAsyncUploadSampling(device, command, command.mainTexture, kAsyncUploadDimensionCube);
     }
     if (converted)
         KV_FREE(kMemTempJobAlloc, command.convertedData);

@@ -36,8 +36,12 @@ struct AsyncUploadImage
 enum AsyncUploadFlagBits : uint32_t
 {
     kAsyncUploadMipCountMask = 0xFFu,
+    kAsyncUploadAnisotropyShift = 8,
     kAsyncUploadDimensionShift = 14,
     kAsyncUploadUsageModeShift = 18,
+    kAsyncUploadFilterModeShift = 22,
+    kAsyncUploadWrapModeShift = 25,
+    kAsyncUploadColorSpaceShift = 27,
     kAsyncUploadConvertIntoImages = 1u << 29,
     kAsyncUploadSharesSecondTexture = 1u << 30,
 };
@@ -60,9 +64,11 @@ struct AsyncUploadCommand
     int32_t height = 0;
     uint32_t uploadFlags = 0;
     int32_t format = 0;
-    // Bits 0-7 mip count, 14-17 dimension, 18-21 usage mode, 29 convert into the targets, 30 a
-    // second texture shares the data; the rest is passed on to the device unchanged.
+    // Bits 0-7 mip count, 8-13 anisotropy, 14-17 dimension, 18-21 usage mode, 22-24 filter mode,
+    // 25-26 wrap mode, 27-28 colour space, 29 convert into the targets, 30 a second texture
+    // shares the data.
     uint32_t flags = 0;
+    float mipBias = 0.0f;
     uint8_t* readBuffer = nullptr;
     // Data a conversion made (freed after the upload); uploaded in place of the read data.
     uint8_t* convertedData = nullptr;
@@ -84,6 +90,10 @@ struct AsyncUploadCommand
     int32_t MipCount() const { return int32_t(flags & kAsyncUploadMipCountMask); }
     int32_t Dimension() const { return int32_t((flags >> kAsyncUploadDimensionShift) & 0xF); }
     int32_t UsageMode() const { return int32_t((flags >> kAsyncUploadUsageModeShift) & 0xF); }
+    int32_t Anisotropy() const { return int32_t((flags >> kAsyncUploadAnisotropyShift) & 0x3F); }
+    int32_t FilterMode() const { return int32_t((flags >> kAsyncUploadFilterModeShift) & 0x7); }
+    int32_t WrapMode() const { return int32_t((flags >> kAsyncUploadWrapModeShift) & 0x3); }
+    int32_t ColorSpace() const { return int32_t((flags >> kAsyncUploadColorSpaceShift) & 0x3); }
     bool ConvertsIntoImages() const { return (flags & kAsyncUploadConvertIntoImages) != 0; }
     bool SharesSecondTexture() const { return (flags & kAsyncUploadSharesSecondTexture) != 0; }
 };

@@ -550,7 +550,12 @@ public:
                                  uint32_t uploadFlags) = 0;
     virtual bool UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth,
                                    int32_t format, int32_t mipCount, uint32_t uploadFlags) = 0;
-    virtual void SetTextureParams(TextureID texture, int32_t dimension, uint32_t settings) = 0;
+    // The sampler state of a texture. Depth compare mode 0 compares against the reference, 1
+    // reads raw depth, 2 leaves the device's setting alone; the colour-space value is the stored
+    // one when the project renders in linear space, else 0.
+    virtual void SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
+                                  int32_t anisotropy, bool hasMipmaps, int32_t colorSpace, int32_t depthCompareMode,
+                                  float mipBias) = 0;
     virtual void SetTextureName(TextureID, const char*) {}
 
 protected:

@@ -132,6 +132,8 @@ struct GraphicsCaps
     bool has3DTextures = false;
     // Non-power-of-two textures: 2 full, 1 restricted (no mip maps, clamped wrap).
     int32_t npotSupport = 0;
+    // With restricted support, compressed textures still need power-of-two sides.
+    bool npotCompressedNeedsPowerOfTwo = false;
     int32_t npotRenderTextureSupport = 0;
     bool textureUploadSwitch = false;
     bool hasSRGBReadWrite = false;

@@ -22,7 +22,7 @@ bool DecodeIntoTexture(ImageDecoder& decoder, Texture2D& texture, const uint8_t*
     if (decoder.HasFailed())
         return false;
     // The header alone sizes the texture: a few bytes may declare a picture of gigabytes.
-    const int64_t decodedBytes = int64_t(decoder.GetWidth()) * decoder.GetHeight() * GetBytesPerPixel(format);
+    const int64_t decodedBytes = int64_t(decoder.GetWidth()) * decoder.GetHeight() * GetBytesFromTextureFormat(format);
     if (decodedBytes > kMaxDecodedImageBytes)
     {
         KV_LOG_ERROR_OBJECT(FormatString("Image of %d x %d pixels is larger than a loaded image may be", decoder.GetWidth(),

@@ -109,7 +109,7 @@ int32_t WrapOrClamp(int32_t position, int32_t size, bool clamp)
 
 uint8_t* PixelAddress(const ImageReference& image, int32_t x, int32_t y)
 {
-    return image.data + size_t(y) * size_t(image.rowBytes) + size_t(x) * size_t(GetBytesPerPixel(image.format));
+    return image.data + size_t(y) * size_t(image.rowBytes) + size_t(x) * size_t(GetBytesFromTextureFormat(image.format));
 }
 
 // Floor that keeps the engine's rule for negative values (minus 0.99999994, truncated).

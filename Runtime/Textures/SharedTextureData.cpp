@@ -14,8 +14,13 @@ ImageReference GetImageReferenceOfRawImage(const RawImage& image, int32_t imageI
     reference.rowBytes = GetRowBytesFromWidthAndFormat(reference.width, image.format);
     reference.format = image.format;
     reference.data = image.data + size_t(image.imageSize) * size_t(imageIndex) +
-                     size_t(GetMipLevelByteOffset(image.width, image.height, image.format, mipLevel));
+                     size_t(CalculateImageMipMapSize(image.width, image.height, image.format, mipLevel));
     return reference;
+}
+
+int32_t GetTextureAllocationPadding(int32_t format)
+{
+    return IsCompressedTextureFormat(format) ? 0 : GetBytesFromTextureFormat(format);
 }
 
 void ClearRawImage(RawImage& image)
@@ -24,15 +29,14 @@ void ClearRawImage(RawImage& image)
 }
 
 SharedTextureData::SharedTextureData(MemoryLabel label, int32_t width, int32_t height, int32_t format,
-                                     int32_t imageSize, int32_t imageCount, int32_t extra, uint32_t allocation)
+                                     int32_t imageSize, int32_t imageCount, int32_t mipCount, uint32_t allocation)
     : m_Data(label), m_Width(width), m_Height(height), m_Format(format), m_ImageSize(imageSize),
-      m_ImageCount(imageCount), m_Extra(extra)
+      m_ImageCount(imageCount), m_MipCount(mipCount)
 {
     if ((allocation & kSharedTextureAllocateStorage) == 0)
         return;
-    const int32_t sparePixel = IsCompressedTextureFormat(format) ? 0 : GetBytesPerPixel(format);
-    const size_t size = size_t(imageCount) * size_t(imageSize) + size_t(sparePixel);
-    if (allocation & kSharedTextureInitializeStorage)
+    const size_t size = size_t(imageCount) * size_t(imageSize) + size_t(GetTextureAllocationPadding(format));
+    if ((allocation & 0xFFu) != 0)
         m_Data.resize(size, uint8_t(0xCD));
     else
         m_Data.resize_uninitialized(size);

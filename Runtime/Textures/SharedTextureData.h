@@ -23,19 +23,24 @@ struct RawImage
 ImageReference GetImageReferenceOfRawImage(const RawImage& image, int32_t imageIndex, int32_t mipLevel);
 void ClearRawImage(RawImage& image);
 
+// Allocation flags of SharedTextureData: 256 allocates the pixel memory; a non-zero low byte
+// (257) also fills every byte with 0xCD, so reads of pixels nobody wrote stand out.
 enum SharedTextureAllocation : uint32_t
 {
     kSharedTextureNoStorage = 0,
-    kSharedTextureAllocateStorage = 1 << 0,
-    // With storage: every byte starts as 0xCD, so reads of pixels nobody wrote stand out.
-    kSharedTextureInitializeStorage = 1 << 1,
+    kSharedTextureAllocateStorage = 256,
+    kSharedTextureAllocateAndFillStorage = 257,
 };
+
+// Bytes allocated after a texture's pixels: one pixel of an uncompressed format, none for a
+// compressed one, so converters may read one pixel past the end.
+int32_t GetTextureAllocationPadding(int32_t format);
 
 class SharedTextureData : public ThreadSharedObject
 {
 public:
     SharedTextureData(MemoryLabel label, int32_t width, int32_t height, int32_t format, int32_t imageSize,
-                      int32_t imageCount, int32_t extra, uint32_t allocation);
+                      int32_t imageCount, int32_t mipCount, uint32_t allocation);
 
     // False, leaving `out` alone, when there are no pixels or the format is compressed.
     bool GetImageReference(ImageReference& out, int32_t imageIndex, int32_t mipLevel) const;
@@ -48,7 +53,7 @@ public:
     int32_t GetFormat() const { return m_Format; }
     int32_t GetImageSize() const { return m_ImageSize; }
     int32_t GetImageCount() const { return m_ImageCount; }
-    int32_t GetExtra() const { return m_Extra; }
+    int32_t GetMipCount() const { return m_MipCount; }
 
 private:
     RawImage AsRawImage() const;
@@ -61,5 +66,5 @@ private:
     int32_t m_Format;
     int32_t m_ImageSize;
     int32_t m_ImageCount;
-    int32_t m_Extra;
+    int32_t m_MipCount;
 };

@@ -45,14 +45,14 @@ TEST(SharedTextureData, StorageHoldsTheImagesAndOneSparePixelOfUncompressedForma
         TexturePtr texture(MakeTexture(4, 4, c.format, c.imageSize, c.images, kSharedTextureAllocateStorage));
         EXPECT_EQ(texture->GetData().size(), c.expected) << "format " << c.format;
         EXPECT_EQ(texture->GetRefCount(), 1);
-        EXPECT_EQ(texture->GetExtra(), 7);
+        EXPECT_EQ(texture->GetMipCount(), 7);
     }
 }
 
 TEST(SharedTextureData, InitialisationFillsEveryByteWith0xCD)
 {
     TexturePtr texture(MakeTexture(8, 8, kTexFormatRGBA32, 256, 3,
-                                   kSharedTextureAllocateStorage | kSharedTextureInitializeStorage));
+                                   kSharedTextureAllocateAndFillStorage));
     const auto& data = texture->GetData();
     ASSERT_EQ(data.size(), 3u * 256u + 4u);
     EXPECT_TRUE(std::all_of(data.begin(), data.end(), [](uint8_t byte) { return byte == 0xCD; }));
@@ -70,7 +70,7 @@ TEST(SharedTextureData, WithoutStorageThereIsNoImageToDescribe)
 TEST(SharedTextureData, DescribesTheMipLevelOfTheImage)
 {
     // 256 x 64 RGBA with its nine levels down to 1 x 1; the image size is the whole chain.
-    const int32_t imageSize = GetMipLevelByteOffset(256, 64, kTexFormatRGBA32, 9);
+    const int32_t imageSize = CalculateImageMipMapSize(256, 64, kTexFormatRGBA32, 9);
     TexturePtr texture(MakeTexture(256, 64, kTexFormatRGBA32, imageSize, 2, kSharedTextureAllocateStorage));
     uint8_t* base = texture->GetData().data();
 
@@ -83,8 +83,8 @@ TEST(SharedTextureData, DescribesTheMipLevelOfTheImage)
         {0, 0, 256, 64, 0},
         {0, 1, 128, 32, 256 * 64 * 4},
         {1, 2, 64, 16, size_t(imageSize) + (256 * 64 + 128 * 32) * 4},
-        {0, 6, 4, 1, size_t(GetMipLevelByteOffset(256, 64, kTexFormatRGBA32, 6))},
-        {0, 10, 1, 1, size_t(GetMipLevelByteOffset(256, 64, kTexFormatRGBA32, 10))},
+        {0, 6, 4, 1, size_t(CalculateImageMipMapSize(256, 64, kTexFormatRGBA32, 6))},
+        {0, 10, 1, 1, size_t(CalculateImageMipMapSize(256, 64, kTexFormatRGBA32, 10))},
     };
     for (const Case& c : cases)
     {
@@ -97,7 +97,7 @@ TEST(SharedTextureData, DescribesTheMipLevelOfTheImage)
         EXPECT_EQ(reference.data, base + c.offset) << "image " << c.image << " mip " << c.mip;
     }
     // Level 6 of 64 rows is 1 row; the offset past it counts every smaller level as at least 1 x 1.
-    EXPECT_EQ(GetMipLevelByteOffset(4, 1, kTexFormatRGBA32, 3), (4 + 2 + 1) * 4);
+    EXPECT_EQ(CalculateImageMipMapSize(4, 1, kTexFormatRGBA32, 3), (4u + 2u + 1u) * 4u);
 }
 
 TEST(SharedTextureData, CompressedFormatsGiveNoReferenceAndLeaveTheOutputAlone)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/PPtr.h"
@@ -15,36 +16,218 @@
 #include "Runtime/Textures/ImageCodecs.h"
 #include "Runtime/Textures/PixelAccess.h"
 #include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/TextureIdMap.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NativeTextureMap.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
+#include "Runtime/Serialize/Transfer/RemapTransfer.h"
 
 namespace {
 
 constexpr const char* kNotReadableMessage =
     "Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the texture "
     "readable in the Texture Import Settings.";
+// The format read where a texture has none.
+constexpr int32_t kDefaultTextureFormat = kTexFormatARGB32;
+// Longer chains than a 16384 side has cannot be stored.
+constexpr int32_t kMaxStoredMipCount = 15;
 
-// Levels of a full chain down to 1 x 1.
-int32_t CalculateMipMapCount(int32_t width, int32_t height)
+bool IsPowerOfTwoSize(int32_t value)
 {
-    int32_t count = 1;
-    for (int32_t size = std::max(width, height); size > 1; size >>= 1)
-        ++count;
-    return count;
+    return value > 0 && (value & (value - 1)) == 0;
 }
 
-int32_t LevelSize(int32_t topSize, int32_t mipLevel)
+int32_t NextPowerOfTwo(int32_t value)
 {
-    return std::max(1, topSize >> mipLevel);
+    int32_t power = 1;
+    while (power < value && power < (1 << 30))
+        power <<= 1;
+    return power;
+}
+
+// Pixel memory lives under the texture cache's label when the texture does, else the texture's.
+MemoryLabel PixelMemoryLabel(MemoryLabel objectLabel)
+{
+    return objectLabel == kMemTextureCache ? kMemTextureCache : kMemTexture;
+}
+
+// Byte order of the pixels of a file of the other byte order: 16-bit words for the 16-bit packed
+// formats, 32-bit floats for ARGBFloat; bytes stay as they are.
+void SwapStoredPixels(uint8_t* data, size_t size, int32_t format)
+{
+    if (format == kTexFormatARGB4444 || format == kTexFormatRGB565 || format == kTexFormatRGBA4444)
+        for (size_t i = 0; i + 2 <= size; i += 2)
+            std::swap(data[i], data[i + 1]);
+    else if (format == kTexFormatARGBFloat)
+        for (size_t i = 0; i + 4 <= size; i += 4)
+        {
+            std::swap(data[i], data[i + 3]);
+            std::swap(data[i + 1], data[i + 2]);
+        }
 }
 
 } // namespace
+
+int32_t CalculateGLTextureSize(int32_t size, bool mipmapped, int32_t format)
+{
+    const int32_t block = GetTextureFormatBlockSize(format);
+    size = (size + block - 1) / block * block;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (IsCompressedTextureFormat(format) && caps.npotSupport <= 1 && caps.npotCompressedNeedsPowerOfTwo)
+        size = NextPowerOfTwo(size);
+    if (!IsNPOTTextureAllowed(mipmapped))
+        size = NextPowerOfTwo(size);
+    return size;
+}
+
+Texture2D::Texture2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+    m_UnscaledTextureID = IsGfxDevice() ? GetGfxDevice().CreateTextureID() : ::CreateTextureID();
+}
 
 template <class TransferFunction>
 void Texture2D::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.SetVersion(kStoredVersion);
+    if constexpr (std::is_same_v<TransferFunction, RemapTransfer>)
+        return;
+    else
+    {
+        constexpr bool kChecked = std::is_same_v<TransferFunction, CheckedReadTransfer>;
+        // A read replaces the data whole, so only the other kinds need it private.
+        if constexpr (!TransferFunction::kIsReading)
+            UnshareTextureData();
+        const SharedTextureData* data = m_TexData;
+        int32_t width = data ? data->GetWidth() : 0;
+        int32_t height = data ? data->GetHeight() : 0;
+        int32_t imageSize = data ? data->GetImageSize() : 0;
+        int32_t format = data ? data->GetFormat() : 0;
+        int32_t mipCount = data ? data->GetMipCount() : 1;
+        int32_t imageCount = data ? data->GetImageCount() : 0;
+        transfer.Transfer(width, "m_Width", 16);
+        transfer.Transfer(height, "m_Height", 16);
+        transfer.Transfer(imageSize, "m_CompleteImageSize", 16);
+        transfer.Transfer(format, "m_TextureFormat", 1);
+        bool storedMipMap = false;
+        bool hasStoredMipMap = false;
+        if constexpr (kChecked)
+        {
+            if (transfer.IsVersionAtMost(1))
+            {
+                transfer.Transfer(storedMipMap, "m_MipMap");
+                hasStoredMipMap = true;
+            }
+            else
+                transfer.Transfer(mipCount, "m_MipCount", 16);
+        }
+        else
+            transfer.Transfer(mipCount, "m_MipCount", 16);
+        transfer.Transfer(m_IsReadable, "m_IsReadable");
+        transfer.Transfer(m_ReadAllowed, "m_ReadAllowed", 16);
+        transfer.Align();
+        transfer.Transfer(imageCount, "m_ImageCount", 16);
+        transfer.Transfer(m_TextureDimension, "m_TextureDimension", 1);
+        transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+        transfer.Transfer(m_UsageMode, "m_LightmapFormat");
+        transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+        // Data without pixel memory (streamed, or given up) stores an empty block.
+        void* pixels = data && !data->GetData().empty() ? const_cast<uint8_t*>(data->GetData().data()) : nullptr;
+        int32_t dataSize = pixels ? int32_t(int64_t(imageSize) * imageCount) : 0;
+        transfer.TransferTypelessHeader(dataSize, "image data", 1);
+        if constexpr (TransferFunction::kIsReading)
+        {
+            if (hasStoredMipMap)
+                mipCount = storedMipMap ? CalculateMipMapCount(CalculateGLTextureSize(width, true, format),
+                                                               CalculateGLTextureSize(height, true, format), 1)
+                                        : 1;
+            pixels = nullptr;
+            // A count the data cannot hold has already been reported by the reader.
+            bool blockFits = true;
+            if constexpr (requires { transfer.GetCachedReader(); })
+                blockFits = !transfer.GetCachedReader().IsOutOfBounds();
+            if (blockFits && CheckStoredData(width, height, format, imageSize, imageCount, mipCount, dataSize))
+            {
+                const bool stored = dataSize > 0;
+                const bool allocate = stored || m_IsReadable || transfer.HasFlag(kTransferBuiltinResources);
+                // Stored pixels are overwritten at once: only memory nothing fills gets 0xCD.
+                AdoptStoredData(width, height, format, imageSize, imageCount, mipCount, allocate, !stored);
+                if (m_TexData && !m_TexData->GetData().empty())
+                    pixels = m_TexData->GetData().data();
+            }
+        }
+        transfer.TransferTypelessBytes(dataSize, pixels);
+        if constexpr (TransferFunction::kIsReading)
+        {
+            bool swapped = std::is_same_v<TransferFunction, SwappedReadTransfer>;
+            if constexpr (kChecked)
+                swapped = transfer.HasFlag(kTransferSwapEndian);
+            if (pixels && swapped)
+                SwapStoredPixels(static_cast<uint8_t*>(pixels), size_t(dataSize), format);
+        }
+        transfer.Transfer(m_StreamData, "m_StreamData");
+    }
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(Texture2D)
+
+bool Texture2D::CheckStoredData(int32_t width, int32_t height, int32_t format, int32_t imageSize,
+                                int32_t imageCount, int32_t mipCount, int32_t dataSize) const
+{
+    // A texture written without data stores only zeros.
+    if (width == 0 && height == 0 && format == 0 && imageSize == 0 && dataSize == 0)
+        return true;
+    const char* fault = nullptr;
+    if (width < 0 || height < 0 || width > kMaxTextureSize || height > kMaxTextureSize)
+        fault = "a side outside 0 to 16384";
+    else if (!IsValidTextureFormat(format))
+        fault = "an invalid format";
+    // Streamed pixels lie in the side resource: their block is empty.
+    else if (imageSize < 0 || imageCount < 0 ||
+             (dataSize != 0 && int64_t(dataSize) != int64_t(imageSize) * imageCount))
+        fault = "an image data size other than image size x image count";
+    else if (mipCount < 1 || mipCount > kMaxStoredMipCount)
+        fault = "a mipmap count outside 1 to 15";
+    else if (uint64_t(imageSize) < CalculateImageMipMapSize64(width, height, format, mipCount))
+        fault = "an image size below its mipmap chain";
+    if (!fault)
+        return true;
+    const std::string message = FormatString("Texture2D '%s' has corrupt stored data (%s); it is left without pixels",
+                                             GetName(), fault);
+    KV_LOG_ERROR_OBJECT(message.c_str(), GetInstanceID());
+    return false;
+}
+
+void Texture2D::AdoptStoredData(int32_t width, int32_t height, int32_t format, int32_t imageSize,
+                                int32_t imageCount, int32_t mipCount, bool allocate, bool fill)
+{
+    ReleaseTextureData();
+    m_Width = width;
+    m_Height = height;
+    m_TextureFormat = format;
+    m_GLWidth = CalculateGLTextureSize(width, mipCount > 1, format);
+    m_GLHeight = CalculateGLTextureSize(height, mipCount > 1, format);
+    m_MipCount = mipCount;
+    if (width == 0 && height == 0 && imageSize == 0)
+        return;
+    const MemoryLabel label = PixelMemoryLabel(GetMemoryLabel());
+    const uint32_t allocation = !allocate ? kSharedTextureNoStorage
+                                : fill    ? kSharedTextureAllocateAndFillStorage
+                                          : kSharedTextureAllocateStorage;
+    m_TexData = KV_NEW(SharedTextureData, label, label, width, height, format, imageSize, imageCount, mipCount,
+                       allocation);
+    if (allocate && !fill)
+    {
+        // The padding after the pixels, which the stored bytes do not cover.
+        dynamic_array<uint8_t>& bytes = m_TexData->GetData();
+        const size_t stored = size_t(imageSize) * size_t(imageCount);
+        std::memset(bytes.data() + stored, 0xCD, bytes.size() - stored);
+    }
+    m_TexelSizeX = m_GLWidth > 0 ? 1.0f / float(m_GLWidth) : 1.0f;
+    m_TexelSizeY = m_GLHeight > 0 ? 1.0f / float(m_GLHeight) : 1.0f;
+    UpdatePowerOfTwo();
+}
 
 Texture2D::~Texture2D()
 {
@@ -54,6 +237,11 @@ Texture2D::~Texture2D()
 void Texture2D::Cleanup()
 {
     ReleaseTextureData();
+    if (TextureIdMap* map = GetTextureIdMapPtr())
+        map->RemoveTexture(m_UnscaledTextureID);
+    if (IsGfxDevice())
+        GetGfxDevice().FreeTextureID(m_UnscaledTextureID);
+    m_UnscaledTextureID = 0;
     Super::Cleanup();
 }
 
@@ -63,9 +251,89 @@ void Texture2D::Reset()
     m_TextureSettings = GLTextureSettings();
 }
 
+int64_t Texture2D::GetRuntimeMemorySize() const
+{
+    return int64_t(sizeof(Texture2D));
+}
+
+TextureID Texture2D::GetUnscaledTextureID() const
+{
+    return m_UnscaledTextureUploaded ? m_UnscaledTextureID : m_TextureID;
+}
+
+bool Texture2D::IsNonPowerOfTwoUsable() const
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.npotSupport == 0)
+        return false;
+    if (caps.npotSupport == 1 && caps.npotCompressedNeedsPowerOfTwo && IsCompressedTextureFormat(m_TextureFormat))
+        return false;
+    return IsNPOTTextureAllowed(HasMipMap());
+}
+
+void Texture2D::ApplySettings()
+{
+    Super::ApplySettings();
+    if (m_UnscaledTextureUploaded && IsGfxDevice())
+        m_TextureSettings.Apply(GetGfxDevice(), m_UnscaledTextureID, GetDimension(), HasMipMap(),
+                                GetActiveColorSpaceValue(), GetDepthCompareMode(), false);
+}
+
+void Texture2D::UnloadFromGfxDevice(bool force)
+{
+    if (m_GPUOnly && !force)
+        return;
+    DeleteGPUTextures();
+}
+
+void Texture2D::UploadToGfxDevice()
+{
+    // GPU-only textures keep their one copy; the others gain theirs with the upload path.
+}
+
+void Texture2D::DeleteGPUTextures()
+{
+    if (!m_TextureUploaded && !m_UnscaledTextureUploaded)
+        return;
+    TextureIdMap* map = GetTextureIdMapPtr();
+    if (m_TextureUploaded)
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().DeleteTexture(m_TextureID);
+        if (map)
+            map->RemoveTexture(m_TextureID);
+    }
+    if (m_UnscaledTextureUploaded)
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().DeleteTexture(m_UnscaledTextureID);
+        if (map)
+            map->RemoveTexture(m_UnscaledTextureID);
+    }
+    m_TextureUploaded = false;
+    m_UnscaledTextureUploaded = false;
+}
+
+int32_t Texture2D::GetTextureFormatOrDefault() const
+{
+    return m_TextureFormat == -1 ? kDefaultTextureFormat : m_TextureFormat;
+}
+
 int32_t Texture2D::GetImageCount() const
 {
     return m_TexData ? m_TexData->GetImageCount() : 0;
+}
+
+int32_t Texture2D::CountDataMipmaps() const
+{
+    return HasMipMap() ? CalculateMipMapCount(m_Width, m_Height, 1) : 1;
+}
+
+void Texture2D::UpdatePowerOfTwo()
+{
+    m_PowerOfTwo = IsPowerOfTwoSize(m_Width) && IsPowerOfTwoSize(m_Height);
+    if (!m_PowerOfTwo && !HasMipMap() && GetGraphicsCaps().npotSupport == 1)
+        m_TextureSettings.m_WrapMode = 1;
 }
 
 bool Texture2D::InitTexture(int32_t width, int32_t height, int32_t format, uint32_t flags, int32_t imageCount,
@@ -76,50 +344,62 @@ bool Texture2D::InitTexture(int32_t width, int32_t height, int32_t format, uint3
         KV_LOG_ERROR_OBJECT("Texture has out of range width / height", GetInstanceID());
         return false;
     }
-    // Only formats whose pixels can be sized are made here; compressed data comes from files.
-    if (GetBytesPerPixel(format) == 0 || imageCount <= 0)
+    if (!IsValidTextureFormat(format) || imageCount <= 0)
     {
         KV_LOG_ERROR_OBJECT("TextureFormat is invalid!", GetInstanceID());
         return false;
     }
     const bool mipmapped = (flags & kMipmapMask) != 0;
-    const int32_t fullChain = CalculateMipMapCount(width, height);
+    const int32_t glWidth = CalculateGLTextureSize(width, mipmapped, format);
+    const int32_t glHeight = CalculateGLTextureSize(height, mipmapped, format);
+    const int32_t glChain = CalculateMipMapCount(glWidth, glHeight, 1);
     int32_t levels = 1;
-    if (mipmapped)
-        levels = mipCount > 0 ? std::min(mipCount, fullChain) : fullChain;
-    const int64_t imageSize = [&] {
-        int64_t size = 0;
-        for (int32_t level = 0; level < levels; ++level)
-            size += int64_t(LevelSize(width, level)) * LevelSize(height, level) * GetBytesPerPixel(format);
-        return size;
-    }();
-    const int64_t totalSize = imageSize * imageCount + GetBytesPerPixel(format);
-    if (totalSize > std::numeric_limits<int32_t>::max())
+    if (mipCount == -1)
+        levels = mipmapped ? glChain : 1;
+    else if (mipCount > 0 && mipCount <= glChain)
+        levels = mipCount;
+    // The block holds every level the texture describes: with mipmaps at least the data's full
+    // chain, and the levels a GL size rounded past the data's adds.
+    const int32_t storedLevels = mipmapped ? std::max(levels, CalculateMipMapCount(width, height, 1)) : levels;
+    const uint64_t imageSize = CalculateImageMipMapSize64(width, height, format, storedLevels);
+    const uint64_t totalSize = imageSize * uint64_t(imageCount);
+    if (imageSize > std::numeric_limits<uint32_t>::max() || totalSize > std::numeric_limits<uint32_t>::max() ||
+        totalSize + uint64_t(GetTextureAllocationPadding(format)) > std::numeric_limits<uint32_t>::max())
         return false;
     if (nativeTexture)
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().RegisterNativeTexture(m_TextureID, nativeTexture, 2);
         flags |= kNoPixelData;
+    }
 
-    ReleaseTextureData();
+    if (flags & kKeepGPUTexturesOnReplace)
+        ReleaseCPUData();
+    else
+        ReleaseTextureData();
     m_CreationFlags = flags;
     m_TextureDimension = 2;
     m_Width = width;
     m_Height = height;
     m_TextureFormat = format;
+    m_GLWidth = glWidth;
+    m_GLHeight = glHeight;
     m_MipCount = levels;
     if ((flags & kNoPixelData) == 0)
     {
-        const uint32_t allocation = (flags & kNoInitializeData)
-                                        ? kSharedTextureAllocateStorage
-                                        : (kSharedTextureAllocateStorage | kSharedTextureInitializeStorage);
-        m_TexData = KV_NEW(SharedTextureData, kMemTexture, kMemTexture, width, height, format, int32_t(imageSize),
-                           imageCount, 0, allocation);
+        const MemoryLabel label = PixelMemoryLabel(GetMemoryLabel());
+        const uint32_t allocation =
+            (flags & kNoInitializeData) ? kSharedTextureAllocateStorage : kSharedTextureAllocateAndFillStorage;
+        m_TexData = KV_NEW(SharedTextureData, label, label, width, height, format, int32_t(imageSize), imageCount,
+                           levels, allocation);
     }
-    m_TexelSizeX = width > 0 ? 1.0f / float(width) : 1.0f;
-    m_TexelSizeY = height > 0 ? 1.0f / float(height) : 1.0f;
+    m_TexelSizeX = glWidth > 0 ? 1.0f / float(glWidth) : 1.0f;
+    m_TexelSizeY = glHeight > 0 ? 1.0f / float(glHeight) : 1.0f;
+    UpdatePowerOfTwo();
     return true;
 }
 
-void Texture2D::ReleaseTextureData()
+void Texture2D::ReleaseCPUData()
 {
     if (!m_TexData)
         return;
@@ -127,14 +407,22 @@ void Texture2D::ReleaseTextureData()
     m_TexData = nullptr;
 }
 
+void Texture2D::ReleaseTextureData()
+{
+    ReleaseCPUData();
+    DeleteGPUTextures();
+}
+
 void Texture2D::UnshareTextureData()
 {
     if (!m_TexData || m_TexData->GetRefCount() == 1)
         return;
-    SharedTextureData* copy = KV_NEW(SharedTextureData, kMemTexture, kMemTexture, m_TexData->GetWidth(),
-                                     m_TexData->GetHeight(), m_TexData->GetFormat(), m_TexData->GetImageSize(),
-                                     m_TexData->GetImageCount(), m_TexData->GetExtra(), kSharedTextureNoStorage);
-    copy->GetData().assign(m_TexData->GetData().begin(), m_TexData->GetData().end());
+    const dynamic_array<uint8_t>& pixels = m_TexData->GetData();
+    SharedTextureData* copy = KV_NEW(SharedTextureData, kMemTexture, pixels.get_memory_label(),
+                                     m_TexData->GetWidth(), m_TexData->GetHeight(), m_TexData->GetFormat(),
+                                     m_TexData->GetImageSize(), m_TexData->GetImageCount(), m_TexData->GetMipCount(),
+                                     kSharedTextureNoStorage);
+    copy->GetData().assign(pixels.begin(), pixels.end());
     m_TexData->Release(kMemTexture);
     m_TexData = copy;
 }
@@ -288,7 +576,7 @@ void Texture2D::ReadPixels(GfxDevice& device, int32_t imageIndex, int32_t sx, in
     if (flip)
     {
         ImageReference block = image;
-        block.data = image.data + size_t(dy) * size_t(image.rowBytes) + size_t(dx) * size_t(GetBytesPerPixel(format));
+        block.data = image.data + size_t(dy) * size_t(image.rowBytes) + size_t(dx) * size_t(GetBytesFromTextureFormat(format));
         block.width = width;
         block.height = height;
         ImageBlitter::FlipY(block);
@@ -339,7 +627,7 @@ void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
     {
         m_IsReadable = false;
         m_GPUOnly = true;
-        ReleaseTextureData();
+        ReleaseCPUData();
     }
 }
 

@@ -1,15 +1,17 @@
 #pragma once
 // Texture2D (class 28): a texture that keeps its pixels in CPU memory, in a SharedTextureData
-// that other holders may share (every write first makes the data the texture's own). Scripts
-// and engine code read and change the pixels here, decode PNG and JPEG files into it and encode
-// it as either. This is the least form of the class: CPU pixels, their operations and the
-// settings scripts see; the GPU copy and its uploads come with the upload path, so Apply only
-// rebuilds mipmaps and gives up readability.
+// that other holders may share (every write first makes the data the texture's own), and decides
+// the size of its GPU copy (power-of-two rounding where the device needs it). Scripts and engine
+// code read and change the pixels here, decode PNG and JPEG files into it and encode it as
+// either. It reads and writes its stored form in every transfer kind (version 2; version 1 by
+// the checked read). The uploads come with the upload path, so Apply only rebuilds mipmaps and
+// gives up readability.
 #include <cstdint>
 #include <vector>
 
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/GfxDevice/ImageReference.h"
+#include "Runtime/Serialize/Transfer/StreamingInfo.h"
 #include "Runtime/Textures/Texture.h"
 
 class GfxDevice;
@@ -24,28 +26,55 @@ public:
     enum CreationFlags : uint32_t
     {
         kMipmapMask = 1u << 0,
+        // Handed to the device with every upload.
+        kUploadFlagPassThrough = 1u << 3,
         // The pixel memory is allocated without the 0xCD fill.
         kNoInitializeData = 1u << 4,
+        // When replacing data: release the CPU copy only, keep the GPU copies.
+        kKeepGPUTexturesOnReplace = 1u << 5,
         // No pixel memory (a native texture holds the pixels).
         kNoPixelData = 1u << 6,
     };
     static constexpr int32_t kMaxTextureSize = 16384;
+    static constexpr int32_t kStoredVersion = 2;
 
-    Texture2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    // Asks the device for the second (unscaled) texture identifier too.
+    Texture2D(MemoryLabel label, ObjectCreationMode mode);
 
     // Sampler settings back to their defaults too.
     void Reset() override;
+    // The instance alone; pixel memory is not counted.
+    int64_t GetRuntimeMemorySize() const override;
 
+    int32_t GetDimension() const override { return m_TextureDimension; }
+    // The second identifier while a padded unscaled copy exists.
+    TextureID GetUnscaledTextureID() const override;
     int32_t GetDataWidth() const override { return m_Width; }
     int32_t GetDataHeight() const override { return m_Height; }
-    // The stored format number; -1 before the first InitTexture.
+    bool IsNonPowerOfTwoUsable() const override;
+    int32_t GetGLWidth() const override { return m_GLWidth; }
+    int32_t GetGLHeight() const override { return m_GLHeight; }
+    // Also the unscaled copy's sampling, while it exists.
+    void ApplySettings() override;
+    // Deletes the GPU copies, unless the texture is GPU only and the unload is not forced.
+    void UnloadFromGfxDevice(bool force) override;
+    void UploadToGfxDevice() override;
+    // The stored format number; -1 before the first InitTexture or read.
     int32_t GetTextureFormat() const { return m_TextureFormat; }
+    // The format where one is needed: ARGB32 stands in for none.
+    int32_t GetTextureFormatOrDefault() const;
     int32_t GetImageCount() const;
+    // The full chain of the data size with mipmaps, else 1.
+    int32_t CountDataMipmaps() const;
+    bool IsPowerOfTwo() const { return m_PowerOfTwo; }
+    uint32_t GetCreationFlags() const { return m_CreationFlags; }
+    const StreamingInfo& GetStreamData() const { return m_StreamData; }
+    bool GetReadAllowed() const { return m_ReadAllowed; }
 
-    // Replaces the pixels with width x height of the format (mipCount -1: the full chain with
-    // kMipmapMask, else one level). Logs "Texture has out of range width / height" or
-    // "TextureFormat is invalid!" and returns false, leaving the texture as it was; a size whose
-    // byte count overflows 32 bits also gives false.
+    // Replaces the pixels with width x height of the format (mipCount -1: the full chain of the
+    // GL size with kMipmapMask, else one level). Logs "Texture has out of range width / height"
+    // or "TextureFormat is invalid!" and returns false, leaving the texture as it was; a size
+    // whose byte count overflows 32 bits also gives false, silently.
     bool InitTexture(int32_t width, int32_t height, int32_t format, uint32_t flags = kMipmapMask,
                      int32_t imageCount = 1, int32_t mipCount = -1, void* nativeTexture = nullptr);
 
@@ -60,6 +89,7 @@ public:
     void UnshareTextureData();
     // False without data or for a compressed format; otherwise the data is made private first.
     bool GetWriteImageReference(ImageReference& out, int32_t imageIndex, int32_t mipLevel);
+    // Releases the pixels and deletes the GPU copies.
     void ReleaseTextureData();
 
     // The pixel operations report their failures in fixed words (the data check once per text)
@@ -94,6 +124,18 @@ protected:
     void Cleanup() override;
 
 private:
+    // Power-of-two flag from the data size; a non-power-of-two texture without mipmaps clamps on
+    // a device with restricted support.
+    void UpdatePowerOfTwo();
+    void DeleteGPUTextures();
+    // Releases the pixel block only.
+    void ReleaseCPUData();
+    // The data read from a stored form, checked; false (and one error) when it cannot be trusted.
+    bool CheckStoredData(int32_t width, int32_t height, int32_t format, int32_t imageSize, int32_t imageCount,
+                         int32_t mipCount, int32_t dataSize) const;
+    // Takes over a stored form's sizes with a new block (pixels when stored, readable or asked).
+    void AdoptStoredData(int32_t width, int32_t height, int32_t format, int32_t imageSize, int32_t imageCount,
+                         int32_t mipCount, bool allocate, bool fill);
     // True when there are pixels to work on; otherwise logs why once per text.
     bool CheckHasPixelData() const;
     bool IsValidImageIndex(int32_t imageIndex) const;
@@ -106,10 +148,22 @@ private:
     int32_t m_Width = 0;
     int32_t m_Height = 0;
     int32_t m_TextureFormat = -1;
+    int32_t m_GLWidth = 0;
+    int32_t m_GLHeight = 0;
     uint32_t m_CreationFlags = 0;
+    bool m_PowerOfTwo = true;
+    bool m_TextureUploaded = false;
+    bool m_UnscaledTextureUploaded = false;
     bool m_IsReadable = true;
+    bool m_ReadAllowed = true;
     bool m_GPUOnly = false;
+    TextureID m_UnscaledTextureID = 0;
+    StreamingInfo m_StreamData;
 };
+
+// The GPU size along one axis: the size rounded to the format's block size, then to a power of
+// two where the device needs one (compressed formats on restricted devices that ask for it).
+int32_t CalculateGLTextureSize(int32_t size, bool mipmapped, int32_t format);
 
 // The built-in white texture ("KolviWhite", 4 x 4 RGBA32, sRGB, hidden), made on first use and
 // made again when it was destroyed.

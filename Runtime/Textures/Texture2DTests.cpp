@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <jpeglib.h>
@@ -14,6 +15,7 @@
 #include "Runtime/Textures/PixelAccess.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -88,7 +90,7 @@ TEST_F(Texture2DTest, InitTextureChecksTheSizeAndFormatAndKeepsTheTextureOnFailu
     Texture2D& texture = MakeTexture(8, 4, kTexFormatRGBA32);
     EXPECT_FALSE(texture.InitTexture(16385, 4, kTexFormatRGBA32));
     EXPECT_EQ(log.CountMessage("Texture has out of range width / height"), 1u);
-    EXPECT_FALSE(texture.InitTexture(4, 4, 10));
+    EXPECT_FALSE(texture.InitTexture(4, 4, 24));
     EXPECT_EQ(log.CountMessage("TextureFormat is invalid!"), 1u);
     EXPECT_EQ(texture.GetDataWidth(), 8);
     EXPECT_EQ(texture.GetTextureFormat(), kTexFormatRGBA32);
@@ -370,4 +372,131 @@ TEST(RenderTextureClass, StartsAt256SquareAndClamps)
     EXPECT_EQ(texture->GetDataHeight(), 256);
     EXPECT_EQ(texture->GetWrapMode(), 1);
     Object::DestroySingle(texture);
+}
+
+namespace {
+
+// The device's non-power-of-two support for one test.
+class ScopedNPOTSupport
+{
+public:
+    explicit ScopedNPOTSupport(int32_t support) : m_Saved(GetGraphicsCaps().npotSupport)
+    {
+        GetGraphicsCaps().npotSupport = support;
+    }
+    ~ScopedNPOTSupport() { GetGraphicsCaps().npotSupport = m_Saved; }
+    ScopedNPOTSupport(const ScopedNPOTSupport&) = delete;
+    ScopedNPOTSupport& operator=(const ScopedNPOTSupport&) = delete;
+
+private:
+    int32_t m_Saved;
+};
+
+} // namespace
+
+TEST_F(Texture2DTest, TheGPUSizeFollowsTheNonPowerOfTwoSupport)
+{
+    struct Case
+    {
+        int32_t support;
+        uint32_t flags;
+        int32_t glWidth, glHeight, wrap, mipCount;
+    };
+    const Case cases[] = {
+        {1, 0, 100, 60, 1, 1},
+        {0, 0, 128, 64, 0, 1},
+        {2, 0, 100, 60, 0, 1},
+        // Restricted support takes no mipmapped non-power-of-two textures; the chain is the GL size's.
+        {1, Texture2D::kMipmapMask, 128, 64, 0, 8},
+        {2, Texture2D::kMipmapMask, 100, 60, 0, 7},
+    };
+    for (const Case& c : cases)
+    {
+        ScopedNPOTSupport support(c.support);
+        Texture2D& texture = MakeTexture(100, 60, kTexFormatRGBA32, c.flags);
+        EXPECT_EQ(texture.GetGLWidth(), c.glWidth) << "support " << c.support;
+        EXPECT_EQ(texture.GetGLHeight(), c.glHeight) << "support " << c.support;
+        EXPECT_EQ(texture.GetWrapMode(), c.wrap) << "support " << c.support;
+        EXPECT_EQ(texture.CountMipmaps(), c.mipCount) << "support " << c.support;
+        EXPECT_FALSE(texture.IsPowerOfTwo());
+        EXPECT_EQ(texture.GetTexelSizeX(), 1.0f / float(c.glWidth));
+        EXPECT_EQ(texture.GetTexelSizeY(), 1.0f / float(c.glHeight));
+        // The block holds every level the texture describes, one spare pixel after them.
+        EXPECT_EQ(texture.GetTextureData()->GetData().size(),
+                  size_t(CalculateImageMipMapSize(100, 60, kTexFormatRGBA32, std::max(c.mipCount, c.flags ? 7 : 1))) +
+                      4u);
+    }
+}
+
+TEST_F(Texture2DTest, CompressedFormatsAreMadeInWholeBlocks)
+{
+    ScopedNPOTSupport support(2);
+    Texture2D& texture = MakeTexture(8, 8, kTexFormatDXT1, Texture2D::kMipmapMask);
+    EXPECT_EQ(texture.CountMipmaps(), 4);
+    EXPECT_EQ(texture.GetTextureData()->GetImageSize(), 32 + 8 + 8 + 8);
+    EXPECT_EQ(texture.GetTextureData()->GetData().size(), 56u) << "compressed formats get no padding";
+    Texture2D& odd = MakeTexture(5, 3, kTexFormatETC_RGB4, 0);
+    EXPECT_EQ(odd.GetGLWidth(), 8) << "rounded up to the block size";
+    EXPECT_EQ(odd.GetGLHeight(), 4);
+    GetGraphicsCaps().npotSupport = 1;
+    GetGraphicsCaps().npotCompressedNeedsPowerOfTwo = true;
+    Texture2D& restricted = MakeTexture(12, 4, kTexFormatDXT5, 0);
+    EXPECT_EQ(restricted.GetGLWidth(), 16);
+    EXPECT_FALSE(restricted.IsNonPowerOfTwoUsable());
+    GetGraphicsCaps().npotCompressedNeedsPowerOfTwo = false;
+    EXPECT_TRUE(restricted.IsNonPowerOfTwoUsable());
+}
+
+TEST_F(Texture2DTest, AGivenMipCountIsKeptWithinTheGPUChain)
+{
+    ScopedNPOTSupport support(2);
+    Texture2D& texture = MakeTexture(16, 16, kTexFormatRGBA32);
+    EXPECT_TRUE(texture.InitTexture(16, 16, kTexFormatRGBA32, Texture2D::kMipmapMask, 1, 3));
+    EXPECT_EQ(texture.CountMipmaps(), 3);
+    EXPECT_EQ(texture.GetTextureData()->GetImageSize(), int32_t(CalculateImageSizeWithMipMaps(16, 16, 4)));
+    EXPECT_TRUE(texture.InitTexture(16, 16, kTexFormatRGBA32, Texture2D::kMipmapMask, 1, 9));
+    EXPECT_EQ(texture.CountMipmaps(), 1) << "more levels than the chain has";
+    EXPECT_EQ(texture.CountDataMipmaps(), 1);
+    EXPECT_TRUE(texture.InitTexture(16, 16, kTexFormatRGBA32, Texture2D::kMipmapMask, 6));
+    EXPECT_EQ(texture.CountDataMipmaps(), 5);
+    EXPECT_EQ(texture.GetImageCount(), 6);
+}
+
+TEST_F(Texture2DTest, NewPixelsAreFilledUnlessAskedNotTo)
+{
+    Texture2D& texture = MakeTexture(4, 4, kTexFormatRGBA32);
+    const dynamic_array<uint8_t>& bytes = texture.GetTextureData()->GetData();
+    ASSERT_EQ(bytes.size(), 68u);
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](uint8_t byte) { return byte == 0xCD; }));
+    Texture2D& unfilled = MakeTexture(4, 4, kTexFormatRGBA32, Texture2D::kNoInitializeData);
+    EXPECT_EQ(unfilled.GetTextureData()->GetData().size(), 68u);
+    Texture2D& noPixels = MakeTexture(4, 4, kTexFormatRGBA32, Texture2D::kNoPixelData);
+    EXPECT_EQ(noPixels.GetTextureData(), nullptr);
+}
+
+TEST_F(Texture2DTest, AByteCountBeyond32BitsFailsSilentlyAndKeepsTheTexture)
+{
+    Texture2D& texture = MakeTexture(4, 4, kTexFormatRGBA32);
+    LogCapture log;
+    EXPECT_FALSE(texture.InitTexture(16384, 16384, kTexFormatRGBAFloat, 0));
+    EXPECT_FALSE(texture.InitTexture(16384, 16384, kTexFormatRGBA32, 0, 64));
+    EXPECT_TRUE(log.GetMessages().empty());
+    EXPECT_EQ(texture.GetDataWidth(), 4);
+    EXPECT_EQ(texture.GetTextureData()->GetData().size(), 68u);
+}
+
+TEST_F(Texture2DTest, ResetAndTheFormatStandIn)
+{
+    Texture2D* texture = CreateObject<Texture2D>(kMemBaseObject);
+    m_Made.push_back(texture);
+    EXPECT_EQ(texture->GetTextureFormat(), -1);
+    EXPECT_EQ(texture->GetTextureFormatOrDefault(), kTexFormatARGB32);
+    EXPECT_EQ(texture->GetDimension(), 0);
+    EXPECT_NE(texture->GetTextureID(), 0);
+    texture->SetWrapMode(1);
+    texture->SetUsageMode(6);
+    texture->Reset();
+    EXPECT_EQ(texture->GetWrapMode(), 0);
+    EXPECT_EQ(texture->GetUsageMode(), 0);
+    EXPECT_EQ(texture->GetRuntimeMemorySize(), int64_t(sizeof(Texture2D)));
 }

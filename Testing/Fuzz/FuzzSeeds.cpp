@@ -301,7 +301,7 @@ int main(int argc, char** argv)
         for (const int32_t format : {kTexFormatRGBA32, kTexFormatRGB24})
         {
             std::vector<uint8_t> png;
-            if (EncodePNG(pixels.data(), 16, 9, 16 * GetBytesPerPixel(format), format, &png, &AppendToByteVector))
+            if (EncodePNG(pixels.data(), 16, 9, 16 * GetBytesFromTextureFormat(format), format, &png, &AppendToByteVector))
                 pictures.Add(png);
         }
         std::vector<uint8_t> jpeg;

@@ -373,9 +373,13 @@ bool RecordingGfxDevice::UploadTextureCube(TextureID texture, const uint8_t*, si
     return !m_Config.failTextureUploads;
 }
 
-void RecordingGfxDevice::SetTextureParams(TextureID texture, int32_t dimension, uint32_t)
+void RecordingGfxDevice::SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
+                                          int32_t anisotropy, bool hasMipmaps, int32_t colorSpace,
+                                          int32_t depthCompareMode, float mipBias)
 {
     Record(GfxDeviceCall::SetTextureParams, texture, dimension);
+    m_TextureParams.push_back(
+        {texture, dimension, filterMode, wrapMode, anisotropy, hasMipmaps, colorSpace, depthCompareMode, mipBias});
 }
 
 void RecordingGfxDevice::SetTextureName(TextureID texture, const char*)

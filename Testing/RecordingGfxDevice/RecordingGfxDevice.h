@@ -111,6 +111,19 @@ struct RecordingGfxDeviceConfig
     bool offersEveryRenderPath = false;
 };
 
+struct RecordedTextureParams
+{
+    TextureID texture = 0;
+    int32_t dimension = 0;
+    int32_t filterMode = 0;
+    int32_t wrapMode = 0;
+    int32_t anisotropy = 0;
+    bool hasMipmaps = false;
+    int32_t colorSpace = 0;
+    int32_t depthCompareMode = 0;
+    float mipBias = 0.0f;
+};
+
 class RecordingGfxDevice final : public GfxDevice
 {
 public:
@@ -179,7 +192,11 @@ public:
                          int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
     bool UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth, int32_t format,
                            int32_t mipCount, uint32_t uploadFlags) override;
-    void SetTextureParams(TextureID texture, int32_t dimension, uint32_t settings) override;
+    void SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode, int32_t anisotropy,
+                          bool hasMipmaps, int32_t colorSpace, int32_t depthCompareMode, float mipBias) override;
+    // Every SetTextureParams call with all its values, in order.
+    const std::vector<RecordedTextureParams>& GetTextureParams() const { return m_TextureParams; }
+    void ClearTextureParams() { m_TextureParams.clear(); }
     void SetTextureName(TextureID texture, const char* name) override;
     // The device keeps no texture storage: partial and volume uploads are rejected, deleting
     // does nothing.
@@ -310,6 +327,7 @@ private:
     GfxStateCache<GfxStencilState, DeviceStencilState> m_StencilStates;
     GfxStateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
     mutable std::vector<RecordedGfxDeviceCall> m_Calls;
+    std::vector<RecordedTextureParams> m_TextureParams;
     // Receives the calls and a final Destroy when the device is destroyed, so a test can see
     // what reached a device that set-up owns and deletes.
     std::vector<RecordedGfxDeviceCall>* m_DestroyLog;

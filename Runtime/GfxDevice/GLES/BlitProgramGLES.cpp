@@ -107,7 +107,7 @@ void BlitProgramGLES::TakeStates(GfxDeviceGLES& device)
 
 bool BlitProgramGLES::Blit(GfxDeviceGLES& device, TextureID texture, const std::array<float, 4>& uvOffsetAndScale)
 {
-    const NativeTextureRecord* source = device.GetTextureIdMap().Find(texture);
+    const NativeTextureRecord* source = device.GetNativeTextureMap().Find(texture);
     FramebufferManagerGLES* framebuffers = device.GetCurrentFramebufferManager();
     if (m_Program == 0 || !source || !framebuffers)
         return false;

@@ -2,7 +2,7 @@
 
 #include "Runtime/GfxDevice/GLES/GLWrapperGLES.h"
 
-GLContextMapGLES::GLContextMapGLES(const TextureIdMap& textures) : m_Textures(textures) {}
+GLContextMapGLES::GLContextMapGLES(const NativeTextureMap& textures) : m_Textures(textures) {}
 
 GLContextMapGLES::~GLContextMapGLES()
 {

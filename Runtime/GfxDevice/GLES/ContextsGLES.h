@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/GLES/GLContextDataGLES.h"
 
 class GLWrapperGLES;
-class TextureIdMap;
+class NativeTextureMap;
 struct RenderSurfaceGLES;
 
 class GLContextMapGLES
@@ -20,7 +20,7 @@ class GLContextMapGLES
 public:
     static constexpr uintptr_t kMasterContextKey = 1;
 
-    explicit GLContextMapGLES(const TextureIdMap& textures);
+    explicit GLContextMapGLES(const NativeTextureMap& textures);
     // The current context's GL objects are deleted; those of the others belong to contexts that
     // are not current and go with their contexts.
     ~GLContextMapGLES();
@@ -47,7 +47,7 @@ public:
     size_t GetContextCount() const { return m_Contexts.size(); }
 
 private:
-    const TextureIdMap& m_Textures;
+    const NativeTextureMap& m_Textures;
     std::map<uintptr_t, std::unique_ptr<GLContextDataGLES>> m_Contexts;
     uintptr_t m_CurrentKey = 0;
     GLContextDataGLES* m_Current = nullptr;

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/GLES/GLWrapperGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/NativeTextureMap.h"
 
 RenderTargetSetGLES RenderTargetSetGLES::Of(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
 {
@@ -61,7 +61,7 @@ bool FramebufferKeyGLES::References(const RenderSurfaceGLES& surface) const
                         same(stencilRenderbuffer, surface.stencilRenderbuffer));
 }
 
-FramebufferManagerGLES::FramebufferManagerGLES(GLWrapperGLES& api, const TextureIdMap& textures)
+FramebufferManagerGLES::FramebufferManagerGLES(GLWrapperGLES& api, const NativeTextureMap& textures)
     : m_Api(api), m_Textures(textures),
       m_DeviceClear([this](uint32_t flags, const std::array<float, 4>& color, float depth, int32_t stencil) {
           ClearWithOpenWriteMasks(flags, color, depth, stencil);

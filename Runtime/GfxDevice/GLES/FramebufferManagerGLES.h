@@ -23,7 +23,7 @@ class BlitProgramGLES;
 class GLContextMapGLES;
 class GLWrapperGLES;
 class PendingMipmapsGLES;
-class TextureIdMap;
+class NativeTextureMap;
 
 constexpr int32_t kMaxRenderTargetColors = 8;
 
@@ -86,7 +86,7 @@ class FramebufferManagerGLES
 {
 public:
     // Textures of surfaces resolve to GL names through the map.
-    FramebufferManagerGLES(GLWrapperGLES& api, const TextureIdMap& textures);
+    FramebufferManagerGLES(GLWrapperGLES& api, const NativeTextureMap& textures);
     // Deletes the framebuffer objects it created (registered ones belong to their maker).
     ~FramebufferManagerGLES();
     FramebufferManagerGLES(const FramebufferManagerGLES&) = delete;
@@ -208,7 +208,7 @@ private:
     void ClearWithOpenWriteMasks(uint32_t flags, const std::array<float, 4>& color, float depth, int32_t stencil);
 
     GLWrapperGLES& m_Api;
-    const TextureIdMap& m_Textures;
+    const NativeTextureMap& m_Textures;
     std::map<FramebufferKeyGLES, Entry> m_Framebuffers;
     uint32_t m_BackBufferFramebuffer = 0;
     DeviceClearGLES m_DeviceClear;

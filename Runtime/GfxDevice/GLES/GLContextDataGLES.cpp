@@ -3,7 +3,7 @@
 #include "Runtime/GfxDevice/GLES/GLWrapperGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
-GLContextDataGLES::GLContextDataGLES(GLWrapperGLES& api, const TextureIdMap& textures)
+GLContextDataGLES::GLContextDataGLES(GLWrapperGLES& api, const NativeTextureMap& textures)
     : m_Api(api), m_Framebuffers(api, textures)
 {
     if (!m_Api.GetCaps().gles.hasES31OrCore)

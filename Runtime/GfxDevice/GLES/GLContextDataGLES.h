@@ -8,14 +8,14 @@
 #include "Runtime/GfxDevice/GLES/FramebufferManagerGLES.h"
 
 class GLWrapperGLES;
-class TextureIdMap;
+class NativeTextureMap;
 
 class GLContextDataGLES
 {
 public:
     // On the context it belongs to, which must be current; generates the vertex array object
     // where the level has one to bind (ES 3.1 and core).
-    GLContextDataGLES(GLWrapperGLES& api, const TextureIdMap& textures);
+    GLContextDataGLES(GLWrapperGLES& api, const NativeTextureMap& textures);
     ~GLContextDataGLES();
     GLContextDataGLES(const GLContextDataGLES&) = delete;
     GLContextDataGLES& operator=(const GLContextDataGLES&) = delete;

@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/GLES/GLDefinesGLES.h"
 #include "Runtime/GfxDevice/GLES/GLWrapperTestFixture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/NativeTextureMap.h"
 
 namespace
 {
@@ -38,7 +38,7 @@ struct ColorTexture
     uint32_t name;
     RenderSurfaceGLES surface;
 
-    ColorTexture(GLWrapperGLES& api, TextureIdMap& textures)
+    ColorTexture(GLWrapperGLES& api, NativeTextureMap& textures)
     {
         name = api.CreateTexture(kTexDim2D, kGLFormatRGBA8, 1, 16, 16, 1);
         surface.textureID = CreateTextureID();
@@ -102,7 +102,7 @@ TEST_F(ObjectsTest, DeletingTheCurrentProgramClearsTheCache)
 
 TEST_F(ObjectsTest, AnImmutableTextureThroughTheFramebufferCacheReadsBackItsClear)
 {
-    TextureIdMap textures;
+    NativeTextureMap textures;
     ColorTexture color(Api(), textures);
     GLint immutable = GL_FALSE;
     Api().BindTexture(color.name, kTexDim2D);
@@ -131,7 +131,7 @@ TEST_F(ObjectsTest, AnImmutableTextureThroughTheFramebufferCacheReadsBackItsClea
 
 TEST_F(ObjectsTest, EachCombinationOfSurfacesGetsOneFramebuffer)
 {
-    TextureIdMap textures;
+    NativeTextureMap textures;
     ColorTexture first(Api(), textures);
     ColorTexture second(Api(), textures);
     {
@@ -180,7 +180,7 @@ TEST_F(ObjectsTest, AnIncompleteFramebufferIsReportedInDetail)
 
 TEST_F(ObjectsTest, LabelsRoundTripAndFramebuffersTakeACommonLabel)
 {
-    TextureIdMap textures;
+    NativeTextureMap textures;
     ColorTexture color(Api(), textures);
     char label[GLWrapperGLES::kObjectLabelLength] = "untouched";
     Api().GetObjectLabel(kLabelTexture, color.name, label);
@@ -275,7 +275,7 @@ using RenderTargetTest = glestest::WrapperTest;
 
 TEST_F(RenderTargetTest, AClearAppliesThePendingSetAndClearsOnlyWhatItHas)
 {
-    TextureIdMap textures;
+    NativeTextureMap textures;
     ColorTexture color(Api(), textures);
     RenderSurfaceGLES depth = MakeDepthSurface(Api());
     RenderSurfaceGLES placeholder;
@@ -328,7 +328,7 @@ TEST_F(RenderTargetTest, AClearAppliesThePendingSetAndClearsOnlyWhatItHas)
 TEST_F(RenderTargetTest, ContentsNotNeededAreClearedAtTheTargetSwitchUnlessAFullClearReplacesIt)
 {
     ASSERT_TRUE(m_Caps.gles.requiresTargetSwitchClear);
-    TextureIdMap textures;
+    NativeTextureMap textures;
     ColorTexture color(Api(), textures);
     ColorTexture other(Api(), textures);
     {
@@ -375,7 +375,7 @@ TEST_F(RenderTargetTest, ContentsNotNeededAreClearedAtTheTargetSwitchUnlessAFull
 TEST_F(RenderTargetTest, InvalidationNamesTheAttachmentsOfTheCurrentFramebuffer)
 {
     ASSERT_TRUE(m_Caps.gles.hasInvalidateFramebuffer);
-    TextureIdMap textures;
+    NativeTextureMap textures;
     ColorTexture color(Api(), textures);
     RenderSurfaceGLES depth = MakeDepthSurface(Api());
     {

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
 #include "Runtime/GfxDevice/GLES/GLWrapperGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/NativeTextureMap.h"
 #include "Testing/LogCapture.h"
 
 namespace glestest
@@ -37,7 +37,7 @@ protected:
     CurrentContext m_Context;
     LogCapture m_Log;
     GraphicsCaps m_Caps;
-    TextureIdMap m_Textures;
+    NativeTextureMap m_Textures;
     std::unique_ptr<GLWrapperGLES> m_Wrapper;
     std::unique_ptr<GLContextDataGLES> m_ContextData;
 };

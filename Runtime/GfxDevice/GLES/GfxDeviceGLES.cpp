@@ -133,7 +133,7 @@ void GfxDeviceGLES::InitializeGLLayer(int32_t level)
     // The detection may lower the level to what the driver offers.
     m_Renderer = RendererForGLApiLevel(m_Api.GetLevel(), m_Renderer);
     m_ApiMajorVersion = IsGLES2Level(m_Api.GetLevel()) ? 2 : 3;
-    m_Contexts = std::make_unique<GLContextMapGLES>(m_TextureIds);
+    m_Contexts = std::make_unique<GLContextMapGLES>(m_NativeTextures);
     m_State = std::make_unique<DeviceStateGLES>(m_Api);
     SetActiveContext(CurrentContextKey());
 }
@@ -684,7 +684,7 @@ void GfxDeviceGLES::ForgetTexture(RenderSurfaceGLES& surface)
 {
     if (surface.textureID)
     {
-        m_TextureIds.Erase(surface.textureID);
+        m_NativeTextures.Erase(surface.textureID);
         m_RenderTextureFormats.erase(surface.textureID);
     }
     surface.textureID = 0;
@@ -698,7 +698,7 @@ RenderSurfaceBase* GfxDeviceGLES::WrapSurface(RenderSurfaceBase* existing, bool 
     {
         if (!surface.textureID)
             surface.textureID = CreateTextureID();
-        m_TextureIds.Set(surface.textureID, {texture, GL_TEXTURE_2D});
+        m_NativeTextures.Set(surface.textureID, {texture, GL_TEXTURE_2D});
     }
     else
         ForgetTexture(surface);
@@ -826,7 +826,7 @@ void GfxDeviceGLES::DestroyBlitter(BlitProgramGLES& blitter)
 
 bool GfxDeviceGLES::BlitTexture(BlitProgramGLES& blitter, TextureID texture)
 {
-    if (!m_Target.valid || !m_TextureIds.Find(texture))
+    if (!m_Target.valid || !m_NativeTextures.Find(texture))
         return false;
     ApplyTarget();
     m_Api.Disable(kCapScissorTest);
@@ -868,7 +868,7 @@ void GfxDeviceGLES::Shutdown()
     m_Surfaces.clear();
     m_SurfaceFramebuffers.clear();
     m_Target = RenderTarget{};
-    m_TextureIds.Clear();
+    m_NativeTextures.Clear();
 }
 
 void* GfxDeviceGLES::CurrentContextKey() const
@@ -892,7 +892,7 @@ void GfxDeviceGLES::SetActiveContext(void* key)
     GLContextDataGLES& context = m_Contexts->MakeCurrent(m_Api, contextKey);
     m_State->Reset(context);
     ResetRenderStates();
-    m_PendingMipmaps.Generate(m_Api, m_TextureIds);
+    m_PendingMipmaps.Generate(m_Api, m_NativeTextures);
     FramebufferManagerGLES& framebuffers = context.GetFramebufferManager();
     framebuffers.SetPendingMipmaps(&m_PendingMipmaps);
     // Clears open the write masks through the render states, so repeated clears cost no mask call.
@@ -909,7 +909,7 @@ void GfxDeviceGLES::SetActiveContext(void* key)
 void GfxDeviceGLES::ReleaseDeviceObjects()
 {
     for (TextureID texture : m_OwnedTextures)
-        if (const NativeTextureRecord* record = m_TextureIds.Find(texture); record && record->name != 0)
+        if (const NativeTextureRecord* record = m_NativeTextures.Find(texture); record && record->name != 0)
         {
             uint32_t name = record->name;
             m_Api.DeleteTexture(name);

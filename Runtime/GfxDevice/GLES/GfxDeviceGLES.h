@@ -30,7 +30,7 @@
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/ImageReference.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/NativeTextureMap.h"
 
 // Framebuffer targets of the device state's binding table.
 enum FramebufferTargetGLES : uint32_t
@@ -225,7 +225,7 @@ public:
     // The GL target of a binding-table index at an API level (0 for an unknown index).
     static uint32_t FramebufferTargetFor(uint32_t target, int32_t apiMajorVersion);
 
-    TextureIdMap& GetTextureIdMap() { return m_TextureIds; }
+    NativeTextureMap& GetNativeTextureMap() { return m_NativeTextures; }
 
     // The full-screen copy: builds the platform layer's opaque blit program unless it exists;
     // the context must be current and a device initialised (its wrapper is the active one).
@@ -416,7 +416,7 @@ private:
     std::vector<std::unique_ptr<RenderSurfaceGLES>> m_Surfaces;
     std::vector<SurfaceFramebuffer> m_SurfaceFramebuffers;
     RenderTarget m_Target;
-    TextureIdMap m_TextureIds;
+    NativeTextureMap m_NativeTextures;
 
     uint64_t m_FrameCount = 0;
     uint64_t m_PresentCount = 0;
@@ -442,7 +442,8 @@ public:
     void SetTextureSampling(TextureID texture, int32_t dimension, TextureParamsGLES params);
     // An uploaded texture's sampling: the default parameters, with mip maps when the upload's
     // settings (the asynchronous upload's flags) carry more than one level.
-    void SetTextureParams(TextureID texture, int32_t dimension, uint32_t settings) override;
+    void SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode, int32_t anisotropy,
+                          bool hasMipmaps, int32_t colorSpace, int32_t depthCompareMode, float mipBias) override;
     // Uploads of every mip level (and every face: the data hold each face's levels in turn). The
     // formats taken are the uncompressed ones of the format table; ARGB32 and ARGB 4:4:4:4 are
     // converted. False, with nothing uploaded, for a compressed format or too few bytes.

@@ -602,7 +602,7 @@ ComputeGLES* GfxDeviceGLES::ComputeIfMade() const
 
 void GfxDeviceGLES::BindRandomWriteTexture(ComputeGLES& compute, TextureID texture, int32_t unit)
 {
-    const NativeTextureRecord* record = texture != 0 ? m_TextureIds.Find(texture) : nullptr;
+    const NativeTextureRecord* record = texture != 0 ? m_NativeTextures.Find(texture) : nullptr;
     const auto format = m_RenderTextureFormats.find(texture);
     if (!record || format == m_RenderTextureFormats.end())
         return;

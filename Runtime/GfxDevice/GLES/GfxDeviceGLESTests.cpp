@@ -202,14 +202,14 @@ TEST_F(GfxDeviceGLESTests, WrappedSurfacesAreUpdatedInPlaceAndKeepTheirTextureId
     EXPECT_EQ(device.WrapSurface(surface, true, 5, 0, GL_RGBA8, {8, 8, 1}), surface);
     const TextureID id = surface->textureID;
     ASSERT_NE(id, 0);
-    ASSERT_NE(device.GetTextureIdMap().Find(id), nullptr);
-    EXPECT_EQ(device.GetTextureIdMap().Find(id)->name, 5u);
+    ASSERT_NE(device.GetNativeTextureMap().Find(id), nullptr);
+    EXPECT_EQ(device.GetNativeTextureMap().Find(id)->name, 5u);
     EXPECT_EQ(gles->renderbuffer, 0u);
     // Another texture keeps the identifier and updates the map.
     EXPECT_EQ(device.WrapSurface(surface, true, 6, 0, GL_RGBA8, {8, 8, 1}), surface);
     EXPECT_EQ(surface->textureID, id);
-    EXPECT_EQ(device.GetTextureIdMap().Find(id)->name, 6u);
-    EXPECT_EQ(device.GetTextureIdMap().Size(), 1u);
+    EXPECT_EQ(device.GetNativeTextureMap().Find(id)->name, 6u);
+    EXPECT_EQ(device.GetNativeTextureMap().Size(), 1u);
 
     // A packed depth-stencil renderbuffer is the surface's stencil buffer too.
     RenderSurfaceBase* depth = device.WrapSurface(nullptr, false, 0, 22, GL_DEPTH24_STENCIL8, desc);
@@ -235,14 +235,14 @@ TEST_F(GfxDeviceGLESTests, PlaceholdersHaveNoStorageAndReleasingForgetsTheTextur
     const TextureID id = surface->textureID;
     EXPECT_EQ(device.CreatePlaceholderSurface(surface, true, {20, 10, 2}), surface);
     EXPECT_EQ(surface->textureID, 0);
-    EXPECT_EQ(device.GetTextureIdMap().Find(id), nullptr);
+    EXPECT_EQ(device.GetNativeTextureMap().Find(id), nullptr);
     EXPECT_EQ(surface->width, 20);
     EXPECT_EQ(surface->samples, 1);
 
     RenderSurfaceBase* textured = device.WrapSurface(nullptr, true, 10, 0, GL_RGBA8, {16, 16, 1});
     const TextureID texturedID = textured->textureID;
     device.DeallocRenderSurface(textured);
-    EXPECT_EQ(device.GetTextureIdMap().Find(texturedID), nullptr);
+    EXPECT_EQ(device.GetNativeTextureMap().Find(texturedID), nullptr);
     // Unknown records, null and the back buffer are left alone.
     RenderSurfaceGLES stranger;
     device.DeallocRenderSurface(&stranger);

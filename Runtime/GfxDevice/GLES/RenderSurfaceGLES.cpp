@@ -173,7 +173,7 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
     }
     RenderSurfaceGLES& from = AsGLES(*source);
     RenderSurfaceGLES& to = AsGLES(*destination);
-    const NativeTextureRecord* record = m_TextureIds.Find(to.textureID);
+    const NativeTextureRecord* record = m_NativeTextures.Find(to.textureID);
     FramebufferManagerGLES* framebuffers = GetCurrentFramebufferManager();
     if (!record || record->name == 0 || from.renderbuffer == 0 || !framebuffers)
     {
@@ -193,7 +193,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
     FramebufferManagerGLES* framebuffers = GetCurrentFramebufferManager();
     if (!color || color->backBuffer || !framebuffers || width <= 0 || height <= 0)
         return;
-    const NativeTextureRecord* record = m_TextureIds.Find(color->textureID);
+    const NativeTextureRecord* record = m_NativeTextures.Find(color->textureID);
     if (!record || record->name == 0)
         return;
     framebuffers->ApplyPending();

@@ -457,7 +457,7 @@ TextureID MakeFloatTexture(GfxDeviceGLES& device, int32_t width, const std::vect
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     const TextureID texture = device.CreateTextureID();
-    device.GetTextureIdMap().Set(texture, {name, GL_TEXTURE_2D});
+    device.GetNativeTextureMap().Set(texture, {name, GL_TEXTURE_2D});
     // Bound behind the device's back.
     device.InvalidateState();
     return texture;
@@ -614,3 +614,35 @@ TEST_F(RenderTargetsGLESTests, ADeallocatedShellSurfaceLeavesNoTargetPointingAtI
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 } // namespace
+
+TEST_F(RenderTargetsGLESTests, TextureParamsReachTheGLTextureAsItsSampling)
+{
+    const TextureID texture = Device().CreateTextureID();
+    struct Case
+    {
+        int32_t filter, wrap;
+        bool mipmaps;
+        GLint minFilter, magFilter, glWrap;
+    };
+    const Case cases[] = {
+        {0, 1, false, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE},
+        {2, 0, true, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT},
+        {2, 1, false, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE},
+    };
+    for (const Case& c : cases)
+    {
+        Device().SetTextureParams(texture, kTexDim2D, c.filter, c.wrap, 4, c.mipmaps, 1, 2, 0.0f);
+        GLint minFilter = 0;
+        GLint magFilter = 0;
+        GLint wrap = 0;
+        glActiveTexture(GL_TEXTURE0);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap);
+        EXPECT_EQ(minFilter, c.minFilter) << "filter " << c.filter;
+        EXPECT_EQ(magFilter, c.magFilter) << "filter " << c.filter;
+        EXPECT_EQ(wrap, c.glWrap) << "wrap " << c.wrap;
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    Device().DeleteTexture(texture);
+}

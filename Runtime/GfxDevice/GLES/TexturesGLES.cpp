@@ -10,14 +10,14 @@
 #include "Runtime/GfxDevice/GLES/GLWrapperGLES.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/NativeTextureMap.h"
 
 void PendingMipmapsGLES::Forget(const RenderSurfaceGLES* surface)
 {
     std::erase(m_Surfaces, surface);
 }
 
-void PendingMipmapsGLES::Generate(GLWrapperGLES& api, const TextureIdMap& textures)
+void PendingMipmapsGLES::Generate(GLWrapperGLES& api, const NativeTextureMap& textures)
 {
     for (const RenderSurfaceGLES* surface : m_Surfaces)
         if (const NativeTextureRecord* record = textures.Find(surface->textureID))
@@ -131,11 +131,11 @@ void LogTextureError(const char* message)
 
 const NativeTextureRecord& GfxDeviceGLES::FindOrCreateTexture(TextureID texture, int32_t dimension)
 {
-    if (const NativeTextureRecord* record = m_TextureIds.Find(texture); record && record->name != 0)
+    if (const NativeTextureRecord* record = m_NativeTextures.Find(texture); record && record->name != 0)
         return *record;
-    m_TextureIds.Set(texture, {m_Api.GenTexture(), TextureTargetOfDimension(dimension)});
+    m_NativeTextures.Set(texture, {m_Api.GenTexture(), TextureTargetOfDimension(dimension)});
     m_OwnedTextures.insert(texture);
-    return *m_TextureIds.Find(texture);
+    return *m_NativeTextures.Find(texture);
 }
 
 void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const GfxTextureBinding* bindings)
@@ -145,7 +145,7 @@ void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const GfxTextureBinding*
     for (int32_t i = 0; i < count; ++i)
     {
         const GfxTextureBinding& binding = bindings[i];
-        const NativeTextureRecord* record = m_TextureIds.Find(binding.texture);
+        const NativeTextureRecord* record = m_NativeTextures.Find(binding.texture);
         const int32_t sampler = binding.samplerIndex >= 0 && binding.samplerIndex < kBuiltinSamplerCount
                                     ? binding.samplerIndex
                                     : int32_t(kSamplerTextureOwn);
@@ -161,7 +161,7 @@ void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const GfxTextureBinding*
 void GfxDeviceGLES::SetTextureSampling(TextureID texture, int32_t dimension, TextureParamsGLES params)
 {
     if (!m_State || (dimension != kTexDim2D && dimension != kTexDim3D && dimension != kTexDimCube) ||
-        TextureIdMap::kEmptyKey == texture || TextureIdMap::kDeletedKey == texture)
+        NativeTextureMap::kEmptyKey == texture || NativeTextureMap::kDeletedKey == texture)
         return;
     const NativeTextureRecord& record = FindOrCreateTexture(texture, dimension);
     m_State->BindTexture(record.name, dimension, 0, kSamplerTextureOwn);
@@ -171,10 +171,18 @@ void GfxDeviceGLES::SetTextureSampling(TextureID texture, int32_t dimension, Tex
     m_Api.SetTextureParams(dimension, params);
 }
 
-void GfxDeviceGLES::SetTextureParams(TextureID texture, int32_t dimension, uint32_t settings)
+// The colour space is the upload's concern (it picks the sRGB format); sampling always decodes.
+void GfxDeviceGLES::SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
+                                     int32_t anisotropy, bool hasMipmaps, int32_t, int32_t depthCompareMode,
+                                     float mipBias)
 {
     TextureParamsGLES params;
-    params.hasMipmaps = (settings & kAsyncUploadMipCountMask) > 1;
+    params.filter = filterMode;
+    params.wrap = wrapMode;
+    params.anisotropy = anisotropy;
+    params.hasMipmaps = hasMipmaps;
+    params.shadowMode = depthCompareMode;
+    params.mipBias = mipBias;
     SetTextureSampling(texture, dimension, params);
 }
 
@@ -182,7 +190,7 @@ bool GfxDeviceGLES::UploadTextureLevels(TextureID texture, int32_t dimension, co
                                         int32_t width, int32_t height, int32_t depth, int32_t format, int32_t mipCount)
 {
     if (!m_State || !data || width <= 0 || height <= 0 || depth <= 0 || mipCount <= 0 ||
-        texture == TextureIdMap::kEmptyKey || texture == TextureIdMap::kDeletedKey)
+        texture == NativeTextureMap::kEmptyKey || texture == NativeTextureMap::kDeletedKey)
         return false;
     const GLEnumTablesGLES& tables = m_Api.GetTables();
     const int32_t uploadFormat = UploadFormatOf(format);
@@ -263,7 +271,7 @@ bool GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size
 bool GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int32_t mipLevel,
                                            int32_t x, int32_t y, int32_t width, int32_t height, int32_t format)
 {
-    const NativeTextureRecord* record = m_TextureIds.Find(texture);
+    const NativeTextureRecord* record = m_NativeTextures.Find(texture);
     const GLEnumTablesGLES& tables = m_Api.GetTables();
     const int32_t uploadFormat = UploadFormatOf(format);
     const int32_t row = tables.TextureFormatRow(uploadFormat, false);
@@ -286,13 +294,13 @@ bool GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
 
 void GfxDeviceGLES::DeleteTexture(TextureID texture)
 {
-    const NativeTextureRecord* record = m_TextureIds.Find(texture);
+    const NativeTextureRecord* record = m_NativeTextures.Find(texture);
     if (!record)
         return;
     uint32_t name = record->name;
     if (m_State)
         m_State->ForgetTexture(name);
-    m_TextureIds.Erase(texture);
+    m_NativeTextures.Erase(texture);
     m_RenderTextureFormats.erase(texture);
     m_SparseTextures.erase(texture);
     if (ComputeGLES* compute = ComputeIfMade())
@@ -306,7 +314,7 @@ SparseTextureTileSize GfxDeviceGLES::CreateSparseTexture(TextureID texture, int3
 {
     m_SparseTextures.erase(texture);
     if (!m_State || !GetGraphicsCaps().hasSparseTextures || width <= 0 || height <= 0 || mipCount <= 0 ||
-        texture == TextureIdMap::kEmptyKey || texture == TextureIdMap::kDeletedKey)
+        texture == NativeTextureMap::kEmptyKey || texture == NativeTextureMap::kDeletedKey)
         return {};
     const int32_t row = m_Api.GetTables().TextureFormatRow(format, false);
     if (row <= 0)
@@ -326,7 +334,7 @@ void GfxDeviceGLES::UploadSparseTextureTile(TextureID texture, int32_t tileX, in
                                             const uint8_t* data, size_t size, int32_t rowBytes)
 {
     const auto found = m_SparseTextures.find(texture);
-    const NativeTextureRecord* record = m_TextureIds.Find(texture);
+    const NativeTextureRecord* record = m_NativeTextures.Find(texture);
     if (found == m_SparseTextures.end() || !record || !m_State)
         return;
     const SparseTextureGLES& sparse = found->second;
@@ -359,6 +367,6 @@ void GfxDeviceGLES::UploadSparseTextureTile(TextureID texture, int32_t tileX, in
 
 void* GfxDeviceGLES::GetNativeTexturePointer(TextureID texture) const
 {
-    const NativeTextureRecord* record = m_TextureIds.Find(texture);
+    const NativeTextureRecord* record = m_NativeTextures.Find(texture);
     return record ? reinterpret_cast<void*>(uintptr_t(record->name)) : nullptr;
 }

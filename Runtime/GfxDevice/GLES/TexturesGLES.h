@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 
 class GLWrapperGLES;
-class TextureIdMap;
+class NativeTextureMap;
 
 // Flag bit 7 of a render surface: its mip maps are generated automatically. With bit 1 (mip
 // maps) both set, a colour surface is queued when it is bound as a target.
@@ -27,7 +27,7 @@ public:
     void Forget(const RenderSurfaceGLES* surface);
     // Generates the mip maps of every queued surface in order (one whose texture is not in the
     // map is skipped) and empties the queue.
-    void Generate(GLWrapperGLES& api, const TextureIdMap& textures);
+    void Generate(GLWrapperGLES& api, const NativeTextureMap& textures);
     size_t Size() const { return m_Surfaces.size(); }
 
 private:

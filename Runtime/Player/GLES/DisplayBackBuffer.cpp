@@ -39,5 +39,5 @@ void SetBackBufferTexture(BackBufferTexture& texture, int32_t renderingAPI, uint
     if (renderingAPI == kKolviRenderingAPIMetal)
         return;
     if (GfxDeviceGLES* device = GetGfxDeviceGLES())
-        device->GetTextureIdMap().Set(texture.textureID, {nativeTexture, GL_TEXTURE_2D});
+        device->GetNativeTextureMap().Set(texture.textureID, {nativeTexture, GL_TEXTURE_2D});
 }

@@ -63,7 +63,7 @@ TEST_F(ShellContextTest, TheBackBufferTextureTakesItsSizeAndTheTextureBehindItsI
                           Case{kKolviRenderingAPIOpenGLES2, 1.0f / 1136.0f, true}})
     {
         SCOPED_TRACE(c.api);
-        Device().GetTextureIdMap().Clear();
+        Device().GetNativeTextureMap().Clear();
         BackBufferTexture texture;
         texture.textureID = 41;
         SetBackBufferTexture(texture, c.api, 17, 640, 1136);
@@ -71,7 +71,7 @@ TEST_F(ShellContextTest, TheBackBufferTextureTakesItsSizeAndTheTextureBehindItsI
         EXPECT_EQ(texture.height, 1136);
         EXPECT_FLOAT_EQ(texture.texelSizeX, 1.0f / 640.0f);
         EXPECT_FLOAT_EQ(texture.texelSizeY, c.texelY);
-        const NativeTextureRecord* record = Device().GetTextureIdMap().Find(41);
+        const NativeTextureRecord* record = Device().GetNativeTextureMap().Find(41);
         ASSERT_EQ(record != nullptr, c.registered);
         if (record)
         {
@@ -83,8 +83,8 @@ TEST_F(ShellContextTest, TheBackBufferTextureTakesItsSizeAndTheTextureBehindItsI
     EXPECT_GT(screen.textureID, 0);
     SetBackBufferTexture(screen, kKolviRenderingAPIOpenGLES3, 5, 32, 32);
     SetBackBufferTexture(screen, kKolviRenderingAPIOpenGLES3, 6, 32, 32);
-    ASSERT_NE(Device().GetTextureIdMap().Find(screen.textureID), nullptr);
-    EXPECT_EQ(Device().GetTextureIdMap().Find(screen.textureID)->name, 6u);
+    ASSERT_NE(Device().GetNativeTextureMap().Find(screen.textureID), nullptr);
+    EXPECT_EQ(Device().GetNativeTextureMap().Find(screen.textureID)->name, 6u);
     // A zero size gives no texel step rather than an infinite one.
     SetBackBufferTexture(screen, kKolviRenderingAPIOpenGLES3, 6, 0, 0);
     EXPECT_EQ(screen.texelSizeX, 0.0f);

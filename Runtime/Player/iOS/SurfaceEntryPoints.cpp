@@ -52,7 +52,7 @@ void AppBlitToSystemBuffers(RenderSurfaceBase* renderedColor, uint32_t width, ui
     if (!device || !renderedColor)
         return;
     // Only a texture can be drawn from.
-    const NativeTextureRecord* rendered = device->GetTextureIdMap().Find(renderedColor->textureID);
+    const NativeTextureRecord* rendered = device->GetNativeTextureMap().Find(renderedColor->textureID);
     if (!rendered)
         return;
     BackBufferTexture& backBuffer = GetBackBufferTexture();

@@ -58,10 +58,10 @@ TEST_F(ShellContextTest, WrappedSurfacesComeBackAsTheSameRecordWithTheirNames)
     // A texture surface keeps its engine identifier, which names the GL texture in the device.
     RenderSurfaceBase* target = AppWrapGLESSurface(nullptr, true, 12, 0, GL_RGBA8, &desc);
     const TextureID id = target->textureID;
-    ASSERT_NE(Device().GetTextureIdMap().Find(id), nullptr);
+    ASSERT_NE(Device().GetNativeTextureMap().Find(id), nullptr);
     EXPECT_EQ(AppWrapGLESSurface(target, true, 12, 0, GL_RGBA8, &resized), target);
     EXPECT_EQ(target->textureID, id);
-    EXPECT_EQ(Device().GetTextureIdMap().Find(id)->name, 12u);
+    EXPECT_EQ(Device().GetNativeTextureMap().Find(id)->name, 12u);
 
     RenderSurfaceBase* depth = AppCreatePlaceholderSurface(nullptr, false, &desc);
     EXPECT_NE(depth->flags & kRenderSurfaceNoStorage, 0u);
@@ -75,7 +75,7 @@ TEST_F(ShellContextTest, WrappedSurfacesComeBackAsTheSameRecordWithTheirNames)
     EXPECT_EQ(depth->samples, 1);
 
     AppReleaseSurface(target);
-    EXPECT_EQ(Device().GetTextureIdMap().Find(id), nullptr);
+    EXPECT_EQ(Device().GetNativeTextureMap().Find(id), nullptr);
     AppReleaseSurface(nullptr);
     // No description: nothing to build.
     EXPECT_EQ(AppWrapGLESSurface(color, true, 0, 7, GL_RGBA8, nullptr), color);
@@ -155,8 +155,8 @@ TEST_F(ShellContextTest, TheBlitCopiesTheRenderedTextureIntoTheSystemFramebuffer
     const BackBufferTexture& backBuffer = GetBackBufferTexture();
     EXPECT_EQ(backBuffer.width, 32);
     EXPECT_FLOAT_EQ(backBuffer.texelSizeY, 1.0f / 32.0f);
-    ASSERT_NE(Device().GetTextureIdMap().Find(backBuffer.textureID), nullptr);
-    EXPECT_EQ(Device().GetTextureIdMap().Find(backBuffer.textureID)->name, texture);
+    ASSERT_NE(Device().GetNativeTextureMap().Find(backBuffer.textureID), nullptr);
+    EXPECT_EQ(Device().GetNativeTextureMap().Find(backBuffer.textureID)->name, texture);
     glDeleteTextures(1, &texture);
 }
 

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
 #include "Runtime/GfxDevice/GLES/GLWrapperGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/NativeTextureMap.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -38,7 +38,7 @@ void RunDraws(benchmark::State& state, bool alternate)
     GraphicsCaps caps;
     GLWrapperGLES api;
     api.Init(kGLApiES30, caps);
-    TextureIdMap textureIds;
+    NativeTextureMap textureIds;
     GLContextDataGLES contextData(api, textureIds);
     api.ResetState(contextData);
     const uint32_t textures[2] = {api.GenTexture(), api.GenTexture()};

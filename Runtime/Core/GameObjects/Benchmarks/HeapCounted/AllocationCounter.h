@@ -5,3 +5,5 @@
 #include <cstdint>
 
 uint64_t GetHeapAllocationCount();
+// The allocations of 1 KiB or more among them.
+uint64_t GetLargeHeapAllocationCount();

@@ -1,12 +1,12 @@
-#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/NativeTextureMap.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-TEST(TextureIdMapTests, SetInsertsThenUpdatesInPlace)
+TEST(NativeTextureMapTests, SetInsertsThenUpdatesInPlace)
 {
-    TextureIdMap map;
+    NativeTextureMap map;
     EXPECT_EQ(map.Find(7), nullptr);
     EXPECT_TRUE(map.Set(7, {11, 0x0DE1}));
     ASSERT_NE(map.Find(7), nullptr);
@@ -18,9 +18,9 @@ TEST(TextureIdMapTests, SetInsertsThenUpdatesInPlace)
     EXPECT_EQ(map.Find(7)->name, 12u);
 }
 
-TEST(TextureIdMapTests, EraseForgetsOnlyThatIdentifier)
+TEST(NativeTextureMapTests, EraseForgetsOnlyThatIdentifier)
 {
-    TextureIdMap map;
+    NativeTextureMap map;
     map.Set(1, {100, 1});
     map.Set(2, {200, 1});
     EXPECT_TRUE(map.Erase(1));
@@ -33,10 +33,10 @@ TEST(TextureIdMapTests, EraseForgetsOnlyThatIdentifier)
     EXPECT_EQ(map.Find(1)->name, 101u);
 }
 
-TEST(TextureIdMapTests, TheReservedKeysAreRefusedWithoutHarm)
+TEST(NativeTextureMapTests, TheReservedKeysAreRefusedWithoutHarm)
 {
-    TextureIdMap map;
-    for (TextureID reserved : {TextureIdMap::kEmptyKey, TextureIdMap::kDeletedKey})
+    NativeTextureMap map;
+    for (TextureID reserved : {NativeTextureMap::kEmptyKey, NativeTextureMap::kDeletedKey})
     {
         SCOPED_TRACE(reserved);
         EXPECT_FALSE(map.Set(reserved, {1, 1}));
@@ -46,12 +46,12 @@ TEST(TextureIdMapTests, TheReservedKeysAreRefusedWithoutHarm)
     EXPECT_EQ(map.Size(), 0u);
 }
 
-TEST(TextureIdMapTests, ManyIdentifiersSurviveGrowthAndErasure)
+TEST(NativeTextureMapTests, ManyIdentifiersSurviveGrowthAndErasure)
 {
     // Spread-out and negative identifiers too: the hash, not the value, places them.
     constexpr int32_t kCount = 5000;
     const auto idOf = [](int32_t i) { return i % 3 == 0 ? -(i + 3) : i * 97 + 1; };
-    TextureIdMap map;
+    NativeTextureMap map;
     for (int32_t i = 0; i < kCount; ++i)
         ASSERT_TRUE(map.Set(idOf(i), {uint32_t(i), 1}));
     EXPECT_EQ(map.Size(), size_t(kCount));
@@ -71,7 +71,7 @@ TEST(TextureIdMapTests, ManyIdentifiersSurviveGrowthAndErasure)
     }
 }
 
-TEST(TextureIdMapTests, CreatedIdentifiersArePositiveAndNeverRepeat)
+TEST(NativeTextureMapTests, CreatedIdentifiersArePositiveAndNeverRepeat)
 {
     const TextureID first = CreateTextureID();
     const TextureID second = CreateTextureID();

@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/NativeTextureMap.h"
 
 #include <atomic>
 
@@ -9,13 +9,13 @@ TextureID CreateTextureID()
     return ++s_Last;
 }
 
-TextureIdMap::TextureIdMap()
+NativeTextureMap::NativeTextureMap()
 {
     m_Map.set_empty_key(kEmptyKey);
     m_Map.set_deleted_key(kDeletedKey);
 }
 
-bool TextureIdMap::Set(TextureID id, const NativeTextureRecord& record)
+bool NativeTextureMap::Set(TextureID id, const NativeTextureRecord& record)
 {
     if (IsReserved(id))
         return false;
@@ -23,7 +23,7 @@ bool TextureIdMap::Set(TextureID id, const NativeTextureRecord& record)
     return true;
 }
 
-const NativeTextureRecord* TextureIdMap::Find(TextureID id) const
+const NativeTextureRecord* NativeTextureMap::Find(TextureID id) const
 {
     if (IsReserved(id))
         return nullptr;
@@ -31,7 +31,7 @@ const NativeTextureRecord* TextureIdMap::Find(TextureID id) const
     return found == m_Map.end() ? nullptr : &found->second;
 }
 
-bool TextureIdMap::Erase(TextureID id)
+bool NativeTextureMap::Erase(TextureID id)
 {
     return !IsReserved(id) && m_Map.erase(id) > 0;
 }

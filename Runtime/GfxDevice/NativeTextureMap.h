@@ -21,13 +21,13 @@ struct NativeTextureRecord
     uint32_t target = 0;
 };
 
-class TextureIdMap
+class NativeTextureMap
 {
 public:
     static constexpr TextureID kEmptyKey = -1;
     static constexpr TextureID kDeletedKey = -2;
 
-    TextureIdMap();
+    NativeTextureMap();
 
     // Inserts the identifier or updates its record; false (and nothing stored) for a reserved
     // identifier.

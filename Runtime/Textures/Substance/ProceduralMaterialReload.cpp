@@ -1,0 +1,5 @@
+#include "Runtime/Textures/Substance/ProceduralMaterialReload.h"
+
+void ReloadProceduralMaterials(bool, bool)
+{
+}
