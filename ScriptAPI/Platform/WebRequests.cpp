@@ -196,7 +196,7 @@ int32_t WWWHeaders::StatusCode(const HeaderDictionary& headers)
     if (space == std::u16string_view::npos)
         return 0;
     int32_t code = 0;
-    // Three digits make a status; more are no code of any answer and stop the count.
+    // A status has three digits; the count stops early enough that a long run cannot overflow.
     for (size_t i = space + 1; i < line.size() && line[i] >= u'0' && line[i] <= u'9' && code < 100000; ++i)
         code = code * 10 + (line[i] - u'0');
     return code;
