@@ -535,11 +535,6 @@ bool URLConnection::IsCancelled() const
 
 void URLConnection::Cancel()
 {
-    StopTransfer();
-}
-
-void URLConnection::StopTransfer()
-{
     {
         std::lock_guard<std::mutex> lock(m_Transfer->mutex);
         if (m_Transfer->cancelled)
@@ -601,7 +596,7 @@ bool URLConnection::DeliverNext()
         else if (!transfer.eventArrived.wait_until(lock, *deadline, arrived))
         {
             lock.unlock();
-            StopTransfer();
+            Cancel();
             m_Ended = true;
             Fail(kURLErrorTimedOut, m_HeadDelivered ? "the answer stopped" : "no answer in time");
             return false;

@@ -100,7 +100,8 @@ public:
     // The same in steps, for a caller that pulls the transfer: Begin starts it, and each
     // DeliverNext waits for the next delegate call and makes it on the calling thread, false
     // once the transfer has ended and no call follows. The request's time limits are kept here:
-    // past one, the transfer stops and the delegate hears kURLErrorTimedOut.
+    // past one, the transfer is cancelled and the delegate's last call is DidFailWithError with
+    // kURLErrorTimedOut (Run keeps them the same way).
     void Begin();
     bool DeliverNext();
     // From any thread, also from inside a delegate call: stops the transfer; no delegate call
@@ -129,8 +130,6 @@ private:
     HeldResponseOutcome HandleHeldResponse(const URLResponse& response, std::vector<uint8_t>& body);
     void Fail(int64_t code, const std::string& description);
     void Start();
-    // Stops the transfer; no delegate call begins afterwards.
-    void StopTransfer();
     // When the current wait for the transfer runs out of time; none without a limit.
     std::optional<std::chrono::steady_clock::time_point> Deadline() const;
 

@@ -173,9 +173,10 @@ bool HttpRequest::Execute()
         headers.emplace_back("Content-Length", std::to_string(body.size()));
     }
 
+    // Both limits always hold: one of 0 or less is the shortest there is, not none.
     KolviEngine::WebTransfer transfer(Url, method, headers,
-                                      {reinterpret_cast<const uint8_t*>(body.data()), body.size()}, Timeout,
-                                      ReadTimeout);
+                                      {reinterpret_cast<const uint8_t*>(body.data()), body.size()},
+                                      std::max(Timeout, 1), std::max(ReadTimeout, 1));
     const sr::Ref<sr::String> head = transfer.ReadHead();
     std::vector<uint8_t> answer;
     if (head)
