@@ -14,27 +14,39 @@ bool IsScriptSource(const std::filesystem::path& path)
     const std::string name = path.filename().string();
     const std::string extension = path.extension().string();
     const std::filesystem::path folder = path.parent_path().filename();
-    // Test support (its own folder "Testing") stands in for the engine and may reach it.
+    // Test support (its own folder "Testing" or "TestSupport") stands in for the engine and may reach it.
     return (extension == ".h" || extension == ".cpp") && name.find("Test") == std::string::npos &&
-           folder != "Benchmarks" && folder != "Testing";
+           folder != "Benchmarks" && folder != "Testing" && folder != "TestSupport";
 }
 
 // The script API's folder, the widget layer's, the script folders of the content that ships with
 // the game and the game's own folders, from the source root; each may also include its own
 // headers, and the game's folders the platform library's, the widget layer's and each other's
-// (the core and the hall call each other).
+// (the core and the hall call each other). The platform library's native glue and video plugin
+// are native code, outside the script layer.
 struct ScriptFolder
 {
     const char* folder;
     std::vector<const char*> alsoAllowed;
+    std::vector<const char*> nativeSubfolders;
 };
 const ScriptFolder kScriptFolders[] = {
-    {"ScriptAPI/", {}},
-    {"UI/", {}},
-    {"Tools/DemoScripts/", {}},
-    {"Game/Core/", {"Game/Platform/", "Game/Hall/", "UI/"}},
-    {"Game/Hall/", {"Game/Platform/", "Game/Core/", "UI/"}},
+    {"ScriptAPI/", {}, {}},
+    {"UI/", {}, {}},
+    {"Tools/DemoScripts/", {}, {}},
+    {"Game/Platform/", {"UI/"}, {"Public", "Pay", "Video"}},
+    {"Game/Core/", {"Game/Platform/", "Game/Hall/", "UI/"}, {}},
+    {"Game/Hall/", {"Game/Platform/", "Game/Core/", "UI/"}, {}},
 };
+
+bool IsInNativeSubfolder(const std::filesystem::path& relative, const ScriptFolder& script)
+{
+    const std::string first = relative.begin()->string();
+    for (const char* native : script.nativeSubfolders)
+        if (first == native)
+            return true;
+    return false;
+}
 
 TEST(ScriptLayerIncludeTest, ScriptSourcesIncludeOnlyTheRuntimeAndTheScriptApi)
 {
@@ -46,7 +58,8 @@ TEST(ScriptLayerIncludeTest, ScriptSourcesIncludeOnlyTheRuntimeAndTheScriptApi)
         int sources = 0;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder))
         {
-            if (!entry.is_regular_file() || !IsScriptSource(entry.path()))
+            if (!entry.is_regular_file() || !IsScriptSource(entry.path()) ||
+                IsInNativeSubfolder(std::filesystem::relative(entry.path(), root / folder), script))
                 continue;
             ++sources;
             std::ifstream file(entry.path());

@@ -259,12 +259,7 @@ void KolviWWWConnectionDelegate::HandleResponse(http::URLConnection& running, co
     {
         status = response.statusCode;
         const std::string statusText = http::LocalizedStringForStatusCode(status);
-        std::string text;
-        text.reserve(1024);
-        text += "Status: HTTP/1.1 " + std::to_string(status) + " " + statusText + "\n";
-        for (const auto& [name, value] : response.headers)
-            text += name + ": " + value + "\n";
-        responseHeader = std::move(text);
+        responseHeader = http::ResponseHeaderText(response);
         estimatedLength = response.expectedContentLength >= 1 && (status < 300 || status > 399)
                               ? uint64_t(response.expectedContentLength)
                               : 0;

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -552,45 +553,93 @@ void URLConnection::Fail(int64_t code, const std::string& description)
 
 void URLConnection::Run()
 {
-    Start();
-    Transfer& transfer = *m_Transfer;
-    for (;;)
+    Begin();
+    while (DeliverNext())
     {
-        TransferEvent event(TransferEvent::Finished);
-        {
-            std::unique_lock<std::mutex> lock(transfer.mutex);
-            transfer.eventArrived.wait(lock, [&] { return transfer.cancelled || !transfer.events.empty(); });
-            if (transfer.cancelled)
-                return;
-            event = std::move(transfer.events.front());
-            transfer.events.pop_front();
-        }
-        switch (event.kind)
-        {
-        case TransferEvent::Response:
-            m_Delegate->DidReceiveResponse(*this, event.response);
-            break;
-        case TransferEvent::Data:
-            m_Delegate->DidReceiveData(*this, event.bytes.data(), event.bytes.size());
-            if (transfer.undeliveredBytes.fetch_sub(event.bytes.size()) - event.bytes.size() <= kMaxUndeliveredBytes / 2 &&
-                transfer.paused.exchange(false))
-                TransferEngine::Get().Resume(m_Transfer);
-            break;
-        case TransferEvent::BodySent:
-            m_Delegate->DidSendBodyData(*this, event.bytesWritten, event.totalBytesWritten, event.totalBytesExpected);
-            break;
-        case TransferEvent::HeldResponse:
-            if (HandleHeldResponse(event.response, event.bytes) != HeldResponseOutcome::Restarted)
-                return;
-            break;
-        case TransferEvent::Finished:
-            m_Delegate->DidFinishLoading(*this);
-            return;
-        case TransferEvent::Failed:
-            m_Delegate->DidFailWithError(*this, event.error);
-            return;
-        }
     }
+}
+
+void URLConnection::Begin()
+{
+    m_Began = m_LastProgress = std::chrono::steady_clock::now();
+    Start();
+}
+
+std::optional<std::chrono::steady_clock::time_point> URLConnection::Deadline() const
+{
+    using Seconds = std::chrono::duration<double>;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (m_Request.totalTimeoutSeconds > 0)
+        deadline = m_Began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 Seconds(m_Request.totalTimeoutSeconds));
+    if (m_HeadDelivered && m_Request.readTimeoutSeconds > 0)
+    {
+        const auto readDeadline = m_LastProgress + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                       Seconds(m_Request.readTimeoutSeconds));
+        deadline = deadline ? std::min(*deadline, readDeadline) : readDeadline;
+    }
+    return deadline;
+}
+
+bool URLConnection::DeliverNext()
+{
+    if (m_Ended)
+        return false;
+    Transfer& transfer = *m_Transfer;
+    TransferEvent event(TransferEvent::Finished);
+    {
+        std::unique_lock<std::mutex> lock(transfer.mutex);
+        const auto arrived = [&] { return transfer.cancelled || !transfer.events.empty(); };
+        const std::optional<std::chrono::steady_clock::time_point> deadline = Deadline();
+        if (!deadline)
+            transfer.eventArrived.wait(lock, arrived);
+        else if (!transfer.eventArrived.wait_until(lock, *deadline, arrived))
+        {
+            lock.unlock();
+            Cancel();
+            m_Ended = true;
+            Fail(kURLErrorTimedOut, m_HeadDelivered ? "the answer stopped" : "no answer in time");
+            return false;
+        }
+        if (transfer.cancelled)
+        {
+            m_Ended = true;
+            return false;
+        }
+        event = std::move(transfer.events.front());
+        transfer.events.pop_front();
+    }
+    switch (event.kind)
+    {
+    case TransferEvent::Response:
+        m_HeadDelivered = true;
+        m_LastProgress = std::chrono::steady_clock::now();
+        m_Delegate->DidReceiveResponse(*this, event.response);
+        break;
+    case TransferEvent::Data:
+        m_LastProgress = std::chrono::steady_clock::now();
+        m_Delegate->DidReceiveData(*this, event.bytes.data(), event.bytes.size());
+        if (transfer.undeliveredBytes.fetch_sub(event.bytes.size()) - event.bytes.size() <= kMaxUndeliveredBytes / 2 &&
+            transfer.paused.exchange(false))
+            TransferEngine::Get().Resume(m_Transfer);
+        break;
+    case TransferEvent::BodySent:
+        m_Delegate->DidSendBodyData(*this, event.bytesWritten, event.totalBytesWritten, event.totalBytesExpected);
+        break;
+    case TransferEvent::HeldResponse:
+        if (HandleHeldResponse(event.response, event.bytes) != HeldResponseOutcome::Restarted)
+            m_Ended = true;
+        break;
+    case TransferEvent::Finished:
+        m_Ended = true;
+        m_Delegate->DidFinishLoading(*this);
+        break;
+    case TransferEvent::Failed:
+        m_Ended = true;
+        m_Delegate->DidFailWithError(*this, event.error);
+        break;
+    }
+    return !m_Ended;
 }
 
 URLConnection::HeldResponseOutcome URLConnection::HandleHeldResponse(const URLResponse& response,

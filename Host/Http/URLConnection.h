@@ -6,6 +6,7 @@
 // the delegate; server trust is always evaluated by the TLS library (peer and host name
 // verified), and a certificate it does not trust fails the transfer.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -96,6 +97,13 @@ public:
     // Starts the transfer and delivers its delegate calls on the calling thread until it
     // finished, failed or was cancelled.
     void Run();
+    // The same in steps, for a caller that pulls the transfer: Begin starts it, and each
+    // DeliverNext waits for the next delegate call and makes it on the calling thread, false
+    // once the transfer has ended and no call follows. The request's time limits are kept here:
+    // past one, the transfer is cancelled and the delegate's last call is DidFailWithError with
+    // kURLErrorTimedOut (Run keeps them the same way).
+    void Begin();
+    bool DeliverNext();
     // From any thread, also from inside a delegate call: stops the transfer; no delegate call
     // begins afterwards, and Run returns.
     void Cancel();
@@ -122,11 +130,17 @@ private:
     HeldResponseOutcome HandleHeldResponse(const URLResponse& response, std::vector<uint8_t>& body);
     void Fail(int64_t code, const std::string& description);
     void Start();
+    // When the current wait for the transfer runs out of time; none without a limit.
+    std::optional<std::chrono::steady_clock::time_point> Deadline() const;
 
     URLRequest m_Request;
     std::shared_ptr<URLConnectionDelegate> m_Delegate;
     std::shared_ptr<Transfer> m_Transfer;
     int m_Redirects = 0;
     int m_Challenges = 0;
+    bool m_Ended = false;
+    bool m_HeadDelivered = false;
+    std::chrono::steady_clock::time_point m_Began;
+    std::chrono::steady_clock::time_point m_LastProgress;
 };
 } // namespace http

@@ -135,6 +135,67 @@ TEST_F(URLConnectionTest, BadTransfersFailWithTheirErrorCode)
     }
 }
 
+TEST_F(URLConnectionTest, TheWholeLimitAndTheReadLimitEndATransferAsTimedOut)
+{
+    struct Case
+    {
+        const char* path;
+        double total;
+        double read;
+        // The delegate's calls; a timed-out transfer ends with "fail -1001".
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        // The answer comes after 1.5 s: inside a whole limit of 10 s, the read limit of 1 s does
+        // not run before the head.
+        {"/late?seconds=1.5", 10, 1, {"response 200", "finish"}},
+        {"/late?seconds=3", 1, 0, {"fail -1001"}},
+        // The head is in and the body pauses for 3 s.
+        {"/block?seconds=3", 0, 0.5, {"response 200", "fail -1001"}},
+        {"/block?seconds=0.2", 0, 2, {"response 200", "finish"}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.path);
+        URLRequest request = Get(test.path);
+        request.totalTimeoutSeconds = test.total;
+        request.readTimeoutSeconds = test.read;
+        const auto started = std::chrono::steady_clock::now();
+        auto delegate = Run(request);
+        EXPECT_EQ(delegate->calls, test.calls);
+        if (delegate->error)
+        {
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2900))
+                << "the limit ended the transfer before the server did";
+        }
+    }
+}
+
+TEST_F(URLConnectionTest, APulledTransferDeliversOneCallAStepOnTheCallingThread)
+{
+    auto delegate = std::make_shared<RecordingDelegate>();
+    URLConnection connection(Get("/text?body=abc"), delegate);
+    connection.Begin();
+    int steps = 0;
+    while (connection.DeliverNext())
+        ++steps;
+    EXPECT_GE(steps, 2) << "the head and the body come in steps of their own";
+    EXPECT_FALSE(connection.DeliverNext()) << "nothing follows the end";
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"response 200", "finish"}));
+    EXPECT_EQ(delegate->thread, std::this_thread::get_id());
+    EXPECT_EQ(delegate->body, "abc");
+}
+
+TEST(URLResponseTest, TheHeaderTextHasTheStatusLineAndEveryField)
+{
+    URLResponse response;
+    EXPECT_EQ(ResponseHeaderText(response), "") << "a response that is not HTTP";
+    response.isHTTP = true;
+    response.statusCode = 404;
+    response.headers = {{"Content-Type", "text/html"}, {"X-A", ""}};
+    EXPECT_EQ(ResponseHeaderText(response), "Status: HTTP/1.1 404 not found\nContent-Type: text/html\nX-A: \n");
+}
+
 TEST_F(URLConnectionTest, HttpErrorStatusesAreResponsesWithTheirBody)
 {
     auto delegate = Run(Get("/status/404?body=gone"));

@@ -143,4 +143,17 @@ std::string LocalizedStringForStatusCode(int64_t statusCode)
         return "client error";
     return "server error";
 }
+
+std::string ResponseHeaderText(const URLResponse& response)
+{
+    std::string text;
+    if (!response.isHTTP)
+        return text;
+    text.reserve(1024);
+    text += "Status: HTTP/1.1 " + std::to_string(response.statusCode) + " " +
+            LocalizedStringForStatusCode(response.statusCode) + "\n";
+    for (const auto& [name, value] : response.headers)
+        text += name + ": " + value + "\n";
+    return text;
+}
 } // namespace http

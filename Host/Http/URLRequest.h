@@ -27,6 +27,12 @@ struct URLRequest
     std::vector<uint8_t> body;
     // A transfer that makes no progress for this long fails with kURLErrorTimedOut.
     double timeoutSeconds = 60.0;
+    // When above 0: the whole exchange (redirects and challenges included) fails with
+    // kURLErrorTimedOut once it took this long.
+    double totalTimeoutSeconds = 0;
+    // When above 0: once the final response head is in, a pause this long between its body's
+    // pieces fails the transfer with kURLErrorTimedOut.
+    double readTimeoutSeconds = 0;
 
     // Replaces a field of that name (any letter case) or adds one.
     void SetValueForHeaderField(const std::string& value, const std::string& name);
@@ -94,4 +100,9 @@ std::string ResolveURL(const std::string& base, const std::string& location);
 
 // The platform's short description of an HTTP status, such as "not found" for 404.
 std::string LocalizedStringForStatusCode(int64_t statusCode);
+
+// The head as the engine's downloads report it to scripts: "Status: HTTP/1.1 <code> <text>"
+// and one "Name: value" line a field, each ended by a line feed; empty for a response that is
+// not HTTP.
+std::string ResponseHeaderText(const URLResponse& response);
 } // namespace http

@@ -4,11 +4,12 @@
 #include <cstdio>
 
 #include "Host/ScriptRuntime/Core/Exception.h"
-#include "Host/ScriptRuntime/Core/Metadata.h"
 #include "Host/ScriptRuntime/Core/String.h"
 #include "Host/ScriptRuntime/Core/Threads.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 
 namespace {
 
@@ -24,11 +25,33 @@ constexpr const char* kPlaceholderProjectFolder = "/KolviProjectFolder/";
     sr::ThrowByName(ns, name, buffer);
 }
 
-const sr::MethodInfo* FindStackTraceUtilityMethod(const char* name)
+// The script side's stack-trace methods come from the callback registry, which the assembly
+// manager builds when it loads the assemblies. Before that (and once it is gone) there is none:
+// those log lines get no stack trace, and the registry is not built early from the core library
+// alone, where every lookup would miss (logging, into the log hook) until the next build.
+const ManagedCallbackRegistry* StackTraceRegistry()
 {
-    const sr::ClassInfo* utility = sr::FindClassAnywhere("KolviEngine", "StackTraceUtility");
-    return utility ? sr::FindMethod(utility, name, -1, 0) : nullptr;
+    const AssemblyManager* manager = FindAssemblyManager();
+    if (!manager || !manager->GetCommonClasses().engineImage)
+        return nullptr;
+    return &GetManagedCallbackRegistry();
 }
+
+// Set while this thread runs the script side's stack-trace code: a log line made inside it gets
+// no stack trace of its own instead of entering that code again.
+thread_local bool tl_ExtractingStackTrace = false;
+
+class StackTraceExtraction
+{
+public:
+    StackTraceExtraction() : m_Outer(tl_ExtractingStackTrace) { tl_ExtractingStackTrace = true; }
+    ~StackTraceExtraction() { tl_ExtractingStackTrace = m_Outer; }
+    StackTraceExtraction(const StackTraceExtraction&) = delete;
+    StackTraceExtraction& operator=(const StackTraceExtraction&) = delete;
+
+private:
+    bool m_Outer;
+};
 
 // Calls a static method; the exception it raised, or null.
 sr::Object* CallStatic(const sr::MethodInfo* method, void** arguments, sr::Object** result)
@@ -63,19 +86,21 @@ void RaiseSecurityException(const char* format, ...) { KV_RAISE_BODY("System.Sec
 
 void PostprocessStackTrace(const std::string& stackTrace, std::string& out)
 {
-    static bool s_ProjectFolderSet = false; // the first call comes from the main thread
-    if (!s_ProjectFolderSet)
+    const ManagedCallbackRegistry* registry = StackTraceRegistry();
+    if (!registry)
+        return;
+    StackTraceExtraction extraction;
+    // Handed over once the script side can take it; the first call comes from the main thread.
+    static bool s_ProjectFolderSet = false;
+    if (!s_ProjectFolderSet && registry->setProjectFolder)
     {
         s_ProjectFolderSet = true;
-        if (const sr::MethodInfo* setFolder = FindStackTraceUtilityMethod("SetProjectFolder"))
-        {
-            sr::PoolScope pool;
-            void* arguments[] = {sr::Autorelease(sr::String::FromUtf8(kPlaceholderProjectFolder))};
-            if (sr::Object* exception = CallStatic(setFolder, arguments, nullptr))
-                LogScriptingException(exception, 0, nullptr);
-        }
+        sr::PoolScope pool;
+        void* arguments[] = {sr::Autorelease(sr::String::FromUtf8(kPlaceholderProjectFolder))};
+        if (sr::Object* exception = CallStatic(registry->setProjectFolder, arguments, nullptr))
+            LogScriptingException(exception, 0, nullptr);
     }
-    const sr::MethodInfo* postprocess = FindStackTraceUtilityMethod("PostprocessStacktrace");
+    const sr::MethodInfo* postprocess = registry->postprocessStacktrace;
     if (!postprocess)
         return;
     sr::PoolScope pool;
@@ -91,8 +116,10 @@ void PostprocessStackTrace(const std::string& stackTrace, std::string& out)
 void ExtractExceptionInfo(sr::Object* exception, ScriptExceptionInfo& info)
 {
     std::string rawStackTrace;
-    if (const sr::MethodInfo* extract = FindStackTraceUtilityMethod("ExtractStringFromExceptionInternal"))
+    const ManagedCallbackRegistry* registry = StackTraceRegistry();
+    if (const sr::MethodInfo* extract = registry ? registry->extractStringFromExceptionInternal : nullptr)
     {
+        StackTraceExtraction extraction;
         sr::PoolScope pool;
         sr::Object* message = nullptr;
         sr::Object* stackTrace = nullptr;
@@ -131,17 +158,21 @@ void LogScriptingException(sr::Object* exception, int32_t contextInstanceID, con
 void ExtractLogStackTrace(const std::string&, std::string& strippedStackTrace, std::string& stackTrace, int32_t,
                           std::string& file, int32_t& line, int32_t mode, int32_t)
 {
-    if ((mode & kLogModeNoStackTrace) || !sr::GetCurrentScriptThread())
+    if ((mode & kLogModeNoStackTrace) || !sr::GetCurrentScriptThread() || tl_ExtractingStackTrace)
         return;
-    const sr::MethodInfo* extract = FindStackTraceUtilityMethod("ExtractStackTrace");
+    const ManagedCallbackRegistry* registry = StackTraceRegistry();
+    const sr::MethodInfo* extract = registry ? registry->extractStackTrace : nullptr;
     if (!extract || extract->ParameterCount() != 0)
         return;
     sr::PoolScope pool;
     sr::Object* result = nullptr;
-    if (CallStatic(extract, nullptr, &result))
     {
-        ConsolePrint("Extracting the stack trace from the log message failed\n");
-        return;
+        StackTraceExtraction extraction;
+        if (CallStatic(extract, nullptr, &result))
+        {
+            ConsolePrint("Extracting the stack trace from the log message failed\n");
+            return;
+        }
     }
     stackTrace = StringOf(result);
     if (stackTrace.empty())

@@ -9,9 +9,12 @@
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/LogListenerContext.h"
+#include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ObjectModelEnvironment.h"
 
 namespace InvocationTestTypes {
 
@@ -30,6 +33,15 @@ public:
     bool IsReady() { return true; }
     void Take(int32_t value) { received = value; }
     int32_t Received() { return received; }
+    // The log hook's answer for a line logged inside this script method.
+    std::string hookedStackTrace;
+    void LogLine()
+    {
+        std::string stripped, file = "File.cpp";
+        int32_t line = 12;
+        hookedStackTrace.clear();
+        ExtractLogStackTrace("m", stripped, hookedStackTrace, 0, file, line, kLogModeError, 0);
+    }
 };
 
 KV_REFLECT(InvocationProbe, "Tests", "InvocationProbe", kInvocationTestImage)
@@ -38,6 +50,7 @@ KV_REFLECT(InvocationProbe, "Tests", "InvocationProbe", kInvocationTestImage)
     KV_M(IsReady);
     KV_M(Take);
     KV_M(Received);
+    KV_M(LogLine);
 }
 
 } // namespace InvocationTestTypes
@@ -52,7 +65,11 @@ protected:
     void SetUp() override
     {
         probe = sr::New<InvocationProbe>();
+        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
+        log.Clear();
     }
+    ObjectModelEnvironment m_Environment{&RegisterScriptingClasses};
+    BridgeTestAssembly::ScopedAssemblyManager m_AssemblyManager;
     sr::PoolScope pool;
     sr::Ref<InvocationProbe> probe;
     LogCapture log;
@@ -165,6 +182,38 @@ TEST_F(ScriptingInvocationTest, LogEntriesOfThreadsNeverAttachedGetNoScriptStack
     std::thread([&] { ExtractLogStackTrace("m", stripped, stackTrace, 0, file, line, kLogModeError, 0); }).join();
     EXPECT_EQ(stackTrace, "");
     EXPECT_EQ(stripped, "");
+}
+
+TEST(ScriptStackTraceWindowTest, LinesBeforeTheAssembliesLoadGetNoStackTraceAndLaterLinesGetOne)
+{
+    ObjectModelEnvironment environment{&RegisterScriptingClasses};
+    sr::PoolScope pool;
+    LogCapture log;
+    const sr::Ref<InvocationProbe> probe = sr::New<InvocationProbe>();
+    const auto hookedStackTrace = [&] {
+        ScriptingInvocation(probe.Get(), "LogLine").InvokeIgnoreResult();
+        return probe->hookedStackTrace;
+    };
+    sr::Ref<sr::Object> raised = sr::NewException(sr::InvalidOperationException::Class(), "early");
+    {
+        // No manager yet, then one that has loaded nothing: no stack trace, no lookup, no log line.
+        EXPECT_EQ(FindAssemblyManager(), nullptr);
+        EXPECT_EQ(hookedStackTrace(), "");
+        BridgeTestAssembly::ScopedAssemblyManager manager;
+        EXPECT_EQ(hookedStackTrace(), "");
+        ScriptExceptionInfo info;
+        ExtractExceptionInfo(raised.Get(), info);
+        EXPECT_EQ(info.stackTrace, "");
+        EXPECT_EQ(info.message, "") << "the script side is not asked before it is loaded";
+        EXPECT_TRUE(log.GetMessages().empty()) << "nothing was looked up, so nothing was missing";
+
+        // Once loaded, the same lines get the script side's stack trace: nothing stayed missing.
+        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
+        EXPECT_NE(hookedStackTrace().find("Tests.InvocationProbe:LogLine"), std::string::npos);
+        ExtractExceptionInfo(raised.Get(), info);
+        EXPECT_EQ(info.message, "InvalidOperationException: early");
+    }
+    EXPECT_EQ(hookedStackTrace(), "") << "nor once the manager is gone";
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "ScriptAPI/Platform/WebRequests.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cwctype>
+
+#include "ScriptAPI/InternalCalls.h"
 
 namespace KolviEngine {
 namespace {
@@ -168,6 +172,98 @@ HeaderDictionary WWWHeaders::ResponseHeaders(WWW& download)
     if (!download.get_isDone())
         sr::Throw<KolviException>(kNotDoneMessage);
     return ParseHeaderText(download.get_responseHeadersString().Get());
+}
+
+namespace {
+
+std::u16string_view HeaderValue(const HeaderDictionary& headers, std::u16string_view name)
+{
+    const auto found = headers.find(std::u16string(name));
+    return found == headers.end() ? std::u16string_view() : std::u16string_view(found->second);
+}
+
+bool IsHeaderSpace(char16_t unit)
+{
+    return unit == u' ' || unit == u'\t' || unit == u'\r';
+}
+
+} // namespace
+
+int32_t WWWHeaders::StatusCode(const HeaderDictionary& headers)
+{
+    const std::u16string_view line = HeaderValue(headers, kStatusKey);
+    const size_t space = line.find(u' ');
+    if (space == std::u16string_view::npos)
+        return 0;
+    int32_t code = 0;
+    // A status has three digits; the count stops early enough that a long run cannot overflow.
+    for (size_t i = space + 1; i < line.size() && line[i] >= u'0' && line[i] <= u'9' && code < 100000; ++i)
+        code = code * 10 + (line[i] - u'0');
+    return code;
+}
+
+std::string WWWHeaders::MediaType(const HeaderDictionary& headers)
+{
+    std::u16string_view type = HeaderValue(headers, u"CONTENT-TYPE");
+    type = type.substr(0, type.find(u';'));
+    while (!type.empty() && IsHeaderSpace(type.front()))
+        type.remove_prefix(1);
+    while (!type.empty() && IsHeaderSpace(type.back()))
+        type.remove_suffix(1);
+    std::string lower;
+    for (const char16_t unit : type)
+        lower += unit < 0x80 ? char(std::tolower(int(unit))) : '?';
+    return lower;
+}
+
+WebTransfer::WebTransfer(const std::string& url, const std::string& method, const HeaderPairs& headers,
+                         std::span<const uint8_t> body, int32_t timeoutMs, int32_t readTimeoutMs)
+{
+    sr::Ref<sr::Array<sr::Ref<sr::String>>> pairs = sr::Array<sr::Ref<sr::String>>::New(headers.size() * 2);
+    for (size_t i = 0; i < headers.size(); ++i)
+    {
+        (*pairs)[2 * i] = sr::String::FromUtf8(headers[i].first);
+        (*pairs)[2 * i + 1] = sr::String::FromUtf8(headers[i].second);
+    }
+    sr::Ref<sr::Array<uint8_t>> bytes = sr::Array<uint8_t>::New(body.size());
+    std::copy(body.begin(), body.end(), bytes->begin());
+    m_Handle = InternalCalls::WebTransfer_Begin(sr::String::FromUtf8(url).Get(), sr::String::FromUtf8(method).Get(),
+                                                pairs.Get(), bytes.Get(), timeoutMs, readTimeoutMs);
+}
+
+WebTransfer::~WebTransfer()
+{
+    InternalCalls::WebTransfer_End(m_Handle);
+}
+
+sr::Ref<sr::String> WebTransfer::ReadHead()
+{
+    return sr::Ref<sr::String>(InternalCalls::WebTransfer_ReadHead(m_Handle));
+}
+
+int64_t WebTransfer::ContentLength()
+{
+    return InternalCalls::WebTransfer_GetContentLength(m_Handle);
+}
+
+sr::Ref<sr::Array<uint8_t>> WebTransfer::ReadBodyChunk()
+{
+    return sr::Ref<sr::Array<uint8_t>>(InternalCalls::WebTransfer_ReadBodyChunk(m_Handle));
+}
+
+std::optional<WebTransfer::Failure> WebTransfer::Error()
+{
+    Failure failure;
+    const sr::Ref<sr::String> description(InternalCalls::WebTransfer_GetError(m_Handle, &failure.code));
+    if (!description)
+        return std::nullopt;
+    failure.description = description->ToUtf8();
+    return failure;
+}
+
+void WebTransfer::Cancel()
+{
+    InternalCalls::WebTransfer_Cancel(m_Handle);
 }
 
 } // namespace KolviEngine

@@ -1,9 +1,11 @@
 #pragma once
-// The byte-level URL transcoder of KolviEngine.WWW and the parser of a download's header text.
+// The byte-level URL transcoder of KolviEngine.WWW, the parser of a download's header text, and
+// the web transfer that script code on a worker thread pulls through the engine's connections.
 // The settings store keeps every text it stores escaped with WWW::EscapeURL, so the forbidden set
 // holds "%" and "+" and any text comes back unchanged through WWW::UnEscapeURL.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,6 +59,49 @@ struct WWWHeaders
     static HeaderDictionary ParseHeaderText(sr::String* text);
     // The finished download's headers; KolviException while it runs.
     static HeaderDictionary ResponseHeaders(WWW& download);
+    // The code of the status line "HTTP/x.y code text"; 0 without a status line or code.
+    static int32_t StatusCode(const HeaderDictionary& headers);
+    // The content type without its parameters and the spaces around it, in lower case (other
+    // units than ASCII as "?"); empty without one.
+    static std::string MediaType(const HeaderDictionary& headers);
+};
+
+// One web transfer through the engine's connections, pulled on the calling thread: each read
+// waits for the network, so it runs on a worker, never on the main thread. The request's two
+// limits are the transport's: past either the transfer fails with kTimedOut.
+class WebTransfer
+{
+public:
+    static constexpr int64_t kTimedOut = -1001;
+    using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
+    struct Failure
+    {
+        int64_t code = 0;
+        std::string description;
+    };
+
+    // timeoutMs bounds the whole exchange, readTimeoutMs the pauses between the answer's bytes
+    // once its head is in; 0 leaves a limit out.
+    WebTransfer(const std::string& url, const std::string& method, const HeaderPairs& headers,
+                std::span<const uint8_t> body, int32_t timeoutMs, int32_t readTimeoutMs);
+    ~WebTransfer();
+    WebTransfer(const WebTransfer&) = delete;
+    WebTransfer& operator=(const WebTransfer&) = delete;
+
+    // The answer's head in the header text form of a download (empty for an answer that is not
+    // HTTP); null when the transfer ended without one.
+    sr::Ref<sr::String> ReadHead();
+    // The body length the head announced; -1 for none.
+    int64_t ContentLength();
+    // The next piece of the body; null once it ended (finished, failed or cancelled).
+    sr::Ref<sr::Array<uint8_t>> ReadBodyChunk();
+    // Why the transfer failed; none while it did not (a cancelled one did not).
+    std::optional<Failure> Error();
+    // Stops the transfer; the reads that follow answer null.
+    void Cancel();
+
+private:
+    sr::IntPtr m_Handle;
 };
 
 } // namespace KolviEngine

@@ -59,5 +59,29 @@ TEST_F(WebRequestsTest, HeaderTextGivesUpperCaseNamesLookedUpWithoutCase)
     EXPECT_THROW(WWWHeaders::ParseHeaderText(nullptr), sr::ManagedException);
 }
 
+TEST_F(WebRequestsTest, TheStatusCodeAndTheMediaTypeComeFromTheParsedHeaders)
+{
+    struct Case
+    {
+        const char16_t* text;
+        int32_t status;
+        std::string mediaType;
+    };
+    const Case cases[] = {
+        {u"Status: HTTP/1.1 200 no error\nContent-Type:  Image/PNG ; charset=x\n", 200, "image/png"},
+        {u"HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n", 404, "text/html"},
+        {u"Status: HTTP/1.1 fine thanks\n", 0, ""},
+        {u"Content-Type: image/jpeg\n", 0, "image/jpeg"},
+        {u"Status: HTTP/1.1 99999999999999 x\nContent-Type: \u00e9/x\n", 999999, "?/x"},
+        {u"", 0, ""},
+    };
+    for (const Case& test : cases)
+    {
+        const HeaderDictionary headers = WWWHeaders::ParseHeaderText(Text16(test.text));
+        EXPECT_EQ(WWWHeaders::StatusCode(headers), test.status) << sr::Utf16ToUtf8(test.text);
+        EXPECT_EQ(WWWHeaders::MediaType(headers), test.mediaType) << sr::Utf16ToUtf8(test.text);
+    }
+}
+
 } // namespace
 } // namespace KolviEngine

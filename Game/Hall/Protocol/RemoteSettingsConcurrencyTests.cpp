@@ -9,6 +9,7 @@
 #include "Game/Hall/Protocol/HallWebNames.h"
 #include "Game/Hall/Protocol/RemoteSettings.h"
 #include "Game/Hall/Protocol/ServerClient.h"
+#include "Game/Platform/TestSupport/EngineCalls.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "Host/ScriptRuntime/Core/String.h"
 
@@ -20,6 +21,7 @@ constexpr int32_t kSwitchCount = 400;
 
 TEST(RemoteSettingsConcurrencyTest, AReaderSeesTheSwitchesTurnedOffInTheReplysOrderAndNeverAHalfStoredOne)
 {
+    GamePlatform::RegisterEngineCallsOnce();
     std::string items;
     for (int32_t number = 1; number <= kSwitchCount; ++number)
         items += std::string(items.empty() ? "" : ",") + R"({\"id\":\")" + std::to_string(number) + R"(\",\"on\":false})";

@@ -15,6 +15,7 @@
 #include "Game/Hall/Testing/WaitUntil.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Host/ScriptRuntime/Core/String.h"
+#include "Game/Platform/TestSupport/EngineCalls.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 
 namespace GameHall::Testing
@@ -50,6 +51,8 @@ std::string Script(const std::vector<Route>& routes)
 class WebServiceTest : public ::testing::Test
 {
 protected:
+    WebServiceTest() { GamePlatform::RegisterEngineCallsOnce(); }
+
     void Serve(const std::vector<Route>& routes)
     {
         m_Peer = std::make_unique<HttpTestPeer>(KOLVI_PYTHON, KOLVI_WEB_PEER, std::vector<std::string>{Script(routes)});

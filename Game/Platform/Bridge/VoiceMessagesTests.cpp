@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "Game/Platform/Runtime/JsonReader.h"
+#include "Game/Platform/TestSupport/EngineCalls.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Game/Platform/Threads/RunGate.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
@@ -26,6 +27,7 @@ class VoiceMessagesTest : public ::testing::Test
 protected:
     VoiceMessagesTest()
     {
+        RegisterEngineCallsOnce();
         m_Dispatcher.CaptureMainThread();
         // The room connection that hears of sent messages.
         VoiceNoticeSender::Install([this](int32_t userNumber, int32_t voiceNumber) {

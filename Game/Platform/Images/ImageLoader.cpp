@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,41 +22,6 @@ namespace
 constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 constexpr std::string_view kJpegSignature("\xff\xd8\xff", 3);
 constexpr std::array<std::string_view, 3> kPictureTypes = {"image/png", "image/jpeg", "image/jpg"};
-
-// The ASCII text in lower case, other units as '?'.
-std::string LowerAscii(std::u16string_view text)
-{
-    std::string lower;
-    for (const char16_t unit : text)
-        lower += unit < 0x80 ? char(std::tolower(int(unit))) : '?';
-    return lower;
-}
-
-std::u16string HeaderValue(const KolviEngine::HeaderDictionary& headers, std::u16string_view name)
-{
-    const auto found = headers.find(std::u16string(name));
-    return found == headers.end() ? std::u16string() : found->second;
-}
-
-// The type of a content type value without its parameters and the spaces around it.
-std::string MediaType(const std::string& value)
-{
-    const std::string type = value.substr(0, value.find(';'));
-    const size_t first = type.find_first_not_of(" \t\r");
-    return first == std::string::npos ? std::string() : type.substr(first, type.find_last_not_of(" \t\r") - first + 1);
-}
-
-// The code of a status line "HTTP/x.y code text", 0 when it has none.
-int StatusCode(const std::string& statusLine)
-{
-    const size_t space = statusLine.find(' ');
-    if (space == std::string::npos)
-        return 0;
-    int code = 0;
-    for (size_t i = space + 1; i < statusLine.size() && std::isdigit(static_cast<unsigned char>(statusLine[i])); ++i)
-        code = code * 10 + (statusLine[i] - '0');
-    return code;
-}
 
 sr::Ref<sr::Array<uint8_t>> ToArray(const std::string& bytes)
 {
@@ -161,8 +125,8 @@ bool ImageLoader::IsPictureReply(KolviEngine::WWW& download)
     if (!headerText)
         return false;
     const KolviEngine::HeaderDictionary headers = KolviEngine::WWWHeaders::ParseHeaderText(headerText.Get());
-    const int status = StatusCode(LowerAscii(HeaderValue(headers, KolviEngine::WWWHeaders::kStatusKey)));
-    const std::string type = MediaType(LowerAscii(HeaderValue(headers, u"CONTENT-TYPE")));
+    const int32_t status = KolviEngine::WWWHeaders::StatusCode(headers);
+    const std::string type = KolviEngine::WWWHeaders::MediaType(headers);
     return status >= 200 && status < 300 &&
            std::find(kPictureTypes.begin(), kPictureTypes.end(), type) != kPictureTypes.end();
 }

@@ -1,13 +1,10 @@
 #include "Game/Platform/Runtime/HttpRequest.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <stdexcept>
-#include <thread>
 
 #include "Game/Platform/Threads/PlatformLog.h"
-#include "Host/Http/URLConnection.h"
+#include "ScriptAPI/Platform/WebRequests.h"
 
 namespace GamePlatform {
 namespace {
@@ -160,175 +157,60 @@ void HttpRequest::Run()
     }
 }
 
-namespace {
-
-// One attempt's transfer: the head, the body up to the answer limit, and the two time limits. The
-// whole exchange ends at the request's limit; once the head is in, a pause between body bytes
-// longer than the read limit ends it too. A watchdog thread cancels the connection at either.
-class TimedExchange final : public http::URLConnectionDelegate
-{
-public:
-    enum class Outcome
-    {
-        Finished,
-        Failed,
-        TimedOut,
-        TooLarge,
-    };
-
-    TimedExchange(int32_t timeoutMs, int32_t readTimeoutMs, size_t bodyLimit)
-        : m_Timeout(std::chrono::milliseconds(std::max(timeoutMs, 1))),
-          m_ReadTimeout(std::chrono::milliseconds(std::max(readTimeoutMs, 1))), m_BodyLimit(bodyLimit)
-    {
-    }
-
-    void Run(http::URLRequest request)
-    {
-        // The transport's own limit on silence never ends the exchange before the request's limit.
-        request.timeoutSeconds = std::chrono::duration<double>(m_Timeout).count();
-        http::URLConnection connection(std::move(request), shared_from_delegate());
-        const Clock::time_point start = Clock::now();
-        {
-            std::lock_guard lock(m_Mutex);
-            m_LastProgress = start;
-        }
-        std::thread watchdog([this, &connection, start] { Watch(connection, start); });
-        connection.Run();
-        {
-            std::lock_guard lock(m_Mutex);
-            m_Done = true;
-        }
-        m_Changed.notify_all();
-        watchdog.join();
-    }
-
-    void DidReceiveResponse(http::URLConnection&, const http::URLResponse& head) override
-    {
-        {
-            std::lock_guard lock(m_Mutex);
-            response = head;
-            body.clear();
-            m_LastProgress = Clock::now();
-        }
-        m_Changed.notify_all(); // the read limit applies from now on
-    }
-    void DidReceiveData(http::URLConnection& connection, const uint8_t* bytes, size_t length) override
-    {
-        std::lock_guard lock(m_Mutex);
-        m_LastProgress = Clock::now();
-        if (body.size() + length > m_BodyLimit)
-        {
-            outcome = Outcome::TooLarge;
-            connection.Cancel();
-            return;
-        }
-        body.insert(body.end(), bytes, bytes + length);
-    }
-    void DidFailWithError(http::URLConnection&, const http::URLError& failure) override
-    {
-        std::lock_guard lock(m_Mutex);
-        if (outcome != Outcome::Finished)
-            return; // the watchdog or the answer limit ended it and said why
-        outcome = failure.code == http::kURLErrorTimedOut ? Outcome::TimedOut : Outcome::Failed;
-        error = failure;
-    }
-
-    // Read after Run returned.
-    Outcome outcome = Outcome::Finished;
-    std::optional<http::URLResponse> response;
-    std::vector<uint8_t> body;
-    http::URLError error;
-
-    // The delegate lives in the caller's frame; the connection only borrows it.
-    std::shared_ptr<http::URLConnectionDelegate> shared_from_delegate()
-    {
-        return std::shared_ptr<http::URLConnectionDelegate>(std::shared_ptr<void>(), this);
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-
-    void Watch(http::URLConnection& connection, Clock::time_point start)
-    {
-        std::unique_lock lock(m_Mutex);
-        while (!m_Done)
-        {
-            Clock::time_point deadline = start + m_Timeout;
-            if (response)
-                deadline = std::min(deadline, m_LastProgress + m_ReadTimeout);
-            if (Clock::now() >= deadline)
-            {
-                if (outcome == Outcome::Finished)
-                    outcome = Outcome::TimedOut;
-                error = {http::kURLErrorTimedOut, response ? "the answer stopped" : "no answer in time"};
-                lock.unlock();
-                connection.Cancel();
-                return;
-            }
-            m_Changed.wait_until(lock, deadline);
-        }
-    }
-
-    const Clock::duration m_Timeout;
-    const Clock::duration m_ReadTimeout;
-    const size_t m_BodyLimit;
-    std::mutex m_Mutex;
-    std::condition_variable m_Changed;
-    Clock::time_point m_LastProgress;
-    bool m_Done = false;
-};
-
-} // namespace
-
 bool HttpRequest::Execute()
 {
-    http::URLRequest request(Url);
-    request.SetValueForHeaderField("no-cache", "Cache-Control");
+    KolviEngine::WebTransfer::HeaderPairs headers = {{"Cache-Control", "no-cache"}};
+    std::string method = kMethodWithoutBody;
+    std::string body;
     if (m_WithoutBody)
-    {
-        request.method = kMethodWithoutBody;
-        request.SetValueForHeaderField(m_ContentType, "Content-Type");
-    }
+        headers.emplace_back("Content-Type", m_ContentType);
     else
     {
-        request.method = kMethodWithBody;
-        const std::string query = BuildQuery();
-        request.body.assign(query.begin(), query.end());
-        request.SetValueForHeaderField(kBodyContentType, "Content-Type");
+        method = kMethodWithBody;
+        body = BuildQuery();
+        headers.emplace_back("Content-Type", kBodyContentType);
         // Sent even for an empty body, so the server sees a length of 0.
-        request.SetValueForHeaderField(std::to_string(request.body.size()), "Content-Length");
+        headers.emplace_back("Content-Length", std::to_string(body.size()));
     }
 
-    TimedExchange exchange(Timeout, ReadTimeout, kBufferCapacity);
-    exchange.Run(std::move(request));
-    switch (exchange.outcome)
+    // Both limits always hold: one of 0 or less is the shortest there is, not none.
+    KolviEngine::WebTransfer transfer(Url, method, headers,
+                                      {reinterpret_cast<const uint8_t*>(body.data()), body.size()},
+                                      std::max(Timeout, 1), std::max(ReadTimeout, 1));
+    const sr::Ref<sr::String> head = transfer.ReadHead();
+    std::vector<uint8_t> answer;
+    if (head)
+        while (const sr::Ref<sr::Array<uint8_t>> piece = transfer.ReadBodyChunk())
+        {
+            if (answer.size() + piece->Length() > kBufferCapacity)
+            {
+                transfer.Cancel();
+                IsError = true;
+                LogHttpError("the answer of " + Url + " holds more than " + std::to_string(kBufferCapacity) + " bytes");
+                return true;
+            }
+            answer.insert(answer.end(), piece->begin(), piece->end());
+        }
+    if (const std::optional<KolviEngine::WebTransfer::Failure> failure = transfer.Error())
     {
-    case TimedExchange::Outcome::TooLarge:
         IsError = true;
-        LogHttpError("the answer of " + Url + " holds more than " + std::to_string(kBufferCapacity) + " bytes");
-        return true;
-    case TimedExchange::Outcome::TimedOut:
-    case TimedExchange::Outcome::Failed:
-        IsError = true;
-        LogHttpError("transfer of " + Url + " failed (" + std::to_string(exchange.error.code) +
-                     "): " + exchange.error.description);
-        return exchange.outcome != TimedExchange::Outcome::TimedOut;
-    case TimedExchange::Outcome::Finished:
-        break;
+        LogHttpError("transfer of " + Url + " failed (" + std::to_string(failure->code) + "): " + failure->description);
+        return failure->code != KolviEngine::WebTransfer::kTimedOut;
     }
-    if (!exchange.response)
+    if (!head)
     {
         IsError = true;
         LogHttpError("transfer of " + Url + " ended without an answer");
         return true;
     }
-    if (exchange.response->isHTTP && exchange.response->statusCode >= 400)
+    const int32_t status = KolviEngine::WWWHeaders::StatusCode(KolviEngine::WWWHeaders::ParseHeaderText(head.Get()));
+    if (status >= 400)
     {
         IsError = true;
-        LogHttpError("the server answered " + std::to_string(exchange.response->statusCode) + " for " + Url);
+        LogHttpError("the server answered " + std::to_string(status) + " for " + Url);
         return true;
     }
-    ResultBytes = std::move(exchange.body);
+    ResultBytes = std::move(answer);
     LogHttp("read " + std::to_string(ResultBytes->size()) + " bytes");
     if (ResultBytes->empty())
     {

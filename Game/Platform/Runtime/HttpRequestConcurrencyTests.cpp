@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Game/Platform/TestSupport/EngineCalls.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 
 namespace GamePlatform {
@@ -18,6 +19,7 @@ namespace {
 
 TEST(HttpRequestKeyConcurrencyTest, AListedRequestsKeyChangesWhileOtherThreadsLookForIt)
 {
+    RegisterEngineCallsOnce();
     LogRecorder lines;
     // Port 1 refuses at once, so the request ends and leaves the list quickly once started.
     const std::string url = "http://127.0.0.1:1/keys-" + std::to_string(getpid());

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "Game/Platform/Runtime/JsonReader.h"
+#include "Game/Platform/TestSupport/EngineCalls.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 
@@ -54,6 +55,8 @@ private:
 class HttpRequestTest : public ::testing::Test
 {
 protected:
+    HttpRequestTest() { RegisterEngineCallsOnce(); }
+
     // The peer's records of the requests for one path.
     std::vector<JsonValue> RecordsFor(const std::string& path)
     {

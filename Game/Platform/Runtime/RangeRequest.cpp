@@ -1,53 +1,32 @@
 #include "Game/Platform/Runtime/RangeRequest.h"
 
-#include <memory>
-
-#include "Host/Http/URLConnection.h"
+#include "ScriptAPI/Platform/WebRequests.h"
 
 namespace GamePlatform
 {
-namespace
-{
-class RangeTransfer final : public http::URLConnectionDelegate
-{
-public:
-    explicit RangeTransfer(RangeRequest::Sink sink) : m_Sink(std::move(sink)) {}
-
-    void DidReceiveResponse(http::URLConnection& connection, const http::URLResponse& head) override
-    {
-        response.statusCode = head.statusCode;
-        response.contentLength = head.expectedContentLength;
-        if (!m_Sink)
-            connection.Cancel();
-    }
-    void DidReceiveData(http::URLConnection& connection, const uint8_t* bytes, size_t length) override
-    {
-        if (!m_Sink(bytes, length))
-            connection.Cancel();
-    }
-    void DidFailWithError(http::URLConnection&, const http::URLError& failure) override
-    {
-        response.error = failure.description.empty() ? "transfer failed" : failure.description;
-    }
-
-    RangeResponse response;
-
-private:
-    RangeRequest::Sink m_Sink;
-};
-} // namespace
-
 RangeResponse RangeRequest::Get(const std::string& url, int32_t timeoutMs, int64_t from, Sink sink)
 {
-    http::URLRequest request;
-    request.url = url;
-    request.timeoutSeconds = timeoutMs / 1000.0;
-    request.SetValueForHeaderField("no-cache", "Cache-Control");
+    KolviEngine::WebTransfer::HeaderPairs headers = {{"Cache-Control", "no-cache"}};
     if (from > 0)
-        request.SetValueForHeaderField("bytes=" + std::to_string(from) + "-", "Range");
-    auto transfer = std::make_shared<RangeTransfer>(std::move(sink));
-    http::URLConnection connection(request, transfer);
-    connection.Run();
-    return transfer->response;
+        headers.emplace_back("Range", "bytes=" + std::to_string(from) + "-");
+    // The time-out is one on silence: no whole-request limit.
+    KolviEngine::WebTransfer transfer(url, "GET", headers, {}, 0, timeoutMs);
+    RangeResponse response;
+    if (const sr::Ref<sr::String> head = transfer.ReadHead())
+    {
+        response.statusCode = KolviEngine::WWWHeaders::StatusCode(KolviEngine::WWWHeaders::ParseHeaderText(head.Get()));
+        response.contentLength = transfer.ContentLength();
+        // Without a sink the head is all that was asked for.
+        if (sink)
+            while (const sr::Ref<sr::Array<uint8_t>> piece = transfer.ReadBodyChunk())
+                if (!sink(piece->begin(), piece->Length()))
+                {
+                    transfer.Cancel();
+                    break;
+                }
+    }
+    if (const std::optional<KolviEngine::WebTransfer::Failure> failure = transfer.Error())
+        response.error = failure->description;
+    return response;
 }
 } // namespace GamePlatform

@@ -1,5 +1,7 @@
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 
+#include <cstring>
+
 #include "Runtime/Core/Behaviours/ScriptMessages.h"
 
 KolviEngine::Object* ToScriptObject(Object* object)
@@ -10,4 +12,12 @@ KolviEngine::Object* ToScriptObject(Object* object)
 sr::String* ToScriptString(const std::string& text)
 {
     return sr::Autorelease(sr::String::FromUtf8(text));
+}
+
+sr::Array<uint8_t>* ToScriptBytes(std::span<const uint8_t> bytes)
+{
+    sr::Ref<sr::Array<uint8_t>> array = sr::Array<uint8_t>::New(bytes.size());
+    if (!bytes.empty())
+        std::memcpy(&(*array)[0], bytes.data(), bytes.size());
+    return sr::Autorelease(std::move(array));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The engine object behind a script twin, as the bindings take it: a null twin or one whose
 // engine object is gone raises NullReferenceException with an empty message.
+#include <span>
 #include <string>
 
 #include "Host/ScriptRuntime/Core/String.h"
@@ -40,6 +41,8 @@ KolviEngine::Object* ToScriptObject(Object* object);
 
 // A new script string (autoreleased).
 sr::String* ToScriptString(const std::string& text);
+// A new script byte array holding a copy of the bytes (autoreleased).
+sr::Array<uint8_t>* ToScriptBytes(std::span<const uint8_t> bytes);
 
 inline Vector3f ToVector3f(const KolviEngine::Vector3& v)
 {

@@ -52,9 +52,9 @@ TEST(InternalCallTable, HasTheRowsOfEveryClassInCaseInsensitiveOrder)
             classes.push_back(row.classPath);
         ++perClass[row.classPath];
     }
-    EXPECT_EQ(std::size(kTableRows), 842u);
-    EXPECT_EQ(classes.size(), 114u);
-    EXPECT_EQ(perClass.size(), 114u) << "the calls of one class come together";
+    EXPECT_EQ(std::size(kTableRows), 849u);
+    EXPECT_EQ(classes.size(), 115u);
+    EXPECT_EQ(perClass.size(), 115u) << "the calls of one class come together";
     auto lower = [](std::string s) {
         std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
         return s;
@@ -64,7 +64,8 @@ TEST(InternalCallTable, HasTheRowsOfEveryClassInCaseInsensitiveOrder)
     auto user = std::find(classes.begin(), classes.end(), "UserBehaviour");
     ASSERT_NE(user, classes.end());
     EXPECT_EQ(*(user - 1), "UnhandledExceptionHandler");
-    EXPECT_EQ(*(user + 1), "WWW");
+    EXPECT_EQ(*(user + 1), "WebTransfer");
+    EXPECT_EQ(*(user + 2), "WWW");
 
     const std::map<std::string, int> expected = {
         {"Advertisements.KolviAdsInternal", 6}, {"AndroidJNI", 66}, {"AndroidJNIHelper", 1}, {"Animation", 8},
@@ -92,7 +93,7 @@ TEST(InternalCallTable, HasTheRowsOfEveryClassInCaseInsensitiveOrder)
         {"SpringJoint", 3}, {"Sprite", 7}, {"SpriteRenderer", 2}, {"Sprites.DataUtility", 4}, {"SystemInfo", 2},
         {"TextAsset", 2}, {"TextGenerator", 10}, {"TextMesh", 3}, {"Texture", 2}, {"Texture2D", 11}, {"Time", 9},
         {"TouchScreenKeyboard", 9}, {"TrailRenderer", 6}, {"Transform", 29}, {"UnhandledExceptionHandler", 1},
-        {"WWW", 9}};
+        {"WebTransfer", 7}, {"WWW", 9}};
     EXPECT_EQ(perClass, expected);
 }
 
@@ -107,7 +108,7 @@ TEST(InternalCallTable, HasTheMethodNameFormsOfTheScriptApi)
                                    [&](const char* p) { return method.starts_with(p); });
         ++forms[prefix == std::end(prefixes) ? "plain" : *prefix];
     }
-    const std::map<std::string, int> expected = {{"plain", 374},        {"get_", 204},          {"set_", 112},
+    const std::map<std::string, int> expected = {{"plain", 381},        {"get_", 204},          {"set_", 112},
                                                  {"INTERNAL_CALL_", 86}, {"INTERNAL_get_", 37}, {"INTERNAL_set_", 29}};
     EXPECT_EQ(forms, expected);
 }

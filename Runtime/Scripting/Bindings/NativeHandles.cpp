@@ -2,6 +2,7 @@
 
 #include "Host/ScriptRuntime/ClassLib/RuntimeType.h"
 #include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Serialize/Persistent/AsyncOperation.h"
 
@@ -19,6 +20,16 @@
     if (!download)
         RaiseNullReferenceException("%s", "WWW class has already been disposed.");
     return *download;
+}
+
+WebHeaders HeadersOfPairs(sr::Array<sr::Ref<sr::String>>* pairs)
+{
+    WebHeaders headers;
+    if (!pairs)
+        return headers;
+    for (uintptr_t i = 0; i + 1 < pairs->Length(); i += 2)
+        headers[ToEngineString((*pairs)[i].Get())] = ToEngineString((*pairs)[i + 1].Get());
+    return headers;
 }
 
 int32_t EngineClassIDOfScriptType(sr::Type* type)

@@ -4,6 +4,7 @@
 // accessors raise NullReferenceException for a null script object or an empty field.
 #include <cstdint>
 
+#include "Runtime/Files/Downloads/WebConnection.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 class AsyncOperation;
@@ -13,6 +14,10 @@ class WWW;
 ::AsyncOperation& RequireAsyncOperation(KolviEngine::AsyncOperation* handle);
 // The message "WWW class has already been disposed.".
 ::WWW& RequireDownload(KolviEngine::WWW* handle);
+
+// A download's header fields from script code: names and values alternate; an odd last element
+// names nothing. A name given twice keeps its last value.
+WebHeaders HeadersOfPairs(sr::Array<sr::Ref<sr::String>>* pairs);
 
 // A new script object of the handle class holding the operation, which takes over the reference
 // the caller holds (autoreleased; null for a null operation).

@@ -38,10 +38,7 @@ sr::String* ICALL_TextAsset_get_text(KolviEngine::TextAsset* self)
 sr::Array<uint8_t>* ICALL_TextAsset_get_bytes(KolviEngine::TextAsset* self)
 {
     const std::string_view bytes = RequireEngineObject<TextAsset>(self).GetBytes();
-    sr::Ref<sr::Array<uint8_t>> array = sr::Array<uint8_t>::New(bytes.size());
-    if (!bytes.empty())
-        std::memcpy(&(*array)[0], bytes.data(), bytes.size());
-    return sr::Autorelease(std::move(array));
+    return ToScriptBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
 }
 
 sr::String* ICALL_Hash128_Internal_Hash128ToString(uint32_t word0, uint32_t word1, uint32_t word2, uint32_t word3)

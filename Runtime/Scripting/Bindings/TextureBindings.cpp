@@ -38,14 +38,6 @@ Texture2D& ReadableTexture(KolviEngine::Texture2D* twin)
     return texture;
 }
 
-sr::Array<uint8_t>* ToScriptBytes(const std::vector<uint8_t>& bytes)
-{
-    sr::Ref<sr::Array<uint8_t>> array = sr::Array<uint8_t>::New(bytes.size());
-    if (!bytes.empty())
-        std::memcpy(&(*array)[0], bytes.data(), bytes.size());
-    return sr::Autorelease(std::move(array));
-}
-
 KolviEngine::Texture2D* ToScriptTexture(Texture2D* texture)
 {
     return static_cast<KolviEngine::Texture2D*>(ToScriptObject(texture));

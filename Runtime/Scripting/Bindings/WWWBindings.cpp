@@ -12,18 +12,6 @@
 
 namespace
 {
-// Names and values alternate; an odd last element names nothing. A name given twice keeps its
-// last value.
-WebHeaders HeadersOfPairs(sr::Array<sr::Ref<sr::String>>* pairs)
-{
-    WebHeaders headers;
-    if (!pairs)
-        return headers;
-    for (uintptr_t i = 0; i + 1 < pairs->Length(); i += 2)
-        headers[ToEngineString((*pairs)[i].Get())] = ToEngineString((*pairs)[i + 1].Get());
-    return headers;
-}
-
 // The script object that is to hold a new download, checked before the download is made, so
 // that a missing one raises without leaving a download nobody holds.
 KolviEngine::WWW& DownloadHolder(KolviEngine::WWW* self)

@@ -15,6 +15,7 @@
 #include "Game/Core/Bundles/Testing/ContentTestEnvironment.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Platform/TestSupport/EngineCalls.h"
 #include "Game/Platform/Threads/MainThreadDispatcher.h"
 #include "Host/Http/Testing/HttpTestPeer.h"
 #include "Host/Http/URLConnection.h"
@@ -27,6 +28,7 @@ class ContentPeerFixture : public ::testing::Test
 protected:
     ContentPeerFixture()
     {
+        GamePlatform::RegisterEngineCallsOnce();
         GamePlatform::BehaviourSingleton<EventDispatcher>::Install(bus);
         BundlePrefetcher::Install(prefetcher);
         BundlePrefetcher::SleepUnitMs = 5;
