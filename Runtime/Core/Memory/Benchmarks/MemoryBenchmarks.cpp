@@ -1,7 +1,8 @@
 // Allocation/free pairs per memory label against the C library's malloc, on one and two
 // threads: label 1 (the thread's temporary stack), label 2 (job temporaries), label 5 (the
 // default heap with its ownership table). Runs on the process-wide manager, set up for the
-// main thread as the runtime start-up does; benchmark threads initialise their own stacks.
+// main thread by the benchmark programs' main as the runtime start-up does; benchmark threads
+// initialise their own stacks.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,17 +13,6 @@
 namespace
 {
 constexpr int kBatch = 32;
-
-// The module's benchmark executable has one main (another file's); the manager is set up for
-// the main thread while statics are constructed, which runs on the main thread.
-struct MainThreadMemory
-{
-    MainThreadMemory()
-    {
-        SetMainThreadID(GetCurrentThreadID());
-        InitializeMemoryForMainThread();
-    }
-} g_MainThreadMemory;
 
 // Sizes of 16 to 515 bytes, computed once so the loops measure the allocators only.
 struct BatchSizes
