@@ -36,18 +36,15 @@ const std::u16string& WebAnswerText(int records = 200)
     return text;
 }
 
-void JsonReaderParse(benchmark::State& state)
+void RunJsonReader(benchmark::State& state, const std::u16string& text)
 {
-    const std::u16string& text = WebAnswerText();
     for (auto _ : state)
         benchmark::DoNotOptimize(GamePlatform::JsonReader::Parse(std::u16string_view(text)));
     state.SetBytesProcessed(state.iterations() * int64_t(text.size() * sizeof(char16_t)));
 }
-BENCHMARK(JsonReaderParse);
 
-void RapidJsonUtf16Parse(benchmark::State& state)
+void RunRapidJson(benchmark::State& state, const std::u16string& text)
 {
-    const std::u16string& text = WebAnswerText();
     using Document = rapidjson::GenericDocument<rapidjson::UTF16<char16_t>>;
     for (auto _ : state)
     {
@@ -57,6 +54,17 @@ void RapidJsonUtf16Parse(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * int64_t(text.size() * sizeof(char16_t)));
 }
+
+void JsonReaderParse(benchmark::State& state)
+{
+    RunJsonReader(state, WebAnswerText());
+}
+BENCHMARK(JsonReaderParse);
+
+void RapidJsonUtf16Parse(benchmark::State& state)
+{
+    RunRapidJson(state, WebAnswerText());
+}
 BENCHMARK(RapidJsonUtf16Parse);
 
 constexpr int kSmallDocument = 26;
@@ -65,10 +73,7 @@ constexpr int kLargeDocument = 2600;
 
 void JsonReaderParseSized(benchmark::State& state)
 {
-    const std::u16string& text = WebAnswerText(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(GamePlatform::JsonReader::Parse(std::u16string_view(text)));
-    state.SetBytesProcessed(state.iterations() * int64_t(text.size() * sizeof(char16_t)));
+    RunJsonReader(state, WebAnswerText(int(state.range(0))));
 }
 BENCHMARK(JsonReaderParseSized)->ArgName("records")->Arg(kSmallDocument)->Arg(kMediumDocument)->Arg(kLargeDocument);
 
@@ -84,15 +89,7 @@ BENCHMARK(JsonCodecDecodeSized)->ArgName("records")->Arg(kSmallDocument)->Arg(kM
 
 void RapidJsonUtf16ParseSized(benchmark::State& state)
 {
-    const std::u16string& text = WebAnswerText(int(state.range(0)));
-    using Document = rapidjson::GenericDocument<rapidjson::UTF16<char16_t>>;
-    for (auto _ : state)
-    {
-        Document document;
-        document.Parse(text.c_str());
-        benchmark::DoNotOptimize(document.HasParseError());
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(text.size() * sizeof(char16_t)));
+    RunRapidJson(state, WebAnswerText(int(state.range(0))));
 }
 BENCHMARK(RapidJsonUtf16ParseSized)->ArgName("records")->Arg(kSmallDocument)->Arg(kMediumDocument)->Arg(kLargeDocument);
 
