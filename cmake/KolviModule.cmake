@@ -69,7 +69,7 @@ endfunction()
 # kolvi_benchmark_executable(<name> <module target> sources...)
 function(kolvi_benchmark_executable name module)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE ${module} kolvi_testing benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${module} kolvi_testing kolvi_benchmark_main)
   kolvi_executable(${name})
 endfunction()
 

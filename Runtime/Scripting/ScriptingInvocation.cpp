@@ -66,15 +66,9 @@ sr::Object* ScriptingInvocationNoArgs::InvokeChecked()
     return Check() ? Invoke(&local) : nullptr;
 }
 
-ScriptingInvocation::ScriptingInvocation(const sr::ClassInfo* cls, const char* methodName)
+ScriptingInvocation::ScriptingInvocation(const sr::ClassInfo* cls, std::string_view methodName)
     : ScriptingInvocationNoArgs(cls ? sr::FindMethod(cls, methodName, -1, 0) : nullptr)
 {
-}
-
-ScriptingInvocation::ScriptingInvocation(sr::Object* target, const char* methodName)
-    : ScriptingInvocation(target->GetClass(), methodName)
-{
-    object = target;
 }
 
 ScriptingInvocation::ScriptingInvocation(const char* assemblyFile, const char* ns, const char* className,

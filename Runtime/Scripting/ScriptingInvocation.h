@@ -5,6 +5,7 @@
 // context instance identifier (unless logException is cleared) and the call returns null.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Host/ScriptRuntime/Core/Metadata.h"
 
@@ -127,8 +128,17 @@ class ScriptingInvocation : public ScriptingInvocationNoArgs
 public:
     ScriptingInvocation() = default;
     explicit ScriptingInvocation(const sr::MethodInfo* method) : ScriptingInvocationNoArgs(method) {}
-    ScriptingInvocation(const sr::ClassInfo* cls, const char* methodName);
-    ScriptingInvocation(sr::Object* target, const char* methodName);
+    // Inline, so that the length of a literal name is known where it is written.
+    ScriptingInvocation(const sr::ClassInfo* cls, const char* methodName)
+        : ScriptingInvocation(cls, std::string_view(methodName))
+    {
+    }
+    ScriptingInvocation(const sr::ClassInfo* cls, std::string_view methodName);
+    ScriptingInvocation(sr::Object* target, const char* methodName)
+        : ScriptingInvocation(target->GetClass(), std::string_view(methodName))
+    {
+        object = target;
+    }
     ScriptingInvocation(const char* assemblyFile, const char* ns, const char* className, const char* methodName);
 
     sr::Object* Invoke(sr::Object** exception) override;

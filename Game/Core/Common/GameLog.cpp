@@ -9,6 +9,11 @@ void Log(std::string_view text, std::string_view tag)
     GamePlatform::WriteLog(GamePlatform::LogLevel::Info, tag, text);
 }
 
+bool IsLogWanted()
+{
+    return GamePlatform::IsLogWanted(GamePlatform::LogLevel::Info);
+}
+
 void LogWithStack(std::string_view text, std::string_view tag)
 {
     GamePlatform::WriteLog(GamePlatform::LogLevel::Error, tag, text);

@@ -8,6 +8,8 @@
 namespace GameCore
 {
 void Log(std::string_view text, std::string_view tag = {});
+// Whether a plain line is taken at all, for lines that cost something to build.
+bool IsLogWanted();
 void LogWithStack(std::string_view text, std::string_view tag = {});
 // The UTF-8 form of a script text (empty for none), for log lines.
 std::string Utf8(const sr::String* text);

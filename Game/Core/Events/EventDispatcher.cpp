@@ -1,6 +1,7 @@
 #include "Game/Core/Events/EventDispatcher.h"
 
 #include <algorithm>
+#include <array>
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
@@ -41,8 +42,19 @@ bool ListenerList::Remove(EventCallback* callback)
 
 void ListenerList::Invoke(GameEvent* event)
 {
-    const sr::Vector<sr::Ref<EventCallback>> walk(m_Callbacks.begin(), m_Callbacks.end());
+    // Listeners may add or remove listeners while they run, so the walk is over a copy; the
+    // usual few are copied onto the stack.
+    constexpr size_t kStackWalk = 4;
     const sr::Ref<GameEvent> argument(event);
+    if (m_Callbacks.size() <= kStackWalk)
+    {
+        std::array<sr::Ref<EventCallback>, kStackWalk> walk;
+        std::copy(m_Callbacks.begin(), m_Callbacks.end(), walk.begin());
+        for (size_t i = 0, count = m_Callbacks.size(); i < count; ++i)
+            walk[i]->Invoke(argument);
+        return;
+    }
+    const sr::Vector<sr::Ref<EventCallback>> walk(m_Callbacks.begin(), m_Callbacks.end());
     for (const sr::Ref<EventCallback>& callback : walk)
         callback->Invoke(argument);
 }
@@ -91,7 +103,8 @@ void EventDispatcher::Post(sr::Ref<GameEvent> event)
 {
     if (!event)
         sr::Throw<sr::NullReferenceException>("Object reference not set to an instance of an object");
-    Log("Posted: " + event->Describe());
+    if (IsLogWanted())
+        Log("Posted: " + event->Describe());
     std::lock_guard lock(m_QueueLock);
     m_Queue.push_back(std::move(event));
 }
@@ -173,11 +186,11 @@ void EventDispatcher::Dispatch(GameEvent* event)
         list->Invoke(event);
     if (m_SceneListeners->TryGetValue(key, list))
     {
-        if (GameHall::LogSwitch::Verbose.load(std::memory_order_relaxed))
+        if (GameHall::LogSwitch::Verbose.load(std::memory_order_relaxed) && IsLogWanted())
             Log("Dispatched: " + event->Describe(), kLogTag);
         list->Invoke(event);
     }
-    else
+    else if (IsLogWanted())
     {
         Log("No listener for: " + event->Describe(), kLogTag);
     }

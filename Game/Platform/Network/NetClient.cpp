@@ -216,7 +216,24 @@ size_t NetClient::Pump()
     size_t handled = 0;
     if (m_Queue.HasMessages())
     {
-        std::deque<ClientEvent> events;
+        // The outermost pump reuses one list (and its blocks) from frame to frame; a handler that
+        // pumps again takes a list of its own.
+        std::optional<std::deque<ClientEvent>> nested;
+        std::deque<ClientEvent>& events = m_Pumping ? nested.emplace() : m_PumpedEvents;
+        const bool outermost = !m_Pumping;
+        m_Pumping = true;
+        struct PumpEnd
+        {
+            NetClient& client;
+            std::deque<ClientEvent>& events;
+            bool outermost;
+            ~PumpEnd()
+            {
+                events.clear();
+                if (outermost)
+                    client.m_Pumping = false;
+            }
+        } pumpEnd{*this, events, outermost};
         m_Queue.DequeueAll(events);
         handled = events.size();
         for (const ClientEvent& event : events)
@@ -231,12 +248,12 @@ size_t NetClient::Pump()
     return handled;
 }
 
-void NetClient::SendMessage(const NetMessage& message)
+void NetClient::SendMessage(NetMessage message)
 {
     if (IsLogWanted(LogLevel::Trace))
         Log(LogLevel::Trace, "send " + std::to_string(message.MainId()) + "/" + std::to_string(message.SubId()) + ", " +
                                  std::to_string(message.BufferLength()) + " bytes");
-    SendBytes(message.Buffer());
+    SendBytes(message.TakeBuffer());
 }
 
 void NetClient::SendEmptyWithParam(int32_t mainId, int32_t subId, int32_t param, int32_t clientTag)

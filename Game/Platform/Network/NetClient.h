@@ -123,7 +123,7 @@ private:
     void OnReceived();
     bool AnswerHeartbeat(const NetMessage& message);
     void CheckHeartbeat();
-    void SendMessage(const NetMessage& message);
+    void SendMessage(NetMessage message);
     int64_t Now() const;
     void Log(LogLevel level, const std::string& text) const;
     std::string Address() const;
@@ -151,6 +151,9 @@ private:
 
     ReceiveBuffer m_ReceiveBuffer;
     MessageQueue m_Queue;
+    // Main thread only: the events the pump hands out, and whether a pump is under way.
+    std::deque<ClientEvent> m_PumpedEvents;
+    bool m_Pumping = false;
     HandlerRegistry m_Registry;
     std::unique_ptr<ReceiveSink> m_Sink;
     MessageReader m_Reader;

@@ -86,7 +86,7 @@ struct NetConnection::Link
     std::atomic<bool> up{false};
     std::atomic<bool> lossReported{false};
     std::mutex outgoingMutex;
-    bool writing = false; // the sender holds a batch it has not finished writing
+    bool senderWaiting = false; // the sender waits for a queue that was empty
     std::condition_variable outgoingChanged;
     std::deque<Bytes> outgoing;
     std::thread receiver;
@@ -328,13 +328,14 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
     {
         {
             std::unique_lock lock(link->outgoingMutex);
+            link->senderWaiting = true;
             link->outgoingChanged.wait(lock, [&] { return !link->outgoing.empty() || !link->open || link->closing; });
+            link->senderWaiting = false;
             if (!link->open)
                 return;
             if (link->outgoing.empty())
                 return; // closed, and everything queued is out
             batch.swap(link->outgoing);
-            link->writing = true;
         }
         // Everything queued so far leaves in one write where it can, in queue order.
         size_t next = 0;
@@ -393,11 +394,6 @@ void NetConnection::SendLoop(const std::shared_ptr<Link>& link)
             }
         }
         batch.clear();
-        {
-            std::lock_guard lock(link->outgoingMutex);
-            link->writing = false;
-        }
-        link->outgoingChanged.notify_all();
     }
 }
 
@@ -414,8 +410,12 @@ void NetConnection::Send(Bytes bytes)
         return;
     }
     std::lock_guard lock(link->outgoingMutex);
+    // Only a sender waiting on an empty queue needs waking: one that is writing, or was woken
+    // already, takes these bytes with the next batch, so a burst of sends costs one wake.
+    const bool wake = link->senderWaiting && link->outgoing.empty();
     link->outgoing.push_back(std::move(bytes));
-    link->outgoingChanged.notify_one();
+    if (wake)
+        link->outgoingChanged.notify_one();
 }
 
 void NetConnection::Close()

@@ -50,12 +50,18 @@ constexpr int32_t SizeOf()
     return static_cast<int32_t>(sizeof(T));
 }
 
+// A record's byte image is its memory on this little-endian host.
+template<WireRecord T>
+std::span<const uint8_t> RecordImage(const T& record)
+{
+    return std::span(reinterpret_cast<const uint8_t*>(&record), sizeof(T));
+}
+
 template<WireRecord T>
 Bytes StructToBytes(const T& record)
 {
-    Bytes bytes(sizeof(T));
-    std::memcpy(bytes.data(), &record, sizeof(T));
-    return bytes;
+    const std::span<const uint8_t> image = RecordImage(record);
+    return Bytes(image.begin(), image.end());
 }
 
 // Reads a record from `sizeof(T)` bytes at `offset`; bytes beyond are ignored. Failures are
@@ -128,7 +134,8 @@ public:
     NetMessage(const MessageHeader& header, std::span<const uint8_t> payload);
     template<WireRecord T>
     NetMessage(int32_t mainId, int32_t subId, int32_t param, int32_t clientTag, const T& record)
-        : NetMessage(MessageHeader{0, mainId, subId, param, clientTag}, MessageSerializer::StructToBytes(record))
+        : NetMessage(MessageHeader{0, mainId, subId, param, clientTag},
+                     MessageSerializer::RecordImage(record))
     {
     }
 

@@ -20,7 +20,9 @@ std::shared_ptr<const LogSink>& CurrentSink()
     static std::shared_ptr<const LogSink> sink;
     return sink;
 }
-std::atomic<int> g_LowestWantedLevel{static_cast<int>(LogLevel::Info)};
+// With no sink only errors are wanted (they go to the standard error stream), so callers skip
+// building the lines nobody takes.
+std::atomic<int> g_LowestWantedLevel{static_cast<int>(LogLevel::Error)};
 } // namespace
 
 LogSink SetLogSink(LogSink sink, LogLevel lowest)
@@ -28,7 +30,7 @@ LogSink SetLogSink(LogSink sink, LogLevel lowest)
     std::lock_guard lock(SinkMutex());
     std::shared_ptr<const LogSink> previous = std::move(CurrentSink());
     CurrentSink() = sink ? std::make_shared<const LogSink>(std::move(sink)) : nullptr;
-    g_LowestWantedLevel.store(static_cast<int>(lowest), std::memory_order_relaxed);
+    g_LowestWantedLevel.store(static_cast<int>(CurrentSink() ? lowest : LogLevel::Error), std::memory_order_relaxed);
     return previous ? *previous : LogSink();
 }
 

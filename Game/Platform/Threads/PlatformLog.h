@@ -20,6 +20,8 @@ using LogSink = std::function<void(LogLevel level, std::string_view tag, std::st
 
 // Installs `sink` for every line at `lowest` or above and returns the sink it replaces.
 LogSink SetLogSink(LogSink sink, LogLevel lowest = LogLevel::Info);
+// Whether a line of `level` is taken: by the sink at or above its lowest level, or, with no
+// sink, an error (the standard error stream takes those).
 bool IsLogWanted(LogLevel level);
 void WriteLog(LogLevel level, std::string_view tag, std::string_view text);
 } // namespace GamePlatform

@@ -202,5 +202,3 @@ void LivenessWalkPerMillion(benchmark::State& state)
 BENCHMARK(LivenessWalkPerMillion)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -557,15 +557,35 @@ bool ClassHasAttribute(const ClassInfo* cls, const ClassInfo* attribute)
     return cls && HasAttribute(cls->attrs, attribute);
 }
 
+namespace {
+
+// `stored` has at least name.size() bytes.
+[[gnu::always_inline]] inline bool SameMethodName(const char* stored, std::string_view name)
+{
+    const size_t size = name.size();
+    if (size == 0)
+        return true;
+    if (stored[0] != name[0] || stored[size - 1] != name[size - 1])
+        return false;
+    if (size > 16)
+        return std::memcmp(stored, name.data(), size) == 0;
+    for (size_t i = 1; i + 1 < size; ++i)
+        if (stored[i] != name[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 const MethodInfo* FindMethod(const ClassInfo* cls, std::string_view name, int32_t parameterCount, int32_t flags)
 {
     for (; cls; cls = cls->parent)
     {
         for (const MethodInfo* method : cls->methods)
         {
-            // Length and first byte reject most candidates without a call to memcmp.
-            if (method->nameLength != name.size() || (!name.empty() && method->name[0] != name[0]) ||
-                std::memcmp(method->name, name.data(), name.size()) != 0 ||
+            // Length, first and last byte reject most candidates; the usual short names are
+            // compared in place rather than through a call to memcmp.
+            if (method->nameLength != name.size() || !SameMethodName(method->name, name) ||
                 (parameterCount != -1 && parameterCount != method->ParameterCount()) ||
                 (method->flags & kMethodOpenGeneric))
                 continue;

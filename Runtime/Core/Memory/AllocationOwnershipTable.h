@@ -22,6 +22,15 @@ class AllocationOwnershipTable
 public:
     static constexpr int kRegionSlotCount = 64;
 
+    // Owners that split their table (and its lock) over shards pick a block's shard by its
+    // 64 MiB address range: the C library gives each thread's arena its own ranges, so threads
+    // do not meet on one lock.
+    static constexpr int kShardCount = 8;
+    static int ShardIndex(const void* block)
+    {
+        return int((uint64_t(reinterpret_cast<uintptr_t>(block) >> 26) * 0x9E3779B97F4A7C15ull) >> 61);
+    }
+
     enum RegisterResult
     {
         kRegistered,

@@ -26,10 +26,11 @@ IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name) : BaseAllocat
 
 bool IphoneNewLabelAllocator::Register(void* block, bool freeOnFailure)
 {
+    Shard& shard = ShardOf(block);
     AllocationOwnershipTable::RegisterResult result;
     {
-        AllocatorSpinLockGuard lock(m_Mutex);
-        result = m_Table.Register(block);
+        AllocatorSpinLockGuard lock(shard.lock);
+        result = shard.table.Register(block);
     }
     if (result == AllocationOwnershipTable::kRegistered)
         return true;
@@ -38,6 +39,13 @@ bool IphoneNewLabelAllocator::Register(void* block, bool freeOnFailure)
     if (result == AllocationOwnershipTable::kOutOfRegionSlots)
         LogMessage("Using memoryadresses from more that 16GB of memory", 0, __FILE__, __LINE__, kLogModeError);
     return false;
+}
+
+bool IphoneNewLabelAllocator::Unregister(void* block)
+{
+    Shard& shard = ShardOf(block);
+    AllocatorSpinLockGuard lock(shard.lock);
+    return shard.table.Unregister(block);
 }
 
 void* IphoneNewLabelAllocator::Allocate(uint64_t size, int32_t alignment)
@@ -71,10 +79,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* block, uint64_t size, int32_t al
     }
     if (size > SIZE_MAX / 2)
         return nullptr;
-    {
-        AllocatorSpinLockGuard lock(m_Mutex);
-        m_Table.Unregister(block);
-    }
+    Unregister(block);
     void* moved = std::realloc(block, size_t(size));
     if (!moved)
     {
@@ -96,19 +101,17 @@ bool IphoneNewLabelAllocator::TryDeallocate(void* block)
 {
     if (!block)
         return true;
-    {
-        AllocatorSpinLockGuard lock(m_Mutex);
-        if (!m_Table.Unregister(block))
-            return false;
-    }
+    if (!Unregister(block))
+        return false;
     std::free(block);
     return true;
 }
 
 bool IphoneNewLabelAllocator::Contains(const void* block) const
 {
-    AllocatorSpinLockGuard lock(m_Mutex);
-    return m_Table.Contains(block);
+    const Shard& shard = ShardOf(block);
+    AllocatorSpinLockGuard lock(shard.lock);
+    return shard.table.Contains(block);
 }
 
 uint64_t IphoneNewLabelAllocator::GetPtrSize(const void* block) const

@@ -61,7 +61,7 @@ template <class LLAlloc>
 class KolviDefaultAllocator : public BaseAllocator, private ThreadBlockCacheOwner
 {
 public:
-    static constexpr int kShardCount = 8;
+    static constexpr int kShardCount = AllocationOwnershipTable::kShardCount;
 
     enum Caching
     {
@@ -135,11 +135,10 @@ private:
         std::atomic<uint64_t> bookKeeping{0};
     };
 
-    static int ShardIndex(const void* block)
+    Shard& ShardOf(const void* block) const
     {
-        return int((uint64_t(reinterpret_cast<uintptr_t>(block) >> 26) * 0x9E3779B97F4A7C15ull) >> 61);
+        return const_cast<Shard&>(m_Shards[AllocationOwnershipTable::ShardIndex(block)]);
     }
-    Shard& ShardOf(const void* block) const { return const_cast<Shard&>(m_Shards[ShardIndex(block)]); }
     // Under the shard's lock. Unregistering takes a live block, or a cached one when emptying a
     // cache; false (nothing changes) when the block is neither.
     static AllocationOwnershipTable::RegisterResult RegisterBlock(Shard& shard, void* block, uint64_t size);

@@ -1,7 +1,9 @@
 // Allocation/free pairs per memory label against the C library's malloc, on one and two
 // threads: label 1 (the thread's temporary stack), label 2 (job temporaries), label 5 (the
-// default heap with its ownership table). Runs on the process-wide manager, set up for the
-// main thread as the runtime start-up does; benchmark threads initialise their own stacks.
+// default heap with its ownership table; small blocks, and blocks of 8 and 64 KiB that it takes
+// from the system). Runs on the process-wide manager, set up for the main thread by the
+// benchmark programs' main as the runtime start-up does; benchmark threads initialise their own
+// stacks.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,17 +14,6 @@
 namespace
 {
 constexpr int kBatch = 32;
-
-// The module's benchmark executable has one main (another file's); the manager is set up for
-// the main thread while statics are constructed, which runs on the main thread.
-struct MainThreadMemory
-{
-    MainThreadMemory()
-    {
-        SetMainThreadID(GetCurrentThreadID());
-        InitializeMemoryForMainThread();
-    }
-} g_MainThreadMemory;
 
 // Sizes of 16 to 515 bytes, computed once so the loops measure the allocators only.
 struct BatchSizes
@@ -107,6 +98,9 @@ void BM_LabelBatch(benchmark::State& state)
 }
 
 BENCHMARK(BM_MallocPair)->Arg(64)->Threads(1)->Threads(2);
+// Blocks of the default label above the thread caches' sizes come from the system.
+BENCHMARK(BM_MallocPair)->Arg(8192)->Arg(65536)->Threads(1)->Threads(2);
+BENCHMARK_TEMPLATE(BM_LabelPair, kMemDefault)->Arg(8192)->Arg(65536)->Threads(1)->Threads(2);
 BENCHMARK_TEMPLATE(BM_LabelPair, kMemTempAlloc)->Arg(64)->Threads(1)->Threads(2);
 BENCHMARK_TEMPLATE(BM_LabelPair, kMemTempJobAlloc)->Arg(64)->Threads(1)->Threads(2);
 BENCHMARK_TEMPLATE(BM_LabelPair, kMemDefault)->Arg(64)->Threads(1)->Threads(2);

@@ -10,6 +10,7 @@
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Testing/PlainAllocator.h"
 
 namespace
 {
@@ -31,7 +32,10 @@ struct InstanceIDMapAdapter
 
 struct UnorderedMapAdapter
 {
-    std::unordered_map<int32_t, Object*> map;
+    // On malloc, as the map of a plain program.
+    std::unordered_map<int32_t, Object*, std::hash<int32_t>, std::equal_to<int32_t>,
+                       PlainAllocator<std::pair<const int32_t, Object*>>>
+        map;
     Object* Find(int32_t id)
     {
         auto found = map.find(id);
