@@ -93,6 +93,11 @@ public:
     // The payload in the writer's form: in place, in the bulk buffer when streamed, or at the
     // address the writer handed over.
     const void* Payload(uint32_t size, bool byPointer, std::vector<uint8_t>& bulk);
+    // Streamed bytes into the destination; null skips them.
+    void Streamed(void* destination, uint32_t size)
+    {
+        m_Stream->ReadStreamingData(destination, size, 4, kGfxStreamChunkSize);
+    }
     void Publish() { m_Stream->PublishReads(); }
 
 private:

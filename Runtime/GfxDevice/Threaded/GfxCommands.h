@@ -30,7 +30,10 @@
     X(DisableScissor, 10025) \
     X(SetTextures, 10026) \
     X(SetTextureParams, 10027) \
-    X(SetShadersMainThread, 10031) \
+    X(CreateColorRenderSurfacePlatform, 10051) \
+    X(CreateDepthRenderSurfacePlatform, 10052) \
+    X(DestroyRenderSurfacePlatform, 10053) \
+    X(SetRenderTargets, 10055) \
     X(UploadTexture2D, 10061) \
     X(DeleteTexture, 10065) \
     X(BeginFrame, 10068) \
@@ -39,6 +42,13 @@
     X(FinishRendering, 10072) \
     X(InsertCPUFence, 10073) \
     X(ReadbackImage, 10082) \
+    X(ResetFrameStats, 10085) \
+    X(BeginFrameStats, 10086) \
+    X(EndFrameStats, 10087) \
+    X(SaveStats, 10088) \
+    X(RestoreStats, 10089) \
+    X(SynchronizeStats, 10090) \
+    X(SetGlobalDepthBias, 10091) \
     X(SetWireframe, 10093) \
     X(Shutdown, 10094) \
     X(CreateIndexBuffer, 10095) \
@@ -54,6 +64,7 @@
     X(CallDisplayList, 10105) \
     X(EndDisplayList, 10106) \
     X(AllocRenderSurface, 10113) \
+    X(CopyRenderSurfaceDesc, 10114) \
     X(DeallocRenderSurface, 10115) \
     X(ReleaseThreadOwnership, 10116) \
     X(AcquireThreadOwnership, 10117)
