@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
@@ -31,6 +31,76 @@ std::vector<uint8_t> Read(GfxDevice& device, int32_t size)
     return bytes;
 }
 
+// A colour program of the device with its values prepared from a sheet holding the colour.
+struct ColourMaterial
+{
+    GpuProgramOutput output;
+    GpuProgram* program = nullptr;
+    std::vector<uint8_t> values;
+
+    ColourMaterial(GfxThreadableDevice& device, Vector4Values colour)
+    {
+        glesdrawtest::PropertySheet sheet;
+        sheet.SetVector("_Color", colour);
+        output.shaderName = "colour";
+        program = device.CreateGlslGpuProgram(4, glestest::kMvpColourShader, output);
+        bool texturesNeedResolve = false;
+        output.parameters->PrepareValues(&sheet, nullptr, device.GetBuiltinValues(), values, 0, nullptr,
+                                         texturesNeedResolve);
+    }
+    void Apply(GfxThreadableDevice& device) const
+    {
+        GpuProgram* programs[6] = {};
+        const GpuProgramParameters* parameters[6] = {};
+        const uint8_t* stageValues[6] = {};
+        programs[kShaderStageVertex] = program;
+        parameters[kShaderStageVertex] = output.parameters.get();
+        stageValues[kShaderStageVertex] = values.data();
+        device.SetShadersThreadable(programs, parameters, stageValues);
+    }
+};
+
+// The unit square at x0..x1 of the whole height.
+Matrix4x4f QuadMatrix(float x0, float x1)
+{
+    Matrix4x4f matrix = Matrix4x4f::identity;
+    matrix.Get(0, 0) = x1 - x0;
+    matrix.Get(1, 1) = 2.0f;
+    matrix.SetPosition(Vector3f(x0, -1.0f, 0.0f));
+    return matrix;
+}
+
+// Two materials drawn from a vertex buffer. (The OpenGL ES device has no dynamic vertex buffer
+// yet, so the client's chunks are tested on the recording device.)
+void DrawMaterials(GfxThreadableDevice& device)
+{
+    const std::vector<float> square = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0};
+    device.SetProjectionMatrix(Matrix4x4f::identity);
+    device.SetViewMatrix(Matrix4x4f::identity);
+    device.SetRasterState(device.CreateRasterState(GfxRasterState{kCullOff, 0, 0.0f}));
+    device.SetDepthState(device.CreateDepthState(GfxDepthState{0, kFuncAlways}));
+    VertexBuffer* buffer = device.CreateVertexBuffer();
+    device.UpdateBuffer(buffer, kGfxBufferStatic, 1, uint32_t(square.size() * sizeof(float)), square.data());
+    const VertexDeclaration* declaration = device.GetVertexDeclaration(glesdrawtest::PositionLayout());
+    const ColourMaterial yellow(device, {1.0f, 1.0f, 0.0f, 1.0f});
+    const ColourMaterial cyan(device, {0.0f, 1.0f, 1.0f, 1.0f});
+    const VertexStream stream{buffer, 3 * sizeof(float)};
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangleStrip;
+    range.vertexCount = 4;
+    const std::pair<const ColourMaterial*, Matrix4x4f> quads[] = {{&yellow, QuadMatrix(-1.0f, -0.5f)},
+                                                                  {&cyan, QuadMatrix(-0.25f, 0.25f)}};
+    for (const auto& [material, world] : quads)
+    {
+        material->Apply(device);
+        device.SetWorldMatrix(world);
+        device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, *material->output.channels);
+    }
+    device.DestroyGpuProgram(yellow.program);
+    device.DestroyGpuProgram(cyan.program);
+    device.DeleteBuffer(buffer);
+}
+
 void SetTargets(GfxDevice& device, RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     RenderTargetSet targets;
@@ -42,7 +112,7 @@ void SetTargets(GfxDevice& device, RenderSurfaceBase* color, RenderSurfaceBase* 
 
 // Clears, a display list called twice under different scissors, an upload larger than half the
 // client's ring, and a render texture drawn into between two frames of the back buffer.
-Frames DrawScene(GfxDevice& device, GfxDeviceClient* client)
+Frames DrawScene(GfxThreadableDevice& device, GfxDeviceClient* client)
 {
     const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
@@ -70,6 +140,7 @@ Frames DrawScene(GfxDevice& device, GfxDeviceClient* client)
     device.DisableScissor();
     if (list)
         list->Release(kMemGfxDevice);
+    DrawMaterials(device);
 
     const TextureID uploaded = device.CreateTextureID();
     std::vector<uint8_t> pixels(size_t(1024 * 1025 * 4));
@@ -101,10 +172,15 @@ class GfxDeviceClientGLESTests : public testing::Test
 protected:
     void SetUp() override
     {
+        SetShaderPropertyNameResolver(&glesdrawtest::ResolveTestPropertyName);
         GetGfxDevicePlatform() = {};
         RegisterGfxDeviceGLES();
     }
-    void TearDown() override { GetGfxDevicePlatform() = {}; }
+    void TearDown() override
+    {
+        GetGfxDevicePlatform() = {};
+        SetShaderPropertyNameResolver(nullptr);
+    }
 };
 
 TEST_F(GfxDeviceClientGLESTests, ThreadedAndUnthreadedClientsReadBackTheDirectDevicesFrames)
@@ -113,12 +189,20 @@ TEST_F(GfxDeviceClientGLESTests, ThreadedAndUnthreadedClientsReadBackTheDirectDe
     {
         std::unique_ptr<GfxDevice> device(CreateClientGfxDevice(kGfxRendererOpenGLES3x, kGfxClientDirect));
         ASSERT_NE(device, nullptr);
-        direct = DrawScene(*device, nullptr);
+        direct = DrawScene(static_cast<GfxThreadableDevice&>(*device), nullptr);
     }
-    // The scene shows what it should, so equal frames mean equal rendering.
-    EXPECT_EQ(direct.backBuffer[0], 0);
-    EXPECT_EQ(direct.backBuffer[1], 255);
-    EXPECT_EQ(direct.backBuffer[size_t((20 * kBackBufferSize + 20) * 4)], 255);
+    // The scene shows what it should, so equal frames mean equal rendering: the yellow quad on
+    // the left, the cyan one in the middle, the red clear and the green list around them.
+    auto pixel = [&](int32_t x, int32_t y) {
+        const uint8_t* at = &direct.backBuffer[size_t((y * kBackBufferSize + x) * 4)];
+        return glestest::Pixel{at[0], at[1], at[2], at[3]};
+    };
+    glestest::ExpectPixelNear(pixel(4, 30), {255, 255, 0, 255});
+    glestest::ExpectPixelNear(pixel(32, 30), {0, 255, 255, 255});
+    glestest::ExpectPixelNear(pixel(60, 30), {255, 0, 0, 255});
+    glestest::ExpectPixelNear(pixel(20, 8), {255, 0, 0, 255});
+    glestest::ExpectPixelNear(pixel(20, 50), {255, 0, 0, 255});
+    glestest::ExpectPixelNear(pixel(44, 44), {0, 255, 0, 255});
     EXPECT_EQ(direct.renderTexture[2], 255);
     for (const uint32_t flags : {0u, uint32_t(kGfxClientThreaded)})
     {

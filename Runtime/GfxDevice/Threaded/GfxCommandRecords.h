@@ -83,6 +83,16 @@ struct GfxDrawBuffersRecord
     uint32_t unused;
 };
 
+constexpr int32_t kShaderStageSlots = 6;
+
+// The programs of a pass by stage; each stage with a program is followed by its prepared values
+// (a byte count and the bytes).
+struct GfxShadersRecord
+{
+    GpuProgram* programs[kShaderStageSlots];
+    const GpuProgramParameters* parameters[kShaderStageSlots];
+};
+
 // The dynamic vertex buffer's chunk, as the client's buffer handed it out.
 struct GfxDynamicChunkRecord
 {
@@ -101,7 +111,7 @@ struct GfxDynamicDrawRecord
     DynamicVBOChunkHandle chunk;
 };
 
-static_assert(sizeof(GfxClearRecord) == 28 && sizeof(GfxTexturesRecord) == 8 && sizeof(GfxTextureBinding) == 12 &&
+static_assert(sizeof(GfxClearRecord) == 28 && sizeof(GfxShadersRecord) == 96 && sizeof(GfxTexturesRecord) == 8 && sizeof(GfxTextureBinding) == 12 &&
                   sizeof(GfxPresentRecord) == 8 && sizeof(GfxReadbackRecord) == 40 &&
                   sizeof(GfxUpdateBufferRecord) == 32 && sizeof(GfxEndBufferWriteRecord) == 24 &&
                   sizeof(GfxDrawBuffersRecord) == 64 && sizeof(VertexStream) == 16 && sizeof(DrawBuffersRange) == 28 &&

@@ -30,6 +30,7 @@
     X(DisableScissor, 10025) \
     X(SetTextures, 10026) \
     X(SetTextureParams, 10027) \
+    X(SetShadersMainThread, 10031) \
     X(CreateColorRenderSurfacePlatform, 10051) \
     X(CreateDepthRenderSurfacePlatform, 10052) \
     X(DestroyRenderSurfacePlatform, 10053) \

@@ -4,7 +4,7 @@
 
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
@@ -52,8 +52,32 @@ auto GfxDeviceClient::Borrow(Call&& call)
     return call(*m_Real);
 }
 
+template <class Value, class Forward>
+void GfxDeviceClient::SendOrForward(GfxCommand command, const Value& value, Forward&& forward)
+{
+    if (GfxCommandWriter* writer = Serialized())
+    {
+        writer->Command(command);
+        if constexpr (std::is_pointer_v<Value>)
+            writer->Pointer(value);
+        else
+            writer->Value(value);
+    }
+    else
+        forward(*m_Real);
+}
+
+template <class Forward>
+void GfxDeviceClient::SendOrForward(GfxCommand command, Forward&& forward)
+{
+    if (GfxCommandWriter* writer = Serialized())
+        writer->Command(command);
+    else
+        forward(*m_Real);
+}
+
 GfxDeviceClient::GfxDeviceClient(bool threaded, int32_t ringSize)
-    : GfxDevice(kGfxRendererNull), m_Threaded(threaded), m_Serialize(threaded),
+    : GfxThreadableDevice(kGfxRendererNull), m_Threaded(threaded), m_Serialize(threaded),
       m_Declarations(std::make_unique<DeclarationCache>(*this))
 {
     if (threaded)
@@ -112,7 +136,48 @@ void GfxDeviceClient::LinkToRealDevice()
             (*record)->real = surface;
         }
         m_BackBufferDepthRecord->colorSurface = 0;
+        MakePresetStates(real);
     });
+}
+
+namespace
+{
+constexpr uint32_t kPresetBlendMasks = 16;
+constexpr int32_t kDepthFunctions = 9;
+constexpr int32_t kCullModes = 3;
+
+bool IsDefaultBlendButMask(const GfxBlendState& state)
+{
+    const GfxBlendState defaults;
+    GfxBlendState masked = state;
+    masked.renderTargetWriteMask = defaults.renderTargetWriteMask;
+    return std::memcmp(&masked, &defaults, sizeof(GfxBlendState)) == 0;
+}
+}  // namespace
+
+void GfxDeviceClient::MakePresetStates(GfxThreadableDevice& real)
+{
+    for (int32_t cull = 0; cull < kCullModes; ++cull)
+    {
+        GfxRasterState raster;
+        raster.cullMode = cull;
+        auto& made = *m_PresetRasterStates.emplace_back(std::make_unique<ClientDeviceRasterState>(raster));
+        made.real = real.CreateRasterState(raster);
+    }
+    for (uint8_t write = 0; write < 2; ++write)
+        for (int32_t function = 0; function < kDepthFunctions; ++function)
+        {
+            const GfxDepthState depth{write, uint8_t(function)};
+            auto& made = *m_PresetDepthStates.emplace_back(std::make_unique<ClientDeviceDepthState>(depth));
+            made.real = real.CreateDepthState(depth);
+        }
+    for (uint32_t mask = 0; mask < kPresetBlendMasks; ++mask)
+    {
+        GfxBlendState blend;
+        blend.renderTargetWriteMask = mask;
+        auto& made = *m_PresetBlendStates.emplace_back(std::make_unique<ClientDeviceBlendState>(blend));
+        made.real = real.CreateBlendState(blend);
+    }
 }
 
 void GfxDeviceClient::WaitForWorker()
@@ -120,18 +185,19 @@ void GfxDeviceClient::WaitForWorker()
     m_Worker->WaitForReply();
 }
 
-void GfxDeviceClient::AcquireThreadOwnership()
+bool GfxDeviceClient::AcquireThreadOwnership()
 {
     if (!m_Threaded || ++m_OwnershipDepth > 1)
-        return;
+        return true;
     // Always through the ring, also while a display list is recorded.
     GfxCommandWriter main(m_MainRing);
     main.Command(kGfxCmdAcquireThreadOwnership);
     main.Publish();
     WaitForWorker();
-    m_Real->AcquireThreadOwnership();
+    const bool acquired = m_Real->AcquireThreadOwnership();
     SetRealGfxDeviceThreadOwnership();
     m_Serialize = false;
+    return acquired;
 }
 
 void GfxDeviceClient::ReleaseThreadOwnership()
@@ -169,7 +235,9 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** list)
     m_RecordDepth = 0;
     m_Writer = GfxCommandWriter(m_MainRing);
     m_Serialize = m_Threaded && m_OwnershipDepth == 0;
-    auto* recorded = KV_NEW(ThreadedDisplayList, kMemGfxDevice, m_Recording.GetBuffer(), m_Recording.GetDataSize());
+    auto* recorded = KV_NEW(ThreadedDisplayList, kMemGfxDevice, m_Recording.GetBuffer(), m_Recording.GetDataSize(),
+                            std::move(m_CalledLists));
+    m_CalledLists.clear();
     if (!m_Unrecordable)
     {
         *list = recorded;
@@ -187,7 +255,12 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list)
         return;
     if (m_Serialize)
     {
-        list->Retain();
+        // A call inside a recording is kept alive by the recording; one on the ring by the
+        // reference the worker drops when the list ends.
+        if (m_RecordDepth > 0)
+            m_CalledLists.push_back(list);
+        else
+            list->Retain();
         m_Writer.Command(kGfxCmdCallDisplayList);
         m_Writer.Pointer(list);
         m_Writer.Publish();
@@ -207,10 +280,7 @@ void GfxDeviceClient::InvalidateState()
     m_DeviceProjectionMatrix.SetIdentity();
     m_WorldViewMatrix.SetIdentity();
     m_WorldViewStale = false;
-    if (GfxCommandWriter* writer = Serialized())
-        writer->Command(kGfxCmdInvalidateState);
-    else
-        m_Real->InvalidateState();
+    SendOrForward(kGfxCmdInvalidateState, [&](GfxThreadableDevice& real) { real.InvalidateState(); });
 }
 
 void GfxDeviceClient::BeforePluginCallback()
@@ -226,13 +296,7 @@ void GfxDeviceClient::AfterPluginCallback()
 void GfxDeviceClient::SetDeviceParameter(int32_t value)
 {
     GfxDevice::SetDeviceParameter(value);
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetStateWord);
-        writer->Value(value);
-    }
-    else
-        m_Real->SetDeviceParameter(value);
+    SendOrForward(kGfxCmdSetStateWord, value, [&](GfxThreadableDevice& real) { real.SetDeviceParameter(value); });
 }
 
 void GfxDeviceClient::SetInvertProjectionMatrix(bool invert)
@@ -240,49 +304,28 @@ void GfxDeviceClient::SetInvertProjectionMatrix(bool invert)
     if (invert == m_InvertProjectionMatrix)
         return;
     GfxDevice::SetInvertProjectionMatrix(invert);
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetInvertProjectionMatrix);
-        writer->Value<uint32_t>(invert);
-    }
-    else
-        m_Real->SetInvertProjectionMatrix(invert);
+    SendOrForward(kGfxCmdSetInvertProjectionMatrix, uint32_t(invert),
+                  [&](GfxThreadableDevice& real) { real.SetInvertProjectionMatrix(invert); });
 }
 
 void GfxDeviceClient::SetSRGBWrite(bool enable)
 {
     m_SRGBWrite = enable;
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetSRGBWrite);
-        writer->Value<uint32_t>(enable);
-    }
-    else
-        m_Real->SetSRGBWrite(enable);
+    SendOrForward(kGfxCmdSetSRGBWrite, uint32_t(enable), [&](GfxThreadableDevice& real) { real.SetSRGBWrite(enable); });
 }
 
 void GfxDeviceClient::SetInvertCulling(bool invert)
 {
     m_InvertCulling = invert;
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetInvertCulling);
-        writer->Value<uint32_t>(invert);
-    }
-    else
-        m_Real->SetInvertCulling(invert);
+    SendOrForward(kGfxCmdSetInvertCulling, uint32_t(invert),
+                  [&](GfxThreadableDevice& real) { real.SetInvertCulling(invert); });
 }
 
 void GfxDeviceClient::SetForceCullMode(int32_t cullMode)
 {
     m_ForceCullMode = cullMode;
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetForceCullMode);
-        writer->Value(cullMode);
-    }
-    else
-        m_Real->SetForceCullMode(cullMode);
+    SendOrForward(kGfxCmdSetForceCullMode, cullMode,
+                  [&](GfxThreadableDevice& real) { real.SetForceCullMode(cullMode); });
 }
 
 void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
@@ -326,12 +369,16 @@ const auto* FindClientState(Cache& cache, const Description& description, GfxCom
 
 const DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
 {
+    if (state.renderTargetWriteMask < kPresetBlendMasks && IsDefaultBlendButMask(state))
+        return m_PresetBlendStates[state.renderTargetWriteMask].get();
     return FindClientState(m_BlendStates, state, Serialized(), kGfxCmdCreateBlendState,
                            [this](const GfxBlendState& s) { return m_Real->CreateBlendState(s); });
 }
 
 const DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
 {
+    if (state.depthWrite < 2 && state.depthFunc < kDepthFunctions)
+        return m_PresetDepthStates[size_t(state.depthWrite * kDepthFunctions + state.depthFunc)].get();
     return FindClientState(m_DepthStates, state, Serialized(), kGfxCmdCreateDepthState,
                            [this](const GfxDepthState& s) { return m_Real->CreateDepthState(s); });
 }
@@ -344,6 +391,9 @@ const DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilSt
 
 const DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
 {
+    const bool unbiased = state.depthBias == 0 && state.slopeScaledDepthBias == 0.0f;
+    if (unbiased && state.cullMode >= 0 && state.cullMode < kCullModes)
+        return m_PresetRasterStates[size_t(state.cullMode)].get();
     return FindClientState(m_RasterStates, state, Serialized(), kGfxCmdCreateRasterState,
                            [this](const GfxRasterState& s) { return m_Real->CreateRasterState(s); });
 }
@@ -351,25 +401,15 @@ const DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState
 void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
 {
     m_CurrentBlendState = state;
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetBlendState);
-        writer->Pointer(state);
-    }
-    else
-        m_Real->SetBlendState(RealState(state));
+    SendOrForward(kGfxCmdSetBlendState, static_cast<const void*>(state),
+                  [&](GfxThreadableDevice& real) { real.SetBlendState(RealState(state)); });
 }
 
 void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
 {
     m_CurrentDepthState = state;
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetDepthState);
-        writer->Pointer(state);
-    }
-    else
-        m_Real->SetDepthState(RealState(state));
+    SendOrForward(kGfxCmdSetDepthState, static_cast<const void*>(state),
+                  [&](GfxThreadableDevice& real) { real.SetDepthState(RealState(state)); });
 }
 
 void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
@@ -390,13 +430,8 @@ void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
 {
     if (state)
         m_RequestedRasterState = state;
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetRasterState);
-        writer->Pointer(state);
-    }
-    else
-        m_Real->SetRasterState(RealState(state));
+    SendOrForward(kGfxCmdSetRasterState, static_cast<const void*>(state),
+                  [&](GfxThreadableDevice& real) { real.SetRasterState(RealState(state)); });
 }
 
 void GfxDeviceClient::Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
@@ -413,56 +448,33 @@ void GfxDeviceClient::Clear(uint32_t clearFlags, const float color[4], float dep
 
 void GfxDeviceClient::BlendBarrier()
 {
-    if (GfxCommandWriter* writer = Serialized())
-        writer->Command(kGfxCmdBlendBarrier);
-    else
-        m_Real->BlendBarrier();
+    SendOrForward(kGfxCmdBlendBarrier, [&](GfxThreadableDevice& real) { real.BlendBarrier(); });
 }
 
 void GfxDeviceClient::SetWireframe(bool wireframe)
 {
     m_Wireframe = wireframe;
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetWireframe);
-        writer->Value<uint32_t>(wireframe);
-    }
-    else
-        m_Real->SetWireframe(wireframe);
+    SendOrForward(kGfxCmdSetWireframe, uint32_t(wireframe),
+                  [&](GfxThreadableDevice& real) { real.SetWireframe(wireframe); });
 }
 
 void GfxDeviceClient::SetViewport(const GfxRect& rect)
 {
     m_Viewport = rect;
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetViewport);
-        writer->Value(rect);
-    }
-    else
-        m_Real->SetViewport(rect);
+    SendOrForward(kGfxCmdSetViewport, rect, [&](GfxThreadableDevice& real) { real.SetViewport(rect); });
 }
 
 void GfxDeviceClient::SetScissorRect(const GfxRect& rect)
 {
     m_ScissorEnabled = true;
     m_ScissorRect = rect;
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetScissorRect);
-        writer->Value(rect);
-    }
-    else
-        m_Real->SetScissorRect(rect);
+    SendOrForward(kGfxCmdSetScissorRect, rect, [&](GfxThreadableDevice& real) { real.SetScissorRect(rect); });
 }
 
 void GfxDeviceClient::DisableScissor()
 {
     m_ScissorEnabled = false;
-    if (GfxCommandWriter* writer = Serialized())
-        writer->Command(kGfxCmdDisableScissor);
-    else
-        m_Real->DisableScissor();
+    SendOrForward(kGfxCmdDisableScissor, [&](GfxThreadableDevice& real) { real.DisableScissor(); });
 }
 
 // Matrices.
@@ -471,13 +483,7 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 {
     m_WorldMatrix = matrix;
     m_WorldViewStale = true;
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetWorldMatrix);
-        writer->Value(matrix);
-    }
-    else
-        m_Real->SetWorldMatrix(matrix);
+    SendOrForward(kGfxCmdSetWorldMatrix, matrix, [&](GfxThreadableDevice& real) { real.SetWorldMatrix(matrix); });
 }
 
 void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
@@ -488,13 +494,7 @@ void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
     m_WorldViewMatrix = matrix;
     m_WorldViewStale = false;
     WriteViewProjectionBuiltins(m_ViewMatrix, m_DeviceProjectionMatrix);
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetViewMatrix);
-        writer->Value(matrix);
-    }
-    else
-        m_Real->SetViewMatrix(matrix);
+    SendOrForward(kGfxCmdSetViewMatrix, matrix, [&](GfxThreadableDevice& real) { real.SetViewMatrix(matrix); });
 }
 
 void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
@@ -504,13 +504,8 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
     CalculateDeviceProjectionMatrix(m_DeviceProjectionMatrix, GetGraphicsCaps().usesOpenGLDepthRange,
                                     m_InvertProjectionMatrix);
     WriteViewProjectionBuiltins(m_ViewMatrix, m_DeviceProjectionMatrix);
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetProjectionMatrix);
-        writer->Value(matrix);
-    }
-    else
-        m_Real->SetProjectionMatrix(matrix);
+    SendOrForward(kGfxCmdSetProjectionMatrix, matrix,
+                  [&](GfxThreadableDevice& real) { real.SetProjectionMatrix(matrix); });
 }
 
 const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix() const
@@ -526,25 +521,14 @@ const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix() const
 void GfxDeviceClient::SetLODFadeParams(float fade)
 {
     GfxDevice::SetLODFadeParams(fade);
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetLODFadeParams);
-        writer->Value(fade);
-    }
-    else
-        m_Real->SetLODFadeParams(fade);
+    SendOrForward(kGfxCmdSetLODFadeParams, fade, [&](GfxThreadableDevice& real) { real.SetLODFadeParams(fade); });
 }
 
 void GfxDeviceClient::SetNegativeScaleWinding(bool flip)
 {
     m_NegativeScaleWinding = flip;
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdSetNegativeScaleWinding);
-        writer->Value<uint32_t>(flip);
-    }
-    else
-        m_Real->SetNegativeScaleWinding(flip);
+    SendOrForward(kGfxCmdSetNegativeScaleWinding, uint32_t(flip),
+                  [&](GfxThreadableDevice& real) { real.SetNegativeScaleWinding(flip); });
 }
 
 // Programs.
@@ -584,7 +568,66 @@ void GfxDeviceClient::SetTextures(int32_t shaderStage, int32_t count, const GfxT
 
 bool GfxDeviceClient::IsShaderActive(int32_t stage) const
 {
-    return Borrow([stage](GfxThreadableDevice& real) { return real.IsShaderActive(stage); });
+    return stage >= 0 && stage < kShaderStageSlots && m_StageActive[stage];
+}
+
+namespace
+{
+// The bytes of a values buffer as GpuProgramParameters writes it (GpuProgram.h): the value
+// table and each constant buffer as (index, value) pairs ending with -1, the texture bindings
+// after their count, then (index, buffer) pairs ending with -1.
+uint32_t MeasureValues(const GpuProgramParameters& parameters, const uint8_t* values)
+{
+    const uint8_t* cursor = values;
+    auto next = [&cursor] {
+        int32_t word;
+        std::memcpy(&word, cursor, sizeof(word));
+        cursor += sizeof(word);
+        return word;
+    };
+    auto skipTable = [&](const std::vector<GpuProgramParameters::ValueParameter>& table) {
+        for (int32_t index = next(); index != kGpuProgramValuesEnd; index = next())
+        {
+            const GpuProgramParameters::ValueParameter& entry = table[size_t(index)];
+            cursor += entry.isMatrix || entry.count > 1 ? 64 : 16;
+        }
+    };
+    skipTable(parameters.GetValues());
+    for (const GpuProgramParameters::ConstantBuffer& buffer : parameters.GetConstantBuffers())
+        skipTable(buffer.values);
+    cursor += size_t(next()) * sizeof(GfxTextureBinding);
+    while (next() != kGpuProgramValuesEnd)
+        cursor += sizeof(int32_t);
+    return uint32_t(cursor - values);
+}
+}  // namespace
+
+void GfxDeviceClient::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                                           const uint8_t* const* values)
+{
+    GfxShadersRecord record{};
+    for (int32_t stage = 0; stage < kShaderStageSlots; ++stage)
+    {
+        const bool active = programs[stage] && parameters[stage] && values[stage];
+        m_StageActive[stage] = active;
+        record.programs[stage] = active ? programs[stage] : nullptr;
+        record.parameters[stage] = active ? parameters[stage] : nullptr;
+    }
+    if (!m_Serialize)
+    {
+        m_Real->SetShadersThreadable(record.programs, record.parameters, values);
+        return;
+    }
+    m_Writer.Command(kGfxCmdSetShadersMainThread);
+    m_Writer.AlignedValue(record);
+    for (int32_t stage = 0; stage < kShaderStageSlots; ++stage)
+    {
+        if (!record.programs[stage])
+            continue;
+        const uint32_t size = MeasureValues(*parameters[stage], values[stage]);
+        m_Writer.Value(size);
+        m_Writer.InlineBytes(values[stage], size);
+    }
 }
 
 void GfxDeviceClient::RegisterConstantBuffer(int32_t name, int32_t size)
@@ -791,10 +834,18 @@ void GfxDeviceClient::WriteSurfaceCommand(GfxCommand command, RenderSurfaceBase*
 
 void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    Borrow([&](GfxThreadableDevice& real) { real.SetBackBufferColorDepthSurface(RealSurface(color), RealSurface(depth)); });
-    for (auto [source, record] : {std::pair{color, m_BackBufferColorRecord.get()}, std::pair{depth, m_BackBufferDepthRecord.get()}})
-        if (source)
-            static_cast<RenderSurfaceBase&>(*record) = *source, record->backBuffer = 1;
+    Borrow([&](GfxThreadableDevice& real) {
+        real.SetBackBufferColorDepthSurface(RealSurface(color), RealSurface(depth));
+    });
+    const std::pair<RenderSurfaceBase*, ClientRenderSurface*> records[] = {{color, m_BackBufferColorRecord.get()},
+                                                                           {depth, m_BackBufferDepthRecord.get()}};
+    for (const auto& [source, record] : records)
+    {
+        if (!source)
+            continue;
+        static_cast<RenderSurfaceBase&>(*record) = *source;
+        record->backBuffer = 1;
+    }
 }
 
 RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool isColor)
@@ -900,6 +951,10 @@ RenderTargetSet GfxDeviceClient::RealTargets(const RenderTargetSet& targets) con
 
 void GfxDeviceClient::SetRenderTargets(const RenderTargetSet& targets)
 {
+    const RenderSurfaceBase* color = targets.colorCount > 0 ? targets.color[0] : nullptr;
+    if (color && !color->backBuffer && targets.depth &&
+        (color->width != targets.depth->width || color->height != targets.depth->height))
+        KV_LOG_ERROR("Dimensions of color surface does not match dimensions of depth surface");
     m_ActiveTargets = targets;
     if (GfxCommandWriter* writer = Serialized())
     {
@@ -1000,7 +1055,8 @@ bool GfxDeviceClient::UploadTexture2D(TextureID texture, int32_t dimension, cons
     m_Writer.Command(kGfxCmdUploadTexture2D);
     // The caller may free the pixels when the call returns, so they always travel as a copy.
     const uint32_t flags = uploadFlags & ~1u;
-    m_Writer.Value(GfxUploadTexture2DRecord{texture, dimension, uint32_t(size), width, height, format, mipCount, flags});
+    m_Writer.Value(
+        GfxUploadTexture2DRecord{texture, dimension, uint32_t(size), width, height, format, mipCount, flags});
     m_Writer.Payload(data, uint32_t(size), false);
     return true;
 }
@@ -1035,19 +1091,15 @@ bool GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, si
 
 void GfxDeviceClient::DeleteTexture(TextureID texture)
 {
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdDeleteTexture);
-        writer->Value(texture);
-    }
-    else
-        m_Real->DeleteTexture(texture);
+    SendOrForward(kGfxCmdDeleteTexture, texture, [&](GfxThreadableDevice& real) { real.DeleteTexture(texture); });
 }
 
 SparseTextureTileSize GfxDeviceClient::CreateSparseTexture(TextureID texture, int32_t width, int32_t height,
                                                            int32_t format, int32_t mipCount)
 {
-    return Borrow([&](GfxThreadableDevice& real) { return real.CreateSparseTexture(texture, width, height, format, mipCount); });
+    return Borrow([&](GfxThreadableDevice& real) {
+        return real.CreateSparseTexture(texture, width, height, format, mipCount);
+    });
 }
 
 void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mipLevel,
@@ -1105,10 +1157,7 @@ void GfxDeviceClient::EndFrame()
     if (!m_InsideFrame)
         return;
     m_InsideFrame = false;
-    if (GfxCommandWriter* writer = Serialized())
-        writer->Command(kGfxCmdEndFrame);
-    else
-        m_Real->EndFrame();
+    SendOrForward(kGfxCmdEndFrame, [&](GfxThreadableDevice& real) { real.EndFrame(); });
 }
 
 void GfxDeviceClient::PresentFrame(RenderSurfaceBase* surface)
@@ -1393,7 +1442,9 @@ void GfxDeviceClient::SetAsyncUploadParams(int32_t timeSliceMs, int32_t bufferSi
 
 bool GfxDeviceClient::AsyncResourceUpload(AsyncUploadCommand& command, uint32_t rememberedCount, int32_t bufferSizeMB)
 {
-    return Borrow([&](GfxThreadableDevice& real) { return real.AsyncResourceUpload(command, rememberedCount, bufferSizeMB); });
+    return Borrow([&](GfxThreadableDevice& real) {
+        return real.AsyncResourceUpload(command, rememberedCount, bufferSizeMB);
+    });
 }
 
 std::unique_ptr<DynamicVBO> GfxDeviceClient::CreateDynamicVBO()

@@ -10,15 +10,16 @@
 #include <vector>
 
 #include "Runtime/Core/Threads/StreamBuffer.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedResources.h"
 
 class GfxDeviceWorker;
-class GfxThreadableDevice;
 class ThreadedDisplayList;
 
-class GfxDeviceClient final : public GfxDevice
+// Threadable, so that shader passes hand it their programs with the values they prepared,
+// which it sends to the real device.
+class GfxDeviceClient final : public GfxThreadableDevice
 {
 public:
     static constexpr int32_t kMainRingSize = 8 * 1024 * 1024;
@@ -39,8 +40,8 @@ public:
     bool Initialize() override { return true; }
 
     // Thread ownership of the real device; nests, and only the outermost pair hands it over.
-    void AcquireThreadOwnership();
-    void ReleaseThreadOwnership();
+    bool AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
 
     // Display lists: the commands from BeginRecording to EndRecording are kept in a list that
     // CallDisplayList plays. A recording that holds an operation that cannot be played again (an
@@ -99,7 +100,10 @@ public:
     void SetShaderPropertiesCopied(const ShaderPropertyValues& sheet) override;
     void SetShaderPropertiesShared(const ShaderPropertyValues& sheet) override;
     void SetTextures(int32_t shaderStage, int32_t count, const GfxTextureBinding* bindings) override;
+    // The stages the last binding gave a program.
     bool IsShaderActive(int32_t stage) const override;
+    void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                              const uint8_t* const* values) override;
     void RegisterConstantBuffer(int32_t name, int32_t size) override;
     void BeforeDrawCall() override {}
 
@@ -262,16 +266,25 @@ private:
     {
         return const_cast<GfxDeviceClient*>(this)->Borrow(call);
     }
+    // The command with its one value (a pointer piece for a pointer) when serializing, else the
+    // call on the real device.
+    template <class Value, class Forward>
+    void SendOrForward(GfxCommand command, const Value& value, Forward&& forward);
+    template <class Forward>
+    void SendOrForward(GfxCommand command, Forward&& forward);
     void WaitForWorker();
     void MarkUnrecordable() { m_Unrecordable = m_RecordDepth > 0; }
     void WriteSurfaceCommand(GfxCommand command, RenderSurfaceBase* surface);
     RenderTargetSet RealTargets(const RenderTargetSet& targets) const;
     void LinkToRealDevice();
+    void MakePresetStates(GfxThreadableDevice& real);
 
     bool m_Threaded;
     bool m_Serialize;
     int32_t m_RecordDepth = 0;
     bool m_Unrecordable = false;
+    // The lists the recording calls.
+    std::vector<ThreadedDisplayList*> m_CalledLists;
     StreamBuffer m_MainRing;
     StreamBuffer m_Recording;
     GfxCommandWriter m_Writer{m_MainRing};
@@ -286,6 +299,7 @@ private:
     int32_t m_ApiLevel = 0;
     int32_t m_DefaultRTFormat = 0;
     int32_t m_DefaultHDRRTFormat = 2;
+    bool m_StageActive[6] = {};
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
     bool m_ScissorEnabled = false;
@@ -301,6 +315,12 @@ private:
     std::unique_ptr<ClientRenderSurface> m_BackBufferColorRecord;
     std::unique_ptr<ClientRenderSurface> m_BackBufferDepthRecord;
 
+    // The common objects, made on the real device when the client is linked: the default blend
+    // with each write mask, every depth state (write x 9 + function), the raster states without
+    // bias by cull mode. Other descriptions go through the caches.
+    std::vector<std::unique_ptr<ClientDeviceBlendState>> m_PresetBlendStates;
+    std::vector<std::unique_ptr<ClientDeviceDepthState>> m_PresetDepthStates;
+    std::vector<std::unique_ptr<ClientDeviceRasterState>> m_PresetRasterStates;
     GfxStateCache<GfxBlendState, ClientDeviceBlendState> m_BlendStates;
     GfxStateCache<GfxDepthState, ClientDeviceDepthState> m_DepthStates;
     GfxStateCache<GfxStencilState, ClientDeviceStencilState> m_StencilStates;

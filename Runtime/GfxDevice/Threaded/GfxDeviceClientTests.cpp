@@ -135,6 +135,8 @@ TEST(GfxDeviceClient, EveryRecordedCallReachesTheRealDeviceAsADirectCallWould)
     DriveEveryRecordedCall(direct);
     CallList expected = direct.GetCalls();
     expected.erase(expected.begin());
+    // A client makes every depth state when it is linked, none on demand.
+    std::erase_if(expected, [](const RecordedGfxDeviceCall& call) { return call.call == GfxDeviceCall::CreateDepthState; });
 
     for (const bool threaded : {false, true})
     {
@@ -288,6 +290,31 @@ TEST(GfxDeviceClient, ADisplayListPlaysEachTimeItIsCalled)
         const RecordedGfxDeviceCall clear{GfxDeviceCall::Clear, kGfxClearColor, 0};
         const RecordedGfxDeviceCall finish{GfxDeviceCall::FinishRendering};
         EXPECT_EQ(RecordingRealDevice::Calls(), (CallList{viewport, clear, viewport, clear, finish})) << threaded;
+    }
+}
+
+TEST(GfxDeviceClient, AListCalledFromAListPlaysEveryTimeAndLivesAsLongAsTheCaller)
+{
+    RecordingRealDevice factory;
+    for (const bool threaded : {false, true})
+    {
+        auto client = MakeClient(threaded);
+        ThreadedDisplayList* inner = nullptr;
+        ASSERT_TRUE(client->BeginRecording());
+        client->SetViewport({2, 0, 3, 0});
+        ASSERT_TRUE(client->EndRecording(&inner));
+        ThreadedDisplayList* outer = nullptr;
+        ASSERT_TRUE(client->BeginRecording());
+        client->CallDisplayList(inner);
+        ASSERT_TRUE(client->EndRecording(&outer));
+        inner->Release(kMemGfxDevice);
+        EXPECT_EQ(inner->GetRefCount(), 1);
+        for (int32_t call = 0; call < 3; ++call)
+            client->CallDisplayList(outer);
+        client->FinishRendering();
+        EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::SetViewport), 3u) << threaded;
+        EXPECT_EQ(inner->GetRefCount(), 1);
+        outer->Release(kMemGfxDevice);
     }
 }
 
@@ -473,5 +500,61 @@ TEST_F(GfxDeviceWorkerTest, ALostDeviceTakesADynamicChunkOffTheRingAndDrawsNothi
     Run(3);
     EXPECT_TRUE(Device().GetRecordingDynamicVBO().GetChunks().empty());
     EXPECT_EQ(Device().CountCalls(GfxDeviceCall::InvalidateState), 1u);
+}
+}  // namespace
+
+namespace
+{
+TEST(GfxDeviceClient, CommonStateObjectsArePreparedAtLinkAndOthersAreMadeOnce)
+{
+    RecordingRealDevice factory;
+    auto client = MakeClient(true);
+    client->FinishRendering();
+    RecordingGfxDevice& real = RecordingRealDevice::Device();
+    const size_t blends = real.CountCalls(GfxDeviceCall::CreateBlendState);
+    const size_t rasters = real.CountCalls(GfxDeviceCall::CreateRasterState);
+    EXPECT_EQ(blends, 16u);
+    EXPECT_EQ(real.CountCalls(GfxDeviceCall::CreateDepthState), 18u);
+    EXPECT_EQ(rasters, 3u);
+
+    GfxBlendState masked;
+    masked.renderTargetWriteMask = 7;
+    const DeviceBlendState* preset = client->CreateBlendState(masked);
+    EXPECT_EQ(client->CreateBlendState(masked), preset);
+    GfxRasterState front;
+    front.cullMode = kCullFront;
+    const DeviceRasterState* unbiased = client->CreateRasterState(front);
+    EXPECT_EQ(client->CreateRasterState(front), unbiased);
+    front.slopeScaledDepthBias = 0.5f;
+    const DeviceRasterState* sloped = client->CreateRasterState(front);
+    EXPECT_NE(sloped, unbiased);
+    EXPECT_EQ(client->CreateRasterState(front), sloped);
+    GfxDepthState depth;
+    depth.depthWrite = 0;
+    depth.depthFunc = kFuncAlways;
+    client->CreateDepthState(depth);
+    client->FinishRendering();
+    EXPECT_EQ(real.CountCalls(GfxDeviceCall::CreateBlendState), blends);
+    EXPECT_EQ(real.CountCalls(GfxDeviceCall::CreateDepthState), 18u);
+    EXPECT_EQ(real.CountCalls(GfxDeviceCall::CreateRasterState), rasters + 1);
+}
+
+TEST(GfxDeviceClient, ColourAndDepthSurfacesOfDifferentSizesAreReportedAndStillSet)
+{
+    RecordingRealDevice factory;
+    auto client = MakeClient(false);
+    RenderSurfaceBase* color = client->CreateRenderColorSurface(0, 8, 8, 1, 1, kRenderSurfaceDimension2D, 0, 0);
+    RenderSurfaceBase* depth = client->CreateRenderDepthSurface(0, 16, 8, 1, kRenderSurfaceDimension2D, 0, 0);
+    RenderTargetSet targets;
+    targets.color[0] = color;
+    targets.colorCount = 1;
+    targets.depth = depth;
+    LogCapture log;
+    client->SetRenderTargets(targets);
+    EXPECT_TRUE(Logged(log, "Dimensions of color surface does not match dimensions of depth surface"));
+    EXPECT_EQ(client->GetActiveRenderColorSurface(0), color);
+    EXPECT_EQ(RecordingRealDevice::Device().GetActiveRenderColorSurface(0), RealSurface(color));
+    client->DestroyRenderSurface(color);
+    client->DestroyRenderSurface(depth);
 }
 }  // namespace

@@ -36,6 +36,15 @@ T ReadRecord(GfxCommandReader& reader, bool aligned8 = false)
     return record;
 }
 
+// The client's state object gets the real device's object for its description.
+template <class ClientState, class Create>
+void MakeRealState(GfxCommandReader& reader, Create&& create)
+{
+    auto* state = reader.Pointer<ClientState>();
+    state->real = create(state->sourceState);
+    reader.Publish();
+}
+
 Matrix4x4f ReadMatrix(GfxCommandReader& reader)
 {
     return ReadRecord<Matrix4x4f>(reader);
@@ -210,10 +219,11 @@ void GfxDeviceWorker::ExecuteDynamicChunk(GfxCommandReader& reader)
     const uint64_t vertexBytes = uint64_t(record.vertexCount) * record.stride;
     const uint64_t indexBytes = uint64_t(record.indexCount) * 2;
     DynamicVBOChunk chunk;
-    // A lost device still takes the bytes off the ring.
-    const bool drawable = vertexBytes <= UINT32_MAX && indexBytes <= UINT32_MAX && m_Device->IsValidState() &&
-                          m_Device->GetDynamicVBO()->GetChunk(record.stride, record.vertexCount, record.indexCount,
-                                                              GfxPrimitiveType(record.topology), chunk);
+    DynamicVBO* vbo = m_Device->GetDynamicVBO();
+    // A lost device (or one without the buffer) still takes the bytes off the ring.
+    const bool drawable = vbo && vertexBytes <= UINT32_MAX && indexBytes <= UINT32_MAX && m_Device->IsValidState() &&
+                          vbo->GetChunk(record.stride, record.vertexCount, record.indexCount,
+                                        GfxPrimitiveType(record.topology), chunk);
     reader.Streamed(drawable ? chunk.vertices : nullptr, uint32_t(vertexBytes));
     if (record.indexCount)
         reader.Streamed(drawable ? chunk.indices : nullptr, uint32_t(indexBytes));
@@ -221,7 +231,7 @@ void GfxDeviceWorker::ExecuteDynamicChunk(GfxCommandReader& reader)
     m_RealChunk = {};
     if (drawable)
     {
-        m_Device->GetDynamicVBO()->ReleaseChunk(chunk.handle, record.vertexCount, record.indexCount);
+        vbo->ReleaseChunk(chunk.handle, record.vertexCount, record.indexCount);
         m_RealChunk = chunk.handle;
     }
     reader.Publish();
@@ -231,9 +241,9 @@ void GfxDeviceWorker::ExecuteDynamicDraw(GfxCommandReader& reader)
 {
     const auto record = ReadRecord<GfxDynamicDrawRecord>(reader, true);
     const bool current = record.chunk.id == m_ClientChunk.id && record.chunk.frame == m_ClientChunk.frame;
-    if (current && !m_RealChunk.IsNull() && m_Device->GetDynamicVBO()->IsHandleValid(m_RealChunk))
-        m_Device->GetDynamicVBO()->DrawChunk(m_RealChunk, record.channels, record.channelMask,
-                                             RealDeclaration(record.declaration));
+    DynamicVBO* vbo = m_Device->GetDynamicVBO();
+    if (current && vbo && !m_RealChunk.IsNull() && vbo->IsHandleValid(m_RealChunk))
+        vbo->DrawChunk(m_RealChunk, record.channels, record.channelMask, RealDeclaration(record.declaration));
     reader.Publish();
 }
 
@@ -256,33 +266,17 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
     case kGfxCmdSetInvertProjectionMatrix: device.SetInvertProjectionMatrix(reader.Value<uint32_t>() != 0); break;
     case kGfxCmdBlendBarrier: device.BlendBarrier(); break;
     case kGfxCmdCreateBlendState:
-    {
-        auto* state = reader.Pointer<ClientDeviceBlendState>();
-        state->real = device.CreateBlendState(state->sourceState);
-        reader.Publish();
+        MakeRealState<ClientDeviceBlendState>(reader, [&](auto& d) { return device.CreateBlendState(d); });
         break;
-    }
     case kGfxCmdCreateDepthState:
-    {
-        auto* state = reader.Pointer<ClientDeviceDepthState>();
-        state->real = device.CreateDepthState(state->sourceState);
-        reader.Publish();
+        MakeRealState<ClientDeviceDepthState>(reader, [&](auto& d) { return device.CreateDepthState(d); });
         break;
-    }
     case kGfxCmdCreateStencilState:
-    {
-        auto* state = reader.Pointer<ClientDeviceStencilState>();
-        state->real = device.CreateStencilState(state->sourceState);
-        reader.Publish();
+        MakeRealState<ClientDeviceStencilState>(reader, [&](auto& d) { return device.CreateStencilState(d); });
         break;
-    }
     case kGfxCmdCreateRasterState:
-    {
-        auto* state = reader.Pointer<ClientDeviceRasterState>();
-        state->real = device.CreateRasterState(state->sourceState);
-        reader.Publish();
+        MakeRealState<ClientDeviceRasterState>(reader, [&](auto& d) { return device.CreateRasterState(d); });
         break;
-    }
     case kGfxCmdSetBlendState: device.SetBlendState(RealState(reader.Pointer<const DeviceBlendState>())); break;
     case kGfxCmdSetDepthState: device.SetDepthState(RealState(reader.Pointer<const DeviceDepthState>())); break;
     case kGfxCmdSetStencilState:
@@ -314,6 +308,24 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         const auto record = ReadRecord<GfxTextureParamsRecord>(reader);
         device.SetTextureParams(record.texture, record.dimension, record.settings);
         reader.Publish();
+        break;
+    }
+    case kGfxCmdSetShadersMainThread:
+    {
+        const auto record = ReadRecord<GfxShadersRecord>(reader, true);
+        const uint8_t* values[kShaderStageSlots] = {};
+        for (int32_t stage = 0; stage < kShaderStageSlots; ++stage)
+        {
+            if (!record.programs[stage])
+                continue;
+            const uint32_t size = reader.Value<uint32_t>();
+            const auto* bytes = static_cast<const uint8_t*>(reader.Take(RoundUpTo4(size)));
+            // The device reads them again at each draw, after the ring may have moved on.
+            if (bytes)
+                m_StageValues[size_t(stage)].assign(bytes, bytes + size);
+            values[stage] = m_StageValues[size_t(stage)].data();
+        }
+        device.SetShadersThreadable(record.programs, record.parameters, values);
         break;
     }
     case kGfxCmdUploadTexture2D:
@@ -410,7 +422,15 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         device.EndDynamicVBOFrame(reader.AlignedValue<uint64_t>());
         reader.Publish();
         break;
-    case kGfxCmdCallDisplayList: BeginDisplayList(reader.Pointer<ThreadedDisplayList>()); break;
+    case kGfxCmdCallDisplayList:
+    {
+        auto* list = reader.Pointer<ThreadedDisplayList>();
+        // The ring's call carries a reference; a list's call is played again and again.
+        if (IsReplaying())
+            list->Retain();
+        BeginDisplayList(list);
+        break;
+    }
     case kGfxCmdEndDisplayList: EndDisplayList(); break;
     case kGfxCmdAllocRenderSurface:
     {

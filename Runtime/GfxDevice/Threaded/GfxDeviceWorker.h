@@ -84,6 +84,8 @@ private:
     GfxDeviceStats m_StatsSnapshot;
     // Payloads that arrive in chunks land here; kept between commands.
     std::vector<uint8_t> m_Bulk;
+    // The prepared values of the programs bound last, by stage.
+    std::array<std::vector<uint8_t>, 6> m_StageValues;
     // The real chunk of the dynamic vertex buffer that the client's chunk of this id became.
     DynamicVBOChunkHandle m_ClientChunk;
     DynamicVBOChunkHandle m_RealChunk;

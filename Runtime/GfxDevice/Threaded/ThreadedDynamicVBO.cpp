@@ -10,16 +10,19 @@ namespace
 constexpr uint64_t kMaxChunkBytes = 64ull * 1024 * 1024;
 }  // namespace
 
-DynamicVBO& ThreadedDynamicVBO::RealBuffer() const
+DynamicVBO* ThreadedDynamicVBO::RealBuffer() const
 {
-    return *m_Client.GetRealDevice().GetDynamicVBO();
+    return m_Client.GetRealDevice().GetDynamicVBO();
 }
 
 bool ThreadedDynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount,
                                   GfxPrimitiveType topology, DynamicVBOChunk& chunk)
 {
     if (!m_Client.IsThreaded())
-        return RealBuffer().GetChunk(stride, vertexCount, indexCount, topology, chunk);
+    {
+        DynamicVBO* real = RealBuffer();
+        return real && real->GetChunk(stride, vertexCount, indexCount, topology, chunk);
+    }
     const uint64_t bytes = uint64_t(stride) * vertexCount + uint64_t(indexCount) * 2;
     if (bytes > kMaxChunkBytes || !m_Open.IsNull())
         return false;
@@ -39,7 +42,8 @@ void ThreadedDynamicVBO::ReleaseChunk(const DynamicVBOChunkHandle& chunk, uint32
 {
     if (!m_Client.IsThreaded())
     {
-        RealBuffer().ReleaseChunk(chunk, verticesWritten, indicesWritten);
+        if (DynamicVBO* real = RealBuffer())
+            real->ReleaseChunk(chunk, verticesWritten, indicesWritten);
         return;
     }
     if (chunk.id != m_Open.id || chunk.frame != m_Open.frame)
@@ -68,7 +72,8 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const Cha
 {
     if (!m_Client.IsThreaded())
     {
-        RealBuffer().DrawChunk(chunk, channels, channelMask, RealDeclaration(declaration));
+        if (DynamicVBO* real = RealBuffer())
+            real->DrawChunk(chunk, channels, channelMask, RealDeclaration(declaration));
         return;
     }
     if (chunk.IsNull() || chunk.id != m_Released.id || chunk.frame != m_Released.frame)
@@ -92,6 +97,9 @@ void ThreadedDynamicVBO::EndFrame()
 bool ThreadedDynamicVBO::IsHandleValid(const DynamicVBOChunkHandle& chunk) const
 {
     if (!m_Client.IsThreaded())
-        return RealBuffer().IsHandleValid(chunk);
+    {
+        const DynamicVBO* real = RealBuffer();
+        return real && real->IsHandleValid(chunk);
+    }
     return !chunk.IsNull() && chunk.frame == m_Frame;
 }

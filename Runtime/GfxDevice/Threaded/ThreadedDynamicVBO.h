@@ -23,7 +23,8 @@ public:
     bool IsHandleValid(const DynamicVBOChunkHandle& chunk) const override;
 
 private:
-    DynamicVBO& RealBuffer() const;
+    // Null when the real device has none: its chunks are then refused or dropped.
+    DynamicVBO* RealBuffer() const;
 
     GfxDeviceClient& m_Client;
     std::vector<uint8_t> m_Vertices;
