@@ -1113,7 +1113,7 @@ void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int32_t tileX, 
 
 void GfxDeviceClient::SetTextureParams(TextureID texture, int32_t dimension, uint32_t settings)
 {
-    if (m_Threaded || m_Serialize)
+    if (m_Serialize)
     {
         m_Writer.Command(kGfxCmdSetTextureParams);
         m_Writer.Value(GfxTextureParamsRecord{texture, dimension, settings});

@@ -256,8 +256,10 @@ private:
 
     // Commands governed by the serialize flag.
     GfxCommandWriter* Serialized() { return m_Serialize ? &m_Writer : nullptr; }
-    // Commands that go to the ring whenever the client is threaded, even while recording.
-    GfxCommandWriter* Threaded() { return m_Threaded ? &m_Writer : nullptr; }
+    // Commands that a threaded client records, into a display list too, and an unthreaded one
+    // forwards even while recording. While this thread owns the device they are forwarded, so
+    // the worker never touches the device it gave up.
+    GfxCommandWriter* Threaded() { return m_Threaded && m_Serialize ? &m_Writer : nullptr; }
     // Runs the call on the real device with the thread ownership taken.
     template <class Call>
     auto Borrow(Call&& call);
