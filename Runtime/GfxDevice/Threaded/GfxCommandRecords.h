@@ -111,7 +111,8 @@ struct GfxDynamicDrawRecord
     DynamicVBOChunkHandle chunk;
 };
 
-static_assert(sizeof(GfxClearRecord) == 28 && sizeof(GfxShadersRecord) == 96 && sizeof(GfxTexturesRecord) == 8 && sizeof(GfxTextureBinding) == 12 &&
+static_assert(sizeof(GfxClearRecord) == 28 && sizeof(GfxShadersRecord) == 96 && sizeof(GfxTexturesRecord) == 8 &&
+                  sizeof(GfxTextureBinding) == 12 &&
                   sizeof(GfxPresentRecord) == 8 && sizeof(GfxReadbackRecord) == 40 &&
                   sizeof(GfxUpdateBufferRecord) == 32 && sizeof(GfxEndBufferWriteRecord) == 24 &&
                   sizeof(GfxDrawBuffersRecord) == 64 && sizeof(VertexStream) == 16 && sizeof(DrawBuffersRange) == 28 &&

@@ -136,7 +136,8 @@ TEST(GfxDeviceClient, EveryRecordedCallReachesTheRealDeviceAsADirectCallWould)
     CallList expected = direct.GetCalls();
     expected.erase(expected.begin());
     // A client makes every depth state when it is linked, none on demand.
-    std::erase_if(expected, [](const RecordedGfxDeviceCall& call) { return call.call == GfxDeviceCall::CreateDepthState; });
+    std::erase_if(expected,
+                  [](const RecordedGfxDeviceCall& call) { return call.call == GfxDeviceCall::CreateDepthState; });
 
     for (const bool threaded : {false, true})
     {
