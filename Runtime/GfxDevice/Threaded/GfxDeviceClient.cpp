@@ -891,34 +891,31 @@ void GfxDeviceClient::CopyRenderSurfaceDesc(RenderSurfaceBase& destination, cons
         m_Real->CopyRenderSurfaceDesc(*RealSurface(&destination), *RealSurface(&source));
 }
 
-bool GfxDeviceClient::CreateColorRenderSurfacePlatform(RenderSurfaceBase& surface, int32_t colorFormat)
+bool GfxDeviceClient::CreateSurfacePlatform(RenderSurfaceBase& surface, int32_t format, bool color)
 {
     if (GfxCommandWriter* writer = Serialized())
     {
-        writer->Command(kGfxCmdCreateColorRenderSurfacePlatform);
+        // The worker sets the no-storage flag of both records when the platform part fails.
+        writer->Command(color ? kGfxCmdCreateColorRenderSurfacePlatform : kGfxCmdCreateDepthRenderSurfacePlatform);
         writer->Pointer(&surface);
-        writer->Value(colorFormat);
+        writer->Value(format);
         writer->Publish();
         return true;
     }
     RenderSurfaceBase& real = *RealSurface(&surface);
     real = surface;
-    return m_Real->CreateColorRenderSurfacePlatform(real, colorFormat);
+    return color ? m_Real->CreateColorRenderSurfacePlatform(real, format)
+                 : m_Real->CreateDepthRenderSurfacePlatform(real, format);
+}
+
+bool GfxDeviceClient::CreateColorRenderSurfacePlatform(RenderSurfaceBase& surface, int32_t colorFormat)
+{
+    return CreateSurfacePlatform(surface, colorFormat, true);
 }
 
 bool GfxDeviceClient::CreateDepthRenderSurfacePlatform(RenderSurfaceBase& surface, int32_t depthFormat)
 {
-    if (GfxCommandWriter* writer = Serialized())
-    {
-        writer->Command(kGfxCmdCreateDepthRenderSurfacePlatform);
-        writer->Pointer(&surface);
-        writer->Value(depthFormat);
-        writer->Publish();
-        return true;
-    }
-    RenderSurfaceBase& real = *RealSurface(&surface);
-    real = surface;
-    return m_Real->CreateDepthRenderSurfacePlatform(real, depthFormat);
+    return CreateSurfacePlatform(surface, depthFormat, false);
 }
 
 void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase& surface)

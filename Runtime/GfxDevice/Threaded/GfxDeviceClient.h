@@ -277,6 +277,7 @@ private:
     void WaitForWorker();
     void MarkUnrecordable() { m_Unrecordable = m_RecordDepth > 0; }
     void WriteSurfaceCommand(GfxCommand command, RenderSurfaceBase* surface);
+    bool CreateSurfacePlatform(RenderSurfaceBase& surface, int32_t format, bool color);
     RenderTargetSet RealTargets(const RenderTargetSet& targets) const;
     void LinkToRealDevice();
     void MakePresetStates(GfxThreadableDevice& real);
