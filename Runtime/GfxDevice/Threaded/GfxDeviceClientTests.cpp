@@ -251,6 +251,21 @@ TEST(GfxDeviceClient, NestedOwnershipHandsTheDeviceOverOnce)
     EXPECT_EQ(real.CountCalls(GfxDeviceCall::ReleaseThreadOwnership), releases + 2);
 }
 
+TEST(GfxDeviceClient, WhileThisThreadOwnsTheDeviceDrawsGoStraightToIt)
+{
+    RecordingRealDevice factory;
+    auto client = MakeClient(true);
+    client->AcquireThreadOwnership();
+    RecordingRealDevice::Device().ClearCalls();
+    DrawBuffersRange range;
+    client->DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, ChannelAssignments());
+    client->SetTextureParams(11, kTexDim2D, 3);
+    // Made on this thread before the device is handed back: the worker never touched it.
+    EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::DrawBuffers), 1u);
+    EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::SetTextureParams), 1u);
+    client->ReleaseThreadOwnership();
+}
+
 TEST(GfxDeviceClient, AnUnthreadedRecordingDrawsAtOnceAndKeepsTheTextures)
 {
     RecordingRealDevice factory;
