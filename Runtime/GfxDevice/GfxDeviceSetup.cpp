@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
+#include <atomic>
 #include <map>
 #include <thread>
 
@@ -12,7 +13,8 @@ namespace
 // Main-thread only: the device is created, used and destroyed on the thread that renders.
 std::unique_ptr<GfxDevice> g_MainDevice;
 std::unique_ptr<GfxDevice> g_RealDevice;
-std::thread::id g_RealDeviceThread;
+// Moved by the render thread when the device changes hands, read by any thread.
+std::atomic<std::thread::id> g_RealDeviceThread;
 GfxThreadingMode g_ThreadingMode = kGfxThreadingModeDirect;
 GfxDeviceFactory g_Factory;
 
@@ -76,16 +78,8 @@ GfxDeviceRenderer RendererForRenderingAPI(int32_t renderingAPI)
     }
 }
 
-GfxDevice* InitializeGfxDevice(int32_t flags)
+std::unique_ptr<GfxDevice> CreateInitializedGfxDevice(GfxDeviceRenderer renderer)
 {
-    if (g_MainDevice)
-        return g_MainDevice.get();
-    GlobalCallbacks::Get().beforeGfxDeviceInitialize.Invoke();
-
-    const auto selected = GetGfxDevicePlatform().selectedRenderingAPI;
-    const GfxDeviceRenderer renderer = RendererForRenderingAPI(selected ? selected() : 0);
-    if (renderer == kGfxRendererNull)
-        return nullptr;
     std::unique_ptr<GfxDevice> device = g_Factory ? g_Factory(renderer) : CreateRealGfxDevice(renderer);
     if (!device)
         return nullptr;
@@ -96,6 +90,22 @@ GfxDevice* InitializeGfxDevice(int32_t flags)
         GetGraphicsCaps() = GraphicsCaps{};
         return nullptr;
     }
+    return device;
+}
+
+GfxDevice* InitializeGfxDevice(int32_t flags)
+{
+    if (g_MainDevice)
+        return g_MainDevice.get();
+    GlobalCallbacks::Get().beforeGfxDeviceInitialize.Invoke();
+
+    const auto selected = GetGfxDevicePlatform().selectedRenderingAPI;
+    const GfxDeviceRenderer renderer = RendererForRenderingAPI(selected ? selected() : 0);
+    if (renderer == kGfxRendererNull)
+        return nullptr;
+    std::unique_ptr<GfxDevice> device(CreateClientGfxDevice(renderer, kGfxClientDirect));
+    if (!device)
+        return nullptr;
     GetGraphicsCaps().ComputeRenderPathSupport();
     SendPluginDeviceEvent(kPluginDeviceEventInitialize, *device);
     if (flags & kGfxDeviceCreateNotMain)
@@ -136,7 +146,7 @@ GfxDevice& GetRealGfxDevice()
 
 bool IsRealGfxDeviceThread()
 {
-    return !g_RealDevice || g_RealDeviceThread == std::this_thread::get_id();
+    return !g_RealDevice || g_RealDeviceThread.load() == std::this_thread::get_id();
 }
 
 void SetRealGfxDevice(GfxDevice* device)
@@ -148,13 +158,13 @@ void SetRealGfxDevice(GfxDevice* device)
 
 void SetRealGfxDeviceThreadOwnership()
 {
-    g_RealDeviceThread = std::this_thread::get_id();
+    g_RealDeviceThread.store(std::this_thread::get_id());
 }
 
 void DestroyRealGfxDevice()
 {
     g_RealDevice.reset();
-    g_RealDeviceThread = {};
+    g_RealDeviceThread.store({});
 }
 
 void SetGfxThreadingMode(GfxThreadingMode mode)

@@ -77,6 +77,29 @@ void SetGfxDeviceFactory(GfxDeviceFactory factory);
 // The renderer kind of a rendering interface code: 2 -> 8, 3 -> 11, 4 -> 16, else the null kind.
 GfxDeviceRenderer RendererForRenderingAPI(int32_t renderingAPI);
 
+// Makes a device of the kind (the factory's, else the registered back end's) and initialises it;
+// null when there is none or its initialisation fails (the capabilities are then reset).
+std::unique_ptr<GfxDevice> CreateInitializedGfxDevice(GfxDeviceRenderer renderer);
+
+// Flags of CreateClientGfxDevice.
+enum GfxClientCreationFlags : uint32_t
+{
+    // Commands cross a ring to the render thread "KolviGfxDeviceWorker", which owns the device.
+    kGfxClientThreaded = 1u << 0,
+    // Handed on to the real device's creation, which ignores it.
+    kGfxClientPassedOn = 1u << 1,
+    // The real device itself, no client.
+    kGfxClientDirect = 1u << 2,
+    // Neither worker nor device; refused (nothing would read the ring).
+    kGfxClientNoDevice = 1u << 3,
+    // The worker without a thread of its own; refused (nothing would read the ring).
+    kGfxClientUnreadRing = 1u << 4,
+};
+// The initialised real device (direct), or a client over a real device that its worker made:
+// threaded, or forwarding every call on the calling thread. Null when there is no device of the
+// kind, and for the refused flags (with an error).
+GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags);
+
 // Flags of InitializeGfxDevice.
 enum GfxDeviceCreationFlags : int32_t
 {
@@ -87,7 +110,8 @@ enum GfxDeviceCreationFlags : int32_t
 // selected rendering interface, makes it the main device (unless kGfxDeviceCreateNotMain) and
 // lets the capabilities derive their render paths. Null, with no device, when the interface
 // has no device or its initialisation fails. The device is always created directly on the
-// calling thread in this build. With a main device already present it returns that device.
+// calling thread in this build (CreateClientGfxDevice with the direct flag). With a main device
+// already present it returns that device.
 GfxDevice* InitializeGfxDevice(int32_t flags);
 // Sends the shut-down device event, waits for the device's work and destroys it. Nothing when
 // there is no device.

@@ -15,6 +15,10 @@ public:
     // The client device calls it with false right after taking thread ownership of the real
     // device it wraps; the real devices have nothing to do then.
     virtual void OnCreatedByClient(bool) {}
+    // Only the owning thread calls the device. Acquire makes the API usable on the calling thread
+    // (false when it cannot be); release submits the work so far and gives the thread up.
+    virtual bool AcquireThreadOwnership() = 0;
+    virtual void ReleaseThreadOwnership() = 0;
     // Arrays indexed by shader stage (six entries): binds one program a stage and uploads its
     // prepared values.
     virtual void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,

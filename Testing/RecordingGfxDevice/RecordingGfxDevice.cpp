@@ -57,7 +57,7 @@ std::string_view GetGfxDeviceCallName(GfxDeviceCall call)
 
 RecordingGfxDevice::RecordingGfxDevice(GfxDeviceRenderer renderer, RecordingGfxDeviceConfig config,
                                        std::vector<RecordedGfxDeviceCall>* destroyLog)
-    : GfxDevice(renderer), m_Config(config), m_DestroyLog(destroyLog)
+    : GfxThreadableDevice(renderer), m_Config(config), m_DestroyLog(destroyLog)
 {
 }
 
@@ -561,4 +561,23 @@ size_t RecordingGfxDevice::CountCalls(GfxDeviceCall call) const
 void RecordingGfxDevice::Record(GfxDeviceCall call, int64_t first, int64_t second) const
 {
     m_Calls.push_back({call, first, second});
+}
+
+void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                                              const uint8_t* const* values)
+{
+    for (int32_t stage = 0; stage < 6; ++stage)
+        if (programs[stage] && parameters[stage])
+            programs[stage]->ApplyGpuProgram(*parameters[stage], values[stage]);
+}
+
+bool RecordingGfxDevice::AcquireThreadOwnership()
+{
+    Record(GfxDeviceCall::AcquireThreadOwnership);
+    return true;
+}
+
+void RecordingGfxDevice::ReleaseThreadOwnership()
+{
+    Record(GfxDeviceCall::ReleaseThreadOwnership);
 }

@@ -1,13 +1,13 @@
 #pragma once
 // A device that draws nothing and records every call it receives, in order, for the tests of
-// the player loop, start-up and shutdown. It can be told to fail its initialisation, to report
+// the player loop, start-up and shutdown, and as the real device behind a threaded client. It can be told to fail its initialisation, to report
 // an invalid state (recovering or not), to be not ready for a frame, and to report a GPU that is
 // not supported. Its present reaches the platform layer like a real device's.
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Testing/RecordingGfxDevice/RecordingDynamicVBO.h"
@@ -72,6 +72,8 @@
     X(SetShaderPropertiesShared) \
     X(SetTextures) \
     X(ApplyGpuProgram) \
+    X(AcquireThreadOwnership) \
+    X(ReleaseThreadOwnership) \
     X(Destroy)
 
 enum class GfxDeviceCall : uint8_t
@@ -124,7 +126,7 @@ struct RecordedTextureParams
     float mipBias = 0.0f;
 };
 
-class RecordingGfxDevice final : public GfxDevice
+class RecordingGfxDevice final : public GfxThreadableDevice
 {
 public:
     explicit RecordingGfxDevice(GfxDeviceRenderer renderer, RecordingGfxDeviceConfig config = {},
@@ -290,6 +292,12 @@ public:
     const std::vector<GfxTextureBinding>& GetLastTextureBindings() const { return m_LastTextureBindings; }
     // Recorded as shared; the base's call of the copying form is not recorded again.
     void SetShaderPropertiesShared(const ShaderPropertyValues& sheet) override;
+    // Each program applies its values, as on a device that is not threadable.
+    void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                              const uint8_t* const* values) override;
+    // Recorded; the device has no thread state to move.
+    bool AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
 
 protected:
     std::unique_ptr<DynamicVBO> CreateDynamicVBO() override;

@@ -100,10 +100,10 @@ public:
     // True when the device renders on the platform's context.
     bool UsesPlatformContext() const { return m_UsesPlatformContext; }
     // Takes the thread: makes the rendering context current; false when there is none.
-    bool AcquireThreadOwnership();
+    bool AcquireThreadOwnership() override;
     // Gives the thread up: submits the work so far and leaves no context current. The context
     // keeps its GL state, which the device's caches still describe, so no GL call follows.
-    void ReleaseThreadOwnership();
+    void ReleaseThreadOwnership() override;
 
     void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
     bool GetSRGBWrite() const override { return m_SRGBWrite; }

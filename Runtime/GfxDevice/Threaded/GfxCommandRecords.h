@@ -1,0 +1,128 @@
+#pragma once
+// The fixed parts of the records whose fields are more than one value, as both sides reserve
+// them. Pointers are 64-bit; structures the device interface already has cross whole, at their
+// landed sizes.
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
+
+struct GfxClearRecord
+{
+    uint32_t flags;
+    float color[4];
+    float depth;
+    int32_t stencil;
+};
+
+struct GfxTexturesRecord
+{
+    int32_t stage;
+    int32_t count;
+};
+
+struct GfxTextureParamsRecord
+{
+    TextureID texture;
+    int32_t dimension;
+    int32_t filterMode;
+    int32_t wrapMode;
+    int32_t anisotropy;
+    int32_t colorSpace;
+    int32_t depthCompareMode;
+    float mipBias;
+    uint8_t hasMipmaps;
+    uint8_t zero[3];
+};
+
+struct GfxUploadTexture2DRecord
+{
+    TextureID texture;
+    int32_t dimension;
+    uint32_t size;
+    int32_t width;
+    int32_t height;
+    int32_t format;
+    int32_t mipCount;
+    uint32_t uploadFlags;
+};
+
+// Byte 0: the reader signals the present semaphore; byte 1: a target surface pointer follows.
+struct GfxPresentRecord
+{
+    uint8_t signal;
+    uint8_t hasTarget;
+    uint8_t zero[2];
+    uint32_t serial;
+};
+
+struct GfxReadbackRecord
+{
+    const ImageReference* image;
+    int32_t x, y, width, height, destinationX, destinationY;
+    uint8_t* result;
+};
+
+struct GfxUpdateBufferRecord
+{
+    GfxBuffer* buffer;
+    int32_t usage;
+    int32_t mode;
+    uint64_t size;
+    uint32_t flags;
+    uint32_t hasData;
+};
+
+struct GfxEndBufferWriteRecord
+{
+    GfxBuffer* buffer;
+    uint64_t offset;
+    uint64_t size;
+};
+
+struct GfxDrawBuffersRecord
+{
+    GfxBuffer* indexBuffer;
+    int32_t streamCount;
+    int32_t rangeCount;
+    const VertexDeclaration* declaration;
+    ChannelAssignments channels;
+    uint32_t unused;
+};
+
+constexpr int32_t kShaderStageSlots = 6;
+
+// The programs of a pass by stage; each stage with a program is followed by its prepared values
+// (a byte count and the bytes).
+struct GfxShadersRecord
+{
+    GpuProgram* programs[kShaderStageSlots];
+    const GpuProgramParameters* parameters[kShaderStageSlots];
+};
+
+// The dynamic vertex buffer's chunk, as the client's buffer handed it out.
+struct GfxDynamicChunkRecord
+{
+    uint32_t stride;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+    int32_t topology;
+    DynamicVBOChunkHandle chunk;
+};
+
+struct GfxDynamicDrawRecord
+{
+    ChannelAssignments channels;
+    uint32_t channelMask;
+    const VertexDeclaration* declaration;
+    DynamicVBOChunkHandle chunk;
+};
+
+static_assert(sizeof(GfxClearRecord) == 28 && sizeof(GfxShadersRecord) == 96 && sizeof(GfxTexturesRecord) == 8 &&
+                  sizeof(GfxTextureBinding) == 12 &&
+                  sizeof(GfxPresentRecord) == 8 && sizeof(GfxReadbackRecord) == 40 &&
+                  sizeof(GfxUpdateBufferRecord) == 32 && sizeof(GfxEndBufferWriteRecord) == 24 &&
+                  sizeof(GfxDrawBuffersRecord) == 64 && sizeof(VertexStream) == 16 && sizeof(DrawBuffersRange) == 28 &&
+                  sizeof(VertexChannelsLayout) == 32 && sizeof(RenderTargetSet) == 112 && sizeof(Matrix4x4f) == 64 &&
+                  sizeof(GfxRect) == 16 && sizeof(GfxDynamicChunkRecord) == 24 && sizeof(GfxDynamicDrawRecord) == 56,
+              "the records cross the ring at these sizes");

@@ -1,0 +1,576 @@
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Threaded/GfxCommandRecords.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+#include "Testing/LogCapture.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
+
+namespace
+{
+using CallList = std::vector<RecordedGfxDeviceCall>;
+
+// Real devices the client's worker makes are recording devices while a fixture lives.
+class RecordingRealDevice
+{
+public:
+    RecordingRealDevice()
+    {
+        SetGfxDeviceFactory([](GfxDeviceRenderer renderer) { return std::make_unique<RecordingGfxDevice>(renderer); });
+    }
+    ~RecordingRealDevice() { SetGfxDeviceFactory({}); }
+    static RecordingGfxDevice& Device() { return static_cast<RecordingGfxDevice&>(GetRealGfxDevice()); }
+    // What reached the real device, without the hand-overs of its thread.
+    static CallList Calls()
+    {
+        CallList calls = Device().GetCalls();
+        std::erase_if(calls, [](const RecordedGfxDeviceCall& call) {
+            return call.call == GfxDeviceCall::AcquireThreadOwnership ||
+                   call.call == GfxDeviceCall::ReleaseThreadOwnership || call.call == GfxDeviceCall::Initialize;
+        });
+        return calls;
+    }
+};
+
+std::unique_ptr<GfxDeviceClient> MakeClient(bool threaded, int32_t ringSize = 64 * 1024)
+{
+    auto client = std::make_unique<GfxDeviceClient>(threaded, ringSize);
+    EXPECT_TRUE(client->StartWorker(kGfxRendererOpenGLES3x));
+    return client;
+}
+
+bool Logged(const LogCapture& log, const std::string& text)
+{
+    const auto messages = log.GetMessages();
+    return std::any_of(messages.begin(), messages.end(),
+                       [&](const CapturedLogMessage& m) { return m.message.find(text) != std::string::npos; });
+}
+
+// A stretch of every kind of call the client records, applied to any device.
+void DriveEveryRecordedCall(GfxDevice& device)
+{
+    const float color[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    device.InvalidateState();
+    device.SetDeviceParameter(3);
+    device.SetInvertProjectionMatrix(true);
+    device.SetSRGBWrite(true);
+    device.SetInvertCulling(true);
+    device.SetForceCullMode(1);
+    device.SetGlobalDepthBias(1.0f, 0.5f);
+    GfxBlendState blend;
+    blend.srcBlend = kBlendSrcAlpha;
+    device.SetBlendState(device.CreateBlendState(blend));
+    GfxDepthState depth;
+    depth.depthFunc = kFuncLess;
+    device.SetDepthState(device.CreateDepthState(depth));
+    GfxStencilState stencil;
+    stencil.stencilEnable = 1;
+    device.SetStencilState(device.CreateStencilState(stencil), 5);
+    GfxRasterState raster;
+    raster.depthBias = 2;
+    device.SetRasterState(device.CreateRasterState(raster));
+    device.Clear(kGfxClearAll, color, 1.0f, 7);
+    device.SetWireframe(true);
+    device.SetViewport({1, 2, 30, 40});
+    device.SetScissorRect({3, 4, 10, 20});
+    device.DisableScissor();
+    Matrix4x4f matrix = Matrix4x4f().SetIdentity();
+    matrix.m_Data[12] = 5.0f;
+    device.SetWorldMatrix(matrix);
+    device.SetViewMatrix(matrix);
+    device.SetProjectionMatrix(matrix);
+    device.SetLODFadeParams(0.5f);
+    device.SetNegativeScaleWinding(true);
+    const GfxTextureBinding bindings[2] = {{0, -1, 11}, {1, 0, 12}};
+    device.SetTextures(1, 2, bindings);
+    device.SetTextureParams(11, kTexDim2D, 1, 2, 9, true, 1, 0, -0.5f);
+    std::vector<uint8_t> pixels(16 * 16 * 4, 0x7F);
+    device.UploadTexture2D(12, kTexDim2D, pixels.data(), pixels.size(), 16, 16, 4, 1, 0);
+    VertexBuffer* vertices = device.CreateVertexBuffer();
+    std::vector<uint8_t> bytes(96, 1);
+    device.UpdateBuffer(vertices, kGfxBufferDynamic, 0, uint32_t(bytes.size()), bytes.data());
+    if (void* write = device.BeginBufferWrite(vertices, 32, 16))
+    {
+        std::memset(write, 9, 16);
+        device.EndBufferWrite(vertices, 16);
+    }
+    VertexChannelsLayout layout;
+    layout.channels[0] = {0, 0, 0, 3};
+    const VertexDeclaration* declaration = device.GetVertexDeclaration(layout);
+    const VertexStream stream{vertices, 12};
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    range.indexCount = 3;
+    device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, ChannelAssignments());
+    RenderSurfaceBase* surface = device.CreateRenderColorSurface(13, 8, 8, 1, 1, kRenderSurfaceDimension2D, 0, 0);
+    RenderTargetSet targets;
+    targets.color[0] = surface;
+    targets.colorCount = 1;
+    device.SetRenderTargets(targets);
+    targets.color[0] = nullptr;
+    device.SetRenderTargets(targets);
+    device.DestroyRenderSurface(surface);
+    device.ResetFrameStats();
+    device.BeginFrameStats();
+    device.EndFrameStats();
+    device.BeginFrame();
+    device.EndFrame();
+    device.PresentBackBuffer();
+    device.DeleteTexture(12);
+    device.DeleteBuffer(vertices);
+    device.FinishRendering();
+}
+
+TEST(GfxDeviceClient, EveryRecordedCallReachesTheRealDeviceAsADirectCallWould)
+{
+    RecordingRealDevice factory;
+    RecordingGfxDevice direct(kGfxRendererOpenGLES3x);
+    ASSERT_TRUE(direct.Initialize());
+    DriveEveryRecordedCall(direct);
+    CallList expected = direct.GetCalls();
+    expected.erase(expected.begin());
+    // A client makes every depth state when it is linked, none on demand.
+    std::erase_if(expected,
+                  [](const RecordedGfxDeviceCall& call) { return call.call == GfxDeviceCall::CreateDepthState; });
+
+    for (const bool threaded : {false, true})
+    {
+        auto client = MakeClient(threaded);
+        RecordingRealDevice::Device().ClearCalls();
+        DriveEveryRecordedCall(*client);
+        EXPECT_EQ(RecordingRealDevice::Calls(), expected) << "threaded " << threaded;
+    }
+}
+
+TEST(GfxDeviceClient, CreationLogsWhetherItIsThreadedAndTheDirectFlagGivesTheRealDeviceSilently)
+{
+    RecordingRealDevice factory;
+    {
+        LogCapture log;
+        std::unique_ptr<GfxDevice> device(CreateClientGfxDevice(kGfxRendererOpenGLES3x, kGfxClientDirect));
+        EXPECT_NE(dynamic_cast<RecordingGfxDevice*>(device.get()), nullptr);
+        EXPECT_TRUE(log.GetMessages().empty());
+    }
+    for (const uint32_t flags : {0u, 1u})
+    {
+        LogCapture log;
+        std::unique_ptr<GfxDevice> device(CreateClientGfxDevice(kGfxRendererOpenGLES3x, flags));
+        auto* client = dynamic_cast<GfxDeviceClient*>(device.get());
+        ASSERT_NE(client, nullptr);
+        EXPECT_TRUE(Logged(log, "GfxDevice: creating device client; threaded=" + std::to_string(flags) + "\n"));
+        EXPECT_EQ(client->IsThreaded(), flags == 1);
+        EXPECT_EQ(client->GetMainRing().GetBufferSize(), flags == 1 ? GfxDeviceClient::kMainRingSize : 0);
+        EXPECT_EQ(client->GetRenderer(), kGfxRendererOpenGLES3x);
+    }
+}
+
+TEST(GfxDeviceClient, ClientsWithoutAReaderAndKindsWithoutADeviceAreRefused)
+{
+    RecordingRealDevice factory;
+    for (const uint32_t flags : {uint32_t(kGfxClientNoDevice), uint32_t(kGfxClientThreaded | kGfxClientUnreadRing)})
+    {
+        LogCapture log;
+        EXPECT_EQ(CreateClientGfxDevice(kGfxRendererOpenGLES3x, flags), nullptr);
+        EXPECT_EQ(log.GetMessages().size(), 1u);
+    }
+    SetGfxDeviceFactory({});
+    GfxDeviceWorker worker(nullptr);
+    EXPECT_EQ(worker.Startup(GfxDeviceRenderer(9), true), nullptr);
+    EXPECT_EQ(CreateClientGfxDevice(GfxDeviceRenderer(9), kGfxClientThreaded), nullptr);
+}
+
+TEST(GfxDeviceClient, FencesCountOnlyOnAThreadedClient)
+{
+    RecordingRealDevice factory;
+    auto unthreaded = MakeClient(false);
+    EXPECT_EQ(unthreaded->InsertCPUFence(), 0u);
+    unthreaded->WaitOnCPUFence(0);
+    unthreaded.reset();
+
+    auto client = MakeClient(true);
+    EXPECT_EQ(client->GetNextCPUFence(), 1u);
+    {
+        LogCapture log;
+        client->WaitOnCPUFence(2);
+        EXPECT_TRUE(Logged(log, "CPU fence is invalid or very old!"));
+    }
+    EXPECT_EQ(client->InsertCPUFence(), 1u);
+    client->WaitOnCPUFence(1);
+    EXPECT_EQ(client->GetNextCPUFence(), 2u);
+}
+
+TEST(GfxDeviceWorker, AFenceCounterThatWrappedStillSatisfiesLaterFences)
+{
+    GfxDeviceWorker worker(nullptr);
+    worker.SetCompletedFenceCountForTests(1);
+    worker.WaitOnCPUFence(0xFFFFFFFFu);
+    worker.WaitOnCPUFence(1);
+}
+
+TEST(GfxDeviceClient, OnlyTheFirstOfTwoPresentsAsksToBeReportedAndBeginFrameWaitsForIt)
+{
+    RecordingRealDevice factory;
+    auto client = MakeClient(true);
+    client->BeginFrame();
+    client->EndFrame();
+    client->PresentBackBuffer();
+    client->PresentBackBuffer();
+    // Would block for ever if the second present had taken the only signal away or asked for one more.
+    client->BeginFrame();
+    client->EndFrame();
+    client->PresentBackBuffer();
+    client->BeginFrame();
+    client->FinishRendering();
+    const CallList calls = RecordingRealDevice::Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), RecordedGfxDeviceCall{GfxDeviceCall::PresentBackBuffer}), 3);
+}
+
+TEST(GfxDeviceClient, NestedOwnershipHandsTheDeviceOverOnce)
+{
+    RecordingRealDevice factory;
+    auto client = MakeClient(true);
+    client->FinishRendering();
+    RecordingGfxDevice& real = RecordingRealDevice::Device();
+    const size_t acquires = real.CountCalls(GfxDeviceCall::AcquireThreadOwnership);
+    const size_t releases = real.CountCalls(GfxDeviceCall::ReleaseThreadOwnership);
+    client->AcquireThreadOwnership();
+    client->AcquireThreadOwnership();
+    EXPECT_TRUE(IsRealGfxDeviceThread());
+    client->ReleaseThreadOwnership();
+    EXPECT_TRUE(IsRealGfxDeviceThread());
+    client->ReleaseThreadOwnership();
+    EXPECT_FALSE(IsRealGfxDeviceThread());
+    // The worker gave it up and took it back; this thread took it and gave it up.
+    EXPECT_EQ(real.CountCalls(GfxDeviceCall::AcquireThreadOwnership), acquires + 2);
+    EXPECT_EQ(real.CountCalls(GfxDeviceCall::ReleaseThreadOwnership), releases + 2);
+}
+
+TEST(GfxDeviceClient, WhileThisThreadOwnsTheDeviceDrawsGoStraightToIt)
+{
+    RecordingRealDevice factory;
+    auto client = MakeClient(true);
+    client->AcquireThreadOwnership();
+    RecordingRealDevice::Device().ClearCalls();
+    DrawBuffersRange range;
+    client->DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, ChannelAssignments());
+    client->SetTextureParams(11, kTexDim2D, 1, 0, 3, false, 0, 2, 0.0f);
+    // Made on this thread before the device is handed back: the worker never touched it.
+    EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::DrawBuffers), 1u);
+    EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::SetTextureParams), 1u);
+    client->ReleaseThreadOwnership();
+}
+
+TEST(GfxDeviceClient, AnUnthreadedRecordingDrawsAtOnceAndKeepsTheTextures)
+{
+    RecordingRealDevice factory;
+    auto client = MakeClient(false);
+    RecordingRealDevice::Device().ClearCalls();
+    ASSERT_TRUE(client->BeginRecording());
+    const GfxTextureBinding binding{0, -1, 11};
+    client->SetTextures(1, 1, &binding);
+    DrawBuffersRange range;
+    client->DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, ChannelAssignments());
+    EXPECT_EQ(RecordingRealDevice::Calls(), (CallList{{GfxDeviceCall::DrawBuffers, 1, 0}}));
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client->EndRecording(&list));
+    client->CallDisplayList(list);
+    EXPECT_EQ(RecordingRealDevice::Calls(),
+              (CallList{{GfxDeviceCall::DrawBuffers, 1, 0}, {GfxDeviceCall::SetTextures, 1, 1}}));
+    list->Release(kMemGfxDevice);
+}
+
+TEST(GfxDeviceClient, ADisplayListPlaysEachTimeItIsCalled)
+{
+    RecordingRealDevice factory;
+    for (const bool threaded : {false, true})
+    {
+        auto client = MakeClient(threaded);
+        ASSERT_TRUE(client->BeginRecording());
+        client->SetViewport({1, 0, 5, 0});
+        const float color[4] = {};
+        client->Clear(kGfxClearColor, color, 1.0f, 0);
+        ThreadedDisplayList* list = nullptr;
+        ASSERT_TRUE(client->EndRecording(&list));
+        RecordingRealDevice::Device().ClearCalls();
+        client->CallDisplayList(list);
+        client->CallDisplayList(list);
+        list->Release(kMemGfxDevice);
+        client->FinishRendering();
+        const RecordedGfxDeviceCall viewport{GfxDeviceCall::SetViewport, 1, 5};
+        const RecordedGfxDeviceCall clear{GfxDeviceCall::Clear, kGfxClearColor, 0};
+        const RecordedGfxDeviceCall finish{GfxDeviceCall::FinishRendering};
+        EXPECT_EQ(RecordingRealDevice::Calls(), (CallList{viewport, clear, viewport, clear, finish})) << threaded;
+    }
+}
+
+TEST(GfxDeviceClient, AListCalledFromAListPlaysEveryTimeAndLivesAsLongAsTheCaller)
+{
+    RecordingRealDevice factory;
+    for (const bool threaded : {false, true})
+    {
+        auto client = MakeClient(threaded);
+        ThreadedDisplayList* inner = nullptr;
+        ASSERT_TRUE(client->BeginRecording());
+        client->SetViewport({2, 0, 3, 0});
+        ASSERT_TRUE(client->EndRecording(&inner));
+        ThreadedDisplayList* outer = nullptr;
+        ASSERT_TRUE(client->BeginRecording());
+        client->CallDisplayList(inner);
+        ASSERT_TRUE(client->EndRecording(&outer));
+        inner->Release(kMemGfxDevice);
+        EXPECT_EQ(inner->GetRefCount(), 1);
+        for (int32_t call = 0; call < 3; ++call)
+            client->CallDisplayList(outer);
+        client->FinishRendering();
+        EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::SetViewport), 3u) << threaded;
+        EXPECT_EQ(inner->GetRefCount(), 1);
+        outer->Release(kMemGfxDevice);
+    }
+}
+
+TEST(GfxDeviceClient, AFifthNestedListIsNotPlayed)
+{
+    RecordingRealDevice factory;
+    auto client = MakeClient(false);
+    std::vector<ThreadedDisplayList*> lists;
+    for (int32_t depth = 0; depth < 5; ++depth)
+    {
+        ASSERT_TRUE(client->BeginRecording());
+        client->SetViewport({depth, 0, 1, 0});
+        if (!lists.empty())
+            client->CallDisplayList(lists.back());
+        ThreadedDisplayList* list = nullptr;
+        ASSERT_TRUE(client->EndRecording(&list));
+        lists.push_back(list);
+    }
+    RecordingRealDevice::Device().ClearCalls();
+    LogCapture log;
+    client->CallDisplayList(lists.back());
+    EXPECT_TRUE(Logged(log, "Display lists nest deeper than 4"));
+    EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::SetViewport), 4u);
+    for (ThreadedDisplayList* list : lists)
+        list->Release(kMemGfxDevice);
+}
+
+TEST(GfxDeviceClient, ARecordingWithAnUploadIsPlayedOnceAndKeptAsNoList)
+{
+    RecordingRealDevice factory;
+    for (const bool threaded : {false, true})
+    {
+        auto client = MakeClient(threaded);
+        ASSERT_TRUE(client->BeginRecording());
+        const uint8_t pixels[16] = {};
+        client->UploadTexture2D(11, kTexDim2D, pixels, sizeof(pixels), 2, 2, 4, 1, 0);
+        ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(1);
+        EXPECT_FALSE(client->EndRecording(&list));
+        EXPECT_EQ(list, nullptr);
+        client->FinishRendering();
+        EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::UploadTexture2D), 1u) << threaded;
+    }
+}
+
+TEST(GfxDeviceClient, EqualStateDescriptionsMakeOneRealObject)
+{
+    RecordingRealDevice factory;
+    auto client = MakeClient(true);
+    GfxStencilState stencil;
+    stencil.stencilEnable = 1;
+    const DeviceStencilState* first = client->CreateStencilState(stencil);
+    EXPECT_EQ(client->CreateStencilState(stencil), first);
+    client->FinishRendering();
+    EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::CreateStencilState), 1u);
+}
+
+TEST(GfxDeviceClient, AfterANewViewTheWorldViewMatrixIsTheView)
+{
+    RecordingRealDevice factory;
+    auto client = MakeClient(true);
+    Matrix4x4f world = Matrix4x4f().SetIdentity();
+    world.m_Data[13] = 2.0f;
+    client->SetWorldMatrix(world);
+    Matrix4x4f view = Matrix4x4f().SetIdentity();
+    view.m_Data[12] = 3.0f;
+    client->SetViewMatrix(view);
+    EXPECT_EQ(std::memcmp(client->GetWorldViewMatrix().m_Data, view.m_Data, sizeof(view.m_Data)), 0);
+}
+
+TEST(GfxDeviceClient, AnEmptyBufferWriteAndAnEmptyChunkSendNothing)
+{
+    RecordingRealDevice factory;
+    auto client = MakeClient(true);
+    VertexBuffer* buffer = client->CreateVertexBuffer();
+    client->UpdateBuffer(buffer, kGfxBufferDynamic, 0, 64, nullptr);
+    ASSERT_NE(client->BeginBufferWrite(buffer, 0, 64), nullptr);
+    client->EndBufferWrite(buffer, 0);
+    DynamicVBOChunk chunk;
+    ASSERT_TRUE(client->GetDynamicVBO()->GetChunk(12, 4, 0, kPrimitiveTriangles, chunk));
+    client->GetDynamicVBO()->ReleaseChunk(chunk.handle, 0, 0);
+    client->GetDynamicVBO()->DrawChunk(chunk.handle, ChannelAssignments(), 1, nullptr);
+    client->FinishRendering();
+    RecordingGfxDevice& real = RecordingRealDevice::Device();
+    EXPECT_EQ(real.CountCalls(GfxDeviceCall::BeginBufferWrite), 0u);
+    EXPECT_TRUE(real.GetRecordingDynamicVBO().GetChunks().empty());
+    client->DeleteBuffer(buffer);
+}
+
+TEST(GfxDeviceClient, ADynamicChunkCrossesWithItsBytesAndDraws)
+{
+    RecordingRealDevice factory;
+    for (const bool threaded : {false, true})
+    {
+        auto client = MakeClient(threaded);
+        DynamicVBOChunk chunk;
+        ASSERT_TRUE(client->GetDynamicVBO()->GetChunk(4, 3, 3, kPrimitiveTriangles, chunk));
+        for (uint8_t i = 0; i < 12; ++i)
+            chunk.vertices[i] = i;
+        chunk.indices[0] = 0, chunk.indices[1] = 1, chunk.indices[2] = 2;
+        client->GetDynamicVBO()->ReleaseChunk(chunk.handle, 3, 3);
+        client->GetDynamicVBO()->DrawChunk(chunk.handle, ChannelAssignments(), 1, nullptr);
+        client->FinishRendering();
+        const auto& chunks = RecordingRealDevice::Device().GetRecordingDynamicVBO().GetChunks();
+        ASSERT_EQ(chunks.size(), 1u) << threaded;
+        EXPECT_EQ(chunks[0].verticesWritten, 3u);
+        EXPECT_EQ(chunks[0].vertices[11], 11);
+        EXPECT_EQ(chunks[0].indices[2], 2);
+        EXPECT_EQ(chunks[0].drawCount, 1u);
+    }
+}
+
+// The worker reads streams a test writes itself.
+class GfxDeviceWorkerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Ring.Create(StreamBuffer::kModeThreaded, 64 * 1024);
+        ASSERT_NE(m_Worker.Startup(kGfxRendererOpenGLES3x, false), nullptr);
+    }
+    void Run(int32_t commands)
+    {
+        m_Writer.Publish();
+        for (int32_t i = 0; i < commands; ++i)
+            m_Worker.RunCommand();
+    }
+    RecordingGfxDevice& Device() { return static_cast<RecordingGfxDevice&>(*m_Worker.GetRealDevice()); }
+
+    RecordingRealDevice m_Factory;
+    StreamBuffer m_Ring;
+    GfxCommandWriter m_Writer{m_Ring};
+    GfxDeviceWorker m_Worker{&m_Ring};
+};
+
+TEST_F(GfxDeviceWorkerTest, UnknownAndUnwrittenIdsAreReportedWithTheCommandBefore)
+{
+    LogCapture log;
+    m_Writer.Command(kGfxCmdBeginFrame);
+    m_Writer.Value<uint32_t>(10200);
+    m_Writer.Value<uint32_t>(10002);
+    m_Writer.Command(kGfxCmdEndFrame);
+    Run(4);
+    EXPECT_TRUE(Logged(log, "Gfx command not handled: 10200 (Last command: 10068)"));
+    EXPECT_TRUE(Logged(log, "Gfx command not handled: 10002 (Last command: 10200)"));
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::EndFrame), 1u);
+    EXPECT_EQ(GfxDeviceWorker::GetLastCommand(), uint32_t(kGfxCmdEndFrame));
+}
+
+TEST_F(GfxDeviceWorkerTest, ABufferWriteOutsideTheBufferIsRefusedAndTheStreamStaysInStep)
+{
+    ThreadedVertexBuffer buffer;
+    m_Writer.Command(kGfxCmdCreateVertexBuffer);
+    m_Writer.Pointer(&buffer);
+    m_Writer.Command(kGfxCmdUpdateBuffer);
+    m_Writer.AlignedValue(GfxUpdateBufferRecord{&buffer, kGfxBufferDynamic, 0, 32, 0, 0});
+    const uint8_t bytes[32] = {1};
+    for (const uint64_t offset : {0u, 1u})
+    {
+        m_Writer.Command(kGfxCmdEndBufferWrite);
+        m_Writer.AlignedValue(GfxEndBufferWriteRecord{&buffer, offset, sizeof(bytes)});
+        m_Writer.Payload(bytes, sizeof(bytes), false);
+    }
+    m_Writer.Command(kGfxCmdInvalidateState);
+    LogCapture log;
+    Run(5);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::BeginBufferWrite), 1u);
+    EXPECT_TRUE(Logged(log, "Illegal offset/size in BeginBufferWrite()"));
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::InvalidateState), 1u);
+    Device().DeleteBuffer(buffer.real);
+}
+
+TEST_F(GfxDeviceWorkerTest, ALostDeviceTakesADynamicChunkOffTheRingAndDrawsNothing)
+{
+    Device().Config().invalidState = true;
+    Device().Config().recoverFromInvalidState = false;
+    const uint8_t vertices[12] = {};
+    m_Writer.Command(kGfxCmdDynamicVBOChunk);
+    m_Writer.AlignedValue(GfxDynamicChunkRecord{4, 3, 0, kPrimitiveTriangles, {1, 1}});
+    m_Writer.Streamed(vertices, sizeof(vertices));
+    m_Writer.Command(kGfxCmdDynamicVBODraw);
+    m_Writer.AlignedValue(GfxDynamicDrawRecord{ChannelAssignments(), 1, nullptr, {1, 1}});
+    m_Writer.Command(kGfxCmdInvalidateState);
+    Run(3);
+    EXPECT_TRUE(Device().GetRecordingDynamicVBO().GetChunks().empty());
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::InvalidateState), 1u);
+}
+}  // namespace
+
+namespace
+{
+TEST(GfxDeviceClient, CommonStateObjectsArePreparedAtLinkAndOthersAreMadeOnce)
+{
+    RecordingRealDevice factory;
+    auto client = MakeClient(true);
+    client->FinishRendering();
+    RecordingGfxDevice& real = RecordingRealDevice::Device();
+    const size_t blends = real.CountCalls(GfxDeviceCall::CreateBlendState);
+    const size_t rasters = real.CountCalls(GfxDeviceCall::CreateRasterState);
+    EXPECT_EQ(blends, 16u);
+    EXPECT_EQ(real.CountCalls(GfxDeviceCall::CreateDepthState), 18u);
+    EXPECT_EQ(rasters, 3u);
+
+    GfxBlendState masked;
+    masked.renderTargetWriteMask = 7;
+    const DeviceBlendState* preset = client->CreateBlendState(masked);
+    EXPECT_EQ(client->CreateBlendState(masked), preset);
+    GfxRasterState front;
+    front.cullMode = kCullFront;
+    const DeviceRasterState* unbiased = client->CreateRasterState(front);
+    EXPECT_EQ(client->CreateRasterState(front), unbiased);
+    front.slopeScaledDepthBias = 0.5f;
+    const DeviceRasterState* sloped = client->CreateRasterState(front);
+    EXPECT_NE(sloped, unbiased);
+    EXPECT_EQ(client->CreateRasterState(front), sloped);
+    GfxDepthState depth;
+    depth.depthWrite = 0;
+    depth.depthFunc = kFuncAlways;
+    client->CreateDepthState(depth);
+    client->FinishRendering();
+    EXPECT_EQ(real.CountCalls(GfxDeviceCall::CreateBlendState), blends);
+    EXPECT_EQ(real.CountCalls(GfxDeviceCall::CreateDepthState), 18u);
+    EXPECT_EQ(real.CountCalls(GfxDeviceCall::CreateRasterState), rasters + 1);
+}
+
+TEST(GfxDeviceClient, ColourAndDepthSurfacesOfDifferentSizesAreReportedAndStillSet)
+{
+    RecordingRealDevice factory;
+    auto client = MakeClient(false);
+    RenderSurfaceBase* color = client->CreateRenderColorSurface(0, 8, 8, 1, 1, kRenderSurfaceDimension2D, 0, 0);
+    RenderSurfaceBase* depth = client->CreateRenderDepthSurface(0, 16, 8, 1, kRenderSurfaceDimension2D, 0, 0);
+    RenderTargetSet targets;
+    targets.color[0] = color;
+    targets.colorCount = 1;
+    targets.depth = depth;
+    LogCapture log;
+    client->SetRenderTargets(targets);
+    EXPECT_TRUE(Logged(log, "Dimensions of color surface does not match dimensions of depth surface"));
+    EXPECT_EQ(client->GetActiveRenderColorSurface(0), color);
+    EXPECT_EQ(RecordingRealDevice::Device().GetActiveRenderColorSurface(0), RealSurface(color));
+    client->DestroyRenderSurface(color);
+    client->DestroyRenderSurface(depth);
+}
+}  // namespace

@@ -1,0 +1,529 @@
+#include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
+
+#include <cstdio>
+
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Threaded/GfxCommandRecords.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedResources.h"
+
+namespace
+{
+std::atomic<uint32_t> g_LastCommand{0};
+
+// Vertex streams a draw may name; a record with more is refused whole.
+constexpr int32_t kMaxDrawStreams = 8;
+
+bool IsWrittenCommand(uint32_t id)
+{
+    switch (id)
+    {
+#define KOLVI_GFX_COMMAND_CASE(name, value) case value:
+        KOLVI_GFX_COMMANDS(KOLVI_GFX_COMMAND_CASE)
+#undef KOLVI_GFX_COMMAND_CASE
+        return true;
+    default: return false;
+    }
+}
+
+template <class T>
+T ReadRecord(GfxCommandReader& reader, bool aligned8 = false)
+{
+    T record{};
+    if (const void* piece = reader.Take(sizeof(T), aligned8))
+        std::memcpy(&record, piece, sizeof(T));
+    return record;
+}
+
+// The client's state object gets the real device's object for its description.
+template <class ClientState, class Create>
+void MakeRealState(GfxCommandReader& reader, Create&& create)
+{
+    auto* state = reader.Pointer<ClientState>();
+    state->real = create(state->sourceState);
+    reader.Publish();
+}
+
+Matrix4x4f ReadMatrix(GfxCommandReader& reader)
+{
+    return ReadRecord<Matrix4x4f>(reader);
+}
+}  // namespace
+
+GfxDeviceWorker::GfxDeviceWorker(StreamBuffer* mainStream) : m_MainStream(mainStream), m_CurrentStream(mainStream)
+{
+}
+
+GfxDeviceWorker::~GfxDeviceWorker()
+{
+    if (m_Threaded)
+        m_Thread.WaitForExit();
+    if (m_Device)
+    {
+        SetRealGfxDeviceThreadOwnership();
+        if (m_Threaded)
+            m_Device->AcquireThreadOwnership();
+        DestroyRealGfxDevice();
+    }
+}
+
+GfxThreadableDevice* GfxDeviceWorker::Startup(GfxDeviceRenderer renderer, bool threaded)
+{
+    std::unique_ptr<GfxDevice> device = CreateInitializedGfxDevice(renderer);
+    if (!device || !device->IsThreadable())
+        return nullptr;
+    m_Device = static_cast<GfxThreadableDevice*>(device.release());
+    SetRealGfxDevice(m_Device);
+    if (threaded)
+    {
+        m_Threaded = true;
+        m_Device->ReleaseThreadOwnership();
+        m_Thread.SetName("KolviGfxDeviceWorker");
+        m_Thread.Run(&GfxDeviceWorker::ThreadEntry, this);
+    }
+    return m_Device;
+}
+
+void* GfxDeviceWorker::ThreadEntry(void* worker)
+{
+    auto& self = *static_cast<GfxDeviceWorker*>(worker);
+    self.m_Device->AcquireThreadOwnership();
+    SetRealGfxDeviceThreadOwnership();
+    self.m_Device->OnCreatedByClient(true);
+    self.Run();
+    return nullptr;
+}
+
+void GfxDeviceWorker::Run()
+{
+    while (!m_Quit)
+        RunCommand();
+}
+
+uint32_t GfxDeviceWorker::GetLastCommand()
+{
+    return g_LastCommand.load(std::memory_order_relaxed);
+}
+
+void GfxDeviceWorker::ReportUnhandledCommand(uint32_t lastCommand, uint32_t command)
+{
+    char message[96];
+    std::snprintf(message, sizeof(message), "Gfx command not handled: %u (Last command: %u)", command, lastCommand);
+    KV_LOG_ERROR(message);
+}
+
+void GfxDeviceWorker::RunCommand()
+{
+    GfxCommandReader reader(*m_CurrentStream, IsReplaying());
+    const uint32_t id = reader.Value<uint32_t>();
+    const uint32_t last = g_LastCommand.load(std::memory_order_relaxed);
+    if (!IsWrittenCommand(id) || !Execute(GfxCommand(id), reader))
+        ReportUnhandledCommand(last, id);
+    g_LastCommand.store(id, std::memory_order_relaxed);
+}
+
+void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
+{
+    // Signed differences, so the counters may wrap.
+    while (int32_t(fence - m_CompletedFences.load(std::memory_order_acquire)) > 0)
+        m_Events[kSignalFence].WaitForSignal();
+}
+
+void GfxDeviceWorker::GetLastFrameStats(GfxDeviceStats& stats)
+{
+    std::lock_guard<std::mutex> lock(m_StatsLock);
+    stats.CopyCountersFrom(m_StatsSnapshot);
+}
+
+void GfxDeviceWorker::CallDisplayList(ThreadedDisplayList* list)
+{
+    list->Retain();
+    const int32_t outer = m_ReplayDepth;
+    BeginDisplayList(list);
+    while (m_ReplayDepth > outer)
+        RunCommand();
+}
+
+void GfxDeviceWorker::BeginDisplayList(ThreadedDisplayList* list)
+{
+    if (m_ReplayDepth >= kMaxDisplayListDepth)
+    {
+        KV_LOG_ERROR("Display lists nest deeper than 4; the list is not played");
+        list->Release(kMemGfxDevice);
+        return;
+    }
+    m_ReplayStack[m_ReplayDepth] = list;
+    StreamBuffer& replay = m_ReplayReaders[m_ReplayDepth];
+    replay.CreateReadOnly(list->GetCommands(), list->GetSize());
+    m_CurrentStream = &replay;
+    ++m_ReplayDepth;
+}
+
+void GfxDeviceWorker::EndDisplayList()
+{
+    if (m_ReplayDepth == 0)
+        return;
+    --m_ReplayDepth;
+    ThreadedDisplayList* list = m_ReplayStack[m_ReplayDepth];
+    m_ReplayStack[m_ReplayDepth] = nullptr;
+    m_ReplayReaders[m_ReplayDepth].Destroy();
+    m_CurrentStream = m_ReplayDepth ? &m_ReplayReaders[m_ReplayDepth - 1] : m_MainStream;
+    list->Release(kMemGfxDevice);
+}
+
+void GfxDeviceWorker::ExecuteDrawBuffers(GfxCommandReader& reader)
+{
+    const auto record = ReadRecord<GfxDrawBuffersRecord>(reader, true);
+    const bool valid = record.streamCount >= 0 && record.streamCount <= kMaxDrawStreams && record.rangeCount >= 0 &&
+                       record.rangeCount <= (1 << 16);
+    if (!valid)
+    {
+        KV_LOG_ERROR("A recorded draw names more vertex streams or ranges than a draw can have");
+        return;
+    }
+    VertexStream streams[kMaxDrawStreams];
+    const void* streamPiece = reader.Take(uint32_t(record.streamCount) * sizeof(VertexStream), true);
+    if (record.streamCount)
+        std::memcpy(streams, streamPiece, size_t(record.streamCount) * sizeof(VertexStream));
+    for (int32_t i = 0; i < record.streamCount; ++i)
+        streams[i].buffer = RealBuffer(streams[i].buffer);
+    const auto* ranges = static_cast<const DrawBuffersRange*>(
+        reader.Take(uint32_t(record.rangeCount) * sizeof(DrawBuffersRange)));
+    m_Device->DrawBuffers(RealBuffer(record.indexBuffer), streams, record.streamCount, ranges, record.rangeCount,
+                          RealDeclaration(record.declaration), record.channels);
+    reader.Publish();
+}
+
+void GfxDeviceWorker::ExecuteEndBufferWrite(GfxCommandReader& reader)
+{
+    const auto record = ReadRecord<GfxEndBufferWriteRecord>(reader, true);
+    const void* data = reader.Payload(uint32_t(record.size), false, m_Bulk);
+    GfxBuffer* buffer = RealBuffer(record.buffer);
+    const uint64_t end = record.offset + record.size;
+    if (!buffer || end > buffer->size || record.size > buffer->size)
+    {
+        KV_LOG_ERROR("Illegal offset/size in BeginBufferWrite()");
+        return;
+    }
+    if (void* target = m_Device->BeginBufferWrite(buffer, uint32_t(record.offset), uint32_t(record.size)))
+    {
+        std::memcpy(target, data, size_t(record.size));
+        m_Device->EndBufferWrite(buffer, uint32_t(record.size));
+    }
+}
+
+void GfxDeviceWorker::ExecuteDynamicChunk(GfxCommandReader& reader)
+{
+    const auto record = ReadRecord<GfxDynamicChunkRecord>(reader, true);
+    const uint64_t vertexBytes = uint64_t(record.vertexCount) * record.stride;
+    const uint64_t indexBytes = uint64_t(record.indexCount) * 2;
+    DynamicVBOChunk chunk;
+    DynamicVBO* vbo = m_Device->GetDynamicVBO();
+    // A lost device (or one without the buffer) still takes the bytes off the ring.
+    const bool drawable = vbo && vertexBytes <= UINT32_MAX && indexBytes <= UINT32_MAX && m_Device->IsValidState() &&
+                          vbo->GetChunk(record.stride, record.vertexCount, record.indexCount,
+                                        GfxPrimitiveType(record.topology), chunk);
+    reader.Streamed(drawable ? chunk.vertices : nullptr, uint32_t(vertexBytes));
+    if (record.indexCount)
+        reader.Streamed(drawable ? chunk.indices : nullptr, uint32_t(indexBytes));
+    m_ClientChunk = record.chunk;
+    m_RealChunk = {};
+    if (drawable)
+    {
+        vbo->ReleaseChunk(chunk.handle, record.vertexCount, record.indexCount);
+        m_RealChunk = chunk.handle;
+    }
+    reader.Publish();
+}
+
+void GfxDeviceWorker::ExecuteDynamicDraw(GfxCommandReader& reader)
+{
+    const auto record = ReadRecord<GfxDynamicDrawRecord>(reader, true);
+    const bool current = record.chunk.id == m_ClientChunk.id && record.chunk.frame == m_ClientChunk.frame;
+    DynamicVBO* vbo = m_Device->GetDynamicVBO();
+    if (current && vbo && !m_RealChunk.IsNull() && vbo->IsHandleValid(m_RealChunk))
+        vbo->DrawChunk(m_RealChunk, record.channels, record.channelMask, RealDeclaration(record.declaration));
+    reader.Publish();
+}
+
+bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
+{
+    GfxThreadableDevice& device = *m_Device;
+    switch (command)
+    {
+    case kGfxCmdInvalidateState: device.InvalidateState(); break;
+    case kGfxCmdSetStateWord: device.SetDeviceParameter(reader.Value<int32_t>()); break;
+    case kGfxCmdClear:
+    {
+        const auto record = ReadRecord<GfxClearRecord>(reader);
+        device.Clear(record.flags, record.color, record.depth, record.stencil);
+        reader.Publish();
+        break;
+    }
+    case kGfxCmdSetInvertCulling: device.SetInvertCulling(reader.Value<uint32_t>() != 0); break;
+    case kGfxCmdSetForceCullMode: device.SetForceCullMode(reader.Value<int32_t>()); break;
+    case kGfxCmdSetInvertProjectionMatrix: device.SetInvertProjectionMatrix(reader.Value<uint32_t>() != 0); break;
+    case kGfxCmdBlendBarrier: device.BlendBarrier(); break;
+    case kGfxCmdCreateBlendState:
+        MakeRealState<ClientDeviceBlendState>(reader, [&](auto& d) { return device.CreateBlendState(d); });
+        break;
+    case kGfxCmdCreateDepthState:
+        MakeRealState<ClientDeviceDepthState>(reader, [&](auto& d) { return device.CreateDepthState(d); });
+        break;
+    case kGfxCmdCreateStencilState:
+        MakeRealState<ClientDeviceStencilState>(reader, [&](auto& d) { return device.CreateStencilState(d); });
+        break;
+    case kGfxCmdCreateRasterState:
+        MakeRealState<ClientDeviceRasterState>(reader, [&](auto& d) { return device.CreateRasterState(d); });
+        break;
+    case kGfxCmdSetBlendState: device.SetBlendState(RealState(reader.Pointer<const DeviceBlendState>())); break;
+    case kGfxCmdSetDepthState: device.SetDepthState(RealState(reader.Pointer<const DeviceDepthState>())); break;
+    case kGfxCmdSetStencilState:
+    {
+        const auto* state = reader.Pointer<const DeviceStencilState>();
+        device.SetStencilState(RealState(state), reader.Value<int32_t>());
+        break;
+    }
+    case kGfxCmdSetRasterState: device.SetRasterState(RealState(reader.Pointer<const DeviceRasterState>())); break;
+    case kGfxCmdSetSRGBWrite: device.SetSRGBWrite(reader.Value<uint32_t>() != 0); break;
+    case kGfxCmdSetWorldMatrix: device.SetWorldMatrix(ReadMatrix(reader)); break;
+    case kGfxCmdSetViewMatrix: device.SetViewMatrix(ReadMatrix(reader)); break;
+    case kGfxCmdSetProjectionMatrix: device.SetProjectionMatrix(ReadMatrix(reader)); break;
+    case kGfxCmdSetLODFadeParams: device.SetLODFadeParams(reader.Value<float>()); break;
+    case kGfxCmdSetNegativeScaleWinding: device.SetNegativeScaleWinding((reader.Value<uint32_t>() & 0xFF) != 0); break;
+    case kGfxCmdSetViewport: device.SetViewport(ReadRecord<GfxRect>(reader)); break;
+    case kGfxCmdSetScissorRect: device.SetScissorRect(ReadRecord<GfxRect>(reader)); break;
+    case kGfxCmdDisableScissor: device.DisableScissor(); break;
+    case kGfxCmdSetTextures:
+    {
+        const auto record = ReadRecord<GfxTexturesRecord>(reader);
+        const uint32_t count = record.count > 0 ? uint32_t(record.count) : 0;
+        const auto* bindings = static_cast<const GfxTextureBinding*>(reader.Take(count * sizeof(GfxTextureBinding)));
+        device.SetTextures(record.stage, int32_t(count), bindings);
+        break;
+    }
+    case kGfxCmdSetTextureParams:
+    {
+        const auto record = ReadRecord<GfxTextureParamsRecord>(reader);
+        device.SetTextureParams(record.texture, record.dimension, record.filterMode, record.wrapMode, record.anisotropy,
+                                record.hasMipmaps != 0, record.colorSpace, record.depthCompareMode, record.mipBias);
+        reader.Publish();
+        break;
+    }
+    case kGfxCmdSetShadersMainThread:
+    {
+        const auto record = ReadRecord<GfxShadersRecord>(reader, true);
+        const uint8_t* values[kShaderStageSlots] = {};
+        for (int32_t stage = 0; stage < kShaderStageSlots; ++stage)
+        {
+            if (!record.programs[stage])
+                continue;
+            const uint32_t size = reader.Value<uint32_t>();
+            const auto* bytes = static_cast<const uint8_t*>(reader.Take(RoundUpTo4(size)));
+            // The device reads them again at each draw, after the ring may have moved on.
+            if (bytes)
+                m_StageValues[size_t(stage)].assign(bytes, bytes + size);
+            values[stage] = m_StageValues[size_t(stage)].data();
+        }
+        device.SetShadersThreadable(record.programs, record.parameters, values);
+        break;
+    }
+    case kGfxCmdUploadTexture2D:
+    {
+        const auto record = ReadRecord<GfxUploadTexture2DRecord>(reader);
+        const void* data = reader.Payload(record.size, (record.uploadFlags & 1u) != 0, m_Bulk);
+        device.UploadTexture2D(record.texture, record.dimension, static_cast<const uint8_t*>(data), record.size,
+                               record.width, record.height, record.format, record.mipCount, record.uploadFlags);
+        reader.Publish();
+        m_Bulk.clear();
+        m_Bulk.shrink_to_fit();
+        break;
+    }
+    case kGfxCmdDeleteTexture: device.DeleteTexture(reader.Value<TextureID>()); break;
+    case kGfxCmdBeginFrame: device.BeginFrame(); break;
+    case kGfxCmdEndFrame: device.EndFrame(); break;
+    case kGfxCmdPresentFrame:
+    {
+        const auto record = ReadRecord<GfxPresentRecord>(reader);
+        if (record.hasTarget)
+            device.PresentFrame(RealSurface(reader.Pointer<RenderSurfaceBase>()));
+        else
+            device.PresentBackBuffer();
+        reader.Publish();
+        if (record.signal)
+            m_Events[kSignalPresent].Signal();
+        break;
+    }
+    case kGfxCmdFinishRendering:
+        device.FinishRendering();
+        reader.Publish();
+        m_Reply.Signal();
+        break;
+    case kGfxCmdInsertCPUFence:
+        reader.Publish();
+        m_CompletedFences.fetch_add(1, std::memory_order_release);
+        m_Events[kSignalFence].Signal();
+        break;
+    case kGfxCmdReadbackImage:
+    {
+        const auto record = ReadRecord<GfxReadbackRecord>(reader, true);
+        *record.result = device.ReadbackImage(*record.image, record.x, record.y, record.width, record.height,
+                                              record.destinationX, record.destinationY);
+        reader.Publish();
+        m_Reply.Signal();
+        break;
+    }
+    case kGfxCmdSetWireframe: device.SetWireframe(reader.Value<uint32_t>() != 0); break;
+    case kGfxCmdShutdown:
+        // The destroying thread takes the device back to destroy it.
+        device.ReleaseThreadOwnership();
+        m_Quit = true;
+        reader.Publish();
+        m_Reply.Signal();
+        break;
+    case kGfxCmdCreateIndexBuffer:
+        reader.Pointer<ThreadedIndexBuffer>()->real = device.CreateIndexBuffer();
+        reader.Publish();
+        break;
+    case kGfxCmdCreateVertexBuffer:
+        reader.Pointer<ThreadedVertexBuffer>()->real = device.CreateVertexBuffer();
+        reader.Publish();
+        break;
+    case kGfxCmdDeleteBuffer:
+    {
+        GfxBuffer* buffer = reader.Pointer<GfxBuffer>();
+        device.DeleteBuffer(RealBuffer(buffer));
+        delete buffer;
+        reader.Publish();
+        break;
+    }
+    case kGfxCmdUpdateBuffer:
+    {
+        const auto record = ReadRecord<GfxUpdateBufferRecord>(reader, true);
+        const void* data = record.hasData ? reader.Payload(uint32_t(record.size), (record.flags & 1u) != 0, m_Bulk)
+                                          : nullptr;
+        device.UpdateBuffer(RealBuffer(record.buffer), GfxBufferUsage(record.usage), record.mode,
+                            uint32_t(record.size), data);
+        reader.Publish();
+        break;
+    }
+    case kGfxCmdEndBufferWrite: ExecuteEndBufferWrite(reader); break;
+    case kGfxCmdGetVertexDeclaration:
+    {
+        auto* declaration = reader.Pointer<ThreadedVertexDeclaration>();
+        declaration->real = device.GetVertexDeclaration(ReadRecord<VertexChannelsLayout>(reader));
+        reader.Publish();
+        break;
+    }
+    case kGfxCmdDrawBuffers: ExecuteDrawBuffers(reader); break;
+    case kGfxCmdDynamicVBOChunk: ExecuteDynamicChunk(reader); break;
+    case kGfxCmdDynamicVBODraw: ExecuteDynamicDraw(reader); break;
+    case kGfxCmdEndDynamicVBOFrame:
+        device.EndDynamicVBOFrame(reader.AlignedValue<uint64_t>());
+        reader.Publish();
+        break;
+    case kGfxCmdCallDisplayList:
+    {
+        auto* list = reader.Pointer<ThreadedDisplayList>();
+        // The ring's call carries a reference; a list's call is played again and again.
+        if (IsReplaying())
+            list->Retain();
+        BeginDisplayList(list);
+        break;
+    }
+    case kGfxCmdEndDisplayList: EndDisplayList(); break;
+    case kGfxCmdAllocRenderSurface:
+    {
+        auto* surface = reader.Pointer<ClientRenderSurface>();
+        const bool color = (reader.Value<uint32_t>() & 0xFF) != 0;
+        surface->real = device.AllocRenderSurface(color);
+        reader.Publish();
+        break;
+    }
+    case kGfxCmdDeallocRenderSurface:
+    {
+        auto* surface = reader.Pointer<ClientRenderSurface>();
+        device.DeallocRenderSurface(surface->real);
+        delete surface;
+        reader.Publish();
+        break;
+    }
+    case kGfxCmdCreateColorRenderSurfacePlatform:
+    case kGfxCmdCreateDepthRenderSurfacePlatform:
+    {
+        auto* surface = reader.Pointer<ClientRenderSurface>();
+        const int32_t format = reader.Value<int32_t>();
+        RenderSurfaceBase& real = *surface->real;
+        static_cast<RenderSurfaceBase&>(real) = *surface;
+        const bool created = command == kGfxCmdCreateColorRenderSurfacePlatform
+                                 ? device.CreateColorRenderSurfacePlatform(real, format)
+                                 : device.CreateDepthRenderSurfacePlatform(real, format);
+        if (!created)
+        {
+            real.flags |= kRenderSurfaceNoStorage;
+            surface->flags |= kRenderSurfaceNoStorage;
+        }
+        reader.Publish();
+        break;
+    }
+    case kGfxCmdDestroyRenderSurfacePlatform:
+        device.DestroyRenderSurfacePlatform(*reader.Pointer<ClientRenderSurface>()->real);
+        reader.Publish();
+        break;
+    case kGfxCmdSetRenderTargets:
+    {
+        auto targets = ReadRecord<RenderTargetSet>(reader, true);
+        for (int32_t i = 0; i < kMaxRenderTargetColorSurfaces; ++i)
+        {
+            targets.color[i] = RealSurface(targets.color[i]);
+            if (!targets.color[i] && i < targets.colorCount)
+                targets.color[i] = device.GetBackBufferColorSurface();
+        }
+        targets.depth = RealSurface(targets.depth);
+        if (!targets.depth)
+            targets.depth = device.GetBackBufferDepthSurface();
+        device.SetRenderTargets(targets);
+        reader.Publish();
+        break;
+    }
+    case kGfxCmdCopyRenderSurfaceDesc:
+    {
+        auto* destination = reader.Pointer<ClientRenderSurface>();
+        const auto* source = reader.Pointer<const ClientRenderSurface>();
+        device.CopyRenderSurfaceDesc(*destination->real, *source->real);
+        reader.Publish();
+        break;
+    }
+    case kGfxCmdResetFrameStats: device.ResetFrameStats(); break;
+    case kGfxCmdBeginFrameStats: device.BeginFrameStats(); break;
+    case kGfxCmdEndFrameStats: device.EndFrameStats(); break;
+    case kGfxCmdSaveStats: device.SaveStats(); break;
+    case kGfxCmdRestoreStats: device.RestoreStats(); break;
+    case kGfxCmdSynchronizeStats:
+    {
+        // The snapshot the client's next SynchronizeStats reads.
+        std::lock_guard<std::mutex> lock(m_StatsLock);
+        m_StatsSnapshot.CopyCountersFrom(device.GetFrameStats());
+        break;
+    }
+    case kGfxCmdSetGlobalDepthBias:
+    {
+        const float bias = reader.Value<float>();
+        device.SetGlobalDepthBias(bias, reader.Value<float>());
+        break;
+    }
+    case kGfxCmdReleaseThreadOwnership:
+        device.AcquireThreadOwnership();
+        SetRealGfxDeviceThreadOwnership();
+        reader.Publish();
+        m_Reply.Signal();
+        break;
+    case kGfxCmdAcquireThreadOwnership:
+        device.ReleaseThreadOwnership();
+        reader.Publish();
+        m_Reply.Signal();
+        break;
+    }
+    return true;
+}
