@@ -171,6 +171,8 @@ public:
     // of the camera; viewport space is 0..1 over the pixel viewport. A conversion that fails (a
     // point on the camera plane, an empty viewport, settings with no projection) gives all zeros.
     Vector3f WorldToScreenPoint(const Vector3f& world, bool* inFront = nullptr) const;
+    // The same for many points at once (inFront, when given, holds one flag a point).
+    void WorldToScreenPoints(const Vector3f* world, Vector3f* screen, size_t count, bool* inFront = nullptr) const;
     Vector3f ScreenToWorldPoint(const Vector3f& screen) const;
     Vector3f ScreenToViewportPoint(const Vector3f& screen) const;
     Vector3f WorldToViewportPoint(const Vector3f& world) const;

@@ -384,21 +384,47 @@ CameraRenderMatrices Camera::SetupStereoEye(int32_t eye)
 
 // Conversions.
 
+void Camera::WorldToScreenPoints(const Vector3f* world, Vector3f* screen, size_t count, bool* inFront) const
+{
+    // What every point shares is read once, into locals the stores cannot alias.
+    const Matrix4x4f m = GetWorldToClipMatrix();
+    const Matrix4x4f& cameraToWorld = GetCameraToWorldMatrix();
+    const Vector3f backwards = cameraToWorld.GetAxisZ();
+    const float along = Dot(cameraToWorld.GetPosition(), backwards);
+    const RectInt viewport = GetPixelRect();
+    const float left = float(viewport.x), bottom = float(viewport.y);
+    const float halfWidth = float(viewport.width) * 0.5f, halfHeight = float(viewport.height) * 0.5f;
+    // Settings without a projection (an orthographic box of no size) give a matrix that is not
+    // finite, and no screen points; a finite one gives finite points wherever w is not near 0.
+    const bool finite = std::all_of(std::begin(m.m_Data), std::end(m.m_Data), [](float e) { return std::isfinite(e); });
+    if (!finite)
+    {
+        std::fill(screen, screen + count, Vector3f::zero);
+        if (inFront)
+            std::fill(inFront, inFront + count, false);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Vector3f& p = world[i];
+        const float x = m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3);
+        const float y = m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3);
+        const float w = m.Get(3, 0) * p.x + m.Get(3, 1) * p.y + m.Get(3, 2) * p.z + m.Get(3, 3);
+        const bool answered = std::abs(w) > kSmallestProjectedW;
+        if (inFront)
+            inFront[i] = answered;
+        // The distance along the viewing direction: -(p - position) . backwards.
+        const float distance = along - (p.x * backwards.x + p.y * backwards.y + p.z * backwards.z);
+        screen[i] = answered ? Vector3f(left + (x / w + 1.0f) * halfWidth, bottom + (y / w + 1.0f) * halfHeight, distance)
+                             : Vector3f::zero;
+    }
+}
+
 Vector3f Camera::WorldToScreenPoint(const Vector3f& world, bool* inFront) const
 {
-    const Matrix4x4f& worldToClip = GetWorldToClipMatrix();
-    const Vector4f clip = TransformPoint4(worldToClip, Vector4f(world.x, world.y, world.z, 1.0f));
-    if (inFront)
-        *inFront = false;
-    if (!(std::abs(clip.w) > kSmallestProjectedW))
-        return Vector3f::zero;
-    const RectInt viewport = GetPixelRect();
-    const Matrix4x4f& cameraToWorld = GetCameraToWorldMatrix();
-    if (inFront)
-        *inFront = true;
-    return Vector3f(float(viewport.x) + (clip.x / clip.w + 1.0f) * float(viewport.width) * 0.5f,
-                    float(viewport.y) + (clip.y / clip.w + 1.0f) * float(viewport.height) * 0.5f,
-                    -Dot(world - cameraToWorld.GetPosition(), cameraToWorld.GetAxisZ()));
+    Vector3f screen;
+    WorldToScreenPoints(&world, &screen, 1, inFront);
+    return screen;
 }
 
 bool Camera::Unproject(const Vector3f& screen, Vector3f& world) const

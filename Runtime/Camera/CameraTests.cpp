@@ -671,6 +671,13 @@ TEST_F(CameraTest, ConversionsWithoutAnAnswerGiveZeros)
         << "a point on the camera plane";
     EXPECT_FALSE(inFront);
 
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(0.0f);
+    EXPECT_EQ(camera.WorldToScreenPoint(Vector3f(1.0f, 1.0f, 5.0f), &inFront), Vector3f::zero)
+        << "a box of no size";
+    EXPECT_FALSE(inFront);
+    camera.SetOrthographic(false);
+
     camera.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.0f, 0.0f));
     EXPECT_EQ(camera.ScreenToWorldPoint(Vector3f(10.0f, 10.0f, 5.0f)), Vector3f::zero) << "an empty viewport";
     EXPECT_EQ(camera.ScreenToViewportPoint(Vector3f(10.0f, 10.0f, 5.0f)), Vector3f::zero);
