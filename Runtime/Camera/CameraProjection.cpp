@@ -384,26 +384,22 @@ CameraRenderMatrices Camera::SetupStereoEye(int32_t eye)
 
 // Conversions.
 
-void Camera::WorldToScreenPoints(const Vector3f* world, Vector3f* screen, size_t count, bool* inFront) const
+namespace {
+
+// What every point of a projection to the screen shares, in locals the stores cannot alias.
+struct ScreenProjection
 {
-    // What every point shares is read once, into locals the stores cannot alias.
-    const Matrix4x4f m = GetWorldToClipMatrix();
-    const Matrix4x4f& cameraToWorld = GetCameraToWorldMatrix();
-    const Vector3f backwards = cameraToWorld.GetAxisZ();
-    const float along = Dot(cameraToWorld.GetPosition(), backwards);
-    const RectInt viewport = GetPixelRect();
-    const float left = float(viewport.x), bottom = float(viewport.y);
-    const float halfWidth = float(viewport.width) * 0.5f, halfHeight = float(viewport.height) * 0.5f;
-    // Settings without a projection (an orthographic box of no size) give a matrix that is not
-    // finite, and no screen points; a finite one gives finite points wherever w is not near 0.
-    const bool finite = std::all_of(std::begin(m.m_Data), std::end(m.m_Data), [](float e) { return std::isfinite(e); });
-    if (!finite)
-    {
-        std::fill(screen, screen + count, Vector3f::zero);
-        if (inFront)
-            std::fill(inFront, inFront + count, false);
-        return;
-    }
+    Matrix4x4f worldToClip;
+    Vector3f backwards;
+    float along;
+    float left, bottom, halfWidth, halfHeight;
+};
+
+// One loop for each use of the flags, so that neither asks about them per point.
+template <bool kWithFlags>
+void ProjectToScreen(const ScreenProjection& s, const Vector3f* world, Vector3f* screen, size_t count, bool* inFront)
+{
+    const Matrix4x4f& m = s.worldToClip;
     for (size_t i = 0; i < count; ++i)
     {
         const Vector3f& p = world[i];
@@ -411,13 +407,43 @@ void Camera::WorldToScreenPoints(const Vector3f* world, Vector3f* screen, size_t
         const float y = m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3);
         const float w = m.Get(3, 0) * p.x + m.Get(3, 1) * p.y + m.Get(3, 2) * p.z + m.Get(3, 3);
         const bool answered = std::abs(w) > kSmallestProjectedW;
-        if (inFront)
+        if constexpr (kWithFlags)
             inFront[i] = answered;
         // The distance along the viewing direction: -(p - position) . backwards.
-        const float distance = along - (p.x * backwards.x + p.y * backwards.y + p.z * backwards.z);
-        screen[i] = answered ? Vector3f(left + (x / w + 1.0f) * halfWidth, bottom + (y / w + 1.0f) * halfHeight, distance)
+        const float distance = s.along - (p.x * s.backwards.x + p.y * s.backwards.y + p.z * s.backwards.z);
+        screen[i] = answered ? Vector3f(s.left + (x / w + 1.0f) * s.halfWidth, s.bottom + (y / w + 1.0f) * s.halfHeight,
+                                        distance)
                              : Vector3f::zero;
     }
+}
+
+} // namespace
+
+void Camera::WorldToScreenPoints(const Vector3f* world, Vector3f* screen, size_t count, bool* inFront) const
+{
+    const Matrix4x4f& cameraToWorld = GetCameraToWorldMatrix();
+    const RectInt viewport = GetPixelRect();
+    const ScreenProjection projection{GetWorldToClipMatrix(),
+                                      cameraToWorld.GetAxisZ(),
+                                      Dot(cameraToWorld.GetPosition(), cameraToWorld.GetAxisZ()),
+                                      float(viewport.x),
+                                      float(viewport.y),
+                                      float(viewport.width) * 0.5f,
+                                      float(viewport.height) * 0.5f};
+    // Settings without a projection (an orthographic box of no size) give a matrix that is not
+    // finite, and no screen points; a finite one gives finite points wherever w is not near 0.
+    const float* elements = projection.worldToClip.m_Data;
+    if (!std::all_of(elements, elements + 16, [](float e) { return std::isfinite(e); }))
+    {
+        std::fill(screen, screen + count, Vector3f::zero);
+        if (inFront)
+            std::fill(inFront, inFront + count, false);
+        return;
+    }
+    if (inFront)
+        ProjectToScreen<true>(projection, world, screen, count, inFront);
+    else
+        ProjectToScreen<false>(projection, world, screen, count, nullptr);
 }
 
 Vector3f Camera::WorldToScreenPoint(const Vector3f& world, bool* inFront) const

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/DeviceMatrices.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -36,11 +37,27 @@ DeviceViewProjectionState::~DeviceViewProjectionState()
 
 namespace {
 
+// The floor as an int32, within the int32 range; NaN counts as 0.
+int32_t FloorToInt32(float value)
+{
+    if (!(value == value))
+        return 0;
+    constexpr float kLargestBelow2To31 = 2147483520.0f;
+    const float clamped = std::clamp(value, -kLargestBelow2To31, kLargestBelow2To31);
+    const int32_t truncated = int32_t(clamped);
+    return float(truncated) > clamped ? truncated - 1 : truncated;
+}
+
 // The far edge as a whole pixel: rounded half up, below 0 counted as 0 (no unsigned wrap).
 int32_t RoundedFarEdge(float edge)
 {
     const float shifted = edge + 0.5f;
-    return shifted > 0.0f ? int32_t(uint32_t(shifted)) : 0;
+    return shifted > 0.0f ? FloorToInt32(shifted) : 0;
+}
+
+int32_t ClampedDifference(int32_t a, int32_t b)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(a) - int64_t(b), INT32_MIN, INT32_MAX));
 }
 
 bool RendersToBackBuffer(GfxDevice& device)
@@ -53,10 +70,10 @@ bool RendersToBackBuffer(GfxDevice& device)
 RectInt RectfToRectInt(const Rectf& rect)
 {
     RectInt rounded;
-    rounded.x = int32_t(std::floor(rect.x + 0.5f));
-    rounded.y = int32_t(std::floor(rect.y + 0.5f));
-    rounded.width = RoundedFarEdge(rect.x + rect.width) - rounded.x;
-    rounded.height = RoundedFarEdge(rect.y + rect.height) - rounded.y;
+    rounded.x = FloorToInt32(rect.x + 0.5f);
+    rounded.y = FloorToInt32(rect.y + 0.5f);
+    rounded.width = ClampedDifference(RoundedFarEdge(rect.x + rect.width), rounded.x);
+    rounded.height = ClampedDifference(RoundedFarEdge(rect.y + rect.height), rounded.y);
     return rounded;
 }
 

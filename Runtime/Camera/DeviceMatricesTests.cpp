@@ -3,6 +3,10 @@
 // the clip planes they publish.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "Runtime/Camera/DeviceMatrices.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -39,6 +43,10 @@ TEST(RectfToRectInt, RoundsEachEdgeHalfUpAndCountsAFarEdgeBelowZeroAsZero)
         {{-0.5f, -1.5f, 1.0f, 1.0f}, {0, -1, 1, 1}},
         {{-5.0f, -5.0f, 2.0f, 2.0f}, {-5, -5, 5, 5}},
         {{2.5f, 3.49f, 0.0f, 0.0f}, {3, 3, 0, 0}},
+        // Values from outside that no pixel rectangle holds stay within the int32 range: an edge
+        // goes no lower than -2147483520, the lowest float an int32 holds.
+        {{std::nanf(""), -1e30f, 1e30f, std::numeric_limits<float>::infinity()}, {0, -2147483520, 0, INT32_MAX}},
+        {{-3e9f, 0.0f, 6e9f, 1.0f}, {-2147483520, 0, INT32_MAX, 1}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RectfToRectInt(c.rect), c.expected) << c.rect.x << ", " << c.rect.y;
