@@ -1,28 +1,72 @@
 #pragma once
-// Camera (class 20): a behaviour with its projection settings, viewport, masks, target texture and
-// the world-to-camera matrix, which follows the transform until one is set explicitly, the
-// projection built from its settings and the conversions between world, screen and viewport
-// space. This is the camera's least form: the values scripts read and write; culling and rendering
-// come with the render loops. An enabled camera is listed in the render manager.
+// Camera (class 20): a behaviour with its projection settings, viewport, masks, target texture
+// and stereo settings; its stored form (version 2); the view, projection and clip matrices, each
+// cached behind a dirty flag and following the settings (or the VR device) while implicit; the
+// pixel viewport, aspect, validity and rendering path; the conversions between world, screen and
+// viewport space and the culling parameters. An enabled camera is listed in the render manager.
+// Main thread only.
 #include <cstdint>
 
+#include "Runtime/Camera/SceneCullingParameters.h"
 #include "Runtime/Core/Behaviours/Behaviour.h"
+#include "Runtime/Core/Math/BitField.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Ray.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 class ClassRegistry;
 class Transform;
+struct MessageData;
+
+// What a render set-up takes of a camera.
+struct CameraRenderMatrices
+{
+    Matrix4x4f worldToCamera;
+    Matrix4x4f projection;
+    Vector3f position;
+};
+
+// What SaveMatrices copies out and RestoreMatrices puts back.
+struct CameraMatricesState
+{
+    Matrix4x4f worldToCamera;
+    Matrix4x4f projection;
+    Matrix4x4f nonObliqueProjection;
+    bool implicitWorldToCamera = true;
+    bool implicitProjection = true;
+    bool implicitNonObliqueProjection = true;
+};
 
 class Camera : public Behaviour
 {
     KV_DECLARE_OBJECT_CLASS(Camera, Behaviour)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
+    static constexpr int kLayerCount = SceneCullingParameters::kLayerCount;
+    enum RenderingPath : int32_t
+    {
+        kRenderPathUsePlayerSettings = -1,
+        kRenderPathVertexLit = 0,
+        kRenderPathForward = 1,
+        kRenderPathLightPrePass = 2,
+        kRenderPathDeferredShading = 3,
+    };
+
     Camera(MemoryLabel label, ObjectCreationMode mode);
 
-    float GetFov() const { return m_FieldOfView; }
+    void Reset() override;
+    // Rendering path within -1..3; near at least 0.01 for a perspective camera; far at least
+    // near + 0.01.
+    void CheckConsistency() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    static void InitializeClass();
+
+    // While implicit, the VR device's field of view when it supplies one for a stereo camera.
+    float GetFov() const;
+    // Ends the VR device's field of view.
     void SetFov(float degrees);
     float GetNear() const { return m_NearClip; }
     void SetNear(float distance);
@@ -30,60 +74,126 @@ public:
     void SetFar(float distance);
     float GetOrthographicSize() const { return m_OrthographicSize; }
     void SetOrthographicSize(float size);
-    bool GetOrthographic() const { return m_Orthographic != 0; }
+    bool GetOrthographic() const { return m_Orthographic; }
     void SetOrthographic(bool orthographic);
     float GetDepth() const { return m_Depth; }
-    // While implicit: the pixel viewport's width over its height (1 for an empty viewport).
+    // While implicit: the pixel viewport's width over its height (1 for a zero height), or the
+    // VR device's aspect when it supplies one for a stereo camera.
     float GetAspect() const;
     // Ends the implicit aspect.
     void SetAspect(float aspect);
+    // Makes the aspect implicit again, from the pixel viewport.
+    void ResetAspect();
     // The layers the camera renders.
-    uint32_t GetCullingMask() const { return m_CullingMask; }
-    void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
+    uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
     // The layers whose objects receive the camera's pointer events.
     uint32_t GetEventMask() const { return m_EventMask; }
     void SetEventMask(uint32_t mask) { m_EventMask = mask; }
-    int32_t GetClearFlags() const { return m_ClearFlags; }
+    // 1 skybox, 2 solid colour, 3 depth only, 4 nothing (0 behaves as solid colour).
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
     const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
-    void SetBackgroundColor(const ColorRGBAf& color);
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
     const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
     void SetNormalizedViewportRect(const Rectf& rect);
-    // The viewport in pixels of the render target, rounded to whole pixels.
-    Rectf GetScreenViewportRect() const;
-    // Divides by the render target's size; an empty target leaves the viewport unchanged.
-    void SetScreenViewportRect(const Rectf& pixels);
+    int32_t GetTargetDisplay() const { return m_TargetDisplay; }
+    void SetTargetDisplay(int32_t display) { m_TargetDisplay = display; }
+    int32_t GetTargetEye() const { return m_TargetEye; }
+    void SetTargetEye(int32_t eyes) { m_TargetEye = eyes; }
+    int32_t GetStoredRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
+    void SetLayerCullDistances(const float (&distances)[kLayerCount]);
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    bool GetHDR() const { return m_HDR; }
+    // 0 default, 1 front to back, 2 no distance sort.
+    int32_t GetOpaqueSortMode() const { return m_OpaqueSortMode; }
+    // 0 by the projection, 1 perspective distance, 2 orthographic depth.
+    int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    bool GetStereoMirrorMode() const { return m_StereoMirrorMode; }
+    void SetStereoMirrorMode(bool mirror) { m_StereoMirrorMode = mirror; }
 
-    PPtr<Object> GetTargetTexture() const { return m_TargetTexture; }
-    void SetTargetTexture(PPtr<Object> texture);
+    PPtr<RenderTexture> GetTargetTexture() const { return m_TargetTexture; }
+    // Moves a listed camera to the list its target makes it belong to.
+    void SetTargetTexture(PPtr<RenderTexture> texture);
 
-    // Recomputed from the transform while implicit (camera space looks down its negative z).
-    Matrix4x4f GetWorldToCameraMatrix() const;
-    // The matrix becomes explicit.
+    // Matrices (column-major, depth -1..1; camera space looks down its negative z). Each is
+    // recomputed when asked after what it depends on changed, while it is implicit.
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
     void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
-    // The matrix follows the transform again.
     void ResetWorldToCameraMatrix();
-    bool IsWorldToCameraMatrixImplicit() const { return m_ImplicitWorldToCameraMatrix; }
+    bool IsWorldToCameraMatrixImplicit() const { return m_ImplicitWorldToCamera; }
     // The inverse of the world-to-camera matrix (all zeros when that one has none).
-    Matrix4x4f GetCameraToWorldMatrix() const;
-    // From the settings: orthographic over (-aspect * size, aspect * size, -size, size), or
-    // perspective with the vertical field of view; depth from near to far maps to -1..1.
-    Matrix4x4f GetProjectionMatrix() const;
-    // The projection times the world-to-camera matrix.
-    Matrix4x4f GetWorldToClipMatrix() const;
+    const Matrix4x4f& GetCameraToWorldMatrix() const;
+    const Matrix4x4f& GetProjectionMatrix() const;
+    // Ends the implicit projection; a projection without an oblique near plane (elements 2 and 6
+    // zero) is also kept as the non-oblique one.
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    const Matrix4x4f& GetWorldToClipMatrix() const;
+    // The projection without an oblique near plane, for the near distance given.
+    Matrix4x4f GetProjectionWithNearPlane(float nearDistance) const;
+    // The camera's kind of projection with the values given.
+    Matrix4x4f CalculateProjectionMatrix(float nearDistance, float farDistance, float fov, float aspect) const;
+    // The near and far distances of an explicit projection without skew; the settings otherwise.
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
+    // The transform's world position (the origin without a transform).
+    Vector3f GetPosition() const;
+    CameraRenderMatrices GetRenderMatrices() const;
+    CameraMatricesState SaveMatrices() const;
+    void RestoreMatrices(const CameraMatricesState& state);
+    // The smaller of the quality level's shadow distance and the far plane.
+    float GetEffectiveShadowDistance() const;
+
+    // The normalised viewport on the target, in pixels, cut to the target.
+    Rectf GetScreenViewportRect() const;
+    // The same rounded to whole pixels.
+    RectInt GetPixelRect() const;
+    // Divides by the target's size; an empty target gives an empty viewport.
+    void SetScreenViewportRect(const Rectf& pixels);
+    bool IsValidToRender() const;
+    // The stored path (or the player settings' for -1), forward where the device, the
+    // projection or an orthographic camera rules the deferred paths out.
+    int32_t GetRenderingPath() const;
+
+    bool GetStereoEnabled() const;
+    bool UsesSharedStereoCulling() const;
+    float GetStereoSeparation() const;
+    // Eye 0 left, 1 right; while implicit, the VR device's matrix when it is active.
+    const Matrix4x4f& GetStereoViewMatrix(int32_t eye) const;
+    const Matrix4x4f& GetStereoProjectionMatrix(int32_t eye) const;
+    // Makes the eye's matrices the camera's explicit view and projection.
+    CameraRenderMatrices SetupStereoEye(int32_t eye);
 
     // Screen space is pixels of the target with the origin bottom left and z the distance in front
     // of the camera; viewport space is 0..1 over the pixel viewport. A conversion that fails (a
     // point on the camera plane, an empty viewport, settings with no projection) gives all zeros.
-    Vector3f WorldToScreenPoint(const Vector3f& world) const;
+    Vector3f WorldToScreenPoint(const Vector3f& world, bool* inFront = nullptr) const;
+    // The same for many points at once (inFront, when given, holds one flag a point).
+    void WorldToScreenPoints(const Vector3f* world, Vector3f* screen, size_t count, bool* inFront = nullptr) const;
     Vector3f ScreenToWorldPoint(const Vector3f& screen) const;
     Vector3f ScreenToViewportPoint(const Vector3f& screen) const;
+    Vector3f WorldToViewportPoint(const Vector3f& world) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& viewport) const;
+    Vector3f ViewportToCameraPoint(const Vector3f& viewport) const;
     // Starts at the near plane and points away from the camera (an orthographic camera's rays are
     // all along its viewing direction); when the point has no ray, from the camera's position
     // along (0, 0, 1).
     Ray ScreenPointToRay(const Vector2f& screen) const;
+    // The width of the far plane across the bottom of the viewport.
+    float CalculateFarPlaneWidth() const;
 
-    // Set by every projection setter; the render loop clears it when it rebuilds the matrices.
-    bool IsProjectionDirty() const { return m_DirtyProjectionMatrix; }
+    // The six planes (left, right, bottom, top, near, far) of the clip matrix, with near and far
+    // perpendicular to the viewing direction unless the view is explicit and force is false;
+    // farTerm is what the far clip distance is added to for per-layer far planes.
+    void CalculateFrustumPlanes(Plane (&planes)[kFrustumPlaneCount], const Matrix4x4f& worldToClip,
+                                float& farTerm, bool force) const;
+    void CalculateCullingParameters(SceneCullingParameters& parameters) const;
+
+    // Set by every projection setter; cleared when the projection is rebuilt.
+    bool IsProjectionDirty() const { return m_DirtyProjection; }
 
 protected:
     ~Camera() override;
@@ -91,35 +201,69 @@ protected:
     void RemoveFromManager() override;
 
 private:
-    // The pixel size of what the camera renders into (the display; texture sizes come with
-    // render textures).
+    // The size of what the camera renders into: the target texture, else the target display,
+    // else the screen.
     Vector2f GetRenderTargetSize() const;
     const Transform* GetTransform() const;
-    // The camera transform's world position (the origin without a transform).
-    Vector3f GetPosition() const;
     // The world point of a screen point at a distance in front of the camera; false on failure.
     bool Unproject(const Vector3f& screen, Vector3f& world) const;
+    // True when the VR device's value may replace the camera's own.
+    bool UsesVRDeviceFrustum() const;
+    // The orthographic or perspective matrix of the camera's settings with the planes given.
+    Matrix4x4f BuildProjection(float nearDistance, float farDistance, float fov, float aspect) const;
+    void MarkProjectionDirty();
+    static void HandleTransformChanged(Object& receiver, int32_t messageID, MessageData& data);
 
-    int32_t m_ClearFlags = 1;
-    ColorRGBAf m_BackGroundColor{0.19f, 0.3f, 0.47f, 0.0f};
+    // Caches and the matrices set from outside (the mutable ones are rebuilt by const getters).
+    mutable Matrix4x4f m_WorldToCameraMatrix = Matrix4x4f::identity;
+    mutable Matrix4x4f m_ProjectionMatrix = Matrix4x4f::identity;
+    mutable Matrix4x4f m_WorldToClipMatrix = Matrix4x4f::identity;
+    mutable Matrix4x4f m_NonObliqueProjectionMatrix = Matrix4x4f::identity;
+    // The inverse of the world-to-camera matrix, which every conversion reads.
+    mutable Matrix4x4f m_CameraToWorldMatrix = Matrix4x4f::identity;
+    mutable float m_FieldOfView = 60.0f;
+    mutable Matrix4x4f m_StereoViewMatrices[2] = {Matrix4x4f::identity, Matrix4x4f::identity};
+    mutable Matrix4x4f m_StereoProjectionMatrices[2] = {Matrix4x4f::identity, Matrix4x4f::identity};
+    PPtr<RenderTexture> m_TargetTexture;
+    int32_t m_TargetDisplay = 0;
+    int32_t m_TargetEye = 3;
+    uint32_t m_ClearFlags = 1;
+    ColorRGBAf m_BackGroundColor{49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f};
     Rectf m_NormalizedViewPortRect{0.0f, 0.0f, 1.0f, 1.0f};
+    BitField m_CullingMask{0xFFFFFFFFu};
+    uint32_t m_EventMask = 0xFFFFFFFFu;
+    float m_Depth = 0.0f;
+    float m_OrthographicSize = 5.0f;
     float m_NearClip = 0.3f;
     float m_FarClip = 1000.0f;
-    float m_FieldOfView = 60.0f;
-    float m_OrthographicSize = 5.0f;
-    float m_Depth = 0.0f;
+    int32_t m_RenderingPath = kRenderPathUsePlayerSettings;
+    float m_LayerCullDistances[kLayerCount] = {};
     float m_Aspect = 1.0f;
-    uint8_t m_Orthographic = 0;
-    uint32_t m_CullingMask = 0xFFFFFFFFu;
-    uint32_t m_EventMask = 0xFFFFFFFFu;
-    PPtr<Object> m_TargetTexture;
-    Matrix4x4f m_WorldToCameraMatrix;
+    int32_t m_OpaqueSortMode = 0;
+    int32_t m_TransparencySortMode = 0;
+    mutable bool m_DirtyWorldToCamera = true;
+    mutable bool m_DirtyProjection = true;
+    mutable bool m_DirtyWorldToClip = true;
+    mutable bool m_DirtyNonObliqueProjection = true;
+    mutable bool m_DirtyCameraToWorld = true;
+    bool m_ImplicitWorldToCamera = true;
+    bool m_ImplicitProjection = true;
+    bool m_ImplicitNonObliqueProjection = true;
+    bool m_ImplicitStereoView = true;
+    bool m_ImplicitStereoProjection = true;
     bool m_ImplicitAspect = true;
-    bool m_DirtyProjectionMatrix = true;
-    // The world-to-camera matrix and the two derived from it follow the transform while set.
-    bool m_ImplicitWorldToCameraMatrix = true;
-    bool m_ImplicitWorldToClipMatrix = true;
-    bool m_ImplicitCullingMatrix = true;
+    bool m_ImplicitFieldOfView = true;
+    bool m_Orthographic = false;
+    bool m_OcclusionCulling = true;
+    bool m_LayerCullSpherical = false;
+    bool m_HDR = false;
+    // Set while a stereo pair renders.
+    bool m_IsRenderingStereo = false;
+    float m_StereoSeparation = 0.022f;
+    float m_StereoConvergence = 10.0f;
+    // Only while it is 1 may the VR device set the field of view and the aspect.
+    int32_t m_StereoFrustumMode = 1;
+    bool m_StereoMirrorMode = false;
 };
 
 void RegisterCameraClasses(ClassRegistry& registry);

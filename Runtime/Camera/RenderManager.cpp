@@ -17,6 +17,17 @@ void RenderManager::RemoveCamera(Camera& camera)
     }
 }
 
+const DisplayInfo* RenderManager::GetDisplayInfo(int display) const
+{
+    return display >= 0 && display < kMaxDisplays ? &m_Displays[display] : nullptr;
+}
+
+void RenderManager::SetDisplayInfo(int display, const DisplayInfo& info)
+{
+    if (display >= 0 && display < kMaxDisplays)
+        m_Displays[display] = info;
+}
+
 RenderManager& GetRenderManager()
 {
     static RenderManager manager;

@@ -10,8 +10,10 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 
+class Camera;
 class Collider;
 class Collider2D;
+class Matrix4x4f;
 namespace Kolvi
 {
 class GameObject;
@@ -94,6 +96,24 @@ public:
     virtual void IdleSleep() = 0;
     virtual bool IsPausedByDevice() = 0;
     virtual bool HasFocus() = 0;
+
+    // What cameras ask of the device. A device that overrides none of them answers "no": it is
+    // not active, renders no stereo pair and supplies no values of its own, so cameras keep theirs.
+    virtual bool IsActive() const { return false; }
+    virtual bool IsStereoRenderingActive() const { return false; }
+    // Each writes the device's own value and answers true when it supplies one.
+    virtual bool GetFieldOfView(float& /*degrees*/) const { return false; }
+    virtual bool GetAspect(float& /*aspect*/) const { return false; }
+    virtual bool GetEyeSeparation(float& /*separation*/) const { return false; }
+    // The view and projection matrices of eye 0 (left) or 1 (right) for the camera.
+    virtual bool GetEyeViewMatrix(const Camera& /*camera*/, int32_t /*eye*/, Matrix4x4f& /*matrix*/) const
+    {
+        return false;
+    }
+    virtual bool GetEyeProjectionMatrix(const Camera& /*camera*/, int32_t /*eye*/, Matrix4x4f& /*matrix*/) const
+    {
+        return false;
+    }
 };
 
 // What a 3D ray query hit (48 bytes, the layout of the script value of the same name).

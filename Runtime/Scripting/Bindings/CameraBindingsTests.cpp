@@ -124,7 +124,7 @@ TEST_F(CameraBindingsTest, CameraArraysListDisplayCamerasThenTextureCamerasAndNu
     Camera& display = NewCamera("Display");
     Camera& texture = NewCamera("Texture");
     Camera& second = NewCamera("Second");
-    texture.SetTargetTexture(PPtr<Object>(display.GetGameObject().GetInstanceID()));
+    texture.SetTargetTexture(PPtr<RenderTexture>(display.GetGameObject().GetInstanceID()));
     Camera& disabled = NewCamera("Disabled");
     disabled.SetEnabled(false);
     const Camera* expected[] = {&display, &second, &texture};
@@ -229,7 +229,7 @@ TEST_F(CameraBindingsTest, TheAspectFollowsThePixelViewportUntilSet)
     EXPECT_EQ(camera.get_aspect(), 1.5f);
 }
 
-TEST_F(CameraBindingsTest, ThePixelViewportIsTheNormalisedOneOnTheDisplayInWholePixels)
+TEST_F(CameraBindingsTest, ThePixelViewportIsTheNormalisedOneOnTheDisplay)
 {
     struct ViewportCase
     {
@@ -239,7 +239,7 @@ TEST_F(CameraBindingsTest, ThePixelViewportIsTheNormalisedOneOnTheDisplayInWhole
     };
     const ViewportCase cases[] = {
         {"right half", {0.5f, 0.0f, 0.5f, 1.0f}, {100.0f, 0.0f, 100.0f, 100.0f}},
-        {"rounded", {0.1234f, 0.333f, 0.5f, 0.5f}, {25.0f, 33.0f, 100.0f, 50.0f}},
+        {"fractions of a pixel", {0.0625f, 0.125f, 0.5f, 0.5f}, {12.5f, 12.5f, 100.0f, 50.0f}},
         {"cut to the display", {-0.5f, 0.5f, 1.0f, 1.0f}, {0.0f, 50.0f, 100.0f, 50.0f}},
     };
     KolviEngine::Camera& camera = *TwinOf(NewCamera("Viewport"));
