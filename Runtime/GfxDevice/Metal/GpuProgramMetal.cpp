@@ -155,17 +155,17 @@ const uint8_t* GpuProgramMetal::ApplyValues(const GpuProgramParameters& paramete
 void MetalConstantBufferRing::Advance()
 {
     m_Slot = (m_Slot + 1) % 4;
-    Acquire();
+    Acquire(false);
     m_StageOffsets = {};
     m_PendingSize = 0;
 }
 
-void MetalConstantBufferRing::Acquire()
+void MetalConstantBufferRing::Acquire(bool fresh)
 {
     MetalContext& context = GetMetalContext();
     const int32_t frame = context.frameCounter.load(std::memory_order_acquire);
     mtl::BufferRef& buffer = m_Buffers[size_t(m_Slot)];
-    if (!buffer || context.lastCompletedFrame.load(std::memory_order_acquire) < m_Stamps[size_t(m_Slot)])
+    if (fresh || !buffer || context.lastCompletedFrame.load(std::memory_order_acquire) < m_Stamps[size_t(m_Slot)])
     {
         buffer = context.device ? context.device->NewBufferWithLength(kMetalConstantBufferSize, 0) : nullptr;
         if (buffer)
@@ -197,7 +197,7 @@ void MetalConstantBufferRing::EnsureSpace()
 {
     m_PendingSize = AlignConstants(m_PendingSize);
     if (m_Position + m_PendingSize > kMetalConstantBufferSize)
-        Acquire();
+        Acquire(true);
 }
 
 void MetalConstantBufferRing::BindStage(mtl::RenderCommandEncoder& encoder, int32_t stage) const
@@ -222,7 +222,7 @@ void MetalConstantBufferRing::CommitDrawBlock()
     }
     // The old buffer stays alive for the copy (and for the GPU through the encoder).
     const mtl::BufferRef old = GetCurrentBuffer();
-    Acquire();
+    Acquire(true);
     if (m_Contents)
         std::memcpy(m_Contents, block, size_t(m_PendingSize));
 }

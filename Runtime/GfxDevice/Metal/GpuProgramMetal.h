@@ -80,7 +80,9 @@ public:
     const mtl::BufferRef& GetCurrentBuffer() const { return m_Buffers[size_t(m_Slot)]; }
 
 private:
-    void Acquire();
+    // A fresh buffer also when the slot's frame has completed: the block overflows mid-frame,
+    // and the slot's buffer holds this frame's earlier blocks.
+    void Acquire(bool fresh);
 
     int32_t m_Position = 0;
     std::array<int32_t, kMetalStageCount> m_StageOffsets{};

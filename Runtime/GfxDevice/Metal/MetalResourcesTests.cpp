@@ -183,6 +183,25 @@ TEST_F(MetalDeviceTest, ConstantBlocksAreAlignedPerStage)
     EXPECT_EQ(ring.StageData(2)[0], 99);
 }
 
+TEST_F(MetalDeviceTest, ABlockThatOverflowsContinuesInAFreshBufferWithItsValues)
+{
+    MetalConstantBufferRing& ring = device->GetConstantRing();
+    // Even a frame the GPU has completed keeps its buffer: earlier blocks of it are bound.
+    GetMetalContext().lastCompletedFrame = 1000;
+    ring.BeginProgramBlock();
+    ring.ReserveStage(1, 768);
+    ring.EnsureSpace();
+    const mtl::BufferRef first = ring.GetCurrentBuffer();
+    ring.StageData(1)[0] = 17;
+    while (ring.GetCurrentBuffer() == first)
+    {
+        ASSERT_LE(ring.GetPosition(), kMetalConstantBufferSize);
+        ring.CommitDrawBlock();
+    }
+    EXPECT_EQ(ring.GetPosition(), 0);
+    EXPECT_EQ(ring.StageData(1)[0], 17);
+}
+
 TEST_F(MetalDeviceTest, TheFirstAcquireOfAFrameReusesACompletedSlot)
 {
     MetalConstantBufferRing& ring = device->GetConstantRing();
