@@ -146,6 +146,19 @@ const char* GetMetalFinalBlitSource()
     return kFinalBlitSource;
 }
 
+mtl::RenderPipelineStateRef NewMetalPipelineState(const mtl::RenderPipelineDescriptor& descriptor)
+{
+    const mtl::DeviceRef& device = GetMetalContext().device;
+    if (!device)
+        return nullptr;
+    mtl::ErrorRef error;
+    mtl::RenderPipelineStateRef pipeline = device->NewRenderPipelineState(descriptor, error);
+    if (error)
+        ConsolePrint("Metal: Error creating pipeline state: %s\n%s\n", error->localizedDescription.c_str(),
+                     error->localizedFailureReason.c_str());
+    return pipeline;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Creation, frames.
 
@@ -480,7 +493,6 @@ mtl::RenderPipelineStateRef GfxDeviceMetal::GetPipelineState(const MetalPipeline
     const auto found = m_Pipelines.find(key);
     if (found != m_Pipelines.end())
         return found->second;
-    const mtl::DeviceRef& device = GetMetalContext().device;
     mtl::RenderPipelineDescriptor descriptor;
     descriptor.depthAttachmentPixelFormat = mtl::PixelFormat(key.depthFormat);
     descriptor.stencilAttachmentPixelFormat = mtl::PixelFormat(key.stencilFormat);
@@ -555,15 +567,7 @@ mtl::RenderPipelineStateRef GfxDeviceMetal::GetPipelineState(const MetalPipeline
         layout.stepFunction = mtl::kVertexStepFunctionConstant;
         layout.stepRate = 0;
     }
-    mtl::RenderPipelineStateRef pipeline;
-    if (device)
-    {
-        mtl::ErrorRef error;
-        pipeline = device->NewRenderPipelineState(descriptor, error);
-        if (error)
-            ConsolePrint("Metal: Error creating pipeline state: %s\n%s\n", error->localizedDescription.c_str(),
-                         error->localizedFailureReason.c_str());
-    }
+    const mtl::RenderPipelineStateRef pipeline = NewMetalPipelineState(descriptor);
     // A refused pipeline is remembered too, so its error prints once.
     m_Pipelines.emplace(key, pipeline);
     return pipeline;
@@ -678,7 +682,7 @@ void GfxDeviceMetal::EndRenderPass()
         context.renderEncoder->EndEncoding();
     context.renderEncoder = nullptr;
     RenderSurfaceMetal* color = AsMetal(m_ActiveTargets.color[0]);
-    if (color && color->texture && (color->flags & kRenderSurfaceMipMaps) && (color->flags & kRenderSurfaceAutoMipMaps) &&
+    if (color && color->texture && (color->flags & kRenderSurfaceMipMaps) && (color->flags & kRenderSurfaceMetalAutoMipMaps) &&
         context.commandBuffer)
     {
         const mtl::BlitCommandEncoderRef blit = context.commandBuffer->NewBlitCommandEncoder();
@@ -821,11 +825,7 @@ void GfxDeviceMetal::Clear(uint32_t clearFlags, const float color[4], float dept
             descriptor.colorAttachments[size_t(i)].pixelFormat = mtl::PixelFormat(key.colorFormats[i]);
             descriptor.colorAttachments[size_t(i)].writeMask = key.needsDefaultStream ? 15 : 0;
         }
-        mtl::ErrorRef error;
-        pipeline = context.device->NewRenderPipelineState(descriptor, error);
-        if (error)
-            ConsolePrint("Metal: Error creating pipeline state: %s\n%s\n", error->localizedDescription.c_str(),
-                         error->localizedFailureReason.c_str());
+        pipeline = NewMetalPipelineState(descriptor);
     }
     if (!pipeline)
         return;

@@ -67,6 +67,9 @@ struct MetalFinalBlitState
     RenderSurfaceMetal* target = nullptr;
     bool prepared = false;
 };
+// A pipeline state from the system device; Metal's refusal is printed and gives null.
+mtl::RenderPipelineStateRef NewMetalPipelineState(const mtl::RenderPipelineDescriptor& descriptor);
+
 // The embedded shader source of the final blit (functions "vprog" and "fshader").
 const char* GetMetalFinalBlitSource();
 

@@ -645,7 +645,6 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfa
 
 bool GfxDeviceMetal::PrepareFinalBlit(MetalFinalBlitState& state, RenderSurfaceMetal& target)
 {
-    const mtl::DeviceRef& device = GetMetalContext().device;
     if (!state.prepared)
     {
         state.prepared = true;
@@ -677,11 +676,7 @@ bool GfxDeviceMetal::PrepareFinalBlit(MetalFinalBlitState& state, RenderSurfaceM
     descriptor.fragmentFunction = state.fragmentFunction;
     descriptor.vertexDescriptor = state.vertexDescriptor;
     descriptor.label = "Final Blit";
-    mtl::ErrorRef error;
-    state.pipeline = device ? device->NewRenderPipelineState(descriptor, error) : nullptr;
-    if (error)
-        ConsolePrint("Metal: Error creating pipeline state: %s\n%s\n", error->localizedDescription.c_str(),
-                     error->localizedFailureReason.c_str());
+    state.pipeline = NewMetalPipelineState(descriptor);
     state.target = &target;
     return true;
 }

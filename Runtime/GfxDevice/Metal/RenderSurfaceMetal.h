@@ -9,7 +9,7 @@
 enum RenderSurfaceMetalFlags : uint32_t
 {
     // Mipmaps are made after every pass that rendered into the surface.
-    kRenderSurfaceAutoMipMaps = 1u << 7,
+    kRenderSurfaceMetalAutoMipMaps = 1u << 7,
 };
 
 enum RenderSurfaceMetalLoadAction : uint8_t
