@@ -439,26 +439,10 @@ SamplerStateRef Device::NewSamplerState(const SamplerDescriptor& descriptor)
 
 ClassRef Bundle::ClassNamed(const std::string& name) const
 {
-    static const char* const kClasses[] = {
-        "MTLDepthStencilDescriptor",
-        "MTLStencilDescriptor",
-        "MTLRenderPipelineDescriptor",
-        "MTLRenderPipelineColorAttachmentDescriptor",
-        "MTLRenderPassDescriptor",
-        "MTLRenderPassAttachmentDescriptor",
-        "MTLRenderPassColorAttachmentDescriptor",
-        "MTLRenderPassDepthAttachmentDescriptor",
-        "MTLRenderPassStencilAttachmentDescriptor",
-        "MTLSamplerDescriptor",
-        "MTLVertexDescriptor",
-        "MTLVertexAttributeDescriptor",
-        "MTLVertexBufferLayoutDescriptor",
-        "MTLTextureDescriptor",
-    };
-    for (const char* known : kClasses)
-        if (name == known)
-            return std::make_shared<const Class>(Class{name});
-    return nullptr;
+    // The framework's classes all carry its prefix.
+    if (name.size() <= 3 || name.compare(0, 3, "MTL") != 0)
+        return nullptr;
+    return std::make_shared<const Class>(Class{name});
 }
 
 DrawableRef Layer::NextDrawable()

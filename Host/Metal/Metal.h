@@ -630,7 +630,8 @@ struct Class
 };
 using ClassRef = std::shared_ptr<const Class>;
 
-// The framework bundle: classNamed: answers the framework's classes, null for any other name.
+// The framework bundle: classNamed: answers every name of the framework's prefix ("MTL"), null
+// for any other name.
 struct Bundle
 {
     ClassRef ClassNamed(const std::string& name) const;

@@ -219,11 +219,8 @@ TEST_F(MetalDeviceTest, ARefusedPipelinePrintsOnceAndDrawsNothing)
     VertexBuffer* vertices = MakeVertexBuffer(36);
     StartFrame();
     BindPrograms();
-    const VertexStream stream{vertices, 12};
-    DrawBuffersRange range;
-    range.vertexCount = 3;
     for (int i = 0; i < 3; ++i)
-        device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, channels);
+        DrawTriangle(vertices, declaration, channels);
     EXPECT_EQ(CountConsoleLines(log, "Metal: Error creating pipeline state: bad pipeline\nno reason\n"), 1u);
     EXPECT_EQ(Count(*Encoders().back(), Selector::drawPrimitives), 0u);
     device->DeleteBuffer(vertices);
@@ -237,10 +234,7 @@ TEST_F(MetalDeviceTest, AnAttributeTheMeshLacksReadsTheDefaultOnesThroughAConsta
     VertexBuffer* vertices = MakeVertexBuffer(36);
     StartFrame();
     BindPrograms();
-    const VertexStream stream{vertices, 12};
-    DrawBuffersRange range;
-    range.vertexCount = 3;
-    device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, channels);
+    DrawTriangle(vertices, declaration, channels);
     ASSERT_EQ(shell.device->Pipelines().size(), 1u);
     const mtl::VertexDescriptor& layout = shell.device->Pipelines()[0]->descriptor.vertexDescriptor;
     EXPECT_EQ(layout.attributes[1].bufferIndex, 5u);
@@ -275,13 +269,10 @@ TEST_F(MetalDeviceTest, OneZeroAddWithAPartialMaskBlendsSoThatTheMaskApplies)
     masked.renderTargetWriteMask = 7;
     StartFrame();
     BindPrograms();
-    const VertexStream stream{vertices, 12};
-    DrawBuffersRange range;
-    range.vertexCount = 3;
     device->SetBlendState(device->CreateBlendState(masked));
-    device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, channels);
+    DrawTriangle(vertices, declaration, channels);
     device->SetBlendState(device->CreateBlendState(GfxBlendState{}));
-    device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, channels);
+    DrawTriangle(vertices, declaration, channels);
     ASSERT_EQ(shell.device->Pipelines().size(), 2u);
     const auto& blended = shell.device->Pipelines()[0]->descriptor.colorAttachments[0];
     EXPECT_TRUE(blended.blendingEnabled);
@@ -448,12 +439,9 @@ TEST_F(MetalDeviceTest, RasterAndDepthStencilReachTheEncoderOnlyWhenChanged)
     stencil.back.func = kFuncDisabled;
     device->SetStencilState(device->CreateStencilState(stencil), 3);
     device->SetDepthState(device->CreateDepthState(GfxDepthState{}));
-    const VertexStream stream{vertices, 12};
-    DrawBuffersRange range;
-    range.vertexCount = 3;
-    device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, channels);
+    DrawTriangle(vertices, declaration, channels);
     device->SetRasterState(raster);
-    device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, channels);
+    DrawTriangle(vertices, declaration, channels);
     const mtl::RenderCommandEncoder& encoder = *Encoders().back();
     ASSERT_EQ(Count(encoder, Selector::setCullMode), 1u);
     EXPECT_EQ(encoder.CallsOf(Selector::setCullMode)[0].values[0], mtl::kCullModeBack);
@@ -483,10 +471,7 @@ TEST_F(MetalDeviceTest, ADepthTargetWithoutDepthTextureSendsOnlyTheStencilRefere
     targets.colorCount = 1;
     device->SetRenderTargets(targets);
     BindPrograms();
-    const VertexStream stream{vertices, 12};
-    DrawBuffersRange range;
-    range.vertexCount = 3;
-    device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, channels);
+    DrawTriangle(vertices, declaration, channels);
     EXPECT_EQ(Count(*Encoders().back(), Selector::setDepthStencilState), 0u);
     EXPECT_EQ(Count(*Encoders().back(), Selector::setStencilReferenceValue), 1u);
     device->SetRenderTargets(RenderTargetSet{});

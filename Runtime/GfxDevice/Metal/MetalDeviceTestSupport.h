@@ -128,6 +128,15 @@ protected:
         return device->GetVertexDeclaration(layout);
     }
 
+    // One non-indexed triangle of 12-byte vertices from stream 0.
+    void DrawTriangle(VertexBuffer* vertices, const VertexDeclaration* declaration, const ChannelAssignments& channels)
+    {
+        const VertexStream stream{vertices, 12};
+        DrawBuffersRange range;
+        range.vertexCount = 3;
+        device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, channels);
+    }
+
     VertexBuffer* MakeVertexBuffer(uint32_t size)
     {
         VertexBuffer* buffer = device->CreateVertexBuffer();
