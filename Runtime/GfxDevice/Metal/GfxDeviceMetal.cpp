@@ -488,11 +488,17 @@ void GfxDeviceMetal::SetRasterState(const DeviceRasterState* state)
     m_RasterDirty = true;
 }
 
-mtl::RenderPipelineStateRef GfxDeviceMetal::GetPipelineState(const MetalPipelineKey& key)
+const mtl::RenderPipelineStateRef& GfxDeviceMetal::GetPipelineState(const MetalPipelineKey& key)
 {
+    if (m_LastPipeline && std::memcmp(&key, &m_LastPipelineKey, sizeof(key)) == 0)
+        return *m_LastPipeline;
+    std::memcpy(static_cast<void*>(&m_LastPipelineKey), &key, sizeof(key));
     const auto found = m_Pipelines.find(key);
     if (found != m_Pipelines.end())
+    {
+        m_LastPipeline = &found->second;
         return found->second;
+    }
     mtl::RenderPipelineDescriptor descriptor;
     descriptor.depthAttachmentPixelFormat = mtl::PixelFormat(key.depthFormat);
     descriptor.stencilAttachmentPixelFormat = mtl::PixelFormat(key.stencilFormat);
@@ -567,10 +573,9 @@ mtl::RenderPipelineStateRef GfxDeviceMetal::GetPipelineState(const MetalPipeline
         layout.stepFunction = mtl::kVertexStepFunctionConstant;
         layout.stepRate = 0;
     }
-    const mtl::RenderPipelineStateRef pipeline = NewMetalPipelineState(descriptor);
     // A refused pipeline is remembered too, so its error prints once.
-    m_Pipelines.emplace(key, pipeline);
-    return pipeline;
+    m_LastPipeline = &m_Pipelines.emplace(key, NewMetalPipelineState(descriptor)).first->second;
+    return *m_LastPipeline;
 }
 
 mtl::DepthStencilStateRef GfxDeviceMetal::GetDepthStencilState(const MetalDepthStencilKey& key)
@@ -1008,7 +1013,7 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* str
         key.needsDefaultStream = channel < 0 || channel >= kVertexChannelCount ||
                                  metalDeclaration->layout.channels[channel].dimension == 0;
     }
-    const mtl::RenderPipelineStateRef pipeline = GetPipelineState(key);
+    const mtl::RenderPipelineStateRef& pipeline = GetPipelineState(key);
 
     BeforeDrawCall();
     MetalContext& context = GetMetalContext();

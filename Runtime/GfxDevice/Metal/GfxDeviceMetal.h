@@ -233,7 +233,7 @@ public:
     void FinalBlit(MetalFinalBlitState& state, TextureID source);
 
     // Parts tests and the draw path read.
-    mtl::RenderPipelineStateRef GetPipelineState(const MetalPipelineKey& key);
+    const mtl::RenderPipelineStateRef& GetPipelineState(const MetalPipelineKey& key);
     mtl::DepthStencilStateRef GetDepthStencilState(const MetalDepthStencilKey& key);
     MetalConstantBufferRing& GetConstantRing() { return m_ConstantRing; }
     MetalTextureTable& GetTextures() { return m_Textures; }
@@ -275,6 +275,10 @@ private:
     std::array<const GpuProgramParameters*, kMetalStageCount> m_Parameters{};
 
     std::map<MetalPipelineKey, mtl::RenderPipelineStateRef, MetalBytewiseLess<MetalPipelineKey>> m_Pipelines;
+    // The last looked-up key and its pipeline: consecutive draws with unchanged state skip the map.
+    // m_Pipelines never loses an entry, so the last one's address stays valid.
+    MetalPipelineKey m_LastPipelineKey{};
+    const mtl::RenderPipelineStateRef* m_LastPipeline = nullptr;
     std::map<MetalDepthStencilKey, mtl::DepthStencilStateRef, MetalBytewiseLess<MetalDepthStencilKey>>
         m_DepthStencilStates;
     GfxStateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
