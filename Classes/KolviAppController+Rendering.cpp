@@ -16,6 +16,7 @@
 #include "Classes/UI/KolviView.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Host/EAGL/DisplayLink.h"
+#include "Host/Metal/Metal.h"
 #include "Host/UIKit/Application.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
@@ -291,6 +292,30 @@ void SetDisplayLinkFrameObserver(DisplayLinkFrameObserver observer)
 PresentCounts GetPresentCounts()
 {
     return g_PresentCounts;
+}
+
+std::shared_ptr<mtl::Device> ShellMetalDevice()
+{
+    if (g_Selection.api != kKolviRenderingAPIMetal || !g_Selection.metalDevice)
+        return nullptr;
+    return *static_cast<const mtl::DeviceRef*>(g_Selection.metalDevice);
+}
+
+std::shared_ptr<mtl::CommandQueue> ShellMetalCommandQueue()
+{
+    const auto* surface = dynamic_cast<const KolviDisplaySurfaceMTL*>(MainDisplaySurface());
+    return surface ? surface->commandQueue : nullptr;
+}
+
+std::shared_ptr<mtl::Bundle> ShellMetalBundle()
+{
+    static const mtl::BundleRef bundle = std::make_shared<mtl::Bundle>();
+    return g_Selection.metalFramework ? bundle : nullptr;
+}
+
+bool ShellIsOS81OrLater()
+{
+    return GetOSVersionFlags().atLeast81;
 }
 
 extern "C" {

@@ -9,6 +9,7 @@
 #include "Classes/RecordingEngine.h"
 #include "Classes/RenderingPlatform.h"
 #include "Classes/ShellAssert.h"
+#include "Host/Metal/Metal.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Game/Platform/Pay/PaymentSettings.h"
 #include "Game/Platform/Public/IosPlatformUtil.h"
@@ -61,7 +62,7 @@ public:
 private:
     static void* CreateDevice()
     {
-        static int device;
+        static mtl::DeviceRef device = std::make_shared<mtl::Device>();
         return &device;
     }
     static void* CreateNoDevice() { return nullptr; }

@@ -16,7 +16,8 @@ public:
     // The loaded framework, or null when there is none at `path` or it does not load.
     virtual void* LoadFramework(const char* path);
     virtual void UnloadFramework(void* framework);
-    // A function of the running process (with every framework loaded so far), or null.
+    // A function of the running process (with every framework loaded so far), or null. The Metal
+    // framework's device function gives the address of a shared device reference (the double's).
     virtual void* FindFunction(const char* name);
 
     // The platform in use; Set with null goes back to the platform's own.

@@ -142,7 +142,15 @@ void DisplayConnection::initRendering()
     const int32_t api = KolviSelectedRenderingAPI();
     if (api == kKolviRenderingAPIMetal)
     {
-        _surface = std::make_unique<KolviDisplaySurfaceMTL>();
+        // The selection's device renders every display; each display has a queue and a layer.
+        auto surface = std::make_unique<KolviDisplaySurfaceMTL>();
+        surface->device = ShellMetalDevice();
+        if (surface->device)
+        {
+            surface->commandQueue = surface->device->NewCommandQueue();
+            surface->layer = std::make_shared<mtl::Layer>();
+        }
+        _surface = std::move(surface);
     }
     else
     {

@@ -3,6 +3,7 @@
 #include "Classes/KolviAppController.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellAssert.h"
+#include "Runtime/GfxDevice/Metal/MetalContext.h"
 #include "Runtime/Player/iOS/MetalSurfaceEntryPoints.h"
 #include "Runtime/Player/iOS/SurfaceEntryPoints.h"
 
@@ -64,6 +65,8 @@ void CreateSystemSurfaceMTL(KolviDisplaySurfaceMTL* surface)
     layer.device = surface->device;
     layer.pixelFormat = surface->srgbColor ? mtl::kPixelFormatBGRA8Unorm_sRGB : mtl::kPixelFormatBGRA8Unorm;
     layer.framebufferOnly = false;
+    layer.drawableWidth = surface->systemWidth;
+    layer.drawableHeight = surface->systemHeight;
     surface->colorFormat = layer.pixelFormat;
 }
 
@@ -118,17 +121,19 @@ void CreateEngineSurfacesMTL(KolviDisplaySurfaceMTL* surface)
     const RenderSurfaceDesc system = SystemDesc(surface);
     if (surface->targetAAColorRT)
         surface->renderColorBuffer =
-            AppWrapMetalColorSurface(surface->renderColorBuffer, surface->targetAAColorRT, surface->targetColorRT, target);
+            CreateRenderSurfaceFromTexture(surface->renderColorBuffer, true, surface->targetAAColorRT, surface->targetColorRT,
+                                           target);
     else if (surface->targetColorRT)
-        surface->renderColorBuffer = AppWrapMetalColorSurface(surface->renderColorBuffer, surface->targetColorRT, nullptr, target);
+        surface->renderColorBuffer =
+            CreateRenderSurfaceFromTexture(surface->renderColorBuffer, true, surface->targetColorRT, nullptr, target);
     else
-        surface->renderColorBuffer = AppCreateMetalPlaceholderSurface(surface->renderColorBuffer, true, system);
-    surface->renderDepthBuffer =
-        AppWrapMetalDepthSurface(surface->renderDepthBuffer, surface->depthTexture, surface->stencilTexture, target);
+        surface->renderColorBuffer = CreateDummyRenderSurface(surface->renderColorBuffer, true, system);
+    surface->renderDepthBuffer = CreateRenderSurfaceFromTexture(surface->renderDepthBuffer, false, surface->depthTexture,
+                                                                surface->stencilTexture, target);
     if (surface->targetColorRT)
     {
-        surface->systemColorBuffer = AppCreateMetalPlaceholderSurface(surface->systemColorBuffer, true, system);
-        surface->systemDepthBuffer = AppCreateMetalPlaceholderSurface(surface->systemDepthBuffer, false, system);
+        surface->systemColorBuffer = CreateDummyRenderSurface(surface->systemColorBuffer, true, system);
+        surface->systemDepthBuffer = CreateDummyRenderSurface(surface->systemDepthBuffer, false, system);
     }
     else
     {
@@ -165,14 +170,14 @@ void StartFrameRenderingMTL(KolviDisplaySurfaceMTL* surface)
     if (!surface->systemColorTexture)
         return AppDetachCamerasFromSurfaces(surface->renderColorBuffer, surface->renderDepthBuffer);
     if (surface->targetColorRT)
-        surface->systemColorBuffer =
-            AppWrapMetalColorSurface(surface->systemColorBuffer, surface->systemColorTexture, nullptr, SystemDesc(surface));
+        surface->systemColorBuffer = CreateRenderSurfaceFromTexture(surface->systemColorBuffer, true,
+                                                                    surface->systemColorTexture, nullptr, SystemDesc(surface));
     else if (surface->targetAAColorRT)
-        surface->renderColorBuffer = AppWrapMetalColorSurface(surface->renderColorBuffer, surface->targetAAColorRT,
-                                                              surface->systemColorTexture, TargetDesc(surface));
+        surface->renderColorBuffer = CreateRenderSurfaceFromTexture(surface->renderColorBuffer, true, surface->targetAAColorRT,
+                                                                    surface->systemColorTexture, TargetDesc(surface));
     else
-        surface->renderColorBuffer = AppWrapMetalColorSurface(surface->renderColorBuffer, surface->systemColorTexture,
-                                                              nullptr, TargetDesc(surface));
+        surface->renderColorBuffer = CreateRenderSurfaceFromTexture(surface->renderColorBuffer, true,
+                                                                    surface->systemColorTexture, nullptr, TargetDesc(surface));
 }
 
 void EndFrameRenderingMTL(KolviDisplaySurfaceMTL* surface)
@@ -187,7 +192,9 @@ void PreparePresentMTL(KolviDisplaySurfaceMTL* surface)
     {
         SHELL_ASSERT(surface->systemColorBuffer != nullptr && surface->systemDepthBuffer != nullptr,
                      "PreparePresentMTL", "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
-        AppBlitMetalToSystemBuffers(surface->renderColorBuffer, surface->systemColorBuffer, surface->systemDepthBuffer);
+        // The device's final blit draws the rendered colour into the drawable.
+        PrepareMainDisplayTarget(surface->systemColorBuffer);
+        BlitToMainDisplay(surface->renderColorBuffer);
     }
     // Under Metal the delegate hears of the frame after the copy into the drawable.
     if (KolviAppController* controller = KolviAppController::Shared())
@@ -198,6 +205,6 @@ void PreparePresentMTL(KolviDisplaySurfaceMTL* surface)
 void PresentSurfaceMTL(KolviDisplaySurfaceMTL* surface)
 {
     if (surface->drawable)
-        if (mtl::CommandBuffer* commandBuffer = GfxMetalCurrentCommandBuffer())
+        if (mtl::CommandBuffer* commandBuffer = MetalCurrentCommandBuffer())
             commandBuffer->PresentDrawable(surface->drawable);
 }

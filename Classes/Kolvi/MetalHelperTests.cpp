@@ -1,11 +1,14 @@
 // Metal surfaces over the recording double: the rebuild table (system size without multisampling
-// wraps the drawable and copies nothing; multisampling resolves straight into the drawable; another
-// render size renders off screen and copies at present), depth and stencil whatever noDepthStencil
-// says, sRGB formats, and frames without a drawable.
+// wraps the drawable and draws nothing more; multisampling resolves straight into the drawable;
+// another render size renders off screen and the device's final blit draws it into the drawable at
+// present), depth and stencil whatever noDepthStencil says, sRGB formats, and frames without a
+// drawable.
 #include "Classes/Kolvi/MetalHelper.h"
 
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/Player/iOS/MetalSurfaceEntryPoints.h"
 
 namespace
@@ -27,28 +30,47 @@ struct MetalSurfaceFixture
         surface.srgbColor = srgb ? 1 : 0;
         surface.noDepthStencil = 1;
         RebuildSurfaceMTL(&surface, {true, true, true});
+        // The Metal device over the surface's device and queue draws the final blit.
+        ResetMetalContext();
+        s_Queue = surface.commandQueue;
+        GetMetalContext().device = surface.device;
+        GetMetalPlatform().commandQueue = [] { return s_Queue; };
+        SetGfxDevice(new GfxDeviceMetal());
     }
     ~MetalSurfaceFixture()
     {
         DestroyEngineSurfacesMTL(&surface);
-        GfxMetalCommitFrame();
+        MetalEndFrame();
+        DestroyGfxDevice();
+        GetMetalPlatform() = {};
+        ResetMetalContext();
+        s_Queue = nullptr;
     }
     // One frame: start, prepare, present, end; the committed command buffer.
     mtl::CommandBufferRef Frame()
     {
-        GfxMetalBeginFrame(*surface.commandQueue);
+        MetalEnsureCommandBuffer();
         StartFrameRenderingMTL(&surface);
         drawable = surface.drawable;
-        renderColor = *static_cast<RenderSurfaceMTL*>(surface.renderColorBuffer);
+        renderColor = *static_cast<RenderSurfaceMetal*>(surface.renderColorBuffer);
         PreparePresentMTL(&surface);
         PresentSurfaceMTL(&surface);
         EndFrameRenderingMTL(&surface);
-        return GfxMetalCommitFrame();
+        return MetalEndFrame();
+    }
+    // The final blit's draw into the drawable: its pass and the texture it sampled.
+    static const mtl::RenderCommandEncoder* FinalBlit(const mtl::CommandBuffer& frame)
+    {
+        for (const mtl::RenderCommandEncoderRef& encoder : frame.RenderEncoders())
+            if (!encoder->CallsOf(mtl::Selector::drawIndexedPrimitives).empty())
+                return encoder.get();
+        return nullptr;
     }
 
+    static inline mtl::CommandQueueRef s_Queue;
     KolviDisplaySurfaceMTL surface;
     mtl::DrawableRef drawable;
-    RenderSurfaceMTL renderColor; // as the engine saw it during the frame
+    RenderSurfaceMetal renderColor; // as the engine saw it during the frame
 };
 
 TEST(MetalSurfaces, TheRebuildTableDecidesWhereTheEngineRendersAndWhatIsCopied)
@@ -95,28 +117,33 @@ TEST(MetalSurfaces, TheRebuildTableDecidesWhereTheEngineRendersAndWhatIsCopied)
 
         const mtl::CommandBufferRef frame = fixture.Frame();
         const mtl::TextureRef drawn = fixture.drawable->texture;
-        const RenderSurfaceMTL& color = fixture.renderColor;
+        const RenderSurfaceMetal& color = fixture.renderColor;
+        EXPECT_EQ(color.yFlipped, 1);
         if (!surfaceCase.offScreen && !surfaceCase.multisampled)
         {
             EXPECT_EQ(color.texture, drawn) << "the drawable's texture itself";
-            EXPECT_EQ(color.resolveTexture, nullptr);
+            EXPECT_EQ(color.secondaryTexture, nullptr);
         }
         if (!surfaceCase.offScreen && surfaceCase.multisampled)
         {
             EXPECT_EQ(color.texture, surface.targetAAColorRT);
-            EXPECT_EQ(color.resolveTexture, drawn) << "resolved straight into the drawable";
+            EXPECT_EQ(color.secondaryTexture, drawn) << "resolved straight into the drawable";
         }
+        const mtl::RenderCommandEncoder* blit = MetalSurfaceFixture::FinalBlit(*frame);
         if (surfaceCase.offScreen)
         {
             EXPECT_EQ(color.texture, surfaceCase.multisampled ? surface.targetAAColorRT : surface.targetColorRT);
-            ASSERT_EQ(frame->Copies().size(), 1u);
-            EXPECT_EQ(frame->Copies()[0].source, surface.targetColorRT);
-            EXPECT_EQ(frame->Copies()[0].destination, drawn);
+            ASSERT_NE(blit, nullptr);
+            EXPECT_EQ(blit->descriptor.colorAttachments[0].texture, drawn);
+            const std::vector<mtl::EncoderCall> sampled = blit->CallsOf(mtl::Selector::setFragmentTexture);
+            ASSERT_EQ(sampled.size(), 1u);
+            EXPECT_EQ(sampled[0].object.get(), surface.targetColorRT.get());
         }
         else
         {
-            EXPECT_TRUE(frame->Copies().empty()) << "nothing is copied at present";
+            EXPECT_EQ(blit, nullptr) << "nothing is drawn at present";
         }
+        EXPECT_TRUE(frame->Copies().empty());
         ASSERT_EQ(frame->Presented().size(), 1u);
         EXPECT_EQ(frame->Presented()[0], fixture.drawable);
         EXPECT_EQ(surface.drawable, nullptr) << "dropped at the frame's end";

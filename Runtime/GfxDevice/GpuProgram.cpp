@@ -133,14 +133,16 @@ void GpuProgramParameters::AddValue(const ValueParameter& value, int32_t constan
 }
 
 void GpuProgramParameters::AddVectorParam(int32_t registerIndex, int32_t arraySize, int32_t columns,
-                                          const char* name, int32_t constantBuffer, std::vector<int32_t>* properties)
+                                          const char* name, int32_t constantBuffer, std::vector<int32_t>* properties,
+                                          uint8_t dataType)
 {
-    AddValue({ResolveShaderPropertyName(name), registerIndex, 1, arraySize, 1, uint8_t(columns), false},
+    AddValue({ResolveShaderPropertyName(name), registerIndex, 1, arraySize, 1, uint8_t(columns), false, dataType},
              constantBuffer, properties);
 }
 
 void GpuProgramParameters::AddMatrixParam(int32_t registerIndex, int32_t arraySize, const char* name, int32_t rows,
-                                          int32_t columns, int32_t constantBuffer, std::vector<int32_t>* properties)
+                                          int32_t columns, int32_t constantBuffer, std::vector<int32_t>* properties,
+                                          uint8_t dataType)
 {
     int32_t instanceMatrix = -1;
     if (FindBuiltinInstanceMatrix(name, instanceMatrix))
@@ -158,7 +160,8 @@ void GpuProgramParameters::AddMatrixParam(int32_t registerIndex, int32_t arraySi
         binding.constantBuffer = bufferName | bufferSize << 16;
         return;
     }
-    AddValue({ResolveShaderPropertyName(name), registerIndex, 1, arraySize, uint8_t(rows), uint8_t(columns), true},
+    AddValue({ResolveShaderPropertyName(name), registerIndex, 1, arraySize, uint8_t(rows), uint8_t(columns), true,
+              dataType},
              constantBuffer, properties);
 }
 

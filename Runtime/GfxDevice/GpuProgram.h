@@ -131,6 +131,17 @@ struct GpuProgramPatchLists
 // 3. (int32 buffer entry index, int32 buffer value) pairs, then int32 -1.
 constexpr int32_t kGpuProgramValuesEnd = -1;
 
+// How a value is stored in a constant buffer that keeps its parameters' own types (Metal's):
+// any value other than these is a 32-bit integer.
+enum ShaderParamType : uint8_t
+{
+    kShaderParamFloat = 0,
+    kShaderParamBool = 2,
+    kShaderParamHalf = 3,
+    kShaderParamShort = 4,
+    kShaderParamInt = 5,
+};
+
 class GpuProgramParameters
 {
 public:
@@ -143,6 +154,7 @@ public:
         uint8_t rows;
         uint8_t columns;
         bool isMatrix;
+        uint8_t dataType = kShaderParamFloat;
     };
     struct TextureParameter
     {
@@ -181,10 +193,12 @@ public:
     // Each Add resolves the name to a property identifier and, when a property list is given,
     // adds ordinary (not built-in) and unresolved identifiers to it (sorted, no duplicates).
     void AddVectorParam(int32_t registerIndex, int32_t arraySize, int32_t columns, const char* name,
-                        int32_t constantBuffer, std::vector<int32_t>* properties);
+                        int32_t constantBuffer, std::vector<int32_t>* properties,
+                        uint8_t dataType = kShaderParamFloat);
     // A per-object matrix name records its binding and nothing else.
     void AddMatrixParam(int32_t registerIndex, int32_t arraySize, const char* name, int32_t rows, int32_t columns,
-                        int32_t constantBuffer, std::vector<int32_t>* properties);
+                        int32_t constantBuffer, std::vector<int32_t>* properties,
+                        uint8_t dataType = kShaderParamFloat);
     void AddTextureParam(int32_t unit, int32_t samplerIndex, const char* name, int32_t dimension,
                          std::vector<int32_t>* properties);
     // On an OpenGL device the table is indexed by binding; elsewhere entries are appended.

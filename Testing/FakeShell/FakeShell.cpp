@@ -45,6 +45,10 @@ void FakeShell::ResetLocked()
     m_DisplayRenderingHeight = 0;
     m_MainRenderColorBuffer = nullptr;
     m_MainRenderDepthBuffer = nullptr;
+    m_MetalDevice = nullptr;
+    m_MetalCommandQueue = nullptr;
+    m_MetalBundle = nullptr;
+    m_OS81OrLater = true;
 }
 
 void FakeShell::Reset()
@@ -106,6 +110,15 @@ void FakeShell::SetMainRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase
     std::lock_guard lock(m_Mutex);
     m_MainRenderColorBuffer = color;
     m_MainRenderDepthBuffer = depth;
+}
+
+void FakeShell::SetMetal(std::shared_ptr<mtl::Device> device, std::shared_ptr<mtl::CommandQueue> queue,
+                         std::shared_ptr<mtl::Bundle> bundle)
+{
+    std::lock_guard lock(m_Mutex);
+    m_MetalDevice = std::move(device);
+    m_MetalCommandQueue = std::move(queue);
+    m_MetalBundle = std::move(bundle);
 }
 
 std::vector<FakeShellCall> FakeShell::GetCalls() const
@@ -291,4 +304,25 @@ int32_t KolviCurrentOrientation()
     RecordNamed("KolviCurrentOrientation");
     return FakeShell::Get().GetCurrentOrientation();
 }
+}
+
+std::shared_ptr<mtl::Device> ShellMetalDevice()
+{
+    RecordNamed("ShellMetalDevice");
+    return FakeShell::Get().GetMetalDevice();
+}
+
+std::shared_ptr<mtl::CommandQueue> ShellMetalCommandQueue()
+{
+    return FakeShell::Get().GetMetalCommandQueue();
+}
+
+std::shared_ptr<mtl::Bundle> ShellMetalBundle()
+{
+    return FakeShell::Get().GetMetalBundle();
+}
+
+bool ShellIsOS81OrLater()
+{
+    return FakeShell::Get().GetOS81OrLater();
 }

@@ -62,6 +62,11 @@ public:
     // ShellDisplayRenderingSize's answer for every screen (false: no display).
     void SetDisplayRenderingSize(bool available, int32_t width, int32_t height);
     void SetMainRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    // The Metal objects the shell answers with (none by default) and the system version flag
+    // (8.1 or later by default).
+    void SetMetal(std::shared_ptr<mtl::Device> device, std::shared_ptr<mtl::CommandQueue> queue,
+                  std::shared_ptr<mtl::Bundle> bundle);
+    void SetOS81OrLater(bool value) { Write(m_OS81OrLater, value); }
     // Called (outside the lock) by ShellQuit and ShellDebugBreak after they are recorded.
     void SetQuitHandler(std::function<void()> value) { Write(m_QuitHandler, std::move(value)); }
     void SetDebugBreakHandler(std::function<void()> value) { Write(m_DebugBreakHandler, std::move(value)); }
@@ -78,6 +83,10 @@ public:
     bool GetDisplayRenderingSize(int32_t* width, int32_t* height) const;
     RenderSurfaceBase* GetMainRenderColorBuffer() const { return Read(m_MainRenderColorBuffer); }
     RenderSurfaceBase* GetMainRenderDepthBuffer() const { return Read(m_MainRenderDepthBuffer); }
+    std::shared_ptr<mtl::Device> GetMetalDevice() const { return Read(m_MetalDevice); }
+    std::shared_ptr<mtl::CommandQueue> GetMetalCommandQueue() const { return Read(m_MetalCommandQueue); }
+    std::shared_ptr<mtl::Bundle> GetMetalBundle() const { return Read(m_MetalBundle); }
+    bool GetOS81OrLater() const { return Read(m_OS81OrLater); }
     // The context of that name among the shell's own, or null.
     std::shared_ptr<EAGLContext> FindContext(const EAGLContext* context) const;
 
@@ -113,6 +122,10 @@ private:
     int32_t m_DisplayRenderingHeight;
     RenderSurfaceBase* m_MainRenderColorBuffer;
     RenderSurfaceBase* m_MainRenderDepthBuffer;
+    std::shared_ptr<mtl::Device> m_MetalDevice;
+    std::shared_ptr<mtl::CommandQueue> m_MetalCommandQueue;
+    std::shared_ptr<mtl::Bundle> m_MetalBundle;
+    bool m_OS81OrLater = true;
 };
 
 // The language tag ShellPreferredLanguage answers ("en" unless set; null for none).

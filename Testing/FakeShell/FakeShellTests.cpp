@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Host/EAGL/EAGLContext.h"
+#include "Host/Metal/Metal.h"
 #include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 
@@ -138,3 +139,20 @@ TEST_F(FakeShellTests, AnswersDisplayRenderingSizesAndTheMainRenderSurfacesAsSet
     EXPECT_EQ(ShellMainRenderDepthBuffer(), &depth);
 }
 } // namespace
+
+TEST(FakeShellMetal, AnswersTheMetalObjectsATestGaveAndRecordsTheDeviceQuery)
+{
+    FakeShell& shell = FakeShell::Get();
+    shell.Reset();
+    EXPECT_EQ(ShellMetalDevice(), nullptr);
+    EXPECT_EQ(ShellMetalCommandQueue(), nullptr);
+    EXPECT_TRUE(ShellIsOS81OrLater());
+    const auto device = std::make_shared<mtl::Device>();
+    shell.SetMetal(device, nullptr, nullptr);
+    shell.SetOS81OrLater(false);
+    EXPECT_EQ(ShellMetalDevice(), device);
+    EXPECT_FALSE(ShellIsOS81OrLater());
+    EXPECT_EQ(shell.CountCalls("ShellMetalDevice"), 2u);
+    shell.Reset();
+}
+

@@ -14,6 +14,7 @@
 #include "Runtime/Core/Utilities/PathUtilities.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/Particles/Bindings/ParticleBindings.h"
 #include "Runtime/Player/Bindings/PlayerBindings.h"
 #include "Runtime/Player/GLES/ContextGLES.h"
@@ -32,6 +33,7 @@
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/iOS/AssetCatalogFileSystem.h"
+#include "Runtime/Player/iOS/MetalSurfaceEntryPoints.h"
 #include "Runtime/Player/iOS/OnScreenKeyboard.h"
 #include "Runtime/Player/iOS/PlatformCallbacks.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
@@ -107,6 +109,7 @@ void InstallGfxDevicePlatform()
     platform.selectedRenderingAPI = &KolviSelectedRenderingAPI;
     platform.sendPluginDeviceEvent = &SendPluginDeviceEvent;
     InstallContextGLES();
+    InstallMetalPlatform();
 }
 } // namespace
 
@@ -180,6 +183,10 @@ void AppStartFrameRendering(RenderSurfaceBase* colorSurface, RenderSurfaceBase* 
     // framebuffer for (or none) keeps the current one.
     if (GfxDeviceGLES* device = GetGfxDeviceGLES())
         device->SetRenderTarget(colorSurface, depthSurface);
+    // The Metal device's frame: the next frame number, a command buffer, the pair as target; its
+    // BeginFrame starts the shell's frame once the drawable is needed.
+    if (IsGfxDevice() && GetRealGfxDevice().GetRenderer() == kGfxRendererMetal)
+        return MetalStartFrame(colorSurface, depthSurface);
     ShellStartFrameRendering();
 }
 
@@ -201,7 +208,9 @@ void AppPlayerLoopStep(int32_t batchMode)
 
 void AppEndFrameRendering()
 {
-    // Only a Metal device commits a command buffer here; this build has none.
+    // The Metal device's command buffer of the frame (none on the other devices) is committed.
+    if (const mtl::CommandBufferRef commandBuffer = MetalEndFrame())
+        commandBuffer->Commit();
 }
 
 void AppWillPause()

@@ -1,72 +1,100 @@
 #include "Runtime/Player/iOS/MetalSurfaceEntryPoints.h"
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
+#include "Runtime/Player/Screen/ScreenManager.h"
+#include "Runtime/Player/iOS/ShellFunctions.h"
+
 namespace
 {
-mtl::CommandBufferRef g_FrameCommandBuffer;
-
-RenderSurfaceMTL* Record(RenderSurfaceBase* existing, bool color, const RenderSurfaceDesc& desc)
+MetalFinalBlitState& FinalBlitState()
 {
-    auto* surface = existing ? static_cast<RenderSurfaceMTL*>(existing) : new RenderSurfaceMTL;
-    *surface = RenderSurfaceMTL{};
+    static MetalFinalBlitState state;
+    return state;
+}
+
+GfxDeviceMetal* MetalDevice()
+{
+    if (!IsGfxDevice() || GetRealGfxDevice().GetRenderer() != kGfxRendererMetal)
+        return nullptr;
+    return static_cast<GfxDeviceMetal*>(&GetRealGfxDevice());
+}
+
+RenderSurfaceMetal* Record(RenderSurfaceBase* existing, bool color, const RenderSurfaceDesc& desc)
+{
+    auto* surface = existing ? static_cast<RenderSurfaceMetal*>(existing) : new RenderSurfaceMetal;
+    *surface = RenderSurfaceMetal{};
     surface->colorSurface = color ? 1 : 0;
     surface->width = desc.width;
     surface->height = desc.height;
-    surface->samples = desc.samples > 1 ? desc.samples : 1;
+    surface->samples = std::clamp(desc.samples, 1, 4);
+    surface->dimension = kRenderSurfaceDimension2D;
+    surface->yFlipped = 1;
     return surface;
 }
 } // namespace
 
-RenderSurfaceBase* AppWrapMetalColorSurface(RenderSurfaceBase* existing, mtl::TextureRef texture,
-                                            mtl::TextureRef resolveTexture, const RenderSurfaceDesc& desc)
+RenderSurfaceBase* CreateRenderSurfaceFromTexture(RenderSurfaceBase* existing, bool color, mtl::TextureRef texture,
+                                                  mtl::TextureRef secondaryTexture, const RenderSurfaceDesc& desc)
 {
-    RenderSurfaceMTL* surface = Record(existing, true, desc);
+    RenderSurfaceMetal* surface = Record(existing, color, desc);
     surface->texture = std::move(texture);
-    surface->resolveTexture = std::move(resolveTexture);
+    surface->secondaryTexture = std::move(secondaryTexture);
     return surface;
 }
 
-RenderSurfaceBase* AppWrapMetalDepthSurface(RenderSurfaceBase* existing, mtl::TextureRef depth,
-                                            mtl::TextureRef stencil, const RenderSurfaceDesc& desc)
+RenderSurfaceBase* CreateDummyRenderSurface(RenderSurfaceBase* existing, bool color, const RenderSurfaceDesc& desc)
 {
-    RenderSurfaceMTL* surface = Record(existing, false, desc);
-    surface->texture = std::move(depth);
-    surface->stencilTexture = std::move(stencil);
+    RenderSurfaceMetal* surface = Record(existing, color, {desc.width, desc.height, 1});
+    surface->flags = kRenderSurfaceNoStorage;
     return surface;
-}
-
-RenderSurfaceBase* AppCreateMetalPlaceholderSurface(RenderSurfaceBase* existing, bool color,
-                                                    const RenderSurfaceDesc& desc)
-{
-    return Record(existing, color, {desc.width, desc.height, 1});
 }
 
 void AppReleaseMetalSurface(RenderSurfaceBase* surface)
 {
-    delete static_cast<RenderSurfaceMTL*>(surface);
+    MetalFinalBlitState& state = FinalBlitState();
+    if (state.target == surface)
+        state.target = nullptr;
+    delete static_cast<RenderSurfaceMetal*>(surface);
 }
 
-void AppBlitMetalToSystemBuffers(RenderSurfaceBase* renderedColor, RenderSurfaceBase* systemColor, RenderSurfaceBase*)
+void PrepareMainDisplayTarget(RenderSurfaceBase* systemColor)
 {
-    auto* rendered = static_cast<RenderSurfaceMTL*>(renderedColor);
-    auto* system = static_cast<RenderSurfaceMTL*>(systemColor);
-    if (!g_FrameCommandBuffer || !rendered || !system || !system->texture)
+    if (GfxDeviceMetal* device = MetalDevice(); device && systemColor)
+        device->PrepareFinalBlit(FinalBlitState(), *static_cast<RenderSurfaceMetal*>(systemColor));
+}
+
+void BlitToMainDisplay(RenderSurfaceBase* renderedColor)
+{
+    GfxDeviceMetal* device = MetalDevice();
+    auto* rendered = static_cast<RenderSurfaceMetal*>(renderedColor);
+    if (!device || !rendered)
         return;
-    const mtl::TextureRef& source = rendered->resolveTexture ? rendered->resolveTexture : rendered->texture;
-    if (source)
-        g_FrameCommandBuffer->CopyTexture(source, system->texture);
+    const mtl::TextureRef& source = rendered->secondaryTexture ? rendered->secondaryTexture : rendered->texture;
+    if (!source)
+        return;
+    // The blit samples the rendered colour by identifier: registered just before it.
+    if (rendered->textureID == 0)
+        rendered->textureID = device->CreateTextureID();
+    device->RegisterMetalTexture(rendered->textureID, source, true);
+    device->FinalBlit(FinalBlitState(), rendered->textureID);
 }
 
-void GfxMetalBeginFrame(mtl::CommandQueue& queue)
+void InstallMetalPlatform()
 {
-    g_FrameCommandBuffer = queue.NewCommandBuffer();
-}
-
-mtl::CommandBuffer* GfxMetalCurrentCommandBuffer()
-{
-    return g_FrameCommandBuffer.get();
-}
-
-mtl::CommandBufferRef GfxMetalCommitFrame()
-{
-    return std::move(g_FrameCommandBuffer);
+    MetalPlatform& platform = GetMetalPlatform();
+    platform.device = [] { return ShellMetalDevice(); };
+    platform.commandQueue = [] { return ShellMetalCommandQueue(); };
+    platform.bundle = [] { return ShellMetalBundle(); };
+    platform.initMainDisplayRendering = [] { ShellInitMainDisplayRendering(); };
+    platform.startFrameRendering = [] { ShellStartFrameRendering(); };
+    platform.mainDisplayColorSurface = [] { return ShellMainRenderColorBuffer(); };
+    platform.mainDisplayDepthSurface = [] { return ShellMainRenderDepthBuffer(); };
+    platform.isIOS81OrLater = [] { return ShellIsOS81OrLater(); };
+    platform.screenSize = [](uint32_t& width, uint32_t& height) {
+        const ScreenManager* screen = GetScreenManagerPtr();
+        width = screen ? uint32_t(std::max(0, screen->GetWidth())) : 0;
+        height = screen ? uint32_t(std::max(0, screen->GetHeight())) : 0;
+    };
+    RegisterGfxDeviceMetal();
 }

@@ -4,8 +4,15 @@
 // `Classes/`, or the recording shell of the engine's tests) that provides every one. All are
 // called on the main thread.
 #include <cstdint>
+#include <memory>
 
 class EAGLContext;
+namespace mtl
+{
+class Device;
+struct CommandQueue;
+struct Bundle;
+}
 struct RenderSurfaceBase;
 namespace uikit
 {
@@ -133,3 +140,11 @@ bool ShellAdsCanShow(const char* zoneId);
 void ShellAdsSetLogLevel(int32_t level);
 void ShellAdsSetCampaignDataURL(const char* url);
 }
+
+// Metal, for the Metal device (C++ forms: the objects are shared). The device the rendering
+// selection made (null when the shell selected no Metal), the main display's command queue (null
+// without one), the framework bundle, and whether the system is 8.1 or later.
+std::shared_ptr<mtl::Device> ShellMetalDevice();
+std::shared_ptr<mtl::CommandQueue> ShellMetalCommandQueue();
+std::shared_ptr<mtl::Bundle> ShellMetalBundle();
+bool ShellIsOS81OrLater();
