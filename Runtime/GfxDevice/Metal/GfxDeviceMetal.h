@@ -80,6 +80,10 @@ public:
     ~GfxDeviceMetal() override;
 
     bool Initialize() override;
+    // Metal objects belong to no thread: any thread may take the device over, and the frame's
+    // command buffer is committed at present, not at a hand-over.
+    bool AcquireThreadOwnership() override { return true; }
+    void ReleaseThreadOwnership() override {}
 
     // State.
     void InvalidateState() override;
@@ -192,8 +196,10 @@ public:
     // is the bytes of one face. Data shorter than the image uploads nothing.
     bool UploadMetalTexture(TextureID texture, int32_t dimension, const uint8_t* data, size_t faceSize, int32_t width,
                             int32_t height, int32_t depth, int32_t format, int32_t mipCount, bool sRGB);
-    // The interface's form carries no sampling values: it only marks the parameters as set.
-    void SetTextureParams(TextureID texture, int32_t dimension, uint32_t settings) override;
+    // Filter, wrap and anisotropy reach the texture's sampler; Metal samplers have no depth
+    // compare mode of their own here, and the colour space is the texture's format.
+    void SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode, int32_t anisotropy,
+                          bool hasMipmaps, int32_t colorSpace, int32_t depthCompareMode, float mipBias) override;
     // Filter (0 point, 1 bilinear, 2 trilinear), wrap (0 repeat, 1 clamp) and anisotropy of the
     // texture's sampler; an identifier without a texture is ignored.
     void SetTextureSampling(TextureID texture, int32_t filter, int32_t wrap, int32_t anisotropy);

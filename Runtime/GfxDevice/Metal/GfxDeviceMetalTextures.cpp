@@ -224,10 +224,10 @@ void GfxDeviceMetal::DeleteTexture(TextureID texture)
     m_Textures.Remove(texture);
 }
 
-void GfxDeviceMetal::SetTextureParams(TextureID texture, int32_t, uint32_t)
+void GfxDeviceMetal::SetTextureParams(TextureID texture, int32_t, int32_t filterMode, int32_t wrapMode,
+                                      int32_t anisotropy, bool, int32_t, int32_t, float)
 {
-    if (MetalTextureRecord* record = m_Textures.Find(texture))
-        record->sampler.flags |= 1;
+    SetTextureSampling(texture, filterMode, wrapMode, anisotropy);
 }
 
 void GfxDeviceMetal::SetTextureSampling(TextureID texture, int32_t filter, int32_t wrap, int32_t anisotropy)

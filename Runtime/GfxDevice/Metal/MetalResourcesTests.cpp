@@ -402,7 +402,7 @@ TEST_F(MetalDeviceTest, SamplersFollowTheTextureParametersAndAreCachedByDescript
     EXPECT_EQ(sampler->descriptor.sAddressMode, mtl::kSamplerAddressModeRepeat);
     EXPECT_EQ(sampler->descriptor.maxAnisotropy, 1u);
 
-    device->SetTextureSampling(id, 2, 1, 32);
+    device->SetTextureParams(id, kTexDim2D, 2, 1, 32, true, 0, 2, 0.0f);
     const mtl::SamplerStateRef& trilinear = device->GetSamplerCache().Get(device->GetTextures().Find(id)->sampler);
     EXPECT_EQ(trilinear->descriptor.maxAnisotropy, 16u);
     EXPECT_EQ(trilinear->descriptor.mipFilter, mtl::kSamplerMipFilterLinear);
