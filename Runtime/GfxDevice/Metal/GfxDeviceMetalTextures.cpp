@@ -541,7 +541,7 @@ namespace
 // Copies the overlapping rows of two images of one format.
 void CopyImageRows(const ImageReference& destination, const ImageReference& source, int32_t x, int32_t y)
 {
-    const int32_t pixel = GetBytesPerPixel(source.format);
+    const int32_t pixel = GetBytesFromTextureFormat(source.format);
     for (int32_t row = 0; row < source.height && y + row < destination.height; ++row)
     {
         if (x >= destination.width || y + row < 0)
@@ -586,7 +586,7 @@ bool GfxDeviceMetal::ReadbackImage(const ImageReference& image, int32_t x, int32
         CopyImageRows(image, read.image, destinationX, destinationY);
     else if (m_ImageServices.blit && destinationX < image.width && destinationY < image.height)
     {
-        const int32_t pixel = GetBytesPerPixel(image.format);
+        const int32_t pixel = GetBytesFromTextureFormat(image.format);
         const ImageReference at{image.data + size_t(destinationY) * size_t(image.rowBytes) + size_t(destinationX * pixel),
                                 image.width - destinationX, image.height - destinationY, image.rowBytes, image.format};
         m_ImageServices.blit(at, read.image, 0);
