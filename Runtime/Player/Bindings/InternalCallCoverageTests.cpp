@@ -95,8 +95,8 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
         if (!later)
             missingWithEngineSide.push_back(name);
     }
-    EXPECT_EQ(std::size(kWalkedRows), 842u);
-    EXPECT_EQ(withEngineSide, 627u);
+    EXPECT_EQ(std::size(kWalkedRows), 849u);
+    EXPECT_EQ(withEngineSide, 634u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
 }
