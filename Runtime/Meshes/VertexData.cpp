@@ -26,6 +26,12 @@ uint32_t GetVertexFormatSize(uint8_t format)
     return format < std::size(kSizes) ? kSizes[format] : 0;
 }
 
+bool CompareChannelLayouts(const ChannelLayout& a, const ChannelLayout& b)
+{
+    static_assert(sizeof(ChannelLayout) == 32);
+    return std::memcmp(a.data(), b.data(), sizeof(ChannelLayout)) < 0;
+}
+
 ChannelFormats VertexData::GetChannelFormats() const
 {
     ChannelFormats formats{};
@@ -129,6 +135,76 @@ void VertexData::InitNewVertices(uint32_t firstVertex, uint32_t count, uint32_t 
         for (uint32_t i = 0; i < count; ++i, vertex += stride)
             std::memset(vertex, fill, m_Channels[channel].Size());
     }
+}
+
+void VertexData::SwapBytes()
+{
+    uint8_t* data = GetData();
+    if (!data)
+        return;
+    for (const StreamInfo& stream : m_Streams)
+    {
+        if (!stream.stride)
+            continue;
+        for (uint32_t vertex = 0; vertex < m_VertexCount; ++vertex)
+        {
+            uint8_t* bytes = data + stream.offset + size_t(vertex) * stream.stride;
+            for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
+            {
+                const ChannelInfo& info = m_Channels[channel];
+                if (!(stream.channelMask & ChannelBit(channel)) || !info.IsValid())
+                    continue;
+                const uint32_t size = GetVertexFormatSize(info.format);
+                if (info.format == kChannelFormatFloat || info.format == kChannelFormatFloat16)
+                    for (uint32_t component = 0; component < info.dimension; ++component)
+                        std::reverse(bytes + info.offset + component * size, bytes + info.offset + (component + 1) * size);
+            }
+        }
+    }
+}
+
+void VertexData::SetStoredLayout(uint32_t channels, uint32_t vertexCount, const ChannelInfo* records,
+                                 size_t recordCount)
+{
+    ChannelLayout stored{};
+    switch (recordCount)
+    {
+    case 0:
+        // Six channels without records: the sixth was the tangent.
+        channels = (channels & 0x1Fu) | ((channels & ChannelBit(5)) ? ChannelBit(kShaderChannelTangent) : 0u);
+        break;
+    case 6:
+        std::copy_n(records, 5, stored.begin());
+        stored[kShaderChannelTangent] = records[5];
+        if (stored[kShaderChannelColor].format == kChannelFormatColor && stored[kShaderChannelColor].IsValid())
+            stored[kShaderChannelColor].dimension = 4;
+        break;
+    case kShaderChannelCount:
+        std::copy_n(records, kShaderChannelCount, stored.begin());
+        break;
+    default:
+        KV_LOG_ERROR("Unknown shader channel count");
+        channels = 0;
+        break;
+    }
+    StreamMasks streams{};
+    ChannelFormats formats{};
+    uint32_t added = 0;
+    for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
+    {
+        const ChannelInfo& record = stored[channel];
+        if (!record.IsValid() || record.stream >= streams.size())
+            continue;
+        streams[record.stream] |= ChannelBit(channel);
+        formats[channel] = {record.format, record.dimension};
+        added |= ChannelBit(channel);
+    }
+    m_Channels = {};
+    m_CurrentChannels = 0;
+    if (added)
+        BuildLayout(vertexCount, added, 0, streams, formats);
+    else
+        BuildLayout(vertexCount, channels, 0, kDefaultStreamMasks, DefaultChannelFormats());
 }
 
 VertexData VertexData::ChannelView(uint32_t vertexCount, int32_t channel, ChannelFormat format)
