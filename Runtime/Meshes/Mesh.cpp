@@ -80,6 +80,28 @@ Vector3f NormalizedOrZero(const Vector3f& v)
 }
 } // namespace
 
+void CalculateNormals(const Vector3f* positions, uint32_t vertexCount, const uint32_t* triangles, size_t indexCount,
+                      Vector3f* normals)
+{
+    std::fill(normals, normals + vertexCount, Vector3f(0.0f, 0.0f, 0.0f));
+    for (size_t t = 0; t + 2 < indexCount; t += 3)
+    {
+        const uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+        if (a >= vertexCount || b >= vertexCount || c >= vertexCount)
+            continue;
+        const Vector3f face = Cross(positions[b] - positions[a], positions[c] - positions[a]);
+        normals[a] += face;
+        normals[b] += face;
+        normals[c] += face;
+    }
+    for (uint32_t i = 0; i < vertexCount; ++i)
+    {
+        const float length = Magnitude(normals[i]);
+        if (length > 0.0f)
+            normals[i] = normals[i] / length;
+    }
+}
+
 SharedMeshData::SharedMeshData(const SharedMeshData& other)
     : ThreadSharedObject(), vertexData(other.vertexData), indexBuffer(other.indexBuffer), subMeshes(other.subMeshes),
       bindPose(other.bindPose), skin(other.skin)
@@ -99,7 +121,8 @@ SharedMeshRenderingData::~SharedMeshRenderingData()
 
 void SharedMeshRenderingData::DeleteBuffers()
 {
-    if (device)
+    // Buffers of a device already gone went with it.
+    if (device && IsGfxDevice() && &GetGfxDevice() == device)
     {
         device->DeleteBuffer(indexBuffer);
         for (VertexStream& stream : streams)
@@ -846,23 +869,8 @@ void Mesh::RecalculateNormals()
         GetVertices(positions.data());
         std::vector<uint32_t> triangles;
         GetTriangles(triangles);
-        std::vector<Vector3f> normals(count, Vector3f(0.0f, 0.0f, 0.0f));
-        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
-        {
-            const uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
-            if (a >= count || b >= count || c >= count)
-                continue;
-            const Vector3f face = Cross(positions[b] - positions[a], positions[c] - positions[a]);
-            normals[a] += face;
-            normals[b] += face;
-            normals[c] += face;
-        }
-        for (Vector3f& normal : normals)
-        {
-            const float length = Magnitude(normal);
-            if (length > 0.0f)
-                normal = normal / length;
-        }
+        std::vector<Vector3f> normals(count);
+        CalculateNormals(positions.data(), count, triangles.data(), triangles.size(), normals.data());
         FormatChannel(kShaderChannelVertex, kFloat3);
         CopyChannelIn(kShaderChannelNormal, kFloat3, normals.data());
     }

@@ -260,6 +260,11 @@ private:
     ListNode<Object> m_Users;
 };
 
+// Area-weighted vertex normals of a triangle list: each triangle adds its unnormalised face normal to
+// its three vertices, then every sum is normalised (a zero sum stays zero).
+void CalculateNormals(const Vector3f* positions, uint32_t vertexCount, const uint32_t* triangles, size_t indexCount,
+                      Vector3f* normals);
+
 // The mesh a filter's script property hands out as the filter's own: the current mesh when it
 // was made for this filter, else a copy named "<name> Instance" (or, for no mesh or one without
 // vertices, a mesh named after the filter) made for it.
