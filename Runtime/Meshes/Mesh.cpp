@@ -554,79 +554,59 @@ void Mesh::ResizeVertices(uint32_t count, uint32_t channels, uint32_t forcedChan
     m_StateFlags |= kVerticesDirty;
 }
 
-void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
+bool Mesh::ReplaceChannel(int32_t channel, ChannelFormat format, const void* values, uint32_t count,
+                          const char* name)
 {
     UnshareMeshData();
-    if (!normals || !count)
-        RemoveChannel(kShaderChannelNormal);
-    else if (CheckChannelCount(count, "normals"))
-        CopyChannelIn(kShaderChannelNormal, kFloat3, normals);
+    if (!values || !count)
+        RemoveChannel(channel);
+    else if (CheckChannelCount(count, name))
+        CopyChannelIn(channel, format, values);
     else
-        return;
-    m_StateFlags |= kVerticesDirty;
-    SendToUsers(kOnDidModifyMesh);
+        return false;
+    return true;
+}
+
+void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
+{
+    if (ReplaceChannel(kShaderChannelNormal, kFloat3, normals, count, "normals"))
+        SetChannelsDirty(ChannelBit(kShaderChannelNormal), false);
 }
 
 void Mesh::SetTangents(const Vector4f* tangents, uint32_t count)
 {
-    UnshareMeshData();
-    if (!tangents || !count)
-        RemoveChannel(kShaderChannelTangent);
-    else if (CheckChannelCount(count, "tangents"))
-        CopyChannelIn(kShaderChannelTangent, kFloat4, tangents);
-    else
-        return;
-    m_StateFlags |= kVerticesDirty;
-    SendToUsers(kOnDidModifyMesh);
+    if (ReplaceChannel(kShaderChannelTangent, kFloat4, tangents, count, "tangents"))
+        SetChannelsDirty(ChannelBit(kShaderChannelTangent), false);
 }
 
 void Mesh::SetUVs(uint32_t uvSet, const float* values, uint32_t dimension, uint32_t count)
 {
     if (uvSet > 3 || dimension < 1 || dimension > 4)
         return;
-    UnshareMeshData();
     const int32_t channel = kShaderChannelTexCoord0 + int32_t(uvSet);
-    if (!values || !count)
-        RemoveChannel(channel);
-    else if (CheckChannelCount(count, kUVNames[uvSet]))
-        CopyChannelIn(channel, ChannelFormat{kChannelFormatFloat, uint8_t(dimension)}, values);
-    else
-        return;
-    SetChannelsDirty(ChannelBit(channel), false);
+    if (ReplaceChannel(channel, ChannelFormat{kChannelFormatFloat, uint8_t(dimension)}, values, count,
+                       kUVNames[uvSet]))
+        SetChannelsDirty(ChannelBit(channel), false);
 }
 
 void Mesh::SetColors32(const ColorRGBA32* colors, uint32_t count)
 {
-    UnshareMeshData();
-    if (!colors || !count)
-    {
-        RemoveChannel(kShaderChannelColor);
-        m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
-    }
-    else if (CheckChannelCount(count, "colors"))
-    {
-        // The devices here keep colours in the order scripts give them.
-        CopyChannelIn(kShaderChannelColor, kColor4, colors);
-        m_StateFlags |= kColorsInDeviceOrder;
-    }
-    else
+    if (!ReplaceChannel(kShaderChannelColor, kColor4, colors, count, "colors"))
         return;
-    m_StateFlags |= kVerticesDirty;
-    SendToUsers(kOnDidModifyMesh);
+    // The devices here keep colours in the order scripts give them.
+    if (colors && count)
+        m_StateFlags |= kColorsInDeviceOrder;
+    else
+        m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
+    SetChannelsDirty(ChannelBit(kShaderChannelColor), false);
 }
 
 void Mesh::SetColors(const ColorRGBAf* colors, uint32_t count)
 {
-    UnshareMeshData();
-    if (!colors || !count)
-        RemoveChannel(kShaderChannelColor);
-    else if (CheckChannelCount(count, "colors"))
-        CopyChannelIn(kShaderChannelColor, kFloat4, colors);
-    else
+    if (!ReplaceChannel(kShaderChannelColor, kFloat4, colors, count, "colors"))
         return;
     m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
-    m_StateFlags |= kVerticesDirty;
-    SendToUsers(kOnDidModifyMesh);
+    SetChannelsDirty(ChannelBit(kShaderChannelColor), false);
 }
 
 bool Mesh::SetBoneWeights(const BoneInfluence* weights, uint32_t count)

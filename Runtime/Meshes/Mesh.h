@@ -233,6 +233,9 @@ private:
     void RemoveChannel(int32_t channel);
     void CopyChannelIn(int32_t channel, ChannelFormat format, const void* values);
     void CopyChannelOut(int32_t channel, ChannelFormat format, void* out) const;
+    // Sets the channel from the values or, without values, removes it; false (nothing changed) for a
+    // count other than the vertex count.
+    bool ReplaceChannel(int32_t channel, ChannelFormat format, const void* values, uint32_t count, const char* name);
     // Whether the per-vertex array's count fits; logs the out-of-bounds message with the name.
     bool CheckChannelCount(uint32_t count, const char* name) const;
     void UpdateSubMeshVertexRange(SubMesh& subMesh) const;
