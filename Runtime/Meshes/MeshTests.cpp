@@ -205,6 +205,11 @@ TEST_F(MeshTest, ASharedRenderingRecordKeepsItsBuffersWhenTheMeshUploadsAgain)
 
 TEST_F(MeshTest, AwakeConvertsWhatTheDeviceCannotReadAndFreesWhatAnUnreadableMeshNeedsNoMore)
 {
+    struct CapsRestorer
+    {
+        GraphicsCaps saved = GetGraphicsCaps();
+        ~CapsRestorer() { GetGraphicsCaps() = saved; }
+    } restoreCaps;
     GetGraphicsCaps().hasByteVertexFormat = false;
     GetGraphicsCaps().hasHalfVertexFormat = false;
     Mesh& mesh = NewMesh(4);
@@ -243,7 +248,6 @@ TEST_F(MeshTest, AwakeConvertsWhatTheDeviceCannotReadAndFreesWhatAnUnreadableMes
     skinned.AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_NE(skinned.GetVertexData().GetData(), nullptr);
     EXPECT_EQ(skinned.GetIndexBuffer().size(), 3u);
-    GetGraphicsCaps() = GraphicsCaps{};
 }
 
 TEST_F(MeshTest, VertexEditsCheckTheirCountsWithTheirMessages)
