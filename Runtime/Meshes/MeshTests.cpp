@@ -30,6 +30,7 @@ public:
     {
         RegisterMessageHandler(kClassID, kOnDidModifyMesh, &Record, kMessageParameterNone);
         RegisterMessageHandler(kClassID, kOnDidModifyMeshBounds, &Record, kMessageParameterNone);
+        RegisterMessageHandler(kClassID, kOnDidModifyMeshDelete, &Record, kOnDidModifyMeshDelete.parameterType);
     }
 
     static inline std::vector<std::string> s_Received;
@@ -39,9 +40,12 @@ protected:
     ~MeshUserRecorder() override = default;
 
 private:
-    static void Record(Object&, int32_t messageID, MessageData&)
+    static void Record(Object&, int32_t messageID, MessageData& data)
     {
-        s_Received.push_back(GetMessageTable()->GetMessageName(messageID));
+        std::string entry = GetMessageTable()->GetMessageName(messageID);
+        if (data.GetObject())
+            entry += std::string(" ") + data.GetObject()->GetName();
+        s_Received.push_back(entry);
     }
 };
 
@@ -456,6 +460,18 @@ TEST_F(MeshTest, UsersHearOfChangesAndOfBounds)
     user->node.Unlink();
     mesh.RecalculateBounds();
     EXPECT_EQ(MeshUserRecorder::s_Received.size(), 1u);
+
+    // A mesh going away tells its users and deletes its device buffers.
+    MeshUserRecorder::s_Received.clear();
+    mesh.SetName("Rock");
+    mesh.AddUser(user->node);
+    MeshBuffers buffers;
+    ASSERT_TRUE(mesh.GetMeshBuffers(buffers, ChannelBit(kShaderChannelVertex)));
+    const size_t buffersBefore = Device().CountRegisteredBuffers(kGfxBufferVertex);
+    Object::DestroySingle(&mesh);
+    EXPECT_EQ(MeshUserRecorder::s_Received, std::vector<std::string>{"OnDidModifyMeshDelete Rock"});
+    EXPECT_FALSE(user->node.IsLinked());
+    EXPECT_EQ(Device().CountRegisteredBuffers(kGfxBufferVertex), buffersBefore - 1);
 }
 
 TEST_F(MeshTest, CopyTransformedMovesPositionsAndKeepsDirectionsUnit)
