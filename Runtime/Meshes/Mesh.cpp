@@ -4,10 +4,17 @@
 #include <cmath>
 #include <string>
 
+#include "Runtime/Core/GameObjects/Messages.h"
+#include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Meshes/Sprite.h"
 
 namespace
@@ -41,11 +48,15 @@ private:
     Vector3f m_Min, m_Max;
 };
 
-void AppendStripTriangles(const uint16_t* strip, uint32_t count, std::vector<uint32_t>& out)
+std::atomic<uint64_t> s_SharedMeshDataCopies{0};
+
+// Strip triangles in list order, odd positions flipped, those with a repeated index dropped.
+template <class Index>
+void AppendStripTriangles(const uint16_t* strip, uint32_t count, std::vector<Index>& out)
 {
     for (uint32_t j = 0; j + 2 < count; ++j)
     {
-        const uint32_t a = strip[j], b = strip[j + 1], c = strip[j + 2];
+        const Index a = strip[j], b = strip[j + 1], c = strip[j + 2];
         if (a == b || b == c || a == c)
             continue;
         if (j % 2 == 0)
@@ -54,56 +65,423 @@ void AppendStripTriangles(const uint16_t* strip, uint32_t count, std::vector<uin
             out.insert(out.end(), {b, a, c});
     }
 }
+template <class Index>
+void AppendQuadTriangles(const uint16_t* quads, uint32_t count, std::vector<Index>& out)
+{
+    for (uint32_t quad = 0; quad + 3 < count; quad += 4)
+        out.insert(out.end(), {Index(quads[quad]), Index(quads[quad + 1]), Index(quads[quad + 2]), Index(quads[quad]),
+                               Index(quads[quad + 2]), Index(quads[quad + 3])});
+}
+
+Vector3f NormalizedOrZero(const Vector3f& v)
+{
+    const float length = Magnitude(v);
+    return length > 0.00001f ? v / length : Vector3f(0.0f, 0.0f, 0.0f);
+}
 } // namespace
 
-Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode), m_SubMeshes(1) {}
+void CalculateNormals(const Vector3f* positions, uint32_t vertexCount, const uint32_t* triangles, size_t indexCount,
+                      Vector3f* normals)
+{
+    std::fill(normals, normals + vertexCount, Vector3f(0.0f, 0.0f, 0.0f));
+    for (size_t t = 0; t + 2 < indexCount; t += 3)
+    {
+        const uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+        if (a >= vertexCount || b >= vertexCount || c >= vertexCount)
+            continue;
+        const Vector3f face = Cross(positions[b] - positions[a], positions[c] - positions[a]);
+        normals[a] += face;
+        normals[b] += face;
+        normals[c] += face;
+    }
+    for (uint32_t i = 0; i < vertexCount; ++i)
+    {
+        const float length = Magnitude(normals[i]);
+        if (length > 0.0f)
+            normals[i] = normals[i] / length;
+    }
+}
+
+SharedMeshData::SharedMeshData(const SharedMeshData& other)
+    : ThreadSharedObject(), vertexData(other.vertexData), indexBuffer(other.indexBuffer), subMeshes(other.subMeshes),
+      bindPose(other.bindPose), skin(other.skin)
+{
+    s_SharedMeshDataCopies.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t SharedMeshData::GetCopyCount()
+{
+    return s_SharedMeshDataCopies.load(std::memory_order_relaxed);
+}
+
+SharedMeshRenderingData::~SharedMeshRenderingData()
+{
+    DeleteBuffers();
+}
+
+void SharedMeshRenderingData::DeleteBuffers()
+{
+    // Buffers of a device already gone went with it.
+    if (device && IsGfxDevice() && &GetGfxDevice() == device)
+    {
+        device->DeleteBuffer(indexBuffer);
+        for (VertexStream& stream : streams)
+            device->DeleteBuffer(stream.buffer);
+    }
+    indexBuffer = nullptr;
+    streams = {};
+    vertexFormat = nullptr;
+}
+
+Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode)
+    : Super(label, mode), m_SharedData(KV_NEW(SharedMeshData, kMemVertexData)),
+      m_RenderingData(KV_NEW(SharedMeshRenderingData, kMemVertexData))
+{
+    m_SharedData->subMeshes.resize(1);
+}
 
 Mesh::~Mesh()
 {
     m_CollisionData.Release();
+    if (m_SharedData)
+        m_SharedData->Release(kMemVertexData);
+    if (m_RenderingData)
+        m_RenderingData->Release(kMemVertexData);
 }
 
 void Mesh::Cleanup()
 {
+    SendToUsers(kOnDidModifyMeshDelete);
+    while (m_Users.IsLinked())
+        m_Users.GetNext()->Unlink();
     m_CollisionData.Release();
+    if (m_RenderingData)
+    {
+        m_RenderingData->DeleteBuffers();
+        m_RenderingData->Release(kMemVertexData);
+        m_RenderingData = nullptr;
+    }
+    if (m_SharedData)
+    {
+        m_SharedData->Release(kMemVertexData);
+        m_SharedData = nullptr;
+    }
+    m_StateFlags |= kVerticesDirty | kIndicesDirty;
     Super::Cleanup();
+}
+
+void Mesh::SendToUsers(const MessageIdentifier& message)
+{
+    // A handler may stop using the mesh: take the next node before delivering.
+    for (ListNode<Object>* node = m_Users.GetNext(); node != &m_Users;)
+    {
+        ListNode<Object>* next = node->GetNext();
+        MessageData data = message.parameterType == kMessageParameterNone
+                               ? MessageData{}
+                               : MessageData::ObjectOfClass(message.parameterType, this);
+        SendMessageToObject(*node->GetOwner(), message, data);
+        node = next;
+    }
+}
+
+SharedMeshData* Mesh::AcquireSharedMeshData() const
+{
+    m_SharedData->Retain();
+    return m_SharedData;
+}
+
+SharedMeshRenderingData* Mesh::AcquireRenderingData() const
+{
+    m_RenderingData->Retain();
+    return m_RenderingData;
+}
+
+void Mesh::UnshareMeshData()
+{
+    if (m_SharedData->GetRefCount() == 1)
+        return;
+    SharedMeshData* copy = KV_NEW(SharedMeshData, kMemVertexData, *m_SharedData);
+    m_SharedData->Release(kMemVertexData);
+    m_SharedData = copy;
+}
+
+void Mesh::UnshareRenderingData()
+{
+    if (m_RenderingData->GetRefCount() == 1)
+        return;
+    // The private record makes buffers of its own, so a record still being drawn never loses one.
+    m_RenderingData->Release(kMemVertexData);
+    m_RenderingData = KV_NEW(SharedMeshRenderingData, kMemVertexData);
+    m_StateFlags |= kVerticesDirty | kIndicesDirty;
+}
+
+void Mesh::SetChannelsDirty(uint32_t changedChannels, bool indicesChanged)
+{
+    if (changedChannels)
+        m_StateFlags |= kVerticesDirty;
+    if (indicesChanged)
+        m_StateFlags |= kIndicesDirty;
+    if ((changedChannels & ChannelBit(kShaderChannelVertex)) || indicesChanged)
+        m_CollisionData.MarkDirty();
+    SendToUsers(kOnDidModifyMesh);
+}
+
+const uint16_t* Mesh::GetSubMeshIndexData(uint32_t subMesh) const
+{
+    const std::vector<uint16_t>& indices = m_SharedData->indexBuffer;
+    if (subMesh >= GetSubMeshCount() || indices.empty() || GetSubMesh(subMesh).firstByte / 2 >= indices.size())
+        return nullptr;
+    return indices.data() + GetSubMesh(subMesh).firstByte / 2;
+}
+
+int32_t Mesh::GetPrimitiveCount() const
+{
+    int32_t count = 0;
+    for (const SubMesh& subMesh : m_SharedData->subMeshes)
+        count += ::GetPrimitiveCount(int32_t(subMesh.indexCount), GfxPrimitiveType(subMesh.topology));
+    return count;
+}
+
+DrawBuffersRange Mesh::GetDrawRange(uint32_t subMeshIndex, bool trianglesForStrips) const
+{
+    const SubMesh& subMesh = GetSubMesh(subMeshIndex);
+    DrawBuffersRange range;
+    range.topology = subMesh.topology;
+    range.firstIndexByte = subMesh.firstByte;
+    range.indexCount = subMesh.indexCount;
+    range.baseVertex = int32_t(subMesh.baseVertex);
+    range.firstVertex = subMesh.firstVertex;
+    range.vertexCount = subMesh.vertexCount;
+    if ((subMesh.topology == kPrimitiveTriangleStrip && trianglesForStrips) ||
+        (subMesh.topology == kPrimitiveQuads && !trianglesForStrips))
+    {
+        range.topology = kPrimitiveTriangles;
+        range.firstIndexByte = subMesh.triangulatedFirstByte;
+        range.indexCount = subMesh.triangulatedIndexCount;
+    }
+    return range;
+}
+
+void Mesh::UploadMeshData()
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const GfxBufferUsage usage = (m_StateFlags & kDynamic) ? kGfxBufferDynamic : kGfxBufferStatic;
+    const int32_t hint = (m_StateFlags & kStreamHint) ? 1 : 0;
+    UnshareRenderingData();
+    SharedMeshRenderingData& rendering = *m_RenderingData;
+    rendering.device = &device;
+    // Every device copies the bytes within UpdateBuffer, so the geometry needs no reference
+    // beyond the call.
+    const VertexData& vertices = GetVertexData();
+    if (m_StateFlags & kVerticesDirty)
+    {
+        for (int32_t stream = 0; stream < kMeshStreamCount; ++stream)
+        {
+            const StreamInfo& info = vertices.GetStream(stream);
+            VertexStream& target = rendering.streams[size_t(stream)];
+            if (info.channelMask && vertices.GetVertexCount() && vertices.GetData())
+            {
+                if (!target.buffer)
+                    target.buffer = device.CreateVertexBuffer();
+                device.UpdateBuffer(target.buffer, usage, hint, uint32_t(info.stride) * vertices.GetVertexCount(),
+                                    vertices.GetData() + info.offset);
+                device.SetBufferName(target.buffer, GetName());
+                target.stride = info.stride;
+            }
+            else
+            {
+                device.DeleteBuffer(target.buffer);
+                target = {};
+            }
+        }
+        rendering.vertexFormat = GetMeshVertexFormatManager().GetMeshVertexFormat(vertices);
+    }
+    if (m_StateFlags & kIndicesDirty)
+        UploadIndices(rendering, device);
+    m_StateFlags &= uint8_t(~(kVerticesDirty | kIndicesDirty));
+}
+
+void Mesh::UploadIndices(SharedMeshRenderingData& rendering, GfxDevice& device)
+{
+    const std::vector<uint16_t>& indices = m_SharedData->indexBuffer;
+    if (indices.empty())
+    {
+        device.DeleteBuffer(rendering.indexBuffer);
+        rendering.indexBuffer = nullptr;
+        return;
+    }
+    if (!rendering.indexBuffer)
+        rendering.indexBuffer = device.CreateIndexBuffer();
+    const GfxBufferUsage usage = (m_StateFlags & kDynamic) ? kGfxBufferDynamic : kGfxBufferStatic;
+    const int32_t hint = (m_StateFlags & kStreamHint) ? 1 : 0;
+    std::vector<SubMesh>& subMeshes = m_SharedData->subMeshes;
+    const bool needsTriangles = std::any_of(subMeshes.begin(), subMeshes.end(), [](const SubMesh& subMesh) {
+        return subMesh.topology == kPrimitiveTriangleStrip || subMesh.topology == kPrimitiveQuads;
+    });
+    if (!needsTriangles)
+        device.UpdateBuffer(rendering.indexBuffer, usage, hint, uint32_t(indices.size() * 2), indices.data());
+    else
+    {
+        // The plain indices, then a triangle list of every strip and quads sub-mesh.
+        std::vector<uint16_t> uploaded(indices);
+        for (uint32_t i = 0; i < subMeshes.size(); ++i)
+        {
+            SubMesh& subMesh = subMeshes[i];
+            const uint16_t* first = GetSubMeshIndexData(i);
+            const size_t before = uploaded.size();
+            if (first && subMesh.firstByte / 2 + subMesh.indexCount <= indices.size())
+            {
+                if (subMesh.topology == kPrimitiveTriangleStrip)
+                    AppendStripTriangles(first, subMesh.indexCount, uploaded);
+                else if (subMesh.topology == kPrimitiveQuads)
+                    AppendQuadTriangles(first, subMesh.indexCount, uploaded);
+            }
+            subMesh.triangulatedFirstByte = uint32_t(before * 2);
+            subMesh.triangulatedIndexCount = uint32_t(uploaded.size() - before);
+        }
+        device.UpdateBuffer(rendering.indexBuffer, usage, hint, uint32_t(uploaded.size() * 2), uploaded.data());
+    }
+    device.SetBufferName(rendering.indexBuffer, GetName());
+}
+
+bool Mesh::GetMeshBuffers(MeshBuffers& out, uint32_t requiredChannels, const Mesh* additionalStreams, bool appendOnly)
+{
+    if ((m_IsReadable || m_KeepVertices) && (m_StateFlags & (kVerticesDirty | kIndicesDirty)))
+        UploadMeshData();
+    const SharedMeshRenderingData& rendering = *m_RenderingData;
+    if (!rendering.vertexFormat || !GetVertexCount() || !rendering.device)
+    {
+        out = MeshBuffers{};
+        return false;
+    }
+    if (!appendOnly)
+    {
+        out.indexBuffer = rendering.indexBuffer;
+        out.streamCount = 0;
+    }
+    const auto appendStreams = [&out](const SharedMeshRenderingData& record) {
+        uint32_t appended = 0;
+        for (const VertexStream& stream : record.streams)
+        {
+            if (!stream.buffer || out.streamCount >= kMeshStreamCount)
+                break;
+            out.streams[out.streamCount++] = stream;
+            ++appended;
+        }
+        return appended;
+    };
+    appendStreams(rendering);
+    uint32_t available = rendering.vertexFormat->GetAvailableChannels();
+    const MeshVertexFormat* extraFormat = nullptr;
+    if (additionalStreams && additionalStreams->m_RenderingData->vertexFormat &&
+        appendStreams(*additionalStreams->m_RenderingData))
+    {
+        extraFormat = additionalStreams->m_RenderingData->vertexFormat;
+        available |= extraFormat->GetAvailableChannels();
+    }
+    if (!appendOnly)
+    {
+        const DefaultChannelStreams defaults =
+            AddDefaultChannelStreams(*rendering.device, out, GetVertexCount(), requiredChannels, available);
+        out.declaration = rendering.vertexFormat->GetVertexDeclaration(*rendering.device, extraFormat, defaults);
+    }
+    return out.indexBuffer || out.streamCount;
+}
+
+StreamMasks Mesh::GetStreamSplit() const
+{
+    if (!m_SharedData->skin.empty())
+        return {0x83u, 0x7Cu, 0u, 0u};
+    StreamMasks masks = GetVertexData().GetStreamMasks();
+    masks[0] = 0xFFu & ~(masks[1] | masks[2] | masks[3]);
+    return masks;
+}
+
+void Mesh::ConvertToDeviceFormats()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    ChannelFormats formats = GetVertexData().GetChannelFormats();
+    uint32_t converted = 0;
+    for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
+    {
+        ChannelFormat& format = formats[channel];
+        if (!format.dimension)
+            continue;
+        if ((format.format == kChannelFormatByte && !caps.hasByteVertexFormat) ||
+            (format.format == kChannelFormatFloat16 && !caps.hasHalfVertexFormat))
+        {
+            format.format = kChannelFormatFloat;
+            converted |= ChannelBit(channel);
+        }
+    }
+    if (formats[kShaderChannelNormal].dimension && formats[kShaderChannelNormal].format == kChannelFormatFloat)
+    {
+        if (formats[kShaderChannelNormal].dimension != 3)
+            converted |= ChannelBit(kShaderChannelNormal);
+        formats[kShaderChannelNormal].dimension = 3;
+    }
+    const StreamMasks split = GetStreamSplit();
+    if (!converted && split == GetVertexData().GetStreamMasks())
+        return;
+    UnshareMeshData();
+    EditVertexData().Resize(GetVertexCount(), converted, 0, split, formats);
+    m_StateFlags |= kVerticesDirty;
+}
+
+void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    ConvertToDeviceFormats();
+    // The devices here keep colours in the order they are stored.
+    if (GetVertexData().GetChannel(kShaderChannelColor).format != kChannelFormatColor)
+        m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
+    if (m_StateFlags & (kVerticesDirty | kIndicesDirty))
+        UploadMeshData();
+    if (!m_IsReadable && m_SharedData->skin.empty())
+    {
+        UnshareMeshData();
+        if (!m_KeepVertices)
+            EditVertexData().Deallocate();
+        if (!m_KeepIndices)
+            std::vector<uint16_t>().swap(m_SharedData->indexBuffer);
+    }
 }
 
 void Mesh::FormatChannel(int32_t channel, ChannelFormat format)
 {
-    const ChannelInfo& info = m_VertexData.GetChannel(channel);
-    if (m_VertexData.HasChannel(channel) && info.format == format.format && info.dimension == format.dimension)
+    const ChannelInfo& info = GetVertexData().GetChannel(channel);
+    if (HasChannel(channel) && info.format == format.format && info.dimension == format.dimension)
         return;
     ChannelFormats formats = DefaultChannelFormats();
     formats[channel] = format;
-    m_VertexData.Resize(GetVertexCount(), ChannelBit(channel), 0, kDefaultStreamMasks, formats);
+    EditVertexData().Resize(GetVertexCount(), ChannelBit(channel), 0, GetStreamSplit(), formats);
 }
 
 void Mesh::RemoveChannel(int32_t channel)
 {
-    if (!m_VertexData.HasChannel(channel))
+    if (!HasChannel(channel))
         return;
-    m_CollisionData.MarkDirty();
-    m_VertexData.Resize(GetVertexCount(), 0, ChannelBit(channel), kDefaultStreamMasks, DefaultChannelFormats());
+    EditVertexData().Resize(GetVertexCount(), 0, ChannelBit(channel), GetStreamSplit(), DefaultChannelFormats());
 }
 
 void Mesh::CopyChannelIn(int32_t channel, ChannelFormat format, const void* values)
 {
-    m_CollisionData.MarkDirty();
     FormatChannel(channel, format);
     if (!GetVertexCount())
         return;
     const VertexData view = VertexData::ChannelView(GetVertexCount(), channel, format);
     CopyVertexChannels(GetVertexCount(), ChannelBit(channel), view, static_cast<const uint8_t*>(values),
-                       m_VertexData, m_VertexData.GetData());
+                       GetVertexData(), EditVertexData().GetData());
 }
 
 void Mesh::CopyChannelOut(int32_t channel, ChannelFormat format, void* out) const
 {
-    if (!m_VertexData.HasChannel(channel) || !GetVertexCount())
+    if (!HasChannel(channel) || !GetVertexCount() || !GetVertexData().GetData())
         return;
     const VertexData view = VertexData::ChannelView(GetVertexCount(), channel, format);
-    CopyVertexChannels(GetVertexCount(), ChannelBit(channel), m_VertexData, m_VertexData.GetData(), view,
+    CopyVertexChannels(GetVertexCount(), ChannelBit(channel), GetVertexData(), GetVertexData().GetData(), view,
                        static_cast<uint8_t*>(out));
 }
 
@@ -111,16 +489,16 @@ bool Mesh::CheckChannelCount(uint32_t count, const char* name) const
 {
     if (count == GetVertexCount())
         return true;
-    KV_LOG_ERROR_OBJECT(FormatString("Mesh.%s is out of bounds. The supplied array needs to be the same size as the "
-                                     "Mesh.vertices array.",
-                                     name),
-                        GetInstanceID());
+    KV_LOG_ERROR(FormatString("Mesh.%s is out of bounds. The supplied array needs to be the same size as the "
+                              "Mesh.vertices array.",
+                              name));
     return false;
 }
 
 uint16_t Mesh::MaxIndex() const
 {
-    return m_IndexBuffer.empty() ? 0 : *std::max_element(m_IndexBuffer.begin(), m_IndexBuffer.end());
+    const std::vector<uint16_t>& indices = GetIndexBuffer();
+    return indices.empty() ? 0 : *std::max_element(indices.begin(), indices.end());
 }
 
 void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
@@ -132,41 +510,73 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
         return;
     }
     const uint32_t oldCount = GetVertexCount();
-    if (count < oldCount && !m_IndexBuffer.empty() && MaxIndex() >= count)
+    if (count < oldCount && !GetIndexBuffer().empty() && MaxIndex() >= count)
     {
         KV_LOG_ERROR_OBJECT("Mesh.vertices is too small. The supplied vertex array has less vertices than are "
                             "referenced by the triangles array.",
                             GetInstanceID());
         return;
     }
+    UnshareMeshData();
     if (count != oldCount)
     {
-        ChannelFormats formats = m_VertexData.GetChannelFormats();
+        ChannelFormats formats = GetVertexData().GetChannelFormats();
         formats[kShaderChannelVertex] = kFloat3;
-        m_VertexData.Resize(count, ChannelBit(kShaderChannelVertex), 0, kDefaultStreamMasks, formats);
-        const uint32_t others = m_VertexData.GetChannelMask() & ~ChannelBit(kShaderChannelVertex);
+        const uint32_t added = HasChannel(kShaderChannelVertex) ? 0 : ChannelBit(kShaderChannelVertex);
+        EditVertexData().Resize(count, added, 0, GetStreamSplit(), formats);
+        const uint32_t others = GetVertexData().GetChannelMask() & ~ChannelBit(kShaderChannelVertex);
         if (oldCount && count > oldCount && others)
-            m_VertexData.InitNewVertices(oldCount, count - oldCount, others);
+            EditVertexData().InitNewVertices(oldCount, count - oldCount, others);
     }
     CopyChannelIn(kShaderChannelVertex, kFloat3, positions);
+    SetChannelsDirty(ChannelBit(kShaderChannelVertex), false);
     if (count != oldCount)
         RecalculateBounds();
 }
 
+void Mesh::ResizeVertices(uint32_t count, uint32_t channels, uint32_t forcedChannels,
+                          const ChannelFormats& forcedFormats)
+{
+    const uint32_t current = GetVertexData().GetChannelMask();
+    if (count == GetVertexCount() && channels == current && !forcedChannels)
+        return;
+    UnshareMeshData();
+    ChannelFormats formats = DefaultChannelFormats();
+    for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
+        if (forcedChannels & ChannelBit(channel))
+            formats[channel] = forcedFormats[channel];
+    if ((forcedChannels & ChannelBit(kShaderChannelColor)) && formats[kShaderChannelColor].format != kChannelFormatColor)
+        m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
+    EditVertexData().Resize(count, forcedChannels | (channels & ~current), current & ~channels, GetStreamSplit(),
+                            formats);
+    if (!m_SharedData->skin.empty())
+        m_SharedData->skin.resize(count, BoneInfluence{});
+    m_StateFlags |= kVerticesDirty;
+}
+
+bool Mesh::ReplaceChannel(int32_t channel, ChannelFormat format, const void* values, uint32_t count,
+                          const char* name)
+{
+    UnshareMeshData();
+    if (!values || !count)
+        RemoveChannel(channel);
+    else if (CheckChannelCount(count, name))
+        CopyChannelIn(channel, format, values);
+    else
+        return false;
+    return true;
+}
+
 void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
 {
-    if (!normals || !count)
-        RemoveChannel(kShaderChannelNormal);
-    else if (CheckChannelCount(count, "normals"))
-        CopyChannelIn(kShaderChannelNormal, kFloat3, normals);
+    if (ReplaceChannel(kShaderChannelNormal, kFloat3, normals, count, "normals"))
+        SetChannelsDirty(ChannelBit(kShaderChannelNormal), false);
 }
 
 void Mesh::SetTangents(const Vector4f* tangents, uint32_t count)
 {
-    if (!tangents || !count)
-        RemoveChannel(kShaderChannelTangent);
-    else if (CheckChannelCount(count, "tangents"))
-        CopyChannelIn(kShaderChannelTangent, kFloat4, tangents);
+    if (ReplaceChannel(kShaderChannelTangent, kFloat4, tangents, count, "tangents"))
+        SetChannelsDirty(ChannelBit(kShaderChannelTangent), false);
 }
 
 void Mesh::SetUVs(uint32_t uvSet, const float* values, uint32_t dimension, uint32_t count)
@@ -174,18 +584,50 @@ void Mesh::SetUVs(uint32_t uvSet, const float* values, uint32_t dimension, uint3
     if (uvSet > 3 || dimension < 1 || dimension > 4)
         return;
     const int32_t channel = kShaderChannelTexCoord0 + int32_t(uvSet);
-    if (!values || !count)
-        RemoveChannel(channel);
-    else if (CheckChannelCount(count, kUVNames[uvSet]))
-        CopyChannelIn(channel, ChannelFormat{kChannelFormatFloat, uint8_t(dimension)}, values);
+    if (ReplaceChannel(channel, ChannelFormat{kChannelFormatFloat, uint8_t(dimension)}, values, count,
+                       kUVNames[uvSet]))
+        SetChannelsDirty(ChannelBit(channel), false);
 }
 
 void Mesh::SetColors32(const ColorRGBA32* colors, uint32_t count)
 {
-    if (!colors || !count)
-        RemoveChannel(kShaderChannelColor);
-    else if (CheckChannelCount(count, "colors"))
-        CopyChannelIn(kShaderChannelColor, kColor4, colors);
+    if (!ReplaceChannel(kShaderChannelColor, kColor4, colors, count, "colors"))
+        return;
+    // The devices here keep colours in the order scripts give them.
+    if (colors && count)
+        m_StateFlags |= kColorsInDeviceOrder;
+    else
+        m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
+    SetChannelsDirty(ChannelBit(kShaderChannelColor), false);
+}
+
+void Mesh::SetColors(const ColorRGBAf* colors, uint32_t count)
+{
+    if (!ReplaceChannel(kShaderChannelColor, kFloat4, colors, count, "colors"))
+        return;
+    m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
+    SetChannelsDirty(ChannelBit(kShaderChannelColor), false);
+}
+
+bool Mesh::SetBoneWeights(const BoneInfluence* weights, uint32_t count)
+{
+    UnshareMeshData();
+    if (count && count != GetVertexCount())
+    {
+        KV_LOG_ERROR_OBJECT("Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the "
+                            "Mesh.vertices array.",
+                            GetInstanceID());
+        return false;
+    }
+    if (!count || !weights)
+        std::vector<BoneInfluence>().swap(m_SharedData->skin);
+    else
+    {
+        m_SharedData->skin.assign(weights, weights + count);
+        SendToUsers(kOnDidModifyMesh);
+    }
+    ConvertToDeviceFormats();
+    return true;
 }
 
 void Mesh::GetVertices(Vector3f* out) const
@@ -214,14 +656,20 @@ void Mesh::GetColors32(ColorRGBA32* out) const
     CopyChannelOut(kShaderChannelColor, kColor4, out);
 }
 
-bool Mesh::SetIndices(const uint32_t* indices, uint32_t count, uint32_t subMeshIndex, int32_t topology)
+void Mesh::GetColors(ColorRGBAf* out) const
 {
-    if (!indices && count)
+    CopyChannelOut(kShaderChannelColor, kFloat4, out);
+}
+
+bool Mesh::SetIndices(const void* indices, uint32_t count, uint32_t subMeshIndex, int32_t topology, uint32_t flags)
+{
+    const bool reserveOnly = (flags & kIndicesReserveOnly) != 0;
+    if (!indices && count && !reserveOnly)
     {
         KV_LOG_ERROR_OBJECT("failed setting triangles. triangles is NULL", GetInstanceID());
         return false;
     }
-    if (subMeshIndex >= m_SubMeshes.size())
+    if (subMeshIndex >= GetSubMeshCount())
     {
         KV_LOG_ERROR_OBJECT("Failed setting triangles. Submesh index is out of bounds.", GetInstanceID());
         return false;
@@ -233,36 +681,67 @@ bool Mesh::SetIndices(const uint32_t* indices, uint32_t count, uint32_t subMeshI
             GetInstanceID());
         return false;
     }
-    if (std::any_of(indices, indices + count, [&](uint32_t index) { return index >= GetVertexCount(); }))
-    {
-        KV_LOG_ERROR_OBJECT(FormatString("Failed setting triangles. Some indices are referencing out of bounds "
-                                         "vertices. IndexCount: %u, VertexCount: %u",
-                                         count, GetVertexCount()),
-                            GetInstanceID());
-        return false;
-    }
-    m_CollisionData.MarkDirty();
-    SubMesh& subMesh = m_SubMeshes[subMeshIndex];
-    const auto first = m_IndexBuffer.begin() + subMesh.firstByte / 2;
-    const auto inserted = m_IndexBuffer.erase(first, first + subMesh.indexCount);
-    m_IndexBuffer.insert(inserted, indices, indices + count);
+    const auto indexAt = [&](uint32_t i) -> uint32_t {
+        return (flags & kIndices16Bit) ? static_cast<const uint16_t*>(indices)[i]
+                                       : static_cast<const uint32_t*>(indices)[i];
+    };
+    if (!reserveOnly && indices)
+        for (uint32_t i = 0; i < count; ++i)
+            if (indexAt(i) >= GetVertexCount())
+            {
+                KV_LOG_ERROR_OBJECT(FormatString("Failed setting triangles. Some indices are referencing out of bounds "
+                                                 "vertices. IndexCount: %u, VertexCount: %u",
+                                                 count, GetVertexCount()),
+                                    GetInstanceID());
+                return false;
+            }
+    UnshareMeshData();
+    std::vector<uint16_t>& buffer = m_SharedData->indexBuffer;
+    std::vector<SubMesh>& subMeshes = m_SharedData->subMeshes;
+    SubMesh& subMesh = subMeshes[subMeshIndex];
+    const size_t first = std::min<size_t>(subMesh.firstByte / 2, buffer.size());
+    const size_t old = std::min<size_t>(subMesh.indexCount, buffer.size() - first);
+    if (count > old)
+        buffer.insert(buffer.begin() + std::ptrdiff_t(first + old), count - old, uint16_t(0));
+    else
+        buffer.erase(buffer.begin() + std::ptrdiff_t(first + count), buffer.begin() + std::ptrdiff_t(first + old));
+    if (!reserveOnly && indices)
+        for (uint32_t i = 0; i < count; ++i)
+            buffer[first + i] = uint16_t(indexAt(i));
     subMesh.indexCount = count;
     subMesh.topology = topology;
-    for (size_t later = subMeshIndex + 1; later < m_SubMeshes.size(); ++later)
-        m_SubMeshes[later].firstByte = m_SubMeshes[later - 1].firstByte + 2 * m_SubMeshes[later - 1].indexCount;
-    UpdateSubMeshVertexRange(subMesh);
-    subMesh.localAABB = BoundsOfIndices(subMesh);
+    for (size_t later = subMeshIndex + 1; later < subMeshes.size(); ++later)
+        subMeshes[later].firstByte = subMeshes[later - 1].firstByte + 2 * subMeshes[later - 1].indexCount;
+    if (flags & kIndicesWholeMeshRange)
+    {
+        subMesh.firstVertex = 0;
+        subMesh.vertexCount = GetVertexCount();
+        subMesh.localAABB = m_LocalAABB;
+    }
+    else
+    {
+        UpdateSubMeshVertexRange(subMesh);
+        if (!(flags & kIndicesKeepBounds))
+        {
+            subMesh.localAABB = BoundsOfIndices(subMesh);
+            SendToUsers(kOnDidModifyMeshBounds);
+        }
+    }
+    if (flags & kIndicesMarkCollisionDirty)
+        m_CollisionData.MarkDirty();
+    SetChannelsDirty(0, true);
     return true;
 }
 
 void Mesh::UpdateSubMeshVertexRange(SubMesh& subMesh) const
 {
-    if (!subMesh.indexCount)
+    const std::vector<uint16_t>& buffer = GetIndexBuffer();
+    if (!subMesh.indexCount || subMesh.firstByte / 2 + subMesh.indexCount > buffer.size())
     {
         subMesh.firstVertex = subMesh.vertexCount = 0;
         return;
     }
-    const auto first = m_IndexBuffer.begin() + subMesh.firstByte / 2;
+    const auto first = buffer.begin() + subMesh.firstByte / 2;
     const auto [lowest, highest] = std::minmax_element(first, first + subMesh.indexCount);
     subMesh.firstVertex = *lowest;
     subMesh.vertexCount = uint32_t(*highest) - *lowest + 1;
@@ -270,69 +749,73 @@ void Mesh::UpdateSubMeshVertexRange(SubMesh& subMesh) const
 
 AABB Mesh::BoundsOfIndices(const SubMesh& subMesh) const
 {
+    const std::vector<uint16_t>& buffer = GetIndexBuffer();
     std::vector<Vector3f> positions(GetVertexCount());
     GetVertices(positions.data());
     BoundsBuilder bounds;
-    if (HasChannel(kShaderChannelVertex))
-        for (uint32_t i = 0; i < subMesh.indexCount && subMesh.firstByte / 2 + i < m_IndexBuffer.size(); ++i)
-            bounds.Add(positions[m_IndexBuffer[subMesh.firstByte / 2 + i]]);
+    if (HasChannel(kShaderChannelVertex) && GetVertexData().GetData())
+        for (uint32_t i = 0; i < subMesh.indexCount && subMesh.firstByte / 2 + i < buffer.size(); ++i)
+            if (buffer[subMesh.firstByte / 2 + i] < positions.size())
+                bounds.Add(positions[buffer[subMesh.firstByte / 2 + i]]);
     return bounds.Get();
 }
 
 void Mesh::GetIndices(std::vector<uint32_t>& out, uint32_t subMeshIndex) const
 {
     out.clear();
-    if (subMeshIndex >= m_SubMeshes.size())
+    if (subMeshIndex >= GetSubMeshCount())
     {
         KV_LOG_ERROR_OBJECT("Failed getting indices. Submesh index is out of bounds.", GetInstanceID());
         return;
     }
-    const SubMesh& subMesh = m_SubMeshes[subMeshIndex];
-    if (subMesh.firstByte / 2 + subMesh.indexCount > m_IndexBuffer.size())
+    const SubMesh& subMesh = GetSubMesh(subMeshIndex);
+    const std::vector<uint16_t>& buffer = GetIndexBuffer();
+    if (subMesh.firstByte / 2 + subMesh.indexCount > buffer.size())
         return;
-    const auto first = m_IndexBuffer.begin() + subMesh.firstByte / 2;
+    const auto first = buffer.begin() + subMesh.firstByte / 2;
     out.assign(first, first + subMesh.indexCount);
 }
 
 void Mesh::GetTriangles(std::vector<uint32_t>& out) const
 {
     out.clear();
-    std::vector<uint32_t> indices;
-    for (const SubMesh& subMesh : m_SubMeshes)
+    const std::vector<uint16_t>& buffer = GetIndexBuffer();
+    for (const SubMesh& subMesh : m_SharedData->subMeshes)
     {
         if (subMesh.topology >= kPrimitiveLines)
         {
             KV_LOG_ERROR_OBJECT("Failed getting triangles. Submesh topology is lines or points.", GetInstanceID());
             continue;
         }
-        if (subMesh.firstByte / 2 + subMesh.indexCount > m_IndexBuffer.size())
+        if (subMesh.firstByte / 2 + subMesh.indexCount > buffer.size())
             continue;
-        const uint16_t* first = m_IndexBuffer.data() + subMesh.firstByte / 2;
+        const uint16_t* first = buffer.data() + subMesh.firstByte / 2;
         if (subMesh.topology == kPrimitiveTriangles)
             out.insert(out.end(), first, first + subMesh.indexCount);
         else if (subMesh.topology == kPrimitiveTriangleStrip)
             AppendStripTriangles(first, subMesh.indexCount, out);
         else
-            for (uint32_t quad = 0; quad + 3 < subMesh.indexCount; quad += 4)
-                out.insert(out.end(), {first[quad], first[quad + 1], first[quad + 2], first[quad], first[quad + 2],
-                                       first[quad + 3]});
+            AppendQuadTriangles(first, subMesh.indexCount, out);
     }
 }
 
 void Mesh::SetSubMeshCount(uint32_t count, bool recalculateBounds)
 {
-    if (count == m_SubMeshes.size())
+    if (count == GetSubMeshCount())
         return;
-    if (count < m_SubMeshes.size())
+    UnshareMeshData();
+    std::vector<SubMesh>& subMeshes = m_SharedData->subMeshes;
+    std::vector<uint16_t>& buffer = m_SharedData->indexBuffer;
+    if (count < subMeshes.size())
     {
-        m_CollisionData.MarkDirty();
-        m_IndexBuffer.resize(count ? m_SubMeshes[count].firstByte / 2 : 0);
-        m_SubMeshes.resize(count);
+        buffer.resize(count ? std::min<size_t>(subMeshes[count].firstByte / 2, buffer.size()) : 0);
+        subMeshes.resize(count);
+        SetChannelsDirty(0, true);
         return;
     }
     SubMesh appended;
-    appended.firstByte = uint32_t(m_IndexBuffer.size() * 2);
-    m_SubMeshes.resize(count, appended);
+    appended.firstByte = uint32_t(buffer.size() * 2);
+    subMeshes.resize(count, appended);
     if (recalculateBounds)
         RecalculateBounds();
 }
@@ -345,58 +828,118 @@ void Mesh::RecalculateBounds()
     for (const Vector3f& position : positions)
         bounds.Add(position);
     m_LocalAABB = bounds.Get();
-    for (SubMesh& subMesh : m_SubMeshes)
+    for (SubMesh& subMesh : m_SharedData->subMeshes)
         subMesh.localAABB = BoundsOfIndices(subMesh);
+    SendToUsers(kOnDidModifyMeshBounds);
+}
+
+void Mesh::SetBounds(const AABB& bounds)
+{
+    m_LocalAABB = bounds;
+    SendToUsers(kOnDidModifyMeshBounds);
 }
 
 void Mesh::RecalculateNormals()
 {
+    UnshareMeshData();
     const uint32_t count = GetVertexCount();
-    if (!count)
-        return;
-    std::vector<Vector3f> positions(count);
-    GetVertices(positions.data());
-    std::vector<uint32_t> triangles;
-    GetTriangles(triangles);
-    std::vector<Vector3f> normals(count, Vector3f(0.0f, 0.0f, 0.0f));
-    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+    if (count)
     {
-        const uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
-        const Vector3f face = Cross(positions[b] - positions[a], positions[c] - positions[a]);
-        normals[a] += face;
-        normals[b] += face;
-        normals[c] += face;
+        std::vector<Vector3f> positions(count);
+        GetVertices(positions.data());
+        std::vector<uint32_t> triangles;
+        GetTriangles(triangles);
+        std::vector<Vector3f> normals(count);
+        CalculateNormals(positions.data(), count, triangles.data(), triangles.size(), normals.data());
+        FormatChannel(kShaderChannelVertex, kFloat3);
+        CopyChannelIn(kShaderChannelNormal, kFloat3, normals.data());
     }
-    for (Vector3f& normal : normals)
-    {
-        const float length = Magnitude(normal);
-        if (length > 0.0f)
-            normal = normal / length;
-    }
-    FormatChannel(kShaderChannelVertex, kFloat3);
-    CopyChannelIn(kShaderChannelNormal, kFloat3, normals.data());
+    m_StateFlags |= kVerticesDirty;
+    SendToUsers(kOnDidModifyMesh);
 }
 
 void Mesh::Clear(bool keepVertexLayout)
 {
+    UnshareMeshData();
+    const uint32_t channels = GetVertexData().GetChannelMask();
+    m_SharedData->subMeshes.assign(1, SubMesh{});
+    m_SharedData->indexBuffer.clear();
+    if (GetVertexCount())
+    {
+        if (keepVertexLayout)
+            EditVertexData().Resize(0, channels, 0, GetStreamSplit(), DefaultChannelFormats());
+        else
+        {
+            EditVertexData() = VertexData{};
+            m_StateFlags |= kVerticesDirty;
+        }
+    }
+    std::vector<BoneInfluence>().swap(m_SharedData->skin);
+    m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
+    SetChannelsDirty(channels, true);
+}
+
+void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& transform)
+{
+    const bool shared = m_SharedData == source.m_SharedData;
+    UnshareMeshData();
+    if (!shared)
+    {
+        m_SharedData->vertexData = source.GetVertexData();
+        m_SharedData->indexBuffer = source.GetIndexBuffer();
+        m_SharedData->subMeshes = source.m_SharedData->subMeshes;
+        m_SharedData->skin = source.m_SharedData->skin;
+    }
+    const uint32_t count = GetVertexCount();
+    if (count && GetVertexData().GetData())
+    {
+        if (HasChannel(kShaderChannelVertex))
+        {
+            std::vector<Vector3f> positions(count);
+            source.GetVertices(positions.data());
+            for (Vector3f& position : positions)
+                position = transform.MultiplyPoint3(position);
+            CopyChannelIn(kShaderChannelVertex, kFloat3, positions.data());
+        }
+        Matrix3x3f linear;
+        linear.FromMatrix4x4(transform);
+        if (HasChannel(kShaderChannelNormal))
+        {
+            Matrix3x3f inverseTranspose = linear;
+            inverseTranspose.InvertTranspose();
+            std::vector<Vector3f> normals(count);
+            source.GetNormals(normals.data());
+            for (Vector3f& normal : normals)
+                normal = NormalizedOrZero(inverseTranspose.MultiplyVector3(normal));
+            CopyChannelIn(kShaderChannelNormal, kFloat3, normals.data());
+        }
+        if (HasChannel(kShaderChannelTangent))
+        {
+            std::vector<Vector4f> tangents(count);
+            source.GetTangents(tangents.data());
+            for (Vector4f& tangent : tangents)
+            {
+                const Vector3f direction =
+                    NormalizedOrZero(linear.MultiplyVector3(Vector3f(tangent.x, tangent.y, tangent.z)));
+                tangent = Vector4f(direction.x, direction.y, direction.z, tangent.w);
+            }
+            CopyChannelIn(kShaderChannelTangent, kFloat4, tangents.data());
+        }
+    }
+    m_StateFlags = uint8_t((m_StateFlags & ~kColorsInDeviceOrder) | (source.m_StateFlags & kColorsInDeviceOrder));
+    m_LocalAABB = source.m_LocalAABB;
     m_CollisionData.MarkDirty();
-    m_SubMeshes.assign(1, SubMesh{});
-    m_IndexBuffer.clear();
-    if (!GetVertexCount())
-        return;
-    if (keepVertexLayout)
-        m_VertexData.Resize(0, m_VertexData.GetChannelMask(), 0, kDefaultStreamMasks, DefaultChannelFormats());
-    else
-        m_VertexData = VertexData{};
+    SetChannelsDirty(source.GetVertexData().GetChannelMask(), true);
 }
 
 void Mesh::CopyGeometryFrom(const Mesh& source)
 {
-    m_CollisionData.MarkDirty();
-    m_VertexData = source.m_VertexData;
-    m_IndexBuffer = source.m_IndexBuffer;
-    m_SubMeshes = source.m_SubMeshes;
+    SharedMeshData* geometry = source.AcquireSharedMeshData();
+    m_SharedData->Release(kMemVertexData);
+    m_SharedData = geometry;
     m_LocalAABB = source.m_LocalAABB;
+    m_StateFlags = uint8_t((m_StateFlags & ~kColorsInDeviceOrder) | (source.m_StateFlags & kColorsInDeviceOrder));
+    SetChannelsDirty(GetVertexData().GetChannelMask(), true);
 }
 
 namespace
@@ -407,9 +950,9 @@ Mesh* NewMesh()
 }
 } // namespace
 
-Mesh* InstantiateMeshForComponent(Mesh* current, const Object& component)
+Mesh* InstantiateMeshForFilter(Mesh* current, const Object& filter)
 {
-    if (current && current->GetInstantiatedFor() == component.GetInstanceID())
+    if (current && current->GetInstantiatedFor() == filter.GetInstanceID())
         return current;
     if (current && current->GetVertexData().GetData())
     {
@@ -417,13 +960,13 @@ Mesh* InstantiateMeshForComponent(Mesh* current, const Object& component)
         copy->CopyGeometryFrom(*current);
         copy->SetIsReadable(current->IsReadable());
         copy->SetName((std::string(current->GetName()) + " Instance").c_str());
-        copy->SetInstantiatedFor(component.GetInstanceID());
+        copy->SetInstantiatedFor(filter.GetInstanceID());
         return copy;
     }
     Mesh* mesh = current ? current : NewMesh();
     mesh->Reset();
-    mesh->SetName(component.GetName());
-    mesh->SetInstantiatedFor(component.GetInstanceID());
+    mesh->SetName(filter.GetName());
+    mesh->SetInstantiatedFor(filter.GetInstanceID());
     mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return mesh;
 }

@@ -3,29 +3,91 @@
 // buffer cut into sub-meshes, with the bounds of the vertices. This is the mesh's least form: the
 // editing operations scripts use, with their checks and messages; sharing with the render thread,
 // device buffers, blend shapes, skins and the stored form come with the mesh subsystem itself.
+#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Objects/NamedObject.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Meshes/MeshCollisionData.h"
+#include "Runtime/Meshes/MeshCompression.h"
 #include "Runtime/Meshes/VertexData.h"
 
 class ClassRegistry;
+class GfxDevice;
+class MeshVertexFormat;
+class VertexDeclaration;
 struct ColorRGBA32;
+struct ColorRGBAf;
 
 struct SubMesh
 {
     int32_t topology = kPrimitiveTriangles;
     uint32_t firstByte = 0;
     uint32_t indexCount = 0;
+    uint32_t baseVertex = 0;
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0;
+    // Where the triangle-list copy of a strip or quads lies in the device index buffer.
+    uint32_t triangulatedFirstByte = 0;
+    uint32_t triangulatedIndexCount = 0;
     AABB localAABB{};
+};
+
+// The geometry, shared by reference count with jobs and the render thread; the mesh copies it
+// before every change while anyone else holds it.
+class SharedMeshData : public ThreadSharedObject
+{
+public:
+    SharedMeshData() = default;
+    SharedMeshData(const SharedMeshData& other);
+
+    // Every copy made since start, for tests and benchmarks that show edits copy nothing.
+    static uint64_t GetCopyCount();
+
+    VertexData vertexData;
+    // Every sub-mesh's indices, one after another.
+    std::vector<uint16_t> indexBuffer;
+    std::vector<SubMesh> subMeshes;
+    std::vector<Matrix4x4f> bindPose;
+    // One per vertex, or empty.
+    std::vector<BoneInfluence> skin;
+};
+
+inline constexpr int32_t kMeshStreamCount = 4;
+
+// The device buffers made from the geometry. Each record owns its buffers: the last release
+// deletes them on the device that made them.
+class SharedMeshRenderingData : public ThreadSharedObject
+{
+public:
+    SharedMeshRenderingData() = default;
+    ~SharedMeshRenderingData() override;
+    void DeleteBuffers();
+
+    GfxDevice* device = nullptr;
+    IndexBuffer* indexBuffer = nullptr;
+    std::array<VertexStream, kMeshStreamCount> streams{};
+    const MeshVertexFormat* vertexFormat = nullptr;
+};
+
+// What drawing binds: the mesh's streams, an additional mesh's, then a default stream for each
+// kind of required channel that none provides.
+struct MeshBuffers
+{
+    static constexpr uint32_t kMaxStreams = kMeshStreamCount + 2;
+
+    GfxBuffer* indexBuffer = nullptr;
+    uint32_t streamCount = 0;
+    std::array<VertexStream, kMaxStreams> streams{};
+    VertexDeclaration* declaration = nullptr;
 };
 
 class Mesh : public NamedObject
@@ -39,6 +101,22 @@ public:
         kMeshUsageConvexCollision = 2,
         kMeshUsageTriangleCollision = 4,
     };
+    enum StateFlags : uint8_t
+    {
+        kVerticesDirty = 1 << 0,
+        kIndicesDirty = 1 << 1,
+        kDynamic = 1 << 2,
+        kStreamHint = 1 << 3,
+        kColorsInDeviceOrder = 1 << 4,
+    };
+    enum SetIndicesFlags : uint32_t
+    {
+        kIndices16Bit = 1,
+        kIndicesMarkCollisionDirty = 4,
+        kIndicesReserveOnly = 8,
+        kIndicesWholeMeshRange = 16,
+        kIndicesKeepBounds = 32,
+    };
 
     // A mesh made at run time is readable and has one empty triangle sub-mesh.
     Mesh(MemoryLabel label, ObjectCreationMode mode);
@@ -46,15 +124,45 @@ public:
     // Whether scripts may read and write its data.
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
+    void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
+    uint8_t GetStateFlags() const { return m_StateFlags; }
+    void MarkDynamic() { m_StateFlags |= kDynamic; }
 
-    const VertexData& GetVertexData() const { return m_VertexData; }
-    uint32_t GetVertexCount() const { return m_VertexData.GetVertexCount(); }
-    bool HasChannel(int32_t channel) const { return m_VertexData.HasChannel(channel); }
+    const VertexData& GetVertexData() const { return m_SharedData->vertexData; }
+    uint32_t GetVertexCount() const { return GetVertexData().GetVertexCount(); }
+    bool HasChannel(int32_t channel) const { return GetVertexData().HasChannel(channel); }
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
-    uint32_t GetSubMeshCount() const { return uint32_t(m_SubMeshes.size()); }
-    const SubMesh& GetSubMesh(uint32_t index) const { return m_SubMeshes[index]; }
+    uint32_t GetSubMeshCount() const { return uint32_t(m_SharedData->subMeshes.size()); }
+    const SubMesh& GetSubMesh(uint32_t index) const { return m_SharedData->subMeshes[index]; }
     // Every sub-mesh's indices, one after another.
-    const std::vector<uint16_t>& GetIndexBuffer() const { return m_IndexBuffer; }
+    const std::vector<uint16_t>& GetIndexBuffer() const { return m_SharedData->indexBuffer; }
+    const std::vector<BoneInfluence>& GetSkin() const { return m_SharedData->skin; }
+    // Null for an empty index buffer or a sub-mesh starting at or beyond its end.
+    const uint16_t* GetSubMeshIndexData(uint32_t subMesh) const;
+    // Triangles of every sub-mesh by its topology (quads two per four indices).
+    int32_t GetPrimitiveCount() const;
+
+    // Sharing: the caller releases with ThreadSharedObject::Release and kMemVertexData.
+    SharedMeshData* AcquireSharedMeshData() const;
+    SharedMeshRenderingData* AcquireRenderingData() const;
+    // Copy on write: a private copy when anyone else holds the record.
+    void UnshareMeshData();
+
+    // Users hear "OnDidModifyMesh", "OnDidModifyMeshBounds" and "OnDidModifyMeshDelete".
+    void AddUser(ListNode<Object>& node) { node.InsertAfter(m_Users); }
+    void SetChannelsDirty(uint32_t changedChannels, bool indicesChanged);
+
+    // Creates or refills the device buffers from the geometry and clears the dirty bits.
+    void UploadMeshData();
+    // The buffers and declaration for a draw; false (and an empty result) before there is anything
+    // to draw. Uploads first when dirty and the CPU copy is still there.
+    bool GetMeshBuffers(MeshBuffers& out, uint32_t requiredChannels, const Mesh* additionalStreams = nullptr,
+                        bool appendOnly = false);
+    // The draw range of a sub-mesh: quads (or, asked for, strips) from their triangle-list copy.
+    DrawBuffersRange GetDrawRange(uint32_t subMesh, bool trianglesForStrips = false) const;
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
     // Setters. A count that cannot be the mesh's logs and changes nothing; null values or a count
     // of 0 remove the channel (positions excepted).
@@ -64,6 +172,13 @@ public:
     // UV set 0..3 with dimension 1..4 (anything else does nothing): dimension floats per vertex.
     void SetUVs(uint32_t uvSet, const float* values, uint32_t dimension, uint32_t count);
     void SetColors32(const ColorRGBA32* colors, uint32_t count);
+    void SetColors(const ColorRGBAf* colors, uint32_t count);
+    // False (and the skin unchanged) for a count other than 0 or the vertex count.
+    bool SetBoneWeights(const BoneInfluence* weights, uint32_t count);
+    // Changes the vertex count and channel set: new channels in their default formats, the forced
+    // ones in the given formats; new vertices and channels are zero bytes.
+    void ResizeVertices(uint32_t count, uint32_t channels, uint32_t forcedChannels = 0,
+                        const ChannelFormats& forcedFormats = DefaultChannelFormats());
 
     // Getters: the caller's array has room for the vertex count; the channel is converted from
     // its stored format. Nothing is written when the channel is absent.
@@ -72,13 +187,14 @@ public:
     void GetTangents(Vector4f* out) const;
     void GetUVs(uint32_t uvSet, float* out, uint32_t dimension) const;
     void GetColors32(ColorRGBA32* out) const;
+    void GetColors(ColorRGBAf* out) const;
 
-    // Indices of one sub-mesh, checked (messages beginning "Failed setting triangles."); false
-    // leaves the sub-mesh unchanged. The sub-mesh's vertex range and bounds follow its indices.
-    bool SetIndices(const uint32_t* indices, uint32_t count, uint32_t subMesh, int32_t topology);
+    // Indices of one sub-mesh (32-bit, or 16-bit with kIndices16Bit), checked (messages beginning
+    // "Failed setting triangles."); false leaves the sub-mesh unchanged.
+    bool SetIndices(const void* indices, uint32_t count, uint32_t subMesh, int32_t topology, uint32_t flags);
     bool SetTriangles(const uint32_t* indices, uint32_t count, uint32_t subMesh)
     {
-        return SetIndices(indices, count, subMesh, kPrimitiveTriangles);
+        return SetIndices(indices, count, subMesh, kPrimitiveTriangles, kIndicesMarkCollisionDirty);
     }
     // The stored indices of one sub-mesh; an index out of range logs and leaves the list empty.
     void GetIndices(std::vector<uint32_t>& out, uint32_t subMesh) const;
@@ -87,15 +203,18 @@ public:
     void SetSubMeshCount(uint32_t count, bool recalculateBounds);
 
     void RecalculateBounds();
+    void SetBounds(const AABB& bounds);
     void RecalculateNormals();
     // Leaves one empty sub-mesh and no vertices; keepVertexLayout keeps the channel set.
     void Clear(bool keepVertexLayout);
-    // Takes the other mesh's vertices, indices, sub-meshes and bounds.
+    // Takes the other mesh's geometry (shared until either changes it) and bounds.
     void CopyGeometryFrom(const Mesh& source);
+    // Makes this mesh the source transformed by the matrix (normals and tangents renormalised).
+    void CopyTransformed(const Mesh& source, const Matrix4x4f& transform);
 
     int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
     void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
-    // The collision meshes cooked from this mesh; marked dirty by every vertex or index change.
+    // The collision meshes cooked from this mesh; marked dirty by every position or index change.
     MeshCollisionData& GetCollisionData() { return m_CollisionData; }
     const MeshCollisionData& GetCollisionData() const { return m_CollisionData; }
 
@@ -114,26 +233,45 @@ private:
     void RemoveChannel(int32_t channel);
     void CopyChannelIn(int32_t channel, ChannelFormat format, const void* values);
     void CopyChannelOut(int32_t channel, ChannelFormat format, void* out) const;
+    // Sets the channel from the values or, without values, removes it; false (nothing changed) for a
+    // count other than the vertex count.
+    bool ReplaceChannel(int32_t channel, ChannelFormat format, const void* values, uint32_t count, const char* name);
     // Whether the per-vertex array's count fits; logs the out-of-bounds message with the name.
     bool CheckChannelCount(uint32_t count, const char* name) const;
     void UpdateSubMeshVertexRange(SubMesh& subMesh) const;
     AABB BoundsOfIndices(const SubMesh& subMesh) const;
     uint16_t MaxIndex() const;
+    // Stream masks for a re-layout: fixed (0x83, 0x7C) once there is a skin.
+    StreamMasks GetStreamSplit() const;
+    // Byte and half channels become float where the device reads neither.
+    void ConvertToDeviceFormats();
+    void UnshareRenderingData();
+    void UploadIndices(SharedMeshRenderingData& rendering, GfxDevice& device);
+    void SendToUsers(const struct MessageIdentifier& message);
+    VertexData& EditVertexData() { return m_SharedData->vertexData; }
 
-    VertexData m_VertexData;
-    std::vector<uint16_t> m_IndexBuffer;
-    std::vector<SubMesh> m_SubMeshes;
-    AABB m_LocalAABB{};
+    SharedMeshData* m_SharedData;
+    SharedMeshRenderingData* m_RenderingData;
     bool m_IsReadable = true;
+    bool m_KeepVertices = false;
+    bool m_KeepIndices = false;
+    uint8_t m_StateFlags = kVerticesDirty | kIndicesDirty;
+    AABB m_LocalAABB{};
     int32_t m_InstantiatedFor = 0;
     int32_t m_MeshUsageFlags = 0;
     MeshCollisionData m_CollisionData;
+    ListNode<Object> m_Users;
 };
 
-// The mesh a component's script property hands out as the component's own: the current mesh when
-// it was made for this component, else a copy named "<name> Instance" (or, for no mesh or one
-// without vertices, a mesh named after the component) made for it.
-Mesh* InstantiateMeshForComponent(Mesh* current, const Object& component);
+// Area-weighted vertex normals of a triangle list: each triangle adds its unnormalised face normal to
+// its three vertices, then every sum is normalised (a zero sum stays zero).
+void CalculateNormals(const Vector3f* positions, uint32_t vertexCount, const uint32_t* triangles, size_t indexCount,
+                      Vector3f* normals);
+
+// The mesh a filter's script property hands out as the filter's own: the current mesh when it
+// was made for this filter, else a copy named "<name> Instance" (or, for no mesh or one without
+// vertices, a mesh named after the filter) made for it.
+Mesh* InstantiateMeshForFilter(Mesh* current, const Object& filter);
 
 // Registers the mesh and the sprite.
 void RegisterMeshClasses(ClassRegistry& registry);

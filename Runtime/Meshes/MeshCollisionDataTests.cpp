@@ -75,7 +75,7 @@ TEST_F(MeshCollisionDataTest, PrebuildCooksWhatTheUsageFlagsAskForTriangleFirst)
     EXPECT_EQ(physics.calls, (Calls{"create 0", "create 1", "release triangle 1", "release convex 2"}));
 }
 
-TEST_F(MeshCollisionDataTest, EditsMarkTheMeshDirtyOnlyOnceAMeshIsCached)
+TEST_F(MeshCollisionDataTest, PositionAndIndexEditsMarkTheMeshDirtyOnlyOnceAMeshIsCached)
 {
     Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
     const Vector3f positions[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
@@ -91,7 +91,6 @@ TEST_F(MeshCollisionDataTest, EditsMarkTheMeshDirtyOnlyOnceAMeshIsCached)
     };
     const Case edits[] = {
         {"vertices", [](Mesh& m) { const Vector3f p[] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}; m.SetVertices(p, 3); }},
-        {"normals", [](Mesh& m) { m.SetNormals(nullptr, 0); m.RecalculateNormals(); }},
         {"triangles", [](Mesh& m) { const uint32_t t[] = {0, 1, 2}; m.SetTriangles(t, 3, 0); }},
         {"clear", [](Mesh& m) { m.Clear(true); }},
     };
@@ -104,7 +103,12 @@ TEST_F(MeshCollisionDataTest, EditsMarkTheMeshDirtyOnlyOnceAMeshIsCached)
         EXPECT_TRUE(edited->GetCollisionData().IsDirty()) << c.edit;
         Object::DestroySingle(edited);
     }
+    // Channels the collision meshes do not read leave them clean.
     mesh->SetUVs(0, &positions[0].x, 3, 3);
+    mesh->RecalculateNormals();
+    EXPECT_FALSE(mesh->GetCollisionData().IsDirty());
+    const Vector3f moved[] = {{0, 0, 2}, {1, 0, 2}, {0, 1, 2}};
+    mesh->SetVertices(moved, 3);
     EXPECT_TRUE(mesh->GetCollisionData().IsDirty());
     // Releasing keeps the flag.
     mesh->GetCollisionData().Release();

@@ -101,13 +101,13 @@ void CompressMesh(CompressedMesh& compressed, const Mesh& mesh, const MeshCompre
     }
 }
 
-void CompressSkinWeights(CompressedMesh& compressed, const BoneWeights4* skin, uint32_t vertexCount)
+void CompressSkinWeights(CompressedMesh& compressed, const BoneInfluence* skin, uint32_t vertexCount)
 {
     dynamic_array<uint32_t> weights(kMemTempAlloc);
     dynamic_array<uint32_t> bones(kMemTempAlloc);
     for (uint32_t v = 0; v < vertexCount; ++v)
     {
-        const BoneWeights4& vertex = skin[v];
+        const BoneInfluence& vertex = skin[v];
         // The first weight is always kept, so it is not examined.
         uint32_t last = 0;
         for (uint32_t k = 3; k > 0; --k)

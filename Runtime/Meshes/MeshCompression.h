@@ -38,11 +38,11 @@ bool GetMeshCompressionBits(int32_t level, MeshCompressionBits& bits);
 
 void CompressMesh(CompressedMesh& compressed, const Mesh& mesh, const MeshCompressionBits& bits);
 
-struct BoneWeights4
+struct BoneInfluence
 {
     float weight[4];
     int32_t boneIndex[4];
 };
 
 // Fills m_Weights and m_BoneIndices from four weights and bones a vertex.
-void CompressSkinWeights(CompressedMesh& compressed, const BoneWeights4* skin, uint32_t vertexCount);
+void CompressSkinWeights(CompressedMesh& compressed, const BoneInfluence* skin, uint32_t vertexCount);

@@ -37,7 +37,7 @@ struct MeshCompressionTest : ::testing::Test
 
 TEST_F(MeshCompressionTest, SkinWeightsAreKeptInThirtyFirstsWithTheLastImplied)
 {
-    const BoneWeights4 skin[] = {
+    const BoneInfluence skin[] = {
         {{1.0f, 0.0f, 0.0f, 0.0f}, {4, 0, 0, 0}},
         {{0.5f, 0.5f, 0.0f, 0.0f}, {1, 2, 0, 0}},
         {{0.25f, 0.25f, 0.25f, 0.25f}, {3, 5, 6, 7}},

@@ -26,6 +26,12 @@ uint32_t GetVertexFormatSize(uint8_t format)
     return format < std::size(kSizes) ? kSizes[format] : 0;
 }
 
+bool CompareChannelLayouts(const ChannelLayout& a, const ChannelLayout& b)
+{
+    static_assert(sizeof(ChannelLayout) == 32);
+    return std::memcmp(a.data(), b.data(), sizeof(ChannelLayout)) < 0;
+}
+
 ChannelFormats VertexData::GetChannelFormats() const
 {
     ChannelFormats formats{};
@@ -98,23 +104,30 @@ void VertexData::BuildLayout(uint32_t vertexCount, uint32_t added, uint32_t remo
 void VertexData::Resize(uint32_t vertexCount, uint32_t added, uint32_t removed, const StreamMasks& streams,
                         const ChannelFormats& formats)
 {
-    const VertexData old = *this;
+    // The old layout without its bytes: an in-place resize copies nothing.
+    VertexData old;
+    old.m_Channels = m_Channels;
+    old.m_Streams = m_Streams;
+    old.m_CurrentChannels = m_CurrentChannels;
+    old.m_VertexCount = m_VertexCount;
+    old.m_DataSize = m_DataSize;
     BuildLayout(vertexCount, added, removed, streams, formats);
     if (vertexCount == 0)
     {
         m_Data = {};
         return;
     }
-    if (!old.m_Data.empty() && old.m_Channels == m_Channels && old.m_Streams == m_Streams)
+    if (!m_Data.empty() && old.m_Channels == m_Channels && old.m_Streams == m_Streams)
     {
         m_Data.resize(m_DataSize + kSpareBytes);
         std::fill(m_Data.begin() + std::min(old.m_DataSize, m_DataSize), m_Data.end(), uint8_t(0));
         return;
     }
-    m_Data.assign(m_DataSize + kSpareBytes, 0);
-    if (!old.m_Data.empty())
+    std::vector<uint8_t> data(m_DataSize + kSpareBytes, 0);
+    if (!m_Data.empty())
         CopyVertexChannels(std::min(old.m_VertexCount, vertexCount), old.m_CurrentChannels & m_CurrentChannels, old,
-                           old.GetData(), *this, GetData());
+                           m_Data.data(), *this, data.data());
+    m_Data.swap(data);
 }
 
 void VertexData::InitNewVertices(uint32_t firstVertex, uint32_t count, uint32_t channels)
@@ -129,6 +142,76 @@ void VertexData::InitNewVertices(uint32_t firstVertex, uint32_t count, uint32_t 
         for (uint32_t i = 0; i < count; ++i, vertex += stride)
             std::memset(vertex, fill, m_Channels[channel].Size());
     }
+}
+
+void VertexData::SwapBytes()
+{
+    uint8_t* data = GetData();
+    if (!data)
+        return;
+    for (const StreamInfo& stream : m_Streams)
+    {
+        if (!stream.stride)
+            continue;
+        for (uint32_t vertex = 0; vertex < m_VertexCount; ++vertex)
+        {
+            uint8_t* bytes = data + stream.offset + size_t(vertex) * stream.stride;
+            for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
+            {
+                const ChannelInfo& info = m_Channels[channel];
+                if (!(stream.channelMask & ChannelBit(channel)) || !info.IsValid())
+                    continue;
+                const uint32_t size = GetVertexFormatSize(info.format);
+                if (info.format == kChannelFormatFloat || info.format == kChannelFormatFloat16)
+                    for (uint32_t component = 0; component < info.dimension; ++component)
+                        std::reverse(bytes + info.offset + component * size, bytes + info.offset + (component + 1) * size);
+            }
+        }
+    }
+}
+
+void VertexData::SetStoredLayout(uint32_t channels, uint32_t vertexCount, const ChannelInfo* records,
+                                 size_t recordCount)
+{
+    ChannelLayout stored{};
+    switch (recordCount)
+    {
+    case 0:
+        // Six channels without records: the sixth was the tangent.
+        channels = (channels & 0x1Fu) | ((channels & ChannelBit(5)) ? ChannelBit(kShaderChannelTangent) : 0u);
+        break;
+    case 6:
+        std::copy_n(records, 5, stored.begin());
+        stored[kShaderChannelTangent] = records[5];
+        if (stored[kShaderChannelColor].format == kChannelFormatColor && stored[kShaderChannelColor].IsValid())
+            stored[kShaderChannelColor].dimension = 4;
+        break;
+    case kShaderChannelCount:
+        std::copy_n(records, kShaderChannelCount, stored.begin());
+        break;
+    default:
+        KV_LOG_ERROR("Unknown shader channel count");
+        channels = 0;
+        break;
+    }
+    StreamMasks streams{};
+    ChannelFormats formats{};
+    uint32_t added = 0;
+    for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
+    {
+        const ChannelInfo& record = stored[channel];
+        if (!record.IsValid() || record.stream >= streams.size())
+            continue;
+        streams[record.stream] |= ChannelBit(channel);
+        formats[channel] = {record.format, record.dimension};
+        added |= ChannelBit(channel);
+    }
+    m_Channels = {};
+    m_CurrentChannels = 0;
+    if (added)
+        BuildLayout(vertexCount, added, 0, streams, formats);
+    else
+        BuildLayout(vertexCount, channels, 0, kDefaultStreamMasks, DefaultChannelFormats());
 }
 
 VertexData VertexData::ChannelView(uint32_t vertexCount, int32_t channel, ChannelFormat format)
@@ -194,6 +277,46 @@ bool CanConvert(uint8_t from, uint8_t to)
            (from == kChannelFormatFloat && (to == kChannelFormatColor || to == kChannelFormatByte));
 }
 
+// The bytes of one channel in the same format: the bytes that fit, the rest of the destination
+// zeroed. Fixed sizes become plain moves.
+template <uint32_t kCopied>
+void CopyRun(const uint8_t* in, uint32_t inStride, uint8_t* out, uint32_t outStride, uint32_t count, uint32_t zeroed)
+{
+    for (uint32_t vertex = 0; vertex < count; ++vertex, in += inStride, out += outStride)
+    {
+        std::memcpy(out, in, kCopied);
+        if (zeroed)
+            std::memset(out + kCopied, 0, zeroed);
+    }
+}
+
+void CopySameFormat(const uint8_t* in, uint32_t inStride, uint8_t* out, uint32_t outStride, uint32_t count,
+                    uint32_t copied, uint32_t zeroed)
+{
+    if (!zeroed && inStride == copied && outStride == copied)
+    {
+        std::memcpy(out, in, size_t(count) * copied);
+        return;
+    }
+    switch (copied)
+    {
+    case 4:
+        return CopyRun<4>(in, inStride, out, outStride, count, zeroed);
+    case 8:
+        return CopyRun<8>(in, inStride, out, outStride, count, zeroed);
+    case 12:
+        return CopyRun<12>(in, inStride, out, outStride, count, zeroed);
+    case 16:
+        return CopyRun<16>(in, inStride, out, outStride, count, zeroed);
+    default:
+        for (uint32_t vertex = 0; vertex < count; ++vertex, in += inStride, out += outStride)
+        {
+            std::memcpy(out, in, copied);
+            std::memset(out + copied, 0, zeroed);
+        }
+    }
+}
+
 // 1 (written as 1.0, 255 or 127) for a position's fourth component, else 0.
 float PadValue(int32_t channel, uint32_t component)
 {
@@ -219,17 +342,16 @@ void CopyVertexChannels(uint32_t vertexCount, uint32_t channelMask, const Vertex
         const uint32_t toStride = destination.m_Streams[to.stream].stride;
         const uint8_t* in = sourceData + source.m_Streams[from.stream].offset + from.offset;
         uint8_t* out = destinationData + destination.m_Streams[to.stream].offset + to.offset;
+        if (from.format == to.format)
+        {
+            const uint32_t copied = std::min(from.Size(), to.Size());
+            CopySameFormat(in, fromStride, out, toStride, vertexCount, copied, to.Size() - copied);
+            continue;
+        }
         const uint32_t fromSize = GetVertexFormatSize(from.format);
         const uint32_t toSize = GetVertexFormatSize(to.format);
         for (uint32_t vertex = 0; vertex < vertexCount; ++vertex, in += fromStride, out += toStride)
         {
-            if (from.format == to.format)
-            {
-                const uint32_t copied = std::min(from.Size(), to.Size());
-                std::memcpy(out, in, copied);
-                std::memset(out + copied, 0, to.Size() - copied);
-                continue;
-            }
             for (uint32_t component = 0; component < to.dimension; ++component)
             {
                 const float value = component < from.dimension ? ReadComponent(from.format, in + component * fromSize)

@@ -64,6 +64,11 @@ struct ChannelInfo
     bool operator==(const ChannelInfo&) const = default;
 };
 
+// The eight channel records in channel order: 32 bytes that name a layout.
+using ChannelLayout = std::array<ChannelInfo, kShaderChannelCount>;
+// Orders layouts by their bytes, for the caches keyed by layout.
+bool CompareChannelLayouts(const ChannelLayout& a, const ChannelLayout& b);
+
 struct StreamInfo
 {
     uint32_t channelMask = 0;
@@ -104,6 +109,17 @@ public:
     // Fills the given channels of a run of vertices: zero bytes, colours all 0xFF (opaque white).
     void InitNewVertices(uint32_t firstVertex, uint32_t count, uint32_t channels);
 
+    // Frees the block; layout, vertex count and data size stay.
+    void Deallocate() { m_Data = {}; }
+    // Reverses the bytes of every float and half component (colour and byte components stay).
+    void SwapBytes();
+
+    // The layout of a stored vertex data from its channel mask and channel records: 8 records
+    // as they are, 6 (channels 0..4 and 7) or none from older data; any other count logs
+    // "Unknown shader channel count" and leaves no channels. Offsets are recomputed; the block
+    // is not touched.
+    void SetStoredLayout(uint32_t channels, uint32_t vertexCount, const ChannelInfo* records, size_t recordCount);
+
     // A description of a caller's array of one channel (stream 0, offset 0, no block of its own),
     // to copy a channel into or out of it with CopyVertexChannels.
     static VertexData ChannelView(uint32_t vertexCount, int32_t channel, ChannelFormat format);
@@ -113,7 +129,7 @@ private:
     void BuildLayout(uint32_t vertexCount, uint32_t added, uint32_t removed, const StreamMasks& streams,
                      const ChannelFormats& formats);
 
-    std::array<ChannelInfo, kShaderChannelCount> m_Channels{};
+    ChannelLayout m_Channels{};
     std::array<StreamInfo, 4> m_Streams{};
     uint32_t m_VertexSize = 0;
     uint32_t m_CurrentChannels = 0;

@@ -13,7 +13,7 @@ public:
     Mesh* GetSharedMesh() const { return m_Mesh.Dereference(); }
     PPtr<Mesh> GetSharedMeshReference() const { return m_Mesh; }
     void SetSharedMesh(PPtr<Mesh> mesh) { m_Mesh = mesh; }
-    // The filter's own mesh (InstantiateMeshForComponent); the filter refers to it afterwards.
+    // The filter's own mesh (InstantiateMeshForFilter); the filter refers to it afterwards.
     Mesh* GetInstantiatedMesh();
 
 protected:

@@ -50,7 +50,7 @@ void Renderer::UpdateSortingKey()
 
 Mesh* MeshFilter::GetInstantiatedMesh()
 {
-    Mesh* own = InstantiateMeshForComponent(GetSharedMesh(), *this);
+    Mesh* own = InstantiateMeshForFilter(GetSharedMesh(), *this);
     if (own != GetSharedMesh())
         SetSharedMesh(own);
     return own;

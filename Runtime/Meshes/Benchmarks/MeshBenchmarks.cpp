@@ -1,0 +1,152 @@
+// Mesh vertex work beside its cheaper peer: a resize of 65,535 vertices that keeps the layout
+// against one that changes it, edits of a mesh nobody shares (counting geometry copies), and
+// setting and uploading 65,535 positions each frame through the OpenGL ES device against a raw
+// glBufferData of the same bytes into one buffer.
+#include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace
+{
+constexpr uint32_t kVertexCount = Mesh::kMaxVertexCount;
+constexpr uint32_t kPositionAndNormal = ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelNormal);
+
+// Both resizes move between the same two counts; the second also adds or drops a UV channel.
+void ResizeBetweenCounts(benchmark::State& state, bool changeLayout)
+{
+    VertexData data;
+    data.Resize(kVertexCount, kPositionAndNormal, 0, kDefaultStreamMasks, DefaultChannelFormats());
+    bool grown = true;
+    for (auto _ : state)
+    {
+        grown = !grown;
+        const uint32_t uv = changeLayout ? ChannelBit(kShaderChannelTexCoord0) : 0;
+        data.Resize(grown ? kVertexCount : kVertexCount - 1, grown ? uv : 0, grown ? 0 : uv, kDefaultStreamMasks,
+                    DefaultChannelFormats());
+        benchmark::DoNotOptimize(data.GetData());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_VertexResizeInPlace(benchmark::State& state)
+{
+    ResizeBetweenCounts(state, false);
+}
+BENCHMARK(BM_VertexResizeInPlace);
+
+void BM_VertexResizeWithLayoutChange(benchmark::State& state)
+{
+    ResizeBetweenCounts(state, true);
+}
+BENCHMARK(BM_VertexResizeWithLayoutChange);
+
+std::vector<Vector3f> Positions(float z)
+{
+    std::vector<Vector3f> positions(kVertexCount);
+    for (uint32_t i = 0; i < kVertexCount; ++i)
+        positions[i] = Vector3f(float(i % 256), float(i / 256), z);
+    return positions;
+}
+
+void BM_EditUnsharedMesh(benchmark::State& state)
+{
+    ObjectModelEnvironment environment(&RegisterMeshClasses);
+    Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+    const std::vector<Vector3f> positions = Positions(0.0f);
+    mesh->SetVertices(positions.data(), kVertexCount);
+    const uint64_t copies = SharedMeshData::GetCopyCount();
+    for (auto _ : state)
+    {
+        mesh->SetVertices(positions.data(), kVertexCount);
+        mesh->SetNormals(positions.data(), kVertexCount);
+    }
+    state.counters["geometry copies"] = double(SharedMeshData::GetCopyCount() - copies);
+    DestroyAllLiveObjects();
+}
+BENCHMARK(BM_EditUnsharedMesh);
+
+// The OpenGL ES device of the process, on its own context.
+class DeviceScope
+{
+public:
+    DeviceScope()
+    {
+        GetGfxDevicePlatform() = {};
+        auto* device = new GfxDeviceGLES(kGfxRendererOpenGLES3x);
+        if (!device->Initialize())
+        {
+            delete device;
+            return;
+        }
+        SetGfxDevice(device);
+        m_Device = device;
+    }
+    ~DeviceScope()
+    {
+        if (m_Device)
+            DestroyGfxDevice();
+    }
+    GfxDeviceGLES* Get() const { return m_Device; }
+
+private:
+    GfxDeviceGLES* m_Device = nullptr;
+};
+
+void BM_MeshSetVerticesAndUploadEachFrame(benchmark::State& state)
+{
+    ObjectModelEnvironment environment(&RegisterMeshClasses);
+    DeviceScope device;
+    if (!device.Get())
+    {
+        state.SkipWithError("no OpenGL ES device");
+        return;
+    }
+    Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+    if (state.range(0))
+        mesh->MarkDynamic();
+    const std::vector<Vector3f> frames[2] = {Positions(0.0f), Positions(1.0f)};
+    const size_t buffersBefore = device.Get()->CountRegisteredBuffers(kGfxBufferVertex);
+    int64_t frame = 0;
+    for (auto _ : state)
+    {
+        mesh->SetVertices(frames[frame++ % 2].data(), kVertexCount);
+        MeshBuffers buffers;
+        benchmark::DoNotOptimize(mesh->GetMeshBuffers(buffers, ChannelBit(kShaderChannelVertex)));
+    }
+    device.Get()->GetGLWrapper().gl.glFinish();
+    state.counters["vertex buffers"] = double(device.Get()->CountRegisteredBuffers(kGfxBufferVertex) - buffersBefore);
+    state.SetBytesProcessed(state.iterations() * int64_t(kVertexCount * sizeof(Vector3f)));
+    DestroyAllLiveObjects();
+}
+// Argument: whether the mesh is marked dynamic.
+BENCHMARK(BM_MeshSetVerticesAndUploadEachFrame)->Arg(0)->Arg(1)->Iterations(300);
+
+void BM_RawBufferDataEachFrame(benchmark::State& state)
+{
+    DeviceScope device;
+    if (!device.Get())
+    {
+        state.SkipWithError("no OpenGL ES device");
+        return;
+    }
+    auto& gl = device.Get()->GetGLWrapper().gl;
+    const std::vector<Vector3f> frames[2] = {Positions(0.0f), Positions(1.0f)};
+    GLuint buffer = 0;
+    gl.glGenBuffers(1, &buffer);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    int64_t frame = 0;
+    for (auto _ : state)
+        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kVertexCount * sizeof(Vector3f)), frames[frame++ % 2].data(),
+                        GL_DYNAMIC_DRAW);
+    gl.glFinish();
+    gl.glDeleteBuffers(1, &buffer);
+    state.SetBytesProcessed(state.iterations() * int64_t(kVertexCount * sizeof(Vector3f)));
+}
+BENCHMARK(BM_RawBufferDataEachFrame)->Iterations(300);
+} // namespace

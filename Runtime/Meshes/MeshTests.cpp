@@ -1,0 +1,508 @@
+#include "Runtime/Meshes/Mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/GameObjects/Component.h"
+#include "Runtime/Core/GameObjects/Messages.h"
+#include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Meshes/MeshVertexFormat.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectModelEnvironment.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
+
+namespace
+{
+// Records the mesh messages it receives.
+class MeshUserRecorder : public Kolvi::Component
+{
+    KV_DECLARE_OBJECT_CLASS_WITH_ID(MeshUserRecorder, Kolvi::Component, 39, false)
+public:
+    MeshUserRecorder(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+
+    static void InitializeClass()
+    {
+        RegisterMessageHandler(kClassID, kOnDidModifyMesh, &Record, kMessageParameterNone);
+        RegisterMessageHandler(kClassID, kOnDidModifyMeshBounds, &Record, kMessageParameterNone);
+        RegisterMessageHandler(kClassID, kOnDidModifyMeshDelete, &Record, kOnDidModifyMeshDelete.parameterType);
+    }
+
+    static inline std::vector<std::string> s_Received;
+    ListNode<Object> node{this};
+
+protected:
+    ~MeshUserRecorder() override = default;
+
+private:
+    static void Record(Object&, int32_t messageID, MessageData& data)
+    {
+        std::string entry = GetMessageTable()->GetMessageName(messageID);
+        if (data.GetObject())
+            entry += std::string(" ") + data.GetObject()->GetName();
+        s_Received.push_back(entry);
+    }
+};
+
+void RegisterTestClasses(ClassRegistry& registry)
+{
+    RegisterMeshClasses(registry);
+    RegisterClassCallbacksOf<MeshUserRecorder>(registry, &MeshUserRecorder::InitializeClass);
+}
+
+struct MeshTest : ::testing::Test
+{
+    MeshTest()
+    {
+        SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x));
+        MeshUserRecorder::s_Received.clear();
+    }
+    ~MeshTest() override
+    {
+        DestroyAllLiveObjects();
+        DestroyGfxDevice();
+    }
+    RecordingGfxDevice& Device() { return static_cast<RecordingGfxDevice&>(GetGfxDevice()); }
+    // A device buffer's bytes (the recording device keeps them in plain memory).
+    template <class T>
+    std::vector<T> BufferContents(GfxBuffer* buffer)
+    {
+        const auto* bytes = static_cast<const T*>(Device().BeginBufferWrite(buffer, 0, buffer->size));
+        return bytes ? std::vector<T>(bytes, bytes + buffer->size / sizeof(T)) : std::vector<T>{};
+    }
+    Mesh& NewMesh(uint32_t vertexCount)
+    {
+        Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+        std::vector<Vector3f> positions(vertexCount);
+        for (uint32_t i = 0; i < vertexCount; ++i)
+            positions[i] = Vector3f(float(i), float(i % 2), 0.0f);
+        mesh->SetVertices(positions.data(), vertexCount);
+        return *mesh;
+    }
+
+    ObjectModelEnvironment environment{&RegisterTestClasses};
+};
+
+const uint32_t kStrip[] = {0, 1, 2, 2, 3, 4};
+const uint32_t kQuad[] = {0, 1, 2, 3};
+} // namespace
+
+TEST_F(MeshTest, ANewMeshHasOneEmptyTriangleSubMeshAndNothingToDraw)
+{
+    Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+    ASSERT_EQ(mesh->GetSubMeshCount(), 1u);
+    EXPECT_EQ(mesh->GetSubMesh(0).topology, kPrimitiveTriangles);
+    EXPECT_EQ(mesh->GetSubMesh(0).indexCount, 0u);
+    EXPECT_TRUE(mesh->IsReadable());
+    EXPECT_EQ(mesh->GetStateFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty),
+              Mesh::kVerticesDirty | Mesh::kIndicesDirty);
+    EXPECT_EQ(mesh->GetSubMeshIndexData(0), nullptr);
+    MeshBuffers buffers;
+    buffers.streamCount = 3;
+    EXPECT_FALSE(mesh->GetMeshBuffers(buffers, ChannelBit(kShaderChannelVertex)));
+    EXPECT_EQ(buffers.streamCount, 0u);
+    EXPECT_EQ(buffers.declaration, nullptr);
+}
+
+TEST_F(MeshTest, StripsAndQuadsUploadATriangleCopyAfterThePlainIndices)
+{
+    Mesh& mesh = NewMesh(5);
+    mesh.SetSubMeshCount(2, false);
+    ASSERT_TRUE(mesh.SetIndices(kStrip, 6, 0, kPrimitiveTriangleStrip, 0));
+    ASSERT_TRUE(mesh.SetIndices(kQuad, 4, 1, kPrimitiveQuads, 0));
+    MeshBuffers buffers;
+    ASSERT_TRUE(mesh.GetMeshBuffers(buffers, ChannelBit(kShaderChannelVertex)));
+    EXPECT_EQ(mesh.GetStateFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty), 0);
+    const std::vector<uint16_t> uploaded = BufferContents<uint16_t>(buffers.indexBuffer);
+    EXPECT_EQ(uploaded, (std::vector<uint16_t>{0, 1, 2, 2, 3, 4, 0, 1, 2, 3, 0, 1, 2, 3, 2, 4, 0, 1, 2, 0, 2, 3}));
+
+    // Strips draw as strips unless asked; quads draw from their copy unless strips are.
+    const DrawBuffersRange strip = mesh.GetDrawRange(0);
+    EXPECT_EQ(strip.topology, kPrimitiveTriangleStrip);
+    EXPECT_EQ(strip.firstIndexByte, 0u);
+    const DrawBuffersRange stripTriangles = mesh.GetDrawRange(0, true);
+    EXPECT_EQ(stripTriangles.topology, kPrimitiveTriangles);
+    EXPECT_EQ(stripTriangles.firstIndexByte, 20u);
+    EXPECT_EQ(stripTriangles.indexCount, 6u);
+    const DrawBuffersRange quad = mesh.GetDrawRange(1);
+    EXPECT_EQ(quad.topology, kPrimitiveTriangles);
+    EXPECT_EQ(quad.firstIndexByte, 32u);
+    EXPECT_EQ(quad.indexCount, 6u);
+    EXPECT_EQ(mesh.GetDrawRange(1, true).topology, kPrimitiveQuads);
+}
+
+TEST_F(MeshTest, PrimitiveCountsFollowEachTopology)
+{
+    Mesh& mesh = NewMesh(7);
+    const uint32_t indices[] = {0, 1, 2, 3, 4, 5, 6};
+    const int32_t expected[] = {2, 5, 2, 3, 6, 7};
+    for (int32_t topology = kPrimitiveTriangleStrip; topology <= kPrimitivePoints; ++topology)
+    {
+        ASSERT_TRUE(mesh.SetIndices(indices, 7, 0, topology, 0));
+        EXPECT_EQ(mesh.GetPrimitiveCount(), expected[topology]) << topology;
+    }
+    const uint32_t triangles[] = {0, 1, 2, 3, 4, 5};
+    ASSERT_TRUE(mesh.SetIndices(triangles, 6, 0, kPrimitiveTriangles, 0));
+    EXPECT_EQ(mesh.GetPrimitiveCount(), 2);
+}
+
+TEST_F(MeshTest, UploadFillsOneBufferPerStreamAndDrawsWithACachedDeclaration)
+{
+    Mesh& mesh = NewMesh(3);
+    const ColorRGBA32 colors[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    mesh.SetColors32(colors, 3);
+    MeshBuffers first, second;
+    const uint32_t required = ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelColor);
+    ASSERT_TRUE(mesh.GetMeshBuffers(first, required));
+    ASSERT_EQ(first.streamCount, 1u);
+    EXPECT_EQ(first.streams[0].stride, 16u);
+    const std::vector<uint8_t> bytes = BufferContents<uint8_t>(first.streams[0].buffer);
+    ASSERT_EQ(bytes.size(), 48u);
+    EXPECT_EQ(std::memcmp(bytes.data() + 12, &colors[0], 4), 0);
+    ASSERT_NE(first.declaration, nullptr);
+    ASSERT_TRUE(mesh.GetMeshBuffers(second, required));
+    EXPECT_EQ(second.declaration, first.declaration);
+
+    // A channel the mesh lacks comes from a default stream of white.
+    MeshBuffers withNormal;
+    ASSERT_TRUE(mesh.GetMeshBuffers(withNormal, required | ChannelBit(kShaderChannelNormal)));
+    ASSERT_EQ(withNormal.streamCount, 2u);
+    EXPECT_EQ(withNormal.streams[1].stride, 8u);
+    EXPECT_NE(withNormal.declaration, first.declaration);
+
+    // Edits refill the same buffer.
+    const size_t created = Device().CountCalls(GfxDeviceCall::CreateVertexBuffer);
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        const Vector3f positions[] = {{float(frame), 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        mesh.SetVertices(positions, 3);
+        MeshBuffers buffers;
+        ASSERT_TRUE(mesh.GetMeshBuffers(buffers, required));
+        ASSERT_EQ(buffers.streams[0].buffer, first.streams[0].buffer);
+    }
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateVertexBuffer), created);
+}
+
+TEST_F(MeshTest, ASharedRenderingRecordKeepsItsBuffersWhenTheMeshUploadsAgain)
+{
+    Mesh& mesh = NewMesh(3);
+    MeshBuffers before;
+    ASSERT_TRUE(mesh.GetMeshBuffers(before, ChannelBit(kShaderChannelVertex)));
+    SharedMeshRenderingData* drawn = mesh.AcquireRenderingData();
+    const Vector3f positions[] = {{5, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh.SetVertices(positions, 3);
+    MeshBuffers after;
+    ASSERT_TRUE(mesh.GetMeshBuffers(after, ChannelBit(kShaderChannelVertex)));
+    EXPECT_NE(after.streams[0].buffer, before.streams[0].buffer);
+    EXPECT_EQ(drawn->streams[0].buffer, before.streams[0].buffer);
+    EXPECT_EQ(BufferContents<float>(drawn->streams[0].buffer)[0], 0.0f);
+    EXPECT_EQ(BufferContents<float>(after.streams[0].buffer)[0], 5.0f);
+    const size_t deleted = Device().CountCalls(GfxDeviceCall::DeleteBuffer);
+    drawn->Release(kMemVertexData);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::DeleteBuffer), deleted + 1);
+}
+
+TEST_F(MeshTest, AwakeConvertsWhatTheDeviceCannotReadAndFreesWhatAnUnreadableMeshNeedsNoMore)
+{
+    struct CapsRestorer
+    {
+        GraphicsCaps saved = GetGraphicsCaps();
+        ~CapsRestorer() { GetGraphicsCaps() = saved; }
+    } restoreCaps;
+    GetGraphicsCaps().hasByteVertexFormat = false;
+    GetGraphicsCaps().hasHalfVertexFormat = false;
+    Mesh& mesh = NewMesh(4);
+    ChannelFormats formats = DefaultChannelFormats();
+    formats[kShaderChannelNormal] = {kChannelFormatByte, 4};
+    formats[kShaderChannelTexCoord0] = {kChannelFormatFloat16, 2};
+    mesh.ResizeVertices(4, mesh.GetVertexData().GetChannelMask() | ChannelBit(kShaderChannelNormal) |
+                               ChannelBit(kShaderChannelTexCoord0),
+                        ChannelBit(kShaderChannelNormal) | ChannelBit(kShaderChannelTexCoord0), formats);
+    ASSERT_EQ(mesh.GetVertexData().GetChannel(kShaderChannelNormal).format, kChannelFormatByte);
+    ASSERT_TRUE(mesh.SetIndices(kQuad, 4, 0, kPrimitiveQuads, 0));
+    mesh.SetIsReadable(false);
+    mesh.SetKeepIndices(true);
+    mesh.AwakeFromLoad(kDefaultAwakeFromLoad);
+    const VertexData& vertices = mesh.GetVertexData();
+    EXPECT_EQ(vertices.GetChannel(kShaderChannelNormal).format, kChannelFormatFloat);
+    EXPECT_EQ(vertices.GetChannel(kShaderChannelNormal).dimension, 3);
+    EXPECT_EQ(vertices.GetChannel(kShaderChannelTexCoord0).format, kChannelFormatFloat);
+    EXPECT_EQ(vertices.GetData(), nullptr);
+    EXPECT_EQ(vertices.GetVertexCount(), 4u);
+    EXPECT_EQ(mesh.GetIndexBuffer().size(), 4u);
+    // It still draws its upload.
+    MeshBuffers buffers;
+    EXPECT_TRUE(mesh.GetMeshBuffers(buffers, ChannelBit(kShaderChannelVertex)));
+
+    // A skinned unreadable mesh keeps both, its streams split by skinning.
+    Mesh& skinned = NewMesh(3);
+    const ColorRGBA32 colors[3] = {};
+    skinned.SetColors32(colors, 3);
+    const uint32_t triangle[] = {0, 1, 2};
+    ASSERT_TRUE(skinned.SetTriangles(triangle, 3, 0));
+    const BoneInfluence weights[3] = {};
+    ASSERT_TRUE(skinned.SetBoneWeights(weights, 3));
+    EXPECT_EQ(skinned.GetVertexData().GetStreamMasks(), (StreamMasks{0x01u, 0x04u, 0u, 0u}));
+    skinned.SetIsReadable(false);
+    skinned.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_NE(skinned.GetVertexData().GetData(), nullptr);
+    EXPECT_EQ(skinned.GetIndexBuffer().size(), 3u);
+}
+
+TEST_F(MeshTest, VertexEditsCheckTheirCountsWithTheirMessages)
+{
+    LogCapture log;
+    Mesh& mesh = NewMesh(4);
+    std::vector<Vector3f> many(65536);
+    mesh.SetVertices(many.data(), 65535);
+    EXPECT_EQ(mesh.GetVertexCount(), 65535u);
+    mesh.SetVertices(many.data(), 65536);
+    EXPECT_EQ(log.CountMessage("Mesh.vertices is too large. A mesh may not have more than 65000 vertices."), 1u);
+    EXPECT_EQ(mesh.GetVertexCount(), 65535u);
+
+    Mesh& small = NewMesh(4);
+    const uint32_t triangle[] = {1, 2, 3};
+    ASSERT_TRUE(small.SetTriangles(triangle, 3, 0));
+    const Vector3f three[] = {{9, 9, 9}, {9, 9, 9}, {9, 9, 9}};
+    small.SetVertices(three, 3);
+    EXPECT_EQ(log.CountMessage("Mesh.vertices is too small. The supplied vertex array has less vertices than are "
+                               "referenced by the triangles array."),
+              1u);
+    Vector3f kept[4];
+    small.GetVertices(kept);
+    EXPECT_EQ(kept[3], Vector3f(3, 1, 0));
+
+    const ColorRGBA32 colors[3] = {};
+    const ColorRGBAf floatColors[3] = {};
+    const Vector4f tangents[3] = {};
+    const float uvs[6] = {};
+    small.SetNormals(three, 3);
+    small.SetTangents(tangents, 3);
+    small.SetUVs(1, uvs, 2, 3);
+    small.SetColors32(colors, 3);
+    small.SetColors(floatColors, 3);
+    for (const char* name : {"normals", "tangents", "uv2", "colors"})
+        EXPECT_EQ(log.CountMessage(std::string("Mesh.") + name +
+                                   " is out of bounds. The supplied array needs to be the same size as the "
+                                   "Mesh.vertices array."),
+                  std::string(name) == "colors" ? 2u : 1u)
+            << name;
+    EXPECT_FALSE(small.HasChannel(kShaderChannelNormal));
+    const BoneInfluence weights[3] = {};
+    EXPECT_FALSE(small.SetBoneWeights(weights, 3));
+    EXPECT_EQ(log.CountMessage("Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as "
+                               "the Mesh.vertices array."),
+              1u);
+}
+
+TEST_F(MeshTest, SettingIndicesChecksInOrderAndMovesLaterSubMeshes)
+{
+    LogCapture log;
+    Mesh& mesh = NewMesh(6);
+    const uint32_t four[] = {0, 1, 2, 3};
+    const uint32_t outside[] = {0, 1, 6};
+    struct Case
+    {
+        const void* indices;
+        uint32_t count, subMesh;
+        int32_t topology;
+        const char* message;
+    };
+    const Case failures[] = {
+        {nullptr, 3, 0, kPrimitiveTriangles, "failed setting triangles. triangles is NULL"},
+        // The sub-mesh check comes before the count check.
+        {four, 4, 1, kPrimitiveTriangles, "Failed setting triangles. Submesh index is out of bounds."},
+        {four, 4, 0, kPrimitiveTriangles,
+         "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3."},
+        {outside, 3, 0, kPrimitiveTriangles,
+         "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 6"},
+    };
+    for (const Case& c : failures)
+    {
+        log.Clear();
+        EXPECT_FALSE(mesh.SetIndices(c.indices, c.count, c.subMesh, c.topology, 0)) << c.message;
+        EXPECT_EQ(log.CountMessage(c.message), 1u) << c.message;
+        EXPECT_EQ(log.GetMessages().size(), 1u) << c.message;
+    }
+    EXPECT_TRUE(mesh.SetIndices(four, 4, 0, kPrimitiveQuads, 0));
+    // Reserving makes room without values: the indices there stay, the new ones are zero.
+    EXPECT_TRUE(mesh.SetIndices(nullptr, 6, 0, kPrimitiveTriangles, Mesh::kIndicesReserveOnly));
+    EXPECT_EQ(mesh.GetIndexBuffer(), (std::vector<uint16_t>{0, 1, 2, 3, 0, 0}));
+
+    const uint32_t first[] = {0, 1, 2}, second[] = {3, 4, 5};
+    mesh.SetSubMeshCount(2, false);
+    ASSERT_TRUE(mesh.SetTriangles(first, 3, 0));
+    ASSERT_TRUE(mesh.SetTriangles(second, 3, 1));
+    EXPECT_EQ(mesh.GetSubMesh(1).firstByte, 6u);
+    const uint16_t six[] = {0, 1, 2, 2, 1, 0};
+    ASSERT_TRUE(mesh.SetIndices(six, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
+    EXPECT_EQ(mesh.GetSubMesh(1).firstByte, 12u);
+    EXPECT_EQ(mesh.GetSubMesh(1).firstVertex, 3u);
+    EXPECT_EQ(mesh.GetSubMesh(1).vertexCount, 3u);
+    EXPECT_EQ(mesh.GetIndexBuffer(), (std::vector<uint16_t>{0, 1, 2, 2, 1, 0, 3, 4, 5}));
+
+    // The whole-mesh flag takes the mesh's range and bounds.
+    ASSERT_TRUE(mesh.SetTriangles(first, 3, 1));
+    ASSERT_TRUE(mesh.SetIndices(first, 3, 1, kPrimitiveTriangles, Mesh::kIndicesWholeMeshRange));
+    EXPECT_EQ(mesh.GetSubMesh(1).vertexCount, 6u);
+    EXPECT_EQ(mesh.GetSubMesh(1).localAABB, mesh.GetLocalAABB());
+}
+
+TEST_F(MeshTest, TrianglesComeFromEveryTriangleTopologyAndNotFromLines)
+{
+    LogCapture log;
+    Mesh& mesh = NewMesh(4);
+    ASSERT_TRUE(mesh.SetIndices(kQuad, 4, 0, kPrimitiveQuads, 0));
+    std::vector<uint32_t> triangles;
+    mesh.GetTriangles(triangles);
+    EXPECT_EQ(triangles, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+
+    ASSERT_TRUE(mesh.SetIndices(kQuad, 4, 0, kPrimitiveLines, 0));
+    mesh.GetTriangles(triangles);
+    EXPECT_TRUE(triangles.empty());
+    EXPECT_EQ(log.CountMessage("Failed getting triangles. Submesh topology is lines or points."), 1u);
+}
+
+TEST_F(MeshTest, GrowingGivesNewVerticesWhiteColoursAndZeroNormals)
+{
+    Mesh& mesh = NewMesh(3);
+    const ColorRGBA32 colors[] = {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}};
+    const Vector3f normals[] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    mesh.SetColors32(colors, 3);
+    mesh.SetNormals(normals, 3);
+    const Vector3f five[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}};
+    mesh.SetVertices(five, 5);
+    ColorRGBA32 grown[5];
+    Vector3f grownNormals[5];
+    mesh.GetColors32(grown);
+    mesh.GetNormals(grownNormals);
+    EXPECT_EQ(grown[2], colors[2]);
+    EXPECT_EQ(grown[3], ColorRGBA32(255, 255, 255, 255));
+    EXPECT_EQ(grown[4], ColorRGBA32(255, 255, 255, 255));
+    EXPECT_EQ(grownNormals[2], normals[2]);
+    EXPECT_EQ(grownNormals[4], Vector3f(0, 0, 0));
+    EXPECT_EQ(mesh.GetLocalAABB().m_Extent, Vector3f(1, 1, 0));
+}
+
+TEST_F(MeshTest, RecalculatedNormalsOfACubeAreItsFaceNormals)
+{
+    // Six faces of four vertices each, wound outwards.
+    const Vector3f axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    std::vector<Vector3f> positions;
+    std::vector<Vector3f> expected;
+    std::vector<uint32_t> triangles;
+    for (int32_t axis = 0; axis < 3; ++axis)
+        for (const float sign : {1.0f, -1.0f})
+        {
+            const Vector3f n = axes[axis] * sign;
+            const Vector3f u = axes[(axis + 1) % 3];
+            const Vector3f v = Cross(n, u);
+            const uint32_t base = uint32_t(positions.size());
+            for (const auto& corner : {u + v, u - v, -u - v, -u + v})
+            {
+                positions.push_back(n + corner);
+                expected.push_back(n);
+            }
+            triangles.insert(triangles.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+        }
+    Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+    mesh->SetVertices(positions.data(), 24);
+    ASSERT_TRUE(mesh->SetTriangles(triangles.data(), uint32_t(triangles.size()), 0));
+    mesh->RecalculateNormals();
+    std::vector<Vector3f> normals(24);
+    mesh->GetNormals(normals.data());
+    for (size_t i = 0; i < normals.size(); ++i)
+    {
+        EXPECT_NEAR(normals[i].x, expected[i].x, 1e-6f) << i;
+        EXPECT_NEAR(normals[i].y, expected[i].y, 1e-6f) << i;
+        EXPECT_NEAR(normals[i].z, expected[i].z, 1e-6f) << i;
+    }
+}
+
+TEST_F(MeshTest, AnAcquiredRecordStaysAsItWasAndUnsharedEditsCopyNothing)
+{
+    Mesh& mesh = NewMesh(3);
+    const uint64_t copies = SharedMeshData::GetCopyCount();
+    const Vector3f moved[] = {{7, 7, 7}, {1, 0, 0}, {0, 1, 0}};
+    mesh.SetVertices(moved, 3);
+    mesh.RecalculateNormals();
+    EXPECT_EQ(SharedMeshData::GetCopyCount(), copies);
+
+    SharedMeshData* snapshot = mesh.AcquireSharedMeshData();
+    const Vector3f again[] = {{8, 8, 8}, {1, 0, 0}, {0, 1, 0}};
+    mesh.SetVertices(again, 3);
+    EXPECT_EQ(SharedMeshData::GetCopyCount(), copies + 1);
+    float first;
+    std::memcpy(&first, snapshot->vertexData.GetChannelData(kShaderChannelVertex), sizeof(first));
+    EXPECT_EQ(first, 7.0f);
+    Vector3f current[3];
+    mesh.GetVertices(current);
+    EXPECT_EQ(current[0], again[0]);
+    snapshot->Release(kMemVertexData);
+}
+
+TEST_F(MeshTest, UsersHearOfChangesAndOfBounds)
+{
+    Mesh& mesh = NewMesh(3);
+    MeshUserRecorder* user = CreateObject<MeshUserRecorder>(kMemBaseObject);
+    mesh.AddUser(user->node);
+    const Vector3f positions[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh.SetVertices(positions, 3);
+    EXPECT_EQ(MeshUserRecorder::s_Received, std::vector<std::string>{"OnDidModifyMesh"});
+    MeshUserRecorder::s_Received.clear();
+    mesh.RecalculateBounds();
+    EXPECT_EQ(MeshUserRecorder::s_Received, std::vector<std::string>{"OnDidModifyMeshBounds"});
+    user->node.Unlink();
+    mesh.RecalculateBounds();
+    EXPECT_EQ(MeshUserRecorder::s_Received.size(), 1u);
+
+    // A mesh going away tells its users and deletes its device buffers.
+    MeshUserRecorder::s_Received.clear();
+    mesh.SetName("Rock");
+    mesh.AddUser(user->node);
+    MeshBuffers buffers;
+    ASSERT_TRUE(mesh.GetMeshBuffers(buffers, ChannelBit(kShaderChannelVertex)));
+    const size_t buffersBefore = Device().CountRegisteredBuffers(kGfxBufferVertex);
+    Object::DestroySingle(&mesh);
+    EXPECT_EQ(MeshUserRecorder::s_Received, std::vector<std::string>{"OnDidModifyMeshDelete Rock"});
+    EXPECT_FALSE(user->node.IsLinked());
+    EXPECT_EQ(Device().CountRegisteredBuffers(kGfxBufferVertex), buffersBefore - 1);
+}
+
+TEST_F(MeshTest, CopyTransformedMovesPositionsAndKeepsDirectionsUnit)
+{
+    Mesh& source = NewMesh(3);
+    const Vector3f normals[] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    source.SetNormals(normals, 3);
+    const uint32_t triangle[] = {0, 1, 2};
+    ASSERT_TRUE(source.SetTriangles(triangle, 3, 0));
+    Mesh* copy = CreateObject<Mesh>(kMemBaseObject);
+    Matrix4x4f transform = Matrix4x4f::identity;
+    transform.m_Data[0] = 2.0f;
+    transform.m_Data[10] = 4.0f;
+    transform.m_Data[12] = 5.0f;
+    copy->CopyTransformed(source, transform);
+    Vector3f positions[3], copiedNormals[3];
+    copy->GetVertices(positions);
+    copy->GetNormals(copiedNormals);
+    EXPECT_EQ(positions[1], Vector3f(7, 1, 0));
+    EXPECT_EQ(copiedNormals[0], Vector3f(0, 0, 1));
+    EXPECT_EQ(copy->GetIndexBuffer(), source.GetIndexBuffer());
+}
+
+TEST_F(MeshTest, AFiltersOwnMeshIsMadeOnceAndNamedAfterItsSource)
+{
+    Mesh& shared = NewMesh(3);
+    shared.SetName("Rock");
+    MeshUserRecorder* filter = CreateObject<MeshUserRecorder>(kMemBaseObject);
+    Mesh* own = InstantiateMeshForFilter(&shared, *filter);
+    ASSERT_NE(own, &shared);
+    EXPECT_STREQ(own->GetName(), "Rock Instance");
+    EXPECT_EQ(own->GetVertexCount(), 3u);
+    EXPECT_EQ(InstantiateMeshForFilter(own, *filter), own);
+}
