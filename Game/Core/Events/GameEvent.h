@@ -62,6 +62,17 @@ protected:
     virtual std::string DescribeFields() { return {}; }
 };
 
+// An event of a fixed key carrying a copy of its record, taken when the event is built.
+template<class E, E Key, class Record>
+class KeyedRecordEvent : public KeyedEvent<E, Key>
+{
+public:
+    using RecordType = Record;
+    KeyedRecordEvent() = default;
+    explicit KeyedRecordEvent(const Record& record) : Value(record) {}
+    Record Value{};
+};
+
 // The base of the simple outcome events: `Success`, then `Message` (empty unless set).
 class ResultEventBase : public GameEvent
 {

@@ -27,22 +27,12 @@ enum class BaccaratEvent : int32_t
 KV_ENUM_DECL(BaccaratEvent);
 constexpr int32_t kBaccaratEventCount = 13;
 
-template<BaccaratEvent Key, class Record>
-class BaccaratRecordEvent : public GameCore::KeyedEvent<BaccaratEvent, Key>
-{
-public:
-    using RecordType = Record;
-    BaccaratRecordEvent() = default;
-    explicit BaccaratRecordEvent(const Record& record) : Value(record) {}
-    Record Value{};
-};
-
 #define KV_BACCARAT_EVENT(Name, Key, Record)                                                                          \
-    class Name final : public BaccaratRecordEvent<BaccaratEvent::Key, Record>                                         \
+    class Name final : public GameCore::KeyedRecordEvent<BaccaratEvent, BaccaratEvent::Key, Record>                   \
     {                                                                                                                 \
         KV_CLASS(Name, GameCore::GameEvent)                                                                           \
     public:                                                                                                           \
-        using BaccaratRecordEvent::BaccaratRecordEvent;                                                               \
+        using KeyedRecordEvent::KeyedRecordEvent;                                                                     \
     }
 
 KV_BACCARAT_EVENT(BaccaratScene23Event, Scene23, BaccaratScene23);

@@ -38,13 +38,7 @@ using FishEvent = GameCore::KeyedEvent<FishEventId, Key>;
 
 // An event carrying its record; the log text is the key's name.
 template<FishEventId Key, class Record>
-class FishRecordEvent : public FishEvent<Key>
-{
-public:
-    FishRecordEvent() = default;
-    explicit FishRecordEvent(const Record& record) : Value(record) {}
-    Record Value{};
-};
+using FishRecordEvent = GameCore::KeyedRecordEvent<FishEventId, Key, Record>;
 
 class SpawnBatchEvent final : public FishEvent<FishEventId::SpawnBatch>
 {
@@ -61,7 +55,7 @@ public:
     {                                                                                                                 \
         KV_CLASS(Name, GameCore::GameEvent)                                                                           \
     public:                                                                                                           \
-        using FishRecordEvent::FishRecordEvent;                                                                       \
+        using KeyedRecordEvent::KeyedRecordEvent;                                                                   \
     }
 #define KV_FISH_SIGNAL_EVENT(Name, Key)                                                                               \
     class Name final : public FishEvent<FishEventId::Key>                                                             \
