@@ -27,26 +27,17 @@ enum class BaccaratEvent : int32_t
 KV_ENUM_DECL(BaccaratEvent);
 constexpr int32_t kBaccaratEventCount = 13;
 
-#define KV_BACCARAT_EVENT(Name, Key, Record)                                                                          \
-    class Name final : public GameCore::KeyedRecordEvent<BaccaratEvent, BaccaratEvent::Key, Record>                   \
-    {                                                                                                                 \
-        KV_CLASS(Name, GameCore::GameEvent)                                                                           \
-    public:                                                                                                           \
-        using KeyedRecordEvent::KeyedRecordEvent;                                                                     \
-    }
-
-KV_BACCARAT_EVENT(BaccaratScene23Event, Scene23, BaccaratScene23);
-KV_BACCARAT_EVENT(BaccaratScene20Event, Scene20, BaccaratScene20);
-KV_BACCARAT_EVENT(BaccaratScene21Event, Scene21, BaccaratScene21);
-KV_BACCARAT_EVENT(BaccaratScene22Event, Scene22, BaccaratScene22);
-KV_BACCARAT_EVENT(BaccaratMsg78Event, ChairFlag, BaccaratMsg78);
-KV_BACCARAT_EVENT(BaccaratOptionsEvent, Options, BaccaratOptions);
-KV_BACCARAT_EVENT(BaccaratBankerListEvent, BankerList, BaccaratBankerList);
-KV_BACCARAT_EVENT(BaccaratBetPlacedEvent, BetPlaced, BaccaratBetPlaced);
-KV_BACCARAT_EVENT(BaccaratBankerInfoEvent, BankerInfo, BaccaratBankerInfo);
-KV_BACCARAT_EVENT(BaccaratBetStartEvent, BetStart, BaccaratBetStart);
-KV_BACCARAT_EVENT(BaccaratRoundResultEvent, RoundResult, BaccaratRoundResult);
-KV_BACCARAT_EVENT(BaccaratWinAreasEvent, WinAreas, BaccaratWinAreas);
-KV_BACCARAT_EVENT(BaccaratRoundEndEvent, RoundEnd, BaccaratRoundEnd);
-#undef KV_BACCARAT_EVENT
+KV_KEYED_RECORD_EVENT(BaccaratScene23Event, BaccaratEvent, Scene23, BaccaratScene23);
+KV_KEYED_RECORD_EVENT(BaccaratScene20Event, BaccaratEvent, Scene20, BaccaratScene20);
+KV_KEYED_RECORD_EVENT(BaccaratScene21Event, BaccaratEvent, Scene21, BaccaratScene21);
+KV_KEYED_RECORD_EVENT(BaccaratScene22Event, BaccaratEvent, Scene22, BaccaratScene22);
+KV_KEYED_RECORD_EVENT(BaccaratMsg78Event, BaccaratEvent, ChairFlag, BaccaratMsg78);
+KV_KEYED_RECORD_EVENT(BaccaratOptionsEvent, BaccaratEvent, Options, BaccaratOptions);
+KV_KEYED_RECORD_EVENT(BaccaratBankerListEvent, BaccaratEvent, BankerList, BaccaratBankerList);
+KV_KEYED_RECORD_EVENT(BaccaratBetPlacedEvent, BaccaratEvent, BetPlaced, BaccaratBetPlaced);
+KV_KEYED_RECORD_EVENT(BaccaratBankerInfoEvent, BaccaratEvent, BankerInfo, BaccaratBankerInfo);
+KV_KEYED_RECORD_EVENT(BaccaratBetStartEvent, BaccaratEvent, BetStart, BaccaratBetStart);
+KV_KEYED_RECORD_EVENT(BaccaratRoundResultEvent, BaccaratEvent, RoundResult, BaccaratRoundResult);
+KV_KEYED_RECORD_EVENT(BaccaratWinAreasEvent, BaccaratEvent, WinAreas, BaccaratWinAreas);
+KV_KEYED_RECORD_EVENT(BaccaratRoundEndEvent, BaccaratEvent, RoundEnd, BaccaratRoundEnd);
 } // namespace Baccarat

@@ -52,35 +52,20 @@ public:
     int32_t Value = 0;
 };
 
-#define KV_FISH3_RECORD_EVENT(Name, Key, Record)                                                                      \
-    class Name final : public GameCore::KeyedRecordEvent<FishEventKind, FishEventKind::Key, Record>                   \
-    {                                                                                                                 \
-        KV_CLASS(Name, GameCore::GameEvent)                                                                           \
-    public:                                                                                                           \
-        using KeyedRecordEvent::KeyedRecordEvent;                                                                     \
-    }
-#define KV_FISH3_SIGNAL_EVENT(Name, Key)                                                                              \
-    class Name final : public GameCore::KeyedEvent<FishEventKind, FishEventKind::Key>                                 \
-    {                                                                                                                 \
-        KV_CLASS(Name, GameCore::GameEvent)                                                                           \
-    }
-
-KV_FISH3_RECORD_EVENT(FishShotEvent, Shot, FishRecord33);
-KV_FISH3_RECORD_EVENT(FishCatchEvent, Catch, FishRecord27);
-KV_FISH3_RECORD_EVENT(FishTideEvent, Tide, FishGroup245);
-KV_FISH3_SIGNAL_EVENT(FishTideEndEvent, TideEnd);
-KV_FISH3_RECORD_EVENT(FishBombEvent, Bomb, FishRecord15);
-KV_FISH3_RECORD_EVENT(FishMultiCatchEvent, MultiCatch, FishPairList200);
-KV_FISH3_RECORD_EVENT(FishBurstEvent, Burst, FishGroup250);
-KV_FISH3_SIGNAL_EVENT(FishUnfreezeEvent, Unfreeze);
-KV_FISH3_RECORD_EVENT(FishMemberRowEvent, MemberRow, FishRecord71);
-KV_FISH3_RECORD_EVENT(FishAmountEvent, Amount, FishByteLongRecord);
-KV_FISH3_RECORD_EVENT(FishPanelRightsEvent, PanelRights, FishRecord2);
-KV_FISH3_RECORD_EVENT(FishChoiceBaseEvent, ChoiceBase, FishRecord1041);
-KV_FISH3_RECORD_EVENT(FishTableListEvent, TableList, FishRecord40List20);
-KV_FISH3_SIGNAL_EVENT(FishMessage127Event, Message127);
-KV_FISH3_RECORD_EVENT(FishRecordListEvent, RecordList, FishRecord17List40);
-KV_FISH3_RECORD_EVENT(FishAnnouncementEvent, Notice, FishTextRecord);
-#undef KV_FISH3_RECORD_EVENT
-#undef KV_FISH3_SIGNAL_EVENT
+KV_KEYED_RECORD_EVENT(FishShotEvent, FishEventKind, Shot, FishRecord33);
+KV_KEYED_RECORD_EVENT(FishCatchEvent, FishEventKind, Catch, FishRecord27);
+KV_KEYED_RECORD_EVENT(FishTideEvent, FishEventKind, Tide, FishGroup245);
+KV_KEYED_SIGNAL_EVENT(FishTideEndEvent, FishEventKind, TideEnd);
+KV_KEYED_RECORD_EVENT(FishBombEvent, FishEventKind, Bomb, FishRecord15);
+KV_KEYED_RECORD_EVENT(FishMultiCatchEvent, FishEventKind, MultiCatch, FishPairList200);
+KV_KEYED_RECORD_EVENT(FishBurstEvent, FishEventKind, Burst, FishGroup250);
+KV_KEYED_SIGNAL_EVENT(FishUnfreezeEvent, FishEventKind, Unfreeze);
+KV_KEYED_RECORD_EVENT(FishMemberRowEvent, FishEventKind, MemberRow, FishRecord71);
+KV_KEYED_RECORD_EVENT(FishAmountEvent, FishEventKind, Amount, FishByteLongRecord);
+KV_KEYED_RECORD_EVENT(FishPanelRightsEvent, FishEventKind, PanelRights, FishRecord2);
+KV_KEYED_RECORD_EVENT(FishChoiceBaseEvent, FishEventKind, ChoiceBase, FishRecord1041);
+KV_KEYED_RECORD_EVENT(FishTableListEvent, FishEventKind, TableList, FishRecord40List20);
+KV_KEYED_SIGNAL_EVENT(FishMessage127Event, FishEventKind, Message127);
+KV_KEYED_RECORD_EVENT(FishRecordListEvent, FishEventKind, RecordList, FishRecord17List40);
+KV_KEYED_RECORD_EVENT(FishAnnouncementEvent, FishEventKind, Notice, FishTextRecord);
 } // namespace FishingThird
