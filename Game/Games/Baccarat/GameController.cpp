@@ -1,7 +1,5 @@
 #include "Game/Games/Baccarat/GameController.h"
 
-#include <algorithm>
-
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/PayloadRecords.h"
 #include "Game/Core/Events/EventDispatcher.h"
@@ -61,7 +59,9 @@ void GameController::OnGameScene(std::span<const uint8_t> payload)
 void GameController::SendOptions(uint8_t mode, const std::array<int32_t, 8>& flags)
 {
     BaccaratOptions options{mode, {}};
-    std::copy(flags.begin(), flags.end(), options.Flags);
+    // The record is packed: entry by entry, never through a pointer into it.
+    for (size_t i = 0; i < flags.size(); ++i)
+        options.Flags[i] = flags[i];
     Send(kOptionsSubId, options);
 }
 } // namespace Baccarat

@@ -1,7 +1,5 @@
 #include "Game/Games/FishingThird/GameController.h"
 
-#include <algorithm>
-
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
 #include "Game/Core/Common/PayloadRecords.h"
@@ -101,8 +99,11 @@ void GameController::OnGameScene(std::span<const uint8_t> payload)
         GamePlatform::ThreadUtil::RunOnMainThreadAndWait(SeatRefreshAction(), true);
     FishStage::CurrentScene = scene->Seats.SceneIndex;
     // The tables sit unaligned in the packed record: copied entry by entry.
-    std::copy(std::begin(config.Speeds), std::end(config.Speeds), FishManager::SpeedTable.begin());
-    std::copy(std::begin(config.Odds), std::end(config.Odds), FishManager::OddsTable.begin());
+    for (size_t kind = 0; kind < kFishKindCount; ++kind)
+    {
+        FishManager::SpeedTable[kind] = config.Speeds[kind];
+        FishManager::OddsTable[kind] = config.Odds[kind];
+    }
 }
 
 void GameController::OnMessage(std::span<const uint8_t> payload, int32_t subId)
