@@ -1,6 +1,7 @@
 // A baccarat round against the scripted game server through the real room client: the scene of
 // the betting status, the betting start, the own bet (byte-exact), the bet placed, the cards, the
-// winning areas and the round end, posted in order, one a frame, with their fields in place.
+// winning areas and the round end, posted in order, one a frame, with their fields in place; then
+// the options and a banker request.
 #include "Game/Games/Testing/GameTableFixture.h"
 
 #include <cstring>
@@ -39,6 +40,8 @@ TEST_F(BaccaratTableTest, PlaysARoundAgainstTheScriptedServer)
         SendRecord(104, "BaccaratWinAreas", JsonObject({{"Won", "[0,1,0,0,0,0,0,2]"}})),
         SendRecord(105, "BaccaratRoundEnd",
                    JsonObject({{"OwnResult", "1.25"}, {"Values", "[0,7,0,0,8,9]"}, {"History", JsonList({"{}", JsonObject({{"Outcome", "1"}})})}})),
+        ExpectRecord(79, "BaccaratOptions", JsonObject({{"Mode", "1"}, {"Flags", "[1,0,0,1,0,0,1,0]"}})),
+        ExpectRecord(90, "BaccaratBankerRequest", JsonObject({{"Join", "1"}})),
     });
     PeerProcess peer(TableScript(steps.substr(1, steps.size() - 2), kOwnChair, KOLVI_BACCARAT_RECORDS));
     const sr::Ref<GameController> game = GameController::get_Instance();
@@ -48,6 +51,11 @@ TEST_F(BaccaratTableTest, PlaysARoundAgainstTheScriptedServer)
         events.emplace_back(&event);
         if (sr::As<BaccaratBetStartEvent>(&event))
             game->SendBet(bet);
+        else if (sr::As<BaccaratRoundEndEvent>(&event))
+        {
+            game->SendOptions(1, {1, 0, 0, 1, 0, 0, 1, 0});
+            game->SendBankerRequest(1);
+        }
     };
     ASSERT_TRUE(SeatAndEnter(peer, *game, 8, kOwnChair));
     const std::vector<int32_t> expected{1, 9, 7, 10, 11, 12};
@@ -90,7 +98,8 @@ TEST_F(BaccaratTableTest, PlaysARoundAgainstTheScriptedServer)
 
     const std::vector<PeerProcess::Header>& headers = peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
-    const std::vector<std::pair<int32_t, std::string>> sent{{92, "030600000007000000"}};
+    const BaccaratOptions options{1, {1, 0, 0, 1, 0, 0, 1, 0}};
+    const std::vector<std::pair<int32_t, std::string>> sent{{92, "030600000007000000"}, {79, HexOf(options)}, {90, "01"}};
     EXPECT_EQ(GameRequests(headers), sent);
     EXPECT_EQ(HexOf(bet), sent[0].second);
     game->Exit();
