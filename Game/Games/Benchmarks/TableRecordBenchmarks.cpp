@@ -57,11 +57,14 @@ void ThroughTheController(benchmark::State& state, int32_t keyCount, const std::
 template<class... Records>
 void ByMemcpy(benchmark::State& state, const std::vector<TableMessage>& messages, int count)
 {
+    // The records in the order of the messages, which cycle.
+    static_assert(sizeof...(Records) > 0);
     std::tuple<Records...> records;
     for (auto _ : state)
     {
-        for (int i = 0; i < count;)
-            std::apply([&](auto&... record) { ((std::memcpy(&record, messages[size_t(i++) % messages.size()].payload.data(), sizeof record), void()), ...); },
+        size_t next = 0;
+        while (next < size_t(count))
+            std::apply([&](auto&... record) { ((std::memcpy(&record, messages[next++ % messages.size()].payload.data(), sizeof record), void()), ...); },
                        records);
         benchmark::DoNotOptimize(records);
         benchmark::ClobberMemory();
