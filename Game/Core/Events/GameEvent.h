@@ -62,6 +62,31 @@ protected:
     virtual std::string DescribeFields() { return {}; }
 };
 
+// An event of a fixed key carrying a copy of its record, taken when the event is built.
+template<class E, E Key, class Record>
+class KeyedRecordEvent : public KeyedEvent<E, Key>
+{
+public:
+    using RecordType = Record;
+    KeyedRecordEvent() = default;
+    explicit KeyedRecordEvent(const Record& record) : Value(record) {}
+    Record Value{};
+};
+
+// A final event class of a game's key: with a record (a copy of it) or with none.
+#define KV_KEYED_RECORD_EVENT(Name, Enum, Key, Record)                                                                \
+    class Name final : public ::GameCore::KeyedRecordEvent<Enum, Enum::Key, Record>                                   \
+    {                                                                                                                 \
+        KV_CLASS(Name, ::GameCore::GameEvent)                                                                         \
+    public:                                                                                                           \
+        using KeyedRecordEvent::KeyedRecordEvent;                                                                     \
+    }
+#define KV_KEYED_SIGNAL_EVENT(Name, Enum, Key)                                                                        \
+    class Name final : public ::GameCore::KeyedEvent<Enum, Enum::Key>                                                 \
+    {                                                                                                                 \
+        KV_CLASS(Name, ::GameCore::GameEvent)                                                                         \
+    }
+
 // The base of the simple outcome events: `Success`, then `Message` (empty unless set).
 class ResultEventBase : public GameEvent
 {

@@ -36,16 +36,6 @@ KV_ENUM_DECL(FishEventId);
 template<FishEventId Key>
 using FishEvent = GameCore::KeyedEvent<FishEventId, Key>;
 
-// An event carrying its record; the log text is the key's name.
-template<FishEventId Key, class Record>
-class FishRecordEvent : public FishEvent<Key>
-{
-public:
-    FishRecordEvent() = default;
-    explicit FishRecordEvent(const Record& record) : Value(record) {}
-    Record Value{};
-};
-
 class SpawnBatchEvent final : public FishEvent<FishEventId::SpawnBatch>
 {
     KV_CLASS(SpawnBatchEvent, GameCore::GameEvent)
@@ -56,37 +46,22 @@ public:
     void Dispose() override { Records.clear(); }
 };
 
-#define KV_FISH_RECORD_EVENT(Name, Key, Record)                                                                       \
-    class Name final : public FishRecordEvent<FishEventId::Key, Record>                                               \
-    {                                                                                                                 \
-        KV_CLASS(Name, GameCore::GameEvent)                                                                           \
-    public:                                                                                                           \
-        using FishRecordEvent::FishRecordEvent;                                                                       \
-    }
-#define KV_FISH_SIGNAL_EVENT(Name, Key)                                                                               \
-    class Name final : public FishEvent<FishEventId::Key>                                                             \
-    {                                                                                                                 \
-        KV_CLASS(Name, GameCore::GameEvent)                                                                           \
-    }
-
-KV_FISH_RECORD_EVENT(OtherShotEvent, OtherShot, FireRecord);
-KV_FISH_RECORD_EVENT(CatchEvent, Catch, CatchRecord);
-KV_FISH_RECORD_EVENT(TideStartEvent, TideStart, TideRecord);
-KV_FISH_SIGNAL_EVENT(TideEndEvent, TideEnd);
-KV_FISH_RECORD_EVENT(ChainCatchEvent, ChainCatch, ChainCatchRecord);
-KV_FISH_RECORD_EVENT(MultiCatchEvent, MultiCatch, MultiCatchRecord);
-KV_FISH_RECORD_EVENT(BurstSpawnEvent, BurstSpawn, BurstSpawnRecord);
-KV_FISH_SIGNAL_EVENT(UnfreezeEvent, Unfreeze);
-KV_FISH_RECORD_EVENT(ToggleObjectEvent, ToggleObject, FlagRecord);
-KV_FISH_RECORD_EVENT(PlayerRowEvent, PlayerRow, PlayerRowRecord);
-KV_FISH_RECORD_EVENT(PanelNoticeEvent, PanelNotice, PanelNoticeRecord);
-KV_FISH_RECORD_EVENT(PanelRightsEvent, PanelRights, PanelRightsRecord);
-KV_FISH_RECORD_EVENT(GroupRowEvent, GroupRow, GroupRecord);
-KV_FISH_SIGNAL_EVENT(PanelDoneEvent, PanelDone);
-KV_FISH_RECORD_EVENT(ResultRowEvent, ResultRow, TableSettingRecord);
-KV_FISH_RECORD_EVENT(NoticeEvent, Notice, NoticeRecord);
-#undef KV_FISH_RECORD_EVENT
-#undef KV_FISH_SIGNAL_EVENT
+KV_KEYED_RECORD_EVENT(OtherShotEvent, FishEventId, OtherShot, FireRecord);
+KV_KEYED_RECORD_EVENT(CatchEvent, FishEventId, Catch, CatchRecord);
+KV_KEYED_RECORD_EVENT(TideStartEvent, FishEventId, TideStart, TideRecord);
+KV_KEYED_SIGNAL_EVENT(TideEndEvent, FishEventId, TideEnd);
+KV_KEYED_RECORD_EVENT(ChainCatchEvent, FishEventId, ChainCatch, ChainCatchRecord);
+KV_KEYED_RECORD_EVENT(MultiCatchEvent, FishEventId, MultiCatch, MultiCatchRecord);
+KV_KEYED_RECORD_EVENT(BurstSpawnEvent, FishEventId, BurstSpawn, BurstSpawnRecord);
+KV_KEYED_SIGNAL_EVENT(UnfreezeEvent, FishEventId, Unfreeze);
+KV_KEYED_RECORD_EVENT(ToggleObjectEvent, FishEventId, ToggleObject, FlagRecord);
+KV_KEYED_RECORD_EVENT(PlayerRowEvent, FishEventId, PlayerRow, PlayerRowRecord);
+KV_KEYED_RECORD_EVENT(PanelNoticeEvent, FishEventId, PanelNotice, PanelNoticeRecord);
+KV_KEYED_RECORD_EVENT(PanelRightsEvent, FishEventId, PanelRights, PanelRightsRecord);
+KV_KEYED_RECORD_EVENT(GroupRowEvent, FishEventId, GroupRow, GroupRecord);
+KV_KEYED_SIGNAL_EVENT(PanelDoneEvent, FishEventId, PanelDone);
+KV_KEYED_RECORD_EVENT(ResultRowEvent, FishEventId, ResultRow, TableSettingRecord);
+KV_KEYED_RECORD_EVENT(NoticeEvent, FishEventId, Notice, NoticeRecord);
 
 // The panel block of either variant, whole (nobody reads it).
 class PanelBlockEvent final : public FishEvent<FishEventId::PanelBlock>

@@ -2,10 +2,6 @@
 // on their own: the size rule, the messages that post nothing, the scene's status and variant.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <regex>
-#include <sstream>
-
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/Fishing/CannonSeat.h"
 #include "Game/Games/Fishing/FishBackground.h"
@@ -15,29 +11,16 @@
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/GameController.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Games/Testing/GameTableFixture.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 
 namespace Fishing
 {
 namespace
 {
-// The sizes the scripted server's catalogue gives its records.
-std::map<std::string, size_t> CatalogueSizes()
-{
-    std::ifstream file(KOLVI_FISHING_RECORDS);
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::string json = text.str();
-    std::map<std::string, size_t> sizes;
-    const std::regex entry("\"(\\w+)\": \\{\"size\": (\\d+)");
-    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it)
-        sizes[(*it)[1]] = std::stoul((*it)[2]);
-    return sizes;
-}
-
 TEST(FishRecordsTest, EveryRecordHasTheCataloguesSize)
 {
-    const std::map<std::string, size_t> sizes = CatalogueSizes();
+    const std::map<std::string, size_t> sizes = GameTables::Testing::CatalogueSizes(KOLVI_FISHING_RECORDS);
     const std::pair<const char*, size_t> records[] = {
         {"FishSpawnRecord", sizeof(FishSpawnRecord)}, {"BurstSpawnRecord", sizeof(BurstSpawnRecord)},
         {"FireRecord", sizeof(FireRecord)}, {"CatchRecord", sizeof(CatchRecord)}, {"ChainCatchRecord", sizeof(ChainCatchRecord)},
@@ -88,34 +71,10 @@ TEST(FishRecordsTest, AChainRequestCarriesAllThreeHundredEntriesAndCutsLongerLis
     EXPECT_EQ(cut, 300);
 }
 
-class FishControllerTest : public ::testing::Test
+class FishControllerTest : public GameTables::Testing::GameBusTest<FishEventId>
 {
 protected:
-    FishControllerTest()
-    {
-        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus);
-        for (int32_t key = 0; key < 19; ++key)
-            bus->AddPersistentListener(GameCore::EventKey(FishEventId(key)).Get(), m_Record.Get());
-    }
-    ~FishControllerTest() override { GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr); }
-
-    size_t Errors() const { return log.CountAt(GamePlatform::LogLevel::Error); }
-    // Delivers everything posted and gives the keys in order.
-    std::vector<int32_t> DeliveredKeys()
-    {
-        m_Keys.clear();
-        while (bus->QueuedCount() > 0)
-            bus->Update();
-        return m_Keys;
-    }
-
-    GamePlatform::LogRecorder log;
-    sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
-
-private:
-    std::vector<int32_t> m_Keys;
-    sr::Ref<GameCore::EventCallback> m_Record = GameCore::EventCallback::FromLambda(
-        [this](sr::Ref<GameCore::GameEvent> event) { m_Keys.push_back(int32_t(sr::Unbox<FishEventId>(event->GetKey().Get()))); });
+    FishControllerTest() : GameBusTest(19) {}
 };
 
 TEST_F(FishControllerTest, BadPayloadsPostNothingAndLogTheirLines)

@@ -37,55 +37,6 @@ struct SecondTable
 
 constexpr int32_t kOwnChair = 2;
 
-std::string Object(const std::vector<std::pair<std::string, std::string>>& fields)
-{
-    std::string out;
-    for (const auto& [name, value] : fields)
-        out += (out.empty() ? "" : ",") + Quote(name) + ":" + value;
-    return "{" + out + "}";
-}
-std::string List(const std::vector<std::string>& items)
-{
-    std::string out;
-    for (const std::string& item : items)
-        out += (out.empty() ? "" : ",") + item;
-    return "[" + out + "]";
-}
-std::string Numbers(const std::vector<int32_t>& numbers)
-{
-    std::vector<std::string> items;
-    for (const int32_t number : numbers)
-        items.push_back(std::to_string(number));
-    return List(items);
-}
-std::string SendRecord(int sub, const std::string& record, const std::string& values = "{}")
-{
-    return "{\"send_record\":{\"sub\":" + std::to_string(sub) + ",\"record\":" + Quote(record) + ",\"values\":" + values + "}}";
-}
-std::string SendList(int sub, const std::string& record, const std::vector<std::string>& list)
-{
-    return "{\"send_record\":{\"sub\":" + std::to_string(sub) + ",\"record\":" + Quote(record) + ",\"list\":" + List(list) + "}}";
-}
-std::string ExpectRecord(int sub, const std::string& record, const std::string& values = "{}", const std::string& capture = "")
-{
-    return "{\"expect_record\":{\"sub\":" + std::to_string(sub) + ",\"record\":" + Quote(record) + ",\"values\":" + values +
-           (capture.empty() ? "" : ",\"capture\":" + Quote(capture)) + "}}";
-}
-
-template<class T>
-std::string HexOf(const T& record)
-{
-    std::string out;
-    const auto bytes = GamePlatform::MessageSerializer::StructToBytes(record);
-    for (const uint8_t byte : bytes)
-    {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02x", byte);
-        out += digits;
-    }
-    return out.empty() ? "-" : out;
-}
-
 template<class Table>
 class FishingTableTest : public GameTableFixture
 {
@@ -128,31 +79,31 @@ TYPED_TEST(FishingTableTest, PlaysTheScriptedServerThroughTheRoomClient)
         speeds[kind] = int32_t(kind) % 5 == 0 ? 0 : 20 + int32_t(kind);
     }
     const std::string scene = "{\"scene\":{\"record\":" + Quote(TypeParam::kScene) + ",\"values\":" +
-                              Object({{"Seats", Object({{"SceneIndex", "7"}})},
-                                      {"Rules", Object({{"LevelStep", "50"}, {"MaxLevel", "990"}, {"LowOdds", Numbers(low)},
-                                                        {"HighOdds", Numbers(high)}, {"Speeds", Numbers(speeds)}})}}) +
+                              JsonObject({{"Seats", JsonObject({{"SceneIndex", "7"}})},
+                                      {"Rules", JsonObject({{"LevelStep", "50"}, {"MaxLevel", "990"}, {"LowOdds", JsonNumbers(low)},
+                                                        {"HighOdds", JsonNumbers(high)}, {"Speeds", JsonNumbers(speeds)}})}}) +
                               "}}";
     const auto fish = [](int32_t id, int32_t kind) {
-        return Object({{"Points", "[{\"X\":100.5,\"Y\":20},{\"X\":700,\"Y\":450}]"}, {"FishId", std::to_string(id)}, {"Kind", std::to_string(kind)}});
+        return JsonObject({{"Points", "[{\"X\":100.5,\"Y\":20},{\"X\":700,\"Y\":450}]"}, {"FishId", std::to_string(id)}, {"Kind", std::to_string(kind)}});
     };
     const std::string chair = std::to_string(kOwnChair);
     const std::string steps = Steps({
         "{\"status\":0}", scene, SendList(101, "FishSpawnRecord", {fish(11, 3), fish(12, 30), fish(13, 26)}),
-        ExpectRecord(2, "ShotRequest", Object({{"BulletKind", "1"}, {"Level", "10"}, {"LockedFishId", "0"}, {"BulletId", "1"}, {"Zero", "0"}}), "shot"),
-        SendRecord(104, "FireRecord", Object({{"BulletCount", "1"}, {"BulletId", "1"}, {"Chair", chair}, {"Angle", "[\"from\",\"shot\",\"Angle\"]"},
+        ExpectRecord(2, "ShotRequest", JsonObject({{"BulletKind", "1"}, {"Level", "10"}, {"LockedFishId", "0"}, {"BulletId", "1"}, {"Zero", "0"}}), "shot"),
+        SendRecord(104, "FireRecord", JsonObject({{"BulletCount", "1"}, {"BulletId", "1"}, {"Chair", chair}, {"Angle", "[\"from\",\"shot\",\"Angle\"]"},
                                                {"Level", "10"}, {"Coins", "990"}})),
-        ExpectRecord(3, "HitRequest", Object({{"Chair", chair}, {"FishId", "11"}})),
-        SendRecord(105, "CatchRecord", Object({{"Chair", chair}, {"FishId", "11"}, {"Won", "100"}, {"Coins", "1090"}})),
-        SendRecord(108, "ChainCatchRecord", Object({{"Chair", chair}, {"FishId", "12"}, {"Won", "50"}})),
-        ExpectRecord(4, "ChainKillRequest", Object({{"Chair", chair}, {"StartFishId", "12"}, {"Count", "3"}, {"FishIds", "[13,14,15]"}})),
-        SendRecord(109, "MultiCatchRecord", Object({{"Chair", chair}, {"MainFishId", "12"}, {"Count", "3"}, {"FishIds", "[13,14,15]"}})),
-        SendRecord(111, "TideRecord", Object({{"Formation", "2"}, {"SceneIndex", "1"}, {"Count", "2"}})),
-        SendRecord(113, "Empty"), SendRecord(107, "Empty"), SendRecord(106, "Empty"), SendRecord(129, "FlagRecord", Object({{"Value", "1"}})),
+        ExpectRecord(3, "HitRequest", JsonObject({{"Chair", chair}, {"FishId", "11"}})),
+        SendRecord(105, "CatchRecord", JsonObject({{"Chair", chair}, {"FishId", "11"}, {"Won", "100"}, {"Coins", "1090"}})),
+        SendRecord(108, "ChainCatchRecord", JsonObject({{"Chair", chair}, {"FishId", "12"}, {"Won", "50"}})),
+        ExpectRecord(4, "ChainKillRequest", JsonObject({{"Chair", chair}, {"StartFishId", "12"}, {"Count", "3"}, {"FishIds", "[13,14,15]"}})),
+        SendRecord(109, "MultiCatchRecord", JsonObject({{"Chair", chair}, {"MainFishId", "12"}, {"Count", "3"}, {"FishIds", "[13,14,15]"}})),
+        SendRecord(111, "TideRecord", JsonObject({{"Formation", "2"}, {"SceneIndex", "1"}, {"Count", "2"}})),
+        SendRecord(113, "Empty"), SendRecord(107, "Empty"), SendRecord(106, "Empty"), SendRecord(129, "FlagRecord", JsonObject({{"Value", "1"}})),
         ExpectRecord(11, "Empty"),
-        SendList(125, "PlayerRowRecord", {Object({{"PlayerId", "1"}}), Object({{"PlayerId", "2"}})}),
-        SendList(121, "TableSettingRecord", {"{}", "{}", Object({{"Amount", "-5"}})}),
-        SendList(123, "GroupRecord", {Object({{"Key", "1"}}), Object({{"Key", "2"}})}),
-        SendRecord(127, "PanelRightsRecord", Object({{"RightA", "1"}})), SendRecord(126, "Empty")});
+        SendList(125, "PlayerRowRecord", {JsonObject({{"PlayerId", "1"}}), JsonObject({{"PlayerId", "2"}})}),
+        SendList(121, "TableSettingRecord", {"{}", "{}", JsonObject({{"Amount", "-5"}})}),
+        SendList(123, "GroupRecord", {JsonObject({{"Key", "1"}}), JsonObject({{"Key", "2"}})}),
+        SendRecord(127, "PanelRightsRecord", JsonObject({{"RightA", "1"}})), SendRecord(126, "Empty")});
     const std::string script = this->TableScript(steps.substr(1, steps.size() - 2), kOwnChair);
     PeerProcess peer(script);
     const sr::Ref<typename TypeParam::Controller> game = GameCore::GameBase::Create<typename TypeParam::Controller>();
@@ -217,12 +168,8 @@ TYPED_TEST(FishingTableTest, PlaysTheScriptedServerThroughTheRoomClient)
 
     const std::vector<PeerProcess::Header>& headers = peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
-    std::vector<std::pair<int32_t, std::string>> requests;
-    for (const PeerProcess::Header& header : headers)
-        if (header.fields[1] == GameCore::GameBase::kGameMainId)
-            requests.emplace_back(header.fields[2], header.payloadHex);
     const std::vector<std::pair<int32_t, std::string>> sent{{2, HexOf(shot)}, {3, HexOf(hit)}, {4, HexOf(chain)}, {11, "-"}};
-    EXPECT_EQ(requests, sent);
+    EXPECT_EQ(GameRequests(headers), sent);
     game->Exit();
 }
 } // namespace

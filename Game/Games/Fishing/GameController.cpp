@@ -10,6 +10,7 @@
 #include "Game/Games/Fishing/FishEvents.h"
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
+#include "Game/Games/SharedController.h"
 #include "Game/Platform/Threads/ThreadManager.h"
 
 namespace Fishing
@@ -223,28 +224,10 @@ template class FishTableController<SecondVariant>;
 
 namespace
 {
-// The shared instance of a controller class: made on first use, dropped by its `Exit`.
-template<class Controller>
-sr::StaticRef<Controller>& SharedController()
-{
-    static sr::StaticRef<Controller> instance;
-    return instance;
-}
-
-template<class Controller>
-sr::Ref<Controller> SharedInstance()
-{
-    sr::StaticRef<Controller>& instance = SharedController<Controller>();
-    if (!instance)
-        instance = GameCore::GameBase::Create<Controller>();
-    return instance.Get();
-}
-
 template<class Controller>
 void ExitShared(Controller& controller, const char* name)
 {
-    controller.GameBase::Exit();
-    SharedController<Controller>() = nullptr;
+    GameTables::SharedController<Controller>::Exit(controller);
     GameCore::Log("Left the fishing table", name);
 }
 } // namespace
@@ -252,8 +235,8 @@ void ExitShared(Controller& controller, const char* name)
 KV_REFLECT(GameController, kControllerNamespace, "GameController", GameCore::kGameAssembly) {}
 KV_REFLECT(SecondGameController, "Kolvi.Game.Fishing2", "GameController", GameCore::kGameAssembly) {}
 
-sr::Ref<GameController> GameController::Instance() { return SharedInstance<GameController>(); }
+sr::Ref<GameController> GameController::Instance() { return GameTables::SharedController<GameController>::Get(); }
 void GameController::Exit() { ExitShared(*this, FirstVariant::kName); }
-sr::Ref<SecondGameController> SecondGameController::Instance() { return SharedInstance<SecondGameController>(); }
+sr::Ref<SecondGameController> SecondGameController::Instance() { return GameTables::SharedController<SecondGameController>::Get(); }
 void SecondGameController::Exit() { ExitShared(*this, SecondVariant::kName); }
 } // namespace Fishing

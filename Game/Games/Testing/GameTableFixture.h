@@ -7,15 +7,23 @@
 // the benchmarks use the session alone.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Testing/FakeClock.h"
 #include "Game/Core/Data/GameBase.h"
+#include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "Game/Hall/Protocol/HallTestSupport.h"
 #include "Game/Hall/Protocol/RoomClient.h"
+#include "Game/Platform/Runtime/BehaviourSingleton.h"
+#include "Game/Platform/TestSupport/LogRecorder.h"
 
 namespace GameTables::Testing
 {
@@ -49,10 +57,10 @@ public:
     }
 
     // The room's steps up to the seat, then the client's table request (which `Enter` sends),
-    // then the game's steps.
-    static std::string TableScript(const std::string& gameSteps, int32_t chair)
+    // then the game's steps, whose records the catalogue file names.
+    static std::string TableScript(const std::string& gameSteps, int32_t chair, const char* catalogue = KOLVI_FISHING_RECORDS)
     {
-        return "{\"time_limit\":60,\"catalogues\":[" + Quote(KOLVI_FISHING_RECORDS) + "],\"connections\":[[" +
+        return "{\"time_limit\":60,\"catalogues\":[" + Quote(catalogue) + "],\"connections\":[[" +
                "{\"expect_message\":{\"main\":100,\"sub\":5}}," +
                Send({Message(100, 2, 0),
                      Message(101, 1, 0, Join(UserRecordFields(kUserId, "player01"), UserRecordFields(kOtherUserId, "other", kTable, 0, 2))),
@@ -137,6 +145,116 @@ public:
 
 private:
     sr::Ref<GameCore::EventCallback> m_GameCallback;
+};
+
+// Steps of the game server's script and the hex form the peer records requests in.
+inline std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& fields)
+{
+    std::string out;
+    for (const auto& [name, value] : fields)
+        out += (out.empty() ? "" : ",") + Quote(name) + ":" + value;
+    return "{" + out + "}";
+}
+inline std::string JsonList(const std::vector<std::string>& items)
+{
+    std::string out;
+    for (const std::string& item : items)
+        out += (out.empty() ? "" : ",") + item;
+    return "[" + out + "]";
+}
+inline std::string JsonNumbers(const std::vector<int32_t>& numbers)
+{
+    std::vector<std::string> items;
+    for (const int32_t number : numbers)
+        items.push_back(std::to_string(number));
+    return JsonList(items);
+}
+inline std::string SendRecord(int sub, const std::string& record, const std::string& values = "{}")
+{
+    return "{\"send_record\":{\"sub\":" + std::to_string(sub) + ",\"record\":" + Quote(record) + ",\"values\":" + values + "}}";
+}
+inline std::string SendList(int sub, const std::string& record, const std::vector<std::string>& list)
+{
+    return "{\"send_record\":{\"sub\":" + std::to_string(sub) + ",\"record\":" + Quote(record) + ",\"list\":" + JsonList(list) + "}}";
+}
+inline std::string ExpectRecord(int sub, const std::string& record, const std::string& values = "{}", const std::string& capture = "")
+{
+    return "{\"expect_record\":{\"sub\":" + std::to_string(sub) + ",\"record\":" + Quote(record) + ",\"values\":" + values +
+           (capture.empty() ? "" : ",\"capture\":" + Quote(capture)) + "}}";
+}
+
+template<class T>
+std::string HexOf(const T& record)
+{
+    std::string out;
+    const auto bytes = GamePlatform::MessageSerializer::StructToBytes(record);
+    for (const uint8_t byte : bytes)
+    {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        out += digits;
+    }
+    return out.empty() ? "-" : out;
+}
+
+// The game's requests among what the peer received: sub id and payload hex, in order.
+inline std::vector<std::pair<int32_t, std::string>> GameRequests(const std::vector<PeerProcess::Header>& headers)
+{
+    std::vector<std::pair<int32_t, std::string>> requests;
+    for (const PeerProcess::Header& header : headers)
+        if (header.fields[1] == GameCore::GameBase::kGameMainId)
+            requests.emplace_back(header.fields[2], header.payloadHex);
+    return requests;
+}
+
+// The sizes a record catalogue of the scripted server gives its records.
+inline std::map<std::string, size_t> CatalogueSizes(const char* path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string json = text.str();
+    std::map<std::string, size_t> sizes;
+    const std::regex entry("\"(\\w+)\": \\{\"size\": (\\d+)");
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it)
+        sizes[(*it)[1]] = std::stoul((*it)[2]);
+    return sizes;
+}
+
+// A controller's messages without a room: a private bus installed as the dispatcher, keeping
+// every event of the game's keys 0 to keyCount - 1 of the enumeration E it delivers.
+template<class E>
+class GameBusTest : public ::testing::Test
+{
+protected:
+    explicit GameBusTest(int32_t keyCount)
+    {
+        GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus);
+        for (int32_t key = 0; key < keyCount; ++key)
+            bus->AddPersistentListener(GameCore::EventKey(E(key)).Get(), m_Record.Get());
+    }
+    ~GameBusTest() override { GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr); }
+
+    size_t Errors() const { return log.CountAt(GamePlatform::LogLevel::Error); }
+    // Delivers everything posted and gives the keys in order; `delivered` keeps the events.
+    std::vector<int32_t> DeliveredKeys()
+    {
+        delivered.clear();
+        while (bus->QueuedCount() > 0)
+            bus->Update();
+        std::vector<int32_t> keys;
+        for (const sr::Ref<GameCore::GameEvent>& event : delivered)
+            keys.push_back(int32_t(sr::Unbox<E>(event->GetKey().Get())));
+        return keys;
+    }
+
+    GamePlatform::LogRecorder log;
+    sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
+    sr::Vector<sr::Ref<GameCore::GameEvent>> delivered;
+
+private:
+    sr::Ref<GameCore::EventCallback> m_Record =
+        GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) { delivered.push_back(event); });
 };
 
 class GameTableFixture : public HallFixture, public TableSession
