@@ -275,7 +275,7 @@ TEST_F(RenderTargetsGLESTests, AReadBackFillsTheImageRowByRowInItsFormat)
         const int32_t imageWidth = width + c.destinationX;
         const int32_t rowBytes = imageWidth * c.pixelBytes + c.padding;
         std::vector<uint8_t> bytes(size_t(rowBytes * (height + 1)), 0xEE);
-        const ImageReference image{bytes.data(), imageWidth, height + 1, rowBytes, c.format};
+        const ImageReference image{c.format, imageWidth, height + 1, rowBytes, bytes.data()};
         // Four pixels each side of the halves' border, into image row 1 onwards.
         ASSERT_TRUE(Device().ReadbackImage(image, 28, 10, width, height, c.destinationX, 1));
         for (int32_t y = 0; y < height + 1; ++y)
