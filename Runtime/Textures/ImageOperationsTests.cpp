@@ -293,6 +293,16 @@ TEST(ImageOperations, CopyBlockImagePlacesBlockRowsAndClearsTheRest)
     }
 }
 
+TEST(ImageOperations, CopyBlockImageWritesNothingPastASmallerDestination)
+{
+    std::vector<uint8_t> source(4 * 4 * 8, 0x42);
+    // An 8 x 8 destination of 2 x 2 blocks, then a guard that must stay untouched.
+    std::vector<uint8_t> destination(2 * 2 * 8 + 64, 0xCC);
+    CopyBlockImage(kTexFormatDXT1, source.data(), 16, 16, destination.data(), 8, 8, true);
+    EXPECT_EQ(std::vector<uint8_t>(destination.begin(), destination.begin() + 32), std::vector<uint8_t>(32, 0x42));
+    EXPECT_EQ(std::vector<uint8_t>(destination.begin() + 32, destination.end()), std::vector<uint8_t>(64, 0xCC));
+}
+
 TEST(ImageOperations, ExpandDXT1BlocksAddsOpaqueAlphaBlocks)
 {
     std::vector<uint8_t> source(2 * 8);
