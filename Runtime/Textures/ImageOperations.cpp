@@ -118,11 +118,11 @@ void BlitResampled(const ImageReference& destination, const ImageReference& sour
     {
         PixelImage resampled(destination.width, destination.height, working);
         ResampleImage(resampled, source, sRGB);
-        ImageBlitter::Blit(resampled, destination, kImageBlitCopy);
+        ImageBlitter::Blit(resampled, destination, ImageBlitter::kBlitCopy);
         return;
     }
     PixelImage converted(source.width, source.height, working);
-    ImageBlitter::Blit(source, converted, kImageBlitCopy);
+    ImageBlitter::Blit(source, converted, ImageBlitter::kBlitCopy);
     if (destination.format == working)
     {
         ResampleImage(destination, converted, sRGB);
@@ -130,7 +130,7 @@ void BlitResampled(const ImageReference& destination, const ImageReference& sour
     }
     PixelImage resampled(destination.width, destination.height, working);
     ResampleImage(resampled, converted, sRGB);
-    ImageBlitter::Blit(resampled, destination, kImageBlitCopy);
+    ImageBlitter::Blit(resampled, destination, ImageBlitter::kBlitCopy);
 }
 
 ImageReference MipLevelSlice(uint8_t* data, int32_t width, int32_t height, int32_t format)
@@ -193,7 +193,7 @@ void PixelImage::Assign(const ImageReference& source, bool exact)
     if (&source == this)
         return;
     Reformat(source.width, source.height, source.format, exact);
-    BlitImage(*this, source, false, kImageBlitCopy);
+    BlitImage(*this, source, false, ImageBlitter::kBlitCopy);
 }
 
 void PixelImage::Convert(const ImageReference& source, int32_t newWidth, int32_t newHeight, int32_t newFormat,
@@ -236,9 +236,9 @@ ImageReference ClipImage(const ImageReference& image, int32_t x, int32_t y, int3
 
 void BlitImage(const ImageReference& destination, const ImageReference& source, bool sRGB, int32_t mode)
 {
-    if (destination.IsEmpty() || source.IsEmpty() || mode < 0 || mode > kImageBlitResample)
+    if (destination.IsEmpty() || source.IsEmpty() || mode < 0 || mode > kBlitResample)
         return;
-    if (mode == kImageBlitResample)
+    if (mode == kBlitResample)
         BlitResampled(destination, source, sRGB);
     else
         ImageBlitter::Blit(source, destination, mode);
@@ -286,7 +286,7 @@ void CreateMipMap(uint8_t* pixels, int32_t width, int32_t height, int32_t depth,
         if (depth < 2)
         {
             BlitImage(MipLevelSlice(next, nextWidth, nextHeight, format), MipLevelSlice(level, width, height, format),
-                      false, kImageBlitBilinear);
+                      false, ImageBlitter::kBlitBilinear);
         }
         else
         {
@@ -298,10 +298,10 @@ void CreateMipMap(uint8_t* pixels, int32_t width, int32_t height, int32_t depth,
                 uint8_t* target = next + size_t(nextSliceSize) * size_t(slice);
                 BlitImage(MipLevelSlice(target, nextWidth, nextHeight, format),
                           MipLevelSlice(level + size_t(sliceSize) * size_t(2 * slice), width, height, format), false,
-                          kImageBlitBilinear);
+                          ImageBlitter::kBlitBilinear);
                 BlitImage(pairScratch,
                           MipLevelSlice(level + size_t(sliceSize) * size_t(2 * slice + 1), width, height, format),
-                          false, kImageBlitBilinear);
+                          false, ImageBlitter::kBlitBilinear);
                 for (uint32_t i = 0; i < nextSliceSize; ++i)
                     target[i] = uint8_t((uint32_t(target[i]) + uint32_t(scratch[i])) >> 1);
             }

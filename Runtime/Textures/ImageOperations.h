@@ -7,20 +7,10 @@
 
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/GfxDevice/ImageReference.h"
+#include "Runtime/Textures/ImageBlitter.h"
 
-enum ImageBlitMode : int32_t
-{
-    kImageBlitCopy = 0,
-    kImageBlitNearest = 1,
-    kImageBlitBilinear = 2,
-    kImageBlitResample = 3,
-};
-
-enum ImageClearFlags : uint32_t
-{
-    kImageClearColor = 1,
-    kImageClearAlpha = 2,
-};
+// Beside the blitter's modes 0-2 (ImageBlitter::BlitMode).
+inline constexpr int32_t kBlitResample = 3;
 
 // An image that owns its pixels: rowBytes x height + 16 bytes, aligned to 16, under the label of
 // the global new and delete operators (none when the size or format fails the reference's test).
@@ -57,7 +47,7 @@ void BlitImage(const ImageReference& destination, const ImageReference& source, 
 void FlipImageY(const ImageReference& image);
 // The source with its top-left corner at (x, y) of the destination, clipped to both.
 void BlitSubImage(const ImageReference& source, const ImageReference& destination, int32_t x, int32_t y);
-// Flags pick the colour channels, the alpha channel or both.
+// Flags (ImageBlitter::ClearFlags) pick the colour channels, the alpha channel or both.
 void ClearImage(const ImageReference& image, const ColorRGBA32& color, uint32_t flags);
 
 // Fills the levels after the top one, one after another in the same buffer; a volume halves its

@@ -89,7 +89,7 @@ TEST(ImageOperations, CopyModeConvertsTheTopLeftAreaWithoutScaling)
     PixelImage source(8, 8, kTexFormatRGBA32);
     FillPattern(source, 2);
     PixelImage destination(4, 4, kTexFormatRGB24);
-    BlitImage(destination, source, false, kImageBlitCopy);
+    BlitImage(destination, source, false, ImageBlitter::kBlitCopy);
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 4; ++x)
             EXPECT_EQ(std::memcmp(destination.data + y * 12 + x * 3, source.data + y * 32 + x * 4, 3), 0) << x << y;
@@ -139,7 +139,7 @@ TEST(ImageOperations, ResampleModeMatchesTheResizerWithTheFilterOfEachAxis)
         PixelImage source(c.sourceWidth, c.sourceHeight, kTexFormatRGBA32);
         FillPattern(source, 4);
         PixelImage destination(c.width, c.height, kTexFormatRGBA32);
-        BlitImage(destination, source, c.sRGB, kImageBlitResample);
+        BlitImage(destination, source, c.sRGB, kBlitResample);
         std::vector<uint8_t> expected(size_t(c.width) * size_t(c.height) * 4);
         ASSERT_TRUE(stbir_resize(source.data, c.sourceWidth, c.sourceHeight, source.rowBytes, expected.data(),
                                  c.width, c.height, c.width * 4, STBIR_TYPE_UINT8, 4, 3, 0, STBIR_EDGE_CLAMP,
@@ -157,17 +157,17 @@ TEST(ImageOperations, ResampleModeGoesThroughARGB32BetweenPackedFormats)
         PixelImage source(40, 30, pair[0]);
         FillPattern(source, 5);
         PixelImage destination(17, 45, pair[1]);
-        BlitImage(destination, source, false, kImageBlitResample);
+        BlitImage(destination, source, false, kBlitResample);
 
         PixelImage wideSource(40, 30, kTexFormatARGB32);
-        BlitImage(wideSource, source, false, kImageBlitCopy);
+        BlitImage(wideSource, source, false, ImageBlitter::kBlitCopy);
         PixelImage wideResult(17, 45, kTexFormatARGB32);
         ASSERT_TRUE(stbir_resize(wideSource.data, 40, 30, wideSource.rowBytes, wideResult.data, 17, 45,
                                  wideResult.rowBytes, STBIR_TYPE_UINT8, 4, 0, 0, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP,
                                  STBIR_FILTER_MITCHELL, STBIR_FILTER_CUBICBSPLINE, STBIR_COLORSPACE_LINEAR,
                                  nullptr));
         PixelImage expected(17, 45, pair[1]);
-        BlitImage(expected, wideResult, false, kImageBlitCopy);
+        BlitImage(expected, wideResult, false, ImageBlitter::kBlitCopy);
         EXPECT_EQ(BytesOf(destination), BytesOf(expected)) << pair[0];
     }
 }
@@ -178,7 +178,7 @@ TEST(ImageOperations, ResampleModeLeavesPairsWithoutAWorkingFormatAlone)
     FillPattern(source, 6);
     PixelImage destination(4, 4, kTexFormatRGHalf);
     std::memset(destination.data, 0x5A, size_t(destination.rowBytes) * 4);
-    BlitImage(destination, source, false, kImageBlitResample);
+    BlitImage(destination, source, false, kBlitResample);
     EXPECT_EQ(BytesOf(destination), std::vector<uint8_t>(4 * 4 * 4, 0x5A));
 }
 
@@ -198,7 +198,7 @@ TEST(ImageOperations, ClearingAlphaOfARGB32WritesOnlyTheFirstByte)
 {
     PixelImage image(3, 2, kTexFormatARGB32);
     std::memset(image.data, 0x77, 24);
-    ClearImage(image, ColorRGBA32(1, 2, 3, 4), kImageClearAlpha);
+    ClearImage(image, ColorRGBA32(1, 2, 3, 4), ImageBlitter::kClearAlpha);
     for (int32_t i = 0; i < 6; ++i)
     {
         const uint8_t expected[4] = {4, 0x77, 0x77, 0x77};
@@ -214,8 +214,8 @@ TEST(ImageOperations, HalfImagesAreRefusedWithTheBlitterMessages)
     PixelImage smaller(2, 2, kTexFormatRGBAHalf);
     std::memset(smaller.data, 0x33, size_t(smaller.rowBytes) * 2);
     LogCapture log;
-    ClearImage(image, ColorRGBA32(1, 2, 3, 4), kImageClearColor | kImageClearAlpha);
-    BlitImage(smaller, image, false, kImageBlitBilinear);
+    ClearImage(image, ColorRGBA32(1, 2, 3, 4), ImageBlitter::kClearColor | ImageBlitter::kClearAlpha);
+    BlitImage(smaller, image, false, ImageBlitter::kBlitBilinear);
     EXPECT_EQ(log.CountMessage("Clearing float images not supported in player"), 1u);
     EXPECT_EQ(log.CountMessage("Bilinear floating-point blitter is only supported for RGBA float formats"), 1u);
     EXPECT_EQ(BytesOf(image), before);
@@ -232,9 +232,9 @@ TEST(ImageOperations, MipMapLevelsFollowTheTopLevelAndStopAtTheChainEnd)
     PixelImage top(4, 2, kTexFormatRGBA32);
     std::memcpy(top.data, pixels.data(), 32);
     PixelImage second(2, 1, kTexFormatRGBA32);
-    BlitImage(second, top, false, kImageBlitBilinear);
+    BlitImage(second, top, false, ImageBlitter::kBlitBilinear);
     PixelImage third(1, 1, kTexFormatRGBA32);
-    BlitImage(third, second, false, kImageBlitBilinear);
+    BlitImage(third, second, false, ImageBlitter::kBlitBilinear);
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 32, pixels.begin() + 40), BytesOf(second));
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 40, pixels.begin() + 44), BytesOf(third));
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 44, pixels.end()), std::vector<uint8_t>(16, 0xEE));
@@ -258,9 +258,9 @@ TEST(ImageOperations, VolumeMipMapsAverageScaledSlicePairs)
         {
             PixelImage first(2, 2, kTexFormatRGBA32), second(2, 2, kTexFormatRGBA32);
             BlitImage(first, ImageReference(kTexFormatRGBA32, 4, 4, 16, pixels.data() + kSlice * 2 * slice), false,
-                      kImageBlitBilinear);
+                      ImageBlitter::kBlitBilinear);
             BlitImage(second, ImageReference(kTexFormatRGBA32, 4, 4, 16, pixels.data() + kSlice * (2 * slice + 1)),
-                      false, kImageBlitBilinear);
+                      false, ImageBlitter::kBlitBilinear);
             for (int32_t i = 0; i < 16; ++i)
                 ASSERT_EQ(next[slice * 16 + i], uint8_t((first.data[i] + second.data[i]) / 2))
                     << c.depth << " " << slice << " " << i;
@@ -386,7 +386,7 @@ TEST(ImageOperations, ConvertMayReadFromTheImageItself)
 {
     PixelImage image(2, 1, kTexFormatRGBA32);
     std::memcpy(image.data, "\x01\x02\x03\x04\x05\x06\x07\x08", 8);
-    image.ReformatAndConvert(2, 1, kTexFormatARGB32, kImageBlitCopy);
+    image.ReformatAndConvert(2, 1, kTexFormatARGB32, ImageBlitter::kBlitCopy);
     EXPECT_EQ(image.format, kTexFormatARGB32);
     EXPECT_EQ(BytesOf(image), (std::vector<uint8_t>{4, 1, 2, 3, 8, 5, 6, 7}));
 

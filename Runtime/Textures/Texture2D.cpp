@@ -660,7 +660,7 @@ bool Texture2D::EncodeImage(std::vector<uint8_t>& output, bool jpeg, int32_t qua
             KV_LOG_ERROR_OBJECT(kUnsupportedWriteFormatMessage, GetInstanceID());
             return false;
         }
-        BlitImage(source, image, false, kImageBlitCopy);
+        BlitImage(source, image, false, ImageBlitter::kBlitCopy);
     }
     output.reserve(output.size() + 4096);
     const size_t before = output.size();

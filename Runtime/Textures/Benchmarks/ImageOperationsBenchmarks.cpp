@@ -31,7 +31,7 @@ void BM_BlitImageResampleHalve(benchmark::State& state)
     PixelImage destination(kOperationSide / 2, kOperationSide / 2, kTexFormatRGBA32);
     for (auto _ : state)
     {
-        BlitImage(destination, source, false, kImageBlitResample);
+        BlitImage(destination, source, false, kBlitResample);
         benchmark::DoNotOptimize(destination.data);
         benchmark::ClobberMemory();
     }
@@ -62,7 +62,7 @@ void BM_BlitImageCopyEqualFormats(benchmark::State& state)
     PixelImage destination(kOperationSide, kOperationSide, kTexFormatRGBA32);
     for (auto _ : state)
     {
-        BlitImage(destination, source, false, kImageBlitCopy);
+        BlitImage(destination, source, false, ImageBlitter::kBlitCopy);
         benchmark::DoNotOptimize(destination.data);
         benchmark::ClobberMemory();
     }

@@ -34,7 +34,7 @@ void CountResampleAllocations(benchmark::State& state, Resample resample)
 void BM_BlitImageResampleAllocations(benchmark::State& state)
 {
     CountResampleAllocations(state, [](const PixelImage& source, const PixelImage& destination) {
-        BlitImage(destination, source, false, kImageBlitResample);
+        BlitImage(destination, source, false, kBlitResample);
     });
 }
 BENCHMARK(BM_BlitImageResampleAllocations)->Unit(benchmark::kMillisecond);
