@@ -149,26 +149,33 @@ TEST(ImageOperations, ResampleModeMatchesTheResizerWithTheFilterOfEachAxis)
     }
 }
 
-TEST(ImageOperations, ResampleModeGoesThroughARGB32BetweenPackedFormats)
+TEST(ImageOperations, ResampleModeConvertsIntoAndOutOfTheWorkingFormat)
 {
-    const int32_t pairs[][2] = {{kTexFormatRGB565, kTexFormatARGB4444}, {kTexFormatARGB4444, kTexFormatRGB565}};
-    for (const auto& pair : pairs)
+    struct Case
     {
-        PixelImage source(40, 30, pair[0]);
+        int32_t from, to, working, channels, alphaChannel;
+    };
+    const Case cases[] = {{kTexFormatRGB565, kTexFormatARGB4444, kTexFormatARGB32, 4, 0},
+                          {kTexFormatARGB4444, kTexFormatRGB565, kTexFormatARGB32, 4, 0},
+                          {kTexFormatRGB565, kTexFormatRGB24, kTexFormatRGB24, 3, STBIR_ALPHA_CHANNEL_NONE},
+                          {kTexFormatRGBA32, kTexFormatRGBA4444, kTexFormatRGBA32, 4, 3}};
+    for (const Case& c : cases)
+    {
+        PixelImage source(40, 30, c.from);
         FillPattern(source, 5);
-        PixelImage destination(17, 45, pair[1]);
+        PixelImage destination(17, 45, c.to);
         BlitImage(destination, source, false, kBlitResample);
 
-        PixelImage wideSource(40, 30, kTexFormatARGB32);
+        PixelImage wideSource(40, 30, c.working);
         BlitImage(wideSource, source, false, ImageBlitter::kBlitCopy);
-        PixelImage wideResult(17, 45, kTexFormatARGB32);
+        PixelImage wideResult(17, 45, c.working);
         ASSERT_TRUE(stbir_resize(wideSource.data, 40, 30, wideSource.rowBytes, wideResult.data, 17, 45,
-                                 wideResult.rowBytes, STBIR_TYPE_UINT8, 4, 0, 0, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP,
-                                 STBIR_FILTER_MITCHELL, STBIR_FILTER_CUBICBSPLINE, STBIR_COLORSPACE_LINEAR,
-                                 nullptr));
-        PixelImage expected(17, 45, pair[1]);
+                                 wideResult.rowBytes, STBIR_TYPE_UINT8, c.channels, c.alphaChannel, 0,
+                                 STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, STBIR_FILTER_MITCHELL,
+                                 STBIR_FILTER_CUBICBSPLINE, STBIR_COLORSPACE_LINEAR, nullptr));
+        PixelImage expected(17, 45, c.to);
         BlitImage(expected, wideResult, false, ImageBlitter::kBlitCopy);
-        EXPECT_EQ(BytesOf(destination), BytesOf(expected)) << pair[0];
+        EXPECT_EQ(BytesOf(destination), BytesOf(expected)) << c.from << " to " << c.to;
     }
 }
 
