@@ -67,12 +67,12 @@ ImageReference BlitSource(const ImageLevel& level, int32_t format, const AsyncUp
 {
     int32_t blockWidth = 0, blockHeight = 0, blockBytes = 0;
     if (!services.compressedBlock(format, blockWidth, blockHeight, blockBytes))
-        return {level.data, level.width, level.height, int32_t(level.width * services.pixelBytes(format)), format};
+        return {format, level.width, level.height, int32_t(level.width * services.pixelBytes(format)), level.data};
     const int32_t rowPixels = RoundUpTo4(level.width);
     scratch.assign(size_t(rowPixels) * size_t(RoundUpTo4(level.height)) * 4, 0);
     if (services.decompress)
         services.decompress(format, level.width, level.height, level.data, scratch.data());
-    return {scratch.data(), level.width, level.height, rowPixels * 4, kAsyncUploadDecompressedFormat};
+    return {kAsyncUploadDecompressedFormat, level.width, level.height, rowPixels * 4, scratch.data()};
 }
 
 int32_t BlocksAcross(int32_t pixels, int32_t blockSize)
@@ -164,9 +164,8 @@ void ConvertTextureData(AsyncUploadCommand& command, const AsyncUploadImageServi
                     continue;
                 }
                 const ImageReference from = BlitSource(fitting, command.format, services, scratch);
-                const ImageReference to{level.data, level.width, level.height,
-                                              int32_t(level.width * services.pixelBytes(target.format)),
-                                              target.format};
+                const ImageReference to{target.format, level.width, level.height,
+                                        int32_t(level.width * services.pixelBytes(target.format)), level.data};
                 services.blit(to, from, targetIndex == 1 ? 2 : 0);
                 if (targetIndex == 0)
                     ExtendEdges(level, std::min(fitting.width, level.width), std::min(fitting.height, level.height),

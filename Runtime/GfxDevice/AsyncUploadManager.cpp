@@ -438,6 +438,11 @@ void SetAsyncUploadConvertFunction(AsyncUploadConvertFunction function)
     g_AsyncUploadConvert = function;
 }
 
+AsyncUploadConvertFunction GetAsyncUploadConvertFunction()
+{
+    return g_AsyncUploadConvert;
+}
+
 AsyncUploadManager& GetAsyncUploadManager()
 {
     if (!g_AsyncUploadManager)

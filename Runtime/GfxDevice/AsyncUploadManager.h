@@ -135,6 +135,7 @@ private:
 // for conversion fail their upload rather than upload unconverted bytes.
 using AsyncUploadConvertFunction = void (*)(AsyncUploadCommand& command);
 void SetAsyncUploadConvertFunction(AsyncUploadConvertFunction function);
+AsyncUploadConvertFunction GetAsyncUploadConvertFunction();
 
 class AsyncUploadManager
 {

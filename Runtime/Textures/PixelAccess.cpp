@@ -240,15 +240,3 @@ bool SetImagePixels(const ImageReference& image, int32_t x, int32_t y, int32_t b
                             colors[size_t(row) * size_t(blockWidth) + size_t(column)]);
     return true;
 }
-
-bool ConvertImage(const ImageReference& source, const ImageReference& destination)
-{
-    if (!CanAccessPixelsOfFormat(source.format) || !CanAccessPixelsOfFormat(destination.format) ||
-        source.width != destination.width || source.height != destination.height)
-        return false;
-    for (int32_t y = 0; y < source.height; ++y)
-        for (int32_t x = 0; x < source.width; ++x)
-            WritePixelColor(PixelAddress(destination, x, y), destination.format,
-                            ReadPixelColor(PixelAddress(source, x, y), source.format));
-    return true;
-}

@@ -1,7 +1,7 @@
 #pragma once
 // Reading and writing single pixels and rectangles of uncompressed images as float colours:
-// the packing of every uncompressed format, positions clamped or wrapped, bilinear samples and
-// whole-image conversion. Row 0 is the first row in memory.
+// the packing of every uncompressed format, positions clamped or wrapped, bilinear samples. Row 0
+// is the first row in memory.
 #include <cstdint>
 
 #include "Runtime/Core/Math/ColorRGBA.h"
@@ -32,7 +32,3 @@ ColorRGBAf GetImagePixelBilinear(const ImageReference& image, float u, float v, 
 // outside the image.
 bool SetImagePixels(const ImageReference& image, int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight,
                     int32_t colorCount, const ColorRGBAf* colors);
-
-// Converts every pixel of `source` into `destination` (same size) through float colours; false
-// when either format has no packing.
-bool ConvertImage(const ImageReference& source, const ImageReference& destination);

@@ -6,6 +6,8 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/AsyncUploadConversion.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+#include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Substance/ProceduralMaterialReload.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -63,9 +66,31 @@ void SetMasterTextureLimitWithReload(int32_t limit)
     Texture::SetMasterTextureLimit(limit, true);
 }
 
+// The pixel work of asynchronous uploads' conversion job.
+const AsyncUploadImageServices kAsyncUploadImageServices{
+    &CalculateImageSize,
+    [](int32_t format) { return uint32_t(GetBytesFromTextureFormat(format)); },
+    [](int32_t format, int32_t& blockWidth, int32_t& blockHeight, int32_t& blockBytes) {
+        if (!GetCompressedBlockLayout(format, blockWidth, blockBytes))
+            return false;
+        blockHeight = blockWidth;
+        return true;
+    },
+    [](const ImageReference& destination, const ImageReference& source, int32_t mode) {
+        BlitImage(destination, source, false, mode);
+    },
+    nullptr,
+};
+
+void ConvertAsyncUploadTextureData(AsyncUploadCommand& command)
+{
+    ConvertTextureData(command, kAsyncUploadImageServices);
+}
+
 void InitializeTextureClasses()
 {
     CreateTextureIdMap();
+    SetAsyncUploadConvertFunction(&ConvertAsyncUploadTextureData);
     QualityTargets targets = GetQualityTargets();
     targets.setAnisotropicFilteringMode = &Texture::SetAnisoFilteringMode;
     targets.setGlobalTextureLimit = &SetMasterTextureLimitWithReload;
@@ -78,6 +103,7 @@ void CleanupTextureClasses()
     targets.setAnisotropicFilteringMode = nullptr;
     targets.setGlobalTextureLimit = nullptr;
     SetQualityTargets(targets);
+    SetAsyncUploadConvertFunction(nullptr);
     DestroyTextureIdMap();
     Texture::ResetGlobalSettings();
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Runtime/Textures/ImageBlitter.h"
 #include "Runtime/Textures/ImageCodecs.h"
+#include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/PixelAccess.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/TextureIdMap.h"
@@ -654,11 +655,12 @@ bool Texture2D::EncodeImage(std::vector<uint8_t>& output, bool jpeg, int32_t qua
         source.rowBytes = GetRowBytesFromWidthAndFormat(image.width, encodedFormat);
         converted.resize(size_t(source.rowBytes) * size_t(image.height));
         source.data = converted.data();
-        if (!ConvertImage(image, source))
+        if (!CanAccessPixelsOfFormat(image.format))
         {
             KV_LOG_ERROR_OBJECT(kUnsupportedWriteFormatMessage, GetInstanceID());
             return false;
         }
+        BlitImage(source, image, false, ImageBlitter::kBlitCopy);
     }
     output.reserve(output.size() + 4096);
     const size_t before = output.size();

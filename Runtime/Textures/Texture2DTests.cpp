@@ -198,7 +198,7 @@ TEST_F(Texture2DTest, PngRoundTripsThroughTheDecoderAndOpaqueImagesGetFullAlpha)
         std::vector<uint8_t> pixels(3 * 2 * 4);
         decoder.Decode(pixels.data(), 12, true, format);
         ASSERT_FALSE(decoder.HasFailed());
-        const ImageReference image{pixels.data(), 3, 2, 12, format};
+        const ImageReference image{format, 3, 2, 12, pixels.data()};
         EXPECT_EQ(GetImagePixel(image, 0, 0, true), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
         EXPECT_EQ(GetImagePixel(image, 2, 1, true), ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
     }
@@ -354,7 +354,7 @@ TEST(PixelAccess, SetImagePixelsChecksTheBlock)
 {
     LogCapture log;
     std::vector<uint8_t> pixels(4 * 4 * 4);
-    const ImageReference image{pixels.data(), 4, 4, 16, kTexFormatRGBA32};
+    const ImageReference image{kTexFormatRGBA32, 4, 4, 16, pixels.data()};
     std::vector<ColorRGBAf> colors(16);
     EXPECT_FALSE(SetImagePixels(image, 0, 0, 4, 4, 15, colors.data()));
     EXPECT_EQ(log.CountMessage("Array size must be at least width*height"), 1u);

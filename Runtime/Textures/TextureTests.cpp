@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
@@ -336,6 +337,30 @@ TEST(TextureIdMapLifetime, TheMapLivesWithTheTextureClasses)
     EXPECT_EQ(GetTextureIdMapPtr(), nullptr);
     EXPECT_EQ(GetQualityTargets().setGlobalTextureLimit, nullptr);
     EXPECT_EQ(Texture::GetAnisoFilteringMode(), 1);
+}
+
+TEST(AsyncUploadConversionLifetime, TheTextureClassesConvertUploadsWhileTheyLive)
+{
+    {
+        ObjectModelEnvironment environment{&RegisterTextureClasses};
+        const AsyncUploadConvertFunction convert = GetAsyncUploadConvertFunction();
+        ASSERT_NE(convert, nullptr);
+        // A 2 x 2 RGBA32 level into a 3 x 3 RGB24 target: converted, then its edges repeated.
+        std::vector<uint8_t> read = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+        std::vector<uint8_t> target(27, 0);
+        AsyncUploadCommand command;
+        command.width = 2;
+        command.height = 2;
+        command.format = kTexFormatRGBA32;
+        command.imageSize = 16;
+        command.flags = 1u | (uint32_t(kAsyncUploadUsageModeFirstTargetOnly) << kAsyncUploadUsageModeShift);
+        command.readBuffer = read.data();
+        command.conversionTargets[0] = {target.data(), 27, 3, 3, kTexFormatRGB24, 3};
+        convert(command);
+        EXPECT_EQ(target, (std::vector<uint8_t>{1, 2, 3, 5, 6, 7, 5, 6, 7, 9, 10, 11, 13, 14, 15, 13, 14, 15, 9, 10,
+                                                11, 13, 14, 15, 13, 14, 15}));
+    }
+    EXPECT_EQ(GetAsyncUploadConvertFunction(), nullptr);
 }
 
 TEST(CalculateMipLevelForSize, StepsDownUntilTheSourceFits)

@@ -28,7 +28,7 @@ struct Frames
 inline std::vector<uint8_t> Read(GfxDevice& device, int32_t size)
 {
     std::vector<uint8_t> bytes(size_t(size * size * 4), 0xEE);
-    const ImageReference image{bytes.data(), size, size, size * 4, kTexFormatRGBA32};
+    const ImageReference image{kTexFormatRGBA32, size, size, size * 4, bytes.data()};
     EXPECT_TRUE(device.ReadbackImage(image, 0, 0, size, size, 0, 0));
     return bytes;
 }

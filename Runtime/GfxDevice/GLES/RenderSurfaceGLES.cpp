@@ -205,7 +205,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
 
 bool GfxDeviceGLES::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* destination)
 {
-    return ReadbackImage({destination, width, height, width * 4, kTexFormatRGBA32}, x, y, width, height, 0, 0);
+    return ReadbackImage({kTexFormatRGBA32, width, height, width * 4, destination}, x, y, width, height, 0, 0);
 }
 
 bool GfxDeviceGLES::ReadbackImage(const ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height,

@@ -275,7 +275,7 @@ TEST_F(RenderTargetsGLESTests, AReadBackFillsTheImageRowByRowInItsFormat)
         const int32_t imageWidth = width + c.destinationX;
         const int32_t rowBytes = imageWidth * c.pixelBytes + c.padding;
         std::vector<uint8_t> bytes(size_t(rowBytes * (height + 1)), 0xEE);
-        const ImageReference image{bytes.data(), imageWidth, height + 1, rowBytes, c.format};
+        const ImageReference image{c.format, imageWidth, height + 1, rowBytes, bytes.data()};
         // Four pixels each side of the halves' border, into image row 1 onwards.
         ASSERT_TRUE(Device().ReadbackImage(image, 28, 10, width, height, c.destinationX, 1));
         for (int32_t y = 0; y < height + 1; ++y)
@@ -307,9 +307,9 @@ TEST_F(RenderTargetsGLESTests, AReadBackItCannotDoReturnsFalseAndWritesNothing)
         int32_t destinationX;
         int32_t destinationY;
     };
-    for (const Case& c : {Case{{bytes.data(), 16, 16, 64, 7}, 4, 4, 0, 0}, Case{{bytes.data(), 16, 16, 64, 4}, 4, 4, 13, 0},
-                          Case{{bytes.data(), 16, 16, 64, 4}, 4, 4, 0, -1}, Case{{bytes.data(), 16, 16, 32, 4}, 4, 4, 0, 0},
-                          Case{{nullptr, 16, 16, 64, 4}, 4, 4, 0, 0}, Case{{bytes.data(), 16, 16, 64, 4}, 0, 4, 0, 0}})
+    for (const Case& c : {Case{{7, 16, 16, 64, bytes.data()}, 4, 4, 0, 0}, Case{{4, 16, 16, 64, bytes.data()}, 4, 4, 13, 0},
+                          Case{{4, 16, 16, 64, bytes.data()}, 4, 4, 0, -1}, Case{{4, 16, 16, 32, bytes.data()}, 4, 4, 0, 0},
+                          Case{{4, 16, 16, 64, nullptr}, 4, 4, 0, 0}, Case{{4, 16, 16, 64, bytes.data()}, 0, 4, 0, 0}})
     {
         SCOPED_TRACE(testing::Message() << c.image.format << " " << c.image.rowBytes << " " << c.destinationX);
         EXPECT_FALSE(Device().ReadbackImage(c.image, 0, 0, c.width, c.height, c.destinationX, c.destinationY));

@@ -559,7 +559,7 @@ bool GfxDeviceMetal::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int3
     FinishReadback();
     if (!destination || read.image.IsEmpty())
         return false;
-    const ImageReference target{destination, read.image.width, read.image.height, read.image.width * 4, 4};
+    const ImageReference target{4, read.image.width, read.image.height, read.image.width * 4, destination};
     if (read.image.format == 4)
         CopyImageRows(target, read.image, 0, 0);
     else if (m_ImageServices.blit)
@@ -587,8 +587,8 @@ bool GfxDeviceMetal::ReadbackImage(const ImageReference& image, int32_t x, int32
     else if (m_ImageServices.blit && destinationX < image.width && destinationY < image.height)
     {
         const int32_t pixel = GetBytesFromTextureFormat(image.format);
-        const ImageReference at{image.data + size_t(destinationY) * size_t(image.rowBytes) + size_t(destinationX * pixel),
-                                image.width - destinationX, image.height - destinationY, image.rowBytes, image.format};
+        const ImageReference at{image.format, image.width - destinationX, image.height - destinationY, image.rowBytes,
+                                image.data + size_t(destinationY) * size_t(image.rowBytes) + size_t(destinationX * pixel)};
         m_ImageServices.blit(at, read.image, 0);
     }
     else

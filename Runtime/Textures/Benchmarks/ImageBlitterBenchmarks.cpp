@@ -1,6 +1,6 @@
 // The blitter's row converters and fixed-point scalers against the float-colour paths of pixel
-// access: converting a 1024 x 1024 RGBA32 image to RGB24 (beside ConvertImage), and halving it
-// bilinearly (beside a GetImagePixelBilinear sample per destination pixel).
+// access: converting a 1024 x 1024 RGBA32 image to RGB24 (beside a float colour read and write
+// per pixel), and halving it bilinearly (beside a GetImagePixelBilinear sample per destination pixel).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -43,18 +43,22 @@ void BM_BlitConvertRGBA32ToRGB24(benchmark::State& state)
 }
 BENCHMARK(BM_BlitConvertRGBA32ToRGB24)->Unit(benchmark::kMillisecond);
 
-void BM_ConvertImageRGBA32ToRGB24(benchmark::State& state)
+void BM_ConvertPixelColorsRGBA32ToRGB24(benchmark::State& state)
 {
     BenchmarkImage source(kSide, kTexFormatRGBA32), destination(kSide, kTexFormatRGB24);
     for (auto _ : state)
     {
-        ConvertImage(source.image, destination.image);
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x)
+                WritePixelColor(destination.image.data + y * destination.image.rowBytes + x * 3, kTexFormatRGB24,
+                                ReadPixelColor(source.image.data + y * source.image.rowBytes + x * 4,
+                                               kTexFormatRGBA32));
         benchmark::DoNotOptimize(destination.pixels.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
-BENCHMARK(BM_ConvertImageRGBA32ToRGB24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertPixelColorsRGBA32ToRGB24)->Unit(benchmark::kMillisecond);
 
 void BM_BlitBilinearHalve(benchmark::State& state)
 {

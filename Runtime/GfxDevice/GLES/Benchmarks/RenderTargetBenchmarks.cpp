@@ -101,7 +101,7 @@ void BM_ReadBackAScreen(benchmark::State& state)
     device.BeginFrame();
     const int32_t rowBytes = kWidth * 4 + int32_t(state.range(0));
     std::vector<uint8_t> pixels(size_t(rowBytes) * kHeight);
-    const ImageReference image{pixels.data(), kWidth, kHeight, rowBytes, kTexFormatRGBA32};
+    const ImageReference image{kTexFormatRGBA32, kWidth, kHeight, rowBytes, pixels.data()};
     for (auto _ : state)
     {
         if (!device.ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0))

@@ -1,0 +1,73 @@
+#pragma once
+// Operations over image references: sub-rectangles, blits between formats and sizes (the pixel
+// work of modes 0-2, flips, sub-image copies and clears is the blitter's; mode 3 resamples),
+// mipmap chains of images and volumes, block-image copies, edge extension and the unpacking of
+// two-channel normal maps. Empty references are left alone everywhere.
+#include <cstdint>
+
+#include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/GfxDevice/ImageReference.h"
+#include "Runtime/Textures/ImageBlitter.h"
+
+// Beside the blitter's modes 0-2 (ImageBlitter::BlitMode).
+inline constexpr int32_t kBlitResample = 3;
+
+// An image that owns its pixels: rowBytes x height + 16 bytes, aligned to 16, under the label of
+// the global new and delete operators (none when the size or format fails the reference's test).
+class PixelImage : public ImageReference
+{
+public:
+    PixelImage(int32_t width, int32_t height, int32_t format);
+    ~PixelImage();
+    PixelImage(const PixelImage&) = delete;
+    PixelImage& operator=(const PixelImage&) = delete;
+
+    // Keeps the buffer when it is large enough (exact: when its byte count is the same), else
+    // allocates anew; the pixels are not converted.
+    void Reformat(int32_t width, int32_t height, int32_t format, bool exact);
+    // The source's size, format and pixels (mode 0); nothing when the source is this image.
+    void Assign(const ImageReference& source, bool exact);
+    // A new buffer of the size and format with the source blitted into it by the mode; the source
+    // may be this image itself.
+    void Convert(const ImageReference& source, int32_t width, int32_t height, int32_t format, int32_t mode);
+    void ReformatAndConvert(int32_t width, int32_t height, int32_t format, int32_t mode);
+
+private:
+    void Allocate();
+    void Release();
+};
+
+// The part of the image inside the rectangle (positions clamped into the image); an empty
+// reference of the image's format with all sizes 0 on an empty image.
+ImageReference ClipImage(const ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height);
+
+// Modes 0-2 as the blitter does them; mode 3 resamples the source to the destination size, in the
+// sRGB colour space when asked. Nothing for an empty side or a mode above 3.
+void BlitImage(const ImageReference& destination, const ImageReference& source, bool sRGB, int32_t mode);
+void FlipImageY(const ImageReference& image);
+// The source with its top-left corner at (x, y) of the destination, clipped to both.
+void BlitSubImage(const ImageReference& source, const ImageReference& destination, int32_t x, int32_t y);
+// Flags (ImageBlitter::ClearFlags) pick the colour channels, the alpha channel or both.
+void ClearImage(const ImageReference& image, const ColorRGBA32& color, uint32_t flags);
+
+// Fills the levels after the top one, one after another in the same buffer; a volume halves its
+// slices per level, averaging pairs. Callers refuse compressed formats and empty images.
+void CreateMipMap(uint8_t* pixels, int32_t width, int32_t height, int32_t depth, int32_t format);
+
+// The block edge in pixels and the bytes of one block of a block-compressed format; false for
+// any other format.
+bool GetCompressedBlockLayout(int32_t format, int32_t& blockEdge, int32_t& blockBytes);
+// Copies a block image row by row into a larger one; with clear the rest of the destination is
+// zero. Rows and blocks past the destination are not copied.
+void CopyBlockImage(int32_t format, const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
+                    uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight, bool clear);
+// 8-byte colour blocks as 16-byte blocks with opaque alpha; returns the source after the last
+// block read.
+const uint8_t* ExpandDXT1Blocks(const uint8_t* source, int32_t width, int32_t height, uint8_t* destination,
+                                int32_t destinationWidth);
+// Repeats the last content column rightwards and the last content row downwards. Callers keep
+// the content within 1 and the image's size.
+void ExtendImageEdges(const ImageReference& image, int32_t contentWidth, int32_t contentHeight);
+// Four-byte pixels holding a normal's x in the fourth and y in the second byte become
+// (x, y, z, 255).
+void UnpackNormalMap(const ImageReference& image);
