@@ -434,8 +434,8 @@ bool GfxDeviceMetal::UploadMetalTexture(TextureID texture, int32_t dimension, co
                     if (decompress)
                         m_ImageServices.decompress(format, w, h, source, converted.data());
                     else
-                        m_ImageServices.blit({converted.data(), w, h, int32_t(uploadRow), metal.uploadFormat},
-                                             {const_cast<uint8_t*>(source), w, h, int32_t(sourceRow), format}, 0);
+                        m_ImageServices.blit({metal.uploadFormat, w, h, int32_t(uploadRow), converted.data()},
+                                             {format, w, h, int32_t(sourceRow), const_cast<uint8_t*>(source)}, 0);
                     bytes = converted.data();
                 }
                 const bool pvrtc = metal.uploadFormat >= 30 && metal.uploadFormat <= 33;
@@ -470,8 +470,8 @@ bool GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* da
         if (!m_ImageServices.blit)
             return false;
         converted.assign(uploadImage, 0);
-        m_ImageServices.blit({converted.data(), width, height, int32_t(uploadRow), metal.uploadFormat},
-                             {const_cast<uint8_t*>(data), width, height, int32_t(sourceRow), format}, 0);
+        m_ImageServices.blit({metal.uploadFormat, width, height, int32_t(uploadRow), converted.data()},
+                             {format, width, height, int32_t(sourceRow), const_cast<uint8_t*>(data)}, 0);
         bytes = converted.data();
     }
     record->texture->ReplaceRegion({{uint32_t(x), uint32_t(y), 0}, {uint32_t(width), uint32_t(height), 1}},
@@ -526,7 +526,7 @@ GfxDeviceMetal::ReadImage GfxDeviceMetal::ReadbackSurface(RenderSurfaceMetal& su
     result.bytes = std::make_unique<uint8_t[]>(size_t(rowBytes) * size_t(height));
     source->GetBytes(result.bytes.get(), uint32_t(rowBytes),
                      {{uint32_t(x), uint32_t(surfaceHeight - y - height), 0}, {uint32_t(width), uint32_t(height), 1}}, 0);
-    result.image = {result.bytes.get(), width, height, rowBytes, format};
+    result.image = ImageReference(format, width, height, rowBytes, result.bytes.get());
     return result;
 }
 
@@ -629,7 +629,7 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfa
             {
                 const int32_t rowBytes = GetRowBytesFromWidthAndFormat(read.image.width, 17);
                 halves.assign(size_t(rowBytes) * size_t(read.image.height), 0);
-                written = {halves.data(), read.image.width, read.image.height, rowBytes, 17};
+                written = ImageReference(17, read.image.width, read.image.height, rowBytes, halves.data());
                 m_ImageServices.blit(written, read.image, 0);
             }
             target->texture->ReplaceRegion({{0, 0, 0}, {uint32_t(written.width), uint32_t(written.height), 1}}, 0, 0,
