@@ -49,10 +49,10 @@ public:
     }
 
     // The room's steps up to the seat, then the client's table request (which `Enter` sends),
-    // then the game's steps.
-    static std::string TableScript(const std::string& gameSteps, int32_t chair)
+    // then the game's steps, whose records come from the game's catalogue.
+    static std::string TableScript(const std::string& gameSteps, int32_t chair, const std::string& catalogue = KOLVI_FISHING_RECORDS)
     {
-        return "{\"time_limit\":60,\"catalogues\":[" + Quote(KOLVI_FISHING_RECORDS) + "],\"connections\":[[" +
+        return "{\"time_limit\":60,\"catalogues\":[" + Quote(catalogue) + "],\"connections\":[[" +
                "{\"expect_message\":{\"main\":100,\"sub\":5}}," +
                Send({Message(100, 2, 0),
                      Message(101, 1, 0, Join(UserRecordFields(kUserId, "player01"), UserRecordFields(kOtherUserId, "other", kTable, 0, 2))),
