@@ -77,9 +77,11 @@ void GameController::PostRecord(std::span<const uint8_t> payload, const char* wh
 
 void GameController::PostRoomSummary(std::span<const uint8_t> payload)
 {
+    auto records = GameCore::ReadPayloadList<LandlordRecord98>(payload, "Room summary");
+    if (!records)
+        return;
     ClearPrivateStarted();
-    if (auto records = GameCore::ReadPayloadList<LandlordRecord98>(payload, "Room summary"))
-        GameCore::EventDispatcher::PostEvent(sr::New<RoomSummaryEvent>(std::move(*records)));
+    GameCore::EventDispatcher::PostEvent(sr::New<RoomSummaryEvent>(std::move(*records)));
 }
 
 void GameController::ReadPlayedRounds(std::span<const uint8_t> payload)
