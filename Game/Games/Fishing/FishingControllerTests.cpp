@@ -2,10 +2,6 @@
 // on their own: the size rule, the messages that post nothing, the scene's status and variant.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <regex>
-#include <sstream>
-
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/Fishing/CannonSeat.h"
 #include "Game/Games/Fishing/FishBackground.h"
@@ -14,6 +10,7 @@
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/GameController.h"
+#include "Game/Games/Testing/RecordCatalogue.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 
@@ -21,23 +18,9 @@ namespace Fishing
 {
 namespace
 {
-// The sizes the scripted server's catalogue gives its records.
-std::map<std::string, size_t> CatalogueSizes()
-{
-    std::ifstream file(KOLVI_FISHING_RECORDS);
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::string json = text.str();
-    std::map<std::string, size_t> sizes;
-    const std::regex entry("\"(\\w+)\": \\{\"size\": (\\d+)");
-    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it)
-        sizes[(*it)[1]] = std::stoul((*it)[2]);
-    return sizes;
-}
-
 TEST(FishRecordsTest, EveryRecordHasTheCataloguesSize)
 {
-    const std::map<std::string, size_t> sizes = CatalogueSizes();
+    const std::map<std::string, size_t> sizes = GameTables::Testing::CatalogueRecordSizes(KOLVI_FISHING_RECORDS);
     const std::pair<const char*, size_t> records[] = {
         {"FishSpawnRecord", sizeof(FishSpawnRecord)}, {"BurstSpawnRecord", sizeof(BurstSpawnRecord)},
         {"FireRecord", sizeof(FireRecord)}, {"CatchRecord", sizeof(CatchRecord)}, {"ChainCatchRecord", sizeof(ChainCatchRecord)},

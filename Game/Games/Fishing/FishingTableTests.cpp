@@ -1,6 +1,7 @@
 // Both variants of the fishing table against the scripted game server through the real room
 // client: the scene applied, every message posted in order and one a frame, requests byte-exact.
 #include "Game/Games/Testing/GameTableFixture.h"
+#include "Game/Games/Testing/RecordCatalogue.h"
 
 #include <cstring>
 
@@ -70,20 +71,6 @@ std::string ExpectRecord(int sub, const std::string& record, const std::string& 
 {
     return "{\"expect_record\":{\"sub\":" + std::to_string(sub) + ",\"record\":" + Quote(record) + ",\"values\":" + values +
            (capture.empty() ? "" : ",\"capture\":" + Quote(capture)) + "}}";
-}
-
-template<class T>
-std::string HexOf(const T& record)
-{
-    std::string out;
-    const auto bytes = GamePlatform::MessageSerializer::StructToBytes(record);
-    for (const uint8_t byte : bytes)
-    {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02x", byte);
-        out += digits;
-    }
-    return out.empty() ? "-" : out;
 }
 
 template<class Table>
@@ -221,7 +208,7 @@ TYPED_TEST(FishingTableTest, PlaysTheScriptedServerThroughTheRoomClient)
     for (const PeerProcess::Header& header : headers)
         if (header.fields[1] == GameCore::GameBase::kGameMainId)
             requests.emplace_back(header.fields[2], header.payloadHex);
-    const std::vector<std::pair<int32_t, std::string>> sent{{2, HexOf(shot)}, {3, HexOf(hit)}, {4, HexOf(chain)}, {11, "-"}};
+    const std::vector<std::pair<int32_t, std::string>> sent{{2, HexOfRecord(shot)}, {3, HexOfRecord(hit)}, {4, HexOfRecord(chain)}, {11, "-"}};
     EXPECT_EQ(requests, sent);
     game->Exit();
 }

@@ -4,16 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <map>
-#include <regex>
-#include <sstream>
 
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Core/Events/EventDispatcher.h"
 #include "Game/Games/Landlord/CardLogic.h"
 #include "Game/Games/Landlord/GameController.h"
 #include "Game/Games/Landlord/LandlordEvents.h"
+#include "Game/Games/Testing/RecordCatalogue.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 
@@ -21,22 +18,9 @@ namespace Landlord
 {
 namespace
 {
-std::map<std::string, size_t> LandlordCatalogueSizes()
-{
-    std::ifstream file(KOLVI_LANDLORD_RECORDS);
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::string json = text.str();
-    std::map<std::string, size_t> sizes;
-    const std::regex entry("\"(\\w+)\": \\{\"size\": (\\d+)");
-    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it)
-        sizes[(*it)[1]] = std::stoul((*it)[2]);
-    return sizes;
-}
-
 TEST(LandlordRecordsTest, EveryRecordHasItsWireSizeInTheCatalogue)
 {
-    const std::map<std::string, size_t> sizes = LandlordCatalogueSizes();
+    const std::map<std::string, size_t> sizes = GameTables::Testing::CatalogueRecordSizes(KOLVI_LANDLORD_RECORDS);
     const std::tuple<const char*, size_t, size_t> records[] = {
         {"LandlordRecord51", sizeof(HandStartInfo), 9}, {"LandlordRecord55", sizeof(DealInfo), 111},
         {"LandlordRecord56", sizeof(AllHandsInfo), 151}, {"LandlordRecord61", sizeof(LandlordMsg61), 6},
@@ -61,27 +45,17 @@ TEST(LandlordRecordsTest, EveryRecordHasItsWireSizeInTheCatalogue)
     EXPECT_EQ(offsetof(LandlordScene22, Multiplier), 616u);
 }
 
-std::string Hex(std::span<const uint8_t> bytes)
-{
-    std::string out;
-    for (const uint8_t byte : bytes)
-    {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02x", byte);
-        out += digits;
-    }
-    return out;
-}
+using GameTables::Testing::HexOfBytes;
 std::string Zeros(size_t count) { return std::string(count * 2, '0'); }
 
 TEST(LandlordRecordsTest, RequestsCarryTheirWholeArrays)
 {
     using GamePlatform::MessageSerializer::StructToBytes;
-    EXPECT_EQ(Hex(StructToBytes(MakePlayRequest({}))), "00000000" + Zeros(45)) << "the pass";
+    EXPECT_EQ(HexOfBytes(StructToBytes(MakePlayRequest({}))), "00000000" + Zeros(45)) << "the pass";
     const uint8_t three[] = {0x03, 0x13, 0x23};
-    EXPECT_EQ(Hex(StructToBytes(MakePlayRequest(three))), "03000000" "031323" + Zeros(42));
-    EXPECT_EQ(Hex(StructToBytes(MakeShowHandRequest(1, 3))), "01" + Zeros(54) + "00" "03000000" "00000000");
-    EXPECT_EQ(Hex(StructToBytes(AutoPlayRequest{2, 0})), "0200");
+    EXPECT_EQ(HexOfBytes(StructToBytes(MakePlayRequest(three))), "03000000" "031323" + Zeros(42));
+    EXPECT_EQ(HexOfBytes(StructToBytes(MakeShowHandRequest(1, 3))), "01" + Zeros(54) + "00" "03000000" "00000000");
+    EXPECT_EQ(HexOfBytes(StructToBytes(AutoPlayRequest{2, 0})), "0200");
     EXPECT_EQ(StructToBytes(RoomTalkRecord{}).size(), 519u);
 
     GamePlatform::LogRecorder log;

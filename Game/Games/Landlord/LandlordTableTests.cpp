@@ -3,6 +3,7 @@
 // in order one a frame, the played rounds after them, and every request byte-exact (the plays
 // made by the auto play).
 #include "Game/Games/Testing/GameTableFixture.h"
+#include "Game/Games/Testing/RecordCatalogue.h"
 
 #include "Game/Core/Events/CoreEvents.h"
 #include "Game/Games/Landlord/CardLogic.h"
@@ -29,19 +30,6 @@ std::string LandlordExpect(int sub, const std::string& record, const std::string
 {
     return "{\"expect_record\":{\"sub\":" + std::to_string(sub) + ",\"main\":" + std::to_string(main) + ",\"record\":" + Quote(record) +
            ",\"values\":" + values + "}}";
-}
-
-template<class T>
-std::string HexOfRecord(const T& record)
-{
-    std::string out;
-    for (const uint8_t byte : GamePlatform::MessageSerializer::StructToBytes(record))
-    {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02x", byte);
-        out += digits;
-    }
-    return out.empty() ? "-" : out;
 }
 
 class LandlordTableTest : public GameTableFixture
