@@ -76,6 +76,7 @@ TEST_F(LandlordTableTest, AHandPlaysAgainstTheScriptedServer)
         LandlordSend(77, "LandlordRecord77", "{\"NextChair\":2}"), LandlordSend(82, "LandlordRecord82"),
         LandlordExpect(77, "LandlordRequest77", "{\"Count\":0}"),
         LandlordSend(91, "LandlordRecord91", "{\"Chair\":" + chair + ",\"On\":1}"),
+        LandlordExpect(77, "LandlordRequest77", "{\"Count\":1,\"Cards\":[7]}"),
         LandlordExpect(91, "LandlordRecord91", "{\"Chair\":" + chair + ",\"On\":0}"),
         LandlordSend(84, "LandlordRecord84", "{\"ChairResults\":[-20,40,-20]}"),
         LandlordSendList(98, "LandlordRecord98", "[{\"Total\":5},{\"Total\":-5}]"),
@@ -87,6 +88,7 @@ TEST_F(LandlordTableTest, AHandPlaysAgainstTheScriptedServer)
     const LandlordMsg68 answer{uint8_t(kOwnChair), 1};
     const HandShownInfo shown = MakeShowHandRequest(uint8_t(kOwnChair), 3);
     const uint8_t played[] = {0x03, 0x13, 0x23};
+    const uint8_t hinted[] = {0x07};
     const AutoPlayRequest autoOff{uint8_t(kOwnChair), 0};
     int64_t scenes = 0, summaryEntries = -1;
     bool offTurnActed = true;
@@ -126,7 +128,14 @@ TEST_F(LandlordTableTest, AHandPlaysAgainstTheScriptedServer)
             EXPECT_TRUE(logic.AutoPlay());
         }
         else if (auto* autoPlay = sr::As<AutoPlayEvent>(&event); autoPlay && autoPlay->Value.Chair == kOwnChair)
+        {
+            // In auto play against a play: the hint, the lowest single above it.
+            logic.TurnChair = uint8_t(kOwnChair);
+            logic.MyAutoPlay = true;
+            logic.LastPlayCards[0] = 0x02;
+            EXPECT_TRUE(logic.AutoPlay());
             game->SendAutoPlay(autoOff);
+        }
         else if (auto* summary = sr::As<RoomSummaryEvent>(&event))
             summaryEntries = int64_t(summary->Records.size());
     };
@@ -157,6 +166,7 @@ TEST_F(LandlordTableTest, AHandPlaysAgainstTheScriptedServer)
         {180, 68, HexOfRecord(answer)},
         {180, 77, HexOfRecord(MakePlayRequest(played))},
         {180, 77, HexOfRecord(MakePlayRequest({}))},
+        {180, 77, HexOfRecord(MakePlayRequest(hinted))},
         {180, 91, HexOfRecord(autoOff)}};
     EXPECT_EQ(requests, sent);
     game->Exit();
