@@ -143,6 +143,8 @@ public:
     void SetPrivateTable(int32_t ownerUserId, sr::Ref<sr::String> roomCode, int32_t totalRounds);
     void SetPlayedRounds(int32_t count);
     void ClearPrivateStarted();
+    bool get_PrivateStarted() const { return m_PrivateStarted; }
+    bool get_PrivateFlag2() const { return m_PrivateFlag2; }
     int32_t GetRemainingRounds() const;
     bool IsOwner();
     // Opens the share menu (WeChat chat and QQ) with an invitation to the private table: a text

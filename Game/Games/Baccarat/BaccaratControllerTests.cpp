@@ -17,7 +17,7 @@ using GameTables::Testing::HexOf;
 
 TEST(BaccaratRecordsTest, EveryRecordHasTheCataloguesSize)
 {
-    const std::map<std::string, size_t> sizes = GameTables::Testing::CatalogueSizes(KOLVI_BACCARAT_RECORDS);
+    const std::map<std::string, size_t> sizes = GameTables::Testing::CatalogueRecordSizes(KOLVI_BACCARAT_RECORDS);
     const std::pair<const char*, size_t> records[] = {
         {"BaccaratHistoryEntry", sizeof(BaccaratHistoryEntry)}, {"BaccaratSceneHeader", sizeof(BaccaratSceneHeader)},
         {"BaccaratSceneBets", sizeof(BaccaratSceneBets)}, {"BaccaratScene23", sizeof(BaccaratScene23)},
@@ -37,11 +37,11 @@ TEST(BaccaratRecordsTest, EveryRecordHasTheCataloguesSize)
 
 TEST(BaccaratRecordsTest, RequestsAreTheirWireBytes)
 {
-    EXPECT_EQ(HexOf(BaccaratBetRequest{3, 6, 7}), "030600000007000000");
-    EXPECT_EQ(HexOf(BaccaratBankerRequest{0}), "00");
-    EXPECT_EQ(HexOf(BaccaratBankerRequest{1}), "01");
+    EXPECT_EQ(HexOfRecord(BaccaratBetRequest{3, 6, 7}), "030600000007000000");
+    EXPECT_EQ(HexOfRecord(BaccaratBankerRequest{0}), "00");
+    EXPECT_EQ(HexOfRecord(BaccaratBankerRequest{1}), "01");
     BaccaratOptions options{1, {1, 0, 0, 1, 0, 0, 1, 0}};
-    const std::string hex = HexOf(options);
+    const std::string hex = HexOfRecord(options);
     ASSERT_EQ(hex.size(), 66u);
     EXPECT_EQ(hex.substr(0, 2 + 8), "0101000000");
     EXPECT_EQ(hex.substr(2 + 3 * 8, 8), "01000000");

@@ -99,9 +99,9 @@ TEST_F(BaccaratTableTest, PlaysARoundAgainstTheScriptedServer)
     const std::vector<PeerProcess::Header>& headers = peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
     const BaccaratOptions options{1, {1, 0, 0, 1, 0, 0, 1, 0}};
-    const std::vector<std::pair<int32_t, std::string>> sent{{92, "030600000007000000"}, {79, HexOf(options)}, {90, "01"}};
+    const std::vector<std::pair<int32_t, std::string>> sent{{92, "030600000007000000"}, {79, HexOfRecord(options)}, {90, "01"}};
     EXPECT_EQ(GameRequests(headers), sent);
-    EXPECT_EQ(HexOf(bet), sent[0].second);
+    EXPECT_EQ(HexOfRecord(bet), sent[0].second);
     game->Exit();
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "Game/Games/Fishing/FishManager.h"
 #include "Game/Games/Fishing/FishPlayerController.h"
 #include "Game/Games/Fishing/GameController.h"
+#include "Game/Games/Testing/RecordCatalogue.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Games/Testing/GameTableFixture.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
@@ -20,7 +21,7 @@ namespace
 {
 TEST(FishRecordsTest, EveryRecordHasTheCataloguesSize)
 {
-    const std::map<std::string, size_t> sizes = GameTables::Testing::CatalogueSizes(KOLVI_FISHING_RECORDS);
+    const std::map<std::string, size_t> sizes = GameTables::Testing::CatalogueRecordSizes(KOLVI_FISHING_RECORDS);
     const std::pair<const char*, size_t> records[] = {
         {"FishSpawnRecord", sizeof(FishSpawnRecord)}, {"BurstSpawnRecord", sizeof(BurstSpawnRecord)},
         {"FireRecord", sizeof(FireRecord)}, {"CatchRecord", sizeof(CatchRecord)}, {"ChainCatchRecord", sizeof(ChainCatchRecord)},

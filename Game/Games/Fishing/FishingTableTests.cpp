@@ -1,6 +1,7 @@
 // Both variants of the fishing table against the scripted game server through the real room
 // client: the scene applied, every message posted in order and one a frame, requests byte-exact.
 #include "Game/Games/Testing/GameTableFixture.h"
+#include "Game/Games/Testing/RecordCatalogue.h"
 
 #include <cstring>
 
@@ -168,7 +169,7 @@ TYPED_TEST(FishingTableTest, PlaysTheScriptedServerThroughTheRoomClient)
 
     const std::vector<PeerProcess::Header>& headers = peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
-    const std::vector<std::pair<int32_t, std::string>> sent{{2, HexOf(shot)}, {3, HexOf(hit)}, {4, HexOf(chain)}, {11, "-"}};
+    const std::vector<std::pair<int32_t, std::string>> sent{{2, HexOfRecord(shot)}, {3, HexOfRecord(hit)}, {4, HexOfRecord(chain)}, {11, "-"}};
     EXPECT_EQ(GameRequests(headers), sent);
     game->Exit();
 }

@@ -16,7 +16,7 @@ namespace
 {
 TEST(ThirdFishRecordsTest, EveryRecordHasTheCataloguesSize)
 {
-    const std::map<std::string, size_t> sizes = GameTables::Testing::CatalogueSizes(KOLVI_FISHING_THIRD_RECORDS);
+    const std::map<std::string, size_t> sizes = GameTables::Testing::CatalogueRecordSizes(KOLVI_FISHING_THIRD_RECORDS);
     const std::pair<const char*, size_t> records[] = {
         {"FishPoint", sizeof(FishPoint)}, {"FishSpawnRecord", sizeof(FishSpawnRecord)}, {"FishSeatTotals", sizeof(FishSeatTotals)},
         {"FishTableConfig", sizeof(FishTableConfig)}, {"FishSceneRecord", sizeof(FishSceneRecord)},

@@ -90,9 +90,9 @@ TEST_F(ThirdFishTableTest, PlaysTheScriptedServerThroughTheRoomClient)
 
     const std::vector<PeerProcess::Header>& headers = peer.Finish();
     EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
-    const std::vector<std::pair<int32_t, std::string>> sent{{2, HexOf(shot)}, {3, HexOf(hit)}, {4, HexOf(bomb)}};
+    const std::vector<std::pair<int32_t, std::string>> sent{{2, HexOfRecord(shot)}, {3, HexOfRecord(hit)}, {4, HexOfRecord(bomb)}};
     EXPECT_EQ(GameRequests(headers), sent);
-    EXPECT_EQ(HexOf(shot).substr(8, 8), "0b08063f") << "-30 / -57.3 as a float";
+    EXPECT_EQ(HexOfRecord(shot).substr(8, 8), "0b08063f") << "-30 / -57.3 as a float";
     game->Exit();
 }
 } // namespace

@@ -7,18 +7,14 @@
 // the benchmarks use the session alone.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <functional>
-#include <map>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Testing/FakeClock.h"
 #include "Game/Core/Data/GameBase.h"
+#include "Game/Games/Testing/RecordCatalogue.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "Game/Hall/Protocol/HallTestSupport.h"
 #include "Game/Hall/Protocol/RoomClient.h"
@@ -177,24 +173,12 @@ inline std::string SendList(int sub, const std::string& record, const std::vecto
 {
     return "{\"send_record\":{\"sub\":" + std::to_string(sub) + ",\"record\":" + Quote(record) + ",\"list\":" + JsonList(list) + "}}";
 }
-inline std::string ExpectRecord(int sub, const std::string& record, const std::string& values = "{}", const std::string& capture = "")
+// A request the peer expects, on the game's main id unless another is named.
+inline std::string ExpectRecord(int sub, const std::string& record, const std::string& values = "{}", const std::string& capture = "",
+                                int main = GameCore::GameBase::kGameMainId)
 {
-    return "{\"expect_record\":{\"sub\":" + std::to_string(sub) + ",\"record\":" + Quote(record) + ",\"values\":" + values +
-           (capture.empty() ? "" : ",\"capture\":" + Quote(capture)) + "}}";
-}
-
-template<class T>
-std::string HexOf(const T& record)
-{
-    std::string out;
-    const auto bytes = GamePlatform::MessageSerializer::StructToBytes(record);
-    for (const uint8_t byte : bytes)
-    {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02x", byte);
-        out += digits;
-    }
-    return out.empty() ? "-" : out;
+    return "{\"expect_record\":{\"sub\":" + std::to_string(sub) + ",\"main\":" + std::to_string(main) + ",\"record\":" +
+           Quote(record) + ",\"values\":" + values + (capture.empty() ? "" : ",\"capture\":" + Quote(capture)) + "}}";
 }
 
 // The game's requests among what the peer received: sub id and payload hex, in order.
@@ -205,20 +189,6 @@ inline std::vector<std::pair<int32_t, std::string>> GameRequests(const std::vect
         if (header.fields[1] == GameCore::GameBase::kGameMainId)
             requests.emplace_back(header.fields[2], header.payloadHex);
     return requests;
-}
-
-// The sizes a record catalogue of the scripted server gives its records.
-inline std::map<std::string, size_t> CatalogueSizes(const char* path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::string json = text.str();
-    std::map<std::string, size_t> sizes;
-    const std::regex entry("\"(\\w+)\": \\{\"size\": (\\d+)");
-    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it)
-        sizes[(*it)[1]] = std::stoul((*it)[2]);
-    return sizes;
 }
 
 // A controller's messages without a room: a private bus installed as the dispatcher, keeping

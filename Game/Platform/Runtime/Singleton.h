@@ -8,6 +8,7 @@
 #include <atomic>
 #include <concepts>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -70,6 +71,36 @@ private:
     }
 
     static inline std::atomic<T*> s_Instance{nullptr};
+    static inline std::mutex s_Lock;
+};
+
+// The second plain singleton: made on first use under a lock of the class and kept, unless an
+// object is stored as the instance (a manager that sets itself up stores itself); the store takes
+// the object and drops the one it replaces, so callers hold no reference across a store.
+template <class T>
+class SimpleSingleton
+{
+public:
+    static T& get_Instance()
+    {
+        std::lock_guard lock(s_Lock);
+        if (!s_Instance)
+            s_Instance = std::make_unique<T>();
+        return *s_Instance;
+    }
+
+    static void StoreInstance(std::unique_ptr<T> instance)
+    {
+        std::lock_guard lock(s_Lock);
+        if (instance)
+            s_Instance = std::move(instance);
+    }
+
+protected:
+    SimpleSingleton() = default;
+
+private:
+    static inline std::unique_ptr<T> s_Instance;
     static inline std::mutex s_Lock;
 };
 

@@ -1,0 +1,114 @@
+#pragma once
+// The landlord card rules: ranks, the classifier under the table's rule mask, whether a play
+// beats another, the hand sorts, the hint and the auto play. A card is a byte: the high nibble
+// the suit, the low nibble the face 1 to 13; 0x4E and 0x4F are the jokers, 0 no card. Every
+// routine reads its cards as (array, count) and rebuilds what it needs on each call; a count
+// beyond 45 or beyond its array is cut with one line, so nothing reads past an array.
+// `CardLogic` is the game's plain singleton; it also keeps the table's card state that the auto
+// play reads.
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "Game/Games/Landlord/LandlordRecords.h"
+#include "Game/Platform/Runtime/Singleton.h"
+
+namespace Landlord
+{
+enum class CardType : uint8_t
+{
+    None = 0,
+    Single = 1,
+    Pair = 2,
+    Straight = 4,
+    Triple = 7,
+    TripleWithOne = 8,
+    TripleWithTwo = 9,
+    TripleWithPair = 10,
+    PairStraight = 12,
+    TripleRun = 14,
+    TripleRunWithSingles = 16,
+    TripleRunWithTwo = 18,
+    TripleRunWithPairs = 20,
+    FourWithOne = 23,
+    FourWithTwo = 24,
+    FourWithPair = 25,
+    FourWithTwoPairs = 26,
+    QuadRun = 28,
+    QuadRunWithWings = 36,
+    Bomb = 39,
+    Rocket = 41,
+};
+
+using CardArray = std::array<uint8_t, kMaxCards>;
+using Cards = std::span<const uint8_t>;
+
+class CardLogic final : public GamePlatform::SimpleSingleton<CardLogic>
+{
+public:
+    static constexpr uint8_t kSmallJoker = 0x4E;
+    static constexpr uint8_t kBigJoker = 0x4F;
+    static constexpr uint8_t kNoTurn = 255;
+    // Every rule bit of the mask (0 to 20).
+    static constexpr uint64_t kAllRules = (uint64_t(1) << 21) - 1;
+
+    // The rules' two fields.
+    uint64_t CardTypeMask = 0;
+    uint8_t SortMode = 0;
+
+    // The table's card state the auto play reads (kept by the table's relay).
+    uint8_t TurnChair = kNoTurn;
+    uint8_t LastPlayCount = 0;
+    bool MyAutoPlay = false;
+    std::array<CardArray, kChairs> Hands{};
+    std::array<uint8_t, kChairs> CardCounts{};
+    CardArray LastPlayCards{};
+
+    // The classifier, the comparison and the hint (`out` receives at most 45 cards).
+    CardType GetCardType(Cards cards, int32_t n) const;
+    bool CompareCard(Cards mine, int32_t myN, Cards last, int32_t lastN, bool free) const;
+    void HintCards(Cards hand, int32_t handN, Cards last, int32_t lastN, CardArray& out, int32_t& outN, bool free) const;
+    // The search behind the hint, not yet checked against the last play.
+    void FindBeatingCards(Cards hand, int32_t handN, Cards last, int32_t lastN, CardArray& out, int32_t& outN) const;
+    // Plays for the local player when his turn runs out: the hint when he leads or plays
+    // automatically, else a pass. False (and nothing sent) off his turn.
+    bool AutoPlay();
+
+    // Sorts the first min(n, 45) cards high to low (low to high with `ascending`), the optional
+    // per-card marks moving with them; sort mode 1 then groups them.
+    void SortCards(std::span<uint8_t> cards, std::span<uint8_t> flags, int32_t n, bool ascending) const;
+    // Largest groups first, then smaller ones, then single cards, each part high to low (sort
+    // mode 0: high to low).
+    void GroupSort(std::span<uint8_t> cards, int32_t n) const;
+    static void ReverseCards(std::span<uint8_t> cards, int32_t n);
+
+    // Building blocks.
+    static int32_t LogicValue(uint8_t card);
+    static int32_t SortKey(uint8_t card);
+    static bool RanksBelow(uint8_t a, uint8_t b) { return LogicValue(a) < LogicValue(b); }
+    static int32_t CollectByCount(Cards cards, int32_t n, CardArray& out, int32_t k);
+    static int32_t CountValuesWithCount(Cards cards, int32_t n, int32_t k);
+    static bool IsRun(Cards cards, int32_t n, int32_t k);
+    static bool IsSameValue(Cards cards, int32_t n);
+    static bool IsRocket(Cards cards, int32_t n);
+    static int32_t HighestValueWithCount(Cards cards, int32_t n, int32_t k);
+    static int32_t LowestValueWithCount(Cards cards, int32_t n, int32_t k);
+    static int32_t ExtremeValue(Cards cards, int32_t n, int32_t mode);
+    static int32_t FirstGroupAbove(Cards groups, int32_t m, uint8_t card, int32_t step);
+    static int32_t RemoveCards(Cards cards, int32_t k, std::span<uint8_t> from, int32_t fromN);
+    static int32_t CompactCards(std::span<uint8_t> cards, int32_t n);
+
+    // The count actually read: n cut to 45 and to the array, with one line when it was cut.
+    static int32_t Bounded(size_t arraySize, int32_t n);
+
+private:
+    bool Allows(int bit) const { return (CardTypeMask >> bit) & 1; }
+    static void BubbleSortDescending(std::span<uint8_t> cards, std::span<uint8_t> flags, int32_t n);
+    static bool RunSearch(Cards hand, int32_t handN, Cards last, int32_t lastN, CardArray& out, int32_t& outN, int32_t width,
+                          bool fromLowest);
+    static bool TripleWithKickers(Cards hand, int32_t handN, Cards last, int32_t lastN, CardArray& out, int32_t& outN, int32_t kind);
+    static bool TripleRunWithWings(Cards hand, int32_t handN, Cards last, int32_t lastN, CardArray& out, int32_t& outN, int32_t kind);
+    static bool SplitGroup(Cards hand, int32_t handN, CardArray& out, int32_t& outN, Cards last, int32_t lastN);
+    static bool BiggerBomb(Cards hand, int32_t handN, CardArray& out, int32_t& outN, int32_t fromCount);
+};
+} // namespace Landlord

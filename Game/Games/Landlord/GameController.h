@@ -1,0 +1,61 @@
+#pragma once
+// The landlord table's controller: the one place where the game's server messages enter and its
+// requests leave. Every table message becomes one landlord event holding a copy of its record,
+// the table scene one event of the record its game status selects; 99 goes to the played rounds.
+// Everything runs on the main thread; posting only queues.
+#include <cstdint>
+#include <span>
+
+#include "Game/Core/Data/GameBase.h"
+#include "Game/Games/Landlord/LandlordRecords.h"
+
+namespace Landlord
+{
+class GameController final : public GameCore::GameBase
+{
+    KV_CLASS(GameController, GameCore::GameBase)
+public:
+    static constexpr int32_t kRoomMainId = 150;
+    static constexpr int32_t kRoomTalkSubId = 4;
+
+    // The shared instance: made on first use, dropped by `Exit`.
+    static sr::Ref<GameController> Instance();
+    void Exit();
+
+    // The message switch: payload bytes of a table message and its sub id.
+    void OnMessage(std::span<const uint8_t> payload, int32_t subId);
+    // The table scene, read by the game status stored with it.
+    void OnGameScene(std::span<const uint8_t> payload);
+
+    // The own chair of the requests: the player's own user record's, 255 without one.
+    uint8_t OwnChair();
+
+    // Requests.
+    void SendMsg1(const LandlordMsg1& record) { Send(1, record); }
+    void SendEmpty1() { SendEmpty(1); }
+    // The 1 request of a value: the four bytes with the own chair, or no payload for 0.
+    void SendValue1(uint8_t value);
+    void SendMsg61(const LandlordMsg61& record) { Send(61, record); }
+    void SendMsg68(const LandlordMsg68& record) { Send(68, record); }
+    void SendShowHand(const HandShownInfo& record) { Send(72, record); }
+    void SendPlay(const PlayCardsRequest& record) { Send(77, record); }
+    void SendAutoPlay(const AutoPlayRequest& record) { Send(91, record); }
+    void SendRoomTalk(const RoomTalkRecord& record) { SendMain(kRoomMainId, kRoomTalkSubId, record); }
+
+protected:
+    void OnSceneMessage(std::span<const uint8_t> payload) override { OnGameScene(payload); }
+    void OnMessageHook3(const GamePlatform::NetMessage& message) override;
+
+private:
+    template<class Event, class Record = decltype(Event::Value)>
+    void PostRecord(std::span<const uint8_t> payload, const char* what);
+    void PostRoomSummary(std::span<const uint8_t> payload);
+    void ReadPlayedRounds(std::span<const uint8_t> payload);
+};
+
+// The 77 request of the first min(count, 45) cards (a longer list is cut with one line); no cards
+// is the pass.
+PlayCardsRequest MakePlayRequest(std::span<const uint8_t> cards);
+// The 72 request: the own chair, no cards and the choice.
+HandShownInfo MakeShowHandRequest(uint8_t chair, int32_t choice);
+} // namespace Landlord

@@ -1,0 +1,161 @@
+// A landlord hand against the scripted game server through the real room client: the scene, the
+// deal, the calls, the bottom cards, the plays and passes, the result and the room summary posted
+// in order one a frame, the played rounds after them, and every request byte-exact (the plays
+// made by the auto play).
+#include "Game/Games/Testing/GameTableFixture.h"
+#include "Game/Games/Testing/RecordCatalogue.h"
+
+#include "Game/Core/Events/CoreEvents.h"
+#include "Game/Games/Landlord/CardLogic.h"
+#include "Game/Games/Landlord/GameController.h"
+#include "Game/Games/Landlord/LandlordEvents.h"
+
+namespace Landlord
+{
+namespace
+{
+using namespace GameTables::Testing;
+
+constexpr int32_t kOwnChair = 1;
+
+class LandlordTableTest : public GameTableFixture
+{
+protected:
+    LandlordTableTest()
+    {
+        logic = CardLogic();
+        logic.CardTypeMask = CardLogic::kAllRules;
+        RecordGameEvents<LandlordEventId>(35);
+        m_Rounds = GameCore::EventCallback::FromLambda([this](sr::Ref<GameCore::GameEvent> event) {
+            delivered.push_back({int32_t(sr::Unbox<GameCore::EventId>(event->GetKey().Get())), frame});
+        });
+        Bus()->AddPersistentListener(GameCore::EventKey(GameCore::EventId::PlayedRounds).Get(), m_Rounds.Get());
+    }
+
+    CardLogic& logic = CardLogic::get_Instance();
+
+private:
+    sr::Ref<GameCore::EventCallback> m_Rounds;
+};
+
+TEST_F(LandlordTableTest, AHandPlaysAgainstTheScriptedServer)
+{
+    const std::string chair = std::to_string(kOwnChair);
+    const std::string steps = Steps({
+        "{\"status\":0}", "{\"scene\":{\"record\":\"TableSceneRecord0\",\"values\":{\"ReadySeconds\":15,\"CardTypeMask\":2097151}}}",
+        ExpectRecord(1, "Empty"), ExpectRecord(1, "LandlordRequest1", "{\"One\":1,\"Value\":1,\"Chair\":" + chair + ",\"Zero\":0}"),
+        ExpectRecord(72, "LandlordRecord72", "{\"Chair\":" + chair + ",\"Count\":0,\"Shown\":3,\"Value\":0}"),
+        ExpectRecord(4, "RoomTalkRecord", "{}", "", 150),
+        SendRecord(51, "LandlordRecord51", "{\"ChairChoices\":[0,1,0]}"),
+        SendRecord(55, "LandlordRecord55", "{\"ChairCounts\":[17,17,17]}"),
+        SendRecord(56, "LandlordRecord56", "{\"Counts\":[17,17,17]}"),
+        SendRecord(61, "LandlordRecord61", "{\"Chair\":" + chair + "}"),
+        ExpectRecord(61, "LandlordRecord61", "{\"Chair\":" + chair + ",\"Kind\":0,\"Value\":2}"),
+        SendRecord(62, "LandlordRecord61", "{\"Chair\":" + chair + ",\"Value\":2}"), SendRecord(65, "LandlordRecord61"),
+        SendRecord(67, "LandlordRecord67", "{\"LandlordChair\":" + chair + ",\"BottomCount\":3,\"BottomCards\":[3,19,35]}"),
+        SendRecord(68, "LandlordRecord68", "{\"Flag\":" + chair + "}"),
+        ExpectRecord(68, "LandlordRecord68", "{\"Flag\":" + chair + ",\"Value\":1}"),
+        SendRecord(69, "LandlordRecord68", "{\"Flag\":" + chair + ",\"Value\":1}"), SendRecord(71, "LandlordRecord68"),
+        SendRecord(76, "LandlordRecord76", "{\"Chair\":" + chair + "}"),
+        SendRecord(78, "LandlordRecord77", "{\"NextChair\":" + chair + ",\"Count\":1,\"Chair\":0,\"Cards\":[1]}"),
+        ExpectRecord(77, "LandlordRequest77", "{\"Count\":3,\"Cards\":[3,19,35]}"),
+        SendRecord(77, "LandlordRecord77", "{\"NextChair\":2}"), SendRecord(82, "LandlordRecord82"),
+        ExpectRecord(77, "LandlordRequest77", "{\"Count\":0}"),
+        SendRecord(91, "LandlordRecord91", "{\"Chair\":" + chair + ",\"On\":1}"),
+        ExpectRecord(77, "LandlordRequest77", "{\"Count\":1,\"Cards\":[7]}"),
+        ExpectRecord(91, "LandlordRecord91", "{\"Chair\":" + chair + ",\"On\":0}"),
+        SendRecord(84, "LandlordRecord84", "{\"ChairResults\":[-20,40,-20]}"),
+        SendList(98, "LandlordRecord98", {"{\"Total\":5}", "{\"Total\":-5}"}),
+        SendRecord(99, "PlayedRoundsRecord", "{\"Bytes\":[1,0,0,0]}")});
+    PeerProcess peer(TableScript(steps.substr(1, steps.size() - 2), kOwnChair, KOLVI_LANDLORD_RECORDS));
+    const sr::Ref<GameController> game = GameController::Instance();
+
+    const LandlordMsg61 call{uint8_t(kOwnChair), 0, 2};
+    const LandlordMsg68 answer{uint8_t(kOwnChair), 1};
+    const HandShownInfo shown = MakeShowHandRequest(uint8_t(kOwnChair), 3);
+    const uint8_t played[] = {0x03, 0x13, 0x23};
+    const uint8_t hinted[] = {0x07};
+    const AutoPlayRequest autoOff{uint8_t(kOwnChair), 0};
+    int64_t scenes = 0, summaryEntries = -1;
+    bool offTurnActed = true;
+    onEvent = [&](GameCore::GameEvent& event) {
+        if (sr::As<IdleSceneEvent>(&event))
+        {
+            ++scenes;
+            game->SendValue1(0);
+            game->SendValue1(1);
+            game->SendShowHand(shown);
+            game->SendRoomTalk(RoomTalkRecord{});
+        }
+        else if (sr::As<CallTurnEvent>(&event))
+            game->SendMsg61(call);
+        else if (sr::As<FlagValueEvent>(&event))
+            game->SendMsg68(answer);
+        else if (auto* play = sr::As<PlayedEvent>(&event))
+        {
+            // Off the own turn the auto play sends nothing; on it, leading, it plays the hint:
+            // every card of the hand's lowest value.
+            logic.TurnChair = 0;
+            offTurnActed = logic.AutoPlay();
+            logic.TurnChair = uint8_t(play->Value.NextChair);
+            logic.LastPlayCount = 0;
+            logic.Hands[kOwnChair] = {0x0D, 0x07, 0x03, 0x13, 0x23};
+            logic.CardCounts[kOwnChair] = 5;
+            EXPECT_TRUE(logic.AutoPlay());
+            EXPECT_EQ(logic.TurnChair, CardLogic::kNoTurn);
+        }
+        else if (sr::As<NewLeadEvent>(&event))
+        {
+            // Against a play, without auto play: a pass.
+            logic.TurnChair = uint8_t(kOwnChair);
+            logic.LastPlayCount = 1;
+            logic.LastPlayCards[0] = 0x01;
+            logic.MyAutoPlay = false;
+            EXPECT_TRUE(logic.AutoPlay());
+        }
+        else if (auto* autoPlay = sr::As<AutoPlayEvent>(&event); autoPlay && autoPlay->Value.Chair == kOwnChair)
+        {
+            // In auto play against a play: the hint, the lowest single above it.
+            logic.TurnChair = uint8_t(kOwnChair);
+            logic.MyAutoPlay = true;
+            logic.LastPlayCards[0] = 0x02;
+            EXPECT_TRUE(logic.AutoPlay());
+            game->SendAutoPlay(autoOff);
+        }
+        else if (auto* summary = sr::As<RoomSummaryEvent>(&event))
+            summaryEntries = int64_t(summary->Records.size());
+    };
+    ASSERT_TRUE(SeatAndEnter(peer, *game, 3, kOwnChair));
+    const std::vector<int32_t> expected{29, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 17, 16, 20, 28, 22, 34,
+                                        int32_t(GameCore::EventId::PlayedRounds)};
+    ASSERT_TRUE(RunFramesUntil([&] { return delivered.size() >= expected.size(); })) << ::testing::PrintToString(DeliveredKeys());
+    EXPECT_EQ(DeliveredKeys(), expected);
+    for (size_t i = 1; i < delivered.size(); ++i)
+        EXPECT_GT(delivered[i].frame, delivered[i - 1].frame) << "one event a frame";
+    EXPECT_EQ(scenes, 1);
+    EXPECT_FALSE(offTurnActed);
+    EXPECT_EQ(summaryEntries, 2);
+    EXPECT_EQ(game->OwnChair(), kOwnChair);
+
+    const std::vector<PeerProcess::Header>& headers = peer.Finish();
+    EXPECT_TRUE(peer.Mismatches().empty()) << ::testing::PrintToString(peer.Mismatches());
+    std::vector<std::tuple<int32_t, int32_t, std::string>> requests;
+    for (const PeerProcess::Header& header : headers)
+        if (header.fields[1] == GameCore::GameBase::kGameMainId || header.fields[1] == GameController::kRoomMainId)
+            requests.emplace_back(header.fields[1], header.fields[2], header.payloadHex);
+    const std::vector<std::tuple<int32_t, int32_t, std::string>> sent{
+        {180, 1, "-"},
+        {180, 1, HexOfRecord(LandlordMsg1{1, 1, uint8_t(kOwnChair), 0})},
+        {180, 72, HexOfRecord(shown)},
+        {150, 4, HexOfRecord(RoomTalkRecord{})},
+        {180, 61, HexOfRecord(call)},
+        {180, 68, HexOfRecord(answer)},
+        {180, 77, HexOfRecord(MakePlayRequest(played))},
+        {180, 77, HexOfRecord(MakePlayRequest({}))},
+        {180, 77, HexOfRecord(MakePlayRequest(hinted))},
+        {180, 91, HexOfRecord(autoOff)}};
+    EXPECT_EQ(requests, sent);
+    game->Exit();
+}
+} // namespace
+} // namespace Landlord
