@@ -13,7 +13,7 @@ namespace Baccarat
 {
 namespace
 {
-using GameTables::Testing::HexOf;
+using GameTables::Testing::HexOfRecord;
 
 TEST(BaccaratRecordsTest, EveryRecordHasTheCataloguesSize)
 {
