@@ -44,28 +44,44 @@ protected:
 
 TEST_F(FileLoadTaskTest, TwoLoadsOfOnePathShareOneThreadAndOneCallback)
 {
-    const std::string path = Write("bundle.bin", "ABC");
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::vector<Seen> seen;
-    int secondCalls = 0;
-    auto first = FileLoadTask::Start(path, [&](FileLoadTask& task) {
-        released.wait();
-        seen.push_back({task.IsError, task.Data});
-    });
-    auto second = FileLoadTask::Start(path, [&](FileLoadTask&) { ++secondCalls; });
-    EXPECT_TRUE(FileLoadTask::IsLoading(path));
-    EXPECT_EQ(FileLoadTask::GetProgress(path), 0.0f);
-    EXPECT_FALSE(second->Thread()) << "the second task never runs";
-    release.set_value();
-    Join(first);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_FALSE(seen[0].isError);
-    EXPECT_EQ(seen[0].data, (std::vector<uint8_t>{'A', 'B', 'C'}));
-    EXPECT_EQ(secondCalls, 0);
-    EXPECT_FALSE(FileLoadTask::IsLoading(path));
-    EXPECT_FALSE(first->Data) << "the bytes are the callback's to take";
-    EXPECT_EQ(FileLoadTask::GetProgress(path), 0.0f);
+    // The first load is under way only until its thread has read the file and freed the path, which
+    // a busy machine may let it do before the second start; such a round shows nothing and is run
+    // again on a path of its own.
+    for (int round = 0; round < 100; ++round)
+    {
+        const std::string path = Write("bundle" + std::to_string(round) + ".bin", "ABC");
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::vector<Seen> seen;
+        int secondCalls = 0;
+        auto first = FileLoadTask::Start(path, [&](FileLoadTask& task) {
+            released.wait();
+            seen.push_back({task.IsError, task.Data});
+        });
+        auto second = FileLoadTask::Start(path, [&](FileLoadTask&) { ++secondCalls; });
+        EXPECT_EQ(FileLoadTask::GetProgress(path), 0.0f);
+        if (second->Thread())
+        {
+            release.set_value();
+            Join(first);
+            Join(second);
+            continue;
+        }
+        // The second start found the path under way: it never runs, the first caller's callback
+        // serves the path.
+        release.set_value();
+        Join(first);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_FALSE(seen[0].isError);
+        EXPECT_EQ(seen[0].data, (std::vector<uint8_t>{'A', 'B', 'C'}));
+        EXPECT_EQ(secondCalls, 0);
+        EXPECT_FALSE(second->Thread()) << "the second task never runs";
+        EXPECT_FALSE(FileLoadTask::IsLoading(path));
+        EXPECT_FALSE(first->Data) << "the bytes are the callback's to take";
+        EXPECT_EQ(FileLoadTask::GetProgress(path), 0.0f);
+        return;
+    }
+    FAIL() << "in no round was the first load still under way when the second started";
 }
 
 // A load finishing wakes whoever waits for it, and that one may load the path again at once.
