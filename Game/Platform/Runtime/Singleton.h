@@ -1,6 +1,7 @@
 #pragma once
 // The base of the game's plain managers: one instance per class, made on first use from any
-// thread (double-checked under a lock of the class) and kept until the process ends. A script
+// thread (double-checked under a lock of the class) and kept until it is released (a game's store
+// releases itself when the table closes, so the next table starts from the defaults). A script
 // class (derived from sr::Object) is made by the runtime and held by a static root, so the
 // collector and the liveness walk see it; the creation line then carries the instance's text.
 // Any other T may keep its parameterless constructor private and befriend Singleton<T>; a script
@@ -41,6 +42,21 @@ public:
         return *instance;
     }
 
+    // Clears the instance, so that the next access makes a fresh one, and destroys the old one (a
+    // script instance loses its static root). The caller makes sure nobody still uses the old
+    // instance: the games release on the main thread when their table closes.
+    static void ReleaseInstance()
+    {
+        std::lock_guard lock(s_Lock);
+        T* instance = s_Instance.exchange(nullptr, std::memory_order_acq_rel);
+        if (!instance)
+            return;
+        if constexpr (kScriptClass)
+            Held() = sr::Ref<T>();
+        else
+            delete instance;
+    }
+
 protected:
     Singleton() = default;
 
@@ -51,12 +67,18 @@ private:
     {
         if constexpr (kScriptClass)
         {
-            static sr::StaticRef<T> held;
-            held = sr::New<T>();
-            return held.Get();
+            Held() = sr::New<T>();
+            return Held().Get();
         }
         else
             return new T();
+    }
+
+    static sr::StaticRef<T>& Held()
+        requires kScriptClass
+    {
+        static sr::StaticRef<T> held;
+        return held;
     }
 
     static std::string Text(T& instance)

@@ -70,6 +70,45 @@ TEST(SingletonTest, AScriptClassIsMadeByTheRuntimeAndHeldByAStaticRoot)
     EXPECT_EQ(roots, 1u) << "the collector and the liveness walk reach it";
 }
 
+class ReleasedManager : public Singleton<ReleasedManager>
+{
+public:
+    int value = 20;
+    static inline std::atomic<int> destructions{0};
+
+private:
+    friend class Singleton<ReleasedManager>;
+    ReleasedManager() = default;
+    ~ReleasedManager() { ++destructions; }
+};
+
+TEST(SingletonTest, ReleasingTheInstanceDestroysItAndTheNextAccessMakesAFreshOneWithItsDefaults)
+{
+    testing::internal::CaptureStdout();
+    ReleasedManager::get_Instance().value = 7;
+    ReleasedManager::ReleaseInstance();
+    EXPECT_EQ(ReleasedManager::destructions, 1);
+    EXPECT_EQ(ReleasedManager::get_Instance().value, 20) << "a fresh object";
+    ReleasedManager::ReleaseInstance();
+    ReleasedManager::ReleaseInstance(); // nothing left to release
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReleasedManager::destructions, 2);
+    EXPECT_EQ(output, "Singleton created: GamePlatform::(anonymous namespace)::ReleasedManager\n"
+                      "Singleton created: GamePlatform::(anonymous namespace)::ReleasedManager\n");
+}
+
+TEST(SingletonTest, ReleasingAScriptInstanceDropsItsStaticRoot)
+{
+    testing::internal::CaptureStdout();
+    sr::Object* first = &Singleton<ScriptManagerProbe>::get_Instance();
+    Singleton<ScriptManagerProbe>::ReleaseInstance();
+    size_t roots = 0;
+    sr::ForEachStaticRoot([&](sr::Object* object) { roots += object == first; });
+    EXPECT_EQ(roots, 0u);
+    EXPECT_NE(&Singleton<ScriptManagerProbe>::get_Instance(), nullptr);
+    testing::internal::GetCapturedStdout();
+}
+
 TEST(TwoWayMapTest, EitherSideFindsItsCounterpart)
 {
     TwoWayMap<int, std::string> map;
