@@ -100,10 +100,11 @@ TEST(KolviDefaultAllocator, OwnershipIsPerBlockStartGranule)
     EXPECT_FALSE(allocator.Contains(block + 16));
     EXPECT_FALSE(allocator.Contains(block + 100));
     EXPECT_FALSE(allocator.Contains(nullptr));
-    void* foreign = std::malloc(64);
+    // A foreign block with a word before it, like any block of another heap.
+    alignas(16) char foreignBlock[80] = {};
+    void* foreign = foreignBlock + 16;
     EXPECT_FALSE(allocator.Contains(foreign));
     EXPECT_FALSE(allocator.TryDeallocate(foreign));
-    std::free(foreign);
     EXPECT_TRUE(allocator.TryDeallocate(block));
     EXPECT_FALSE(allocator.Contains(block));
     // A second free is not this allocator's any more: nothing happens.
@@ -238,9 +239,8 @@ TEST_F(CachedDefaultAllocator, AFreedSmallBlockServesTheNextRequestOfItsClass)
 TEST_F(CachedDefaultAllocator, ACachedBlockIsNotOwnedSoASecondFreeIsRefused)
 {
     void* block = m_Allocator.Allocate(64, 16);
-    void* foreign = std::malloc(64);
-    EXPECT_FALSE(m_Allocator.TryDeallocate(foreign));
-    std::free(foreign);
+    alignas(16) char foreignBlock[80] = {};
+    EXPECT_FALSE(m_Allocator.TryDeallocate(foreignBlock + 16));
     EXPECT_TRUE(m_Allocator.TryDeallocate(block));
     EXPECT_FALSE(m_Allocator.Contains(block));
     EXPECT_EQ(0u, m_Allocator.GetPtrSize(block));

@@ -181,7 +181,7 @@ public:
     // 0 before Initialize.
     int32_t GetApiMajorVersion() const { return m_ApiMajorVersion; }
     // The wrapper's API level in use (GLApiLevel); 0 before Init.
-    int32_t GetApiLevel() const { return m_Api.GetLevel(); }
+    int32_t GetApiLevel() const override { return m_Api.GetLevel(); }
     // The wrapper every GL call of the device goes through; loaded by Init.
     GLWrapperGLES& GetGLWrapper() { return m_Api; }
     // Whether the driver lists the extension.
@@ -216,8 +216,8 @@ public:
     RenderSurfaceBase* GetRenderTargetColor() const { return m_Target.color; }
     RenderSurfaceBase* GetRenderTargetDepth() const { return m_Target.depth; }
     // The own back buffer's records (backBuffer set; null on the platform's context).
-    RenderSurfaceBase* GetBackBufferColorSurface();
-    RenderSurfaceBase* GetBackBufferDepthSurface();
+    RenderSurfaceBase* GetBackBufferColorSurface() override;
+    RenderSurfaceBase* GetBackBufferDepthSurface() override;
 
     // Binds a framebuffer (target 0 drawing, 1 reading, 2 both) unless the wrapper's cache already
     // holds it there; other targets are ignored. OpenGL ES 2 has one binding for both.
