@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,8 @@ constexpr int kMetalTextureUnits = 32;
 // Vertex attributes 0 to 15 are the shader input slots 12 to 27.
 constexpr int kMetalFirstAttributeSlot = 12;
 constexpr int kMetalAttributeCount = 16;
+constexpr uint32_t kMetalAttributeSlots = ((1u << kMetalAttributeCount) - 1u) << kMetalFirstAttributeSlot;
+static_assert(kMetalFirstAttributeSlot + kMetalAttributeCount <= 32, "the attribute slots fit the slot mask");
 constexpr int kMetalDefaultStream = 4;
 
 Matrix4x4f TransposedMatrix(const Matrix4x4f& matrix)
@@ -938,19 +941,36 @@ void GfxDeviceMetal::BeforeDrawCall()
     m_ConstantRing.CommitDrawBlock();
 }
 
-void GfxDeviceMetal::WriteBuiltinMatrices(int32_t stage)
+namespace
 {
-    const GpuProgramParameters* parameters = m_Parameters[size_t(stage)];
+uint32_t FindBuiltinMatrixEntries(const GpuProgramParameters* parameters)
+{
     if (!parameters || parameters->GetConstantBuffers().empty())
-        return;
+        return 0;
     const int32_t size = parameters->GetConstantBuffers().front().size;
     const InstanceMatrixBinding* bindings = parameters->GetInstanceMatrixBindings();
-    uint8_t* destination = m_ConstantRing.StageData(stage);
+    uint32_t entries = 0;
     for (int entry = 0; entry < kBuiltinInstanceMatrixCount; ++entry)
     {
         const int32_t offset = bindings[entry].registerIndex;
-        if (offset < 0 || offset + int32_t(sizeof(Matrix4x4f)) > size)
-            continue;
+        if (offset >= 0 && offset + int32_t(sizeof(Matrix4x4f)) <= size)
+            entries |= 1u << entry;
+    }
+    return entries;
+}
+} // namespace
+
+void GfxDeviceMetal::WriteBuiltinMatrices(int32_t stage)
+{
+    uint32_t entries = m_BuiltinMatrixEntries[size_t(stage)];
+    if (entries == 0)
+        return;
+    const InstanceMatrixBinding* bindings = m_Parameters[size_t(stage)]->GetInstanceMatrixBindings();
+    uint8_t* destination = m_ConstantRing.StageData(stage);
+    for (; entries != 0; entries &= entries - 1)
+    {
+        const int entry = std::countr_zero(entries);
+        const int32_t offset = bindings[entry].registerIndex;
         Matrix4x4f value;
         switch (entry)
         {
@@ -1004,12 +1024,10 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* str
     key.sampleCount = m_ActiveTargets.color[0] ? m_ActiveTargets.color[0]->samples : 1;
     key.depthWrite = hasDepth && m_CurrentDepthState ? m_CurrentDepthState->sourceState.depthWrite : 0;
     key.hasStencil = hasStencil;
-    for (int i = 0; i < kMetalAttributeCount && !key.needsDefaultStream; ++i)
+    for (uint32_t slots = channels.slotMask & kMetalAttributeSlots; slots != 0 && !key.needsDefaultStream;
+         slots &= slots - 1)
     {
-        const int slot = kMetalFirstAttributeSlot + i;
-        if ((channels.slotMask & (1u << slot)) == 0)
-            continue;
-        const int8_t channel = channels.channels[slot];
+        const int8_t channel = channels.channels[std::countr_zero(slots)];
         key.needsDefaultStream = channel < 0 || channel >= kVertexChannelCount ||
                                  metalDeclaration->layout.channels[channel].dimension == 0;
     }
@@ -1125,6 +1143,7 @@ void GfxDeviceMetal::DestroyGpuProgram(GpuProgram* program)
         {
             m_Programs[size_t(stage)] = nullptr;
             m_Parameters[size_t(stage)] = nullptr;
+            m_BuiltinMatrixEntries[size_t(stage)] = 0;
         }
     delete program;
 }
@@ -1149,6 +1168,7 @@ void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const* programs, const Gpu
     {
         m_Programs[size_t(stage)] = static_cast<GpuProgramMetal*>(programs[stage]);
         m_Parameters[size_t(stage)] = parameters[stage];
+        m_BuiltinMatrixEntries[size_t(stage)] = FindBuiltinMatrixEntries(parameters[stage]);
         if (m_Programs[size_t(stage)] && parameters[stage] && !parameters[stage]->GetConstantBuffers().empty())
             m_ConstantRing.ReserveStage(stage, parameters[stage]->GetConstantBuffers().front().size);
     }

@@ -279,6 +279,9 @@ private:
     MetalConstantBufferRing m_ConstantRing;
     std::array<GpuProgramMetal*, kMetalStageCount> m_Programs{};
     std::array<const GpuProgramParameters*, kMetalStageCount> m_Parameters{};
+    // Per stage, a bit for each built-in matrix whose binding lies inside the constant buffer:
+    // found once when the programs are set, not at every draw.
+    std::array<uint32_t, kMetalStageCount> m_BuiltinMatrixEntries{};
 
     std::map<MetalPipelineKey, mtl::RenderPipelineStateRef, MetalBytewiseLess<MetalPipelineKey>> m_Pipelines;
     // The last looked-up key and its pipeline: consecutive draws with unchanged state skip the map.
