@@ -705,8 +705,28 @@ void GfxDeviceMetal::EndRenderPass()
     m_PassOpen = false;
 }
 
+void GfxDeviceMetal::TakePassPipelineKey()
+{
+    MetalPipelineKey& key = m_PassPipelineKey;
+    std::memset(static_cast<void*>(&key), 0, sizeof(key));
+    const RenderSurfaceMetal* depthSurface = AsMetal(m_ActiveTargets.depth);
+    const bool hasDepth = HasStorage(depthSurface) && HasPixelFormat(depthSurface->texture);
+    const bool hasStencil = HasStorage(depthSurface) && HasPixelFormat(depthSurface->secondaryTexture);
+    for (int i = 0; i < m_ActiveTargets.colorCount; ++i)
+    {
+        const RenderSurfaceMetal* surface = AsMetal(m_ActiveTargets.color[i]);
+        if (HasStorage(surface) && surface->texture)
+            key.colorFormats[i] = surface->texture->descriptor.pixelFormat;
+    }
+    key.depthFormat = hasDepth ? uint64_t(depthSurface->texture->descriptor.pixelFormat) : 0;
+    key.stencilFormat = hasStencil ? uint64_t(depthSurface->secondaryTexture->descriptor.pixelFormat) : 0;
+    key.sampleCount = m_ActiveTargets.color[0] ? m_ActiveTargets.color[0]->samples : 1;
+    key.hasStencil = hasStencil;
+}
+
 void GfxDeviceMetal::BeginRenderPass(uint32_t clearFlags, const float color[4], int32_t stencil, float depth)
 {
+    TakePassPipelineKey();
     MetalEnsureCommandBuffer();
     MetalContext& context = GetMetalContext();
     if (!context.commandBuffer)
@@ -999,13 +1019,12 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* str
     if (!declaration)
         return;
     streamCount = std::clamp(streamCount, 0, 4);
-    const RenderSurfaceMetal* depthSurface = AsMetal(m_ActiveTargets.depth);
-    const bool hasDepth = HasStorage(depthSurface) && HasPixelFormat(depthSurface->texture);
-    const bool hasStencil = HasStorage(depthSurface) && HasPixelFormat(depthSurface->secondaryTexture);
     const auto* metalDeclaration = static_cast<const VertexDeclarationMetal*>(declaration);
-
-    MetalPipelineKey key;
-    std::memset(static_cast<void*>(&key), 0, sizeof(key));
+    // The pass fixes the target part of the key.
+    EnsureRenderPass();
+    MetalPipelineKey key = m_PassPipelineKey;
+    const bool hasDepth = key.depthFormat != 0;
+    const bool hasStencil = key.hasStencil != 0;
     key.vertexProgram = m_Programs[kMetalStageVertex];
     key.fragmentProgram = m_Programs[kMetalStageFragment];
     key.declaration = declaration;
@@ -1013,17 +1032,7 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* str
     std::memcpy(&key.channels, &channels, sizeof(channels));
     for (int k = 0; k < streamCount; ++k)
         key.strides[k] = uint8_t(streams[k].stride);
-    for (int i = 0; i < m_ActiveTargets.colorCount; ++i)
-    {
-        const RenderSurfaceMetal* surface = AsMetal(m_ActiveTargets.color[i]);
-        if (HasStorage(surface) && surface->texture)
-            key.colorFormats[i] = surface->texture->descriptor.pixelFormat;
-    }
-    key.depthFormat = hasDepth ? uint64_t(depthSurface->texture->descriptor.pixelFormat) : 0;
-    key.stencilFormat = hasStencil ? uint64_t(depthSurface->secondaryTexture->descriptor.pixelFormat) : 0;
-    key.sampleCount = m_ActiveTargets.color[0] ? m_ActiveTargets.color[0]->samples : 1;
     key.depthWrite = hasDepth && m_CurrentDepthState ? m_CurrentDepthState->sourceState.depthWrite : 0;
-    key.hasStencil = hasStencil;
     for (uint32_t slots = channels.slotMask & kMetalAttributeSlots; slots != 0 && !key.needsDefaultStream;
          slots &= slots - 1)
     {
