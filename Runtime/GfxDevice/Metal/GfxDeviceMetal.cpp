@@ -954,7 +954,8 @@ void GfxDeviceMetal::BeforeDrawCall()
     {
         if (!m_Programs[size_t(stage)])
             continue;
-        WriteBuiltinMatrices(stage);
+        if (m_BuiltinMatrixEntries[size_t(stage)] != 0)
+            WriteBuiltinMatrices(stage);
         if (encoder)
             m_ConstantRing.BindStage(*encoder, stage);
     }
