@@ -143,6 +143,9 @@ MetalFrameRecord ReadMetalFrame(const mtl::CommandBuffer& buffer)
         const auto* surface = main ? dynamic_cast<const KolviDisplaySurfaceMTL*>(main->surface()) : nullptr;
         if (!surface || !surface->commandQueue)
             return uikit::RunLoop::Main().Stop();
+        // The Metal device takes the main display's surfaces from these.
+        faults += ShellMainDisplayColorSurface() != surface->renderColorBuffer ||
+                  ShellMainDisplayDepthSurface() != surface->renderDepthBuffer;
         const std::vector<mtl::CommandBufferRef>& committed = surface->commandQueue->commandBuffers;
         // Each drawn frame adds the one command buffer it committed; the frame after the size
         // change also adds the frame the rebuilt surface gets without presenting it.
