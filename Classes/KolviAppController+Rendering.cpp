@@ -6,6 +6,7 @@
 
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Classes/Kolvi/GlesHelper.h"
+#include "Classes/Kolvi/MetalHelper.h"
 #include "Classes/KolviAppController.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingPlatform.h"
@@ -56,6 +57,11 @@ KolviDisplaySurfaceBase* MainDisplaySurface()
     const KolviAppController* controller = KolviAppController::Shared();
     const DisplayConnection* display = controller ? controller->mainDisplay() : nullptr;
     return display ? display->surface() : nullptr;
+}
+
+KolviDisplaySurfaceMTL* MainDisplaySurfaceMTL()
+{
+    return dynamic_cast<KolviDisplaySurfaceMTL*>(MainDisplaySurface());
 }
 
 bool TryOpenGLES(RenderingPlatform& platform, EAGLRenderingAPI api)
@@ -303,8 +309,26 @@ std::shared_ptr<mtl::Device> ShellMetalDevice()
 
 std::shared_ptr<mtl::CommandQueue> ShellMetalCommandQueue()
 {
-    const auto* surface = dynamic_cast<const KolviDisplaySurfaceMTL*>(MainDisplaySurface());
+    const KolviDisplaySurfaceMTL* surface = MainDisplaySurfaceMTL();
     return surface ? surface->commandQueue : nullptr;
+}
+
+RenderSurfaceBase* ShellMainDisplayColorSurface()
+{
+    const KolviDisplaySurfaceMTL* surface = MainDisplaySurfaceMTL();
+    return surface ? surface->renderColorBuffer : nullptr;
+}
+
+RenderSurfaceBase* ShellMainDisplayDepthSurface()
+{
+    const KolviDisplaySurfaceMTL* surface = MainDisplaySurfaceMTL();
+    return surface ? surface->renderDepthBuffer : nullptr;
+}
+
+void ShellPresentDrawable()
+{
+    if (KolviDisplaySurfaceMTL* surface = MainDisplaySurfaceMTL())
+        PresentSurfaceMTL(surface);
 }
 
 std::shared_ptr<mtl::Bundle> ShellMetalBundle()

@@ -330,6 +330,8 @@ void DisplayManager::startFrameRendering()
     enumerateDisplaysWithBlock([](DisplayConnection& connection) {
         if (KolviDisplaySurfaceGLES* gles = dynamic_cast<KolviDisplaySurfaceGLES*>(connection.surface()))
             StartFrameRenderingGLES(gles);
+        else if (KolviDisplaySurfaceMTL* metal = dynamic_cast<KolviDisplaySurfaceMTL*>(connection.surface()))
+            StartFrameRenderingMTL(metal);
     });
 }
 
@@ -338,6 +340,8 @@ void DisplayManager::endFrameRendering()
     enumerateDisplaysWithBlock([](DisplayConnection& connection) {
         if (KolviDisplaySurfaceGLES* gles = dynamic_cast<KolviDisplaySurfaceGLES*>(connection.surface()))
             EndFrameRenderingGLES(gles);
+        else if (KolviDisplaySurfaceMTL* metal = dynamic_cast<KolviDisplaySurfaceMTL*>(connection.surface()))
+            EndFrameRenderingMTL(metal);
     });
 }
 

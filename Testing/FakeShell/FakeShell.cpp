@@ -326,3 +326,20 @@ bool ShellIsOS81OrLater()
 {
     return FakeShell::Get().GetOS81OrLater();
 }
+
+RenderSurfaceBase* ShellMainDisplayColorSurface()
+{
+    RecordNamed("ShellMainDisplayColorSurface");
+    return FakeShell::Get().GetMainRenderColorBuffer();
+}
+
+RenderSurfaceBase* ShellMainDisplayDepthSurface()
+{
+    RecordNamed("ShellMainDisplayDepthSurface");
+    return FakeShell::Get().GetMainRenderDepthBuffer();
+}
+
+void ShellPresentDrawable()
+{
+    RecordNamed("ShellPresentDrawable");
+}

@@ -61,6 +61,7 @@ public:
     std::shared_ptr<EAGLContext> GetMainContext() const { return Read(m_MainContext); }
     // ShellDisplayRenderingSize's answer for every screen (false: no display).
     void SetDisplayRenderingSize(bool available, int32_t width, int32_t height);
+    // The main render buffers, which are also the main display's Metal surfaces.
     void SetMainRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     // The Metal objects the shell answers with (none by default) and the system version flag
     // (8.1 or later by default).

@@ -137,6 +137,10 @@ TEST_F(FakeShellTests, AnswersDisplayRenderingSizesAndTheMainRenderSurfacesAsSet
     FakeShell::Get().SetMainRenderBuffers(&color, &depth);
     EXPECT_EQ(ShellMainRenderColorBuffer(), &color);
     EXPECT_EQ(ShellMainRenderDepthBuffer(), &depth);
+    EXPECT_EQ(ShellMainDisplayColorSurface(), &color);
+    EXPECT_EQ(ShellMainDisplayDepthSurface(), &depth);
+    ShellPresentDrawable();
+    EXPECT_EQ(FakeShell::Get().CountCalls("ShellPresentDrawable"), 1u);
 }
 } // namespace
 

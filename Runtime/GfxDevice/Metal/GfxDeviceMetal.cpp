@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,8 @@ constexpr int kMetalTextureUnits = 32;
 // Vertex attributes 0 to 15 are the shader input slots 12 to 27.
 constexpr int kMetalFirstAttributeSlot = 12;
 constexpr int kMetalAttributeCount = 16;
+constexpr uint32_t kMetalAttributeSlots = ((1u << kMetalAttributeCount) - 1u) << kMetalFirstAttributeSlot;
+static_assert(kMetalFirstAttributeSlot + kMetalAttributeCount <= 32, "the attribute slots fit the slot mask");
 constexpr int kMetalDefaultStream = 4;
 
 Matrix4x4f TransposedMatrix(const Matrix4x4f& matrix)
@@ -702,8 +705,28 @@ void GfxDeviceMetal::EndRenderPass()
     m_PassOpen = false;
 }
 
+void GfxDeviceMetal::TakePassPipelineKey()
+{
+    MetalPipelineKey& key = m_PassPipelineKey;
+    std::memset(static_cast<void*>(&key), 0, sizeof(key));
+    const RenderSurfaceMetal* depthSurface = AsMetal(m_ActiveTargets.depth);
+    const bool hasDepth = HasStorage(depthSurface) && HasPixelFormat(depthSurface->texture);
+    const bool hasStencil = HasStorage(depthSurface) && HasPixelFormat(depthSurface->secondaryTexture);
+    for (int i = 0; i < m_ActiveTargets.colorCount; ++i)
+    {
+        const RenderSurfaceMetal* surface = AsMetal(m_ActiveTargets.color[i]);
+        if (HasStorage(surface) && surface->texture)
+            key.colorFormats[i] = surface->texture->descriptor.pixelFormat;
+    }
+    key.depthFormat = hasDepth ? uint64_t(depthSurface->texture->descriptor.pixelFormat) : 0;
+    key.stencilFormat = hasStencil ? uint64_t(depthSurface->secondaryTexture->descriptor.pixelFormat) : 0;
+    key.sampleCount = m_ActiveTargets.color[0] ? m_ActiveTargets.color[0]->samples : 1;
+    key.hasStencil = hasStencil;
+}
+
 void GfxDeviceMetal::BeginRenderPass(uint32_t clearFlags, const float color[4], int32_t stencil, float depth)
 {
+    TakePassPipelineKey();
     MetalEnsureCommandBuffer();
     MetalContext& context = GetMetalContext();
     if (!context.commandBuffer)
@@ -931,26 +954,44 @@ void GfxDeviceMetal::BeforeDrawCall()
     {
         if (!m_Programs[size_t(stage)])
             continue;
-        WriteBuiltinMatrices(stage);
+        if (m_BuiltinMatrixEntries[size_t(stage)] != 0)
+            WriteBuiltinMatrices(stage);
         if (encoder)
             m_ConstantRing.BindStage(*encoder, stage);
     }
     m_ConstantRing.CommitDrawBlock();
 }
 
-void GfxDeviceMetal::WriteBuiltinMatrices(int32_t stage)
+namespace
 {
-    const GpuProgramParameters* parameters = m_Parameters[size_t(stage)];
+uint32_t FindBuiltinMatrixEntries(const GpuProgramParameters* parameters)
+{
     if (!parameters || parameters->GetConstantBuffers().empty())
-        return;
+        return 0;
     const int32_t size = parameters->GetConstantBuffers().front().size;
     const InstanceMatrixBinding* bindings = parameters->GetInstanceMatrixBindings();
-    uint8_t* destination = m_ConstantRing.StageData(stage);
+    uint32_t entries = 0;
     for (int entry = 0; entry < kBuiltinInstanceMatrixCount; ++entry)
     {
         const int32_t offset = bindings[entry].registerIndex;
-        if (offset < 0 || offset + int32_t(sizeof(Matrix4x4f)) > size)
-            continue;
+        if (offset >= 0 && offset + int32_t(sizeof(Matrix4x4f)) <= size)
+            entries |= 1u << entry;
+    }
+    return entries;
+}
+} // namespace
+
+void GfxDeviceMetal::WriteBuiltinMatrices(int32_t stage)
+{
+    uint32_t entries = m_BuiltinMatrixEntries[size_t(stage)];
+    if (entries == 0)
+        return;
+    const InstanceMatrixBinding* bindings = m_Parameters[size_t(stage)]->GetInstanceMatrixBindings();
+    uint8_t* destination = m_ConstantRing.StageData(stage);
+    for (; entries != 0; entries &= entries - 1)
+    {
+        const int entry = std::countr_zero(entries);
+        const int32_t offset = bindings[entry].registerIndex;
         Matrix4x4f value;
         switch (entry)
         {
@@ -979,13 +1020,12 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* str
     if (!declaration)
         return;
     streamCount = std::clamp(streamCount, 0, 4);
-    const RenderSurfaceMetal* depthSurface = AsMetal(m_ActiveTargets.depth);
-    const bool hasDepth = HasStorage(depthSurface) && HasPixelFormat(depthSurface->texture);
-    const bool hasStencil = HasStorage(depthSurface) && HasPixelFormat(depthSurface->secondaryTexture);
     const auto* metalDeclaration = static_cast<const VertexDeclarationMetal*>(declaration);
-
-    MetalPipelineKey key;
-    std::memset(static_cast<void*>(&key), 0, sizeof(key));
+    // The pass fixes the target part of the key.
+    EnsureRenderPass();
+    MetalPipelineKey key = m_PassPipelineKey;
+    const bool hasDepth = key.depthFormat != 0;
+    const bool hasStencil = key.hasStencil != 0;
     key.vertexProgram = m_Programs[kMetalStageVertex];
     key.fragmentProgram = m_Programs[kMetalStageFragment];
     key.declaration = declaration;
@@ -993,23 +1033,11 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* str
     std::memcpy(&key.channels, &channels, sizeof(channels));
     for (int k = 0; k < streamCount; ++k)
         key.strides[k] = uint8_t(streams[k].stride);
-    for (int i = 0; i < m_ActiveTargets.colorCount; ++i)
-    {
-        const RenderSurfaceMetal* surface = AsMetal(m_ActiveTargets.color[i]);
-        if (HasStorage(surface) && surface->texture)
-            key.colorFormats[i] = surface->texture->descriptor.pixelFormat;
-    }
-    key.depthFormat = hasDepth ? uint64_t(depthSurface->texture->descriptor.pixelFormat) : 0;
-    key.stencilFormat = hasStencil ? uint64_t(depthSurface->secondaryTexture->descriptor.pixelFormat) : 0;
-    key.sampleCount = m_ActiveTargets.color[0] ? m_ActiveTargets.color[0]->samples : 1;
     key.depthWrite = hasDepth && m_CurrentDepthState ? m_CurrentDepthState->sourceState.depthWrite : 0;
-    key.hasStencil = hasStencil;
-    for (int i = 0; i < kMetalAttributeCount && !key.needsDefaultStream; ++i)
+    for (uint32_t slots = channels.slotMask & kMetalAttributeSlots; slots != 0 && !key.needsDefaultStream;
+         slots &= slots - 1)
     {
-        const int slot = kMetalFirstAttributeSlot + i;
-        if ((channels.slotMask & (1u << slot)) == 0)
-            continue;
-        const int8_t channel = channels.channels[slot];
+        const int8_t channel = channels.channels[std::countr_zero(slots)];
         key.needsDefaultStream = channel < 0 || channel >= kVertexChannelCount ||
                                  metalDeclaration->layout.channels[channel].dimension == 0;
     }
@@ -1125,6 +1153,7 @@ void GfxDeviceMetal::DestroyGpuProgram(GpuProgram* program)
         {
             m_Programs[size_t(stage)] = nullptr;
             m_Parameters[size_t(stage)] = nullptr;
+            m_BuiltinMatrixEntries[size_t(stage)] = 0;
         }
     delete program;
 }
@@ -1149,6 +1178,7 @@ void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const* programs, const Gpu
     {
         m_Programs[size_t(stage)] = static_cast<GpuProgramMetal*>(programs[stage]);
         m_Parameters[size_t(stage)] = parameters[stage];
+        m_BuiltinMatrixEntries[size_t(stage)] = FindBuiltinMatrixEntries(parameters[stage]);
         if (m_Programs[size_t(stage)] && parameters[stage] && !parameters[stage]->GetConstantBuffers().empty())
             m_ConstantRing.ReserveStage(stage, parameters[stage]->GetConstantBuffers().front().size);
     }

@@ -227,6 +227,7 @@ public:
     void EndRenderPass();
     void BeginRenderPass(uint32_t clearFlags, const float color[4], int32_t stencil, float depth);
     void EnsureRenderPass();
+    void TakePassPipelineKey();
     bool IsPassOpen() const { return m_PassOpen; }
     // Called at each frame's start with the main display's surfaces.
     void StartFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth);
@@ -279,11 +280,18 @@ private:
     MetalConstantBufferRing m_ConstantRing;
     std::array<GpuProgramMetal*, kMetalStageCount> m_Programs{};
     std::array<const GpuProgramParameters*, kMetalStageCount> m_Parameters{};
+    // Per stage, a bit for each built-in matrix whose binding lies inside the constant buffer:
+    // found once when the programs are set, not at every draw.
+    std::array<uint32_t, kMetalStageCount> m_BuiltinMatrixEntries{};
 
     std::map<MetalPipelineKey, mtl::RenderPipelineStateRef, MetalBytewiseLess<MetalPipelineKey>> m_Pipelines;
     // The last looked-up key and its pipeline: consecutive draws with unchanged state skip the map.
     // m_Pipelines never loses an entry, so the last one's address stays valid.
     MetalPipelineKey m_LastPipelineKey{};
+    // The part of a draw's pipeline key the open pass fixes (target formats, samples, stencil),
+    // everything else zero: taken when the pass opens, so a draw copies it instead of reading
+    // every target.
+    MetalPipelineKey m_PassPipelineKey{};
     const mtl::RenderPipelineStateRef* m_LastPipeline = nullptr;
     std::map<MetalDepthStencilKey, mtl::DepthStencilStateRef, MetalBytewiseLess<MetalDepthStencilKey>>
         m_DepthStencilStates;

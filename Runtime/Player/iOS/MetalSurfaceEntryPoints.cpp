@@ -88,8 +88,8 @@ void InstallMetalPlatform()
     platform.bundle = [] { return ShellMetalBundle(); };
     platform.initMainDisplayRendering = [] { ShellInitMainDisplayRendering(); };
     platform.startFrameRendering = [] { ShellStartFrameRendering(); };
-    platform.mainDisplayColorSurface = [] { return ShellMainRenderColorBuffer(); };
-    platform.mainDisplayDepthSurface = [] { return ShellMainRenderDepthBuffer(); };
+    platform.mainDisplayColorSurface = [] { return ShellMainDisplayColorSurface(); };
+    platform.mainDisplayDepthSurface = [] { return ShellMainDisplayDepthSurface(); };
     platform.isIOS81OrLater = [] { return ShellIsOS81OrLater(); };
     platform.screenSize = [](uint32_t& width, uint32_t& height) {
         const ScreenManager* screen = GetScreenManagerPtr();

@@ -148,3 +148,10 @@ std::shared_ptr<mtl::Device> ShellMetalDevice();
 std::shared_ptr<mtl::CommandQueue> ShellMetalCommandQueue();
 std::shared_ptr<mtl::Bundle> ShellMetalBundle();
 bool ShellIsOS81OrLater();
+// The main display's colour and depth surface records for the frame (RenderSurfaceMetal records,
+// the colour one with the drawable's texture when nothing is drawn off-screen; null unless the
+// main display renders with Metal), and the present of its drawable on the command buffer being
+// recorded (nothing without a drawable or a command buffer).
+RenderSurfaceBase* ShellMainDisplayColorSurface();
+RenderSurfaceBase* ShellMainDisplayDepthSurface();
+void ShellPresentDrawable();

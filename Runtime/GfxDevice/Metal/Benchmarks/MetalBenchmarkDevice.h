@@ -32,10 +32,7 @@ public:
         vertex.reset(device->CreateGpuProgram(kGpuProgramMetalVertex, source, output));
         fragment.reset(device->CreateGpuProgram(kGpuProgramMetalFragment, source, output));
         parameters.AddConstantBuffer("Globals", 256);
-        GpuProgram* programs[6] = {nullptr, vertex.get(), fragment.get(), nullptr, nullptr, nullptr};
-        const GpuProgramParameters* tables[6] = {nullptr, &parameters, &parameters, nullptr, nullptr, nullptr};
-        const uint8_t* values[6] = {};
-        device->SetShadersThreadable(programs, tables, values);
+        BindPrograms();
     }
     ~MetalBenchmarkDevice()
     {
@@ -45,7 +42,8 @@ public:
         s_Current = nullptr;
     }
     // What a frame boundary gives back without making anything: the GPU has completed every
-    // frame, the constant ring moves on and the encoder forgets its calls.
+    // frame, the constant ring moves on, the encoder forgets its calls and the programs are set
+    // again, as a frame sets them, so that every draw commits a constant block of its own.
     void Recycle()
     {
         MetalContext& context = GetMetalContext();
@@ -53,6 +51,7 @@ public:
         device->GetConstantRing().Advance();
         if (context.renderEncoder)
             context.renderEncoder->ClearCalls();
+        BindPrograms();
     }
 
     mtl::DeviceRef metal = std::make_shared<mtl::Device>();
@@ -65,5 +64,13 @@ public:
     GpuProgramParameters parameters;
 
 private:
+    void BindPrograms()
+    {
+        GpuProgram* programs[6] = {nullptr, vertex.get(), fragment.get(), nullptr, nullptr, nullptr};
+        const GpuProgramParameters* tables[6] = {nullptr, &parameters, &parameters, nullptr, nullptr, nullptr};
+        const uint8_t* values[6] = {};
+        device->SetShadersThreadable(programs, tables, values);
+    }
+
     static inline MetalBenchmarkDevice* s_Current = nullptr;
 };
