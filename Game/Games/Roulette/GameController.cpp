@@ -1,5 +1,6 @@
 #include "Game/Games/Roulette/GameController.h"
 
+#include <charconv>
 #include <string>
 
 #include "Game/Core/Common/GameAssembly.h"
@@ -26,8 +27,15 @@ template<class T, size_t N>
 std::string NumbersText(const std::array<T, N>& values)
 {
     std::string text;
-    for (const T value : values)
-        text += (text.empty() ? "" : ",") + std::to_string(value);
+    text.reserve(N * 4);
+    char digits[24];
+    for (size_t i = 0; i < N; ++i)
+    {
+        if (i > 0)
+            text += ',';
+        const auto end = std::to_chars(digits, digits + sizeof digits, values[i]).ptr;
+        text.append(digits, end);
+    }
     return text;
 }
 
@@ -124,16 +132,19 @@ void GameController::OnGameScene(std::span<const uint8_t> payload)
 void GameController::ApplyScene(const TableSceneRecord& scene)
 {
     const auto history = Serializer::ArrayField<uint8_t, kHistoryLength>(scene, offsetof(TableSceneRecord, history));
-    GameCore::Log("Scene: status " + std::to_string(get_TableStatus()) + ", " + std::to_string(scene.secondsLeft) +
-                      " s left, history " + NumbersText(history),
-                  kRouletteTag);
+    const bool logged = GameCore::IsLogWanted(); // the scene's lines cost something to build
+    if (logged)
+        GameCore::Log("Scene: status " + std::to_string(get_TableStatus()) + ", " + std::to_string(scene.secondsLeft) +
+                          " s left, history " + NumbersText(history),
+                      kRouletteTag);
     SettleSeconds = scene.settleSeconds;
     BetSeconds = scene.betSeconds;
     SpinSeconds = scene.spinSeconds;
     TableLimit = scene.tableLimit;
     Serializer::CopyArray(std::span<int64_t>(ChipValues),
                           std::span<const int64_t>(Serializer::ArrayField<int64_t, kChipCount>(scene, offsetof(TableSceneRecord, chipValues))));
-    GameCore::Log("Chips " + NumbersText(ChipValues), kRouletteTag);
+    if (logged)
+        GameCore::Log("Chips " + NumbersText(ChipValues), kRouletteTag);
 
     TableSnapshot snapshot;
     snapshot.status = get_TableStatus();
@@ -143,9 +154,10 @@ void GameController::ApplyScene(const TableSceneRecord& scene)
                           std::span<const int64_t>(Serializer::ArrayField<int64_t, kSeatCount>(scene, offsetof(TableSceneRecord, seatGold))));
     Serializer::CopyArray(std::span<uint8_t>(snapshot.history), std::span<const uint8_t>(history));
     snapshot.lastNumber = scene.lastNumber;
-    Serializer::CopyArray(snapshot.seatAreaBets,
-                          std::span<const int32_t>(Serializer::ArrayField<int32_t, kSeatCount * kBetAreaCount>(
-                              scene, offsetof(TableSceneRecord, seatAreaBets))));
+    const auto bets = Serializer::ArrayField<int32_t, kSeatCount * kBetAreaCount>(scene, offsetof(TableSceneRecord, seatAreaBets));
+    Serializer::CopyArray(snapshot.seatAreaBets, std::span<const int32_t>(bets));
+    if (logged)
+        GameCore::Log("Bets by chair and area " + NumbersText(bets), kRouletteTag);
     Serializer::CopyArray(std::span<int64_t>(snapshot.seatWin),
                           std::span<const int64_t>(Serializer::ArrayField<int64_t, kSeatCount>(scene, offsetof(TableSceneRecord, seatWin))));
     snapshot.settleMark = scene.settleMark;
