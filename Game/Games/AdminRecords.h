@@ -7,6 +7,9 @@
 
 namespace GameTables
 {
+// Inline, so that a game's namespace takes them all with one using-directive.
+inline namespace AdminWire
+{
 constexpr size_t kPlayerNameBytes = 61;
 constexpr size_t kAdminRecordCount = 20;
 
@@ -48,4 +51,5 @@ static_assert(offsetof(PlayerEntryRecord, amount) == 62 && offsetof(PlayerEntryR
 static_assert(sizeof(PlayerEntryRecord) == 74 && sizeof(PlayerEntryUpdateRecord) == 75);
 static_assert(offsetof(AdminRecord, value) == 5 && offsetof(AdminRecord, id) == 13 && sizeof(AdminRecord) == 17);
 static_assert(sizeof(AdminRecordListRecord) == 340 && sizeof(AdminNumberRecord) == 4);
+} // namespace AdminWire
 } // namespace GameTables

@@ -20,11 +20,7 @@ constexpr size_t kMarkColumns = 15;
 constexpr size_t kBonusPathSteps = 5;
 
 using GameCore::FlagValueRecord;
-using GameTables::AdminNumberRecord;
-using GameTables::AdminRecord;
-using GameTables::AdminRecordListRecord;
-using GameTables::PlayerEntryRecord;
-using GameTables::PlayerEntryUpdateRecord;
+using namespace GameTables::AdminWire;
 
 #pragma pack(push, 1)
 // The scene.

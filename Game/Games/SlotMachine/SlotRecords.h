@@ -16,11 +16,7 @@ constexpr size_t kLineCount = 9;
 constexpr size_t kDiceHistoryLength = 10;
 constexpr size_t kCenterSymbolCount = 4;
 
-using GameTables::AdminNumberRecord;
-using GameTables::AdminRecord;
-using GameTables::AdminRecordListRecord;
-using GameTables::PlayerEntryRecord;
-using GameTables::PlayerEntryUpdateRecord;
+using namespace GameTables::AdminWire;
 
 #pragma pack(push, 1)
 // The scene.
