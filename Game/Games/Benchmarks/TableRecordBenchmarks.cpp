@@ -5,14 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <functional>
 
 #include "Game/Games/Baccarat/BaccaratEvents.h"
 #include "Game/Games/Baccarat/GameController.h"
 #include "Game/Games/FishingThird/FishEvents.h"
 #include "Game/Games/FishingThird/GameController.h"
-#include "Game/Games/Testing/GameTableFixture.h"
-#include "Game/Platform/Threads/MainThreadDispatcher.h"
+#include "Game/Games/Benchmarks/ControllerBenchmark.h"
 
 namespace GameTables
 {
@@ -20,38 +18,6 @@ namespace
 {
 constexpr int kNotifications = 100'000;
 constexpr int kScenes = 10'000;
-
-struct TableMessage
-{
-    int32_t subId;
-    std::vector<uint8_t> payload;
-};
-
-// Runs `count` messages, cycling through the list, through `handle` on a bus with a listener on
-// every key of E, then drains the bus.
-template<class E>
-void ThroughTheController(benchmark::State& state, int32_t keyCount, const std::vector<TableMessage>& messages, int count,
-                          const std::function<void(const TableMessage&)>& handle)
-{
-    GamePlatform::MainThreadDispatcher::Shared().CaptureMainThread();
-    const sr::Ref<GameCore::EventDispatcher> bus = sr::New<GameCore::EventDispatcher>();
-    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(bus);
-    int64_t delivered = 0;
-    const sr::Ref<GameCore::EventCallback> listener =
-        GameCore::EventCallback::FromLambda([&delivered](sr::Ref<GameCore::GameEvent>) { ++delivered; });
-    for (int32_t key = 0; key < keyCount; ++key)
-        bus->AddPersistentListener(GameCore::EventKey(E(key)).Get(), listener.Get());
-    for (auto _ : state)
-    {
-        for (int i = 0; i < count; ++i)
-            handle(messages[size_t(i) % messages.size()]);
-        while (bus->QueuedCount() > 0)
-            bus->Update();
-    }
-    GamePlatform::BehaviourSingleton<GameCore::EventDispatcher>::Install(nullptr);
-    state.SetItemsProcessed(state.iterations() * count);
-    state.counters["delivered"] = double(delivered);
-}
 
 // The peer: each payload copied into its record.
 template<class... Records>

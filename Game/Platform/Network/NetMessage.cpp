@@ -36,6 +36,13 @@ void LogArrayLengthMismatch(size_t length, size_t recordSize, const char* typeNa
                  " bytes (" + typeName + ")");
 }
 
+void LogArrayCopyMismatch(size_t rows, size_t columns, size_t length)
+{
+    WriteLog(LogLevel::Error, kSerializerTag,
+             "an array of " + std::to_string(length) + " values does not fill " + std::to_string(rows) + " x " +
+                 std::to_string(columns) + ": nothing copied");
+}
+
 std::string FormatText(std::string_view text)
 {
     std::string result;

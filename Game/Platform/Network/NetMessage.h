@@ -5,6 +5,8 @@
 // and fixed-length arrays; on this little-endian host their memory is their byte image.
 #include "Game/Platform/Network/WireConstants.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -109,6 +111,46 @@ bool CheckMessageSize(int32_t received)
         return true;
     LogSizeMismatch(received, sizeof(T), typeid(T).name());
     return false;
+}
+
+// A fixed array field of a packed record, copied out into aligned storage: a pointer into a
+// packed record may be misaligned, so the field's bytes are copied from the record's image.
+template<class T, size_t N, WireRecord R>
+std::array<T, N> ArrayField(const R& record, size_t offset)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::array<T, N> values;
+    std::memcpy(values.data(), reinterpret_cast<const uint8_t*>(&record) + offset, sizeof values);
+    return values;
+}
+
+// Copies the source into the destination, element by element (converting, so int32 widens to
+// int64), when the destination is at least as long; otherwise leaves it as it was: false.
+template<class T, class S>
+bool CopyArray(std::span<T> destination, std::span<const S> source)
+{
+    if (destination.size() < source.size())
+        return false;
+    for (size_t i = 0; i < source.size(); ++i)
+        destination[i] = static_cast<T>(source[i]);
+    return true;
+}
+
+void LogArrayCopyMismatch(size_t rows, size_t columns, size_t length);
+
+// The two-dimensional form: element i of a source of rows x columns goes to [i / columns][i %
+// columns]; a source of any other length logs both sizes and copies nothing.
+template<class T, size_t Rows, size_t Columns, class S>
+bool CopyArray(T (&destination)[Rows][Columns], std::span<const S> source)
+{
+    if (source.size() != Rows * Columns)
+    {
+        LogArrayCopyMismatch(Rows, Columns, source.size());
+        return false;
+    }
+    for (size_t i = 0; i < source.size(); ++i)
+        destination[i / Columns][i % Columns] = static_cast<T>(source[i]);
+    return true;
 }
 
 // Every @ becomes a line break; each piece, empty ones too, ends with one.

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <string>
 
 namespace GamePlatform
@@ -111,6 +113,44 @@ TEST(MessageSerializerTests, RecordArraysNeedAWholeNumberOfRecords)
     EXPECT_FALSE(MessageSerializer::BytesToStructArray<TenByteRecord>(Bytes(25)).has_value());
     EXPECT_EQ(1u, log.CountAt(LogLevel::Error));
     EXPECT_EQ(3u, MessageSerializer::BytesToStructArray<TenByteRecord>(Bytes(30)).value().size());
+}
+
+TEST(MessageSerializerTests, ArrayFieldsCopyOutOfAPackedRecord)
+{
+#pragma pack(push, 1)
+    struct OddRecord
+    {
+        uint8_t flag;
+        int32_t values[3];
+    };
+#pragma pack(pop)
+    const OddRecord record{7, {-1, 2, 0x01020304}};
+    const std::array<int32_t, 3> values = MessageSerializer::ArrayField<int32_t, 3>(record, offsetof(OddRecord, values));
+    EXPECT_EQ(values, (std::array<int32_t, 3>{-1, 2, 0x01020304}));
+}
+
+TEST(MessageSerializerTests, ArraysCopyOnlyWhenTheyFit)
+{
+    LogRecorder log;
+    const int32_t source[] = {-3, 4, 5};
+    int64_t longer[4] = {9, 9, 9, 9};
+    EXPECT_TRUE(MessageSerializer::CopyArray(std::span<int64_t>(longer), std::span<const int32_t>(source)));
+    EXPECT_EQ(std::vector<int64_t>(std::begin(longer), std::end(longer)), (std::vector<int64_t>{-3, 4, 5, 9})) << "widened, the rest kept";
+    int64_t shorter[2] = {1, 1};
+    EXPECT_FALSE(MessageSerializer::CopyArray(std::span<int64_t>(shorter), std::span<const int32_t>(source)));
+    EXPECT_EQ(shorter[0], 1) << "left as it was";
+    EXPECT_EQ(0u, log.Lines().size());
+
+    const int32_t six[] = {0, 1, 2, 3, 4, 5};
+    int64_t grid[2][3] = {};
+    EXPECT_TRUE(MessageSerializer::CopyArray(grid, std::span<const int32_t>(six)));
+    EXPECT_EQ(grid[1][0], 3) << "row by row";
+    EXPECT_EQ(grid[1][2], 5);
+    int64_t wide[3][3] = {{7}};
+    EXPECT_FALSE(MessageSerializer::CopyArray(wide, std::span<const int32_t>(six)));
+    EXPECT_EQ(wide[0][0], 7);
+    ASSERT_EQ(1u, log.CountAt(LogLevel::Error)) << "other dimensions log both sizes";
+    EXPECT_NE(log.Lines()[0].text.find("6 values does not fill 3 x 3"), std::string::npos) << log.Lines()[0].text;
 }
 
 TEST(MessageSerializerTests, CheckMessageSizeLogsOnlyAMismatch)
