@@ -1,5 +1,6 @@
 #include "Game/Games/Bet15/Bet15RoundLogic.h"
 
+#include <algorithm>
 #include <numeric>
 
 #include "Game/Core/Common/GameAssembly.h"
@@ -13,6 +14,10 @@ namespace Bet15
 {
 namespace
 {
+// A chair of the server's records that is the player's own; 255 (no chair, an empty entry) never
+// is, even while the player has no chair himself.
+bool IsOwnChair(uint8_t chair, uint8_t own) { return chair != kNoChair && chair == own; }
+
 template<class Record>
 void TakeBanker(Bet15State& state, const Record& record)
 {
@@ -155,7 +160,8 @@ int32_t Bet15RoundLogic::CountBankerQueue()
 bool Bet15RoundLogic::IsInBankerQueue()
 {
     const Bet15State& state = Bet15State::get_Instance();
-    return std::find(state.bankerQueue.begin(), state.bankerQueue.end(), OwnChair()) != state.bankerQueue.end();
+    const uint8_t me = OwnChair();
+    return std::any_of(state.bankerQueue.begin(), state.bankerQueue.end(), [me](uint8_t chair) { return IsOwnChair(chair, me); });
 }
 
 void Bet15RoundLogic::RefundMyBets()
@@ -185,12 +191,12 @@ void Bet15RoundLogic::OnBankerChanged(sr::Ref<GameCore::GameEvent> event)
     const Bet15BankerChanged& change = GameCore::ExpectEvent<Bet15BankerChangedEvent>(event).Value;
     Bet15State& state = Bet15State::get_Instance();
     TakeBanker(state, change);
-    if (change.leavingChair == me)
+    if (IsOwnChair(change.leavingChair, me))
     {
         state.isBanker = false;
         Bet15TableView::With("apply button", [](Bet15TableView& view) { view.ShowApplyButton(); });
     }
-    if (change.bankerChair == me)
+    if (IsOwnChair(change.bankerChair, me))
         BecomeBanker(state);
     RefreshTableInfo();
 }
@@ -206,9 +212,9 @@ void Bet15RoundLogic::OnBankerApplyResult(sr::Ref<GameCore::GameEvent> event)
     }
     Bet15State& state = Bet15State::get_Instance();
     TakeBanker(state, result);
-    if (result.bankerChair == me)
+    if (IsOwnChair(result.bankerChair, me))
         BecomeBanker(state);
-    if (result.applicantChair == me)
+    if (IsOwnChair(result.applicantChair, me))
         Bet15TableView::With("cancel button", [](Bet15TableView& view) { view.ShowCancelButton(); });
     RefreshTableInfo();
 }
@@ -219,7 +225,7 @@ void Bet15RoundLogic::OnBetsRepeated(sr::Ref<GameCore::GameEvent> event)
     const Bet15BetsRepeated& repeated = GameCore::ExpectEvent<Bet15BetsRepeatedEvent>(event).Value;
     Bet15State& state = Bet15State::get_Instance();
     const std::array<int64_t, kAreaCount> amounts = CopyOf(repeated, &Bet15BetsRepeated::amounts);
-    if (repeated.chair == me)
+    if (IsOwnChair(repeated.chair, me))
     {
         state.myBets = amounts;
         state.myScore -= SumMyBets();
@@ -234,7 +240,7 @@ void Bet15RoundLogic::OnBetsCleared(sr::Ref<GameCore::GameEvent> event)
 {
     const uint8_t me = OwnChair();
     const Bet15BetsCleared& cleared = GameCore::ExpectEvent<Bet15BetsClearedEvent>(event).Value;
-    if (cleared.chair == me)
+    if (IsOwnChair(cleared.chair, me))
         RefundMyBets();
     else
         Bet15State::get_Instance().areaTotals = CopyOf(cleared, &Bet15BetsCleared::amounts);

@@ -97,6 +97,21 @@ TEST_F(Bet15RoundLogicTest, TheBankerQueueCountsItsChairsAndFindsTheOwn)
     EXPECT_TRUE(Bet15RoundLogic::IsInBankerQueue());
 }
 
+TEST_F(Bet15RoundLogicTest, APlayerWithoutAChairIsNeverTheEmptyEntryOrTheMissingBanker)
+{
+    GameCore::CurrentUser::get_Instance()->get_UserData()->set_ChairId(kNoChair);
+    state.bankerQueue.fill(kNoChair);
+    EXPECT_FALSE(Bet15RoundLogic::IsInBankerQueue());
+    Bet15BankerChanged change{};
+    change.bankerChair = kNoChair;
+    change.leavingChair = kNoChair;
+    Deliver<Bet15BankerChangedEvent>(change);
+    EXPECT_FALSE(state.isBanker);
+    Deliver<Bet15BetsClearedEvent>(Amounts(kNoChair, {20}));
+    EXPECT_EQ(state.areaTotals[0], 20) << "another chair's list";
+    EXPECT_EQ(views.Names(), (std::vector<std::string>{"RefreshInfo", "RefreshAreas", "RefreshTotals"}));
+}
+
 TEST_F(Bet15RoundLogicTest, AChipPickSetsTheValueAndHighlightsIt)
 {
     EXPECT_EQ(state.chipIndex, 0) << "chip 0 before any pick";
