@@ -19,7 +19,6 @@ public:
     static constexpr int32_t kApplyBankerSubId = 57;
     static constexpr int32_t kCancelBankerSubId = 59;
     static constexpr int32_t kBetSubId = 61;
-    static constexpr int32_t kChairValueSubId = 64;
     static constexpr int32_t kRepeatBetsSubId = 84;
     static constexpr int32_t kClearBetsSubId = 86;
 
