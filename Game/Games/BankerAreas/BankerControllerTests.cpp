@@ -51,6 +51,7 @@ TEST(BankerRecordsTest, RequestsAreTheirWireBytes)
     const std::vector<uint8_t> cancel = GamePlatform::MessageSerializer::StructToBytes(MakeBankerRequest(false));
     EXPECT_EQ(cancel, std::vector<uint8_t>(743, 0));
 
+    EXPECT_EQ(HexOfRecord(MakeRepeatBetsRequest(5, {1, 0, 0, 1})), "0500" "01000000" "00000000" "00000000" "01000000");
     EXPECT_EQ(HexOfRecord(BankDepositRecord{1000, 4242}), "e803000000000000" "92100000");
     const std::vector<uint8_t> withdraw =
         GamePlatform::MessageSerializer::StructToBytes(MakeWithdrawRequest(500, 4242, u"密码123"));

@@ -85,14 +85,19 @@ void GameController::OnBankMessage(std::span<const uint8_t> payload, int32_t sub
     }
 }
 
-void GameController::SendRepeatBets(uint8_t ownChair, const std::array<int32_t, kAreaCount>& flags)
+RepeatBetsRecord MakeRepeatBetsRequest(uint8_t ownChair, const std::array<int32_t, kAreaCount>& flags)
 {
     RepeatBetsRecord record{};
     record.chair = ownChair;
     // The record is packed: entry by entry, never through a pointer into it.
     for (size_t area = 0; area < flags.size(); ++area)
         record.areaBets[area] = flags[area];
-    Send(kRepeatBetsSubId, record);
+    return record;
+}
+
+void GameController::SendRepeatBets(uint8_t ownChair, const std::array<int32_t, kAreaCount>& flags)
+{
+    Send(kRepeatBetsSubId, MakeRepeatBetsRequest(ownChair, flags));
 }
 
 PlaceBetRecord MakeBetRequest(uint8_t ownChair, int32_t area, int32_t chipIndex)

@@ -50,6 +50,8 @@ protected:
 
 // The bet request: every field but the chair, area and chip zero.
 PlaceBetRecord MakeBetRequest(uint8_t ownChair, int32_t area, int32_t chipIndex);
+// The repeat-bets request: the own chair and one 0/1 flag per area.
+RepeatBetsRecord MakeRepeatBetsRequest(uint8_t ownChair, const std::array<int32_t, kAreaCount>& flags);
 // The banker request: apply 1 or 0, every other byte zero.
 BankerRequestRecord MakeBankerRequest(bool apply);
 // The withdraw request with the password's lower-case MD5 hex text, zero-filled.

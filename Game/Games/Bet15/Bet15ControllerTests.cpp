@@ -148,6 +148,22 @@ TEST_F(Bet15ControllerTest, TheIdleSceneReplacesTheAreaNumbersAndRefreshesTheLab
     EXPECT_EQ(state.areaNumbers[0], 100);
 }
 
+TEST_F(Bet15ControllerTest, TwoBettingScenesInARowPostTwoEventsDeliveredInTurn)
+{
+    SetStatus(21);
+    SendScene(SceneWithAreaNumbers(1));
+    SendScene(SceneWithAreaNumbers(2));
+    EXPECT_EQ(bus->QueuedCount(), 2);
+    bus->Update();
+    ASSERT_EQ(delivered.size(), 1u);
+    bus->Update();
+    ASSERT_EQ(delivered.size(), 2u);
+    const int32_t first = GameCore::ExpectEvent<Bet15SceneBettingEvent>(delivered[0]).Value.areaNumbers[0];
+    const int32_t second = GameCore::ExpectEvent<Bet15SceneBettingEvent>(delivered[1]).Value.areaNumbers[0];
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+}
+
 TEST_F(Bet15ControllerTest, TheIdleSceneWithoutATableViewStillAppliesAndPosts)
 {
     SetStatus(0);
