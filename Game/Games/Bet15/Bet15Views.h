@@ -1,6 +1,7 @@
 #pragma once
 // The table's views that the controller, the round logic and the presenter call, in the form
-// those callers need; the scene's own views implement them and set their instance when they wake.
+// those callers need; the scene's own views implement them, set their instance when they wake and
+// clear it when they are destroyed.
 // A caller that finds no instance skips the call with one line.
 #include <cstdint>
 #include <string>
