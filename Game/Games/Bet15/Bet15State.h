@@ -5,6 +5,7 @@
 // handlers write it on the main thread. The arrays are copies of the records' arrays.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "Game/Games/Bet15/Bet15Records.h"
@@ -69,13 +70,13 @@ private:
     Bet15State();
 };
 
-// A record's fixed array as the state's copy, entry by entry (the record is packed).
+// A record's fixed array as the state's copy. The record is packed, so its array may sit at any
+// address: it is copied as bytes, never read through a pointer to its entries.
 template<class Record, class T, size_t N>
 std::array<T, N> CopyOf(const Record& record, T (Record::*field)[N])
 {
     std::array<T, N> copy;
-    for (size_t i = 0; i < N; ++i)
-        copy[i] = (record.*field)[i];
+    std::memcpy(copy.data(), static_cast<const void*>(&(record.*field)), sizeof copy);
     return copy;
 }
 } // namespace Bet15
