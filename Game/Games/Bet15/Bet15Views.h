@@ -1,0 +1,86 @@
+#pragma once
+// The table's views that the controller, the round logic and the presenter call, in the form
+// those callers need; the scene's own views implement them, set their instance when they wake and
+// clear it when they are destroyed.
+// A caller that finds no instance skips the call with one line.
+#include <cstdint>
+#include <string>
+
+#include "Game/Core/Common/GameLog.h"
+
+namespace Bet15
+{
+template<class View>
+class Bet15ViewInstance
+{
+public:
+    static View* get_Instance() { return s_Instance; }
+    static void set_Instance(View* view) { s_Instance = view; }
+    // Runs `call` on the instance, or writes one line naming the skipped step.
+    template<class Call>
+    static void With(const char* step, Call&& call)
+    {
+        if (s_Instance)
+            call(*s_Instance);
+        else
+            GameCore::LogWithStack(std::string("Bet15: no ") + View::kViewName + ", " + step + " skipped", "Bet15");
+    }
+
+private:
+    static inline View* s_Instance = nullptr;
+};
+
+class Bet15TableView : public Bet15ViewInstance<Bet15TableView>
+{
+public:
+    static constexpr const char* kViewName = "table view";
+    virtual ~Bet15TableView() = default;
+    virtual void RefreshAreaNumbers() = 0;
+    virtual void HighlightChip(int32_t index) = 0;
+    virtual void ShowApplyButton() = 0;
+    virtual void ShowCancelButton() = 0;
+    virtual void DisableBetting() = 0;
+    virtual void RefreshInfo() = 0;
+    virtual void RefreshAreas() = 0;
+    virtual void RefreshTotals() = 0;
+    virtual void RefreshBanker() = 0;
+    virtual void SlideToFree() = 0;
+    virtual void SlideToBetting() = 0;
+};
+
+class Bet15PlayerPanel : public Bet15ViewInstance<Bet15PlayerPanel>
+{
+public:
+    static constexpr const char* kViewName = "player panel";
+    virtual ~Bet15PlayerPanel() = default;
+    virtual void ShowBankerIcon() = 0;
+    virtual void RefreshPlayer() = 0;
+};
+
+class Bet15HistoryBar : public Bet15ViewInstance<Bet15HistoryBar>
+{
+public:
+    static constexpr const char* kViewName = "history bar";
+    virtual ~Bet15HistoryBar() = default;
+    virtual void Refresh() = 0;
+    virtual void UpdateLastResultKind() = 0;
+};
+
+class Bet15ResultPanel : public Bet15ViewInstance<Bet15ResultPanel>
+{
+public:
+    static constexpr const char* kViewName = "result panel";
+    virtual ~Bet15ResultPanel() = default;
+    // The last result's sound and the four result figures.
+    virtual void ShowFigures() = 0;
+};
+
+class Bet15SettingsPanel : public Bet15ViewInstance<Bet15SettingsPanel>
+{
+public:
+    static constexpr const char* kViewName = "settings panel";
+    virtual ~Bet15SettingsPanel() = default;
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+};
+} // namespace Bet15
