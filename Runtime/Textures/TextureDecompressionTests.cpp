@@ -11,15 +11,20 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/TextureReadbackTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ObjectModelEnvironment.h"
 
 namespace
 {
@@ -369,5 +374,115 @@ TEST(PvrtcDecoding, ATwoBitImageOfEightSquareDecodesWithATwoByTwoGrid)
         for (int32_t y = 0; y < 8; ++y)
             EXPECT_EQ(pixels[size_t(y * 8 + x)][0], expected) << x << "," << y;
     }
+}
+} // namespace
+
+namespace
+{
+// The OpenGL ES device on llvmpipe (ETC2, EAC, ASTC and S3TC, no PVRTC), with the texture
+// classes' start-up having installed the decoders; tests play other devices by clearing caps.
+class CompressedUploadsOnTheDevice : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GetGfxDevicePlatform() = {};
+        m_Device = std::make_unique<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
+        ASSERT_TRUE(m_Device->Initialize());
+        m_SavedCaps = GetGraphicsCaps();
+    }
+    void TearDown() override
+    {
+        m_Device.reset();
+        GetGfxDevicePlatform() = {};
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+
+    // Uploads one texture and returns its texels as the driver samples them.
+    bool Upload(TextureID texture, int32_t side, int32_t format, int32_t mipCount, const std::vector<uint8_t>& data)
+    {
+        return m_Device->UploadTexture2D(texture, kRenderSurfaceDimension2D, data.data(), data.size(), side, side,
+                                         format, mipCount, 0);
+    }
+    std::vector<uint8_t> Texels(TextureID texture, int32_t side)
+    {
+        const GLuint name = GLuint(reinterpret_cast<uintptr_t>(m_Device->GetNativeTexturePointer(texture)));
+        EXPECT_NE(name, 0u);
+        return texturetest::DrawTextureTexels(name, side, side);
+    }
+    void SetSupported(int32_t format, bool supported) { GetGraphicsCaps().textureFormatSupported[format] = supported; }
+
+    ObjectModelEnvironment m_Environment{&RegisterTextureClasses};
+    LogCapture m_DeviceLines;
+    std::unique_ptr<GfxDeviceGLES> m_Device;
+    GraphicsCaps m_SavedCaps;
+};
+
+std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed)
+{
+    std::mt19937 random{seed};
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& byte : bytes)
+        byte = uint8_t(random());
+    return bytes;
+}
+
+TEST_F(CompressedUploadsOnTheDevice, AnETC2TextureDrawsTheSameUploadedNativelyOrDecoded)
+{
+    // Two levels, 16 x 16 and 8 x 8, of random blocks.
+    std::vector<uint8_t> data = RandomETCImage(kTexFormatETC2_RGB, 45);
+    data.resize(CalculateImageMipMapSize(16, 16, kTexFormatETC2_RGB, 2));
+    const TextureID native = m_Device->CreateTextureID();
+    const TextureID decoded = m_Device->CreateTextureID();
+    SetSupported(kTexFormatETC2_RGB, true);
+    LogCapture capture;
+    ASSERT_TRUE(Upload(native, 16, kTexFormatETC2_RGB, 2, data));
+    EXPECT_TRUE(capture.GetConsoleLines().empty());
+    SetSupported(kTexFormatETC2_RGB, false);
+    ASSERT_TRUE(Upload(decoded, 16, kTexFormatETC2_RGB, 2, data));
+    const std::vector<CapturedConsoleLine> lines = capture.GetConsoleLines();
+    ASSERT_EQ(lines.size(), 1u) << "once per upload, not per level";
+    EXPECT_EQ(lines[0].text, "WARNING: ETC2 texture format is not supported, decompressing texture\n");
+    const std::vector<uint8_t> nativeTexels = Texels(native, 16);
+    EXPECT_EQ(nativeTexels, Texels(decoded, 16));
+    EXPECT_EQ(nativeTexels, Decode(kTexFormatETC2_RGB, 16, 16, data));
+}
+
+TEST_F(CompressedUploadsOnTheDevice, LevelsTheCapsLackDrawTheirDecodedColours)
+{
+    const struct
+    {
+        int32_t format;
+        int32_t side;
+    } cases[] = {
+        {kTexFormatPVRTC_RGBA4, 16},
+        // Decoded into a 16 x 16 buffer (the format's minimum), uploaded as 8 x 8.
+        {kTexFormatPVRTC_RGB2, 8},
+        // 3 x 3 blocks, the last ones partly outside.
+        {kTexFormatASTC_RGBA_6x6, 13},
+    };
+    for (const auto& c : cases)
+    {
+        SetSupported(c.format, false);
+        const std::vector<uint8_t> data =
+            RandomBytes(CalculateImageSize(c.side, c.side, c.format), uint32_t(c.format));
+        const TextureID texture = m_Device->CreateTextureID();
+        LogCapture capture;
+        ASSERT_TRUE(Upload(texture, c.side, c.format, 1, data)) << c.format;
+        EXPECT_EQ(capture.GetConsoleLines().size(), 1u);
+        EXPECT_EQ(Texels(texture, c.side), Decode(c.format, c.side, c.side, data)) << c.format;
+    }
+}
+
+TEST_F(CompressedUploadsOnTheDevice, AFormatWithoutDecoderOrDataFailsTheUpload)
+{
+    SetSupported(kTexFormatDXT5, false);
+    const std::vector<uint8_t> dxt(CalculateImageSize(8, 8, kTexFormatDXT5), 0);
+    LogCapture capture;
+    EXPECT_FALSE(Upload(m_Device->CreateTextureID(), 8, kTexFormatDXT5, 1, dxt));
+    EXPECT_EQ(capture.CountMessage("OpenGL ES device: compressed texture level could not be decoded"), 1u);
+    const std::vector<uint8_t> shortData(CalculateImageSize(8, 8, kTexFormatETC2_RGB) - 1, 0);
+    EXPECT_FALSE(Upload(m_Device->CreateTextureID(), 8, kTexFormatETC2_RGB, 1, shortData));
+    EXPECT_EQ(capture.CountMessage("OpenGL ES device: texture data shorter than its levels"), 1u);
 }
 } // namespace
