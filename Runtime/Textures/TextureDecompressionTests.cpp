@@ -22,13 +22,14 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Textures/Texture.h"
-#include "Runtime/Textures/TextureReadbackTestSupport.h"
+#include "Runtime/Textures/CompressedTextureTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace
 {
 using texturetest::DriverDecode;
+using texturetest::RandomBytes;
 
 constexpr int32_t kSide = 64;
 
@@ -417,15 +418,6 @@ protected:
     std::unique_ptr<GfxDeviceGLES> m_Device;
     GraphicsCaps m_SavedCaps;
 };
-
-std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed)
-{
-    std::mt19937 random{seed};
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t& byte : bytes)
-        byte = uint8_t(random());
-    return bytes;
-}
 
 TEST_F(CompressedUploadsOnTheDevice, AnETC2TextureDrawsTheSameUploadedNativelyOrDecoded)
 {

@@ -1,17 +1,28 @@
 #pragma once
-// What the decoder and device tests share: every texel of a GL texture's top level as the driver
-// samples it, drawn texel for texel into an RGBA8 framebuffer of the texture's size and read back
-// (row 0 first, as the texture's rows lie in memory). Made and deleted on the current context.
+// What the tests of compressed levels share: random level bytes, and every texel of a GL texture's
+// top level as the driver samples it, drawn texel for texel into an RGBA8 framebuffer of the
+// texture's size and read back (row 0 first, as the texture's rows lie in memory). GL objects are
+// made and deleted on the current context.
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
 
 namespace texturetest
 {
+inline std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed)
+{
+    std::mt19937 random{seed};
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& byte : bytes)
+        byte = uint8_t(random());
+    return bytes;
+}
+
 inline GLuint CompileStage(GLenum stage, const char* source)
 {
     const GLuint shader = glCreateShader(stage);
