@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -244,6 +245,22 @@ TEST(PixelAccess, CompressedFormatsWithoutAReaderGiveWhite)
         << "PVRTC is read only whole";
     EXPECT_EQ(log.CountMessage(kUnsupportedReadFormatMessage), 1u);
     EXPECT_TRUE(GetImagePixels32(data.data(), 8, 8, kTexFormatPVRTC_RGB4, 0, 0, 8, 8, bytes.data()));
+}
+
+TEST(PixelAccess, DecodedRegionsCoverWholeBlocks)
+{
+    const std::vector<uint8_t> astc = RandomBytes(CalculateImageSize(13, 13, kTexFormatASTC_RGBA_6x6), 1);
+    // Columns 7-12 and rows 5-12 widen to the blocks from (6, 0) on: 12 x 18 pixels.
+    const DecodedImageRegion region = DecodeImageRegion(astc.data(), 13, 13, kTexFormatASTC_RGBA_6x6, 7, 5, 6, 8);
+    ASSERT_FALSE(region.IsEmpty());
+    EXPECT_EQ(region.GetEdge(), 6);
+    EXPECT_EQ(region.GetRowPixels(), 12);
+    const std::vector<uint8_t> full = Decoded(kTexFormatASTC_RGBA_6x6, 13, 13, astc);
+    EXPECT_TRUE(std::equal(region.PixelAt(12, 12), region.PixelAt(12, 12) + 4, &full[(12 * 13 + 12) * 4]));
+    const std::vector<uint8_t> pvrtc = RandomBytes(CalculateImageSize(8, 8, kTexFormatPVRTC_RGBA2), 2);
+    const DecodedImageRegion whole = DecodeImageRegion(pvrtc.data(), 8, 8, kTexFormatPVRTC_RGBA2, 3, 3, 1, 1);
+    EXPECT_EQ(whole.GetRowPixels(), 8) << "PVRTC decodes the whole image at its width";
+    EXPECT_TRUE(DecodeImageRegion(pvrtc.data(), 8, 8, kTexFormatDXT1, 0, 0, 4, 4).IsEmpty());
 }
 
 TEST(PixelAccess, ShortCompressedDataIsRefused)

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/AsyncUploadConversion.h"
 #include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -464,6 +466,26 @@ TEST_F(CompressedUploadsOnTheDevice, LevelsTheCapsLackDrawTheirDecodedColours)
         EXPECT_EQ(capture.GetConsoleLines().size(), 1u);
         EXPECT_EQ(Texels(texture, c.side), Decode(c.format, c.side, c.side, data)) << c.format;
     }
+}
+
+TEST(TextureDecompressionServices, TheTextureClassesInstallTheDecodersForTheDevices)
+{
+    EXPECT_EQ(GetAsyncUploadImageServices(), nullptr);
+    {
+        ObjectModelEnvironment environment{&RegisterTextureClasses};
+        const AsyncUploadImageServices* services = GetAsyncUploadImageServices();
+        ASSERT_NE(services, nullptr);
+        ASSERT_TRUE(services->decompress && services->decompressToSize && services->printDecompressionWarning);
+        // The conversion job's decode: destination sides rounded up to 4.
+        const std::vector<uint8_t> data = RandomBytes(CalculateImageSize(6, 6, kTexFormatASTC_RGBA_6x6), 3);
+        std::vector<uint8_t> rounded(8 * 8 * 4, 0);
+        services->decompress(kTexFormatASTC_RGBA_6x6, 6, 6, data.data(), rounded.data());
+        const std::vector<uint8_t> exact = Decode(kTexFormatASTC_RGBA_6x6, 6, 6, data);
+        for (int32_t row = 0; row < 6; ++row)
+            EXPECT_TRUE(std::equal(exact.begin() + row * 24, exact.begin() + row * 24 + 24, rounded.begin() + row * 32))
+                << row;
+    }
+    EXPECT_EQ(GetAsyncUploadImageServices(), nullptr) << "the clean-up takes them back";
 }
 
 TEST_F(CompressedUploadsOnTheDevice, AFormatWithoutDecoderOrDataFailsTheUpload)
