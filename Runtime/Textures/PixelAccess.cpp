@@ -138,9 +138,23 @@ uint32_t PackField32(uint8_t c, const ChannelField& field)
     return field.bits == 0 ? 0u : (uint32_t(c) >> (8 - field.bits)) << field.shift;
 }
 
-void StoreWord(uint8_t* pixel, uint32_t word, int32_t bytes)
+template <class Channel>
+void StorePacked(uint8_t* pixel, const IntegerLayout& layout, Channel red, Channel green, Channel blue, Channel alpha,
+                 uint32_t (*pack)(Channel, const ChannelField&))
 {
-    std::memcpy(pixel, &word, size_t(bytes));
+    const uint32_t word =
+        pack(alpha, layout.alpha) | pack(red, layout.red) | pack(green, layout.green) | pack(blue, layout.blue);
+    std::memcpy(pixel, &word, size_t(layout.bytes));
+}
+
+// The float layout a write goes through, or null after logging the write message.
+const FloatLayout* FloatLayoutForWrite(int32_t format, bool byteColour)
+{
+    const FloatLayout* layout = FindFloatLayout(format);
+    if (layout && (!byteColour || layout->writesColor32))
+        return layout;
+    KV_LOG_ERROR(kUnsupportedWriteFormatMessage);
+    return nullptr;
 }
 
 // Channel values in stored order from (r, g, b, a).
@@ -384,20 +398,9 @@ ColorRGBAf ReadPixelColor(const uint8_t* pixel, int32_t format)
 void WritePixelColor(uint8_t* pixel, int32_t format, const ColorRGBAf& color)
 {
     if (const IntegerLayout* layout = FindIntegerLayout(format))
-    {
-        StoreWord(pixel,
-                  PackField(color.a, layout->alpha) | PackField(color.r, layout->red) |
-                      PackField(color.g, layout->green) | PackField(color.b, layout->blue),
-                  layout->bytes);
-        return;
-    }
-    const FloatLayout* layout = FindFloatLayout(format);
-    if (!layout)
-    {
-        KV_LOG_ERROR(kUnsupportedWriteFormatMessage);
-        return;
-    }
-    StoreFloats(pixel, *layout, {color.r, color.g, color.b, color.a});
+        StorePacked(pixel, *layout, color.r, color.g, color.b, color.a, &PackField);
+    else if (const FloatLayout* floats = FloatLayoutForWrite(format, false))
+        StoreFloats(pixel, *floats, {color.r, color.g, color.b, color.a});
 }
 
 void ReadPixelColor32(const uint8_t* pixel, int32_t format, ColorRGBA32& color)
@@ -421,24 +424,15 @@ void ReadPixelColor32(const uint8_t* pixel, int32_t format, ColorRGBA32& color)
 void WritePixelColor32(uint8_t* pixel, int32_t format, const ColorRGBA32& color)
 {
     if (const IntegerLayout* layout = FindIntegerLayout(format))
+        StorePacked(pixel, *layout, color.r, color.g, color.b, color.a, &PackField32);
+    else if (const FloatLayout* floats = FloatLayoutForWrite(format, true))
     {
-        StoreWord(pixel,
-                  PackField32(color.a, layout->alpha) | PackField32(color.r, layout->red) |
-                      PackField32(color.g, layout->green) | PackField32(color.b, layout->blue),
-                  layout->bytes);
-        return;
+        // Halves take the channel divided by 255, floats times 1/255.
+        const auto channel = [floats](uint8_t value) {
+            return floats->half ? float(value) / 255.0f : float(value) * 0.003921569f;
+        };
+        StoreFloats(pixel, *floats, {channel(color.r), channel(color.g), channel(color.b), channel(color.a)});
     }
-    const FloatLayout* layout = FindFloatLayout(format);
-    if (!layout || !layout->writesColor32)
-    {
-        KV_LOG_ERROR(kUnsupportedWriteFormatMessage);
-        return;
-    }
-    // Halves take the channel divided by 255, floats times 1/255.
-    const auto channel = [layout](uint8_t value) {
-        return layout->half ? float(value) / 255.0f : float(value) * 0.003921569f;
-    };
-    StoreFloats(pixel, *layout, {channel(color.r), channel(color.g), channel(color.b), channel(color.a)});
 }
 
 void SetImagePixel(const ImageReference& image, int32_t x, int32_t y, bool clamp, const ColorRGBAf& color)
