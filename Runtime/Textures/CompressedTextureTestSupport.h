@@ -10,7 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
+// The driver settings of the tests, with the software driver pinned for the program.
+#include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
 
 namespace texturetest
 {
