@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "Runtime/Core/Math/Half.h"
@@ -223,43 +224,17 @@ bool HasBlockReader(int32_t format)
            (format >= kTexFormatETC2_RGB && format <= kTexFormatETC2_RGBA8);
 }
 
-bool IsPlainBlockReadFormat(int32_t format)
-{
-    switch (format)
-    {
-    case kTexFormatAlpha8:
-    case kTexFormatRGB24:
-    case kTexFormatRGBA32:
-    case kTexFormatARGB32:
-    case kTexFormatRGB565:
-    case kTexFormatBGRA32:
-    case kTexFormatRGBAHalf:
-    case kTexFormatRGBAFloat:
-        return true;
-    default:
-        return false;
-    }
-}
+// The uncompressed formats with block reads and with block writes.
+constexpr int32_t kBlockReadFormats[] = {kTexFormatAlpha8, kTexFormatRGB24,   kTexFormatRGBA32,   kTexFormatARGB32,
+                                         kTexFormatRGB565, kTexFormatBGRA32,  kTexFormatRGBAHalf, kTexFormatRGBAFloat};
+constexpr int32_t kBlockWriteFormats[] = {kTexFormatAlpha8,   kTexFormatRGB24,   kTexFormatRGBA32, kTexFormatARGB32,
+                                          kTexFormatRGB565,   kTexFormatRHalf,   kTexFormatRGHalf, kTexFormatRGBAHalf,
+                                          kTexFormatRFloat,   kTexFormatRGFloat, kTexFormatRGBAFloat};
 
-bool IsPlainBlockWriteFormat(int32_t format)
+template <size_t Count>
+bool IsListed(const int32_t (&formats)[Count], int32_t format)
 {
-    switch (format)
-    {
-    case kTexFormatAlpha8:
-    case kTexFormatRGB24:
-    case kTexFormatRGBA32:
-    case kTexFormatARGB32:
-    case kTexFormatRGB565:
-    case kTexFormatRHalf:
-    case kTexFormatRGHalf:
-    case kTexFormatRGBAHalf:
-    case kTexFormatRFloat:
-    case kTexFormatRGFloat:
-    case kTexFormatRGBAFloat:
-        return true;
-    default:
-        return false;
-    }
+    return std::find(std::begin(formats), std::end(formats), format) != std::end(formats);
 }
 
 ImageReference PlainImage(const uint8_t* pixels, int32_t width, int32_t height, int32_t format)
@@ -320,7 +295,7 @@ bool ReadBlock(const uint8_t* pixels, int32_t width, int32_t height, int32_t for
                 read.Decoded(region.PixelAt(x + column, y + row), size_t(row) * size_t(blockWidth) + size_t(column));
         return true;
     }
-    if (!IsPlainBlockReadFormat(format))
+    if (!IsListed(kBlockReadFormats, format))
     {
         KV_LOG_ERROR(kUnsupportedReadFormatMessage);
         return false;
@@ -474,7 +449,7 @@ bool SetImagePixels(const ImageReference& image, int32_t x, int32_t y, int32_t b
         failure = "Array size must be at least width*height";
     else if (x < 0 || y < 0 || int64_t(x) + blockWidth > image.width || int64_t(y) + blockHeight > image.height)
         failure = "Texture rectangle is out of bounds";
-    else if (!IsPlainBlockWriteFormat(image.format) || image.IsEmpty())
+    else if (!IsListed(kBlockWriteFormats, image.format) || image.IsEmpty())
         failure = kUnsupportedWriteFormatMessage;
     if (failure)
     {
