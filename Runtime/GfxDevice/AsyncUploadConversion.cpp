@@ -8,6 +8,8 @@
 
 namespace
 {
+const AsyncUploadImageServices* g_ImageServices = nullptr;
+
 struct ImageLevel
 {
     uint8_t* data = nullptr;
@@ -173,4 +175,14 @@ void ConvertTextureData(AsyncUploadCommand& command, const AsyncUploadImageServi
             }
         }
     }
+}
+
+void SetAsyncUploadImageServices(const AsyncUploadImageServices* services)
+{
+    g_ImageServices = services;
+}
+
+const AsyncUploadImageServices* GetAsyncUploadImageServices()
+{
+    return g_ImageServices;
 }

@@ -4,6 +4,7 @@
 // layouts, blits, decompression) is the texture module's; it hands it over as services and
 // installs the job with SetAsyncUploadConvertFunction, e.g.
 //   SetAsyncUploadConvertFunction([](AsyncUploadCommand& c) { ConvertTextureData(c, services); });
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/GfxDevice/ImageReference.h"
@@ -26,7 +27,19 @@ struct AsyncUploadImageServices
     // One level of a compressed format into RGBA32 pixels whose sides are rounded up to 4.
     void (*decompress)(int32_t format, int32_t width, int32_t height, const uint8_t* source,
                        uint8_t* destination) = nullptr;
+    // The console warning a device prints once per upload of a compressed format it lacks.
+    void (*printDecompressionWarning)(int32_t format) = nullptr;
+    // One level of `sourceBytes` into RGBA32 rows of destinationWidth pixels, the destination at
+    // least the level's size; false, writing nothing, for a format without a decoder or data
+    // shorter than its blocks.
+    bool (*decompressToSize)(int32_t format, int32_t width, int32_t height, const uint8_t* source, size_t sourceBytes,
+                             int32_t destinationWidth, int32_t destinationHeight, uint8_t* destination) = nullptr;
 };
+
+// The texture module's services for the devices' own uploads, installed by the texture classes'
+// start-up and removed (null) by their clean-up; null while none is installed. Main thread.
+void SetAsyncUploadImageServices(const AsyncUploadImageServices* services);
+const AsyncUploadImageServices* GetAsyncUploadImageServices();
 
 // For every image and level: unless the usage mode is 6, the second target's level is scaled
 // (mode 2) from the source level that fits it; the first target's level gets the fitting source

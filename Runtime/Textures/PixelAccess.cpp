@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "Runtime/Core/Math/Half.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Textures/ImageOperations.h"
+#include "Runtime/Textures/TextureDecompression.h"
 
 namespace {
 
@@ -21,17 +27,21 @@ struct IntegerLayout
     int32_t format;
     int32_t bytes;
     ChannelField alpha, red, green, blue;
+    // ABGR32 is a working format that is written but never read.
+    bool readable;
 };
 
 constexpr IntegerLayout kIntegerLayouts[] = {
-    {kTexFormatAlpha8, 1, {8, 0}, {0, 0}, {0, 0}, {0, 0}},
-    {kTexFormatARGB4444, 2, {4, 12}, {4, 8}, {4, 4}, {4, 0}},
-    {kTexFormatRGB24, 3, {0, 0}, {8, 0}, {8, 8}, {8, 16}},
-    {kTexFormatRGBA32, 4, {8, 24}, {8, 0}, {8, 8}, {8, 16}},
-    {kTexFormatARGB32, 4, {8, 0}, {8, 8}, {8, 16}, {8, 24}},
-    {kTexFormatRGB565, 2, {0, 0}, {5, 11}, {6, 5}, {5, 0}},
-    {kTexFormatRGBA4444, 2, {4, 0}, {4, 12}, {4, 8}, {4, 4}},
-    {kTexFormatBGRA32, 4, {8, 24}, {8, 16}, {8, 8}, {8, 0}},
+    {kTexFormatAlpha8, 1, {8, 0}, {0, 0}, {0, 0}, {0, 0}, true},
+    {kTexFormatARGB4444, 2, {4, 12}, {4, 8}, {4, 4}, {4, 0}, true},
+    {kTexFormatRGB24, 3, {0, 0}, {8, 0}, {8, 8}, {8, 16}, true},
+    {kTexFormatRGBA32, 4, {8, 24}, {8, 0}, {8, 8}, {8, 16}, true},
+    {kTexFormatARGB32, 4, {8, 0}, {8, 8}, {8, 16}, {8, 24}, true},
+    {kTexFormatRGB565, 2, {0, 0}, {5, 11}, {6, 5}, {5, 0}, true},
+    {kTexFormatBGR24, 3, {0, 0}, {8, 16}, {8, 8}, {8, 0}, true},
+    {kTexFormatRGBA4444, 2, {4, 0}, {4, 12}, {4, 8}, {4, 4}, true},
+    {kTexFormatBGRA32, 4, {8, 24}, {8, 16}, {8, 8}, {8, 0}, true},
+    {kTexFormatABGR32, 4, {8, 0}, {8, 24}, {8, 16}, {8, 8}, false},
 };
 
 const IntegerLayout* FindIntegerLayout(int32_t format)
@@ -42,28 +52,30 @@ const IntegerLayout* FindIntegerLayout(int32_t format)
     return nullptr;
 }
 
-// Channel count of the float and half formats (red first); 0 for the others.
-int32_t FloatChannelCount(int32_t format)
+// The float and half formats: channels stored, red first except ARGBFloat's alpha first.
+struct FloatLayout
 {
-    switch (format)
-    {
-    case kTexFormatRHalf:
-    case kTexFormatRFloat:
-        return 1;
-    case kTexFormatRGHalf:
-    case kTexFormatRGFloat:
-        return 2;
-    case kTexFormatRGBAHalf:
-    case kTexFormatRGBAFloat:
-        return 4;
-    default:
-        return 0;
-    }
-}
+    int32_t format;
+    int32_t channels;
+    bool half;
+    bool alphaFirst;
+    // Color32 writes: ARGBFloat has none.
+    bool writesColor32;
+};
 
-bool IsHalfFormat(int32_t format)
+constexpr FloatLayout kFloatLayouts[] = {
+    {kTexFormatARGBFloat, 4, false, true, false}, {kTexFormatRHalf, 1, true, false, true},
+    {kTexFormatRGHalf, 2, true, false, true},     {kTexFormatRGBAHalf, 4, true, false, true},
+    {kTexFormatRFloat, 1, false, false, true},    {kTexFormatRGFloat, 2, false, false, true},
+    {kTexFormatRGBAFloat, 4, false, false, true}, {kTexFormatRGBFloat, 3, false, false, true},
+};
+
+const FloatLayout* FindFloatLayout(int32_t format)
 {
-    return format >= kTexFormatRHalf && format <= kTexFormatRGBAHalf;
+    for (const FloatLayout& layout : kFloatLayouts)
+        if (layout.format == format)
+            return &layout;
+    return nullptr;
 }
 
 uint32_t LoadWord(const uint8_t* pixel, int32_t bytes)
@@ -73,12 +85,37 @@ uint32_t LoadWord(const uint8_t* pixel, int32_t bytes)
     return word;
 }
 
-float ReadField(uint32_t word, const ChannelField& field, float absent)
+uint32_t FieldValue(uint32_t word, const ChannelField& field)
 {
-    if (field.bits == 0)
-        return absent;
-    const uint32_t levels = (1u << field.bits) - 1u;
-    return float((word >> field.shift) & levels) / float(levels);
+    return (word >> field.shift) & ((1u << field.bits) - 1u);
+}
+
+// Byte fields divide by 255; the narrower ones multiply by the engine's reciprocals.
+float ReadField(uint32_t word, const ChannelField& field)
+{
+    const uint32_t value = FieldValue(word, field);
+    switch (field.bits)
+    {
+    case 0: return 1.0f;
+    case 4: return float(value) * 0.06666667f;
+    case 5: return float(value) * 0.032258064f;
+    case 6: return float(value) * 0.015873017f;
+    default: return float(value) / 255.0f;
+    }
+}
+
+// Widened by bit replication (four bits by 17); an absent field reads 255.
+uint8_t ReadField32(uint32_t word, const ChannelField& field)
+{
+    const uint32_t value = FieldValue(word, field);
+    switch (field.bits)
+    {
+    case 0: return 255;
+    case 4: return uint8_t(value * 17);
+    case 5: return uint8_t((value << 3) | (value >> 2));
+    case 6: return uint8_t((value << 2) | (value >> 4));
+    default: return uint8_t(value);
+    }
 }
 
 // 0 below 0, all levels above 1, else the truncation of c x levels + 0.5.
@@ -95,6 +132,51 @@ uint32_t QuantizeChannel(float c, int32_t bits)
 uint32_t PackField(float c, const ChannelField& field)
 {
     return field.bits == 0 ? 0u : QuantizeChannel(c, field.bits) << field.shift;
+}
+
+uint32_t PackField32(uint8_t c, const ChannelField& field)
+{
+    return field.bits == 0 ? 0u : (uint32_t(c) >> (8 - field.bits)) << field.shift;
+}
+
+template <class Channel>
+void StorePacked(uint8_t* pixel, const IntegerLayout& layout, Channel red, Channel green, Channel blue, Channel alpha,
+                 uint32_t (*pack)(Channel, const ChannelField&))
+{
+    const uint32_t word =
+        pack(alpha, layout.alpha) | pack(red, layout.red) | pack(green, layout.green) | pack(blue, layout.blue);
+    std::memcpy(pixel, &word, size_t(layout.bytes));
+}
+
+// The float layout a write goes through, or null after logging the write message.
+const FloatLayout* FloatLayoutForWrite(int32_t format, bool byteColour)
+{
+    const FloatLayout* layout = FindFloatLayout(format);
+    if (layout && (!byteColour || layout->writesColor32))
+        return layout;
+    KV_LOG_ERROR(kUnsupportedWriteFormatMessage);
+    return nullptr;
+}
+
+// Channel values in stored order from (r, g, b, a).
+void StoreFloats(uint8_t* pixel, const FloatLayout& layout, const float (&rgba)[4])
+{
+    for (int32_t i = 0; i < layout.channels; ++i)
+    {
+        const float value = layout.alphaFirst ? rgba[(i + 3) % 4] : rgba[i];
+        if (layout.half)
+        {
+            const uint16_t half = FloatToHalf(value);
+            std::memcpy(pixel + i * 2, &half, 2);
+        }
+        else
+            std::memcpy(pixel + i * 4, &value, 4);
+    }
+}
+
+uint8_t ToByte(float value)
+{
+    return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
 int32_t WrapOrClamp(int32_t position, int32_t size, bool clamp)
@@ -120,70 +202,211 @@ int32_t FloorSample(float value)
 
 ColorRGBAf Mix(const ColorRGBAf& a, const ColorRGBAf& b, float t)
 {
-    return ColorRGBAf(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t);
+    const float s = 1.0f - t;
+    return ColorRGBAf(a.r * s + b.r * t, a.g * s + b.g * t, a.b * s + b.b * t, a.a * s + b.a * t);
 }
+
+// (c00 (1 - fx) + c10 fx)(1 - fy) + (c01 (1 - fx) + c11 fx) fy.
+ColorRGBAf Bilinear(const ColorRGBAf (&corners)[4], float fx, float fy)
+{
+    return Mix(Mix(corners[0], corners[1], fx), Mix(corners[2], corners[3], fx), fy);
+}
+
+bool IsPVRTCFormat(int32_t format)
+{
+    return format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4;
+}
+
+// The compressed formats read through their blocks; PVRTC only as a whole image.
+bool HasBlockReader(int32_t format)
+{
+    return IsASTCTextureFormat(format) || format == kTexFormatETC_RGB4 ||
+           (format >= kTexFormatETC2_RGB && format <= kTexFormatETC2_RGBA8);
+}
+
+// The uncompressed formats with block reads and with block writes.
+constexpr int32_t kBlockReadFormats[] = {kTexFormatAlpha8, kTexFormatRGB24,   kTexFormatRGBA32,   kTexFormatARGB32,
+                                         kTexFormatRGB565, kTexFormatBGRA32,  kTexFormatRGBAHalf, kTexFormatRGBAFloat};
+constexpr int32_t kBlockWriteFormats[] = {kTexFormatAlpha8,   kTexFormatRGB24,   kTexFormatRGBA32, kTexFormatARGB32,
+                                          kTexFormatRGB565,   kTexFormatRHalf,   kTexFormatRGHalf, kTexFormatRGBAHalf,
+                                          kTexFormatRFloat,   kTexFormatRGFloat, kTexFormatRGBAFloat};
+
+template <size_t Count>
+bool IsListed(const int32_t (&formats)[Count], int32_t format)
+{
+    return std::find(std::begin(formats), std::end(formats), format) != std::end(formats);
+}
+
+ImageReference PlainImage(const uint8_t* pixels, int32_t width, int32_t height, int32_t format)
+{
+    return ImageReference(format, width, height, GetRowBytesFromWidthAndFormat(width, format),
+                          const_cast<uint8_t*>(pixels));
+}
+
+int32_t RoundUpTo(int32_t value, int32_t multiple)
+{
+    return (value + multiple - 1) / multiple * multiple;
+}
+
+// The checks of a block read; logs and returns false at the first failure (the bounds message of
+// the last rule that applies).
+bool CheckReadBlock(int32_t width, int32_t height, int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight)
+{
+    if (blockWidth <= 0 || blockHeight <= 0)
+    {
+        KV_LOG_ERROR("Width and height must be positive");
+        return false;
+    }
+    char message[256] = {};
+    if (x < 0)
+        std::snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d < 0)", x);
+    if (y < 0)
+        std::snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d < 0)", y);
+    if (int64_t(x) + blockWidth > width)
+        std::snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d + %d > %d)", x, blockWidth,
+                      width);
+    if (int64_t(y) + blockHeight > height)
+        std::snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d + %d > %d)", y, blockHeight,
+                      height);
+    if (message[0] != 0)
+    {
+        KV_LOG_ERROR(message);
+        return false;
+    }
+    return true;
+}
+
+// Every pixel of a checked block through `read` (image x, image y, output index).
+template <class Read>
+bool ReadBlock(const uint8_t* pixels, int32_t width, int32_t height, int32_t format, int32_t x, int32_t y,
+               int32_t blockWidth, int32_t blockHeight, Read read)
+{
+    if (!CheckReadBlock(width, height, x, y, blockWidth, blockHeight))
+        return false;
+    const bool wholeImage = x == 0 && y == 0 && blockWidth == width && blockHeight == height;
+    if (HasBlockReader(format) || (IsPVRTCFormat(format) && wholeImage))
+    {
+        const DecodedImageRegion region = DecodeImageRegion(pixels, width, height, format, x, y, blockWidth,
+                                                            blockHeight);
+        if (region.IsEmpty())
+            return false;
+        for (int32_t row = 0; row < blockHeight; ++row)
+            for (int32_t column = 0; column < blockWidth; ++column)
+                read.Decoded(region.PixelAt(x + column, y + row), size_t(row) * size_t(blockWidth) + size_t(column));
+        return true;
+    }
+    if (!IsListed(kBlockReadFormats, format))
+    {
+        KV_LOG_ERROR(kUnsupportedReadFormatMessage);
+        return false;
+    }
+    const size_t pixelBytes = size_t(GetBytesFromTextureFormat(format));
+    for (int32_t row = 0; row < blockHeight; ++row)
+        for (int32_t column = 0; column < blockWidth; ++column)
+            read.Plain(pixels + (size_t(y + row) * size_t(width) + size_t(x + column)) * pixelBytes, format,
+                       size_t(row) * size_t(blockWidth) + size_t(column));
+    return true;
+}
+
+struct ColorReader
+{
+    ColorRGBAf* colors;
+    void Decoded(const uint8_t* rgba, size_t index) const
+    {
+        colors[index] =
+            ColorRGBAf(float(rgba[0]) / 255.0f, float(rgba[1]) / 255.0f, float(rgba[2]) / 255.0f, float(rgba[3]) / 255.0f);
+    }
+    void Plain(const uint8_t* pixel, int32_t format, size_t index) const { colors[index] = ReadPixelColor(pixel, format); }
+};
+
+struct Color32Reader
+{
+    ColorRGBA32* colors;
+    void Decoded(const uint8_t* rgba, size_t index) const
+    {
+        colors[index] = ColorRGBA32(rgba[0], rgba[1], rgba[2], rgba[3]);
+    }
+    void Plain(const uint8_t* pixel, int32_t format, size_t index) const
+    {
+        ReadPixelColor32(pixel, format, colors[index]);
+    }
+};
 
 } // namespace
 
 bool CanAccessPixelsOfFormat(int32_t format)
 {
-    return FindIntegerLayout(format) != nullptr || FloatChannelCount(format) > 0;
+    return FindIntegerLayout(format) != nullptr || FindFloatLayout(format) != nullptr;
 }
 
 ColorRGBAf ReadPixelColor(const uint8_t* pixel, int32_t format)
 {
-    if (const IntegerLayout* layout = FindIntegerLayout(format))
+    if (const IntegerLayout* layout = FindIntegerLayout(format); layout && layout->readable)
     {
         const uint32_t word = LoadWord(pixel, layout->bytes);
-        return ColorRGBAf(ReadField(word, layout->red, 1.0f), ReadField(word, layout->green, 1.0f),
-                          ReadField(word, layout->blue, 1.0f), ReadField(word, layout->alpha, 1.0f));
+        return ColorRGBAf(ReadField(word, layout->red), ReadField(word, layout->green), ReadField(word, layout->blue),
+                          ReadField(word, layout->alpha));
     }
-    const int32_t channels = FloatChannelCount(format);
-    if (channels == 0)
+    const FloatLayout* layout = FindFloatLayout(format);
+    if (!layout)
     {
         KV_LOG_ERROR(kUnsupportedReadFormatMessage);
         return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     }
-    float values[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    for (int32_t i = 0; i < channels; ++i)
+    float stored[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (int32_t i = 0; i < layout->channels; ++i)
     {
-        if (IsHalfFormat(format))
+        if (layout->half)
         {
             uint16_t half = 0;
             std::memcpy(&half, pixel + i * 2, 2);
-            values[i] = HalfToFloat(half);
+            stored[i] = HalfToFloat(half);
         }
         else
-            std::memcpy(&values[i], pixel + i * 4, 4);
+            std::memcpy(&stored[i], pixel + i * 4, 4);
     }
-    return ColorRGBAf(values[0], values[1], values[2], values[3]);
+    if (layout->alphaFirst)
+        return ColorRGBAf(stored[1], stored[2], stored[3], stored[0]);
+    return ColorRGBAf(stored[0], stored[1], stored[2], stored[3]);
 }
 
 void WritePixelColor(uint8_t* pixel, int32_t format, const ColorRGBAf& color)
 {
     if (const IntegerLayout* layout = FindIntegerLayout(format))
+        StorePacked(pixel, *layout, color.r, color.g, color.b, color.a, &PackField);
+    else if (const FloatLayout* floats = FloatLayoutForWrite(format, false))
+        StoreFloats(pixel, *floats, {color.r, color.g, color.b, color.a});
+}
+
+void ReadPixelColor32(const uint8_t* pixel, int32_t format, ColorRGBA32& color)
+{
+    if (const IntegerLayout* layout = FindIntegerLayout(format); layout && layout->readable)
     {
-        const uint32_t word = PackField(color.a, layout->alpha) | PackField(color.r, layout->red) |
-                              PackField(color.g, layout->green) | PackField(color.b, layout->blue);
-        std::memcpy(pixel, &word, size_t(layout->bytes));
+        const uint32_t word = LoadWord(pixel, layout->bytes);
+        color = ColorRGBA32(ReadField32(word, layout->red), ReadField32(word, layout->green),
+                            ReadField32(word, layout->blue), ReadField32(word, layout->alpha));
         return;
     }
-    const int32_t channels = FloatChannelCount(format);
-    if (channels == 0)
+    if (!FindFloatLayout(format))
     {
-        KV_LOG_ERROR(kUnsupportedWriteFormatMessage);
+        KV_LOG_ERROR(kUnsupportedReadFormatMessage);
         return;
     }
-    const float values[4] = {color.r, color.g, color.b, color.a};
-    for (int32_t i = 0; i < channels; ++i)
+    const ColorRGBAf value = ReadPixelColor(pixel, format);
+    color = ColorRGBA32(ToByte(value.r), ToByte(value.g), ToByte(value.b), ToByte(value.a));
+}
+
+void WritePixelColor32(uint8_t* pixel, int32_t format, const ColorRGBA32& color)
+{
+    if (const IntegerLayout* layout = FindIntegerLayout(format))
+        StorePacked(pixel, *layout, color.r, color.g, color.b, color.a, &PackField32);
+    else if (const FloatLayout* floats = FloatLayoutForWrite(format, true))
     {
-        if (IsHalfFormat(format))
-        {
-            const uint16_t half = FloatToHalf(values[i]);
-            std::memcpy(pixel + i * 2, &half, 2);
-        }
-        else
-            std::memcpy(pixel + i * 4, &values[i], 4);
+        // Halves take the channel divided by 255, floats times 1/255.
+        const auto channel = [floats](uint8_t value) {
+            return floats->half ? float(value) / 255.0f : float(value) * 0.003921569f;
+        };
+        StoreFloats(pixel, *floats, {channel(color.r), channel(color.g), channel(color.b), channel(color.a)});
     }
 }
 
@@ -209,19 +432,16 @@ ColorRGBAf GetImagePixelBilinear(const ImageReference& image, float u, float v, 
     const float py = v * float(image.height);
     const int32_t x0 = FloorSample(px);
     const int32_t y0 = FloorSample(py);
-    const float fx = px - float(x0);
-    const float fy = py - float(y0);
-    const ColorRGBAf bottom = Mix(GetImagePixel(image, x0, y0, clamp), GetImagePixel(image, x0 + 1, y0, clamp), fx);
-    const ColorRGBAf top =
-        Mix(GetImagePixel(image, x0, y0 + 1, clamp), GetImagePixel(image, x0 + 1, y0 + 1, clamp), fx);
-    return Mix(bottom, top, fy);
+    const ColorRGBAf corners[4] = {GetImagePixel(image, x0, y0, clamp), GetImagePixel(image, x0 + 1, y0, clamp),
+                                   GetImagePixel(image, x0, y0 + 1, clamp), GetImagePixel(image, x0 + 1, y0 + 1, clamp)};
+    return Bilinear(corners, px - float(x0), py - float(y0));
 }
 
 bool SetImagePixels(const ImageReference& image, int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight,
                     int32_t colorCount, const ColorRGBAf* colors)
 {
     const char* failure = nullptr;
-    if (!CanAccessPixelsOfFormat(image.format))
+    if (IsCompressedTextureFormat(image.format))
         failure = kUnsupportedWriteFormatMessage;
     else if (blockWidth <= 0 || blockHeight <= 0)
         failure = "Width and height must be positive";
@@ -229,6 +449,8 @@ bool SetImagePixels(const ImageReference& image, int32_t x, int32_t y, int32_t b
         failure = "Array size must be at least width*height";
     else if (x < 0 || y < 0 || int64_t(x) + blockWidth > image.width || int64_t(y) + blockHeight > image.height)
         failure = "Texture rectangle is out of bounds";
+    else if (!IsListed(kBlockWriteFormats, image.format) || image.IsEmpty())
+        failure = kUnsupportedWriteFormatMessage;
     if (failure)
     {
         KV_LOG_ERROR(failure);
@@ -239,4 +461,126 @@ bool SetImagePixels(const ImageReference& image, int32_t x, int32_t y, int32_t b
             WritePixelColor(PixelAddress(image, x + column, y + row), image.format,
                             colors[size_t(row) * size_t(blockWidth) + size_t(column)]);
     return true;
+}
+
+ColorRGBAf GetImagePixel(const uint8_t* pixels, int32_t width, int32_t height, int32_t format, bool clamp, int32_t x,
+                         int32_t y)
+{
+    if (!IsCompressedTextureFormat(format))
+        return GetImagePixel(PlainImage(pixels, width, height, format), x, y, clamp);
+    const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
+    if (!HasBlockReader(format))
+    {
+        KV_LOG_ERROR(kUnsupportedReadFormatMessage);
+        return white;
+    }
+    if (width <= 0 || height <= 0)
+        return white;
+    x = WrapOrClamp(x, width, clamp);
+    y = WrapOrClamp(y, height, clamp);
+    ColorRGBAf color = white;
+    GetImagePixels(pixels, width, height, format, x, y, 1, 1, &color);
+    return color;
+}
+
+ColorRGBAf GetImagePixelBilinear(const uint8_t* pixels, int32_t width, int32_t height, int32_t format, bool clamp,
+                                 float u, float v)
+{
+    if (!IsCompressedTextureFormat(format))
+        return GetImagePixelBilinear(PlainImage(pixels, width, height, format), u, v, clamp);
+    if (!HasBlockReader(format))
+    {
+        KV_LOG_ERROR(kUnsupportedReadFormatMessage);
+        return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    const float px = u * float(width);
+    const float py = v * float(height);
+    const int32_t x0 = FloorSample(px);
+    const int32_t y0 = FloorSample(py);
+    ColorRGBAf corners[4];
+    // One 2 x 2 read inside the image; neighbours outside are clamped or wrapped one by one.
+    if (x0 >= 0 && y0 >= 0 && int64_t(x0) + 2 <= width && int64_t(y0) + 2 <= height)
+    {
+        if (!GetImagePixels(pixels, width, height, format, x0, y0, 2, 2, corners))
+            return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    else
+        for (int32_t corner = 0; corner < 4; ++corner)
+            corners[corner] = GetImagePixel(pixels, width, height, format, clamp, x0 + corner % 2, y0 + corner / 2);
+    return Bilinear(corners, px - float(x0), py - float(y0));
+}
+
+bool GetImagePixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t format, int32_t x, int32_t y,
+                    int32_t blockWidth, int32_t blockHeight, ColorRGBAf* colors)
+{
+    return ReadBlock(pixels, width, height, format, x, y, blockWidth, blockHeight, ColorReader{colors});
+}
+
+bool GetImagePixels32(const uint8_t* pixels, int32_t width, int32_t height, int32_t format, int32_t x, int32_t y,
+                      int32_t blockWidth, int32_t blockHeight, ColorRGBA32* colors)
+{
+    return ReadBlock(pixels, width, height, format, x, y, blockWidth, blockHeight, Color32Reader{colors});
+}
+
+DecodedImageRegion::~DecodedImageRegion()
+{
+    KV_FREE(kMemTempAlloc, m_Pixels);
+}
+
+DecodedImageRegion::DecodedImageRegion(DecodedImageRegion&& other) noexcept
+    : m_Pixels(std::exchange(other.m_Pixels, nullptr)), m_RowPixels(other.m_RowPixels), m_Edge(other.m_Edge),
+      m_OriginX(other.m_OriginX), m_OriginY(other.m_OriginY)
+{
+}
+
+DecodedImageRegion DecodeImageRegion(const uint8_t* pixels, int32_t width, int32_t height, int32_t format, int32_t x,
+                                     int32_t y, int32_t blockWidth, int32_t blockHeight)
+{
+    DecodedImageRegion region;
+    int32_t edge = 0, blockBytes = 0;
+    if (!pixels || width <= 0 || height <= 0 || blockWidth <= 0 || blockHeight <= 0 ||
+        !(HasBlockReader(format) || IsPVRTCFormat(format)) || !GetCompressedBlockLayout(format, edge, blockBytes))
+        return region;
+    const size_t imageBytes = CalculateImageSize(width, height, format);
+    if (IsPVRTCFormat(format))
+    {
+        // Decoded whole, at the image's size.
+        region.m_Pixels = static_cast<uint8_t*>(
+            KV_MALLOC_ALIGNED(kMemTempAlloc, size_t(width) * size_t(height) * 4, 16));
+        region.m_RowPixels = width;
+        region.m_Edge = 1;
+        if (!DecompressNativeTextureFormat(format, width, height, pixels, imageBytes, width, height, region.m_Pixels))
+        {
+            KV_LOG_ERROR(kUndecodableCompressedDataMessage);
+            KV_FREE(kMemTempAlloc, std::exchange(region.m_Pixels, nullptr));
+        }
+        return region;
+    }
+    // Widened left and up to whole blocks, then to whole blocks on the right and at the bottom.
+    const int32_t left = x - x % edge;
+    const int32_t top = y - y % edge;
+    const int32_t regionWidth = RoundUpTo(x + blockWidth - left, edge);
+    const int32_t regionHeight = RoundUpTo(y + blockHeight - top, edge);
+    region.m_Pixels = static_cast<uint8_t*>(
+        KV_MALLOC_ALIGNED(kMemTempAlloc, size_t(regionWidth) * size_t(regionHeight) * 4, 16));
+    region.m_RowPixels = regionWidth;
+    region.m_Edge = edge;
+    region.m_OriginX = left;
+    region.m_OriginY = top;
+    const size_t blockRowBytes = size_t((width + edge - 1) / edge) * size_t(blockBytes);
+    for (int32_t strip = 0; strip < regionHeight / edge; ++strip)
+    {
+        const size_t offset =
+            size_t(top / edge + strip) * blockRowBytes + size_t(left / edge) * size_t(blockBytes);
+        if (offset >= imageBytes ||
+            !DecompressNativeTextureFormat(format, regionWidth, edge, pixels + offset, imageBytes - offset,
+                                           regionWidth, edge,
+                                           region.m_Pixels + size_t(strip) * size_t(edge) * size_t(regionWidth) * 4))
+        {
+            KV_LOG_ERROR(kUndecodableCompressedDataMessage);
+            KV_FREE(kMemTempAlloc, std::exchange(region.m_Pixels, nullptr));
+            return region;
+        }
+    }
+    return region;
 }

@@ -20,6 +20,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Substance/ProceduralMaterialReload.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureIdMap.h"
 
 namespace {
@@ -79,7 +80,13 @@ const AsyncUploadImageServices kAsyncUploadImageServices{
     [](const ImageReference& destination, const ImageReference& source, int32_t mode) {
         BlitImage(destination, source, false, mode);
     },
-    nullptr,
+    [](int32_t format, int32_t width, int32_t height, const uint8_t* source, uint8_t* destination) {
+        // The caller's level holds the format's size; the destination's sides are rounded up to 4.
+        DecompressNativeTextureFormat(format, width, height, source, CalculateImageSize(width, height, format),
+                                      (width + 3) & ~3, (height + 3) & ~3, destination);
+    },
+    &PrintDecompressionWarning,
+    &DecompressNativeTextureFormat,
 };
 
 void ConvertAsyncUploadTextureData(AsyncUploadCommand& command)
@@ -91,6 +98,7 @@ void InitializeTextureClasses()
 {
     CreateTextureIdMap();
     SetAsyncUploadConvertFunction(&ConvertAsyncUploadTextureData);
+    SetAsyncUploadImageServices(&kAsyncUploadImageServices);
     QualityTargets targets = GetQualityTargets();
     targets.setAnisotropicFilteringMode = &Texture::SetAnisoFilteringMode;
     targets.setGlobalTextureLimit = &SetMasterTextureLimitWithReload;
@@ -104,6 +112,7 @@ void CleanupTextureClasses()
     targets.setGlobalTextureLimit = nullptr;
     SetQualityTargets(targets);
     SetAsyncUploadConvertFunction(nullptr);
+    SetAsyncUploadImageServices(nullptr);
     DestroyTextureIdMap();
     Texture::ResetGlobalSettings();
 }

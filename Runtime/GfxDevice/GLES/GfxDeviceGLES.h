@@ -515,6 +515,11 @@ private:
     const NativeTextureRecord& FindOrCreateTexture(TextureID texture, int32_t dimension);
     bool UploadTextureLevels(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width,
                              int32_t height, int32_t depth, int32_t format, int32_t mipCount);
+    // Compressed levels: as they are where the caps have the format, else decoded into RGBA32.
+    bool UploadCompressedTextureLevels(TextureID texture, int32_t dimension, const uint8_t* data, size_t size,
+                                       int32_t width, int32_t height, int32_t format, int32_t mipCount);
+    // Only the levels given are sampled.
+    void LimitSampledLevels(uint32_t name, int32_t dimension, int32_t mipCount);
     void CreateSurfaceStorage(RenderSurfaceGLES& surface, int32_t row);
     // The device's target follows the framebuffer manager's active set.
     void TakeTargetFromManager();

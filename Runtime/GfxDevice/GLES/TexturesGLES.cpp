@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/AsyncUploadConversion.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GLES/ComputeGLES.h"
 #include "Runtime/GfxDevice/GLES/GLDefinesGLES.h"
@@ -192,6 +193,15 @@ bool GfxDeviceGLES::UploadTextureLevels(TextureID texture, int32_t dimension, co
     if (!m_State || !data || width <= 0 || height <= 0 || depth <= 0 || mipCount <= 0 ||
         texture == NativeTextureMap::kEmptyKey || texture == NativeTextureMap::kDeletedKey)
         return false;
+    if (IsCompressedTextureFormat(format))
+    {
+        if (dimension == kTexDim3D)
+        {
+            LogTextureError("OpenGL ES device: compressed volume textures are not uploaded");
+            return false;
+        }
+        return UploadCompressedTextureLevels(texture, dimension, data, size, width, height, format, mipCount);
+    }
     const GLEnumTablesGLES& tables = m_Api.GetTables();
     const int32_t uploadFormat = UploadFormatOf(format);
     const int32_t row = tables.TextureFormatRow(uploadFormat, false);
@@ -240,13 +250,85 @@ bool GfxDeviceGLES::UploadTextureLevels(TextureID texture, int32_t dimension, co
             levelData += pixels * pixelBytes;
         }
     }
-    // Only the levels given are sampled.
-    const uint32_t target = TextureTargetOfDimension(dimension);
-    if (!IsGLES2Level(m_Api.GetLevel()))
+    LimitSampledLevels(name, dimension, mipCount);
+    return true;
+}
+
+void GfxDeviceGLES::LimitSampledLevels(uint32_t name, int32_t dimension, int32_t mipCount)
+{
+    if (IsGLES2Level(m_Api.GetLevel()))
+        return;
+    m_State->BindTexture(name, dimension, 0, kSamplerTextureOwn);
+    m_Api.gl.glTexParameteri(TextureTargetOfDimension(dimension), GL_TEXTURE_MAX_LEVEL, mipCount - 1);
+}
+
+bool GfxDeviceGLES::UploadCompressedTextureLevels(TextureID texture, int32_t dimension, const uint8_t* data,
+                                                  size_t size, int32_t width, int32_t height, int32_t format,
+                                                  int32_t mipCount)
+{
+    const int32_t faces = dimension == kTexDimCube ? 6 : 1;
+    const uint64_t faceBytes = CalculateImageMipMapSize64(width, height, format, mipCount);
+    if (uint64_t(size) < faceBytes * uint64_t(faces))
     {
-        m_State->BindTexture(name, dimension, 0, kSamplerTextureOwn);
-        m_Api.gl.glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, mipCount - 1);
+        LogTextureError("OpenGL ES device: texture data shorter than its levels");
+        return false;
     }
+    const bool native = format < kTextureFormatCount && GetGraphicsCaps().textureFormatSupported[format];
+    const AsyncUploadImageServices* services = GetAsyncUploadImageServices();
+    if (!native && (!services || !services->decompressToSize))
+    {
+        LogTextureError("OpenGL ES device: compressed texture format not supported and no decoder installed");
+        return false;
+    }
+    const GLEnumTablesGLES& tables = m_Api.GetTables();
+    const int32_t row = tables.TextureFormatRow(native ? format : kTexFormatRGBA32, false);
+    if (row <= 0 || bool(tables.Row(row).flags & kGLFormatCompressed) != native)
+    {
+        LogTextureError("OpenGL ES device: texture format not uploaded (compressed or unknown)");
+        return false;
+    }
+    if (!native && services->printDecompressionWarning)
+        services->printDecompressionWarning(format);
+
+    const uint32_t name = FindOrCreateTexture(texture, dimension).name;
+    if (tables.Row(row).flags & kGLFormatImmutable)
+        m_Api.AllocateTextureStorage(name, dimension, row, mipCount, width, height, 1);
+    // A decoded level fills a buffer of at least the format's minimum size; GL gets the level's own.
+    const int32_t minimum = GetTextureFormatMinimumSize(format);
+    std::vector<uint8_t> decoded;
+    const uint8_t* levelData = data;
+    for (int32_t face = 0; face < faces; ++face)
+        for (int32_t level = 0; level < mipCount; ++level)
+        {
+            const int32_t levelWidth = TextureMipSize(width, level);
+            const int32_t levelHeight = TextureMipSize(height, level);
+            const uint32_t levelBytes = CalculateImageSize(levelWidth, levelHeight, format);
+            const int32_t uploadFace = dimension == kTexDimCube ? face : -1;
+            if (native)
+                m_Api.UploadTextureImage(name, dimension, uploadFace, row, level, levelWidth, levelHeight, 1,
+                                         int32_t(levelBytes), levelData);
+            else
+            {
+                const int32_t bufferWidth = std::max(levelWidth, minimum);
+                const int32_t bufferHeight = std::max(levelHeight, minimum);
+                decoded.assign(size_t(bufferWidth) * size_t(bufferHeight) * 4, 0);
+                if (!services->decompressToSize(format, levelWidth, levelHeight, levelData, levelBytes, bufferWidth,
+                                                bufferHeight, decoded.data()))
+                {
+                    LogTextureError("OpenGL ES device: compressed texture level could not be decoded");
+                    return false;
+                }
+                // Packed rows of the level's width, moved forward in place.
+                const size_t packedRow = size_t(levelWidth) * 4;
+                for (int32_t line = 1; line < levelHeight; ++line)
+                    std::memmove(decoded.data() + size_t(line) * packedRow,
+                                 decoded.data() + size_t(line) * size_t(bufferWidth) * 4, packedRow);
+                m_Api.UploadTextureImage(name, dimension, uploadFace, row, level, levelWidth, levelHeight, 1,
+                                         int32_t(packedRow * size_t(levelHeight)), decoded.data());
+            }
+            levelData += levelBytes;
+        }
+    LimitSampledLevels(name, dimension, mipCount);
     return true;
 }
 
