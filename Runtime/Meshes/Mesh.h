@@ -105,6 +105,9 @@ struct MeshBuffers
 class Mesh : public NamedObject
 {
     KV_DECLARE_OBJECT_CLASS(Mesh, NamedObject)
+    // Unpacking writes the geometry as a whole.
+    friend struct CompressedMesh;
+
 public:
     static constexpr uint32_t kMaxVertexCount = 65535;
     // Bits of "m_MeshUsageFlags": collision meshes to cook right after reading.

@@ -2,7 +2,8 @@
 // against one that changes it, edits of a mesh nobody shares (counting geometry copies), and
 // setting and uploading 65,535 positions each frame through the OpenGL ES device against a raw
 // glBufferData of the same bytes into one buffer, and against a raw copy into a kept array
-// followed by that glBufferData (the two copies a readable mesh makes of its bytes).
+// followed by that glBufferData (the two copies a readable mesh makes of its bytes); decompressing
+// meshes of 32,767 and 65,535 vertices.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
@@ -72,6 +73,35 @@ void BM_EditUnsharedMesh(benchmark::State& state)
     DestroyAllLiveObjects();
 }
 BENCHMARK(BM_EditUnsharedMesh);
+
+// Decompressing a level-2 mesh of positions, normals and texture coordinates: the time grows with
+// the vertex count (the argument).
+void BM_DecompressMesh(benchmark::State& state)
+{
+    ObjectModelEnvironment environment(&RegisterMeshClasses);
+    const uint32_t count = uint32_t(state.range(0));
+    std::vector<Vector3f> positions = Positions(0.0f);
+    positions.resize(count);
+    std::vector<Vector3f> normals(count, Vector3f(0.0f, 0.6f, 0.8f));
+    std::vector<float> uvs(size_t(count) * 2, 0.25f);
+    Mesh* source = CreateObject<Mesh>(kMemBaseObject);
+    source->SetVertices(positions.data(), count);
+    source->SetNormals(normals.data(), count);
+    source->SetUVs(0, uvs.data(), 2, count);
+    MeshCompressionBits bits;
+    GetMeshCompressionBits(2, bits);
+    CompressedMesh compressed;
+    CompressMesh(compressed, *source, bits);
+    Mesh* target = CreateObject<Mesh>(kMemBaseObject);
+    for (auto _ : state)
+    {
+        compressed.Decompress(*target);
+        benchmark::DoNotOptimize(target->GetVertexData().GetData());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(count));
+    DestroyAllLiveObjects();
+}
+BENCHMARK(BM_DecompressMesh)->Arg(32767)->Arg(65535);
 
 // The OpenGL ES device of the process, on its own context.
 class DeviceScope
