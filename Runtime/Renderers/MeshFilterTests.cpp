@@ -64,6 +64,16 @@ struct MeshFilterTest : ::testing::Test
         EXPECT_NE(component, nullptr) << error;
         return static_cast<T*>(component);
     }
+    struct FilterAndRendererOf
+    {
+        MeshFilter& filter;
+        MeshRenderer& renderer;
+    };
+    static FilterAndRendererOf FilterAndRenderer(Kolvi::GameObject& gameObject)
+    {
+        return {*gameObject.QueryComponent<MeshFilter>(),
+                *static_cast<MeshRenderer*>(gameObject.QueryComponentExact(MeshRenderer::kClassID))};
+    }
     Mesh* NewMesh(const char* name)
     {
         Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
@@ -80,8 +90,7 @@ struct MeshFilterTest : ::testing::Test
 TEST_F(MeshFilterTest, NoMeshReachesTheRendererAsZeroAndAFilterAloneOnlyStores)
 {
     Kolvi::GameObject& ship = NewGameObject({"Transform", "MeshFilter", "MeshRenderer"});
-    MeshFilter& filter = *ship.QueryComponent<MeshFilter>();
-    auto& renderer = *static_cast<MeshRenderer*>(ship.QueryComponentExact(MeshRenderer::kClassID));
+    auto [filter, renderer] = FilterAndRenderer(ship);
     Mesh* hull = NewMesh("Hull");
     filter.SetSharedMesh(hull);
     EXPECT_EQ(renderer.GetSharedMeshInstanceID(), hull->GetInstanceID());
@@ -101,8 +110,7 @@ TEST_F(MeshFilterTest, NoMeshReachesTheRendererAsZeroAndAFilterAloneOnlyStores)
 TEST_F(MeshFilterTest, TheFiltersOwnMeshIsMadeOnceAndHandedOn)
 {
     Kolvi::GameObject& ship = NewGameObject({"Transform", "MeshFilter", "MeshRenderer"});
-    MeshFilter& filter = *ship.QueryComponent<MeshFilter>();
-    auto& renderer = *static_cast<MeshRenderer*>(ship.QueryComponentExact(MeshRenderer::kClassID));
+    auto [filter, renderer] = FilterAndRenderer(ship);
     Mesh* hull = NewMesh("Hull");
     filter.SetSharedMesh(hull);
     Mesh* own = filter.GetInstantiatedMesh();
@@ -119,8 +127,7 @@ TEST_F(MeshFilterTest, TheFiltersOwnMeshIsMadeOnceAndHandedOn)
 TEST_F(MeshFilterTest, WakingAndAddedComponentsTakeTheFiltersMeshWhereTheyHoldAnother)
 {
     Kolvi::GameObject& ship = NewGameObject({"Transform", "MeshFilter", "MeshRenderer"});
-    MeshFilter& filter = *ship.QueryComponent<MeshFilter>();
-    auto& renderer = *static_cast<MeshRenderer*>(ship.QueryComponentExact(MeshRenderer::kClassID));
+    auto [filter, renderer] = FilterAndRenderer(ship);
     Mesh* hull = NewMesh("Hull");
     Mesh* sail = NewMesh("Sail");
     filter.SetSharedMesh(hull);
@@ -155,8 +162,7 @@ TEST_F(MeshFilterTest, ADerivedEmitterReceivesTheMeshAndADerivedRendererDoesNot)
 TEST_F(MeshFilterTest, ARendererFollowsItsCurrentMeshAndForgetsItWhenDestroyed)
 {
     Kolvi::GameObject& ship = NewGameObject({"Transform", "MeshFilter", "MeshRenderer"});
-    MeshFilter& filter = *ship.QueryComponent<MeshFilter>();
-    auto& renderer = *static_cast<MeshRenderer*>(ship.QueryComponentExact(MeshRenderer::kClassID));
+    auto [filter, renderer] = FilterAndRenderer(ship);
     Mesh* hull = NewMesh("Hull");
     Mesh* sail = NewMesh("Sail");
     filter.SetSharedMesh(sail);
