@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "Runtime/Core/GameObjects/Messages.h"
@@ -104,7 +105,7 @@ void CalculateNormals(const Vector3f* positions, uint32_t vertexCount, const uin
 
 SharedMeshData::SharedMeshData(const SharedMeshData& other)
     : ThreadSharedObject(), vertexData(other.vertexData), indexBuffer(other.indexBuffer), subMeshes(other.subMeshes),
-      bindPose(other.bindPose), skin(other.skin)
+      bindPose(other.bindPose), skin(other.skin), twoBoneSkin(other.twoBoneSkin), oneBoneSkin(other.oneBoneSkin)
 {
     s_SharedMeshDataCopies.fetch_add(1, std::memory_order_relaxed);
 }
@@ -143,6 +144,7 @@ Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode)
 Mesh::~Mesh()
 {
     m_CollisionData.Release();
+    ReleaseSkinBuffers();
     if (m_SharedData)
         m_SharedData->Release(kMemVertexData);
     if (m_RenderingData)
@@ -161,6 +163,7 @@ void Mesh::Cleanup()
         m_RenderingData->Release(kMemVertexData);
         m_RenderingData = nullptr;
     }
+    ReleaseSkinBuffers();
     if (m_SharedData)
     {
         m_SharedData->Release(kMemVertexData);
@@ -222,7 +225,10 @@ void Mesh::SetChannelsDirty(uint32_t changedChannels, bool indicesChanged)
     if (indicesChanged)
         m_StateFlags |= kIndicesDirty;
     if ((changedChannels & ChannelBit(kShaderChannelVertex)) || indicesChanged)
+    {
         m_CollisionData.MarkDirty();
+        std::vector<MinMaxAABB>().swap(m_BoneBounds);
+    }
     SendToUsers(kOnDidModifyMesh);
 }
 
@@ -301,6 +307,7 @@ void Mesh::UploadMeshData()
     if (m_StateFlags & kIndicesDirty)
         UploadIndices(rendering, device);
     m_StateFlags &= uint8_t(~(kVerticesDirty | kIndicesDirty));
+    ReleaseSkinBuffers();
 }
 
 void Mesh::UploadIndices(SharedMeshRenderingData& rendering, GfxDevice& device)
@@ -433,6 +440,7 @@ void Mesh::ConvertToDeviceFormats()
 void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    ClearSkinCaches();
     ConvertToDeviceFormats();
     // The devices here keep colours in the order they are stored.
     if (GetVertexData().GetChannel(kShaderChannelColor).format != kChannelFormatColor)
@@ -550,7 +558,10 @@ void Mesh::ResizeVertices(uint32_t count, uint32_t channels, uint32_t forcedChan
     EditVertexData().Resize(count, forcedChannels | (channels & ~current), current & ~channels, GetStreamSplit(),
                             formats);
     if (!m_SharedData->skin.empty())
+    {
         m_SharedData->skin.resize(count, BoneInfluence{});
+        ClearSkinCaches();
+    }
     m_StateFlags |= kVerticesDirty;
 }
 
@@ -612,6 +623,7 @@ void Mesh::SetColors(const ColorRGBAf* colors, uint32_t count)
 bool Mesh::SetBoneWeights(const BoneInfluence* weights, uint32_t count)
 {
     UnshareMeshData();
+    ClearSkinCaches();
     if (count && count != GetVertexCount())
     {
         KV_LOG_ERROR_OBJECT("Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the "
@@ -628,6 +640,180 @@ bool Mesh::SetBoneWeights(const BoneInfluence* weights, uint32_t count)
     }
     ConvertToDeviceFormats();
     return true;
+}
+
+void Mesh::SetBindPoses(const Matrix4x4f* bindPoses, uint32_t count)
+{
+    UnshareMeshData();
+    ClearSkinCaches();
+    if (bindPoses)
+        m_SharedData->bindPose.assign(bindPoses, bindPoses + count);
+    else
+        std::vector<Matrix4x4f>().swap(m_SharedData->bindPose);
+}
+
+namespace
+{
+// The skin buffer slot and bytes a vertex of each influence count.
+struct SkinForm
+{
+    size_t slot;
+    uint32_t bytesPerVertex;
+};
+constexpr SkinForm kSkinForms[] = {{0, sizeof(BoneInfluence)}, {1, sizeof(BoneInfluence2)}, {2, sizeof(int32_t)}};
+
+const SkinForm* SkinFormOf(int32_t bonesPerVertex)
+{
+    switch (bonesPerVertex)
+    {
+    case 4:
+        return &kSkinForms[0];
+    case 2:
+        return &kSkinForms[1];
+    case 1:
+        return &kSkinForms[2];
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+const void* Mesh::GetSkinInfluences(int32_t bonesPerVertex)
+{
+    const std::vector<BoneInfluence>& skin = m_SharedData->skin;
+    if (skin.empty() || !SkinFormOf(bonesPerVertex))
+        return nullptr;
+    if (bonesPerVertex == 4)
+        return skin.data();
+    // Built on the main thread before any job is handed the record, so no reader sees it grow.
+    if (bonesPerVertex == 2)
+    {
+        std::vector<BoneInfluence2>& two = m_SharedData->twoBoneSkin;
+        if (two.empty())
+        {
+            two.resize(skin.size());
+            for (size_t i = 0; i < skin.size(); ++i)
+            {
+                // A vertex without weight in its first two bones keeps none, rather than NaN.
+                const float total = skin[i].weight[0] + skin[i].weight[1];
+                const float scale = total > 0.0f ? 1.0f / total : 0.0f;
+                two[i] = {{skin[i].weight[0] * scale, skin[i].weight[1] * scale},
+                          {skin[i].boneIndex[0], skin[i].boneIndex[1]}};
+            }
+        }
+        return two.data();
+    }
+    std::vector<int32_t>& one = m_SharedData->oneBoneSkin;
+    if (one.empty())
+    {
+        one.resize(skin.size());
+        for (size_t i = 0; i < skin.size(); ++i)
+            one[i] = skin[i].boneIndex[0];
+    }
+    return one.data();
+}
+
+VertexBuffer* Mesh::GetSkinBuffer(int32_t bonesPerVertex)
+{
+    const void* influences = GetSkinInfluences(bonesPerVertex);
+    if (!influences)
+        return nullptr;
+    // Uploads first, which drops the skin buffers of the data before.
+    MeshBuffers buffers;
+    GetMeshBuffers(buffers, GetVertexData().GetChannelMask());
+    if (!buffers.indexBuffer)
+        return nullptr;
+    const SkinForm& form = *SkinFormOf(bonesPerVertex);
+    VertexBuffer*& buffer = m_SkinBuffers[form.slot];
+    if (!buffer)
+    {
+        GfxDevice& device = *m_RenderingData->device;
+        m_SkinBufferDevice = &device;
+        buffer = device.CreateVertexBuffer();
+        device.UpdateBuffer(buffer, kGfxBufferStatic, 0, form.bytesPerVertex * GetVertexCount(), influences);
+    }
+    return buffer;
+}
+
+bool Mesh::CheckBoneIndices(uint32_t bindPoseCount)
+{
+    if (m_MaxBoneIndex == -1)
+    {
+        const auto largestIndex = [](const std::vector<BoneInfluence>& skin) {
+            int32_t largest = 0;
+            for (const BoneInfluence& influence : skin)
+                for (const int32_t bone : influence.boneIndex)
+                {
+                    if (bone < 0)
+                        return -2;
+                    largest = std::max(largest, bone);
+                }
+            return largest;
+        };
+        m_MaxBoneIndex = largestIndex(GetSkin());
+    }
+    return m_MaxBoneIndex >= 0 && uint32_t(m_MaxBoneIndex) < bindPoseCount;
+}
+
+const std::vector<MinMaxAABB>& Mesh::GetBoneBounds()
+{
+    const std::vector<Matrix4x4f>& bindPoses = GetBindPoses();
+    if (m_BoneBounds.size() == bindPoses.size())
+        return m_BoneBounds;
+    if (!CheckBoneIndices(uint32_t(bindPoses.size())))
+    {
+        KV_LOG_ERROR_OBJECT("Bone influences index is not within the number of bones.", GetInstanceID());
+        m_BoneBounds.clear();
+        return m_BoneBounds;
+    }
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    m_BoneBounds.assign(bindPoses.size(), MinMaxAABB{Vector3f(kInfinity, kInfinity, kInfinity),
+                                                     Vector3f(-kInfinity, -kInfinity, -kInfinity)});
+    const std::vector<BoneInfluence>& skin = GetSkin();
+    if (skin.empty() || !HasChannel(kShaderChannelVertex) || !GetVertexData().GetData())
+        return m_BoneBounds;
+    std::vector<Vector3f> positions(GetVertexCount());
+    GetVertices(positions.data());
+    for (size_t vertex = 0; vertex < skin.size() && vertex < positions.size(); ++vertex)
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            if (!(skin[vertex].weight[k] > 0.0f))
+                continue;
+            const int32_t bone = skin[vertex].boneIndex[k];
+            const Vector3f p = bindPoses[size_t(bone)].MultiplyPoint3(positions[vertex]);
+            MinMaxAABB& box = m_BoneBounds[size_t(bone)];
+            box.m_Min = Vector3f(std::min(box.m_Min.x, p.x), std::min(box.m_Min.y, p.y), std::min(box.m_Min.z, p.z));
+            box.m_Max = Vector3f(std::max(box.m_Max.x, p.x), std::max(box.m_Max.y, p.y), std::max(box.m_Max.z, p.z));
+        }
+    return m_BoneBounds;
+}
+
+void Mesh::ReleaseSkinBuffers()
+{
+    // Buffers of a device already gone went with it.
+    if (m_SkinBufferDevice && IsGfxDevice() && &GetGfxDevice() == m_SkinBufferDevice)
+        for (VertexBuffer* buffer : m_SkinBuffers)
+            m_SkinBufferDevice->DeleteBuffer(buffer);
+    m_SkinBuffers = {};
+    m_SkinBufferDevice = nullptr;
+}
+
+void Mesh::ResetMeshSkinCaches()
+{
+    std::vector<MinMaxAABB>().swap(m_BoneBounds);
+    m_MaxBoneIndex = -1;
+    ReleaseSkinBuffers();
+}
+
+void Mesh::ClearSkinCaches()
+{
+    ResetMeshSkinCaches();
+    if (m_SharedData->twoBoneSkin.empty() && m_SharedData->oneBoneSkin.empty())
+        return;
+    // A record someone holds keeps the forms it was handed.
+    UnshareMeshData();
+    std::vector<BoneInfluence2>().swap(m_SharedData->twoBoneSkin);
+    std::vector<int32_t>().swap(m_SharedData->oneBoneSkin);
 }
 
 void Mesh::GetVertices(Vector3f* out) const
@@ -875,6 +1061,7 @@ void Mesh::Clear(bool keepVertexLayout)
         }
     }
     std::vector<BoneInfluence>().swap(m_SharedData->skin);
+    ClearSkinCaches();
     m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
     SetChannelsDirty(channels, true);
 }
@@ -889,6 +1076,7 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& transform)
         m_SharedData->indexBuffer = source.GetIndexBuffer();
         m_SharedData->subMeshes = source.m_SharedData->subMeshes;
         m_SharedData->skin = source.m_SharedData->skin;
+        ClearSkinCaches();
     }
     const uint32_t count = GetVertexCount();
     if (count && GetVertexData().GetData())
@@ -937,6 +1125,8 @@ void Mesh::CopyGeometryFrom(const Mesh& source)
     SharedMeshData* geometry = source.AcquireSharedMeshData();
     m_SharedData->Release(kMemVertexData);
     m_SharedData = geometry;
+    // The record's reduced skins are its own skin's; the mesh's forms were the old skin's.
+    ResetMeshSkinCaches();
     m_LocalAABB = source.m_LocalAABB;
     m_StateFlags = uint8_t((m_StateFlags & ~kColorsInDeviceOrder) | (source.m_StateFlags & kColorsInDeviceOrder));
     SetChannelsDirty(GetVertexData().GetChannelMask(), true);

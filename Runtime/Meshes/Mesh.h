@@ -1,8 +1,8 @@
 #pragma once
 // Mesh (class 43): the triangle-mesh asset. Vertex data of up to eight channels and a 16-bit index
-// buffer cut into sub-meshes, with the bounds of the vertices. This is the mesh's least form: the
-// editing operations scripts use, with their checks and messages; sharing with the render thread,
-// device buffers, blend shapes, skins and the stored form come with the mesh subsystem itself.
+// buffer cut into sub-meshes, with the bounds of the vertices, shared with jobs and the render
+// thread by copy on write, uploaded to device buffers; the skin with its bind poses and the skin
+// data derived from it; the editing operations scripts use, with their checks and messages.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -19,6 +19,7 @@
 #include "Runtime/Meshes/MeshCollisionData.h"
 #include "Runtime/Meshes/MeshCompression.h"
 #include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Player/Modules/RaycastBoxes.h"
 
 class ClassRegistry;
 class GfxDevice;
@@ -41,6 +42,14 @@ struct SubMesh
     AABB localAABB{};
 };
 
+// Two of a vertex's influences, their weights scaled to sum to one.
+struct BoneInfluence2
+{
+    float weight[2];
+    int32_t boneIndex[2];
+};
+static_assert(sizeof(BoneInfluence) == 32 && sizeof(BoneInfluence2) == 16);
+
 // The geometry, shared by reference count with jobs and the render thread; the mesh copies it
 // before every change while anyone else holds it.
 class SharedMeshData : public ThreadSharedObject
@@ -59,6 +68,9 @@ public:
     std::vector<Matrix4x4f> bindPose;
     // One per vertex, or empty.
     std::vector<BoneInfluence> skin;
+    // The skin reduced to two bones and to one bone a vertex, made on demand.
+    std::vector<BoneInfluence2> twoBoneSkin;
+    std::vector<int32_t> oneBoneSkin;
 };
 
 inline constexpr int32_t kMeshStreamCount = 4;
@@ -93,6 +105,9 @@ struct MeshBuffers
 class Mesh : public NamedObject
 {
     KV_DECLARE_OBJECT_CLASS(Mesh, NamedObject)
+    // Unpacking writes the geometry as a whole.
+    friend struct CompressedMesh;
+
 public:
     static constexpr uint32_t kMaxVertexCount = 65535;
     // Bits of "m_MeshUsageFlags": collision meshes to cook right after reading.
@@ -175,6 +190,9 @@ public:
     void SetColors(const ColorRGBAf* colors, uint32_t count);
     // False (and the skin unchanged) for a count other than 0 or the vertex count.
     bool SetBoneWeights(const BoneInfluence* weights, uint32_t count);
+    // The inverse bind matrices, one per bone.
+    const std::vector<Matrix4x4f>& GetBindPoses() const { return m_SharedData->bindPose; }
+    void SetBindPoses(const Matrix4x4f* bindPoses, uint32_t count);
     // Changes the vertex count and channel set: new channels in their default formats, the forced
     // ones in the given formats; new vertices and channels are zero bytes.
     void ResizeVertices(uint32_t count, uint32_t channels, uint32_t forcedChannels = 0,
@@ -211,6 +229,22 @@ public:
     void CopyGeometryFrom(const Mesh& source);
     // Makes this mesh the source transformed by the matrix (normals and tangents renormalised).
     void CopyTransformed(const Mesh& source, const Matrix4x4f& transform);
+
+    // Skin data derived on demand and kept until ClearSkinCaches. Influences of 4 (BoneInfluence),
+    // 2 (BoneInfluence2) or 1 (bone index) bones a vertex; null for an empty skin or another count.
+    const void* GetSkinInfluences(int32_t bonesPerVertex);
+    // The influences as a device vertex buffer, made after the pending upload and kept until the
+    // next; null without influences or without an index buffer.
+    VertexBuffer* GetSkinBuffer(int32_t bonesPerVertex);
+    // Whether every bone index of the skin is 0 or more and below the count (the largest index is
+    // found once per skin).
+    bool CheckBoneIndices(uint32_t bindPoseCount);
+    // One box per bind pose of the positions its bone moves, in bind space; empty (with an error
+    // each time it is asked for) while a bone index is outside the bind poses.
+    const std::vector<MinMaxAABB>& GetBoneBounds();
+    void ReleaseSkinBuffers();
+    // Empties every form derived from the skin and the bind poses.
+    void ClearSkinCaches();
 
     int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
     void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
@@ -249,6 +283,8 @@ private:
     void UploadIndices(SharedMeshRenderingData& rendering, GfxDevice& device);
     void SendToUsers(const struct MessageIdentifier& message);
     VertexData& EditVertexData() { return m_SharedData->vertexData; }
+    // The skin forms the mesh itself keeps: bone bounds, the largest bone index, skin buffers.
+    void ResetMeshSkinCaches();
 
     SharedMeshData* m_SharedData;
     SharedMeshRenderingData* m_RenderingData;
@@ -261,6 +297,12 @@ private:
     int32_t m_MeshUsageFlags = 0;
     MeshCollisionData m_CollisionData;
     ListNode<Object> m_Users;
+    std::vector<MinMaxAABB> m_BoneBounds;
+    // -1 not yet found, -2 the skin holds a negative index.
+    int32_t m_MaxBoneIndex = -1;
+    // For 4, 2 and 1 bones a vertex, on the device that made them.
+    std::array<VertexBuffer*, 3> m_SkinBuffers{};
+    GfxDevice* m_SkinBufferDevice = nullptr;
 };
 
 // Area-weighted vertex normals of a triangle list: each triangle adds its unnormalised face normal to

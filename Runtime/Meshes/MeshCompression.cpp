@@ -1,6 +1,11 @@
 #include "Runtime/Meshes/MeshCompression.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Meshes/Mesh.h"
 
 namespace
@@ -134,4 +139,252 @@ void CompressSkinWeights(CompressedMesh& compressed, const BoneInfluence* skin, 
     }
     PackInts(compressed.m_Weights, weights.data(), int32_t(weights.size()));
     PackInts(compressed.m_BoneIndices, bones.data(), int32_t(bones.size()));
+}
+
+namespace
+{
+// The streams of a compressed mesh, unpacked and checked before the mesh is touched.
+struct UnpackedMesh
+{
+    uint32_t vertexCount = 0;
+    uint32_t channels = 0;
+    ChannelFormats formats = DefaultChannelFormats();
+    std::vector<uint16_t> indices;
+    std::vector<Vector3f> positions;
+    std::vector<float> uvs[4];
+    std::vector<Vector3f> normals;
+    std::vector<Vector4f> tangents;
+    std::vector<float> colors;
+    std::vector<BoneInfluence> skin;
+};
+
+bool UnpackInto(const PackedBitVector& vector, std::vector<uint32_t>& out)
+{
+    out.resize(vector.m_NumItems);
+    return !vector.m_NumItems || UnpackInts(vector, out.data());
+}
+
+// x and y of unit directions with the sign of z: z from the length, or on the circle when x and y
+// are too long for one.
+bool UnpackDirections(const PackedBitVector& pairs, const std::vector<uint32_t>& signs, uint32_t signStride,
+                      uint32_t count, std::vector<Vector3f>& out)
+{
+    std::vector<float> xy(size_t(count) * 2);
+    if (!UnpackFloats(pairs, xy.data(), 2, 2 * sizeof(float)))
+        return false;
+    out.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        float x = xy[2 * i], y = xy[2 * i + 1];
+        const float zz = 1.0f - x * x - y * y;
+        float z = 0.0f;
+        if (zz >= 0.0f)
+            z = std::sqrt(zz);
+        else if (const float length = std::sqrt(x * x + y * y); length > 0.0f)
+        {
+            x /= length;
+            y /= length;
+        }
+        out[i] = Vector3f(x, y, signs[size_t(i) * signStride] == 0 ? -z : z);
+    }
+    return true;
+}
+
+// Weights in 31sts, vertex after vertex, with the last of three implied; false when the walk
+// passes the vertices or the bone indices.
+bool UnpackSkin(const std::vector<uint32_t>& weights, const std::vector<uint32_t>& bones, uint32_t vertexCount,
+                std::vector<BoneInfluence>& skin)
+{
+    skin.assign(vertexCount, BoneInfluence{});
+    size_t vertex = 0, bone = 0;
+    uint32_t slot = 0, total = 0;
+    for (const uint32_t weight : weights)
+    {
+        if (vertex >= vertexCount || bone >= bones.size())
+            return false;
+        BoneInfluence& influence = skin[vertex];
+        influence.weight[slot] = float(weight) / float(kWeightUnits);
+        influence.boneIndex[slot] = int32_t(bones[bone]);
+        total += weight;
+        if (total < kWeightUnits && slot == 2)
+        {
+            if (bone + 1 >= bones.size())
+                return false;
+            influence.weight[3] = float(kWeightUnits - total) / float(kWeightUnits);
+            influence.boneIndex[3] = int32_t(bones[bone + 1]);
+            bone += 2;
+        }
+        else if (total < kWeightUnits)
+        {
+            ++slot;
+            ++bone;
+            continue;
+        }
+        else
+            ++bone;
+        // The vertex is complete; the slots not reached stay weight 0 on bone 0.
+        ++vertex;
+        slot = 0;
+        total = 0;
+    }
+    return true;
+}
+
+bool Unpack(const CompressedMesh& compressed, UnpackedMesh& out)
+{
+    const uint32_t n = compressed.m_Vertices.m_NumItems / 3;
+    out.vertexCount = n;
+    const auto itemsAre = [](const PackedBitVector& vector, uint64_t expected) {
+        return vector.m_NumItems == expected;
+    };
+    if (compressed.m_Vertices.m_NumItems % 3 || n > Mesh::kMaxVertexCount)
+        return false;
+    if (compressed.m_Normals.m_NumItems &&
+        !(itemsAre(compressed.m_Normals, 2ull * n) && itemsAre(compressed.m_NormalSigns, n)))
+        return false;
+    if (compressed.m_Tangents.m_NumItems &&
+        !(itemsAre(compressed.m_Tangents, 2ull * n) && itemsAre(compressed.m_TangentSigns, 2ull * n)))
+        return false;
+    if (compressed.m_FloatColors.m_NumItems && !itemsAre(compressed.m_FloatColors, 4ull * n))
+        return false;
+
+    std::vector<uint32_t> triangles;
+    if (!UnpackInto(compressed.m_Triangles, triangles))
+        return false;
+    out.indices.resize(triangles.size());
+    for (size_t i = 0; i < triangles.size(); ++i)
+    {
+        if (triangles[i] >= n)
+            return false;
+        out.indices[i] = uint16_t(triangles[i]);
+    }
+
+    if (n)
+    {
+        out.channels |= ChannelBit(kShaderChannelVertex);
+        out.positions.resize(n);
+        if (!UnpackFloats(compressed.m_Vertices, &out.positions[0].x, 3, sizeof(Vector3f)))
+            return false;
+    }
+
+    // Texture coordinates: sets and dimensions from m_UVInfo, or for older data one or two
+    // two-dimensional sets by the item count.
+    uint32_t dimensions[4] = {};
+    if (compressed.m_UVInfo)
+        for (uint32_t set = 0; set < 4; ++set)
+        {
+            const uint32_t field = (compressed.m_UVInfo >> (4 * set)) & 0xFu;
+            if (field & 4u)
+                dimensions[set] = (field & 3u) + 1;
+        }
+    else if (compressed.m_UV.m_NumItems)
+    {
+        dimensions[0] = 2;
+        if (compressed.m_UV.m_NumItems == 4ull * n)
+            dimensions[1] = 2;
+    }
+    uint64_t uvOffset = 0;
+    for (uint32_t set = 0; set < 4; ++set)
+    {
+        if (!dimensions[set])
+            continue;
+        const int32_t channel = kShaderChannelTexCoord0 + int32_t(set);
+        out.channels |= ChannelBit(channel);
+        out.formats[channel] = {kChannelFormatFloat, uint8_t(dimensions[set])};
+        if (uvOffset + uint64_t(n) * dimensions[set] > compressed.m_UV.m_NumItems)
+            return false;
+        out.uvs[set].resize(size_t(n) * dimensions[set]);
+        if (n && !UnpackFloats(compressed.m_UV, out.uvs[set].data(), int32_t(dimensions[set]),
+                               int32_t(dimensions[set] * sizeof(float)), int32_t(uvOffset), int32_t(n)))
+            return false;
+        uvOffset += uint64_t(n) * dimensions[set];
+    }
+
+    if (compressed.m_Normals.m_NumItems)
+    {
+        out.channels |= ChannelBit(kShaderChannelNormal);
+        std::vector<uint32_t> signs;
+        if (n && (!UnpackInto(compressed.m_NormalSigns, signs) ||
+                  !UnpackDirections(compressed.m_Normals, signs, 1, n, out.normals)))
+            return false;
+    }
+    if (compressed.m_Tangents.m_NumItems)
+    {
+        out.channels |= ChannelBit(kShaderChannelTangent);
+        std::vector<uint32_t> signs;
+        std::vector<Vector3f> directions;
+        if (n && (!UnpackInto(compressed.m_TangentSigns, signs) ||
+                  !UnpackDirections(compressed.m_Tangents, signs, 2, n, directions)))
+            return false;
+        out.tangents.resize(directions.size());
+        for (size_t i = 0; i < directions.size(); ++i)
+            out.tangents[i] = Vector4f(directions[i].x, directions[i].y, directions[i].z, signs[2 * i + 1] ? 1.0f : -1.0f);
+    }
+    if (compressed.m_FloatColors.m_NumItems)
+    {
+        out.channels |= ChannelBit(kShaderChannelColor);
+        const float start = compressed.m_FloatColors.m_Start, range = compressed.m_FloatColors.m_Range;
+        out.formats[kShaderChannelColor] = {start >= 0.0f && start + range <= 1.0f ? kChannelFormatColor
+                                                                                     : kChannelFormatFloat,
+                                            4};
+        out.colors.resize(size_t(n) * 4);
+        if (n && !UnpackFloats(compressed.m_FloatColors, out.colors.data(), 4, 4 * sizeof(float)))
+            return false;
+    }
+    if (compressed.m_Weights.m_NumItems)
+    {
+        std::vector<uint32_t> weights, bones;
+        if (!UnpackInto(compressed.m_Weights, weights) || !UnpackInto(compressed.m_BoneIndices, bones) ||
+            !UnpackSkin(weights, bones, n, out.skin))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void CompressedMesh::Decompress(Mesh& mesh) const
+{
+    UnpackedMesh unpacked;
+    if (!Unpack(*this, unpacked))
+    {
+        KV_LOG_ERROR("Corrupt compressed mesh");
+        return;
+    }
+    const uint32_t n = unpacked.vertexCount;
+    mesh.UnshareMeshData();
+    mesh.m_SharedData->indexBuffer = std::move(unpacked.indices);
+    // The skin first, so the layout takes the skinned stream split.
+    mesh.m_SharedData->skin = std::move(unpacked.skin);
+    mesh.ClearSkinCaches();
+    mesh.EditVertexData() = VertexData{};
+    mesh.ResizeVertices(n, unpacked.channels, unpacked.channels, unpacked.formats);
+    mesh.m_StateFlags &= uint8_t(~Mesh::kColorsInDeviceOrder);
+    if (n)
+    {
+        mesh.CopyChannelIn(kShaderChannelVertex, unpacked.formats[kShaderChannelVertex], unpacked.positions.data());
+        for (uint32_t set = 0; set < 4; ++set)
+        {
+            const int32_t channel = kShaderChannelTexCoord0 + int32_t(set);
+            if (unpacked.channels & ChannelBit(channel))
+                mesh.CopyChannelIn(channel, unpacked.formats[channel], unpacked.uvs[set].data());
+        }
+        if (unpacked.channels & ChannelBit(kShaderChannelNormal))
+            mesh.CopyChannelIn(kShaderChannelNormal, unpacked.formats[kShaderChannelNormal], unpacked.normals.data());
+        if (unpacked.channels & ChannelBit(kShaderChannelTangent))
+            mesh.CopyChannelIn(kShaderChannelTangent, unpacked.formats[kShaderChannelTangent],
+                               unpacked.tangents.data());
+        if (unpacked.channels & ChannelBit(kShaderChannelColor))
+        {
+            if (unpacked.formats[kShaderChannelColor].format == kChannelFormatColor)
+            {
+                std::vector<uint8_t> bytes(unpacked.colors.size());
+                for (size_t i = 0; i < bytes.size(); ++i)
+                    bytes[i] = uint8_t(std::clamp(unpacked.colors[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+                mesh.CopyChannelIn(kShaderChannelColor, unpacked.formats[kShaderChannelColor], bytes.data());
+            }
+            else
+                mesh.CopyChannelIn(kShaderChannelColor, unpacked.formats[kShaderChannelColor], unpacked.colors.data());
+        }
+    }
+    mesh.SetChannelsDirty(unpacked.channels, true);
 }

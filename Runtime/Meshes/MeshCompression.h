@@ -22,6 +22,11 @@ struct CompressedMesh
     PackedBitVector m_Triangles;
     // Per texture-coordinate channel i, 4 bits at bit 4i: 4 when present, plus dimension - 1.
     uint32_t m_UVInfo = 0;
+
+    // Unpacks the streams into the mesh's vertex data, index buffer and skin. The vectors come
+    // from files: counts that do not fit together, short data, bit sizes above 32, indices past
+    // the vertices or a skin walk that runs out log "Corrupt compressed mesh" and change nothing.
+    void Decompress(Mesh& mesh) const;
 };
 
 // Bits of positions, of normals and tangents, of texture coordinates and of colours.

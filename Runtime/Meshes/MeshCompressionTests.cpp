@@ -7,6 +7,8 @@
 
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Core/Math/ColorRGBA.h"
+#include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace
@@ -149,4 +151,145 @@ TEST_F(MeshCompressionTest, AMeshWithPositionsOnlyLeavesTheOtherStreamsEmpty)
     }
     EXPECT_EQ(compressed.m_UVInfo, 0u);
     Object::DestroySingle(mesh);
+}
+
+namespace
+{
+PackedBitVector Floats(const std::vector<float>& values, int32_t bits = 16)
+{
+    PackedBitVector vector;
+    PackFloats(vector, values.data(), 1, sizeof(float), int32_t(values.size()), bits, false);
+    return vector;
+}
+
+PackedBitVector Ints(const std::vector<uint32_t>& values)
+{
+    PackedBitVector vector;
+    PackInts(vector, values.data(), int32_t(values.size()));
+    return vector;
+}
+
+// Three vertices of one triangle.
+CompressedMesh Triangle()
+{
+    CompressedMesh compressed;
+    compressed.m_Vertices = Floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    compressed.m_Triangles = Ints({0, 1, 2});
+    return compressed;
+}
+} // namespace
+
+TEST_F(MeshCompressionTest, DecompressingRebuildsNormalsFromTheirSignsAndTakesTheLayoutOfTheStreams)
+{
+    CompressedMesh compressed = Triangle();
+    compressed.m_Normals = Floats({0.6f, 0.8f, 0.3f, 0.4f, 0.8f, 0.8f});
+    compressed.m_NormalSigns = Ints({1, 0, 1});
+    compressed.m_UVInfo = 0x65;
+    compressed.m_UV = Floats(std::vector<float>(3 * 2 + 3 * 3, 0.5f));
+    compressed.m_FloatColors = Floats({0, 0.5f, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0});
+    Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+    compressed.Decompress(*mesh);
+
+    EXPECT_EQ(mesh->GetVertexCount(), 3u);
+    EXPECT_EQ(mesh->GetIndexBuffer(), (std::vector<uint16_t>{0, 1, 2}));
+    Vector3f normals[3];
+    mesh->GetNormals(normals);
+    const Vector3f expected[] = {{0.6f, 0.8f, 0.0f}, {0.3f, 0.4f, -0.866025f}, {0.707107f, 0.707107f, 0.0f}};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(normals[i].x, expected[i].x, 1e-4f) << i;
+        EXPECT_NEAR(normals[i].y, expected[i].y, 1e-4f) << i;
+        EXPECT_NEAR(normals[i].z, expected[i].z, 1e-4f) << i;
+    }
+    const VertexData& data = mesh->GetVertexData();
+    EXPECT_EQ(data.GetChannel(kShaderChannelTexCoord0).dimension, 2);
+    EXPECT_EQ(data.GetChannel(kShaderChannelTexCoord1).dimension, 3);
+    // Colours within 0..1 become bytes.
+    EXPECT_EQ(data.GetChannel(kShaderChannelColor).format, kChannelFormatColor);
+    ColorRGBA32 colours[3];
+    mesh->GetColors32(colours);
+    EXPECT_EQ(colours[0], ColorRGBA32(0, 128, 255, 255));
+    EXPECT_EQ(colours[2], ColorRGBA32(0, 0, 0, 0));
+
+    // Older data: no UV information, four items a vertex make two sets; colours over 0..2 stay floats.
+    CompressedMesh older = Triangle();
+    older.m_UV = Floats(std::vector<float>(3 * 4, 0.25f));
+    older.m_FloatColors = Floats({0, 2, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0});
+    Mesh* olderMesh = CreateObject<Mesh>(kMemBaseObject);
+    older.Decompress(*olderMesh);
+    EXPECT_EQ(olderMesh->GetVertexData().GetChannel(kShaderChannelTexCoord0).dimension, 2);
+    EXPECT_EQ(olderMesh->GetVertexData().GetChannel(kShaderChannelTexCoord1).dimension, 2);
+    EXPECT_EQ(olderMesh->GetVertexData().GetChannel(kShaderChannelColor).format, kChannelFormatFloat);
+}
+
+TEST_F(MeshCompressionTest, DecompressedWeightsFollowTheirThirtyFirstsWithTheLastImplied)
+{
+    CompressedMesh compressed = Triangle();
+    // Vertex 0: 31 on bone 4; vertex 1: 20, 5, 3 and the implied 3 on bones 1, 2, 3, 7; vertex 2: 31 on bone 5.
+    compressed.m_Weights = Ints({31, 20, 5, 3, 31});
+    compressed.m_BoneIndices = Ints({4, 1, 2, 3, 7, 5});
+    Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+    compressed.Decompress(*mesh);
+    const std::vector<BoneInfluence>& skin = mesh->GetSkin();
+    ASSERT_EQ(skin.size(), 3u);
+    EXPECT_EQ(skin[0].weight[0], 1.0f);
+    EXPECT_EQ(skin[0].boneIndex[0], 4);
+    EXPECT_EQ(skin[0].weight[1], 0.0f);
+    EXPECT_EQ(skin[0].weight[3], 0.0f);
+    const float expected[] = {20.0f / 31, 5.0f / 31, 3.0f / 31, 3.0f / 31};
+    const int32_t bones[] = {1, 2, 3, 7};
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_FLOAT_EQ(skin[1].weight[k], expected[k]) << k;
+        EXPECT_EQ(skin[1].boneIndex[k], bones[k]) << k;
+    }
+    EXPECT_EQ(skin[2].boneIndex[0], 5);
+    // A skinned mesh takes the skinned stream split.
+    EXPECT_EQ(mesh->GetVertexData().GetStreamMasks()[0], ChannelBit(kShaderChannelVertex));
+}
+
+TEST_F(MeshCompressionTest, CorruptStreamsAreReportedAndChangeNothing)
+{
+    LogCapture log;
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(CompressedMesh&);
+    };
+    const Case cases[] = {
+        {"ten vertex items", [](CompressedMesh& c) { c.m_Vertices = Floats(std::vector<float>(10, 1.0f)); }},
+        {"normals without their signs", [](CompressedMesh& c) { c.m_Normals = Floats(std::vector<float>(6, 0.5f)); }},
+        {"short texture coordinates",
+         [](CompressedMesh& c) {
+             c.m_UVInfo = 0x5;
+             c.m_UV = Floats(std::vector<float>(5, 0.5f));
+         }},
+        {"too few bone indices",
+         [](CompressedMesh& c) {
+             c.m_Weights = Ints({20, 5, 3});
+             c.m_BoneIndices = Ints({1, 2, 3});
+         }},
+        {"weights of more vertices than there are",
+         [](CompressedMesh& c) {
+             c.m_Weights = Ints({31, 31, 31, 31});
+             c.m_BoneIndices = Ints({0, 0, 0, 0});
+         }},
+        {"a bit size of 40", [](CompressedMesh& c) { c.m_Vertices.m_BitSize = 40; }},
+        {"data shorter than its items", [](CompressedMesh& c) { c.m_Vertices.m_Data.resize(2); }},
+        {"an index past the vertices", [](CompressedMesh& c) { c.m_Triangles = Ints({0, 1, 3}); }},
+    };
+    for (const Case& c : cases)
+    {
+        CompressedMesh compressed = Triangle();
+        c.spoil(compressed);
+        Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+        const Vector3f kept[] = {{7, 7, 7}};
+        mesh->SetVertices(kept, 1);
+        log.Clear();
+        compressed.Decompress(*mesh);
+        EXPECT_EQ(log.CountMessage("Corrupt compressed mesh"), 1u) << c.name;
+        EXPECT_EQ(mesh->GetVertexCount(), 1u) << c.name;
+        EXPECT_TRUE(mesh->GetIndexBuffer().empty()) << c.name;
+        EXPECT_TRUE(mesh->GetSkin().empty()) << c.name;
+    }
 }

@@ -506,3 +506,110 @@ TEST_F(MeshTest, AFiltersOwnMeshIsMadeOnceAndNamedAfterItsSource)
     EXPECT_EQ(own->GetVertexCount(), 3u);
     EXPECT_EQ(InstantiateMeshForFilter(own, *filter), own);
 }
+
+TEST_F(MeshTest, SkinsReduceToTwoAndOneBonesAndHeldRecordsKeepTheirForms)
+{
+    Mesh& mesh = NewMesh(2);
+    const BoneInfluence weights[] = {{{0.5f, 0.25f, 0.25f, 0.0f}, {3, 7, 1, 0}}, {{0.0f, 0.0f, 1.0f, 0.0f}, {2, 4, 6, 0}}};
+    ASSERT_TRUE(mesh.SetBoneWeights(weights, 2));
+    EXPECT_EQ(mesh.GetSkinInfluences(4), mesh.GetSkin().data());
+    const auto* two = static_cast<const BoneInfluence2*>(mesh.GetSkinInfluences(2));
+    ASSERT_NE(two, nullptr);
+    EXPECT_FLOAT_EQ(two[0].weight[0], 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(two[0].weight[1], 1.0f / 3.0f);
+    EXPECT_EQ(two[0].boneIndex[0], 3);
+    EXPECT_EQ(two[0].boneIndex[1], 7);
+    // No weight in the first two bones gives no weight, not NaN.
+    EXPECT_EQ(two[1].weight[0], 0.0f);
+    EXPECT_EQ(two[1].weight[1], 0.0f);
+    EXPECT_EQ(mesh.GetSkinInfluences(2), two);
+    const auto* one = static_cast<const int32_t*>(mesh.GetSkinInfluences(1));
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one[0], 3);
+    EXPECT_EQ(mesh.GetSkinInfluences(3), nullptr);
+
+    // A new skin empties the forms of the old, but a record someone holds keeps them.
+    SharedMeshData* held = mesh.AcquireSharedMeshData();
+    const BoneInfluence other[] = {{{1.0f, 0.0f, 0.0f, 0.0f}, {5, 0, 0, 0}}, {{1.0f, 0.0f, 0.0f, 0.0f}, {6, 0, 0, 0}}};
+    ASSERT_TRUE(mesh.SetBoneWeights(other, 2));
+    ASSERT_EQ(held->twoBoneSkin.size(), 2u);
+    EXPECT_EQ(held->twoBoneSkin[0].boneIndex[1], 7);
+    EXPECT_EQ(static_cast<const int32_t*>(mesh.GetSkinInfluences(1))[0], 5);
+    held->Release(kMemVertexData);
+
+    Mesh& unskinned = NewMesh(2);
+    EXPECT_EQ(unskinned.GetSkinInfluences(4), nullptr);
+    EXPECT_EQ(unskinned.GetSkinInfluences(1), nullptr);
+}
+
+TEST_F(MeshTest, BoneBoundsHoldWhatEachBoneMovesAndBadBoneIndicesAreReportedEveryTime)
+{
+    Mesh& mesh = NewMesh(2);
+    const Vector3f positions[] = {{1, 0, 0}, {5, 5, 5}};
+    mesh.SetVertices(positions, 2);
+    const BoneInfluence weights[] = {{{1.0f, 0.0f, 0.0f, 0.0f}, {0, 1, 1, 1}}, {{1.0f, 0.0f, 0.0f, 0.0f}, {2, 1, 1, 1}}};
+    ASSERT_TRUE(mesh.SetBoneWeights(weights, 2));
+    Matrix4x4f poses[3] = {Matrix4x4f::identity, Matrix4x4f::identity, Matrix4x4f::identity};
+    poses[0].SetPosition(Vector3f(0, 2, 0));
+    mesh.SetBindPoses(poses, 3);
+    const std::vector<MinMaxAABB>& bounds = mesh.GetBoneBounds();
+    ASSERT_EQ(bounds.size(), 3u);
+    EXPECT_EQ(bounds[0].m_Min, Vector3f(1, 2, 0));
+    EXPECT_EQ(bounds[0].m_Max, Vector3f(1, 2, 0));
+    // Influences of weight 0 grow no box: bone 1 holds nothing.
+    EXPECT_GT(bounds[1].m_Min.x, bounds[1].m_Max.x);
+    EXPECT_EQ(bounds[2].m_Min, Vector3f(5, 5, 5));
+    // Moving the vertices empties the boxes until they are asked for again.
+    const Vector3f moved[] = {{2, 0, 0}, {5, 5, 5}};
+    mesh.SetVertices(moved, 2);
+    EXPECT_EQ(mesh.GetBoneBounds()[0].m_Min, Vector3f(2, 2, 0));
+
+    const char* const kMessage = "Bone influences index is not within the number of bones.";
+    for (const int32_t badBone : {5, -1})
+    {
+        LogCapture log;
+        Mesh& bad = NewMesh(1);
+        const BoneInfluence influence[] = {{{1.0f, 0.0f, 0.0f, 0.0f}, {badBone, 0, 0, 0}}};
+        ASSERT_TRUE(bad.SetBoneWeights(influence, 1));
+        const Matrix4x4f four[4] = {Matrix4x4f::identity, Matrix4x4f::identity, Matrix4x4f::identity,
+                                    Matrix4x4f::identity};
+        bad.SetBindPoses(four, 4);
+        EXPECT_TRUE(bad.GetBoneBounds().empty()) << badBone;
+        EXPECT_TRUE(bad.GetBoneBounds().empty()) << badBone;
+        EXPECT_EQ(log.CountMessage(kMessage), 2u) << badBone;
+        EXPECT_FALSE(bad.CheckBoneIndices(4)) << badBone;
+    }
+}
+
+TEST_F(MeshTest, SkinBuffersHoldTheInfluencesUntilTheNextUpload)
+{
+    Mesh& mesh = NewMesh(100);
+    std::vector<BoneInfluence> weights(100, BoneInfluence{{0.75f, 0.25f, 0.0f, 0.0f}, {1, 2, 0, 0}});
+    ASSERT_TRUE(mesh.SetBoneWeights(weights.data(), 100));
+    // Without indices there is nothing to skin.
+    EXPECT_EQ(mesh.GetSkinBuffer(2), nullptr);
+    const uint32_t triangle[] = {0, 1, 2};
+    ASSERT_TRUE(mesh.SetTriangles(triangle, 3, 0));
+    VertexBuffer* buffer = mesh.GetSkinBuffer(2);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->size, 1600u);
+    const std::vector<BoneInfluence2> contents = BufferContents<BoneInfluence2>(buffer);
+    ASSERT_EQ(contents.size(), 100u);
+    EXPECT_EQ(contents[99].weight[0], 0.75f);
+    EXPECT_EQ(contents[99].boneIndex[1], 2);
+    EXPECT_EQ(mesh.GetSkinBuffer(2), buffer);
+    EXPECT_EQ(mesh.GetSkinBuffer(4)->size, 3200u);
+    EXPECT_EQ(mesh.GetSkinBuffer(1)->size, 400u);
+    EXPECT_EQ(mesh.GetSkinBuffer(3), nullptr);
+
+    // An upload deletes them; the next request makes fresh ones.
+    const size_t deleted = Device().CountCalls(GfxDeviceCall::DeleteBuffer);
+    std::vector<Vector3f> positions(100, Vector3f(1, 1, 1));
+    mesh.SetVertices(positions.data(), 100);
+    MeshBuffers buffers;
+    ASSERT_TRUE(mesh.GetMeshBuffers(buffers, ChannelBit(kShaderChannelVertex)));
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::DeleteBuffer), deleted + 3);
+    const size_t created = Device().CountCalls(GfxDeviceCall::CreateVertexBuffer);
+    ASSERT_NE(mesh.GetSkinBuffer(2), nullptr);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateVertexBuffer), created + 1);
+}

@@ -1,7 +1,7 @@
 #pragma once
 // The legacy particles: ParticleEmitter (class 88, abstract) emits while its switch is on and
-// counts its live particles; EllipsoidParticleEmitter (15) is its concrete kind; ParticleAnimator
-// (12) may destroy its game object once the particles are gone. Least form: the values scripts
+// counts its live particles; EllipsoidParticleEmitter (15) and MeshParticleEmitter (87) are its
+// concrete kinds; ParticleAnimator (12) may destroy its game object once the particles are gone. Least form: the values scripts
 // set and read.
 #include <cstdint>
 
@@ -34,6 +34,29 @@ public:
 
 protected:
     ~EllipsoidParticleEmitter() override = default;
+};
+
+// MeshParticleEmitter (class 87): emits from its mesh, which the game object's mesh filter hands
+// it (its registration gives the filter the accessors).
+class MeshParticleEmitter : public ParticleEmitter
+{
+    KV_DECLARE_OBJECT_CLASS(MeshParticleEmitter, ParticleEmitter)
+public:
+    MeshParticleEmitter(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+
+    // Hands the mesh filter the accessors of the emitter's mesh; the clean-up takes them back.
+    static void InitializeClass();
+    static void CleanupClass();
+
+    int32_t GetMeshInstanceID() const { return m_Mesh; }
+    void SetMeshInstanceID(int32_t meshInstanceID) { m_Mesh = meshInstanceID; }
+
+protected:
+    ~MeshParticleEmitter() override = default;
+
+private:
+    // "m_Mesh": the mesh's instance identifier.
+    int32_t m_Mesh = 0;
 };
 
 class ParticleAnimator : public Kolvi::Component

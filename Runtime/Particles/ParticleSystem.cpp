@@ -3,6 +3,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Particles/ParticleEmitter.h"
+#include "Runtime/Renderers/MeshFilter.h"
 
 void ParticleSystem::Play()
 {
@@ -26,10 +27,26 @@ void ParticleSystem::StopEmission()
     m_EmissionStopped = true;
 }
 
+void MeshParticleEmitter::InitializeClass()
+{
+    SetMeshParticleEmitterMeshAccess(
+        {[](Kolvi::Component& emitter) { return static_cast<MeshParticleEmitter&>(emitter).GetMeshInstanceID(); },
+         [](Kolvi::Component& emitter, int32_t mesh) {
+             static_cast<MeshParticleEmitter&>(emitter).SetMeshInstanceID(mesh);
+         }});
+}
+
+void MeshParticleEmitter::CleanupClass()
+{
+    SetMeshParticleEmitterMeshAccess({});
+}
+
 void RegisterParticleClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<ParticleSystem>(registry);
     RegisterClassCallbacksOf<ParticleEmitter>(registry);
     RegisterClassCallbacksOf<EllipsoidParticleEmitter>(registry);
+    RegisterClassCallbacksOf<MeshParticleEmitter>(registry, &MeshParticleEmitter::InitializeClass, nullptr,
+                                                  &MeshParticleEmitter::CleanupClass);
     RegisterClassCallbacksOf<ParticleAnimator>(registry);
 }

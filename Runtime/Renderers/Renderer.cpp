@@ -48,12 +48,17 @@ void Renderer::UpdateSortingKey()
     m_SortingKey = (uint32_t(uint16_t(int16_t(layerValue)) ^ 0x8000u) << 16) | (uint16_t(m_SortingOrder) ^ 0x8000u);
 }
 
-Mesh* MeshFilter::GetInstantiatedMesh()
+void MeshRenderer::SetSharedMesh(int32_t meshInstanceID)
 {
-    Mesh* own = InstantiateMeshForFilter(GetSharedMesh(), *this);
-    if (own != GetSharedMesh())
-        SetSharedMesh(own);
-    return own;
+    m_Mesh = PPtr<Mesh>(meshInstanceID);
+    Mesh* mesh = m_Mesh.Dereference();
+    if (mesh == GetMeshInUse())
+        return;
+    m_MeshUser.Unlink();
+    m_MeshInUse = mesh;
+    if (mesh)
+        mesh->AddUser(m_MeshUser);
+    m_BoundsOutOfDate = true;
 }
 
 void SkinnedMeshRenderer::BakeMesh(Mesh& target) const
@@ -85,7 +90,7 @@ bool ReadSpriteShape(Kolvi::Component& spriteRenderer, UI::SpriteShape& out)
 
 void RegisterRendererClasses(ClassRegistry& registry)
 {
-    RegisterClassCallbacksOf<MeshFilter>(registry);
+    RegisterClassCallbacksOf<MeshFilter>(registry, &MeshFilter::InitializeClass);
     RegisterClassCallbacksOf<MeshRenderer>(registry);
     RegisterClassCallbacksOf<SkinnedMeshRenderer>(registry);
     RegisterClassCallbacksOf<LineRenderer>(registry);

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "Runtime/Core/GameObjects/Component.h"
+#include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
 class ClassRegistry;
 class Material;
+class Mesh;
 
 class Renderer : public Kolvi::Component
 {
@@ -54,15 +56,29 @@ private:
     uint32_t m_SortingKey = 0x80008000u;
 };
 
-// MeshRenderer (class 23): draws the mesh of its game object's mesh filter.
+// MeshRenderer (class 23): draws the mesh its game object's mesh filter hands it.
 class MeshRenderer : public Renderer
 {
     KV_DECLARE_OBJECT_CLASS(MeshRenderer, Renderer)
 public:
     MeshRenderer(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
+    int32_t GetSharedMeshInstanceID() const { return m_Mesh.GetInstanceID(); }
+    // Stores the reference; when it names another mesh than the one in use, the renderer moves
+    // to that mesh's users and marks its bounds for update.
+    void SetSharedMesh(int32_t meshInstanceID);
+    Mesh* GetMeshInUse() const { return m_MeshUser.IsLinked() ? m_MeshInUse : nullptr; }
+    bool AreBoundsOutOfDate() const { return m_BoundsOutOfDate; }
+
 protected:
     ~MeshRenderer() override = default;
+
+private:
+    PPtr<Mesh> m_Mesh;
+    // The mesh whose users list holds m_MeshUser; a destroyed mesh unlinks its users.
+    Mesh* m_MeshInUse = nullptr;
+    ListNode<Object> m_MeshUser{this};
+    bool m_BoundsOutOfDate = false;
 };
 
 // LineRenderer (class 120): its start and end colours, plain values.

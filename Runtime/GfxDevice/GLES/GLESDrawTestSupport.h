@@ -122,22 +122,22 @@ struct TestVertexBuffer
     TestVertexBuffer& operator=(const TestVertexBuffer&) = delete;
 };
 
-// A colour and depth target of the shell's kind, registered with the device as its target.
+// A square colour and depth target of the shell's kind, registered with the device as its target.
 class DrawTarget
 {
 public:
-    explicit DrawTarget(GfxDeviceGLES& device)
+    explicit DrawTarget(GfxDeviceGLES& device, int32_t size = kTargetSize)
     {
         glGenRenderbuffers(2, m_Renderbuffers);
         glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kTargetSize, kTargetSize);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size, size);
         glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kTargetSize, kTargetSize);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
         glGenFramebuffers(1, &m_Framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffers[0]);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffers[1]);
-        const RenderSurfaceDesc desc{kTargetSize, kTargetSize, 1};
+        const RenderSurfaceDesc desc{size, size, 1};
         RenderSurfaceBase* color = device.WrapSurface(nullptr, true, 0, m_Renderbuffers[0], GL_RGBA8, desc);
         RenderSurfaceBase* depth = device.WrapSurface(nullptr, false, 0, m_Renderbuffers[1], GL_DEPTH_COMPONENT24, desc);
         device.RegisterSurfaceFramebuffer(color, depth, m_Framebuffer);

@@ -1,10 +1,13 @@
 // Mesh vertex work beside its cheaper peer: a resize of 65,535 vertices that keeps the layout
 // against one that changes it, edits of a mesh nobody shares (counting geometry copies), and
 // setting and uploading 65,535 positions each frame through the OpenGL ES device against a raw
-// glBufferData of the same bytes into one buffer.
+// glBufferData of the same bytes into one buffer, and against a raw copy into a kept array
+// followed by that glBufferData (the two copies a readable mesh makes of its bytes); decompressing
+// meshes of 32,767 and 65,535 vertices.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
@@ -71,6 +74,35 @@ void BM_EditUnsharedMesh(benchmark::State& state)
 }
 BENCHMARK(BM_EditUnsharedMesh);
 
+// Decompressing a level-2 mesh of positions, normals and texture coordinates: the time grows with
+// the vertex count (the argument).
+void BM_DecompressMesh(benchmark::State& state)
+{
+    ObjectModelEnvironment environment(&RegisterMeshClasses);
+    const uint32_t count = uint32_t(state.range(0));
+    std::vector<Vector3f> positions = Positions(0.0f);
+    positions.resize(count);
+    std::vector<Vector3f> normals(count, Vector3f(0.0f, 0.6f, 0.8f));
+    std::vector<float> uvs(size_t(count) * 2, 0.25f);
+    Mesh* source = CreateObject<Mesh>(kMemBaseObject);
+    source->SetVertices(positions.data(), count);
+    source->SetNormals(normals.data(), count);
+    source->SetUVs(0, uvs.data(), 2, count);
+    MeshCompressionBits bits;
+    GetMeshCompressionBits(2, bits);
+    CompressedMesh compressed;
+    CompressMesh(compressed, *source, bits);
+    Mesh* target = CreateObject<Mesh>(kMemBaseObject);
+    for (auto _ : state)
+    {
+        compressed.Decompress(*target);
+        benchmark::DoNotOptimize(target->GetVertexData().GetData());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(count));
+    DestroyAllLiveObjects();
+}
+BENCHMARK(BM_DecompressMesh)->Arg(32767)->Arg(65535);
+
 // The OpenGL ES device of the process, on its own context.
 class DeviceScope
 {
@@ -127,7 +159,9 @@ void BM_MeshSetVerticesAndUploadEachFrame(benchmark::State& state)
 // Argument: whether the mesh is marked dynamic.
 BENCHMARK(BM_MeshSetVerticesAndUploadEachFrame)->Arg(0)->Arg(1)->Iterations(300);
 
-void BM_RawBufferDataEachFrame(benchmark::State& state)
+// The raw upload of each frame's bytes into one buffer; with `keepCopy` the bytes are first copied
+// into an array of the caller's own, as a readable mesh keeps its vertices.
+void RawBufferDataEachFrame(benchmark::State& state, bool keepCopy)
 {
     DeviceScope device;
     if (!device.Get())
@@ -137,16 +171,36 @@ void BM_RawBufferDataEachFrame(benchmark::State& state)
     }
     auto& gl = device.Get()->GetGLWrapper().gl;
     const std::vector<Vector3f> frames[2] = {Positions(0.0f), Positions(1.0f)};
+    std::vector<Vector3f> kept(kVertexCount);
     GLuint buffer = 0;
     gl.glGenBuffers(1, &buffer);
     gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
     int64_t frame = 0;
     for (auto _ : state)
-        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kVertexCount * sizeof(Vector3f)), frames[frame++ % 2].data(),
-                        GL_DYNAMIC_DRAW);
+    {
+        const std::vector<Vector3f>& source = frames[frame++ % 2];
+        const Vector3f* uploaded = source.data();
+        if (keepCopy)
+        {
+            std::memcpy(kept.data(), source.data(), kVertexCount * sizeof(Vector3f));
+            uploaded = kept.data();
+        }
+        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kVertexCount * sizeof(Vector3f)), uploaded, GL_DYNAMIC_DRAW);
+    }
     gl.glFinish();
     gl.glDeleteBuffers(1, &buffer);
     state.SetBytesProcessed(state.iterations() * int64_t(kVertexCount * sizeof(Vector3f)));
 }
+
+void BM_RawBufferDataEachFrame(benchmark::State& state)
+{
+    RawBufferDataEachFrame(state, false);
+}
 BENCHMARK(BM_RawBufferDataEachFrame)->Iterations(300);
+
+void BM_RawCopyAndBufferDataEachFrame(benchmark::State& state)
+{
+    RawBufferDataEachFrame(state, true);
+}
+BENCHMARK(BM_RawCopyAndBufferDataEachFrame)->Iterations(300);
 } // namespace

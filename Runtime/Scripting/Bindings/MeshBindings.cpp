@@ -287,5 +287,5 @@ KolviEngine::Mesh* ICALL_MeshFilter_get_mesh(KolviEngine::MeshFilter* self)
 
 void ICALL_MeshFilter_set_mesh(KolviEngine::MeshFilter* self, KolviEngine::Mesh* mesh)
 {
-    RequireEngineObject<MeshFilter>(self).SetSharedMesh(PPtr<Mesh>(EngineObjectOrNull<Mesh>(mesh)));
+    RequireEngineObject<MeshFilter>(self).SetSharedMesh(EngineObjectOrNull<Mesh>(mesh));
 }
