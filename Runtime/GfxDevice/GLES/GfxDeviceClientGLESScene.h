@@ -129,13 +129,13 @@ inline Frames DrawScene(GfxThreadableDevice& device, GfxDeviceClient* client)
     {
         EXPECT_TRUE(client->BeginRecording());
         device.Clear(kGfxClearColor, green, 1.0f, 0);
-        EXPECT_TRUE(client->EndRecording(&list));
+        EXPECT_TRUE(client->EndRecording(&list, nullptr));
     }
     for (const GfxRect scissor : {GfxRect{0, 0, 16, 16}, GfxRect{32, 40, 20, 8}})
     {
         device.SetScissorRect(scissor);
         if (client)
-            client->CallDisplayList(list);
+            client->CallDisplayList(list, nullptr);
         else
             device.Clear(kGfxClearColor, green, 1.0f, 0);
     }

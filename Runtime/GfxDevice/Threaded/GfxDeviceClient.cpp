@@ -220,13 +220,14 @@ bool GfxDeviceClient::BeginRecording()
         return false;
     m_RecordDepth = 1;
     m_Unrecordable = false;
+    m_RecordingShaderState = {};
     m_Recording.ResetPositions();
     m_Writer = GfxCommandWriter(m_Recording);
     m_Serialize = true;
     return true;
 }
 
-bool GfxDeviceClient::EndRecording(ThreadedDisplayList** list)
+bool GfxDeviceClient::EndRecording(ThreadedDisplayList** list, const ShaderPropertyValues* patchValues)
 {
     *list = nullptr;
     if (m_RecordDepth == 0)
@@ -235,21 +236,26 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** list)
     m_RecordDepth = 0;
     m_Writer = GfxCommandWriter(m_MainRing);
     m_Serialize = m_Threaded && m_OwnershipDepth == 0;
+    if (m_RecordingShaderState.shadersSet)
+        std::copy(std::begin(m_StageActive), std::end(m_StageActive), m_RecordingShaderState.stageActive.begin());
     auto* recorded = KV_NEW(ThreadedDisplayList, kMemGfxDevice, m_Recording.GetBuffer(), m_Recording.GetDataSize(),
-                            std::move(m_CalledLists));
+                            std::move(m_CalledLists), std::move(m_RecordingPatches), m_RecordingShaderState);
     m_CalledLists.clear();
-    if (!m_Unrecordable)
+    for (std::vector<DisplayListPatch>& patches : m_RecordingPatches)
+        patches.clear();
+    m_RecordingShaderState = {};
+    // The recorded work is done now; what cannot be played again is played only now.
+    CallDisplayList(recorded, patchValues);
+    if (m_Unrecordable)
     {
-        *list = recorded;
-        return true;
+        recorded->Release(kMemGfxDevice);
+        return false;
     }
-    // What cannot be played again is played now, once.
-    CallDisplayList(recorded);
-    recorded->Release(kMemGfxDevice);
-    return false;
+    *list = recorded;
+    return true;
 }
 
-void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list)
+void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list, const ShaderPropertyValues* patchValues)
 {
     if (!list)
         return;
@@ -263,10 +269,27 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list)
             list->Retain();
         m_Writer.Command(kGfxCmdCallDisplayList);
         m_Writer.Pointer(list);
+        // The values of each kind, one piece after the other, applied by the worker before it
+        // plays the list.
+        for (int32_t kind = 0; kind < kPatchKindCount; ++kind)
+        {
+            const uint32_t size = uint32_t(list->GetPatches()[size_t(kind)].size()) * kPatchValueSizes[kind];
+            if (size == 0)
+                continue;
+            if (auto* values = static_cast<uint8_t*>(m_Writer.Reserve(size)))
+                list->EvaluatePatches(DisplayListPatchKind(kind), patchValues, GetBuiltinValues(), values);
+        }
         m_Writer.Publish();
     }
     else
+    {
+        list->PatchInPlace(patchValues, GetBuiltinValues());
         m_Worker->CallDisplayList(list);
+    }
+    const DisplayListShaderState& state = list->GetShaderState();
+    if (state.shadersSet)
+        std::copy(state.stageActive.begin(), state.stageActive.end(), std::begin(m_StageActive));
+    SetStencilRefBits(state.stencilRefBits);
 }
 
 // State.
@@ -605,6 +628,12 @@ uint32_t MeasureValues(const GpuProgramParameters& parameters, const uint8_t* va
 void GfxDeviceClient::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
                                            const uint8_t* const* values)
 {
+    SetShadersWithPatches(programs, parameters, values, nullptr);
+}
+
+void GfxDeviceClient::SetShadersWithPatches(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                                            const uint8_t* const* values, const GpuProgramPatchLists* const* patches)
+{
     GfxShadersRecord record{};
     for (int32_t stage = 0; stage < kShaderStageSlots; ++stage)
     {
@@ -626,8 +655,20 @@ void GfxDeviceClient::SetShadersThreadable(GpuProgram* const* programs, const Gp
             continue;
         const uint32_t size = MeasureValues(*parameters[stage], values[stage]);
         m_Writer.Value(size);
-        m_Writer.InlineBytes(values[stage], size);
+        const void* written = m_Writer.InlineBytes(values[stage], size);
+        if (m_RecordDepth > 0 && patches && patches[stage] && written)
+            AddDisplayListPatches(m_RecordingPatches, *patches[stage],
+                                  static_cast<const uint8_t*>(written) - m_Recording.GetBuffer());
     }
+    if (m_RecordDepth > 0)
+        m_RecordingShaderState.shadersSet = true;
+}
+
+void GfxDeviceClient::SetStencilRefBits(int32_t bits)
+{
+    GfxDevice::SetStencilRefBits(bits);
+    if (m_RecordDepth > 0)
+        m_RecordingShaderState.stencilRefBits = bits;
 }
 
 void GfxDeviceClient::RegisterConstantBuffer(int32_t name, int32_t size)

@@ -12,10 +12,10 @@
 #include "Runtime/Core/Threads/StreamBuffer.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedResources.h"
 
 class GfxDeviceWorker;
-class ThreadedDisplayList;
 
 // Threadable, so that shader passes hand it their programs with the values they prepared,
 // which it sends to the real device.
@@ -44,12 +44,14 @@ public:
     void ReleaseThreadOwnership() override;
 
     // Display lists: the commands from BeginRecording to EndRecording are kept in a list that
-    // CallDisplayList plays. A recording that holds an operation that cannot be played again (an
-    // upload, a name) is played once at its end and kept as no list: EndRecording answers false.
+    // CallDisplayList plays, its patched shader values taken from the sheet given (may be null)
+    // and the built-in values. EndRecording plays the new list once with its sheet. A recording
+    // that holds an operation that cannot be played again (an upload, a name) is kept as no
+    // list: EndRecording answers false.
     bool BeginRecording();
-    bool EndRecording(ThreadedDisplayList** list);
+    bool EndRecording(ThreadedDisplayList** list, const ShaderPropertyValues* patchValues);
     bool IsRecording() const { return m_RecordDepth > 0; }
-    void CallDisplayList(ThreadedDisplayList* list);
+    void CallDisplayList(ThreadedDisplayList* list, const ShaderPropertyValues* patchValues);
 
     // State.
     void InvalidateState() override;
@@ -104,6 +106,12 @@ public:
     bool IsShaderActive(int32_t stage) const override;
     void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
                               const uint8_t* const* values) override;
+    // The same, with what preparing each stage's values reported as patchable (by stage, null
+    // for none; offsets into the stage's values): a display list being recorded refreshes those
+    // values at every call.
+    void SetShadersWithPatches(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                               const uint8_t* const* values, const GpuProgramPatchLists* const* patches);
+    void SetStencilRefBits(int32_t bits) override;
     void RegisterConstantBuffer(int32_t name, int32_t size) override;
     void BeforeDrawCall() override {}
 
@@ -287,8 +295,10 @@ private:
     bool m_Serialize;
     int32_t m_RecordDepth = 0;
     bool m_Unrecordable = false;
-    // The lists the recording calls.
+    // The lists the recording calls, its patches and what its shader bindings leave behind.
     std::vector<ThreadedDisplayList*> m_CalledLists;
+    DisplayListPatches m_RecordingPatches;
+    DisplayListShaderState m_RecordingShaderState;
     StreamBuffer m_MainRing;
     StreamBuffer m_Recording;
     GfxCommandWriter m_Writer{m_MainRing};

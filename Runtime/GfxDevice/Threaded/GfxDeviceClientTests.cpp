@@ -266,7 +266,7 @@ TEST(GfxDeviceClient, WhileThisThreadOwnsTheDeviceDrawsGoStraightToIt)
     client->ReleaseThreadOwnership();
 }
 
-TEST(GfxDeviceClient, AnUnthreadedRecordingDrawsAtOnceAndKeepsTheTextures)
+TEST(GfxDeviceClient, AnUnthreadedRecordingDrawsAtOnceAndKeepsTheTexturesForItsEndAndEachCall)
 {
     RecordingRealDevice factory;
     auto client = MakeClient(false);
@@ -278,10 +278,10 @@ TEST(GfxDeviceClient, AnUnthreadedRecordingDrawsAtOnceAndKeepsTheTextures)
     client->DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, ChannelAssignments());
     EXPECT_EQ(RecordingRealDevice::Calls(), (CallList{{GfxDeviceCall::DrawBuffers, 1, 0}}));
     ThreadedDisplayList* list = nullptr;
-    ASSERT_TRUE(client->EndRecording(&list));
-    client->CallDisplayList(list);
-    EXPECT_EQ(RecordingRealDevice::Calls(),
-              (CallList{{GfxDeviceCall::DrawBuffers, 1, 0}, {GfxDeviceCall::SetTextures, 1, 1}}));
+    ASSERT_TRUE(client->EndRecording(&list, nullptr));
+    client->CallDisplayList(list, nullptr);
+    const RecordedGfxDeviceCall textures{GfxDeviceCall::SetTextures, 1, 1};
+    EXPECT_EQ(RecordingRealDevice::Calls(), (CallList{{GfxDeviceCall::DrawBuffers, 1, 0}, textures, textures}));
     list->Release(kMemGfxDevice);
 }
 
@@ -296,10 +296,13 @@ TEST(GfxDeviceClient, ADisplayListPlaysEachTimeItIsCalled)
         const float color[4] = {};
         client->Clear(kGfxClearColor, color, 1.0f, 0);
         ThreadedDisplayList* list = nullptr;
-        ASSERT_TRUE(client->EndRecording(&list));
+        ASSERT_TRUE(client->EndRecording(&list, nullptr));
+        // The end of the recording played it once.
+        client->FinishRendering();
+        EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::Clear), 1u) << threaded;
         RecordingRealDevice::Device().ClearCalls();
-        client->CallDisplayList(list);
-        client->CallDisplayList(list);
+        client->CallDisplayList(list, nullptr);
+        client->CallDisplayList(list, nullptr);
         list->Release(kMemGfxDevice);
         client->FinishRendering();
         const RecordedGfxDeviceCall viewport{GfxDeviceCall::SetViewport, 1, 5};
@@ -318,15 +321,17 @@ TEST(GfxDeviceClient, AListCalledFromAListPlaysEveryTimeAndLivesAsLongAsTheCalle
         ThreadedDisplayList* inner = nullptr;
         ASSERT_TRUE(client->BeginRecording());
         client->SetViewport({2, 0, 3, 0});
-        ASSERT_TRUE(client->EndRecording(&inner));
+        ASSERT_TRUE(client->EndRecording(&inner, nullptr));
         ThreadedDisplayList* outer = nullptr;
         ASSERT_TRUE(client->BeginRecording());
-        client->CallDisplayList(inner);
-        ASSERT_TRUE(client->EndRecording(&outer));
+        client->CallDisplayList(inner, nullptr);
+        ASSERT_TRUE(client->EndRecording(&outer, nullptr));
+        client->FinishRendering();
         inner->Release(kMemGfxDevice);
         EXPECT_EQ(inner->GetRefCount(), 1);
+        RecordingRealDevice::Device().ClearCalls();
         for (int32_t call = 0; call < 3; ++call)
-            client->CallDisplayList(outer);
+            client->CallDisplayList(outer, nullptr);
         client->FinishRendering();
         EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::SetViewport), 3u) << threaded;
         EXPECT_EQ(inner->GetRefCount(), 1);
@@ -344,14 +349,14 @@ TEST(GfxDeviceClient, AFifthNestedListIsNotPlayed)
         ASSERT_TRUE(client->BeginRecording());
         client->SetViewport({depth, 0, 1, 0});
         if (!lists.empty())
-            client->CallDisplayList(lists.back());
+            client->CallDisplayList(lists.back(), nullptr);
         ThreadedDisplayList* list = nullptr;
-        ASSERT_TRUE(client->EndRecording(&list));
+        ASSERT_TRUE(client->EndRecording(&list, nullptr));
         lists.push_back(list);
     }
     RecordingRealDevice::Device().ClearCalls();
     LogCapture log;
-    client->CallDisplayList(lists.back());
+    client->CallDisplayList(lists.back(), nullptr);
     EXPECT_TRUE(Logged(log, "Display lists nest deeper than 4"));
     EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::SetViewport), 4u);
     for (ThreadedDisplayList* list : lists)
@@ -368,7 +373,7 @@ TEST(GfxDeviceClient, ARecordingWithAnUploadIsPlayedOnceAndKeptAsNoList)
         const uint8_t pixels[16] = {};
         client->UploadTexture2D(11, kTexDim2D, pixels, sizeof(pixels), 2, 2, 4, 1, 0);
         ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(1);
-        EXPECT_FALSE(client->EndRecording(&list));
+        EXPECT_FALSE(client->EndRecording(&list, nullptr));
         EXPECT_EQ(list, nullptr);
         client->FinishRendering();
         EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::UploadTexture2D), 1u) << threaded;

@@ -429,6 +429,16 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         // The ring's call carries a reference; a list's call is played again and again.
         if (IsReplaying())
             list->Retain();
+        // The values are consumed even when the list is too deep to be played.
+        const bool playable = m_ReplayDepth < kMaxDisplayListDepth;
+        for (int32_t kind = 0; kind < kPatchKindCount; ++kind)
+        {
+            const uint32_t size = uint32_t(list->GetPatches()[size_t(kind)].size()) * kPatchValueSizes[kind];
+            const void* values = size ? reader.Take(size) : nullptr;
+            if (values && playable)
+                list->ApplyPatchValues(DisplayListPatchKind(kind), static_cast<const uint8_t*>(values));
+        }
+        reader.Publish();
         BeginDisplayList(list);
         break;
     }
