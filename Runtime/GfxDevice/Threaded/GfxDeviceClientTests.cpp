@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Testing/LogCapture.h"
+#include "Testing/RecordingGfxDevice/MapPropertySheet.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace
@@ -339,28 +341,128 @@ TEST(GfxDeviceClient, AListCalledFromAListPlaysEveryTimeAndLivesAsLongAsTheCalle
     }
 }
 
-TEST(GfxDeviceClient, AFifthNestedListIsNotPlayed)
+// A vertex program reading _Color, its values prepared with _Color taken from the call's sheet.
+class PatchedColourProgram
+{
+public:
+    static constexpr int32_t kColor = 1;
+
+    PatchedColourProgram(GfxDeviceClient& client, const ShaderPropertyValues& sheet)
+    {
+        SetShaderPropertyNameResolver([](const char* name) { return std::string_view(name) == "_Color" ? kColor : -1; });
+        m_Parameters.AddVectorParam(0, 1, 4, "_Color", -1, nullptr);
+        m_Program = client.CreateGlslGpuProgram(4, "colour", m_Output);
+        bool texturesNeedResolve = false;
+        m_Parameters.PrepareValues(nullptr, &sheet, client.GetBuiltinValues(), m_Values, 0, &m_Patches,
+                                   texturesNeedResolve);
+    }
+    ~PatchedColourProgram()
+    {
+        delete m_Program;
+        SetShaderPropertyNameResolver(nullptr);
+    }
+    void Set(GfxDeviceClient& client) const
+    {
+        GpuProgram* programs[6] = {m_Program};
+        const GpuProgramParameters* parameters[6] = {&m_Parameters};
+        const uint8_t* values[6] = {m_Values.data()};
+        const GpuProgramPatchLists* patches[6] = {&m_Patches};
+        client.SetShadersWithPatches(programs, parameters, values, patches);
+    }
+    // The _Color the real device's program was last given.
+    static std::vector<float> LastColour()
+    {
+        const auto& applied = RecordingRealDevice::Device().GetLastAppliedValues();
+        if (applied.size() != 1 || applied[0].name != kColor)
+            return {};
+        const Vector4Values& colour = applied[0].value;
+        return {colour.x, colour.y, colour.z, colour.w};
+    }
+
+private:
+    GpuProgramParameters m_Parameters;
+    GpuProgramOutput m_Output;
+    GpuProgram* m_Program = nullptr;
+    std::vector<uint8_t> m_Values;
+    GpuProgramPatchLists m_Patches;
+};
+
+MapPropertySheet ColourSheet(Vector4Values colour)
+{
+    MapPropertySheet sheet;
+    sheet.vectors[PatchedColourProgram::kColor] = colour;
+    return sheet;
+}
+
+TEST(GfxDeviceClient, EachCallOfAListGivesItsProgramTheColourOfItsSheet)
 {
     RecordingRealDevice factory;
-    auto client = MakeClient(false);
-    std::vector<ThreadedDisplayList*> lists;
-    for (int32_t depth = 0; depth < 5; ++depth)
+    for (const bool threaded : {false, true})
     {
+        auto client = MakeClient(threaded);
+        const MapPropertySheet red = ColourSheet({1.0f, 0.0f, 0.0f, 1.0f});
+        const MapPropertySheet green = ColourSheet({0.0f, 1.0f, 0.0f, 0.5f});
+        const PatchedColourProgram program(*client, red);
         ASSERT_TRUE(client->BeginRecording());
-        client->SetViewport({depth, 0, 1, 0});
-        if (!lists.empty())
-            client->CallDisplayList(lists.back(), nullptr);
+        program.Set(*client);
         ThreadedDisplayList* list = nullptr;
-        ASSERT_TRUE(client->EndRecording(&list, nullptr));
-        lists.push_back(list);
-    }
-    RecordingRealDevice::Device().ClearCalls();
-    LogCapture log;
-    client->CallDisplayList(lists.back(), nullptr);
-    EXPECT_TRUE(Logged(log, "Display lists nest deeper than 4"));
-    EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::SetViewport), 4u);
-    for (ThreadedDisplayList* list : lists)
+        ASSERT_TRUE(client->EndRecording(&list, &green));
+        // The stage stays active for the calls after the list, as the list left it.
+        EXPECT_TRUE(client->IsShaderActive(0));
+        client->FinishRendering();
+        EXPECT_EQ(PatchedColourProgram::LastColour(), (std::vector<float>{0.0f, 1.0f, 0.0f, 0.5f})) << threaded;
+        const std::pair<const MapPropertySheet, std::vector<float>> calls[] = {
+            {red, {1.0f, 0.0f, 0.0f, 1.0f}}, {MapPropertySheet(), {0.0f, 0.0f, 0.0f, 0.0f}}};
+        for (const auto& [sheet, colour] : calls)
+        {
+            client->CallDisplayList(list, &sheet);
+            client->FinishRendering();
+            EXPECT_EQ(PatchedColourProgram::LastColour(), colour) << threaded;
+        }
         list->Release(kMemGfxDevice);
+    }
+}
+
+// The innermost of five nested lists carries patch values with its call; refused, they are
+// still taken off the stream, so the command after the call is read as one.
+TEST(GfxDeviceClient, AFifthNestedListIsNotPlayedAndWhatFollowsItsCallStillRuns)
+{
+    RecordingRealDevice factory;
+    for (const bool threaded : {false, true})
+    {
+        auto client = MakeClient(threaded);
+        const MapPropertySheet red = ColourSheet({1.0f, 0.0f, 0.0f, 1.0f});
+        const PatchedColourProgram program(*client, red);
+        std::vector<ThreadedDisplayList*> lists;
+        for (int32_t depth = 0; depth < 5; ++depth)
+        {
+            ASSERT_TRUE(client->BeginRecording());
+            client->SetViewport({depth, 0, 1, 0});
+            if (lists.empty())
+                program.Set(*client);
+            else
+                client->CallDisplayList(lists.back(), &red);
+            ThreadedDisplayList* list = nullptr;
+            ASSERT_TRUE(client->EndRecording(&list, &red));
+            lists.push_back(list);
+        }
+        client->FinishRendering();
+        RecordingRealDevice::Device().ClearCalls();
+        LogCapture log;
+        client->CallDisplayList(lists.back(), &red);
+        client->SetViewport({9, 0, 1, 0});
+        client->FinishRendering();
+        EXPECT_TRUE(Logged(log, "Display lists nest deeper than 4")) << threaded;
+        EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::SetViewport), 5u) << threaded;
+        EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::ApplyGpuProgram), 0u) << threaded;
+        // Every call dropped its reference: each list is held by its creator alone once the
+        // list calling it is gone.
+        for (auto list = lists.rbegin(); list != lists.rend(); ++list)
+        {
+            EXPECT_EQ((*list)->GetRefCount(), 1) << threaded;
+            (*list)->Release(kMemGfxDevice);
+        }
+    }
 }
 
 TEST(GfxDeviceClient, ARecordingWithAnUploadIsPlayedOnceAndKeptAsNoList)
