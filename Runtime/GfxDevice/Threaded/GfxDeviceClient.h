@@ -96,7 +96,7 @@ public:
     void SetLODFadeParams(float fade) override;
     void SetNegativeScaleWinding(bool flip) override;
 
-    // Programs and their values borrow the real device.
+    // Programs: threaded, the render thread makes them while this thread waits.
     GpuProgram* CreateGlslGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output) override;
     void DestroyGpuProgram(GpuProgram* program) override;
     void SetShaderPropertiesCopied(const ShaderPropertyValues& sheet) override;
@@ -217,7 +217,7 @@ public:
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
     void IssuePluginEvent(void (*callback)(int32_t eventId), int32_t eventId) override;
 
-    // Compute borrows the real device.
+    // Compute: the buffers are named by the client's identifiers; programs borrow the device.
     ComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size) override;
     void DestroyComputeProgram(ComputeProgram*& program) override;
     void ResolveComputeProgramResources(ComputeProgram* program, ComputeProgramResources& resources,
@@ -286,6 +286,7 @@ private:
     void WaitForWorker();
     void MarkUnrecordable() { m_Unrecordable = m_RecordDepth > 0; }
     void WriteSurfaceCommand(GfxCommand command, RenderSurfaceBase* surface);
+    void WriteObjectName(GfxCommand command, const void* object, const char* name);
     bool CreateSurfacePlatform(RenderSurfaceBase& surface, int32_t format, bool color);
     RenderTargetSet RealTargets(const RenderTargetSet& targets) const;
     void LinkToRealDevice();

@@ -124,8 +124,15 @@ void DriveEveryRecordedCall(GfxDevice& device)
     device.BeginFrame();
     device.EndFrame();
     device.PresentBackBuffer();
+    device.SetTextureName(12, "stone");
     device.DeleteTexture(12);
     device.DeleteBuffer(vertices);
+    device.DrawNullGeometry(kPrimitiveLines, 6, 2);
+    device.SetStereoTarget(1);
+    device.SetActiveDisplay(2);
+    device.SetAsyncUploadParams(3, 16);
+    GpuProgramOutput output;
+    device.DestroyGpuProgram(device.CreateGlslGpuProgram(4, "colour", output));
     device.FinishRendering();
 }
 
@@ -147,6 +154,28 @@ TEST(GfxDeviceClient, EveryRecordedCallReachesTheRealDeviceAsADirectCallWould)
         RecordingRealDevice::Device().ClearCalls();
         DriveEveryRecordedCall(*client);
         EXPECT_EQ(RecordingRealDevice::Calls(), expected) << "threaded " << threaded;
+    }
+}
+
+TEST(GfxDeviceClient, AProgramMadeWhileRecordingIsMadeAtOnceWithoutAHandOver)
+{
+    RecordingRealDevice factory;
+    for (const bool threaded : {false, true})
+    {
+        auto client = MakeClient(threaded);
+        RecordingRealDevice::Device().ClearCalls();
+        ASSERT_TRUE(client->BeginRecording());
+        GpuProgramOutput output;
+        GpuProgram* program = client->CreateGlslGpuProgram(4, "colour", output);
+        // Threaded, the render thread made it on the main ring while this thread waited.
+        EXPECT_NE(program, nullptr) << threaded;
+        EXPECT_EQ(RecordingRealDevice::Device().GetCalls(),
+                  (CallList{{GfxDeviceCall::CreateGlslGpuProgram, 4, 0}}))
+            << threaded;
+        ThreadedDisplayList* list = nullptr;
+        EXPECT_TRUE(client->EndRecording(&list, nullptr)) << threaded;
+        list->Release(kMemGfxDevice);
+        client->DestroyGpuProgram(program);
     }
 }
 
