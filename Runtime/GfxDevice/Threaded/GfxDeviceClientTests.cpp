@@ -615,6 +615,21 @@ TEST_F(GfxDeviceWorkerTest, UnknownAndUnwrittenIdsAreReportedWithTheCommandBefor
     EXPECT_EQ(GfxDeviceWorker::GetLastCommand(), uint32_t(kGfxCmdEndFrame));
 }
 
+TEST(GfxDeviceWorker, NothingAfterTheShutdownCommandRuns)
+{
+    RecordingRealDevice factory;
+    StreamBuffer ring;
+    ring.Create(StreamBuffer::kModeThreaded, 64 * 1024);
+    GfxDeviceWorker worker(&ring);
+    ASSERT_NE(worker.Startup(kGfxRendererOpenGLES3x, true), nullptr);
+    GfxCommandWriter writer(ring);
+    writer.Command(kGfxCmdShutdown);
+    writer.Command(kGfxCmdBeginFrame);
+    writer.Publish();
+    worker.WaitForReply();
+    EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::BeginFrame), 0u);
+}
+
 TEST_F(GfxDeviceWorkerTest, ABufferWriteOutsideTheBufferIsRefusedAndTheStreamStaysInStep)
 {
     ThreadedVertexBuffer buffer;
