@@ -5,7 +5,7 @@
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 
-class MapPropertySheet final : public ShaderPropertyValues
+class MapPropertySheet : public ShaderPropertyValues
 {
 public:
     std::map<int32_t, float> floats;
