@@ -130,6 +130,8 @@ inline void DrawMaterials(GfxThreadableDevice& device, const Square& square)
         material->Apply(device);
         square.Draw(world, *material);
     }
+    // A render thread reads the materials' parameters until it has drawn with them.
+    device.FinishRendering();
     device.DestroyGpuProgram(yellow.program);
     device.DestroyGpuProgram(cyan.program);
 }
@@ -156,6 +158,7 @@ inline void DrawPatchedList(GfxThreadableDevice& device, GfxDeviceClient* client
             const ColourMaterial direct(device, *sheet);
             direct.Apply(device);
             square.Draw(QuadMatrix(-1.0f, 0.25f), direct);
+            device.FinishRendering();
             device.DestroyGpuProgram(direct.program);
             continue;
         }
@@ -173,6 +176,7 @@ inline void DrawPatchedList(GfxThreadableDevice& device, GfxDeviceClient* client
     device.DisableScissor();
     if (list)
         list->Release(kMemGfxDevice);
+    device.FinishRendering();
     device.DestroyGpuProgram(patched.program);
 }
 

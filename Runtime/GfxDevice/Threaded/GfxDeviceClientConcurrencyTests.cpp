@@ -76,7 +76,8 @@ TEST(GfxDeviceClientConcurrency, FramesOfMixedCommandsCrossAWrappingRing)
         client.DeleteBuffer(buffer);
         client.FinishRendering();
         EXPECT_EQ(real.CountCalls(GfxDeviceCall::DrawBuffers), size_t(kFrames));
-        EXPECT_EQ(real.CountCalls(GfxDeviceCall::Clear), size_t(kFrames));
+        // The end of the recording played the list once as well.
+        EXPECT_EQ(real.CountCalls(GfxDeviceCall::Clear), size_t(kFrames) + 1);
         EXPECT_EQ(real.CountCalls(GfxDeviceCall::PresentBackBuffer), size_t(kFrames));
         EXPECT_EQ(real.CountCalls(GfxDeviceCall::EndBufferWrite), size_t(kFrames));
         EXPECT_EQ(real.GetRecordingDynamicVBO().GetEndedFrames(), uint32_t(kFrames));
