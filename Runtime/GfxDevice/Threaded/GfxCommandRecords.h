@@ -47,6 +47,36 @@ struct GfxUploadTexture2DRecord
     uint32_t uploadFlags;
 };
 
+// The pixels follow as a payload, never handed over.
+struct GfxUploadSubDataRecord
+{
+    TextureID texture;
+    uint32_t size;
+    int32_t mipLevel;
+    int32_t x, y, width, height;
+    int32_t format;
+};
+
+struct GfxUploadCubeRecord
+{
+    TextureID texture;
+    uint32_t size;
+    int32_t faceWidth;
+    int32_t format;
+    int32_t mipCount;
+    uint32_t uploadFlags;
+};
+
+struct GfxUpload3DRecord
+{
+    TextureID texture;
+    uint32_t size;
+    int32_t width, height, depth;
+    int32_t format;
+    int32_t mipCount;
+    uint32_t uploadFlags;
+};
+
 // Byte 0: the reader signals the present semaphore; byte 1: a target surface pointer follows.
 struct GfxPresentRecord
 {
@@ -177,5 +207,7 @@ static_assert(sizeof(GfxClearRecord) == 28 && sizeof(GfxShadersRecord) == 96 && 
                   sizeof(GfxRect) == 16 && sizeof(GfxDynamicChunkRecord) == 24 && sizeof(GfxDynamicDrawRecord) == 56 &&
                   sizeof(GfxCreateGpuProgramRecord) == 40 && sizeof(GfxGrabRecord) == 32 &&
                   sizeof(GfxCaptureRecord) == 32 && sizeof(GfxNativeTextureRecord) == 24 &&
-                  sizeof(GfxObjectNameRecord) == 16 && sizeof(GfxSurfacePairRecord) == 16,
+                  sizeof(GfxObjectNameRecord) == 16 && sizeof(GfxSurfacePairRecord) == 16 &&
+                  sizeof(GfxUploadSubDataRecord) == 32 && sizeof(GfxUploadCubeRecord) == 24 &&
+                  sizeof(GfxUpload3DRecord) == 32,
               "the records cross the ring at these sizes");

@@ -46,6 +46,9 @@
     X(RegisterNativeTexture, 10059) \
     X(UnregisterNativeTexture, 10060) \
     X(UploadTexture2D, 10061) \
+    X(UploadTextureSubData2D, 10062) \
+    X(UploadTextureCube, 10063) \
+    X(UploadTexture3D, 10064) \
     X(DeleteTexture, 10065) \
     X(BeginFrame, 10068) \
     X(EndFrame, 10069) \

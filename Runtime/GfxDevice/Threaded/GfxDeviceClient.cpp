@@ -1199,18 +1199,28 @@ bool GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* d
                                              int32_t x, int32_t y, int32_t width, int32_t height, int32_t format)
 {
     MarkUnrecordable();
-    return Borrow([&](GfxThreadableDevice& real) {
-        return real.UploadTextureSubData2D(texture, data, size, mipLevel, x, y, width, height, format);
-    });
+    if (!m_Serialize || size > UINT32_MAX)
+        return Borrow([&](GfxThreadableDevice& real) {
+            return real.UploadTextureSubData2D(texture, data, size, mipLevel, x, y, width, height, format);
+        });
+    m_Writer.Command(kGfxCmdUploadTextureSubData2D);
+    m_Writer.Value(GfxUploadSubDataRecord{texture, uint32_t(size), mipLevel, x, y, width, height, format});
+    m_Writer.Payload(data, uint32_t(size), false);
+    return true;
 }
 
 bool GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth,
                                         int32_t format, int32_t mipCount, uint32_t uploadFlags)
 {
     MarkUnrecordable();
-    return Borrow([&](GfxThreadableDevice& real) {
-        return real.UploadTextureCube(texture, data, size, faceWidth, format, mipCount, uploadFlags);
-    });
+    if (!m_Serialize || size > UINT32_MAX)
+        return Borrow([&](GfxThreadableDevice& real) {
+            return real.UploadTextureCube(texture, data, size, faceWidth, format, mipCount, uploadFlags);
+        });
+    m_Writer.Command(kGfxCmdUploadTextureCube);
+    m_Writer.Value(GfxUploadCubeRecord{texture, uint32_t(size), faceWidth, format, mipCount, uploadFlags & ~1u});
+    m_Writer.Payload(data, uint32_t(size), false);
+    return true;
 }
 
 bool GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int32_t width,
@@ -1218,9 +1228,15 @@ bool GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, si
                                       uint32_t uploadFlags)
 {
     MarkUnrecordable();
-    return Borrow([&](GfxThreadableDevice& real) {
-        return real.UploadTexture3D(texture, data, size, width, height, depth, format, mipCount, uploadFlags);
-    });
+    if (!m_Serialize || size > UINT32_MAX)
+        return Borrow([&](GfxThreadableDevice& real) {
+            return real.UploadTexture3D(texture, data, size, width, height, depth, format, mipCount, uploadFlags);
+        });
+    m_Writer.Command(kGfxCmdUploadTexture3D);
+    m_Writer.Value(
+        GfxUpload3DRecord{texture, uint32_t(size), width, height, depth, format, mipCount, uploadFlags & ~1u});
+    m_Writer.Payload(data, uint32_t(size), false);
+    return true;
 }
 
 void GfxDeviceClient::DeleteTexture(TextureID texture)

@@ -94,6 +94,7 @@ void DriveEveryRecordedCall(GfxDevice& device)
     device.SetTextureParams(11, kTexDim2D, 1, 2, 9, true, 1, 0, -0.5f);
     std::vector<uint8_t> pixels(16 * 16 * 4, 0x7F);
     device.UploadTexture2D(12, kTexDim2D, pixels.data(), pixels.size(), 16, 16, 4, 1, 0);
+    device.UploadTextureCube(14, pixels.data(), pixels.size(), 8, 4, 1, 0);
     VertexBuffer* vertices = device.CreateVertexBuffer();
     std::vector<uint8_t> bytes(96, 1);
     device.UpdateBuffer(vertices, kGfxBufferDynamic, 0, uint32_t(bytes.size()), bytes.data());

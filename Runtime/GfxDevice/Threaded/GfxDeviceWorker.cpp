@@ -181,6 +181,14 @@ void GfxDeviceWorker::EndDisplayList()
     list->Release(kMemGfxDevice);
 }
 
+void GfxDeviceWorker::FinishUpload(GfxCommandReader& reader)
+{
+    reader.Publish();
+    // A streamed upload's bytes are not kept between uploads.
+    m_Bulk.clear();
+    m_Bulk.shrink_to_fit();
+}
+
 void GfxDeviceWorker::ExecuteDrawBuffers(GfxCommandReader& reader)
 {
     const auto record = ReadRecord<GfxDrawBuffersRecord>(reader, true);
@@ -344,9 +352,34 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         const void* data = reader.Payload(record.size, (record.uploadFlags & 1u) != 0, m_Bulk);
         device.UploadTexture2D(record.texture, record.dimension, static_cast<const uint8_t*>(data), record.size,
                                record.width, record.height, record.format, record.mipCount, record.uploadFlags);
-        reader.Publish();
-        m_Bulk.clear();
-        m_Bulk.shrink_to_fit();
+        FinishUpload(reader);
+        break;
+    }
+    case kGfxCmdUploadTextureSubData2D:
+    {
+        const auto record = ReadRecord<GfxUploadSubDataRecord>(reader);
+        const auto* data = static_cast<const uint8_t*>(reader.Payload(record.size, false, m_Bulk));
+        device.UploadTextureSubData2D(record.texture, data, record.size, record.mipLevel, record.x, record.y,
+                                      record.width, record.height, record.format);
+        FinishUpload(reader);
+        break;
+    }
+    case kGfxCmdUploadTextureCube:
+    {
+        const auto record = ReadRecord<GfxUploadCubeRecord>(reader);
+        const auto* data = static_cast<const uint8_t*>(reader.Payload(record.size, false, m_Bulk));
+        device.UploadTextureCube(record.texture, data, record.size, record.faceWidth, record.format, record.mipCount,
+                                 record.uploadFlags);
+        FinishUpload(reader);
+        break;
+    }
+    case kGfxCmdUploadTexture3D:
+    {
+        const auto record = ReadRecord<GfxUpload3DRecord>(reader);
+        const auto* data = static_cast<const uint8_t*>(reader.Payload(record.size, false, m_Bulk));
+        device.UploadTexture3D(record.texture, data, record.size, record.width, record.height, record.depth,
+                               record.format, record.mipCount, record.uploadFlags);
+        FinishUpload(reader);
         break;
     }
     case kGfxCmdDeleteTexture: device.DeleteTexture(reader.Value<TextureID>()); break;
@@ -643,8 +676,7 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         m_Bulk.resize(size);
         reader.Streamed(m_Bulk.data(), size);
         device.SetComputeBufferData(buffer, m_Bulk.data(), size);
-        m_Bulk.clear();
-        m_Bulk.shrink_to_fit();
+        FinishUpload(reader);
         break;
     }
     case kGfxCmdGetComputeBufferData:
