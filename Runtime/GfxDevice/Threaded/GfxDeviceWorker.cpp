@@ -54,6 +54,35 @@ const char* ReadName(GfxCommandReader& reader, uint32_t length)
     return name && name[length - 1] == '\0' ? name : nullptr;
 }
 
+void FinishUpload(GfxCommandReader& reader, std::vector<uint8_t>& bulk)
+{
+    reader.Publish();
+    // A streamed upload's bytes are not kept between uploads.
+    bulk.clear();
+    bulk.shrink_to_fit();
+}
+
+// Only a 2D upload's pixels may be handed over.
+bool IsHandedOver(const GfxUploadTexture2DRecord& record)
+{
+    return (record.uploadFlags & 1u) != 0;
+}
+
+template <class Record>
+bool IsHandedOver(const Record&)
+{
+    return false;
+}
+
+// An upload's record, then its pixels as a payload.
+template <class Record, class Upload>
+void ExecuteUpload(GfxCommandReader& reader, std::vector<uint8_t>& bulk, Upload&& upload)
+{
+    const auto record = ReadRecord<Record>(reader);
+    upload(record, static_cast<const uint8_t*>(reader.Payload(record.size, IsHandedOver(record), bulk)));
+    FinishUpload(reader, bulk);
+}
+
 Matrix4x4f ReadMatrix(GfxCommandReader& reader)
 {
     return ReadRecord<Matrix4x4f>(reader);
@@ -179,14 +208,6 @@ void GfxDeviceWorker::EndDisplayList()
     m_ReplayReaders[m_ReplayDepth].Destroy();
     m_CurrentStream = m_ReplayDepth ? &m_ReplayReaders[m_ReplayDepth - 1] : m_MainStream;
     list->Release(kMemGfxDevice);
-}
-
-void GfxDeviceWorker::FinishUpload(GfxCommandReader& reader)
-{
-    reader.Publish();
-    // A streamed upload's bytes are not kept between uploads.
-    m_Bulk.clear();
-    m_Bulk.shrink_to_fit();
 }
 
 void GfxDeviceWorker::ExecuteDrawBuffers(GfxCommandReader& reader)
@@ -347,41 +368,29 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         break;
     }
     case kGfxCmdUploadTexture2D:
-    {
-        const auto record = ReadRecord<GfxUploadTexture2DRecord>(reader);
-        const void* data = reader.Payload(record.size, (record.uploadFlags & 1u) != 0, m_Bulk);
-        device.UploadTexture2D(record.texture, record.dimension, static_cast<const uint8_t*>(data), record.size,
-                               record.width, record.height, record.format, record.mipCount, record.uploadFlags);
-        FinishUpload(reader);
+        ExecuteUpload<GfxUploadTexture2DRecord>(reader, m_Bulk, [&](const auto& record, const uint8_t* data) {
+            device.UploadTexture2D(record.texture, record.dimension, data, record.size, record.width, record.height,
+                                   record.format, record.mipCount, record.uploadFlags);
+        });
         break;
-    }
     case kGfxCmdUploadTextureSubData2D:
-    {
-        const auto record = ReadRecord<GfxUploadSubDataRecord>(reader);
-        const auto* data = static_cast<const uint8_t*>(reader.Payload(record.size, false, m_Bulk));
-        device.UploadTextureSubData2D(record.texture, data, record.size, record.mipLevel, record.x, record.y,
-                                      record.width, record.height, record.format);
-        FinishUpload(reader);
+        ExecuteUpload<GfxUploadSubDataRecord>(reader, m_Bulk, [&](const auto& record, const uint8_t* data) {
+            device.UploadTextureSubData2D(record.texture, data, record.size, record.mipLevel, record.x, record.y,
+                                          record.width, record.height, record.format);
+        });
         break;
-    }
     case kGfxCmdUploadTextureCube:
-    {
-        const auto record = ReadRecord<GfxUploadCubeRecord>(reader);
-        const auto* data = static_cast<const uint8_t*>(reader.Payload(record.size, false, m_Bulk));
-        device.UploadTextureCube(record.texture, data, record.size, record.faceWidth, record.format, record.mipCount,
-                                 record.uploadFlags);
-        FinishUpload(reader);
+        ExecuteUpload<GfxUploadCubeRecord>(reader, m_Bulk, [&](const auto& record, const uint8_t* data) {
+            device.UploadTextureCube(record.texture, data, record.size, record.faceWidth, record.format,
+                                     record.mipCount, record.uploadFlags);
+        });
         break;
-    }
     case kGfxCmdUploadTexture3D:
-    {
-        const auto record = ReadRecord<GfxUpload3DRecord>(reader);
-        const auto* data = static_cast<const uint8_t*>(reader.Payload(record.size, false, m_Bulk));
-        device.UploadTexture3D(record.texture, data, record.size, record.width, record.height, record.depth,
-                               record.format, record.mipCount, record.uploadFlags);
-        FinishUpload(reader);
+        ExecuteUpload<GfxUpload3DRecord>(reader, m_Bulk, [&](const auto& record, const uint8_t* data) {
+            device.UploadTexture3D(record.texture, data, record.size, record.width, record.height, record.depth,
+                                   record.format, record.mipCount, record.uploadFlags);
+        });
         break;
-    }
     case kGfxCmdDeleteTexture: device.DeleteTexture(reader.Value<TextureID>()); break;
     case kGfxCmdBeginFrame: device.BeginFrame(); break;
     case kGfxCmdEndFrame: device.EndFrame(); break;
@@ -676,7 +685,7 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         m_Bulk.resize(size);
         reader.Streamed(m_Bulk.data(), size);
         device.SetComputeBufferData(buffer, m_Bulk.data(), size);
-        FinishUpload(reader);
+        FinishUpload(reader, m_Bulk);
         break;
     }
     case kGfxCmdGetComputeBufferData:

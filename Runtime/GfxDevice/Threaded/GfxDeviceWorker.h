@@ -61,7 +61,6 @@ private:
     void ReportUnhandledCommand(uint32_t lastCommand, uint32_t command);
     bool Execute(GfxCommand command, GfxCommandReader& reader);
     void ExecuteDrawBuffers(GfxCommandReader& reader);
-    void FinishUpload(GfxCommandReader& reader);
     void ExecuteEndBufferWrite(GfxCommandReader& reader);
     void ExecuteDynamicChunk(GfxCommandReader& reader);
     void ExecuteDynamicDraw(GfxCommandReader& reader);
