@@ -112,24 +112,28 @@ void StreamBuffer::SetReaderSpinHook(SpinHook hook, void* userData)
     m_ReaderSpinHookData = userData;
 }
 
+// The release store makes the bytes visible with the total; the full barrier after it orders
+// the store before the look at the other side's waiting flag, which a side going to sleep sets
+// before its own barrier and its last look at the total.
 void StreamBuffer::PublishWrites()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    m_PublishedWriteTotal.store(m_Writer.base + m_Writer.position);
+    m_PublishedWriteTotal.store(m_Writer.base + m_Writer.position, std::memory_order_release);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     Wake(m_ReaderSync);
 }
 
 void StreamBuffer::PublishReads()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    m_PublishedReadTotal.store(m_Reader.base + m_Reader.position);
+    m_PublishedReadTotal.store(m_Reader.base + m_Reader.position, std::memory_order_release);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     Wake(m_WriterSync);
 }
 
 void StreamBuffer::Wake(SideSync& side)
 {
+    // A plain look first: the locked exchange is paid only when the side sleeps.
+    if (side.waiting.load(std::memory_order_relaxed) == 0)
+        return;
     int32_t expected = 1;
     if (side.waiting.compare_exchange_strong(expected, 0))
         side.semaphore->Signal();

@@ -130,7 +130,9 @@ private:
     };
     // What one side needs to sleep and be woken: its semaphore (threaded mode only), its
     // waiting flag (changed atomically), its sleep total and its wait notification.
-    struct SideSync
+    // Each side's flag and published total on lines of their own, so that one side's
+    // publishing does not take the line the other side writes.
+    struct alignas(64) SideSync
     {
         Semaphore* semaphore = nullptr;
         std::atomic<int32_t> waiting{0};
@@ -162,8 +164,8 @@ private:
     int32_t m_SpinCount = kDefaultSpinCount;
     SideSync m_WriterSync;
     SideSync m_ReaderSync;
-    std::atomic<int32_t> m_PublishedReadTotal{0};
-    std::atomic<int32_t> m_PublishedWriteTotal{0};
+    alignas(64) std::atomic<int32_t> m_PublishedReadTotal{0};
+    alignas(64) std::atomic<int32_t> m_PublishedWriteTotal{0};
     SidePosition m_Reader;
     SidePosition m_Writer;
     SpinHook m_ReaderSpinHook = nullptr;

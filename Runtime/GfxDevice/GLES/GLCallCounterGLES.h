@@ -1,8 +1,8 @@
 #pragma once
 // Counts the GL calls a wrapper makes: while it lives, every filled slot of the wrapper's
-// entry-point table holds a thunk that counts the call and forwards it to the driver's
-// function; the table is restored on destruction. One counter at a time (the thunks share one
-// set of counts); for tests and benchmarks.
+// entry-point table holds a thunk that counts the call, tells the observer (if one is set) and
+// forwards it to the driver's function; the table is restored on destruction. One counter at a
+// time (the thunks share one set of counts); for tests and benchmarks.
 #include <array>
 #include <cstdint>
 
@@ -18,7 +18,11 @@ public:
         KV_GLES_ALL_FUNCTIONS(KV_GLES_INSTALL_COUNTER)
 #undef KV_GLES_INSTALL_COUNTER
     }
-    ~GLCallCounterGLES() { m_Wrapper.gl = m_Saved; }
+    ~GLCallCounterGLES()
+    {
+        m_Wrapper.gl = m_Saved;
+        s_Observer = nullptr;
+    }
     GLCallCounterGLES(const GLCallCounterGLES&) = delete;
     GLCallCounterGLES& operator=(const GLCallCounterGLES&) = delete;
 
@@ -31,6 +35,9 @@ public:
         return total;
     }
     void Reset() { s_Counts.fill(0); }
+    // Called with the function's index on the calling thread before each call.
+    using Observer = void (*)(GLFunctionIndexGLES function);
+    void SetObserver(Observer observer) { s_Observer = observer; }
 
 private:
     template <uint32_t Index, typename Function>
@@ -42,6 +49,8 @@ private:
         static Result Call(Arguments... arguments)
         {
             ++s_Counts[Index];
+            if (s_Observer)
+                s_Observer(GLFunctionIndexGLES(Index));
             return s_Forward(arguments...);
         }
     };
@@ -56,6 +65,7 @@ private:
     }
 
     static inline std::array<uint64_t, kGLFunctionCountGLES> s_Counts = {};
+    static inline Observer s_Observer = nullptr;
     GLWrapperGLES& m_Wrapper;
     GLFunctionsGLES m_Saved;
 };

@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Testing/LogCapture.h"
+#include "Testing/RecordingGfxDevice/MapPropertySheet.h"
 
 namespace glesdrawtest
 {
@@ -47,29 +48,12 @@ inline int32_t ResolveTestPropertyName(const char* name)
     return found->second;
 }
 
-class PropertySheet final : public ShaderPropertyValues
+// Values set by property name.
+class PropertySheet final : public MapPropertySheet
 {
 public:
-    void SetVector(const char* name, Vector4Values value) { m_Vectors[ResolveTestPropertyName(name)] = value; }
-    void SetFloat(const char* name, float value) { m_Floats[ResolveTestPropertyName(name)] = value; }
-    bool FindFloat(int32_t name, float& value) const override { return Find(m_Floats, name, value); }
-    bool FindVector(int32_t name, Vector4Values& value) const override { return Find(m_Vectors, name, value); }
-    bool FindMatrix(int32_t, Matrix4x4f&) const override { return false; }
-    bool FindTexture(int32_t, ShaderTextureValue&) const override { return false; }
-    bool FindBuffer(int32_t, int32_t&) const override { return false; }
-
-private:
-    template <class Map, class Value>
-    static bool Find(const Map& map, int32_t name, Value& value)
-    {
-        const auto found = map.find(name);
-        if (found == map.end())
-            return false;
-        value = found->second;
-        return true;
-    }
-    std::map<int32_t, float> m_Floats;
-    std::map<int32_t, Vector4Values> m_Vectors;
+    void SetVector(const char* name, Vector4Values value) { vectors[ResolveTestPropertyName(name)] = value; }
+    void SetFloat(const char* name, float value) { floats[ResolveTestPropertyName(name)] = value; }
 };
 
 // A program built through the device with the values of a sheet prepared for it.

@@ -1,6 +1,6 @@
 #pragma once
 // A scene the OpenGL ES device draws directly and through the client device: clears, a display
-// list called under two scissors, two materials, an upload larger than half the client's ring and
+// list called under two scissors with two colours, two materials, an upload larger than half the client's ring and
 // a render texture between two frames of the back buffer, read back as bytes.
 #include <gtest/gtest.h>
 
@@ -33,32 +33,47 @@ inline std::vector<uint8_t> Read(GfxDevice& device, int32_t size)
     return bytes;
 }
 
-// A colour program of the device with its values prepared from a sheet holding the colour.
+inline glesdrawtest::PropertySheet ColourSheet(Vector4Values colour)
+{
+    glesdrawtest::PropertySheet sheet;
+    sheet.SetVector("_Color", colour);
+    return sheet;
+}
+
+// A colour program of the device with its values prepared from a sheet holding the colour: as
+// the material's own values, or as the values of the call's sheet, which a display list patches.
 struct ColourMaterial
 {
     GpuProgramOutput output;
     GpuProgram* program = nullptr;
     std::vector<uint8_t> values;
+    GpuProgramPatchLists patches;
 
-    ColourMaterial(GfxThreadableDevice& device, Vector4Values colour)
+    ColourMaterial(GfxThreadableDevice& device, const glesdrawtest::PropertySheet& sheet, bool fromCallSheet = false)
     {
-        glesdrawtest::PropertySheet sheet;
-        sheet.SetVector("_Color", colour);
         output.shaderName = "colour";
         program = device.CreateGlslGpuProgram(4, glestest::kMvpColourShader, output);
         bool texturesNeedResolve = false;
-        output.parameters->PrepareValues(&sheet, nullptr, device.GetBuiltinValues(), values, 0, nullptr,
+        output.parameters->PrepareValues(fromCallSheet ? nullptr : &sheet, fromCallSheet ? &sheet : nullptr,
+                                         device.GetBuiltinValues(), values, 0, fromCallSheet ? &patches : nullptr,
                                          texturesNeedResolve);
     }
-    void Apply(GfxThreadableDevice& device) const
+    ColourMaterial(GfxThreadableDevice& device, Vector4Values colour) : ColourMaterial(device, ColourSheet(colour)) {}
+    // Through the client its patches go with the values.
+    void Apply(GfxThreadableDevice& device, GfxDeviceClient* client = nullptr) const
     {
         GpuProgram* programs[6] = {};
         const GpuProgramParameters* parameters[6] = {};
         const uint8_t* stageValues[6] = {};
+        const GpuProgramPatchLists* stagePatches[6] = {};
         programs[kShaderStageVertex] = program;
         parameters[kShaderStageVertex] = output.parameters.get();
         stageValues[kShaderStageVertex] = values.data();
-        device.SetShadersThreadable(programs, parameters, stageValues);
+        stagePatches[kShaderStageVertex] = &patches;
+        if (client)
+            client->SetShadersWithPatches(programs, parameters, stageValues, stagePatches);
+        else
+            device.SetShadersThreadable(programs, parameters, stageValues);
     }
 };
 
@@ -72,35 +87,97 @@ inline Matrix4x4f QuadMatrix(float x0, float x1)
     return matrix;
 }
 
+// The unit square in a vertex buffer, drawn with the states and matrices it needs.
+struct Square
+{
+    GfxThreadableDevice& device;
+    VertexBuffer* buffer;
+    const VertexDeclaration* declaration;
+
+    explicit Square(GfxThreadableDevice& target)
+        : device(target), buffer(target.CreateVertexBuffer()),
+          declaration(target.GetVertexDeclaration(glesdrawtest::PositionLayout()))
+    {
+        const std::vector<float> square = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0};
+        device.SetProjectionMatrix(Matrix4x4f::identity);
+        device.SetViewMatrix(Matrix4x4f::identity);
+        device.SetRasterState(device.CreateRasterState(GfxRasterState{kCullOff, 0, 0.0f}));
+        device.SetDepthState(device.CreateDepthState(GfxDepthState{0, kFuncAlways}));
+        device.UpdateBuffer(buffer, kGfxBufferStatic, 1, uint32_t(square.size() * sizeof(float)), square.data());
+    }
+    ~Square() { device.DeleteBuffer(buffer); }
+    void Draw(const Matrix4x4f& world, const ColourMaterial& material) const
+    {
+        const VertexStream stream{buffer, 3 * sizeof(float)};
+        DrawBuffersRange range;
+        range.topology = kPrimitiveTriangleStrip;
+        range.vertexCount = 4;
+        device.SetWorldMatrix(world);
+        device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, *material.output.channels);
+    }
+};
+
 // Two materials drawn from a vertex buffer. (The OpenGL ES device has no dynamic vertex buffer
 // yet, so the client's chunks are tested on the recording device.)
-inline void DrawMaterials(GfxThreadableDevice& device)
+inline void DrawMaterials(GfxThreadableDevice& device, const Square& square)
 {
-    const std::vector<float> square = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0};
-    device.SetProjectionMatrix(Matrix4x4f::identity);
-    device.SetViewMatrix(Matrix4x4f::identity);
-    device.SetRasterState(device.CreateRasterState(GfxRasterState{kCullOff, 0, 0.0f}));
-    device.SetDepthState(device.CreateDepthState(GfxDepthState{0, kFuncAlways}));
-    VertexBuffer* buffer = device.CreateVertexBuffer();
-    device.UpdateBuffer(buffer, kGfxBufferStatic, 1, uint32_t(square.size() * sizeof(float)), square.data());
-    const VertexDeclaration* declaration = device.GetVertexDeclaration(glesdrawtest::PositionLayout());
     const ColourMaterial yellow(device, {1.0f, 1.0f, 0.0f, 1.0f});
     const ColourMaterial cyan(device, {0.0f, 1.0f, 1.0f, 1.0f});
-    const VertexStream stream{buffer, 3 * sizeof(float)};
-    DrawBuffersRange range;
-    range.topology = kPrimitiveTriangleStrip;
-    range.vertexCount = 4;
     const std::pair<const ColourMaterial*, Matrix4x4f> quads[] = {{&yellow, QuadMatrix(-1.0f, -0.5f)},
                                                                   {&cyan, QuadMatrix(-0.25f, 0.25f)}};
     for (const auto& [material, world] : quads)
     {
         material->Apply(device);
-        device.SetWorldMatrix(world);
-        device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, *material->output.channels);
+        square.Draw(world, *material);
     }
+    // A render thread reads the materials' parameters until it has drawn with them.
+    device.FinishRendering();
     device.DestroyGpuProgram(yellow.program);
     device.DestroyGpuProgram(cyan.program);
-    device.DeleteBuffer(buffer);
+}
+
+// Under each scissor: a green clear and a material whose colour is the call's, then a quad
+// drawn with it over the left of the target. Through a client the clear and the material are a
+// display list, recorded under the first scissor and called under the second, each with the
+// colour of its own sheet.
+inline void DrawPatchedList(GfxThreadableDevice& device, GfxDeviceClient* client, const Square& square)
+{
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    const glesdrawtest::PropertySheet magenta = ColourSheet({1.0f, 0.0f, 1.0f, 1.0f});
+    const glesdrawtest::PropertySheet white = ColourSheet({1.0f, 1.0f, 1.0f, 1.0f});
+    const ColourMaterial patched(device, magenta, true);
+    ThreadedDisplayList* list = nullptr;
+    const std::pair<GfxRect, const glesdrawtest::PropertySheet*> calls[] = {{GfxRect{16, 0, 8, 16}, &magenta},
+                                                                           {GfxRect{32, 40, 20, 8}, &white}};
+    for (const auto& [scissor, sheet] : calls)
+    {
+        device.SetScissorRect(scissor);
+        if (!client)
+        {
+            device.Clear(kGfxClearColor, green, 1.0f, 0);
+            const ColourMaterial direct(device, *sheet);
+            direct.Apply(device);
+            square.Draw(QuadMatrix(-1.0f, 0.25f), direct);
+            device.FinishRendering();
+            device.DestroyGpuProgram(direct.program);
+            continue;
+        }
+        if (!list)
+        {
+            EXPECT_TRUE(client->BeginRecording());
+            device.Clear(kGfxClearColor, green, 1.0f, 0);
+            patched.Apply(device, client);
+            EXPECT_TRUE(client->EndRecording(&list, sheet));
+        }
+        else
+            client->CallDisplayList(list, sheet);
+        square.Draw(QuadMatrix(-1.0f, 0.25f), patched);
+    }
+    device.DisableScissor();
+    if (list)
+        list->Release(kMemGfxDevice);
+    device.FinishRendering();
+    device.DestroyGpuProgram(patched.program);
 }
 
 inline void SetTargets(GfxDevice& device, RenderSurfaceBase* color, RenderSurfaceBase* depth)
@@ -112,37 +189,22 @@ inline void SetTargets(GfxDevice& device, RenderSurfaceBase* color, RenderSurfac
     device.SetRenderTargets(targets);
 }
 
-// Clears, a display list called twice under different scissors, an upload larger than half the
-// client's ring, and a render texture drawn into between two frames of the back buffer.
+// Clears, two materials, a display list called twice under different scissors with different
+// colours, an upload larger than half the client's ring, and a render texture drawn into
+// between two frames of the back buffer.
 inline Frames DrawScene(GfxThreadableDevice& device, GfxDeviceClient* client)
 {
     const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
     const float blue[4] = {0.0f, 0.0f, 1.0f, 0.5f};
     device.BeginFrame();
     SetTargets(device, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
     device.SetViewport({0, 0, kBackBufferSize, kBackBufferSize});
     device.Clear(kGfxClearAll, red, 1.0f, 0);
-
-    ThreadedDisplayList* list = nullptr;
-    if (client)
     {
-        EXPECT_TRUE(client->BeginRecording());
-        device.Clear(kGfxClearColor, green, 1.0f, 0);
-        EXPECT_TRUE(client->EndRecording(&list));
+        const Square square(device);
+        DrawMaterials(device, square);
+        DrawPatchedList(device, client, square);
     }
-    for (const GfxRect scissor : {GfxRect{0, 0, 16, 16}, GfxRect{32, 40, 20, 8}})
-    {
-        device.SetScissorRect(scissor);
-        if (client)
-            client->CallDisplayList(list);
-        else
-            device.Clear(kGfxClearColor, green, 1.0f, 0);
-    }
-    device.DisableScissor();
-    if (list)
-        list->Release(kMemGfxDevice);
-    DrawMaterials(device);
 
     const TextureID uploaded = device.CreateTextureID();
     std::vector<uint8_t> pixels(size_t(1024 * 1025 * 4));

@@ -47,6 +47,36 @@ struct GfxUploadTexture2DRecord
     uint32_t uploadFlags;
 };
 
+// The pixels follow as a payload, never handed over.
+struct GfxUploadSubDataRecord
+{
+    TextureID texture;
+    uint32_t size;
+    int32_t mipLevel;
+    int32_t x, y, width, height;
+    int32_t format;
+};
+
+struct GfxUploadCubeRecord
+{
+    TextureID texture;
+    uint32_t size;
+    int32_t faceWidth;
+    int32_t format;
+    int32_t mipCount;
+    uint32_t uploadFlags;
+};
+
+struct GfxUpload3DRecord
+{
+    TextureID texture;
+    uint32_t size;
+    int32_t width, height, depth;
+    int32_t format;
+    int32_t mipCount;
+    uint32_t uploadFlags;
+};
+
 // Byte 0: the reader signals the present semaphore; byte 1: a target surface pointer follows.
 struct GfxPresentRecord
 {
@@ -90,6 +120,56 @@ struct GfxDrawBuffersRecord
     uint32_t unused;
 };
 
+// A blocking program creation: the worker writes the program into the result slot.
+struct GfxCreateGpuProgramRecord
+{
+    int32_t programType;
+    uint32_t unused0;
+    const char* source;
+    uint32_t sourceSize;
+    uint32_t unused1;
+    GpuProgramOutput* output;
+    GpuProgram** result;
+};
+
+struct GfxSurfacePairRecord
+{
+    RenderSurfaceBase* first;
+    RenderSurfaceBase* second;
+};
+
+struct GfxGrabRecord
+{
+    RenderSurfaceBase* color;
+    RenderSurfaceBase* depth;
+    int32_t x, y, width, height;
+};
+
+// The result byte is pre-set to 0; the worker writes 1 when the capture succeeded.
+struct GfxCaptureRecord
+{
+    int32_t x, y, width, height;
+    uint8_t* destination;
+    uint8_t* result;
+};
+
+struct GfxNativeTextureRecord
+{
+    TextureID texture;
+    uint32_t unused;
+    uint64_t nativeTexture;
+    int32_t dimension;
+    uint8_t zero[4];
+};
+
+// The object a name is given to; the name's length with its NUL, then the name.
+struct GfxObjectNameRecord
+{
+    const void* object;
+    uint32_t length;
+    uint32_t unused;
+};
+
 constexpr int32_t kShaderStageSlots = 6;
 
 // The programs of a pass by stage; each stage with a program is followed by its prepared values
@@ -124,5 +204,10 @@ static_assert(sizeof(GfxClearRecord) == 28 && sizeof(GfxShadersRecord) == 96 && 
                   sizeof(GfxUpdateBufferRecord) == 32 && sizeof(GfxEndBufferWriteRecord) == 24 &&
                   sizeof(GfxDrawBuffersRecord) == 64 && sizeof(VertexStream) == 16 && sizeof(DrawBuffersRange) == 28 &&
                   sizeof(VertexChannelsLayout) == 32 && sizeof(RenderTargetSet) == 112 && sizeof(Matrix4x4f) == 64 &&
-                  sizeof(GfxRect) == 16 && sizeof(GfxDynamicChunkRecord) == 24 && sizeof(GfxDynamicDrawRecord) == 56,
+                  sizeof(GfxRect) == 16 && sizeof(GfxDynamicChunkRecord) == 24 && sizeof(GfxDynamicDrawRecord) == 56 &&
+                  sizeof(GfxCreateGpuProgramRecord) == 40 && sizeof(GfxGrabRecord) == 32 &&
+                  sizeof(GfxCaptureRecord) == 32 && sizeof(GfxNativeTextureRecord) == 24 &&
+                  sizeof(GfxObjectNameRecord) == 16 && sizeof(GfxSurfacePairRecord) == 16 &&
+                  sizeof(GfxUploadSubDataRecord) == 32 && sizeof(GfxUploadCubeRecord) == 24 &&
+                  sizeof(GfxUpload3DRecord) == 32,
               "the records cross the ring at these sizes");

@@ -1,16 +1,17 @@
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 
-void GfxCommandWriter::InlineBytes(const void* data, uint32_t size)
+void* GfxCommandWriter::InlineBytes(const void* data, uint32_t size)
 {
     const uint32_t rounded = RoundUpTo4(size);
     if (rounded == 0)
-        return;
+        return nullptr;
     auto* space = static_cast<uint8_t*>(Reserve(rounded));
     if (!space)
-        return;
+        return nullptr;
     if (size)
         std::memcpy(space, data, size);
     std::memset(space + size, 0, rounded - size);
+    return space;
 }
 
 void GfxCommandWriter::Payload(const void* data, uint32_t size, bool handedOver)

@@ -48,8 +48,9 @@ public:
     {
         return m_Stream->Reserve(int32_t(size), aligned8 ? 8 : 4);
     }
-    // The bytes in one piece rounded up to 4; the padding is zero.
-    void InlineBytes(const void* data, uint32_t size);
+    // The bytes in one piece rounded up to 4; the padding is zero. Answers where they went
+    // (null for none).
+    void* InlineBytes(const void* data, uint32_t size);
     // The length a name travels with: its characters and the NUL.
     static uint32_t NameLength(const char* name) { return uint32_t(std::strlen(name ? name : "")) + 1; }
     void Name(const char* name, uint32_t length) { InlineBytes(name ? name : "", length); }

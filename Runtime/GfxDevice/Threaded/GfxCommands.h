@@ -30,19 +30,34 @@
     X(DisableScissor, 10025) \
     X(SetTextures, 10026) \
     X(SetTextureParams, 10027) \
+    X(CreateGpuProgram, 10030) \
     X(SetShadersMainThread, 10031) \
+    X(RegisterConstantBuffer, 10033) \
+    X(ReleaseSharedMeshData, 10044) \
+    X(ReleaseSharedTextureData, 10045) \
+    X(ReleaseSharedData, 10046) \
     X(CreateColorRenderSurfacePlatform, 10051) \
     X(CreateDepthRenderSurfacePlatform, 10052) \
     X(DestroyRenderSurfacePlatform, 10053) \
+    X(DiscardContents, 10054) \
     X(SetRenderTargets, 10055) \
+    X(ResolveColorSurface, 10056) \
+    X(ResolveDepthIntoTexture, 10057) \
+    X(RegisterNativeTexture, 10059) \
+    X(UnregisterNativeTexture, 10060) \
     X(UploadTexture2D, 10061) \
+    X(UploadTextureSubData2D, 10062) \
+    X(UploadTextureCube, 10063) \
+    X(UploadTexture3D, 10064) \
     X(DeleteTexture, 10065) \
     X(BeginFrame, 10068) \
     X(EndFrame, 10069) \
     X(PresentFrame, 10070) \
     X(FinishRendering, 10072) \
     X(InsertCPUFence, 10073) \
+    X(CaptureScreenshot, 10081) \
     X(ReadbackImage, 10082) \
+    X(GrabIntoRenderTexture, 10083) \
     X(ResetFrameStats, 10085) \
     X(BeginFrameStats, 10086) \
     X(EndFrameStats, 10087) \
@@ -68,7 +83,29 @@
     X(CopyRenderSurfaceDesc, 10114) \
     X(DeallocRenderSurface, 10115) \
     X(ReleaseThreadOwnership, 10116) \
-    X(AcquireThreadOwnership, 10117)
+    X(AcquireThreadOwnership, 10117) \
+    X(IssuePluginEventCallback, 10128) \
+    X(SetComputeBufferData, 10129) \
+    X(GetComputeBufferData, 10130) \
+    X(CopyComputeBufferCount, 10131) \
+    X(SetRandomWriteTargetTexture, 10132) \
+    X(SetRandomWriteTargetBuffer, 10133) \
+    X(ClearRandomWriteTargets, 10134) \
+    X(CreateComputeBuffer, 10140) \
+    X(DestroyComputeBuffer, 10141) \
+    X(DrawNullGeometry, 10146) \
+    X(DrawNullGeometryIndirect, 10147) \
+    X(DestroyGpuProgram, 10149) \
+    X(SetStereoTarget, 10150) \
+    X(VRHookA, 10151) \
+    X(VRHookB, 10152) \
+    X(VRHookC, 10153) \
+    X(SetTextureName, 10156) \
+    X(SetRenderSurfaceName, 10157) \
+    X(SetBufferName, 10158) \
+    X(SetGpuProgramName, 10159) \
+    X(SetActiveDisplay, 10160) \
+    X(SetAsyncUploadParams, 10161)
 
 enum GfxCommand : uint32_t
 {

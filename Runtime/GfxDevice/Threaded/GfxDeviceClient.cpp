@@ -220,13 +220,14 @@ bool GfxDeviceClient::BeginRecording()
         return false;
     m_RecordDepth = 1;
     m_Unrecordable = false;
+    m_RecordingShaderState = {};
     m_Recording.ResetPositions();
     m_Writer = GfxCommandWriter(m_Recording);
     m_Serialize = true;
     return true;
 }
 
-bool GfxDeviceClient::EndRecording(ThreadedDisplayList** list)
+bool GfxDeviceClient::EndRecording(ThreadedDisplayList** list, const ShaderPropertyValues* patchValues)
 {
     *list = nullptr;
     if (m_RecordDepth == 0)
@@ -235,21 +236,26 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** list)
     m_RecordDepth = 0;
     m_Writer = GfxCommandWriter(m_MainRing);
     m_Serialize = m_Threaded && m_OwnershipDepth == 0;
+    if (m_RecordingShaderState.shadersSet)
+        std::copy(std::begin(m_StageActive), std::end(m_StageActive), m_RecordingShaderState.stageActive.begin());
     auto* recorded = KV_NEW(ThreadedDisplayList, kMemGfxDevice, m_Recording.GetBuffer(), m_Recording.GetDataSize(),
-                            std::move(m_CalledLists));
+                            std::move(m_CalledLists), std::move(m_RecordingPatches), m_RecordingShaderState);
     m_CalledLists.clear();
-    if (!m_Unrecordable)
+    for (std::vector<DisplayListPatch>& patches : m_RecordingPatches)
+        patches.clear();
+    m_RecordingShaderState = {};
+    // The recorded work is done now; what cannot be played again is played only now.
+    CallDisplayList(recorded, patchValues);
+    if (m_Unrecordable)
     {
-        *list = recorded;
-        return true;
+        recorded->Release(kMemGfxDevice);
+        return false;
     }
-    // What cannot be played again is played now, once.
-    CallDisplayList(recorded);
-    recorded->Release(kMemGfxDevice);
-    return false;
+    *list = recorded;
+    return true;
 }
 
-void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list)
+void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list, const ShaderPropertyValues* patchValues)
 {
     if (!list)
         return;
@@ -263,10 +269,27 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list)
             list->Retain();
         m_Writer.Command(kGfxCmdCallDisplayList);
         m_Writer.Pointer(list);
+        // The values of each kind, one piece after the other, applied by the worker before it
+        // plays the list.
+        for (int32_t kind = 0; kind < kPatchKindCount; ++kind)
+        {
+            const uint32_t size = uint32_t(list->GetPatches()[size_t(kind)].size()) * kPatchValueSizes[kind];
+            if (size == 0)
+                continue;
+            if (auto* values = static_cast<uint8_t*>(m_Writer.Reserve(size)))
+                list->EvaluatePatches(DisplayListPatchKind(kind), patchValues, GetBuiltinValues(), values);
+        }
         m_Writer.Publish();
     }
     else
+    {
+        list->PatchInPlace(patchValues, GetBuiltinValues());
         m_Worker->CallDisplayList(list);
+    }
+    const DisplayListShaderState& state = list->GetShaderState();
+    if (state.shadersSet)
+        std::copy(state.stageActive.begin(), state.stageActive.end(), std::begin(m_StageActive));
+    SetStencilRefBits(state.stencilRefBits);
 }
 
 // State.
@@ -535,12 +558,30 @@ void GfxDeviceClient::SetNegativeScaleWinding(bool flip)
 
 GpuProgram* GfxDeviceClient::CreateGlslGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output)
 {
-    return Borrow([&](GfxThreadableDevice& real) { return real.CreateGlslGpuProgram(programType, source, output); });
+    // Threaded, the render thread makes it, also while a list is recorded; while this thread
+    // owns the device it makes it itself.
+    if (!m_Threaded || m_OwnershipDepth > 0)
+        return m_Real->CreateGlslGpuProgram(programType, source, output);
+    GpuProgram* program = nullptr;
+    const uint32_t size = source ? uint32_t(std::strlen(source)) : 0;
+    GfxCommandWriter main(m_MainRing);
+    main.Command(kGfxCmdCreateGpuProgram);
+    main.AlignedValue(GfxCreateGpuProgramRecord{programType, 0, source, size, 0, &output, &program});
+    main.Publish();
+    WaitForWorker();
+    return program;
 }
 
 void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
 {
-    Borrow([&](GfxThreadableDevice& real) { real.DestroyGpuProgram(program); });
+    if (!m_Threaded || !m_Serialize || IsRealGfxDeviceThread())
+    {
+        m_Real->DestroyGpuProgram(program);
+        return;
+    }
+    GfxCommandWriter main(m_MainRing);
+    main.Command(kGfxCmdDestroyGpuProgram);
+    main.Pointer(program);
 }
 
 void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertyValues& sheet)
@@ -605,6 +646,12 @@ uint32_t MeasureValues(const GpuProgramParameters& parameters, const uint8_t* va
 void GfxDeviceClient::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
                                            const uint8_t* const* values)
 {
+    SetShadersWithPatches(programs, parameters, values, nullptr);
+}
+
+void GfxDeviceClient::SetShadersWithPatches(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                                            const uint8_t* const* values, const GpuProgramPatchLists* const* patches)
+{
     GfxShadersRecord record{};
     for (int32_t stage = 0; stage < kShaderStageSlots; ++stage)
     {
@@ -626,13 +673,32 @@ void GfxDeviceClient::SetShadersThreadable(GpuProgram* const* programs, const Gp
             continue;
         const uint32_t size = MeasureValues(*parameters[stage], values[stage]);
         m_Writer.Value(size);
-        m_Writer.InlineBytes(values[stage], size);
+        const void* written = m_Writer.InlineBytes(values[stage], size);
+        if (m_RecordDepth > 0 && patches && patches[stage] && written)
+            AddDisplayListPatches(m_RecordingPatches, *patches[stage],
+                                  static_cast<const uint8_t*>(written) - m_Recording.GetBuffer());
     }
+    if (m_RecordDepth > 0)
+        m_RecordingShaderState.shadersSet = true;
+}
+
+void GfxDeviceClient::SetStencilRefBits(int32_t bits)
+{
+    GfxDevice::SetStencilRefBits(bits);
+    if (m_RecordDepth > 0)
+        m_RecordingShaderState.stencilRefBits = bits;
 }
 
 void GfxDeviceClient::RegisterConstantBuffer(int32_t name, int32_t size)
 {
-    Borrow([&](GfxThreadableDevice& real) { real.RegisterConstantBuffer(name, size); });
+    if (GfxCommandWriter* writer = Serialized())
+    {
+        writer->Command(kGfxCmdRegisterConstantBuffer);
+        writer->Value(name);
+        writer->Value(size);
+    }
+    else
+        m_Real->RegisterConstantBuffer(name, size);
 }
 
 // Buffers.
@@ -761,17 +827,35 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsLay
 
 void GfxDeviceClient::ReleaseSharedMeshData(GfxSharedData* data)
 {
-    Borrow([data](GfxThreadableDevice& real) { real.ReleaseSharedMeshData(data); });
+    if (GfxCommandWriter* writer = Threaded())
+    {
+        writer->Command(kGfxCmdReleaseSharedMeshData);
+        writer->Pointer(data);
+    }
+    else
+        m_Real->ReleaseSharedMeshData(data);
 }
 
 void GfxDeviceClient::ReleaseSharedTextureData(GfxSharedData* data)
 {
-    Borrow([data](GfxThreadableDevice& real) { real.ReleaseSharedTextureData(data); });
+    if (GfxCommandWriter* writer = Threaded())
+    {
+        writer->Command(kGfxCmdReleaseSharedTextureData);
+        writer->Pointer(data);
+    }
+    else
+        m_Real->ReleaseSharedTextureData(data);
 }
 
 void GfxDeviceClient::ReleaseSharedData(GfxSharedData* data)
 {
-    Borrow([data](GfxThreadableDevice& real) { real.ReleaseSharedData(data); });
+    if (GfxCommandWriter* writer = Threaded())
+    {
+        writer->Command(kGfxCmdReleaseSharedData);
+        writer->Pointer(data);
+    }
+    else
+        m_Real->ReleaseSharedData(data);
 }
 
 GPUSkinPoseBuffer* GfxDeviceClient::CreateGPUSkinPoseBuffer()
@@ -830,6 +914,14 @@ void GfxDeviceClient::WriteSurfaceCommand(GfxCommand command, RenderSurfaceBase*
     m_Writer.Command(command);
     m_Writer.Pointer(surface);
     m_Writer.Publish();
+}
+
+void GfxDeviceClient::WriteObjectName(GfxCommand command, const void* object, const char* name)
+{
+    const uint32_t length = GfxCommandWriter::NameLength(name);
+    m_Writer.Command(command);
+    m_Writer.AlignedValue(GfxObjectNameRecord{object, length, 0});
+    m_Writer.Name(name, length);
 }
 
 void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
@@ -970,20 +1062,37 @@ RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int32_t index) c
 
 void GfxDeviceClient::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
 {
-    Borrow([&](GfxThreadableDevice& real) { real.ResolveColorSurface(RealSurface(source), RealSurface(destination)); });
+    if (GfxCommandWriter* writer = Serialized())
+    {
+        writer->Command(kGfxCmdResolveColorSurface);
+        writer->Pointer(source);
+        writer->Pointer(destination);
+    }
+    else
+        m_Real->ResolveColorSurface(RealSurface(source), RealSurface(destination));
 }
 
 void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    Borrow([&](GfxThreadableDevice& real) { real.ResolveDepthIntoTexture(RealSurface(color), RealSurface(depth)); });
+    if (GfxCommandWriter* writer = Serialized())
+    {
+        writer->Command(kGfxCmdResolveDepthIntoTexture);
+        writer->AlignedValue(GfxSurfacePairRecord{color, depth});
+    }
+    else
+        m_Real->ResolveDepthIntoTexture(RealSurface(color), RealSurface(depth));
 }
 
 void GfxDeviceClient::DiscardContents(RenderSurfaceBase*& surface)
 {
-    Borrow([&](GfxThreadableDevice& real) {
-        RenderSurfaceBase* realSurface = RealSurface(surface);
-        real.DiscardContents(realSurface);
-    });
+    if (GfxCommandWriter* writer = Serialized())
+    {
+        writer->Command(kGfxCmdDiscardContents);
+        writer->Pointer(surface);
+        return;
+    }
+    RenderSurfaceBase* realSurface = RealSurface(surface);
+    m_Real->DiscardContents(realSurface);
 }
 
 void GfxDeviceClient::ResetActiveTargetsContentState()
@@ -999,14 +1108,27 @@ void GfxDeviceClient::ResetTargetContentState(RenderSurfaceBase* surface)
 void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
                                             int32_t width, int32_t height)
 {
-    Borrow([&](GfxThreadableDevice& real) {
-        real.GrabIntoRenderTexture(RealSurface(color), RealSurface(depth), x, y, width, height);
-    });
+    if (GfxCommandWriter* writer = Serialized())
+    {
+        writer->Command(kGfxCmdGrabIntoRenderTexture);
+        writer->AlignedValue(GfxGrabRecord{color, depth, x, y, width, height});
+        writer->Publish();
+    }
+    else
+        m_Real->GrabIntoRenderTexture(RealSurface(color), RealSurface(depth), x, y, width, height);
 }
 
 bool GfxDeviceClient::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* destination)
 {
-    return Borrow([&](GfxThreadableDevice& real) { return real.CaptureScreenshot(x, y, width, height, destination); });
+    if (!m_Serialize)
+        return m_Real->CaptureScreenshot(x, y, width, height, destination);
+    uint8_t result = 0;
+    GfxCommandWriter main(m_MainRing);
+    main.Command(kGfxCmdCaptureScreenshot);
+    main.AlignedValue(GfxCaptureRecord{x, y, width, height, destination, &result});
+    main.Publish();
+    WaitForWorker();
+    return result != 0;
 }
 
 bool GfxDeviceClient::ReadbackImage(const ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -1027,12 +1149,27 @@ bool GfxDeviceClient::ReadbackImage(const ImageReference& image, int32_t x, int3
 
 void GfxDeviceClient::RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension)
 {
-    Borrow([&](GfxThreadableDevice& real) { real.RegisterNativeTexture(texture, nativeTexture, dimension); });
+    if (GfxCommandWriter* writer = Serialized())
+    {
+        writer->Command(kGfxCmdRegisterNativeTexture);
+        writer->AlignedValue(
+            GfxNativeTextureRecord{texture, 0, uint64_t(reinterpret_cast<uintptr_t>(nativeTexture)), dimension, {}});
+        writer->Publish();
+    }
+    else
+        m_Real->RegisterNativeTexture(texture, nativeTexture, dimension);
 }
 
 void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
 {
-    Borrow([&](GfxThreadableDevice& real) { real.UnregisterNativeTexture(texture); });
+    if (GfxCommandWriter* writer = Serialized())
+    {
+        writer->Command(kGfxCmdUnregisterNativeTexture);
+        writer->Value(texture);
+        writer->Publish();
+    }
+    else
+        m_Real->UnregisterNativeTexture(texture);
 }
 
 void* GfxDeviceClient::GetNativeTexturePointer(TextureID texture) const
@@ -1062,18 +1199,28 @@ bool GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* d
                                              int32_t x, int32_t y, int32_t width, int32_t height, int32_t format)
 {
     MarkUnrecordable();
-    return Borrow([&](GfxThreadableDevice& real) {
-        return real.UploadTextureSubData2D(texture, data, size, mipLevel, x, y, width, height, format);
-    });
+    if (!m_Serialize || size > UINT32_MAX)
+        return Borrow([&](GfxThreadableDevice& real) {
+            return real.UploadTextureSubData2D(texture, data, size, mipLevel, x, y, width, height, format);
+        });
+    m_Writer.Command(kGfxCmdUploadTextureSubData2D);
+    m_Writer.Value(GfxUploadSubDataRecord{texture, uint32_t(size), mipLevel, x, y, width, height, format});
+    m_Writer.Payload(data, uint32_t(size), false);
+    return true;
 }
 
 bool GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth,
                                         int32_t format, int32_t mipCount, uint32_t uploadFlags)
 {
     MarkUnrecordable();
-    return Borrow([&](GfxThreadableDevice& real) {
-        return real.UploadTextureCube(texture, data, size, faceWidth, format, mipCount, uploadFlags);
-    });
+    if (!m_Serialize || size > UINT32_MAX)
+        return Borrow([&](GfxThreadableDevice& real) {
+            return real.UploadTextureCube(texture, data, size, faceWidth, format, mipCount, uploadFlags);
+        });
+    m_Writer.Command(kGfxCmdUploadTextureCube);
+    m_Writer.Value(GfxUploadCubeRecord{texture, uint32_t(size), faceWidth, format, mipCount, uploadFlags & ~1u});
+    m_Writer.Payload(data, uint32_t(size), false);
+    return true;
 }
 
 bool GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int32_t width,
@@ -1081,9 +1228,15 @@ bool GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, si
                                       uint32_t uploadFlags)
 {
     MarkUnrecordable();
-    return Borrow([&](GfxThreadableDevice& real) {
-        return real.UploadTexture3D(texture, data, size, width, height, depth, format, mipCount, uploadFlags);
-    });
+    if (!m_Serialize || size > UINT32_MAX)
+        return Borrow([&](GfxThreadableDevice& real) {
+            return real.UploadTexture3D(texture, data, size, width, height, depth, format, mipCount, uploadFlags);
+        });
+    m_Writer.Command(kGfxCmdUploadTexture3D);
+    m_Writer.Value(
+        GfxUpload3DRecord{texture, uint32_t(size), width, height, depth, format, mipCount, uploadFlags & ~1u});
+    m_Writer.Payload(data, uint32_t(size), false);
+    return true;
 }
 
 void GfxDeviceClient::DeleteTexture(TextureID texture)
@@ -1127,7 +1280,16 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, int32_t dimension, int
 void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 {
     MarkUnrecordable();
-    Borrow([&](GfxThreadableDevice& real) { real.SetTextureName(texture, name); });
+    if (GfxCommandWriter* writer = Serialized())
+    {
+        const uint32_t length = GfxCommandWriter::NameLength(name);
+        writer->Command(kGfxCmdSetTextureName);
+        writer->Value(texture);
+        writer->Value(length);
+        writer->Name(name, length);
+    }
+    else
+        m_Real->SetTextureName(texture, name);
 }
 
 // Frames, presents and fences.
@@ -1280,27 +1442,43 @@ void* GfxDeviceClient::GetNativeGfxDevice()
 void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
 {
     MarkUnrecordable();
-    Borrow([&](GfxThreadableDevice& real) { real.SetRenderSurfaceName(RealSurface(surface), name); });
+    if (m_Serialize)
+        WriteObjectName(kGfxCmdSetRenderSurfaceName, surface, name);
+    else
+        m_Real->SetRenderSurfaceName(RealSurface(surface), name);
 }
 
 void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
 {
     MarkUnrecordable();
-    Borrow([&](GfxThreadableDevice& real) { real.SetBufferName(RealBuffer(buffer), name); });
+    if (m_Serialize)
+        WriteObjectName(kGfxCmdSetBufferName, buffer, name);
+    else
+        m_Real->SetBufferName(RealBuffer(buffer), name);
 }
 
 void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
 {
     MarkUnrecordable();
-    Borrow([&](GfxThreadableDevice& real) { real.SetGpuProgramName(program, name); });
+    if (m_Serialize)
+        WriteObjectName(kGfxCmdSetGpuProgramName, program, name);
+    else
+        m_Real->SetGpuProgramName(program, name);
 }
 
 void GfxDeviceClient::IssuePluginEvent(void (*callback)(int32_t eventId), int32_t eventId)
 {
-    Borrow([&](GfxThreadableDevice& real) { real.IssuePluginEvent(callback, eventId); });
+    if (GfxCommandWriter* writer = Serialized())
+    {
+        writer->Command(kGfxCmdIssuePluginEventCallback);
+        writer->Pointer(reinterpret_cast<const void*>(callback));
+        writer->Value(eventId);
+    }
+    else
+        m_Real->IssuePluginEvent(callback, eventId);
 }
 
-// Compute, displays and uploads borrow the real device.
+// Compute, displays and uploads.
 
 ComputeProgram* GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t size)
 {
@@ -1326,27 +1504,60 @@ void GfxDeviceClient::SetComputeUniform(ComputeProgram* program, const ComputeUn
 
 void GfxDeviceClient::CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags)
 {
-    Borrow([&](GfxThreadableDevice& real) { real.CreateComputeBuffer(buffer, count, stride, flags); });
+    if (GfxCommandWriter* writer = Serialized())
+    {
+        writer->Command(kGfxCmdCreateComputeBuffer);
+        writer->Value(buffer);
+        writer->AlignedValue(uint64_t(count));
+        writer->AlignedValue(uint64_t(stride));
+        writer->Value(flags);
+    }
+    else
+        m_Real->CreateComputeBuffer(buffer, count, stride, flags);
 }
 
 void GfxDeviceClient::DestroyComputeBuffer(ComputeBufferID buffer)
 {
-    Borrow([&](GfxThreadableDevice& real) { real.DestroyComputeBuffer(buffer); });
+    SendOrForward(kGfxCmdDestroyComputeBuffer, buffer,
+                  [&](GfxThreadableDevice& real) { real.DestroyComputeBuffer(buffer); });
 }
 
 void GfxDeviceClient::SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size)
 {
-    Borrow([&](GfxThreadableDevice& real) { real.SetComputeBufferData(buffer, data, size); });
+    MarkUnrecordable();
+    GfxCommandWriter* writer = Serialized();
+    if (!writer || size > UINT32_MAX)
+        return Borrow([&](GfxThreadableDevice& real) { real.SetComputeBufferData(buffer, data, size); });
+    writer->Command(kGfxCmdSetComputeBufferData);
+    writer->Value(buffer);
+    writer->AlignedValue(uint64_t(size));
+    writer->Streamed(data, uint32_t(size));
 }
 
 void GfxDeviceClient::GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size)
 {
-    Borrow([&](GfxThreadableDevice& real) { real.GetComputeBufferData(buffer, destination, size); });
+    if (!m_Serialize)
+        return m_Real->GetComputeBufferData(buffer, destination, size);
+    GfxCommandWriter main(m_MainRing);
+    main.Command(kGfxCmdGetComputeBufferData);
+    main.Value(buffer);
+    main.AlignedValue(uint64_t(size));
+    main.Pointer(destination);
+    main.Publish();
+    WaitForWorker();
 }
 
 void GfxDeviceClient::CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset)
 {
-    Borrow([&](GfxThreadableDevice& real) { real.CopyComputeBufferCount(source, destination, offset); });
+    if (GfxCommandWriter* writer = Serialized())
+    {
+        writer->Command(kGfxCmdCopyComputeBufferCount);
+        writer->Value(source);
+        writer->Value(destination);
+        writer->Value(offset);
+    }
+    else
+        m_Real->CopyComputeBufferCount(source, destination, offset);
 }
 
 void GfxDeviceClient::CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeBufferID* buffers)
@@ -1385,60 +1596,104 @@ void GfxDeviceClient::DispatchComputeProgram(ComputeProgram* program, uint32_t x
 
 void GfxDeviceClient::DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount)
 {
-    Borrow([&](GfxThreadableDevice& real) { real.DrawNullGeometry(topology, vertexCount, instanceCount); });
+    if (GfxCommandWriter* writer = Serialized())
+    {
+        writer->Command(kGfxCmdDrawNullGeometry);
+        writer->Value(topology);
+        writer->Value(vertexCount);
+        writer->Value(instanceCount);
+    }
+    else
+        m_Real->DrawNullGeometry(topology, vertexCount, instanceCount);
 }
 
 void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID buffer, uint32_t offset)
 {
-    Borrow([&](GfxThreadableDevice& real) { real.DrawNullGeometryIndirect(topology, buffer, offset); });
+    if (GfxCommandWriter* writer = Serialized())
+    {
+        writer->Command(kGfxCmdDrawNullGeometryIndirect);
+        writer->Value(topology);
+        writer->Value(buffer);
+        writer->Value(offset);
+    }
+    else
+        m_Real->DrawNullGeometryIndirect(topology, buffer, offset);
 }
 
 void GfxDeviceClient::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
 {
     GfxDevice::SetRandomWriteTargetTexture(index, texture);
-    Borrow([&](GfxThreadableDevice& real) { real.SetRandomWriteTargetTexture(index, texture); });
+    if (GfxCommandWriter* writer = Serialized())
+    {
+        writer->Command(kGfxCmdSetRandomWriteTargetTexture);
+        writer->Value(index);
+        writer->Value(texture);
+    }
+    else
+        m_Real->SetRandomWriteTargetTexture(index, texture);
 }
 
 void GfxDeviceClient::SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer)
 {
     GfxDevice::SetRandomWriteTargetBuffer(index, buffer);
-    Borrow([&](GfxThreadableDevice& real) { real.SetRandomWriteTargetBuffer(index, buffer); });
+    if (GfxCommandWriter* writer = Serialized())
+    {
+        writer->Command(kGfxCmdSetRandomWriteTargetBuffer);
+        writer->Value(index);
+        writer->Value(buffer);
+    }
+    else
+        m_Real->SetRandomWriteTargetBuffer(index, buffer);
 }
 
 void GfxDeviceClient::ClearRandomWriteTargets()
 {
     GfxDevice::ClearRandomWriteTargets();
-    Borrow([](GfxThreadableDevice& real) { real.ClearRandomWriteTargets(); });
+    SendOrForward(kGfxCmdClearRandomWriteTargets, [](GfxThreadableDevice& real) { real.ClearRandomWriteTargets(); });
 }
 
 void GfxDeviceClient::VRHookA(int32_t value)
 {
-    Borrow([value](GfxThreadableDevice& real) { real.VRHookA(value); });
+    SendOrForward(kGfxCmdVRHookA, value, [value](GfxThreadableDevice& real) { real.VRHookA(value); });
 }
 
 void GfxDeviceClient::VRHookB(int32_t value)
 {
-    Borrow([value](GfxThreadableDevice& real) { real.VRHookB(value); });
+    SendOrForward(kGfxCmdVRHookB, value, [value](GfxThreadableDevice& real) { real.VRHookB(value); });
 }
 
 void GfxDeviceClient::VRHookC(int32_t value)
 {
-    Borrow([value](GfxThreadableDevice& real) { real.VRHookC(value); });
+    SendOrForward(kGfxCmdVRHookC, value, [value](GfxThreadableDevice& real) { real.VRHookC(value); });
 }
 
 int32_t GfxDeviceClient::SetActiveDisplay(int32_t displayIndex)
 {
-    return Borrow([displayIndex](GfxThreadableDevice& real) { return real.SetActiveDisplay(displayIndex); });
+    GfxCommandWriter* writer = Serialized();
+    if (!writer)
+        return m_Real->SetActiveDisplay(displayIndex);
+    writer->Command(kGfxCmdSetActiveDisplay);
+    writer->Value(displayIndex);
+    writer->Publish();
+    return 1;
 }
 
 void GfxDeviceClient::SetStereoTarget(int32_t eye)
 {
-    Borrow([eye](GfxThreadableDevice& real) { real.SetStereoTarget(eye); });
+    SendOrForward(kGfxCmdSetStereoTarget, eye, [eye](GfxThreadableDevice& real) { real.SetStereoTarget(eye); });
 }
 
 void GfxDeviceClient::SetAsyncUploadParams(int32_t timeSliceMs, int32_t bufferSizeMB)
 {
-    Borrow([&](GfxThreadableDevice& real) { real.SetAsyncUploadParams(timeSliceMs, bufferSizeMB); });
+    if (GfxCommandWriter* writer = Serialized())
+    {
+        writer->Command(kGfxCmdSetAsyncUploadParams);
+        writer->Value(timeSliceMs);
+        writer->Value(bufferSizeMB);
+        writer->Publish();
+    }
+    else
+        m_Real->SetAsyncUploadParams(timeSliceMs, bufferSizeMB);
 }
 
 bool GfxDeviceClient::AsyncResourceUpload(AsyncUploadCommand& command, uint32_t rememberedCount, int32_t bufferSizeMB)

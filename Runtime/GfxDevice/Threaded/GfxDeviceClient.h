@@ -12,10 +12,10 @@
 #include "Runtime/Core/Threads/StreamBuffer.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedResources.h"
 
 class GfxDeviceWorker;
-class ThreadedDisplayList;
 
 // Threadable, so that shader passes hand it their programs with the values they prepared,
 // which it sends to the real device.
@@ -44,12 +44,14 @@ public:
     void ReleaseThreadOwnership() override;
 
     // Display lists: the commands from BeginRecording to EndRecording are kept in a list that
-    // CallDisplayList plays. A recording that holds an operation that cannot be played again (an
-    // upload, a name) is played once at its end and kept as no list: EndRecording answers false.
+    // CallDisplayList plays, its patched shader values taken from the sheet given (may be null)
+    // and the built-in values. EndRecording plays the new list once with its sheet. A recording
+    // that holds an operation that cannot be played again (an upload, a name) is kept as no
+    // list: EndRecording answers false.
     bool BeginRecording();
-    bool EndRecording(ThreadedDisplayList** list);
+    bool EndRecording(ThreadedDisplayList** list, const ShaderPropertyValues* patchValues);
     bool IsRecording() const { return m_RecordDepth > 0; }
-    void CallDisplayList(ThreadedDisplayList* list);
+    void CallDisplayList(ThreadedDisplayList* list, const ShaderPropertyValues* patchValues);
 
     // State.
     void InvalidateState() override;
@@ -94,7 +96,7 @@ public:
     void SetLODFadeParams(float fade) override;
     void SetNegativeScaleWinding(bool flip) override;
 
-    // Programs and their values borrow the real device.
+    // Programs: threaded, the render thread makes them while this thread waits.
     GpuProgram* CreateGlslGpuProgram(int32_t programType, const char* source, GpuProgramOutput& output) override;
     void DestroyGpuProgram(GpuProgram* program) override;
     void SetShaderPropertiesCopied(const ShaderPropertyValues& sheet) override;
@@ -104,6 +106,12 @@ public:
     bool IsShaderActive(int32_t stage) const override;
     void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
                               const uint8_t* const* values) override;
+    // The same, with what preparing each stage's values reported as patchable (by stage, null
+    // for none; offsets into the stage's values): a display list being recorded refreshes those
+    // values at every call.
+    void SetShadersWithPatches(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                               const uint8_t* const* values, const GpuProgramPatchLists* const* patches);
+    void SetStencilRefBits(int32_t bits) override;
     void RegisterConstantBuffer(int32_t name, int32_t size) override;
     void BeforeDrawCall() override {}
 
@@ -209,7 +217,7 @@ public:
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
     void IssuePluginEvent(void (*callback)(int32_t eventId), int32_t eventId) override;
 
-    // Compute borrows the real device.
+    // Compute: the buffers are named by the client's identifiers; programs borrow the device.
     ComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size) override;
     void DestroyComputeProgram(ComputeProgram*& program) override;
     void ResolveComputeProgramResources(ComputeProgram* program, ComputeProgramResources& resources,
@@ -278,6 +286,7 @@ private:
     void WaitForWorker();
     void MarkUnrecordable() { m_Unrecordable = m_RecordDepth > 0; }
     void WriteSurfaceCommand(GfxCommand command, RenderSurfaceBase* surface);
+    void WriteObjectName(GfxCommand command, const void* object, const char* name);
     bool CreateSurfacePlatform(RenderSurfaceBase& surface, int32_t format, bool color);
     RenderTargetSet RealTargets(const RenderTargetSet& targets) const;
     void LinkToRealDevice();
@@ -287,8 +296,10 @@ private:
     bool m_Serialize;
     int32_t m_RecordDepth = 0;
     bool m_Unrecordable = false;
-    // The lists the recording calls.
+    // The lists the recording calls, its patches and what its shader bindings leave behind.
     std::vector<ThreadedDisplayList*> m_CalledLists;
+    DisplayListPatches m_RecordingPatches;
+    DisplayListShaderState m_RecordingShaderState;
     StreamBuffer m_MainRing;
     StreamBuffer m_Recording;
     GfxCommandWriter m_Writer{m_MainRing};

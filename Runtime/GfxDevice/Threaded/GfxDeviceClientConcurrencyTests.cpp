@@ -22,7 +22,7 @@ TEST(GfxDeviceClientConcurrency, FramesOfMixedCommandsCrossAWrappingRing)
         client.SetViewport({0, 0, 64, 64});
         client.Clear(kGfxClearColor, color, 1.0f, 0);
         ThreadedDisplayList* list = nullptr;
-        ASSERT_TRUE(client.EndRecording(&list));
+        ASSERT_TRUE(client.EndRecording(&list, nullptr));
 
         VertexBuffer* buffer = client.CreateVertexBuffer();
         // Larger than a quarter of the ring, so the ring wraps every few frames.
@@ -55,7 +55,7 @@ TEST(GfxDeviceClientConcurrency, FramesOfMixedCommandsCrossAWrappingRing)
                 client.GetDynamicVBO()->ReleaseChunk(chunk.handle, 4, 6);
                 client.GetDynamicVBO()->DrawChunk(chunk.handle, ChannelAssignments(), 1, declaration);
             }
-            client.CallDisplayList(list);
+            client.CallDisplayList(list, nullptr);
             if (frame % 10 == 0)
             {
                 client.WaitOnCPUFence(fence);
@@ -76,7 +76,8 @@ TEST(GfxDeviceClientConcurrency, FramesOfMixedCommandsCrossAWrappingRing)
         client.DeleteBuffer(buffer);
         client.FinishRendering();
         EXPECT_EQ(real.CountCalls(GfxDeviceCall::DrawBuffers), size_t(kFrames));
-        EXPECT_EQ(real.CountCalls(GfxDeviceCall::Clear), size_t(kFrames));
+        // The end of the recording played the list once as well.
+        EXPECT_EQ(real.CountCalls(GfxDeviceCall::Clear), size_t(kFrames) + 1);
         EXPECT_EQ(real.CountCalls(GfxDeviceCall::PresentBackBuffer), size_t(kFrames));
         EXPECT_EQ(real.CountCalls(GfxDeviceCall::EndBufferWrite), size_t(kFrames));
         EXPECT_EQ(real.GetRecordingDynamicVBO().GetEndedFrames(), uint32_t(kFrames));

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Testing/LogCapture.h"
+#include "Testing/RecordingGfxDevice/MapPropertySheet.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace
@@ -92,6 +94,7 @@ void DriveEveryRecordedCall(GfxDevice& device)
     device.SetTextureParams(11, kTexDim2D, 1, 2, 9, true, 1, 0, -0.5f);
     std::vector<uint8_t> pixels(16 * 16 * 4, 0x7F);
     device.UploadTexture2D(12, kTexDim2D, pixels.data(), pixels.size(), 16, 16, 4, 1, 0);
+    device.UploadTextureCube(14, pixels.data(), pixels.size(), 8, 4, 1, 0);
     VertexBuffer* vertices = device.CreateVertexBuffer();
     std::vector<uint8_t> bytes(96, 1);
     device.UpdateBuffer(vertices, kGfxBufferDynamic, 0, uint32_t(bytes.size()), bytes.data());
@@ -122,8 +125,15 @@ void DriveEveryRecordedCall(GfxDevice& device)
     device.BeginFrame();
     device.EndFrame();
     device.PresentBackBuffer();
+    device.SetTextureName(12, "stone");
     device.DeleteTexture(12);
     device.DeleteBuffer(vertices);
+    device.DrawNullGeometry(kPrimitiveLines, 6, 2);
+    device.SetStereoTarget(1);
+    device.SetActiveDisplay(2);
+    device.SetAsyncUploadParams(3, 16);
+    GpuProgramOutput output;
+    device.DestroyGpuProgram(device.CreateGlslGpuProgram(4, "colour", output));
     device.FinishRendering();
 }
 
@@ -145,6 +155,28 @@ TEST(GfxDeviceClient, EveryRecordedCallReachesTheRealDeviceAsADirectCallWould)
         RecordingRealDevice::Device().ClearCalls();
         DriveEveryRecordedCall(*client);
         EXPECT_EQ(RecordingRealDevice::Calls(), expected) << "threaded " << threaded;
+    }
+}
+
+TEST(GfxDeviceClient, AProgramMadeWhileRecordingIsMadeAtOnceWithoutAHandOver)
+{
+    RecordingRealDevice factory;
+    for (const bool threaded : {false, true})
+    {
+        auto client = MakeClient(threaded);
+        RecordingRealDevice::Device().ClearCalls();
+        ASSERT_TRUE(client->BeginRecording());
+        GpuProgramOutput output;
+        GpuProgram* program = client->CreateGlslGpuProgram(4, "colour", output);
+        // Threaded, the render thread made it on the main ring while this thread waited.
+        EXPECT_NE(program, nullptr) << threaded;
+        EXPECT_EQ(RecordingRealDevice::Device().GetCalls(),
+                  (CallList{{GfxDeviceCall::CreateGlslGpuProgram, 4, 0}}))
+            << threaded;
+        ThreadedDisplayList* list = nullptr;
+        EXPECT_TRUE(client->EndRecording(&list, nullptr)) << threaded;
+        list->Release(kMemGfxDevice);
+        client->DestroyGpuProgram(program);
     }
 }
 
@@ -266,7 +298,7 @@ TEST(GfxDeviceClient, WhileThisThreadOwnsTheDeviceDrawsGoStraightToIt)
     client->ReleaseThreadOwnership();
 }
 
-TEST(GfxDeviceClient, AnUnthreadedRecordingDrawsAtOnceAndKeepsTheTextures)
+TEST(GfxDeviceClient, AnUnthreadedRecordingDrawsAtOnceAndKeepsTheTexturesForItsEndAndEachCall)
 {
     RecordingRealDevice factory;
     auto client = MakeClient(false);
@@ -278,10 +310,10 @@ TEST(GfxDeviceClient, AnUnthreadedRecordingDrawsAtOnceAndKeepsTheTextures)
     client->DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, ChannelAssignments());
     EXPECT_EQ(RecordingRealDevice::Calls(), (CallList{{GfxDeviceCall::DrawBuffers, 1, 0}}));
     ThreadedDisplayList* list = nullptr;
-    ASSERT_TRUE(client->EndRecording(&list));
-    client->CallDisplayList(list);
-    EXPECT_EQ(RecordingRealDevice::Calls(),
-              (CallList{{GfxDeviceCall::DrawBuffers, 1, 0}, {GfxDeviceCall::SetTextures, 1, 1}}));
+    ASSERT_TRUE(client->EndRecording(&list, nullptr));
+    client->CallDisplayList(list, nullptr);
+    const RecordedGfxDeviceCall textures{GfxDeviceCall::SetTextures, 1, 1};
+    EXPECT_EQ(RecordingRealDevice::Calls(), (CallList{{GfxDeviceCall::DrawBuffers, 1, 0}, textures, textures}));
     list->Release(kMemGfxDevice);
 }
 
@@ -296,10 +328,13 @@ TEST(GfxDeviceClient, ADisplayListPlaysEachTimeItIsCalled)
         const float color[4] = {};
         client->Clear(kGfxClearColor, color, 1.0f, 0);
         ThreadedDisplayList* list = nullptr;
-        ASSERT_TRUE(client->EndRecording(&list));
+        ASSERT_TRUE(client->EndRecording(&list, nullptr));
+        // The end of the recording played it once.
+        client->FinishRendering();
+        EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::Clear), 1u) << threaded;
         RecordingRealDevice::Device().ClearCalls();
-        client->CallDisplayList(list);
-        client->CallDisplayList(list);
+        client->CallDisplayList(list, nullptr);
+        client->CallDisplayList(list, nullptr);
         list->Release(kMemGfxDevice);
         client->FinishRendering();
         const RecordedGfxDeviceCall viewport{GfxDeviceCall::SetViewport, 1, 5};
@@ -318,15 +353,17 @@ TEST(GfxDeviceClient, AListCalledFromAListPlaysEveryTimeAndLivesAsLongAsTheCalle
         ThreadedDisplayList* inner = nullptr;
         ASSERT_TRUE(client->BeginRecording());
         client->SetViewport({2, 0, 3, 0});
-        ASSERT_TRUE(client->EndRecording(&inner));
+        ASSERT_TRUE(client->EndRecording(&inner, nullptr));
         ThreadedDisplayList* outer = nullptr;
         ASSERT_TRUE(client->BeginRecording());
-        client->CallDisplayList(inner);
-        ASSERT_TRUE(client->EndRecording(&outer));
+        client->CallDisplayList(inner, nullptr);
+        ASSERT_TRUE(client->EndRecording(&outer, nullptr));
+        client->FinishRendering();
         inner->Release(kMemGfxDevice);
         EXPECT_EQ(inner->GetRefCount(), 1);
+        RecordingRealDevice::Device().ClearCalls();
         for (int32_t call = 0; call < 3; ++call)
-            client->CallDisplayList(outer);
+            client->CallDisplayList(outer, nullptr);
         client->FinishRendering();
         EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::SetViewport), 3u) << threaded;
         EXPECT_EQ(inner->GetRefCount(), 1);
@@ -334,28 +371,128 @@ TEST(GfxDeviceClient, AListCalledFromAListPlaysEveryTimeAndLivesAsLongAsTheCalle
     }
 }
 
-TEST(GfxDeviceClient, AFifthNestedListIsNotPlayed)
+// A vertex program reading _Color, its values prepared with _Color taken from the call's sheet.
+class PatchedColourProgram
+{
+public:
+    static constexpr int32_t kColor = 1;
+
+    PatchedColourProgram(GfxDeviceClient& client, const ShaderPropertyValues& sheet)
+    {
+        SetShaderPropertyNameResolver([](const char* name) { return std::string_view(name) == "_Color" ? kColor : -1; });
+        m_Parameters.AddVectorParam(0, 1, 4, "_Color", -1, nullptr);
+        m_Program = client.CreateGlslGpuProgram(4, "colour", m_Output);
+        bool texturesNeedResolve = false;
+        m_Parameters.PrepareValues(nullptr, &sheet, client.GetBuiltinValues(), m_Values, 0, &m_Patches,
+                                   texturesNeedResolve);
+    }
+    ~PatchedColourProgram()
+    {
+        delete m_Program;
+        SetShaderPropertyNameResolver(nullptr);
+    }
+    void Set(GfxDeviceClient& client) const
+    {
+        GpuProgram* programs[6] = {m_Program};
+        const GpuProgramParameters* parameters[6] = {&m_Parameters};
+        const uint8_t* values[6] = {m_Values.data()};
+        const GpuProgramPatchLists* patches[6] = {&m_Patches};
+        client.SetShadersWithPatches(programs, parameters, values, patches);
+    }
+    // The _Color the real device's program was last given.
+    static std::vector<float> LastColour()
+    {
+        const auto& applied = RecordingRealDevice::Device().GetLastAppliedValues();
+        if (applied.size() != 1 || applied[0].name != kColor)
+            return {};
+        const Vector4Values& colour = applied[0].value;
+        return {colour.x, colour.y, colour.z, colour.w};
+    }
+
+private:
+    GpuProgramParameters m_Parameters;
+    GpuProgramOutput m_Output;
+    GpuProgram* m_Program = nullptr;
+    std::vector<uint8_t> m_Values;
+    GpuProgramPatchLists m_Patches;
+};
+
+MapPropertySheet ColourSheet(Vector4Values colour)
+{
+    MapPropertySheet sheet;
+    sheet.vectors[PatchedColourProgram::kColor] = colour;
+    return sheet;
+}
+
+TEST(GfxDeviceClient, EachCallOfAListGivesItsProgramTheColourOfItsSheet)
 {
     RecordingRealDevice factory;
-    auto client = MakeClient(false);
-    std::vector<ThreadedDisplayList*> lists;
-    for (int32_t depth = 0; depth < 5; ++depth)
+    for (const bool threaded : {false, true})
     {
+        auto client = MakeClient(threaded);
+        const MapPropertySheet red = ColourSheet({1.0f, 0.0f, 0.0f, 1.0f});
+        const MapPropertySheet green = ColourSheet({0.0f, 1.0f, 0.0f, 0.5f});
+        const PatchedColourProgram program(*client, red);
         ASSERT_TRUE(client->BeginRecording());
-        client->SetViewport({depth, 0, 1, 0});
-        if (!lists.empty())
-            client->CallDisplayList(lists.back());
+        program.Set(*client);
         ThreadedDisplayList* list = nullptr;
-        ASSERT_TRUE(client->EndRecording(&list));
-        lists.push_back(list);
-    }
-    RecordingRealDevice::Device().ClearCalls();
-    LogCapture log;
-    client->CallDisplayList(lists.back());
-    EXPECT_TRUE(Logged(log, "Display lists nest deeper than 4"));
-    EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::SetViewport), 4u);
-    for (ThreadedDisplayList* list : lists)
+        ASSERT_TRUE(client->EndRecording(&list, &green));
+        // The stage stays active for the calls after the list, as the list left it.
+        EXPECT_TRUE(client->IsShaderActive(0));
+        client->FinishRendering();
+        EXPECT_EQ(PatchedColourProgram::LastColour(), (std::vector<float>{0.0f, 1.0f, 0.0f, 0.5f})) << threaded;
+        const std::pair<const MapPropertySheet, std::vector<float>> calls[] = {
+            {red, {1.0f, 0.0f, 0.0f, 1.0f}}, {MapPropertySheet(), {0.0f, 0.0f, 0.0f, 0.0f}}};
+        for (const auto& [sheet, colour] : calls)
+        {
+            client->CallDisplayList(list, &sheet);
+            client->FinishRendering();
+            EXPECT_EQ(PatchedColourProgram::LastColour(), colour) << threaded;
+        }
         list->Release(kMemGfxDevice);
+    }
+}
+
+// The innermost of five nested lists carries patch values with its call; refused, they are
+// still taken off the stream, so the command after the call is read as one.
+TEST(GfxDeviceClient, AFifthNestedListIsNotPlayedAndWhatFollowsItsCallStillRuns)
+{
+    RecordingRealDevice factory;
+    for (const bool threaded : {false, true})
+    {
+        auto client = MakeClient(threaded);
+        const MapPropertySheet red = ColourSheet({1.0f, 0.0f, 0.0f, 1.0f});
+        const PatchedColourProgram program(*client, red);
+        std::vector<ThreadedDisplayList*> lists;
+        for (int32_t depth = 0; depth < 5; ++depth)
+        {
+            ASSERT_TRUE(client->BeginRecording());
+            client->SetViewport({depth, 0, 1, 0});
+            if (lists.empty())
+                program.Set(*client);
+            else
+                client->CallDisplayList(lists.back(), &red);
+            ThreadedDisplayList* list = nullptr;
+            ASSERT_TRUE(client->EndRecording(&list, &red));
+            lists.push_back(list);
+        }
+        client->FinishRendering();
+        RecordingRealDevice::Device().ClearCalls();
+        LogCapture log;
+        client->CallDisplayList(lists.back(), &red);
+        client->SetViewport({9, 0, 1, 0});
+        client->FinishRendering();
+        EXPECT_TRUE(Logged(log, "Display lists nest deeper than 4")) << threaded;
+        EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::SetViewport), 5u) << threaded;
+        EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::ApplyGpuProgram), 0u) << threaded;
+        // Every call dropped its reference: each list is held by its creator alone once the
+        // list calling it is gone.
+        for (auto list = lists.rbegin(); list != lists.rend(); ++list)
+        {
+            EXPECT_EQ((*list)->GetRefCount(), 1) << threaded;
+            (*list)->Release(kMemGfxDevice);
+        }
+    }
 }
 
 TEST(GfxDeviceClient, ARecordingWithAnUploadIsPlayedOnceAndKeptAsNoList)
@@ -368,7 +505,7 @@ TEST(GfxDeviceClient, ARecordingWithAnUploadIsPlayedOnceAndKeptAsNoList)
         const uint8_t pixels[16] = {};
         client->UploadTexture2D(11, kTexDim2D, pixels, sizeof(pixels), 2, 2, 4, 1, 0);
         ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(1);
-        EXPECT_FALSE(client->EndRecording(&list));
+        EXPECT_FALSE(client->EndRecording(&list, nullptr));
         EXPECT_EQ(list, nullptr);
         client->FinishRendering();
         EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::UploadTexture2D), 1u) << threaded;
@@ -477,6 +614,21 @@ TEST_F(GfxDeviceWorkerTest, UnknownAndUnwrittenIdsAreReportedWithTheCommandBefor
     EXPECT_TRUE(Logged(log, "Gfx command not handled: 10002 (Last command: 10200)"));
     EXPECT_EQ(Device().CountCalls(GfxDeviceCall::EndFrame), 1u);
     EXPECT_EQ(GfxDeviceWorker::GetLastCommand(), uint32_t(kGfxCmdEndFrame));
+}
+
+TEST(GfxDeviceWorker, NothingAfterTheShutdownCommandRuns)
+{
+    RecordingRealDevice factory;
+    StreamBuffer ring;
+    ring.Create(StreamBuffer::kModeThreaded, 64 * 1024);
+    GfxDeviceWorker worker(&ring);
+    ASSERT_NE(worker.Startup(kGfxRendererOpenGLES3x, true), nullptr);
+    GfxCommandWriter writer(ring);
+    writer.Command(kGfxCmdShutdown);
+    writer.Command(kGfxCmdBeginFrame);
+    writer.Publish();
+    worker.WaitForReply();
+    EXPECT_EQ(RecordingRealDevice::Device().CountCalls(GfxDeviceCall::BeginFrame), 0u);
 }
 
 TEST_F(GfxDeviceWorkerTest, ABufferWriteOutsideTheBufferIsRefusedAndTheStreamStaysInStep)

@@ -45,6 +45,44 @@ void MakeRealState(GfxCommandReader& reader, Create&& create)
     reader.Publish();
 }
 
+// The name of a naming command; null when it does not end with its NUL where its length says.
+const char* ReadName(GfxCommandReader& reader, uint32_t length)
+{
+    if (length == 0 || length > uint32_t(INT32_MAX) - 3)
+        return nullptr;
+    const char* name = reader.Name(length);
+    return name && name[length - 1] == '\0' ? name : nullptr;
+}
+
+void FinishUpload(GfxCommandReader& reader, std::vector<uint8_t>& bulk)
+{
+    reader.Publish();
+    // A streamed upload's bytes are not kept between uploads.
+    bulk.clear();
+    bulk.shrink_to_fit();
+}
+
+// Only a 2D upload's pixels may be handed over.
+bool IsHandedOver(const GfxUploadTexture2DRecord& record)
+{
+    return (record.uploadFlags & 1u) != 0;
+}
+
+template <class Record>
+bool IsHandedOver(const Record&)
+{
+    return false;
+}
+
+// An upload's record, then its pixels as a payload.
+template <class Record, class Upload>
+void ExecuteUpload(GfxCommandReader& reader, std::vector<uint8_t>& bulk, Upload&& upload)
+{
+    const auto record = ReadRecord<Record>(reader);
+    upload(record, static_cast<const uint8_t*>(reader.Payload(record.size, IsHandedOver(record), bulk)));
+    FinishUpload(reader, bulk);
+}
+
 Matrix4x4f ReadMatrix(GfxCommandReader& reader)
 {
     return ReadRecord<Matrix4x4f>(reader);
@@ -330,16 +368,29 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         break;
     }
     case kGfxCmdUploadTexture2D:
-    {
-        const auto record = ReadRecord<GfxUploadTexture2DRecord>(reader);
-        const void* data = reader.Payload(record.size, (record.uploadFlags & 1u) != 0, m_Bulk);
-        device.UploadTexture2D(record.texture, record.dimension, static_cast<const uint8_t*>(data), record.size,
-                               record.width, record.height, record.format, record.mipCount, record.uploadFlags);
-        reader.Publish();
-        m_Bulk.clear();
-        m_Bulk.shrink_to_fit();
+        ExecuteUpload<GfxUploadTexture2DRecord>(reader, m_Bulk, [&](const auto& record, const uint8_t* data) {
+            device.UploadTexture2D(record.texture, record.dimension, data, record.size, record.width, record.height,
+                                   record.format, record.mipCount, record.uploadFlags);
+        });
         break;
-    }
+    case kGfxCmdUploadTextureSubData2D:
+        ExecuteUpload<GfxUploadSubDataRecord>(reader, m_Bulk, [&](const auto& record, const uint8_t* data) {
+            device.UploadTextureSubData2D(record.texture, data, record.size, record.mipLevel, record.x, record.y,
+                                          record.width, record.height, record.format);
+        });
+        break;
+    case kGfxCmdUploadTextureCube:
+        ExecuteUpload<GfxUploadCubeRecord>(reader, m_Bulk, [&](const auto& record, const uint8_t* data) {
+            device.UploadTextureCube(record.texture, data, record.size, record.faceWidth, record.format,
+                                     record.mipCount, record.uploadFlags);
+        });
+        break;
+    case kGfxCmdUploadTexture3D:
+        ExecuteUpload<GfxUpload3DRecord>(reader, m_Bulk, [&](const auto& record, const uint8_t* data) {
+            device.UploadTexture3D(record.texture, data, record.size, record.width, record.height, record.depth,
+                                   record.format, record.mipCount, record.uploadFlags);
+        });
+        break;
     case kGfxCmdDeleteTexture: device.DeleteTexture(reader.Value<TextureID>()); break;
     case kGfxCmdBeginFrame: device.BeginFrame(); break;
     case kGfxCmdEndFrame: device.EndFrame(); break;
@@ -429,6 +480,16 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
         // The ring's call carries a reference; a list's call is played again and again.
         if (IsReplaying())
             list->Retain();
+        // The values are consumed even when the list is too deep to be played.
+        const bool playable = m_ReplayDepth < kMaxDisplayListDepth;
+        for (int32_t kind = 0; kind < kPatchKindCount; ++kind)
+        {
+            const uint32_t size = uint32_t(list->GetPatches()[size_t(kind)].size()) * kPatchValueSizes[kind];
+            const void* values = size ? reader.Take(size) : nullptr;
+            if (values && playable)
+                list->ApplyPatchValues(DisplayListPatchKind(kind), static_cast<const uint8_t*>(values));
+        }
+        reader.Publish();
         BeginDisplayList(list);
         break;
     }
@@ -511,6 +572,178 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
     {
         const float bias = reader.Value<float>();
         device.SetGlobalDepthBias(bias, reader.Value<float>());
+        break;
+    }
+    case kGfxCmdCreateGpuProgram:
+    {
+        const auto record = ReadRecord<GfxCreateGpuProgramRecord>(reader, true);
+        *record.result = device.CreateGlslGpuProgram(record.programType, record.source, *record.output);
+        reader.Publish();
+        m_Reply.Signal();
+        break;
+    }
+    case kGfxCmdDestroyGpuProgram: device.DestroyGpuProgram(reader.Pointer<GpuProgram>()); break;
+    case kGfxCmdRegisterConstantBuffer:
+    {
+        const int32_t name = reader.Value<int32_t>();
+        device.RegisterConstantBuffer(name, reader.Value<int32_t>());
+        break;
+    }
+    case kGfxCmdReleaseSharedMeshData: device.ReleaseSharedMeshData(reader.Pointer<GfxSharedData>()); break;
+    case kGfxCmdReleaseSharedTextureData: device.ReleaseSharedTextureData(reader.Pointer<GfxSharedData>()); break;
+    case kGfxCmdReleaseSharedData: device.ReleaseSharedData(reader.Pointer<GfxSharedData>()); break;
+    case kGfxCmdDiscardContents:
+    {
+        RenderSurfaceBase* surface = RealSurface(reader.Pointer<RenderSurfaceBase>());
+        device.DiscardContents(surface);
+        break;
+    }
+    case kGfxCmdResolveColorSurface:
+    {
+        RenderSurfaceBase* source = RealSurface(reader.Pointer<RenderSurfaceBase>());
+        device.ResolveColorSurface(source, RealSurface(reader.Pointer<RenderSurfaceBase>()));
+        break;
+    }
+    case kGfxCmdResolveDepthIntoTexture:
+    {
+        const auto record = ReadRecord<GfxSurfacePairRecord>(reader, true);
+        device.ResolveDepthIntoTexture(RealSurface(record.first), RealSurface(record.second));
+        break;
+    }
+    case kGfxCmdGrabIntoRenderTexture:
+    {
+        const auto record = ReadRecord<GfxGrabRecord>(reader, true);
+        device.GrabIntoRenderTexture(RealSurface(record.color), RealSurface(record.depth), record.x, record.y,
+                                     record.width, record.height);
+        reader.Publish();
+        break;
+    }
+    case kGfxCmdCaptureScreenshot:
+    {
+        const auto record = ReadRecord<GfxCaptureRecord>(reader, true);
+        *record.result = device.CaptureScreenshot(record.x, record.y, record.width, record.height, record.destination);
+        reader.Publish();
+        m_Reply.Signal();
+        break;
+    }
+    case kGfxCmdRegisterNativeTexture:
+    {
+        const auto record = ReadRecord<GfxNativeTextureRecord>(reader, true);
+        device.RegisterNativeTexture(record.texture, reinterpret_cast<void*>(uintptr_t(record.nativeTexture)),
+                                     record.dimension);
+        reader.Publish();
+        break;
+    }
+    case kGfxCmdUnregisterNativeTexture:
+        device.UnregisterNativeTexture(reader.Value<TextureID>());
+        reader.Publish();
+        break;
+    case kGfxCmdSetTextureName:
+    {
+        const auto texture = reader.Value<TextureID>();
+        const uint32_t length = reader.Value<uint32_t>();
+        if (const char* name = ReadName(reader, length))
+            device.SetTextureName(texture, name);
+        break;
+    }
+    case kGfxCmdSetRenderSurfaceName:
+    case kGfxCmdSetBufferName:
+    case kGfxCmdSetGpuProgramName:
+    {
+        const auto record = ReadRecord<GfxObjectNameRecord>(reader, true);
+        const char* name = ReadName(reader, record.length);
+        if (!name)
+            break;
+        auto* object = const_cast<void*>(record.object);
+        if (command == kGfxCmdSetRenderSurfaceName)
+            device.SetRenderSurfaceName(RealSurface(static_cast<RenderSurfaceBase*>(object)), name);
+        else if (command == kGfxCmdSetBufferName)
+            device.SetBufferName(RealBuffer(static_cast<GfxBuffer*>(object)), name);
+        else
+            device.SetGpuProgramName(static_cast<GpuProgram*>(object), name);
+        break;
+    }
+    case kGfxCmdIssuePluginEventCallback:
+    {
+        auto* callback = reinterpret_cast<void (*)(int32_t)>(uintptr_t(reader.AlignedValue<uint64_t>()));
+        device.IssuePluginEvent(callback, reader.Value<int32_t>());
+        break;
+    }
+    case kGfxCmdCreateComputeBuffer:
+    {
+        const auto buffer = reader.Value<ComputeBufferID>();
+        const auto count = reader.AlignedValue<uint64_t>();
+        const auto stride = reader.AlignedValue<uint64_t>();
+        device.CreateComputeBuffer(buffer, size_t(count), size_t(stride), reader.Value<uint32_t>());
+        break;
+    }
+    case kGfxCmdDestroyComputeBuffer: device.DestroyComputeBuffer(reader.Value<ComputeBufferID>()); break;
+    case kGfxCmdSetComputeBufferData:
+    {
+        const auto buffer = reader.Value<ComputeBufferID>();
+        const auto size = uint32_t(reader.AlignedValue<uint64_t>());
+        m_Bulk.resize(size);
+        reader.Streamed(m_Bulk.data(), size);
+        device.SetComputeBufferData(buffer, m_Bulk.data(), size);
+        FinishUpload(reader, m_Bulk);
+        break;
+    }
+    case kGfxCmdGetComputeBufferData:
+    {
+        const auto buffer = reader.Value<ComputeBufferID>();
+        const auto size = reader.AlignedValue<uint64_t>();
+        device.GetComputeBufferData(buffer, reader.Pointer<void>(), size_t(size));
+        reader.Publish();
+        m_Reply.Signal();
+        break;
+    }
+    case kGfxCmdCopyComputeBufferCount:
+    {
+        const auto source = reader.Value<ComputeBufferID>();
+        const auto destination = reader.Value<ComputeBufferID>();
+        device.CopyComputeBufferCount(source, destination, reader.Value<uint32_t>());
+        break;
+    }
+    case kGfxCmdSetRandomWriteTargetTexture:
+    {
+        const int32_t index = reader.Value<int32_t>();
+        device.SetRandomWriteTargetTexture(index, reader.Value<TextureID>());
+        break;
+    }
+    case kGfxCmdSetRandomWriteTargetBuffer:
+    {
+        const int32_t index = reader.Value<int32_t>();
+        device.SetRandomWriteTargetBuffer(index, reader.Value<ComputeBufferID>());
+        break;
+    }
+    case kGfxCmdClearRandomWriteTargets: device.ClearRandomWriteTargets(); break;
+    case kGfxCmdDrawNullGeometry:
+    {
+        const auto topology = GfxPrimitiveType(reader.Value<int32_t>());
+        const int32_t vertexCount = reader.Value<int32_t>();
+        device.DrawNullGeometry(topology, vertexCount, reader.Value<int32_t>());
+        break;
+    }
+    case kGfxCmdDrawNullGeometryIndirect:
+    {
+        const auto topology = GfxPrimitiveType(reader.Value<int32_t>());
+        const auto buffer = reader.Value<ComputeBufferID>();
+        device.DrawNullGeometryIndirect(topology, buffer, reader.Value<uint32_t>());
+        break;
+    }
+    case kGfxCmdSetStereoTarget: device.SetStereoTarget(reader.Value<int32_t>()); break;
+    case kGfxCmdVRHookA: device.VRHookA(reader.Value<int32_t>()); break;
+    case kGfxCmdVRHookB: device.VRHookB(reader.Value<int32_t>()); break;
+    case kGfxCmdVRHookC: device.VRHookC(reader.Value<int32_t>()); break;
+    case kGfxCmdSetActiveDisplay:
+        device.SetActiveDisplay(reader.Value<int32_t>());
+        reader.Publish();
+        break;
+    case kGfxCmdSetAsyncUploadParams:
+    {
+        const int32_t timeSlice = reader.Value<int32_t>();
+        device.SetAsyncUploadParams(timeSlice, reader.Value<int32_t>());
+        reader.Publish();
         break;
     }
     case kGfxCmdReleaseThreadOwnership:
