@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <thread>
 
 #include "Runtime/Core/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
@@ -69,12 +70,16 @@ constexpr int kMainThreadJobsPayload = 1;
 constexpr int kTicketTagPayload = 1;
 // A waiting thread's spin before the main thread sleeps.
 constexpr int kIdleSpinRounds = 256;
-// An idle worker spins this long (some tens of microseconds) and then sleeps on the semaphore:
-// a thread scheduling group after group keeps the workers awake and pays no wake-up (a system
+// An idle worker spins a while (some tens of microseconds) and then sleeps on the semaphore: a
+// thread scheduling group after group keeps the workers awake and pays no wake-up (a system
 // call, which also tends to put the woken worker on the scheduler's own processor) per
 // schedule, while between the bursts of a frame the workers leave the processors to the
-// threads that have work.
-constexpr int kWorkerSpinRounds = 2048;
+// threads that have work. The spin pauses first, then yields the processor on each round: on a
+// loaded machine the thread a spinner would keep off its processor is often the one about to
+// schedule work or to finish the group it waits for. The yielding rounds are few, so a worker
+// does not stay runnable through a frame.
+constexpr int kWorkerPauseRounds = 128;
+constexpr int kWorkerSpinRounds = kWorkerPauseRounds + 64;
 // A spinning worker looks at the pending groups only every few rounds, and less often the longer
 // it has found nothing: a thread that schedules a group and waits for it at once then usually
 // starts it itself, and its queue's words stay in its own cache instead of being read by every
@@ -365,7 +370,10 @@ void* JobQueue::WorkerLoop(void* data)
         }
         if (++idleRounds < kWorkerSpinRounds)
         {
-            SpinPause();
+            if (idleRounds < kWorkerPauseRounds)
+                SpinPause();
+            else
+                std::this_thread::yield();
             continue;
         }
         idleRounds = 0;

@@ -35,6 +35,19 @@ constexpr uint32_t kSupportsAnimatorIK = 1u << 7;
 constexpr uint32_t kSupportsCollision2D = 1u << 8;
 constexpr uint32_t kSupportsTriggerStay = 1u << 9;
 
+// Calls the record's method on the instance, logging an exception; true when none was raised. What
+// the call leaves in the pool goes when it returns.
+template <class Invocation>
+bool InvokeOnInstanceLogged(Invocation& invocation, sr::Object* instance)
+{
+    sr::PoolScope pool;
+    invocation.object = instance;
+    invocation.contextInstanceID = scripting::ScriptingObjectToInstanceID(instance);
+    sr::Object* exception = nullptr;
+    invocation.Invoke(&exception);
+    return !exception;
+}
+
 bool IsPrimitiveKind(sr::TypeKind kind)
 {
     return kind >= sr::TypeKind::Boolean && kind <= sr::TypeKind::R8;
@@ -112,19 +125,6 @@ int32_t UserBehaviour::GetScriptType() const
 bool UserBehaviour::IsAlive(sr::Object* instance)
 {
     return scripting::ScriptingObjectToObject(instance) != nullptr;
-}
-
-const sr::MethodInfo* UserBehaviour::GetSlotMethod(int32_t slot) const
-{
-    if (!m_ScriptCache || uint32_t(slot) >= m_ScriptCache->methods.size())
-        return nullptr;
-    return m_ScriptCache->methods[size_t(slot)];
-}
-
-bool UserBehaviour::IsDormant() const
-{
-    return m_ScriptCache && m_ScriptCache->isStateMachineBehaviour && !m_ScriptCache->isSharedBetweenAnimators &&
-           IsPersistent();
 }
 
 bool UserBehaviour::IsGameObjectActive() const
@@ -217,23 +217,25 @@ void UserBehaviour::LogMissingScript() const
 
 bool UserBehaviour::CallMethod(const sr::MethodInfo* method)
 {
-    return CallMethodWithObjects(method, 0);
+    sr::Object* instance = GetInstance();
+    if (!method || !instance)
+        return false;
+    // The record without an argument list: nothing to clear, and its Invoke inlines here.
+    ScriptingInvocationNoArgs invocation(method);
+    return InvokeOnInstanceLogged(invocation, instance);
 }
 
 bool UserBehaviour::CallMethodWithObjects(const sr::MethodInfo* method, int32_t nullObjectCount)
 {
+    if (nullObjectCount == 0)
+        return CallMethod(method);
     sr::Object* instance = GetInstance();
     if (!method || !instance)
         return false;
-    sr::PoolScope pool;
     ScriptingInvocation invocation(method);
-    invocation.object = instance;
-    invocation.contextInstanceID = scripting::ScriptingObjectToInstanceID(instance);
     for (int32_t i = 0; i < nullObjectCount; ++i)
         invocation.arguments.AddObject(nullptr);
-    sr::Object* exception = nullptr;
-    invocation.Invoke(&exception);
-    return !exception;
+    return InvokeOnInstanceLogged(invocation, instance);
 }
 
 const sr::MethodInfo* UserBehaviour::FindMethod(const char* name) const
@@ -337,11 +339,19 @@ void UserBehaviour::CallStartDelayed(Object* behaviour, void*)
 
 void UserBehaviour::CallFrameMethod(int32_t slot)
 {
-    if (IsDormant() || !GetInstance())
+    sr::Object* instance = GetInstance();
+    if (!instance || IsDormant())
         return;
-    sr::Ref<sr::Object> instance(GetInstance());
-    CallStart();
-    if (!IsAlive(instance.Get()))
+    if (!m_DidStart) [[unlikely]]
+    {
+        // Start may destroy this behaviour; once started, the call's own frame keeps the script
+        // object alive, so the frame path takes no reference of its own.
+        sr::Ref<sr::Object> held(instance);
+        CallStart();
+        if (!IsAlive(instance))
+            return;
+    }
+    else if (!IsAlive(instance))
         return;
     if (const sr::MethodInfo* method = GetSlotMethod(slot); method && IsGameObjectActive())
         CallMethod(method);

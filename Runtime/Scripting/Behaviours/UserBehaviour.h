@@ -47,10 +47,20 @@ public:
     sr::Object* GetInstance() const { return reinterpret_cast<sr::Object*>(GetScriptingObject()); }
     // The script object still has its engine object (a script may have destroyed it).
     static bool IsAlive(sr::Object* instance);
-    // The method in a built-in or message slot; null when the class has none.
-    const sr::MethodInfo* GetSlotMethod(int32_t slot) const;
+    // The method in a built-in or message slot; null when the class has none. Inline for the
+    // frame calls.
+    const sr::MethodInfo* GetSlotMethod(int32_t slot) const
+    {
+        if (!m_ScriptCache || uint32_t(slot) >= m_ScriptCache->methods.size())
+            return nullptr;
+        return m_ScriptCache->methods[size_t(slot)];
+    }
     // A template of the animator that takes no part in the life cycle.
-    bool IsDormant() const;
+    bool IsDormant() const
+    {
+        return m_ScriptCache && m_ScriptCache->isStateMachineBehaviour && !m_ScriptCache->isSharedBetweenAnimators &&
+               IsPersistent();
+    }
 
     // Calls the method without arguments, logging an exception; true when none was raised.
     bool CallMethod(const sr::MethodInfo* method);
@@ -130,20 +140,22 @@ private:
     static void HandleNotifications(Object& receiver, int32_t messageID, MessageData& data);
     static bool CanHandleNotifications(Object& receiver, const MessageIdentifier& message, MessageData& data);
 
-    PPtr<UserScript> m_Script;
-    std::string m_Name;
+    // What a frame call reads comes first, next to the engine object's own fields, so that the
+    // walk over many behaviours touches few cache lines of each.
     UserScriptCache* m_ScriptCache = nullptr;
-    // A read recorded m_Script without binding it; the fields it kept wait for the binding.
-    bool m_ScriptRecordedByRead = false;
-    std::unique_ptr<StoredScriptFields> m_StoredScriptFields;
-    CoroutineListNode m_Coroutines;
     UpdateListNode m_UpdateNode{this};
-    UpdateListNode m_FixedUpdateNode{this};
-    UpdateListNode m_LateUpdateNode{this};
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_UseGUILayout = true;
     bool m_Destroying = false;
+    // A read recorded m_Script without binding it; the fields it kept wait for the binding.
+    bool m_ScriptRecordedByRead = false;
+    UpdateListNode m_FixedUpdateNode{this};
+    UpdateListNode m_LateUpdateNode{this};
+    PPtr<UserScript> m_Script;
+    std::string m_Name;
+    std::unique_ptr<StoredScriptFields> m_StoredScriptFields;
+    CoroutineListNode m_Coroutines;
 };
 
 // Registers class 114 with its message handler.
