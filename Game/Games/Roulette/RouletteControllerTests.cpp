@@ -109,8 +109,11 @@ TEST_F(RouletteControllerTest, TheSceneSetsTheTableAndPostsItsSnapshot)
         EXPECT_EQ(snapshot.seatGold[chair], 1000 + int64_t(chair));
         EXPECT_EQ(snapshot.seatWin[chair], -int64_t(chair));
         for (size_t area = 0; area < kBetAreaCount; ++area)
-            if (chair * 50 + area != 299)
-                EXPECT_EQ(snapshot.seatAreaBets[chair][area], int64_t(chair * 50 + area)) << chair << "," << area;
+        {
+            if (chair * 50 + area == 299)
+                continue; // the last entry carries a negative value, checked below
+            EXPECT_EQ(snapshot.seatAreaBets[chair][area], int64_t(chair * 50 + area)) << chair << "," << area;
+        }
     }
     EXPECT_EQ(snapshot.seatAreaBets[5][49], -1) << "widened with its sign";
 }
