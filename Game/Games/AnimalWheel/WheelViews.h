@@ -18,13 +18,17 @@ class WheelView
 public:
     virtual ~WheelView()
     {
-        if (s_Instance == static_cast<View*>(this))
+        if (s_Installed == this)
+        {
             s_Instance = nullptr;
+            s_Installed = nullptr;
+        }
     }
     static View* Instance() { return s_Instance; }
     static void Install(View* view)
     {
         s_Instance = view;
+        s_Installed = view;
         s_ReportedMissing = false;
     }
     // Runs `call` on the view; without one, the call is skipped.
@@ -55,6 +59,8 @@ private:
         GameCore::Log("The wheel table has no " + GamePlatform::TypeName<View>() + ": its calls are skipped", "WheelViews");
     }
     static inline View* s_Instance = nullptr;
+    // The same object as its view base, so that its destructor recognises it.
+    static inline const WheelView* s_Installed = nullptr;
     static inline bool s_ReportedMissing = false;
 };
 
