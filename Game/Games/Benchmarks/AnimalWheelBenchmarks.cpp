@@ -21,12 +21,7 @@ constexpr int kRoundFrames = 50 * 60; // a round with the table's default times 
 constexpr int kChips = 100'000;
 constexpr int kScenes = 100'000;
 
-struct QuietLog
-{
-    QuietLog() { m_Previous = GamePlatform::SetLogSink([](GamePlatform::LogLevel, std::string_view, std::string_view) {}); }
-    ~QuietLog() { GamePlatform::SetLogSink(std::move(m_Previous)); }
-    GamePlatform::LogSink m_Previous;
-};
+using GameTables::Testing::QuietLog;
 
 void BM_WheelRoundThroughTheFlow(benchmark::State& state)
 {

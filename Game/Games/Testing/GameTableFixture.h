@@ -151,6 +151,14 @@ private:
     sr::Ref<GameCore::EventCallback> m_GameCallback;
 };
 
+// Drops the platform log's lines while it lives, for the benchmarks.
+struct QuietLog
+{
+    QuietLog() { m_Previous = GamePlatform::SetLogSink([](GamePlatform::LogLevel, std::string_view, std::string_view) {}); }
+    ~QuietLog() { GamePlatform::SetLogSink(std::move(m_Previous)); }
+    GamePlatform::LogSink m_Previous;
+};
+
 // Steps of the game server's script and the hex form the peer records requests in.
 inline std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& fields)
 {
