@@ -54,7 +54,7 @@ TEST(AnimalWheelRecordsTest, FieldsDecodeFromTheirWireOffsets)
     EXPECT_EQ(uint64_t(decodedLayout->value0), 0x8877665544332211ull);
 
     std::vector<uint8_t> notice = {1, 0x78, 0x56, 0x34, 0x12};
-    EXPECT_EQ(GamePlatform::MessageSerializer::BytesToStruct<WheelNotice>(notice)->value, 0x12345678);
+    EXPECT_EQ(int32_t(GamePlatform::MessageSerializer::BytesToStruct<WheelNotice>(notice)->value), 0x12345678);
 
     std::vector<uint8_t> scene(378, 0);
     scene[194 + 5] = 3;  // the result's kind
@@ -65,8 +65,8 @@ TEST(AnimalWheelRecordsTest, FieldsDecodeFromTheirWireOffsets)
     ASSERT_TRUE(play);
     EXPECT_EQ(play->result.kind, 3);
     EXPECT_EQ(play->result.pointerSlots[0], 9);
-    EXPECT_EQ(play->bets[0], 50);
-    EXPECT_EQ(play->bets[15], 50);
+    EXPECT_EQ(int32_t(play->bets[0]), 50); // packed fields are read by value
+    EXPECT_EQ(int32_t(play->bets[15]), 50);
 }
 
 TEST(AnimalWheelUtilTest, TheWheelsTablesAndTheirFallbacks)
@@ -85,12 +85,18 @@ TEST(AnimalWheelUtilTest, TheWheelsTablesAndTheirFallbacks)
     EXPECT_EQ(util.MapSlot(18), 18);
     EXPECT_EQ(util.MapSlot(7), 19);
     EXPECT_EQ(util.MapSlot(23), 23);
+    EXPECT_EQ(util.ColorOf(2), KolviEngine::Color::get_yellow()) << "the wheel's colour kinds: red, yellow, green";
+    EXPECT_EQ(util.ColorOf(3), KolviEngine::Color::get_green());
+    EXPECT_EQ(util.ColorOf(0), KolviEngine::Color::get_gray());
+    const KolviEngine::Vector3 projected = WheelUtil::ProjectVector3({3, 4, 0}, {2, 0, 0});
+    EXPECT_EQ(projected, KolviEngine::Vector3(3, 0, 0));
     EXPECT_EQ(log.CountAt(GamePlatform::LogLevel::Error), 0u) << "lookups inside their tables say nothing";
     EXPECT_EQ(util.ExtraSpinSlot(0), 1);
     EXPECT_EQ(util.ExtraSpinSlot(12), 1);
     EXPECT_EQ(util.MapSlot(24), 0);
     EXPECT_EQ(util.ColourOfResult(12), 0);
-    EXPECT_EQ(log.CountAt(GamePlatform::LogLevel::Error), 4u) << "one line for each lookup outside its table";
+    EXPECT_EQ(util.ColorOf(4), KolviEngine::Color::get_white());
+    EXPECT_EQ(log.CountAt(GamePlatform::LogLevel::Error), 5u) << "one line for each lookup outside its table";
 }
 
 class AnimalWheelStoreTest : public WheelTest
