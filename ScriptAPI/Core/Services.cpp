@@ -31,6 +31,11 @@ float Time::get_timeSinceLevelLoad()
     return Calls::Time_get_timeSinceLevelLoad();
 }
 
+bool Input::GetKeyDownInt(int32_t keyCode)
+{
+    return Calls::Input_GetKeyDownInt(keyCode);
+}
+
 float Time::get_deltaTime()
 {
     return Calls::Time_get_deltaTime();

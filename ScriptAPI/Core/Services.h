@@ -33,6 +33,12 @@ struct Time
     static float get_realtimeSinceStartup();
 };
 
+struct Input
+{
+    // True only in the frame in which the key went down.
+    static bool GetKeyDownInt(int32_t keyCode);
+};
+
 // The engine's one xorshift-128 generator.
 struct Random
 {

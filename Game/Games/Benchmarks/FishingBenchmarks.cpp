@@ -38,12 +38,7 @@ std::vector<MixedMessage> MixedMessages()
 }
 
 // Lines are formatted as in the product and dropped.
-struct QuietLog
-{
-    QuietLog() { m_Previous = GamePlatform::SetLogSink([](GamePlatform::LogLevel, std::string_view, std::string_view) {}); }
-    ~QuietLog() { GamePlatform::SetLogSink(std::move(m_Previous)); }
-    GamePlatform::LogSink m_Previous;
-};
+using GameTables::Testing::QuietLog;
 
 void BM_MixedMessagesThroughTheController(benchmark::State& state)
 {

@@ -70,6 +70,15 @@ public:
     // false when the room did not seat him.
     [[nodiscard]] bool SeatAndEnter(PeerProcess& peer, GameCore::GameBase& game, int32_t chairs, int32_t chair)
     {
+        if (!Seat(peer, chairs, chair))
+            return false;
+        game.Enter();
+        return true;
+    }
+
+    // The same up to the seat, for a table whose own start-up enters the game.
+    [[nodiscard]] bool Seat(PeerProcess& peer, int32_t chairs, int32_t chair)
+    {
         sr::Ref<GameCore::UserData> me = sr::New<GameCore::UserData>();
         me->set_UserId(kUserId);
         me->set_TableId(GameCore::kNoChair);
@@ -89,7 +98,6 @@ public:
         if (!RunFramesUntil([&] { return GameCore::CurrentUser::get_Instance()->get_UserData()->get_ChairId() == chair; }))
             return false;
         GameHall::GameSession::get_Instance()->set_Connection(room);
-        game.Enter();
         return true;
     }
 
@@ -141,6 +149,14 @@ public:
 
 private:
     sr::Ref<GameCore::EventCallback> m_GameCallback;
+};
+
+// Drops the platform log's lines while it lives, for the benchmarks.
+struct QuietLog
+{
+    QuietLog() { m_Previous = GamePlatform::SetLogSink([](GamePlatform::LogLevel, std::string_view, std::string_view) {}); }
+    ~QuietLog() { GamePlatform::SetLogSink(std::move(m_Previous)); }
+    GamePlatform::LogSink m_Previous;
 };
 
 // Steps of the game server's script and the hex form the peer records requests in.

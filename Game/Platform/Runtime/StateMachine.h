@@ -19,13 +19,15 @@ public:
     virtual void Exit(T& /*owner*/) {}
 };
 
-// A state that runs for a given time (its one field, set by the constructor).
+// A state that runs for a given time (its one field, set by the constructor or by whoever hands
+// over to it).
 template <class T>
 class TimedState : public State<T>
 {
 public:
     explicit TimedState(float duration) : m_Duration(duration) {}
     float GetDuration() const { return m_Duration; }
+    void SetDuration(float duration) { m_Duration = duration; }
 
 protected:
     float m_Duration;
