@@ -43,9 +43,11 @@ struct JsonReader::Dialect
 {
     static bool IsWhiteSpace(char16_t c)
     {
-        return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-               (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-               c == 0x3000;
+        // Nearly every character of a text is below the first wide space: two tests decide it.
+        if (c < 0x85)
+            return (c >= 0x09 && c <= 0x0D) || c == 0x20;
+        return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+               c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
     }
     static bool IsWordCharacter(char16_t c)
     {
