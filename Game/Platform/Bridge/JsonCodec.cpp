@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "Game/Platform/Runtime/JsonTokenizer.h"
@@ -148,7 +147,7 @@ private:
     sr::Ref<sr::String> ParseString()
     {
         m_Tokens.SkipWhiteSpace();
-        const auto read = m_Tokens.ReadString();
+        const auto read = m_Tokens.ReadString(m_Decoded);
         return read.complete ? sr::String::New(read.text) : nullptr;
     }
 
@@ -157,11 +156,8 @@ private:
     sr::Ref<sr::Object> ParseNumber()
     {
         m_Tokens.SkipWhiteSpace();
-        const std::u16string_view word = m_Tokens.ReadWord();
-        const std::string run(word.begin(), word.end());
-        char* end = nullptr;
-        const double value = std::strtod(run.c_str(), &end);
-        if (run.empty() || end != run.c_str() + run.size())
+        double value = 0.0;
+        if (!ParseJsonDouble(JsonAsciiWord(m_Tokens.ReadWord()), value))
         {
             m_Success = false;
             return nullptr;
@@ -170,6 +166,8 @@ private:
     }
 
     JsonTokenizer<CodecDialect> m_Tokens;
+    // The strings with escapes are decoded here, one buffer for the whole text.
+    std::u16string m_Decoded;
     bool m_Success = true;
 };
 

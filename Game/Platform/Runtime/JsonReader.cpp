@@ -1,28 +1,14 @@
 #include "Game/Platform/Runtime/JsonReader.h"
 
 #include <charconv>
-#include <cstdlib>
+#include <iterator>
 
 namespace GamePlatform {
 namespace {
 
-// The word as ASCII, or empty when it holds anything else (such a word never parses).
-std::string AsciiWord(std::u16string_view word)
-{
-    std::string ascii;
-    ascii.reserve(word.size());
-    for (char16_t c : word)
-    {
-        if (c > 0x7F)
-            return {};
-        ascii.push_back(char(c));
-    }
-    return ascii;
-}
-
 // A decimal number with an optional sign, fraction and exponent; at least one digit before the
 // exponent.
-bool IsDecimalNumber(const std::string& text)
+bool IsDecimalNumber(std::string_view text)
 {
     size_t i = 0;
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
@@ -57,9 +43,11 @@ struct JsonReader::Dialect
 {
     static bool IsWhiteSpace(char16_t c)
     {
-        return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-               (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-               c == 0x3000;
+        // Nearly every character of a text is below the first wide space: two tests decide it.
+        if (c < 0x85)
+            return (c >= 0x09 && c <= 0x0D) || c == 0x20;
+        return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+               c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
     }
     static bool IsWordCharacter(char16_t c)
     {
@@ -128,7 +116,7 @@ JsonValue JsonReader::ParseValue(JsonToken token)
     case JsonToken::ArrayOpen:
         return ParseArray();
     case JsonToken::String:
-        return std::move(m_Tokens.ReadString().text);
+        return std::u16string(m_Tokens.ReadString(m_Decoded).text);
     case JsonToken::Number:
         return ParseNumber();
     case JsonToken::True:
@@ -156,7 +144,7 @@ JsonValue JsonReader::ParseObject()
             continue;
         if (token == JsonToken::ObjectClose)
             return object;
-        std::u16string key = std::move(m_Tokens.ReadString().text);
+        std::u16string key(m_Tokens.ReadString(m_Decoded).text);
         if (NextToken() != JsonToken::Colon)
             return {};
         m_Tokens.Take(JsonToken::Colon);
@@ -170,23 +158,34 @@ JsonValue JsonReader::ParseArray()
     if (!nesting.Entered())
         return {};
     m_Tokens.Take(JsonToken::ArrayOpen);
-    JsonArray array;
+    // The elements wait on the reader's one stack (nested arrays above them), so each list is
+    // allocated once at its final size instead of growing.
+    const size_t first = m_PendingElements.size();
+    const auto takeElements = [&] {
+        const auto begin = m_PendingElements.begin() + ptrdiff_t(first);
+        JsonArray array(std::make_move_iterator(begin), std::make_move_iterator(m_PendingElements.end()));
+        m_PendingElements.erase(begin, m_PendingElements.end());
+        return array;
+    };
     for (;;)
     {
         const JsonToken token = NextToken();
         if (token == JsonToken::None || token == JsonToken::Colon)
+        {
+            m_PendingElements.resize(first);
             return {};
+        }
         if (token == JsonToken::Comma)
             continue;
         if (token == JsonToken::ArrayClose)
-            return array;
-        array.push_back(ParseValue(token));
+            return takeElements();
+        m_PendingElements.push_back(ParseValue(token));
     }
 }
 
 JsonValue JsonReader::ParseNumber()
 {
-    const std::string word = AsciiWord(m_Tokens.ReadWord());
+    const std::string word = JsonAsciiWord(m_Tokens.ReadWord());
     if (word.find('.') == std::string::npos)
     {
         int64_t integer = 0;
@@ -196,9 +195,10 @@ JsonValue JsonReader::ParseNumber()
             integer = 0;
         return integer;
     }
-    if (!IsDecimalNumber(word))
+    double value = 0.0;
+    if (!IsDecimalNumber(word) || !ParseJsonDouble(word, value))
         return 0.0;
-    return std::strtod(word.c_str(), nullptr);
+    return value;
 }
 
 } // namespace GamePlatform

@@ -73,6 +73,10 @@ private:
     JsonValue ParseNumber();
 
     JsonTokenizer<Dialect> m_Tokens;
+    // The strings with escapes are decoded here, one buffer for the whole text.
+    std::u16string m_Decoded;
+    // The elements of the arrays being read, innermost last.
+    std::vector<JsonValue> m_PendingElements;
 };
 
 } // namespace GamePlatform

@@ -58,6 +58,23 @@ TEST(JsonReaderTest, ANestedProfileReadsIntoDictionariesAndLists)
     EXPECT_EQ(value.Find(u"missing"), nullptr);
 }
 
+// Every runtime white space separates tokens; the characters next to the wide ones belong to a
+// word, so a number they follow is no number.
+TEST(JsonReaderTest, TheRuntimeWhiteSpaceSeparatesTokensAndItsNeighboursDoNot)
+{
+    for (const char16_t space : {u'\t', u'\r', u' ', u'\u0085', u'\u00a0', u'\u1680', u'\u2000', u'\u200a',
+                                 u'\u2028', u'\u2029', u'\u202f', u'\u205f', u'\u3000'})
+    {
+        const std::u16string text = std::u16string(1, space) + u"[1" + space + u"," + space + u"2" + space + u"]";
+        EXPECT_EQ(JsonReader::Parse(std::u16string_view(text)), JsonValue(Ints({1, 2}))) << int(space);
+    }
+    for (const char16_t neighbour : {u'\u0084', u'\u0086', u'\u200b', u'\u3001'})
+    {
+        const std::u16string text = u"[1" + std::u16string(1, neighbour) + u"]";
+        EXPECT_EQ(JsonReader::Parse(std::u16string_view(text)), JsonValue(Ints({0}))) << int(neighbour);
+    }
+}
+
 TEST(JsonReaderTest, ANullTextGivesNull)
 {
     EXPECT_TRUE(JsonReader::Parse(static_cast<const std::u16string*>(nullptr)).IsNull());

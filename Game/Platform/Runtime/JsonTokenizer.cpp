@@ -1,5 +1,8 @@
 #include "Game/Platform/Runtime/JsonTokenizer.h"
 
+#include <charconv>
+#include <cstdlib>
+
 #include "Host/ScriptRuntime/Core/Exception.h"
 
 namespace GamePlatform {
@@ -52,6 +55,34 @@ char16_t DecodeJsonUnicodeEscape(std::u16string_view text, size_t& position)
         unit = char16_t(unit * 16 + digit);
     }
     return unit;
+}
+
+std::string JsonAsciiWord(std::u16string_view word)
+{
+    std::string ascii;
+    ascii.reserve(word.size());
+    for (char16_t c : word)
+    {
+        if (c > 0x7F)
+            return {};
+        ascii.push_back(char(c));
+    }
+    return ascii;
+}
+
+bool ParseJsonDouble(std::string_view text, double& value)
+{
+    // The conversion takes no plus sign: one is skipped unless a minus follows it.
+    const char* first = text.data();
+    const char* const last = first + text.size();
+    if (first != last && *first == '+' && ++first != last && *first == '-')
+        return false;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (first == last || end != last)
+        return false;
+    if (error == std::errc::result_out_of_range)
+        value = std::strtod(std::string(text).c_str(), nullptr);
+    return error == std::errc() || error == std::errc::result_out_of_range;
 }
 
 } // namespace GamePlatform

@@ -36,6 +36,12 @@ char16_t JsonSimpleEscape(char16_t c);
 // The code unit of the four hexadecimal digits at `position` (moved past them); raises
 // System.FormatException when fewer than four characters are left or one is no digit.
 char16_t DecodeJsonUnicodeEscape(std::u16string_view text, size_t& position);
+// The word as ASCII, or empty when it holds any other character (such a word is no number).
+std::string JsonAsciiWord(std::u16string_view word);
+// The double the whole text spells in the C library's decimal form (an optional sign, digits with
+// an optional point, an optional exponent); false when it spells none. Beyond a double's range it
+// reads as the C library's infinity or zero: an encoded infinity is such a number.
+bool ParseJsonDouble(std::string_view text, double& value);
 
 // Dialect: a type with
 //   static bool IsWhiteSpace(char16_t);
@@ -75,18 +81,35 @@ public:
 
     struct StringRead
     {
-        std::u16string text;
+        // The source text itself when the string holds no escape, else `decoded`; valid until the
+        // next read into that buffer.
+        std::u16string_view text;
         // The closing quote was read and every escape was whole.
         bool complete = false;
     };
     // Takes the current character as the opening quote (whatever it is) and reads up to the
     // closing quote or the end of the text. A kept "\u" escape that runs past the end stops the
     // string right after its "u"; any other escaped character is dropped with its backslash.
-    StringRead ReadString()
+    // Only a string with an escape is copied, into `decoded`, which a reader keeps so its capacity
+    // serves every string.
+    StringRead ReadString(std::u16string& decoded)
     {
         StringRead read;
         if (!AtEnd())
             ++m_Position;
+        const size_t start = m_Position;
+        size_t stop = start;
+        while (stop < m_Text.size() && m_Text[stop] != u'"' && m_Text[stop] != u'\\')
+            ++stop;
+        if (stop == m_Text.size() || m_Text[stop] == u'"')
+        {
+            read.text = m_Text.substr(start, stop - start);
+            read.complete = stop < m_Text.size();
+            m_Position = stop + (read.complete ? 1 : 0);
+            return read;
+        }
+        decoded.assign(m_Text.substr(start, stop - start));
+        m_Position = stop;
         while (!AtEnd())
         {
             const char16_t c = m_Text[m_Position++];
@@ -97,17 +120,18 @@ public:
             }
             if (c != u'\\')
             {
-                read.text.push_back(c);
+                decoded.push_back(c);
                 continue;
             }
             if (AtEnd())
                 break;
             const char16_t escaped = m_Text[m_Position++];
             if (const char16_t simple = JsonSimpleEscape(escaped))
-                read.text.push_back(simple);
-            else if (escaped == u'u' && !ReadUnicodeEscape(read.text))
+                decoded.push_back(simple);
+            else if (escaped == u'u' && !ReadUnicodeEscape(decoded))
                 break;
         }
+        read.text = decoded;
         return read;
     }
     // The longest run of word characters from the position (a number's text, a word).
