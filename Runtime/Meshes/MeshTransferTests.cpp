@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Serialize/ObjectModel/MathTransfers.h"
 #include "Runtime/Serialize/Transfer/TransferTestSupport.h"
 #include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Testing/LogCapture.h"
@@ -494,4 +495,107 @@ TEST_F(MeshTransferTest, ReadsOfTheOtherByteOrderTurnEachIndexPairAround)
     ReadChecked(*checked, tree, bytes, kTransferSwapEndian);
     EXPECT_EQ(checked->GetIndexBuffer(), expected);
     EXPECT_EQ(checked->GetVertexCount(), 600u);
+}
+
+namespace
+{
+// The per-channel arrays a version-5 mesh stored in place of its vertex data.
+struct LegacyMeshFields
+{
+    static constexpr const char* kClassName = "Mesh";
+    std::vector<Vector3f> positions{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
+    std::vector<Vector3f> normals{{0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}};
+    std::vector<Vector2f> uvs{{0.25f, 0.5f}, {0.75f, 1}};
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(5);
+        transfer.Transfer(positions, "m_Vertices");
+        transfer.Transfer(uvs, "m_UV");
+        transfer.Transfer(normals, "m_Normals");
+    }
+};
+
+// A version-1 sub-mesh: a strip flag in place of the topology, or (storeFlag false) nothing.
+struct OldSubMesh
+{
+    uint32_t firstByte = 0;
+    uint32_t indexCount = 0;
+    uint32_t isTriStrip = 0;
+    bool storeFlag = true;
+    static const char* GetTypeString() { return "SubMesh"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(firstByte, "firstByte");
+        transfer.Transfer(indexCount, "indexCount");
+        if (storeFlag)
+            transfer.Transfer(isTriStrip, "isTriStrip");
+    }
+};
+
+struct OldSubMeshFields
+{
+    static constexpr const char* kClassName = "Mesh";
+    std::vector<OldSubMesh> subMeshes;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(8);
+        transfer.Transfer(subMeshes, "m_SubMeshes");
+    }
+};
+} // namespace
+
+TEST_F(MeshTransferTest, AVersionFiveMeshGetsItsVertexDataFromThePerChannelArrays)
+{
+    LegacyMeshFields stored;
+    Mesh* mesh = NewMesh();
+    ReadCheckedFromStored(stored, [&](CheckedReadTransfer& transfer) { transfer.TransferRoot(*mesh); });
+    ASSERT_EQ(mesh->GetVertexCount(), 4u);
+    EXPECT_EQ(mesh->GetVertexData().GetChannelMask(), 0x0Bu);
+    std::vector<Vector3f> positions(4), normals(4);
+    mesh->GetVertices(positions.data());
+    mesh->GetNormals(normals.data());
+    EXPECT_EQ(positions, stored.positions);
+    EXPECT_EQ(normals, stored.normals);
+    std::vector<float> uvs(8);
+    mesh->GetUVs(0, uvs.data(), 2);
+    // Vertices past the two stored coordinates keep what the resize gave them.
+    EXPECT_EQ(uvs, (std::vector<float>{0.25f, 0.5f, 0.75f, 1, 0, 0, 0, 0}));
+}
+
+TEST_F(MeshTransferTest, AVersionOneSubMeshTakesItsTopologyFromTheStripFlag)
+{
+    struct Case
+    {
+        uint32_t isTriStrip;
+        bool storeFlag;
+        int32_t topology;
+    };
+    for (const Case& c : {Case{7, true, kPrimitiveTriangleStrip}, Case{0, true, kPrimitiveTriangles},
+                          Case{0, false, kPrimitiveTriangles}})
+    {
+        OldSubMeshFields stored;
+        stored.subMeshes.push_back({0, 0, c.isTriStrip, c.storeFlag});
+        Mesh* mesh = NewMesh();
+        ReadCheckedFromStored(stored, [&](CheckedReadTransfer& transfer) { transfer.TransferRoot(*mesh); });
+        ASSERT_EQ(mesh->GetSubMeshCount(), 1u);
+        EXPECT_EQ(mesh->GetSubMesh(0).topology, c.topology) << c.isTriStrip << " " << c.storeFlag;
+    }
+}
+
+TEST_F(MeshTransferTest, AChannelIteratorAnswersOnlyForThePresentFormatAndEnoughComponents)
+{
+    Mesh* mesh = MakeRichMesh();
+    const Mesh::ChannelIterator uv = mesh->GetChannelIterator(kShaderChannelTexCoord0, kChannelFormatFloat, 2);
+    ASSERT_NE(uv.data, nullptr);
+    const VertexData& data = mesh->GetVertexData();
+    EXPECT_EQ(uv.data, data.GetData() + data.GetStream(1).offset + data.GetChannel(kShaderChannelTexCoord0).offset);
+    EXPECT_EQ(uv.stride, data.GetStream(1).stride);
+    EXPECT_EQ(mesh->GetChannelIterator(kShaderChannelTexCoord0, kChannelFormatFloat, 3).data, nullptr);
+    EXPECT_EQ(mesh->GetChannelIterator(kShaderChannelTexCoord0, kChannelFormatFloat16, 2).data, nullptr);
+    EXPECT_EQ(mesh->GetChannelIterator(kShaderChannelColor, kChannelFormatColor, 4).data, nullptr);
 }
