@@ -517,6 +517,47 @@ struct LegacyMeshFields
     }
 };
 
+// What a stored mesh holds in its plain fields and the bit sizes of its packed vectors, read back by
+// name from a stored mesh.
+struct StoredBitSize
+{
+    uint32_t numItems = 0;
+    uint8_t bitSize = 0;
+    static const char* GetTypeString() { return "PackedBitVector"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(numItems, "m_NumItems");
+        transfer.Transfer(bitSize, "m_BitSize");
+    }
+};
+
+struct StoredCompressedVectors
+{
+    StoredBitSize vertices, normals, colors;
+    static const char* GetTypeString() { return "CompressedMesh"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(vertices, "m_Vertices");
+        transfer.Transfer(normals, "m_Normals");
+        transfer.Transfer(colors, "m_FloatColors");
+    }
+};
+
+struct StoredPlainAndCompressedFields
+{
+    static constexpr const char* kClassName = "Mesh";
+    std::vector<uint8_t> indexBuffer{1};
+    StoredCompressedVectors compressed;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(indexBuffer, "m_IndexBuffer");
+        transfer.Transfer(compressed, "m_CompressedMesh");
+    }
+};
+
 // A version-1 sub-mesh: a strip flag in place of the topology, or (storeFlag false) nothing.
 struct OldSubMesh
 {
@@ -598,4 +639,29 @@ TEST_F(MeshTransferTest, AChannelIteratorAnswersOnlyForThePresentFormatAndEnough
     EXPECT_EQ(mesh->GetChannelIterator(kShaderChannelTexCoord0, kChannelFormatFloat, 3).data, nullptr);
     EXPECT_EQ(mesh->GetChannelIterator(kShaderChannelTexCoord0, kChannelFormatFloat16, 2).data, nullptr);
     EXPECT_EQ(mesh->GetChannelIterator(kShaderChannelColor, kChannelFormatColor, 4).data, nullptr);
+}
+
+TEST_F(MeshTransferTest, LevelTwoStoresNoPlainIndicesAndPacksWithItsRowOfBits)
+{
+    Mesh* source = MakeRichMesh();
+    const ColorRGBA32 colors[4] = {{0, 0, 0, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    source->SetColors32(colors, 4);
+    source->SetMeshCompression(2);
+    const TypeTree tree = StoredTypeTree(*source);
+    const std::vector<uint8_t> stream = WriteRootToBytes(*source);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(stream.begin(), stream.end());
+    MemoryCacheReader provider(bytes);
+    CheckedReadTransfer transfer(0, kMemTempAlloc);
+    transfer.SetStoredType(tree.Root(), 0);
+    transfer.GetCachedReader().InitRead(provider, 0, bytes.size());
+    StoredPlainAndCompressedFields stored;
+    transfer.TransferRoot(stored);
+    transfer.GetCachedReader().End();
+    EXPECT_TRUE(stored.indexBuffer.empty());
+    // Positions 16 bits, normals 8, colours 6 (texture coordinates take 10 adjusted by their range).
+    EXPECT_EQ(stored.compressed.vertices.numItems, 12u);
+    EXPECT_EQ(stored.compressed.vertices.bitSize, 16);
+    EXPECT_EQ(stored.compressed.normals.bitSize, 8);
+    EXPECT_EQ(stored.compressed.colors.bitSize, 6);
 }
