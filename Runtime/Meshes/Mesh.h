@@ -247,6 +247,8 @@ public:
     DrawBuffersRange GetDrawRange(uint32_t subMesh, bool trianglesForStrips = false) const;
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Cooks the collision meshes the usage flags ask for that the stored bytes did not give.
+    void AwakeAfterRead() override;
 
     // Setters. A count that cannot be the mesh's logs and changes nothing; null values or a count
     // of 0 remove the channel (positions excepted).

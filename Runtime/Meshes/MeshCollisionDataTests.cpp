@@ -163,3 +163,18 @@ TEST_F(MeshCollisionDataTest, StoredConvexBytesBecomeAPhysicsMeshAndAnEmptyTrian
     EXPECT_NE(read->GetCollisionData().GetConvexMesh(*read), nullptr);
     EXPECT_EQ(physics.calls.size(), 2u) << "neither mesh is cooked again";
 }
+
+TEST_F(MeshCollisionDataTest, AfterReadingOnlyTheAskedForMeshesTheStoredBytesDidNotGiveAreCooked)
+{
+    Mesh* source = CreateObject<Mesh>(kMemBaseObject);
+    source->SetMeshUsageFlags(Mesh::kMeshUsageConvexCollision | Mesh::kMeshUsageTriangleCollision);
+    std::vector<uint8_t> bytes = WriteRootToBytes(*source);
+    // A convex array of 4 bytes, no triangle bytes.
+    bytes.resize(bytes.size() - 8);
+    const uint8_t convex[] = {4, 0, 0, 0, 1, 2, 3, 4, 0, 0, 0, 0};
+    bytes.insert(bytes.end(), std::begin(convex), std::end(convex));
+    Mesh* read = CreateObject<Mesh>(kMemBaseObject);
+    ReadRootFromBytes<ReadTransfer>(*read, bytes);
+    read->AwakeAfterRead();
+    EXPECT_EQ(physics.calls, (Calls{"from bytes convex 4", "create 0"}));
+}

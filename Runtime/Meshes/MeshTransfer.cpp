@@ -401,6 +401,12 @@ void Mesh::Transfer(TransferFunction& transfer)
 }
 KV_IMPLEMENT_OBJECT_TRANSFER(Mesh)
 
+void Mesh::AwakeAfterRead()
+{
+    Super::AwakeAfterRead();
+    m_CollisionData.Prebuild(*this);
+}
+
 const char* Mesh::FindStoredGeometryFault() const
 {
     const SharedMeshData& data = *m_SharedData;
