@@ -199,19 +199,26 @@ void VertexData::Transfer(TransferFunction& transfer)
     transfer.TransferTypelessHeader(dataSize, "m_DataSize");
     if constexpr (TransferFunction::kIsReading)
     {
-        m_StoredLayoutFits = std::all_of(records.begin(), records.end(), StoredChannelRecordFits);
-        if (m_StoredLayoutFits)
+        // Counts beyond a mesh's would overflow the layout's byte size.
+        bool fits = vertexCount <= Mesh::kMaxVertexCount &&
+                    std::all_of(records.begin(), records.end(), StoredChannelRecordFits);
+        if (fits)
             SetStoredLayout(channels, vertexCount, records.data(), records.size());
         else
             *this = VertexData{};
         // A stored block must be the layout's whole data; none at all keeps the layout alone.
-        m_StoredLayoutFits = m_StoredLayoutFits && (dataSize == 0 || uint32_t(dataSize) == m_DataSize);
+        fits = fits && (dataSize == 0 || uint32_t(dataSize) == m_DataSize);
+        m_StoredLayoutFits = fits;
         uint8_t* destination = nullptr;
-        if (m_StoredLayoutFits && dataSize > 0)
+        if (fits && dataSize > 0)
         {
             m_Data.assign(size_t(dataSize) + kSpareBytes, 0);
             destination = m_Data.data();
         }
+        else if (!std::is_same_v<TransferFunction, CheckedReadTransfer> ||
+                 m_Data.size() != size_t(m_DataSize) + kSpareBytes)
+            // Only a checked read of data without a block keeps the one it had, when it still fits.
+            m_Data = {};
         transfer.TransferTypelessBytes(dataSize, destination);
     }
     else
@@ -374,7 +381,9 @@ void Mesh::Transfer(TransferFunction& transfer)
             const bool unpacked = !compressedPath || !stored || compressed.Decompress(*this);
             if (unpacked && !fault)
                 fault = FindStoredGeometryFault();
-            if (fault)
+            if (fault && compressedPath)
+                KV_LOG_ERROR_OBJECT("Corrupt compressed mesh", GetInstanceID());
+            else if (fault)
                 KV_LOG_ERROR_OBJECT(
                     FormatString("Mesh '%s' has corrupt stored geometry (%s); it is left empty", GetName(), fault)
                         .c_str(),

@@ -367,8 +367,8 @@ TEST_F(MeshTransferTest, ABindPoseElementOfRowZeroColumnOneLandsAtMemoryIndexFou
     }
 }
 
-// The one place a byte pattern lies in a stored mesh.
-size_t FindOnce(const std::vector<uint8_t>& bytes, std::initializer_list<uint8_t> pattern)
+// Where a byte pattern first lies in a stored mesh.
+size_t FindFirst(const std::vector<uint8_t>& bytes, std::initializer_list<uint8_t> pattern)
 {
     auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
     EXPECT_NE(at, bytes.end());
@@ -387,13 +387,19 @@ TEST_F(MeshTransferTest, StoredGeometryThatDoesNotFitLeavesAnEmptyMeshWithOneErr
         {"a sub-mesh beyond the index buffer", nullptr,
          [](std::vector<uint8_t>& b) {
              // The first sub-mesh: first byte 0, 3 indices, triangles; it asks for 30.
-             b[FindOnce(b, {0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0}) + 4] = 30;
+             b[FindFirst(b, {0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0}) + 4] = 30;
          }},
-        {"an index beyond the vertices", nullptr, [](std::vector<uint8_t>& b) { b[FindOnce(b, {0, 0, 1, 0, 2, 0, 2, 0})] = 9; }},
+        {"an index beyond the vertices", nullptr, [](std::vector<uint8_t>& b) { b[FindFirst(b, {0, 0, 1, 0, 2, 0, 2, 0})] = 9; }},
         {"vertex channels that do not describe their data", nullptr,
          [](std::vector<uint8_t>& b) {
              // The position record (stream 0, offset 0, float, 3) in format 7.
-             b[FindOnce(b, {8, 0, 0, 0, 0, 0, 0, 3}) + 6] = 7;
+             b[FindFirst(b, {8, 0, 0, 0, 0, 0, 0, 3}) + 6] = 7;
+         }},
+        {"vertex channels that do not describe their data", nullptr,
+         [](std::vector<uint8_t>& b) {
+             // Channel mask 0x0B, then a vertex count whose layout would overflow.
+             const size_t count = FindFirst(b, {0x0B, 0, 0, 0, 4, 0, 0, 0, 8, 0, 0, 0}) + 4;
+             b[count] = 0xFF, b[count + 1] = 0xFF, b[count + 2] = 0xFF, b[count + 3] = 0x7F;
          }},
         {"a blend-shape vertex beyond the vertices",
          [](Mesh& m) {
