@@ -36,6 +36,32 @@ struct SerializeTraits<BoneInfluence>
     }
 };
 
+// The 16-bit index buffer as the byte array it is stored as, read and written in place.
+struct IndexBufferBytes
+{
+    explicit IndexBufferBytes(std::vector<uint16_t>& stored) : indices(stored), byteCount(stored.size() * 2) {}
+    uint8_t* data() { return reinterpret_cast<uint8_t*>(indices.data()); }
+    size_t size() const { return byteCount; }
+    bool empty() const { return byteCount == 0; }
+    // An odd count gets room for its last byte; the reader then finds the count odd.
+    void resize(size_t bytes)
+    {
+        indices.resize((bytes + 1) / 2);
+        byteCount = bytes;
+    }
+    uint8_t& operator[](size_t index) { return data()[index]; }
+    uint8_t* begin() { return data(); }
+    uint8_t* end() { return data() + byteCount; }
+
+    std::vector<uint16_t>& indices;
+    size_t byteCount;
+};
+
+template <>
+struct SerializeTraits<IndexBufferBytes> : VectorSerializeTraits<IndexBufferBytes>
+{
+};
+
 namespace {
 
 constexpr uint32_t kMeshFieldFlags = 0x1;
@@ -314,27 +340,22 @@ void Mesh::Transfer(TransferFunction& transfer)
 
         const bool compressedPath = UsesCompressedPath(m_MeshCompression, transfer);
         // The compressed path stores the plain fields empty and reads them into throwaways.
-        dynamic_array<uint8_t> indexBytes(kMemGeometry);
+        std::vector<uint16_t> emptyIndices;
         std::vector<BoneInfluence> emptySkin;
         VertexData emptyVertexData;
+        IndexBufferBytes indexBytes(compressedPath ? emptyIndices : data.indexBuffer);
         std::vector<BoneInfluence>& skin = compressedPath ? emptySkin : data.skin;
         VertexData& vertexData = compressedPath ? emptyVertexData : data.vertexData;
-        if (kStoring && !compressedPath)
-        {
-            indexBytes.resize(data.indexBuffer.size() * sizeof(uint16_t));
-            if (!indexBytes.empty())
-                std::memcpy(indexBytes.data(), data.indexBuffer.data(), indexBytes.size());
-        }
         transfer.Transfer(indexBytes, "m_IndexBuffer", kMeshFieldFlags);
         transfer.Align();
         const char* fault = nullptr;
         if (kReading && !compressedPath)
         {
             if (indexBytes.size() % sizeof(uint16_t) != 0)
+            {
                 fault = "an odd index byte count";
-            data.indexBuffer.resize(fault ? 0 : indexBytes.size() / sizeof(uint16_t));
-            if (!data.indexBuffer.empty())
-                std::memcpy(data.indexBuffer.data(), indexBytes.data(), indexBytes.size());
+                data.indexBuffer.clear();
+            }
             if (ReadsOtherByteOrder(transfer))
                 SwapIndexBytes(data.indexBuffer);
         }

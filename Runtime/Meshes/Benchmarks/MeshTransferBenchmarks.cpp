@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Meshes/Mesh.h"
@@ -46,7 +47,9 @@ struct StoredMesh
     ~StoredMesh() { DestroyAllLiveObjects(); }
 };
 
-void BM_ReadStoredMesh(benchmark::State& state)
+// The stored mesh read again and again by one reading kind; the checked read against its tree.
+template <class Kind>
+void ReadStoredMeshRepeatedly(benchmark::State& state)
 {
     StoredMesh stored;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
@@ -54,13 +57,20 @@ void BM_ReadStoredMesh(benchmark::State& state)
     for (auto _ : state)
     {
         MemoryCacheReader provider(bytes);
-        ReadTransfer transfer(0, kMemTempAlloc);
+        Kind transfer(0, kMemTempAlloc);
+        if constexpr (std::is_same_v<Kind, CheckedReadTransfer>)
+            transfer.SetStoredType(stored.tree.Root(), 0);
         transfer.GetCachedReader().InitRead(provider, 0, bytes.size());
         transfer.TransferRoot(*stored.target);
         transfer.GetCachedReader().End();
         benchmark::DoNotOptimize(stored.target->GetVertexData().GetData());
     }
     state.SetBytesProcessed(state.iterations() * int64_t(bytes.size()));
+}
+
+void BM_ReadStoredMesh(benchmark::State& state)
+{
+    ReadStoredMeshRepeatedly<ReadTransfer>(state);
 }
 BENCHMARK(BM_ReadStoredMesh);
 
@@ -81,20 +91,7 @@ BENCHMARK(BM_CopyStoredMeshBytes);
 
 void BM_CheckedReadStoredMesh(benchmark::State& state)
 {
-    StoredMesh stored;
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    bytes.assign(stored.bytes.begin(), stored.bytes.end());
-    for (auto _ : state)
-    {
-        MemoryCacheReader provider(bytes);
-        CheckedReadTransfer transfer(0, kMemTempAlloc);
-        transfer.SetStoredType(stored.tree.Root(), 0);
-        transfer.GetCachedReader().InitRead(provider, 0, bytes.size());
-        transfer.TransferRoot(*stored.target);
-        transfer.GetCachedReader().End();
-        benchmark::DoNotOptimize(stored.target->GetVertexData().GetData());
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(bytes.size()));
+    ReadStoredMeshRepeatedly<CheckedReadTransfer>(state);
 }
 BENCHMARK(BM_CheckedReadStoredMesh);
 } // namespace
