@@ -71,6 +71,49 @@ constexpr uint8_t kMaxStoredStream = 3;
 constexpr uint8_t kMaxStoredFormat = kChannelFormatByte;
 constexpr uint8_t kMaxStoredDimension = 4;
 
+// A byte array followed by alignment inside its own node, as strings are.
+template <class Container>
+struct AlignedByteArray
+{
+    Container& bytes;
+    static const char* GetTypeString() { return CommonString::vector; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferArray(bytes);
+        transfer.Align();
+    }
+};
+
+template <class TransferFunction, class Container>
+void TransferAlignedBytes(TransferFunction& transfer, Container& bytes, const char* name, uint32_t flags = 0)
+{
+    AlignedByteArray<Container> field{bytes};
+    transfer.Transfer(field, name, flags);
+}
+
+// The mesh's boxes: the shared "AABB" form with its two vectors flagged as the mesh's records flag
+// every three-float vector.
+struct FlaggedBoxField
+{
+    AABB& box;
+    static const char* GetTypeString() { return "AABB"; }
+    static constexpr bool kMatchAnyType = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(box.m_Center, "m_Center", kVectorFieldFlags);
+        transfer.Transfer(box.m_Extent, "m_Extent", kVectorFieldFlags);
+    }
+};
+
+template <class TransferFunction>
+void TransferBox(TransferFunction& transfer, AABB& box, const char* name, uint32_t flags = 0)
+{
+    FlaggedBoxField field{box};
+    transfer.Transfer(field, name, flags);
+}
+
 // The two forms of a packed vector share one stored type; the field decides which is stored.
 struct PackedFloatsField
 {
@@ -82,8 +125,7 @@ struct PackedFloatsField
         transfer.Transfer(vector.m_NumItems, "m_NumItems");
         transfer.Transfer(vector.m_Range, "m_Range");
         transfer.Transfer(vector.m_Start, "m_Start");
-        transfer.Transfer(vector.m_Data, "m_Data");
-        transfer.Align();
+        TransferAlignedBytes(transfer, vector.m_Data, "m_Data");
         transfer.Transfer(vector.m_BitSize, "m_BitSize");
         transfer.Align();
     }
@@ -97,8 +139,7 @@ struct PackedIntsField
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(vector.m_NumItems, "m_NumItems");
-        transfer.Transfer(vector.m_Data, "m_Data");
-        transfer.Align();
+        TransferAlignedBytes(transfer, vector.m_Data, "m_Data");
         transfer.Transfer(vector.m_BitSize, "m_BitSize");
         transfer.Align();
     }
@@ -260,7 +301,7 @@ void SubMesh::Transfer(TransferFunction& transfer)
     transfer.Transfer(topology, "topology");
     transfer.Transfer(firstVertex, "firstVertex");
     transfer.Transfer(vertexCount, "vertexCount");
-    transfer.Transfer(localAABB, "localAABB");
+    TransferBox(transfer, localAABB, "localAABB");
     if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
     {
         // Version 1 stored a strip flag; one stored without it reads as triangles.
@@ -346,8 +387,7 @@ void Mesh::Transfer(TransferFunction& transfer)
         IndexBufferBytes indexBytes(compressedPath ? emptyIndices : data.indexBuffer);
         std::vector<BoneInfluence>& skin = compressedPath ? emptySkin : data.skin;
         VertexData& vertexData = compressedPath ? emptyVertexData : data.vertexData;
-        transfer.Transfer(indexBytes, "m_IndexBuffer", kMeshFieldFlags);
-        transfer.Align();
+        TransferAlignedBytes(transfer, indexBytes, "m_IndexBuffer", kMeshFieldFlags);
         const char* fault = nullptr;
         if (kReading && !compressedPath)
         {
@@ -415,15 +455,13 @@ void Mesh::Transfer(TransferFunction& transfer)
             m_StateFlags = uint8_t((m_StateFlags & ~kColorsInDeviceOrder) | colorOrder);
         }
 
-        transfer.Transfer(m_LocalAABB, "m_LocalAABB", kMeshFieldFlags);
+        TransferBox(transfer, m_LocalAABB, "m_LocalAABB", kMeshFieldFlags);
         transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMeshFieldFlags);
         // Cooked collision bytes are written empty and, read, become physics meshes at once.
         dynamic_array<uint8_t> bakedConvex(kMemGeometry);
         dynamic_array<uint8_t> bakedTriangles(kMemGeometry);
-        transfer.Transfer(bakedConvex, "m_BakedConvexCollisionMesh", kMeshFieldFlags);
-        transfer.Align();
-        transfer.Transfer(bakedTriangles, "m_BakedTriangleCollisionMesh", kMeshFieldFlags);
-        transfer.Align();
+        TransferAlignedBytes(transfer, bakedConvex, "m_BakedConvexCollisionMesh", kMeshFieldFlags);
+        TransferAlignedBytes(transfer, bakedTriangles, "m_BakedTriangleCollisionMesh", kMeshFieldFlags);
         if constexpr (kReading)
             m_CollisionData.AdoptBaked(bakedConvex.data(), uint32_t(bakedConvex.size()), bakedTriangles.data(),
                                        uint32_t(bakedTriangles.size()));

@@ -236,6 +236,22 @@ TEST_F(MeshTransferTest, CompressedAndPlainMeshesGiveOneTypeTreeOfVersionEight)
     ASSERT_FALSE(subMesh.IsNull());
     EXPECT_STREQ(subMesh.Type(), "SubMesh");
     EXPECT_EQ(subMesh.GetNode().m_Version, 2);
+    for (const char* vector : {"m_SubMeshes.Array.data.localAABB.m_Center", "m_LocalAABB.m_Extent",
+                               "m_Shapes.vertices.Array.data.normal"})
+    {
+        const TypeTreeCursor node = plainTree.Root().FindChildByPath(vector);
+        ASSERT_FALSE(node.IsNull()) << vector;
+        EXPECT_EQ(node.GetNode().m_MetaFlag & 0x200000u, 0x200000u) << vector;
+    }
+    EXPECT_EQ(plainTree.Root().FindChildByPath("m_LocalAABB").GetNode().m_MetaFlag & 0x1u, 0x1u);
+    // The stream aligns after these nodes.
+    for (const char* aligned : {"m_KeepIndices", "m_IndexBuffer.Array", "m_VertexData", "m_Shapes.shapes.Array.data.hasTangents",
+                                "m_CompressedMesh.m_Vertices.m_BitSize", "m_BakedTriangleCollisionMesh.Array"})
+    {
+        const TypeTreeCursor node = plainTree.Root().FindChildByPath(aligned);
+        ASSERT_FALSE(node.IsNull()) << aligned;
+        EXPECT_EQ(node.GetNode().m_MetaFlag & 0x4000u, 0x4000u) << aligned;
+    }
     for (const char* field : {"m_IndexBuffer", "m_Skin", "m_VertexData", "m_CompressedMesh.m_UVInfo",
                               "m_BakedConvexCollisionMesh", "m_BakedTriangleCollisionMesh"})
         EXPECT_FALSE(plainTree.Root().FindChildByPath(field).IsNull()) << field;
