@@ -105,7 +105,7 @@ void CalculateNormals(const Vector3f* positions, uint32_t vertexCount, const uin
 
 SharedMeshData::SharedMeshData(const SharedMeshData& other)
     : ThreadSharedObject(), vertexData(other.vertexData), indexBuffer(other.indexBuffer), subMeshes(other.subMeshes),
-      bindPose(other.bindPose), skin(other.skin), twoBoneSkin(other.twoBoneSkin), oneBoneSkin(other.oneBoneSkin)
+      bindPose(other.bindPose), shapes(other.shapes), skin(other.skin), twoBoneSkin(other.twoBoneSkin), oneBoneSkin(other.oneBoneSkin)
 {
     s_SharedMeshDataCopies.fetch_add(1, std::memory_order_relaxed);
 }
@@ -640,6 +640,23 @@ bool Mesh::SetBoneWeights(const BoneInfluence* weights, uint32_t count)
     }
     ConvertToDeviceFormats();
     return true;
+}
+
+Mesh::ChannelIterator Mesh::GetChannelIterator(int32_t channel, uint8_t format, uint8_t leastDimension)
+{
+    if (channel < 0 || channel >= kShaderChannelCount || !HasChannel(channel) || !GetVertexData().GetData())
+        return {};
+    const ChannelInfo& info = GetVertexData().GetChannel(channel);
+    if (info.format != format || info.dimension < leastDimension)
+        return {};
+    UnshareMeshData();
+    return {EditVertexData().GetChannelData(channel), EditVertexData().GetChannelStride(channel)};
+}
+
+void Mesh::SetBlendShapeData(const BlendShapeData& shapes)
+{
+    UnshareMeshData();
+    m_SharedData->shapes = shapes;
 }
 
 void Mesh::SetBindPoses(const Matrix4x4f* bindPoses, uint32_t count)

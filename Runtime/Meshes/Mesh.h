@@ -5,6 +5,7 @@
 // data derived from it; the editing operations scripts use, with their checks and messages.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runtime/Core/GameObjects/IntrusiveList.h"
@@ -40,6 +41,60 @@ struct SubMesh
     uint32_t triangulatedFirstByte = 0;
     uint32_t triangulatedIndexCount = 0;
     AABB localAABB{};
+
+    static const char* GetTypeString() { return "SubMesh"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+// Blend shapes as stored: the shape vertices, the frames (runs of them) and the named channels
+// (runs of frames), kept and checked so meshes carrying them load and save whole.
+struct BlendShapeVertex
+{
+    Vector3f vertex{};
+    Vector3f normal{};
+    Vector3f tangent{};
+    uint32_t index = 0;
+
+    static const char* GetTypeString() { return "BlendShapeVertex"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct MeshBlendShape
+{
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    bool hasNormals = false;
+    bool hasTangents = false;
+
+    static const char* GetTypeString() { return "MeshBlendShape"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct MeshBlendShapeChannel
+{
+    std::string name;
+    uint32_t nameHash = 0;
+    int32_t frameIndex = 0;
+    int32_t frameCount = 0;
+
+    static const char* GetTypeString() { return "MeshBlendShapeChannel"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct BlendShapeData
+{
+    std::vector<BlendShapeVertex> vertices;
+    std::vector<MeshBlendShape> shapes;
+    std::vector<MeshBlendShapeChannel> channels;
+    std::vector<float> fullWeights;
+
+    static const char* GetTypeString() { return "BlendShapeData"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // Two of a vertex's influences, their weights scaled to sum to one.
@@ -66,6 +121,7 @@ public:
     std::vector<uint16_t> indexBuffer;
     std::vector<SubMesh> subMeshes;
     std::vector<Matrix4x4f> bindPose;
+    BlendShapeData shapes;
     // One per vertex, or empty.
     std::vector<BoneInfluence> skin;
     // The skin reduced to two bones and to one bone a vertex, made on demand.
@@ -105,11 +161,15 @@ struct MeshBuffers
 class Mesh : public NamedObject
 {
     KV_DECLARE_OBJECT_CLASS(Mesh, NamedObject)
+    KV_DECLARE_OBJECT_TRANSFER
     // Unpacking writes the geometry as a whole.
     friend struct CompressedMesh;
 
 public:
     static constexpr uint32_t kMaxVertexCount = 65535;
+    static constexpr int32_t kStoredVersion = 8;
+    // Option of a transfer that stores and reads every mesh plain, whatever its compression level.
+    static constexpr uint32_t kTransferMeshesUncompressed = 0x4000;
     // Bits of "m_MeshUsageFlags": collision meshes to cook right after reading.
     enum MeshUsageFlags : int32_t
     {
@@ -153,6 +213,15 @@ public:
     // Every sub-mesh's indices, one after another.
     const std::vector<uint16_t>& GetIndexBuffer() const { return m_SharedData->indexBuffer; }
     const std::vector<BoneInfluence>& GetSkin() const { return m_SharedData->skin; }
+    const BlendShapeData& GetBlendShapeData() const { return m_SharedData->shapes; }
+    void SetBlendShapeData(const BlendShapeData& shapes);
+    // Compression level of the stored form: 0 plain, 1 to 3 ever fewer bits.
+    uint8_t GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
+    const std::vector<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    void SetBoneNameHashes(std::vector<uint32_t> hashes) { m_BoneNameHashes = std::move(hashes); }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
     // Null for an empty index buffer or a sub-mesh starting at or beyond its end.
     const uint16_t* GetSubMeshIndexData(uint32_t subMesh) const;
     // Triangles of every sub-mesh by its topology (quads two per four indices).
@@ -178,6 +247,8 @@ public:
     DrawBuffersRange GetDrawRange(uint32_t subMesh, bool trianglesForStrips = false) const;
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Cooks the collision meshes the usage flags ask for that the stored bytes did not give.
+    void AwakeAfterRead() override;
 
     // Setters. A count that cannot be the mesh's logs and changes nothing; null values or a count
     // of 0 remove the channel (positions excepted).
@@ -197,6 +268,15 @@ public:
     // ones in the given formats; new vertices and channels are zero bytes.
     void ResizeVertices(uint32_t count, uint32_t channels, uint32_t forcedChannels = 0,
                         const ChannelFormats& forcedFormats = DefaultChannelFormats());
+
+    // Where a channel's values lie for writing: vertex 0's value and the step to the next vertex;
+    // data null when the channel is absent, of another format or of fewer components.
+    struct ChannelIterator
+    {
+        uint8_t* data = nullptr;
+        uint32_t stride = 0;
+    };
+    ChannelIterator GetChannelIterator(int32_t channel, uint8_t format, uint8_t leastDimension);
 
     // Getters: the caller's array has room for the vertex count; the channel is converted from
     // its stored format. Nothing is written when the channel is absent.
@@ -286,8 +366,17 @@ private:
     // The skin forms the mesh itself keeps: bone bounds, the largest bone index, skin buffers.
     void ResetMeshSkinCaches();
 
+    // What in stored geometry does not fit together (sub-mesh ranges and indices within the
+    // buffers, the skin and blend shapes within the vertices); null when it all fits.
+    const char* FindStoredGeometryFault() const;
+    // What a read leaves after a stored fault: no vertices and one empty sub-mesh.
+    void ResetToEmptyMesh();
+
     SharedMeshData* m_SharedData;
     SharedMeshRenderingData* m_RenderingData;
+    std::vector<uint32_t> m_BoneNameHashes;
+    uint32_t m_RootBoneNameHash = 0;
+    uint8_t m_MeshCompression = 0;
     bool m_IsReadable = true;
     bool m_KeepVertices = false;
     bool m_KeepIndices = false;

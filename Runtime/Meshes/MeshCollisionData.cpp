@@ -32,6 +32,26 @@ void MeshCollisionData::Prebuild(Mesh& mesh)
         GetConvexMesh(mesh);
 }
 
+void MeshCollisionData::AdoptBaked(const uint8_t* convex, uint32_t convexCount, const uint8_t* triangles,
+                                   uint32_t triangleCount)
+{
+    IPhysics* physics = GetIPhysics();
+    if (!physics)
+        return;
+    if (convexCount)
+    {
+        if (m_ConvexMesh)
+            physics->ReleaseConvexMesh(m_ConvexMesh);
+        m_ConvexMesh = physics->CreatePhysicsMeshFromBytes(true, convex, convexCount);
+    }
+    if (triangleCount)
+    {
+        if (m_TriangleMesh)
+            physics->ReleaseTriangleMesh(m_TriangleMesh);
+        m_TriangleMesh = physics->CreatePhysicsMeshFromBytes(false, triangles, triangleCount);
+    }
+}
+
 void MeshCollisionData::MarkDirty()
 {
     if (m_TriangleMesh || m_ConvexMesh)

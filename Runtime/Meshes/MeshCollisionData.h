@@ -18,6 +18,9 @@ public:
     PhysicsCollisionMesh* GetConvexMesh(Mesh& mesh);
     // After reading: the triangle mesh when the usage flags ask for it, then the convex one.
     void Prebuild(Mesh& mesh);
+    // Stored cooked bytes (either may be empty): each non-empty array becomes that kind's mesh,
+    // replacing the one held; an empty array leaves it.
+    void AdoptBaked(const uint8_t* convex, uint32_t convexCount, const uint8_t* triangles, uint32_t triangleCount);
     // The mesh's vertices or indices changed.
     void MarkDirty();
     // Triangle mesh first, then convex; each only when present.

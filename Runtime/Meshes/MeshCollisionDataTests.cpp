@@ -8,6 +8,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
+#include "Runtime/Serialize/Transfer/TransferTestSupport.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace
@@ -25,6 +26,12 @@ public:
         lastMesh = &mesh;
         if (failCooking)
             return nullptr;
+        return reinterpret_cast<PhysicsCollisionMesh*>(uintptr_t(++cooked) * 16);
+    }
+    PhysicsCollisionMesh* CreatePhysicsMeshFromBytes(bool convex, const uint8_t* bytes, uint32_t count) override
+    {
+        calls.push_back(std::string("from bytes ") + (convex ? "convex " : "triangle ") + std::to_string(count));
+        EXPECT_NE(bytes, nullptr);
         return reinterpret_cast<PhysicsCollisionMesh*>(uintptr_t(++cooked) * 16);
     }
     void ReleaseTriangleMesh(PhysicsCollisionMesh* mesh) override
@@ -133,4 +140,41 @@ TEST_F(MeshCollisionDataTest, AFailedCookIsTriedAgainAndAnEmptyCacheReleasesNoth
     EXPECT_EQ(mesh->GetCollisionData().GetConvexMesh(*mesh), nullptr);
     Object::DestroySingle(mesh);
     EXPECT_EQ(physics.calls.size(), 3u);
+}
+
+TEST_F(MeshCollisionDataTest, StoredConvexBytesBecomeAPhysicsMeshAndAnEmptyTriangleArrayKeepsItsHandle)
+{
+    Mesh* source = CreateObject<Mesh>(kMemBaseObject);
+    std::vector<uint8_t> bytes = WriteRootToBytes(*source);
+    // The stream ends with the two empty cooked arrays: the convex one gets 100 bytes.
+    ASSERT_GE(bytes.size(), 8u);
+    bytes.resize(bytes.size() - 8);
+    const uint32_t count = 100;
+    bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&count), reinterpret_cast<const uint8_t*>(&count) + 4);
+    bytes.insert(bytes.end(), 100, 0x5A);
+    bytes.insert(bytes.end(), 4, 0);
+
+    Mesh* read = CreateObject<Mesh>(kMemBaseObject);
+    PhysicsCollisionMesh* triangles = read->GetCollisionData().GetTriangleMesh(*read);
+    ASSERT_NE(triangles, nullptr);
+    EXPECT_EQ(ReadRootFromBytes<ReadTransfer>(*read, bytes), bytes.size());
+    EXPECT_EQ(physics.calls, (Calls{"create 0", "from bytes convex 100"}));
+    EXPECT_EQ(read->GetCollisionData().GetTriangleMesh(*read), triangles);
+    EXPECT_NE(read->GetCollisionData().GetConvexMesh(*read), nullptr);
+    EXPECT_EQ(physics.calls.size(), 2u) << "neither mesh is cooked again";
+}
+
+TEST_F(MeshCollisionDataTest, AfterReadingOnlyTheAskedForMeshesTheStoredBytesDidNotGiveAreCooked)
+{
+    Mesh* source = CreateObject<Mesh>(kMemBaseObject);
+    source->SetMeshUsageFlags(Mesh::kMeshUsageConvexCollision | Mesh::kMeshUsageTriangleCollision);
+    std::vector<uint8_t> bytes = WriteRootToBytes(*source);
+    // A convex array of 4 bytes, no triangle bytes.
+    bytes.resize(bytes.size() - 8);
+    const uint8_t convex[] = {4, 0, 0, 0, 1, 2, 3, 4, 0, 0, 0, 0};
+    bytes.insert(bytes.end(), std::begin(convex), std::end(convex));
+    Mesh* read = CreateObject<Mesh>(kMemBaseObject);
+    ReadRootFromBytes<ReadTransfer>(*read, bytes);
+    read->AwakeAfterRead();
+    EXPECT_EQ(physics.calls, (Calls{"from bytes convex 4", "create 0"}));
 }

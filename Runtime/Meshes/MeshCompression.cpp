@@ -342,13 +342,13 @@ bool Unpack(const CompressedMesh& compressed, UnpackedMesh& out)
 }
 } // namespace
 
-void CompressedMesh::Decompress(Mesh& mesh) const
+bool CompressedMesh::Decompress(Mesh& mesh) const
 {
     UnpackedMesh unpacked;
     if (!Unpack(*this, unpacked))
     {
         KV_LOG_ERROR("Corrupt compressed mesh");
-        return;
+        return false;
     }
     const uint32_t n = unpacked.vertexCount;
     mesh.UnshareMeshData();
@@ -387,4 +387,5 @@ void CompressedMesh::Decompress(Mesh& mesh) const
         }
     }
     mesh.SetChannelsDirty(unpacked.channels, true);
+    return true;
 }

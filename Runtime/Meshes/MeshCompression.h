@@ -25,8 +25,9 @@ struct CompressedMesh
 
     // Unpacks the streams into the mesh's vertex data, index buffer and skin. The vectors come
     // from files: counts that do not fit together, short data, bit sizes above 32, indices past
-    // the vertices or a skin walk that runs out log "Corrupt compressed mesh" and change nothing.
-    void Decompress(Mesh& mesh) const;
+    // the vertices or a skin walk that runs out log "Corrupt compressed mesh", change nothing and
+    // answer false.
+    bool Decompress(Mesh& mesh) const;
 };
 
 // Bits of positions, of normals and tangents, of texture coordinates and of colours.

@@ -62,6 +62,10 @@ struct ChannelInfo
     bool IsValid() const { return dimension != 0; }
     uint32_t Size() const { return GetVertexFormatSize(format) * dimension; }
     bool operator==(const ChannelInfo&) const = default;
+
+    static const char* GetTypeString() { return "ChannelInfo"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // The eight channel records in channel order: 32 bytes that name a layout.
@@ -124,6 +128,14 @@ public:
     // to copy a channel into or out of it with CopyVertexChannels.
     static VertexData ChannelView(uint32_t vertexCount, int32_t channel, ChannelFormat format);
 
+    // The stored form: channel mask, vertex count, channel records, then the block as typeless
+    // bytes. A read rebuilds the layout from the records; false from StoredLayoutFits when the
+    // records or the stored byte count do not describe a layout this data can hold.
+    static const char* GetTypeString() { return "VertexData"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    bool StoredLayoutFits() const { return m_StoredLayoutFits; }
+
 private:
     friend void CopyVertexChannels(uint32_t, uint32_t, const VertexData&, const uint8_t*, const VertexData&, uint8_t*);
     void BuildLayout(uint32_t vertexCount, uint32_t added, uint32_t removed, const StreamMasks& streams,
@@ -136,6 +148,7 @@ private:
     uint32_t m_VertexCount = 0;
     uint32_t m_DataSize = 0;
     std::vector<uint8_t> m_Data;
+    bool m_StoredLayoutFits = true;
 };
 
 // Copies the channels of the mask for the first vertexCount vertices from one layout's data to

@@ -21,6 +21,9 @@ public:
     // The mesh cooked as the kind under the matrix; null when cooking fails.
     virtual PhysicsCollisionMesh* CreateCollisionMesh(Mesh& mesh, int32_t kind, const Matrix4x4f& transform,
                                                       uint32_t flags) = 0;
+    // A physics mesh from the bytes a content build cooked (convex or triangle); null when they do
+    // not decode.
+    virtual PhysicsCollisionMesh* CreatePhysicsMeshFromBytes(bool convex, const uint8_t* bytes, uint32_t count) = 0;
     virtual void ReleaseTriangleMesh(PhysicsCollisionMesh* mesh) = 0;
     virtual void ReleaseConvexMesh(PhysicsCollisionMesh* mesh) = 0;
 
