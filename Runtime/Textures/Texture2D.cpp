@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Runtime/Textures/ImageBlitter.h"
 #include "Runtime/Textures/ImageCodecs.h"
+#include "Runtime/Textures/ImageLoading.h"
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/PixelAccess.h"
 #include "Runtime/Textures/SharedTextureData.h"
@@ -634,7 +635,7 @@ void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 
 bool Texture2D::EncodeImage(std::vector<uint8_t>& output, bool jpeg, int32_t quality)
 {
-    if (IsCompressedTextureFormat(m_TextureFormat))
+    if (IsCompressedTextureFormat(m_TextureFormat) || !CanAccessPixelsOfFormat(m_TextureFormat))
     {
         KV_LOG_ERROR_OBJECT(kUnsupportedWriteFormatMessage, GetInstanceID());
         return false;
@@ -645,30 +646,7 @@ bool Texture2D::EncodeImage(std::vector<uint8_t>& output, bool jpeg, int32_t qua
         KV_LOG_ERROR_OBJECT("Unable to retrieve image reference", GetInstanceID());
         return false;
     }
-    // The encoders take RGB24, or RGBA32 for a PNG of a format with alpha.
-    const int32_t encodedFormat = !jpeg && HasAlphaTextureFormat(image.format) ? kTexFormatRGBA32 : kTexFormatRGB24;
-    std::vector<uint8_t> converted;
-    ImageReference source = image;
-    if (image.format != encodedFormat)
-    {
-        source.format = encodedFormat;
-        source.rowBytes = GetRowBytesFromWidthAndFormat(image.width, encodedFormat);
-        converted.resize(size_t(source.rowBytes) * size_t(image.height));
-        source.data = converted.data();
-        if (!CanAccessPixelsOfFormat(image.format))
-        {
-            KV_LOG_ERROR_OBJECT(kUnsupportedWriteFormatMessage, GetInstanceID());
-            return false;
-        }
-        BlitImage(source, image, false, ImageBlitter::kBlitCopy);
-    }
-    output.reserve(output.size() + 4096);
-    const size_t before = output.size();
-    const bool encoded = jpeg ? EncodeJPG(source.data, source.width, source.height, source.rowBytes, quality,
-                                          &output, &AppendToByteVector)
-                              : EncodePNG(source.data, source.width, source.height, source.rowBytes, encodedFormat,
-                                          &output, &AppendToByteVector);
-    if (!encoded || output.size() == before)
+    if (!(jpeg ? EncodeImageToJPG(image, output, quality) : EncodeImageToPNG(image, output)))
     {
         KV_LOG_ERROR(FormatString("Failed to encode to %s", jpeg ? "JPG" : "PNG").c_str());
         return false;
