@@ -45,13 +45,21 @@ bool PrepareTextureForImage(Texture2D& texture, int32_t format, int32_t width, i
     return true;
 }
 
+enum class DecodeResult
+{
+    kNotDecodable,
+    // The texture was sized (or could not be) for the picture: the load fails.
+    kFailedAfterPreparing,
+    kDecoded,
+};
+
 // Sizes the texture for the decoded image and decodes into it.
-bool DecodeIntoTexture(ImageDecoder& decoder, Texture2D& texture, const uint8_t* bytes, size_t length,
-                       int32_t format, bool compress, std::vector<uint8_t>& staging)
+DecodeResult DecodeIntoTexture(ImageDecoder& decoder, Texture2D& texture, const uint8_t* bytes, size_t length,
+                               int32_t format, bool compress, std::vector<uint8_t>& staging)
 {
     decoder.Init(bytes, length);
     if (decoder.HasFailed())
-        return false;
+        return DecodeResult::kNotDecodable;
     // The header alone sizes the texture: a few bytes may declare a picture of gigabytes.
     const int64_t decodedBytes =
         int64_t(decoder.GetWidth()) * decoder.GetHeight() * GetBytesFromTextureFormat(compress ? kTexFormatRGBA32 : format);
@@ -60,19 +68,19 @@ bool DecodeIntoTexture(ImageDecoder& decoder, Texture2D& texture, const uint8_t*
         KV_LOG_ERROR_OBJECT(FormatString("Image of %d x %d pixels is larger than a loaded image may be", decoder.GetWidth(),
                                          decoder.GetHeight()),
                             texture.GetInstanceID());
-        return false;
+        return DecodeResult::kNotDecodable;
     }
     ImageReference image;
     if (!PrepareTextureForImage(texture, compress ? kTexFormatDXT5 : format, decoder.GetWidth(), decoder.GetHeight(),
                                 compress, image, staging))
-        return false;
+        return DecodeResult::kFailedAfterPreparing;
     decoder.Decode(image.data, image.rowBytes, true, image.format);
     if (decoder.HasFailed())
     {
         std::vector<uint8_t>().swap(staging);
-        return false;
+        return DecodeResult::kFailedAfterPreparing;
     }
-    return true;
+    return DecodeResult::kDecoded;
 }
 
 bool LoadFallbackImage(Texture2D& texture)
@@ -107,18 +115,20 @@ bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t lengt
     texture.UnshareTextureData();
     compress = compress && GetGraphicsCaps().textureFormatSupported[kTexFormatDXT5];
     std::vector<uint8_t> staging;
-    bool decoded = false;
+    DecodeResult result = DecodeResult::kNotDecodable;
     if (bytes && length > 0 && bytes[0] == 0xFF)
     {
         JpegDecoder jpeg;
-        decoded = DecodeIntoTexture(jpeg, texture, bytes, length, kTexFormatRGB24, compress, staging);
+        result = DecodeIntoTexture(jpeg, texture, bytes, length, kTexFormatRGB24, compress, staging);
     }
-    if (!decoded && bytes && length > 0 && bytes[0] == 0x89)
+    else if (bytes && length > 0 && bytes[0] == 0x89)
     {
         PngDecoder png;
-        decoded = DecodeIntoTexture(png, texture, bytes, length, kTexFormatARGB32, compress, staging);
+        result = DecodeIntoTexture(png, texture, bytes, length, kTexFormatARGB32, compress, staging);
     }
-    if (!decoded && !LoadFallbackImage(texture))
+    if (result == DecodeResult::kFailedAfterPreparing)
+        return false;
+    if (result == DecodeResult::kNotDecodable && !LoadFallbackImage(texture))
         return false;
     // No DXT compressor exists: the staged pixels cannot become the texture's.
     if (IsDXTFormat(texture.GetTextureFormat()))

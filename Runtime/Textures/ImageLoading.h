@@ -13,7 +13,7 @@ class Texture2D;
 // a header declaring more is refused before anything is allocated, as bytes no decoder takes.
 inline constexpr int64_t kMaxDecodedImageBytes = int64_t(256) << 20;
 
-// A first byte 0xFF tries JPEG (into RGB24), then a first byte 0x89 PNG (into ARGB32); a texture
+// A first byte 0xFF tries JPEG (into RGB24), a first byte 0x89 PNG (into ARGB32); a texture
 // that already has the decoded size and format keeps its object and is written in place, else it
 // is made anew with its mipmap setting. `compress` counts where the device has DXT5: the texture
 // becomes DXT5 of the picture's size and, no compressor existing, the load gives false. False
