@@ -96,6 +96,9 @@ void PngDecoder::ReadHeader()
         return;
     }
     png_set_read_fn(read, static_cast<ImageDecoder*>(this), &ReadPngBytes);
+    // Downloaded files are untrusted: few ancillary chunks, none large.
+    png_set_chunk_cache_max(read, 128);
+    png_set_chunk_malloc_max(read, png_alloc_size_t(8) << 20);
     png_read_info(read, info);
     png_uint_32 width = 0;
     png_uint_32 height = 0;
@@ -143,7 +146,8 @@ void PngDecoder::Decode(uint8_t* pixels, int32_t rowBytes, bool flipVertically, 
         png_set_swap_alpha(read);
     png_set_strip_16(read);
     png_set_packing(read);
-    png_set_crc_action(read, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    if (!m_VerifyCRC)
+        png_set_crc_action(read, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
     if (colorType == PNG_COLOR_TYPE_PALETTE || (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) ||
         png_get_valid(read, info, PNG_INFO_tRNS))
         png_set_expand(read);
@@ -154,6 +158,10 @@ void PngDecoder::Decode(uint8_t* pixels, int32_t rowBytes, bool flipVertically, 
         png_set_gamma(read, 2.0, fileGamma);
     const int passes = png_set_interlace_handling(read);
     png_read_update_info(read, info);
+    // The rows are written where the caller sized four bytes a pixel; a transformation that
+    // leaves another width must not write past them.
+    if (png_get_rowbytes(read, info) != png_size_t(width) * 4)
+        png_error(read, "Unexpected row size");
     rows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * height));
     if (!rows)
         png_error(read, "Out of memory");
@@ -223,6 +231,7 @@ struct JpegDecoder::State
     jpeg_decompress_struct record;
     JpegErrorManager errors;
     jpeg_source_mgr source;
+    jpeg_progress_mgr progress;
     ImageDecoder* decoder;
     JOCTET* buffer;
 };
@@ -236,6 +245,14 @@ JpegDecoder::State& StateOf(j_decompress_ptr info)
 {
     return *reinterpret_cast<JpegDecoder::State*>(reinterpret_cast<uint8_t*>(info) -
                                                   offsetof(JpegDecoder::State, record));
+}
+
+// A progressive stream of thousands of tiny scans costs a full pass over the image each.
+void LimitJpegScans(j_common_ptr info)
+{
+    auto* record = reinterpret_cast<j_decompress_ptr>(info);
+    if (record->input_scan_number > kMaxJpegScans)
+        longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
 }
 
 // A short read ends the stream with an end-of-image marker, so a cut stream still finishes.
@@ -308,6 +325,8 @@ void JpegDecoder::ReadHeader()
     state.source.resync_to_restart = &jpeg_resync_to_restart;
     state.source.term_source = &TerminateJpegSource;
     state.record.src = &state.source;
+    state.progress.progress_monitor = &LimitJpegScans;
+    state.record.progress = &state.progress;
     FillJpegBuffer(&state.record);
     if (jpeg_read_header(&state.record, TRUE) != JPEG_HEADER_OK || state.record.image_height == 0 ||
         state.record.image_width > 0x7FFFFFFFu || state.record.image_height > 0x7FFFFFFFu)
@@ -336,6 +355,9 @@ void JpegDecoder::Decode(uint8_t* pixels, int32_t rowBytes, bool flipVertically,
     case kTexFormatARGB32:
         colorSpace = JCS_EXT_ARGB;
         break;
+    case kTexFormatBGR24:
+        colorSpace = JCS_EXT_BGR;
+        break;
     case kTexFormatBGRA32:
         colorSpace = JCS_EXT_BGRA;
         break;
@@ -353,6 +375,11 @@ void JpegDecoder::Decode(uint8_t* pixels, int32_t rowBytes, bool flipVertically,
     }
     state.record.out_color_space = colorSpace;
     jpeg_start_decompress(&state.record);
+    // The caller sized the pixels from the header in the format's bytes.
+    if (state.record.output_width != state.record.image_width ||
+        state.record.output_height != state.record.image_height ||
+        state.record.output_components != GetBytesFromTextureFormat(format))
+        longjmp(state.errors.jump, 1);
     while (state.record.output_scanline < state.record.output_height)
     {
         const JDIMENSION line = state.record.output_scanline;

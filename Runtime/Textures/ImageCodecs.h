@@ -43,12 +43,15 @@ private:
     size_t m_Remaining = 0;
 };
 
-// Formats 4 (RGBA32), 5 (ARGB32) and 14 (BGRA32); opaque images get alpha 255.
+// Formats 4 (RGBA32), 5 (ARGB32) and 14 (BGRA32); opaque images get alpha 255. Chunk CRCs are
+// not checked unless asked: a broken CRC still decodes.
 class PngDecoder : public ImageDecoder
 {
 public:
     ~PngDecoder() override;
     void Decode(uint8_t* pixels, int32_t rowBytes, bool flipVertically, int32_t format) override;
+    // Before Decode: a chunk with a broken CRC then fails the decode.
+    void SetVerifyCRC(bool verify) { m_VerifyCRC = verify; }
 
 protected:
     void ReadHeader() override;
@@ -58,9 +61,11 @@ private:
 
     void* m_Read = nullptr;
     void* m_Info = nullptr;
+    bool m_VerifyCRC = false;
 };
 
-// Formats 3 (RGB24), 4, 5 and 14. A stream cut short ends at an appended end-of-image marker.
+// Formats 3 (RGB24), 4, 5, 8 (BGR24) and 14. A stream cut short ends at an appended end-of-image
+// marker; a stream of more than kMaxJpegScans scans fails.
 class JpegDecoder : public ImageDecoder
 {
 public:
@@ -78,6 +83,8 @@ private:
 
     State* m_State = nullptr;
 };
+
+inline constexpr int kMaxJpegScans = 1000;
 
 using ImageWriter = void (*)(void* output, const uint8_t* bytes, size_t count);
 

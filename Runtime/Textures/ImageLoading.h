@@ -3,6 +3,9 @@
 // the texture an 8 x 8 RGB24 question mark (red on white) and still count as loaded.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "Runtime/GfxDevice/ImageReference.h"
 
 class Texture2D;
 
@@ -10,11 +13,12 @@ class Texture2D;
 // a header declaring more is refused before anything is allocated, as bytes no decoder takes.
 inline constexpr int64_t kMaxDecodedImageBytes = int64_t(256) << 20;
 
-// A first byte 0xFF tries JPEG (into RGB24), then a first byte 0x89 PNG (into ARGB32); a texture
+// A first byte 0xFF tries JPEG (into RGB24), a first byte 0x89 PNG (into ARGB32); a texture
 // that already has the decoded size and format keeps its object and is written in place, else it
-// is made anew with its mipmap setting. No compressor exists, so `compress` is not in force.
-// False when the texture cannot be made; with `markNonReadable` a loaded texture becomes
-// unreadable.
+// is made anew with its mipmap setting. `compress` counts where the device has DXT5: the texture
+// becomes DXT5 of the picture's size and, no compressor existing, the load gives false. False
+// too when the texture cannot be made, is not readable, or the decoder fails once the texture
+// was sized (it stays sized); with `markNonReadable` a loaded texture becomes unreadable.
 bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress,
                           bool markNonReadable);
 // The width and height the PNG or JPEG header of the bytes declares, read without decoding;
@@ -31,3 +35,13 @@ void SetDownloadedPictureSideLimit(int32_t limit);
 // LoadImageIntoTexture, then the mipmaps are rebuilt from the new pixels.
 bool LoadMemoryBufferIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress,
                                  bool markNonReadable);
+
+// LoadImageIntoTexture, then Apply with the mipmaps rebuilt: the script's LoadImage.
+bool LoadImage(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress, bool markNonReadable);
+
+// The image as PNG (RGBA32 for a format with alpha, else RGB24; converted unless it is already
+// that) or JPEG (RGB24), appended to `buffer`; true when bytes came out.
+bool EncodeImageToPNG(const ImageReference& image, std::vector<uint8_t>& buffer);
+bool EncodeImageToJPG(const ImageReference& image, std::vector<uint8_t>& buffer, int32_t quality);
+// EncodeImageToPNG, then the bytes to the file; false when either fails.
+bool SaveImageAsPNG(const ImageReference& image, const char* path);

@@ -14,9 +14,11 @@
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Runtime/Textures/ImageBlitter.h"
 #include "Runtime/Textures/ImageCodecs.h"
+#include "Runtime/Textures/ImageLoading.h"
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/PixelAccess.h"
 #include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureIdMap.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -520,6 +522,151 @@ void Texture2D::SetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t bloc
     SetImagePixels(image, x, y, blockWidth, blockHeight, colorCount, colors);
 }
 
+const uint8_t* Texture2D::GetLevelBytes(int32_t imageIndex, int32_t mipLevel, uint32_t& byteCount) const
+{
+    if (!m_TexData || !IsValidImageIndex(imageIndex) || mipLevel < 0 || mipLevel >= m_TexData->GetMipCount())
+        return nullptr;
+    const int32_t width = m_TexData->GetWidth();
+    const int32_t height = m_TexData->GetHeight();
+    const int32_t format = m_TexData->GetFormat();
+    const uint64_t offset = uint64_t(imageIndex) * uint64_t(m_TexData->GetImageSize()) +
+                            CalculateImageMipMapSize64(width, height, format, mipLevel);
+    byteCount = CalculateImageSize(std::max(1, width >> mipLevel), std::max(1, height >> mipLevel), format);
+    if (offset + byteCount > m_TexData->GetData().size())
+        return nullptr;
+    return m_TexData->GetData().data() + offset;
+}
+
+bool Texture2D::GetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, int32_t mipLevel,
+                          ColorRGBA32* colors, int32_t imageIndex)
+{
+    if (blockWidth == 0 || blockHeight == 0)
+        return true;
+    if (!CheckHasPixelData())
+        return false;
+    if (mipLevel < 0 || mipLevel >= m_MipCount)
+    {
+        KV_LOG_ERROR_OBJECT("Invalid mip level", GetInstanceID());
+        return false;
+    }
+    if (!CheckImageIndex("GetPixels", imageIndex))
+        return false;
+    uint32_t byteCount = 0;
+    const uint8_t* level = GetLevelBytes(imageIndex, mipLevel, byteCount);
+    return level && GetImagePixels32(level, std::max(1, m_Width >> mipLevel), std::max(1, m_Height >> mipLevel),
+                                     m_TextureFormat, x, y, blockWidth, blockHeight, colors);
+}
+
+bool Texture2D::GetPixels32(int32_t mipLevel, ColorRGBA32* colors, int32_t capacity)
+{
+    if (!m_TexData)
+        return false;
+    if (m_TexData->GetWidth() == 0 || m_TexData->GetHeight() == 0)
+    {
+        KV_LOG_ERROR_OBJECT(FormatString("GetPixels32 called on a degenerate image (dimensions %dx%d)",
+                                         m_TexData->GetWidth(), m_TexData->GetHeight()),
+                            GetInstanceID());
+        return false;
+    }
+    const auto reportCapacity = [&](int32_t width, int32_t height) {
+        KV_LOG_ERROR_OBJECT(FormatString("GetPixels32 failed: insufficent pixel buffer size (%d), must be at least %d x %d",
+                                         capacity, width, height),
+                            GetInstanceID());
+        return false;
+    };
+    uint8_t* const output = reinterpret_cast<uint8_t*>(colors);
+    ImageReference image;
+    if (m_TexData->GetImageReference(image, 0, mipLevel))
+    {
+        if (int64_t(capacity) < int64_t(image.width) * image.height)
+            return reportCapacity(image.width, image.height);
+        BlitImage(ImageReference(kTexFormatRGBA32, image.width, image.height, image.width * 4, output), image, false,
+                  ImageBlitter::kBlitCopy);
+        return true;
+    }
+    uint32_t byteCount = 0;
+    const uint8_t* level = GetLevelBytes(0, mipLevel, byteCount);
+    if (!level || !IsCompressedTextureFormat(m_TextureFormat))
+        return false;
+    const int32_t minimum = GetTextureFormatMinimumSize(m_TextureFormat);
+    const int32_t width = std::max(minimum, m_Width >> mipLevel);
+    const int32_t height = std::max(minimum, m_Height >> mipLevel);
+    if (int64_t(capacity) < int64_t(width) * height)
+        return reportCapacity(width, height);
+    if (width % minimum == 0 && height % minimum == 0)
+        return DecompressNativeTextureFormat(m_TextureFormat, width, height, level, byteCount, width, height, output);
+    // Decoded whole blocks, then the level's part of them.
+    const int32_t blockWidth = (width + minimum - 1) / minimum * minimum;
+    const int32_t blockHeight = (height + minimum - 1) / minimum * minimum;
+    PixelImage decoded(blockWidth, blockHeight, kTexFormatRGBA32);
+    if (decoded.IsEmpty() || !DecompressNativeTextureFormat(m_TextureFormat, width, height, level, byteCount,
+                                                            blockWidth, blockHeight, decoded.data))
+        return false;
+    BlitImage(ImageReference(kTexFormatRGBA32, width, height, width * 4, output), ClipImage(decoded, 0, 0, width, height),
+              false, ImageBlitter::kBlitCopy);
+    return true;
+}
+
+void Texture2D::SetPixels32(int32_t mipLevel, const ColorRGBA32* colors, int32_t colorCount)
+{
+    ImageReference image;
+    if (!GetWriteImageReference(image, 0, mipLevel) || int64_t(colorCount) != int64_t(image.width) * image.height)
+        return;
+    BlitImage(image,
+              ImageReference(kTexFormatRGBA32, image.width, image.height, image.width * 4,
+                             reinterpret_cast<uint8_t*>(const_cast<ColorRGBA32*>(colors))),
+              false, ImageBlitter::kBlitCopy);
+}
+
+bool Texture2D::Resize(int32_t width, int32_t height, int32_t format, bool mipmaps)
+{
+    if (!m_IsReadable)
+    {
+        KV_LOG_ERROR_OBJECT("Texture is not readable.", GetInstanceID());
+        return false;
+    }
+    if (IsCompressedTextureFormat(format))
+    {
+        KV_LOG_ERROR_OBJECT("Can't resize to a compressed texture format", GetInstanceID());
+        return false;
+    }
+    return InitTexture(width, height, format, mipmaps ? kMipmapMask : 0u, 1, -1);
+}
+
+bool Texture2D::ExtractImage(const ImageReference& destination, int32_t blitMode, bool fitLevel, int32_t imageIndex)
+{
+    if (!m_TexData)
+    {
+        KV_LOG_ERROR_OBJECT("Texture is not accessible.", GetInstanceID());
+        return false;
+    }
+    const int32_t level =
+        fitLevel ? std::min(CalculateMipLevelForSize(m_Width, m_Height, destination.width, destination.height),
+                            m_TexData->GetMipCount() - 1)
+                 : 0;
+    const int32_t width = std::max(1, m_Width >> level);
+    const int32_t height = std::max(1, m_Height >> level);
+    ImageReference source;
+    PixelImage decoded(0, 0, kTexFormatRGBA32);
+    if (IsCompressedTextureFormat(m_TextureFormat))
+    {
+        uint32_t byteCount = 0;
+        const uint8_t* bytes = GetLevelBytes(imageIndex, level, byteCount);
+        decoded.Reformat((width + 3) / 4 * 4, (height + 3) / 4 * 4, kTexFormatRGBA32, true);
+        if (!bytes || decoded.IsEmpty() ||
+            !DecompressNativeTextureFormat(m_TextureFormat, width, height, bytes, byteCount, decoded.width,
+                                           decoded.height, decoded.data))
+            return false;
+        source = ClipImage(decoded, 0, 0, width, height);
+    }
+    else if (!m_TexData->GetImageReference(source, imageIndex, level))
+        return false;
+    BlitImage(destination, source, false, blitMode);
+    if (blitMode == ImageBlitter::kBlitCopy && !destination.IsEmpty())
+        ExtendImageEdges(destination, std::min(width, destination.width), std::min(height, destination.height));
+    return true;
+}
+
 void Texture2D::ReadPixels(GfxDevice& device, int32_t imageIndex, int32_t sx, int32_t sy, int32_t width,
                            int32_t height, int32_t dx, int32_t dy, bool flip, bool recalculateMipmaps)
 {
@@ -634,7 +781,7 @@ void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 
 bool Texture2D::EncodeImage(std::vector<uint8_t>& output, bool jpeg, int32_t quality)
 {
-    if (IsCompressedTextureFormat(m_TextureFormat))
+    if (IsCompressedTextureFormat(m_TextureFormat) || !CanAccessPixelsOfFormat(m_TextureFormat))
     {
         KV_LOG_ERROR_OBJECT(kUnsupportedWriteFormatMessage, GetInstanceID());
         return false;
@@ -645,30 +792,7 @@ bool Texture2D::EncodeImage(std::vector<uint8_t>& output, bool jpeg, int32_t qua
         KV_LOG_ERROR_OBJECT("Unable to retrieve image reference", GetInstanceID());
         return false;
     }
-    // The encoders take RGB24, or RGBA32 for a PNG of a format with alpha.
-    const int32_t encodedFormat = !jpeg && HasAlphaTextureFormat(image.format) ? kTexFormatRGBA32 : kTexFormatRGB24;
-    std::vector<uint8_t> converted;
-    ImageReference source = image;
-    if (image.format != encodedFormat)
-    {
-        source.format = encodedFormat;
-        source.rowBytes = GetRowBytesFromWidthAndFormat(image.width, encodedFormat);
-        converted.resize(size_t(source.rowBytes) * size_t(image.height));
-        source.data = converted.data();
-        if (!CanAccessPixelsOfFormat(image.format))
-        {
-            KV_LOG_ERROR_OBJECT(kUnsupportedWriteFormatMessage, GetInstanceID());
-            return false;
-        }
-        BlitImage(source, image, false, ImageBlitter::kBlitCopy);
-    }
-    output.reserve(output.size() + 4096);
-    const size_t before = output.size();
-    const bool encoded = jpeg ? EncodeJPG(source.data, source.width, source.height, source.rowBytes, quality,
-                                          &output, &AppendToByteVector)
-                              : EncodePNG(source.data, source.width, source.height, source.rowBytes, encodedFormat,
-                                          &output, &AppendToByteVector);
-    if (!encoded || output.size() == before)
+    if (!(jpeg ? EncodeImageToJPG(image, output, quality) : EncodeImageToPNG(image, output)))
     {
         KV_LOG_ERROR(FormatString("Failed to encode to %s", jpeg ? "JPG" : "PNG").c_str());
         return false;

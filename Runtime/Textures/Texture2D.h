@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/GfxDevice/ImageReference.h"
 #include "Runtime/Serialize/Transfer/StreamingInfo.h"
 #include "Runtime/Textures/Texture.h"
@@ -99,6 +100,22 @@ public:
     ColorRGBAf GetPixelBilinear(int32_t imageIndex, float u, float v);
     void SetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, int32_t colorCount,
                    const ColorRGBAf* colors, int32_t mipLevel, int32_t imageIndex);
+    // Reads the block of the level as byte colours; true at once for an empty block, false (and
+    // the output untouched) after a failed check.
+    bool GetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, int32_t mipLevel,
+                   ColorRGBA32* colors, int32_t imageIndex);
+    // The whole level of image 0 as RGBA32 into `colors`, which holds `capacity` pixels; a
+    // compressed level is decoded at least at the format's minimum size. False when the data is
+    // missing or degenerate, the capacity is short or the level cannot be read.
+    bool GetPixels32(int32_t mipLevel, ColorRGBA32* colors, int32_t capacity);
+    // Writes the whole level of image 0 when `colorCount` is its pixel count; else nothing.
+    void SetPixels32(int32_t mipLevel, const ColorRGBA32* colors, int32_t colorCount);
+    // New pixels of the size and format (uncompressed only, readable textures only); the old
+    // pixels are not kept.
+    bool Resize(int32_t width, int32_t height, int32_t format, bool mipmaps);
+    // The top level (with fit: the level nearest the destination's size) blitted into the
+    // destination by the mode; mode 0 repeats the last column and row into the rest.
+    bool ExtractImage(const ImageReference& destination, int32_t blitMode, bool fitLevel, int32_t imageIndex);
     // Copies the rectangle (sx, sy, width, height) of the device's current target to (dx, dy) of
     // the top level, the rectangle cut to what lies inside both; with flip the copied block is
     // turned upside down, with recalculateMipmaps the levels below are rebuilt. Reports
@@ -142,6 +159,8 @@ private:
     // Logs "<operation> called on an undefined image (valid values are 0 - <last>" when invalid.
     bool CheckImageIndex(const char* operation, int32_t imageIndex) const;
     bool EncodeImage(std::vector<uint8_t>& output, bool jpeg, int32_t quality);
+    // The raw bytes of a level (any format) and their count; null outside the data.
+    const uint8_t* GetLevelBytes(int32_t imageIndex, int32_t mipLevel, uint32_t& byteCount) const;
 
     SharedTextureData* m_TexData = nullptr;
     int32_t m_TextureDimension = 0;

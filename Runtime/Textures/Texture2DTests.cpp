@@ -274,10 +274,11 @@ TEST_F(Texture2DTest, LoadImageRefusesAHeaderThatDeclaresMoreThanItMayAllocateBe
         Texture2D& texture = MakeTexture(2, 2, kTexFormatRGBA32);
         const std::vector<uint8_t> png = PngDeclaring(c.width, c.height);
         LogCapture log;
-        // Bytes that cannot be decoded load as the 8 x 8 marker.
-        EXPECT_TRUE(LoadMemoryBufferIntoTexture(texture, png.data(), png.size(), false, false));
-        EXPECT_EQ(texture.GetDataWidth(), 8);
-        EXPECT_EQ(texture.GetDataHeight(), 8);
+        // A refused header loads as the 8 x 8 marker; an accepted one sizes the texture, and the
+        // empty data then fails the load.
+        EXPECT_EQ(LoadMemoryBufferIntoTexture(texture, png.data(), png.size(), false, false), c.refusedBySize);
+        EXPECT_EQ(texture.GetDataWidth(), c.refusedBySize ? 8 : int32_t(c.width));
+        EXPECT_EQ(texture.GetDataHeight(), c.refusedBySize ? 8 : int32_t(c.height));
         EXPECT_EQ(log.CountMessage(FormatString("Image of %u x %u pixels is larger than a loaded image may be", c.width,
                                                 c.height)),
                   c.refusedBySize ? 1u : 0u);

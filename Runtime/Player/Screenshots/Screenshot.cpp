@@ -9,12 +9,11 @@
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
-#include "Runtime/Files/FileOperations.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Player/Screen/ScreenManager.h"
-#include "Runtime/Textures/ImageCodecs.h"
+#include "Runtime/Textures/ImageLoading.h"
 
 namespace
 {
@@ -66,13 +65,10 @@ void* StoreScreenshotJob(void* userData)
 {
     std::unique_ptr<ScreenshotWriteJob> job(static_cast<ScreenshotWriteJob*>(userData));
     DropAlpha(job->image);
-    std::vector<uint8_t> png;
-    png.reserve(4096);
     // The image's last row is the top of the screen, as the texture codec writes it first.
-    const ScreenshotImage& image = job->image;
-    if (!EncodePNG(image.pixels.data(), image.width, image.height, image.width * 3, kTexFormatRGB24, &png,
-                   AppendToByteVector) ||
-        !WriteBytesToFile(png.data(), png.size(), job->fileName.c_str()))
+    ScreenshotImage& image = job->image;
+    if (!SaveImageAsPNG(ImageReference(kTexFormatRGB24, image.width, image.height, image.width * 3, image.pixels.data()),
+                        job->fileName.c_str()))
         KV_LOG_ERROR("Failed to store screen shot");
     return nullptr;
 }
