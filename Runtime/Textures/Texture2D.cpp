@@ -656,7 +656,6 @@ namespace {
 // The awake mode bit that tells textures to skip their upload.
 constexpr int32_t kAwakeSkipTextureUpload = 0x20;
 constexpr uint32_t kUploadFlagAlways = 1u << 0;
-constexpr uint32_t kUploadFlagCreate = 1u << 1;
 constexpr uint32_t kUploadFlagPassThroughToDevice = 1u << 2;
 constexpr uint32_t kUploadFlagReadable = 1u << 4;
 } // namespace
@@ -808,7 +807,7 @@ void Texture2D::UploadCopies(GfxDevice& device, bool force)
     const uint32_t passThrough = (m_CreationFlags & kUploadFlagPassThrough) ? kUploadFlagPassThroughToDevice : 0;
     auto upload = [&](TextureID id, const SharedTextureData& data, bool create, uint32_t extraFlags) {
         const int32_t levels = HasMipMap() ? CalculateMipMapCount(data.GetWidth(), data.GetHeight(), 1) : 1;
-        const uint32_t flags = kUploadFlagAlways | (create ? kUploadFlagCreate : 0) | passThrough | extraFlags;
+        const uint32_t flags = kUploadFlagAlways | (create ? kGfxUploadCreate : 0) | passThrough | extraFlags;
         const dynamic_array<uint8_t>& bytes = data.GetData();
         UploadTexture2DLevels(id, bytes.data(), size_t(data.GetImageSize()) * size_t(data.GetImageCount()),
                               data.GetWidth(), data.GetHeight(), levels, data.GetFormat(), flags, limit, device);
