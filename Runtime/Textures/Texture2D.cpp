@@ -719,6 +719,8 @@ void Texture2D::AwakeFromLoad(AwakeFromLoadMode mode)
 void Texture2D::PrepareUploadData(SharedTextureData*& mainData, SharedTextureData*& unscaledData)
 {
     mainData = unscaledData = nullptr;
+    if (!m_TexData)
+        return;
     if (m_TextureDimension == 1)
         m_TextureDimension = 2;
     const int32_t block = GetTextureFormatBlockSize(m_TextureFormat);
@@ -740,10 +742,20 @@ void Texture2D::PrepareUploadData(SharedTextureData*& mainData, SharedTextureDat
     const int32_t levels = HasMipMap() ? CalculateMipMapCount(m_GLWidth, m_GLHeight, 1) : 1;
     const int32_t imageCount = m_TexData->GetImageCount();
     const int32_t scaledFormat = IsCompressedTextureFormat(m_TextureFormat) ? kTexFormatRGBA32 : m_TextureFormat;
+    // The GL size can take more bytes than the data did; a copy the job's 32-bit sizes cannot
+    // describe is refused.
+    const auto copyImageSize = [&](int32_t format) {
+        return CalculateImageMipMapSize64(m_GLWidth, m_GLHeight, format, levels);
+    };
+    const uint64_t largestImage = std::max(copyImageSize(m_TextureFormat), copyImageSize(scaledFormat));
+    if (largestImage * uint64_t(imageCount) > uint64_t(std::numeric_limits<int32_t>::max()))
+    {
+        KV_LOG_ERROR_OBJECT("Texture is too large for its power-of-two copies", GetInstanceID());
+        return;
+    }
     auto makeCopy = [&](int32_t format) {
-        const uint64_t imageSize = CalculateImageMipMapSize64(m_GLWidth, m_GLHeight, format, levels);
         return KV_NEW(SharedTextureData, kMemTexture, kMemTexture, m_GLWidth, m_GLHeight, format,
-                      int32_t(imageSize), imageCount, levels, kSharedTextureAllocateAndFillStorage);
+                      int32_t(copyImageSize(format)), imageCount, levels, kSharedTextureAllocateAndFillStorage);
     };
     SharedTextureData* padded = makeCopy(m_TextureFormat);
     SharedTextureData* scaled = paddedOnly ? nullptr : makeCopy(scaledFormat);
@@ -822,9 +834,9 @@ void Texture2D::UploadCopies(GfxDevice& device, bool force)
     m_TextureSettings.Apply(device, m_TextureID, GetDimension(), mainLevels > 1, colorSpace, GetDepthCompareMode(),
                             !mainPowerOfTwo);
     m_TextureUploaded = true;
+    const bool ownSize = mainData == unscaledData;
     mainData->Release(kMemTexture);
 
-    const bool ownSize = mainData == unscaledData;
     if (m_UsageMode == kUsageModeAlwaysPadded || ownSize)
         unscaledData->Release(kMemTexture);
     else
