@@ -7,9 +7,11 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/Core/GameObjects/Benchmarks/HeapCounted/AllocationCounter.h"
+#include "Runtime/GfxDevice/GLES/GLESDeviceScope.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -22,33 +24,7 @@ namespace
 {
 constexpr int32_t kUploadSide = 2048;
 
-// The OpenGL ES device of the process, on its own context.
-class DeviceScope
-{
-public:
-    DeviceScope()
-    {
-        GetGfxDevicePlatform() = {};
-        auto* device = new GfxDeviceGLES(kGfxRendererOpenGLES3x);
-        if (!device->Initialize())
-        {
-            delete device;
-            return;
-        }
-        SetGfxDevice(device);
-        m_Device = device;
-        GetGraphicsCaps().maxTextureSize = std::max(GetGraphicsCaps().maxTextureSize, kUploadSide);
-    }
-    ~DeviceScope()
-    {
-        if (m_Device)
-            DestroyGfxDevice();
-    }
-    GfxDeviceGLES* Get() const { return m_Device; }
-
-private:
-    GfxDeviceGLES* m_Device = nullptr;
-};
+using glestest::DeviceScope;
 
 Texture2D* MakeTexture(int32_t side, uint32_t flags)
 {
@@ -69,6 +45,7 @@ void ApplyEachIteration(benchmark::State& state, int32_t side, uint32_t flags, i
     }
     const int32_t savedSupport = GetGraphicsCaps().npotSupport;
     GetGraphicsCaps().npotSupport = npotSupport;
+    GetGraphicsCaps().maxTextureSize = std::max(GetGraphicsCaps().maxTextureSize, kUploadSide);
     Texture::SetMasterTextureLimit(limit, false);
     Texture2D* texture = MakeTexture(side, flags);
     auto& gl = device.Get()->GetGLWrapper().gl;
