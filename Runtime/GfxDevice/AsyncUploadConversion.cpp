@@ -1,7 +1,6 @@
 #include "Runtime/GfxDevice/AsyncUploadConversion.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
@@ -77,60 +76,13 @@ ImageReference BlitSource(const ImageLevel& level, int32_t format, const AsyncUp
     return {kAsyncUploadDecompressedFormat, level.width, level.height, rowPixels * 4, scratch.data()};
 }
 
-int32_t BlocksAcross(int32_t pixels, int32_t blockSize)
-{
-    return (pixels + blockSize - 1) / blockSize;
-}
-
-// Whole blocks of the source level into the target level, zeros where the source has none.
-void CopyBlocks(const ImageLevel& target, const ImageLevel& source, int32_t blockWidth, int32_t blockHeight,
-                int32_t blockBytes)
-{
-    const size_t targetRow = size_t(BlocksAcross(target.width, blockWidth)) * size_t(blockBytes);
-    const size_t sourceRow = size_t(BlocksAcross(source.width, blockWidth)) * size_t(blockBytes);
-    const int32_t targetRows = BlocksAcross(target.height, blockHeight);
-    const int32_t sourceRows = BlocksAcross(source.height, blockHeight);
-    const size_t copied = std::min(targetRow, sourceRow);
-    for (int32_t row = 0; row < targetRows; ++row)
-    {
-        uint8_t* out = target.data + size_t(row) * targetRow;
-        if (size_t(row + 1) * targetRow > target.size)
-            return;
-        size_t kept = 0;
-        if (row < sourceRows && size_t(row + 1) * sourceRow <= source.size)
-        {
-            std::memcpy(out, source.data + size_t(row) * sourceRow, copied);
-            kept = copied;
-        }
-        std::memset(out + kept, 0, targetRow - kept);
-    }
-}
-
-// Repeats the last column and row of the copied area into the rest of the level.
-void ExtendEdges(const ImageLevel& target, int32_t copiedWidth, int32_t copiedHeight, uint32_t pixelBytes)
-{
-    if (copiedWidth <= 0 || copiedHeight <= 0 || pixelBytes == 0)
-        return;
-    const size_t rowBytes = size_t(target.width) * pixelBytes;
-    if (rowBytes * size_t(target.height) > target.size)
-        return;
-    for (int32_t y = 0; y < copiedHeight; ++y)
-    {
-        uint8_t* row = target.data + size_t(y) * rowBytes;
-        const uint8_t* last = row + size_t(copiedWidth - 1) * pixelBytes;
-        for (int32_t x = copiedWidth; x < target.width; ++x)
-            std::memcpy(row + size_t(x) * pixelBytes, last, pixelBytes);
-    }
-    const uint8_t* lastRow = target.data + size_t(copiedHeight - 1) * rowBytes;
-    for (int32_t y = copiedHeight; y < target.height; ++y)
-        std::memcpy(target.data + size_t(y) * rowBytes, lastRow, rowBytes);
-}
 }  // namespace
 
 void ConvertTextureData(AsyncUploadCommand& command, const AsyncUploadImageServices& services)
 {
     if (command.width <= 0 || command.height <= 0 || !command.readBuffer || !services.levelSize ||
-        !services.pixelBytes || !services.compressedBlock || !services.blit)
+        !services.pixelBytes || !services.compressedBlock || !services.blit || !services.copyBlockImage ||
+        !services.extendImageEdges)
         return;
     const int32_t levelCount = std::max(1, command.MipCount());
     const bool writeSecond = command.UsageMode() != kAsyncUploadUsageModeFirstTargetOnly;
@@ -162,16 +114,17 @@ void ConvertTextureData(AsyncUploadCommand& command, const AsyncUploadImageServi
                 const ImageLevel& fitting = FittingLevel(source, level);
                 if (targetIndex == 0 && compressedTarget)
                 {
-                    CopyBlocks(level, fitting, blockWidth, blockHeight, blockBytes);
+                    services.copyBlockImage(target.format, fitting.data, fitting.size, fitting.width, fitting.height,
+                                            level.data, level.size, level.width, level.height, true);
                     continue;
                 }
                 const ImageReference from = BlitSource(fitting, command.format, services, scratch);
                 const ImageReference to{target.format, level.width, level.height,
                                         int32_t(level.width * services.pixelBytes(target.format)), level.data};
                 services.blit(to, from, targetIndex == 1 ? 2 : 0);
-                if (targetIndex == 0)
-                    ExtendEdges(level, std::min(fitting.width, level.width), std::min(fitting.height, level.height),
-                                services.pixelBytes(target.format));
+                if (targetIndex == 0 && !to.IsEmpty())
+                    services.extendImageEdges(to, level.size, std::min(fitting.width, level.width),
+                                              std::min(fitting.height, level.height));
             }
         }
     }

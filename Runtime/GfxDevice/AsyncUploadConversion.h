@@ -34,6 +34,14 @@ struct AsyncUploadImageServices
     // shorter than its blocks.
     bool (*decompressToSize)(int32_t format, int32_t width, int32_t height, const uint8_t* source, size_t sourceBytes,
                              int32_t destinationWidth, int32_t destinationHeight, uint8_t* destination) = nullptr;
+    // A block image into a larger one, bounded by both byte sizes, the rest of the destination
+    // zero when clear is set.
+    void (*copyBlockImage)(int32_t format, const uint8_t* source, size_t sourceBytes, int32_t sourceWidth,
+                           int32_t sourceHeight, uint8_t* destination, size_t destinationBytes,
+                           int32_t destinationWidth, int32_t destinationHeight, bool clear) = nullptr;
+    // Repeats the last content column and row into the rest of an image of imageBytes.
+    void (*extendImageEdges)(const ImageReference& image, size_t imageBytes, int32_t contentWidth,
+                             int32_t contentHeight) = nullptr;
 };
 
 // The texture module's services for the devices' own uploads, installed by the texture classes'

@@ -134,6 +134,9 @@ private:
     std::atomic<int32_t> m_References{1};
 };
 
+// Upload flag bit 1: the GPU texture is created anew instead of its existing storage updated.
+constexpr uint32_t kGfxUploadCreate = 1u << 1;
+
 struct JobFence;
 struct AsyncUploadCommand;
 struct VertexChannelsLayout;

@@ -339,8 +339,9 @@ bool GetCompressedBlockLayout(int32_t format, int32_t& blockEdge, int32_t& block
     return true;
 }
 
-void CopyBlockImage(int32_t format, const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
-                    uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight, bool clear)
+void CopyBlockImage(int32_t format, const uint8_t* source, size_t sourceBytes, int32_t sourceWidth,
+                    int32_t sourceHeight, uint8_t* destination, size_t destinationBytes, int32_t destinationWidth,
+                    int32_t destinationHeight, bool clear)
 {
     int32_t edge = 0, blockBytes = 0;
     if (!source || !destination || !GetCompressedBlockLayout(format, edge, blockBytes))
@@ -348,18 +349,20 @@ void CopyBlockImage(int32_t format, const uint8_t* source, int32_t sourceWidth, 
     const size_t sourceRow = size_t(BlocksAcross(sourceWidth, edge)) * size_t(blockBytes);
     const size_t destinationRow = size_t(BlocksAcross(destinationWidth, edge)) * size_t(blockBytes);
     const size_t copied = std::min(sourceRow, destinationRow);
+    const int32_t sourceRows = BlocksAcross(sourceHeight, edge);
     const int32_t destinationRows = BlocksAcross(destinationHeight, edge);
-    const int32_t copiedRows = std::min(BlocksAcross(sourceHeight, edge), destinationRows);
-    for (int32_t row = 0; row < copiedRows; ++row)
+    for (int32_t row = 0; row < destinationRows && size_t(row + 1) * destinationRow <= destinationBytes; ++row)
     {
         uint8_t* target = destination + size_t(row) * destinationRow;
-        std::memcpy(target, source + size_t(row) * sourceRow, copied);
+        size_t kept = 0;
+        if (row < sourceRows && size_t(row + 1) * sourceRow <= sourceBytes)
+        {
+            std::memcpy(target, source + size_t(row) * sourceRow, copied);
+            kept = copied;
+        }
         if (clear)
-            std::memset(target + copied, 0, destinationRow - copied);
+            std::memset(target + kept, 0, destinationRow - kept);
     }
-    if (clear && destinationRows > copiedRows)
-        std::memset(destination + size_t(copiedRows) * destinationRow, 0,
-                    size_t(destinationRows - copiedRows) * destinationRow);
 }
 
 const uint8_t* ExpandDXT1Blocks(const uint8_t* source, int32_t width, int32_t height, uint8_t* destination,
@@ -380,7 +383,7 @@ const uint8_t* ExpandDXT1Blocks(const uint8_t* source, int32_t width, int32_t he
     return source;
 }
 
-void ExtendImageEdges(const ImageReference& image, int32_t contentWidth, int32_t contentHeight)
+void ExtendImageEdges(const ImageReference& image, size_t imageBytes, int32_t contentWidth, int32_t contentHeight)
 {
     const bool acceptable = !image.IsEmpty() && contentWidth >= 1 && contentWidth <= image.width &&
                             contentHeight >= 1 && contentHeight <= image.height;
@@ -388,6 +391,11 @@ void ExtendImageEdges(const ImageReference& image, int32_t contentWidth, int32_t
     if (!acceptable)
         return;
     const size_t pixelBytes = size_t(GetBytesFromTextureFormat(image.format));
+    const size_t usedRowBytes = size_t(image.width) * pixelBytes;
+    // The last row ends usedRowBytes after its start; rows reaching past the bytes are refused.
+    if (size_t(image.rowBytes) < usedRowBytes ||
+        size_t(image.height - 1) * size_t(image.rowBytes) + usedRowBytes > imageBytes)
+        return;
     for (int32_t y = 0; y < contentHeight; ++y)
     {
         uint8_t* row = image.data + size_t(y) * size_t(image.rowBytes);
@@ -398,7 +406,7 @@ void ExtendImageEdges(const ImageReference& image, int32_t contentWidth, int32_t
     // The last content row is now extended too, so whole rows repeat it.
     const uint8_t* lastRow = image.data + size_t(contentHeight - 1) * size_t(image.rowBytes);
     for (int32_t y = contentHeight; y < image.height; ++y)
-        std::memcpy(image.data + size_t(y) * size_t(image.rowBytes), lastRow, size_t(image.width) * pixelBytes);
+        std::memcpy(image.data + size_t(y) * size_t(image.rowBytes), lastRow, usedRowBytes);
 }
 
 void UnpackNormalMap(const ImageReference& image)

@@ -3,6 +3,7 @@
 // work of modes 0-2, flips, sub-image copies and clears is the blitter's; mode 3 resamples),
 // mipmap chains of images and volumes, block-image copies, edge extension and the unpacking of
 // two-channel normal maps. Empty references are left alone everywhere.
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Core/Math/Gradient.h"
@@ -58,16 +59,18 @@ void CreateMipMap(uint8_t* pixels, int32_t width, int32_t height, int32_t depth,
 // any other format.
 bool GetCompressedBlockLayout(int32_t format, int32_t& blockEdge, int32_t& blockBytes);
 // Copies a block image row by row into a larger one; with clear the rest of the destination is
-// zero. Rows and blocks past the destination are not copied.
-void CopyBlockImage(int32_t format, const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
-                    uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight, bool clear);
+// zero. Blocks past the destination's width are not copied; a source row reaching past
+// sourceBytes counts as missing, and no row reaching past destinationBytes is written.
+void CopyBlockImage(int32_t format, const uint8_t* source, size_t sourceBytes, int32_t sourceWidth,
+                    int32_t sourceHeight, uint8_t* destination, size_t destinationBytes, int32_t destinationWidth,
+                    int32_t destinationHeight, bool clear);
 // 8-byte colour blocks as 16-byte blocks with opaque alpha; returns the source after the last
 // block read.
 const uint8_t* ExpandDXT1Blocks(const uint8_t* source, int32_t width, int32_t height, uint8_t* destination,
                                 int32_t destinationWidth);
-// Repeats the last content column rightwards and the last content row downwards. Callers keep
-// the content within 1 and the image's size.
-void ExtendImageEdges(const ImageReference& image, int32_t contentWidth, int32_t contentHeight);
+// Repeats the last content column rightwards and the last content row downwards; nothing when the
+// image's rows reach past imageBytes. Callers keep the content within 1 and the image's size.
+void ExtendImageEdges(const ImageReference& image, size_t imageBytes, int32_t contentWidth, int32_t contentHeight);
 // Four-byte pixels holding a normal's x in the fourth and y in the second byte become
 // (x, y, z, 255).
 void UnpackNormalMap(const ImageReference& image);

@@ -290,8 +290,8 @@ TEST(ImageOperations, CopyBlockImagePlacesBlockRowsAndClearsTheRest)
             source[i] = uint8_t(i + 1);
         const size_t destinationRow = size_t(c.destinationBlocksAcross) * size_t(c.blockBytes);
         std::vector<uint8_t> destination(destinationRow * size_t(c.destinationBlocksAcross), 0xCC);
-        CopyBlockImage(c.format, source.data(), c.sourceSide, c.sourceSide, destination.data(), c.destinationSide,
-                       c.destinationSide, true);
+        CopyBlockImage(c.format, source.data(), source.size(), c.sourceSide, c.sourceSide, destination.data(),
+                       destination.size(), c.destinationSide, c.destinationSide, true);
         std::vector<uint8_t> expected(destination.size(), 0);
         for (int32_t row = 0; row < c.blocksAcross; ++row)
             std::memcpy(expected.data() + size_t(row) * destinationRow, source.data() + size_t(row) * sourceRow,
@@ -305,9 +305,36 @@ TEST(ImageOperations, CopyBlockImageWritesNothingPastASmallerDestination)
     std::vector<uint8_t> source(4 * 4 * 8, 0x42);
     // An 8 x 8 destination of 2 x 2 blocks, then a guard that must stay untouched.
     std::vector<uint8_t> destination(2 * 2 * 8 + 64, 0xCC);
-    CopyBlockImage(kTexFormatDXT1, source.data(), 16, 16, destination.data(), 8, 8, true);
+    CopyBlockImage(kTexFormatDXT1, source.data(), source.size(), 16, 16, destination.data(), destination.size(), 8, 8,
+                   true);
     EXPECT_EQ(std::vector<uint8_t>(destination.begin(), destination.begin() + 32), std::vector<uint8_t>(32, 0x42));
     EXPECT_EQ(std::vector<uint8_t>(destination.begin() + 32, destination.end()), std::vector<uint8_t>(64, 0xCC));
+}
+
+TEST(ImageOperations, CopyBlockImageKeepsWithinBothByteSizes)
+{
+    // A 8 x 8 DXT1 source (2 x 2 blocks) into an 8 x 8 destination; rows are 16 bytes.
+    std::vector<uint8_t> source(32, 0x42);
+    struct Case
+    {
+        size_t sourceBytes, destinationBytes;
+        std::vector<uint8_t> firstRow, secondRow;
+    };
+    const std::vector<uint8_t> copied(16, 0x42), cleared(16, 0), untouched(16, 0xCC);
+    const Case cases[] = {
+        // The second source row is missing: cleared like any row past the source.
+        {16, 32, copied, cleared},
+        // The destination holds one row and a half: the second row is not written.
+        {32, 24, copied, untouched},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> destination(32, 0xCC);
+        CopyBlockImage(kTexFormatDXT1, source.data(), c.sourceBytes, 8, 8, destination.data(), c.destinationBytes, 8,
+                       8, true);
+        EXPECT_EQ(std::vector<uint8_t>(destination.begin(), destination.begin() + 16), c.firstRow) << c.sourceBytes;
+        EXPECT_EQ(std::vector<uint8_t>(destination.begin() + 16, destination.end()), c.secondRow) << c.sourceBytes;
+    }
 }
 
 TEST(ImageOperations, ExpandDXT1BlocksAddsOpaqueAlphaBlocks)
@@ -335,10 +362,17 @@ TEST(ImageOperations, ExtendImageEdgesRepeatsTheLastContentColumnAndRow)
     const uint8_t content[2][3] = {{1, 2, 3}, {4, 5, 6}};
     for (int32_t y = 0; y < 2; ++y)
         std::memcpy(image.data + y * 4, content[y], 3);
-    ExtendImageEdges(image, 3, 2);
+    ExtendImageEdges(image, 16, 3, 2);
     const uint8_t expected[4][4] = {{1, 2, 3, 3}, {4, 5, 6, 6}, {4, 5, 6, 6}, {4, 5, 6, 6}};
     for (int32_t y = 0; y < 4; ++y)
         EXPECT_EQ(std::memcmp(image.data + y * 4, expected[y], 4), 0) << y;
+
+    // Bytes that end before the last row leave the image as it was.
+    std::memset(image.data, 0, 16);
+    image.data[2] = 3;
+    ExtendImageEdges(image, 15, 3, 1);
+    EXPECT_EQ(image.data[3], 0);
+    EXPECT_EQ(image.data[15], 0);
 }
 
 TEST(ImageOperations, UnpackNormalMapRebuildsZ)

@@ -87,6 +87,8 @@ const AsyncUploadImageServices kAsyncUploadImageServices{
     },
     &PrintDecompressionWarning,
     &DecompressNativeTextureFormat,
+    &CopyBlockImage,
+    &ExtendImageEdges,
 };
 
 void ConvertAsyncUploadTextureData(AsyncUploadCommand& command)

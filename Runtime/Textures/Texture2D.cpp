@@ -9,6 +9,8 @@
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/GfxDevice/AsyncUploadConversion.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
@@ -24,6 +26,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NativeTextureMap.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
 #include "Runtime/Serialize/Transfer/RemapTransfer.h"
 
@@ -291,7 +294,21 @@ void Texture2D::UnloadFromGfxDevice(bool force)
 
 void Texture2D::UploadToGfxDevice()
 {
-    // GPU-only textures keep their one copy; the others gain theirs with the upload path.
+    if (m_GPUOnly)
+        return;
+    if (m_TexData || m_IsReadable)
+    {
+        UploadTexture(true);
+        return;
+    }
+    if (!IsPersistent())
+        return;
+    // The pixels come back from the file; the sampler settings stay as they are now.
+    const GLTextureSettings settings = m_TextureSettings;
+    if (PersistentManager* manager = GetPersistentManager())
+        manager->ReloadFromDisk(*this);
+    m_TextureSettings = settings;
+    ApplySettings();
 }
 
 void Texture2D::DeleteGPUTextures()
@@ -769,14 +786,218 @@ void Texture2D::RebuildMipMap()
 
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 {
-    if (updateMipmaps)
-        RebuildMipMap();
     if (makeNoLongerReadable)
     {
         m_IsReadable = false;
         m_GPUOnly = true;
-        ReleaseCPUData();
     }
+    if (updateMipmaps && !IsCompressedTextureFormat(m_TextureFormat))
+        UpdateImageData();
+    else
+        UpdateImageDataDontTouchMipmap();
+}
+
+// ---- Uploads to the device ----
+
+namespace {
+// The awake mode bit that tells textures to skip their upload.
+constexpr int32_t kAwakeSkipTextureUpload = 0x20;
+constexpr uint32_t kUploadFlagAlways = 1u << 0;
+constexpr uint32_t kUploadFlagPassThroughToDevice = 1u << 2;
+constexpr uint32_t kUploadFlagReadable = 1u << 4;
+} // namespace
+
+bool UploadTexture2DLevels(TextureID texture, const uint8_t* pixels, size_t byteSize, int32_t width, int32_t height,
+                           int32_t mipCount, int32_t format, uint32_t uploadFlags, int32_t masterTextureLimit,
+                           GfxDevice& device)
+{
+    mipCount = std::max(1, mipCount);
+    int32_t skip = std::clamp(masterTextureLimit, 0, mipCount - 1);
+    while (skip > 0 && ((width >> skip) < 8 || (height >> skip) < 8))
+        --skip;
+    // Skipping moves the pixel pointer only; the device reads the rest of the chain in place.
+    auto stepDown = [&]() {
+        const uint64_t bytes = uint64_t(CalculateImageSize(width, height, format));
+        if (bytes > byteSize)
+            return false;
+        pixels += bytes;
+        byteSize -= size_t(bytes);
+        width = std::max(1, width >> 1);
+        height = std::max(1, height >> 1);
+        --mipCount;
+        return true;
+    };
+    for (int32_t level = 0; level < skip; ++level)
+        if (!stepDown())
+            return false;
+    const int32_t maxSize = GetGraphicsCaps().maxTextureSize;
+    while (width > maxSize || height > maxSize)
+    {
+        if (mipCount <= 1)
+        {
+            static const uint8_t kPlaceholder[4] = {255, 128, 128, 255};
+            return device.UploadTexture2D(texture, 2, kPlaceholder, sizeof(kPlaceholder), 1, 1, kTexFormatARGB32, 1,
+                                          uploadFlags);
+        }
+        if (!stepDown())
+            return false;
+    }
+    return device.UploadTexture2D(texture, 2, pixels, byteSize, width, height, format, mipCount, uploadFlags);
+}
+
+void Texture2D::UpdateImageData()
+{
+    RebuildMipMap();
+    UploadTexture(false);
+}
+
+void Texture2D::UpdateImageDataDontTouchMipmap()
+{
+    UploadTexture(false);
+}
+
+void Texture2D::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if ((int32_t(mode) & kAwakeSkipTextureUpload) == 0 && m_TexData)
+        UploadTexture(false);
+}
+
+void Texture2D::PrepareUploadData(SharedTextureData*& mainData, SharedTextureData*& unscaledData)
+{
+    mainData = unscaledData = nullptr;
+    if (!m_TexData)
+        return;
+    if (m_TextureDimension == 1)
+        m_TextureDimension = 2;
+    const int32_t block = GetTextureFormatBlockSize(m_TextureFormat);
+    const bool blockAligned = m_Width % block == 0 && m_Height % block == 0;
+    if (blockAligned && (m_PowerOfTwo || IsNonPowerOfTwoUsable()))
+    {
+        m_TexData->Retain();
+        m_TexData->Retain();
+        mainData = unscaledData = m_TexData;
+        m_TexelSizeX = 1.0f / float(m_Width);
+        m_TexelSizeY = 1.0f / float(m_Height);
+        return;
+    }
+    const AsyncUploadImageServices* services = GetAsyncUploadImageServices();
+    if (!services)
+        return;
+    // The power-of-two copies come from the conversion job the streamed uploads use.
+    const bool paddedOnly = m_UsageMode == kUsageModeAlwaysPadded;
+    const int32_t levels = HasMipMap() ? CalculateMipMapCount(m_GLWidth, m_GLHeight, 1) : 1;
+    const int32_t imageCount = m_TexData->GetImageCount();
+    const int32_t scaledFormat = IsCompressedTextureFormat(m_TextureFormat) ? kTexFormatRGBA32 : m_TextureFormat;
+    // The GL size can take more bytes than the data did; a copy the job's 32-bit sizes cannot
+    // describe is refused.
+    const auto copyImageSize = [&](int32_t format) {
+        return CalculateImageMipMapSize64(m_GLWidth, m_GLHeight, format, levels);
+    };
+    const uint64_t largestImage = std::max(copyImageSize(m_TextureFormat), copyImageSize(scaledFormat));
+    if (largestImage * uint64_t(imageCount) > uint64_t(std::numeric_limits<int32_t>::max()))
+    {
+        KV_LOG_ERROR_OBJECT("Texture is too large for its power-of-two copies", GetInstanceID());
+        return;
+    }
+    auto makeCopy = [&](int32_t format) {
+        return KV_NEW(SharedTextureData, kMemTexture, kMemTexture, m_GLWidth, m_GLHeight, format,
+                      int32_t(copyImageSize(format)), imageCount, levels, kSharedTextureAllocateAndFillStorage);
+    };
+    SharedTextureData* padded = makeCopy(m_TextureFormat);
+    SharedTextureData* scaled = paddedOnly ? nullptr : makeCopy(scaledFormat);
+    AsyncUploadCommand command;
+    command.width = m_Width;
+    command.height = m_Height;
+    command.format = m_TextureFormat;
+    command.imageSize = uint32_t(m_TexData->GetImageSize());
+    command.imageCount = uint32_t(imageCount);
+    command.readBuffer = m_TexData->GetData().data();
+    command.flags = uint32_t(levels) | uint32_t(m_UsageMode & 0xF) << kAsyncUploadUsageModeShift |
+                    kAsyncUploadConvertIntoImages | uint32_t(kAsyncUploadDimension2D) << kAsyncUploadDimensionShift;
+    auto describe = [](SharedTextureData* copy) {
+        return AsyncUploadImage{copy->GetData().data(), uint32_t(copy->GetData().size()), copy->GetWidth(),
+                                copy->GetHeight(), copy->GetFormat(), 0};
+    };
+    command.conversionTargets[0] = describe(padded);
+    if (scaled)
+        command.conversionTargets[1] = describe(scaled);
+    ConvertTextureData(command, *services);
+    if (paddedOnly)
+    {
+        // The padded copy is what the device samples; the texture's own data rides along unscaled.
+        m_TexData->Retain();
+        mainData = padded;
+        unscaledData = m_TexData;
+        m_TexelSizeX = 1.0f / float(m_GLWidth);
+        m_TexelSizeY = 1.0f / float(m_GLHeight);
+        return;
+    }
+    mainData = scaled;
+    unscaledData = padded;
+    m_TexelSizeX = 1.0f / float(m_Width);
+    m_TexelSizeY = 1.0f / float(m_Height);
+}
+
+void Texture2D::UploadTexture(bool force)
+{
+    if (!m_TexData)
+    {
+        KV_LOG_ERROR_OBJECT("No texture data available to upload", GetInstanceID());
+        return;
+    }
+    if (m_Width == 0 || m_Height == 0)
+        return;
+    if (IsGfxDevice())
+        UploadCopies(GetGfxDevice(), force);
+    if (!m_IsReadable)
+        ReleaseCPUData();
+}
+
+void Texture2D::UploadCopies(GfxDevice& device, bool force)
+{
+    SharedTextureData* mainData = nullptr;
+    SharedTextureData* unscaledData = nullptr;
+    PrepareUploadData(mainData, unscaledData);
+    if (!mainData)
+        return;
+    const int32_t limit = GetMasterTextureLimit();
+    const int32_t colorSpace = GetActiveColorSpaceValue();
+    const uint32_t passThrough = (m_CreationFlags & kUploadFlagPassThrough) ? kUploadFlagPassThroughToDevice : 0;
+    auto upload = [&](TextureID id, const SharedTextureData& data, bool create, uint32_t extraFlags) {
+        const int32_t levels = HasMipMap() ? CalculateMipMapCount(data.GetWidth(), data.GetHeight(), 1) : 1;
+        const uint32_t flags = kUploadFlagAlways | (create ? kGfxUploadCreate : 0) | passThrough | extraFlags;
+        const dynamic_array<uint8_t>& bytes = data.GetData();
+        UploadTexture2DLevels(id, bytes.data(), size_t(data.GetImageSize()) * size_t(data.GetImageCount()),
+                              data.GetWidth(), data.GetHeight(), levels, data.GetFormat(), flags, limit, device);
+        return levels;
+    };
+
+    const int32_t mainLevels = upload(m_TextureID, *mainData, force || !m_TextureUploaded,
+                                      m_IsReadable ? kUploadFlagReadable : 0);
+    if (TextureIdMap* map = GetTextureIdMapPtr())
+        map->UpdateTexture(m_TextureID, this);
+    const bool mainPowerOfTwo = IsPowerOfTwoSize(mainData->GetWidth()) && IsPowerOfTwoSize(mainData->GetHeight());
+    m_TextureSettings.Apply(device, m_TextureID, GetDimension(), mainLevels > 1, colorSpace, GetDepthCompareMode(),
+                            !mainPowerOfTwo);
+    m_TextureUploaded = true;
+    const bool ownSize = mainData == unscaledData;
+    mainData->Release(kMemTexture);
+
+    if (m_UsageMode == kUsageModeAlwaysPadded || ownSize)
+        unscaledData->Release(kMemTexture);
+    else
+    {
+        const int32_t unscaledLevels =
+            upload(m_UnscaledTextureID, *unscaledData, force || !m_UnscaledTextureUploaded, 0);
+        m_UnscaledTextureUploaded = true;
+        if (TextureIdMap* map = GetTextureIdMapPtr())
+            map->UpdateTexture(m_UnscaledTextureID, this);
+        m_TextureSettings.Apply(device, m_UnscaledTextureID, GetDimension(), unscaledLevels > 1, colorSpace,
+                                GetDepthCompareMode(), false);
+        unscaledData->Release(kMemTexture);
+    }
+    device.SetTextureName(m_TextureID, GetName());
 }
 
 bool Texture2D::EncodeImage(std::vector<uint8_t>& output, bool jpeg, int32_t quality)

@@ -4,8 +4,7 @@
 // the size of its GPU copy (power-of-two rounding where the device needs it). Scripts and engine
 // code read and change the pixels here, decode PNG and JPEG files into it and encode it as
 // either. It reads and writes its stored form in every transfer kind (version 2; version 1 by
-// the checked read). The uploads come with the upload path, so Apply only rebuilds mipmaps and
-// gives up readability.
+// the checked read). It uploads itself to the device on apply and on load.
 #include <cstdint>
 #include <vector>
 
@@ -127,9 +126,22 @@ public:
                     int32_t dx, int32_t dy, bool flip, bool recalculateMipmaps);
     // Recomputes every level below the top from the top level (2 x 2 box filter).
     void RebuildMipMap();
-    // Uploading comes with the GPU copy; the pixels stay as they are. Making the texture no
-    // longer readable gives the CPU copy up.
+    // The script's apply: making the texture no longer readable marks it GPU only first, then the
+    // pixels upload (compressed formats without rebuilding the mipmaps).
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+
+    // Uploads. The device gets the texture's own block when it can sample the data size, else a
+    // scaled main copy and a padded unscaled copy (usage mode 6: the padded copy alone); force
+    // re-creates the GPU storage. Without CPU data it logs "No texture data available to upload".
+    // An unreadable texture gives its CPU copy up afterwards.
+    void UploadTexture(bool force);
+    void UpdateImageData();
+    void UpdateImageDataDontTouchMipmap();
+    // The main and the unscaled data to upload, each with one reference of its own; null for both
+    // when the copies cannot be made.
+    void PrepareUploadData(SharedTextureData*& mainData, SharedTextureData*& unscaledData);
+    // Uploads the CPU data unless the mode asks textures to skip their upload.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
     // The top level as PNG (RGBA with alpha, else RGB) or JPEG (RGB), appended to `output`.
     // Logs and returns false for a compressed format, no data or an encoder failure.
@@ -145,6 +157,8 @@ private:
     // a device with restricted support.
     void UpdatePowerOfTwo();
     void DeleteGPUTextures();
+    // The main copy under the texture ID, the unscaled one (when it differs) under the second ID.
+    void UploadCopies(GfxDevice& device, bool force);
     // Releases the pixel block only.
     void ReleaseCPUData();
     // The data read from a stored form, checked; false (and one error) when it cannot be trusted.
@@ -183,6 +197,14 @@ private:
 // The GPU size along one axis: the size rounded to the format's block size, then to a power of
 // two where the device needs one (compressed formats on restricted devices that ask for it).
 int32_t CalculateGLTextureSize(int32_t size, bool mipmapped, int32_t format);
+
+// Uploads one chain of levels, first skipping the master texture limit's top levels (never below
+// 8 pixels a side) and then every level larger than the device's maximum size; when none fits, the
+// placeholder pixel (ARGB32 255, 128, 128, 255). False when the device rejects the upload or the
+// bytes end before a skipped level.
+bool UploadTexture2DLevels(TextureID texture, const uint8_t* pixels, size_t byteSize, int32_t width, int32_t height,
+                           int32_t mipCount, int32_t format, uint32_t uploadFlags, int32_t masterTextureLimit,
+                           GfxDevice& device);
 
 // The built-in white texture ("KolviWhite", 4 x 4 RGBA32, sRGB, hidden), made on first use and
 // made again when it was destroyed.

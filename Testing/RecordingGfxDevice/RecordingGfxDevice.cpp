@@ -359,10 +359,11 @@ void RecordingGfxDevice::RecordProgramApplication(int32_t programType, const Gpu
     Record(GfxDeviceCall::ApplyGpuProgram, programType, int64_t(m_LastAppliedValues.size()));
 }
 
-bool RecordingGfxDevice::UploadTexture2D(TextureID texture, int32_t, const uint8_t*, size_t size, int32_t, int32_t,
-                                         int32_t, int32_t, uint32_t)
+bool RecordingGfxDevice::UploadTexture2D(TextureID texture, int32_t, const uint8_t* data, size_t size, int32_t width,
+                                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags)
 {
     Record(GfxDeviceCall::UploadTexture2D, texture, int64_t(size));
+    m_TextureUploads.push_back({texture, data, size, width, height, format, mipCount, uploadFlags});
     return !m_Config.failTextureUploads;
 }
 

@@ -50,6 +50,7 @@
     X(UploadTextureCube) \
     X(SetTextureParams) \
     X(SetTextureName) \
+    X(DeleteTexture) \
     X(CreateBlendState) \
     X(CreateDepthState) \
     X(CreateStencilState) \
@@ -126,6 +127,19 @@ struct RecordedTextureParams
     float mipBias = 0.0f;
 };
 
+// One UploadTexture2D call; the pixels are remembered by address only.
+struct RecordedTextureUpload
+{
+    TextureID texture = 0;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t format = 0;
+    int32_t mipCount = 0;
+    uint32_t uploadFlags = 0;
+};
+
 class RecordingGfxDevice final : public GfxThreadableDevice
 {
 public:
@@ -200,6 +214,9 @@ public:
     const std::vector<RecordedTextureParams>& GetTextureParams() const { return m_TextureParams; }
     void ClearTextureParams() { m_TextureParams.clear(); }
     void SetTextureName(TextureID texture, const char* name) override;
+    // Every UploadTexture2D call with its values, in order.
+    const std::vector<RecordedTextureUpload>& GetTextureUploads() const { return m_TextureUploads; }
+    void ClearTextureUploads() { m_TextureUploads.clear(); }
     // The device keeps no texture storage: partial and volume uploads are rejected, deleting
     // does nothing.
     bool UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
@@ -212,7 +229,7 @@ public:
     {
         return false;
     }
-    void DeleteTexture(TextureID) override {}
+    void DeleteTexture(TextureID texture) override { Record(GfxDeviceCall::DeleteTexture, texture); }
 
     // The device's dynamic vertex buffer (made on first use).
     RecordingDynamicVBO& GetRecordingDynamicVBO() { return static_cast<RecordingDynamicVBO&>(*GetDynamicVBO()); }
@@ -336,6 +353,7 @@ private:
     GfxStateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
     mutable std::vector<RecordedGfxDeviceCall> m_Calls;
     std::vector<RecordedTextureParams> m_TextureParams;
+    std::vector<RecordedTextureUpload> m_TextureUploads;
     // Receives the calls and a final Destroy when the device is destroyed, so a test can see
     // what reached a device that set-up owns and deletes.
     std::vector<RecordedGfxDeviceCall>* m_DestroyLog;

@@ -514,10 +514,16 @@ private:
     // The texture's map entry, with a GL texture of the dimension made when it had none.
     const NativeTextureRecord& FindOrCreateTexture(TextureID texture, int32_t dimension);
     bool UploadTextureLevels(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width,
-                             int32_t height, int32_t depth, int32_t format, int32_t mipCount);
+                             int32_t height, int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags);
     // Compressed levels: as they are where the caps have the format, else decoded into RGBA32.
     bool UploadCompressedTextureLevels(TextureID texture, int32_t dimension, const uint8_t* data, size_t size,
-                                       int32_t width, int32_t height, int32_t format, int32_t mipCount);
+                                       int32_t width, int32_t height, int32_t format, int32_t mipCount,
+                                       uint32_t uploadFlags);
+    // The GL texture an upload writes, with its storage allocated when it has none. Immutable
+    // storage cannot change, so a creating upload (flag bit 1) whose size, format row or level
+    // count differs from the storage's gets a new GL texture.
+    uint32_t PrepareTextureStorage(TextureID texture, int32_t dimension, int32_t row, int32_t mipCount, int32_t width,
+                                   int32_t height, int32_t depth, uint32_t uploadFlags);
     // Only the levels given are sampled.
     void LimitSampledLevels(uint32_t name, int32_t dimension, int32_t mipCount);
     void CreateSurfaceStorage(RenderSurfaceGLES& surface, int32_t row);
@@ -530,6 +536,17 @@ private:
     PendingMipmapsGLES m_PendingMipmaps;
     // Textures whose GL texture the device made (render surfaces, uploads): deleted with it.
     std::set<TextureID> m_OwnedTextures;
+    // The immutable storage of uploaded textures, as allocated.
+    struct TextureStorageGLES
+    {
+        int32_t row;
+        int32_t width;
+        int32_t height;
+        int32_t depth;
+        int32_t mipCount;
+        friend bool operator==(const TextureStorageGLES&, const TextureStorageGLES&) = default;
+    };
+    std::map<TextureID, TextureStorageGLES> m_TextureStorage;
     struct SparseTextureGLES
     {
         int32_t row;

@@ -187,8 +187,27 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, int32_t dimension, int32
     SetTextureSampling(texture, dimension, params);
 }
 
+uint32_t GfxDeviceGLES::PrepareTextureStorage(TextureID texture, int32_t dimension, int32_t row, int32_t mipCount,
+                                              int32_t width, int32_t height, int32_t depth, uint32_t uploadFlags)
+{
+    const bool immutable = (m_Api.GetTables().Row(row).flags & kGLFormatImmutable) != 0;
+    const TextureStorageGLES wanted{row, width, height, depth, mipCount};
+    if (const auto it = m_TextureStorage.find(texture);
+        immutable && (uploadFlags & kGfxUploadCreate) && it != m_TextureStorage.end() && !(it->second == wanted))
+        DeleteTexture(texture);
+    const uint32_t name = FindOrCreateTexture(texture, dimension).name;
+    if (immutable)
+    {
+        m_Api.AllocateTextureStorage(name, dimension, row, mipCount, width, height, depth);
+        // Storage that existed already stays as it was described.
+        m_TextureStorage.emplace(texture, wanted);
+    }
+    return name;
+}
+
 bool GfxDeviceGLES::UploadTextureLevels(TextureID texture, int32_t dimension, const uint8_t* data, size_t size,
-                                        int32_t width, int32_t height, int32_t depth, int32_t format, int32_t mipCount)
+                                        int32_t width, int32_t height, int32_t depth, int32_t format, int32_t mipCount,
+                                        uint32_t uploadFlags)
 {
     if (!m_State || !data || width <= 0 || height <= 0 || depth <= 0 || mipCount <= 0 ||
         texture == NativeTextureMap::kEmptyKey || texture == NativeTextureMap::kDeletedKey)
@@ -200,7 +219,8 @@ bool GfxDeviceGLES::UploadTextureLevels(TextureID texture, int32_t dimension, co
             LogTextureError("OpenGL ES device: compressed volume textures are not uploaded");
             return false;
         }
-        return UploadCompressedTextureLevels(texture, dimension, data, size, width, height, format, mipCount);
+        return UploadCompressedTextureLevels(texture, dimension, data, size, width, height, format, mipCount,
+                                             uploadFlags);
     }
     const GLEnumTablesGLES& tables = m_Api.GetTables();
     const int32_t uploadFormat = UploadFormatOf(format);
@@ -224,9 +244,7 @@ bool GfxDeviceGLES::UploadTextureLevels(TextureID texture, int32_t dimension, co
         return false;
     }
 
-    const uint32_t name = FindOrCreateTexture(texture, dimension).name;
-    if (formatRow.flags & kGLFormatImmutable)
-        m_Api.AllocateTextureStorage(name, dimension, row, mipCount, width, height, depth);
+    const uint32_t name = PrepareTextureStorage(texture, dimension, row, mipCount, width, height, depth, uploadFlags);
     const bool converts = uploadFormat != format;
     std::vector<uint8_t> scratch(converts ? faceBytes : 0);
     const uint8_t* faceData = data;
@@ -264,7 +282,7 @@ void GfxDeviceGLES::LimitSampledLevels(uint32_t name, int32_t dimension, int32_t
 
 bool GfxDeviceGLES::UploadCompressedTextureLevels(TextureID texture, int32_t dimension, const uint8_t* data,
                                                   size_t size, int32_t width, int32_t height, int32_t format,
-                                                  int32_t mipCount)
+                                                  int32_t mipCount, uint32_t uploadFlags)
 {
     const int32_t faces = dimension == kTexDimCube ? 6 : 1;
     const uint64_t faceBytes = CalculateImageMipMapSize64(width, height, format, mipCount);
@@ -290,9 +308,7 @@ bool GfxDeviceGLES::UploadCompressedTextureLevels(TextureID texture, int32_t dim
     if (!native && services->printDecompressionWarning)
         services->printDecompressionWarning(format);
 
-    const uint32_t name = FindOrCreateTexture(texture, dimension).name;
-    if (tables.Row(row).flags & kGLFormatImmutable)
-        m_Api.AllocateTextureStorage(name, dimension, row, mipCount, width, height, 1);
+    const uint32_t name = PrepareTextureStorage(texture, dimension, row, mipCount, width, height, 1, uploadFlags);
     // A decoded level fills a buffer of at least the format's minimum size; GL gets the level's own.
     const int32_t minimum = GetTextureFormatMinimumSize(format);
     std::vector<uint8_t> decoded;
@@ -333,21 +349,23 @@ bool GfxDeviceGLES::UploadCompressedTextureLevels(TextureID texture, int32_t dim
 }
 
 bool GfxDeviceGLES::UploadTexture2D(TextureID texture, int32_t, const uint8_t* data, size_t size, int32_t width,
-                                    int32_t height, int32_t format, int32_t mipCount, uint32_t)
+                                    int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags)
 {
-    return UploadTextureLevels(texture, kTexDim2D, data, size, width, height, 1, format, mipCount);
+    return UploadTextureLevels(texture, kTexDim2D, data, size, width, height, 1, format, mipCount, uploadFlags);
 }
 
 bool GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth,
-                                      int32_t format, int32_t mipCount, uint32_t)
+                                      int32_t format, int32_t mipCount, uint32_t uploadFlags)
 {
-    return UploadTextureLevels(texture, kTexDimCube, data, size, faceWidth, faceWidth, 1, format, mipCount);
+    return UploadTextureLevels(texture, kTexDimCube, data, size, faceWidth, faceWidth, 1, format, mipCount,
+                               uploadFlags);
 }
 
 bool GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int32_t width,
-                                    int32_t height, int32_t depth, int32_t format, int32_t mipCount, uint32_t)
+                                    int32_t height, int32_t depth, int32_t format, int32_t mipCount,
+                                    uint32_t uploadFlags)
 {
-    return UploadTextureLevels(texture, kTexDim3D, data, size, width, height, depth, format, mipCount);
+    return UploadTextureLevels(texture, kTexDim3D, data, size, width, height, depth, format, mipCount, uploadFlags);
 }
 
 bool GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int32_t mipLevel,
@@ -383,6 +401,7 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     if (m_State)
         m_State->ForgetTexture(name);
     m_NativeTextures.Erase(texture);
+    m_TextureStorage.erase(texture);
     m_RenderTextureFormats.erase(texture);
     m_SparseTextures.erase(texture);
     if (ComputeGLES* compute = ComputeIfMade())

@@ -11,7 +11,7 @@
 namespace
 {
 constexpr int32_t kPresent = 1;
-constexpr int32_t kAbsent = 2;
+constexpr int32_t kAbsentPropertyIndex = 2;
 constexpr int32_t kBuiltinVector3 = int32_t(0x40000003);
 constexpr int32_t kBuiltinMatrix2 = int32_t(0x80000002);
 constexpr int32_t kBuiltinTexture1 = int32_t(0xC0000001);
@@ -67,19 +67,19 @@ TEST_F(ThreadedDisplayListPatches, EachKindTakesItsValueFromTheSheetOrTheBuiltin
 {
     const PatchCase cases[] = {
         {"sheet float", kPatchFloat, {0, kPresent, 0, 0, 0}, Bytes(0.5f)},
-        {"absent float", kPatchFloat, {-1, kAbsent, 0, 0, 0}, Bytes(0.0f)},
+        {"absent float", kPatchFloat, {-1, kAbsentPropertyIndex, 0, 0, 0}, Bytes(0.0f)},
         {"built-in float: the vector's first value", kPatchFloat, {3, kBuiltinVector3, 0, 0, 0}, Bytes(5.0f)},
         {"sheet vector", kPatchVector, {0, kPresent, 0, 0, 0}, Bytes(Vector4Values{1.0f, 2.0f, 3.0f, 4.0f})},
-        {"absent vector", kPatchVector, {0, kAbsent, 0, 0, 0}, Bytes(Vector4Values{})},
+        {"absent vector", kPatchVector, {0, kAbsentPropertyIndex, 0, 0, 0}, Bytes(Vector4Values{})},
         {"built-in vector", kPatchVector, {3, kBuiltinVector3, 0, 0, 0}, Bytes(Vector4Values{5.0f, 6.0f, 7.0f, 8.0f})},
         {"sheet matrix", kPatchMatrix, {0, kPresent, 0, 0, 0}, Bytes(sheetMatrix)},
-        {"absent matrix", kPatchMatrix, {0, kAbsent, 0, 0, 0}, Bytes(Matrix4x4f::identity)},
+        {"absent matrix", kPatchMatrix, {0, kAbsentPropertyIndex, 0, 0, 0}, Bytes(Matrix4x4f::identity)},
         {"built-in matrix", kPatchMatrix, {2, kBuiltinMatrix2, 0, 0, 0}, Bytes(sheetMatrix)},
         {"sheet texture", kPatchTexture, {0, kPresent, 0, 3, 5}, Bytes(GfxTextureBinding{3, 5, 41})},
         {"texture not found at recording", kPatchTexture, {-1, kPresent, 0, 3, 5}, Bytes(GfxTextureBinding{0, 0, 0})},
         {"built-in texture", kPatchTexture, {1, kBuiltinTexture1, 0, 2, -1}, Bytes(GfxTextureBinding{2, -1, 77})},
         {"sheet buffer", kPatchBuffer, {0, kPresent, 0, 0, 0}, Bytes(int32_t(17))},
-        {"absent buffer", kPatchBuffer, {-1, kAbsent, 0, 0, 0}, Bytes(int32_t(0))},
+        {"absent buffer", kPatchBuffer, {-1, kAbsentPropertyIndex, 0, 0, 0}, Bytes(int32_t(0))},
     };
     for (const PatchCase& patchCase : cases)
     {
@@ -128,7 +128,7 @@ TEST(ThreadedDisplayList, PatchesOfAStageLandAtItsValuesInTheRecording)
 {
     GpuProgramPatchLists reported;
     reported.vectors.push_back({kPropertyFromSecondSheet, kPresent, 20, 0, 0, 0});
-    reported.floats.push_back({-1, kAbsent, 4, 0, 0, 0});
+    reported.floats.push_back({-1, kAbsentPropertyIndex, 4, 0, 0, 0});
     reported.textures.push_back({kPropertyFromBuiltin, kBuiltinTexture1, 40, 3, 1, 0});
     DisplayListPatches patches;
     AddDisplayListPatches(patches, reported, 100);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/GLES/GLESDeviceScope.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -103,32 +104,7 @@ void BM_DecompressMesh(benchmark::State& state)
 }
 BENCHMARK(BM_DecompressMesh)->Arg(32767)->Arg(65535);
 
-// The OpenGL ES device of the process, on its own context.
-class DeviceScope
-{
-public:
-    DeviceScope()
-    {
-        GetGfxDevicePlatform() = {};
-        auto* device = new GfxDeviceGLES(kGfxRendererOpenGLES3x);
-        if (!device->Initialize())
-        {
-            delete device;
-            return;
-        }
-        SetGfxDevice(device);
-        m_Device = device;
-    }
-    ~DeviceScope()
-    {
-        if (m_Device)
-            DestroyGfxDevice();
-    }
-    GfxDeviceGLES* Get() const { return m_Device; }
-
-private:
-    GfxDeviceGLES* m_Device = nullptr;
-};
+using glestest::DeviceScope;
 
 void BM_MeshSetVerticesAndUploadEachFrame(benchmark::State& state)
 {
