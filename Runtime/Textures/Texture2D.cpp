@@ -680,7 +680,8 @@ bool Texture2D::ExtractImage(const ImageReference& destination, int32_t blitMode
         return false;
     BlitImage(destination, source, false, blitMode);
     if (blitMode == ImageBlitter::kBlitCopy && !destination.IsEmpty())
-        ExtendImageEdges(destination, std::min(width, destination.width), std::min(height, destination.height));
+        ExtendImageEdges(destination, size_t(destination.rowBytes) * size_t(destination.height),
+                         std::min(width, destination.width), std::min(height, destination.height));
     return true;
 }
 
