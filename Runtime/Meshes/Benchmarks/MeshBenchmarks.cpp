@@ -10,8 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/Benchmarks/MeshBenchmarkDevice.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -103,37 +102,11 @@ void BM_DecompressMesh(benchmark::State& state)
 }
 BENCHMARK(BM_DecompressMesh)->Arg(32767)->Arg(65535);
 
-// The OpenGL ES device of the process, on its own context.
-class DeviceScope
-{
-public:
-    DeviceScope()
-    {
-        GetGfxDevicePlatform() = {};
-        auto* device = new GfxDeviceGLES(kGfxRendererOpenGLES3x);
-        if (!device->Initialize())
-        {
-            delete device;
-            return;
-        }
-        SetGfxDevice(device);
-        m_Device = device;
-    }
-    ~DeviceScope()
-    {
-        if (m_Device)
-            DestroyGfxDevice();
-    }
-    GfxDeviceGLES* Get() const { return m_Device; }
-
-private:
-    GfxDeviceGLES* m_Device = nullptr;
-};
 
 void BM_MeshSetVerticesAndUploadEachFrame(benchmark::State& state)
 {
     ObjectModelEnvironment environment(&RegisterMeshClasses);
-    DeviceScope device;
+    MeshBenchmarkDevice device;
     if (!device.Get())
     {
         state.SkipWithError("no OpenGL ES device");
@@ -163,7 +136,7 @@ BENCHMARK(BM_MeshSetVerticesAndUploadEachFrame)->Arg(0)->Arg(1)->Iterations(300)
 // into an array of the caller's own, as a readable mesh keeps its vertices.
 void RawBufferDataEachFrame(benchmark::State& state, bool keepCopy)
 {
-    DeviceScope device;
+    MeshBenchmarkDevice device;
     if (!device.Get())
     {
         state.SkipWithError("no OpenGL ES device");

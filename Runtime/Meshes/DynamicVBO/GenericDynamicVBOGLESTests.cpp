@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Meshes/VertexData.h"
 
@@ -118,6 +119,40 @@ TEST_F(GenericDynamicVBOGLESTest, ColouredChunksDrawInPlaceThroughTheDevicesOwnB
     glesdrawtest::ExpectPixelNear(glesdrawtest::ReadPixel(12, 12), red);
     glesdrawtest::ExpectPixelNear(glesdrawtest::ReadPixel(4, 4), {0, 0, 0, 255});
     EXPECT_EQ(vbo->GetVertexBufferCount(), 1u);
+    Destroy(program);
+}
+
+TEST_F(GenericDynamicVBOGLESTest, WithoutMappingPartsOfBuffersEachChunkTakesABufferOfItsOwn)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    ASSERT_TRUE(caps.gles.hasMapBufferRange);
+    caps.gles.hasMapBufferRange = false;
+    // Put back however the test ends, for the tests after it.
+    const std::unique_ptr<GraphicsCaps, void (*)(GraphicsCaps*)> restore(
+        &caps, [](GraphicsCaps* changed) { changed->gles.hasMapBufferRange = true; });
+    m_Device->ReleaseDynamicVBO();
+    auto* vbo = dynamic_cast<GenericDynamicVBO*>(m_Device->GetDynamicVBO());
+    glesdrawtest::PropertySheet sheet;
+    auto program = Build(kChunkColourShader, sheet);
+    m_Device->SetRasterState(m_Device->CreateRasterState(GfxRasterState{kCullOff, 0, 0.0f}));
+    m_Device->SetDepthState(m_Device->CreateDepthState(GfxDepthState{0, kFuncAlways}));
+    m_Device->Clear(kGfxClearColor | kGfxClearDepth, std::array<float, 4>{0, 0, 0, 1}.data(), 1.0f, 0);
+    program->Apply(*m_Device);
+    const Pixel colours[2] = {{255, 0, 0, 255}, {0, 0, 255, 255}};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        DynamicVBOChunk chunk;
+        ASSERT_TRUE(vbo && vbo->GetChunk(sizeof(ColouredVertex), 4, 0, kPrimitiveQuads, chunk));
+        WriteRectangle(reinterpret_cast<ColouredVertex*>(chunk.vertices), i ? 0.0f : -1.0f, i ? 1.0f : 0.0f, -1.0f,
+                       1.0f, colours[i]);
+        vbo->ReleaseChunk(chunk.handle, 4, 0);
+        vbo->DrawChunk(chunk.handle, *program->output.channels,
+                       ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelColor), ColouredDeclaration());
+    }
+    glesdrawtest::ExpectPixelNear(glesdrawtest::ReadPixel(4, 8), colours[0]);
+    glesdrawtest::ExpectPixelNear(glesdrawtest::ReadPixel(12, 8), colours[1]);
+    EXPECT_EQ(vbo->GetVertexBufferCount(), 2u);
+    EXPECT_EQ(vbo->GetIndexBufferCount(), 2u);
     Destroy(program);
 }
 
