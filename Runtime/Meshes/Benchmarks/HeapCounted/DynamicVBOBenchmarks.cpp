@@ -93,8 +93,10 @@ void BM_RawMappedChunksEachFrame(benchmark::State& state)
     gl.glBufferData(GL_ARRAY_BUFFER, bufferBytes, nullptr, GL_STREAM_DRAW);
     gl.glEnableVertexAttribArray(0);
     gl.glEnableVertexAttribArray(1);
+    uint64_t allocations = 0;
     for (auto _ : state)
     {
+        const uint64_t before = GetHeapAllocationCount();
         GLintptr offset = 0;
         for (int32_t i = 0; i < kChunksPerFrame; ++i)
         {
@@ -117,10 +119,13 @@ void BM_RawMappedChunksEachFrame(benchmark::State& state)
             gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, kChunkVertices);
             offset += kChunkBytes;
         }
+        allocations += GetHeapAllocationCount() - before;
         gl.glBufferData(GL_ARRAY_BUFFER, bufferBytes, nullptr, GL_STREAM_DRAW);
     }
     gl.glFinish();
     gl.glDeleteBuffers(1, &buffer);
+    // The driver's own allocations, which the device's path makes as well.
+    state.counters["allocations per frame"] = double(allocations) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * kChunksPerFrame);
 }
 BENCHMARK(BM_RawMappedChunksEachFrame)->Iterations(30)->Repetitions(5);
