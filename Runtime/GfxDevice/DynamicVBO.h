@@ -3,6 +3,7 @@
 // (and indices), writes them through the chunk's pointers, releases the chunk with the counts it
 // wrote and draws it. The mesh code provides the implementation the real devices create.
 #include <cstdint>
+#include <memory>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -10,10 +11,12 @@ class VertexDeclaration;
 
 struct DynamicVBOChunkHandle
 {
-    uint32_t id = 0;
+    // -1 for no chunk.
+    int32_t id = -1;
     // Which frame of the buffer the chunk belongs to; a chunk of an ended frame is no longer valid.
-    uint32_t frame = 0;
-    bool IsNull() const { return id == 0; }
+    // Negative for a buffer made off the main thread, whose chunks outlive frames.
+    int32_t frame = 0;
+    bool IsNull() const { return id < 0; }
 };
 
 struct DynamicVBOChunk
@@ -37,3 +40,12 @@ public:
     virtual void EndFrame() = 0;
     virtual bool IsHandleValid(const DynamicVBOChunkHandle& chunk) const = 0;
 };
+
+class GfxDevice;
+
+// Makes a device's dynamic vertex buffer. The mesh module installs it at start-up, as the devices
+// cannot link the meshes; without one a device has no dynamic vertex buffer.
+using DynamicVBOFactory = std::unique_ptr<DynamicVBO> (*)(GfxDevice& device, uint32_t bufferMode,
+                                                          uint32_t minVertexBufferSize, uint32_t minIndexBufferSize);
+void SetDynamicVBOFactory(DynamicVBOFactory factory);
+DynamicVBOFactory GetDynamicVBOFactory();

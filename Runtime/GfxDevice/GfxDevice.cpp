@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -253,6 +254,21 @@ size_t GfxDevice::CountRegisteredBuffers(GfxBufferKind kind) const
     for (const GfxListElement* element = list.next; element != &list; element = element->next)
         ++count;
     return count;
+}
+
+namespace
+{
+std::atomic<DynamicVBOFactory> g_DynamicVBOFactory{nullptr};
+}  // namespace
+
+void SetDynamicVBOFactory(DynamicVBOFactory factory)
+{
+    g_DynamicVBOFactory.store(factory);
+}
+
+DynamicVBOFactory GetDynamicVBOFactory()
+{
+    return g_DynamicVBOFactory.load();
 }
 
 DynamicVBO* GfxDevice::GetDynamicVBO()

@@ -13,7 +13,7 @@ bool RecordingDynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32
     recorded.topology = topology;
     recorded.vertices.resize(size_t(stride) * vertexCount);
     recorded.indices.resize(indexCount);
-    chunk.handle = {uint32_t(m_Chunks.size()), m_Frame};
+    chunk.handle = {int32_t(m_Chunks.size()), int32_t(m_Frame)};
     chunk.vertices = recorded.vertices.data();
     chunk.indices = indexCount ? recorded.indices.data() : nullptr;
     return true;
@@ -53,5 +53,5 @@ void RecordingDynamicVBO::EndFrame()
 
 bool RecordingDynamicVBO::IsHandleValid(const DynamicVBOChunkHandle& chunk) const
 {
-    return chunk.frame == m_Frame && chunk.id != 0 && chunk.id <= m_Chunks.size();
+    return chunk.frame == int32_t(m_Frame) && chunk.id > 0 && size_t(chunk.id) <= m_Chunks.size();
 }

@@ -296,6 +296,11 @@ void RecordingGfxDevice::UpdateBuffer(GfxBuffer* buffer, GfxBufferUsage usage, i
     buffer->size = size;
 }
 
+const std::vector<uint8_t>& RecordingGfxDevice::GetBufferBytes(const GfxBuffer& buffer)
+{
+    return BufferBytes(const_cast<GfxBuffer&>(buffer));
+}
+
 void* RecordingGfxDevice::BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size)
 {
     Record(GfxDeviceCall::BeginBufferWrite, offset, size);
@@ -502,10 +507,14 @@ void RecordingGfxDevice::SkinOnGPU(const GPUSkinningInfo& info)
     Record(GfxDeviceCall::SkinOnGPU, info.vertexCount, info.channels);
 }
 
-void RecordingGfxDevice::DrawBuffers(GfxBuffer*, const VertexStream*, int32_t, const DrawBuffersRange* ranges,
-                                     int32_t rangeCount, const VertexDeclaration*, const ChannelAssignments&)
+void RecordingGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* streams, int32_t streamCount,
+                                     const DrawBuffersRange* ranges, int32_t rangeCount, const VertexDeclaration*,
+                                     const ChannelAssignments&)
 {
     Record(GfxDeviceCall::DrawBuffers, rangeCount, rangeCount > 0 ? ranges[0].indexCount : 0);
+    m_LastDraw.indexBuffer = indexBuffer;
+    m_LastDraw.streams.assign(streams, streams + std::max(streamCount, 0));
+    m_LastDraw.ranges.assign(ranges, ranges + std::max(rangeCount, 0));
 }
 
 void RecordingGfxDevice::SetShaderPropertiesCopied(const ShaderPropertyValues&)

@@ -234,6 +234,17 @@ public:
     // The device's dynamic vertex buffer (made on first use).
     RecordingDynamicVBO& GetRecordingDynamicVBO() { return static_cast<RecordingDynamicVBO&>(*GetDynamicVBO()); }
 
+    // The bytes a buffer of this device holds.
+    static const std::vector<uint8_t>& GetBufferBytes(const GfxBuffer& buffer);
+    // The arguments of the last DrawBuffers.
+    struct RecordedDraw
+    {
+        const GfxBuffer* indexBuffer = nullptr;
+        std::vector<VertexStream> streams;
+        std::vector<DrawBuffersRange> ranges;
+    };
+    const RecordedDraw& GetLastDraw() const { return m_LastDraw; }
+
     RecordingGfxDeviceConfig& Config() { return m_Config; }
     const std::vector<RecordedGfxDeviceCall>& GetCalls() const { return m_Calls; }
     // Only the operations, in order.
@@ -335,6 +346,7 @@ private:
     void Record(GfxDeviceCall call, int64_t first = 0, int64_t second = 0) const;
 
     RecordingGfxDeviceConfig m_Config;
+    RecordedDraw m_LastDraw;
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
     bool m_ScissorEnabled = false;

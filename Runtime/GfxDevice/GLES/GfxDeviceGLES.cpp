@@ -309,7 +309,6 @@ bool GfxDeviceGLES::HandleInvalidState()
 void GfxDeviceGLES::RecreateResources()
 {
     ReleaseDrawResources();
-    ReleaseDynamicVBO();
     GetDynamicVBO();
     if (m_Contexts)
     {
@@ -929,7 +928,12 @@ GfxDeviceGLES* GetGfxDeviceGLES()
 
 std::unique_ptr<DynamicVBO> GfxDeviceGLES::CreateDynamicVBO()
 {
-    // The OpenGL ES buffers that a dynamic vertex buffer streams through are not built yet:
-    // without one, immediate mode and dynamic batching draw nothing on this device.
-    return nullptr;
+    const DynamicVBOFactory factory = GetDynamicVBOFactory();
+    if (!factory)
+        return nullptr;
+    // Appending chunks to large buffers needs mapping parts of them; without it every chunk
+    // takes a buffer of its own.
+    if (GetGraphicsCaps().gles.hasMapBufferRange)
+        return factory(*this, 2, 1048576, 65536);
+    return factory(*this, 1, 0, 0);
 }

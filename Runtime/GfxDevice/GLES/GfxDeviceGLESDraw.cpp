@@ -68,7 +68,9 @@ void GfxDeviceGLES::ReleaseDrawResources()
 {
     if (!m_State)
         return;
-    // The default vertex buffers are the base's, made through this device's buffers.
+    // The dynamic vertex buffer and the default vertex buffers are the base's, made through this
+    // device's buffers from its pool.
+    ReleaseDynamicVBO();
     ReleaseBaseResources();
     m_Draw.reset();
     BufferPoolGLES::Destroy();

@@ -395,9 +395,8 @@ void MetalSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* dep
 
 std::unique_ptr<DynamicVBO> GfxDeviceMetal::CreateDynamicVBO()
 {
-    // The mesh module's generic dynamic vertex buffer is not built yet: without one, immediate
-    // mode and dynamic batching draw nothing on this device (as on the OpenGL ES device).
-    return nullptr;
+    const DynamicVBOFactory factory = GetDynamicVBOFactory();
+    return factory ? factory(*this, 2, 4194304, 65536) : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -89,7 +89,9 @@ void ThreadedDynamicVBO::EndFrame()
     // The real buffer ends its frame with the client's EndDynamicVBOFrame command.
     if (!m_Client.IsThreaded())
         return;
-    ++m_Frame;
+    // Handles name their frame, so ids only need to differ within one; both stay non-negative.
+    m_Frame = (m_Frame + 1) & 0x7FFFFFFF;
+    m_NextId = 1;
     m_Open = {};
     m_Released = {};
 }

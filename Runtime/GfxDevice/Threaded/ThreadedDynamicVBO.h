@@ -31,8 +31,8 @@ private:
     std::vector<uint16_t> m_Indices;
     uint32_t m_Stride = 0;
     GfxPrimitiveType m_Topology = kPrimitiveTriangles;
-    uint32_t m_NextId = 1;
-    uint32_t m_Frame = 1;
+    int32_t m_NextId = 1;
+    int32_t m_Frame = 1;
     // The chunk handed out and not yet released, and the last one released (the drawable one).
     DynamicVBOChunkHandle m_Open;
     DynamicVBOChunkHandle m_Released;

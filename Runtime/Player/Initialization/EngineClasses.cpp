@@ -4,6 +4,7 @@
 #include "Runtime/Camera/GUIElement.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
@@ -45,6 +46,8 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     // are found and destroyed with every other object when the engine shuts down.
     RegisterTextureClasses(registry);
     RegisterMeshClasses(registry);
+    // The devices cannot link the meshes: they make their dynamic vertex buffer through this.
+    InstallGenericDynamicVBOFactory();
     RegisterRendererClasses(registry);
     RegisterGUIElementClasses(registry);
     RegisterAudioClasses(registry);

@@ -1,0 +1,277 @@
+// The generic dynamic vertex buffer over the recording device's buffers: handles per frame,
+// where chunks land in the device buffers, how the buffers grow, quads turned into triangles,
+// and reuse of the buffers frame after frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
+
+namespace
+{
+class GenericDynamicVBOTest : public ::testing::Test
+{
+protected:
+    // Offsets of the device's buffer writes, in order.
+    std::vector<int64_t> WriteOffsets() const
+    {
+        std::vector<int64_t> offsets;
+        for (const RecordedGfxDeviceCall& call : m_Device.GetCalls())
+            if (call.call == GfxDeviceCall::BeginBufferWrite)
+                offsets.push_back(call.first);
+        return offsets;
+    }
+    // Takes, fills with the byte and releases a chunk of triangles.
+    DynamicVBOChunk WriteChunk(GenericDynamicVBO& vbo, uint32_t stride, uint32_t vertices, uint8_t fill = 0)
+    {
+        DynamicVBOChunk chunk;
+        EXPECT_TRUE(vbo.GetChunk(stride, vertices, 0, kPrimitiveTriangles, chunk));
+        if (chunk.vertices)
+            std::memset(chunk.vertices, fill, size_t(stride) * vertices);
+        vbo.ReleaseChunk(chunk.handle, vertices, 0);
+        return chunk;
+    }
+
+    RecordingGfxDevice m_Device{kGfxRendererOpenGLES3x};
+    ChannelAssignments m_Channels;
+};
+} // namespace
+
+TEST_F(GenericDynamicVBOTest, AHandleLastsForItsFrameAndAReusedOneIsReplacedAfterIt)
+{
+    GenericDynamicVBO vbo(m_Device, kDynamicVBOAppend, 1024, 256);
+    for (int32_t frame = 0; frame < 5; ++frame)
+        vbo.EndFrame();
+    DynamicVBOChunk chunk = WriteChunk(vbo, 16, 3);
+    EXPECT_EQ(chunk.handle.frame, 5);
+    EXPECT_TRUE(vbo.IsHandleValid(chunk.handle));
+    // Taken again within its frame, the handle keeps its id.
+    const int32_t id = chunk.handle.id;
+    WriteChunk(vbo, 16, 3);
+    ASSERT_TRUE(vbo.GetChunk(16, 3, 0, kPrimitiveTriangles, chunk));
+    vbo.ReleaseChunk(chunk.handle, 3, 0);
+    EXPECT_EQ(chunk.handle.id, id);
+
+    vbo.EndFrame();
+    EXPECT_FALSE(vbo.IsHandleValid(chunk.handle));
+    m_Device.ClearCalls();
+    vbo.DrawChunk(chunk.handle, m_Channels, 1, nullptr);
+    EXPECT_EQ(m_Device.CountCalls(GfxDeviceCall::DrawBuffers), 0u);
+    // Frame 6 starts its ids at 0 again; the stale handle is replaced by the first of them.
+    WriteChunk(vbo, 16, 3);
+    ASSERT_TRUE(vbo.GetChunk(16, 3, 0, kPrimitiveTriangles, chunk));
+    EXPECT_EQ(chunk.handle.frame, 6);
+    EXPECT_EQ(chunk.handle.id, 1);
+    EXPECT_FALSE(vbo.IsHandleValid(DynamicVBOChunkHandle{}));
+}
+
+TEST_F(GenericDynamicVBOTest, AppendedChunksStartOnAMultipleOfTheirStride)
+{
+    GenericDynamicVBO vbo(m_Device, kDynamicVBOAppend, 1048576, 65536);
+    const DynamicVBOChunk first = WriteChunk(vbo, 24, 10, 1);
+    const DynamicVBOChunk second = WriteChunk(vbo, 24, 10, 2);
+    const DynamicVBOChunk third = WriteChunk(vbo, 20, 10, 3);
+    const DynamicVBOChunk fourth = WriteChunk(vbo, 32, 1, 4);
+    // 480 is a multiple of 20 already; 680 rounds up to 704 for stride 32.
+    EXPECT_EQ(WriteOffsets(), (std::vector<int64_t>{0, 240, 480, 704}));
+    EXPECT_EQ(vbo.GetVertexBufferCount(), 1u);
+
+    struct Expected
+    {
+        const DynamicVBOChunk* chunk;
+        uint32_t firstVertex;
+        uint32_t vertexCount;
+        uint8_t fill;
+    };
+    for (const Expected& expected : {Expected{&first, 0, 10, 1}, Expected{&second, 10, 10, 2},
+                                     Expected{&third, 24, 10, 3}, Expected{&fourth, 22, 1, 4}})
+    {
+        vbo.DrawChunk(expected.chunk->handle, m_Channels, 1, nullptr);
+        const RecordingGfxDevice::RecordedDraw& draw = m_Device.GetLastDraw();
+        ASSERT_EQ(draw.ranges.size(), 1u);
+        EXPECT_EQ(draw.indexBuffer, nullptr);
+        EXPECT_EQ(draw.ranges[0].topology, kPrimitiveTriangles);
+        EXPECT_EQ(draw.ranges[0].firstVertex, expected.firstVertex);
+        EXPECT_EQ(draw.ranges[0].vertexCount, expected.vertexCount);
+        ASSERT_EQ(draw.streams.size(), 1u);
+        // The first vertex counts in the chunk's own stride: the stride-32 chunk's is byte 704.
+        const std::vector<uint8_t>& bytes = RecordingGfxDevice::GetBufferBytes(*draw.streams[0].buffer);
+        EXPECT_EQ(bytes[size_t(draw.ranges[0].firstVertex) * draw.streams[0].stride], expected.fill);
+    }
+}
+
+TEST_F(GenericDynamicVBOTest, ALargeRequestGrowsTheBufferToThePowerOfTwoAboveIt)
+{
+    GenericDynamicVBO vbo(m_Device, kDynamicVBOAppend, 1048576, 65536);
+    DynamicVBOChunk chunk;
+    ASSERT_TRUE(vbo.GetChunk(1000, 3000, 0, kPrimitiveTriangles, chunk));
+    vbo.ReleaseChunk(chunk.handle, 3000, 0);
+    vbo.DrawChunk(chunk.handle, m_Channels, 1, nullptr);
+    EXPECT_EQ(m_Device.GetLastDraw().streams.at(0).buffer->size, 4194304u);
+    // A small chunk alone gets the minimum size.
+    GenericDynamicVBO small(m_Device, kDynamicVBOAppend, 1048576, 65536);
+    small.DrawChunk(WriteChunk(small, 16, 4).handle, m_Channels, 1, nullptr);
+    EXPECT_EQ(m_Device.GetLastDraw().streams.at(0).buffer->size, 1048576u);
+}
+
+TEST_F(GenericDynamicVBOTest, OneBufferPerChunkGivesEachChunkABufferOfItsExactSize)
+{
+    GenericDynamicVBO vbo(m_Device, kDynamicVBOOneBufferPerChunk, 0, 0);
+    const GfxBuffer* buffers[3] = {};
+    const uint32_t sizes[3] = {48, 100, 48};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const DynamicVBOChunk chunk = WriteChunk(vbo, 4, sizes[i] / 4);
+        vbo.DrawChunk(chunk.handle, m_Channels, 1, nullptr);
+        buffers[i] = m_Device.GetLastDraw().streams.at(0).buffer;
+        EXPECT_EQ(buffers[i]->size, sizes[i]);
+        EXPECT_EQ(m_Device.GetLastDraw().ranges.at(0).firstVertex, 0u);
+    }
+    EXPECT_NE(buffers[0], buffers[1]);
+    EXPECT_NE(buffers[1], buffers[2]);
+    EXPECT_EQ(vbo.GetVertexBufferCount(), 3u);
+    // The next frame reuses them in order, each re-sized to its new chunk.
+    vbo.EndFrame();
+    const DynamicVBOChunk chunk = WriteChunk(vbo, 4, 25);
+    vbo.DrawChunk(chunk.handle, m_Channels, 1, nullptr);
+    EXPECT_EQ(m_Device.GetLastDraw().streams.at(0).buffer, buffers[0]);
+    EXPECT_EQ(buffers[0]->size, 100u);
+    EXPECT_EQ(vbo.GetVertexBufferCount(), 3u);
+}
+
+TEST_F(GenericDynamicVBOTest, QuadsDrawAsTwoTrianglesEach)
+{
+    GenericDynamicVBO vbo(m_Device, kDynamicVBOAppend, 1024, 256);
+    struct Case
+    {
+        uint32_t indexCount;
+        std::vector<uint16_t> quadIndices;
+        std::vector<uint16_t> triangles;
+    };
+    const Case cases[] = {
+        {0, {}, {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}},
+        {4, {7, 6, 5, 4}, {7, 6, 5, 7, 5, 4}},
+        // A quad's leftover corners are dropped.
+        {6, {3, 2, 1, 0, 5, 6}, {3, 2, 1, 3, 1, 0}},
+    };
+    for (const Case& quads : cases)
+    {
+        DynamicVBOChunk chunk;
+        ASSERT_TRUE(vbo.GetChunk(12, 8, quads.indexCount, kPrimitiveQuads, chunk));
+        ASSERT_EQ(chunk.indices != nullptr, quads.indexCount > 0);
+        std::copy(quads.quadIndices.begin(), quads.quadIndices.end(), chunk.indices);
+        vbo.ReleaseChunk(chunk.handle, 8, quads.indexCount);
+        vbo.DrawChunk(chunk.handle, m_Channels, 1, nullptr);
+        const RecordingGfxDevice::RecordedDraw& draw = m_Device.GetLastDraw();
+        ASSERT_NE(draw.indexBuffer, nullptr);
+        const DrawBuffersRange& range = draw.ranges.at(0);
+        EXPECT_EQ(range.topology, kPrimitiveTriangles);
+        ASSERT_EQ(range.indexCount, quads.triangles.size());
+        const std::vector<uint8_t>& bytes = RecordingGfxDevice::GetBufferBytes(*draw.indexBuffer);
+        std::vector<uint16_t> drawn(range.indexCount);
+        std::memcpy(drawn.data(), bytes.data() + range.firstIndexByte, range.indexCount * 2);
+        EXPECT_EQ(drawn, quads.triangles) << quads.indexCount;
+    }
+    // Fewer than four corners make no quad: nothing is drawn.
+    DynamicVBOChunk chunk;
+    ASSERT_TRUE(vbo.GetChunk(12, 3, 0, kPrimitiveQuads, chunk));
+    vbo.ReleaseChunk(chunk.handle, 3, 0);
+    m_Device.ClearCalls();
+    vbo.DrawChunk(chunk.handle, m_Channels, 1, nullptr);
+    EXPECT_EQ(m_Device.CountCalls(GfxDeviceCall::DrawBuffers), 0u);
+}
+
+TEST_F(GenericDynamicVBOTest, IndexedChunksDrawFromTheirIndexOffsetWithTheirFirstVertexAsBase)
+{
+    GenericDynamicVBO vbo(m_Device, kDynamicVBOAppend, 1024, 256);
+    WriteChunk(vbo, 16, 5);
+    DynamicVBOChunk chunk;
+    ASSERT_TRUE(vbo.GetChunk(16, 4, 6, kPrimitiveTriangles, chunk));
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    std::copy_n(indices, 6, chunk.indices);
+    vbo.ReleaseChunk(chunk.handle, 4, 6);
+    vbo.DrawChunk(chunk.handle, m_Channels, 1, nullptr);
+    const DrawBuffersRange& range = m_Device.GetLastDraw().ranges.at(0);
+    EXPECT_EQ(range.baseVertex, 5);
+    EXPECT_EQ(range.firstIndexByte, 0u);
+    EXPECT_EQ(range.indexCount, 6u);
+    // Writing more than was asked for counts only what was asked for.
+    ASSERT_TRUE(vbo.GetChunk(16, 4, 6, kPrimitiveTriangles, chunk));
+    vbo.ReleaseChunk(chunk.handle, 400, 600);
+    vbo.DrawChunk(chunk.handle, m_Channels, 1, nullptr);
+    EXPECT_EQ(m_Device.GetLastDraw().ranges.at(0).baseVertex, 9);
+    EXPECT_EQ(m_Device.GetLastDraw().ranges.at(0).firstIndexByte, 12u);
+    EXPECT_EQ(m_Device.GetLastDraw().ranges.at(0).indexCount, 6u);
+}
+
+TEST_F(GenericDynamicVBOTest, ChunksWithNothingWrittenOrNoSpaceDrawNothing)
+{
+    GenericDynamicVBO vbo(m_Device, kDynamicVBOAppend, 1024, 256);
+    DynamicVBOChunk empty;
+    ASSERT_TRUE(vbo.GetChunk(16, 4, 0, kPrimitiveTriangles, empty));
+    vbo.ReleaseChunk(empty.handle, 0, 0);
+    DynamicVBOChunk noIndices;
+    ASSERT_TRUE(vbo.GetChunk(16, 4, 6, kPrimitiveTriangles, noIndices));
+    vbo.ReleaseChunk(noIndices.handle, 4, 0);
+    m_Device.Config().failBufferWrites = true;
+    DynamicVBOChunk unmapped;
+    EXPECT_FALSE(vbo.GetChunk(16, 4, 0, kPrimitiveTriangles, unmapped));
+    EXPECT_EQ(unmapped.vertices, nullptr);
+    EXPECT_EQ(unmapped.indices, nullptr);
+    // A chunk beyond what a device buffer may hold is refused before anything is allocated.
+    DynamicVBOChunk huge;
+    m_Device.Config().failBufferWrites = false;
+    m_Device.ClearCalls();
+    EXPECT_FALSE(vbo.GetChunk(65536, 65536, 0, kPrimitiveTriangles, huge));
+    EXPECT_EQ(m_Device.CountCalls(GfxDeviceCall::UpdateBuffer), 0u);
+
+    m_Device.ClearCalls();
+    for (const DynamicVBOChunk* chunk : {&empty, &noIndices, &unmapped, &huge})
+    {
+        vbo.ReleaseChunk(chunk->handle, 4, 0);
+        vbo.DrawChunk(chunk->handle, m_Channels, 1, nullptr);
+    }
+    EXPECT_EQ(m_Device.CountCalls(GfxDeviceCall::DrawBuffers), 0u);
+}
+
+TEST_F(GenericDynamicVBOTest, ABufferMadeOffTheMainThreadKeepsItsHandlesAcrossFrames)
+{
+    std::unique_ptr<GenericDynamicVBO> vbo;
+    std::thread([&] { vbo = std::make_unique<GenericDynamicVBO>(m_Device, kDynamicVBOAppend, 1024, 256); }).join();
+    const DynamicVBOChunk first = WriteChunk(*vbo, 16, 3);
+    const DynamicVBOChunk second = WriteChunk(*vbo, 16, 3);
+    EXPECT_LT(first.handle.frame, 0);
+    EXPECT_EQ(first.handle.id, 0);
+    EXPECT_EQ(second.handle.id, 1);
+    vbo->EndFrame();
+    vbo->EndFrame();
+    EXPECT_TRUE(vbo->IsHandleValid(first.handle));
+    // Its chunk counter starts again with the frame.
+    EXPECT_EQ(WriteChunk(*vbo, 16, 3).handle.id, 0);
+}
+
+TEST_F(GenericDynamicVBOTest, AHundredFramesOfAHundredChunksReuseTheFirstFramesBuffers)
+{
+    GenericDynamicVBO vbo(m_Device, kDynamicVBOAppend, 1048576, 65536);
+    size_t firstFrameBuffers = 0;
+    for (int32_t frame = 0; frame < 100; ++frame)
+    {
+        for (int32_t i = 0; i < 100; ++i)
+        {
+            DynamicVBOChunk chunk;
+            ASSERT_TRUE(vbo.GetChunk(24, 4, 6, kPrimitiveTriangles, chunk));
+            vbo.ReleaseChunk(chunk.handle, 4, 6);
+            vbo.DrawChunk(chunk.handle, m_Channels, 1, nullptr);
+        }
+        if (frame == 0)
+            firstFrameBuffers = m_Device.CountRegisteredBuffers(kGfxBufferVertex) +
+                                m_Device.CountRegisteredBuffers(kGfxBufferIndex);
+        vbo.EndFrame();
+    }
+    EXPECT_EQ(firstFrameBuffers, 2u);
+    EXPECT_EQ(m_Device.CountRegisteredBuffers(kGfxBufferVertex) + m_Device.CountRegisteredBuffers(kGfxBufferIndex),
+              firstFrameBuffers);
+    EXPECT_EQ(m_Device.CountCalls(GfxDeviceCall::DrawBuffers), 10000u);
+}
