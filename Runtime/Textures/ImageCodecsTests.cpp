@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Textures/ImageLoading.h"
 #include "Runtime/Textures/PixelAccess.h"
+#include "Runtime/Textures/Testing/TextureTestFixture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -31,26 +32,7 @@ std::vector<uint8_t> ReadFixture(const std::string& name)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class ImageCodecsTest : public ::testing::Test
-{
-protected:
-    Texture2D& MakeTexture(int32_t width, int32_t height, int32_t format, uint32_t flags = 0)
-    {
-        Texture2D* texture = CreateObject<Texture2D>(kMemBaseObject);
-        texture->Reset();
-        EXPECT_TRUE(texture->InitTexture(width, height, format, flags));
-        m_Made.push_back(texture);
-        return *texture;
-    }
-    ~ImageCodecsTest() override
-    {
-        for (Texture2D* texture : m_Made)
-            Object::DestroySingle(texture);
-    }
-
-    ObjectModelEnvironment m_Environment{&RegisterTextureClasses};
-    std::vector<Texture2D*> m_Made;
-};
+using ImageCodecsTest = TextureTest;
 
 // The texture's top level as RGBA bytes with rows top first, as PIL writes its decodes.
 std::vector<uint8_t> TopFirstRGBA(Texture2D& texture)

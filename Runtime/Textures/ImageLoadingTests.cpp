@@ -9,22 +9,15 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Textures/PixelAccess.h"
 #include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Testing/TextureTestFixture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace {
 
-class ImageLoadingTest : public ::testing::Test
+class ImageLoadingTest : public TextureTest
 {
 protected:
-    Texture2D& MakeTexture(int32_t width, int32_t height, int32_t format, uint32_t flags = 0)
-    {
-        Texture2D* texture = CreateObject<Texture2D>(kMemBaseObject);
-        texture->Reset();
-        EXPECT_TRUE(texture->InitTexture(width, height, format, flags));
-        m_Made.push_back(texture);
-        return *texture;
-    }
     // A PNG of a width x height ARGB32 picture whose pixel (x, y) is (x * 8, y * 16, 200, 255).
     std::vector<uint8_t> MakePng(int32_t width, int32_t height)
     {
@@ -39,15 +32,8 @@ protected:
         EXPECT_TRUE(source.EncodeToPNG(png));
         return png;
     }
-    ~ImageLoadingTest() override
-    {
-        GetGraphicsCaps().textureFormatSupported[kTexFormatDXT5] = m_HadDXT5;
-        for (Texture2D* texture : m_Made)
-            Object::DestroySingle(texture);
-    }
+    ~ImageLoadingTest() override { GetGraphicsCaps().textureFormatSupported[kTexFormatDXT5] = m_HadDXT5; }
 
-    ObjectModelEnvironment m_Environment{&RegisterTextureClasses};
-    std::vector<Texture2D*> m_Made;
     const bool m_HadDXT5 = GetGraphicsCaps().textureFormatSupported[kTexFormatDXT5];
 };
 

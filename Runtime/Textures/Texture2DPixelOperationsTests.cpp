@@ -9,33 +9,14 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/LogMessagesOnce.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Textures/Testing/TextureTestFixture.h"
 #include "Runtime/Textures/TextureDecompression.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace {
 
-class Texture2DPixelOperationsTest : public ::testing::Test
-{
-protected:
-    Texture2D& MakeTexture(int32_t width, int32_t height, int32_t format, uint32_t flags = 0)
-    {
-        Texture2D* texture = CreateObject<Texture2D>(kMemBaseObject);
-        texture->Reset();
-        texture->SetName("tex");
-        EXPECT_TRUE(texture->InitTexture(width, height, format, flags));
-        m_Made.push_back(texture);
-        return *texture;
-    }
-    ~Texture2DPixelOperationsTest() override
-    {
-        for (Texture2D* texture : m_Made)
-            Object::DestroySingle(texture);
-    }
-
-    ObjectModelEnvironment m_Environment{&RegisterTextureClasses};
-    std::vector<Texture2D*> m_Made;
-};
+using Texture2DPixelOperationsTest = TextureTest;
 
 // Every pixel of every level of the texture's image 0 gets the level's own colour.
 void FillLevels(Texture2D& texture)

@@ -17,33 +17,14 @@
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Textures/Testing/TextureTestFixture.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace {
 
-class Texture2DTest : public ::testing::Test
-{
-protected:
-    Texture2D& MakeTexture(int32_t width, int32_t height, int32_t format, uint32_t flags = 0)
-    {
-        Texture2D* texture = CreateObject<Texture2D>(kMemBaseObject);
-        texture->Reset();
-        texture->SetName("tex");
-        EXPECT_TRUE(texture->InitTexture(width, height, format, flags));
-        m_Made.push_back(texture);
-        return *texture;
-    }
-    ~Texture2DTest() override
-    {
-        for (Texture2D* texture : m_Made)
-            Object::DestroySingle(texture);
-    }
-
-    ObjectModelEnvironment m_Environment{&RegisterTextureClasses};
-    std::vector<Texture2D*> m_Made;
-};
+using Texture2DTest = TextureTest;
 
 ColorRGBAf PixelOf(Texture2D& texture, int32_t x, int32_t y)
 {
