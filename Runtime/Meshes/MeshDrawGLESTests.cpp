@@ -48,7 +48,7 @@ void main() { gl_FragColor = colour; }
 #endif
 )";
 
-struct SubMeshSpec
+struct SubMeshShape
 {
     int32_t topology;
     std::vector<uint32_t> indices;
@@ -56,11 +56,11 @@ struct SubMeshSpec
 
 // Three flat-coloured shapes in clip space: a triangle, two quads and a strip whose repeated
 // vertex makes two triangles without area.
-struct MeshSpec
+struct MeshShapes
 {
     std::vector<Vector3f> positions;
     std::vector<ColorRGBA32> colours;
-    std::vector<SubMeshSpec> subMeshes;
+    std::vector<SubMeshShape> subMeshes;
 
     uint32_t AddVertex(float x, float y, ColorRGBA32 colour)
     {
@@ -69,33 +69,33 @@ struct MeshSpec
         return uint32_t(positions.size() - 1);
     }
 
-    static MeshSpec Shapes()
+    static MeshShapes Shapes()
     {
-        MeshSpec spec;
+        MeshShapes shapes;
         const ColorRGBA32 red(230, 20, 20, 255), green(20, 200, 60, 255), blue(40, 60, 220, 255),
             yellow(240, 220, 30, 255);
-        const uint32_t t0 = spec.AddVertex(-0.9f, 0.1f, red);
-        const uint32_t t1 = spec.AddVertex(-0.1f, 0.9f, red);
-        const uint32_t t2 = spec.AddVertex(-0.2f, 0.15f, red);
-        spec.subMeshes.push_back({kPrimitiveTriangles, {t0, t1, t2}});
+        const uint32_t t0 = shapes.AddVertex(-0.9f, 0.1f, red);
+        const uint32_t t1 = shapes.AddVertex(-0.1f, 0.9f, red);
+        const uint32_t t2 = shapes.AddVertex(-0.2f, 0.15f, red);
+        shapes.subMeshes.push_back({kPrimitiveTriangles, {t0, t1, t2}});
 
         std::vector<uint32_t> quads;
         for (const auto& [x0, x1, colour] : {std::tuple{0.1f, 0.45f, green}, std::tuple{0.5f, 0.9f, yellow}})
         {
-            quads.push_back(spec.AddVertex(x0, 0.2f, colour));
-            quads.push_back(spec.AddVertex(x0 + 0.05f, 0.85f, colour));
-            quads.push_back(spec.AddVertex(x1, 0.8f, colour));
-            quads.push_back(spec.AddVertex(x1 - 0.05f, 0.15f, colour));
+            quads.push_back(shapes.AddVertex(x0, 0.2f, colour));
+            quads.push_back(shapes.AddVertex(x0 + 0.05f, 0.85f, colour));
+            quads.push_back(shapes.AddVertex(x1, 0.8f, colour));
+            quads.push_back(shapes.AddVertex(x1 - 0.05f, 0.15f, colour));
         }
-        spec.subMeshes.push_back({kPrimitiveQuads, quads});
+        shapes.subMeshes.push_back({kPrimitiveQuads, quads});
 
-        const uint32_t s0 = spec.AddVertex(-0.8f, -0.8f, blue);
-        const uint32_t s1 = spec.AddVertex(-0.7f, -0.1f, blue);
-        const uint32_t s2 = spec.AddVertex(0.0f, -0.75f, blue);
-        const uint32_t s3 = spec.AddVertex(0.2f, -0.2f, blue);
-        const uint32_t s4 = spec.AddVertex(0.85f, -0.6f, blue);
-        spec.subMeshes.push_back({kPrimitiveTriangleStrip, {s0, s1, s2, s2, s3, s4}});
-        return spec;
+        const uint32_t s0 = shapes.AddVertex(-0.8f, -0.8f, blue);
+        const uint32_t s1 = shapes.AddVertex(-0.7f, -0.1f, blue);
+        const uint32_t s2 = shapes.AddVertex(0.0f, -0.75f, blue);
+        const uint32_t s3 = shapes.AddVertex(0.2f, -0.2f, blue);
+        const uint32_t s4 = shapes.AddVertex(0.85f, -0.6f, blue);
+        shapes.subMeshes.push_back({kPrimitiveTriangleStrip, {s0, s1, s2, s2, s3, s4}});
+        return shapes;
     }
 
     std::string ToJson() const
@@ -155,15 +155,15 @@ private:
     std::vector<std::string> m_Files;
 };
 
-// The reference image of the spec, rows top first, from the PIL script; empty on failure.
-std::vector<uint8_t> RasteriseWithPIL(const MeshSpec& spec)
+// The reference image of the shapes, rows top first, from the PIL script; empty on failure.
+std::vector<uint8_t> RasteriseWithPIL(const MeshShapes& shapes)
 {
     ScratchFolder scratch;
     if (!scratch.IsValid())
         return {};
     const std::string description = scratch.File("mesh.json");
     const std::string output = scratch.File("mesh.rgba");
-    std::ofstream(description) << spec.ToJson();
+    std::ofstream(description) << shapes.ToJson();
     std::vector<std::string> arguments{KOLVI_PYTHON, KOLVI_MESH_RASTERISER, description, output};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
@@ -251,15 +251,15 @@ protected:
         SetShaderPropertyNameResolver(nullptr);
     }
 
-    Mesh& MakeMesh(const MeshSpec& spec)
+    Mesh& MakeMesh(const MeshShapes& shapes)
     {
         Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
-        mesh->SetVertices(spec.positions.data(), uint32_t(spec.positions.size()));
-        mesh->SetColors32(spec.colours.data(), uint32_t(spec.colours.size()));
-        mesh->SetSubMeshCount(uint32_t(spec.subMeshes.size()), false);
-        for (uint32_t i = 0; i < spec.subMeshes.size(); ++i)
-            EXPECT_TRUE(mesh->SetIndices(spec.subMeshes[i].indices.data(), uint32_t(spec.subMeshes[i].indices.size()),
-                                         i, spec.subMeshes[i].topology, 0));
+        mesh->SetVertices(shapes.positions.data(), uint32_t(shapes.positions.size()));
+        mesh->SetColors32(shapes.colours.data(), uint32_t(shapes.colours.size()));
+        mesh->SetSubMeshCount(uint32_t(shapes.subMeshes.size()), false);
+        for (uint32_t i = 0; i < shapes.subMeshes.size(); ++i)
+            EXPECT_TRUE(mesh->SetIndices(shapes.subMeshes[i].indices.data(), uint32_t(shapes.subMeshes[i].indices.size()),
+                                         i, shapes.subMeshes[i].topology, 0));
         return *mesh;
     }
 
@@ -303,11 +303,11 @@ protected:
 
 TEST_F(MeshDrawGLESTest, TrianglesQuadsAndStripsDrawAsThePILRasterisationOfTheirShapes)
 {
-    const MeshSpec spec = MeshSpec::Shapes();
-    Mesh& mesh = MakeMesh(spec);
+    const MeshShapes shapes = MeshShapes::Shapes();
+    Mesh& mesh = MakeMesh(shapes);
     Draw(mesh);
     const std::vector<Pixel> drawn = ReadBack();
-    const std::vector<uint8_t> reference = RasteriseWithPIL(spec);
+    const std::vector<uint8_t> reference = RasteriseWithPIL(shapes);
     ASSERT_EQ(reference.size(), size_t(kSize) * kSize * 4) << "the PIL rasteriser failed";
 
     int32_t interior = 0, differing = 0, shaded = 0;
@@ -330,18 +330,18 @@ TEST_F(MeshDrawGLESTest, TrianglesQuadsAndStripsDrawAsThePILRasterisationOfTheir
 
 TEST_F(MeshDrawGLESTest, AHundredFramesOfNewPositionsRefillTheBuffersMadeOnce)
 {
-    const MeshSpec spec = MeshSpec::Shapes();
-    Mesh& mesh = MakeMesh(spec);
+    const MeshShapes shapes = MeshShapes::Shapes();
+    Mesh& mesh = MakeMesh(shapes);
     const MeshBuffers first = Draw(mesh);
     ASSERT_EQ(first.streamCount, 1u);
     const size_t vertexBuffers = m_Device->CountRegisteredBuffers(kGfxBufferVertex);
-    std::vector<Vector3f> positions = spec.positions;
+    std::vector<Vector3f> positions = shapes.positions;
     for (int32_t frame = 0; frame < 100; ++frame)
     {
         // The last frame moves every shape off the target's right half.
         const float shift = frame == 99 ? -1.0f : 0.001f * float(frame % 2);
         for (size_t i = 0; i < positions.size(); ++i)
-            positions[i].x = spec.positions[i].x * 0.5f + shift * 0.5f;
+            positions[i].x = shapes.positions[i].x * 0.5f + shift * 0.5f;
         mesh.SetVertices(positions.data(), uint32_t(positions.size()));
         const MeshBuffers drawn = Draw(mesh);
         ASSERT_EQ(drawn.streams[0].buffer, first.streams[0].buffer) << frame;

@@ -241,6 +241,8 @@ TEST(GfxDeviceWorker, AFenceCounterThatWrappedStillSatisfiesLaterFences)
 {
     GfxDeviceWorker worker(nullptr);
     worker.SetCompletedFenceCountForTests(1);
+    // Both waits would block for ever (the test's time limit fails it) if the comparison did not
+    // count across the wrap: fence 0xFFFFFFFF came before the completed fence 1.
     worker.WaitOnCPUFence(0xFFFFFFFFu);
     worker.WaitOnCPUFence(1);
 }
