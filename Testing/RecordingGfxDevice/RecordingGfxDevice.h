@@ -112,6 +112,8 @@ struct RecordingGfxDeviceConfig
     bool failTextureUploads = false;
     // The capabilities claim everything the light pre-pass and deferred paths need.
     bool offersEveryRenderPath = false;
+    // Bit n: IsShaderActive answers true for stage n.
+    uint32_t activeShaderStages = 0;
 };
 
 struct RecordedTextureParams
@@ -305,7 +307,10 @@ public:
     // Rebuilds nothing: it has no API objects.
     void RecreateResources() override {}
     // No program is ever bound: programs apply their values themselves on this device.
-    bool IsShaderActive(int32_t) const override { return false; }
+    bool IsShaderActive(int32_t stage) const override
+    {
+        return stage >= 0 && stage < 32 && (m_Config.activeShaderStages & (1u << stage)) != 0;
+    }
     void BeforeDrawCall() override;
     void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount) override;
     void DispatchComputeProgram(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z) override;
