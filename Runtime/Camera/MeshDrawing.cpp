@@ -225,3 +225,30 @@ void DrawFullScreenQuad(GfxDevice& device, const ChannelAssignments& channels, b
     static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     DrawUnitQuad(device, channels, kFullScreenQuadDepth, kWhite, texCoords);
 }
+
+void SetRenderTargetsFromSurfaces(GfxDevice& device, int32_t colorCount, RenderSurfaceBase* const* colorSurfaces,
+                                  RenderSurfaceBase* depthSurface, int32_t mipLevel, int32_t cubeFace,
+                                  uint32_t flags)
+{
+    RenderTargetSet targets;
+    targets.colorCount = std::clamp(colorCount, 0, kMaxRenderTargetColorSurfaces);
+    for (int32_t index = 0; index < targets.colorCount; ++index)
+    {
+        RenderSurfaceBase* surface = colorSurfaces[index];
+        targets.color[index] = surface;
+        if (!surface)
+            continue;
+        targets.colorLoadAction[index] = surface->loadAction;
+        surface->loadAction = 0;
+    }
+    targets.depth = depthSurface;
+    if (depthSurface)
+    {
+        targets.depthLoadAction = depthSurface->loadAction;
+        depthSurface->loadAction = 0;
+    }
+    targets.mipLevel = mipLevel;
+    targets.cubeFace = cubeFace;
+    targets.flags = flags;
+    device.SetRenderTargets(targets);
+}

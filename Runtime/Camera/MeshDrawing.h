@@ -53,3 +53,10 @@ void ClearRenderTarget(uint32_t clearFlags, const float color[4], float depth, i
 void ClearWithQuad(uint32_t clearFlags, const float color[4]);
 // A white unit quad at depth 0.1 with texture coordinates over (0..u, 0..v); flip turns v round.
 void DrawFullScreenQuad(GfxDevice& device, const ChannelAssignments& channels, bool flip, float u, float v);
+
+// Makes the surfaces the device's render targets with the load actions they carry (surfaces
+// carry no store action yet: stores are 0), and sets every surface's pending load action back to
+// 0, as the change consumes it. At most eight colour surfaces are taken.
+void SetRenderTargetsFromSurfaces(GfxDevice& device, int32_t colorCount, RenderSurfaceBase* const* colorSurfaces,
+                                  RenderSurfaceBase* depthSurface, int32_t mipLevel, int32_t cubeFace,
+                                  uint32_t flags);

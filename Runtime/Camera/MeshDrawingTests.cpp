@@ -284,7 +284,9 @@ TEST_F(MeshDrawingTest, IndirectProceduralDrawsNeedInstancingIndirectDrawsAndABu
         EXPECT_EQ(Device().GetFrameStats().apiDrawCalls, c.message ? 0 : 1);
         EXPECT_EQ(m_Log.GetMessages().size(), c.message ? 1u : 0u);
         if (c.message)
+        {
             EXPECT_EQ(m_Log.CountMessage(c.message), 1u);
+        }
     }
 }
 
@@ -357,6 +359,34 @@ TEST_F(MeshDrawingTest, TheFullScreenQuadIsOneWhiteImmediateQuadWithItsTextureCo
             EXPECT_EQ(vertex.color[0] + vertex.color[1] + vertex.color[2] + vertex.color[3], 4.0f) << "white";
         }
     }
+}
+
+TEST_F(MeshDrawingTest, SettingTargetsFromSurfacesPassesTheirLoadActionsAndLeavesThemPendingNothing)
+{
+    RenderSurfaceBase colors[3], depth;
+    colors[0].loadAction = kRenderSurfaceDontCare;
+    colors[2].loadAction = kRenderSurfaceDontCare;
+    depth.loadAction = kRenderSurfaceDontCare;
+    RenderSurfaceBase* surfaces[] = {&colors[0], &colors[1], &colors[2]};
+    Device().ClearCalls();
+    SetRenderTargetsFromSurfaces(Device(), 3, surfaces, &depth, 2, 4, 1);
+    ASSERT_EQ(Device().CountCalls(GfxDeviceCall::SetRenderTargets), 1u);
+    EXPECT_EQ(Device().GetActiveRenderTargetCount(), 3);
+    for (int32_t index = 0; index < 3; ++index)
+    {
+        EXPECT_EQ(Device().GetActiveRenderColorSurface(index), &colors[index]);
+        EXPECT_EQ(colors[index].loadAction, 0) << index;
+    }
+    EXPECT_EQ(Device().GetActiveRenderDepthSurface(), &depth);
+    EXPECT_EQ(depth.loadAction, 0);
+    const RenderTargetSet& set = Device().GetActiveTargets();
+    EXPECT_EQ(set.colorLoadAction[0], kRenderSurfaceDontCare);
+    EXPECT_EQ(set.colorLoadAction[1], kRenderSurfaceLoad);
+    EXPECT_EQ(set.colorLoadAction[2], kRenderSurfaceDontCare);
+    EXPECT_EQ(set.depthLoadAction, kRenderSurfaceDontCare);
+    EXPECT_EQ(set.mipLevel, 2);
+    EXPECT_EQ(set.cubeFace, 4);
+    EXPECT_EQ(set.flags, 1u);
 }
 
 TEST(RenderManagerCurrentCamera, IsNoneUntilSetAndGoesWithItsCamera)

@@ -289,6 +289,8 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveTargets.depth; }
     int32_t GetActiveRenderTargetCount() const override { return m_ActiveTargets.colorCount; }
+    // The whole set of the last SetRenderTargets.
+    const RenderTargetSet& GetActiveTargets() const { return m_ActiveTargets; }
     // Surfaces are plain records without storage: their platform part always fails (0x40), and
     // resolving, discarding, grabbing, reading back and capturing do nothing (false).
     size_t GetRenderSurfaceStructSize() const override { return sizeof(RenderSurfaceBase); }
