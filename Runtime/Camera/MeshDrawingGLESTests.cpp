@@ -3,21 +3,19 @@
 // full-screen quads, all read back from the target.
 #include <gtest/gtest.h>
 
+#include "Content/BuiltinResourcesTestSupport.h"
 #include "Content/BuiltinShaderSet.h"
-#include "Content/PlayerDataFolder.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/DeviceMatrices.h"
 #include "Runtime/Camera/MeshDrawing.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
 #include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Serialize/Managers/GameManagerLoading.h"
 #include "Runtime/Serialize/Managers/ManagerFilesTestSupport.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
-#include "Runtime/Camera/DeviceMatrices.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/GLESSquareDrawing.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
@@ -63,16 +61,7 @@ protected:
         ASSERT_TRUE(m_Drawing.Start(*s_Context));
         PlayerDataDescription description;
         ASSERT_EQ(AddBuiltinShaderSet(description), "");
-        const std::string folder = m_Root + "/Data/";
-        ASSERT_EQ(WritePlayerDataFolder(description, folder), "");
-        GetPersistentManager()->GetPathRemapTable().SetPathRemap("library/kolvi default resources",
-                                                                 folder + kBuiltinResourcesFileName);
-        CreateBuiltinResources();
-        GetBuiltinResources()->BuildList();
-        Shader::LoadDefaultShader();
-        ASSERT_EQ(LoadGameManagerAssets(folder + kGlobalGameManagersFileName, folder + kGlobalGameManagerAssetsFileName,
-                                        1u << kScriptMapperSlot),
-                  "");
+        ASSERT_EQ(LoadPlayerDataWithBuiltinResources(description, m_Root + "/Data/"), "");
     }
     void TearDown() override
     {
