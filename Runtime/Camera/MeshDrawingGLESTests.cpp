@@ -129,6 +129,21 @@ TEST_F(MeshDrawingGLESTest, AClearOfHalfTheTargetDrawsTheClearQuadOverThatHalfOn
     ExpectPixelNear(At(kSize - 1, kSize - 1), Pixel{0, 255, 0, 255});
 }
 
+TEST_F(MeshDrawingGLESTest, AClearShaderOfAnotherPassCountDrawsNoQuad)
+{
+    ShaderLang::SubShader& clear = *Shader::GetClearShader()->GetRuntimeShader()->GetActiveSubShader();
+    ShaderLang::Pass& extra = clear.GetPass(0);
+    extra.AddRef();
+    clear.AddPass(&extra);
+    ASSERT_EQ(clear.GetPassCount(), 9);
+    m_Drawing.Clear(1.0f);
+    Device().SetViewport(GfxRect{0, 0, kSize / 2, kSize});
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    ClearRenderTarget(kGfxClearColor, red, 1.0f, 0);
+    ExpectPixelNear(At(1, kSize / 2), kBlue);
+    EXPECT_EQ(Device().GetFrameStats().apiDrawCalls, 0);
+}
+
 TEST_F(MeshDrawingGLESTest, AnImmediateMeshDrawsUnderTheCurrentCamerasViewAndLeavesTheMatrices)
 {
     Mesh& square = NewSquare();
