@@ -52,6 +52,17 @@ Window* TouchTargetWindow(const Screen* screen)
     return Window::KeyWindow();
 }
 
+// How long the display the window opened on shows a frame; a display that does not say is taken
+// to refresh 60 times a second, as the display link assumes.
+double DisplayRefreshSeconds(SDL_Window* window)
+{
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return 1.0 / mode.refresh_rate;
+    return 1.0 / 60.0;
+}
+
 void PostToFirstResponder(std::function<void(TextInputView&)> key)
 {
     RunLoop::Main().PostInputEvent([key = std::move(key)] {
@@ -152,7 +163,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Screen& screen, const s
 
 DesktopWindow::DesktopWindow(const Screen& screen, SDL_Window* window, std::string title, int32_t width, int32_t height)
     : m_Screen(&screen), m_Window(window), m_Title(std::move(title)), m_PixelWidth(width), m_PixelHeight(height),
-      m_FrameWidth(width), m_FrameHeight(height)
+      m_FrameWidth(width), m_FrameHeight(height), m_RefreshSeconds(DisplayRefreshSeconds(window))
 {
     g_OpenDesktopWindow = this;
     m_Presenter = std::thread([this] { PresentFrames(); });
@@ -244,12 +255,23 @@ void DesktopWindow::Release(const uint8_t* rgba)
 
 void DesktopWindow::PresentFrames()
 {
+    using Clock = std::chrono::steady_clock;
+    const auto refresh = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_RefreshSeconds));
+    Clock::time_point due{};
     std::unique_lock lock(m_FrameMutex);
     for (;;)
     {
         m_FrameChanged.wait(lock, [this] { return m_PendingFrame.rgba || m_StopPresenting; });
+        // The display shows one frame a refresh: a frame replaced before the next one could never
+        // be seen, so it is dropped here rather than put on the window.
+        m_FrameChanged.wait_until(lock, due, [this] { return m_StopPresenting; });
         if (m_StopPresenting)
             return;
+        if (!m_PendingFrame.rgba)
+            continue; // let go of while waiting
+        // On the refreshes' beat; a frame that comes a beat late starts it anew.
+        const Clock::time_point taken = Clock::now();
+        due = taken - due < refresh ? due + refresh : taken + refresh;
         m_PresentingFrame = std::exchange(m_PendingFrame, {});
         lock.unlock();
         const bool shown = PutOnWindow(m_PresentingFrame);
