@@ -293,13 +293,13 @@ bool DesktopWindow::PutOnWindow(const PresentedFrame& presented)
     {
         if (m_FrameSurface)
             SDL_FreeSurface(m_FrameSurface);
-        // Rows of 4 bytes a pixel over the frame's own storage, which the surface only reads.
+        // Rows of 4 bytes a pixel over the frame's own storage, which the surface only reads. The
+        // frame replaces what is there, so its alpha byte is read as padding: no blend, and the
+        // blit moves the colour bytes without unpacking an alpha it would drop.
         m_FrameSurface = SDL_CreateRGBSurfaceWithFormatFrom(nullptr, width, height, 32, width * 4,
-                                                            SDL_PIXELFORMAT_RGBA32);
+                                                            SDL_PIXELFORMAT_XBGR8888);
         if (!m_FrameSurface)
             return false;
-        // The frame replaces what is there; its alpha is not a blend factor.
-        SDL_SetSurfaceBlendMode(m_FrameSurface, SDL_BLENDMODE_NONE);
     }
     m_FrameSurface->pixels = const_cast<uint8_t*>(presented.rgba);
 
