@@ -204,15 +204,20 @@ void DesktopWindow::ShowFrame(int32_t width, int32_t height, const uint8_t* rgba
         m_FrameHeight = height;
         SDL_SetWindowSize(m_Window, width, height);
     }
+    bool replaced = false;
     {
         std::lock_guard lock(m_FrameMutex);
         // A frame the window has not taken yet gives way to this one: frames are dropped, never
         // queued, so a slow window cannot hold the frame loop back.
-        if (m_PendingFrame.rgba)
+        replaced = m_PendingFrame.rgba != nullptr;
+        if (replaced)
             ++m_DroppedFrames;
         m_PendingFrame = {rgba, width, height};
     }
-    m_FrameChanged.notify_all();
+    // A presenting thread that had a frame waiting is awake or waits for the next refresh; only
+    // one that waited for a frame needs waking.
+    if (!replaced)
+        m_FrameChanged.notify_all();
 }
 
 bool DesktopWindow::Holds(const uint8_t* rgba) const
