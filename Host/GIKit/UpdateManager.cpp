@@ -1,0 +1,713 @@
+#include "Host/GIKit/UpdateManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Host/GIKit/GeoAllocator.h"
+
+namespace gikit
+{
+namespace
+{
+// Systems beyond this many points are taken as damage (their visibility is n x n bytes).
+constexpr int32_t kMaxSystemPoints = 1 << 15;
+constexpr int64_t kMaxOutputTexels = int64_t(1) << 24;
+constexpr int32_t kMaxEnvironmentResolution = 1024;
+
+const Vector3f kFaceAxes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+
+template <typename Action>
+class ActionCommand final : public Command
+{
+public:
+    explicit ActionCommand(Action action) : m_Action(std::move(action)) {}
+    void Execute(MultithreadCpuUpdateManager&) override { m_Action(); }
+
+private:
+    Action m_Action;
+};
+
+// The table read as a curve over x = d^2 / range^2: samples at t_j^2, linear between them and
+// down to 0 at x = 1; 1 below the nearest sample, 0 from 1 on.
+float ReadFalloff(const GILightFalloffTable* table, float x)
+{
+    if (!(x < 1.0f))
+        return 0.0f;
+    if (!table)
+        return 1.0f;
+    constexpr int kSamples = 13;
+    float knotX[kSamples + 1], knotValue[kSamples + 1];
+    for (int i = 0; i < kSamples; ++i)
+    {
+        // Ascending in x: t_14 first.
+        float t = kFalloffSampleDistances[kSamples - 1 - i];
+        knotX[i] = t * t;
+        knotValue[i] = table->samples[kSamples - 1 - i];
+    }
+    knotX[kSamples] = 1.0f;
+    knotValue[kSamples] = 0.0f;
+    if (x < knotX[0])
+        return 1.0f;
+    for (int i = 0; i < kSamples; ++i)
+    {
+        if (x < knotX[i + 1])
+        {
+            float f = (x - knotX[i]) / (knotX[i + 1] - knotX[i]);
+            return knotValue[i] + (knotValue[i + 1] - knotValue[i]) * f;
+        }
+    }
+    return 0.0f;
+}
+
+// The unit direction from the point to the light and the light's attenuation there.
+void LightArriving(const LightRecord& light, const Vector3f& point, Vector3f& toLight, float& attenuation)
+{
+    if (light.type == kLightTypeDirectional)
+    {
+        toLight = -light.direction;
+        attenuation = 1.0f;
+        return;
+    }
+    Vector3f offset = light.position - point;
+    float squaredDistance = SqrMagnitude(offset);
+    toLight = NormalizeSafe(offset);
+    attenuation = light.range > 0.0f ? ReadFalloff(light.falloff, squaredDistance / (light.range * light.range)) : 0.0f;
+    if (light.type == kLightTypeSpot && attenuation > 0.0f)
+    {
+        float cosine = std::clamp(Dot(-toLight, light.direction), -1.0f, 1.0f);
+        float angle = std::acos(cosine);
+        float inner = light.innerAngle * 0.5f, outer = light.outerAngle * 0.5f;
+        if (angle >= outer)
+            attenuation = 0.0f;
+        else if (angle > inner)
+            attenuation *= (outer - angle) / (outer - inner);
+    }
+}
+
+ColorRGBAf MeanOfFaces(const ColorRGBAf* faces)
+{
+    ColorRGBAf sum{0, 0, 0, 0};
+    for (int f = 0; f < 6; ++f)
+    {
+        sum.r += faces[f].r;
+        sum.g += faces[f].g;
+        sum.b += faces[f].b;
+    }
+    return {sum.r / 6.0f, sum.g / 6.0f, sum.b / 6.0f, 1.0f};
+}
+
+void EncodeRgbm(const float* colour, uint8_t* texel)
+{
+    double c[3] = {colour[0], colour[1], colour[2]};
+    double maximum = std::max({c[0], c[1], c[2]});
+    double alpha = maximum > 0.0 ? std::min(255.0, std::ceil(maximum * 51.0)) : 0.0;
+    if (alpha <= 0.0)
+    {
+        std::memset(texel, 0, 4);
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        texel[i] = uint8_t(std::clamp(std::round(c[i] * 13005.0 / alpha), 0.0, 255.0));
+    texel[3] = uint8_t(alpha);
+}
+} // namespace
+
+const float kFalloffSampleDistances[13] = {0.6813851594924927f, 0.5345224738121033f, 0.4432026445865631f,
+                                           0.37796446681022644f, 0.32732683420181274f, 0.2857142984867096f,
+                                           0.25f, 0.2182178944349289f, 0.18898223340511322f,
+                                           0.16116459667682648f, 0.13363061845302582f, 0.10482848435640335f,
+                                           0.0714285746216774f};
+
+void InitialiseLightFalloffTable(GILightFalloffTable& table)
+{
+    table.words[0] = table.words[1] = 0;
+    std::fill(std::begin(table.samples), std::end(table.samples), 1.0f);
+}
+
+// One phase of one system's solve: task i runs points i, i + T, ...
+struct SolveStep
+{
+    CpuSystem* system;
+    const ColorRGBAf* faceMeans; // six, or null without an environment
+    const std::vector<const LightRecord*>* lights;
+    float bounceScale;
+    int phase;
+    int32_t taskCount;
+    std::vector<int32_t> cursors;
+
+    void Reset(int newPhase, int32_t tasks)
+    {
+        phase = newPhase;
+        taskCount = tasks;
+        cursors.resize(size_t(tasks));
+        for (int32_t i = 0; i < tasks; ++i)
+            cursors[size_t(i)] = i;
+    }
+
+    int32_t PointCount() const { return system->m_PointCount; }
+
+    void RunPoint(int32_t k)
+    {
+        if (phase == 0)
+            BouncePoint(k);
+        else
+            GatherPoint(k);
+    }
+
+    void BouncePoint(int32_t k)
+    {
+        const InputPoint& point = system->m_Points[k];
+        Vector3f normal(point.normal[0], point.normal[1], point.normal[2]);
+        Vector3f position(point.position[0], point.position[1], point.position[2]);
+        float sky[3] = {0, 0, 0};
+        if (faceMeans)
+        {
+            float weightSum = 0.0f;
+            for (int f = 0; f < 6; ++f)
+            {
+                float weight = std::max(0.0f, Dot(normal, kFaceAxes[f]));
+                weightSum += weight;
+                sky[0] += weight * faceMeans[f].r;
+                sky[1] += weight * faceMeans[f].g;
+                sky[2] += weight * faceMeans[f].b;
+            }
+            for (float& channel : sky)
+                channel = weightSum > 0.0f ? channel / weightSum : 0.0f;
+        }
+        float direct[3] = {0, 0, 0};
+        for (const LightRecord* light : *lights)
+        {
+            Vector3f toLight;
+            float attenuation;
+            LightArriving(*light, position, toLight, attenuation);
+            float factor = std::max(0.0f, Dot(normal, toLight)) * attenuation;
+            direct[0] += light->colour.r * factor;
+            direct[1] += light->colour.g * factor;
+            direct[2] += light->colour.b * factor;
+        }
+        for (int c = 0; c < 3; ++c)
+        {
+            size_t at = size_t(k) * 3 + size_t(c);
+            system->m_Sky[at] = sky[c];
+            system->m_Bounce[at] = bounceScale * system->m_Albedo[at] * (sky[c] + direct[c]) + system->m_Emission[at];
+        }
+    }
+
+    void GatherPoint(int32_t k)
+    {
+        const int32_t n = system->m_PointCount;
+        const uint8_t* row = system->m_Visibility + size_t(k) * size_t(n);
+        float gathered[3] = {0, 0, 0};
+        for (int32_t j = 0; j < n; ++j)
+        {
+            if (j == k || row[j] == 0)
+                continue;
+            float visibility = float(row[j]) / 255.0f;
+            for (int c = 0; c < 3; ++c)
+                gathered[c] += visibility * system->m_Bounce[size_t(j) * 3 + size_t(c)];
+        }
+        float inverseCount = 1.0f / float(n);
+        for (int c = 0; c < 3; ++c)
+        {
+            size_t at = size_t(k) * 3 + size_t(c);
+            system->m_Irradiance[at] = system->m_Sky[at] + inverseCount * gathered[c];
+        }
+    }
+};
+
+bool RunWorkStep(void* workContext, int32_t argument)
+{
+    SolveStep& step = *static_cast<SolveStep*>(workContext);
+    if (argument < 0 || argument >= step.taskCount)
+        return false;
+    int32_t& cursor = step.cursors[size_t(argument)];
+    if (cursor >= step.PointCount())
+        return false;
+    step.RunPoint(cursor);
+    cursor += step.taskCount;
+    return cursor < step.PointCount();
+}
+
+void UpdateLightCommandGeneric::Execute(MultithreadCpuUpdateManager& manager)
+{
+    manager.ApplyLight(m_Light);
+}
+
+CpuSystem::~CpuSystem()
+{
+    for (int i = 0; i < kMaxOutputs; ++i)
+        ReleaseOutputTexture(i);
+}
+
+void CpuSystem::ReleaseOutputTexture(int index)
+{
+    if (m_OutputTextures[index])
+        m_OutputTextures[index]->Release();
+    m_OutputTextures[index] = nullptr;
+    m_OutputUpdated[index] = false;
+}
+
+MultithreadCpuUpdateManager::MultithreadCpuUpdateManager(const UpdateManagerProperties& properties)
+    : m_Properties(properties)
+{
+    if (m_Properties.threadGroup)
+    {
+        m_Worker.SetName("GIKitWorker");
+        m_Worker.Run(WorkerMain, this, 0, m_Properties.workerAffinity);
+        m_WorkerStarted = true;
+    }
+}
+
+MultithreadCpuUpdateManager::~MultithreadCpuUpdateManager()
+{
+    StopWorker();
+    DestroyHeldObjects();
+}
+
+void MultithreadCpuUpdateManager::DestroyHeldObjects()
+{
+    for (auto& [guid, system] : m_Systems)
+        GeoDelete(system);
+    m_Systems.clear();
+    for (auto& [guid, probeSet] : m_ProbeSets)
+        GeoDelete(probeSet);
+    m_ProbeSets.clear();
+}
+
+CpuSystem* MultithreadCpuUpdateManager::AllocateSystem(const RadSystemCore* core, const InputWorkspace* inputWorkspace,
+                                                       const void* visibility, size_t visibilityLength)
+{
+    if (!core || !inputWorkspace || !visibility)
+        return nullptr;
+    const int32_t width = core->GetWidth(), height = core->GetHeight(), pointCount = core->GetPointCount();
+    if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxOutputTexels || pointCount <= 0 ||
+        pointCount > kMaxSystemPoints)
+        return nullptr;
+    const DataBlock& indices = core->blocks[0];
+    const DataBlock& points = inputWorkspace->blocks[0];
+    const size_t texels = size_t(width) * size_t(height);
+    if (!indices.data || size_t(std::max(indices.length, 0)) != texels * 4 || !points.data ||
+        size_t(std::max(points.length, 0)) != size_t(pointCount) * sizeof(InputPoint) ||
+        visibilityLength != size_t(pointCount) * size_t(pointCount))
+        return nullptr;
+    const auto* index = static_cast<const uint32_t*>(indices.data);
+    for (size_t i = 0; i < texels; ++i)
+        if (index[i] != kNoPoint && index[i] >= uint32_t(pointCount))
+            return nullptr;
+
+    CpuSystem* system = CreateSystem();
+    if (!system)
+        return nullptr;
+    system->m_Guid = core->GetGuid();
+    system->m_Core = core;
+    system->m_Points = static_cast<const InputPoint*>(points.data);
+    system->m_Visibility = static_cast<const uint8_t*>(visibility);
+    system->m_PointCount = pointCount;
+    system->m_OutputCount = core->IsDirectional() ? 2 : 1;
+    for (std::vector<float>* perPoint : {&system->m_Albedo, &system->m_Emission, &system->m_Sky, &system->m_Bounce,
+                                         &system->m_Irradiance})
+        perPoint->assign(size_t(pointCount) * 3, 0.0f);
+    for (int output = 0; output < system->m_OutputCount; ++output)
+    {
+        system->m_Staged[output].assign(texels * 4, 0);
+        int32_t format = output == kIrradianceOutput ? kOutputFormatRgbm : kOutputFormatRgba8;
+        system->m_OutputTextures[output] = system->CreateOutputTexture(m_Properties.textureAllocator, output, format);
+        if (!system->m_OutputTextures[output])
+        {
+            ReleaseSystem(system);
+            return nullptr;
+        }
+    }
+    return system;
+}
+
+ProbeSet* MultithreadCpuUpdateManager::AllocateProbeSet(const RadProbeSetCore* core, const void* positions,
+                                                        int32_t positionCount, float* output)
+{
+    if (!core || !positions || !output || positionCount <= 0 || core->GetProbeCount() != positionCount)
+        return nullptr;
+    ProbeSet* probeSet = GeoNew<ProbeSet>();
+    if (!probeSet)
+        return nullptr;
+    probeSet->guid = core->GetGuid();
+    probeSet->output = output;
+    probeSet->positions.resize(size_t(positionCount));
+    const auto* records = static_cast<const uint8_t*>(positions);
+    for (int32_t i = 0; i < positionCount; ++i)
+    {
+        float xyz[3];
+        std::memcpy(xyz, records + size_t(i) * 16, sizeof xyz);
+        probeSet->positions[size_t(i)] = Vector3f(xyz[0], xyz[1], xyz[2]);
+    }
+    probeSet->staged.resize(size_t(positionCount));
+    return probeSet;
+}
+
+void MultithreadCpuUpdateManager::ReleaseSystem(CpuSystem* system)
+{
+    GeoDelete(system);
+}
+
+void MultithreadCpuUpdateManager::ReleaseProbeSet(ProbeSet* probeSet)
+{
+    GeoDelete(probeSet);
+}
+
+void MultithreadCpuUpdateManager::Submit(std::unique_ptr<Command> command)
+{
+    if (!m_WorkerStarted)
+    {
+        command->Execute(*this);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Queue.push_back(std::move(command));
+    m_WorkAvailable.notify_one();
+}
+
+template <typename Action>
+void MultithreadCpuUpdateManager::SubmitAction(Action action)
+{
+    Submit(std::make_unique<ActionCommand<Action>>(std::move(action)));
+}
+
+void MultithreadCpuUpdateManager::EnqueueCommand(std::unique_ptr<Command> command)
+{
+    if (command)
+        Submit(std::move(command));
+}
+
+bool MultithreadCpuUpdateManager::EnqueueAddSystem(CpuSystem* system)
+{
+    if (!system)
+        return false;
+    SubmitAction([this, system] {
+        CpuSystem*& held = m_Systems[system->GetGuid()];
+        if (held != system)
+            GeoDelete(held);
+        held = system;
+    });
+    return true;
+}
+
+bool MultithreadCpuUpdateManager::EnqueueAddProbeSet(ProbeSet* probeSet)
+{
+    if (!probeSet)
+        return false;
+    SubmitAction([this, probeSet] {
+        ProbeSet*& held = m_ProbeSets[probeSet->guid];
+        if (held != probeSet)
+            GeoDelete(held);
+        held = probeSet;
+    });
+    return true;
+}
+
+void MultithreadCpuUpdateManager::EnqueueRemoveSystem(const Hash128& guid)
+{
+    SubmitAction([this, guid] {
+        auto found = m_Systems.find(guid);
+        if (found == m_Systems.end())
+            return;
+        GeoDelete(found->second);
+        m_Systems.erase(found);
+    });
+}
+
+void MultithreadCpuUpdateManager::EnqueueRemoveProbeSet(const Hash128& guid)
+{
+    SubmitAction([this, guid] {
+        auto found = m_ProbeSets.find(guid);
+        if (found == m_ProbeSets.end())
+            return;
+        GeoDelete(found->second);
+        m_ProbeSets.erase(found);
+    });
+}
+
+void MultithreadCpuUpdateManager::EnqueueSetSystemEnvironment(const Hash128& systemGuid, const Hash128& environmentGuid)
+{
+    SubmitAction([this, systemGuid, environmentGuid] {
+        auto found = m_Systems.find(systemGuid);
+        if (found != m_Systems.end())
+            found->second->m_EnvironmentGuid = environmentGuid;
+    });
+}
+
+void MultithreadCpuUpdateManager::EnqueueSetProbeSetEnvironment(const Hash128& probeSetGuid,
+                                                                const Hash128& environmentGuid)
+{
+    SubmitAction([this, probeSetGuid, environmentGuid] {
+        auto found = m_ProbeSets.find(probeSetGuid);
+        if (found != m_ProbeSets.end())
+            found->second->environmentGuid = environmentGuid;
+    });
+}
+
+void MultithreadCpuUpdateManager::EnqueueSetSystemAlbedoData(const Hash128& systemGuid,
+                                                             const SystemAlbedoData& albedoData)
+{
+    if (!albedoData.albedo || !albedoData.emissive || albedoData.albedo->pointCount != albedoData.emissive->pointCount)
+        return;
+    const size_t floats = size_t(albedoData.albedo->pointCount) * 3;
+    std::vector<float> albedo(albedoData.albedo->Colours(), albedoData.albedo->Colours() + floats);
+    std::vector<float> emission(albedoData.emissive->Colours(), albedoData.emissive->Colours() + floats);
+    SubmitAction([this, systemGuid, albedo = std::move(albedo), emission = std::move(emission)] {
+        auto found = m_Systems.find(systemGuid);
+        if (found == m_Systems.end() || found->second->m_Albedo.size() != albedo.size())
+            return;
+        found->second->m_Albedo = albedo;
+        found->second->m_Emission = emission;
+    });
+}
+
+void MultithreadCpuUpdateManager::ApplyLight(const LightRecord& light)
+{
+    m_Lights[light.guid] = light;
+}
+
+void MultithreadCpuUpdateManager::EnqueueRemoveLight(const Hash128& guid)
+{
+    SubmitAction([this, guid] { m_Lights.erase(guid); });
+}
+
+void MultithreadCpuUpdateManager::EnqueueUpdateEnvironment(const Hash128& guid, int32_t resolution, const float* texels)
+{
+    if (!texels || resolution <= 0 || resolution > kMaxEnvironmentResolution)
+        return;
+    const size_t faceTexels = size_t(resolution) * size_t(resolution);
+    FaceMeans means;
+    for (int f = 0; f < 6; ++f)
+    {
+        const float* face = texels + size_t(f) * faceTexels * 4;
+        float sum[3] = {0, 0, 0};
+        for (size_t t = 0; t < faceTexels; ++t)
+            for (int c = 0; c < 3; ++c)
+                sum[c] += face[t * 4 + size_t(c)];
+        means[size_t(f)] = {sum[0] / float(faceTexels), sum[1] / float(faceTexels), sum[2] / float(faceTexels), 1.0f};
+    }
+    SubmitAction([this, guid, means] { m_Environments[guid] = means; });
+}
+
+void MultithreadCpuUpdateManager::EnqueueRemoveEnvironment(const Hash128& guid)
+{
+    SubmitAction([this, guid] { m_Environments.erase(guid); });
+}
+
+void MultithreadCpuUpdateManager::EnqueueSetWorkerProperties(const UpdateManagerWorkerProperties& properties)
+{
+    SubmitAction([this, properties] { m_WorkerProperties = properties; });
+}
+
+const MultithreadCpuUpdateManager::FaceMeans* MultithreadCpuUpdateManager::FindEnvironment(const Hash128& guid) const
+{
+    auto found = m_Environments.find(guid);
+    return found == m_Environments.end() ? nullptr : &found->second;
+}
+
+void* MultithreadCpuUpdateManager::WorkerMain(void* manager)
+{
+    auto* self = static_cast<MultithreadCpuUpdateManager*>(manager);
+    self->m_Properties.threadGroup->Start();
+    self->RunWorker();
+    self->m_Properties.threadGroup->Stop();
+    return nullptr;
+}
+
+void MultithreadCpuUpdateManager::RunWorker()
+{
+    std::unique_lock<std::mutex> lock(m_Lock);
+    for (;;)
+    {
+        m_WorkAvailable.wait(lock, [this] { return m_Quit || !m_Queue.empty() || m_SolveRequested; });
+        if (!m_Queue.empty())
+        {
+            // Commands run under the lock: Update's commit touches the same objects.
+            std::unique_ptr<Command> command = std::move(m_Queue.front());
+            m_Queue.pop_front();
+            command->Execute(*this);
+        }
+        else if (m_SolveRequested)
+        {
+            m_SolveRequested = false;
+            m_Solving = true;
+            lock.unlock();
+            Solve();
+            lock.lock();
+            m_Solving = false;
+        }
+        else
+            break;
+        if (m_Queue.empty() && !m_SolveRequested)
+            m_Idle.notify_all();
+    }
+}
+
+void MultithreadCpuUpdateManager::Update()
+{
+    if (!m_WorkerStarted)
+    {
+        CommitFinishedOutput();
+        Solve();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (m_Solving || m_SolveRequested)
+        return;
+    CommitFinishedOutput();
+    m_SolveRequested = true;
+    m_WorkAvailable.notify_one();
+}
+
+void MultithreadCpuUpdateManager::FlushAndWait()
+{
+    if (!m_WorkerStarted)
+        return;
+    std::unique_lock<std::mutex> lock(m_Lock);
+    m_Idle.wait(lock, [this] { return m_Queue.empty() && !m_SolveRequested && !m_Solving; });
+}
+
+void MultithreadCpuUpdateManager::StopWorker()
+{
+    if (!m_WorkerStarted)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Quit = true;
+        m_WorkAvailable.notify_one();
+    }
+    m_Worker.WaitForExit();
+    m_WorkerStarted = false;
+}
+
+bool MultithreadCpuUpdateManager::IsBusy()
+{
+    if (!m_WorkerStarted)
+        return false;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Solving || m_SolveRequested;
+}
+
+void MultithreadCpuUpdateManager::CommitFinishedOutput()
+{
+    for (auto& [guid, system] : m_Systems)
+    {
+        if (!system->m_StagedFresh)
+            continue;
+        const int32_t width = system->m_Core->GetWidth(), height = system->m_Core->GetHeight();
+        for (int output = 0; output < system->m_OutputCount; ++output)
+        {
+            IGpuTexture* texture = system->m_OutputTextures[output];
+            IGpuTextureUpdater* updater = texture ? texture->GetUpdater() : nullptr;
+            auto* destination = updater ? static_cast<uint8_t*>(updater->GetOutputPointer()) : nullptr;
+            if (!destination || updater->GetRowPitch() < width * 4)
+                continue;
+            for (int32_t y = 0; y < height; ++y)
+                std::memcpy(destination + size_t(y) * size_t(updater->GetRowPitch()),
+                            system->m_Staged[output].data() + size_t(y) * size_t(width) * 4, size_t(width) * 4);
+            system->m_OutputUpdated[output] = true;
+        }
+        system->m_StagedFresh = false;
+        system->CommitOutputTextures();
+    }
+    for (auto& [guid, probeSet] : m_ProbeSets)
+    {
+        if (!probeSet->stagedFresh)
+            continue;
+        for (size_t i = 0; i < probeSet->staged.size(); ++i)
+            std::memcpy(probeSet->output + i * SphericalHarmonicsL2::kFloatCount, probeSet->staged[i].sh,
+                        sizeof probeSet->staged[i].sh);
+        probeSet->stagedFresh = false;
+    }
+}
+
+void MultithreadCpuUpdateManager::Solve()
+{
+    for (auto& [guid, system] : m_Systems)
+        SolveSystem(*system);
+    for (auto& [guid, probeSet] : m_ProbeSets)
+        SolveProbeSet(*probeSet);
+}
+
+void MultithreadCpuUpdateManager::RunTasks(SolveStep& step)
+{
+    IThreadGroup* group = m_WorkerStarted ? m_Properties.threadGroup : nullptr;
+    int32_t threads = group ? std::max(1, group->GetNumThreads()) : 1;
+    for (int phase = 0; phase < 2; ++phase)
+    {
+        step.Reset(phase, threads);
+        if (group)
+        {
+            std::vector<ThreadGroupTask> tasks(static_cast<size_t>(threads));
+            for (int32_t i = 0; i < threads; ++i)
+                tasks[size_t(i)] = {&step, i};
+            group->Execute(tasks.data());
+        }
+        else
+            while (RunWorkStep(&step, 0))
+            {
+            }
+    }
+}
+
+void MultithreadCpuUpdateManager::SolveSystem(CpuSystem& system)
+{
+    std::vector<const LightRecord*> lights;
+    for (const auto& [guid, light] : m_Lights)
+        lights.push_back(&light);
+    const FaceMeans* environment = FindEnvironment(system.m_EnvironmentGuid);
+    SolveStep step{&system, environment ? environment->data() : nullptr, &lights, m_WorkerProperties.bounceScale, 0, 0, {}};
+    RunTasks(step);
+
+    const int32_t width = system.m_Core->GetWidth(), height = system.m_Core->GetHeight();
+    const auto* index = static_cast<const uint32_t*>(system.m_Core->blocks[0].data);
+    for (size_t texel = 0; texel < size_t(width) * size_t(height); ++texel)
+    {
+        uint8_t* irradiance = system.m_Staged[kIrradianceOutput].data() + texel * 4;
+        const uint32_t point = index[texel];
+        if (point == kNoPoint)
+        {
+            std::memset(irradiance, 0, 4);
+            if (system.m_OutputCount > kDirectionalOutput)
+                std::memset(system.m_Staged[kDirectionalOutput].data() + texel * 4, 0, 4);
+            continue;
+        }
+        float scaled[3];
+        for (int c = 0; c < 3; ++c)
+            scaled[c] = m_WorkerProperties.indirectOutputScale * system.m_Irradiance[size_t(point) * 3 + size_t(c)];
+        EncodeRgbm(scaled, irradiance);
+        if (system.m_OutputCount > kDirectionalOutput)
+        {
+            uint8_t* directional = system.m_Staged[kDirectionalOutput].data() + texel * 4;
+            for (int c = 0; c < 3; ++c)
+                directional[c] = uint8_t(std::clamp(std::round((system.m_Points[point].normal[c] * 0.5f + 0.5f) * 255.0f),
+                                                    0.0f, 255.0f));
+            directional[3] = 255;
+        }
+    }
+    system.m_StagedFresh = true;
+}
+
+void MultithreadCpuUpdateManager::SolveProbeSet(ProbeSet& probeSet)
+{
+    const FaceMeans* environment = FindEnvironment(probeSet.environmentGuid);
+    const ColorRGBAf ambient = environment ? MeanOfFaces(environment->data()) : ColorRGBAf{0, 0, 0, 1};
+    for (size_t i = 0; i < probeSet.positions.size(); ++i)
+    {
+        SphericalHarmonicsL2& sh = probeSet.staged[i];
+        sh.SetZero();
+        sh.AddAmbient(ambient);
+        for (const auto& [guid, light] : m_Lights)
+        {
+            Vector3f toLight;
+            float attenuation;
+            LightArriving(light, probeSet.positions[i], toLight, attenuation);
+            ColorRGBAf colour{light.colour.r * attenuation, light.colour.g * attenuation, light.colour.b * attenuation,
+                              light.colour.a};
+            sh.AddDirectionalLight(toLight, colour);
+        }
+    }
+    probeSet.stagedFresh = true;
+}
+} // namespace gikit

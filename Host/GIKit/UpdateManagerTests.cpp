@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "Host/GIKit/KitTestSupport.h"
+
+namespace gikit::testing
+{
+namespace
+{
+Hash128 Guid(uint64_t value)
+{
+    Hash128 guid;
+    guid.u64[0] = value;
+    guid.u64[1] = ~value;
+    return guid;
+}
+
+const Hash128 kSystemGuid = Guid(1);
+const Hash128 kEnvironmentGuid = Guid(2);
+const Hash128 kProbeSetGuid = Guid(3);
+const Hash128 kMaterialGuid = Guid(4);
+
+std::vector<uint8_t> SystemCoreStream(int32_t width, int32_t height, int32_t flags, int32_t pointCount,
+                                      const std::vector<uint32_t>& indices, uint32_t version = kRadSystemCoreVersion)
+{
+    StreamWriter writer;
+    writer.Put(kGeoMagic).Put(version).Put(kSystemGuid).Put(width).Put(height).Put(flags).Put(pointCount).PutZeros(16);
+    uint32_t skipped = 7;
+    writer.PutBlock(indices.data(), int32_t(indices.size() * 4)).PutBlock(&skipped, 4).PutEmptyBlock().PutEmptyBlock();
+    return writer.Take();
+}
+
+std::vector<uint8_t> InputWorkspaceStream(const std::vector<InputPoint>& points)
+{
+    StreamWriter writer;
+    writer.Put(kGeoMagic).Put(kInputWorkspaceVersion).Put(kSystemGuid);
+    writer.PutBlock(points.data(), int32_t(points.size() * sizeof(InputPoint)));
+    for (int i = 0; i < 4; ++i)
+        writer.PutEmptyBlock();
+    return writer.Take();
+}
+
+std::vector<uint8_t> MaterialDataStream(const std::vector<Hash128>& materials)
+{
+    StreamWriter writer;
+    writer.Put(kGeoMagic).Put(kMaterialDataVersion).Put(kSystemGuid).PutEmptyBlock();
+    writer.PutBlock(materials.data(), int32_t(materials.size() * sizeof(Hash128))).PutEmptyBlock();
+    return writer.Take();
+}
+
+std::vector<uint8_t> ProbeSetCoreStream(int32_t probeCount)
+{
+    StreamWriter writer;
+    writer.Put(kGeoMagic).Put(kRadProbeSetCoreVersion).Put(kProbeSetGuid).Put(probeCount).PutZeros(108);
+    for (int i = 0; i < 6; ++i)
+        writer.PutEmptyBlock();
+    return writer.Take();
+}
+
+// Environment faces of 2 x 2 texels, face f of value faceValues[f].
+std::vector<float> EnvironmentTexels(const float (&faceValues)[6])
+{
+    std::vector<float> texels;
+    for (float value : faceValues)
+        for (int t = 0; t < 4; ++t)
+            texels.insert(texels.end(), {value, value, value, 1.0f});
+    return texels;
+}
+
+// Two points at (0, 0, 0) and (1, 0, 0) facing +Y that see each other fully, an output of
+// 4 x 2 texels mapped to points 0, 0, 1, 1 per row, albedo 128 / 255 and a sky lit from +Y only.
+class TwoPointScene
+{
+public:
+    explicit TwoPointScene(int32_t flags = 0)
+    {
+        points = {{{0, 0, 0}, {0, 1, 0}, 0.25f, 0.5f}, {{1, 0, 0}, {0, 1, 0}, 0.75f, 0.5f}};
+        core = ReadFrom<RadSystemCore>(SystemCoreStream(4, 2, flags, 2, {0, 0, 1, 1, 0, 0, 1, 1}), ReadRadSystemCore);
+        workspace = ReadFrom<InputWorkspace>(InputWorkspaceStream(points), ReadInputWorkspace);
+        materialData = ReadFrom<ClusterAlbedoWorkspaceMaterialData>(MaterialDataStream({kMaterialGuid, kMaterialGuid}),
+                                                                    ReadClusterAlbedoWorkspaceMaterialData);
+        probeCore = ReadFrom<RadProbeSetCore>(ProbeSetCoreStream(1), ReadRadProbeSetCore);
+    }
+    ~TwoPointScene()
+    {
+        GeoFree(dynamicWorkspace);
+        GeoFree(albedo);
+        GeoFree(emissive);
+        ReleaseDataObject(core);
+        ReleaseDataObject(workspace);
+        ReleaseDataObject(materialData);
+        ReleaseDataObject(probeCore);
+    }
+
+    // Builds the albedo and emission buffers from 2 x 1 images.
+    void BuildMaterials(const uint8_t (&albedoTexels)[8], const uint8_t (&emissionTexels)[8])
+    {
+        dynamicWorkspace = CreateDynamicMaterialWorkspace(
+            materialData, workspace, GeoAlloc(CalcDynamicMaterialWorkspaceSize(materialData, workspace)));
+        albedo = CreateAlbedoBuffer(core, GeoAlloc(CalcAlbedoBufferSize(core)));
+        emissive = CreateEmissiveBuffer(core, GeoAlloc(CalcEmissiveBufferSize(core)));
+        ASSERT_NE(dynamicWorkspace, nullptr);
+        ASSERT_NE(albedo, nullptr);
+        ASSERT_NE(emissive, nullptr);
+        ASSERT_TRUE(InitialiseAlbedoBufferFromTexture(dynamicWorkspace, {albedoTexels, 2, 1, 8}, albedo));
+        ASSERT_TRUE(InitialiseEmissiveBufferFromTexture(dynamicWorkspace, {emissionTexels, 2, 1, 8}, 97.0f, emissive));
+    }
+
+    // Allocates and adds the system (and a probe at (0, 1, 0)), lit by the sky with +Y at 1.
+    PixelSystem* AddTo(MultithreadCpuUpdateManager& manager)
+    {
+        auto* system = static_cast<PixelSystem*>(
+            manager.AllocateSystem(core, workspace, visibility, sizeof visibility));
+        if (!system)
+            return nullptr;
+        EXPECT_TRUE(manager.EnqueueAddSystem(system));
+        manager.EnqueueSetSystemEnvironment(kSystemGuid, kEnvironmentGuid);
+        if (albedo)
+            manager.EnqueueSetSystemAlbedoData(kSystemGuid, {albedo, emissive});
+        std::vector<float> sky = EnvironmentTexels({0, 0, 1, 0, 0, 0});
+        manager.EnqueueUpdateEnvironment(kEnvironmentGuid, 2, sky.data());
+        const float probePosition[4] = {0, 1, 0, 0};
+        ProbeSet* probeSet = manager.AllocateProbeSet(probeCore, probePosition, 1, probeOutput);
+        EXPECT_TRUE(manager.EnqueueAddProbeSet(probeSet));
+        manager.EnqueueSetProbeSetEnvironment(kProbeSetGuid, kEnvironmentGuid);
+        return system;
+    }
+
+    std::vector<InputPoint> points;
+    RadSystemCore* core = nullptr;
+    InputWorkspace* workspace = nullptr;
+    ClusterAlbedoWorkspaceMaterialData* materialData = nullptr;
+    RadProbeSetCore* probeCore = nullptr;
+    DynamicMaterialWorkspace* dynamicWorkspace = nullptr;
+    AlbedoBuffer* albedo = nullptr;
+    EmissiveBuffer* emissive = nullptr;
+    uint8_t visibility[4] = {0, 255, 255, 0};
+    float probeOutput[27] = {};
+};
+
+constexpr uint8_t kGreyAlbedo[8] = {128, 128, 128, 255, 128, 128, 128, 255};
+constexpr uint8_t kNoEmission[8] = {};
+
+LightRecord DirectionalLight(const Hash128& guid, float intensity)
+{
+    LightRecord light;
+    light.type = kLightTypeDirectional;
+    light.direction = Vector3f(0, -1, 0);
+    light.colour = ColorRGBAf{intensity, intensity, intensity, 1};
+    light.guid = guid;
+    return light;
+}
+
+// Solves once: the first update starts the solve, the second commits it.
+void SolveAndCommit(MultithreadCpuUpdateManager& manager)
+{
+    manager.FlushAndWait();
+    manager.Update();
+    manager.FlushAndWait();
+    manager.Update();
+    manager.FlushAndWait();
+}
+
+std::vector<uint8_t> Repeated(std::initializer_list<uint8_t> texel, int count)
+{
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < count; ++i)
+        bytes.insert(bytes.end(), texel);
+    return bytes;
+}
+
+using UpdateManagerTest = KitTest;
+
+TEST_F(UpdateManagerTest, TwoPointsGatherTheirNeighboursBounceInRgbm)
+{
+    TwoPointScene scene;
+    scene.BuildMaterials(kGreyAlbedo, kNoEmission);
+    {
+        PixelManager manager({}, 4, 2);
+        PixelSystem* system = scene.AddTo(manager);
+        ASSERT_NE(system, nullptr);
+        SolveAndCommit(manager);
+        // S = 1, R = 128 / 255, I = 1 + R / 2: alpha ceil(I x 51) = 64, rgb round(I x 13005 / 64).
+        EXPECT_EQ(system->textures[kIrradianceOutput]->pixels, Repeated({254, 254, 254, 64}, 8));
+        EXPECT_EQ(system->commitCount, 1);
+        SphericalHarmonicsL2 expected;
+        expected.AddAmbient(ColorRGBAf{1.0f / 6, 1.0f / 6, 1.0f / 6, 1});
+        for (int i = 0; i < 27; ++i)
+            EXPECT_NEAR(scene.probeOutput[i], expected.sh[i], 1e-6) << i;
+
+        manager.EnqueueCommand(std::make_unique<UpdateLightCommandGeneric>(DirectionalLight(Guid(9), 1.0f)));
+        SolveAndCommit(manager);
+        // The light doubles the bounce: I = 1 + R: alpha 77.
+        EXPECT_EQ(system->textures[kIrradianceOutput]->pixels, Repeated({254, 254, 254, 77}, 8));
+        expected.AddDirectionalLight(Vector3f(0, 1, 0), ColorRGBAf{1, 1, 1, 1});
+        for (int i = 0; i < 27; ++i)
+            EXPECT_NEAR(scene.probeOutput[i], expected.sh[i], 1e-6) << i;
+    }
+    // The manager released its system and probe set; the scene releases the rest.
+}
+
+TEST_F(UpdateManagerTest, ScalesEmissionAndDirectionalOutputFollowTheRules)
+{
+    TwoPointScene scene(1);
+    // Point 1 emits (255, 0, 0) at alpha 51: 97 / 5 in red.
+    const uint8_t emission[8] = {0, 0, 0, 0, 255, 0, 0, 51};
+    scene.BuildMaterials(kGreyAlbedo, emission);
+    PixelManager manager({}, 4, 2);
+    PixelSystem* system = scene.AddTo(manager);
+    ASSERT_NE(system, nullptr);
+    manager.EnqueueSetWorkerProperties({2.0f, 0.5f});
+    SolveAndCommit(manager);
+
+    // Predicted in the solver's order: R = 0.5 a S + e, I = S + R_other / 2, output 2 I.
+    const float a = 128.0f / 255.0f;
+    const float e = 1.0f * (51.0f / 255.0f) * 97.0f;
+    const float bounce0 = 0.5f * a * 1.0f;
+    const float bounce1[3] = {0.5f * a * 1.0f + e, 0.5f * a * 1.0f, 0.5f * a * 1.0f};
+    auto rgbm = [](const float (&c)[3]) {
+        double m = std::max({double(c[0]), double(c[1]), double(c[2])});
+        double alpha = std::min(255.0, std::ceil(m * 51));
+        std::vector<uint8_t> texel;
+        for (float channel : c)
+            texel.push_back(uint8_t(std::min(255.0, std::round(channel * 13005.0 / alpha))));
+        texel.push_back(uint8_t(alpha));
+        return texel;
+    };
+    float irradiance0[3], irradiance1[3];
+    for (int c = 0; c < 3; ++c)
+    {
+        irradiance0[c] = 2.0f * (1.0f + 0.5f * bounce1[c]);
+        irradiance1[c] = 2.0f * (1.0f + 0.5f * bounce0);
+    }
+    std::vector<uint8_t> texel0 = rgbm(irradiance0), texel1 = rgbm(irradiance1), expected;
+    for (int row = 0; row < 2; ++row)
+        for (const auto* texel : {&texel0, &texel0, &texel1, &texel1})
+            expected.insert(expected.end(), texel->begin(), texel->end());
+    EXPECT_EQ(system->textures[kIrradianceOutput]->pixels, expected);
+    EXPECT_EQ(texel0[3], 255) << "the emitter's neighbour saturates the multiplier";
+    // Normal (0, 1, 0) -> (128, 255, 128).
+    EXPECT_EQ(system->textures[kDirectionalOutput]->pixels, Repeated({128, 255, 128, 255}, 8));
+    EXPECT_EQ(system->commitCount, 2);
+}
+
+TEST_F(UpdateManagerTest, ADynamicMaterialEmitsItsColour)
+{
+    TwoPointScene scene;
+    scene.BuildMaterials(kGreyAlbedo, kNoEmission);
+    ASSERT_FALSE(SetMaterialEmissiveColour(scene.dynamicWorkspace, kMaterialGuid, {1, 1, 1, 1}));
+    ASSERT_FALSE(InitialiseMaterialEmissiveAsDynamic(scene.dynamicWorkspace, Guid(77)));
+    ASSERT_TRUE(InitialiseMaterialEmissiveAsDynamic(scene.dynamicWorkspace, kMaterialGuid));
+    ASSERT_TRUE(SetMaterialEmissiveColour(scene.dynamicWorkspace, kMaterialGuid, {0.25f, 0.5f, 1.0f, 1}));
+    ASSERT_TRUE(UpdateEmissiveBuffer(scene.dynamicWorkspace, scene.emissive));
+    EXPECT_EQ(std::vector<float>(scene.emissive->Colours(), scene.emissive->Colours() + 6),
+              (std::vector<float>{0.25f, 0.5f, 1.0f, 0.25f, 0.5f, 1.0f}));
+}
+
+TEST_F(UpdateManagerTest, ThreadGroupsOfAnySizeWriteTheSameBytes)
+{
+    // Points on a ring with varied normals, visibility and albedo, and a spot and a point light.
+    constexpr int32_t kPoints = 37;
+    std::vector<InputPoint> points;
+    std::vector<uint32_t> indices;
+    std::vector<uint8_t> visibility(size_t(kPoints) * kPoints);
+    for (int32_t i = 0; i < kPoints; ++i)
+    {
+        float angle = float(i) * 0.7f;
+        Vector3f normal = Normalize(Vector3f(std::cos(angle), 0.5f + float(i % 3), std::sin(angle)));
+        points.push_back({{std::cos(angle) * 3, float(i % 4), std::sin(angle) * 3}, {normal.x, normal.y, normal.z},
+                          float(i) / kPoints, float(i % 5) / 5.0f});
+        indices.push_back(uint32_t(i));
+        for (int32_t j = 0; j < kPoints; ++j)
+            visibility[size_t(i) * kPoints + size_t(j)] = uint8_t((i * 31 + j * 17) % 256);
+    }
+    indices.push_back(kNoPoint);
+    indices.push_back(kNoPoint);
+    auto* core = ReadFrom<RadSystemCore>(SystemCoreStream(13, 3, 1, kPoints, indices), ReadRadSystemCore);
+    auto* workspace = ReadFrom<InputWorkspace>(InputWorkspaceStream(points), ReadInputWorkspace);
+    ASSERT_NE(core, nullptr);
+    ASSERT_NE(workspace, nullptr);
+    std::vector<float> albedo(size_t(kPoints) * 3), emission(size_t(kPoints) * 3, 0.0f);
+    for (size_t i = 0; i < albedo.size(); ++i)
+        albedo[i] = float(i % 7) / 7.0f;
+    std::vector<uint8_t> albedoBytes(CalcAlbedoBufferSize(core)), emissionBytes(CalcEmissiveBufferSize(core));
+    AlbedoBuffer* albedoBuffer = CreateAlbedoBuffer(core, albedoBytes.data());
+    EmissiveBuffer* emissiveBuffer = CreateEmissiveBuffer(core, emissionBytes.data());
+    std::copy(albedo.begin(), albedo.end(), albedoBuffer->Colours());
+    GILightFalloffTable falloff;
+    InitialiseLightFalloffTable(falloff);
+    for (int j = 0; j < 13; ++j)
+        falloff.samples[j] = 0.1f + 0.05f * float(j);
+
+    auto solve = [&](int threads) {
+        std::optional<SemaphoreThreadGroup> group;
+        UpdateManagerProperties properties;
+        if (threads > 0)
+            properties.threadGroup = &group.emplace(threads);
+        PixelManager manager(properties, 13, 3);
+        auto* system = static_cast<PixelSystem*>(
+            manager.AllocateSystem(core, workspace, visibility.data(), visibility.size()));
+        EXPECT_NE(system, nullptr);
+        manager.EnqueueAddSystem(system);
+        manager.EnqueueSetSystemEnvironment(kSystemGuid, kEnvironmentGuid);
+        manager.EnqueueSetSystemAlbedoData(kSystemGuid, {albedoBuffer, emissiveBuffer});
+        std::vector<float> sky = EnvironmentTexels({0.2f, 0.4f, 1.0f, 0.1f, 0.3f, 0.6f});
+        manager.EnqueueUpdateEnvironment(kEnvironmentGuid, 2, sky.data());
+        LightRecord spot;
+        spot.type = kLightTypeSpot;
+        spot.position = Vector3f(0, 6, 0);
+        spot.direction = Vector3f(0, -1, 0);
+        spot.colour = ColorRGBAf{2, 1.5f, 1, 1};
+        spot.range = 12;
+        spot.outerAngle = 1.5f;
+        spot.innerAngle = 0.9f;
+        spot.falloff = &falloff;
+        spot.guid = Guid(20);
+        LightRecord point = spot;
+        point.type = kLightTypePoint;
+        point.position = Vector3f(1, 1, 1);
+        point.range = 5;
+        point.guid = Guid(21);
+        manager.EnqueueCommand(std::make_unique<UpdateLightCommandGeneric>(spot));
+        manager.EnqueueCommand(std::make_unique<UpdateLightCommandGeneric>(point));
+        SolveAndCommit(manager);
+        if (threads > 0)
+        {
+            EXPECT_EQ(group->startCount, 1);
+        }
+        return std::make_pair(system->textures[0]->pixels, system->textures[1]->pixels);
+    };
+    auto alone = solve(0);
+    EXPECT_EQ(std::vector<uint8_t>(alone.first.end() - 8, alone.first.end()), std::vector<uint8_t>(8, 0))
+        << "texels without a point stay black";
+    EXPECT_NE(alone.first, std::vector<uint8_t>(alone.first.size(), 0));
+    for (int threads : {1, 2, 4})
+    {
+        auto grouped = solve(threads);
+        EXPECT_EQ(grouped.first, alone.first) << threads;
+        EXPECT_EQ(grouped.second, alone.second) << threads;
+    }
+    ReleaseDataObject(core);
+    ReleaseDataObject(workspace);
+}
+
+TEST_F(UpdateManagerTest, DataThatDisagreesGivesNoObject)
+{
+    TwoPointScene scene;
+    PixelManager manager({}, 4, 2);
+    uint8_t visibility[4] = {};
+    EXPECT_EQ(manager.AllocateSystem(scene.core, scene.workspace, visibility, 3), nullptr);
+    EXPECT_EQ(manager.AllocateSystem(scene.core, scene.workspace, visibility, 9), nullptr);
+    EXPECT_EQ(manager.AllocateSystem(nullptr, scene.workspace, visibility, 4), nullptr);
+    // A texel naming point 2 of two.
+    auto* badIndices = ReadFrom<RadSystemCore>(SystemCoreStream(4, 2, 0, 2, {0, 0, 1, 2, 0, 0, 1, 1}), ReadRadSystemCore);
+    ASSERT_NE(badIndices, nullptr);
+    EXPECT_EQ(manager.AllocateSystem(badIndices, scene.workspace, visibility, 4), nullptr);
+    // Index block shorter than the output.
+    auto* shortIndices = ReadFrom<RadSystemCore>(SystemCoreStream(4, 2, 0, 2, {0, 0, 1, 1}), ReadRadSystemCore);
+    ASSERT_NE(shortIndices, nullptr);
+    EXPECT_EQ(manager.AllocateSystem(shortIndices, scene.workspace, visibility, 4), nullptr);
+    float output[54];
+    const float positions[8] = {};
+    EXPECT_EQ(manager.AllocateProbeSet(scene.probeCore, positions, 2, output), nullptr);
+    EXPECT_EQ(CalcDynamicMaterialWorkspaceSize(scene.materialData, nullptr), 0u);
+    ReleaseDataObject(badIndices);
+    ReleaseDataObject(shortIndices);
+}
+
+TEST_F(UpdateManagerTest, RemovalsAndReleaseGiveBackEveryBlock)
+{
+    {
+        TwoPointScene scene;
+        scene.BuildMaterials(kGreyAlbedo, kNoEmission);
+        const int64_t sceneBlocks = m_Allocator.GetBlockCount();
+        SemaphoreThreadGroup group(2);
+        UpdateManagerProperties properties;
+        properties.threadGroup = &group;
+        auto* manager = GeoNew<PixelManager>(properties, 4, 2);
+        ASSERT_NE(scene.AddTo(*manager), nullptr);
+        SolveAndCommit(*manager);
+        // The manager, the system, its output texture and the probe set.
+        EXPECT_EQ(m_Allocator.GetBlockCount(), sceneBlocks + 4);
+        manager->EnqueueRemoveSystem(kSystemGuid);
+        manager->EnqueueRemoveProbeSet(kProbeSetGuid);
+        manager->FlushAndWait();
+        EXPECT_EQ(m_Allocator.GetBlockCount(), sceneBlocks + 1);
+        manager->Release();
+        EXPECT_EQ(m_Allocator.GetBlockCount(), sceneBlocks);
+    }
+    EXPECT_EQ(m_Allocator.GetBlockCount(), 0);
+}
+
+TEST_F(UpdateManagerTest, TheAllocatorCountsItsBlocksAndWantsInstalling)
+{
+    void* block = GeoAlloc(24, 64);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 64, 0u);
+    EXPECT_EQ(m_Allocator.GetBlockCount(), 1);
+    GeoFree(block);
+    EXPECT_EQ(m_Allocator.GetBlockCount(), 0);
+    EXPECT_EQ(GeoAlloc(0), nullptr);
+    SetGlobalAllocator(nullptr);
+    EXPECT_EQ(GeoAlloc(16), nullptr);
+}
+} // namespace
+} // namespace gikit::testing
