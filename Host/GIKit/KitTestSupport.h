@@ -4,7 +4,9 @@
 // installs the kit allocator.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -23,7 +25,8 @@ public:
     {
         size_t available = m_Position < m_Bytes.size() ? m_Bytes.size() - size_t(m_Position) : 0;
         size_t whole = elementSize ? std::min(count, available / elementSize) : 0;
-        std::memcpy(data, m_Bytes.data() + m_Position, whole * elementSize);
+        if (whole > 0)
+            std::memcpy(data, m_Bytes.data() + m_Position, whole * elementSize);
         m_Position += whole * elementSize;
         if (whole < count)
             m_Ok = false;
@@ -228,5 +231,122 @@ public:
 
 private:
     int32_t m_Width, m_Height;
+};
+// A system of points on a ring with varied normals, visibility and albedo, one texel per point
+// and the rest of the output empty, lit by a sky and a spot and a point light: solves at any
+// thread count for the determinism test and the benchmark.
+class RingScene
+{
+public:
+    RingScene(int32_t pointCount, int32_t width, int32_t height)
+        : m_Width(width), m_Height(height), m_Visibility(size_t(pointCount) * size_t(pointCount))
+    {
+        std::vector<InputPoint> points;
+        std::vector<uint32_t> indices(size_t(width) * size_t(height), kNoPoint);
+        for (int32_t i = 0; i < pointCount; ++i)
+        {
+            float angle = float(i) * 0.7f;
+            Vector3f normal = Normalize(Vector3f(std::cos(angle), 0.5f + float(i % 3), std::sin(angle)));
+            points.push_back({{std::cos(angle) * 3, float(i % 4), std::sin(angle) * 3}, {normal.x, normal.y, normal.z},
+                              float(i) / float(pointCount), float(i % 5) / 5.0f});
+            indices[size_t(i)] = uint32_t(i);
+            for (int32_t j = 0; j < pointCount; ++j)
+                m_Visibility[size_t(i) * size_t(pointCount) + size_t(j)] = uint8_t((i * 31 + j * 17) % 256);
+        }
+        StreamWriter core;
+        core.Put(kGeoMagic).Put(kRadSystemCoreVersion).Put(kGuid).Put(width).Put(height).Put(int32_t(1)).Put(pointCount);
+        core.PutZeros(16).PutBlock(indices.data(), int32_t(indices.size() * 4));
+        for (int i = 0; i < 3; ++i)
+            core.PutBlock(nullptr, 0);
+        m_Core = ReadFrom<RadSystemCore>(core.Take(), ReadRadSystemCore);
+        StreamWriter workspace;
+        workspace.Put(kGeoMagic).Put(kInputWorkspaceVersion).Put(kGuid);
+        workspace.PutBlock(points.data(), int32_t(points.size() * sizeof(InputPoint)));
+        for (int i = 0; i < 4; ++i)
+            workspace.PutBlock(nullptr, 0);
+        m_Workspace = ReadFrom<InputWorkspace>(workspace.Take(), ReadInputWorkspace);
+        m_AlbedoBytes.resize(CalcAlbedoBufferSize(m_Core) / sizeof(float));
+        m_EmissionBytes.resize(CalcEmissiveBufferSize(m_Core) / sizeof(float));
+        m_Albedo = CreateAlbedoBuffer(m_Core, m_AlbedoBytes.data());
+        m_Emission = CreateEmissiveBuffer(m_Core, m_EmissionBytes.data());
+        for (int32_t i = 0; i < pointCount * 3; ++i)
+            m_Albedo->Colours()[i] = float(i % 7) / 7.0f;
+        InitialiseLightFalloffTable(m_Falloff);
+        for (int j = 0; j < 13; ++j)
+            m_Falloff.samples[j] = 0.1f + 0.05f * float(j);
+    }
+    ~RingScene()
+    {
+        ReleaseDataObject(m_Core);
+        ReleaseDataObject(m_Workspace);
+    }
+
+    // A manager on a group of that many threads (none for 0) holding the lit system.
+    class Solver;
+
+    int32_t m_Width, m_Height;
+    std::vector<uint8_t> m_Visibility;
+    RadSystemCore* m_Core = nullptr;
+    InputWorkspace* m_Workspace = nullptr;
+    std::vector<float> m_AlbedoBytes, m_EmissionBytes;
+    AlbedoBuffer* m_Albedo = nullptr;
+    EmissiveBuffer* m_Emission = nullptr;
+    GILightFalloffTable m_Falloff;
+    static constexpr Hash128 kGuid = {{11, 12}};
+    static constexpr Hash128 kEnvironmentGuid = {{13, 14}};
+};
+
+class RingScene::Solver
+{
+public:
+    Solver(RingScene& scene, int32_t threads)
+    {
+        UpdateManagerProperties properties;
+        if (threads > 0)
+            properties.threadGroup = &group.emplace(threads);
+        manager.emplace(properties, scene.m_Width, scene.m_Height);
+        system = static_cast<PixelSystem*>(manager->AllocateSystem(scene.m_Core, scene.m_Workspace,
+                                                                   scene.m_Visibility.data(), scene.m_Visibility.size()));
+        manager->EnqueueAddSystem(system);
+        manager->EnqueueSetSystemEnvironment(kGuid, kEnvironmentGuid);
+        manager->EnqueueSetSystemAlbedoData(kGuid, {scene.m_Albedo, scene.m_Emission});
+        std::vector<float> sky;
+        for (float value : {0.2f, 0.4f, 1.0f, 0.1f, 0.3f, 0.6f})
+            for (int t = 0; t < 4; ++t)
+                sky.insert(sky.end(), {value, value * 0.5f, value, 1.0f});
+        manager->EnqueueUpdateEnvironment(kEnvironmentGuid, 2, sky.data());
+        LightRecord spot;
+        spot.type = kLightTypeSpot;
+        spot.position = Vector3f(0, 6, 0);
+        spot.direction = Vector3f(0, -1, 0);
+        spot.colour = ColorRGBAf{2, 1.5f, 1, 1};
+        spot.range = 12;
+        spot.outerAngle = 1.5f;
+        spot.innerAngle = 0.9f;
+        spot.falloff = &scene.m_Falloff;
+        spot.guid = {{20, 0}};
+        LightRecord point = spot;
+        point.type = kLightTypePoint;
+        point.position = Vector3f(1, 1, 1);
+        point.range = 5;
+        point.guid = {{21, 0}};
+        manager->EnqueueCommand(std::make_unique<UpdateLightCommandGeneric>(spot));
+        manager->EnqueueCommand(std::make_unique<UpdateLightCommandGeneric>(point));
+    }
+
+    // Starts one solve and commits it.
+    void SolveAndCommit()
+    {
+        manager->FlushAndWait();
+        manager->Update();
+        manager->FlushAndWait();
+        manager->Update();
+        manager->FlushAndWait();
+    }
+
+    // Declared first: the group outlives the manager that runs on it.
+    std::optional<SemaphoreThreadGroup> group;
+    std::optional<PixelManager> manager;
+    PixelSystem* system = nullptr;
 };
 } // namespace gikit::testing

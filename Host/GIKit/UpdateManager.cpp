@@ -125,6 +125,18 @@ void InitialiseLightFalloffTable(GILightFalloffTable& table)
     std::fill(std::begin(table.samples), std::end(table.samples), 1.0f);
 }
 
+// v / 255 for each visibility byte, as the gather reads it.
+struct VisibilityFractions
+{
+    float values[256];
+    VisibilityFractions()
+    {
+        for (int v = 0; v < 256; ++v)
+            values[v] = float(v) / 255.0f;
+    }
+};
+const VisibilityFractions kVisibilityFractions;
+
 // One phase of one system's solve: task i runs points i, i + T, ...
 struct SolveStep
 {
@@ -198,14 +210,17 @@ struct SolveStep
     {
         const int32_t n = system->m_PointCount;
         const uint8_t* row = system->m_Visibility + size_t(k) * size_t(n);
+        const float* bounce = system->m_Bounce.data();
         float gathered[3] = {0, 0, 0};
         for (int32_t j = 0; j < n; ++j)
         {
             if (j == k || row[j] == 0)
                 continue;
-            float visibility = float(row[j]) / 255.0f;
-            for (int c = 0; c < 3; ++c)
-                gathered[c] += visibility * system->m_Bounce[size_t(j) * 3 + size_t(c)];
+            const float visibility = kVisibilityFractions.values[row[j]];
+            const float* other = bounce + size_t(j) * 3;
+            gathered[0] += visibility * other[0];
+            gathered[1] += visibility * other[1];
+            gathered[2] += visibility * other[2];
         }
         float inverseCount = 1.0f / float(n);
         for (int c = 0; c < 3; ++c)

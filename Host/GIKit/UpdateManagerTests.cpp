@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <optional>
 
 #include "Host/GIKit/KitTestSupport.h"
 
@@ -259,76 +258,19 @@ TEST_F(UpdateManagerTest, ADynamicMaterialEmitsItsColour)
 
 TEST_F(UpdateManagerTest, ThreadGroupsOfAnySizeWriteTheSameBytes)
 {
-    // Points on a ring with varied normals, visibility and albedo, and a spot and a point light.
-    constexpr int32_t kPoints = 37;
-    std::vector<InputPoint> points;
-    std::vector<uint32_t> indices;
-    std::vector<uint8_t> visibility(size_t(kPoints) * kPoints);
-    for (int32_t i = 0; i < kPoints; ++i)
-    {
-        float angle = float(i) * 0.7f;
-        Vector3f normal = Normalize(Vector3f(std::cos(angle), 0.5f + float(i % 3), std::sin(angle)));
-        points.push_back({{std::cos(angle) * 3, float(i % 4), std::sin(angle) * 3}, {normal.x, normal.y, normal.z},
-                          float(i) / kPoints, float(i % 5) / 5.0f});
-        indices.push_back(uint32_t(i));
-        for (int32_t j = 0; j < kPoints; ++j)
-            visibility[size_t(i) * kPoints + size_t(j)] = uint8_t((i * 31 + j * 17) % 256);
-    }
-    indices.push_back(kNoPoint);
-    indices.push_back(kNoPoint);
-    auto* core = ReadFrom<RadSystemCore>(SystemCoreStream(13, 3, 1, kPoints, indices), ReadRadSystemCore);
-    auto* workspace = ReadFrom<InputWorkspace>(InputWorkspaceStream(points), ReadInputWorkspace);
-    ASSERT_NE(core, nullptr);
-    ASSERT_NE(workspace, nullptr);
-    std::vector<float> albedo(size_t(kPoints) * 3), emission(size_t(kPoints) * 3, 0.0f);
-    for (size_t i = 0; i < albedo.size(); ++i)
-        albedo[i] = float(i % 7) / 7.0f;
-    std::vector<uint8_t> albedoBytes(CalcAlbedoBufferSize(core)), emissionBytes(CalcEmissiveBufferSize(core));
-    AlbedoBuffer* albedoBuffer = CreateAlbedoBuffer(core, albedoBytes.data());
-    EmissiveBuffer* emissiveBuffer = CreateEmissiveBuffer(core, emissionBytes.data());
-    std::copy(albedo.begin(), albedo.end(), albedoBuffer->Colours());
-    GILightFalloffTable falloff;
-    InitialiseLightFalloffTable(falloff);
-    for (int j = 0; j < 13; ++j)
-        falloff.samples[j] = 0.1f + 0.05f * float(j);
-
+    // 37 points on 13 x 3 texels: the last two texels have no point.
+    RingScene scene(37, 13, 3);
+    ASSERT_NE(scene.m_Core, nullptr);
+    ASSERT_NE(scene.m_Workspace, nullptr);
     auto solve = [&](int threads) {
-        std::optional<SemaphoreThreadGroup> group;
-        UpdateManagerProperties properties;
-        if (threads > 0)
-            properties.threadGroup = &group.emplace(threads);
-        PixelManager manager(properties, 13, 3);
-        auto* system = static_cast<PixelSystem*>(
-            manager.AllocateSystem(core, workspace, visibility.data(), visibility.size()));
-        EXPECT_NE(system, nullptr);
-        manager.EnqueueAddSystem(system);
-        manager.EnqueueSetSystemEnvironment(kSystemGuid, kEnvironmentGuid);
-        manager.EnqueueSetSystemAlbedoData(kSystemGuid, {albedoBuffer, emissiveBuffer});
-        std::vector<float> sky = EnvironmentTexels({0.2f, 0.4f, 1.0f, 0.1f, 0.3f, 0.6f});
-        manager.EnqueueUpdateEnvironment(kEnvironmentGuid, 2, sky.data());
-        LightRecord spot;
-        spot.type = kLightTypeSpot;
-        spot.position = Vector3f(0, 6, 0);
-        spot.direction = Vector3f(0, -1, 0);
-        spot.colour = ColorRGBAf{2, 1.5f, 1, 1};
-        spot.range = 12;
-        spot.outerAngle = 1.5f;
-        spot.innerAngle = 0.9f;
-        spot.falloff = &falloff;
-        spot.guid = Guid(20);
-        LightRecord point = spot;
-        point.type = kLightTypePoint;
-        point.position = Vector3f(1, 1, 1);
-        point.range = 5;
-        point.guid = Guid(21);
-        manager.EnqueueCommand(std::make_unique<UpdateLightCommandGeneric>(spot));
-        manager.EnqueueCommand(std::make_unique<UpdateLightCommandGeneric>(point));
-        SolveAndCommit(manager);
+        RingScene::Solver solver(scene, threads);
+        EXPECT_NE(solver.system, nullptr);
+        solver.SolveAndCommit();
         if (threads > 0)
         {
-            EXPECT_EQ(group->startCount, 1);
+            EXPECT_EQ(solver.group->startCount, 1);
         }
-        return std::make_pair(system->textures[0]->pixels, system->textures[1]->pixels);
+        return std::make_pair(solver.system->textures[0]->pixels, solver.system->textures[1]->pixels);
     };
     auto alone = solve(0);
     EXPECT_EQ(std::vector<uint8_t>(alone.first.end() - 8, alone.first.end()), std::vector<uint8_t>(8, 0))
@@ -340,8 +282,6 @@ TEST_F(UpdateManagerTest, ThreadGroupsOfAnySizeWriteTheSameBytes)
         EXPECT_EQ(grouped.first, alone.first) << threads;
         EXPECT_EQ(grouped.second, alone.second) << threads;
     }
-    ReleaseDataObject(core);
-    ReleaseDataObject(workspace);
 }
 
 TEST_F(UpdateManagerTest, DataThatDisagreesGivesNoObject)
