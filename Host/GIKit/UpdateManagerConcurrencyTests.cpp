@@ -8,9 +8,21 @@ namespace
 {
 using UpdateManagerConcurrencyTest = KitTest;
 
-// Commands queued from this thread while the worker solves run in the order given: each light
-// command replaces the light of its GUID, so after the flush only the last intensity of each
-// light and the last worker properties are left, which one more solve shows in its probe.
+// Notes its number when it runs.
+class NumberedCommand final : public Command
+{
+public:
+    NumberedCommand(int number, std::vector<int>& ran) : m_Number(number), m_Ran(ran) {}
+    void Execute(MultithreadCpuUpdateManager&) override { m_Ran.push_back(m_Number); }
+
+private:
+    int m_Number;
+    std::vector<int>& m_Ran;
+};
+
+// Commands queued from this thread while the worker solves run in the order given, each once;
+// each light command replaces the light of its GUID, so after the flush only the last intensity of each
+// light is left, which one more solve shows in its probe.
 TEST_F(UpdateManagerConcurrencyTest, CommandsQueuedDuringSolvesApplyInOrder)
 {
     StreamWriter writer;
@@ -33,8 +45,10 @@ TEST_F(UpdateManagerConcurrencyTest, CommandsQueuedDuringSolvesApplyInOrder)
         ASSERT_TRUE(manager.EnqueueAddProbeSet(manager.AllocateProbeSet(core, position, 1, output)));
         constexpr int kCommands = 10000;
         constexpr int kLights = 3;
+        std::vector<int> ran;
         for (int i = 0; i < kCommands; ++i)
         {
+            manager.EnqueueCommand(std::make_unique<NumberedCommand>(i, ran));
             LightRecord light;
             light.type = kLightTypeDirectional;
             light.direction = Vector3f(0, 0, -1);
@@ -46,6 +60,10 @@ TEST_F(UpdateManagerConcurrencyTest, CommandsQueuedDuringSolvesApplyInOrder)
         }
         manager.FlushAndWait();
         EXPECT_FALSE(manager.IsBusy());
+        // Read after the flush, which waited for the worker to go idle.
+        ASSERT_EQ(ran.size(), size_t(kCommands));
+        for (int i = 0; i < kCommands; ++i)
+            ASSERT_EQ(ran[size_t(i)], i);
         manager.Update();
         manager.FlushAndWait();
         manager.Update();

@@ -284,6 +284,72 @@ TEST_F(UpdateManagerTest, ThreadGroupsOfAnySizeWriteTheSameBytes)
     }
 }
 
+TEST_F(UpdateManagerTest, PointAndSpotLightsFallOffByTheTableAndTheCone)
+{
+    GILightFalloffTable falloff;
+    InitialiseLightFalloffTable(falloff);
+    for (int j = 0; j < 13; ++j)
+        falloff.samples[j] = 0.9f - 0.05f * float(j); // sample 2 is 0.9, sample 3 is 0.85
+    const double t2 = kFalloffSampleDistances[0] * double(kFalloffSampleDistances[0]);
+    const double t3 = kFalloffSampleDistances[1] * double(kFalloffSampleDistances[1]);
+
+    LightRecord point;
+    point.type = kLightTypePoint;
+    point.position = Vector3f(0, 0, 0);
+    point.colour = ColorRGBAf{2, 1, 0.5f, 1};
+    point.range = 10;
+    point.falloff = &falloff;
+    point.guid = Guid(30);
+    LightRecord spot = point;
+    spot.type = kLightTypeSpot;
+    spot.direction = Vector3f(0, -1, 0);
+    spot.range = 1000;
+    spot.outerAngle = 1.2f;
+    spot.innerAngle = 0.6f;
+    auto below = [](float distance, float angle) {
+        return Vector3f(distance * std::sin(angle), -distance * std::cos(angle), 0);
+    };
+    struct Case
+    {
+        const char* name;
+        const LightRecord* light;
+        Vector3f probe;
+        double attenuation;
+    };
+    const Case cases[] = {
+        {"nearer than the nearest sample", &point, Vector3f(0.5f, 0, 0), 1.0},
+        {"between samples 3 and 2", &point, Vector3f(0, std::sqrt(37.5f), 0),
+         0.85 + (0.9 - 0.85) * (0.375 - t3) / (t2 - t3)},
+        {"beyond sample 2", &point, Vector3f(0, 0, std::sqrt(80.0f)), 0.9 * (1 - (0.8 - t2) / (1 - t2))},
+        {"at the range", &point, Vector3f(10, 0, 0), 0.0},
+        {"inside half the inner angle", &spot, below(5, 0.1f), 1.0},
+        {"between the half angles", &spot, below(5, 0.45f), (0.6 - 0.45) / (0.6 - 0.3)},
+        {"outside half the outer angle", &spot, below(5, 0.7f), 0.0},
+    };
+    StreamWriter writer;
+    writer.Put(kGeoMagic).Put(kRadProbeSetCoreVersion).Put(kProbeSetGuid).Put(int32_t(1)).PutZeros(108);
+    for (int i = 0; i < 6; ++i)
+        writer.PutEmptyBlock();
+    RadProbeSetCore* core = ReadFrom<RadProbeSetCore>(writer.Take(), ReadRadProbeSetCore);
+    ASSERT_NE(core, nullptr);
+    for (const Case& c : cases)
+    {
+        PixelManager manager({}, 1, 1);
+        float output[27] = {};
+        const float position[4] = {c.probe.x, c.probe.y, c.probe.z, 0};
+        manager.EnqueueAddProbeSet(manager.AllocateProbeSet(core, position, 1, output));
+        manager.EnqueueCommand(std::make_unique<UpdateLightCommandGeneric>(*c.light));
+        SolveAndCommit(manager);
+        SphericalHarmonicsL2 expected;
+        Vector3f toLight = Normalize(c.light->position - c.probe);
+        const float a = float(c.attenuation);
+        expected.AddDirectionalLight(toLight, ColorRGBAf{2 * a, 1 * a, 0.5f * a, 1});
+        for (int i = 0; i < 27; ++i)
+            EXPECT_NEAR(output[i], expected.sh[i], 1e-5) << c.name << " " << i;
+    }
+    ReleaseDataObject(core);
+}
+
 TEST_F(UpdateManagerTest, DataThatDisagreesGivesNoObject)
 {
     TwoPointScene scene;
