@@ -1,6 +1,7 @@
 #include "Host/GIKit/DataObjects.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Host/GIKit/GeoAllocator.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -63,37 +64,51 @@ bool SkipBlock(IGeoStream& stream)
     return true;
 }
 
-// keep[i] says whether stream block i is kept, and slots[i] where.
-template <size_t BlockCount>
-bool ReadBlocks(IGeoStream& stream, const bool* keep, int streamBlocks, DataBlock (&slots)[BlockCount],
-                const int* slotOf)
+std::pair<void*, size_t> FixedPart(InputWorkspace& object)
 {
-    for (int i = 0; i < streamBlocks; ++i)
-    {
-        bool read = keep[i] ? ReadKeptBlock(stream, slots[slotOf[i]]) : SkipBlock(stream);
-        if (!read)
-            return false;
-    }
-    return true;
+    return {&object.id, sizeof object.id};
+}
+std::pair<void*, size_t> FixedPart(ClusterAlbedoWorkspaceMaterialData& object)
+{
+    return {&object.id, sizeof object.id};
+}
+std::pair<void*, size_t> FixedPart(RadSystemCore& object)
+{
+    return {object.header, sizeof object.header};
+}
+std::pair<void*, size_t> FixedPart(RadProbeSetCore& object)
+{
+    return {object.header, sizeof object.header};
 }
 
-template <typename Object>
-void ReleaseBlocks(Object* object)
+// slotOf[i] is the slot of stream block i, or -1 when it is skipped. Unchecked kinds keep what a
+// truncated stream held.
+template <typename Object, size_t StreamBlocks>
+Object* ReadKitObject(IGeoStream& stream, uint32_t version, const int (&slotOf)[StreamBlocks], bool checked)
 {
-    for (DataBlock& block : object->blocks)
-    {
-        GeoFree(block.data);
-        block.data = nullptr;
-    }
-}
-
-template <typename Object>
-Object* FinishRead(Object* object, bool read, bool checkHealth, IGeoStream& stream)
-{
-    if (read && (!checkHealth || stream.IsOk()))
+    if (!ReadKitHeader(stream, version))
+        return nullptr;
+    Object* object = GeoNew<Object>();
+    if (!object)
+        return nullptr;
+    auto [fixed, fixedBytes] = FixedPart(*object);
+    bool read = ReadExactly(stream, fixed, fixedBytes);
+    for (size_t i = 0; read && i < StreamBlocks; ++i)
+        read = slotOf[i] < 0 ? SkipBlock(stream) : ReadKeptBlock(stream, object->blocks[slotOf[i]]);
+    if (!checked || (read && stream.IsOk()))
         return object;
     ReleaseDataObject(object);
     return nullptr;
+}
+
+template <typename Object>
+void ReleaseWithBlocks(Object* object)
+{
+    if (!object)
+        return;
+    for (DataBlock& block : object->blocks)
+        GeoFree(block.data);
+    GeoDelete(object);
 }
 
 bool ReadTag(IGeoStream& stream, char (&tag)[4], uint32_t& length)
@@ -138,83 +153,43 @@ int32_t RadProbeSetCore::GetProbeCount() const
 
 InputWorkspace* ReadInputWorkspace(IGeoStream& stream)
 {
-    if (!ReadKitHeader(stream, kInputWorkspaceVersion))
-        return nullptr;
-    InputWorkspace* object = GeoNew<InputWorkspace>();
-    if (!object)
-        return nullptr;
-    static constexpr bool kKeep[] = {true, true, true, true, true};
-    static constexpr int kSlot[] = {0, 1, 2, 3, 4};
-    bool read = ReadExactly(stream, &object->id, sizeof object->id) && ReadBlocks(stream, kKeep, 5, object->blocks, kSlot);
-    return FinishRead(object, read, true, stream);
+    static constexpr int kSlots[] = {0, 1, 2, 3, 4};
+    return ReadKitObject<InputWorkspace>(stream, kInputWorkspaceVersion, kSlots, true);
 }
 
 ClusterAlbedoWorkspaceMaterialData* ReadClusterAlbedoWorkspaceMaterialData(IGeoStream& stream)
 {
-    if (!ReadKitHeader(stream, kMaterialDataVersion))
-        return nullptr;
-    ClusterAlbedoWorkspaceMaterialData* object = GeoNew<ClusterAlbedoWorkspaceMaterialData>();
-    if (!object)
-        return nullptr;
-    // A truncated file keeps what it held: the reads are attempted, their failures not checked.
-    static constexpr bool kKeep[] = {false, true, true};
-    static constexpr int kSlot[] = {0, 0, 1};
-    if (ReadExactly(stream, &object->id, sizeof object->id))
-        ReadBlocks(stream, kKeep, 3, object->blocks, kSlot);
-    return object;
+    static constexpr int kSlots[] = {-1, 0, 1};
+    return ReadKitObject<ClusterAlbedoWorkspaceMaterialData>(stream, kMaterialDataVersion, kSlots, false);
 }
 
 RadSystemCore* ReadRadSystemCore(IGeoStream& stream)
 {
-    if (!ReadKitHeader(stream, kRadSystemCoreVersion))
-        return nullptr;
-    RadSystemCore* object = GeoNew<RadSystemCore>();
-    if (!object)
-        return nullptr;
-    static constexpr bool kKeep[] = {true, false, true, false};
-    static constexpr int kSlot[] = {0, 1, 2, 3};
-    bool read = ReadExactly(stream, object->header, sizeof object->header) &&
-                ReadBlocks(stream, kKeep, 4, object->blocks, kSlot);
-    return FinishRead(object, read, true, stream);
+    static constexpr int kSlots[] = {0, -1, 2, -1};
+    return ReadKitObject<RadSystemCore>(stream, kRadSystemCoreVersion, kSlots, true);
 }
 
 RadProbeSetCore* ReadRadProbeSetCore(IGeoStream& stream)
 {
-    if (!ReadKitHeader(stream, kRadProbeSetCoreVersion))
-        return nullptr;
-    RadProbeSetCore* object = GeoNew<RadProbeSetCore>();
-    if (!object)
-        return nullptr;
-    static constexpr bool kKeep[] = {true, false, true, true, true, true};
-    static constexpr int kSlot[] = {0, 1, 2, 3, 4, 5};
-    bool read = ReadExactly(stream, object->header, sizeof object->header) &&
-                ReadBlocks(stream, kKeep, 6, object->blocks, kSlot);
-    return FinishRead(object, read, true, stream);
+    static constexpr int kSlots[] = {0, -1, 2, 3, 4, 5};
+    return ReadKitObject<RadProbeSetCore>(stream, kRadProbeSetCoreVersion, kSlots, true);
 }
 
 void ReleaseDataObject(InputWorkspace* object)
 {
-    if (object)
-        ReleaseBlocks(object);
-    GeoDelete(object);
+    ReleaseWithBlocks(object);
 }
 void ReleaseDataObject(ClusterAlbedoWorkspaceMaterialData* object)
 {
-    if (object)
-        ReleaseBlocks(object);
-    GeoDelete(object);
+    ReleaseWithBlocks(object);
 }
 void ReleaseDataObject(RadSystemCore* object)
 {
-    if (object)
-        ReleaseBlocks(object);
-    GeoDelete(object);
+    ReleaseWithBlocks(object);
 }
 void ReleaseDataObject(RadProbeSetCore* object)
 {
-    if (object)
-        ReleaseBlocks(object);
-    GeoDelete(object);
+    ReleaseWithBlocks(object);
 }
 
 GeoRGBXTexture* GeoRGBXTexture::Create()

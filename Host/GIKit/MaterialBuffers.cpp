@@ -86,6 +86,26 @@ const uint8_t* SampleTexel(const TextureDescription& texture, float u, float v)
     return texture.texels + size_t(y) * size_t(texture.rowBytes) + size_t(x) * 4;
 }
 
+// Runs the change on every point of the material (only the dynamic ones when asked); false when
+// there was none.
+template <typename Change>
+bool ForEachPointOf(DynamicMaterialWorkspace* workspace, const Hash128& materialGuid, bool dynamicOnly, Change change)
+{
+    if (!workspace)
+        return false;
+    bool found = false;
+    for (int32_t i = 0; i < workspace->pointCount; ++i)
+    {
+        PointMaterial& point = workspace->Points()[i];
+        if (point.material == materialGuid && (point.dynamic || !dynamicOnly))
+        {
+            change(point);
+            found = true;
+        }
+    }
+    return found;
+}
+
 bool Matches(const DynamicMaterialWorkspace* workspace, const PointColourBuffer* buffer)
 {
     return workspace && buffer && workspace->pointCount == buffer->pointCount;
@@ -201,38 +221,16 @@ bool UpdateEmissiveBuffer(const DynamicMaterialWorkspace* workspace, EmissiveBuf
 
 bool InitialiseMaterialEmissiveAsDynamic(DynamicMaterialWorkspace* workspace, const Hash128& materialGuid)
 {
-    if (!workspace)
-        return false;
-    bool found = false;
-    for (int32_t i = 0; i < workspace->pointCount; ++i)
-    {
-        PointMaterial& point = workspace->Points()[i];
-        if (point.material == materialGuid)
-        {
-            point.dynamic = true;
-            found = true;
-        }
-    }
-    return found;
+    return ForEachPointOf(workspace, materialGuid, false, [](PointMaterial& point) { point.dynamic = true; });
 }
 
 bool SetMaterialEmissiveColour(DynamicMaterialWorkspace* workspace, const Hash128& materialGuid,
                                const ColorRGBAf& colour)
 {
-    if (!workspace)
-        return false;
-    bool found = false;
-    for (int32_t i = 0; i < workspace->pointCount; ++i)
-    {
-        PointMaterial& point = workspace->Points()[i];
-        if (point.dynamic && point.material == materialGuid)
-        {
-            point.dynamicEmission[0] = colour.r;
-            point.dynamicEmission[1] = colour.g;
-            point.dynamicEmission[2] = colour.b;
-            found = true;
-        }
-    }
-    return found;
+    return ForEachPointOf(workspace, materialGuid, true, [&colour](PointMaterial& point) {
+        point.dynamicEmission[0] = colour.r;
+        point.dynamicEmission[1] = colour.g;
+        point.dynamicEmission[2] = colour.b;
+    });
 }
 } // namespace gikit

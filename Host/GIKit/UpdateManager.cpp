@@ -28,6 +28,26 @@ private:
     Action m_Action;
 };
 
+// Held objects are owned by their table: one of the same GUID is replaced, a dropped one destroyed.
+template <typename Table, typename Object>
+void Hold(Table& table, const Hash128& guid, Object* object)
+{
+    Object*& held = table[guid];
+    if (held != object)
+        GeoDelete(held);
+    held = object;
+}
+
+template <typename Table>
+void Drop(Table& table, const Hash128& guid)
+{
+    auto found = table.find(guid);
+    if (found == table.end())
+        return;
+    GeoDelete(found->second);
+    table.erase(found);
+}
+
 // The table read as a curve over x = d^2 / range^2: samples at t_j^2, linear between them and
 // down to 0 at x = 1; 1 below the nearest sample, 0 from 1 on.
 float ReadFalloff(const GILightFalloffTable* table, float x)
@@ -397,12 +417,7 @@ bool MultithreadCpuUpdateManager::EnqueueAddSystem(CpuSystem* system)
 {
     if (!system)
         return false;
-    SubmitAction([this, system] {
-        CpuSystem*& held = m_Systems[system->GetGuid()];
-        if (held != system)
-            GeoDelete(held);
-        held = system;
-    });
+    SubmitAction([this, system] { Hold(m_Systems, system->GetGuid(), system); });
     return true;
 }
 
@@ -410,35 +425,18 @@ bool MultithreadCpuUpdateManager::EnqueueAddProbeSet(ProbeSet* probeSet)
 {
     if (!probeSet)
         return false;
-    SubmitAction([this, probeSet] {
-        ProbeSet*& held = m_ProbeSets[probeSet->guid];
-        if (held != probeSet)
-            GeoDelete(held);
-        held = probeSet;
-    });
+    SubmitAction([this, probeSet] { Hold(m_ProbeSets, probeSet->guid, probeSet); });
     return true;
 }
 
 void MultithreadCpuUpdateManager::EnqueueRemoveSystem(const Hash128& guid)
 {
-    SubmitAction([this, guid] {
-        auto found = m_Systems.find(guid);
-        if (found == m_Systems.end())
-            return;
-        GeoDelete(found->second);
-        m_Systems.erase(found);
-    });
+    SubmitAction([this, guid] { Drop(m_Systems, guid); });
 }
 
 void MultithreadCpuUpdateManager::EnqueueRemoveProbeSet(const Hash128& guid)
 {
-    SubmitAction([this, guid] {
-        auto found = m_ProbeSets.find(guid);
-        if (found == m_ProbeSets.end())
-            return;
-        GeoDelete(found->second);
-        m_ProbeSets.erase(found);
-    });
+    SubmitAction([this, guid] { Drop(m_ProbeSets, guid); });
 }
 
 void MultithreadCpuUpdateManager::EnqueueSetSystemEnvironment(const Hash128& systemGuid, const Hash128& environmentGuid)
