@@ -166,7 +166,12 @@ struct SolveStep
     float bounceScale;
     int phase;
     int32_t taskCount;
-    std::vector<int32_t> cursors;
+    // One cache line per task's cursor: the tasks advance them on different threads.
+    struct alignas(64) Cursor
+    {
+        int32_t next;
+    };
+    std::vector<Cursor> cursors;
 
     void Reset(int newPhase, int32_t tasks)
     {
@@ -174,7 +179,7 @@ struct SolveStep
         taskCount = tasks;
         cursors.resize(size_t(tasks));
         for (int32_t i = 0; i < tasks; ++i)
-            cursors[size_t(i)] = i;
+            cursors[size_t(i)].next = i;
     }
 
     int32_t PointCount() const { return system->m_PointCount; }
@@ -256,7 +261,7 @@ bool RunWorkStep(void* workContext, int32_t argument)
     SolveStep& step = *static_cast<SolveStep*>(workContext);
     if (argument < 0 || argument >= step.taskCount)
         return false;
-    int32_t& cursor = step.cursors[size_t(argument)];
+    int32_t& cursor = step.cursors[size_t(argument)].next;
     if (cursor >= step.PointCount())
         return false;
     step.RunPoint(cursor);
