@@ -97,6 +97,7 @@ struct SolveStep;
 class CpuSystem
 {
 public:
+    // Releases the output textures still held.
     virtual ~CpuSystem();
     // Called once per output while the system is allocated.
     virtual IGpuTexture* CreateOutputTexture(IGpuTextureAllocator* allocator, int32_t outputIndex, int32_t format) = 0;
@@ -110,7 +111,7 @@ public:
     void ClearOutputUpdated(int index) { m_OutputUpdated[index] = false; }
 
 protected:
-    // Releases the output textures the engine has not already released.
+    // Releases output texture index and forgets it, so the base destructor does not release it again.
     void ReleaseOutputTexture(int index);
 
 private:
