@@ -20,6 +20,77 @@ private:
     std::vector<int>& m_Ran;
 };
 
+// A one-thread group whose Execute holds until the test opens it: a solve the test can hold.
+class GatedThreadGroup final : public IThreadGroup
+{
+public:
+    GatedThreadGroup()
+    {
+        DispatchSemaphore::Create(m_Entered);
+        DispatchSemaphore::Create(m_Gate);
+    }
+    ~GatedThreadGroup() override
+    {
+        DispatchSemaphore::Destroy(m_Entered);
+        DispatchSemaphore::Destroy(m_Gate);
+    }
+    void Release() override {}
+    void Start() override {}
+    void Stop() override {}
+    int32_t GetNumThreads() const override { return 1; }
+    void Execute(ThreadGroupTask* tasks) override
+    {
+        DispatchSemaphore::Signal(m_Entered);
+        DispatchSemaphore::Wait(m_Gate);
+        while (RunWorkStep(tasks[0].workContext, tasks[0].argument))
+        {
+        }
+    }
+    void WaitUntilEntered() { DispatchSemaphore::Wait(m_Entered); }
+    void Open() { DispatchSemaphore::Signal(m_Gate); }
+
+private:
+    DispatchSemaphore* m_Entered = nullptr;
+    DispatchSemaphore* m_Gate = nullptr;
+};
+
+TEST_F(UpdateManagerConcurrencyTest, AnUpdateDuringASolveWaitsForTheNextFrame)
+{
+    RingScene scene(3, 3, 1);
+    GatedThreadGroup group;
+    UpdateManagerProperties properties;
+    properties.threadGroup = &group;
+    {
+        PixelManager manager(properties, 3, 1);
+        PixelSystem* system = static_cast<PixelSystem*>(
+            manager.AllocateSystem(scene.m_Core, scene.m_Workspace, scene.m_Visibility.data(), scene.m_Visibility.size()));
+        ASSERT_TRUE(manager.EnqueueAddSystem(system));
+        manager.FlushAndWait();
+        EXPECT_FALSE(manager.IsBusy());
+
+        manager.Update();
+        // The solve's two phases each pass the gate.
+        group.WaitUntilEntered();
+        EXPECT_TRUE(manager.IsBusy());
+        manager.Update(); // nothing to commit yet, and no second solve
+        group.Open();
+        group.WaitUntilEntered();
+        EXPECT_TRUE(manager.IsBusy());
+        group.Open();
+        manager.FlushAndWait();
+        EXPECT_FALSE(manager.IsBusy());
+        EXPECT_EQ(system->commitCount, 0);
+
+        manager.Update();
+        group.WaitUntilEntered();
+        EXPECT_EQ(system->commitCount, 2) << "the finished solve reached both outputs";
+        group.Open();
+        group.WaitUntilEntered();
+        group.Open();
+        manager.FlushAndWait();
+    }
+}
+
 // Commands queued from this thread while the worker solves run in the order given, each once;
 // each light command replaces the light of its GUID, so after the flush only the last intensity of each
 // light is left, which one more solve shows in its probe.
