@@ -106,6 +106,17 @@ bool ForEachPointOf(DynamicMaterialWorkspace* workspace, const Hash128& material
     return found;
 }
 
+// Hands every point its texel of the image.
+template <typename Store>
+void SampleEveryPoint(DynamicMaterialWorkspace* workspace, const TextureDescription& texture, Store store)
+{
+    for (int32_t i = 0; i < workspace->pointCount; ++i)
+    {
+        PointMaterial& point = workspace->Points()[i];
+        store(point, SampleTexel(texture, point.u, point.v));
+    }
+}
+
 bool Matches(const DynamicMaterialWorkspace* workspace, const PointColourBuffer* buffer)
 {
     return workspace && buffer && workspace->pointCount == buffer->pointCount;
@@ -172,13 +183,10 @@ bool InitialiseAlbedoBufferFromTexture(DynamicMaterialWorkspace* workspace, cons
 {
     if (!Matches(workspace, buffer) || !ValidTexture(texture))
         return false;
-    for (int32_t i = 0; i < workspace->pointCount; ++i)
-    {
-        PointMaterial& point = workspace->Points()[i];
-        const uint8_t* texel = SampleTexel(texture, point.u, point.v);
+    SampleEveryPoint(workspace, texture, [](PointMaterial& point, const uint8_t* texel) {
         for (int c = 0; c < 3; ++c)
             point.albedo[c] = float(texel[c]) / 255.0f;
-    }
+    });
     return UpdateAlbedoBuffer(workspace, buffer);
 }
 
@@ -187,13 +195,10 @@ bool InitialiseEmissiveBufferFromTexture(DynamicMaterialWorkspace* workspace, co
 {
     if (!Matches(workspace, buffer) || !ValidTexture(texture))
         return false;
-    for (int32_t i = 0; i < workspace->pointCount; ++i)
-    {
-        PointMaterial& point = workspace->Points()[i];
-        const uint8_t* texel = SampleTexel(texture, point.u, point.v);
+    SampleEveryPoint(workspace, texture, [scale](PointMaterial& point, const uint8_t* texel) {
         for (int c = 0; c < 3; ++c)
             point.emission[c] = float(texel[c]) / 255.0f * (float(texel[3]) / 255.0f) * scale;
-    }
+    });
     return UpdateEmissiveBuffer(workspace, buffer);
 }
 

@@ -243,6 +243,48 @@ TEST_F(UpdateManagerTest, ScalesEmissionAndDirectionalOutputFollowTheRules)
     EXPECT_EQ(system->commitCount, 2);
 }
 
+TEST_F(UpdateManagerTest, AlbedoSamplesTheTexelUnderEachPointClamped)
+{
+    // Texel x of the 2 x 2 image has red 10 + x, texel row y green 20 + y.
+    const uint8_t image[16] = {10, 20, 0, 255, 11, 20, 0, 255, 10, 21, 0, 255, 11, 21, 0, 255};
+    struct Case
+    {
+        float u, v;
+        uint8_t red, green;
+    };
+    const Case cases[] = {{-0.5f, 0.2f, 10, 20}, {0.0f, 0.0f, 10, 20}, {0.49f, 0.5f, 10, 21},
+                          {0.5f, 0.99f, 11, 21}, {1.0f, 1.0f, 11, 21}, {7.0f, -3.0f, 11, 20}};
+    std::vector<InputPoint> points;
+    for (const Case& c : cases)
+        points.push_back({{0, 0, 0}, {0, 1, 0}, c.u, c.v});
+    auto* workspace = ReadFrom<InputWorkspace>(InputWorkspaceStream(points), ReadInputWorkspace);
+    auto* materials = ReadFrom<ClusterAlbedoWorkspaceMaterialData>(
+        MaterialDataStream(std::vector<Hash128>(points.size(), kMaterialGuid)), ReadClusterAlbedoWorkspaceMaterialData);
+    auto* core = ReadFrom<RadSystemCore>(SystemCoreStream(6, 3, 0, int32_t(points.size()), std::vector<uint32_t>(18, 0)),
+                                         ReadRadSystemCore);
+    ASSERT_NE(workspace, nullptr);
+    ASSERT_NE(materials, nullptr);
+    ASSERT_NE(core, nullptr);
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(GetTextureSize(core, 1, width, height));
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(3, 1));
+    std::vector<uint8_t> workspaceMemory(CalcDynamicMaterialWorkspaceSize(materials, workspace));
+    std::vector<float> albedoMemory(CalcAlbedoBufferSize(core) / sizeof(float));
+    DynamicMaterialWorkspace* dynamicWorkspace =
+        CreateDynamicMaterialWorkspace(materials, workspace, workspaceMemory.data());
+    AlbedoBuffer* albedo = CreateAlbedoBuffer(core, albedoMemory.data());
+    ASSERT_TRUE(InitialiseAlbedoBufferFromTexture(dynamicWorkspace, {image, 2, 2, 8}, albedo));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        EXPECT_EQ(albedo->Colours()[i * 3], float(cases[i].red) / 255.0f) << i;
+        EXPECT_EQ(albedo->Colours()[i * 3 + 1], float(cases[i].green) / 255.0f) << i;
+    }
+    EXPECT_FALSE(InitialiseAlbedoBufferFromTexture(dynamicWorkspace, {image, 2, 2, 4}, albedo)) << "rows overlap";
+    ReleaseDataObject(workspace);
+    ReleaseDataObject(materials);
+    ReleaseDataObject(core);
+}
+
 TEST_F(UpdateManagerTest, ADynamicMaterialEmitsItsColour)
 {
     TwoPointScene scene;
