@@ -241,11 +241,11 @@ void MultithreadCpuUpdateManager::EnqueueSetProbeSetEnvironment(const Hash128& p
     });
 }
 
-void MultithreadCpuUpdateManager::EnqueueSetSystemAlbedoData(const Hash128& systemGuid,
+bool MultithreadCpuUpdateManager::EnqueueSetSystemAlbedoData(const Hash128& systemGuid,
                                                              const SystemAlbedoData& albedoData)
 {
     if (!albedoData.albedo || !albedoData.emissive || albedoData.albedo->pointCount != albedoData.emissive->pointCount)
-        return;
+        return false;
     const size_t floats = size_t(albedoData.albedo->pointCount) * 3;
     std::vector<float> albedo(albedoData.albedo->Colours(), albedoData.albedo->Colours() + floats);
     std::vector<float> emission(albedoData.emissive->Colours(), albedoData.emissive->Colours() + floats);
@@ -256,6 +256,7 @@ void MultithreadCpuUpdateManager::EnqueueSetSystemAlbedoData(const Hash128& syst
         found->second->m_Albedo = albedo;
         found->second->m_Emission = emission;
     });
+    return true;
 }
 
 void MultithreadCpuUpdateManager::ApplyLight(const LightRecord& light)
@@ -268,10 +269,10 @@ void MultithreadCpuUpdateManager::EnqueueRemoveLight(const Hash128& guid)
     SubmitAction([this, guid] { m_Lights.erase(guid); });
 }
 
-void MultithreadCpuUpdateManager::EnqueueUpdateEnvironment(const Hash128& guid, int32_t resolution, const float* texels)
+bool MultithreadCpuUpdateManager::EnqueueUpdateEnvironment(const Hash128& guid, int32_t resolution, const float* texels)
 {
     if (!texels || resolution <= 0 || resolution > kMaxEnvironmentResolution)
-        return;
+        return false;
     const size_t faceTexels = size_t(resolution) * size_t(resolution);
     FaceMeans means;
     for (int f = 0; f < 6; ++f)
@@ -284,6 +285,7 @@ void MultithreadCpuUpdateManager::EnqueueUpdateEnvironment(const Hash128& guid, 
         means[size_t(f)] = {sum[0] / float(faceTexels), sum[1] / float(faceTexels), sum[2] / float(faceTexels), 1.0f};
     }
     SubmitAction([this, guid, means] { m_Environments[guid] = means; });
+    return true;
 }
 
 void MultithreadCpuUpdateManager::EnqueueRemoveEnvironment(const Hash128& guid)

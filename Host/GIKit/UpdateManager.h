@@ -245,11 +245,13 @@ public:
     void EnqueueRemoveProbeSet(const Hash128& guid);
     void EnqueueSetSystemEnvironment(const Hash128& systemGuid, const Hash128& environmentGuid);
     void EnqueueSetProbeSetEnvironment(const Hash128& probeSetGuid, const Hash128& environmentGuid);
-    // The buffers are copied when the command is queued.
-    void EnqueueSetSystemAlbedoData(const Hash128& systemGuid, const SystemAlbedoData& albedoData);
+    // The buffers are copied when the command is queued; false for missing or unequal buffers (a
+    // system of another point count ignores them).
+    bool EnqueueSetSystemAlbedoData(const Hash128& systemGuid, const SystemAlbedoData& albedoData);
     void EnqueueRemoveLight(const Hash128& guid);
-    // Six faces (+X, -X, +Y, -Y, +Z, -Z) of resolution x resolution texels of 4 floats, copied.
-    void EnqueueUpdateEnvironment(const Hash128& guid, int32_t resolution, const float* texels);
+    // Six faces (+X, -X, +Y, -Y, +Z, -Z) of resolution x resolution texels of 4 floats, copied;
+    // false without texels or for a resolution outside 1 .. 1024.
+    bool EnqueueUpdateEnvironment(const Hash128& guid, int32_t resolution, const float* texels);
     void EnqueueRemoveEnvironment(const Hash128& guid);
     void EnqueueSetWorkerProperties(const UpdateManagerWorkerProperties& properties);
     void EnqueueCommand(std::unique_ptr<Command> command);

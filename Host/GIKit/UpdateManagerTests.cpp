@@ -117,9 +117,11 @@ public:
         EXPECT_TRUE(manager.EnqueueAddSystem(system));
         manager.EnqueueSetSystemEnvironment(kSystemGuid, kEnvironmentGuid);
         if (albedo)
-            manager.EnqueueSetSystemAlbedoData(kSystemGuid, {albedo, emissive});
+        {
+            EXPECT_TRUE(manager.EnqueueSetSystemAlbedoData(kSystemGuid, {albedo, emissive}));
+        }
         std::vector<float> sky = EnvironmentTexels({0, 0, 1, 0, 0, 0});
-        manager.EnqueueUpdateEnvironment(kEnvironmentGuid, 2, sky.data());
+        EXPECT_TRUE(manager.EnqueueUpdateEnvironment(kEnvironmentGuid, 2, sky.data()));
         const float probePosition[4] = {0, 1, 0, 0};
         ProbeSet* probeSet = manager.AllocateProbeSet(probeCore, probePosition, 1, probeOutput);
         EXPECT_TRUE(manager.EnqueueAddProbeSet(probeSet));
@@ -412,6 +414,11 @@ TEST_F(UpdateManagerTest, DataThatDisagreesGivesNoObject)
     const float positions[8] = {};
     EXPECT_EQ(manager.AllocateProbeSet(scene.probeCore, positions, 2, output), nullptr);
     EXPECT_EQ(CalcDynamicMaterialWorkspaceSize(scene.materialData, nullptr), 0u);
+    const float texels[4] = {};
+    EXPECT_FALSE(manager.EnqueueUpdateEnvironment(kEnvironmentGuid, 0, texels));
+    EXPECT_FALSE(manager.EnqueueUpdateEnvironment(kEnvironmentGuid, 1025, texels));
+    EXPECT_FALSE(manager.EnqueueUpdateEnvironment(kEnvironmentGuid, 1, nullptr));
+    EXPECT_FALSE(manager.EnqueueSetSystemAlbedoData(kSystemGuid, {nullptr, nullptr}));
     ReleaseDataObject(badIndices);
     ReleaseDataObject(shortIndices);
 }
