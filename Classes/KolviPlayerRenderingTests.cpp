@@ -12,10 +12,7 @@
 
 #include <unistd.h>
 
-#include "Classes/DemoRunTestSupport.h"
-#include "Classes/Kolvi/DisplayManager.h"
-#include "Host/EAGL/EAGLLayer.h"
-#include "Host/UIKit/RunLoop.h"
+#include "Classes/PresentedFrameTestSupport.h"
 #include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Player/Screenshots/Screenshot.h"
@@ -111,20 +108,6 @@ private:
     static inline uint64_t s_Drawn = 0;
 };
 
-Pixel PixelAt(const EAGLPresentedImage& image, int32_t x, int32_t y)
-{
-    const size_t at = (size_t(y) * size_t(image.width) + size_t(x)) * 4;
-    return {image.rgba[at], image.rgba[at + 1], image.rgba[at + 2], image.rgba[at + 3]};
-}
-
-bool IsNear(const Pixel& actual, const Pixel& expected)
-{
-    for (size_t channel = 0; channel < 4; ++channel)
-        if (std::abs(int(actual[channel]) - int(expected[channel])) > 1)
-            return false;
-    return true;
-}
-
 // Runs the demo for the frames and exits 0 when the last presented image shows the quad in the
 // upper left quarter and not in the lower right one, and the screenshot asked for after the
 // screenshot frame is a PNG of the same size that shows it alike, complete once the player has
@@ -134,30 +117,25 @@ bool IsNear(const Pixel& actual, const Pixel& expected)
     QuadOverlayModule::Install();
     const std::string screenshot =
         (std::filesystem::temp_directory_path() / ("kolvi-shell-screenshot-" + std::to_string(::getpid()) + ".png")).string();
-    uint64_t drawnFrames = 0;
     EAGLPresentedImage last;
-    SetDisplayLinkFrameObserver([&drawnFrames, &last, &screenshot](const DisplayLinkFrameReport& report) {
-        if (!report.drawn)
-            return;
-        if (++drawnFrames == kScreenshotFrame)
-            RequestScreenshot(screenshot, 1);
-        if (drawnFrames != kFrames)
-            return;
-        if (DisplayConnection* main = DisplayManager::Instance().mainDisplay(); main && main->surfaceGLES())
-            last = main->surfaceGLES()->layer->GetPresentedImage();
-        uikit::RunLoop::Main().Stop();
-    });
-    if (!RunDemoBundleInProcess())
+    const std::optional<uint64_t> drawn = RunDemoUntilDrawnFrame(
+        kFrames, [&screenshot](uint64_t frame) {
+            if (frame == kScreenshotFrame)
+                RequestScreenshot(screenshot, 1);
+        },
+        last);
+    if (!drawn)
         std::_Exit(2);
+    const uint64_t drawnFrames = *drawn;
     if (last.width <= 0 || last.height <= 0)
         std::_Exit(3);
-    const Pixel inside = PixelAt(last, last.width / 4, last.height / 4);
-    const Pixel outside = PixelAt(last, last.width * 3 / 4, last.height * 3 / 4);
+    const Pixel inside = PresentedPixelAt(last, last.width / 4, last.height / 4);
+    const Pixel outside = PresentedPixelAt(last, last.width * 3 / 4, last.height * 3 / 4);
     std::fprintf(stderr, "frames %llu, quads %llu, inside %d %d %d %d, outside %d %d %d %d\n",
                  (unsigned long long)drawnFrames, (unsigned long long)QuadOverlayModule::DrawnFrames(), inside[0],
                  inside[1], inside[2], inside[3], outside[0], outside[1], outside[2], outside[3]);
     const bool shown = drawnFrames == kFrames && QuadOverlayModule::DrawnFrames() >= kFrames &&
-                       IsNear(inside, kQuadPixel) && !IsNear(outside, kQuadPixel);
+                       IsPresentedPixelNear(inside, kQuadPixel) && !IsPresentedPixelNear(outside, kQuadPixel);
     const screenshottest::DecodedPNG picture = screenshottest::DecodePNG(screenshot);
     std::filesystem::remove(screenshot);
     if (!picture.valid || int32_t(picture.width) != last.width || int32_t(picture.height) != last.height)
@@ -166,8 +144,8 @@ bool IsNear(const Pixel& actual, const Pixel& expected)
                      picture.width, picture.height);
         std::_Exit(5);
     }
-    const bool captured = IsNear(picture.At(picture.height / 4, picture.width / 4), kQuadPixel) &&
-                          !IsNear(picture.At(picture.height * 3 / 4, picture.width * 3 / 4), kQuadPixel);
+    const bool captured = IsPresentedPixelNear(picture.At(picture.height / 4, picture.width / 4), kQuadPixel) &&
+                          !IsPresentedPixelNear(picture.At(picture.height * 3 / 4, picture.width * 3 / 4), kQuadPixel);
     std::_Exit(!shown ? 4 : captured ? 0 : 6);
 }
 

@@ -187,6 +187,10 @@ public:
     // -1 for none. A change applies at once: the last requested raster state is set again.
     virtual void SetForceCullMode(int32_t cullMode) = 0;
     int32_t GetForceCullMode() const { return m_ForceCullMode; }
+    // The integer culling state beside the forced cull mode, which the quad clear sets to 0 for
+    // its draw and puts back. Only stored: the devices of this platform do not read it.
+    void SetUserBackfaceMode(int32_t mode) { m_UserBackfaceMode = mode; }
+    int32_t GetUserBackfaceMode() const { return m_UserBackfaceMode; }
     // Added to every raster state set afterwards.
     virtual void SetGlobalDepthBias(float bias, float slopeBias);
 
@@ -579,6 +583,7 @@ protected:
     bool m_InvertCulling = false;
     bool m_NegativeScaleWinding = false;
     int32_t m_ForceCullMode = -1;
+    int32_t m_UserBackfaceMode = 0;
     int32_t m_StencilRefBits = 0;
     int32_t m_DeviceParameter = 0;
     float m_GlobalDepthBias = 0.0f;
