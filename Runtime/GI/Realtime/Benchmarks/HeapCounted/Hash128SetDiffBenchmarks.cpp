@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Core/GameObjects/Benchmarks/HeapCounted/AllocationCounter.h"
-#include "Runtime/GI/Enlighten/Hash128Set.h"
+#include "Runtime/GI/Realtime/Hash128Set.h"
 
 // Diff of two equal 10,000-key sets (the per-frame case) against one with a key changed and the
 // standard symmetric difference of the same sorted keys; "allocations" counts heap blocks per diff.

@@ -1,4 +1,4 @@
-#include "Runtime/GI/Enlighten/Hash128Set.h"
+#include "Runtime/GI/Realtime/Hash128Set.h"
 
 std::pair<size_t, bool> SortedHash128Vector::Insert(const Hash128& key)
 {

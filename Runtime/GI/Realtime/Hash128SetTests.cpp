@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Runtime/GI/Enlighten/Hash128Set.h"
+#include "Runtime/GI/Realtime/Hash128Set.h"
 
 namespace
 {
