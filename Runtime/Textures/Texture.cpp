@@ -18,8 +18,10 @@
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/SparseTexture.h"
 #include "Runtime/Textures/Substance/ProceduralMaterialReload.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureIdMap.h"
 
@@ -371,4 +373,6 @@ void RegisterTextureClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<Texture2D>(registry, &InitializeTextureClasses, nullptr, &CleanupTextureClasses);
     RegisterClassCallbacksOf<RenderTexture>(registry);
+    RegisterClassCallbacksOf<Texture3D>(registry);
+    RegisterClassCallbacksOf<SparseTexture>(registry);
 }
