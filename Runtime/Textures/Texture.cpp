@@ -16,6 +16,7 @@
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SparseTexture.h"
@@ -373,6 +374,7 @@ void RegisterTextureClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<Texture2D>(registry, &InitializeTextureClasses, nullptr, &CleanupTextureClasses);
     RegisterClassCallbacksOf<RenderTexture>(registry);
+    RegisterClassCallbacksOf<Cubemap>(registry);
     RegisterClassCallbacksOf<Texture3D>(registry);
     RegisterClassCallbacksOf<SparseTexture>(registry);
 }
