@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/Transfer/TransferTestSupport.h"
 #include "Runtime/Textures/CompressedTextureTestSupport.h"
 #include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Testing/TextureTestFixture.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
@@ -206,26 +207,7 @@ TEST_F(CubemapTest, TheStoredSourceListTakesTheStoredCount)
 }
 
 // The OpenGL ES device on the software driver.
-class CubemapOnTheDevice : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        GetGfxDevicePlatform() = {};
-        auto* device = new GfxDeviceGLES(kGfxRendererOpenGLES3x);
-        ASSERT_TRUE(device->Initialize());
-        SetGfxDevice(device);
-    }
-    void TearDown() override
-    {
-        DestroyAllLiveObjects();
-        DestroyGfxDevice();
-        GetGfxDevicePlatform() = {};
-    }
-
-    ObjectModelEnvironment m_Environment{&RegisterTextureClasses};
-    LogCapture m_DeviceLines;
-};
+using CubemapOnTheDevice = TextureDeviceTest;
 
 TEST_F(CubemapOnTheDevice, SixSolidFacesAreSampledAlongTheSixAxesInOrder)
 {
@@ -247,7 +229,7 @@ TEST_F(CubemapOnTheDevice, SixSolidFacesAreSampledAlongTheSixAxesInOrder)
             std::memcpy(top.data + size_t(i) * 4, colours[size_t(face)].data(), 4);
     }
     cube->UploadTexture(false);
-    const GLuint name = GLuint(reinterpret_cast<uintptr_t>(GetGfxDevice().GetNativeTexturePointer(cube->GetTextureID())));
+    const GLuint name = GLTexture(cube->GetTextureID());
     ASSERT_NE(name, 0u);
     const std::vector<uint8_t> pixels =
         texturetest::DrawTextureWithShader(GL_TEXTURE_CUBE_MAP, name,

@@ -20,6 +20,7 @@
 #include "Runtime/Textures/CompressedTextureTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Testing/LogCapture.h"
+#include "Runtime/Textures/Testing/TextureTestFixture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace {
@@ -27,25 +28,9 @@ namespace {
 constexpr float kRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kBlue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 
-class RenderTextureTest : public testing::Test
+class RenderTextureTest : public TextureDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        GetGfxDevicePlatform() = {};
-        auto* device = new GfxDeviceGLES(kGfxRendererOpenGLES3x);
-        ASSERT_TRUE(device->Initialize());
-        SetGfxDevice(device);
-        m_SavedCaps = GetGraphicsCaps();
-        m_Log.Clear();
-    }
-    void TearDown() override
-    {
-        DestroyAllLiveObjects();
-        DestroyGfxDevice();
-        GetGfxDevicePlatform() = {};
-        GetGraphicsCaps() = m_SavedCaps;
-    }
     RenderTexture& MakeRenderTexture(int32_t width, int32_t height)
     {
         RenderTexture* texture = CreateObject<RenderTexture>(kMemBaseObject);
@@ -62,10 +47,6 @@ protected:
         EXPECT_EQ(m_Log.GetMessages().size(), 1u) << message;
         m_Log.Clear();
     }
-    static uint32_t GLTexture(TextureID texture)
-    {
-        return uint32_t(reinterpret_cast<uintptr_t>(GetGfxDevice().GetNativeTexturePointer(texture)));
-    }
     // The active target's pixels read into an RGB24 texture of the given size.
     std::vector<uint8_t> ReadActiveTarget(int32_t width, int32_t height)
     {
@@ -78,10 +59,6 @@ protected:
         Object::DestroySingle(read);
         return pixels;
     }
-
-    ObjectModelEnvironment m_Environment{&RegisterTextureClasses};
-    LogCapture m_Log;
-    GraphicsCaps m_SavedCaps;
 };
 
 TEST_F(RenderTextureTest, AntiAliasingTakesOneTwoFourOrEightAndNothingOnceCreated)

@@ -19,6 +19,7 @@
 #include "Runtime/Textures/CompressedTextureTestSupport.h"
 #include "Runtime/Textures/SparseTexture.h"
 #include "Testing/LogCapture.h"
+#include "Runtime/Textures/Testing/TextureTestFixture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace {
@@ -82,25 +83,9 @@ struct StoredSparseTexture
     }
 };
 
-class Texture3DTest : public testing::Test
+class Texture3DTest : public TextureDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        GetGfxDevicePlatform() = {};
-        auto* device = new GfxDeviceGLES(kGfxRendererOpenGLES3x);
-        ASSERT_TRUE(device->Initialize());
-        SetGfxDevice(device);
-        m_SavedCaps = GetGraphicsCaps();
-        m_Log.Clear();
-    }
-    void TearDown() override
-    {
-        DestroyAllLiveObjects();
-        DestroyGfxDevice();
-        GetGfxDevicePlatform() = {};
-        GetGraphicsCaps() = m_SavedCaps;
-    }
     template <class T>
     T& Make()
     {
@@ -114,14 +99,6 @@ protected:
         EXPECT_EQ(ReadRootFromBytes<ReadTransfer>(texture, bytes), bytes.size());
         return texture;
     }
-    static uint32_t GLTexture(TextureID texture)
-    {
-        return uint32_t(reinterpret_cast<uintptr_t>(GetGfxDevice().GetNativeTexturePointer(texture)));
-    }
-
-    ObjectModelEnvironment m_Environment{&RegisterTextureClasses};
-    LogCapture m_Log;
-    GraphicsCaps m_SavedCaps;
 };
 
 // The centre texel of every slice of a volume, sampled with texture() into a row of pixels.
