@@ -237,8 +237,8 @@ TEST_F(CubemapOnTheDevice, SixSolidFacesAreSampledAlongTheSixAxesInOrder)
                                            "precision highp float;\n"
                                            "uniform highp samplerCube image;\n"
                                            "out vec4 colour;\n"
-                                           "const vec3 axes[6] = vec3[6](vec3(1, 0, 0), vec3(-1, 0, 0), vec3(0, 1, 0),\n"
-                                           "                             vec3(0, -1, 0), vec3(0, 0, 1), vec3(0, 0, -1));\n"
+                                           "const vec3 axes[6] = vec3[6](vec3(1, 0, 0), vec3(-1, 0, 0),\n"
+                                           "  vec3(0, 1, 0), vec3(0, -1, 0), vec3(0, 0, 1), vec3(0, 0, -1));\n"
                                            "void main() {\n"
                                            "  colour = texture(image, axes[int(gl_FragCoord.x)]);\n"
                                            "}\n",

@@ -319,20 +319,24 @@ bool RenderTexture::Create()
     if (m_SRGB)
         flags |= kRenderSurfaceSRGB;
     const int32_t depth = m_Dimension == kVolumeDimension ? m_VolumeDepth : 1;
+    const int32_t surfaceFormat =
+        m_ColorFormat == kColorFormatDefaultHDR ? device.GetDefaultHDRRTFormat() : m_ColorFormat;
     // An anti-aliased texture renders into a multisampled surface and samples its resolved copy.
     const bool multisampled = m_AntiAliasing > 1;
     m_ColorSurface = device.CreateRenderColorSurface(multisampled ? 0 : m_TextureID, m_Width, m_Height,
-                                                     m_AntiAliasing, depth, m_Dimension, m_ColorFormat, flags);
+                                                     m_AntiAliasing, depth, m_Dimension, surfaceFormat, flags);
     if (multisampled)
         m_ResolvedColorSurface = device.CreateRenderColorSurface(m_TextureID, m_Width, m_Height, 1, depth,
-                                                                 m_Dimension, m_ColorFormat, flags);
+                                                                 m_Dimension, surfaceFormat, flags);
     m_DepthSurface = device.CreateRenderDepthSurface(0, m_Width, m_Height, m_AntiAliasing, m_Dimension,
                                                      m_DepthFormat, 0);
     const auto failed = [](const RenderSurfaceBase* surface) {
         return surface && (surface->flags & kRenderSurfaceNoStorage) != 0;
     };
-    if (failed(m_ColorSurface) || failed(m_ResolvedColorSurface) ||
-        (m_DepthFormat != kDepthFormatNone && failed(m_DepthSurface)))
+    // A depth format's colour surface may have no storage of its own.
+    const bool colorFailed =
+        !IsDepthRenderTextureFormat(m_ColorFormat) && (failed(m_ColorSurface) || failed(m_ResolvedColorSurface));
+    if (colorFailed || (m_DepthFormat != kDepthFormatNone && failed(m_DepthSurface)))
     {
         KV_LOG_ERROR_OBJECT(FormatString("RenderTexture.Create failed: the device could not make the surfaces of "
                                          "%d x %d, format %d",

@@ -353,6 +353,26 @@ TEST_F(RenderTextureTest, ASizeTheDeviceCannotRenderIntoIsHalvedUntilItCan)
     EXPECT_FLOAT_EQ(texture.GetTexelSizeX(), 1.0f / 75.0f);
 }
 
+TEST_F(RenderTextureTest, ASurfaceTheDeviceCannotMakeFailsTheCreationAndLeavesNothing)
+{
+    RenderTexture& texture = MakeRenderTexture(32, 32);
+    // The OpenGL ES device has no storage for this format.
+    texture.SetColorFormat(10);
+    EXPECT_FALSE(texture.Create());
+    const std::vector<CapturedLogMessage> messages = m_Log.GetMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message.rfind("RenderTexture.Create failed: ", 0), 0u) << messages[0].message;
+    EXPECT_FALSE(texture.IsCreated());
+    EXPECT_EQ(GetGfxDevice().GetRenderTextureMemory(), 0);
+    // The default HDR format and the depth formats are made.
+    for (const int32_t format : {RenderTexture::kColorFormatDefaultHDR, 1, 3})
+    {
+        RenderTexture& made = MakeRenderTexture(32, 32);
+        made.SetColorFormat(format);
+        EXPECT_TRUE(made.Create()) << format;
+    }
+}
+
 TEST_F(RenderTextureTest, AnAntiAliasedTextureRendersMultisampledAndSamplesItsResolvedSurface)
 {
     RenderTexture& texture = MakeRenderTexture(64, 64);

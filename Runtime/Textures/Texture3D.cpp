@@ -195,7 +195,8 @@ bool Texture3D::HasCompleteData() const
                           m_Height <= kMaxSize && m_Depth <= kMaxSize && m_MipCount >= 1 &&
                           m_MipCount <= CalculateMipMapCount(m_Width, m_Height, m_Depth) &&
                           IsValidTextureFormat(m_Format) &&
-                          uint64_t(m_DataSize) >= GetTexture3DDataSize(m_MipCount, m_Width, m_Height, m_Depth, m_Format);
+                          uint64_t(m_DataSize) >=
+                              GetTexture3DDataSize(m_MipCount, m_Width, m_Height, m_Depth, m_Format);
     if (!complete && !m_ReportedIncompleteData)
     {
         m_ReportedIncompleteData = true;
@@ -248,7 +249,7 @@ void Texture3D::UploadTexture(bool force)
 
 bool Texture3D::ExtractImage(const ImageReference& destination, int32_t blitMode, int32_t) const
 {
-    if (!m_Data)
+    if (!m_Data || !HasCompleteData())
         return false;
     const ImageReference slice{m_Format, m_Width, m_Height, m_Width * GetBytesFromTextureFormat(m_Format), m_Data};
     BlitImage(destination, slice, false, blitMode);

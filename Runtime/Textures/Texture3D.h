@@ -42,7 +42,8 @@ public:
     void RebuildMipMap();
     // The whole buffer, every level; nothing on a device without volume textures.
     void UploadTexture(bool force);
-    // The first slice of the top level blitted into the destination; false without pixels.
+    // The first slice of the top level blitted into the destination; false without pixels or
+    // with fewer than the description holds.
     bool ExtractImage(const ImageReference& destination, int32_t blitMode, int32_t imageIndex) const;
 
     uint8_t* GetImageDataPointer() { return m_Data; }

@@ -111,7 +111,8 @@ std::vector<std::array<uint8_t, 4>> SampleSliceCentres(GLuint volume, int32_t sl
                                "void main() {\n"
                                "  colour = texture(image, vec3(0.5, 0.5, gl_FragCoord.x / " +
                                std::to_string(slices) + ".0));\n}\n";
-    const std::vector<uint8_t> bytes = texturetest::DrawTextureWithShader(GL_TEXTURE_3D, volume, shader.c_str(), slices, 1);
+    const std::vector<uint8_t> bytes =
+        texturetest::DrawTextureWithShader(GL_TEXTURE_3D, volume, shader.c_str(), slices, 1);
     std::vector<std::array<uint8_t, 4>> pixels(static_cast<size_t>(slices));
     for (size_t i = 0; i < pixels.size(); ++i)
         std::copy(bytes.begin() + std::ptrdiff_t(i * 4), bytes.begin() + std::ptrdiff_t(i * 4 + 4), pixels[i].begin());
@@ -239,6 +240,8 @@ TEST_F(Texture3DTest, StoredDataShorterThanItsDescriptionIsKeptButNeverUploadedO
     texture.AwakeFromLoad(kDefaultAwakeFromLoad);
     texture.RebuildMipMap();
     texture.UploadToGfxDevice();
+    uint8_t slice[8 * 8] = {};
+    EXPECT_FALSE(texture.ExtractImage(ImageReference(kTexFormatAlpha8, 8, 8, 8, slice), 0, 0));
     EXPECT_EQ(m_Log.GetMessages().size(), 1u);
     EXPECT_FALSE(texture.IsUploaded());
     EXPECT_EQ(GLTexture(texture.GetTextureID()), 0u);

@@ -135,8 +135,8 @@ void BM_CubemapUpload512Peer_RawTexImage2D(benchmark::State& state)
     gl.glBindTexture(GL_TEXTURE_CUBE_MAP, name);
     auto uploadFaces = [&]() {
         for (int32_t face = 0; face < 6; ++face)
-            gl.glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GL_RGBA8, kSurfaceSide, kSurfaceSide, 0, GL_RGBA,
-                            GL_UNSIGNED_BYTE, pixels.data() + size_t(face) * faceBytes);
+            gl.glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GL_RGBA8, kSurfaceSide, kSurfaceSide, 0,
+                            GL_RGBA, GL_UNSIGNED_BYTE, pixels.data() + size_t(face) * faceBytes);
         gl.glFinish();
     };
     uploadFaces();
