@@ -415,6 +415,24 @@ void RenderTexture::DiscardContents(bool color, bool depth)
         device.DiscardContents(m_DepthSurface);
 }
 
+void RenderTexture::DiscardContents(RenderTexture* texture, bool color, bool depth)
+{
+    if (texture)
+    {
+        texture->DiscardContents(color, depth);
+        return;
+    }
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceBase* backColor = device.GetBackBufferColorSurface();
+    RenderSurfaceBase* backDepth = device.GetBackBufferDepthSurface();
+    if (color)
+        device.DiscardContents(backColor);
+    if (depth)
+        device.DiscardContents(backDepth);
+}
+
 void RenderTexture::SetActive(RenderTexture* texture, int32_t mipLevel, int32_t cubeFace, uint32_t flags)
 {
     if (!IsGfxDevice())

@@ -94,6 +94,9 @@ public:
     void GrabPixels(int32_t x, int32_t y, int32_t width, int32_t height);
     // The colour and/or depth contents need not be kept; nothing unless created.
     void DiscardContents(bool color, bool depth);
+    void DiscardContents() { DiscardContents(true, true); }
+    // The same for a render texture or, for null, the back buffer.
+    static void DiscardContents(RenderTexture* texture, bool color, bool depth);
 
     // The render texture (null: the back buffer) as the active target.
     static void SetActive(RenderTexture* texture, int32_t mipLevel = 0, int32_t cubeFace = -1, uint32_t flags = 0);

@@ -342,6 +342,21 @@ TEST_F(RenderTextureTest, GrabPixelsShrinksANegativeCornerAndCopiesWhatRemains)
     EXPECT_EQ(at(299, 199), red);
 }
 
+TEST_F(RenderTextureTest, DiscardingMarksTheChosenSurfacesOfATextureOrOfTheBackBuffer)
+{
+    RenderTexture& texture = MakeRenderTexture(32, 32);
+    texture.DiscardContents(true, true);
+    ASSERT_TRUE(texture.Create());
+    texture.DiscardContents(false, true);
+    EXPECT_EQ(texture.GetColorSurface()->loadAction, kRenderSurfaceLoad);
+    EXPECT_EQ(texture.GetDepthSurface()->loadAction, kRenderSurfaceDontCare);
+    texture.DiscardContents();
+    EXPECT_EQ(texture.GetColorSurface()->loadAction, kRenderSurfaceDontCare);
+    RenderTexture::DiscardContents(nullptr, true, false);
+    EXPECT_EQ(GetGfxDevice().GetBackBufferColorSurface()->loadAction, kRenderSurfaceDontCare);
+    EXPECT_EQ(GetGfxDevice().GetBackBufferDepthSurface()->loadAction, kRenderSurfaceLoad);
+}
+
 TEST_F(RenderTextureTest, ASizeTheDeviceCannotRenderIntoIsHalvedUntilItCan)
 {
     GetGraphicsCaps().maxRenderTextureSize = 128;
