@@ -1,6 +1,7 @@
 #include "Runtime/Textures/Cubemap.h"
 
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -34,6 +35,21 @@ template <class TransferFunction>
 void Cubemap::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    if constexpr (TransferFunction::kIsReading)
+    {
+        // Stored faces other than six square ones would be read past their ends.
+        const SharedTextureData* data = GetTextureData();
+        if (data && (data->GetImageCount() > 0 || !data->GetData().empty()) &&
+            (data->GetImageCount() != kFaceCount || data->GetWidth() != data->GetHeight()))
+        {
+            KV_LOG_ERROR_OBJECT(FormatString("Cubemap data holds %d images of %d x %d, not six square faces; "
+                                             "its pixels are dropped",
+                                             data->GetImageCount(), data->GetWidth(), data->GetHeight())
+                                    .c_str(),
+                                GetInstanceID());
+            ReleaseCPUData();
+        }
+    }
     transfer.Transfer(m_SourceTextures, "m_SourceTextures");
     transfer.Align();
 }

@@ -206,6 +206,39 @@ TEST_F(CubemapTest, TheStoredSourceListTakesTheStoredCount)
     EXPECT_EQ(read.GetSourceTextures().size(), 3u);
 }
 
+TEST_F(CubemapTest, StoredDataOtherThanSixSquareFacesKeepsNoPixels)
+{
+    struct Case
+    {
+        int32_t width, height, imageCount;
+    };
+    for (const Case& c : {Case{8, 8, 1}, Case{8, 4, 6}, Case{8, 8, 7}})
+    {
+        Texture2D& stored = Make<Texture2D>();
+        ASSERT_TRUE(stored.InitTexture(c.width, c.height, kTexFormatRGBA32, 0, c.imageCount));
+        // A cubemap's stored form: the texture's, then an empty source list.
+        std::vector<uint8_t> bytes = WriteRootToBytes(stored);
+        bytes.insert(bytes.end(), 4, 0);
+        Cubemap& read = Make<Cubemap>();
+        EXPECT_EQ(ReadRootFromBytes<ReadTransfer>(read, bytes), bytes.size());
+        EXPECT_EQ(read.GetTextureData(), nullptr) << c.width << " x " << c.height << " x " << c.imageCount;
+        EXPECT_EQ(m_Log.GetMessages().size(), 1u);
+        m_Log.Clear();
+        // Nothing reads past the faces afterwards.
+        read.RebuildMipMap();
+        read.UploadTexture(false);
+        EXPECT_EQ(Device().GetTextureUploads().back().data, nullptr);
+        m_Log.Clear();
+    }
+    Cubemap& cube = MakeCube(8, kTexFormatRGBA32, 0);
+    Cubemap& read = Make<Cubemap>();
+    const std::vector<uint8_t> bytes = WriteRootToBytes(cube);
+    EXPECT_EQ(ReadRootFromBytes<ReadTransfer>(read, bytes), bytes.size());
+    ASSERT_NE(read.GetTextureData(), nullptr);
+    EXPECT_EQ(read.GetImageCount(), 6);
+    EXPECT_TRUE(m_Log.GetMessages().empty());
+}
+
 // The OpenGL ES device on the software driver.
 using CubemapOnTheDevice = TextureDeviceTest;
 
