@@ -1,6 +1,7 @@
 #include "Runtime/Renderers/Renderer.h"
 
 #include "Runtime/Core/GameManagers/TagManager.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/RectTransform.h"

@@ -25,9 +25,10 @@ Float4 Splat(float value)
     return Float4{value, value, value, value};
 }
 
+// Clears the sign bits; vector casts between equal sizes reinterpret the bits.
 Float4 Abs4(Float4 v)
 {
-    return v < Float4{} ? -v : v;
+    return (Float4)((Int4)v & 0x7fffffff);
 }
 
 bool AnyLane(Int4 mask)
