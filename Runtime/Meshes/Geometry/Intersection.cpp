@@ -116,15 +116,17 @@ bool IntersectAABBPlanesSIMD(const AABB& box, const Vector4f* regroupedPlanes, i
 {
     const Float4 cx = Splat(box.m_Center.x), cy = Splat(box.m_Center.y), cz = Splat(box.m_Center.z);
     const Float4 ex = Splat(box.m_Extent.x), ey = Splat(box.m_Extent.y), ez = Splat(box.m_Extent.z);
+    // One branch at the end: whether a box is culled is as good as random to the branch predictor.
+    Int4 behind{};
     for (int group = 0; group < paddedCount; group += 4)
     {
         const Vector4f* planes = regroupedPlanes + group;
-        const Float4 nx = LoadLanes(planes[0]), ny = LoadLanes(planes[1]), nz = LoadLanes(planes[2]), d = LoadLanes(planes[3]);
+        const Float4 nx = LoadLanes(planes[0]), ny = LoadLanes(planes[1]), nz = LoadLanes(planes[2]);
+        const Float4 d = LoadLanes(planes[3]);
         const Float4 reach = d + (nx * cx + ny * cy + nz * cz) + (Abs4(nx) * ex + Abs4(ny) * ey + Abs4(nz) * ez);
-        if (AnyLane(reach < Float4{}))
-            return false;
+        behind |= reach < Float4{};
     }
-    return true;
+    return !AnyLane(behind);
 }
 
 bool IntersectSpherePlanesSIMD(const Vector4f& sphere, const Vector4f* regroupedPlanes, int paddedCount)
