@@ -114,13 +114,14 @@ TEST_F(SpriteBindingsTest, ASpriteMadeFromATextureRectangleAnswersItsGeometry)
     EXPECT_EQ(minimum.x, 8.0f);
     EXPECT_EQ(minimum.y, 8.0f);
 
-    const SpriteRenderData& renderData = sprite.GetRenderData();
-    ASSERT_EQ(renderData.vertices.size(), 4u);
-    EXPECT_FLOAT_EQ(renderData.vertices[0].pos.x, -0.32f);
-    EXPECT_FLOAT_EQ(renderData.vertices[0].pos.y, 0.32f);
-    EXPECT_FLOAT_EQ(renderData.vertices[0].uv.x, 16 / 128.0f) << "the awake computes the texture coordinates";
-    EXPECT_FLOAT_EQ(renderData.vertices[3].uv.y, 16 / 128.0f);
-    EXPECT_EQ(renderData.indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
+    const SharedSpriteRenderData& mesh = sprite.GetRenderData().GetSharedData();
+    ASSERT_EQ(mesh.vertices.size(), 4u);
+    EXPECT_FLOAT_EQ(mesh.vertices[0].pos.x, -0.32f);
+    EXPECT_FLOAT_EQ(mesh.vertices[0].pos.y, 0.32f);
+    EXPECT_FLOAT_EQ(mesh.vertices[0].uv.x, 16 / 128.0f) << "the awake computes the texture coordinates";
+    EXPECT_FLOAT_EQ(mesh.vertices[3].uv.y, 16 / 128.0f);
+    EXPECT_EQ(std::vector<uint16_t>(mesh.indices.begin(), mesh.indices.end()),
+              (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
 }
 
 TEST_F(SpriteBindingsTest, TheRectangleMustLieInsideTheTexture)
