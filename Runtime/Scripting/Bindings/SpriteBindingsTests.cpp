@@ -206,6 +206,25 @@ TEST_F(SpriteBindingsTest, ASpriteRendererGivesItsSpriteAndStoresItsColour)
     EXPECT_EQ(renderer.GetColor().a, 0.0f);
 }
 
+TEST_F(SpriteBindingsTest, ASpriteRendererHoldsTheArraysItDrawsWhileTheSpriteMovesOn)
+{
+    sr::Ref<KolviEngine::Sprite> twin = Create(Rect(0, 0, 32, 32));
+    Sprite& sprite = RequireEngineObject<Sprite>(twin.Get());
+    SpriteRenderer& renderer =
+        *CreateGameObject("Icon", {"Transform", "SpriteRenderer"}).QueryComponent<SpriteRenderer>();
+    EXPECT_FALSE(renderer.TakeSpriteMesh()) << "no sprite, nothing held";
+    renderer.SetSprite(&sprite);
+    const SpriteMeshReference held = renderer.TakeSpriteMesh();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held.Get()->GetRefCount(), 2);
+    const float left = held.Get()->vertices[0].pos.x;
+    sprite.Initialize(m_Texture, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect,
+                      Vector4f(0, 0, 0, 0), false, 100.0f);
+    EXPECT_EQ(held.Get()->GetRefCount(), 1);
+    EXPECT_EQ(held.Get()->vertices[0].pos.x, left);
+    EXPECT_FLOAT_EQ(sprite.GetRenderData().GetSharedData().vertices[0].pos.x, -0.32f);
+}
+
 TEST_F(SpriteBindingsTest, ANullSpriteOrRendererRaisesNullReference)
 {
     Vector4 out;
