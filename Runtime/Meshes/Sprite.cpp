@@ -50,17 +50,14 @@ SpriteRenderData::~SpriteRenderData()
         m_SharedData->Release();
 }
 
-SharedSpriteRenderData& SpriteRenderData::GetSharedData() const
+SharedSpriteRenderData& SpriteRenderData::CreateSharedData() const
 {
-    if (!m_SharedData)
-        m_SharedData = KV_NEW(SharedSpriteRenderData, kMemSprites);
+    m_SharedData = KV_NEW(SharedSpriteRenderData, kMemSprites);
     return *m_SharedData;
 }
 
-void SpriteRenderData::UnshareData()
+void SpriteRenderData::CopySharedData()
 {
-    if (!m_SharedData || m_SharedData->GetRefCount() == 1)
-        return;
     SharedSpriteRenderData* copy = KV_NEW(SharedSpriteRenderData, kMemSprites, *m_SharedData);
     m_SharedData->Release();
     m_SharedData = copy;

@@ -83,9 +83,13 @@ struct SpriteRenderData
     bool uvsDirty = true;
 
     // The arrays; made empty first when there are none. Holders that draw take their own reference.
-    SharedSpriteRenderData& GetSharedData() const;
+    SharedSpriteRenderData& GetSharedData() const { return m_SharedData ? *m_SharedData : CreateSharedData(); }
     // Replaces arrays someone else also holds by a private copy; every write comes after it.
-    void UnshareData();
+    void UnshareData()
+    {
+        if (m_SharedData && m_SharedData->GetRefCount() != 1)
+            CopySharedData();
+    }
 
     Texture2D* GetTexture() const;
     uint32_t GetRotation() const { return (settingsRaw & kRotationMask) >> kRotationShift; }
@@ -99,6 +103,9 @@ struct SpriteRenderData
     void UpdateUVs(bool force, const Vector2f& pivot, const Rectf& rect);
 
 private:
+    SharedSpriteRenderData& CreateSharedData() const;
+    void CopySharedData();
+
     // The sprite's own reference.
     mutable SharedSpriteRenderData* m_SharedData = nullptr;
 };

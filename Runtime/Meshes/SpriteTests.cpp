@@ -86,18 +86,6 @@ void ExpectSameSprite(const Sprite& a, const Sprite& b)
         EXPECT_EQ(xv[i].pos, yv[i].pos) << i;
     EXPECT_EQ(IndicesOf(a), IndicesOf(b));
 }
-
-void ReadChecked(Sprite& sprite, const TypeTree& tree, const std::vector<uint8_t>& stream, uint32_t flags)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    bytes.assign(stream.begin(), stream.end());
-    MemoryCacheReader provider(bytes);
-    CheckedReadTransfer transfer(flags, kMemTempAlloc);
-    transfer.SetStoredType(tree.Root(), 0);
-    transfer.GetCachedReader().InitRead(provider, 0, bytes.size());
-    transfer.TransferRoot(sprite);
-    transfer.GetCachedReader().End();
-}
 } // namespace
 
 TEST_F(SpriteTest, ACentredRectangleSpriteHasItsOffsetTransformVerticesAndIndices)
@@ -279,10 +267,10 @@ TEST_F(SpriteTest, TheStoredFormComesBackInTheReadSwappedAndCheckedKinds)
     EXPECT_EQ(ReadRootFromBytes<SwappedReadTransfer>(*swappedRead, swapped), swapped.size());
     ExpectSameSprite(*source, *swappedRead);
     Sprite* checked = CreateObject<Sprite>(kMemBaseObject);
-    ReadChecked(*checked, tree, bytes, 0);
+    ReadRootCheckedFromBytes(*checked, tree, bytes, 0);
     ExpectSameSprite(*source, *checked);
     Sprite* checkedSwapped = CreateObject<Sprite>(kMemBaseObject);
-    ReadChecked(*checkedSwapped, tree, swapped, kTransferSwapEndian);
+    ReadRootCheckedFromBytes(*checkedSwapped, tree, swapped, kTransferSwapEndian);
     ExpectSameSprite(*source, *checkedSwapped);
     EXPECT_TRUE(checked->GetRenderData().uvsDirty);
 }

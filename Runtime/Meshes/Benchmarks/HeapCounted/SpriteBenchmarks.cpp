@@ -51,22 +51,32 @@ void BM_SpriteInitializeRectangle(benchmark::State& state)
 }
 BENCHMARK(BM_SpriteInitializeRectangle)->Repetitions(5);
 
-// The peer: the same corners (computed alike from the rectangle and pixels per unit) and indices
-// assigned into two vectors with capacity.
+// The peer: the same corners, computed from the same rectangle, pivot and pixels per unit (kept
+// opaque to the optimiser, as the sprite's arguments are), and the same indices assigned into two
+// vectors with capacity.
 void BM_RectangleIntoTwoVectors(benchmark::State& state)
 {
     std::vector<SpriteVertex> vertices;
     std::vector<uint16_t> indices;
     vertices.reserve(4);
     indices.reserve(6);
+    float pixelsPerUnit = 100.0f, height = 64.0f;
+    Vector2f pivot(0.5f, 0.5f);
     uint64_t allocations = 0;
     for (auto _ : state)
     {
         const uint64_t before = GetHeapAllocationCount();
         for (int32_t i = 0; i < kInitializationsPerIteration; ++i)
         {
-            const float p = 100.0f, hw = float(64 + (i & 1)) * 0.5f, hh = 32.0f;
-            const float left = -hw / p, right = hw / p, top = hh / p, bottom = -hh / p;
+            float width = float(64 + (i & 1));
+            benchmark::DoNotOptimize(width);
+            benchmark::DoNotOptimize(height);
+            benchmark::DoNotOptimize(pivot);
+            benchmark::DoNotOptimize(pixelsPerUnit);
+            const float p = pixelsPerUnit, hw = width * 0.5f, hh = height * 0.5f;
+            const Vector2f offset(width * pivot.x - hw, height * pivot.y - hh);
+            const float left = (-hw - offset.x) / p, right = (hw - offset.x) / p;
+            const float top = (hh - offset.y) / p, bottom = (-hh - offset.y) / p;
             vertices.resize(4);
             vertices[0] = {Vector3f(left, top, 0.0f), Vector2f(0.0f, 0.0f)};
             vertices[1] = {Vector3f(right, top, 0.0f), Vector2f(0.0f, 0.0f)};
