@@ -1161,5 +1161,5 @@ Mesh* InstantiateMeshForFilter(Mesh* current, const Object& filter)
 void RegisterMeshClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<Mesh>(registry);
-    RegisterClassCallbacksOf<Sprite>(registry);
+    RegisterClassCallbacksOf<Sprite>(registry, &Sprite::InitializeClass, nullptr, &Sprite::CleanupClass);
 }
