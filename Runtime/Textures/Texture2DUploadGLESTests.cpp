@@ -13,6 +13,7 @@
 #include "Runtime/Textures/CompressedTextureTestSupport.h"
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture2DTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -58,22 +59,6 @@ protected:
     GraphicsCaps m_SavedCaps;
 };
 
-// A pattern whose every byte tells its position.
-void FillPattern(Texture2D& texture)
-{
-    ImageReference image;
-    ASSERT_TRUE(texture.GetWriteImageReference(image, 0, 0));
-    for (int32_t y = 0; y < image.height; ++y)
-        for (int32_t x = 0; x < image.width; ++x)
-        {
-            uint8_t* pixel = image.data + size_t(y) * size_t(image.rowBytes) + size_t(x) * 4;
-            pixel[0] = uint8_t(x * 2);
-            pixel[1] = uint8_t(y * 4);
-            pixel[2] = uint8_t(x ^ y);
-            pixel[3] = 255;
-        }
-}
-
 std::vector<uint8_t> TopLevel(const Texture2D& texture)
 {
     const ImageReference image = texture.GetTextureData()->GetImageReference(0, 0);
@@ -87,7 +72,7 @@ TEST_F(Texture2DUploadOnTheDevice, OwnDataDrawsByteForByteAtItsOwnSize)
     for (const int32_t npot : {1, 2})
     {
         Texture2D& texture = MakeTexture(100, 60, kTexFormatRGBA32, npot, 0);
-        FillPattern(texture);
+        texturetest::FillCodedPattern(texture);
         texture.Apply(false, false);
         EXPECT_EQ(Texels(texture.GetTextureID(), 100, 60), TopLevel(texture)) << npot;
     }
@@ -96,7 +81,7 @@ TEST_F(Texture2DUploadOnTheDevice, OwnDataDrawsByteForByteAtItsOwnSize)
 TEST_F(Texture2DUploadOnTheDevice, WithoutNonPowerOfTwoSupportTheCopiesDrawScaledAndPadded)
 {
     Texture2D& texture = MakeTexture(100, 60, kTexFormatRGBA32, 0, 0);
-    FillPattern(texture);
+    texturetest::FillCodedPattern(texture);
     texture.Apply(false, false);
     ASSERT_NE(texture.GetUnscaledTextureID(), texture.GetTextureID());
 
@@ -162,7 +147,7 @@ TEST_F(Texture2DUploadOnTheDevice, ACreatingUploadAtANewSizeReplacesTheStorage)
 {
     // The master limit went down between two forced uploads of one texture: the second is larger.
     Texture2D& texture = MakeTexture(64, 64, kTexFormatRGBA32, 2, Texture2D::kMipmapMask);
-    FillPattern(texture);
+    texturetest::FillCodedPattern(texture);
     texture.RebuildMipMap();
     Texture::SetMasterTextureLimit(1, false);
     texture.UploadTexture(true);
