@@ -815,8 +815,8 @@ constexpr uint32_t kUploadFlagReadable = 1u << 4;
 } // namespace
 
 bool UploadTexture2DLevels(TextureID texture, const uint8_t* pixels, size_t byteSize, int32_t width, int32_t height,
-                           int32_t mipCount, int32_t format, uint32_t uploadFlags, int32_t masterTextureLimit,
-                           GfxDevice& device)
+                           int32_t mipCount, int32_t format, uint32_t uploadFlags, int32_t usageMode,
+                           int32_t colorSpace, int32_t masterTextureLimit, GfxDevice& device)
 {
     mipCount = std::max(1, mipCount);
     int32_t skip = std::clamp(masterTextureLimit, 0, mipCount - 1);
@@ -844,12 +844,13 @@ bool UploadTexture2DLevels(TextureID texture, const uint8_t* pixels, size_t byte
         {
             static const uint8_t kPlaceholder[4] = {255, 128, 128, 255};
             return device.UploadTexture2D(texture, 2, kPlaceholder, sizeof(kPlaceholder), 1, 1, kTexFormatARGB32, 1,
-                                          uploadFlags);
+                                          uploadFlags, usageMode, colorSpace);
         }
         if (!stepDown())
             return false;
     }
-    return device.UploadTexture2D(texture, 2, pixels, byteSize, width, height, format, mipCount, uploadFlags);
+    return device.UploadTexture2D(texture, 2, pixels, byteSize, width, height, format, mipCount, uploadFlags, usageMode,
+                                  colorSpace);
 }
 
 void Texture2D::UpdateImageData()
@@ -1117,7 +1118,8 @@ void Texture2D::UploadCopies(GfxDevice& device, bool force)
         const uint32_t flags = kUploadFlagAlways | (create ? kGfxUploadCreate : 0) | passThrough | extraFlags;
         const dynamic_array<uint8_t>& bytes = data.GetData();
         UploadTexture2DLevels(id, bytes.data(), size_t(data.GetImageSize()) * size_t(data.GetImageCount()),
-                              data.GetWidth(), data.GetHeight(), levels, data.GetFormat(), flags, limit, device);
+                              data.GetWidth(), data.GetHeight(), levels, data.GetFormat(), flags, m_UsageMode, colorSpace,
+                              limit, device);
         return levels;
     };
 

@@ -156,3 +156,27 @@ TEST_F(Texture2DUploadOnTheDevice, ACreatingUploadAtANewSizeReplacesTheStorage)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(Texels(texture.GetTextureID(), 64, 64), TopLevel(texture));
 }
+
+TEST_F(Texture2DUploadOnTheDevice, ColourSpaceOneUploadsIntoTheSRGBFormatAndSamplesDecoded)
+{
+    const uint8_t pixels[4] = {128, 64, 255, 128};
+    struct Case
+    {
+        int32_t colorSpace;
+        std::vector<uint8_t> sampled;
+    };
+    // sRGB 128 decodes to 0.2158 (55), 64 to 0.0513 (13); alpha stays linear.
+    for (const Case& c : {Case{0, {128, 64, 255, 128}}, Case{1, {55, 13, 255, 128}}})
+    {
+        const TextureID texture = GetGfxDevice().CreateTextureID();
+        ASSERT_TRUE(GetGfxDevice().UploadTexture2D(texture, 2, pixels, sizeof(pixels), 1, 1, kTexFormatRGBA32, 1,
+                                                   kGfxUploadCreate | 1, 0, c.colorSpace));
+        GetGfxDevice().SetTextureParams(texture, 2, 0, 1, 1, false, c.colorSpace, 2, 0.0f);
+        const std::vector<uint8_t> texels = Texels(texture, 1, 1);
+        ASSERT_EQ(texels.size(), 4u);
+        for (size_t channel = 0; channel < 4; ++channel)
+            EXPECT_NEAR(texels[channel], c.sampled[channel], 1) << c.colorSpace << " channel " << channel;
+        GetGfxDevice().DeleteTexture(texture);
+        GetGfxDevice().FreeTextureID(texture);
+    }
+}

@@ -182,7 +182,7 @@ TEST_F(Texture2DUpload, TheMasterLimitAndTheMaximumSizeMoveThePixelPointer)
         std::vector<uint8_t> pixels(CalculateImageMipMapSize64(c.side, c.side, kTexFormatRGBA32, chain));
         Device().ClearTextureUploads();
         EXPECT_TRUE(UploadTexture2DLevels(5, pixels.data(), pixels.size(), c.side, c.side, chain, kTexFormatRGBA32,
-                                          3, c.limit, Device()));
+                                          3, 0, 0, c.limit, Device()));
         ASSERT_EQ(Uploads().size(), 1u);
         const RecordedTextureUpload& upload = Uploads()[0];
         size_t skipped = 0;
@@ -215,7 +215,7 @@ TEST_F(Texture2DUpload, ATextureNoLevelOfWhichFitsBecomesThePlaceholderPixel)
     std::vector<uint8_t> shortPixels(100);
     Device().ClearTextureUploads();
     EXPECT_FALSE(UploadTexture2DLevels(5, shortPixels.data(), shortPixels.size(), 128, 128, 8, kTexFormatRGBA32, 3, 0,
-                                       Device()));
+                                       0, 0, Device()));
     EXPECT_TRUE(Uploads().empty());
 }
 
@@ -265,4 +265,16 @@ TEST_F(Texture2DUpload, UploadingToTheDeviceAgainRecreatesTheCopiesFromTheCPUDat
     Device().ClearTextureUploads();
     texture.UploadToGfxDevice();
     EXPECT_TRUE(Uploads().empty());
+}
+
+TEST_F(Texture2DUpload, TheDeviceGetsTheUsageModeAndTheColourSpaceOnlyInALinearProject)
+{
+    Texture2D& texture = MakeTexture(8, 8, kTexFormatRGBA32, 2);
+    texture.SetUsageMode(2);
+    texture.SetStoredColorSpace(1);
+    Device().ClearTextureUploads();
+    texture.UploadTexture(false);
+    ASSERT_EQ(Uploads().size(), 1u);
+    EXPECT_EQ(Uploads()[0].usageMode, 2);
+    EXPECT_EQ(Uploads()[0].colorSpace, 0) << "no player settings: not a linear project";
 }
