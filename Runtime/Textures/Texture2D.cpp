@@ -248,6 +248,8 @@ Texture2D::~Texture2D()
 
 void Texture2D::Cleanup()
 {
+    // The upload manager would otherwise upload into an identifier handed back below.
+    WaitForStreamedUpload();
     ReleaseTextureData();
     if (TextureIdMap* map = GetTextureIdMapPtr())
         map->RemoveTexture(m_UnscaledTextureID);
@@ -302,7 +304,9 @@ void Texture2D::UploadToGfxDevice()
 {
     if (m_GPUOnly)
         return;
-    if (m_TexData || m_IsReadable)
+    // A streamed texture, readable or not, has given its pixels up: they come back from the file.
+    const bool hasPixels = m_TexData && !m_TexData->GetData().empty();
+    if (hasPixels || (m_IsReadable && !IsPersistent()))
     {
         UploadTexture(true);
         return;
@@ -986,6 +990,14 @@ void Texture2D::FinishStreamedUpload()
         if (m_UnscaledTextureUploaded)
             map->UpdateTexture(m_UnscaledTextureID, this);
     }
+    WaitForStreamedUpload();
+    ReleaseCPUData();
+}
+
+void Texture2D::WaitForStreamedUpload()
+{
+    if (!m_PendingUpload.command)
+        return;
     if (IsGfxDevice())
     {
         const QualitySettings* quality = GetQualitySettingsPtr();
@@ -994,7 +1006,6 @@ void Texture2D::FinishStreamedUpload()
         GetGfxDevice().AsyncResourceUpload(*m_PendingUpload.command, m_PendingUpload.completionCount, bufferSizeMB);
     }
     m_PendingUpload = {};
-    ReleaseCPUData();
 }
 
 bool Texture2D::NeedsPowerOfTwoCopies() const

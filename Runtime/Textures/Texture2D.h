@@ -59,6 +59,9 @@ public:
     void ApplySettings() override;
     // Deletes the GPU copies, unless the texture is GPU only and the unload is not forced.
     void UnloadFromGfxDevice(bool force) override;
+    // Nothing for a GPU-only texture; uploads the CPU pixels (a readable texture made in code
+    // without them reports it); otherwise a stored texture, streamed ones too, is reloaded from
+    // its file keeping its sampler settings.
     void UploadToGfxDevice() override;
     // The stored format number; -1 before the first InitTexture or read.
     int32_t GetTextureFormat() const { return m_TextureFormat; }
@@ -195,8 +198,10 @@ private:
     };
     bool NeedsPowerOfTwoCopies() const;
     bool DescribePowerOfTwoCopies(PowerOfTwoCopies& copies) const;
-    // Waits for the queued streamed upload, then registers the IDs and drops the CPU copy.
+    // Registers the IDs, waits for the queued streamed upload and drops the CPU copy.
     void FinishStreamedUpload();
+    // Waits (through the device) until the queued streamed upload is done; nothing when none is.
+    void WaitForStreamedUpload();
     // The data read from a stored form, checked; false (and one error) when it cannot be trusted.
     bool CheckStoredData(int32_t width, int32_t height, int32_t format, int32_t imageSize, int32_t imageCount,
                          int32_t mipCount, int32_t dataSize) const;

@@ -323,6 +323,47 @@ TEST_F(StreamedTextureRecorded, AnUnreadableTextureIsReloadedFromItsFileKeepingI
     EXPECT_TRUE(Uploads().empty());
 }
 
+TEST_F(StreamedTextureRecorded, AReadableStreamedTextureIsStreamedAgainFromItsFile)
+{
+    StreamedTexture description;
+    description.readable = true;
+    WriteStreamedTexture(description);
+    Texture2D& texture = LoadStreamedTexture();
+    ASSERT_EQ(Uploads().size(), 1u);
+    ASSERT_EQ(texture.GetTextureData(), nullptr);
+
+    // A master limit change unloads and uploads again: the pixels come from the side file.
+    texture.UnloadFromGfxDevice(false);
+    Device().ClearTextureUploads();
+    LogCapture log;
+    texture.UploadToGfxDevice();
+    EXPECT_EQ(log.CountMessage("No texture data available to upload"), 0u);
+    ASSERT_EQ(Uploads().size(), 1u);
+    EXPECT_EQ(Uploads()[0].texture, texture.GetTextureID());
+    EXPECT_EQ(Uploads()[0].uploadFlags, 3u);
+    EXPECT_EQ(texture.GetTextureData(), nullptr);
+}
+
+TEST_F(StreamedTextureRecorded, DestroyingATextureWaitsForItsQueuedUploadFirst)
+{
+    StreamedTexture description;
+    const std::vector<uint8_t> pixels = WriteStreamedTexture(description);
+    Texture2D* texture = CreateObject<Texture2D>(kMemBaseObject);
+    texture->Reset();
+    ASSERT_TRUE(texture->InitTexture(100, 60, kTexFormatRGBA32, 0));
+    texture->SetStreamData({kSideFileOffset, uint32_t(pixels.size()), "streamed.resS"});
+    texture->QueueStreamedUpload();
+    const Texture2D::AsyncUploadHandle handle = texture->GetAsyncUploadHandle();
+    ASSERT_NE(handle.command, nullptr);
+    const TextureID id = texture->GetTextureID();
+    Object::DestroySingle(texture);
+    EXPECT_TRUE(GetAsyncUploadManager().IsCommandDone(*handle.command, handle.completionCount));
+    // Uploaded before the identifier went back, then deleted with the texture.
+    ASSERT_EQ(Uploads().size(), 1u);
+    EXPECT_EQ(Uploads()[0].texture, id);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::DeleteTexture), 1u);
+}
+
 namespace {
 
 class StreamedTextureOnTheDevice : public StreamedTextureTest
