@@ -816,6 +816,12 @@ constexpr int32_t kAwakeSkipTextureUpload = 0x20;
 constexpr uint32_t kUploadFlagAlways = 1u << 0;
 constexpr uint32_t kUploadFlagPassThroughToDevice = 1u << 2;
 constexpr uint32_t kUploadFlagReadable = 1u << 4;
+
+// The spare pixel the upload manager reserves after an image: none for block-compressed formats.
+uint32_t SpareUploadPixelBytes(int32_t format)
+{
+    return IsCompressedTextureFormat(format) ? 0 : uint32_t(GetBytesFromTextureFormat(format));
+}
 } // namespace
 
 bool UploadTexture2DLevels(TextureID texture, const uint8_t* pixels, size_t byteSize, int32_t width, int32_t height,
@@ -887,7 +893,7 @@ void Texture2D::AwakeAfterRead()
 
 void Texture2D::QueueStreamedUpload()
 {
-    if (m_StreamData.path.empty() || !m_TexData)
+    if (m_StreamData.path.empty() || !m_TexData || m_Width == 0 || m_Height == 0)
         return;
     const uint64_t imageBytes = uint64_t(m_TexData->GetImageSize()) * uint64_t(m_TexData->GetImageCount());
     if (uint64_t(m_StreamData.size) != imageBytes)
@@ -945,7 +951,7 @@ bool Texture2D::FillAsyncUploadSizes(AsyncUploadCommand& command)
     command.imageCount = uint32_t(GetImageCount());
     command.width = m_Width;
     command.height = m_Height;
-    command.padding = IsCompressedTextureFormat(m_TextureFormat) ? 0 : uint32_t(GetBytesFromTextureFormat(m_TextureFormat));
+    command.padding = SpareUploadPixelBytes(m_TextureFormat);
     command.flags &= ~(kAsyncUploadMipCountMask | kAsyncUploadConvertIntoImages | kAsyncUploadSharesSecondTexture);
     command.conversionTargets[0] = {};
     command.conversionTargets[1] = {};
@@ -956,8 +962,8 @@ bool Texture2D::FillAsyncUploadSizes(AsyncUploadCommand& command)
         if (!DescribePowerOfTwoCopies(copies))
             return false;
         auto target = [&](int32_t format, uint32_t imageSize) {
-            const uint32_t padding = IsCompressedTextureFormat(format) ? 0 : uint32_t(GetBytesFromTextureFormat(format));
-            return AsyncUploadImage{nullptr, imageSize * command.imageCount, m_GLWidth, m_GLHeight, format, padding};
+            return AsyncUploadImage{nullptr, imageSize * command.imageCount, m_GLWidth, m_GLHeight, format,
+                                    SpareUploadPixelBytes(format)};
         };
         command.flags |= kAsyncUploadConvertIntoImages;
         command.conversionTargets[0] = target(m_TextureFormat, copies.paddedImageSize);
@@ -972,7 +978,8 @@ bool Texture2D::FillAsyncUploadSizes(AsyncUploadCommand& command)
         m_TexelSizeX = 1.0f / float(m_Width);
         m_TexelSizeY = 1.0f / float(m_Height);
     }
-    command.flags |= uint32_t(HasMipMap() ? CalculateMipMapCount(m_GLWidth, m_GLHeight, 1) : 1) & kAsyncUploadMipCountMask;
+    const int32_t levels = HasMipMap() ? CalculateMipMapCount(m_GLWidth, m_GLHeight, 1) : 1;
+    command.flags |= uint32_t(levels) & kAsyncUploadMipCountMask;
     if ((m_Width != m_GLWidth || m_Height != m_GLHeight) && !paddedOnly)
     {
         m_UnscaledTextureUploaded = true;
@@ -1129,8 +1136,8 @@ void Texture2D::UploadCopies(GfxDevice& device, bool force)
         const uint32_t flags = kUploadFlagAlways | (create ? kGfxUploadCreate : 0) | passThrough | extraFlags;
         const dynamic_array<uint8_t>& bytes = data.GetData();
         UploadTexture2DLevels(id, bytes.data(), size_t(data.GetImageSize()) * size_t(data.GetImageCount()),
-                              data.GetWidth(), data.GetHeight(), levels, data.GetFormat(), flags, m_UsageMode, colorSpace,
-                              limit, device);
+                              data.GetWidth(), data.GetHeight(), levels, data.GetFormat(), flags, m_UsageMode,
+                              colorSpace, limit, device);
         return levels;
     };
 
