@@ -143,11 +143,7 @@ protected:
     const std::vector<RecordedTextureUpload>& Uploads() { return Device().GetTextureUploads(); }
     const RecordedTextureParams* LastParams(TextureID texture)
     {
-        const std::vector<RecordedTextureParams>& params = Device().GetTextureParams();
-        for (auto it = params.rbegin(); it != params.rend(); ++it)
-            if (it->texture == texture)
-                return &*it;
-        return nullptr;
+        return texturetest::LastTextureParams(Device(), texture);
     }
 };
 

@@ -1,11 +1,14 @@
 #pragma once
-// A pattern the texture upload tests compare copies of: every byte tells its position.
+// What the texture upload tests share: a pattern whose every byte tells its position, and the
+// sampler state the recording device saw last for a texture.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/GfxDevice/ImageReference.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace texturetest
 {
@@ -23,5 +26,15 @@ inline void FillCodedPattern(Texture2D& texture)
             pixel[2] = uint8_t(x ^ y);
             pixel[3] = 255;
         }
+}
+
+// The last SetTextureParams of the texture; null when it had none.
+inline const RecordedTextureParams* LastTextureParams(const RecordingGfxDevice& device, TextureID texture)
+{
+    const std::vector<RecordedTextureParams>& params = device.GetTextureParams();
+    for (auto it = params.rbegin(); it != params.rend(); ++it)
+        if (it->texture == texture)
+            return &*it;
+    return nullptr;
 }
 } // namespace texturetest

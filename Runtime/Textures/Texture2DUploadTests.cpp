@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture2DTestSupport.h"
 #include "Runtime/Textures/TextureIdMap.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -49,11 +50,7 @@ protected:
     }
     const RecordedTextureParams* LastParams(TextureID texture)
     {
-        const std::vector<RecordedTextureParams>& params = Device().GetTextureParams();
-        for (auto it = params.rbegin(); it != params.rend(); ++it)
-            if (it->texture == texture)
-                return &*it;
-        return nullptr;
+        return texturetest::LastTextureParams(Device(), texture);
     }
 
     ObjectModelEnvironment m_Environment{&RegisterTextureClasses};
