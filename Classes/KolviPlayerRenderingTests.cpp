@@ -14,6 +14,7 @@
 
 #include "Classes/DemoRunTestSupport.h"
 #include "Classes/Kolvi/DisplayManager.h"
+#include "Classes/PresentedImageTestSupport.h"
 #include "Host/EAGL/EAGLLayer.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
@@ -24,6 +25,8 @@
 namespace
 {
 using namespace glesdrawtest;
+using presentedimagetest::IsNear;
+using presentedimagetest::PixelAt;
 
 // The quad covers the upper left quarter of the screen in normalised device coordinates.
 const std::vector<float> kUpperLeftQuarter = {-1, 0, 0, -1, 1, 0, 0, 0, 0, 0, 1, 0};
@@ -110,20 +113,6 @@ private:
     States m_States;
     static inline uint64_t s_Drawn = 0;
 };
-
-Pixel PixelAt(const EAGLPresentedImage& image, int32_t x, int32_t y)
-{
-    const size_t at = (size_t(y) * size_t(image.width) + size_t(x)) * 4;
-    return {image.rgba[at], image.rgba[at + 1], image.rgba[at + 2], image.rgba[at + 3]};
-}
-
-bool IsNear(const Pixel& actual, const Pixel& expected)
-{
-    for (size_t channel = 0; channel < 4; ++channel)
-        if (std::abs(int(actual[channel]) - int(expected[channel])) > 1)
-            return false;
-    return true;
-}
 
 // Runs the demo for the frames and exits 0 when the last presented image shows the quad in the
 // upper left quarter and not in the lower right one, and the screenshot asked for after the
