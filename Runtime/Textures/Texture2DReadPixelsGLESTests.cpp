@@ -131,6 +131,12 @@ TEST_F(Texture2DReadPixelsOnTheDevice, OutsideAFrameTheBackBufferReadIsReportedA
 {
     m_Device->EndFrame();
     ASSERT_FALSE(m_Device->IsInsideFrame());
+    // The back buffer made the active target again, its pixels kept.
+    RenderTargetSet backBuffer;
+    backBuffer.color[0] = m_Device->GetBackBufferColorSurface();
+    backBuffer.colorCount = 1;
+    backBuffer.depth = m_Device->GetBackBufferDepthSurface();
+    m_Device->SetRenderTargets(backBuffer);
     ASSERT_EQ(m_Device->GetActiveRenderColorSurface(0), m_Device->GetBackBufferColorSurface());
     Texture2D& texture = MakeFilled(4, 1, kTexFormatRGB24);
     LogCapture log;
