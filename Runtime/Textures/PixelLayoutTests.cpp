@@ -26,11 +26,14 @@ TEST(PixelLayoutTest, RowsHoldTheFieldsOrComponentsOfEachChannel)
         ChannelCase alpha, red, green, blue;
     } cases[] = {
         {kTexFormatAlpha8, kPixelLayoutInteger, 1, {8, 0, 0xFF}, {}, {}, {}},
-        {kTexFormatARGB4444, kPixelLayoutInteger, 2, {4, 12, 0xF000}, {4, 8, 0x0F00}, {4, 4, 0x00F0}, {4, 0, 0x000F}},
+        {kTexFormatARGB4444, kPixelLayoutInteger, 2,
+         {4, 12, 0xF000}, {4, 8, 0x0F00}, {4, 4, 0x00F0}, {4, 0, 0x000F}},
         {kTexFormatRGB565, kPixelLayoutInteger, 2, {}, {5, 11, 0xF800}, {6, 5, 0x07E0}, {5, 0, 0x001F}},
         {kTexFormatBGR24, kPixelLayoutInteger, 3, {}, {8, 16, 0xFF0000}, {8, 8, 0xFF00}, {8, 0, 0xFF}},
-        {kTexFormatRGBA4444, kPixelLayoutInteger, 2, {4, 0, 0x000F}, {4, 12, 0xF000}, {4, 8, 0x0F00}, {4, 4, 0x00F0}},
-        {kTexFormatABGR32, kPixelLayoutInteger, 4, {8, 0, 0xFF}, {8, 24, 0xFF000000}, {8, 16, 0xFF0000}, {8, 8, 0xFF00}},
+        {kTexFormatRGBA4444, kPixelLayoutInteger, 2,
+         {4, 0, 0x000F}, {4, 12, 0xF000}, {4, 8, 0x0F00}, {4, 4, 0x00F0}},
+        {kTexFormatABGR32, kPixelLayoutInteger, 4,
+         {8, 0, 0xFF}, {8, 24, 0xFF000000}, {8, 16, 0xFF0000}, {8, 8, 0xFF00}},
         {kTexFormatRGHalf, kPixelLayoutHalf, 4, {}, {1, 0, 1}, {1, 1, 2}, {}},
         {kTexFormatRGBAHalf, kPixelLayoutHalf, 8, {1, 3, 8}, {1, 0, 1}, {1, 1, 2}, {1, 2, 4}},
         {kTexFormatRGBFloat, kPixelLayoutFloat, 12, {}, {1, 0, 1}, {1, 1, 2}, {1, 2, 4}},

@@ -29,7 +29,8 @@ void PaintColumns()
         for (int32_t y = 0; y < kBackBufferHeight; ++y)
         {
             glScissor(x, y, 1, 1);
-            glClearColor(float(x) / 255.0f, float(255 - x) / 255.0f, float(40 + y) / 255.0f, float(200 - x) / 255.0f);
+            glClearColor(float(x) / 255.0f, float(255 - x) / 255.0f, float(40 + y) / 255.0f,
+                         float(200 - x) / 255.0f);
             glClear(GL_COLOR_BUFFER_BIT);
         }
     glDisable(GL_SCISSOR_TEST);
@@ -64,7 +65,8 @@ protected:
     static const uint8_t* PixelBytes(const Texture2D& texture, int32_t x, int32_t y)
     {
         const ImageReference image = texture.GetTextureData()->GetImageReference(0, 0);
-        return image.data + size_t(y) * size_t(image.rowBytes) + size_t(x) * size_t(GetBytesFromTextureFormat(image.format));
+        return image.data + size_t(y) * size_t(image.rowBytes) +
+               size_t(x) * size_t(GetBytesFromTextureFormat(image.format));
     }
 
     std::unique_ptr<GfxDeviceGLES> m_Device;
