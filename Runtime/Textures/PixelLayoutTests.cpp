@@ -62,11 +62,15 @@ TEST(PixelLayoutTest, EveryRowIsAsWideAsItsFormatAndOtherFormatsGetRGBA32s)
         if (const PixelLayout* layout = FindPixelLayout(format))
         {
             if (format != kTexFormatABGR32)
+            {
                 EXPECT_EQ(int32_t(layout->bytes), GetBytesFromTextureFormat(format));
+            }
             EXPECT_FALSE(IsCompressedTextureFormat(format));
         }
         else
+        {
             EXPECT_EQ(&GetPixelLayout(format), FindPixelLayout(kTexFormatRGBA32));
+        }
     }
     EXPECT_EQ(FindPixelLayout(kTexFormatDXT5), nullptr);
     EXPECT_EQ(FindPixelLayout(kTexFormatRGBAFloat)->kind, kPixelLayoutFloat);
