@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+// The driver settings of the tests, with the software driver pinned for the program.
+#include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Textures/Testing/TextureTestFixture.h"
