@@ -12,11 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/DemoRunTestSupport.h"
-#include "Classes/Kolvi/DisplayManager.h"
-#include "Classes/PresentedImageTestSupport.h"
-#include "Host/EAGL/EAGLLayer.h"
-#include "Host/UIKit/RunLoop.h"
+#include "Classes/PresentedFrameTestSupport.h"
 #include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Material.h"
@@ -30,8 +26,6 @@
 namespace playeravatartest
 {
 using namespace glesdrawtest;
-using presentedimagetest::IsNear;
-using presentedimagetest::PixelAt;
 
 constexpr int32_t kAvatarSide = 64;
 constexpr int32_t kAvatarBlock = 8;
@@ -128,8 +122,8 @@ int32_t CountMisses(const EAGLPresentedImage& last, const std::vector<uint8_t>& 
     const int32_t quarterHeight = last.height / 2;
     int32_t misses = 0;
     auto check = [&](int32_t x, int32_t y, const Pixel& expected) {
-        const Pixel actual = PixelAt(last, x, y);
-        if (IsNear(actual, expected))
+        const Pixel actual = PresentedPixelAt(last, x, y);
+        if (IsPresentedPixelNear(actual, expected))
             return;
         ++misses;
         std::fprintf(stderr, "at %d, %d: %d %d %d %d, expected %d %d %d %d\n", x, y, actual[0], actual[1],
@@ -156,17 +150,11 @@ int32_t CountMisses(const EAGLPresentedImage& last, const std::vector<uint8_t>& 
     if (reference.size() != size_t(kAvatarSide) * kAvatarSide * 4)
         std::_Exit(2);
     AvatarOverlayModule::Install();
-    uint64_t drawnFrames = 0;
     EAGLPresentedImage last;
-    SetDisplayLinkFrameObserver([&drawnFrames, &last](const DisplayLinkFrameReport& report) {
-        if (!report.drawn || ++drawnFrames != kFrames)
-            return;
-        if (DisplayConnection* main = DisplayManager::Instance().mainDisplay(); main && main->surfaceGLES())
-            last = main->surfaceGLES()->layer->GetPresentedImage();
-        uikit::RunLoop::Main().Stop();
-    });
-    if (!RunDemoBundleInProcess())
+    const std::optional<uint64_t> drawn = RunDemoUntilDrawnFrame(kFrames, nullptr, last);
+    if (!drawn)
         std::_Exit(3);
+    const uint64_t drawnFrames = *drawn;
     if (last.width < 2 * kAvatarSide || last.height < 2 * kAvatarSide)
         std::_Exit(4);
     std::fprintf(stderr, "frames %llu, avatars %llu, loaded %d\n", (unsigned long long)drawnFrames,

@@ -12,11 +12,7 @@
 
 #include <unistd.h>
 
-#include "Classes/DemoRunTestSupport.h"
-#include "Classes/Kolvi/DisplayManager.h"
-#include "Classes/PresentedImageTestSupport.h"
-#include "Host/EAGL/EAGLLayer.h"
-#include "Host/UIKit/RunLoop.h"
+#include "Classes/PresentedFrameTestSupport.h"
 #include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Player/Screenshots/Screenshot.h"
@@ -25,8 +21,6 @@
 namespace
 {
 using namespace glesdrawtest;
-using presentedimagetest::IsNear;
-using presentedimagetest::PixelAt;
 
 // The quad covers the upper left quarter of the screen in normalised device coordinates.
 const std::vector<float> kUpperLeftQuarter = {-1, 0, 0, -1, 1, 0, 0, 0, 0, 0, 1, 0};
@@ -123,30 +117,25 @@ private:
     QuadOverlayModule::Install();
     const std::string screenshot =
         (std::filesystem::temp_directory_path() / ("kolvi-shell-screenshot-" + std::to_string(::getpid()) + ".png")).string();
-    uint64_t drawnFrames = 0;
     EAGLPresentedImage last;
-    SetDisplayLinkFrameObserver([&drawnFrames, &last, &screenshot](const DisplayLinkFrameReport& report) {
-        if (!report.drawn)
-            return;
-        if (++drawnFrames == kScreenshotFrame)
-            RequestScreenshot(screenshot, 1);
-        if (drawnFrames != kFrames)
-            return;
-        if (DisplayConnection* main = DisplayManager::Instance().mainDisplay(); main && main->surfaceGLES())
-            last = main->surfaceGLES()->layer->GetPresentedImage();
-        uikit::RunLoop::Main().Stop();
-    });
-    if (!RunDemoBundleInProcess())
+    const std::optional<uint64_t> drawn = RunDemoUntilDrawnFrame(
+        kFrames, [&screenshot](uint64_t frame) {
+            if (frame == kScreenshotFrame)
+                RequestScreenshot(screenshot, 1);
+        },
+        last);
+    if (!drawn)
         std::_Exit(2);
+    const uint64_t drawnFrames = *drawn;
     if (last.width <= 0 || last.height <= 0)
         std::_Exit(3);
-    const Pixel inside = PixelAt(last, last.width / 4, last.height / 4);
-    const Pixel outside = PixelAt(last, last.width * 3 / 4, last.height * 3 / 4);
+    const Pixel inside = PresentedPixelAt(last, last.width / 4, last.height / 4);
+    const Pixel outside = PresentedPixelAt(last, last.width * 3 / 4, last.height * 3 / 4);
     std::fprintf(stderr, "frames %llu, quads %llu, inside %d %d %d %d, outside %d %d %d %d\n",
                  (unsigned long long)drawnFrames, (unsigned long long)QuadOverlayModule::DrawnFrames(), inside[0],
                  inside[1], inside[2], inside[3], outside[0], outside[1], outside[2], outside[3]);
     const bool shown = drawnFrames == kFrames && QuadOverlayModule::DrawnFrames() >= kFrames &&
-                       IsNear(inside, kQuadPixel) && !IsNear(outside, kQuadPixel);
+                       IsPresentedPixelNear(inside, kQuadPixel) && !IsPresentedPixelNear(outside, kQuadPixel);
     const screenshottest::DecodedPNG picture = screenshottest::DecodePNG(screenshot);
     std::filesystem::remove(screenshot);
     if (!picture.valid || int32_t(picture.width) != last.width || int32_t(picture.height) != last.height)
@@ -155,8 +144,8 @@ private:
                      picture.width, picture.height);
         std::_Exit(5);
     }
-    const bool captured = IsNear(picture.At(picture.height / 4, picture.width / 4), kQuadPixel) &&
-                          !IsNear(picture.At(picture.height * 3 / 4, picture.width * 3 / 4), kQuadPixel);
+    const bool captured = IsPresentedPixelNear(picture.At(picture.height / 4, picture.width / 4), kQuadPixel) &&
+                          !IsPresentedPixelNear(picture.At(picture.height * 3 / 4, picture.width * 3 / 4), kQuadPixel);
     std::_Exit(!shown ? 4 : captured ? 0 : 6);
 }
 

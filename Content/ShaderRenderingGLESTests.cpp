@@ -2,6 +2,7 @@
 // data file through the persistent manager, drawn on the OpenGL ES device on the software driver.
 #include <gtest/gtest.h>
 
+#include "Content/BuiltinResourcesTestSupport.h"
 #include "Content/BuiltinShaderSet.h"
 #include "Content/PlayerDataFolder.h"
 #include "Content/ShaderWriter.h"
@@ -78,17 +79,8 @@ protected:
             description.sharedAssets.push_back(std::move(object));
         }
         const std::string folder = m_Root + "/Data/";
-        ASSERT_EQ(WritePlayerDataFolder(description, folder), "");
-        GetPersistentManager()->GetPathRemapTable().SetPathRemap("library/kolvi default resources",
-                                                                 folder + kBuiltinResourcesFileName);
+        ASSERT_EQ(LoadPlayerDataWithBuiltinResources(description, folder), "");
         m_SharedAssets = folder + kFirstSharedAssetsFileName;
-        CreateBuiltinResources();
-        GetBuiltinResources()->BuildList();
-        Shader::LoadDefaultShader();
-        // The script mapper, as the graphics start loads it.
-        ASSERT_EQ(LoadGameManagerAssets(folder + kGlobalGameManagersFileName, folder + kGlobalGameManagerAssetsFileName,
-                                        1u << kScriptMapperSlot),
-                  "");
     }
     void TearDown() override
     {

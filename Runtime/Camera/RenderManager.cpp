@@ -15,6 +15,9 @@ void RenderManager::RemoveCamera(Camera& camera)
         if (found != list->end())
             list->erase(found);
     }
+    // A camera that leaves is never left behind as the current one.
+    if (m_CurrentCamera == &camera)
+        m_CurrentCamera = nullptr;
 }
 
 const DisplayInfo* RenderManager::GetDisplayInfo(int display) const

@@ -39,12 +39,16 @@ public:
     // Whether the screen itself shows a stereo pair.
     bool IsScreenStereo() const { return m_ScreenStereo; }
     void SetScreenStereo(bool stereo) { m_ScreenStereo = stereo; }
+    // The camera that is rendering; none outside a camera's render.
+    Camera* GetCurrentCamera() const { return m_CurrentCamera; }
+    void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
 
 private:
     CameraList m_OnscreenCameras;
     CameraList m_OffscreenCameras;
     DisplayInfo m_Displays[kMaxDisplays] = {{{0.0f, 0.0f}, true}};
     bool m_ScreenStereo = false;
+    Camera* m_CurrentCamera = nullptr;
 };
 
 RenderManager& GetRenderManager();

@@ -187,6 +187,10 @@ public:
     // -1 for none. A change applies at once: the last requested raster state is set again.
     virtual void SetForceCullMode(int32_t cullMode) = 0;
     int32_t GetForceCullMode() const { return m_ForceCullMode; }
+    // The integer culling state beside the forced cull mode, which the quad clear sets to 0 for
+    // its draw and puts back. Only stored: the devices of this platform do not read it.
+    void SetUserBackfaceMode(int32_t mode) { m_UserBackfaceMode = mode; }
+    int32_t GetUserBackfaceMode() const { return m_UserBackfaceMode; }
     // Added to every raster state set afterwards.
     virtual void SetGlobalDepthBias(float bias, float slopeBias);
 
@@ -413,6 +417,11 @@ public:
     // The render texture formats the defaults (7 and 9) resolve to.
     virtual int32_t GetDefaultRTFormat() const { return 0; }
     virtual int32_t GetDefaultHDRRTFormat() const { return 2; }
+    // Render textures' bookkeeping: the memory their creation registered, and their grabs.
+    void AddRenderTextureMemory(int64_t bytes) { m_RenderTextureMemory += bytes; }
+    int64_t GetRenderTextureMemory() const { return m_RenderTextureMemory; }
+    void IncrementGrabCount() { ++m_GrabCount; }
+    int32_t GetGrabCount() const { return m_GrabCount; }
 
     // Textures by identifier: 11, 12, 13, ... process-wide, never reused.
     virtual TextureID CreateTextureID();
@@ -579,6 +588,7 @@ protected:
     bool m_InvertCulling = false;
     bool m_NegativeScaleWinding = false;
     int32_t m_ForceCullMode = -1;
+    int32_t m_UserBackfaceMode = 0;
     int32_t m_StencilRefBits = 0;
     int32_t m_DeviceParameter = 0;
     float m_GlobalDepthBias = 0.0f;
@@ -596,6 +606,8 @@ protected:
     // The base's back-buffer records, made by SetBackBufferColorDepthSurface and freed with the device.
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
+    int64_t m_RenderTextureMemory = 0;
+    int32_t m_GrabCount = 0;
 
 private:
     static void ReleaseShared(GfxSharedData* data);

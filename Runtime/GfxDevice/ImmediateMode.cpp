@@ -1,10 +1,28 @@
 #include "Runtime/GfxDevice/ImmediateMode.h"
 
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
+
+namespace
+{
+// The layout of ImmediateVertex: every component a float (format 0), all in stream 0.
+VertexChannelsLayout ImmediateVertexLayout()
+{
+    VertexChannelsLayout layout;
+    layout.channels[kVertexChannelPosition] = {0, offsetof(ImmediateVertex, position), 0, 3};
+    layout.channels[kVertexChannelNormal] = {0, offsetof(ImmediateVertex, normal), 0, 3};
+    layout.channels[kVertexChannelColor] = {0, offsetof(ImmediateVertex, color), 0, 4};
+    for (int32_t set = 0; set < 4; ++set)
+        layout.channels[kVertexChannelTexCoord0 + set] = {
+            0, uint8_t(offsetof(ImmediateVertex, texCoords) + set * sizeof(Vector3f)), 0, 3};
+    return layout;
+}
+} // namespace
 
 ImmediateModeRecord::ImmediateModeRecord(bool genericVertexSlots)
 {
@@ -48,7 +66,12 @@ void GfxDevice::DrawImmediateChunk()
     DynamicVBO* vbo = GetDynamicVBO();
     vbo->ReleaseChunk(record.chunk, record.vertexCount, 0);
     if (GetPrimitiveCount(int32_t(record.vertexCount), record.type) > 0)
-        vbo->DrawChunk(record.chunk, record.channels, record.channels.channelMask & kImmediateChannelMask, nullptr);
+    {
+        // The device's cache gives the same declaration every time.
+        static const VertexChannelsLayout layout = ImmediateVertexLayout();
+        vbo->DrawChunk(record.chunk, record.channels, record.channels.channelMask & kImmediateChannelMask,
+                       GetVertexDeclaration(layout));
+    }
     record.chunk = {};
     record.writePointer = nullptr;
     record.vertexCount = 0;

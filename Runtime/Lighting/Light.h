@@ -3,36 +3,13 @@
 // data that several lights may share (copies made by instantiation share until one of them
 // changes). Every write first gives the light data of its own. This is the light's least form:
 // the values scripts set and read, with the derived final colour the renderer will take.
-#include <atomic>
 #include <cstdint>
 
+#include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/Behaviours/Behaviour.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
 
 class ClassRegistry;
-
-// Reference counted: the light that made it holds the first reference.
-struct SharedLightData
-{
-    ColorRGBAf color{1.0f, 1.0f, 1.0f, 1.0f};
-    float intensity = 1.0f;
-    float range = 10.0f;
-    float shadowStrength = 1.0f;
-    float shadowBias = 0.05f;
-    // The colour times the intensity, alpha kept.
-    ColorRGBAf finalColor{1.0f, 1.0f, 1.0f, 1.0f};
-
-    void Retain() { m_ReferenceCount.fetch_add(1, std::memory_order_relaxed); }
-    void Release();
-    int32_t GetReferenceCount() const { return m_ReferenceCount.load(std::memory_order_relaxed); }
-
-    SharedLightData() = default;
-    SharedLightData(const SharedLightData& other);
-    SharedLightData& operator=(const SharedLightData&) = delete;
-
-private:
-    std::atomic<int32_t> m_ReferenceCount{1};
-};
 
 class Light : public Behaviour
 {
@@ -42,20 +19,21 @@ public:
 
     Light(MemoryLabel label, ObjectCreationMode mode);
 
-    const ColorRGBAf& GetColor() const { return m_Data->color; }
+    const ColorRGBAf& GetColor() const { return m_Data->m_Color; }
     void SetColor(const ColorRGBAf& color);
-    float GetIntensity() const { return m_Data->intensity; }
+    float GetIntensity() const { return m_Data->m_Intensity; }
     // Clamped to 0..8.
     void SetIntensity(float intensity);
-    float GetRange() const { return m_Data->range; }
+    float GetRange() const { return m_Data->m_Range; }
     // Negative ranges become 0.
     void SetRange(float range);
-    float GetShadowStrength() const { return m_Data->shadowStrength; }
+    float GetShadowStrength() const { return m_Data->m_Shadows.m_Strength; }
     // Stored as given.
     void SetShadowStrength(float strength);
-    float GetShadowBias() const { return m_Data->shadowBias; }
+    float GetShadowBias() const { return m_Data->m_Shadows.m_Bias; }
     void SetShadowBias(float bias);
-    const ColorRGBAf& GetFinalColor() const { return m_Data->finalColor; }
+    // The colour times the intensity, alpha kept.
+    ColorRGBAf GetFinalColor() const;
 
     // Makes this light use the other's data (as a copy of it does).
     void ShareLightData(Light& other);
@@ -70,7 +48,7 @@ protected:
 private:
     // Gives the light data of its own when others share it.
     void UnshareLightData();
-    // Recomputes the derived values.
+    // Recomputes the derived values of the light data.
     void Precalc();
 
     SharedLightData* m_Data;

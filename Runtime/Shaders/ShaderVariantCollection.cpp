@@ -9,6 +9,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
@@ -25,6 +26,19 @@ constexpr uint32_t kLastWarmablePassType = 11;
 constexpr uint32_t kWarmUpVertexCount = 3;
 constexpr uint32_t kWarmUpVertexStride = 60;
 constexpr uint32_t kWarmUpChannelMask = 0x9F;
+
+// Their layout in stream 0: floats (format 0) but for the colour's four bytes (format 2).
+VertexChannelsLayout WarmUpVertexLayout()
+{
+    VertexChannelsLayout layout;
+    layout.channels[kVertexChannelPosition] = {0, 0, 0, 3};
+    layout.channels[kVertexChannelNormal] = {0, 12, 0, 3};
+    layout.channels[kVertexChannelColor] = {0, 24, 2, 4};
+    layout.channels[kVertexChannelTexCoord0] = {0, 28, 0, 2};
+    layout.channels[kVertexChannelTexCoord0 + 1] = {0, 36, 0, 2};
+    layout.channels[kVertexChannelTangent] = {0, 44, 0, 4};
+    return layout;
+}
 
 // A stored list of the type name "set" (kept in stream order, duplicates included).
 template <class Element>
@@ -149,6 +163,7 @@ void ShaderVariantCollection::WarmUpVariants(GfxDevice& device, DynamicVBO& vbo,
     device.SetViewMatrix(Matrix4x4f().SetIdentity());
     device.SetProjectionMatrix(Matrix4x4f().SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f));
     PassApplyContext& context = *GetGlobalPassApplyContext();
+    const VertexDeclaration* declaration = device.GetVertexDeclaration(WarmUpVertexLayout());
     const ShaderKeywordSet savedKeywords = context.keywords;
     for (const auto& [reference, variants] : m_Shaders)
     {
@@ -165,7 +180,7 @@ void ShaderVariantCollection::WarmUpVariants(GfxDevice& device, DynamicVBO& vbo,
             const ChannelAssignments* channels = pass->ApplyPass(device, 0, &runtimeShader->GetDefaultProperties(),
                                                                  context, runtimeShader);
             if (channels)
-                vbo.DrawChunk(chunk, *channels, kWarmUpChannelMask, nullptr);
+                vbo.DrawChunk(chunk, *channels, kWarmUpChannelMask, declaration);
         }
     }
     context.keywords = savedKeywords;

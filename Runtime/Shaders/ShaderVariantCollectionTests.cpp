@@ -192,6 +192,7 @@ TEST_F(ShaderVariantCollectionTest, WarmUpCreatesTheProgramsOfExactlyTheListedVa
     EXPECT_EQ(chunks.back().verticesWritten, 3u);
     EXPECT_EQ(chunks.back().drawCount, 3u);
     EXPECT_EQ(chunks.back().drawChannelMask, 0x9Fu);
+    EXPECT_NE(chunks.back().drawDeclaration, nullptr) << "the 60-byte layout's declaration";
     EXPECT_FALSE(GetGfxDevice().IsInsideFrame()) << "the frame begun for the warm-up is ended";
 
     const size_t callsAfter = Device().GetCalls().size();

@@ -36,12 +36,13 @@ void RecordingDynamicVBO::ReleaseChunk(const DynamicVBOChunkHandle& chunk, uint3
 }
 
 void RecordingDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssignments&,
-                                    uint32_t channelMask, const VertexDeclaration*)
+                                    uint32_t channelMask, const VertexDeclaration* declaration)
 {
     if (RecordedDynamicVBOChunk* recorded = Find(chunk))
     {
         ++recorded->drawCount;
         recorded->drawChannelMask = channelMask;
+        recorded->drawDeclaration = declaration;
     }
 }
 

@@ -20,6 +20,7 @@ struct RecordedDynamicVBOChunk
     uint32_t indicesWritten = 0;
     uint32_t drawCount = 0;
     uint32_t drawChannelMask = 0;
+    const VertexDeclaration* drawDeclaration = nullptr;
 };
 
 class RecordingDynamicVBO final : public DynamicVBO

@@ -112,6 +112,8 @@ struct RecordingGfxDeviceConfig
     bool failTextureUploads = false;
     // The capabilities claim everything the light pre-pass and deferred paths need.
     bool offersEveryRenderPath = false;
+    // Bit n: IsShaderActive answers true for stage n.
+    uint32_t activeShaderStages = 0;
 };
 
 struct RecordedTextureParams
@@ -127,7 +129,8 @@ struct RecordedTextureParams
     float mipBias = 0.0f;
 };
 
-// One UploadTexture2D call; the pixels are remembered by address only.
+// One UploadTexture2D or UploadTextureCube call (a cube's face width as both sides); the pixels
+// are remembered by address only.
 struct RecordedTextureUpload
 {
     TextureID texture = 0;
@@ -214,7 +217,7 @@ public:
     const std::vector<RecordedTextureParams>& GetTextureParams() const { return m_TextureParams; }
     void ClearTextureParams() { m_TextureParams.clear(); }
     void SetTextureName(TextureID texture, const char* name) override;
-    // Every UploadTexture2D call with its values, in order.
+    // Every UploadTexture2D and UploadTextureCube call with its values, in order.
     const std::vector<RecordedTextureUpload>& GetTextureUploads() const { return m_TextureUploads; }
     void ClearTextureUploads() { m_TextureUploads.clear(); }
     // The device keeps no texture storage: partial and volume uploads are rejected, deleting
@@ -287,6 +290,8 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveTargets.depth; }
     int32_t GetActiveRenderTargetCount() const override { return m_ActiveTargets.colorCount; }
+    // The whole set of the last SetRenderTargets.
+    const RenderTargetSet& GetActiveTargets() const { return m_ActiveTargets; }
     // Surfaces are plain records without storage: their platform part always fails (0x40), and
     // resolving, discarding, grabbing, reading back and capturing do nothing (false).
     size_t GetRenderSurfaceStructSize() const override { return sizeof(RenderSurfaceBase); }
@@ -305,7 +310,10 @@ public:
     // Rebuilds nothing: it has no API objects.
     void RecreateResources() override {}
     // No program is ever bound: programs apply their values themselves on this device.
-    bool IsShaderActive(int32_t) const override { return false; }
+    bool IsShaderActive(int32_t stage) const override
+    {
+        return stage >= 0 && stage < 32 && (m_Config.activeShaderStages & (1u << stage)) != 0;
+    }
     void BeforeDrawCall() override;
     void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount) override;
     void DispatchComputeProgram(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z) override;

@@ -50,6 +50,9 @@ struct GlobalCallbacks
     CallbackArray<void(bool)> playerPauseChanged;
     // The player quits for good, before the engine shuts down (list 21).
     CallbackArray<void()> playerQuit;
+    // After each camera's scene cull: the visible indices of the static scene nodes and of the
+    // other scene nodes (list 22).
+    CallbackArray<void(const int32_t*, size_t, const int32_t*, size_t)> afterSceneCull;
     // The end-of-frame passes of the renderer scene and the modules (list 24).
     CallbackArray<void()> endOfFrame;
     // A graphics device event for the rendering plugins: 0 initialised, 1 shutting down (list 41).

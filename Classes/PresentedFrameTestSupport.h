@@ -1,0 +1,55 @@
+#pragma once
+// What the whole-player drawing tests share: the demo bundle run in this process until a number of
+// drawn frames, with the layer's last presented image kept, and pixels read from that image.
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+#include "Classes/DemoRunTestSupport.h"
+#include "Classes/Kolvi/DisplayManager.h"
+#include "Host/EAGL/EAGLLayer.h"
+#include "Host/UIKit/RunLoop.h"
+
+using PresentedPixel = std::array<uint8_t, 4>;
+
+// The RGBA pixel of the image at x, y (rows top first).
+inline PresentedPixel PresentedPixelAt(const EAGLPresentedImage& image, int32_t x, int32_t y)
+{
+    const size_t at = (size_t(y) * size_t(image.width) + size_t(x)) * 4;
+    return {image.rgba[at], image.rgba[at + 1], image.rgba[at + 2], image.rgba[at + 3]};
+}
+
+// Every channel within 1.
+inline bool IsPresentedPixelNear(const PresentedPixel& actual, const PresentedPixel& expected)
+{
+    for (size_t channel = 0; channel < 4; ++channel)
+        if (std::abs(int(actual[channel]) - int(expected[channel])) > 1)
+            return false;
+    return true;
+}
+
+// Runs the demo bundle until the drawn frame count reaches frames, calling eachFrame with every
+// drawn frame's number (1 first); the frames drawn, or none when the bundle does not open. The
+// last image is the main display's presented image of that frame (empty when there is none).
+inline std::optional<uint64_t> RunDemoUntilDrawnFrame(uint64_t frames, const std::function<void(uint64_t)>& eachFrame,
+                                                      EAGLPresentedImage& last)
+{
+    uint64_t drawnFrames = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn)
+            return;
+        ++drawnFrames;
+        if (eachFrame)
+            eachFrame(drawnFrames);
+        if (drawnFrames != frames)
+            return;
+        if (DisplayConnection* main = DisplayManager::Instance().mainDisplay(); main && main->surfaceGLES())
+            last = main->surfaceGLES()->layer->GetPresentedImage();
+        uikit::RunLoop::Main().Stop();
+    });
+    if (!RunDemoBundleInProcess())
+        return std::nullopt;
+    return drawnFrames;
+}

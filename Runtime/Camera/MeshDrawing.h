@@ -1,0 +1,62 @@
+#pragma once
+// Where every mesh draw ends: a mesh's device buffers and one sub-mesh become one device draw.
+// Beside it the small drawing services the render loops share: a mesh drawn at once with a
+// matrix, through the dynamic vertex buffer, draws without geometry, clears (drawn as a quad
+// where the device clear cannot keep to the viewport) and a textured full-screen quad.
+// Main thread only.
+#include <cstdint>
+
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+class Mesh;
+struct MeshBuffers;
+
+// The sub-mesh index is clamped to the last sub-mesh as unsigned (so -1 also picks the last);
+// quads draw from their triangle-list copy, and strips too while a tessellation stage (4, else 5)
+// has a program. A range without vertices makes no device call, nor does a mesh without
+// sub-meshes.
+void DrawMeshBuffers(const MeshBuffers& buffers, const Mesh& mesh, const ChannelAssignments& channels,
+                     int32_t subMeshIndex);
+// The mesh's buffers for the channels' mask (uploaded first when dirty), with the streams of
+// another mesh after its own when given; nothing without an index buffer.
+void DrawMesh(const ChannelAssignments& channels, Mesh& mesh, int32_t subMeshIndex,
+              const Mesh* additionalStreams = nullptr);
+// On the renderer types that cannot draw a mesh's own buffers (0 and 18) the mesh's channels of
+// the mask and its indices go into one chunk of the dynamic vertex buffer, drawn as triangles;
+// on the others DrawMesh of sub-mesh 0.
+void DrawMeshWithDynamicBuffer(const ChannelAssignments& channels, Mesh& mesh, uint32_t channelMask);
+
+// Transform type 0 for a position and rotation, 1 for a caller's matrix.
+constexpr uint32_t kImmediateMeshPositionRotation = 0;
+constexpr uint32_t kImmediateMeshMatrix = 1;
+// Draws the sub-mesh (every sub-mesh in order for -1) with the matrix as world matrix, under the
+// current camera's view when there is one; the device's view and world matrices are put back.
+void DrawMeshImmediate(const ChannelAssignments& channels, Mesh& mesh, const Matrix4x4f& matrix,
+                       int32_t subMeshIndex, uint32_t transformType);
+void DrawMeshImmediate(const ChannelAssignments& channels, Mesh& mesh, const Vector3f& position,
+                       const Quaternionf& rotation, int32_t subMeshIndex);
+void DrawMeshImmediate(const ChannelAssignments& channels, Mesh& mesh, const Matrix4x4f& matrix,
+                       int32_t subMeshIndex);
+
+// Draws without vertex buffers; more than one instance needs instancing.
+void DrawProcedural(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount);
+// The draw's arguments come from a compute buffer; it needs instancing and indirect draws.
+void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t argumentOffset);
+
+// A clear of the current target: drawn as a quad when the viewport leaves part of the target out
+// and the device clear would not keep to it, or when the capabilities ask for quad clears.
+void ClearRenderTarget(uint32_t clearFlags, const float color[4], float depth, int32_t stencil);
+// Draws the clear shader's pass (flags AND 7) as a unit quad at depth -100 over the viewport,
+// culling state 0; only a clear shader of exactly eight passes draws.
+void ClearWithQuad(uint32_t clearFlags, const float color[4]);
+// A white unit quad at depth 0.1 with texture coordinates over (0..u, 0..v); flip turns v round.
+void DrawFullScreenQuad(GfxDevice& device, const ChannelAssignments& channels, bool flip, float u, float v);
+
+// Makes the surfaces the device's render targets with the load actions they carry (surfaces
+// carry no store action yet: stores are 0), and sets every surface's pending load action back to
+// 0, as the change consumes it. At most eight colour surfaces are taken.
+void SetRenderTargetsFromSurfaces(GfxDevice& device, int32_t colorCount, RenderSurfaceBase* const* colorSurfaces,
+                                  RenderSurfaceBase* depthSurface, int32_t mipLevel, int32_t cubeFace,
+                                  uint32_t flags);

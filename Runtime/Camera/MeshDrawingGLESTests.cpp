@@ -1,0 +1,215 @@
+// The drawing services on the OpenGL ES device (Mesa's software rasteriser) with the built-in
+// shaders of the content writer: quad clears, immediate mesh draws under the current camera and
+// full-screen quads, all read back from the target.
+#include <gtest/gtest.h>
+
+#include "Content/BuiltinResourcesTestSupport.h"
+#include "Content/BuiltinShaderSet.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/DeviceMatrices.h"
+#include "Runtime/Camera/MeshDrawing.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
+#include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Serialize/Managers/ManagerFilesTestSupport.h"
+#include "Runtime/Serialize/Persistent/PreloadData.h"
+#include "Runtime/Serialize/Resources/BuiltinResources.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLang/GLESSquareDrawing.h"
+#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+using glestest::ExpectPixelNear;
+using glestest::Pixel;
+using glestest::ReadPixel;
+
+constexpr int32_t kSize = glesdrawtest::kTargetSize;
+const Pixel kBlue = {0, 0, 255, 255};
+const Pixel kRed = {255, 0, 0, 255};
+const Pixel kMagenta = {255, 0, 255, 255};
+
+void RegisterDrawingClasses(ClassRegistry& registry)
+{
+    RegisterLoadingClasses(registry);
+    RegisterSerializeAssetClasses(registry);
+    RegisterShaderClasses(registry);
+    RegisterTextureClasses(registry);
+    RegisterMeshClasses(registry);
+    RegisterCameraClasses(registry);
+}
+
+class MeshDrawingGLESTest : public glestest::PlatformContextSuite<ManagerFilesTest>
+{
+protected:
+    MeshDrawingGLESTest() : PlatformContextSuite(&RegisterDrawingClasses) {}
+
+    void SetUp() override
+    {
+        ManagerFilesTest::SetUp();
+        // The global pass context the quad clear applies its pass with.
+        RunInitCallbacks();
+        InitializeFastPropertyNames();
+        ShaderLang::InitializeShaderLang();
+        InstallGenericDynamicVBOFactory();
+        ASSERT_TRUE(m_Drawing.Start(*s_Context));
+        PlayerDataDescription description;
+        ASSERT_EQ(AddBuiltinShaderSet(description), "");
+        ASSERT_EQ(LoadPlayerDataWithBuiltinResources(description, m_Root + "/Data/"), "");
+    }
+    void TearDown() override
+    {
+        GetRenderManager().SetCurrentCamera(nullptr);
+        m_Drawing.Stop();
+        ManagerFilesTest::TearDown();
+        DestroyBuiltinResources();
+        GLESSquareDrawing::DestroyDevice();
+        SetDynamicVBOFactory(nullptr);
+        ShaderLang::CleanupShaderLang();
+        CleanupFastPropertyNames();
+        RunCleanupCallbacks();
+    }
+    GfxDeviceGLES& Device() { return m_Drawing.Device(); }
+    static Pixel At(int32_t x, int32_t y) { return ReadPixel(x, y); }
+
+    // The error shader's one pass: opaque magenta wherever it draws.
+    const ChannelAssignments* ApplyMagenta()
+    {
+        ShaderLang::RuntimeShader* runtime = Shader::GetDefault()->GetRuntimeShader();
+        return runtime->GetSubShader(0).GetPass(0).ApplyPass(Device(), 0, nullptr, m_Context, runtime);
+    }
+    // A square of half a unit around the origin in two clockwise triangles.
+    Mesh& NewSquare()
+    {
+        Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
+        const Vector3f positions[] = {{-0.25f, -0.25f, 0.0f}, {-0.25f, 0.25f, 0.0f}, {0.25f, 0.25f, 0.0f},
+                                      {0.25f, -0.25f, 0.0f}};
+        mesh.SetVertices(positions, 4);
+        const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
+        EXPECT_TRUE(mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, 0));
+        return mesh;
+    }
+
+    GLESSquareDrawing m_Drawing;
+    PassApplyContext m_Context;
+};
+} // namespace
+
+TEST_F(MeshDrawingGLESTest, AClearOfHalfTheTargetDrawsTheClearQuadOverThatHalfOnly)
+{
+    m_Drawing.Clear(1.0f);
+    Device().SetUserBackfaceMode(3);
+    const Matrix4x4f world = Device().GetWorldMatrix();
+    Device().SetViewport(GfxRect{0, 0, kSize / 2, kSize});
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    ClearRenderTarget(kGfxClearColor | kGfxClearDepth, red, 1.0f, 0);
+    for (const int32_t y : {1, kSize / 2, kSize - 2})
+    {
+        SCOPED_TRACE(y);
+        ExpectPixelNear(At(1, y), kRed);
+        ExpectPixelNear(At(kSize / 2 - 1, y), kRed);
+        ExpectPixelNear(At(kSize / 2, y), kBlue);
+        ExpectPixelNear(At(kSize - 1, y), kBlue);
+    }
+    EXPECT_EQ(Device().GetUserBackfaceMode(), 3) << "put back after the quad";
+    EXPECT_EQ(Device().GetWorldMatrix(), world);
+    EXPECT_EQ(Device().GetProjectionMatrix(), Matrix4x4f::identity);
+
+    // The whole target is the device's own clear.
+    Device().SetViewport(GfxRect{0, 0, kSize, kSize});
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    ClearRenderTarget(kGfxClearColor, green, 1.0f, 0);
+    ExpectPixelNear(At(1, 1), Pixel{0, 255, 0, 255});
+    ExpectPixelNear(At(kSize - 1, kSize - 1), Pixel{0, 255, 0, 255});
+}
+
+TEST_F(MeshDrawingGLESTest, AClearShaderOfAnotherPassCountDrawsNoQuad)
+{
+    ShaderLang::SubShader& clear = *Shader::GetClearShader()->GetRuntimeShader()->GetActiveSubShader();
+    ShaderLang::Pass& extra = clear.GetPass(0);
+    extra.AddRef();
+    clear.AddPass(&extra);
+    ASSERT_EQ(clear.GetPassCount(), 9);
+    m_Drawing.Clear(1.0f);
+    Device().SetViewport(GfxRect{0, 0, kSize / 2, kSize});
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    ClearRenderTarget(kGfxClearColor, red, 1.0f, 0);
+    ExpectPixelNear(At(1, kSize / 2), kBlue);
+    EXPECT_EQ(Device().GetFrameStats().apiDrawCalls, 0);
+}
+
+TEST_F(MeshDrawingGLESTest, AnImmediateMeshDrawsUnderTheCurrentCamerasViewAndLeavesTheMatrices)
+{
+    Mesh& square = NewSquare();
+    Matrix4x4f moved;
+    moved.SetTranslate(Vector3f(-0.5f, 0.0f, 0.0f));
+    const Matrix4x4f world = Device().GetWorldMatrix();
+
+    m_Drawing.Clear(1.0f);
+    const ChannelAssignments* channels = ApplyMagenta();
+    ASSERT_NE(channels, nullptr);
+    DrawMeshImmediate(*channels, square, moved, 0);
+    ExpectPixelNear(At(kSize / 4, kSize / 2), kMagenta);  // no camera: the view stays
+    ExpectPixelNear(At(3 * kSize / 4, kSize / 2), kBlue);
+
+    Camera& camera = *CreateObject<Camera>(kMemBaseObject);
+    camera.Reset();
+    Matrix4x4f cameraView;
+    cameraView.SetTranslate(Vector3f(1.0f, 0.0f, 0.0f));
+    camera.SetWorldToCameraMatrix(cameraView);
+    GetRenderManager().SetCurrentCamera(&camera);
+    m_Drawing.Clear(1.0f);
+    DrawMeshImmediate(*channels, square, Vector3f(-0.5f, 0.0f, 0.0f), Quaternionf::identity, -1);
+    ExpectPixelNear(At(3 * kSize / 4, kSize / 2), kMagenta);  // moved by the camera's view
+    ExpectPixelNear(At(kSize / 4, kSize / 2), kBlue);
+    ExpectPixelNear(At(3 * kSize / 4, kSize / 2 + kSize / 4 + 1), kBlue);  // only the square
+    EXPECT_EQ(Device().GetWorldMatrix(), world);
+    EXPECT_EQ(Device().GetViewMatrix(), Matrix4x4f::identity);
+}
+
+TEST_F(MeshDrawingGLESTest, AFullScreenQuadShowsTheTextureColumnsInOrderAndItsRowsTurnedRoundWithFlip)
+{
+    // Four columns of two rows, sampled nearest.
+    const ColorRGBA32 texels[8] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},   {255, 255, 0, 255},
+                                   {0, 255, 255, 255}, {255, 0, 255, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}};
+    Texture2D& texture = *CreateObject<Texture2D>(kMemBaseObject);
+    texture.Reset();
+    ASSERT_TRUE(texture.InitTexture(4, 2, kTexFormatRGBA32, 0));
+    texture.SetFilterMode(0);
+    texture.SetPixels32(0, texels, 8);
+    texture.Apply(false, false);
+    Shader* blit = dynamic_cast<Shader*>(GetBuiltinResources()->GetResource(kClassID_Shader, "Internal-BlitCopy.shader"));
+    ASSERT_NE(blit, nullptr);
+    ShaderPropertySheet* sheet = blit->CreatePropertySheet(kMemShader);
+    sheet->SetTextureByID(PropertyNameToId("_MainTex"), texture.GetTextureID(), 4, 2, 0.25f, 0.5f);
+    ShaderLang::RuntimeShader* runtime = blit->GetRuntimeShader();
+
+    for (const bool flip : {false, true})
+    {
+        SCOPED_TRACE(flip);
+        m_Drawing.Clear(1.0f);
+        const ChannelAssignments* channels =
+            runtime->GetSubShader(0).GetPass(0).ApplyPass(Device(), 0, sheet, m_Context, runtime);
+        ASSERT_NE(channels, nullptr);
+        {
+            DeviceMatricesState saved(Device());
+            LoadFullScreenOrthoMatrix(false, Device(), -1.0f, 100.0f);
+            Device().SetWorldMatrix(Matrix4x4f::identity);
+            DrawFullScreenQuad(Device(), *channels, flip, 1.0f, 1.0f);
+        }
+        for (int32_t column = 0; column < 4; ++column)
+            for (int32_t row = 0; row < 2; ++row)
+            {
+                const ColorRGBA32 expected = texels[(flip ? 1 - row : row) * 4 + column];
+                ExpectPixelNear(At(column * kSize / 4 + kSize / 8, row * kSize / 2 + kSize / 4),
+                                Pixel{expected.r, expected.g, expected.b, expected.a});
+            }
+    }
+    sheet->Release(kMemShader);
+}
