@@ -716,8 +716,12 @@ void Texture2D::ReadPixels(GfxDevice& device, int32_t imageIndex, int32_t sx, in
         return;
     }
     const int32_t format = m_TextureFormat;
-    if (format != kTexFormatRGB24 && format != kTexFormatARGB32 && format != kTexFormatRGBAHalf &&
-        format != kTexFormatRGBAFloat)
+    // The OpenGL ES and Metal devices read the alpha channel alone as well.
+    const GfxDeviceRenderer renderer = device.GetRenderer();
+    const bool alphaReadable = renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
+                               renderer == kGfxRendererMetal;
+    if (format != kTexFormatRGB24 && format != kTexFormatARGB32 && format != kTexFormatARGBFloat &&
+        format != kTexFormatRGBAHalf && format != kTexFormatRGBAFloat && !(format == kTexFormatAlpha8 && alphaReadable))
     {
         KV_LOG_ERROR_OBJECT("Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or "
                             "RGBAHalf",

@@ -126,7 +126,8 @@ public:
     // turned upside down, with recalculateMipmaps the levels below are rebuilt. Reports
     // "Trying to read pixels out of bounds", "Negative read pixels rectangle width|height", an
     // undefined image, "Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24,
-    // RGBAFloat or RGBAHalf" and "Unable to retrieve image reference" and reads nothing then;
+    // RGBAFloat or RGBAHalf" (ARGBFloat is read too, and Alpha8 on the OpenGL ES and Metal
+    // devices) and "Unable to retrieve image reference" and reads nothing then;
     // a read of the back buffer outside a frame is reported and still made.
     void ReadPixels(GfxDevice& device, int32_t imageIndex, int32_t sx, int32_t sy, int32_t width, int32_t height,
                     int32_t dx, int32_t dy, bool flip, bool recalculateMipmaps);
