@@ -580,8 +580,8 @@ void Camera::CalculateCullingParameters(SceneCullingParameters& parameters) cons
     parameters.fieldOfView = GetFov();
     parameters.orthographicSize = m_OrthographicSize;
     parameters.viewportHeight = int32_t(GetScreenViewportRect().height);
-    std::copy(std::begin(parameters.frustumPlanes), std::end(parameters.frustumPlanes), parameters.cullingPlanes);
-    parameters.cullingPlaneCount = kFrustumPlaneCount;
+    parameters.SetCullingPlanes(parameters.frustumPlanes, kFrustumPlaneCount);
+    parameters.layerCullPlaneNormal = parameters.frustumPlanes[kFrustumPlaneFar].normal;
     parameters.cullingMask = m_CullingMask.m_Bits;
     if (m_LayerCullSpherical)
     {

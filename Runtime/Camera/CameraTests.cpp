@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/SceneCulling.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -746,6 +748,16 @@ TEST_F(CameraTest, CullingParametersCarryTheFrustumAndTheLayerDistances)
     ExpectVectorNear(planar.frustumPlanes[kFrustumPlaneFar].normal, -Vector3f::zAxis, 1e-6f);
     EXPECT_NEAR(planar.frustumPlanes[kFrustumPlaneFar].distance, 1010.0f, 1e-3f);
     EXPECT_EQ(planar.cullingPlanes[kFrustumPlaneFar].distance, planar.frustumPlanes[kFrustumPlaneFar].distance);
+    EXPECT_EQ(planar.packedCullingPlaneCount, 8);
+    // Layer 3 ends 50 along the view; layer 0 at the far plane.
+    SceneNode node;
+    node.layer = 3;
+    const Vector3f halfUnit(0.5f, 0.5f, 0.5f);
+    EXPECT_TRUE(IsWithinLayerCullDistance(node, AABB{Vector3f(0.0f, 0.0f, 60.4f), halfUnit}, planar));
+    EXPECT_FALSE(IsWithinLayerCullDistance(node, AABB{Vector3f(0.0f, 0.0f, 60.6f), halfUnit}, planar));
+    node.layer = 0;
+    EXPECT_TRUE(IsWithinLayerCullDistance(node, AABB{Vector3f(0.0f, 0.0f, 1010.4f), halfUnit}, planar));
+    EXPECT_FALSE(IsWithinLayerCullDistance(node, AABB{Vector3f(0.0f, 0.0f, 1010.6f), halfUnit}, planar));
 
     camera.SetLayerCullSpherical(true);
     SceneCullingParameters spherical;

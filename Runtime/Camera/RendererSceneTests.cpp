@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Camera/Occlusion/IUmbra.h"
+#include "Runtime/Camera/Occlusion/OcclusionTestSupport.h"
 #include "Runtime/Camera/Occlusion/SceneSettings.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -311,53 +311,6 @@ TEST_F(RenderNodeTest, CleanupCallbacksSeeTheirNodes)
     queue.Cleanup();
     EXPECT_EQ(s_Cleaned, (std::vector<int32_t>{0, 1, 2}));
 }
-
-// The occlusion module as the scene sees it: static objects with user identifiers, and portals.
-class OcclusionDouble final : public IUmbra
-{
-public:
-    OcclusionData* LoadOcclusionData(const uint8_t*, uint32_t) override { return nullptr; }
-    void UnloadOcclusionData(OcclusionData*) override {}
-    uint32_t GetOcclusionDataSize(const OcclusionData*) override { return 0; }
-    int32_t GetStaticObjectCount(const OcclusionData*) override { return int32_t(userIDs.size()); }
-    int32_t GetStaticObjectUserID(const OcclusionData*, int32_t object) override { return userIDs[size_t(object)]; }
-    ShadowCasterCullData* CreateShadowCasterCullData() override { return nullptr; }
-    void DestroyShadowCasterCullData(ShadowCasterCullData*) override {}
-    OcclusionBuffer* GetOcclusionBuffer(Visibility*) override { return nullptr; }
-    Visibility* CreateVisibility(const OcclusionData*, int32_t*, MemoryLabel) override { return nullptr; }
-    void DestroyVisibility(Visibility*, bool, MemoryLabel) override {}
-    void SetPortalState(const OcclusionData* data, PortalStates* states, uint32_t index, bool open) override
-    {
-        portalCalls.push_back({data != nullptr && states != nullptr, index, open});
-    }
-    PortalStates* CreatePortalStates() override
-    {
-        return static_cast<PortalStates*>(AllocateMemory(16, 16, kMemCulling, kAllocateOptionNone, __FILE__, __LINE__));
-    }
-    void CullLocalLights(LocalLightCullContext&, int32_t, int32_t) override {}
-    int32_t CullShadowCasters(ShadowCasterCullJobData&, int32_t, int32_t, int32_t) override { return 0; }
-    void CombineVisibility(OcclusionRecord&, const OcclusionData*, Visibility* const*, int32_t) override {}
-    bool QueryPortalVisibility(Visibility*, const SceneCullingParameters&, int32_t, int32_t, int32_t) override
-    {
-        return false;
-    }
-    int32_t QueryShadowCasterCells(ShadowCasterCullData*, const Visibility*, const ShadowCasterCullInfo&,
-                                   const float[3], const float*, int32_t) override
-    {
-        return 0;
-    }
-    void CullBoxes(const float*, const OcclusionBuffer*, IndexList&) override {}
-    void FlagVisibleSpheres(const float*, const OcclusionBuffer*, int32_t, int32_t, uint8_t*, uint8_t, bool) override {}
-
-    struct PortalCall
-    {
-        bool hadData;
-        uint32_t index;
-        bool open;
-    };
-    std::vector<int32_t> userIDs;
-    std::vector<PortalCall> portalCalls;
-};
 
 // A scene renderer component that is also a renderer base, as the renderer component will be.
 class OccluderRenderer : public Renderer, public TestRenderer

@@ -4,6 +4,11 @@
 #include <cstdint>
 
 #include "Runtime/Camera/DeviceMatrices.h"
+#include "Runtime/Core/Math/Vector4.h"
+
+struct AABB;
+struct IndexList;
+struct SceneNode;
 
 enum LayerCullMode : int32_t
 {
@@ -12,9 +17,25 @@ enum LayerCullMode : int32_t
     kLayerCullSpherical = 2,
 };
 
+// One LOD manager's results for the camera: per LOD group, the levels active this frame.
+struct CullingLODSet
+{
+    const uint8_t* activeMasks = nullptr;
+    int32_t groupCount = 0;
+};
+
+// May shorten the list in place; runs on the worker that culls the batch.
+using CustomCullFunction = void (*)(const SceneNode* nodes, const AABB* bounds, IndexList& list, void* userData);
+
 struct SceneCullingParameters
 {
     static constexpr int kLayerCount = 32;
+    static constexpr int kMaxCullingPlanes = 10;
+    // Planes packed four at a time, the count rounded up.
+    static constexpr int kMaxPackedPlanes = 12;
+
+    // Stores at most kMaxCullingPlanes planes (a negative count as none) and packs them.
+    void SetCullingPlanes(const Plane* planes, int count);
 
     Matrix4x4f worldToClipMatrix;
     // The position level-of-detail distances are measured from.
@@ -26,10 +47,20 @@ struct SceneCullingParameters
     float fieldOfView = 0.0f;
     float orthographicSize = 0.0f;
     int32_t viewportHeight = 0;
-    Plane cullingPlanes[kFrustumPlaneCount];
+    Plane cullingPlanes[kMaxCullingPlanes];
     int32_t cullingPlaneCount = 0;
+    // Per group of four planes: their normals' x, y, z and distance terms.
+    Vector4f packedCullingPlanes[kMaxPackedPlanes];
+    int32_t packedCullingPlaneCount = 0;
     uint32_t cullingMask = 0;
     // Per layer: planar, the far plane's distance for that layer; spherical, the radius (0: none).
     float layerFarCullDistances[kLayerCount] = {};
     LayerCullMode layerCullMode = kLayerCullNone;
+    // Planar layer culling tests each box against (this normal, the layer's distance).
+    Vector3f layerCullPlaneNormal = Vector3f::zero;
+    // Indexed by a node's LOD set index; a set or group beyond them hides the node.
+    const CullingLODSet* lodSets = nullptr;
+    int32_t lodSetCount = 0;
+    CustomCullFunction customCull = nullptr;
+    void* customCullUserData = nullptr;
 };

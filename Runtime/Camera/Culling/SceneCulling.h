@@ -1,0 +1,37 @@
+#pragma once
+// The per-node tests a scene-cull batch runs: layer mask, renderer presence, pending removal and
+// LOD level, the packed plane test, the occlusion buffer and per-layer distances. Pure functions
+// of read-only scene data; list filters compact in place and keep the survivors' order. Any
+// thread, while the renderer scene is locked.
+#include <cstdint>
+
+#include "Runtime/Camera/Culling/IndexList.h"
+#include "Runtime/Camera/SceneCullingParameters.h"
+
+struct AABB;
+struct OcclusionBuffer;
+struct SceneNode;
+
+bool IsNodeVisibleByMask(const SceneNode& node, const SceneCullingParameters& parameters);
+// Writes the indices in [first, end) passing the mask test; out needs room for end - first.
+void CullNodeRangeByMask(const SceneCullingParameters& parameters, const SceneNode* nodes, int32_t first,
+                         int32_t end, IndexList& out);
+// Against the packed culling planes.
+void CullListByPlanes(const SceneCullingParameters& parameters, const AABB* bounds, IndexList& list);
+// Against the packed culling planes, then the occlusion module's buffer (the buffer answers for
+// what is in view only). Without the module: the planes alone.
+void CullListByOcclusion(const AABB* bounds, const OcclusionBuffer* occlusion, IndexList& list,
+                         const SceneCullingParameters& parameters);
+bool IsWithinLayerCullDistance(const SceneNode& node, const AABB& bounds, const SceneCullingParameters& parameters);
+void CullListByLayerDistance(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds,
+                             IndexList& list);
+void CullListByMaskAndDistance(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds,
+                               IndexList& list);
+// Writes the indices in [first, end) whose bounds pass the packed culling planes.
+void CullNodeRangeByShadowPlanes(const SceneCullingParameters& parameters, const AABB* bounds, int32_t first,
+                                 int32_t end, IndexList& out);
+
+// One batch of a renderer list: mask, then occlusion (given a buffer) or planes, then layer
+// distances, then the custom cull function.
+void CullSceneNodeBatch(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds,
+                        int32_t first, int32_t end, const OcclusionBuffer* occlusion, IndexList& out);

@@ -1,0 +1,66 @@
+#pragma once
+// A stand-in occlusion module for the scene and culling tests.
+#include <algorithm>
+#include <vector>
+
+#include "Runtime/Camera/Culling/IndexList.h"
+#include "Runtime/Camera/Occlusion/IUmbra.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+
+// The occlusion module as the scene and culling see it: static objects with user identifiers,
+// portals, and a buffer test that hides the listed node indices.
+class OcclusionDouble final : public IUmbra
+{
+public:
+    OcclusionData* LoadOcclusionData(const uint8_t*, uint32_t) override { return nullptr; }
+    void UnloadOcclusionData(OcclusionData*) override {}
+    uint32_t GetOcclusionDataSize(const OcclusionData*) override { return 0; }
+    int32_t GetStaticObjectCount(const OcclusionData*) override { return int32_t(userIDs.size()); }
+    int32_t GetStaticObjectUserID(const OcclusionData*, int32_t object) override { return userIDs[size_t(object)]; }
+    ShadowCasterCullData* CreateShadowCasterCullData() override { return nullptr; }
+    void DestroyShadowCasterCullData(ShadowCasterCullData*) override {}
+    OcclusionBuffer* GetOcclusionBuffer(Visibility*) override { return nullptr; }
+    Visibility* CreateVisibility(const OcclusionData*, int32_t*, MemoryLabel) override { return nullptr; }
+    void DestroyVisibility(Visibility*, bool, MemoryLabel) override {}
+    void SetPortalState(const OcclusionData* data, PortalStates* states, uint32_t index, bool open) override
+    {
+        portalCalls.push_back({data != nullptr && states != nullptr, index, open});
+    }
+    PortalStates* CreatePortalStates() override
+    {
+        return static_cast<PortalStates*>(AllocateMemory(16, 16, kMemCulling, kAllocateOptionNone, __FILE__, __LINE__));
+    }
+    void CullLocalLights(LocalLightCullContext&, int32_t, int32_t) override {}
+    int32_t CullShadowCasters(ShadowCasterCullJobData&, int32_t, int32_t, int32_t) override { return 0; }
+    void CombineVisibility(OcclusionRecord&, const OcclusionData*, Visibility* const*, int32_t) override {}
+    bool QueryPortalVisibility(Visibility*, const SceneCullingParameters&, int32_t, int32_t, int32_t) override
+    {
+        return false;
+    }
+    int32_t QueryShadowCasterCells(ShadowCasterCullData*, const Visibility*, const ShadowCasterCullInfo&,
+                                   const float[3], const float*, int32_t) override
+    {
+        return 0;
+    }
+    void CullBoxes(const float*, const OcclusionBuffer*, IndexList& list) override
+    {
+        int32_t kept = 0;
+        for (int32_t i = 0; i < list.count; ++i)
+            if (std::find(hiddenIndices.begin(), hiddenIndices.end(), list.indices[i]) == hiddenIndices.end())
+                list.indices[kept++] = list.indices[i];
+        list.count = kept;
+        ++cullBoxesCalls;
+    }
+    void FlagVisibleSpheres(const float*, const OcclusionBuffer*, int32_t, int32_t, uint8_t*, uint8_t, bool) override {}
+
+    struct PortalCall
+    {
+        bool hadData;
+        uint32_t index;
+        bool open;
+    };
+    std::vector<int32_t> userIDs;
+    std::vector<PortalCall> portalCalls;
+    std::vector<int32_t> hiddenIndices;
+    int cullBoxesCalls = 0;
+};
