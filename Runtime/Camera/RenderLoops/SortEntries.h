@@ -79,8 +79,15 @@ void InsertionSort(Entry* first, Entry* end, Compare& compare)
     {
         Entry moving = std::move(*next);
         Entry* hole = next;
-        for (; hole > first && compare(moving, hole[-1]); --hole)
-            *hole = std::move(hole[-1]);
+        // An entry below the first moves the whole run; any other stops at the first at the latest.
+        if (compare(moving, *first))
+        {
+            std::move_backward(first, next, next + 1);
+            hole = first;
+        }
+        else
+            for (; compare(moving, hole[-1]); --hole)
+                *hole = std::move(hole[-1]);
         *hole = std::move(moving);
     }
 }

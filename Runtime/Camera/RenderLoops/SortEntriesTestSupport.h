@@ -14,14 +14,7 @@ struct SortTestEntry
 
 struct SortTestByKey
 {
-    // Counts comparisons when given a counter (single-threaded tests only).
-    int64_t* comparisons = nullptr;
-    bool operator()(const SortTestEntry& a, const SortTestEntry& b) const
-    {
-        if (comparisons != nullptr)
-            ++*comparisons;
-        return a.key < b.key;
-    }
+    bool operator()(const SortTestEntry& a, const SortTestEntry& b) const { return a.key < b.key; }
 };
 
 enum class SortTestOrder

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Runtime/Camera/RenderLoops/SortEntriesTestSupport.h"
 
 TEST(SortEntries, SubJobLimitGrowsWithTheLogOfTheCount)
@@ -30,16 +32,32 @@ TEST(SortEntries, WithoutAQueueSortsOnTheCallingThread)
         }
 }
 
+namespace
+{
+// Records the widest key gap of any comparison that does not involve key 0.
+struct GapRecordingByKey
+{
+    int32_t* widestGap;
+    bool operator()(const SortTestEntry& a, const SortTestEntry& b) const
+    {
+        if (a.key != 0 && b.key != 0)
+            *widestGap = std::max(*widestGap, std::abs(a.key - b.key));
+        return a.key < b.key;
+    }
+};
+} // namespace
+
 TEST(SortEntries, ThirtyOneEntriesAreInsertionSortedAndThirtyTwoPartitioned)
 {
-    // Sorted input: insertion sort compares each entry once with its left neighbour.
+    // On sorted keys 0..n-1 insertion sort compares each entry only with its left neighbour and
+    // the first entry; a partition compares entries with a pivot from the middle.
     for (const auto& [count, insertionSorted] : {std::pair<size_t, bool>{31, true}, {32, false}})
     {
         std::vector<SortTestEntry> entries = MakeSortTestEntries(count, SortTestOrder::kSorted);
-        int64_t comparisons = 0;
-        SortJobRecord<SortTestEntry, SortTestByKey> record(SortTestByKey{&comparisons}, nullptr, 0);
+        int32_t widestGap = 0;
+        SortJobRecord<SortTestEntry, GapRecordingByKey> record(GapRecordingByKey{&widestGap}, nullptr, 0);
         SortEntriesParallel(record, entries.data(), entries.data() + count, ptrdiff_t(count));
-        EXPECT_EQ(comparisons == int64_t(count) - 1, insertionSorted) << count << ": " << comparisons;
+        EXPECT_EQ(widestGap == 1, insertionSorted) << count << ": widest gap " << widestGap;
         EXPECT_EQ(KeysOf(entries), ExpectedSortedKeys(entries));
     }
 }
