@@ -221,7 +221,7 @@ void RunFrame(bool batchMode, bool performRendering, PlayerLoopWorker* worker)
     if (performRendering)
         rendering.ApplyPendingRendererChanges();
     if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
-        pool->CollectUnused(kTemporaryRenderTextureFrameLimit);
+        pool->ReleaseUnused(kTemporaryRenderTextureFrameLimit);
     RunHook(&PlayerLoopHooks::TextRenderingFrameStart);
     RunHook(&PlayerLoopHooks::CanvasUpdateRects);
     if (InputManager* input = GetInputManagerPtr())
