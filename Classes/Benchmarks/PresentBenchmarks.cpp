@@ -5,7 +5,8 @@
 //   the shell (the display manager, the surface's prepare and present) to the layer's read-back.
 //   window:1: the same with the main screen shown in a desktop window, so every present also hands
 //   the frame to the window (on the display DISPLAY names, else on an Xvfb of its own), whose own
-//   thread puts it on screen; "shown" is the share of the frames it showed.
+//   thread puts it on screen, at most one frame a refresh of its display; "shown" is the share of
+//   the timed frames it showed. A first frame reaches the window before the frames are timed.
 // - BareClearAndReadBack/depth:0: a context of its own on the same EGL display, a framebuffer
 //   over a 640x960 RGBA8 renderbuffer, a clear of it and a glReadPixels into a buffer kept
 //   between frames; depth:1 also clears a depth and stencil buffer, as the player's frame does.
@@ -152,16 +153,25 @@ void PlayerFrame(benchmark::State& state)
         }
     }
     ClearColorCycle colors;
-    for (auto _ : state)
-    {
+    const auto presentFrame = [&] {
         device->SetClearColor(colors.Next(), 0.5f, 0.25f, 1.0f);
         device->BeginFrame();
         device->EndFrame();
         device->PresentFrame(nullptr);
+    };
+    // The window and its display settle on a first frame before the frames are timed.
+    presentFrame();
+    if (window && !window->WaitUntilShown(1, 60))
+    {
+        state.SkipWithError("the first frame did not reach the window");
+        return;
     }
+    const uint64_t shownBefore = window ? window->ShownFrames() : 0;
+    for (auto _ : state)
+        presentFrame();
     // The layer shows the last frame at the full size.
     const EAGLPresentedImage last = shell.Layer().GetPresentedImage();
-    const bool shown = shell.Layer().GetPresentCount() == uint64_t(state.iterations()) &&
+    const bool shown = shell.Layer().GetPresentCount() == uint64_t(state.iterations()) + 1 &&
                        last.width == kFrameWidth && last.height == kFrameHeight &&
                        last.rgba[0] == uint8_t(colors.shade * 255.0f + 0.5f) && last.rgba[1] == 128;
     if (!shown)
@@ -170,7 +180,7 @@ void PlayerFrame(benchmark::State& state)
         state.SkipWithError("the frames did not reach the window");
     else if (window)
         // The share of the frames the window showed; the others gave way to newer ones.
-        state.counters["shown"] = double(window->ShownFrames()) / double(state.iterations());
+        state.counters["shown"] = double(window->ShownFrames() - shownBefore) / double(state.iterations());
 }
 BENCHMARK(PlayerFrame)->ArgName("window")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

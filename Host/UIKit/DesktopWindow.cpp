@@ -52,6 +52,17 @@ Window* TouchTargetWindow(const Screen* screen)
     return Window::KeyWindow();
 }
 
+// How long the display the window opened on shows a frame; a display that does not say is taken
+// to refresh 60 times a second, as the display link assumes.
+double DisplayRefreshSeconds(SDL_Window* window)
+{
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return 1.0 / mode.refresh_rate;
+    return 1.0 / 60.0;
+}
+
 void PostToFirstResponder(std::function<void(TextInputView&)> key)
 {
     RunLoop::Main().PostInputEvent([key = std::move(key)] {
@@ -152,7 +163,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Screen& screen, const s
 
 DesktopWindow::DesktopWindow(const Screen& screen, SDL_Window* window, std::string title, int32_t width, int32_t height)
     : m_Screen(&screen), m_Window(window), m_Title(std::move(title)), m_PixelWidth(width), m_PixelHeight(height),
-      m_FrameWidth(width), m_FrameHeight(height)
+      m_FrameWidth(width), m_FrameHeight(height), m_RefreshSeconds(DisplayRefreshSeconds(window))
 {
     g_OpenDesktopWindow = this;
     m_Presenter = std::thread([this] { PresentFrames(); });
@@ -193,15 +204,20 @@ void DesktopWindow::ShowFrame(int32_t width, int32_t height, const uint8_t* rgba
         m_FrameHeight = height;
         SDL_SetWindowSize(m_Window, width, height);
     }
+    bool replaced = false;
     {
         std::lock_guard lock(m_FrameMutex);
         // A frame the window has not taken yet gives way to this one: frames are dropped, never
         // queued, so a slow window cannot hold the frame loop back.
-        if (m_PendingFrame.rgba)
+        replaced = m_PendingFrame.rgba != nullptr;
+        if (replaced)
             ++m_DroppedFrames;
         m_PendingFrame = {rgba, width, height};
     }
-    m_FrameChanged.notify_all();
+    // A presenting thread that had a frame waiting is awake or waits for the next refresh; only
+    // one that waited for a frame needs waking.
+    if (!replaced)
+        m_FrameChanged.notify_all();
 }
 
 bool DesktopWindow::Holds(const uint8_t* rgba) const
@@ -244,12 +260,23 @@ void DesktopWindow::Release(const uint8_t* rgba)
 
 void DesktopWindow::PresentFrames()
 {
+    using Clock = std::chrono::steady_clock;
+    const auto refresh = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_RefreshSeconds));
+    Clock::time_point due{};
     std::unique_lock lock(m_FrameMutex);
     for (;;)
     {
         m_FrameChanged.wait(lock, [this] { return m_PendingFrame.rgba || m_StopPresenting; });
+        // The display shows one frame a refresh: a frame replaced before the next one could never
+        // be seen, so it is dropped here rather than put on the window.
+        m_FrameChanged.wait_until(lock, due, [this] { return m_StopPresenting; });
         if (m_StopPresenting)
             return;
+        if (!m_PendingFrame.rgba)
+            continue; // let go of while waiting
+        // On the refreshes' beat; a frame that comes a beat late starts it anew.
+        const Clock::time_point taken = Clock::now();
+        due = taken - due < refresh ? due + refresh : taken + refresh;
         m_PresentingFrame = std::exchange(m_PendingFrame, {});
         lock.unlock();
         const bool shown = PutOnWindow(m_PresentingFrame);
@@ -271,13 +298,13 @@ bool DesktopWindow::PutOnWindow(const PresentedFrame& presented)
     {
         if (m_FrameSurface)
             SDL_FreeSurface(m_FrameSurface);
-        // Rows of 4 bytes a pixel over the frame's own storage, which the surface only reads.
+        // Rows of 4 bytes a pixel over the frame's own storage, which the surface only reads. The
+        // frame replaces what is there, so its alpha byte is read as padding: no blend, and the
+        // blit moves the colour bytes without unpacking an alpha it would drop.
         m_FrameSurface = SDL_CreateRGBSurfaceWithFormatFrom(nullptr, width, height, 32, width * 4,
-                                                            SDL_PIXELFORMAT_RGBA32);
+                                                            SDL_PIXELFORMAT_XBGR8888);
         if (!m_FrameSurface)
             return false;
-        // The frame replaces what is there; its alpha is not a blend factor.
-        SDL_SetSurfaceBlendMode(m_FrameSurface, SDL_BLENDMODE_NONE);
     }
     m_FrameSurface->pixels = const_cast<uint8_t*>(presented.rgba);
 

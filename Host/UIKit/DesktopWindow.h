@@ -4,7 +4,8 @@
 // pixels and takes the size of a frame of another size (content in the other orientation);
 // resized by the user, it letterboxes the frame. A thread of the window's own puts the frames on
 // it, so the frame loop only hands the pixels over (not a copy); a frame the window has not taken
-// when the next comes is dropped, not queued. The left mouse button is finger 0 and the right
+// when the next comes is dropped, not queued, and the window shows at most one frame a refresh
+// of its display (the others could not be seen). The left mouse button is finger 0 and the right
 // one finger 1, at the point of the frame under the cursor (frame pixels over the screen's
 // scale; a press in the bars reaches nothing); the keys reach the text input
 // whose keyboard is up; focus in and out make the application active and resign it; closing
@@ -97,6 +98,8 @@ public:
     int32_t FrameWidth() const { return m_FrameWidth; }
     int32_t FrameHeight() const { return m_FrameHeight; }
     bool CloseRequested() const { return m_CloseRequested; }
+    // How long the display shows a frame (the display's refresh, else 1/60 s).
+    double RefreshSeconds() const { return m_RefreshSeconds; }
 
 private:
     struct PresentedFrame
@@ -135,6 +138,7 @@ private:
     std::array<bool, 2> m_FingerDown{};
     std::shared_ptr<Fingers> m_Fingers = std::make_shared<Fingers>();
     bool m_CloseRequested = false;
+    const double m_RefreshSeconds;
 
     // One lock for the frame handed over and the counts, shared with the presenting thread.
     mutable std::mutex m_FrameMutex;

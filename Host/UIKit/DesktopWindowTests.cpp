@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -264,6 +267,53 @@ TEST_F(DesktopWindowInput, AResizedWindowLetterboxesAndItsBarsTakeNoClicks)
     EXPECT_EQ(m_View->records[0].phase, uikit::TouchPhase::Began);
     EXPECT_EQ(m_View->records[0].location, (Point{50, 100}));
     EXPECT_EQ(m_View->records[1].phase, uikit::TouchPhase::Ended);
+}
+
+TEST_F(DesktopWindowInput, AResizedWindowShowsTheFrameScaledBetweenBlackBars)
+{
+    KOLVI_START_VIRTUAL_DISPLAY(m_Display);
+    ASSERT_TRUE(OpenWindow());
+    // The frame's left half red, its right half blue, alpha clear: the window shows no alpha.
+    std::vector<uint8_t> frame(640 * 960 * 4, 0);
+    for (size_t pixel = 0; pixel < 640 * 960; ++pixel)
+        frame[pixel * 4 + (pixel % 640 < 320 ? 0 : 2)] = 0xff;
+    // The window lets go of the frame before it goes, however the test ends.
+    const std::unique_ptr<const uint8_t, std::function<void(const uint8_t*)>> releaseFrame(
+        frame.data(), [this](const uint8_t* rgba) { m_Desktop->Release(rgba); });
+    // Half the frame's size in a window twice as wide as that: the frame at half size, centred.
+    ASSERT_TRUE(Xdotool({"windowsize", "--sync", m_WindowId, "640", "480"}));
+    struct Sample
+    {
+        int32_t x;
+        int32_t y;
+        uint8_t rgb[3];
+    };
+    const Sample samples[] = {
+        {80, 240, {0, 0, 0}},      {159, 10, {0, 0, 0}},    {161, 10, {0xff, 0, 0}},   {240, 470, {0xff, 0, 0}},
+        {318, 240, {0xff, 0, 0}},  {322, 240, {0, 0, 0xff}}, {478, 10, {0, 0, 0xff}}, {481, 240, {0, 0, 0}},
+        {600, 470, {0, 0, 0}},
+    };
+    std::string error;
+    std::optional<ScreenImage> shot;
+    const auto showsTheSamples = [&] {
+        if (!shot || shot->width != 640 || shot->height != 480)
+            return false;
+        for (const Sample& sample : samples)
+            if (!std::equal(sample.rgb, sample.rgb + 3, &shot->rgb[(size_t(sample.y) * 640 + sample.x) * 3]))
+                return false;
+        return true;
+    };
+    // The window learns its new size from its events; each pass shows the frame again.
+    ASSERT_TRUE(PollUntil(showsTheSamples,
+                          [&] {
+                              m_Desktop->HandleEvents(0.05);
+                              const uint64_t shown = m_Desktop->ShownFrames();
+                              m_Desktop->ShowFrame(640, 960, frame.data());
+                              if (m_Desktop->WaitUntilShown(shown + 1, 30))
+                                  shot = CaptureWindow(Title(), error);
+                          },
+                          std::chrono::seconds(30)))
+        << error;
 }
 
 TEST_F(DesktopWindowInput, KeysReachTheTextInputWhoseKeyboardIsUp)

@@ -6,16 +6,10 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Meshes/Geometry/Plane.h"
 
 // A rectangle of whole pixels, as the device takes its viewport.
 using RectInt = GfxRect;
-
-// A point p is inside when Dot(normal, p) + distance >= 0.
-struct Plane
-{
-    Vector3f normal = Vector3f::zero;
-    float distance = 0.0f;
-};
 
 constexpr int kFrustumPlaneCount = 6;
 enum FrustumPlane : int

@@ -417,6 +417,11 @@ public:
     // The render texture formats the defaults (7 and 9) resolve to.
     virtual int32_t GetDefaultRTFormat() const { return 0; }
     virtual int32_t GetDefaultHDRRTFormat() const { return 2; }
+    // Render textures' bookkeeping: the memory their creation registered, and their grabs.
+    void AddRenderTextureMemory(int64_t bytes) { m_RenderTextureMemory += bytes; }
+    int64_t GetRenderTextureMemory() const { return m_RenderTextureMemory; }
+    void IncrementGrabCount() { ++m_GrabCount; }
+    int32_t GetGrabCount() const { return m_GrabCount; }
 
     // Textures by identifier: 11, 12, 13, ... process-wide, never reused.
     virtual TextureID CreateTextureID();
@@ -601,6 +606,8 @@ protected:
     // The base's back-buffer records, made by SetBackBufferColorDepthSurface and freed with the device.
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
+    int64_t m_RenderTextureMemory = 0;
+    int32_t m_GrabCount = 0;
 
 private:
     static void ReleaseShared(GfxSharedData* data);

@@ -57,6 +57,7 @@ struct GraphicsCapsGLES
     bool isNotCore = false, isNotES = false, isNotGLES2 = false, isCoreProfile = false, isES3OrCore = false,
          hasES31OrCore = false;
     bool hasHalfFloatLinearFilter = false, hasFloatLinearFilter = false;
+    bool hasDepthLinearFilter = false;
     bool hasMultisampleTextures = false;
     bool forceDesktopContext = false;
     bool hasSamplerObjects = false, hasMapBuffer = false, hasMapBufferRange = false, hasQueryBufferObject = false,
@@ -144,6 +145,8 @@ struct GraphicsCaps
     bool hasRenderToTexture = false;
     bool hasRenderToCubemap = false;
     bool hasRenderTo3DTexture = false;
+    // Rendered textures come out upside down (their texel height stays as it is).
+    bool rendersIntoTexturesUpsideDown = false;
     bool hasStencil = false;
     bool hasShadows = true;
     bool hasStencilWithDepthTexture = false;

@@ -76,6 +76,11 @@ int32_t GetTextureFormatMinimumSize(int32_t format);
 uint32_t CalculateImageSize(int32_t width, int32_t height, int32_t format);
 // Levels of a full chain: the highest set bit of the largest side, plus one.
 int32_t CalculateMipMapCount(int32_t width, int32_t height, int32_t depth);
+// A positive power of two.
+constexpr bool IsPowerOfTwoSize(int32_t value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
 // Bytes of the first `levels` levels (each side halved per level, at least 1); also the byte
 // offset of level `levels` within an image.
 uint32_t CalculateImageMipMapSize(int32_t width, int32_t height, int32_t format, int32_t levels);

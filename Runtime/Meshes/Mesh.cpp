@@ -28,26 +28,11 @@ constexpr ChannelFormat kColor4{kChannelFormatColor, 4};
 const char* const kUVNames[] = {"uv", "uv2", "uv3", "uv4"};
 
 // The box of the positions the indices name, or of all positions without indices.
-class BoundsBuilder
+// The box of the points gathered; no points give the zero box.
+AABB BoundsOrZero(const MinMaxAABB& bounds)
 {
-public:
-    void Add(const Vector3f& p)
-    {
-        m_Min = m_Empty ? p : Vector3f(std::min(m_Min.x, p.x), std::min(m_Min.y, p.y), std::min(m_Min.z, p.z));
-        m_Max = m_Empty ? p : Vector3f(std::max(m_Max.x, p.x), std::max(m_Max.y, p.y), std::max(m_Max.z, p.z));
-        m_Empty = false;
-    }
-    AABB Get() const
-    {
-        if (m_Empty)
-            return AABB{};
-        return AABB{(m_Max + m_Min) * 0.5f, (m_Max - m_Min) * 0.5f};
-    }
-
-private:
-    bool m_Empty = true;
-    Vector3f m_Min, m_Max;
-};
+    return bounds.IsValid() ? bounds.ToAABB() : AABB::zero;
+}
 
 std::atomic<uint64_t> s_SharedMeshDataCopies{0};
 
@@ -783,9 +768,7 @@ const std::vector<MinMaxAABB>& Mesh::GetBoneBounds()
         m_BoneBounds.clear();
         return m_BoneBounds;
     }
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    m_BoneBounds.assign(bindPoses.size(), MinMaxAABB{Vector3f(kInfinity, kInfinity, kInfinity),
-                                                     Vector3f(-kInfinity, -kInfinity, -kInfinity)});
+    m_BoneBounds.assign(bindPoses.size(), MinMaxAABB{});
     const std::vector<BoneInfluence>& skin = GetSkin();
     if (skin.empty() || !HasChannel(kShaderChannelVertex) || !GetVertexData().GetData())
         return m_BoneBounds;
@@ -797,10 +780,7 @@ const std::vector<MinMaxAABB>& Mesh::GetBoneBounds()
             if (!(skin[vertex].weight[k] > 0.0f))
                 continue;
             const int32_t bone = skin[vertex].boneIndex[k];
-            const Vector3f p = bindPoses[size_t(bone)].MultiplyPoint3(positions[vertex]);
-            MinMaxAABB& box = m_BoneBounds[size_t(bone)];
-            box.m_Min = Vector3f(std::min(box.m_Min.x, p.x), std::min(box.m_Min.y, p.y), std::min(box.m_Min.z, p.z));
-            box.m_Max = Vector3f(std::max(box.m_Max.x, p.x), std::max(box.m_Max.y, p.y), std::max(box.m_Max.z, p.z));
+            m_BoneBounds[size_t(bone)].Encapsulate(bindPoses[size_t(bone)].MultiplyPoint3(positions[vertex]));
         }
     return m_BoneBounds;
 }
@@ -955,12 +935,12 @@ AABB Mesh::BoundsOfIndices(const SubMesh& subMesh) const
     const std::vector<uint16_t>& buffer = GetIndexBuffer();
     std::vector<Vector3f> positions(GetVertexCount());
     GetVertices(positions.data());
-    BoundsBuilder bounds;
+    MinMaxAABB bounds;
     if (HasChannel(kShaderChannelVertex) && GetVertexData().GetData())
         for (uint32_t i = 0; i < subMesh.indexCount && subMesh.firstByte / 2 + i < buffer.size(); ++i)
             if (buffer[subMesh.firstByte / 2 + i] < positions.size())
-                bounds.Add(positions[buffer[subMesh.firstByte / 2 + i]]);
-    return bounds.Get();
+                bounds.Encapsulate(positions[buffer[subMesh.firstByte / 2 + i]]);
+    return BoundsOrZero(bounds);
 }
 
 void Mesh::GetIndices(std::vector<uint32_t>& out, uint32_t subMeshIndex) const
@@ -1027,10 +1007,10 @@ void Mesh::RecalculateBounds()
 {
     std::vector<Vector3f> positions(GetVertexCount());
     GetVertices(positions.data());
-    BoundsBuilder bounds;
+    MinMaxAABB bounds;
     for (const Vector3f& position : positions)
-        bounds.Add(position);
-    m_LocalAABB = bounds.Get();
+        bounds.Encapsulate(position);
+    m_LocalAABB = BoundsOrZero(bounds);
     for (SubMesh& subMesh : m_SharedData->subMeshes)
         subMesh.localAABB = BoundsOfIndices(subMesh);
     SendToUsers(kOnDidModifyMeshBounds);
@@ -1181,5 +1161,5 @@ Mesh* InstantiateMeshForFilter(Mesh* current, const Object& filter)
 void RegisterMeshClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<Mesh>(registry);
-    RegisterClassCallbacksOf<Sprite>(registry);
+    RegisterClassCallbacksOf<Sprite>(registry, &Sprite::InitializeClass, nullptr, &Sprite::CleanupClass);
 }

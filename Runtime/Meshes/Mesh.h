@@ -17,10 +17,10 @@
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Meshes/Geometry/MinMaxAABB.h"
 #include "Runtime/Meshes/MeshCollisionData.h"
 #include "Runtime/Meshes/MeshCompression.h"
 #include "Runtime/Meshes/VertexData.h"
-#include "Runtime/Player/Modules/RaycastBoxes.h"
 
 class ClassRegistry;
 class GfxDevice;

@@ -161,18 +161,6 @@ std::vector<uint8_t> OtherByteOrderBytes(Mesh& mesh, const TypeTree& tree)
     ReverseInStream(bytes, vertexBytes.data(), vertexBytes.size(), 4);
     return bytes;
 }
-
-void ReadChecked(Mesh& mesh, const TypeTree& tree, const std::vector<uint8_t>& stream, uint32_t flags)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    bytes.assign(stream.begin(), stream.end());
-    MemoryCacheReader provider(bytes);
-    CheckedReadTransfer transfer(flags, kMemTempAlloc);
-    transfer.SetStoredType(tree.Root(), 0);
-    transfer.GetCachedReader().InitRead(provider, 0, bytes.size());
-    transfer.TransferRoot(mesh);
-    transfer.GetCachedReader().End();
-}
 } // namespace
 
 TEST_F(MeshTransferTest, AnUncompressedMeshComesBackFieldForFieldInEveryReadingKind)
@@ -193,11 +181,11 @@ TEST_F(MeshTransferTest, AnUncompressedMeshComesBackFieldForFieldInEveryReadingK
     ExpectSameMesh(*source, *swappedRead);
 
     Mesh* checked = NewMesh();
-    ReadChecked(*checked, tree, bytes, 0);
+    ReadRootCheckedFromBytes(*checked, tree, bytes, 0);
     ExpectSameMesh(*source, *checked);
 
     Mesh* checkedSwapped = NewMesh();
-    ReadChecked(*checkedSwapped, tree, swapped, kTransferSwapEndian);
+    ReadRootCheckedFromBytes(*checkedSwapped, tree, swapped, kTransferSwapEndian);
     ExpectSameMesh(*source, *checkedSwapped);
 }
 
@@ -373,7 +361,7 @@ TEST_F(MeshTransferTest, ABindPoseElementOfRowZeroColumnOneLandsAtMemoryIndexFou
     {
         Mesh* read = NewMesh();
         if (checked)
-            ReadChecked(*read, tree, bytes, 0);
+            ReadRootCheckedFromBytes(*read, tree, bytes, 0);
         else
             ReadRootFromBytes<ReadTransfer>(*read, bytes);
         ASSERT_EQ(read->GetBindPoses().size(), 1u);
@@ -489,7 +477,7 @@ TEST_F(MeshTransferTest, ACheckedReadOfCompressedDataWithoutTheCompressedMeshDec
     tree.SetName(field, "m_OtherField");
     Mesh* read = MakeRichMesh();
     const std::vector<uint16_t> indices = read->GetIndexBuffer();
-    ReadChecked(*read, tree, bytes, 0);
+    ReadRootCheckedFromBytes(*read, tree, bytes, 0);
     EXPECT_EQ(read->GetMeshCompression(), 2);
     EXPECT_EQ(read->GetIndexBuffer(), indices);
     EXPECT_EQ(read->GetVertexCount(), 4u);
@@ -514,7 +502,7 @@ TEST_F(MeshTransferTest, ReadsOfTheOtherByteOrderTurnEachIndexPairAround)
     ReadRootFromBytes<SwappedReadTransfer>(*swapped, bytes);
     EXPECT_EQ(swapped->GetIndexBuffer(), expected);
     Mesh* checked = NewMesh();
-    ReadChecked(*checked, tree, bytes, kTransferSwapEndian);
+    ReadRootCheckedFromBytes(*checked, tree, bytes, kTransferSwapEndian);
     EXPECT_EQ(checked->GetIndexBuffer(), expected);
     EXPECT_EQ(checked->GetVertexCount(), 600u);
 }

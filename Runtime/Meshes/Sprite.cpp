@@ -1,20 +1,67 @@
 #include "Runtime/Meshes/Sprite.h"
 
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Serialize/ObjectModel/MathTransfers.h"
+#include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
+#include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
 const Vector4f kWholeTexture(0.0f, 0.0f, 1.0f, 1.0f);
+// Meta flag of the sprite's stored vectors.
+constexpr uint32_t kSpriteVectorFieldFlags = 0x200000;
+constexpr uint32_t kSpriteVertexVersion = 2;
+constexpr uint32_t kChannelPositionColourTexCoord0 = 0x0D;
+constexpr uint32_t kChannelNormalTangent = 0x82;
 
-// 1 / width and 1 / height of the texture's device copy, which has the data's size here.
+// 1 / width and 1 / height of the texture's device copy.
 std::pair<float, float> InverseTextureSize(const Texture2D& texture)
 {
-    return {1.0f / float(texture.GetDataWidth()), 1.0f / float(texture.GetDataHeight())};
+    return {1.0f / float(texture.GetGLWidth()), 1.0f / float(texture.GetGLHeight())};
 }
 } // namespace
+
+template <class TransferFunction>
+void SpriteVertex::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(kSpriteVertexVersion);
+    transfer.Transfer(pos, "pos", kSpriteVectorFieldFlags);
+    if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
+        if (transfer.IsVersion(1))
+            transfer.Transfer(uv, "uv");
+}
+
+SharedSpriteRenderData::SharedSpriteRenderData(const SharedSpriteRenderData& source)
+    : ThreadSharedObject(), vertices(source.vertices), indices(source.indices)
+{
+}
+
+SpriteRenderData::SpriteRenderData() : m_SharedData(KV_NEW(SharedSpriteRenderData, kMemSprites)) {}
+
+SpriteRenderData::~SpriteRenderData()
+{
+    if (m_SharedData)
+        m_SharedData->Release();
+}
+
+SharedSpriteRenderData& SpriteRenderData::CreateSharedData() const
+{
+    m_SharedData = KV_NEW(SharedSpriteRenderData, kMemSprites);
+    return *m_SharedData;
+}
+
+void SpriteRenderData::CopySharedData()
+{
+    SharedSpriteRenderData* copy = KV_NEW(SharedSpriteRenderData, kMemSprites, *m_SharedData);
+    m_SharedData->Release();
+    m_SharedData = copy;
+}
 
 Texture2D* SpriteRenderData::GetTexture() const
 {
@@ -23,16 +70,22 @@ Texture2D* SpriteRenderData::GetTexture() const
 
 void SpriteRenderData::GenerateQuadMesh(const Rectf& rect, const Vector2f& offset, float p)
 {
+    UnshareData();
     const float hw = rect.width * 0.5f;
     const float hh = rect.height * 0.5f;
     uvTransform = Vector4f(p, hw + rect.x + offset.x, p, hh + rect.y + offset.y);
     const float left = (-hw - offset.x) / p, right = (hw - offset.x) / p;
     const float top = (hh - offset.y) / p, bottom = (-hh - offset.y) / p;
-    vertices = {{Vector3f(left, top, 0.0f), Vector2f()},
-                {Vector3f(right, top, 0.0f), Vector2f()},
-                {Vector3f(left, bottom, 0.0f), Vector2f()},
-                {Vector3f(right, bottom, 0.0f), Vector2f()}};
-    indices = {0, 1, 2, 2, 1, 3};
+    SharedSpriteRenderData& shared = GetSharedData();
+    if (!shared.vertices.resize_uninitialized(4) || !shared.indices.resize_uninitialized(6))
+        return;
+    SpriteVertex* vertex = shared.vertices.data();
+    vertex[0] = {Vector3f(left, top, 0.0f), Vector2f(0.0f, 0.0f)};
+    vertex[1] = {Vector3f(right, top, 0.0f), Vector2f(0.0f, 0.0f)};
+    vertex[2] = {Vector3f(left, bottom, 0.0f), Vector2f(0.0f, 0.0f)};
+    vertex[3] = {Vector3f(right, bottom, 0.0f), Vector2f(0.0f, 0.0f)};
+    uint16_t* index = shared.indices.data();
+    index[0] = 0, index[1] = 1, index[2] = 2, index[3] = 2, index[4] = 1, index[5] = 3;
 }
 
 void SpriteRenderData::UpdateUVs(bool force, const Vector2f& pivot, const Rectf& rect)
@@ -40,36 +93,115 @@ void SpriteRenderData::UpdateUVs(bool force, const Vector2f& pivot, const Rectf&
     const Texture2D* image = GetTexture();
     if (!(uvsDirty || force) || !image)
         return;
-    const uint32_t rotation = (settingsRaw & kRotationMask) >> kRotationShift;
+    UnshareData();
+    GenerateSpriteUVs(GetSharedData().vertices, *image, pivot, rect, uvTransform, textureRect, textureRectOffset,
+                      GetRotation());
     uvsDirty = false;
+}
+
+SpriteMeshReference::SpriteMeshReference(const SpriteRenderData& renderData)
+{
+    SharedSpriteRenderData& shared = renderData.GetSharedData();
+    if (shared.vertices.empty() || shared.indices.empty())
+        return;
+    shared.Retain();
+    m_Data = &shared;
+}
+
+SpriteMeshReference& SpriteMeshReference::operator=(SpriteMeshReference&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (m_Data)
+            m_Data->Release();
+        m_Data = std::exchange(other.m_Data, nullptr);
+    }
+    return *this;
+}
+
+SpriteMeshReference::~SpriteMeshReference()
+{
+    if (m_Data)
+        m_Data->Release();
+}
+
+template <class TransferFunction>
+void SpriteRenderData::Transfer(TransferFunction& transfer)
+{
+    constexpr bool kVisitsReferencesOnly = std::is_same_v<TransferFunction, RemapTransfer>;
+    constexpr bool kTouchesArrays = !kVisitsReferencesOnly && !std::is_same_v<TransferFunction, TypeTreeTransfer>;
+    if constexpr (kTouchesArrays)
+        UnshareData();
+    transfer.Transfer(texture, "texture");
+    transfer.Transfer(alphaTexture, "alphaTexture");
+    if constexpr (!kVisitsReferencesOnly)
+    {
+        SharedSpriteRenderData& shared = GetSharedData();
+        transfer.Transfer(shared.vertices, "vertices");
+        transfer.Transfer(shared.indices, "indices");
+        transfer.Align();
+        transfer.Transfer(textureRect, "textureRect");
+        transfer.Transfer(textureRectOffset, "textureRectOffset", kSpriteVectorFieldFlags);
+        transfer.Transfer(settingsRaw, "settingsRaw");
+        transfer.Transfer(uvTransform, "uvTransform", kSpriteVectorFieldFlags);
+        // The stored coordinates are recomputed by the awake that follows.
+        if constexpr (TransferFunction::kIsReading)
+            uvsDirty = true;
+    }
+}
+
+void GenerateSpriteUVs(dynamic_array<SpriteVertex>& vertices, const Texture2D& texture, const Vector2f& pivot,
+                       const Rectf& rect, const Vector4f& t, const Rectf& tr, const Vector2f& tro, uint32_t rotation)
+{
     if (rotation > 4)
         return;
-    const float w = float(image->GetDataWidth());
-    const float h = float(image->GetDataHeight());
-    const Vector4f& t = uvTransform;
-    const float right = textureRectOffset.x + (textureRect.width + (t.y - rect.width * pivot.x));
-    const float left = right - textureRect.width;
-    const float top = textureRectOffset.y + (textureRect.height + (t.w - rect.height * pivot.y));
-    const float bottom = top - textureRect.height;
+    const float w = float(texture.GetGLWidth());
+    const float h = float(texture.GetGLHeight());
+    const float right = tro.x + (tr.width + (t.y - rect.width * pivot.x));
+    const float left = right - tr.width;
+    const float top = tro.y + (tr.height + (t.w - rect.height * pivot.y));
+    const float bottom = top - tr.height;
     for (SpriteVertex& vertex : vertices)
     {
         const float u = (vertex.pos.x * t.x + t.y) / w;
         const float v = (vertex.pos.y * t.z + t.w) / h;
-        const float mirroredU = left / w + (right / w - u);
-        const float mirroredV = bottom / h + (top / h - v);
         switch (rotation)
         {
         case 0: vertex.uv = Vector2f(u, v); break;
-        case 1: vertex.uv = Vector2f(mirroredU, v); break;
-        case 2: vertex.uv = Vector2f(u, mirroredV); break;
-        case 3: vertex.uv = Vector2f(mirroredU, mirroredV); break;
+        case 1: vertex.uv = Vector2f(left / w + (right / w - u), v); break;
+        case 2: vertex.uv = Vector2f(u, bottom / h + (top / h - v)); break;
+        case 3: vertex.uv = Vector2f(left / w + (right / w - u), bottom / h + (top / h - v)); break;
         default: vertex.uv = Vector2f((vertex.pos.y * t.x + t.y) / w, (vertex.pos.x * t.z + t.w) / h); break;
         }
     }
 }
 
+uint32_t GetSpriteVertexChannels(uint32_t requested)
+{
+    return (requested & kChannelNormalTangent) | kChannelPositionColourTexCoord0;
+}
+
+void MarkAllSpritesDirty()
+{
+    dynamic_array<Object*> sprites(kMemTempAlloc);
+    FindObjectsOfClass(Sprite::kClassID, sprites, false);
+    for (Object* sprite : sprites)
+        static_cast<Sprite*>(sprite)->GetRenderData().uvsDirty = true;
+}
+
+void Sprite::InitializeClass()
+{
+    Texture::AddReloadCallback(&MarkAllSpritesDirty);
+}
+
+void Sprite::CleanupClass()
+{
+    Texture::RemoveReloadCallback(&MarkAllSpritesDirty);
+}
+
 void Sprite::Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, uint32_t extrude,
-                        SpriteMeshType meshType, const Vector4f& border, float pixelsPerUnit)
+                        SpriteMeshType meshType, const Vector4f& border, bool isPolygon, float pixelsPerUnit,
+                        const dynamic_array<dynamic_array<Vector2f>>*)
 {
     m_Rect = rect;
     m_Offset = Vector2f((rect.x + rect.width * pivot.x) - (rect.x + rect.width * 0.5f),
@@ -77,11 +209,14 @@ void Sprite::Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& p
     m_PixelsToUnits = pixelsPerUnit;
     m_Extrude = extrude;
     m_Border = border;
+    m_IsPolygon = isPolygon;
     m_RD.texture = PPtr<Texture2D>(texture);
+    // Tight meshes (a tight request, or a polygon outline) come later: both get the rectangle
+    // and keep the tight bit.
+    const bool tight = (meshType & 1u) || isPolygon;
     m_RD.GenerateQuadMesh(m_Rect, m_Offset, pixelsPerUnit);
     m_RD.textureRect = m_Rect;
-    m_RD.settingsRaw = (m_RD.settingsRaw & ~SpriteRenderData::kTightMesh) |
-                       ((meshType & 1u) ? SpriteRenderData::kTightMesh : 0u);
+    m_RD.settingsRaw = (m_RD.settingsRaw & ~SpriteRenderData::kTightMesh) | (tight ? SpriteRenderData::kTightMesh : 0u);
     m_RD.textureRectOffset = Vector2f(m_RD.textureRect.x - rect.x, m_RD.textureRect.y - rect.y);
     m_RD.uvsDirty = true;
 }
@@ -94,6 +229,37 @@ void Sprite::AwakeFromLoad(AwakeFromLoadMode mode)
     const Vector2f pivot(m_Rect.width ? (m_Rect.width * 0.5f + m_Offset.x) / m_Rect.width : 0.5f,
                          m_Rect.height ? (m_Rect.height * 0.5f + m_Offset.y) / m_Rect.height : 0.5f);
     m_RD.UpdateUVs(false, pivot, m_Rect);
+}
+
+template <class TransferFunction>
+void Sprite::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Rect, "m_Rect");
+    transfer.Transfer(m_Offset, "m_Offset", kSpriteVectorFieldFlags);
+    transfer.Transfer(m_Border, "m_Border", kSpriteVectorFieldFlags);
+    transfer.Transfer(m_PixelsToUnits, "m_PixelsToUnits");
+    transfer.Transfer(m_Extrude, "m_Extrude");
+    transfer.Transfer(m_IsPolygon, "m_IsPolygon");
+    transfer.Align();
+    transfer.Transfer(m_RD, "m_RD");
+    transfer.Align();
+    if constexpr (TransferFunction::kIsReading)
+        CheckStoredMesh();
+}
+KV_IMPLEMENT_OBJECT_TRANSFER(Sprite)
+
+void Sprite::CheckStoredMesh()
+{
+    SharedSpriteRenderData& shared = m_RD.GetSharedData();
+    bool fits = shared.indices.size() % 3 == 0;
+    for (size_t i = 0; fits && i < shared.indices.size(); ++i)
+        fits = shared.indices[i] < shared.vertices.size();
+    if (fits)
+        return;
+    KV_LOG_ERROR_OBJECT("Sprite mesh has indices past its vertices; the mesh is dropped", GetInstanceID());
+    shared.vertices.clear();
+    shared.indices.clear();
 }
 
 AABB Sprite::GetBounds(const Vector2f& offset, bool flipX, bool flipY) const
@@ -141,4 +307,3 @@ Vector4f Sprite::GetPadding() const
     const Vector2f& tro = m_RD.textureRectOffset;
     return Vector4f(tro.x, tro.y, m_Rect.width - (tro.x + tr.width), m_Rect.height - (tro.y + tr.height));
 }
-

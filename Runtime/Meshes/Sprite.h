@@ -1,19 +1,21 @@
 #pragma once
 // Sprite (class 213): a rectangle of a texture with a pivot, a border for nine-slicing, a scale in
-// pixels per world unit and a small mesh over it. This is the sprite's least form: the full
-// rectangle mesh (a tight request falls back to it and keeps the tight bit), its texture
-// coordinates and the queries scripts use; tight meshes, outlines, sharing of the arrays with the
-// render thread and the stored form come with the sprite part of the mesh subsystem.
+// pixels per world unit and a small mesh over it. The mesh lives in a reference-counted
+// SharedSpriteRenderData: a renderer holds a reference while it draws, and the sprite copies the
+// arrays before any write while someone else holds them, so held arrays never change. Tight meshes
+// and outlines are not built yet: a tight request gets the rectangle mesh and keeps its bit.
 #include <cstdint>
-#include <vector>
+#include <utility>
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
 
 class Texture2D;
 
@@ -27,6 +29,29 @@ struct SpriteVertex
 {
     Vector3f pos;
     Vector2f uv;
+
+    static const char* GetTypeString() { return "SpriteVertex"; }
+    // Stores pos only; a checked read of version 1 data also takes its uv.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+// The vertex and index arrays (a triangle list) one or more holders share. Allocated under
+// "Sprites", aligned to 16; the arrays live under "DynamicArray".
+class alignas(16) SharedSpriteRenderData : public ThreadSharedObject
+{
+public:
+    SharedSpriteRenderData() = default;
+    // A private copy of the arrays, each exactly its source's size, under its source's label.
+    explicit SharedSpriteRenderData(const SharedSpriteRenderData& source);
+
+    void Release() { ThreadSharedObject::Release(kMemSprites); }
+
+    dynamic_array<SpriteVertex> vertices{kMemDynamicArray};
+    dynamic_array<uint16_t> indices{kMemDynamicArray};
+
+protected:
+    ~SharedSpriteRenderData() override = default;
 };
 
 struct SpriteRenderData
@@ -38,34 +63,102 @@ struct SpriteRenderData
     static constexpr uint32_t kRotationMask = 0xFu << kRotationShift;
     static constexpr uint32_t kTightMesh = 1u << 6;
 
+    SpriteRenderData();
+    ~SpriteRenderData();
+    static const char* GetTypeString() { return "SpriteRenderData"; }
+    // The read and write kinds make the arrays private first.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    SpriteRenderData(const SpriteRenderData&) = delete;
+    SpriteRenderData& operator=(const SpriteRenderData&) = delete;
+
     PPtr<Texture2D> texture;
+    // Only stored and handed to the renderers.
+    PPtr<Texture2D> alphaTexture;
     Rectf textureRect;
     Vector2f textureRectOffset;
     uint32_t settingsRaw = 0;
     // (pixels per unit, pivot x in texture pixels, pixels per unit, pivot y in texture pixels).
     Vector4f uvTransform{1.0f, 0.0f, 1.0f, 0.0f};
     bool uvsDirty = true;
-    std::vector<SpriteVertex> vertices;
-    std::vector<uint16_t> indices;
+
+    // The arrays; made empty first when there are none. Holders that draw take their own reference.
+    SharedSpriteRenderData& GetSharedData() const { return m_SharedData ? *m_SharedData : CreateSharedData(); }
+    // Replaces arrays someone else also holds by a private copy; every write comes after it.
+    void UnshareData()
+    {
+        if (m_SharedData && m_SharedData->GetRefCount() != 1)
+            CopySharedData();
+    }
 
     Texture2D* GetTexture() const;
+    uint32_t GetRotation() const { return (settingsRaw & kRotationMask) >> kRotationShift; }
     // A packed sprite without rectangle packing has no valid texture rectangle.
     bool HasValidTextureRect() const { return !(settingsRaw & kPacked) || (settingsRaw & kRectanglePacking); }
+    // The four corners (top-left, top-right, bottom-left, bottom-right) and two triangles, written
+    // in place.
     void GenerateQuadMesh(const Rectf& rect, const Vector2f& offset, float pixelsPerUnit);
     // Recomputes the vertices' texture coordinates when they are stale (or forced) and the
-    // texture exists.
+    // texture exists; the flag stays set without a texture.
     void UpdateUVs(bool force, const Vector2f& pivot, const Rectf& rect);
+
+private:
+    SharedSpriteRenderData& CreateSharedData() const;
+    void CopySharedData();
+
+    // The sprite's own reference.
+    mutable SharedSpriteRenderData* m_SharedData = nullptr;
 };
+
+// A drawer's own reference on a sprite's arrays, released under "Sprites" when it goes; empty when
+// either array is empty (nothing to draw).
+class SpriteMeshReference
+{
+public:
+    SpriteMeshReference() = default;
+    explicit SpriteMeshReference(const SpriteRenderData& renderData);
+    SpriteMeshReference(SpriteMeshReference&& other) noexcept : m_Data(std::exchange(other.m_Data, nullptr)) {}
+    SpriteMeshReference& operator=(SpriteMeshReference&& other) noexcept;
+    ~SpriteMeshReference();
+
+    const SharedSpriteRenderData* Get() const { return m_Data; }
+    explicit operator bool() const { return m_Data != nullptr; }
+
+private:
+    SharedSpriteRenderData* m_Data = nullptr;
+};
+
+// The texture coordinates of the vertices for the packing rotation (0 as is, 1 u mirrored, 2 v
+// mirrored, 3 both, 4 axes swapped; above 4 the coordinates stay), over the texture's device size.
+void GenerateSpriteUVs(dynamic_array<SpriteVertex>& vertices, const Texture2D& texture, const Vector2f& pivot,
+                       const Rectf& rect, const Vector4f& uvTransform, const Rectf& textureRect,
+                       const Vector2f& textureRectOffset, uint32_t rotation);
+
+// The channels a sprite's draw supplies for a pass asking for `requested`: position, colour and
+// the first texture coordinate always, normal and tangent only when asked.
+uint32_t GetSpriteVertexChannels(uint32_t requested);
+
+// Sets the texture-coordinate flag of every live sprite; runs after every reload of all textures.
+void MarkAllSpritesDirty();
 
 class Sprite : public NamedObject
 {
     KV_DECLARE_OBJECT_CLASS(Sprite, NamedObject)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
-    Sprite(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    static constexpr int32_t kStoredVersion = 1;
 
-    // Sets every field and builds the mesh; the pivot is normalised to the rectangle.
+    Sprite(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    // Put MarkAllSpritesDirty into the textures' reload list and take it out again.
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // Sets every field and builds the mesh; the pivot is normalised to the rectangle. The outline
+    // (paths in pixels around the rectangle's centre) feeds the tight mesh, which falls back to
+    // the rectangle for now.
     void Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, uint32_t extrude,
-                    SpriteMeshType meshType, const Vector4f& border, float pixelsPerUnit);
+                    SpriteMeshType meshType, const Vector4f& border, bool isPolygon, float pixelsPerUnit,
+                    const dynamic_array<dynamic_array<Vector2f>>* outline = nullptr);
     // Makes the texture coordinates current.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
@@ -74,8 +167,9 @@ public:
     // x left, y bottom, z right, w top, in pixels.
     const Vector4f& GetBorder() const { return m_Border; }
     float GetPixelsToUnits() const { return m_PixelsToUnits; }
+    uint32_t GetExtrude() const { return m_Extrude; }
+    bool IsPolygon() const { return m_IsPolygon; }
     const SpriteRenderData& GetRenderData() const { return m_RD; }
-    // For the stored form and the renderers, which fill the render data.
     SpriteRenderData& GetRenderData() { return m_RD; }
 
     // The full rectangle's box in world units around the pivot, moved by the offset; half depth 0.1.
@@ -92,11 +186,14 @@ protected:
     ~Sprite() override = default;
 
 private:
+    // Stored arrays that cannot be drawn (indices past the vertices, a partial triangle) are dropped.
+    void CheckStoredMesh();
+
     Rectf m_Rect;
     Vector2f m_Offset;
     Vector4f m_Border;
     SpriteRenderData m_RD;
     float m_PixelsToUnits = 100.0f;
     uint32_t m_Extrude = 0;
+    bool m_IsPolygon = false;
 };
-

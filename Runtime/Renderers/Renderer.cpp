@@ -1,8 +1,12 @@
 #include "Runtime/Renderers/Renderer.h"
 
 #include "Runtime/Core/GameManagers/TagManager.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/RectTransform.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Meshes/Geometry/BoundingVolumes.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
@@ -48,6 +52,31 @@ void Renderer::UpdateSortingKey()
     m_SortingKey = (uint32_t(uint16_t(int16_t(layerValue)) ^ 0x8000u) << 16) | (uint16_t(m_SortingOrder) ^ 0x8000u);
 }
 
+void Renderer::SetLocalAABB(const AABB& bounds)
+{
+    m_TransformInfo.localAABB = bounds;
+    m_BoundsOutOfDate = 1;
+}
+
+void Renderer::UpdateTransformInfo()
+{
+    if (Transform* transform = GetGameObjectPtr() ? GetGameObjectPtr()->QueryTransform() : nullptr)
+        m_TransformInfo.worldMatrix = transform->GetLocalToWorldMatrix();
+    TransformAABB(m_TransformInfo.localAABB, m_TransformInfo.worldMatrix, m_TransformInfo.worldAABB);
+    m_TransformOutOfDate = 0;
+    m_BoundsOutOfDate = 0;
+}
+
+void Renderer::InitializeClass()
+{
+    RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kOnTransformChanged.parameterType);
+}
+
+void Renderer::HandleTransformChanged(Object& receiver, int32_t, MessageData&)
+{
+    static_cast<Renderer&>(receiver).m_TransformOutOfDate = 1;
+}
+
 void MeshRenderer::SetSharedMesh(int32_t meshInstanceID)
 {
     m_Mesh = PPtr<Mesh>(meshInstanceID);
@@ -58,7 +87,7 @@ void MeshRenderer::SetSharedMesh(int32_t meshInstanceID)
     m_MeshInUse = mesh;
     if (mesh)
         mesh->AddUser(m_MeshUser);
-    m_BoundsOutOfDate = true;
+    SetLocalAABB(mesh ? mesh->GetLocalAABB() : AABB::zero);
 }
 
 void SkinnedMeshRenderer::BakeMesh(Mesh& target) const
@@ -91,6 +120,7 @@ bool ReadSpriteShape(Kolvi::Component& spriteRenderer, UI::SpriteShape& out)
 void RegisterRendererClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<MeshFilter>(registry, &MeshFilter::InitializeClass);
+    RegisterClassCallbacksOf<Renderer>(registry, &Renderer::InitializeClass);
     RegisterClassCallbacksOf<MeshRenderer>(registry);
     RegisterClassCallbacksOf<SkinnedMeshRenderer>(registry);
     RegisterClassCallbacksOf<LineRenderer>(registry);

@@ -8,10 +8,13 @@
 
 #include "Runtime/Core/GameObjects/Component.h"
 #include "Runtime/Core/GameObjects/IntrusiveList.h"
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
 class ClassRegistry;
+struct MessageData;
 class Material;
 class Mesh;
 
@@ -43,11 +46,35 @@ public:
     // orders as unsigned: lower layers first, then lower orders.
     uint32_t GetSortingKey() const { return m_SortingKey; }
 
+    // Where the renderer stands: the world matrix and bounds of the last update and the local
+    // bounds (an extent of zero on every axis: no bounds). A transform change or new local
+    // bounds mark it out of date until UpdateTransformInfo.
+    struct TransformInfo
+    {
+        Matrix4x4f worldMatrix = Matrix4x4f::identity;
+        AABB worldAABB = AABB::zero;
+        AABB localAABB = AABB::zero;
+    };
+    const TransformInfo& GetTransformInfo() const { return m_TransformInfo; }
+    bool IsTransformInfoOutOfDate() const { return m_TransformOutOfDate != 0 || m_BoundsOutOfDate != 0; }
+    void SetLocalAABB(const AABB& bounds);
+    // The world matrix from the game object's transform and the world bounds from the local
+    // bounds; clears both marks.
+    void UpdateTransformInfo();
+    // Registers the handler of "OnTransformChanged".
+    static void InitializeClass();
+
 protected:
     ~Renderer() override = default;
+    bool AreLocalBoundsOutOfDate() const { return m_BoundsOutOfDate != 0; }
 
 private:
     void UpdateSortingKey();
+    static void HandleTransformChanged(Object& receiver, int32_t messageID, MessageData& data);
+
+    TransformInfo m_TransformInfo;
+    uint8_t m_TransformOutOfDate = 1;
+    uint8_t m_BoundsOutOfDate = 0;
 
     uint8_t m_Enabled = 1;
     std::vector<PPtr<Material>> m_Materials;
@@ -68,7 +95,7 @@ public:
     // to that mesh's users and marks its bounds for update.
     void SetSharedMesh(int32_t meshInstanceID);
     Mesh* GetMeshInUse() const { return m_MeshUser.IsLinked() ? m_MeshInUse : nullptr; }
-    bool AreBoundsOutOfDate() const { return m_BoundsOutOfDate; }
+    bool AreBoundsOutOfDate() const { return AreLocalBoundsOutOfDate(); }
 
 protected:
     ~MeshRenderer() override = default;
@@ -78,7 +105,6 @@ private:
     // The mesh whose users list holds m_MeshUser; a destroyed mesh unlinks its users.
     Mesh* m_MeshInUse = nullptr;
     ListNode<Object> m_MeshUser{this};
-    bool m_BoundsOutOfDate = false;
 };
 
 // LineRenderer (class 120): its start and end colours, plain values.

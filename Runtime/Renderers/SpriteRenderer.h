@@ -1,6 +1,6 @@
 #pragma once
 // SpriteRenderer (class 212): draws a sprite tinted by a colour. Its least form: the sprite
-// reference and the colour.
+// reference, the colour, and the reference on the sprite's arrays a draw holds.
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Meshes/Sprite.h"
@@ -16,6 +16,13 @@ public:
     void SetSprite(PPtr<Sprite> sprite) { m_Sprite = sprite; }
     const ColorRGBAf& GetColor() const { return m_Color; }
     void SetColor(const ColorRGBAf& color) { m_Color = color; }
+    // The sprite's arrays, held for as long as the draw keeps the result; empty without a sprite
+    // or when it has nothing to draw.
+    SpriteMeshReference TakeSpriteMesh() const
+    {
+        const Sprite* sprite = GetSprite();
+        return sprite ? SpriteMeshReference(sprite->GetRenderData()) : SpriteMeshReference();
+    }
 
 protected:
     ~SpriteRenderer() override = default;

@@ -1,8 +1,8 @@
 #pragma once
-// What the tests of compressed levels share: random level bytes, and every texel of a GL texture's
-// top level as the driver samples it, drawn texel for texel into an RGBA8 framebuffer of the
-// texture's size and read back (row 0 first, as the texture's rows lie in memory). GL objects are
-// made and deleted on the current context.
+// What the texture tests share: random level bytes, a texture drawn by a fragment shader, and
+// every texel of a GL texture's top level as the driver samples it, drawn texel for texel into an
+// RGBA8 framebuffer of the texture's size and read back (row 0 first, as the texture's rows lie
+// in memory). GL objects are made and deleted on the current context.
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
@@ -35,21 +35,17 @@ inline GLuint CompileStage(GLenum stage, const char* source)
     return shader;
 }
 
-// The texture's texels by texelFetch (nearest, no filtering) over a covering triangle.
-inline std::vector<uint8_t> DrawTextureTexels(GLuint texture, int32_t width, int32_t height)
+// A texture bound to "image" (unit 0, of the GL target) drawn over a covering triangle by the
+// fragment shader into an RGBA8 framebuffer of the given size, read back row 0 first.
+inline std::vector<uint8_t> DrawTextureWithShader(GLenum target, GLuint texture, const char* fragmentSource,
+                                                  int32_t width, int32_t height)
 {
     const GLuint vertex = CompileStage(GL_VERTEX_SHADER, "#version 300 es\n"
                                                          "void main() {\n"
                                                          "  vec2 p = vec2(gl_VertexID & 1, gl_VertexID >> 1);\n"
                                                          "  gl_Position = vec4(p * 4.0 - 1.0, 0.0, 1.0);\n"
                                                          "}\n");
-    const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, "#version 300 es\n"
-                                                             "precision highp float;\n"
-                                                             "uniform highp sampler2D image;\n"
-                                                             "out vec4 colour;\n"
-                                                             "void main() {\n"
-                                                             "  colour = texelFetch(image, ivec2(gl_FragCoord.xy), 0);\n"
-                                                             "}\n");
+    const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentSource);
     const GLuint program = glCreateProgram();
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
@@ -60,7 +56,7 @@ inline std::vector<uint8_t> DrawTextureTexels(GLuint texture, int32_t width, int
     glGenVertexArrays(1, &vertexArray);
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
     {
-        glestest::ShellFramebuffer target(width, height);
+        glestest::ShellFramebuffer framebuffer(width, height);
         glViewport(0, 0, width, height);
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
@@ -69,11 +65,11 @@ inline std::vector<uint8_t> DrawTextureTexels(GLuint texture, int32_t width, int
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glUseProgram(program);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindTexture(target, texture);
         glUniform1i(glGetUniformLocation(program, "image"), 0);
         glBindVertexArray(vertexArray);
         glDrawArrays(GL_TRIANGLES, 0, 3);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer.framebuffer);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     }
@@ -83,6 +79,20 @@ inline std::vector<uint8_t> DrawTextureTexels(GLuint texture, int32_t width, int
     glDeleteProgram(program);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     return pixels;
+}
+
+// The texture's texels by texelFetch (nearest, no filtering) over a covering triangle.
+inline std::vector<uint8_t> DrawTextureTexels(GLuint texture, int32_t width, int32_t height)
+{
+    return DrawTextureWithShader(GL_TEXTURE_2D, texture,
+                                 "#version 300 es\n"
+                                 "precision highp float;\n"
+                                 "uniform highp sampler2D image;\n"
+                                 "out vec4 colour;\n"
+                                 "void main() {\n"
+                                 "  colour = texelFetch(image, ivec2(gl_FragCoord.xy), 0);\n"
+                                 "}\n",
+                                 width, height);
 }
 
 // A texture of one compressed level as GL decodes it.

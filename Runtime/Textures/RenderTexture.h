@@ -1,6 +1,10 @@
 #pragma once
-// RenderTexture (class 84): a texture the GPU renders into. This is its least form: the size
-// scripts read; surfaces and their creation come with the render loops.
+// RenderTexture (class 84): a texture cameras and command buffers render into. It keeps its
+// description (size, anti-aliasing, colour and depth formats, dimension, mipmap and sRGB modes),
+// refuses changes to it while its surfaces exist, checks it after load and estimates its memory.
+// Creating the device surfaces and making a render texture the active target are here in their
+// least form; the process keeps a list of every render texture and a map from surface to owner.
+// Main thread only.
 #include <cstdint>
 
 #include "Runtime/Textures/Texture.h"
@@ -10,25 +14,137 @@ class RenderTexture : public Texture
     KV_DECLARE_OBJECT_CLASS(RenderTexture, Texture)
     KV_DECLARE_OBJECT_TRANSFER
 public:
-    // Render textures clamp by default.
-    RenderTexture(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) { m_TextureSettings.m_WrapMode = 1; }
+    enum DepthFormat : int32_t
+    {
+        kDepthFormatNone = 0,
+        kDepthFormat16 = 1,
+        kDepthFormat24 = 2,
+    };
+    // The formats standing for the device's default and default HDR formats.
+    static constexpr int32_t kColorFormatDefault = 7;
+    static constexpr int32_t kColorFormatDefaultHDR = 9;
+    static constexpr int32_t kColorFormatShadowMap = 3;
+
+    // Asks the device for the secondary identifier; render textures clamp by default.
+    RenderTexture(MemoryLabel label, ObjectCreationMode mode);
 
     int32_t GetDimension() const override { return m_Dimension; }
+    int32_t GetDepthCompareMode() const override { return m_DepthCompareMode; }
     int32_t GetDataWidth() const override { return m_Width; }
     int32_t GetDataHeight() const override { return m_Height; }
-    int32_t GetWidth() const { return m_Width; }
-    int32_t GetHeight() const { return m_Height; }
-    void SetWidth(int32_t width) { m_Width = width; }
-    void SetHeight(int32_t height) { m_Height = height; }
+    void ApplySettings() override;
     // Render textures keep their surfaces through reloads of the textures.
     void UnloadFromGfxDevice(bool) override {}
     void UploadToGfxDevice() override {}
+    // Sizes at least 1, anti-aliasing into 1-8, no mipmaps for depth formats, square cubes,
+    // clamping for non-power-of-two sizes and depth formats; then first in the list.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Anti-aliasing x the estimate of the description.
+    int64_t GetRuntimeMemorySize() const override;
+
+    int32_t GetWidth() const { return m_Width; }
+    int32_t GetHeight() const { return m_Height; }
+    int32_t GetAntiAliasing() const { return m_AntiAliasing; }
+    int32_t GetColorFormat() const { return m_ColorFormat; }
+    int32_t GetDepthFormat() const { return m_DepthFormat; }
+    bool GetMipMap() const { return m_MipMap; }
+    bool GetGenerateMips() const { return m_GenerateMips; }
+    bool GetSRGBReadWrite() const { return m_SRGB; }
+    TextureID GetSecondaryTextureID() const { return m_SecondaryTextureID; }
+
+    // The setters refuse, with an error naming the texture, while it is created; invalid values
+    // are reported first.
+    void SetWidth(int32_t width);
+    void SetHeight(int32_t height);
+    void SetDimension(int32_t dimension);
+    void SetAntiAliasing(int32_t samples);
+    void SetMipMap(bool mipmapped);
+    // Manual mip generation of a mipmapped texture with depth is turned into generation, with a
+    // warning.
+    void SetGenerateMips(bool generate);
+    // On only in a linear project and for a format other than the device's default HDR one.
+    void SetSRGBReadWrite(bool on);
+    void SetDepthFormat(int32_t format);
+    // 7 stands for the device's default format.
+    void SetColorFormat(int32_t format);
+    // Applies only for the shadow-map format.
+    void SetDepthCompareMode(int32_t mode);
+    // Unless the device renders into textures upside down: the texel height positive or negative.
+    void SetTexelHeightSign(bool positive);
+
+    // Created while a colour or depth surface exists.
+    bool IsCreated() const { return m_ColorSurface || m_DepthSurface; }
+    RenderSurfaceBase* GetColorSurface() const { return m_ColorSurface; }
+    RenderSurfaceBase* GetResolvedColorSurface() const { return m_ResolvedColorSurface; }
+    RenderSurfaceBase* GetDepthSurface() const { return m_DepthSurface; }
+
+    // Makes the surfaces (sizes halved down to the device's limit), registers them and the
+    // identifiers and counts the memory. Logs "RenderTexture.Create failed: ..." and returns
+    // false when the device refuses; true at once when already created.
+    bool Create();
+    // Destroys the surfaces; the active texture first logs and makes the back buffer active.
+    void Release();
+    // Requested mipmaps the device can give this dimension.
+    bool ResolveMipMap(bool requested) const;
+    // Mip count 1; for non-zero sizes the texel size and, mipmapped, the full chain's count.
+    void UpdateTexelSizeAndMipCount(bool mipmapped);
+    // Copies the rectangle of the current target into the colour surface (the resolved one when
+    // anti-aliased), creating the surfaces first; negative corners shrink the size, which is cut
+    // to the texture's.
+    void GrabPixels(int32_t x, int32_t y, int32_t width, int32_t height);
+    // The colour and/or depth contents need not be kept; nothing unless created.
+    void DiscardContents(bool color, bool depth);
+    void DiscardContents() { DiscardContents(true, true); }
+    // The same for a render texture or, for null, the back buffer.
+    static void DiscardContents(RenderTexture* texture, bool color, bool depth);
+
+    // The render texture (null: the back buffer) as the active target.
+    static void SetActive(RenderTexture* texture, int32_t mipLevel = 0, int32_t cubeFace = -1, uint32_t flags = 0);
+    // The owner of the active colour surface, else of the active depth surface; null for the
+    // back buffer.
+    static RenderTexture* GetActive();
+    // The back buffer active, then every render texture released.
+    static void ReleaseAll();
+    static void RegisterSurface(RenderSurfaceBase* surface, RenderTexture* texture);
+    static void UnregisterSurface(RenderSurfaceBase* surface);
+    static RenderTexture* FindBySurface(const RenderSurfaceBase* surface);
+
+    // Runs when a render texture is cleaned up (the cameras drop it as their target).
+    using CleanupCallback = void (*)(RenderTexture& texture);
+    static void AddCleanupCallback(CleanupCallback callback);
+    static void RemoveCleanupCallback(CleanupCallback callback);
 
 protected:
-    ~RenderTexture() override = default;
+    ~RenderTexture() override;
+    void Cleanup() override;
 
 private:
-    int32_t m_Dimension = 2;
+    // Logs the refusal and returns true while created.
+    bool RefuseWhenCreated(const char* message) const;
+    void LinkFirst();
+    void Unlink();
+
     int32_t m_Width = 256;
     int32_t m_Height = 256;
+    int32_t m_AntiAliasing = 1;
+    int32_t m_VolumeDepth = 1;
+    int32_t m_ColorFormat = 0;
+    int32_t m_DepthFormat = kDepthFormat24;
+    int32_t m_Dimension = 2;
+    int32_t m_DepthCompareMode = kDepthCompareDeviceDefault;
+    bool m_MipMap = false;
+    bool m_GenerateMips = true;
+    bool m_SRGB = false;
+    TextureID m_SecondaryTextureID = 0;
+    RenderSurfaceBase* m_ColorSurface = nullptr;
+    RenderSurfaceBase* m_ResolvedColorSurface = nullptr;
+    RenderSurfaceBase* m_DepthSurface = nullptr;
+    int32_t m_RegisteredMemory = 0;
+    bool m_Linked = false;
 };
+
+// The bytes a render texture of the description takes: colour by the format's bytes per pixel
+// (none for native depth and shadow-map formats), x 6 for a cube, x the depth for a volume, one
+// third more with mipmaps where the device has them; plus the depth buffer.
+int64_t CalculateRenderTextureMemorySize(int32_t width, int32_t height, int32_t volumeDepth, int32_t colorFormat,
+                                         int32_t depthFormat, int32_t dimension, bool mipmapped);

@@ -16,10 +16,13 @@
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/SparseTexture.h"
 #include "Runtime/Textures/Substance/ProceduralMaterialReload.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureIdMap.h"
 
@@ -371,4 +374,7 @@ void RegisterTextureClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<Texture2D>(registry, &InitializeTextureClasses, nullptr, &CleanupTextureClasses);
     RegisterClassCallbacksOf<RenderTexture>(registry);
+    RegisterClassCallbacksOf<Cubemap>(registry);
+    RegisterClassCallbacksOf<Texture3D>(registry);
+    RegisterClassCallbacksOf<SparseTexture>(registry);
 }

@@ -159,6 +159,7 @@ int32_t CalculateMipLevelForSize(int32_t sourceWidth, int32_t sourceHeight, int3
 // Whether the device takes non-power-of-two textures: at all without mipmaps, fully with them.
 bool IsNPOTTextureAllowed(bool mipmapped);
 
-// Texture2D and RenderTexture (Texture comes with them as their base); their start-up creates
-// the texture identifier map and hands the quality settings the texture settings' entries.
+// Texture2D, Cubemap, RenderTexture, Texture3D and SparseTexture (Texture comes with them as
+// their base); their start-up creates the texture identifier map and hands the quality settings the
+// texture settings' entries.
 void RegisterTextureClasses(ClassRegistry& registry);

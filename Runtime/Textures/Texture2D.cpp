@@ -40,11 +40,6 @@ constexpr int32_t kDefaultTextureFormat = kTexFormatARGB32;
 // Longer chains than a 16384 side has cannot be stored.
 constexpr int32_t kMaxStoredMipCount = 15;
 
-bool IsPowerOfTwoSize(int32_t value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
 int32_t NextPowerOfTwo(int32_t value)
 {
     int32_t power = 1;

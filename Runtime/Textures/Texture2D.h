@@ -75,8 +75,8 @@ public:
     // GL size with kMipmapMask, else one level). Logs "Texture has out of range width / height"
     // or "TextureFormat is invalid!" and returns false, leaving the texture as it was; a size
     // whose byte count overflows 32 bits also gives false, silently.
-    bool InitTexture(int32_t width, int32_t height, int32_t format, uint32_t flags = kMipmapMask,
-                     int32_t imageCount = 1, int32_t mipCount = -1, void* nativeTexture = nullptr);
+    virtual bool InitTexture(int32_t width, int32_t height, int32_t format, uint32_t flags = kMipmapMask,
+                             int32_t imageCount = 1, int32_t mipCount = -1, void* nativeTexture = nullptr);
 
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
@@ -125,7 +125,7 @@ public:
     void ReadPixels(GfxDevice& device, int32_t imageIndex, int32_t sx, int32_t sy, int32_t width, int32_t height,
                     int32_t dx, int32_t dy, bool flip, bool recalculateMipmaps);
     // Recomputes every level below the top from the top level (2 x 2 box filter).
-    void RebuildMipMap();
+    virtual void RebuildMipMap();
     // The script's apply: making the texture no longer readable marks it GPU only first, then the
     // pixels upload (compressed formats without rebuilding the mipmaps).
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
@@ -134,7 +134,7 @@ public:
     // scaled main copy and a padded unscaled copy (usage mode 6: the padded copy alone); force
     // re-creates the GPU storage. Without CPU data it logs "No texture data available to upload".
     // An unreadable texture gives its CPU copy up afterwards.
-    void UploadTexture(bool force);
+    virtual void UploadTexture(bool force);
     void UpdateImageData();
     void UpdateImageDataDontTouchMipmap();
     // The main and the unscaled data to upload, each with one reference of its own; null for both
@@ -151,6 +151,11 @@ public:
 protected:
     ~Texture2D() override;
     void Cleanup() override;
+    // For the kinds that upload their data their own way.
+    bool IsTextureUploaded() const { return m_TextureUploaded; }
+    void MarkTextureUploaded() { m_TextureUploaded = true; }
+    // Releases the pixel block only.
+    void ReleaseCPUData();
 
 private:
     // Power-of-two flag from the data size; a non-power-of-two texture without mipmaps clamps on
@@ -159,8 +164,6 @@ private:
     void DeleteGPUTextures();
     // The main copy under the texture ID, the unscaled one (when it differs) under the second ID.
     void UploadCopies(GfxDevice& device, bool force);
-    // Releases the pixel block only.
-    void ReleaseCPUData();
     // The data read from a stored form, checked; false (and one error) when it cannot be trusted.
     bool CheckStoredData(int32_t width, int32_t height, int32_t format, int32_t imageSize, int32_t imageCount,
                          int32_t mipCount, int32_t dataSize) const;

@@ -13,30 +13,15 @@
 #include "Runtime/Textures/CompressedTextureTestSupport.h"
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Testing/TextureTestFixture.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace {
 
-class Texture2DUploadOnTheDevice : public testing::Test
+class Texture2DUploadOnTheDevice : public TextureDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        GetGfxDevicePlatform() = {};
-        auto* device = new GfxDeviceGLES(kGfxRendererOpenGLES3x);
-        ASSERT_TRUE(device->Initialize());
-        SetGfxDevice(device);
-        m_SavedCaps = GetGraphicsCaps();
-    }
-    void TearDown() override
-    {
-        DestroyAllLiveObjects();
-        DestroyGfxDevice();
-        GetGfxDevicePlatform() = {};
-        GetGraphicsCaps() = m_SavedCaps;
-        Texture::SetMasterTextureLimit(0, false);
-    }
     Texture2D& MakeTexture(int32_t width, int32_t height, int32_t format, int32_t npotSupport, uint32_t flags)
     {
         GetGraphicsCaps().npotSupport = npotSupport;
@@ -48,14 +33,10 @@ protected:
     }
     std::vector<uint8_t> Texels(TextureID texture, int32_t width, int32_t height)
     {
-        const GLuint name = GLuint(reinterpret_cast<uintptr_t>(GetGfxDevice().GetNativeTexturePointer(texture)));
+        const GLuint name = GLTexture(texture);
         EXPECT_NE(name, 0u);
         return texturetest::DrawTextureTexels(name, width, height);
     }
-
-    ObjectModelEnvironment m_Environment{&RegisterTextureClasses};
-    LogCapture m_DeviceLines;
-    GraphicsCaps m_SavedCaps;
 };
 
 // A pattern whose every byte tells its position.

@@ -224,11 +224,6 @@ bool DecompressETC(int32_t format, int32_t width, int32_t height, const uint8_t*
 
 // --- PVRTC. ---
 
-bool IsPowerOfTwo(int32_t value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
 int32_t Log2(int32_t powerOfTwo)
 {
     int32_t bits = 0;
@@ -295,7 +290,7 @@ bool DecompressPVRTC(int32_t format, int32_t width, int32_t height, const uint8_
 {
     if (height <= 0)
         return true;
-    if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))
+    if (!IsPowerOfTwoSize(width) || !IsPowerOfTwoSize(height))
         return false;
     const bool twoBit = format == kTexFormatPVRTC_RGB2 || format == kTexFormatPVRTC_RGBA2;
     const int32_t blockWidth = twoBit ? 8 : 4;

@@ -372,10 +372,11 @@ bool RecordingGfxDevice::UploadTexture2D(TextureID texture, int32_t, const uint8
     return !m_Config.failTextureUploads;
 }
 
-bool RecordingGfxDevice::UploadTextureCube(TextureID texture, const uint8_t*, size_t size, int32_t, int32_t, int32_t,
-                                           uint32_t)
+bool RecordingGfxDevice::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth,
+                                           int32_t format, int32_t mipCount, uint32_t uploadFlags)
 {
     Record(GfxDeviceCall::UploadTextureCube, texture, int64_t(size));
+    m_TextureUploads.push_back({texture, data, size, faceWidth, faceWidth, format, mipCount, uploadFlags});
     return !m_Config.failTextureUploads;
 }
 

@@ -129,7 +129,8 @@ struct RecordedTextureParams
     float mipBias = 0.0f;
 };
 
-// One UploadTexture2D call; the pixels are remembered by address only.
+// One UploadTexture2D or UploadTextureCube call (a cube's face width as both sides); the pixels
+// are remembered by address only.
 struct RecordedTextureUpload
 {
     TextureID texture = 0;
@@ -216,7 +217,7 @@ public:
     const std::vector<RecordedTextureParams>& GetTextureParams() const { return m_TextureParams; }
     void ClearTextureParams() { m_TextureParams.clear(); }
     void SetTextureName(TextureID texture, const char* name) override;
-    // Every UploadTexture2D call with its values, in order.
+    // Every UploadTexture2D and UploadTextureCube call with its values, in order.
     const std::vector<RecordedTextureUpload>& GetTextureUploads() const { return m_TextureUploads; }
     void ClearTextureUploads() { m_TextureUploads.clear(); }
     // The device keeps no texture storage: partial and volume uploads are rejected, deleting

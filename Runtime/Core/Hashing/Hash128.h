@@ -16,6 +16,13 @@ struct Hash128
 };
 static_assert(sizeof(Hash128) == 16);
 
+// The key order of hash sets and maps: the two halves compared as unsigned numbers, the first
+// half first.
+inline bool Hash128Less(const Hash128& a, const Hash128& b)
+{
+    return a.u64[0] < b.u64[0] || (a.u64[0] == b.u64[0] && a.u64[1] < b.u64[1]);
+}
+
 // hash1 and hash2 are the two seeds on entry and the two result halves on exit.
 void ComputeHash128(const void* data, size_t length, uint64_t& hash1, uint64_t& hash2);
 void ComputeHash128(const void* data, size_t length, Hash128& hash);

@@ -22,7 +22,7 @@ class GameObject;
 // Interfaces that the player layer only hands around; their modules define them.
 class IAnimationStateNetworkProvider;
 class IAnimation;
-class IEnlighten;
+class IRealtimeGI;
 class IIMGUI;
 class IPhysics;
 class ITerrainManager;
@@ -177,8 +177,8 @@ IAnimation* GetIAnimation();
 void SetIAnimation(IAnimation* animation);
 // No module of this build installs an override: always null.
 IAudioPauseOverride* GetAudioPauseOverride();
-IEnlighten* GetIEnlighten();
-void SetIEnlighten(IEnlighten* enlighten);
+IRealtimeGI* GetIRealtimeGI();
+void SetIRealtimeGI(IRealtimeGI* realtimeGI);
 IIMGUI* GetIIMGUI();
 void SetIIMGUI(IIMGUI* imgui);
 IPhysics2D* GetIPhysics2D();

@@ -5,13 +5,7 @@
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
-
-// A box by its minimum and maximum corners.
-struct MinMaxAABB
-{
-    Vector3f m_Min;
-    Vector3f m_Max;
-};
+#include "Runtime/Meshes/Geometry/MinMaxAABB.h"
 
 // One 32-byte entry of two points, each padded to 16 bytes as the physics kit stores them.
 struct PaddedPointPair
@@ -23,7 +17,8 @@ struct PaddedPointPair
 };
 static_assert(sizeof(PaddedPointPair) == 32);
 
-// Whether the box touches any of the count centre-and-extent boxes (false for count 0).
+// Whether the box touches any of the count centre-and-extent boxes (false for count 0); touching
+// faces count, and corners given the wrong way round are put in order first.
 bool AabbIntersectsAnyBox(const MinMaxAABB& box, const AABB* boxes, size_t count);
 // The smallest box holding both points of every entry; for no entries the inverted box
 // (+infinity minimum, -infinity maximum), which contains nothing.

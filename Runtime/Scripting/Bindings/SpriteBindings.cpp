@@ -24,7 +24,7 @@ KolviEngine::Sprite* ICALL_Sprite_INTERNAL_CALL_Create(KolviEngine::Texture2D* t
     sprite->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     sprite->Initialize(image, Rectf(rect->x, rect->y, rect->width, rect->height), Vector2f(pivot->x, pivot->y),
                        extrude, SpriteMeshType(uint32_t(meshType)),
-                       Vector4f(border->x, border->y, border->z, border->w), pixelsPerUnit);
+                       Vector4f(border->x, border->y, border->z, border->w), false, pixelsPerUnit);
     sprite->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return static_cast<KolviEngine::Sprite*>(ToScriptObject(sprite));
 }

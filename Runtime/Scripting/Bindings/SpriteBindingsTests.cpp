@@ -114,13 +114,14 @@ TEST_F(SpriteBindingsTest, ASpriteMadeFromATextureRectangleAnswersItsGeometry)
     EXPECT_EQ(minimum.x, 8.0f);
     EXPECT_EQ(minimum.y, 8.0f);
 
-    const SpriteRenderData& renderData = sprite.GetRenderData();
-    ASSERT_EQ(renderData.vertices.size(), 4u);
-    EXPECT_FLOAT_EQ(renderData.vertices[0].pos.x, -0.32f);
-    EXPECT_FLOAT_EQ(renderData.vertices[0].pos.y, 0.32f);
-    EXPECT_FLOAT_EQ(renderData.vertices[0].uv.x, 16 / 128.0f) << "the awake computes the texture coordinates";
-    EXPECT_FLOAT_EQ(renderData.vertices[3].uv.y, 16 / 128.0f);
-    EXPECT_EQ(renderData.indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
+    const SharedSpriteRenderData& mesh = sprite.GetRenderData().GetSharedData();
+    ASSERT_EQ(mesh.vertices.size(), 4u);
+    EXPECT_FLOAT_EQ(mesh.vertices[0].pos.x, -0.32f);
+    EXPECT_FLOAT_EQ(mesh.vertices[0].pos.y, 0.32f);
+    EXPECT_FLOAT_EQ(mesh.vertices[0].uv.x, 16 / 128.0f) << "the awake computes the texture coordinates";
+    EXPECT_FLOAT_EQ(mesh.vertices[3].uv.y, 16 / 128.0f);
+    EXPECT_EQ(std::vector<uint16_t>(mesh.indices.begin(), mesh.indices.end()),
+              (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
 }
 
 TEST_F(SpriteBindingsTest, TheRectangleMustLieInsideTheTexture)
@@ -203,6 +204,25 @@ TEST_F(SpriteBindingsTest, ASpriteRendererGivesItsSpriteAndStoresItsColour)
     Calls::SpriteRenderer_INTERNAL_set_color(twin, &color);
     EXPECT_EQ(renderer.GetColor().g, 0.5f);
     EXPECT_EQ(renderer.GetColor().a, 0.0f);
+}
+
+TEST_F(SpriteBindingsTest, ASpriteRendererHoldsTheArraysItDrawsWhileTheSpriteMovesOn)
+{
+    sr::Ref<KolviEngine::Sprite> twin = Create(Rect(0, 0, 32, 32));
+    Sprite& sprite = RequireEngineObject<Sprite>(twin.Get());
+    SpriteRenderer& renderer =
+        *CreateGameObject("Icon", {"Transform", "SpriteRenderer"}).QueryComponent<SpriteRenderer>();
+    EXPECT_FALSE(renderer.TakeSpriteMesh()) << "no sprite, nothing held";
+    renderer.SetSprite(&sprite);
+    const SpriteMeshReference held = renderer.TakeSpriteMesh();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held.Get()->GetRefCount(), 2);
+    const float left = held.Get()->vertices[0].pos.x;
+    sprite.Initialize(m_Texture, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect,
+                      Vector4f(0, 0, 0, 0), false, 100.0f);
+    EXPECT_EQ(held.Get()->GetRefCount(), 1);
+    EXPECT_EQ(held.Get()->vertices[0].pos.x, left);
+    EXPECT_FLOAT_EQ(sprite.GetRenderData().GetSharedData().vertices[0].pos.x, -0.32f);
 }
 
 TEST_F(SpriteBindingsTest, ANullSpriteOrRendererRaisesNullReference)

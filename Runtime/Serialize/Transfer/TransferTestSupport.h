@@ -94,6 +94,20 @@ TypeTree StoredTypeTree(Stored& stored)
     return tree;
 }
 
+// Reads the root with a checked read of the stream against the tree it was written with.
+template <class T>
+void ReadRootCheckedFromBytes(T& root, const TypeTree& tree, const std::vector<uint8_t>& stream, uint32_t flags = 0)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(stream.begin(), stream.end());
+    MemoryCacheReader provider(bytes);
+    CheckedReadTransfer transfer(flags, kMemTempAlloc);
+    transfer.SetStoredType(tree.Root(), 0);
+    transfer.GetCachedReader().InitRead(provider, 0, bytes.size());
+    transfer.TransferRoot(root);
+    transfer.GetCachedReader().End();
+}
+
 // Runs `read` with a checked read over the bytes of `stored`, against its stored type tree.
 template <class Stored, class Read>
 void ReadCheckedFromStored(Stored& stored, Read&& read)

@@ -1,11 +1,16 @@
 #pragma once
-// The texture tests' common fixture: an object model with the texture classes, and textures
-// named "tex" made in it, destroyed with the test.
+// The texture tests' common fixtures: an object model with the texture classes, and textures
+// named "tex" made in it, destroyed with the test; and the OpenGL ES device on the software
+// driver as the main device, with everything it logs captured and the caps restored after.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 class TextureTest : public ::testing::Test
@@ -28,4 +33,35 @@ protected:
 
     ObjectModelEnvironment m_Environment{&RegisterTextureClasses};
     std::vector<Texture2D*> m_Made;
+};
+
+class TextureDeviceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GetGfxDevicePlatform() = {};
+        auto* device = new GfxDeviceGLES(kGfxRendererOpenGLES3x);
+        ASSERT_TRUE(device->Initialize());
+        SetGfxDevice(device);
+        m_SavedCaps = GetGraphicsCaps();
+        m_Log.Clear();
+    }
+    void TearDown() override
+    {
+        DestroyAllLiveObjects();
+        DestroyGfxDevice();
+        GetGfxDevicePlatform() = {};
+        GetGraphicsCaps() = m_SavedCaps;
+        Texture::SetMasterTextureLimit(0, false);
+    }
+    // The GL name of the texture identifier; 0 when the device made none.
+    static uint32_t GLTexture(TextureID texture)
+    {
+        return uint32_t(reinterpret_cast<uintptr_t>(GetGfxDevice().GetNativeTexturePointer(texture)));
+    }
+
+    ObjectModelEnvironment m_Environment{&RegisterTextureClasses};
+    LogCapture m_Log;
+    GraphicsCaps m_SavedCaps;
 };

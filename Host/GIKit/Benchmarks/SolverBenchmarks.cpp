@@ -1,0 +1,50 @@
+#include <benchmark/benchmark.h>
+
+#include "Host/GIKit/KitTestSupport.h"
+
+// One solve and commit of a system of n points (argument 0) on a group of t threads (argument
+// 1): the gather is quadratic in n; 4 threads are compared with 1.
+namespace
+{
+using gikit::testing::RingScene;
+
+void BM_GIKitSolve(benchmark::State& state)
+{
+    gikit::AnsiAllocator allocator;
+    gikit::SetGlobalAllocator(&allocator);
+    {
+        const int32_t points = int32_t(state.range(0));
+        RingScene scene(points, points, 1);
+        RingScene::Solver solver(scene, int32_t(state.range(1)));
+        solver.SolveAndCommit();
+        // Each update commits the last solve and starts the next.
+        for (auto _ : state)
+        {
+            solver.manager->Update();
+            solver.manager->FlushAndWait();
+        }
+        state.SetComplexityN(points);
+    }
+    gikit::SetGlobalAllocator(nullptr);
+}
+BENCHMARK(BM_GIKitSolve)
+    ->ArgNames({"points", "threads"})
+    ->Args({250, 4})
+    ->Args({500, 4})
+    ->Args({1000, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The peer: the same solves on one thread.
+void BM_GIKitSolvePeer_OneThread(benchmark::State& state)
+{
+    BM_GIKitSolve(state);
+}
+BENCHMARK(BM_GIKitSolvePeer_OneThread)
+    ->ArgNames({"points", "threads"})
+    ->Args({250, 1})
+    ->Args({500, 1})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+} // namespace

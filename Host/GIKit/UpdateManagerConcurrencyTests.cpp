@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "Host/GIKit/KitTestSupport.h"
+
+namespace gikit::testing
+{
+namespace
+{
+using UpdateManagerConcurrencyTest = KitTest;
+
+// Notes its number when it runs.
+class NumberedCommand final : public Command
+{
+public:
+    NumberedCommand(int number, std::vector<int>& ran) : m_Number(number), m_Ran(ran) {}
+    void Execute(MultithreadCpuUpdateManager&) override { m_Ran.push_back(m_Number); }
+
+private:
+    int m_Number;
+    std::vector<int>& m_Ran;
+};
+
+// A one-thread group whose Execute holds until the test opens it: a solve the test can hold.
+class GatedThreadGroup final : public IThreadGroup
+{
+public:
+    GatedThreadGroup()
+    {
+        DispatchSemaphore::Create(m_Entered);
+        DispatchSemaphore::Create(m_Gate);
+    }
+    ~GatedThreadGroup() override
+    {
+        DispatchSemaphore::Destroy(m_Entered);
+        DispatchSemaphore::Destroy(m_Gate);
+    }
+    void Release() override {}
+    void Start() override {}
+    void Stop() override {}
+    int32_t GetNumThreads() const override { return 1; }
+    void Execute(ThreadGroupTask* tasks) override
+    {
+        DispatchSemaphore::Signal(m_Entered);
+        DispatchSemaphore::Wait(m_Gate);
+        while (RunWorkStep(tasks[0].workContext, tasks[0].argument))
+        {
+        }
+    }
+    void WaitUntilEntered() { DispatchSemaphore::Wait(m_Entered); }
+    void Open() { DispatchSemaphore::Signal(m_Gate); }
+
+private:
+    DispatchSemaphore* m_Entered = nullptr;
+    DispatchSemaphore* m_Gate = nullptr;
+};
+
+TEST_F(UpdateManagerConcurrencyTest, AnUpdateDuringASolveWaitsForTheNextFrame)
+{
+    RingScene scene(3, 3, 1);
+    GatedThreadGroup group;
+    UpdateManagerProperties properties;
+    properties.threadGroup = &group;
+    {
+        PixelManager manager(properties, 3, 1);
+        PixelSystem* system = static_cast<PixelSystem*>(
+            manager.AllocateSystem(scene.m_Core, scene.m_Workspace, scene.m_Visibility.data(), scene.m_Visibility.size()));
+        ASSERT_TRUE(manager.EnqueueAddSystem(system));
+        manager.FlushAndWait();
+        EXPECT_FALSE(manager.IsBusy());
+
+        manager.Update();
+        // The solve's two phases each pass the gate.
+        group.WaitUntilEntered();
+        EXPECT_TRUE(manager.IsBusy());
+        manager.Update(); // nothing to commit yet, and no second solve
+        group.Open();
+        group.WaitUntilEntered();
+        EXPECT_TRUE(manager.IsBusy());
+        group.Open();
+        manager.FlushAndWait();
+        EXPECT_FALSE(manager.IsBusy());
+        EXPECT_EQ(system->commitCount, 0);
+
+        manager.Update();
+        group.WaitUntilEntered();
+        EXPECT_EQ(system->commitCount, 2) << "the finished solve reached both outputs";
+        group.Open();
+        group.WaitUntilEntered();
+        group.Open();
+        manager.FlushAndWait();
+    }
+}
+
+// Commands queued from this thread while the worker solves run in the order given, each once;
+// each light command replaces the light of its GUID, so after the flush only the last intensity of each
+// light is left, which one more solve shows in its probe.
+TEST_F(UpdateManagerConcurrencyTest, CommandsQueuedDuringSolvesApplyInOrder)
+{
+    StreamWriter writer;
+    Hash128 probeGuid;
+    probeGuid.u64[0] = 3;
+    writer.Put(kGeoMagic).Put(kRadProbeSetCoreVersion).Put(probeGuid).Put(int32_t(1)).PutZeros(108);
+    for (int i = 0; i < 6; ++i)
+        writer.PutBlock(nullptr, 0);
+    MemoryStream stream(writer.Take());
+    RadProbeSetCore* core = ReadRadProbeSetCore(stream);
+    ASSERT_NE(core, nullptr);
+
+    SemaphoreThreadGroup group(2);
+    UpdateManagerProperties properties;
+    properties.threadGroup = &group;
+    float output[27] = {};
+    {
+        PixelManager manager(properties, 1, 1);
+        const float position[4] = {0, 0, 0, 0};
+        ASSERT_TRUE(manager.EnqueueAddProbeSet(manager.AllocateProbeSet(core, position, 1, output)));
+        constexpr int kCommands = 10000;
+        constexpr int kLights = 3;
+        std::vector<int> ran;
+        for (int i = 0; i < kCommands; ++i)
+        {
+            manager.EnqueueCommand(std::make_unique<NumberedCommand>(i, ran));
+            LightRecord light;
+            light.type = kLightTypeDirectional;
+            light.direction = Vector3f(0, 0, -1);
+            light.guid.u64[0] = uint64_t(100 + i % kLights);
+            light.colour = ColorRGBAf{float(i), 0, 0, 1};
+            manager.EnqueueCommand(std::make_unique<UpdateLightCommandGeneric>(light));
+            if (i % 97 == 0)
+                manager.Update();
+        }
+        manager.FlushAndWait();
+        EXPECT_FALSE(manager.IsBusy());
+        // Read after the flush, which waited for the worker to go idle.
+        ASSERT_EQ(ran.size(), size_t(kCommands));
+        for (int i = 0; i < kCommands; ++i)
+            ASSERT_EQ(ran[size_t(i)], i);
+        manager.Update();
+        manager.FlushAndWait();
+        manager.Update();
+
+        SphericalHarmonicsL2 expected;
+        expected.AddAmbient(ColorRGBAf{0, 0, 0, 1});
+        for (int i = kCommands - kLights; i < kCommands; ++i)
+            expected.AddDirectionalLight(Vector3f(0, 0, 1), ColorRGBAf{float(i), 0, 0, 1});
+        for (int c = 0; c < 27; ++c)
+            EXPECT_NEAR(output[c], expected.sh[c], 1e-2f * std::abs(expected.sh[c]) + 1e-6f) << c;
+    }
+    ReleaseDataObject(core);
+    EXPECT_EQ(m_Allocator.GetBlockCount(), 0);
+}
+} // namespace
+} // namespace gikit::testing
