@@ -168,7 +168,7 @@ TEST_F(ShaderRenderingGLESTest, TheDefaultMaterialDrawsWithTheBuiltinStandardSha
     const uint8_t white[] = {255, 255, 255, 255};
     const TextureID texture = Device().CreateTextureID();
     ASSERT_TRUE(Device().UploadTexture2D(texture, kRenderSurfaceDimension2D, white, sizeof(white), 1, 1,
-                                         kTexFormatRGBA32, 1, 0));
+                                         kTexFormatRGBA32, 1, 0, 0, 0));
     int32_t whiteSlot = -1;
     ASSERT_TRUE(FindBuiltinTexture("white", whiteSlot));
     Device().GetBuiltinValues().textures[whiteSlot].texture = texture;

@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
@@ -186,16 +187,16 @@ TEST_F(MeshDrawingGLESTest, AFullScreenQuadShowsTheTextureColumnsInOrderAndItsRo
     texture.Apply(false, false);
     Shader* blit = dynamic_cast<Shader*>(GetBuiltinResources()->GetResource(kClassID_Shader, "Internal-BlitCopy.shader"));
     ASSERT_NE(blit, nullptr);
-    ShaderPropertySheet* sheet = blit->CreatePropertySheet(kMemShader);
-    sheet->SetTextureByID(PropertyNameToId("_MainTex"), texture.GetTextureID(), 4, 2, 0.25f, 0.5f);
-    ShaderLang::RuntimeShader* runtime = blit->GetRuntimeShader();
+    // The texture object itself goes to the material, which binds what the texture reports.
+    Material* material = Material::CreateMaterial(blit, 0);
+    material->SetTexture(PropertyNameToId("_MainTex"), &texture);
+    ASSERT_EQ(material->GetTexture(PropertyNameToId("_MainTex")), &texture);
 
     for (const bool flip : {false, true})
     {
         SCOPED_TRACE(flip);
         m_Drawing.Clear(1.0f);
-        const ChannelAssignments* channels =
-            runtime->GetSubShader(0).GetPass(0).ApplyPass(Device(), 0, sheet, m_Context, runtime);
+        const ChannelAssignments* channels = material->SetPass(0, m_Context, 0);
         ASSERT_NE(channels, nullptr);
         {
             DeviceMatricesState saved(Device());
@@ -211,5 +212,4 @@ TEST_F(MeshDrawingGLESTest, AFullScreenQuadShowsTheTextureColumnsInOrderAndItsRo
                                 Pixel{expected.r, expected.g, expected.b, expected.a});
             }
     }
-    sheet->Release(kMemShader);
 }

@@ -50,7 +50,7 @@ bool UploadAsync2D(GfxDevice& device, const AsyncUploadCommand& command, Texture
                    size_t size, int32_t width, int32_t height, int32_t format)
 {
     if (!device.UploadTexture2D(texture, kAsyncUploadDimension2D, data, size, width, height, format,
-                                command.MipCount(), command.uploadFlags))
+                                command.MipCount(), command.uploadFlags, command.UsageMode(), command.ColorSpace()))
         return false;
     ApplyAsyncUploadSampling(device, command, texture, kAsyncUploadDimension2D);
     return true;

@@ -44,6 +44,8 @@ enum AsyncUploadFlagBits : uint32_t
     kAsyncUploadColorSpaceShift = 27,
     kAsyncUploadConvertIntoImages = 1u << 29,
     kAsyncUploadSharesSecondTexture = 1u << 30,
+    // The texture's stored data holds more than one level.
+    kAsyncUploadDataHasLevels = 1u << 31,
 };
 
 constexpr int32_t kAsyncUploadDimension2D = 2;
@@ -66,7 +68,7 @@ struct AsyncUploadCommand
     int32_t format = 0;
     // Bits 0-7 mip count, 8-13 anisotropy, 14-17 dimension, 18-21 usage mode, 22-24 filter mode,
     // 25-26 wrap mode, 27-28 colour space, 29 convert into the targets, 30 a second texture
-    // shares the data.
+    // shares the data, 31 the stored data has more than one level.
     uint32_t flags = 0;
     float mipBias = 0.0f;
     uint8_t* readBuffer = nullptr;

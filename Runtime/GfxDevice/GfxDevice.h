@@ -557,9 +557,10 @@ public:
     // from the remembered count); true then.
     virtual bool AsyncResourceUpload(AsyncUploadCommand& command, uint32_t rememberedCount, int32_t bufferSizeMB);
     // Texture uploads of the asynchronous upload manager; false when the device rejects them.
+    // The usage mode is the texture's; colour-space value 1 stores the pixels sRGB-encoded.
     virtual bool UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size,
                                  int32_t width, int32_t height, int32_t format, int32_t mipCount,
-                                 uint32_t uploadFlags) = 0;
+                                 uint32_t uploadFlags, int32_t usageMode, int32_t colorSpace) = 0;
     virtual bool UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth,
                                    int32_t format, int32_t mipCount, uint32_t uploadFlags) = 0;
     // The sampler state of a texture. Depth compare mode 0 compares against the reference, 1

@@ -19,6 +19,7 @@
 #include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ShaderTexture.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 enum ShaderPropertyType : int32_t
@@ -69,25 +70,6 @@ struct TexturePropertyDeclaration
 {
     int32_t dimension = kTexDimAny;
     int32_t defaultTextureName = -1;
-};
-
-// What the sheet reads of a texture object.
-class ShaderTexture
-{
-public:
-    virtual ~ShaderTexture() = default;
-    virtual TextureID GetTextureID() const = 0;
-    // The texture the object wants bound (the main one unless it substitutes another).
-    virtual TextureID GetBindTextureID() const { return GetTextureID(); }
-    virtual int32_t GetDimension() const = 0;
-    virtual float GetTexelSizeX() const = 0;
-    virtual float GetTexelSizeY() const = 0;
-    virtual int32_t GetDataWidth() const = 0;
-    virtual int32_t GetDataHeight() const = 0;
-    virtual int32_t GetDeviceWidth() const { return GetDataWidth(); }
-    virtual int32_t GetDeviceHeight() const { return GetDataHeight(); }
-    virtual int32_t GetUsageMode() const { return 0; }
-    virtual int32_t GetStoredColorSpace() const { return 0; }
 };
 
 enum class TextureAssignMode

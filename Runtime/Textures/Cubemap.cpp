@@ -127,7 +127,7 @@ void Cubemap::RebuildMipMap()
     }
 }
 
-void Cubemap::FillAsyncUploadSizes(AsyncUploadCommand& command)
+bool Cubemap::FillAsyncUploadSizes(AsyncUploadCommand& command)
 {
     const SharedTextureData* data = GetTextureData();
     command.imageSize = data ? uint32_t(data->GetImageCount()) * uint32_t(data->GetImageSize()) : 0;
@@ -138,4 +138,5 @@ void Cubemap::FillAsyncUploadSizes(AsyncUploadCommand& command)
     command.flags = (command.flags & ~(0x3u << kAsyncUploadWrapModeShift)) |
                     uint32_t(kClampWrapMode) << kAsyncUploadWrapModeShift;
     command.flags &= ~(kAsyncUploadConvertIntoImages | kAsyncUploadSharesSecondTexture);
+    return true;
 }

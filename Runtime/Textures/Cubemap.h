@@ -33,7 +33,7 @@ public:
     // Every face's chain from its top level; refused for compressed formats and incomplete cubes.
     void RebuildMipMap() override;
     // The sizes of a streamed upload: the six faces as one image, clamped, no power-of-two copy.
-    void FillAsyncUploadSizes(AsyncUploadCommand& command);
+    bool FillAsyncUploadSizes(AsyncUploadCommand& command) override;
 
     const std::vector<PPtr<Texture2D>>& GetSourceTextures() const { return m_SourceTextures; }
 

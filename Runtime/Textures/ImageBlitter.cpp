@@ -5,12 +5,14 @@
 #include <bit>
 #include <cfenv>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "Runtime/Core/Math/Half.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Textures/PixelLayout.h"
 
 namespace
 {
@@ -40,42 +42,50 @@ enum class PixelClass
     kHalf,
 };
 
-// One channel inside the little-endian pixel word.
-struct ChannelBits
+// The blitter's luminance format beside the table's rows: one byte, read into red, green and blue.
+constexpr PixelLayout kLuminance8Layout =
+    pixellayout::Integer(1, pixellayout::kNone, pixellayout::Field(8, 0), pixellayout::kNone, pixellayout::kNone);
+
+constexpr PixelClass ClassOf(const PixelLayout& layout)
 {
-    uint8_t bits;
-    uint8_t shift;
-};
+    if (layout.kind == kPixelLayoutFloat)
+        return PixelClass::kFloat;
+    if (layout.kind == kPixelLayoutHalf)
+        return PixelClass::kHalf;
+    switch (layout.bytes)
+    {
+    case 1:
+        return PixelClass::kByte8;
+    case 3:
+        return PixelClass::kByte24;
+    case 4:
+        return PixelClass::kByte32;
+    default:
+        return layout.alpha.IsPresent() ? PixelClass::kPacked4444 : PixelClass::kPacked565;
+    }
+}
 
 struct BlitFormat
 {
-    int32_t format;
-    int32_t bytes;
-    PixelClass pixelClass;
-    ChannelBits alpha, red, green, blue;
+    int32_t format = 0;
+    const PixelLayout* layout = nullptr;
+    int32_t bytes = 0;
+    PixelClass pixelClass = PixelClass::kByte8;
 };
 
-constexpr BlitFormat kBlitFormats[] = {
-    {kFormatLuminance8, 1, PixelClass::kByte8, {0, 0}, {8, 0}, {0, 0}, {0, 0}},
-    {kTexFormatAlpha8, 1, PixelClass::kByte8, {8, 0}, {0, 0}, {0, 0}, {0, 0}},
-    {kTexFormatRGB565, 2, PixelClass::kPacked565, {0, 0}, {5, 11}, {6, 5}, {5, 0}},
-    {kTexFormatRGB24, 3, PixelClass::kByte24, {0, 0}, {8, 0}, {8, 8}, {8, 16}},
-    {kFormatBGR24, 3, PixelClass::kByte24, {0, 0}, {8, 16}, {8, 8}, {8, 0}},
-    {kTexFormatARGB4444, 2, PixelClass::kPacked4444, {4, 12}, {4, 8}, {4, 4}, {4, 0}},
-    {kTexFormatRGBA4444, 2, PixelClass::kPacked4444, {4, 0}, {4, 12}, {4, 8}, {4, 4}},
-    {kTexFormatARGB32, 4, PixelClass::kByte32, {8, 0}, {8, 8}, {8, 16}, {8, 24}},
-    {kTexFormatRGBA32, 4, PixelClass::kByte32, {8, 24}, {8, 0}, {8, 8}, {8, 16}},
-    {kTexFormatBGRA32, 4, PixelClass::kByte32, {8, 24}, {8, 16}, {8, 8}, {8, 0}},
-    {kFormatABGR32, 4, PixelClass::kByte32, {8, 0}, {8, 24}, {8, 16}, {8, 8}},
-    {kTexFormatRFloat, 4, PixelClass::kFloat, {}, {}, {}, {}},
-    {kTexFormatRGFloat, 8, PixelClass::kFloat, {}, {}, {}, {}},
-    {kFormatRGBFloat, 12, PixelClass::kFloat, {}, {}, {}, {}},
-    {kTexFormatRGBAFloat, 16, PixelClass::kFloat, {}, {}, {}, {}},
-    {kFormatARGBFloat, 16, PixelClass::kFloat, {}, {}, {}, {}},
-    {kTexFormatRHalf, 2, PixelClass::kHalf, {}, {}, {}, {}},
-    {kTexFormatRGHalf, 4, PixelClass::kHalf, {}, {}, {}, {}},
-    {kTexFormatRGBAHalf, 8, PixelClass::kHalf, {}, {}, {}, {}},
-};
+constexpr BlitFormat MakeBlitFormat(int32_t format, const PixelLayout& layout)
+{
+    return {format, &layout, int32_t(layout.bytes), ClassOf(layout)};
+}
+
+// Every row of the layout table, and luminance.
+constexpr auto kBlitFormats = [] {
+    std::array<BlitFormat, std::size(pixellayout::kRows) + 1> formats{};
+    formats[0] = MakeBlitFormat(kFormatLuminance8, kLuminance8Layout);
+    for (size_t i = 0; i < std::size(pixellayout::kRows); ++i)
+        formats[i + 1] = MakeBlitFormat(pixellayout::kRows[i].format, pixellayout::kRows[i].layout);
+    return formats;
+}();
 
 const BlitFormat* FindBlitFormat(int32_t format)
 {
@@ -122,22 +132,75 @@ void Store16(uint8_t* p, uint32_t v)
     p[1] = uint8_t(v >> 8);
 }
 
-uint8_t Expand4(uint32_t v)
+// Bit replication of a field of Bits bits (4 to 8) to eight: the field twice side by side, cut to
+// the top eight bits.
+template <uint32_t Bits>
+uint8_t Widen(uint32_t v)
 {
-    return uint8_t((v & 15) * 17);
-}
-uint8_t Expand5(uint32_t v)
-{
-    v &= 31;
-    return uint8_t((v << 3) | (v >> 2));
-}
-uint8_t Expand6(uint32_t v)
-{
-    return uint8_t(((v & 63) * 65) >> 4);
+    return uint8_t(((v & ((1u << Bits) - 1u)) * ((1u << Bits) + 1u)) >> (2 * Bits - 8));
 }
 
+constexpr bool IsWholeByte(const PixelChannel& channel)
+{
+    return !channel.IsPresent() || (channel.bits == 8 && channel.shift % 8 == 0);
+}
+
+// An integer format of the layout table, its row folded in at compile time: whole-byte fields are
+// read and written as bytes, narrower ones inside the 16-bit word. An absent alpha reads 255, an
+// absent colour 0.
 template <int32_t F>
-struct ByteFormat;
+struct ByteFormat
+{
+    static constexpr PixelLayout kLayout = GetPixelLayout(F);
+    static_assert(kLayout.IsInteger());
+    static constexpr int32_t kBytes = int32_t(kLayout.bytes);
+    static constexpr bool kWholeBytes = IsWholeByte(kLayout.alpha) && IsWholeByte(kLayout.red) &&
+                                        IsWholeByte(kLayout.green) && IsWholeByte(kLayout.blue);
+    static_assert(kWholeBytes || kBytes == 2);
+
+    template <uint32_t Bits, uint32_t Shift>
+    static uint8_t LoadField(const uint8_t* p, uint32_t word, uint8_t absent)
+    {
+        if constexpr (Bits == 0)
+            return absent;
+        else if constexpr (kWholeBytes)
+            return p[Shift / 8];
+        else
+            return Widen<Bits>(word >> Shift);
+    }
+    template <uint32_t Bits, uint32_t Shift>
+    static uint32_t StoreField(uint8_t* p, uint8_t value)
+    {
+        if constexpr (Bits == 0)
+            return 0;
+        else if constexpr (kWholeBytes)
+        {
+            p[Shift / 8] = value;
+            return 0;
+        }
+        else
+            return uint32_t(value >> (8 - Bits)) << Shift;
+    }
+
+    static Argb Load(const uint8_t* p)
+    {
+        const uint32_t word = kWholeBytes ? 0u : Load16(p);
+        return {LoadField<kLayout.alpha.bits, kLayout.alpha.shift>(p, word, 255),
+                LoadField<kLayout.red.bits, kLayout.red.shift>(p, word, 0),
+                LoadField<kLayout.green.bits, kLayout.green.shift>(p, word, 0),
+                LoadField<kLayout.blue.bits, kLayout.blue.shift>(p, word, 0)};
+    }
+    static void Store(uint8_t* p, const Argb& c)
+    {
+        const uint32_t word =
+            StoreField<kLayout.alpha.bits, kLayout.alpha.shift>(p, c.a) |
+            StoreField<kLayout.red.bits, kLayout.red.shift>(p, c.r) |
+            StoreField<kLayout.green.bits, kLayout.green.shift>(p, c.g) |
+            StoreField<kLayout.blue.bits, kLayout.blue.shift>(p, c.b);
+        if constexpr (!kWholeBytes)
+            Store16(p, word);
+    }
+};
 
 template <>
 struct ByteFormat<kFormatLuminance8>
@@ -145,93 +208,6 @@ struct ByteFormat<kFormatLuminance8>
     static constexpr int32_t kBytes = 1;
     static Argb Load(const uint8_t* p) { return {255, p[0], p[0], p[0]}; }
     static void Store(uint8_t* p, const Argb& c) { p[0] = Luminance(c); }
-};
-template <>
-struct ByteFormat<kTexFormatAlpha8>
-{
-    static constexpr int32_t kBytes = 1;
-    static Argb Load(const uint8_t* p) { return {p[0], 0, 0, 0}; }
-    static void Store(uint8_t* p, const Argb& c) { p[0] = c.a; }
-};
-template <>
-struct ByteFormat<kTexFormatRGB565>
-{
-    static constexpr int32_t kBytes = 2;
-    static Argb Load(const uint8_t* p)
-    {
-        const uint32_t v = Load16(p);
-        return {255, Expand5(v >> 11), Expand6(v >> 5), Expand5(v)};
-    }
-    static void Store(uint8_t* p, const Argb& c) { Store16(p, ((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3)); }
-};
-// The 4-4-4-4 formats by the shifts of A, R, G and B in the 16-bit word.
-template <int SA, int SR, int SG, int SB>
-struct Packed4444Layout
-{
-    static constexpr int32_t kBytes = 2;
-    static Argb Load(const uint8_t* p)
-    {
-        const uint32_t v = Load16(p);
-        return {Expand4(v >> SA), Expand4(v >> SR), Expand4(v >> SG), Expand4(v >> SB)};
-    }
-    static void Store(uint8_t* p, const Argb& c)
-    {
-        Store16(p, ((c.a >> 4) << SA) | ((c.r >> 4) << SR) | ((c.g >> 4) << SG) | ((c.b >> 4) << SB));
-    }
-};
-template <>
-struct ByteFormat<kTexFormatARGB4444> : Packed4444Layout<12, 8, 4, 0>
-{
-};
-template <>
-struct ByteFormat<kTexFormatRGBA4444> : Packed4444Layout<0, 12, 8, 4>
-{
-};
-// The three- and four-byte formats by the memory positions of A (-1: none, loaded full), R, G
-// and B.
-template <int IA, int IR, int IG, int IB>
-struct ByteLayout
-{
-    static constexpr int32_t kBytes = IA >= 0 ? 4 : 3;
-    static Argb Load(const uint8_t* p)
-    {
-        if constexpr (IA >= 0)
-            return {p[IA], p[IR], p[IG], p[IB]};
-        else
-            return {255, p[IR], p[IG], p[IB]};
-    }
-    static void Store(uint8_t* p, const Argb& c)
-    {
-        if constexpr (IA >= 0)
-            p[IA] = c.a;
-        p[IR] = c.r;
-        p[IG] = c.g;
-        p[IB] = c.b;
-    }
-};
-template <>
-struct ByteFormat<kTexFormatRGB24> : ByteLayout<-1, 0, 1, 2>
-{
-};
-template <>
-struct ByteFormat<kFormatBGR24> : ByteLayout<-1, 2, 1, 0>
-{
-};
-template <>
-struct ByteFormat<kTexFormatARGB32> : ByteLayout<0, 1, 2, 3>
-{
-};
-template <>
-struct ByteFormat<kTexFormatRGBA32> : ByteLayout<3, 0, 1, 2>
-{
-};
-template <>
-struct ByteFormat<kTexFormatBGRA32> : ByteLayout<3, 2, 1, 0>
-{
-};
-template <>
-struct ByteFormat<kFormatABGR32> : ByteLayout<0, 3, 2, 1>
-{
 };
 
 template <int32_t From, int32_t To>
@@ -329,82 +305,47 @@ void StoreHalf(uint8_t* p, float v)
     Store16(p, ImageBlitter::FloatToHalf(v));
 }
 
-// A float or half format by the element positions of R, G, B and A (-1: absent).
-template <bool Half, int R, int G, int B, int A>
-struct HdrLayout
+// A float or half format of the layout table, its row folded in at compile time; an absent
+// channel reads 1.
+template <int32_t F>
+struct HdrFormat
 {
-    static constexpr int32_t kElement = Half ? 2 : 4;
-    static constexpr int32_t kBytes = kElement * ((R >= 0) + (G >= 0) + (B >= 0) + (A >= 0));
-    static float LoadElement(const uint8_t* p, int slot)
+    static constexpr PixelLayout kLayout = GetPixelLayout(F);
+    static constexpr bool kHalf = kLayout.kind == kPixelLayoutHalf;
+    static_assert(kHalf || kLayout.kind == kPixelLayoutFloat);
+    static constexpr int32_t kElement = kHalf ? 2 : 4;
+    static constexpr int32_t kBytes = int32_t(kLayout.bytes);
+
+    template <uint32_t Present, uint32_t Index>
+    static void LoadChannel(const uint8_t* p, float& value)
     {
-        return Half ? LoadHalf(p + slot * kElement) : LoadFloat(p + slot * kElement);
+        if constexpr (Present != 0)
+            value = kHalf ? LoadHalf(p + Index * kElement) : LoadFloat(p + Index * kElement);
     }
-    static void StoreElement(uint8_t* p, int slot, float v)
+    template <uint32_t Present, uint32_t Index>
+    static void StoreChannel(uint8_t* p, float value)
     {
-        if constexpr (Half)
-            StoreHalf(p + slot * kElement, v);
-        else
-            StoreFloat(p + slot * kElement, v);
+        if constexpr (Present != 0 && kHalf)
+            StoreHalf(p + Index * kElement, value);
+        else if constexpr (Present != 0)
+            StoreFloat(p + Index * kElement, value);
     }
     static Rgbaf Load(const uint8_t* p)
     {
         Rgbaf c;
-        if constexpr (R >= 0)
-            c.r = LoadElement(p, R);
-        if constexpr (G >= 0)
-            c.g = LoadElement(p, G);
-        if constexpr (B >= 0)
-            c.b = LoadElement(p, B);
-        if constexpr (A >= 0)
-            c.a = LoadElement(p, A);
+        LoadChannel<kLayout.red.bits, kLayout.red.shift>(p, c.r);
+        LoadChannel<kLayout.green.bits, kLayout.green.shift>(p, c.g);
+        LoadChannel<kLayout.blue.bits, kLayout.blue.shift>(p, c.b);
+        LoadChannel<kLayout.alpha.bits, kLayout.alpha.shift>(p, c.a);
         return c;
     }
     static void Store(uint8_t* p, const Rgbaf& c)
     {
-        if constexpr (R >= 0)
-            StoreElement(p, R, c.r);
-        if constexpr (G >= 0)
-            StoreElement(p, G, c.g);
-        if constexpr (B >= 0)
-            StoreElement(p, B, c.b);
-        if constexpr (A >= 0)
-            StoreElement(p, A, c.a);
+        StoreChannel<kLayout.red.bits, kLayout.red.shift>(p, c.r);
+        StoreChannel<kLayout.green.bits, kLayout.green.shift>(p, c.g);
+        StoreChannel<kLayout.blue.bits, kLayout.blue.shift>(p, c.b);
+        StoreChannel<kLayout.alpha.bits, kLayout.alpha.shift>(p, c.a);
     }
-};
-
-template <int32_t F>
-struct HdrFormat;
-template <>
-struct HdrFormat<kTexFormatRFloat> : HdrLayout<false, 0, -1, -1, -1>
-{
-};
-template <>
-struct HdrFormat<kTexFormatRGFloat> : HdrLayout<false, 0, 1, -1, -1>
-{
-};
-template <>
-struct HdrFormat<kFormatRGBFloat> : HdrLayout<false, 0, 1, 2, -1>
-{
-};
-template <>
-struct HdrFormat<kTexFormatRGBAFloat> : HdrLayout<false, 0, 1, 2, 3>
-{
-};
-template <>
-struct HdrFormat<kFormatARGBFloat> : HdrLayout<false, 1, 2, 3, 0>
-{
-};
-template <>
-struct HdrFormat<kTexFormatRHalf> : HdrLayout<true, 0, -1, -1, -1>
-{
-};
-template <>
-struct HdrFormat<kTexFormatRGHalf> : HdrLayout<true, 0, 1, -1, -1>
-{
-};
-template <>
-struct HdrFormat<kTexFormatRGBAHalf> : HdrLayout<true, 0, 1, 2, 3>
-{
 };
 
 float ByteToUnit(uint8_t v)
@@ -857,12 +798,7 @@ ImageReference SubImage(const ImageReference& image, int32_t x, int32_t y, int32
     return sub;
 }
 
-uint32_t ChannelMask(const ChannelBits& channel)
-{
-    return ((1u << channel.bits) - 1u) << channel.shift;
-}
-
-uint32_t ChannelValue(uint8_t value, const ChannelBits& channel)
+uint32_t ChannelValue(uint8_t value, const PixelChannel& channel)
 {
     return channel.bits ? uint32_t(value >> (8 - channel.bits)) << channel.shift : 0u;
 }
@@ -880,6 +816,8 @@ RowConverter GetRowConverter(int32_t from, int32_t to)
 
 RowScaler GetRowScaler(int32_t format, int32_t mode)
 {
+    static constexpr PixelLayout kRGB565 = GetPixelLayout(kTexFormatRGB565);
+    static constexpr PixelLayout kARGB4444 = GetPixelLayout(kTexFormatARGB4444);
     const BlitFormat* info = FindBlitFormat(format);
     if (!info || IsHdrClass(info->pixelClass))
         return nullptr;
@@ -904,11 +842,13 @@ RowScaler GetRowScaler(int32_t format, int32_t mode)
     case PixelClass::kByte8:
         return &ScaleBilinearBytesRow<1>;
     case PixelClass::kPacked565:
-        return &ScaleBilinearPackedRow<5, 0xF800u, 0x07E0u, 0x001Fu>;
+        return &ScaleBilinearPackedRow<5, kRGB565.red.mask, kRGB565.green.mask, kRGB565.blue.mask>;
     case PixelClass::kByte24:
         return &ScaleBilinearBytesRow<3>;
     case PixelClass::kPacked4444:
-        return &ScaleBilinearPackedRow<4, 0xF000u, 0x0F00u, 0x00F0u, 0x000Fu>;
+        // Both 4-4-4-4 layouts hold the same four nibbles.
+        return &ScaleBilinearPackedRow<4, kARGB4444.alpha.mask, kARGB4444.red.mask, kARGB4444.green.mask,
+                                       kARGB4444.blue.mask>;
     default:
         return &ScaleBilinearBytesRow<4>;
     }
@@ -984,13 +924,14 @@ void Clear(const ImageReference& image, const uint8_t color[4], uint32_t flags)
         KV_LOG_ERROR(kClearFloatMessage);
         return;
     }
+    const PixelLayout& layout = *info->layout;
     uint32_t writeMask = 0;
     if (flags & kClearColor)
-        writeMask |= ChannelMask(info->red) | ChannelMask(info->green) | ChannelMask(info->blue);
+        writeMask |= layout.red.mask | layout.green.mask | layout.blue.mask;
     if (flags & kClearAlpha)
-        writeMask |= ChannelMask(info->alpha);
-    const uint32_t value = (ChannelValue(color[0], info->red) | ChannelValue(color[1], info->green) |
-                            ChannelValue(color[2], info->blue) | ChannelValue(color[3], info->alpha)) &
+        writeMask |= layout.alpha.mask;
+    const uint32_t value = (ChannelValue(color[0], layout.red) | ChannelValue(color[1], layout.green) |
+                            ChannelValue(color[2], layout.blue) | ChannelValue(color[3], layout.alpha)) &
                            writeMask;
     const size_t bytes = size_t(info->bytes);
     for (int32_t y = 0; y < image.height; ++y)

@@ -12,70 +12,40 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Textures/ImageOperations.h"
+#include "Runtime/Textures/PixelLayout.h"
 #include "Runtime/Textures/TextureDecompression.h"
 
 namespace {
 
-// Bit fields of the packed integer formats inside their little-endian pixel word.
-struct ChannelField
+// The integer formats' bit fields, from the layout table.
+const PixelLayout* FindIntegerLayout(int32_t format)
 {
-    int32_t bits;
-    int32_t shift;
-};
-struct IntegerLayout
-{
-    int32_t format;
-    int32_t bytes;
-    ChannelField alpha, red, green, blue;
-    // ABGR32 is a working format that is written but never read.
-    bool readable;
-};
-
-constexpr IntegerLayout kIntegerLayouts[] = {
-    {kTexFormatAlpha8, 1, {8, 0}, {0, 0}, {0, 0}, {0, 0}, true},
-    {kTexFormatARGB4444, 2, {4, 12}, {4, 8}, {4, 4}, {4, 0}, true},
-    {kTexFormatRGB24, 3, {0, 0}, {8, 0}, {8, 8}, {8, 16}, true},
-    {kTexFormatRGBA32, 4, {8, 24}, {8, 0}, {8, 8}, {8, 16}, true},
-    {kTexFormatARGB32, 4, {8, 0}, {8, 8}, {8, 16}, {8, 24}, true},
-    {kTexFormatRGB565, 2, {0, 0}, {5, 11}, {6, 5}, {5, 0}, true},
-    {kTexFormatBGR24, 3, {0, 0}, {8, 16}, {8, 8}, {8, 0}, true},
-    {kTexFormatRGBA4444, 2, {4, 0}, {4, 12}, {4, 8}, {4, 4}, true},
-    {kTexFormatBGRA32, 4, {8, 24}, {8, 16}, {8, 8}, {8, 0}, true},
-    {kTexFormatABGR32, 4, {8, 0}, {8, 24}, {8, 16}, {8, 8}, false},
-};
-
-const IntegerLayout* FindIntegerLayout(int32_t format)
-{
-    for (const IntegerLayout& layout : kIntegerLayouts)
-        if (layout.format == format)
-            return &layout;
-    return nullptr;
+    const PixelLayout* layout = FindPixelLayout(format);
+    return layout && layout->IsInteger() ? layout : nullptr;
 }
 
-// The float and half formats: channels stored, red first except ARGBFloat's alpha first.
-struct FloatLayout
+// ABGR32 is a working format that is written but never read.
+bool IsReadableIntegerFormat(int32_t format)
 {
-    int32_t format;
-    int32_t channels;
-    bool half;
-    bool alphaFirst;
-    // Color32 writes: ARGBFloat has none.
-    bool writesColor32;
-};
+    return format != kTexFormatABGR32;
+}
 
-constexpr FloatLayout kFloatLayouts[] = {
-    {kTexFormatARGBFloat, 4, false, true, false}, {kTexFormatRHalf, 1, true, false, true},
-    {kTexFormatRGHalf, 2, true, false, true},     {kTexFormatRGBAHalf, 4, true, false, true},
-    {kTexFormatRFloat, 1, false, false, true},    {kTexFormatRGFloat, 2, false, false, true},
-    {kTexFormatRGBAFloat, 4, false, false, true}, {kTexFormatRGBFloat, 3, false, false, true},
-};
-
-const FloatLayout* FindFloatLayout(int32_t format)
+// The float and half formats' components, from the layout table.
+const PixelLayout* FindFloatLayout(int32_t format)
 {
-    for (const FloatLayout& layout : kFloatLayouts)
-        if (layout.format == format)
-            return &layout;
-    return nullptr;
+    const PixelLayout* layout = FindPixelLayout(format);
+    return layout && !layout->IsInteger() ? layout : nullptr;
+}
+
+bool IsHalfLayout(const PixelLayout& layout)
+{
+    return layout.kind == kPixelLayoutHalf;
+}
+
+// Color32 writes: ARGBFloat has none.
+bool WritesColor32(int32_t format)
+{
+    return format != kTexFormatARGBFloat;
 }
 
 uint32_t LoadWord(const uint8_t* pixel, int32_t bytes)
@@ -85,13 +55,13 @@ uint32_t LoadWord(const uint8_t* pixel, int32_t bytes)
     return word;
 }
 
-uint32_t FieldValue(uint32_t word, const ChannelField& field)
+uint32_t FieldValue(uint32_t word, const PixelChannel& field)
 {
-    return (word >> field.shift) & ((1u << field.bits) - 1u);
+    return (word & field.mask) >> field.shift;
 }
 
 // Byte fields divide by 255; the narrower ones multiply by the engine's reciprocals.
-float ReadField(uint32_t word, const ChannelField& field)
+float ReadField(uint32_t word, const PixelChannel& field)
 {
     const uint32_t value = FieldValue(word, field);
     switch (field.bits)
@@ -105,7 +75,7 @@ float ReadField(uint32_t word, const ChannelField& field)
 }
 
 // Widened by bit replication (four bits by 17); an absent field reads 255.
-uint8_t ReadField32(uint32_t word, const ChannelField& field)
+uint8_t ReadField32(uint32_t word, const PixelChannel& field)
 {
     const uint32_t value = FieldValue(word, field);
     switch (field.bits)
@@ -129,19 +99,19 @@ uint32_t QuantizeChannel(float c, int32_t bits)
     return uint32_t(c * float(levels) + 0.5f);
 }
 
-uint32_t PackField(float c, const ChannelField& field)
+uint32_t PackField(float c, const PixelChannel& field)
 {
     return field.bits == 0 ? 0u : QuantizeChannel(c, field.bits) << field.shift;
 }
 
-uint32_t PackField32(uint8_t c, const ChannelField& field)
+uint32_t PackField32(uint8_t c, const PixelChannel& field)
 {
     return field.bits == 0 ? 0u : (uint32_t(c) >> (8 - field.bits)) << field.shift;
 }
 
 template <class Channel>
-void StorePacked(uint8_t* pixel, const IntegerLayout& layout, Channel red, Channel green, Channel blue, Channel alpha,
-                 uint32_t (*pack)(Channel, const ChannelField&))
+void StorePacked(uint8_t* pixel, const PixelLayout& layout, Channel red, Channel green, Channel blue, Channel alpha,
+                 uint32_t (*pack)(Channel, const PixelChannel&))
 {
     const uint32_t word =
         pack(alpha, layout.alpha) | pack(red, layout.red) | pack(green, layout.green) | pack(blue, layout.blue);
@@ -149,29 +119,48 @@ void StorePacked(uint8_t* pixel, const IntegerLayout& layout, Channel red, Chann
 }
 
 // The float layout a write goes through, or null after logging the write message.
-const FloatLayout* FloatLayoutForWrite(int32_t format, bool byteColour)
+const PixelLayout* FloatLayoutForWrite(int32_t format, bool byteColour)
 {
-    const FloatLayout* layout = FindFloatLayout(format);
-    if (layout && (!byteColour || layout->writesColor32))
+    const PixelLayout* layout = FindFloatLayout(format);
+    if (layout && (!byteColour || WritesColor32(format)))
         return layout;
     KV_LOG_ERROR(kUnsupportedWriteFormatMessage);
     return nullptr;
 }
 
-// Channel values in stored order from (r, g, b, a).
-void StoreFloats(uint8_t* pixel, const FloatLayout& layout, const float (&rgba)[4])
+// Each present channel of (r, g, b, a) at its component.
+void StoreFloats(uint8_t* pixel, const PixelLayout& layout, const float (&rgba)[4])
 {
-    for (int32_t i = 0; i < layout.channels; ++i)
+    const PixelChannel* channels[4] = {&layout.red, &layout.green, &layout.blue, &layout.alpha};
+    for (int32_t i = 0; i < 4; ++i)
     {
-        const float value = layout.alphaFirst ? rgba[(i + 3) % 4] : rgba[i];
-        if (layout.half)
+        if (!channels[i]->IsPresent())
+            continue;
+        const uint32_t component = channels[i]->shift;
+        if (IsHalfLayout(layout))
         {
-            const uint16_t half = FloatToHalf(value);
-            std::memcpy(pixel + i * 2, &half, 2);
+            const uint16_t half = FloatToHalf(rgba[i]);
+            std::memcpy(pixel + component * 2, &half, 2);
         }
         else
-            std::memcpy(pixel + i * 4, &value, 4);
+            std::memcpy(pixel + component * 4, &rgba[i], 4);
     }
+}
+
+// The component of a present channel; 1 for an absent one.
+float LoadComponent(const uint8_t* pixel, const PixelLayout& layout, const PixelChannel& channel)
+{
+    if (!channel.IsPresent())
+        return 1.0f;
+    if (IsHalfLayout(layout))
+    {
+        uint16_t half = 0;
+        std::memcpy(&half, pixel + channel.shift * 2, 2);
+        return HalfToFloat(half);
+    }
+    float value = 0.0f;
+    std::memcpy(&value, pixel + channel.shift * 4, 4);
+    return value;
 }
 
 uint8_t ToByte(float value)
@@ -341,48 +330,35 @@ bool CanAccessPixelsOfFormat(int32_t format)
 
 ColorRGBAf ReadPixelColor(const uint8_t* pixel, int32_t format)
 {
-    if (const IntegerLayout* layout = FindIntegerLayout(format); layout && layout->readable)
+    if (const PixelLayout* layout = FindIntegerLayout(format); layout && IsReadableIntegerFormat(format))
     {
-        const uint32_t word = LoadWord(pixel, layout->bytes);
+        const uint32_t word = LoadWord(pixel, int32_t(layout->bytes));
         return ColorRGBAf(ReadField(word, layout->red), ReadField(word, layout->green), ReadField(word, layout->blue),
                           ReadField(word, layout->alpha));
     }
-    const FloatLayout* layout = FindFloatLayout(format);
+    const PixelLayout* layout = FindFloatLayout(format);
     if (!layout)
     {
         KV_LOG_ERROR(kUnsupportedReadFormatMessage);
         return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     }
-    float stored[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    for (int32_t i = 0; i < layout->channels; ++i)
-    {
-        if (layout->half)
-        {
-            uint16_t half = 0;
-            std::memcpy(&half, pixel + i * 2, 2);
-            stored[i] = HalfToFloat(half);
-        }
-        else
-            std::memcpy(&stored[i], pixel + i * 4, 4);
-    }
-    if (layout->alphaFirst)
-        return ColorRGBAf(stored[1], stored[2], stored[3], stored[0]);
-    return ColorRGBAf(stored[0], stored[1], stored[2], stored[3]);
+    return ColorRGBAf(LoadComponent(pixel, *layout, layout->red), LoadComponent(pixel, *layout, layout->green),
+                      LoadComponent(pixel, *layout, layout->blue), LoadComponent(pixel, *layout, layout->alpha));
 }
 
 void WritePixelColor(uint8_t* pixel, int32_t format, const ColorRGBAf& color)
 {
-    if (const IntegerLayout* layout = FindIntegerLayout(format))
+    if (const PixelLayout* layout = FindIntegerLayout(format))
         StorePacked(pixel, *layout, color.r, color.g, color.b, color.a, &PackField);
-    else if (const FloatLayout* floats = FloatLayoutForWrite(format, false))
+    else if (const PixelLayout* floats = FloatLayoutForWrite(format, false))
         StoreFloats(pixel, *floats, {color.r, color.g, color.b, color.a});
 }
 
 void ReadPixelColor32(const uint8_t* pixel, int32_t format, ColorRGBA32& color)
 {
-    if (const IntegerLayout* layout = FindIntegerLayout(format); layout && layout->readable)
+    if (const PixelLayout* layout = FindIntegerLayout(format); layout && IsReadableIntegerFormat(format))
     {
-        const uint32_t word = LoadWord(pixel, layout->bytes);
+        const uint32_t word = LoadWord(pixel, int32_t(layout->bytes));
         color = ColorRGBA32(ReadField32(word, layout->red), ReadField32(word, layout->green),
                             ReadField32(word, layout->blue), ReadField32(word, layout->alpha));
         return;
@@ -398,13 +374,13 @@ void ReadPixelColor32(const uint8_t* pixel, int32_t format, ColorRGBA32& color)
 
 void WritePixelColor32(uint8_t* pixel, int32_t format, const ColorRGBA32& color)
 {
-    if (const IntegerLayout* layout = FindIntegerLayout(format))
+    if (const PixelLayout* layout = FindIntegerLayout(format))
         StorePacked(pixel, *layout, color.r, color.g, color.b, color.a, &PackField32);
-    else if (const FloatLayout* floats = FloatLayoutForWrite(format, true))
+    else if (const PixelLayout* floats = FloatLayoutForWrite(format, true))
     {
         // Halves take the channel divided by 255, floats times 1/255.
         const auto channel = [floats](uint8_t value) {
-            return floats->half ? float(value) / 255.0f : float(value) * 0.003921569f;
+            return IsHalfLayout(*floats) ? float(value) / 255.0f : float(value) * 0.003921569f;
         };
         StoreFloats(pixel, *floats, {channel(color.r), channel(color.g), channel(color.b), channel(color.a)});
     }

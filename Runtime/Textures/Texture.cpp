@@ -15,6 +15,7 @@
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
+#include "Runtime/Serialize/Persistent/LoadOperation.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/ImageOperations.h"
@@ -99,11 +100,32 @@ void ConvertAsyncUploadTextureData(AsyncUploadCommand& command)
     ConvertTextureData(command, kAsyncUploadImageServices);
 }
 
+// Loads hold back a texture whose streamed upload is still in flight.
+class StreamedTextureUploadQuery : public AsyncUploadQuery
+{
+public:
+    PendingUpload GetPendingUpload(Object& texture) override
+    {
+        const auto* texture2D = dynamic_cast<Texture2D*>(&texture);
+        if (!texture2D)
+            return {};
+        const Texture2D::AsyncUploadHandle handle = texture2D->GetAsyncUploadHandle();
+        return {handle.command, handle.completionCount};
+    }
+    bool IsUploadFinished(void* upload, uint64_t ticket) override
+    {
+        return GetAsyncUploadManager().IsCommandDone(*static_cast<const AsyncUploadCommand*>(upload),
+                                                     uint32_t(ticket));
+    }
+};
+StreamedTextureUploadQuery gStreamedTextureUploadQuery;
+
 void InitializeTextureClasses()
 {
     CreateTextureIdMap();
     SetAsyncUploadConvertFunction(&ConvertAsyncUploadTextureData);
     SetAsyncUploadImageServices(&kAsyncUploadImageServices);
+    SetAsyncUploadQuery(&gStreamedTextureUploadQuery);
     QualityTargets targets = GetQualityTargets();
     targets.setAnisotropicFilteringMode = &Texture::SetAnisoFilteringMode;
     targets.setGlobalTextureLimit = &SetMasterTextureLimitWithReload;
@@ -118,6 +140,7 @@ void CleanupTextureClasses()
     SetQualityTargets(targets);
     SetAsyncUploadConvertFunction(nullptr);
     SetAsyncUploadImageServices(nullptr);
+    SetAsyncUploadQuery(nullptr);
     DestroyTextureIdMap();
     Texture::ResetGlobalSettings();
 }

@@ -8,6 +8,7 @@
 
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/ShaderTexture.h"
 
 class ClassRegistry;
 class GfxDevice;
@@ -49,7 +50,8 @@ struct GLTextureSettings
     friend bool operator==(const GLTextureSettings&, const GLTextureSettings&) = default;
 };
 
-class Texture : public NamedObject
+// Property sheets and materials bind any texture through its ShaderTexture side.
+class Texture : public NamedObject, public ShaderTexture
 {
     KV_DECLARE_OBJECT_CLASS(Texture, NamedObject)
     KV_DECLARE_OBJECT_TRANSFER
@@ -79,15 +81,17 @@ public:
     void Reset() override;
 
     // 2 two-dimensional, 3 volume, 4 cube.
-    virtual int32_t GetDimension() const = 0;
+    int32_t GetDimension() const override = 0;
     virtual int32_t GetDepthCompareMode() const { return kDepthCompareDeviceDefault; }
-    TextureID GetTextureID() const { return m_TextureID; }
+    TextureID GetTextureID() const override { return m_TextureID; }
     virtual TextureID GetUnscaledTextureID() const { return m_TextureID; }
-    virtual int32_t GetDataWidth() const = 0;
-    virtual int32_t GetDataHeight() const = 0;
+    int32_t GetDataWidth() const override = 0;
+    int32_t GetDataHeight() const override = 0;
     virtual bool IsNonPowerOfTwoUsable() const { return false; }
     virtual int32_t GetGLWidth() const { return GetDataWidth(); }
     virtual int32_t GetGLHeight() const { return GetDataHeight(); }
+    int32_t GetDeviceWidth() const override { return GetGLWidth(); }
+    int32_t GetDeviceHeight() const override { return GetGLHeight(); }
     virtual bool HasMipMap() const { return m_MipCount > 1; }
     virtual int32_t CountMipmaps() const { return m_MipCount; }
     // Hands the sampler settings of the texture identifier to the device.
@@ -100,8 +104,8 @@ public:
     int32_t GetAnisoLevel() const { return m_TextureSettings.m_Aniso; }
     float GetMipMapBias() const { return m_TextureSettings.m_MipBias; }
     int32_t GetWrapMode() const { return m_TextureSettings.m_WrapMode; }
-    int32_t GetUsageMode() const { return m_UsageMode; }
-    int32_t GetStoredColorSpace() const { return m_ColorSpace; }
+    int32_t GetUsageMode() const override { return m_UsageMode; }
+    int32_t GetStoredColorSpace() const override { return m_ColorSpace; }
     // Each setter re-applies the sampler settings only when the value changed.
     void SetFilterMode(int32_t mode);
     void SetAnisoLevel(int32_t level);
@@ -111,8 +115,8 @@ public:
     void SetColorSpace(int32_t colorSpace);
     // Stores the colour space without applying.
     void SetStoredColorSpace(int32_t colorSpace) { m_ColorSpace = colorSpace; }
-    float GetTexelSizeX() const { return m_TexelSizeX; }
-    float GetTexelSizeY() const { return m_TexelSizeY; }
+    float GetTexelSizeX() const override { return m_TexelSizeX; }
+    float GetTexelSizeY() const override { return m_TexelSizeY; }
 
     // Process-wide settings (main thread only). Mode 0 off, 1 per texture, 2 forced on; a new
     // mode re-applies every texture.

@@ -8,7 +8,9 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/AsyncUploadConversion.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -26,6 +28,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NativeTextureMap.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
 #include "Runtime/Serialize/Transfer/RemapTransfer.h"
@@ -134,8 +137,11 @@ void Texture2D::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_TextureSettings, "m_TextureSettings");
         transfer.Transfer(m_UsageMode, "m_LightmapFormat");
         transfer.Transfer(m_ColorSpace, "m_ColorSpace");
-        // Data without pixel memory (streamed, or given up) stores an empty block.
-        void* pixels = data && !data->GetData().empty() ? const_cast<uint8_t*>(data->GetData().data()) : nullptr;
+        // Data without pixel memory (given up) and streamed data store an empty block.
+        // A streamed texture's pixels lie in its side resource.
+        void* pixels = data && !data->GetData().empty() && m_StreamData.path.empty()
+                           ? const_cast<uint8_t*>(data->GetData().data())
+                           : nullptr;
         int32_t dataSize = pixels ? int32_t(int64_t(imageSize) * imageCount) : 0;
         transfer.TransferTypelessHeader(dataSize, "image data", 1);
         if constexpr (TransferFunction::kIsReading)
@@ -237,6 +243,8 @@ Texture2D::~Texture2D()
 
 void Texture2D::Cleanup()
 {
+    // The upload manager would otherwise upload into an identifier handed back below.
+    WaitForStreamedUpload();
     ReleaseTextureData();
     if (TextureIdMap* map = GetTextureIdMapPtr())
         map->RemoveTexture(m_UnscaledTextureID);
@@ -291,7 +299,9 @@ void Texture2D::UploadToGfxDevice()
 {
     if (m_GPUOnly)
         return;
-    if (m_TexData || m_IsReadable)
+    // A streamed texture, readable or not, has given its pixels up: they come back from the file.
+    const bool hasPixels = m_TexData && !m_TexData->GetData().empty();
+    if (hasPixels || (m_IsReadable && !IsPersistent()))
     {
         UploadTexture(true);
         return;
@@ -706,8 +716,12 @@ void Texture2D::ReadPixels(GfxDevice& device, int32_t imageIndex, int32_t sx, in
         return;
     }
     const int32_t format = m_TextureFormat;
-    if (format != kTexFormatRGB24 && format != kTexFormatARGB32 && format != kTexFormatRGBAHalf &&
-        format != kTexFormatRGBAFloat)
+    // The OpenGL ES and Metal devices read the alpha channel alone as well.
+    const GfxDeviceRenderer renderer = device.GetRenderer();
+    const bool alphaReadable = renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
+                               renderer == kGfxRendererMetal;
+    if (format != kTexFormatRGB24 && format != kTexFormatARGB32 && format != kTexFormatARGBFloat &&
+        format != kTexFormatRGBAHalf && format != kTexFormatRGBAFloat && !(format == kTexFormatAlpha8 && alphaReadable))
     {
         KV_LOG_ERROR_OBJECT("Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or "
                             "RGBAHalf",
@@ -801,11 +815,17 @@ constexpr int32_t kAwakeSkipTextureUpload = 0x20;
 constexpr uint32_t kUploadFlagAlways = 1u << 0;
 constexpr uint32_t kUploadFlagPassThroughToDevice = 1u << 2;
 constexpr uint32_t kUploadFlagReadable = 1u << 4;
+
+// The spare pixel the upload manager reserves after an image: none for block-compressed formats.
+uint32_t SpareUploadPixelBytes(int32_t format)
+{
+    return IsCompressedTextureFormat(format) ? 0 : uint32_t(GetBytesFromTextureFormat(format));
+}
 } // namespace
 
 bool UploadTexture2DLevels(TextureID texture, const uint8_t* pixels, size_t byteSize, int32_t width, int32_t height,
-                           int32_t mipCount, int32_t format, uint32_t uploadFlags, int32_t masterTextureLimit,
-                           GfxDevice& device)
+                           int32_t mipCount, int32_t format, uint32_t uploadFlags, int32_t usageMode,
+                           int32_t colorSpace, int32_t masterTextureLimit, GfxDevice& device)
 {
     mipCount = std::max(1, mipCount);
     int32_t skip = std::clamp(masterTextureLimit, 0, mipCount - 1);
@@ -833,12 +853,13 @@ bool UploadTexture2DLevels(TextureID texture, const uint8_t* pixels, size_t byte
         {
             static const uint8_t kPlaceholder[4] = {255, 128, 128, 255};
             return device.UploadTexture2D(texture, 2, kPlaceholder, sizeof(kPlaceholder), 1, 1, kTexFormatARGB32, 1,
-                                          uploadFlags);
+                                          uploadFlags, usageMode, colorSpace);
         }
         if (!stepDown())
             return false;
     }
-    return device.UploadTexture2D(texture, 2, pixels, byteSize, width, height, format, mipCount, uploadFlags);
+    return device.UploadTexture2D(texture, 2, pixels, byteSize, width, height, format, mipCount, uploadFlags, usageMode,
+                                  colorSpace);
 }
 
 void Texture2D::UpdateImageData()
@@ -855,8 +876,168 @@ void Texture2D::UpdateImageDataDontTouchMipmap()
 void Texture2D::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    if ((int32_t(mode) & kAwakeSkipTextureUpload) == 0 && m_TexData)
+    if (int32_t(mode) & kAwakeSkipTextureUpload)
+        return;
+    if (m_PendingUpload.command)
+        FinishStreamedUpload();
+    else if (m_TexData)
         UploadTexture(false);
+}
+
+void Texture2D::AwakeAfterRead()
+{
+    Super::AwakeAfterRead();
+    QueueStreamedUpload();
+}
+
+void Texture2D::QueueStreamedUpload()
+{
+    if (m_StreamData.path.empty() || !m_TexData || m_Width == 0 || m_Height == 0)
+        return;
+    const uint64_t imageBytes = uint64_t(m_TexData->GetImageSize()) * uint64_t(m_TexData->GetImageCount());
+    if (uint64_t(m_StreamData.size) != imageBytes)
+    {
+        const std::string message =
+            FormatString("Texture2D '%s' names %u streamed bytes for an image data size of %llu; it is not uploaded",
+                         GetName(), m_StreamData.size, static_cast<unsigned long long>(imageBytes));
+        KV_LOG_ERROR_OBJECT(message.c_str(), GetInstanceID());
+        // The pixels never arrive: nothing is uploaded from memory either.
+        ReleaseCPUData();
+        return;
+    }
+    PowerOfTwoCopies copies;
+    if (NeedsPowerOfTwoCopies() && !DescribePowerOfTwoCopies(copies))
+    {
+        ReleaseCPUData();
+        return;
+    }
+    if (m_TextureDimension == 1)
+        m_TextureDimension = 2;
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    AsyncUploadCommand& command = *manager.AllocateCommand();
+    command.uploadFlags = kUploadFlagAlways | (m_TextureUploaded ? 0 : kGfxUploadCreate);
+    if ((m_CreationFlags & kUploadFlagPassThrough) && GetClassID() == kClassID_Texture2D)
+        command.uploadFlags |= kUploadFlagPassThroughToDevice;
+    command.format = m_TextureFormat;
+    command.filePath = GetFileSystem().ToAbsolutePath(m_StreamData.path.c_str());
+    command.fileOffset = m_StreamData.offset;
+    command.textureName = GetName();
+    command.width = m_Width;
+    command.height = m_Height;
+    const GLTextureSettings& settings = m_TextureSettings;
+    // The mip count (bits 0-7) is the uploaded chain's, which FillAsyncUploadSizes decides.
+    command.flags = uint32_t(settings.GetActualAniso() & 0x3F) << kAsyncUploadAnisotropyShift |
+                    uint32_t(m_TextureDimension & 0xF) << kAsyncUploadDimensionShift |
+                    uint32_t(m_UsageMode & 0xF) << kAsyncUploadUsageModeShift |
+                    uint32_t(settings.m_FilterMode & 0x7) << kAsyncUploadFilterModeShift |
+                    uint32_t(settings.m_WrapMode & 0x3) << kAsyncUploadWrapModeShift |
+                    uint32_t(GetActiveColorSpaceValue() & 0x3) << kAsyncUploadColorSpaceShift |
+                    (m_MipCount > 1 ? kAsyncUploadDataHasLevels : 0u);
+    command.mipBias = settings.m_MipBias;
+    command.mainTexture = m_TextureID;
+    command.secondTexture = 0;
+    command.requester = this;
+    // The copies were described above, so the sizes are not refused here.
+    FillAsyncUploadSizes(command);
+    m_TextureUploaded = true;
+    m_PendingUpload.command = &command;
+    m_PendingUpload.completionCount = manager.QueueCommand(command);
+}
+
+bool Texture2D::FillAsyncUploadSizes(AsyncUploadCommand& command)
+{
+    command.imageSize = uint32_t(m_TexData ? m_TexData->GetImageSize() : 0);
+    command.imageCount = uint32_t(GetImageCount());
+    command.width = m_Width;
+    command.height = m_Height;
+    command.padding = SpareUploadPixelBytes(m_TextureFormat);
+    command.flags &= ~(kAsyncUploadMipCountMask | kAsyncUploadConvertIntoImages | kAsyncUploadSharesSecondTexture);
+    command.conversionTargets[0] = {};
+    command.conversionTargets[1] = {};
+    const bool paddedOnly = m_UsageMode == kUsageModeAlwaysPadded;
+    if (NeedsPowerOfTwoCopies())
+    {
+        PowerOfTwoCopies copies;
+        if (!DescribePowerOfTwoCopies(copies))
+            return false;
+        auto target = [&](int32_t format, uint32_t imageSize) {
+            return AsyncUploadImage{nullptr, imageSize * command.imageCount, m_GLWidth, m_GLHeight, format,
+                                    SpareUploadPixelBytes(format)};
+        };
+        command.flags |= kAsyncUploadConvertIntoImages;
+        command.conversionTargets[0] = target(m_TextureFormat, copies.paddedImageSize);
+        if (!paddedOnly)
+            command.conversionTargets[1] = target(copies.scaledFormat, copies.scaledImageSize);
+        // Usage mode 6 samples the padded copy, at the GL size.
+        m_TexelSizeX = 1.0f / float(paddedOnly ? m_GLWidth : m_Width);
+        m_TexelSizeY = 1.0f / float(paddedOnly ? m_GLHeight : m_Height);
+    }
+    else
+    {
+        m_TexelSizeX = 1.0f / float(m_Width);
+        m_TexelSizeY = 1.0f / float(m_Height);
+    }
+    const int32_t levels = HasMipMap() ? CalculateMipMapCount(m_GLWidth, m_GLHeight, 1) : 1;
+    command.flags |= uint32_t(levels) & kAsyncUploadMipCountMask;
+    if ((m_Width != m_GLWidth || m_Height != m_GLHeight) && !paddedOnly)
+    {
+        m_UnscaledTextureUploaded = true;
+        command.secondTexture = m_UnscaledTextureID;
+        command.flags |= kAsyncUploadSharesSecondTexture;
+    }
+    return true;
+}
+
+void Texture2D::FinishStreamedUpload()
+{
+    if (TextureIdMap* map = GetTextureIdMapPtr())
+    {
+        map->UpdateTexture(m_TextureID, this);
+        if (m_UnscaledTextureUploaded)
+            map->UpdateTexture(m_UnscaledTextureID, this);
+    }
+    WaitForStreamedUpload();
+    ReleaseCPUData();
+}
+
+void Texture2D::WaitForStreamedUpload()
+{
+    if (!m_PendingUpload.command)
+        return;
+    if (IsGfxDevice())
+    {
+        const QualitySettings* quality = GetQualitySettingsPtr();
+        const int32_t bufferSizeMB =
+            quality ? quality->GetCurrent().asyncUploadBufferSize : QualitySetting().asyncUploadBufferSize;
+        GetGfxDevice().AsyncResourceUpload(*m_PendingUpload.command, m_PendingUpload.completionCount, bufferSizeMB);
+    }
+    m_PendingUpload = {};
+}
+
+bool Texture2D::NeedsPowerOfTwoCopies() const
+{
+    const int32_t block = GetTextureFormatBlockSize(m_TextureFormat);
+    const bool blockAligned = m_Width % block == 0 && m_Height % block == 0;
+    return !blockAligned || !(m_PowerOfTwo || IsNonPowerOfTwoUsable());
+}
+
+bool Texture2D::DescribePowerOfTwoCopies(PowerOfTwoCopies& copies) const
+{
+    copies.levels = HasMipMap() ? CalculateMipMapCount(m_GLWidth, m_GLHeight, 1) : 1;
+    copies.scaledFormat = IsCompressedTextureFormat(m_TextureFormat) ? kTexFormatRGBA32 : m_TextureFormat;
+    // The GL size can take more bytes than the data did; a copy the job's 32-bit sizes cannot
+    // describe is refused.
+    const uint64_t padded = CalculateImageMipMapSize64(m_GLWidth, m_GLHeight, m_TextureFormat, copies.levels);
+    const uint64_t scaled = CalculateImageMipMapSize64(m_GLWidth, m_GLHeight, copies.scaledFormat, copies.levels);
+    const uint64_t imageCount = uint64_t(std::max(1, GetImageCount()));
+    if (std::max(padded, scaled) * imageCount > uint64_t(std::numeric_limits<int32_t>::max()))
+    {
+        KV_LOG_ERROR_OBJECT("Texture is too large for its power-of-two copies", GetInstanceID());
+        return false;
+    }
+    copies.paddedImageSize = uint32_t(padded);
+    copies.scaledImageSize = uint32_t(scaled);
+    return true;
 }
 
 void Texture2D::PrepareUploadData(SharedTextureData*& mainData, SharedTextureData*& unscaledData)
@@ -866,9 +1047,7 @@ void Texture2D::PrepareUploadData(SharedTextureData*& mainData, SharedTextureDat
         return;
     if (m_TextureDimension == 1)
         m_TextureDimension = 2;
-    const int32_t block = GetTextureFormatBlockSize(m_TextureFormat);
-    const bool blockAligned = m_Width % block == 0 && m_Height % block == 0;
-    if (blockAligned && (m_PowerOfTwo || IsNonPowerOfTwoUsable()))
+    if (!NeedsPowerOfTwoCopies())
     {
         m_TexData->Retain();
         m_TexData->Retain();
@@ -878,30 +1057,20 @@ void Texture2D::PrepareUploadData(SharedTextureData*& mainData, SharedTextureDat
         return;
     }
     const AsyncUploadImageServices* services = GetAsyncUploadImageServices();
-    if (!services)
+    PowerOfTwoCopies copies;
+    if (!services || !DescribePowerOfTwoCopies(copies))
         return;
     // The power-of-two copies come from the conversion job the streamed uploads use.
     const bool paddedOnly = m_UsageMode == kUsageModeAlwaysPadded;
-    const int32_t levels = HasMipMap() ? CalculateMipMapCount(m_GLWidth, m_GLHeight, 1) : 1;
+    const int32_t levels = copies.levels;
     const int32_t imageCount = m_TexData->GetImageCount();
-    const int32_t scaledFormat = IsCompressedTextureFormat(m_TextureFormat) ? kTexFormatRGBA32 : m_TextureFormat;
-    // The GL size can take more bytes than the data did; a copy the job's 32-bit sizes cannot
-    // describe is refused.
-    const auto copyImageSize = [&](int32_t format) {
-        return CalculateImageMipMapSize64(m_GLWidth, m_GLHeight, format, levels);
+    const int32_t scaledFormat = copies.scaledFormat;
+    auto makeCopy = [&](int32_t format, uint32_t imageSize) {
+        return KV_NEW(SharedTextureData, kMemTexture, kMemTexture, m_GLWidth, m_GLHeight, format, int32_t(imageSize),
+                      imageCount, levels, kSharedTextureAllocateAndFillStorage);
     };
-    const uint64_t largestImage = std::max(copyImageSize(m_TextureFormat), copyImageSize(scaledFormat));
-    if (largestImage * uint64_t(imageCount) > uint64_t(std::numeric_limits<int32_t>::max()))
-    {
-        KV_LOG_ERROR_OBJECT("Texture is too large for its power-of-two copies", GetInstanceID());
-        return;
-    }
-    auto makeCopy = [&](int32_t format) {
-        return KV_NEW(SharedTextureData, kMemTexture, kMemTexture, m_GLWidth, m_GLHeight, format,
-                      int32_t(copyImageSize(format)), imageCount, levels, kSharedTextureAllocateAndFillStorage);
-    };
-    SharedTextureData* padded = makeCopy(m_TextureFormat);
-    SharedTextureData* scaled = paddedOnly ? nullptr : makeCopy(scaledFormat);
+    SharedTextureData* padded = makeCopy(m_TextureFormat, copies.paddedImageSize);
+    SharedTextureData* scaled = paddedOnly ? nullptr : makeCopy(scaledFormat, copies.scaledImageSize);
     AsyncUploadCommand command;
     command.width = m_Width;
     command.height = m_Height;
@@ -937,7 +1106,8 @@ void Texture2D::PrepareUploadData(SharedTextureData*& mainData, SharedTextureDat
 
 void Texture2D::UploadTexture(bool force)
 {
-    if (!m_TexData)
+    // Data without pixel memory (streamed) has nothing to upload from memory.
+    if (!m_TexData || m_TexData->GetData().empty())
     {
         KV_LOG_ERROR_OBJECT("No texture data available to upload", GetInstanceID());
         return;
@@ -965,7 +1135,8 @@ void Texture2D::UploadCopies(GfxDevice& device, bool force)
         const uint32_t flags = kUploadFlagAlways | (create ? kGfxUploadCreate : 0) | passThrough | extraFlags;
         const dynamic_array<uint8_t>& bytes = data.GetData();
         UploadTexture2DLevels(id, bytes.data(), size_t(data.GetImageSize()) * size_t(data.GetImageCount()),
-                              data.GetWidth(), data.GetHeight(), levels, data.GetFormat(), flags, limit, device);
+                              data.GetWidth(), data.GetHeight(), levels, data.GetFormat(), flags, m_UsageMode,
+                              colorSpace, limit, device);
         return levels;
     };
 

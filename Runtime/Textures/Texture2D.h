@@ -16,6 +16,7 @@
 
 class GfxDevice;
 class SharedTextureData;
+struct AsyncUploadCommand;
 
 class Texture2D : public Texture
 {
@@ -58,6 +59,9 @@ public:
     void ApplySettings() override;
     // Deletes the GPU copies, unless the texture is GPU only and the unload is not forced.
     void UnloadFromGfxDevice(bool force) override;
+    // Nothing for a GPU-only texture; uploads the CPU pixels (a readable texture made in code
+    // without them reports it); otherwise a stored texture, streamed ones too, is reloaded from
+    // its file keeping its sampler settings.
     void UploadToGfxDevice() override;
     // The stored format number; -1 before the first InitTexture or read.
     int32_t GetTextureFormat() const { return m_TextureFormat; }
@@ -69,6 +73,8 @@ public:
     bool IsPowerOfTwo() const { return m_PowerOfTwo; }
     uint32_t GetCreationFlags() const { return m_CreationFlags; }
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
+    // The content writer's: the pixels lie in this side resource, so the stored block stays empty.
+    void SetStreamData(const StreamingInfo& streamData) { m_StreamData = streamData; }
     bool GetReadAllowed() const { return m_ReadAllowed; }
 
     // Replaces the pixels with width x height of the format (mipCount -1: the full chain of the
@@ -120,7 +126,8 @@ public:
     // turned upside down, with recalculateMipmaps the levels below are rebuilt. Reports
     // "Trying to read pixels out of bounds", "Negative read pixels rectangle width|height", an
     // undefined image, "Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24,
-    // RGBAFloat or RGBAHalf" and "Unable to retrieve image reference" and reads nothing then;
+    // RGBAFloat or RGBAHalf" (ARGBFloat is read too, and Alpha8 on the OpenGL ES and Metal
+    // devices) and "Unable to retrieve image reference" and reads nothing then;
     // a read of the back buffer outside a frame is reported and still made.
     void ReadPixels(GfxDevice& device, int32_t imageIndex, int32_t sx, int32_t sy, int32_t width, int32_t height,
                     int32_t dx, int32_t dy, bool flip, bool recalculateMipmaps);
@@ -140,8 +147,28 @@ public:
     // The main and the unscaled data to upload, each with one reference of its own; null for both
     // when the copies cannot be made.
     void PrepareUploadData(SharedTextureData*& mainData, SharedTextureData*& unscaledData);
-    // Uploads the CPU data unless the mode asks textures to skip their upload.
+    // Uploads unless the mode asks textures to skip their upload: a streamed texture waits for its
+    // queued upload and then gives its CPU copy up, any other uploads its CPU data.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Queues the streamed upload (QueueStreamedUpload).
+    void AwakeAfterRead() override;
+
+    // Streamed pixels (m_StreamData names a side resource) go to the device through the
+    // asynchronous upload manager, which reads them from the file itself. Nothing without a
+    // side resource; a side resource whose size differs from the image data's, or copies too
+    // large to describe, are refused with one error and nothing queued.
+    void QueueStreamedUpload();
+    // The command's sizes, and the power-of-two copies the conversion job makes where the device
+    // cannot sample the data size; marks the unscaled copy. False (and one error) when refused.
+    virtual bool FillAsyncUploadSizes(AsyncUploadCommand& command);
+    struct AsyncUploadHandle
+    {
+        AsyncUploadCommand* command = nullptr;
+        // The completion count to wait with; 0 when nothing is pending.
+        uint32_t completionCount = 0;
+    };
+    // The streamed upload queued and not yet waited for.
+    AsyncUploadHandle GetAsyncUploadHandle() const { return m_PendingUpload; }
 
     // The top level as PNG (RGBA with alpha, else RGB) or JPEG (RGB), appended to `output`.
     // Logs and returns false for a compressed format, no data or an encoder failure.
@@ -164,6 +191,21 @@ private:
     void DeleteGPUTextures();
     // The main copy under the texture ID, the unscaled one (when it differs) under the second ID.
     void UploadCopies(GfxDevice& device, bool force);
+    // The sizes of the power-of-two copies at the GL size; false (and one error) when the
+    // conversion's 32-bit sizes cannot describe them.
+    struct PowerOfTwoCopies
+    {
+        int32_t levels = 1;
+        int32_t scaledFormat = 0;
+        uint32_t paddedImageSize = 0;
+        uint32_t scaledImageSize = 0;
+    };
+    bool NeedsPowerOfTwoCopies() const;
+    bool DescribePowerOfTwoCopies(PowerOfTwoCopies& copies) const;
+    // Registers the IDs, waits for the queued streamed upload and drops the CPU copy.
+    void FinishStreamedUpload();
+    // Waits (through the device) until the queued streamed upload is done; nothing when none is.
+    void WaitForStreamedUpload();
     // The data read from a stored form, checked; false (and one error) when it cannot be trusted.
     bool CheckStoredData(int32_t width, int32_t height, int32_t format, int32_t imageSize, int32_t imageCount,
                          int32_t mipCount, int32_t dataSize) const;
@@ -195,6 +237,7 @@ private:
     bool m_GPUOnly = false;
     TextureID m_UnscaledTextureID = 0;
     StreamingInfo m_StreamData;
+    AsyncUploadHandle m_PendingUpload;
 };
 
 // The GPU size along one axis: the size rounded to the format's block size, then to a power of
@@ -206,8 +249,8 @@ int32_t CalculateGLTextureSize(int32_t size, bool mipmapped, int32_t format);
 // placeholder pixel (ARGB32 255, 128, 128, 255). False when the device rejects the upload or the
 // bytes end before a skipped level.
 bool UploadTexture2DLevels(TextureID texture, const uint8_t* pixels, size_t byteSize, int32_t width, int32_t height,
-                           int32_t mipCount, int32_t format, uint32_t uploadFlags, int32_t masterTextureLimit,
-                           GfxDevice& device);
+                           int32_t mipCount, int32_t format, uint32_t uploadFlags, int32_t usageMode,
+                           int32_t colorSpace, int32_t masterTextureLimit, GfxDevice& device);
 
 // The built-in white texture ("KolviWhite", 4 x 4 RGBA32, sRGB, hidden), made on first use and
 // made again when it was destroyed.

@@ -292,6 +292,31 @@ TEST_F(Texture2DTest, ReadPixelsChecksTheRectangleImageAndFormatBeforeReading)
         c.texture->ReadPixels(device, c.image, 0, 0, c.width, 2, c.dx, 0, false, false);
         EXPECT_EQ(log.CountMessage(c.message), 1u);
     }
+    // ARGBFloat is read everywhere, Alpha8 only by the OpenGL ES and Metal devices.
+    const char* const unsupported =
+        "Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or RGBAHalf";
+    Texture2D& argbFloat = MakeTexture(4, 4, kTexFormatARGBFloat);
+    Texture2D& alpha = MakeTexture(4, 4, kTexFormatAlpha8);
+    const struct
+    {
+        Texture2D* texture;
+        GfxDeviceRenderer renderer;
+        size_t messages;
+    } formats[] = {
+        {&argbFloat, kGfxRendererOpenGLES3x, 0},  {&argbFloat, kGfxRendererNull, 0},
+        {&alpha, kGfxRendererOpenGLES20, 0},      {&alpha, kGfxRendererOpenGLES3x, 0},
+        {&alpha, kGfxRendererMetal, 0},           {&alpha, kGfxRendererOpenGLCore, 1},
+        {&alpha, kGfxRendererNull, 1},
+    };
+    for (const auto& c : formats)
+    {
+        SCOPED_TRACE(c.renderer);
+        RecordingGfxDevice kind(c.renderer);
+        ASSERT_TRUE(kind.Initialize());
+        LogCapture log;
+        c.texture->ReadPixels(kind, 0, 0, 0, 2, 2, 0, 0, false, false);
+        EXPECT_EQ(log.CountMessage(unsupported), c.messages);
+    }
     LogCapture log;
     rgb.ReadPixels(device, 0, -10, 0, 100, 2, 0, 0, false, false);
     EXPECT_EQ(log.CountMessage("ReadPixels was called to read pixels from system frame buffer, while not inside "

@@ -14,6 +14,7 @@
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Testing/TextureTestFixture.h"
+#include "Runtime/Textures/Texture2DTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -39,22 +40,6 @@ protected:
     }
 };
 
-// A pattern whose every byte tells its position.
-void FillPattern(Texture2D& texture)
-{
-    ImageReference image;
-    ASSERT_TRUE(texture.GetWriteImageReference(image, 0, 0));
-    for (int32_t y = 0; y < image.height; ++y)
-        for (int32_t x = 0; x < image.width; ++x)
-        {
-            uint8_t* pixel = image.data + size_t(y) * size_t(image.rowBytes) + size_t(x) * 4;
-            pixel[0] = uint8_t(x * 2);
-            pixel[1] = uint8_t(y * 4);
-            pixel[2] = uint8_t(x ^ y);
-            pixel[3] = 255;
-        }
-}
-
 std::vector<uint8_t> TopLevel(const Texture2D& texture)
 {
     const ImageReference image = texture.GetTextureData()->GetImageReference(0, 0);
@@ -68,7 +53,7 @@ TEST_F(Texture2DUploadOnTheDevice, OwnDataDrawsByteForByteAtItsOwnSize)
     for (const int32_t npot : {1, 2})
     {
         Texture2D& texture = MakeTexture(100, 60, kTexFormatRGBA32, npot, 0);
-        FillPattern(texture);
+        texturetest::FillCodedPattern(texture);
         texture.Apply(false, false);
         EXPECT_EQ(Texels(texture.GetTextureID(), 100, 60), TopLevel(texture)) << npot;
     }
@@ -77,7 +62,7 @@ TEST_F(Texture2DUploadOnTheDevice, OwnDataDrawsByteForByteAtItsOwnSize)
 TEST_F(Texture2DUploadOnTheDevice, WithoutNonPowerOfTwoSupportTheCopiesDrawScaledAndPadded)
 {
     Texture2D& texture = MakeTexture(100, 60, kTexFormatRGBA32, 0, 0);
-    FillPattern(texture);
+    texturetest::FillCodedPattern(texture);
     texture.Apply(false, false);
     ASSERT_NE(texture.GetUnscaledTextureID(), texture.GetTextureID());
 
@@ -143,7 +128,7 @@ TEST_F(Texture2DUploadOnTheDevice, ACreatingUploadAtANewSizeReplacesTheStorage)
 {
     // The master limit went down between two forced uploads of one texture: the second is larger.
     Texture2D& texture = MakeTexture(64, 64, kTexFormatRGBA32, 2, Texture2D::kMipmapMask);
-    FillPattern(texture);
+    texturetest::FillCodedPattern(texture);
     texture.RebuildMipMap();
     Texture::SetMasterTextureLimit(1, false);
     texture.UploadTexture(true);
@@ -151,4 +136,28 @@ TEST_F(Texture2DUploadOnTheDevice, ACreatingUploadAtANewSizeReplacesTheStorage)
     texture.UploadTexture(true);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(Texels(texture.GetTextureID(), 64, 64), TopLevel(texture));
+}
+
+TEST_F(Texture2DUploadOnTheDevice, ColourSpaceOneUploadsIntoTheSRGBFormatAndSamplesDecoded)
+{
+    const uint8_t pixels[4] = {128, 64, 255, 128};
+    struct Case
+    {
+        int32_t colorSpace;
+        std::vector<uint8_t> sampled;
+    };
+    // sRGB 128 decodes to 0.2158 (55), 64 to 0.0513 (13); alpha stays linear.
+    for (const Case& c : {Case{0, {128, 64, 255, 128}}, Case{1, {55, 13, 255, 128}}})
+    {
+        const TextureID texture = GetGfxDevice().CreateTextureID();
+        ASSERT_TRUE(GetGfxDevice().UploadTexture2D(texture, 2, pixels, sizeof(pixels), 1, 1, kTexFormatRGBA32, 1,
+                                                   kGfxUploadCreate | 1, 0, c.colorSpace));
+        GetGfxDevice().SetTextureParams(texture, 2, 0, 1, 1, false, c.colorSpace, 2, 0.0f);
+        const std::vector<uint8_t> texels = Texels(texture, 1, 1);
+        ASSERT_EQ(texels.size(), 4u);
+        for (size_t channel = 0; channel < 4; ++channel)
+            EXPECT_NEAR(texels[channel], c.sampled[channel], 1) << c.colorSpace << " channel " << channel;
+        GetGfxDevice().DeleteTexture(texture);
+        GetGfxDevice().FreeTextureID(texture);
+    }
 }

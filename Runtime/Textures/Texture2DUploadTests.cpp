@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture2DTestSupport.h"
 #include "Runtime/Textures/TextureIdMap.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -49,11 +50,7 @@ protected:
     }
     const RecordedTextureParams* LastParams(TextureID texture)
     {
-        const std::vector<RecordedTextureParams>& params = Device().GetTextureParams();
-        for (auto it = params.rbegin(); it != params.rend(); ++it)
-            if (it->texture == texture)
-                return &*it;
-        return nullptr;
+        return texturetest::LastTextureParams(Device(), texture);
     }
 
     ObjectModelEnvironment m_Environment{&RegisterTextureClasses};
@@ -182,7 +179,7 @@ TEST_F(Texture2DUpload, TheMasterLimitAndTheMaximumSizeMoveThePixelPointer)
         std::vector<uint8_t> pixels(CalculateImageMipMapSize64(c.side, c.side, kTexFormatRGBA32, chain));
         Device().ClearTextureUploads();
         EXPECT_TRUE(UploadTexture2DLevels(5, pixels.data(), pixels.size(), c.side, c.side, chain, kTexFormatRGBA32,
-                                          3, c.limit, Device()));
+                                          3, 0, 0, c.limit, Device()));
         ASSERT_EQ(Uploads().size(), 1u);
         const RecordedTextureUpload& upload = Uploads()[0];
         size_t skipped = 0;
@@ -215,7 +212,7 @@ TEST_F(Texture2DUpload, ATextureNoLevelOfWhichFitsBecomesThePlaceholderPixel)
     std::vector<uint8_t> shortPixels(100);
     Device().ClearTextureUploads();
     EXPECT_FALSE(UploadTexture2DLevels(5, shortPixels.data(), shortPixels.size(), 128, 128, 8, kTexFormatRGBA32, 3, 0,
-                                       Device()));
+                                       0, 0, Device()));
     EXPECT_TRUE(Uploads().empty());
 }
 
@@ -265,4 +262,16 @@ TEST_F(Texture2DUpload, UploadingToTheDeviceAgainRecreatesTheCopiesFromTheCPUDat
     Device().ClearTextureUploads();
     texture.UploadToGfxDevice();
     EXPECT_TRUE(Uploads().empty());
+}
+
+TEST_F(Texture2DUpload, TheDeviceGetsTheUsageModeAndTheColourSpaceOnlyInALinearProject)
+{
+    Texture2D& texture = MakeTexture(8, 8, kTexFormatRGBA32, 2);
+    texture.SetUsageMode(2);
+    texture.SetStoredColorSpace(1);
+    Device().ClearTextureUploads();
+    texture.UploadTexture(false);
+    ASSERT_EQ(Uploads().size(), 1u);
+    EXPECT_EQ(Uploads()[0].usageMode, 2);
+    EXPECT_EQ(Uploads()[0].colorSpace, 0) << "no player settings: not a linear project";
 }

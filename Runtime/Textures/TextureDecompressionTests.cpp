@@ -405,7 +405,7 @@ protected:
     bool Upload(TextureID texture, int32_t side, int32_t format, int32_t mipCount, const std::vector<uint8_t>& data)
     {
         return m_Device->UploadTexture2D(texture, kRenderSurfaceDimension2D, data.data(), data.size(), side, side,
-                                         format, mipCount, 0);
+                                         format, mipCount, 0, 0, 0);
     }
     std::vector<uint8_t> Texels(TextureID texture, int32_t side)
     {

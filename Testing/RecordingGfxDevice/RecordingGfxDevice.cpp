@@ -365,10 +365,12 @@ void RecordingGfxDevice::RecordProgramApplication(int32_t programType, const Gpu
 }
 
 bool RecordingGfxDevice::UploadTexture2D(TextureID texture, int32_t, const uint8_t* data, size_t size, int32_t width,
-                                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags)
+                                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags,
+                                         int32_t usageMode, int32_t colorSpace)
 {
     Record(GfxDeviceCall::UploadTexture2D, texture, int64_t(size));
-    m_TextureUploads.push_back({texture, data, size, width, height, format, mipCount, uploadFlags});
+    m_TextureUploads.push_back(
+        {texture, data, size, width, height, format, mipCount, uploadFlags, usageMode, colorSpace});
     return !m_Config.failTextureUploads;
 }
 

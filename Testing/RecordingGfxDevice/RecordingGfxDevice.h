@@ -141,6 +141,8 @@ struct RecordedTextureUpload
     int32_t format = 0;
     int32_t mipCount = 0;
     uint32_t uploadFlags = 0;
+    int32_t usageMode = 0;
+    int32_t colorSpace = 0;
 };
 
 class RecordingGfxDevice final : public GfxThreadableDevice
@@ -208,7 +210,8 @@ public:
     int32_t GetLastAppliedProgramType() const { return m_LastAppliedProgramType; }
     void RecordProgramApplication(int32_t programType, const GpuProgramParameters& parameters, const uint8_t* values);
     bool UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width,
-                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode,
+                         int32_t colorSpace) override;
     bool UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth, int32_t format,
                            int32_t mipCount, uint32_t uploadFlags) override;
     void SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode, int32_t anisotropy,

@@ -272,7 +272,7 @@ TEST_F(ComputeImageGLESTests, OnlyRenderTexturesOfAnImageFormatAreBoundForRandom
     const uint8_t rgba[] = {1, 2, 3, 4};
     const TextureID uploaded = m_Device->CreateTextureID();
     ASSERT_TRUE(m_Device->UploadTexture2D(uploaded, kRenderSurfaceDimension2D, rgba, sizeof(rgba), 1, 1,
-                                          kTexFormatRGBA32, 1, 0));
+                                          kTexFormatRGBA32, 1, 0, 0, 0));
     struct Case
     {
         const char* what;

@@ -211,7 +211,7 @@ inline Frames DrawScene(GfxThreadableDevice& device, GfxDeviceClient* client)
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = uint8_t(i * 7);
     EXPECT_TRUE(device.UploadTexture2D(uploaded, kTexDim2D, pixels.data(), pixels.size(), 1024, 1025,
-                                       kTexFormatRGBA32, 1, 0));
+                                       kTexFormatRGBA32, 1, 0, 0, 0));
 
     const TextureID texture = device.CreateTextureID();
     RenderSurfaceBase* color = device.CreateRenderColorSurface(texture, kRenderTextureSize, kRenderTextureSize, 1, 1,

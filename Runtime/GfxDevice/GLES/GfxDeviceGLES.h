@@ -447,8 +447,10 @@ public:
     // Uploads of every mip level (and every face: the data hold each face's levels in turn). The
     // formats taken are the uncompressed ones of the format table; ARGB32 and ARGB 4:4:4:4 are
     // converted. False, with nothing uploaded, for a compressed format or too few bytes.
+    // Colour-space value 1 takes the format's sRGB row.
     bool UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width,
-                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode,
+                         int32_t colorSpace) override;
     bool UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth, int32_t format,
                            int32_t mipCount, uint32_t uploadFlags) override;
     // Arguments after the size: width, height, depth, format, mip count, upload flags.
@@ -514,11 +516,12 @@ private:
     // The texture's map entry, with a GL texture of the dimension made when it had none.
     const NativeTextureRecord& FindOrCreateTexture(TextureID texture, int32_t dimension);
     bool UploadTextureLevels(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width,
-                             int32_t height, int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags);
+                             int32_t height, int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
+                             bool sRGB);
     // Compressed levels: as they are where the caps have the format, else decoded into RGBA32.
     bool UploadCompressedTextureLevels(TextureID texture, int32_t dimension, const uint8_t* data, size_t size,
                                        int32_t width, int32_t height, int32_t format, int32_t mipCount,
-                                       uint32_t uploadFlags);
+                                       uint32_t uploadFlags, bool sRGB);
     // The GL texture an upload writes, with its storage allocated when it has none. Immutable
     // storage cannot change, so a creating upload (flag bit 1) whose size, format row or level
     // count differs from the storage's gets a new GL texture.

@@ -377,11 +377,11 @@ TEST_F(RenderTargetsGLESTests, TexturesUploadEveryLevelAndBindWithTheirSampling)
     const uint8_t argb[] = {255, 10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30, 128, 40, 50, 60};
     const TextureID texture = Device().CreateTextureID();
     ASSERT_TRUE(Device().UploadTexture2D(texture, kRenderSurfaceDimension2D, argb, sizeof(argb), 2, 2,
-                                         kTexFormatARGB32, 2, 0));
+                                         kTexFormatARGB32, 2, 0, 0, 0));
     EXPECT_EQ(ReadTexturePixel(GLTexture(texture), 0, 1, 1), (Pixel{10, 20, 30, 255}));
     EXPECT_EQ(ReadTexturePixel(GLTexture(texture), 1, 0, 0), (Pixel{40, 50, 60, 128}));
     EXPECT_FALSE(Device().UploadTexture2D(texture, kRenderSurfaceDimension2D, argb, sizeof(argb) - 1, 2, 2,
-                                          kTexFormatARGB32, 2, 0))
+                                          kTexFormatARGB32, 2, 0, 0, 0))
         << "too few bytes";
 
     const uint8_t patch[] = {1, 2, 3, 4};

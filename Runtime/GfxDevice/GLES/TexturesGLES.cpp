@@ -207,7 +207,7 @@ uint32_t GfxDeviceGLES::PrepareTextureStorage(TextureID texture, int32_t dimensi
 
 bool GfxDeviceGLES::UploadTextureLevels(TextureID texture, int32_t dimension, const uint8_t* data, size_t size,
                                         int32_t width, int32_t height, int32_t depth, int32_t format, int32_t mipCount,
-                                        uint32_t uploadFlags)
+                                        uint32_t uploadFlags, bool sRGB)
 {
     if (!m_State || !data || width <= 0 || height <= 0 || depth <= 0 || mipCount <= 0 ||
         texture == NativeTextureMap::kEmptyKey || texture == NativeTextureMap::kDeletedKey)
@@ -220,11 +220,11 @@ bool GfxDeviceGLES::UploadTextureLevels(TextureID texture, int32_t dimension, co
             return false;
         }
         return UploadCompressedTextureLevels(texture, dimension, data, size, width, height, format, mipCount,
-                                             uploadFlags);
+                                             uploadFlags, sRGB);
     }
     const GLEnumTablesGLES& tables = m_Api.GetTables();
     const int32_t uploadFormat = UploadFormatOf(format);
-    const int32_t row = tables.TextureFormatRow(uploadFormat, false);
+    const int32_t row = tables.TextureFormatRow(uploadFormat, sRGB);
     const GLFormatRowGLES& formatRow = tables.Row(row);
     if (row <= 0 || (formatRow.flags & kGLFormatCompressed) || formatRow.bytes == 0)
     {
@@ -282,7 +282,7 @@ void GfxDeviceGLES::LimitSampledLevels(uint32_t name, int32_t dimension, int32_t
 
 bool GfxDeviceGLES::UploadCompressedTextureLevels(TextureID texture, int32_t dimension, const uint8_t* data,
                                                   size_t size, int32_t width, int32_t height, int32_t format,
-                                                  int32_t mipCount, uint32_t uploadFlags)
+                                                  int32_t mipCount, uint32_t uploadFlags, bool sRGB)
 {
     const int32_t faces = dimension == kTexDimCube ? 6 : 1;
     const uint64_t faceBytes = CalculateImageMipMapSize64(width, height, format, mipCount);
@@ -299,7 +299,7 @@ bool GfxDeviceGLES::UploadCompressedTextureLevels(TextureID texture, int32_t dim
         return false;
     }
     const GLEnumTablesGLES& tables = m_Api.GetTables();
-    const int32_t row = tables.TextureFormatRow(native ? format : kTexFormatRGBA32, false);
+    const int32_t row = tables.TextureFormatRow(native ? format : kTexFormatRGBA32, sRGB);
     if (row <= 0 || bool(tables.Row(row).flags & kGLFormatCompressed) != native)
     {
         LogTextureError("OpenGL ES device: texture format not uploaded (compressed or unknown)");
@@ -349,23 +349,26 @@ bool GfxDeviceGLES::UploadCompressedTextureLevels(TextureID texture, int32_t dim
 }
 
 bool GfxDeviceGLES::UploadTexture2D(TextureID texture, int32_t, const uint8_t* data, size_t size, int32_t width,
-                                    int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags)
+                                    int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t,
+                                    int32_t colorSpace)
 {
-    return UploadTextureLevels(texture, kTexDim2D, data, size, width, height, 1, format, mipCount, uploadFlags);
+    return UploadTextureLevels(texture, kTexDim2D, data, size, width, height, 1, format, mipCount, uploadFlags,
+                               colorSpace == 1);
 }
 
 bool GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth,
                                       int32_t format, int32_t mipCount, uint32_t uploadFlags)
 {
     return UploadTextureLevels(texture, kTexDimCube, data, size, faceWidth, faceWidth, 1, format, mipCount,
-                               uploadFlags);
+                               uploadFlags, false);
 }
 
 bool GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int32_t width,
                                     int32_t height, int32_t depth, int32_t format, int32_t mipCount,
                                     uint32_t uploadFlags)
 {
-    return UploadTextureLevels(texture, kTexDim3D, data, size, width, height, depth, format, mipCount, uploadFlags);
+    return UploadTextureLevels(texture, kTexDim3D, data, size, width, height, depth, format, mipCount, uploadFlags,
+                               false);
 }
 
 bool GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int32_t mipLevel,

@@ -320,11 +320,12 @@ void GfxDeviceMetal::BindTextures()
 }
 
 bool GfxDeviceMetal::UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size,
-                                     int32_t width, int32_t height, int32_t format, int32_t mipCount, uint32_t)
+                                     int32_t width, int32_t height, int32_t format, int32_t mipCount, uint32_t,
+                                     int32_t, int32_t colorSpace)
 {
     if (width == 0 || height == 0)
         return false;
-    return UploadMetalTexture(texture, dimension, data, size, width, height, 1, format, mipCount, false);
+    return UploadMetalTexture(texture, dimension, data, size, width, height, 1, format, mipCount, colorSpace == 1);
 }
 
 bool GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth,

@@ -344,7 +344,7 @@ TEST_F(MetalDeviceTest, CompressedChainsStopAtTheFormatsMinimumSize)
 {
     const TextureID id = device->CreateTextureID();
     std::vector<uint8_t> data(256 * 256 * 2 / 8 * 2, 0);
-    ASSERT_TRUE(device->UploadTexture2D(id, 2, data.data(), data.size(), 256, 256, 31, 9, 0));
+    ASSERT_TRUE(device->UploadTexture2D(id, 2, data.data(), data.size(), 256, 256, 31, 9, 0, 0, 0));
     const auto* texture = static_cast<mtl::Texture*>(device->GetNativeTexturePointer(id));
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->descriptor.mipmapLevelCount, 5u);
@@ -377,19 +377,19 @@ TEST_F(MetalDeviceTest, DataShorterThanTheImageUploadsNothing)
 {
     const TextureID id = device->CreateTextureID();
     std::vector<uint8_t> data(4 * 4 * 4 - 1, 0);
-    EXPECT_FALSE(device->UploadTexture2D(id, 2, data.data(), data.size(), 4, 4, 4, 1, 0));
+    EXPECT_FALSE(device->UploadTexture2D(id, 2, data.data(), data.size(), 4, 4, 4, 1, 0, 0, 0));
     EXPECT_EQ(device->GetNativeTexturePointer(id), nullptr);
     EXPECT_EQ(CountLinesStartingWith(log, "Metal: texture data of 63 bytes is shorter"), 1u);
     // Without a converter a format that needs one is refused too.
     const uint8_t rgb[12] = {};
-    EXPECT_FALSE(device->UploadTexture2D(id, 2, rgb, sizeof(rgb), 2, 2, 3, 1, 0));
+    EXPECT_FALSE(device->UploadTexture2D(id, 2, rgb, sizeof(rgb), 2, 2, 3, 1, 0, 0, 0));
 }
 
 TEST_F(MetalDeviceTest, SamplersFollowTheTextureParametersAndAreCachedByDescription)
 {
     const TextureID id = device->CreateTextureID();
     const uint8_t pixels[16] = {};
-    ASSERT_TRUE(device->UploadTexture2D(id, 2, pixels, sizeof(pixels), 2, 2, 4, 1, 0));
+    ASSERT_TRUE(device->UploadTexture2D(id, 2, pixels, sizeof(pixels), 2, 2, 4, 1, 0, 0, 0));
     StartFrame();
     device->EnsureRenderPass();
     const GfxTextureBinding binding{3, 3, id};

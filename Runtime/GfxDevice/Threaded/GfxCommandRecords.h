@@ -45,6 +45,8 @@ struct GfxUploadTexture2DRecord
     int32_t format;
     int32_t mipCount;
     uint32_t uploadFlags;
+    int32_t usageMode;
+    int32_t colorSpace;
 };
 
 // The pixels follow as a payload, never handed over.

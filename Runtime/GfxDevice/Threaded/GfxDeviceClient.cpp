@@ -1179,18 +1179,20 @@ void* GfxDeviceClient::GetNativeTexturePointer(TextureID texture) const
 
 bool GfxDeviceClient::UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size,
                                       int32_t width, int32_t height, int32_t format, int32_t mipCount,
-                                      uint32_t uploadFlags)
+                                      uint32_t uploadFlags, int32_t usageMode, int32_t colorSpace)
 {
     MarkUnrecordable();
     if (!m_Serialize || size > UINT32_MAX)
         return Borrow([&](GfxThreadableDevice& real) {
-            return real.UploadTexture2D(texture, dimension, data, size, width, height, format, mipCount, uploadFlags);
+            return real.UploadTexture2D(texture, dimension, data, size, width, height, format, mipCount, uploadFlags,
+                                        usageMode, colorSpace);
         });
     m_Writer.Command(kGfxCmdUploadTexture2D);
     // The caller may free the pixels when the call returns, so they always travel as a copy.
     const uint32_t flags = uploadFlags & ~1u;
     m_Writer.Value(
-        GfxUploadTexture2DRecord{texture, dimension, uint32_t(size), width, height, format, mipCount, flags});
+        GfxUploadTexture2DRecord{texture, dimension, uint32_t(size), width, height, format, mipCount, flags, usageMode,
+                                 colorSpace});
     m_Writer.Payload(data, uint32_t(size), false);
     return true;
 }

@@ -179,7 +179,8 @@ public:
     void* GetNativeTexturePointer(TextureID texture) const override;
     // Uploads answer true once recorded; the real device's answer is not waited for.
     bool UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width,
-                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode,
+                         int32_t colorSpace) override;
     bool UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int32_t mipLevel, int32_t x,
                                 int32_t y, int32_t width, int32_t height, int32_t format) override;
     bool UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth, int32_t format,

@@ -93,7 +93,7 @@ void DriveEveryRecordedCall(GfxDevice& device)
     device.SetTextures(1, 2, bindings);
     device.SetTextureParams(11, kTexDim2D, 1, 2, 9, true, 1, 0, -0.5f);
     std::vector<uint8_t> pixels(16 * 16 * 4, 0x7F);
-    device.UploadTexture2D(12, kTexDim2D, pixels.data(), pixels.size(), 16, 16, 4, 1, 0);
+    device.UploadTexture2D(12, kTexDim2D, pixels.data(), pixels.size(), 16, 16, 4, 1, 0, 0, 0);
     device.UploadTextureCube(14, pixels.data(), pixels.size(), 8, 4, 1, 0);
     VertexBuffer* vertices = device.CreateVertexBuffer();
     std::vector<uint8_t> bytes(96, 1);
@@ -505,7 +505,7 @@ TEST(GfxDeviceClient, ARecordingWithAnUploadIsPlayedOnceAndKeptAsNoList)
         auto client = MakeClient(threaded);
         ASSERT_TRUE(client->BeginRecording());
         const uint8_t pixels[16] = {};
-        client->UploadTexture2D(11, kTexDim2D, pixels, sizeof(pixels), 2, 2, 4, 1, 0);
+        client->UploadTexture2D(11, kTexDim2D, pixels, sizeof(pixels), 2, 2, 4, 1, 0, 0, 0);
         ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(1);
         EXPECT_FALSE(client->EndRecording(&list, nullptr));
         EXPECT_EQ(list, nullptr);

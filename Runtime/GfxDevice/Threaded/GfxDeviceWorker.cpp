@@ -370,7 +370,8 @@ bool GfxDeviceWorker::Execute(GfxCommand command, GfxCommandReader& reader)
     case kGfxCmdUploadTexture2D:
         ExecuteUpload<GfxUploadTexture2DRecord>(reader, m_Bulk, [&](const auto& record, const uint8_t* data) {
             device.UploadTexture2D(record.texture, record.dimension, data, record.size, record.width, record.height,
-                                   record.format, record.mipCount, record.uploadFlags);
+                                   record.format, record.mipCount, record.uploadFlags, record.usageMode,
+                                   record.colorSpace);
         });
         break;
     case kGfxCmdUploadTextureSubData2D:

@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/Persistent/LoadOperation.h"
 
+#include <algorithm>
+
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Threads/MachineClock.h"
@@ -50,6 +52,7 @@ void LoadOperation::ClassifyLoadedObject(Object& object, void* queues)
         if (pending.ticket != 0)
         {
             integration.uploads.Push({pending.upload, pending.ticket, object.GetInstanceID()});
+            integration.heldBack.push_back(object.GetInstanceID());
             return;
         }
     }
@@ -71,8 +74,11 @@ void LoadOperation::Perform()
 
     std::vector<int32_t> waiting;
     manager.CopyIntegrationIDs(waiting);
+    std::sort(m_Queues.heldBack.begin(), m_Queues.heldBack.end());
     for (int32_t instanceID : waiting)
-        m_Queues.objects.Push(instanceID);
+        if (!std::binary_search(m_Queues.heldBack.begin(), m_Queues.heldBack.end(), instanceID))
+            m_Queues.objects.Push(instanceID);
+    std::vector<int32_t>().swap(m_Queues.heldBack);
     std::vector<int32_t>().swap(m_InstanceIDs);
     SetProgress(1.0f);
 }

@@ -52,6 +52,9 @@ protected:
     {
         IntegrationQueue<int32_t> objects{4096};
         IntegrationQueue<UploadRecord> uploads{32768};
+        // The textures queued in uploads (loading thread only): the integration list Perform
+        // adds at its end must not make them live before their upload is done.
+        std::vector<int32_t> heldBack;
     };
 
     // Called on the loading thread for every object read.

@@ -1,6 +1,7 @@
 // The blitter's row converters and fixed-point scalers against the float-colour paths of pixel
 // access: converting a 1024 x 1024 RGBA32 image to RGB24 (beside a float colour read and write
-// per pixel), and halving it bilinearly (beside a GetImagePixelBilinear sample per destination pixel).
+// per pixel) and between packed and half-float formats, and halving it bilinearly (beside a
+// GetImagePixelBilinear sample per destination pixel).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -42,6 +43,25 @@ void BM_BlitConvertRGBA32ToRGB24(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 BENCHMARK(BM_BlitConvertRGBA32ToRGB24)->Unit(benchmark::kMillisecond);
+
+// The converters of the other layout kinds: packed 16-bit words and half floats, each format
+// pair given as the two format codes.
+void BM_BlitConvertBetweenFormats(benchmark::State& state)
+{
+    BenchmarkImage source(kSide, int32_t(state.range(0))), destination(kSide, int32_t(state.range(1)));
+    for (auto _ : state)
+    {
+        ImageBlitter::Blit(source.image, destination.image, ImageBlitter::kBlitCopy);
+        benchmark::DoNotOptimize(destination.pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+BENCHMARK(BM_BlitConvertBetweenFormats)
+    ->Args({kTexFormatRGB565, kTexFormatRGBA32})
+    ->Args({kTexFormatRGBA32, kTexFormatARGB4444})
+    ->Args({kTexFormatRGBAHalf, kTexFormatRGBAFloat})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ConvertPixelColorsRGBA32ToRGB24(benchmark::State& state)
 {

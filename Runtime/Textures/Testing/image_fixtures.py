@@ -3,7 +3,7 @@
 usage: image_fixtures.py FOLDER
 
 PNG files are assembled here from zlib (no gAMA, cHRM or sRGB chunk unless named), so every bit
-depth, colour type and interlacing the decoder meets is present; JPEG files come from PIL. For
+depth, colour type and interlacing the decoder meets is present; JPEG files and the player's avatar PNG come from PIL. For
 each NAME.png / NAME.jpg the file NAME.rgba holds PIL's RGBA decode, rows top first. The gAMA
 picture's NAME.rgba holds the colours corrected by libpng's formula for screen gamma 2.0.
 """
@@ -118,6 +118,15 @@ def main(folder):
     picture.save(out, "JPEG", quality=90)
     whole = out.getvalue()
     write(folder, "cut.jpg", whole[:len(whole) * 2 // 3])
+
+    # The player's avatar: 64 x 64, opaque, 8 x 8 blocks of one colour each, so a block's middle
+    # shows its colour however the picture is stretched and filtered.
+    avatar = Image.new("RGB", (64, 64))
+    avatar.putdata([((x // 8) * 32 + 16, (y // 8) * 32 + 16, ((x // 8 + y // 8) % 2) * 200 + 20)
+                    for y in range(64) for x in range(64)])
+    out = io.BytesIO()
+    avatar.save(out, "PNG")
+    write(folder, "avatar.png", out.getvalue())
 
 
 if __name__ == "__main__":
