@@ -2,9 +2,8 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
-
 #include "Runtime/Core/Objects/BaseObject.h"
-#include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -15,9 +14,10 @@ namespace
 constexpr uint32_t kPooledHideFlags = 61;
 constexpr int32_t kPooledAwakeMode = 4;
 
+// Pooled textures are made at run time: only live objects count, nothing is loaded.
 RenderTexture* FindPooled(int32_t instanceID)
 {
-    return PPtr<RenderTexture>(instanceID).Dereference();
+    return dynamic_cast<RenderTexture*>(LookUpLiveObjectLocked(instanceID));
 }
 } // namespace
 
