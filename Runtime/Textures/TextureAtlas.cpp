@@ -324,8 +324,8 @@ bool PackAtlasTextures(Texture2D& atlas, int32_t maximumSize, int32_t count, Tex
         else if (caps.textureFormatSupported[kTexFormatRGBA4444])
             atlasFormat = kTexFormatRGBA4444;
     }
-    if (!atlas.InitTexture(atlasWidth, atlasHeight, atlasFormat, anyMipmaps ? uint32_t(Texture2D::kMipmapMask) : 0u, 1, -1,
-                           nullptr))
+    const uint32_t creationFlags = anyMipmaps ? uint32_t(Texture2D::kMipmapMask) : 0u;
+    if (!atlas.InitTexture(atlasWidth, atlasHeight, atlasFormat, creationFlags, 1, -1, nullptr))
     {
         KV_LOG_ERROR_OBJECT("Unable to init atlas texture", atlas.GetInstanceID());
         return false;

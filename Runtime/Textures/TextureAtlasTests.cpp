@@ -132,6 +132,24 @@ TEST_F(TextureAtlasTest, ATextureWiderThanTheMaximumIsHalved)
     EXPECT_EQ(rect.height * float(atlas.GetDataHeight()), 8.0f);
 }
 
+TEST_F(TextureAtlasTest, TheMaximumIsCutToTheDevicesAndRoundedDownToAPowerOfTwo)
+{
+    struct Case
+    {
+        int32_t deviceMaximum, maximum, side, packedSide;
+    };
+    for (const Case& c : {Case{4096, 100, 100, 50}, Case{512, 2048, 1000, 500}, Case{4096, 128, 128, 128}})
+    {
+        GetGraphicsCaps().maxTextureSize = c.deviceMaximum;
+        Texture2D* textures[] = {&MakeTexture(c.side, c.side, kTexFormatRGBA32)};
+        Texture2D& atlas = MakeTexture(2, 2, kTexFormatRGBA32);
+        Rectf rect;
+        ASSERT_TRUE(PackAtlas(atlas, c.maximum, 1, textures, &rect, 0, false, false)) << c.maximum;
+        EXPECT_EQ(rect.width * float(atlas.GetDataWidth()), float(c.packedSide)) << c.maximum;
+        EXPECT_LE(atlas.GetDataWidth(), c.maximum) << c.maximum;
+    }
+}
+
 TEST_F(TextureAtlasTest, DXTInputsWithMipmapsAreCopiedBlockForBlockIntoADXT5Atlas)
 {
     Texture2D& dxt5 = MakeBlocks(64, kTexFormatDXT5, true, 3);
