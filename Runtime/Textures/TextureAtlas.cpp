@@ -324,7 +324,8 @@ bool PackAtlasTextures(Texture2D& atlas, int32_t maximumSize, int32_t count, Tex
         else if (caps.textureFormatSupported[kTexFormatRGBA4444])
             atlasFormat = kTexFormatRGBA4444;
     }
-    const uint32_t creationFlags = anyMipmaps ? uint32_t(Texture2D::kMipmapMask) : 0u;
+    // The pixels are zeroed below, so the allocation's fill would be written twice.
+    const uint32_t creationFlags = (anyMipmaps ? uint32_t(Texture2D::kMipmapMask) : 0u) | Texture2D::kNoInitializeData;
     if (!atlas.InitTexture(atlasWidth, atlasHeight, atlasFormat, creationFlags, 1, -1, nullptr))
     {
         KV_LOG_ERROR_OBJECT("Unable to init atlas texture", atlas.GetInstanceID());
