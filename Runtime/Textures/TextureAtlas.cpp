@@ -165,7 +165,9 @@ void BlitTextures(Texture2D& atlas, const std::vector<PackedTexture>& packed, in
                     extracted = std::make_unique<PixelImage>(width, height, kTexFormatRGBA32);
                 else
                     extracted->Reformat(width, height, kTexFormatRGBA32, false);
-                texture.ExtractImage(*extracted, 2, true, 0);
+                // A texture that cannot be read keeps its area zero, not the previous one's pixels.
+                if (!texture.ExtractImage(*extracted, 2, true, 0))
+                    break;
                 const bool sameSize = copyWidth == width && copyHeight == height;
                 BlitImage(destination, *extracted, false, sameSize ? 0 : 2);
             }

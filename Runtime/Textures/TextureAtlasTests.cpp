@@ -254,3 +254,27 @@ TEST_F(TextureAtlasTest, ADXTTextureWithoutPixelsIsReportedAndKeepsZeroBlocks)
     const int32_t row = int32_t(rects[1].y * float(atlas.GetDataHeight())) / 4;
     EXPECT_EQ(std::memcmp(AtlasBlock(atlas, 0, column, row), zero, 16), 0);
 }
+
+TEST_F(TextureAtlasTest, ATextureThatCannotBeExtractedKeepsItsAreaZero)
+{
+    // ETC decodes on the CPU; DXT has no decoder, so it is not given the ETC texture's pixels.
+    Texture2D& etc = MakeBlocks(64, kTexFormatETC_RGB4, false, 11);
+    Texture2D& dxt = MakeBlocks(32, kTexFormatDXT5, false, 12);
+    Texture2D& atlas = MakeTexture(2, 2, kTexFormatRGBA32);
+    Texture2D* textures[] = {&etc, &dxt};
+    Rectf rects[2];
+    ASSERT_TRUE(PackAtlas(atlas, 2048, 2, textures, rects, 0, false, false));
+    ASSERT_EQ(atlas.GetTextureFormat(), kTexFormatARGB32);
+    const int32_t width = atlas.GetDataWidth(), height = atlas.GetDataHeight();
+    std::vector<ColorRGBA32> pixels(size_t(width) * size_t(height));
+    ASSERT_TRUE(atlas.GetPixels32(0, pixels.data(), int32_t(pixels.size())));
+    auto opaqueIn = [&](const Rectf& rect) {
+        int32_t opaque = 0;
+        for (int32_t y = int32_t(rect.y * float(height)); y < int32_t((rect.y + rect.height) * float(height)); ++y)
+            for (int32_t x = int32_t(rect.x * float(width)); x < int32_t((rect.x + rect.width) * float(width)); ++x)
+                opaque += pixels[size_t(y) * size_t(width) + size_t(x)].a != 0;
+        return opaque;
+    };
+    EXPECT_EQ(opaqueIn(rects[0]), 64 * 64);
+    EXPECT_EQ(opaqueIn(rects[1]), 0);
+}
