@@ -284,24 +284,43 @@ void OnSceneCulledHook(const int32_t* staticVisible, size_t staticCount, const i
         g_RendererScene->OnSceneCulled(staticVisible, staticCount, dynamicVisible, dynamicCount);
 }
 
-void CreateRendererScene(void*)
+void CreateRendererSceneAtStartup(void*)
 {
+    CreateRendererScene();
+}
+
+void DestroyRendererSceneAtShutdown(void*)
+{
+    DestroyRendererScene();
+}
+
+[[maybe_unused]] const bool g_RendererSceneRegistration =
+    (RegisterInitCleanupCallbacks(&CreateRendererSceneAtStartup, &DestroyRendererSceneAtShutdown, 0, nullptr), true);
+} // namespace
+
+void CreateRendererScene()
+{
+    if (g_RendererScene != nullptr)
+        return;
     g_RendererScene = KV_NEW(RendererScene, kMemRenderer);
     GlobalCallbacks::Get().afterSceneCull.Register(&OnSceneCulledHook);
 }
 
-void DestroyRendererScene(void*)
+void DestroyRendererScene()
 {
+    if (g_RendererScene == nullptr)
+        return;
     GlobalCallbacks::Get().afterSceneCull.Unregister(&OnSceneCulledHook);
     DeleteWithLabel(g_RendererScene, kMemRenderer);
     g_RendererScene = nullptr;
 }
 
-[[maybe_unused]] const bool g_RendererSceneRegistration =
-    (RegisterInitCleanupCallbacks(&CreateRendererScene, &DestroyRendererScene, 0, nullptr), true);
-} // namespace
-
 RendererScene& GetRendererScene()
 {
     return *g_RendererScene;
+}
+
+RendererScene* GetRendererScenePtr()
+{
+    return g_RendererScene;
 }

@@ -101,5 +101,10 @@ private:
     bool m_OcclusionNeedsSetup = false;
 };
 
-// The process-wide scene, made by the engine's start-up list and destroyed at shutdown.
+// The process-wide scene, made by the engine's start-up list and destroyed at shutdown. Creating
+// when it exists and destroying when it does not do nothing.
+void CreateRendererScene();
+void DestroyRendererScene();
 RendererScene& GetRendererScene();
+// The same; null before the start-up list ran and after shutdown.
+RendererScene* GetRendererScenePtr();

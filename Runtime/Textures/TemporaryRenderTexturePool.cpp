@@ -37,8 +37,45 @@ TemporaryRenderTexturePool::TemporaryRenderTexturePool(RenderTextureProvider& te
 {
 }
 
-int32_t TemporaryRenderTexturePool::GetTemporary(const RenderTextureDescription& description)
+static bool IsPowerOfTwo(int32_t value)
 {
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+int32_t TemporaryRenderTexturePool::GetTemporary(int32_t width, int32_t height, int32_t depthFormat,
+                                                 int32_t colorFormat, uint32_t flags, int32_t readWrite,
+                                                 int32_t antiAliasing)
+{
+    if (colorFormat == kRenderTextureFormatDefaultHDR)
+        colorFormat = m_Textures.GetDefaultHDRFormat();
+    else if (colorFormat == kRenderTextureFormatDefault)
+        colorFormat = m_Textures.GetDefaultFormat();
+    const bool cube = (flags & kTemporaryCubeMap) != 0;
+    if (width < 1 || height < 1)
+    {
+        int32_t cameraWidth = 0;
+        int32_t cameraHeight = 0;
+        if (cube || !m_Textures.GetCurrentCameraPixelSize(cameraWidth, cameraHeight))
+            return 0;
+        // -k asks for the k-th part of the camera's size; 0 (or a positive size beside a relative one) the whole.
+        width = width < 0 ? cameraWidth / -width : cameraWidth;
+        height = height < 0 ? cameraHeight / -height : cameraHeight;
+    }
+    if (antiAliasing < 1 || antiAliasing > 8 || !IsPowerOfTwo(antiAliasing))
+        return 0;
+    if (cube && (width != height || !IsPowerOfTwo(width)))
+        return 0;
+
+    TemporaryTextureDescription description;
+    description.depthFormat = depthFormat;
+    description.colorFormat = colorFormat;
+    description.dimension = cube ? 4 : 2;
+    description.sRGB = readWrite != 1 && m_Textures.IsLinearColorSpace() && colorFormat != m_Textures.GetDefaultHDRFormat();
+    description.antiAliasing = antiAliasing;
+    description.randomWrite = (flags & kTemporaryRandomWrite) != 0;
+    description.width = width;
+    description.height = height;
+
     for (auto entry = m_Free.begin(); entry != m_Free.end(); ++entry)
     {
         if (entry->description == description && m_Textures.RenderTextureExists(entry->instanceID))
@@ -46,13 +83,13 @@ int32_t TemporaryRenderTexturePool::GetTemporary(const RenderTextureDescription&
             const int32_t instanceID = entry->instanceID;
             m_Lent.emplace(instanceID, description);
             m_Free.erase(entry);
+            m_Textures.PrepareForReuse(instanceID, flags);
             return instanceID;
         }
     }
     ++m_CreatedCount;
-    const std::string name = FormatString("TempBuffer %d %ix%i", int(m_CreatedCount), description.width,
-                                          description.height);
-    const int32_t instanceID = m_Textures.CreateRenderTexture(description, name);
+    const std::string name = FormatString("TempBuffer %d %ix%i", int(m_CreatedCount), width, height);
+    const int32_t instanceID = m_Textures.CreateRenderTexture(description, name, flags);
     if (instanceID != 0)
         m_Lent.emplace(instanceID, description);
     return instanceID;
@@ -60,17 +97,19 @@ int32_t TemporaryRenderTexturePool::GetTemporary(const RenderTextureDescription&
 
 void TemporaryRenderTexturePool::ReleaseTemporary(int32_t instanceID)
 {
+    if (instanceID == 0)
+        return;
     auto lent = m_Lent.find(instanceID);
     if (lent == m_Lent.end())
     {
-        KV_LOG_ERROR("Attempting to release RenderTexture that were not gotten as a temp buffer");
+        KV_LOG_ERROR_OBJECT("Attempting to release RenderTexture that were not gotten as a temp buffer", instanceID);
         return;
     }
     m_Free.push_back(FreeEntry{m_FrameCount, instanceID, lent->second});
     m_Lent.erase(lent);
 }
 
-void TemporaryRenderTexturePool::CollectUnused(int32_t frameLimit)
+void TemporaryRenderTexturePool::ReleaseUnused(int32_t frameLimit)
 {
     ++m_FrameCount;
     for (auto entry = m_Free.begin(); entry != m_Free.end();)
@@ -86,6 +125,16 @@ void TemporaryRenderTexturePool::CollectUnused(int32_t frameLimit)
             ++entry;
         }
     }
+}
+
+void TemporaryRenderTexturePool::DestroyAll()
+{
+    for (const auto& [instanceID, description] : m_Lent)
+        m_Textures.DestroyRenderTexture(instanceID);
+    for (const FreeEntry& entry : m_Free)
+        m_Textures.DestroyRenderTexture(entry.instanceID);
+    m_Lent.clear();
+    m_Free.clear();
 }
 
 void CreateTemporaryRenderTexturePool(RenderTextureProvider& textures)

@@ -14,31 +14,57 @@
 #include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Core/Memory/MemoryPool.h"
 
-// The settings a request must match to reuse a texture.
-struct RenderTextureDescription
+// The settings a request must match to reuse a texture, compared field by field.
+struct TemporaryTextureDescription
 {
+    // 0 none, 1 16-bit, 2 24-bit with stencil.
+    int32_t depthFormat = 0;
+    // A render-texture format with the two default formats resolved.
+    int32_t colorFormat = 0;
+    // 2 two-dimensional, 4 cube.
+    int32_t dimension = 2;
+    bool sRGB = false;
+    int32_t antiAliasing = 1;
+    bool randomWrite = false;
     int32_t width = 0;
     int32_t height = 0;
-    int32_t depthBits = 0;
-    int32_t format = 0;
-    uint32_t creationFlags = 0;
-    int32_t antiAliasing = 1;
-    int32_t dimension = 2;
-    int32_t readWrite = 0;
 
-    bool operator==(const RenderTextureDescription&) const = default;
+    bool operator==(const TemporaryTextureDescription&) const = default;
 };
 
-// What the pool needs of the render textures of the engine.
+// Flags of GetTemporary.
+enum TemporaryTextureFlags : uint32_t
+{
+    kTemporaryCubeMap = 1u << 0,
+    // The device surfaces are made on first use; a reused texture's contents are discarded.
+    kTemporaryNoCreate = 1u << 1,
+    kTemporaryRandomWrite = 1u << 2,
+};
+
+// The requested formats that stand for the device's own.
+constexpr int32_t kRenderTextureFormatDefault = 7;
+constexpr int32_t kRenderTextureFormatDefaultHDR = 9;
+
+// What the pool needs of the engine: its render textures, the device's default formats, the
+// colour space and the current camera's size.
 class RenderTextureProvider
 {
 public:
     virtual ~RenderTextureProvider() = default;
     // The new texture's instance identifier, 0 when it could not be made.
-    virtual int32_t CreateRenderTexture(const RenderTextureDescription& description, const std::string& name) = 0;
+    virtual int32_t CreateRenderTexture(const TemporaryTextureDescription& description, const std::string& name,
+                                        uint32_t flags) = 0;
+    // A free texture lent again: default sampling back, the flags stored, contents discarded
+    // when kTemporaryNoCreate is set.
+    virtual void PrepareForReuse(int32_t instanceID, uint32_t flags) = 0;
     virtual bool RenderTextureExists(int32_t instanceID) const = 0;
     // A texture that no longer exists is ignored.
     virtual void DestroyRenderTexture(int32_t instanceID) = 0;
+    virtual int32_t GetDefaultFormat() const = 0;
+    virtual int32_t GetDefaultHDRFormat() const = 0;
+    virtual bool IsLinearColorSpace() const = 0;
+    // The current camera's pixel size; false when there is no current camera.
+    virtual bool GetCurrentCameraPixelSize(int32_t& width, int32_t& height) const = 0;
 };
 
 // Hands out blocks of one MemoryPool per requested size (label PoolAlloc).
@@ -85,14 +111,20 @@ public:
     TemporaryRenderTexturePool& operator=(const TemporaryRenderTexturePool&) = delete;
 
     // The first free texture of the same description that still exists, else a new one named
-    // "TempBuffer <count> <width>x<height>"; 0 when none could be made.
-    int32_t GetTemporary(const RenderTextureDescription& description);
+    // "TempBuffer <count> <width>x<height>"; 0 for an invalid request (antialiasing not 1, 2, 4 or
+    // 8, a cube that is not square and a power of two, a relative size without a current camera)
+    // or when none could be made. A width or height below 1 takes the camera's size, -k its k-th part.
+    int32_t GetTemporary(int32_t width, int32_t height, int32_t depthFormat, int32_t colorFormat, uint32_t flags,
+                         int32_t readWrite, int32_t antiAliasing);
     // Takes a lent texture back onto the free list, stamped with the frame count; anything else
     // is refused with an error.
     void ReleaseTemporary(int32_t instanceID);
-    // Once a frame: advances the frame count, then destroys every free texture whose age is
-    // above the limit (or negative, after the count wrapped) and drops its entry.
-    void CollectUnused(int32_t frameLimit);
+    // Once a frame with 15, and with 0 when a scene load completes: advances the frame count,
+    // then destroys every free texture whose age is above the limit (or negative, after the count
+    // wrapped) and drops its entry.
+    void ReleaseUnused(int32_t frameLimit);
+    // Destroys every pooled texture, lent or free, and empties both lists (at shutdown).
+    void DestroyAll();
 
     size_t GetFreeCount() const { return m_Free.size(); }
     size_t GetLentCount() const { return m_Lent.size(); }
@@ -104,10 +136,10 @@ private:
     {
         uint32_t returnedFrame;
         int32_t instanceID;
-        RenderTextureDescription description;
+        TemporaryTextureDescription description;
     };
-    using LentMap = std::map<int32_t, RenderTextureDescription, std::less<int32_t>,
-                             NodeBlockAllocator<std::pair<const int32_t, RenderTextureDescription>>>;
+    using LentMap = std::map<int32_t, TemporaryTextureDescription, std::less<int32_t>,
+                             NodeBlockAllocator<std::pair<const int32_t, TemporaryTextureDescription>>>;
 
     RenderTextureProvider& m_Textures;
     // Declared first so that the nodes go back before their pools do.

@@ -93,6 +93,12 @@ public:
     const SharedTextureData* GetTextureData() const { return m_TexData; }
     // Replaces shared data by a private copy.
     void UnshareTextureData();
+    // The data made private first, for writers of raw (also compressed) bytes; null without data.
+    SharedTextureData* GetUnsharedTextureData()
+    {
+        UnshareTextureData();
+        return m_TexData;
+    }
     // False without data or for a compressed format; otherwise the data is made private first.
     bool GetWriteImageReference(ImageReference& out, int32_t imageIndex, int32_t mipLevel);
     // Releases the pixels and deletes the GPU copies.

@@ -3,30 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-#include <string>
-
-#include "Runtime/Textures/TemporaryRenderTexturePool.h"
+#include "Runtime/Textures/Testing/RenderTextureProviderDouble.h"
 
 namespace
 {
-class CountingTextures : public RenderTextureProvider
-{
-public:
-    int32_t CreateRenderTexture(const RenderTextureDescription&, const std::string&) override
-    {
-        alive.insert(m_Next);
-        return m_Next++;
-    }
-    bool RenderTextureExists(int32_t instanceID) const override { return alive.count(instanceID) != 0; }
-    void DestroyRenderTexture(int32_t instanceID) override { alive.erase(instanceID); }
-
-    std::set<int32_t> alive;
-
-private:
-    int32_t m_Next = 10;
-};
-
 class ShadowMapCacheTest : public ::testing::Test
 {
 protected:
@@ -35,13 +15,10 @@ protected:
 
     int32_t BorrowMap()
     {
-        RenderTextureDescription description;
-        description.width = description.height = 512;
-        description.depthBits = 16;
-        return GetTemporaryRenderTexturePool()->GetTemporary(description);
+        return GetTemporaryRenderTexturePool()->GetTemporary(512, 512, 1, 0, 0, 0, 1);
     }
 
-    CountingTextures m_Textures;
+    RenderTextureProviderDouble m_Textures;
     ShadowMapCache m_Cache;
 };
 

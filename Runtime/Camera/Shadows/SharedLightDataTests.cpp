@@ -9,6 +9,7 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Testing/LogCapture.h"
@@ -143,6 +144,8 @@ TEST_F(LightCookieTest, CookiesOfTheWrongKindAreDropped)
 {
     Texture2D& flat = MakeCookie(32, 32);
     Texture2D& wide = MakeCookie(64, 32);
+    Cubemap& cube = *CreateObject<Cubemap>(kMemBaseObject);
+    ASSERT_TRUE(cube.InitTexture(16, 16, 4, 0));
     struct Case
     {
         const char* what;
@@ -153,6 +156,9 @@ TEST_F(LightCookieTest, CookiesOfTheWrongKindAreDropped)
     };
     const Case cases[] = {
         {"flat cookie on a point light", kLightPoint, flat.GetInstanceID(), false, 0},
+        {"cube cookie on a point light", kLightPoint, cube.GetInstanceID(), true, 0},
+        {"cube cookie on a spot light", kLightSpot, cube.GetInstanceID(), false, 0},
+        {"cube cookie on a directional light", kLightDirectional, cube.GetInstanceID(), false, 0},
         {"square flat cookie on a spot light", kLightSpot, flat.GetInstanceID(), true, 0},
         {"wide cookie on a spot light", kLightSpot, wide.GetInstanceID(), false, 1},
         {"wide cookie on a directional light", kLightDirectional, wide.GetInstanceID(), true, 0},

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Camera/PooledRenderTextures.h"
 #include "Runtime/Core/BatchDelete/BatchDeleteObjects.h"
 #include "Runtime/Core/Behaviours/TimeClocks.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
@@ -30,7 +30,6 @@
 #include "Runtime/Player/Initialization/PlayerPause.h"
 #include "Runtime/Player/Initialization/RuntimeInitializeCalls.h"
 #include "Runtime/Player/Initialization/SceneLoadSteps.h"
-#include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Input/TouchInput.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
@@ -38,10 +37,12 @@
 #include "Runtime/Player/Preferences/PlayerPrefs.h"
 #include "Runtime/Player/Screen/ScreenManager.h"
 #include "Runtime/Player/Screenshots/Screenshot.h"
-#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Serialize/Bundles/AssetBundleChecks.h"
 #include "Runtime/Serialize/Bundles/AssetBundleUnloading.h"
 #include "Runtime/Serialize/Files/PathNameRegistry.h"
@@ -54,6 +55,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Textures/TemporaryRenderTexturePool.h"
 
 namespace
 {
@@ -193,6 +195,7 @@ bool InitializeEngine()
     GetClassRegistry()->InitializeClasses();
     CreateAsyncReadManager();
     InitializeMessages();
+    CreateTemporaryRenderTexturePool(GetPooledRenderTextures());
     InitializeManagerClassIDs();
     InstallSceneLoadSteps();
     SetPlayerGraphicsQueries({&IsGfxDevice, &DeviceSupportsSRGB});
@@ -384,9 +387,12 @@ void ShutdownEngine()
         GetGfxDevice().FinishRendering();
     // The bundles the game left loaded give their archives back while the files are still up.
     UnloadAllAssetBundles();
+    if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+        pool->DestroyAll();
     CleanupAllObjects();
     GetClassRegistry()->CleanupClasses();
     RunModuleCleanup(GetRuntimeModuleCallbacks());
+    DestroyTemporaryRenderTexturePool();
     CleanupEngineGraphics();
     DestroyGfxDevice();
     // Before the read service: the upload manager waits for the reads it started.

@@ -10,6 +10,7 @@
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Player/iOS/OnScreenKeyboard.h"
 #include "Runtime/Serialize/Scenes/RuntimeScene.h"
+#include "Runtime/Textures/TemporaryRenderTexturePool.h"
 
 namespace
 {
@@ -23,6 +24,9 @@ constexpr void (*kSceneLoadSteps[])() = {&ResetEngineAfterSceneLoad, &RestartTim
 void ResetEngineAfterSceneLoad()
 {
     GlobalCallbacks::Get().resetAfterSceneLoad.Invoke();
+    // Every texture waiting in the pool goes; those the new scene's passes hold stay.
+    if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+        pool->ReleaseUnused(0);
     if (IsGfxDevice())
         GetGfxDevice().InvalidateState();
     ClearLogMessagesOnce();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Host/ScriptRuntime/Core/Collector.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Behaviours/BehaviourManager.h"
 #include "Runtime/Core/Behaviours/DelayedCallManager.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
@@ -218,10 +219,13 @@ void RunFrame(bool batchMode, bool performRendering, PlayerLoopWorker* worker)
     UpdateStreamedBundleDownloads();
     GetPreloadManager().UpdatePreloading();
     RenderingServices& rendering = GetRenderingServices();
+    // Renderers no camera saw in the whole last frame hear that they became invisible.
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->NotifyBecameInvisible();
     if (performRendering)
         rendering.ApplyPendingRendererChanges();
     if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
-        pool->CollectUnused(kTemporaryRenderTextureFrameLimit);
+        pool->ReleaseUnused(kTemporaryRenderTextureFrameLimit);
     RunHook(&PlayerLoopHooks::TextRenderingFrameStart);
     RunHook(&PlayerLoopHooks::CanvasUpdateRects);
     if (InputManager* input = GetInputManagerPtr())

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Behaviours/BehaviourManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -400,6 +402,39 @@ TEST_F(PlayerLoopTest, TheDeviceFrameIsBracketedAndPresentedOnce)
                                                       GfxDeviceCall::ResetFrameStats}));
     EXPECT_FALSE(GetPlayerLoopState().frameRenderedNotPresented);
     EXPECT_TRUE(GetPlayerLoopState().presentedSinceReset);
+}
+
+// A renderer that counts the scene's notices.
+class NoticeRenderer final : public BaseRenderer
+{
+public:
+    NoticeRenderer() : BaseRenderer(0) {}
+    void Render(int32_t) override {}
+    int32_t GetLayer() const override { return 0; }
+    int32_t GetMaterialCount() const override { return 0; }
+    int32_t GetMaterialID(int32_t) const override { return 0; }
+    void UpdateTransformInfo() override {}
+    void RendererBecameInvisible() override { ++becameInvisible; }
+    int32_t becameInvisible = 0;
+};
+
+TEST_F(PlayerLoopTest, EachFrameStartTellsRenderersNoCameraSawInTheLastFrame)
+{
+    CreateRendererScene();
+    RendererScene* scene = GetRendererScenePtr();
+    ASSERT_NE(scene, nullptr);
+    NoticeRenderer renderer;
+    renderer.SetSceneHandle(scene->AddRenderer(renderer));
+    const int32_t visible[] = {renderer.GetSceneHandle()};
+    scene->OnSceneCulled(nullptr, 0, visible, 1);
+    RunFrame(0.02);
+    EXPECT_EQ(renderer.becameInvisible, 0) << "seen in the frame before";
+    RunFrame(0.02);
+    EXPECT_EQ(renderer.becameInvisible, 1);
+    scene->RemoveRenderer(renderer.GetSceneHandle());
+    DestroyRendererScene();
+    RunFrame(0.02);
+    EXPECT_EQ(renderer.becameInvisible, 1) << "without a scene the frame runs as before";
 }
 
 TEST_F(PlayerLoopTest, ReenteringFromAHookLogsOnceAndLeavesTheOuterFrameAsItWas)

@@ -38,6 +38,12 @@ protected:
 class TextureDeviceTest : public ::testing::Test
 {
 protected:
+    // Fixtures of modules above the textures register their own classes as well.
+    explicit TextureDeviceTest(ObjectModelEnvironment::ExtraRegistration registerClasses = &RegisterTextureClasses)
+        : m_Environment(registerClasses)
+    {
+    }
+
     void SetUp() override
     {
         GetGfxDevicePlatform() = {};
@@ -61,7 +67,7 @@ protected:
         return uint32_t(reinterpret_cast<uintptr_t>(GetGfxDevice().GetNativeTexturePointer(texture)));
     }
 
-    ObjectModelEnvironment m_Environment{&RegisterTextureClasses};
+    ObjectModelEnvironment m_Environment;
     LogCapture m_Log;
     GraphicsCaps m_SavedCaps;
 };

@@ -1,0 +1,28 @@
+#pragma once
+// The temporary pool's engine side: real render textures made and destroyed for the pool, the
+// device's default formats, the project's colour space and the current camera's size.
+#include <cstdint>
+#include <string>
+
+#include "Runtime/Textures/TemporaryRenderTexturePool.h"
+
+class PooledRenderTextures final : public RenderTextureProvider
+{
+public:
+    // Label 50, hide flags 61, the pool's name, the description's settings, woken with mode 4;
+    // the device surfaces are made at once unless the flags defer them.
+    int32_t CreateRenderTexture(const TemporaryTextureDescription& description, const std::string& name,
+                                uint32_t flags) override;
+    // Bilinear, no anisotropy, no bias, clamped, applied; contents discarded when deferred.
+    void PrepareForReuse(int32_t instanceID, uint32_t flags) override;
+    bool RenderTextureExists(int32_t instanceID) const override;
+    void DestroyRenderTexture(int32_t instanceID) override;
+    int32_t GetDefaultFormat() const override;
+    int32_t GetDefaultHDRFormat() const override;
+    bool IsLinearColorSpace() const override;
+    // The pixel rectangle of the render manager's current camera.
+    bool GetCurrentCameraPixelSize(int32_t& width, int32_t& height) const override;
+};
+
+// The engine's provider, which the process-wide pool is made over.
+PooledRenderTextures& GetPooledRenderTextures();

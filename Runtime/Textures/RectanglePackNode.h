@@ -1,0 +1,24 @@
+#pragma once
+// One node of the binary split tree the atlas packer places rectangles with: a leaf is free or
+// holds one rectangle at its corner; an inner node owns the two parts its area was split into.
+#include <memory>
+
+class RectanglePackNode
+{
+public:
+    // The leaf that receives a w x h rectangle (at the leaf's x, y), or null when it fits nowhere
+    // below this node. p is the padding kept right of and above each rectangle; with align the
+    // split positions are rounded up to multiples of 4 pixels, keeping compressed blocks whole.
+    RectanglePackNode* Insert(bool align, float w, float h, float p);
+
+    // Frees the children and marks the node free again.
+    void Clear();
+
+    std::unique_ptr<RectanglePackNode> firstChild;
+    std::unique_ptr<RectanglePackNode> secondChild;
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    bool used = false;
+};

@@ -1,0 +1,10 @@
+#pragma once
+// The CPU side of the shaders' texture decode vectors (GetTextureDecodeValues, which the property
+// sheet sets beside each texture): the same decoding applied to a constant value.
+#include <cstdint>
+
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+// (value, exponent, z, 0) for a constant v stored as a texture of the usage mode would store it;
+// linear: sampled as sRGB data in a linear project, so the value is converted to linear first.
+ShaderVector4 DecodeTextureValue(int32_t usageMode, bool linear, float v);
