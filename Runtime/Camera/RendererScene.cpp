@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Camera/Occlusion/IUmbra.h"
+#include "Runtime/Camera/Occlusion/IOcclusionCulling.h"
 #include "Runtime/Camera/Occlusion/SceneSettings.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/PPtr.h"
@@ -44,8 +44,8 @@ SceneHandle RendererScene::AddNode(BaseRenderer* renderer, int32_t layer, const 
 
 int32_t RendererScene::GetStaticCount() const
 {
-    IUmbra* umbra = GetIUmbra();
-    return m_OcclusionData != nullptr && umbra != nullptr ? umbra->GetStaticObjectCount(m_OcclusionData) : 0;
+    IOcclusionCulling* occlusionModule = GetIOcclusionCulling();
+    return m_OcclusionData != nullptr && occlusionModule != nullptr ? occlusionModule->GetStaticObjectCount(m_OcclusionData) : 0;
 }
 
 BaseRenderer* RendererScene::RemoveRenderer(SceneHandle handle)
@@ -235,16 +235,16 @@ void RendererScene::SetupOcclusion()
 {
     UpdateDirtyBounds();
     ClearOcclusion();
-    IUmbra* umbra = GetIUmbra();
+    IOcclusionCulling* occlusionModule = GetIOcclusionCulling();
     const SceneSettings* settings = GetSceneSettings();
-    if (umbra == nullptr || settings == nullptr || settings->GetOcclusionData() == nullptr)
+    if (occlusionModule == nullptr || settings == nullptr || settings->GetOcclusionData() == nullptr)
         return;
     const OcclusionData* data = settings->GetOcclusionData();
     const dynamic_array<int32_t>& table = settings->GetPVSObjects();
-    const int32_t objectCount = umbra->GetStaticObjectCount(data);
+    const int32_t objectCount = occlusionModule->GetStaticObjectCount(data);
     for (int32_t object = 0; object < objectCount; ++object)
     {
-        const int32_t userID = umbra->GetStaticObjectUserID(data, object);
+        const int32_t userID = occlusionModule->GetStaticObjectUserID(data, object);
         if (userID < 0 || size_t(userID) >= table.size())
             continue;
         SceneHandle handle = FindRegisteredNode(*this, table[size_t(userID)]);
@@ -264,13 +264,13 @@ void RendererScene::SetupOcclusion()
         }
     }
     m_OcclusionData = data;
-    m_PortalStates = umbra->CreatePortalStates();
+    m_PortalStates = occlusionModule->CreatePortalStates();
 }
 
 void RendererScene::SetPortalState(uint32_t portalIndex, bool open)
 {
-    if (IUmbra* umbra = GetIUmbra())
-        umbra->SetPortalState(m_OcclusionData, m_PortalStates, portalIndex, open);
+    if (IOcclusionCulling* occlusionModule = GetIOcclusionCulling())
+        occlusionModule->SetPortalState(m_OcclusionData, m_PortalStates, portalIndex, open);
 }
 
 namespace

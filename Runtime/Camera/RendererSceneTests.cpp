@@ -336,7 +336,7 @@ class OcclusionSetupTest : public ::testing::Test
 protected:
     OcclusionSetupTest()
     {
-        SetIUmbra(&m_Umbra);
+        SetIOcclusionCulling(&m_OcclusionModule);
         m_Settings = CreateObject<SceneSettings>(kMemBaseObject);
         SetManagerAt(kSceneSettingsSlot, m_Settings);
         m_Settings->SetOcclusionData(reinterpret_cast<OcclusionData*>(&m_DataStandIn));
@@ -345,7 +345,7 @@ protected:
     {
         m_Scene.ClearOcclusion();
         SetManagerAt(kSceneSettingsSlot, nullptr);
-        SetIUmbra(nullptr);
+        SetIOcclusionCulling(nullptr);
     }
     OccluderRenderer& AddOccluder(float x)
     {
@@ -356,7 +356,7 @@ protected:
     }
 
     ObjectModelEnvironment m_Environment{&RegisterOcclusionTestClasses};
-    OcclusionDouble m_Umbra;
+    OcclusionDouble m_OcclusionModule;
     int m_DataStandIn = 0;
     SceneSettings* m_Settings = nullptr;
     RendererScene m_Scene;
@@ -370,7 +370,7 @@ TEST_F(OcclusionSetupTest, StaticObjectsTakeTheFirstSlotsInTheDataOrder)
     OccluderRenderer& c = AddOccluder(3.0f);
     // Table entries by user identifier; the data's objects 0, 1, 2 are users 2, 0, 1: c, a, b.
     m_Settings->GetPVSObjects() = dynamic_array<int32_t>{a.GetInstanceID(), b.GetInstanceID(), c.GetInstanceID()};
-    m_Umbra.userIDs = {2, 0, 1};
+    m_OcclusionModule.userIDs = {2, 0, 1};
     m_Scene.SetupOcclusion();
     ASSERT_EQ(m_Scene.GetNodeCount(), 4);
     EXPECT_EQ(m_Scene.GetStaticCount(), 3);
@@ -392,9 +392,9 @@ TEST_F(OcclusionSetupTest, StaticObjectsTakeTheFirstSlotsInTheDataOrder)
     EXPECT_EQ(m_Scene.GetNodes()[3].renderer, static_cast<BaseRenderer*>(&dynamic));
 
     m_Scene.SetPortalState(5, true);
-    ASSERT_EQ(m_Umbra.portalCalls.size(), 1u);
-    EXPECT_TRUE(m_Umbra.portalCalls[0].hadData);
-    EXPECT_EQ(m_Umbra.portalCalls[0].index, 5u);
+    ASSERT_EQ(m_OcclusionModule.portalCalls.size(), 1u);
+    EXPECT_TRUE(m_OcclusionModule.portalCalls[0].hadData);
+    EXPECT_EQ(m_OcclusionModule.portalCalls[0].index, 5u);
 }
 
 TEST_F(OcclusionSetupTest, AVanishedRendererLeavesAPlaceholder)
@@ -404,7 +404,7 @@ TEST_F(OcclusionSetupTest, AVanishedRendererLeavesAPlaceholder)
     const int32_t goneID = gone.GetInstanceID();
     Object::DestroySingle(&gone);
     m_Settings->GetPVSObjects() = dynamic_array<int32_t>{goneID, a.GetInstanceID()};
-    m_Umbra.userIDs = {0, 1, 7};
+    m_OcclusionModule.userIDs = {0, 1, 7};
     m_Scene.SetupOcclusion();
     // Object 0's renderer is gone: a placeholder keeps slot 0; user 7 is outside the table.
     ASSERT_EQ(m_Scene.GetNodeCount(), 2);

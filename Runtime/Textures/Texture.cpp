@@ -21,7 +21,7 @@
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SparseTexture.h"
-#include "Runtime/Textures/Substance/ProceduralMaterialReload.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterialReload.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TextureDecompression.h"

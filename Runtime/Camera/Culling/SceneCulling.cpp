@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Runtime/Camera/Occlusion/IUmbra.h"
+#include "Runtime/Camera/Occlusion/IOcclusionCulling.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Meshes/Geometry/Intersection.h"
@@ -79,10 +79,10 @@ void CullListByOcclusion(const AABB* bounds, const OcclusionBuffer* occlusion, I
                          const SceneCullingParameters& parameters)
 {
     CullListByPlanes(parameters, bounds, list);
-    if (IUmbra* umbra = GetIUmbra(); umbra != nullptr && occlusion != nullptr && list.count > 0)
+    if (IOcclusionCulling* occlusionModule = GetIOcclusionCulling(); occlusionModule != nullptr && occlusion != nullptr && list.count > 0)
     {
         static_assert(sizeof(AABB) == 6 * sizeof(float));
-        umbra->CullBoxes(reinterpret_cast<const float*>(bounds), occlusion, list);
+        occlusionModule->CullBoxes(reinterpret_cast<const float*>(bounds), occlusion, list);
     }
 }
 

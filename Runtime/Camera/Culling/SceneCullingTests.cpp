@@ -270,21 +270,21 @@ TEST_F(SceneCullBatchTest, TestsRunInOrderAndTheCallbackSeesTheSurvivors)
 TEST_F(SceneCullBatchTest, OcclusionFiltersWhatThePlanesKeep)
 {
     m_Parameters.customCull = nullptr;
-    OcclusionDouble umbra;
-    umbra.hiddenIndices = {3, 6};
-    SetIUmbra(&umbra);
+    OcclusionDouble occlusionModule;
+    occlusionModule.hiddenIndices = {3, 6};
+    SetIOcclusionCulling(&occlusionModule);
     OcclusionBuffer* const buffer = reinterpret_cast<OcclusionBuffer*>(s_RendererStandIn);
     ListStorage out(9);
     CullSceneNodeBatch(m_Parameters, m_Nodes, m_Bounds, 0, 9, buffer, out.list);
     EXPECT_EQ(out.Visible(), (std::vector<int32_t>{2, 5, 7, 8}));
-    EXPECT_EQ(umbra.cullBoxesCalls, 1);
+    EXPECT_EQ(occlusionModule.cullBoxesCalls, 1);
 
     // Nothing left for the buffer: the module is not asked.
     ListStorage empty(1);
     CullSceneNodeBatch(m_Parameters, m_Nodes, m_Bounds, 0, 1, buffer, empty.list);
     EXPECT_EQ(empty.list.count, 0);
-    EXPECT_EQ(umbra.cullBoxesCalls, 1);
-    SetIUmbra(nullptr);
+    EXPECT_EQ(occlusionModule.cullBoxesCalls, 1);
+    SetIOcclusionCulling(nullptr);
 
     // Without the module the planes alone decide.
     ListStorage planesOnly(9);

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "Runtime/Camera/Culling/IndexList.h"
-#include "Runtime/Camera/Occlusion/IUmbra.h"
+#include "Runtime/Camera/Occlusion/IOcclusionCulling.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 // The occlusion module as the scene and culling see it: static objects with user identifiers,
 // portals, and a buffer test that hides the listed node indices.
-class OcclusionDouble final : public IUmbra
+class OcclusionDouble final : public IOcclusionCulling
 {
 public:
     OcclusionData* LoadOcclusionData(const uint8_t*, uint32_t) override { return nullptr; }

@@ -130,7 +130,7 @@
     X(AudioFilter, 181, Behaviour, true) \
     X(WindZone, 182, Behaviour, false) \
     X(Cloth, 183, Behaviour, false) \
-    X(SubstanceArchive, 184, NamedObject, false) \
+    X(ProceduralMaterialArchive, 184, NamedObject, false) \
     X(ProceduralMaterial, 185, Material, false) \
     X(ProceduralTexture, 186, Texture, false) \
     X(OffMeshLink, 191, Behaviour, false) \
@@ -156,7 +156,7 @@
     X(CanvasGroup, 225, Behaviour, false) \
     X(BillboardAsset, 226, NamedObject, false) \
     X(BillboardRenderer, 227, Renderer, false) \
-    X(SpeedTreeWindAsset, 228, NamedObject, false) \
+    X(TreeWindAsset, 228, NamedObject, false) \
     X(AnchoredJoint2D, 229, Joint2D, true) \
     X(Joint2D, 230, Behaviour, true) \
     X(SpringJoint2D, 231, AnchoredJoint2D, false) \

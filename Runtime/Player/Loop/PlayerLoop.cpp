@@ -244,7 +244,7 @@ void RunFrame(bool batchMode, bool performRendering, PlayerLoopWorker* worker)
     // The mouse-event dispatch to scripts ("usesOnMouseEvents") joins with the script call that
     // takes an argument.
     RunHook(&PlayerLoopHooks::NavigationPreUpdate);
-    RunHook(&PlayerLoopHooks::SpeedTreeWindUpdate);
+    RunHook(&PlayerLoopHooks::TreeWindUpdate);
     RunBehaviourUpdates();
 
     RunHook(&PlayerLoopHooks::CanvasUpdateRects);

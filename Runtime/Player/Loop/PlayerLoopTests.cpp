@@ -192,7 +192,7 @@ constexpr FrameStep kFrameSteps[] = {
     {"Physics2DInterpolation", kEveryFrame},
     {"IMGUIProcessEvents", kEveryFrame},
     {"NavigationPreUpdate", kEveryFrame},
-    {"SpeedTreeWindUpdate", kEveryFrame},
+    {"TreeWindUpdate", kEveryFrame},
     {"S.Update", kEveryFrame},
     {"AnimatorPhaseUpdate", kEveryFrame},
     {"Delayed(2)", kEveryFrame},

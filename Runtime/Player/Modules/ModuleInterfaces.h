@@ -27,7 +27,7 @@ class IIMGUI;
 class IPhysics;
 class ITerrainManager;
 class ITerrainPhysics;
-class IUmbra;
+class IOcclusionCulling;
 class IParticleSystem;
 namespace TextRendering
 {
@@ -195,8 +195,8 @@ ITerrainPhysics* GetITerrainPhysics();
 void SetITerrainPhysics(ITerrainPhysics* terrainPhysics);
 IAudio* GetIAudio();
 void SetIAudio(IAudio* audio);
-IUmbra* GetIUmbra();
-void SetIUmbra(IUmbra* umbra);
+IOcclusionCulling* GetIOcclusionCulling();
+void SetIOcclusionCulling(IOcclusionCulling* occlusionModule);
 // No module of this build paces frames: always null.
 IFramePacing* GetFramePacing();
 IParticleSystem* GetIParticleSystem();

@@ -43,7 +43,7 @@ using PlayerLoopDisplayHook = void (*)(int32_t displayIndex);
     X(AnimatorPhasePreRender, PlayerLoopHook)                                                                \
     X(AnimatorBeginFixedSteps, PlayerLoopHook)                                                               \
     X(AnimatorFixedStepBegin, PlayerLoopHook)                                                                \
-    X(SpeedTreeWindUpdate, PlayerLoopHook)                                                                   \
+    X(TreeWindUpdate, PlayerLoopHook)                                                                   \
     X(GIUpdate, PlayerLoopHook)                                                                              \
     X(CloudWebServicesUpdate, PlayerLoopHook)                                                                \
     X(IMGUIFrameStart, PlayerLoopHook)                                                                       \

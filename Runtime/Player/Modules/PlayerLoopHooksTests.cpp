@@ -66,7 +66,7 @@ TEST_F(PlayerLoopHooksTest, SlotNumbersReachTheNamedMembersInSlotOrder)
     hooks.CanvasRenderOverlays(2);
     hooks.FrameBeginHookB();
     hooks.AnimatorPhaseLateUpdate();
-    hooks.SpeedTreeWindUpdate();
+    hooks.TreeWindUpdate();
     hooks.VRFrameStart();
     hooks.VREndOfFrame();
     hooks.IMGUIRenderDisplay(0);

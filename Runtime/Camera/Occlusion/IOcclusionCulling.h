@@ -2,7 +2,7 @@
 // The occlusion module: precomputed visibility data of a scene and the queries culling makes of
 // it. The data's inner layout, the query algorithms and the occlusion buffer stay behind these
 // operations; a build without the module loads no occlusion data and culls by frustum only.
-// Installed with SetIUmbra and reached with GetIUmbra (Runtime/Player/Modules/ModuleInterfaces.h).
+// Installed with SetIOcclusionCulling and reached with GetIOcclusionCulling (Runtime/Player/Modules/ModuleInterfaces.h).
 #include <cstdint>
 
 #include "Runtime/Core/Memory/MemoryLabels.h"
@@ -21,7 +21,7 @@ struct ShadowCasterCullInfo;
 struct SceneCullingParameters;
 struct IndexList;
 
-class IUmbra
+class IOcclusionCulling
 {
 public:
     virtual OcclusionData* LoadOcclusionData(const uint8_t* bytes, uint32_t byteCount) = 0;
@@ -57,5 +57,5 @@ public:
 
 protected:
     // Installed and freed by the module's own start-up and clean-up, never through this interface.
-    ~IUmbra() = default;
+    ~IOcclusionCulling() = default;
 };

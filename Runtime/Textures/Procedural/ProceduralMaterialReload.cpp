@@ -1,0 +1,5 @@
+#include "Runtime/Textures/Procedural/ProceduralMaterialReload.h"
+
+void ReloadProceduralMaterials(bool, bool)
+{
+}

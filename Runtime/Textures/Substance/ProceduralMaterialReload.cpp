@@ -1,5 +1,0 @@
-#include "Runtime/Textures/Substance/ProceduralMaterialReload.h"
-
-void ReloadProceduralMaterials(bool, bool)
-{
-}
