@@ -227,30 +227,36 @@ bool WriteSpriteBundle(const std::string& bundle)
     return !failed;
 }
 
-// Exits 0 when the sprite was made and drawn every frame, the rectangle past the texture raised
-// its message, and the last presented image shows the avatar at the sprite's place.
-[[noreturn]] void RunPlayerWithTheSpriteModule()
+// 0 when the sprite was made and drawn every frame, the rectangle past the texture raised its
+// message, and the last presented image shows the avatar at the sprite's place.
+int RunPlayerWithTheSpriteModuleInFolder()
 {
     const std::vector<uint8_t> reference = ReadImageFixture("avatar.rgba");
     if (reference.size() != size_t(kAvatarSide) * kAvatarSide * 4)
-        std::_Exit(2);
+        return 2;
     TemporaryFolder folder("player-sprite");
     const std::string bundle = folder.Path() + "/Bundle";
     if (!WriteSpriteBundle(bundle))
-        std::_Exit(3);
+        return 3;
     SpriteOverlayModule::Install();
     EAGLPresentedImage last;
     const std::optional<uint64_t> drawn = RunBundleUntilDrawnFrame(bundle, kFrames, nullptr, last);
     if (!drawn)
-        std::_Exit(4);
+        return 4;
     std::fprintf(stderr, "frames %llu, sprites %llu (%s), past the texture: '%s'\n", (unsigned long long)*drawn,
                  (unsigned long long)SpriteOverlayModule::DrawnFrames(), SpriteOverlayModule::Failure().c_str(),
                  SpriteOverlayModule::PastTheTextureMessage().c_str());
     if (SpriteOverlayModule::DrawnFrames() < kFrames || SpriteOverlayModule::PastTheTextureMessage() != kPastTheTexture)
-        std::_Exit(5);
+        return 5;
     if (last.width < 2 * kAvatarSide || last.height < 2 * kAvatarSide)
-        std::_Exit(6);
-    std::_Exit(CountMisses(last, reference) == 0 ? 0 : 7);
+        return 6;
+    return CountMisses(last, reference) == 0 ? 0 : 7;
+}
+
+// The child exits at once, so the bundle's folder goes before it does.
+[[noreturn]] void RunPlayerWithTheSpriteModule()
+{
+    std::_Exit(RunPlayerWithTheSpriteModuleInFolder());
 }
 
 TEST(KolviPlayerSpriteDeathTest, AnAvatarMadeIntoASpriteByTheScriptCallIsDrawnAtTheSpritesPlace)
