@@ -7,8 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,12 +32,6 @@ constexpr uint64_t kFrames = 60;
 // Set on the first frame, so every later frame begins with it.
 constexpr float kClearColour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
 constexpr Pixel kClearPixel = {64, 128, 191, 255};
-
-std::vector<uint8_t> ReadFixture(const char* name)
-{
-    std::ifstream file(std::string(KOLVI_IMAGE_FIXTURES) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // The upper left quarter in normalised device coordinates, each corner with its texture
 // coordinate: the picture's top row (the texture's last) at the top of the screen.
@@ -74,7 +66,7 @@ private:
         : m_Quad(device, kUpperLeftQuarter), m_Declaration(device.GetVertexDeclaration(PositionAndTexCoordLayout()))
     {
         device.SetClearColor(kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]);
-        const std::vector<uint8_t> png = ReadFixture("avatar.png");
+        const std::vector<uint8_t> png = ReadImageFixture("avatar.png");
         m_Avatar = CreateObject<Texture2D>(kMemBaseObject);
         m_Avatar->Reset();
         m_Avatar->SetName("avatar");
@@ -147,7 +139,7 @@ int32_t CountMisses(const EAGLPresentedImage& last, const std::vector<uint8_t>& 
 // last presented image shows it in the upper left quarter and the clear colour elsewhere.
 [[noreturn]] void RunDemoWithTheAvatarModule()
 {
-    const std::vector<uint8_t> reference = ReadFixture("avatar.rgba");
+    const std::vector<uint8_t> reference = ReadImageFixture("avatar.rgba");
     if (reference.size() != size_t(kAvatarSide) * kAvatarSide * 4)
         std::_Exit(2);
     AvatarOverlayModule::Install();

@@ -1,11 +1,16 @@
 #pragma once
-// What the whole-player drawing tests share: the demo bundle run in this process until a number of
-// drawn frames, with the layer's last presented image kept, and pixels read from that image.
+// What the whole-player drawing tests share: a bundle (the demo's or one of the test's) run in this
+// process until a number of drawn frames, with the layer's last presented image kept, pixels read
+// from that image, and the textures' image fixtures.
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "Classes/DemoRunTestSupport.h"
 #include "Classes/Kolvi/DisplayManager.h"
@@ -30,11 +35,19 @@ inline bool IsPresentedPixelNear(const PresentedPixel& actual, const PresentedPi
     return true;
 }
 
-// Runs the demo bundle until the drawn frame count reaches frames, calling eachFrame with every
-// drawn frame's number (1 first); the frames drawn, or none when the bundle does not open. The
-// last image is the main display's presented image of that frame (empty when there is none).
-inline std::optional<uint64_t> RunDemoUntilDrawnFrame(uint64_t frames, const std::function<void(uint64_t)>& eachFrame,
-                                                      EAGLPresentedImage& last)
+// The bytes of one of the textures' image fixtures (empty when it is missing).
+inline std::vector<uint8_t> ReadImageFixture(const char* name)
+{
+    std::ifstream file(std::string(KOLVI_IMAGE_FIXTURES) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Runs the bundle until the drawn frame count reaches frames, calling eachFrame with every drawn
+// frame's number (1 first); the frames drawn, or none when the bundle does not open. The last
+// image is the main display's presented image of that frame (empty when there is none).
+inline std::optional<uint64_t> RunBundleUntilDrawnFrame(const std::string& bundle, uint64_t frames,
+                                                        const std::function<void(uint64_t)>& eachFrame,
+                                                        EAGLPresentedImage& last)
 {
     uint64_t drawnFrames = 0;
     SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
@@ -49,7 +62,14 @@ inline std::optional<uint64_t> RunDemoUntilDrawnFrame(uint64_t frames, const std
             last = main->surfaceGLES()->layer->GetPresentedImage();
         uikit::RunLoop::Main().Stop();
     });
-    if (!RunDemoBundleInProcess())
+    if (!RunBundleInProcess(bundle))
         return std::nullopt;
     return drawnFrames;
+}
+
+// The same on the demo bundle.
+inline std::optional<uint64_t> RunDemoUntilDrawnFrame(uint64_t frames, const std::function<void(uint64_t)>& eachFrame,
+                                                      EAGLPresentedImage& last)
+{
+    return RunBundleUntilDrawnFrame(KOLVI_DEMO_BUNDLE_PATH, frames, eachFrame, last);
 }

@@ -130,8 +130,9 @@ bool ICALL_Texture2D_LoadImage(KolviEngine::Texture2D* self, sr::Array<uint8_t>*
 {
     Texture2D& texture = RequireEngineObject<Texture2D>(self);
     const size_t length = bytes ? bytes->Length() : 0;
-    return LoadMemoryBufferIntoTexture(texture, length ? &(*bytes)[0] : nullptr, length,
-                                       IsDXTFormat(texture.GetTextureFormat()), markNonReadable);
+    // The new pixels are applied, so the texture draws them and not what it held before.
+    return LoadImage(texture, length ? &(*bytes)[0] : nullptr, length, IsDXTFormat(texture.GetTextureFormat()),
+                     markNonReadable);
 }
 
 void ICALL_Texture2D_Apply(KolviEngine::Texture2D* self, bool updateMipmaps, bool makeNoLongerReadable)

@@ -272,14 +272,18 @@ TEST_F(TextureBindingsTest, LoadImageReadsEncodedPngBytesAndGarbageGivesTheQuest
     EXPECT_NEAR(read.a, 0.5f, 0.01f);
 
     const std::vector<uint8_t> garbage = {0xFF, 0x00, 0x12};
-    EXPECT_TRUE(Calls::Texture2D_LoadImage(target.Get(), ScriptBytesOf(garbage).Get(), true));
+    EXPECT_TRUE(Calls::Texture2D_LoadImage(target.Get(), ScriptBytesOf(garbage).Get(), false));
     Texture2D& loaded = EngineTexture(target.Get());
     EXPECT_EQ(loaded.GetDataWidth(), 8);
     EXPECT_EQ(loaded.GetTextureFormat(), kTexFormatRGB24);
-    EXPECT_FALSE(loaded.IsReadable()) << "the flag makes a loaded texture unreadable";
     ImageReference mark = loaded.GetTextureData()->GetImageReference(0, 0);
     EXPECT_EQ(mark.data[3 * 3 + 1], 0) << "row 0 column 3 is red";
     EXPECT_EQ(mark.data[2 * mark.rowBytes + 3 * 3 + 1], 255) << "row 2 is white";
+    // Applied as the load ends, an unreadable texture keeps no pixels in memory.
+    EXPECT_TRUE(Calls::Texture2D_LoadImage(target.Get(), ScriptBytesOf(garbage).Get(), true));
+    EXPECT_FALSE(loaded.IsReadable()) << "the flag makes a loaded texture unreadable";
+    EXPECT_EQ(loaded.GetDataWidth(), 8);
+    EXPECT_EQ(loaded.GetTextureData(), nullptr);
     EXPECT_EQ(sr::RaisedClassName([] { Calls::Texture2D_LoadImage(nullptr, nullptr, false); }),
               "System.NullReferenceException");
 }
