@@ -192,8 +192,9 @@ KolviEngine::Texture2D* ICALL_WWW_GetTexture(KolviEngine::WWW* self, bool markNo
                                   GetDownloadedPictureSideLimit()));
         hasData = false;
     }
-    LoadMemoryBufferIntoTexture(*texture, hasData ? download.GetData() : nullptr, hasData ? download.GetSize() : 0,
-                                false, markNonReadable);
+    // Applied like the script's LoadImage, so the downloaded picture is what the texture draws.
+    LoadImage(*texture, hasData ? download.GetData() : nullptr, hasData ? download.GetSize() : 0, false,
+              markNonReadable);
     if (hasData && download.GetCrossDomainPolicy() != 1)
     {
         texture->SetIsReadable(false);

@@ -351,6 +351,12 @@ TEST_F(TextureBindingsTest, ADownloadGivesANewTextureAndAFailedCrossDomainCheckE
     EXPECT_NE(sr::RaisedClassName([&] { Calls::Texture2D_INTERNAL_CALL_ReadPixels(first, &rect, 0, 0, false); }),
               "System.Security.SecurityException");
 
+    // The picture is applied as it loads: read unreadable, it keeps no pixels in memory.
+    sr::Ref<KolviEngine::Texture2D> applied = Calls::WWW_GetTexture(plain.Get(), true);
+    ASSERT_NE(applied.Get(), nullptr);
+    EXPECT_EQ(EngineTexture(applied.Get()).GetDataWidth(), 5);
+    EXPECT_EQ(EngineTexture(applied.Get()).GetTextureData(), nullptr);
+
     sr::Ref<KolviEngine::WWW> foreign = holding(new FinishedDownload(png, 0, kWWWTypePlatform));
     sr::Ref<KolviEngine::Texture2D> refused = Calls::WWW_GetTexture(foreign.Get(), false);
     ASSERT_NE(refused.Get(), nullptr);
