@@ -88,6 +88,18 @@ protected:
         ShaderLang::RuntimeShader* runtime = Shader::GetDefault()->GetRuntimeShader();
         return runtime->GetSubShader(0).GetPass(0).ApplyPass(Device(), 0, nullptr, m_Context, runtime);
     }
+    // Clears, then draws the material's first pass as a full-screen quad under the full-screen
+    // orthographic matrices, which are put back afterwards.
+    void DrawFullScreenQuadWith(Material& material, bool flip)
+    {
+        m_Drawing.Clear(1.0f);
+        const ChannelAssignments* channels = material.SetPass(0, m_Context, 0);
+        ASSERT_NE(channels, nullptr);
+        DeviceMatricesState saved(Device());
+        LoadFullScreenOrthoMatrix(false, Device(), -1.0f, 100.0f);
+        Device().SetWorldMatrix(Matrix4x4f::identity);
+        DrawFullScreenQuad(Device(), *channels, flip, 1.0f, 1.0f);
+    }
     // A square of half a unit around the origin in two clockwise triangles.
     Mesh& NewSquare()
     {
@@ -198,15 +210,7 @@ TEST_F(MeshDrawingGLESTest, AFullScreenQuadShowsTheTextureColumnsInOrderAndItsRo
     for (const bool flip : {false, true})
     {
         SCOPED_TRACE(flip);
-        m_Drawing.Clear(1.0f);
-        const ChannelAssignments* channels = material->SetPass(0, m_Context, 0);
-        ASSERT_NE(channels, nullptr);
-        {
-            DeviceMatricesState saved(Device());
-            LoadFullScreenOrthoMatrix(false, Device(), -1.0f, 100.0f);
-            Device().SetWorldMatrix(Matrix4x4f::identity);
-            DrawFullScreenQuad(Device(), *channels, flip, 1.0f, 1.0f);
-        }
+        DrawFullScreenQuadWith(*material, flip);
         for (int32_t column = 0; column < 4; ++column)
             for (int32_t row = 0; row < 2; ++row)
             {
@@ -235,15 +239,7 @@ TEST_F(MeshDrawingGLESTest, TheBuiltinGrayscaleRampDrawsItsColumnValueAcrossTheT
     constexpr int32_t kWidth = 256, kHeight = 2;
     glesdrawtest::DrawTarget target(Device(), kWidth);
     Device().SetViewport(GfxRect{0, 0, kWidth, kHeight});
-    m_Drawing.Clear(1.0f);
-    const ChannelAssignments* channels = material->SetPass(0, m_Context, 0);
-    ASSERT_NE(channels, nullptr);
-    {
-        DeviceMatricesState saved(Device());
-        LoadFullScreenOrthoMatrix(false, Device(), -1.0f, 100.0f);
-        Device().SetWorldMatrix(Matrix4x4f::identity);
-        DrawFullScreenQuad(Device(), *channels, false, 1.0f, 1.0f);
-    }
+    DrawFullScreenQuadWith(*material, false);
     for (int32_t x = 0; x < kWidth; ++x)
         for (int32_t y = 0; y < kHeight; ++y)
         {
