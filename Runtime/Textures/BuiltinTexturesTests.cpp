@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -26,18 +27,33 @@
 
 namespace
 {
-// The generator's files, written once for the test program.
+// The generator's files, written once for the test program and removed at its end.
+struct GeneratedFolder
+{
+    std::string path;
+    ~GeneratedFolder()
+    {
+        if (!path.empty())
+            std::filesystem::remove_all(path);
+    }
+};
+
 const std::string& ExpectedFolder()
 {
-    static const std::string folder = [] {
+    static const GeneratedFolder folder{[] {
         char pattern[] = "/tmp/kolvi-builtin-textures-XXXXXX";
         const char* made = ::mkdtemp(pattern);
         if (!made)
             return std::string();
         const std::string command = std::string(KOLVI_PYTHON) + " " + KOLVI_BUILTIN_TEXTURES_SCRIPT + " " + made;
-        return std::system(command.c_str()) == 0 ? std::string(made) : std::string();
-    }();
-    return folder;
+        if (std::system(command.c_str()) != 0)
+        {
+            std::filesystem::remove_all(made);
+            return std::string();
+        }
+        return std::string(made);
+    }()};
+    return folder.path;
 }
 
 std::vector<uint8_t> ExpectedBytes(const std::string& file)
