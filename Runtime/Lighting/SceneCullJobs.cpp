@@ -62,9 +62,10 @@ void ScheduleSceneCullJobs(JobFence& outFence, JobFence dependency, const SceneC
 {
     outFence = JobFence();
     const int32_t listCount = CountNonEmptyRendererLists(results.rendererLists);
-    if (queue == nullptr)
-        SyncFence(dependency);
     JobDependencyList* group = queue != nullptr && listCount > 0 ? JobDependencyList::Create(outFence, listCount, *queue) : nullptr;
+    // Whatever runs inline runs after the dependency.
+    if (group == nullptr)
+        SyncFence(dependency);
     IOcclusionCulling* occlusionModule = GetIOcclusionCulling();
     const uint32_t workers = queue != nullptr ? queue->GetWorkerCount() : 0;
     for (int32_t listIndex = 0; listIndex < kRendererListCount; ++listIndex)

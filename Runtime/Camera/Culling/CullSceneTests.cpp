@@ -79,39 +79,6 @@ void CountAfterCull(const int32_t*, size_t, const int32_t*, size_t)
     ++g_AfterCullCalls;
 }
 
-class CullSceneTest : public ::testing::Test
-{
-protected:
-    CullSceneTest()
-    {
-        CreateRendererScene();
-        g_TypeHookCalls.clear();
-        g_AfterCullCalls = 0;
-        GlobalCallbacks::Get().afterSceneCull.Register(&CountAfterCull);
-    }
-    ~CullSceneTest() override
-    {
-        GlobalCallbacks::Get().afterSceneCull.Unregister(&CountAfterCull);
-        for (auto& hooks : GlobalCallbacks::Get().rendererTypeHooks)
-            hooks.Clear();
-        DestroyAllLiveObjects();
-        DestroyRendererScene();
-    }
-
-    Camera& TheCamera()
-    {
-        if (m_Camera == nullptr)
-        {
-            m_Camera = CreateObject<Camera>(kMemBaseObject);
-            m_Camera->Reset();
-        }
-        return *m_Camera;
-    }
-
-    ObjectModelEnvironment m_Environment{&RegisterCullSceneTestClasses};
-    Camera* m_Camera = nullptr;
-};
-
 SceneCullingParameters CullAllLayers()
 {
     SceneCullingParameters parameters;
@@ -146,6 +113,49 @@ struct SmallRendererLists
     std::array<std::vector<SceneNode>, kRendererListCount> nodes;
     std::array<std::vector<AABB>, kRendererListCount> bounds;
 };
+class CullSceneTest : public ::testing::Test
+{
+protected:
+    CullSceneTest()
+    {
+        CreateRendererScene();
+        g_TypeHookCalls.clear();
+        g_AfterCullCalls = 0;
+        GlobalCallbacks::Get().afterSceneCull.Register(&CountAfterCull);
+    }
+    ~CullSceneTest() override
+    {
+        GlobalCallbacks::Get().afterSceneCull.Unregister(&CountAfterCull);
+        for (auto& hooks : GlobalCallbacks::Get().rendererTypeHooks)
+            hooks.Clear();
+        DestroyAllLiveObjects();
+        DestroyRendererScene();
+    }
+
+    Camera& TheCamera()
+    {
+        if (m_Camera == nullptr)
+        {
+            m_Camera = CreateObject<Camera>(kMemBaseObject);
+            m_Camera->Reset();
+        }
+        return *m_Camera;
+    }
+
+    // Inline, every layer, nodes up to x = 10 in view.
+    void CullUpToTenAlongX(SmallRendererLists& lists, CullResults& results)
+    {
+        SceneCullingParameters parameters = CullAllLayers();
+        const Plane nearSide{-Vector3f::xAxis, 10.0f};
+        parameters.SetCullingPlanes(&nearSide, 1);
+        lists.Attach(results);
+        CullScene(parameters, TheCamera(), results, nullptr);
+    }
+
+    ObjectModelEnvironment m_Environment{&RegisterCullSceneTestClasses};
+    Camera* m_Camera = nullptr;
+};
+
 } // namespace
 
 TEST_F(CullSceneTest, RandomScenesMatchTheOracleInlineAndOnAQueueWithoutWorkers)
@@ -301,12 +311,8 @@ TEST_F(CullSceneTest, NothingVisibleRunsNoHookAndSendsNoMessage)
     SmallRendererLists lists;
     lists.Add(1, renderer, CullBoxAt(100.0f));
     lists.nodes[1][0].wantsWillRenderMessage = true;
-    SceneCullingParameters parameters = CullAllLayers();
-    const Plane nearSide{-Vector3f::xAxis, 10.0f};
-    parameters.SetCullingPlanes(&nearSide, 1);
     CullResults results;
-    lists.Attach(results);
-    CullScene(parameters, TheCamera(), results, nullptr);
+    CullUpToTenAlongX(lists, results);
     EXPECT_TRUE(results.renderNodes.empty());
     EXPECT_TRUE(g_TypeHookCalls.empty());
     EXPECT_EQ(renderer->messageCount, 0);
@@ -323,12 +329,8 @@ TEST_F(CullSceneTest, TypeHooksRunOnlyForTypesWithVisibleRenderers)
     lists.Add(1, &mesh);
     lists.Add(2, &otherLine);
     lists.Add(2, &unknownType);
-    SceneCullingParameters parameters = CullAllLayers();
-    const Plane nearSide{-Vector3f::xAxis, 10.0f};
-    parameters.SetCullingPlanes(&nearSide, 1);
     CullResults results;
-    lists.Attach(results);
-    CullScene(parameters, TheCamera(), results, nullptr);
+    CullUpToTenAlongX(lists, results);
     ASSERT_EQ(g_TypeHookCalls.size(), 1u);
     EXPECT_EQ(g_TypeHookCalls[0].type, 7);
     EXPECT_EQ(g_TypeHookCalls[0].renderers, (std::vector<BaseRenderer*>{&line, &otherLine}));
