@@ -36,6 +36,7 @@ struct PrepareRenderNodesJob
     const SceneCullingParameters* parameters;
     JobQueue* queue;
     bool hookFlags[kRendererTypeHookListCount];
+    bool anyHook;
     int32_t listStarts[kRendererListCount];
     Batch batches[kRendererListCount * kMaxJobBatches];
     uint32_t batchCount;
@@ -43,8 +44,13 @@ struct PrepareRenderNodesJob
 
 bool NeedsCallback(const PrepareRenderNodesJob& job, const SceneNode& node)
 {
+    if (node.wantsWillRenderMessage)
+        return true;
+    // Without hooks the renderer itself is not read here.
+    if (!job.anyHook)
+        return false;
     const uint8_t type = node.renderer->GetRendererType();
-    return node.wantsWillRenderMessage || (type < kRendererTypeHookListCount && job.hookFlags[type]);
+    return type < kRendererTypeHookListCount && job.hookFlags[type];
 }
 
 float NodeLODFade(const SceneCullingParameters& parameters, const SceneNode& node)
@@ -73,6 +79,7 @@ void PrepareRenderNodeBatch(void* userData, unsigned batchIndex)
         VisibleRenderNode& renderNode = renderNodes[k];
         renderNode.renderer = node.renderer;
         renderNode.lodFade = NodeLODFade(*job.parameters, node);
+        renderNode.litBySecondGroup = false;
     }
 }
 
@@ -86,9 +93,14 @@ void PrepareRenderNodes(void* userData)
         job.listStarts[list] = total;
         total += results.visibleLists[list].count;
     }
-    results.renderNodes.resize(size_t(total));
+    // Every field is written: the batches fill all but the placement, which CullScene copies.
+    results.renderNodes.resize_uninitialized(size_t(total));
+    job.anyHook = false;
     for (int32_t type = 0; type < kRendererTypeHookListCount; ++type)
+    {
         job.hookFlags[type] = GlobalCallbacks::Get().rendererTypeHooks[type].GetCount() > 0;
+        job.anyHook |= job.hookFlags[type];
+    }
 
     job.batchCount = 0;
     const uint32_t workers = job.queue != nullptr ? job.queue->GetWorkerCount() : 0;
@@ -138,7 +150,7 @@ void PrepareRenderNodes(void* userData)
 void ScheduleRenderNodePreparation(CullResults& results, const SceneCullingParameters& parameters, JobQueue* queue)
 {
     void* memory = KV_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(PrepareRenderNodesJob), 16);
-    auto* job = new (memory) PrepareRenderNodesJob{&results, &parameters, queue, {}, {}, {}, 0};
+    auto* job = new (memory) PrepareRenderNodesJob{&results, &parameters, queue, {}, false, {}, {}, 0};
     if (queue == nullptr)
         PrepareRenderNodes(job);
     else
@@ -320,8 +332,21 @@ void CullScene(const SceneCullingParameters& parameters, Camera& camera, CullRes
             GlobalCallbacks::Get().rendererTypeHooks[type].Invoke(renderers.data(), int32_t(renderers.size()), camera);
     }
 
-    for (VisibleRenderNode& node : results.renderNodes)
-        node.transformInfo = node.renderer->GetTransformInfo();
+    // Renderers lie anywhere in memory: fetch a few nodes ahead.
+    constexpr size_t kPrefetchDistance = 8;
+    VisibleRenderNode* nodes = results.renderNodes.data();
+    const size_t nodeCount = results.renderNodes.size();
+    for (size_t i = 0; i < nodeCount; ++i)
+    {
+        if (i + kPrefetchDistance < nodeCount)
+        {
+            const char* ahead = reinterpret_cast<const char*>(nodes[i + kPrefetchDistance].renderer);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+        }
+        nodes[i].transformInfo = nodes[i].renderer->GetTransformInfo();
+    }
     if (scene != nullptr)
         scene->SetLocked(false);
 }
