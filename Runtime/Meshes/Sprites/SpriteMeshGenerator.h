@@ -40,7 +40,7 @@ private:
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;
-    dynamic_array<uint32_t> m_Bits{kMemDefault};
+    dynamic_array<uint32_t> m_Bits = dynamic_array<uint32_t>(kMemDefault);
 };
 
 // One outline vertex; the record is 32 bytes, the stride the tessellator reads contours with.
