@@ -92,11 +92,17 @@ TEST_F(Polygon2DTest, SetPathReplacesExistingPathsAndMakesOnlyTheFirst)
         polygon.SetPath(c.index, triangle);
         EXPECT_EQ(log.CountMessage(kOutOfBounds), c.accepted ? 0u : 1u) << c.index;
         if (c.accepted)
+        {
             EXPECT_EQ(PointsOf(polygon.GetPath(size_t(c.index))), PointsOf(triangle));
+        }
         else
+        {
             EXPECT_EQ(polygon.GetPathCount(), before);
+        }
         if (!c.accepted && before == 1)
+        {
             EXPECT_EQ(polygon.GetPath(0).size(), 4u);
+        }
     }
     // A path set from itself stays as it was.
     Polygon2D polygon;

@@ -140,9 +140,13 @@ TEST(SpriteOutlineTracing, ContoursKeepOnlyAreasOfFourPixelsOrMore)
             continue;
         EXPECT_EQ(contours[0].kind, OutlinePath::kOuter) << c.name;
         if (c.area > 0.0f)
+        {
             EXPECT_FLOAT_EQ(contours[0].area, c.area) << c.name;
+        }
         else
+        {
             EXPECT_GE(contours[0].area, 4.0f) << c.name;
+        }
     }
 }
 
@@ -199,9 +203,13 @@ TEST(SpriteOutlineTracing, RingsGiveAnOuterOutlineAndAClockwiseHole)
             kinds.push_back(path.kind);
             const float area = DoubledSignedArea(path.points);
             if (path.kind == OutlinePath::kOuter)
+            {
                 EXPECT_GT(area, 0.0f);
+            }
             else
+            {
                 EXPECT_LT(area, 0.0f);
+            }
         }
         EXPECT_EQ(kinds, c.kinds) << c.holes << " " << c.detail;
     }
@@ -280,7 +288,9 @@ TEST(SpriteOutlineSimplification, ADeepNotchIsSimplifiedWithoutCrossingOrUncover
         for (float y = 0.5f; y < 10.0f; y += 1.0f)
             for (float x = 0.5f; x < 10.0f; x += 1.0f)
                 if (Inside(original.points, x, y))
+                {
                     EXPECT_TRUE(Inside(path.points, x, y)) << detail << " " << x << "," << y;
+                }
     }
 }
 
