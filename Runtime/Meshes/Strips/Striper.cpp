@@ -14,26 +14,27 @@ RadixSorter& RadixSorter::Sort(const uint32_t* values, uint32_t n, bool isSigned
 {
     if (n != m_Size)
     {
-        m_Ranks.resize(n);
-        m_Ranks2.resize(n);
-        std::iota(m_Ranks.begin(), m_Ranks.end(), 0u);
+        m_Ranks = std::make_unique_for_overwrite<uint32_t[]>(n);
+        m_Ranks2 = std::make_unique_for_overwrite<uint32_t[]>(n);
+        std::iota(m_Ranks.get(), m_Ranks.get() + n, 0u);
         m_Size = n;
     }
-    std::memset(m_Histograms, 0, sizeof(m_Histograms));
+    // Input already in the current order returns before any counting.
     bool sorted = true;
+    for (uint32_t i = 1; i < n && sorted; ++i)
+    {
+        const uint32_t previous = values[m_Ranks[i - 1]], current = values[m_Ranks[i]];
+        sorted = isSigned ? int32_t(current) >= int32_t(previous) : current >= previous;
+    }
+    if (sorted)
+        return *this;
+    std::memset(m_Histograms, 0, sizeof(m_Histograms));
     for (uint32_t i = 0; i < n; ++i)
     {
         const uint32_t value = values[i];
         for (int j = 0; j < 4; ++j)
             ++m_Histograms[j][(value >> (8 * j)) & 0xFF];
-        if (i > 0 && sorted)
-        {
-            const uint32_t previous = values[m_Ranks[i - 1]], current = values[m_Ranks[i]];
-            sorted = isSigned ? int32_t(current) >= int32_t(previous) : current >= previous;
-        }
     }
-    if (sorted)
-        return *this;
     uint32_t negatives = 0;
     if (isSigned)
         for (int k = 128; k < 256; ++k)

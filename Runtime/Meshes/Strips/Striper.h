@@ -16,14 +16,14 @@ class RadixSorter
 public:
     // Counts differing from the previous sort's restart from identity ranks.
     RadixSorter& Sort(const uint32_t* values, uint32_t count, bool isSigned);
-    const uint32_t* GetRanks() const { return m_Ranks.data(); }
+    const uint32_t* GetRanks() const { return m_Ranks.get(); }
 
 private:
     uint32_t m_Histograms[4][256];
     uint32_t m_Offsets[256];
     uint32_t m_Size = 0;
-    std::vector<uint32_t> m_Ranks;
-    std::vector<uint32_t> m_Ranks2;
+    std::unique_ptr<uint32_t[]> m_Ranks;
+    std::unique_ptr<uint32_t[]> m_Ranks2;
 };
 
 // 32-bit values collected in blocks that double in size, first 4096 bytes; Collapse copies them
