@@ -236,9 +236,9 @@ bool OutlinePath::RemoveCheapest()
     return false;
 }
 
-// Whether segment a b meets an edge of the path. The edges at the removed vertex and at its two
-// neighbours are the ones the removal replaces, so they are not tested: the new edge of a convex
-// removal passes through the removed vertex by construction.
+// Whether segment a b meets an edge of the path. The two edges at the removed vertex go with it, so
+// they are not tested: the new edge of a convex removal passes through the removed vertex by
+// construction and would otherwise be refused or not by rounding alone.
 bool OutlinePath::SegmentCrossesPath(Vector2f a, Vector2f b, int32_t removed) const
 {
     const int32_t n = int32_t(points.size());

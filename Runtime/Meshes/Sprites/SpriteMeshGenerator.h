@@ -108,7 +108,7 @@ private:
     void ReflexRemovalCost(int32_t index);
     int32_t CheapestVertex() const;
     bool RemoveCheapest();
-    // Whether a b meets an edge of the path other than those the removal of `removed` replaces.
+    // Whether a b meets an edge of the path other than the two at the vertex `removed`.
     bool SegmentCrossesPath(Vector2f a, Vector2f b, int32_t removed) const;
     // The neighbours of a convex vertex moved by shift along their normals.
     void MovedNeighbours(int32_t index, float shift, Vector2f& prev, Vector2f& next);
