@@ -234,6 +234,40 @@ void GIVisibilityData::Free(GIVisibilityData* visibility)
     gikit::GeoDelete(visibility);
 }
 
+void ReleaseGIData(gikit::InputWorkspace* object)
+{
+    gikit::ReleaseDataObject(object);
+}
+void ReleaseGIData(GIVisibilityData* object)
+{
+    GIVisibilityData::Free(object);
+}
+void ReleaseGIData(gikit::ClusterAlbedoWorkspaceMaterialData* object)
+{
+    gikit::ReleaseDataObject(object);
+}
+void ReleaseGIData(gikit::RadSystemCore* object)
+{
+    gikit::ReleaseDataObject(object);
+}
+void ReleaseGIData(gikit::GeoRGBXTexture* object)
+{
+    if (object)
+        object->Release();
+}
+void ReleaseGIData(GIChartMap* object)
+{
+    GIChartMap::Free(object);
+}
+void ReleaseGIData(gikit::RadProbeSetCore* object)
+{
+    gikit::ReleaseDataObject(object);
+}
+void ReleaseGIData(ProbeSetPositions* object)
+{
+    ProbeSetPositions::Free(object);
+}
+
 bool ReadInputWorkspaceFile(gikit::InputWorkspace** out, std::string_view folder, const Hash128& hash)
 {
     return ReadGIFile(out, folder, hash, GIDataFileKind::kInputWorkspace, gikit::ReadInputWorkspace);

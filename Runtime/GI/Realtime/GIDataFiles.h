@@ -77,6 +77,23 @@ struct GIVisibilityData
     static void Free(GIVisibilityData* visibility);
 };
 
+// Frees what a reader made, through the kind's release operation; null is ignored.
+void ReleaseGIData(gikit::InputWorkspace* object);
+void ReleaseGIData(GIVisibilityData* object);
+void ReleaseGIData(gikit::ClusterAlbedoWorkspaceMaterialData* object);
+void ReleaseGIData(gikit::RadSystemCore* object);
+void ReleaseGIData(gikit::GeoRGBXTexture* object);
+void ReleaseGIData(GIChartMap* object);
+void ReleaseGIData(gikit::RadProbeSetCore* object);
+void ReleaseGIData(ProbeSetPositions* object);
+
+template <typename Object>
+void ReleaseAndClear(Object*& object)
+{
+    ReleaseGIData(object);
+    object = nullptr;
+}
+
 bool ReadInputWorkspaceFile(gikit::InputWorkspace** out, std::string_view folder, const Hash128& hash);
 bool ReadVisibilityDataFile(GIVisibilityData** out, std::string_view folder, const Hash128& hash);
 bool ReadMaterialDataFile(gikit::ClusterAlbedoWorkspaceMaterialData** out, std::string_view folder, const Hash128& hash);
