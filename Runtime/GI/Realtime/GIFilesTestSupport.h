@@ -1,25 +1,13 @@
 #pragma once
-// The GI file tests' tools: the file front with a temporary folder and the kit allocator, and a
-// memory file system under a prefix of the test's choosing that counts its reads.
-#include <atomic>
+// The GI file tests' fixture: the file front with a temporary folder, the kit allocator, and
+// handlers mounted for one test.
 #include <filesystem>
 
 #include "Host/GIKit/GeoAllocator.h"
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FilesTestSupport.h"
 #include "Runtime/Files/MemoryFileSystem.h"
-
-class CountingMemoryFileSystem final : public MemoryFileSystem
-{
-public:
-    using MemoryFileSystem::MemoryFileSystem;
-    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override
-    {
-        ++readCalls;
-        return MemoryFileSystem::ReadAt(entry, position, size, buffer, bytesRead);
-    }
-    std::atomic<int> readCalls{0};
-};
+#include "Runtime/GI/Realtime/Testing/CountingMemoryFileSystem.h"
 
 class GIFilesTest : public FileSystemTest
 {
