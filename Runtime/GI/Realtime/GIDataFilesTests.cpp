@@ -5,6 +5,7 @@
 #include "Content/GIDataWriter.h"
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/GI/Realtime/GIFilesTestSupport.h"
+#include "Runtime/GI/Realtime/Testing/ReadGIFileOfKind.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -346,61 +347,8 @@ TEST_F(GIDataFilesTest, DamagedFilesFailWithTheReadingMessage)
         SCOPED_TRACE(c.name);
         Write(c.kind, c.bytes);
         LogCapture log;
-        bool read = false;
-        switch (c.kind)
-        {
-            case GIDataFileKind::kInputWorkspace:
-            {
-                gikit::InputWorkspace* out = nullptr;
-                read = ReadInputWorkspaceFile(&out, m_Folder, kSystem);
-                EXPECT_EQ(out, nullptr);
-                break;
-            }
-            case GIDataFileKind::kVisibilityData:
-            {
-                GIVisibilityData* out = nullptr;
-                read = ReadVisibilityDataFile(&out, m_Folder, kSystem);
-                EXPECT_EQ(out, nullptr);
-                break;
-            }
-            case GIDataFileKind::kRadSystemCore:
-            {
-                gikit::RadSystemCore* out = nullptr;
-                read = ReadRadSystemCoreFile(&out, m_Folder, kSystem);
-                EXPECT_EQ(out, nullptr);
-                break;
-            }
-            case GIDataFileKind::kProbeSetCore:
-            {
-                gikit::RadProbeSetCore* out = nullptr;
-                read = ReadProbeSetCoreFile(&out, m_Folder, kSystem);
-                EXPECT_EQ(out, nullptr);
-                break;
-            }
-            case GIDataFileKind::kRGBXTexture:
-            {
-                gikit::GeoRGBXTexture* out = nullptr;
-                read = ReadRGBXTextureFile(&out, m_Folder, kSystem);
-                EXPECT_EQ(out, nullptr);
-                break;
-            }
-            case GIDataFileKind::kChartMap:
-            {
-                GIChartMap* out = nullptr;
-                read = ReadChartMapFile(&out, m_Folder, kSystem);
-                EXPECT_EQ(out, nullptr);
-                break;
-            }
-            case GIDataFileKind::kProbeSetPositions:
-            {
-                ProbeSetPositions* out = nullptr;
-                read = ReadProbeSetPositionsFile(&out, m_Folder, kSystem);
-                EXPECT_EQ(out, nullptr);
-                break;
-            }
-            case GIDataFileKind::kMaterialData:
-                break;
-        }
+        const bool read = ReadGIFileOfKind(c.kind, m_Folder, kSystem,
+                                           [](const void* object) { EXPECT_EQ(object, nullptr); });
         EXPECT_FALSE(read);
         EXPECT_EQ(log.CountMessage("Failed reading from: '" + NameOf(c.kind) + "'.\n"), 1u);
         EXPECT_EQ(m_Allocator.GetBlockCount(), 0);
