@@ -201,6 +201,8 @@ bool GIChartMap::Read(gikit::IGeoStream& stream, uint64_t streamLength)
     if (identifiers)
         KV_FREE(kMemGI, identifiers);
     identifiers = static_cast<uint32_t*>(KV_MALLOC_ALIGNED(kMemGI, uint64_t(texels) * 4, 16));
+    if (!identifiers)
+        return false;
     width = newWidth;
     height = newHeight;
     return stream.Read(identifiers, 4, size_t(texels)) == size_t(texels);
