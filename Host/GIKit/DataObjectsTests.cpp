@@ -102,6 +102,7 @@ TEST_F(DataObjectsTest, ABadMagicVersionOrShortStreamGivesNoObject)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadFrom<InputWorkspace>(c.bytes, ReadInputWorkspace), nullptr) << c.name;
+    EXPECT_LT(m_Allocator.GetLargestBlockSize(), size_t(1024)); // no block of a claimed length
     EXPECT_EQ(ReadFrom<RadSystemCore>(KitStream(kGeoMagic, kInputWorkspaceVersion, 48, 4), ReadRadSystemCore), nullptr);
     EXPECT_EQ(m_Allocator.GetBlockCount(), 0);
 }

@@ -353,6 +353,8 @@ TEST_F(GIDataFilesTest, DamagedFilesFailWithTheReadingMessage)
         EXPECT_EQ(log.CountMessage("Failed reading from: '" + NameOf(c.kind) + "'.\n"), 1u);
         EXPECT_EQ(m_Allocator.GetBlockCount(), 0);
     }
+    // No buffer of a claimed length was ever taken.
+    EXPECT_LT(m_Allocator.GetLargestBlockSize(), size_t(4096));
 }
 
 TEST_F(GIDataFilesTest, AnRgbWithAnExtraChunkLoadsAndNamesIt)
@@ -409,6 +411,7 @@ TEST_F(GIDataFilesTest, ATruncatedMaterialFileKeepsWhatItHeld)
         gikit::ReleaseDataObject(material);
     }
     EXPECT_EQ(m_Allocator.GetBlockCount(), 0);
+    EXPECT_LT(m_Allocator.GetLargestBlockSize(), size_t(4096));
 }
 
 TEST_F(GIDataFilesTest, AMissingFileLeavesTheOutPointerAlone)
