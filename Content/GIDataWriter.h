@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Host/GIKit/DataObjects.h"
-#include "Runtime/GI/Realtime/GIDataFiles.h"
+#include "Runtime/GI/Realtime/DataFiles/GIDataFiles.h"
 
 struct GIDataBlockBytes
 {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "Host/GIKit/GeoAllocator.h"
-#include "Runtime/GI/Realtime/GIDataFiles.h"
-#include "Runtime/GI/Realtime/Testing/ReadGIFileOfKind.h"
+#include "Runtime/GI/Realtime/DataFiles/GIDataFiles.h"
+#include "Runtime/GI/Realtime/DataFiles/Testing/ReadGIFileOfKind.h"
 #include "Testing/Fuzz/FuzzEnvironment.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -7,7 +7,7 @@
 #include <map>
 #include <string_view>
 
-#include "Runtime/GI/Realtime/GIDataFiles.h"
+#include "Runtime/GI/Realtime/DataFiles/GIDataFiles.h"
 #include "Runtime/GI/Realtime/Hash128Set.h"
 #include "Runtime/GI/Realtime/RadiosityData.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "Content/GIDataWriter.h"
-#include "Runtime/GI/Realtime/GIFilesTestSupport.h"
+#include "Runtime/GI/Realtime/DataFiles/GIFilesTestSupport.h"
 #include "Testing/LogCapture.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Host/GIKit/MaterialBuffers.h"
-#include "Runtime/GI/Realtime/GIDataFiles.h"
+#include "Runtime/GI/Realtime/DataFiles/GIDataFiles.h"
 
 struct RadiosityData
 {

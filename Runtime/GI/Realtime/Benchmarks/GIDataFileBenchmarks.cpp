@@ -9,8 +9,8 @@
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GI/Realtime/GIDataStore.h"
-#include "Runtime/GI/Realtime/KolviGeoStream.h"
-#include "Runtime/GI/Realtime/Testing/CountingMemoryFileSystem.h"
+#include "Runtime/GI/Realtime/DataFiles/KolviGeoStream.h"
+#include "Runtime/GI/Realtime/DataFiles/Testing/CountingMemoryFileSystem.h"
 
 // A 1 MiB GI file of runs of 2- and 4-byte header words, each run followed by a 64 KiB payload,
 // read through the page-buffered stream beside the same reads made straight through

@@ -1,11 +1,11 @@
-#include "Runtime/GI/Realtime/GIDataFiles.h"
+#include "Runtime/GI/Realtime/DataFiles/GIDataFiles.h"
 
 #include <cstring>
 
 #include "Content/GIDataWriter.h"
 #include "Runtime/Files/FileOperations.h"
-#include "Runtime/GI/Realtime/GIFilesTestSupport.h"
-#include "Runtime/GI/Realtime/Testing/ReadGIFileOfKind.h"
+#include "Runtime/GI/Realtime/DataFiles/GIFilesTestSupport.h"
+#include "Runtime/GI/Realtime/DataFiles/Testing/ReadGIFileOfKind.h"
 #include "Testing/LogCapture.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Runtime/GI/Realtime/GIDataFiles.h"
+#include "Runtime/GI/Realtime/DataFiles/GIDataFiles.h"
 
 #include "Host/GIKit/GeoAllocator.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -6,7 +6,7 @@
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileOperations.h"
-#include "Runtime/GI/Realtime/KolviGeoStream.h"
+#include "Runtime/GI/Realtime/DataFiles/KolviGeoStream.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FilesTestSupport.h"
 #include "Runtime/Files/MemoryFileSystem.h"
-#include "Runtime/GI/Realtime/Testing/CountingMemoryFileSystem.h"
+#include "Runtime/GI/Realtime/DataFiles/Testing/CountingMemoryFileSystem.h"
 
 class GIFilesTest : public FileSystemTest
 {

@@ -1,8 +1,8 @@
-#include "Runtime/GI/Realtime/KolviGeoStream.h"
+#include "Runtime/GI/Realtime/DataFiles/KolviGeoStream.h"
 
 #include <memory>
 
-#include "Runtime/GI/Realtime/GIFilesTestSupport.h"
+#include "Runtime/GI/Realtime/DataFiles/GIFilesTestSupport.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/GI/Realtime/KolviGeoStream.h"
+#include "Runtime/GI/Realtime/DataFiles/KolviGeoStream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // for the tests and the fuzz target that walk every kind alike.
 #include <string_view>
 
-#include "Runtime/GI/Realtime/GIDataFiles.h"
+#include "Runtime/GI/Realtime/DataFiles/GIDataFiles.h"
 
 template <typename Visitor>
 bool ReadGIFileOfKind(GIDataFileKind kind, std::string_view folder, const Hash128& hash, Visitor visit)
