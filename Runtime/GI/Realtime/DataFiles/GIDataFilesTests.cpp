@@ -62,6 +62,38 @@ private:
     Bytes m_Bytes;
 };
 
+// The files of every kind of one hash, read and released together.
+struct EveryKind
+{
+    gikit::InputWorkspace* workspace = nullptr;
+    GIVisibilityData* visibility = nullptr;
+    gikit::ClusterAlbedoWorkspaceMaterialData* material = nullptr;
+    gikit::RadSystemCore* core = nullptr;
+    gikit::GeoRGBXTexture* rgb = nullptr;
+    GIChartMap* chart = nullptr;
+    gikit::RadProbeSetCore* probes = nullptr;
+    ProbeSetPositions* positions = nullptr;
+
+    bool Read(std::string_view folder, const Hash128& hash)
+    {
+        return ReadInputWorkspaceFile(&workspace, folder, hash) && ReadVisibilityDataFile(&visibility, folder, hash) &&
+               ReadMaterialDataFile(&material, folder, hash) && ReadRadSystemCoreFile(&core, folder, hash) &&
+               ReadRGBXTextureFile(&rgb, folder, hash) && ReadChartMapFile(&chart, folder, hash) &&
+               ReadProbeSetCoreFile(&probes, folder, hash) && ReadProbeSetPositionsFile(&positions, folder, hash);
+    }
+    ~EveryKind()
+    {
+        ReleaseGIData(workspace);
+        ReleaseGIData(visibility);
+        ReleaseGIData(material);
+        ReleaseGIData(core);
+        ReleaseGIData(rgb);
+        ReleaseGIData(chart);
+        ReleaseGIData(probes);
+        ReleaseGIData(positions);
+    }
+};
+
 class GIDataFilesTest : public GIFilesTest
 {
 protected:
@@ -160,44 +192,23 @@ TEST_F(GIDataFilesTest, EveryKindReadsWhatTheWriterWrote)
     ASSERT_TRUE(WriteGIProbeSetFiles(m_Folder, kSystem, probes));
 
     LogCapture log;
-    gikit::InputWorkspace* workspace = nullptr;
-    ASSERT_TRUE(ReadInputWorkspaceFile(&workspace, m_Folder, kSystem));
-    EXPECT_EQ(workspace->id, system.guid);
-    EXPECT_EQ(workspace->blocks[0].length, int32_t(sizeof(gikit::InputPoint)));
-    GIVisibilityData* visibility = nullptr;
-    ASSERT_TRUE(ReadVisibilityDataFile(&visibility, m_Folder, kSystem));
-    ASSERT_EQ(visibility->length, 1);
-    EXPECT_EQ(*static_cast<uint8_t*>(visibility->data), 200);
-    gikit::ClusterAlbedoWorkspaceMaterialData* material = nullptr;
-    ASSERT_TRUE(ReadMaterialDataFile(&material, m_Folder, kSystem));
-    EXPECT_EQ(material->blocks[0].length, 16);
-    gikit::RadSystemCore* core = nullptr;
-    ASSERT_TRUE(ReadRadSystemCoreFile(&core, m_Folder, kSystem));
-    EXPECT_EQ(core->GetWidth(), 2);
-    EXPECT_TRUE(core->IsDirectional());
-    EXPECT_EQ(core->GetPointCount(), 1);
-    gikit::GeoRGBXTexture* rgb = nullptr;
-    ASSERT_TRUE(ReadRGBXTextureFile(&rgb, m_Folder, kSystem));
-    EXPECT_EQ(rgb->GetTexels()[3], 4u);
-    GIChartMap* chart = nullptr;
-    ASSERT_TRUE(ReadChartMapFile(&chart, m_Folder, kSystem));
-    EXPECT_EQ(chart->identifiers[2], 6u);
-    gikit::RadProbeSetCore* probeCore = nullptr;
-    ASSERT_TRUE(ReadProbeSetCoreFile(&probeCore, m_Folder, kSystem));
-    EXPECT_EQ(probeCore->GetProbeCount(), 2);
-    ProbeSetPositions* positions = nullptr;
-    ASSERT_TRUE(ReadProbeSetPositionsFile(&positions, m_Folder, kSystem));
-    EXPECT_EQ(positions->positions.size(), 2u);
-    EXPECT_TRUE(log.GetMessages().empty());
-
-    gikit::ReleaseDataObject(workspace);
-    GIVisibilityData::Free(visibility);
-    gikit::ReleaseDataObject(material);
-    gikit::ReleaseDataObject(core);
-    rgb->Release();
-    GIChartMap::Free(chart);
-    gikit::ReleaseDataObject(probeCore);
-    ProbeSetPositions::Free(positions);
+    {
+        EveryKind read;
+        ASSERT_TRUE(read.Read(m_Folder, kSystem));
+        EXPECT_EQ(read.workspace->id, system.guid);
+        EXPECT_EQ(read.workspace->blocks[0].length, int32_t(sizeof(gikit::InputPoint)));
+        ASSERT_EQ(read.visibility->length, 1);
+        EXPECT_EQ(*static_cast<uint8_t*>(read.visibility->data), 200);
+        EXPECT_EQ(read.material->blocks[0].length, 16);
+        EXPECT_EQ(read.core->GetWidth(), 2);
+        EXPECT_TRUE(read.core->IsDirectional());
+        EXPECT_EQ(read.core->GetPointCount(), 1);
+        EXPECT_EQ(read.rgb->GetTexels()[3], 4u);
+        EXPECT_EQ(read.chart->identifiers[2], 6u);
+        EXPECT_EQ(read.probes->GetProbeCount(), 2);
+        EXPECT_EQ(read.positions->positions.size(), 2u);
+        EXPECT_TRUE(log.GetMessages().empty());
+    }
     EXPECT_EQ(m_Allocator.GetBlockCount(), 0);
 }
 
@@ -242,55 +253,34 @@ TEST_F(GIDataFilesTest, HandAssembledFilesOfEveryKindLoad)
     Write(GIDataFileKind::kProbeSetCore, probeCore.Take());
     Write(GIDataFileKind::kProbeSetPositions, HandBytes().U32(1).Zeros(12).U32(0x3F800000).Take());
 
-    gikit::InputWorkspace* workspace = nullptr;
-    ASSERT_TRUE(ReadInputWorkspaceFile(&workspace, m_Folder, kSystem));
-    EXPECT_EQ(workspace->blocks[0].wordA, 1);
-    EXPECT_EQ(workspace->blocks[0].wordB, 2);
-    EXPECT_EQ(workspace->blocks[4].length, 2);
-    GIVisibilityData* visibility = nullptr;
-    ASSERT_TRUE(ReadVisibilityDataFile(&visibility, m_Folder, kSystem));
-    EXPECT_EQ(std::memcmp(visibility->data, "abc", 3), 0);
-    gikit::ClusterAlbedoWorkspaceMaterialData* material = nullptr;
-    ASSERT_TRUE(ReadMaterialDataFile(&material, m_Folder, kSystem));
-    EXPECT_EQ(*static_cast<uint8_t*>(material->blocks[0].data), 2); // block 1 skipped
-    EXPECT_EQ(material->blocks[0].wordA, 3);
-    EXPECT_EQ(*static_cast<uint8_t*>(material->blocks[1].data), 3);
-    gikit::RadSystemCore* core = nullptr;
-    ASSERT_TRUE(ReadRadSystemCoreFile(&core, m_Folder, kSystem));
-    EXPECT_EQ(core->GetWidth(), 8);
-    EXPECT_EQ(core->GetHeight(), 6);
-    EXPECT_EQ(*static_cast<uint8_t*>(core->blocks[0].data), 4);
-    EXPECT_EQ(core->blocks[1].data, nullptr);
-    EXPECT_EQ(*static_cast<uint8_t*>(core->blocks[2].data), 6);
-    EXPECT_EQ(core->blocks[3].data, nullptr);
-    gikit::GeoRGBXTexture* rgb = nullptr;
-    ASSERT_TRUE(ReadRGBXTextureFile(&rgb, m_Folder, kSystem));
-    EXPECT_EQ(rgb->GetExtraWord(1), 8u);
-    EXPECT_EQ(rgb->GetTexels()[0], 0x00FF8040u);
-    GIChartMap* chart = nullptr;
-    ASSERT_TRUE(ReadChartMapFile(&chart, m_Folder, kSystem));
-    EXPECT_EQ(chart->width, 1);
-    EXPECT_EQ(chart->height, 2);
-    EXPECT_EQ(chart->identifiers[1], 12u);
-    gikit::RadProbeSetCore* probes = nullptr;
-    ASSERT_TRUE(ReadProbeSetCoreFile(&probes, m_Folder, kSystem));
-    EXPECT_EQ(probes->GetProbeCount(), 3);
-    const uint8_t kept[6] = {1, 0, 3, 4, 5, 6};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(probes->blocks[i].data ? *static_cast<uint8_t*>(probes->blocks[i].data) : 0, kept[i]) << i;
-    ProbeSetPositions* positions = nullptr;
-    ASSERT_TRUE(ReadProbeSetPositionsFile(&positions, m_Folder, kSystem));
-    ASSERT_EQ(positions->positions.size(), 1u);
-    EXPECT_EQ(positions->positions[0].bytes[15], 0x3F);
-
-    gikit::ReleaseDataObject(workspace);
-    GIVisibilityData::Free(visibility);
-    gikit::ReleaseDataObject(material);
-    gikit::ReleaseDataObject(core);
-    rgb->Release();
-    GIChartMap::Free(chart);
-    gikit::ReleaseDataObject(probes);
-    ProbeSetPositions::Free(positions);
+    {
+        EveryKind read;
+        ASSERT_TRUE(read.Read(m_Folder, kSystem));
+        EXPECT_EQ(read.workspace->blocks[0].wordA, 1);
+        EXPECT_EQ(read.workspace->blocks[0].wordB, 2);
+        EXPECT_EQ(read.workspace->blocks[4].length, 2);
+        EXPECT_EQ(std::memcmp(read.visibility->data, "abc", 3), 0);
+        EXPECT_EQ(*static_cast<uint8_t*>(read.material->blocks[0].data), 2); // block 1 skipped
+        EXPECT_EQ(read.material->blocks[0].wordA, 3);
+        EXPECT_EQ(*static_cast<uint8_t*>(read.material->blocks[1].data), 3);
+        EXPECT_EQ(read.core->GetWidth(), 8);
+        EXPECT_EQ(read.core->GetHeight(), 6);
+        EXPECT_EQ(*static_cast<uint8_t*>(read.core->blocks[0].data), 4);
+        EXPECT_EQ(read.core->blocks[1].data, nullptr);
+        EXPECT_EQ(*static_cast<uint8_t*>(read.core->blocks[2].data), 6);
+        EXPECT_EQ(read.core->blocks[3].data, nullptr);
+        EXPECT_EQ(read.rgb->GetExtraWord(1), 8u);
+        EXPECT_EQ(read.rgb->GetTexels()[0], 0x00FF8040u);
+        EXPECT_EQ(read.chart->width, 1);
+        EXPECT_EQ(read.chart->height, 2);
+        EXPECT_EQ(read.chart->identifiers[1], 12u);
+        EXPECT_EQ(read.probes->GetProbeCount(), 3);
+        const uint8_t kept[6] = {1, 0, 3, 4, 5, 6};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(read.probes->blocks[i].data ? *static_cast<uint8_t*>(read.probes->blocks[i].data) : 0, kept[i]) << i;
+        ASSERT_EQ(read.positions->positions.size(), 1u);
+        EXPECT_EQ(read.positions->positions[0].bytes[15], 0x3F);
+    }
     EXPECT_EQ(m_Allocator.GetBlockCount(), 0);
 }
 
