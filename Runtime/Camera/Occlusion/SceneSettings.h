@@ -30,7 +30,7 @@ protected:
 
 private:
     OcclusionData* m_OcclusionData = nullptr;
-    dynamic_array<int32_t> m_PVSObjectsArray{kMemPVS};
+    dynamic_array<int32_t> m_PVSObjectsArray = dynamic_array<int32_t>(kMemPVS);
 };
 
 // The scene settings in the managers table; null when the slot holds none.

@@ -40,7 +40,7 @@ public:
     }
 
 private:
-    dynamic_array<int32_t> m_InstanceIDs{kMemTempAlloc};
+    dynamic_array<int32_t> m_InstanceIDs = dynamic_array<int32_t>(kMemTempAlloc);
 };
 } // namespace
 

@@ -100,7 +100,7 @@ private:
     void Grow(size_t count);
 
     dynamic_array<MessageHandler> m_Handlers{kMemBaseObject};
-    dynamic_array<int32_t> m_ParameterTypes{kMemBaseObject};
+    dynamic_array<int32_t> m_ParameterTypes = dynamic_array<int32_t>(kMemBaseObject);
     MessageHandler m_GeneralHandler = nullptr;
     CanHandleMessageQuery m_CanHandle = nullptr;
 };
@@ -146,7 +146,7 @@ public:
     int32_t FindMessageID(std::string_view name) const;
 
 private:
-    dynamic_array<uint32_t> m_Supported{kMemPermanent};
+    dynamic_array<uint32_t> m_Supported = dynamic_array<uint32_t>(kMemPermanent);
     dynamic_array<MessageForwarder> m_Forwarders{kMemBaseObject};
     dynamic_array<MessageIdentifier> m_Identifiers{kMemBaseObject};
     std::map<std::string_view, int32_t> m_NameToID;

@@ -40,6 +40,11 @@ public:
     {
         assign(values.begin(), values.end());
     }
+    // `dynamic_array<int> a{kMemX}` would take the list constructor and hold the label as its first
+    // element; this exact match refuses it at compile time (write `a(kMemX)`).
+    template <typename Label>
+        requires(std::is_same_v<Label, MemLabel> && std::is_convertible_v<MemLabel, T>)
+    dynamic_array(std::initializer_list<Label>) = delete;
 
     // A copy owns its buffer, under the source's label, even when the source wraps borrowed memory.
     dynamic_array(const dynamic_array& other) : m_Label(other.m_Label) { assign(other.begin(), other.end()); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 TEST(DynamicArray, EmptyArrayHoldsNoBuffer)
@@ -13,6 +14,27 @@ TEST(DynamicArray, EmptyArrayHoldsNoBuffer)
     EXPECT_EQ(array.capacity(), 0u);
     EXPECT_EQ(array.get_memory_label(), kMemAnimation);
     EXPECT_TRUE(array.owns_data());
+}
+
+// A label in braces is a label, never an element: for integer elements the list form is refused at
+// compile time, for other elements it names the label.
+static_assert(!std::is_constructible_v<dynamic_array<int32_t>, std::initializer_list<MemLabel>>);
+static_assert(!std::is_constructible_v<dynamic_array<uint8_t>, std::initializer_list<MemLabel>>);
+static_assert(std::is_constructible_v<dynamic_array<int32_t>, std::initializer_list<int32_t>>);
+
+TEST(DynamicArray, ALabelInBracesLabelsAnArrayOfOtherElements)
+{
+    struct Pair
+    {
+        int first;
+        int second;
+    };
+    const dynamic_array<Pair> pairs{kMemFile};
+    EXPECT_TRUE(pairs.empty());
+    EXPECT_EQ(pairs.get_memory_label(), kMemFile);
+    const dynamic_array<int32_t> numbers(kMemFile);
+    EXPECT_TRUE(numbers.empty());
+    EXPECT_EQ(numbers.get_memory_label(), kMemFile);
 }
 
 TEST(DynamicArray, PushingDoublesTheCapacityFromOne)

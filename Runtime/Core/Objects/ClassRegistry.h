@@ -101,7 +101,7 @@ private:
 
     ClassRecord m_Records[kClassIDCount] = {};
     std::map<std::string_view, int32_t, NameLess> m_NameToClassID;
-    dynamic_array<uint32_t> m_DerivesFrom{kMemBaseObject};
+    dynamic_array<uint32_t> m_DerivesFrom = dynamic_array<uint32_t>(kMemBaseObject);
     dynamic_array<RegistrationEntry> m_Registrations{kMemBaseObject};
 };
 

@@ -91,10 +91,10 @@ bool Stripifier::Compute(StripifierResult& result) const
     dynamic_array<uint8_t> used(triangleCount, uint8_t(0), kMemGeometry);
     if (used.size() != triangleCount)
         return false;
-    dynamic_array<uint32_t> strip{kMemGeometry};
-    dynamic_array<uint32_t> best{kMemGeometry};
-    dynamic_array<int32_t> taken{kMemGeometry};
-    dynamic_array<int32_t> bestTaken{kMemGeometry};
+    dynamic_array<uint32_t> strip = dynamic_array<uint32_t>(kMemGeometry);
+    dynamic_array<uint32_t> best = dynamic_array<uint32_t>(kMemGeometry);
+    dynamic_array<int32_t> taken = dynamic_array<int32_t>(kMemGeometry);
+    dynamic_array<int32_t> bestTaken = dynamic_array<int32_t>(kMemGeometry);
     // Strips start from the triangles with the fewest neighbours, so that a walk begins at an end
     // of a run rather than in its middle.
     dynamic_array<int32_t> neighbours(triangleCount, 0, kMemGeometry);

@@ -11,9 +11,9 @@
 struct StripifierResult
 {
     int32_t stripCount = 0;
-    dynamic_array<int32_t> stripLengths{kMemGeometry};
+    dynamic_array<int32_t> stripLengths = dynamic_array<int32_t>(kMemGeometry);
     // The strips' indices one after the other.
-    dynamic_array<uint32_t> indices{kMemGeometry};
+    dynamic_array<uint32_t> indices = dynamic_array<uint32_t>(kMemGeometry);
 };
 
 class Stripifier
@@ -41,7 +41,7 @@ private:
     bool Extend(dynamic_array<uint32_t>& strip, dynamic_array<uint8_t>& used, dynamic_array<int32_t>& taken) const;
 
     bool m_Initialized = false;
-    dynamic_array<uint32_t> m_Triangles{kMemGeometry};
+    dynamic_array<uint32_t> m_Triangles = dynamic_array<uint32_t>(kMemGeometry);
     // Every triangle's three directed edges, sorted by key.
     dynamic_array<DirectedEdge> m_Edges{kMemGeometry};
 };

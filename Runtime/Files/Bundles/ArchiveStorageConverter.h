@@ -87,7 +87,7 @@ private:
     bool m_DirectoryNotified = false;
     FileAccessor* m_CopyOutput = nullptr;
     ArchiveStorageWriter* m_Writer = nullptr;
-    dynamic_array<uint8_t> m_Transfer{kMemFile};
+    dynamic_array<uint8_t> m_Transfer = dynamic_array<uint8_t>(kMemFile);
     uint32_t m_ChunkSize = 0;
     Thread m_Worker;
     std::atomic<bool> m_InputEnded{false};

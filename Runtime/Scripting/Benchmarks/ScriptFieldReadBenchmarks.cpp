@@ -107,7 +107,7 @@ template <class Target>
 struct StoredObjects
 {
     sr::Vector<Target> targets;
-    dynamic_array<uint8_t> bytes{kMemTempAlloc};
+    dynamic_array<uint8_t> bytes = dynamic_array<uint8_t>(kMemTempAlloc);
     std::vector<uint64_t> starts;
     TypeTree tree;
 };

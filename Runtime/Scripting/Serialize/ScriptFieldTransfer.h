@@ -173,7 +173,7 @@ private:
     Kind m_Kind;
     uint32_t m_Flags;
     MemoryLabel m_Label;
-    dynamic_array<uint8_t> m_Bytes{kMemSerialization};
+    dynamic_array<uint8_t> m_Bytes = dynamic_array<uint8_t>(kMemSerialization);
     std::unique_ptr<TypeTree> m_Tree;
     // File references resolve as in the file the bytes came from; none without a file.
     std::unique_ptr<LocalIdentifierMapper> m_Mapper;

@@ -136,6 +136,6 @@ private:
     dynamic_array<MetaEntry> m_MetaFlags{kMemTempAlloc};
     dynamic_array<SavedPlace> m_SavedPlaces{kMemTempAlloc};
     // Elements taken so far by name lookups in array nodes; the entry point walks a root array.
-    dynamic_array<uint32_t> m_ArrayCursors{kMemTempAlloc};
+    dynamic_array<uint32_t> m_ArrayCursors = dynamic_array<uint32_t>(kMemTempAlloc);
     const JsonValue* m_TypelessNode = nullptr;
 };

@@ -101,7 +101,7 @@ private:
     JsonValue& m_Root;
     // The values being filled, innermost last; each one's parent is the one before it (or the root).
     std::vector<JsonValue> m_Pending;
-    dynamic_array<uint32_t> m_MetaFlags{kMemTempAlloc};
+    dynamic_array<uint32_t> m_MetaFlags = dynamic_array<uint32_t>(kMemTempAlloc);
     const char* m_TypelessName = nullptr;
     uint32_t m_TypelessMetaFlags = 0;
 };

@@ -80,7 +80,7 @@ protected:
 
     TypeTree m_StoredTree;
     RenameRegistry m_Renames;
-    dynamic_array<uint8_t> m_Bytes{kMemTempAlloc};
+    dynamic_array<uint8_t> m_Bytes = dynamic_array<uint8_t>(kMemTempAlloc);
 };
 } // namespace
 
