@@ -55,18 +55,18 @@ void BM_DynamicVBOChunksEachFrame(benchmark::State& state)
         const uint64_t before = GetHeapAllocationCount();
         for (int32_t i = 0; i < kChunksPerFrame; ++i)
         {
-            DynamicVBOChunk chunk;
+            DynamicVBOChunkHandle chunk;
             if (!vbo.GetChunk(sizeof(BenchmarkVertex), kChunkVertices, 0, kPrimitiveTriangleStrip, chunk))
             {
                 state.SkipWithError("chunk refused");
                 return;
             }
             std::memcpy(chunk.vertices, kQuad, kChunkBytes);
-            vbo.ReleaseChunk(chunk.handle, kChunkVertices, 0);
-            vbo.DrawChunk(chunk.handle, channels, channelMask, declaration);
+            vbo.ReleaseChunk(chunk, kChunkVertices, 0);
+            vbo.DrawChunk(chunk, channels, channelMask, declaration);
         }
         allocations += GetHeapAllocationCount() - before;
-        gles.EndDynamicVBOFrame(0);
+        gles.EndDynamicVBOFrame(uint64_t(AdvanceDynamicVBOFrame()));
     }
     gles.GetGLWrapper().gl.glFinish();
     state.counters["allocations per frame"] = double(allocations) / double(state.iterations());
