@@ -571,13 +571,21 @@ TEST(GfxDeviceClient, ADynamicChunkCrossesWithItsBytesAndDraws)
         chunk.indices[0] = 0, chunk.indices[1] = 1, chunk.indices[2] = 2;
         client->GetDynamicVBO()->ReleaseChunk(chunk, 3, 3);
         client->GetDynamicVBO()->DrawChunk(chunk, ChannelAssignments(), 1, nullptr);
+        // A part of it: its draw range crosses as it was given.
+        const DynamicVBODrawRange range{4, 4, 2, 2, 1};
+        client->GetDynamicVBO()->DrawChunk(chunk, ChannelAssignments(), 1, nullptr, &range, 1);
         client->FinishRendering();
         const auto& chunks = RecordingRealDevice::Device().GetRecordingDynamicVBO().GetChunks();
         ASSERT_EQ(chunks.size(), 1u) << threaded;
         EXPECT_EQ(chunks[0].verticesWritten, 3u);
         EXPECT_EQ(chunks[0].vertices[11], 11);
         EXPECT_EQ(chunks[0].indices[2], 2);
-        EXPECT_EQ(chunks[0].drawCount, 1u);
+        EXPECT_EQ(chunks[0].drawCount, 2u);
+        ASSERT_EQ(chunks[0].drawRanges.size(), 1u);
+        EXPECT_EQ(chunks[0].drawRanges[0].baseVertex, 4);
+        EXPECT_EQ(chunks[0].drawRanges[0].vertexCount, 2u);
+        EXPECT_EQ(chunks[0].drawRanges[0].firstIndexByte, 2u);
+        EXPECT_EQ(chunks[0].drawRanges[0].indexCount, 1u);
     }
 }
 

@@ -1,10 +1,12 @@
 // 10,000 four-vertex chunks a frame through the OpenGL ES device's dynamic vertex buffer (take,
 // write, release, draw), counting heap allocations, beside the same bytes mapped into one buffer
-// and drawn by direct calls through the device's GL function table.
+// and drawn by direct calls through the device's GL function table; and chunks drawn in 70
+// ranges, the most whose conversion stays off the heap.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Core/GameObjects/Benchmarks/HeapCounted/AllocationCounter.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
@@ -29,7 +31,8 @@ const BenchmarkVertex kQuad[kChunkVertices] = {{{0, 0, 0}, {255, 0, 0, 255}},
                                                {{1, 0, 0}, {255, 0, 0, 255}},
                                                {{1, 1, 0}, {255, 0, 0, 255}}};
 
-void BM_DynamicVBOChunksEachFrame(benchmark::State& state)
+// Draws every chunk whole (no ranges) or in the given number of four-vertex ranges.
+void RunDynamicVBOChunks(benchmark::State& state, int32_t chunksPerFrame, uint32_t rangesPerChunk)
 {
     SetDynamicVBOFactory(nullptr);
     InstallGenericDynamicVBOFactory();
@@ -48,12 +51,13 @@ void BM_DynamicVBOChunksEachFrame(benchmark::State& state)
     channels.Bind(kVertexChannelPosition, 0);
     channels.Bind(kVertexChannelColor, 1);
     const uint32_t channelMask = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor);
+    const std::vector<DynamicVBODrawRange> ranges(rangesPerChunk, {sizeof(BenchmarkVertex), 0, kChunkVertices, 0, 0});
     DynamicVBO& vbo = *gles.GetDynamicVBO();
     uint64_t allocations = 0;
     for (auto _ : state)
     {
         const uint64_t before = GetHeapAllocationCount();
-        for (int32_t i = 0; i < kChunksPerFrame; ++i)
+        for (int32_t i = 0; i < chunksPerFrame; ++i)
         {
             DynamicVBOChunkHandle chunk;
             if (!vbo.GetChunk(sizeof(BenchmarkVertex), kChunkVertices, 0, kPrimitiveTriangleStrip, chunk))
@@ -63,17 +67,30 @@ void BM_DynamicVBOChunksEachFrame(benchmark::State& state)
             }
             std::memcpy(chunk.vertices, kQuad, kChunkBytes);
             vbo.ReleaseChunk(chunk, kChunkVertices, 0);
-            vbo.DrawChunk(chunk, channels, channelMask, declaration);
+            vbo.DrawChunk(chunk, channels, channelMask, declaration, ranges.empty() ? nullptr : ranges.data(),
+                          rangesPerChunk);
         }
         allocations += GetHeapAllocationCount() - before;
         gles.EndDynamicVBOFrame(uint64_t(AdvanceDynamicVBOFrame()));
     }
     gles.GetGLWrapper().gl.glFinish();
     state.counters["allocations per frame"] = double(allocations) / double(state.iterations());
-    state.SetItemsProcessed(state.iterations() * kChunksPerFrame);
+    state.SetItemsProcessed(state.iterations() * chunksPerFrame);
     SetDynamicVBOFactory(nullptr);
 }
+
+void BM_DynamicVBOChunksEachFrame(benchmark::State& state)
+{
+    RunDynamicVBOChunks(state, kChunksPerFrame, 0);
+}
 BENCHMARK(BM_DynamicVBOChunksEachFrame)->Iterations(30)->Repetitions(5);
+
+// Counts the allocations of range conversion: none are expected of up to 70 ranges.
+void BM_DynamicVBOChunksInSeventyRanges(benchmark::State& state)
+{
+    RunDynamicVBOChunks(state, 100, 70);
+}
+BENCHMARK(BM_DynamicVBOChunksInSeventyRanges)->Iterations(10)->Repetitions(3);
 
 // The peer: each chunk's bytes mapped into one stream buffer at the next offset and drawn with
 // the attribute pointers set by hand.
