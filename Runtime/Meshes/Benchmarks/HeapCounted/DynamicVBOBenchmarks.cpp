@@ -5,6 +5,7 @@
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -93,8 +94,8 @@ void BM_DynamicVBOChunksInSeventyRanges(benchmark::State& state)
 BENCHMARK(BM_DynamicVBOChunksInSeventyRanges)->Iterations(10)->Repetitions(3);
 
 // The peer: each chunk's bytes mapped into one stream buffer at the next offset and drawn with
-// the attribute pointers set by hand.
-void BM_RawMappedChunksEachFrame(benchmark::State& state)
+// the attribute pointers set by hand, once or as many times as the device path has ranges.
+void RunRawMappedChunks(benchmark::State& state, int32_t chunksPerFrame, uint32_t rangesPerChunk)
 {
     glestest::DeviceScope device;
     if (!device.Get())
@@ -115,7 +116,7 @@ void BM_RawMappedChunksEachFrame(benchmark::State& state)
     {
         const uint64_t before = GetHeapAllocationCount();
         GLintptr offset = 0;
-        for (int32_t i = 0; i < kChunksPerFrame; ++i)
+        for (int32_t i = 0; i < chunksPerFrame; ++i)
         {
             if (offset + kChunkBytes > bufferBytes)
             {
@@ -133,7 +134,8 @@ void BM_RawMappedChunksEachFrame(benchmark::State& state)
                                      reinterpret_cast<const void*>(offset));
             gl.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BenchmarkVertex),
                                      reinterpret_cast<const void*>(offset + 12));
-            gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, kChunkVertices);
+            for (uint32_t draw = 0; draw < std::max(rangesPerChunk, 1u); ++draw)
+                gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, kChunkVertices);
             offset += kChunkBytes;
         }
         allocations += GetHeapAllocationCount() - before;
@@ -143,7 +145,19 @@ void BM_RawMappedChunksEachFrame(benchmark::State& state)
     gl.glDeleteBuffers(1, &buffer);
     // The driver's own allocations, which the device's path makes as well.
     state.counters["allocations per frame"] = double(allocations) / double(state.iterations());
-    state.SetItemsProcessed(state.iterations() * kChunksPerFrame);
+    state.SetItemsProcessed(state.iterations() * chunksPerFrame);
+}
+
+void BM_RawMappedChunksEachFrame(benchmark::State& state)
+{
+    RunRawMappedChunks(state, kChunksPerFrame, 0);
 }
 BENCHMARK(BM_RawMappedChunksEachFrame)->Iterations(30)->Repetitions(5);
+
+// The peer of the 70 ranges: the driver's own allocations of as many draws.
+void BM_RawMappedChunksInSeventyDraws(benchmark::State& state)
+{
+    RunRawMappedChunks(state, 100, 70);
+}
+BENCHMARK(BM_RawMappedChunksInSeventyDraws)->Iterations(10)->Repetitions(3);
 } // namespace
