@@ -145,7 +145,7 @@ private:
             return;
         const SharedSpriteRenderData& arrays = *mesh.Get();
         DynamicVBO& vbo = *device.GetDynamicVBO();
-        DynamicVBOChunk chunk;
+        DynamicVBOChunkHandle chunk;
         if (!vbo.GetChunk(sizeof(ChunkVertex), uint32_t(arrays.vertices.size()), uint32_t(arrays.indices.size()),
                           kPrimitiveTriangles, chunk))
             return;
@@ -157,8 +157,8 @@ private:
             *vertices++ = {Vector3f(x * 2 / width - 1, y * 2 / height - 1, 0), {255, 255, 255, 255}, vertex.uv};
         }
         std::memcpy(chunk.indices, arrays.indices.data(), arrays.indices.size() * sizeof(uint16_t));
-        vbo.ReleaseChunk(chunk.handle, uint32_t(arrays.vertices.size()), uint32_t(arrays.indices.size()));
-        vbo.DrawChunk(chunk.handle, *channels, kChunkChannels, device.GetVertexDeclaration(ChunkLayout()));
+        vbo.ReleaseChunk(chunk, uint32_t(arrays.vertices.size()), uint32_t(arrays.indices.size()));
+        vbo.DrawChunk(chunk, *channels, kChunkChannels, device.GetVertexDeclaration(ChunkLayout()));
         ++s_Drawn;
     }
 

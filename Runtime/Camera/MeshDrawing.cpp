@@ -95,7 +95,7 @@ void DrawMeshWithDynamicBuffer(const ChannelAssignments& channels, Mesh& mesh, u
     layout.Resize(vertexCount, channelMask, 0, kDefaultStreamMasks, DefaultChannelFormats());
     layout.Deallocate();
     const uint32_t stride = layout.GetStream(0).stride;
-    DynamicVBOChunk chunk;
+    DynamicVBOChunkHandle chunk;
     if (stride == 0 || !vbo->GetChunk(stride, vertexCount, uint32_t(indices.size()), kPrimitiveTriangles, chunk))
         return;
     // Channels of the mask the mesh lacks read as zero.
@@ -103,10 +103,10 @@ void DrawMeshWithDynamicBuffer(const ChannelAssignments& channels, Mesh& mesh, u
     CopyVertexChannels(vertexCount, channelMask & source.GetChannelMask(), source, source.GetData(), layout,
                        chunk.vertices);
     std::memcpy(chunk.indices, indices.data(), indices.size() * sizeof(uint16_t));
-    vbo->ReleaseChunk(chunk.handle, vertexCount, uint32_t(indices.size()));
+    vbo->ReleaseChunk(chunk, vertexCount, uint32_t(indices.size()));
     const VertexDeclaration* declaration =
         GetMeshVertexFormatManager().GetMeshVertexFormat(layout)->GetVertexDeclaration(device, nullptr, {});
-    vbo->DrawChunk(chunk.handle, channels, channelMask, declaration);
+    vbo->DrawChunk(chunk, channels, channelMask, declaration);
 }
 
 void DrawMeshImmediate(const ChannelAssignments& channels, Mesh& mesh, const Matrix4x4f& matrix,

@@ -341,7 +341,7 @@ TEST_F(MeshDrawingTest, TheFullScreenQuadIsOneWhiteImmediateQuadWithItsTextureCo
     for (const Case& c : {Case{false, 0.0f, 0.5f}, Case{true, 0.5f, 0.0f}})
     {
         SCOPED_TRACE(c.flip);
-        Device().EndDynamicVBOFrame(0);
+        Device().EndDynamicVBOFrame(uint64_t(AdvanceDynamicVBOFrame()));
         DrawFullScreenQuad(Device(), m_Channels, c.flip, 0.75f, 0.5f);
         const std::vector<RecordedDynamicVBOChunk>& chunks = Device().GetRecordingDynamicVBO().GetChunks();
         ASSERT_EQ(chunks.size(), 1u);

@@ -234,9 +234,9 @@ void GfxDevice::EndDynamicBatching(uint32_t transformType)
     if (!batch.active)
         return;
     DynamicVBO* vbo = GetDynamicVBO();
-    vbo->ReleaseChunk(batch.chunk.handle, batch.vertices, batch.indices);
+    vbo->ReleaseChunk(batch.chunk, batch.vertices, batch.indices);
     SetWorldMatrixAndType(Matrix4x4f().SetIdentity(), transformType);
-    vbo->DrawChunk(batch.chunk.handle, batch.channels, batch.channelMask, batch.declaration);
+    vbo->DrawChunk(batch.chunk, batch.channels, batch.channelMask, batch.declaration);
     batch.chunk = {};
     m_Stats.dynamicBatchingTime += BatchClockSeconds() - batch.startTime;
     // Quads were written as triangles.

@@ -85,7 +85,7 @@ struct DynamicBatchState
     uint32_t indices = 0;
     uint32_t meshes = 0;
     GfxPrimitiveType topology = kPrimitiveTriangles;
-    DynamicVBOChunk chunk;
+    DynamicVBOChunkHandle chunk;
     uint8_t* vertexWrite = nullptr;
     uint16_t* indexWrite = nullptr;
     const VertexDeclaration* declaration = nullptr;

@@ -111,7 +111,7 @@ void GfxDevice::ScheduleGeometryJobs(GeometryJobFunction function, const Geometr
 }
 
 void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunction function, const GeometryJobDesc* jobs,
-                                               int32_t count, GfxPrimitiveType topology, DynamicVBOChunk& chunk)
+                                               int32_t count, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk)
 {
     chunk = {};
     if (count <= 0)
@@ -141,7 +141,7 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunction function, con
         chunk = {};
         return;
     }
-    m_GeometryJobs.dynamicChunk = chunk.handle;
+    m_GeometryJobs.dynamicChunk = chunk;
     GeometryJobEntry& first = m_GeometryJobs.entries[jobs[0].handle.Index()];
     first.dynamicVertexCount = vertexCount;
     first.dynamicIndexCount = indexCount;

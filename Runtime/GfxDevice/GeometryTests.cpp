@@ -236,7 +236,7 @@ TEST_F(GeometryTests, DynamicBufferJobsShareAChunkOfTheCommonStride)
         jobs[i].indexCount = 3;
     }
     EXPECT_EQ(GetSharedChunkStride(jobs, 2), 48u);
-    DynamicVBOChunk chunk;
+    DynamicVBOChunkHandle chunk;
     device.ScheduleDynamicVBOGeometryJobs(FillJob, jobs, 2, kPrimitiveTriangles, chunk);
     ASSERT_EQ(vbo.GetChunks().size(), 1u);
     const RecordedDynamicVBOChunk& recorded = vbo.GetChunks()[0];

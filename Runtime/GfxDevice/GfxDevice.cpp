@@ -416,10 +416,10 @@ void GfxDevice::PresentFrame(RenderSurfaceBase*)
     PresentBackBuffer();
 }
 
-void GfxDevice::EndDynamicVBOFrame(uint64_t)
+void GfxDevice::EndDynamicVBOFrame(uint64_t frameNumber)
 {
     if (DynamicVBO* vbo = GetDynamicVBO())
-        vbo->EndFrame();
+        vbo->EndFrame(int32_t(frameNumber));
 }
 
 void GfxDevice::IssuePluginEvent(void (*callback)(int32_t eventId), int32_t eventId)

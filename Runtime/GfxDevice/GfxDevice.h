@@ -319,7 +319,7 @@ public:
     virtual void ScheduleGeometryJobs(GeometryJobFunction function, const GeometryJobDesc* jobs, int32_t count);
     // All jobs share one chunk of the dynamic buffer, given back in chunk.
     virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobFunction function, const GeometryJobDesc* jobs,
-                                                int32_t count, GfxPrimitiveType topology, DynamicVBOChunk& chunk);
+                                                int32_t count, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk);
     // Waits for the job and unmaps its buffers (or closes the shared chunk); a handle that is
     // not current is ignored.
     virtual void SyncGeometryJob(GeometryJobHandle handle);
@@ -456,7 +456,7 @@ public:
     // The render loop passes null after EndFrame: present the back buffer.
     virtual void PresentFrame(RenderSurfaceBase* surface);
     // Ends the frame of the dynamic vertex buffer (creating it first when there is none); the
-    // player loop passes its graphics frame number.
+    // player loop passes the frame AdvanceDynamicVBOFrame ended.
     virtual void EndDynamicVBOFrame(uint64_t frameNumber);
     virtual bool IsValidState() const = 0;
     // Tries to recover from an invalid state; false when the device stays lost this frame.

@@ -47,14 +47,14 @@ bool GfxDevice::OpenImmediateChunk()
 {
     ImmediateModeRecord& record = *m_Immediate;
     DynamicVBO* vbo = GetDynamicVBO();
-    DynamicVBOChunk chunk;
+    DynamicVBOChunkHandle chunk;
     if (!vbo || !vbo->GetChunk(sizeof(::ImmediateVertex), kImmediateChunkVertices, 0, record.type, chunk))
     {
         record.writePointer = nullptr;
         record.chunk = {};
         return false;
     }
-    record.chunk = chunk.handle;
+    record.chunk = chunk;
     record.writePointer = reinterpret_cast<::ImmediateVertex*>(chunk.vertices);
     record.vertexCount = 0;
     return true;

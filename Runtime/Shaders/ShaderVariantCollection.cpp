@@ -143,12 +143,12 @@ void ShaderVariantCollection::WarmUp()
         }
     }
     DynamicVBO* vbo = device.GetRenderer() == kGfxRendererNull ? nullptr : device.GetDynamicVBO();
-    DynamicVBOChunk chunk;
+    DynamicVBOChunkHandle chunk;
     if (vbo && vbo->GetChunk(kWarmUpVertexStride, kWarmUpVertexCount, 0, kPrimitiveTriangles, chunk))
     {
         std::memset(chunk.vertices, 0, kWarmUpVertexStride * kWarmUpVertexCount);
-        vbo->ReleaseChunk(chunk.handle, kWarmUpVertexCount, 0);
-        WarmUpVariants(device, *vbo, chunk.handle);
+        vbo->ReleaseChunk(chunk, kWarmUpVertexCount, 0);
+        WarmUpVariants(device, *vbo, chunk);
     }
     if (beginFrame)
         device.EndFrame();

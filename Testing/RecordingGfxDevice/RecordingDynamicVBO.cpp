@@ -1,58 +1,90 @@
 #include "Testing/RecordingGfxDevice/RecordingDynamicVBO.h"
 
+namespace
+{
+uint64_t HandleKey(const DynamicVBOChunkHandle& handle)
+{
+    return uint64_t(uint32_t(handle.frame)) << 32 | uint32_t(handle.chunkId);
+}
+} // namespace
+
 bool RecordingDynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount,
-                                   GfxPrimitiveType topology, DynamicVBOChunk& chunk)
+                                   GfxPrimitiveType topology, DynamicVBOChunkHandle& handle)
 {
     if (refuseChunks)
+    {
+        handle.vertices = nullptr;
+        handle.indices = nullptr;
         return false;
+    }
     // Each chunk's bytes are a vector of their own, so they stay put as more chunks are added.
     RecordedDynamicVBOChunk& recorded = m_Chunks.emplace_back();
     recorded.stride = stride;
     recorded.vertexCapacity = vertexCount;
     recorded.indexCapacity = indexCount;
     recorded.topology = topology;
-    recorded.vertices.resize(size_t(stride) * vertexCount);
-    recorded.indices.resize(indexCount);
-    chunk.handle = {int32_t(m_Chunks.size()), int32_t(m_Frame)};
-    chunk.vertices = recorded.vertices.data();
-    chunk.indices = indexCount ? recorded.indices.data() : nullptr;
+    if (!DynamicVBO::GetChunk(stride, vertexCount, indexCount, topology, handle))
+    {
+        m_Chunks.pop_back();
+        return false;
+    }
+    m_ChunkOfHandle[HandleKey(handle)] = m_Chunks.size() - 1;
     return true;
 }
 
-RecordedDynamicVBOChunk* RecordingDynamicVBO::Find(const DynamicVBOChunkHandle& chunk)
+void* RecordingDynamicVBO::AcquireVertexSpace(DynamicVBOChunkRecord&, uint32_t bytes)
 {
-    return IsHandleValid(chunk) ? &m_Chunks[chunk.id - 1] : nullptr;
+    m_Chunks.back().vertices.resize(bytes);
+    return m_Chunks.back().vertices.data();
 }
 
-void RecordingDynamicVBO::ReleaseChunk(const DynamicVBOChunkHandle& chunk, uint32_t verticesWritten,
-                                       uint32_t indicesWritten)
+void* RecordingDynamicVBO::AcquireIndexSpace(DynamicVBOChunkRecord&, uint32_t bytes)
 {
-    if (RecordedDynamicVBOChunk* recorded = Find(chunk))
+    m_Chunks.back().indices.resize(bytes / sizeof(uint16_t));
+    return m_Chunks.back().indices.data();
+}
+
+DynamicVBOChunkRecord* RecordingDynamicVBO::GetChunkRecord(const DynamicVBOChunkHandle& handle, bool create)
+{
+    return m_Records.Find(handle, create);
+}
+
+RecordedDynamicVBOChunk* RecordingDynamicVBO::Find(const DynamicVBOChunkHandle& handle)
+{
+    const auto found = m_ChunkOfHandle.find(HandleKey(handle));
+    return found == m_ChunkOfHandle.end() ? nullptr : &m_Chunks[found->second];
+}
+
+void RecordingDynamicVBO::ReleaseChunkInternal(const DynamicVBOChunkHandle& handle, DynamicVBOChunkRecord&,
+                                               uint32_t vertexCount, uint32_t indexCount)
+{
+    if (RecordedDynamicVBOChunk* recorded = Find(handle))
     {
         recorded->released = true;
-        recorded->verticesWritten = verticesWritten;
-        recorded->indicesWritten = indicesWritten;
+        recorded->verticesWritten = vertexCount;
+        recorded->indicesWritten = indexCount;
     }
 }
 
-void RecordingDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssignments&,
-                                    uint32_t channelMask, const VertexDeclaration* declaration)
+void RecordingDynamicVBO::DrawChunkInternal(const DynamicVBOChunkHandle& handle, const DynamicVBOChunkRecord&,
+                                            const ChannelAssignments&, uint32_t availableChannels,
+                                            const VertexDeclaration* declaration, DrawBuffersRange* ranges,
+                                            uint32_t rangeCount, uint32_t)
 {
-    if (RecordedDynamicVBOChunk* recorded = Find(chunk))
+    if (RecordedDynamicVBOChunk* recorded = Find(handle))
     {
         ++recorded->drawCount;
-        recorded->drawChannelMask = channelMask;
+        recorded->drawChannelMask = availableChannels;
         recorded->drawDeclaration = declaration;
+        recorded->drawRanges.assign(ranges, ranges + rangeCount);
     }
 }
 
-void RecordingDynamicVBO::EndFrame()
+void RecordingDynamicVBO::EndFrame(int32_t endedFrame)
 {
+    DynamicVBO::EndFrame(endedFrame);
+    m_Records.EndFrame(endedFrame);
     m_Chunks.clear();
-    ++m_Frame;
-}
-
-bool RecordingDynamicVBO::IsHandleValid(const DynamicVBOChunkHandle& chunk) const
-{
-    return chunk.frame == int32_t(m_Frame) && chunk.id > 0 && size_t(chunk.id) <= m_Chunks.size();
+    m_ChunkOfHandle.clear();
+    ++m_EndedFrames;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A dynamic vertex buffer in plain memory that keeps every chunk it hands out and records each
 // release and draw, so tests can read back what immediate mode, batching and geometry jobs wrote.
+// Quads are kept as they were written.
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/GfxDevice/DynamicVBO.h"
@@ -21,28 +23,40 @@ struct RecordedDynamicVBOChunk
     uint32_t drawCount = 0;
     uint32_t drawChannelMask = 0;
     const VertexDeclaration* drawDeclaration = nullptr;
+    // The device ranges of the last draw, vertex positions still bytes within the chunk.
+    std::vector<DrawBuffersRange> drawRanges;
 };
 
 class RecordingDynamicVBO final : public DynamicVBO
 {
 public:
+    RecordingDynamicVBO() : DynamicVBO(true) {}
+
     bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, GfxPrimitiveType topology,
-                  DynamicVBOChunk& chunk) override;
-    void ReleaseChunk(const DynamicVBOChunkHandle& chunk, uint32_t verticesWritten, uint32_t indicesWritten) override;
-    void DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssignments& channels, uint32_t channelMask,
-                   const VertexDeclaration* declaration) override;
-    void EndFrame() override;
-    bool IsHandleValid(const DynamicVBOChunkHandle& chunk) const override;
+                  DynamicVBOChunkHandle& handle) override;
+    void EndFrame(int32_t endedFrame) override;
+    DynamicVBOChunkRecord* GetChunkRecord(const DynamicVBOChunkHandle& handle, bool create) override;
 
     // Chunks of the current frame, in the order they were asked for.
     const std::vector<RecordedDynamicVBOChunk>& GetChunks() const { return m_Chunks; }
-    uint32_t GetEndedFrames() const { return m_Frame; }
+    uint32_t GetEndedFrames() const { return m_EndedFrames; }
     // Refuses every chunk request while set.
     bool refuseChunks = false;
 
 private:
-    RecordedDynamicVBOChunk* Find(const DynamicVBOChunkHandle& chunk);
+    void* AcquireVertexSpace(DynamicVBOChunkRecord& record, uint32_t bytes) override;
+    void* AcquireIndexSpace(DynamicVBOChunkRecord& record, uint32_t bytes) override;
+    void DrawChunkInternal(const DynamicVBOChunkHandle& handle, const DynamicVBOChunkRecord& record,
+                           const ChannelAssignments& channels, uint32_t availableChannels,
+                           const VertexDeclaration* declaration, DrawBuffersRange* ranges, uint32_t rangeCount,
+                           uint32_t stride) override;
+    void ReleaseChunkInternal(const DynamicVBOChunkHandle& handle, DynamicVBOChunkRecord& record,
+                              uint32_t vertexCount, uint32_t indexCount) override;
+    RecordedDynamicVBOChunk* Find(const DynamicVBOChunkHandle& handle);
 
+    DynamicVBOChunkRecords m_Records;
     std::vector<RecordedDynamicVBOChunk> m_Chunks;
-    uint32_t m_Frame = 0;
+    // Which recorded chunk a handle names, by its chunk id and frame.
+    std::unordered_map<uint64_t, size_t> m_ChunkOfHandle;
+    uint32_t m_EndedFrames = 0;
 };

@@ -31,7 +31,7 @@ void BM_DynamicBatching1000Meshes(benchmark::State& state)
         for (uint32_t mesh = 0; mesh < kMeshCount; ++mesh)
             device.DynamicBatchMesh(matrix, vertices.data(), 0, kMeshVertices, indices.data(), kMeshIndices, 0);
         device.EndDynamicBatching(0);
-        device.EndDynamicVBOFrame(0);
+        device.EndDynamicVBOFrame(uint64_t(AdvanceDynamicVBOFrame()));
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kMeshCount * kMeshVertices);
 }
@@ -72,7 +72,7 @@ void BM_ImmediateModeTriangles(benchmark::State& state)
             device.ImmediateVertex(float(i), 1.0f, 2.0f);
         }
         device.ImmediateEnd();
-        device.EndDynamicVBOFrame(0);
+        device.EndDynamicVBOFrame(uint64_t(AdvanceDynamicVBOFrame()));
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kTriangles);
 }

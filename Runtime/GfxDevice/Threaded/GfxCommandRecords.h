@@ -189,15 +189,22 @@ struct GfxDynamicChunkRecord
     uint32_t vertexCount;
     uint32_t indexCount;
     int32_t topology;
-    DynamicVBOChunkHandle chunk;
+    int32_t chunkId;
+    int32_t frame;
 };
 
+// The draw ranges one dynamic-buffer draw may cross with.
+constexpr uint32_t kMaxDynamicDrawRanges = 1 << 16;
+
+// Followed by the draw ranges, streamed.
 struct GfxDynamicDrawRecord
 {
     ChannelAssignments channels;
     uint32_t channelMask;
     const VertexDeclaration* declaration;
-    DynamicVBOChunkHandle chunk;
+    int32_t chunkId;
+    int32_t frame;
+    uint32_t rangeCount;
 };
 
 static_assert(sizeof(GfxClearRecord) == 28 && sizeof(GfxShadersRecord) == 96 && sizeof(GfxTexturesRecord) == 8 &&
@@ -206,7 +213,7 @@ static_assert(sizeof(GfxClearRecord) == 28 && sizeof(GfxShadersRecord) == 96 && 
                   sizeof(GfxUpdateBufferRecord) == 32 && sizeof(GfxEndBufferWriteRecord) == 24 &&
                   sizeof(GfxDrawBuffersRecord) == 64 && sizeof(VertexStream) == 16 && sizeof(DrawBuffersRange) == 28 &&
                   sizeof(VertexChannelsLayout) == 32 && sizeof(RenderTargetSet) == 112 && sizeof(Matrix4x4f) == 64 &&
-                  sizeof(GfxRect) == 16 && sizeof(GfxDynamicChunkRecord) == 24 && sizeof(GfxDynamicDrawRecord) == 56 &&
+                  sizeof(GfxRect) == 16 && sizeof(GfxDynamicChunkRecord) == 24 && sizeof(GfxDynamicDrawRecord) == 64 &&
                   sizeof(GfxCreateGpuProgramRecord) == 40 && sizeof(GfxGrabRecord) == 32 &&
                   sizeof(GfxCaptureRecord) == 32 && sizeof(GfxNativeTextureRecord) == 24 &&
                   sizeof(GfxObjectNameRecord) == 16 && sizeof(GfxSurfacePairRecord) == 16 &&

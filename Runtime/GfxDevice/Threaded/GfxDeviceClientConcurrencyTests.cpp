@@ -47,13 +47,13 @@ TEST(GfxDeviceClientConcurrency, FramesOfMixedCommandsCrossAWrappingRing)
             DrawBuffersRange range;
             range.vertexCount = 3;
             client.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, ChannelAssignments());
-            DynamicVBOChunk chunk;
+            DynamicVBOChunkHandle chunk;
             if (client.GetDynamicVBO()->GetChunk(12, 4, 6, kPrimitiveTriangles, chunk))
             {
                 std::memset(chunk.vertices, 1, 48);
                 std::fill_n(chunk.indices, 6, uint16_t(0));
-                client.GetDynamicVBO()->ReleaseChunk(chunk.handle, 4, 6);
-                client.GetDynamicVBO()->DrawChunk(chunk.handle, ChannelAssignments(), 1, declaration);
+                client.GetDynamicVBO()->ReleaseChunk(chunk, 4, 6);
+                client.GetDynamicVBO()->DrawChunk(chunk, ChannelAssignments(), 1, declaration);
             }
             client.CallDisplayList(list, nullptr);
             if (frame % 10 == 0)
@@ -70,7 +70,7 @@ TEST(GfxDeviceClientConcurrency, FramesOfMixedCommandsCrossAWrappingRing)
             }
             client.EndFrame();
             client.PresentBackBuffer();
-            client.EndDynamicVBOFrame(uint64_t(frame));
+            client.EndDynamicVBOFrame(uint64_t(AdvanceDynamicVBOFrame()));
         }
         list->Release(kMemGfxDevice);
         client.DeleteBuffer(buffer);

@@ -547,10 +547,10 @@ TEST(GfxDeviceClient, AnEmptyBufferWriteAndAnEmptyChunkSendNothing)
     client->UpdateBuffer(buffer, kGfxBufferDynamic, 0, 64, nullptr);
     ASSERT_NE(client->BeginBufferWrite(buffer, 0, 64), nullptr);
     client->EndBufferWrite(buffer, 0);
-    DynamicVBOChunk chunk;
+    DynamicVBOChunkHandle chunk;
     ASSERT_TRUE(client->GetDynamicVBO()->GetChunk(12, 4, 0, kPrimitiveTriangles, chunk));
-    client->GetDynamicVBO()->ReleaseChunk(chunk.handle, 0, 0);
-    client->GetDynamicVBO()->DrawChunk(chunk.handle, ChannelAssignments(), 1, nullptr);
+    client->GetDynamicVBO()->ReleaseChunk(chunk, 0, 0);
+    client->GetDynamicVBO()->DrawChunk(chunk, ChannelAssignments(), 1, nullptr);
     client->FinishRendering();
     RecordingGfxDevice& real = RecordingRealDevice::Device();
     EXPECT_EQ(real.CountCalls(GfxDeviceCall::BeginBufferWrite), 0u);
@@ -564,20 +564,28 @@ TEST(GfxDeviceClient, ADynamicChunkCrossesWithItsBytesAndDraws)
     for (const bool threaded : {false, true})
     {
         auto client = MakeClient(threaded);
-        DynamicVBOChunk chunk;
+        DynamicVBOChunkHandle chunk;
         ASSERT_TRUE(client->GetDynamicVBO()->GetChunk(4, 3, 3, kPrimitiveTriangles, chunk));
         for (uint8_t i = 0; i < 12; ++i)
             chunk.vertices[i] = i;
         chunk.indices[0] = 0, chunk.indices[1] = 1, chunk.indices[2] = 2;
-        client->GetDynamicVBO()->ReleaseChunk(chunk.handle, 3, 3);
-        client->GetDynamicVBO()->DrawChunk(chunk.handle, ChannelAssignments(), 1, nullptr);
+        client->GetDynamicVBO()->ReleaseChunk(chunk, 3, 3);
+        client->GetDynamicVBO()->DrawChunk(chunk, ChannelAssignments(), 1, nullptr);
+        // A part of it: its draw range crosses as it was given.
+        const DynamicVBODrawRange range{4, 4, 2, 2, 1};
+        client->GetDynamicVBO()->DrawChunk(chunk, ChannelAssignments(), 1, nullptr, &range, 1);
         client->FinishRendering();
         const auto& chunks = RecordingRealDevice::Device().GetRecordingDynamicVBO().GetChunks();
         ASSERT_EQ(chunks.size(), 1u) << threaded;
         EXPECT_EQ(chunks[0].verticesWritten, 3u);
         EXPECT_EQ(chunks[0].vertices[11], 11);
         EXPECT_EQ(chunks[0].indices[2], 2);
-        EXPECT_EQ(chunks[0].drawCount, 1u);
+        EXPECT_EQ(chunks[0].drawCount, 2u);
+        ASSERT_EQ(chunks[0].drawRanges.size(), 1u);
+        EXPECT_EQ(chunks[0].drawRanges[0].baseVertex, 4);
+        EXPECT_EQ(chunks[0].drawRanges[0].vertexCount, 2u);
+        EXPECT_EQ(chunks[0].drawRanges[0].firstIndexByte, 2u);
+        EXPECT_EQ(chunks[0].drawRanges[0].indexCount, 1u);
     }
 }
 
@@ -662,10 +670,10 @@ TEST_F(GfxDeviceWorkerTest, ALostDeviceTakesADynamicChunkOffTheRingAndDrawsNothi
     Device().Config().recoverFromInvalidState = false;
     const uint8_t vertices[12] = {};
     m_Writer.Command(kGfxCmdDynamicVBOChunk);
-    m_Writer.AlignedValue(GfxDynamicChunkRecord{4, 3, 0, kPrimitiveTriangles, {1, 1}});
+    m_Writer.AlignedValue(GfxDynamicChunkRecord{4, 3, 0, kPrimitiveTriangles, 1, 1});
     m_Writer.Streamed(vertices, sizeof(vertices));
     m_Writer.Command(kGfxCmdDynamicVBODraw);
-    m_Writer.AlignedValue(GfxDynamicDrawRecord{ChannelAssignments(), 1, nullptr, {1, 1}});
+    m_Writer.AlignedValue(GfxDynamicDrawRecord{ChannelAssignments(), 1, nullptr, 1, 1, 0});
     m_Writer.Command(kGfxCmdInvalidateState);
     Run(3);
     EXPECT_TRUE(Device().GetRecordingDynamicVBO().GetChunks().empty());

@@ -256,7 +256,7 @@ void GfxDeviceWorker::ExecuteDynamicChunk(GfxCommandReader& reader)
     const auto record = ReadRecord<GfxDynamicChunkRecord>(reader, true);
     const uint64_t vertexBytes = uint64_t(record.vertexCount) * record.stride;
     const uint64_t indexBytes = uint64_t(record.indexCount) * 2;
-    DynamicVBOChunk chunk;
+    DynamicVBOChunkHandle chunk;
     DynamicVBO* vbo = m_Device->GetDynamicVBO();
     // A lost device (or one without the buffer) still takes the bytes off the ring.
     const bool drawable = vbo && vertexBytes <= UINT32_MAX && indexBytes <= UINT32_MAX && m_Device->IsValidState() &&
@@ -265,12 +265,13 @@ void GfxDeviceWorker::ExecuteDynamicChunk(GfxCommandReader& reader)
     reader.Streamed(drawable ? chunk.vertices : nullptr, uint32_t(vertexBytes));
     if (record.indexCount)
         reader.Streamed(drawable ? chunk.indices : nullptr, uint32_t(indexBytes));
-    m_ClientChunk = record.chunk;
+    m_ClientChunk.chunkId = record.chunkId;
+    m_ClientChunk.frame = record.frame;
     m_RealChunk = {};
     if (drawable)
     {
-        vbo->ReleaseChunk(chunk.handle, record.vertexCount, record.indexCount);
-        m_RealChunk = chunk.handle;
+        vbo->ReleaseChunk(chunk, record.vertexCount, record.indexCount);
+        m_RealChunk = chunk;
     }
     reader.Publish();
 }
@@ -278,10 +279,20 @@ void GfxDeviceWorker::ExecuteDynamicChunk(GfxCommandReader& reader)
 void GfxDeviceWorker::ExecuteDynamicDraw(GfxCommandReader& reader)
 {
     const auto record = ReadRecord<GfxDynamicDrawRecord>(reader, true);
-    const bool current = record.chunk.id == m_ClientChunk.id && record.chunk.frame == m_ClientChunk.frame;
+    // The count comes off the ring: bounded before the ranges are taken.
+    if (record.rangeCount > kMaxDynamicDrawRanges)
+    {
+        KV_LOG_ERROR("A recorded draw names more vertex streams or ranges than a draw can have");
+        return;
+    }
+    m_DynamicDrawRanges.resize(record.rangeCount);
+    if (record.rangeCount)
+        reader.Streamed(m_DynamicDrawRanges.data(), uint32_t(record.rangeCount * sizeof(DynamicVBODrawRange)));
+    const bool current = record.chunkId == m_ClientChunk.chunkId && record.frame == m_ClientChunk.frame;
     DynamicVBO* vbo = m_Device->GetDynamicVBO();
     if (current && vbo && !m_RealChunk.IsNull() && vbo->IsHandleValid(m_RealChunk))
-        vbo->DrawChunk(m_RealChunk, record.channels, record.channelMask, RealDeclaration(record.declaration));
+        vbo->DrawChunk(m_RealChunk, record.channels, record.channelMask, RealDeclaration(record.declaration),
+                       record.rangeCount ? m_DynamicDrawRanges.data() : nullptr, record.rangeCount);
     reader.Publish();
 }
 

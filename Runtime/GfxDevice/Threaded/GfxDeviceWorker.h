@@ -89,4 +89,6 @@ private:
     // The real chunk of the dynamic vertex buffer that the client's chunk of this id became.
     DynamicVBOChunkHandle m_ClientChunk;
     DynamicVBOChunkHandle m_RealChunk;
+    // The ranges of one dynamic-buffer draw, as they arrive; kept between commands.
+    std::vector<DynamicVBODrawRange> m_DynamicDrawRanges;
 };

@@ -81,23 +81,23 @@ TEST_F(GenericDynamicVBOGLESTest, ColouredChunksDrawInPlaceThroughTheDevicesOwnB
     const Pixel red = {255, 0, 0, 255}, green = {0, 255, 0, 255}, blue = {0, 0, 255, 255};
 
     // Left half: a red quad and, above it, a blue one, in one chunk without indices.
-    DynamicVBOChunk quads;
+    DynamicVBOChunkHandle quads;
     ASSERT_TRUE(m_Device->GetDynamicVBO()->GetChunk(sizeof(ColouredVertex), 8, 0, kPrimitiveQuads, quads));
     auto* vertices = reinterpret_cast<ColouredVertex*>(quads.vertices);
     WriteRectangle(vertices, -1.0f, 0.0f, -1.0f, 0.0f, red);
     WriteRectangle(vertices + 4, -1.0f, 0.0f, 0.0f, 1.0f, blue);
-    vbo->ReleaseChunk(quads.handle, 8, 0);
+    vbo->ReleaseChunk(quads, 8, 0);
     // Right half: a green rectangle as two indexed triangles, in a chunk after the first.
-    DynamicVBOChunk triangles;
+    DynamicVBOChunkHandle triangles;
     ASSERT_TRUE(vbo->GetChunk(sizeof(ColouredVertex), 4, 6, kPrimitiveTriangles, triangles));
     WriteRectangle(reinterpret_cast<ColouredVertex*>(triangles.vertices), 0.0f, 1.0f, -1.0f, 1.0f, green);
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     std::memcpy(triangles.indices, indices, sizeof(indices));
-    vbo->ReleaseChunk(triangles.handle, 4, 6);
+    vbo->ReleaseChunk(triangles, 4, 6);
 
-    vbo->DrawChunk(quads.handle, *program->output.channels, ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelColor),
+    vbo->DrawChunk(quads, *program->output.channels, ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelColor),
                    declaration);
-    vbo->DrawChunk(triangles.handle, *program->output.channels,
+    vbo->DrawChunk(triangles, *program->output.channels,
                    ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelColor), declaration);
     glesdrawtest::ExpectPixelNear(glesdrawtest::ReadPixel(4, 4), red);
     glesdrawtest::ExpectPixelNear(glesdrawtest::ReadPixel(4, 12), blue);
@@ -108,17 +108,51 @@ TEST_F(GenericDynamicVBOGLESTest, ColouredChunksDrawInPlaceThroughTheDevicesOwnB
     EXPECT_EQ(vbo->GetIndexBufferCount(), 1u);
 
     // The next frame writes the same buffers from their start and draws only what it wrote.
-    m_Device->EndDynamicVBOFrame(0);
+    m_Device->EndDynamicVBOFrame(uint64_t(AdvanceDynamicVBOFrame()));
     m_Device->Clear(kGfxClearColor | kGfxClearDepth, std::array<float, 4>{0, 0, 0, 1}.data(), 1.0f, 0);
-    DynamicVBOChunk next;
+    DynamicVBOChunkHandle next;
     ASSERT_TRUE(vbo->GetChunk(sizeof(ColouredVertex), 4, 0, kPrimitiveQuads, next));
     WriteRectangle(reinterpret_cast<ColouredVertex*>(next.vertices), 0.0f, 1.0f, 0.0f, 1.0f, red);
-    vbo->ReleaseChunk(next.handle, 4, 0);
-    vbo->DrawChunk(next.handle, *program->output.channels,
+    vbo->ReleaseChunk(next, 4, 0);
+    vbo->DrawChunk(next, *program->output.channels,
                    ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelColor), declaration);
     glesdrawtest::ExpectPixelNear(glesdrawtest::ReadPixel(12, 12), red);
     glesdrawtest::ExpectPixelNear(glesdrawtest::ReadPixel(4, 4), {0, 0, 0, 255});
     EXPECT_EQ(vbo->GetVertexBufferCount(), 1u);
+    Destroy(program);
+}
+
+TEST_F(GenericDynamicVBOGLESTest, ADrawRangeDrawsOnlyItsPartOfTheChunk)
+{
+    DynamicVBO* vbo = m_Device->GetDynamicVBO();
+    ASSERT_NE(vbo, nullptr);
+    glesdrawtest::PropertySheet sheet;
+    auto program = Build(kChunkColourShader, sheet);
+    ASSERT_TRUE(program->program && program->program->IsSupported());
+    m_Device->SetRasterState(m_Device->CreateRasterState(GfxRasterState{kCullOff, 0, 0.0f}));
+    m_Device->SetDepthState(m_Device->CreateDepthState(GfxDepthState{0, kFuncAlways}));
+    m_Device->Clear(kGfxClearColor | kGfxClearDepth, std::array<float, 4>{0, 0, 0, 1}.data(), 1.0f, 0);
+    program->Apply(*m_Device);
+    const Pixel red = {255, 0, 0, 255}, green = {0, 255, 0, 255};
+    // A chunk after another, so the range's offsets add to the chunk's own.
+    DynamicVBOChunkHandle before;
+    ASSERT_TRUE(vbo->GetChunk(sizeof(ColouredVertex), 4, 6, kPrimitiveTriangles, before));
+    vbo->ReleaseChunk(before, 4, 6);
+    // Two rectangles, red on the left and green on the right, each with its own six indices.
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo->GetChunk(sizeof(ColouredVertex), 8, 12, kPrimitiveTriangles, chunk));
+    auto* vertices = reinterpret_cast<ColouredVertex*>(chunk.vertices);
+    WriteRectangle(vertices, -1.0f, 0.0f, -1.0f, 1.0f, red);
+    WriteRectangle(vertices + 4, 0.0f, 1.0f, -1.0f, 1.0f, green);
+    const uint16_t indices[12] = {0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3};
+    std::memcpy(chunk.indices, indices, sizeof(indices));
+    vbo->ReleaseChunk(chunk, 8, 12);
+    // The green one only: its vertices start at byte 64 of the chunk, its indices at byte 12.
+    const DynamicVBODrawRange range{sizeof(ColouredVertex), 4 * sizeof(ColouredVertex), 4, 12, 6};
+    vbo->DrawChunk(chunk, *program->output.channels, ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelColor),
+                   ColouredDeclaration(), &range, 1);
+    glesdrawtest::ExpectPixelNear(glesdrawtest::ReadPixel(12, 8), green);
+    glesdrawtest::ExpectPixelNear(glesdrawtest::ReadPixel(4, 8), {0, 0, 0, 255});
     Destroy(program);
 }
 
@@ -141,12 +175,12 @@ TEST_F(GenericDynamicVBOGLESTest, WithoutMappingPartsOfBuffersEachChunkTakesABuf
     const Pixel colours[2] = {{255, 0, 0, 255}, {0, 0, 255, 255}};
     for (int32_t i = 0; i < 2; ++i)
     {
-        DynamicVBOChunk chunk;
+        DynamicVBOChunkHandle chunk;
         ASSERT_TRUE(vbo && vbo->GetChunk(sizeof(ColouredVertex), 4, 0, kPrimitiveQuads, chunk));
         WriteRectangle(reinterpret_cast<ColouredVertex*>(chunk.vertices), i ? 0.0f : -1.0f, i ? 1.0f : 0.0f, -1.0f,
                        1.0f, colours[i]);
-        vbo->ReleaseChunk(chunk.handle, 4, 0);
-        vbo->DrawChunk(chunk.handle, *program->output.channels,
+        vbo->ReleaseChunk(chunk, 4, 0);
+        vbo->DrawChunk(chunk, *program->output.channels,
                        ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelColor), ColouredDeclaration());
     }
     glesdrawtest::ExpectPixelNear(glesdrawtest::ReadPixel(4, 8), colours[0]);

@@ -16,6 +16,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Files/Bundles/BackgroundWorkers.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Loop/RenderingServices.h"
@@ -48,8 +49,6 @@ constexpr int32_t kMainDisplay = 0;
 FrameTimings g_FrameTimings;
 PlayerLoopState g_LoopState;
 int32_t g_ApplicationTargetFrameRate = -1;
-// Handed to the device at the end of every frame, then advanced.
-uint64_t g_GraphicsFrameNumber = 0;
 
 // Adds the machine-clock ticks of its lifetime to one accumulator.
 class PhaseTimer
@@ -298,9 +297,9 @@ void RunFrame(bool batchMode, bool performRendering, PlayerLoopWorker* worker)
     sr::CollectGarbageIfDue();
     // One queued Game Center callback a frame.
     GameCenterDeliverPendingCallback();
+    const int32_t endedDynamicVBOFrame = AdvanceDynamicVBOFrame();
     if (device)
-        device->EndDynamicVBOFrame(g_GraphicsFrameNumber);
-    ++g_GraphicsFrameNumber;
+        device->EndDynamicVBOFrame(uint64_t(endedDynamicVBOFrame));
     if (device && ready)
         device->ResetFrameStats();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -389,7 +390,16 @@ TEST_F(PlayerLoopTest, FourFramesFollowTheStepTable)
 TEST_F(PlayerLoopTest, TheDeviceFrameIsBracketedAndPresentedOnce)
 {
     Device().ClearCalls();
+    const int32_t dynamicVBOFrame = GetDynamicVBOFrame();
     RunFrame(0.02);
+    // The dynamic buffers' frame that ended is handed to the device, and the next one is current.
+    const std::vector<RecordedGfxDeviceCall>& calls = Device().GetCalls();
+    const auto ended = std::find_if(calls.begin(), calls.end(), [](const RecordedGfxDeviceCall& call) {
+        return call.call == GfxDeviceCall::EndDynamicVBOFrame;
+    });
+    ASSERT_NE(ended, calls.end());
+    EXPECT_EQ(ended->first, dynamicVBOFrame);
+    EXPECT_EQ(GetDynamicVBOFrame(), dynamicVBOFrame + 1);
     std::vector<GfxDeviceCall> bracketing;
     for (GfxDeviceCall call : Device().GetCallSequence())
         if (call == GfxDeviceCall::BeginFrame || call == GfxDeviceCall::EndFrame || call == GfxDeviceCall::PresentFrame ||
