@@ -384,6 +384,8 @@ void Renderer::ResetHook()
 void Renderer::Cleanup()
 {
     m_RegistrationLink.Unlink();
+    // Destroyed without being deactivated first: the scene must not keep the pointer.
+    RemoveFromScene();
     Super::Cleanup();
 }
 

@@ -225,6 +225,18 @@ TEST_F(RendererTest, DisablingLeavesAtOnceAndEnablingWaitsForThePendingList)
     EXPECT_NE(renderer.GetSceneHandle(), kInvalidSceneHandle) << "activation queues it again";
 }
 
+TEST_F(RendererTest, ARendererDestroyedWhileInTheSceneTakesItsNodeWithIt)
+{
+    MeshRenderer& kept = NewRenderer();
+    MeshRenderer& destroyed = NewRenderer();
+    Renderer::ProcessPendingRegistrations(true);
+    ASSERT_EQ(Scene().GetNodeCount(), 2);
+    Object::DestroySingle(&destroyed);
+    ASSERT_EQ(Scene().GetNodeCount(), 1);
+    EXPECT_EQ(Scene().GetNode(0).renderer, static_cast<BaseRenderer*>(&kept));
+    EXPECT_EQ(kept.GetSceneHandle(), 0);
+}
+
 TEST_F(RendererTest, ALockedSceneRefusesTheRendererUntilTheDeferredListIsTaken)
 {
     MeshRenderer& renderer = NewRenderer();
