@@ -11,6 +11,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Renderers/MeshFilter.h"
@@ -30,11 +31,17 @@ void RegisterMeshRendererTestClasses(ClassRegistry& registry)
 class MeshRendererTest : public ::testing::Test
 {
 protected:
-    MeshRendererTest() { SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x)); }
+    MeshRendererTest()
+    {
+        SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x));
+        // The channels OpenGL ES cannot leave unfed: normal, colour and tangent.
+        GetGraphicsCaps().optionalVertexChannels = 0x86;
+    }
     ~MeshRendererTest() override
     {
         DestroyAllLiveObjects();
         DestroyGfxDevice();
+        GetGraphicsCaps() = m_SavedCaps;
     }
     Kolvi::GameObject& NewObject()
     {
@@ -70,6 +77,7 @@ protected:
         }
     }
 
+    GraphicsCaps m_SavedCaps = GetGraphicsCaps();
     ObjectModelEnvironment m_Environment{&RegisterMeshRendererTestClasses};
 };
 

@@ -34,8 +34,9 @@ namespace
 // Renderers waiting to join or leave the scene, and those a locked scene refused.
 ListNode<Renderer> s_PendingRegistrations;
 ListNode<Renderer> s_DeferredRegistrations;
-// Where a statically batched renderer without its batch root stands: the origin.
-Transform* s_StaticBatchFallback = nullptr;
+// Where a statically batched renderer without its batch root stands: the origin. Held by
+// identifier, so a destroyed holder is noticed and made again.
+PPtr<Transform> s_StaticBatchFallback;
 
 constexpr int32_t kEventBecameVisible = 0;
 constexpr int32_t kEventBecameInvisible = 1;
@@ -170,14 +171,16 @@ Transform* Renderer::GetRenderTransform() const
         return GetGameObjectPtr() ? GetGameObjectPtr()->QueryTransform() : nullptr;
     if (Transform* root = m_StaticBatchRoot.Dereference())
         return root;
-    if (!s_StaticBatchFallback)
+    Transform* fallback = s_StaticBatchFallback.Dereference();
+    if (!fallback)
     {
         // Made on first need rather than at start-up, so processes without static batches keep
         // no hidden object.
         Kolvi::GameObject& holder = CreateGameObjectWithHideFlags("", false, kHideAndDontSave, {"Transform"});
-        s_StaticBatchFallback = holder.QueryTransform();
+        fallback = holder.QueryTransform();
+        s_StaticBatchFallback = PPtr<Transform>(fallback ? fallback->GetInstanceID() : 0);
     }
-    return s_StaticBatchFallback;
+    return fallback;
 }
 
 void Renderer::UpdateTransformInfo()
@@ -416,7 +419,7 @@ void Renderer::CleanupClass()
         s_PendingRegistrations.GetNext()->Unlink();
     while (s_DeferredRegistrations.IsLinked())
         s_DeferredRegistrations.GetNext()->Unlink();
-    s_StaticBatchFallback = nullptr;
+    s_StaticBatchFallback = PPtr<Transform>();
 }
 
 void Renderer::HandleTransformChanged(Object& receiver, int32_t, MessageData&)

@@ -295,6 +295,8 @@ TEST_F(RendererTest, WritingStoresOnlyLightProbeUsageOneAsOnAndKeepsOtherUsagesO
         SCOPED_TRACE(usage);
         MeshRenderer& written = LooseRenderer();
         written.m_LightProbeUsage = usage;
+        TreeOf(written);
+        EXPECT_EQ(written.m_LightProbeUsage, usage) << "describing the layout changes nothing";
         const std::vector<uint8_t> bytes = WriteObjectBytes(written);
         EXPECT_EQ(written.m_LightProbeUsage, usage == 1 ? 1u : 0u) << "normalised in memory too";
         MeshRenderer& read = LooseRenderer();

@@ -1,12 +1,14 @@
 // The stored forms of the renderer base and the mesh renderer, after the component's part.
+#include <type_traits>
+
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Serialize/ObjectModel/GameObjectTransfer.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Meshes/Mesh.h"
 
 namespace
 {
@@ -34,7 +36,9 @@ void Renderer::Transfer(TransferFunction& transfer)
     // Only "use" (1) survives a write or a remap; every other usage is stored, and kept, as off.
     bool useLightProbes = m_LightProbeUsage == 1;
     transfer.Transfer(useLightProbes, "m_UseLightProbes");
-    m_LightProbeUsage = useLightProbes ? 1 : 0;
+    // Describing the layout changes nothing.
+    if constexpr (!std::is_same_v<TransferFunction, TypeTreeTransfer>)
+        m_LightProbeUsage = useLightProbes ? 1 : 0;
     transfer.Align();
     int32_t reflectionProbeUsage = int32_t(m_ReflectionProbeUsage);
     transfer.Transfer(reflectionProbeUsage, "m_ReflectionProbeUsage");
