@@ -347,13 +347,15 @@ void Renderer::ProcessPendingRegistrations(bool includeDeferred)
         s_DeferredRegistrations.SpliceBefore(s_PendingRegistrations);
         s_PendingRegistrations.SpliceBefore(s_DeferredRegistrations);
     }
-    // Renderers queued during the walk go to the front, behind the walk: they wait.
-    for (ListNode<Renderer>* node = s_PendingRegistrations.GetNext(); node != &s_PendingRegistrations;)
+    // The walk takes the list as it stands: renderers queued meanwhile land on the emptied pending
+    // list and wait, and one destroyed meanwhile has unlinked itself from the walk.
+    ListNode<Renderer> walk;
+    walk.SpliceBefore(s_PendingRegistrations);
+    while (walk.IsLinked())
     {
-        ListNode<Renderer>* next = node->GetNext();
+        ListNode<Renderer>* node = walk.GetNext();
         node->Unlink();
         node->GetOwner()->UpdateSceneRegistration();
-        node = next;
     }
     s_DeferredRegistrations.SpliceBefore(s_PendingRegistrations);
 }
