@@ -81,13 +81,10 @@ private:
     const uint64_t drawnFrames = *drawn;
     if (last.width <= 0 || last.height <= 0)
         std::_Exit(3);
-    const PresentedPixel inside = PresentedPixelAt(last, last.width / 4, last.height / 4);
-    const PresentedPixel outside = PresentedPixelAt(last, last.width * 3 / 4, last.height * 3 / 4);
-    std::fprintf(stderr, "frames %llu, meshes %llu, inside %d %d %d %d, outside %d %d %d %d\n",
-                 (unsigned long long)drawnFrames, (unsigned long long)MeshOverlayModule::DrawnFrames(), inside[0],
-                 inside[1], inside[2], inside[3], outside[0], outside[1], outside[2], outside[3]);
+    const std::string what = "frames " + std::to_string(drawnFrames) + ", meshes " +
+                             std::to_string(MeshOverlayModule::DrawnFrames());
     const bool shown = drawnFrames == kMeshFrames && MeshOverlayModule::DrawnFrames() >= kMeshFrames &&
-                       IsPresentedPixelNear(inside, kMeshPixel) && !IsPresentedPixelNear(outside, kMeshPixel);
+                       ShowsPixelInUpperLeftQuarterOnly(last, kMeshPixel, what);
     std::_Exit(shown ? 0 : 4);
 }
 

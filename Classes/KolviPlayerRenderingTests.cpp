@@ -129,13 +129,10 @@ private:
     const uint64_t drawnFrames = *drawn;
     if (last.width <= 0 || last.height <= 0)
         std::_Exit(3);
-    const Pixel inside = PresentedPixelAt(last, last.width / 4, last.height / 4);
-    const Pixel outside = PresentedPixelAt(last, last.width * 3 / 4, last.height * 3 / 4);
-    std::fprintf(stderr, "frames %llu, quads %llu, inside %d %d %d %d, outside %d %d %d %d\n",
-                 (unsigned long long)drawnFrames, (unsigned long long)QuadOverlayModule::DrawnFrames(), inside[0],
-                 inside[1], inside[2], inside[3], outside[0], outside[1], outside[2], outside[3]);
+    const std::string what = "frames " + std::to_string(drawnFrames) + ", quads " +
+                             std::to_string(QuadOverlayModule::DrawnFrames());
     const bool shown = drawnFrames == kFrames && QuadOverlayModule::DrawnFrames() >= kFrames &&
-                       IsPresentedPixelNear(inside, kQuadPixel) && !IsPresentedPixelNear(outside, kQuadPixel);
+                       ShowsPixelInUpperLeftQuarterOnly(last, kQuadPixel, what);
     const screenshottest::DecodedPNG picture = screenshottest::DecodePNG(screenshot);
     std::filesystem::remove(screenshot);
     if (!picture.valid || int32_t(picture.width) != last.width || int32_t(picture.height) != last.height)

@@ -4,6 +4,7 @@
 // from that image, and the textures' image fixtures.
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -33,6 +34,18 @@ inline bool IsPresentedPixelNear(const PresentedPixel& actual, const PresentedPi
         if (std::abs(int(actual[channel]) - int(expected[channel])) > 1)
             return false;
     return true;
+}
+
+// True when the image shows `expected` at the centre of its upper left quarter and not at the
+// centre of its lower right one; both pixels go to standard error after `what`.
+inline bool ShowsPixelInUpperLeftQuarterOnly(const EAGLPresentedImage& image, const PresentedPixel& expected,
+                                             const std::string& what)
+{
+    const PresentedPixel inside = PresentedPixelAt(image, image.width / 4, image.height / 4);
+    const PresentedPixel outside = PresentedPixelAt(image, image.width * 3 / 4, image.height * 3 / 4);
+    std::fprintf(stderr, "%s, inside %d %d %d %d, outside %d %d %d %d\n", what.c_str(), inside[0], inside[1],
+                 inside[2], inside[3], outside[0], outside[1], outside[2], outside[3]);
+    return IsPresentedPixelNear(inside, expected) && !IsPresentedPixelNear(outside, expected);
 }
 
 // The bytes of one of the textures' image fixtures (empty when it is missing).

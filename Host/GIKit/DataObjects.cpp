@@ -35,13 +35,27 @@ bool ReadKitHeader(IGeoStream& stream, uint32_t version)
     return stream.Read(words, sizeof(uint32_t), 2) == 2 && words[0] == kGeoMagic && words[1] == version;
 }
 
+uint64_t BytesLeft(const IGeoStream& stream, uint64_t streamLength)
+{
+    uint64_t position = stream.GetPosition();
+    return position < streamLength ? streamLength - position : 0;
+}
+
 // Fills the block, its buffer taken from the kit allocator. False on a damaged length or a
-// missing buffer; a short payload read only clears the stream's health.
-bool ReadKeptBlock(IGeoStream& stream, DataBlock& block)
+// missing buffer; a short payload read only clears the stream's health. A length past the
+// stream's end fails before the buffer is taken, or is cut to the bytes left.
+bool ReadKeptBlock(IGeoStream& stream, uint64_t streamLength, bool cutAtEnd, DataBlock& block)
 {
     if (stream.Read(&block.wordA, sizeof(uint16_t), 1) != 1 || stream.Read(&block.wordB, sizeof(uint16_t), 1) != 1 ||
         stream.Read(&block.length, sizeof(int32_t), 1) != 1)
         return false;
+    const uint64_t left = BytesLeft(stream, streamLength);
+    if (block.length > 0 && uint64_t(block.length) > left)
+    {
+        if (!cutAtEnd)
+            return false;
+        block.length = int32_t(left);
+    }
     if (block.length > kMaxBlockBytes)
         return false;
     if (block.length < 1)
@@ -84,7 +98,8 @@ std::pair<void*, size_t> FixedPart(RadProbeSetCore& object)
 // slotOf[i] is the slot of stream block i, or -1 when it is skipped. Unchecked kinds keep what a
 // truncated stream held.
 template <typename Object, size_t StreamBlocks>
-Object* ReadKitObject(IGeoStream& stream, uint32_t version, const int (&slotOf)[StreamBlocks], bool checked)
+Object* ReadKitObject(IGeoStream& stream, uint64_t streamLength, uint32_t version, const int (&slotOf)[StreamBlocks],
+                      bool checked)
 {
     if (!ReadKitHeader(stream, version))
         return nullptr;
@@ -94,7 +109,7 @@ Object* ReadKitObject(IGeoStream& stream, uint32_t version, const int (&slotOf)[
     auto [fixed, fixedBytes] = FixedPart(*object);
     bool read = ReadExactly(stream, fixed, fixedBytes);
     for (size_t i = 0; read && i < StreamBlocks; ++i)
-        read = slotOf[i] < 0 ? SkipBlock(stream) : ReadKeptBlock(stream, object->blocks[slotOf[i]]);
+        read = slotOf[i] < 0 ? SkipBlock(stream) : ReadKeptBlock(stream, streamLength, !checked, object->blocks[slotOf[i]]);
     if (!checked || (read && stream.IsOk()))
         return object;
     ReleaseDataObject(object);
@@ -151,28 +166,28 @@ int32_t RadProbeSetCore::GetProbeCount() const
     return ReadHeaderInt(header, 16);
 }
 
-InputWorkspace* ReadInputWorkspace(IGeoStream& stream)
+InputWorkspace* ReadInputWorkspace(IGeoStream& stream, uint64_t streamLength)
 {
     static constexpr int kSlots[] = {0, 1, 2, 3, 4};
-    return ReadKitObject<InputWorkspace>(stream, kInputWorkspaceVersion, kSlots, true);
+    return ReadKitObject<InputWorkspace>(stream, streamLength, kInputWorkspaceVersion, kSlots, true);
 }
 
-ClusterAlbedoWorkspaceMaterialData* ReadClusterAlbedoWorkspaceMaterialData(IGeoStream& stream)
+ClusterAlbedoWorkspaceMaterialData* ReadClusterAlbedoWorkspaceMaterialData(IGeoStream& stream, uint64_t streamLength)
 {
     static constexpr int kSlots[] = {-1, 0, 1};
-    return ReadKitObject<ClusterAlbedoWorkspaceMaterialData>(stream, kMaterialDataVersion, kSlots, false);
+    return ReadKitObject<ClusterAlbedoWorkspaceMaterialData>(stream, streamLength, kMaterialDataVersion, kSlots, false);
 }
 
-RadSystemCore* ReadRadSystemCore(IGeoStream& stream)
+RadSystemCore* ReadRadSystemCore(IGeoStream& stream, uint64_t streamLength)
 {
     static constexpr int kSlots[] = {0, -1, 2, -1};
-    return ReadKitObject<RadSystemCore>(stream, kRadSystemCoreVersion, kSlots, true);
+    return ReadKitObject<RadSystemCore>(stream, streamLength, kRadSystemCoreVersion, kSlots, true);
 }
 
-RadProbeSetCore* ReadRadProbeSetCore(IGeoStream& stream)
+RadProbeSetCore* ReadRadProbeSetCore(IGeoStream& stream, uint64_t streamLength)
 {
     static constexpr int kSlots[] = {0, -1, 2, 3, 4, 5};
-    return ReadKitObject<RadProbeSetCore>(stream, kRadProbeSetCoreVersion, kSlots, true);
+    return ReadKitObject<RadProbeSetCore>(stream, streamLength, kRadProbeSetCoreVersion, kSlots, true);
 }
 
 void ReleaseDataObject(InputWorkspace* object)
@@ -207,7 +222,7 @@ GeoRGBXTexture::~GeoRGBXTexture()
     GeoFree(m_Texels);
 }
 
-bool GeoRGBXTexture::Load(IGeoStream& stream)
+bool GeoRGBXTexture::Load(IGeoStream& stream, uint64_t streamLength)
 {
     char tag[4];
     uint32_t formLength, versionLength, version;
@@ -235,7 +250,7 @@ bool GeoRGBXTexture::Load(IGeoStream& stream)
         const uint64_t next = stream.GetPosition() + length + (length & 1);
         if (TagIs(tag, "BODY"))
         {
-            if (!LoadBody(stream, length))
+            if (!LoadBody(stream, length, streamLength))
                 return false;
             haveBody = true;
         }
@@ -246,8 +261,10 @@ bool GeoRGBXTexture::Load(IGeoStream& stream)
     return haveBody && stream.IsOk();
 }
 
-bool GeoRGBXTexture::LoadBody(IGeoStream& stream, uint32_t length)
+bool GeoRGBXTexture::LoadBody(IGeoStream& stream, uint32_t length, uint64_t streamLength)
 {
+    if (length > BytesLeft(stream, streamLength))
+        return false;
     int32_t size[2];
     if (length < 16 || stream.Read(size, sizeof(int32_t), 2) != 2 || stream.Read(m_ExtraWords, sizeof(uint32_t), 2) != 2)
         return false;

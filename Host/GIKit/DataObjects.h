@@ -81,11 +81,12 @@ struct RadProbeSetCore
     int32_t GetProbeCount() const;
 };
 
-InputWorkspace* ReadInputWorkspace(IGeoStream& stream);
+// streamLength: the bytes the stream holds from position 0.
+InputWorkspace* ReadInputWorkspace(IGeoStream& stream, uint64_t streamLength);
 // A truncated stream still gives the object with the bytes it held.
-ClusterAlbedoWorkspaceMaterialData* ReadClusterAlbedoWorkspaceMaterialData(IGeoStream& stream);
-RadSystemCore* ReadRadSystemCore(IGeoStream& stream);
-RadProbeSetCore* ReadRadProbeSetCore(IGeoStream& stream);
+ClusterAlbedoWorkspaceMaterialData* ReadClusterAlbedoWorkspaceMaterialData(IGeoStream& stream, uint64_t streamLength);
+RadSystemCore* ReadRadSystemCore(IGeoStream& stream, uint64_t streamLength);
+RadProbeSetCore* ReadRadProbeSetCore(IGeoStream& stream, uint64_t streamLength);
 
 // Frees the block buffers, then the object; null is ignored.
 void ReleaseDataObject(InputWorkspace* object);
@@ -103,7 +104,8 @@ public:
     void Release();
     ~GeoRGBXTexture();
 
-    bool Load(IGeoStream& stream);
+    // A body larger than the stream's bytes left fails before its texels are taken.
+    bool Load(IGeoStream& stream, uint64_t streamLength);
 
     int32_t GetWidth() const { return m_Width; }
     int32_t GetHeight() const { return m_Height; }
@@ -111,7 +113,7 @@ public:
     const uint32_t* GetTexels() const { return m_Texels; }
 
 private:
-    bool LoadBody(IGeoStream& stream, uint32_t length);
+    bool LoadBody(IGeoStream& stream, uint32_t length, uint64_t streamLength);
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;

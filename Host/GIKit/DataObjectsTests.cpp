@@ -85,8 +85,16 @@ TEST_F(DataObjectsTest, ABadMagicVersionOrShortStreamGivesNoObject)
             int32_t(kMaxBlockBytes + 1));
         huge = writer.Take();
     }
+    std::vector<uint8_t> pastTheEnd;
+    {
+        StreamWriter writer;
+        writer.Put(kGeoMagic).Put(kInputWorkspaceVersion).PutZeros(16).Put(uint16_t(0)).Put(uint16_t(0)).Put(
+            int32_t(1 << 20));
+        pastTheEnd = writer.PutZeros(64).Take();
+    }
     const Case cases[] = {
         {"magic", KitStream(0xAD105175, kInputWorkspaceVersion, 16, 5)},
+        {"length past the end", pastTheEnd},
         {"version", KitStream(kGeoMagic, 15, 16, 5)},
         {"truncated payload", truncated},
         {"oversized block", huge},
@@ -94,6 +102,7 @@ TEST_F(DataObjectsTest, ABadMagicVersionOrShortStreamGivesNoObject)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadFrom<InputWorkspace>(c.bytes, ReadInputWorkspace), nullptr) << c.name;
+    EXPECT_LT(m_Allocator.GetLargestBlockSize(), size_t(1024)); // no block of a claimed length
     EXPECT_EQ(ReadFrom<RadSystemCore>(KitStream(kGeoMagic, kInputWorkspaceVersion, 48, 4), ReadRadSystemCore), nullptr);
     EXPECT_EQ(m_Allocator.GetBlockCount(), 0);
 }
@@ -107,6 +116,35 @@ TEST_F(DataObjectsTest, ATruncatedMaterialStreamKeepsWhatItHeld)
     EXPECT_EQ(FirstByte(material->blocks[0]), 2);
     EXPECT_EQ(material->blocks[1].data, nullptr);
     ReleaseDataObject(material);
+    EXPECT_EQ(m_Allocator.GetBlockCount(), 0);
+}
+
+TEST_F(DataObjectsTest, AMaterialBlockLongerThanTheStreamIsCutToTheBytesLeft)
+{
+    StreamWriter writer;
+    writer.Put(kGeoMagic).Put(kMaterialDataVersion).PutZeros(16).PutEmptyBlock();
+    writer.Put(uint16_t(1)).Put(uint16_t(2)).Put(int32_t(0x7FFFFFFF)).PutBytes("caw", 3);
+    auto* material = ReadFrom<ClusterAlbedoWorkspaceMaterialData>(writer.Take(), ReadClusterAlbedoWorkspaceMaterialData);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->blocks[0].length, 3);
+    ASSERT_NE(material->blocks[0].data, nullptr);
+    EXPECT_EQ(std::memcmp(material->blocks[0].data, "caw", 3), 0);
+    EXPECT_EQ(material->blocks[1].data, nullptr);
+    ReleaseDataObject(material);
+    EXPECT_EQ(m_Allocator.GetBlockCount(), 0);
+}
+
+TEST_F(DataObjectsTest, AnRgbxBodyLongerThanTheStreamFails)
+{
+    StreamWriter writer;
+    writer.PutBytes("FORM", 4).Put(uint32_t(40)).PutBytes("RTEX", 4).PutBytes("VERS", 4).Put(uint32_t(4)).Put(uint32_t(1));
+    writer.PutBytes("BODY", 4).Put(uint32_t(0x7FFFFFF0)).Put(int32_t(4096)).Put(int32_t(4096)).PutZeros(8);
+    std::vector<uint8_t> bytes = writer.Take();
+    GeoRGBXTexture* texture = GeoRGBXTexture::Create();
+    MemoryStream stream(bytes);
+    EXPECT_FALSE(texture->Load(stream, bytes.size()));
+    EXPECT_EQ(texture->GetTexels(), nullptr);
+    texture->Release();
     EXPECT_EQ(m_Allocator.GetBlockCount(), 0);
 }
 
@@ -131,8 +169,9 @@ TEST_F(DataObjectsTest, AnRgbxTextureLoadsItsBodyAndSkipsUnknownChunks)
 {
     LogCapture log;
     GeoRGBXTexture* texture = GeoRGBXTexture::Create();
-    MemoryStream stream(RgbxStream("RTEX", true));
-    ASSERT_TRUE(texture->Load(stream));
+    std::vector<uint8_t> bytes = RgbxStream("RTEX", true);
+    MemoryStream stream(bytes);
+    ASSERT_TRUE(texture->Load(stream, bytes.size()));
     EXPECT_EQ(texture->GetWidth(), 2);
     EXPECT_EQ(texture->GetHeight(), 1);
     EXPECT_EQ(texture->GetExtraWord(0), 5u);
@@ -142,8 +181,9 @@ TEST_F(DataObjectsTest, AnRgbxTextureLoadsItsBodyAndSkipsUnknownChunks)
     texture->Release();
 
     GeoRGBXTexture* wrongType = GeoRGBXTexture::Create();
-    MemoryStream other(RgbxStream("RTEY", false));
-    EXPECT_FALSE(wrongType->Load(other));
+    std::vector<uint8_t> wrongBytes = RgbxStream("RTEY", false);
+    MemoryStream other(wrongBytes);
+    EXPECT_FALSE(wrongType->Load(other, wrongBytes.size()));
     EXPECT_TRUE(PrintedLine(log, "Stream is not a GeoRGBXTexture object\n"));
     wrongType->Release();
     EXPECT_EQ(m_Allocator.GetBlockCount(), 0);

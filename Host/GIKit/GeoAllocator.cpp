@@ -19,7 +19,13 @@ void* AnsiAllocator::Allocate(size_t size, size_t alignment)
         return nullptr;
     void* block = std::aligned_alloc(alignment, rounded);
     if (block)
+    {
         m_BlockCount.fetch_add(1);
+        size_t largest = m_LargestBlock.load();
+        while (size > largest && !m_LargestBlock.compare_exchange_weak(largest, size))
+        {
+        }
+    }
     return block;
 }
 

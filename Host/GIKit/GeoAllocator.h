@@ -16,9 +16,13 @@ public:
     void* Allocate(size_t size, size_t alignment);
     void Free(void* block);
     int64_t GetBlockCount() const { return m_BlockCount.load(); }
+    // The largest block handed out, so that a caller can see no buffer of an untrusted size was
+    // taken.
+    size_t GetLargestBlockSize() const { return m_LargestBlock.load(); }
 
 private:
     std::atomic<int64_t> m_BlockCount{0};
+    std::atomic<size_t> m_LargestBlock{0};
 };
 
 // Installed before the first kit object and removed (null) after the last.

@@ -50,8 +50,9 @@ private:
 template <typename Object, typename Reader>
 Object* ReadFrom(std::vector<uint8_t> bytes, Reader reader)
 {
+    const uint64_t length = bytes.size();
     MemoryStream stream(std::move(bytes));
-    return reader(stream);
+    return reader(stream, length);
 }
 
 // Little-endian bytes of a kit data stream.

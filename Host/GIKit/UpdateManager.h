@@ -80,6 +80,8 @@ class IGpuTextureAllocator
 {
 public:
     virtual ~IGpuTextureAllocator() = default;
+    // A texture for a dynamic cubemap of size x size texels per face; null when there is none.
+    virtual IGpuTexture* AllocateDynamicCubemap(int32_t size) = 0;
 };
 
 // Output texture formats: irradiance in RGBM, directionality as plain 8-bit RGBA.

@@ -102,8 +102,7 @@ TEST_F(UpdateManagerConcurrencyTest, CommandsQueuedDuringSolvesApplyInOrder)
     writer.Put(kGeoMagic).Put(kRadProbeSetCoreVersion).Put(probeGuid).Put(int32_t(1)).PutZeros(108);
     for (int i = 0; i < 6; ++i)
         writer.PutBlock(nullptr, 0);
-    MemoryStream stream(writer.Take());
-    RadProbeSetCore* core = ReadRadProbeSetCore(stream);
+    RadProbeSetCore* core = ReadFrom<RadProbeSetCore>(writer.Take(), ReadRadProbeSetCore);
     ASSERT_NE(core, nullptr);
 
     SemaphoreThreadGroup group(2);

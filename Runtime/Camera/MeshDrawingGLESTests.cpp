@@ -14,6 +14,7 @@
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/MeshFilter.h"
@@ -26,7 +27,9 @@
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/TextureIdMap.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -90,6 +93,18 @@ protected:
     {
         ShaderLang::RuntimeShader* runtime = Shader::GetDefault()->GetRuntimeShader();
         return runtime->GetSubShader(0).GetPass(0).ApplyPass(Device(), 0, nullptr, m_Context, runtime);
+    }
+    // Clears, then draws the material's first pass as a full-screen quad under the full-screen
+    // orthographic matrices, which are put back afterwards.
+    void DrawFullScreenQuadWith(Material& material, bool flip)
+    {
+        m_Drawing.Clear(1.0f);
+        const ChannelAssignments* channels = material.SetPass(0, m_Context, 0);
+        ASSERT_NE(channels, nullptr);
+        DeviceMatricesState saved(Device());
+        LoadFullScreenOrthoMatrix(false, Device(), -1.0f, 100.0f);
+        Device().SetWorldMatrix(Matrix4x4f::identity);
+        DrawFullScreenQuad(Device(), *channels, flip, 1.0f, 1.0f);
     }
     // A square of half a unit around the origin in two clockwise triangles.
     Mesh& NewSquare()
@@ -201,15 +216,7 @@ TEST_F(MeshDrawingGLESTest, AFullScreenQuadShowsTheTextureColumnsInOrderAndItsRo
     for (const bool flip : {false, true})
     {
         SCOPED_TRACE(flip);
-        m_Drawing.Clear(1.0f);
-        const ChannelAssignments* channels = material->SetPass(0, m_Context, 0);
-        ASSERT_NE(channels, nullptr);
-        {
-            DeviceMatricesState saved(Device());
-            LoadFullScreenOrthoMatrix(false, Device(), -1.0f, 100.0f);
-            Device().SetWorldMatrix(Matrix4x4f::identity);
-            DrawFullScreenQuad(Device(), *channels, flip, 1.0f, 1.0f);
-        }
+        DrawFullScreenQuadWith(*material, flip);
         for (int32_t column = 0; column < 4; ++column)
             for (int32_t row = 0; row < 2; ++row)
             {
@@ -218,6 +225,34 @@ TEST_F(MeshDrawingGLESTest, AFullScreenQuadShowsTheTextureColumnsInOrderAndItsRo
                                 Pixel{expected.r, expected.g, expected.b, expected.a});
             }
     }
+}
+
+TEST_F(MeshDrawingGLESTest, TheBuiltinGrayscaleRampDrawsItsColumnValueAcrossTheTarget)
+{
+    InitializeBuiltinTextures();
+    int32_t rampSlot = -1;
+    ASSERT_TRUE(FindBuiltinTexture("grayscaleRamp", rampSlot));
+    Texture2D* ramp = dynamic_cast<Texture2D*>(
+        GetTextureIdMapPtr()->QueryTexture(Device().GetBuiltinValues().textures[rampSlot].texture));
+    ASSERT_NE(ramp, nullptr);
+    EXPECT_STREQ(ramp->GetName(), "KolviGrayscaleRamp");
+    ramp->SetFilterMode(0);
+    Shader* blit = dynamic_cast<Shader*>(GetBuiltinResources()->GetResource(kClassID_Shader, "Internal-BlitCopy.shader"));
+    ASSERT_NE(blit, nullptr);
+    Material* material = Material::CreateMaterial(blit, 0);
+    material->SetTexture(PropertyNameToId("_MainTex"), ramp);
+
+    constexpr int32_t kWidth = 256, kHeight = 2;
+    glesdrawtest::DrawTarget target(Device(), kWidth);
+    Device().SetViewport(GfxRect{0, 0, kWidth, kHeight});
+    DrawFullScreenQuadWith(*material, false);
+    for (int32_t x = 0; x < kWidth; ++x)
+        for (int32_t y = 0; y < kHeight; ++y)
+        {
+            SCOPED_TRACE(testing::Message() << "column " << x << ", row " << y);
+            const uint8_t value = uint8_t(x);
+            ExpectPixelNear(At(x, y), Pixel{value, value, value, value});
+        }
 }
 
 TEST_F(MeshDrawingGLESTest, AMeshRendererDrawsItsFiltersMeshWhereItsTransformPutsIt)

@@ -101,5 +101,5 @@ public:
 
 private:
     dynamic_array<RenderNode> m_Nodes{kMemRenderer};
-    dynamic_array<uint8_t> m_FrameData{kMemRenderer};
+    dynamic_array<uint8_t> m_FrameData = dynamic_array<uint8_t>(kMemRenderer);
 };

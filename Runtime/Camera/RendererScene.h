@@ -90,11 +90,12 @@ private:
     BaseRenderer* RemoveUnlocked(SceneHandle handle);
     void SwapNodes(size_t first, size_t second);
 
-    dynamic_array<int32_t> m_PendingRemovals{kMemDynamicArray};
+    // Not brace-initialised: a label in braces would become the arrays' first element.
+    dynamic_array<int32_t> m_PendingRemovals = dynamic_array<int32_t>(kMemDynamicArray);
     dynamic_array<SceneNode> m_Nodes{kMemDynamicArray};
     dynamic_array<AABB> m_Bounds{kMemDynamicArray};
-    dynamic_array<uint8_t> m_VisibilityFlags{kMemDynamicArray};
-    dynamic_array<int32_t> m_DirtyBounds{kMemDynamicArray};
+    dynamic_array<uint8_t> m_VisibilityFlags = dynamic_array<uint8_t>(kMemDynamicArray);
+    dynamic_array<int32_t> m_DirtyBounds = dynamic_array<int32_t>(kMemDynamicArray);
     PortalStates* m_PortalStates = nullptr;
     const OcclusionData* m_OcclusionData = nullptr;
     int32_t m_LockCount = 0;

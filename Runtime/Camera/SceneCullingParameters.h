@@ -17,11 +17,13 @@ enum LayerCullMode : int32_t
     kLayerCullSpherical = 2,
 };
 
-// One LOD manager's results for the camera: per LOD group, the levels active this frame.
+// One LOD manager's results for the camera: per LOD group, the levels active this frame and the
+// fade between them.
 struct CullingLODSet
 {
     const uint8_t* activeMasks = nullptr;
     int32_t groupCount = 0;
+    const float* fadeValues = nullptr;
 };
 
 // May shorten the list in place; runs on the worker that culls the batch.
@@ -63,4 +65,8 @@ struct SceneCullingParameters
     int32_t lodSetCount = 0;
     CustomCullFunction customCull = nullptr;
     void* customCullUserData = nullptr;
+    // The cull gathers the visible lights too.
+    bool cullLights = false;
+    // The rendering path the camera culls for; local lights get shadow records only on a path other than 0.
+    int32_t renderingPath = 1;
 };

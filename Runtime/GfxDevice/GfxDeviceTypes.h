@@ -127,12 +127,12 @@ struct VertexStream
     uint32_t stride = 0;
 };
 
-// One texture slot of the built-in values: the texture, two words no device reads, and a
-// signed word; (0, 0, 5, -1) by default.
+// One texture slot of the built-in values: the texture and its dimension, then a word no device
+// reads and a signed word; (0, 0, 5, -1) by default.
 struct BuiltinTextureSlot
 {
     TextureID texture = 0;
-    int32_t reserved0 = 0;
+    int32_t textureDimension = 0;
     int32_t reserved1 = 5;
     int32_t reserved2 = -1;
 };

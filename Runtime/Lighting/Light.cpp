@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Lighting/LightCulling.h"
 
 Light::Light(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode), m_Data(KV_NEW(SharedLightData, kMemRenderer))
 {
@@ -11,6 +12,16 @@ Light::Light(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode), m
 Light::~Light()
 {
     m_Data->ReleaseReference();
+}
+
+void Light::AddToManager()
+{
+    GetLightList().Add(*this);
+}
+
+void Light::RemoveFromManager()
+{
+    GetLightList().Remove(*this);
 }
 
 void Light::UnshareLightData()

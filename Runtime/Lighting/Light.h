@@ -41,9 +41,9 @@ public:
 
 protected:
     ~Light() override;
-    // A light takes part in no per-frame update.
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
+    // An enabled light is in the light list (GetLightList) that cameras cull.
+    void AddToManager() override;
+    void RemoveFromManager() override;
 
 private:
     // Gives the light data of its own when others share it.

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,7 +19,12 @@
 #include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Sprite.h"
+#include "Runtime/Textures/ImageLoading.h"
+#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 extern char** environ;
@@ -224,7 +230,7 @@ protected:
         }
         SetGfxDevice(device);
         m_Device = device;
-        m_Target = std::make_unique<DrawTarget>(*m_Device, kSize);
+        m_Target = std::make_unique<DrawTarget>(*m_Device, m_Size);
         m_Device->SetProjectionMatrix(Matrix4x4f::identity);
         m_Device->SetViewMatrix(Matrix4x4f::identity);
         m_Device->SetWorldMatrix(Matrix4x4f::identity);
@@ -285,16 +291,24 @@ protected:
     // The target's pixels, rows top first.
     std::vector<Pixel> ReadBack()
     {
-        std::vector<Pixel> bottomFirst(size_t(kSize) * kSize);
-        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, bottomFirst.data());
+        std::vector<Pixel> bottomFirst(size_t(m_Size) * m_Size);
+        glReadPixels(0, 0, m_Size, m_Size, GL_RGBA, GL_UNSIGNED_BYTE, bottomFirst.data());
         std::vector<Pixel> topFirst;
-        for (int32_t row = kSize - 1; row >= 0; --row)
-            topFirst.insert(topFirst.end(), bottomFirst.begin() + row * kSize, bottomFirst.begin() + (row + 1) * kSize);
+        for (int32_t row = m_Size - 1; row >= 0; --row)
+            topFirst.insert(topFirst.end(), bottomFirst.begin() + row * m_Size, bottomFirst.begin() + (row + 1) * m_Size);
         return topFirst;
     }
 
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterTextureClasses(registry);
+        RegisterMeshClasses(registry);
+    }
+
+    // The target's side in pixels.
+    int32_t m_Size = kSize;
     GfxDeviceGLES* m_Device = nullptr;
-    ObjectModelEnvironment m_Environment{&RegisterMeshClasses};
+    ObjectModelEnvironment m_Environment{&RegisterClasses};
     std::unique_ptr<DrawTarget> m_Target;
     PropertySheet m_Sheet;
     TestProgram m_Program;
@@ -355,4 +369,130 @@ TEST_F(MeshDrawGLESTest, AHundredFramesOfNewPositionsRefillTheBuffersMadeOnce)
     for (int32_t row = 0; row < kSize; ++row)
         for (int32_t x = kSize / 2 + 1; x < kSize; ++x)
             ASSERT_EQ(drawn[size_t(row) * kSize + size_t(x)], kBackground) << x << ", " << row;
+}
+
+namespace
+{
+constexpr int32_t kSpriteSize = 96;
+
+// Runs a program to its end; true when it exited with 0.
+bool RunProgram(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A 96 x 96 PNG drawn white on transparent by ImageMagick; empty on failure.
+std::vector<uint8_t> DrawPicture(const std::string& drawing)
+{
+    ScratchFolder scratch;
+    if (!scratch.IsValid())
+        return {};
+    const std::string file = scratch.File("picture.png");
+    if (!RunProgram({KOLVI_IMAGEMAGICK_CONVERT, "-size", "96x96", "xc:none", "-fill", "white", "-stroke", "white",
+                     "-draw", drawing, "PNG32:" + file}))
+        return {};
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SpriteDrawGLESTest : public MeshDrawGLESTest
+{
+protected:
+    SpriteDrawGLESTest() { m_Size = kSpriteSize; }
+
+    // A tight sprite over the whole picture at 1 pixel per unit, centred.
+    Sprite* MakeSprite(const std::vector<uint8_t>& png, const Rectf& rect, uint32_t extrude)
+    {
+        Texture2D* texture = CreateObject<Texture2D>(kMemBaseObject);
+        EXPECT_TRUE(LoadImageIntoTexture(*texture, png.data(), png.size(), false, false));
+        m_Alpha.assign(size_t(kSpriteSize) * kSpriteSize, ColorRGBA32());
+        EXPECT_TRUE(texture->GetPixels32(0, m_Alpha.data(), int32_t(m_Alpha.size())));
+        Sprite* sprite = CreateObject<Sprite>(kMemBaseObject);
+        sprite->Initialize(texture, rect, Vector2f(0.5f, 0.5f), extrude, kSpriteMeshTypeTight, Vector4f(0, 0, 0, 0),
+                           false, 1.0f);
+        return sprite;
+    }
+
+    // The sprite's mesh in flat white, one world unit a pixel of the target; rows top first.
+    std::vector<Pixel> DrawSprite(const Sprite& sprite)
+    {
+        const SharedSpriteRenderData& shared = sprite.GetRenderData().GetSharedData();
+        MeshShapes shapes;
+        const float half = kSpriteSize * 0.5f;
+        for (const SpriteVertex& vertex : shared.vertices)
+            shapes.AddVertex(vertex.pos.x / half, vertex.pos.y / half, ColorRGBA32(255, 255, 255, 255));
+        shapes.subMeshes.push_back({kPrimitiveTriangles, std::vector<uint32_t>(shared.indices.begin(), shared.indices.end())});
+        Draw(MakeMesh(shapes));
+        return ReadBack();
+    }
+
+    std::vector<ColorRGBA32> m_Alpha;
+};
+} // namespace
+
+// The automatic detail keeps about one vertex per 2,500 square pixels, so these small sprites get
+// coarse outlines: the checks are full coverage, nothing past the opaque pixels' bounds grown by the
+// extrude and the outline offset, and the ring's hole.
+TEST_F(SpriteDrawGLESTest, TightSpritesCoverTheirOpaquePixelsWithinTheirBounds)
+{
+    struct Case
+    {
+        const char* name;
+        const char* drawing;
+        bool centreCovered;
+    };
+    const Case cases[] = {
+        {"disc", "circle 48,48 48,12", true},
+        // A thick stroke: opaque between radii 30 and 44, its hole above a quarter of the picture.
+        {"ring", "fill none stroke-width 14 circle 48,48 48,11", false},
+    };
+    const uint32_t extrude = 1;
+    for (const Case& c : cases)
+    {
+        const std::vector<uint8_t> png = DrawPicture(c.drawing);
+        ASSERT_FALSE(png.empty()) << c.name << ": ImageMagick failed";
+        const Sprite* sprite = MakeSprite(png, Rectf(0, 0, kSpriteSize, kSpriteSize), extrude);
+        ASSERT_FALSE(sprite->GetRenderData().GetSharedData().indices.empty()) << c.name;
+        const std::vector<Pixel> drawn = DrawSprite(*sprite);
+        int32_t minX = kSpriteSize, minY = kSpriteSize, maxX = -1, maxY = -1;
+        for (int32_t y = 0; y < kSpriteSize; ++y)
+            for (int32_t x = 0; x < kSpriteSize; ++x)
+                if (m_Alpha[size_t(x) + size_t(y) * kSpriteSize].a > 0)
+                    minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+        const int32_t reach = int32_t(extrude) + 2;
+        int32_t uncovered = 0, outsideBounds = 0, covered = 0;
+        for (int32_t y = 0; y < kSpriteSize; ++y)
+            for (int32_t x = 0; x < kSpriteSize; ++x)
+            {
+                const bool isCovered = drawn[size_t(kSpriteSize - 1 - y) * kSpriteSize + size_t(x)] != kBackground;
+                covered += isCovered;
+                if (m_Alpha[size_t(x) + size_t(y) * kSpriteSize].a > 0 && !isCovered)
+                    ++uncovered;
+                if (isCovered && (x < minX - reach || y < minY - reach || x > maxX + reach || y > maxY + reach))
+                    ++outsideBounds;
+            }
+        EXPECT_EQ(uncovered, 0) << c.name;
+        EXPECT_EQ(outsideBounds, 0) << c.name;
+        EXPECT_LT(covered, kSpriteSize * kSpriteSize) << c.name;
+        const bool centre = drawn[size_t(kSpriteSize / 2) * kSpriteSize + size_t(kSpriteSize / 2)] != kBackground;
+        EXPECT_EQ(centre, c.centreCovered) << c.name;
+    }
+}
+
+TEST_F(SpriteDrawGLESTest, ANarrowTightRequestKeepsTheRectangleAndTheTightBit)
+{
+    const std::vector<uint8_t> png = DrawPicture("circle 48,48 48,12");
+    ASSERT_FALSE(png.empty());
+    const Sprite* sprite = MakeSprite(png, Rectf(0, 0, 31, kSpriteSize), 1);
+    EXPECT_EQ(sprite->GetRenderData().GetSharedData().vertices.size(), 4u);
+    EXPECT_EQ(sprite->GetRenderData().GetSharedData().indices.size(), 6u);
+    EXPECT_NE(sprite->GetRenderData().settingsRaw & SpriteRenderData::kTightMesh, 0u);
 }

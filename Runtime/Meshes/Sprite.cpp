@@ -6,9 +6,11 @@
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Meshes/Sprites/SpriteShape.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+#include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
@@ -201,7 +203,7 @@ void Sprite::CleanupClass()
 
 void Sprite::Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, uint32_t extrude,
                         SpriteMeshType meshType, const Vector4f& border, bool isPolygon, float pixelsPerUnit,
-                        const dynamic_array<dynamic_array<Vector2f>>*)
+                        const SpriteOutlinePaths* outline)
 {
     m_Rect = rect;
     m_Offset = Vector2f((rect.x + rect.width * pivot.x) - (rect.x + rect.width * 0.5f),
@@ -211,14 +213,64 @@ void Sprite::Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& p
     m_Border = border;
     m_IsPolygon = isPolygon;
     m_RD.texture = PPtr<Texture2D>(texture);
-    // Tight meshes (a tight request, or a polygon outline) come later: both get the rectangle
-    // and keep the tight bit.
-    const bool tight = (meshType & 1u) || isPolygon;
-    m_RD.GenerateQuadMesh(m_Rect, m_Offset, pixelsPerUnit);
-    m_RD.textureRect = m_Rect;
-    m_RD.settingsRaw = (m_RD.settingsRaw & ~SpriteRenderData::kTightMesh) | (tight ? SpriteRenderData::kTightMesh : 0u);
+    const SharedTextureData* pixels = texture ? texture->GetTextureData() : nullptr;
+    const bool cpuPixels = pixels && !pixels->GetData().empty();
+    const bool tight =
+        (meshType == kSpriteMeshTypeTight && rect.width >= 32.0f && rect.height >= 32.0f && cpuPixels) || isPolygon;
+    if (tight)
+    {
+        Rectf tightRect(0.0f, 0.0f, 0.0f, 0.0f);
+        if (!m_RD.GenerateTightMesh(m_Rect, m_Offset, extrude, tightRect, isPolygon, outline, pixelsPerUnit))
+            KV_LOG_ERROR_OBJECT("Sprite tight mesh needs more than 65535 vertices; the mesh is left unchanged",
+                                GetInstanceID());
+        m_RD.textureRect = Rectf(tightRect.x + rect.x, tightRect.y + rect.y, tightRect.width, tightRect.height);
+        m_RD.settingsRaw |= SpriteRenderData::kTightMesh;
+    }
+    else
+    {
+        // A tight request that fell back to the rectangle keeps its bit.
+        m_RD.GenerateQuadMesh(m_Rect, m_Offset, pixelsPerUnit);
+        m_RD.textureRect = m_Rect;
+        m_RD.settingsRaw = (m_RD.settingsRaw & ~SpriteRenderData::kTightMesh) |
+                           ((meshType & 1u) ? SpriteRenderData::kTightMesh : 0u);
+    }
     m_RD.textureRectOffset = Vector2f(m_RD.textureRect.x - rect.x, m_RD.textureRect.y - rect.y);
     m_RD.uvsDirty = true;
+}
+
+bool SpriteRenderData::GenerateTightMesh(const Rectf& rect, const Vector2f& offset, uint32_t extrude, Rectf& tightRect,
+                                         bool isPolygon, const SpriteOutlinePaths* outline, float p)
+{
+    UnshareData();
+    // Only a polygon's outline is read; the traced paths are not handed back here.
+    SpriteOutlinePaths supplied;
+    if (isPolygon && outline)
+        supplied = *outline;
+    SharedSpriteRenderData& shared = GetSharedData();
+    return GenerateSpriteShape(GetTexture(), rect, offset, 0, true, extrude, 1, isPolygon, p, -1.0f,
+                               isPolygon && outline ? &supplied : nullptr, &shared.vertices, &shared.indices,
+                               &tightRect, &uvTransform);
+}
+
+void Sprite::GenerateOutline(uint32_t alphaTolerance, bool detectHoles, SpriteOutlinePaths& paths, int32_t extrude,
+                             float detail)
+{
+    if (m_IsPolygon)
+    {
+        SharedSpriteRenderData& shared = m_RD.GetSharedData();
+        shared.Retain();
+        paths.resize(1);
+        GenerateOutlineFromMesh(shared.indices, shared.vertices, paths[0]);
+        shared.Release();
+        return;
+    }
+    const uint32_t pixelsExtrude = extrude < 0 ? m_Extrude : uint32_t(extrude);
+    GenerateSpriteShape(m_RD.GetTexture(), m_Rect, m_Offset, alphaTolerance, detectHoles, pixelsExtrude, 1, true,
+                        m_PixelsToUnits, detail, &paths, nullptr, nullptr, nullptr, nullptr);
+    const float scale = 1.0f / m_PixelsToUnits;
+    for (dynamic_array<Vector2f>& path : paths)
+        for (Vector2f& point : path)
+            point = Vector2f(point.x * scale, point.y * scale);
 }
 
 void Sprite::AwakeFromLoad(AwakeFromLoadMode mode)

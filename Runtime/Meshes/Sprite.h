@@ -3,9 +3,10 @@
 // pixels per world unit and a small mesh over it. The mesh lives in a reference-counted
 // SharedSpriteRenderData: a renderer holds a reference while it draws, and the sprite copies the
 // arrays before any write while someone else holds them, so held arrays never change. Tight meshes
-// and outlines are not built yet: a tight request gets the rectangle mesh and keeps its bit.
+// follow the opaque pixels of readable textures (or a supplied outline).
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Rect.h"
@@ -18,6 +19,9 @@
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 
 class Texture2D;
+
+// Closed paths, one array of points per path; the last point joins the first.
+using SpriteOutlinePaths = std::vector<dynamic_array<Vector2f>>;
 
 enum SpriteMeshType : uint32_t
 {
@@ -48,7 +52,8 @@ public:
     void Release() { ThreadSharedObject::Release(kMemSprites); }
 
     dynamic_array<SpriteVertex> vertices{kMemDynamicArray};
-    dynamic_array<uint16_t> indices{kMemDynamicArray};
+    // Not brace-initialised: braces would make the label the first index.
+    dynamic_array<uint16_t> indices = dynamic_array<uint16_t>(kMemDynamicArray);
 
 protected:
     ~SharedSpriteRenderData() override = default;
@@ -98,6 +103,11 @@ struct SpriteRenderData
     // The four corners (top-left, top-right, bottom-left, bottom-right) and two triangles, written
     // in place.
     void GenerateQuadMesh(const Rectf& rect, const Vector2f& offset, float pixelsPerUnit);
+    // The tight mesh over the rectangle's opaque pixels, or over the outline (pixels around the
+    // rectangle's centre) when isPolygon; fills the arrays, uvTransform and the tight rectangle (in
+    // region pixels). False when the mesh needs more vertices than 16-bit indices reach.
+    bool GenerateTightMesh(const Rectf& rect, const Vector2f& offset, uint32_t extrude, Rectf& tightRect,
+                           bool isPolygon, const SpriteOutlinePaths* outline, float pixelsPerUnit);
     // Recomputes the vertices' texture coordinates when they are stale (or forced) and the
     // texture exists; the flag stays set without a texture.
     void UpdateUVs(bool force, const Vector2f& pivot, const Rectf& rect);
@@ -153,12 +163,16 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
-    // Sets every field and builds the mesh; the pivot is normalised to the rectangle. The outline
-    // (paths in pixels around the rectangle's centre) feeds the tight mesh, which falls back to
-    // the rectangle for now.
+    // Sets every field and builds the mesh; the pivot is normalised to the rectangle. A tight
+    // request of at least 32 by 32 pixels on a texture with CPU pixels, or a polygon, gets the
+    // tight mesh; the outline (paths in pixels around the rectangle's centre) feeds a polygon's.
     void Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, uint32_t extrude,
                     SpriteMeshType meshType, const Vector4f& border, bool isPolygon, float pixelsPerUnit,
-                    const dynamic_array<dynamic_array<Vector2f>>* outline = nullptr);
+                    const SpriteOutlinePaths* outline = nullptr);
+    // Closed outlines in world units around the pivot: a polygon's from its mesh, others traced from
+    // the pixels' alpha (a negative extrude means the sprite's own).
+    void GenerateOutline(uint32_t alphaTolerance, bool detectHoles, SpriteOutlinePaths& paths, int32_t extrude,
+                         float detail);
     // Makes the texture coordinates current.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 

@@ -136,7 +136,8 @@ TEST_F(SpriteTest, ABottomLeftPivotPutsTheMeshAboveAndRightOfItAndFlipXMirrorsTh
     EXPECT_FLOAT_EQ(moved.m_Center.y, -2.32f);
 }
 
-TEST_F(SpriteTest, TightRequestsGetTheRectangleAndKeepTheTightBit)
+// The texture's pixels are opaque white, so a tight mesh is the rectangle too.
+TEST_F(SpriteTest, TightRequestsOfOpaqueOrNarrowRectanglesGetTheRectangleAndTheTightBit)
 {
     struct Case
     {

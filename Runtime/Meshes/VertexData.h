@@ -4,6 +4,7 @@
 // is not 0; inside a stream the present channels follow each other in channel order, and stream
 // offsets are multiples of 16.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

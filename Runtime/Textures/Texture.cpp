@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
 #include "Runtime/Serialize/Persistent/LoadOperation.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -141,6 +142,7 @@ void CleanupTextureClasses()
     SetAsyncUploadConvertFunction(nullptr);
     SetAsyncUploadImageServices(nullptr);
     SetAsyncUploadQuery(nullptr);
+    CleanupBuiltinTextures();
     DestroyTextureIdMap();
     Texture::ResetGlobalSettings();
 }
@@ -395,7 +397,8 @@ bool IsNPOTTextureAllowed(bool mipmapped)
 
 void RegisterTextureClasses(ClassRegistry& registry)
 {
-    RegisterClassCallbacksOf<Texture2D>(registry, &InitializeTextureClasses, nullptr, &CleanupTextureClasses);
+    RegisterClassCallbacksOf<Texture2D>(registry, &InitializeTextureClasses, &InitializeBuiltinTextures,
+                                        &CleanupTextureClasses);
     RegisterClassCallbacksOf<RenderTexture>(registry);
     RegisterClassCallbacksOf<Cubemap>(registry);
     RegisterClassCallbacksOf<Texture3D>(registry);

@@ -1197,24 +1197,3 @@ bool Texture2D::EncodeToJPG(std::vector<uint8_t>& output, int32_t quality)
 {
     return EncodeImage(output, true, quality);
 }
-
-Texture2D* GetWhiteTexture()
-{
-    static PPtr<Texture2D> white;
-    if (Texture2D* existing = white.Dereference())
-        return existing;
-    Texture2D* texture = CreateObject<Texture2D>(kMemTexture);
-    texture->Reset();
-    texture->SetHideFlags(61);
-    texture->InitTexture(4, 4, kTexFormatRGBA32, 0);
-    texture->SetStoredColorSpace(Texture::kTexColorSpaceSRGB);
-    texture->SetName("KolviWhite");
-    ImageReference image;
-    texture->GetWriteImageReference(image, 0, 0);
-    for (int32_t y = 0; y < image.height; ++y)
-        for (int32_t x = 0; x < image.width; ++x)
-            SetImagePixel(image, x, y, true, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-    texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    white = PPtr<Texture2D>(texture->GetInstanceID());
-    return texture;
-}

@@ -257,7 +257,3 @@ int32_t CalculateGLTextureSize(int32_t size, bool mipmapped, int32_t format);
 bool UploadTexture2DLevels(TextureID texture, const uint8_t* pixels, size_t byteSize, int32_t width, int32_t height,
                            int32_t mipCount, int32_t format, uint32_t uploadFlags, int32_t usageMode,
                            int32_t colorSpace, int32_t masterTextureLimit, GfxDevice& device);
-
-// The built-in white texture ("KolviWhite", 4 x 4 RGBA32, sRGB, hidden), made on first use and
-// made again when it was destroyed.
-Texture2D* GetWhiteTexture();

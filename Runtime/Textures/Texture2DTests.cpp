@@ -10,6 +10,7 @@
 
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/ImageCodecs.h"
 #include "Runtime/Textures/ImageLoading.h"
 #include "Runtime/Textures/PixelAccess.h"

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "Content/BuiltinShaderSet.h"
+#include "Content/GIDataWriter.h"
 #include "Content/PlayerDataDescriptionFile.h"
 #include "Content/ShaderWriter.h"
 #include "Game/Core/Bundles/Testing/ManifestText.h"
@@ -307,6 +308,31 @@ int main(int argc, char** argv)
         std::vector<uint8_t> jpeg;
         if (EncodeJPG(pixels.data(), 16, 9, 16 * 3, 75, &jpeg, &AppendToByteVector))
             pictures.Add(jpeg);
+    }
+    // GI data files of every kind by the content writer, each after its kind byte.
+    CorpusFolder giFiles(root, "gi_data_files");
+    {
+        GISystemContent system;
+        system.guid = Hash128{{1, 2}};
+        system.width = 2;
+        system.height = 2;
+        system.points = {{{0, 0, 0}, {0, 1, 0}, 0.5f, 0.5f}};
+        system.texelPoints = {0, gikit::kNoPoint, gikit::kNoPoint, 0};
+        system.visibility = {255};
+        system.materials = {Hash128{{3, 4}}};
+        system.rgbTexels = {1, 2, 3, 4};
+        system.chartIdentifiers = {1, 1, 2, 2};
+        const GIProbeSetContent probeSet{Hash128{{5, 6}}, {{1, 2, 3, 0}}};
+        for (uint8_t kind = 0; kind < 8; ++kind)
+        {
+            const auto fileKind = GIDataFileKind(kind);
+            std::vector<uint8_t> bytes{kind};
+            const std::vector<uint8_t> file = fileKind == GIDataFileKind::kProbeSetCore || fileKind == GIDataFileKind::kProbeSetPositions
+                                                  ? EncodeGIProbeSetFile(probeSet, fileKind)
+                                                  : EncodeGISystemFile(system, fileKind);
+            bytes.insert(bytes.end(), file.begin(), file.end());
+            giFiles.Add(bytes);
+        }
     }
     // The built-in shaders' texts, and their programs' blobs as the content writer compiles them.
     CorpusFolder runtimeShaders(root, "shaderlang_runtime");

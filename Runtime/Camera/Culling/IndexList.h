@@ -12,3 +12,7 @@ struct IndexList
 
 // The visible nodes of one renderer list.
 using VisibleNodeList = IndexList;
+
+// A cull's renderer lists: 0 the static scene nodes, 1 the other scene nodes, 2 the global
+// intermediate renderers, 3 the camera's own, 4 terrain and trees.
+constexpr int kRendererListCount = 5;

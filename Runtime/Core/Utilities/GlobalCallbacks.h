@@ -12,7 +12,14 @@ using LogListener = void (*)(const std::string& message, const std::string& stac
                              bool onMainThread);
 
 class AwakeFromLoadQueue;
+class BaseRenderer;
+class Camera;
 class GenericSlowGarbageCollector;
+struct IndexList;
+struct SceneCullingParameters;
+
+// Renderer type codes that have a list of hooks the end of a cull calls.
+constexpr int kRendererTypeHookListCount = 11;
 
 struct GlobalCallbacks
 {
@@ -53,6 +60,14 @@ struct GlobalCallbacks
     // After each camera's scene cull: the visible indices of the static scene nodes and of the
     // other scene nodes (list 22).
     CallbackArray<void(const int32_t*, size_t, const int32_t*, size_t)> afterSceneCull;
+    // Before every camera render, and before a render a script asked for: (the camera).
+    CallbackArray<void(Camera&)> beforeCameraRender;
+    CallbackArray<void(Camera&)> beforeStandaloneRender;
+    // After a light's shadow casters were culled: (its five caster lists, the culling parameters).
+    CallbackArray<void(const IndexList*, const SceneCullingParameters&)> culledShadowCasters;
+    // Per renderer type code, called at the end of a cull when visible renderers of that type
+    // exist: (the renderers, their count, the camera).
+    CallbackArray<void(BaseRenderer* const*, int32_t, Camera&)> rendererTypeHooks[kRendererTypeHookListCount];
     // The end-of-frame passes of the renderer scene and the modules (list 24).
     CallbackArray<void()> endOfFrame;
     // A graphics device event for the rendering plugins: 0 initialised, 1 shutting down (list 41).

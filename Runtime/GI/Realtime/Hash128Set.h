@@ -9,6 +9,12 @@
 
 #include "Runtime/Core/Hashing/Hash128.h"
 
+// The key order as a comparator, for ordered maps keyed by hash.
+struct Hash128KeyLess
+{
+    bool operator()(const Hash128& a, const Hash128& b) const { return Hash128Less(a, b); }
+};
+
 template <typename Payload>
 struct Hash128SetEntry
 {
@@ -116,6 +122,12 @@ public:
                 removed.push_back(have[i++]);
         }
         return int32_t(added.size() - addedBefore + removed.size() - removedBefore);
+    }
+
+    void Clear()
+    {
+        m_Entries.clear();
+        MarkChanged();
     }
 
     const std::vector<Entry>& GetSortedEntries()

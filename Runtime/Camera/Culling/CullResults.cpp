@@ -1,0 +1,352 @@
+#include "Runtime/Camera/Culling/CullResults.h"
+
+#include <algorithm>
+#include <bit>
+#include <new>
+
+#include "Runtime/Camera/Occlusion/IOcclusionCulling.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Shadows/SharedLightData.h"
+#include "Runtime/Core/GameObjects/Component.h"
+#include "Runtime/Core/GameObjects/MessageIdentifiers.h"
+#include "Runtime/Core/Jobs/JobBatches.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/SceneCullJobs.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+
+namespace
+{
+constexpr uint64_t kMinNodesPerRenderNodeBatch = 500;
+
+// The render-node preparation of one cull. Each batch of a list writes its own range of the render
+// nodes and its own output of the visible indices that need a callback.
+struct PrepareRenderNodesJob
+{
+    struct Batch
+    {
+        PrepareRenderNodesJob* job;
+        int32_t list;
+        JobBatchRecord range;
+        IndexList callbacks;
+    };
+
+    CullResults* results;
+    const SceneCullingParameters* parameters;
+    JobQueue* queue;
+    bool hookFlags[kRendererTypeHookListCount];
+    bool anyHook;
+    int32_t listStarts[kRendererListCount];
+    Batch batches[kRendererListCount * kMaxJobBatches];
+    uint32_t batchCount;
+};
+
+bool NeedsCallback(const PrepareRenderNodesJob& job, const SceneNode& node)
+{
+    if (node.wantsWillRenderMessage)
+        return true;
+    // Without hooks the renderer itself is not read here.
+    if (!job.anyHook)
+        return false;
+    const uint8_t type = node.renderer->GetRendererType();
+    return type < kRendererTypeHookListCount && job.hookFlags[type];
+}
+
+float NodeLODFade(const SceneCullingParameters& parameters, const SceneNode& node)
+{
+    if (node.lodMask == 0 || node.lodSetIndex >= parameters.lodSetCount)
+        return 0.0f;
+    const CullingLODSet& set = parameters.lodSets[node.lodSetIndex];
+    if (node.lodGroupIndex >= set.groupCount || set.fadeValues == nullptr)
+        return 0.0f;
+    return ComputeLODFade(node.lodGroupIndex, node.lodMask, set.activeMasks, set.fadeValues);
+}
+
+void PrepareRenderNodeBatch(void* userData, unsigned batchIndex)
+{
+    PrepareRenderNodesJob& job = *static_cast<PrepareRenderNodesJob*>(userData);
+    PrepareRenderNodesJob::Batch& batch = job.batches[batchIndex];
+    CullResults& results = *job.results;
+    const RendererList& list = results.rendererLists[batch.list];
+    const VisibleNodeList& visible = results.visibleLists[batch.list];
+    VisibleRenderNode* renderNodes = results.renderNodes.data() + job.listStarts[batch.list];
+    for (uint64_t k = batch.range.start; k < batch.range.start + batch.range.count; ++k)
+    {
+        const SceneNode& node = list.nodes[visible.indices[k]];
+        if (NeedsCallback(job, node))
+            batch.callbacks.indices[batch.callbacks.count++] = int32_t(k);
+        VisibleRenderNode& renderNode = renderNodes[k];
+        renderNode.renderer = node.renderer;
+        renderNode.lodFade = NodeLODFade(*job.parameters, node);
+        renderNode.litBySecondGroup = false;
+    }
+}
+
+void PrepareRenderNodes(void* userData)
+{
+    PrepareRenderNodesJob& job = *static_cast<PrepareRenderNodesJob*>(userData);
+    CullResults& results = *job.results;
+    int32_t total = 0;
+    for (int32_t list = 0; list < kRendererListCount; ++list)
+    {
+        job.listStarts[list] = total;
+        total += results.visibleLists[list].count;
+    }
+    // Every field is written: the batches fill all but the placement, which CullScene copies.
+    results.renderNodes.resize_uninitialized(size_t(total));
+    job.anyHook = false;
+    for (int32_t type = 0; type < kRendererTypeHookListCount; ++type)
+    {
+        job.hookFlags[type] = GlobalCallbacks::Get().rendererTypeHooks[type].GetCount() > 0;
+        job.anyHook |= job.hookFlags[type];
+    }
+
+    job.batchCount = 0;
+    const uint32_t workers = job.queue != nullptr ? job.queue->GetWorkerCount() : 0;
+    for (int32_t list = 0; list < kRendererListCount; ++list)
+    {
+        JobBatchRecord ranges[kMaxJobBatches];
+        const uint32_t count =
+            BuildJobBatches(ranges, uint64_t(results.visibleLists[list].count), kMinNodesPerRenderNodeBatch, workers);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            PrepareRenderNodesJob::Batch& batch = job.batches[job.batchCount++];
+            batch = {&job, list, ranges[i], {}};
+            AllocateIndexList(batch.callbacks, int32_t(ranges[i].count));
+        }
+    }
+    if (job.queue != nullptr && job.batchCount > 1)
+    {
+        JobFence batches;
+        job.queue->ScheduleParallelJob(batches, &PrepareRenderNodeBatch, &job, int32_t(job.batchCount), nullptr);
+        SyncFence(batches);
+    }
+    else
+        for (uint32_t i = 0; i < job.batchCount; ++i)
+            PrepareRenderNodeBatch(&job, i);
+
+    // Only this job fills the callback lists, in list and node order.
+    for (uint32_t i = 0; i < job.batchCount; ++i)
+    {
+        PrepareRenderNodesJob::Batch& batch = job.batches[i];
+        const RendererList& list = results.rendererLists[batch.list];
+        const VisibleNodeList& visible = results.visibleLists[batch.list];
+        for (int32_t c = 0; c < batch.callbacks.count; ++c)
+        {
+            const SceneNode& node = list.nodes[visible.indices[batch.callbacks.indices[c]]];
+            if (node.wantsWillRenderMessage)
+                results.willRenderRenderers.push_back(node.renderer);
+            const uint8_t type = node.renderer->GetRendererType();
+            if (type < kRendererTypeHookListCount && job.hookFlags[type])
+                results.rendererTypeLists[type].push_back(node.renderer);
+        }
+        FreeIndexList(batch.callbacks);
+    }
+    job.~PrepareRenderNodesJob();
+    KV_FREE(kMemTempJobAlloc, &job);
+}
+
+void ScheduleRenderNodePreparation(CullResults& results, const SceneCullingParameters& parameters, JobQueue* queue)
+{
+    void* memory = KV_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(PrepareRenderNodesJob), 16);
+    auto* job = new (memory) PrepareRenderNodesJob{&results, &parameters, queue, {}, false, {}, {}, 0};
+    if (queue == nullptr)
+        PrepareRenderNodes(job);
+    else
+        queue->ScheduleJobDepends(results.nodeFence, &PrepareRenderNodes, job, results.sceneCullFence);
+}
+
+bool WantsShadowedLightRecord(const ActiveLight& light)
+{
+    return light.hasShadows && light.isOnScreen && light.light->m_Shadows.m_Type != 0;
+}
+
+void AddShadowedLightRecords(CullResults& results, size_t first)
+{
+    dynamic_array<ActiveLight>& lights = results.visibleLights.lights;
+    for (size_t i = first; i < lights.size(); ++i)
+    {
+        if (!WantsShadowedLightRecord(lights[i]))
+            continue;
+        ShadowedLightCullRecord& record = *results.shadowedLights.emplace_back();
+        record.visibleLightIndex = int32_t(i);
+        lights[i].shadowedLight = &record;
+    }
+}
+
+bool QualityAllowsShadows()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr && quality->GetCurrent().shadows != 0;
+}
+} // namespace
+
+void AllocateIndexList(IndexList& list, int32_t capacity)
+{
+    capacity = std::max(capacity, 0);
+    list.indices = capacity > 0 ? static_cast<int32_t*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(int32_t) * size_t(capacity), 16))
+                                : nullptr;
+    list.count = 0;
+    list.capacity = capacity;
+}
+
+void FreeIndexList(IndexList& list)
+{
+    if (list.indices != nullptr)
+        KV_FREE(kMemTempJobAlloc, list.indices);
+    list = IndexList();
+}
+
+CullResults::CullResults()
+{
+    for (dynamic_array<BaseRenderer*>& list : rendererTypeLists)
+        list.set_memory_label(kMemTempJobAlloc);
+}
+
+CullResults::~CullResults()
+{
+    WaitForJobs();
+    if (occlusionVisibility != nullptr)
+        if (IOcclusionCulling* occlusionModule = GetIOcclusionCulling())
+            occlusionModule->DestroyVisibility(occlusionVisibility, false, kMemTempJobAlloc);
+    for (ShadowedLightCullRecord& record : shadowedLights)
+        for (IndexList& casters : record.casterLists)
+            FreeIndexList(casters);
+    for (VisibleNodeList& list : visibleLists)
+        FreeIndexList(list);
+    for (ActiveLight& light : visibleLights.lights)
+        light.light->ReleaseReference();
+}
+
+void CullResults::WaitForJobs()
+{
+    SyncFence(occlusionFence);
+    SyncFence(sceneCullFence);
+    SyncFence(nodeFence);
+}
+
+void CullResults::PrepareOcclusion(const OcclusionData* occlusionData)
+{
+    std::fill(std::begin(lightCounts), std::end(lightCounts), 0);
+    IOcclusionCulling* occlusionModule = GetIOcclusionCulling();
+    if (occlusionData == nullptr || occlusionModule == nullptr)
+        return;
+    AllocateIndexList(visibleLists[0], occlusionModule->GetStaticObjectCount(occlusionData));
+    occlusionVisibility = occlusionModule->CreateVisibility(occlusionData, visibleLists[0].indices, kMemTempJobAlloc);
+    occlusionInUse = occlusionVisibility != nullptr;
+}
+
+void CullResults::AllocateVisibleLists()
+{
+    for (int32_t list = occlusionVisibility != nullptr ? 1 : 0; list < kRendererListCount; ++list)
+    {
+        FreeIndexList(visibleLists[list]);
+        AllocateIndexList(visibleLists[list], rendererLists[list].count);
+    }
+}
+
+float ComputeLODFade(uint16_t groupIndex, uint32_t lodMask, const uint8_t* activeMasks, const float* fadeValues)
+{
+    if (lodMask == 0)
+        return 0.0f;
+    const uint32_t state = activeMasks[groupIndex];
+    const float fade = fadeValues[groupIndex];
+    const int levels = std::popcount(state);
+    if (levels == 1)
+        return fade < 0.0f ? 0.0f : -fade;
+    if (levels != 2 || (state & lodMask) == state)
+        return 0.0f;
+    const uint32_t closerLevel = state & (~state + 1);
+    const float value = (lodMask & closerLevel) != 0 ? fade : 1.0f - fade;
+    return value <= 0.5f ? std::clamp(value, 0.0001f, 0.4999f) : std::clamp(value, 0.5001f, 0.9999f);
+}
+
+void CullLightData(const SharedLightData* const* lights, int32_t count, const SceneCullingParameters& parameters,
+                   CullResults& results, JobQueue* queue)
+{
+    std::fill(std::begin(results.lightCounts), std::end(results.lightCounts), 0);
+    results.hasDirectionalShadows = false;
+    if (count <= 0)
+        return;
+    CullableLights cullable;
+    GatherCullableLights(lights, count, parameters.cullingMask, cullable);
+    // Records are pointed at by their lights, so their array never grows past this.
+    results.shadowedLights.reserve(size_t(count));
+    results.visibleLights.lights.reserve(results.visibleLights.lights.size() + size_t(count));
+
+    results.hasDirectionalShadows = AddDirectionalLights(cullable.directional.data(), int32_t(cullable.directional.size()),
+                                                         results.visibleLights);
+    results.lightCounts[kDirectionalLightCount] = int32_t(cullable.directional.size());
+    AddShadowedLightRecords(results, 0);
+
+    results.lightSpheres.assign(cullable.localSpheres.begin(), cullable.localSpheres.end());
+    dynamic_array<uint8_t> visibleFlags(cullable.local.size(), uint8_t(0), kMemTempJobAlloc);
+    JobFence localCull;
+    ScheduleLocalLightCull(localCull, results.occlusionFence, parameters, results.lightSpheres.data(),
+                           int32_t(results.lightSpheres.size()), visibleFlags.data(), queue);
+    SyncFence(localCull);
+    const size_t firstLocal = results.visibleLights.lights.size();
+    results.lightCounts[kOnScreenLocalLightCount] = AddVisibleLocalLights(cullable, visibleFlags.data(), results.visibleLights);
+    if (QualityAllowsShadows() && parameters.renderingPath != 0)
+        AddShadowedLightRecords(results, firstLocal);
+}
+
+void CullLights(const SceneCullingParameters& parameters, CullResults& results, JobQueue* queue)
+{
+    const LightList& lightList = GetLightList();
+    dynamic_array<const SharedLightData*> lights(kMemTempJobAlloc);
+    lights.reserve(size_t(lightList.GetCount()));
+    for (Light* light : lightList)
+        lights.push_back(&light->GetLightData());
+    CullLightData(lights.data(), int32_t(lights.size()), parameters, results, queue);
+}
+
+void CullScene(const SceneCullingParameters& parameters, Camera& camera, CullResults& results, JobQueue* queue)
+{
+    RendererScene* scene = GetRendererScenePtr();
+    // Jobs read the scene's nodes until the render nodes are copied.
+    if (scene != nullptr)
+        scene->SetLocked(true);
+    ScheduleSceneCullJobs(results.sceneCullFence, results.occlusionFence, parameters, results, queue);
+    ScheduleRenderNodePreparation(results, parameters, queue);
+    if (parameters.cullLights)
+        CullLights(parameters, results, queue);
+
+    SyncFence(results.sceneCullFence);
+    const VisibleNodeList& staticVisible = results.visibleLists[0];
+    const VisibleNodeList& dynamicVisible = results.visibleLists[1];
+    GlobalCallbacks::Get().afterSceneCull.Invoke(staticVisible.indices, size_t(staticVisible.count),
+                                                 dynamicVisible.indices, size_t(dynamicVisible.count));
+    SyncFence(results.nodeFence);
+
+    MessageData noData;
+    for (BaseRenderer* renderer : results.willRenderRenderers)
+        if (auto* component = dynamic_cast<Kolvi::Component*>(renderer))
+            component->SendMessage(kOnWillRenderObject, noData);
+
+    for (int32_t type = 0; type < kRendererTypeHookListCount; ++type)
+    {
+        const dynamic_array<BaseRenderer*>& renderers = results.rendererTypeLists[type];
+        if (!renderers.empty())
+            GlobalCallbacks::Get().rendererTypeHooks[type].Invoke(renderers.data(), int32_t(renderers.size()), camera);
+    }
+
+    // Renderers lie anywhere in memory: fetch a few nodes ahead.
+    constexpr size_t kPrefetchDistance = 8;
+    VisibleRenderNode* nodes = results.renderNodes.data();
+    const size_t nodeCount = results.renderNodes.size();
+    for (size_t i = 0; i < nodeCount; ++i)
+    {
+        if (i + kPrefetchDistance < nodeCount)
+        {
+            const char* ahead = reinterpret_cast<const char*>(nodes[i + kPrefetchDistance].renderer);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+        }
+        nodes[i].transformInfo = nodes[i].renderer->GetTransformInfo();
+    }
+    if (scene != nullptr)
+        scene->SetLocked(false);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// One camera's cull: the visible nodes of the five renderer lists, a render node per visible
+// renderer, the renderers that want a call before rendering, the visible lights and the shadowed
+// lights. The camera fills the parameters and the renderer lists, CullScene the rest; the render
+// loops read it for one render and the camera waits for its jobs before destroying it. Its
+// arrays and job data live in temporary job memory.
+#include <cstdint>
+
+#include "Runtime/Camera/Culling/IndexList.h"
+#include "Runtime/Camera/RenderNodes.h"
+#include "Runtime/Camera/SceneCullingParameters.h"
+#include "Runtime/Camera/Shadows/ShadowedLightCullRecord.h"
+#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/Lighting/LightCulling.h"
+
+class Camera;
+struct OcclusionData;
+struct SceneNode;
+struct Visibility;
+
+// The nodes and bounds of one renderer list.
+struct RendererList
+{
+    const SceneNode* nodes = nullptr;
+    const AABB* bounds = nullptr;
+    int32_t count = 0;
+};
+
+enum ActiveLightCount
+{
+    kDirectionalLightCount = 0,
+    kOnScreenLocalLightCount = 1,
+    kOffScreenLocalLightCount = 2,
+    kActiveLightCountKinds = 3,
+};
+
+// An i32 array of the given capacity, 16-byte aligned in temporary job memory, count 0.
+void AllocateIndexList(IndexList& list, int32_t capacity);
+void FreeIndexList(IndexList& list);
+
+class CullResults
+{
+public:
+    CullResults();
+    ~CullResults();
+    CullResults(const CullResults&) = delete;
+    CullResults& operator=(const CullResults&) = delete;
+
+    void WaitForJobs();
+    // Clears the light counts; with occlusion data (and the occlusion module) allocates visible
+    // list 0 for the data's static objects and makes the visibility object over it.
+    void PrepareOcclusion(const OcclusionData* occlusionData);
+    // Visible lists for the renderer lists' node counts (list 0 only without occlusion).
+    void AllocateVisibleLists();
+
+    JobFence occlusionFence;
+    JobFence sceneCullFence;
+    VisibleNodeList visibleLists[kRendererListCount];
+    bool occlusionInUse = false;
+    Visibility* occlusionVisibility = nullptr;
+    JobFence nodeFence;
+    dynamic_array<VisibleRenderNode> renderNodes{kMemTempJobAlloc};
+    dynamic_array<BaseRenderer*> willRenderRenderers{kMemTempJobAlloc};
+    dynamic_array<BaseRenderer*> rendererTypeLists[kRendererTypeHookListCount];
+    ActiveLights visibleLights;
+    int32_t lightCounts[kActiveLightCountKinds] = {};
+    bool hasDirectionalShadows = false;
+    dynamic_array<Vector4f> lightSpheres{kMemTempJobAlloc};
+    dynamic_array<ShadowedLightCullRecord> shadowedLights{kMemTempJobAlloc};
+    SceneCullingParameters parameters;
+    RendererList rendererLists[kRendererListCount];
+    bool culled = false;
+};
+
+// The camera's cull, on the queue's workers (inline without a queue): the visible lists, the
+// render nodes, the after-cull hooks, "OnWillRenderObject", the per-type hooks, the renderers'
+// placement copied into their nodes, and the visible lights when the parameters ask for them.
+// The renderer scene stays locked from scheduling until the nodes are copied. Main thread.
+void CullScene(const SceneCullingParameters& parameters, Camera& camera, CullResults& results,
+               JobQueue* queue = GetJobQueue());
+// The visible lights of the light list (GetLightList), with shadowed-light records.
+void CullLights(const SceneCullingParameters& parameters, CullResults& results, JobQueue* queue = GetJobQueue());
+// The same over given lights.
+void CullLightData(const SharedLightData* const* lights, int32_t count, const SceneCullingParameters& parameters,
+                   CullResults& results, JobQueue* queue);
+
+// The LOD fade of a renderer in a LOD group: 0 outside any group; with one level active its
+// negated fade (0 for a negative fade); with two a cross-fade value kept off 0, 0.5 and 1.
+float ComputeLODFade(uint16_t groupIndex, uint32_t lodMask, const uint8_t* activeMasks, const float* fadeValues);

@@ -1,0 +1,108 @@
+#include "Runtime/Lighting/SceneCullJobs.h"
+
+#include <algorithm>
+
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Culling/SceneCulling.h"
+#include "Runtime/Camera/Occlusion/IOcclusionCulling.h"
+#include "Runtime/Core/Jobs/JobBatches.h"
+#include "Runtime/Core/Jobs/JobDependencyList.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
+
+namespace
+{
+constexpr uint64_t kMinNodesPerCullBatch = 256;
+
+// One renderer list's cull: each batch fills the slice of the visible list that starts at its
+// first node, so no batch needs memory of its own.
+struct SceneCullListJob
+{
+    const SceneCullingParameters* parameters;
+    RendererList list;
+    const OcclusionBuffer* occlusion;
+    VisibleNodeList* visible;
+    uint32_t batchCount;
+    JobBatchRecord batches[kMaxJobBatches];
+    int32_t batchVisibleCounts[kMaxJobBatches];
+};
+
+void CullSceneListBatch(void* userData, unsigned batchIndex)
+{
+    SceneCullListJob& job = *static_cast<SceneCullListJob*>(userData);
+    const JobBatchRecord& batch = job.batches[batchIndex];
+    IndexList slice{job.visible->indices + batch.start, 0, int32_t(batch.count)};
+    CullSceneNodeBatch(*job.parameters, job.list.nodes, job.list.bounds, int32_t(batch.start),
+                       int32_t(batch.start + batch.count), job.occlusion, slice);
+    job.batchVisibleCounts[batchIndex] = slice.count;
+}
+
+void CombineSceneListBatches(void* userData)
+{
+    SceneCullListJob& job = *static_cast<SceneCullListJob*>(userData);
+    int32_t count = 0;
+    for (uint32_t i = 0; i < job.batchCount; ++i)
+    {
+        const int32_t* first = job.visible->indices + job.batches[i].start;
+        std::copy(first, first + job.batchVisibleCounts[i], job.visible->indices + count);
+        count += job.batchVisibleCounts[i];
+    }
+    job.visible->count = count;
+    KV_FREE(kMemTempJobAlloc, &job);
+}
+} // namespace
+
+int32_t CountNonEmptyRendererLists(const RendererList* lists)
+{
+    return int32_t(std::count_if(lists, lists + kRendererListCount, [](const RendererList& list) { return list.count > 0; }));
+}
+
+void ScheduleSceneCullJobs(JobFence& outFence, JobFence dependency, const SceneCullingParameters& parameters,
+                           CullResults& results, JobQueue* queue)
+{
+    outFence = JobFence();
+    const int32_t listCount = CountNonEmptyRendererLists(results.rendererLists);
+    JobDependencyList* group = queue != nullptr && listCount > 0 ? JobDependencyList::Create(outFence, listCount, *queue) : nullptr;
+    // Whatever runs inline runs after the dependency.
+    if (group == nullptr)
+        SyncFence(dependency);
+    IOcclusionCulling* occlusionModule = GetIOcclusionCulling();
+    const uint32_t workers = queue != nullptr ? queue->GetWorkerCount() : 0;
+    for (int32_t listIndex = 0; listIndex < kRendererListCount; ++listIndex)
+    {
+        const RendererList& list = results.rendererLists[listIndex];
+        VisibleNodeList& visible = results.visibleLists[listIndex];
+        visible.count = 0;
+        if (list.count <= 0)
+            continue;
+        auto* job = static_cast<SceneCullListJob*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(SceneCullListJob), 16));
+        *job = SceneCullListJob{&parameters, list, nullptr, &visible, 0, {}, {}};
+        // A list larger than its visible list's room is cut to it.
+        const uint64_t nodeCount = uint64_t(std::min(list.count, std::max(visible.capacity, 0)));
+        const bool occluded = listIndex == 0 && results.occlusionInUse && results.occlusionVisibility != nullptr &&
+                              occlusionModule != nullptr;
+        if (occluded)
+        {
+            job->occlusion = occlusionModule->GetOcclusionBuffer(results.occlusionVisibility);
+            job->batches[0] = JobBatchRecord{0, nodeCount, 1};
+            job->batchCount = nodeCount > 0 ? 1 : 0;
+        }
+        else
+            job->batchCount = BuildJobBatches(job->batches, nodeCount, kMinNodesPerCullBatch, workers);
+        if (job->batchCount == 0)
+        {
+            KV_FREE(kMemTempJobAlloc, job);
+            continue;
+        }
+        if (group == nullptr)
+        {
+            for (uint32_t i = 0; i < job->batchCount; ++i)
+                CullSceneListBatch(job, i);
+            CombineSceneListBatches(job);
+            continue;
+        }
+        group->ScheduleParallel(&CullSceneListBatch, job, int32_t(job->batchCount), dependency, &CombineSceneListBatches);
+    }
+    if (group != nullptr)
+        group->Complete(outFence);
+}
