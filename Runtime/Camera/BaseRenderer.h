@@ -10,6 +10,7 @@
 #include "Runtime/Core/Math/Vector4.h"
 
 class RenderNodeQueue;
+struct ChannelAssignments;
 class ShaderPropertySheet;
 
 // The renderer's world-space placement, copied as one block.
@@ -37,7 +38,8 @@ public:
     // Drops the custom properties' reference.
     virtual ~BaseRenderer();
 
-    virtual void Render(int32_t subsetIndex) = 0;
+    // Draws one subset with the pass's channel assignment.
+    virtual void Render(int32_t subsetIndex, const ChannelAssignments& channels) = 0;
     // Appends the renderer's node to the queue and returns its index.
     virtual int32_t AddAsRenderNode(RenderNodeQueue& queue, int32_t rendererList, int32_t visibleIndex,
                                     int32_t materialScheme);

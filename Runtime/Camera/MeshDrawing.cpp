@@ -105,7 +105,7 @@ void DrawMeshWithDynamicBuffer(const ChannelAssignments& channels, Mesh& mesh, u
     std::memcpy(chunk.indices, indices.data(), indices.size() * sizeof(uint16_t));
     vbo->ReleaseChunk(chunk, vertexCount, uint32_t(indices.size()));
     const VertexDeclaration* declaration =
-        GetMeshVertexFormatManager().GetMeshVertexFormat(layout)->GetVertexDeclaration(device, nullptr, {});
+        GetMeshVertexFormatManager().GetMeshVertexFormat(layout)->GetVertexDeclaration(device, channelMask, nullptr);
     vbo->DrawChunk(chunk, channels, channelMask, declaration);
 }
 

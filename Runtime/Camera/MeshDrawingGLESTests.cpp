@@ -1,6 +1,6 @@
 // The drawing services on the OpenGL ES device (Mesa's software rasteriser) with the built-in
-// shaders of the content writer: quad clears, immediate mesh draws under the current camera and
-// full-screen quads, all read back from the target.
+// shaders of the content writer: quad clears, immediate mesh draws under the current camera,
+// full-screen quads and a mesh renderer's draw, all read back from the target.
 #include <gtest/gtest.h>
 
 #include "Content/BuiltinResourcesTestSupport.h"
@@ -9,11 +9,16 @@
 #include "Runtime/Camera/DeviceMatrices.h"
 #include "Runtime/Camera/MeshDrawing.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Serialize/Managers/ManagerFilesTestSupport.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
@@ -47,6 +52,7 @@ void RegisterDrawingClasses(ClassRegistry& registry)
     RegisterTextureClasses(registry);
     RegisterMeshClasses(registry);
     RegisterCameraClasses(registry);
+    RegisterRendererClasses(registry);
 }
 
 class MeshDrawingGLESTest : public glestest::PlatformContextSuite<ManagerFilesTest>
@@ -247,4 +253,32 @@ TEST_F(MeshDrawingGLESTest, TheBuiltinGrayscaleRampDrawsItsColumnValueAcrossTheT
             const uint8_t value = uint8_t(x);
             ExpectPixelNear(At(x, y), Pixel{value, value, value, value});
         }
+}
+
+TEST_F(MeshDrawingGLESTest, AMeshRendererDrawsItsFiltersMeshWhereItsTransformPutsIt)
+{
+    Mesh& square = NewSquare();
+    Kolvi::GameObject& holder = CreateGameObject("Square", {"Transform", "MeshFilter", "MeshRenderer"});
+    holder.QueryTransform()->SetPosition(Vector3f(-0.5f, 0.0f, 0.0f));
+    holder.QueryComponent<MeshFilter>()->SetSharedMesh(&square);
+    MeshRenderer& renderer = *holder.QueryComponent<MeshRenderer>();
+    ASSERT_EQ(renderer.GetSharedMesh(), &square);
+
+    m_Drawing.Clear(1.0f);
+    const ChannelAssignments* channels = ApplyMagenta();
+    ASSERT_NE(channels, nullptr);
+    Device().SetWorldMatrix(renderer.GetTransformInfo().worldMatrix);
+    renderer.Render(0, *channels);
+    ExpectPixelNear(At(kSize / 4, kSize / 2), kMagenta);
+    ExpectPixelNear(At(3 * kSize / 4, kSize / 2), kBlue);
+    ExpectPixelNear(At(kSize / 4, kSize / 2 + kSize / 4 + 1), kBlue);  // only the square
+
+    // With its mesh destroyed the renderer draws nothing.
+    Object::DestroySingle(&square);
+    EXPECT_EQ(renderer.GetSharedMesh(), nullptr);
+    m_Drawing.Clear(1.0f);
+    const int32_t drawsBefore = Device().GetFrameStats().apiDrawCalls;
+    renderer.Render(0, *channels);
+    EXPECT_EQ(Device().GetFrameStats().apiDrawCalls, drawsBefore);
+    ExpectPixelNear(At(kSize / 4, kSize / 2), kBlue);
 }

@@ -31,7 +31,7 @@ class TestRenderer : public BaseRenderer
 public:
     explicit TestRenderer(float x = 0.0f, uint8_t type = 3) : BaseRenderer(type) { m_Position = x; }
 
-    void Render(int32_t) override {}
+    void Render(int32_t, const ChannelAssignments&) override {}
     int32_t GetLayer() const override { return m_Layer; }
     int32_t GetMaterialCount() const override { return int32_t(m_Materials.size()); }
     int32_t GetMaterialID(int32_t index) const override { return m_Materials[size_t(index)]; }
@@ -312,13 +312,18 @@ TEST_F(RenderNodeTest, CleanupCallbacksSeeTheirNodes)
     EXPECT_EQ(s_Cleaned, (std::vector<int32_t>{0, 1, 2}));
 }
 
-// A scene renderer component that is also a renderer base, as the renderer component will be.
-class OccluderRenderer : public Renderer, public TestRenderer
+// A scene renderer component placed at m_Position on the x axis.
+class OccluderRenderer : public Renderer
 {
     KV_DECLARE_OBJECT_CLASS_WITH_ID(OccluderRenderer, Renderer, 261, false)
 public:
-    OccluderRenderer(MemoryLabel label, ObjectCreationMode mode) : Renderer(label, mode) {}
-    int32_t GetMaterialCount() const override { return 0; }
+    OccluderRenderer(MemoryLabel label, ObjectCreationMode mode) : Renderer(label, mode, 3) {}
+    void Render(int32_t, const ChannelAssignments&) override {}
+    void UpdateTransformInfo() override
+    {
+        m_TransformInfo.worldAABB = AABB{Vector3f(m_Position, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)};
+    }
+    float m_Position = 0.0f;
 
 protected:
     ~OccluderRenderer() override = default;

@@ -87,6 +87,8 @@ void GfxDeviceStats::CopyCountersFrom(const GfxDeviceStats& other)
 GfxDevice::GfxDevice(GfxDeviceRenderer renderer)
     : m_Renderer(renderer), m_Immediate(std::make_unique<ImmediateModeRecord>(GetGraphicsCaps().usesGenericVertexSlots))
 {
+    static std::atomic<uint64_t> s_LastSerial{0};
+    m_CreationSerial = ++s_LastSerial;
 }
 
 GfxDevice::~GfxDevice()

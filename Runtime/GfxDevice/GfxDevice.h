@@ -158,6 +158,9 @@ public:
     virtual bool Initialize() = 0;
 
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
+    // Distinct for every device made in the process, so caches of a device's objects can tell a
+    // new device from one that died at the same address.
+    uint64_t GetCreationSerial() const { return m_CreationSerial; }
     // Set by BeginFrame, cleared by EndFrame; nothing else changes it.
     bool IsInsideFrame() const { return m_InsideFrame; }
 
@@ -625,6 +628,7 @@ private:
     std::unique_ptr<DynamicVBO> m_DynamicVBO;
     GfxListElement m_BufferLists[2];
     DynamicBatchState m_DynamicBatch;
+    uint64_t m_CreationSerial;
 };
 
 // A texture bound to a unit: the unit, the sampler index and the texture.

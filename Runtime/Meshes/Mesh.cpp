@@ -375,9 +375,12 @@ bool Mesh::GetMeshBuffers(MeshBuffers& out, uint32_t requiredChannels, const Mes
     }
     if (!appendOnly)
     {
-        const DefaultChannelStreams defaults =
-            AddDefaultChannelStreams(*rendering.device, out, GetVertexCount(), requiredChannels, available);
-        out.declaration = rendering.vertexFormat->GetVertexDeclaration(*rendering.device, extraFormat, defaults);
+        if (!AddDefaultVertexStreams(*rendering.device, out, GetVertexCount(), requiredChannels, available))
+        {
+            out = MeshBuffers{};
+            return false;
+        }
+        out.declaration = rendering.vertexFormat->GetVertexDeclaration(*rendering.device, requiredChannels, extraFormat);
     }
     return out.indexBuffer || out.streamCount;
 }

@@ -168,12 +168,15 @@ TEST_F(MeshTest, UploadFillsOneBufferPerStreamAndDrawsWithACachedDeclaration)
     ASSERT_TRUE(mesh.GetMeshBuffers(second, required));
     EXPECT_EQ(second.declaration, first.declaration);
 
-    // A channel the mesh lacks comes from a default stream of white.
+    // A channel the mesh lacks and the device requires comes from a default stream.
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    GetGraphicsCaps().optionalVertexChannels = 0x86;
     MeshBuffers withNormal;
     ASSERT_TRUE(mesh.GetMeshBuffers(withNormal, required | ChannelBit(kShaderChannelNormal)));
     ASSERT_EQ(withNormal.streamCount, 2u);
     EXPECT_EQ(withNormal.streams[1].stride, 8u);
     EXPECT_NE(withNormal.declaration, first.declaration);
+    GetGraphicsCaps() = savedCaps;
 
     // Edits refill the same buffer.
     const size_t created = Device().CountCalls(GfxDeviceCall::CreateVertexBuffer);

@@ -1,90 +1,163 @@
 #include "Runtime/Meshes/MeshVertexFormat.h"
 
+#include <algorithm>
+
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Meshes/Mesh.h"
 
 namespace
 {
-// The kinds of GfxDevice::GetDefaultVertexBuffer: 1 for directions, 0 for the rest.
+// The kinds of GfxDevice::GetDefaultVertexBuffer: 1 for the directions, 0 for the rest.
 int32_t DefaultStreamKind(int32_t channel)
 {
     return channel == kShaderChannelNormal || channel == kShaderChannelTangent ? 1 : 0;
 }
+
+bool IsTexCoord(int32_t channel)
+{
+    return (kTexCoordChannelsMask & ChannelBit(channel)) != 0;
+}
+
+uint32_t UsedStreamCount(const ChannelLayout& layout)
+{
+    uint32_t count = 0;
+    for (const ChannelInfo& info : layout)
+        if (info.IsValid())
+            count = std::max(count, uint32_t(info.stream) + 1);
+    return count;
+}
 } // namespace
 
-DefaultChannelStreams AddDefaultChannelStreams(GfxDevice& device, MeshBuffers& buffers, uint32_t vertexCount,
-                                               uint32_t requiredChannels, uint32_t availableChannels)
+bool AddDefaultVertexStreams(GfxDevice& device, MeshBuffers& buffers, uint32_t vertexCount, uint32_t requestedChannels,
+                             uint32_t availableChannels)
 {
-    DefaultChannelStreams defaults;
-    int32_t kindStream[2] = {-1, -1};
-    for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
+    const uint32_t missing = requestedChannels & ~availableChannels & GetGraphicsCaps().optionalVertexChannels;
+    bool kindAdded[2] = {false, false};
+    VertexStream added[2];
+    uint32_t addedCount = 0;
+    for (int32_t channel = 0; channel < kShaderChannelCount && ChannelBit(channel) <= missing; ++channel)
     {
-        if (!(requiredChannels & ~availableChannels & ChannelBit(channel)))
+        if (!(missing & ChannelBit(channel)))
             continue;
         const int32_t kind = DefaultStreamKind(channel);
-        if (kindStream[kind] < 0)
-        {
-            if (buffers.streamCount >= MeshBuffers::kMaxStreams)
-                continue;
-            uint32_t stride = 0;
-            VertexBuffer* buffer = device.GetDefaultVertexBuffer(kind, vertexCount, stride);
-            if (!buffer)
-                continue;
-            kindStream[kind] = int32_t(buffers.streamCount);
-            buffers.streams[buffers.streamCount++] = {buffer, stride};
-        }
-        defaults.channels |= ChannelBit(channel);
-        defaults.stream[channel] = uint8_t(kindStream[kind]);
+        if (kindAdded[kind])
+            continue;
+        kindAdded[kind] = true;
+        uint32_t stride = 0;
+        VertexBuffer* buffer = device.GetDefaultVertexBuffer(kind, vertexCount, stride);
+        if (!buffer)
+            return false;
+        added[addedCount++] = {buffer, stride};
     }
-    return defaults;
+    if (buffers.streamCount + addedCount > uint32_t(kMeshStreamCount))
+        return false;
+    for (uint32_t i = 0; i < addedCount; ++i)
+        buffers.streams[buffers.streamCount++] = added[i];
+    return true;
 }
 
-MeshVertexFormat::MeshVertexFormat(const ChannelLayout& channels) : m_Layout(channels)
+MeshVertexFormat::MeshVertexFormat(uint32_t id, const ChannelLayout& layout, bool realDevice)
+    : m_ID(id), m_Layout(layout), m_RealDevice(realDevice)
 {
-    uint32_t streams = 0;
     for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
-        if (m_Layout[channel].IsValid())
-        {
-            m_Channels |= ChannelBit(channel);
-            streams |= 1u << m_Layout[channel].stream;
-        }
-    while (streams & (1u << m_StreamCount))
-        ++m_StreamCount;
+        if (m_Layout[size_t(channel)].IsValid())
+            m_AvailableChannels |= ChannelBit(channel);
 }
 
-VertexDeclaration* MeshVertexFormat::GetVertexDeclaration(GfxDevice& device, const MeshVertexFormat* extra,
-                                                          const DefaultChannelStreams& defaults) const
+uint32_t MeshVertexFormat::GetUsedStreamCount() const
 {
-    VertexChannelsLayout layout;
-    for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
+    return UsedStreamCount(m_Layout);
+}
+
+VertexDeclaration* MeshVertexFormat::GetVertexDeclaration(GfxDevice& device, uint32_t requestedChannels,
+                                                          const MeshVertexFormat* additional) const
+{
+    GfxDevice& target = m_RealDevice ? GetRealGfxDevice() : device;
+    // Declarations belong to the device that made them: another device starts a new cache.
+    if (m_DeclarationsDeviceSerial != target.GetCreationSerial())
     {
+        m_Declarations.clear();
+        m_DeclarationsDeviceSerial = target.GetCreationSerial();
+    }
+    const uint32_t mask =
+        requestedChannels & (GetGraphicsCaps().optionalVertexChannels | m_AvailableChannels | kTexCoordChannelsMask);
+    const uint64_t key = additional ? (uint64_t(additional->m_ID) << 32) | mask : uint64_t(mask);
+    const auto found = std::lower_bound(m_Declarations.begin(), m_Declarations.end(), key,
+                                        [](const auto& entry, uint64_t value) { return entry.first < value; });
+    if (found != m_Declarations.end() && found->first == key)
+        return found->second;
+    VertexDeclaration* declaration = BuildVertexDeclaration(target, mask, additional);
+    // A device that could not make one is asked again next time.
+    if (declaration)
+        m_Declarations.insert(found, {key, declaration});
+    return declaration;
+}
+
+VertexDeclaration* MeshVertexFormat::BuildVertexDeclaration(GfxDevice& device, uint32_t mask,
+                                                            const MeshVertexFormat* additional) const
+{
+    uint32_t nextStream = std::max(GetUsedStreamCount(), 1u);
+    ChannelLayout extra{};
+    if (additional)
+    {
+        extra = additional->m_Layout;
+        for (ChannelInfo& info : extra)
+            if (info.IsValid())
+                info.stream = uint8_t(info.stream + nextStream);
+        nextStream += additional->GetUsedStreamCount();
+    }
+    const uint32_t required = GetGraphicsCaps().optionalVertexChannels;
+    int32_t kindStream[2] = {-1, -1};
+    const ChannelInfo* lastTexCoord = nullptr;
+    VertexChannelsLayout layout;
+    for (int32_t channel = 0; channel < kShaderChannelCount && ChannelBit(channel) <= mask; ++channel)
+    {
+        const ChannelInfo& source = extra[size_t(channel)].IsValid() ? extra[size_t(channel)] : m_Layout[size_t(channel)];
+        if (IsTexCoord(channel) && source.IsValid())
+            lastTexCoord = &source;
+        if (!(mask & ChannelBit(channel)))
+            continue;
         VertexChannelDesc& desc = layout.channels[channel];
-        if (m_Layout[channel].IsValid())
+        if (source.IsValid())
+            desc = {source.stream, source.offset, source.format, source.dimension};
+        else if (IsTexCoord(channel) && lastTexCoord)
+            desc = {lastTexCoord->stream, lastTexCoord->offset, lastTexCoord->format, lastTexCoord->dimension};
+        else if (required & ChannelBit(channel))
         {
-            const ChannelInfo& info = m_Layout[channel];
-            desc = {info.stream, info.offset, info.format, info.dimension};
+            const int32_t kind = DefaultStreamKind(channel);
+            if (kindStream[kind] < 0)
+                kindStream[kind] = int32_t(nextStream++);
+            const uint8_t offset = channel == kShaderChannelNormal || channel == kShaderChannelColor ? 0 : 4;
+            desc = {uint8_t(kindStream[kind]), offset, kChannelFormatColor, 4};
         }
-        else if (extra && extra->m_Layout[channel].IsValid())
-        {
-            const ChannelInfo& info = extra->m_Layout[channel];
-            desc = {uint8_t(info.stream + m_StreamCount), info.offset, info.format, info.dimension};
-        }
-        else if (defaults.channels & ChannelBit(channel))
-            desc = {defaults.stream[channel], 0, kChannelFormatColor, 4};
     }
     return device.GetVertexDeclaration(layout);
+}
+
+const MeshVertexFormat* MeshVertexFormatManager::GetMeshVertexFormat(const ChannelLayout& layout)
+{
+    std::unique_ptr<MeshVertexFormat>& format = m_Formats[layout];
+    if (!format)
+        format = std::make_unique<MeshVertexFormat>(++m_LastID, layout);
+    return format.get();
 }
 
 const MeshVertexFormat* MeshVertexFormatManager::GetMeshVertexFormat(const VertexData& vertices)
 {
     ChannelLayout layout;
     for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
-        layout[channel] = vertices.GetChannel(channel);
-    std::unique_ptr<MeshVertexFormat>& format = m_Formats[layout];
-    if (!format)
-        format = std::make_unique<MeshVertexFormat>(layout);
-    return format.get();
+        layout[size_t(channel)] = vertices.GetChannel(channel);
+    return GetMeshVertexFormat(layout);
+}
+
+const MeshVertexFormat* MeshVertexFormatManager::GetMeshVertexFormat(uint32_t channelMask)
+{
+    VertexData vertices;
+    vertices.Resize(0, channelMask & ((1u << kShaderChannelCount) - 1), 0, kDefaultStreamMasks, DefaultChannelFormats());
+    return GetMeshVertexFormat(vertices);
 }
 
 MeshVertexFormatManager& GetMeshVertexFormatManager()

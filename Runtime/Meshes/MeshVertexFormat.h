@@ -1,9 +1,13 @@
 #pragma once
-// The vertex formats of meshes: one shared record per channel and stream layout, which makes the
-// device's vertex declarations for draws that need more channels than the mesh holds or take
-// streams from a second mesh. Main thread only.
+// The vertex formats of meshes: one shared record per channel and stream layout, holding the
+// device vertex declarations draws from that layout need, one per requested channel mask and
+// additional-stream format. A required channel the streams lack reads a default stream of the
+// device. Main thread only.
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Meshes/VertexData.h"
 
@@ -11,44 +15,57 @@ class GfxDevice;
 class VertexDeclaration;
 struct MeshBuffers;
 
-// Required channels no stream provides, each read from a default stream appended to the draw's
-// streams (white for colour and texture coordinates, (0, 0, 1) for normal and tangent).
-struct DefaultChannelStreams
-{
-    uint32_t channels = 0;
-    std::array<uint8_t, kShaderChannelCount> stream{};
-};
+// The four texture coordinate channels.
+inline constexpr uint32_t kTexCoordChannelsMask = 0x78;
 
-// Appends at most one default stream of each kind to the buffers; none without a device buffer.
-DefaultChannelStreams AddDefaultChannelStreams(GfxDevice& device, MeshBuffers& buffers, uint32_t vertexCount,
-                                               uint32_t requiredChannels, uint32_t availableChannels);
+// Appends the device's default stream of each kind that a requested, required channel missing
+// from the available ones reads (kind 0 first where "COLOR" needs it); the declarations of
+// MeshVertexFormat number the streams in the same order. False, with nothing appended, when the
+// buffers would hold more than four streams or the device has no default buffer.
+bool AddDefaultVertexStreams(GfxDevice& device, MeshBuffers& buffers, uint32_t vertexCount, uint32_t requestedChannels,
+                             uint32_t availableChannels);
 
 class MeshVertexFormat
 {
 public:
-    explicit MeshVertexFormat(const ChannelLayout& channels);
+    // realDevice: declarations come from the render thread's real device, not the given one.
+    MeshVertexFormat(uint32_t id, const ChannelLayout& layout, bool realDevice = false);
 
-    uint32_t GetAvailableChannels() const { return m_Channels; }
-    // Streams that hold channels, counted from stream 0 up to the first empty one.
-    uint32_t GetStreamCount() const { return m_StreamCount; }
+    uint32_t GetID() const { return m_ID; }
+    uint32_t GetAvailableChannels() const { return m_AvailableChannels; }
     const ChannelLayout& GetLayout() const { return m_Layout; }
+    // 1 + the highest stream a present channel uses; 0 without channels.
+    uint32_t GetUsedStreamCount() const;
 
-    // The device's declaration of this layout, with the extra format's channels in the streams
-    // after this format's and the defaults where they were appended; the device caches it.
-    VertexDeclaration* GetVertexDeclaration(GfxDevice& device, const MeshVertexFormat* extra,
-                                            const DefaultChannelStreams& defaults) const;
+    // The declaration of the requested channels, with the additional format's channels in the
+    // streams after this format's (they win where both have a channel), missing texture
+    // coordinates read from the last present one, and missing required channels from the default
+    // streams. Cached per (mask, additional format) and per device.
+    VertexDeclaration* GetVertexDeclaration(GfxDevice& device, uint32_t requestedChannels,
+                                            const MeshVertexFormat* additional) const;
+    size_t GetCachedDeclarationCount() const { return m_Declarations.size(); }
 
 private:
+    VertexDeclaration* BuildVertexDeclaration(GfxDevice& device, uint32_t mask, const MeshVertexFormat* additional) const;
+
+    uint32_t m_ID;
+    uint32_t m_AvailableChannels = 0;
     ChannelLayout m_Layout;
-    uint32_t m_Channels = 0;
-    uint32_t m_StreamCount = 0;
+    // Sorted by key: the mask, the additional format's ID in the high half.
+    mutable std::vector<std::pair<uint64_t, VertexDeclaration*>> m_Declarations;
+    // The device the cached declarations belong to.
+    mutable uint64_t m_DeclarationsDeviceSerial = 0;
+    bool m_RealDevice;
 };
 
 class MeshVertexFormatManager
 {
 public:
-    // The one format of the vertex data's layout, made on first request.
+    // The one format of the layout, made on first request with the next ID.
+    const MeshVertexFormat* GetMeshVertexFormat(const ChannelLayout& layout);
     const MeshVertexFormat* GetMeshVertexFormat(const VertexData& vertices);
+    // The format of the default single-stream layout of the channels.
+    const MeshVertexFormat* GetMeshVertexFormat(uint32_t channelMask);
     size_t GetCount() const { return m_Formats.size(); }
 
 private:
@@ -57,6 +74,7 @@ private:
         bool operator()(const ChannelLayout& a, const ChannelLayout& b) const { return CompareChannelLayouts(a, b); }
     };
     std::map<ChannelLayout, std::unique_ptr<MeshVertexFormat>, LayoutLess> m_Formats;
+    uint32_t m_LastID = 0;
 };
 
 MeshVertexFormatManager& GetMeshVertexFormatManager();

@@ -4,9 +4,14 @@
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Serialize/ObjectModel/GameObjectTransfer.h"
+#include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
+#include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeConverters.h"
 
 namespace
 {
+constexpr uint32_t kMeshReferenceMetaFlags = 2048;
 MeshParticleEmitterMeshAccess g_EmitterAccess;
 
 MeshRenderer* FindMeshRenderer(const Kolvi::GameObject& gameObject)
@@ -34,6 +39,7 @@ void SetMeshParticleEmitterMeshAccess(const MeshParticleEmitterMeshAccess& acces
 
 void MeshFilter::InitializeClass()
 {
+    GetRenameRegistry().RegisterFieldRename(kClassName, "m_LodMesh", "m_Mesh");
     RegisterMessageHandler(kClassID, kOnDidAddComponent, &AssignMeshOnComponentAdded, kOnDidAddComponent.parameterType);
 }
 
@@ -63,7 +69,7 @@ void MeshFilter::AssignMeshToRenderer()
     if (!gameObject)
         return;
     const int32_t mesh = GetSharedMeshInstanceID();
-    if (MeshRenderer* renderer = FindMeshRenderer(*gameObject); renderer && renderer->GetSharedMeshInstanceID() != mesh)
+    if (MeshRenderer* renderer = FindMeshRenderer(*gameObject); renderer && renderer->GetSharedMeshID() != mesh)
         renderer->SetSharedMesh(mesh);
     if (Kolvi::Component* emitter = FindMeshParticleEmitter(*gameObject); emitter && g_EmitterAccess.getMesh(*emitter) != mesh)
         g_EmitterAccess.setMesh(*emitter, mesh);
@@ -74,3 +80,11 @@ void MeshFilter::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     AssignMeshToRenderer();
 }
+
+template <class TransferFunction>
+void MeshFilter::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Mesh, "m_Mesh", kMeshReferenceMetaFlags);
+}
+KV_IMPLEMENT_OBJECT_TRANSFER(MeshFilter)

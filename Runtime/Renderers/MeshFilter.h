@@ -23,10 +23,11 @@ void SetMeshParticleEmitterMeshAccess(const MeshParticleEmitterMeshAccess& acces
 class MeshFilter : public Kolvi::Component
 {
     KV_DECLARE_OBJECT_CLASS(MeshFilter, Kolvi::Component)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
     MeshFilter(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
-    // Installs the handler of "OnDidAddComponent".
+    // Installs the handler of "OnDidAddComponent" and reads the old field name "m_LodMesh".
     static void InitializeClass();
 
     int32_t GetSharedMeshInstanceID() const { return m_Mesh.GetInstanceID(); }

@@ -93,14 +93,14 @@ TEST_F(MeshFilterTest, NoMeshReachesTheRendererAsZeroAndAFilterAloneOnlyStores)
     auto [filter, renderer] = FilterAndRenderer(ship);
     Mesh* hull = NewMesh("Hull");
     filter.SetSharedMesh(hull);
-    EXPECT_EQ(renderer.GetSharedMeshInstanceID(), hull->GetInstanceID());
-    EXPECT_EQ(renderer.GetMeshInUse(), hull);
-    EXPECT_TRUE(renderer.AreBoundsOutOfDate());
+    EXPECT_EQ(renderer.GetSharedMeshID(), hull->GetInstanceID());
+    EXPECT_EQ(renderer.GetSharedMesh(), hull);
+    EXPECT_TRUE(renderer.IsTransformInfoOutOfDate());
 
     filter.SetSharedMesh(nullptr);
     EXPECT_EQ(filter.GetSharedMeshInstanceID(), 0);
-    EXPECT_EQ(renderer.GetSharedMeshInstanceID(), 0);
-    EXPECT_EQ(renderer.GetMeshInUse(), nullptr);
+    EXPECT_EQ(renderer.GetSharedMeshID(), 0);
+    EXPECT_EQ(renderer.GetSharedMesh(), nullptr);
 
     Kolvi::GameObject& bare = NewGameObject({"Transform", "MeshFilter"});
     bare.QueryComponent<MeshFilter>()->SetSharedMesh(hull);
@@ -116,7 +116,7 @@ TEST_F(MeshFilterTest, TheFiltersOwnMeshIsMadeOnceAndHandedOn)
     Mesh* own = filter.GetInstantiatedMesh();
     ASSERT_NE(own, hull);
     EXPECT_EQ(filter.GetSharedMeshInstanceID(), own->GetInstanceID());
-    EXPECT_EQ(renderer.GetMeshInUse(), own);
+    EXPECT_EQ(renderer.GetSharedMesh(), own);
 
     const uint64_t copies = SharedMeshData::GetCopyCount();
     EXPECT_EQ(filter.GetInstantiatedMesh(), own);
@@ -137,12 +137,12 @@ TEST_F(MeshFilterTest, WakingAndAddedComponentsTakeTheFiltersMeshWhereTheyHoldAn
     EXPECT_EQ(emitter->meshInstanceID, hull->GetInstanceID());
     EXPECT_EQ(g_EmitterMeshSets, 1);
     // The renderer heard of the addition too and took the filter's mesh back.
-    EXPECT_EQ(renderer.GetMeshInUse(), hull);
+    EXPECT_EQ(renderer.GetSharedMesh(), hull);
 
     renderer.SetSharedMesh(sail->GetInstanceID());
     filter.AwakeFromLoad(kDefaultAwakeFromLoad);
-    EXPECT_EQ(renderer.GetSharedMeshInstanceID(), hull->GetInstanceID());
-    EXPECT_EQ(renderer.GetMeshInUse(), hull);
+    EXPECT_EQ(renderer.GetSharedMeshID(), hull->GetInstanceID());
+    EXPECT_EQ(renderer.GetSharedMesh(), hull);
     // The emitter already holds it: left alone.
     EXPECT_EQ(g_EmitterMeshSets, 1);
 }
@@ -156,7 +156,7 @@ TEST_F(MeshFilterTest, ADerivedEmitterReceivesTheMeshAndADerivedRendererDoesNot)
     Mesh* hull = NewMesh("Hull");
     filter.SetSharedMesh(hull);
     EXPECT_EQ(emitter->meshInstanceID, hull->GetInstanceID());
-    EXPECT_EQ(renderer->GetSharedMeshInstanceID(), 0);
+    EXPECT_EQ(renderer->GetSharedMeshID(), 0);
 }
 
 TEST_F(MeshFilterTest, ARendererFollowsItsCurrentMeshAndForgetsItWhenDestroyed)
@@ -166,11 +166,11 @@ TEST_F(MeshFilterTest, ARendererFollowsItsCurrentMeshAndForgetsItWhenDestroyed)
     Mesh* hull = NewMesh("Hull");
     Mesh* sail = NewMesh("Sail");
     filter.SetSharedMesh(sail);
-    EXPECT_EQ(renderer.GetMeshInUse(), sail);
+    EXPECT_EQ(renderer.GetSharedMesh(), sail);
     // Back to the hull: the sail's destruction no longer concerns the renderer.
     filter.SetSharedMesh(hull);
     Object::DestroySingle(sail);
-    EXPECT_EQ(renderer.GetMeshInUse(), hull);
+    EXPECT_EQ(renderer.GetSharedMesh(), hull);
     Object::DestroySingle(hull);
-    EXPECT_EQ(renderer.GetMeshInUse(), nullptr);
+    EXPECT_EQ(renderer.GetSharedMesh(), nullptr);
 }

@@ -8,16 +8,19 @@
 bool CalculateRendererAABB(const Kolvi::GameObject& gameObject, AABB& out)
 {
     Renderer* renderer = gameObject.QueryComponent<Renderer>();
-    if (!renderer || renderer->GetTransformInfo().localAABB.m_Extent == Vector3f::zero)
+    if (!renderer)
     {
         out = AABB::zero;
         return false;
     }
-    if (renderer->IsTransformInfoOutOfDate())
-        renderer->UpdateTransformInfo();
+    const TransformInfo& info = renderer->GetTransformInfo();
+    if (info.localAABB.m_Extent == Vector3f::zero)
+    {
+        out = AABB::zero;
+        return false;
+    }
     const Transform* transform = gameObject.QueryTransform();
     const Matrix4x4f worldToLocal = transform ? transform->GetWorldToLocalMatrix() : Matrix4x4f::identity;
-    const Renderer::TransformInfo& info = renderer->GetTransformInfo();
     TransformAABB(info.localAABB, worldToLocal * info.worldMatrix, out);
     return true;
 }

@@ -10,7 +10,8 @@ class SkinnedMeshRenderer : public Renderer
 {
     KV_DECLARE_OBJECT_CLASS(SkinnedMeshRenderer, Renderer)
 public:
-    SkinnedMeshRenderer(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    SkinnedMeshRenderer(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode, kRendererSkinnedMesh) {}
+    void Render(int32_t, const ChannelAssignments&) override { ReportRenderUnsupported("SkinnedMeshRenderer"); }
 
     Mesh* GetSharedMesh() const { return m_Mesh.Dereference(); }
     void SetSharedMesh(PPtr<Mesh> mesh) { m_Mesh = mesh; }

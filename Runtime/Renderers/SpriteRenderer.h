@@ -10,7 +10,8 @@ class SpriteRenderer : public Renderer
 {
     KV_DECLARE_OBJECT_CLASS(SpriteRenderer, Renderer)
 public:
-    SpriteRenderer(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    SpriteRenderer(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode, kRendererSprite) {}
+    void Render(int32_t, const ChannelAssignments&) override { ReportRenderUnsupported("SpriteRenderer"); }
 
     Sprite* GetSprite() const { return m_Sprite.Dereference(); }
     void SetSprite(PPtr<Sprite> sprite) { m_Sprite = sprite; }

@@ -17,7 +17,7 @@ class CullTestRenderer : public BaseRenderer
 {
 public:
     explicit CullTestRenderer(uint8_t type = 1, int32_t layer = 0) : BaseRenderer(type), m_Layer(layer) {}
-    void Render(int32_t) override {}
+    void Render(int32_t, const ChannelAssignments&) override {}
     int32_t GetLayer() const override { return m_Layer; }
     int32_t GetMaterialCount() const override { return 0; }
     int32_t GetMaterialID(int32_t) const override { return 0; }

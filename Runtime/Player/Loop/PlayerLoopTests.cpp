@@ -419,7 +419,7 @@ class NoticeRenderer final : public BaseRenderer
 {
 public:
     NoticeRenderer() : BaseRenderer(0) {}
-    void Render(int32_t) override {}
+    void Render(int32_t, const ChannelAssignments&) override {}
     int32_t GetLayer() const override { return 0; }
     int32_t GetMaterialCount() const override { return 0; }
     int32_t GetMaterialID(int32_t) const override { return 0; }

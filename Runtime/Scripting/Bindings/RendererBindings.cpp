@@ -35,7 +35,7 @@ void SetMaterials(KolviEngine::Renderer* self, MaterialArray* materials)
         RaiseNullReferenceException("%s", "material array is null");
     renderer.SetMaterialCount(materials->Count());
     for (int32_t slot = 0; slot < materials->Count(); ++slot)
-        renderer.SetMaterial(PPtr<Material>(EngineObjectOrNull<Material>((*materials)[slot].Get())), slot);
+        renderer.SetMaterialPPtr(slot, PPtr<Material>(EngineObjectOrNull<Material>((*materials)[slot].Get())));
 }
 } // namespace
 
@@ -51,7 +51,7 @@ void ICALL_Renderer_set_enabled(KolviEngine::Renderer* self, bool enabled)
 
 KolviEngine::Material* ICALL_Renderer_get_material(KolviEngine::Renderer* self)
 {
-    return MaterialTwin(RequireEngineObject<Renderer>(self).InstantiateMaterialAt(0));
+    return MaterialTwin(RequireEngineObject<Renderer>(self).GetInstantiatedMaterial(0));
 }
 
 void ICALL_Renderer_set_material(KolviEngine::Renderer* self, KolviEngine::Material* material)
@@ -59,7 +59,7 @@ void ICALL_Renderer_set_material(KolviEngine::Renderer* self, KolviEngine::Mater
     Renderer& renderer = RequireEngineObject<Renderer>(self);
     if (renderer.GetMaterialCount() == 0)
         renderer.SetMaterialCount(1);
-    renderer.SetMaterial(PPtr<Material>(EngineObjectOrNull<Material>(material)), 0);
+    renderer.SetMaterialPPtr(0, PPtr<Material>(EngineObjectOrNull<Material>(material)));
 }
 
 KolviEngine::Material* ICALL_Renderer_get_sharedMaterial(KolviEngine::Renderer* self)
@@ -69,7 +69,7 @@ KolviEngine::Material* ICALL_Renderer_get_sharedMaterial(KolviEngine::Renderer* 
 
 MaterialArray* ICALL_Renderer_get_materials(KolviEngine::Renderer* self)
 {
-    return MaterialsArray(self, [](Renderer& renderer, int32_t slot) { return renderer.InstantiateMaterialAt(slot); });
+    return MaterialsArray(self, [](Renderer& renderer, int32_t slot) { return renderer.GetInstantiatedMaterial(slot); });
 }
 
 void ICALL_Renderer_set_materials(KolviEngine::Renderer* self, MaterialArray* materials)

@@ -23,7 +23,7 @@ class BenchmarkRenderer final : public BaseRenderer
 {
 public:
     BenchmarkRenderer() : BaseRenderer(3) {}
-    void Render(int32_t) override {}
+    void Render(int32_t, const ChannelAssignments&) override {}
     int32_t GetLayer() const override { return 0; }
     int32_t GetMaterialCount() const override { return 2; }
     int32_t GetMaterialID(int32_t) const override { return 0; }
