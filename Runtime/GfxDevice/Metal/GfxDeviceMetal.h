@@ -193,9 +193,10 @@ public:
     bool UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int32_t mipLevel, int32_t x,
                                 int32_t y, int32_t width, int32_t height, int32_t format) override;
     void DeleteTexture(TextureID texture) override;
-    // The upload behind the interface's forms (which upload in the linear colour space); faceSize
-    // is the bytes of one face. Data shorter than the image uploads nothing.
-    bool UploadMetalTexture(TextureID texture, int32_t dimension, const uint8_t* data, size_t faceSize, int32_t width,
+    // The upload behind the interface's forms (which upload in the linear colour space); size is
+    // the bytes of every face, a cube's six faces one after another. Data shorter than the image
+    // uploads nothing.
+    bool UploadMetalTexture(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width,
                             int32_t height, int32_t depth, int32_t format, int32_t mipCount, bool sRGB);
     // Filter, wrap and anisotropy reach the texture's sampler; Metal samplers have no depth
     // compare mode of their own here, and the colour space is the texture's format.

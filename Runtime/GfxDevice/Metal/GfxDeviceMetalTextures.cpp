@@ -331,7 +331,6 @@ bool GfxDeviceMetal::UploadTexture2D(TextureID texture, int32_t dimension, const
 bool GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceWidth,
                                        int32_t format, int32_t mipCount, uint32_t)
 {
-    // The size is one face's.
     return UploadMetalTexture(texture, kRenderSurfaceDimensionCube, data, size, faceWidth, faceWidth, 1, format,
                               mipCount, false);
 }
@@ -343,7 +342,7 @@ bool GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, siz
                               false);
 }
 
-bool GfxDeviceMetal::UploadMetalTexture(TextureID texture, int32_t dimension, const uint8_t* data, size_t faceSize,
+bool GfxDeviceMetal::UploadMetalTexture(TextureID texture, int32_t dimension, const uint8_t* data, size_t size,
                                         int32_t width, int32_t height, int32_t depth, int32_t format,
                                         int32_t mipCount, bool sRGB)
 {
@@ -376,7 +375,10 @@ bool GfxDeviceMetal::UploadMetalTexture(TextureID texture, int32_t dimension, co
     }
     const int32_t levels = std::min(MetalUploadLevelCount(decompress ? 4 : format, mipCount, cube), mipCount);
 
-    // The data must hold every level of every face before anything is made.
+    // The data holds the faces one after another, each of the same size, and each face must hold
+    // every uploaded level before anything is made.
+    const int32_t faces = cube ? 6 : 1;
+    const size_t faceSize = size / size_t(faces);
     size_t needed = 0;
     for (int32_t level = 0; level < levels; ++level)
     {
@@ -390,7 +392,8 @@ bool GfxDeviceMetal::UploadMetalTexture(TextureID texture, int32_t dimension, co
     }
     if (faceSize < needed)
     {
-        ConsolePrint("Metal: texture data of %zu bytes is shorter than the %zu bytes of the image\n", faceSize, needed);
+        ConsolePrint("Metal: texture data of %zu bytes is shorter than the %zu bytes of the image\n", size,
+                     needed * size_t(faces));
         return false;
     }
 
@@ -415,7 +418,6 @@ bool GfxDeviceMetal::UploadMetalTexture(TextureID texture, int32_t dimension, co
     }
     mtl::Texture& target = *record->texture;
     std::vector<uint8_t> converted;
-    const int32_t faces = cube ? 6 : 1;
     for (int32_t face = 0; face < faces; ++face)
     {
         const uint8_t* source = data + size_t(face) * faceSize;

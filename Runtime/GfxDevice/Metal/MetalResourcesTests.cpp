@@ -385,6 +385,34 @@ TEST_F(MetalDeviceTest, DataShorterThanTheImageUploadsNothing)
     EXPECT_FALSE(device->UploadTexture2D(id, 2, rgb, sizeof(rgb), 2, 2, 3, 1, 0, 0, 0));
 }
 
+TEST_F(MetalDeviceTest, CubeDataHoldsTheSixFacesOneAfterAnother)
+{
+    // Two levels of a 2x2 RGBA32 face: 16 + 4 bytes; each face's bytes carry its index.
+    constexpr size_t kFaceBytes = (2 * 2 + 1) * 4;
+    std::vector<uint8_t> faces(6 * kFaceBytes);
+    for (size_t i = 0; i < faces.size(); ++i)
+        faces[i] = uint8_t(i / kFaceBytes + 1);
+    const TextureID id = device->CreateTextureID();
+    ASSERT_TRUE(device->UploadTextureCube(id, faces.data(), faces.size(), 2, 4, 2, 0));
+    auto* texture = static_cast<mtl::Texture*>(device->GetNativeTexturePointer(id));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->descriptor.textureType, mtl::kTextureTypeCube);
+    EXPECT_EQ(texture->replaces.size(), 12u);
+    for (uint32_t face = 0; face < 6; ++face)
+        for (uint32_t level = 0; level < 2; ++level)
+        {
+            const std::vector<uint8_t>& image = texture->Image(level, face);
+            ASSERT_EQ(image.size(), level == 0 ? 16u : 4u);
+            EXPECT_EQ(image.front(), face + 1) << "face " << face << " level " << level;
+            EXPECT_EQ(image.back(), face + 1) << "face " << face << " level " << level;
+        }
+
+    // One byte short of the sixth face's last level uploads nothing.
+    const TextureID shortId = device->CreateTextureID();
+    EXPECT_FALSE(device->UploadTextureCube(shortId, faces.data(), faces.size() - 1, 2, 4, 2, 0));
+    EXPECT_EQ(device->GetNativeTexturePointer(shortId), nullptr);
+}
+
 TEST_F(MetalDeviceTest, SamplersFollowTheTextureParametersAndAreCachedByDescription)
 {
     const TextureID id = device->CreateTextureID();
