@@ -351,7 +351,11 @@ void CopyBlockImage(int32_t format, const uint8_t* source, size_t sourceBytes, i
     const size_t copied = std::min(sourceRow, destinationRow);
     const int32_t sourceRows = BlocksAcross(sourceHeight, edge);
     const int32_t destinationRows = BlocksAcross(destinationHeight, edge);
-    for (int32_t row = 0; row < destinationRows && size_t(row + 1) * destinationRow <= destinationBytes; ++row)
+    // Without clearing only the copied bytes of a row must fit: a destination that starts inside a
+    // larger image (an atlas position) has less than a whole row left after its last row's start.
+    const int32_t rows = clear ? destinationRows : std::min(destinationRows, sourceRows);
+    const size_t written = clear ? destinationRow : copied;
+    for (int32_t row = 0; row < rows && size_t(row) * destinationRow + written <= destinationBytes; ++row)
     {
         uint8_t* target = destination + size_t(row) * destinationRow;
         size_t kept = 0;
