@@ -137,12 +137,12 @@ ImageReference MipLevelSlice(uint8_t* data, int32_t width, int32_t height, int32
 {
     return ImageReference(format, width, height, GetRowBytesFromWidthAndFormat(width, format), data);
 }
+} // namespace
 
 int32_t BlocksAcross(int32_t pixels, int32_t edge)
 {
     return pixels <= 0 ? 0 : (pixels + edge - 1) / edge;
 }
-} // namespace
 
 PixelImage::PixelImage(int32_t width, int32_t height, int32_t format)
 {
