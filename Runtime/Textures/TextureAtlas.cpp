@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -99,7 +100,7 @@ void ZeroUnwrittenBlocks(Texture2D& atlas, int32_t blockBytes, std::vector<Writt
     int32_t width = atlas.GetDataWidth(), height = atlas.GetDataHeight();
     auto levelBegin = written.begin();
     std::vector<int32_t> edges;
-    std::vector<const WrittenBlocks*> band;
+    std::vector<std::pair<size_t, size_t>> gaps; // offset and length in a row's bytes
     for (int32_t level = 0; level < atlas.CountDataMipmaps(); ++level)
     {
         const size_t levelBytes = CalculateImageSize(width, height, atlas.GetTextureFormat());
@@ -121,22 +122,22 @@ void ZeroUnwrittenBlocks(Texture2D& atlas, int32_t blockBytes, std::vector<Writt
         for (size_t edge = 0; edge + 1 < edges.size(); ++edge)
         {
             const int32_t top = edges[edge], bottom = edges[edge + 1];
-            band.clear();
+            gaps.clear();
+            int32_t cursor = 0;
+            auto addGap = [&](int32_t end) {
+                if (end > cursor)
+                    gaps.emplace_back(size_t(cursor) * size_t(blockBytes), size_t(end - cursor) * size_t(blockBytes));
+            };
             for (auto blocks = levelBegin; blocks != levelEnd; ++blocks)
                 if (blocks->row <= top && blocks->row + blocks->rows > top)
-                    band.push_back(&*blocks);
-            for (int32_t row = top; row < bottom; ++row)
-            {
-                uint8_t* const line = data.data() + offset + size_t(row) * rowBytes;
-                int32_t cursor = 0;
-                for (const WrittenBlocks* blocks : band)
                 {
-                    const int32_t start = std::clamp(blocks->column, cursor, columns);
-                    std::memset(line + size_t(cursor) * size_t(blockBytes), 0, size_t(start - cursor) * size_t(blockBytes));
+                    addGap(std::clamp(blocks->column, cursor, columns));
                     cursor = std::clamp(blocks->column + blocks->columns, cursor, columns);
                 }
-                std::memset(line + size_t(cursor) * size_t(blockBytes), 0, size_t(columns - cursor) * size_t(blockBytes));
-            }
+            addGap(columns);
+            for (int32_t row = top; row < bottom; ++row)
+                for (const auto& [gapOffset, gapBytes] : gaps)
+                    std::memset(data.data() + offset + size_t(row) * rowBytes + gapOffset, 0, gapBytes);
         }
         offset += levelBytes;
         levelBegin = levelEnd;
