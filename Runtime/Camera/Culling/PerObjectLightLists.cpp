@@ -196,9 +196,9 @@ void PrepareLights(const VisibleLightGroups& groups, dynamic_array<PreparedLight
     for (int32_t i = 0; i < end; ++i)
     {
         const ActiveLight& active = groups.lights[i];
-        const LightTest test = i < firstLocal                              ? kTestDirectional
+        const LightTest test = i < firstLocal                    ? kTestDirectional
                                : active.light->m_Type == kLightSpot ? kTestSpot
-                                                                            : kTestPoint;
+                                                                    : kTestPoint;
         out.push_back(PrepareLight(active, test, i >= secondLocal));
     }
 }
