@@ -72,6 +72,27 @@ protected:
         mesh.RecalculateBounds();
         return mesh;
     }
+    struct BoatWithColorStreams
+    {
+        MeshRenderer& renderer;
+        Mesh& mesh;
+        // Nine vertices in red, uploaded: the renderer's additional streams.
+        Mesh& colors;
+    };
+    BoatWithColorStreams NewBoatWithColorStreams()
+    {
+        MeshRenderer& renderer = RendererOf(NewObject());
+        Mesh& mesh = NewThreePartMesh();
+        renderer.GetGameObject().QueryComponent<MeshFilter>()->SetSharedMesh(&mesh);
+        Mesh& colors = *CreateObject<Mesh>(kMemBaseObject);
+        std::vector<Vector3f> positions(9);
+        colors.SetVertices(positions.data(), 9);
+        std::vector<ColorRGBA32> tint(9, ColorRGBA32{255, 0, 0, 255});
+        colors.SetColors32(tint.data(), 9);
+        colors.UploadMeshData();
+        renderer.SetAdditionalVertexStreams(PPtr<Mesh>(colors.GetInstanceID()));
+        return {renderer, mesh, colors};
+    }
     static void ExpectBox(const AABB& box, const Vector3f& center, const Vector3f& extent)
     {
         for (int axis = 0; axis < 3; ++axis)
@@ -198,17 +219,7 @@ TEST_F(MeshRendererTest, ANodeHoldsTheMeshRecordsUntilTheQueueIsCleanedUp)
 
 TEST_F(MeshRendererTest, AdditionalStreamsFollowTheMeshsAndTooManyStreamsDrawNothing)
 {
-    Kolvi::GameObject& boat = NewObject();
-    MeshRenderer& renderer = RendererOf(boat);
-    Mesh& mesh = NewThreePartMesh();
-    boat.QueryComponent<MeshFilter>()->SetSharedMesh(&mesh);
-    Mesh& colors = *CreateObject<Mesh>(kMemBaseObject);
-    std::vector<Vector3f> positions(9);
-    colors.SetVertices(positions.data(), 9);
-    std::vector<ColorRGBA32> tint(9, ColorRGBA32{255, 0, 0, 255});
-    colors.SetColors32(tint.data(), 9);
-    colors.UploadMeshData();
-    renderer.SetAdditionalVertexStreams(PPtr<Mesh>(colors.GetInstanceID()));
+    auto [renderer, mesh, colors] = NewBoatWithColorStreams();
 
     RenderNodeQueue queue;
     ASSERT_EQ(renderer.AddAsRenderNode(queue, 0, 0, -1), 0);
@@ -301,16 +312,8 @@ TEST_F(MeshRendererTest, TheNodeDrawTakesAReplacementFirstStreamTheClampedSubMes
 
 TEST_F(MeshRendererTest, TheNodeCleanUpGivesBackBothMeshesSharedAndRenderingRecords)
 {
-    Kolvi::GameObject& boat = NewObject();
-    MeshRenderer& renderer = RendererOf(boat);
-    Mesh& mesh = NewThreePartMesh();
-    boat.QueryComponent<MeshFilter>()->SetSharedMesh(&mesh);
-    Mesh& colors = *CreateObject<Mesh>(kMemBaseObject);
-    std::vector<Vector3f> positions(9);
-    colors.SetVertices(positions.data(), 9);
-    renderer.SetAdditionalVertexStreams(PPtr<Mesh>(colors.GetInstanceID()));
+    auto [renderer, mesh, colors] = NewBoatWithColorStreams();
     mesh.UploadMeshData();
-    colors.UploadMeshData();
     ThreadSharedObject* held[] = {mesh.AcquireSharedMeshData(), colors.AcquireSharedMeshData(),
                                   mesh.AcquireRenderingData(), colors.AcquireRenderingData()};
     std::vector<int32_t> counts;
