@@ -53,7 +53,6 @@ void DrawUnitQuad(GfxDevice& device, const ChannelAssignments& channels, float d
     device.ImmediateEnd();
 }
 
-
 // Compared as unsigned, so a negative index picks the last sub-mesh too; the count is not 0.
 uint32_t ClampSubMeshIndex(int32_t subMeshIndex, uint32_t subMeshCount)
 {

@@ -567,14 +567,14 @@ const ChannelAssignments* PassState::Apply(GfxDevice& device, int32_t key, const
     const uint8_t* values[kStageCount];
     WriteShaderParameterBuffers(m_ValuesScratch, programs, parameters, values, selected, device, materialValues,
                                 globalValues);
-    if (!device.IsThreadable())
+    if (device.IsThreadable())
+        static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, parameters, values);
+    else
     {
         for (int32_t stage = 0; stage < kStageCount; ++stage)
             if (programs[stage])
                 programs[stage]->ApplyGpuProgram(*parameters[stage], values[stage]);
     }
-    if (device.IsThreadable())
-        static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, parameters, values);
     ApplyState(device, key, material, context);
     return selected[kStageVertex] ? &selected[kStageVertex]->GetChannels() : nullptr;
 }
