@@ -291,12 +291,16 @@ void SetupTreeWindProperties(ShaderPropertySheet& sheet, bool billboard)
 void FillTreeWindProperties(ShaderPropertySheet& sheet, bool billboard, const TreeWind* wind,
                             const TreeWindAccumulator& accumulator)
 {
+    const int32_t floatCount = billboard ? kBillboardLayoutFloats : kFullLayoutFloats;
+    // A sheet in another layout is set up first rather than written past its values.
+    if (sheet.GetValueSize() != size_t(floatCount) * 4)
+        SetupTreeWindProperties(sheet, billboard);
     float* v = SheetFloats(sheet);
     if (!wind)
     {
         if (sheet.GetHash() == GetTreeWindManager().GetEmptyLayoutHash(billboard))
             return;
-        std::fill_n(v, billboard ? kBillboardLayoutFloats : kFullLayoutFloats, 0.0f);
+        std::fill_n(v, floatCount, 0.0f);
         sheet.ComputeHash();
         return;
     }
@@ -321,6 +325,9 @@ void FillTreeWindProperties(ShaderPropertySheet& sheet, bool billboard, const Tr
 void CopyTreeWindPropertiesForBillboard(ShaderPropertySheet& billboardSheet, const ShaderPropertySheet& fullSheet)
 {
     SetupTreeWindProperties(billboardSheet, true);
+    // A full sheet not set up yet has nothing to copy: the billboard stays without wind.
+    if (fullSheet.GetValueSize() != size_t(kFullLayoutFloats) * 4)
+        return;
     float* b = SheetFloats(billboardSheet);
     const auto f = [&fullSheet](int32_t index) { return fullSheet.GetFloat(index * 4); };
     for (int32_t i = 0; i <= 8; ++i)

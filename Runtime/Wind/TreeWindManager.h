@@ -102,9 +102,11 @@ TreeWindManager* GetTreeWindManagerPtr();
 // Gives the sheet the full layout ("_WindEnabled", then the 15 "_ST_Wind" vectors: 61 floats)
 // or the billboard one ("_WindEnabled", wind vector, global, branch adherences: 13 floats), all 0.
 void SetupTreeWindProperties(ShaderPropertySheet& sheet, bool billboard);
-// Writes the wind (with the tree's oscillator times) into a sheet that has the layout; without
-// a wind the sheet becomes all zeros, untouched when it already is.
+// Writes the wind (with the tree's oscillator times) into a sheet in the layout (a sheet of
+// another size is set up first); without a wind the sheet becomes all zeros, untouched when it
+// already is.
 void FillTreeWindProperties(ShaderPropertySheet& sheet, bool billboard, const TreeWind* wind,
                             const TreeWindAccumulator& accumulator);
-// Derives a billboard sheet from a filled full one; the caller recomputes its hash.
+// Derives a billboard sheet from a filled full one (a sheet without the full layout gives an
+// empty billboard); the caller recomputes its hash.
 void CopyTreeWindPropertiesForBillboard(ShaderPropertySheet& billboardSheet, const ShaderPropertySheet& fullSheet);

@@ -266,3 +266,23 @@ TEST_F(TreeWindManagerTest, SheetsInBothLayouts)
     EXPECT_EQ(billboard.GetHash(), Manager().GetEmptyLayoutHash(true));
     EXPECT_EQ(billboard.GetFloat(0), 0.0f);
 }
+
+TEST_F(TreeWindManagerTest, SheetsOfAnotherLayoutAreNeverWrittenPast)
+{
+    TreeWind wind;
+    wind.Advance(true, 0.0);
+    const TreeWindAccumulator accumulator;
+    ShaderPropertySheet bare(kMemShader);
+    bare.SetFloat(Id("_Other"), 3.0f);
+    FillTreeWindProperties(bare, false, &wind, accumulator);
+    ASSERT_EQ(bare.GetValueSize(), 61u * 4u);
+    EXPECT_EQ(bare.GetFloat(0), 1.0f);
+    EXPECT_FALSE(bare.HasProperty(Id("_Other")));
+
+    ShaderPropertySheet empty(kMemShader);
+    ShaderPropertySheet billboard(kMemShader);
+    CopyTreeWindPropertiesForBillboard(billboard, empty);
+    ASSERT_EQ(billboard.GetValueSize(), 13u * 4u);
+    for (int32_t i = 0; i < 13; ++i)
+        EXPECT_EQ(billboard.GetFloat(i * 4), 0.0f) << i;
+}
