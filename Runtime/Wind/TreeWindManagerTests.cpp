@@ -4,9 +4,11 @@
 
 #include <cmath>
 
+#include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Wind/TreeWindTestSupport.h"
+#include "Testing/FakeMachineClock.h"
 
 namespace
 {
@@ -285,4 +287,38 @@ TEST_F(TreeWindManagerTest, SheetsOfAnotherLayoutAreNeverWrittenPast)
     ASSERT_EQ(billboard.GetValueSize(), 13u * 4u);
     for (int32_t i = 0; i < 13; ++i)
         EXPECT_EQ(billboard.GetFloat(i * 4), 0.0f) << i;
+}
+
+TEST_F(TreeWindManagerTest, TheFrameHookAndTheZoneForceReadTheTimeManager)
+{
+    FakeClock clock(10.0);
+    FakeMachineClock machineClock(clock);
+    TimeManager* time = CreateObject<TimeManager>(kMemManager);
+    SetManagerAt(kTimeManagerSlot, time);
+    time->ResetTime(true);
+    time->Update();
+    for (int32_t frame = 0; frame < 3; ++frame)
+    {
+        clock.Advance(0.25);
+        time->Update();
+    }
+    time->RestartAfterSceneLoad();
+    time->Update();
+    clock.Advance(0.1);
+    time->Update();
+    ASSERT_GT(time->GetCurTime(), 0.0);
+    ASSERT_GT(time->GetTimeSinceLevelLoad(), 0.0);
+    ASSERT_LT(time->GetTimeSinceLevelLoad(), time->GetCurTime());
+
+    GetPlayerLoopHooks().TreeWindUpdate();
+    EXPECT_EQ(Manager().GetWindTime(), float(time->GetCurTime()));
+    EXPECT_EQ(m_Asset->m_Wind.m_LastTime, double(float(time->GetCurTime())));
+
+    WindZone& zone = TreeWindEnvironment::MakeZone(kWindZoneDirectional, Vector3f::zero);
+    zone.SetWindPulseFrequency(3.0f);
+    const AABB box{Vector3f(1.0f, 0.0f, 2.0f), Vector3f(1, 1, 1)};
+    const Vector4f force = ComputeWindZonesForce(*GetWindZoneList(), box);
+    EXPECT_EQ(force, ComputeWindZonesForce(*GetWindZoneList(), box, float(time->GetTimeSinceLevelLoad())));
+    EXPECT_NE(force, ComputeWindZonesForce(*GetWindZoneList(), box, float(time->GetCurTime())));
+    SetManagerAt(kTimeManagerSlot, nullptr);
 }

@@ -1,11 +1,14 @@
 #pragma once
-// What the wind tests start as the engine does: the object model with the wind classes, the
+// What the wind tests start as the engine does: the object model with the wind classes (and the
+// time manager's), the
 // shader property names (kept for the whole test program, as the engine keeps them), the wind
 // zone list and the process-wide wind manager, torn down in the opposite order.
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Wind/TreeWindAsset.h"
 #include "Runtime/Wind/TreeWindManager.h"
@@ -42,5 +45,12 @@ public:
     }
 
 private:
-    ObjectModelEnvironment m_Objects{&RegisterWindClasses};
+    // The wind classes, and the time manager whose clocks the wind reads.
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterWindClasses(registry);
+        RegisterClassCallbacksOf<TimeManager>(registry);
+    }
+
+    ObjectModelEnvironment m_Objects{&RegisterClasses};
 };
