@@ -77,13 +77,22 @@ TreeWindManager::TreeWindManager(MemoryLabel label)
                       kLocalWindsPerChunk * int32_t(sizeof(LocalTreeWind)), label, 16),
       m_SharedWinds(label), m_LocalWinds(label)
 {
-    ShaderPropertySheet scratch(label);
-    SetupTreeWindProperties(scratch, false);
-    scratch.ComputeHash();
-    m_EmptyFullHash = scratch.GetHash();
-    SetupTreeWindProperties(scratch, true);
-    scratch.ComputeHash();
-    m_EmptyBillboardHash = scratch.GetHash();
+}
+
+int32_t TreeWindManager::GetEmptyLayoutHash(bool billboard)
+{
+    if (!m_EmptyHashesMade)
+    {
+        ShaderPropertySheet scratch(m_SharedWinds.get_memory_label());
+        SetupTreeWindProperties(scratch, false);
+        scratch.ComputeHash();
+        m_EmptyFullHash = scratch.GetHash();
+        SetupTreeWindProperties(scratch, true);
+        scratch.ComputeHash();
+        m_EmptyBillboardHash = scratch.GetHash();
+        m_EmptyHashesMade = g_PropertyIds[kWindEnabledProperty].IsValid();
+    }
+    return billboard ? m_EmptyBillboardHash : m_EmptyFullHash;
 }
 
 TreeWindManager::SharedWindEntry* TreeWindManager::FindSharedWind(const TreeWind& wind)

@@ -35,7 +35,6 @@ struct LocalTreeWind
 class TreeWindManager
 {
 public:
-    // The empty-layout hashes need the shader property name table.
     explicit TreeWindManager(MemoryLabel label);
     TreeWindManager(const TreeWindManager&) = delete;
     TreeWindManager& operator=(const TreeWindManager&) = delete;
@@ -57,8 +56,9 @@ public:
     // Gives a local wind back to the pool; null is ignored.
     void ReleaseLocalWind(LocalTreeWind* wind);
 
-    // The hash of a sheet set up in the layout with every value 0.
-    int32_t GetEmptyLayoutHash(bool billboard) const { return billboard ? m_EmptyBillboardHash : m_EmptyFullHash; }
+    // The hash of a sheet set up in the layout with every value 0. Made on first use: the
+    // manager starts before the shader property names are resolved.
+    int32_t GetEmptyLayoutHash(bool billboard);
     float GetWindTime() const { return m_WindTime; }
     size_t GetSharedWindCount() const { return m_SharedWinds.size(); }
     size_t GetLocalWindCount() const { return m_LocalWinds.size(); }
@@ -93,6 +93,7 @@ private:
     float m_WindTime = 0.0f;
     int32_t m_EmptyFullHash = 0;
     int32_t m_EmptyBillboardHash = 0;
+    bool m_EmptyHashesMade = false;
 };
 
 // The process-wide manager between engine start-up and shutdown.

@@ -20,9 +20,10 @@ class TreeWindEnvironment
 public:
     TreeWindEnvironment()
     {
-        InitializeFastPropertyNames();
+        // In the engine's order: the start-up entries run before the property names exist.
         InitializeWindZoneList(nullptr);
         TreeWindManager::Initialize(nullptr);
+        InitializeFastPropertyNames();
     }
     ~TreeWindEnvironment()
     {
