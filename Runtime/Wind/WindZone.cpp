@@ -47,7 +47,9 @@ void WindZone::Transfer(TransferFunction& transfer)
 
 void WindZone::AddToManager()
 {
-    m_ListNode.InsertBefore(*GetWindZoneList());
+    // Tools that load scenes without starting the engine have no list and no wind readers.
+    if (WindZoneList* list = GetWindZoneList())
+        m_ListNode.InsertBefore(*list);
 }
 
 void WindZone::RemoveFromManager()
@@ -135,8 +137,10 @@ void CleanupWindZoneList(void*)
 Vector3f SumWindZones(const AABB& box, WindZoneMode mode)
 {
     Vector3f sum = Vector3f::zero;
-    const WindZoneList& root = *GetWindZoneList();
-    for (const WindZoneList* node = root.GetNext(); node != &root; node = node->GetNext())
+    const WindZoneList* root = GetWindZoneList();
+    if (!root)
+        return sum;
+    for (const WindZoneList* node = root->GetNext(); node != root; node = node->GetNext())
     {
         const WindZone& zone = *node->GetOwner();
         Vector3f direction;

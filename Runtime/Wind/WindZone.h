@@ -49,7 +49,8 @@ public:
 
 protected:
     ~WindZone() override = default;
-    // Links the zone at the end of the list (moving it there when it is linked already).
+    // Links the zone at the end of the list (moving it there when it is linked already); nothing
+    // while there is no list.
     void AddToManager() override;
     void RemoveFromManager() override;
 
@@ -74,7 +75,8 @@ WindZoneList* GetWindZoneList();
 void InitializeWindZoneList(void* userData);
 void CleanupWindZoneList(void* userData);
 
-// The sum of direction x strength over the zones of exactly this mode that reach the box.
+// The sum of direction x strength over the zones of exactly this mode that reach the box; 0
+// without a list.
 Vector3f SumWindZones(const AABB& box, WindZoneMode mode);
 // The sum of the pulsing forces of every zone of the list at time.
 Vector4f ComputeWindZonesForce(const WindZoneList& root, const AABB& box, float time);

@@ -169,3 +169,21 @@ TEST_F(WindZoneTest, StoredFormIsSixValuesAfterTheBehaviour)
     EXPECT_STREQ(tree.Root().FindChildByPath("m_Mode").Type(), "int");
     EXPECT_STREQ(tree.Root().LastChild().Name(), "m_WindPulseFrequency");
 }
+
+TEST_F(WindZoneTest, ZonesEnabledWithoutAListStayUnlisted)
+{
+    WindZone& listed = TreeWindEnvironment::MakeZone(kWindZoneDirectional, Vector3f::zero);
+    // Shutdown unlinks the zones still listed before it frees the list.
+    CleanupWindZoneList(nullptr);
+    EXPECT_EQ(GetWindZoneList(), nullptr);
+    WindZone& unlisted = TreeWindEnvironment::MakeZone(kWindZoneDirectional, Vector3f::zero);
+    EXPECT_TRUE(unlisted.IsAddedToManager());
+    EXPECT_EQ(SumWindZones(AABB::zero, kWindZoneDirectional), Vector3f::zero);
+    // Leaving a list that is gone touches nothing.
+    listed.SetEnabled(false);
+    InitializeWindZoneList(nullptr);
+    EXPECT_TRUE(ListedZones().empty());
+    unlisted.SetEnabled(false);
+    unlisted.SetEnabled(true);
+    EXPECT_EQ(ListedZones(), (std::vector<WindZone*>{&unlisted}));
+}
