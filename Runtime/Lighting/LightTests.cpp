@@ -250,6 +250,15 @@ TEST_F(LightTest, TheRenderDataFollowsTheType)
     }
 }
 
+TEST_F(LightTest, ALightOfNoRangeGetsAnInfiniteAttenuation)
+{
+    Light& light = NewLight();
+    light.SetRange(-3.0f);
+    EXPECT_EQ(light.GetRange(), 0.0f);
+    const float attenuation = light.GetLightData().m_VertexLight.values[VertexLightRecord::kAttenuation];
+    EXPECT_TRUE(std::isinf(attenuation) && attenuation > 0.0f);
+}
+
 TEST_F(LightTest, InLinearSpaceTheRenderColourIsConvertedButNotItsAlpha)
 {
     ScopedLinearColorSpace linear;

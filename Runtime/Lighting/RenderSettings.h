@@ -10,8 +10,6 @@
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 
-class ClassRegistry;
-class GfxDevice;
 class Light;
 class Texture2D;
 

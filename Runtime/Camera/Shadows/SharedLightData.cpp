@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
@@ -99,7 +100,9 @@ void SharedLightData::ComputeRenderData()
     values[VertexLightRecord::kColor + 3] = color.a;
     values[VertexLightRecord::kRange] = m_Range;
     const Vector3f xAxis(1.0f, 0.0f, 0.0f);
-    const float attenuation = 25.0f / (m_Range * m_Range);
+    // A light of no reach fades at once; the quotient is not formed for it.
+    const float rangeSquared = m_Range * m_Range;
+    const float attenuation = rangeSquared > 0.0f ? 25.0f / rangeSquared : std::numeric_limits<float>::infinity();
     switch (m_Type)
     {
     case kLightSpot:
