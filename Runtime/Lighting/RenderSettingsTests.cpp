@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightingTestSupport.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"

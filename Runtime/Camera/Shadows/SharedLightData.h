@@ -19,14 +19,6 @@ enum LightType : int32_t
     kLightArea = 3,
 };
 
-// m_RenderMode values.
-enum LightRenderMode : int32_t
-{
-    kLightRenderModeAuto = 0,
-    kLightRenderModeImportant = 1,
-    kLightRenderModeNotImportant = 2,
-};
-
 struct ShadowSettings
 {
     static const char* GetTypeString() { return "ShadowSettings"; }
