@@ -269,13 +269,10 @@ public:
     void ResizeVertices(uint32_t count, uint32_t channels, uint32_t forcedChannels = 0,
                         const ChannelFormats& forcedFormats = DefaultChannelFormats());
 
-    // Where a channel's values lie for writing: vertex 0's value and the step to the next vertex;
-    // data null when the channel is absent, of another format or of fewer components.
-    struct ChannelIterator
-    {
-        uint8_t* data = nullptr;
-        uint32_t stride = 0;
-    };
+    // Where a channel's values lie for writing: vertex 0's value and the step to the next vertex
+    // (the end is the same at the vertex count); (none, 0) when the channel is absent, of another
+    // format or of fewer components.
+    using ChannelIterator = StrideIterator<uint8_t>;
     ChannelIterator GetChannelIterator(int32_t channel, uint8_t format, uint8_t leastDimension);
 
     // Getters: the caller's array has room for the vertex count; the channel is converted from
@@ -395,9 +392,10 @@ private:
 };
 
 // Area-weighted vertex normals of a triangle list: each triangle adds its unnormalised face normal to
-// its three vertices, then every sum is normalised (a zero sum stays zero).
-void CalculateNormals(const Vector3f* positions, uint32_t vertexCount, const uint32_t* triangles, size_t indexCount,
-                      Vector3f* normals);
+// its three vertices, then every sum is normalised (a zero sum stays zero). A triangle naming a
+// vertex past the count adds nothing.
+void RecalculateNormalsKernel(StrideIterator<const Vector3f> positions, const uint32_t* triangles,
+                              uint32_t vertexCount, uint32_t triangleCount, StrideIterator<Vector3f> normals);
 
 // The mesh a filter's script property hands out as the filter's own: the current mesh when it
 // was made for this filter, else a copy named "<name> Instance" (or, for no mesh or one without
