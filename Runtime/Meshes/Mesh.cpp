@@ -705,7 +705,7 @@ const void* Mesh::GetSkinInfluences(int32_t bonesPerVertex)
                 const float total = skin[i].weight[0] + skin[i].weight[1];
                 const float scale = total > 0.0f ? 1.0f / total : 0.0f;
                 two[i] = {{skin[i].weight[0] * scale, skin[i].weight[1] * scale},
-                          {skin[i].boneIndex[0], skin[i].boneIndex[1]}};
+                          {uint32_t(skin[i].boneIndex[0]), uint32_t(skin[i].boneIndex[1])}};
             }
         }
         return two.data();

@@ -14,8 +14,10 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Math/VertexTransformKernels.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/Meshes/BlendShapeData.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Meshes/Geometry/MinMaxAABB.h"
 #include "Runtime/Meshes/MeshCollisionData.h"
@@ -47,62 +49,8 @@ struct SubMesh
     void Transfer(TransferFunction& transfer);
 };
 
-// Blend shapes as stored: the shape vertices, the frames (runs of them) and the named channels
-// (runs of frames), kept and checked so meshes carrying them load and save whole.
-struct BlendShapeVertex
-{
-    Vector3f vertex{};
-    Vector3f normal{};
-    Vector3f tangent{};
-    uint32_t index = 0;
-
-    static const char* GetTypeString() { return "BlendShapeVertex"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct MeshBlendShape
-{
-    uint32_t firstVertex = 0;
-    uint32_t vertexCount = 0;
-    bool hasNormals = false;
-    bool hasTangents = false;
-
-    static const char* GetTypeString() { return "MeshBlendShape"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct MeshBlendShapeChannel
-{
-    std::string name;
-    uint32_t nameHash = 0;
-    int32_t frameIndex = 0;
-    int32_t frameCount = 0;
-
-    static const char* GetTypeString() { return "MeshBlendShapeChannel"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct BlendShapeData
-{
-    std::vector<BlendShapeVertex> vertices;
-    std::vector<MeshBlendShape> shapes;
-    std::vector<MeshBlendShapeChannel> channels;
-    std::vector<float> fullWeights;
-
-    static const char* GetTypeString() { return "BlendShapeData"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-// Two of a vertex's influences, their weights scaled to sum to one.
-struct BoneInfluence2
-{
-    float weight[2];
-    int32_t boneIndex[2];
-};
+// The two-bone form (BoneInfluence2 of the skinning kernels) holds two of a vertex's influences,
+// their weights scaled to sum to one.
 static_assert(sizeof(BoneInfluence) == 32 && sizeof(BoneInfluence2) == 16);
 
 // The geometry, shared by reference count with jobs and the render thread; the mesh copies it

@@ -570,8 +570,8 @@ TEST_F(MeshTest, SkinsReduceToTwoAndOneBonesAndHeldRecordsKeepTheirForms)
     ASSERT_NE(two, nullptr);
     EXPECT_FLOAT_EQ(two[0].weight[0], 2.0f / 3.0f);
     EXPECT_FLOAT_EQ(two[0].weight[1], 1.0f / 3.0f);
-    EXPECT_EQ(two[0].boneIndex[0], 3);
-    EXPECT_EQ(two[0].boneIndex[1], 7);
+    EXPECT_EQ(two[0].index[0], 3u);
+    EXPECT_EQ(two[0].index[1], 7u);
     // No weight in the first two bones gives no weight, not NaN.
     EXPECT_EQ(two[1].weight[0], 0.0f);
     EXPECT_EQ(two[1].weight[1], 0.0f);
@@ -586,7 +586,7 @@ TEST_F(MeshTest, SkinsReduceToTwoAndOneBonesAndHeldRecordsKeepTheirForms)
     const BoneInfluence other[] = {{{1.0f, 0.0f, 0.0f, 0.0f}, {5, 0, 0, 0}}, {{1.0f, 0.0f, 0.0f, 0.0f}, {6, 0, 0, 0}}};
     ASSERT_TRUE(mesh.SetBoneWeights(other, 2));
     ASSERT_EQ(held->twoBoneSkin.size(), 2u);
-    EXPECT_EQ(held->twoBoneSkin[0].boneIndex[1], 7);
+    EXPECT_EQ(held->twoBoneSkin[0].index[1], 7u);
     EXPECT_EQ(static_cast<const int32_t*>(mesh.GetSkinInfluences(1))[0], 5);
     held->Release(kMemVertexData);
 
@@ -649,7 +649,7 @@ TEST_F(MeshTest, SkinBuffersHoldTheInfluencesUntilTheNextUpload)
     const std::vector<BoneInfluence2> contents = BufferContents<BoneInfluence2>(buffer);
     ASSERT_EQ(contents.size(), 100u);
     EXPECT_EQ(contents[99].weight[0], 0.75f);
-    EXPECT_EQ(contents[99].boneIndex[1], 2);
+    EXPECT_EQ(contents[99].index[1], 2u);
     EXPECT_EQ(mesh.GetSkinBuffer(2), buffer);
     EXPECT_EQ(mesh.GetSkinBuffer(4)->size, 3200u);
     EXPECT_EQ(mesh.GetSkinBuffer(1)->size, 400u);
