@@ -11,46 +11,26 @@ constexpr uint32_t kFillChannels = kFillNormal | kFillColor | kFillTexCoord | kF
 constexpr int32_t kKernelMaxCopiedBytes = 4 * (kTransformVertexStreamVariants - 1);
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 
-// The products summed in column order, as the kernels do, so both give the same bytes.
-struct DirectionMatrix
+// Matrix products sum the columns in order, as the kernels do, so both give the same bytes.
+Matrix3x3f DirectionsOf(const Matrix4x4f& matrix, bool inverseTranspose)
 {
-    float m[3][3];
-
-    void Apply(const float* v, float* out) const
-    {
-        for (int row = 0; row < 3; ++row)
-            out[row] = m[row][0] * v[0] + m[row][1] * v[1] + m[row][2] * v[2];
-    }
-};
-
-DirectionMatrix DirectionsOf(const Matrix4x4f& matrix, bool inverseTranspose)
-{
-    Matrix3x3f upper;
-    upper.FromMatrix4x4(matrix);
+    Matrix3x3f directions;
+    directions.FromMatrix4x4(matrix);
     if (inverseTranspose)
-        upper.InvertTranspose();
-    DirectionMatrix directions;
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column)
-            directions.m[row][column] = upper.Get(row, column);
+        directions.InvertTranspose();
     return directions;
 }
 
-void TransformPoint(const Matrix4x4f& m, const uint8_t* source, uint8_t* destination)
+Vector3f ReadVector3(const uint8_t* source)
 {
-    float v[3], out[3];
-    std::memcpy(v, source, sizeof(v));
-    for (int row = 0; row < 3; ++row)
-        out[row] = m.Get(row, 0) * v[0] + m.Get(row, 1) * v[1] + m.Get(row, 2) * v[2] + m.Get(row, 3);
-    std::memcpy(destination, out, sizeof(out));
+    Vector3f v;
+    std::memcpy(&v, source, sizeof(v));
+    return v;
 }
 
-void TransformDirection(const DirectionMatrix& n, const uint8_t* source, uint8_t* destination)
+void WriteVector3(uint8_t* destination, const Vector3f& v)
 {
-    float v[3], out[3];
-    std::memcpy(v, source, sizeof(v));
-    n.Apply(v, out);
-    std::memcpy(destination, out, sizeof(out));
+    std::memcpy(destination, &v, sizeof(v));
 }
 
 template <bool kNormal, bool kTangent>
@@ -58,22 +38,22 @@ void GenericLoop(uint8_t* out, const Matrix4x4f& matrix, uint32_t vertexCount, c
                  int32_t normalOffset, int32_t tangentOffset, int32_t sourceStride, const uint8_t* copied,
                  CopiedChannelLayout copiedLayout, uint32_t fillFlags)
 {
-    const DirectionMatrix directions = DirectionsOf(matrix, (fillFlags & kFillInverseTransposeNormals) != 0);
-    const float normalFill[3] = {directions.m[0][2], directions.m[1][2], directions.m[2][2]};
+    const Matrix3x3f directions = DirectionsOf(matrix, (fillFlags & kFillInverseTransposeNormals) != 0);
+    const Vector3f normalFill = directions.GetColumn(2);
     const float tangentFill[4] = {matrix.Get(0, 0), matrix.Get(1, 0), matrix.Get(2, 0), 1.0f};
     const size_t copiedBytes = copied ? size_t(copiedLayout.bytes) : 0;
     for (uint32_t i = 0; i < vertexCount; ++i)
     {
-        TransformPoint(matrix, source, out);
+        WriteVector3(out, matrix.MultiplyPoint3(ReadVector3(source)));
         out += 12;
         if constexpr (kNormal)
         {
-            TransformDirection(directions, source + normalOffset, out);
+            WriteVector3(out, directions.MultiplyVector3(ReadVector3(source + normalOffset)));
             out += 12;
         }
         else if (fillFlags & kFillNormal)
         {
-            std::memcpy(out, normalFill, sizeof(normalFill));
+            WriteVector3(out, normalFill);
             out += 12;
         }
         if (fillFlags & kFillColor)
@@ -94,7 +74,7 @@ void GenericLoop(uint8_t* out, const Matrix4x4f& matrix, uint32_t vertexCount, c
         }
         if constexpr (kTangent)
         {
-            TransformDirection(directions, source + tangentOffset, out);
+            WriteVector3(out, directions.MultiplyVector3(ReadVector3(source + tangentOffset)));
             std::memcpy(out + 12, source + tangentOffset + 12, 4);
             out += 16;
         }

@@ -21,16 +21,6 @@ size_t HeaderBytes()
     return (sizeof(SkinJob) + kSkinJobAlignment - 1) / kSkinJobAlignment * kSkinJobAlignment;
 }
 
-void ReadFloats(const uint8_t* bytes, float* values, int count)
-{
-    std::memcpy(values, bytes, size_t(count) * sizeof(float));
-}
-
-void WriteFloats(uint8_t* bytes, const float* values, int count)
-{
-    std::memcpy(bytes, values, size_t(count) * sizeof(float));
-}
-
 // Vertex by vertex, the bytes both strides hold.
 void CopyVertices(uint8_t* destination, int32_t destinationStride, const uint8_t* source, int32_t sourceStride,
                   int32_t vertexCount)
@@ -46,25 +36,16 @@ void CopyVertices(uint8_t* destination, int32_t destinationStride, const uint8_t
                     bytes);
 }
 
-// The products summed in column order, as the vector kernels do, so both give the same bytes.
-void MultiplyColumns(const Matrix4x4f& m, const float* v, bool point, float* out)
-{
-    for (int row = 0; row < 3; ++row)
-    {
-        const float sum = m.Get(row, 0) * v[0] + m.Get(row, 1) * v[1] + m.Get(row, 2) * v[2];
-        out[row] = point ? sum + m.Get(row, 3) : sum;
-    }
-}
-
-// The first three floats of an attribute transformed; the fourth carried over where both vertices
-// hold it, so nothing is read or written outside them.
+// Matrix products sum the columns in order, as the vector kernels do, so both give the same bytes.
+// The first three floats of an attribute are transformed; the fourth is carried over where both
+// vertices hold it, so nothing is read or written outside them.
 void SkinAttribute(const Matrix4x4f& m, const uint8_t* source, uint8_t* destination, int32_t offset, bool point,
                    int32_t fourthLimit)
 {
-    float in[4], out[3];
-    ReadFloats(source + offset, in, 3);
-    MultiplyColumns(m, in, point, out);
-    WriteFloats(destination + offset, out, 3);
+    Vector3f v;
+    std::memcpy(&v, source + offset, sizeof(v));
+    v = point ? m.MultiplyPoint3(v) : m.MultiplyVector3(v);
+    std::memcpy(destination + offset, &v, sizeof(v));
     if (offset + 16 <= fourthLimit)
         std::memcpy(destination + offset + 12, source + offset + 12, sizeof(float));
 }
@@ -150,7 +131,8 @@ bool SkinWithVectorKernels(const SkinJob& job, const uint8_t* source)
 
 void ApplyFrame(const SkinJob& job, const BlendShapeData& data, int32_t frame, float factor, uint8_t* buffer)
 {
-    if (factor <= kBlendShapeEpsilon || frame < 0 || size_t(frame) >= data.shapes.size())
+    // A factor that is no number (a weight or full weight of one) applies nothing.
+    if (!(factor > kBlendShapeEpsilon) || frame < 0 || size_t(frame) >= data.shapes.size())
         return;
     factor = std::min(factor, 1.0f);
     const MeshBlendShape& shape = data.shapes[size_t(frame)];
@@ -165,12 +147,10 @@ void ApplyFrame(const SkinJob& job, const BlendShapeData& data, int32_t frame, f
             continue;
         uint8_t* vertex = buffer + size_t(delta.index) * size_t(job.sourceStride);
         const auto add = [factor](uint8_t* at, const Vector3f& by) {
-            float v[3];
-            ReadFloats(at, v, 3);
-            v[0] += factor * by.x;
-            v[1] += factor * by.y;
-            v[2] += factor * by.z;
-            WriteFloats(at, v, 3);
+            Vector3f v;
+            std::memcpy(&v, at, sizeof(v));
+            v += by * factor;
+            std::memcpy(at, &v, sizeof(v));
         };
         add(vertex, delta.vertex);
         if (normals)
@@ -259,7 +239,8 @@ void ApplyBlendShapes(const SkinJob& job, uint8_t* buffer)
             continue;
         }
         const float lower = fullWeights[j], upper = fullWeights[j + 1];
-        const float t = (weight - lower) / (upper - lower);
+        // Two frames of one full weight: the later one holds.
+        const float t = upper > lower ? (weight - lower) / (upper - lower) : 1.0f;
         ApplyFrame(job, data, first + j, 1.0f - t, buffer);
         ApplyFrame(job, data, first + j + 1, t, buffer);
     }
@@ -296,10 +277,10 @@ void SkinVertices(SkinJob& job)
         // The one matrix of an unskinned transform: rotation and scale, no translation.
         for (int32_t i = 0; i < job.vertexCount; ++i)
         {
-            float in[3], out[3];
-            ReadFloats(source + size_t(i) * size_t(job.sourceStride), in, 3);
-            MultiplyColumns(job.boneMatrices[0], in, false, out);
-            WriteFloats(destination + size_t(i) * size_t(job.destinationStride), out, 3);
+            Vector3f position;
+            std::memcpy(&position, source + size_t(i) * size_t(job.sourceStride), sizeof(position));
+            position = job.boneMatrices[0].MultiplyVector3(position);
+            std::memcpy(destination + size_t(i) * size_t(job.destinationStride), &position, sizeof(position));
         }
         return;
     }

@@ -117,6 +117,9 @@ TEST(SkinJob, ChannelWeightsApplyTheirFramesByTheirFullWeights)
         {"above the last frame", {50, 100}, 150, {0, 4, 0}},
         {"too small to count", {50, 100}, 0.00005f, {0, 0, 0}},
         {"a single frame past its full weight", {1}, 1.7f, {2, 0, 0}},
+        {"a single frame of full weight 0", {0}, 0.5f, {2, 0, 0}},
+        {"two frames of one full weight", {50, 50}, 50, {0, 4, 0}},
+        {"a weight that is no number", {50, 100}, std::nanf(""), {0, 0, 0}},
     };
     for (const Case& c : cases)
     {
