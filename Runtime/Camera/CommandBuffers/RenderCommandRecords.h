@@ -5,6 +5,7 @@
 // Execute reads them back, so both share these definitions.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 enum RenderCommandType : int32_t
 {
@@ -216,4 +217,42 @@ constexpr size_t AlignStreamOffset(size_t offset, size_t alignment)
 constexpr size_t RecordOffsetAfterKind(int32_t kind, size_t offsetAfterKind)
 {
     return kind == kRenderCommandIssuePluginEvent ? AlignStreamOffset(offsetAfterKind, 8) : offsetAfterKind;
+}
+
+// The record size of a kind; 0 for a kind that is not one.
+inline size_t RecordSize(int32_t kind)
+{
+    switch (kind)
+    {
+        case kRenderCommandDrawRenderer: return sizeof(DrawRendererRecord);
+        case kRenderCommandDrawMesh: return sizeof(DrawMeshRecord);
+        case kRenderCommandDrawProcedural: return sizeof(DrawProceduralRecord);
+        case kRenderCommandDrawProceduralIndirect: return sizeof(DrawProceduralIndirectRecord);
+        case kRenderCommandSetRenderTarget: return sizeof(SetRenderTargetRecord);
+        case kRenderCommandSetRenderTargetMulti: return sizeof(SetRenderTargetMultiRecord);
+        case kRenderCommandBlit: return sizeof(BlitRecord);
+        case kRenderCommandClearRenderTarget: return sizeof(ClearRenderTargetRecord);
+        case kRenderCommandGetTemporaryTexture: return sizeof(GetTemporaryTextureRecord);
+        case kRenderCommandReleaseTemporaryTexture: return sizeof(ReleaseTemporaryTextureRecord);
+        case kRenderCommandSetGlobalFloat: return sizeof(SetGlobalFloatRecord);
+        case kRenderCommandSetGlobalVector: return sizeof(SetGlobalVectorRecord);
+        case kRenderCommandSetGlobalMatrix: return sizeof(SetGlobalMatrixRecord);
+        case kRenderCommandSetGlobalTexture: return sizeof(SetGlobalTextureRecord);
+        case kRenderCommandSetShadowSamplingMode: return sizeof(SetShadowSamplingModeRecord);
+        case kRenderCommandIssuePluginEvent: return sizeof(IssuePluginEventRecord);
+        default: return 0;
+    }
+}
+
+// The byte length of the property block that follows a draw record, from the record itself.
+inline int32_t PropertyBlockSize(int32_t kind, const uint8_t* record)
+{
+    int32_t size = 0;
+    if (kind == kRenderCommandDrawMesh)
+        std::memcpy(&size, record + offsetof(DrawMeshRecord, propertyBlockSize), sizeof(size));
+    else if (kind == kRenderCommandDrawProcedural)
+        std::memcpy(&size, record + offsetof(DrawProceduralRecord, propertyBlockSize), sizeof(size));
+    else if (kind == kRenderCommandDrawProceduralIndirect)
+        std::memcpy(&size, record + offsetof(DrawProceduralIndirectRecord, propertyBlockSize), sizeof(size));
+    return size;
 }

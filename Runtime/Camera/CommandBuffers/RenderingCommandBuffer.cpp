@@ -48,43 +48,6 @@ constexpr int32_t kLogOnceWarning = kLogModeWarning;
 // The transform kind of a caller's matrix: uniform scale.
 constexpr uint32_t kTransformUniformScale = 1;
 
-size_t RecordSize(int32_t kind)
-{
-    switch (kind)
-    {
-        case kRenderCommandDrawRenderer: return sizeof(DrawRendererRecord);
-        case kRenderCommandDrawMesh: return sizeof(DrawMeshRecord);
-        case kRenderCommandDrawProcedural: return sizeof(DrawProceduralRecord);
-        case kRenderCommandDrawProceduralIndirect: return sizeof(DrawProceduralIndirectRecord);
-        case kRenderCommandSetRenderTarget: return sizeof(SetRenderTargetRecord);
-        case kRenderCommandSetRenderTargetMulti: return sizeof(SetRenderTargetMultiRecord);
-        case kRenderCommandBlit: return sizeof(BlitRecord);
-        case kRenderCommandClearRenderTarget: return sizeof(ClearRenderTargetRecord);
-        case kRenderCommandGetTemporaryTexture: return sizeof(GetTemporaryTextureRecord);
-        case kRenderCommandReleaseTemporaryTexture: return sizeof(ReleaseTemporaryTextureRecord);
-        case kRenderCommandSetGlobalFloat: return sizeof(SetGlobalFloatRecord);
-        case kRenderCommandSetGlobalVector: return sizeof(SetGlobalVectorRecord);
-        case kRenderCommandSetGlobalMatrix: return sizeof(SetGlobalMatrixRecord);
-        case kRenderCommandSetGlobalTexture: return sizeof(SetGlobalTextureRecord);
-        case kRenderCommandSetShadowSamplingMode: return sizeof(SetShadowSamplingModeRecord);
-        case kRenderCommandIssuePluginEvent: return sizeof(IssuePluginEventRecord);
-        default: return 0;
-    }
-}
-
-// The byte length of the property block that follows a draw record, from the record itself.
-int32_t PropertyBlockSize(int32_t kind, const uint8_t* record)
-{
-    int32_t size = 0;
-    if (kind == kRenderCommandDrawMesh)
-        std::memcpy(&size, record + offsetof(DrawMeshRecord, propertyBlockSize), sizeof(size));
-    else if (kind == kRenderCommandDrawProcedural)
-        std::memcpy(&size, record + offsetof(DrawProceduralRecord, propertyBlockSize), sizeof(size));
-    else if (kind == kRenderCommandDrawProceduralIndirect)
-        std::memcpy(&size, record + offsetof(DrawProceduralIndirectRecord, propertyBlockSize), sizeof(size));
-    return size;
-}
-
 template <class... Arguments>
 void LogOnce(int32_t mode, const char* format, Arguments... arguments)
 {
@@ -280,8 +243,11 @@ void CommandBufferExecution::Perform(int32_t kind, const uint8_t* record, const 
         }
         case kRenderCommandSetGlobalMatrix:
         {
-            const auto value = ReadRecord<SetGlobalMatrixRecord>(record);
-            m_Context.globalSheet.SetMatrix(value.name, ToMatrix(value.value));
+            int32_t name = 0;
+            std::memcpy(&name, record + offsetof(SetGlobalMatrixRecord, name), sizeof(name));
+            Matrix4x4f value;
+            std::memcpy(value.m_Data, record + offsetof(SetGlobalMatrixRecord, value), sizeof(value.m_Data));
+            m_Context.globalSheet.SetMatrix(name, value);
             break;
         }
         case kRenderCommandSetGlobalTexture: SetGlobalTexture(ReadRecord<SetGlobalTextureRecord>(record)); break;

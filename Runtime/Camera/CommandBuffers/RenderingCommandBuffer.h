@@ -38,6 +38,8 @@ public:
     void ReleaseTemporaries();
 
     const std::string& GetName() const { return m_Name; }
+    // The recorded bytes, for reading only.
+    const uint8_t* GetStreamData() const { return m_Stream.data(); }
     size_t GetStreamSize() const { return m_Stream.size(); }
     size_t GetStreamCapacity() const { return m_Stream.capacity(); }
     const dynamic_array<CommandBufferTemporary>& GetTemporaries() const { return m_Temporaries; }
