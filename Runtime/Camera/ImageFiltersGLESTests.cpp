@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Camera/FullScreenDrawGLESTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace imagefilterstest
 {
@@ -84,6 +85,48 @@ TEST_F(ImageFiltersGLESTest, FinalFiltersPingPongBetweenTheSourceAndOneScratchTe
         ExpectPixelNear(At(target, kSize / 2, kSize / 2), kGreen);
     }
     EXPECT_TRUE(m_Log.GetMessages().empty());
+}
+
+TEST_F(ImageFiltersGLESTest, AfterAFilterToLowDynamicRangeAnHDRGroupGoesOnWithLowDynamicRangeTextures)
+{
+    ImageFilters filters;
+    ImageFilter toLDR = Filter(false);
+    toLDR.transformsToLDR = true;
+    filters.AddImageFilter(toLDR);
+    filters.AddImageFilter(Filter(false));
+    filters.AddImageFilter(Filter(false));
+    RenderTexture& target = NewRenderTexture(kSize, kSize);
+    filters.Prepare(false, true, 1);
+    ASSERT_NE(filters.GetFirstTemporary(), nullptr);
+    const int32_t hdrFormat = Device().GetDefaultHDRRTFormat();
+    const int32_t ldrFormat = Device().GetDefaultRTFormat();
+    ASSERT_NE(hdrFormat, ldrFormat);
+    EXPECT_EQ(filters.GetFirstTemporary()->GetColorFormat(), hdrFormat);
+
+    filters.DoRender(&target, false, false, false, true);
+
+    ASSERT_EQ(g_FilterRuns.size(), 3u);
+    EXPECT_EQ(g_FilterRuns[0].first->GetColorFormat(), hdrFormat);
+    EXPECT_EQ(g_FilterRuns[0].second->GetColorFormat(), ldrFormat);
+    // The HDR source went back to the pool after the conversion: the next scratch is a new LDR one.
+    EXPECT_EQ(g_FilterRuns[1].first, g_FilterRuns[0].second);
+    EXPECT_EQ(g_FilterRuns[1].second->GetColorFormat(), ldrFormat);
+    EXPECT_EQ(g_FilterRuns[2].second, &target);
+    EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u);
+}
+
+TEST_F(ImageFiltersGLESTest, WithoutRenderTexturesFiltersAreSkippedWithOneErrorForTheProgramsRun)
+{
+    ImageFilters filters;
+    filters.AddImageFilter(Filter(true));
+    GetGraphicsCaps().hasRenderToTexture = false;
+    filters.Prepare(false, false, 1);
+    filters.Prepare(false, false, 1);
+    GetGraphicsCaps().hasRenderToTexture = true;
+    EXPECT_EQ(filters.GetFirstTemporary(), nullptr);
+    EXPECT_EQ(
+        m_Log.CountMessage("can't use image filters (npot-RT are not supported or RT are disabled completely)"), 1u);
+    EXPECT_EQ(m_Log.GetMessages().size(), 1u);
 }
 
 TEST_F(ImageFiltersGLESTest, ABlitWithoutSourceGrabsTheCamerasViewportCutToTheDestinationsSize)

@@ -265,6 +265,71 @@ TEST_F(CommandBufferGLESTest, BuiltinTargetsResolveThroughTheCurrentCamera)
     }
 }
 
+int32_t g_LastPluginEvent = 0;
+void RecordPluginEvent(int32_t eventID)
+{
+    g_LastPluginEvent = eventID;
+}
+
+TEST_F(CommandBufferGLESTest, APluginEventRecordStartsAtAMultipleOfEightAndItsCallbackRuns)
+{
+    RenderingCommandBuffer& buffer = NewBuffer("Plugin");
+    CommandBufferRecorder recorder(buffer);
+    const int32_t name = PropertyNameToId("_PluginValue");
+    recorder.SetGlobalFloat(name, 0.5f);
+    // The kind at 12, its record at 16.
+    recorder.IssuePluginEvent(&RecordPluginEvent, 42);
+    EXPECT_EQ(buffer.GetStreamSize(), 32u);
+    int32_t kind = 0;
+    std::memcpy(&kind, buffer.GetStreamData() + 12, sizeof(kind));
+    EXPECT_EQ(kind, kRenderCommandIssuePluginEvent);
+    g_LastPluginEvent = 0;
+    buffer.Execute(Context());
+    EXPECT_EQ(g_LastPluginEvent, 42);
+    const int32_t value = Context().globalSheet.FindFloat(name);
+    ASSERT_NE(value, -1) << "global properties stay after the buffer";
+    EXPECT_EQ(Context().globalSheet.GetFloat(value), 0.5f);
+    EXPECT_TRUE(m_Log.GetMessages().empty());
+}
+
+// What the shadow map looked like while the buffer ran.
+RenderTexture* g_WatchedShadowMap = nullptr;
+int32_t g_FilterModeDuring = -1;
+int32_t g_CompareModeDuring = -1;
+void WatchShadowMap(int32_t)
+{
+    g_FilterModeDuring = g_WatchedShadowMap->GetFilterMode();
+    g_CompareModeDuring = g_WatchedShadowMap->GetDepthCompareMode();
+}
+
+TEST_F(CommandBufferGLESTest, OnlyAShadowMapTakesTheSamplingModeAndGetsItsModesBackAfterTheBuffer)
+{
+    for (const int32_t format : {0, RenderTexture::kColorFormatShadowMap})
+    {
+        SCOPED_TRACE(format);
+        RenderTexture& texture = *CreateObject<RenderTexture>(kMemBaseObject);
+        texture.Reset();
+        texture.SetColorFormat(format);
+        texture.SetFilterMode(1);
+        texture.SetDepthCompareMode(Texture::kDepthCompareReference);
+        g_WatchedShadowMap = &texture;
+        RenderingCommandBuffer& buffer = NewBuffer("Shadow");
+        CommandBufferRecorder recorder(buffer);
+        recorder.SetShadowSamplingMode(RenderTargetByInstanceID(texture.GetInstanceID()), Texture::kDepthCompareNone);
+        recorder.IssuePluginEvent(&WatchShadowMap, 0);
+        buffer.Execute(Context());
+        const bool shadowMap = format == RenderTexture::kColorFormatShadowMap;
+        EXPECT_EQ(g_FilterModeDuring, shadowMap ? 0 : 1) << "raw depth is read unfiltered";
+        EXPECT_EQ(g_CompareModeDuring, shadowMap ? Texture::kDepthCompareNone : texture.GetDepthCompareMode());
+        EXPECT_EQ(texture.GetFilterMode(), 1);
+        if (shadowMap)
+        {
+            EXPECT_EQ(texture.GetDepthCompareMode(), Texture::kDepthCompareReference);
+        }
+    }
+    EXPECT_TRUE(m_Log.GetMessages().empty());
+}
+
 TEST(CommandBufferEventListsTest, ListsHoldReferencesAndCopiesGetTheirOwnBuffers)
 {
     CommandBufferEventLists lists;

@@ -75,18 +75,30 @@ void CommandBufferRecorder::DrawMesh(int32_t mesh, const Matrix4x4f& matrix, int
     Append(kRenderCommandDrawMesh, record, properties);
 }
 
-void CommandBufferRecorder::DrawProcedural(const Matrix4x4f& matrix, int32_t material, int32_t pass,
-                                           int32_t topology, int32_t vertexCount, int32_t instanceCount,
-                                           const ShaderPropertySheet* properties)
+namespace
 {
-    DrawProceduralRecord record{};
+// The fields the direct and the indirect procedural draws share.
+template <class Record>
+Record ProceduralRecord(const Matrix4x4f& matrix, int32_t material, int32_t pass, int32_t topology,
+                        const ShaderPropertySheet* properties)
+{
+    Record record{};
     CopyMatrix(matrix, record.matrix);
     record.material = material;
     record.pass = pass;
     record.topology = topology;
+    record.propertyBlockSize = FlatSizeOf(properties);
+    return record;
+}
+} // namespace
+
+void CommandBufferRecorder::DrawProcedural(const Matrix4x4f& matrix, int32_t material, int32_t pass,
+                                           int32_t topology, int32_t vertexCount, int32_t instanceCount,
+                                           const ShaderPropertySheet* properties)
+{
+    auto record = ProceduralRecord<DrawProceduralRecord>(matrix, material, pass, topology, properties);
     record.vertexCount = vertexCount;
     record.instanceCount = instanceCount;
-    record.propertyBlockSize = FlatSizeOf(properties);
     Append(kRenderCommandDrawProcedural, record, properties);
 }
 
@@ -94,14 +106,9 @@ void CommandBufferRecorder::DrawProceduralIndirect(const Matrix4x4f& matrix, int
                                                    int32_t topology, int32_t computeBuffer, int32_t argumentOffset,
                                                    const ShaderPropertySheet* properties)
 {
-    DrawProceduralIndirectRecord record{};
-    CopyMatrix(matrix, record.matrix);
-    record.material = material;
-    record.pass = pass;
-    record.topology = topology;
+    auto record = ProceduralRecord<DrawProceduralIndirectRecord>(matrix, material, pass, topology, properties);
     record.computeBuffer = computeBuffer;
     record.argumentOffset = argumentOffset;
-    record.propertyBlockSize = FlatSizeOf(properties);
     Append(kRenderCommandDrawProceduralIndirect, record, properties);
 }
 
