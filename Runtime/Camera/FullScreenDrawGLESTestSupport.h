@@ -46,10 +46,12 @@ inline void RegisterFullScreenDrawClasses(ClassRegistry& registry)
     RegisterRendererClasses(registry);
 }
 
-class FullScreenDrawGLESTest : public glestest::PlatformContextSuite<ManagerFilesTest>
+// The OpenGL ES device on its own context with the content writer's built-in shaders loaded and
+// the global pass context made.
+class BuiltinShadersGLESTest : public glestest::PlatformContextSuite<ManagerFilesTest>
 {
 protected:
-    FullScreenDrawGLESTest() : PlatformContextSuite(&RegisterFullScreenDrawClasses) {}
+    BuiltinShadersGLESTest() : PlatformContextSuite(&RegisterFullScreenDrawClasses) {}
 
     void SetUp() override
     {
@@ -62,6 +64,33 @@ protected:
         PlayerDataDescription description;
         ASSERT_EQ(AddBuiltinShaderSet(description), "");
         ASSERT_EQ(LoadPlayerDataWithBuiltinResources(description, m_Root + "/Data/"), "");
+    }
+    void TearDown() override
+    {
+        GetRenderManager().SetCurrentCamera(nullptr);
+        m_Drawing.Stop();
+        ManagerFilesTest::TearDown();
+        DestroyBuiltinResources();
+        GLESSquareDrawing::DestroyDevice();
+        SetDynamicVBOFactory(nullptr);
+        ShaderLang::CleanupShaderLang();
+        CleanupFastPropertyNames();
+        RunCleanupCallbacks();
+    }
+    GfxDeviceGLES& Device() { return m_Drawing.Device(); }
+
+    GLESSquareDrawing m_Drawing;
+};
+
+// Besides: the temporary pool over real render textures and a current camera of the target's size.
+class FullScreenDrawGLESTest : public BuiltinShadersGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        BuiltinShadersGLESTest::SetUp();
+        if (HasFatalFailure())
+            return;
         CreateTemporaryRenderTexturePool(GetPooledRenderTextures());
         GetRenderManager().SetDisplaySize(Vector2f(float(kSize), float(kSize)));
         m_Camera = CreateObject<Camera>(kMemBaseObject);
@@ -73,18 +102,13 @@ protected:
     {
         GetRenderManager().SetCurrentCamera(nullptr);
         GetRenderManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
-        GetTemporaryRenderTexturePool()->DestroyAll();
-        DestroyTemporaryRenderTexturePool();
-        m_Drawing.Stop();
-        ManagerFilesTest::TearDown();
-        DestroyBuiltinResources();
-        GLESSquareDrawing::DestroyDevice();
-        SetDynamicVBOFactory(nullptr);
-        ShaderLang::CleanupShaderLang();
-        CleanupFastPropertyNames();
-        RunCleanupCallbacks();
+        if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+        {
+            pool->DestroyAll();
+            DestroyTemporaryRenderTexturePool();
+        }
+        BuiltinShadersGLESTest::TearDown();
     }
-    GfxDeviceGLES& Device() { return m_Drawing.Device(); }
     static PassApplyContext& Context() { return *GetGlobalPassApplyContext(); }
 
     RenderTexture& NewRenderTexture(int32_t width, int32_t height, int32_t depthFormat = RenderTexture::kDepthFormat24)
@@ -127,7 +151,6 @@ protected:
         return material;
     }
 
-    GLESSquareDrawing m_Drawing;
     LogCapture m_Log;
     Camera* m_Camera = nullptr;
 };
