@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#if defined(__linux__)
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Core/Threads/MachineClock.h"
@@ -17,6 +23,43 @@ constexpr int32_t kGrowAlignment = 16;
 int32_t Distance(int32_t to, int32_t from)
 {
     return int32_t(uint32_t(to) - uint32_t(from));
+}
+
+// Publishing and going to sleep form a store-then-load handshake on each side, which needs a
+// full barrier between the store and the load on both sides. Publishing happens after nearly
+// every command and sleeping rarely, so where the kernel can make every thread of the process
+// pass a full barrier on request, the sleeper pays for both sides and the publisher only keeps
+// the compiler from reordering; elsewhere both sides pay a full barrier.
+bool RegisterProcessBarrier()
+{
+#if defined(__linux__) && defined(__NR_membarrier)
+    const long commands = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+    return commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
+           syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+#else
+    return false;
+#endif
+}
+
+const bool g_HasProcessBarrier = RegisterProcessBarrier();
+
+// The publisher's half of the handshake.
+void PublisherBarrier()
+{
+    if (g_HasProcessBarrier)
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    else
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+// The sleeper's half: afterwards every publisher's earlier store is ordered before its later load.
+void SleeperBarrier()
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+#if defined(__linux__) && defined(__NR_membarrier)
+    if (g_HasProcessBarrier)
+        syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+#endif
 }
 } // namespace
 
@@ -112,20 +155,20 @@ void StreamBuffer::SetReaderSpinHook(SpinHook hook, void* userData)
     m_ReaderSpinHookData = userData;
 }
 
-// The release store makes the bytes visible with the total; the full barrier after it orders
-// the store before the look at the other side's waiting flag, which a side going to sleep sets
-// before its own barrier and its last look at the total.
+// The release store makes the bytes visible with the total; the barrier pair orders the store
+// before the look at the other side's waiting flag, which a side going to sleep sets before its
+// own half and its last look at the total.
 void StreamBuffer::PublishWrites()
 {
     m_PublishedWriteTotal.store(m_Writer.base + m_Writer.position, std::memory_order_release);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    PublisherBarrier();
     Wake(m_ReaderSync);
 }
 
 void StreamBuffer::PublishReads()
 {
     m_PublishedReadTotal.store(m_Reader.base + m_Reader.position, std::memory_order_release);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    PublisherBarrier();
     Wake(m_WriterSync);
 }
 
@@ -152,7 +195,7 @@ void StreamBuffer::WrapToStart(SidePosition& side, int32_t& position, int32_t& e
 void StreamBuffer::Sleep(SideSync& self, SideSync& other, const std::atomic<int32_t>& otherTotal, int32_t seenTotal)
 {
     self.waiting.fetch_add(1);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    SleeperBarrier();
     // The other side may have moved between the last look and the flag: then the wait below
     // must return at once.
     if (otherTotal.load() != seenTotal)

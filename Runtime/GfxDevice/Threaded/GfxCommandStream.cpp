@@ -10,7 +10,9 @@ void* GfxCommandWriter::InlineBytes(const void* data, uint32_t size)
         return nullptr;
     if (size)
         std::memcpy(space, data, size);
-    std::memset(space + size, 0, rounded - size);
+    // Most pieces are whole words already: no padding to clear.
+    if (rounded != size)
+        std::memset(space + size, 0, rounded - size);
     return space;
 }
 

@@ -8,6 +8,8 @@
 // one of those by size and by whether the caller hands the block over.
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Core/Threads/StreamBuffer.h"
@@ -41,6 +43,15 @@ public:
     {
         static_assert(sizeof(T) % 4 == 0, "pieces are multiples of 4 bytes");
         m_Stream->WriteValue(value, 8);
+    }
+    // An 8-aligned record built in its piece: a temporary copied in would be read back while
+    // its field stores are still in flight, stalling every command.
+    template <class T, class... Fields>
+    void AlignedRecord(Fields&&... fields)
+    {
+        static_assert(sizeof(T) % 4 == 0, "pieces are multiples of 4 bytes");
+        if (void* space = Reserve(uint32_t(sizeof(T)), true))
+            new (space) T{std::forward<Fields>(fields)...};
     }
     void Pointer(const void* pointer) { AlignedValue<uint64_t>(reinterpret_cast<uintptr_t>(pointer)); }
     // Room for a piece of size bytes (a multiple of 4); null when the stream cannot give it.

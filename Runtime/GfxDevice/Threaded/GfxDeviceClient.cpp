@@ -804,7 +804,7 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* st
     if (GfxCommandWriter* writer = Threaded())
     {
         writer->Command(kGfxCmdDrawBuffers);
-        writer->AlignedValue(GfxDrawBuffersRecord{indexBuffer, streamCount, rangeCount, declaration, channels, 0});
+        writer->AlignedRecord<GfxDrawBuffersRecord>(indexBuffer, streamCount, rangeCount, declaration, channels, 0u);
         if (void* piece = writer->Reserve(uint32_t(streamCount) * sizeof(VertexStream), true); piece && streamCount)
             std::memcpy(piece, streams, size_t(streamCount) * sizeof(VertexStream));
         writer->InlineBytes(ranges, uint32_t(rangeCount) * sizeof(DrawBuffersRange));

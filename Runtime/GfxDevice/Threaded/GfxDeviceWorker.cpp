@@ -212,7 +212,11 @@ void GfxDeviceWorker::EndDisplayList()
 
 void GfxDeviceWorker::ExecuteDrawBuffers(GfxCommandReader& reader)
 {
-    const auto record = ReadRecord<GfxDrawBuffersRecord>(reader, true);
+    // Used in place (valid until the reads are published): draws are the commands most
+    // frequent, and the record is the largest piece they carry.
+    static const GfxDrawBuffersRecord kNoRecord{};
+    const void* piece = reader.Take(sizeof(GfxDrawBuffersRecord), true);
+    const auto& record = piece ? *static_cast<const GfxDrawBuffersRecord*>(piece) : kNoRecord;
     const bool valid = record.streamCount >= 0 && record.streamCount <= kMaxDrawStreams && record.rangeCount >= 0 &&
                        record.rangeCount <= (1 << 16);
     if (!valid)

@@ -29,6 +29,9 @@ void BM_ThreadedClientDrawBuffersAllocations(benchmark::State& state)
         const VertexStream stream{buffer, 12};
         DrawBuffersRange range;
         range.vertexCount = 3;
+        // The recording device keeps its last draw; the first one sizes that copy.
+        client.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, ChannelAssignments());
+        client.FinishRendering();
         const uint64_t before = GetHeapAllocationCount();
         for (auto _ : state)
         {
