@@ -167,10 +167,21 @@ public:
         }
         if (m_Pid > 0)
         {
+            // A terminate that reaches the server while it blocks signals in start-up can leave it
+            // asleep for minutes; after a grace period it is killed.
             kill(m_Pid, SIGTERM);
             int status = 0;
-            while (waitpid(m_Pid, &status, 0) < 0 && errno == EINTR)
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            pid_t done = 0;
+            while (((done = waitpid(m_Pid, &status, WNOHANG)) == 0 || (done < 0 && errno == EINTR)) &&
+                   std::chrono::steady_clock::now() < deadline)
+                poll(nullptr, 0, 20);
+            if (done <= 0)
             {
+                kill(m_Pid, SIGKILL);
+                while (waitpid(m_Pid, &status, 0) < 0 && errno == EINTR)
+                {
+                }
             }
         }
     }
