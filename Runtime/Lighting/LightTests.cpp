@@ -355,7 +355,7 @@ TEST_F(LightTest, ARecordHeldByRenderCodeSurvivesAWrite)
     Edit(light, [](SharedLightData& data) { data.m_Type = kLightDirectional; });
     const SharedLightData* lights[] = {&light.GetLightData()};
     ActiveLights active;
-    AddDirectionalLights(lights, 1, active);
+    AddDirectionalActiveLights(lights, 1, active);
     ASSERT_EQ(active.lights.size(), 1u);
     SharedLightData* held = active.lights[0].light;
     ASSERT_EQ(held, &light.GetLightData());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,8 @@ SceneCullingParameters CullAllLayers()
 {
     SceneCullingParameters parameters;
     parameters.cullingMask = ~0u;
+    // Lights project onto the viewport through it.
+    parameters.worldToClipMatrix = Matrix4x4f::identity;
     return parameters;
 }
 
@@ -412,6 +415,10 @@ protected:
         parameters.cullingMask = ~0u;
         const Plane planes[2] = {{Vector3f::xAxis, 20.0f}, {-Vector3f::xAxis, 20.0f}};
         parameters.SetCullingPlanes(planes, 2);
+        // A view down z of everything within 40 of the origin.
+        parameters.worldToClipMatrix.SetOrtho(-40.0f, 40.0f, -40.0f, 40.0f, -100.0f, 100.0f);
+        parameters.nearPlaneDistance = -100.0f;
+        parameters.farPlaneDistance = 100.0f;
         return parameters;
     }
 
@@ -426,8 +433,8 @@ TEST_F(LightCullingTest, DirectionalLightsBrightestFirstWithShadowRecords)
     const SharedLightData* notImportant = Make({.intensity = 8.0f, .renderMode = 2});
     const SharedLightData* red = Make({.intensity = 2.0f, .color = {1.0f, 0.0f, 0.0f, 1.0f}, .shadows = 2});
     const SharedLightData* lights[] = {dim, shadowed, notImportant, red};
-    EXPECT_FLOAT_EQ(DirectionalLightBrightness(*dim), 1.0f);
-    EXPECT_FLOAT_EQ(DirectionalLightBrightness(*red), 2.0f * 0.3f * 16.0f);
+    EXPECT_FLOAT_EQ(LightLuminance(*dim), 1.0f);
+    EXPECT_FLOAT_EQ(LightLuminance(*red), 2.0f * 0.3f);
 
     CullResults results;
     CullLightData(lights, 4, Parameters(), results, nullptr);
@@ -439,12 +446,15 @@ TEST_F(LightCullingTest, DirectionalLightsBrightestFirstWithShadowRecords)
     EXPECT_EQ(visible[2].light, shadowed);
     EXPECT_EQ(visible[3].light, notImportant);
     EXPECT_EQ(visible[3].renderMode, 2);
-    EXPECT_FLOAT_EQ(visible[0].brightness, 2.0f * 0.3f) << "the light lists add the shadow factor themselves";
-    EXPECT_EQ(results.lightCounts[kDirectionalLightCount], 4);
-    EXPECT_TRUE(results.hasDirectionalShadows);
+    EXPECT_FLOAT_EQ(visible[0].luminance, 2.0f * 0.3f) << "the light lists add the shadow factor themselves";
+    EXPECT_EQ(results.visibleLights.directionalCount, 4);
+    EXPECT_TRUE(results.visibleLights.hasDirectionalShadows);
     for (const ActiveLight& light : visible)
     {
-        EXPECT_TRUE(light.hasShadows && light.isOnScreen);
+        EXPECT_TRUE(light.inShadowRange && light.visible && !light.offScreen);
+        EXPECT_EQ(light.screenRect, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+        EXPECT_EQ(light.fade, 1.0f);
+        EXPECT_TRUE(std::isinf(light.bounds.m_Extent.x));
         EXPECT_EQ(light.light->GetRefCount(), 2);
     }
     ASSERT_EQ(results.shadowedLights.size(), 2u);
@@ -463,7 +473,7 @@ TEST_F(LightCullingTest, ARenderModeTwoLightIsNeverFirstAndNoShadowsClearsTheFla
     CullLightData(onlyNotImportant, 1, Parameters(), alone, nullptr);
     ASSERT_EQ(alone.visibleLights.lights.size(), 1u);
     EXPECT_FALSE(alone.visibleLights.hasMainLight);
-    EXPECT_FALSE(alone.hasDirectionalShadows);
+    EXPECT_FALSE(alone.visibleLights.hasDirectionalShadows);
     EXPECT_TRUE(alone.shadowedLights.empty());
 
     const SharedLightData* faint = Make({.intensity = 0.01f});
@@ -502,15 +512,14 @@ TEST_F(LightCullingTest, SkippedLightsAndLocalLightsInView)
     const dynamic_array<ActiveLight>& visible = results.visibleLights.lights;
     ASSERT_EQ(visible.size(), 3u);
     EXPECT_EQ(visible[0].light, bakedMode1);
-    EXPECT_EQ(visible[1].light, pointInView);
-    EXPECT_EQ(visible[2].light, spotInView);
-    EXPECT_TRUE(visible[1].hasShadows);
-    EXPECT_FALSE(visible[2].hasShadows);
-    EXPECT_TRUE(visible[0].isBakedOnly) << "lightmapped in mode 1";
-    EXPECT_FALSE(visible[1].isBakedOnly);
-    EXPECT_EQ(results.lightCounts[kDirectionalLightCount], 1);
-    EXPECT_EQ(results.lightCounts[kOnScreenLocalLightCount], 2);
-    EXPECT_EQ(results.lightSpheres.size(), 3u);
+    EXPECT_EQ(visible[1].light, spotInView) << "spot lights in view come before point lights";
+    EXPECT_EQ(visible[2].light, pointInView);
+    EXPECT_EQ(visible[0].lightmapKind, kLightmapKindMixed) << "lightmapped in mode 1";
+    EXPECT_EQ(visible[1].lightmapKind, kLightmapKindRealtime);
+    EXPECT_EQ(results.visibleLights.directionalCount, 1);
+    EXPECT_EQ(results.visibleLights.visibleSpotCount, 1);
+    EXPECT_EQ(results.visibleLights.visiblePointCount, 1);
+    EXPECT_EQ(results.visibleLights.GetLocalOutsideCount(), 0);
     // Without quality settings no local light casts shadows.
     EXPECT_TRUE(results.shadowedLights.empty());
 }
@@ -518,18 +527,18 @@ TEST_F(LightCullingTest, SkippedLightsAndLocalLightsInView)
 TEST_F(CullSceneTest, EnabledLightsAreInTheLightListAndCulledWithTheScene)
 {
     Kolvi::GameObject& object = CreateGameObject("Lamp", {"Transform", "Light"});
-    ASSERT_EQ(GetLightList().GetCount(), 1);
-    EXPECT_EQ(*GetLightList().begin(), object.QueryComponent<Light>());
+    ASSERT_NE(GetLightManagerPtr(), nullptr) << "the render settings' class start-up makes the ring";
+    ASSERT_EQ(GetLightManagerPtr()->GetCount(), 1);
     SceneCullingParameters parameters = CullAllLayers();
     parameters.cullLights = true;
     CullResults results;
     CullScene(parameters, TheCamera(), results, nullptr);
     ASSERT_EQ(results.visibleLights.lights.size(), 1u);
     EXPECT_EQ(results.visibleLights.lights[0].light, &object.QueryComponent<Light>()->GetLightData());
-    EXPECT_EQ(results.lightCounts[kOnScreenLocalLightCount], 1);
+    EXPECT_EQ(results.visibleLights.GetLocalInViewCount(), 1);
 
     object.QueryComponent<Light>()->SetEnabled(false);
-    EXPECT_EQ(GetLightList().GetCount(), 0);
+    EXPECT_TRUE(GetLightManagerPtr()->IsEmpty());
 }
 
 TEST_F(CullSceneTest, ACullWithLightsRanksTheLightsOfEachRenderNode)
