@@ -14,6 +14,7 @@
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightCullingTestSupport.h"
 #include "Runtime/Textures/Texture.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -430,29 +431,6 @@ protected:
         return parameters;
     }
 
-    // A camera at the origin looking along +z with a 90 degree view, clip distances 0.3 and 100,
-    // shadows up to 15.
-    static SceneCullingParameters PerspectiveView()
-    {
-        SceneCullingParameters parameters;
-        parameters.cullingMask = ~0u;
-        Matrix4x4f projection;
-        projection.SetPerspective(90.0f, 1.0f, 0.3f, 100.0f);
-        Matrix4x4f worldToCamera;
-        worldToCamera.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-        parameters.worldToClipMatrix = projection * worldToCamera;
-        parameters.viewForward = Vector3f::zAxis;
-        parameters.nearPlaneDistance = 0.3f;
-        parameters.farPlaneDistance = 100.0f;
-        parameters.shadowDistance = 15.0f;
-        const float side = std::sqrt(0.5f);
-        const Plane planes[6] = {{Vector3f(-side, 0.0f, side), 0.0f}, {Vector3f(side, 0.0f, side), 0.0f},
-                                 {Vector3f(0.0f, -side, side), 0.0f}, {Vector3f(0.0f, side, side), 0.0f},
-                                 {Vector3f::zAxis, -0.3f},            {-Vector3f::zAxis, 100.0f}};
-        parameters.SetCullingPlanes(planes, 6);
-        return parameters;
-    }
-
     std::vector<SharedLightData*> m_Lights;
 };
 } // namespace
@@ -639,7 +617,7 @@ TEST_F(LightCullingTest, LocalLightsInViewOutsideFadingOrDropped)
         const SharedLightData* lights[] = {
             Make({.type = kLightPoint, .position = onEdge + outward * testCase.outsideBy, .range = 1.0f})};
         CullResults results;
-        CullLightData(lights, 1, PerspectiveView(), results, nullptr);
+        CullLightData(lights, 1, PerspectiveLightCullingView(), results, nullptr);
         const ActiveLights& active = results.visibleLights;
         EXPECT_EQ(active.visiblePointCount, testCase.inView ? 1 : 0) << testCase.outsideBy;
         EXPECT_EQ(active.offScreenPointCount, testCase.outside ? 1 : 0) << testCase.outsideBy;
@@ -661,7 +639,7 @@ TEST_F(LightCullingTest, ScreenRectanglesBoundsAndPlaneFlags)
     const SharedLightData* spot = Make({.type = kLightSpot, .range = 10.0f, .spotAngle = 60.0f});
     const SharedLightData* lights[] = {ahead, atCamera, spot};
     CullResults results;
-    CullLightData(lights, 3, PerspectiveView(), results, nullptr);
+    CullLightData(lights, 3, PerspectiveLightCullingView(), results, nullptr);
     const ActiveLights& active = results.visibleLights;
     ASSERT_EQ(active.visibleSpotCount, 1);
     ASSERT_EQ(active.visiblePointCount, 2);
@@ -699,7 +677,7 @@ TEST_F(LightCullingTest, ARectangleOfAtMostTenMillionthsIsNotRendered)
     const SharedLightData* small = Make({.type = kLightPoint, .position = {0.0f, 0.0f, 10.0f}, .range = 2e-4f});
     const SharedLightData* lights[] = {tiny, small};
     CullResults results;
-    CullLightData(lights, 2, PerspectiveView(), results, nullptr);
+    CullLightData(lights, 2, PerspectiveLightCullingView(), results, nullptr);
     const ActiveLights& active = results.visibleLights;
     EXPECT_EQ(active.visiblePointCount, 1);
     EXPECT_EQ(active.GetLocalOutsideCount(), 0) << "dropped, not faded in";
@@ -715,7 +693,7 @@ TEST_F(LightCullingTest, AMixedBakedLightBeyondTheShadowDistanceIsListedButNotVi
     const SharedLightData* realtimeFar = Make({.type = kLightPoint, .position = {0.0f, 0.0f, 30.0f}, .range = 1.0f});
     const SharedLightData* lights[] = {near, far, realtimeFar};
     CullResults results;
-    CullLightData(lights, 3, PerspectiveView(), results, nullptr);
+    CullLightData(lights, 3, PerspectiveLightCullingView(), results, nullptr);
     const ActiveLights& active = results.visibleLights;
     ASSERT_EQ(active.visiblePointCount, 3);
     EXPECT_TRUE(active.lights[0].visible && active.lights[0].inShadowRange);
@@ -726,7 +704,7 @@ TEST_F(LightCullingTest, AMixedBakedLightBeyondTheShadowDistanceIsListedButNotVi
     EXPECT_TRUE(active.lights[2].visible) << "a real-time light lights beyond the shadow distance";
     EXPECT_FALSE(active.lights[2].inShadowRange);
 
-    SceneCullingParameters cullSphere = PerspectiveView();
+    SceneCullingParameters cullSphere = PerspectiveLightCullingView();
     cullSphere.shadowCullingSphere = Vector4f(0.0f, 0.0f, 2.0f, 3.0f);
     CullResults culled;
     CullLightData(lights, 1, cullSphere, culled, nullptr);

@@ -8,32 +8,14 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Camera/SceneCullingParameters.h"
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/LightCullingTestSupport.h"
 
 namespace {
 
 constexpr uint32_t kWorkers = 4;
-
-SceneCullingParameters BenchmarkView()
-{
-    SceneCullingParameters parameters;
-    parameters.cullingMask = ~0u;
-    Matrix4x4f projection;
-    projection.SetPerspective(90.0f, 1.0f, 0.3f, 100.0f);
-    Matrix4x4f worldToCamera;
-    worldToCamera.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-    parameters.worldToClipMatrix = projection * worldToCamera;
-    parameters.shadowDistance = 15.0f;
-    const float side = std::sqrt(0.5f);
-    const Plane planes[6] = {{Vector3f(-side, 0.0f, side), 0.0f}, {Vector3f(side, 0.0f, side), 0.0f},
-                             {Vector3f(0.0f, -side, side), 0.0f}, {Vector3f(0.0f, side, side), 0.0f},
-                             {Vector3f::zAxis, -0.3f},            {-Vector3f::zAxis, 100.0f}};
-    parameters.SetCullingPlanes(planes, 6);
-    return parameters;
-}
 
 // Point lights of range 1 to 4 within 60 of the view axis, 1 to 90 deep.
 class BenchmarkLights
@@ -79,7 +61,7 @@ void ReleaseActiveLights(ActiveLights& active)
 // The peer: each sphere against every plane, then the in-view ones' rectangles, in one loop.
 void BM_LightCullingOneLoop(benchmark::State& state)
 {
-    const SceneCullingParameters parameters = BenchmarkView();
+    const SceneCullingParameters parameters = PerspectiveLightCullingView();
     BenchmarkLights lights(state.range(0));
     const GatheredLights& gathered = lights.gathered;
     std::vector<LightRectangle> rectangles(gathered.local.size());
@@ -106,7 +88,7 @@ void BM_LightCullingOneLoop(benchmark::State& state)
 
 void BM_ScheduleLightCullingAndAddLocalActiveLights(benchmark::State& state)
 {
-    const SceneCullingParameters parameters = BenchmarkView();
+    const SceneCullingParameters parameters = PerspectiveLightCullingView();
     BenchmarkLights lights(state.range(0));
     const GatheredLights& gathered = lights.gathered;
     JobQueue queue(kWorkers, "Light Cull Benchmark Queue", "Light Cull Worker");
