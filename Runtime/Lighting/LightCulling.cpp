@@ -190,6 +190,26 @@ struct ClipExtents
     float maxY = -kInfinity;
 };
 
+// Widens the extents by the points' projections.
+void AddProjectedPoints(const Vector3f* points, int32_t count, const SceneCullingParameters& parameters,
+                        ClipExtents& extents)
+{
+    const Matrix4x4f& m = parameters.worldToClipMatrix;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Vector3f& p = points[i];
+        const float w = m.Get(3, 0) * p.x + m.Get(3, 1) * p.y + m.Get(3, 2) * p.z + m.Get(3, 3);
+        const Vector3f projected = m.MultiplyPoint3(p);
+        const float inverseW = std::fabs(w) <= kMinClipW ? 0.0f : 1.0f / w;
+        const float x = std::clamp(projected.x * inverseW, -1.0f, 1.0f);
+        const float y = std::clamp(projected.y * inverseW, -1.0f, 1.0f);
+        extents.minX = std::min(extents.minX, x);
+        extents.maxX = std::max(extents.maxX, x);
+        extents.minY = std::min(extents.minY, y);
+        extents.maxY = std::max(extents.maxY, y);
+    }
+}
+
 // Clips the convex face to the front of the near plane (depth >= nearDepth) and widens the
 // extents by its projected points.
 void AddClippedFace(const Vector3f* face, int32_t count, float nearDepth, const SceneCullingParameters& parameters,
@@ -209,20 +229,15 @@ void AddClippedFace(const Vector3f* face, int32_t count, float nearDepth, const 
         if ((da >= 0.0f) != (db >= 0.0f))
             clipped[clippedCount++] = a + (b - a) * (da / (da - db));
     }
-    const Matrix4x4f& m = parameters.worldToClipMatrix;
-    for (int32_t i = 0; i < clippedCount; ++i)
-    {
-        const Vector3f& p = clipped[i];
-        const float w = m.Get(3, 0) * p.x + m.Get(3, 1) * p.y + m.Get(3, 2) * p.z + m.Get(3, 3);
-        const Vector3f projected = m.MultiplyPoint3(p);
-        const float inverseW = std::fabs(w) <= kMinClipW ? 0.0f : 1.0f / w;
-        const float x = std::clamp(projected.x * inverseW, -1.0f, 1.0f);
-        const float y = std::clamp(projected.y * inverseW, -1.0f, 1.0f);
-        extents.minX = std::min(extents.minX, x);
-        extents.maxX = std::max(extents.maxX, x);
-        extents.minY = std::min(extents.minY, y);
-        extents.maxY = std::max(extents.maxY, y);
-    }
+    AddProjectedPoints(clipped, clippedCount, parameters, extents);
+}
+
+bool AllInFrontOf(const Vector3f* points, int32_t count, float nearDepth, const SceneCullingParameters& parameters)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (ViewDepth(points[i], parameters) < nearDepth)
+            return false;
+    return true;
 }
 
 // The bounds, plane flags and shadow range of a spot or point light's record.
@@ -465,15 +480,21 @@ LightRectangle ComputeLightRectangle(const SharedLightData& light, const SceneCu
     const float nearDepth = parameters.nearPlaneDistance +
                             1e-4f * (light.m_Range + std::fabs(parameters.nearPlaneDistance));
     ClipExtents extents;
+    // A volume wholly in front of the near plane projects to the extents of its corners.
     if (light.m_Type == kLightSpot)
     {
         Vector3f pyramid[5];
         GetSpotPyramid(light, pyramid);
-        AddClippedFace(pyramid + 1, 4, nearDepth, parameters, extents);
-        for (int32_t side = 0; side < 4; ++side)
+        if (AllInFrontOf(pyramid, 5, nearDepth, parameters))
+            AddProjectedPoints(pyramid, 5, parameters, extents);
+        else
         {
-            const Vector3f triangle[3] = {pyramid[0], pyramid[1 + side], pyramid[1 + (side + 1) % 4]};
-            AddClippedFace(triangle, 3, nearDepth, parameters, extents);
+            AddClippedFace(pyramid + 1, 4, nearDepth, parameters, extents);
+            for (int32_t side = 0; side < 4; ++side)
+            {
+                const Vector3f triangle[3] = {pyramid[0], pyramid[1 + side], pyramid[1 + (side + 1) % 4]};
+                AddClippedFace(triangle, 3, nearDepth, parameters, extents);
+            }
         }
     }
     else
@@ -481,12 +502,18 @@ LightRectangle ComputeLightRectangle(const SharedLightData& light, const SceneCu
         const float range = light.m_Range;
         Vector3f corners[8];
         AABB{light.m_LocalToWorld.GetPosition(), Vector3f(range, range, range)}.GetVertices(corners);
-        // Corner k has bit 0, 1, 2 set on the +x, +y, +z side.
-        constexpr int32_t kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
-        for (const auto& face : kFaces)
+        if (AllInFrontOf(corners, 8, nearDepth, parameters))
+            AddProjectedPoints(corners, 8, parameters, extents);
+        else
         {
-            const Vector3f quad[4] = {corners[face[0]], corners[face[1]], corners[face[2]], corners[face[3]]};
-            AddClippedFace(quad, 4, nearDepth, parameters, extents);
+            // Corner k has bit 0, 1, 2 set on the +x, +y, +z side.
+            constexpr int32_t kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                                              {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+            for (const auto& face : kFaces)
+            {
+                const Vector3f quad[4] = {corners[face[0]], corners[face[1]], corners[face[2]], corners[face[3]]};
+                AddClippedFace(quad, 4, nearDepth, parameters, extents);
+            }
         }
     }
     const bool hasRectangle = extents.maxX > extents.minX || extents.maxY > extents.minY;
