@@ -9,9 +9,16 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Serialize/Transfer/TypeConverters.h"
 
-Camera::Camera(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+Camera::Camera(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+    m_CommandBuffers.Create(kCameraEventCount);
+}
 
-Camera::~Camera() = default;
+// The lists' references go with the camera.
+Camera::~Camera()
+{
+    m_CommandBuffers.RemoveAll();
+}
 
 void Camera::InitializeClass()
 {

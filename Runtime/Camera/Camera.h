@@ -7,6 +7,7 @@
 // Main thread only.
 #include <cstdint>
 
+#include "Runtime/Camera/CommandBuffers/CommandBufferEventLists.h"
 #include "Runtime/Camera/SceneCullingParameters.h"
 #include "Runtime/Core/Behaviours/Behaviour.h"
 #include "Runtime/Core/Math/BitField.h"
@@ -195,6 +196,10 @@ public:
     // Set by every projection setter; cleared when the projection is rebuilt.
     bool IsProjectionDirty() const { return m_DirtyProjection; }
 
+    // The command buffers attached to the 23 camera events; the camera's render runs them.
+    CommandBufferEventLists& GetCommandBuffers() { return m_CommandBuffers; }
+    const CommandBufferEventLists& GetCommandBuffers() const { return m_CommandBuffers; }
+
 protected:
     ~Camera() override;
     void AddToManager() override;
@@ -225,6 +230,7 @@ private:
     mutable Matrix4x4f m_StereoViewMatrices[2] = {Matrix4x4f::identity, Matrix4x4f::identity};
     mutable Matrix4x4f m_StereoProjectionMatrices[2] = {Matrix4x4f::identity, Matrix4x4f::identity};
     PPtr<RenderTexture> m_TargetTexture;
+    CommandBufferEventLists m_CommandBuffers;
     int32_t m_TargetDisplay = 0;
     int32_t m_TargetEye = 3;
     uint32_t m_ClearFlags = 1;

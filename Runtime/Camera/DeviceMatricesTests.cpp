@@ -100,7 +100,12 @@ TEST(ApplyHalfTexelOffset, ShiftsByHalfATexelOnlyWhereTheDeviceNeedsIt)
 class DeviceMatricesTest : public ::testing::Test
 {
 protected:
-    DeviceMatricesTest() { EXPECT_TRUE(m_Device.Initialize()); }
+    // The clip planes are published under built-in names, which the test reads back.
+    DeviceMatricesTest()
+    {
+        InitializeBuiltinShaderParamNames();
+        EXPECT_TRUE(m_Device.Initialize());
+    }
     ~DeviceMatricesTest() override
     {
         GetGraphicsCaps() = m_SavedCaps;

@@ -4,10 +4,9 @@
 // back from the target.
 #include <gtest/gtest.h>
 
-#include "Content/BuiltinResourcesTestSupport.h"
-#include "Content/BuiltinShaderSet.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DeviceMatrices.h"
+#include "Runtime/Camera/FullScreenDrawGLESTestSupport.h"
 #include "Runtime/Camera/MeshDrawing.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodes.h"
@@ -41,53 +40,14 @@ using glestest::ExpectPixelNear;
 using glestest::Pixel;
 using glestest::ReadPixel;
 
-constexpr int32_t kSize = glesdrawtest::kTargetSize;
-const Pixel kBlue = {0, 0, 255, 255};
-const Pixel kRed = {255, 0, 0, 255};
+using fullscreentest::kBlue;
+using fullscreentest::kRed;
+using fullscreentest::kSize;
 const Pixel kMagenta = {255, 0, 255, 255};
 
-void RegisterDrawingClasses(ClassRegistry& registry)
-{
-    RegisterLoadingClasses(registry);
-    RegisterSerializeAssetClasses(registry);
-    RegisterShaderClasses(registry);
-    RegisterTextureClasses(registry);
-    RegisterMeshClasses(registry);
-    RegisterCameraClasses(registry);
-    RegisterRendererClasses(registry);
-}
-
-class MeshDrawingGLESTest : public glestest::PlatformContextSuite<ManagerFilesTest>
+class MeshDrawingGLESTest : public fullscreentest::BuiltinShadersGLESTest
 {
 protected:
-    MeshDrawingGLESTest() : PlatformContextSuite(&RegisterDrawingClasses) {}
-
-    void SetUp() override
-    {
-        ManagerFilesTest::SetUp();
-        // The global pass context the quad clear applies its pass with.
-        RunInitCallbacks();
-        InitializeFastPropertyNames();
-        ShaderLang::InitializeShaderLang();
-        InstallGenericDynamicVBOFactory();
-        ASSERT_TRUE(m_Drawing.Start(*s_Context));
-        PlayerDataDescription description;
-        ASSERT_EQ(AddBuiltinShaderSet(description), "");
-        ASSERT_EQ(LoadPlayerDataWithBuiltinResources(description, m_Root + "/Data/"), "");
-    }
-    void TearDown() override
-    {
-        GetRenderManager().SetCurrentCamera(nullptr);
-        m_Drawing.Stop();
-        ManagerFilesTest::TearDown();
-        DestroyBuiltinResources();
-        GLESSquareDrawing::DestroyDevice();
-        SetDynamicVBOFactory(nullptr);
-        ShaderLang::CleanupShaderLang();
-        CleanupFastPropertyNames();
-        RunCleanupCallbacks();
-    }
-    GfxDeviceGLES& Device() { return m_Drawing.Device(); }
     static Pixel At(int32_t x, int32_t y) { return ReadPixel(x, y); }
 
     // The error shader's one pass: opaque magenta wherever it draws.
@@ -120,7 +80,6 @@ protected:
         return mesh;
     }
 
-    GLESSquareDrawing m_Drawing;
     PassApplyContext m_Context;
 };
 } // namespace

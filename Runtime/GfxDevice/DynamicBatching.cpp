@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Core/Math/Matrix3x3.h"
+#include "Runtime/GfxDevice/BatchVertexTransform.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 namespace
@@ -136,47 +136,6 @@ uint32_t GetBatchVertexStride(uint32_t channelMask)
     return stride;
 }
 
-void TransformBatchVertices(uint8_t* destination, const uint8_t* source, uint32_t count, uint32_t channelMask,
-                            const Matrix4x4f& matrix, uint32_t flags)
-{
-    const uint32_t stride = GetBatchVertexStride(channelMask);
-    const bool position = HasChannel(channelMask, kVertexChannelPosition);
-    const bool normal = HasChannel(channelMask, kVertexChannelNormal);
-    const bool tangent = HasChannel(channelMask, kVertexChannelTangent);
-    const uint32_t normalOffset = position ? 12 : 0;
-    const uint32_t copiedOffset = normalOffset + (normal ? 12 : 0);
-    const uint32_t tangentOffset = stride - (tangent ? 16 : 0);
-    const uint32_t copiedSize = tangentOffset - copiedOffset;
-    Matrix3x3f normalMatrix;
-    normalMatrix.FromMatrix4x4(matrix);
-    if (flags & kBatchRenormalize)
-        normalMatrix.InvertTranspose();
-    for (uint32_t i = 0; i < count; ++i, source += stride, destination += stride)
-    {
-        Vector3f v;
-        if (position)
-        {
-            std::memcpy(&v, source, 12);
-            v = matrix.MultiplyPoint3(v);
-            std::memcpy(destination, &v, 12);
-        }
-        if (normal)
-        {
-            std::memcpy(&v, source + normalOffset, 12);
-            v = normalMatrix.MultiplyVector3(v);
-            std::memcpy(destination + normalOffset, &v, 12);
-        }
-        std::memcpy(destination + copiedOffset, source + copiedOffset, copiedSize);
-        if (tangent)
-        {
-            std::memcpy(&v, source + tangentOffset, 12);
-            v = normalMatrix.MultiplyVector3(v);
-            std::memcpy(destination + tangentOffset, &v, 12);
-            std::memcpy(destination + tangentOffset + 12, source + tangentOffset + 12, 4);
-        }
-    }
-}
-
 void GfxDevice::BeginDynamicBatching(const ChannelAssignments& channels, uint32_t channelMask, uint32_t stride,
                                      const VertexDeclaration* declaration, uint32_t vertexCount, uint32_t indexCount,
                                      GfxPrimitiveType topology)
@@ -193,7 +152,10 @@ void GfxDevice::BeginDynamicBatching(const ChannelAssignments& channels, uint32_
     batch.vertices = batch.indices = batch.meshes = 0;
     DynamicVBO* vbo = GetDynamicVBO();
     const GfxPrimitiveType chunkTopology = topology == kPrimitiveQuads ? kPrimitiveTriangles : topology;
-    batch.active = vbo && vbo->GetChunk(stride, vertexCount, batch.maxIndices, chunkTopology, batch.chunk);
+    // The vertex transform knows the batch layouts only: positions first, the stride of the mask.
+    const bool batchLayout = HasChannel(channelMask, kVertexChannelPosition) && stride == GetBatchVertexStride(channelMask);
+    batch.active =
+        batchLayout && vbo && vbo->GetChunk(stride, vertexCount, batch.maxIndices, chunkTopology, batch.chunk);
     batch.vertexWrite = batch.active ? batch.chunk.vertices : nullptr;
     batch.indexWrite = batch.active ? batch.chunk.indices : nullptr;
 }
@@ -219,8 +181,18 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const uint8_t* vertex
     const uint16_t* lastWritten = batch.indices > 0 ? batch.indexWrite - 1 : nullptr;
     const uint32_t written =
         CopyBatchIndices(batch.indexWrite, indices, indexCount, firstVertex, batch.vertices, strip, lastWritten);
-    TransformBatchVertices(batch.vertexWrite, vertexData + size_t(firstVertex) * batch.stride, vertexCount,
-                           batch.channelMask, matrix, flags);
+    // The geometry comes in the batch's layout, so every channel the batch has is in the source
+    // and there is nothing to fill in: only the normals' inverse transpose is taken from the flags.
+    const uint32_t mask = batch.channelMask;
+    const int32_t normalOffset = HasChannel(mask, kVertexChannelNormal) ? 12 : -1;
+    const int32_t copiedOffset = normalOffset < 0 ? 12 : 24;
+    const bool tangent = HasChannel(mask, kVertexChannelTangent);
+    const int32_t tangentOffset = tangent ? int32_t(batch.stride) - 16 : -1;
+    const int32_t copiedBytes = int32_t(batch.stride) - copiedOffset - (tangent ? 16 : 0);
+    const uint8_t* source = vertexData + size_t(firstVertex) * batch.stride;
+    TransformVertices(batch.vertexWrite, matrix, vertexCount, source, normalOffset, tangentOffset,
+                      int32_t(batch.stride), copiedBytes > 0 ? source + copiedOffset : nullptr,
+                      {int32_t(batch.stride), copiedBytes}, flags & kBatchRenormalize);
     batch.vertexWrite += size_t(vertexCount) * batch.stride;
     batch.indexWrite += written;
     batch.vertices += vertexCount;

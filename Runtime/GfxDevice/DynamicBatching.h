@@ -67,10 +67,6 @@ uint32_t CopyBatchIndices(uint16_t* destination, const uint16_t* indices, uint32
 // The layout a batch's vertices have: floats of position, normal, colour (32-bit), texture
 // coordinates (2 floats each) and tangent, for the channels in the mask.
 uint32_t GetBatchVertexStride(uint32_t channelMask);
-// Transforms count vertices of the layout from source to destination: positions by the matrix,
-// normals and tangents by its 3x3 part (inverse transpose with kBatchRenormalize), the rest copied.
-void TransformBatchVertices(uint8_t* destination, const uint8_t* source, uint32_t count, uint32_t channelMask,
-                            const Matrix4x4f& matrix, uint32_t flags);
 
 struct DynamicBatchState
 {

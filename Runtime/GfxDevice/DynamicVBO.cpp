@@ -65,7 +65,7 @@ DynamicVBO::DynamicVBO(bool deviceDrawsQuads)
 {
 }
 
-DynamicVBOChunkHandle DynamicVBO::NewHandle() const
+DynamicVBOChunkHandle DynamicVBO::NewChunkHandle() const
 {
     DynamicVBOChunkHandle handle;
     if (m_Threaded)
@@ -97,7 +97,7 @@ bool DynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexC
                           DynamicVBOChunkHandle& handle)
 {
     if (!IsHandleValid(handle))
-        handle = NewHandle();
+        handle = NewChunkHandle();
     handle.vertices = nullptr;
     handle.indices = nullptr;
     DynamicVBOChunkRecord* record = GetChunkRecord(handle, true);

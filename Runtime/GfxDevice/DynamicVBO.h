@@ -86,6 +86,10 @@ public:
     // Null when the buffer keeps no record for the handle.
     virtual DynamicVBOChunkRecord* GetChunkRecord(const DynamicVBOChunkHandle& handle, bool create);
     bool IsHandleValid(const DynamicVBOChunkHandle& handle) const;
+    // A handle with no pointers: off the main thread the next id of the buffers' own count and
+    // the stamp 0x80000000; otherwise the next id of the frame (from 0 each frame) and the
+    // frame's low 31 bits.
+    DynamicVBOChunkHandle NewChunkHandle() const;
 
 protected:
     // A device that draws quads takes their indices as they are; on the others quads are turned into
@@ -108,7 +112,6 @@ protected:
     bool IsThreaded() const { return m_Threaded; }
 
 private:
-    DynamicVBOChunkHandle NewHandle() const;
     void ConvertQuadsToTriangles(DynamicVBOChunkRecord& record);
 
     // Indices of a quads chunk wait here until the release turns them into triangles.

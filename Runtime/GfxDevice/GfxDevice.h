@@ -340,7 +340,8 @@ public:
     virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer*, const Matrix4x4f*, int32_t) {}
     virtual void SkinOnGPU(const GPUSkinningInfo&) {}
 
-    // Dynamic batching: meshes merged into one chunk of the dynamic buffer and drawn once.
+    // Dynamic batching: meshes merged into one chunk of the dynamic buffer and drawn once. A layout
+    // without positions, or a stride other than its mask's batch stride, batches nothing.
     virtual void BeginDynamicBatching(const ChannelAssignments& channels, uint32_t channelMask, uint32_t stride,
                                       const VertexDeclaration* declaration, uint32_t vertexCount,
                                       uint32_t indexCount, GfxPrimitiveType topology);

@@ -66,13 +66,14 @@ Vector3f NormalizedOrZero(const Vector3f& v)
 }
 } // namespace
 
-void CalculateNormals(const Vector3f* positions, uint32_t vertexCount, const uint32_t* triangles, size_t indexCount,
-                      Vector3f* normals)
+void RecalculateNormalsKernel(StrideIterator<const Vector3f> positions, const uint32_t* triangles,
+                              uint32_t vertexCount, uint32_t triangleCount, StrideIterator<Vector3f> normals)
 {
-    std::fill(normals, normals + vertexCount, Vector3f(0.0f, 0.0f, 0.0f));
-    for (size_t t = 0; t + 2 < indexCount; t += 3)
+    for (uint32_t i = 0; i < vertexCount; ++i)
+        normals[i] = Vector3f(0.0f, 0.0f, 0.0f);
+    for (uint32_t t = 0; t < triangleCount; ++t)
     {
-        const uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+        const uint32_t a = triangles[3 * size_t(t)], b = triangles[3 * size_t(t) + 1], c = triangles[3 * size_t(t) + 2];
         if (a >= vertexCount || b >= vertexCount || c >= vertexCount)
             continue;
         const Vector3f face = Cross(positions[b] - positions[a], positions[c] - positions[a]);
@@ -82,9 +83,10 @@ void CalculateNormals(const Vector3f* positions, uint32_t vertexCount, const uin
     }
     for (uint32_t i = 0; i < vertexCount; ++i)
     {
-        const float length = Magnitude(normals[i]);
-        if (length > 0.0f)
-            normals[i] = normals[i] / length;
+        Vector3f& normal = normals[i];
+        const float squared = Dot(normal, normal);
+        if (squared != 0.0f)
+            normal = normal / std::sqrt(squared);
     }
 }
 
@@ -637,7 +639,7 @@ Mesh::ChannelIterator Mesh::GetChannelIterator(int32_t channel, uint8_t format, 
     if (info.format != format || info.dimension < leastDimension)
         return {};
     UnshareMeshData();
-    return {EditVertexData().GetChannelData(channel), EditVertexData().GetChannelStride(channel)};
+    return EditVertexData().MakeStrideIterator<uint8_t>(channel);
 }
 
 void Mesh::SetBlendShapeData(const BlendShapeData& shapes)
@@ -702,7 +704,7 @@ const void* Mesh::GetSkinInfluences(int32_t bonesPerVertex)
                 const float total = skin[i].weight[0] + skin[i].weight[1];
                 const float scale = total > 0.0f ? 1.0f / total : 0.0f;
                 two[i] = {{skin[i].weight[0] * scale, skin[i].weight[1] * scale},
-                          {skin[i].boneIndex[0], skin[i].boneIndex[1]}};
+                          {uint32_t(skin[i].boneIndex[0]), uint32_t(skin[i].boneIndex[1])}};
             }
         }
         return two.data();
@@ -1030,14 +1032,15 @@ void Mesh::RecalculateNormals()
     const uint32_t count = GetVertexCount();
     if (count)
     {
-        std::vector<Vector3f> positions(count);
-        GetVertices(positions.data());
         std::vector<uint32_t> triangles;
         GetTriangles(triangles);
-        std::vector<Vector3f> normals(count);
-        CalculateNormals(positions.data(), count, triangles.data(), triangles.size(), normals.data());
+        // Both channels in floats, so the kernel works on the vertex data in place.
         FormatChannel(kShaderChannelVertex, kFloat3);
-        CopyChannelIn(kShaderChannelNormal, kFloat3, normals.data());
+        FormatChannel(kShaderChannelNormal, kFloat3);
+        VertexData& vertices = EditVertexData();
+        RecalculateNormalsKernel(vertices.MakeStrideIterator<const Vector3f>(kShaderChannelVertex), triangles.data(),
+                                 count, uint32_t(triangles.size() / 3),
+                                 vertices.MakeStrideIterator<Vector3f>(kShaderChannelNormal));
     }
     m_StateFlags |= kVerticesDirty;
     SendToUsers(kOnDidModifyMesh);

@@ -14,8 +14,10 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Math/VertexTransformKernels.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/Meshes/BlendShapeData.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Meshes/Geometry/MinMaxAABB.h"
 #include "Runtime/Meshes/MeshCollisionData.h"
@@ -50,62 +52,8 @@ struct SubMesh
 // The draw range of a sub-mesh: quads (or, asked for, strips) from their triangle-list copy.
 DrawBuffersRange GetSubMeshDrawRange(const SubMesh& subMesh, bool trianglesForStrips);
 
-// Blend shapes as stored: the shape vertices, the frames (runs of them) and the named channels
-// (runs of frames), kept and checked so meshes carrying them load and save whole.
-struct BlendShapeVertex
-{
-    Vector3f vertex{};
-    Vector3f normal{};
-    Vector3f tangent{};
-    uint32_t index = 0;
-
-    static const char* GetTypeString() { return "BlendShapeVertex"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct MeshBlendShape
-{
-    uint32_t firstVertex = 0;
-    uint32_t vertexCount = 0;
-    bool hasNormals = false;
-    bool hasTangents = false;
-
-    static const char* GetTypeString() { return "MeshBlendShape"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct MeshBlendShapeChannel
-{
-    std::string name;
-    uint32_t nameHash = 0;
-    int32_t frameIndex = 0;
-    int32_t frameCount = 0;
-
-    static const char* GetTypeString() { return "MeshBlendShapeChannel"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct BlendShapeData
-{
-    std::vector<BlendShapeVertex> vertices;
-    std::vector<MeshBlendShape> shapes;
-    std::vector<MeshBlendShapeChannel> channels;
-    std::vector<float> fullWeights;
-
-    static const char* GetTypeString() { return "BlendShapeData"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-// Two of a vertex's influences, their weights scaled to sum to one.
-struct BoneInfluence2
-{
-    float weight[2];
-    int32_t boneIndex[2];
-};
+// The two-bone form (BoneInfluence2 of the skinning kernels) holds two of a vertex's influences,
+// their weights scaled to sum to one.
 static_assert(sizeof(BoneInfluence) == 32 && sizeof(BoneInfluence2) == 16);
 
 // The geometry, shared by reference count with jobs and the render thread; the mesh copies it
@@ -274,13 +222,10 @@ public:
     void ResizeVertices(uint32_t count, uint32_t channels, uint32_t forcedChannels = 0,
                         const ChannelFormats& forcedFormats = DefaultChannelFormats());
 
-    // Where a channel's values lie for writing: vertex 0's value and the step to the next vertex;
-    // data null when the channel is absent, of another format or of fewer components.
-    struct ChannelIterator
-    {
-        uint8_t* data = nullptr;
-        uint32_t stride = 0;
-    };
+    // Where a channel's values lie for writing: vertex 0's value and the step to the next vertex
+    // (the end is the same at the vertex count); (none, 0) when the channel is absent, of another
+    // format or of fewer components.
+    using ChannelIterator = StrideIterator<uint8_t>;
     ChannelIterator GetChannelIterator(int32_t channel, uint8_t format, uint8_t leastDimension);
 
     // Getters: the caller's array has room for the vertex count; the channel is converted from
@@ -400,9 +345,10 @@ private:
 };
 
 // Area-weighted vertex normals of a triangle list: each triangle adds its unnormalised face normal to
-// its three vertices, then every sum is normalised (a zero sum stays zero).
-void CalculateNormals(const Vector3f* positions, uint32_t vertexCount, const uint32_t* triangles, size_t indexCount,
-                      Vector3f* normals);
+// its three vertices, then every sum is normalised (a zero sum stays zero). A triangle naming a
+// vertex past the count adds nothing.
+void RecalculateNormalsKernel(StrideIterator<const Vector3f> positions, const uint32_t* triangles,
+                              uint32_t vertexCount, uint32_t triangleCount, StrideIterator<Vector3f> normals);
 
 // The mesh a filter's script property hands out as the filter's own: the current mesh when it
 // was made for this filter, else a copy named "<name> Instance" (or, for no mesh or one without

@@ -16,6 +16,7 @@ constexpr uint32_t kWeightUnits = 31;
 
 bool GetMeshCompressionBits(int32_t level, MeshCompressionBits& bits)
 {
+    bits = {-1, -1, -1, -1};
     switch (level)
     {
     case 1:
@@ -40,9 +41,7 @@ void CompressMesh(CompressedMesh& compressed, const Mesh& mesh, const MeshCompre
     PackFloats(compressed.m_Vertices, &positions[0].x, 3, sizeof(Vector3f), int32_t(n), bits.positions, false);
 
     const std::vector<uint16_t>& indices = mesh.GetIndexBuffer();
-    dynamic_array<uint32_t> wideIndices(kMemTempAlloc);
-    wideIndices.assign(indices.begin(), indices.end());
-    PackInts(compressed.m_Triangles, wideIndices.data(), int32_t(wideIndices.size()));
+    compressed.m_Triangles.PackInts(indices.data(), int32_t(indices.size()));
 
     compressed.m_UVInfo = 0;
     dynamic_array<float> uvs(kMemTempAlloc);
@@ -73,7 +72,7 @@ void CompressMesh(CompressedMesh& compressed, const Mesh& mesh, const MeshCompre
             signs[v] = normals[v].z > 0.0f ? 1 : 0;
         }
         PackFloats(compressed.m_Normals, pairs.data(), 2, 8, int32_t(n), bits.normals, false);
-        PackInts(compressed.m_NormalSigns, signs.data(), int32_t(n));
+        compressed.m_NormalSigns.PackInts(signs.data(), int32_t(n));
     }
     if (mesh.HasChannel(kShaderChannelTangent) && n)
     {
@@ -88,7 +87,7 @@ void CompressMesh(CompressedMesh& compressed, const Mesh& mesh, const MeshCompre
             signs[2 * v + 1] = tangents[v].w > 0.0f ? 1 : 0;
         }
         PackFloats(compressed.m_Tangents, pairs.data(), 2, 8, int32_t(n), bits.normals, false);
-        PackInts(compressed.m_TangentSigns, signs.data(), int32_t(n) * 2);
+        compressed.m_TangentSigns.PackInts(signs.data(), int32_t(n) * 2);
     }
     if (mesh.HasChannel(kShaderChannelColor) && n)
     {
@@ -137,8 +136,8 @@ void CompressSkinWeights(CompressedMesh& compressed, const BoneInfluence* skin, 
         else
             weights.back() += kWeightUnits - sum;
     }
-    PackInts(compressed.m_Weights, weights.data(), int32_t(weights.size()));
-    PackInts(compressed.m_BoneIndices, bones.data(), int32_t(bones.size()));
+    compressed.m_Weights.PackInts(weights.data(), int32_t(weights.size()));
+    compressed.m_BoneIndices.PackInts(bones.data(), int32_t(bones.size()));
 }
 
 namespace
@@ -161,7 +160,7 @@ struct UnpackedMesh
 bool UnpackInto(const PackedBitVector& vector, std::vector<uint32_t>& out)
 {
     out.resize(vector.m_NumItems);
-    return !vector.m_NumItems || UnpackInts(vector, out.data());
+    return !vector.m_NumItems || vector.UnpackInts(out.data());
 }
 
 // x and y of unit directions with the sign of z: z from the length, or on the circle when x and y
@@ -234,18 +233,7 @@ bool Unpack(const CompressedMesh& compressed, UnpackedMesh& out)
 {
     const uint32_t n = compressed.m_Vertices.m_NumItems / 3;
     out.vertexCount = n;
-    const auto itemsAre = [](const PackedBitVector& vector, uint64_t expected) {
-        return vector.m_NumItems == expected;
-    };
-    if (compressed.m_Vertices.m_NumItems % 3 || n > Mesh::kMaxVertexCount)
-        return false;
-    if (compressed.m_Normals.m_NumItems &&
-        !(itemsAre(compressed.m_Normals, 2ull * n) && itemsAre(compressed.m_NormalSigns, n)))
-        return false;
-    if (compressed.m_Tangents.m_NumItems &&
-        !(itemsAre(compressed.m_Tangents, 2ull * n) && itemsAre(compressed.m_TangentSigns, 2ull * n)))
-        return false;
-    if (compressed.m_FloatColors.m_NumItems && !itemsAre(compressed.m_FloatColors, 4ull * n))
+    if (!compressed.IsValid() || n > Mesh::kMaxVertexCount)
         return false;
 
     std::vector<uint32_t> triangles;
@@ -341,6 +329,18 @@ bool Unpack(const CompressedMesh& compressed, UnpackedMesh& out)
     return true;
 }
 } // namespace
+
+bool CompressedMesh::IsValid() const
+{
+    const uint64_t n = m_Vertices.m_NumItems / 3;
+    if (m_Vertices.m_NumItems % 3)
+        return false;
+    if (m_Normals.m_NumItems && (m_Normals.m_NumItems != 2 * n || m_NormalSigns.m_NumItems != n))
+        return false;
+    if (m_Tangents.m_NumItems && (m_Tangents.m_NumItems != 2 * n || m_TangentSigns.m_NumItems != 2 * n))
+        return false;
+    return !m_FloatColors.m_NumItems || m_FloatColors.m_NumItems == 4 * n;
+}
 
 bool CompressedMesh::Decompress(Mesh& mesh) const
 {

@@ -23,6 +23,10 @@ struct CompressedMesh
     // Per texture-coordinate channel i, 4 bits at bit 4i: 4 when present, plus dimension - 1.
     uint32_t m_UVInfo = 0;
 
+    // Whether the item counts of the vertex streams fit together: positions in threes, normals
+    // as two items a vertex with one sign, tangents as two with two signs, colours as four.
+    bool IsValid() const;
+
     // Unpacks the streams into the mesh's vertex data, index buffer and skin. The vectors come
     // from files: counts that do not fit together, short data, bit sizes above 32, indices past
     // the vertices or a skin walk that runs out log "Corrupt compressed mesh", change nothing and
@@ -39,7 +43,8 @@ struct MeshCompressionBits
     int32_t colors;
 };
 
-// Levels 1 to 3 ("m_MeshCompression"); level 0 and others are no compression: false.
+// Levels 1 to 3 ("m_MeshCompression"); level 0 and others are no compression: false, every
+// bit count -1.
 bool GetMeshCompressionBits(int32_t level, MeshCompressionBits& bits);
 
 void CompressMesh(CompressedMesh& compressed, const Mesh& mesh, const MeshCompressionBits& bits);

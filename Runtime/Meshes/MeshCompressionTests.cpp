@@ -16,7 +16,7 @@ namespace
 std::vector<uint32_t> Unpacked(const PackedBitVector& vector)
 {
     std::vector<uint32_t> values(vector.m_NumItems);
-    EXPECT_TRUE(UnpackInts(vector, values.data()));
+    EXPECT_TRUE(vector.UnpackInts(values.data()));
     return values;
 }
 
@@ -165,7 +165,7 @@ PackedBitVector Floats(const std::vector<float>& values, int32_t bits = 16)
 PackedBitVector Ints(const std::vector<uint32_t>& values)
 {
     PackedBitVector vector;
-    PackInts(vector, values.data(), int32_t(values.size()));
+    vector.PackInts(values.data(), int32_t(values.size()));
     return vector;
 }
 
@@ -291,5 +291,61 @@ TEST_F(MeshCompressionTest, CorruptStreamsAreReportedAndChangeNothing)
         EXPECT_EQ(mesh->GetVertexCount(), 1u) << c.name;
         EXPECT_TRUE(mesh->GetIndexBuffer().empty()) << c.name;
         EXPECT_TRUE(mesh->GetSkin().empty()) << c.name;
+    }
+}
+
+TEST(CompressedMeshValidity, ItemCountsMustFitTheVertexCount)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t vertices, normals, normalSigns, tangents, tangentSigns, colors;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"ten vertices with normals", 30, 20, 10, 0, 0, 0, true},
+        {"a vertex item too many", 31, 20, 10, 0, 0, 0, false},
+        {"a normal sign short", 30, 20, 9, 0, 0, 0, false},
+        {"tangents with two signs a vertex", 30, 20, 10, 20, 20, 40, true},
+        {"tangents with one sign a vertex", 30, 20, 10, 20, 10, 0, false},
+        {"colours of three items a vertex", 30, 0, 0, 0, 0, 30, false},
+        {"nothing at all", 0, 0, 0, 0, 0, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        CompressedMesh mesh;
+        mesh.m_Vertices.m_NumItems = c.vertices;
+        mesh.m_Normals.m_NumItems = c.normals;
+        mesh.m_NormalSigns.m_NumItems = c.normalSigns;
+        mesh.m_Tangents.m_NumItems = c.tangents;
+        mesh.m_TangentSigns.m_NumItems = c.tangentSigns;
+        mesh.m_FloatColors.m_NumItems = c.colors;
+        EXPECT_EQ(mesh.IsValid(), c.valid) << c.name;
+    }
+}
+
+TEST(MeshCompressionLevels, EachLevelHasItsRowOfBitCounts)
+{
+    struct Case
+    {
+        int32_t level;
+        bool compressing;
+        MeshCompressionBits bits;
+    };
+    const Case cases[] = {
+        {0, false, {-1, -1, -1, -1}},
+        {1, true, {20, 8, 16, 8}},
+        {2, true, {16, 8, 10, 6}},
+        {3, true, {10, 6, 8, 4}},
+        {4, false, {-1, -1, -1, -1}},
+    };
+    for (const Case& c : cases)
+    {
+        MeshCompressionBits bits{};
+        EXPECT_EQ(GetMeshCompressionBits(c.level, bits), c.compressing) << c.level;
+        EXPECT_EQ(bits.positions, c.bits.positions) << c.level;
+        EXPECT_EQ(bits.normals, c.bits.normals) << c.level;
+        EXPECT_EQ(bits.uvs, c.bits.uvs) << c.level;
+        EXPECT_EQ(bits.colors, c.bits.colors) << c.level;
     }
 }

@@ -427,6 +427,56 @@ TEST_F(MeshTest, RecalculatedNormalsOfACubeAreItsFaceNormals)
     }
 }
 
+TEST(RecalculateNormalsKernel, TrianglesAddTheirFaceNormalsAndUnusedVerticesStayZero)
+{
+    // Positions four floats apart, normals interleaved with padding: the kernel follows the strides.
+    struct Vertex
+    {
+        Vector3f position;
+        float pad;
+    };
+    struct Normal
+    {
+        float before;
+        Vector3f normal;
+    };
+    const Vertex vertices[] = {{{0, 0, 0}, 0}, {{1, 0, 0}, 0}, {{0, 1, 0}, 0}, {{5, 5, 5}, 0},
+                               {{2, 2, 2}, 0}, {{2, 2, 2}, 0}, {{2, 2, 2}, 0}};
+    // The triangle, a degenerate one over three equal positions, and one naming a vertex past the count.
+    const uint32_t triangles[] = {0, 1, 2, 4, 5, 6, 0, 1, 9};
+    Normal normals[7];
+    for (Normal& n : normals)
+        n = {7.0f, {9, 9, 9}};
+    RecalculateNormalsKernel({&vertices[0].position, sizeof(Vertex)}, triangles, 7, 3,
+                             {&normals[0].normal, sizeof(Normal)});
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(normals[i].normal, Vector3f(0, 0, 1)) << i;
+    for (int32_t i = 3; i < 7; ++i)
+        EXPECT_EQ(normals[i].normal, Vector3f(0, 0, 0)) << i;
+    for (const Normal& n : normals)
+        EXPECT_EQ(n.before, 7.0f);
+}
+
+TEST_F(MeshTest, RecalculatingNormalsGivesAMeshWithoutThemItsNormalChannel)
+{
+    const Vector3f positions[] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {1, 1, 1}};
+    const uint32_t triangle[] = {0, 1, 2};
+    Mesh* mesh = CreateObject<Mesh>(kMemBaseObject);
+    mesh->SetVertices(positions, 4);
+    ASSERT_TRUE(mesh->SetTriangles(triangle, 3, 0));
+    ASSERT_FALSE(mesh->HasChannel(kShaderChannelNormal));
+    mesh->RecalculateNormals();
+    ASSERT_TRUE(mesh->HasChannel(kShaderChannelNormal));
+    Vector3f normals[4];
+    mesh->GetNormals(normals);
+    EXPECT_EQ(normals[0], Vector3f(0, 0, 1));
+    EXPECT_EQ(normals[2], Vector3f(0, 0, 1));
+    EXPECT_EQ(normals[3], Vector3f(0, 0, 0));
+    Vector3f back[4];
+    mesh->GetVertices(back);
+    EXPECT_EQ(back[1], positions[1]);
+}
+
 TEST_F(MeshTest, AnAcquiredRecordStaysAsItWasAndUnsharedEditsCopyNothing)
 {
     Mesh& mesh = NewMesh(3);
@@ -520,8 +570,8 @@ TEST_F(MeshTest, SkinsReduceToTwoAndOneBonesAndHeldRecordsKeepTheirForms)
     ASSERT_NE(two, nullptr);
     EXPECT_FLOAT_EQ(two[0].weight[0], 2.0f / 3.0f);
     EXPECT_FLOAT_EQ(two[0].weight[1], 1.0f / 3.0f);
-    EXPECT_EQ(two[0].boneIndex[0], 3);
-    EXPECT_EQ(two[0].boneIndex[1], 7);
+    EXPECT_EQ(two[0].index[0], 3u);
+    EXPECT_EQ(two[0].index[1], 7u);
     // No weight in the first two bones gives no weight, not NaN.
     EXPECT_EQ(two[1].weight[0], 0.0f);
     EXPECT_EQ(two[1].weight[1], 0.0f);
@@ -536,7 +586,7 @@ TEST_F(MeshTest, SkinsReduceToTwoAndOneBonesAndHeldRecordsKeepTheirForms)
     const BoneInfluence other[] = {{{1.0f, 0.0f, 0.0f, 0.0f}, {5, 0, 0, 0}}, {{1.0f, 0.0f, 0.0f, 0.0f}, {6, 0, 0, 0}}};
     ASSERT_TRUE(mesh.SetBoneWeights(other, 2));
     ASSERT_EQ(held->twoBoneSkin.size(), 2u);
-    EXPECT_EQ(held->twoBoneSkin[0].boneIndex[1], 7);
+    EXPECT_EQ(held->twoBoneSkin[0].index[1], 7u);
     EXPECT_EQ(static_cast<const int32_t*>(mesh.GetSkinInfluences(1))[0], 5);
     held->Release(kMemVertexData);
 
@@ -599,7 +649,7 @@ TEST_F(MeshTest, SkinBuffersHoldTheInfluencesUntilTheNextUpload)
     const std::vector<BoneInfluence2> contents = BufferContents<BoneInfluence2>(buffer);
     ASSERT_EQ(contents.size(), 100u);
     EXPECT_EQ(contents[99].weight[0], 0.75f);
-    EXPECT_EQ(contents[99].boneIndex[1], 2);
+    EXPECT_EQ(contents[99].index[1], 2u);
     EXPECT_EQ(mesh.GetSkinBuffer(2), buffer);
     EXPECT_EQ(mesh.GetSkinBuffer(4)->size, 3200u);
     EXPECT_EQ(mesh.GetSkinBuffer(1)->size, 400u);

@@ -205,11 +205,11 @@ template <class Value>
 void CopyIntoChannel(Mesh& mesh, int32_t channel, uint8_t format, uint8_t dimension, const std::vector<Value>& values)
 {
     const Mesh::ChannelIterator at = mesh.GetChannelIterator(channel, format, dimension);
-    if (!at.data)
+    if (!at.pointer)
         return;
     const size_t count = std::min<size_t>(mesh.GetVertexCount(), values.size());
     for (size_t i = 0; i < count; ++i)
-        std::memcpy(at.data + i * at.stride, &values[i], sizeof(Value));
+        std::memcpy(&at[i], &values[i], sizeof(Value));
 }
 
 // Meshes of version 5 and older stored one array per channel in place of the vertex data.

@@ -642,13 +642,20 @@ TEST_F(MeshTransferTest, AChannelIteratorAnswersOnlyForThePresentFormatAndEnough
 {
     Mesh* mesh = MakeRichMesh();
     const Mesh::ChannelIterator uv = mesh->GetChannelIterator(kShaderChannelTexCoord0, kChannelFormatFloat, 2);
-    ASSERT_NE(uv.data, nullptr);
+    ASSERT_NE(uv.pointer, nullptr);
     const VertexData& data = mesh->GetVertexData();
-    EXPECT_EQ(uv.data, data.GetData() + data.GetStream(1).offset + data.GetChannel(kShaderChannelTexCoord0).offset);
+    EXPECT_EQ(uv.pointer, data.GetData() + data.GetStream(1).offset + data.GetChannel(kShaderChannelTexCoord0).offset);
     EXPECT_EQ(uv.stride, data.GetStream(1).stride);
-    EXPECT_EQ(mesh->GetChannelIterator(kShaderChannelTexCoord0, kChannelFormatFloat, 3).data, nullptr);
-    EXPECT_EQ(mesh->GetChannelIterator(kShaderChannelTexCoord0, kChannelFormatFloat16, 2).data, nullptr);
-    EXPECT_EQ(mesh->GetChannelIterator(kShaderChannelColor, kChannelFormatColor, 4).data, nullptr);
+    EXPECT_EQ(mesh->GetChannelIterator(kShaderChannelTexCoord0, kChannelFormatFloat, 3).pointer, nullptr);
+    EXPECT_EQ(mesh->GetChannelIterator(kShaderChannelTexCoord0, kChannelFormatFloat16, 2).pointer, nullptr);
+    EXPECT_EQ(mesh->GetChannelIterator(kShaderChannelColor, kChannelFormatColor, 4).pointer, nullptr);
+    // Normals asked as halves of float normals: no pointer and no step.
+    const Mesh::ChannelIterator halves = mesh->GetChannelIterator(kShaderChannelNormal, kChannelFormatFloat16, 3);
+    EXPECT_EQ(halves.pointer, nullptr);
+    EXPECT_EQ(halves.stride, 0u);
+    // The end is the first plus the vertex count.
+    const Mesh::ChannelIterator end = uv + mesh->GetVertexCount();
+    EXPECT_EQ(end.pointer, uv.pointer + size_t(mesh->GetVertexCount()) * uv.stride);
 }
 
 TEST_F(MeshTransferTest, LevelTwoStoresNoPlainIndicesAndPacksWithItsRowOfBits)

@@ -119,7 +119,9 @@ void PackFloats(PackedBitVector& vector, const float* source, int32_t valuesPerC
         const float* values = ChunkOf(source, chunkStride, chunk);
         for (int32_t i = 0; i < n; ++i)
         {
-            const float x = std::clamp((values[i] - vector.m_Start) / range, 0.0f, 1.0f);
+            // A value that is not a number quantises to the start, not to an undefined level.
+            const float unit = (values[i] - vector.m_Start) / range;
+            const float x = std::isnan(unit) ? 0.0f : std::clamp(unit, 0.0f, 1.0f);
             writer.Write(uint64_t(levels * double(x) + 0.5), uint32_t(bits));
         }
     }
@@ -234,10 +236,13 @@ bool UnpackRotations(const PackedBitVector& vector, Quaternionf* destination)
     return true;
 }
 
-void PackInts(PackedBitVector& vector, const uint32_t* values, int32_t count)
+namespace
+{
+template <class Value>
+void PackIntegers(PackedBitVector& vector, const Value* values, int32_t count)
 {
     count = std::max(count, 0);
-    const uint32_t largest = count ? *std::max_element(values, values + count) : 0;
+    const Value largest = count ? *std::max_element(values, values + count) : Value(0);
     const uint32_t bits = uint32_t(std::bit_width(largest));
     vector.m_NumItems = uint32_t(count);
     vector.m_BitSize = uint8_t(bits);
@@ -247,13 +252,35 @@ void PackInts(PackedBitVector& vector, const uint32_t* values, int32_t count)
         writer.Write(values[i], bits);
 }
 
-bool UnpackInts(const PackedBitVector& vector, uint32_t* destination)
+template <class Value>
+bool UnpackIntegers(const PackedBitVector& vector, Value* destination)
 {
     const uint32_t bits = vector.m_BitSize;
-    if (!HoldsItems(vector, bits, 0, vector.m_NumItems))
+    if (bits > sizeof(Value) * 8 || !HoldsItems(vector, bits, 0, vector.m_NumItems))
         return false;
     BitReader reader(vector.m_Data.data(), vector.m_Data.size(), 0);
     for (uint32_t i = 0; i < vector.m_NumItems; ++i)
-        destination[i] = reader.Read(bits);
+        destination[i] = Value(reader.Read(bits));
     return true;
+}
+} // namespace
+
+void PackedBitVector::PackInts(const uint32_t* values, int32_t count)
+{
+    PackIntegers(*this, values, count);
+}
+
+void PackedBitVector::PackInts(const uint16_t* values, int32_t count)
+{
+    PackIntegers(*this, values, count);
+}
+
+bool PackedBitVector::UnpackInts(uint32_t* destination) const
+{
+    return UnpackIntegers(*this, destination);
+}
+
+bool PackedBitVector::UnpackInts(uint16_t* destination) const
+{
+    return UnpackIntegers(*this, destination);
 }

@@ -17,6 +17,14 @@ struct PackedBitVector
     float m_Start = 0.0f;
     dynamic_array<uint8_t> m_Data = dynamic_array<uint8_t>(kMemGeometry);
     uint8_t m_BitSize = 0;
+
+    // The bit size is the bit count of the largest value (0 when all are 0).
+    void PackInts(const uint32_t* values, int32_t count);
+    void PackInts(const uint16_t* values, int32_t count);
+    // Writes m_NumItems values; false, writing nothing, for a bit size above 32 (above 16 for
+    // 16-bit values, which could not hold them) or data shorter than the items need.
+    bool UnpackInts(uint32_t* destination) const;
+    bool UnpackInts(uint16_t* destination) const;
 };
 
 inline constexpr uint32_t kMaxPackedBitSize = 32;
@@ -34,8 +42,3 @@ bool UnpackFloats(const PackedBitVector& vector, float* destination, int32_t val
 void PackRotations(PackedBitVector& vector, const Quaternionf* rotations, int32_t count);
 // Writes m_NumItems rotations; false, writing nothing, when the data are short.
 bool UnpackRotations(const PackedBitVector& vector, Quaternionf* destination);
-
-// The bit size is the bit count of the largest value (0 when all are 0).
-void PackInts(PackedBitVector& vector, const uint32_t* values, int32_t count);
-// Writes m_NumItems values; false, writing nothing, as UnpackFloats.
-bool UnpackInts(const PackedBitVector& vector, uint32_t* destination);

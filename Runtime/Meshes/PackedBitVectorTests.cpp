@@ -29,7 +29,7 @@ TEST(PackedBitVector, FloatsQuantiseToTheLevelsOfTheirBitSize)
     EXPECT_EQ(vector.m_Data[0], 0b111000);
     std::vector<uint32_t> quantised(3);
     PackedBitVector asInts = vector;
-    EXPECT_TRUE(UnpackInts(asInts, quantised.data()));
+    EXPECT_TRUE(asInts.UnpackInts(quantised.data()));
     EXPECT_EQ(quantised, (std::vector<uint32_t>{0, 2, 3}));
 
     float back[3];
@@ -117,18 +117,66 @@ TEST(PackedBitVector, IntegersTakeTheBitsOfTheirLargestValue)
 {
     const uint32_t values[] = {5, 0, 7, 1};
     PackedBitVector vector;
-    PackInts(vector, values, 4);
+    vector.PackInts(values, 4);
     EXPECT_EQ(vector.m_BitSize, 3);
     EXPECT_EQ(vector.m_Data.size(), 2u);
     EXPECT_EQ(FirstWord(vector), 5u | (7u << 6) | (1u << 9));
     uint32_t back[4];
-    ASSERT_TRUE(UnpackInts(vector, back));
+    ASSERT_TRUE(vector.UnpackInts(back));
     EXPECT_EQ(std::vector<uint32_t>(back, back + 4), std::vector<uint32_t>(values, values + 4));
 
     const uint32_t zeros[] = {0, 0};
-    PackInts(vector, zeros, 2);
+    vector.PackInts(zeros, 2);
     EXPECT_EQ(vector.m_BitSize, 0);
     EXPECT_TRUE(vector.m_Data.empty());
+}
+
+TEST(PackedBitVector, SixteenAndThirtyTwoBitIntegersPackAlike)
+{
+    struct Case
+    {
+        std::vector<uint32_t> values;
+        uint8_t bitSize;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, 0, {}},
+        {{5, 1}, 3, {0x0D}},
+        // 255 in bits 0-8, 256 in bits 9-17.
+        {{255, 256}, 9, {0xFF, 0x00, 0x02}},
+        {{65535}, 16, {0xFF, 0xFF}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<uint16_t> narrow(c.values.begin(), c.values.end());
+        PackedBitVector wide, small;
+        wide.PackInts(c.values.data(), int32_t(c.values.size()));
+        small.PackInts(narrow.data(), int32_t(narrow.size()));
+        for (const PackedBitVector* vector : {&wide, &small})
+        {
+            EXPECT_EQ(vector->m_NumItems, c.values.size());
+            EXPECT_EQ(vector->m_BitSize, c.bitSize) << c.values[0];
+            EXPECT_EQ(std::vector<uint8_t>(vector->m_Data.begin(), vector->m_Data.end()), c.bytes) << c.values[0];
+            std::vector<uint32_t> back32(c.values.size(), 99);
+            std::vector<uint16_t> back16(c.values.size(), 99);
+            ASSERT_TRUE(vector->UnpackInts(back32.data()));
+            ASSERT_TRUE(vector->UnpackInts(back16.data()));
+            EXPECT_EQ(back32, c.values);
+            EXPECT_EQ(back16, narrow);
+        }
+    }
+
+    // Full 32-bit values survive; 16-bit output cannot hold them and is refused untouched.
+    const uint32_t large[] = {0xFFFFFFFFu, 0x80000000u, 1};
+    PackedBitVector vector;
+    vector.PackInts(large, 3);
+    EXPECT_EQ(vector.m_BitSize, 32);
+    uint32_t back[3] = {};
+    ASSERT_TRUE(vector.UnpackInts(back));
+    EXPECT_EQ(std::vector<uint32_t>(back, back + 3), std::vector<uint32_t>(large, large + 3));
+    uint16_t narrow[3] = {7, 7, 7};
+    EXPECT_FALSE(vector.UnpackInts(narrow));
+    EXPECT_EQ(narrow[0], 7);
 }
 
 TEST(PackedBitVector, ReadsOfStoredVectorsAreBoundedByTheirBytes)
@@ -155,8 +203,11 @@ TEST(PackedBitVector, ReadsOfStoredVectorsAreBoundedByTheirBytes)
         EXPECT_FALSE(UnpackFloats(spoiled, floats.data(), 1, 4)) << c.what;
         EXPECT_EQ(floats, std::vector<float>(spoiled.m_NumItems, -7.0f)) << c.what;
         std::vector<uint32_t> ints(spoiled.m_NumItems, 9);
-        EXPECT_FALSE(UnpackInts(spoiled, ints.data())) << c.what;
+        EXPECT_FALSE(spoiled.UnpackInts(ints.data())) << c.what;
         EXPECT_EQ(ints, std::vector<uint32_t>(spoiled.m_NumItems, 9)) << c.what;
+        std::vector<uint16_t> shorts(spoiled.m_NumItems, 9);
+        EXPECT_FALSE(spoiled.UnpackInts(shorts.data())) << c.what;
+        EXPECT_EQ(shorts, std::vector<uint16_t>(spoiled.m_NumItems, 9)) << c.what;
     }
     float tail[2];
     EXPECT_FALSE(UnpackFloats(good, tail, 1, 4, 3, 2));

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 enum ShaderChannel : int32_t
@@ -82,6 +84,27 @@ struct StreamInfo
     bool operator==(const StreamInfo&) const = default;
 };
 
+// One channel's values across interleaved vertices: the element of the current vertex and the
+// bytes to the next. An iterator over no channel has no pointer and never moves.
+template <class T>
+struct StrideIterator
+{
+    T* pointer = nullptr;
+    uint32_t stride = 0;
+
+    T& operator*() const { return *pointer; }
+    T& operator[](size_t vertex) const { return *(*this + vertex).pointer; }
+    StrideIterator operator+(size_t vertices) const
+    {
+        if (!pointer)
+            return *this;
+        using Byte = std::conditional_t<std::is_const_v<T>, const uint8_t, uint8_t>;
+        return {reinterpret_cast<T*>(reinterpret_cast<Byte*>(pointer) + vertices * stride), stride};
+    }
+    StrideIterator& operator++() { return *this = *this + 1; }
+    bool operator==(const StrideIterator&) const = default;
+};
+
 class VertexData
 {
 public:
@@ -103,6 +126,23 @@ public:
     const uint8_t* GetChannelData(int32_t channel) const;
     uint8_t* GetChannelData(int32_t channel);
     uint32_t GetChannelStride(int32_t channel) const { return m_Streams[m_Channels[channel].stream].stride; }
+    // The channel's element at a vertex; (none, 1) for a channel out of range or absent, or for
+    // vertex data without a block.
+    template <class T>
+    StrideIterator<T> MakeStrideIterator(int32_t channel, uint32_t vertex = 0)
+    {
+        const StrideIterator<const T> at = std::as_const(*this).template MakeStrideIterator<T>(channel, vertex);
+        return {const_cast<T*>(at.pointer), at.stride};
+    }
+    template <class T>
+    StrideIterator<const T> MakeStrideIterator(int32_t channel, uint32_t vertex = 0) const
+    {
+        if (channel < 0 || channel >= kShaderChannelCount || !GetData() || !m_Channels[channel].IsValid())
+            return {nullptr, 1};
+        const StrideIterator<const T> first{reinterpret_cast<const T*>(GetChannelData(channel)),
+                                            GetChannelStride(channel)};
+        return first + vertex;
+    }
 
     // The one operation that changes the vertex count or the layout: channels in `added` take
     // their format from `formats` (a channel both added and removed stays), the others keep

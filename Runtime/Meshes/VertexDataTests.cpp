@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Core/Math/Half.h"
@@ -196,4 +197,39 @@ TEST(VertexDataTest, LayoutsOrderByTheirBytes)
     EXPECT_TRUE(CompareChannelLayouts(a, b));
     EXPECT_FALSE(CompareChannelLayouts(b, a));
     EXPECT_FALSE(CompareChannelLayouts(a, a));
+}
+
+TEST(VertexDataTest, AStrideIteratorWalksOneChannelOfItsStream)
+{
+    VertexData data = LaidOut(4, kPositionNormalColor | ChannelBit(kShaderChannelTexCoord0),
+                              {ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelNormal),
+                               ChannelBit(kShaderChannelColor) | ChannelBit(kShaderChannelTexCoord0), 0u, 0u});
+    const StrideIterator<float> normal = data.MakeStrideIterator<float>(kShaderChannelNormal, 2);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(normal.pointer), data.GetData() + 12 + 2 * 24);
+    EXPECT_EQ(normal.stride, 24u);
+    const StrideIterator<const uint32_t> color = std::as_const(data).MakeStrideIterator<uint32_t>(kShaderChannelColor);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(color.pointer), data.GetData() + data.GetStream(1).offset);
+    EXPECT_EQ(color.stride, 12u);
+    // Writes through one vertex's element land at that vertex only.
+    StrideIterator<float> uv = data.MakeStrideIterator<float>(kShaderChannelTexCoord0);
+    ++uv;
+    *uv = 5.0f;
+    EXPECT_EQ(FloatAt(data.GetData() + data.GetStream(1).offset + 12 + 4), 5.0f);
+    EXPECT_EQ(FloatAt(data.GetData() + data.GetStream(1).offset + 4), 0.0f);
+
+    struct Case
+    {
+        const char* what;
+        int32_t channel;
+    };
+    for (const Case& c : {Case{"channel -1", -1}, Case{"an absent channel", kShaderChannelTangent},
+                          Case{"a channel past the last", kShaderChannelCount}})
+    {
+        const StrideIterator<float> none = data.MakeStrideIterator<float>(c.channel, 3);
+        EXPECT_EQ(none.pointer, nullptr) << c.what;
+        EXPECT_EQ(none.stride, 1u) << c.what;
+    }
+    const VertexData empty;
+    EXPECT_EQ(empty.MakeStrideIterator<float>(kShaderChannelVertex).pointer, nullptr);
+    EXPECT_EQ(empty.MakeStrideIterator<float>(kShaderChannelVertex).stride, 1u);
 }

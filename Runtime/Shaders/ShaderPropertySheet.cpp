@@ -214,8 +214,13 @@ void ShaderPropertySheet::SetFloat(int32_t name, float value, bool gamma)
 
 void ShaderPropertySheet::SetVector(int32_t name, const ShaderVector4& value, bool gamma)
 {
-    for (int32_t component = 0; component < 4; ++component)
-        SetVectorComponent(name, component, value, gamma, (&value.x)[component]);
+    // One lookup for the four components.
+    bool added = false;
+    const int32_t index = FindOrAddValue(kShaderPropVector, name, 16, gamma, added);
+    float* stored = reinterpret_cast<float*>(ValueAt(m_Offsets[size_t(index)]));
+    const bool convert = (m_Flags[size_t(index)] & kShaderPropFlagGamma) && IsActiveColorSpaceLinear();
+    for (int32_t c = 0; c < 4; ++c)
+        stored[c] = convert && c < 3 ? GammaToLinearSpace((&value.x)[c]) : (&value.x)[c];
 }
 
 void ShaderPropertySheet::SetVectorComponent(int32_t name, int32_t component, const ShaderVector4& initial,

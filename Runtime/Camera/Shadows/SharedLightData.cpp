@@ -22,6 +22,17 @@ SharedLightData::SharedLightData(const SharedLightData& other)
       m_Cookie(other.m_Cookie), m_Shadows(other.m_Shadows), m_VertexLight(other.m_VertexLight),
       m_LinearColor(other.m_LinearColor), m_LocalToWorld(other.m_LocalToWorld), m_WorldToLocal(other.m_WorldToLocal)
 {
+    m_CommandBuffers.Copy(other.m_CommandBuffers);
+}
+
+SharedLightData::SharedLightData()
+{
+    m_CommandBuffers.Create(kLightEventCount);
+}
+
+SharedLightData::~SharedLightData()
+{
+    ReleaseLightCommandBuffers();
 }
 
 void SharedLightData::Reset()

@@ -5,6 +5,7 @@
 // only the main thread writes it.
 #include <cstdint>
 
+#include "Runtime/Camera/CommandBuffers/CommandBufferEventLists.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
@@ -59,9 +60,11 @@ public:
     static constexpr float kMinSpotAngle = 1.0f;
     static constexpr float kMaxSpotAngle = 179.0f;
 
-    // Made with KV_NEW under the renderer label (see ReleaseReference).
-    SharedLightData() = default;
-    // A copy for the light that stops sharing: one reference, every value of the source.
+    // Made with KV_NEW under the renderer label (see ReleaseReference); the four light events'
+    // command buffer lists start empty.
+    SharedLightData();
+    // A copy for the light that stops sharing: one reference, every value of the source and new
+    // copies of its command buffers.
     SharedLightData(const SharedLightData& other);
 
     // The reset values; the owner, the cookie and flare references, the baked flag, the vertex
@@ -80,6 +83,8 @@ public:
 
     // Drops one reference; the last one frees the record.
     void ReleaseReference() { Release(kMemRenderer); }
+    // Every light event's buffers dropped (the light's clean-up).
+    void ReleaseLightCommandBuffers() { m_CommandBuffers.RemoveAll(); }
 
     int32_t m_OwnerInstanceID = 0;
     ColorRGBAf m_Color{1.0f, 1.0f, 1.0f, 1.0f};
@@ -105,7 +110,9 @@ public:
     ColorRGBAf m_LinearColor{1.0f, 1.0f, 1.0f, 1.0f};
     Matrix4x4f m_LocalToWorld = Matrix4x4f::identity;
     Matrix4x4f m_WorldToLocal = Matrix4x4f::identity;
+    CommandBufferEventLists m_CommandBuffers;
 
 private:
-    ~SharedLightData() override = default;
+    // The lists' references go with the record.
+    ~SharedLightData() override;
 };

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Runtime/Camera/CommandBuffers/RenderingCommandBuffer.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Lighting/Light.h"
@@ -125,6 +126,24 @@ TEST(SharedLightData, ACopyHasOneReferenceAndEveryValue)
     copy->ReleaseReference();
     light->ReleaseReference();
     EXPECT_EQ(light->GetRefCount(), 1);
+}
+
+TEST(SharedLightData, ACopyGetsItsOwnCopiesOfTheCommandBuffersAndTheLastReferenceDropsThem)
+{
+    LightData light;
+    ASSERT_EQ(light->m_CommandBuffers.GetEventCount(), kLightEventCount);
+    RenderingCommandBuffer* buffer = KV_NEW(RenderingCommandBuffer, RenderingCommandBuffer::kLabel, "Shadow");
+    light->m_CommandBuffers.AddCommandBuffer(kLightEventBeforeShadowMap, *buffer);
+    SharedLightData* copy = KV_NEW(SharedLightData, kMemRenderer, *light.data);
+    const auto& copied = copy->m_CommandBuffers.GetCommandBuffers(kLightEventBeforeShadowMap);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_NE(copied[0], buffer);
+    EXPECT_EQ(copied[0]->GetName(), "Shadow");
+    EXPECT_EQ(buffer->GetRefCount(), 2) << "the copy holds none of the source's buffers";
+    copy->ReleaseReference();
+    light->ReleaseLightCommandBuffers();
+    EXPECT_EQ(buffer->GetRefCount(), 1);
+    buffer->ReleaseReference();
 }
 
 class LightCookieTest : public ::testing::Test

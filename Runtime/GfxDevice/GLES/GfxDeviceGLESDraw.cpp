@@ -219,6 +219,9 @@ void GfxDeviceGLES::BeforeDrawCall()
 {
     if (!m_State || !m_Draw)
         return;
+    // A target change without a clear since would otherwise draw into the previous target.
+    if (FramebufferManagerGLES* framebuffers = GetCurrentFramebufferManager())
+        framebuffers->ApplyPending();
     const uint32_t dirty = m_State->GetDirtyBits();
     const bool worldOrView = (dirty & (kDirtyWorldMatrix | kDirtyViewMatrix)) != 0;
     // Clears the world and view bits; the projection bit stays.

@@ -1,4 +1,6 @@
-// Unpacking 300,000 16-bit packed floats beside copying the 300,000 floats it writes.
+// Unpacking 300,000 16-bit packed floats beside copying the 300,000 floats it writes; packing and
+// unpacking integers of 13 bits from 10,000 to 1,000,000 values, fitted to O(n), beside copying the
+// same values.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -49,4 +51,55 @@ void BM_MemcpyUnpackedFloats(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kValueCount);
 }
 BENCHMARK(BM_MemcpyUnpackedFloats)->Unit(benchmark::kMicrosecond);
+
+std::vector<uint32_t> ThirteenBitValues(int64_t count)
+{
+    std::vector<uint32_t> values(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i)
+        values[size_t(i)] = uint32_t((i * 7919) % 8191);
+    return values;
+}
+
+void BM_PackInts(benchmark::State& state)
+{
+    const std::vector<uint32_t> values = ThirteenBitValues(state.range(0));
+    PackedBitVector vector;
+    for (auto _ : state)
+    {
+        vector.PackInts(values.data(), int32_t(values.size()));
+        benchmark::DoNotOptimize(vector.m_Data.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_PackInts)->RangeMultiplier(10)->Range(10000, 1000000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+
+void BM_UnpackInts(benchmark::State& state)
+{
+    const std::vector<uint32_t> values = ThirteenBitValues(state.range(0));
+    PackedBitVector vector;
+    vector.PackInts(values.data(), int32_t(values.size()));
+    std::vector<uint32_t> out(values.size());
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(vector.UnpackInts(out.data()));
+        benchmark::ClobberMemory();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_UnpackInts)->RangeMultiplier(10)->Range(10000, 1000000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyInts(benchmark::State& state)
+{
+    const std::vector<uint32_t> values = ThirteenBitValues(state.range(0));
+    std::vector<uint32_t> out(values.size());
+    for (auto _ : state)
+    {
+        std::memcpy(out.data(), values.data(), values.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MemcpyInts)->RangeMultiplier(10)->Range(10000, 1000000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 } // namespace

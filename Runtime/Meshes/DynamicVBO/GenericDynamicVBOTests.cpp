@@ -71,6 +71,30 @@ TEST_F(GenericDynamicVBOTest, AHandleLastsForItsFrameAndAReusedOneIsReplacedAfte
     EXPECT_FALSE(vbo.IsHandleValid(DynamicVBOChunkHandle{}));
 }
 
+TEST_F(GenericDynamicVBOTest, NewChunkHandlesNumberFromZeroEachFrameWithTheFrameStamp)
+{
+    GenericDynamicVBO vbo(m_Device, kDynamicVBOAppend, 1024, 256);
+    EndFrame(vbo);
+    const DynamicVBOChunkHandle first = vbo.NewChunkHandle();
+    const DynamicVBOChunkHandle second = vbo.NewChunkHandle();
+    EXPECT_EQ(first.chunkId, 0);
+    EXPECT_EQ(second.chunkId, 1);
+    EXPECT_EQ(first.frame, GetDynamicVBOFrame());
+    EXPECT_EQ(first.vertices, nullptr);
+    EXPECT_EQ(first.indices, nullptr);
+    EXPECT_TRUE(vbo.IsHandleValid(first));
+    EndFrame(vbo);
+    EXPECT_FALSE(vbo.IsHandleValid(first));
+    EXPECT_EQ(vbo.NewChunkHandle().chunkId, 0);
+
+    std::unique_ptr<GenericDynamicVBO> offThread;
+    std::thread([&] { offThread = std::make_unique<GenericDynamicVBO>(m_Device, kDynamicVBOAppend, 1024, 256); }).join();
+    const DynamicVBOChunkHandle unbound = offThread->NewChunkHandle();
+    EXPECT_EQ(uint32_t(unbound.frame), 0x80000000u);
+    EndFrame(*offThread);
+    EXPECT_TRUE(offThread->IsHandleValid(unbound));
+}
+
 TEST_F(GenericDynamicVBOTest, AppendedChunksStartOnAMultipleOfTheirStride)
 {
     GenericDynamicVBO vbo(m_Device, kDynamicVBOAppend, 1048576, 65536);
