@@ -577,6 +577,12 @@ void Camera::CalculateCullingParameters(SceneCullingParameters& parameters) cons
     CalculateFrustumPlanes(parameters.frustumPlanes, parameters.worldToClipMatrix, farTerm, false);
     parameters.isOrthographic = m_Orthographic;
     parameters.position = parameters.lodPosition;
+    // The camera looks down its space's negative z axis.
+    parameters.viewForward = -GetCameraToWorldMatrix().GetAxisZ();
+    parameters.nearPlaneDistance = m_NearClip;
+    parameters.farPlaneDistance = m_FarClip;
+    if (const QualitySettings* quality = GetQualitySettingsPtr())
+        parameters.shadowDistance = quality->GetShadowDistance();
     parameters.fieldOfView = GetFov();
     parameters.orthographicSize = m_OrthographicSize;
     parameters.viewportHeight = int32_t(GetScreenViewportRect().height);

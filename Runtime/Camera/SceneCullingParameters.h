@@ -46,6 +46,14 @@ struct SceneCullingParameters
     bool isOrthographic = false;
     // The position spherical layer distances are measured from.
     Vector3f position = Vector3f::zero;
+    // The camera's view axis and clip distances; view depth = viewForward . point - viewForward . position.
+    Vector3f viewForward = Vector3f::zAxis;
+    float nearPlaneDistance = 0.3f;
+    float farPlaneDistance = 1000.0f;
+    // Lights from this view depth on get no shadows.
+    float shadowDistance = 0.0f;
+    // Centre and radius of the sphere shadow casters are culled to; radius 0: none.
+    Vector4f shadowCullingSphere = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
     float fieldOfView = 0.0f;
     float orthographicSize = 0.0f;
     int32_t viewportHeight = 0;

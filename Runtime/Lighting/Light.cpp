@@ -189,14 +189,16 @@ void Light::AddToManager()
 {
     UnshareLightData();
     CopyTransform();
-    GetLightList().Add(*this);
+    if (LightManager* manager = GetLightManagerPtr())
+        manager->AddLight(*this);
     SetupHalo();
     SetupFlare();
 }
 
 void Light::RemoveFromManager()
 {
-    GetLightList().Remove(*this);
+    if (LightManager* manager = GetLightManagerPtr())
+        manager->RemoveLight(*this);
     if (m_HaloHandle != 0)
     {
         if (HaloManager* halos = GetHaloManager())

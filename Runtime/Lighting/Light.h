@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/Behaviours/Behaviour.h"
+#include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
 
 class ClassRegistry;
@@ -65,13 +66,15 @@ public:
 
 protected:
     ~Light() override;
-    // Copies the transform, joins the light list (GetLightList) that cameras cull and sets up
+    // Copies the transform, joins the light manager's ring that cameras cull and sets up
     // the halo and the flare.
     void AddToManager() override;
-    // Leaves the light list and drops the halo and the flare.
+    // Leaves the ring and drops the halo and the flare.
     void RemoveFromManager() override;
 
 private:
+    friend class LightManager;
+
     // Gives the light data of its own when others share it.
     void UnshareLightData();
     bool IsEnabledOnActiveGameObject() const;
@@ -80,6 +83,8 @@ private:
     static void HandleTransformChanged(Object& receiver, int32_t messageID, MessageData& data);
 
     SharedLightData* m_Data;
+    // The light's place in the light manager's ring.
+    ListNode<Light> m_ManagerNode{this};
     // Set by Reset; a loaded light takes the stored value.
     float m_BounceIntensity = 1.0f;
     // 0 without a halo.

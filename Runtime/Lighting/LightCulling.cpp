@@ -1,6 +1,8 @@
 #include "Runtime/Lighting/LightCulling.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "Runtime/Camera/SceneCullingParameters.h"
 #include "Runtime/Camera/Shadows/SharedLightData.h"
@@ -8,89 +10,406 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Lighting/Light.h"
-#include "Runtime/Meshes/Geometry/Intersection.h"
 
 namespace
 {
-constexpr float kMinCullableIntensity = 0.001f;
+constexpr float kMinUsableIntensity = 0.001f;
+constexpr float kMinPointRange = 1e-8f;
+constexpr float kMinSpotRangeAndAngle = 0.001f;
 constexpr uint64_t kMinLightsPerCullBatch = 16;
+constexpr float kMinRectangleSize = 1e-5f;
+constexpr float kMinClipW = 1e-7f;
+constexpr float kMainLightShadowFactor = 16.0f;
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-LightList g_LightList;
+LightManager* s_LightManager = nullptr;
 
-Vector3f LightPosition(const SharedLightData& light)
+bool IsUsableLight(const SharedLightData& light, uint32_t cameraCullingMask)
 {
-    return light.m_LocalToWorld.GetPosition();
+    if (light.m_Type == kLightArea || (light.m_ActuallyLightmapped && light.m_Lightmapping != 1) ||
+        (light.m_CullingMask & cameraCullingMask) == 0 || !(light.m_Intensity >= kMinUsableIntensity))
+        return false;
+    if (light.m_Type == kLightPoint)
+        return light.m_Range >= kMinPointRange;
+    if (light.m_Type == kLightSpot)
+        return light.m_Range >= kMinSpotRangeAndAngle && light.m_SpotAngle >= kMinSpotRangeAndAngle;
+    return true;
 }
 
-struct LocalLightCullJob
+float MainLightValue(const SharedLightData& light)
 {
-    const SceneCullingParameters* parameters;
-    const Vector4f* spheres;
-    uint8_t* visibleFlags;
-    JobBatchRecord batches[kMaxJobBatches];
-};
-
-void CullLocalLightBatch(void* userData, unsigned batchIndex)
-{
-    const LocalLightCullJob& job = *static_cast<const LocalLightCullJob*>(userData);
-    const JobBatchRecord& batch = job.batches[batchIndex];
-    for (uint64_t i = batch.start; i < batch.start + batch.count; ++i)
-        job.visibleFlags[i] = IntersectSpherePlanesSIMD(job.spheres[i], job.parameters->packedCullingPlanes,
-                                                        job.parameters->packedCullingPlaneCount)
-                                  ? 1
-                                  : 0;
+    const float luminance = LightLuminance(light);
+    return light.m_Shadows.m_Type != 0 ? luminance * kMainLightShadowFactor : luminance;
 }
 
-void FreeLocalLightCullJob(void* userData)
+// The index of the main light among the given ones, -1 for none.
+template <class DataAt>
+int32_t FindMainLight(int32_t count, DataAt dataAt)
 {
-    KV_FREE(kMemTempJobAlloc, userData);
+    int32_t best = -1;
+    float bestValue = -1.0f;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const SharedLightData& light = dataAt(i);
+        const float value = MainLightValue(light);
+        if (value > bestValue && light.m_RenderMode != kLightRenderModeNotImportant)
+        {
+            best = i;
+            bestValue = value;
+        }
+    }
+    return best;
 }
 
-// Visible lights cover the whole viewport until light culling computes tighter rectangles.
-void AppendActiveLight(const SharedLightData& data, bool hasShadows, ActiveLights& visible)
+// The record's fields every kind of light shares; takes the reference the record holds.
+ActiveLight& AppendActiveLight(const SharedLightData& data, ActiveLights& active)
 {
     // The reference count is all a reader of the light data changes.
     SharedLightData& light = const_cast<SharedLightData&>(data);
     light.Retain();
-    ActiveLight& active = *visible.lights.emplace_back();
-    active.light = &light;
-    active.hasShadows = hasShadows;
-    active.isOnScreen = true;
-    active.cullingMask = light.m_CullingMask;
-    active.brightness = LightBrightness(light);
-    active.renderMode = light.m_RenderMode;
-    active.isBakedOnly = light.m_ActuallyLightmapped && light.m_Lightmapping == 1;
-    active.screenRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    ActiveLight& record = *active.lights.emplace_back();
+    record.light = &light;
+    record.lightmapKind = light.m_ActuallyLightmapped && light.m_Lightmapping == 1 ? kLightmapKindMixed
+                                                                                  : kLightmapKindRealtime;
+    record.cullingMask = light.m_CullingMask;
+    record.hasCookie = light.m_HasCookie;
+    record.renderMode = light.m_RenderMode;
+    record.type = light.m_Type;
+    record.luminance = LightLuminance(light);
+    return record;
+}
+
+void AppendDirectionalActiveLight(const SharedLightData& light, ActiveLights& active)
+{
+    ActiveLight& record = AppendActiveLight(light, active);
+    record.inShadowRange = true;
+    record.visible = true;
+    record.bounds = AABB{Vector3f::zero, Vector3f(kInfinity, kInfinity, kInfinity)};
+    record.screenRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+}
+
+float DistanceOutsidePlanes(const Vector3f& point, const SceneCullingParameters& parameters)
+{
+    float outside = 0.0f;
+    for (int32_t i = 0; i < parameters.cullingPlaneCount; ++i)
+        outside = std::max(outside, -parameters.cullingPlanes[i].GetDistanceToPoint(point));
+    return outside;
+}
+
+struct LightCullJob
+{
+    const SceneCullingParameters* parameters;
+    const SharedLightData* const* lights;
+    const Vector4f* spheres;
+    LightCullingOutput* output;
+    uint32_t batchCount;
+    JobBatchRecord batches[kMaxJobBatches];
+    // Per batch: how many of its slice of the visible and outside lists it filled.
+    int32_t visibleCounts[kMaxJobBatches];
+    int32_t outsideCounts[kMaxJobBatches];
+};
+
+void CullLightBatch(void* userData, unsigned batchIndex)
+{
+    LightCullJob& job = *static_cast<LightCullJob*>(userData);
+    const JobBatchRecord& batch = job.batches[batchIndex];
+    LightCullingOutput& output = *job.output;
+    int32_t* visible = output.visibleIndices.data() + batch.start;
+    int32_t* outside = output.outsideIndices.data() + batch.start;
+    float* fades = output.outsideFades.data() + batch.start;
+    int32_t visibleCount = 0;
+    int32_t outsideCount = 0;
+    for (uint64_t i = batch.start; i < batch.start + batch.count; ++i)
+    {
+        const Vector4f& sphere = job.spheres[i];
+        const float radius = sphere.w;
+        const float outsideBy = DistanceOutsidePlanes(Vector3f(sphere.x, sphere.y, sphere.z), *job.parameters);
+        if (outsideBy < radius)
+        {
+            visible[visibleCount++] = int32_t(i);
+            output.rectangles[i] = ComputeLightRectangle(*job.lights[i], *job.parameters);
+        }
+        else if (outsideBy < 2.0f * radius)
+        {
+            fades[outsideCount] = 1.0f - (outsideBy - radius) / radius;
+            outside[outsideCount++] = int32_t(i);
+        }
+    }
+    job.visibleCounts[batchIndex] = visibleCount;
+    job.outsideCounts[batchIndex] = outsideCount;
+}
+
+// After every batch: packs each batch's slice to the front, in batch order.
+void CombineLightBatches(void* userData)
+{
+    LightCullJob& job = *static_cast<LightCullJob*>(userData);
+    LightCullingOutput& output = *job.output;
+    int32_t visibleCount = 0;
+    int32_t outsideCount = 0;
+    for (uint32_t b = 0; b < job.batchCount; ++b)
+    {
+        const size_t start = size_t(job.batches[b].start);
+        std::copy_n(output.visibleIndices.data() + start, job.visibleCounts[b], output.visibleIndices.data() + visibleCount);
+        std::copy_n(output.outsideIndices.data() + start, job.outsideCounts[b], output.outsideIndices.data() + outsideCount);
+        std::copy_n(output.outsideFades.data() + start, job.outsideCounts[b], output.outsideFades.data() + outsideCount);
+        visibleCount += job.visibleCounts[b];
+        outsideCount += job.outsideCounts[b];
+    }
+    output.visibleCount = visibleCount;
+    output.outsideCount = outsideCount;
+    KV_FREE(kMemTempJobAlloc, &job);
+}
+
+float ViewDepth(const Vector3f& point, const SceneCullingParameters& parameters)
+{
+    return Dot(parameters.viewForward, point) - Dot(parameters.viewForward, parameters.position);
+}
+
+// The spot light's pyramid: its apex, then the far square's corners.
+void GetSpotPyramid(const SharedLightData& light, Vector3f (&points)[5])
+{
+    const Matrix4x4f& placement = light.m_LocalToWorld;
+    const Vector3f apex = placement.GetPosition();
+    const float range = light.m_Range;
+    const float halfSize = range / light.m_SpotCotangent;
+    const Vector3f centre = apex + placement.GetAxisZ() * range;
+    const Vector3f right = placement.GetAxisX() * halfSize;
+    const Vector3f up = placement.GetAxisY() * halfSize;
+    points[0] = apex;
+    points[1] = centre - right - up;
+    points[2] = centre + right - up;
+    points[3] = centre + right + up;
+    points[4] = centre - right + up;
+}
+
+struct ClipExtents
+{
+    float minX = kInfinity;
+    float minY = kInfinity;
+    float maxX = -kInfinity;
+    float maxY = -kInfinity;
+};
+
+// Widens the extents by the points' projections.
+void AddProjectedPoints(const Vector3f* points, int32_t count, const SceneCullingParameters& parameters,
+                        ClipExtents& extents)
+{
+    const Matrix4x4f& m = parameters.worldToClipMatrix;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Vector3f& p = points[i];
+        const float w = m.Get(3, 0) * p.x + m.Get(3, 1) * p.y + m.Get(3, 2) * p.z + m.Get(3, 3);
+        const Vector3f projected = m.MultiplyPoint3(p);
+        const float inverseW = std::fabs(w) <= kMinClipW ? 0.0f : 1.0f / w;
+        const float x = std::clamp(projected.x * inverseW, -1.0f, 1.0f);
+        const float y = std::clamp(projected.y * inverseW, -1.0f, 1.0f);
+        extents.minX = std::min(extents.minX, x);
+        extents.maxX = std::max(extents.maxX, x);
+        extents.minY = std::min(extents.minY, y);
+        extents.maxY = std::max(extents.maxY, y);
+    }
+}
+
+// Clips the convex face to the front of the near plane (depth >= nearDepth) and widens the
+// extents by its projected points.
+void AddClippedFace(const Vector3f* face, int32_t count, float nearDepth, const SceneCullingParameters& parameters,
+                    ClipExtents& extents)
+{
+    constexpr int32_t kMaxClipped = 8;
+    Vector3f clipped[kMaxClipped];
+    int32_t clippedCount = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Vector3f& a = face[i];
+        const Vector3f& b = face[(i + 1) % count];
+        const float da = ViewDepth(a, parameters) - nearDepth;
+        const float db = ViewDepth(b, parameters) - nearDepth;
+        if (da >= 0.0f)
+            clipped[clippedCount++] = a;
+        if ((da >= 0.0f) != (db >= 0.0f))
+            clipped[clippedCount++] = a + (b - a) * (da / (da - db));
+    }
+    AddProjectedPoints(clipped, clippedCount, parameters, extents);
+}
+
+bool AllInFrontOf(const Vector3f* points, int32_t count, float nearDepth, const SceneCullingParameters& parameters)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (ViewDepth(points[i], parameters) < nearDepth)
+            return false;
+    return true;
+}
+
+// The bounds, plane flags and shadow range of a spot or point light's record.
+void FillLocalActiveLight(ActiveLight& record, const SharedLightData& light, const Vector4f& sphere,
+                          const SceneCullingParameters& parameters)
+{
+    const Vector3f centre(sphere.x, sphere.y, sphere.z);
+    const float radius = sphere.w;
+    const float near = parameters.nearPlaneDistance;
+    const float far = parameters.farPlaneDistance;
+    const float centreDepth = ViewDepth(centre, parameters);
+    record.position = light.m_LocalToWorld.GetPosition();
+    record.range = light.m_Range;
+    float nearestDepth;
+    if (light.m_Type == kLightSpot)
+    {
+        Vector3f pyramid[5];
+        GetSpotPyramid(light, pyramid);
+        float minDepth = kInfinity;
+        float maxDepth = -kInfinity;
+        Vector3f boxMin = pyramid[0];
+        Vector3f boxMax = pyramid[0];
+        for (const Vector3f& point : pyramid)
+        {
+            const float depth = ViewDepth(point, parameters);
+            minDepth = std::min(minDepth, depth);
+            maxDepth = std::max(maxDepth, depth);
+            boxMin = Vector3f(std::min(boxMin.x, point.x), std::min(boxMin.y, point.y), std::min(boxMin.z, point.z));
+            boxMax = Vector3f(std::max(boxMax.x, point.x), std::max(boxMax.y, point.y), std::max(boxMax.z, point.z));
+        }
+        record.crossesNearPlane = minDepth <= near * 1.001f;
+        record.crossesFarPlane = maxDepth >= far * 0.999f;
+        nearestDepth = std::max(minDepth, centreDepth - radius);
+        if (nearestDepth > far)
+        {
+            record.visible = false;
+            record.screenRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+        }
+        record.bounds = AABB{(boxMin + boxMax) * 0.5f, (boxMax - boxMin) * 0.5f};
+    }
+    else
+    {
+        record.bounds = AABB{centre, Vector3f(radius, radius, radius)};
+        nearestDepth = centreDepth - radius;
+        record.crossesNearPlane = centreDepth - 1.27f * radius <= near * 1.001f;
+        record.crossesFarPlane = centreDepth + 1.27f * radius >= far * 0.999f;
+    }
+    const float shadowDistance = parameters.shadowDistance;
+    record.inShadowRange = nearestDepth < shadowDistance && shadowDistance > near;
+    const Vector4f& cullSphere = parameters.shadowCullingSphere;
+    if (record.inShadowRange && cullSphere.w > 0.0f &&
+        Magnitude(centre - Vector3f(cullSphere.x, cullSphere.y, cullSphere.z)) > radius + cullSphere.w)
+        record.inShadowRange = false;
+    if (record.lightmapKind == kLightmapKindMixed && !record.inShadowRange)
+    {
+        // Its lighting is baked; only its shadows are drawn in real time.
+        record.visible = false;
+        record.screenRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+}
+
+void AppendLocalActiveLight(const GatheredLights& lights, int32_t index, bool inView, const Rectf& rect, float fade,
+                            const SceneCullingParameters& parameters, ActiveLights& active)
+{
+    ActiveLight& record = AppendActiveLight(*lights.local[size_t(index)], active);
+    record.lightIndex = index;
+    record.visible = inView;
+    record.offScreen = !inView;
+    record.screenRect = rect;
+    record.fade = fade;
+    FillLocalActiveLight(record, *lights.local[size_t(index)], lights.localSpheres[size_t(index)], parameters);
 }
 } // namespace
 
-void LightList::Add(Light& light)
+LightManager::~LightManager()
 {
-    if (std::find(m_Lights.begin(), m_Lights.end(), &light) == m_Lights.end())
-        m_Lights.push_back(&light);
+    while (!IsEmpty())
+        m_Lights.GetNext()->Unlink();
 }
 
-void LightList::Remove(Light& light)
+void LightManager::AddLight(Light& light)
 {
-    auto found = std::find(m_Lights.begin(), m_Lights.end(), &light);
-    if (found != m_Lights.end())
-        m_Lights.erase(found);
+    light.m_ManagerNode.InsertBefore(m_Lights);
 }
 
-LightList& GetLightList()
+void LightManager::RemoveLight(Light& light)
 {
-    return g_LightList;
+    light.m_ManagerNode.Unlink();
 }
 
-void GatherCullableLights(const SharedLightData* const* lights, int32_t count, uint32_t cameraCullingMask,
-                          CullableLights& out)
+dynamic_array<Light*> LightManager::GetLightsOfType(int32_t type, int32_t layer) const
+{
+    dynamic_array<Light*> lights(kMemTempAlloc);
+    const uint32_t layerBit = layer >= 0 && layer < 32 ? 1u << layer : 0u;
+    ForEachLight([&](Light& light) {
+        const SharedLightData& data = light.GetLightData();
+        if (data.m_Type == type && (data.m_CullingMask & layerBit) != 0)
+            lights.push_back(&light);
+    });
+    return lights;
+}
+
+int32_t LightManager::GetCount() const
+{
+    int32_t count = 0;
+    ForEachLight([&](Light&) { ++count; });
+    return count;
+}
+
+LightManager* GetLightManagerPtr()
+{
+    return s_LightManager;
+}
+
+void InitializeLightManager()
+{
+    if (!s_LightManager)
+        s_LightManager = KV_NEW(LightManager, kMemRenderer);
+}
+
+void CleanupLightManager()
+{
+    KV_DELETE(s_LightManager, kMemRenderer);
+    s_LightManager = nullptr;
+}
+
+float LightLuminance(const SharedLightData& light)
+{
+    const ColorRGBAf& c = light.m_Color;
+    return light.m_Intensity * (0.3f * c.r + 0.59f * c.g + 0.11f * c.b);
+}
+
+Light* FindBrightestDirectionalLight(bool usableOnly)
+{
+    const LightManager* manager = GetLightManagerPtr();
+    if (manager == nullptr)
+        return nullptr;
+    dynamic_array<Light*> candidates(kMemTempAlloc);
+    manager->ForEachLight([&](Light& light) {
+        const SharedLightData& data = light.GetLightData();
+        if (data.m_Type == kLightDirectional && (!usableOnly || IsUsableLight(data, ~0u)))
+            candidates.push_back(&light);
+    });
+    const int32_t main = FindMainLight(int32_t(candidates.size()),
+                                       [&](int32_t i) -> const SharedLightData& { return candidates[size_t(i)]->GetLightData(); });
+    return main >= 0 ? candidates[size_t(main)] : nullptr;
+}
+
+void LightCullingOutput::Resize(int32_t count)
+{
+    const size_t size = size_t(std::max(count, 0));
+    visibleIndices.resize_uninitialized(size);
+    outsideIndices.resize_uninitialized(size);
+    outsideFades.resize_uninitialized(size);
+    rectangles.resize_uninitialized(size);
+    visibleCount = 0;
+    outsideCount = 0;
+}
+
+void CollectLightData(const LightManager& manager, dynamic_array<const SharedLightData*>& out)
+{
+    manager.ForEachLight([&](Light& light) { out.push_back(&light.GetLightData()); });
+}
+
+void GatherLights(const SharedLightData* const* lights, int32_t count, uint32_t cameraCullingMask,
+                  GatheredLights& out)
 {
     bool reportedUnsupported = false;
     for (int32_t i = 0; i < count; ++i)
     {
         const SharedLightData& light = *lights[i];
-        if (light.m_Type == kLightArea || (light.m_ActuallyLightmapped && light.m_Lightmapping != 1) ||
-            (light.m_CullingMask & cameraCullingMask) == 0 || !(light.m_Intensity >= kMinCullableIntensity))
+        if (!IsUsableLight(light, cameraCullingMask))
             continue;
         switch (light.m_Type)
         {
@@ -100,10 +419,11 @@ void GatherCullableLights(const SharedLightData* const* lights, int32_t count, u
             case kLightSpot:
             case kLightPoint:
             {
-                // Everything a spot or point light reaches lies within its range of its position.
-                const Vector3f position = LightPosition(light);
+                const Vector3f position = light.m_LocalToWorld.GetPosition();
+                // A spot light's cone fits in the sphere through its far square's corners.
+                const float radius = light.m_Type == kLightSpot ? light.m_Range * light.m_SpotInverseCosine : light.m_Range;
                 out.local.push_back(&light);
-                out.localSpheres.push_back(Vector4f(position.x, position.y, position.z, light.m_Range));
+                out.localSpheres.push_back(Vector4f(position.x, position.y, position.z, radius));
                 out.localShadows.push_back(light.m_Shadows.m_Type != 0 ? 1 : 0);
                 break;
             }
@@ -116,75 +436,135 @@ void GatherCullableLights(const SharedLightData* const* lights, int32_t count, u
     }
 }
 
-float LightBrightness(const SharedLightData& light)
+void AddDirectionalActiveLights(const SharedLightData* const* lights, int32_t count, ActiveLights& active)
 {
-    const ColorRGBAf& c = light.m_Color;
-    return light.m_Intensity * (0.3f * c.r + 0.59f * c.g + 0.11f * c.b);
-}
-
-float DirectionalLightBrightness(const SharedLightData& light)
-{
-    const float brightness = LightBrightness(light);
-    return light.m_Shadows.m_Type != 0 ? brightness * 16.0f : brightness;
-}
-
-bool AddDirectionalLights(const SharedLightData* const* lights, int32_t count, ActiveLights& visible)
-{
-    int32_t brightest = -1;
-    float brightestValue = 0.0f;
-    bool anyShadows = false;
+    const int32_t main = FindMainLight(count, [&](int32_t i) -> const SharedLightData& { return *lights[i]; });
+    if (main >= 0)
+        AppendDirectionalActiveLight(*lights[main], active);
+    active.hasMainLight = main >= 0;
     for (int32_t i = 0; i < count; ++i)
     {
-        anyShadows |= lights[i]->m_Shadows.m_Type != 0;
-        if (lights[i]->m_RenderMode == kLightRenderModeNotImportant)
-            continue;
-        const float value = DirectionalLightBrightness(*lights[i]);
-        if (brightest < 0 || value > brightestValue)
-        {
-            brightest = i;
-            brightestValue = value;
-        }
+        active.hasDirectionalShadows |= lights[i]->m_Shadows.m_Type != 0;
+        if (i != main)
+            AppendDirectionalActiveLight(*lights[i], active);
     }
-    if (brightest >= 0)
-        AppendActiveLight(*lights[brightest], true, visible);
-    visible.hasMainLight = brightest >= 0;
-    for (int32_t i = 0; i < count; ++i)
-        if (i != brightest)
-            AppendActiveLight(*lights[i], true, visible);
-    return anyShadows;
+    active.directionalCount = std::max(count, 0);
 }
 
-void ScheduleLocalLightCull(JobFence& outFence, JobFence dependency, const SceneCullingParameters& parameters,
-                            const Vector4f* spheres, int32_t count, uint8_t* visibleFlags, JobQueue* queue)
+void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCullingParameters& parameters,
+                          const SharedLightData* const* lights, const Vector4f* spheres, int32_t count,
+                          LightCullingOutput& output, JobQueue* queue)
 {
     outFence = JobFence();
+    output.Resize(count);
     if (count <= 0)
         return;
-    auto* job = static_cast<LocalLightCullJob*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(LocalLightCullJob), 16));
-    *job = LocalLightCullJob{&parameters, spheres, visibleFlags, {}};
-    const uint32_t batchCount = BuildJobBatches(job->batches, uint64_t(count), kMinLightsPerCullBatch,
-                                                queue != nullptr ? queue->GetWorkerCount() : 0);
+    auto* job = static_cast<LightCullJob*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(LightCullJob), 16));
+    *job = LightCullJob{&parameters, lights, spheres, &output, 0, {}, {}, {}};
+    job->batchCount = BuildJobBatches(job->batches, uint64_t(count), kMinLightsPerCullBatch,
+                                      queue != nullptr ? queue->GetWorkerCount() : 0);
     if (queue == nullptr)
     {
         SyncFence(dependency);
-        for (uint32_t i = 0; i < batchCount; ++i)
-            CullLocalLightBatch(job, i);
-        FreeLocalLightCullJob(job);
+        for (uint32_t i = 0; i < job->batchCount; ++i)
+            CullLightBatch(job, i);
+        CombineLightBatches(job);
         return;
     }
-    queue->ScheduleParallelJobDepends(outFence, &CullLocalLightBatch, job, int32_t(batchCount),
-                                      &FreeLocalLightCullJob, dependency);
+    queue->ScheduleParallelJobDepends(outFence, &CullLightBatch, job, int32_t(job->batchCount), &CombineLightBatches,
+                                      dependency);
 }
 
-int32_t AddVisibleLocalLights(const CullableLights& lights, const uint8_t* visibleFlags, ActiveLights& visible)
+LightRectangle ComputeLightRectangle(const SharedLightData& light, const SceneCullingParameters& parameters)
 {
-    int32_t added = 0;
-    for (size_t i = 0; i < lights.local.size(); ++i)
+    const float nearDepth = parameters.nearPlaneDistance +
+                            1e-4f * (light.m_Range + std::fabs(parameters.nearPlaneDistance));
+    ClipExtents extents;
+    // A volume wholly in front of the near plane projects to the extents of its corners.
+    if (light.m_Type == kLightSpot)
     {
-        if (visibleFlags[i] == 0)
-            continue;
-        AppendActiveLight(*lights.local[i], lights.localShadows[i] != 0, visible);
-        ++added;
+        Vector3f pyramid[5];
+        GetSpotPyramid(light, pyramid);
+        if (AllInFrontOf(pyramid, 5, nearDepth, parameters))
+            AddProjectedPoints(pyramid, 5, parameters, extents);
+        else
+        {
+            AddClippedFace(pyramid + 1, 4, nearDepth, parameters, extents);
+            for (int32_t side = 0; side < 4; ++side)
+            {
+                const Vector3f triangle[3] = {pyramid[0], pyramid[1 + side], pyramid[1 + (side + 1) % 4]};
+                AddClippedFace(triangle, 3, nearDepth, parameters, extents);
+            }
+        }
     }
-    return added;
+    else
+    {
+        const float range = light.m_Range;
+        Vector3f corners[8];
+        AABB{light.m_LocalToWorld.GetPosition(), Vector3f(range, range, range)}.GetVertices(corners);
+        if (AllInFrontOf(corners, 8, nearDepth, parameters))
+            AddProjectedPoints(corners, 8, parameters, extents);
+        else
+        {
+            // Corner k has bit 0, 1, 2 set on the +x, +y, +z side.
+            constexpr int32_t kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                                              {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+            for (const auto& face : kFaces)
+            {
+                const Vector3f quad[4] = {corners[face[0]], corners[face[1]], corners[face[2]], corners[face[3]]};
+                AddClippedFace(quad, 4, nearDepth, parameters, extents);
+            }
+        }
+    }
+    const bool hasRectangle = extents.maxX > extents.minX || extents.maxY > extents.minY;
+    if (!hasRectangle)
+        return LightRectangle{0.0f, 0.0f, 0.0f, 0.0f, 0};
+    return LightRectangle{(extents.minX + 1.0f) * 0.5f, (extents.minY + 1.0f) * 0.5f,
+                          (extents.maxX - extents.minX) * 0.5f, (extents.maxY - extents.minY) * 0.5f, 1};
+}
+
+void AddLocalActiveLights(const SceneCullingParameters& parameters, const GatheredLights& lights,
+                          LightCullingOutput& output, ActiveLights& active)
+{
+    // In view first: a light whose volume projects to nothing fades in from outside at full strength.
+    int32_t* inViewCounts[2] = {&active.visibleSpotCount, &active.visiblePointCount};
+    const int32_t kinds[2] = {kLightSpot, kLightPoint};
+    for (int32_t kind = 0; kind < 2; ++kind)
+    {
+        *inViewCounts[kind] = 0;
+        for (int32_t v = 0; v < output.visibleCount; ++v)
+        {
+            const int32_t index = output.visibleIndices[size_t(v)];
+            if (lights.local[size_t(index)]->m_Type != kinds[kind])
+                continue;
+            const LightRectangle& rect = output.rectangles[size_t(index)];
+            if (!rect.hasRectangle)
+            {
+                // Room is there: every light is in at most one of the two lists.
+                output.outsideIndices[size_t(output.outsideCount)] = index;
+                output.outsideFades[size_t(output.outsideCount)] = 1.0f;
+                ++output.outsideCount;
+                continue;
+            }
+            if (rect.width <= kMinRectangleSize || rect.height <= kMinRectangleSize)
+                continue;
+            AppendLocalActiveLight(lights, index, true, Rectf(rect.x, rect.y, rect.width, rect.height), 1.0f, parameters,
+                                   active);
+            ++*inViewCounts[kind];
+        }
+    }
+    int32_t* outsideCounts[2] = {&active.offScreenSpotCount, &active.offScreenPointCount};
+    for (int32_t kind = 0; kind < 2; ++kind)
+    {
+        *outsideCounts[kind] = 0;
+        for (int32_t o = 0; o < output.outsideCount; ++o)
+        {
+            const int32_t index = output.outsideIndices[size_t(o)];
+            if (lights.local[size_t(index)]->m_Type != kinds[kind])
+                continue;
+            AppendLocalActiveLight(lights, index, false, Rectf(0.0f, 0.0f, 0.0f, 0.0f), output.outsideFades[size_t(o)],
+                                   parameters, active);
+            ++*outsideCounts[kind];
+        }
+    }
 }

@@ -1,10 +1,13 @@
 #pragma once
-// The lights one camera can see: gathering them from the list of enabled lights, ordering the
-// directional ones, and culling the local ones' bounding spheres on job workers. Main thread,
-// except the local-light cull jobs.
+// The ring of enabled lights and the lights one camera renders: gathering the usable ones,
+// ranking the directional ones for the main light, and culling spot and point lights against the
+// camera's planes on job workers. Main thread, except the cull jobs, which touch only their own
+// slices and the lights' records through their reference counts.
 #include <cstdint>
 
+#include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
@@ -22,75 +25,161 @@ enum LightRenderMode : int32_t
     kLightRenderModeNotImportant = 2,
 };
 
-// One visible light of a camera. Holds a reference on its light data.
+// How much of a light's lighting is baked.
+enum LightmapKind : int32_t
+{
+    kLightmapKindRealtime = 0,
+    // Lightmapped in mode 1: the lighting is baked, its shadows stay real-time.
+    kLightmapKindMixed = 1,
+    kLightmapKindBaked = 2,
+};
+
+// One light that takes part in a camera's rendering. Holds a reference on its light data, which
+// the owner of the record releases when the camera is done.
 struct ActiveLight
 {
     SharedLightData* light = nullptr;
-    // None while the light gets no shadow casters in this view.
+    // Filled by the shadow code; none while the light gets no shadow casters in this view.
     ShadowedLightCullRecord* shadowedLight = nullptr;
-    bool hasShadows = false;
-    bool isOnScreen = false;
+    bool inShadowRange = false;
+    bool visible = false;
+    int32_t lightmapKind = kLightmapKindRealtime;
+    uint32_t cullingMask = 0;
     bool crossesNearPlane = false;
     bool crossesFarPlane = false;
-    uint32_t cullingMask = 0;
-    // Intensity times the colour's luminance; objects rank their lights by it.
-    float brightness = 0.0f;
-    int32_t renderMode = kLightRenderModeAuto;
-    // Lightmapped in mode 1: lights in real time only objects that take no baked lighting.
-    bool isBakedOnly = false;
+    AABB bounds = AABB::zero;
     // In viewport units.
     Rectf screenRect;
+    bool hasCookie = false;
+    int32_t renderMode = kLightRenderModeAuto;
+    int32_t type = 0;
+    // The light's index in the camera's local lights (spot and point lights).
+    int32_t lightIndex = -1;
+    Vector3f position = Vector3f::zero;
+    float range = 0.0f;
+    // Intensity times the colour's luminance; objects rank their lights by it.
+    float luminance = 0.0f;
+    // Not in view but close enough to fade.
+    bool offScreen = false;
+    float fade = 1.0f;
 };
 
+// One camera's active lights: the main directional light, the other directional lights, spot and
+// point lights in view, then spot and point lights just outside it.
 struct ActiveLights
 {
+    int32_t GetLocalInViewCount() const { return visibleSpotCount + visiblePointCount; }
+    int32_t GetLocalOutsideCount() const { return offScreenSpotCount + offScreenPointCount; }
+
     dynamic_array<ActiveLight> lights{kMemTempJobAlloc};
-    // Entry 0 is the main directional light.
     bool hasMainLight = false;
+    int32_t directionalCount = 0;
+    int32_t visibleSpotCount = 0;
+    int32_t visiblePointCount = 0;
+    int32_t offScreenSpotCount = 0;
+    int32_t offScreenPointCount = 0;
+    // Some directional light casts shadows.
+    bool hasDirectionalShadows = false;
 };
 
-// The enabled lights, in the order they were enabled. Main thread only.
-class LightList
+// Every light enabled on an active game object, in the order they joined. Made by the render
+// settings' class start-up. Main thread only.
+class LightManager
 {
 public:
-    void Add(Light& light);
-    void Remove(Light& light);
-    int32_t GetCount() const { return int32_t(m_Lights.size()); }
-    Light* const* begin() const { return m_Lights.data(); }
-    Light* const* end() const { return m_Lights.data() + m_Lights.size(); }
+    LightManager() = default;
+    LightManager(const LightManager&) = delete;
+    LightManager& operator=(const LightManager&) = delete;
+    // Unlinks the lights still held, so that they may outlive the ring.
+    ~LightManager();
+
+    // Unlinks the light if it is linked, then appends it.
+    void AddLight(Light& light);
+    void RemoveLight(Light& light);
+    // The lights in ring order of the given type whose culling mask holds the layer.
+    dynamic_array<Light*> GetLightsOfType(int32_t type, int32_t layer) const;
+    bool IsEmpty() const { return !m_Lights.IsLinked(); }
+    int32_t GetCount() const;
+
+    template <class Visit>
+    void ForEachLight(Visit visit) const
+    {
+        for (const ListNode<Light>* node = m_Lights.GetNext(); node != &m_Lights; node = node->GetNext())
+            visit(*node->GetOwner());
+    }
 
 private:
-    dynamic_array<Light*> m_Lights{kMemRenderer};
+    ListNode<Light> m_Lights;
 };
-LightList& GetLightList();
+LightManager* GetLightManagerPtr();
+void InitializeLightManager();
+void CleanupLightManager();
 
-// The lights a camera can take, split by kind. Local lights keep a bounding sphere (centre,
-// radius) and whether they cast shadows.
-struct CullableLights
+// Intensity times the colour's luminance.
+float LightLuminance(const SharedLightData& light);
+// The main-light rule among every directional light of the ring, or (usableOnly) among those a
+// camera of every layer would gather; none without such a light or without the ring.
+Light* FindBrightestDirectionalLight(bool usableOnly);
+
+// A camera's usable lights split by kind, for one render. Local lights keep a bounding sphere
+// (centre, radius) and whether they cast shadows.
+struct GatheredLights
 {
     dynamic_array<const SharedLightData*> directional{kMemTempJobAlloc};
     dynamic_array<const SharedLightData*> local{kMemTempJobAlloc};
     dynamic_array<Vector4f> localSpheres{kMemTempJobAlloc};
-    dynamic_array<uint8_t> localShadows = dynamic_array<uint8_t>(kMemTempJobAlloc);
+    dynamic_array<int32_t> localShadows = dynamic_array<int32_t>(kMemTempJobAlloc);
 };
 
-// Skips area lights, lights baked in a mode other than 1, lights outside the camera's mask and
-// lights dimmer than 0.001; "Unsupported light type" for a type that is none of spot, directional,
-// point and area.
-void GatherCullableLights(const SharedLightData* const* lights, int32_t count, uint32_t cameraCullingMask,
-                          CullableLights& out);
-// Intensity times the colour's luminance.
-float LightBrightness(const SharedLightData& light);
-// LightBrightness, 16 times that with shadows.
-float DirectionalLightBrightness(const SharedLightData& light);
-// Appends the directional lights brightest first, a render-mode-2 light never first; returns
-// whether any of them casts shadows.
-bool AddDirectionalLights(const SharedLightData* const* lights, int32_t count, ActiveLights& visible);
+// A local light's projected rectangle in viewport units; hasRectangle is 0 when its volume
+// projects to nothing.
+struct LightRectangle
+{
+    float x;
+    float y;
+    float width;
+    float height;
+    uint8_t hasRectangle;
+};
 
-// The planes test of the local lights' spheres, in batches of at least 16 lights on the queue's
-// workers (inline without a queue). visibleFlags gets 1 per sphere in view; both arrays must
-// live until the fence is done.
-void ScheduleLocalLightCull(JobFence& outFence, JobFence dependency, const SceneCullingParameters& parameters,
-                            const Vector4f* spheres, int32_t count, uint8_t* visibleFlags, JobQueue* queue);
-// Appends the local lights flagged visible, on screen over the whole viewport; returns how many.
-int32_t AddVisibleLocalLights(const CullableLights& lights, const uint8_t* visibleFlags, ActiveLights& visible);
+// What the cull jobs write, indexed by the light's place in the local list until the combine
+// step packs the visible and outside lists, in batch order, from the front. Lives until the
+// fence is done.
+struct LightCullingOutput
+{
+    // Sized for count local lights.
+    void Resize(int32_t count);
+
+    dynamic_array<int32_t> visibleIndices = dynamic_array<int32_t>(kMemTempJobAlloc);
+    dynamic_array<int32_t> outsideIndices = dynamic_array<int32_t>(kMemTempJobAlloc);
+    dynamic_array<float> outsideFades = dynamic_array<float>(kMemTempJobAlloc);
+    dynamic_array<LightRectangle> rectangles{kMemTempJobAlloc};
+    int32_t visibleCount = 0;
+    int32_t outsideCount = 0;
+};
+
+// The usable lights of the given ones for a camera of the given culling mask: no area lights, no
+// lights baked in a mode other than 1, none outside the mask or dimmer than 0.001, no point light
+// of range below 1e-8 and no spot light of range or angle below 0.001. "Unsupported light type"
+// (once per gather) for a type that is none of spot, directional, point and area.
+void GatherLights(const SharedLightData* const* lights, int32_t count, uint32_t cameraCullingMask,
+                  GatheredLights& out);
+// The lights of the ring, in ring order, as GatherLights takes them.
+void CollectLightData(const LightManager& manager, dynamic_array<const SharedLightData*>& out);
+// Appends the main light (the greatest luminance, 16 times that with shadows, the first of
+// equals, never render mode 2) then the others in order, and sets the counts and shadows flag.
+void AddDirectionalActiveLights(const SharedLightData* const* lights, int32_t count, ActiveLights& active);
+// Tests the local lights' spheres against the culling planes in batches of at least 16 on the
+// queue's workers (inline without a queue): in view within one radius (with its screen
+// rectangle), outside with a fade within two. The lights, spheres and output must live until the
+// fence is done.
+void ScheduleLightCulling(JobFence& outFence, JobFence dependency, const SceneCullingParameters& parameters,
+                          const SharedLightData* const* lights, const Vector4f* spheres, int32_t count,
+                          LightCullingOutput& output, JobQueue* queue);
+// Appends the culled local lights (spot lights then point lights in view, then those outside)
+// and sets their counts. After the culling fence.
+void AddLocalActiveLights(const SceneCullingParameters& parameters, const GatheredLights& lights,
+                          LightCullingOutput& output, ActiveLights& active);
+// The screen rectangle of a spot or point light for the camera's world-to-clip matrix, near plane
+// and view axis.
+LightRectangle ComputeLightRectangle(const SharedLightData& light, const SceneCullingParameters& parameters);

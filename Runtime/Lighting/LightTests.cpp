@@ -355,7 +355,7 @@ TEST_F(LightTest, ARecordHeldByRenderCodeSurvivesAWrite)
     Edit(light, [](SharedLightData& data) { data.m_Type = kLightDirectional; });
     const SharedLightData* lights[] = {&light.GetLightData()};
     ActiveLights active;
-    AddDirectionalLights(lights, 1, active);
+    AddDirectionalActiveLights(lights, 1, active);
     ASSERT_EQ(active.lights.size(), 1u);
     SharedLightData* held = active.lights[0].light;
     ASSERT_EQ(held, &light.GetLightData());
@@ -396,3 +396,36 @@ TEST_F(LightTest, ResetKeepsTheReferencesAndSetsTheBounceIntensity)
     EXPECT_EQ(light.GetBounceIntensity(), 1.0f);
 }
 } // namespace
+
+TEST_F(LightTest, TheRingKeepsJoiningOrderAndItsFirstOfEqualDirectionalLightsIsTheSun)
+{
+    LightManager* ring = GetLightManagerPtr();
+    ASSERT_NE(ring, nullptr) << "the render settings' class start-up makes the ring";
+    Light& first = NewLight("First");
+    Light& second = NewLight("Second");
+    NewLight("Point");
+    for (Light* light : {&first, &second})
+        Edit(*light, [](SharedLightData& data) { data.m_Type = kLightDirectional; });
+    Edit(second, [](SharedLightData& data) { data.m_CullingMask = ~(1u << 5); });
+    EXPECT_EQ(ring->GetCount(), 3);
+    EXPECT_EQ(FindBrightestDirectionalLight(false), &first);
+
+    dynamic_array<Light*> onLayer5 = ring->GetLightsOfType(kLightDirectional, 5);
+    ASSERT_EQ(onLayer5.size(), 1u);
+    EXPECT_EQ(onLayer5[0], &first);
+    EXPECT_EQ(ring->GetLightsOfType(kLightDirectional, 0).size(), 2u);
+    EXPECT_EQ(ring->GetLightsOfType(kLightPoint, 0).size(), 1u);
+    EXPECT_TRUE(ring->GetLightsOfType(kLightDirectional, 32).empty()) << "no such layer";
+
+    // Enabled again, the first light joins at the end.
+    first.SetEnabled(false);
+    EXPECT_EQ(ring->GetCount(), 2);
+    first.SetEnabled(true);
+    EXPECT_EQ(FindBrightestDirectionalLight(false), &second);
+
+    // Dimmer than the usability limit: still the sun unless only usable lights count.
+    Edit(second, [](SharedLightData& data) { data.m_Intensity = 0.0009f; });
+    Edit(first, [](SharedLightData& data) { data.m_Intensity = 0.0005f; });
+    EXPECT_EQ(FindBrightestDirectionalLight(false), &second);
+    EXPECT_EQ(FindBrightestDirectionalLight(true), nullptr);
+}

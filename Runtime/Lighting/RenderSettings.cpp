@@ -59,27 +59,6 @@ ColorRGBAf Difference(const ColorRGBAf& a, const ColorRGBAf& b)
     return ColorRGBAf(a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a);
 }
 
-// The main-light rule over every enabled directional light: the greatest brightness wins, the
-// first of equals, never one that is never per-pixel.
-Light* FindBrightestDirectionalLight()
-{
-    Light* brightest = nullptr;
-    float brightestValue = -1.0f;
-    for (Light* light : GetLightList())
-    {
-        const SharedLightData& data = light->GetLightData();
-        if (data.m_Type != kLightDirectional || data.m_RenderMode == kLightRenderModeNotImportant)
-            continue;
-        const float value = DirectionalLightBrightness(data);
-        if (value > brightestValue)
-        {
-            brightest = light;
-            brightestValue = value;
-        }
-    }
-    return brightest;
-}
-
 Vector4Values Splat(float value)
 {
     return {value, value, value, value};
@@ -123,6 +102,7 @@ void RenderSettings::InitializeClass()
     RenameRegistry& renames = GetRenameRegistry();
     renames.RegisterFieldRename(kClassName, "m_Ambient", "m_AmbientLight");
     renames.RegisterFieldRename(kClassName, "m_AmbientSkyboxAmount", "m_AmbientIntensity");
+    InitializeLightManager();
     InitializeReflectionProbes();
     GlobalCallbacks::Get().activeSceneChanged.Register(&ApplyActiveSceneSettings);
 }
@@ -132,6 +112,7 @@ void RenderSettings::CleanupClass()
     GlobalCallbacks::Get().activeSceneChanged.Unregister(&ApplyActiveSceneSettings);
     CleanupReflectionProbes();
     CleanupFlareManager();
+    CleanupLightManager();
 }
 
 void RenderSettings::ApplyActiveSceneSettings(int32_t, int32_t)
@@ -262,11 +243,11 @@ void RenderSettings::ApplySettings()
     ApplyFog();
     Texture2D* halo = PPtr<Texture2D>(m_HaloTexture).Dereference();
     SetGlobalTexture("_HaloFalloff", halo ? halo : GetHaloTexture());
-    for (Light* light : GetLightList())
-    {
-        light->SetupHalo();
-        light->SetupFlare();
-    }
+    if (const LightManager* lights = GetLightManagerPtr())
+        lights->ForEachLight([](Light& light) {
+            light.SetupHalo();
+            light.SetupFlare();
+        });
     if (ReflectionProbes* probes = GetReflectionProbes())
         probes->SetDefaultReflection(m_DefaultReflectionMode == 0 ? m_GeneratedSkyboxReflection : m_CustomReflection,
                                      m_ReflectionIntensity);
@@ -397,5 +378,5 @@ Light* RenderSettings::GetSunLight() const
 {
     if (Light* sun = PPtr<Light>(m_Sun).Dereference())
         return sun;
-    return FindBrightestDirectionalLight();
+    return FindBrightestDirectionalLight(false);
 }

@@ -159,7 +159,7 @@ void ScheduleRenderNodePreparation(CullResults& results, const SceneCullingParam
 
 bool WantsShadowedLightRecord(const ActiveLight& light)
 {
-    return light.hasShadows && light.isOnScreen && light.light->m_Shadows.m_Type != 0;
+    return light.inShadowRange && light.visible && !light.offScreen && light.light->m_Shadows.m_Type != 0;
 }
 
 void AddShadowedLightRecords(CullResults& results, size_t first)
@@ -229,7 +229,6 @@ void CullResults::WaitForJobs()
 
 void CullResults::PrepareOcclusion(const OcclusionData* occlusionData)
 {
-    std::fill(std::begin(lightCounts), std::end(lightCounts), 0);
     IOcclusionCulling* occlusionModule = GetIOcclusionCulling();
     if (occlusionData == nullptr || occlusionModule == nullptr)
         return;
@@ -266,40 +265,35 @@ float ComputeLODFade(uint16_t groupIndex, uint32_t lodMask, const uint8_t* activ
 void CullLightData(const SharedLightData* const* lights, int32_t count, const SceneCullingParameters& parameters,
                    CullResults& results, JobQueue* queue)
 {
-    std::fill(std::begin(results.lightCounts), std::end(results.lightCounts), 0);
-    results.hasDirectionalShadows = false;
     if (count <= 0)
         return;
-    CullableLights cullable;
-    GatherCullableLights(lights, count, parameters.cullingMask, cullable);
+    GatheredLights gathered;
+    GatherLights(lights, count, parameters.cullingMask, gathered);
     // Records are pointed at by their lights, so their array never grows past this.
     results.shadowedLights.reserve(size_t(count));
     results.visibleLights.lights.reserve(results.visibleLights.lights.size() + size_t(count));
 
-    results.hasDirectionalShadows = AddDirectionalLights(cullable.directional.data(), int32_t(cullable.directional.size()),
-                                                         results.visibleLights);
-    results.lightCounts[kDirectionalLightCount] = int32_t(cullable.directional.size());
+    AddDirectionalActiveLights(gathered.directional.data(), int32_t(gathered.directional.size()), results.visibleLights);
     AddShadowedLightRecords(results, 0);
 
-    results.lightSpheres.assign(cullable.localSpheres.begin(), cullable.localSpheres.end());
-    dynamic_array<uint8_t> visibleFlags(cullable.local.size(), uint8_t(0), kMemTempJobAlloc);
+    LightCullingOutput culled;
     JobFence localCull;
-    ScheduleLocalLightCull(localCull, results.occlusionFence, parameters, results.lightSpheres.data(),
-                           int32_t(results.lightSpheres.size()), visibleFlags.data(), queue);
+    ScheduleLightCulling(localCull, results.occlusionFence, parameters, gathered.local.data(),
+                         gathered.localSpheres.data(), int32_t(gathered.local.size()), culled, queue);
     SyncFence(localCull);
     const size_t firstLocal = results.visibleLights.lights.size();
-    results.lightCounts[kOnScreenLocalLightCount] = AddVisibleLocalLights(cullable, visibleFlags.data(), results.visibleLights);
+    AddLocalActiveLights(parameters, gathered, culled, results.visibleLights);
     if (QualityAllowsShadows() && parameters.renderingPath != 0)
         AddShadowedLightRecords(results, firstLocal);
 }
 
 void CullLights(const SceneCullingParameters& parameters, CullResults& results, JobQueue* queue)
 {
-    const LightList& lightList = GetLightList();
+    const LightManager* manager = GetLightManagerPtr();
+    if (manager == nullptr)
+        return;
     dynamic_array<const SharedLightData*> lights(kMemTempJobAlloc);
-    lights.reserve(size_t(lightList.GetCount()));
-    for (Light* light : lightList)
-        lights.push_back(&light->GetLightData());
+    CollectLightData(*manager, lights);
     CullLightData(lights.data(), int32_t(lights.size()), parameters, results, queue);
 }
 
@@ -355,9 +349,9 @@ void CullScene(const SceneCullingParameters& parameters, Camera& camera, CullRes
     {
         LightListSettings settings;
         settings.renderingPath = parameters.renderingPath;
-        const VisibleLightGroups lights{results.visibleLights.lights.data(), results.lightCounts[kDirectionalLightCount],
-                                        results.lightCounts[kOnScreenLocalLightCount],
-                                        results.lightCounts[kOffScreenLocalLightCount]};
+        const ActiveLights& active = results.visibleLights;
+        const VisibleLightGroups lights{active.lights.data(), active.directionalCount, active.GetLocalInViewCount(),
+                                        active.GetLocalOutsideCount()};
         BuildPerObjectLightLists(results.lightListFence, settings, results.renderNodes, lights,
                                  results.objectLightPairs, results.objectLightOffsets, queue);
     }

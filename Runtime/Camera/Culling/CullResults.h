@@ -29,14 +29,6 @@ struct RendererList
     int32_t count = 0;
 };
 
-enum ActiveLightCount
-{
-    kDirectionalLightCount = 0,
-    kOnScreenLocalLightCount = 1,
-    kOffScreenLocalLightCount = 2,
-    kActiveLightCountKinds = 3,
-};
-
 // An i32 array of the given capacity, 16-byte aligned in temporary job memory, count 0.
 void AllocateIndexList(IndexList& list, int32_t capacity);
 void FreeIndexList(IndexList& list);
@@ -50,7 +42,7 @@ public:
     CullResults& operator=(const CullResults&) = delete;
 
     void WaitForJobs();
-    // Clears the light counts; with occlusion data (and the occlusion module) allocates visible
+    // With occlusion data (and the occlusion module) allocates visible
     // list 0 for the data's static objects and makes the visibility object over it.
     void PrepareOcclusion(const OcclusionData* occlusionData);
     // Visible lists for the renderer lists' node counts (list 0 only without occlusion).
@@ -66,9 +58,6 @@ public:
     dynamic_array<BaseRenderer*> willRenderRenderers{kMemTempJobAlloc};
     dynamic_array<BaseRenderer*> rendererTypeLists[kRendererTypeHookListCount];
     ActiveLights visibleLights;
-    int32_t lightCounts[kActiveLightCountKinds] = {};
-    bool hasDirectionalShadows = false;
-    dynamic_array<Vector4f> lightSpheres{kMemTempJobAlloc};
     JobFence lightListFence;
     dynamic_array<LightImportancePair> objectLightPairs{kMemTempJobAlloc};
     // One per render node and the total: node k's lights are objectLightPairs[offsets[k] .. offsets[k + 1]).
@@ -86,7 +75,7 @@ public:
 // The renderer scene stays locked from scheduling until the nodes are copied. Main thread.
 void CullScene(const SceneCullingParameters& parameters, Camera& camera, CullResults& results,
                JobQueue* queue = GetJobQueue());
-// The visible lights of the light list (GetLightList), with shadowed-light records.
+// The active lights of the light manager's ring, with shadowed-light records.
 void CullLights(const SceneCullingParameters& parameters, CullResults& results, JobQueue* queue = GetJobQueue());
 // The same over given lights.
 void CullLightData(const SharedLightData* const* lights, int32_t count, const SceneCullingParameters& parameters,

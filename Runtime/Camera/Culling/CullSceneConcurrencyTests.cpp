@@ -75,13 +75,21 @@ TEST(CullSceneOnWorkers, LocalLightsAreCulledInBatches)
     parameters.cullingMask = ~0u;
     const Plane below50{-Vector3f::xAxis, 49.5f};
     parameters.SetCullingPlanes(&below50, 1);
+    parameters.worldToClipMatrix.SetOrtho(-100.0f, 100.0f, -100.0f, 100.0f, -10.0f, 10.0f);
+    parameters.nearPlaneDistance = -10.0f;
+    parameters.farPlaneDistance = 10.0f;
     {
         CullResults results;
         CullLightData(const_cast<const SharedLightData* const*>(lights.data()), int32_t(lights.size()), parameters,
                       results, &queue);
-        ASSERT_EQ(results.lightCounts[kOnScreenLocalLightCount], 51);
+        ASSERT_EQ(results.visibleLights.GetLocalInViewCount(), 51);
         for (int32_t i = 0; i < 51; ++i)
             EXPECT_EQ(results.visibleLights.lights[size_t(i)].light, lights[size_t(i)]);
+        // The next sphere lies 1.5 radii outside the plane: it fades at half strength.
+        ASSERT_EQ(results.visibleLights.GetLocalOutsideCount(), 1);
+        EXPECT_EQ(results.visibleLights.lights[51].light, lights[51]);
+        EXPECT_FLOAT_EQ(results.visibleLights.lights[51].fade, 0.5f);
+        EXPECT_TRUE(results.visibleLights.lights[51].offScreen);
     }
     for (SharedLightData* light : lights)
         light->ReleaseReference();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Runtime/Core/GameObjects/MessageIdentifiers.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightCullingTestSupport.h"
 #include "Runtime/Textures/Texture.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
@@ -83,6 +85,8 @@ SceneCullingParameters CullAllLayers()
 {
     SceneCullingParameters parameters;
     parameters.cullingMask = ~0u;
+    // Lights project onto the viewport through it.
+    parameters.worldToClipMatrix = Matrix4x4f::identity;
     return parameters;
 }
 
@@ -382,6 +386,8 @@ struct CullTestLight
     int32_t renderMode = 0;
     Vector3f position = Vector3f::zero;
     float range = 10.0f;
+    float spotAngle = 30.0f;
+    bool mixedBaked = false;
 };
 
 class LightCullingTest : public ::testing::Test
@@ -402,6 +408,12 @@ protected:
         light->m_RenderMode = settings.renderMode;
         light->m_Range = settings.range;
         light->m_LocalToWorld.SetTranslate(settings.position);
+        light->m_SpotAngle = settings.spotAngle;
+        const float halfAngle = settings.spotAngle * 0.5f * float(M_PI) / 180.0f;
+        light->m_SpotCotangent = 1.0f / std::tan(halfAngle);
+        light->m_SpotInverseCosine = 1.0f / std::cos(halfAngle);
+        light->m_ActuallyLightmapped = settings.mixedBaked;
+        light->m_Lightmapping = settings.mixedBaked ? 1 : 4;
         m_Lights.push_back(light);
         return light;
     }
@@ -412,6 +424,10 @@ protected:
         parameters.cullingMask = ~0u;
         const Plane planes[2] = {{Vector3f::xAxis, 20.0f}, {-Vector3f::xAxis, 20.0f}};
         parameters.SetCullingPlanes(planes, 2);
+        // A view down z of everything within 40 of the origin.
+        parameters.worldToClipMatrix.SetOrtho(-40.0f, 40.0f, -40.0f, 40.0f, -100.0f, 100.0f);
+        parameters.nearPlaneDistance = -100.0f;
+        parameters.farPlaneDistance = 100.0f;
         return parameters;
     }
 
@@ -426,8 +442,8 @@ TEST_F(LightCullingTest, DirectionalLightsBrightestFirstWithShadowRecords)
     const SharedLightData* notImportant = Make({.intensity = 8.0f, .renderMode = 2});
     const SharedLightData* red = Make({.intensity = 2.0f, .color = {1.0f, 0.0f, 0.0f, 1.0f}, .shadows = 2});
     const SharedLightData* lights[] = {dim, shadowed, notImportant, red};
-    EXPECT_FLOAT_EQ(DirectionalLightBrightness(*dim), 1.0f);
-    EXPECT_FLOAT_EQ(DirectionalLightBrightness(*red), 2.0f * 0.3f * 16.0f);
+    EXPECT_FLOAT_EQ(LightLuminance(*dim), 1.0f);
+    EXPECT_FLOAT_EQ(LightLuminance(*red), 2.0f * 0.3f);
 
     CullResults results;
     CullLightData(lights, 4, Parameters(), results, nullptr);
@@ -439,12 +455,15 @@ TEST_F(LightCullingTest, DirectionalLightsBrightestFirstWithShadowRecords)
     EXPECT_EQ(visible[2].light, shadowed);
     EXPECT_EQ(visible[3].light, notImportant);
     EXPECT_EQ(visible[3].renderMode, 2);
-    EXPECT_FLOAT_EQ(visible[0].brightness, 2.0f * 0.3f) << "the light lists add the shadow factor themselves";
-    EXPECT_EQ(results.lightCounts[kDirectionalLightCount], 4);
-    EXPECT_TRUE(results.hasDirectionalShadows);
+    EXPECT_FLOAT_EQ(visible[0].luminance, 2.0f * 0.3f) << "the light lists add the shadow factor themselves";
+    EXPECT_EQ(results.visibleLights.directionalCount, 4);
+    EXPECT_TRUE(results.visibleLights.hasDirectionalShadows);
     for (const ActiveLight& light : visible)
     {
-        EXPECT_TRUE(light.hasShadows && light.isOnScreen);
+        EXPECT_TRUE(light.inShadowRange && light.visible && !light.offScreen);
+        EXPECT_EQ(light.screenRect, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+        EXPECT_EQ(light.fade, 1.0f);
+        EXPECT_TRUE(std::isinf(light.bounds.m_Extent.x));
         EXPECT_EQ(light.light->GetRefCount(), 2);
     }
     ASSERT_EQ(results.shadowedLights.size(), 2u);
@@ -463,7 +482,7 @@ TEST_F(LightCullingTest, ARenderModeTwoLightIsNeverFirstAndNoShadowsClearsTheFla
     CullLightData(onlyNotImportant, 1, Parameters(), alone, nullptr);
     ASSERT_EQ(alone.visibleLights.lights.size(), 1u);
     EXPECT_FALSE(alone.visibleLights.hasMainLight);
-    EXPECT_FALSE(alone.hasDirectionalShadows);
+    EXPECT_FALSE(alone.visibleLights.hasDirectionalShadows);
     EXPECT_TRUE(alone.shadowedLights.empty());
 
     const SharedLightData* faint = Make({.intensity = 0.01f});
@@ -502,34 +521,212 @@ TEST_F(LightCullingTest, SkippedLightsAndLocalLightsInView)
     const dynamic_array<ActiveLight>& visible = results.visibleLights.lights;
     ASSERT_EQ(visible.size(), 3u);
     EXPECT_EQ(visible[0].light, bakedMode1);
-    EXPECT_EQ(visible[1].light, pointInView);
-    EXPECT_EQ(visible[2].light, spotInView);
-    EXPECT_TRUE(visible[1].hasShadows);
-    EXPECT_FALSE(visible[2].hasShadows);
-    EXPECT_TRUE(visible[0].isBakedOnly) << "lightmapped in mode 1";
-    EXPECT_FALSE(visible[1].isBakedOnly);
-    EXPECT_EQ(results.lightCounts[kDirectionalLightCount], 1);
-    EXPECT_EQ(results.lightCounts[kOnScreenLocalLightCount], 2);
-    EXPECT_EQ(results.lightSpheres.size(), 3u);
+    EXPECT_EQ(visible[1].light, spotInView) << "spot lights in view come before point lights";
+    EXPECT_EQ(visible[2].light, pointInView);
+    EXPECT_EQ(visible[0].lightmapKind, kLightmapKindMixed) << "lightmapped in mode 1";
+    EXPECT_EQ(visible[1].lightmapKind, kLightmapKindRealtime);
+    EXPECT_EQ(results.visibleLights.directionalCount, 1);
+    EXPECT_EQ(results.visibleLights.visibleSpotCount, 1);
+    EXPECT_EQ(results.visibleLights.visiblePointCount, 1);
+    EXPECT_EQ(results.visibleLights.GetLocalOutsideCount(), 0);
     // Without quality settings no local light casts shadows.
     EXPECT_TRUE(results.shadowedLights.empty());
+}
+
+TEST_F(LightCullingTest, TheMainLightIsTheFirstOfEqualsAndNeverRenderModeTwo)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<CullTestLight> lights;
+        int32_t expectedMain; // -1: none
+    };
+    const Case cases[] = {
+        {"equal luminance", {{.intensity = 0.5f}, {.intensity = 0.5f}}, 0},
+        {"brighter later", {{.intensity = 0.5f}, {.intensity = 0.6f}}, 1},
+        {"mode 2 brightest", {{.intensity = 0.1f}, {.intensity = 8.0f, .renderMode = 2}}, 0},
+        {"all mode 2", {{.intensity = 1.0f, .renderMode = 2}, {.intensity = 2.0f, .renderMode = 2}}, -1},
+        {"shadows weigh 16 times", {{.intensity = 4.0f}, {.intensity = 0.3f, .shadows = 1}}, 1},
+    };
+    for (const Case& testCase : cases)
+    {
+        std::vector<const SharedLightData*> lights;
+        for (const CullTestLight& light : testCase.lights)
+            lights.push_back(Make(light));
+        CullResults results;
+        CullLightData(lights.data(), int32_t(lights.size()), Parameters(), results, nullptr);
+        const ActiveLights& active = results.visibleLights;
+        ASSERT_EQ(active.lights.size(), lights.size()) << testCase.name;
+        EXPECT_EQ(active.directionalCount, int32_t(lights.size())) << testCase.name;
+        EXPECT_EQ(active.hasMainLight, testCase.expectedMain >= 0) << testCase.name;
+        // Without a main light the lights keep their order.
+        const size_t first = testCase.expectedMain >= 0 ? size_t(testCase.expectedMain) : 0;
+        EXPECT_EQ(active.lights[0].light, lights[first]) << testCase.name;
+    }
+}
+
+TEST_F(LightCullingTest, LightsNotGathered)
+{
+    struct Case
+    {
+        const char* name;
+        CullTestLight light;
+        uint32_t lightMask;
+    };
+    const Case cases[] = {
+        {"intensity 0.0009", {.type = kLightPoint, .intensity = 0.0009f}, ~0u},
+        {"disjoint mask", {.type = kLightPoint}, 1u << 3},
+        {"point range below 1e-8", {.type = kLightPoint, .range = 1e-9f}, ~0u},
+        {"spot range below 0.001", {.type = kLightSpot, .range = 0.0009f}, ~0u},
+        {"spot angle below 0.001", {.type = kLightSpot, .spotAngle = 0.0009f}, ~0u},
+    };
+    for (const Case& testCase : cases)
+    {
+        SharedLightData* light = const_cast<SharedLightData*>(Make(testCase.light));
+        light->m_CullingMask = testCase.lightMask;
+        SceneCullingParameters parameters = Parameters();
+        parameters.cullingMask = ~(1u << 3);
+        GatheredLights gathered;
+        const SharedLightData* lights[] = {light};
+        GatherLights(lights, 1, parameters.cullingMask, gathered);
+        EXPECT_TRUE(gathered.local.empty() && gathered.directional.empty()) << testCase.name;
+    }
+    GatheredLights kept;
+    const SharedLightData* dimButUsable[] = {Make({.type = kLightPoint, .intensity = 0.001f})};
+    GatherLights(dimButUsable, 1, ~0u, kept);
+    EXPECT_EQ(kept.local.size(), 1u) << "0.001 is bright enough";
+}
+
+TEST_F(LightCullingTest, LocalLightsInViewOutsideFadingOrDropped)
+{
+    // Spheres of radius 1 on the plane x = z (the view's right edge) pushed out by the given
+    // distance along its normal.
+    struct Case
+    {
+        float outsideBy;
+        bool inView;
+        bool outside;
+        float fade;
+    };
+    const Case cases[] = {{0.5f, true, false, 1.0f}, {1.5f, false, true, 0.5f}, {1.9f, false, true, 0.1f},
+                          {2.0f, false, false, 0.0f}};
+    const Vector3f outward = Vector3f(std::sqrt(0.5f), 0.0f, -std::sqrt(0.5f));
+    for (const Case& testCase : cases)
+    {
+        const Vector3f onEdge(5.0f, 0.0f, 5.0f);
+        const SharedLightData* lights[] = {
+            Make({.type = kLightPoint, .position = onEdge + outward * testCase.outsideBy, .range = 1.0f})};
+        CullResults results;
+        CullLightData(lights, 1, PerspectiveLightCullingView(), results, nullptr);
+        const ActiveLights& active = results.visibleLights;
+        EXPECT_EQ(active.visiblePointCount, testCase.inView ? 1 : 0) << testCase.outsideBy;
+        EXPECT_EQ(active.offScreenPointCount, testCase.outside ? 1 : 0) << testCase.outsideBy;
+        if (!testCase.outside)
+            continue;
+        const ActiveLight& record = active.lights[0];
+        EXPECT_NEAR(record.fade, testCase.fade, 1e-5f) << testCase.outsideBy;
+        EXPECT_TRUE(record.offScreen);
+        EXPECT_FALSE(record.visible);
+        EXPECT_EQ(record.screenRect, Rectf(0.0f, 0.0f, 0.0f, 0.0f));
+        EXPECT_EQ(record.lightIndex, 0);
+    }
+}
+
+TEST_F(LightCullingTest, ScreenRectanglesBoundsAndPlaneFlags)
+{
+    const SharedLightData* ahead = Make({.type = kLightPoint, .position = {0.0f, 0.0f, 10.0f}, .range = 1.0f});
+    const SharedLightData* atCamera = Make({.type = kLightPoint, .position = Vector3f::zero, .range = 1.0f});
+    const SharedLightData* spot = Make({.type = kLightSpot, .range = 10.0f, .spotAngle = 60.0f});
+    const SharedLightData* lights[] = {ahead, atCamera, spot};
+    CullResults results;
+    CullLightData(lights, 3, PerspectiveLightCullingView(), results, nullptr);
+    const ActiveLights& active = results.visibleLights;
+    ASSERT_EQ(active.visibleSpotCount, 1);
+    ASSERT_EQ(active.visiblePointCount, 2);
+    ASSERT_EQ(active.lights.size(), 3u);
+
+    const ActiveLight& spotRecord = active.lights[0];
+    const float tan30 = std::tan(float(M_PI) / 6.0f);
+    EXPECT_NEAR(spotRecord.screenRect.x, (1.0f - tan30) * 0.5f, 1e-4f) << "the cone's far square bounds the view";
+    EXPECT_NEAR(spotRecord.screenRect.width, tan30, 1e-4f);
+    EXPECT_NEAR(spotRecord.bounds.m_Center.z, 5.0f, 1e-4f);
+    EXPECT_NEAR(spotRecord.bounds.m_Extent.x, 10.0f * tan30, 1e-4f);
+    EXPECT_TRUE(spotRecord.crossesNearPlane);
+    EXPECT_FALSE(spotRecord.crossesFarPlane);
+    EXPECT_EQ(spotRecord.lightIndex, 2);
+
+    // The cube's near face at depth 9 spans 1/9 either side of the centre.
+    const ActiveLight& aheadRecord = active.lights[1];
+    EXPECT_EQ(aheadRecord.light, ahead);
+    EXPECT_NEAR(aheadRecord.screenRect.x, (1.0f - 1.0f / 9.0f) * 0.5f, 1e-5f);
+    EXPECT_NEAR(aheadRecord.screenRect.height, 1.0f / 9.0f, 1e-5f);
+    EXPECT_EQ(aheadRecord.bounds, (AABB{Vector3f(0.0f, 0.0f, 10.0f), Vector3f(1.0f, 1.0f, 1.0f)}));
+    EXPECT_FALSE(aheadRecord.crossesNearPlane);
+    EXPECT_TRUE(aheadRecord.inShadowRange) << "nearest depth 9 is within the shadow distance 15";
+    EXPECT_TRUE(aheadRecord.visible && !aheadRecord.offScreen);
+
+    const ActiveLight& atCameraRecord = active.lights[2];
+    EXPECT_EQ(atCameraRecord.screenRect, Rectf(0.0f, 0.0f, 1.0f, 1.0f)) << "clipped at the near plane, clamped";
+    EXPECT_TRUE(atCameraRecord.crossesNearPlane);
+}
+
+TEST_F(LightCullingTest, ARectangleOfAtMostTenMillionthsIsNotRendered)
+{
+    // At depth 10 in a 90 degree view a cube of half size r spans r / 10 either side.
+    const SharedLightData* tiny = Make({.type = kLightPoint, .position = {0.0f, 0.0f, 10.0f}, .range = 5e-5f});
+    const SharedLightData* small = Make({.type = kLightPoint, .position = {0.0f, 0.0f, 10.0f}, .range = 2e-4f});
+    const SharedLightData* lights[] = {tiny, small};
+    CullResults results;
+    CullLightData(lights, 2, PerspectiveLightCullingView(), results, nullptr);
+    const ActiveLights& active = results.visibleLights;
+    EXPECT_EQ(active.visiblePointCount, 1);
+    EXPECT_EQ(active.GetLocalOutsideCount(), 0) << "dropped, not faded in";
+    ASSERT_EQ(active.lights.size(), 1u);
+    EXPECT_EQ(active.lights[0].light, small);
+    EXPECT_EQ(active.lights[0].lightIndex, 1);
+}
+
+TEST_F(LightCullingTest, AMixedBakedLightBeyondTheShadowDistanceIsListedButNotVisible)
+{
+    const SharedLightData* near = Make({.type = kLightPoint, .position = {0.0f, 0.0f, 10.0f}, .range = 1.0f, .mixedBaked = true});
+    const SharedLightData* far = Make({.type = kLightPoint, .position = {0.0f, 0.0f, 30.0f}, .range = 1.0f, .mixedBaked = true});
+    const SharedLightData* realtimeFar = Make({.type = kLightPoint, .position = {0.0f, 0.0f, 30.0f}, .range = 1.0f});
+    const SharedLightData* lights[] = {near, far, realtimeFar};
+    CullResults results;
+    CullLightData(lights, 3, PerspectiveLightCullingView(), results, nullptr);
+    const ActiveLights& active = results.visibleLights;
+    ASSERT_EQ(active.visiblePointCount, 3);
+    EXPECT_TRUE(active.lights[0].visible && active.lights[0].inShadowRange);
+    EXPECT_EQ(active.lights[1].light, far);
+    EXPECT_FALSE(active.lights[1].visible) << "its lighting is baked; its shadows are out of range";
+    EXPECT_FALSE(active.lights[1].inShadowRange);
+    EXPECT_EQ(active.lights[1].screenRect, Rectf(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(active.lights[2].visible) << "a real-time light lights beyond the shadow distance";
+    EXPECT_FALSE(active.lights[2].inShadowRange);
+
+    SceneCullingParameters cullSphere = PerspectiveLightCullingView();
+    cullSphere.shadowCullingSphere = Vector4f(0.0f, 0.0f, 2.0f, 3.0f);
+    CullResults culled;
+    CullLightData(lights, 1, cullSphere, culled, nullptr);
+    ASSERT_EQ(culled.visibleLights.lights.size(), 1u);
+    EXPECT_FALSE(culled.visibleLights.lights[0].inShadowRange) << "8 apart, radii 1 and 3";
 }
 
 TEST_F(CullSceneTest, EnabledLightsAreInTheLightListAndCulledWithTheScene)
 {
     Kolvi::GameObject& object = CreateGameObject("Lamp", {"Transform", "Light"});
-    ASSERT_EQ(GetLightList().GetCount(), 1);
-    EXPECT_EQ(*GetLightList().begin(), object.QueryComponent<Light>());
+    ASSERT_NE(GetLightManagerPtr(), nullptr) << "the render settings' class start-up makes the ring";
+    ASSERT_EQ(GetLightManagerPtr()->GetCount(), 1);
     SceneCullingParameters parameters = CullAllLayers();
     parameters.cullLights = true;
     CullResults results;
     CullScene(parameters, TheCamera(), results, nullptr);
     ASSERT_EQ(results.visibleLights.lights.size(), 1u);
     EXPECT_EQ(results.visibleLights.lights[0].light, &object.QueryComponent<Light>()->GetLightData());
-    EXPECT_EQ(results.lightCounts[kOnScreenLocalLightCount], 1);
+    EXPECT_EQ(results.visibleLights.GetLocalInViewCount(), 1);
 
     object.QueryComponent<Light>()->SetEnabled(false);
-    EXPECT_EQ(GetLightList().GetCount(), 0);
+    EXPECT_TRUE(GetLightManagerPtr()->IsEmpty());
 }
 
 TEST_F(CullSceneTest, ACullWithLightsRanksTheLightsOfEachRenderNode)

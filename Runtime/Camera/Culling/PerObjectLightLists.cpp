@@ -164,7 +164,7 @@ PreparedLight PrepareLight(const ActiveLight& active, LightTest test, bool secon
     PreparedLight light{};
     light.test = test;
     light.secondGroup = secondGroup;
-    light.bakedOnly = active.isBakedOnly;
+    light.bakedOnly = active.lightmapKind == kLightmapKindMixed;
     light.cullingMask = active.cullingMask;
     // Any other stored mode ranks as automatic.
     light.bias = active.renderMode == kLightRenderModeImportant      ? kRenderModeBias
@@ -175,7 +175,7 @@ PreparedLight PrepareLight(const ActiveLight& active, LightTest test, bool secon
     light.inverseSqrRange = range > 0.0f ? 1.0f / (range * range) : 0.0f;
     // A shadowed directional light weighs 16 times its brightness.
     const bool shadowedDirectional = test == kTestDirectional && data.m_Shadows.m_Type != 0;
-    light.brightness = shadowedDirectional ? active.brightness * 16.0f : active.brightness;
+    light.brightness = shadowedDirectional ? active.luminance * 16.0f : active.luminance;
     if (test == kTestSpot)
     {
         Matrix4x4f projection;

@@ -53,9 +53,9 @@ public:
         ActiveLight& active = *lights.emplace_back();
         active.light = data;
         active.cullingMask = settings.cullingMask;
-        active.brightness = LightBrightness(*data);
+        active.luminance = LightLuminance(*data);
         active.renderMode = settings.renderMode;
-        active.isBakedOnly = settings.bakedOnly;
+        active.lightmapKind = settings.bakedOnly ? kLightmapKindMixed : kLightmapKindRealtime;
         ++groupCounts[group];
     }
 
@@ -122,7 +122,7 @@ inline OracleLightLists OracleLightListsOf(const LitTestScene& scene)
         {
             const ActiveLight& active = scene.lights[size_t(i)];
             const SharedLightData& light = *active.light;
-            if ((active.cullingMask >> (node.renderer->GetLayer() & 31) & 1) == 0 || (active.isBakedOnly && lightmapped))
+            if ((active.cullingMask >> (node.renderer->GetLayer() & 31) & 1) == 0 || (active.lightmapKind == kLightmapKindMixed && lightmapped))
                 continue;
             const Vector3f position = light.m_LocalToWorld.GetPosition();
             float factor = 1.0f;
@@ -151,7 +151,7 @@ inline OracleLightLists OracleLightListsOf(const LitTestScene& scene)
                     continue;
             }
             const float bias = active.renderMode == 1 ? 1000.0f : active.renderMode == 2 ? -1000.0f : 0.0f;
-            pairs.push_back({i, active.brightness * factor + bias});
+            pairs.push_back({i, active.luminance * factor + bias});
             second |= i >= secondGroup;
         }
         std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.importance > b.importance; });
