@@ -1,6 +1,7 @@
 // Render textures and cubemaps on the OpenGL ES device, each beside the raw GL calls through the
 // device's function table: creating, activating and releasing a 512 x 512 render texture with
-// depth (goal 1.5x or less), and uploading a cube of six 512 x 512 RGBA32 faces (goal 1.1x or less).
+// depth (goal 1.5x or less), switching between two render textures beside the device's target
+// call (goal 1.5x or less), and uploading a cube of six 512 x 512 RGBA32 faces (goal 1.1x or less).
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -91,6 +92,68 @@ BENCHMARK(BM_RenderTextureCreateActivateRelease512Peer_RawGL)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(100)
     ->Repetitions(5);
+
+// Switching the target between two created 256 x 256 render textures (goal 1.5x or less beside
+// handing the device the same two setups directly).
+RenderTexture* MakeCreatedTarget()
+{
+    RenderTexture* texture = CreateObject<RenderTexture>(kMemBaseObject);
+    texture->Reset();
+    texture->SetWidth(256);
+    texture->SetHeight(256);
+    texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+    texture->Create();
+    return texture;
+}
+
+void BM_RenderTextureSetActiveBetweenTwo(benchmark::State& state)
+{
+    ObjectModelEnvironment environment(&RegisterTextureClasses);
+    DeviceScope device;
+    if (!device.Get())
+    {
+        state.SkipWithError("no OpenGL ES device");
+        return;
+    }
+    RenderTexture* first = MakeCreatedTarget();
+    RenderTexture* second = MakeCreatedTarget();
+    for (auto _ : state)
+    {
+        RenderTexture::SetActive(first);
+        RenderTexture::SetActive(second);
+    }
+    DestroyAllLiveObjects();
+}
+BENCHMARK(BM_RenderTextureSetActiveBetweenTwo)->Iterations(20000)->Repetitions(5);
+
+void BM_RenderTextureSetActiveBetweenTwoPeer_SetRenderTargets(benchmark::State& state)
+{
+    ObjectModelEnvironment environment(&RegisterTextureClasses);
+    DeviceScope device;
+    if (!device.Get())
+    {
+        state.SkipWithError("no OpenGL ES device");
+        return;
+    }
+    RenderTexture* first = MakeCreatedTarget();
+    RenderTexture* second = MakeCreatedTarget();
+    const auto setupOf = [](RenderTexture* texture) {
+        RenderTargetSet setup;
+        setup.color[0] = texture->GetColorSurface();
+        setup.colorCount = 1;
+        setup.depth = texture->GetDepthSurface();
+        return setup;
+    };
+    const RenderTargetSet setups[2] = {setupOf(first), setupOf(second)};
+    GfxDevice& gfx = GetGfxDevice();
+    for (auto _ : state)
+    {
+        gfx.SetRenderTargets(setups[0]);
+        gfx.SetRenderTargets(setups[1]);
+    }
+    DestroyAllLiveObjects();
+}
+BENCHMARK(BM_RenderTextureSetActiveBetweenTwoPeer_SetRenderTargets)->Iterations(20000)->Repetitions(5);
 
 void BM_CubemapUpload512(benchmark::State& state)
 {
