@@ -439,9 +439,6 @@ bool RenderTexture::Create()
     {
         FailCreate("RenderTexture.Create failed");
         Release();
-        DestroySurface(m_ColorSurface);
-        DestroySurface(m_ResolvedColorSurface);
-        DestroySurface(m_DepthSurface);
         return false;
     }
     m_RegisteredMemory = int32_t(std::min<int64_t>(GetRuntimeMemorySize(), INT32_MAX));
@@ -635,6 +632,9 @@ bool RenderTexture::SetActiveTargets(int32_t count, RenderSurfaceBase* const* co
     for (int32_t i = 0; i < activeCount; ++i)
     {
         RenderSurfaceBase* active = device.GetActiveRenderColorSurface(i);
+        // Only a multisampled surface has anything to resolve; the owner look-up waits for one.
+        if (!active || active->samples < 2)
+            continue;
         const bool kept = std::find(setup.color, setup.color + count, active) != setup.color + count;
         if (kept && (setup.flags & 0x2) == 0)
             continue;

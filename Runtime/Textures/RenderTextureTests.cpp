@@ -489,13 +489,24 @@ TEST_F(RenderTextureTest, ADepthFormatWithoutADepthBufferGetsSixteenBitsAndOneWa
 TEST_F(RenderTextureTest, ASurfaceTheDeviceCannotMakeFailsTheCreationAndLeavesNothing)
 {
     RenderTexture& texture = MakeRenderTexture(32, 32);
-    // The OpenGL ES device has no storage for this format.
+    // The OpenGL ES device has no storage for this format: refused by the caps first, and when
+    // the caps claim it, by the device.
     texture.SetColorFormat(10);
     EXPECT_FALSE(texture.Create());
-    const std::vector<CapturedLogMessage> messages = m_Log.GetMessages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].message.rfind("RenderTexture.Create failed: ", 0), 0u) << messages[0].message;
+    ExpectOnly("RenderTexture.Create failed: format unsupported.");
+    GetGraphicsCaps().renderTextureFormatSupported[10] = true;
+    static std::vector<RenderSurfaceBase*> released;
+    released.clear();
+    const RenderTexture::SurfaceReleasedCallback camera = [](RenderSurfaceBase* surface) {
+        released.push_back(surface);
+    };
+    RenderTexture::AddSurfaceReleasedCallback(camera);
+    EXPECT_FALSE(texture.Create());
+    RenderTexture::RemoveSurfaceReleasedCallback(camera);
+    ExpectOnly("RenderTexture.Create failed");
+    EXPECT_EQ(released.size(), 2u);
     EXPECT_FALSE(texture.IsCreated());
+    EXPECT_EQ(RenderTexture::FindBySurface(released[0]), nullptr);
     EXPECT_EQ(GetGfxDevice().GetRenderTextureMemory(), 0);
     // The default HDR format and the depth formats are made.
     for (const int32_t format : {RenderTexture::kColorFormatDefaultHDR, 1, 3})
