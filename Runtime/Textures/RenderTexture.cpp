@@ -614,7 +614,7 @@ bool RenderTexture::SetActiveTargets(int32_t count, RenderSurfaceBase* const* co
     }
     setup.cubeFace = cubeFace;
     const RenderSurfaceBase* first = setup.color[0];
-    if (mipLevel < 0 || !first || first->backBuffer)
+    if (mipLevel <= 0 || !first || first->backBuffer)
         setup.mipLevel = 0;
     else
         setup.mipLevel = std::min(mipLevel, CalculateMipMapCount(first->width, first->height, 1) - 1);

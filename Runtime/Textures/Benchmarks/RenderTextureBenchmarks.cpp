@@ -95,63 +95,64 @@ BENCHMARK(BM_RenderTextureCreateActivateRelease512Peer_RawGL)
 
 // Switching the target between two created 256 x 256 render textures (goal 1.5x or less beside
 // handing the device the same two setups directly).
-RenderTexture* MakeCreatedTarget()
+struct TwoTargets
 {
-    RenderTexture* texture = CreateObject<RenderTexture>(kMemBaseObject);
-    texture->Reset();
-    texture->SetWidth(256);
-    texture->SetHeight(256);
-    texture->AwakeFromLoad(kDefaultAwakeFromLoad);
-    texture->Create();
-    return texture;
-}
+    TwoTargets(benchmark::State& state)
+    {
+        if (!device.Get())
+        {
+            state.SkipWithError("no OpenGL ES device");
+            return;
+        }
+        for (RenderTexture*& texture : textures)
+        {
+            texture = CreateObject<RenderTexture>(kMemBaseObject);
+            texture->Reset();
+            texture->SetWidth(256);
+            texture->SetHeight(256);
+            texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+            texture->Create();
+        }
+    }
+    ~TwoTargets() { DestroyAllLiveObjects(); }
+    bool Ready() const { return textures[1] != nullptr; }
+
+    ObjectModelEnvironment environment{&RegisterTextureClasses};
+    DeviceScope device;
+    RenderTexture* textures[2] = {};
+};
 
 void BM_RenderTextureSetActiveBetweenTwo(benchmark::State& state)
 {
-    ObjectModelEnvironment environment(&RegisterTextureClasses);
-    DeviceScope device;
-    if (!device.Get())
-    {
-        state.SkipWithError("no OpenGL ES device");
+    TwoTargets targets(state);
+    if (!targets.Ready())
         return;
-    }
-    RenderTexture* first = MakeCreatedTarget();
-    RenderTexture* second = MakeCreatedTarget();
     for (auto _ : state)
     {
-        RenderTexture::SetActive(first);
-        RenderTexture::SetActive(second);
+        RenderTexture::SetActive(targets.textures[0]);
+        RenderTexture::SetActive(targets.textures[1]);
     }
-    DestroyAllLiveObjects();
 }
 BENCHMARK(BM_RenderTextureSetActiveBetweenTwo)->Iterations(20000)->Repetitions(5);
 
 void BM_RenderTextureSetActiveBetweenTwoPeer_SetRenderTargets(benchmark::State& state)
 {
-    ObjectModelEnvironment environment(&RegisterTextureClasses);
-    DeviceScope device;
-    if (!device.Get())
-    {
-        state.SkipWithError("no OpenGL ES device");
+    TwoTargets targets(state);
+    if (!targets.Ready())
         return;
+    RenderTargetSet setups[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        setups[i].color[0] = targets.textures[i]->GetColorSurface();
+        setups[i].colorCount = 1;
+        setups[i].depth = targets.textures[i]->GetDepthSurface();
     }
-    RenderTexture* first = MakeCreatedTarget();
-    RenderTexture* second = MakeCreatedTarget();
-    const auto setupOf = [](RenderTexture* texture) {
-        RenderTargetSet setup;
-        setup.color[0] = texture->GetColorSurface();
-        setup.colorCount = 1;
-        setup.depth = texture->GetDepthSurface();
-        return setup;
-    };
-    const RenderTargetSet setups[2] = {setupOf(first), setupOf(second)};
     GfxDevice& gfx = GetGfxDevice();
     for (auto _ : state)
     {
         gfx.SetRenderTargets(setups[0]);
         gfx.SetRenderTargets(setups[1]);
     }
-    DestroyAllLiveObjects();
 }
 BENCHMARK(BM_RenderTextureSetActiveBetweenTwoPeer_SetRenderTargets)->Iterations(20000)->Repetitions(5);
 
