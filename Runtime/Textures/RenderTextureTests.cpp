@@ -716,6 +716,31 @@ TEST_F(RenderTextureSetupTest, SetupFlagsAreTheActivationFlagsMovedIntoTheDevice
     EXPECT_EQ(Device().GetActiveTargets().depthLoadAction, kRenderSurfaceLoad);
 }
 
+TEST_F(RenderTextureSetupTest, TheProjectionIsInvertedByTheTexturesFlipOrTheBackBuffersFlag)
+{
+    RenderTexture* texture = CreateObject<RenderTexture>(kMemBaseObject);
+    texture->Reset();
+    texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+    RenderSurfaceBase* color = Device().CreateRenderColorSurface(0, 16, 16, 1, 1, 2, 0, 0);
+    EXPECT_TRUE(texture->GetFlipY());
+    ASSERT_TRUE(RenderTexture::SetActiveTargets(1, &color, nullptr, &texture, 0, -1, 0));
+    EXPECT_TRUE(Device().GetInvertProjectionMatrix());
+    EXPECT_EQ(Device().GetViewport(), (GfxRect{0, 0, 16, 16}));
+    texture->SetFlipY(false);
+    RenderTexture::SetActiveTargets(1, &color, nullptr, &texture, 0, -1, 0);
+    EXPECT_FALSE(Device().GetInvertProjectionMatrix());
+    // The back buffer: bit 3 of its colour surface's flags.
+    RenderSurfaceBase* back = Device().GetBackBufferColorSurface();
+    back->flags |= kRenderSurfaceInvertProjection;
+    RenderTexture::SetActive(nullptr);
+    EXPECT_TRUE(Device().GetInvertProjectionMatrix());
+    EXPECT_EQ(Device().GetViewport(), (GfxRect{0, 0, 320, 240}));
+    back->flags &= ~uint32_t(kRenderSurfaceInvertProjection);
+    RenderTexture::SetActive(nullptr);
+    EXPECT_FALSE(Device().GetInvertProjectionMatrix());
+    Device().DestroyRenderSurface(color);
+}
+
 TEST_F(RenderTextureSetupTest, AVolumeTextureIsRefusedAsTheTargetWithOneMessage)
 {
     RenderTexture* volume = CreateObject<RenderTexture>(kMemBaseObject);
