@@ -13,8 +13,19 @@ enum RenderSurfaceFlags : uint32_t
 {
     kRenderSurfaceMipMaps = 1u << 1,
     kRenderSurfaceSRGB = 1u << 2,
+    // On a back-buffer colour surface: the projection is inverted while it is the target.
+    kRenderSurfaceInvertProjection = 1u << 3,
+    // On a depth surface: the shadow-map format.
+    kRenderSurfaceShadowMap = 1u << 3,
+    // Render texture options A to C: A and B on the colour surface, C on the depth surface.
+    kRenderSurfaceOptionB = 1u << 4,
+    kRenderSurfaceOptionC = 1u << 5,
     // The surface has no API storage (placeholders, and the platform part failed to create).
     kRenderSurfaceNoStorage = 1u << 6,
+    kRenderSurfaceGenerateMips = 1u << 7,
+    // The single-sample copy an anti-aliased colour surface resolves into.
+    kRenderSurfaceResolve = 1u << 9,
+    kRenderSurfaceOptionA = 1u << 10,
 };
 
 enum RenderSurfaceDimension : int32_t
@@ -47,6 +58,8 @@ struct RenderSurfaceBase
     uint8_t colorSurface = 1;
     // 1 for the device's own back-buffer records.
     uint8_t backBuffer = 0;
+    // The store action of the next activation (render textures reset it after handing it on).
+    uint8_t storeAction = 0;
 };
 
 // The OpenGL ES device's surface record.

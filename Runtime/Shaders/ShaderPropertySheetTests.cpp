@@ -108,6 +108,41 @@ TEST_F(ShaderPropertySheetTest, ACubemapInATwoDimensionalPropertyLogsAndStaysAss
     EXPECT_EQ(capture.GetMessages().size(), 1u);
 }
 
+TEST_F(ShaderPropertySheetTest, AssigningStoresTheTextureAndReportsOnlyAMismatchOfADeclaredDimension)
+{
+    struct Case
+    {
+        int32_t declared;
+        TextureID texture;
+        int32_t dimension;
+        const char* message;
+    };
+    const Case cases[] = {
+        {kTexDimCube, 7, kTexDim2D,
+         "Error assigning 2D texture to cubemap texture property '_Cube': Dimensions must match"},
+        {kTexDimCube, 0, kTexDimNone, nullptr},
+        {kTexDimCube, 7, kTexDimCube, nullptr},
+        {kTexDimAny, 7, kTexDim2D, nullptr},
+        {kTexDim2D, 9, kTexDim3D, "Error assigning 3D texture to 2D texture property '_Cube': Dimensions must match"},
+    };
+    for (const Case& c : cases)
+    {
+        TexturePropertyValue value;
+        value.propertyDimension = c.declared;
+        LogCapture capture;
+        value.Assign(c.texture, c.dimension, ID("_Cube"));
+        EXPECT_EQ(value.textureID, c.texture);
+        EXPECT_EQ(value.textureDimension, c.dimension);
+        if (c.message)
+        {
+            EXPECT_EQ(capture.CountMessage(c.message), 1u) << c.message;
+            EXPECT_EQ(capture.GetMessages().size(), 1u);
+        }
+        else
+            EXPECT_TRUE(capture.GetMessages().empty()) << c.declared << " " << c.dimension;
+    }
+}
+
 TEST_F(ShaderPropertySheetTest, GammaValuesAreStoredLinearAndReadBackInGammaInLinearColorSpace)
 {
     g_ColorSpace = 1;

@@ -45,6 +45,18 @@ std::vector<RenderTexture::CleanupCallback>& CleanupCallbacks()
     return callbacks;
 }
 
+std::vector<RenderTexture::SurfaceReleasedCallback>& SurfaceReleasedCallbacks()
+{
+    static std::vector<RenderTexture::SurfaceReleasedCallback> callbacks;
+    return callbacks;
+}
+
+std::vector<RenderTexture::BackBufferViewportCallback>& BackBufferViewportCallbacks()
+{
+    static std::vector<RenderTexture::BackBufferViewportCallback> callbacks;
+    return callbacks;
+}
+
 } // namespace
 
 int64_t CalculateRenderTextureMemorySize(int32_t width, int32_t height, int32_t volumeDepth, int32_t colorFormat,
@@ -108,7 +120,7 @@ bool RenderTexture::RefuseWhenCreated(const char* message) const
     return true;
 }
 
-void RenderTexture::UpdateTexelSizeAndMipCount(bool mipmapped)
+void RenderTexture::UpdateMipInfo(bool mipmapped)
 {
     m_MipCount = 1;
     if (m_Width == 0 || m_Height == 0)
@@ -119,7 +131,7 @@ void RenderTexture::UpdateTexelSizeAndMipCount(bool mipmapped)
         m_MipCount = CalculateMipMapCount(m_Width, m_Height, 1);
 }
 
-bool RenderTexture::ResolveMipMap(bool requested) const
+bool RenderTexture::SupportsMipMaps(bool requested) const
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (!requested || !caps.hasRenderTextureMipmaps)
@@ -134,7 +146,7 @@ void RenderTexture::SetWidth(int32_t width)
     if (RefuseWhenCreated("Setting width of already created render texture is not supported!"))
         return;
     m_Width = width;
-    UpdateTexelSizeAndMipCount(m_MipMap);
+    UpdateMipInfo(m_MipMap);
 }
 
 void RenderTexture::SetHeight(int32_t height)
@@ -142,7 +154,7 @@ void RenderTexture::SetHeight(int32_t height)
     if (RefuseWhenCreated("Setting height of already created render texture is not supported!"))
         return;
     m_Height = height;
-    UpdateTexelSizeAndMipCount(m_MipMap);
+    UpdateMipInfo(m_MipMap);
 }
 
 void RenderTexture::SetDimension(int32_t dimension)
@@ -168,8 +180,8 @@ void RenderTexture::SetMipMap(bool mipmapped)
 {
     if (RefuseWhenCreated("Setting mipmap mode of already created render texture is not supported!"))
         return;
-    m_MipMap = ResolveMipMap(mipmapped);
-    UpdateTexelSizeAndMipCount(m_MipMap);
+    m_MipMap = SupportsMipMaps(mipmapped);
+    UpdateMipInfo(m_MipMap);
 }
 
 void RenderTexture::SetGenerateMips(bool generate)
@@ -255,7 +267,7 @@ void RenderTexture::AwakeFromLoad(AwakeFromLoadMode mode)
     if (depthFormat)
         m_TextureSettings.m_WrapMode = 1;
     LinkFirst();
-    UpdateTexelSizeAndMipCount(m_MipMap);
+    UpdateMipInfo(m_MipMap);
 }
 
 int64_t RenderTexture::GetRuntimeMemorySize() const
@@ -286,76 +298,176 @@ void RenderTexture::ApplySettings()
                             m_DepthCompareMode, !IsPowerOfTwoSize(m_Width) || !IsPowerOfTwoSize(m_Height));
 }
 
+bool RenderTexture::FailCreate(const char* message)
+{
+    KV_LOG_ERROR_OBJECT(message, GetInstanceID());
+    return false;
+}
+
+int32_t RenderTexture::SupportedSampleCount() const
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    int32_t samples = std::clamp(m_AntiAliasing, 1, 8);
+    if (!caps.hasMultisampleRenderTexture)
+        return 1;
+    // Masks: by format, by format in sRGB, then by depth format.
+    const int32_t colorIndex = std::clamp(m_ColorFormat, 0, kRenderTextureFormatCount - 1) +
+                               (m_SRGB ? kRenderTextureFormatCount : 0);
+    const int32_t depthIndex =
+        2 * kRenderTextureFormatCount + std::clamp(m_DepthFormat, 0, int32_t(kDepthFormat24));
+    const uint32_t colorMask = caps.msaaSampleMask[colorIndex];
+    const uint32_t depthMask = caps.msaaSampleMask[depthIndex];
+    while (samples >= 2 && ((colorMask & (1u << samples)) == 0 || (depthMask & (1u << samples)) == 0))
+        samples /= 2;
+    return m_Dimension == kRenderSurfaceDimension2D ? std::max(samples, 1) : 1;
+}
+
 bool RenderTexture::Create()
 {
+    if (!IsGfxDevice() || !GetGraphicsCaps().hasRenderToTexture)
+        return false;
     if (IsCreated())
         return true;
-    if (!IsGfxDevice())
-    {
-        KV_LOG_ERROR_OBJECT("RenderTexture.Create failed: no graphics device", GetInstanceID());
-        return false;
-    }
+    Release();
     GfxDevice& device = GetGfxDevice();
-    if (m_Width <= 0 || m_Height <= 0)
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (m_Width < 1 || m_Height < 1)
+        return FailCreate("RenderTexture.Create failed: width & height must be larger than 0");
+    const bool powerOfTwo = IsPowerOfTwoSize(m_Width) && IsPowerOfTwoSize(m_Height);
+    if (m_Dimension == kCubeDimension && (!powerOfTwo || m_Width != m_Height))
+        return FailCreate(
+            "RenderTexture.Create failed: cube maps must be power of two and width must match height");
+    while (!device.IsRenderTargetConfigValid(m_Width, m_Height))
     {
-        KV_LOG_ERROR_OBJECT(FormatString("RenderTexture.Create failed: width & height must be larger than 0 (%d x %d)",
-                                         m_Width, m_Height)
-                                .c_str(),
-                            GetInstanceID());
-        return false;
+        if (!powerOfTwo)
+            return FailCreate("RenderTexture.Create failed: requested size is too large.");
+        if (caps.maxRenderTextureSize <= 3)
+            return FailCreate("RenderTexture.Create failed: maxRenderTextureSize is too small");
+        m_Width = std::max(m_Width / 2, 4);
+        m_Height = std::max(m_Height / 2, 4);
     }
-    // A size the device cannot render into is halved until it can.
-    while (!device.IsRenderTargetConfigValid(m_Width, m_Height) && (m_Width > 1 || m_Height > 1))
+    if (m_ColorFormat < 0 || m_ColorFormat >= kRenderTextureFormatCount ||
+        !caps.renderTextureFormatSupported[m_ColorFormat])
+        return FailCreate("RenderTexture.Create failed: format unsupported.");
+    if (!powerOfTwo && caps.npotRenderTextureSupport == 0)
+        return FailCreate("RenderTexture.Create failed: non-power-of-two sizes not supported.");
+    if (m_Dimension == kCubeDimension && (!caps.hasRenderToCubemap || IsDepthRenderTextureFormat(m_ColorFormat)))
+        return FailCreate("RenderTexture.Create failed: cubemap not supported.");
+    if (m_Dimension == kVolumeDimension && (!caps.has3DTextures || !caps.hasRenderTo3DTexture))
+        return FailCreate("RenderTexture.Create failed: volume texture not supported.");
+    const bool depthLike = (m_ColorFormat == kDepthColorFormat || m_ColorFormat == kColorFormatShadowMap) &&
+                           caps.renderTextureFormatSupported[m_ColorFormat];
+    if (depthLike && m_DepthFormat == kDepthFormatNone)
     {
-        m_Width = std::max(m_Width / 2, 1);
-        m_Height = std::max(m_Height / 2, 1);
+        KV_LOG_WARNING_OBJECT("RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth "
+                              "buffer. Changing to a 16 bit depth buffer.",
+                              GetInstanceID());
+        m_DepthFormat = kDepthFormat16;
     }
-    m_MipMap = ResolveMipMap(m_MipMap);
-    UpdateTexelSizeAndMipCount(m_MipMap);
+    bool mipmapped = SupportsMipMaps(m_MipMap) && powerOfTwo;
+    int32_t format = m_ColorFormat;
+    if (format == kColorFormatDefault)
+        format = device.GetDefaultRTFormat();
+    else if (format == kColorFormatDefaultHDR)
+        format = device.GetDefaultHDRRTFormat();
+    const int32_t samples = SupportedSampleCount();
+    mipmapped = mipmapped && samples < 2;
 
-    uint32_t flags = 0;
-    if (m_MipMap)
-        flags |= kRenderSurfaceMipMaps;
-    if (m_SRGB)
-        flags |= kRenderSurfaceSRGB;
-    const int32_t depth = m_Dimension == kVolumeDimension ? m_VolumeDepth : 1;
-    const int32_t surfaceFormat =
-        m_ColorFormat == kColorFormatDefaultHDR ? device.GetDefaultHDRRTFormat() : m_ColorFormat;
-    // An anti-aliased texture renders into a multisampled surface and samples its resolved copy.
-    const bool multisampled = m_AntiAliasing > 1;
-    m_ColorSurface = device.CreateRenderColorSurface(multisampled ? 0 : m_TextureID, m_Width, m_Height,
-                                                     m_AntiAliasing, depth, m_Dimension, surfaceFormat, flags);
-    if (multisampled)
-        m_ResolvedColorSurface = device.CreateRenderColorSurface(m_TextureID, m_Width, m_Height, 1, depth,
-                                                                 m_Dimension, surfaceFormat, flags);
-    m_DepthSurface = device.CreateRenderDepthSurface(0, m_Width, m_Height, m_AntiAliasing, m_Dimension,
-                                                     m_DepthFormat, 0);
-    const auto failed = [](const RenderSurfaceBase* surface) {
-        return surface && (surface->flags & kRenderSurfaceNoStorage) != 0;
-    };
-    // A depth format's colour surface may have no storage of its own.
-    const bool colorFailed =
-        !IsDepthRenderTextureFormat(m_ColorFormat) && (failed(m_ColorSurface) || failed(m_ResolvedColorSurface));
-    if (colorFailed || (m_DepthFormat != kDepthFormatNone && failed(m_DepthSurface)))
+    // Which surface samples as the texture: a multisampled one cannot unless the device renders
+    // multisampled surfaces into textures directly.
+    TextureID colorID = 0;
+    TextureID resolveID = 0;
+    TextureID depthID = 0;
+    m_HasDepthTexture = false;
+    if (depthLike)
     {
-        KV_LOG_ERROR_OBJECT(FormatString("RenderTexture.Create failed: the device could not make the surfaces of "
-                                         "%d x %d, format %d",
-                                         m_Width, m_Height, m_ColorFormat)
-                                .c_str(),
-                            GetInstanceID());
-        device.DestroyRenderSurface(m_ColorSurface);
-        device.DestroyRenderSurface(m_ResolvedColorSurface);
-        device.DestroyRenderSurface(m_DepthSurface);
+        if (samples <= 1)
+            depthID = m_TextureID;
+    }
+    else
+    {
+        if (samples < 2 || caps.hasMultisampledRenderToTexture)
+            colorID = m_TextureID;
+        else
+            resolveID = m_TextureID;
+        if (m_Dimension == kRenderSurfaceDimension2D && samples <= 1 && m_DepthFormat != kDepthFormatNone &&
+            caps.hasDepthTexture)
+        {
+            depthID = m_SecondaryTextureID;
+            m_HasDepthTexture = true;
+        }
+    }
+
+    uint32_t colorFlags = 0;
+    if (mipmapped)
+        colorFlags |= kRenderSurfaceMipMaps;
+    if (m_GenerateMips)
+        colorFlags |= kRenderSurfaceGenerateMips;
+    if (m_SRGB)
+        colorFlags |= kRenderSurfaceSRGB;
+    if (m_SurfaceOptionB)
+        colorFlags |= kRenderSurfaceOptionB;
+    if ((colorID == 0 && samples < 2) || depthLike)
+        colorFlags |= kRenderSurfaceNoStorage;
+    if (m_SurfaceOptionA)
+        colorFlags |= kRenderSurfaceOptionA;
+    const int32_t volumeDepth = m_Dimension == kVolumeDimension ? m_VolumeDepth : 1;
+    m_ColorSurface = device.CreateRenderColorSurface(colorID, m_Width, m_Height, samples, volumeDepth, m_Dimension,
+                                                     format, colorFlags);
+    if (samples >= 2 && !caps.hasMultisampledRenderToTexture)
+        m_ResolvedColorSurface = device.CreateRenderColorSurface(resolveID, m_Width, m_Height, 1, volumeDepth,
+                                                                 m_Dimension, format, colorFlags | kRenderSurfaceResolve);
+    uint32_t depthFlags = 0;
+    if (m_ColorFormat == kColorFormatShadowMap)
+    {
+        depthFlags = kRenderSurfaceShadowMap;
+        m_DepthCompareMode = 0;
+    }
+    if (m_SurfaceOptionC)
+        depthFlags |= kRenderSurfaceOptionC;
+    if (depthID == 0 && m_DepthFormat == kDepthFormatNone)
+        depthFlags |= kRenderSurfaceNoStorage;
+    m_DepthSurface =
+        device.CreateRenderDepthSurface(depthID, m_Width, m_Height, samples, m_Dimension, m_DepthFormat, depthFlags);
+
+    // A surface asked to have storage that came back without it failed on the device.
+    const auto failed = [](const RenderSurfaceBase* surface, uint32_t requested) {
+        return !surface || ((surface->flags & kRenderSurfaceNoStorage) != 0 && (requested & kRenderSurfaceNoStorage) == 0);
+    };
+    const bool resolveFailed = m_ResolvedColorSurface && failed(m_ResolvedColorSurface, colorFlags);
+    if (failed(m_ColorSurface, colorFlags) || resolveFailed || failed(m_DepthSurface, depthFlags))
+    {
+        FailCreate("RenderTexture.Create failed");
+        Release();
         return false;
     }
-    RegisterSurface(m_ColorSurface, this);
-    RegisterSurface(m_DepthSurface, this);
-    if (TextureIdMap* map = GetTextureIdMapPtr())
-        map->UpdateTexture(m_TextureID, this);
     m_RegisteredMemory = int32_t(std::min<int64_t>(GetRuntimeMemorySize(), INT32_MAX));
     device.AddRenderTextureMemory(m_RegisteredMemory);
+    if (TextureIdMap* map = GetTextureIdMapPtr())
+    {
+        map->UpdateTexture(m_TextureID, this);
+        if (m_HasDepthTexture)
+            map->UpdateTexture(m_SecondaryTextureID, this);
+    }
+    const std::string& name = GetName();
+    device.SetRenderSurfaceName(m_ColorSurface, name.c_str());
+    device.SetRenderSurfaceName(m_DepthSurface, name.c_str());
+    RegisterSurface(m_ColorSurface, this);
+    RegisterSurface(m_DepthSurface, this);
+    SetStoredColorSpace(m_SRGB ? 1 : 0);
+    UpdateMipInfo(mipmapped);
     ApplySettings();
     return true;
+}
+
+void RenderTexture::DestroySurface(RenderSurfaceBase*& surface)
+{
+    if (!surface)
+        return;
+    for (SurfaceReleasedCallback callback : std::vector<SurfaceReleasedCallback>(SurfaceReleasedCallbacks()))
+        callback(surface);
+    GetGfxDevice().DestroyRenderSurface(surface);
+    surface = nullptr;
 }
 
 void RenderTexture::Release()
@@ -372,9 +484,32 @@ void RenderTexture::Release()
     UnregisterSurface(m_DepthSurface);
     device.AddRenderTextureMemory(-int64_t(m_RegisteredMemory));
     m_RegisteredMemory = 0;
-    device.DestroyRenderSurface(m_ColorSurface);
-    device.DestroyRenderSurface(m_ResolvedColorSurface);
-    device.DestroyRenderSurface(m_DepthSurface);
+    DestroySurface(m_ColorSurface);
+    DestroySurface(m_ResolvedColorSurface);
+    DestroySurface(m_DepthSurface);
+}
+
+RenderTexture* RenderTexture::EnsureCreated(RenderTexture* texture)
+{
+    if (!texture || !IsGfxDevice() || !GetGraphicsCaps().hasRenderToTexture)
+        return nullptr;
+    texture->Create();
+    return texture->IsCreated() ? texture : nullptr;
+}
+
+void RenderTexture::ResolveAntiAliasedSurface()
+{
+    if (m_ResolvedColorSurface && IsGfxDevice())
+        GetGfxDevice().ResolveColorSurface(m_ColorSurface, m_ResolvedColorSurface);
+}
+
+void RenderTexture::SetSurfaceOptions(bool optionA, bool optionB, bool optionC)
+{
+    if (RefuseWhenCreated("Setting surface options of already created render texture is not supported!"))
+        return;
+    m_SurfaceOptionA = optionA;
+    m_SurfaceOptionB = optionB;
+    m_SurfaceOptionC = optionC;
 }
 
 void RenderTexture::GrabPixels(int32_t x, int32_t y, int32_t width, int32_t height)
@@ -433,29 +568,116 @@ void RenderTexture::DiscardContents(RenderTexture* texture, bool color, bool dep
         device.DiscardContents(backDepth);
 }
 
-void RenderTexture::SetActive(RenderTexture* texture, int32_t mipLevel, int32_t cubeFace, uint32_t flags)
+bool RenderTexture::SetActive(RenderTexture* texture, int32_t mipLevel, int32_t cubeFace, uint32_t flags)
 {
     if (!IsGfxDevice())
-        return;
+        return false;
+    RenderTexture* target = EnsureCreated(texture);
     GfxDevice& device = GetGfxDevice();
-    if (texture && !texture->IsCreated() && !texture->Create())
-        return;
-    RenderTargetSet targets;
-    targets.color[0] = texture ? texture->m_ColorSurface : device.GetBackBufferColorSurface();
-    targets.colorCount = targets.color[0] ? 1 : 0;
-    targets.depth = texture ? texture->m_DepthSurface : device.GetBackBufferDepthSurface();
-    targets.mipLevel = mipLevel;
-    targets.cubeFace = cubeFace;
-    targets.flags = flags;
-    device.SetRenderTargets(targets);
+    RenderSurfaceBase* color = target ? target->m_ColorSurface : device.GetBackBufferColorSurface();
+    RenderSurfaceBase* depth = target ? target->m_DepthSurface : device.GetBackBufferDepthSurface();
+    const int32_t level = target && target->CountMipmaps() > 1 ? mipLevel : 0;
+    return SetActiveTargets(1, &color, depth, &target, level, cubeFace, flags);
 }
 
-RenderTexture* RenderTexture::GetActive()
+bool RenderTexture::SetActiveTargets(int32_t count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,
+                                     RenderTexture* const* textures, int32_t mipLevel, int32_t cubeFace,
+                                     uint32_t flags)
+{
+    if (!IsGfxDevice())
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    const bool supported = GetGraphicsCaps().hasRenderToTexture;
+    count = supported ? std::clamp(count, 1, kMaxRenderTargetColorSurfaces) : 1;
+    RenderTargetSet setup;
+    setup.colorCount = count;
+    // Load and store actions apply to one activation; the surfaces go back to their defaults.
+    for (int32_t i = 0; i < count; ++i)
+    {
+        RenderSurfaceBase* surface = supported && colors[i] ? colors[i] : device.GetBackBufferColorSurface();
+        setup.color[i] = surface;
+        if (!surface)
+            continue;
+        setup.colorLoadAction[i] = (flags & kActiveDontLoadColor) ? kRenderSurfaceDontCare : surface->loadAction;
+        setup.colorStoreAction[i] = surface->storeAction;
+        surface->loadAction = kRenderSurfaceLoad;
+        surface->storeAction = 0;
+    }
+    RenderSurfaceBase* depthSurface = supported && depth ? depth : device.GetBackBufferDepthSurface();
+    setup.depth = depthSurface;
+    if (depthSurface)
+    {
+        setup.depthLoadAction = (flags & kActiveDontLoadDepth) ? kRenderSurfaceDontCare : depthSurface->loadAction;
+        setup.depthStoreAction = depthSurface->storeAction;
+        depthSurface->loadAction = kRenderSurfaceLoad;
+        depthSurface->storeAction = 0;
+    }
+    setup.cubeFace = cubeFace;
+    const RenderSurfaceBase* first = setup.color[0];
+    if (mipLevel <= 0 || !first || first->backBuffer)
+        setup.mipLevel = 0;
+    else
+        setup.mipLevel = std::min(mipLevel, CalculateMipMapCount(first->width, first->height, 1) - 1);
+    setup.flags = (flags & 0x10) | ((flags >> 2) & 3) | ((flags << 2) & 8);
+
+    RenderTexture* texture = textures ? textures[0] : nullptr;
+    if (texture && texture->GetDimension() == kVolumeDimension)
+    {
+        LogMessageOnce("3D RenderTexture cannot be set as active render target", kLogModeScriptError,
+                       texture->GetInstanceID());
+        return false;
+    }
+    // Anti-aliased targets that are left (or asked to resolve with setup flag 0x2) are resolved.
+    const int32_t activeCount = device.GetActiveRenderTargetCount();
+    for (int32_t i = 0; i < activeCount; ++i)
+    {
+        RenderSurfaceBase* active = device.GetActiveRenderColorSurface(i);
+        // Only a multisampled surface has anything to resolve; the owner look-up waits for one.
+        if (!active || active->samples < 2)
+            continue;
+        const bool kept = std::find(setup.color, setup.color + count, active) != setup.color + count;
+        if (kept && (setup.flags & 0x2) == 0)
+            continue;
+        RenderTexture* owner = GetActive(i);
+        if (owner && owner->m_AntiAliasing >= 2)
+            owner->ResolveAntiAliasedSurface();
+    }
+    device.SetRenderTargets(setup);
+
+    const bool backBuffer = !first || first->backBuffer;
+    if ((flags & kActiveKeepViewport) == 0)
+    {
+        GfxRect viewport;
+        if (backBuffer)
+        {
+            bool fromCamera = false;
+            for (BackBufferViewportCallback callback : BackBufferViewportCallbacks())
+                if (callback(viewport))
+                {
+                    fromCamera = true;
+                    break;
+                }
+            if (!fromCamera)
+                viewport = {0, 0, first ? first->width : 0, first ? first->height : 0};
+        }
+        else
+            viewport = {0, 0, first->width >> setup.mipLevel, first->height >> setup.mipLevel};
+        device.SetViewport(viewport);
+    }
+    // Devices that never need it ignore the inverted projection.
+    if (backBuffer)
+        device.SetInvertProjectionMatrix(first && (first->flags & kRenderSurfaceInvertProjection) != 0);
+    else
+        device.SetInvertProjectionMatrix(texture ? texture->m_FlipY : false);
+    return true;
+}
+
+RenderTexture* RenderTexture::GetActive(int32_t index)
 {
     if (!IsGfxDevice())
         return nullptr;
     GfxDevice& device = GetGfxDevice();
-    if (RenderTexture* owner = FindBySurface(device.GetActiveRenderColorSurface(0)))
+    if (RenderTexture* owner = FindBySurface(device.GetActiveRenderColorSurface(index)))
         return owner;
     return FindBySurface(device.GetActiveRenderDepthSurface());
 }
@@ -495,6 +717,26 @@ void RenderTexture::AddCleanupCallback(CleanupCallback callback)
 void RenderTexture::RemoveCleanupCallback(CleanupCallback callback)
 {
     std::erase(CleanupCallbacks(), callback);
+}
+
+void RenderTexture::AddSurfaceReleasedCallback(SurfaceReleasedCallback callback)
+{
+    SurfaceReleasedCallbacks().push_back(callback);
+}
+
+void RenderTexture::RemoveSurfaceReleasedCallback(SurfaceReleasedCallback callback)
+{
+    std::erase(SurfaceReleasedCallbacks(), callback);
+}
+
+void RenderTexture::AddBackBufferViewportCallback(BackBufferViewportCallback callback)
+{
+    BackBufferViewportCallbacks().push_back(callback);
+}
+
+void RenderTexture::RemoveBackBufferViewportCallback(BackBufferViewportCallback callback)
+{
+    std::erase(BackBufferViewportCallbacks(), callback);
 }
 
 void RenderTexture::LinkFirst()

@@ -2,12 +2,15 @@
 // RenderTexture (class 84): a texture cameras and command buffers render into. It keeps its
 // description (size, anti-aliasing, colour and depth formats, dimension, mipmap and sRGB modes),
 // refuses changes to it while its surfaces exist, checks it after load and estimates its memory.
-// Creating the device surfaces and making a render texture the active target are here in their
-// least form; the process keeps a list of every render texture and a map from surface to owner.
+// Create checks the description against the device before it makes the surfaces; SetActive
+// makes a render texture (or the back buffer) the target, resolving anti-aliased targets that
+// are left. The process keeps a list of every render texture and a map from surface to owner.
 // Main thread only.
 #include <cstdint>
 
 #include "Runtime/Textures/Texture.h"
+
+struct GfxRect;
 
 class RenderTexture : public Texture
 {
@@ -24,6 +27,10 @@ public:
     static constexpr int32_t kColorFormatDefault = 7;
     static constexpr int32_t kColorFormatDefaultHDR = 9;
     static constexpr int32_t kColorFormatShadowMap = 3;
+    // SetActive flags: keep the viewport; the colour, then the depth contents need not be loaded.
+    static constexpr uint32_t kActiveKeepViewport = 0x1;
+    static constexpr uint32_t kActiveDontLoadColor = 0x4;
+    static constexpr uint32_t kActiveDontLoadDepth = 0x8;
 
     // Asks the device for the secondary identifier; render textures clamp by default.
     RenderTexture(MemoryLabel label, ObjectCreationMode mode);
@@ -78,16 +85,28 @@ public:
     RenderSurfaceBase* GetResolvedColorSurface() const { return m_ResolvedColorSurface; }
     RenderSurfaceBase* GetDepthSurface() const { return m_DepthSurface; }
 
-    // Makes the surfaces (sizes halved down to the device's limit), registers them and the
-    // identifiers and counts the memory. Logs "RenderTexture.Create failed: ..." and returns
-    // false when the device refuses; true at once when already created.
+    // Checks the description against the device (sizes halved down to its limit, samples down to
+    // what the format and depth format allow) and makes the surfaces, registers them and the
+    // identifiers and counts the memory. Logs "RenderTexture.Create failed..." and returns false
+    // when the description or the device refuses; true at once when already created.
     bool Create();
     // Destroys the surfaces; the active texture first logs and makes the back buffer active.
     void Release();
+    // The texture when render textures are supported and it has, or now makes, its surfaces.
+    static RenderTexture* EnsureCreated(RenderTexture* texture);
     // Requested mipmaps the device can give this dimension.
-    bool ResolveMipMap(bool requested) const;
+    bool SupportsMipMaps(bool requested) const;
     // Mip count 1; for non-zero sizes the texel size and, mipmapped, the full chain's count.
-    void UpdateTexelSizeAndMipCount(bool mipmapped);
+    void UpdateMipInfo(bool mipmapped);
+    // Copies the multisampled colour surface into the resolved one, when there is one.
+    void ResolveAntiAliasedSurface();
+    bool HasDepthTexture() const { return m_HasDepthTexture; }
+    // Set while the device renders it upside down unless the projection is inverted.
+    bool GetFlipY() const { return m_FlipY; }
+    void SetFlipY(bool flip) { m_FlipY = flip; }
+    // Surface options the engine sets for special targets: option A and B mark the colour
+    // surface (0x400, 0x10), option C the depth surface (0x20).
+    void SetSurfaceOptions(bool optionA, bool optionB, bool optionC);
     // Copies the rectangle of the current target into the colour surface (the resolved one when
     // anti-aliased), creating the surfaces first; negative corners shrink the size, which is cut
     // to the texture's.
@@ -98,11 +117,17 @@ public:
     // The same for a render texture or, for null, the back buffer.
     static void DiscardContents(RenderTexture* texture, bool color, bool depth);
 
-    // The render texture (null: the back buffer) as the active target.
-    static void SetActive(RenderTexture* texture, int32_t mipLevel = 0, int32_t cubeFace = -1, uint32_t flags = 0);
-    // The owner of the active colour surface, else of the active depth surface; null for the
-    // back buffer.
-    static RenderTexture* GetActive();
+    // The render texture (null: the back buffer) as the active target; flags as above, 0x10
+    // passed on to the device. False when refused (a volume texture).
+    static bool SetActive(RenderTexture* texture, int32_t mipLevel = 0, int32_t cubeFace = -1, uint32_t flags = 0);
+    // Up to eight colour surfaces (null: the back buffer's) and a depth surface made active;
+    // textures[0] is the render texture they belong to, or null.
+    static bool SetActiveTargets(int32_t count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,
+                                 RenderTexture* const* textures, int32_t mipLevel, int32_t cubeFace,
+                                 uint32_t flags);
+    // The owner of the active colour surface of the index, else of the active depth surface;
+    // null for the back buffer.
+    static RenderTexture* GetActive(int32_t index = 0);
     // The back buffer active, then every render texture released.
     static void ReleaseAll();
     static void RegisterSurface(RenderSurfaceBase* surface, RenderTexture* texture);
@@ -113,6 +138,15 @@ public:
     using CleanupCallback = void (*)(RenderTexture& texture);
     static void AddCleanupCallback(CleanupCallback callback);
     static void RemoveCleanupCallback(CleanupCallback callback);
+    // Runs for each surface a render texture destroys (the cameras forget it).
+    using SurfaceReleasedCallback = void (*)(RenderSurfaceBase* surface);
+    static void AddSurfaceReleasedCallback(SurfaceReleasedCallback callback);
+    static void RemoveSurfaceReleasedCallback(SurfaceReleasedCallback callback);
+    // The back buffer's viewport while a camera renders, rounded and flipped for the device;
+    // false when no camera is rendering. The camera module joins here.
+    using BackBufferViewportCallback = bool (*)(GfxRect& viewport);
+    static void AddBackBufferViewportCallback(BackBufferViewportCallback callback);
+    static void RemoveBackBufferViewportCallback(BackBufferViewportCallback callback);
 
 protected:
     ~RenderTexture() override;
@@ -121,6 +155,11 @@ protected:
 private:
     // Logs the refusal and returns true while created.
     bool RefuseWhenCreated(const char* message) const;
+    // Logs the error with the texture's instance and returns false.
+    bool FailCreate(const char* message);
+    // The sample count the device allows for this texture's formats and dimension.
+    int32_t SupportedSampleCount() const;
+    void DestroySurface(RenderSurfaceBase*& surface);
     void LinkFirst();
     void Unlink();
 
@@ -135,6 +174,11 @@ private:
     bool m_MipMap = false;
     bool m_GenerateMips = true;
     bool m_SRGB = false;
+    bool m_SurfaceOptionA = false;
+    bool m_SurfaceOptionB = false;
+    bool m_SurfaceOptionC = false;
+    bool m_HasDepthTexture = false;
+    bool m_FlipY = true;
     TextureID m_SecondaryTextureID = 0;
     RenderSurfaceBase* m_ColorSurface = nullptr;
     RenderSurfaceBase* m_ResolvedColorSurface = nullptr;

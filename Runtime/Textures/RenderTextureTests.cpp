@@ -6,11 +6,15 @@
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Utilities/LogMessagesOnce.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -20,6 +24,7 @@
 #include "Runtime/Textures/CompressedTextureTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Testing/LogCapture.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Textures/Testing/TextureTestFixture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -39,6 +44,26 @@ protected:
         texture->SetHeight(height);
         texture->AwakeFromLoad(kDefaultAwakeFromLoad);
         return *texture;
+    }
+    // A square texture loaded with an anti-aliasing value the setter would refuse.
+    RenderTexture& LoadWithAntiAliasing(int32_t side, int32_t antiAliasing)
+    {
+        RenderTexture& stored = MakeRenderTexture(side, side);
+        stored.SetAntiAliasing(8);
+        std::vector<uint8_t> bytes = WriteRootToBytes(stored);
+        // Width, height and anti-aliasing are stored one after another.
+        const int32_t fields[3] = {side, side, 8};
+        const uint8_t* pattern = reinterpret_cast<const uint8_t*>(fields);
+        const auto found = std::search(bytes.begin(), bytes.end(), pattern, pattern + sizeof(fields));
+        EXPECT_NE(found, bytes.end());
+        if (found != bytes.end())
+            std::memcpy(&*found + 2 * sizeof(int32_t), &antiAliasing, sizeof(antiAliasing));
+        RenderTexture* loaded = CreateObject<RenderTexture>(kMemBaseObject);
+        loaded->Reset();
+        EXPECT_EQ(ReadRootFromBytes<ReadTransfer>(*loaded, bytes, 0), bytes.size());
+        loaded->AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(loaded->GetAntiAliasing(), antiAliasing);
+        return *loaded;
     }
     // The message was logged exactly once and nothing else was.
     void ExpectOnly(const std::string& message)
@@ -357,27 +382,131 @@ TEST_F(RenderTextureTest, DiscardingMarksTheChosenSurfacesOfATextureOrOfTheBackB
     EXPECT_EQ(GetGfxDevice().GetBackBufferDepthSurface()->loadAction, kRenderSurfaceLoad);
 }
 
-TEST_F(RenderTextureTest, ASizeTheDeviceCannotRenderIntoIsHalvedUntilItCan)
+TEST_F(RenderTextureTest, ASizeTheDeviceCannotRenderIntoIsHalvedUntilItCanOrRefusedWhenNotAPowerOfTwo)
 {
-    GetGraphicsCaps().maxRenderTextureSize = 128;
-    RenderTexture& texture = MakeRenderTexture(300, 200);
+    GetGraphicsCaps().maxRenderTextureSize = 2048;
+    RenderTexture& texture = MakeRenderTexture(4096, 4096);
     ASSERT_TRUE(texture.Create());
-    EXPECT_EQ(texture.GetWidth(), 75);
-    EXPECT_EQ(texture.GetHeight(), 50);
-    EXPECT_EQ(texture.GetColorSurface()->width, 75);
-    EXPECT_FLOAT_EQ(texture.GetTexelSizeX(), 1.0f / 75.0f);
+    EXPECT_EQ(texture.GetWidth(), 2048);
+    EXPECT_EQ(texture.GetHeight(), 2048);
+    EXPECT_EQ(texture.GetColorSurface()->width, 2048);
+    EXPECT_FLOAT_EQ(texture.GetTexelSizeX(), 1.0f / 2048.0f);
+    texture.Release();
+
+    RenderTexture& tooLarge = MakeRenderTexture(3000, 3000);
+    EXPECT_FALSE(tooLarge.Create());
+    ExpectOnly("RenderTexture.Create failed: requested size is too large.");
+    EXPECT_EQ(tooLarge.GetWidth(), 3000);
+    EXPECT_FALSE(tooLarge.IsCreated());
+}
+
+TEST_F(RenderTextureTest, DescriptionsTheDeviceCannotTakeFailWithTheirReason)
+{
+    struct Case
+    {
+        int32_t width, height, dimension;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, 256, 2, "RenderTexture.Create failed: width & height must be larger than 0"},
+        {256, 0, 2, "RenderTexture.Create failed: width & height must be larger than 0"},
+        {100, 100, 4, "RenderTexture.Create failed: cube maps must be power of two and width must match height"},
+        {256, 128, 4, "RenderTexture.Create failed: cube maps must be power of two and width must match height"},
+    };
+    for (const Case& c : cases)
+    {
+        RenderTexture& texture = MakeRenderTexture(16, 16);
+        texture.SetDimension(c.dimension);
+        texture.SetWidth(c.width);
+        texture.SetHeight(c.height);
+        EXPECT_FALSE(texture.Create()) << c.width << " x " << c.height;
+        ExpectOnly(c.message);
+        EXPECT_FALSE(texture.IsCreated());
+    }
+    EXPECT_EQ(GetGfxDevice().GetRenderTextureMemory(), 0);
+    // Without render texture support the creation fails silently.
+    GetGraphicsCaps().hasRenderToTexture = false;
+    RenderTexture& unsupported = MakeRenderTexture(16, 16);
+    EXPECT_FALSE(unsupported.Create());
+    EXPECT_EQ(RenderTexture::EnsureCreated(&unsupported), nullptr);
+    EXPECT_TRUE(m_Log.GetMessages().empty());
+}
+
+TEST_F(RenderTextureTest, SamplesHalveUntilTheFormatAndDepthMasksBothAllowThem)
+{
+    struct Case
+    {
+        int32_t antiAliasing, dimension;
+        uint32_t mask;
+        int32_t expectedSamples;
+    };
+    const Case cases[] = {
+        {3, 2, (1u << 2) | (1u << 4), 1},
+        {8, 2, 1u << 4, 4},
+        {4, 4, ~0u, 1},
+        {4, 2, ~0u, 4},
+    };
+    for (const Case& c : cases)
+    {
+        for (uint32_t& mask : GetGraphicsCaps().msaaSampleMask)
+            mask = c.mask;
+        RenderTexture& texture = LoadWithAntiAliasing(64, c.antiAliasing);
+        texture.SetDimension(c.dimension);
+        ASSERT_TRUE(texture.Create()) << c.antiAliasing;
+        EXPECT_EQ(texture.GetColorSurface()->samples, c.expectedSamples) << c.antiAliasing;
+        EXPECT_EQ(texture.GetDepthSurface()->samples, c.expectedSamples) << c.antiAliasing;
+        EXPECT_EQ(texture.GetResolvedColorSurface() != nullptr, c.expectedSamples > 1) << c.antiAliasing;
+        texture.Release();
+    }
+    // The depth format's mask counts as well: 4 samples of colour, none of depth.
+    for (uint32_t& mask : GetGraphicsCaps().msaaSampleMask)
+        mask = ~0u;
+    GetGraphicsCaps().msaaSampleMask[2 * kRenderTextureFormatCount + RenderTexture::kDepthFormat24] = 0;
+    RenderTexture& texture = LoadWithAntiAliasing(64, 4);
+    ASSERT_TRUE(texture.Create());
+    EXPECT_EQ(texture.GetColorSurface()->samples, 1);
+    EXPECT_TRUE(m_Log.GetMessages().empty());
+}
+
+TEST_F(RenderTextureTest, ADepthFormatWithoutADepthBufferGetsSixteenBitsAndOneWarning)
+{
+    RenderTexture& texture = MakeRenderTexture(64, 64);
+    texture.SetColorFormat(1);
+    texture.SetDepthFormat(RenderTexture::kDepthFormatNone);
+    ASSERT_TRUE(texture.Create());
+    const std::vector<CapturedLogMessage> messages = m_Log.GetMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message, "RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth "
+                                   "buffer. Changing to a 16 bit depth buffer.");
+    EXPECT_EQ(messages[0].type, kLogTypeWarning);
+    EXPECT_EQ(texture.GetDepthFormat(), RenderTexture::kDepthFormat16);
+    // The depth surface samples as the texture; the colour surface has no storage.
+    EXPECT_EQ(texture.GetDepthSurface()->textureID, texture.GetTextureID());
+    EXPECT_EQ(texture.GetColorSurface()->textureID, 0);
+    EXPECT_NE(texture.GetColorSurface()->flags & kRenderSurfaceNoStorage, 0u);
 }
 
 TEST_F(RenderTextureTest, ASurfaceTheDeviceCannotMakeFailsTheCreationAndLeavesNothing)
 {
     RenderTexture& texture = MakeRenderTexture(32, 32);
-    // The OpenGL ES device has no storage for this format.
+    // The OpenGL ES device has no storage for this format: refused by the caps first, and when
+    // the caps claim it, by the device.
     texture.SetColorFormat(10);
     EXPECT_FALSE(texture.Create());
-    const std::vector<CapturedLogMessage> messages = m_Log.GetMessages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].message.rfind("RenderTexture.Create failed: ", 0), 0u) << messages[0].message;
+    ExpectOnly("RenderTexture.Create failed: format unsupported.");
+    GetGraphicsCaps().renderTextureFormatSupported[10] = true;
+    static std::vector<RenderSurfaceBase*> released;
+    released.clear();
+    const RenderTexture::SurfaceReleasedCallback camera = [](RenderSurfaceBase* surface) {
+        released.push_back(surface);
+    };
+    RenderTexture::AddSurfaceReleasedCallback(camera);
+    EXPECT_FALSE(texture.Create());
+    RenderTexture::RemoveSurfaceReleasedCallback(camera);
+    ExpectOnly("RenderTexture.Create failed");
+    EXPECT_EQ(released.size(), 2u);
     EXPECT_FALSE(texture.IsCreated());
+    EXPECT_EQ(RenderTexture::FindBySurface(released[0]), nullptr);
     EXPECT_EQ(GetGfxDevice().GetRenderTextureMemory(), 0);
     // The default HDR format and the depth formats are made.
     for (const int32_t format : {RenderTexture::kColorFormatDefaultHDR, 1, 3})
@@ -441,6 +570,196 @@ TEST_F(RenderTextureTest, ReleaseAllLeavesEveryTextureUncreatedAndReCreatable)
     const std::vector<uint8_t> pixels = ReadActiveTarget(64, 16);
     EXPECT_EQ(pixels[2], 255);
     EXPECT_EQ(pixels[0], 0);
+}
+
+TEST_F(RenderTextureTest, TheColourLoadIsSkippedForOneActivationOnly)
+{
+    // Discarded contents are cleared to black on the target switch, so the skipped load shows.
+    GetGraphicsCaps().gles.requiresTargetSwitchClear = true;
+    RenderTexture& texture = MakeRenderTexture(32, 32);
+    RenderTexture& other = MakeRenderTexture(32, 32);
+    const auto activateRedAndComeBack = [&](uint32_t flags) {
+        RenderTexture::SetActive(&texture);
+        GetGfxDevice().Clear(kGfxClearAll, kRed, 1.0f, 0);
+        RenderTexture::SetActive(&other);
+        GetGfxDevice().Clear(kGfxClearAll, kBlue, 1.0f, 0);
+        EXPECT_TRUE(RenderTexture::SetActive(&texture, 0, -1, flags));
+        return ReadActiveTarget(32, 32);
+    };
+    const std::vector<uint8_t> skipped = activateRedAndComeBack(RenderTexture::kActiveDontLoadColor);
+    EXPECT_EQ((std::array<uint8_t, 3>{skipped[0], skipped[1], skipped[2]}), (std::array<uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(texture.GetColorSurface()->loadAction, kRenderSurfaceLoad);
+    const std::vector<uint8_t> loaded = activateRedAndComeBack(0);
+    EXPECT_EQ((std::array<uint8_t, 3>{loaded[0], loaded[1], loaded[2]}), (std::array<uint8_t, 3>{255, 0, 0}));
+}
+
+TEST_F(RenderTextureTest, LeavingAFourSampleTargetResolvesItIntoTheSampledTexture)
+{
+    RenderTexture& texture = MakeRenderTexture(64, 64);
+    texture.SetAntiAliasing(4);
+    ASSERT_TRUE(RenderTexture::SetActive(&texture));
+    ASSERT_NE(texture.GetResolvedColorSurface(), nullptr);
+    GetGfxDevice().Clear(kGfxClearAll, kRed, 1.0f, 0);
+    RenderTexture::SetActive(nullptr);
+    const std::vector<uint8_t> sampled = texturetest::DrawTextureTexels(GLTexture(texture.GetTextureID()), 64, 64);
+    ASSERT_EQ(sampled.size(), 64u * 64u * 4u);
+    EXPECT_EQ((std::array<uint8_t, 4>{sampled[0], sampled[1], sampled[2], sampled[3]}),
+              (std::array<uint8_t, 4>{255, 0, 0, 255}));
+    const size_t last = sampled.size() - 4;
+    EXPECT_EQ((std::array<uint8_t, 4>{sampled[last], sampled[last + 1], sampled[last + 2], sampled[last + 3]}),
+              (std::array<uint8_t, 4>{255, 0, 0, 255}));
+}
+
+TEST_F(RenderTextureTest, TheViewportCoversTheTargetsMipOrTheBackBufferAndReadsBackFromGL)
+{
+    RenderTexture& texture = MakeRenderTexture(128, 64);
+    texture.SetMipMap(true);
+    ASSERT_TRUE(RenderTexture::SetActive(&texture, 1));
+    GetGfxDevice().Clear(kGfxClearAll, kRed, 1.0f, 0);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ((std::array<GLint, 4>{viewport[0], viewport[1], viewport[2], viewport[3]}),
+              (std::array<GLint, 4>{0, 0, 64, 32}));
+    // Flag 0x1 keeps the viewport as it is.
+    ASSERT_TRUE(RenderTexture::SetActive(&texture, 0, -1, RenderTexture::kActiveKeepViewport));
+    EXPECT_EQ(GetGfxDevice().GetViewport(), (GfxRect{0, 0, 64, 32}));
+    // The back buffer is its own size at mip 0, whatever mip is asked.
+    ASSERT_TRUE(RenderTexture::SetActive(nullptr, 3));
+    EXPECT_EQ(GetGfxDevice().GetActiveRenderColorSurface(0), GetGfxDevice().GetBackBufferColorSurface());
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+    const RenderSurfaceBase& back = *GetGfxDevice().GetBackBufferColorSurface();
+    GetGfxDevice().Clear(kGfxClearAll, kBlue, 1.0f, 0);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ((std::array<GLint, 4>{viewport[0], viewport[1], viewport[2], viewport[3]}),
+              (std::array<GLint, 4>{0, 0, back.width, back.height}));
+    // While a camera renders, its screen rectangle is the back buffer's viewport.
+    const RenderTexture::BackBufferViewportCallback camera = [](GfxRect& rect) {
+        rect = {2, 3, 10, 12};
+        return true;
+    };
+    RenderTexture::AddBackBufferViewportCallback(camera);
+    RenderTexture::SetActive(nullptr);
+    RenderTexture::RemoveBackBufferViewportCallback(camera);
+    EXPECT_EQ(GetGfxDevice().GetViewport(), (GfxRect{2, 3, 10, 12}));
+}
+
+TEST_F(RenderTextureTest, ReleasingTellsTheListenersOfEachSurface)
+{
+    static std::vector<RenderSurfaceBase*> released;
+    released.clear();
+    const RenderTexture::SurfaceReleasedCallback camera = [](RenderSurfaceBase* surface) {
+        released.push_back(surface);
+    };
+    RenderTexture::AddSurfaceReleasedCallback(camera);
+    RenderTexture& texture = MakeRenderTexture(32, 32);
+    texture.SetAntiAliasing(2);
+    ASSERT_TRUE(texture.Create());
+    const std::vector<RenderSurfaceBase*> surfaces{texture.GetColorSurface(), texture.GetResolvedColorSurface(),
+                                                   texture.GetDepthSurface()};
+    texture.Release();
+    RenderTexture::RemoveSurfaceReleasedCallback(camera);
+    EXPECT_EQ(released, surfaces);
+    EXPECT_EQ(texture.GetColorSurface(), nullptr);
+}
+
+// The set handed to the device, on the recording device.
+class RenderTextureSetupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x));
+        m_SavedCaps = GetGraphicsCaps();
+        GetGraphicsCaps().hasRenderToTexture = true;
+        RenderSurfaceBase color;
+        color.width = 320;
+        color.height = 240;
+        RenderSurfaceBase depth = color;
+        depth.colorSurface = 0;
+        Device().SetBackBufferColorDepthSurface(&color, &depth);
+    }
+    void TearDown() override
+    {
+        DestroyAllLiveObjects();
+        DestroyGfxDevice();
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+    RecordingGfxDevice& Device() { return static_cast<RecordingGfxDevice&>(GetGfxDevice()); }
+
+    ObjectModelEnvironment m_Environment{&RegisterTextureClasses};
+    LogCapture m_Log;
+    GraphicsCaps m_SavedCaps;
+};
+
+TEST_F(RenderTextureSetupTest, SetupFlagsAreTheActivationFlagsMovedIntoTheDevicesBits)
+{
+    const std::pair<uint32_t, uint32_t> cases[] = {{0x1, 0x0}, {0x2, 0x8}, {0x4, 0x1}, {0x8, 0x2}, {0x10, 0x10}};
+    for (const auto& [flags, expected] : cases)
+    {
+        RenderSurfaceBase* color = nullptr;
+        ASSERT_TRUE(RenderTexture::SetActiveTargets(1, &color, nullptr, nullptr, 5, -1, flags));
+        EXPECT_EQ(Device().GetActiveTargets().flags, expected) << flags;
+        EXPECT_EQ(Device().GetActiveTargets().mipLevel, 0) << flags;
+        EXPECT_EQ(Device().GetActiveTargets().color[0], Device().GetBackBufferColorSurface());
+    }
+    // The load actions of one activation, then the surface's own (reset) again.
+    RenderSurfaceBase* back = Device().GetBackBufferColorSurface();
+    back->loadAction = kRenderSurfaceDontCare;
+    back->storeAction = 1;
+    RenderTexture::SetActive(nullptr, 0, -1, RenderTexture::kActiveDontLoadDepth);
+    EXPECT_EQ(Device().GetActiveTargets().colorLoadAction[0], kRenderSurfaceDontCare);
+    EXPECT_EQ(Device().GetActiveTargets().colorStoreAction[0], 1);
+    EXPECT_EQ(Device().GetActiveTargets().depthLoadAction, kRenderSurfaceDontCare);
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(Device().GetActiveTargets().colorLoadAction[0], kRenderSurfaceLoad);
+    EXPECT_EQ(Device().GetActiveTargets().colorStoreAction[0], 0);
+    EXPECT_EQ(Device().GetActiveTargets().depthLoadAction, kRenderSurfaceLoad);
+}
+
+TEST_F(RenderTextureSetupTest, TheProjectionIsInvertedByTheTexturesFlipOrTheBackBuffersFlag)
+{
+    RenderTexture* texture = CreateObject<RenderTexture>(kMemBaseObject);
+    texture->Reset();
+    texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+    RenderSurfaceBase* color = Device().CreateRenderColorSurface(0, 16, 16, 1, 1, 2, 0, 0);
+    EXPECT_TRUE(texture->GetFlipY());
+    ASSERT_TRUE(RenderTexture::SetActiveTargets(1, &color, nullptr, &texture, 0, -1, 0));
+    EXPECT_TRUE(Device().GetInvertProjectionMatrix());
+    EXPECT_EQ(Device().GetViewport(), (GfxRect{0, 0, 16, 16}));
+    texture->SetFlipY(false);
+    RenderTexture::SetActiveTargets(1, &color, nullptr, &texture, 0, -1, 0);
+    EXPECT_FALSE(Device().GetInvertProjectionMatrix());
+    // The back buffer: bit 3 of its colour surface's flags.
+    RenderSurfaceBase* back = Device().GetBackBufferColorSurface();
+    back->flags |= kRenderSurfaceInvertProjection;
+    RenderTexture::SetActive(nullptr);
+    EXPECT_TRUE(Device().GetInvertProjectionMatrix());
+    EXPECT_EQ(Device().GetViewport(), (GfxRect{0, 0, 320, 240}));
+    back->flags &= ~uint32_t(kRenderSurfaceInvertProjection);
+    RenderTexture::SetActive(nullptr);
+    EXPECT_FALSE(Device().GetInvertProjectionMatrix());
+    Device().DestroyRenderSurface(color);
+}
+
+TEST_F(RenderTextureSetupTest, AVolumeTextureIsRefusedAsTheTargetWithOneMessage)
+{
+    RenderTexture* volume = CreateObject<RenderTexture>(kMemBaseObject);
+    volume->Reset();
+    volume->SetDimension(3);
+    volume->AwakeFromLoad(kDefaultAwakeFromLoad);
+    RenderSurfaceBase* color = Device().GetBackBufferColorSurface();
+    // The player keeps its once-set from start-up.
+    RuntimeStatic<LogMessagesOnceSet>& once = GetLogMessagesOnceRecord();
+    const bool existed = once.Exists();
+    once.ConstructIfMissing();
+    ClearLogMessagesOnce();
+    Device().ClearCalls();
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_FALSE(RenderTexture::SetActiveTargets(1, &color, nullptr, &volume, 0, -1, 0));
+    EXPECT_EQ(m_Log.CountMessage("3D RenderTexture cannot be set as active render target"), 1u);
+    EXPECT_EQ(Device().CountCalls(GfxDeviceCall::SetRenderTargets), 0u);
+    if (!existed)
+        once.Destroy();
 }
 
 } // namespace

@@ -14,7 +14,7 @@ class NativeTextureMap;
 
 // Flag bit 7 of a render surface: its mip maps are generated automatically. With bit 1 (mip
 // maps) both set, a colour surface is queued when it is bound as a target.
-constexpr uint32_t kRenderSurfaceAutoGenerateMips = 1u << 7;
+constexpr uint32_t kRenderSurfaceAutoGenerateMips = kRenderSurfaceGenerateMips;
 constexpr uint32_t kRenderSurfaceAutoMipMaps = kRenderSurfaceMipMaps | kRenderSurfaceAutoGenerateMips;
 
 // Render textures rendered into whose mip maps are due: queued when their set is bound, made

@@ -1,6 +1,7 @@
 // Render textures and cubemaps on the OpenGL ES device, each beside the raw GL calls through the
 // device's function table: creating, activating and releasing a 512 x 512 render texture with
-// depth (goal 1.5x or less), and uploading a cube of six 512 x 512 RGBA32 faces (goal 1.1x or less).
+// depth (goal 1.5x or less), switching between two render textures beside the device's target
+// call (goal 1.5x or less), and uploading a cube of six 512 x 512 RGBA32 faces (goal 1.1x or less).
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -91,6 +92,69 @@ BENCHMARK(BM_RenderTextureCreateActivateRelease512Peer_RawGL)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(100)
     ->Repetitions(5);
+
+// Switching the target between two created 256 x 256 render textures (goal 1.5x or less beside
+// handing the device the same two setups directly).
+struct TwoTargets
+{
+    TwoTargets(benchmark::State& state)
+    {
+        if (!device.Get())
+        {
+            state.SkipWithError("no OpenGL ES device");
+            return;
+        }
+        for (RenderTexture*& texture : textures)
+        {
+            texture = CreateObject<RenderTexture>(kMemBaseObject);
+            texture->Reset();
+            texture->SetWidth(256);
+            texture->SetHeight(256);
+            texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+            texture->Create();
+        }
+    }
+    ~TwoTargets() { DestroyAllLiveObjects(); }
+    bool Ready() const { return textures[1] != nullptr; }
+
+    ObjectModelEnvironment environment{&RegisterTextureClasses};
+    DeviceScope device;
+    RenderTexture* textures[2] = {};
+};
+
+void BM_RenderTextureSetActiveBetweenTwo(benchmark::State& state)
+{
+    TwoTargets targets(state);
+    if (!targets.Ready())
+        return;
+    for (auto _ : state)
+    {
+        RenderTexture::SetActive(targets.textures[0]);
+        RenderTexture::SetActive(targets.textures[1]);
+    }
+}
+BENCHMARK(BM_RenderTextureSetActiveBetweenTwo)->Iterations(20000)->Repetitions(5);
+
+void BM_RenderTextureSetActiveBetweenTwoPeer_SetRenderTargets(benchmark::State& state)
+{
+    TwoTargets targets(state);
+    if (!targets.Ready())
+        return;
+    RenderTargetSet setups[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        setups[i].color[0] = targets.textures[i]->GetColorSurface();
+        setups[i].colorCount = 1;
+        setups[i].depth = targets.textures[i]->GetDepthSurface();
+    }
+    GfxDevice& gfx = GetGfxDevice();
+    for (auto _ : state)
+    {
+        gfx.SetRenderTargets(setups[0]);
+        gfx.SetRenderTargets(setups[1]);
+    }
+}
+BENCHMARK(BM_RenderTextureSetActiveBetweenTwoPeer_SetRenderTargets)->Iterations(20000)->Repetitions(5);
 
 void BM_CubemapUpload512(benchmark::State& state)
 {
