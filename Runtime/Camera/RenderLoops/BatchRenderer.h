@@ -76,9 +76,10 @@ public:
     // Where the loops set per-object values; ApplyProperties hands them to the device.
     ShaderPropertySheet& GetProperties() { return m_Properties; }
 
-    // A node joins the pending batch when it and the channels allow batching and the channels and
-    // its batch key match the batch's (else the batch is flushed first); otherwise it is drawn at
-    // once. Nothing without a queue.
+    // A node joins the pending batch when it and the channels allow batching and the channels (by
+    // address: the applied pass's set, which outlives the batch) and its batch key match the
+    // batch's (else the batch is flushed first); otherwise it is drawn at once. Nothing without a
+    // queue.
     void AddRenderNode(int32_t nodeIndex, int32_t subsetIndex, const ChannelAssignments& channels);
     // The same for a renderer outside the queue, keyed by its kind.
     void AddRenderer(BaseRenderer& renderer, const TransformInfo& transform, int32_t subsetIndex,

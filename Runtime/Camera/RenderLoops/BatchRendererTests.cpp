@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "Runtime/Camera/RenderLoops/BatchRendererTestSupport.h"
+#include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/PlayerManagerClasses.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Testing/ObjectModelEnvironment.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace
@@ -46,6 +50,26 @@ protected:
     RenderNodeQueue m_Queue;
     RenderStateKey m_StateCache;
     BatchRenderer m_Batch{&m_StateCache};
+};
+
+// Keeps the batch its multi-draw receives.
+struct CapturingRenderer final : BaseRenderer
+{
+    CapturingRenderer() : BaseRenderer(1) {}
+    void Render(int32_t, const ChannelAssignments&) override { ++renders; }
+    void RenderMultiple(const BatchDescription& batch, const ChannelAssignments&) override
+    {
+        instances.assign(batch.instances, batch.instances + batch.count);
+        dynamicBatching = batch.dynamicBatching;
+    }
+    bool CanRenderMultiple() const override { return true; }
+    int32_t GetLayer() const override { return 0; }
+    int32_t GetMaterialCount() const override { return 1; }
+    int32_t GetMaterialID(int32_t) const override { return 0; }
+    void UpdateTransformInfo() override {}
+    std::vector<BatchInstance> instances;
+    bool dynamicBatching = false;
+    int32_t renders = 0;
 };
 
 // What a node's custom callbacks were asked, for the tests that give nodes their own drawing.
@@ -110,24 +134,7 @@ TEST_F(BatchRendererTest, ConsecutiveNodesOfOneKeyAndPassGoToTheFirstRenderersMu
 
 TEST_F(BatchRendererTest, TheMultiDrawSeesEveryInstanceWithItsNodeSubsetAndPlacement)
 {
-    struct CapturingRenderer final : BaseRenderer
-    {
-        CapturingRenderer() : BaseRenderer(1) {}
-        void Render(int32_t, const ChannelAssignments&) override { ++renders; }
-        void RenderMultiple(const BatchDescription& batch, const ChannelAssignments&) override
-        {
-            instances.assign(batch.instances, batch.instances + batch.count);
-            dynamicBatching = batch.dynamicBatching;
-        }
-        bool CanRenderMultiple() const override { return true; }
-        int32_t GetLayer() const override { return 0; }
-        int32_t GetMaterialCount() const override { return 1; }
-        int32_t GetMaterialID(int32_t) const override { return 0; }
-        void UpdateTransformInfo() override {}
-        std::vector<BatchInstance> instances;
-        bool dynamicBatching = false;
-        int32_t renders = 0;
-    } renderer;
+    CapturingRenderer renderer;
     for (int32_t i = 0; i < 2; ++i)
     {
         AppendBatchTestNode(m_Queue, renderer, 4, 5.0f + float(i));
@@ -147,6 +154,22 @@ TEST_F(BatchRendererTest, TheMultiDrawSeesEveryInstanceWithItsNodeSubsetAndPlace
         EXPECT_EQ(instance.transformType, 4 * i);
         EXPECT_EQ(instance.worldMatrix[12], 5.0f + float(i));
     }
+}
+
+TEST_F(BatchRendererTest, BuildSettingsWithoutDynamicBatchingForbidTheMultiDrawToMergeMeshes)
+{
+    ObjectModelEnvironment environment(&RegisterPlayerManagerClasses);
+    BuildSettings* settings = CreateObject<BuildSettings>(kMemManager);
+    settings->enableDynamicBatching = false;
+    SetManagerAt(kBuildSettingsSlot, settings);
+    CapturingRenderer renderer;
+    for (int32_t i = 0; i < 2; ++i)
+        m_Batch.AddRenderNode(AppendBatchTestNode(m_Queue, renderer, 4, 0.0f), 0, m_Channels);
+    m_Batch.Flush();
+    SetManagerAt(kBuildSettingsSlot, nullptr);
+    DestroyAllLiveObjects();
+    ASSERT_EQ(renderer.instances.size(), 2u) << "still one batch";
+    EXPECT_FALSE(renderer.dynamicBatching);
 }
 
 TEST_F(BatchRendererTest, AnotherChannelSetFlushesThePendingBatch)
