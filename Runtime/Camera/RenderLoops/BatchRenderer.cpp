@@ -123,13 +123,8 @@ void BatchRenderer::DrawNodeAtCurrentMatrix(int32_t nodeIndex, int32_t subsetInd
 void BatchRenderer::AppendInstance(const Matrix4x4f& worldMatrix, BaseRenderer* renderer, int32_t nodeIndex,
                                    int32_t subsetIndex, int32_t transformType)
 {
-    BatchInstance instance;
-    instance.worldMatrix = worldMatrix;
-    instance.renderer = renderer;
-    instance.renderNodeIndex = nodeIndex;
-    instance.subsetIndex = subsetIndex;
-    instance.transformType = transformType;
-    m_Instances.push_back(instance);
+    // Built in place: every field is written once.
+    m_Instances.emplace_back(worldMatrix, renderer, nodeIndex, subsetIndex, transformType);
 }
 
 void BatchRenderer::AddRenderNode(int32_t nodeIndex, int32_t subsetIndex, const ChannelAssignments& channels)
