@@ -123,8 +123,7 @@ void BatchRenderer::DrawNodeAtCurrentMatrix(int32_t nodeIndex, int32_t subsetInd
 void BatchRenderer::AppendInstance(const Matrix4x4f& worldMatrix, BaseRenderer* renderer, int32_t nodeIndex,
                                    int32_t subsetIndex, int32_t transformType)
 {
-    // Built in place: every field is written once.
-    m_Instances.emplace_back(worldMatrix, renderer, nodeIndex, subsetIndex, transformType);
+    m_Instances.push_back(BatchInstance{worldMatrix, renderer, nodeIndex, subsetIndex, transformType});
 }
 
 void BatchRenderer::AddRenderNode(int32_t nodeIndex, int32_t subsetIndex, const ChannelAssignments& channels)
