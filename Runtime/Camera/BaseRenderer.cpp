@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -14,6 +17,18 @@ BaseRenderer::BaseRenderer(uint8_t rendererType) : m_RendererType(rendererType) 
 BaseRenderer::~BaseRenderer()
 {
     SetCustomProperties(nullptr);
+}
+
+// A batch handed to a kind that cannot merge still draws every instance.
+void BaseRenderer::RenderMultiple(const BatchDescription& batch, const ChannelAssignments& channels)
+{
+    GfxDevice& device = GetGfxDevice();
+    for (int32_t i = 0; i < batch.count; ++i)
+    {
+        const BatchInstance& instance = batch.instances[i];
+        device.SetWorldMatrixAndType(instance.worldMatrix, uint32_t(instance.transformType));
+        instance.renderer->Render(instance.subsetIndex, channels);
+    }
 }
 
 void BaseRenderer::RefreshTransformInfoIfDirty()
@@ -113,6 +128,7 @@ int32_t BaseRenderer::AddAsRenderNode(RenderNodeQueue& queue, int32_t rendererLi
                          (m_CastShadows == 2 ? kRenderNodeTwoSidedShadows : 0) |
                          (m_ReceiveShadows ? kRenderNodeReceiveShadows : 0));
     node.batchKey = m_RendererType;
+    node.renderer = this;
     node.materialsOffset = materialsOffset;
     node.subsetIndicesOffset = subsetsOffset;
 

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Math/Vector4.h"
 
 class RenderNodeQueue;
+struct BatchDescription;
 struct ChannelAssignments;
 class ShaderPropertySheet;
 
@@ -45,6 +46,9 @@ public:
                                     int32_t materialScheme);
     // True for renderers that draw several instances in one call.
     virtual bool CanRenderMultiple() const { return false; }
+    // Draws a batch of the renderer's kind; a kind that merges nothing draws each instance
+    // under its own world matrix through Render.
+    virtual void RenderMultiple(const BatchDescription& batch, const ChannelAssignments& channels);
     virtual void RendererBecameVisible() { m_IsVisibleInScene = true; }
     virtual void RendererBecameInvisible() { m_IsVisibleInScene = false; }
     virtual int32_t GetLayer() const = 0;

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/DeviceMatrices.h"
 #include "Runtime/Camera/FullScreenDrawGLESTestSupport.h"
 #include "Runtime/Camera/MeshDrawing.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
@@ -280,4 +281,38 @@ TEST_F(MeshDrawingGLESTest, AMeshRenderersNodeDrawsWhereItsPlacementPutsItAndFro
     ExpectPixelNear(At(kSize / 4, kSize / 2), kBlue);
     queue.Cleanup();
     Device().DeleteBuffer(deformed);
+}
+
+TEST_F(MeshDrawingGLESTest, TwoMeshRendererNodesBatchedTogetherBothDrawWhereTheirPlacementsPutThem)
+{
+    Mesh& square = NewSquare();
+    RenderNodeQueue queue;
+    for (const float x : {-0.5f, 0.5f})
+    {
+        Kolvi::GameObject& holder = CreateGameObject("Square", {"Transform", "MeshFilter", "MeshRenderer"});
+        holder.QueryTransform()->SetPosition(Vector3f(x, 0.0f, 0.0f));
+        holder.QueryComponent<MeshFilter>()->SetSharedMesh(&square);
+        holder.QueryComponent<MeshRenderer>()->AddAsRenderNode(queue, 0, 0, -1);
+    }
+    ASSERT_EQ(queue.GetNodeCount(), 2u);
+    ASSERT_NE(queue.GetNode(0).renderer, nullptr);
+    m_Drawing.Clear(1.0f);
+    const ChannelAssignments* applied = ApplyMagenta();
+    ASSERT_NE(applied, nullptr);
+    ChannelAssignments channels = *applied;
+    channels.flags |= kChannelAssignmentsCanBatch;
+    const int32_t drawsBefore = Device().GetFrameStats().apiDrawCalls;
+    RenderStateKey stateCache;
+    BatchRenderer batch(&stateCache);
+    batch.SetRenderNodeQueue(&queue);
+    batch.AddRenderNode(0, 0, channels);
+    batch.AddRenderNode(1, 0, channels);
+    EXPECT_EQ(Device().GetFrameStats().apiDrawCalls, drawsBefore) << "both wait in one batch";
+    batch.Flush();
+    EXPECT_EQ(Device().GetFrameStats().apiDrawCalls, drawsBefore + 2);
+    ExpectPixelNear(At(kSize / 4, kSize / 2), kMagenta);
+    ExpectPixelNear(At(3 * kSize / 4, kSize / 2), kMagenta);
+    ExpectPixelNear(At(kSize / 2, kSize / 2), kBlue);
+    ExpectPixelNear(At(kSize / 4, kSize / 2 + kSize / 4 + 1), kBlue);
+    queue.Cleanup();
 }

@@ -39,7 +39,10 @@ struct RenderNode;
 // Draws one sub-mesh of the queue's node with the pass's channels.
 using RenderNodeDrawCallback = void (*)(RenderNodeQueue& queue, int32_t nodeIndex, const ChannelAssignments& channels,
                                         int32_t subsetIndex);
-using RenderNodeMultiDrawCallback = void (*)(const RenderNode* nodes, int32_t count);
+struct BatchDescription;
+// Draws a batch of several of the queue's nodes (the batch's instances name them) with the pass's channels.
+using RenderNodeMultiDrawCallback = void (*)(RenderNodeQueue& queue, const BatchDescription& batch,
+                                             const ChannelAssignments& channels);
 using RenderNodeCleanupCallback = void (*)(RenderNodeQueue& queue, int32_t nodeIndex);
 
 struct RenderNode

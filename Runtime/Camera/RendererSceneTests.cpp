@@ -276,7 +276,7 @@ TEST_F(RenderNodeTest, NodesCarryThePlacementMaterialsAndSettings)
     EXPECT_EQ(node.customDataOffset, -1);
     EXPECT_EQ(node.probeAnchorValue, -1) << "no reflection probe anchors it";
     EXPECT_EQ(node.propertySheet, sheet);
-    EXPECT_EQ(node.renderer, nullptr) << "left to the caller";
+    EXPECT_EQ(node.renderer, &renderer) << "the batch renderer draws through it";
 
     RenderNodeMaterial* materials = queue.GetMaterials(node);
     EXPECT_EQ(materials[0].sharedData, &shared);

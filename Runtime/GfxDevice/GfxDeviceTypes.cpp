@@ -22,6 +22,7 @@ void ChannelAssignments::Reset()
     slotMask = 0;
     channelMask = 0;
     std::memset(channels, -1, sizeof(channels));
+    flags = 0;
 }
 
 void ChannelAssignments::Bind(int32_t channel, int32_t slot)
@@ -36,7 +37,7 @@ void ChannelAssignments::Bind(int32_t channel, int32_t slot)
 bool ChannelAssignments::operator==(const ChannelAssignments& other) const
 {
     return slotMask == other.slotMask && channelMask == other.channelMask &&
-           std::memcmp(channels, other.channels, sizeof(channels)) == 0;
+           std::memcmp(channels, other.channels, sizeof(channels)) == 0 && flags == other.flags;
 }
 
 void GfxListElement::Unlink()

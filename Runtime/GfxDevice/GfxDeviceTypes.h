@@ -46,12 +46,17 @@ enum VertexChannel : int32_t
 
 constexpr int kShaderInputSlotCount = 28;
 
-// Which vertex channel feeds each shader input slot: the used-slot mask, the used-channel mask,
-// then one signed byte per slot, -1 for none.
+// What a pass's channel set allows its draws: consecutive draws may be handed over as one batch.
+constexpr uint32_t kChannelAssignmentsCanBatch = 1u << 0;
+
+// Which vertex channel feeds each shader input slot: the used-slot mask, the used-channel mask
+// and the set's flags (the eight channels leave room for them in one word, so the threaded
+// device's records keep their size), then one signed byte per slot, -1 for none.
 struct ChannelAssignments
 {
     uint32_t slotMask = 0;
-    uint32_t channelMask = 0;
+    uint16_t channelMask = 0;
+    uint16_t flags = 0;
     int8_t channels[kShaderInputSlotCount];
 
     ChannelAssignments() { Reset(); }
