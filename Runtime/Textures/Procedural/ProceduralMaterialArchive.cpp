@@ -6,6 +6,8 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/AlignedByteArray.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterialSystem.h"
 
 namespace
 {
@@ -78,4 +80,6 @@ void ProceduralMaterialArchive::AwakeFromLoad(AwakeFromLoadMode mode)
 void RegisterProceduralMaterialClasses(ClassRegistry& registry)
 {
     RegisterClassCallbacksOf<ProceduralMaterialArchive>(registry);
+    RegisterClassCallbacksOf<ProceduralMaterial>(registry, nullptr, &CreateProceduralMaterialSystem,
+                                                 &DestroyProceduralMaterialSystem);
 }
