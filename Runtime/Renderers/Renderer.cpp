@@ -1,34 +1,34 @@
+#include "Runtime/Renderers/Renderer.h"
 
-
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
 
 #include "Runtime/Camera/MeshDrawing.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/MeshVertexFormat.h"
+#include "Runtime/Shaders/ShaderLang/PassState.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
 #include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/RectTransform.h"
 #include "Runtime/Core/Transform/Transform.h"
-#include "Runtime/Core/Utilities/LogAssert.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Geometry/BoundingVolumes.h"
 #include "Runtime/Meshes/Geometry/MinMaxAABB.h"
-#include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Renderers/MeshFilter.h"
-#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ShaderLang/PassState.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
-#include <algorithm>
-#include <cstring>
-#include <limits>
-#include <new>
-#include <string>
 
 namespace
 {
