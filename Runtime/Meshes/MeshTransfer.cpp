@@ -13,6 +13,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
 #include "Runtime/Serialize/ObjectModel/NamedObjectTransfer.h"
+#include "Runtime/Serialize/Transfer/AlignedByteArray.h"
 #include "Runtime/Serialize/Transfer/CheckedReadTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/RemapTransfer.h"
@@ -70,27 +71,6 @@ constexpr uint32_t kVectorFieldFlags = 0x200000;
 constexpr uint8_t kMaxStoredStream = 3;
 constexpr uint8_t kMaxStoredFormat = kChannelFormatByte;
 constexpr uint8_t kMaxStoredDimension = 4;
-
-// A byte array followed by alignment inside its own node, as strings are.
-template <class Container>
-struct AlignedByteArray
-{
-    Container& bytes;
-    static const char* GetTypeString() { return CommonString::vector; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.TransferArray(bytes);
-        transfer.Align();
-    }
-};
-
-template <class TransferFunction, class Container>
-void TransferAlignedBytes(TransferFunction& transfer, Container& bytes, const char* name, uint32_t flags = 0)
-{
-    AlignedByteArray<Container> field{bytes};
-    transfer.Transfer(field, name, flags);
-}
 
 // The mesh's boxes: the shared "AABB" form with its two vectors flagged as the mesh's records flag
 // every three-float vector.

@@ -28,6 +28,7 @@
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 
 namespace
 {
@@ -102,7 +103,11 @@ Material* Renderer::GetInstantiatedMaterial(int32_t index)
     if (index < 0)
         return nullptr;
     Material* current = GetMaterial(index).Dereference();
-    Material* own = Material::GetInstantiatedMaterial(current, *this);
+    // A procedural material's copy shares its textures and package data.
+    ProceduralMaterial* procedural = dynamic_cast<ProceduralMaterial*>(current);
+    Material* own = procedural && procedural->GetOwnerRendererInstanceID() != GetInstanceID()
+                        ? ProceduralMaterial::CreateProceduralClone(*procedural, *this)
+                        : Material::GetInstantiatedMaterial(current, *this);
     if (own == current && index < GetMaterialCount())
         return own;
     if (index >= GetMaterialCount())

@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace
@@ -52,6 +53,7 @@ void RegisterRendererTestClasses(ClassRegistry& registry)
     RegisterShaderClasses(registry);
     RegisterMeshClasses(registry);
     RegisterRendererClasses(registry);
+    RegisterProceduralMaterialClasses(registry);
     RegisterClassCallbacksOf<InvisibilityListener>(registry, &InvisibilityListener::InitializeClass);
 }
 
@@ -196,6 +198,23 @@ TEST_F(RendererTest, AnInstantiatedMaterialPastTheListGrowsItWithEmptySlots)
     Material* copy = renderer.GetInstantiatedMaterial(0);
     EXPECT_NE(copy, stone);
     EXPECT_EQ(renderer.GetMaterial(0).Dereference(), copy) << "the copy takes the shared material's slot";
+}
+
+TEST_F(RendererTest, AnInstantiatedProceduralMaterialIsItsProceduralClone)
+{
+    MeshRenderer& renderer = NewRenderer();
+    ProceduralMaterial* shared = CreateObject<ProceduralMaterial>(kMemBaseObject);
+    shared->SetName("moss");
+    shared->m_Data.m_Flags = kProceduralFixedSizeAndSeed;
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialPPtr(0, PPtr<Material>(shared));
+    Material* own = renderer.GetInstantiatedMaterial(0);
+    ASSERT_NE(own, shared);
+    ASSERT_EQ(own->GetClassID(), kClassID_ProceduralMaterial);
+    const ProceduralMaterial& clone = static_cast<const ProceduralMaterial&>(*own);
+    EXPECT_EQ(clone.m_Data.m_Flags, uint32_t(kProceduralClonedTextures | kProceduralKeepLinkedData));
+    EXPECT_STREQ(own->GetName(), "moss (Instance)");
+    EXPECT_EQ(renderer.GetInstantiatedMaterial(0), own) << "the renderer's own clone is returned unchanged";
 }
 
 TEST_F(RendererTest, DisablingLeavesAtOnceAndEnablingWaitsForThePendingList)

@@ -288,20 +288,25 @@ Material* Material::GetInstantiatedMaterial(Material* material, const Object& re
         material = GetDefaultMaterial();
     if (material->m_OwnerRendererInstanceID == renderer.GetInstanceID())
         return material;
-    material->BuildPropertiesIfNeeded();
     Material* copy = NewMaterialObject();
-    copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());
-    copy->m_Shader = material->m_Shader;
-    copy->m_OwnerRendererInstanceID = renderer.GetInstanceID();
-    // The copy's own record: a copy of the material's, not the one it was made with.
-    copy->m_SharedData->Release(kMemMaterial);
-    copy->m_SharedData = material->m_SharedData ? KV_NEW(SharedMaterialData, kMemMaterial, *material->m_SharedData)
-                                                : nullptr;
-    copy->CopySettingsFrom(*material);
-    copy->m_TexEnvs = material->m_TexEnvs;
-    copy->m_Floats = material->m_Floats;
-    copy->m_Colors = material->m_Colors;
+    copy->TakeRendererInstanceOf(*material, renderer);
     return copy;
+}
+
+void Material::TakeRendererInstanceOf(Material& material, const Object& renderer)
+{
+    material.BuildPropertiesIfNeeded();
+    SetName((std::string(material.GetName()) + " (Instance)").c_str());
+    m_Shader = material.m_Shader;
+    m_OwnerRendererInstanceID = renderer.GetInstanceID();
+    // The copy's own record: a copy of the material's, not the one it was made with.
+    if (m_SharedData)
+        m_SharedData->Release(kMemMaterial);
+    m_SharedData = material.m_SharedData ? KV_NEW(SharedMaterialData, kMemMaterial, *material.m_SharedData) : nullptr;
+    CopySettingsFrom(material);
+    m_TexEnvs = material.m_TexEnvs;
+    m_Floats = material.m_Floats;
+    m_Colors = material.m_Colors;
 }
 
 Material* Material::GetDefaultMaterial()

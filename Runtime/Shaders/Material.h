@@ -87,6 +87,8 @@ public:
     // itself when it already is that copy, else a new one named "<name> (Instance)" with its own
     // shared data.
     static Material* GetInstantiatedMaterial(Material* material, const Object& renderer);
+    // Makes this material that copy of the material for the renderer.
+    void TakeRendererInstanceOf(Material& material, const Object& renderer);
     int32_t GetOwnerRendererInstanceID() const { return m_OwnerRendererInstanceID; }
 
     // The shader, or the error shader when the reference resolves to nothing.

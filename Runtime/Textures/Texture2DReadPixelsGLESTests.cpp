@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GLES/GLESDrawTestSupport.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Testing/TextureTestFixture.h"
 #include "Testing/LogCapture.h"
 

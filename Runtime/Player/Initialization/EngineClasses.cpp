@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/Persistent/PreloadData.h"
 #include "Runtime/Serialize/Resources/ResourceManager.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterialArchive.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Wind/TreeWindAsset.h"
 
@@ -46,6 +47,7 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     // Textures, meshes, sprites, renderers, GUI elements, audio clips and canvases the scripts make: registered, they
     // are found and destroyed with every other object when the engine shuts down.
     RegisterTextureClasses(registry);
+    RegisterProceduralMaterialClasses(registry);
     RegisterMeshClasses(registry);
     // The devices cannot link the meshes: they make their dynamic vertex buffer through this.
     InstallGenericDynamicVBOFactory();

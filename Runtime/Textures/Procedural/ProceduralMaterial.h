@@ -1,0 +1,198 @@
+#pragma once
+// ProceduralMaterial (class 185): a material whose textures the procedural-material kit generates
+// from a graph of a ProceduralMaterialArchive. It holds the graph's input values, the list of its
+// output textures and the generation state the generation thread takes snapshots of.
+#include <cfloat>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Hashing/Hash128.h"
+#include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterialArchive.h"
+#include "Runtime/Textures/Texture2D.h"
+
+enum ProceduralMaterialFlags : uint32_t
+{
+    kProceduralGenerateAtLoad = 0x1, // stored only: gives the default loading mode
+    kProceduralAnimated = 0x4,
+    kProceduralClonedTextures = 0x8,
+    kProceduralFixedSizeAndSeed = 0x20,
+    kProceduralNotGeneratedAtLoad = 0x40,
+    kProceduralKeepLinkedData = 0x80,
+    kProceduralBroken = 0x800,
+    kProceduralReadable = 0x1000,
+    kProceduralLinkedByLastPass = 0x8000,
+    kProceduralCacheWritten = 0x10000,
+    kProceduralChangedWhileCaching = 0x20000,
+    kProceduralFrozen = 0x40000,
+    kProceduralRegenerateAll = 0x80000,
+};
+
+enum ProceduralMaterialInputFlags : uint32_t
+{
+    kProceduralInputNeverHint = 0x1,
+    kProceduralInputChanged = 0x2,
+    kProceduralInputHinted = 0x4,
+    kProceduralInputApplyNext = 0x8,
+    kProceduralInputClamp = 0x10,
+};
+
+enum ProceduralMaterialLoadingMode : int32_t
+{
+    kProceduralLoadNothing = 0,
+    kProceduralLoadGenerate = 1,
+    kProceduralLoadNothingLater = 2,
+    kProceduralLoadBakeAndDiscard = 3,
+    kProceduralLoadGenerateAndCache = 4,
+    kProceduralLoadNothingAndCache = 5,
+};
+
+// The kit's input kind of an image input.
+constexpr int32_t kProceduralImageInputKind = 5;
+
+struct ProceduralMaterialEnumItem
+{
+    int32_t value = 0;
+    std::string text;
+    bool operator==(const ProceduralMaterialEnumItem&) const = default;
+};
+
+struct ProceduralMaterialValue
+{
+    float scalar[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    PPtr<Texture2D> texture;
+};
+
+struct ProceduralMaterialInput
+{
+    std::string name;
+    std::string label;
+    std::string group;
+    std::string visibleIf;
+    int32_t type = 1; // 7 enumeration, 8 texture, other values numeric
+    ProceduralMaterialValue value;
+    int32_t internalType = 0;
+    uint32_t internalIndex = 0;
+    uint32_t internalIdentifier = 0;
+    uint32_t linkedUID = 0; // set by linking, not stored
+    std::vector<std::string> componentLabels;
+    float minimum = -FLT_MAX;
+    float maximum = FLT_MAX;
+    float step = 0.0f;
+    std::vector<ProceduralMaterialEnumItem> enumValues;
+    uint32_t flags = kProceduralInputApplyNext;
+    std::set<uint32_t> alteredTexturesUID;
+};
+
+// The texture an image input reads, by instance identifier.
+struct ProceduralMaterialTextureInput
+{
+    int32_t textureInstanceID = 0;
+};
+
+// The output record shared with the output's texture.
+struct ProceduralOutputInfo
+{
+    int32_t textureInstanceID = 0;
+    int32_t Type = 0;
+    uint32_t textureFlags = 0;
+    int32_t AlphaSource = 0;
+    uint32_t sourceUID = 0;
+    int32_t textureFormat = 0;
+    int32_t Format = 0;
+    uint8_t AlphaSourceIsGrayscale = 1;
+    uint8_t m_AlphaSourceIsInverted = 0;
+    int32_t m_Mipmaps = 0;
+    uint64_t m_ProceduralTextureUID = 0; // low half the linked UID, high half the package UID
+    uint64_t m_AlphaSourceUID = 0;
+    int32_t contentState = 0; // 0 nothing, 1 placeholder, 3 baked data, 4 generated data
+    uint8_t present = 0;
+    int32_t usageMode = 0;
+};
+
+// A stored reference to one of the material's output textures ("PPtr<ProceduralTexture>").
+struct ProceduralTextureReference
+{
+    int32_t instanceID = 0;
+    bool operator==(const ProceduralTextureReference&) const = default;
+};
+
+// The generation state: what a snapshot for the generation thread copies.
+struct ProceduralMaterialData
+{
+    int32_t materialInstanceID = 0;
+    // Counted references, dropped under kMemProceduralMaterialKit.
+    ThreadSharedObject* linkedData = nullptr;
+    ProceduralMaterialArchiveData* packageData = nullptr;
+    std::string m_PrototypeName;
+    uint32_t m_Flags = 0;
+    std::vector<ProceduralMaterialInput> m_Inputs;
+    std::vector<ProceduralMaterialTextureInput> textureInputs;
+    std::vector<ProceduralOutputInfo> outputs;
+    Hash128 m_Hash;
+    int32_t m_LoadingBehavior = kProceduralLoadGenerate;
+
+    ProceduralMaterialData() = default;
+    ProceduralMaterialData(const ProceduralMaterialData&) = delete;
+    ProceduralMaterialData& operator=(const ProceduralMaterialData&) = delete;
+    ~ProceduralMaterialData();
+    // Drops both counted references.
+    void ReleaseReferences();
+    // Holds the archive's package data (one more reference), dropping the one held before.
+    void HoldPackageData(ProceduralMaterialArchiveData* data);
+};
+
+class ProceduralMaterial : public Material
+{
+    KV_DECLARE_OBJECT_CLASS(ProceduralMaterial, Material)
+    KV_DECLARE_OBJECT_TRANSFER
+public:
+    ProceduralMaterial(MemoryLabel label, ObjectCreationMode mode);
+
+    void Cleanup() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+
+    // A renderer's own copy: the same textures and package data, flags without 0x20, with 0x8
+    // and 0x80; its outputs are set up unless the source is frozen.
+    static ProceduralMaterial* CreateProceduralClone(ProceduralMaterial& source, const Object& renderer);
+
+    // Drops the linked and package data; every input is applied and every output regenerated at
+    // the next request.
+    void ReleaseLinkedData();
+    // Resolves the archive and the output textures into the generation state; a missing archive
+    // (unless only baked images are used) or texture breaks the material.
+    void SetupOutputs();
+    void ResolveAlphaSourceUIDs();
+    // The first input of that name, else the first of that label; null when none.
+    ProceduralMaterialInput* FindInput(const std::string& name);
+
+    // Empty when the operation may run; the message to raise as InvalidOperationException when
+    // the material was frozen.
+    std::string CheckNotFrozen(const char* operation) const;
+
+    bool IsBroken() const { return (m_Data.m_Flags & kProceduralBroken) != 0; }
+    bool IsFrozen() const { return (m_Data.m_Flags & kProceduralFrozen) != 0; }
+    bool IsProcessing() const { return m_PendingCount > 0; }
+    int32_t GetLoadingMode() const { return m_Data.m_LoadingBehavior; }
+
+    int32_t m_PendingCount = 0;
+    PPtr<ProceduralMaterialArchive> m_ProceduralMaterialPackage;
+    int32_t m_Width = 9;
+    int32_t m_Height = 9;
+    bool m_GenerateMipmaps = true;
+    std::vector<ProceduralTextureReference> m_Textures;
+    ProceduralMaterialData m_Data;
+    int32_t m_AnimationUpdateRate = 42;
+    float m_LastTime = 0.0f;
+    uint32_t m_LoadStamp = 0;
+
+protected:
+    ~ProceduralMaterial() override = default;
+
+private:
+    template <class TransferFunction>
+    void AfterTransfer(TransferFunction& transfer);
+};

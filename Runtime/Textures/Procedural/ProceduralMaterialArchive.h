@@ -1,0 +1,66 @@
+#pragma once
+// ProceduralMaterialArchive (class 184): the asset carrying one graph package of the
+// procedural-material kit. The package bytes live in a counted ProceduralMaterialArchiveData, so
+// materials and the generation thread keep them (and the link results saved beside them) after
+// the asset itself is unloaded.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+#include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Core/Objects/NamedObject.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
+
+class ClassRegistry;
+
+// Made under kMemProceduralMaterialKit with the archive's reference; each material holding the
+// data adds one. The saved link results and the linking marks belong to the linking pass on the
+// generation thread.
+class ProceduralMaterialArchiveData : public ThreadSharedObject
+{
+public:
+    ProceduralMaterialArchiveData();
+
+    bool HasLinkedData(const std::string& prototypeName) const;
+    // Only for a name HasLinkedData knows.
+    const uint8_t* GetLinkedData(const std::string& prototypeName) const;
+    // Copies the bytes into a new 32-byte aligned block under the name; false with a warning when
+    // the name has a block already or the memory cannot be had, leaving the data as it was.
+    bool SaveLinkedData(const std::string& prototypeName, const uint8_t* bytes, size_t size);
+
+    // The owning archive's instance identifier, set when the archive is loaded.
+    int32_t m_ArchiveInstanceID = 0;
+    dynamic_array<uint8_t> m_PackageData;
+    // Set while the package is pushed in the current linking pass, with the names pushed from it.
+    bool m_Pushed = false;
+    std::set<std::string> m_SeenNames;
+
+protected:
+    ~ProceduralMaterialArchiveData() override;
+
+private:
+    std::map<std::string, uint8_t*> m_LinkedData;
+};
+
+class ProceduralMaterialArchive : public NamedObject
+{
+    KV_DECLARE_OBJECT_CLASS(ProceduralMaterialArchive, NamedObject)
+    KV_DECLARE_OBJECT_TRANSFER
+public:
+    ProceduralMaterialArchive(MemoryLabel label, ObjectCreationMode mode);
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+
+    ProceduralMaterialArchiveData* GetPackageData() const { return m_PackageData; }
+
+protected:
+    ~ProceduralMaterialArchive() override;
+
+private:
+    ProceduralMaterialArchiveData* m_PackageData;
+};
+
+// Registers the procedural-material classes.
+void RegisterProceduralMaterialClasses(ClassRegistry& registry);
