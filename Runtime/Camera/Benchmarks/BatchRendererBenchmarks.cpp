@@ -56,7 +56,8 @@ void DrawDirectly(BatchBenchmarkScene& scene, int32_t object, int32_t pass)
     node.renderer->Render(0, scene.Pass(object, pass));
 }
 
-void BM_BatchRendererForwardOrder(benchmark::State& state)
+// Every object's passes 0 .. passes - 1 through the batch renderer, flushed at the end.
+void RunBatchRenderer(benchmark::State& state, int32_t passes)
 {
     BatchBenchmarkScene scene;
     RenderStateKey stateCache;
@@ -66,57 +67,37 @@ void BM_BatchRendererForwardOrder(benchmark::State& state)
         BatchRenderer batch(&stateCache);
         batch.SetRenderNodeQueue(&scene.queue);
         for (int32_t object = 0; object < kObjects; ++object)
-            for (int32_t pass = 0; pass < kPassesPerMaterial; ++pass)
+            for (int32_t pass = 0; pass < passes; ++pass)
                 batch.AddRenderNode(object, 0, scene.Pass(object, pass));
         batch.Flush();
     }
-    state.SetItemsProcessed(state.iterations() * kObjects * kPassesPerMaterial);
+    state.SetItemsProcessed(state.iterations() * kObjects * passes);
 }
-BENCHMARK(BM_BatchRendererForwardOrder)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The peer of the forward order.
-void BM_DirectForwardOrder(benchmark::State& state)
+// The same draws issued directly: the peer.
+void RunDirect(benchmark::State& state, int32_t passes)
 {
     BatchBenchmarkScene scene;
     for (auto _ : state)
     {
         BatchBenchmarkScene::Device().ClearCalls();
         for (int32_t object = 0; object < kObjects; ++object)
-            for (int32_t pass = 0; pass < kPassesPerMaterial; ++pass)
+            for (int32_t pass = 0; pass < passes; ++pass)
                 DrawDirectly(scene, object, pass);
     }
-    state.SetItemsProcessed(state.iterations() * kObjects * kPassesPerMaterial);
+    state.SetItemsProcessed(state.iterations() * kObjects * passes);
 }
+
+// The forward order: each object's base pass and its additive light passes, so every draw
+// flushes a batch of one.
+void BM_BatchRendererForwardOrder(benchmark::State& state) { RunBatchRenderer(state, kPassesPerMaterial); }
+BENCHMARK(BM_BatchRendererForwardOrder)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_DirectForwardOrder(benchmark::State& state) { RunDirect(state, kPassesPerMaterial); }
 BENCHMARK(BM_DirectForwardOrder)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_BatchRendererBasePass(benchmark::State& state)
-{
-    BatchBenchmarkScene scene;
-    RenderStateKey stateCache;
-    for (auto _ : state)
-    {
-        BatchBenchmarkScene::Device().ClearCalls();
-        BatchRenderer batch(&stateCache);
-        batch.SetRenderNodeQueue(&scene.queue);
-        for (int32_t object = 0; object < kObjects; ++object)
-            batch.AddRenderNode(object, 0, scene.Pass(object, 0));
-        batch.Flush();
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
-}
+// The base pass alone: runs of one material batch.
+void BM_BatchRendererBasePass(benchmark::State& state) { RunBatchRenderer(state, 1); }
 BENCHMARK(BM_BatchRendererBasePass)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// The peer of the base pass.
-void BM_DirectBasePass(benchmark::State& state)
-{
-    BatchBenchmarkScene scene;
-    for (auto _ : state)
-    {
-        BatchBenchmarkScene::Device().ClearCalls();
-        for (int32_t object = 0; object < kObjects; ++object)
-            DrawDirectly(scene, object, 0);
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
-}
+void BM_DirectBasePass(benchmark::State& state) { RunDirect(state, 1); }
 BENCHMARK(BM_DirectBasePass)->Repetitions(5)->ReportAggregatesOnly(true);
 }  // namespace
