@@ -17,6 +17,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Testing/ObjectModelEnvironment.h"

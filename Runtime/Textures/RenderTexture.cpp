@@ -45,6 +45,19 @@ std::vector<RenderTexture::CleanupCallback>& CleanupCallbacks()
     return callbacks;
 }
 
+std::vector<RenderTexture::CleanupCallback>& ReleaseCallbacks()
+{
+    static std::vector<RenderTexture::CleanupCallback> callbacks;
+    return callbacks;
+}
+
+// A copy: a callback may add or remove callbacks.
+void RunCallbacks(const std::vector<RenderTexture::CleanupCallback>& callbacks, RenderTexture& texture)
+{
+    for (RenderTexture::CleanupCallback callback : std::vector<RenderTexture::CleanupCallback>(callbacks))
+        callback(texture);
+}
+
 } // namespace
 
 int64_t CalculateRenderTextureMemorySize(int32_t width, int32_t height, int32_t volumeDepth, int32_t colorFormat,
@@ -360,8 +373,14 @@ bool RenderTexture::Create()
 
 void RenderTexture::Release()
 {
+    if (DestroySurfaces())
+        RunCallbacks(ReleaseCallbacks(), *this);
+}
+
+bool RenderTexture::DestroySurfaces()
+{
     if (!IsCreated() || !IsGfxDevice())
-        return;
+        return false;
     if (GetActive() == this)
     {
         KV_LOG_ERROR_OBJECT("Releasing render texture that is set to be RenderTexture.active!", GetInstanceID());
@@ -375,6 +394,7 @@ void RenderTexture::Release()
     device.DestroyRenderSurface(m_ColorSurface);
     device.DestroyRenderSurface(m_ResolvedColorSurface);
     device.DestroyRenderSurface(m_DepthSurface);
+    return true;
 }
 
 void RenderTexture::GrabPixels(int32_t x, int32_t y, int32_t width, int32_t height)
@@ -497,6 +517,16 @@ void RenderTexture::RemoveCleanupCallback(CleanupCallback callback)
     std::erase(CleanupCallbacks(), callback);
 }
 
+void RenderTexture::AddReleaseCallback(CleanupCallback callback)
+{
+    ReleaseCallbacks().push_back(callback);
+}
+
+void RenderTexture::RemoveReleaseCallback(CleanupCallback callback)
+{
+    std::erase(ReleaseCallbacks(), callback);
+}
+
 void RenderTexture::LinkFirst()
 {
     Unlink();
@@ -514,8 +544,7 @@ void RenderTexture::Unlink()
 void RenderTexture::Cleanup()
 {
     Release();
-    for (CleanupCallback callback : std::vector<CleanupCallback>(CleanupCallbacks()))
-        callback(*this);
+    RunCallbacks(CleanupCallbacks(), *this);
     Unlink();
     if (TextureIdMap* map = GetTextureIdMapPtr())
         map->RemoveTexture(m_SecondaryTextureID);

@@ -1,0 +1,319 @@
+// The camera manager on the recording device: depth order and filing, the walks with their
+// queued changes, displays, the current camera, the re-entry guards of a camera's cull and
+// render, and the intermediate renderers a render drops.
+#include "Runtime/Camera/CameraManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectModelEnvironment.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
+
+namespace
+{
+void RegisterCameraManagerTestClasses(ClassRegistry& registry)
+{
+    RegisterTextureClasses(registry);
+    RegisterCameraClasses(registry);
+    RegisterMeshClasses(registry);
+}
+
+// The depths of the cameras in the order they began rendering.
+std::vector<float> g_RenderedDepths;
+void RecordCameraRender(Camera& camera)
+{
+    g_RenderedDepths.push_back(camera.GetDepth());
+}
+
+constexpr const char* kRecursiveRender = "Attempting to render from a camera that is currently rendering. Create a copy "
+                                         "of the camera (Camera.CopyFrom) if you wish to do this.";
+
+class CameraManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Environment = std::make_unique<ObjectModelEnvironment>(&RegisterCameraManagerTestClasses);
+        // The global pass context the renders set up.
+        RunInitCallbacks();
+        InitializeShaderKeywords();
+        SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x, {}));
+        ASSERT_TRUE(GetGfxDevice().Initialize());
+        CreateRendererScene();
+        GetCameraManager().SetDisplaySize(Vector2f(64.0f, 64.0f));
+        g_RenderedDepths.clear();
+        GlobalCallbacks::Get().beforeCameraRender.Register(&RecordCameraRender);
+    }
+    void TearDown() override
+    {
+        GlobalCallbacks::Get().beforeCameraRender.Unregister(&RecordCameraRender);
+        DestroyAllLiveObjects();
+        CameraManager& manager = GetCameraManager();
+        manager.SetCurrentCamera(nullptr);
+        manager.SetDisplaySize(Vector2f(0.0f, 0.0f));
+        manager.SetDisplayInfo(1, DisplayInfo{});
+        DestroyRendererScene();
+        DestroyGfxDevice();
+        CleanupShaderKeywords();
+        m_Environment.reset();
+        RunCleanupCallbacks();
+    }
+    static Camera& NewCamera(float depth)
+    {
+        Camera& camera = *CreateGameObject("Camera", {"Transform", "Camera"}).QueryComponent<Camera>();
+        // A changed depth takes effect when the camera wakes again, as after a load.
+        camera.SetDepth(depth);
+        camera.AwakeFromLoad(kDefaultAwakeFromLoad);
+        return camera;
+    }
+    static RenderTexture& NewTarget()
+    {
+        RenderTexture& texture = *CreateObject<RenderTexture>(kMemBaseObject);
+        texture.SetWidth(32);
+        texture.SetHeight(32);
+        texture.AwakeFromLoad(kDefaultAwakeFromLoad);
+        return texture;
+    }
+    static void RenderFrame()
+    {
+        CameraManager& manager = GetCameraManager();
+        manager.RenderOffscreenCameras();
+        manager.RenderCameras(0);
+    }
+    static std::vector<float> DepthsOf(const CameraManager::CameraList& list)
+    {
+        std::vector<float> depths;
+        for (const PPtr<Camera>& camera : list)
+            depths.push_back(camera->GetDepth());
+        return depths;
+    }
+
+    std::unique_ptr<ObjectModelEnvironment> m_Environment;
+    LogCapture m_Log;
+};
+
+TEST_F(CameraManagerTest, CamerasRenderInDepthOrderWithEqualDepthsInTheOrderTheyWereEnabled)
+{
+    NewCamera(1.0f);
+    NewCamera(-1.0f);
+    Camera& first = NewCamera(0.0f);
+    NewCamera(0.0f);
+    RenderFrame();
+    EXPECT_EQ(g_RenderedDepths, (std::vector<float>{-1.0f, 0.0f, 0.0f, 1.0f}));
+
+    first.SetEnabled(false);
+    first.SetEnabled(true);
+    const CameraManager::CameraList& list = GetCameraManager().GetOnscreenCameras();
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_NE(list[1].GetInstanceID(), first.GetInstanceID()) << "re-enabled: behind the other camera of depth 0";
+    EXPECT_EQ(list[2].GetInstanceID(), first.GetInstanceID());
+}
+
+TEST_F(CameraManagerTest, ATargetTextureFilesTheCameraOffscreenAndRendersItFirstWhateverItsDepth)
+{
+    NewCamera(-5.0f);
+    Camera& textured = NewCamera(10.0f);
+    RenderTexture& target = NewTarget();
+    textured.SetTargetTexture(&target);
+    CameraManager& manager = GetCameraManager();
+    EXPECT_EQ(DepthsOf(manager.GetOffscreenCameras()), std::vector<float>{10.0f});
+    EXPECT_EQ(DepthsOf(manager.GetOnscreenCameras()), std::vector<float>{-5.0f});
+    RenderFrame();
+    EXPECT_EQ(g_RenderedDepths, (std::vector<float>{10.0f, -5.0f}));
+
+    textured.SetTargetTexture(PPtr<RenderTexture>());
+    EXPECT_TRUE(manager.GetOffscreenCameras().empty());
+    EXPECT_EQ(DepthsOf(manager.GetOnscreenCameras()), (std::vector<float>{-5.0f, 10.0f}));
+}
+
+TEST_F(CameraManagerTest, ChangesMadeDuringAWalkTakeEffectAfterIt)
+{
+    static Camera* s_Later = nullptr;
+    static Camera* s_Enabled = nullptr;
+    Camera& early = NewCamera(0.0f);
+    s_Later = &NewCamera(1.0f);
+    s_Enabled = &NewCamera(2.0f);
+    s_Enabled->SetEnabled(false);
+    // The first camera's render turns the last one off and the disabled one on.
+    constexpr auto kToggle = [](Camera& camera) {
+        if (camera.GetDepth() == 0.0f)
+        {
+            s_Later->SetEnabled(false);
+            s_Enabled->SetEnabled(true);
+        }
+    };
+    GlobalCallbacks::Get().beforeCameraRender.Register(kToggle);
+    GetCameraManager().RenderCameras(0);
+    EXPECT_EQ(g_RenderedDepths, std::vector<float>{0.0f}) << "the disabled camera is skipped, the new one waits";
+    EXPECT_EQ(DepthsOf(GetCameraManager().GetOnscreenCameras()), (std::vector<float>{0.0f, 2.0f}));
+    early.SetEnabled(false);
+    g_RenderedDepths.clear();
+    GetCameraManager().RenderCameras(0);
+    GlobalCallbacks::Get().beforeCameraRender.Unregister(kToggle);
+    EXPECT_EQ(g_RenderedDepths, std::vector<float>{2.0f});
+}
+
+TEST_F(CameraManagerTest, ACameraOfAnInactiveDisplayIsNotRendered)
+{
+    Camera& second = NewCamera(0.0f);
+    second.SetTargetDisplay(1);
+    GetCameraManager().RenderCameras(1);
+    EXPECT_TRUE(g_RenderedDepths.empty());
+    GetCameraManager().SetDisplayInfo(1, DisplayInfo{Vector2f(32.0f, 32.0f), true});
+    GetCameraManager().RenderCameras(0);
+    EXPECT_TRUE(g_RenderedDepths.empty()) << "display 0 renders only its own cameras";
+    GetCameraManager().RenderCameras(1);
+    EXPECT_EQ(g_RenderedDepths.size(), 1u);
+}
+
+TEST_F(CameraManagerTest, RemovingTheCurrentCameraMakesTheLowestOnscreenCameraCurrent)
+{
+    Camera& low = NewCamera(-2.0f);
+    Camera& high = NewCamera(3.0f);
+    RenderFrame();
+    CameraManager& manager = GetCameraManager();
+    EXPECT_EQ(manager.GetCurrentCamera(), &high) << "the last camera rendered";
+    high.SetEnabled(false);
+    EXPECT_EQ(manager.GetCurrentCamera(), &low);
+    low.SetEnabled(false);
+    EXPECT_EQ(manager.GetCurrentCamera(), nullptr);
+    // A destroyed camera reads as none.
+    Camera& gone = NewCamera(0.0f);
+    manager.SetCurrentCamera(&gone);
+    DestroyGameObjectHierarchy(gone.GetGameObject());
+    EXPECT_EQ(manager.GetCurrentCamera(), nullptr);
+}
+
+TEST_F(CameraManagerTest, RenderingACameraFromItsOwnRenderWarnsAndTheFrameIsDrawnOnce)
+{
+    static Camera* s_Camera = nullptr;
+    s_Camera = &NewCamera(0.0f);
+    constexpr auto kRenderAgain = [](Camera& camera) {
+        CullResults results;
+        results.culled = true;
+        camera.Render(results, *GetGlobalPassApplyContext(), nullptr, CameraManager::kManagerRenderFlags);
+    };
+    GlobalCallbacks::Get().beforeCameraRender.Register(kRenderAgain);
+    GetCameraManager().RenderCameras(0);
+    GlobalCallbacks::Get().beforeCameraRender.Unregister(kRenderAgain);
+    EXPECT_EQ(m_Log.CountMessage(kRecursiveRender), 1u);
+    EXPECT_EQ(g_RenderedDepths.size(), 1u);
+    EXPECT_FALSE(s_Camera->IsRendering());
+}
+
+TEST_F(CameraManagerTest, CullingACameraFromItsOwnCullIsRefusedWithAnError)
+{
+    static Camera* s_Camera = nullptr;
+    static bool s_InnerCulled = true;
+    s_Camera = &NewCamera(0.0f);
+    constexpr auto kCullAgain = [](const int32_t*, size_t, const int32_t*, size_t) {
+        CullResults results;
+        s_Camera->Cull(results);
+        s_InnerCulled = results.culled;
+    };
+    GlobalCallbacks::Get().afterSceneCull.Register(kCullAgain);
+    GetCameraManager().RenderCameras(0);
+    GlobalCallbacks::Get().afterSceneCull.Unregister(kCullAgain);
+    EXPECT_EQ(m_Log.CountMessage("Recursive culling with the same camera is not possible."), 1u);
+    EXPECT_FALSE(s_InnerCulled) << "the inner results stay unculled";
+    EXPECT_EQ(g_RenderedDepths.size(), 1u) << "the outer cull completes and renders";
+    EXPECT_FALSE(s_Camera->IsCulling());
+}
+
+TEST_F(CameraManagerTest, ACameraWithoutAViewportNeitherCullsNorRenders)
+{
+    Camera& camera = NewCamera(0.0f);
+    camera.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.0f, 1.0f));
+    CullResults results;
+    camera.Cull(results);
+    EXPECT_FALSE(results.culled);
+    GetCameraManager().RenderCameras(0);
+    EXPECT_TRUE(g_RenderedDepths.empty());
+}
+
+// Intermediate renderers.
+
+Mesh& NewTriangleMesh(uint32_t count)
+{
+    Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh.SetVertices(positions, 3);
+    mesh.SetSubMeshCount(count, false);
+    const uint32_t indices[3] = {0, 1, 2};
+    for (uint32_t i = 0; i < count; ++i)
+        mesh.SetIndices(indices, 3, i, kPrimitiveTriangles, 0);
+    return mesh;
+}
+
+TEST_F(CameraManagerTest, AnIntermediateRendererClampsItsLayerAndSubMeshAndIsNoOcclusionOrLODNode)
+{
+    Mesh& mesh = NewTriangleMesh(2);
+    Matrix4x4f world = Matrix4x4f::identity;
+    world.SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    MeshIntermediateRenderer& renderer =
+        CreateMeshIntermediateRenderer(world, &mesh, 0, 40, 1, true, 7, nullptr);
+    EXPECT_EQ(renderer.GetLayer(), 0);
+    EXPECT_EQ(renderer.GetLayerMask(), 1u);
+    EXPECT_EQ(renderer.GetSubsetIndex(0), 0) << "sub-mesh 7 of 2 becomes 0";
+    EXPECT_TRUE(renderer.IsVisibleInScene());
+    EXPECT_TRUE(renderer.CanRenderMultiple());
+    const IntermediateRenderers& list = GetRendererScene().GetIntermediateRenderers();
+    ASSERT_EQ(list.GetCount(), 1u);
+    EXPECT_EQ(list.GetNodes()[0].renderer, &renderer);
+    EXPECT_EQ(list.GetNodes()[0].occlusionObjectIndex, -1);
+    EXPECT_EQ(list.GetNodes()[0].lodMask, 0u);
+    EXPECT_FLOAT_EQ(list.GetBounds()[0].m_Center.x, 5.0f + mesh.GetLocalAABB().m_Center.x);
+
+    Object::DestroySingle(&mesh);
+    EXPECT_EQ(renderer.GetMesh(), nullptr) << "a destroyed mesh reads as none";
+    EXPECT_FALSE(renderer.CanRenderMultiple());
+    RenderNodeQueue queue;
+    EXPECT_EQ(renderer.AddAsRenderNode(queue, 2, 0, 0), -1) << "no node without its mesh";
+    GetRendererScene().GetIntermediateRenderers().Clear(0);
+    EXPECT_EQ(list.GetCount(), 0u);
+}
+
+TEST_F(CameraManagerTest, ACameraRenderDropsOnlyItsOwnIntermediateRenderersUnlessAskedToKeepThem)
+{
+    Camera& camera = NewCamera(0.0f);
+    Mesh& mesh = NewTriangleMesh(1);
+    CreateMeshIntermediateRenderer(Matrix4x4f::identity, &mesh, 0, 3, 0, false, 0, &camera);
+    CreateMeshIntermediateRenderer(Matrix4x4f::identity, &mesh, 0, 3, 0, false, 0, nullptr);
+    auto renderWith = [&](uint32_t flags) {
+        CullResults results;
+        camera.Cull(results);
+        ASSERT_TRUE(results.culled);
+        EXPECT_EQ(results.rendererLists[3].count, int32_t(camera.GetIntermediateRenderers().GetCount()));
+        camera.Render(results, *GetGlobalPassApplyContext(), nullptr, flags);
+    };
+    renderWith(CameraManager::kManagerRenderFlags | kRenderFlagKeepIntermediateRenderers);
+    EXPECT_EQ(camera.GetIntermediateRenderers().GetCount(), 1u) << "another render of the camera follows";
+    renderWith(CameraManager::kManagerRenderFlags);
+    EXPECT_EQ(camera.GetIntermediateRenderers().GetCount(), 0u);
+    EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 1u) << "the scene's list is untouched";
+
+    CreateMeshIntermediateRenderer(Matrix4x4f::identity, &mesh, 0, 3, 0, false, 0, &camera);
+    GetCameraManager().ClearCameraIntermediateRenderers();
+    EXPECT_EQ(camera.GetIntermediateRenderers().GetCount(), 0u) << "a frame that renders nothing";
+    GetCameraManager().OnGraphicsCleanup();
+    EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 0u);
+}
+} // namespace
