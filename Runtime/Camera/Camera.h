@@ -196,6 +196,10 @@ public:
     // camera already renders.
     void Render(CullResults& results, PassApplyContext& context, const CameraRenderMatrices* matrices,
                 uint32_t renderFlags);
+    // A render asked for outside the frame's walks: the renderers' pending registrations, the
+    // device state saved unless flag 8 says not to, a cull even for a disabled camera, the render
+    // with flag 1 added, the state put back. Nothing renders on a device in an invalid state.
+    void StandaloneRender(uint32_t renderFlags);
     bool IsCulling() const { return m_IsCulling; }
     bool IsRendering() const { return m_IsRendering; }
     // The position change of the last render per second.

@@ -17,6 +17,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -247,6 +248,45 @@ TEST_F(CameraManagerTest, ACameraWithoutAViewportNeitherCullsNorRenders)
     EXPECT_FALSE(results.culled);
     GetCameraManager().RenderCameras(0);
     EXPECT_TRUE(g_RenderedDepths.empty());
+}
+
+// Stand-alone renders.
+
+TEST_F(CameraManagerTest, AStandaloneRenderDrawsADisabledCameraAndPutsThePreviousCameraBack)
+{
+    Camera& walked = NewCamera(0.0f);
+    walked.SetNear(0.5f);
+    GetCameraManager().RenderCameras(0);
+    Camera& asked = NewCamera(7.0f);
+    asked.SetNear(2.0f);
+    asked.SetEnabled(false);
+    g_RenderedDepths.clear();
+    GfxDevice& device = GetGfxDevice();
+    // The walk's render began a frame, which the player loop ends.
+    ASSERT_TRUE(device.IsInsideFrame());
+    device.EndFrame();
+    device.SetViewport(GfxRect{1, 2, 3, 4});
+    asked.StandaloneRender(0);
+    EXPECT_EQ(g_RenderedDepths, std::vector<float>{7.0f});
+    EXPECT_EQ(GetCameraManager().GetCurrentCamera(), &walked);
+    int32_t projectionParams = -1;
+    ASSERT_TRUE(FindBuiltinVector("_ProjectionParams", projectionParams));
+    EXPECT_FLOAT_EQ(device.GetBuiltinValues().vectors[projectionParams].y, 0.5f) << "the walked camera's values again";
+    EXPECT_EQ(device.GetViewport(), (GfxRect{1, 2, 3, 4}));
+    EXPECT_FALSE(device.IsInsideFrame()) << "the render ends the frame it began";
+
+    g_RenderedDepths.clear();
+    asked.StandaloneRender(kRenderFlagNoRenderStateSave);
+    EXPECT_EQ(GetCameraManager().GetCurrentCamera(), &asked) << "nothing put back";
+}
+
+TEST_F(CameraManagerTest, AStandaloneRenderOnADeviceInAnInvalidStateDrawsNothing)
+{
+    Camera& camera = NewCamera(0.0f);
+    static_cast<RecordingGfxDevice&>(GetGfxDevice()).Config().invalidState = true;
+    camera.StandaloneRender(0);
+    EXPECT_TRUE(g_RenderedDepths.empty());
+    EXPECT_FALSE(GetGfxDevice().IsInsideFrame());
 }
 
 // Intermediate renderers.

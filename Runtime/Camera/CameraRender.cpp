@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 void Camera::Cull(CullResults& results)
 {
@@ -106,6 +107,41 @@ void Camera::Render(CullResults& results, PassApplyContext& context, const Camer
     results.WaitForJobs();
     if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
         ClearIntermediateRenderers(0);
+}
+
+void Camera::StandaloneRender(uint32_t renderFlags)
+{
+    if (!IsGfxDevice())
+        return;
+    PrepareRenderersForRendering();
+    GlobalCallbacks::Get().beforeStandaloneRender.Invoke(*this);
+    const bool keepsState = (renderFlags & kRenderFlagNoRenderStateSave) == 0;
+    RenderStateBackup backup;
+    if (keepsState)
+        SaveRenderState(backup);
+    GetCameraManager().SetCurrentCamera(this);
+    if (m_ImplicitAspect)
+        ResetAspect();
+
+    CullResults results;
+    CullParameters parameters;
+    parameters.cullFlags = kCullFlagForceEvenIfDisabled | kCullFlagShadowCasters |
+                           (m_OcclusionCulling ? kCullFlagOcclusion : 0);
+    CustomCull(parameters, results);
+    GfxDevice& device = GetGfxDevice();
+    const bool beganFrame = !device.IsInsideFrame();
+    if (beganFrame)
+        device.BeginFrame();
+    PassApplyContext& context = *GetGlobalPassApplyContext();
+    if (device.IsValidState())
+    {
+        Render(results, context, nullptr, kRenderFlagStandalone | renderFlags);
+        if (keepsState)
+            RestoreRenderState(backup, context);
+    }
+    results.WaitForJobs();
+    if (beganFrame)
+        device.EndFrame();
 }
 
 void Camera::ClearIntermediateRenderers(size_t firstIndex)
