@@ -331,6 +331,35 @@ TEST_F(CameraManagerTest, AnIntermediateRendererClampsItsLayerAndSubMeshAndIsNoO
     EXPECT_EQ(list.GetCount(), 0u);
 }
 
+TEST_F(CameraManagerTest, APropertyBlockIsCopiedOnlyWhenItsStampChangesAndNeverIntoASheetANodeHolds)
+{
+    MeshIntermediateRenderer& renderer =
+        CreateMeshIntermediateRenderer(Matrix4x4f::identity, nullptr, 0, 0, 0, false, 0, nullptr);
+    ShaderPropertySheet block(kMemRenderer);
+    constexpr int32_t kFirst = 1000, kSecond = 1001;
+    block.SetFloat(kFirst, 2.0f);
+    block.ComputeHash();
+    renderer.SetPropertyBlock(block);
+    ShaderPropertySheet* own = renderer.GetCustomProperties();
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->HasProperty(kFirst));
+
+    block.SetFloat(kSecond, 3.0f);
+    renderer.SetPropertyBlock(block);
+    EXPECT_FALSE(own->HasProperty(kSecond)) << "the same stamp: nothing copied";
+
+    // A render node of this frame holds the sheet: the next copy goes into a sheet of its own.
+    own->Retain();
+    block.ComputeHash();
+    renderer.SetPropertyBlock(block);
+    EXPECT_NE(renderer.GetCustomProperties(), own);
+    EXPECT_TRUE(renderer.GetCustomProperties()->HasProperty(kSecond));
+    EXPECT_FALSE(own->HasProperty(kSecond));
+    EXPECT_EQ(own->GetRefCount(), 1);
+    own->Release(kMemRenderer);
+    GetRendererScene().GetIntermediateRenderers().Clear(0);
+}
+
 TEST_F(CameraManagerTest, ACameraRenderDropsOnlyItsOwnIntermediateRenderersUnlessAskedToKeepThem)
 {
     Camera& camera = NewCamera(0.0f);

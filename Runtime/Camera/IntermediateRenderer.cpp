@@ -2,8 +2,10 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/MeshDrawing.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Meshes/Geometry/BoundingVolumes.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -21,7 +23,34 @@ int32_t ComputeTransformType(const Matrix4x4f& m)
 }
 } // namespace
 
-IntermediateRenderer::IntermediateRenderer() : BaseRenderer(kRendererTypeIntermediate) {}
+IntermediateRenderer::IntermediateRenderer()
+    : BaseRenderer(kRendererTypeIntermediate), m_Properties(KV_NEW(ShaderPropertySheet, kMemRenderer, kMemRenderer))
+{
+}
+
+IntermediateRenderer::~IntermediateRenderer()
+{
+    SetCustomProperties(nullptr);
+    m_Properties->Release(kMemRenderer);
+}
+
+void IntermediateRenderer::SetPropertyBlock(const ShaderPropertySheet& sheet)
+{
+    if (sheet.GetHash() != m_Properties->GetHash())
+    {
+        // Render nodes of this frame may hold the current sheet: they keep it, the renderer
+        // writes a copy of its own. The renderer itself holds it once more while drawing with it.
+        const int32_t ownReferences = GetCustomProperties() == m_Properties ? 2 : 1;
+        if (m_Properties->GetRefCount() != ownReferences)
+        {
+            ShaderPropertySheet* copy = KV_NEW(ShaderPropertySheet, kMemRenderer, kMemRenderer, *m_Properties);
+            m_Properties->Release(kMemRenderer);
+            m_Properties = copy;
+        }
+        m_Properties->CopyFrom(sheet);
+    }
+    SetCustomProperties(m_Properties);
+}
 
 void IntermediateRenderer::Initialize(const Matrix4x4f& worldMatrix, const AABB& localBounds, int32_t materialID,
                                       int32_t layer, uint8_t castShadows, bool receiveShadows)

@@ -13,6 +13,7 @@
 
 class Camera;
 class Mesh;
+class ShaderPropertySheet;
 
 constexpr uint8_t kRendererTypeIntermediate = 10;
 
@@ -20,6 +21,7 @@ class IntermediateRenderer : public BaseRenderer
 {
 public:
     IntermediateRenderer();
+    ~IntermediateRenderer() override;
     // A layer outside 0-31 becomes 0; the renderer counts as visible from here on.
     void Initialize(const Matrix4x4f& worldMatrix, const AABB& localBounds, int32_t materialID, int32_t layer,
                     uint8_t castShadows, bool receiveShadows);
@@ -30,8 +32,13 @@ public:
     int32_t GetMaterialID(int32_t) const override { return m_MaterialID; }
     // The placement never changes after Initialize.
     void UpdateTransformInfo() override {}
+    // Copies the sheet into the renderer's own (a private copy when render nodes still hold it)
+    // unless the two carry the same stamp, and draws with it.
+    void SetPropertyBlock(const ShaderPropertySheet& sheet);
 
 private:
+    // The renderer's own sheet, one reference; empty until a property block is set.
+    ShaderPropertySheet* m_Properties;
     int32_t m_MaterialID = 0;
     int32_t m_Layer = 0;
 };
