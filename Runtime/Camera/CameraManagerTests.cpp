@@ -3,88 +3,24 @@
 // render, and the intermediate renderers a render drops.
 #include "Runtime/Camera/CameraManager.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderTestSupport.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
-#include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Core/GameObjects/ComponentAdding.h"
-#include "Runtime/Core/GameObjects/GameObject.h"
-#include "Runtime/Core/Utilities/GlobalCallbacks.h"
-#include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/Texture.h"
-#include "Testing/LogCapture.h"
-#include "Testing/ObjectModelEnvironment.h"
-#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace
 {
-void RegisterCameraManagerTestClasses(ClassRegistry& registry)
-{
-    RegisterTextureClasses(registry);
-    RegisterCameraClasses(registry);
-    RegisterMeshClasses(registry);
-}
-
-// The depths of the cameras in the order they began rendering.
-std::vector<float> g_RenderedDepths;
-void RecordCameraRender(Camera& camera)
-{
-    g_RenderedDepths.push_back(camera.GetDepth());
-}
-
 constexpr const char* kRecursiveRender = "Attempting to render from a camera that is currently rendering. Create a copy "
                                          "of the camera (Camera.CopyFrom) if you wish to do this.";
 
-class CameraManagerTest : public ::testing::Test
+class CameraManagerTest : public CameraRenderTest
 {
 protected:
-    void SetUp() override
-    {
-        m_Environment = std::make_unique<ObjectModelEnvironment>(&RegisterCameraManagerTestClasses);
-        // The global pass context the renders set up.
-        RunInitCallbacks();
-        InitializeShaderKeywords();
-        SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x, {}));
-        ASSERT_TRUE(GetGfxDevice().Initialize());
-        CreateRendererScene();
-        GetCameraManager().SetDisplaySize(Vector2f(64.0f, 64.0f));
-        g_RenderedDepths.clear();
-        GlobalCallbacks::Get().beforeCameraRender.Register(&RecordCameraRender);
-    }
-    void TearDown() override
-    {
-        GlobalCallbacks::Get().beforeCameraRender.Unregister(&RecordCameraRender);
-        DestroyAllLiveObjects();
-        CameraManager& manager = GetCameraManager();
-        manager.SetCurrentCamera(nullptr);
-        manager.SetDisplaySize(Vector2f(0.0f, 0.0f));
-        manager.SetDisplayInfo(1, DisplayInfo{});
-        DestroyRendererScene();
-        DestroyGfxDevice();
-        CleanupShaderKeywords();
-        m_Environment.reset();
-        RunCleanupCallbacks();
-    }
-    static Camera& NewCamera(float depth)
-    {
-        Camera& camera = *CreateGameObject("Camera", {"Transform", "Camera"}).QueryComponent<Camera>();
-        // A changed depth takes effect when the camera wakes again, as after a load.
-        camera.SetDepth(depth);
-        camera.AwakeFromLoad(kDefaultAwakeFromLoad);
-        return camera;
-    }
     static RenderTexture& NewTarget()
     {
         RenderTexture& texture = *CreateObject<RenderTexture>(kMemBaseObject);
@@ -107,8 +43,6 @@ protected:
         return depths;
     }
 
-    std::unique_ptr<ObjectModelEnvironment> m_Environment;
-    LogCapture m_Log;
 };
 
 TEST_F(CameraManagerTest, CamerasRenderInDepthOrderWithEqualDepthsInTheOrderTheyWereEnabled)
@@ -118,7 +52,7 @@ TEST_F(CameraManagerTest, CamerasRenderInDepthOrderWithEqualDepthsInTheOrderThey
     Camera& first = NewCamera(0.0f);
     NewCamera(0.0f);
     RenderFrame();
-    EXPECT_EQ(g_RenderedDepths, (std::vector<float>{-1.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(RenderedDepths(), (std::vector<float>{-1.0f, 0.0f, 0.0f, 1.0f}));
 
     first.SetEnabled(false);
     first.SetEnabled(true);
@@ -138,7 +72,7 @@ TEST_F(CameraManagerTest, ATargetTextureFilesTheCameraOffscreenAndRendersItFirst
     EXPECT_EQ(DepthsOf(manager.GetOffscreenCameras()), std::vector<float>{10.0f});
     EXPECT_EQ(DepthsOf(manager.GetOnscreenCameras()), std::vector<float>{-5.0f});
     RenderFrame();
-    EXPECT_EQ(g_RenderedDepths, (std::vector<float>{10.0f, -5.0f}));
+    EXPECT_EQ(RenderedDepths(), (std::vector<float>{10.0f, -5.0f}));
 
     textured.SetTargetTexture(PPtr<RenderTexture>());
     EXPECT_TRUE(manager.GetOffscreenCameras().empty());
@@ -163,13 +97,13 @@ TEST_F(CameraManagerTest, ChangesMadeDuringAWalkTakeEffectAfterIt)
     };
     GlobalCallbacks::Get().beforeCameraRender.Register(kToggle);
     GetCameraManager().RenderCameras(0);
-    EXPECT_EQ(g_RenderedDepths, std::vector<float>{0.0f}) << "the disabled camera is skipped, the new one waits";
+    EXPECT_EQ(RenderedDepths(), std::vector<float>{0.0f}) << "the disabled camera is skipped, the new one waits";
     EXPECT_EQ(DepthsOf(GetCameraManager().GetOnscreenCameras()), (std::vector<float>{0.0f, 2.0f}));
     early.SetEnabled(false);
-    g_RenderedDepths.clear();
+    RenderedDepths().clear();
     GetCameraManager().RenderCameras(0);
     GlobalCallbacks::Get().beforeCameraRender.Unregister(kToggle);
-    EXPECT_EQ(g_RenderedDepths, std::vector<float>{2.0f});
+    EXPECT_EQ(RenderedDepths(), std::vector<float>{2.0f});
 }
 
 TEST_F(CameraManagerTest, ACameraOfAnInactiveDisplayIsNotRendered)
@@ -177,12 +111,12 @@ TEST_F(CameraManagerTest, ACameraOfAnInactiveDisplayIsNotRendered)
     Camera& second = NewCamera(0.0f);
     second.SetTargetDisplay(1);
     GetCameraManager().RenderCameras(1);
-    EXPECT_TRUE(g_RenderedDepths.empty());
+    EXPECT_TRUE(RenderedDepths().empty());
     GetCameraManager().SetDisplayInfo(1, DisplayInfo{Vector2f(32.0f, 32.0f), true});
     GetCameraManager().RenderCameras(0);
-    EXPECT_TRUE(g_RenderedDepths.empty()) << "display 0 renders only its own cameras";
+    EXPECT_TRUE(RenderedDepths().empty()) << "display 0 renders only its own cameras";
     GetCameraManager().RenderCameras(1);
-    EXPECT_EQ(g_RenderedDepths.size(), 1u);
+    EXPECT_EQ(RenderedDepths().size(), 1u);
 }
 
 TEST_F(CameraManagerTest, RemovingTheCurrentCameraMakesTheLowestOnscreenCameraCurrent)
@@ -216,7 +150,7 @@ TEST_F(CameraManagerTest, RenderingACameraFromItsOwnRenderWarnsAndTheFrameIsDraw
     GetCameraManager().RenderCameras(0);
     GlobalCallbacks::Get().beforeCameraRender.Unregister(kRenderAgain);
     EXPECT_EQ(m_Log.CountMessage(kRecursiveRender), 1u);
-    EXPECT_EQ(g_RenderedDepths.size(), 1u);
+    EXPECT_EQ(RenderedDepths().size(), 1u);
     EXPECT_FALSE(s_Camera->IsRendering());
 }
 
@@ -235,7 +169,7 @@ TEST_F(CameraManagerTest, CullingACameraFromItsOwnCullIsRefusedWithAnError)
     GlobalCallbacks::Get().afterSceneCull.Unregister(kCullAgain);
     EXPECT_EQ(m_Log.CountMessage("Recursive culling with the same camera is not possible."), 1u);
     EXPECT_FALSE(s_InnerCulled) << "the inner results stay unculled";
-    EXPECT_EQ(g_RenderedDepths.size(), 1u) << "the outer cull completes and renders";
+    EXPECT_EQ(RenderedDepths().size(), 1u) << "the outer cull completes and renders";
     EXPECT_FALSE(s_Camera->IsCulling());
 }
 
@@ -247,7 +181,7 @@ TEST_F(CameraManagerTest, ACameraWithoutAViewportNeitherCullsNorRenders)
     camera.Cull(results);
     EXPECT_FALSE(results.culled);
     GetCameraManager().RenderCameras(0);
-    EXPECT_TRUE(g_RenderedDepths.empty());
+    EXPECT_TRUE(RenderedDepths().empty());
 }
 
 // Stand-alone renders.
@@ -260,14 +194,14 @@ TEST_F(CameraManagerTest, AStandaloneRenderDrawsADisabledCameraAndPutsThePreviou
     Camera& asked = NewCamera(7.0f);
     asked.SetNear(2.0f);
     asked.SetEnabled(false);
-    g_RenderedDepths.clear();
+    RenderedDepths().clear();
     GfxDevice& device = GetGfxDevice();
     // The walk's render began a frame, which the player loop ends.
     ASSERT_TRUE(device.IsInsideFrame());
     device.EndFrame();
     device.SetViewport(GfxRect{1, 2, 3, 4});
     asked.StandaloneRender(0);
-    EXPECT_EQ(g_RenderedDepths, std::vector<float>{7.0f});
+    EXPECT_EQ(RenderedDepths(), std::vector<float>{7.0f});
     EXPECT_EQ(GetCameraManager().GetCurrentCamera(), &walked);
     int32_t projectionParams = -1;
     ASSERT_TRUE(FindBuiltinVector("_ProjectionParams", projectionParams));
@@ -275,7 +209,7 @@ TEST_F(CameraManagerTest, AStandaloneRenderDrawsADisabledCameraAndPutsThePreviou
     EXPECT_EQ(device.GetViewport(), (GfxRect{1, 2, 3, 4}));
     EXPECT_FALSE(device.IsInsideFrame()) << "the render ends the frame it began";
 
-    g_RenderedDepths.clear();
+    RenderedDepths().clear();
     asked.StandaloneRender(kRenderFlagNoRenderStateSave);
     EXPECT_EQ(GetCameraManager().GetCurrentCamera(), &asked) << "nothing put back";
 }
@@ -285,7 +219,7 @@ TEST_F(CameraManagerTest, AStandaloneRenderOnADeviceInAnInvalidStateDrawsNothing
     Camera& camera = NewCamera(0.0f);
     static_cast<RecordingGfxDevice&>(GetGfxDevice()).Config().invalidState = true;
     camera.StandaloneRender(0);
-    EXPECT_TRUE(g_RenderedDepths.empty());
+    EXPECT_TRUE(RenderedDepths().empty());
     EXPECT_FALSE(GetGfxDevice().IsInsideFrame());
 }
 

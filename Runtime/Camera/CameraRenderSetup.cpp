@@ -2,12 +2,12 @@
 // values; the clears of the render loops; the target texture and explicit target buffers with
 // the checks made when a target goes away; the device state around a stand-alone render.
 #include <algorithm>
-#include <cmath>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/DeviceMatrices.h"
 #include "Runtime/Camera/MeshDrawing.h"
+#include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -39,18 +39,6 @@ bool IsDeferredPath(int32_t path)
     return path == Camera::kRenderPathLightPrePass || path == Camera::kRenderPathDeferredShading;
 }
 
-// sRGB to linear of one channel; above 1 the power 2.2 keeps HDR values growing smoothly.
-float GammaToLinear(float c)
-{
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c < 1.0f)
-        return std::pow((c + 0.055f) / 1.055f, 2.4f);
-    if (c == 1.0f)
-        return 1.0f;
-    return std::pow(c, 2.2f);
-}
-
 // The built-in slots of the camera values, looked up once (their indices are fixed; keywords and
 // property names are looked up at each use, their registries live with the shader system).
 struct CameraValueSlots
@@ -76,13 +64,6 @@ const CameraValueSlots& GetCameraValueSlots()
         return s;
     }();
     return slots;
-}
-
-Matrix4x4f Inverted(const Matrix4x4f& matrix)
-{
-    Matrix4x4f inverse = Matrix4x4f::identity;
-    InvertMatrix4x4(matrix, inverse);
-    return inverse;
 }
 } // namespace
 
@@ -198,7 +179,7 @@ void Camera::SetCameraShaderProps(PassApplyContext& context, const CameraRenderM
     flipZ.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
     const Matrix4x4f worldToCamera = flipZ * matrices.worldToCamera;
     values.matrices[slots.worldToCamera] = worldToCamera;
-    values.matrices[slots.cameraToWorld] = Inverted(worldToCamera);
+    values.matrices[slots.cameraToWorld] = InvertedMatrix(worldToCamera);
 
     const float nearPlane = GetProjectionNear(), farPlane = GetProjectionFar();
     const float safeNear = nearPlane != 0.0f ? nearPlane : 1.0f, safeFar = farPlane != 0.0f ? farPlane : 1.0f;
@@ -215,7 +196,7 @@ void Camera::SetCameraShaderProps(PassApplyContext& context, const CameraRenderM
     values.vectors[slots.orthoParams] = {m_OrthographicSize * GetAspect(), m_OrthographicSize, 0.0f,
                                          orthographic ? 1.0f : 0.0f};
     values.matrices[slots.cameraProjection] = projection;
-    values.matrices[slots.cameraInvProjection] = Inverted(projection);
+    values.matrices[slots.cameraInvProjection] = InvertedMatrix(projection);
     SetCameraWorldClipPlanes(device);
 
     Matrix4x4f reflection = worldToCamera;
@@ -249,7 +230,7 @@ void Camera::Clear(bool colorOnly)
         return;
     ColorRGBAf color = m_BackGroundColor;
     if (GetActiveColorSpace() == 1)
-        color = ColorRGBAf(GammaToLinear(color.r), GammaToLinear(color.g), GammaToLinear(color.b), color.a);
+        color = ColorRGBAf(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
     GfxDevice& device = GetGfxDevice();
     device.SetScissorRect(FlipScreenRectIfNeeded(device, RectfToRectInt(GetScreenViewportRect())));
     const float rgba[4] = {color.r, color.g, color.b, color.a};

@@ -3,75 +3,30 @@
 // dropped at the end of a frame and in a frame that renders nothing.
 #include "Runtime/Player/Loop/CameraRenderingServices.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <vector>
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CameraRenderTestSupport.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
-#include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Core/GameObjects/ComponentAdding.h"
-#include "Runtime/Core/GameObjects/GameObject.h"
-#include "Runtime/Core/Utilities/GlobalCallbacks.h"
-#include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/Texture.h"
-#include "Testing/LogCapture.h"
-#include "Testing/ObjectModelEnvironment.h"
-#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace
 {
-std::vector<float> g_ServiceRenderedDepths;
-void RecordServiceRender(Camera& camera)
-{
-    g_ServiceRenderedDepths.push_back(camera.GetDepth());
-}
-
-void RegisterServicesTestClasses(ClassRegistry& registry)
-{
-    RegisterTextureClasses(registry);
-    RegisterCameraClasses(registry);
-}
-
-class CameraRenderingServicesTest : public ::testing::Test
+class CameraRenderingServicesTest : public CameraRenderTest
 {
 protected:
     void SetUp() override
     {
-        m_Environment = std::make_unique<ObjectModelEnvironment>(&RegisterServicesTestClasses);
-        RunInitCallbacks();
-        InitializeShaderKeywords();
-        SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x, {}));
-        ASSERT_TRUE(GetGfxDevice().Initialize());
-        CreateRendererScene();
-        GetCameraManager().SetDisplaySize(Vector2f(64.0f, 64.0f));
-        g_ServiceRenderedDepths.clear();
-        GlobalCallbacks::Get().beforeCameraRender.Register(&RecordServiceRender);
+        CameraRenderTest::SetUp();
         InstallCameraRenderingServices();
     }
     void TearDown() override
     {
         UninstallCameraRenderingServices();
-        GlobalCallbacks::Get().beforeCameraRender.Unregister(&RecordServiceRender);
-        DestroyAllLiveObjects();
-        GetCameraManager().SetCurrentCamera(nullptr);
-        GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
-        DestroyRendererScene();
-        DestroyGfxDevice();
-        CleanupShaderKeywords();
-        m_Environment.reset();
-        RunCleanupCallbacks();
+        CameraRenderTest::TearDown();
     }
     static Camera& NewCamera(float depth, bool textured)
     {
-        Camera& camera = *CreateGameObject("Camera", {"Transform", "Camera"}).QueryComponent<Camera>();
-        camera.SetDepth(depth);
-        camera.AwakeFromLoad(kDefaultAwakeFromLoad);
+        Camera& camera = CameraRenderTest::NewCamera(depth);
         if (textured)
         {
             RenderTexture& target = *CreateObject<RenderTexture>(kMemBaseObject);
@@ -80,10 +35,6 @@ protected:
         }
         return camera;
     }
-
-    std::unique_ptr<ObjectModelEnvironment> m_Environment;
-    // The recording device makes no surfaces for the texture cameras' targets.
-    LogCapture m_Log;
 };
 
 TEST_F(CameraRenderingServicesTest, TheServicesAreInstalledAndTakenBack)
@@ -102,11 +53,11 @@ TEST_F(CameraRenderingServicesTest, TextureCamerasRenderInThePreparationAndDispl
     NewCamera(-3.0f, true);
     RenderingServices& services = GetRenderingServices();
     services.PrepareCamerasForFrame();
-    EXPECT_EQ(g_ServiceRenderedDepths, (std::vector<float>{-3.0f, 5.0f}));
+    EXPECT_EQ(RenderedDepths(), (std::vector<float>{-3.0f, 5.0f}));
     services.RenderDisplayCameras(1);
-    EXPECT_EQ(g_ServiceRenderedDepths.size(), 2u) << "display 1 is not in use";
+    EXPECT_EQ(RenderedDepths().size(), 2u) << "display 1 is not in use";
     services.RenderDisplayCameras(0);
-    EXPECT_EQ(g_ServiceRenderedDepths, (std::vector<float>{-3.0f, 5.0f, 0.0f}));
+    EXPECT_EQ(RenderedDepths(), (std::vector<float>{-3.0f, 5.0f, 0.0f}));
 }
 
 TEST_F(CameraRenderingServicesTest, BatchModeRendersEveryCameraOfEveryActiveDisplay)
@@ -118,7 +69,7 @@ TEST_F(CameraRenderingServicesTest, BatchModeRendersEveryCameraOfEveryActiveDisp
     GetCameraManager().SetDisplayInfo(1, DisplayInfo{Vector2f(32.0f, 32.0f), true});
     GetRenderingServices().RenderAllCameras();
     GetCameraManager().SetDisplayInfo(1, DisplayInfo{});
-    EXPECT_EQ(g_ServiceRenderedDepths, (std::vector<float>{1.0f, 0.0f, 2.0f}));
+    EXPECT_EQ(RenderedDepths(), (std::vector<float>{1.0f, 0.0f, 2.0f}));
 }
 
 TEST_F(CameraRenderingServicesTest, TheFrameEndDropsTheScenesIntermediateRenderersAndAnUnrenderedFrameTheCameras)
