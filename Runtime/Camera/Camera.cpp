@@ -32,7 +32,10 @@ void Camera::CleanupClass()
 
 void Camera::HandleRenderTextureReleased(RenderTexture& texture)
 {
-    GetCameraManager().OnRenderTextureReleased(texture);
+    CameraManager& manager = GetCameraManager();
+    for (const RenderSurfaceBase* surface : {texture.GetColorSurface(), texture.GetDepthSurface()})
+        manager.OnRenderSurfaceDestroyed(surface, &texture);
+    manager.OnRenderTextureReleased(texture);
 }
 
 void Camera::HandleTransformChanged(Object& receiver, int32_t, MessageData&)

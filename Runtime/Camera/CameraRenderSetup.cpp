@@ -307,6 +307,8 @@ void Camera::OnRenderSurfaceDestroyed(const RenderSurfaceBase* surface, const Re
     if (!isDepth && !isColor && !isTarget)
         return;
     std::fill(std::begin(m_TargetColorSurfaces), std::end(m_TargetColorSurfaces), nullptr);
+    // The owners go too: a render would otherwise draw into a texture that may not outlive this.
+    std::fill(std::begin(m_TargetSurfaceOwners), std::end(m_TargetSurfaceOwners), nullptr);
     m_TargetDepthSurface = nullptr;
     m_TargetColorSurfaceCount = 1;
     if ((isDepth || isColor) && m_TargetTexture.IsNull())

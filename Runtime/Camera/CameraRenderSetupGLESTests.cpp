@@ -221,6 +221,27 @@ TEST_F(CameraRenderSetupTest, ReleasingTheTargetTextureFallsTheCameraBackToTheBa
         << "a texture that is no longer the target is released silently";
 }
 
+TEST_F(CameraRenderSetupTest, ReleasingATextureWhoseSurfacesAreTheTargetBuffersSendsTheCameraToTheBackBuffer)
+{
+    Camera& camera = NewCamera();
+    RenderTexture& owner = NewTarget(kFormatARGB32);
+    RenderSurfaceBase* color = owner.GetColorSurface();
+    RenderTexture* owners[1] = {&owner};
+    camera.SetTargetBuffers(nullptr, 1, &color, owner.GetDepthSurface(), owners);
+    EXPECT_EQ(GetCameraManager().GetOnscreenCameras().size(), 1u) << "explicit buffers keep a display camera";
+    camera.SetupRender(m_Context, camera.GetRenderMatrices(), CameraManager::kManagerRenderFlags);
+    EXPECT_EQ(camera.GetCurrentTargetTexture(), &owner);
+    owner.Release();
+    EXPECT_EQ(m_Log.CountMessage("Releasing render texture whose render buffer is set as Camera's target buffer "
+                                 "with Camera.SetTargetBuffers!"),
+              1u);
+    EXPECT_EQ(camera.GetTargetColorSurface(0), nullptr);
+    EXPECT_EQ(camera.GetTargetDepthSurface(), nullptr);
+    camera.SetupRender(m_Context, camera.GetRenderMatrices(), CameraManager::kManagerRenderFlags);
+    EXPECT_EQ(camera.GetCurrentTargetTexture(), nullptr);
+    EXPECT_EQ(GetGfxDevice().GetActiveRenderColorSurface(0), GetGfxDevice().GetBackBufferColorSurface());
+}
+
 TEST_F(CameraRenderSetupTest, SettingTheSameTargetTwiceDoesNotFileTheCameraAgain)
 {
     Camera& camera = NewCamera();

@@ -373,14 +373,10 @@ bool RenderTexture::Create()
 
 void RenderTexture::Release()
 {
-    if (DestroySurfaces())
-        RunCallbacks(ReleaseCallbacks(), *this);
-}
-
-bool RenderTexture::DestroySurfaces()
-{
     if (!IsCreated() || !IsGfxDevice())
-        return false;
+        return;
+    // Whoever draws into the surfaces lets go of them while they still exist.
+    RunCallbacks(ReleaseCallbacks(), *this);
     if (GetActive() == this)
     {
         KV_LOG_ERROR_OBJECT("Releasing render texture that is set to be RenderTexture.active!", GetInstanceID());
@@ -394,7 +390,6 @@ bool RenderTexture::DestroySurfaces()
     device.DestroyRenderSurface(m_ColorSurface);
     device.DestroyRenderSurface(m_ResolvedColorSurface);
     device.DestroyRenderSurface(m_DepthSurface);
-    return true;
 }
 
 void RenderTexture::GrabPixels(int32_t x, int32_t y, int32_t width, int32_t height)

@@ -113,8 +113,8 @@ public:
     using CleanupCallback = void (*)(RenderTexture& texture);
     static void AddCleanupCallback(CleanupCallback callback);
     static void RemoveCleanupCallback(CleanupCallback callback);
-    // Runs after a created render texture released its surfaces by Release (the cameras drop it
-    // as their target).
+    // Runs when a created render texture is about to release its surfaces (the cameras drop it
+    // and its surfaces as their target).
     static void AddReleaseCallback(CleanupCallback callback);
     static void RemoveReleaseCallback(CleanupCallback callback);
 
@@ -125,8 +125,6 @@ protected:
 private:
     // Logs the refusal and returns true while created.
     bool RefuseWhenCreated(const char* message) const;
-    // Destroys the surfaces; false when there were none.
-    bool DestroySurfaces();
     void LinkFirst();
     void Unlink();
 
