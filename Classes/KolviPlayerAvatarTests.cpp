@@ -83,10 +83,7 @@ private:
     {
         if (!m_Material)
             return;
-        device.SetWorldMatrix(Matrix4x4f::identity);
-        device.SetViewMatrix(Matrix4x4f::identity);
-        device.SetProjectionMatrix(Matrix4x4f::identity);
-        const ChannelAssignments* channels = m_Material->SetPass(0, m_Context, 0);
+        const ChannelAssignments* channels = SetClipSpacePass(device, *m_Material, m_Context);
         if (!channels)
             return;
         const VertexStream stream{m_Quad.buffer, 5 * sizeof(float)};

@@ -137,10 +137,7 @@ private:
         const float height = float(main->surfaceGLES()->layer->GetDrawableHeight());
         if (width <= 0 || height <= 0)
             return;
-        device.SetWorldMatrix(Matrix4x4f::identity);
-        device.SetViewMatrix(Matrix4x4f::identity);
-        device.SetProjectionMatrix(Matrix4x4f::identity);
-        const ChannelAssignments* channels = m_Material->SetPass(0, m_Context, 0);
+        const ChannelAssignments* channels = SetClipSpacePass(device, *m_Material, m_Context);
         if (!channels)
             return;
         const SharedSpriteRenderData& arrays = *mesh.Get();

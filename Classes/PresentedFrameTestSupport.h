@@ -17,8 +17,22 @@
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Host/EAGL/EAGLLayer.h"
 #include "Host/UIKit/RunLoop.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 using PresentedPixel = std::array<uint8_t, 4>;
+
+// Identity world, view and projection, so vertices are given in clip space, and the material's
+// first pass set; null when the pass does not apply.
+inline const ChannelAssignments* SetClipSpacePass(GfxDevice& device, Material& material, PassApplyContext& context)
+{
+    device.SetWorldMatrix(Matrix4x4f::identity);
+    device.SetViewMatrix(Matrix4x4f::identity);
+    device.SetProjectionMatrix(Matrix4x4f::identity);
+    return material.SetPass(0, context, 0);
+}
 
 // The RGBA pixel of the image at x, y (rows top first).
 inline PresentedPixel PresentedPixelAt(const EAGLPresentedImage& image, int32_t x, int32_t y)

@@ -43,7 +43,7 @@ run_target() {
   if (cd "$work/$name" && "$dir/bin/kolvi_fuzz_$name" -runs="$runs" -seed=1 -rss_limit_mb=2048 -timeout=30 \
         -print_final_stats=1 -artifact_prefix="$findings/$name-" "${dictionary[@]}" "${extra[@]}" "$work/$name" "$dir/corpus/$name") \
         >"$findings/$name.log" 2>&1; then
-    echo "fuzz: $name ok ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$findings/$name.log" | grep -o '[0-9]*$') inputs)"
+    echo "fuzz: $name ok ($(grep -a -o 'stat::number_of_executed_units: *[0-9]*' "$findings/$name.log" | grep -o '[0-9]*$') inputs)"
     rm -f "$findings/$name.log"
   else
     echo "fuzz: $name FAILED; the end of its log ($findings/$name.log):"

@@ -6,12 +6,15 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DeviceMatrices.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLang/PassState.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -49,6 +52,23 @@ void DrawUnitQuad(GfxDevice& device, const ChannelAssignments& channels, float d
     }
     device.ImmediateEnd();
 }
+
+// Compared as unsigned, so a negative index picks the last sub-mesh too; the count is not 0.
+uint32_t ClampSubMeshIndex(int32_t subMeshIndex, uint32_t subMeshCount)
+{
+    const uint32_t lastSubMesh = subMeshCount - 1;
+    return uint32_t(subMeshIndex) > lastSubMesh ? lastSubMesh : uint32_t(subMeshIndex);
+}
+
+void DrawSubMeshBuffers(GfxDevice& device, const MeshBuffers& buffers, const SubMesh& subMesh,
+                        const ChannelAssignments& channels)
+{
+    const DrawBuffersRange range = GetSubMeshDrawRange(subMesh, TessellationActive(device));
+    if (range.vertexCount == 0)
+        return;
+    device.DrawBuffers(buffers.indexBuffer, buffers.streams.data(), int32_t(buffers.streamCount), &range, 1,
+                       buffers.declaration, channels);
+}
 } // namespace
 
 void DrawMeshBuffers(const MeshBuffers& buffers, const Mesh& mesh, const ChannelAssignments& channels,
@@ -57,14 +77,31 @@ void DrawMeshBuffers(const MeshBuffers& buffers, const Mesh& mesh, const Channel
     const uint32_t subMeshCount = mesh.GetSubMeshCount();
     if (subMeshCount == 0)
         return;
-    const uint32_t lastSubMesh = subMeshCount - 1;
-    const uint32_t subMesh = uint32_t(subMeshIndex) > lastSubMesh ? lastSubMesh : uint32_t(subMeshIndex);
-    GfxDevice& device = GetGfxDevice();
-    const DrawBuffersRange range = mesh.GetDrawRange(subMesh, TessellationActive(device));
-    if (range.vertexCount == 0)
+    DrawSubMeshBuffers(GetGfxDevice(), buffers, mesh.GetSubMesh(ClampSubMeshIndex(subMeshIndex, subMeshCount)),
+                       channels);
+}
+
+void DrawMeshRenderNode(RenderNodeQueue& queue, int32_t nodeIndex, const ChannelAssignments& channels,
+                        int32_t subsetIndex)
+{
+    const RenderNode& node = queue.GetNode(size_t(nodeIndex));
+    const MeshRenderNodeData& record = *queue.GetFrameData<MeshRenderNodeData>(uint32_t(node.customDataOffset));
+    const std::vector<SubMesh>& subMeshes = record.sharedMesh->subMeshes;
+    MeshBuffers buffers;
+    if (subMeshes.empty() || !GetMeshRenderNodeBuffers(record, channels.channelMask, buffers))
         return;
-    device.DrawBuffers(buffers.indexBuffer, buffers.streams.data(), int32_t(buffers.streamCount), &range, 1,
-                       buffers.declaration, channels);
+    const SubMesh& subMesh = subMeshes[ClampSubMeshIndex(subsetIndex, uint32_t(subMeshes.size()))];
+    GfxDevice& device = GetGfxDevice();
+    device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
+    if (node.propertySheet)
+        device.SetShaderPropertiesShared(ShaderLang::PropertySheetValues(device, node.propertySheet));
+    DrawSubMeshBuffers(device, buffers, subMesh, channels);
+}
+
+void CleanupMeshRenderNode(RenderNodeQueue& queue, int32_t nodeIndex)
+{
+    const RenderNode& node = queue.GetNode(size_t(nodeIndex));
+    ReleaseMeshRenderNodeData(*queue.GetFrameData<MeshRenderNodeData>(uint32_t(node.customDataOffset)));
 }
 
 void DrawMesh(const ChannelAssignments& channels, Mesh& mesh, int32_t subMeshIndex, const Mesh* additionalStreams)

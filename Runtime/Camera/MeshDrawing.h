@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 class Mesh;
+class RenderNodeQueue;
 struct MeshBuffers;
 
 // The sub-mesh index is clamped to the last sub-mesh as unsigned (so -1 also picks the last);
@@ -23,6 +24,14 @@ void DrawMeshBuffers(const MeshBuffers& buffers, const Mesh& mesh, const Channel
 // another mesh after its own when given; nothing without an index buffer.
 void DrawMesh(const ChannelAssignments& channels, Mesh& mesh, int32_t subMeshIndex,
               const Mesh* additionalStreams = nullptr);
+// The callbacks of a mesh render node, whose frame data holds its `MeshRenderNodeData`. The draw
+// takes the node's buffers for the channels' mask (a replacement buffer standing for stream 0),
+// the sub-mesh as DrawMeshBuffers picks it, the node's world matrix and transform type and its
+// property sheet; nothing is drawn when the buffers cannot be had. The clean-up gives back the
+// record's references on the meshes' shared and rendering records.
+void DrawMeshRenderNode(RenderNodeQueue& queue, int32_t nodeIndex, const ChannelAssignments& channels,
+                        int32_t subsetIndex);
+void CleanupMeshRenderNode(RenderNodeQueue& queue, int32_t nodeIndex);
 // On the renderer types that cannot draw a mesh's own buffers (0 and 18) the mesh's channels of
 // the mask and its indices go into one chunk of the dynamic vertex buffer, drawn as triangles;
 // on the others DrawMesh of sub-mesh 0.

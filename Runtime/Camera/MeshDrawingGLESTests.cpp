@@ -1,6 +1,7 @@
 // The drawing services on the OpenGL ES device (Mesa's software rasteriser) with the built-in
 // shaders of the content writer: quad clears, immediate mesh draws under the current camera,
-// full-screen quads and a mesh renderer's draw, all read back from the target.
+// full-screen quads and a mesh renderer's draw, directly and through its render node, all read
+// back from the target.
 #include <gtest/gtest.h>
 
 #include "Content/BuiltinResourcesTestSupport.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Camera/DeviceMatrices.h"
 #include "Runtime/Camera/MeshDrawing.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
@@ -281,4 +283,42 @@ TEST_F(MeshDrawingGLESTest, AMeshRendererDrawsItsFiltersMeshWhereItsTransformPut
     renderer.Render(0, *channels);
     EXPECT_EQ(Device().GetFrameStats().apiDrawCalls, drawsBefore);
     ExpectPixelNear(At(kSize / 4, kSize / 2), kBlue);
+}
+
+TEST_F(MeshDrawingGLESTest, AMeshRenderersNodeDrawsWhereItsPlacementPutsItAndFromABufferGivenForItsFirstStream)
+{
+    Mesh& square = NewSquare();
+    Kolvi::GameObject& holder = CreateGameObject("Square", {"Transform", "MeshFilter", "MeshRenderer"});
+    holder.QueryTransform()->SetPosition(Vector3f(-0.5f, 0.0f, 0.0f));
+    holder.QueryComponent<MeshFilter>()->SetSharedMesh(&square);
+    RenderNodeQueue queue;
+    ASSERT_EQ(holder.QueryComponent<MeshRenderer>()->AddAsRenderNode(queue, 0, 0, -1), 0);
+    const RenderNode& node = queue.GetNode(0);
+    ASSERT_NE(node.customDraw, nullptr);
+
+    m_Drawing.Clear(1.0f);
+    const ChannelAssignments* channels = ApplyMagenta();
+    ASSERT_NE(channels, nullptr);
+    // The node sets its own world matrix.
+    Device().SetWorldMatrix(Matrix4x4f::identity);
+    node.customDraw(queue, 0, *channels, 0);
+    ExpectPixelNear(At(kSize / 4, kSize / 2), kMagenta);
+    ExpectPixelNear(At(3 * kSize / 4, kSize / 2), kBlue);
+
+    // Deformed positions one unit to the right, as a skinned renderer's, stand in for the mesh's.
+    MeshRenderNodeData& record = *queue.GetFrameData<MeshRenderNodeData>(uint32_t(node.customDataOffset));
+    ASSERT_EQ(record.sharedRendering->streams[0].stride, sizeof(Vector3f)) << "positions alone";
+    Vector3f moved[4];
+    square.GetVertices(moved);
+    for (Vector3f& position : moved)
+        position.x += 1.0f;
+    VertexBuffer* deformed = Device().CreateVertexBuffer();
+    Device().UpdateBuffer(deformed, kGfxBufferDynamic, 0, uint32_t(sizeof(moved)), moved);
+    record.replacementStream = deformed;
+    m_Drawing.Clear(1.0f);
+    node.customDraw(queue, 0, *channels, 0);
+    ExpectPixelNear(At(3 * kSize / 4, kSize / 2), kMagenta);
+    ExpectPixelNear(At(kSize / 4, kSize / 2), kBlue);
+    queue.Cleanup();
+    Device().DeleteBuffer(deformed);
 }

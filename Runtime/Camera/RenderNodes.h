@@ -34,8 +34,11 @@ enum RenderNodeFlags : uint8_t
     kRenderNodeReceiveShadows = 1 << 2,
 };
 
+struct ChannelAssignments;
 struct RenderNode;
-using RenderNodeDrawCallback = void (*)(const RenderNode& node, int32_t subsetIndex);
+// Draws one sub-mesh of the queue's node with the pass's channels.
+using RenderNodeDrawCallback = void (*)(RenderNodeQueue& queue, int32_t nodeIndex, const ChannelAssignments& channels,
+                                        int32_t subsetIndex);
 using RenderNodeMultiDrawCallback = void (*)(const RenderNode* nodes, int32_t count);
 using RenderNodeCleanupCallback = void (*)(RenderNodeQueue& queue, int32_t nodeIndex);
 

@@ -1,8 +1,8 @@
 #pragma once
-// Light (class 108): a behaviour whose colour, intensity, range and shadow settings live in light
-// data that several lights may share (copies made by instantiation share until one of them
-// changes). Every write first gives the light data of its own. This is the light's least form:
-// the values scripts set and read, with the derived final colour the renderer will take.
+// Light (class 108): the light source component. Its settings live in light data that the render
+// code and copies of the light share by reference count; every write first gives the light data
+// of its own, so a reader on another thread keeps the record it holds. Every change that affects
+// rendering recomputes the derived values and re-registers the light's halo and flare.
 #include <cstdint>
 
 #include "Runtime/Camera/Shadows/SharedLightData.h"
@@ -10,14 +10,27 @@
 #include "Runtime/Core/Math/ColorRGBA.h"
 
 class ClassRegistry;
+struct MessageData;
 
 class Light : public Behaviour
 {
     KV_DECLARE_OBJECT_CLASS(Light, Behaviour)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
     static constexpr float kMaxIntensity = 8.0f;
+    static constexpr int32_t kStoredVersion = 6;
+    // Layers 1 and 2: the rays that test a light's flare pass through them.
+    static constexpr uint32_t kFlareIgnoreLayers = 6;
 
     Light(MemoryLabel label, ObjectCreationMode mode);
+
+    // Class start-up: the old name of the bounce intensity and the transform-changed handler.
+    static void InitializeClass();
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    void Cleanup() override;
 
     const ColorRGBAf& GetColor() const { return m_Data->m_Color; }
     void SetColor(const ColorRGBAf& color);
@@ -28,30 +41,52 @@ public:
     // Negative ranges become 0.
     void SetRange(float range);
     float GetShadowStrength() const { return m_Data->m_Shadows.m_Strength; }
-    // Stored as given.
+    // Stored as given; nothing is recomputed.
     void SetShadowStrength(float strength);
     float GetShadowBias() const { return m_Data->m_Shadows.m_Bias; }
     void SetShadowBias(float bias);
     // The colour times the intensity, alpha kept.
     ColorRGBAf GetFinalColor() const;
+    float GetBounceIntensity() const { return m_BounceIntensity; }
+    int32_t GetHaloHandle() const { return m_HaloHandle; }
+    int32_t GetFlareHandle() const { return m_FlareHandle; }
 
     // Makes this light use the other's data (as a copy of it does).
     void ShareLightData(Light& other);
     const SharedLightData& GetLightData() const { return *m_Data; }
 
+    // Recomputes the derived values and re-registers the halo and the flare.
+    void Precalc();
+    // Keeps the halo record in step with the light and the render settings' halo strength, or
+    // drops it when the light draws no halo or is not enabled on an active game object.
+    void SetupHalo();
+    // The same for the flare slot, with the render settings' flare strength and fade speed.
+    void SetupFlare();
+
 protected:
     ~Light() override;
-    // An enabled light is in the light list (GetLightList) that cameras cull.
+    // Copies the transform, joins the light list (GetLightList) that cameras cull and sets up
+    // the halo and the flare.
     void AddToManager() override;
+    // Leaves the light list and drops the halo and the flare.
     void RemoveFromManager() override;
 
 private:
     // Gives the light data of its own when others share it.
     void UnshareLightData();
-    // Recomputes the derived values of the light data.
-    void Precalc();
+    bool IsEnabledOnActiveGameObject() const;
+    uint32_t GetLayerMask() const;
+    void CopyTransform();
+    static void HandleTransformChanged(Object& receiver, int32_t messageID, MessageData& data);
 
     SharedLightData* m_Data;
+    // Set by Reset; a loaded light takes the stored value.
+    float m_BounceIntensity = 1.0f;
+    // 0 without a halo.
+    int32_t m_HaloHandle = 0;
+    // -1 without a flare.
+    int32_t m_FlareHandle = -1;
 };
 
+// Light and the render settings.
 void RegisterLightingClasses(ClassRegistry& registry);

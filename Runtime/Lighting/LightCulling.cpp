@@ -14,7 +14,6 @@ namespace
 {
 constexpr float kMinCullableIntensity = 0.001f;
 constexpr uint64_t kMinLightsPerCullBatch = 16;
-constexpr int32_t kRenderModeNotImportant = 2;
 
 LightList g_LightList;
 
@@ -58,6 +57,9 @@ void AppendActiveLight(const SharedLightData& data, bool hasShadows, ActiveLight
     active.hasShadows = hasShadows;
     active.isOnScreen = true;
     active.cullingMask = light.m_CullingMask;
+    active.brightness = LightBrightness(light);
+    active.renderMode = light.m_RenderMode;
+    active.isBakedOnly = light.m_ActuallyLightmapped && light.m_Lightmapping == 1;
     active.screenRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
 }
 } // namespace
@@ -114,10 +116,15 @@ void GatherCullableLights(const SharedLightData* const* lights, int32_t count, u
     }
 }
 
-float DirectionalLightBrightness(const SharedLightData& light)
+float LightBrightness(const SharedLightData& light)
 {
     const ColorRGBAf& c = light.m_Color;
-    const float brightness = light.m_Intensity * (0.3f * c.r + 0.59f * c.g + 0.11f * c.b);
+    return light.m_Intensity * (0.3f * c.r + 0.59f * c.g + 0.11f * c.b);
+}
+
+float DirectionalLightBrightness(const SharedLightData& light)
+{
+    const float brightness = LightBrightness(light);
     return light.m_Shadows.m_Type != 0 ? brightness * 16.0f : brightness;
 }
 
@@ -129,7 +136,7 @@ bool AddDirectionalLights(const SharedLightData* const* lights, int32_t count, A
     for (int32_t i = 0; i < count; ++i)
     {
         anyShadows |= lights[i]->m_Shadows.m_Type != 0;
-        if (lights[i]->m_RenderMode == kRenderModeNotImportant)
+        if (lights[i]->m_RenderMode == kLightRenderModeNotImportant)
             continue;
         const float value = DirectionalLightBrightness(*lights[i]);
         if (brightest < 0 || value > brightestValue)

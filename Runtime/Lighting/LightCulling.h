@@ -14,6 +14,14 @@ class SharedLightData;
 struct SceneCullingParameters;
 struct ShadowedLightCullRecord;
 
+// A light's "m_RenderMode": how strongly objects rank it among their lights.
+enum LightRenderMode : int32_t
+{
+    kLightRenderModeAuto = 0,
+    kLightRenderModeImportant = 1,
+    kLightRenderModeNotImportant = 2,
+};
+
 // One visible light of a camera. Holds a reference on its light data.
 struct ActiveLight
 {
@@ -25,6 +33,11 @@ struct ActiveLight
     bool crossesNearPlane = false;
     bool crossesFarPlane = false;
     uint32_t cullingMask = 0;
+    // Intensity times the colour's luminance; objects rank their lights by it.
+    float brightness = 0.0f;
+    int32_t renderMode = kLightRenderModeAuto;
+    // Lightmapped in mode 1: lights in real time only objects that take no baked lighting.
+    bool isBakedOnly = false;
     // In viewport units.
     Rectf screenRect;
 };
@@ -66,7 +79,9 @@ struct CullableLights
 // point and area.
 void GatherCullableLights(const SharedLightData* const* lights, int32_t count, uint32_t cameraCullingMask,
                           CullableLights& out);
-// Intensity times the colour's luminance, 16 times that with shadows.
+// Intensity times the colour's luminance.
+float LightBrightness(const SharedLightData& light);
+// LightBrightness, 16 times that with shadows.
 float DirectionalLightBrightness(const SharedLightData& light);
 // Appends the directional lights brightest first, a render-mode-2 light never first; returns
 // whether any of them casts shadows.

@@ -233,9 +233,8 @@ int32_t Mesh::GetPrimitiveCount() const
     return count;
 }
 
-DrawBuffersRange Mesh::GetDrawRange(uint32_t subMeshIndex, bool trianglesForStrips) const
+DrawBuffersRange GetSubMeshDrawRange(const SubMesh& subMesh, bool trianglesForStrips)
 {
-    const SubMesh& subMesh = GetSubMesh(subMeshIndex);
     DrawBuffersRange range;
     range.topology = subMesh.topology;
     range.firstIndexByte = subMesh.firstByte;

@@ -47,6 +47,9 @@ struct SubMesh
     void Transfer(TransferFunction& transfer);
 };
 
+// The draw range of a sub-mesh: quads (or, asked for, strips) from their triangle-list copy.
+DrawBuffersRange GetSubMeshDrawRange(const SubMesh& subMesh, bool trianglesForStrips);
+
 // Blend shapes as stored: the shape vertices, the frames (runs of them) and the named channels
 // (runs of frames), kept and checked so meshes carrying them load and save whole.
 struct BlendShapeVertex
@@ -243,8 +246,10 @@ public:
     // to draw. Uploads first when dirty and the CPU copy is still there.
     bool GetMeshBuffers(MeshBuffers& out, uint32_t requiredChannels, const Mesh* additionalStreams = nullptr,
                         bool appendOnly = false);
-    // The draw range of a sub-mesh: quads (or, asked for, strips) from their triangle-list copy.
-    DrawBuffersRange GetDrawRange(uint32_t subMesh, bool trianglesForStrips = false) const;
+    DrawBuffersRange GetDrawRange(uint32_t subMesh, bool trianglesForStrips = false) const
+    {
+        return GetSubMeshDrawRange(GetSubMesh(subMesh), trianglesForStrips);
+    }
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // Cooks the collision meshes the usage flags ask for that the stored bytes did not give.

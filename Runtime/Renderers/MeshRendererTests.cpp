@@ -3,8 +3,10 @@
 // and the filter's stored form.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
+#include "Runtime/Camera/MeshDrawing.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -17,6 +19,8 @@
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Testing/ObjectModelEnvironment.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
@@ -67,6 +71,27 @@ protected:
         }
         mesh.RecalculateBounds();
         return mesh;
+    }
+    struct BoatWithColorStreams
+    {
+        MeshRenderer& renderer;
+        Mesh& mesh;
+        // Nine vertices in red, uploaded: the renderer's additional streams.
+        Mesh& colors;
+    };
+    BoatWithColorStreams NewBoatWithColorStreams()
+    {
+        MeshRenderer& renderer = RendererOf(NewObject());
+        Mesh& mesh = NewThreePartMesh();
+        renderer.GetGameObject().QueryComponent<MeshFilter>()->SetSharedMesh(&mesh);
+        Mesh& colors = *CreateObject<Mesh>(kMemBaseObject);
+        std::vector<Vector3f> positions(9);
+        colors.SetVertices(positions.data(), 9);
+        std::vector<ColorRGBA32> tint(9, ColorRGBA32{255, 0, 0, 255});
+        colors.SetColors32(tint.data(), 9);
+        colors.UploadMeshData();
+        renderer.SetAdditionalVertexStreams(PPtr<Mesh>(colors.GetInstanceID()));
+        return {renderer, mesh, colors};
     }
     static void ExpectBox(const AABB& box, const Vector3f& center, const Vector3f& extent)
     {
@@ -194,17 +219,7 @@ TEST_F(MeshRendererTest, ANodeHoldsTheMeshRecordsUntilTheQueueIsCleanedUp)
 
 TEST_F(MeshRendererTest, AdditionalStreamsFollowTheMeshsAndTooManyStreamsDrawNothing)
 {
-    Kolvi::GameObject& boat = NewObject();
-    MeshRenderer& renderer = RendererOf(boat);
-    Mesh& mesh = NewThreePartMesh();
-    boat.QueryComponent<MeshFilter>()->SetSharedMesh(&mesh);
-    Mesh& colors = *CreateObject<Mesh>(kMemBaseObject);
-    std::vector<Vector3f> positions(9);
-    colors.SetVertices(positions.data(), 9);
-    std::vector<ColorRGBA32> tint(9, ColorRGBA32{255, 0, 0, 255});
-    colors.SetColors32(tint.data(), 9);
-    colors.UploadMeshData();
-    renderer.SetAdditionalVertexStreams(PPtr<Mesh>(colors.GetInstanceID()));
+    auto [renderer, mesh, colors] = NewBoatWithColorStreams();
 
     RenderNodeQueue queue;
     ASSERT_EQ(renderer.AddAsRenderNode(queue, 0, 0, -1), 0);
@@ -234,6 +249,88 @@ TEST_F(MeshRendererTest, AdditionalStreamsFollowTheMeshsAndTooManyStreamsDrawNot
     wide.streams = {};
     wide.device = nullptr;
     wide.vertexFormat = nullptr;
+}
+
+TEST_F(MeshRendererTest, TheNodeDrawTakesAReplacementFirstStreamTheClampedSubMeshAndTheNodesPlacement)
+{
+    Kolvi::GameObject& boat = NewObject();
+    MeshRenderer& renderer = RendererOf(boat);
+    Mesh& mesh = NewThreePartMesh();
+    boat.QueryComponent<MeshFilter>()->SetSharedMesh(&mesh);
+    renderer.GetWritableCustomProperties().SetFloat(PropertyNameToId("_Glow"), 2.0f);
+    RecordingGfxDevice& device = static_cast<RecordingGfxDevice&>(GetGfxDevice());
+    RenderNodeQueue queue;
+    ASSERT_EQ(renderer.AddAsRenderNode(queue, 0, 0, -1), 0);
+    RenderNode& node = queue.GetNode(0);
+    ASSERT_EQ(node.customDraw, &DrawMeshRenderNode);
+    // As a skinned renderer's node: its deformed vertices stand in for the mesh's first stream.
+    VertexBuffer* skinned = device.CreateVertexBuffer();
+    MeshRenderNodeData& record = *queue.GetFrameData<MeshRenderNodeData>(uint32_t(node.customDataOffset));
+    record.replacementStream = skinned;
+    // Bit 2 of the transform type: an odd number of mirrored axes.
+    node.transformType = 4;
+    const SubMesh& last = mesh.GetSubMesh(2);
+    const ChannelAssignments channels;
+    for (const int32_t subset : {7, -1})
+    {
+        SCOPED_TRACE(subset);
+        device.SetWorldMatrixAndType(Matrix4x4f::identity, 0);
+        device.ClearCalls();
+        node.customDraw(queue, 0, channels, subset);
+        ASSERT_EQ(device.CountCalls(GfxDeviceCall::DrawBuffers), 1u);
+        const RecordingGfxDevice::RecordedDraw& draw = device.GetLastDraw();
+        ASSERT_EQ(draw.streams.size(), 1u);
+        EXPECT_EQ(draw.streams[0].buffer, skinned);
+        EXPECT_EQ(draw.streams[0].stride, record.sharedRendering->streams[0].stride) << "the mesh's stride stays";
+        EXPECT_EQ(draw.indexBuffer, record.sharedRendering->indexBuffer);
+        ASSERT_EQ(draw.ranges.size(), 1u);
+        EXPECT_EQ(draw.ranges[0].firstIndexByte, last.firstByte);
+        EXPECT_EQ(draw.ranges[0].indexCount, last.indexCount);
+        EXPECT_EQ(device.GetWorldMatrix(), node.worldMatrix);
+        EXPECT_EQ(device.GetWorldMatrix().GetPosition(), Vector3f(100.0f, 0.0f, 0.0f));
+        EXPECT_TRUE(device.GetNegativeScaleWinding());
+        EXPECT_EQ(device.CountCalls(GfxDeviceCall::SetShaderPropertiesShared), 1u) << "the node's own sheet";
+    }
+
+    // Without a sheet of its own the device's properties stay; without buffers nothing is set.
+    node.propertySheet->Release(kMemRenderer);
+    node.propertySheet = nullptr;
+    device.ClearCalls();
+    node.customDraw(queue, 0, channels, 0);
+    EXPECT_EQ(device.CountCalls(GfxDeviceCall::SetShaderPropertiesShared), 0u);
+    EXPECT_EQ(device.GetLastDraw().ranges[0].firstIndexByte, mesh.GetSubMesh(0).firstByte);
+    const MeshRenderNodeData kept = record;
+    SharedMeshRenderingData withoutFormat;
+    record.sharedRendering = &withoutFormat;
+    device.ClearCalls();
+    node.customDraw(queue, 0, channels, 0);
+    EXPECT_TRUE(device.GetCalls().empty());
+    record = kept;
+    queue.Cleanup();
+    device.DeleteBuffer(skinned);
+}
+
+TEST_F(MeshRendererTest, TheNodeCleanUpGivesBackBothMeshesSharedAndRenderingRecords)
+{
+    auto [renderer, mesh, colors] = NewBoatWithColorStreams();
+    mesh.UploadMeshData();
+    ThreadSharedObject* held[] = {mesh.AcquireSharedMeshData(), colors.AcquireSharedMeshData(),
+                                  mesh.AcquireRenderingData(), colors.AcquireRenderingData()};
+    std::vector<int32_t> counts;
+    for (ThreadSharedObject* record : held)
+        counts.push_back(record->GetRefCount());
+
+    RenderNodeQueue queue;
+    ASSERT_EQ(renderer.AddAsRenderNode(queue, 0, 0, -1), 0);
+    ASSERT_EQ(queue.GetNode(0).cleanup, &CleanupMeshRenderNode);
+    for (size_t i = 0; i < std::size(held); ++i)
+        EXPECT_EQ(held[i]->GetRefCount(), counts[i] + 1) << "record " << i;
+    queue.Cleanup();
+    for (size_t i = 0; i < std::size(held); ++i)
+    {
+        EXPECT_EQ(held[i]->GetRefCount(), counts[i]) << "record " << i;
+        held[i]->Release(kMemVertexData);
+    }
 }
 
 TEST_F(MeshRendererTest, ADeletedMeshLeavesTheRendererWithoutMeshOrNode)

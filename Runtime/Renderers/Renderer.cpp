@@ -519,10 +519,8 @@ int32_t MeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, int32_t rendererLi
     node.batchKey = kRendererMesh;
     node.meshValue1 = GetStaticBatchKey();
     node.customDataOffset = int32_t(offset);
-    node.cleanup = [](RenderNodeQueue& nodes, int32_t nodeIndex) {
-        const RenderNode& done = nodes.GetNode(size_t(nodeIndex));
-        ReleaseMeshRenderNodeData(*nodes.GetFrameData<MeshRenderNodeData>(uint32_t(done.customDataOffset)));
-    };
+    node.customDraw = &DrawMeshRenderNode;
+    node.cleanup = &CleanupMeshRenderNode;
     return index;
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Threads/ThreadIdentity.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 
 namespace
@@ -177,4 +178,14 @@ ShaderPropertyNameTable* GetFastPropertyNameTable()
 int32_t ScriptingStringToPropertyID(const char* utf8Text)
 {
     return PropertyNameToId(utf8Text);
+}
+
+void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4Values& value)
+{
+    const int32_t identifier = PropertyNameToId(name);
+    if (identifier == -1 || (uint32_t(identifier) & kShaderPropertyKindMask) != kShaderPropertyBuiltinVector)
+        return;
+    const uint32_t index = uint32_t(identifier) & ~kShaderPropertyKindMask;
+    if (index < uint32_t(kBuiltinVectorCount))
+        device.GetBuiltinValues().vectors[index] = value;
 }

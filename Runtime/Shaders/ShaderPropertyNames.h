@@ -15,6 +15,9 @@
 
 #include "Runtime/Core/Memory/STLAllocator.h"
 
+class GfxDevice;
+struct Vector4Values;
+
 enum ShaderPropertyKind : uint32_t
 {
     kShaderPropertyUser = 0,
@@ -93,6 +96,9 @@ struct FastPropertyName
 
 // The identifier of a name, registering it when new; -1 before start-up and for null.
 int32_t PropertyNameToId(const char* name);
+// Writes the device's built-in vector of that name; a name that is no built-in vector changes
+// nothing.
+void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4Values& value);
 // The identifier of a registered name whose hash is the given 28-bit value; -1 when none.
 int32_t FindPropertyIdByNameHash(uint32_t hash);
 

@@ -106,6 +106,8 @@ public:
     int32_t GetOffsetAt(int32_t index) const { return m_Offsets[size_t(index)]; }
     uint8_t GetFlagsAt(int32_t index) const { return m_Flags[size_t(index)]; }
     size_t GetValueSize() const { return m_Values.size(); }
+    // The value bytes, for writers that fill a known layout in place; they recompute the hash.
+    uint8_t* GetValuesForWriting() { return m_Values.data(); }
 
     bool HasProperty(int32_t name) const;
     // Value offsets, -1 when the kind has no property of the name.

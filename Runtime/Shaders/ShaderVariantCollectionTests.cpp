@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/ShaderTestSupport.h"
 #include "Runtime/Shaders/StoredPairs.h"
 #include "Testing/ObjectModelEnvironment.h"
+#include "Testing/ScopedStartUpCallbacks.h"
 #include "Testing/RecordingGfxDevice/ScopedRecordingGfxDeviceFactory.h"
 
 namespace
@@ -88,12 +89,6 @@ ShaderKeywordSet KeywordSet(const char* text)
     ShaderKeywordSetFromString(text, set);
     return set;
 }
-// The process start-up list, which makes the global pass context, around the whole test.
-struct ScopedStartUpCallbacks
-{
-    ScopedStartUpCallbacks() { RunInitCallbacks(); }
-    ~ScopedStartUpCallbacks() { RunCleanupCallbacks(); }
-};
 
 class ShaderVariantCollectionTest : public ::testing::Test
 {

@@ -137,12 +137,20 @@ ImageReference MipLevelSlice(uint8_t* data, int32_t width, int32_t height, int32
 {
     return ImageReference(format, width, height, GetRowBytesFromWidthAndFormat(width, format), data);
 }
+// Rows of a larger image each start on another page, where the hardware fetches nothing ahead;
+// asking for the next row's lines while one row is written keeps its stores from waiting.
+void PrefetchForWrite(const uint8_t* begin, size_t bytes)
+{
+    constexpr size_t kCacheLine = 64;
+    for (size_t line = 0; line < bytes; line += kCacheLine)
+        __builtin_prefetch(begin + line, 1);
+}
+} // namespace
 
 int32_t BlocksAcross(int32_t pixels, int32_t edge)
 {
     return pixels <= 0 ? 0 : (pixels + edge - 1) / edge;
 }
-} // namespace
 
 PixelImage::PixelImage(int32_t width, int32_t height, int32_t format)
 {
@@ -351,9 +359,15 @@ void CopyBlockImage(int32_t format, const uint8_t* source, size_t sourceBytes, i
     const size_t copied = std::min(sourceRow, destinationRow);
     const int32_t sourceRows = BlocksAcross(sourceHeight, edge);
     const int32_t destinationRows = BlocksAcross(destinationHeight, edge);
-    for (int32_t row = 0; row < destinationRows && size_t(row + 1) * destinationRow <= destinationBytes; ++row)
+    // Without clearing only the copied bytes of a row must fit: a destination that starts inside a
+    // larger image (an atlas position) has less than a whole row left after its last row's start.
+    const int32_t rows = clear ? destinationRows : std::min(destinationRows, sourceRows);
+    const size_t written = clear ? destinationRow : copied;
+    for (int32_t row = 0; row < rows && size_t(row) * destinationRow + written <= destinationBytes; ++row)
     {
         uint8_t* target = destination + size_t(row) * destinationRow;
+        if (row + 1 < rows && size_t(row + 1) * destinationRow + written <= destinationBytes)
+            PrefetchForWrite(target + destinationRow, written);
         size_t kept = 0;
         if (row < sourceRows && size_t(row + 1) * sourceRow <= sourceBytes)
         {
@@ -374,6 +388,8 @@ const uint8_t* ExpandDXT1Blocks(const uint8_t* source, int32_t width, int32_t he
     for (int32_t row = 0; row < rows; ++row)
     {
         uint8_t* target = destination + size_t(row) * destinationRow;
+        if (row + 1 < rows)
+            PrefetchForWrite(target + destinationRow, size_t(blocksAcross) * 16);
         for (int32_t block = 0; block < blocksAcross; ++block, target += 16, source += 8)
         {
             std::memset(target, 0xFF, 8);

@@ -58,9 +58,12 @@ void CreateMipMap(uint8_t* pixels, int32_t width, int32_t height, int32_t depth,
 // The block edge in pixels and the bytes of one block of a block-compressed format; false for
 // any other format.
 bool GetCompressedBlockLayout(int32_t format, int32_t& blockEdge, int32_t& blockBytes);
+// The blocks of the given edge covering a side of the given pixels (0 for none).
+int32_t BlocksAcross(int32_t pixels, int32_t edge);
 // Copies a block image row by row into a larger one; with clear the rest of the destination is
 // zero. Blocks past the destination's width are not copied; a source row reaching past
-// sourceBytes counts as missing, and no row reaching past destinationBytes is written.
+// sourceBytes counts as missing, and nothing reaching past destinationBytes is written (a whole
+// destination row with clear, the copied blocks without).
 void CopyBlockImage(int32_t format, const uint8_t* source, size_t sourceBytes, int32_t sourceWidth,
                     int32_t sourceHeight, uint8_t* destination, size_t destinationBytes, int32_t destinationWidth,
                     int32_t destinationHeight, bool clear);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -334,6 +335,28 @@ TEST(ImageOperations, CopyBlockImageKeepsWithinBothByteSizes)
                        8, true);
         EXPECT_EQ(std::vector<uint8_t>(destination.begin(), destination.begin() + 16), c.firstRow) << c.sourceBytes;
         EXPECT_EQ(std::vector<uint8_t>(destination.begin() + 16, destination.end()), c.secondRow) << c.sourceBytes;
+    }
+}
+
+TEST(ImageOperations, CopyBlockImageWithoutClearingWritesALastRowThatEndsBeforeTheDestination)
+{
+    // A 4 x 8 DXT1 source (one block across, two rows) into an 8 x 8 destination of 16-byte rows.
+    const std::vector<uint8_t> source(16, 0x42);
+    struct Case
+    {
+        size_t destinationBytes;
+        bool secondRowWritten;
+    };
+    for (const Case& c : {Case{24, true}, Case{23, false}})
+    {
+        std::vector<uint8_t> destination(32, 0xCC);
+        CopyBlockImage(kTexFormatDXT1, source.data(), source.size(), 4, 8, destination.data(), c.destinationBytes, 8,
+                       8, false);
+        std::vector<uint8_t> expected(32, 0xCC);
+        std::fill_n(expected.begin(), 8, 0x42);
+        if (c.secondRowWritten)
+            std::fill_n(expected.begin() + 16, 8, 0x42);
+        EXPECT_EQ(destination, expected) << c.destinationBytes;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -32,6 +33,16 @@ struct PackedTexture
     int32_t width = 0;
     int32_t height = 0;
     RectanglePackNode* leaf = nullptr;
+};
+
+// Whole blocks one input wrote into one level of a block atlas.
+struct WrittenBlocks
+{
+    int32_t level = 0;
+    int32_t column = 0;
+    int32_t row = 0;
+    int32_t columns = 0;
+    int32_t rows = 0;
 };
 
 int32_t DataFormat(const Texture2D& texture)
@@ -77,6 +88,67 @@ bool FitSide(int32_t& side, int32_t maximum)
     return true;
 }
 
+// Zeroes the atlas bytes no input wrote: a level's rows fall into bands between the written
+// rectangles' top and bottom edges, and each band's rows share the spans left between them.
+void ZeroUnwrittenBlocks(Texture2D& atlas, int32_t blockBytes, std::vector<WrittenBlocks>& written)
+{
+    std::sort(written.begin(), written.end(), [](const WrittenBlocks& a, const WrittenBlocks& b) {
+        return a.level != b.level ? a.level < b.level : a.column < b.column;
+    });
+    dynamic_array<uint8_t>& data = atlas.GetUnsharedTextureData()->GetData();
+    size_t offset = 0;
+    int32_t width = atlas.GetDataWidth(), height = atlas.GetDataHeight();
+    auto levelBegin = written.begin();
+    std::vector<int32_t> edges;
+    std::vector<std::pair<size_t, size_t>> gaps; // offset and length in a row's bytes
+    for (int32_t level = 0; level < atlas.CountDataMipmaps(); ++level)
+    {
+        const size_t levelBytes = CalculateImageSize(width, height, atlas.GetTextureFormat());
+        if (data.size() - offset < levelBytes)
+            break;
+        const auto levelEnd = std::find_if(levelBegin, written.end(),
+                                           [level](const WrittenBlocks& blocks) { return blocks.level != level; });
+        const int32_t columns = BlocksAcross(width, 4);
+        const int32_t rows = BlocksAcross(height, 4);
+        const size_t rowBytes = size_t(columns) * size_t(blockBytes);
+        edges.assign({0, rows});
+        for (auto blocks = levelBegin; blocks != levelEnd; ++blocks)
+        {
+            edges.push_back(std::clamp(blocks->row, 0, rows));
+            edges.push_back(std::clamp(blocks->row + blocks->rows, 0, rows));
+        }
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        for (size_t edge = 0; edge + 1 < edges.size(); ++edge)
+        {
+            const int32_t top = edges[edge], bottom = edges[edge + 1];
+            gaps.clear();
+            int32_t cursor = 0;
+            auto addGap = [&](int32_t end) {
+                if (end > cursor)
+                    gaps.emplace_back(size_t(cursor) * size_t(blockBytes), size_t(end - cursor) * size_t(blockBytes));
+            };
+            for (auto blocks = levelBegin; blocks != levelEnd; ++blocks)
+                if (blocks->row <= top && blocks->row + blocks->rows > top)
+                {
+                    addGap(std::clamp(blocks->column, cursor, columns));
+                    cursor = std::clamp(blocks->column + blocks->columns, cursor, columns);
+                }
+            addGap(columns);
+            for (int32_t row = top; row < bottom; ++row)
+                for (const auto& [gapOffset, gapBytes] : gaps)
+                    std::memset(data.data() + offset + size_t(row) * rowBytes + gapOffset, 0, gapBytes);
+        }
+        offset += levelBytes;
+        levelBegin = levelEnd;
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
+    }
+    // The allocation's padding and any bytes past the described levels.
+    std::memset(data.data() + offset, 0, data.size() - offset);
+}
+
+// Every atlas byte is written once: the inputs' blocks, then zero wherever none landed.
 void CopyBlocks(Texture2D& atlas, const std::vector<PackedTexture>& packed)
 {
     const int32_t atlasFormat = atlas.GetTextureFormat();
@@ -84,6 +156,8 @@ void CopyBlocks(Texture2D& atlas, const std::vector<PackedTexture>& packed)
     SharedTextureData& atlasData = *atlas.GetUnsharedTextureData();
     uint8_t* const atlasBegin = atlasData.GetData().data();
     uint8_t* const atlasEnd = atlasBegin + atlasData.GetData().size();
+    std::vector<WrittenBlocks> written;
+    written.reserve(packed.size());
     for (const PackedTexture& entry : packed)
     {
         Texture2D& texture = *entry.texture;
@@ -118,6 +192,7 @@ void CopyBlocks(Texture2D& atlas, const std::vector<PackedTexture>& packed)
                                atlasLevelBytes - std::min(offset, atlasLevelBytes), atlasWidth, atlasHeight, false);
             else
                 ExpandDXT1Blocks(source, width, height, destination, atlasWidth);
+            written.push_back({copied, x / 4, y / 4, BlocksAcross(width, 4), BlocksAcross(height, 4)});
             source += sourceLevelBytes;
             atlasLevel += atlasLevelBytes;
             ++copied;
@@ -134,6 +209,7 @@ void CopyBlocks(Texture2D& atlas, const std::vector<PackedTexture>& packed)
             atlasHeight = std::max(4, atlasHeight / 2);
         }
     }
+    ZeroUnwrittenBlocks(atlas, blockBytes, written);
 }
 
 void BlitTextures(Texture2D& atlas, const std::vector<PackedTexture>& packed, int32_t padding)
@@ -326,20 +402,22 @@ bool PackAtlasTextures(Texture2D& atlas, int32_t maximumSize, int32_t count, Tex
         else if (caps.textureFormatSupported[kTexFormatRGBA4444])
             atlasFormat = kTexFormatRGBA4444;
     }
-    // The pixels are zeroed below, so the allocation's fill would be written twice.
+    // The pixels are zeroed here (the blocks only where no input lands), so the allocation's fill
+    // would be written twice.
     const uint32_t creationFlags = (anyMipmaps ? uint32_t(Texture2D::kMipmapMask) : 0u) | Texture2D::kNoInitializeData;
     if (!atlas.InitTexture(atlasWidth, atlasHeight, atlasFormat, creationFlags, 1, -1, nullptr))
     {
         KV_LOG_ERROR_OBJECT("Unable to init atlas texture", atlas.GetInstanceID());
         return false;
     }
-    SharedTextureData& atlasData = *atlas.GetUnsharedTextureData();
-    std::memset(atlasData.GetData().data(), 0, atlasData.GetData().size());
-
     if (compressedMode != kUncompressed)
         CopyBlocks(atlas, packed);
     else
+    {
+        dynamic_array<uint8_t>& atlasBytes = atlas.GetUnsharedTextureData()->GetData();
+        std::memset(atlasBytes.data(), 0, atlasBytes.size());
         BlitTextures(atlas, packed, padding);
+    }
     return true;
 }
 

@@ -189,6 +189,70 @@ TEST_F(TextureAtlasTest, DXTInputsWithMipmapsAreCopiedBlockForBlockIntoADXT5Atla
     }
 }
 
+TEST_F(TextureAtlasTest, ADXT5AtlasHoldsTheSourceBlocksAndZeroElsewhere)
+{
+    struct Input
+    {
+        int32_t side;
+        uint8_t seed;
+        int32_t copiedLevels; // while the position stays on block boundaries
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Input> inputs;
+        int32_t atlasWidth, atlasHeight;
+    };
+    const Case cases[] = {
+        // The second input ends on the last block row and column of every level it reaches.
+        {"two side by side", {{64, 3, 5}, {64, 9, 5}}, 128, 64},
+        // The third leaves a gap beside and below it; the smallest levels hold no input.
+        {"three with gaps", {{64, 3, 5}, {64, 9, 5}, {32, 21, 4}}, 128, 128},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Texture2D*> textures;
+        for (const Input& input : c.inputs)
+            textures.push_back(&MakeBlocks(input.side, kTexFormatDXT5, true, input.seed));
+        Texture2D& atlas = MakeTexture(2, 2, kTexFormatRGBA32);
+        std::vector<Rectf> rects(c.inputs.size());
+        // Packed twice: the second atlas block is likely the first one's, whose bytes are dirtied.
+        ASSERT_TRUE(PackAtlas(atlas, 2048, int32_t(textures.size()), textures.data(), rects.data(), 0, false, false));
+        dynamic_array<uint8_t>& first = atlas.GetUnsharedTextureData()->GetData();
+        std::memset(first.data(), 0xCD, first.size());
+        ASSERT_TRUE(PackAtlas(atlas, 2048, int32_t(textures.size()), textures.data(), rects.data(), 0, false, false));
+        ASSERT_EQ(atlas.GetTextureFormat(), kTexFormatDXT5) << c.name;
+        ASSERT_EQ(atlas.GetDataWidth(), c.atlasWidth) << c.name;
+        ASSERT_EQ(atlas.GetDataHeight(), c.atlasHeight) << c.name;
+
+        const dynamic_array<uint8_t>& bytes = atlas.GetTextureData()->GetData();
+        std::vector<uint8_t> expected(bytes.size(), 0);
+        for (size_t i = 0; i < c.inputs.size(); ++i)
+        {
+            const uint8_t* sourceLevel = textures[i]->GetTextureData()->GetData().data();
+            size_t atlasLevel = 0;
+            for (int32_t level = 0; level < c.inputs[i].copiedLevels; ++level)
+            {
+                const int32_t side = c.inputs[i].side >> level;
+                const int32_t atlasColumns = std::max(1, (c.atlasWidth >> level) / 4);
+                const int32_t blocks = std::max(1, side / 4);
+                const int32_t column = (int32_t(rects[i].x * float(c.atlasWidth)) >> level) / 4;
+                const int32_t row = (int32_t(rects[i].y * float(c.atlasHeight)) >> level) / 4;
+                for (int32_t r = 0; r < blocks; ++r)
+                    std::memcpy(expected.data() + atlasLevel + (size_t(row + r) * size_t(atlasColumns) + size_t(column)) * 16,
+                                sourceLevel + size_t(r) * size_t(blocks) * 16, size_t(blocks) * 16);
+                sourceLevel += CalculateImageSize(side, side, kTexFormatDXT5);
+                atlasLevel += CalculateImageSize(c.atlasWidth >> level, c.atlasHeight >> level, kTexFormatDXT5);
+            }
+        }
+        ASSERT_EQ(bytes.size(), expected.size());
+        size_t firstDifference = 0;
+        while (firstDifference < expected.size() && bytes[firstDifference] == expected[firstDifference])
+            ++firstDifference;
+        EXPECT_EQ(firstDifference, expected.size()) << c.name;
+    }
+}
+
 TEST_F(TextureAtlasTest, AtlasFormatFollowsTheInputs)
 {
     struct Case

@@ -224,6 +224,7 @@ void CullResults::WaitForJobs()
     SyncFence(occlusionFence);
     SyncFence(sceneCullFence);
     SyncFence(nodeFence);
+    SyncFence(lightListFence);
 }
 
 void CullResults::PrepareOcclusion(const OcclusionData* occlusionData)
@@ -349,4 +350,15 @@ void CullScene(const SceneCullingParameters& parameters, Camera& camera, CullRes
     }
     if (scene != nullptr)
         scene->SetLocked(false);
+
+    if (parameters.cullLights)
+    {
+        LightListSettings settings;
+        settings.renderingPath = parameters.renderingPath;
+        const VisibleLightGroups lights{results.visibleLights.lights.data(), results.lightCounts[kDirectionalLightCount],
+                                        results.lightCounts[kOnScreenLocalLightCount],
+                                        results.lightCounts[kOffScreenLocalLightCount]};
+        BuildPerObjectLightLists(results.lightListFence, settings, results.renderNodes, lights,
+                                 results.objectLightPairs, results.objectLightOffsets, queue);
+    }
 }

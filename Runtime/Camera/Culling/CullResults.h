@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/Culling/IndexList.h"
+#include "Runtime/Camera/Culling/PerObjectLightLists.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/SceneCullingParameters.h"
 #include "Runtime/Camera/Shadows/ShadowedLightCullRecord.h"
@@ -68,6 +69,10 @@ public:
     int32_t lightCounts[kActiveLightCountKinds] = {};
     bool hasDirectionalShadows = false;
     dynamic_array<Vector4f> lightSpheres{kMemTempJobAlloc};
+    JobFence lightListFence;
+    dynamic_array<LightImportancePair> objectLightPairs{kMemTempJobAlloc};
+    // One per render node and the total: node k's lights are objectLightPairs[offsets[k] .. offsets[k + 1]).
+    dynamic_array<uint32_t> objectLightOffsets = dynamic_array<uint32_t>(kMemTempJobAlloc);
     dynamic_array<ShadowedLightCullRecord> shadowedLights{kMemTempJobAlloc};
     SceneCullingParameters parameters;
     RendererList rendererLists[kRendererListCount];
@@ -76,7 +81,8 @@ public:
 
 // The camera's cull, on the queue's workers (inline without a queue): the visible lists, the
 // render nodes, the after-cull hooks, "OnWillRenderObject", the per-type hooks, the renderers'
-// placement copied into their nodes, and the visible lights when the parameters ask for them.
+// placement copied into their nodes, and the visible lights with the per-object light lists when
+// the parameters ask for them.
 // The renderer scene stays locked from scheduling until the nodes are copied. Main thread.
 void CullScene(const SceneCullingParameters& parameters, Camera& camera, CullResults& results,
                JobQueue* queue = GetJobQueue());

@@ -438,6 +438,8 @@ TEST_F(LightCullingTest, DirectionalLightsBrightestFirstWithShadowRecords)
     EXPECT_EQ(visible[1].light, dim);
     EXPECT_EQ(visible[2].light, shadowed);
     EXPECT_EQ(visible[3].light, notImportant);
+    EXPECT_EQ(visible[3].renderMode, 2);
+    EXPECT_FLOAT_EQ(visible[0].brightness, 2.0f * 0.3f) << "the light lists add the shadow factor themselves";
     EXPECT_EQ(results.lightCounts[kDirectionalLightCount], 4);
     EXPECT_TRUE(results.hasDirectionalShadows);
     for (const ActiveLight& light : visible)
@@ -504,6 +506,8 @@ TEST_F(LightCullingTest, SkippedLightsAndLocalLightsInView)
     EXPECT_EQ(visible[2].light, spotInView);
     EXPECT_TRUE(visible[1].hasShadows);
     EXPECT_FALSE(visible[2].hasShadows);
+    EXPECT_TRUE(visible[0].isBakedOnly) << "lightmapped in mode 1";
+    EXPECT_FALSE(visible[1].isBakedOnly);
     EXPECT_EQ(results.lightCounts[kDirectionalLightCount], 1);
     EXPECT_EQ(results.lightCounts[kOnScreenLocalLightCount], 2);
     EXPECT_EQ(results.lightSpheres.size(), 3u);
@@ -526,4 +530,41 @@ TEST_F(CullSceneTest, EnabledLightsAreInTheLightListAndCulledWithTheScene)
 
     object.QueryComponent<Light>()->SetEnabled(false);
     EXPECT_EQ(GetLightList().GetCount(), 0);
+}
+
+TEST_F(CullSceneTest, ACullWithLightsRanksTheLightsOfEachRenderNode)
+{
+    // A point light of range 10 at the origin reaches the first renderer only.
+    CreateGameObject("Lamp", {"Transform", "Light"});
+    std::vector<std::unique_ptr<CullTestRenderer>> renderers;
+    SmallRendererLists lists;
+    for (float x : {0.0f, 30.0f})
+    {
+        auto& renderer = renderers.emplace_back(std::make_unique<CullTestRenderer>());
+        renderer->placement.worldMatrix.SetTranslate(Vector3f(x, 0.0f, 0.0f));
+        renderer->placement.worldAABB = CullBoxAt(x);
+        renderer->placement.localAABB = CullBoxAt(0.0f);
+        renderer->SetTransformDirty();
+        lists.Add(1, renderer.get(), CullBoxAt(x));
+    }
+    SceneCullingParameters parameters = CullAllLayers();
+    parameters.cullLights = true;
+    CullResults results;
+    lists.Attach(results);
+    CullScene(parameters, TheCamera(), results, nullptr);
+    results.WaitForJobs();
+
+    ASSERT_EQ(results.renderNodes.size(), 2u);
+    EXPECT_EQ(results.objectLightOffsets.size(), 3u);
+    EXPECT_EQ(std::vector<uint32_t>(results.objectLightOffsets.begin(), results.objectLightOffsets.end()),
+              (std::vector<uint32_t>{0, 1, 1}));
+    ASSERT_EQ(results.objectLightPairs.size(), 1u);
+    EXPECT_EQ(results.objectLightPairs[0].lightIndex, 0);
+    EXPECT_FLOAT_EQ(results.objectLightPairs[0].importance, 1.0f) << "white, intensity 1, at the light's position";
+    EXPECT_FALSE(results.renderNodes[0].litBySecondGroup);
+
+    CullResults withoutLights;
+    lists.Attach(withoutLights);
+    CullScene(CullAllLayers(), TheCamera(), withoutLights, nullptr);
+    EXPECT_TRUE(withoutLights.objectLightOffsets.empty()) << "a cull without lights ranks none";
 }

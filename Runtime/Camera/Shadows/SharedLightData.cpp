@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Textures/Texture.h"
 
 SharedLightData::SharedLightData(const SharedLightData& other)
@@ -76,6 +78,57 @@ void SharedLightData::Precalc()
     const float halfAngle = m_SpotAngle * 0.5f / 360.0f * 2.0f * 3.1415927f;
     m_SpotCotangent = std::cos(halfAngle) / std::sin(halfAngle);
     m_SpotInverseCosine = 1.0f / std::cos(halfAngle);
+    ComputeRenderData();
+}
+
+void SharedLightData::ComputeRenderData()
+{
+    float* values = m_VertexLight.values;
+    const auto store = [values](int32_t slot, const Vector3f& v, float w) {
+        values[slot] = v.x;
+        values[slot + 1] = v.y;
+        values[slot + 2] = v.z;
+        values[slot + 3] = w;
+    };
+    ColorRGBAf color(m_Color.r * m_Intensity, m_Color.g * m_Intensity, m_Color.b * m_Intensity, m_Color.a * m_Intensity);
+    if (GetActiveColorSpace() == 1)
+        color = ColorRGBAf(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
+    m_VertexLight.kind = m_Type;
+    values[VertexLightRecord::kColor] = color.r;
+    values[VertexLightRecord::kColor + 1] = color.g;
+    values[VertexLightRecord::kColor + 2] = color.b;
+    values[VertexLightRecord::kColor + 3] = color.a;
+    values[VertexLightRecord::kRange] = m_Range;
+    const Vector3f xAxis(1.0f, 0.0f, 0.0f);
+    // A light of no reach fades at once; the quotient is not formed for it.
+    const float rangeSquared = m_Range * m_Range;
+    const float attenuation = rangeSquared > 0.0f ? 25.0f / rangeSquared : std::numeric_limits<float>::infinity();
+    switch (m_Type)
+    {
+    case kLightSpot:
+        store(VertexLightRecord::kPosition, m_LocalToWorld.GetPosition(), 1.0f);
+        store(VertexLightRecord::kSpotDirection, m_LocalToWorld.GetAxisZ(), 0.0f);
+        values[VertexLightRecord::kAttenuation] = attenuation;
+        values[VertexLightRecord::kSpotAngle] = m_SpotAngle;
+        break;
+    case kLightDirectional:
+        store(VertexLightRecord::kPosition, m_LocalToWorld.GetAxisZ(), 0.0f);
+        store(VertexLightRecord::kSpotDirection, xAxis, 0.0f);
+        values[VertexLightRecord::kAttenuation] = 0.0f;
+        values[VertexLightRecord::kSpotAngle] = -1.0f;
+        break;
+    case kLightPoint:
+        store(VertexLightRecord::kPosition, m_LocalToWorld.GetPosition(), 1.0f);
+        store(VertexLightRecord::kSpotDirection, xAxis, 0.0f);
+        values[VertexLightRecord::kAttenuation] = attenuation;
+        values[VertexLightRecord::kSpotAngle] = -1.0f;
+        break;
+    case kLightArea:
+        break;
+    default:
+        KV_LOG_ERROR_OBJECT("Unsupported light type", m_OwnerInstanceID);
+        break;
+    }
 }
 
 void SharedLightData::SetTransform(const Transform& transform)

@@ -21,6 +21,11 @@ enum LightType : int32_t
 
 struct ShadowSettings
 {
+    static const char* GetTypeString() { return "ShadowSettings"; }
+    // Defined with the light's stored form.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     int32_t m_Type = 0;
     // -1: the current quality level's resolution.
     int32_t m_Resolution = -1;
@@ -30,9 +35,20 @@ struct ShadowSettings
     float m_NearPlane = 0.2f;
 };
 
-// What vertex lighting reads of a light: 15 floats and the record's kind.
+// What vertex lighting reads of a light: 15 floats and the record's kind (the light type).
 struct VertexLightRecord
 {
+    // Where each value starts in values: position or direction (4 floats), spot direction (4),
+    // colour (4), range, attenuation factor, spot angle.
+    enum Slot : int32_t
+    {
+        kPosition = 0,
+        kSpotDirection = 4,
+        kColor = 8,
+        kRange = 12,
+        kAttenuation = 13,
+        kSpotAngle = 14,
+    };
     float values[15] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0};
     int32_t kind = 1;
 };
@@ -53,8 +69,12 @@ public:
     void Reset();
     // Clamps the settings into their ranges and drops a cookie of the wrong kind.
     void Validate();
-    // The derived values: cookie flag, linear colour, spot cotangent and inverse cosine.
+    // The derived values: cookie flag, linear colour, spot cotangent and inverse cosine, then
+    // the render data.
     void Precalc();
+    // The vertex record from the type, the placement, the colour and the range; an area light or
+    // an unknown type (logged) gets only its type, colour and range.
+    void ComputeRenderData();
     // The light's world rotation and position without scale, and its inverse.
     void SetTransform(const Transform& transform);
 

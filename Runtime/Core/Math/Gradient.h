@@ -6,6 +6,8 @@
 // colour tags) is parsed by ParseHtmlColor.
 #include <cstdint>
 
+#include "Runtime/Core/Math/ColorRGBA.h"
+
 // Four bytes r, g, b, a in this order; packed into 32 bits with r in the low byte.
 struct ColorRGBA32
 {
@@ -16,6 +18,22 @@ struct ColorRGBA32
     constexpr uint32_t GetPacked() const { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24; }
     constexpr bool operator==(const ColorRGBA32&) const = default;
 };
+
+// Each channel below 0 gives 0, above 1 gives 255, else value * 255 + 0.5 truncated.
+constexpr uint8_t ColorChannelToByte(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    if (value > 1.0f)
+        return 255;
+    return uint8_t(value * 255.0f + 0.5f);
+}
+
+constexpr ColorRGBA32 ToColor32(const ColorRGBAf& color)
+{
+    return ColorRGBA32(ColorChannelToByte(color.r), ColorChannelToByte(color.g), ColorChannelToByte(color.b),
+                       ColorChannelToByte(color.a));
+}
 
 constexpr int kGradientMaxKeys = 8;
 

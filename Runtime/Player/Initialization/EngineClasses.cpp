@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/Resources/ResourceManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Wind/TreeWindAsset.h"
 
 namespace
 {
@@ -52,6 +53,7 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterGUIElementClasses(registry);
     RegisterAudioClasses(registry);
     RegisterCanvasClasses(registry);
+    RegisterWindClasses(registry);
     RegisterPlayerManagerClasses(registry);
     RegisterScriptingClasses(registry);
     RegisterUserBehaviourClass(registry);

@@ -4,6 +4,7 @@
 // The rest of the engine reaches a module only through these getters and tests for null, so a
 // build without the module runs unchanged.
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 #include "Runtime/Core/Math/Ray.h"
@@ -14,6 +15,7 @@ class Camera;
 class Collider;
 class Collider2D;
 class Matrix4x4f;
+class Object;
 namespace Kolvi
 {
 class GameObject;
@@ -21,7 +23,6 @@ class GameObject;
 
 // Interfaces that the player layer only hands around; their modules define them.
 class IAnimationStateNetworkProvider;
-class IAnimation;
 class IRealtimeGI;
 class IIMGUI;
 class IPhysics;
@@ -114,6 +115,50 @@ public:
     {
         return false;
     }
+};
+
+// What the animation module resolves a curve's attribute name into: the binding fills the
+// attribute word.
+struct GenericBinding
+{
+    uint32_t attribute = 0;
+};
+
+// A curve bound to one target object: the attribute word as the binding returned it.
+struct BoundCurve
+{
+    uint32_t attribute = 0;
+    Object* targetObject = nullptr;
+};
+
+// How the animation module reads and writes one kind of animated property. A binding turns an
+// attribute name into a generic binding, binds that to a target (answering the value type: a
+// class ID for object-reference curves, 100001 for bools, 100002 for floats) and then reads and
+// writes values through the bound curve.
+class IAnimationBinding
+{
+public:
+    virtual ~IAnimationBinding() = default;
+    virtual float GetFloatValue(const BoundCurve& bound) const = 0;
+    virtual void SetFloatValue(const BoundCurve& bound, float value) const = 0;
+    virtual void SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const = 0;
+    virtual int32_t GetPPtrValue(const BoundCurve& bound) const = 0;
+    // False when the name is none of this binding's properties.
+    virtual bool GenerateBinding(const std::string& attribute, bool isReferenceCurve, GenericBinding& binding) const = 0;
+    virtual int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const = 0;
+    // The curve attribute of a stored property path, and the stored path of a bound curve.
+    virtual std::string PropertyPathToAttribute(Object& target, const char* propertyPath) const = 0;
+    virtual std::string AttributeToPropertyPath(const BoundCurve& bound) const = 0;
+};
+
+// The animation module as the components that own animated properties see it: they register
+// their bindings at class start-up, and only while GetIAnimation is not null.
+class IAnimation
+{
+public:
+    virtual ~IAnimation() = default;
+    // The binding serves the class and its subclasses under the binding kind.
+    virtual void RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) = 0;
 };
 
 // What a 3D ray query hit (48 bytes, the layout of the script value of the same name).

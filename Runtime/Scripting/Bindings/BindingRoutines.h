@@ -5,11 +5,7 @@
 
 #include "Host/ScriptRuntime/Core/Array.h"
 #include "Host/ScriptRuntime/Core/String.h"
-#include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Gradient.h"
-
-// Each channel below 0 gives 0, above 1 gives 255, else value * 255 + 0.5 truncated.
-ColorRGBA32 ToColor32(const ColorRGBAf& color);
 
 // A new script string array with one new string of each engine string's bytes, in order.
 sr::Ref<sr::Array<sr::Ref<sr::String>>> ToScriptingStringArray(const std::vector<std::string>& strings);

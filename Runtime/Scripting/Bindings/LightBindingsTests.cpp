@@ -72,7 +72,7 @@ TEST_F(LightBindingsTest, WrittenValuesAreClampedOnlyWhereTheLightLimitsThem)
         {"intensity above the limit", intensity, &Light::GetIntensity, 9.0f, 8.0f},
         {"negative intensity", intensity, &Light::GetIntensity, -1.0f, 0.0f},
         {"intensity within", intensity, &Light::GetIntensity, 2.5f, 2.5f},
-        {"negative range", range, &Light::GetRange, -1.0f, 0.0f},
+        {"negative range", range, &Light::GetRange, -3.0f, 0.0f},
         {"shadow strength above 1", strength, &Light::GetShadowStrength, 2.0f, 2.0f},
         {"negative shadow bias", bias, &Light::GetShadowBias, -0.5f, -0.5f},
     };

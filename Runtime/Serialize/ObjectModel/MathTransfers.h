@@ -17,6 +17,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
@@ -98,6 +99,23 @@ struct FloatFieldLayout<Keyframe>
 {
     static constexpr const char* kTypeName = "Keyframe";
     static constexpr const char* kNames[] = {"time", "value", "inSlope", "outSlope"};
+};
+
+// The 27 coefficients as "sh[ 0]" .. "sh[26]", in memory order.
+template <>
+struct FloatFieldLayout<SphericalHarmonicsL2>
+{
+    static constexpr bool kDefined = true;
+    static constexpr size_t kCount = SphericalHarmonicsL2::kFloatCount;
+    static constexpr bool kStoredInMemoryOrder = true;
+    static constexpr int32_t kVersion = 1;
+    static constexpr const char* kTypeName = "SphericalHarmonicsL2";
+    static constexpr const char* kNames[] = {"sh[ 0]", "sh[ 1]", "sh[ 2]", "sh[ 3]", "sh[ 4]", "sh[ 5]", "sh[ 6]",
+                                             "sh[ 7]", "sh[ 8]", "sh[ 9]", "sh[10]", "sh[11]", "sh[12]", "sh[13]",
+                                             "sh[14]", "sh[15]", "sh[16]", "sh[17]", "sh[18]", "sh[19]", "sh[20]",
+                                             "sh[21]", "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]"};
+
+    static float& Field(SphericalHarmonicsL2& value, size_t index) { return value.sh[index]; }
 };
 
 // Stored row by row ("e" + row + column) while the matrix keeps its columns together, so a

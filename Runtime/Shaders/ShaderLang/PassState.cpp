@@ -509,6 +509,30 @@ void AppendSubProgramValues(const GfxDevice& device, SubProgram& subProgram, con
 }
 } // namespace
 
+void WriteShaderParameterBuffers(std::vector<uint8_t>& buffer, GpuProgram* programs[kStageCount],
+                                 const GpuProgramParameters* parameters[kStageCount],
+                                 const uint8_t* values[kStageCount], const SelectedSubPrograms& stagePrograms,
+                                 const GfxDevice& device, const PropertySheetValues& material,
+                                 const PropertySheetValues& global)
+{
+    size_t offsets[kStageCount] = {};
+    for (int32_t stage = 0; stage < kStageCount; ++stage)
+    {
+        SubProgram* subProgram = stagePrograms[stage];
+        programs[stage] = subProgram ? subProgram->GetGpuProgram() : nullptr;
+        parameters[stage] = nullptr;
+        values[stage] = nullptr;
+        if (!programs[stage])
+            continue;
+        offsets[stage] = buffer.size();
+        parameters[stage] = &subProgram->GetParameters();
+        AppendSubProgramValues(device, *subProgram, material, global, buffer);
+    }
+    for (int32_t stage = 0; stage < kStageCount; ++stage)
+        if (programs[stage])
+            values[stage] = buffer.data() + offsets[stage];
+}
+
 int32_t PassState::ComputeProgramParametersHash(const GfxDevice& device, const void* pass,
                                                 const ShaderKeywordSet& keywords, const ShaderPropertySheet* material,
                                                 const ShaderPropertySheet* global) const
@@ -537,31 +561,20 @@ const ChannelAssignments* PassState::Apply(GfxDevice& device, int32_t key, const
     SelectSubPrograms(shader, context, selected);
     const PropertySheetValues materialValues(device, material);
     const PropertySheetValues globalValues(device, &context.globalSheet);
-    size_t offsets[kStageCount] = {};
     m_ValuesScratch.clear();
-    for (int32_t stage = 0; stage < kStageCount; ++stage)
-    {
-        if (!selected[stage] || !selected[stage]->GetGpuProgram())
-            continue;
-        offsets[stage] = m_ValuesScratch.size();
-        AppendSubProgramValues(device, *selected[stage], materialValues, globalValues, m_ValuesScratch);
-    }
-    // The values buffer is complete, so pointers into it stay valid from here on.
-    GpuProgram* programs[kStageCount] = {};
-    const GpuProgramParameters* parameters[kStageCount] = {};
-    const uint8_t* values[kStageCount] = {};
-    for (int32_t stage = 0; stage < kStageCount; ++stage)
-    {
-        if (!selected[stage] || !selected[stage]->GetGpuProgram())
-            continue;
-        programs[stage] = selected[stage]->GetGpuProgram();
-        parameters[stage] = &selected[stage]->GetParameters();
-        values[stage] = m_ValuesScratch.data() + offsets[stage];
-        if (!device.IsThreadable())
-            programs[stage]->ApplyGpuProgram(*parameters[stage], values[stage]);
-    }
+    GpuProgram* programs[kStageCount];
+    const GpuProgramParameters* parameters[kStageCount];
+    const uint8_t* values[kStageCount];
+    WriteShaderParameterBuffers(m_ValuesScratch, programs, parameters, values, selected, device, materialValues,
+                                globalValues);
     if (device.IsThreadable())
         static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, parameters, values);
+    else
+    {
+        for (int32_t stage = 0; stage < kStageCount; ++stage)
+            if (programs[stage])
+                programs[stage]->ApplyGpuProgram(*parameters[stage], values[stage]);
+    }
     ApplyState(device, key, material, context);
     return selected[kStageVertex] ? &selected[kStageVertex]->GetChannels() : nullptr;
 }

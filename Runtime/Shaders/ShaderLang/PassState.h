@@ -97,6 +97,16 @@ struct StencilFaceValues
 // The sub-program chosen for each stage (null: none).
 using SelectedSubPrograms = SubProgram* [kStageCount];
 
+// For each stage whose variant has a GPU program: its parameters made ready when they are not,
+// its values (material sheet, global sheet, built-ins) appended to the buffer, and its program,
+// parameters and values reported; other stages report nulls. The value pointers are set once every
+// stage is appended, as the buffer may move while it grows.
+void WriteShaderParameterBuffers(std::vector<uint8_t>& buffer, GpuProgram* programs[kStageCount],
+                                 const GpuProgramParameters* parameters[kStageCount],
+                                 const uint8_t* values[kStageCount], const SelectedSubPrograms& stagePrograms,
+                                 const GfxDevice& device, const PropertySheetValues& material,
+                                 const PropertySheetValues& global);
+
 // How often one selection may fail before the error shader draws instead.
 constexpr int32_t kMaxSelectionFailures = 10;
 

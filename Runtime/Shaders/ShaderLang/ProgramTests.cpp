@@ -14,6 +14,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(cons
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/ShaderLang/PassState.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderLang/ShaderAssetHooks.h"
 #include "Runtime/Shaders/ShaderLang/TimeValues.h"
@@ -284,6 +285,70 @@ TEST_F(ProgramTest, ApplyingBindsTheColourFromTheMaterialOrTheGlobalSheet)
         EXPECT_EQ(blend.srcBlendAlpha, kBlendSrcAlpha);
         EXPECT_EQ(blend.dstBlendAlpha, kBlendOneMinusSrcAlpha);
         EXPECT_EQ(Device().CountCalls(GfxDeviceCall::CreateBlendState), 0u);
+    }
+}
+
+TEST_F(ProgramTest, ParameterBuffersOfThreeStagesPointEachStageAtItsOwnValuesAfterTheBufferGrew)
+{
+    const int32_t stages[] = {kStageVertex, kStageFragment, kStageGeometry};
+    const char* names[] = {"_VertexTint", "_FragmentTint", "_GeometryTint"};
+    ShaderPropertySheet material(kMemShader);
+    std::vector<std::unique_ptr<SubProgram>> owned;
+    SelectedSubPrograms selected = {};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        owned.push_back(std::make_unique<SubProgram>(kGlslType, "stage", nullptr));
+        SubProgram& subProgram = *owned.back();
+        subProgram.CreateGpuProgramIfNeeded();
+        ASSERT_NE(subProgram.GetGpuProgram(), nullptr);
+        subProgram.GetParameters().AddVectorParam(0, 1, 4, names[i], -1, nullptr);
+        ASSERT_NE(subProgram.GetParameters().GetState(), GpuProgramParameters::kStateReady);
+        material.SetVector(PropertyNameToId(names[i]), {float(i + 1), 0.0f, 0.0f, 1.0f});
+        selected[stages[i]] = &subProgram;
+    }
+    // A combined half has no GPU program of its own and reports none.
+    SubProgram half(kGlslType, "", nullptr);
+    selected[kStageHull] = &half;
+
+    GpuProgram* programs[kStageCount];
+    const GpuProgramParameters* parameters[kStageCount];
+    const uint8_t* values[kStageCount];
+    const PropertySheetValues materialValues(Device(), &material);
+    const PropertySheetValues globalValues(Device(), &context.globalSheet);
+    // The buffer has room for the first stage alone, so the second stage's values move it.
+    SelectedSubPrograms firstOnly = {};
+    firstOnly[kStageVertex] = selected[kStageVertex];
+    std::vector<uint8_t> first;
+    WriteShaderParameterBuffers(first, programs, parameters, values, firstOnly, Device(), materialValues,
+                                globalValues);
+    std::vector<uint8_t> buffer;
+    buffer.reserve(first.size());
+    WriteShaderParameterBuffers(buffer, programs, parameters, values, selected, Device(), materialValues,
+                                globalValues);
+    ASSERT_GT(buffer.capacity(), first.size());
+
+    EXPECT_EQ(values[kStageVertex], buffer.data()) << "the first stage starts the buffer";
+    EXPECT_LT(values[kStageVertex], values[kStageFragment]);
+    EXPECT_LT(values[kStageFragment], values[kStageGeometry]);
+    EXPECT_LT(values[kStageGeometry], buffer.data() + buffer.size());
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        const int32_t stage = stages[i];
+        ASSERT_EQ(programs[stage], owned[size_t(i)]->GetGpuProgram());
+        ASSERT_EQ(parameters[stage], &owned[size_t(i)]->GetParameters());
+        EXPECT_EQ(parameters[stage]->GetState(), GpuProgramParameters::kStateReady) << "made ready on the way";
+        // The program reads its own values through the reported pointer.
+        programs[stage]->ApplyGpuProgram(*parameters[stage], values[stage]);
+        ASSERT_FALSE(Device().GetLastAppliedValues().empty());
+        EXPECT_EQ(Device().GetLastAppliedValues()[0].name, PropertyNameToId(names[i]));
+        EXPECT_EQ(Device().GetLastAppliedValues()[0].value, (Vector4Values{float(i + 1), 0.0f, 0.0f, 1.0f}));
+    }
+    for (const int32_t stage : {int32_t(kStageNone), int32_t(kStageHull), int32_t(kStageDomain)})
+    {
+        EXPECT_EQ(programs[stage], nullptr) << stage;
+        EXPECT_EQ(parameters[stage], nullptr) << stage;
+        EXPECT_EQ(values[stage], nullptr) << stage;
     }
 }
 

@@ -34,13 +34,6 @@ constexpr ColorSpaceConstants kGammaConstants = {
     {kGammaDielectric, kGammaDielectric, kGammaDielectric, 1.0f - kGammaDielectric},
     {0.22f, 0.707f, 0.071f, 0.0f},
 };
-
-void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4Values& value)
-{
-    const uint32_t index = uint32_t(PropertyNameToId(name)) & ~kShaderPropertyKindMask;
-    if (index < uint32_t(kBuiltinVectorCount))
-        device.GetBuiltinValues().vectors[index] = value;
-}
 } // namespace
 
 void SetShaderTimeQuery(ShaderTimeQuery query)
