@@ -100,7 +100,12 @@ TEST(ApplyHalfTexelOffset, ShiftsByHalfATexelOnlyWhereTheDeviceNeedsIt)
 class DeviceMatricesTest : public ::testing::Test
 {
 protected:
-    DeviceMatricesTest() { EXPECT_TRUE(m_Device.Initialize()); }
+    // The built-in names the tests look the clip planes up by; an earlier test may have freed them.
+    DeviceMatricesTest()
+    {
+        InitializeBuiltinShaderParamNames();
+        EXPECT_TRUE(m_Device.Initialize());
+    }
     ~DeviceMatricesTest() override
     {
         GetGraphicsCaps() = m_SavedCaps;

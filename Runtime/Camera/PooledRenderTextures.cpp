@@ -5,6 +5,7 @@
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Textures/RenderTexture.h"
 
