@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Serialize/Transfer/TypeConverters.h"
 
-Camera::Camera(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
+    : Super(label, mode), m_IntermediateRenderers(std::make_unique<IntermediateRenderers>())
 {
     m_CommandBuffers.Create(kCameraEventCount);
 }
@@ -25,6 +27,20 @@ void Camera::InitializeClass()
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
     // Data of older builds stores the projection kind under its first name.
     GetRenameRegistry().RegisterFieldRename(kClassName, "is ortho graphic", "orthographic");
+    RenderTexture::AddReleaseCallback(&HandleRenderTextureReleased);
+}
+
+void Camera::CleanupClass()
+{
+    RenderTexture::RemoveReleaseCallback(&HandleRenderTextureReleased);
+}
+
+void Camera::HandleRenderTextureReleased(RenderTexture& texture)
+{
+    CameraManager& manager = GetCameraManager();
+    for (const RenderSurfaceBase* surface : {texture.GetColorSurface(), texture.GetDepthSurface()})
+        manager.OnRenderSurfaceDestroyed(surface, &texture);
+    manager.OnRenderTextureReleased(texture);
 }
 
 void Camera::HandleTransformChanged(Object& receiver, int32_t, MessageData&)
@@ -84,14 +100,14 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void Camera::AddToManager()
 {
-    GetRenderManager().AddCamera(*this, !m_TargetTexture.IsNull());
+    GetCameraManager().AddCamera(*this);
     if (m_ImplicitAspect)
         ResetAspect();
 }
 
 void Camera::RemoveFromManager()
 {
-    GetRenderManager().RemoveCamera(*this);
+    GetCameraManager().RemoveCamera(*this);
 }
 
 void Camera::MarkProjectionDirty()
@@ -159,16 +175,6 @@ void Camera::SetLayerCullDistances(const float (&distances)[kLayerCount])
     std::copy(std::begin(distances), std::end(distances), m_LayerCullDistances);
 }
 
-void Camera::SetTargetTexture(PPtr<RenderTexture> texture)
-{
-    const bool listed = IsAddedToManager();
-    if (listed)
-        RemoveFromManager();
-    m_TargetTexture = texture;
-    if (listed)
-        AddToManager();
-}
-
 const Transform* Camera::GetTransform() const
 {
     Kolvi::GameObject* gameObject = GetGameObjectPtr();
@@ -183,5 +189,5 @@ Vector3f Camera::GetPosition() const
 
 void RegisterCameraClasses(ClassRegistry& registry)
 {
-    RegisterClassCallbacksOf<Camera>(registry, &Camera::InitializeClass);
+    RegisterClassCallbacksOf<Camera>(registry, &Camera::InitializeClass, nullptr, &Camera::CleanupClass);
 }

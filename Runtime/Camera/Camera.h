@@ -3,9 +3,11 @@
 // and stereo settings; its stored form (version 2); the view, projection and clip matrices, each
 // cached behind a dirty flag and following the settings (or the VR device) while implicit; the
 // pixel viewport, aspect, validity and rendering path; the conversions between world, screen and
-// viewport space and the culling parameters. An enabled camera is listed in the render manager.
-// Main thread only.
+// viewport space and the culling parameters; its cull and render with their re-entry guards, the
+// render set-up (HDR, target, viewport, matrices, built-in camera values), the clears and the
+// target texture or buffers. An enabled camera is listed in the camera manager. Main thread only.
 #include <cstdint>
+#include <memory>
 
 #include "Runtime/Camera/CommandBuffers/CommandBufferEventLists.h"
 #include "Runtime/Camera/SceneCullingParameters.h"
@@ -19,8 +21,12 @@
 #include "Runtime/Textures/RenderTexture.h"
 
 class ClassRegistry;
+class CullResults;
+class IntermediateRenderers;
 class Transform;
 struct MessageData;
+struct PassApplyContext;
+struct RenderSurfaceBase;
 
 // What a render set-up takes of a camera.
 struct CameraRenderMatrices
@@ -39,6 +45,53 @@ struct CameraMatricesState
     bool implicitWorldToCamera = true;
     bool implicitProjection = true;
     bool implicitNonObliqueProjection = true;
+};
+
+// Flags of one camera render, handed on to its set-up.
+enum CameraRenderFlags : uint32_t
+{
+    // Runs the per-camera extras even for a disabled camera.
+    kRenderFlagStandalone = 1 << 0,
+    kRenderFlagSetViewport = 1 << 1,
+    kRenderFlagPrepareImageFilters = 1 << 2,
+    kRenderFlagNoRenderStateSave = 1 << 3,
+    kRenderFlagImageFilterTarget = 1 << 4,
+    // No "OnPreRender"/"OnPostRender" messages.
+    kRenderFlagReplacementShader = 1 << 5,
+    // Another render of the same camera follows and draws them too.
+    kRenderFlagKeepIntermediateRenderers = 1 << 6,
+    kRenderFlagNoTargetCopy = 1 << 7,
+};
+
+// Bits of a cull's flags.
+enum CameraCullFlags : int32_t
+{
+    // Culls even for a disabled camera or an inactive game object.
+    kCullFlagForceEvenIfDisabled = 1 << 0,
+    kCullFlagOcclusion = 1 << 1,
+    kCullFlagShadowCasters = 1 << 2,
+};
+
+// What one cull is asked to do.
+struct CullParameters
+{
+    int32_t cullFlags = kCullFlagShadowCasters;
+    // Extra per-node test (null: none) and the value handed to it.
+    CustomCullFunction customCull = nullptr;
+    void* customCullUserData = nullptr;
+};
+
+// The device state a stand-alone render saves and puts back.
+struct RenderStateBackup
+{
+    int32_t viewport[4] = {};
+    int32_t currentCamera = 0;
+    // 0: the back buffer.
+    int32_t activeRenderTexture = 0;
+    bool sRGBWrite = false;
+    Matrix4x4f world;
+    Matrix4x4f view;
+    Matrix4x4f projection;
 };
 
 class Camera : public Behaviour
@@ -64,6 +117,7 @@ public:
     void CheckConsistency() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     static void InitializeClass();
+    static void CleanupClass();
 
     // While implicit, the VR device's field of view when it supplies one for a stereo camera.
     float GetFov() const;
@@ -78,6 +132,8 @@ public:
     bool GetOrthographic() const { return m_Orthographic; }
     void SetOrthographic(bool orthographic);
     float GetDepth() const { return m_Depth; }
+    // Takes effect in the camera manager's order when the camera is filed again.
+    void SetDepth(float depth) { m_Depth = depth; }
     // While implicit: the pixel viewport's width over its height (1 for a zero height), or the
     // VR device's aspect when it supplies one for a stereo camera.
     float GetAspect() const;
@@ -85,6 +141,7 @@ public:
     void SetAspect(float aspect);
     // Makes the aspect implicit again, from the pixel viewport.
     void ResetAspect();
+    bool IsAspectImplicit() const { return m_ImplicitAspect; }
     // The layers the camera renders.
     uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
     void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
@@ -117,8 +174,57 @@ public:
     void SetStereoMirrorMode(bool mirror) { m_StereoMirrorMode = mirror; }
 
     PPtr<RenderTexture> GetTargetTexture() const { return m_TargetTexture; }
-    // Moves a listed camera to the list its target makes it belong to.
+    // Draws into the texture's surfaces (the back buffer's for none).
     void SetTargetTexture(PPtr<RenderTexture> texture);
+    // Draws into up to eight colour surfaces and a depth surface, each with its owning texture
+    // (null entries for the back buffer); a listed camera moves to the list its target puts it in.
+    void SetTargetBuffers(RenderTexture* texture, int32_t colorCount, RenderSurfaceBase* const* colors,
+                          RenderSurfaceBase* depth, RenderTexture* const* owners);
+    int32_t GetTargetColorSurfaceCount() const { return m_TargetColorSurfaceCount; }
+    RenderSurfaceBase* GetTargetColorSurface(int32_t index) const { return m_TargetColorSurfaces[index]; }
+    RenderSurfaceBase* GetTargetDepthSurface() const { return m_TargetDepthSurface; }
+    // What the current render draws into; none for the back buffer.
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    // A surface or texture went away: the camera drops it (with an error when it was its target).
+    void OnRenderSurfaceDestroyed(const RenderSurfaceBase* surface, const RenderTexture* texture);
+    void OnRenderTextureReleased(const RenderTexture& texture);
+
+    // The cull of an ordinary render: shadow casters, and occlusion when the camera uses it.
+    void Cull(CullResults& results);
+    // Fills the results; refused with an error while this camera already culls.
+    void CustomCull(const CullParameters& parameters, CullResults& results);
+    // Renders culled results (matrices null: the camera's own); refused with a warning while this
+    // camera already renders.
+    void Render(CullResults& results, PassApplyContext& context, const CameraRenderMatrices* matrices,
+                uint32_t renderFlags);
+    // A render asked for outside the frame's walks: the renderers' pending registrations, the
+    // device state saved unless flag 8 says not to, a cull even for a disabled camera, the render
+    // with flag 1 added, the state put back. Nothing renders on a device in an invalid state.
+    void StandaloneRender(uint32_t renderFlags);
+    bool IsCulling() const { return m_IsCulling; }
+    bool IsRendering() const { return m_IsRendering; }
+    // The position change of the last render per second.
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+
+    // Render set-up: HDR, the target, the viewport when asked, the matrices and camera values.
+    void SetupRender(PassApplyContext& context, const CameraRenderMatrices& matrices, uint32_t renderFlags);
+    bool CalculateUsingHDR() const;
+    bool IsUsingHDR() const { return m_UsingHDR; }
+    bool ForcesIntermediateTarget() const;
+    int32_t GetTargetAntiAliasing() const;
+    bool RendersDirectlyToBackBuffer(bool force) const;
+    // Activates the current target (or the explicit buffers); true when it is the back buffer.
+    bool ApplyRenderTargets();
+    void SetCameraShaderProps(PassApplyContext& context, const CameraRenderMatrices& matrices);
+    // The clear of the render loops over the camera's rectangle; colour only keeps depth and
+    // stencil.
+    void Clear(bool colorOnly);
+    // The device mask of the clear flags: 7 all, 6 depth and stencil, 0 nothing.
+    uint32_t GetClearMask() const;
+
+    // Renderers drawn by this camera alone, for its next render.
+    IntermediateRenderers& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
+    void ClearIntermediateRenderers(size_t firstIndex = 0);
 
     // Matrices (column-major, depth -1..1; camera space looks down its negative z). Each is
     // recomputed when asked after what it depends on changed, while it is implicit.
@@ -206,6 +312,8 @@ protected:
     void RemoveFromManager() override;
 
 private:
+    // Files the camera again when listed, so a new target or depth takes effect.
+    void RefileInManager();
     // The size of what the camera renders into: the target texture, else the target display,
     // else the screen.
     Vector2f GetRenderTargetSize() const;
@@ -218,6 +326,7 @@ private:
     Matrix4x4f BuildProjection(float nearDistance, float farDistance, float fov, float aspect) const;
     void MarkProjectionDirty();
     static void HandleTransformChanged(Object& receiver, int32_t messageID, MessageData& data);
+    static void HandleRenderTextureReleased(RenderTexture& texture);
 
     // Caches and the matrices set from outside (the mutable ones are rebuilt by const getters).
     mutable Matrix4x4f m_WorldToCameraMatrix = Matrix4x4f::identity;
@@ -231,6 +340,18 @@ private:
     mutable Matrix4x4f m_StereoProjectionMatrices[2] = {Matrix4x4f::identity, Matrix4x4f::identity};
     PPtr<RenderTexture> m_TargetTexture;
     CommandBufferEventLists m_CommandBuffers;
+    static constexpr int kMaxTargetColorSurfaces = 8;
+    RenderSurfaceBase* m_TargetColorSurfaces[kMaxTargetColorSurfaces] = {};
+    RenderTexture* m_TargetSurfaceOwners[kMaxTargetColorSurfaces] = {};
+    RenderSurfaceBase* m_TargetDepthSurface = nullptr;
+    int32_t m_TargetColorSurfaceCount = 1;
+    RenderTexture* m_CurrentTargetTexture = nullptr;
+    std::unique_ptr<IntermediateRenderers> m_IntermediateRenderers;
+    Vector3f m_Velocity = Vector3f::zero;
+    Vector3f m_LastPosition = Vector3f::zero;
+    bool m_IsCulling = false;
+    bool m_IsRendering = false;
+    bool m_UsingHDR = false;
     int32_t m_TargetDisplay = 0;
     int32_t m_TargetEye = 3;
     uint32_t m_ClearFlags = 1;
@@ -271,5 +392,10 @@ private:
     int32_t m_StereoFrustumMode = 1;
     bool m_StereoMirrorMode = false;
 };
+
+// Saves the device state, the current camera and the active render texture; restoring makes the
+// saved camera current and sets it up again when it still exists.
+void SaveRenderState(RenderStateBackup& backup);
+void RestoreRenderState(const RenderStateBackup& backup, PassApplyContext& context);
 
 void RegisterCameraClasses(ClassRegistry& registry);

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Math/MathUtility.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Transform/Transform.h"
@@ -262,7 +262,7 @@ Vector2f Camera::GetRenderTargetSize() const
 {
     if (const RenderTexture* texture = m_TargetTexture.Dereference())
         return Vector2f(float(texture->GetWidth()), float(texture->GetHeight()));
-    const RenderManager& manager = GetRenderManager();
+    const CameraManager& manager = GetCameraManager();
     if (m_TargetDisplay != 0)
         if (const DisplayInfo* display = manager.GetDisplayInfo(m_TargetDisplay); display && display->active)
             return display->renderingSize;
@@ -337,7 +337,7 @@ bool Camera::GetStereoEnabled() const
     const bool deviceStereo = device && device->IsStereoRenderingActive() && m_TargetEye != 0;
     if (m_TargetTexture.Dereference() && !m_IsRenderingStereo)
         return false;
-    return deviceStereo || GetRenderManager().IsScreenStereo();
+    return deviceStereo || GetCameraManager().IsScreenStereo();
 }
 
 bool Camera::UsesSharedStereoCulling() const

@@ -13,7 +13,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/SceneCulling.h"
 #include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Math/MathUtility.h"
@@ -105,14 +105,14 @@ void PadTo4(std::vector<uint8_t>& bytes)
 class CameraTest : public ::testing::Test
 {
 protected:
-    CameraTest() : m_Environment(&RegisterClasses) { GetRenderManager().SetDisplaySize(Vector2f(640.0f, 480.0f)); }
+    CameraTest() : m_Environment(&RegisterClasses) { GetCameraManager().SetDisplaySize(Vector2f(640.0f, 480.0f)); }
     ~CameraTest() override
     {
         SetIVRDevice(nullptr);
         GetGraphicsCaps() = m_SavedCaps;
         DestroyAllLiveObjects();
-        RenderManager& manager = GetRenderManager();
-        for (int display = 1; display < RenderManager::kMaxDisplays; ++display)
+        CameraManager& manager = GetCameraManager();
+        for (int display = 1; display < CameraManager::kMaxDisplays; ++display)
             manager.SetDisplayInfo(display, DisplayInfo{});
         manager.SetDisplaySize(Vector2f(0.0f, 0.0f));
         manager.SetScreenStereo(false);
@@ -566,7 +566,7 @@ TEST_F(CameraTest, AnAspectSetFromOutsideStaysUntilReset)
 
 TEST_F(CameraTest, ThePixelViewportIsTheNormalisedOneOnItsTarget)
 {
-    GetRenderManager().SetDisplaySize(Vector2f(100.0f, 100.0f));
+    GetCameraManager().SetDisplaySize(Vector2f(100.0f, 100.0f));
     Camera& camera = NewCamera();
     camera.SetNormalizedViewportRect(Rectf(0.5f, 0.5f, 1.0f, 1.0f));
     EXPECT_EQ(camera.GetPixelRect(), (RectInt{50, 50, 50, 50}));
@@ -579,7 +579,7 @@ TEST_F(CameraTest, ThePixelViewportIsTheNormalisedOneOnItsTarget)
     EXPECT_EQ(camera.GetPixelRect(), (RectInt{12, 33, 50, 50}));
 
     camera.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
-    GetRenderManager().SetDisplayInfo(2, DisplayInfo{Vector2f(300.0f, 200.0f), true});
+    GetCameraManager().SetDisplayInfo(2, DisplayInfo{Vector2f(300.0f, 200.0f), true});
     camera.SetTargetDisplay(2);
     EXPECT_EQ(camera.GetPixelRect(), (RectInt{0, 0, 300, 200})) << "a display in use";
     camera.SetTargetDisplay(3);
@@ -598,7 +598,7 @@ TEST_F(CameraTest, ThePixelViewportIsTheNormalisedOneOnItsTarget)
 
     camera.SetScreenViewportRect(Rectf(25.0f, 50.0f, 50.0f, 25.0f));
     EXPECT_EQ(camera.GetNormalizedViewportRect(), Rectf(0.25f, 0.5f, 0.5f, 0.25f));
-    GetRenderManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
+    GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
     camera.SetScreenViewportRect(Rectf(25.0f, 50.0f, 50.0f, 25.0f));
     EXPECT_EQ(camera.GetNormalizedViewportRect(), Rectf(0.0f, 0.0f, 0.0f, 0.0f)) << "a 0 x 0 target";
 }

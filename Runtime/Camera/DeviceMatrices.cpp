@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
@@ -119,7 +119,7 @@ void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool identityView, bo
 
 void LoadScreenPixelMatrix(GfxDevice& device)
 {
-    const Vector2f& screen = GetRenderManager().GetDisplaySize();
+    const Vector2f& screen = GetCameraManager().GetDisplaySize();
     const Rectf rect(0.0f, 0.0f, screen.x, screen.y);
     SetViewportFromRect(device, rect);
     LoadPixelMatrix(rect, device, true, false);

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "Runtime/Camera/DeviceMatrices.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
@@ -109,7 +109,7 @@ protected:
     ~DeviceMatricesTest() override
     {
         GetGraphicsCaps() = m_SavedCaps;
-        GetRenderManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
+        GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
     }
 
     GraphicsCaps m_SavedCaps = GetGraphicsCaps();
@@ -150,7 +150,7 @@ TEST_F(DeviceMatricesTest, PixelMatricesSpanTheRectangleAndTheViewportIsItsRound
     SetViewportFromRect(m_Device, Rectf(0.4f, 0.6f, 10.2f, 10.3f));
     EXPECT_EQ(m_Device.GetViewport(), (GfxRect{0, 1, 11, 10}));
 
-    GetRenderManager().SetDisplaySize(Vector2f(320.0f, 200.0f));
+    GetCameraManager().SetDisplaySize(Vector2f(320.0f, 200.0f));
     LoadScreenPixelMatrix(m_Device);
     EXPECT_EQ(m_Device.GetViewport(), (GfxRect{0, 0, 320, 200}));
     EXPECT_EQ(m_Device.GetProjectionMatrix(), OrthoMatrix(0.0f, 320.0f, 0.0f, 200.0f, -1.0f, 100.0f));

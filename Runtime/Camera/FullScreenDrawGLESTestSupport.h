@@ -9,7 +9,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/MeshDrawing.h"
 #include "Runtime/Camera/PooledRenderTextures.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
 #include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -67,7 +67,7 @@ protected:
     }
     void TearDown() override
     {
-        GetRenderManager().SetCurrentCamera(nullptr);
+        GetCameraManager().SetCurrentCamera(nullptr);
         m_Drawing.Stop();
         ManagerFilesTest::TearDown();
         DestroyBuiltinResources();
@@ -92,16 +92,16 @@ protected:
         if (HasFatalFailure())
             return;
         CreateTemporaryRenderTexturePool(GetPooledRenderTextures());
-        GetRenderManager().SetDisplaySize(Vector2f(float(kSize), float(kSize)));
+        GetCameraManager().SetDisplaySize(Vector2f(float(kSize), float(kSize)));
         m_Camera = CreateObject<Camera>(kMemBaseObject);
         m_Camera->Reset();
-        GetRenderManager().SetCurrentCamera(m_Camera);
+        GetCameraManager().SetCurrentCamera(m_Camera);
         m_Log.Clear();
     }
     void TearDown() override
     {
-        GetRenderManager().SetCurrentCamera(nullptr);
-        GetRenderManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
+        GetCameraManager().SetCurrentCamera(nullptr);
+        GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
         if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
         {
             pool->DestroyAll();

@@ -6,7 +6,7 @@
 #include "Runtime/Camera/DeviceMatrices.h"
 #include "Runtime/Camera/MaterialPasses.h"
 #include "Runtime/Camera/MeshDrawing.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/GameObjects/Component.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -303,7 +303,7 @@ void Blit(Texture* source, RenderTexture* destination)
     }
     // No source: what the current camera shows of the screen goes into the destination.
     Rectf rect(0.0f, 0.0f, float(destination->GetWidth()), float(destination->GetHeight()));
-    if (const Camera* camera = GetRenderManager().GetCurrentCamera())
+    if (const Camera* camera = GetCameraManager().GetCurrentCamera())
     {
         const RenderTexture* active = RenderTexture::GetActive();
         const RenderTexture* cameraTarget = camera->GetTargetTexture().Dereference();

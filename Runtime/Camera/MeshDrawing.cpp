@@ -5,7 +5,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DeviceMatrices.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -152,7 +152,7 @@ void DrawMeshImmediate(const ChannelAssignments& channels, Mesh& mesh, const Mat
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
-    if (const Camera* camera = GetRenderManager().GetCurrentCamera())
+    if (const Camera* camera = GetCameraManager().GetCurrentCamera())
         device.SetViewMatrix(camera->GetWorldToCameraMatrix());
     device.SetWorldMatrixAndType(matrix, transformType);
     if (subMeshIndex == -1)

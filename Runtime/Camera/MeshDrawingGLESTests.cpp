@@ -8,8 +8,8 @@
 #include "Runtime/Camera/DeviceMatrices.h"
 #include "Runtime/Camera/FullScreenDrawGLESTestSupport.h"
 #include "Runtime/Camera/MeshDrawing.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -147,7 +147,7 @@ TEST_F(MeshDrawingGLESTest, AnImmediateMeshDrawsUnderTheCurrentCamerasViewAndLea
     Matrix4x4f cameraView;
     cameraView.SetTranslate(Vector3f(1.0f, 0.0f, 0.0f));
     camera.SetWorldToCameraMatrix(cameraView);
-    GetRenderManager().SetCurrentCamera(&camera);
+    GetCameraManager().SetCurrentCamera(&camera);
     m_Drawing.Clear(1.0f);
     DrawMeshImmediate(*channels, square, Vector3f(-0.5f, 0.0f, 0.0f), Quaternionf::identity, -1);
     ExpectPixelNear(At(3 * kSize / 4, kSize / 2), kMagenta);  // moved by the camera's view

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -31,7 +31,7 @@ protected:
     MeshDrawingTest() { UseDevice(kGfxRendererOpenGLES3x); }
     ~MeshDrawingTest() override
     {
-        GetRenderManager().SetCurrentCamera(nullptr);
+        GetCameraManager().SetCurrentCamera(nullptr);
         DestroyAllLiveObjects();
         DestroyGfxDevice();
         GetGraphicsCaps() = m_SavedCaps;
@@ -210,7 +210,7 @@ TEST_F(MeshDrawingTest, AnImmediateMeshDrawSetsItsWorldMatrixAndPutsBothMatrices
     Camera& camera = *CreateObject<Camera>(kMemBaseObject);
     camera.Reset();
     camera.SetWorldToCameraMatrix(cameraView);
-    GetRenderManager().SetCurrentCamera(&camera);
+    GetCameraManager().SetCurrentCamera(&camera);
 
     Matrix4x4f drawn;
     drawn.SetTranslate(Vector3f(-1.0f, 0.0f, 0.0f));
@@ -387,20 +387,4 @@ TEST_F(MeshDrawingTest, SettingTargetsFromSurfacesPassesTheirLoadActionsAndLeave
     EXPECT_EQ(set.mipLevel, 2);
     EXPECT_EQ(set.cubeFace, 4);
     EXPECT_EQ(set.flags, 1u);
-}
-
-TEST(RenderManagerCurrentCamera, IsNoneUntilSetAndGoesWithItsCamera)
-{
-    ObjectModelEnvironment environment{&RegisterClasses};
-    RenderManager manager;
-    EXPECT_EQ(manager.GetCurrentCamera(), nullptr);
-    Camera& camera = *CreateObject<Camera>(kMemBaseObject);
-    Camera& other = *CreateObject<Camera>(kMemBaseObject);
-    manager.AddCamera(camera, false);
-    manager.SetCurrentCamera(&camera);
-    manager.RemoveCamera(other);
-    EXPECT_EQ(manager.GetCurrentCamera(), &camera);
-    manager.RemoveCamera(camera);
-    EXPECT_EQ(manager.GetCurrentCamera(), nullptr);
-    DestroyAllLiveObjects();
 }

@@ -1,7 +1,7 @@
 #include "Runtime/Camera/PooledRenderTextures.h"
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Objects/BaseObject.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -86,7 +86,7 @@ bool PooledRenderTextures::IsLinearColorSpace() const
 
 bool PooledRenderTextures::GetCurrentCameraPixelSize(int32_t& width, int32_t& height) const
 {
-    const Camera* camera = GetRenderManager().GetCurrentCamera();
+    const Camera* camera = GetCameraManager().GetCurrentCamera();
     if (camera == nullptr)
         return false;
     const RectInt rect = camera->GetPixelRect();

@@ -20,7 +20,7 @@ public:
     int32_t GetDefaultFormat() const override;
     int32_t GetDefaultHDRFormat() const override;
     bool IsLinearColorSpace() const override;
-    // The pixel rectangle of the render manager's current camera.
+    // The pixel rectangle of the camera manager's current camera.
     bool GetCurrentCameraPixelSize(int32_t& width, int32_t& height) const override;
 };
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -31,7 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        GetRenderManager().SetCurrentCamera(nullptr);
+        GetCameraManager().SetCurrentCamera(nullptr);
         GetTemporaryRenderTexturePool()->DestroyAll();
         DestroyTemporaryRenderTexturePool();
         TextureDeviceTest::TearDown();
@@ -76,8 +76,8 @@ TEST_F(PooledRenderTexturesTest, RelativeSizesFollowTheCurrentCamera)
     EXPECT_EQ(Pool().GetTemporary(-2, -1, 0, 0, 0, 1, 1), 0) << "no current camera";
     Camera* camera = CreateObject<Camera>(kMemBaseObject);
     camera->Reset();
-    GetRenderManager().SetDisplaySize(Vector2f(640.0f, 480.0f));
-    GetRenderManager().SetCurrentCamera(camera);
+    GetCameraManager().SetDisplaySize(Vector2f(640.0f, 480.0f));
+    GetCameraManager().SetCurrentCamera(camera);
     RenderTexture* texture = Find(Pool().GetTemporary(-2, -1, 0, 0, 0, 1, 1));
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetWidth(), 320);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Occlusion/IOcclusionCulling.h"
 #include "Runtime/Camera/Occlusion/SceneSettings.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -14,7 +15,7 @@
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Renderers/Renderer.h"
 
-RendererScene::RendererScene() = default;
+RendererScene::RendererScene() : m_IntermediateRenderers(std::make_unique<IntermediateRenderers>()) {}
 
 RendererScene::~RendererScene()
 {

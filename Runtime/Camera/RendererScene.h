@@ -5,11 +5,13 @@
 // occupy the first slots in the data's order and never move. Main thread only; culling jobs read
 // the arrays while the scene is locked.
 #include <cstdint>
+#include <memory>
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
 
 class BaseRenderer;
+class IntermediateRenderers;
 struct OcclusionData;
 struct PortalStates;
 
@@ -85,6 +87,9 @@ public:
     const AABB* GetDynamicBounds() const { return m_Bounds.data() + GetStaticCount(); }
     uint8_t GetVisibilityFlags(SceneHandle handle) const { return m_VisibilityFlags[size_t(handle)]; }
     size_t GetPendingRemovalCount() const { return m_PendingRemovals.size(); }
+    // The renderers queued for this frame that every camera culls; cleared at the end of each
+    // player loop iteration.
+    IntermediateRenderers& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
 
 private:
     BaseRenderer* RemoveUnlocked(SceneHandle handle);
@@ -98,6 +103,7 @@ private:
     dynamic_array<int32_t> m_DirtyBounds = dynamic_array<int32_t>(kMemDynamicArray);
     PortalStates* m_PortalStates = nullptr;
     const OcclusionData* m_OcclusionData = nullptr;
+    std::unique_ptr<IntermediateRenderers> m_IntermediateRenderers;
     int32_t m_LockCount = 0;
     bool m_OcclusionNeedsSetup = false;
 };

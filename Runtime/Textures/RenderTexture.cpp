@@ -57,6 +57,19 @@ std::vector<RenderTexture::BackBufferViewportCallback>& BackBufferViewportCallba
     return callbacks;
 }
 
+std::vector<RenderTexture::CleanupCallback>& ReleaseCallbacks()
+{
+    static std::vector<RenderTexture::CleanupCallback> callbacks;
+    return callbacks;
+}
+
+// A copy: a callback may add or remove callbacks.
+void RunCallbacks(const std::vector<RenderTexture::CleanupCallback>& callbacks, RenderTexture& texture)
+{
+    for (RenderTexture::CleanupCallback callback : std::vector<RenderTexture::CleanupCallback>(callbacks))
+        callback(texture);
+}
+
 } // namespace
 
 int64_t CalculateRenderTextureMemorySize(int32_t width, int32_t height, int32_t volumeDepth, int32_t colorFormat,
@@ -474,6 +487,8 @@ void RenderTexture::Release()
 {
     if (!IsCreated() || !IsGfxDevice())
         return;
+    // Whoever draws into the surfaces lets go of them while they still exist.
+    RunCallbacks(ReleaseCallbacks(), *this);
     if (GetActive() == this)
     {
         KV_LOG_ERROR_OBJECT("Releasing render texture that is set to be RenderTexture.active!", GetInstanceID());
@@ -739,6 +754,16 @@ void RenderTexture::RemoveBackBufferViewportCallback(BackBufferViewportCallback 
     std::erase(BackBufferViewportCallbacks(), callback);
 }
 
+void RenderTexture::AddReleaseCallback(CleanupCallback callback)
+{
+    ReleaseCallbacks().push_back(callback);
+}
+
+void RenderTexture::RemoveReleaseCallback(CleanupCallback callback)
+{
+    std::erase(ReleaseCallbacks(), callback);
+}
+
 void RenderTexture::LinkFirst()
 {
     Unlink();
@@ -756,8 +781,7 @@ void RenderTexture::Unlink()
 void RenderTexture::Cleanup()
 {
     Release();
-    for (CleanupCallback callback : std::vector<CleanupCallback>(CleanupCallbacks()))
-        callback(*this);
+    RunCallbacks(CleanupCallbacks(), *this);
     Unlink();
     if (TextureIdMap* map = GetTextureIdMapPtr())
         map->RemoveTexture(m_SecondaryTextureID);

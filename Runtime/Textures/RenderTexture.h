@@ -147,6 +147,10 @@ public:
     using BackBufferViewportCallback = bool (*)(GfxRect& viewport);
     static void AddBackBufferViewportCallback(BackBufferViewportCallback callback);
     static void RemoveBackBufferViewportCallback(BackBufferViewportCallback callback);
+    // Runs when a created render texture is about to release its surfaces (the cameras drop it
+    // and its surfaces as their target).
+    static void AddReleaseCallback(CleanupCallback callback);
+    static void RemoveReleaseCallback(CleanupCallback callback);
 
 protected:
     ~RenderTexture() override;

@@ -8,7 +8,7 @@
 #include "Game/Games/FishingThird/FishTableViews.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Scripting/AssemblyManager.h"
@@ -44,7 +44,7 @@ protected:
     {
         InstallScriptBridgesForTest();
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
-        GetRenderManager().SetDisplaySize(Vector2f(1024.0f, 768.0f));
+        GetCameraManager().SetDisplaySize(Vector2f(1024.0f, 768.0f));
         sr::RegisterInternalCall("KolviEngine.Screen::get_width", &StandInScreenWidth);
         sr::RegisterInternalCall("KolviEngine.Screen::get_height", &StandInScreenHeight);
     }
@@ -52,7 +52,7 @@ protected:
     {
         FishTablePanel::Instance = nullptr;
         DestroyAllLiveObjects();
-        GetRenderManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
+        GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
         UninstallScriptBridgesForTest();
     }
     static void RegisterClasses(ClassRegistry& registry)

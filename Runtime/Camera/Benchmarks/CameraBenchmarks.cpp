@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
@@ -30,7 +30,7 @@ class CameraScene
 public:
     CameraScene() : m_Environment(&RegisterBenchmarkCameraClasses)
     {
-        GetRenderManager().SetDisplaySize(Vector2f(1280.0f, 720.0f));
+        GetCameraManager().SetDisplaySize(Vector2f(1280.0f, 720.0f));
         camera = CreateGameObject("Camera", {"Transform", "Camera"}).QueryComponent<Camera>();
         Transform& transform = *camera->GetGameObject().QueryTransform();
         transform.SetPosition(Vector3f(3.0f, 1.5f, -8.0f));
@@ -47,7 +47,7 @@ public:
     ~CameraScene()
     {
         DestroyAllLiveObjects();
-        GetRenderManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
+        GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
     }
 
     ObjectModelEnvironment m_Environment;

@@ -9,7 +9,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/MaterialPasses.h"
 #include "Runtime/Camera/MeshDrawing.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceCompute.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -340,7 +340,7 @@ bool CommandBufferExecution::ResolveRenderTarget(int32_t builtinType, int32_t te
 {
     if (builtinType >= kBuiltinTextureCurrentActive && builtinType <= kBuiltinTextureReflections)
     {
-        const Camera* camera = GetRenderManager().GetCurrentCamera();
+        const Camera* camera = GetCameraManager().GetCurrentCamera();
         texture = camera ? GetCameraBuiltinTexture(*camera, builtinType) : nullptr;
         // None stands for the back buffer for these two.
         if (texture || builtinType == kBuiltinTextureCurrentActive || builtinType == kBuiltinTextureCameraTarget)

@@ -67,6 +67,13 @@ float Matrix4x4f::Determinant() const
                  minor(0, 1, 1, 3) * minor(2, 3, 0, 2) + minor(0, 1, 2, 3) * minor(2, 3, 0, 1));
 }
 
+Matrix4x4f InvertedMatrix(const Matrix4x4f& matrix)
+{
+    Matrix4x4f inverse = Matrix4x4f::identity;
+    InvertMatrix4x4(matrix, inverse);
+    return inverse;
+}
+
 bool InvertMatrix4x4(const Matrix4x4f& in, Matrix4x4f& out)
 {
     // Rows of [in | identity]; the elimination turns the left half into the identity and the

@@ -238,6 +238,8 @@ constexpr void QuaternionToMatrix(const Quaternionf& q, Matrix4x4f& m)
 // Gauss-Jordan elimination with partial pivoting. A pivot of exactly 0 means the matrix is
 // singular: out becomes all zeros and false is returned. out may be in.
 bool InvertMatrix4x4(const Matrix4x4f& in, Matrix4x4f& out);
+// The same as a value: all zeros for a singular matrix.
+Matrix4x4f InvertedMatrix(const Matrix4x4f& matrix);
 
 // Inverse of an affine matrix: the upper 3x3 by cofactors, the translation -(inverse x
 // translation). When the square of the 3x3 determinant is below 1e-25 out becomes all zeros and

@@ -33,12 +33,6 @@ Matrix4x4f TransposedMatrix(const Matrix4x4f& matrix)
     return transposed;
 }
 
-Matrix4x4f InvertedMatrix(const Matrix4x4f& matrix)
-{
-    Matrix4x4f inverse = Matrix4x4f::identity;
-    InvertMatrix4x4(matrix, inverse);
-    return inverse;
-}
 }  // namespace
 
 struct GfxDeviceGLES::DrawResourcesGLES

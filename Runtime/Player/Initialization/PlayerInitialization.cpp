@@ -32,6 +32,7 @@
 #include "Runtime/Player/Initialization/SceneLoadSteps.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Input/TouchInput.h"
+#include "Runtime/Player/Loop/CameraRenderingServices.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
 #include "Runtime/Player/Preferences/PlayerPrefs.h"
@@ -127,10 +128,12 @@ void CreatePlayerServices(void*)
 {
     CreateRuntimeSceneManager();
     CreateBuiltinResources();
+    InstallCameraRenderingServices();
 }
 
 void DestroyPlayerServices(void*)
 {
+    UninstallCameraRenderingServices();
     DestroyBuiltinResources();
     DestroyRuntimeSceneManager();
 }

@@ -282,6 +282,8 @@ void RunFrame(bool batchMode, bool performRendering, PlayerLoopWorker* worker)
 
     if (performRendering)
         RunFrameRendering(batchMode, ready);
+    else
+        rendering.ClearUnrenderedFrame();
     rendering.RendererSceneEndOfFrame();
     if (ScreenManager* screen = GetScreenManagerPtr(); screen && screen->ApplyPendingResolution())
     {

@@ -100,6 +100,7 @@ public:
         g_Trace.push_back("RenderDisplayCameras(" + std::to_string(display) + ")");
     }
     void RenderAllCameras() override { g_Trace.push_back("RenderAllCameras"); }
+    void ClearUnrenderedFrame() override { g_Trace.push_back("ClearUnrenderedFrame"); }
     void SetBackBufferActive() override { g_Trace.push_back("SetBackBufferActive"); }
     void UpdatePendingShaders() override { g_Trace.push_back("UpdatePendingShaders"); }
     void UpdateProceduralMaterials() override { g_Trace.push_back("UpdateProceduralMaterials"); }
@@ -155,6 +156,7 @@ enum StepCondition
 {
     kEveryFrame,
     kWhenRendering,
+    kWhenNotRendering,
     kWhenTimeScaleIsZero,
     kEachFixedStep,
     kFirstFixedStepOnly,
@@ -235,6 +237,7 @@ constexpr FrameStep kFrameSteps[] = {
     {"Delayed(32)", kWhenRendering},
     {"VREndOfFrame", kWhenRendering},
     {"Present", kWhenRendering},
+    {"ClearUnrenderedFrame", kWhenNotRendering},
     {"RendererSceneEndOfFrame", kEveryFrame},
     {"DispatchTransformChanges", kEveryFrame},
     {"UpdatePendingShaders", kEveryFrame},
@@ -269,6 +272,7 @@ std::vector<std::string> ExpectedTrace(const FrameShape& frame)
             continue;
         }
         if (step->condition == kEveryFrame || (step->condition == kWhenRendering && frame.rendering) ||
+            (step->condition == kWhenNotRendering && !frame.rendering) ||
             (step->condition == kWhenTimeScaleIsZero && frame.zeroTimeScale))
             expected.push_back(step->name);
         ++step;

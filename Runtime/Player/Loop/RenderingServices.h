@@ -20,6 +20,8 @@ public:
     virtual void RenderDisplayCameras(int32_t /*display*/) {}
     // Every camera, in batch mode (no device frame, no displays).
     virtual void RenderAllCameras() {}
+    // In place of the cameras in a frame the loop is told not to render.
+    virtual void ClearUnrenderedFrame() {}
     // Makes the back buffer the active render target.
     virtual void SetBackBufferActive() {}
     // The shader system's pending-update pass, after the transform changes are dispatched: the

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -112,10 +112,11 @@ bool CaptureSuperSize(ScreenshotImage& picture, int32_t x, int32_t y, int32_t wi
     const bool sRGBWrite = device.GetSRGBWrite();
 
     std::vector<SavedCamera> cameras;
-    const RenderManager& renderManager = GetRenderManager();
-    for (const RenderManager::CameraList* list : {&renderManager.GetOnscreenCameras(), &renderManager.GetOffscreenCameras()})
-        for (Camera* camera : *list)
-            cameras.push_back({camera->GetInstanceID(), camera->GetNormalizedViewportRect()});
+    const CameraManager& cameraManager = GetCameraManager();
+    for (const CameraManager::CameraList* list : {&cameraManager.GetOnscreenCameras(), &cameraManager.GetOffscreenCameras()})
+        for (const PPtr<Camera>& entry : *list)
+            if (const Camera* camera = entry.Dereference())
+                cameras.push_back({camera->GetInstanceID(), camera->GetNormalizedViewportRect()});
 
     bool captured = true;
     for (int32_t i = 0; i < factor && captured; ++i)

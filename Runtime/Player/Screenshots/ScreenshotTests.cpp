@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Files/FileSystem.h"
@@ -111,7 +111,7 @@ protected:
         CreateFileSystem();
         CreateScreenManager();
         static_cast<ScreenManagerIPhone&>(GetScreenManager()).SetCurrentRenderingSize(kScreenWidth, kScreenHeight);
-        GetRenderManager().SetDisplaySize(Vector2f(float(kScreenWidth), float(kScreenHeight)));
+        GetCameraManager().SetDisplaySize(Vector2f(float(kScreenWidth), float(kScreenHeight)));
         GetGfxDevicePlatform() = {};
         GetGfxDevicePlatform().selectedRenderingAPI = [] { return int32_t(3); };
         SetGfxDeviceFactory(std::move(factory));
@@ -126,7 +126,7 @@ protected:
         DestroyGfxDevice();
         SetGfxDeviceFactory({});
         GetGfxDevicePlatform() = {};
-        GetRenderManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
+        GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
         DestroyScreenManager();
         DestroyFileSystem();
         for (const std::string& path : m_Files)

@@ -226,6 +226,11 @@ bool GameCenterService::IsUnderage()
     return Kit() && m_Kit->localPlayer.underage;
 }
 
+void GameCenterService::ReleaseScriptObjects()
+{
+    m_LocalUserImage = nullptr;
+}
+
 KolviEngine::Texture2D* GameCenterService::UserImage()
 {
     // The texture's handle may be unbound (no engine texture yet), which a Ref counts as null.

@@ -48,7 +48,8 @@ public:
     bool IsUnderage();
     KolviEngine::Texture2D* UserImage();
     // Drops the script objects the service holds (the local player's picture).
-    void ReleaseScriptObjects() { m_LocalUserImage = nullptr; }
+    // Out of line: the picture's script class is complete only there.
+    void ReleaseScriptObjects();
     void LoadFriends();
     void LoadUsers(const std::vector<std::string>& identifiers);
 

@@ -1,11 +1,11 @@
 // The engine side of KolviEngine.Camera: projection settings, viewports, the view matrix, the
-// render manager's camera lists, the space conversions (Runtime/Camera) and the ray tests through the
+// camera manager's camera lists, the space conversions (Runtime/Camera) and the ray tests through the
 // physics modules.
 #include <cfloat>
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Queries/GameObjectQueries.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
@@ -32,11 +32,14 @@ using CameraArray = sr::Array<sr::Ref<KolviEngine::Camera>>;
 // The cameras of both lists in order, then null in every slot after them.
 void FillCameraArray(CameraArray& cameras)
 {
-    const RenderManager& manager = GetRenderManager();
+    const CameraManager& manager = GetCameraManager();
     size_t index = 0;
-    for (const RenderManager::CameraList* list : {&manager.GetOnscreenCameras(), &manager.GetOffscreenCameras()})
-        for (Camera* camera : *list)
-            cameras[index++] = static_cast<KolviEngine::Camera*>(ToScriptObject(camera));
+    for (const CameraManager::CameraList* list : {&manager.GetOnscreenCameras(), &manager.GetOffscreenCameras()})
+        for (const PPtr<Camera>& entry : *list)
+        {
+            Camera* camera = entry.Dereference();
+            cameras[index++] = camera ? static_cast<KolviEngine::Camera*>(ToScriptObject(camera)) : nullptr;
+        }
     for (; index < cameras.Length(); ++index)
         cameras[index] = nullptr;
 }
@@ -218,20 +221,20 @@ KolviEngine::Camera* ICALL_Camera_get_main()
 
 CameraArray* ICALL_Camera_get_allCameras()
 {
-    sr::Ref<CameraArray> cameras = CameraArray::New(GetRenderManager().GetCameraCount());
+    sr::Ref<CameraArray> cameras = CameraArray::New(GetCameraManager().GetCameraCount());
     FillCameraArray(*cameras);
     return sr::Autorelease(std::move(cameras));
 }
 
 int32_t ICALL_Camera_get_allCamerasCount()
 {
-    return int32_t(GetRenderManager().GetCameraCount());
+    return int32_t(GetCameraManager().GetCameraCount());
 }
 
 int32_t ICALL_Camera_GetAllCameras(CameraArray* cameras)
 {
     RequireNonNull(cameras);
-    const size_t count = GetRenderManager().GetCameraCount();
+    const size_t count = GetCameraManager().GetCameraCount();
     if (cameras->Length() < count)
         RaiseArgumentException("Passed in array to fill with cameras is to small to hold the number of cameras. Use "
                                "Camera.allCamerasCount to get the needed size.");

@@ -11,7 +11,7 @@
 #include "Host/ScriptRuntime/Core/Delegate.h"
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
@@ -81,7 +81,7 @@ protected:
         InstallScriptMessageBridge();
         sr::RegisterAllClasses();
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
-        GetRenderManager().SetDisplaySize(Vector2f(200.0f, 100.0f));
+        GetCameraManager().SetDisplaySize(Vector2f(200.0f, 100.0f));
     }
     ~CameraBindingsTest() override
     {
@@ -89,7 +89,7 @@ protected:
         SetIRaycast(nullptr);
         SetIPhysics2D(nullptr);
         DestroyAllLiveObjects();
-        GetRenderManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
+        GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
         UninstallScriptMessageBridge();
         UninstallScriptingTwinBridge();
     }

@@ -8,7 +8,7 @@
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUIElement.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -85,12 +85,12 @@ protected:
     {
         InstallScriptBridgesForTest();
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
-        GetRenderManager().SetDisplaySize(Vector2f(200.0f, 100.0f));
+        GetCameraManager().SetDisplaySize(Vector2f(200.0f, 100.0f));
     }
     ~GUIElementBindingsTest() override
     {
         DestroyAllLiveObjects();
-        GetRenderManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
+        GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
         UninstallScriptBridgesForTest();
     }
     static void RegisterClasses(ClassRegistry& registry)

@@ -1,0 +1,100 @@
+#pragma once
+// The camera manager: the enabled cameras in two lists sorted by depth (cameras that render to a
+// display, cameras that render into a texture), the per-frame walks that cull and render them,
+// the current camera, and the record of the displays a camera can show on, which the screen's
+// owner keeps current. While a walk runs, additions and removals wait and are applied after it,
+// removals first. Lists hold instance identifiers, so a camera destroyed meanwhile reads as none.
+// Main thread only.
+#include <cstdint>
+
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Core/Objects/PPtr.h"
+
+class Camera;
+class RenderTexture;
+struct RenderSurfaceBase;
+
+// One display's rendering size in pixels and whether it is in use.
+struct DisplayInfo
+{
+    Vector2f renderingSize{0.0f, 0.0f};
+    bool active = false;
+};
+
+class CameraManager
+{
+public:
+    using CameraList = dynamic_array<PPtr<Camera>>;
+    // Display 0 is the screen; 1-7 are further displays.
+    static constexpr int kMaxDisplays = 8;
+    // What the manager's walks hand to a camera's render: the viewport is set in set-up.
+    static constexpr uint32_t kManagerRenderFlags = 2;
+
+    // Files the camera by its target texture, behind the cameras of equal or lower depth.
+    void AddCamera(Camera& camera);
+    // Removing the current camera makes the first display camera current.
+    void RemoveCamera(Camera& camera);
+
+    // Culls and renders every camera with a target texture, in depth order.
+    void RenderOffscreenCameras();
+    // Culls and renders the display cameras of the display, in depth order.
+    void RenderCameras(int32_t display);
+    // For a frame that renders nothing: every camera drops its intermediate renderers.
+    void ClearCameraIntermediateRenderers();
+    // The graphics layer's clean-up: the scene's intermediate renderers, then every camera's.
+    void OnGraphicsCleanup();
+
+    // While set, stereo cameras are left to the VR layer; the next display walk first clears the
+    // whole target when asked.
+    void SetSkipStereoCameras(bool clearDisplayFirst);
+    void ClearSkipStereoCameras() { m_SkipStereoCameras = false; }
+    // Every display camera with an implicit aspect takes it again from its viewport.
+    void UpdateImplicitAspects();
+    // A render texture's surfaces went away (texture cameras first, then display cameras).
+    void OnRenderSurfaceDestroyed(const RenderSurfaceBase* surface, const RenderTexture* texture);
+    // A render texture was released: a texture camera targeting it falls back to the back buffer.
+    void OnRenderTextureReleased(const RenderTexture& texture);
+
+    const CameraList& GetOnscreenCameras() const { return m_OnscreenCameras; }
+    const CameraList& GetOffscreenCameras() const { return m_OffscreenCameras; }
+    size_t GetCameraCount() const { return m_OnscreenCameras.size() + m_OffscreenCameras.size(); }
+    bool AreListsLocked() const { return m_ListsLocked; }
+
+    // The display's record; null for an index outside 0-7.
+    const DisplayInfo* GetDisplayInfo(int display) const;
+    // Ignored for an index outside 0-7.
+    void SetDisplayInfo(int display, const DisplayInfo& info);
+    // The screen's size in pixels (0 x 0 before its owner sets it).
+    const Vector2f& GetDisplaySize() const { return m_Displays[0].renderingSize; }
+    void SetDisplaySize(const Vector2f& size) { m_Displays[0].renderingSize = size; }
+    bool IsDisplayActive(int display) const;
+    // Whether the screen itself shows a stereo pair.
+    bool IsScreenStereo() const { return m_ScreenStereo; }
+    void SetScreenStereo(bool stereo) { m_ScreenStereo = stereo; }
+    // The camera being rendered or rendered last; none once that camera is gone.
+    Camera* GetCurrentCamera() const { return m_CurrentCamera; }
+    void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
+
+private:
+    void ApplyPendingChanges();
+    // Culls and renders one camera of a walk with its own cull results.
+    void CullAndRender(Camera& camera);
+
+    PPtr<Camera> m_CurrentCamera;
+    CameraList m_OnscreenCameras;
+    CameraList m_OffscreenCameras;
+    CameraList m_PendingAdditions;
+    CameraList m_PendingRemovals;
+    bool m_ListsLocked = false;
+    bool m_SkipStereoCameras = false;
+    bool m_ClearDisplayFirst = false;
+    DisplayInfo m_Displays[kMaxDisplays] = {{{0.0f, 0.0f}, true}};
+    bool m_ScreenStereo = false;
+};
+
+CameraManager& GetCameraManager();
+
+// Before the frame's rendering and before a stand-alone render: the renderers' pending scene
+// registrations, the deferred ones included (the particle module has no pre-render hook here).
+void PrepareRenderersForRendering();

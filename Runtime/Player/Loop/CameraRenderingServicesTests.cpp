@@ -1,0 +1,87 @@
+// The player loop's rendering steps on the camera manager, on the recording device: the
+// off-screen cameras before a display's, batch mode's whole set, and the intermediate renderers
+// dropped at the end of a frame and in a frame that renders nothing.
+#include "Runtime/Player/Loop/CameraRenderingServices.h"
+
+#include <vector>
+
+#include "Runtime/Camera/CameraRenderTestSupport.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+namespace
+{
+class CameraRenderingServicesTest : public CameraRenderTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraRenderTest::SetUp();
+        InstallCameraRenderingServices();
+    }
+    void TearDown() override
+    {
+        UninstallCameraRenderingServices();
+        CameraRenderTest::TearDown();
+    }
+    static Camera& NewCamera(float depth, bool textured)
+    {
+        Camera& camera = CameraRenderTest::NewCamera(depth);
+        if (textured)
+        {
+            RenderTexture& target = *CreateObject<RenderTexture>(kMemBaseObject);
+            target.AwakeFromLoad(kDefaultAwakeFromLoad);
+            camera.SetTargetTexture(&target);
+        }
+        return camera;
+    }
+};
+
+TEST_F(CameraRenderingServicesTest, TheServicesAreInstalledAndTakenBack)
+{
+    RenderingServices& installed = GetRenderingServices();
+    EXPECT_NE(dynamic_cast<CameraRenderingServices*>(&installed), nullptr);
+    UninstallCameraRenderingServices();
+    EXPECT_EQ(dynamic_cast<CameraRenderingServices*>(&GetRenderingServices()), nullptr);
+    InstallCameraRenderingServices();
+}
+
+TEST_F(CameraRenderingServicesTest, TextureCamerasRenderInThePreparationAndDisplayCamerasWithTheirDisplay)
+{
+    NewCamera(0.0f, false);
+    NewCamera(5.0f, true);
+    NewCamera(-3.0f, true);
+    RenderingServices& services = GetRenderingServices();
+    services.PrepareCamerasForFrame();
+    EXPECT_EQ(RenderedDepths(), (std::vector<float>{-3.0f, 5.0f}));
+    services.RenderDisplayCameras(1);
+    EXPECT_EQ(RenderedDepths().size(), 2u) << "display 1 is not in use";
+    services.RenderDisplayCameras(0);
+    EXPECT_EQ(RenderedDepths(), (std::vector<float>{-3.0f, 5.0f, 0.0f}));
+}
+
+TEST_F(CameraRenderingServicesTest, BatchModeRendersEveryCameraOfEveryActiveDisplay)
+{
+    NewCamera(0.0f, false);
+    NewCamera(1.0f, true);
+    Camera& second = NewCamera(2.0f, false);
+    second.SetTargetDisplay(1);
+    GetCameraManager().SetDisplayInfo(1, DisplayInfo{Vector2f(32.0f, 32.0f), true});
+    GetRenderingServices().RenderAllCameras();
+    GetCameraManager().SetDisplayInfo(1, DisplayInfo{});
+    EXPECT_EQ(RenderedDepths(), (std::vector<float>{1.0f, 0.0f, 2.0f}));
+}
+
+TEST_F(CameraRenderingServicesTest, TheFrameEndDropsTheScenesIntermediateRenderersAndAnUnrenderedFrameTheCameras)
+{
+    Camera& camera = NewCamera(0.0f, false);
+    CreateMeshIntermediateRenderer(Matrix4x4f::identity, nullptr, 0, 0, 0, false, 0, &camera);
+    CreateMeshIntermediateRenderer(Matrix4x4f::identity, nullptr, 0, 0, 0, false, 0, nullptr);
+    RenderingServices& services = GetRenderingServices();
+    services.ClearUnrenderedFrame();
+    EXPECT_EQ(camera.GetIntermediateRenderers().GetCount(), 0u);
+    EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 1u);
+    services.RendererSceneEndOfFrame();
+    EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 0u);
+}
+} // namespace
