@@ -659,14 +659,22 @@ RenderSurfaceGLES* GfxDeviceGLES::FindSurface(RenderSurfaceBase* surface)
     return found == m_Surfaces.end() ? nullptr : found->get();
 }
 
+// The back buffer is the device's own framebuffer's, or the surfaces the shell handed over.
 RenderSurfaceBase* GfxDeviceGLES::GetBackBufferColorSurface()
 {
-    return m_Framebuffer ? &m_BackBufferColor : nullptr;
+    if (m_Framebuffer)
+        return &m_BackBufferColor;
+    const FramebufferManagerGLES* framebuffers = GetCurrentFramebufferManager();
+    return framebuffers && framebuffers->GetBackBufferSet().colorCount ? framebuffers->GetBackBufferSet().colors[0]
+                                                                        : nullptr;
 }
 
 RenderSurfaceBase* GfxDeviceGLES::GetBackBufferDepthSurface()
 {
-    return m_Framebuffer ? &m_BackBufferDepth : nullptr;
+    if (m_Framebuffer)
+        return &m_BackBufferDepth;
+    const FramebufferManagerGLES* framebuffers = GetCurrentFramebufferManager();
+    return framebuffers ? framebuffers->GetBackBufferSet().depth : nullptr;
 }
 
 RenderSurfaceGLES& GfxDeviceGLES::ReuseOrCreateSurface(RenderSurfaceBase* existing)
