@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/DeviceMatrices.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Serialize/Transfer/TypeConverters.h"
 
 Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
@@ -28,19 +30,37 @@ void Camera::InitializeClass()
     // Data of older builds stores the projection kind under its first name.
     GetRenameRegistry().RegisterFieldRename(kClassName, "is ortho graphic", "orthographic");
     RenderTexture::AddReleaseCallback(&HandleRenderTextureReleased);
+    RenderTexture::AddSurfaceReleasedCallback(&HandleRenderSurfaceReleased);
+    RenderTexture::AddBackBufferViewportCallback(&CurrentCameraBackBufferViewport);
 }
 
 void Camera::CleanupClass()
 {
     RenderTexture::RemoveReleaseCallback(&HandleRenderTextureReleased);
+    RenderTexture::RemoveSurfaceReleasedCallback(&HandleRenderSurfaceReleased);
+    RenderTexture::RemoveBackBufferViewportCallback(&CurrentCameraBackBufferViewport);
 }
 
 void Camera::HandleRenderTextureReleased(RenderTexture& texture)
 {
+    // Its surfaces follow one by one as they are destroyed (HandleRenderSurfaceReleased).
     CameraManager& manager = GetCameraManager();
-    for (const RenderSurfaceBase* surface : {texture.GetColorSurface(), texture.GetDepthSurface()})
-        manager.OnRenderSurfaceDestroyed(surface, &texture);
+    manager.OnRenderSurfaceDestroyed(nullptr, &texture);
     manager.OnRenderTextureReleased(texture);
+}
+
+void Camera::HandleRenderSurfaceReleased(RenderSurfaceBase* surface)
+{
+    GetCameraManager().OnRenderSurfaceDestroyed(surface, nullptr);
+}
+
+bool Camera::CurrentCameraBackBufferViewport(GfxRect& viewport)
+{
+    const Camera* camera = GetCameraManager().GetCurrentCamera();
+    if (!camera || !camera->IsRendering() || !IsGfxDevice())
+        return false;
+    viewport = FlipScreenRectIfNeeded(GetGfxDevice(), RectfToRectInt(camera->GetScreenViewportRect()));
+    return true;
 }
 
 void Camera::HandleTransformChanged(Object& receiver, int32_t, MessageData&)

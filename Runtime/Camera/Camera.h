@@ -327,6 +327,9 @@ private:
     void MarkProjectionDirty();
     static void HandleTransformChanged(Object& receiver, int32_t messageID, MessageData& data);
     static void HandleRenderTextureReleased(RenderTexture& texture);
+    static void HandleRenderSurfaceReleased(RenderSurfaceBase* surface);
+    // The rendering camera's pixel viewport on the back buffer, for a target set while it renders.
+    static bool CurrentCameraBackBufferViewport(GfxRect& viewport);
 
     // Caches and the matrices set from outside (the mutable ones are rebuilt by const getters).
     mutable Matrix4x4f m_WorldToCameraMatrix = Matrix4x4f::identity;
