@@ -58,11 +58,13 @@ function(kolvi_test_executable name module label)
   if(KOLVI_SANITIZE MATCHES "address")
     list(APPEND properties ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt:print_suppressions=0")
   endif()
+  # A hung test fails on its own time limit instead of holding up the whole run: a case gets five
+  # minutes, a whole executable (the sanitizer runs) twenty.
   if(KOLVI_TEST_PER_CASE)
-    gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} PROPERTIES ${properties} TIMEOUT 300 DISCOVERY_TIMEOUT 60)
   else()
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ${properties})
+    set_tests_properties(${name} PROPERTIES ${properties} TIMEOUT 1200)
   endif()
 endfunction()
 

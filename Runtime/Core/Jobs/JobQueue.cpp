@@ -399,9 +399,11 @@ bool JobQueue::HasWork() const
 
 void JobQueue::WakeWorker()
 {
-    // The publishing swap before this is a full barrier, and a worker leaving the spinners looks
-    // for work after its decrement, so one of the two always sees the other.
-    if (__atomic_load_n(&m_SpinningWorkers, __ATOMIC_SEQ_CST) == 0)
+    // A worker leaving the spinners looks for work after its decrement, so one of the two always
+    // sees the other, provided the work is visible before the count is read. A queued group is
+    // published by a plain store of the queue's link, which a processor may keep buffered past a
+    // plain load: the count is read with a read-modify-write, a full barrier.
+    if (__atomic_fetch_add(&m_SpinningWorkers, 0, __ATOMIC_SEQ_CST) == 0)
         m_Semaphore.Signal(1);
 }
 
