@@ -5,14 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Runtime/Core/Utilities/DataFolders.h"
 #include "Runtime/Files/Downloads/DownloadCacheTestSupport.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialCacheFormat.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialSystem.h"
@@ -28,17 +27,6 @@ constexpr uint32_t kFirstUID = 4096;
 constexpr uint32_t kSecondUID = 8192;
 constexpr uint32_t kUntexturedUID = 12288;
 
-std::vector<uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 void SetWord(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
 {
     std::memcpy(&bytes[at], &value, 4);
@@ -53,16 +41,13 @@ uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at)
 
 std::string ReadText(const std::string& path)
 {
-    const std::vector<uint8_t> bytes = ReadBytes(path);
+    const Bytes bytes = ReadDiskFile(path);
     return std::string(bytes.begin(), bytes.end());
 }
 
 size_t ChainBytes(uint32_t width, uint32_t height, uint32_t levels)
 {
-    size_t total = 0;
-    for (uint32_t level = 0; level < levels; ++level)
-        total += size_t(std::max(1u, width >> level)) * std::max(1u, height >> level) * 4;
-    return total;
+    return CalculateImageMipMapSize(int32_t(width), int32_t(height), kTexFormatRGBA32, int32_t(levels));
 }
 
 // An RGBA8 image from the engine's allocator with a pattern that compresses a little; levelCount
@@ -188,7 +173,7 @@ TEST_F(ProceduralMaterialCacheTest, WrittenFilesReadIndependentlyAndBackIntoTheI
     {
         const kit::ImageData& image = m_Generated[expected.texture];
         const std::string pixels = m_Root + "/expected.bin";
-        WriteBytes(pixels, std::vector<uint8_t>(static_cast<uint8_t*>(image.pixels),
+        WriteDiskFile(pixels, std::vector<uint8_t>(static_cast<uint8_t*>(image.pixels),
                                                 static_cast<uint8_t*>(image.pixels) + ImageBytes(image)));
         const std::string command = std::string(KOLVI_PYTHON) + " " + KOLVI_PROCEDURAL_CACHE_SCRIPT + " " +
                                     FileOf(expected.uid) + " " + expected.size + " " + pixels;
@@ -245,9 +230,9 @@ TEST_F(ProceduralMaterialCacheTest, ABadFileIsDeletedAndDroppedFromTheList)
         m_Material.m_Flags = 0;
         DeleteRecursive(Folder().c_str());
         Save();
-        std::vector<uint8_t> bytes = ReadBytes(FileOf(kFirstUID));
+        std::vector<uint8_t> bytes = ReadDiskFile(FileOf(kFirstUID));
         damage.apply(bytes);
-        WriteBytes(FileOf(kFirstUID), bytes);
+        WriteDiskFile(FileOf(kFirstUID), bytes);
         LogCapture log;
         EXPECT_FALSE(Load());
         EXPECT_FALSE(Exists(FileOf(kFirstUID)));
@@ -264,15 +249,15 @@ TEST_F(ProceduralMaterialCacheTest, ABadFileIsDeletedAndDroppedFromTheList)
 TEST_F(ProceduralMaterialCacheTest, AFolderLeftWithoutFilesIsDeleted)
 {
     Save();
-    WriteBytes(FileOf(kFirstUID), {1, 2, 3});
-    WriteBytes(FileOf(kSecondUID), {});
+    WriteDiskFile(FileOf(kFirstUID), Bytes{1, 2, 3});
+    WriteDiskFile(FileOf(kSecondUID), Bytes{});
     EXPECT_FALSE(Load());
     EXPECT_FALSE(Exists(Folder()));
     EXPECT_TRUE(m_Read.empty());
     // No info file, or one listing nothing, reads nothing.
     EXPECT_FALSE(Load());
     std::filesystem::create_directories(Folder());
-    WriteBytes(Folder() + "/__info", {'-', '1', '\n', '5', '\n', '0', '\n'});
+    WriteDiskFile(Folder() + "/__info", std::string("-1\n5\n0\n"));
     EXPECT_FALSE(Load());
     EXPECT_TRUE(m_Cached.empty());
 }
@@ -281,11 +266,11 @@ TEST_F(ProceduralMaterialCacheTest, ListedPathsOutsideTheFolderAreDroppedUntouch
 {
     Save();
     const std::string outside = m_Root + "/outside.cache";
-    WriteBytes(outside, {9});
+    WriteDiskFile(outside, Bytes{9});
     std::string info = InfoText({kFirstUID, kSecondUID});
     info.replace(info.find("\n2\n"), 3, "\n4\n");
     info += outside + "\n" + Folder() + "/../outside.cache\n";
-    WriteBytes(Folder() + "/__info", std::vector<uint8_t>(info.begin(), info.end()));
+    WriteDiskFile(Folder() + "/__info", info);
     EXPECT_TRUE(Load());
     EXPECT_TRUE(Exists(outside));
     EXPECT_EQ(ReadText(Folder() + "/__info"), InfoText({kFirstUID, kSecondUID}));
@@ -338,12 +323,12 @@ TEST_F(ProceduralMaterialCacheTest, AFilePresentForATextureWithContentIsLeft)
         SCOPED_TRACE(state);
         DeleteRecursive(Folder().c_str());
         std::filesystem::create_directories(Folder());
-        WriteBytes(FileOf(kFirstUID), {7, 7});
+        WriteDiskFile(FileOf(kFirstUID), Bytes{7, 7});
         m_Material.m_Flags = 0;
         m_Material.outputs[0].contentState = state;
         Save();
         const bool left = state == 3 || state == 4;
-        EXPECT_EQ(ReadBytes(FileOf(kFirstUID)) == std::vector<uint8_t>({7, 7}), left);
+        EXPECT_EQ(ReadDiskFile(FileOf(kFirstUID)) == std::vector<uint8_t>({7, 7}), left);
         EXPECT_EQ(ReadText(Folder() + "/__info"), InfoText({kFirstUID, kSecondUID}));
     }
 }
