@@ -55,6 +55,19 @@ void RemovePath(std::vector<std::string>& files, const std::string& path)
     files.erase(std::remove(files.begin(), files.end(), path), files.end());
 }
 
+// The bytes the kit's image holds in the layout it computes; 0 for a format it does not compute.
+uint64_t KitImageByteCount(const ProceduralMaterialKit::ImageData& image)
+{
+    namespace kit = ProceduralMaterialKit;
+    if (image.pixelFormat != kit::kFormatRGBA8 && image.pixelFormat != kit::kFormatPVRTC4)
+        return 0;
+    const int32_t levels = image.levelCount ? image.levelCount : CalculateMipMapCount(image.width, image.height, 1);
+    uint64_t bytes = 0;
+    for (int32_t level = 0; level < levels; ++level)
+        bytes += kit::LevelByteCount(image.pixelFormat, std::max(1, image.width >> level), std::max(1, image.height >> level));
+    return bytes;
+}
+
 struct ScopedBlock
 {
     MemoryLabel label;
@@ -136,8 +149,10 @@ bool ProceduralMaterialData::WriteCacheFile(std::string& filePath, const std::st
     if (!file.Open(filePath.c_str(), kFileWriteMode))
         return false;
     ProceduralCacheHeader header{image.width, image.height, image.pixelFormat, image.channelOrder, image.levelCount, 0, 0};
+    // The size the output's format gives must be what the image holds, or compression would
+    // read past it.
     const uint64_t pixelSize = image.pixels ? GetProceduralCachePixelSize(header, output.textureFormat) : 0;
-    header.uncompressedSize = pixelSize <= 0x7FFFFFFE ? uint32_t(pixelSize) : 0;
+    header.uncompressedSize = pixelSize <= 0x7FFFFFFE && pixelSize == KitImageByteCount(image) ? uint32_t(pixelSize) : 0;
     Lz4Compressor compressor;
     const uint32_t bound = compressor.GetMaxCompressedSize(header.uncompressedSize);
     bool written = false;

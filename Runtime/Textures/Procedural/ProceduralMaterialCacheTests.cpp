@@ -346,12 +346,34 @@ TEST_F(ProceduralMaterialCacheTest, NoRoomInTheCacheWritesNothingSilently)
 
 TEST_F(ProceduralMaterialCacheTest, AnImageThatCannotBeStoredIsAnErrorAndLeavesNoFile)
 {
-    m_Generated[kFirstTexture].pixelFormat = 2;
-    LogCapture log;
-    Save();
-    EXPECT_EQ(log.CountMessage("Error while writing compressed cache data"), 1u);
-    EXPECT_FALSE(Exists(FileOf(kFirstUID)));
-    EXPECT_EQ(ReadText(Folder() + "/__info"), InfoText({kSecondUID}));
+    struct Case
+    {
+        const char* what;
+        uint8_t pixelFormat;
+        int32_t textureFormat;
+        uint16_t width;
+    };
+    // A float texture's chain is four times what the kit's 8-bit image holds.
+    const Case cases[] = {{"unknown kit format", 2, kTexFormatRGBA32, 64},
+                          {"larger than the image", kit::kFormatRGBA8, kTexFormatRGBAFloat, 64},
+                          {"no width", kit::kFormatRGBA8, kTexFormatRGBA32, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DeleteRecursive(Folder().c_str());
+        m_Material.m_Flags = 0;
+        kit::ImageData& image = m_Generated[kFirstTexture];
+        const kit::ImageData kept = image;
+        image.pixelFormat = c.pixelFormat;
+        image.width = c.width;
+        m_Material.outputs[0].textureFormat = c.textureFormat;
+        LogCapture log;
+        Save();
+        image = kept;
+        EXPECT_EQ(log.CountMessage("Error while writing compressed cache data"), 1u);
+        EXPECT_FALSE(Exists(FileOf(kFirstUID)));
+        EXPECT_EQ(ReadText(Folder() + "/__info"), InfoText({kSecondUID}));
+    }
 }
 
 TEST_F(ProceduralMaterialCacheTest, TheHeaderPixelSizeFollowsTheOutputFormatAndLevels)
