@@ -226,8 +226,9 @@ void ProceduralMaterialData::SaveCachedOutputs(const ProceduralImageMap& generat
     std::vector<std::string> files = ReadCacheList(folder);
     for (const auto& [textureInstanceID, image] : generated)
     {
-        const auto output = std::find_if(outputs.begin(), outputs.end(), [&](const ProceduralOutputInfo& candidate) {
-            return candidate.textureInstanceID != 0 && candidate.textureInstanceID == textureInstanceID;
+        const int32_t key = textureInstanceID;
+        const auto output = std::find_if(outputs.begin(), outputs.end(), [key](const ProceduralOutputInfo& candidate) {
+            return candidate.textureInstanceID != 0 && candidate.textureInstanceID == key;
         });
         if (output == outputs.end() || cachedOutputs.count(uint32_t(output->m_ProceduralTextureUID >> 32)))
             continue;
