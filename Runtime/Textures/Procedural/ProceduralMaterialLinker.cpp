@@ -195,15 +195,15 @@ bool AddToPass(kit::LinkerHandle* handle, ProceduralMaterialData& material, kit:
 }
 
 // Selects the shuffled outputs, last material first; a material whose selection fails leaves the
-// batch. False when nothing could be selected at all (the batch broken).
-bool SelectOutputs(kit::LinkerHandle* handle, std::vector<ProceduralMaterialData*>& batch)
+// batch, and when nothing can be selected at all the batch is broken and emptied.
+void SelectOutputs(kit::LinkerHandle* handle, std::vector<ProceduralMaterialData*>& batch)
 {
     if (kit::LinkerHandleSelectOutputs(handle, kit::kSelectNone, 0) != kit::kOk)
     {
         KV_LOG_ERROR("Failed to pack procedural materials (LinkerHandleSelectOutputs)");
         MarkBroken(batch);
         batch.clear();
-        return false;
+        return;
     }
     for (size_t i = batch.size(); i-- > 0;)
     {
@@ -220,7 +220,6 @@ bool SelectOutputs(kit::LinkerHandle* handle, std::vector<ProceduralMaterialData
             break;
         }
     }
-    return true;
 }
 
 // Links the batch into the record's data; false (the batch broken) on failure. A single material
