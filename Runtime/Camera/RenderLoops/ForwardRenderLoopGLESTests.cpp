@@ -1,0 +1,413 @@
+// The render loop and the forward loop on the OpenGL ES device (Mesa's software rasteriser): a
+// camera renders a lit cube, transparent quads and objects of chosen queues into its target
+// texture, read back; the light blocks of objects are built from given light lists.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Content/ShaderWriter.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/FullScreenDrawGLESTestSupport.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/Shadows/SharedLightData.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Serialize/Transfer/TransferTestSupport.h"
+#include "Runtime/Shaders/ShaderTestSupport.h"
+
+namespace
+{
+using glestest::ExpectPixelNear;
+using glestest::Pixel;
+
+constexpr int32_t kTarget = 64;
+
+// Per-pixel Lambert: the main light and four vertex lights in the base pass, one light a pass added.
+const char* const kLambertVertex =
+    "attribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\nuniform mat4 glstate_matrix_mvp;\n"
+    "uniform mat4 _Object2World;\nvarying highp vec3 xlv_NORMAL;\nvarying highp vec3 xlv_WORLD;\n"
+    "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+    "  xlv_WORLD = (_Object2World * _glesVertex).xyz;\n"
+    "  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;\n}\n";
+
+std::string LambertBaseProgram()
+{
+    return std::string("\n#ifdef VERTEX\n") + kLambertVertex +
+           "#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
+           "uniform lowp vec4 _LightColor0;\nuniform highp vec4 kolvi_4LightPosX0;\nuniform highp vec4 kolvi_4LightPosY0;\n"
+           "uniform highp vec4 kolvi_4LightPosZ0;\nuniform highp vec4 kolvi_4LightAtten0;\n"
+           "uniform lowp vec4 kolvi_LightColor0;\nuniform lowp vec4 kolvi_LightColor1;\n"
+           "uniform lowp vec4 kolvi_LightColor2;\nuniform lowp vec4 kolvi_LightColor3;\n"
+           "uniform highp vec4 kolvi_SHAr;\nuniform highp vec4 kolvi_SHAg;\nuniform highp vec4 kolvi_SHAb;\n"
+           "varying highp vec3 xlv_NORMAL;\nvarying highp vec3 xlv_WORLD;\n"
+           "void main() {\n  highp vec3 n = normalize(xlv_NORMAL);\n"
+           "  lowp vec3 light = _LightColor0.rgb * max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));\n"
+           "  light += vec3(dot(kolvi_SHAr, vec4(n, 1.0)), dot(kolvi_SHAg, vec4(n, 1.0)), dot(kolvi_SHAb, vec4(n, 1.0)));\n"
+           "  lowp vec4 colours[4];\n  colours[0] = kolvi_LightColor0; colours[1] = kolvi_LightColor1;\n"
+           "  colours[2] = kolvi_LightColor2; colours[3] = kolvi_LightColor3;\n"
+           "  for (int i = 0; i < 4; ++i) {\n"
+           "    highp vec3 d = vec3(kolvi_4LightPosX0[i], kolvi_4LightPosY0[i], kolvi_4LightPosZ0[i]) - xlv_WORLD;\n"
+           "    highp float dd = max(dot(d, d), 1e-6);\n"
+           "    light += colours[i].rgb * max(0.0, dot(n, d * inversesqrt(dd))) / (1.0 + dd * kolvi_4LightAtten0[i]);\n"
+           "  }\n  gl_FragColor = vec4(_Color.rgb * light, _Color.a);\n}\n#endif\n";
+}
+
+std::string LambertAddProgram()
+{
+    return std::string("\n#ifdef VERTEX\n") + kLambertVertex +
+           "#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
+           "uniform lowp vec4 _LightColor0;\nuniform highp vec4 _LightPositionRange;\n"
+           "varying highp vec3 xlv_NORMAL;\nvarying highp vec3 xlv_WORLD;\n"
+           "void main() {\n  highp vec3 n = normalize(xlv_NORMAL);\n"
+           "  highp vec3 d = _WorldSpaceLightPos0.xyz - xlv_WORLD * _WorldSpaceLightPos0.w;\n"
+           "  highp float r = length(d) * _LightPositionRange.w * _WorldSpaceLightPos0.w;\n"
+           "  highp float atten = clamp(1.0 - r * r, 0.0, 1.0);\n"
+           "  gl_FragColor = vec4(_Color.rgb * _LightColor0.rgb * max(0.0, dot(n, normalize(d))) * atten, 0.0);\n"
+           "}\n#endif\n";
+}
+
+std::string ProgramPair(const std::string& glsl)
+{
+    return "Program \"vp\" { SubProgram { \"" + glsl + "\" } }\n  Program \"fp\" { SubProgram { \"\" } }\n";
+}
+
+const std::string kLambertShader = "Shader \"Test/Lambert\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+                                   " SubShader {\n  Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n  " +
+                                   ProgramPair(LambertBaseProgram()) +
+                                   "  }\n  Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off Cull Off\n  " +
+                                   ProgramPair(LambertAddProgram()) + "  }\n }\n}\n";
+
+// Unlit, blended by its colour's alpha.
+const std::string kTransparentShader =
+    "Shader \"Test/Transparent\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+    " SubShader {\n  Tags { \"Queue\" = \"Transparent\" }\n  Pass { Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off\n  " +
+    ProgramPair("\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+                "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvoid main() { gl_FragColor = _Color; }\n#endif\n") +
+    "  }\n }\n}\n";
+
+void RegisterForwardTestClasses(ClassRegistry& registry)
+{
+    fullscreentest::RegisterFullScreenDrawClasses(registry);
+    RegisterLightingClasses(registry);
+}
+
+class ForwardRenderLoopGLESTest : public glestest::PlatformContextSuite<ManagerFilesTest>
+{
+protected:
+    ForwardRenderLoopGLESTest() : PlatformContextSuite(&RegisterForwardTestClasses) {}
+
+    void SetUp() override
+    {
+        ManagerFilesTest::SetUp();
+        RunInitCallbacks();
+        InitializeFastPropertyNames();
+        ShaderLang::InitializeShaderLang();
+        InstallGenericDynamicVBOFactory();
+        ASSERT_TRUE(m_Drawing.Start(*s_Context));
+        PlayerDataDescription description;
+        ASSERT_EQ(AddBuiltinShaderSet(description), "");
+        ASSERT_EQ(LoadPlayerDataWithBuiltinResources(description, m_Root + "/Data/"), "");
+        GetCameraManager().SetDisplaySize(Vector2f(float(kTarget), float(kTarget)));
+        m_Target = CreateObject<RenderTexture>(kMemBaseObject);
+        m_Target->Reset();
+        m_Target->SetWidth(kTarget);
+        m_Target->SetHeight(kTarget);
+        m_Target->SetDepthFormat(RenderTexture::kDepthFormat24);
+        m_Target->AwakeFromLoad(kDefaultAwakeFromLoad);
+        ASSERT_TRUE(m_Target->Create());
+        m_Camera = &NewCamera();
+    }
+    void TearDown() override
+    {
+        GetCameraManager().SetCurrentCamera(nullptr);
+        GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
+        DestroyAllLiveObjects();
+        m_Drawing.Stop();
+        ManagerFilesTest::TearDown();
+        DestroyBuiltinResources();
+        GLESSquareDrawing::DestroyDevice();
+        SetDynamicVBOFactory(nullptr);
+        ShaderLang::CleanupShaderLang();
+        CleanupFastPropertyNames();
+        RunCleanupCallbacks();
+    }
+
+    // At (0, 0, -5) looking along +z, clearing to (0.25, 0.5, 0.75), into the target texture.
+    Camera& NewCamera()
+    {
+        Kolvi::GameObject& holder = CreateGameObject("Camera", {"Transform", "Camera"});
+        holder.QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, -5.0f));
+        Camera& camera = *holder.QueryComponent<Camera>();
+        camera.SetBackgroundColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+        camera.SetTargetTexture(PPtr<RenderTexture>(m_Target));
+        return camera;
+    }
+    static Shader* CompileShader(const std::string& text)
+    {
+        CompiledShader compiled;
+        EXPECT_EQ(CompileShaderText(text, compiled), "");
+        Shader* source = CreateObject<Shader>(kMemShader);
+        source->SetScriptText(compiled.text, false);
+        source->SetCompiledProgramsForWriting(compiled.compressedPrograms, compiled.programsSize);
+        Shader* shader = CreateObject<Shader>(kMemShader);
+        ReadRootFromBytes<ReadTransfer>(*shader, WriteRootToBytes(*source));
+        shader->AwakeAfterRead();
+        shader->AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_TRUE(shader->IsSupported());
+        return shader;
+    }
+    Material& NewMaterial(Shader* shader, const ColorRGBAf& color, int32_t queue = -1)
+    {
+        Material& material = *Material::CreateMaterial(shader, 0);
+        material.SetColor(PropertyNameToId("_Color"), color);
+        material.SetCustomRenderQueue(queue);
+        return material;
+    }
+    // Faces of a unit cube with their normals, or one square facing the camera.
+    static Mesh& NewCube()
+    {
+        Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
+        std::vector<Vector3f> positions, normals;
+        std::vector<uint32_t> indices;
+        const Vector3f axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        for (int32_t axis = 0; axis < 3; ++axis)
+            for (const float sign : {-1.0f, 1.0f})
+            {
+                const Vector3f n = axes[axis] * sign;
+                const Vector3f u = axes[(axis + 1) % 3] * 0.5f;
+                const Vector3f v = axes[(axis + 2) % 3] * 0.5f;
+                const uint32_t base = uint32_t(positions.size());
+                for (const Vector3f& corner : {n * 0.5f - u - v, n * 0.5f + u - v, n * 0.5f + u + v, n * 0.5f - u + v})
+                {
+                    positions.push_back(corner);
+                    normals.push_back(n);
+                }
+                for (const uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+                    indices.push_back(base + i);
+            }
+        mesh.SetVertices(positions.data(), uint32_t(positions.size()));
+        mesh.SetNormals(normals.data(), uint32_t(normals.size()));
+        EXPECT_TRUE(mesh.SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, 0));
+        return mesh;
+    }
+    // One unit square across the view, facing the camera.
+    static Mesh& NewSquare()
+    {
+        Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
+        const Vector3f positions[] = {{-0.5f, -0.5f, 0.0f}, {-0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}};
+        mesh.SetVertices(positions, 4);
+        const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
+        EXPECT_TRUE(mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, 0));
+        return mesh;
+    }
+    static Kolvi::GameObject& NewRenderer(Mesh& mesh, Material& material, const Vector3f& position)
+    {
+        Kolvi::GameObject& holder = CreateGameObject("Object", {"Transform", "MeshFilter", "MeshRenderer"});
+        holder.QueryTransform()->SetPosition(position);
+        holder.QueryComponent<MeshFilter>()->SetSharedMesh(&mesh);
+        holder.QueryComponent<MeshRenderer>()->SetMaterialPPtr(0, PPtr<Material>(&material));
+        return holder;
+    }
+    static Light& NewLight(int32_t type, const ColorRGBAf& color, const Vector3f& position, float range = 10.0f)
+    {
+        Kolvi::GameObject& holder = CreateGameObject("Light", {"Transform", "Light"});
+        holder.QueryTransform()->SetPosition(position);
+        Light& light = *holder.QueryComponent<Light>();
+        const_cast<SharedLightData&>(light.GetLightData()).m_Type = type;
+        light.SetColor(color);
+        light.SetIntensity(1.0f);
+        light.SetRange(range);
+        light.Precalc();
+        return light;
+    }
+    Pixel At(int32_t x, int32_t y)
+    {
+        RenderTexture::SetActive(m_Target);
+        Pixel pixel = {};
+        EXPECT_TRUE(Device().CaptureScreenshot(x, y, 1, 1, pixel.data()));
+        return pixel;
+    }
+    GfxDeviceGLES& Device() { return m_Drawing.Device(); }
+
+    GLESSquareDrawing m_Drawing;
+    RenderTexture* m_Target = nullptr;
+    Camera* m_Camera = nullptr;
+};
+
+// Records the draw count the device had when each hook ran.
+class RecordingHook : public Renderable
+{
+public:
+    RecordingHook(int32_t queue, std::vector<std::pair<int32_t, int32_t>>& calls) : m_Queue(queue), m_Calls(calls) {}
+    void RenderRenderable(const CullResults&, ShaderKeywordSet&) override
+    {
+        m_Calls.emplace_back(m_Queue, GetGfxDevice().GetFrameStats().apiDrawCalls);
+    }
+
+private:
+    int32_t m_Queue;
+    std::vector<std::pair<int32_t, int32_t>>& m_Calls;
+};
+} // namespace
+
+TEST_F(ForwardRenderLoopGLESTest, ARedLambertCubeUnderAWhiteDirectionalLightIsRedOnTheClearedBackground)
+{
+    Mesh& cube = NewCube();
+    Material& red = NewMaterial(CompileShader(kLambertShader), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    NewRenderer(cube, red, Vector3f::zero);
+    NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f::zero);
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    ExpectPixelNear(At(kTarget / 2, kTarget / 2), Pixel{255, 0, 0, 255});
+    for (const auto& [x, y] : {std::pair{0, 0}, {kTarget - 1, 0}, {0, kTarget - 1}, {kTarget - 1, kTarget - 1}})
+        ExpectPixelNear(At(x, y), Pixel{64, 128, 191, 255});
+    EXPECT_EQ(m_Camera->GetRenderLoop().opaqueObjects.size(), 1u);
+    EXPECT_TRUE(m_Camera->GetRenderLoop().transparentObjects.empty());
+}
+
+TEST_F(ForwardRenderLoopGLESTest, APointLightAddsItsPassOnlyWhileThePixelLightCountLeavesItAPixelLight)
+{
+    Mesh& cube = NewCube();
+    Material& white = NewMaterial(CompileShader(kLambertShader), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    NewRenderer(cube, white, Vector3f::zero);
+    NewLight(kLightPoint, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), Vector3f(0.0f, 0.0f, -1.0f), 4.0f);
+    // Without quality settings the pixel light count is 0: the point light is a vertex light of
+    // the base pass, which draws once.
+    const int32_t before = Device().GetFrameStats().apiDrawCalls;
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    const int32_t vertexLitDraws = Device().GetFrameStats().apiDrawCalls - before;
+    const Pixel vertexLit = At(kTarget / 2, kTarget / 2);
+    EXPECT_GT(vertexLit[0], 100) << "lit red by the vertex light";
+    EXPECT_LT(vertexLit[1], 3);
+    EXPECT_EQ(vertexLitDraws, 1);
+}
+
+TEST_F(ForwardRenderLoopGLESTest, QueuesSplitTheListsAtTwoThousandFiveHundredAndOneAndHooksRunBetweenQueues)
+{
+    Mesh& cube = NewCube();
+    Shader* lambert = CompileShader(kLambertShader);
+    for (const int32_t queue : {0, 2000, 2450, 2500, 2501})
+        NewRenderer(cube, NewMaterial(lambert, ColorRGBAf(1, 1, 1, 1), queue), Vector3f(0.0f, 0.0f, float(queue) / 1000.0f));
+    std::vector<std::pair<int32_t, int32_t>> calls;
+    std::vector<std::unique_ptr<RecordingHook>> hooks;
+    for (const int32_t queue : {0, 2000, 2450, 2451, 2501})
+    {
+        hooks.push_back(std::make_unique<RecordingHook>(queue, calls));
+        GetCameraManager().AddRenderQueueHook(queue, *hooks.back());
+    }
+    const int32_t before = Device().GetFrameStats().apiDrawCalls;
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    for (const auto& hook : hooks)
+        GetCameraManager().RemoveRenderQueueHook(*hook);
+    EXPECT_TRUE(GetCameraManager().GetRenderQueueHooks().empty());
+
+    const RenderLoop& loop = m_Camera->GetRenderLoop();
+    ASSERT_EQ(loop.opaqueObjects.size(), 4u) << "queues up to 2500";
+    ASSERT_EQ(loop.transparentObjects.size(), 1u);
+    EXPECT_EQ(loop.transparentObjects[0].queue, 2501);
+    // The clear is one draw of its own only as a quad; count the objects from the first hook's view.
+    ASSERT_EQ(calls.size(), 5u);
+    const int32_t start = calls[0].second;
+    // A queue's objects reach the device when the next queue begins.
+    const std::vector<std::pair<int32_t, int32_t>> expected = {
+        {0, start}, {2000, start}, {2450, start + 1}, {2451, start + 2}, {2501, start + 4}};
+    EXPECT_EQ(calls, expected) << "0 and 2000 before the object at 2000, 2450 before its object, 2451 before the "
+                                  "object at 2500, 2501 in the transparent pass after its object";
+    EXPECT_GE(start, before);
+}
+
+TEST_F(ForwardRenderLoopGLESTest, TransparentQuadsBlendFromTheFarthestToTheNearest)
+{
+    Mesh& square = NewSquare();
+    Shader* transparent = CompileShader(kTransparentShader);
+    const ColorRGBAf colours[3] = {{1, 0, 0, 0.5f}, {0, 1, 0, 0.5f}, {0, 0, 1, 0.5f}};
+    // Red nearest, blue farthest; added nearest first so that list order would be wrong.
+    for (int32_t i = 0; i < 3; ++i)
+        NewRenderer(square, NewMaterial(transparent, colours[i]), Vector3f(0.0f, 0.0f, float(i)));
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    float expected[3] = {0.25f, 0.5f, 0.75f};
+    for (int32_t i = 2; i >= 0; --i)
+        for (int32_t c = 0; c < 3; ++c)
+        {
+            const float source = c == 0 ? colours[i].r : c == 1 ? colours[i].g : colours[i].b;
+            expected[c] = source * 0.5f + expected[c] * 0.5f;
+        }
+    const Pixel centre = At(kTarget / 2, kTarget / 2);
+    for (int32_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(centre[size_t(c)], expected[c] * 255.0f, 2.0) << "channel " << c;
+}
+
+TEST(ForwardLightBlock, ThePixelLightCountDecidesBetweenAdditionalAndVertexLights)
+{
+    SharedLightData& directional = *KV_NEW(SharedLightData, kMemRenderer);
+    directional.m_Type = kLightDirectional;
+    SharedLightData& point = *KV_NEW(SharedLightData, kMemRenderer);
+    point.m_Type = kLightPoint;
+    ActiveLights lights;
+    lights.hasMainLight = true;
+    lights.lights.resize(2);
+    lights.lights[0].light = &directional;
+    lights.lights[0].cullingMask = ~0u;
+    lights.lights[1].light = &point;
+    lights.lights[1].cullingMask = ~0u;
+    const LightImportancePair pairs[] = {{0, 16.0f}, {1, 0.5f}};
+    for (const int32_t pixelLights : {0, 1})
+    {
+        ForwardFlags flags;
+        flags.pixelLightCount = pixelLights;
+        dynamic_array<uint8_t> buffer(kMemTempAlloc);
+        BuildForwardLightBlock(buffer, pairs, 2, lights, 0, flags);
+        const ForwardLightBlock& block = *reinterpret_cast<const ForwardLightBlock*>(buffer.data());
+        EXPECT_EQ(block.mainLight, &lights.lights[0]);
+        EXPECT_EQ(block.additionalLightCount, pixelLights);
+        EXPECT_EQ(block.vertexLightCount, 1 - pixelLights);
+        EXPECT_EQ(block.GetLights()[0], &lights.lights[1]);
+    }
+    // Without an additive pass the point light can only be a vertex light.
+    ForwardFlags noAdditive;
+    noAdditive.pixelLightCount = 4;
+    noAdditive.bits = kForwardFlagNoAdditiveLighting;
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    BuildForwardLightBlock(buffer, pairs, 2, lights, 0, noAdditive);
+    const ForwardLightBlock& block = *reinterpret_cast<const ForwardLightBlock*>(buffer.data());
+    EXPECT_EQ(block.additionalLightCount, 0);
+    EXPECT_EQ(block.vertexLightCount, 1);
+    directional.ReleaseReference();
+    point.ReleaseReference();
+}
+
+TEST(ForwardPasses, TheDrawablePassesFollowThePathLightmappingAndAdditionalLights)
+{
+    using namespace ShaderLang;
+    struct Case
+    {
+        int32_t lightMode;
+        bool lightmapped, rgbm, vertexLit, additional, drawable;
+    };
+    const Case cases[] = {
+        {kLightModeForwardBase, false, false, false, false, true},
+        {kLightModeForwardAdd, false, false, false, false, false},
+        {kLightModeForwardAdd, false, false, false, true, true},
+        {kLightModeVertex, false, false, false, false, false},
+        {kLightModeVertex, false, false, true, false, true},
+        {kLightModeVertex, true, false, true, false, false},
+        {kLightModeVertexLM, true, false, true, false, true},
+        {kLightModeVertexLM, true, true, true, false, false},
+        {kLightModeVertexLMRGBM, true, true, true, false, true},
+        {kLightModeForwardBase, false, false, true, false, false},
+        {kLightModeAlways, false, false, true, false, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPassDrawable(0, 0, c.lightMode, c.lightmapped, c.rgbm, c.vertexLit, c.additional), c.drawable)
+            << "light mode " << c.lightMode;
+    EXPECT_FALSE(IsPassDrawable(0, 1, kLightModeForwardBase, false, false, false, false)) << "soft vegetation off";
+    EXPECT_TRUE(IsPassDrawable(1, 1, kLightModeForwardBase, false, false, false, false));
+}
