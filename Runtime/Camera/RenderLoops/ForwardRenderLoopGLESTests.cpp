@@ -21,7 +21,12 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Serialize/Transfer/TransferTestSupport.h"
+#include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/ShaderTestSupport.h"
+#include "Testing/GoldenImage/GoldenImage.h"
 
 namespace
 {
@@ -98,12 +103,14 @@ void RegisterForwardTestClasses(ClassRegistry& registry)
 {
     fullscreentest::RegisterFullScreenDrawClasses(registry);
     RegisterLightingClasses(registry);
+    RegisterPlayerManagerClasses(registry);
 }
 
 class ForwardRenderLoopGLESTest : public glestest::PlatformContextSuite<ManagerFilesTest>
 {
 protected:
     ForwardRenderLoopGLESTest() : PlatformContextSuite(&RegisterForwardTestClasses) {}
+    virtual int32_t TargetSize() const { return kTarget; }
 
     void SetUp() override
     {
@@ -116,11 +123,11 @@ protected:
         PlayerDataDescription description;
         ASSERT_EQ(AddBuiltinShaderSet(description), "");
         ASSERT_EQ(LoadPlayerDataWithBuiltinResources(description, m_Root + "/Data/"), "");
-        GetCameraManager().SetDisplaySize(Vector2f(float(kTarget), float(kTarget)));
+        GetCameraManager().SetDisplaySize(Vector2f(float(TargetSize()), float(TargetSize())));
         m_Target = CreateObject<RenderTexture>(kMemBaseObject);
         m_Target->Reset();
-        m_Target->SetWidth(kTarget);
-        m_Target->SetHeight(kTarget);
+        m_Target->SetWidth(TargetSize());
+        m_Target->SetHeight(TargetSize());
         m_Target->SetDepthFormat(RenderTexture::kDepthFormat24);
         m_Target->AwakeFromLoad(kDefaultAwakeFromLoad);
         ASSERT_TRUE(m_Target->Create());
@@ -130,6 +137,8 @@ protected:
     {
         GetCameraManager().SetCurrentCamera(nullptr);
         GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
+        if (m_Quality)
+            SetManagerAt(kQualitySettingsSlot, nullptr);
         DestroyAllLiveObjects();
         m_Drawing.Stop();
         ManagerFilesTest::TearDown();
@@ -238,9 +247,51 @@ protected:
     }
     GfxDeviceGLES& Device() { return m_Drawing.Device(); }
 
+    // The built-in quality levels, the current one with the pixel light count given.
+    void UseQuality(int32_t pixelLightCount)
+    {
+        if (!m_Quality)
+        {
+            m_Quality = CreateObject<QualitySettings>(kMemBaseObject);
+            m_Quality->Reset();
+            SetManagerAt(kQualitySettingsSlot, m_Quality);
+        }
+        std::vector<QualitySetting> levels = m_Quality->GetLevels();
+        levels[size_t(m_Quality->GetCurrentIndex())].pixelLightCount = pixelLightCount;
+        m_Quality->SetLevels(levels);
+    }
+    // A sphere of radius 0.5 in rings and segments, normals outwards.
+    static Mesh& NewSphere()
+    {
+        constexpr int32_t kRings = 16, kSegments = 24;
+        std::vector<Vector3f> positions, normals;
+        std::vector<uint32_t> indices;
+        for (int32_t ring = 0; ring <= kRings; ++ring)
+            for (int32_t segment = 0; segment <= kSegments; ++segment)
+            {
+                const float theta = 3.14159265f * float(ring) / kRings, phi = 6.2831853f * float(segment) / kSegments;
+                const Vector3f n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+                positions.push_back(n * 0.5f);
+                normals.push_back(n);
+            }
+        for (int32_t ring = 0; ring < kRings; ++ring)
+            for (int32_t segment = 0; segment < kSegments; ++segment)
+            {
+                const uint32_t a = uint32_t(ring * (kSegments + 1) + segment), b = a + kSegments + 1;
+                for (const uint32_t i : {a, b, a + 1, a + 1, b, b + 1})
+                    indices.push_back(i);
+            }
+        Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
+        mesh.SetVertices(positions.data(), uint32_t(positions.size()));
+        mesh.SetNormals(normals.data(), uint32_t(normals.size()));
+        EXPECT_TRUE(mesh.SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, 0));
+        return mesh;
+    }
+
     GLESSquareDrawing m_Drawing;
     RenderTexture* m_Target = nullptr;
     Camera* m_Camera = nullptr;
+    QualitySettings* m_Quality = nullptr;
 };
 
 // Records the draw count the device had when each hook ran.
@@ -410,4 +461,63 @@ TEST(ForwardPasses, TheDrawablePassesFollowThePathLightmappingAndAdditionalLight
             << "light mode " << c.lightMode;
     EXPECT_FALSE(IsPassDrawable(0, 1, kLightModeForwardBase, false, false, false, false)) << "soft vegetation off";
     EXPECT_TRUE(IsPassDrawable(1, 1, kLightModeForwardBase, false, false, false, false));
+}
+
+namespace
+{
+constexpr int32_t kGoldenSize = 256;
+
+class ForwardSceneGoldenGLESTest : public ForwardRenderLoopGLESTest
+{
+protected:
+    int32_t TargetSize() const override { return kGoldenSize; }
+
+    // A floor plane, a turned cube and a sphere in the Lambert shader, a directional light from
+    // above and the side, and a red point light in front.
+    void BuildScene()
+    {
+        Shader* lambert = CompileShader(kLambertShader);
+        Mesh& cube = NewCube();
+        Kolvi::GameObject& floor = NewRenderer(cube, NewMaterial(lambert, ColorRGBAf(0.8f, 0.8f, 0.8f, 1.0f)),
+                                               Vector3f(0.0f, -1.0f, 1.0f));
+        floor.QueryTransform()->SetLocalScale(Vector3f(6.0f, 0.1f, 6.0f));
+        Kolvi::GameObject& box = NewRenderer(cube, NewMaterial(lambert, ColorRGBAf(0.2f, 0.6f, 1.0f, 1.0f)),
+                                             Vector3f(-0.9f, -0.45f, 0.5f));
+        box.QueryTransform()->SetRotation(AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 0.6f));
+        NewRenderer(NewSphere(), NewMaterial(lambert, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)), Vector3f(0.9f, -0.4f, 0.3f));
+        Light& sun = NewLight(kLightDirectional, ColorRGBAf(1.0f, 0.95f, 0.8f, 1.0f), Vector3f::zero);
+        Transform& sunTransform = *sun.GetGameObject().QueryTransform();
+        sunTransform.SetRotation(AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), 0.9f) *
+                                 AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 0.5f));
+        const_cast<SharedLightData&>(sun.GetLightData()).SetTransform(sunTransform);
+        sun.Precalc();
+        NewLight(kLightPoint, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), Vector3f(0.0f, 0.2f, -0.8f), 3.0f);
+    }
+    std::vector<uint8_t> ReadFrame()
+    {
+        RenderTexture::SetActive(m_Target);
+        std::vector<uint8_t> rgba(size_t(kGoldenSize) * kGoldenSize * 4);
+        EXPECT_TRUE(Device().CaptureScreenshot(0, 0, kGoldenSize, kGoldenSize, rgba.data()));
+        return FlipRows(rgba.data(), kGoldenSize, kGoldenSize);
+    }
+};
+} // namespace
+
+TEST_F(ForwardSceneGoldenGLESTest, APlaneCubeAndSphereUnderADirectionalAndARedPointLightMatchTheGolden)
+{
+    UseQuality(4);
+    BuildScene();
+    const int32_t before = Device().GetFrameStats().apiDrawCalls;
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    const int32_t pixelLitDraws = Device().GetFrameStats().apiDrawCalls - before;
+    const std::vector<uint8_t> frame = ReadFrame();
+    ExpectMatchesGolden("ForwardScene", frame.data(), kGoldenSize, kGoldenSize);
+
+    // With no pixel lights the point light becomes a vertex light of the base passes: three
+    // draws, no additive ones.
+    UseQuality(0);
+    const int32_t again = Device().GetFrameStats().apiDrawCalls;
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    EXPECT_EQ(Device().GetFrameStats().apiDrawCalls - again, 3);
+    EXPECT_GT(pixelLitDraws, 3) << "the point light's additive passes";
 }
