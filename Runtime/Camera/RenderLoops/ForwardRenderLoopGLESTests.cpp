@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/FullScreenDrawGLESTestSupport.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/LambertShaderTestSupport.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
@@ -34,61 +35,6 @@ using glestest::ExpectPixelNear;
 using glestest::Pixel;
 
 constexpr int32_t kTarget = 64;
-
-// Per-pixel Lambert: the main light and four vertex lights in the base pass, one light a pass added.
-const char* const kLambertVertex =
-    "attribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\nuniform mat4 glstate_matrix_mvp;\n"
-    "uniform mat4 _Object2World;\nvarying highp vec3 xlv_NORMAL;\nvarying highp vec3 xlv_WORLD;\n"
-    "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
-    "  xlv_WORLD = (_Object2World * _glesVertex).xyz;\n"
-    "  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;\n}\n";
-
-std::string LambertBaseProgram()
-{
-    return std::string("\n#ifdef VERTEX\n") + kLambertVertex +
-           "#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
-           "uniform lowp vec4 _LightColor0;\nuniform highp vec4 kolvi_4LightPosX0;\nuniform highp vec4 kolvi_4LightPosY0;\n"
-           "uniform highp vec4 kolvi_4LightPosZ0;\nuniform highp vec4 kolvi_4LightAtten0;\n"
-           "uniform lowp vec4 kolvi_LightColor0;\nuniform lowp vec4 kolvi_LightColor1;\n"
-           "uniform lowp vec4 kolvi_LightColor2;\nuniform lowp vec4 kolvi_LightColor3;\n"
-           "uniform highp vec4 kolvi_SHAr;\nuniform highp vec4 kolvi_SHAg;\nuniform highp vec4 kolvi_SHAb;\n"
-           "varying highp vec3 xlv_NORMAL;\nvarying highp vec3 xlv_WORLD;\n"
-           "void main() {\n  highp vec3 n = normalize(xlv_NORMAL);\n"
-           "  lowp vec3 light = _LightColor0.rgb * max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));\n"
-           "  light += vec3(dot(kolvi_SHAr, vec4(n, 1.0)), dot(kolvi_SHAg, vec4(n, 1.0)), dot(kolvi_SHAb, vec4(n, 1.0)));\n"
-           "  lowp vec4 colours[4];\n  colours[0] = kolvi_LightColor0; colours[1] = kolvi_LightColor1;\n"
-           "  colours[2] = kolvi_LightColor2; colours[3] = kolvi_LightColor3;\n"
-           "  for (int i = 0; i < 4; ++i) {\n"
-           "    highp vec3 d = vec3(kolvi_4LightPosX0[i], kolvi_4LightPosY0[i], kolvi_4LightPosZ0[i]) - xlv_WORLD;\n"
-           "    highp float dd = max(dot(d, d), 1e-6);\n"
-           "    light += colours[i].rgb * max(0.0, dot(n, d * inversesqrt(dd))) / (1.0 + dd * kolvi_4LightAtten0[i]);\n"
-           "  }\n  gl_FragColor = vec4(_Color.rgb * light, _Color.a);\n}\n#endif\n";
-}
-
-std::string LambertAddProgram()
-{
-    return std::string("\n#ifdef VERTEX\n") + kLambertVertex +
-           "#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
-           "uniform lowp vec4 _LightColor0;\nuniform highp vec4 _LightPositionRange;\n"
-           "varying highp vec3 xlv_NORMAL;\nvarying highp vec3 xlv_WORLD;\n"
-           "void main() {\n  highp vec3 n = normalize(xlv_NORMAL);\n"
-           "  highp vec3 d = _WorldSpaceLightPos0.xyz - xlv_WORLD * _WorldSpaceLightPos0.w;\n"
-           "  highp float r = length(d) * _LightPositionRange.w * _WorldSpaceLightPos0.w;\n"
-           "  highp float atten = clamp(1.0 - r * r, 0.0, 1.0);\n"
-           "  gl_FragColor = vec4(_Color.rgb * _LightColor0.rgb * max(0.0, dot(n, normalize(d))) * atten, 0.0);\n"
-           "}\n#endif\n";
-}
-
-std::string ProgramPair(const std::string& glsl)
-{
-    return "Program \"vp\" { SubProgram { \"" + glsl + "\" } }\n  Program \"fp\" { SubProgram { \"\" } }\n";
-}
-
-const std::string kLambertShader = "Shader \"Test/Lambert\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
-                                   " SubShader {\n  Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n  " +
-                                   ProgramPair(LambertBaseProgram()) +
-                                   "  }\n  Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off Cull Off\n  " +
-                                   ProgramPair(LambertAddProgram()) + "  }\n }\n}\n";
 
 // Unlit, blended by its colour's alpha.
 const std::string kTransparentShader =
@@ -181,31 +127,10 @@ protected:
         material.SetCustomRenderQueue(queue);
         return material;
     }
-    // Faces of a unit cube with their normals, or one square facing the camera.
     static Mesh& NewCube()
     {
         Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
-        std::vector<Vector3f> positions, normals;
-        std::vector<uint32_t> indices;
-        const Vector3f axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-        for (int32_t axis = 0; axis < 3; ++axis)
-            for (const float sign : {-1.0f, 1.0f})
-            {
-                const Vector3f n = axes[axis] * sign;
-                const Vector3f u = axes[(axis + 1) % 3] * 0.5f;
-                const Vector3f v = axes[(axis + 2) % 3] * 0.5f;
-                const uint32_t base = uint32_t(positions.size());
-                for (const Vector3f& corner : {n * 0.5f - u - v, n * 0.5f + u - v, n * 0.5f + u + v, n * 0.5f - u + v})
-                {
-                    positions.push_back(corner);
-                    normals.push_back(n);
-                }
-                for (const uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
-                    indices.push_back(base + i);
-            }
-        mesh.SetVertices(positions.data(), uint32_t(positions.size()));
-        mesh.SetNormals(normals.data(), uint32_t(normals.size()));
-        EXPECT_TRUE(mesh.SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, 0));
+        EXPECT_TRUE(FillUnitCube(mesh));
         return mesh;
     }
     // One unit square across the view, facing the camera.
@@ -313,7 +238,7 @@ private:
 TEST_F(ForwardRenderLoopGLESTest, ARedLambertCubeUnderAWhiteDirectionalLightIsRedOnTheClearedBackground)
 {
     Mesh& cube = NewCube();
-    Material& red = NewMaterial(CompileShader(kLambertShader), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    Material& red = NewMaterial(CompileShader(LambertShaderText()), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
     NewRenderer(cube, red, Vector3f::zero);
     NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f::zero);
     m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
@@ -327,7 +252,7 @@ TEST_F(ForwardRenderLoopGLESTest, ARedLambertCubeUnderAWhiteDirectionalLightIsRe
 TEST_F(ForwardRenderLoopGLESTest, APointLightAddsItsPassOnlyWhileThePixelLightCountLeavesItAPixelLight)
 {
     Mesh& cube = NewCube();
-    Material& white = NewMaterial(CompileShader(kLambertShader), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    Material& white = NewMaterial(CompileShader(LambertShaderText()), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
     NewRenderer(cube, white, Vector3f::zero);
     NewLight(kLightPoint, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), Vector3f(0.0f, 0.0f, -1.0f), 4.0f);
     // Without quality settings the pixel light count is 0: the point light is a vertex light of
@@ -344,7 +269,7 @@ TEST_F(ForwardRenderLoopGLESTest, APointLightAddsItsPassOnlyWhileThePixelLightCo
 TEST_F(ForwardRenderLoopGLESTest, QueuesSplitTheListsAtTwoThousandFiveHundredAndOneAndHooksRunBetweenQueues)
 {
     Mesh& cube = NewCube();
-    Shader* lambert = CompileShader(kLambertShader);
+    Shader* lambert = CompileShader(LambertShaderText());
     for (const int32_t queue : {0, 2000, 2450, 2500, 2501})
         NewRenderer(cube, NewMaterial(lambert, ColorRGBAf(1, 1, 1, 1), queue), Vector3f(0.0f, 0.0f, float(queue) / 1000.0f));
     std::vector<std::pair<int32_t, int32_t>> calls;
@@ -476,7 +401,7 @@ protected:
     // above and the side, and a red point light in front.
     void BuildScene()
     {
-        Shader* lambert = CompileShader(kLambertShader);
+        Shader* lambert = CompileShader(LambertShaderText());
         Mesh& cube = NewCube();
         Kolvi::GameObject& floor = NewRenderer(cube, NewMaterial(lambert, ColorRGBAf(0.8f, 0.8f, 0.8f, 1.0f)),
                                                Vector3f(0.0f, -1.0f, 1.0f));
