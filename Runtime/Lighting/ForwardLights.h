@@ -21,8 +21,6 @@ enum ForwardFlagBits : uint8_t
     kForwardFlagLightmapped = 1 << 0,
     kForwardFlagVertexLitSubShader = 1 << 1,
     kForwardFlagNoAdditiveLighting = 1 << 2,
-    kForwardFlagLightProbesA = 1 << 3,
-    kForwardFlagLightProbesB = 1 << 4,
 };
 
 struct ForwardFlags

@@ -55,6 +55,24 @@ int32_t InstanceIDOf(const Object* object)
     return object ? object->GetInstanceID() : 0;
 }
 
+// The keys both pass orders share, in their order: lightmaps, static batch (descending), shader,
+// material, pass; -1 when a comes first, 1 when b does, 0 when they tie.
+int32_t CompareDrawStates(const ForwardPassEntry& a, const RenderObjectEntry& x, const ForwardPassEntry& b,
+                          const RenderObjectEntry& y)
+{
+    if (x.lightmapIndices != y.lightmapIndices)
+        return x.lightmapIndices < y.lightmapIndices ? -1 : 1;
+    if (x.staticBatchKey != y.staticBatchKey)
+        return x.staticBatchKey > y.staticBatchKey ? -1 : 1;
+    if (x.shader != y.shader)
+        return InstanceIDOf(x.shader) < InstanceIDOf(y.shader) ? -1 : 1;
+    if (x.material != y.material)
+        return InstanceIDOf(x.material) < InstanceIDOf(y.material) ? -1 : 1;
+    if (a.GetPassIndex() != b.GetPassIndex())
+        return a.GetPassIndex() < b.GetPassIndex() ? -1 : 1;
+    return 0;
+}
+
 // Calls the hooks from the cursor whose queue is at most the limit (below it when exclusive),
 // passing over those below the loop's first queue.
 void RunRenderQueueHooks(RenderQueueHooks::const_iterator& cursor, const RenderQueueHooks& hooks, const RenderLoop& loop,
@@ -355,16 +373,8 @@ bool CompareOpaqueEntries::operator()(const ForwardPassEntry& a, const ForwardPa
         return firstA;
     if (distanceBuckets && DistanceBucket(x.sortDistance) != DistanceBucket(y.sortDistance))
         return DistanceBucket(x.sortDistance) < DistanceBucket(y.sortDistance);
-    if (x.lightmapIndices != y.lightmapIndices)
-        return x.lightmapIndices < y.lightmapIndices;
-    if (x.staticBatchKey != y.staticBatchKey)
-        return x.staticBatchKey > y.staticBatchKey;
-    if (x.shader != y.shader)
-        return InstanceIDOf(x.shader) < InstanceIDOf(y.shader);
-    if (x.material != y.material)
-        return InstanceIDOf(x.material) < InstanceIDOf(y.material);
-    if (a.GetPassIndex() != b.GetPassIndex())
-        return a.GetPassIndex() < b.GetPassIndex();
+    if (const int32_t order = CompareDrawStates(a, x, b, y); order != 0)
+        return order < 0;
     if (x.sortDistance != y.sortDistance)
         return x.sortDistance > y.sortDistance;
     if (x.extraOrder != y.extraOrder)
@@ -390,16 +400,8 @@ bool CompareTransparentEntries::operator()(const ForwardPassEntry& a, const Forw
     const bool firstB = b.flags & kForwardPassFirstOfObject;
     if (firstA != firstB)
         return firstA;
-    if (x.lightmapIndices != y.lightmapIndices)
-        return x.lightmapIndices < y.lightmapIndices;
-    if (x.staticBatchKey != y.staticBatchKey)
-        return x.staticBatchKey > y.staticBatchKey;
-    if (x.shader != y.shader)
-        return InstanceIDOf(x.shader) < InstanceIDOf(y.shader);
-    if (x.material != y.material)
-        return InstanceIDOf(x.material) < InstanceIDOf(y.material);
-    if (a.GetPassIndex() != b.GetPassIndex())
-        return a.GetPassIndex() < b.GetPassIndex();
+    if (const int32_t order = CompareDrawStates(a, x, b, y); order != 0)
+        return order < 0;
     return a.objectIndex < b.objectIndex;
 }
 

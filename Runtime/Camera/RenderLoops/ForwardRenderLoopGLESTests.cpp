@@ -52,23 +52,17 @@ void RegisterForwardTestClasses(ClassRegistry& registry)
     RegisterPlayerManagerClasses(registry);
 }
 
-class ForwardRenderLoopGLESTest : public glestest::PlatformContextSuite<ManagerFilesTest>
+class ForwardRenderLoopGLESTest : public fullscreentest::BuiltinShadersGLESTest
 {
 protected:
-    ForwardRenderLoopGLESTest() : PlatformContextSuite(&RegisterForwardTestClasses) {}
+    ForwardRenderLoopGLESTest() : BuiltinShadersGLESTest(&RegisterForwardTestClasses) {}
     virtual int32_t TargetSize() const { return kTarget; }
 
     void SetUp() override
     {
-        ManagerFilesTest::SetUp();
-        RunInitCallbacks();
-        InitializeFastPropertyNames();
-        ShaderLang::InitializeShaderLang();
-        InstallGenericDynamicVBOFactory();
-        ASSERT_TRUE(m_Drawing.Start(*s_Context));
-        PlayerDataDescription description;
-        ASSERT_EQ(AddBuiltinShaderSet(description), "");
-        ASSERT_EQ(LoadPlayerDataWithBuiltinResources(description, m_Root + "/Data/"), "");
+        BuiltinShadersGLESTest::SetUp();
+        if (HasFatalFailure())
+            return;
         GetCameraManager().SetDisplaySize(Vector2f(float(TargetSize()), float(TargetSize())));
         m_Target = CreateObject<RenderTexture>(kMemBaseObject);
         m_Target->Reset();
@@ -86,14 +80,7 @@ protected:
         if (m_Quality)
             SetManagerAt(kQualitySettingsSlot, nullptr);
         DestroyAllLiveObjects();
-        m_Drawing.Stop();
-        ManagerFilesTest::TearDown();
-        DestroyBuiltinResources();
-        GLESSquareDrawing::DestroyDevice();
-        SetDynamicVBOFactory(nullptr);
-        ShaderLang::CleanupShaderLang();
-        CleanupFastPropertyNames();
-        RunCleanupCallbacks();
+        BuiltinShadersGLESTest::TearDown();
     }
 
     // At (0, 0, -5) looking along +z, clearing to (0.25, 0.5, 0.75), into the target texture.
@@ -110,15 +97,7 @@ protected:
     {
         CompiledShader compiled;
         EXPECT_EQ(CompileShaderText(text, compiled), "");
-        Shader* source = CreateObject<Shader>(kMemShader);
-        source->SetScriptText(compiled.text, false);
-        source->SetCompiledProgramsForWriting(compiled.compressedPrograms, compiled.programsSize);
-        Shader* shader = CreateObject<Shader>(kMemShader);
-        ReadRootFromBytes<ReadTransfer>(*shader, WriteRootToBytes(*source));
-        shader->AwakeAfterRead();
-        shader->AwakeFromLoad(kDefaultAwakeFromLoad);
-        EXPECT_TRUE(shader->IsSupported());
-        return shader;
+        return ReadBackStoredShader(compiled.text, compiled.compressedPrograms, compiled.programsSize);
     }
     Material& NewMaterial(Shader* shader, const ColorRGBAf& color, int32_t queue = -1)
     {
@@ -170,8 +149,6 @@ protected:
         EXPECT_TRUE(Device().CaptureScreenshot(x, y, 1, 1, pixel.data()));
         return pixel;
     }
-    GfxDeviceGLES& Device() { return m_Drawing.Device(); }
-
     // The built-in quality levels, the current one with the pixel light count given.
     void UseQuality(int32_t pixelLightCount)
     {
@@ -213,7 +190,6 @@ protected:
         return mesh;
     }
 
-    GLESSquareDrawing m_Drawing;
     RenderTexture* m_Target = nullptr;
     Camera* m_Camera = nullptr;
     QualitySettings* m_Quality = nullptr;
