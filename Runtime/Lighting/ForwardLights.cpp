@@ -108,7 +108,7 @@ void AddIntoCoefficients(SphericalHarmonicsL2& coefficients, const ActiveLight& 
 }
 } // namespace
 
-void BuildForwardLightBlock(dynamic_array<uint8_t>& buffer, const LightImportancePair* pairs, int32_t count,
+void BuildForwardLightBlock(ForwardLightBlockBuffer& buffer, const LightImportancePair* pairs, int32_t count,
                             const ActiveLights& lights, int32_t layer, const ForwardFlags& flags)
 {
     ForwardLightBlock block;

@@ -49,8 +49,13 @@ struct ForwardLightBlock
     const ActiveLight* const* GetVertexLights() const { return GetLights() + additionalLightCount; }
 };
 
+// The blocks of all objects back to back, each at an offset its header's alignment allows.
+using ForwardLightBlockBuffer = dynamic_array<uint8_t, alignof(ForwardLightBlock)>;
+static_assert(sizeof(ForwardLightBlock) % alignof(ForwardLightBlock) == 0 &&
+              alignof(ForwardLightBlock) % alignof(const ActiveLight*) == 0);
+
 // Appends the block of a node whose lights are pairs[0 .. count), highest importance first.
-void BuildForwardLightBlock(dynamic_array<uint8_t>& buffer, const LightImportancePair* pairs, int32_t count,
+void BuildForwardLightBlock(ForwardLightBlockBuffer& buffer, const LightImportancePair* pairs, int32_t count,
                             const ActiveLights& lights, int32_t layer, const ForwardFlags& flags);
 
 // The light-type keyword ("SPOT", "DIRECTIONAL", "POINT", with "_COOKIE" for a cookie) and no other.

@@ -38,7 +38,7 @@ int32_t FindBuiltinVectorIndex(const char* name)
     return index;
 }
 
-const ForwardLightBlock* BlockOf(const dynamic_array<uint8_t>& buffer, const dynamic_array<int32_t>& offsets,
+const ForwardLightBlock* BlockOf(const ForwardLightBlockBuffer& buffer, const dynamic_array<int32_t>& offsets,
                                  int32_t objectIndex)
 {
     const int32_t offset = offsets[size_t(objectIndex)];
@@ -90,7 +90,7 @@ void RunRenderQueueHooks(RenderQueueHooks::const_iterator& cursor, const RenderQ
 struct ForwardPrepared
 {
     dynamic_array<int32_t> blockOffsets = dynamic_array<int32_t>(kMemTempAlloc);
-    dynamic_array<uint8_t> blockBuffer = dynamic_array<uint8_t>(kMemTempAlloc);
+    ForwardLightBlockBuffer blockBuffer = ForwardLightBlockBuffer(kMemTempAlloc);
     dynamic_array<ForwardPassEntry> passes{kMemTempAlloc};
 };
 

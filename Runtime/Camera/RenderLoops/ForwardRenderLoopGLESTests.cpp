@@ -315,7 +315,7 @@ TEST(ForwardLightBlock, ThePixelLightCountDecidesBetweenAdditionalAndVertexLight
     {
         ForwardFlags flags;
         flags.pixelLightCount = pixelLights;
-        dynamic_array<uint8_t> buffer(kMemTempAlloc);
+        ForwardLightBlockBuffer buffer(kMemTempAlloc);
         BuildForwardLightBlock(buffer, pairs, 2, lights, 0, flags);
         const ForwardLightBlock& block = *reinterpret_cast<const ForwardLightBlock*>(buffer.data());
         EXPECT_EQ(block.mainLight, &lights.lights[0]);
@@ -327,7 +327,7 @@ TEST(ForwardLightBlock, ThePixelLightCountDecidesBetweenAdditionalAndVertexLight
     ForwardFlags noAdditive;
     noAdditive.pixelLightCount = 4;
     noAdditive.bits = kForwardFlagNoAdditiveLighting;
-    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    ForwardLightBlockBuffer buffer(kMemTempAlloc);
     BuildForwardLightBlock(buffer, pairs, 2, lights, 0, noAdditive);
     const ForwardLightBlock& block = *reinterpret_cast<const ForwardLightBlock*>(buffer.data());
     EXPECT_EQ(block.additionalLightCount, 0);
