@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "Host/UIKit/Bundle.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
@@ -77,7 +78,46 @@ LaunchStoryboardName& GetLaunchStoryboard()
 }
 } // namespace
 
+namespace
+{
+// The device's families that Debian's fonts stand in for: the record then names the face found.
+const char* SubstituteFamily(const char* family)
+{
+    static constexpr std::pair<const char*, const char*> kSubstitutes[] = {
+        {"Arial", "DejaVu Sans"},
+        {"Helvetica", "DejaVu Sans"},
+        {"Helvetica Neue", "DejaVu Sans"},
+        {"Hiragino Kaku Gothic ProN", "WenQuanYi Micro Hei"},
+        {"Heiti TC", "WenQuanYi Micro Hei"},
+        {"Heiti SC", "WenQuanYi Micro Hei"},
+        {"AppleSDGothic Neo", "WenQuanYi Micro Hei"},
+        {"Apple SD Gothic Neo", "WenQuanYi Micro Hei"},
+    };
+    for (const auto& [name, substitute] : kSubstitutes)
+    {
+        if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(name), reinterpret_cast<const FcChar8*>(family)) == 0)
+            return substitute;
+    }
+    return nullptr;
+}
+
+SystemFontRecord LookupInstalledFont(const char* family, bool bold, bool italic);
+} // namespace
+
 SystemFontRecord LookupSystemFont(const char* family, bool bold, bool italic)
+{
+    SystemFontRecord record = LookupInstalledFont(family, bold, italic);
+    if (record.filePath.empty() && family)
+    {
+        if (const char* substitute = SubstituteFamily(family))
+            record = LookupInstalledFont(substitute, bold, italic);
+    }
+    return record;
+}
+
+namespace
+{
+SystemFontRecord LookupInstalledFont(const char* family, bool bold, bool italic)
 {
     FcConfig* config = GetFontConfig();
     if (!config || !family || !*family)
@@ -107,6 +147,7 @@ SystemFontRecord LookupSystemFont(const char* family, bool bold, bool italic)
     record->filePath = path.size() < kFontPathBufferSize ? path : std::string();
     return *record;
 }
+} // namespace
 
 const char* const* GetPlatformFallbackFontNames()
 {

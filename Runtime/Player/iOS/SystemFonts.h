@@ -16,7 +16,9 @@ struct SystemFontRecord
 };
 
 // Only the family must match; the flags report the face actually found, which is the installed
-// face of that family closest to the asked style.
+// face of that family closest to the asked style. A few device families missing here answer the
+// installed family that stands in for them ("Arial" and "Helvetica" DejaVu Sans, the CJK system
+// families WenQuanYi Micro Hei), and the record names that family.
 SystemFontRecord LookupSystemFont(const char* family, bool bold, bool italic);
 // The shell's list, ended by a null entry.
 const char* const* GetPlatformFallbackFontNames();
