@@ -46,6 +46,7 @@ struct BackEndState
     std::unique_ptr<std::map<FontKey, OSFontFile>> osFonts;
     std::unique_ptr<std::set<std::string>> scannedPaths;
     std::unique_ptr<std::vector<std::string>> fallbackNames;
+    const char* const* platformFallbackNames = nullptr;
 };
 
 BackEndState& State()
@@ -232,7 +233,7 @@ const std::vector<std::string>& GetOSFallbackFontNames()
     {
         names = {"Arial", "Arial Unicode MS", "Microsoft Sans Serif", "Microsoft YaHei", "Gulim",
                  "Malgun Gothic", "MS Gothic", "Nirmala UI"};
-        if (const char* const* platform = GetPlatformFallbackFontNames())
+        if (const char* const* platform = state.platformFallbackNames)
         {
             for (; *platform; ++platform)
                 names.emplace_back(*platform);
@@ -240,6 +241,14 @@ const std::vector<std::string>& GetOSFallbackFontNames()
         names.emplace_back("LastResort");
     }
     return names;
+}
+
+void SetPlatformFallbackFontNames(const char* const* names)
+{
+    BackEndState& state = State();
+    state.platformFallbackNames = names;
+    if (state.fallbackNames)
+        state.fallbackNames->clear();
 }
 
 void LoadFontFromMemory(Font& font)

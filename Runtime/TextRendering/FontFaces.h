@@ -76,8 +76,10 @@ void CleanupFontBackEnd();
 // FreeType's style flags (bit 0 italic, bit 1 bold) as FontStyle bits.
 uint32_t StyleFromFaceFlags(long styleFlags);
 
-// The operating system's fallback family names, built on first use.
+// The operating system's fallback family names, built on first use; the platform's own list (a
+// null-ended list the player hands over at start-up from the shell) goes before "LastResort".
 const std::vector<std::string>& GetOSFallbackFontNames();
+void SetPlatformFallbackFontNames(const char* const* names);
 
 // Opens the embedded faces of a font and computes its ascent and line spacing when unset.
 void LoadFontFromMemory(Font& font);
