@@ -14,6 +14,7 @@
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/TextRendering/FontFaces.h"
+#include "Runtime/TextRendering/TextRenderingClasses.h"
 
 class ClassRegistry;
 class Material;
@@ -198,5 +199,3 @@ void ResetAllFontTextures();
 // The built-in "Arial.ttf"; null when it is not loaded.
 Font* GetBuiltinFont();
 } // namespace TextRenderingPrivate
-
-void RegisterTextRenderingClasses(ClassRegistry& registry);
