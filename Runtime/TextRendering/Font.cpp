@@ -57,18 +57,6 @@ bool UsesDirectStorage(GfxDeviceRenderer renderer)
            renderer == kGfxRendererOpenGLCore;
 }
 
-struct GlyphKeyLess
-{
-    bool operator()(const CharacterInfo& a, const CharacterInfo& b) const
-    {
-        if (a.index != b.index)
-            return a.index < b.index;
-        if (a.size != b.size)
-            return a.size < b.size;
-        return a.style < b.style;
-    }
-};
-
 // The signed 16-bit reading of a grid cell's column and row.
 float GridCoordinate(int32_t value)
 {
@@ -332,14 +320,8 @@ const CharacterInfo* Font::FindGlyph(int32_t index, int32_t size, uint32_t style
 {
     if (uint32_t(index) < 256 && size == 0 && style == 0)
         return m_GlyphTable[index].advance != 0 ? &m_GlyphTable[index] : nullptr;
-    CharacterInfo key;
-    key.index = uint32_t(index);
-    key.size = size;
-    key.style = int32_t(style);
-    const auto found = std::lower_bound(m_GlyphIndex.begin(), m_GlyphIndex.end(), key, GlyphKeyLess());
-    if (found == m_GlyphIndex.end() || GlyphKeyLess()(key, *found))
-        return nullptr;
-    return &*found;
+    const auto found = m_GlyphIndex.find({uint32_t(index), size, int32_t(style)});
+    return found != m_GlyphIndex.end() ? &found->second : nullptr;
 }
 
 CharacterInfo* Font::FindGlyph(int32_t index, int32_t size, uint32_t style)
@@ -354,9 +336,7 @@ void Font::StoreGlyph(const CharacterInfo& glyph)
         m_GlyphTable[glyph.index] = glyph;
         return;
     }
-    const auto at = std::lower_bound(m_GlyphIndex.begin(), m_GlyphIndex.end(), glyph, GlyphKeyLess());
-    if (at == m_GlyphIndex.end() || GlyphKeyLess()(glyph, *at))
-        m_GlyphIndex.insert(at, glyph);
+    m_GlyphIndex.emplace(std::make_tuple(glyph.index, glyph.size, glyph.style), glyph);
 }
 
 bool Font::IsCharacterCached(uint32_t character, int32_t size, uint32_t style)
@@ -492,13 +472,36 @@ bool Font::IsRectFree(const PackedRect& rect) const
     if (rect.x < 0 || rect.y < 0 || int64_t(rect.x) + rect.width > int64_t(m_CellSize) ||
         int64_t(rect.y) + rect.height > int64_t(m_CellSize))
         return false;
-    for (const PackedRect& used : m_OccupiedRects)
+    // The rectangles placed last lie nearest the candidate points: they are tried first.
+    for (auto used = m_OccupiedRects.rbegin(); used != m_OccupiedRects.rend(); ++used)
     {
-        if (rect.x < used.x + used.width && used.x < rect.x + rect.width && rect.y < used.y + used.height &&
-            used.y < rect.y + rect.height)
+        if (rect.x < used->x + used->width && used->x < rect.x + rect.width && rect.y < used->y + used->height &&
+            used->y < rect.y + rect.height)
             return false;
     }
     return true;
+}
+
+// Moves a free rectangle left, then up, as far as it stays free and off coordinate 0: one pixel
+// at a time it would stop at the nearest edge of an occupied rectangle beside it, so it goes there.
+void Font::SlideLeftAndUp(PackedRect& rect) const
+{
+    int32_t x = 1;
+    for (const PackedRect& used : m_OccupiedRects)
+    {
+        const bool besideVertically = rect.y < used.y + used.height && used.y < rect.y + rect.height;
+        if (besideVertically && used.x + used.width <= rect.x)
+            x = std::max(x, used.x + used.width);
+    }
+    rect.x = std::min(rect.x, x);
+    int32_t y = 1;
+    for (const PackedRect& used : m_OccupiedRects)
+    {
+        const bool besideHorizontally = rect.x < used.x + used.width && used.x < rect.x + rect.width;
+        if (besideHorizontally && used.y + used.height <= rect.y)
+            y = std::max(y, used.y + used.height);
+    }
+    rect.y = std::min(rect.y, y);
 }
 
 bool Font::PlaceRect(int32_t width, int32_t height, PackedRect& placed)
@@ -526,22 +529,7 @@ bool Font::PlaceRect(int32_t width, int32_t height, PackedRect& placed)
             PackedRect rect{it->first, it->second, width, height};
             if (!IsRectFree(rect))
                 continue;
-            for (;;)
-            {
-                PackedRect left = rect;
-                --left.x;
-                if (left.x < 1 || !IsRectFree(left))
-                    break;
-                rect = left;
-            }
-            for (;;)
-            {
-                PackedRect up = rect;
-                --up.y;
-                if (up.y < 1 || !IsRectFree(up))
-                    break;
-                rect = up;
-            }
+            SlideLeftAndUp(rect);
             m_OccupiedRects.push_back(rect);
             m_CurrentCandidate = m_Candidates.erase(it);
             m_Candidates.insert({rect.x + rect.width, rect.y});
@@ -552,14 +540,33 @@ bool Font::PlaceRect(int32_t width, int32_t height, PackedRect& placed)
     }
 }
 
-bool Font::AddCharacterToTexture(uint32_t character, int32_t size, uint32_t style, float scale)
+const Font::PreparedGlyph& Font::PrepareGlyph(uint32_t character, int32_t size, uint32_t style, float scale,
+                                              PreparedGlyph& scratch)
 {
+    const uint64_t key = uint64_t(character) << 16 | uint64_t(uint32_t(size) & 0xFFF) << 4 | (style & 0xF);
+    if (m_PreparedGlyphs)
+    {
+        if (const auto found = m_PreparedGlyphs->find(key); found != m_PreparedGlyphs->end())
+            return found->second;
+    }
     RenderedGlyph rendered;
     RenderGlyph(*this, character, size, style | m_DefaultStyle, scale, rendered);
-    GlyphBitmap bitmap = MakeTightGlyphBitmap(rendered.pixels, rendered.width, rendered.rows, rendered.pitch);
+    scratch.bitmap = MakeTightGlyphBitmap(rendered.pixels, rendered.width, rendered.rows, rendered.pitch);
+    scratch.vert = rendered.vert;
+    scratch.advance = rendered.advance;
+    if (!m_PreparedGlyphs)
+        return scratch;
+    return m_PreparedGlyphs->emplace(key, std::move(scratch)).first->second;
+}
+
+bool Font::AddCharacterToTexture(uint32_t character, int32_t size, uint32_t style, float scale)
+{
+    PreparedGlyph scratch;
+    const PreparedGlyph& prepared = PrepareGlyph(character, size, style, scale, scratch);
+    const GlyphBitmap& bitmap = prepared.bitmap;
     const int32_t padding = std::clamp(m_CharacterPadding, 0, 64);
     const int32_t spacing = std::clamp(m_CharacterSpacing, 0, 64);
-    Rectf vert = rendered.vert;
+    Rectf vert = prepared.vert;
     vert.x -= float(padding);
     vert.y += float(padding);
     vert.width += float(2 * padding);
@@ -588,7 +595,7 @@ bool Font::AddCharacterToTexture(uint32_t character, int32_t size, uint32_t styl
                      float(bitmap.width + 2 * padding) / float(m_TextureWidth),
                      -(float(bitmap.height + 2 * padding) / float(m_TextureHeight)));
     glyph.vert = vert;
-    glyph.advance = rendered.advance;
+    glyph.advance = prepared.advance;
     glyph.size = size == m_FontSize ? 0 : size;
     glyph.style = int32_t(style);
     glyph.lastUsedFrame = CurrentFrame();
@@ -618,6 +625,13 @@ bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t 
     std::vector<int32_t> rebuiltStyles;
     const char16_t* text = characters;
     int32_t total = count;
+    PreparedGlyphs prepared;
+    m_PreparedGlyphs = &prepared;
+    struct ClearPrepared
+    {
+        PreparedGlyphs*& slot;
+        ~ClearPrepared() { slot = nullptr; }
+    } clearPrepared{m_PreparedGlyphs};
     for (;;)
     {
         std::vector<Format> stack{{style, size}};
@@ -677,7 +691,8 @@ bool Font::RequestCharacters(const char16_t* characters, int32_t count, int32_t 
                         rebuiltStyles.push_back(glyph.style);
                     };
                     std::for_each(std::begin(m_GlyphTable), std::end(m_GlyphTable), collect);
-                    std::for_each(m_GlyphIndex.begin(), m_GlyphIndex.end(), collect);
+                    for (const auto& [key, glyph] : m_GlyphIndex)
+                        collect(glyph);
                     rebuilt = true;
                     text = rebuiltCharacters.data();
                     total = int32_t(rebuiltCharacters.size());

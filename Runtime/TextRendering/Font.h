@@ -4,7 +4,10 @@
 // texture, dropping unused glyphs, repacking and doubling the texture when it is full. Main
 // thread only: FreeType, the packing state and the texture are unguarded.
 #include <cstdint>
+#include <map>
 #include <set>
+#include <tuple>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/TextRendering/FontFaces.h"
+#include "Runtime/TextRendering/GlyphBitmap.h"
 #include "Runtime/TextRendering/TextRenderingClasses.h"
 
 class ClassRegistry;
@@ -168,6 +172,17 @@ private:
         }
     };
     using CandidateSet = std::set<std::pair<int32_t, int32_t>, CandidateOrder>;
+    // A glyph rendered once in a request: a repack after a texture rebuild places the same bitmap
+    // again instead of asking FreeType for it anew.
+    struct PreparedGlyph
+    {
+        GlyphBitmap bitmap;
+        Rectf vert;
+        float advance = 0;
+    };
+    using PreparedGlyphs = std::unordered_map<uint64_t, PreparedGlyph>;
+    const PreparedGlyph& PrepareGlyph(uint32_t character, int32_t size, uint32_t style, float scale,
+                                      PreparedGlyph& scratch);
 
     // Size 0 for the font's own, capped at 500; a static font logs and drops overrides.
     void NormalizeSizeAndStyle(int32_t& size, uint32_t& style) const;
@@ -176,10 +191,13 @@ private:
     void StoreGlyph(const CharacterInfo& glyph);
     void ResetPackingState();
     bool IsRectFree(const PackedRect& rect) const;
+    void SlideLeftAndUp(PackedRect& rect) const;
     bool PlaceRect(int32_t width, int32_t height, PackedRect& placed);
     void AfterGridFontRead();
 
-    std::vector<CharacterInfo> m_GlyphIndex;
+    // By (index, size, style); a tree, so that packing thousands of glyphs inserts each in
+    // logarithmic time.
+    std::map<std::tuple<uint32_t, int32_t, int32_t>, CharacterInfo> m_GlyphIndex;
     CharacterInfo m_GlyphTable[256];
     std::vector<PackedRect> m_OccupiedRects;
     CandidateSet m_Candidates;
@@ -189,6 +207,8 @@ private:
     uint32_t m_CellSize = 1;
     uint32_t m_CellIndex = 0;
     FaceMap m_Faces;
+    // Set while a request runs.
+    PreparedGlyphs* m_PreparedGlyphs = nullptr;
 };
 
 // Refreshes the cached layouts (and, once they exist, the text meshes).

@@ -149,6 +149,30 @@ TEST_F(FontTest, ManyHanziRepackThenGrowTheTexture)
     }
 }
 
+TEST_F(FontTest, ARepackPlacesGlyphsAsAFreshPackOfTheSameSizeDoes)
+{
+    Font& grown = MakeDynamicFont("WenQuanYi Micro Hei", 24);
+    std::u16string text;
+    for (char16_t c = u'一'; c < u'一' + 400; ++c)
+        text.push_back(c);
+    ASSERT_TRUE(grown.RequestCharacters(text.data(), int32_t(text.size()), 0, 0, {}, 1.0f));
+    ASSERT_GT(grown.GetTextureHeight(), 256u);
+
+    Font& fresh = MakeDynamicFont("WenQuanYi Micro Hei", 24);
+    while (fresh.GetTextureWidth() < grown.GetTextureWidth() || fresh.GetTextureHeight() < grown.GetTextureHeight())
+        fresh.GrowTexture(24);
+    ASSERT_TRUE(fresh.ResetCachedTexture());
+    ASSERT_EQ(grown.GetCellSize(), fresh.GetCellSize());
+    ASSERT_TRUE(fresh.RequestCharacters(text.data(), int32_t(text.size()), 0, 0, {}, 1.0f));
+    ASSERT_EQ(grown.m_CharacterRects.size(), fresh.m_CharacterRects.size());
+    for (size_t i = 0; i < grown.m_CharacterRects.size(); ++i)
+    {
+        EXPECT_EQ(grown.m_CharacterRects[i].index, fresh.m_CharacterRects[i].index);
+        EXPECT_EQ(grown.m_CharacterRects[i].uv, fresh.m_CharacterRects[i].uv) << i;
+        EXPECT_EQ(grown.m_CharacterRects[i].vert, fresh.m_CharacterRects[i].vert) << i;
+    }
+}
+
 TEST_F(FontTest, CharactersThatFitAWidth)
 {
     Font& font = MakeGridFont();
