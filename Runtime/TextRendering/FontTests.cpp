@@ -38,6 +38,21 @@ TEST_F(FontTest, AChineseCharacterOfTheDeviceFamiliesComesFromTheStandInFamily)
     EXPECT_EQ(nullptr, FindFaceForCharacter(font.GetFaces(), font.m_FontNames, font.m_FallbackFonts, 0, 0x10FFFD));
 }
 
+TEST_F(FontTest, AHanziOfTheDefaultFontComesFromThePlatformFallbackFamilies)
+{
+    static constexpr const char* kShellFamilies[] = {"Hiragino Kaku Gothic ProN", "Heiti SC", nullptr};
+    SetPlatformFallbackFontNames(kShellFamilies);
+    Font& font = MakeDynamicFont("Arial", 16);
+    uint32_t drawn = 0;
+    FT_Face face = FindFaceForCharacter(font.GetFaces(), font.m_FontNames, font.m_FallbackFonts, 0, U'欢', &drawn);
+    ASSERT_NE(nullptr, face);
+    EXPECT_STREQ("WenQuanYi Micro Hei", face->family_name);
+    FT_Face latin = FindFaceForCharacter(font.GetFaces(), font.m_FontNames, font.m_FallbackFonts, 0, U'A');
+    ASSERT_NE(nullptr, latin);
+    EXPECT_STREQ("DejaVu Sans", latin->family_name);
+    SetPlatformFallbackFontNames(nullptr);
+}
+
 TEST_F(FontTest, ABoldNameFallsBackToTheFamilyInBoldAndWidensARegularFace)
 {
     Font& bold = MakeDynamicFont("Heiti SC Bold", 16);
@@ -114,13 +129,17 @@ TEST_F(FontTest, AFullTextureGrowsInHeightFirstAndFailsPastTheLimit)
     font.GrowTexture(16);
     EXPECT_EQ(512u, font.GetTextureWidth());
     EXPECT_EQ(512u, font.GetTextureHeight());
-    GetGraphicsCaps().maxTextureSize = 256;
+    while (font.GetTextureHeight() <= 4096)
+        font.GrowTexture(16);
+    EXPECT_EQ(8192u, font.GetTextureHeight());
     EXPECT_FALSE(font.ResetCachedTexture());
     EXPECT_EQ(1u, m_Log.CountMessage("Failed to update dynamic font (WenQuanYi Micro Hei) texture; all the needed "
-                                     "characters do not fit onto a single texture (max size 256). Try using less text "
+                                     "characters do not fit onto a single texture (max size 4096). Try using less text "
                                      "or a smaller font size."));
-    EXPECT_EQ(256u, font.GetTextureWidth());
-    EXPECT_EQ(256u, font.GetTextureHeight());
+    EXPECT_EQ(4096u, font.GetTextureWidth());
+    EXPECT_EQ(4096u, font.GetTextureHeight());
+    // Its glyphs are gone: lookups find nothing until glyphs are packed again.
+    EXPECT_TRUE(font.m_CharacterRects.empty());
 }
 
 TEST_F(FontTest, ManyHanziRepackThenGrowTheTexture)
