@@ -1,6 +1,7 @@
 #include "Runtime/TextRendering/TextRenderingModule.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/TextRendering/Font.h"
@@ -43,12 +44,17 @@ void InitializeTextRenderingModule()
         g_Module = NewWithLabel<TextRenderingModule>(kMemFont, __FILE__, __LINE__);
     SetITextRendering(g_Module);
     GetPlayerLoopHooks().TextRenderingFrameStart = &CollectUnusedTextMeshGenerators;
+    // A scene load that replaced the previous scenes leaves no cached layout behind.
+    CallbackArray<void()>& afterSceneLoad = GlobalCallbacks::Get().resetAfterSceneLoad;
+    if (!afterSceneLoad.IsRegistered(&ClearTextMeshGenerators))
+        afterSceneLoad.Register(&ClearTextMeshGenerators);
 }
 
 void CleanupTextRenderingModule()
 {
     using namespace TextRenderingPrivate;
     GetPlayerLoopHooks().TextRenderingFrameStart = nullptr;
+    GlobalCallbacks::Get().resetAfterSceneLoad.Unregister(&ClearTextMeshGenerators);
     SetITextRendering(nullptr);
     DeleteWithLabel(g_Module, kMemFont);
     g_Module = nullptr;
