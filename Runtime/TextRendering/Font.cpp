@@ -486,22 +486,21 @@ bool Font::IsRectFree(const PackedRect& rect) const
 // at a time it would stop at the nearest edge of an occupied rectangle beside it, so it goes there.
 void Font::SlideLeftAndUp(PackedRect& rect) const
 {
-    int32_t x = 1;
-    for (const PackedRect& used : m_OccupiedRects)
-    {
-        const bool besideVertically = rect.y < used.y + used.height && used.y < rect.y + rect.height;
-        if (besideVertically && used.x + used.width <= rect.x)
-            x = std::max(x, used.x + used.width);
-    }
-    rect.x = std::min(rect.x, x);
-    int32_t y = 1;
-    for (const PackedRect& used : m_OccupiedRects)
-    {
-        const bool besideHorizontally = rect.x < used.x + used.width && used.x < rect.x + rect.width;
-        if (besideHorizontally && used.y + used.height <= rect.y)
-            y = std::max(y, used.y + used.height);
-    }
-    rect.y = std::min(rect.y, y);
+    // The stop along one axis: the far edge of the nearest occupied rectangle before it among those
+    // that share the other axis's span.
+    auto stop = [&](int32_t PackedRect::*along, int32_t PackedRect::*alongSize, int32_t PackedRect::*across,
+                    int32_t PackedRect::*acrossSize) {
+        int32_t edge = 1;
+        for (const PackedRect& used : m_OccupiedRects)
+        {
+            const bool beside = rect.*across < used.*across + used.*acrossSize && used.*across < rect.*across + rect.*acrossSize;
+            if (beside && used.*along + used.*alongSize <= rect.*along)
+                edge = std::max(edge, used.*along + used.*alongSize);
+        }
+        rect.*along = std::min(rect.*along, edge);
+    };
+    stop(&PackedRect::x, &PackedRect::width, &PackedRect::y, &PackedRect::height);
+    stop(&PackedRect::y, &PackedRect::height, &PackedRect::x, &PackedRect::width);
 }
 
 bool Font::PlaceRect(int32_t width, int32_t height, PackedRect& placed)

@@ -133,6 +133,14 @@ void ReadQuadAttributes(const char16_t* text, int32_t length, int32_t& at, RichT
     }
 }
 
+// Sizes from tags and fonts are outside input: a value no int holds (or not a number) saturates.
+int32_t SaturatedInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    return int32_t(std::clamp(value, -1.0e9f, 1.0e9f));
+}
+
 bool TagsNest(const std::vector<RichTextTag>& tags)
 {
     std::vector<int32_t> open;
@@ -248,14 +256,14 @@ bool TextLayoutState::PrepareLayout()
     if (m_Settings.richText)
         m_Tags = ParseRichTextTags(m_Text, m_Length);
     const int32_t requested = m_Settings.fontSize != 0 ? m_Settings.fontSize : font.m_FontSize;
-    m_BaseSize = int32_t(std::floor(float(requested) * m_Settings.sizeRatio + 0.5f));
+    m_BaseSize = SaturatedInt(std::floor(float(requested) * m_Settings.sizeRatio + 0.5f));
     m_MaterialCount = 1;
     std::vector<GlyphFormatChange> changes;
     for (RichTextTag& tag : m_Tags)
     {
         if ((tag.kind & kTagSize) && !(tag.kind & kTagClosing))
-            tag.size = tag.size != 0 ? int32_t(float(tag.size) * m_Settings.tagSizeScale * m_Settings.sizeRatio)
-                                     : int32_t(float(m_BaseSize) * m_Settings.tagSizeScale);
+            tag.size = tag.size != 0 ? SaturatedInt(float(tag.size) * m_Settings.tagSizeScale * m_Settings.sizeRatio)
+                                     : SaturatedInt(float(m_BaseSize) * m_Settings.tagSizeScale);
         if ((tag.kind & (kTagMaterial | kTagQuad)) && !(tag.kind & kTagClosing))
         {
             if (tag.material >= kMaxTextMaterials || tag.material < 0)
@@ -273,7 +281,7 @@ bool TextLayoutState::PrepareLayout()
     float spaceAdvance = font.GetCharacterAdvance(' ', m_BaseSize, m_Settings.fontStyle);
     if (spaceAdvance == 0)
         spaceAdvance = 4;
-    m_TabWidth = float(int32_t(float(m_Settings.tabSize) * spaceAdvance));
+    m_TabWidth = float(SaturatedInt(float(m_Settings.tabSize) * spaceAdvance));
     m_BaseLineHeight = m_CurrentLineHeight = LineHeightForSize(m_BaseSize);
     m_ExtraGap = m_BaseLineHeight * (m_Settings.lineSpacing - 1.0f);
     const int32_t capacity = int32_t(std::min<size_t>(m_Vertices.size(), size_t(INT32_MAX)));
@@ -382,7 +390,7 @@ bool TextLayoutState::ProcessTagsAt(int32_t& index)
                 vertex.uv0 = uvs[corner];
             }
             AddTriangles(index, top.material);
-            const float quadLineHeight = LineHeightForSize(int32_t(quadSize));
+            const float quadLineHeight = LineHeightForSize(SaturatedInt(quadSize));
             m_CurrentLineHeight = std::max(m_CurrentLineHeight, quadLineHeight);
             SetHeight(index, quadLineHeight);
             SetAdvance(index, quadWidth);
@@ -585,7 +593,7 @@ bool TextLayoutState::EndLine(int32_t index)
     const Font& font = *m_Settings.font;
     const float baseline = font.m_LineSpacing != 0 ? Snap(m_CurrentLineHeight / font.m_LineSpacing * font.m_Ascent) : 0.0f;
     AddToVertexY(m_LineStart, index, baseline);
-    m_Lines.push_back(TextLineRecord{m_LineStart, int32_t(m_CurrentLineHeight), m_Pen.y});
+    m_Lines.push_back(TextLineRecord{m_LineStart, SaturatedInt(m_CurrentLineHeight), m_Pen.y});
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_LineWidth);
     if (m_Pen.y + Snap(m_CurrentLineHeight) <= m_Settings.heightLimit || m_Settings.keepOverflowLines)
     {
@@ -620,7 +628,7 @@ bool TextLayoutState::WrapLine(int32_t index)
     const Font& font = *m_Settings.font;
     const float baseline = font.m_LineSpacing != 0 ? Snap(finished / font.m_LineSpacing * font.m_Ascent) : 0.0f;
     AddToVertexY(m_LineStart, m_WordStart - 1, baseline);
-    m_Lines.push_back(TextLineRecord{m_LineStart, int32_t(finished), m_Pen.y});
+    m_Lines.push_back(TextLineRecord{m_LineStart, SaturatedInt(finished), m_Pen.y});
     AlignLine(m_LineStart, m_LastWordEnd, m_WordStart - 1);
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_PenXAtWordStart);
     const float step = Snap(finished) + Snap(m_ExtraGap);

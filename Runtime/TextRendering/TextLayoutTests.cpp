@@ -176,6 +176,16 @@ TEST_F(TextLayoutTest, ALongTextIsCutToTheIndexLimit)
     EXPECT_EQ(4 * (kMaxLayoutCharacters + 1), record.vertexCount);
 }
 
+TEST_F(TextLayoutTest, OutOfRangeTagValuesSaturate)
+{
+    for (const std::u16string text : {u"<size=99999999999>x</size>", u"<quad size=2147483647 width=1e30 height=1e-30>",
+                                      u"<material=-5>x</material>", u"<quad x=nan width=inf>"})
+    {
+        const Run run = Layout(MakeGridFont(), text);
+        EXPECT_EQ(int32_t(text.size()) * 4 + 4, run.state->GetVertexCount()) << std::string(text.begin(), text.end());
+    }
+}
+
 TEST_F(TextLayoutTest, AnUnterminatedQuadStillMakesItsQuad)
 {
     const std::u16string text = u"x<quad size=10";

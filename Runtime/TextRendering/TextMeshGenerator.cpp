@@ -97,7 +97,7 @@ void GenerateTextMesh(TextMeshGenerator& entry, Font& font)
     settings.richText = entry.richText;
     settings.lineSpacing = entry.lineSpacing;
     settings.pixelScale = entry.pixelScale;
-    settings.tabSize = int32_t(std::clamp(entry.tabSize, -1.0e6f, 1.0e6f));
+    settings.tabSize = std::isfinite(entry.tabSize) ? int32_t(std::clamp(entry.tabSize, -1.0e6f, 1.0e6f)) : 0;
     settings.alignment = entry.alignment;
     settings.pixelCorrect = entry.pixelCorrect;
     TextLayoutState state(settings, entry.text.data(), length, vertices);

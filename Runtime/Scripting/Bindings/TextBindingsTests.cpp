@@ -11,6 +11,7 @@
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "Runtime/Scripting/ScriptingTestBridges.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/Testing/TextTestFonts.h"
 #include "Runtime/Textures/Texture.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "ScriptAPI/ScriptTypes.h"
@@ -29,21 +30,7 @@ protected:
         InstallScriptBridgesForTest();
         GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
         Font::StaticInitialize();
-        m_Font = CreateObject<Font>(kMemFont);
-        m_Font->Reset();
-        m_Font->m_FontSize = 10;
-        m_Font->m_LineSpacing = 10;
-        m_Font->m_Ascent = 8;
-        for (uint32_t code = 32; code < 128; ++code)
-        {
-            TextRenderingPrivate::CharacterInfo glyph;
-            glyph.index = code;
-            glyph.uv = Rectf(0.25f, 0.5f, 0.125f, 0.25f);
-            glyph.vert = Rectf(0, 8, 10, -10);
-            glyph.advance = 10;
-            m_Font->m_CharacterRects.push_back(glyph);
-        }
-        m_Font->RebuildCharacterCache();
+        m_Font = &texttest::MakeGridFont();
         m_Generator = sr::New<KolviEngine::TextGenerator>();
         Calls::TextGenerator_Init(m_Generator.Get());
     }
@@ -99,7 +86,7 @@ TEST_F(TextBindingsTest, APopulatedGeneratorFillsTheScriptLists)
     ASSERT_EQ(12, vertices->Count());
     EXPECT_EQ(version + 1, vertices->_version);
     EXPECT_EQ(10.0f, (*vertices)[1].position.x - (*vertices)[0].position.x);
-    EXPECT_EQ(0.25f, (*vertices)[3].uv0.x);
+    EXPECT_EQ(float(u'a') / 128.0f, (*vertices)[3].uv0.x);
     EXPECT_EQ(255, (*vertices)[0].color.a);
 
     auto characters = sr::New<sr::List<KolviEngine::UICharInfo>>();
@@ -157,7 +144,7 @@ TEST_F(TextBindingsTest, AFontAnswersItsGlyphs)
     ASSERT_TRUE(Calls::Font_GetCharacterInfo(twin, u'a', &info, 0, KolviEngine::FontStyle{}));
     EXPECT_EQ(int32_t(u'a'), info.characterIndex);
     EXPECT_EQ(10.0f, info.width);
-    EXPECT_EQ(KolviEngine::Rect(0.25f, 0.5f, 0.125f, 0.25f), info.uv);
+    EXPECT_EQ(KolviEngine::Rect(float(u'a') / 128.0f, 0, 1.0f / 128.0f, 1), info.uv);
     EXPECT_FALSE(Calls::Font_GetCharacterInfo(twin, u'\u4e00', &info, 0, KolviEngine::FontStyle{}));
     EXPECT_EQ(nullptr, Calls::Font_get_material(twin));
     std::string message;

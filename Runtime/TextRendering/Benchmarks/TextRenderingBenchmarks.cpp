@@ -16,7 +16,7 @@
 #include "Runtime/Player/iOS/SystemFonts.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextLayout.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/TextRendering/Testing/TextTestFonts.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace
@@ -31,21 +31,6 @@ void RegisterBenchmarkClasses(ClassRegistry& registry)
     RegisterTextureClasses(registry);
     RegisterMeshClasses(registry);
     RegisterTextRenderingClasses(registry);
-}
-
-Font* MakeDynamicFont(const char* family, int32_t size)
-{
-    Font* font = CreateObject<Font>(kMemFont);
-    font->Reset();
-    font->SetName(family);
-    font->m_ConvertCase = TextRenderingPrivate::kDynamicFontConvertCase;
-    font->m_FontSize = size;
-    font->m_FontNames = {family};
-    Texture2D* texture = CreateObject<Texture2D>(kMemFont);
-    texture->Reset();
-    font->m_Texture = PPtr<Texture>(texture);
-    font->AwakeFromLoad(kDefaultAwakeFromLoad);
-    return font;
 }
 
 // The first hanzi of GB2312 (rows 16 on, the level-one characters), decoded by the C library.
@@ -76,7 +61,7 @@ void BM_PopulateCachedText(benchmark::State& state)
 {
     ObjectModelEnvironment environment(&RegisterBenchmarkClasses);
     Font::StaticInitialize();
-    Font* font = MakeDynamicFont("DejaVu Sans", 16);
+    Font* font = &texttest::MakeDynamicFont("DejaVu Sans", 16);
     std::u16string text;
     const std::u16string words = u"the quick brown fox jumps over the lazy dog ";
     while (int64_t(text.size()) < state.range(0))
@@ -107,7 +92,7 @@ void BM_PackHanziCold(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        Font* font = MakeDynamicFont("WenQuanYi Micro Hei", kHanziSize);
+        Font* font = &texttest::MakeDynamicFont("WenQuanYi Micro Hei", kHanziSize);
         // The font's faces open before the clock runs, as the peer's do.
         const char16_t first = hanzi.front();
         font->RequestCharacters(&first, 1, 0, 0, {}, 1.0f);
