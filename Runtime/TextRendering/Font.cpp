@@ -357,15 +357,18 @@ bool Font::HasCharacter(uint32_t character)
     return IsCharacterCached(character, 0, 0);
 }
 
-void Font::GetCharacterRenderInfo(uint32_t character, int32_t size, uint32_t style, Rectf& uv, Rectf& vert, bool& flipped)
+const CharacterInfo* Font::LookUpDrawnGlyph(uint32_t character, int32_t size, uint32_t style)
 {
     NormalizeSizeAndStyle(size, style);
     const int32_t index = ConvertCharacter(character);
-    const CharacterInfo* glyph = nullptr;
     if (uint32_t(index) >= 256 || size != 0 || style != 0)
-        glyph = FindGlyph(index, size, style);
-    else
-        glyph = &m_GlyphTable[index];
+        return FindGlyph(index, size, style);
+    return &m_GlyphTable[index];
+}
+
+void Font::GetCharacterRenderInfo(uint32_t character, int32_t size, uint32_t style, Rectf& uv, Rectf& vert, bool& flipped)
+{
+    const CharacterInfo* glyph = LookUpDrawnGlyph(character, size, style);
     flipped = false;
     if (!glyph)
         return;
@@ -376,13 +379,7 @@ void Font::GetCharacterRenderInfo(uint32_t character, int32_t size, uint32_t sty
 
 float Font::GetCharacterAdvance(uint32_t character, int32_t size, uint32_t style)
 {
-    NormalizeSizeAndStyle(size, style);
-    const int32_t index = ConvertCharacter(character);
-    const CharacterInfo* glyph = nullptr;
-    if (uint32_t(index) >= 256 || size != 0 || style != 0)
-        glyph = FindGlyph(index, size, style);
-    else
-        glyph = &m_GlyphTable[index];
+    const CharacterInfo* glyph = LookUpDrawnGlyph(character, size, style);
     return glyph ? glyph->advance * m_Tracking : 0.0f;
 }
 

@@ -188,6 +188,9 @@ private:
     void NormalizeSizeAndStyle(int32_t& size, uint32_t& style) const;
     const CharacterInfo* FindGlyph(int32_t index, int32_t size, uint32_t style) const;
     CharacterInfo* FindGlyph(int32_t index, int32_t size, uint32_t style);
+    // The glyph drawn for a character: the quick table for the first 256 at the font's own size
+    // and style, the cache otherwise; null when not cached.
+    const CharacterInfo* LookUpDrawnGlyph(uint32_t character, int32_t size, uint32_t style);
     void StoreGlyph(const CharacterInfo& glyph);
     void ResetPackingState();
     bool IsRectFree(const PackedRect& rect) const;
