@@ -19,6 +19,9 @@
 #include "Runtime/Serialize/Persistent/PreloadData.h"
 #include "Runtime/Serialize/Resources/ResourceManager.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Player/iOS/SystemFonts.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialArchive.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Wind/TreeWindAsset.h"
@@ -29,6 +32,14 @@ namespace
 const bool g_AudioModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
     callbacks.initialize.Register(&InitializeAudioModule);
     callbacks.cleanup.Register(&CleanupAudioModule);
+});
+// So do the text module's; its font lookup takes the shell's fallback families.
+const bool g_TextRenderingModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
+    callbacks.initialize.Register([] {
+        TextRenderingPrivate::SetPlatformFallbackFontNames(GetPlatformFallbackFontNames());
+        InitializeTextRenderingModule();
+    });
+    callbacks.cleanup.Register(&CleanupTextRenderingModule);
 });
 } // namespace
 
@@ -60,6 +71,7 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterGUIElementClasses(registry);
     RegisterAudioClasses(registry);
     RegisterCanvasClasses(registry);
+    RegisterTextRenderingClasses(registry);
     RegisterWindClasses(registry);
     RegisterPlayerManagerClasses(registry);
     RegisterScriptingClasses(registry);
