@@ -52,6 +52,11 @@ class BuiltinShadersGLESTest : public glestest::PlatformContextSuite<ManagerFile
 {
 protected:
     BuiltinShadersGLESTest() : PlatformContextSuite(&RegisterFullScreenDrawClasses) {}
+    // A suite whose classes go beyond these registers them itself (the full-screen ones included).
+    explicit BuiltinShadersGLESTest(ObjectModelEnvironment::ExtraRegistration registerClasses)
+        : PlatformContextSuite(registerClasses)
+    {
+    }
 
     void SetUp() override
     {
@@ -86,6 +91,7 @@ protected:
 class FullScreenDrawGLESTest : public BuiltinShadersGLESTest
 {
 protected:
+    using BuiltinShadersGLESTest::BuiltinShadersGLESTest;
     void SetUp() override
     {
         BuiltinShadersGLESTest::SetUp();
