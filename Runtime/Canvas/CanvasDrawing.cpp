@@ -9,6 +9,7 @@
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderLang/PassState.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
@@ -46,7 +47,13 @@ void GetCanvasDisplaySize(int32_t display, float& width, float& height)
 {
     const CameraManager& cameras = GetCameraManager();
     const DisplayInfo* info = cameras.GetDisplayInfo(display);
-    const Vector2f size = display == 0 || !info ? cameras.GetDisplaySize() : info->renderingSize;
+    Vector2f size = display == 0 || !info ? cameras.GetDisplaySize() : info->renderingSize;
+    // Until the screen's owner records its size, the screen is the device's back buffer.
+    if (display == 0 && (size.x <= 0.0f || size.y <= 0.0f) && IsGfxDevice())
+    {
+        const GfxDeviceStats& stats = GetGfxDevice().GetFrameStats();
+        size = Vector2f(float(stats.screenWidth), float(stats.screenHeight));
+    }
     width = size.x;
     height = size.y;
 }
