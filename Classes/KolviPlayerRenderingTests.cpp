@@ -49,23 +49,12 @@ public:
 class QuadOverlayModule
 {
 public:
-    // Once the engine runs (its canvas module has filled the slot): the quad draws after the
-    // overlay canvases the slot drew before.
-    static void Install()
-    {
-        PlayerLoopDisplayHook& slot = GetPlayerLoopHooks().CanvasRenderOverlays;
-        if (slot == &Render)
-            return;
-        s_Replaced = slot;
-        slot = &Render;
-    }
+    static void Install() { GetPlayerLoopHooks().CanvasRenderOverlays = &Render; }
     static uint64_t DrawnFrames() { return s_Drawn; }
 
 private:
-    static void Render(int32_t display)
+    static void Render(int32_t)
     {
-        if (s_Replaced)
-            s_Replaced(display);
         GfxDeviceGLES* device = GetGfxDeviceGLES();
         if (!device)
             return;
@@ -117,7 +106,6 @@ private:
     VertexDeclaration* m_Declaration;
     States m_States;
     static inline uint64_t s_Drawn = 0;
-    static inline PlayerLoopDisplayHook s_Replaced = nullptr;
 };
 
 // Runs the demo for the frames and exits 0 when the last presented image shows the quad in the
@@ -126,12 +114,12 @@ private:
 // shut down; the pixels go to standard error either way.
 [[noreturn]] void RunDemoWithTheQuadModule()
 {
+    QuadOverlayModule::Install();
     const std::string screenshot =
         (std::filesystem::temp_directory_path() / ("kolvi-shell-screenshot-" + std::to_string(::getpid()) + ".png")).string();
     EAGLPresentedImage last;
     const std::optional<uint64_t> drawn = RunDemoUntilDrawnFrame(
         kFrames, [&screenshot](uint64_t frame) {
-            QuadOverlayModule::Install();
             if (frame == kScreenshotFrame)
                 RequestScreenshot(screenshot, 1);
         },
@@ -143,8 +131,7 @@ private:
         std::_Exit(3);
     const std::string what = "frames " + std::to_string(drawnFrames) + ", quads " +
                              std::to_string(QuadOverlayModule::DrawnFrames());
-    // The module joins after the first frame, so it draws in every frame after that.
-    const bool shown = drawnFrames == kFrames && QuadOverlayModule::DrawnFrames() >= kFrames - 1 &&
+    const bool shown = drawnFrames == kFrames && QuadOverlayModule::DrawnFrames() >= kFrames &&
                        ShowsPixelInUpperLeftQuarterOnly(last, kQuadPixel, what);
     const screenshottest::DecodedPNG picture = screenshottest::DecodePNG(screenshot);
     std::filesystem::remove(screenshot);
