@@ -1,99 +1,21 @@
 // The canvas components and their batching on the recording device: element order, sorting of the
 // top canvases, the top-canvas rectangle, renderer dirty bits and contributions, canvas groups,
-// depths and sub-batches, and the buffers the jobs write on different worker counts.
+// depths and sub-batches.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraManager.h"
-#include "Runtime/Canvas/CanvasBatching.h"
+#include "Runtime/Canvas/CanvasBatchingTestSupport.h"
 #include "Runtime/Canvas/CanvasGroup.h"
-#include "Runtime/Canvas/CanvasTestSupport.h"
-#include "Runtime/Core/Jobs/JobQueue.h"
-#include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Canvas/CanvasManager.h"
+#include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Testing/LogCapture.h"
-#include "Testing/ObjectModelEnvironment.h"
-#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace
 {
 using namespace canvastest;
-
-const ColorRGBAf kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-
-class CanvasBatchingTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_Environment = std::make_unique<ObjectModelEnvironment>(&RegisterClasses);
-        RunInitCallbacks();
-        InitializeFastPropertyNames();
-        SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x, {}));
-        ASSERT_TRUE(GetGfxDevice().Initialize());
-        GetCameraManager().SetDisplaySize(Vector2f(1024.0f, 768.0f));
-    }
-    void TearDown() override
-    {
-        DestroyAllLiveObjects();
-        GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
-        DestroyGfxDevice();
-        CleanupFastPropertyNames();
-        m_Environment.reset();
-        RunCleanupCallbacks();
-    }
-    static void RegisterClasses(ClassRegistry& registry)
-    {
-        RegisterShaderClasses(registry);
-        RegisterTextureClasses(registry);
-        RegisterMeshClasses(registry);
-        RegisterCameraClasses(registry);
-        RegisterCanvasClasses(registry);
-    }
-    static Material* NewMaterial() { return Material::CreateMaterial(nullptr, 0); }
-    static Texture2D* NewTexture(int32_t format = kTexFormatRGBA32)
-    {
-        Texture2D& texture = *CreateObject<Texture2D>(kMemBaseObject);
-        texture.Reset();
-        EXPECT_TRUE(texture.InitTexture(2, 2, format, 0));
-        return &texture;
-    }
-    // The batches of the canvas after one frame, complete.
-    static CanvasBatchData& Batch(Canvas& canvas)
-    {
-        BatchFrame();
-        CanvasBatchData& data = canvas.GetBatchData();
-        SyncCanvasBatchesForDrawing(data);
-        return data;
-    }
-    static std::vector<int32_t> Depths(const CanvasBatchData& data)
-    {
-        std::vector<int32_t> depths;
-        for (const CanvasSortRecord& record : data.sortRecords)
-            depths.push_back(record.depth);
-        return depths;
-    }
-    static int32_t SubBatchCount(const CanvasBatchData& data)
-    {
-        int32_t count = 0;
-        for (const CanvasBatch& batch : data.batches)
-            count += batch.subBatchCount;
-        return count;
-    }
-
-    std::unique_ptr<ObjectModelEnvironment> m_Environment;
-    LogCapture m_Log;
-};
 
 TEST_F(CanvasBatchingTest, OverlappingElementsShareADepthAndASubBatchOnlyWithTheSameTexture)
 {
@@ -246,38 +168,6 @@ TEST_F(CanvasBatchingTest, AnElementWithBoundsThatAreNotFiniteIsNotDrawn)
     const CanvasBatchData& data = Batch(canvas);
     ASSERT_EQ(data.usedSubBatches, 1);
     EXPECT_EQ(data.subBatches[0].range.vertexCount, 4u);
-}
-
-TEST_F(CanvasBatchingTest, TheJobsWriteTheSameBuffersOnAnyNumberOfWorkers)
-{
-    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
-    Material* materials[2] = {NewMaterial(), NewMaterial()};
-    Texture2D* textures[3] = {NewTexture(), NewTexture(), NewTexture()};
-    Transform& root = TransformOfCanvas(canvas);
-    for (int32_t i = 0; i < 5000; ++i)
-    {
-        const float x = float(i % 100) * 10.0f;
-        const float y = float(i / 100) * 10.0f;
-        NewQuad(root, Rectf(x, y, 15, 15), ColorRGBAf(float(i % 7) / 7.0f, 0.5f, 1.0f, 1.0f), materials[i % 2],
-                textures[i % 3]);
-    }
-    std::vector<std::vector<uint8_t>> vertexBytes;
-    std::vector<std::vector<uint8_t>> indexBytes;
-    for (const uint32_t workers : {0u, 1u, 7u})
-    {
-        SCOPED_TRACE(workers);
-        std::unique_ptr<JobQueue> queue = workers ? std::make_unique<JobQueue>(workers, "canvas test", "canvas worker") : nullptr;
-        GetCanvasManager()->SetJobQueue(queue.get());
-        canvas.MarkForReorderAndRebuild();
-        const CanvasBatchData& data = Batch(canvas);
-        EXPECT_GT(data.usedSubBatches, 1);
-        vertexBytes.push_back(RecordingGfxDevice::GetBufferBytes(*data.vertexBuffer));
-        indexBytes.push_back(RecordingGfxDevice::GetBufferBytes(*data.indexBuffer));
-        GetCanvasManager()->SetJobQueue(nullptr);
-    }
-    ASSERT_EQ(vertexBytes[0].size(), 5000u * 4u * kCanvasVertexStride);
-    EXPECT_TRUE(vertexBytes[0] == vertexBytes[1] && vertexBytes[0] == vertexBytes[2]);
-    EXPECT_TRUE(indexBytes[0] == indexBytes[1] && indexBytes[0] == indexBytes[2]);
 }
 
 TEST_F(CanvasBatchingTest, ABucketSizeThatIsNegativeOrNotANumberCountsAsTheDefault)
@@ -444,5 +334,22 @@ TEST_F(CanvasBatchingTest, AGroupAlphaIsKeptWithinZeroAndOneAndAnEqualValueNotif
     EXPECT_EQ(renderer.GetDirtyBits(), 0);
     group.SetAlpha(0.5f);
     EXPECT_EQ(renderer.GetDirtyBits(), CanvasRenderer::kDirtyGroupAlpha | CanvasRenderer::kDirtyRebuild);
+}
+
+// Outside the canvas class's life, so no canvases draw: only the kept function runs.
+TEST(CanvasPlayerLoopHooks, AFunctionAlreadyInTheOverlaySlotIsCalledByTheCanvasHookAndGoesBackOnRemoval)
+{
+    static int32_t s_Display = -1;
+    const PlayerLoopDisplayHook other = [](int32_t display) { s_Display = display; };
+    PlayerLoopDisplayHook& slot = GetPlayerLoopHooks().CanvasRenderOverlays;
+    slot = other;
+    InstallCanvasPlayerLoopHooks();
+    InstallCanvasPlayerLoopHooks();
+    ASSERT_NE(slot, other);
+    slot(3);
+    EXPECT_EQ(s_Display, 3);
+    RemoveCanvasPlayerLoopHooks();
+    EXPECT_EQ(slot, other);
+    slot = nullptr;
 }
 }  // namespace

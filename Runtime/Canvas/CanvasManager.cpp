@@ -50,10 +50,16 @@ void WillRenderCanvasesHook()
     if (g_CanvasManager)
         g_CanvasManager->WillRenderCanvases();
 }
+// What the overlay slot held when the hooks went in (another module's drawing): it draws after
+// the overlay canvases.
+PlayerLoopDisplayHook g_OverlaySlotBefore = nullptr;
+
 void RenderOverlayCanvasesHook(int32_t display)
 {
     if (g_CanvasManager)
         g_CanvasManager->RenderOverlayCanvases(display);
+    if (g_OverlaySlotBefore)
+        g_OverlaySlotBefore(display);
 }
 }  // namespace
 
@@ -220,6 +226,8 @@ void InstallCanvasPlayerLoopHooks()
     hooks.CanvasUpdateRects = &UpdateCanvasRectTransformsHook;
     hooks.CanvasUpdateTransforms = &PlaceCameraCanvasesHook;
     hooks.CanvasWillRender = &WillRenderCanvasesHook;
+    if (hooks.CanvasRenderOverlays != &RenderOverlayCanvasesHook)
+        g_OverlaySlotBefore = hooks.CanvasRenderOverlays;
     hooks.CanvasRenderOverlays = &RenderOverlayCanvasesHook;
 }
 
@@ -229,5 +237,7 @@ void RemoveCanvasPlayerLoopHooks()
     hooks.CanvasUpdateRects = nullptr;
     hooks.CanvasUpdateTransforms = nullptr;
     hooks.CanvasWillRender = nullptr;
-    hooks.CanvasRenderOverlays = nullptr;
+    if (hooks.CanvasRenderOverlays == &RenderOverlayCanvasesHook)
+        hooks.CanvasRenderOverlays = g_OverlaySlotBefore;
+    g_OverlaySlotBefore = nullptr;
 }

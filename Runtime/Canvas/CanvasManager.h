@@ -62,6 +62,7 @@ CanvasManager* GetCanvasManager();
 using WillRenderCanvasesCallback = void (*)();
 void SetWillRenderCanvasesCallback(WillRenderCanvasesCallback callback);
 
-// Installs the manager's functions into the player loop's canvas slots; removal clears them.
+// Installs the manager's functions into the player loop's canvas slots; removal clears them. A
+// function already in the overlay slot is kept: it draws after the canvases and goes back on removal.
 void InstallCanvasPlayerLoopHooks();
 void RemoveCanvasPlayerLoopHooks();
