@@ -347,15 +347,27 @@ void BuildBatchesJob(void* userData)
     }
 }
 
-// Reads a channel of one vertex, or the default when the mesh lacks it in the expected format.
-template <class T>
-bool ReadChannel(const VertexData& vertices, int32_t channel, uint8_t format, uint32_t vertex, T& out)
+// A mesh channel opened for reading; closed (reads keep the default) when the mesh lacks it in
+// the expected format.
+struct ChannelReader
+{
+    const uint8_t* data = nullptr;
+    size_t stride = 0;
+
+    template <class T>
+    void Read(uint32_t vertex, T& out) const
+    {
+        if (data)
+            std::memcpy(&out, data + size_t(vertex) * stride, sizeof(T));
+    }
+};
+
+ChannelReader OpenChannel(const VertexData& vertices, int32_t channel, uint8_t format, size_t size)
 {
     const ChannelInfo& info = vertices.GetChannel(channel);
-    if (!info.IsValid() || info.format != format || info.Size() < sizeof(T))
-        return false;
-    std::memcpy(&out, vertices.GetChannelData(channel) + size_t(vertex) * vertices.GetChannelStride(channel), sizeof(T));
-    return true;
+    if (!info.IsValid() || info.format != format || info.Size() < size)
+        return {};
+    return {vertices.GetChannelData(channel), vertices.GetChannelStride(channel)};
 }
 
 void GeometryJob(GeometryJobOutput& output, void* userData)
@@ -379,18 +391,24 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
             const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
             const float normalScale = axisLength > 0.000001f ? 1.0f / axisLength : 1.0f;
             UIVertex* out = reinterpret_cast<UIVertex*>(output.vertices) + written;
+            const ChannelReader positions = OpenChannel(source, kVertexChannelPosition, kChannelFormatFloat, sizeof(Vector3f));
+            const ChannelReader normals = OpenChannel(source, kVertexChannelNormal, kChannelFormatFloat, sizeof(Vector3f));
+            const ChannelReader colors = OpenChannel(source, kVertexChannelColor, kChannelFormatColor, 4);
+            const ChannelReader uv0 = OpenChannel(source, kVertexChannelTexCoord0, kChannelFormatFloat, sizeof(UIVertex::uv0));
+            const ChannelReader uv1 = OpenChannel(source, kVertexChannelTexCoord0 + 1, kChannelFormatFloat, sizeof(UIVertex::uv1));
+            const ChannelReader tangents = OpenChannel(source, kVertexChannelTangent, kChannelFormatFloat, 4 * sizeof(float));
             for (uint32_t v = 0; v < item.vertexCount; ++v)
             {
                 const uint32_t at = item.firstVertex + v;
                 UIVertex vertex;
                 Vector3f position(0.0f, 0.0f, 0.0f);
-                ReadChannel(source, kVertexChannelPosition, kChannelFormatFloat, at, position);
+                positions.Read(at, position);
                 vertex.position = m.MultiplyPoint3(position);
                 Vector3f normal(0.0f, 0.0f, -1.0f);
-                ReadChannel(source, kVertexChannelNormal, kChannelFormatFloat, at, normal);
+                normals.Read(at, normal);
                 vertex.normal = m.MultiplyVector3(normal) * normalScale;
                 uint8_t color[4] = {255, 255, 255, 255};
-                ReadChannel(source, kVertexChannelColor, kChannelFormatColor, at, color);
+                colors.Read(at, color);
                 const ColorRGBAf tinted(ToLinear(color[0] / 255.0f, job.linearColorSpace) * item.color.r,
                                         ToLinear(color[1] / 255.0f, job.linearColorSpace) * item.color.g,
                                         ToLinear(color[2] / 255.0f, job.linearColorSpace) * item.color.b,
@@ -400,10 +418,10 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
                 vertex.color[1] = bytes.g;
                 vertex.color[2] = bytes.b;
                 vertex.color[3] = bytes.a;
-                ReadChannel(source, kVertexChannelTexCoord0, kChannelFormatFloat, at, vertex.uv0);
-                ReadChannel(source, kVertexChannelTexCoord0 + 1, kChannelFormatFloat, at, vertex.uv1);
+                uv0.Read(at, vertex.uv0);
+                uv1.Read(at, vertex.uv1);
                 float tangent[4] = {1.0f, 0.0f, 0.0f, -1.0f};
-                ReadChannel(source, kVertexChannelTangent, kChannelFormatFloat, at, tangent);
+                tangents.Read(at, tangent);
                 const Vector3f t = m.MultiplyVector3(Vector3f(tangent[0], tangent[1], tangent[2])) * normalScale;
                 vertex.tangent[0] = t.x;
                 vertex.tangent[1] = t.y;

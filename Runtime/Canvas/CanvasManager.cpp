@@ -154,7 +154,8 @@ JobQueue* CanvasManager::GetJobQueue() const
 
 void CanvasManager::UpdateCanvasRectTransforms()
 {
-    for (Canvas* canvas : std::vector<Canvas*>(m_TopCanvases))
+    m_RectUpdateCanvases.assign(m_TopCanvases.begin(), m_TopCanvases.end());
+    for (Canvas* canvas : m_RectUpdateCanvases)
         canvas->UpdateTopCanvasRect(false);
 }
 

@@ -50,6 +50,8 @@ public:
 
 private:
     std::vector<Canvas*> m_TopCanvases;
+    // The top list as the rect update found it (the update may change the list); grows only.
+    std::vector<Canvas*> m_RectUpdateCanvases;
     std::map<Canvas*, std::set<CanvasRenderer*>> m_Changed;
     JobQueue* m_JobQueue = nullptr;
     bool m_JobQueueSet = false;
