@@ -1,24 +1,17 @@
 #pragma once
-// The fixture of the batching tests: the canvas classes with shaders, textures, meshes and cameras
-// on the recording device, a 1024 x 768 screen, and the batches of a canvas after one frame.
+// The fixture of the batching tests: the canvas test environment on the recording device with a
+// 1024 x 768 screen, and the batches of a canvas after one frame.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Canvas/CanvasBatching.h"
+#include "Runtime/Canvas/CanvasTestEnvironment.h"
 #include "Runtime/Canvas/CanvasTestSupport.h"
-#include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Testing/LogCapture.h"
-#include "Testing/ObjectModelEnvironment.h"
-#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace canvastest
 {
@@ -29,30 +22,11 @@ class CanvasBatchingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Environment = std::make_unique<ObjectModelEnvironment>(&RegisterClasses);
-        RunInitCallbacks();
-        InitializeFastPropertyNames();
-        SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x, {}));
-        ASSERT_TRUE(GetGfxDevice().Initialize());
-        GetCameraManager().SetDisplaySize(Vector2f(1024.0f, 768.0f));
+        m_Canvases =
+            std::make_unique<CanvasTestEnvironment>(Vector2f(1024.0f, 768.0f), CanvasTestEnvironment::kRecordingDevice);
+        ASSERT_TRUE(m_Canvases->deviceReady);
     }
-    void TearDown() override
-    {
-        DestroyAllLiveObjects();
-        GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
-        DestroyGfxDevice();
-        CleanupFastPropertyNames();
-        m_Environment.reset();
-        RunCleanupCallbacks();
-    }
-    static void RegisterClasses(ClassRegistry& registry)
-    {
-        RegisterShaderClasses(registry);
-        RegisterTextureClasses(registry);
-        RegisterMeshClasses(registry);
-        RegisterCameraClasses(registry);
-        RegisterCanvasClasses(registry);
-    }
+    void TearDown() override { m_Canvases.reset(); }
     static Material* NewMaterial() { return Material::CreateMaterial(nullptr, 0); }
     static Texture2D* NewTexture(int32_t format = kTexFormatRGBA32)
     {
@@ -84,7 +58,7 @@ protected:
         return count;
     }
 
-    std::unique_ptr<ObjectModelEnvironment> m_Environment;
+    std::unique_ptr<CanvasTestEnvironment> m_Canvases;
     LogCapture m_Log;
 };
 

@@ -3,17 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Canvas/CanvasTestEnvironment.h"
 #include "Runtime/Canvas/CanvasTestSupport.h"
 #include "Runtime/Canvas/RectTransformUtility.h"
 #include "Runtime/Canvas/UIVertexStreams.h"
-#include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/Texture.h"
-#include "Testing/ObjectModelEnvironment.h"
 
 namespace
 {
@@ -22,28 +17,6 @@ using namespace canvastest;
 class RectTransformUtilityTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_Environment = std::make_unique<ObjectModelEnvironment>(&RegisterClasses);
-        RunInitCallbacks();
-        // At scale 2 the canvas's rectangle starts at (-512, -384).
-        GetCameraManager().SetDisplaySize(Vector2f(2048.0f, 1536.0f));
-    }
-    void TearDown() override
-    {
-        DestroyAllLiveObjects();
-        GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
-        m_Environment.reset();
-        RunCleanupCallbacks();
-    }
-    static void RegisterClasses(ClassRegistry& registry)
-    {
-        RegisterShaderClasses(registry);
-        RegisterTextureClasses(registry);
-        RegisterMeshClasses(registry);
-        RegisterCameraClasses(registry);
-        RegisterCanvasClasses(registry);
-    }
     // An element placed directly under the canvas at (10.3, 4.2).
     static Transform& ElementAt(Canvas& canvas)
     {
@@ -56,7 +29,8 @@ protected:
         return transform;
     }
 
-    std::unique_ptr<ObjectModelEnvironment> m_Environment;
+    // At scale 2 the canvas's rectangle starts at (-512, -384).
+    CanvasTestEnvironment m_Canvases{Vector2f(2048.0f, 1536.0f), CanvasTestEnvironment::kNoDevice};
 };
 
 TEST_F(RectTransformUtilityTest, APointSnapsToTheCanvasPixelGridOfItsScaleFactor)

@@ -1,44 +1,22 @@
 #pragma once
 // An overlay canvas of quads (four textures, one material) on the recording device, for the
 // batching benchmarks; Frame runs the canvas hooks of one frame and waits for the buffers.
-#include <memory>
 #include <vector>
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Canvas/CanvasBatching.h"
+#include "Runtime/Canvas/CanvasTestEnvironment.h"
 #include "Runtime/Canvas/CanvasTestSupport.h"
-#include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Testing/ObjectModelEnvironment.h"
-#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace canvasbenchmark
 {
-inline void RegisterClasses(ClassRegistry& registry)
-{
-    RegisterShaderClasses(registry);
-    RegisterTextureClasses(registry);
-    RegisterMeshClasses(registry);
-    RegisterCameraClasses(registry);
-    RegisterCanvasClasses(registry);
-}
-
 class CanvasScene
 {
 public:
     explicit CanvasScene(int32_t quads)
+        : m_Canvases(Vector2f(1024.0f, 768.0f), canvastest::CanvasTestEnvironment::kRecordingDevice)
     {
-        m_Environment = std::make_unique<ObjectModelEnvironment>(&RegisterClasses);
-        RunInitCallbacks();
-        InitializeFastPropertyNames();
-        SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x, {}));
-        GetGfxDevice().Initialize();
-        GetCameraManager().SetDisplaySize(Vector2f(1024.0f, 768.0f));
         canvas = &canvastest::NewCanvas(Canvas::kRenderModeOverlay);
         Material* material = Material::CreateMaterial(nullptr, 0);
         Texture2D* textures[4];
@@ -56,22 +34,13 @@ public:
         }
         Frame();
     }
-    ~CanvasScene()
-    {
-        DestroyAllLiveObjects();
-        GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
-        DestroyGfxDevice();
-        CleanupFastPropertyNames();
-        m_Environment.reset();
-        RunCleanupCallbacks();
-    }
     void Frame()
     {
         canvastest::BatchFrame();
         SyncCanvasBatchesForDrawing(canvas->GetBatchData());
     }
 
-    std::unique_ptr<ObjectModelEnvironment> m_Environment;
+    canvastest::CanvasTestEnvironment m_Canvases;
     Canvas* canvas = nullptr;
     std::vector<CanvasRenderer*> renderers;
 };
