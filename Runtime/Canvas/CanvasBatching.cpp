@@ -59,21 +59,11 @@ bool SubMeshFitsItsData(const SharedMeshData& data, const SubMesh& subMesh)
 void BuildEntry(const CanvasElement& element, int32_t slot, CanvasDrawEntry& entry)
 {
     const bool inUse = slot < element.drawCount;
+    static_cast<CanvasDrawState&>(entry) = element;
     entry.materialID = inUse ? element.materialIDs[slot] : 0;
-    entry.textureID = element.textureID;
-    std::copy(element.textureSampling, element.textureSampling + 4, entry.textureSampling);
     entry.meshData = element.meshData;
     entry.subMesh = inUse ? element.subMeshes[slot] : SubMesh{};
-    entry.matrix = element.matrix;
-    std::copy(element.rectanglePair, element.rectanglePair + 8, entry.rectanglePair);
     entry.bounds = element.canvasBounds;
-    entry.color = element.color;
-    entry.inheritedAlpha = element.inheritedAlpha;
-    std::copy(element.clipRect, element.clipRect + 4, entry.clipRect);
-    entry.alphaTexture = element.alphaTexture;
-    entry.clipping = element.clipping;
-    entry.nestedCanvasMarker = element.nestedCanvasMarker;
-    entry.flat = element.flat;
 }
 
 bool IsVisible(const CanvasElement& element, const CanvasDrawEntry& entry, bool notWorldSpace)

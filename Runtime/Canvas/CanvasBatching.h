@@ -45,24 +45,13 @@ struct CanvasSubBatch
     DrawBuffersRange range;
 };
 
-struct CanvasDrawEntry
+struct CanvasDrawEntry : CanvasDrawState
 {
     int32_t materialID = 0;
-    int32_t textureID = 0;
-    float textureSampling[4] = {};
     const SharedMeshData* meshData = nullptr;
     SubMesh subMesh;
     int32_t index = 0;
-    Matrix4x4f matrix;
-    float rectanglePair[8] = {};
     MinMaxAABB bounds;
-    ColorRGBAf color;
-    float inheritedAlpha = 1.0f;
-    float clipRect[4] = {};
-    bool alphaTexture = false;
-    bool clipping = false;
-    bool nestedCanvasMarker = false;
-    bool flat = true;
 };
 
 struct CanvasDrawItem

@@ -13,21 +13,14 @@
 
 constexpr int32_t kMaxCanvasElementDraws = 8;
 
-struct CanvasElement
+// What an element hands on to each of its draw entries as it is.
+struct CanvasDrawState
 {
-    int32_t materialIDs[kMaxCanvasElementDraws] = {};
-    SubMesh subMeshes[kMaxCanvasElementDraws] = {};
-    int32_t drawCount = 0;
     int32_t textureID = 0;
     // Texel size x and y, data width and height.
     float textureSampling[4] = {};
-    // One reference held by the element.
-    SharedMeshData* meshData = nullptr;
-    int32_t elementIndex = 0;
     // Vertices of the mesh to the top canvas's local space.
     Matrix4x4f matrix = Matrix4x4f::identity;
-    MinMaxAABB localBounds;
-    MinMaxAABB canvasBounds;
     // (min x, min y, -max x, -max y) and (max x, max y, -min x, -min y) of the canvas bounds.
     float rectanglePair[8] = {};
     ColorRGBAf color{1.0f, 1.0f, 1.0f, 1.0f};
@@ -38,6 +31,18 @@ struct CanvasElement
     bool clipping = false;
     bool nestedCanvasMarker = false;
     bool flat = true;
+};
+
+struct CanvasElement : CanvasDrawState
+{
+    int32_t materialIDs[kMaxCanvasElementDraws] = {};
+    SubMesh subMeshes[kMaxCanvasElementDraws] = {};
+    int32_t drawCount = 0;
+    // One reference held by the element.
+    SharedMeshData* meshData = nullptr;
+    int32_t elementIndex = 0;
+    MinMaxAABB localBounds;
+    MinMaxAABB canvasBounds;
     bool cull = false;
 };
 
