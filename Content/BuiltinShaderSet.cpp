@@ -86,6 +86,24 @@ std::string TexturedProgram(uint32_t tint)
     return glsl;
 }
 
+// The canvas shader: (texel + _TextureSampleAdd) times the vertex colour; with _UseClipRect set,
+// transparent outside _ClipRect (x0, y0, x1, y1) on the canvas-space position.
+std::string CanvasProgram()
+{
+    return "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\nattribute vec4 _glesMultiTexCoord0;\n"
+           "uniform mat4 glstate_matrix_mvp;\nvarying lowp vec4 xlv_COLOR;\nvarying highp vec2 xlv_TEXCOORD0;\n"
+           "varying highp vec2 xlv_CANVASPOS;\n"
+           "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n  xlv_COLOR = _glesColor;\n"
+           "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;\n  xlv_CANVASPOS = _glesVertex.xy;\n}\n#endif\n"
+           "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nuniform lowp vec4 _TextureSampleAdd;\n"
+           "uniform highp float _UseClipRect;\nuniform highp vec4 _ClipRect;\nvarying lowp vec4 xlv_COLOR;\n"
+           "varying highp vec2 xlv_TEXCOORD0;\nvarying highp vec2 xlv_CANVASPOS;\n"
+           "void main() {\n  lowp vec4 colour = (texture2D(_MainTex, xlv_TEXCOORD0) + _TextureSampleAdd) * xlv_COLOR;\n"
+           "  if (_UseClipRect > 0.5) {\n"
+           "    highp vec2 inside = step(_ClipRect.xy, xlv_CANVASPOS) * step(xlv_CANVASPOS, _ClipRect.zw);\n"
+           "    colour.a *= inside.x * inside.y;\n  }\n  gl_FragColor = colour;\n}\n#endif\n";
+}
+
 const char* const kColorAndTexture = "  _Color (\"Color\", Color) = (1, 1, 1, 1)\n  _MainTex (\"Texture\", 2D) = \"white\" {}\n";
 const char* const kTextureOnly = "  _MainTex (\"Texture\", 2D) = \"white\" {}\n";
 const char* const kTransparentTags = "\"Queue\" = \"Transparent\" \"IgnoreProjector\" = \"True\"";
@@ -109,7 +127,8 @@ std::string ClearPasses()
 
 std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
 {
-    const std::string uiDefault = Pass(kAlphaBlend, TexturedProgram(kTintColorProperty | kTintVertexColor));
+    const std::string uiDefault =
+        Pass("ZTest [kolvi_GUIZTestMode] Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off", CanvasProgram());
     const std::string fontPass = Pass(kAlphaBlend, TexturedProgram(kTintColorProperty | kTintVertexColor | kTintAlphaOnly));
     const std::string lit = Pass("", TexturedProgram(kTintColorProperty));
     return {

@@ -90,6 +90,7 @@ protected:
 class FullScreenDrawGLESTest : public BuiltinShadersGLESTest
 {
 protected:
+    using BuiltinShadersGLESTest::BuiltinShadersGLESTest;
     void SetUp() override
     {
         BuiltinShadersGLESTest::SetUp();

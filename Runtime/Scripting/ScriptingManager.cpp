@@ -4,6 +4,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
+#include "Runtime/Scripting/Bindings/CanvasBindings.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
 
@@ -30,12 +31,14 @@ bool InitializeScriptingRuntime(const std::string& configFolder, const std::stri
         return false;
     InstallScriptingTwinBridge();
     InstallScriptMessageBridge();
+    InstallCanvasScriptCallbacks();
     return true;
 }
 
 void CleanupScriptingRuntime()
 {
     SetPreLogHook(nullptr);
+    UninstallCanvasScriptCallbacks();
     UninstallScriptMessageBridge();
     UninstallScriptingTwinBridge();
     sr::CleanupScriptingRuntime();

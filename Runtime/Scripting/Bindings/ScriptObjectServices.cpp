@@ -164,6 +164,22 @@ int32_t ScriptListCount(sr::Object* list)
     return list ? ScriptListField<int32_t>(list, kScriptListSizeOffset) : 0;
 }
 
+sr::ArrayBase* ReplaceScriptListItems(sr::Object* list, uintptr_t length)
+{
+    sr::ArrayBase* items = ScriptListItems(list);
+    if (!items)
+        return nullptr;
+    items = sr::Autorelease(sr::NewArray(items->ElementClass(), length));
+    sr::StoreRef(&ScriptListField<sr::ArrayBase*>(list, kScriptListItemsOffset), items);
+    return items;
+}
+
+void SetScriptListCount(sr::Object* list, int32_t count)
+{
+    ScriptListField<int32_t>(list, kScriptListSizeOffset) = count;
+    ++ScriptListField<int32_t>(list, kScriptListVersionOffset);
+}
+
 void FillScriptList(sr::Object* list, const dynamic_array<sr::Object*>& twins, const sr::ClassInfo& elementClass,
                     ScriptListTail tail)
 {
@@ -177,8 +193,7 @@ void FillScriptList(sr::Object* list, const dynamic_array<sr::Object*>& twins, c
     const uintptr_t written = tail == ScriptListTail::kCleared ? items->Length() : count;
     for (uintptr_t i = 0; i < written; ++i)
         sr::StoreRef(items->ElementAddress(i, sizeof(sr::Object*)), i < count ? twins[i] : nullptr);
-    ScriptListField<int32_t>(list, kScriptListSizeOffset) = int32_t(count);
-    ++ScriptListField<int32_t>(list, kScriptListVersionOffset);
+    SetScriptListCount(list, int32_t(count));
 }
 
 sr::ArrayBase* FindObjectsOfType(sr::Object* type, FindObjectsMode mode)

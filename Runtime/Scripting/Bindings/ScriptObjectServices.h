@@ -66,6 +66,12 @@ sr::Ref<sr::ArrayBase> CreateScriptingArrayFromObjects(const dynamic_array<sr::O
 sr::ArrayBase* ScriptListItems(sr::Object* list);
 int32_t ScriptListCount(sr::Object* list);
 
+// Replaces a script list's item array by a new zero-filled one of the same element class and
+// length (a counted store); the new array, or null when the list has no item array.
+sr::ArrayBase* ReplaceScriptListItems(sr::Object* list, uintptr_t length);
+// Sets a script list's count and moves its version on.
+void SetScriptListCount(sr::Object* list, int32_t count);
+
 // What a filled script list leaves in its item array beyond the new count.
 enum class ScriptListTail
 {

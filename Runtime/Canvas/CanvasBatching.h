@@ -1,0 +1,161 @@
+#pragma once
+// Canvas batching: a canvas's element list turned into draw batches on worker jobs. A parallel
+// prepare job decides which element draws are visible, a sort job gives each a depth on a spatial
+// grid and orders them, a batch-build job cuts batches and sub-batches with their property sheets
+// (its fence is the canvas's), and a geometry job that the device runs after that fence writes all
+// vertices and indices into the canvas's one vertex and one 16-bit index buffer.
+//
+// Everything the jobs use lives in the canvas's CanvasBatchData and only grows, so a frame in steady
+// state allocates nothing. The main thread waits for the fence before it changes the element list or
+// frees batch data, and for the geometry job too before it draws.
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Canvas/CanvasElement.h"
+#include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Core/Jobs/JobBatches.h"
+#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class GfxDevice;
+class JobQueue;
+class ShaderPropertySheet;
+class VertexDeclaration;
+
+constexpr uint32_t kCanvasVertexStride = 60;
+// Position, normal, colour, uv0, uv1 and tangent: the layout of UIVertex.
+constexpr uint32_t kCanvasVertexChannels = 159;
+constexpr uint32_t kMinElementsPerPrepareBatch = 1024;
+// A sub-batch's vertices are addressed by 16-bit indices.
+constexpr uint32_t kMaxSubBatchVertices = 65535;
+
+struct CanvasBatch
+{
+    uint8_t nestedCanvasMarker = 0;
+    int32_t materialID = 0;
+    int32_t firstSubBatch = 0;
+    int32_t subBatchCount = 0;
+};
+
+struct CanvasSubBatch
+{
+    // One reference; kept for reuse from frame to frame.
+    ShaderPropertySheet* sheet = nullptr;
+    DrawBuffersRange range;
+};
+
+struct CanvasDrawEntry : CanvasDrawState
+{
+    int32_t materialID = 0;
+    const SharedMeshData* meshData = nullptr;
+    SubMesh subMesh;
+    int32_t index = 0;
+    MinMaxAABB bounds;
+};
+
+struct CanvasDrawItem
+{
+    const SharedMeshData* meshData = nullptr;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    uint32_t firstIndexByte = 0;
+    uint32_t indexCount = 0;
+    Matrix4x4f matrix;
+    ColorRGBAf color;
+    int32_t baseVertex = 0;
+    bool valid = false;
+};
+
+// What the jobs of one frame share; filled on the main thread before they are scheduled.
+struct CanvasBatchJobState
+{
+    const CanvasElement* elements = nullptr;
+    uint32_t elementCount = 0;
+    bool notWorldSpace = true;
+    float bucketSize = 0.1f;
+    int32_t minimumCell = 120;
+    ColorRGBA32 tint{255, 255, 255, 255};
+    bool linearColorSpace = false;
+    JobBatchRecord prepareBatches[kMaxJobBatches] = {};
+    uint32_t prepareBatchCount = 0;
+    // Per prepare batch: visible entries, their vertex and index sums and bounds.
+    uint32_t visibleCounts[kMaxJobBatches] = {};
+    MinMaxAABB batchBounds[kMaxJobBatches];
+    uint32_t entryCount = 0;
+    uint32_t vertexTotal = 0;
+    uint32_t indexTotal = 0;
+    MinMaxAABB bounds;
+    JobFence geometryDependency;
+    // Property identifiers, resolved on the main thread.
+    int32_t mainTexID = 0;
+    int32_t textureSampleAddID = 0;
+    int32_t useClipRectID = 0;
+    int32_t clipRectID = 0;
+};
+
+struct CanvasSortRecord
+{
+    int32_t index;
+    int32_t depth;
+    int32_t materialID;
+    uint32_t textureID;
+};
+
+struct CanvasBatchData
+{
+    CanvasBatchData();
+    ~CanvasBatchData();
+    CanvasBatchData(const CanvasBatchData&) = delete;
+    CanvasBatchData& operator=(const CanvasBatchData&) = delete;
+
+    std::vector<CanvasBatch> batches;
+    // Grows only; every slot keeps its sheet.
+    std::vector<CanvasSubBatch> subBatches;
+    int32_t usedSubBatches = 0;
+    MinMaxAABB bounds;
+    VertexBuffer* vertexBuffer = nullptr;
+    IndexBuffer* indexBuffer = nullptr;
+    uint32_t vertexStride = kCanvasVertexStride;
+    VertexDeclaration* vertexDeclaration = nullptr;
+    GfxDevice* device = nullptr;
+    JobFence fence;
+    GeometryJobHandle geometryJob;
+
+    // The jobs' work arrays (grow only).
+    CanvasBatchJobState job;
+    std::vector<CanvasDrawEntry> entries;
+    std::vector<CanvasDrawEntry> sortedEntries;
+    std::vector<CanvasSortRecord> sortRecords;
+    std::vector<CanvasDrawItem> items;
+    GeometryJobOutput geometryOutput;
+};
+
+// What one canvas's batching is scheduled with.
+struct CanvasBatchRequest
+{
+    const CanvasElementList* elements = nullptr;
+    // 0 when the canvas's alpha is 0.
+    uint32_t elementCount = 0;
+    bool notWorldSpace = true;
+    float bucketSize = 0.1f;
+    int32_t minimumCell = 120;
+    float canvasAlpha = 1.0f;
+};
+
+// Waits for last frame's geometry job, resets the batches, grows the buffers and schedules this
+// frame's jobs on the queue (all of them at once on this thread without one). Nothing is scheduled
+// for no elements, vertices or indices.
+void ScheduleCanvasBatching(CanvasBatchData& data, const CanvasBatchRequest& request, GfxDevice& device, JobQueue* queue);
+// Waits for the batch-build fence.
+void SyncCanvasBatchJobs(CanvasBatchData& data);
+// Waits for the fence and the geometry job: batches and buffers are complete.
+void SyncCanvasBatchesForDrawing(CanvasBatchData& data);
+// Drops every sheet, retires the geometry job, deletes both buffers and frees the arrays.
+void ReleaseCanvasBatchResources(CanvasBatchData& data);
+
+// The bucket size of m_SortingBucketNormalizedSize: 0.1 for 0, a negative or NaN value.
+float EffectiveBucketSize(float stored);
+// Two entries share a batch: the second flat and no marker, same material, clipping, texture and
+// alpha-texture flag, clip rectangles within 0.000001 when clipping.
+bool CanShareBatch(const CanvasDrawEntry& first, const CanvasDrawEntry& second);

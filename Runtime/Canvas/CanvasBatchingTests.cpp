@@ -1,0 +1,355 @@
+// The canvas components and their batching on the recording device: element order, sorting of the
+// top canvases, the top-canvas rectangle, renderer dirty bits and contributions, canvas groups,
+// depths and sub-batches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Runtime/Canvas/CanvasBatchingTestSupport.h"
+#include "Runtime/Canvas/CanvasGroup.h"
+#include "Runtime/Canvas/CanvasManager.h"
+#include "Runtime/Player/Modules/PlayerLoopHooks.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace
+{
+using namespace canvastest;
+
+TEST_F(CanvasBatchingTest, OverlappingElementsShareADepthAndASubBatchOnlyWithTheSameTexture)
+{
+    for (const bool sameTexture : {true, false})
+    {
+        SCOPED_TRACE(sameTexture);
+        Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+        Material* material = NewMaterial();
+        Texture2D* first = NewTexture();
+        Texture2D* second = sameTexture ? first : NewTexture();
+        NewQuad(TransformOfCanvas(canvas), Rectf(10, 10, 100, 100), kWhite, material, first);
+        NewQuad(TransformOfCanvas(canvas), Rectf(50, 50, 100, 100), kWhite, material, second);
+        const CanvasBatchData& data = Batch(canvas);
+        EXPECT_EQ(Depths(data), sameTexture ? (std::vector<int32_t>{0, 0}) : (std::vector<int32_t>{0, 1}));
+        ASSERT_EQ(data.batches.size(), 1u);
+        EXPECT_EQ(SubBatchCount(data), sameTexture ? 1 : 2);
+        DestroyAllLiveObjects();
+    }
+}
+
+TEST_F(CanvasBatchingTest, ElementsApartKeepDepthZeroAndAreOrderedByMaterialThenTexture)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    Material* low = NewMaterial();
+    Material* high = NewMaterial();
+    if (high->GetInstanceID() < low->GetInstanceID())
+        std::swap(low, high);
+    Texture2D* a = NewTexture();
+    Texture2D* b = NewTexture();
+    if (uint32_t(b->GetTextureID()) < uint32_t(a->GetTextureID()))
+        std::swap(a, b);
+    Transform& root = TransformOfCanvas(canvas);
+    NewQuad(root, Rectf(0, 0, 50, 50), kWhite, high, b);
+    NewQuad(root, Rectf(100, 0, 50, 50), kWhite, low, b);
+    NewQuad(root, Rectf(200, 0, 50, 50), kWhite, high, a);
+    NewQuad(root, Rectf(300, 0, 50, 50), kWhite, low, a);
+    const CanvasBatchData& data = Batch(canvas);
+    EXPECT_EQ(Depths(data), (std::vector<int32_t>{0, 0, 0, 0}));
+    std::vector<int32_t> order;
+    for (const CanvasSortRecord& record : data.sortRecords)
+        order.push_back(record.index);
+    // Entries in element order: (high, b), (low, b), (high, a), (low, a).
+    EXPECT_EQ(order, (std::vector<int32_t>{3, 1, 2, 0}));
+    ASSERT_EQ(data.batches.size(), 2u);
+    EXPECT_EQ(data.batches[0].materialID, low->GetInstanceID());
+    EXPECT_EQ(data.batches[0].subBatchCount, 2);
+}
+
+TEST_F(CanvasBatchingTest, AnElementOffTheCanvasPlaneIsDrawnAfterWhatPrecedesItAndRestartsTheGrid)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    Material* material = NewMaterial();
+    Texture2D* texture = NewTexture();
+    Transform& root = TransformOfCanvas(canvas);
+    NewQuad(root, Rectf(0, 0, 50, 50), kWhite, material, texture);
+    NewQuad(root, Rectf(100, 0, 50, 50), kWhite, material, texture, 0.002f);
+    NewQuad(root, Rectf(200, 0, 50, 50), kWhite, material, texture);
+    const CanvasBatchData& data = Batch(canvas);
+    EXPECT_EQ(Depths(data), (std::vector<int32_t>{0, 1, 2}));
+}
+
+TEST_F(CanvasBatchingTest, ARunOfSeventyThousandVerticesSplitsBeforeTheEntryThatPassesTheIndexRange)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    Material* material = NewMaterial();
+    Texture2D* texture = NewTexture();
+    constexpr uint32_t kVertices = 10000;
+    for (int32_t i = 0; i < 7; ++i)
+    {
+        Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
+        std::vector<Vector3f> positions(kVertices);
+        for (uint32_t v = 0; v < kVertices; ++v)
+            positions[v] = Vector3f(float(v % 100), float(v / 100), 0.0f);
+        mesh.SetVertices(positions.data(), kVertices);
+        const uint32_t indices[] = {0, 1, 100, kVertices - 1, kVertices - 2, kVertices - 101};
+        ASSERT_TRUE(mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, 0));
+        CanvasRenderer& renderer = NewRendererObject(TransformOfCanvas(canvas));
+        renderer.SetMesh(&mesh);
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(material, 0);
+        renderer.SetTexture(texture);
+    }
+    const CanvasBatchData& data = Batch(canvas);
+    ASSERT_EQ(data.batches.size(), 1u);
+    ASSERT_EQ(data.usedSubBatches, 2);
+    EXPECT_EQ(data.subBatches[0].range.vertexCount, 6 * kVertices);
+    EXPECT_EQ(data.subBatches[1].range.vertexCount, kVertices);
+    EXPECT_EQ(data.subBatches[1].range.baseVertex, int32_t(6 * kVertices));
+    EXPECT_EQ(data.subBatches[1].range.firstIndexByte, 6u * 6u * 2u);
+    // Each sub-batch's indices count from its own base vertex.
+    const std::vector<uint8_t>& indexBytes = RecordingGfxDevice::GetBufferBytes(*data.indexBuffer);
+    ASSERT_GE(indexBytes.size(), 42u * 2u);
+    const auto* indices = reinterpret_cast<const uint16_t*>(indexBytes.data());
+    EXPECT_EQ(indices[6 * 5 + 3], 5 * kVertices + kVertices - 1);
+    EXPECT_EQ(indices[6 * 6 + 3], kVertices - 1);
+}
+
+TEST_F(CanvasBatchingTest, AnAlphaOnlyTextureAddsWhiteToTheTexel)
+{
+    for (const int32_t format : {int32_t(kTexFormatAlpha8), int32_t(kTexFormatRGBA32)})
+    {
+        SCOPED_TRACE(format);
+        Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+        NewQuad(TransformOfCanvas(canvas), Rectf(0, 0, 50, 50), kWhite, NewMaterial(), NewTexture(format));
+        const CanvasBatchData& data = Batch(canvas);
+        ASSERT_EQ(data.usedSubBatches, 1);
+        const ShaderPropertySheet& sheet = *data.subBatches[0].sheet;
+        const int32_t at = sheet.FindVector(PropertyNameToId("_TextureSampleAdd"));
+        ASSERT_GE(at, 0);
+        const ShaderVector4 add = sheet.GetVector(at);
+        const float expected = format == kTexFormatAlpha8 ? 1.0f : 0.0f;
+        EXPECT_EQ(add.x, expected);
+        EXPECT_EQ(add.y, expected);
+        EXPECT_EQ(add.z, expected);
+        EXPECT_EQ(add.w, 0.0f);
+        DestroyAllLiveObjects();
+    }
+}
+
+TEST_F(CanvasBatchingTest, AGroupOfAlphaZeroOnTheCanvasSchedulesNothingForItOrItsNestedCanvases)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    Canvas& nested = NewCanvas(Canvas::kRenderModeOverlay, &TransformOfCanvas(canvas));
+    Material* material = NewMaterial();
+    Texture2D* texture = NewTexture();
+    NewQuad(TransformOfCanvas(canvas), Rectf(0, 0, 50, 50), kWhite, material, texture);
+    NewQuad(TransformOfCanvas(nested), Rectf(0, 0, 50, 50), kWhite, material, texture);
+    std::string error;
+    auto* group = static_cast<CanvasGroup*>(ProduceAndAttachComponent(canvas.GetGameObject(), CanvasGroup::kClassID, error));
+    ASSERT_NE(group, nullptr) << error;
+    group->SetAlpha(0.0f);
+    EXPECT_TRUE(Batch(canvas).batches.empty());
+    EXPECT_EQ(canvas.GetBatchData().geometryJob.value, 0u);
+    EXPECT_TRUE(Batch(nested).batches.empty());
+    group->SetAlpha(1.0f);
+    canvas.MarkForReorderAndRebuild();
+    nested.MarkForReorderAndRebuild();
+    EXPECT_FALSE(Batch(canvas).batches.empty());
+    EXPECT_FALSE(nested.GetBatchData().batches.empty());
+}
+
+TEST_F(CanvasBatchingTest, AnElementWithBoundsThatAreNotFiniteIsNotDrawn)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    Material* material = NewMaterial();
+    Texture2D* texture = NewTexture();
+    NewQuad(TransformOfCanvas(canvas), Rectf(0, 0, 50, 50), kWhite, material, texture);
+    CanvasRenderer& broken = NewQuad(TransformOfCanvas(canvas), Rectf(0, 0, 50, 50), kWhite, material, texture);
+    broken.GetGameObject().QueryTransform()->SetLocalScale(Vector3f(std::numeric_limits<float>::quiet_NaN(), 1.0f, 1.0f));
+    const CanvasBatchData& data = Batch(canvas);
+    ASSERT_EQ(data.usedSubBatches, 1);
+    EXPECT_EQ(data.subBatches[0].range.vertexCount, 4u);
+}
+
+TEST_F(CanvasBatchingTest, ABucketSizeThatIsNegativeOrNotANumberCountsAsTheDefault)
+{
+    EXPECT_EQ(EffectiveBucketSize(0.0f), 0.1f);
+    EXPECT_EQ(EffectiveBucketSize(-3.0f), 0.1f);
+    EXPECT_EQ(EffectiveBucketSize(std::numeric_limits<float>::quiet_NaN()), 0.1f);
+    EXPECT_EQ(EffectiveBucketSize(0.25f), 0.25f);
+}
+
+TEST_F(CanvasBatchingTest, SettingTheCurrentColourStillMarksTheRendererForARebuild)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    CanvasRenderer& renderer = NewQuad(TransformOfCanvas(canvas), Rectf(0, 0, 50, 50), kWhite, NewMaterial(), NewTexture());
+    Batch(canvas);
+    EXPECT_EQ(renderer.GetDirtyBits(), 0);
+    EXPECT_FALSE(renderer.HasMoved());
+    ASSERT_FALSE(canvas.GetElementList().IsMarked(CanvasElementList::kRebuildBatches));
+    renderer.SetColor(renderer.GetColor());
+    EXPECT_EQ(renderer.GetDirtyBits(), 0x840);
+    EXPECT_EQ(GetCanvasManager()->CountChangedRenderers(canvas), 1u);
+    GetCanvasManager()->SyncChangedRenderers(canvas);
+    EXPECT_TRUE(canvas.GetElementList().IsMarked(CanvasElementList::kRebuildBatches));
+    renderer.GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(renderer.HasMoved());
+}
+
+TEST_F(CanvasBatchingTest, AMeshOfNineSubMeshesWarnsOnceAndDrawsEight)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    Mesh& mesh = NewQuadMesh(Rectf(0, 0, 50, 50));
+    const uint32_t indices[] = {0, 1, 2};
+    mesh.SetSubMeshCount(9, false);
+    for (uint32_t s = 0; s < 9; ++s)
+        ASSERT_TRUE(mesh.SetIndices(indices, 3, s, kPrimitiveTriangles, 0));
+    CanvasRenderer& renderer = NewRendererObject(TransformOfCanvas(canvas));
+    renderer.SetMaterialCount(9);
+    Material* material = NewMaterial();
+    for (int32_t i = 0; i < 9; ++i)
+        renderer.SetMaterial(material, i);
+    m_Log.Clear();
+    renderer.SetMesh(&mesh);
+    EXPECT_EQ(m_Log.CountMessage("Mesh has more than the 8 submeshes. Extra submeshes will be ignored."), 1u);
+    const CanvasBatchData& data = Batch(canvas);
+    EXPECT_EQ(data.job.entryCount, 0u) << "consumed";
+    EXPECT_EQ(canvas.GetElementList().elements[0].drawCount, 8);
+    EXPECT_EQ(data.subBatches[0].range.indexCount, 8u * 3u);
+}
+
+TEST_F(CanvasBatchingTest, AMaterialIndexPastTheCountIsRefusedWithAnError)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    CanvasRenderer& renderer = NewRendererObject(TransformOfCanvas(canvas));
+    renderer.SetMaterialCount(2);
+    m_Log.Clear();
+    renderer.SetMaterial(NewMaterial(), 2);
+    renderer.SetPopMaterial(NewMaterial(), -1);
+    EXPECT_EQ(m_Log.CountMessage("Failed setting material. Index is out of bounds."), 2u);
+    EXPECT_EQ(renderer.GetMaterialCount(), 2);
+    renderer.SetMaterialCount(-1);
+    EXPECT_EQ(renderer.GetMaterialCount(), 2);
+}
+
+TEST_F(CanvasBatchingTest, ElementOrderIsRendererThenChildrenThenPopAndAPopInstructionDoublesTheContributions)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    Material* material = NewMaterial();
+    Texture2D* texture = NewTexture();
+    CanvasRenderer& parent = NewQuad(TransformOfCanvas(canvas), Rectf(0, 0, 50, 50), kWhite, material, texture);
+    parent.SetHasPopInstruction(true);
+    CanvasRenderer& child = NewQuad(*parent.GetGameObject().QueryTransform(), Rectf(0, 0, 20, 20), kWhite, material, texture);
+    Batch(canvas);
+    const CanvasElementList& list = canvas.GetElementList();
+    ASSERT_EQ(list.elements.size(), 3u);
+    EXPECT_EQ(parent.GetMainHandle().elementIndex, 0);
+    EXPECT_EQ(child.GetMainHandle().elementIndex, 1);
+    EXPECT_EQ(parent.GetPopHandle().elementIndex, 2);
+    EXPECT_EQ(parent.GetAbsoluteDepth(), 0);
+    EXPECT_EQ(child.GetAbsoluteDepth(), 1);
+    EXPECT_EQ(parent.GetVertexContribution(), 8);
+    EXPECT_EQ(parent.GetIndexContribution(), 12);
+    EXPECT_EQ(list.vertexTotal, 12);
+    parent.SetCull(true);
+    Batch(canvas);
+    EXPECT_EQ(parent.GetVertexContribution(), 0);
+    EXPECT_EQ(list.vertexTotal, 4);
+    CanvasRenderer& never = NewRendererObject(*parent.GetGameObject().QueryTransform());
+    never.GetGameObject().SetActive(false);
+    EXPECT_EQ(never.GetAbsoluteDepth(), -1);
+}
+
+TEST_F(CanvasBatchingTest, OverlayCanvasesListBySortingOrderAndCameraCanvasesByPlaneDistance)
+{
+    Canvas& five = NewCanvas(Canvas::kRenderModeOverlay);
+    five.SetSortingOrder(5);
+    Canvas& minusThree = NewCanvas(Canvas::kRenderModeOverlay);
+    minusThree.SetSortingOrder(-3);
+    EXPECT_LT(minusThree.GetRenderOrder(), five.GetRenderOrder());
+
+    Camera& camera = *CreateGameObject("Camera", {"Transform", "Camera"}).QueryComponent<Camera>();
+    Canvas& near = NewCanvas(Canvas::kRenderModeCamera);
+    near.SetCamera(&camera);
+    near.SetPlaneDistance(10.0f);
+    Canvas& far = NewCanvas(Canvas::kRenderModeCamera);
+    far.SetCamera(&camera);
+    far.SetPlaneDistance(50.0f);
+    EXPECT_EQ(far.GetRenderMode(), Canvas::kRenderModeCamera);
+    EXPECT_LT(far.GetRenderOrder(), near.GetRenderOrder());
+}
+
+TEST_F(CanvasBatchingTest, AnOverlayCanvasFitsTheScreenAtItsScaleFactor)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    canvas.SetScaleFactor(2.0f);
+    auto& rect = static_cast<UI::RectTransform&>(TransformOfCanvas(canvas));
+    EXPECT_EQ(rect.GetSizeDelta(), Vector2f(512.0f, 384.0f));
+    EXPECT_EQ(rect.GetLocalScale(), Vector3f(2.0f, 2.0f, 1.0f));
+    EXPECT_EQ(rect.GetAnchoredPosition(), Vector2f(512.0f, 384.0f));
+    canvas.SetScaleFactor(0.0f);
+    EXPECT_EQ(canvas.GetScaleFactor(), 0.0001f);
+    Canvas& nested = NewCanvas(Canvas::kRenderModeWorldSpace, &TransformOfCanvas(canvas));
+    EXPECT_EQ(nested.GetScaleFactor(), 0.0001f);
+    EXPECT_EQ(nested.GetRenderMode(), Canvas::kRenderModeOverlay);
+    EXPECT_FALSE(nested.IsRootCanvas());
+    EXPECT_EQ(&nested.GetRootCanvas(), &canvas);
+}
+
+TEST_F(CanvasBatchingTest, GroupsMultiplyUpToTheOneThatIgnoresItsParentsAndDisabledOnesDoNotCount)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    CanvasRenderer& outer = NewRendererObject(TransformOfCanvas(canvas), {CanvasGroup::kClassID});
+    CanvasRenderer& inner = NewRendererObject(*outer.GetGameObject().QueryTransform(), {CanvasGroup::kClassID});
+    auto& outerGroup = *outer.GetGameObject().QueryComponent<CanvasGroup>();
+    auto& innerGroup = *inner.GetGameObject().QueryComponent<CanvasGroup>();
+    struct Case
+    {
+        float outerAlpha, innerAlpha;
+        bool ignoreParents, innerEnabled;
+        float expected;
+    };
+    for (const Case& c : {Case{0.5f, 0.5f, false, true, 0.25f}, Case{0.1f, 0.8f, true, true, 0.8f},
+                          Case{0.1f, 0.8f, true, false, 0.1f}})
+    {
+        SCOPED_TRACE(c.expected);
+        outerGroup.SetAlpha(c.outerAlpha);
+        innerGroup.SetAlpha(c.innerAlpha);
+        innerGroup.SetIgnoreParentGroups(c.ignoreParents);
+        innerGroup.SetEnabled(c.innerEnabled);
+        Batch(canvas);
+        EXPECT_FLOAT_EQ(canvas.GetElementList().elements[size_t(inner.GetMainHandle().elementIndex)].inheritedAlpha, c.expected);
+    }
+}
+
+TEST_F(CanvasBatchingTest, AGroupAlphaIsKeptWithinZeroAndOneAndAnEqualValueNotifiesNobody)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    CanvasRenderer& renderer = NewRendererObject(TransformOfCanvas(canvas), {CanvasGroup::kClassID});
+    auto& group = *renderer.GetGameObject().QueryComponent<CanvasGroup>();
+    group.SetAlpha(1.5f);
+    EXPECT_EQ(group.GetAlpha(), 1.0f);
+    Batch(canvas);
+    ASSERT_EQ(renderer.GetDirtyBits(), 0);
+    group.SetAlpha(1.0f);
+    EXPECT_EQ(renderer.GetDirtyBits(), 0);
+    group.SetAlpha(0.5f);
+    EXPECT_EQ(renderer.GetDirtyBits(), CanvasRenderer::kDirtyGroupAlpha | CanvasRenderer::kDirtyRebuild);
+}
+
+// Outside the canvas class's life, so no canvases draw: only the kept function runs.
+TEST(CanvasPlayerLoopHooks, AFunctionAlreadyInTheOverlaySlotIsCalledByTheCanvasHookAndGoesBackOnRemoval)
+{
+    static int32_t s_Display = -1;
+    const PlayerLoopDisplayHook other = [](int32_t display) { s_Display = display; };
+    PlayerLoopDisplayHook& slot = GetPlayerLoopHooks().CanvasRenderOverlays;
+    slot = other;
+    InstallCanvasPlayerLoopHooks();
+    InstallCanvasPlayerLoopHooks();
+    ASSERT_NE(slot, other);
+    slot(3);
+    EXPECT_EQ(s_Display, 3);
+    RemoveCanvasPlayerLoopHooks();
+    EXPECT_EQ(slot, other);
+    slot = nullptr;
+}
+}  // namespace

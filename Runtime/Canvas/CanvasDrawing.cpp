@@ -1,0 +1,106 @@
+#include "Runtime/Canvas/CanvasDrawing.h"
+
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/DeviceMatrices.h"
+#include "Runtime/Canvas/Canvas.h"
+#include "Runtime/Canvas/CanvasBatching.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderLang/PassState.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace
+{
+constexpr float kOverlayZTest = 8.0f;
+
+void DrawBatch(GfxDevice& device, CanvasBatchData& data, const CanvasBatch& batch)
+{
+    Object* object = LookUpLiveObject(batch.materialID);
+    auto* material = object && object->GetClassID() == Material::kClassID ? static_cast<Material*>(object) : nullptr;
+    PassApplyContext* context = GetGlobalPassApplyContext();
+    if (!material || !context)
+        return;
+    const int32_t passes = material->GetPassCount();
+    for (int32_t pass = 0; pass < passes; ++pass)
+    {
+        const ChannelAssignments* channels = material->SetPass(pass, *context, 0);
+        if (!channels || !data.vertexBuffer || !data.indexBuffer)
+            continue;
+        const VertexStream stream{data.vertexBuffer, data.vertexStride};
+        for (int32_t s = 0; s < batch.subBatchCount; ++s)
+        {
+            const CanvasSubBatch& sub = data.subBatches[size_t(batch.firstSubBatch + s)];
+            device.SetShaderPropertiesCopied(ShaderLang::PropertySheetValues(device, sub.sheet));
+            device.DrawBuffers(data.indexBuffer, &stream, 1, &sub.range, 1, data.vertexDeclaration, *channels);
+        }
+    }
+}
+}  // namespace
+
+void GetCanvasDisplaySize(int32_t display, float& width, float& height)
+{
+    const CameraManager& cameras = GetCameraManager();
+    const DisplayInfo* info = cameras.GetDisplayInfo(display);
+    Vector2f size = display == 0 || !info ? cameras.GetDisplaySize() : info->renderingSize;
+    // Until the screen's owner records its size, the screen is the device's back buffer.
+    if (display == 0 && (size.x <= 0.0f || size.y <= 0.0f) && IsGfxDevice())
+    {
+        const GfxDeviceStats& stats = GetGfxDevice().GetFrameStats();
+        size = Vector2f(float(stats.screenWidth), float(stats.screenHeight));
+    }
+    width = size.x;
+    height = size.y;
+}
+
+void DrawCanvasBatches(GfxDevice& device, Canvas& canvas, const Matrix4x4f& projection)
+{
+    CanvasBatchData& data = canvas.GetBatchData();
+    SyncCanvasBatchesForDrawing(data);
+    const std::vector<Canvas*>& nested = canvas.GetNestedCanvases();
+    size_t nextNested = 0;
+    if (data.batches.empty())
+    {
+        for (Canvas* child : nested)
+            DrawCanvasBatches(device, *child, projection);
+        return;
+    }
+    Transform* root = canvas.GetRootCanvas().GetGameObject().QueryTransform();
+    const Matrix4x4f placement = projection * (root ? root->GetLocalToWorldMatrix() : Matrix4x4f::identity);
+    for (const CanvasBatch& batch : data.batches)
+    {
+        if (batch.nestedCanvasMarker)
+        {
+            if (nextNested < nested.size())
+                DrawCanvasBatches(device, *nested[nextNested++], projection);
+            continue;
+        }
+        device.SetProjectionMatrix(placement);
+        device.SetWorldMatrix(Matrix4x4f::identity);
+        device.SetViewMatrix(Matrix4x4f::identity);
+        DrawBatch(device, data, batch);
+    }
+}
+
+void DrawOverlayCanvases(GfxDevice& device, const std::vector<Canvas*>& topCanvases, int32_t display)
+{
+    float width = 0.0f;
+    float height = 0.0f;
+    GetCanvasDisplaySize(display, width, height);
+    const RectInt viewport = FlipScreenRectIfNeeded(device, RectfToRectInt(Rectf(0.0f, 0.0f, width, height)));
+    device.SetViewport(GfxRect{viewport.x, viewport.y, viewport.width, viewport.height});
+    if (width > 0.0f && height > 0.0f)
+        SetBuiltinVector(device, "_ScreenParams", Vector4Values{width, height, 1.0f + 1.0f / width, 1.0f + 1.0f / height});
+    if (PassApplyContext* context = GetGlobalPassApplyContext())
+        context->globalSheet.SetFloat(PropertyNameToId("kolvi_GUIZTestMode"), kOverlayZTest);
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0f, width, 0.0f, height, -1000.0f, 1000.0f);
+    for (Canvas* canvas : std::vector<Canvas*>(topCanvases))
+        if (canvas->GetRootCanvas().GetTargetDisplay() == display && canvas->GetRenderMode() == Canvas::kRenderModeOverlay)
+            DrawCanvasBatches(device, *canvas, projection);
+}

@@ -1,0 +1,176 @@
+// Overlay canvases drawn on the OpenGL ES device (Mesa's software rasteriser) with the content
+// writer's "UI/Default" through the canvas hooks of a frame, read back from a 256 x 256 target
+// cleared black. Pixels are y up from the lower-left corner.
+#include <gtest/gtest.h>
+
+#include "Runtime/Camera/FullScreenDrawGLESTestSupport.h"
+#include "Runtime/Canvas/CanvasGroup.h"
+#include "Runtime/Canvas/CanvasTestSupport.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+using namespace canvastest;
+using glestest::ExpectPixelNear;
+using glestest::Pixel;
+
+constexpr int32_t kScreen = 256;
+const Pixel kBlack = {0, 0, 0, 255};
+const Pixel kRed = {255, 0, 0, 255};
+const Pixel kGreen = {0, 255, 0, 255};
+const ColorRGBAf kRedColour(1.0f, 0.0f, 0.0f, 1.0f);
+const ColorRGBAf kGreenColour(0.0f, 1.0f, 0.0f, 1.0f);
+
+class CanvasDrawingGLESTest : public fullscreentest::FullScreenDrawGLESTest
+{
+protected:
+    CanvasDrawingGLESTest() : FullScreenDrawGLESTest(&RegisterClasses) {}
+
+    void SetUp() override
+    {
+        FullScreenDrawGLESTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Target = &NewRenderTexture(kScreen, kScreen);
+        GetCameraManager().SetDisplaySize(Vector2f(float(kScreen), float(kScreen)));
+        m_Material = Canvas::GetDefaultCanvasMaterial();
+        ASSERT_NE(m_Material, nullptr);
+        ASSERT_STREQ(m_Material->GetName(), "Default UI Material");
+    }
+    void TearDown() override
+    {
+        GetCameraManager().SetDisplayInfo(1, DisplayInfo{});
+        FullScreenDrawGLESTest::TearDown();
+    }
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        fullscreentest::RegisterFullScreenDrawClasses(registry);
+        RegisterCanvasClasses(registry);
+    }
+
+    // One frame: the canvases batched, the target cleared black and the display's overlays drawn.
+    void DrawFrame(int32_t display = 0)
+    {
+        BatchFrame();
+        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        Fill(*m_Target, black);
+        GetCanvasManager()->RenderOverlayCanvases(display);
+    }
+    Pixel At(int32_t x, int32_t y) { return FullScreenDrawGLESTest::At(*m_Target, x, y); }
+    CanvasRenderer& Quad(Canvas& canvas, const Rectf& rect, const ColorRGBAf& colour, Texture* texture = nullptr)
+    {
+        return NewQuad(TransformOfCanvas(canvas), rect, colour, m_Material, texture ? texture : GetWhiteTexture());
+    }
+
+    // A nested canvas with a green quad, then a red quad of the parent over the same pixels; the
+    // nested canvas gets sorting order 1.
+    void DrawNestedGreenUnderALaterRedQuad(bool overrideSorting)
+    {
+        Canvas& parent = NewCanvas(Canvas::kRenderModeOverlay);
+        Canvas& nested = NewCanvas(Canvas::kRenderModeOverlay, &TransformOfCanvas(parent));
+        ASSERT_EQ(nested.GetParentCanvas(), &parent);
+        auto& nestedRect = static_cast<UI::RectTransform&>(TransformOfCanvas(nested));
+        nestedRect.SetAnchorMin(Vector2f(0.0f, 0.0f));
+        nestedRect.SetAnchorMax(Vector2f(1.0f, 1.0f));
+        nestedRect.SetSizeDelta(Vector2f(0.0f, 0.0f));
+        nestedRect.SetAnchoredPosition(Vector2f(0.0f, 0.0f));
+        Quad(nested, Rectf(10, 10, 100, 100), kGreenColour);
+        Quad(parent, Rectf(10, 10, 100, 100), kRedColour);
+        nested.SetOverrideSorting(overrideSorting);
+        nested.SetSortingOrder(1);
+        DrawFrame();
+    }
+
+    RenderTexture* m_Target = nullptr;
+    Material* m_Material = nullptr;
+};
+
+TEST_F(CanvasDrawingGLESTest, AnOverlayQuadCoversItsPixelsOnly)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    Quad(canvas, Rectf(10, 10, 100, 100), kRedColour);
+    DrawFrame();
+    ExpectPixelNear(At(60, 60), kRed);
+    ExpectPixelNear(At(109, 109), kRed);
+    ExpectPixelNear(At(5, 5), kBlack);
+    ExpectPixelNear(At(120, 60), kBlack);
+    EXPECT_EQ(Device().GetViewport(), (GfxRect{0, 0, kScreen, kScreen}));
+}
+
+TEST_F(CanvasDrawingGLESTest, AGroupOfHalfAlphaBlendsItsElementOverTheBackground)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    CanvasRenderer& renderer = Quad(canvas, Rectf(10, 10, 100, 100), kGreenColour);
+    std::string error;
+    auto* group = static_cast<CanvasGroup*>(ProduceAndAttachComponent(renderer.GetGameObject(), CanvasGroup::kClassID, error));
+    ASSERT_NE(group, nullptr) << error;
+    group->SetAlpha(0.5f);
+    DrawFrame();
+    // Blending also halves what the target keeps of its own alpha.
+    ExpectPixelNear(At(60, 60), Pixel{0, 128, 0, 191});
+}
+
+TEST_F(CanvasDrawingGLESTest, AClipRectangleInCanvasSpaceKeepsOnlyWhatLiesInside)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    CanvasRenderer& renderer = Quad(canvas, Rectf(0, 0, kScreen, kScreen), ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    // The canvas's origin is its centre: pixels 30 to 70.
+    const float clip[4] = {-98.0f, -98.0f, 40.0f, 40.0f};
+    renderer.EnableRectClipping(clip);
+    DrawFrame();
+    ExpectPixelNear(At(50, 50), Pixel{0, 0, 255, 255});
+    ExpectPixelNear(At(20, 20), kBlack);
+    ExpectPixelNear(At(80, 50), kBlack);
+}
+
+TEST_F(CanvasDrawingGLESTest, AnAlphaOnlyTextureTakesItsColourFromTheVertices)
+{
+    Texture2D& texture = *CreateObject<Texture2D>(kMemBaseObject);
+    texture.Reset();
+    ASSERT_TRUE(texture.InitTexture(2, 2, kTexFormatAlpha8, 0));
+    const ColorRGBA32 opaque[4] = {{255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}};
+    texture.SetPixels32(0, opaque, 4);
+    texture.Apply(false, false);
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    Quad(canvas, Rectf(10, 10, 100, 100), ColorRGBAf(1.0f, 1.0f, 0.0f, 1.0f), &texture);
+    DrawFrame();
+    ExpectPixelNear(At(60, 60), Pixel{255, 255, 0, 255});
+}
+
+TEST_F(CanvasDrawingGLESTest, ANestedCanvasIsDrawnAtItsPlaceAmongItsParentsElements)
+{
+    DrawNestedGreenUnderALaterRedQuad(false);
+    ExpectPixelNear(At(60, 60), kRed);
+}
+
+TEST_F(CanvasDrawingGLESTest, ANestedCanvasWithOverrideSortingCoversALaterElementOfItsParent)
+{
+    DrawNestedGreenUnderALaterRedQuad(true);
+    ExpectPixelNear(At(60, 60), kGreen);
+}
+
+TEST_F(CanvasDrawingGLESTest, ACameraCanvasWithoutACameraIsDrawnAsAnOverlay)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeCamera);
+    EXPECT_EQ(canvas.GetRenderMode(), Canvas::kRenderModeOverlay);
+    Quad(canvas, Rectf(10, 10, 100, 100), kRedColour);
+    DrawFrame();
+    ExpectPixelNear(At(60, 60), kRed);
+}
+
+TEST_F(CanvasDrawingGLESTest, AnOverlayOfDisplayOneIsDrawnInThatDisplaysPassOnly)
+{
+    DisplayInfo second;
+    second.renderingSize = Vector2f(float(kScreen), float(kScreen));
+    second.active = true;
+    GetCameraManager().SetDisplayInfo(1, second);
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    canvas.SetTargetDisplay(1);
+    Quad(canvas, Rectf(10, 10, 100, 100), kRedColour);
+    DrawFrame(0);
+    ExpectPixelNear(At(60, 60), kBlack);
+    DrawFrame(1);
+    ExpectPixelNear(At(60, 60), kRed);
+}
+}  // namespace

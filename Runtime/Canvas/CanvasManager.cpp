@@ -1,0 +1,244 @@
+#include "Runtime/Canvas/CanvasManager.h"
+
+#include <algorithm>
+
+#include "Runtime/Canvas/Canvas.h"
+#include "Runtime/Canvas/CanvasBatching.h"
+#include "Runtime/Canvas/CanvasDrawing.h"
+#include "Runtime/Canvas/CanvasRenderer.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Core/Transform/RectTransform.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/Modules/PlayerLoopHooks.h"
+
+namespace
+{
+CanvasManager* g_CanvasManager = nullptr;
+WillRenderCanvasesCallback g_WillRenderCanvases = nullptr;
+
+bool SortsBefore(const Canvas& a, const Canvas& b)
+{
+    const int32_t modeA = a.GetRenderMode();
+    const int32_t modeB = b.GetRenderMode();
+    if (modeA != modeB)
+        return modeA < modeB;
+    if (modeA == Canvas::kRenderModeOverlay)
+        return a.GetSortingOrder() < b.GetSortingOrder();
+    if (modeA == Canvas::kRenderModeCamera)
+        return a.GetPlaneDistance() > b.GetPlaneDistance();
+    return false;
+}
+
+GfxDevice* CurrentGfxDevice()
+{
+    return IsGfxDevice() ? &GetGfxDevice() : nullptr;
+}
+
+void UpdateCanvasRectTransformsHook()
+{
+    if (g_CanvasManager)
+        g_CanvasManager->UpdateCanvasRectTransforms();
+}
+void PlaceCameraCanvasesHook()
+{
+    if (g_CanvasManager)
+        g_CanvasManager->PlaceCameraCanvases();
+}
+void WillRenderCanvasesHook()
+{
+    if (g_CanvasManager)
+        g_CanvasManager->WillRenderCanvases();
+}
+// What the overlay slot held when the hooks went in (another module's drawing): it draws after
+// the overlay canvases.
+PlayerLoopDisplayHook g_OverlaySlotBefore = nullptr;
+
+void RenderOverlayCanvasesHook(int32_t display)
+{
+    if (g_CanvasManager)
+        g_CanvasManager->RenderOverlayCanvases(display);
+    if (g_OverlaySlotBefore)
+        g_OverlaySlotBefore(display);
+}
+}  // namespace
+
+CanvasManager* GetCanvasManager()
+{
+    return g_CanvasManager;
+}
+
+void SetWillRenderCanvasesCallback(WillRenderCanvasesCallback callback)
+{
+    g_WillRenderCanvases = callback;
+}
+
+CanvasManager::CanvasManager()
+{
+    g_CanvasManager = this;
+}
+
+CanvasManager::~CanvasManager()
+{
+    if (g_CanvasManager == this)
+        g_CanvasManager = nullptr;
+}
+
+void CanvasManager::AddTopCanvas(Canvas& canvas)
+{
+    if (IndexOfTopCanvas(canvas) < int32_t(m_TopCanvases.size()))
+        return;
+    if (canvas.GetRenderMode() != Canvas::kRenderModeOverlay)
+    {
+        m_TopCanvases.push_back(&canvas);
+        return;
+    }
+    const int32_t order = canvas.GetSortingOrder();
+    auto at = std::find_if(m_TopCanvases.begin(), m_TopCanvases.end(),
+                           [order](const Canvas* listed) { return listed->GetSortingOrder() > order; });
+    m_TopCanvases.insert(at, &canvas);
+}
+
+void CanvasManager::RemoveTopCanvas(Canvas& canvas)
+{
+    m_TopCanvases.erase(std::remove(m_TopCanvases.begin(), m_TopCanvases.end(), &canvas), m_TopCanvases.end());
+    m_Changed.erase(&canvas);
+}
+
+void CanvasManager::SortTopCanvases()
+{
+    std::stable_sort(m_TopCanvases.begin(), m_TopCanvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return SortsBefore(*a, *b); });
+}
+
+int32_t CanvasManager::IndexOfTopCanvas(const Canvas& canvas) const
+{
+    return int32_t(std::find(m_TopCanvases.begin(), m_TopCanvases.end(), &canvas) - m_TopCanvases.begin());
+}
+
+void CanvasManager::AddChangedRenderer(Canvas& canvas, CanvasRenderer& renderer)
+{
+    m_Changed[&canvas].insert(&renderer);
+}
+
+void CanvasManager::RemoveChangedRenderer(Canvas& canvas, CanvasRenderer& renderer)
+{
+    auto found = m_Changed.find(&canvas);
+    if (found != m_Changed.end())
+        found->second.erase(&renderer);
+}
+
+size_t CanvasManager::CountChangedRenderers(Canvas& canvas) const
+{
+    auto found = m_Changed.find(&canvas);
+    return found == m_Changed.end() ? 0 : found->second.size();
+}
+
+void CanvasManager::SyncChangedRenderers(Canvas& canvas)
+{
+    auto found = m_Changed.find(&canvas);
+    if (found == m_Changed.end())
+        return;
+    // A renderer's synchronisation never enters renderers, so the set is stable while walked.
+    for (CanvasRenderer* renderer : found->second)
+        renderer->SyncToElements();
+    found->second.clear();
+}
+
+JobQueue* CanvasManager::GetJobQueue() const
+{
+    if (m_JobQueueSet)
+        return m_JobQueue;
+    return JobQueueExists() ? ::GetJobQueue() : nullptr;
+}
+
+void CanvasManager::UpdateCanvasRectTransforms()
+{
+    m_RectUpdateCanvases.assign(m_TopCanvases.begin(), m_TopCanvases.end());
+    for (Canvas* canvas : m_RectUpdateCanvases)
+        canvas->UpdateTopCanvasRect(false);
+}
+
+void CanvasManager::PlaceCameraCanvases()
+{
+    for (Canvas* canvas : m_TopCanvases)
+        if (canvas->GetRenderMode() == Canvas::kRenderModeCamera)
+            canvas->PlaceInFrontOfCamera();
+}
+
+void CanvasManager::WillRenderCanvases()
+{
+    if (g_WillRenderCanvases)
+        g_WillRenderCanvases();
+    for (Canvas* canvas : m_TopCanvases)
+    {
+        Canvas* parent = canvas->GetParentCanvas();
+        BatchCanvas(*canvas, false, parent ? ComputeCanvasAlpha(*parent) : 1.0f);
+    }
+}
+
+void CanvasManager::BatchCanvas(Canvas& canvas, bool rectRecomputed, float parentAlpha)
+{
+    canvas.WaitForBatchJobs();
+    if (canvas.TakeRectUpdatePending() || rectRecomputed)
+    {
+        canvas.UpdateTopCanvasRect(true);
+        rectRecomputed = true;
+    }
+    Canvas* parent = canvas.GetParentCanvas();
+    const float alpha = ComputeGroupAlpha(TransformOf(canvas), parent ? TransformOf(*parent) : nullptr, parentAlpha);
+    CanvasElementList& list = canvas.GetElementList();
+    if (list.IsMarked(CanvasElementList::kReorderElements))
+        canvas.ReorderElements();
+    SyncChangedRenderers(canvas);
+    if (list.IsMarked(CanvasElementList::kRebuildBatches))
+    {
+        CanvasBatchRequest request;
+        request.elements = &list;
+        request.elementCount = alpha > 0.0f ? uint32_t(list.elements.size()) : 0;
+        request.notWorldSpace = canvas.GetRenderMode() != Canvas::kRenderModeWorldSpace;
+        request.bucketSize = EffectiveBucketSize(canvas.GetRootCanvas().GetSortingBucketNormalizedSize());
+        request.minimumCell = 120;
+        if (UI::RectTransform* rect = canvas.GetRectTransform())
+        {
+            const Rectf& r = rect->GetRect();
+            const float size = std::max(r.width, r.height) * request.bucketSize;
+            request.minimumCell = size >= 1.0f && size < 2147483520.0f ? int32_t(size) : 1;
+        }
+        request.canvasAlpha = alpha;
+        if (GfxDevice* device = CurrentGfxDevice())
+            ScheduleCanvasBatching(canvas.GetBatchData(), request, *device, GetJobQueue());
+        list.flags = uint16_t(list.flags & ~CanvasElementList::kRebuildBatches);
+        canvas.SetBoundsDirtyUpwards();
+    }
+    for (Canvas* nested : canvas.GetNestedCanvases())
+        BatchCanvas(*nested, rectRecomputed, alpha);
+}
+
+void CanvasManager::RenderOverlayCanvases(int32_t display)
+{
+    if (GfxDevice* device = CurrentGfxDevice())
+        DrawOverlayCanvases(*device, m_TopCanvases, display);
+}
+
+void InstallCanvasPlayerLoopHooks()
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.CanvasUpdateRects = &UpdateCanvasRectTransformsHook;
+    hooks.CanvasUpdateTransforms = &PlaceCameraCanvasesHook;
+    hooks.CanvasWillRender = &WillRenderCanvasesHook;
+    if (hooks.CanvasRenderOverlays != &RenderOverlayCanvasesHook)
+        g_OverlaySlotBefore = hooks.CanvasRenderOverlays;
+    hooks.CanvasRenderOverlays = &RenderOverlayCanvasesHook;
+}
+
+void RemoveCanvasPlayerLoopHooks()
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.CanvasUpdateRects = nullptr;
+    hooks.CanvasUpdateTransforms = nullptr;
+    hooks.CanvasWillRender = nullptr;
+    if (hooks.CanvasRenderOverlays == &RenderOverlayCanvasesHook)
+        hooks.CanvasRenderOverlays = g_OverlaySlotBefore;
+    g_OverlaySlotBefore = nullptr;
+}

@@ -1,0 +1,481 @@
+#include "Runtime/Canvas/CanvasRenderer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "Runtime/Canvas/Canvas.h"
+#include "Runtime/Canvas/CanvasGroup.h"
+#include "Runtime/Canvas/CanvasManager.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/Messages.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Queries/GameObjectQueries.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/Transform/TransformChangeMask.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+constexpr uint16_t kSetColorBits = CanvasRenderer::kDirtyColor | CanvasRenderer::kDirtyRebuild;
+constexpr uint16_t kClipBits = CanvasRenderer::kDirtyClip | CanvasRenderer::kDirtyRebuild;
+constexpr uint16_t kMaterialBits = CanvasRenderer::kDirtyMaterials | CanvasRenderer::kDirtyRebuild;
+constexpr uint16_t kMeshBits = CanvasRenderer::kDirtyMesh | CanvasRenderer::kDirtyLocalBounds | CanvasRenderer::kDirtyBounds;
+constexpr uint16_t kCullBits = CanvasRenderer::kDirtyCull | CanvasRenderer::kDirtyRebuild;
+constexpr uint16_t kGroupBits = CanvasRenderer::kDirtyGroupAlpha | CanvasRenderer::kDirtyRebuild;
+constexpr uint16_t kMovedBits = CanvasRenderer::kDirtyBounds | CanvasRenderer::kDirtyMatrix | CanvasRenderer::kDirtyClip;
+constexpr uint16_t kTransformBits = kMovedBits | CanvasRenderer::kDirtyRebuild;
+constexpr uint16_t kAttachBits = 0xBFF;
+constexpr uint16_t kClearBits = 0xC6D;
+constexpr const char* kMaterialIndexError = "Failed setting material. Index is out of bounds.";
+
+void SetMaterialSlot(std::vector<int32_t>& slots, Material* material, int32_t index, bool& changed)
+{
+    changed = false;
+    if (uint32_t(index) >= uint32_t(slots.size()))
+    {
+        LogMessage(kMaterialIndexError, 0, __FILE__, __LINE__, kLogModeError, 0);
+        return;
+    }
+    const int32_t id = material ? material->GetInstanceID() : 0;
+    changed = slots[size_t(index)] != id;
+    slots[size_t(index)] = id;
+}
+
+int32_t DrawCount(size_t subMeshes, size_t materials)
+{
+    return int32_t(std::min<size_t>({subMeshes, materials, size_t(kMaxCanvasElementDraws)}));
+}
+}  // namespace
+
+Transform* TransformOf(const Kolvi::Component& component)
+{
+    Kolvi::GameObject* gameObject = component.GetGameObjectPtr();
+    return gameObject ? gameObject->QueryTransform() : nullptr;
+}
+
+Canvas* FindCanvasAbove(Kolvi::GameObject& gameObject)
+{
+    Kolvi::GameObject* at = &gameObject;
+    while (at)
+    {
+        auto* canvas = static_cast<Canvas*>(FindComponentInParents(*at, Canvas::kClassID));
+        if (!canvas || canvas->IsAddedToManager())
+            return canvas;
+        Transform* parent = TransformOf(*canvas) ? TransformOf(*canvas)->GetParent() : nullptr;
+        at = parent ? parent->GetGameObjectPtr() : nullptr;
+    }
+    return nullptr;
+}
+
+float ComputeGroupAlpha(Transform* from, Transform* stop, float outer)
+{
+    float product = 1.0f;
+    for (Transform* at = from; at && at != stop; at = at->GetParent())
+    {
+        Kolvi::GameObject* gameObject = at->GetGameObjectPtr();
+        auto* group = gameObject ? gameObject->QueryComponent<CanvasGroup>() : nullptr;
+        if (!group || !group->GetEnabled())
+            continue;
+        product *= group->GetAlpha();
+        if (group->GetIgnoreParentGroups())
+            return product;
+    }
+    return product * outer;
+}
+
+void CanvasRenderer::InitializeClass()
+{
+    RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
+    RegisterMessageHandler(kClassID, kOnCanvasGroupChanged, &HandleCanvasGroupChanged, kMessageParameterNone);
+    RegisterMessageHandler(kClassID, kOnCanvasHierarchyChanged, &HandleCanvasHierarchyChanged, kMessageParameterNone);
+}
+
+Canvas* CanvasRenderer::GetCanvas() const
+{
+    return m_CanvasID != 0 ? static_cast<Canvas*>(LookUpLiveObjectLocked(m_CanvasID)) : nullptr;
+}
+
+void CanvasRenderer::SetDirty(uint16_t bits)
+{
+    m_Dirty = uint16_t(m_Dirty | bits);
+    CanvasManager* manager = GetCanvasManager();
+    Canvas* canvas = manager ? GetCanvas() : nullptr;
+    if (canvas && canvas->GetGameObjectPtr() && canvas->GetGameObject().IsActive())
+        manager->AddChangedRenderer(*canvas, *this);
+}
+
+void CanvasRenderer::SetColor(const ColorRGBAf& color)
+{
+    m_Color = color;
+    SetDirty(kSetColorBits);
+}
+
+void CanvasRenderer::EnableRectClipping(const float rect[4])
+{
+    if (m_Clipping && std::equal(rect, rect + 4, m_ClipRect))
+        return;
+    std::copy(rect, rect + 4, m_ClipRect);
+    m_Clipping = true;
+    SetDirty(kClipBits);
+}
+
+void CanvasRenderer::DisableRectClipping()
+{
+    if (!m_Clipping)
+        return;
+    m_Clipping = false;
+    SetDirty(kClipBits);
+}
+
+void CanvasRenderer::SetHasPopInstruction(bool pop)
+{
+    if (m_HasPopInstruction == pop)
+        return;
+    m_HasPopInstruction = pop;
+    if (m_MainHandle.IsAttached())
+        m_MainHandle.list->Mark(CanvasElementList::kReorderElements);
+    else if (Canvas* canvas = GetCanvas())
+        canvas->MarkForReorderAndRebuild();
+}
+
+void CanvasRenderer::SetMaterialCount(int32_t count)
+{
+    if (count < 0 || count == GetMaterialCount())
+        return;
+    m_Materials.resize(size_t(count), 0);
+    SetDirty(kMaterialBits);
+}
+
+void CanvasRenderer::SetMaterial(Material* material, int32_t index)
+{
+    bool changed = false;
+    SetMaterialSlot(m_Materials, material, index, changed);
+    if (changed)
+        SetDirty(kMaterialBits);
+}
+
+void CanvasRenderer::SetPopMaterialCount(int32_t count)
+{
+    if (count < 0 || count == GetPopMaterialCount())
+        return;
+    m_PopMaterials.resize(size_t(count), 0);
+    SetDirty(kMaterialBits);
+}
+
+void CanvasRenderer::SetPopMaterial(Material* material, int32_t index)
+{
+    bool changed = false;
+    SetMaterialSlot(m_PopMaterials, material, index, changed);
+    if (changed)
+        SetDirty(kMaterialBits);
+}
+
+void CanvasRenderer::SetTexture(Texture* texture)
+{
+    const int32_t id = texture ? int32_t(texture->GetTextureID()) : 0;
+    bool alpha = false;
+    if (texture && texture->GetClassID() == Texture2D::kClassID)
+        alpha = static_cast<Texture2D*>(texture)->GetTextureFormat() == kAlphaOnlyTextureFormat;
+    const bool changed = id != m_TextureID || alpha != m_AlphaTexture;
+    m_TextureID = id;
+    m_AlphaTexture = alpha;
+    if (texture)
+    {
+        m_TextureSampling[0] = texture->GetTexelSizeX();
+        m_TextureSampling[1] = texture->GetTexelSizeY();
+        m_TextureSampling[2] = float(texture->GetDataWidth());
+        m_TextureSampling[3] = float(texture->GetDataHeight());
+    }
+    else
+        std::fill(m_TextureSampling, m_TextureSampling + 4, 0.0f);
+    if (changed)
+        SetDirty(kMaterialBits);
+}
+
+void CanvasRenderer::SetMesh(Mesh* mesh)
+{
+    if (m_MeshData)
+        m_MeshData->Release(kMemVertexData);
+    m_MeshData = nullptr;
+    m_SubMeshes.clear();
+    m_LocalBounds = MinMaxAABB{};
+    if (mesh)
+    {
+        m_MeshData = mesh->AcquireSharedMeshData();
+        m_LocalBounds = MinMaxAABB::FromAABB(mesh->GetLocalAABB());
+        if (mesh->GetSubMeshCount() > uint32_t(kMaxCanvasElementDraws))
+        {
+            char message[96];
+            std::snprintf(message, sizeof(message), "Mesh has more than the %d submeshes. Extra submeshes will be ignored.",
+                          kMaxCanvasElementDraws);
+            LogMessage(message, 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
+        }
+        m_SubMeshes.assign(m_MeshData->subMeshes.begin(), m_MeshData->subMeshes.end());
+    }
+    SetDirty(kMeshBits);
+}
+
+void CanvasRenderer::Clear()
+{
+    SetMesh(nullptr);
+    m_Color = ColorRGBAf{1.0f, 1.0f, 1.0f, 1.0f};
+    m_Materials.clear();
+    SetTexture(nullptr);
+    SetDirty(kClearBits);
+}
+
+void CanvasRenderer::SetCull(bool cull)
+{
+    if (cull == m_Cull)
+        return;
+    m_Cull = cull;
+    SetDirty(kCullBits);
+}
+
+void CanvasRenderer::MarkCanvasesForReordering(Canvas* canvas)
+{
+    for (Canvas* at = canvas; at; at = at->GetParentCanvas())
+    {
+        at->MarkForReorderAndRebuild();
+        if (!at->GetElementList().elements.empty())
+            return;
+    }
+}
+
+void CanvasRenderer::AttachToCanvas(Canvas& canvas, bool pop)
+{
+    if (m_CanvasID != canvas.GetInstanceID())
+        UnlinkFromCanvas();
+    m_CanvasID = canvas.GetInstanceID();
+    canvas.GetElementList().Attach(pop ? m_PopHandle : m_MainHandle);
+    m_VertexContribution = 0;
+    m_IndexContribution = 0;
+    SetDirty(kAttachBits);
+}
+
+void CanvasRenderer::DetachFromCanvas()
+{
+    for (CanvasElementHandle* handle : {&m_MainHandle, &m_PopHandle})
+        if (handle->IsAttached())
+        {
+            CanvasElementList& list = *handle->list;
+            list.vertexTotal -= handle == &m_MainHandle ? m_VertexContribution : 0;
+            list.indexTotal -= handle == &m_MainHandle ? m_IndexContribution : 0;
+            list.Detach(*handle);
+        }
+    m_VertexContribution = 0;
+    m_IndexContribution = 0;
+    UnlinkFromCanvas();
+}
+
+void CanvasRenderer::UnlinkFromCanvas()
+{
+    if (Canvas* canvas = GetCanvas())
+        if (CanvasManager* manager = GetCanvasManager())
+            manager->RemoveChangedRenderer(*canvas, *this);
+    m_CanvasID = 0;
+}
+
+void CanvasRenderer::RecountContributions()
+{
+    int32_t vertices = 0;
+    int32_t indices = 0;
+    if (m_CanvasID != 0 && !m_Cull)
+    {
+        const size_t count = std::min(m_SubMeshes.size(), size_t(kMaxCanvasElementDraws));
+        for (size_t i = 0; i < count; ++i)
+        {
+            vertices += int32_t(m_SubMeshes[i].vertexCount);
+            indices += int32_t(m_SubMeshes[i].indexCount);
+        }
+        if (m_HasPopInstruction)
+        {
+            vertices *= 2;
+            indices *= 2;
+        }
+    }
+    if (m_MainHandle.IsAttached())
+    {
+        m_MainHandle.list->vertexTotal += vertices - m_VertexContribution;
+        m_MainHandle.list->indexTotal += indices - m_IndexContribution;
+    }
+    m_VertexContribution = vertices;
+    m_IndexContribution = indices;
+}
+
+void CanvasRenderer::CopyToElement(CanvasElement& element, bool pop, uint16_t dirty)
+{
+    const std::vector<int32_t>& materials = pop ? m_PopMaterials : m_Materials;
+    const CanvasElementHandle& handle = pop ? m_PopHandle : m_MainHandle;
+    if (dirty & kDirtyIndex)
+        element.elementIndex = handle.elementIndex;
+    if (dirty & kDirtyMatrix)
+    {
+        Transform* transform = TransformOf(*this);
+        element.matrix = handle.list->rootMatrix * (transform ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity);
+    }
+    if (dirty & kDirtyCull)
+        element.cull = m_Cull;
+    if (dirty & kDirtyMesh)
+    {
+        if (element.meshData)
+            element.meshData->Release(kMemVertexData);
+        element.meshData = m_MeshData;
+        if (m_MeshData)
+            m_MeshData->Retain();
+        const size_t count = std::min(m_SubMeshes.size(), size_t(kMaxCanvasElementDraws));
+        for (size_t i = 0; i < size_t(kMaxCanvasElementDraws); ++i)
+            element.subMeshes[i] = i < count ? m_SubMeshes[i] : SubMesh{};
+        element.drawCount = DrawCount(m_SubMeshes.size(), materials.size());
+    }
+    if (dirty & kDirtyLocalBounds)
+        element.localBounds = m_LocalBounds;
+    if (dirty & kDirtyBounds)
+        SetCanvasBounds(element);
+    if (dirty & kDirtyClip)
+    {
+        element.clipping = m_Clipping;
+        std::copy(m_ClipRect, m_ClipRect + 4, element.clipRect);
+    }
+    if (dirty & kDirtyColor)
+        element.color = m_Color;
+    if (dirty & kDirtyGroupAlpha)
+    {
+        Canvas* canvas = GetCanvas();
+        Transform* canvasTransform = canvas ? TransformOf(*canvas) : nullptr;
+        element.inheritedAlpha = ComputeGroupAlpha(TransformOf(*this), canvasTransform, 1.0f);
+    }
+    if (dirty & kDirtyMaterials)
+    {
+        const size_t count = std::min(materials.size(), size_t(kMaxCanvasElementDraws));
+        for (size_t i = 0; i < size_t(kMaxCanvasElementDraws); ++i)
+            element.materialIDs[i] = i < count ? materials[i] : 0;
+        element.drawCount = DrawCount(m_SubMeshes.size(), materials.size());
+        element.textureID = m_TextureID;
+        std::copy(m_TextureSampling, m_TextureSampling + 4, element.textureSampling);
+        element.alphaTexture = m_AlphaTexture;
+    }
+}
+
+void CanvasRenderer::SyncToElements()
+{
+    if (!m_MainHandle.IsAttached() || m_Dirty == 0)
+        return;
+    if (!(m_Dirty & kDirtyForced) && !(GetGameObjectPtr() && GetGameObject().IsActive()))
+        return;
+    const uint16_t dirty = m_Dirty;
+    if (dirty & (kDirtyCull | kDirtyMesh))
+        RecountContributions();
+    CanvasElementList& list = *m_MainHandle.list;
+    CopyToElement(list.ElementOf(m_MainHandle), false, dirty);
+    if (m_PopHandle.IsAttached() && m_PopHandle.list == &list)
+        CopyToElement(list.ElementOf(m_PopHandle), true, dirty);
+    const uint16_t alwaysRebuild = kDirtyIndex | kDirtyCull | kDirtyMesh | kDirtyLocalBounds | kDirtyColor |
+                                   kDirtyGroupAlpha | kDirtyMaterials;
+    if ((dirty & alwaysRebuild) || ((dirty & kDirtyRebuild) && (dirty & kMovedBits)))
+        list.Mark(CanvasElementList::kRebuildBatches);
+    m_Dirty = 0;
+}
+
+void CanvasRenderer::HandleTransformChanged(Object& receiver, int32_t, MessageData& data)
+{
+    static_cast<CanvasRenderer&>(receiver).OnTransformChanged(uint32_t(data.GetInt()));
+}
+
+void CanvasRenderer::HandleCanvasGroupChanged(Object& receiver, int32_t, MessageData&)
+{
+    static_cast<CanvasRenderer&>(receiver).SetDirty(kGroupBits);
+}
+
+void CanvasRenderer::HandleCanvasHierarchyChanged(Object& receiver, int32_t, MessageData&)
+{
+    auto& renderer = static_cast<CanvasRenderer&>(receiver);
+    if (Canvas* canvas = renderer.GetCanvas())
+        MarkCanvasesForReordering(canvas->GetParentCanvas());
+    if (renderer.m_MainHandle.IsAttached())
+        renderer.m_MainHandle.list->Mark(CanvasElementList::kReorderElements);
+    renderer.UnlinkFromCanvas();
+}
+
+void CanvasRenderer::OnTransformChanged(uint32_t mask)
+{
+    Canvas* canvas = GetCanvas();
+    if (m_CanvasMoved)
+    {
+        m_CanvasMoved = false;
+        if ((mask & kChangedByAncestor) && !(canvas && canvas->IsPixelPerfect()))
+        {
+            SetDirty(kDirtyBounds | kDirtyMatrix | kDirtyClip);
+            return;
+        }
+    }
+    bool setBits = true;
+    if (mask & kParentChanged)
+    {
+        Canvas* found = GetGameObjectPtr() ? FindCanvasAbove(GetGameObject()) : nullptr;
+        if (found != canvas)
+        {
+            UnlinkFromCanvas();
+            canvas = found;
+            m_CanvasID = found ? found->GetInstanceID() : 0;
+        }
+        if (!canvas && m_MainHandle.IsAttached())
+        {
+            m_MainHandle.list->Mark(CanvasElementList::kReorderElements);
+            setBits = false;
+        }
+        else if (canvas)
+        {
+            if (m_MainHandle.IsAttached() && m_MainHandle.list != &canvas->GetElementList())
+                m_MainHandle.list->Mark(CanvasElementList::kReorderElements);
+            MarkCanvasesForReordering(canvas);
+            setBits = false;
+        }
+    }
+    if ((mask & kSiblingOrderChanged) && m_MainHandle.IsAttached())
+    {
+        m_MainHandle.list->Mark(CanvasElementList::kReorderElements);
+        setBits = false;
+    }
+    if ((mask & kLocalValuesChanged) && canvas && canvas->GetRenderMode() != Canvas::kRenderModeWorldSpace &&
+        canvas->IsPixelPerfect() && GetGameObjectPtr())
+    {
+        MessageData none;
+        GetGameObject().SendMessageAny(kOnRectTransformDimensionsChange, none);
+    }
+    if (setBits)
+        SetDirty(kTransformBits);
+}
+
+void CanvasRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (!GetGameObjectPtr() || !GetGameObject().IsActive() || (mode & 1) || m_MainHandle.IsAttached())
+        return;
+    Canvas* canvas = FindCanvasAbove(GetGameObject());
+    m_CanvasID = canvas ? canvas->GetInstanceID() : 0;
+    MarkCanvasesForReordering(canvas);
+}
+
+void CanvasRenderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (Canvas* canvas = m_MainHandle.IsAttached() ? GetCanvas() : nullptr)
+        canvas->MarkForReorderAndRebuild();
+}
+
+void CanvasRenderer::Cleanup()
+{
+    if (Canvas* canvas = GetCanvas())
+        canvas->WaitForBatchJobs();
+    for (CanvasElementHandle* handle : {&m_MainHandle, &m_PopHandle})
+        if (handle->IsAttached())
+            handle->list->Detach(*handle);
+    Clear();
+    UnlinkFromCanvas();
+    Super::Cleanup();
+}

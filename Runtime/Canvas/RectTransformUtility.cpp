@@ -1,0 +1,142 @@
+#include "Runtime/Canvas/RectTransformUtility.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Canvas/Canvas.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Transform/RectTransform.h"
+#include "Runtime/Meshes/Geometry/Intersection.h"
+
+namespace
+{
+constexpr float kDegenerateW = 0.0000001f;
+
+float DistanceToSegment(const Vector2f& p, const Vector2f& a, const Vector2f& b)
+{
+    const Vector2f ab(b.x - a.x, b.y - a.y);
+    const float lengthSquared = ab.x * ab.x + ab.y * ab.y;
+    float t = lengthSquared > 0.0f ? ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / lengthSquared : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    const float dx = p.x - (a.x + ab.x * t);
+    const float dy = p.y - (a.y + ab.y * t);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// M applied to the point with the perspective division; zeros when w is degenerate.
+Vector3f ProjectPoint(const Matrix4x4f& m, const Vector3f& v)
+{
+    const float w = m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15];
+    if (std::fabs(w) <= kDegenerateW)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    const Vector3f p = m.MultiplyPoint3(v);
+    return Vector3f(p.x / w, p.y / w, p.z / w);
+}
+
+struct PixelGrid
+{
+    Matrix4x4f toCanvas;
+    Matrix4x4f fromCanvas;
+    Vector2f origin;
+    float scale = 1.0f;
+    Vector3f offset;
+};
+
+// The pixel offset of the element's ancestors up to the canvas's rect transform.
+Vector3f PixelOffset(Transform& element, const Transform* canvasTransform, float scale)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    for (Transform* at = element.GetParent(); at && at != canvasTransform; at = at->GetParent())
+    {
+        const Vector3f& local = at->GetLocalPosition();
+        x += std::floor(local.x * scale + 0.4999f) - local.x * scale;
+        y += std::floor(local.y * scale + 0.4999f) - local.y * scale;
+    }
+    return Vector3f(x / scale, y / scale, 0.0f);
+}
+
+bool MakePixelGrid(Transform* element, Canvas* canvas, PixelGrid& grid)
+{
+    if (!element || !canvas || canvas->GetRenderMode() == Canvas::kRenderModeWorldSpace)
+        return false;
+    grid.scale = canvas->GetScaleFactor();
+    UI::RectTransform* canvasRect = canvas->GetRectTransform();
+    if (grid.scale == 0.0f || !canvasRect)
+        return false;
+    grid.toCanvas = canvasRect->GetWorldToLocalMatrix() * element->GetLocalToWorldMatrix();
+    if (!InvertMatrix4x4(grid.toCanvas, grid.fromCanvas))
+        grid.fromCanvas = Matrix4x4f{};
+    const Rectf& rect = canvasRect->GetRect();
+    grid.origin = Vector2f(rect.x, rect.y);
+    grid.offset = PixelOffset(*element, canvasRect, grid.scale);
+    return true;
+}
+
+Vector3f Snap(const PixelGrid& grid, const Vector3f& local)
+{
+    const Vector3f p = ProjectPoint(grid.toCanvas, local);
+    const float s = grid.scale;
+    const float qx = (grid.origin.x + std::floor(s * p.x - grid.origin.x + 0.5f)) / s;
+    const float qy = (grid.origin.y + std::floor(s * p.y - grid.origin.y + 0.5f)) / s;
+    return ProjectPoint(grid.fromCanvas, Vector3f(qx, qy, p.z));
+}
+}  // namespace
+
+bool RectangleContainsScreenPoint(UI::RectTransform* rect, const Vector2f& point, Camera* camera)
+{
+    if (!rect)
+        return false;
+    const Rectf r = rect->GetRect();
+    const Vector3f corners[4] = {rect->TransformPoint(Vector3f(r.x, r.y, 0.0f)),
+                                 rect->TransformPoint(Vector3f(r.x, r.y + r.height, 0.0f)),
+                                 rect->TransformPoint(Vector3f(r.x + r.width, r.y + r.height, 0.0f)),
+                                 rect->TransformPoint(Vector3f(r.x + r.width, r.y, 0.0f))};
+    if (camera)
+    {
+        const Ray ray = camera->ScreenPointToRay(point);
+        return IntersectRayTriangle(ray, corners[0], corners[1], corners[2]) ||
+               IntersectRayTriangle(ray, corners[0], corners[2], corners[3]);
+    }
+    const Vector2f c[4] = {{corners[0].x, corners[0].y}, {corners[1].x, corners[1].y}, {corners[2].x, corners[2].y},
+                           {corners[3].x, corners[3].y}};
+    // Edges (c1, c0), (c2, c1), (c3, c2), (c0, c3).
+    bool inside = false;
+    float distance = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vector2f& a = c[(i + 1) % 4];
+        const Vector2f& b = c[i];
+        if ((a.y > point.y) != (b.y > point.y) && point.x < (b.x - a.x) * (point.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+        distance = std::min(distance, DistanceToSegment(point, a, b));
+    }
+    return inside || distance == 0.0f;
+}
+
+Vector2f PixelAdjustPoint(const Vector2f& point, Transform* element, Canvas* canvas)
+{
+    PixelGrid grid;
+    if (!MakePixelGrid(element, canvas, grid))
+        return point;
+    const Vector3f q = Snap(grid, Vector3f(point.x + grid.offset.x, point.y + grid.offset.y, grid.offset.z));
+    return Vector2f(q.x, q.y);
+}
+
+Rectf PixelAdjustRect(UI::RectTransform* rect, Canvas* canvas)
+{
+    if (!rect)
+        return Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+    const Rectf r = rect->GetRect();
+    PixelGrid grid;
+    if (!MakePixelGrid(rect, canvas, grid))
+        return r;
+    auto snap = [&](float x, float y) { return Snap(grid, Vector3f(x + grid.offset.x, y + grid.offset.y, grid.offset.z)); };
+    const Vector3f left = snap(r.x, r.y + r.height / 2.0f);
+    const Vector3f bottom = snap(r.x + r.width / 2.0f, r.y);
+    const Vector3f right = snap(r.x + r.width, r.y + r.height / 2.0f);
+    const Vector3f top = snap(r.x + r.width / 2.0f, r.y + r.height);
+    return Rectf(left.x, bottom.y, right.x - left.x, top.y - bottom.y);
+}

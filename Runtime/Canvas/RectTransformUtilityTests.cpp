@@ -1,0 +1,113 @@
+// Screen points against rectangles, pixel snapping below a canvas, and the vertex stream built
+// from channel lists.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Canvas/CanvasTestEnvironment.h"
+#include "Runtime/Canvas/CanvasTestSupport.h"
+#include "Runtime/Canvas/RectTransformUtility.h"
+#include "Runtime/Canvas/UIVertexStreams.h"
+
+namespace
+{
+using namespace canvastest;
+
+class RectTransformUtilityTest : public ::testing::Test
+{
+protected:
+    // An element placed directly under the canvas at (10.3, 4.2).
+    static Transform& ElementAt(Canvas& canvas)
+    {
+        Kolvi::GameObject& gameObject = CreateGameObject("Element", {"RectTransform"});
+        Transform& transform = *gameObject.QueryTransform();
+        transform.SetParent(&TransformOfCanvas(canvas));
+        transform.SetLocalPosition(Vector3f(10.3f, 4.2f, 0.0f));
+        transform.SetLocalRotation(Quaternionf::identity);
+        transform.SetLocalScale(Vector3f(1.0f, 1.0f, 1.0f));
+        return transform;
+    }
+
+    // At scale 2 the canvas's rectangle starts at (-512, -384).
+    CanvasTestEnvironment m_Canvases{Vector2f(2048.0f, 1536.0f), CanvasTestEnvironment::kNoDevice};
+};
+
+TEST_F(RectTransformUtilityTest, APointSnapsToTheCanvasPixelGridOfItsScaleFactor)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    canvas.SetScaleFactor(2.0f);
+    ASSERT_EQ(canvas.GetRectTransform()->GetRect().x, -512.0f);
+    Transform& element = ElementAt(canvas);
+    const Vector2f adjusted = PixelAdjustPoint(Vector2f(0.0f, 0.0f), &element, &canvas);
+    EXPECT_NEAR(adjusted.x, 0.2f, 1e-4f);
+    EXPECT_NEAR(adjusted.y, -0.2f, 1e-4f);
+}
+
+TEST_F(RectTransformUtilityTest, PointsStayWhereTheyAreOnAWorldCanvasOrWithoutAnElement)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeWorldSpace);
+    Transform& element = ElementAt(canvas);
+    const Vector2f point(0.3f, 0.7f);
+    EXPECT_EQ(PixelAdjustPoint(point, &element, &canvas), point);
+    EXPECT_EQ(PixelAdjustPoint(point, nullptr, &canvas), point);
+    EXPECT_EQ(PixelAdjustPoint(point, &element, nullptr), point);
+}
+
+TEST_F(RectTransformUtilityTest, ARectangleWithoutARectTransformIsEmpty)
+{
+    const Rectf none = PixelAdjustRect(nullptr, nullptr);
+    EXPECT_EQ(none, Rectf(0.0f, 0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(RectTransformUtilityTest, WithoutACameraAPointOnAnEdgeIsInside)
+{
+    Kolvi::GameObject& gameObject = CreateGameObject("Element", {"RectTransform"});
+    auto& rect = static_cast<UI::RectTransform&>(*gameObject.QueryTransform());
+    rect.SetSizeDelta(Vector2f(100.0f, 50.0f));
+    // The rectangle spans (-50, -25) to (50, 25) around the origin.
+    struct Case
+    {
+        Vector2f point;
+        bool inside;
+    };
+    for (const Case& c : {Case{{0.0f, 0.0f}, true}, Case{{50.0f, 0.0f}, true}, Case{{0.0f, -25.0f}, true},
+                          Case{{50.5f, 0.0f}, false}, Case{{0.0f, 30.0f}, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.point.x << ", " << c.point.y);
+        EXPECT_EQ(RectangleContainsScreenPoint(&rect, c.point, nullptr), c.inside);
+    }
+    EXPECT_FALSE(RectangleContainsScreenPoint(nullptr, Vector2f(0.0f, 0.0f), nullptr));
+}
+
+TEST_F(RectTransformUtilityTest, AStreamFromChannelListsTakesTheIndexedElementsInOrder)
+{
+    const Vector3f positions[4] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
+    const uint8_t colors[4][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
+    const Vector2f uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    const float tangents[4][4] = {{1, 0, 0, -1}, {1, 0, 0, -1}, {1, 0, 0, -1}, {1, 0, 0, 1}};
+    UIVertexChannels channels;
+    channels.positions = {positions, 4};
+    channels.colors = {colors, 4};
+    channels.uv0s = {uvs, 4};
+    channels.uv1s = {uvs, 4};
+    channels.normals = {normals, 4};
+    channels.tangents = {tangents, 4};
+    const int32_t indices[6] = {0, 1, 2, 2, 3, 0};
+    ASSERT_EQ(FindIndexOutsideChannels(channels, indices, 6), -1);
+    UIVertex out[6];
+    BuildUIVertexStream(channels, indices, 6, out);
+    EXPECT_EQ(std::memcmp(&out[3], &out[2], sizeof(UIVertex)), 0);
+    EXPECT_EQ(out[2].position, Vector3f(1, 1, 0));
+    EXPECT_EQ(out[5].color[3], 4);
+    EXPECT_EQ(out[4].tangent[3], 1.0f);
+
+    const int32_t pastTheColours[2] = {1, 4};
+    EXPECT_EQ(FindIndexOutsideChannels(channels, pastTheColours, 2), 1);
+    channels.colors.count = 2;
+    EXPECT_EQ(FindIndexOutsideChannels(channels, indices, 6), 2);
+    const int32_t negative[1] = {-1};
+    EXPECT_EQ(FindIndexOutsideChannels(channels, negative, 1), 0);
+}
+}  // namespace

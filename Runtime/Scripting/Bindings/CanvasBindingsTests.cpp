@@ -1,0 +1,114 @@
+// The canvas calls from the script side: a null self, a group's alpha, a rectangle test that
+// answers a bool, and a vertex stream whose index passes a channel list.
+#include <gtest/gtest.h>
+
+#include "Host/ScriptRuntime/ClassLib/List.h"
+#include "Host/ScriptRuntime/Core/RaisedForTests.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Canvas/Canvas.h"
+#include "Runtime/Canvas/CanvasGroup.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Transform/RectTransform.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/ScriptingTestAssembly.h"
+#include "Runtime/Scripting/ScriptingTestBridges.h"
+#include "ScriptAPI/InternalCalls.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace
+{
+namespace Calls = KolviEngine::InternalCalls;
+
+class CanvasBindingsTest : public ::testing::Test
+{
+protected:
+    CanvasBindingsTest()
+    {
+        InstallScriptBridgesForTest();
+        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
+    }
+    ~CanvasBindingsTest() override
+    {
+        DestroyAllLiveObjects();
+        UninstallScriptBridgesForTest();
+    }
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterScriptingClasses(registry);
+        RegisterCanvasClasses(registry);
+    }
+    template <class T>
+    static sr::Ref<sr::List<T>> ListOf(std::initializer_list<T> values)
+    {
+        sr::Ref<sr::List<T>> list = sr::New<sr::List<T>>();
+        for (const T& value : values)
+            list->Add(value);
+        return list;
+    }
+
+    ObjectModelEnvironment m_Environment{&RegisterClasses};
+    BridgeTestAssembly::ScopedAssemblyManager m_AssemblyManager;
+    sr::PoolScope m_Pool;
+};
+
+TEST_F(CanvasBindingsTest, AnInstanceCallWithoutItsEngineObjectRaisesNullReference)
+{
+    EXPECT_EQ(sr::RaisedClassName([] { Calls::Canvas_get_renderMode(nullptr); }), "System.NullReferenceException");
+    EXPECT_EQ(sr::RaisedClassName([] { Calls::CanvasGroup_get_alpha(nullptr); }), "System.NullReferenceException");
+    EXPECT_EQ(sr::RaisedClassName([] { Calls::CanvasRenderer_get_absoluteDepth(nullptr); }),
+              "System.NullReferenceException");
+}
+
+TEST_F(CanvasBindingsTest, AGroupsAlphaIsStoredWithinZeroAndOne)
+{
+    Kolvi::GameObject& gameObject = CreateGameObject("Group", {"RectTransform", "CanvasGroup"});
+    auto* twin = static_cast<KolviEngine::CanvasGroup*>(ToScriptObject(gameObject.QueryComponent<CanvasGroup>()));
+    Calls::CanvasGroup_set_alpha(twin, 1.5f);
+    EXPECT_EQ(Calls::CanvasGroup_get_alpha(twin), 1.0f);
+    EXPECT_TRUE(Calls::CanvasGroup_get_interactable(twin));
+}
+
+TEST_F(CanvasBindingsTest, ARectangleAnswersWhetherItHoldsTheScreenPoint)
+{
+    Kolvi::GameObject& gameObject = CreateGameObject("Element", {"RectTransform"});
+    auto& rect = static_cast<UI::RectTransform&>(*gameObject.QueryTransform());
+    rect.SetSizeDelta(Vector2f(100.0f, 50.0f));
+    auto* twin = static_cast<KolviEngine::RectTransform*>(ToScriptObject(&rect));
+    KolviEngine::Vector2 edge(50.0f, 0.0f);
+    EXPECT_TRUE(Calls::RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint(twin, &edge, nullptr));
+    KolviEngine::Vector2 outside(51.0f, 0.0f);
+    EXPECT_FALSE(Calls::RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint(twin, &outside, nullptr));
+    KolviEngine::Rect adjusted(1, 2, 3, 4);
+    Calls::RectTransformUtility_INTERNAL_CALL_PixelAdjustRect(nullptr, nullptr, &adjusted);
+    EXPECT_EQ(adjusted.width, 0.0f);
+    EXPECT_EQ(adjusted.x, 0.0f);
+}
+
+TEST_F(CanvasBindingsTest, AVertexStreamWithAnIndexPastAChannelRaisesAndLeavesTheOutputAlone)
+{
+    auto positions = ListOf<KolviEngine::Vector3>({{0, 0, 0}, {1, 0, 0}});
+    auto colors = ListOf<KolviEngine::Color32>({{255, 0, 0, 255}});
+    auto uvs = ListOf<KolviEngine::Vector2>({{0, 0}, {1, 0}});
+    auto normals = ListOf<KolviEngine::Vector3>({{0, 0, -1}, {0, 0, -1}});
+    auto tangents = ListOf<KolviEngine::Vector4>({{1, 0, 0, -1}, {1, 0, 0, -1}});
+    auto indices = ListOf<int32_t>({0, 1});
+    // The output stands in as a list of positions: it must stay as it is.
+    auto output = ListOf<KolviEngine::Vector3>({{7, 7, 7}});
+    EXPECT_EQ(sr::RaisedClassName([&] {
+                  Calls::CanvasRenderer_CreateUIVertexStreamInternal(output.Get(), positions.Get(), colors.Get(), uvs.Get(),
+                                                                     uvs.Get(), normals.Get(), tangents.Get(), indices.Get());
+              }),
+              "System.IndexOutOfRangeException");
+    ASSERT_EQ(output->Count(), 1);
+    EXPECT_EQ((*output)[0].x, 7.0f);
+
+    auto count = ListOf<int32_t>({9});
+    Calls::CanvasRenderer_SplitIndiciesStreamsInternal(positions.Get(), count.Get());
+    ASSERT_EQ(count->Count(), 2);
+    EXPECT_EQ((*count)[0], 0);
+    EXPECT_EQ((*count)[1], 1);
+}
+}  // namespace
