@@ -6,7 +6,7 @@
 #include <limits>
 #include <unordered_map>
 
-#include "Runtime/Canvas/UIVertex.h"
+#include "Runtime/Meshes/UIVertex.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -403,11 +403,7 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
                                         ToLinear(color[1] / 255.0f, job.linearColorSpace) * item.color.g,
                                         ToLinear(color[2] / 255.0f, job.linearColorSpace) * item.color.b,
                                         color[3] / 255.0f * item.color.a);
-                const ColorRGBA32 bytes = ToColor32(tinted);
-                vertex.color[0] = bytes.r;
-                vertex.color[1] = bytes.g;
-                vertex.color[2] = bytes.b;
-                vertex.color[3] = bytes.a;
+                SetUIVertexColor(vertex, ToColor32(tinted));
                 uv0.Read(at, vertex.uv0);
                 uv1.Read(at, vertex.uv1);
                 float tangent[4] = {1.0f, 0.0f, 0.0f, -1.0f};

@@ -2,7 +2,7 @@
 // Conversions between UIVertex lists and the per-channel lists of the widget layer.
 #include <cstdint>
 
-#include "Runtime/Canvas/UIVertex.h"
+#include "Runtime/Meshes/UIVertex.h"
 
 // One channel list: its first element and its count.
 template <class T>

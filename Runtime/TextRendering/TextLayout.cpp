@@ -157,15 +157,6 @@ bool TagsNest(const std::vector<RichTextTag>& tags)
 }
 } // namespace
 
-UIVertex DefaultUIVertex()
-{
-    UIVertex vertex{};
-    vertex.normal = Vector3f{0, 0, -1};
-    vertex.color = ColorRGBA32(255, 255, 255, 255);
-    vertex.tangent = Vector4f{1, 0, 0, -1};
-    return vertex;
-}
-
 std::vector<RichTextTag> ParseRichTextTags(const char16_t* text, int32_t length)
 {
     std::vector<RichTextTag> tags;
@@ -386,7 +377,7 @@ bool TextLayoutState::ProcessTagsAt(int32_t& index)
             for (int32_t corner = 0; corner < 4; ++corner)
             {
                 UIVertex& vertex = m_Vertices[size_t(index) * 4 + size_t(corner)];
-                vertex.color = top.color;
+                SetUIVertexColor(vertex, top.color);
                 vertex.uv0 = uvs[corner];
             }
             AddTriangles(index, top.material);
@@ -460,7 +451,7 @@ bool TextLayoutState::PlaceGlyph(int32_t index, char16_t character)
         for (int32_t corner = 0; corner < 4; ++corner)
         {
             UIVertex& vertex = m_Vertices[size_t(index) * 4 + size_t(corner)];
-            vertex.color = top.color;
+            SetUIVertexColor(vertex, top.color);
             vertex.uv0 = flipped ? turned[corner] : normal[corner];
         }
     }
@@ -743,7 +734,7 @@ void PopulateTextGenerator(NativeTextGenerator& record, const std::u16string& te
     std::vector<UIVertex>& vertices = record.vertices;
     bool prepared = false;
     auto runPass = [&](std::unique_ptr<TextLayoutState>& state) {
-        vertices.assign(size_t(length) * 4 + 4, DefaultUIVertex());
+        vertices.assign(size_t(length) * 4 + 4, UIVertex{});
         TextLayoutSettings settings;
         settings.font = font;
         settings.color = request.color;

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Meshes/UIVertex.h"
 
 namespace TextRenderingPrivate
 {
@@ -22,18 +23,6 @@ constexpr int32_t kMaxTextMaterials = 8;
 // 16-bit indices: four vertices a position and the end quad stay below 65536.
 constexpr int32_t kMaxLayoutCharacters = 16382;
 
-// The 60-byte vertex of every text and UI vertex buffer.
-struct UIVertex
-{
-    Vector3f position;
-    Vector3f normal;
-    ColorRGBA32 color;
-    Vector2f uv0;
-    Vector2f uv1;
-    Vector4f tangent;
-};
-static_assert(sizeof(UIVertex) == 60);
-UIVertex DefaultUIVertex();
 
 enum RichTextTagKind : int32_t
 {

@@ -24,7 +24,7 @@ protected:
     Run Layout(Font& font, const std::u16string& text, float widthLimit = 0, int32_t alignment = 0)
     {
         Run run;
-        run.vertices.assign(text.size() * 4 + 4, DefaultUIVertex());
+        run.vertices.assign(text.size() * 4 + 4, UIVertex{});
         TextLayoutSettings settings;
         settings.font = &font;
         settings.richText = true;
@@ -95,7 +95,7 @@ TEST_F(TextLayoutTest, ColourTagsInTheirForms)
     {
         const size_t index = text.find(u'x');
         const Run run = Layout(MakeGridFont(), text);
-        const ColorRGBA32 color = run.vertices[index * 4].color;
+        const ColorRGBA32 color = GetUIVertexColor(run.vertices[index * 4]);
         EXPECT_EQ(255, color.r);
         EXPECT_EQ(0, color.g);
         EXPECT_EQ(0, color.b);

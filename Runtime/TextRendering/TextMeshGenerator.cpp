@@ -61,7 +61,7 @@ void BuildTextMesh(TextMeshGenerator& entry, const TextLayoutState& state, const
     for (uint32_t i = 0; i < count && i < vertices.size(); ++i)
     {
         positions[i] = vertices[i].position;
-        colors[i] = vertices[i].color;
+        colors[i] = GetUIVertexColor(vertices[i]);
         uvs[size_t(i) * 2] = vertices[i].uv0.x;
         uvs[size_t(i) * 2 + 1] = vertices[i].uv0.y;
     }
@@ -86,7 +86,7 @@ void BuildTextMesh(TextMeshGenerator& entry, const TextLayoutState& state, const
 void GenerateTextMesh(TextMeshGenerator& entry, Font& font)
 {
     const int32_t length = int32_t(std::min<size_t>(entry.text.size(), size_t(INT32_MAX / 4 - 4)));
-    std::vector<UIVertex> vertices(size_t(length) * 4 + 4, DefaultUIVertex());
+    std::vector<UIVertex> vertices(size_t(length) * 4 + 4, UIVertex{});
     TextLayoutSettings settings;
     settings.font = &font;
     settings.color = entry.color;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Canvas/Benchmarks/CanvasBenchmarkScene.h"
-#include "Runtime/Canvas/UIVertex.h"
+#include "Runtime/Meshes/UIVertex.h"
 #include "Runtime/Core/Math/Gradient.h"
 
 namespace

@@ -235,14 +235,14 @@ void ICALL_TextGenerator_GetVerticesInternal(KolviEngine::TextGenerator* self, s
 {
     RequireResultList(vertices);
     CopyIntoList<KolviEngine::UIVertex>(vertices, "UIVertex", RequireGenerator(self).vertices,
-                                        [](const TextRenderingPrivate::UIVertex& v) {
+                                        [](const ::UIVertex& v) {
                                             KolviEngine::UIVertex out;
                                             out.position = ToScriptVector3(v.position);
                                             out.normal = ToScriptVector3(v.normal);
-                                            out.color = KolviEngine::Color32(v.color.r, v.color.g, v.color.b, v.color.a);
+                                            out.color = KolviEngine::Color32(v.color[0], v.color[1], v.color[2], v.color[3]);
                                             out.uv0 = ToScriptVector2(v.uv0);
                                             out.uv1 = ToScriptVector2(v.uv1);
-                                            out.tangent = ToScriptVector4(v.tangent);
+                                            out.tangent = ToScriptVector4(Vector4f(v.tangent[0], v.tangent[1], v.tangent[2], v.tangent[3]));
                                             return out;
                                         });
 }
