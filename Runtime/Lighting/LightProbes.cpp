@@ -240,11 +240,21 @@ void LightProbes::GetInterpolatedProbe(const Vector3f& position, int32_t& hint, 
         return;
     const Tetrahedron& cell = m_Data.m_Tetrahedralization.m_Tetrahedra[size_t(found.tetrahedron)];
     const int vertexCount = cell.indices[3] < 0 ? 3 : 4;
-    SphericalHarmonicsL2 probe;
     for (int k = 0; k < vertexCount; ++k)
     {
-        GetProbeCoefficients(cell.indices[k], probe, realtimeScale);
-        coefficients.AddWeighted(probe, found.weights[k]);
+        // The search checked every index against the positions.
+        const size_t probe = size_t(cell.indices[k]);
+        if (m_RealtimeCoefficients)
+        {
+            SphericalHarmonicsL2 combined;
+            GetProbeCoefficients(cell.indices[k], combined, realtimeScale);
+            coefficients.AddWeighted(combined, found.weights[k]);
+        }
+        else if (probe < m_BakedCoefficients.size())
+        {
+            // Without real-time records a probe's coefficients are its baked record itself.
+            coefficients.AddWeighted(m_BakedCoefficients[probe], found.weights[k]);
+        }
     }
 }
 

@@ -10,13 +10,19 @@
 #include <iterator>
 #include <vector>
 
-#include "Content/LightProbeCubeWriter.h"
+#include "Content/LightProbeLatticeWriter.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace
 {
+// The unit cube of the lattice writer.
+constexpr int32_t kUnitCubeProbeCount = 8;
+constexpr int32_t kUnitCubeInnerCellCount = 6;
+constexpr int32_t kUnitCubeOuterCellCount = 12;
+
 class LightProbesTest : public ::testing::Test
 {
 protected:
@@ -25,7 +31,7 @@ protected:
     static LightProbes& Cube()
     {
         LightProbes& probes = *CreateObject<LightProbes>(kMemBaseObject);
-        ReadObjectBytes<ReadTransfer>(probes, EncodeUnitCubeLightProbes("Cube"));
+        ReadObjectBytes<ReadTransfer>(probes, EncodeLightProbeLattice("Cube", 1));
         return probes;
     }
     static std::vector<Tetrahedron>& Cells(LightProbes& probes) { return probes.m_Data.m_Tetrahedralization.m_Tetrahedra; }
@@ -72,7 +78,20 @@ TEST_F(LightProbesTest, TheCubeReadsWithItsCellsRaysSetsAndCoefficients)
     EXPECT_EQ(probes.m_BakedCoefficients.size(), size_t(kUnitCubeProbeCount));
     EXPECT_EQ(probes.m_Data.m_ProbeSets.size(), 2u);
     // Written back, the bytes are the content writer's: the stored layout is pinned.
-    EXPECT_EQ(WriteObjectBytes(probes), EncodeUnitCubeLightProbes("Cube"));
+    const std::vector<uint8_t> bytes = EncodeLightProbeLattice("Cube", 1);
+    EXPECT_EQ(WriteObjectBytes(probes), bytes);
+
+    const TypeTree tree = TreeOf(probes);
+    EXPECT_STREQ(tree.Root().FindChildByPath("m_Data.m_Tetrahedralization.m_Tetrahedra").Type(), "vector");
+    EXPECT_STREQ(tree.Root().FindChildByPath("m_Data.m_NonTetrahedralizedProbeSetIndexMap").Type(), "map");
+    const std::vector<uint8_t> swapped = OtherByteOrder(tree, bytes);
+    ASSERT_NE(swapped, bytes);
+    LightProbes& fromSwapped = *CreateObject<LightProbes>(kMemBaseObject);
+    EXPECT_EQ(ReadObjectBytes<SwappedReadTransfer>(fromSwapped, swapped), bytes.size());
+    EXPECT_EQ(WriteObjectBytes(fromSwapped), bytes);
+    LightProbes& checked = *CreateObject<LightProbes>(kMemBaseObject);
+    ReadObjectBytes<CheckedReadTransfer>(checked, swapped, kTransferSwapEndian, nullptr, &tree);
+    EXPECT_EQ(WriteObjectBytes(checked), bytes);
 }
 
 TEST_F(LightProbesTest, APointInsideBlendsTheProbesOfItsTetrahedronByWeightsSummingToOne)
@@ -94,13 +113,39 @@ TEST_F(LightProbesTest, APointInsideBlendsTheProbesOfItsTetrahedronByWeightsSumm
         }
         EXPECT_NEAR(sum, 1.0f, 1e-5f);
         // Barycentric weights reproduce the probes' linear light exactly.
-        const float expected = UnitCubeProbeLight(point.x, point.y, point.z);
+        const float expected = LightProbeLatticeLight(point.x, point.y, point.z);
         for (int channel = 0; channel < 3; ++channel)
         {
             EXPECT_NEAR(lookup.sh.Get(channel, 0), expected, 1e-4f);
             for (int coefficient = 1; coefficient < 9; ++coefficient)
                 EXPECT_EQ(lookup.sh.Get(channel, coefficient), 0.0f);
         }
+    }
+}
+
+TEST_F(LightProbesTest, ALatticeOfCubesJoinsItsCellsFaceToFaceAndBlendsFromAnyStart)
+{
+    LightProbes& probes = *CreateObject<LightProbes>(kMemBaseObject);
+    ReadObjectBytes<ReadTransfer>(probes, EncodeLightProbeLattice("Lattice", 3));
+    ASSERT_EQ(probes.m_Data.GetPositionCount(), 64u);
+    const std::vector<Tetrahedron>& cells = Cells(probes);
+    ASSERT_EQ(cells.size(), size_t(27 * 6 + 6 * 9 * 2));
+    // Every inner face leads to a cell that leads back.
+    for (size_t i = 0; i < cells.size(); ++i)
+        for (const int32_t neighbor : cells[i].neighbors)
+        {
+            ASSERT_GE(neighbor, 0);
+            ASSERT_LT(size_t(neighbor), cells.size());
+            const auto& back = cells[size_t(neighbor)].neighbors;
+            EXPECT_NE(std::find(std::begin(back), std::end(back), int32_t(i)), std::end(back)) << i;
+        }
+    const Vector3f point(0.8f, 0.15f, 0.55f);
+    for (const int32_t hint : {0, 40, 170})
+    {
+        const Lookup lookup = Interpolate(probes, point, hint);
+        ASSERT_GE(lookup.hint, 0);
+        EXPECT_GE(cells[size_t(lookup.hint)].indices[3], 0);
+        EXPECT_NEAR(lookup.sh.Get(2, 0), LightProbeLatticeLight(point.x, point.y, point.z), 1e-4f) << hint;
     }
 }
 
@@ -139,7 +184,7 @@ TEST_F(LightProbesTest, APointOutsideEndsInAnOuterCellOnTheSweptFace)
         for (int k = 0; k < 3; ++k)
         {
             const Vector3f& corner = probes.m_Data.m_Positions[size_t(cell.indices[k])];
-            expected += lookup.weights[k] * UnitCubeProbeLight(corner.x, corner.y, corner.z);
+            expected += lookup.weights[k] * LightProbeLatticeLight(corner.x, corner.y, corner.z);
         }
         EXPECT_NEAR(lookup.sh.Get(1, 0), expected, 1e-4f);
     }
@@ -242,17 +287,17 @@ TEST_F(LightProbesTest, MissingCellsOrAStoredIndexOutsideTheDataAnswerBlack)
 TEST_F(LightProbesTest, ProbeSetsAreFoundByHashOnceIndexed)
 {
     LightProbes& probes = Cube();
-    EXPECT_EQ(probes.FindProbeSetOffset(kUnitCubeProbeSetHash), -1);
+    EXPECT_EQ(probes.FindProbeSetOffset(kLightProbeLatticeSetHash), -1);
     probes.BuildProbeSetIndex();
-    EXPECT_EQ(probes.FindProbeSetOffset(kUnitCubeProbeSetHash), 0);
-    EXPECT_EQ(probes.FindProbeSetOffset(kUnitCubeLooseProbeSetHash), kUnitCubeProbeCount);
+    EXPECT_EQ(probes.FindProbeSetOffset(kLightProbeLatticeSetHash), 0);
+    EXPECT_EQ(probes.FindProbeSetOffset(kLightProbeLatticeLooseSetHash), kUnitCubeProbeCount);
     EXPECT_EQ(probes.FindProbeSetOffset(Hash128{{0x11, 0x13}}), -1);
 
-    EXPECT_EQ(probes.FindNonTetrahedralizedProbeSet(kUnitCubeLooseProbeSetHash), std::make_pair(kUnitCubeProbeCount, 0));
-    EXPECT_EQ(probes.FindNonTetrahedralizedProbeSet(kUnitCubeProbeSetHash), std::make_pair(-1, 0));
+    EXPECT_EQ(probes.FindNonTetrahedralizedProbeSet(kLightProbeLatticeLooseSetHash), std::make_pair(kUnitCubeProbeCount, 0));
+    EXPECT_EQ(probes.FindNonTetrahedralizedProbeSet(kLightProbeLatticeSetHash), std::make_pair(-1, 0));
     // A stored map entry naming no probe set finds nothing.
     probes.m_Data.m_NonTetrahedralizedProbeSetIndexMap[0].second = 7;
-    EXPECT_EQ(probes.FindNonTetrahedralizedProbeSet(kUnitCubeLooseProbeSetHash), std::make_pair(-1, 0));
+    EXPECT_EQ(probes.FindNonTetrahedralizedProbeSet(kLightProbeLatticeLooseSetHash), std::make_pair(-1, 0));
 }
 
 TEST_F(LightProbesTest, RealtimeCoefficientsOfOneRecordPerProbeAddScaledAndOthersAreIgnored)
@@ -260,7 +305,7 @@ TEST_F(LightProbesTest, RealtimeCoefficientsOfOneRecordPerProbeAddScaledAndOther
     LightProbes& probes = Cube();
     SphericalHarmonicsL2 sh;
     ASSERT_TRUE(probes.GetProbeCoefficients(7, sh, 2.0f));
-    EXPECT_EQ(sh.sh[18], UnitCubeProbeLight(1, 1, 1));
+    EXPECT_EQ(sh.sh[18], LightProbeLatticeLight(1, 1, 1));
     EXPECT_TRUE(probes.GetProbeCoefficients(8, sh, 2.0f));
     ExpectBlack(sh);
 
@@ -269,7 +314,7 @@ TEST_F(LightProbesTest, RealtimeCoefficientsOfOneRecordPerProbeAddScaledAndOther
         record.sh[0] = 100.0f;
     probes.SetRealtimeCoefficients(&wrongSize);
     probes.GetProbeCoefficients(0, sh, 1.0f);
-    EXPECT_EQ(sh.sh[0], UnitCubeProbeLight(0, 0, 0));
+    EXPECT_EQ(sh.sh[0], LightProbeLatticeLight(0, 0, 0));
 
     std::vector<SphericalHarmonicsL2> realtime(8);
     realtime[0].sh[0] = 0.5f;
@@ -277,7 +322,7 @@ TEST_F(LightProbesTest, RealtimeCoefficientsOfOneRecordPerProbeAddScaledAndOther
     probes.SetRealtimeCoefficients(&realtime);
     probes.SetRealtimeCoefficients(&wrongSize);
     probes.GetProbeCoefficients(0, sh, 2.0f);
-    EXPECT_EQ(sh.sh[0], UnitCubeProbeLight(0, 0, 0) + 1.0f);
+    EXPECT_EQ(sh.sh[0], LightProbeLatticeLight(0, 0, 0) + 1.0f);
     EXPECT_EQ(sh.sh[26], 2.0f);
     const Lookup atCorner = Interpolate(probes, Vector3f(0, 0, 0), -1, 2.0f);
     EXPECT_NEAR(atCorner.sh.sh[26], 2.0f, 1e-5f);

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/GUIElement.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
@@ -52,6 +53,8 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     // The devices cannot link the meshes: they make their dynamic vertex buffer through this.
     InstallGenericDynamicVBOFactory();
     RegisterRendererClasses(registry);
+    // Each scene's lightmaps and light probes, merged into the active scene's settings.
+    RegisterLightmapSettingsClasses(registry);
     RegisterGUIElementClasses(registry);
     RegisterAudioClasses(registry);
     RegisterCanvasClasses(registry);
