@@ -199,12 +199,18 @@ GISettings& GetGISettings()
     return GetLightmapSettings()->m_GISettings;
 }
 
+LightProbes* GetLightProbes()
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings ? settings->GetLightProbes() : nullptr;
+}
+
 TextureID GetTextureIDOrBlack(const Texture* texture)
 {
     return texture ? texture->GetTextureID() : GetBlackTextureID();
 }
 
-void LightmapSettings::InitializeClass()
+void LightmapSettings::InitializeCallbacks()
 {
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     callbacks.afterSceneAwake.Register(&OnSceneLoaded);
@@ -212,7 +218,7 @@ void LightmapSettings::InitializeClass()
     callbacks.activeSceneChanged.Register(&OnActiveSceneChanged);
 }
 
-void LightmapSettings::CleanupClass()
+void LightmapSettings::CleanupCallbacks()
 {
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     callbacks.afterSceneAwake.Unregister(&OnSceneLoaded);
@@ -391,6 +397,6 @@ void SetLightmapDecodeValues(const LightmapSettings& settings)
 void RegisterLightmapSettingsClasses(ClassRegistry& registry)
 {
     RegisterLightProbesClass(registry);
-    RegisterClassCallbacksOf<LightmapSettings>(registry, &LightmapSettings::InitializeClass, nullptr,
-                                               &LightmapSettings::CleanupClass);
+    RegisterClassCallbacksOf<LightmapSettings>(registry, &LightmapSettings::InitializeCallbacks, nullptr,
+                                               &LightmapSettings::CleanupCallbacks);
 }

@@ -80,10 +80,9 @@ public:
 
     LightmapSettings(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
-    // Class start-up: the decode values' property names and the scene callbacks; clean-up
-    // removes the callbacks.
-    static void InitializeClass();
-    static void CleanupClass();
+    // The class start-up registers the scene callbacks, its clean-up removes them.
+    static void InitializeCallbacks();
+    static void CleanupCallbacks();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // The mode, the processor share and the GI settings; the arrays stay.
@@ -142,6 +141,8 @@ private:
 LightmapSettings* GetLightmapSettings();
 // Of GetLightmapSettings, which must exist.
 GISettings& GetGISettings();
+// The active settings' light-probe asset; null without settings or asset.
+LightProbes* GetLightProbes();
 TextureID GetTextureIDOrBlack(const Texture* texture);
 
 // The lightmap keywords and textures of a renderer's index word (static index in the low half,

@@ -241,6 +241,7 @@ TEST_F(LightmapSettingsTest, TheDecodeValuesFollowTheColourSpaceAndTheFirstLight
 
 TEST_F(LightmapSettingsTest, ProbeLookupsGoThroughTheReferencedAssetWithTheIndirectScale)
 {
+    EXPECT_EQ(GetLightProbes(), nullptr) << "no settings";
     LightmapSettings& settings = Loose();
     EXPECT_EQ(settings.GetLightProbes(), nullptr);
     EXPECT_FALSE(settings.HasLightProbePositions());
@@ -506,6 +507,7 @@ TEST_F(LightmapSceneMergingTest, AModeMismatchWarnsAndKeepsTheActiveModeAndProbe
     EXPECT_EQ(active.m_LightmapsMode, 1);
     EXPECT_EQ(active.m_Lightmaps.size(), 1u);
     EXPECT_EQ(active.GetLightProbes(), &probes);
+    EXPECT_EQ(GetLightProbes(), &probes);
     EXPECT_TRUE(m_Terrains.offsets.empty()) << "nothing to move past";
 }
 
