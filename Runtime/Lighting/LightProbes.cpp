@@ -213,6 +213,8 @@ TetrahedronSearchResult LightProbes::SearchTetrahedron(const Vector3f& position,
         const Tetrahedron& cell = cells[size_t(current)];
         if (!ComputeWeights(cell, position, result))
             return {};
+        // On the step limit too the cell found is the one whose weights are returned, so the
+        // caller never blends one cell's probes by another's weights.
         result.tetrahedron = current;
         // Contains the point, or the walk swings between two cells.
         if (AllNonNegative(result.weights) || current == beforePrevious)
