@@ -1,9 +1,11 @@
 #include "Runtime/Player/Initialization/EngineClasses.h"
 
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUIElement.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -53,6 +55,9 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     // The devices cannot link the meshes: they make their dynamic vertex buffer through this.
     InstallGenericDynamicVBOFactory();
     RegisterRendererClasses(registry);
+    // Scenes bring cameras and lights.
+    RegisterCameraClasses(registry);
+    RegisterLightingClasses(registry);
     // Each scene's lightmaps and light probes, merged into the active scene's settings.
     RegisterLightmapSettingsClasses(registry);
     RegisterGUIElementClasses(registry);
