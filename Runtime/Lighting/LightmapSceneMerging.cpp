@@ -4,6 +4,7 @@
 // over the merged state.
 #include <algorithm>
 
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -20,11 +21,10 @@ namespace
 constexpr int32_t kLoadModeAdditive = 1;
 // Additive with the extra flag 4.
 constexpr int32_t kLoadModeAdditiveFlagged = 5;
-constexpr uint16_t kFirstUnlitIndex = 0xFFFE;
 
 uint16_t OffsetIndex(uint16_t index, int32_t offset)
 {
-    return index < kFirstUnlitIndex ? uint16_t(index + offset) : index;
+    return index < kNoLightmapIndexAlternate ? uint16_t(index + offset) : index;
 }
 
 // Calls the action on every loaded object of the class or a class derived from it that is

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -23,8 +24,6 @@ namespace
 constexpr int32_t kLastVersionWithoutLightmapsMode = 3;
 constexpr int32_t kLastVersionWithoutRealtimeLightmaps = 1;
 constexpr int32_t kLastGISettingsVersionWithDynamicEnvironment = 1;
-constexpr uint16_t kFirstUnlitIndex = 0xFFFE;
-constexpr uint16_t kNoIndex = 0xFFFF;
 
 const LightmapSettings::TexturePair kFallbackPair = {0, 0};
 const LightmapSettings::TextureTriple kFallbackTriple = {0, 0, 0};
@@ -357,13 +356,13 @@ void BindRendererLightmaps(const LightmapSettings& settings, uint32_t lightmapIn
     const int32_t mode = settings.m_LightmapsMode;
 
     const char* directional = kDirectionalOff;
-    if (staticIndex < kFirstUnlitIndex || realtimeIndex != kNoIndex)
+    if (staticIndex < kNoLightmapIndexAlternate || realtimeIndex != kNoLightmapIndex)
         directional = mode == LightmapSettings::kSeparateDirectional     ? kDirectionalSeparate
                       : mode == LightmapSettings::kCombinedDirectional ? kDirectionalCombined
                                                                          : kDirectionalOff;
     SelectKeyword(keywords, {kDirectionalOff, kDirectionalCombined, kDirectionalSeparate}, directional);
 
-    if (staticIndex >= kFirstUnlitIndex)
+    if (staticIndex >= kNoLightmapIndexAlternate)
         SelectKeyword(keywords, {kLightmapOff, kLightmapOn}, kLightmapOff);
     else
     {
@@ -373,7 +372,7 @@ void BindRendererLightmaps(const LightmapSettings& settings, uint32_t lightmapIn
         BindLightmapTexture(device, "kolvi_LightmapInd", pair[1]);
     }
 
-    if (realtimeIndex == kNoIndex)
+    if (realtimeIndex == kNoLightmapIndex)
         SelectKeyword(keywords, {kDynamicLightmapOff, kDynamicLightmapOn}, kDynamicLightmapOff);
     else
     {
