@@ -2,49 +2,16 @@
 
 #include <cstring>
 
+#include "Content/ContentByteWriter.h"
 #include "Runtime/Core/Utilities/PathUtilities.h"
 #include "Runtime/Files/FileOperations.h"
 
 namespace
 {
-class GIByteWriter
-{
-public:
-    template <typename T>
-    GIByteWriter& Put(const T& value)
-    {
-        return PutBytes(&value, sizeof value);
-    }
-    GIByteWriter& PutBytes(const void* data, size_t length)
-    {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        m_Bytes.insert(m_Bytes.end(), bytes, bytes + length);
-        return *this;
-    }
-    template <typename T>
-    GIByteWriter& PutAll(const std::vector<T>& values)
-    {
-        return PutBytes(values.data(), values.size() * sizeof(T));
-    }
-    // A chunk: tag, length with the pad, the content, a zero pad to even length.
-    GIByteWriter& PutChunk(const char* tag, const std::vector<uint8_t>& content)
-    {
-        const uint32_t padded = uint32_t(content.size() + (content.size() & 1));
-        PutBytes(tag, 4).Put(padded).PutAll(content);
-        if (content.size() & 1)
-            Put(uint8_t(0));
-        return *this;
-    }
-    std::vector<uint8_t> Take() { return std::move(m_Bytes); }
-
-private:
-    std::vector<uint8_t> m_Bytes;
-};
-
 template <typename T>
 std::vector<uint8_t> BytesOf(const std::vector<T>& values)
 {
-    return GIByteWriter().PutAll(values).Take();
+    return ContentByteWriter().PutAll(values).Take();
 }
 
 GIDataBlockBytes Block(std::vector<uint8_t> payload)
@@ -56,7 +23,7 @@ GIDataBlockBytes Block(std::vector<uint8_t> payload)
 std::vector<uint8_t> EncodeKitDataFile(uint32_t version, const std::vector<uint8_t>& fixedPart,
                                        const std::vector<GIDataBlockBytes>& blocks)
 {
-    GIByteWriter writer;
+    ContentByteWriter writer;
     writer.Put(gikit::kGeoMagic).Put(version).PutAll(fixedPart);
     for (const GIDataBlockBytes& block : blocks)
         writer.Put(block.wordA).Put(block.wordB).Put(int32_t(block.payload.size())).PutAll(block.payload);
@@ -65,31 +32,31 @@ std::vector<uint8_t> EncodeKitDataFile(uint32_t version, const std::vector<uint8
 
 std::vector<uint8_t> EncodeVisibilityDataFile(const std::vector<uint8_t>& visibility)
 {
-    return GIByteWriter().Put(int32_t(visibility.size())).PutAll(visibility).Take();
+    return ContentByteWriter().Put(int32_t(visibility.size())).PutAll(visibility).Take();
 }
 
 std::vector<uint8_t> EncodeChartMapFile(int32_t width, int32_t height, const std::vector<uint32_t>& identifiers)
 {
-    return GIByteWriter().Put(width).Put(height).PutAll(identifiers).Take();
+    return ContentByteWriter().Put(width).Put(height).PutAll(identifiers).Take();
 }
 
 std::vector<uint8_t> EncodeProbeSetPositionsFile(const std::vector<std::array<float, 4>>& positions)
 {
-    return GIByteWriter().Put(int32_t(positions.size())).PutAll(positions).Take();
+    return ContentByteWriter().Put(int32_t(positions.size())).PutAll(positions).Take();
 }
 
 std::vector<uint8_t> EncodeRGBXTextureFile(int32_t width, int32_t height, const std::array<uint32_t, 2>& extraWords,
                                            const std::vector<uint32_t>& texels)
 {
-    std::vector<uint8_t> body = GIByteWriter().Put(width).Put(height).Put(extraWords).PutAll(texels).Take();
-    GIByteWriter content;
-    content.PutBytes("RTEX", 4).PutChunk("VERS", GIByteWriter().Put(uint32_t(1)).Take()).PutChunk("BODY", body);
-    return GIByteWriter().PutChunk("FORM", content.Take()).Take();
+    std::vector<uint8_t> body = ContentByteWriter().Put(width).Put(height).Put(extraWords).PutAll(texels).Take();
+    ContentByteWriter content;
+    content.PutBytes("RTEX", 4).PutChunk("VERS", ContentByteWriter().Put(uint32_t(1)).Take()).PutChunk("BODY", body);
+    return ContentByteWriter().PutChunk("FORM", content.Take()).Take();
 }
 
 std::vector<uint8_t> EncodeGISystemFile(const GISystemContent& system, GIDataFileKind kind)
 {
-    const std::vector<uint8_t> id = GIByteWriter().Put(system.guid).Take();
+    const std::vector<uint8_t> id = ContentByteWriter().Put(system.guid).Take();
     switch (kind)
     {
         case GIDataFileKind::kInputWorkspace:
@@ -101,7 +68,7 @@ std::vector<uint8_t> EncodeGISystemFile(const GISystemContent& system, GIDataFil
             return EncodeKitDataFile(gikit::kMaterialDataVersion, id, {{}, Block(BytesOf(system.materials)), {}});
         case GIDataFileKind::kRadSystemCore:
         {
-            GIByteWriter header;
+            ContentByteWriter header;
             header.Put(system.guid).Put(system.width).Put(system.height).Put(system.flags);
             header.Put(int32_t(system.points.size()));
             std::vector<uint8_t> headerBytes = header.Take();
@@ -126,7 +93,7 @@ std::vector<uint8_t> EncodeGIProbeSetFile(const GIProbeSetContent& probeSet, GID
         return EncodeProbeSetPositionsFile(probeSet.positions);
     if (kind != GIDataFileKind::kProbeSetCore)
         return {};
-    std::vector<uint8_t> header = GIByteWriter().Put(probeSet.guid).Put(int32_t(probeSet.positions.size())).Take();
+    std::vector<uint8_t> header = ContentByteWriter().Put(probeSet.guid).Put(int32_t(probeSet.positions.size())).Take();
     header.resize(gikit::RadProbeSetCore::kHeaderBytes, 0);
     return EncodeKitDataFile(gikit::kRadProbeSetCoreVersion, header, std::vector<GIDataBlockBytes>(6));
 }

@@ -1,29 +1,36 @@
 #pragma once
-// For the lighting tests: player settings in their slot that ask for linear colour space on a
-// device that reads and writes sRGB, for as long as the object lives.
+// For the lighting tests: player settings in their slot that ask for a colour space (linear on a
+// device that reads and writes sRGB), for as long as the object lives.
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 
-class ScopedLinearColorSpace
+class ScopedActiveColorSpace
 {
 public:
-    ScopedLinearColorSpace()
+    // 0 gamma, 1 linear.
+    explicit ScopedActiveColorSpace(int32_t colorSpace)
     {
         SetPlayerGraphicsQueries({[] { return true; }, [] { return true; }});
         m_Settings = CreateObject<PlayerSettings>(kMemBaseObject);
         m_Settings->Reset();
-        m_Settings->m_ActiveColorSpace = 1;
+        m_Settings->m_ActiveColorSpace = colorSpace;
         SetManagerAt(kPlayerSettingsSlot, m_Settings);
     }
-    ~ScopedLinearColorSpace()
+    ~ScopedActiveColorSpace()
     {
         SetManagerAt(kPlayerSettingsSlot, nullptr);
         Object::DestroySingle(m_Settings);
         SetPlayerGraphicsQueries({});
     }
-    ScopedLinearColorSpace(const ScopedLinearColorSpace&) = delete;
-    ScopedLinearColorSpace& operator=(const ScopedLinearColorSpace&) = delete;
+    ScopedActiveColorSpace(const ScopedActiveColorSpace&) = delete;
+    ScopedActiveColorSpace& operator=(const ScopedActiveColorSpace&) = delete;
 
 private:
     PlayerSettings* m_Settings = nullptr;
+};
+
+class ScopedLinearColorSpace : public ScopedActiveColorSpace
+{
+public:
+    ScopedLinearColorSpace() : ScopedActiveColorSpace(1) {}
 };

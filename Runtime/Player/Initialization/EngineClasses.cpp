@@ -6,6 +6,7 @@
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
@@ -68,6 +69,8 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     // Scenes bring cameras and lights.
     RegisterCameraClasses(registry);
     RegisterLightingClasses(registry);
+    // Each scene's lightmaps and light probes, merged into the active scene's settings.
+    RegisterLightmapSettingsClasses(registry);
     RegisterGUIElementClasses(registry);
     RegisterAudioClasses(registry);
     RegisterCanvasClasses(registry);

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 
+class AwakeFromLoadQueue;
 class Camera;
 class Collider;
 class Collider2D;
@@ -23,10 +24,8 @@ class GameObject;
 
 // Interfaces that the player layer only hands around; their modules define them.
 class IAnimationStateNetworkProvider;
-class IRealtimeGI;
 class IIMGUI;
 class IPhysics;
-class ITerrainManager;
 class ITerrainPhysics;
 class IOcclusionCulling;
 class IParticleSystem;
@@ -34,6 +33,49 @@ namespace TextRendering
 {
 class ITextRendering;
 }
+
+// A move of lightmap indices: an index below 0xFFFE and at or above the threshold gets the
+// delta added (16-bit arithmetic); a delta of 0 changes nothing.
+struct LightmapIndexShift
+{
+    int32_t threshold = -1;
+    int32_t delta = 0;
+
+    uint16_t Apply(uint16_t index) const
+    {
+        return index < 0xFFFE && int32_t(index) >= threshold ? uint16_t(index + delta) : index;
+    }
+};
+
+// The real-time GI module as the scene loads reach it.
+class IRealtimeGI
+{
+public:
+    // A scene was loaded: its GI data folder is to be read.
+    virtual void LoadSceneData(int32_t sceneHandle) = 0;
+    // Reloads the GI data from the folder (empty: only brings the runtime in line with the
+    // active settings' scene mapping).
+    virtual void LoadGIData(const std::string& dataFolder) = 0;
+
+protected:
+    ~IRealtimeGI() = default;
+};
+
+// The terrain module's part in keeping lightmap indices right across additive loads and unloads.
+class ITerrainManager
+{
+public:
+    // Every loaded terrain in memory: a static index below 0xFFFE gets + lightmapOffset, a
+    // real-time one below 0xFFFE + realtimeOffset.
+    virtual void OffsetLoadedTerrainLightmapIndices(const AwakeFromLoadQueue& loaded, int32_t lightmapOffset,
+                                                    int32_t realtimeOffset) = 0;
+    // Every terrain the manager holds.
+    virtual void ShiftTerrainLightmapIndices(const LightmapIndexShift& lightmapShift,
+                                             const LightmapIndexShift& realtimeShift) = 0;
+
+protected:
+    ~ITerrainManager() = default;
+};
 
 // The audio module as the player layer drives it.
 class IAudio
