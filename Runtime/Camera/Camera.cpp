@@ -5,6 +5,7 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/DeviceMatrices.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/LODGroup/LODManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -22,6 +23,7 @@ Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
 Camera::~Camera()
 {
     m_CommandBuffers.RemoveAll();
+    RemoveCameraFromLODManagers(this);
 }
 
 void Camera::InitializeClass()

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/LODGroup/LODManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
@@ -22,6 +23,17 @@ void Camera::Cull(CullResults& results)
     CullParameters parameters;
     parameters.cullFlags = kCullFlagShadowCasters | (m_OcclusionCulling ? kCullFlagOcclusion : 0);
     CustomCull(parameters, results);
+}
+
+void Camera::CullLevelsOfDetail(CullResults& results) const
+{
+    const SceneCullingParameters& parameters = results.parameters;
+    const CameraLODInputs inputs{parameters.isOrthographic, parameters.lodPosition, parameters.fieldOfView,
+                                 parameters.orthographicSize};
+    const TimeManager* time = GetTimeManagerPtr();
+    results.parameters.lodSetCount = ComputeCameraLODSets(inputs, this, time ? time->GetDeltaTime() : 0.0f,
+                                                          results.lodSets, kMaxCameraLODManagers);
+    results.parameters.lodSets = results.lodSets;
 }
 
 void Camera::CustomCull(const CullParameters& parameters, CullResults& results)
@@ -49,6 +61,7 @@ void Camera::CustomCull(const CullParameters& parameters, CullResults& results)
     results.parameters.customCullUserData = parameters.customCullUserData;
     results.parameters.renderingPath = GetRenderingPath();
     results.parameters.cullLights = true;
+    CullLevelsOfDetail(results);
 
     Renderer::ProcessPendingRegistrations(false);
     scene.UpdateDirtyBounds();

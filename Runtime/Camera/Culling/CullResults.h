@@ -8,6 +8,7 @@
 
 #include "Runtime/Camera/Culling/IndexList.h"
 #include "Runtime/Camera/Culling/PerObjectLightLists.h"
+#include "Runtime/Camera/LODGroup/LODManager.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/SceneCullingParameters.h"
 #include "Runtime/Camera/Shadows/ShadowedLightCullRecord.h"
@@ -64,6 +65,8 @@ public:
     dynamic_array<uint32_t> objectLightOffsets = dynamic_array<uint32_t>(kMemTempJobAlloc);
     dynamic_array<ShadowedLightCullRecord> shadowedLights{kMemTempJobAlloc};
     SceneCullingParameters parameters;
+    // The LOD managers' selections the parameters point at, by manager index.
+    CullingLODSet lodSets[kMaxCameraLODManagers];
     RendererList rendererLists[kRendererListCount];
     bool culled = false;
 };

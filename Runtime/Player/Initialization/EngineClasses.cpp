@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Camera/GUIElement.h"
+#include "Runtime/Camera/LODGroup/LODGroup.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
@@ -52,6 +53,7 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     // The devices cannot link the meshes: they make their dynamic vertex buffer through this.
     InstallGenericDynamicVBOFactory();
     RegisterRendererClasses(registry);
+    RegisterLODGroupClass(registry);
     RegisterGUIElementClasses(registry);
     RegisterAudioClasses(registry);
     RegisterCanvasClasses(registry);
