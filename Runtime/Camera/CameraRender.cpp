@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroup/LODManager.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -76,6 +77,7 @@ void Camera::CustomCull(const CullParameters& parameters, CullResults& results)
     results.rendererLists[4] = RendererList{};
     results.AllocateVisibleLists();
     CullScene(results.parameters, *this, results);
+    GetCullingGroupManager().CullAndSendEvents(results.parameters, GetInstanceID(), results, results.occlusionFence);
     results.culled = true;
     m_IsCulling = false;
 }
