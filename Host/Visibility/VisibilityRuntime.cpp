@@ -1,0 +1,476 @@
+#include "Host/Visibility/VisibilityRuntime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace visibility
+{
+namespace
+{
+constexpr uint8_t kMagic[4] = {'K', 'V', 'O', 'C'};
+
+struct StaticObject
+{
+    int32_t userID;
+    int32_t cell;
+    Box box;
+};
+
+struct Portal
+{
+    int32_t userID;
+    int32_t cells[2];
+    Box box;
+};
+
+// Reads little-endian values and never past the end.
+class ByteReader
+{
+public:
+    ByteReader(const uint8_t* bytes, size_t size) : m_Bytes(bytes), m_Size(size) {}
+    size_t Remaining() const { return m_Size - m_Offset; }
+    bool ReadU32(uint32_t& value)
+    {
+        if (Remaining() < 4)
+            return false;
+        value = uint32_t(m_Bytes[m_Offset]) | uint32_t(m_Bytes[m_Offset + 1]) << 8 |
+                uint32_t(m_Bytes[m_Offset + 2]) << 16 | uint32_t(m_Bytes[m_Offset + 3]) << 24;
+        m_Offset += 4;
+        return true;
+    }
+    bool ReadI32(int32_t& value)
+    {
+        uint32_t bits;
+        if (!ReadU32(bits))
+            return false;
+        std::memcpy(&value, &bits, 4);
+        return true;
+    }
+    bool ReadBox(Box& box)
+    {
+        float values[6];
+        for (float& value : values)
+        {
+            uint32_t bits;
+            if (!ReadU32(bits))
+                return false;
+            std::memcpy(&value, &bits, 4);
+            if (!std::isfinite(value))
+                return false;
+        }
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            box.min[axis] = values[axis];
+            box.max[axis] = values[axis + 3];
+            if (box.min[axis] > box.max[axis])
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const uint8_t* m_Bytes;
+    size_t m_Size;
+    size_t m_Offset = 0;
+};
+
+bool BoxesOverlap(const Box& a, const Box& b)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (a.max[axis] < b.min[axis] || b.max[axis] < a.min[axis])
+            return false;
+    return true;
+}
+
+bool BoxContains(const Box& box, const float point[3])
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (point[axis] < box.min[axis] || point[axis] > box.max[axis])
+            return false;
+    return true;
+}
+
+bool BoxPassesPlanes(const Box& box, const QueryCamera& camera)
+{
+    for (int p = 0; p < camera.planeCount; ++p)
+    {
+        const float* plane = camera.planes[p];
+        float distance = plane[3];
+        for (int axis = 0; axis < 3; ++axis)
+            distance += plane[axis] * (plane[axis] >= 0.0f ? box.max[axis] : box.min[axis]);
+        if (distance < 0.0f)
+            return false;
+    }
+    return true;
+}
+
+bool SphereTouchesBox(const float* sphere, const Box& box)
+{
+    float squared = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float outside = std::max({box.min[axis] - sphere[axis], 0.0f, sphere[axis] - box.max[axis]});
+        squared += outside * outside;
+    }
+    return squared <= sphere[3] * sphere[3];
+}
+
+bool TestBit(const uint32_t* words, uint32_t bit)
+{
+    return (words[bit >> 5] >> (bit & 31)) & 1u;
+}
+
+void SetBit(uint32_t* words, uint32_t bit)
+{
+    words[bit >> 5] |= 1u << (bit & 31);
+}
+
+void Append(IndexList& list, int32_t value)
+{
+    if (list.size < list.capacity)
+        list.buffer[list.size++] = value;
+}
+} // namespace
+
+class DataBlock
+{
+public:
+    std::unique_ptr<uint8_t[]> bytes;
+    uint32_t size = 0;
+    bool valid = false;
+    std::vector<Box> cells;
+    std::vector<StaticObject> objects;
+    std::vector<Portal> portals;
+    // The portals of cell c: portalsOfCell[firstPortalOfCell[c] .. firstPortalOfCell[c + 1]).
+    std::vector<uint32_t> firstPortalOfCell;
+    std::vector<int32_t> portalsOfCell;
+};
+
+DataBlock* LoadDataBlock(const uint8_t* bytes, size_t size)
+{
+    if (bytes == nullptr || size < kHeaderSize || size > UINT32_MAX || std::memcmp(bytes, kMagic, 4) != 0)
+        return nullptr;
+    ByteReader reader(bytes + 4, size - 4);
+    uint32_t version = 0, cellCount = 0, objectCount = 0, portalCount = 0;
+    if (!reader.ReadU32(version) || !reader.ReadU32(cellCount) || !reader.ReadU32(objectCount) ||
+        !reader.ReadU32(portalCount))
+        return nullptr;
+    if (version != kFormatVersion || cellCount > kMaxCells || objectCount > kMaxObjects || portalCount > kMaxPortals)
+        return nullptr;
+    // The counts must describe the bytes exactly before anything is sized from them.
+    const uint64_t expected = uint64_t(cellCount) * kCellRecordSize + uint64_t(objectCount) * kObjectRecordSize +
+                              uint64_t(portalCount) * kPortalRecordSize;
+    if (expected != reader.Remaining())
+        return nullptr;
+
+    std::unique_ptr<DataBlock> block(new (std::nothrow) DataBlock);
+    if (!block)
+        return nullptr;
+    block->cells.resize(cellCount);
+    for (Box& cell : block->cells)
+        if (!reader.ReadBox(cell))
+            return nullptr;
+    block->objects.resize(objectCount);
+    for (StaticObject& object : block->objects)
+        if (!reader.ReadI32(object.userID) || !reader.ReadI32(object.cell) || !reader.ReadBox(object.box) ||
+            object.cell < 0 || uint32_t(object.cell) >= cellCount)
+            return nullptr;
+    block->portals.resize(portalCount);
+    for (Portal& portal : block->portals)
+        if (!reader.ReadI32(portal.userID) || !reader.ReadI32(portal.cells[0]) || !reader.ReadI32(portal.cells[1]) ||
+            !reader.ReadBox(portal.box) || portal.cells[0] < 0 || uint32_t(portal.cells[0]) >= cellCount ||
+            portal.cells[1] < 0 || uint32_t(portal.cells[1]) >= cellCount)
+            return nullptr;
+
+    block->firstPortalOfCell.assign(cellCount + 1, 0);
+    for (const Portal& portal : block->portals)
+        for (const int32_t cell : portal.cells)
+            ++block->firstPortalOfCell[size_t(cell) + 1];
+    for (size_t c = 0; c < cellCount; ++c)
+        block->firstPortalOfCell[c + 1] += block->firstPortalOfCell[c];
+    block->portalsOfCell.resize(block->firstPortalOfCell.back());
+    std::vector<uint32_t> fill(block->firstPortalOfCell.begin(), block->firstPortalOfCell.end() - 1);
+    for (size_t p = 0; p < block->portals.size(); ++p)
+        for (const int32_t cell : block->portals[p].cells)
+            block->portalsOfCell[fill[size_t(cell)]++] = int32_t(p);
+
+    block->bytes.reset(new (std::nothrow) uint8_t[size]);
+    if (!block->bytes)
+        return nullptr;
+    std::memcpy(block->bytes.get(), bytes, size);
+    block->size = uint32_t(size);
+    block->valid = true;
+    return block.release();
+}
+
+void FreeDataBlock(DataBlock* block)
+{
+    delete block;
+}
+
+bool IsDataBlockValid(const DataBlock* block)
+{
+    return block != nullptr && block->valid;
+}
+
+uint32_t GetDataSize(const DataBlock* block)
+{
+    return IsDataBlockValid(block) ? block->size : 0;
+}
+
+const uint8_t* GetDataBytes(const DataBlock* block)
+{
+    return block != nullptr ? block->bytes.get() : nullptr;
+}
+
+int32_t GetCellCount(const DataBlock* block)
+{
+    return block != nullptr ? int32_t(block->cells.size()) : 0;
+}
+
+const Box& GetCellBox(const DataBlock* block, int32_t cell)
+{
+    return block->cells[size_t(cell)];
+}
+
+int32_t GetObjectCount(const DataBlock* block)
+{
+    return block != nullptr ? int32_t(block->objects.size()) : 0;
+}
+
+int32_t GetObjectUserID(const DataBlock* block, int32_t object)
+{
+    if (block == nullptr || object < 0 || size_t(object) >= block->objects.size())
+        return -1;
+    return block->objects[size_t(object)].userID;
+}
+
+int32_t GetPortalCount(const DataBlock* block)
+{
+    return block != nullptr ? int32_t(block->portals.size()) : 0;
+}
+
+int32_t GetPortalUserID(const DataBlock* block, int32_t portal)
+{
+    if (block == nullptr || portal < 0 || size_t(portal) >= block->portals.size())
+        return -1;
+    return block->portals[size_t(portal)].userID;
+}
+
+size_t GetPortalStateSize(int32_t portalCount)
+{
+    return portalCount > 0 ? 4 * ((size_t(portalCount) + 31) / 32) : 0;
+}
+
+void SetPortalOpen(uint32_t* states, uint32_t portal, bool open)
+{
+    if (open)
+        SetBit(states, portal);
+    else
+        states[portal >> 5] &= ~(1u << (portal & 31));
+}
+
+bool IsPortalOpen(const uint32_t* states, uint32_t portal)
+{
+    return states == nullptr || TestBit(states, portal);
+}
+
+void InitOcclusionBuffer(OcclusionBuffer& buffer, int32_t* cellBuffer, int32_t capacity)
+{
+    buffer = OcclusionBuffer{};
+    buffer.cells = IndexList{cellBuffer, capacity, 0};
+}
+
+bool IsBoxVisible(const OcclusionBuffer& buffer, const Box& box)
+{
+    if (!buffer.hasContent || buffer.data == nullptr)
+        return true;
+    for (int32_t k = 0; k < buffer.cells.size; ++k)
+        if (BoxesOverlap(buffer.data->cells[size_t(buffer.cells.buffer[k])], box))
+            return true;
+    return false;
+}
+
+void MergeOcclusionBuffers(OcclusionBuffer& into, const OcclusionBuffer& other)
+{
+    if (!other.hasContent)
+        return;
+    if (!into.hasContent)
+    {
+        into.data = other.data;
+        into.cells.size = 0;
+    }
+    into.hasContent = true;
+    for (int32_t k = 0; k < other.cells.size; ++k)
+    {
+        const int32_t cell = other.cells.buffer[k];
+        if (std::find(into.cells.buffer, into.cells.buffer + into.cells.size, cell) == into.cells.buffer + into.cells.size)
+            Append(into.cells, cell);
+    }
+}
+
+void SetupQueryCamera(QueryCamera& camera, const float worldToClip[16], const float position[3],
+                      const float* extraPlanes, int extraPlaneCount)
+{
+    camera = QueryCamera{};
+    std::copy(position, position + 3, camera.position);
+    // Row r of the column-major matrix is m[r], m[4 + r], m[8 + r], m[12 + r].
+    auto row = [&](int r, int axis) { return worldToClip[axis * 4 + r]; };
+    for (int r = 0; r < 3; ++r)
+        for (const float sign : {1.0f, -1.0f})
+        {
+            float* plane = camera.planes[camera.planeCount++];
+            for (int axis = 0; axis < 4; ++axis)
+                plane[axis] = row(3, axis) + sign * row(r, axis);
+        }
+    for (int p = 0; p < extraPlaneCount && camera.planeCount < kMaxQueryPlanes; ++p)
+        std::copy(extraPlanes + 4 * p, extraPlanes + 4 * p + 4, camera.planes[camera.planeCount++]);
+}
+
+void InitQuery(Query& query, const DataBlock* data, const uint32_t* portalStates, const void* observer)
+{
+    query.data = data;
+    query.portalStates = portalStates;
+    query.observer = observer;
+    std::fill(std::begin(query.reached), std::end(query.reached), 0u);
+}
+
+int32_t QueryPortalVisibility(Query& query, uint32_t, const VisibilityResult& result, const QueryCamera& camera,
+                              int32_t job, int32_t jobCount, float, float)
+{
+    const DataBlock* data = query.data;
+    if (!IsDataBlockValid(data) || result.cells == nullptr || result.objects == nullptr || jobCount <= 0 ||
+        job < 0 || job >= jobCount)
+        return kQueryOutsideCells;
+    const int32_t cellCount = int32_t(data->cells.size());
+    int32_t start = -1;
+    for (int32_t c = 0; c < cellCount && start < 0; ++c)
+        if (BoxContains(data->cells[size_t(c)], camera.position))
+            start = c;
+    if (start < 0)
+        return kQueryOutsideCells;
+
+    std::fill(std::begin(query.reached), std::end(query.reached), 0u);
+    IndexList& cells = *result.cells;
+    cells.size = 0;
+    SetBit(query.reached, uint32_t(start));
+    Append(cells, start);
+    // The cell list is the flood's queue: each cell reached once.
+    for (int32_t next = 0; next < cells.size; ++next)
+    {
+        const int32_t cell = cells.buffer[next];
+        for (uint32_t k = data->firstPortalOfCell[size_t(cell)]; k < data->firstPortalOfCell[size_t(cell) + 1]; ++k)
+        {
+            const int32_t p = data->portalsOfCell[k];
+            const Portal& portal = data->portals[size_t(p)];
+            if (!IsPortalOpen(query.portalStates, uint32_t(p)) || !BoxPassesPlanes(portal.box, camera))
+                continue;
+            const int32_t other = portal.cells[0] == cell ? portal.cells[1] : portal.cells[0];
+            if (TestBit(query.reached, uint32_t(other)))
+                continue;
+            SetBit(query.reached, uint32_t(other));
+            Append(cells, other);
+        }
+    }
+
+    IndexList& objects = *result.objects;
+    objects.size = 0;
+    const int64_t objectCount = int64_t(data->objects.size());
+    const int32_t first = int32_t(objectCount * job / jobCount);
+    const int32_t end = int32_t(objectCount * (job + 1) / jobCount);
+    for (int32_t o = first; o < end; ++o)
+    {
+        const StaticObject& object = data->objects[size_t(o)];
+        if (TestBit(query.reached, uint32_t(object.cell)) && BoxPassesPlanes(object.box, camera))
+            Append(objects, o);
+    }
+
+    if (OcclusionBuffer* buffer = result.buffer)
+    {
+        buffer->data = data;
+        buffer->hasContent = true;
+        buffer->cells.size = 0;
+        for (int32_t k = 0; k < cells.size; ++k)
+            Append(buffer->cells, cells.buffer[k]);
+    }
+    return kQueryOK;
+}
+
+void QueryLocalLights(const Query& query, int32_t* lights, int32_t& count, const float* spheres, int32_t lightCount,
+                      const IndexList& visibleCells)
+{
+    if (!IsDataBlockValid(query.data))
+        return;
+    int32_t kept = 0;
+    for (int32_t k = 0; k < count; ++k)
+    {
+        const int32_t light = lights[k];
+        if (light < 0 || light >= lightCount)
+            continue;
+        for (int32_t c = 0; c < visibleCells.size; ++c)
+            if (SphereTouchesBox(spheres + 4 * light, query.data->cells[size_t(visibleCells.buffer[c])]))
+            {
+                lights[kept++] = light;
+                break;
+            }
+    }
+    count = kept;
+}
+
+void InitShadowCasterData(ShadowCasterData& casters)
+{
+    casters.data = nullptr;
+    casters.hasContent = false;
+    std::fill(std::begin(casters.casterCells), std::end(casters.casterCells), 0u);
+}
+
+int32_t QueryShadowCasterCells(ShadowCasterData& casters, const Query& query, const IndexList& visibleCells,
+                               const float*, const Box*, int32_t)
+{
+    InitShadowCasterData(casters);
+    const DataBlock* data = query.data;
+    if (!IsDataBlockValid(data))
+        return kQueryOutsideCells;
+    casters.data = data;
+    casters.hasContent = true;
+    const int32_t cellCount = int32_t(data->cells.size());
+    for (int32_t k = 0; k < visibleCells.size; ++k)
+    {
+        const int32_t cell = visibleCells.buffer[k];
+        if (cell < 0 || cell >= cellCount)
+            continue;
+        SetBit(casters.casterCells, uint32_t(cell));
+        for (uint32_t p = data->firstPortalOfCell[size_t(cell)]; p < data->firstPortalOfCell[size_t(cell) + 1]; ++p)
+            for (const int32_t joined : data->portals[size_t(data->portalsOfCell[p])].cells)
+                SetBit(casters.casterCells, uint32_t(joined));
+    }
+    return kQueryOK;
+}
+
+bool IsShadowCasterBoxVisible(const ShadowCasterData& casters, const Box& box)
+{
+    if (!casters.hasContent || casters.data == nullptr)
+        return true;
+    for (size_t c = 0; c < casters.data->cells.size(); ++c)
+        if (TestBit(casters.casterCells, uint32_t(c)) && BoxesOverlap(casters.data->cells[c], box))
+            return true;
+    return false;
+}
+
+void QueryStaticShadowCasters(const ShadowCasterData& casters, IndexList& out, int32_t batch, int32_t batchCount)
+{
+    out.size = 0;
+    if (casters.data == nullptr || batchCount <= 0 || batch < 0 || batch >= batchCount)
+        return;
+    const int64_t objectCount = int64_t(casters.data->objects.size());
+    const int32_t first = int32_t(objectCount * batch / batchCount);
+    const int32_t end = int32_t(objectCount * (batch + 1) / batchCount);
+    for (int32_t o = first; o < end; ++o)
+        if (IsShadowCasterBoxVisible(casters, casters.data->objects[size_t(o)].box))
+            Append(out, o);
+}
+} // namespace visibility
