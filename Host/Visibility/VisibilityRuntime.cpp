@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -136,10 +135,12 @@ void Append(IndexList& list, int32_t value)
 }
 } // namespace
 
-class DataBlock
+namespace
 {
-public:
-    std::unique_ptr<uint8_t[]> bytes;
+// What a loaded block knows beyond its bytes. It sits just before the bytes in one allocation, so
+// the block's address is the address of its bytes.
+struct LoadedBlock
+{
     uint32_t size = 0;
     bool valid = false;
     std::vector<Box> cells;
@@ -150,115 +151,139 @@ public:
     std::vector<int32_t> portalsOfCell;
 };
 
-DataBlock* LoadDataBlock(const uint8_t* bytes, size_t size)
+constexpr size_t kBlockAlignment = 16;
+constexpr size_t kLoadedSpace = (sizeof(LoadedBlock) + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
+
+const LoadedBlock& Loaded(const DataBlock* block)
 {
-    if (bytes == nullptr || size < kHeaderSize || size > UINT32_MAX || std::memcmp(bytes, kMagic, 4) != 0)
-        return nullptr;
+    return *reinterpret_cast<const LoadedBlock*>(reinterpret_cast<const uint8_t*>(block) - kLoadedSpace);
+}
+
+bool ParseBlock(const uint8_t* bytes, size_t size, LoadedBlock& block)
+{
+    if (size < kHeaderSize || size > UINT32_MAX || std::memcmp(bytes, kMagic, 4) != 0)
+        return false;
     ByteReader reader(bytes + 4, size - 4);
     uint32_t version = 0, cellCount = 0, objectCount = 0, portalCount = 0;
     if (!reader.ReadU32(version) || !reader.ReadU32(cellCount) || !reader.ReadU32(objectCount) ||
         !reader.ReadU32(portalCount))
-        return nullptr;
+        return false;
     if (version != kFormatVersion || cellCount > kMaxCells || objectCount > kMaxObjects || portalCount > kMaxPortals)
-        return nullptr;
+        return false;
     // The counts must describe the bytes exactly before anything is sized from them.
     const uint64_t expected = uint64_t(cellCount) * kCellRecordSize + uint64_t(objectCount) * kObjectRecordSize +
                               uint64_t(portalCount) * kPortalRecordSize;
     if (expected != reader.Remaining())
-        return nullptr;
+        return false;
 
-    std::unique_ptr<DataBlock> block(new (std::nothrow) DataBlock);
-    if (!block)
-        return nullptr;
-    block->cells.resize(cellCount);
-    for (Box& cell : block->cells)
+    block.cells.resize(cellCount);
+    for (Box& cell : block.cells)
         if (!reader.ReadBox(cell))
-            return nullptr;
-    block->objects.resize(objectCount);
-    for (StaticObject& object : block->objects)
+            return false;
+    block.objects.resize(objectCount);
+    for (StaticObject& object : block.objects)
         if (!reader.ReadI32(object.userID) || !reader.ReadI32(object.cell) || !reader.ReadBox(object.box) ||
             object.cell < 0 || uint32_t(object.cell) >= cellCount)
-            return nullptr;
-    block->portals.resize(portalCount);
-    for (Portal& portal : block->portals)
+            return false;
+    block.portals.resize(portalCount);
+    for (Portal& portal : block.portals)
         if (!reader.ReadI32(portal.userID) || !reader.ReadI32(portal.cells[0]) || !reader.ReadI32(portal.cells[1]) ||
             !reader.ReadBox(portal.box) || portal.cells[0] < 0 || uint32_t(portal.cells[0]) >= cellCount ||
             portal.cells[1] < 0 || uint32_t(portal.cells[1]) >= cellCount)
-            return nullptr;
+            return false;
 
-    block->firstPortalOfCell.assign(cellCount + 1, 0);
-    for (const Portal& portal : block->portals)
+    block.firstPortalOfCell.assign(size_t(cellCount) + 1, 0);
+    for (const Portal& portal : block.portals)
         for (const int32_t cell : portal.cells)
-            ++block->firstPortalOfCell[size_t(cell) + 1];
+            ++block.firstPortalOfCell[size_t(cell) + 1];
     for (size_t c = 0; c < cellCount; ++c)
-        block->firstPortalOfCell[c + 1] += block->firstPortalOfCell[c];
-    block->portalsOfCell.resize(block->firstPortalOfCell.back());
-    std::vector<uint32_t> fill(block->firstPortalOfCell.begin(), block->firstPortalOfCell.end() - 1);
-    for (size_t p = 0; p < block->portals.size(); ++p)
-        for (const int32_t cell : block->portals[p].cells)
-            block->portalsOfCell[fill[size_t(cell)]++] = int32_t(p);
+        block.firstPortalOfCell[c + 1] += block.firstPortalOfCell[c];
+    block.portalsOfCell.resize(block.firstPortalOfCell.back());
+    std::vector<uint32_t> fill(block.firstPortalOfCell.begin(), block.firstPortalOfCell.end() - 1);
+    for (size_t p = 0; p < block.portals.size(); ++p)
+        for (const int32_t cell : block.portals[p].cells)
+            block.portalsOfCell[fill[size_t(cell)]++] = int32_t(p);
+    block.size = uint32_t(size);
+    block.valid = true;
+    return true;
+}
+} // namespace
 
-    block->bytes.reset(new (std::nothrow) uint8_t[size]);
-    if (!block->bytes)
+DataBlock* LoadDataBlock(const uint8_t* bytes, size_t size)
+{
+    if (bytes == nullptr || size < kHeaderSize || size > UINT32_MAX)
         return nullptr;
-    std::memcpy(block->bytes.get(), bytes, size);
-    block->size = uint32_t(size);
-    block->valid = true;
-    return block.release();
+    void* memory = ::operator new(kLoadedSpace + size, std::align_val_t(kBlockAlignment), std::nothrow);
+    if (memory == nullptr)
+        return nullptr;
+    LoadedBlock* loaded = ::new (memory) LoadedBlock;
+    uint8_t* copy = static_cast<uint8_t*>(memory) + kLoadedSpace;
+    std::memcpy(copy, bytes, size);
+    if (!ParseBlock(copy, size, *loaded))
+    {
+        loaded->~LoadedBlock();
+        ::operator delete(memory, std::align_val_t(kBlockAlignment));
+        return nullptr;
+    }
+    return reinterpret_cast<DataBlock*>(copy);
 }
 
 void FreeDataBlock(DataBlock* block)
 {
-    delete block;
+    if (block == nullptr)
+        return;
+    uint8_t* memory = reinterpret_cast<uint8_t*>(block) - kLoadedSpace;
+    reinterpret_cast<LoadedBlock*>(memory)->~LoadedBlock();
+    ::operator delete(memory, std::align_val_t(kBlockAlignment));
 }
 
 bool IsDataBlockValid(const DataBlock* block)
 {
-    return block != nullptr && block->valid;
+    return block != nullptr && Loaded(block).valid;
 }
 
 uint32_t GetDataSize(const DataBlock* block)
 {
-    return IsDataBlockValid(block) ? block->size : 0;
+    return IsDataBlockValid(block) ? Loaded(block).size : 0;
 }
 
 const uint8_t* GetDataBytes(const DataBlock* block)
 {
-    return block != nullptr ? block->bytes.get() : nullptr;
+    return reinterpret_cast<const uint8_t*>(block);
 }
 
 int32_t GetCellCount(const DataBlock* block)
 {
-    return block != nullptr ? int32_t(block->cells.size()) : 0;
+    return block != nullptr ? int32_t(Loaded(block).cells.size()) : 0;
 }
 
 const Box& GetCellBox(const DataBlock* block, int32_t cell)
 {
-    return block->cells[size_t(cell)];
+    return Loaded(block).cells[size_t(cell)];
 }
 
 int32_t GetObjectCount(const DataBlock* block)
 {
-    return block != nullptr ? int32_t(block->objects.size()) : 0;
+    return block != nullptr ? int32_t(Loaded(block).objects.size()) : 0;
 }
 
 int32_t GetObjectUserID(const DataBlock* block, int32_t object)
 {
-    if (block == nullptr || object < 0 || size_t(object) >= block->objects.size())
+    if (block == nullptr || object < 0 || size_t(object) >= Loaded(block).objects.size())
         return -1;
-    return block->objects[size_t(object)].userID;
+    return Loaded(block).objects[size_t(object)].userID;
 }
 
 int32_t GetPortalCount(const DataBlock* block)
 {
-    return block != nullptr ? int32_t(block->portals.size()) : 0;
+    return block != nullptr ? int32_t(Loaded(block).portals.size()) : 0;
 }
 
 int32_t GetPortalUserID(const DataBlock* block, int32_t portal)
 {
-    if (block == nullptr || portal < 0 || size_t(portal) >= block->portals.size())
+    if (block == nullptr || portal < 0 || size_t(portal) >= Loaded(block).portals.size())
         return -1;
-    return block->portals[size_t(portal)].userID;
+    return Loaded(block).portals[size_t(portal)].userID;
 }
 
 size_t GetPortalStateSize(int32_t portalCount)
@@ -290,7 +315,7 @@ bool IsBoxVisible(const OcclusionBuffer& buffer, const Box& box)
     if (!buffer.hasContent || buffer.data == nullptr)
         return true;
     for (int32_t k = 0; k < buffer.cells.size; ++k)
-        if (BoxesOverlap(buffer.data->cells[size_t(buffer.cells.buffer[k])], box))
+        if (BoxesOverlap(Loaded(buffer.data).cells[size_t(buffer.cells.buffer[k])], box))
             return true;
     return false;
 }
@@ -342,10 +367,10 @@ void InitQuery(Query& query, const DataBlock* data, const uint32_t* portalStates
 int32_t QueryPortalVisibility(Query& query, uint32_t, const VisibilityResult& result, const QueryCamera& camera,
                               int32_t job, int32_t jobCount, float, float)
 {
-    const DataBlock* data = query.data;
-    if (!IsDataBlockValid(data) || result.cells == nullptr || result.objects == nullptr || jobCount <= 0 ||
+    if (!IsDataBlockValid(query.data) || result.cells == nullptr || result.objects == nullptr || jobCount <= 0 ||
         job < 0 || job >= jobCount)
         return kQueryOutsideCells;
+    const LoadedBlock* data = &Loaded(query.data);
     const int32_t cellCount = int32_t(data->cells.size());
     int32_t start = -1;
     for (int32_t c = 0; c < cellCount && start < 0; ++c)
@@ -391,7 +416,7 @@ int32_t QueryPortalVisibility(Query& query, uint32_t, const VisibilityResult& re
 
     if (OcclusionBuffer* buffer = result.buffer)
     {
-        buffer->data = data;
+        buffer->data = query.data;
         buffer->hasContent = true;
         buffer->cells.size = 0;
         for (int32_t k = 0; k < cells.size; ++k)
@@ -412,7 +437,7 @@ void QueryLocalLights(const Query& query, int32_t* lights, int32_t& count, const
         if (light < 0 || light >= lightCount)
             continue;
         for (int32_t c = 0; c < visibleCells.size; ++c)
-            if (SphereTouchesBox(spheres + 4 * light, query.data->cells[size_t(visibleCells.buffer[c])]))
+            if (SphereTouchesBox(spheres + 4 * light, Loaded(query.data).cells[size_t(visibleCells.buffer[c])]))
             {
                 lights[kept++] = light;
                 break;
@@ -432,10 +457,10 @@ int32_t QueryShadowCasterCells(ShadowCasterData& casters, const Query& query, co
                                const float*, const Box*, int32_t)
 {
     InitShadowCasterData(casters);
-    const DataBlock* data = query.data;
-    if (!IsDataBlockValid(data))
+    if (!IsDataBlockValid(query.data))
         return kQueryOutsideCells;
-    casters.data = data;
+    casters.data = query.data;
+    const LoadedBlock* data = &Loaded(query.data);
     casters.hasContent = true;
     const int32_t cellCount = int32_t(data->cells.size());
     for (int32_t k = 0; k < visibleCells.size; ++k)
@@ -455,8 +480,9 @@ bool IsShadowCasterBoxVisible(const ShadowCasterData& casters, const Box& box)
 {
     if (!casters.hasContent || casters.data == nullptr)
         return true;
-    for (size_t c = 0; c < casters.data->cells.size(); ++c)
-        if (TestBit(casters.casterCells, uint32_t(c)) && BoxesOverlap(casters.data->cells[c], box))
+    const LoadedBlock& data = Loaded(casters.data);
+    for (size_t c = 0; c < data.cells.size(); ++c)
+        if (TestBit(casters.casterCells, uint32_t(c)) && BoxesOverlap(data.cells[c], box))
             return true;
     return false;
 }
@@ -466,11 +492,12 @@ void QueryStaticShadowCasters(const ShadowCasterData& casters, IndexList& out, i
     out.size = 0;
     if (casters.data == nullptr || batchCount <= 0 || batch < 0 || batch >= batchCount)
         return;
-    const int64_t objectCount = int64_t(casters.data->objects.size());
+    const LoadedBlock& data = Loaded(casters.data);
+    const int64_t objectCount = int64_t(data.objects.size());
     const int32_t first = int32_t(objectCount * batch / batchCount);
     const int32_t end = int32_t(objectCount * (batch + 1) / batchCount);
     for (int32_t o = first; o < end; ++o)
-        if (IsShadowCasterBoxVisible(casters, casters.data->objects[size_t(o)].box))
+        if (IsShadowCasterBoxVisible(casters, data.objects[size_t(o)].box))
             Append(out, o);
 }
 } // namespace visibility

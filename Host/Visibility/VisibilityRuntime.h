@@ -32,12 +32,13 @@ struct Box
 
 class DataBlock;
 
-// A checked copy of the bytes; null when they are not a valid block.
+// A checked copy of the bytes, 16-byte aligned; the block's address is that of its bytes. Null
+// when they are not a valid block.
 DataBlock* LoadDataBlock(const uint8_t* bytes, size_t size);
 void FreeDataBlock(DataBlock* block);
 bool IsDataBlockValid(const DataBlock* block);
 uint32_t GetDataSize(const DataBlock* block);
-// The block's bytes as loaded (GetDataSize of them).
+// The block's bytes as loaded (GetDataSize of them): the block's own address.
 const uint8_t* GetDataBytes(const DataBlock* block);
 int32_t GetCellCount(const DataBlock* block);
 const Box& GetCellBox(const DataBlock* block, int32_t cell);

@@ -58,6 +58,12 @@ void Camera::CustomCull(const CullParameters& parameters, CullResults& results)
     const OcclusionData* occlusion = (parameters.cullFlags & kCullFlagOcclusion) ? scene.GetOcclusionData() : nullptr;
     results.PrepareOcclusion(occlusion);
     CalculateCullingParameters(results.parameters);
+    if (results.occlusion.enabled)
+    {
+        results.parameters.occlusionData = occlusion;
+        results.parameters.portalStates = scene.GetPortalStates();
+    }
+    results.parameters.occlusionRecord = &results.occlusion;
     results.parameters.customCull = parameters.customCull;
     results.parameters.customCullUserData = parameters.customCullUserData;
     results.parameters.renderingPath = GetRenderingPath();

@@ -230,12 +230,12 @@ void CullingGroupManager::CullAndSendEvents(const SceneCullingParameters& parame
     itemStarts[batchCount] = uint32_t(items.size());
 
     IOcclusionCulling* occlusionModule = GetIOcclusionCulling();
-    const bool occluded = results.occlusionInUse && results.occlusionVisibility != nullptr && occlusionModule != nullptr;
+    const bool occluded = results.occlusion.enabled && results.occlusion.visibility != nullptr && occlusionModule != nullptr;
     // The occlusion buffer is complete once the dependency (the occlusion query) is done.
     SyncFence(dependency);
     CullingGroupJob job{&parameters, nullptr, occlusionModule, groups.data(), items.data(), itemStarts};
     if (occluded)
-        job.occlusion = occlusionModule->GetOcclusionBuffer(results.occlusionVisibility);
+        job.occlusion = occlusionModule->GetOcclusionBuffer(results.occlusion.visibility);
     if (queue == nullptr)
     {
         for (uint32_t b = 0; b < batchCount; ++b)

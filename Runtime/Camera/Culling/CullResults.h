@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Culling/IndexList.h"
 #include "Runtime/Camera/Culling/PerObjectLightLists.h"
 #include "Runtime/Camera/LODGroup/LODManager.h"
+#include "Runtime/Camera/Occlusion/OcclusionRecords.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/SceneCullingParameters.h"
 #include "Runtime/Camera/Shadows/ShadowedLightCullRecord.h"
@@ -52,8 +53,7 @@ public:
     JobFence occlusionFence;
     JobFence sceneCullFence;
     VisibleNodeList visibleLists[kRendererListCount];
-    bool occlusionInUse = false;
-    Visibility* occlusionVisibility = nullptr;
+    OcclusionRecord occlusion;
     JobFence nodeFence;
     dynamic_array<VisibleRenderNode> renderNodes{kMemTempJobAlloc};
     dynamic_array<BaseRenderer*> willRenderRenderers{kMemTempJobAlloc};

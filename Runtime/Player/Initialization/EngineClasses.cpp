@@ -3,6 +3,8 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Camera/GUIElement.h"
 #include "Runtime/Camera/LODGroup/LODGroup.h"
+#include "Runtime/Camera/Occlusion/OcclusionCullingModule.h"
+#include "Runtime/Camera/Occlusion/SceneSettings.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
@@ -29,6 +31,11 @@ const bool g_AudioModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCal
     callbacks.initialize.Register(&InitializeAudioModule);
     callbacks.cleanup.Register(&CleanupAudioModule);
 });
+// The occlusion module likewise.
+const bool g_OcclusionCullingModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
+    callbacks.initialize.Register(&InitializeOcclusionCullingModule);
+    callbacks.cleanup.Register(&CleanupOcclusionCullingModule);
+});
 } // namespace
 
 void RegisterAllClasses(ClassRegistry& registry)
@@ -54,6 +61,7 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     InstallGenericDynamicVBOFactory();
     RegisterRendererClasses(registry);
     RegisterLODGroupClass(registry);
+    RegisterOcclusionClasses(registry);
     RegisterGUIElementClasses(registry);
     RegisterAudioClasses(registry);
     RegisterCanvasClasses(registry);
