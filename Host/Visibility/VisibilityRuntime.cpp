@@ -149,7 +149,95 @@ struct LoadedBlock
     // The portals of cell c: portalsOfCell[firstPortalOfCell[c] .. firstPortalOfCell[c + 1]).
     std::vector<uint32_t> firstPortalOfCell;
     std::vector<int32_t> portalsOfCell;
+    // A uniform grid over the cells' bounds; bucket b lists the cells overlapping it:
+    // cellsOfBucket[firstCellOfBucket[b] .. firstCellOfBucket[b + 1]).
+    float gridOrigin[3] = {};
+    float bucketsPerUnit[3] = {1.0f, 1.0f, 1.0f};
+    int32_t gridSize[3] = {1, 1, 1};
+    std::vector<uint32_t> firstCellOfBucket;
+    std::vector<int32_t> cellsOfBucket;
 };
+
+constexpr int32_t kMaxBucketsPerAxis = 64;
+
+// The buckets a box covers on one axis, clamped to the grid.
+void BucketRange(const LoadedBlock& block, const Box& box, int axis, int32_t& first, int32_t& last)
+{
+    const float scale = block.bucketsPerUnit[axis];
+    const int32_t top = block.gridSize[axis] - 1;
+    auto bucketOf = [&](float value) {
+        const float position = (value - block.gridOrigin[axis]) * scale;
+        return position <= 0.0f ? 0 : position >= float(top) ? top : int32_t(position);
+    };
+    first = bucketOf(box.min[axis]);
+    last = bucketOf(box.max[axis]);
+}
+
+template <class Visit>
+bool AnyCellInBuckets(const LoadedBlock& block, const Box& box, Visit&& visit)
+{
+    int32_t first[3], last[3];
+    for (int axis = 0; axis < 3; ++axis)
+        BucketRange(block, box, axis, first[axis], last[axis]);
+    for (int32_t z = first[2]; z <= last[2]; ++z)
+        for (int32_t y = first[1]; y <= last[1]; ++y)
+            for (int32_t x = first[0]; x <= last[0]; ++x)
+            {
+                const size_t bucket = (size_t(z) * size_t(block.gridSize[1]) + size_t(y)) * size_t(block.gridSize[0]) + size_t(x);
+                for (uint32_t k = block.firstCellOfBucket[bucket]; k < block.firstCellOfBucket[bucket + 1]; ++k)
+                    if (visit(block.cellsOfBucket[k]))
+                        return true;
+            }
+    return false;
+}
+
+void BuildCellGrid(LoadedBlock& block)
+{
+    if (block.cells.empty())
+    {
+        block.firstCellOfBucket.assign(2, 0);
+        return;
+    }
+    Box bounds = block.cells.front();
+    for (const Box& cell : block.cells)
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            bounds.min[axis] = std::min(bounds.min[axis], cell.min[axis]);
+            bounds.max[axis] = std::max(bounds.max[axis], cell.max[axis]);
+        }
+    // Buckets about as large as the average cell, so a small box meets few cells.
+    float averageSize[3] = {};
+    for (const Box& cell : block.cells)
+        for (int axis = 0; axis < 3; ++axis)
+            averageSize[axis] += (cell.max[axis] - cell.min[axis]) / float(block.cells.size());
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float extent = bounds.max[axis] - bounds.min[axis];
+        const float buckets = averageSize[axis] > 0.0f ? std::ceil(extent / averageSize[axis]) : 1.0f;
+        block.gridOrigin[axis] = bounds.min[axis];
+        block.gridSize[axis] = extent > 0.0f ? int32_t(std::clamp(buckets, 1.0f, float(kMaxBucketsPerAxis))) : 1;
+        block.bucketsPerUnit[axis] = extent > 0.0f ? float(block.gridSize[axis]) / extent : 1.0f;
+    }
+    const size_t buckets = size_t(block.gridSize[0]) * size_t(block.gridSize[1]) * size_t(block.gridSize[2]);
+    std::vector<std::vector<int32_t>> lists(buckets);
+    for (size_t c = 0; c < block.cells.size(); ++c)
+    {
+        int32_t first[3], last[3];
+        for (int axis = 0; axis < 3; ++axis)
+            BucketRange(block, block.cells[c], axis, first[axis], last[axis]);
+        for (int32_t z = first[2]; z <= last[2]; ++z)
+            for (int32_t y = first[1]; y <= last[1]; ++y)
+                for (int32_t x = first[0]; x <= last[0]; ++x)
+                    lists[(size_t(z) * size_t(block.gridSize[1]) + size_t(y)) * size_t(block.gridSize[0]) + size_t(x)]
+                        .push_back(int32_t(c));
+    }
+    block.firstCellOfBucket.assign(buckets + 1, 0);
+    for (size_t b = 0; b < buckets; ++b)
+    {
+        block.firstCellOfBucket[b + 1] = block.firstCellOfBucket[b] + uint32_t(lists[b].size());
+        block.cellsOfBucket.insert(block.cellsOfBucket.end(), lists[b].begin(), lists[b].end());
+    }
+}
 
 constexpr size_t kBlockAlignment = 16;
 constexpr size_t kLoadedSpace = (sizeof(LoadedBlock) + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
@@ -203,6 +291,7 @@ bool ParseBlock(const uint8_t* bytes, size_t size, LoadedBlock& block)
     for (size_t p = 0; p < block.portals.size(); ++p)
         for (const int32_t cell : block.portals[p].cells)
             block.portalsOfCell[fill[size_t(cell)]++] = int32_t(p);
+    BuildCellGrid(block);
     block.size = uint32_t(size);
     block.valid = true;
     return true;
@@ -304,20 +393,27 @@ bool IsPortalOpen(const uint32_t* states, uint32_t portal)
     return states == nullptr || TestBit(states, portal);
 }
 
-void InitOcclusionBuffer(OcclusionBuffer& buffer, int32_t* cellBuffer, int32_t capacity)
+size_t GetCellBitWordCount(int32_t cellCount)
+{
+    return (size_t(std::max(cellCount, 0)) + 31) / 32;
+}
+
+void InitOcclusionBuffer(OcclusionBuffer& buffer, int32_t* cellBuffer, int32_t capacity, uint32_t* cellBits)
 {
     buffer = OcclusionBuffer{};
     buffer.cells = IndexList{cellBuffer, capacity, 0};
+    buffer.cellBits = cellBits;
+    std::fill(cellBits, cellBits + GetCellBitWordCount(capacity), 0u);
 }
 
 bool IsBoxVisible(const OcclusionBuffer& buffer, const Box& box)
 {
     if (!buffer.hasContent || buffer.data == nullptr)
         return true;
-    for (int32_t k = 0; k < buffer.cells.size; ++k)
-        if (BoxesOverlap(Loaded(buffer.data).cells[size_t(buffer.cells.buffer[k])], box))
-            return true;
-    return false;
+    const LoadedBlock& block = Loaded(buffer.data);
+    return AnyCellInBuckets(block, box, [&](int32_t cell) {
+        return TestBit(buffer.cellBits, uint32_t(cell)) && BoxesOverlap(block.cells[size_t(cell)], box);
+    });
 }
 
 void MergeOcclusionBuffers(OcclusionBuffer& into, const OcclusionBuffer& other)
@@ -328,13 +424,16 @@ void MergeOcclusionBuffers(OcclusionBuffer& into, const OcclusionBuffer& other)
     {
         into.data = other.data;
         into.cells.size = 0;
+        std::fill(into.cellBits, into.cellBits + GetCellBitWordCount(into.cells.capacity), 0u);
     }
     into.hasContent = true;
     for (int32_t k = 0; k < other.cells.size; ++k)
     {
         const int32_t cell = other.cells.buffer[k];
-        if (std::find(into.cells.buffer, into.cells.buffer + into.cells.size, cell) == into.cells.buffer + into.cells.size)
-            Append(into.cells, cell);
+        if (cell < 0 || cell >= into.cells.capacity || TestBit(into.cellBits, uint32_t(cell)))
+            continue;
+        SetBit(into.cellBits, uint32_t(cell));
+        Append(into.cells, cell);
     }
 }
 
@@ -419,8 +518,13 @@ int32_t QueryPortalVisibility(Query& query, uint32_t, const VisibilityResult& re
         buffer->data = query.data;
         buffer->hasContent = true;
         buffer->cells.size = 0;
+        std::fill(buffer->cellBits, buffer->cellBits + GetCellBitWordCount(buffer->cells.capacity), 0u);
         for (int32_t k = 0; k < cells.size; ++k)
-            Append(buffer->cells, cells.buffer[k]);
+            if (cells.buffer[k] < buffer->cells.capacity)
+            {
+                SetBit(buffer->cellBits, uint32_t(cells.buffer[k]));
+                Append(buffer->cells, cells.buffer[k]);
+            }
     }
     return kQueryOK;
 }

@@ -61,14 +61,21 @@ struct IndexList
     int32_t size = 0;
 };
 
-// The visible cells of a query; a buffer that received no query answers every box visible.
+// The visible cells of a query, listed and as bits; a buffer that received no query answers every
+// box visible.
 struct OcclusionBuffer
 {
     const DataBlock* data = nullptr;
     IndexList cells;
+    uint32_t* cellBits = nullptr;
     bool hasContent = false;
 };
-void InitOcclusionBuffer(OcclusionBuffer& buffer, int32_t* cellBuffer, int32_t capacity);
+// Words of one bit per cell.
+size_t GetCellBitWordCount(int32_t cellCount);
+// Over the caller's cell list (capacity cells) and bits (GetCellBitWordCount(capacity) words).
+void InitOcclusionBuffer(OcclusionBuffer& buffer, int32_t* cellBuffer, int32_t capacity, uint32_t* cellBits);
+// Visible when the box overlaps a visible cell; the block's grid of cells keeps the test to the
+// cells near the box.
 bool IsBoxVisible(const OcclusionBuffer& buffer, const Box& box);
 // The other's cells join this one's (each once); a buffer without content takes the other's.
 void MergeOcclusionBuffers(OcclusionBuffer& into, const OcclusionBuffer& other);

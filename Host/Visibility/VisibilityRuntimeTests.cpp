@@ -76,17 +76,18 @@ struct QueryBuffers
 {
     explicit QueryBuffers(const visibility::DataBlock* data)
         : objects(size_t(visibility::GetObjectCount(data))), cells(size_t(visibility::GetCellCount(data))),
-          bufferCells(cells.size())
+          bufferCells(cells.size()), cellBits(visibility::GetCellBitWordCount(int32_t(cells.size())))
     {
         objectList = {objects.data(), int32_t(objects.size()), 0};
         cellList = {cells.data(), int32_t(cells.size()), 0};
-        visibility::InitOcclusionBuffer(buffer, bufferCells.data(), int32_t(bufferCells.size()));
+        visibility::InitOcclusionBuffer(buffer, bufferCells.data(), int32_t(bufferCells.size()), cellBits.data());
         result = {&objectList, &cellList, &buffer};
     }
     std::vector<int32_t> ObjectIndices() const { return {objects.begin(), objects.begin() + objectList.size}; }
     std::vector<int32_t> CellIndices() const { return {cells.begin(), cells.begin() + cellList.size}; }
 
     std::vector<int32_t> objects, cells, bufferCells;
+    std::vector<uint32_t> cellBits;
     visibility::IndexList objectList, cellList;
     visibility::OcclusionBuffer buffer;
     visibility::VisibilityResult result;
@@ -257,6 +258,48 @@ TEST(VisibilityRuntime, LightsAndShadowCastersFollowTheVisibleCells)
     visibility::IndexList casterList{out, 3, 0};
     visibility::QueryStaticShadowCasters(casters, casterList, 0, 1);
     EXPECT_EQ(std::vector<int32_t>(out, out + casterList.size), (std::vector<int32_t>{0, 1}));
+    visibility::FreeDataBlock(data);
+}
+} // namespace
+
+namespace
+{
+TEST(VisibilityRuntime, TheBoxTestFindsVisibleCellsWhereverTheBoxLies)
+{
+    // Sixteen cells of 10 x 10 in a 4 x 4 grid; the query makes only cell 5 (x 10-20, z 10-20)
+    // visible: no portals, the camera inside it.
+    BlockBytes block;
+    block.Magic("KVOC").U32(1).U32(16).U32(0).U32(0);
+    for (int z = 0; z < 4; ++z)
+        for (int x = 0; x < 4; ++x)
+            block.BoxOf(10.0f * x, 0.0f, 10.0f * z, 10.0f * x + 10.0f, 5.0f, 10.0f * z + 10.0f);
+    visibility::DataBlock* data = Load(block);
+    ASSERT_NE(data, nullptr);
+    visibility::Query query;
+    visibility::InitQuery(query, data, nullptr, nullptr);
+    visibility::QueryCamera camera;
+    WideCamera(camera, 15.0f);
+    camera.position[2] = 15.0f;
+    QueryBuffers buffers(data);
+    ASSERT_EQ(visibility::QueryPortalVisibility(query, 2, buffers.result, camera, 0, 1, 0.0f, -1.0f), visibility::kQueryOK);
+    ASSERT_EQ(buffers.CellIndices(), std::vector<int32_t>{5});
+    struct Case
+    {
+        const char* name;
+        Box box;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"inside the visible cell", Box{{12, 1, 12}, {13, 2, 13}}, true},
+        {"inside a hidden cell", Box{{32, 1, 32}, {33, 2, 33}}, false},
+        {"across a hidden and the visible cell", Box{{5, 1, 12}, {12, 2, 13}}, true},
+        {"touching the visible cell's edge", Box{{20, 1, 12}, {25, 2, 13}}, true},
+        {"outside the grid", Box{{100, 1, 100}, {101, 2, 101}}, false},
+        {"below the grid", Box{{12, -9, 12}, {13, -8, 13}}, false},
+        {"around the whole grid", Box{{-50, -50, -50}, {90, 90, 90}}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(visibility::IsBoxVisible(buffers.buffer, c.box), c.visible) << c.name;
     visibility::FreeDataBlock(data);
 }
 } // namespace

@@ -113,6 +113,91 @@ bool StepAnimatedCrossFade(float code, uint32_t bit, uint8_t& state, float& fade
     }
     return false;
 }
+// Inlined into the pass over the records.
+inline void SelectRecordLOD(const LODGroupRecord& record, int32_t firstLOD, uint32_t firstBit, float relativeDistance,
+                            float step, uint8_t& stateMask, float& fade)
+{
+    if (record.forcedMask != 0)
+    {
+        stateMask = uint8_t(record.forcedMask);
+        fade = 0.0f;
+        return;
+    }
+    const int32_t count = record.lodCount;
+    if (firstLOD >= count || relativeDistance >= record.cullingDistance)
+    {
+        if (count == 0 || !IsAnimatedCode(record.fadeCodes[count - 1]))
+        {
+            stateMask = 0;
+            fade = 0.0f;
+            return;
+        }
+        // Animated groups have fewer than 8 levels, so the bit past the last fits in the byte.
+        const uint8_t past = uint8_t(1u << count);
+        const uint8_t last = uint8_t(1u << (count - 1));
+        if (step <= 0.0f)
+        {
+            stateMask = past;
+            fade = 0.0f;
+        }
+        else if (stateMask == last)
+        {
+            stateMask = uint8_t(last | past);
+            fade = 1.0f;
+        }
+        else if (stateMask == uint8_t(last | past))
+        {
+            fade -= step;
+            if (fade <= 0.0f)
+            {
+                stateMask = past;
+                fade = 0.0f;
+            }
+        }
+        else
+        {
+            stateMask = past;
+            fade = 0.0f;
+        }
+        return;
+    }
+    uint32_t bit = firstBit;
+    for (int32_t i = firstLOD; i < count; ++i, bit <<= 1)
+    {
+        const float distance = record.distances[i];
+        if (!(distance > relativeDistance))
+            continue;
+        const float code = record.fadeCodes[i];
+        if (code > 0.0f)
+        {
+            if (distance - relativeDistance < code)
+            {
+                stateMask = uint8_t(bit | (bit << 1));
+                fade = (distance - relativeDistance) / code;
+            }
+            else
+            {
+                stateMask = uint8_t(bit);
+                fade = 0.0f;
+            }
+        }
+        else if (FloatBits(code) == kLODFadeSpeedTreePosition)
+        {
+            const float previous = i > 0 ? record.distances[i - 1] : record.worldSize;
+            stateMask = uint8_t(bit);
+            fade = (relativeDistance - previous) / (distance - previous);
+        }
+        else if (!IsAnimatedCode(code) || !StepAnimatedCrossFade(code, bit, stateMask, fade, step))
+        {
+            stateMask = uint8_t(bit);
+            fade = 0.0f;
+        }
+        return;
+    }
+    stateMask = 0;
+    fade = 0.0f;
+}
+
 } // namespace
 
 LODManager::LODManager() : m_ManagerIndex(AllocateManagerIndex())
@@ -255,92 +340,14 @@ void LODManager::SelectLODs(const CameraLODInputs& inputs, CameraLODState& state
         const float relativeDistance =
             inputs.orthographic ? factor
                                 : std::sqrt(squaredFactor * SqrMagnitude(record.worldReferencePoint - inputs.position));
-        SelectGroupLOD(record, m_MaximumLODLevel, firstBit, relativeDistance, step, masks[j], fades[j]);
+        SelectRecordLOD(record, m_MaximumLODLevel, firstBit, relativeDistance, step, masks[j], fades[j]);
     }
 }
 
 void SelectGroupLOD(const LODGroupRecord& record, int32_t firstLOD, uint32_t firstBit, float relativeDistance,
                     float step, uint8_t& stateMask, float& fade)
 {
-    if (record.forcedMask != 0)
-    {
-        stateMask = uint8_t(record.forcedMask);
-        fade = 0.0f;
-        return;
-    }
-    const int32_t count = record.lodCount;
-    if (firstLOD >= count || relativeDistance >= record.cullingDistance)
-    {
-        if (count == 0 || !IsAnimatedCode(record.fadeCodes[count - 1]))
-        {
-            stateMask = 0;
-            fade = 0.0f;
-            return;
-        }
-        // Animated groups have fewer than 8 levels, so the bit past the last fits in the byte.
-        const uint8_t past = uint8_t(1u << count);
-        const uint8_t last = uint8_t(1u << (count - 1));
-        if (step <= 0.0f)
-        {
-            stateMask = past;
-            fade = 0.0f;
-        }
-        else if (stateMask == last)
-        {
-            stateMask = uint8_t(last | past);
-            fade = 1.0f;
-        }
-        else if (stateMask == uint8_t(last | past))
-        {
-            fade -= step;
-            if (fade <= 0.0f)
-            {
-                stateMask = past;
-                fade = 0.0f;
-            }
-        }
-        else
-        {
-            stateMask = past;
-            fade = 0.0f;
-        }
-        return;
-    }
-    uint32_t bit = firstBit;
-    for (int32_t i = firstLOD; i < count; ++i, bit <<= 1)
-    {
-        const float distance = record.distances[i];
-        if (!(distance > relativeDistance))
-            continue;
-        const float code = record.fadeCodes[i];
-        if (code > 0.0f)
-        {
-            if (distance - relativeDistance < code)
-            {
-                stateMask = uint8_t(bit | (bit << 1));
-                fade = (distance - relativeDistance) / code;
-            }
-            else
-            {
-                stateMask = uint8_t(bit);
-                fade = 0.0f;
-            }
-        }
-        else if (FloatBits(code) == kLODFadeSpeedTreePosition)
-        {
-            const float previous = i > 0 ? record.distances[i - 1] : record.worldSize;
-            stateMask = uint8_t(bit);
-            fade = (relativeDistance - previous) / (distance - previous);
-        }
-        else if (!IsAnimatedCode(code) || !StepAnimatedCrossFade(code, bit, stateMask, fade, step))
-        {
-            stateMask = uint8_t(bit);
-            fade = 0.0f;
-        }
-        return;
-    }
-    stateMask = 0;
-    fade = 0.0f;
+    SelectRecordLOD(record, firstLOD, firstBit, relativeDistance, step, stateMask, fade);
 }
 
 void LODManager::RemoveCameraStateAt(size_t position)

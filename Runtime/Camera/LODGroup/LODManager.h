@@ -14,6 +14,7 @@ class LODGroup;
 
 constexpr int32_t kMaximumLODLevels = 8;
 
+// What the selection reads comes first, so a record's first cache line holds most of it.
 struct LODGroupRecord
 {
     Vector3f worldReferencePoint = Vector3f::zero;
@@ -21,14 +22,14 @@ struct LODGroupRecord
     // The largest LOD distance: from it on the group shows nothing.
     float cullingDistance = 0.0f;
     int32_t lodCount = 0;
+    // Non-zero: this mask is shown whatever the distance.
+    int32_t forcedMask = 0;
     // World size / screen-relative height of each level.
     float distances[kMaximumLODLevels] = {};
     // 0 no fade; positive: the width of the fade band ending at the level's distance; -0.0: the
     // position within the level; the two negative denormals of the animated codes.
     float fadeCodes[kMaximumLODLevels] = {};
     LODGroup* owner = nullptr;
-    // Non-zero: this mask is shown whatever the distance.
-    int32_t forcedMask = 0;
 };
 
 // What the camera hands to the selection.

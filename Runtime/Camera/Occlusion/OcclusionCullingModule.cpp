@@ -212,11 +212,13 @@ Visibility* OcclusionCullingModule::CreateVisibility(const OcclusionData* data, 
         buffer = static_cast<int32_t*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, size_t(std::max(objects, 1)) * 4, 16));
     auto* cellBuffer = static_cast<int32_t*>(KV_MALLOC_ALIGNED(label, size_t(std::max(cells, 1)) * 4, 16));
     auto* bufferCells = static_cast<int32_t*>(KV_MALLOC_ALIGNED(label, size_t(std::max(cells, 1)) * 4, 16));
+    auto* cellBits = static_cast<uint32_t*>(
+        KV_MALLOC_ALIGNED(label, std::max<size_t>(visibility::GetCellBitWordCount(cells), 1) * 4, 16));
     void* memory = KV_MALLOC_ALIGNED(label, sizeof(Visibility), 16);
     Visibility* result = ::new (memory) Visibility;
     result->objects = visibility::IndexList{buffer, objects, 0};
     result->cells = visibility::IndexList{cellBuffer, cells, 0};
-    visibility::InitOcclusionBuffer(result->buffer, bufferCells, cells);
+    visibility::InitOcclusionBuffer(result->buffer, bufferCells, cells, cellBits);
     result->bufferCells = bufferCells;
     return result;
 }
@@ -229,6 +231,7 @@ void OcclusionCullingModule::DestroyVisibility(Visibility* visibility, bool free
         KV_FREE(label, visibility->objects.buffer);
     KV_FREE(label, visibility->cells.buffer);
     KV_FREE(label, visibility->bufferCells);
+    KV_FREE(label, visibility->buffer.cellBits);
     KV_FREE(label, visibility);
 }
 
