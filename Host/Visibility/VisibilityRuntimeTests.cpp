@@ -145,17 +145,30 @@ TEST(VisibilityRuntime, BlocksThatAreNotExactlyTheFormatAreRefused)
     EXPECT_EQ(visibility::LoadDataBlock(nullptr, 20), nullptr);
 }
 
-TEST(VisibilityRuntime, TheFloodPassesOpenPortalsOnlyAndObjectsFollowTheirCells)
+// The three rooms loaded, a query without portal states and a wide camera in room A.
+class ThreeRoomsTest : public ::testing::Test
 {
-    visibility::DataBlock* data = Load(ThreeRooms());
-    ASSERT_NE(data, nullptr);
+protected:
+    void SetUp() override
+    {
+        data = Load(ThreeRooms());
+        ASSERT_NE(data, nullptr);
+        visibility::InitQuery(query, data, nullptr, nullptr);
+        WideCamera(camera, 5.0f);
+    }
+    void TearDown() override { visibility::FreeDataBlock(data); }
+
+    visibility::DataBlock* data = nullptr;
+    visibility::Query query;
+    visibility::QueryCamera camera;
+};
+
+TEST_F(ThreeRoomsTest, TheFloodPassesOpenPortalsOnlyAndObjectsFollowTheirCells)
+{
     std::vector<uint32_t> states(visibility::GetPortalStateSize(2) / 4, ~0u);
     visibility::SetPortalOpen(states.data(), 1, false);
     EXPECT_FALSE(visibility::IsPortalOpen(states.data(), 1));
-    visibility::Query query;
     visibility::InitQuery(query, data, states.data(), nullptr);
-    visibility::QueryCamera camera;
-    WideCamera(camera, 5.0f);
     QueryBuffers buffers(data);
     EXPECT_EQ(visibility::QueryPortalVisibility(query, 2, buffers.result, camera, 0, 1, 0.0f, -1.0f), visibility::kQueryOK);
     EXPECT_EQ(buffers.CellIndices(), (std::vector<int32_t>{0, 1}));
@@ -173,16 +186,10 @@ TEST(VisibilityRuntime, TheFloodPassesOpenPortalsOnlyAndObjectsFollowTheirCells)
     visibility::InitQuery(query, data, nullptr, nullptr);
     EXPECT_EQ(visibility::QueryPortalVisibility(query, 2, buffers.result, camera, 0, 1, 0.0f, -1.0f), visibility::kQueryOK);
     EXPECT_EQ(buffers.CellIndices(), (std::vector<int32_t>{0, 1, 2}));
-    visibility::FreeDataBlock(data);
 }
 
-TEST(VisibilityRuntime, PortalsAndObjectsOutsideThePlanesAreNotSeen)
+TEST_F(ThreeRoomsTest, PortalsAndObjectsOutsideThePlanesAreNotSeen)
 {
-    visibility::DataBlock* data = Load(ThreeRooms());
-    visibility::Query query;
-    visibility::InitQuery(query, data, nullptr, nullptr);
-    visibility::QueryCamera camera;
-    WideCamera(camera, 5.0f);
     // An extra plane x <= 9 hides the first door: the flood stays in room A.
     const float plane[4] = {-1.0f, 0.0f, 0.0f, 9.0f};
     const float matrix[16] = {0.02f, 0, 0, 0, 0, 0.02f, 0, 0, 0, 0, -0.02f, 0, -0.1f, 0, 0, 1};
@@ -192,34 +199,24 @@ TEST(VisibilityRuntime, PortalsAndObjectsOutsideThePlanesAreNotSeen)
     QueryBuffers buffers(data);
     visibility::QueryPortalVisibility(query, 2, buffers.result, camera, 0, 1, 0.0f, -1.0f);
     EXPECT_EQ(buffers.CellIndices(), (std::vector<int32_t>{0}));
-    visibility::FreeDataBlock(data);
 }
 
-TEST(VisibilityRuntime, ACameraOutsideEveryCellFailsTheQuery)
+TEST_F(ThreeRoomsTest, ACameraOutsideEveryCellFailsTheQuery)
 {
-    visibility::DataBlock* data = Load(ThreeRooms());
-    visibility::Query query;
-    visibility::InitQuery(query, data, nullptr, nullptr);
-    visibility::QueryCamera camera;
     WideCamera(camera, -20.0f);
     QueryBuffers buffers(data);
     EXPECT_EQ(visibility::QueryPortalVisibility(query, 2, buffers.result, camera, 0, 1, 0.0f, -1.0f),
               visibility::kQueryOutsideCells);
     EXPECT_FALSE(buffers.buffer.hasContent);
     EXPECT_TRUE(visibility::IsBoxVisible(buffers.buffer, Box{{24, 1, 0}, {26, 2, 1}})) << "an empty buffer hides nothing";
-    visibility::FreeDataBlock(data);
 }
 
-TEST(VisibilityRuntime, JobSharesSplitTheObjectsAndMergedBuffersKeepEachCellOnce)
+TEST_F(ThreeRoomsTest, JobSharesSplitTheObjectsAndMergedBuffersKeepEachCellOnce)
 {
-    visibility::DataBlock* data = Load(ThreeRooms());
-    visibility::QueryCamera camera;
-    WideCamera(camera, 5.0f);
     std::vector<int32_t> all;
     QueryBuffers first(data);
     for (int32_t job = 0; job < 3; ++job)
     {
-        visibility::Query query;
         visibility::InitQuery(query, data, nullptr, nullptr);
         QueryBuffers buffers(data);
         ASSERT_EQ(visibility::QueryPortalVisibility(query, 2, buffers.result, camera, job, 3, 0.0f, -1.0f),
@@ -230,14 +227,10 @@ TEST(VisibilityRuntime, JobSharesSplitTheObjectsAndMergedBuffersKeepEachCellOnce
     }
     EXPECT_EQ(all, (std::vector<int32_t>{0, 1, 2}));
     EXPECT_EQ(first.buffer.cells.size, 3);
-    visibility::FreeDataBlock(data);
 }
 
-TEST(VisibilityRuntime, LightsAndShadowCastersFollowTheVisibleCells)
+TEST_F(ThreeRoomsTest, LightsAndShadowCastersFollowTheVisibleCells)
 {
-    visibility::DataBlock* data = Load(ThreeRooms());
-    visibility::Query query;
-    visibility::InitQuery(query, data, nullptr, nullptr);
     int32_t visibleCell[] = {0};
     const visibility::IndexList cells{visibleCell, 1, 1};
     // Light 0 in A, light 1 reaching into A from B, light 2 in C, index 7 past the lights.
@@ -258,7 +251,6 @@ TEST(VisibilityRuntime, LightsAndShadowCastersFollowTheVisibleCells)
     visibility::IndexList casterList{out, 3, 0};
     visibility::QueryStaticShadowCasters(casters, casterList, 0, 1);
     EXPECT_EQ(std::vector<int32_t>(out, out + casterList.size), (std::vector<int32_t>{0, 1}));
-    visibility::FreeDataBlock(data);
 }
 } // namespace
 

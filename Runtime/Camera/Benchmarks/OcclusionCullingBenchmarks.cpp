@@ -42,7 +42,6 @@ struct OcclusionScene
                 node.renderer = reinterpret_cast<BaseRenderer*>(&bounds);
                 nodes.push_back(node);
             }
-        int door = 0;
         for (int z = 0; z < kGrid; ++z)
             for (int x = 0; x < kGrid; ++x)
             {
@@ -89,7 +88,8 @@ struct OcclusionScene
     SceneCullingParameters parameters;
 };
 
-void BM_FrustumOnlyCull(benchmark::State& state)
+// Culls the scene's batch by its planes, and with occlusion through the portal query's buffer first.
+void RunCull(benchmark::State& state, bool occlusion)
 {
     OcclusionScene scene;
     std::vector<int32_t> visible(scene.nodes.size());
@@ -97,34 +97,32 @@ void BM_FrustumOnlyCull(benchmark::State& state)
     for (auto _ : state)
     {
         IndexList list{visible.data(), 0, int32_t(visible.size())};
+        Visibility* visibility = nullptr;
+        if (occlusion)
+        {
+            visibility = scene.module->CreateVisibility(scene.data, visible.data(), kMemTempJobAlloc);
+            scene.module->QueryPortalVisibility(visibility, scene.parameters, 0, 0, 1);
+        }
         CullSceneNodeBatch(scene.parameters, scene.nodes.data(), scene.bounds.data(), 0, int32_t(scene.nodes.size()),
-                           nullptr, list);
+                           occlusion ? scene.module->GetOcclusionBuffer(visibility) : nullptr, list);
         count = list.count;
+        if (occlusion)
+            scene.module->DestroyVisibility(visibility, false, kMemTempJobAlloc);
         benchmark::DoNotOptimize(visible.data());
     }
     state.counters["visible"] = double(count);
     state.SetItemsProcessed(state.iterations() * int64_t(scene.nodes.size()));
 }
+
+void BM_FrustumOnlyCull(benchmark::State& state)
+{
+    RunCull(state, false);
+}
 BENCHMARK(BM_FrustumOnlyCull)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_OcclusionCull(benchmark::State& state)
 {
-    OcclusionScene scene;
-    std::vector<int32_t> visible(scene.nodes.size());
-    int32_t count = 0;
-    for (auto _ : state)
-    {
-        IndexList list{visible.data(), 0, int32_t(visible.size())};
-        Visibility* visibility = scene.module->CreateVisibility(scene.data, visible.data(), kMemTempJobAlloc);
-        scene.module->QueryPortalVisibility(visibility, scene.parameters, 0, 0, 1);
-        CullSceneNodeBatch(scene.parameters, scene.nodes.data(), scene.bounds.data(), 0, int32_t(scene.nodes.size()),
-                           scene.module->GetOcclusionBuffer(visibility), list);
-        count = list.count;
-        scene.module->DestroyVisibility(visibility, false, kMemTempJobAlloc);
-        benchmark::DoNotOptimize(visible.data());
-    }
-    state.counters["visible"] = double(count);
-    state.SetItemsProcessed(state.iterations() * int64_t(scene.nodes.size()));
+    RunCull(state, true);
 }
 BENCHMARK(BM_OcclusionCull)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 } // namespace

@@ -26,24 +26,6 @@ constexpr int32_t kLODGroupVersion = 2;
 constexpr uint32_t kLODPlacementMetaFlags = 0x200000;
 constexpr uint32_t kLODEnabledMetaFlags = 1;
 
-// A level as data of version 1 stores it, with its own fade mode.
-struct LODStruct50
-{
-    float screenRelativeHeight = 0.0f;
-    int32_t fadeMode = 0;
-    float fadeTransitionWidth = 0.0f;
-    std::vector<LODGroup::LODRenderer> renderers;
-    static const char* GetTypeString() { return "LODStruct50"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(screenRelativeHeight, "screenRelativeHeight");
-        transfer.Transfer(fadeMode, "fadeMode");
-        transfer.Transfer(fadeTransitionWidth, "fadeTransitionWidth");
-        transfer.Transfer(renderers, "renderers");
-    }
-};
-
 void WriteNodeLOD(const Renderer& renderer, uint16_t groupIndex, uint32_t lodMask, bool orMask)
 {
     RendererScene* scene = GetRendererScenePtr();
@@ -68,10 +50,10 @@ void LODGroup::LOD::Transfer(TransferFunction& transfer)
 template <class TransferFunction>
 void LODGroup::TransferVersion1LODs(TransferFunction& transfer)
 {
-    std::vector<LODStruct50> old;
+    std::vector<LODGroup::Version1LOD> old;
     transfer.Transfer(old, "m_LODs");
     m_LODs.clear();
-    for (LODStruct50& element : old)
+    for (LODGroup::Version1LOD& element : old)
     {
         LOD lod;
         lod.screenRelativeHeight = element.screenRelativeHeight;

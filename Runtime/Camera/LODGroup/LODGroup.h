@@ -47,6 +47,24 @@ public:
         void Transfer(TransferFunction& transfer);
     };
 
+    // A level as data of version 1 stores it, with its own fade mode.
+    struct Version1LOD
+    {
+        float screenRelativeHeight = 0.0f;
+        int32_t fadeMode = 0;
+        float fadeTransitionWidth = 0.0f;
+        std::vector<LODRenderer> renderers;
+        static const char* GetTypeString() { return "LODStruct50"; }
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(screenRelativeHeight, "screenRelativeHeight");
+            transfer.Transfer(fadeMode, "fadeMode");
+            transfer.Transfer(fadeTransitionWidth, "fadeTransitionWidth");
+            transfer.Transfer(renderers, "renderers");
+        }
+    };
+
     LODGroup(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
     const std::vector<LOD>& GetLODs() const { return m_LODs; }

@@ -36,27 +36,11 @@ class LODGroupVersion1Writer : public Kolvi::Component
 public:
     LODGroupVersion1Writer(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
-    struct Level
-    {
-        float screenRelativeHeight = 0.5f;
-        int32_t fadeMode = 0;
-        float fadeTransitionWidth = 0.25f;
-        std::vector<LODGroup::LODRenderer> renderers;
-        static const char* GetTypeString() { return "LODStruct50"; }
-        template <class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(screenRelativeHeight, "screenRelativeHeight");
-            transfer.Transfer(fadeMode, "fadeMode");
-            transfer.Transfer(fadeTransitionWidth, "fadeTransitionWidth");
-            transfer.Transfer(renderers, "renderers");
-        }
-    };
     Vector3f point = Vector3f::zero;
     float size = 3.0f;
     int32_t storedFadeMode = 0;
     bool animate = false;
-    std::vector<Level> levels;
+    std::vector<LODGroup::Version1LOD> levels;
     bool enabled = true;
 
 protected:
@@ -450,7 +434,9 @@ TEST_F(LODGroupTest, TheStoredFormRoundTripsAndVersion1SwapsTheFadeModes)
         LODGroupVersion1Writer& old = *CreateObject<LODGroupVersion1Writer>(kMemBaseObject);
         old.storedFadeMode = c.storedFadeMode;
         old.levels.resize(2);
+        old.levels[0].screenRelativeHeight = 0.5f;
         old.levels[0].fadeMode = c.firstFadeMode;
+        old.levels[0].fadeTransitionWidth = 0.25f;
         old.levels[1].screenRelativeHeight = 0.125f;
         const TypeTree oldTree = TreeOf(old);
         LODGroup& read = *CreateObject<LODGroup>(kMemBaseObject);

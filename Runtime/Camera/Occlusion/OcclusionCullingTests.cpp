@@ -179,6 +179,15 @@ protected:
         camera.GetGameObject().QueryTransform()->SetPosition(position);
         return camera;
     }
+    // The culling parameters of a camera in the middle room, with the scene's data and portal states.
+    SceneCullingParameters MiddleRoomParameters()
+    {
+        SceneCullingParameters parameters;
+        NewCamera(Vector3f(0.0f, 0.0f, 1.0f)).CalculateCullingParameters(parameters);
+        parameters.occlusionData = GetRendererScene().GetOcclusionData();
+        parameters.portalStates = GetRendererScene().GetPortalStates();
+        return parameters;
+    }
     // The rooms whose renderers the camera's cull finds visible.
     std::set<int> VisibleRooms(Camera& camera)
     {
@@ -240,11 +249,7 @@ TEST_F(OcclusionCullingTest, OneAndSixQueryJobsFindTheSameObjectsOnceEach)
     SetUpRooms();
     IOcclusionCulling& module = *GetIOcclusionCulling();
     const OcclusionData* data = GetRendererScene().GetOcclusionData();
-    Camera& camera = NewCamera(Vector3f(0.0f, 0.0f, 1.0f));
-    SceneCullingParameters parameters;
-    camera.CalculateCullingParameters(parameters);
-    parameters.occlusionData = data;
-    parameters.portalStates = GetRendererScene().GetPortalStates();
+    SceneCullingParameters parameters = MiddleRoomParameters();
 
     auto visibleObjects = [&](int32_t jobs) {
         std::vector<int32_t> buffer(size_t(module.GetStaticObjectCount(data)));
@@ -438,11 +443,7 @@ TEST_F(OcclusionCullingTest, SpheresLightsAndCastersFollowTheVisibleCells)
     SetUpRooms();
     IOcclusionCulling& module = *GetIOcclusionCulling();
     const OcclusionData* data = GetRendererScene().GetOcclusionData();
-    Camera& camera = NewCamera(Vector3f(0.0f, 0.0f, 1.0f));
-    SceneCullingParameters parameters;
-    camera.CalculateCullingParameters(parameters);
-    parameters.occlusionData = data;
-    parameters.portalStates = GetRendererScene().GetPortalStates();
+    SceneCullingParameters parameters = MiddleRoomParameters();
     std::vector<int32_t> buffer(3);
     IndexList visible{buffer.data(), 0, 3};
     OcclusionRecord record{&visible, false, module.CreateVisibility(data, buffer.data(), kMemTempJobAlloc)};
