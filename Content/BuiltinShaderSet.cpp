@@ -1,10 +1,13 @@
 #include "Content/BuiltinShaderSet.h"
 
+#include <algorithm>
+
 #include "Content/PlayerDataFolder.h"
 #include "Content/ShaderWriter.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
@@ -138,6 +141,32 @@ const std::vector<BuiltinShaderSource>& GetBuiltinShaderSources()
 {
     static const std::vector<BuiltinShaderSource> sources = MakeBuiltinShaderSources();
     return sources;
+}
+
+namespace
+{
+constexpr int32_t kSpotCookieSide = 32;
+} // namespace
+
+void AddDefaultSpotCookie(PlayerDataDescription& description)
+{
+    const char* const name = "Soft.psd";
+    auto configure = [name](Object& object) {
+        Texture2D& texture = static_cast<Texture2D&>(object);
+        texture.SetName(name);
+        texture.InitTexture(kSpotCookieSide, kSpotCookieSide, kTexFormatRGBA32, 0);
+        std::vector<ColorRGBA32> pixels;
+        const float middle = 0.5f * float(kSpotCookieSide - 1);
+        for (int32_t y = 0; y < kSpotCookieSide; ++y)
+            for (int32_t x = 0; x < kSpotCookieSide; ++x)
+            {
+                const float dx = (float(x) - middle) / middle, dy = (float(y) - middle) / middle;
+                const float falloff = std::max(0.0f, 1.0f - (dx * dx + dy * dy));
+                pixels.emplace_back(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(falloff * falloff * 255.0f));
+            }
+        texture.SetPixels32(0, pixels.data(), int32_t(pixels.size()));
+    };
+    description.builtinResources.push_back({"Texture2D", GetListedResourceIdentifier(kClassID_Texture2D, name), configure});
 }
 
 std::string AddBuiltinShaderSet(PlayerDataDescription& description)

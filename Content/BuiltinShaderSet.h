@@ -24,3 +24,7 @@ const std::vector<BuiltinShaderSource>& GetBuiltinShaderSources();
 // local identifiers, and lists each under its name in the description's script mapper; "" on
 // success, else the first shader that does not compile.
 std::string AddBuiltinShaderSet(PlayerDataDescription& description);
+// Adds "Soft.psd", the spot cookie the render settings fall back to, to the built-in resources:
+// white, its alpha falling off from the middle to nothing at the edge of the inscribed circle.
+// Writing it needs the texture classes.
+void AddDefaultSpotCookie(PlayerDataDescription& description);

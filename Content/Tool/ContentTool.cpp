@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Textures/Texture.h"
 
 namespace
 {
@@ -25,7 +26,8 @@ constexpr const char* kUsage = "usage: kolvi-content player-data <description fi
                                "       kolvi-content pack <archive> <folder>\n";
 
 // The engine classes the tool can write (the core classes with the delayed-call manager, the
-// serialization managers, the preload list and the player's managers with the time manager),
+// serialization managers, the preload list, the player's managers with the time manager, and the
+// textures the built-in resources hold),
 // registered for one run. Setting the quality level stores it as a preference: while the tool
 // runs its preferences live in memory only, so a build never touches a player's saved ones.
 class ToolClassSystem
@@ -42,6 +44,7 @@ public:
         RegisterPlayerManagerClasses(registry);
         RegisterSerializeAssetClasses(registry);
         RegisterShaderClasses(registry);
+        RegisterTextureClasses(registry);
         registry.InitializeClasses();
         registry.CallClassInitializers();
         InitializeFastPropertyNames();
@@ -82,9 +85,13 @@ int WritePlayerData(const std::string& descriptionPath, const std::string& folde
         err << "kolvi-content: " << descriptionPath << ", " << error << "\n";
         return 1;
     }
-    // The engine's built-in shaders go with every player data folder that brings no built-in resources.
+    // The engine's built-in shaders and spot cookie go with every player data folder that brings
+    // no built-in resources.
     if (description.builtinResources.empty())
+    {
         error = AddBuiltinShaderSet(description);
+        AddDefaultSpotCookie(description);
+    }
     if (error.empty())
         error = WritePlayerDataFolder(description, folder);
     if (!error.empty())

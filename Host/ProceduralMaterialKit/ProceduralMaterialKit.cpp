@@ -667,8 +667,11 @@ int32_t LinkerHandleSelectOutputs(LinkerHandle* handle, uint32_t mode, uint32_t 
         return kErrorInvalidArgument;
     if (!FindShuffle(*handle, uid) && !FindGraphOutput(*handle, uid, nullptr))
         return kErrorUnknownUID;
-    if (std::find(handle->selected.begin(), handle->selected.end(), uid) == handle->selected.end())
-        handle->selected.push_back(uid);
+    if (std::find(handle->selected.begin(), handle->selected.end(), uid) != handle->selected.end())
+        return kOk;
+    if (handle->selected.size() >= kMaxSelectedOutputs)
+        return kErrorTooManyOutputs;
+    handle->selected.push_back(uid);
     return kOk;
 }
 

@@ -25,6 +25,7 @@ enum Result : int32_t
     kErrorAllocation = 8,
     kErrorInputKind = 9,
     kErrorNotComputed = 10,
+    kErrorTooManyOutputs = 11,
 };
 
 constexpr uint32_t kLinkerApiVersion = 0x10001;
@@ -155,6 +156,8 @@ using UIDCollisionCallback = void (*)(LinkerHandle* handle, uint32_t kind, uint3
 
 constexpr uint32_t kSelectOutput = 1;
 constexpr uint32_t kSelectNone = 2;
+// One link carries at most this many outputs; a selection past it is refused.
+constexpr uint32_t kMaxSelectedOutputs = 64;
 
 // One channel of a shuffled output: which output and channel it takes, and its levels.
 struct ShuffleChannel

@@ -445,3 +445,22 @@ TEST_F(KitTest, BudgetCallbackRunsWhileTheWorkingSetExceedsTheBudget)
     EXPECT_EQ(m_Log.budgetCalls, 3u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(KitTest, ALinkSelectsAtMostTheLimitOfOutputs)
+{
+    Push(TwoGraphPackage());
+    std::vector<uint32_t> shuffled(pmk::kMaxSelectedOutputs + 1);
+    for (uint32_t& uid : shuffled)
+        uid = Shuffle(kConstantOutput, pmk::kFormatRGBA8, 1);
+    for (uint32_t i = 0; i < pmk::kMaxSelectedOutputs; ++i)
+        ASSERT_EQ(pmk::LinkerHandleSelectOutputs(m_LinkerHandle, pmk::kSelectOutput, shuffled[i]), 0);
+    // Selecting one again adds nothing; one more is refused, and clearing makes room.
+    EXPECT_EQ(pmk::LinkerHandleSelectOutputs(m_LinkerHandle, pmk::kSelectOutput, shuffled[0]), 0);
+    EXPECT_EQ(pmk::LinkerHandleSelectOutputs(m_LinkerHandle, pmk::kSelectOutput, shuffled.back()),
+              pmk::kErrorTooManyOutputs);
+    ASSERT_EQ(pmk::LinkerHandleSelectOutputs(m_LinkerHandle, pmk::kSelectNone, 0), 0);
+    EXPECT_EQ(pmk::LinkerHandleSelectOutputs(m_LinkerHandle, pmk::kSelectOutput, shuffled.back()), 0);
+}
+} // namespace

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/DeviceMatrices.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroup/LODManager.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -14,7 +15,8 @@
 #include "Runtime/Serialize/Transfer/TypeConverters.h"
 
 Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
-    : Super(label, mode), m_IntermediateRenderers(std::make_unique<IntermediateRenderers>())
+    : Super(label, mode), m_IntermediateRenderers(std::make_unique<IntermediateRenderers>()),
+      m_RenderLoop(CreateRenderLoop(*this))
 {
     m_CommandBuffers.Create(kCameraEventCount);
 }
@@ -22,6 +24,7 @@ Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
 // The lists' references go with the camera.
 Camera::~Camera()
 {
+    DestroyRenderLoop(m_RenderLoop);
     m_CommandBuffers.RemoveAll();
     RemoveCameraFromLODManagers(this);
 }

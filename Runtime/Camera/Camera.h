@@ -27,6 +27,7 @@ class Transform;
 struct MessageData;
 struct PassApplyContext;
 struct RenderSurfaceBase;
+struct RenderLoop;
 
 // What a render set-up takes of a camera.
 struct CameraRenderMatrices
@@ -201,6 +202,9 @@ public:
     // device state saved unless flag 8 says not to, a cull even for a disabled camera, the render
     // with flag 1 added, the state put back. Nothing renders on a device in an invalid state.
     void StandaloneRender(uint32_t renderFlags);
+    // After a render: the lights' and the camera's command buffer temporaries and the loop's
+    // textures go back to the pool.
+    void CleanupAfterRender(CullResults& results);
     bool IsCulling() const { return m_IsCulling; }
     bool IsRendering() const { return m_IsRendering; }
     // The position change of the last render per second.
@@ -305,6 +309,8 @@ public:
     // The command buffers attached to the 23 camera events; the camera's render runs them.
     CommandBufferEventLists& GetCommandBuffers() { return m_CommandBuffers; }
     const CommandBufferEventLists& GetCommandBuffers() const { return m_CommandBuffers; }
+    // The camera's own render loop, made and destroyed with it.
+    RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
 
 protected:
     ~Camera() override;
@@ -352,6 +358,7 @@ private:
     int32_t m_TargetColorSurfaceCount = 1;
     RenderTexture* m_CurrentTargetTexture = nullptr;
     std::unique_ptr<IntermediateRenderers> m_IntermediateRenderers;
+    RenderLoop* m_RenderLoop;
     Vector3f m_Velocity = Vector3f::zero;
     Vector3f m_LastPosition = Vector3f::zero;
     bool m_IsCulling = false;

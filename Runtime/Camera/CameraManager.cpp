@@ -195,6 +195,11 @@ bool CameraManager::IsDisplayActive(int display) const
     return info && info->active;
 }
 
+void CameraManager::RemoveRenderQueueHook(const Renderable& hook)
+{
+    std::erase_if(m_RenderQueueHooks, [&](const auto& entry) { return entry.second == &hook; });
+}
+
 CameraManager& GetCameraManager()
 {
     static CameraManager manager;

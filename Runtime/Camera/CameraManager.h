@@ -6,16 +6,29 @@
 // removals first. Lists hold instance identifiers, so a camera destroyed meanwhile reads as none.
 // Main thread only.
 #include <cstdint>
+#include <map>
 
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
 class Camera;
+class CullResults;
+struct ShaderKeywordSet;
 class RenderTexture;
 struct RenderSurfaceBase;
 
 // One display's rendering size in pixels and whether it is in use.
+// What the forward loop draws when it reaches a render queue: halos, projectors.
+class Renderable
+{
+public:
+    virtual ~Renderable() = default;
+    virtual void RenderRenderable(const CullResults& results, ShaderKeywordSet& keywords) = 0;
+};
+// Hooks by queue, lowest first; hooks of one queue in the order they were added.
+using RenderQueueHooks = std::multimap<int32_t, Renderable*>;
+
 struct DisplayInfo
 {
     Vector2f renderingSize{0.0f, 0.0f};
@@ -76,6 +89,11 @@ public:
     Camera* GetCurrentCamera() const { return m_CurrentCamera; }
     void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
 
+    void AddRenderQueueHook(int32_t queue, Renderable& hook) { m_RenderQueueHooks.emplace(queue, &hook); }
+    // Every entry of the hook.
+    void RemoveRenderQueueHook(const Renderable& hook);
+    const RenderQueueHooks& GetRenderQueueHooks() const { return m_RenderQueueHooks; }
+
 private:
     void ApplyPendingChanges();
     // Culls and renders one camera of a walk with its own cull results.
@@ -91,6 +109,7 @@ private:
     bool m_ClearDisplayFirst = false;
     DisplayInfo m_Displays[kMaxDisplays] = {{{0.0f, 0.0f}, true}};
     bool m_ScreenStereo = false;
+    RenderQueueHooks m_RenderQueueHooks;
 };
 
 CameraManager& GetCameraManager();

@@ -8,7 +8,9 @@
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroup/LODManager.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
@@ -119,15 +121,32 @@ void Camera::Render(CullResults& results, PassApplyContext& context, const Camer
         SendMessage(kOnPreRender, noData);
     const CameraRenderMatrices renderMatrices = matrices ? *matrices : GetRenderMatrices();
     SetupRender(context, renderMatrices, renderFlags | kRenderFlagPrepareImageFilters);
+    if (IsValidToRender())
+        DoRenderLoop(*m_RenderLoop, results.parameters.renderingPath, results, nullptr, false);
     if (sendsMessages)
         SendMessage(kOnPostRender, noData);
     device.SetNegativeScaleWinding(false);
+    const bool runsExtras = (renderFlags & kRenderFlagStandalone) != 0 || GetEnabled();
+    if (runsExtras)
+        DoImageEffects(*m_RenderLoop, m_TargetTexture.Dereference(), false);
 
     m_CurrentTargetTexture = m_TargetTexture.Dereference();
     m_IsRendering = false;
+    if (runsExtras)
+        m_CommandBuffers.ExecuteEvent(kCameraEventAfterEverything, context);
     results.WaitForJobs();
     if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
         ClearIntermediateRenderers(0);
+    CleanupAfterRender(results);
+}
+
+void Camera::CleanupAfterRender(CullResults& results)
+{
+    for (ActiveLight& light : results.visibleLights.lights)
+        if (light.light)
+            light.light->m_CommandBuffers.ReleaseAllTemporaries();
+    m_CommandBuffers.ReleaseAllTemporaries();
+    ReleaseLoopTextures(*m_RenderLoop);
 }
 
 void Camera::StandaloneRender(uint32_t renderFlags)

@@ -51,7 +51,11 @@ inline void RegisterFullScreenDrawClasses(ClassRegistry& registry)
 class BuiltinShadersGLESTest : public glestest::PlatformContextSuite<ManagerFilesTest>
 {
 protected:
-    BuiltinShadersGLESTest() : PlatformContextSuite(&RegisterFullScreenDrawClasses) {}
+    // The registration may add classes to those of the full-screen draws.
+    explicit BuiltinShadersGLESTest(ObjectModelEnvironment::ExtraRegistration registration = &RegisterFullScreenDrawClasses)
+        : PlatformContextSuite(registration)
+    {
+    }
 
     void SetUp() override
     {

@@ -15,7 +15,7 @@ namespace Kolvi
 class Component;
 }
 class Material;
-class RenderSurfaceBase;
+struct RenderSurfaceBase;
 class RenderTexture;
 class Texture;
 

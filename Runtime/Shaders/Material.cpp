@@ -399,7 +399,9 @@ void Material::ClearProperties()
 
 void Material::BuildPropertiesIfNeeded()
 {
-    if (!GetSharedMaterialData().propertiesBuilt)
+    // Properties built while the material's own shader was not loaded yet are the fallback's.
+    const SharedMaterialData& data = GetSharedMaterialData();
+    if (!data.propertiesBuilt || data.shader != GetShader())
         BuildProperties();
 }
 

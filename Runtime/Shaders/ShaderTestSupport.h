@@ -32,18 +32,25 @@ inline std::vector<uint8_t> CompiledEntry(int32_t type, const std::string& code,
     return ShaderLang::EncodeBinarySubProgram(subProgram);
 }
 
-// A shader loaded from its stored form: the text with the program entries as its compiled
-// programs, read back and woken as loading does.
-inline Shader* LoadStoredShader(const std::string& text, const std::vector<std::vector<uint8_t>>& entries)
+// A shader of the text and its compressed programs, written and read back, and woken as loading does.
+inline Shader* ReadBackStoredShader(const std::string& text, const std::vector<uint8_t>& compressedPrograms,
+                                    uint32_t programsSize)
 {
-    const std::vector<uint8_t> blob = ShaderLang::BuildBinaryProgramBlob(entries);
     Shader* source = CreateObject<Shader>(kMemShader);
     source->SetScriptText(text, false);
-    source->SetCompiledProgramsForWriting(CompressLz4(blob), uint32_t(blob.size()));
+    source->SetCompiledProgramsForWriting(compressedPrograms, programsSize);
     Shader* shader = CreateObject<Shader>(kMemShader);
     ReadRootFromBytes<ReadTransfer>(*shader, WriteRootToBytes(*source));
     shader->AwakeAfterRead();
     shader->AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_TRUE(shader->IsSupported());
     return shader;
+}
+
+// A shader loaded from its stored form: the text with the program entries as its compiled
+// programs.
+inline Shader* LoadStoredShader(const std::string& text, const std::vector<std::vector<uint8_t>>& entries)
+{
+    const std::vector<uint8_t> blob = ShaderLang::BuildBinaryProgramBlob(entries);
+    return ReadBackStoredShader(text, CompressLz4(blob), uint32_t(blob.size()));
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/LogMessagesOnce.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Textures/ImageBlitter.h"
 #include "Runtime/Textures/Testing/TextureTestFixture.h"
 #include "Runtime/Textures/TextureDecompression.h"
 #include "Testing/LogCapture.h"

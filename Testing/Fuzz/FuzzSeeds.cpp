@@ -30,6 +30,7 @@
 #include "Runtime/Files/Archive/Compressors.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Textures/ImageCodecs.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterialCacheFormat.h"
 #include "Game/Platform/Network/NetMessage.h"
 #include "Content/Tool/PlayerFields.h"
 #include "Runtime/Files/Archive/ArchiveFuzzSupport.h"
@@ -348,6 +349,26 @@ int main(int argc, char** argv)
         OcclusionDataWriter single;
         single.AddCell(AABB{Vector3f(0, 0, 0), Vector3f(1, 1, 1)});
         occlusionData.Add(single.Write());
+    }
+    // Procedural cache files of an RGBA32 output (format byte 0): a full chain and one level.
+    CorpusFolder proceduralCaches(root, "procedural_cache_file");
+    for (const uint8_t levels : {uint8_t(0), uint8_t(1)})
+    {
+        ProceduralCacheHeader header{8, 4, 0, 0, levels, 0, 0};
+        header.uncompressedSize = uint32_t(GetProceduralCachePixelSize(header, kTexFormatRGBA32));
+        std::vector<uint8_t> pixels(header.uncompressedSize);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint8_t(i * 13);
+        Lz4Compressor compressor;
+        std::vector<uint8_t> bytes(1 + kProceduralCacheHeaderSize + compressor.GetMaxCompressedSize(header.uncompressedSize));
+        uint64_t compressed = bytes.size() - 1 - kProceduralCacheHeaderSize;
+        if (!compressor.Compress(pixels.data(), pixels.size(), bytes.data() + 1 + kProceduralCacheHeaderSize, &compressed, 0))
+            continue;
+        header.compressedSize = uint32_t(compressed);
+        bytes[0] = 0;
+        WriteProceduralCacheHeader(header, bytes.data() + 1);
+        bytes.resize(1 + kProceduralCacheHeaderSize + compressed);
+        proceduralCaches.Add(bytes);
     }
     // The built-in shaders' texts, and their programs' blobs as the content writer compiles them.
     CorpusFolder runtimeShaders(root, "shaderlang_runtime");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -63,6 +64,19 @@ void SetLODFadeState(GfxDevice& device, ShaderKeywordSet& keywords, float fade)
         keywords.Enable(kCrossfade);
     else if (fade < 0.0f)
         keywords.Enable(kPercentage);
+}
+
+RenderStateKey BuildRenderStateKey(const RenderObjectEntry& object)
+{
+    RenderStateKey key;
+    key.material = object.material;
+    key.shader = object.shader;
+    const ShaderPropertySheet* properties = object.node->renderer ? object.node->renderer->GetCustomProperties() : nullptr;
+    key.propertyBlockValue = properties ? properties->GetHash() : 0;
+    key.subShaderBits = object.subShader;
+    key.lightmapIndices = object.lightmapIndices;
+    key.lodFade = object.node->lodFade;
+    return key;
 }
 
 void SetNegativeScaleSign(GfxDevice& device, bool negative)

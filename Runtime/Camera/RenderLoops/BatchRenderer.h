@@ -15,6 +15,7 @@ class GfxDevice;
 class Material;
 class Shader;
 struct ChannelAssignments;
+struct RenderObjectEntry;
 
 struct BatchInstance
 {
@@ -53,6 +54,9 @@ struct RenderStateKey
 // (negative, zero, positive), by more than 1e-6 between two negatives, by their 1/16 step
 // between two non-negatives.
 bool RenderStateKeyDiffers(const RenderStateKey& a, const RenderStateKey& b);
+// The key of a render object: its material, shader, sub-shader field and lightmap indices, its
+// renderer's property block value and its node's LOD fade.
+RenderStateKey BuildRenderStateKey(const RenderObjectEntry& object);
 
 // The device's LOD fade value is |fade|; the keyword set gets "LOD_FADE_CROSSFADE" for a positive
 // fade, "LOD_FADE_PERCENTAGE" for a negative one, neither for zero.

@@ -379,11 +379,12 @@ void* JobQueue::WorkerLoop(void* data)
         idleRounds = 0;
         spinning = false;
         __atomic_sub_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
-        // Work published while this worker still counted as spinning woke nobody: look once more.
-        if (queue.HasWork())
-            continue;
-        queue.m_Semaphore.Wait();
-        // Woken to look for work: it spins, so that finding some passes the wake-up on.
+        // Work published while this worker still counted as spinning woke nobody: it sleeps only
+        // when there is none. Woken, or with work seen, it counts as spinning again, so that
+        // finding the work passes the wake-up on to a sleeper (a second group published
+        // meanwhile would otherwise wait for a wake-up nobody sends).
+        if (!queue.HasWork())
+            queue.m_Semaphore.Wait();
         spinning = true;
         __atomic_add_fetch(&queue.m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
     }

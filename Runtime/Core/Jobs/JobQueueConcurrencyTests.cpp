@@ -422,3 +422,54 @@ TEST(JobQueueConcurrency, BatchDispatcherGroupsWithDependenciesAllRun)
     EXPECT_EQ(count.load(), 50 * 16);
 }
 } // namespace
+
+namespace
+{
+// Two jobs that each wait for the other: both finish only when two workers run them at once.
+// The wait has a deadline, so a lost wake-up fails the test instead of hanging it.
+struct Rendezvous
+{
+    std::atomic<int> arrived{0};
+    std::atomic<int> met{0};
+    std::atomic<int> finished{0};
+};
+
+void MeetPartnerWithin10Seconds(void* data)
+{
+    auto* rendezvous = static_cast<Rendezvous*>(data);
+    rendezvous->arrived.fetch_add(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (rendezvous->arrived.load() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    if (rendezvous->arrived.load() >= 2)
+        rendezvous->met.fetch_add(1);
+    rendezvous->finished.fetch_add(1);
+}
+} // namespace
+
+TEST(JobQueueConcurrency, TwoGroupsQueuedWhileOneWorkerSleepsReachBothWorkers)
+{
+    // One worker asleep, the other at the end of its spin when two groups are queued: the one
+    // that finds the first must wake the sleeper for the second. Between rounds the scheduling
+    // thread waits a varying while, so rounds meet the workers in every phase of their idling.
+    JobQueue queue(2, "Stress Job Queue", "Stress Worker");
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const auto idleUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(round * 7 % 400);
+        while (std::chrono::steady_clock::now() < idleUntil)
+            std::this_thread::yield();
+        Rendezvous rendezvous;
+        JobFence first;
+        JobFence second;
+        queue.ScheduleJob(first, &MeetPartnerWithin10Seconds, &rendezvous);
+        queue.ScheduleJob(second, &MeetPartnerWithin10Seconds, &rendezvous);
+        // Waiting on the fences would run a job here and hide a worker that never woke.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (rendezvous.finished.load() < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        const int metInTime = rendezvous.finished.load() == 2 ? rendezvous.met.load() : 0;
+        SyncFence(first);
+        SyncFence(second);
+        ASSERT_EQ(metInTime, 2) << "round " << round;
+    }
+}

@@ -29,7 +29,13 @@ AtomicNode* AtomicQueue::Dequeue()
         AtomicNode* dummy = static_cast<AtomicNode*>(head.pointer);
         AtomicNode* next = dummy->GetNextAcquire();
         if (!next)
-            return nullptr;
+        {
+            // A missing link means empty only while the node read is still the dummy: one
+            // dequeued meanwhile may already be queued again with its link cleared.
+            if (!ReloadIfChanged(head))
+                return nullptr;
+            continue;
+        }
         // Read before the swap: once next is the dummy, another consumer may take it away.
         void* payload[AtomicNode::kPayloadWords];
         for (int i = 0; i < AtomicNode::kPayloadWords; ++i)
@@ -45,7 +51,23 @@ AtomicNode* AtomicQueue::Dequeue()
 
 bool AtomicQueue::IsEmpty() const
 {
-    return static_cast<AtomicNode*>(AtomicLoadAcquire128(&m_Head).pointer)->GetNextAcquire() == nullptr;
+    AtomicWord128 head = AtomicLoadAcquire128(&m_Head);
+    while (!static_cast<AtomicNode*>(head.pointer)->GetNextAcquire())
+    {
+        if (!ReloadIfChanged(head))
+            return true;
+    }
+    return false;
+}
+
+bool AtomicQueue::ReloadIfChanged(AtomicWord128& head) const
+{
+    // Every change raises the tag, so an unchanged tag means the same dummy throughout.
+    const AtomicWord128 now = AtomicLoadAcquire128(&m_Head);
+    if (now.tag == head.tag)
+        return false;
+    head = now;
+    return true;
 }
 
 AtomicQueue* CreateAtomicQueue()

@@ -28,6 +28,9 @@ public:
     bool IsEmpty() const;
 
 private:
+    // Reads the head again into head; false when it is still the one read before.
+    bool ReloadIfChanged(AtomicWord128& head) const;
+
     AtomicWord128 m_Head = {nullptr, 0};
     AtomicNode* m_Tail = nullptr;
     MemoryLabel m_Label;

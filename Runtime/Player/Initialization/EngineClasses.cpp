@@ -1,12 +1,14 @@
 #include "Runtime/Player/Initialization/EngineClasses.h"
 
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUIElement.h"
 #include "Runtime/Camera/LODGroup/LODGroup.h"
 #include "Runtime/Camera/Occlusion/OcclusionCullingModule.h"
 #include "Runtime/Camera/Occlusion/SceneSettings.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
@@ -60,6 +62,9 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     // The devices cannot link the meshes: they make their dynamic vertex buffer through this.
     InstallGenericDynamicVBOFactory();
     RegisterRendererClasses(registry);
+    // Scenes bring cameras and lights.
+    RegisterCameraClasses(registry);
+    RegisterLightingClasses(registry);
     RegisterLODGroupClass(registry);
     RegisterOcclusionClasses(registry);
     RegisterGUIElementClasses(registry);

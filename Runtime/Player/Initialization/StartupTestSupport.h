@@ -70,14 +70,19 @@ private:
     std::filesystem::path m_Path;
 };
 
-// Writes "<bundle>/Data" from the description, with the built-in shaders as the content tool
+// Writes "<bundle>/Data" from the description, with the built-in shaders and spot cookie as the content tool
 // writes them unless it brings built-in resources of its own, inside an object model environment
 // of the engine's classes that the caller set up; call it while the engine is not running.
 inline std::string WriteBundleDataInEnvironment(PlayerDataDescription description, const std::string& bundle)
 {
     InitializeFastPropertyNames();
     ShaderLang::InitializeShaderLang();
-    std::string error = description.builtinResources.empty() ? AddBuiltinShaderSet(description) : std::string();
+    std::string error;
+    if (description.builtinResources.empty())
+    {
+        error = AddBuiltinShaderSet(description);
+        AddDefaultSpotCookie(description);
+    }
     if (error.empty())
         error = WritePlayerDataFolder(description, bundle + "/Data");
     ShaderLang::CleanupShaderLang();

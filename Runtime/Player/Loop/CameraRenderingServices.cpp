@@ -3,11 +3,20 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Player/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
 {
 CameraRenderingServices g_CameraRenderingServices;
+
+// Cameras on the screen measure their viewports against its rendering size.
+void FollowRenderingSize(int32_t width, int32_t height)
+{
+    CameraManager& manager = GetCameraManager();
+    manager.SetDisplaySize(Vector2f(float(width), float(height)));
+    manager.UpdateImplicitAspects();
+}
 } // namespace
 
 void CameraRenderingServices::PrepareCamerasForFrame()
@@ -53,10 +62,15 @@ void CameraRenderingServices::RendererSceneEndOfFrame()
 void InstallCameraRenderingServices()
 {
     SetRenderingServices(&g_CameraRenderingServices);
+    SetRenderingSizeChangedHandler(&FollowRenderingSize);
+    const IPhoneScreenState& screen = GetIPhoneScreenState();
+    if (screen.currentRenderingWidth > 0 && screen.currentRenderingHeight > 0)
+        FollowRenderingSize(screen.currentRenderingWidth, screen.currentRenderingHeight);
 }
 
 void UninstallCameraRenderingServices()
 {
+    SetRenderingSizeChangedHandler(nullptr);
     if (&GetRenderingServices() == &g_CameraRenderingServices)
         SetRenderingServices(nullptr);
 }

@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/CameraRenderTestSupport.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Player/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
@@ -85,3 +86,18 @@ TEST_F(CameraRenderingServicesTest, TheFrameEndDropsTheScenesIntermediateRendere
     EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 0u);
 }
 } // namespace
+
+TEST_F(CameraRenderingServicesTest, TheScreensRenderingSizeIsTheSizeScreenCamerasMeasureTheirViewportsAgainst)
+{
+    Camera& camera = NewCamera(0.0f, false);
+    IPhoneScreenState state;
+    ScreenManagerIPhone screen(state);
+    screen.SetCurrentRenderingSize(1136, 640);
+    EXPECT_EQ(GetCameraManager().GetDisplaySize(), Vector2f(1136.0f, 640.0f));
+    EXPECT_EQ(camera.GetPixelRect().width, 1136);
+    EXPECT_FLOAT_EQ(camera.GetAspect(), 1136.0f / 640.0f) << "an implicit aspect follows";
+    UninstallCameraRenderingServices();
+    screen.SetCurrentRenderingSize(320, 480);
+    EXPECT_EQ(GetCameraManager().GetDisplaySize(), Vector2f(1136.0f, 640.0f)) << "nobody listens once taken back";
+    InstallCameraRenderingServices();
+}

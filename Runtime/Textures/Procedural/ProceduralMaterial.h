@@ -12,6 +12,7 @@
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialArchive.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterialSystem.h"
 #include "Runtime/Textures/Texture2D.h"
 
 enum ProceduralMaterialFlags : uint32_t
@@ -143,6 +144,22 @@ struct ProceduralMaterialData
     void ReleaseReferences();
     // Holds the archive's package data (one more reference), dropping the one held before.
     void HoldPackageData(ProceduralMaterialArchiveData* data);
+
+    // Cache files of the generated images (loading modes 4 and 5), in one download-cache folder
+    // named by m_Hash; on the generation thread. Empty when the folder cannot be had.
+    std::string GetCacheFolder() const;
+    // Whether the output's file exists afterwards with valid content; the path comes back.
+    bool WriteCacheFile(std::string& filePath, const std::string& folder, const ProceduralOutputInfo& output,
+                        const ProceduralMaterialKit::ImageData& image) const;
+    // Whether the output's file was valid; its pixels (from OnMalloc) then fill the map's entry
+    // under the output's texture instance identifier.
+    bool ReadCacheFile(std::string& filePath, ProceduralImageMap& images, const std::string& folder,
+                       const ProceduralOutputInfo& output) const;
+    // Reads every output with a texture from the cache into the images (and hands them to the
+    // system); the package UIDs read go into cachedOutputs. True when every one came from it.
+    bool LoadCachedOutputs(ProceduralImageMap& images, std::set<uint32_t>& cachedOutputs);
+    // Writes the generated images of the outputs not read from the cache, once per material.
+    void SaveCachedOutputs(const ProceduralImageMap& generated, const std::set<uint32_t>& cachedOutputs);
 };
 
 class ProceduralMaterial : public Material

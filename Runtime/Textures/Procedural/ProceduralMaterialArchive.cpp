@@ -9,11 +9,6 @@
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialSystem.h"
 
-namespace
-{
-constexpr size_t kLinkedDataAlignment = 32;
-}
-
 ProceduralMaterialArchiveData::ProceduralMaterialArchiveData() : m_PackageData(kMemDynamicArray) {}
 
 ProceduralMaterialArchiveData::~ProceduralMaterialArchiveData()
@@ -40,7 +35,7 @@ bool ProceduralMaterialArchiveData::SaveLinkedData(const std::string& prototypeN
         KV_LOG_WARNING("Trying to save linked procedural material data to a package that already has it");
         return false;
     }
-    uint8_t* block = static_cast<uint8_t*>(KV_MALLOC_NULL(kMemProceduralMaterialKit, size, kLinkedDataAlignment));
+    uint8_t* block = static_cast<uint8_t*>(KV_MALLOC_NULL(kMemProceduralMaterialKit, size, kProceduralLinkedDataAlignment));
     if (!block)
     {
         KV_LOG_WARNING("Could not allocate memory for the linked data of a procedural material package");

@@ -15,6 +15,9 @@
 
 class ClassRegistry;
 
+// Linked data blocks, saved in an archive or held by a linking pass, are 32-byte aligned.
+constexpr size_t kProceduralLinkedDataAlignment = 32;
+
 // Made under kMemProceduralMaterialKit with the archive's reference; each material holding the
 // data adds one. The saved link results and the linking marks belong to the linking pass on the
 // generation thread.

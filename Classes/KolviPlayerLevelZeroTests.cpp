@@ -1,0 +1,145 @@
+// The whole player drawing its first scene: the test writes a bundle whose level0 holds a camera at
+// (0, 0, -5) clearing to (0.25, 0.5, 0.75), a unit cube in the test Lambert shader tinted red and a
+// white directional light along +z, with no ambient light; the real shell runs it in this process
+// for 60 frames. The last presented image shows the red face in the middle and the clear colour in
+// the corners, and matches its golden.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Classes/PresentedFrameTestSupport.h"
+#include "Content/ShaderWriter.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/LambertShaderTestSupport.h"
+#include "Runtime/Camera/Shadows/SharedLightData.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Player/Initialization/StartupTestSupport.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Testing/GoldenImage/GoldenImage.h"
+
+// A named namespace: the shell's tests compile in batches beside the other whole-player tests.
+namespace playerlevelzerotest
+{
+constexpr uint64_t kFrames = 60;
+constexpr PresentedPixel kRed = {255, 0, 0, 255};
+constexpr PresentedPixel kClear = {64, 128, 191, 255};
+constexpr const char* kPresentedFileName = "presented.png";
+
+// The level's assets as their configure steps make them, for the game objects' steps after them.
+struct LevelAssets
+{
+    Shader* shader = nullptr;
+    Material* material = nullptr;
+    Mesh* cube = nullptr;
+};
+
+std::string WriteLevelZeroBundle(const std::string& bundle)
+{
+    ObjectModelEnvironment environment(&RegisterPlayerClasses);
+    PlayerDataDescription description = MinimalPlayerData();
+    auto assets = std::make_shared<LevelAssets>();
+
+    PlayerDataObject shader;
+    InitializeFastPropertyNames();
+    ShaderLang::InitializeShaderLang();
+    std::string error = MakeShaderObject("Lambert", LambertShaderText(), 1, shader);
+    ShaderLang::CleanupShaderLang();
+    CleanupFastPropertyNames();
+    if (!error.empty())
+        return error;
+    shader.AddConfigureStep([assets](Object& object) { assets->shader = &static_cast<Shader&>(object); });
+    description.levelObjects.push_back(shader);
+    description.levelObjects.push_back({"Material", 2, [assets](Object& object) {
+                                            Material& material = static_cast<Material&>(object);
+                                            material.SetShader(assets->shader);
+                                            material.SetSavedColor(PropertyNameToId("_Color"), ColorRGBAf(1, 0, 0, 1));
+                                            assets->material = &material;
+                                        }});
+    description.levelObjects.push_back({"Mesh", 3, [assets](Object& object) {
+                                            assets->cube = &static_cast<Mesh&>(object);
+                                            FillUnitCube(*assets->cube);
+                                        }});
+    description.levelGameObjects.push_back({10, "Main Camera", {"Transform", "Camera"}, [](Kolvi::GameObject& object) {
+                                                object.QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, -5.0f));
+                                                object.QueryComponent<Camera>()->SetBackgroundColor(
+                                                    ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+                                            }});
+    description.levelGameObjects.push_back(
+        {20, "Cube", {"Transform", "MeshFilter", "MeshRenderer"}, [assets](Kolvi::GameObject& object) {
+             object.QueryComponent<MeshFilter>()->SetSharedMesh(assets->cube);
+             MeshRenderer& renderer = *object.QueryComponent<MeshRenderer>();
+             renderer.SetMaterialCount(1);
+             renderer.SetMaterialPPtr(0, PPtr<Material>(assets->material));
+         }});
+    // The identity rotation points the light along +z.
+    description.levelGameObjects.push_back({30, "Sun", {"Transform", "Light"}, [](Kolvi::GameObject& object) {
+                                                Light& light = *object.QueryComponent<Light>();
+                                                const_cast<SharedLightData&>(light.GetLightData()).m_Type =
+                                                    kLightDirectional;
+                                                light.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+                                                light.SetIntensity(1.0f);
+                                            }});
+    error = WriteBundleDataInEnvironment(description, bundle);
+    if (!error.empty())
+        return error;
+    std::error_code failed;
+    std::filesystem::copy_file(std::filesystem::path(KOLVI_DEMO_BUNDLE_PATH) / "Info.plist",
+                               std::filesystem::path(bundle) / "Info.plist", failed);
+    return failed ? "no Info.plist: " + failed.message() : "";
+}
+
+// 0 when the bundle ran its frames and the last presented image, written into the folder, shows
+// the red face in the middle and the clear colour in the four corners.
+int RunLevelZeroInFolder(const std::string& folder)
+{
+    const std::string bundle = folder + "/Bundle";
+    if (const std::string error = WriteLevelZeroBundle(bundle); !error.empty())
+    {
+        std::fprintf(stderr, "bundle: %s\n", error.c_str());
+        return 2;
+    }
+    EAGLPresentedImage last;
+    const std::optional<uint64_t> drawn = RunBundleUntilDrawnFrame(bundle, kFrames, nullptr, last);
+    if (!drawn || *drawn != kFrames)
+        return 3;
+    if (last.width <= 2 || last.height <= 2)
+        return 4;
+    GoldenImage image{last.width, last.height, last.rgba};
+    if (!WritePNG(folder + "/" + kPresentedFileName, image).empty())
+        return 5;
+    const PresentedPixel centre = PresentedPixelAt(last, last.width / 2, last.height / 2);
+    bool shown = IsPresentedPixelNear(centre, kRed);
+    std::fprintf(stderr, "frames %llu, %dx%d, centre %d %d %d %d\n", (unsigned long long)*drawn, last.width,
+                 last.height, centre[0], centre[1], centre[2], centre[3]);
+    for (const auto& [x, y] : {std::pair{0, 0}, {last.width - 1, 0}, {0, last.height - 1}, {last.width - 1, last.height - 1}})
+    {
+        const PresentedPixel corner = PresentedPixelAt(last, x, y);
+        std::fprintf(stderr, "corner %d, %d: %d %d %d %d\n", x, y, corner[0], corner[1], corner[2], corner[3]);
+        shown = shown && IsPresentedPixelNear(corner, kClear);
+    }
+    return shown ? 0 : 6;
+}
+
+[[noreturn]] void RunLevelZero(const std::string& folder)
+{
+    std::_Exit(RunLevelZeroInFolder(folder));
+}
+
+TEST(KolviPlayerLevelZeroDeathTest, TheRedLambertCubeOfLevelZeroMatchesItsGoldenOnTheClearColour)
+{
+    TemporaryFolder folder("player-level0");
+    EXPECT_EXIT(RunLevelZero(folder.Path()), testing::ExitedWithCode(0), "frames 60");
+    GoldenImage presented;
+    ASSERT_EQ(ReadPNG(folder.Path() + "/" + kPresentedFileName, presented), "");
+    ExpectMatchesGolden("PlayerLevelZero", presented.rgba.data(), presented.width, presented.height);
+}
+} // namespace playerlevelzerotest

@@ -1,0 +1,498 @@
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/SortEntries.h"
+#include "Runtime/Camera/RenderNodes.h"
+#include "Runtime/Camera/Shadows/SharedLightData.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace
+{
+// The quality options a pass may require.
+constexpr uint32_t kQualityOptionSoftVegetation = 1u << 0;
+
+int32_t FindBuiltinVectorIndex(const char* name)
+{
+    InitializeBuiltinShaderParamNames();
+    int32_t index = 0;
+    FindBuiltinVector(name, index);
+    return index;
+}
+
+const ForwardLightBlock* BlockOf(const ForwardLightBlockBuffer& buffer, const dynamic_array<int32_t>& offsets,
+                                 int32_t objectIndex)
+{
+    const int32_t offset = offsets[size_t(objectIndex)];
+    return offset < 0 ? nullptr : reinterpret_cast<const ForwardLightBlock*>(buffer.data() + offset);
+}
+
+uint32_t DistanceBucket(float distance)
+{
+    return std::bit_cast<uint32_t>(distance) >> 24;
+}
+
+int32_t InstanceIDOf(const Object* object)
+{
+    return object ? object->GetInstanceID() : 0;
+}
+
+// The keys both pass orders share, in their order: lightmaps, static batch (descending), shader,
+// material, pass; -1 when a comes first, 1 when b does, 0 when they tie.
+int32_t CompareDrawStates(const ForwardPassEntry& a, const RenderObjectEntry& x, const ForwardPassEntry& b,
+                          const RenderObjectEntry& y)
+{
+    if (x.lightmapIndices != y.lightmapIndices)
+        return x.lightmapIndices < y.lightmapIndices ? -1 : 1;
+    if (x.staticBatchKey != y.staticBatchKey)
+        return x.staticBatchKey > y.staticBatchKey ? -1 : 1;
+    if (x.shader != y.shader)
+        return InstanceIDOf(x.shader) < InstanceIDOf(y.shader) ? -1 : 1;
+    if (x.material != y.material)
+        return InstanceIDOf(x.material) < InstanceIDOf(y.material) ? -1 : 1;
+    if (a.GetPassIndex() != b.GetPassIndex())
+        return a.GetPassIndex() < b.GetPassIndex() ? -1 : 1;
+    return 0;
+}
+
+// Calls the hooks from the cursor whose queue is at most the limit (below it when exclusive),
+// passing over those below the loop's first queue.
+void RunRenderQueueHooks(RenderQueueHooks::const_iterator& cursor, const RenderQueueHooks& hooks, const RenderLoop& loop,
+                         int32_t limit, bool exclusive, ShaderKeywordSet& keywords)
+{
+    while (cursor != hooks.end() && cursor->first < loop.queueFirst)
+        ++cursor;
+    while (cursor != hooks.end() && (exclusive ? cursor->first < limit : cursor->first <= limit))
+    {
+        cursor->second->RenderRenderable(*loop.cullResults, keywords);
+        ++cursor;
+    }
+}
+
+struct ForwardPrepared
+{
+    dynamic_array<int32_t> blockOffsets = dynamic_array<int32_t>(kMemTempAlloc);
+    ForwardLightBlockBuffer blockBuffer = ForwardLightBlockBuffer(kMemTempAlloc);
+    dynamic_array<ForwardPassEntry> passes{kMemTempAlloc};
+};
+
+void PrepareForwardObjects(RenderLoop& loop, dynamic_array<RenderObjectEntry>& objects, ForwardPrepared& prepared)
+{
+    CullResults& results = *loop.cullResults;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const QualitySetting current = quality ? quality->GetCurrent() : QualitySetting();
+    const uint32_t qualityOptions = current.softVegetation ? kQualityOptionSoftVegetation : 0u;
+    // No device here reports RGBM lightmap support.
+    const bool rgbm = false;
+
+    ForwardFlags flags;
+    flags.pixelLightCount = current.pixelLightCount;
+    if (const RenderSettings* settings = GetRenderSettings())
+        flags.ambient = settings->GetAmbientProbeInUse();
+    const bool vertexLit = results.parameters.renderingPath == Camera::kRenderPathVertexLit;
+    if (vertexLit)
+        flags.pixelLightCount = 0;
+
+    const size_t count = objects.size();
+    prepared.blockOffsets.reserve(count);
+    prepared.blockBuffer.reserve(count * (sizeof(ForwardLightBlock) + 3 * sizeof(const ActiveLight*)));
+    SyncFence(results.lightListFence);
+    const bool hasLightLists = results.objectLightOffsets.size() == results.renderNodes.size() + 1;
+
+    for (size_t n = 0; n < count; ++n)
+    {
+        RenderObjectEntry& object = objects[n];
+        const bool lightmapped = (object.lightmapIndices & 0xffffu) < kNoLightmapIndexAlternate;
+        flags.bits = lightmapped ? kForwardFlagLightmapped : 0;
+        prepared.blockOffsets.push_back(-1);
+
+        ShaderLang::RuntimeShader& shader = *object.shader->GetRuntimeShader();
+        int32_t subShaderIndex = object.subShader & ~kSubShaderMirroredBit;
+        if (subShaderIndex == kSubShaderNotChosen)
+        {
+            subShaderIndex = vertexLit ? -1 : shader.GetPathSubShaderIndex(ShaderLang::kPassTypeForward);
+            if (subShaderIndex < 0)
+            {
+                subShaderIndex = shader.GetPathSubShaderIndex(lightmapped ? ShaderLang::kPassTypeVertexLitLightmapped
+                                                                          : ShaderLang::kPassTypeVertexLit);
+                flags.bits |= kForwardFlagVertexLitSubShader;
+            }
+            if (subShaderIndex < 0 || subShaderIndex >= shader.GetSubShaderCount())
+                continue;
+            object.subShader = uint16_t((object.subShader & kSubShaderMirroredBit) | uint16_t(subShaderIndex));
+        }
+        else if (subShaderIndex >= shader.GetSubShaderCount())
+            continue;
+        const ShaderLang::SubShader& subShader = shader.GetSubShader(subShaderIndex);
+        const bool vertexLitSubShader = (flags.bits & kForwardFlagVertexLitSubShader) != 0;
+        if (!vertexLitSubShader && !subShader.HasForwardAddPass())
+            flags.bits |= kForwardFlagNoAdditiveLighting;
+
+        prepared.blockOffsets.back() = int32_t(prepared.blockBuffer.size());
+        const LightImportancePair* pairs = nullptr;
+        int32_t pairCount = 0;
+        if (hasLightLists && object.nodeIndex >= 0 && size_t(object.nodeIndex) < results.renderNodes.size())
+        {
+            const uint32_t first = results.objectLightOffsets[size_t(object.nodeIndex)];
+            const uint32_t end = results.objectLightOffsets[size_t(object.nodeIndex) + 1];
+            if (first <= end && end <= results.objectLightPairs.size())
+            {
+                pairs = results.objectLightPairs.data() + first;
+                pairCount = int32_t(end - first);
+            }
+        }
+        const int32_t layer = object.node->renderer ? object.node->renderer->GetLayer() : 0;
+        BuildForwardLightBlock(prepared.blockBuffer, pairs, pairCount, results.visibleLights, layer, flags);
+        const ForwardLightBlock& block =
+            *reinterpret_cast<const ForwardLightBlock*>(prepared.blockBuffer.data() + prepared.blockOffsets.back());
+
+        const int32_t passCount = subShader.GetPassCount();
+        const bool vertexLitPasses = vertexLit || vertexLitSubShader;
+        auto drawable = [&](int32_t index) {
+            ShaderLang::Pass& pass = subShader.GetPass(index);
+            const uint32_t required = pass.RequiresSoftVegetation() ? kQualityOptionSoftVegetation : 0u;
+            return IsPassDrawable(qualityOptions, required, pass.GetLightMode(), lightmapped, rgbm, vertexLitPasses,
+                                  block.additionalLightCount > 0);
+        };
+        int32_t drawableCount = 0;
+        for (int32_t index = 0; index < passCount && drawableCount < 2; ++index)
+            drawableCount += drawable(index) ? 1 : 0;
+        bool first = true;
+        for (int32_t index = 0; index < passCount && index <= int32_t(kForwardPassIndexMask); ++index)
+        {
+            if (!drawable(index))
+                continue;
+            ShaderLang::Pass& pass = subShader.GetPass(index);
+            ForwardPassEntry entry;
+            entry.pass = &pass;
+            entry.objectIndex = int32_t(n);
+            entry.flags = uint32_t(index) | (uint32_t(pass.GetLightMode()) << kForwardPassLightModeShift) |
+                          (first ? uint32_t(kForwardPassFirstOfObject) : 0u) |
+                          (drawableCount >= 2 ? uint32_t(kForwardPassObjectHasSeveral) : 0u);
+            prepared.passes.push_back(entry);
+            first = false;
+        }
+    }
+}
+
+bool DistanceBucketsOn(const Camera& camera)
+{
+    // Mode 0 leaves them off: every device of this platform has a hidden-surface-removal GPU.
+    return camera.GetOpaqueSortMode() == 1;
+}
+
+void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>& objects, ForwardPrepared& prepared,
+                             JobFence& sortFence, bool deferredRemainder, bool mainPass, bool opaque)
+{
+    Camera& camera = *loop.camera;
+    GfxDevice& device = GetGfxDevice();
+    PassApplyContext& context = *GetGlobalPassApplyContext();
+    const RenderQueueHooks& hooks = GetCameraManager().GetRenderQueueHooks();
+    const bool scissorWasOn = device.IsScissorEnabled();
+    const GfxRect savedScissor = device.GetScissorRect();
+
+    device.SetViewMatrix(loop.worldToCamera);
+    if (mainPass)
+        camera.Clear(false);
+    if (RenderSettings* settings = GetRenderSettings())
+        settings->SetupAmbient();
+
+    camera.GetCommandBuffers().ExecuteEvent(opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha,
+                                            context);
+    SyncFence(sortFence);
+
+    RenderStateKey previousKey;
+    RenderStateKey currentKey;
+    BatchRenderer batch(&previousKey);
+    float appliedCoefficients[kSphericalHarmonicsValueCount] = {};
+    ApplySphericalHarmonics(device, appliedCoefficients);
+    LightmapSTState lightmapST;
+
+    ForwardDrawState previous;
+    const ChannelAssignments* channels = nullptr;
+    int32_t currentQueue = loop.queueFirst;
+    RenderQueueHooks::const_iterator cursor = hooks.begin();
+    for (const ForwardPassEntry& entry : prepared.passes)
+    {
+        RenderObjectEntry& object = objects[size_t(entry.objectIndex)];
+        const ForwardLightBlock* block = BlockOf(prepared.blockBuffer, prepared.blockOffsets, entry.objectIndex);
+        BaseRenderer& renderer = *object.node->renderer;
+        if (object.queue > currentQueue)
+        {
+            batch.Flush();
+            currentQueue = object.queue;
+            if (!loop.skipRenderQueueHooks)
+                RunRenderQueueHooks(cursor, hooks, loop, currentQueue, false, context.keywords);
+        }
+        currentKey = BuildRenderStateKey(object);
+        const bool forceUnbatched = object.staticBatchKey == 0 &&
+                                    (deferredRemainder || (entry.flags & kForwardPassObjectHasSeveral) != 0);
+        const int32_t lightMode = entry.GetLightMode();
+        const ForwardDrawState state{&currentKey, entry.pass, block};
+        bool stateChanged = false;
+        if (lightMode == ShaderLang::kLightModeForwardAdd || !SameForwardDrawState(state, previous))
+        {
+            batch.Flush();
+            previousKey = currentKey;
+            previous = ForwardDrawState{&previousKey, entry.pass, block};
+            SetLODFadeState(device, context.keywords, currentKey.lodFade);
+            SetNegativeScaleSign(device, (currentKey.subShaderBits & kSubShaderMirroredBit) != 0);
+            stateChanged = true;
+        }
+        else
+        {
+            const int32_t disableBatching = object.shader->GetRuntimeShader()->GetDisableBatching();
+            if (forceUnbatched || disableBatching == 1 || (disableBatching == 2 && currentKey.lodFade != 0.0f))
+                batch.Flush();
+        }
+
+        const float* coefficients = lightMode == ShaderLang::kLightModeForwardBase && block ? block->ambient.sh
+                                                                                            : nullptr;
+        float wanted[kSphericalHarmonicsValueCount] = {};
+        if (coefficients)
+            std::memcpy(wanted, coefficients, sizeof(wanted));
+        if (std::memcmp(wanted, appliedCoefficients, sizeof(wanted)) != 0)
+        {
+            // Values already waiting in the batch were drawn with the old coefficients.
+            batch.Flush();
+            std::memcpy(appliedCoefficients, wanted, sizeof(wanted));
+            ApplySphericalHarmonics(device, appliedCoefficients);
+        }
+        lightmapST.Apply(device, renderer, object.staticBatchKey);
+
+        const TransformInfo& transform = object.node->transformInfo;
+        if (lightMode == ShaderLang::kLightModeForwardAdd)
+        {
+            if (!block)
+                continue;
+            for (int32_t i = 0; i < block->additionalLightCount; ++i)
+            {
+                const ActiveLight& light = *block->GetLights()[i];
+                const float fade = i == block->additionalLightCount - 1 ? block->lastAdditionalLightFade : 1.0f;
+                SetupAdditivePixelLight(device, light, context.keywords, fade);
+                const bool local = light.light->m_Type != kLightDirectional;
+                if (local)
+                    SetLightScissorRect(device, light, loop.renderRect);
+                if (const ChannelAssignments* additive =
+                        object.material->SetPassWithShader(*entry.pass, context, *object.shader))
+                    batch.RenderRendererUnbatched(renderer, transform, object.subset, *additive);
+                if (local)
+                {
+                    if (scissorWasOn)
+                        device.SetScissorRect(savedScissor);
+                    else
+                        device.DisableScissor();
+                }
+            }
+            continue;
+        }
+        if (stateChanged)
+        {
+            if (lightMode >= ShaderLang::kLightModeVertex && lightMode <= ShaderLang::kLightModeVertexLMRGBM)
+            {
+                device.SetWorldMatrix(Matrix4x4f::identity);
+                SetupVertexLights(device, block ? block->vertexLightCount : 0, block ? block->GetVertexLights() : nullptr);
+            }
+            else if (lightMode == ShaderLang::kLightModeForwardBase && block)
+                SetupForwardBaseLights(device, *block, context.keywords);
+            else if (lightMode == ShaderLang::kLightModeAlways)
+                SetupVertexLights(device, 0, nullptr);
+            channels = object.material->SetPassWithShader(*entry.pass, context, *object.shader);
+            // A pass that cannot be set up draws nothing, and neither do the entries sharing its state.
+        }
+        if (channels)
+            batch.AddRenderer(renderer, transform, object.subset, *channels);
+    }
+    batch.Flush();
+    if (scissorWasOn)
+        device.SetScissorRect(savedScissor);
+    else
+        device.DisableScissor();
+    if (!loop.skipRenderQueueHooks)
+        RunRenderQueueHooks(cursor, hooks, loop, loop.queueEnd, true, context.keywords);
+    device.SetViewMatrix(loop.worldToCamera);
+    camera.GetCommandBuffers().ExecuteEvent(opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha,
+                                            context);
+}
+} // namespace
+
+bool IsPassDrawable(uint32_t qualityOptions, uint32_t passOptions, int32_t lightMode, bool lightmapped, bool rgbm,
+                    bool vertexLit, bool hasAdditionalLights)
+{
+    if ((passOptions & qualityOptions) != passOptions)
+        return false;
+    if (vertexLit)
+    {
+        switch (lightMode)
+        {
+        case ShaderLang::kLightModeAlways:
+            return true;
+        case ShaderLang::kLightModeVertex:
+            return !lightmapped;
+        case ShaderLang::kLightModeVertexLM:
+            return lightmapped && !rgbm;
+        case ShaderLang::kLightModeVertexLMRGBM:
+            return lightmapped && rgbm;
+        default:
+            return false;
+        }
+    }
+    return lightMode == ShaderLang::kLightModeAlways || lightMode == ShaderLang::kLightModeForwardBase ||
+           (lightMode == ShaderLang::kLightModeForwardAdd && hasAdditionalLights);
+}
+
+bool CompareOpaqueEntries::operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const
+{
+    const RenderObjectEntry& x = objects[a.objectIndex];
+    const RenderObjectEntry& y = objects[b.objectIndex];
+    if (x.sortingKey != y.sortingKey)
+        return x.sortingKey < y.sortingKey;
+    if (x.queue != y.queue)
+        return x.queue < y.queue;
+    const bool firstA = a.flags & kForwardPassFirstOfObject;
+    const bool firstB = b.flags & kForwardPassFirstOfObject;
+    if (firstA != firstB)
+        return firstA;
+    if (distanceBuckets && DistanceBucket(x.sortDistance) != DistanceBucket(y.sortDistance))
+        return DistanceBucket(x.sortDistance) < DistanceBucket(y.sortDistance);
+    if (const int32_t order = CompareDrawStates(a, x, b, y); order != 0)
+        return order < 0;
+    if (x.sortDistance != y.sortDistance)
+        return x.sortDistance > y.sortDistance;
+    if (x.extraOrder != y.extraOrder)
+        return x.extraOrder > y.extraOrder;
+    return a.objectIndex < b.objectIndex;
+}
+
+bool CompareTransparentEntries::operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const
+{
+    const RenderObjectEntry& x = objects[a.objectIndex];
+    const RenderObjectEntry& y = objects[b.objectIndex];
+    if (x.sortingKey != y.sortingKey)
+        return x.sortingKey < y.sortingKey;
+    if (x.queue != y.queue)
+        return x.queue < y.queue;
+    if (x.sortDistance != y.sortDistance)
+        return x.sortDistance < y.sortDistance;
+    if (x.extraOrder != y.extraOrder)
+        return x.extraOrder < y.extraOrder;
+    if (x.materialIndex != y.materialIndex)
+        return x.materialIndex < y.materialIndex;
+    const bool firstA = a.flags & kForwardPassFirstOfObject;
+    const bool firstB = b.flags & kForwardPassFirstOfObject;
+    if (firstA != firstB)
+        return firstA;
+    if (const int32_t order = CompareDrawStates(a, x, b, y); order != 0)
+        return order < 0;
+    return a.objectIndex < b.objectIndex;
+}
+
+bool CompareRenderObjects(const RenderObjectEntry& a, const RenderObjectEntry& b, bool distanceBuckets)
+{
+    if (a.sortingKey != b.sortingKey)
+        return a.sortingKey < b.sortingKey;
+    if (a.queue != b.queue)
+        return a.queue < b.queue;
+    if (distanceBuckets && DistanceBucket(a.sortDistance) != DistanceBucket(b.sortDistance))
+        return DistanceBucket(a.sortDistance) < DistanceBucket(b.sortDistance);
+    if (a.lightmapIndices != b.lightmapIndices)
+        return a.lightmapIndices < b.lightmapIndices;
+    if (a.staticBatchKey != b.staticBatchKey)
+        return a.staticBatchKey > b.staticBatchKey;
+    if (a.material != b.material)
+        return InstanceIDOf(a.material) < InstanceIDOf(b.material);
+    if (a.sortDistance != b.sortDistance)
+        return a.sortDistance > b.sortDistance;
+    if (a.extraOrder != b.extraOrder)
+        return a.extraOrder > b.extraOrder;
+    return false;
+}
+
+bool SameForwardDrawState(const ForwardDrawState& a, const ForwardDrawState& b)
+{
+    if (&a == &b)
+        return true;
+    if (!a.key || !b.key || RenderStateKeyDiffers(*a.key, *b.key) || a.pass != b.pass || !a.block || !b.block)
+        return false;
+    const ForwardLightBlock& x = *a.block;
+    const ForwardLightBlock& y = *b.block;
+    if (x.mainLight != y.mainLight || x.additionalLightCount != y.additionalLightCount ||
+        x.vertexLightCount != y.vertexLightCount)
+        return false;
+    const int32_t lights = x.additionalLightCount + x.vertexLightCount;
+    for (int32_t i = 0; i < lights; ++i)
+        if (x.GetLights()[i] != y.GetLights()[i])
+            return false;
+    return std::abs(x.lastAdditionalLightFade - y.lastAdditionalLightFade) <= 1e-6f &&
+           std::abs(x.lastVertexLightFade - y.lastVertexLightFade) <= 1e-6f;
+}
+
+void ApplySphericalHarmonics(GfxDevice& device, const float* c)
+{
+    static const int32_t kFirst = FindBuiltinVectorIndex("kolvi_SHAr");
+    Vector4Values* values = device.GetBuiltinValues().vectors + kFirst;
+    auto at = [c](int32_t channel, int32_t k) { return c[channel * 9 + k]; };
+    for (int32_t channel = 0; channel < 3; ++channel)
+    {
+        values[channel] = {at(channel, 3), at(channel, 1), at(channel, 2), at(channel, 0) - at(channel, 6)};
+        values[3 + channel] = {at(channel, 4), at(channel, 5), 3.0f * at(channel, 6), at(channel, 7)};
+    }
+    values[6] = {at(0, 8), at(1, 8), at(2, 8), 1.0f};
+}
+
+void LightmapSTState::Apply(GfxDevice& device, const BaseRenderer& renderer, int32_t staticBatchKey)
+{
+    static const int32_t kLightmapST = FindBuiltinVectorIndex("kolvi_LightmapST");
+    static const int32_t kDynamicLightmapST = FindBuiltinVectorIndex("kolvi_DynamicLightmapST");
+    Vector4Values* values = device.GetBuiltinValues().vectors;
+    const bool lightmapped =
+        renderer.GetLightmapIndex(0) < kNoLightmapIndexAlternate || renderer.GetLightmapIndex(1) < kNoLightmapIndexAlternate;
+    if (staticBatchKey == 0 && lightmapped)
+    {
+        const Vector4f& baked = renderer.GetLightmapTilingOffset(0);
+        const Vector4f& realtime = renderer.GetLightmapTilingOffset(1);
+        values[kLightmapST] = {baked.x, baked.y, baked.z, baked.w};
+        values[kDynamicLightmapST] = {realtime.x, realtime.y, realtime.z, realtime.w};
+        m_IsDefault = false;
+        m_Initialized = true;
+        return;
+    }
+    if (m_Initialized && m_IsDefault)
+        return;
+    values[kLightmapST] = {1.0f, 1.0f, 0.0f, 0.0f};
+    values[kDynamicLightmapST] = {1.0f, 1.0f, 0.0f, 0.0f};
+    m_IsDefault = true;
+    m_Initialized = true;
+}
+
+void RenderForwardObjects(RenderLoop& loop, dynamic_array<RenderObjectEntry>& objects, bool opaque,
+                          bool deferredRemainder, bool mainPass)
+{
+    ForwardPrepared prepared;
+    PrepareForwardObjects(loop, objects, prepared);
+    JobFence sortFence;
+    if (opaque)
+        StartSort(prepared.passes.data(), prepared.passes.size(),
+                  CompareOpaqueEntries{objects.data(), DistanceBucketsOn(*loop.camera)}, sortFence);
+    else
+        StartSort(prepared.passes.data(), prepared.passes.size(), CompareTransparentEntries{objects.data()}, sortFence);
+    PerformForwardRendering(loop, objects, prepared, sortFence, deferredRemainder, mainPass, opaque);
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The forward loop: draws one list of render objects of a camera. Prepare picks each object's
+// sub-shader and drawable passes, builds its light block and sorts the pass entries on job
+// workers; perform draws the sorted passes, base passes through the batch renderer, each
+// additive pass with its light at once, with the render-queue hooks between the queues. Shadows
+// answer "none" until the shadow maps exist. Main thread, except the sort.
+#include <cstdint>
+
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+
+struct ForwardLightBlock;
+struct RenderStateKey;
+class BaseRenderer;
+class GfxDevice;
+namespace ShaderLang
+{
+class Pass;
+}
+
+enum ForwardPassEntryBits : uint32_t
+{
+    kForwardPassIndexMask = 0xffu,
+    kForwardPassLightModeShift = 8,
+    kForwardPassFirstOfObject = 1u << 24,
+    kForwardPassObjectHasSeveral = 1u << 25,
+};
+
+struct ForwardPassEntry
+{
+    ShaderLang::Pass* pass = nullptr;
+    int32_t objectIndex = 0;
+    uint32_t flags = 0;
+
+    int32_t GetPassIndex() const { return int32_t(flags & kForwardPassIndexMask); }
+    int32_t GetLightMode() const { return int32_t((flags >> kForwardPassLightModeShift) & 0xffu); }
+};
+
+// The draw state of one pass entry as consecutive entries compare it.
+struct ForwardDrawState
+{
+    const RenderStateKey* key = nullptr;
+    const ShaderLang::Pass* pass = nullptr;
+    const ForwardLightBlock* block = nullptr;
+};
+
+// Draws the objects; opaque picks the opaque order, mainPass clears the camera's target first.
+void RenderForwardObjects(RenderLoop& loop, dynamic_array<RenderObjectEntry>& objects, bool opaque,
+                          bool deferredRemainder, bool mainPass);
+
+// Whether a pass draws: its required options present, the light modes of the path (vertex-lit:
+// 0-3 by lightmapping and RGBM; else 0, 4, and 5 only with an additional pixel light).
+bool IsPassDrawable(uint32_t qualityOptions, uint32_t passOptions, int32_t lightMode, bool lightmapped, bool rgbm,
+                    bool vertexLit, bool hasAdditionalLights);
+
+// Pass-entry orders (true: a before b); entries read their object's fields.
+struct CompareOpaqueEntries
+{
+    const RenderObjectEntry* objects;
+    bool distanceBuckets;
+    bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const;
+};
+struct CompareTransparentEntries
+{
+    const RenderObjectEntry* objects;
+    bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const;
+};
+// The render-object order of the legacy pre-pass loop.
+bool CompareRenderObjects(const RenderObjectEntry& a, const RenderObjectEntry& b, bool distanceBuckets);
+
+bool SameForwardDrawState(const ForwardDrawState& a, const ForwardDrawState& b);
+
+// "kolvi_SHAr" .. "kolvi_SHC" in the device's built-in values from 27 coefficients (channel-major).
+void ApplySphericalHarmonics(GfxDevice& device, const float* coefficients);
+
+// "kolvi_LightmapST" and "kolvi_DynamicLightmapST": a lightmapped renderer's scale-offsets
+// outside static batches, else (1, 1, 0, 0), written only on change of kind.
+class LightmapSTState
+{
+public:
+    void Apply(GfxDevice& device, const BaseRenderer& renderer, int32_t staticBatchKey);
+
+private:
+    bool m_IsDefault = false;
+    bool m_Initialized = false;
+};

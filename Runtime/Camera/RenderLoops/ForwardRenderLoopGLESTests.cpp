@@ -1,0 +1,424 @@
+// The render loop and the forward loop on the OpenGL ES device (Mesa's software rasteriser): a
+// camera renders a lit cube, transparent quads and objects of chosen queues into its target
+// texture, read back; the light blocks of objects are built from given light lists.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Content/ShaderWriter.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/FullScreenDrawGLESTestSupport.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/LambertShaderTestSupport.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/Shadows/SharedLightData.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Serialize/Transfer/TransferTestSupport.h"
+#include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Shaders/ShaderTestSupport.h"
+#include "Testing/GoldenImage/GoldenImage.h"
+
+namespace
+{
+using glestest::ExpectPixelNear;
+using glestest::Pixel;
+
+constexpr int32_t kTarget = 64;
+
+// Unlit, blended by its colour's alpha.
+const std::string kTransparentShader =
+    "Shader \"Test/Transparent\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+    " SubShader {\n  Tags { \"Queue\" = \"Transparent\" }\n  Pass { Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off\n  " +
+    ProgramPair("\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+                "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvoid main() { gl_FragColor = _Color; }\n#endif\n") +
+    "  }\n }\n}\n";
+
+void RegisterForwardTestClasses(ClassRegistry& registry)
+{
+    fullscreentest::RegisterFullScreenDrawClasses(registry);
+    RegisterLightingClasses(registry);
+    RegisterPlayerManagerClasses(registry);
+}
+
+class ForwardRenderLoopGLESTest : public fullscreentest::BuiltinShadersGLESTest
+{
+protected:
+    ForwardRenderLoopGLESTest() : BuiltinShadersGLESTest(&RegisterForwardTestClasses) {}
+    virtual int32_t TargetSize() const { return kTarget; }
+
+    void SetUp() override
+    {
+        BuiltinShadersGLESTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        GetCameraManager().SetDisplaySize(Vector2f(float(TargetSize()), float(TargetSize())));
+        m_Target = CreateObject<RenderTexture>(kMemBaseObject);
+        m_Target->Reset();
+        m_Target->SetWidth(TargetSize());
+        m_Target->SetHeight(TargetSize());
+        m_Target->SetDepthFormat(RenderTexture::kDepthFormat24);
+        m_Target->AwakeFromLoad(kDefaultAwakeFromLoad);
+        ASSERT_TRUE(m_Target->Create());
+        m_Camera = &NewCamera();
+    }
+    void TearDown() override
+    {
+        GetCameraManager().SetCurrentCamera(nullptr);
+        GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
+        if (m_Quality)
+            SetManagerAt(kQualitySettingsSlot, nullptr);
+        DestroyAllLiveObjects();
+        BuiltinShadersGLESTest::TearDown();
+    }
+
+    // At (0, 0, -5) looking along +z, clearing to (0.25, 0.5, 0.75), into the target texture.
+    Camera& NewCamera()
+    {
+        Kolvi::GameObject& holder = CreateGameObject("Camera", {"Transform", "Camera"});
+        holder.QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, -5.0f));
+        Camera& camera = *holder.QueryComponent<Camera>();
+        camera.SetBackgroundColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+        camera.SetTargetTexture(PPtr<RenderTexture>(m_Target));
+        return camera;
+    }
+    static Shader* CompileShader(const std::string& text)
+    {
+        CompiledShader compiled;
+        EXPECT_EQ(CompileShaderText(text, compiled), "");
+        return ReadBackStoredShader(compiled.text, compiled.compressedPrograms, compiled.programsSize);
+    }
+    Material& NewMaterial(Shader* shader, const ColorRGBAf& color, int32_t queue = -1)
+    {
+        Material& material = *Material::CreateMaterial(shader, 0);
+        material.SetColor(PropertyNameToId("_Color"), color);
+        material.SetCustomRenderQueue(queue);
+        return material;
+    }
+    static Mesh& NewCube()
+    {
+        Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
+        EXPECT_TRUE(FillUnitCube(mesh));
+        return mesh;
+    }
+    // One unit square across the view, facing the camera.
+    static Mesh& NewSquare()
+    {
+        Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
+        const Vector3f positions[] = {{-0.5f, -0.5f, 0.0f}, {-0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}};
+        mesh.SetVertices(positions, 4);
+        const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
+        EXPECT_TRUE(mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, 0));
+        return mesh;
+    }
+    static Kolvi::GameObject& NewRenderer(Mesh& mesh, Material& material, const Vector3f& position)
+    {
+        Kolvi::GameObject& holder = CreateGameObject("Object", {"Transform", "MeshFilter", "MeshRenderer"});
+        holder.QueryTransform()->SetPosition(position);
+        holder.QueryComponent<MeshFilter>()->SetSharedMesh(&mesh);
+        holder.QueryComponent<MeshRenderer>()->SetMaterialPPtr(0, PPtr<Material>(&material));
+        return holder;
+    }
+    static Light& NewLight(int32_t type, const ColorRGBAf& color, const Vector3f& position, float range = 10.0f)
+    {
+        Kolvi::GameObject& holder = CreateGameObject("Light", {"Transform", "Light"});
+        holder.QueryTransform()->SetPosition(position);
+        Light& light = *holder.QueryComponent<Light>();
+        const_cast<SharedLightData&>(light.GetLightData()).m_Type = type;
+        light.SetColor(color);
+        light.SetIntensity(1.0f);
+        light.SetRange(range);
+        light.Precalc();
+        return light;
+    }
+    Pixel At(int32_t x, int32_t y)
+    {
+        RenderTexture::SetActive(m_Target);
+        Pixel pixel = {};
+        EXPECT_TRUE(Device().CaptureScreenshot(x, y, 1, 1, pixel.data()));
+        return pixel;
+    }
+    // The built-in quality levels, the current one with the pixel light count given.
+    void UseQuality(int32_t pixelLightCount)
+    {
+        if (!m_Quality)
+        {
+            m_Quality = CreateObject<QualitySettings>(kMemBaseObject);
+            m_Quality->Reset();
+            SetManagerAt(kQualitySettingsSlot, m_Quality);
+        }
+        std::vector<QualitySetting> levels = m_Quality->GetLevels();
+        levels[size_t(m_Quality->GetCurrentIndex())].pixelLightCount = pixelLightCount;
+        m_Quality->SetLevels(levels);
+    }
+    // A sphere of radius 0.5 in rings and segments, normals outwards.
+    static Mesh& NewSphere()
+    {
+        constexpr int32_t kRings = 16, kSegments = 24;
+        std::vector<Vector3f> positions, normals;
+        std::vector<uint32_t> indices;
+        for (int32_t ring = 0; ring <= kRings; ++ring)
+            for (int32_t segment = 0; segment <= kSegments; ++segment)
+            {
+                const float theta = 3.14159265f * float(ring) / kRings, phi = 6.2831853f * float(segment) / kSegments;
+                const Vector3f n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+                positions.push_back(n * 0.5f);
+                normals.push_back(n);
+            }
+        for (int32_t ring = 0; ring < kRings; ++ring)
+            for (int32_t segment = 0; segment < kSegments; ++segment)
+            {
+                const uint32_t a = uint32_t(ring * (kSegments + 1) + segment), b = a + kSegments + 1;
+                for (const uint32_t i : {a, b, a + 1, a + 1, b, b + 1})
+                    indices.push_back(i);
+            }
+        Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
+        mesh.SetVertices(positions.data(), uint32_t(positions.size()));
+        mesh.SetNormals(normals.data(), uint32_t(normals.size()));
+        EXPECT_TRUE(mesh.SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, 0));
+        return mesh;
+    }
+
+    RenderTexture* m_Target = nullptr;
+    Camera* m_Camera = nullptr;
+    QualitySettings* m_Quality = nullptr;
+};
+
+// Records the draw count the device had when each hook ran.
+class RecordingHook : public Renderable
+{
+public:
+    RecordingHook(int32_t queue, std::vector<std::pair<int32_t, int32_t>>& calls) : m_Queue(queue), m_Calls(calls) {}
+    void RenderRenderable(const CullResults&, ShaderKeywordSet&) override
+    {
+        m_Calls.emplace_back(m_Queue, GetGfxDevice().GetFrameStats().apiDrawCalls);
+    }
+
+private:
+    int32_t m_Queue;
+    std::vector<std::pair<int32_t, int32_t>>& m_Calls;
+};
+} // namespace
+
+TEST_F(ForwardRenderLoopGLESTest, ARedLambertCubeUnderAWhiteDirectionalLightIsRedOnTheClearedBackground)
+{
+    Mesh& cube = NewCube();
+    Material& red = NewMaterial(CompileShader(LambertShaderText()), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    NewRenderer(cube, red, Vector3f::zero);
+    NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f::zero);
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    ExpectPixelNear(At(kTarget / 2, kTarget / 2), Pixel{255, 0, 0, 255});
+    for (const auto& [x, y] : {std::pair{0, 0}, {kTarget - 1, 0}, {0, kTarget - 1}, {kTarget - 1, kTarget - 1}})
+        ExpectPixelNear(At(x, y), Pixel{64, 128, 191, 255});
+    EXPECT_EQ(m_Camera->GetRenderLoop().opaqueObjects.size(), 1u);
+    EXPECT_TRUE(m_Camera->GetRenderLoop().transparentObjects.empty());
+}
+
+TEST_F(ForwardRenderLoopGLESTest, APointLightAddsItsPassOnlyWhileThePixelLightCountLeavesItAPixelLight)
+{
+    Mesh& cube = NewCube();
+    Material& white = NewMaterial(CompileShader(LambertShaderText()), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    NewRenderer(cube, white, Vector3f::zero);
+    NewLight(kLightPoint, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), Vector3f(0.0f, 0.0f, -1.0f), 4.0f);
+    // Without quality settings the pixel light count is 0: the point light is a vertex light of
+    // the base pass, which draws once.
+    const int32_t before = Device().GetFrameStats().apiDrawCalls;
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    const int32_t vertexLitDraws = Device().GetFrameStats().apiDrawCalls - before;
+    const Pixel vertexLit = At(kTarget / 2, kTarget / 2);
+    EXPECT_GT(vertexLit[0], 100) << "lit red by the vertex light";
+    EXPECT_LT(vertexLit[1], 3);
+    EXPECT_EQ(vertexLitDraws, 1);
+}
+
+TEST_F(ForwardRenderLoopGLESTest, QueuesSplitTheListsAtTwoThousandFiveHundredAndOneAndHooksRunBetweenQueues)
+{
+    Mesh& cube = NewCube();
+    Shader* lambert = CompileShader(LambertShaderText());
+    for (const int32_t queue : {0, 2000, 2450, 2500, 2501})
+        NewRenderer(cube, NewMaterial(lambert, ColorRGBAf(1, 1, 1, 1), queue), Vector3f(0.0f, 0.0f, float(queue) / 1000.0f));
+    std::vector<std::pair<int32_t, int32_t>> calls;
+    std::vector<std::unique_ptr<RecordingHook>> hooks;
+    for (const int32_t queue : {0, 2000, 2450, 2451, 2501})
+    {
+        hooks.push_back(std::make_unique<RecordingHook>(queue, calls));
+        GetCameraManager().AddRenderQueueHook(queue, *hooks.back());
+    }
+    const int32_t before = Device().GetFrameStats().apiDrawCalls;
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    for (const auto& hook : hooks)
+        GetCameraManager().RemoveRenderQueueHook(*hook);
+    EXPECT_TRUE(GetCameraManager().GetRenderQueueHooks().empty());
+
+    const RenderLoop& loop = m_Camera->GetRenderLoop();
+    ASSERT_EQ(loop.opaqueObjects.size(), 4u) << "queues up to 2500";
+    ASSERT_EQ(loop.transparentObjects.size(), 1u);
+    EXPECT_EQ(loop.transparentObjects[0].queue, 2501);
+    // The clear is one draw of its own only as a quad; count the objects from the first hook's view.
+    ASSERT_EQ(calls.size(), 5u);
+    const int32_t start = calls[0].second;
+    // A queue's objects reach the device when the next queue begins.
+    const std::vector<std::pair<int32_t, int32_t>> expected = {
+        {0, start}, {2000, start}, {2450, start + 1}, {2451, start + 2}, {2501, start + 4}};
+    EXPECT_EQ(calls, expected) << "0 and 2000 before the object at 2000, 2450 before its object, 2451 before the "
+                                  "object at 2500, 2501 in the transparent pass after its object";
+    EXPECT_GE(start, before);
+}
+
+TEST_F(ForwardRenderLoopGLESTest, TransparentQuadsBlendFromTheFarthestToTheNearest)
+{
+    Mesh& square = NewSquare();
+    Shader* transparent = CompileShader(kTransparentShader);
+    const ColorRGBAf colours[3] = {{1, 0, 0, 0.5f}, {0, 1, 0, 0.5f}, {0, 0, 1, 0.5f}};
+    // Red nearest, blue farthest; added nearest first so that list order would be wrong.
+    for (int32_t i = 0; i < 3; ++i)
+        NewRenderer(square, NewMaterial(transparent, colours[i]), Vector3f(0.0f, 0.0f, float(i)));
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    float expected[3] = {0.25f, 0.5f, 0.75f};
+    for (int32_t i = 2; i >= 0; --i)
+        for (int32_t c = 0; c < 3; ++c)
+        {
+            const float source = c == 0 ? colours[i].r : c == 1 ? colours[i].g : colours[i].b;
+            expected[c] = source * 0.5f + expected[c] * 0.5f;
+        }
+    const Pixel centre = At(kTarget / 2, kTarget / 2);
+    for (int32_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(centre[size_t(c)], expected[c] * 255.0f, 2.0) << "channel " << c;
+}
+
+TEST(ForwardLightBlock, ThePixelLightCountDecidesBetweenAdditionalAndVertexLights)
+{
+    SharedLightData& directional = *KV_NEW(SharedLightData, kMemRenderer);
+    directional.m_Type = kLightDirectional;
+    SharedLightData& point = *KV_NEW(SharedLightData, kMemRenderer);
+    point.m_Type = kLightPoint;
+    ActiveLights lights;
+    lights.hasMainLight = true;
+    lights.lights.resize(2);
+    lights.lights[0].light = &directional;
+    lights.lights[0].cullingMask = ~0u;
+    lights.lights[1].light = &point;
+    lights.lights[1].cullingMask = ~0u;
+    const LightImportancePair pairs[] = {{0, 16.0f}, {1, 0.5f}};
+    for (const int32_t pixelLights : {0, 1})
+    {
+        ForwardFlags flags;
+        flags.pixelLightCount = pixelLights;
+        ForwardLightBlockBuffer buffer(kMemTempAlloc);
+        BuildForwardLightBlock(buffer, pairs, 2, lights, 0, flags);
+        const ForwardLightBlock& block = *reinterpret_cast<const ForwardLightBlock*>(buffer.data());
+        EXPECT_EQ(block.mainLight, &lights.lights[0]);
+        EXPECT_EQ(block.additionalLightCount, pixelLights);
+        EXPECT_EQ(block.vertexLightCount, 1 - pixelLights);
+        EXPECT_EQ(block.GetLights()[0], &lights.lights[1]);
+    }
+    // Without an additive pass the point light can only be a vertex light.
+    ForwardFlags noAdditive;
+    noAdditive.pixelLightCount = 4;
+    noAdditive.bits = kForwardFlagNoAdditiveLighting;
+    ForwardLightBlockBuffer buffer(kMemTempAlloc);
+    BuildForwardLightBlock(buffer, pairs, 2, lights, 0, noAdditive);
+    const ForwardLightBlock& block = *reinterpret_cast<const ForwardLightBlock*>(buffer.data());
+    EXPECT_EQ(block.additionalLightCount, 0);
+    EXPECT_EQ(block.vertexLightCount, 1);
+    directional.ReleaseReference();
+    point.ReleaseReference();
+}
+
+TEST(ForwardPasses, TheDrawablePassesFollowThePathLightmappingAndAdditionalLights)
+{
+    using namespace ShaderLang;
+    struct Case
+    {
+        int32_t lightMode;
+        bool lightmapped, rgbm, vertexLit, additional, drawable;
+    };
+    const Case cases[] = {
+        {kLightModeForwardBase, false, false, false, false, true},
+        {kLightModeForwardAdd, false, false, false, false, false},
+        {kLightModeForwardAdd, false, false, false, true, true},
+        {kLightModeVertex, false, false, false, false, false},
+        {kLightModeVertex, false, false, true, false, true},
+        {kLightModeVertex, true, false, true, false, false},
+        {kLightModeVertexLM, true, false, true, false, true},
+        {kLightModeVertexLM, true, true, true, false, false},
+        {kLightModeVertexLMRGBM, true, true, true, false, true},
+        {kLightModeForwardBase, false, false, true, false, false},
+        {kLightModeAlways, false, false, true, false, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPassDrawable(0, 0, c.lightMode, c.lightmapped, c.rgbm, c.vertexLit, c.additional), c.drawable)
+            << "light mode " << c.lightMode;
+    EXPECT_FALSE(IsPassDrawable(0, 1, kLightModeForwardBase, false, false, false, false)) << "soft vegetation off";
+    EXPECT_TRUE(IsPassDrawable(1, 1, kLightModeForwardBase, false, false, false, false));
+}
+
+namespace
+{
+constexpr int32_t kGoldenSize = 256;
+
+class ForwardSceneGoldenGLESTest : public ForwardRenderLoopGLESTest
+{
+protected:
+    int32_t TargetSize() const override { return kGoldenSize; }
+
+    // A floor plane, a turned cube and a sphere in the Lambert shader, a directional light from
+    // above and the side, and a red point light in front.
+    void BuildScene()
+    {
+        Shader* lambert = CompileShader(LambertShaderText());
+        Mesh& cube = NewCube();
+        Kolvi::GameObject& floor = NewRenderer(cube, NewMaterial(lambert, ColorRGBAf(0.8f, 0.8f, 0.8f, 1.0f)),
+                                               Vector3f(0.0f, -1.0f, 1.0f));
+        floor.QueryTransform()->SetLocalScale(Vector3f(6.0f, 0.1f, 6.0f));
+        Kolvi::GameObject& box = NewRenderer(cube, NewMaterial(lambert, ColorRGBAf(0.2f, 0.6f, 1.0f, 1.0f)),
+                                             Vector3f(-0.9f, -0.45f, 0.5f));
+        box.QueryTransform()->SetRotation(AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 0.6f));
+        NewRenderer(NewSphere(), NewMaterial(lambert, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)), Vector3f(0.9f, -0.4f, 0.3f));
+        Light& sun = NewLight(kLightDirectional, ColorRGBAf(1.0f, 0.95f, 0.8f, 1.0f), Vector3f::zero);
+        Transform& sunTransform = *sun.GetGameObject().QueryTransform();
+        sunTransform.SetRotation(AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), 0.9f) *
+                                 AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 0.5f));
+        const_cast<SharedLightData&>(sun.GetLightData()).SetTransform(sunTransform);
+        sun.Precalc();
+        NewLight(kLightPoint, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), Vector3f(0.0f, 0.2f, -0.8f), 3.0f);
+    }
+    std::vector<uint8_t> ReadFrame()
+    {
+        RenderTexture::SetActive(m_Target);
+        std::vector<uint8_t> rgba(size_t(kGoldenSize) * kGoldenSize * 4);
+        EXPECT_TRUE(Device().CaptureScreenshot(0, 0, kGoldenSize, kGoldenSize, rgba.data()));
+        return FlipRows(rgba.data(), kGoldenSize, kGoldenSize);
+    }
+};
+} // namespace
+
+TEST_F(ForwardSceneGoldenGLESTest, APlaneCubeAndSphereUnderADirectionalAndARedPointLightMatchTheGolden)
+{
+    UseQuality(4);
+    BuildScene();
+    const int32_t before = Device().GetFrameStats().apiDrawCalls;
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    const int32_t pixelLitDraws = Device().GetFrameStats().apiDrawCalls - before;
+    const std::vector<uint8_t> frame = ReadFrame();
+    ExpectMatchesGolden("ForwardScene", frame.data(), kGoldenSize, kGoldenSize);
+
+    // With no pixel lights the point light becomes a vertex light of the base passes: three
+    // draws, no additive ones.
+    UseQuality(0);
+    const int32_t again = Device().GetFrameStats().apiDrawCalls;
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    EXPECT_EQ(Device().GetFrameStats().apiDrawCalls - again, 3);
+    EXPECT_GT(pixelLitDraws, 3) << "the point light's additive passes";
+}
