@@ -995,6 +995,7 @@ enum class FocusType : int32_t
 
 class Font : public Object
 {
+    KV_CLASS(Font, Object)
 };
 
 enum class FontStyle : int32_t
@@ -1842,8 +1843,12 @@ public:
     sr::String* ToString() override;
 };
 
+// Lays text out through its engine record, made by Init and freed by Dispose_cpp.
 class TextGenerator : public sr::Object
 {
+    KV_CLASS(TextGenerator, sr::Object)
+public:
+    sr::IntPtr m_Ptr{};
 };
 
 class TextMesh : public Object
@@ -2198,6 +2203,38 @@ inline Vector4 operator-(const Vector4& a, const Vector4& b) { return {a.x - b.x
 inline Vector4 operator*(const Vector4& a, float d) { return {a.x * d, a.y * d, a.z * d, a.w * d}; }
 inline Vector4 operator/(const Vector4& a, float d) { return {a.x / d, a.y / d, a.z / d, a.w / d}; }
 inline bool operator==(const Vector4& a, const Vector4& b) { return (a - b).get_sqrMagnitude() < 9.99999944e-11f; }
+
+// The records a text generator fills: a vertex of the laid-out text (60 bytes), a character
+// position (the caret before it and its advance) and a line.
+struct UIVertex
+{
+    KV_VALUE_TYPE(UIVertex)
+
+    Vector3 position;
+    Vector3 normal;
+    Color32 color;
+    Vector2 uv0;
+    Vector2 uv1;
+    Vector4 tangent;
+};
+static_assert(sizeof(UIVertex) == 60);
+
+struct UICharInfo
+{
+    KV_VALUE_TYPE(UICharInfo)
+
+    Vector2 cursorPos;
+    float charWidth = 0;
+};
+
+struct UILineInfo
+{
+    KV_VALUE_TYPE(UILineInfo)
+
+    int32_t startCharIdx = 0;
+    int32_t height = 0;
+    float topY = 0;
+};
 
 // Rotates the point by the (unit) rotation in closed form.
 inline Vector3 operator*(const Quaternion& q, const Vector3& p)
@@ -2742,6 +2779,9 @@ KV_SCRIPT_TYPE_NAME(KolviEngine::TextAnchor, "KolviEngine.TextAnchor")
 KV_SCRIPT_TYPE_NAME(KolviEngine::TextAsset, "KolviEngine.TextAsset")
 KV_SCRIPT_TYPE_NAME(KolviEngine::TextClipping, "KolviEngine.TextClipping")
 KV_SCRIPT_TYPE_NAME(KolviEngine::TextGenerator, "KolviEngine.TextGenerator")
+KV_SCRIPT_TYPE_NAME(KolviEngine::UICharInfo, "KolviEngine.UICharInfo")
+KV_SCRIPT_TYPE_NAME(KolviEngine::UILineInfo, "KolviEngine.UILineInfo")
+KV_SCRIPT_TYPE_NAME(KolviEngine::UIVertex, "KolviEngine.UIVertex")
 KV_SCRIPT_TYPE_NAME(KolviEngine::TextMesh, "KolviEngine.TextMesh")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Texture, "KolviEngine.Texture")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Texture2D, "KolviEngine.Texture2D")

@@ -38,13 +38,6 @@ void StandIn::Material::Transfer(TransferFunction& transfer)
 KV_IMPLEMENT_OBJECT_TRANSFER(StandIn::Material)
 
 template <class TransferFunction>
-void Font::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-}
-KV_IMPLEMENT_OBJECT_TRANSFER(Font)
-
-template <class TransferFunction>
 void StandIn::Assets::MeshRenderer::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -86,7 +79,6 @@ void RegisterAssetStandIns(ClassRegistry& registry)
     RegisterClassCallbacksOf<StandIn::Shader>(registry);
     RegisterClassCallbacksOf<StandIn::UserScript>(registry);
     RegisterClassCallbacksOf<StandIn::Material>(registry);
-    RegisterClassCallbacksOf<Font>(registry);
     RegisterClassCallbacksOf<StandIn::Assets::MeshRenderer>(registry);
     SetReachabilityRoutine(kClassID_Material, &ReportMaterialReferences);
     SetReachabilityRoutine(kClassID_MeshRenderer, &ReportMeshRendererReferences);

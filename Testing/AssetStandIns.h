@@ -2,7 +2,8 @@
 // Stand-ins for asset and renderer classes whose own code is not built yet, registered under
 // their class-table identifiers so that files of them load and the unused-asset pass and the
 // resource lookups see their references: textures, shaders, scripts, materials (a shader and
-// textures), fonts and the mesh renderer (materials plus two further references).
+// textures) and the mesh renderer (materials plus two further references). Fonts are the text
+// module's own class.
 #include <vector>
 
 #include "Runtime/Core/GameObjects/Component.h"
@@ -87,17 +88,6 @@ protected:
     ~UserScript() override = default;
 };
 } // namespace StandIn
-
-class Font : public NamedObject
-{
-    KV_DECLARE_OBJECT_CLASS(Font, NamedObject)
-    KV_DECLARE_OBJECT_TRANSFER
-public:
-    Font(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
-
-protected:
-    ~Font() override = default;
-};
 
 // In namespace StandIn::Assets: the renderers module has the real classes, and the component
 // stand-ins have data-less ones in StandIn.

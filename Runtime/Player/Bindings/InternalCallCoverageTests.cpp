@@ -40,9 +40,9 @@ const WalkedRow kWalkedRows[] = {
 // has its engine side, so these are the modules' rows.
 const std::map<std::string, int> kOpenRows = {
     // Module: canvas, text and GUI.
-    {"Canvas", 17}, {"CanvasGroup", 5}, {"CanvasRenderer", 20}, {"Event", 14}, {"Font", 6}, {"GUI", 5},
+    {"Canvas", 17}, {"CanvasGroup", 5}, {"CanvasRenderer", 20}, {"Event", 14}, {"GUI", 5},
     {"GUIClip", 2}, {"GUILayoutUtility", 2}, {"GUISettings", 1}, {"GUIStyle", 53}, {"GUIStyleState", 5},
-    {"GUIText", 2}, {"GUIUtility", 12}, {"RectTransformUtility", 3}, {"TextGenerator", 10}, {"TextMesh", 3},
+    {"GUIText", 2}, {"GUIUtility", 12}, {"RectTransformUtility", 3}, {"TextMesh", 3},
     // Module: physics (3D and 2D).
     {"BoxCollider", 1}, {"Collider", 4}, {"Collider2D", 1}, {"Joint", 3}, {"Physics", 3}, {"Physics2D", 2},
     {"Rigidbody", 15}, {"SphereCollider", 4}, {"SpringJoint", 3},
@@ -96,7 +96,7 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
             missingWithEngineSide.push_back(name);
     }
     EXPECT_EQ(std::size(kWalkedRows), 849u);
-    EXPECT_EQ(withEngineSide, 634u);
+    EXPECT_EQ(withEngineSide, 650u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
 }

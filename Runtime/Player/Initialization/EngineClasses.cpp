@@ -22,6 +22,9 @@
 #include "Runtime/Serialize/Persistent/PreloadData.h"
 #include "Runtime/Serialize/Resources/ResourceManager.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Player/iOS/SystemFonts.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialArchive.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Wind/TreeWindAsset.h"
@@ -37,6 +40,14 @@ const bool g_AudioModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCal
 const bool g_OcclusionCullingModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
     callbacks.initialize.Register(&InitializeOcclusionCullingModule);
     callbacks.cleanup.Register(&CleanupOcclusionCullingModule);
+});
+// So do the text module's; its font lookup takes the shell's fallback families.
+const bool g_TextRenderingModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
+    callbacks.initialize.Register([] {
+        TextRenderingPrivate::SetPlatformFallbackFontNames(GetPlatformFallbackFontNames());
+        InitializeTextRenderingModule();
+    });
+    callbacks.cleanup.Register(&CleanupTextRenderingModule);
 });
 } // namespace
 
@@ -70,6 +81,7 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterGUIElementClasses(registry);
     RegisterAudioClasses(registry);
     RegisterCanvasClasses(registry);
+    RegisterTextRenderingClasses(registry);
     RegisterWindClasses(registry);
     RegisterPlayerManagerClasses(registry);
     RegisterScriptingClasses(registry);

@@ -16,9 +16,12 @@ struct SystemFontRecord
 };
 
 // Only the family must match; the flags report the face actually found, which is the installed
-// face of that family closest to the asked style.
+// face of that family closest to the asked style. A few device families missing here answer the
+// installed family that stands in for them ("Arial" and "Helvetica" DejaVu Sans, the CJK system
+// families WenQuanYi Micro Hei), and the record names that family.
 SystemFontRecord LookupSystemFont(const char* family, bool bold, bool italic);
-// The shell's list, ended by a null entry.
+// The shell's list, ended by a null entry. The lookup above needs no shell (SystemFontLookup.cpp,
+// in the managers library); this and the storyboard name do (the player's).
 const char* const* GetPlatformFallbackFontNames();
 // "UILaunchStoryboardName" of the main bundle's property list, read on the first call and kept;
 // null when the key is absent.

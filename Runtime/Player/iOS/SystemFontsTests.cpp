@@ -31,6 +31,24 @@ TEST(SystemFonts, FindsAnInstalledFamilyAndReportsTheFaceFound)
     EXPECT_FALSE(LookupSystemFont("WenQuanYi Micro Hei", false, false).filePath.empty());
 }
 
+TEST(SystemFonts, DeviceFamiliesAnswerTheirInstalledStandIns)
+{
+    const struct
+    {
+        const char* asked;
+        const char* found;
+    } cases[] = {{"Arial", "DejaVu Sans"},           {"Helvetica Neue", "DejaVu Sans"},
+                 {"Heiti SC", "WenQuanYi Micro Hei"}, {"Apple SD Gothic Neo", "WenQuanYi Micro Hei"},
+                 {"Hiragino Kaku Gothic ProN", "WenQuanYi Micro Hei"}};
+    for (const auto& c : cases)
+    {
+        const SystemFontRecord record = LookupSystemFont(c.asked, false, false);
+        EXPECT_EQ(c.found, record.familyName) << c.asked;
+        EXPECT_FALSE(record.filePath.empty()) << c.asked;
+    }
+    EXPECT_TRUE(LookupSystemFont("Heiti SC Bold", true, false).filePath.empty());
+}
+
 TEST(SystemFonts, AFamilyNotInstalledGivesTheEmptyRecord)
 {
     for (const char* family : {"No Such Family Here", "", static_cast<const char*>(nullptr)})

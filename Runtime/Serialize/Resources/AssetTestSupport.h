@@ -16,11 +16,12 @@
 #include "Runtime/Serialize/Managers/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
+#include "Runtime/TextRendering/TextRenderingClasses.h"
 #include "Testing/AssetStandIns.h"
 #include "Testing/ManagerStandIns.h"
 #include "Testing/ObjectModelEnvironment.h"
 
-// The serialization tests know only the stand-ins of these classes.
+// The serialization tests know only the stand-ins of these classes (and the text module's fonts).
 using StandIn::Material;
 using StandIn::Shader;
 using StandIn::Texture;
@@ -37,6 +38,7 @@ protected:
         RegisterLoadingClasses(registry);
         RegisterSerializeAssetClasses(registry);
         RegisterAssetStandIns(registry);
+        RegisterTextRenderingClasses(registry);
         if (s_ExtraRegistration)
             s_ExtraRegistration(registry);
     }

@@ -1,0 +1,153 @@
+// Fonts and text generators through their internal calls: glyph questions of a font, a
+// generator's results copied into script lists, and the null checks of both.
+#include <gtest/gtest.h>
+
+#include "Host/ScriptRuntime/ClassLib/List.h"
+#include "Host/ScriptRuntime/Core/RaisedForTests.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
+#include "Runtime/Scripting/Bindings/InternalCalls.h"
+#include "Runtime/Scripting/ScriptingTestAssembly.h"
+#include "Runtime/Scripting/ScriptingTestBridges.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/Testing/TextTestFonts.h"
+#include "Runtime/Textures/Texture.h"
+#include "ScriptAPI/InternalCalls.h"
+#include "ScriptAPI/ScriptTypes.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace {
+
+namespace Calls = KolviEngine::InternalCalls;
+using TextRenderingPrivate::Font;
+
+class TextBindingsTest : public ::testing::Test
+{
+protected:
+    TextBindingsTest()
+    {
+        InstallScriptBridgesForTest();
+        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
+        Font::StaticInitialize();
+        m_Font = &texttest::MakeGridFont();
+        m_Generator = sr::New<KolviEngine::TextGenerator>();
+        Calls::TextGenerator_Init(m_Generator.Get());
+    }
+    ~TextBindingsTest() override
+    {
+        Calls::TextGenerator_Dispose_cpp(m_Generator.Get());
+        DestroyAllLiveObjects();
+        UninstallScriptBridgesForTest();
+    }
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterScriptingClasses(registry);
+        RegisterTextureClasses(registry);
+        RegisterMeshClasses(registry);
+        RegisterTextRenderingClasses(registry);
+    }
+    KolviEngine::Font* FontTwin() const { return static_cast<KolviEngine::Font*>(ToScriptObject(m_Font)); }
+    bool Populate(KolviEngine::TextGenerator* generator, const char16_t* text, KolviEngine::Font* font)
+    {
+        KolviEngine::Color white(1, 1, 1, 1);
+        return Calls::TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(
+            generator, sr::String::New(text).Get(), font, &white, 0, 1.0f, 1.0f, KolviEngine::FontStyle{}, true,
+            false, 0, 0, 0, 0, false, KolviEngine::TextAnchor{}, 1000.0f, 1000.0f, 0.0f, 1.0f, false, false);
+    }
+
+    ObjectModelEnvironment m_Environment{&RegisterClasses};
+    BridgeTestAssembly::ScopedAssemblyManager m_AssemblyManager;
+    sr::PoolScope m_Pool;
+    Font* m_Font = nullptr;
+    sr::Ref<KolviEngine::TextGenerator> m_Generator;
+};
+
+TEST_F(TextBindingsTest, AGeneratorBeforeAnyPopulateReportsNothing)
+{
+    EXPECT_EQ(0, Calls::TextGenerator_get_vertexCount(m_Generator.Get()));
+    EXPECT_EQ(0, Calls::TextGenerator_get_characterCount(m_Generator.Get()));
+    EXPECT_EQ(0, Calls::TextGenerator_get_lineCount(m_Generator.Get()));
+    KolviEngine::Rect extents(1, 2, 3, 4);
+    Calls::TextGenerator_INTERNAL_get_rectExtents(m_Generator.Get(), &extents);
+    EXPECT_EQ(KolviEngine::Rect(0, 0, 0, 0), extents);
+}
+
+TEST_F(TextBindingsTest, APopulatedGeneratorFillsTheScriptLists)
+{
+    ASSERT_TRUE(Populate(m_Generator.Get(), u"ab", FontTwin()));
+    EXPECT_EQ(12, Calls::TextGenerator_get_vertexCount(m_Generator.Get()));
+    EXPECT_EQ(3, Calls::TextGenerator_get_characterCount(m_Generator.Get()));
+    EXPECT_EQ(1, Calls::TextGenerator_get_lineCount(m_Generator.Get()));
+
+    auto vertices = sr::New<sr::List<KolviEngine::UIVertex>>();
+    const int32_t version = vertices->_version;
+    Calls::TextGenerator_GetVerticesInternal(m_Generator.Get(), vertices.Get());
+    ASSERT_EQ(12, vertices->Count());
+    EXPECT_EQ(version + 1, vertices->_version);
+    EXPECT_EQ(10.0f, (*vertices)[1].position.x - (*vertices)[0].position.x);
+    EXPECT_EQ(float(u'a') / 128.0f, (*vertices)[3].uv0.x);
+    EXPECT_EQ(255, (*vertices)[0].color.a);
+
+    auto characters = sr::New<sr::List<KolviEngine::UICharInfo>>();
+    Calls::TextGenerator_GetCharactersInternal(m_Generator.Get(), characters.Get());
+    ASSERT_EQ(3, characters->Count());
+    EXPECT_EQ(10.0f, (*characters)[1].cursorPos.x - (*characters)[0].cursorPos.x);
+    EXPECT_EQ(10.0f, (*characters)[0].charWidth);
+
+    auto lines = sr::New<sr::List<KolviEngine::UILineInfo>>();
+    Calls::TextGenerator_GetLinesInternal(m_Generator.Get(), lines.Get());
+    ASSERT_EQ(1, lines->Count());
+    EXPECT_EQ(10, (*lines)[0].height);
+}
+
+TEST_F(TextBindingsTest, ANullFontLeavesTheResultsButTheCountsReadZero)
+{
+    ASSERT_TRUE(Populate(m_Generator.Get(), u"ab", FontTwin()));
+    EXPECT_FALSE(Populate(m_Generator.Get(), u"ab", nullptr));
+    EXPECT_EQ(0, Calls::TextGenerator_get_vertexCount(m_Generator.Get()));
+    auto vertices = sr::New<sr::List<KolviEngine::UIVertex>>();
+    Calls::TextGenerator_GetVerticesInternal(m_Generator.Get(), vertices.Get());
+    EXPECT_EQ(12, vertices->Count());
+}
+
+TEST_F(TextBindingsTest, NullListsAndGeneratorsRaise)
+{
+    std::string message;
+    for (KolviEngine::TextGenerator* generator : {m_Generator.Get(), static_cast<KolviEngine::TextGenerator*>(nullptr)})
+    {
+        EXPECT_EQ("System.ArgumentException",
+                  sr::RaisedClassName([&] { Calls::TextGenerator_GetVerticesInternal(generator, nullptr); }, &message));
+        EXPECT_EQ("The results list cannot be null", message);
+        EXPECT_EQ("System.ArgumentException",
+                  sr::RaisedClassName([&] { Calls::TextGenerator_GetLinesInternal(generator, nullptr); }, &message));
+    }
+    auto disposed = sr::New<KolviEngine::TextGenerator>();
+    EXPECT_EQ("System.NullReferenceException",
+              sr::RaisedClassName([&] { Calls::TextGenerator_get_lineCount(disposed.Get()); }, &message));
+    EXPECT_EQ("GetRef", message);
+    EXPECT_EQ("System.NullReferenceException",
+              sr::RaisedClassName([&] { Calls::TextGenerator_get_vertexCount(nullptr); }, &message));
+    EXPECT_EQ("GetRef", message);
+    EXPECT_EQ("", sr::RaisedClassName([&] { Calls::TextGenerator_Dispose_cpp(nullptr); }));
+}
+
+TEST_F(TextBindingsTest, AFontAnswersItsGlyphs)
+{
+    KolviEngine::Font* twin = FontTwin();
+    ASSERT_NE(nullptr, twin);
+    EXPECT_FALSE(Calls::Font_get_dynamic(twin));
+    EXPECT_EQ(10, Calls::Font_get_fontSize(twin));
+    EXPECT_TRUE(Calls::Font_HasCharacter(twin, u'a'));
+    EXPECT_FALSE(Calls::Font_HasCharacter(twin, u'\u4e00'));
+    KolviEngine::CharacterInfo info;
+    ASSERT_TRUE(Calls::Font_GetCharacterInfo(twin, u'a', &info, 0, KolviEngine::FontStyle{}));
+    EXPECT_EQ(int32_t(u'a'), info.characterIndex);
+    EXPECT_EQ(10.0f, info.width);
+    EXPECT_EQ(KolviEngine::Rect(float(u'a') / 128.0f, 0, 1.0f / 128.0f, 1), info.uv);
+    EXPECT_FALSE(Calls::Font_GetCharacterInfo(twin, u'\u4e00', &info, 0, KolviEngine::FontStyle{}));
+    EXPECT_EQ(nullptr, Calls::Font_get_material(twin));
+    std::string message;
+    EXPECT_EQ("System.NullReferenceException", sr::RaisedClassName([&] { Calls::Font_get_fontSize(nullptr); }, &message));
+}
+} // namespace

@@ -1,0 +1,139 @@
+// The UI layout of texts whose glyphs are cached, at three lengths (the cost a glyph must stay the
+// same), and the cold packing of 3500 GB2312 hanzi at size 24 beside FreeType's own load and render
+// of the same characters (the peer).
+#include <benchmark/benchmark.h>
+
+#include <iconv.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Player/iOS/SystemFonts.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/TextLayout.h"
+#include "Runtime/TextRendering/Testing/TextTestFonts.h"
+#include "Testing/ObjectModelEnvironment.h"
+
+namespace
+{
+using TextRenderingPrivate::Font;
+
+constexpr int32_t kHanziCount = 3500;
+constexpr int32_t kHanziSize = 24;
+
+void RegisterBenchmarkClasses(ClassRegistry& registry)
+{
+    RegisterTextureClasses(registry);
+    RegisterMeshClasses(registry);
+    RegisterTextRenderingClasses(registry);
+}
+
+// The first hanzi of GB2312 (rows 16 on, the level-one characters), decoded by the C library.
+std::u16string GB2312Hanzi(int32_t count)
+{
+    std::u16string text;
+    iconv_t decoder = iconv_open("UTF-16LE", "GB2312");
+    if (decoder == iconv_t(-1))
+        return text;
+    for (int lead = 0xB0; lead <= 0xF7 && int32_t(text.size()) < count; ++lead)
+    {
+        for (int trail = 0xA1; trail <= 0xFE && int32_t(text.size()) < count; ++trail)
+        {
+            char in[2] = {char(lead), char(trail)};
+            char16_t out[2] = {};
+            char* inPointer = in;
+            char* outPointer = reinterpret_cast<char*>(out);
+            size_t inLeft = 2, outLeft = sizeof(out);
+            if (iconv(decoder, &inPointer, &inLeft, &outPointer, &outLeft) != size_t(-1) && outLeft == 2)
+                text.push_back(out[0]);
+        }
+    }
+    iconv_close(decoder);
+    return text;
+}
+
+void BM_PopulateCachedText(benchmark::State& state)
+{
+    ObjectModelEnvironment environment(&RegisterBenchmarkClasses);
+    Font::StaticInitialize();
+    Font* font = &texttest::MakeDynamicFont("DejaVu Sans", 16);
+    std::u16string text;
+    const std::u16string words = u"the quick brown fox jumps over the lazy dog ";
+    while (int64_t(text.size()) < state.range(0))
+        text += words;
+    text.resize(size_t(state.range(0)));
+    TextRenderingPrivate::TextGenerationRequest request;
+    request.extents = Vector2f{400, 1.0e6f};
+    TextRenderingPrivate::NativeTextGenerator record;
+    TextRenderingPrivate::PopulateTextGenerator(record, text, font, request);
+    for (auto _ : state)
+    {
+        TextRenderingPrivate::PopulateTextGenerator(record, text, font, request);
+        benchmark::DoNotOptimize(record.vertices.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    DestroyAllLiveObjects();
+    Font::StaticCleanup();
+}
+BENCHMARK(BM_PopulateCachedText)->Arg(100)->Arg(1000)->Arg(10000);
+
+void BM_PackHanziCold(benchmark::State& state)
+{
+    ObjectModelEnvironment environment(&RegisterBenchmarkClasses);
+    Font::StaticInitialize();
+    const int32_t savedLimit = GetGraphicsCaps().maxTextureSize;
+    GetGraphicsCaps().maxTextureSize = 4096;
+    const std::u16string hanzi = GB2312Hanzi(kHanziCount);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Font* font = &texttest::MakeDynamicFont("WenQuanYi Micro Hei", kHanziSize);
+        // The font's faces open before the clock runs, as the peer's do.
+        const char16_t first = hanzi.front();
+        font->RequestCharacters(&first, 1, 0, 0, {}, 1.0f);
+        font->ResetCachedTexture();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(font->RequestCharacters(hanzi.data(), int32_t(hanzi.size()), 0, 0, {}, 1.0f));
+        state.PauseTiming();
+        DestroyAllLiveObjects();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(hanzi.size()));
+    GetGraphicsCaps().maxTextureSize = savedLimit;
+    Font::StaticCleanup();
+}
+BENCHMARK(BM_PackHanziCold)->Unit(benchmark::kMillisecond);
+
+// The peer: FreeType alone loads and renders each character at the same size.
+void BM_FreeTypeRenderHanzi(benchmark::State& state)
+{
+    const std::u16string hanzi = GB2312Hanzi(kHanziCount);
+    const SystemFontRecord record = LookupSystemFont("WenQuanYi Micro Hei", false, false);
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, record.filePath.c_str(), 0, &face) != 0)
+    {
+        state.SkipWithError("no face");
+        return;
+    }
+    FT_Set_Char_Size(face, 0, kHanziSize * 64, 72, 72);
+    for (auto _ : state)
+    {
+        for (char16_t character : hanzi)
+        {
+            FT_Load_Char(face, character, FT_LOAD_NO_HINTING);
+            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+            benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(hanzi.size()));
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+BENCHMARK(BM_FreeTypeRenderHanzi)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,247 @@
+#include "Runtime/TextRendering/TextLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "Runtime/TextRendering/Testing/TextTestFixture.h"
+
+namespace
+{
+using namespace TextRenderingPrivate;
+
+class TextLayoutTest : public texttest::TextTest
+{
+protected:
+    struct Run
+    {
+        std::vector<UIVertex> vertices;
+        std::unique_ptr<TextLayoutState> state;
+        bool fits = false;
+    };
+
+    Run Layout(Font& font, const std::u16string& text, float widthLimit = 0, int32_t alignment = 0)
+    {
+        Run run;
+        run.vertices.assign(text.size() * 4 + 4, DefaultUIVertex());
+        TextLayoutSettings settings;
+        settings.font = &font;
+        settings.richText = true;
+        settings.heightLimit = FLT_MAX;
+        settings.widthLimit = widthLimit;
+        settings.alignment = alignment;
+        settings.pixelCorrect = true;
+        run.state = std::make_unique<TextLayoutState>(settings, text.data(), int32_t(text.size()), run.vertices);
+        run.fits = run.state->PrepareLayout() && run.state->LayoutText();
+        return run;
+    }
+
+    NativeTextGenerator Populate(Font* font, const std::u16string& text, TextGenerationRequest request = {})
+    {
+        if (request.extents.x == 0)
+            request.extents = Vector2f{1000, 1000};
+        NativeTextGenerator record;
+        PopulateTextGenerator(record, text, font, request);
+        return record;
+    }
+};
+
+TEST_F(TextLayoutTest, AnEmptyTextHasOnlyTheEndQuad)
+{
+    const NativeTextGenerator record = Populate(&MakeGridFont(), u"");
+    EXPECT_TRUE(record.valid);
+    EXPECT_EQ(4, record.vertexCount);
+    EXPECT_EQ(1u, record.characters.size());
+    EXPECT_EQ(1u, record.lines.size());
+    for (const UIVertex& vertex : record.vertices)
+        EXPECT_EQ(0.0f, vertex.position.x);
+}
+
+TEST_F(TextLayoutTest, ANullFontLeavesTheRecordNotValid)
+{
+    EXPECT_FALSE(Populate(nullptr, u"ab").valid);
+}
+
+TEST_F(TextLayoutTest, TagCharactersGetDegenerateQuadsAndTheTaggedGlyphIsBold)
+{
+    Font& font = MakeDynamicFont("DejaVu Sans", 16);
+    const Run run = Layout(font, u"a<b>b</b>");
+    EXPECT_TRUE(run.fits);
+    EXPECT_EQ(40, run.state->GetVertexCount());
+    EXPECT_EQ(12u, run.state->GetIndices(0).size());
+    EXPECT_TRUE(font.IsCharacterCached(U'b', 0, kStyleBold));
+    for (int32_t index = 1; index <= 3; ++index)
+    {
+        const Vector3f& first = run.vertices[size_t(index) * 4].position;
+        for (int32_t corner = 1; corner < 4; ++corner)
+            EXPECT_EQ(first.x, run.vertices[size_t(index) * 4 + size_t(corner)].position.x);
+    }
+}
+
+TEST_F(TextLayoutTest, TagsThatDoNotNestAreShownAsText)
+{
+    for (const std::u16string text : {u"<b>x</i>", u"<width=3>x", u"</quad>abc"})
+    {
+        EXPECT_TRUE(ParseRichTextTags(text.data(), int32_t(text.size())).empty());
+        const Run run = Layout(MakeGridFont(), text);
+        EXPECT_EQ(text.size() * 6, run.state->GetIndices(0).size());
+    }
+}
+
+TEST_F(TextLayoutTest, ColourTagsInTheirForms)
+{
+    for (const std::u16string text : {u"<color=#f00>x</color>", u"<color='red'>x</color>", u"<COLOR=Red>x</COLOR>"})
+    {
+        const size_t index = text.find(u'x');
+        const Run run = Layout(MakeGridFont(), text);
+        const ColorRGBA32 color = run.vertices[index * 4].color;
+        EXPECT_EQ(255, color.r);
+        EXPECT_EQ(0, color.g);
+        EXPECT_EQ(0, color.b);
+        EXPECT_EQ(255, color.a);
+    }
+    const std::vector<RichTextTag> bad = ParseRichTextTags(u"<color=nonsense>x</color>", 25);
+    ASSERT_EQ(2u, bad.size());
+    EXPECT_EQ(0xFFFFFFFFu, bad[0].color);
+}
+
+TEST_F(TextLayoutTest, AQuadWithTooHighAMaterialWarnsAndUsesMaterialZero)
+{
+    const std::u16string text = u"<quad material=9 size=20 width=2 height=1>";
+    const Run run = Layout(MakeGridFont(), text);
+    EXPECT_EQ(1u, m_Log.CountMessage("Only 8 materials are allowed per TextMesh."));
+    EXPECT_EQ(1, run.state->GetMaterialCount());
+    EXPECT_EQ(6u, run.state->GetIndices(0).size());
+    EXPECT_EQ(40.0f, run.vertices[1].position.x - run.vertices[0].position.x);
+    EXPECT_EQ(2u, run.state->GetTags().size());
+}
+
+TEST_F(TextLayoutTest, AMaterialTagMakesItsListsUpToIt)
+{
+    const Run run = Layout(MakeGridFont(), u"<material=3>x</material>");
+    EXPECT_EQ(4, run.state->GetMaterialCount());
+    EXPECT_TRUE(run.state->GetIndices(1).empty());
+    EXPECT_TRUE(run.state->GetIndices(2).empty());
+    EXPECT_EQ(6u, run.state->GetIndices(3).size());
+}
+
+TEST_F(TextLayoutTest, TheWordThatOverflowsMovesToTheNextLine)
+{
+    const Run run = Layout(MakeGridFont(), u"abcdefg hijk", 100, 2);
+    EXPECT_TRUE(run.fits);
+    const std::vector<TextLineRecord>& lines = run.state->GetLines();
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(8, lines[1].startCharIndex);
+    // Right alignment: the first line's right edge is its last letter, not the space after it.
+    EXPECT_EQ(-70.0f, run.vertices[0].position.x);
+    EXPECT_EQ(-40.0f, run.vertices[8 * 4].position.x);
+    EXPECT_GT(run.vertices[8 * 4].position.y, run.vertices[0].position.y);
+}
+
+TEST_F(TextLayoutTest, AWordLongerThanTheLineBreaksWhereItOverflows)
+{
+    const Run run = Layout(MakeGridFont(), u"abcdefghijkl", 100);
+    EXPECT_FALSE(run.fits);
+    ASSERT_EQ(2u, run.state->GetLines().size());
+    EXPECT_EQ(10, run.state->GetLines()[1].startCharIndex);
+}
+
+TEST_F(TextLayoutTest, TabsStopAtMultiplesOfTheTabWidth)
+{
+    Font& font = MakeGridFont();
+    font.m_CharacterRects[' '].advance = 4;
+    font.RebuildCharacterCache();
+    const Run run = Layout(font, u"a\t\t");
+    const std::vector<Vector2f>& carets = run.state->GetCursorPositions();
+    EXPECT_EQ(10.0f, carets[1].x);
+    EXPECT_EQ(16.0f, carets[2].x);
+    EXPECT_EQ(32.0f, carets[3].x);
+    EXPECT_EQ(6.0f, run.state->GetAdvances()[1]);
+}
+
+TEST_F(TextLayoutTest, ANewlineAloneMakesTwoLines)
+{
+    const NativeTextGenerator record = Populate(&MakeGridFont(), u"\n");
+    ASSERT_EQ(2u, record.lines.size());
+    EXPECT_EQ(1, record.lines[1].startCharIdx);
+}
+
+TEST_F(TextLayoutTest, ALongTextIsCutToTheIndexLimit)
+{
+    const std::u16string text(20000, u'a');
+    const NativeTextGenerator record = Populate(&MakeGridFont(), text, TextGenerationRequest{.horizontalOverflow = 1});
+    EXPECT_EQ(1u, m_Log.CountMessage("String too long for TextMeshGenerator. Cutting off characters."));
+    EXPECT_EQ(size_t(kMaxLayoutCharacters) + 1, record.characters.size());
+    EXPECT_EQ(4 * (kMaxLayoutCharacters + 1), record.vertexCount);
+}
+
+TEST_F(TextLayoutTest, OutOfRangeTagValuesSaturate)
+{
+    for (const std::u16string text : {u"<size=99999999999>x</size>", u"<quad size=2147483647 width=1e30 height=1e-30>",
+                                      u"<material=-5>x</material>", u"<quad x=nan width=inf>"})
+    {
+        const Run run = Layout(MakeGridFont(), text);
+        EXPECT_EQ(int32_t(text.size()) * 4 + 4, run.state->GetVertexCount()) << std::string(text.begin(), text.end());
+    }
+}
+
+TEST_F(TextLayoutTest, AnUnterminatedQuadStillMakesItsQuad)
+{
+    const std::u16string text = u"x<quad size=10";
+    const Run run = Layout(MakeGridFont(), text);
+    EXPECT_EQ(text.size() + 1, run.state->GetCursorPositions().size());
+    const std::vector<uint16_t>& indices = run.state->GetIndices(0);
+    ASSERT_EQ(12u, indices.size());
+    EXPECT_EQ(4, indices[8]);
+    EXPECT_EQ(10.0f, run.vertices[5].position.x - run.vertices[4].position.x);
+}
+
+TEST_F(TextLayoutTest, BestFitFindsTheLargestSizeThatFits)
+{
+    Font& font = MakeDynamicFont("DejaVu Sans", 16);
+    const auto lineHeight = [&](int32_t size) { return float(size) * font.m_LineSpacing / float(font.m_FontSize); };
+    ASSERT_LT(std::floor(lineHeight(21) + 0.5f), std::floor(lineHeight(22) + 0.5f));
+    TextGenerationRequest request;
+    request.bestFit = true;
+    request.bestFitMinSize = 10;
+    request.bestFitMaxSize = 40;
+    request.fontSize = 40;
+    request.horizontalOverflow = 1;
+    request.extents = Vector2f{1000, std::floor(lineHeight(21) + 0.5f)};
+    const NativeTextGenerator record = Populate(&font, u"fit", request);
+    EXPECT_EQ(21, record.sizeUsed);
+}
+
+TEST_F(TextLayoutTest, WhenNoLineFitsNothingIsLaidOut)
+{
+    TextGenerationRequest request;
+    request.extents = Vector2f{100, 1};
+    const NativeTextGenerator record = Populate(&MakeGridFont(), u"ab", request);
+    EXPECT_TRUE(record.valid);
+    EXPECT_EQ(0, record.vertexCount);
+    EXPECT_TRUE(record.lines.empty());
+    ASSERT_EQ(3u, record.characters.size());
+    for (const UICharInfo& character : record.characters)
+    {
+        EXPECT_EQ(0.0f, character.cursorPos.x);
+        EXPECT_EQ(0.0f, character.cursorPos.y);
+        EXPECT_EQ(0.0f, character.charWidth);
+    }
+}
+
+TEST_F(TextLayoutTest, TheUIOutputFlipsYAndPlacesTheBlockByAnchorAndPivot)
+{
+    TextGenerationRequest request;
+    request.extents = Vector2f{100, 50};
+    request.pivot = Vector2f{0.5f, 0.5f};
+    request.anchor = 4;
+    const NativeTextGenerator record = Populate(&MakeGridFont(), u"ab", request);
+    ASSERT_EQ(12, record.vertexCount);
+    EXPECT_EQ(3u, record.characters.size());
+    // Centered: the 20-wide line spans -10 to 10 around the pivot.
+    EXPECT_NEAR(-10.0f, record.characters[0].cursorPos.x, 0.01f);
+    EXPECT_NEAR(10.0f, record.characters[2].cursorPos.x, 0.01f);
+    EXPECT_NEAR(5.0f, record.lines[0].topY, 0.01f);
+}
+} // namespace
