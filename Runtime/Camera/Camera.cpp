@@ -5,6 +5,7 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/DeviceMatrices.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/LODGroup/LODManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
@@ -25,6 +26,7 @@ Camera::~Camera()
 {
     DestroyRenderLoop(m_RenderLoop);
     m_CommandBuffers.RemoveAll();
+    RemoveCameraFromLODManagers(this);
 }
 
 void Camera::InitializeClass()

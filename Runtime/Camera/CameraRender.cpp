@@ -5,7 +5,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/LODGroup/LODManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Shadows/SharedLightData.h"
@@ -24,6 +26,17 @@ void Camera::Cull(CullResults& results)
     CullParameters parameters;
     parameters.cullFlags = kCullFlagShadowCasters | (m_OcclusionCulling ? kCullFlagOcclusion : 0);
     CustomCull(parameters, results);
+}
+
+void Camera::CullLevelsOfDetail(CullResults& results) const
+{
+    const SceneCullingParameters& parameters = results.parameters;
+    const CameraLODInputs inputs{parameters.isOrthographic, parameters.lodPosition, parameters.fieldOfView,
+                                 parameters.orthographicSize};
+    const TimeManager* time = GetTimeManagerPtr();
+    results.parameters.lodSetCount = ComputeCameraLODSets(inputs, this, time ? time->GetDeltaTime() : 0.0f,
+                                                          results.lodSets, kMaxCameraLODManagers);
+    results.parameters.lodSets = results.lodSets;
 }
 
 void Camera::CustomCull(const CullParameters& parameters, CullResults& results)
@@ -47,10 +60,17 @@ void Camera::CustomCull(const CullParameters& parameters, CullResults& results)
     const OcclusionData* occlusion = (parameters.cullFlags & kCullFlagOcclusion) ? scene.GetOcclusionData() : nullptr;
     results.PrepareOcclusion(occlusion);
     CalculateCullingParameters(results.parameters);
+    if (results.occlusion.enabled)
+    {
+        results.parameters.occlusionData = occlusion;
+        results.parameters.portalStates = scene.GetPortalStates();
+    }
+    results.parameters.occlusionRecord = &results.occlusion;
     results.parameters.customCull = parameters.customCull;
     results.parameters.customCullUserData = parameters.customCullUserData;
     results.parameters.renderingPath = GetRenderingPath();
     results.parameters.cullLights = true;
+    CullLevelsOfDetail(results);
 
     Renderer::ProcessPendingRegistrations(false);
     scene.UpdateDirtyBounds();
@@ -65,6 +85,7 @@ void Camera::CustomCull(const CullParameters& parameters, CullResults& results)
     results.rendererLists[4] = RendererList{};
     results.AllocateVisibleLists();
     CullScene(results.parameters, *this, results);
+    GetCullingGroupManager().CullAndSendEvents(results.parameters, GetInstanceID(), results, results.occlusionFence);
     results.culled = true;
     m_IsCulling = false;
 }

@@ -15,6 +15,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -30,6 +31,9 @@ protected:
     {
         m_Environment = std::make_unique<ObjectModelEnvironment>(&RegisterClasses);
         RunInitCallbacks();
+        // The device matrices name their built-in vectors once per process; the tests look them up again, also
+        // after another fixture's clean-up dropped the name tables.
+        InitializeBuiltinShaderParamNames();
         InitializeShaderKeywords();
         SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x, {}));
         ASSERT_TRUE(GetGfxDevice().Initialize());

@@ -1,11 +1,39 @@
 #pragma once
-// Culling groups: script-owned sets of bounding spheres whose visibility and distance bands the
-// camera's cull recomputes. Least form: the record bound to its script object and the manager's
-// list of live groups; the spheres, the cull and the event delivery come with the render loops.
+// Culling groups: script-owned sets of bounding spheres whose visibility from one target camera
+// and whose distance band from a reference point every cull of that camera recomputes, on job
+// workers; the state changes then go to the script object as events, on the main thread.
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Objects/ScriptingTwin.h"
+
+class CullResults;
+class Transform;
+struct SceneCullingParameters;
+
+// State byte: bit 7 visible, bits 0-6 the distance band (0 nearer than the first threshold).
+constexpr uint8_t kCullingGroupVisibleBit = 0x80;
+constexpr uint8_t kCullingGroupBandMask = 0x7F;
+
+// What the script receives, 8 bytes.
+struct CullingGroupEvent
+{
+    int32_t index;
+    uint8_t previousState;
+    uint8_t currentState;
+    uint8_t padding[2];
+};
+static_assert(sizeof(CullingGroupEvent) == 8);
+
+// Receives each group's events, twice per cull of its target camera (a pass may have none).
+using CullingGroupEventHook = void (*)(ScriptingObjectPtr scriptObject, const CullingGroupEvent* events,
+                                       int32_t count);
+void SetCullingGroupEventHook(CullingGroupEventHook hook);
 
 class CullingGroup
 {
@@ -16,10 +44,47 @@ public:
     // The position in the manager's list, -1 when not in it.
     int32_t GetIndex() const { return m_Index; }
 
+    // The only camera (by instance identifier) whose culls update visibility.
+    int32_t GetTargetCamera() const { return m_TargetCamera; }
+    void SetTargetCamera(int32_t cameraInstanceID) { m_TargetCamera = cameraInstanceID; }
+    // The spheres (x, y, z, radius) stay the caller's; count of them in use. The states of
+    // spheres beyond the old count start at 0.
+    void SetBoundingSpheres(const Vector4f* spheres, uint32_t count);
+    uint32_t GetSphereCount() const { return m_SphereCount; }
+    const Vector4f* GetSpheres() const { return m_Spheres; }
+    void SetReferencePoint(const Vector3f& point) { m_ReferencePoint = point; }
+    // When it resolves its world position replaces the reference point.
+    void SetReferenceTransform(PPtr<Transform> transform) { m_ReferenceTransform = transform; }
+    Vector3f GetReferencePosition() const;
+    // Thresholds are compared with |centre - reference|^2 - radius^2 as stored; none: no bands.
+    void SetBandThresholds(const float* thresholds, uint32_t count);
+    uint32_t GetBandCount() const { return uint32_t(m_BandThresholds.size()); }
+    const Vector4f* GetBandThresholds() const { return m_BandThresholds.data(); }
+    // False: spheres beyond the last band are forced invisible.
+    void SetKeepBeyondLastBand(bool keep) { m_KeepBeyondLastBand = keep; }
+    bool GetKeepBeyondLastBand() const { return m_KeepBeyondLastBand; }
+
+    const uint8_t* GetCurrentStates() const { return m_CurrentStates.data(); }
+    uint8_t* GetCurrentStates() { return m_CurrentStates.data(); }
+    const uint8_t* GetPreviousStates() const { return m_PreviousStates.data(); }
+
+    // The two passes of events: spheres now visible first, then every other change.
+    void SendEvents(CullingGroupEventHook hook, dynamic_array<CullingGroupEvent>& scratch);
+
 private:
     friend class CullingGroupManager;
     ScriptingObjectPtr m_ScriptObject;
     int32_t m_Index = -1;
+    int32_t m_TargetCamera = 0;
+    const Vector4f* m_Spheres = nullptr;
+    uint32_t m_SphereCount = 0;
+    dynamic_array<uint8_t> m_CurrentStates = dynamic_array<uint8_t>(kMemCulling);
+    dynamic_array<uint8_t> m_PreviousStates = dynamic_array<uint8_t>(kMemCulling);
+    Vector3f m_ReferencePoint = Vector3f::zero;
+    PPtr<Transform> m_ReferenceTransform;
+    // Each threshold four times over, for four-wide comparison.
+    dynamic_array<Vector4f> m_BandThresholds = dynamic_array<Vector4f>(kMemCulling);
+    bool m_KeepBeyondLastBand = false;
 };
 
 class CullingGroupManager
@@ -29,6 +94,12 @@ public:
     // The last group moves into the removed one's place.
     void RemoveGroup(CullingGroup& group);
     size_t GetGroupCount() const { return m_Groups.size(); }
+
+    // A camera's cull, main thread: every group's spheres on the queue's workers (inline without a
+    // queue) after the dependency, then the events of the groups targeting this camera. Groups of
+    // other cameras lose their visible bits and get no events.
+    void CullAndSendEvents(const SceneCullingParameters& parameters, int32_t cameraInstanceID,
+                           const CullResults& results, JobFence dependency, JobQueue* queue = GetJobQueue());
 
 private:
     std::vector<CullingGroup*> m_Groups;

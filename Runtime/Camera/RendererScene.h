@@ -75,6 +75,7 @@ public:
     void ApplyPendingOcclusion();
     void SetPortalState(uint32_t portalIndex, bool open);
     const OcclusionData* GetOcclusionData() const { return m_OcclusionData; }
+    const PortalStates* GetPortalStates() const { return m_PortalStates; }
 
     // Node views for culling.
     int32_t GetStaticCount() const;

@@ -8,6 +8,9 @@
 
 struct AABB;
 struct IndexList;
+struct OcclusionData;
+struct OcclusionRecord;
+struct PortalStates;
 struct SceneNode;
 
 enum LayerCullMode : int32_t
@@ -73,6 +76,14 @@ struct SceneCullingParameters
     int32_t lodSetCount = 0;
     CustomCullFunction customCull = nullptr;
     void* customCullUserData = nullptr;
+    // The scene's occlusion set-up (null: frustum culling only), the query's flags, threshold and
+    // observer (null for cameras), and the results' occlusion record the queries fill.
+    const OcclusionData* occlusionData = nullptr;
+    const PortalStates* portalStates = nullptr;
+    const void* occlusionObserver = nullptr;
+    int32_t occlusionQueryFlags = 0;
+    float occlusionThreshold = 0.0f;
+    OcclusionRecord* occlusionRecord = nullptr;
     // The cull gathers the visible lights too.
     bool cullLights = false;
     // The rendering path the camera culls for; local lights get shadow records only on a path other than 0.

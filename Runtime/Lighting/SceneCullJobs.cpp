@@ -79,11 +79,11 @@ void ScheduleSceneCullJobs(JobFence& outFence, JobFence dependency, const SceneC
         *job = SceneCullListJob{&parameters, list, nullptr, &visible, 0, {}, {}};
         // A list larger than its visible list's room is cut to it.
         const uint64_t nodeCount = uint64_t(std::min(list.count, std::max(visible.capacity, 0)));
-        const bool occluded = listIndex == 0 && results.occlusionInUse && results.occlusionVisibility != nullptr &&
+        const bool occluded = listIndex == 0 && results.occlusion.enabled && results.occlusion.visibility != nullptr &&
                               occlusionModule != nullptr;
         if (occluded)
         {
-            job->occlusion = occlusionModule->GetOcclusionBuffer(results.occlusionVisibility);
+            job->occlusion = occlusionModule->GetOcclusionBuffer(results.occlusion.visibility);
             job->batches[0] = JobBatchRecord{0, nodeCount, 1};
             job->batchCount = nodeCount > 0 ? 1 : 0;
         }

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "Runtime/Camera/LODGroup/LODGroup.h"
 #include "Runtime/Camera/MeshDrawing.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -338,10 +339,11 @@ void Renderer::RefreshSceneNode()
     node.boundsDirty = false;
     node.wantsWillRenderMessage = (GetGameObject().GetSupportedMessages() & kWillRenderMessageBit) != 0;
     node.layer = GetLayer();
-    // LOD groups join with the LOD module; until then no renderer belongs to one.
+    node.lodSetIndex = 0;
     node.lodGroupIndex = 0;
     node.lodMask = 0;
-    node.lodSetIndex = 0;
+    if (m_LODGroup != nullptr)
+        m_LODGroup->GetLODGroupIndexAndMask(*this, node.lodGroupIndex, node.lodMask);
 }
 
 void Renderer::ProcessPendingRegistrations(bool includeDeferred)
@@ -396,6 +398,11 @@ void Renderer::Cleanup()
     m_RegistrationLink.Unlink();
     // Destroyed without being deactivated first: the scene must not keep the pointer.
     RemoveFromScene();
+    if (m_LODGroup != nullptr)
+    {
+        m_LODGroup->RemoveRenderer(*this);
+        m_LODGroup = nullptr;
+    }
     Super::Cleanup();
 }
 

@@ -15,6 +15,7 @@
 #include "Runtime/Core/Objects/PPtr.h"
 
 class ClassRegistry;
+class LODGroup;
 struct MessageData;
 class Material;
 class Mesh;
@@ -108,6 +109,10 @@ public:
     void SetCustomProperties(const ShaderPropertySheet& sheet);
     void ClearCustomProperties() { SetCustomProperties(nullptr); }
 
+    // The LOD group that linked this renderer; null when none.
+    LODGroup* GetLODGroup() const { return m_LODGroup; }
+    void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
+
     void UpdateSceneRegistration();
     void AddToScene();
     void RemoveFromScene();
@@ -142,6 +147,7 @@ private:
     std::vector<uint32_t> m_SubsetIndices;
     PPtr<Transform> m_StaticBatchRoot;
     ListNode<Renderer> m_RegistrationLink{this};
+    LODGroup* m_LODGroup = nullptr;
     uint8_t m_Enabled = 1;
     int32_t m_SortingLayerID = 0;
     int16_t m_SortingOrder = 0;

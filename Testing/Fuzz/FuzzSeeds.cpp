@@ -16,6 +16,7 @@
 
 #include "Content/BuiltinShaderSet.h"
 #include "Content/GIDataWriter.h"
+#include "Content/OcclusionDataWriter.h"
 #include "Content/PlayerDataDescriptionFile.h"
 #include "Content/ShaderWriter.h"
 #include "Game/Core/Bundles/Testing/ManifestText.h"
@@ -334,6 +335,20 @@ int main(int argc, char** argv)
             bytes.insert(bytes.end(), file.begin(), file.end());
             giFiles.Add(bytes);
         }
+    }
+    // Occlusion data: two rooms with a door, and a block without portals.
+    CorpusFolder occlusionData(root, "occlusion_data");
+    {
+        OcclusionDataWriter rooms;
+        rooms.AddCell(AABB{Vector3f(0, 0, 5), Vector3f(5, 5, 5)});
+        rooms.AddCell(AABB{Vector3f(0, 0, 15), Vector3f(5, 5, 5)});
+        rooms.AddStaticObject(0, 0, AABB{Vector3f(0, 0, 5), Vector3f(1, 1, 1)});
+        rooms.AddStaticObject(1, 1, AABB{Vector3f(0, 0, 15), Vector3f(1, 1, 1)});
+        rooms.AddPortal(2, 0, 1, AABB{Vector3f(0, 0, 10), Vector3f(1, 2, 0.5f)});
+        occlusionData.Add(rooms.Write());
+        OcclusionDataWriter single;
+        single.AddCell(AABB{Vector3f(0, 0, 0), Vector3f(1, 1, 1)});
+        occlusionData.Add(single.Write());
     }
     // Procedural cache files of an RGBA32 output (format byte 0): a full chain and one level.
     CorpusFolder proceduralCaches(root, "procedural_cache_file");

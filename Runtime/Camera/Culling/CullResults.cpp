@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Runtime/Camera/Occlusion/IOcclusionCulling.h"
+#include "Runtime/Camera/Occlusion/OcclusionQueryJobs.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/GameObjects/Component.h"
@@ -202,14 +203,15 @@ CullResults::CullResults()
 {
     for (dynamic_array<BaseRenderer*>& list : rendererTypeLists)
         list.set_memory_label(kMemTempJobAlloc);
+    occlusion.visibleObjects = &visibleLists[0];
 }
 
 CullResults::~CullResults()
 {
     WaitForJobs();
-    if (occlusionVisibility != nullptr)
+    if (occlusion.visibility != nullptr)
         if (IOcclusionCulling* occlusionModule = GetIOcclusionCulling())
-            occlusionModule->DestroyVisibility(occlusionVisibility, false, kMemTempJobAlloc);
+            occlusionModule->DestroyVisibility(occlusion.visibility, false, kMemTempJobAlloc);
     for (ShadowedLightCullRecord& record : shadowedLights)
         for (IndexList& casters : record.casterLists)
             FreeIndexList(casters);
@@ -233,13 +235,13 @@ void CullResults::PrepareOcclusion(const OcclusionData* occlusionData)
     if (occlusionData == nullptr || occlusionModule == nullptr)
         return;
     AllocateIndexList(visibleLists[0], occlusionModule->GetStaticObjectCount(occlusionData));
-    occlusionVisibility = occlusionModule->CreateVisibility(occlusionData, visibleLists[0].indices, kMemTempJobAlloc);
-    occlusionInUse = occlusionVisibility != nullptr;
+    occlusion.visibility = occlusionModule->CreateVisibility(occlusionData, visibleLists[0].indices, kMemTempJobAlloc);
+    occlusion.enabled = occlusion.visibility != nullptr;
 }
 
 void CullResults::AllocateVisibleLists()
 {
-    for (int32_t list = occlusionVisibility != nullptr ? 1 : 0; list < kRendererListCount; ++list)
+    for (int32_t list = occlusion.visibility != nullptr ? 1 : 0; list < kRendererListCount; ++list)
     {
         FreeIndexList(visibleLists[list]);
         AllocateIndexList(visibleLists[list], rendererLists[list].count);
@@ -303,6 +305,7 @@ void CullScene(const SceneCullingParameters& parameters, Camera& camera, CullRes
     // Jobs read the scene's nodes until the render nodes are copied.
     if (scene != nullptr)
         scene->SetLocked(true);
+    ScheduleOcclusionQueryJobs(results.occlusionFence, parameters, results.occlusion, queue);
     ScheduleSceneCullJobs(results.sceneCullFence, results.occlusionFence, parameters, results, queue);
     ScheduleRenderNodePreparation(results, parameters, queue);
     if (parameters.cullLights)

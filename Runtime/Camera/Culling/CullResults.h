@@ -8,6 +8,8 @@
 
 #include "Runtime/Camera/Culling/IndexList.h"
 #include "Runtime/Camera/Culling/PerObjectLightLists.h"
+#include "Runtime/Camera/LODGroup/LODManager.h"
+#include "Runtime/Camera/Occlusion/OcclusionRecords.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/SceneCullingParameters.h"
 #include "Runtime/Camera/Shadows/ShadowedLightCullRecord.h"
@@ -51,8 +53,7 @@ public:
     JobFence occlusionFence;
     JobFence sceneCullFence;
     VisibleNodeList visibleLists[kRendererListCount];
-    bool occlusionInUse = false;
-    Visibility* occlusionVisibility = nullptr;
+    OcclusionRecord occlusion;
     JobFence nodeFence;
     dynamic_array<VisibleRenderNode> renderNodes{kMemTempJobAlloc};
     dynamic_array<BaseRenderer*> willRenderRenderers{kMemTempJobAlloc};
@@ -64,6 +65,8 @@ public:
     dynamic_array<uint32_t> objectLightOffsets = dynamic_array<uint32_t>(kMemTempJobAlloc);
     dynamic_array<ShadowedLightCullRecord> shadowedLights{kMemTempJobAlloc};
     SceneCullingParameters parameters;
+    // The LOD managers' selections the parameters point at, by manager index.
+    CullingLODSet lodSets[kMaxCameraLODManagers];
     RendererList rendererLists[kRendererListCount];
     bool culled = false;
 };

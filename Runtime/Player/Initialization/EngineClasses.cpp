@@ -3,6 +3,9 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUIElement.h"
+#include "Runtime/Camera/LODGroup/LODGroup.h"
+#include "Runtime/Camera/Occlusion/OcclusionCullingModule.h"
+#include "Runtime/Camera/Occlusion/SceneSettings.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Lighting/Light.h"
@@ -33,6 +36,11 @@ namespace
 const bool g_AudioModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
     callbacks.initialize.Register(&InitializeAudioModule);
     callbacks.cleanup.Register(&CleanupAudioModule);
+});
+// The occlusion module likewise.
+const bool g_OcclusionCullingModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
+    callbacks.initialize.Register(&InitializeOcclusionCullingModule);
+    callbacks.cleanup.Register(&CleanupOcclusionCullingModule);
 });
 // So do the text module's; its font lookup takes the shell's fallback families.
 const bool g_TextRenderingModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
@@ -71,6 +79,8 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterLightingClasses(registry);
     // Each scene's lightmaps and light probes, merged into the active scene's settings.
     RegisterLightmapSettingsClasses(registry);
+    RegisterLODGroupClass(registry);
+    RegisterOcclusionClasses(registry);
     RegisterGUIElementClasses(registry);
     RegisterAudioClasses(registry);
     RegisterCanvasClasses(registry);
