@@ -65,8 +65,8 @@ void LODGroup::TransferVersion1LODs(TransferFunction& transfer)
     if (!old.empty())
     {
         if (old.front().fadeMode == kLODFadeModeCrossFade)
-            m_FadeMode = kLODFadeModeSpeedTree;
-        else if (old.front().fadeMode == kLODFadeModeSpeedTree)
+            m_FadeMode = kLODFadeModeTreeWind;
+        else if (old.front().fadeMode == kLODFadeModeTreeWind)
             m_FadeMode = kLODFadeModeCrossFade;
     }
 }

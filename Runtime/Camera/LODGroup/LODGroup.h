@@ -17,7 +17,7 @@ enum LODFadeMode : int32_t
 {
     kLODFadeModeNone = 0,
     kLODFadeModeCrossFade = 1,
-    kLODFadeModeSpeedTree = 2,
+    kLODFadeModeTreeWind = 2,
 };
 
 class LODGroup : public Kolvi::Component

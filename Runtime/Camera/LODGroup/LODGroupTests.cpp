@@ -262,14 +262,14 @@ TEST_F(LODGroupTest, EightAnimatedLevelsWarnAndFadeByWidthInstead)
         EXPECT_EQ(GetLODManager().GetRecord(group.GetLODGroupIndex()).fadeCodes[i], 0.0f) << i;
 }
 
-TEST_F(LODGroupTest, SpeedTreeLevelsReportTheirPositionAndTheLastCrossFades)
+TEST_F(LODGroupTest, TreeWindLevelsReportTheirPositionAndTheLastCrossFades)
 {
     LODGroup& group = NewGroup("Fir", {0.6f, 0.3f, 0.1f}, {0.0f, 0.0f, 0.5f});
-    group.SetFadeMode(kLODFadeModeSpeedTree);
+    group.SetFadeMode(kLODFadeModeTreeWind);
     group.Refresh();
     const LODGroupRecord& record = GetLODManager().GetRecord(group.GetLODGroupIndex());
-    EXPECT_EQ(std::bit_cast<uint32_t>(record.fadeCodes[0]), kLODFadeSpeedTreePosition);
-    EXPECT_EQ(std::bit_cast<uint32_t>(record.fadeCodes[1]), kLODFadeSpeedTreePosition);
+    EXPECT_EQ(std::bit_cast<uint32_t>(record.fadeCodes[0]), kLODFadeTreeWindPosition);
+    EXPECT_EQ(std::bit_cast<uint32_t>(record.fadeCodes[1]), kLODFadeTreeWindPosition);
     EXPECT_GT(record.fadeCodes[2], 0.0f);
     // Half way through level 1's range the position is 0.5.
     const float factor = 2.0f * std::tan(60.0f * 3.1415927f / 360.0f);
@@ -408,7 +408,7 @@ TEST_F(LODGroupTest, TheStoredFormRoundTripsAndVersion1SwapsTheFadeModes)
 {
     Renderer& renderer = NewRenderer("Stored");
     LODGroup& group = NewGroup("Saved", {0.4f, 0.2f}, {0.1f, 0.3f}, 5.0f, {&renderer});
-    group.SetFadeMode(kLODFadeModeSpeedTree);
+    group.SetFadeMode(kLODFadeModeTreeWind);
     group.SetLocalReferencePoint(Vector3f(1.0f, 2.0f, 3.0f));
     const TypeTree tree = TreeOf(group);
     EXPECT_EQ(tree.Root().FindChildByPath("m_LocalReferencePoint").GetNode().m_MetaFlag & 0x200000u, 0x200000u);
@@ -416,7 +416,7 @@ TEST_F(LODGroupTest, TheStoredFormRoundTripsAndVersion1SwapsTheFadeModes)
     const std::vector<uint8_t> bytes = WriteObjectBytes(group);
     LODGroup& copy = *CreateObject<LODGroup>(kMemBaseObject);
     EXPECT_EQ(ReadObjectBytes<ReadTransfer>(copy, bytes), bytes.size());
-    EXPECT_EQ(copy.GetFadeMode(), kLODFadeModeSpeedTree);
+    EXPECT_EQ(copy.GetFadeMode(), kLODFadeModeTreeWind);
     EXPECT_EQ(copy.GetSize(), 5.0f);
     EXPECT_EQ(copy.GetLocalReferencePoint(), Vector3f(1.0f, 2.0f, 3.0f));
     ASSERT_EQ(copy.GetLODs().size(), 2u);

@@ -181,7 +181,7 @@ inline void SelectRecordLOD(const LODGroupRecord& record, int32_t firstLOD, uint
                 fade = 0.0f;
             }
         }
-        else if (FloatBits(code) == kLODFadeSpeedTreePosition)
+        else if (FloatBits(code) == kLODFadeTreeWindPosition)
         {
             const float previous = i > 0 ? record.distances[i - 1] : record.worldSize;
             stateMask = uint8_t(bit);
@@ -238,9 +238,9 @@ void LODManager::UpdateLODGroup(int32_t index, LODGroup& group, const Vector3f& 
     record.cullingDistance = 0.0f;
 
     const int32_t fadeMode = group.GetFadeMode();
-    int32_t speedTreeLevels = 0;
-    if (fadeMode == kLODFadeModeSpeedTree && count > 0)
-        speedTreeLevels = std::max(0, count - (group.LastLODIsBillboard() ? 2 : 1));
+    int32_t treeWindLevels = 0;
+    if (fadeMode == kLODFadeModeTreeWind && count > 0)
+        treeWindLevels = std::max(0, count - (group.LastLODIsBillboard() ? 2 : 1));
     bool animated = group.GetAnimateCrossFading();
     if (animated && count == kMaximumLODLevels)
     {
@@ -260,10 +260,10 @@ void LODManager::UpdateLODGroup(int32_t index, LODGroup& group, const Vector3f& 
         float code = 0.0f;
         if (std::fabs(size) > 1e-6f)
         {
-            if (i >= speedTreeLevels && fadeMode != kLODFadeModeNone)
+            if (i >= treeWindLevels && fadeMode != kLODFadeModeNone)
             {
                 if (animated)
-                    code = std::bit_cast<float>(i > speedTreeLevels ? kLODFadeLaterAnimated : kLODFadeFirstAnimated);
+                    code = std::bit_cast<float>(i > treeWindLevels ? kLODFadeLaterAnimated : kLODFadeFirstAnimated);
                 else if (lods[size_t(i)].fadeTransitionWidth > 1e-5f)
                 {
                     const float previousHeight = i > 0 ? lods[size_t(i - 1)].screenRelativeHeight : 1.0f;
@@ -271,8 +271,8 @@ void LODManager::UpdateLODGroup(int32_t index, LODGroup& group, const Vector3f& 
                     code = distance - size / (height + width * (previousHeight - height));
                 }
             }
-            else if (i < speedTreeLevels && fadeMode == kLODFadeModeSpeedTree)
-                code = std::bit_cast<float>(kLODFadeSpeedTreePosition);
+            else if (i < treeWindLevels && fadeMode == kLODFadeModeTreeWind)
+                code = std::bit_cast<float>(kLODFadeTreeWindPosition);
         }
         record.fadeCodes[i] = code;
         record.cullingDistance = std::max(record.cullingDistance, distance);

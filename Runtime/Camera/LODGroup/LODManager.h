@@ -59,7 +59,7 @@ struct CameraLODState
 };
 
 // Fade code bit patterns.
-constexpr uint32_t kLODFadeSpeedTreePosition = 0x80000000u;
+constexpr uint32_t kLODFadeTreeWindPosition = 0x80000000u;
 constexpr uint32_t kLODFadeFirstAnimated = 0x80000001u;
 constexpr uint32_t kLODFadeLaterAnimated = 0x80000003u;
 
