@@ -75,8 +75,11 @@ bool RecordingGfxDevice::Initialize()
     Record(GfxDeviceCall::Initialize);
     if (m_Config.failInitialize)
         return false;
-    // OpenGL ES kinds report the API level of their kind; an unsupported GPU reports no version.
+    // The capabilities are the process's: a device made earlier in the process (another test's)
+    // must not leave its answers behind. OpenGL ES kinds report the API level of their kind; an
+    // unsupported GPU reports no version.
     GraphicsCaps& caps = GetGraphicsCaps();
+    caps = GraphicsCaps();
     caps.rendererName = "Recording device";
     caps.gles.glLevel = m_Renderer == kGfxRendererOpenGLES20 ? 1 : m_Renderer == kGfxRendererOpenGLES3x ? 2 : 0;
     caps.majorVersion = m_Config.unsupportedGPU ? 0 : caps.gles.glLevel + 1;
