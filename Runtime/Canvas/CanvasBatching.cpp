@@ -296,7 +296,7 @@ void BuildBatchesJob(void* userData)
                 data.subBatches.emplace_back();
             CanvasSubBatch& sub = data.subBatches[size_t(data.usedSubBatches++)];
             if (!sub.sheet)
-                sub.sheet = new ShaderPropertySheet(kMemShader);
+                sub.sheet = KV_NEW(ShaderPropertySheet, kMemShader, kMemShader);
             FillSheet(job, head, *sub.sheet);
             sub.range = DrawBuffersRange{};
             sub.range.firstIndexByte = 2 * indicesBefore;
