@@ -297,7 +297,7 @@ void BuildBatchesJob(void* userData)
             CanvasSubBatch& sub = data.subBatches[size_t(data.usedSubBatches++)];
             if (!sub.sheet)
                 sub.sheet = KV_NEW(ShaderPropertySheet, kMemShader, kMemShader);
-            FillSheet(job, head, *sub.sheet);
+            sub.sheetEntry = int32_t(i);
             sub.range = DrawBuffersRange{};
             sub.range.firstIndexByte = 2 * indicesBefore;
             sub.range.baseVertex = verticesBefore;
@@ -469,7 +469,9 @@ void SyncCanvasBatchJobs(CanvasBatchData& data)
     SyncFence(data.fence);
 }
 
-void SyncCanvasBatchesForDrawing(CanvasBatchData& data)
+namespace
+{
+void WaitForCanvasBatchJobs(CanvasBatchData& data)
 {
     SyncFence(data.fence);
     if (data.device && data.geometryJob.value != 0)
@@ -478,10 +480,23 @@ void SyncCanvasBatchesForDrawing(CanvasBatchData& data)
         data.geometryJob = {};
     }
 }
+} // namespace
+
+void SyncCanvasBatchesForDrawing(CanvasBatchData& data)
+{
+    WaitForCanvasBatchJobs(data);
+    for (int32_t s = 0; s < data.usedSubBatches; ++s)
+    {
+        CanvasSubBatch& sub = data.subBatches[size_t(s)];
+        if (sub.sheet && sub.sheetEntry >= 0 && size_t(sub.sheetEntry) < data.sortedEntries.size())
+            FillSheet(data.job, data.sortedEntries[size_t(sub.sheetEntry)], *sub.sheet);
+        sub.sheetEntry = -1;
+    }
+}
 
 void ReleaseCanvasBatchResources(CanvasBatchData& data)
 {
-    SyncCanvasBatchesForDrawing(data);
+    WaitForCanvasBatchJobs(data);
     for (CanvasSubBatch& sub : data.subBatches)
         if (sub.sheet)
         {
@@ -505,7 +520,7 @@ void ReleaseCanvasBatchResources(CanvasBatchData& data)
 
 void ScheduleCanvasBatching(CanvasBatchData& data, const CanvasBatchRequest& request, GfxDevice& device, JobQueue* queue)
 {
-    SyncCanvasBatchesForDrawing(data);
+    WaitForCanvasBatchJobs(data);
     data.batches.clear();
     data.usedSubBatches = 0;
     data.bounds = MinMaxAABB{};

@@ -42,6 +42,9 @@ struct CanvasSubBatch
 {
     // One reference; kept for reuse from frame to frame.
     ShaderPropertySheet* sheet = nullptr;
+    // The sorted entry whose state the sheet takes, filled in on the main thread when the batches
+    // are synced (the property names it sets may be registered only there); -1 once filled.
+    int32_t sheetEntry = -1;
     DrawBuffersRange range;
 };
 
