@@ -243,34 +243,27 @@ void LightProbes::GetInterpolatedProbe(const Vector3f& position, int32_t& hint, 
     const Tetrahedron& cell = m_Data.m_Tetrahedralization.m_Tetrahedra[size_t(found.tetrahedron)];
     const int vertexCount = cell.indices[3] < 0 ? 3 : 4;
     for (int k = 0; k < vertexCount; ++k)
-    {
-        // The search checked every index against the positions.
-        const size_t probe = size_t(cell.indices[k]);
-        if (m_RealtimeCoefficients)
-        {
-            SphericalHarmonicsL2 combined;
-            GetProbeCoefficients(cell.indices[k], combined, realtimeScale);
-            coefficients.AddWeighted(combined, found.weights[k]);
-        }
-        else if (probe < m_BakedCoefficients.size())
-        {
-            // Without real-time records a probe's coefficients are its baked record itself.
-            coefficients.AddWeighted(m_BakedCoefficients[probe], found.weights[k]);
-        }
-    }
+        AddProbeCoefficients(cell.indices[k], found.weights[k], realtimeScale, coefficients);
 }
 
 bool LightProbes::GetProbeCoefficients(int32_t probeIndex, SphericalHarmonicsL2& coefficients,
                                        float realtimeScale) const
 {
     coefficients.SetZero();
-    if (probeIndex < 0)
-        return true;
-    if (size_t(probeIndex) < m_BakedCoefficients.size())
-        coefficients = m_BakedCoefficients[size_t(probeIndex)];
-    if (m_RealtimeCoefficients && size_t(probeIndex) < m_RealtimeCoefficients->size())
-        coefficients.AddWeighted((*m_RealtimeCoefficients)[size_t(probeIndex)], realtimeScale);
+    AddProbeCoefficients(probeIndex, 1.0f, realtimeScale, coefficients);
     return true;
+}
+
+void LightProbes::AddProbeCoefficients(int32_t probeIndex, float weight, float realtimeScale,
+                                       SphericalHarmonicsL2& sum) const
+{
+    if (probeIndex < 0)
+        return;
+    const size_t probe = size_t(probeIndex);
+    if (probe < m_BakedCoefficients.size())
+        sum.AddWeighted(m_BakedCoefficients[probe], weight);
+    if (m_RealtimeCoefficients && probe < m_RealtimeCoefficients->size())
+        sum.AddWeighted((*m_RealtimeCoefficients)[probe], weight * realtimeScale);
 }
 
 void LightProbes::BuildProbeSetIndex()

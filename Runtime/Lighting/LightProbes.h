@@ -119,6 +119,9 @@ protected:
 
 private:
     bool IsPositionIndex(int32_t index) const;
+    // Adds weight x (the baked record + the real-time one x the scale) to the sum, in place, so
+    // a blend copies no record.
+    void AddProbeCoefficients(int32_t probeIndex, float weight, float realtimeScale, SphericalHarmonicsL2& sum) const;
     // The weights of the cell; false when one of its indices lies outside the data.
     bool ComputeWeights(const Tetrahedron& cell, const Vector3f& position, TetrahedronSearchResult& result) const;
 
