@@ -127,12 +127,15 @@ void LightProbeData::Transfer(TransferFunction& transfer)
     for (const auto& [hash, index] : m_NonTetrahedralizedProbeSetIndexMap)
         stored.elements.push_back({hash, index});
     transfer.Transfer(stored, "m_NonTetrahedralizedProbeSetIndexMap");
-    m_NonTetrahedralizedProbeSetIndexMap.clear();
-    for (const StoredHashIndexPair& entry : stored.elements)
-        m_NonTetrahedralizedProbeSetIndexMap.emplace_back(entry.first, entry.second);
-    // Looked up by binary search: stored data may come unsorted.
-    std::stable_sort(m_NonTetrahedralizedProbeSetIndexMap.begin(), m_NonTetrahedralizedProbeSetIndexMap.end(),
-                     [](const auto& a, const auto& b) { return Hash128Less(a.first, b.first); });
+    if constexpr (TransferFunction::kIsReading)
+    {
+        m_NonTetrahedralizedProbeSetIndexMap.clear();
+        for (const StoredHashIndexPair& entry : stored.elements)
+            m_NonTetrahedralizedProbeSetIndexMap.emplace_back(entry.first, entry.second);
+        // Looked up by binary search: stored data may come unsorted.
+        std::stable_sort(m_NonTetrahedralizedProbeSetIndexMap.begin(), m_NonTetrahedralizedProbeSetIndexMap.end(),
+                         [](const auto& a, const auto& b) { return Hash128Less(a.first, b.first); });
+    }
 }
 
 template <class TransferFunction>
