@@ -312,77 +312,110 @@ bool LightmapSettings::GetLightProbeCoefficients(int32_t probeIndex, SphericalHa
 
 namespace
 {
-// Sets one keyword of its group and clears the others.
-void SelectKeyword(ShaderKeywordSet& keywords, std::initializer_list<const char*> group, const char* selected)
+// Keyword and built-in texture indices are fixed for the run: they are looked up once, not for
+// every renderer bound.
+struct LightmapBindingIndices
 {
-    for (const char* name : group)
+    // Off, combined, separate.
+    int32_t directional[3];
+    // Off, on.
+    int32_t lightmap[2];
+    int32_t dynamicLightmap[2];
+    // Built-in texture slots, -1 for a name the table lacks.
+    int32_t lightmapTexture;
+    int32_t indirectTexture;
+    int32_t dynamicTexture;
+    int32_t directionalityTexture;
+    int32_t normalTexture;
+};
+
+int32_t BuiltinTextureIndex(const char* name)
+{
+    int32_t index = -1;
+    return FindBuiltinTexture(name, index) ? index : -1;
+}
+
+const LightmapBindingIndices& GetBindingIndices()
+{
+    static const LightmapBindingIndices indices = {
+        {ShaderKeywords::Create("DIRLIGHTMAP_OFF"), ShaderKeywords::Create("DIRLIGHTMAP_COMBINED"),
+         ShaderKeywords::Create("DIRLIGHTMAP_SEPARATE")},
+        {ShaderKeywords::Create("LIGHTMAP_OFF"), ShaderKeywords::Create("LIGHTMAP_ON")},
+        {ShaderKeywords::Create("DYNAMICLIGHTMAP_OFF"), ShaderKeywords::Create("DYNAMICLIGHTMAP_ON")},
+        BuiltinTextureIndex("kolvi_Lightmap"),
+        BuiltinTextureIndex("kolvi_LightmapInd"),
+        BuiltinTextureIndex("kolvi_DynamicLightmap"),
+        BuiltinTextureIndex("kolvi_DynamicDirectionality"),
+        BuiltinTextureIndex("kolvi_DynamicNormal"),
+    };
+    return indices;
+}
+
+// Sets one keyword of its group and clears the others.
+template <size_t N>
+void SelectKeyword(ShaderKeywordSet& keywords, const int32_t (&group)[N], size_t selected)
+{
+    for (size_t k = 0; k < N; ++k)
     {
-        const int32_t keyword = ShaderKeywords::Create(name);
-        if (name == selected)
-            keywords.Enable(keyword);
+        if (k == selected)
+            keywords.Enable(group[k]);
         else
-            keywords.Disable(keyword);
+            keywords.Disable(group[k]);
     }
 }
 
-void BindLightmapTexture(GfxDevice& device, const char* property, TextureID texture)
+void BindLightmapTexture(GfxDevice& device, int32_t slotIndex, TextureID texture)
 {
-    int32_t index = -1;
-    if (!FindBuiltinTexture(property, index))
+    if (slotIndex < 0)
         return;
-    TexturePropertyValue value;
-    value.propertyDimension = kTexDim2D;
-    value.Assign(texture, kTexDim2D, PropertyNameToId(property));
-    BuiltinTextureSlot& slot = device.GetBuiltinValues().textures[index];
-    slot.texture = value.textureID;
-    slot.textureDimension = value.textureDimension;
+    BuiltinTextureSlot& slot = device.GetBuiltinValues().textures[slotIndex];
+    slot.texture = texture;
+    slot.textureDimension = kTexDim2D;
 }
 
-constexpr const char* kDirectionalOff = "DIRLIGHTMAP_OFF";
-constexpr const char* kDirectionalCombined = "DIRLIGHTMAP_COMBINED";
-constexpr const char* kDirectionalSeparate = "DIRLIGHTMAP_SEPARATE";
-constexpr const char* kLightmapOff = "LIGHTMAP_OFF";
-constexpr const char* kLightmapOn = "LIGHTMAP_ON";
-constexpr const char* kDynamicLightmapOff = "DYNAMICLIGHTMAP_OFF";
-constexpr const char* kDynamicLightmapOn = "DYNAMICLIGHTMAP_ON";
+constexpr size_t kOff = 0;
+constexpr size_t kOn = 1;
+constexpr size_t kDirectionalCombined = 1;
+constexpr size_t kDirectionalSeparate = 2;
 } // namespace
 
 void BindRendererLightmaps(const LightmapSettings& settings, uint32_t lightmapIndices)
 {
     const uint16_t staticIndex = uint16_t(lightmapIndices & 0xFFFF);
     const uint16_t realtimeIndex = uint16_t(lightmapIndices >> 16);
+    const LightmapBindingIndices& indices = GetBindingIndices();
     ShaderKeywordSet& keywords = GetGlobalPassApplyContext()->keywords;
     GfxDevice& device = GetGfxDevice();
     const int32_t mode = settings.m_LightmapsMode;
 
-    const char* directional = kDirectionalOff;
+    size_t directional = kOff;
     if (staticIndex < kNoLightmapIndexAlternate || realtimeIndex != kNoLightmapIndex)
         directional = mode == LightmapSettings::kSeparateDirectional     ? kDirectionalSeparate
                       : mode == LightmapSettings::kCombinedDirectional ? kDirectionalCombined
-                                                                         : kDirectionalOff;
-    SelectKeyword(keywords, {kDirectionalOff, kDirectionalCombined, kDirectionalSeparate}, directional);
+                                                                         : kOff;
+    SelectKeyword(keywords, indices.directional, directional);
 
     if (staticIndex >= kNoLightmapIndexAlternate)
-        SelectKeyword(keywords, {kLightmapOff, kLightmapOn}, kLightmapOff);
+        SelectKeyword(keywords, indices.lightmap, kOff);
     else
     {
-        SelectKeyword(keywords, {kLightmapOff, kLightmapOn}, kLightmapOn);
+        SelectKeyword(keywords, indices.lightmap, kOn);
         const LightmapSettings::TexturePair& pair = settings.GetLightmapTextures(staticIndex);
-        BindLightmapTexture(device, "kolvi_Lightmap", pair[0]);
-        BindLightmapTexture(device, "kolvi_LightmapInd", pair[1]);
+        BindLightmapTexture(device, indices.lightmapTexture, pair[0]);
+        BindLightmapTexture(device, indices.indirectTexture, pair[1]);
     }
 
     if (realtimeIndex == kNoLightmapIndex)
-        SelectKeyword(keywords, {kDynamicLightmapOff, kDynamicLightmapOn}, kDynamicLightmapOff);
+        SelectKeyword(keywords, indices.dynamicLightmap, kOff);
     else
     {
-        SelectKeyword(keywords, {kDynamicLightmapOff, kDynamicLightmapOn}, kDynamicLightmapOn);
+        SelectKeyword(keywords, indices.dynamicLightmap, kOn);
         const LightmapSettings::TextureTriple& triple = settings.GetRealtimeLightmapTextures(realtimeIndex);
-        BindLightmapTexture(device, "kolvi_DynamicLightmap", triple[0]);
+        BindLightmapTexture(device, indices.dynamicTexture, triple[0]);
         if (mode != LightmapSettings::kNonDirectional)
-            BindLightmapTexture(device, "kolvi_DynamicDirectionality", triple[1]);
+            BindLightmapTexture(device, indices.directionalityTexture, triple[1]);
         if (mode == LightmapSettings::kSeparateDirectional)
-            BindLightmapTexture(device, "kolvi_DynamicNormal", triple[2]);
+            BindLightmapTexture(device, indices.normalTexture, triple[2]);
     }
 }
 
