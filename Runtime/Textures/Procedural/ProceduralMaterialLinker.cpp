@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
@@ -138,6 +139,19 @@ bool ResolveInputIdentifiers(ProceduralMaterialData& material, kit::Context* eng
     return true;
 }
 
+// A stored value truncated to an integer, held to the int32 range (NaN gives 0): converting a
+// float outside it is undefined.
+int32_t TruncateToInt32(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
 void FixSizeAndSeed(kit::LinkerHandle* handle, const ProceduralMaterialData& material)
 {
     for (const ProceduralMaterialInput& input : material.m_Inputs)
@@ -146,7 +160,7 @@ void FixSizeAndSeed(kit::LinkerHandle* handle, const ProceduralMaterialData& mat
             continue;
         uint32_t values[4];
         for (int c = 0; c < 4; ++c)
-            values[c] = uint32_t(int32_t(std::trunc(input.value.scalar[c])));
+            values[c] = uint32_t(TruncateToInt32(input.value.scalar[c]));
         if (kit::LinkerHandleFixInput(handle, input.linkedUID, values) != kit::kOk)
             return;
     }

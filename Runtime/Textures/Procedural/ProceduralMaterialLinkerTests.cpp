@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -320,6 +321,23 @@ TEST_F(ProceduralMaterialLinkerTest, SizeAndSeedAreFixedAsTruncatedIntegersWithF
     Compute(material, material.outputs[0], &image);
     EXPECT_EQ(image.width, 8);
     EXPECT_EQ(image.height, 2);
+}
+
+TEST_F(ProceduralMaterialLinkerTest, StoredSizeAndSeedOutsideTheIntegerRangeAreHeldToIt)
+{
+    ProceduralMaterialData& material = AddStone();
+    material.m_Flags = kProceduralFixedSizeAndSeed;
+    // NaN fixes 0 (one pixel); a huge size saturates and the kit caps it at its largest side.
+    material.m_Inputs[2].value.scalar[0] = std::numeric_limits<float>::quiet_NaN();
+    material.m_Inputs[2].value.scalar[1] = 1e20f;
+    material.m_Inputs[3].value.scalar[0] = -1e30f;
+    Pack();
+    ASSERT_NE(material.linkedData, nullptr);
+    EXPECT_TRUE(m_Log.GetMessages().empty());
+    kit::ImageData image{};
+    Compute(material, material.outputs[0], &image);
+    EXPECT_EQ(image.width, 1);
+    EXPECT_EQ(image.height, 4096);
 }
 
 TEST_F(ProceduralMaterialLinkerTest, AnInputLeftUnmappedBreaksItsMaterialAlone)
