@@ -510,11 +510,11 @@ uint32_t GetKitPixelFormat(int32_t textureFormat)
         return 17;
     case kTexFormatPVRTC_RGB4:
     case kTexFormatPVRTC_RGBA4:
-        return 7;
+        return kit::kFormatPVRTC4;
     case kTexFormatETC_RGB4:
         return 11;
     default:
-        return 0;
+        return kit::kFormatRGBA8;
     }
 }
 
