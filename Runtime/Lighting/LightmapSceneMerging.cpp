@@ -18,9 +18,8 @@
 
 namespace
 {
-constexpr int32_t kLoadModeAdditive = 1;
 // Additive with the extra flag 4.
-constexpr int32_t kLoadModeAdditiveFlagged = 5;
+constexpr int32_t kLoadModeAdditiveFlagged = kSceneLoadAdditive | 4;
 
 uint16_t OffsetIndex(uint16_t index, int32_t offset)
 {
@@ -50,7 +49,7 @@ LightmapSettings* LightmapSettingsOfScene(int32_t sceneHandle)
 
 void LightmapSettings::OnSceneLoaded(int32_t sceneHandle, AwakeFromLoadQueue* loaded, int32_t loadMode)
 {
-    if (loadMode == kLoadModeAdditive || loadMode == kLoadModeAdditiveFlagged)
+    if (loadMode == kSceneLoadAdditive || loadMode == kLoadModeAdditiveFlagged)
     {
         if (loaded)
             MergeAdditiveScene(sceneHandle, *loaded);
