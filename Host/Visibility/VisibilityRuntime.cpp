@@ -10,8 +10,6 @@ namespace visibility
 {
 namespace
 {
-constexpr uint8_t kMagic[4] = {'K', 'V', 'O', 'C'};
-
 struct StaticObject
 {
     int32_t userID;
@@ -173,8 +171,9 @@ void BucketRange(const LoadedBlock& block, const Box& box, int axis, int32_t& fi
     last = bucketOf(box.max[axis]);
 }
 
+// Visits the index of every bucket the box covers until the visit answers true.
 template <class Visit>
-bool AnyCellInBuckets(const LoadedBlock& block, const Box& box, Visit&& visit)
+bool AnyBucketOfBox(const LoadedBlock& block, const Box& box, Visit&& visit)
 {
     int32_t first[3], last[3];
     for (int axis = 0; axis < 3; ++axis)
@@ -182,13 +181,23 @@ bool AnyCellInBuckets(const LoadedBlock& block, const Box& box, Visit&& visit)
     for (int32_t z = first[2]; z <= last[2]; ++z)
         for (int32_t y = first[1]; y <= last[1]; ++y)
             for (int32_t x = first[0]; x <= last[0]; ++x)
-            {
-                const size_t bucket = (size_t(z) * size_t(block.gridSize[1]) + size_t(y)) * size_t(block.gridSize[0]) + size_t(x);
-                for (uint32_t k = block.firstCellOfBucket[bucket]; k < block.firstCellOfBucket[bucket + 1]; ++k)
-                    if (visit(block.cellsOfBucket[k]))
-                        return true;
-            }
+                if (visit((size_t(z) * size_t(block.gridSize[1]) + size_t(y)) * size_t(block.gridSize[0]) + size_t(x)))
+                    return true;
     return false;
+}
+
+// Whether a cell whose bit is set overlaps the box; the grid keeps the test to the cells near it.
+bool AnyMarkedCellOverlaps(const LoadedBlock& block, const uint32_t* cellBits, const Box& box)
+{
+    return AnyBucketOfBox(block, box, [&](size_t bucket) {
+        for (uint32_t k = block.firstCellOfBucket[bucket]; k < block.firstCellOfBucket[bucket + 1]; ++k)
+        {
+            const int32_t cell = block.cellsOfBucket[k];
+            if (TestBit(cellBits, uint32_t(cell)) && BoxesOverlap(block.cells[size_t(cell)], box))
+                return true;
+        }
+        return false;
+    });
 }
 
 void BuildCellGrid(LoadedBlock& block)
@@ -221,16 +230,10 @@ void BuildCellGrid(LoadedBlock& block)
     const size_t buckets = size_t(block.gridSize[0]) * size_t(block.gridSize[1]) * size_t(block.gridSize[2]);
     std::vector<std::vector<int32_t>> lists(buckets);
     for (size_t c = 0; c < block.cells.size(); ++c)
-    {
-        int32_t first[3], last[3];
-        for (int axis = 0; axis < 3; ++axis)
-            BucketRange(block, block.cells[c], axis, first[axis], last[axis]);
-        for (int32_t z = first[2]; z <= last[2]; ++z)
-            for (int32_t y = first[1]; y <= last[1]; ++y)
-                for (int32_t x = first[0]; x <= last[0]; ++x)
-                    lists[(size_t(z) * size_t(block.gridSize[1]) + size_t(y)) * size_t(block.gridSize[0]) + size_t(x)]
-                        .push_back(int32_t(c));
-    }
+        AnyBucketOfBox(block, block.cells[c], [&](size_t bucket) {
+            lists[bucket].push_back(int32_t(c));
+            return false;
+        });
     block.firstCellOfBucket.assign(buckets + 1, 0);
     for (size_t b = 0; b < buckets; ++b)
     {
@@ -410,10 +413,7 @@ bool IsBoxVisible(const OcclusionBuffer& buffer, const Box& box)
 {
     if (!buffer.hasContent || buffer.data == nullptr)
         return true;
-    const LoadedBlock& block = Loaded(buffer.data);
-    return AnyCellInBuckets(block, box, [&](int32_t cell) {
-        return TestBit(buffer.cellBits, uint32_t(cell)) && BoxesOverlap(block.cells[size_t(cell)], box);
-    });
+    return AnyMarkedCellOverlaps(Loaded(buffer.data), buffer.cellBits, box);
 }
 
 void MergeOcclusionBuffers(OcclusionBuffer& into, const OcclusionBuffer& other)
@@ -584,11 +584,7 @@ bool IsShadowCasterBoxVisible(const ShadowCasterData& casters, const Box& box)
 {
     if (!casters.hasContent || casters.data == nullptr)
         return true;
-    const LoadedBlock& data = Loaded(casters.data);
-    for (size_t c = 0; c < data.cells.size(); ++c)
-        if (TestBit(casters.casterCells, uint32_t(c)) && BoxesOverlap(data.cells[c], box))
-            return true;
-    return false;
+    return AnyMarkedCellOverlaps(Loaded(casters.data), casters.casterCells, box);
 }
 
 void QueryStaticShadowCasters(const ShadowCasterData& casters, IndexList& out, int32_t batch, int32_t batchCount)
