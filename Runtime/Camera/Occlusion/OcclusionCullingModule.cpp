@@ -73,26 +73,26 @@ visibility::ShadowCasterData* CasterDataOf(ShadowCasterCullData* data)
     return reinterpret_cast<visibility::ShadowCasterData*>(data);
 }
 
-visibility::Box BoxOf(const float* centreAndExtents)
+visibility::Box BoxAround(const float* centre, const float halfSizes[3])
 {
     visibility::Box box;
     for (int axis = 0; axis < 3; ++axis)
     {
-        box.min[axis] = centreAndExtents[axis] - centreAndExtents[3 + axis];
-        box.max[axis] = centreAndExtents[axis] + centreAndExtents[3 + axis];
+        box.min[axis] = centre[axis] - halfSizes[axis];
+        box.max[axis] = centre[axis] + halfSizes[axis];
     }
     return box;
 }
 
+visibility::Box BoxOf(const float* centreAndExtents)
+{
+    return BoxAround(centreAndExtents, centreAndExtents + 3);
+}
+
 visibility::Box SphereBox(const float* sphere)
 {
-    visibility::Box box;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        box.min[axis] = sphere[axis] - sphere[3];
-        box.max[axis] = sphere[axis] + sphere[3];
-    }
-    return box;
+    const float radius[3] = {sphere[3], sphere[3], sphere[3]};
+    return BoxAround(sphere, radius);
 }
 
 // Query scratch from the temporary job allocator, freed before the operation returns.
