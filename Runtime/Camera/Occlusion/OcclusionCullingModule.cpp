@@ -209,7 +209,7 @@ Visibility* OcclusionCullingModule::CreateVisibility(const OcclusionData* data, 
     const int32_t cells = visibility::GetCellCount(BlockOf(data));
     const int32_t objects = GetStaticObjectCount(data);
     if (buffer == nullptr)
-        buffer = static_cast<int32_t*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, size_t(std::max(objects, 1)) * 4, 16));
+        buffer = static_cast<int32_t*>(KV_MALLOC_ALIGNED(label, size_t(std::max(objects, 1)) * 4, 16));
     auto* cellBuffer = static_cast<int32_t*>(KV_MALLOC_ALIGNED(label, size_t(std::max(cells, 1)) * 4, 16));
     auto* bufferCells = static_cast<int32_t*>(KV_MALLOC_ALIGNED(label, size_t(std::max(cells, 1)) * 4, 16));
     auto* cellBits = static_cast<uint32_t*>(
