@@ -470,11 +470,16 @@ int32_t QueryPortalVisibility(Query& query, uint32_t, const VisibilityResult& re
         job < 0 || job >= jobCount)
         return kQueryOutsideCells;
     const LoadedBlock* data = &Loaded(query.data);
-    const int32_t cellCount = int32_t(data->cells.size());
+    // The camera's point lies in one bucket, whose list holds every cell containing it in index order.
+    const float* position = camera.position;
+    const Box point{{position[0], position[1], position[2]}, {position[0], position[1], position[2]}};
     int32_t start = -1;
-    for (int32_t c = 0; c < cellCount && start < 0; ++c)
-        if (BoxContains(data->cells[size_t(c)], camera.position))
-            start = c;
+    AnyBucketOfBox(*data, point, [&](size_t bucket) {
+        for (uint32_t k = data->firstCellOfBucket[bucket]; k < data->firstCellOfBucket[bucket + 1] && start < 0; ++k)
+            if (BoxContains(data->cells[size_t(data->cellsOfBucket[k])], position))
+                start = data->cellsOfBucket[k];
+        return start >= 0;
+    });
     if (start < 0)
         return kQueryOutsideCells;
 
