@@ -165,7 +165,8 @@ void BucketRange(const LoadedBlock& block, const Box& box, int axis, int32_t& fi
     const int32_t top = block.gridSize[axis] - 1;
     auto bucketOf = [&](float value) {
         const float position = (value - block.gridOrigin[axis]) * scale;
-        return position <= 0.0f ? 0 : position >= float(top) ? top : int32_t(position);
+        // Not a number falls in the first bucket rather than into an undefined conversion.
+        return !(position > 0.0f) ? 0 : position >= float(top) ? top : int32_t(position);
     };
     first = bucketOf(box.min[axis]);
     last = bucketOf(box.max[axis]);

@@ -289,6 +289,8 @@ TEST(VisibilityRuntime, TheBoxTestFindsVisibleCellsWhereverTheBoxLies)
         {"outside the grid", Box{{100, 1, 100}, {101, 2, 101}}, false},
         {"below the grid", Box{{12, -9, 12}, {13, -8, 13}}, false},
         {"around the whole grid", Box{{-50, -50, -50}, {90, 90, 90}}, true},
+        // Lands in the first buckets, whose cells are hidden.
+        {"not a number", Box{{std::nanf(""), 1, 2}, {std::nanf(""), 2, 3}}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(visibility::IsBoxVisible(buffers.buffer, c.box), c.visible) << c.name;
