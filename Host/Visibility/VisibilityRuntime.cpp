@@ -140,7 +140,6 @@ namespace
 struct LoadedBlock
 {
     uint32_t size = 0;
-    bool valid = false;
     std::vector<Box> cells;
     std::vector<StaticObject> objects;
     std::vector<Portal> portals;
@@ -297,7 +296,6 @@ bool ParseBlock(const uint8_t* bytes, size_t size, LoadedBlock& block)
             block.portalsOfCell[fill[size_t(cell)]++] = int32_t(p);
     BuildCellGrid(block);
     block.size = uint32_t(size);
-    block.valid = true;
     return true;
 }
 } // namespace
@@ -332,7 +330,8 @@ void FreeDataBlock(DataBlock* block)
 
 bool IsDataBlockValid(const DataBlock* block)
 {
-    return block != nullptr && Loaded(block).valid;
+    // Only a block that parsed is ever handed out.
+    return block != nullptr;
 }
 
 uint32_t GetDataSize(const DataBlock* block)
