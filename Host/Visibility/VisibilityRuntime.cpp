@@ -10,8 +10,6 @@ namespace visibility
 {
 namespace
 {
-constexpr uint8_t kMagic[4] = {'K', 'V', 'O', 'C'};
-
 struct StaticObject
 {
     int32_t userID;
@@ -142,7 +140,6 @@ namespace
 struct LoadedBlock
 {
     uint32_t size = 0;
-    bool valid = false;
     std::vector<Box> cells;
     std::vector<StaticObject> objects;
     std::vector<Portal> portals;
@@ -167,14 +164,16 @@ void BucketRange(const LoadedBlock& block, const Box& box, int axis, int32_t& fi
     const int32_t top = block.gridSize[axis] - 1;
     auto bucketOf = [&](float value) {
         const float position = (value - block.gridOrigin[axis]) * scale;
-        return position <= 0.0f ? 0 : position >= float(top) ? top : int32_t(position);
+        // Not a number falls in the first bucket rather than into an undefined conversion.
+        return !(position > 0.0f) ? 0 : position >= float(top) ? top : int32_t(position);
     };
     first = bucketOf(box.min[axis]);
     last = bucketOf(box.max[axis]);
 }
 
+// Visits the index of every bucket the box covers until the visit answers true.
 template <class Visit>
-bool AnyCellInBuckets(const LoadedBlock& block, const Box& box, Visit&& visit)
+bool AnyBucketOfBox(const LoadedBlock& block, const Box& box, Visit&& visit)
 {
     int32_t first[3], last[3];
     for (int axis = 0; axis < 3; ++axis)
@@ -182,13 +181,23 @@ bool AnyCellInBuckets(const LoadedBlock& block, const Box& box, Visit&& visit)
     for (int32_t z = first[2]; z <= last[2]; ++z)
         for (int32_t y = first[1]; y <= last[1]; ++y)
             for (int32_t x = first[0]; x <= last[0]; ++x)
-            {
-                const size_t bucket = (size_t(z) * size_t(block.gridSize[1]) + size_t(y)) * size_t(block.gridSize[0]) + size_t(x);
-                for (uint32_t k = block.firstCellOfBucket[bucket]; k < block.firstCellOfBucket[bucket + 1]; ++k)
-                    if (visit(block.cellsOfBucket[k]))
-                        return true;
-            }
+                if (visit((size_t(z) * size_t(block.gridSize[1]) + size_t(y)) * size_t(block.gridSize[0]) + size_t(x)))
+                    return true;
     return false;
+}
+
+// Whether a cell whose bit is set overlaps the box; the grid keeps the test to the cells near it.
+bool AnyMarkedCellOverlaps(const LoadedBlock& block, const uint32_t* cellBits, const Box& box)
+{
+    return AnyBucketOfBox(block, box, [&](size_t bucket) {
+        for (uint32_t k = block.firstCellOfBucket[bucket]; k < block.firstCellOfBucket[bucket + 1]; ++k)
+        {
+            const int32_t cell = block.cellsOfBucket[k];
+            if (TestBit(cellBits, uint32_t(cell)) && BoxesOverlap(block.cells[size_t(cell)], box))
+                return true;
+        }
+        return false;
+    });
 }
 
 void BuildCellGrid(LoadedBlock& block)
@@ -221,16 +230,10 @@ void BuildCellGrid(LoadedBlock& block)
     const size_t buckets = size_t(block.gridSize[0]) * size_t(block.gridSize[1]) * size_t(block.gridSize[2]);
     std::vector<std::vector<int32_t>> lists(buckets);
     for (size_t c = 0; c < block.cells.size(); ++c)
-    {
-        int32_t first[3], last[3];
-        for (int axis = 0; axis < 3; ++axis)
-            BucketRange(block, block.cells[c], axis, first[axis], last[axis]);
-        for (int32_t z = first[2]; z <= last[2]; ++z)
-            for (int32_t y = first[1]; y <= last[1]; ++y)
-                for (int32_t x = first[0]; x <= last[0]; ++x)
-                    lists[(size_t(z) * size_t(block.gridSize[1]) + size_t(y)) * size_t(block.gridSize[0]) + size_t(x)]
-                        .push_back(int32_t(c));
-    }
+        AnyBucketOfBox(block, block.cells[c], [&](size_t bucket) {
+            lists[bucket].push_back(int32_t(c));
+            return false;
+        });
     block.firstCellOfBucket.assign(buckets + 1, 0);
     for (size_t b = 0; b < buckets; ++b)
     {
@@ -293,7 +296,6 @@ bool ParseBlock(const uint8_t* bytes, size_t size, LoadedBlock& block)
             block.portalsOfCell[fill[size_t(cell)]++] = int32_t(p);
     BuildCellGrid(block);
     block.size = uint32_t(size);
-    block.valid = true;
     return true;
 }
 } // namespace
@@ -328,7 +330,8 @@ void FreeDataBlock(DataBlock* block)
 
 bool IsDataBlockValid(const DataBlock* block)
 {
-    return block != nullptr && Loaded(block).valid;
+    // Only a block that parsed is ever handed out.
+    return block != nullptr;
 }
 
 uint32_t GetDataSize(const DataBlock* block)
@@ -410,10 +413,7 @@ bool IsBoxVisible(const OcclusionBuffer& buffer, const Box& box)
 {
     if (!buffer.hasContent || buffer.data == nullptr)
         return true;
-    const LoadedBlock& block = Loaded(buffer.data);
-    return AnyCellInBuckets(block, box, [&](int32_t cell) {
-        return TestBit(buffer.cellBits, uint32_t(cell)) && BoxesOverlap(block.cells[size_t(cell)], box);
-    });
+    return AnyMarkedCellOverlaps(Loaded(buffer.data), buffer.cellBits, box);
 }
 
 void MergeOcclusionBuffers(OcclusionBuffer& into, const OcclusionBuffer& other)
@@ -470,11 +470,16 @@ int32_t QueryPortalVisibility(Query& query, uint32_t, const VisibilityResult& re
         job < 0 || job >= jobCount)
         return kQueryOutsideCells;
     const LoadedBlock* data = &Loaded(query.data);
-    const int32_t cellCount = int32_t(data->cells.size());
+    // The camera's point lies in one bucket, whose list holds every cell containing it in index order.
+    const float* position = camera.position;
+    const Box point{{position[0], position[1], position[2]}, {position[0], position[1], position[2]}};
     int32_t start = -1;
-    for (int32_t c = 0; c < cellCount && start < 0; ++c)
-        if (BoxContains(data->cells[size_t(c)], camera.position))
-            start = c;
+    AnyBucketOfBox(*data, point, [&](size_t bucket) {
+        for (uint32_t k = data->firstCellOfBucket[bucket]; k < data->firstCellOfBucket[bucket + 1] && start < 0; ++k)
+            if (BoxContains(data->cells[size_t(data->cellsOfBucket[k])], position))
+                start = data->cellsOfBucket[k];
+        return start >= 0;
+    });
     if (start < 0)
         return kQueryOutsideCells;
 
@@ -584,11 +589,7 @@ bool IsShadowCasterBoxVisible(const ShadowCasterData& casters, const Box& box)
 {
     if (!casters.hasContent || casters.data == nullptr)
         return true;
-    const LoadedBlock& data = Loaded(casters.data);
-    for (size_t c = 0; c < data.cells.size(); ++c)
-        if (TestBit(casters.casterCells, uint32_t(c)) && BoxesOverlap(data.cells[c], box))
-            return true;
-    return false;
+    return AnyMarkedCellOverlaps(Loaded(casters.data), casters.casterCells, box);
 }
 
 void QueryStaticShadowCasters(const ShadowCasterData& casters, IndexList& out, int32_t batch, int32_t batchCount)

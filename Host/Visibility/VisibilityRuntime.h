@@ -15,6 +15,7 @@
 
 namespace visibility
 {
+constexpr char kMagic[4] = {'K', 'V', 'O', 'C'};
 constexpr uint32_t kFormatVersion = 1;
 constexpr uint32_t kMaxCells = 65536;
 constexpr uint32_t kMaxPortals = 65536;

@@ -256,16 +256,21 @@ TEST_F(ThreeRoomsTest, LightsAndShadowCastersFollowTheVisibleCells)
 
 namespace
 {
-TEST(VisibilityRuntime, TheBoxTestFindsVisibleCellsWhereverTheBoxLies)
+// Sixteen cells of 10 x 10 in a 4 x 4 grid (cell 4 z + x at x 10 x, z 10 z), no portals.
+BlockBytes SixteenCells()
 {
-    // Sixteen cells of 10 x 10 in a 4 x 4 grid; the query makes only cell 5 (x 10-20, z 10-20)
-    // visible: no portals, the camera inside it.
     BlockBytes block;
     block.Magic("KVOC").U32(1).U32(16).U32(0).U32(0);
     for (int z = 0; z < 4; ++z)
         for (int x = 0; x < 4; ++x)
             block.BoxOf(10.0f * x, 0.0f, 10.0f * z, 10.0f * x + 10.0f, 5.0f, 10.0f * z + 10.0f);
-    visibility::DataBlock* data = Load(block);
+    return block;
+}
+
+TEST(VisibilityRuntime, TheBoxTestFindsVisibleCellsWhereverTheBoxLies)
+{
+    // The query makes only cell 5 (x 10-20, z 10-20) visible: the camera is inside it.
+    visibility::DataBlock* data = Load(SixteenCells());
     ASSERT_NE(data, nullptr);
     visibility::Query query;
     visibility::InitQuery(query, data, nullptr, nullptr);
@@ -289,9 +294,52 @@ TEST(VisibilityRuntime, TheBoxTestFindsVisibleCellsWhereverTheBoxLies)
         {"outside the grid", Box{{100, 1, 100}, {101, 2, 101}}, false},
         {"below the grid", Box{{12, -9, 12}, {13, -8, 13}}, false},
         {"around the whole grid", Box{{-50, -50, -50}, {90, 90, 90}}, true},
+        // Lands in the first buckets, whose cells are hidden.
+        {"not a number", Box{{std::nanf(""), 1, 2}, {std::nanf(""), 2, 3}}, false},
+    };
+    // Without portals the caster cells are the visible ones, and the caster test answers alike.
+    visibility::ShadowCasterData casters;
+    const float direction[3] = {0, -1, 0};
+    visibility::QueryShadowCasterCells(casters, query, buffers.cellList, direction, nullptr, 0);
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(visibility::IsBoxVisible(buffers.buffer, c.box), c.visible) << c.name;
+        EXPECT_EQ(visibility::IsShadowCasterBoxVisible(casters, c.box), c.visible) << "caster: " << c.name;
+    }
+    visibility::FreeDataBlock(data);
+}
+
+TEST(VisibilityRuntime, TheQueryStartsInTheLowestCellHoldingTheCamera)
+{
+    visibility::DataBlock* data = Load(SixteenCells());
+    ASSERT_NE(data, nullptr);
+    struct Case
+    {
+        const char* name;
+        float x, z;
+        int32_t cell;
+    };
+    const Case cases[] = {
+        {"inside one cell", 35.0f, 5.0f, 3},
+        {"on the face of two", 10.0f, 15.0f, 4},
+        {"on the corner of four", 20.0f, 20.0f, 5},
+        {"on the grid's far corner", 40.0f, 40.0f, 15},
+        {"outside the grid", 41.0f, 15.0f, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(visibility::IsBoxVisible(buffers.buffer, c.box), c.visible) << c.name;
+    {
+        visibility::Query query;
+        visibility::InitQuery(query, data, nullptr, nullptr);
+        visibility::QueryCamera camera;
+        WideCamera(camera, c.x);
+        camera.position[2] = c.z;
+        QueryBuffers buffers(data);
+        const int32_t status = visibility::QueryPortalVisibility(query, 2, buffers.result, camera, 0, 1, 0.0f, -1.0f);
+        if (c.cell < 0)
+            EXPECT_EQ(status, visibility::kQueryOutsideCells) << c.name;
+        else
+            EXPECT_EQ(buffers.CellIndices(), std::vector<int32_t>{c.cell}) << c.name;
+    }
     visibility::FreeDataBlock(data);
 }
 } // namespace

@@ -26,16 +26,23 @@ constexpr int32_t kLODGroupVersion = 2;
 constexpr uint32_t kLODPlacementMetaFlags = 0x200000;
 constexpr uint32_t kLODEnabledMetaFlags = 1;
 
-void WriteNodeLOD(const Renderer& renderer, uint16_t groupIndex, uint32_t lodMask, bool orMask)
+// The renderer's node with the group's record written into it; null when it is in no scene.
+SceneNode* WriteNodeLODGroup(const Renderer& renderer, uint16_t groupIndex)
 {
     RendererScene* scene = GetRendererScenePtr();
     const SceneHandle handle = renderer.GetSceneHandle();
     if (scene == nullptr || handle == kInvalidSceneHandle)
-        return;
+        return nullptr;
     SceneNode& node = scene->GetNode(handle);
     node.lodSetIndex = 0;
     node.lodGroupIndex = groupIndex;
-    node.lodMask = orMask ? node.lodMask | lodMask : lodMask;
+    return &node;
+}
+
+void WriteNodeLOD(const Renderer& renderer, uint16_t groupIndex, uint32_t lodMask, bool orMask)
+{
+    if (SceneNode* node = WriteNodeLODGroup(renderer, groupIndex))
+        node->lodMask = orMask ? node->lodMask | lodMask : lodMask;
 }
 } // namespace
 
@@ -207,15 +214,7 @@ void LODGroup::SetLODGroupIndex(int32_t index)
 {
     m_LODGroupIndex = index;
     for (const Renderer* renderer : m_RegisteredRenderers)
-    {
-        RendererScene* scene = GetRendererScenePtr();
-        const SceneHandle handle = renderer->GetSceneHandle();
-        if (scene == nullptr || handle == kInvalidSceneHandle)
-            continue;
-        SceneNode& node = scene->GetNode(handle);
-        node.lodSetIndex = 0;
-        node.lodGroupIndex = uint16_t(index);
-    }
+        WriteNodeLODGroup(*renderer, uint16_t(index));
 }
 
 void LODGroup::GetLODGroupIndexAndMask(const Renderer& renderer, uint16_t& groupIndex, uint32_t& lodMask) const

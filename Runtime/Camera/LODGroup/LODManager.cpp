@@ -222,7 +222,6 @@ int32_t LODManager::AddLODGroup(LODGroup& group, const Vector3f& worldReferenceP
         state->stateMasks.push_back(0);
         state->fadeValues.push_back(0.0f);
     }
-    m_Records[size_t(index)].forcedMask = 0;
     return index;
 }
 

@@ -73,26 +73,26 @@ visibility::ShadowCasterData* CasterDataOf(ShadowCasterCullData* data)
     return reinterpret_cast<visibility::ShadowCasterData*>(data);
 }
 
-visibility::Box BoxOf(const float* centreAndExtents)
+visibility::Box BoxAround(const float* centre, const float halfSizes[3])
 {
     visibility::Box box;
     for (int axis = 0; axis < 3; ++axis)
     {
-        box.min[axis] = centreAndExtents[axis] - centreAndExtents[3 + axis];
-        box.max[axis] = centreAndExtents[axis] + centreAndExtents[3 + axis];
+        box.min[axis] = centre[axis] - halfSizes[axis];
+        box.max[axis] = centre[axis] + halfSizes[axis];
     }
     return box;
 }
 
+visibility::Box BoxOf(const float* centreAndExtents)
+{
+    return BoxAround(centreAndExtents, centreAndExtents + 3);
+}
+
 visibility::Box SphereBox(const float* sphere)
 {
-    visibility::Box box;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        box.min[axis] = sphere[axis] - sphere[3];
-        box.max[axis] = sphere[axis] + sphere[3];
-    }
-    return box;
+    const float radius[3] = {sphere[3], sphere[3], sphere[3]};
+    return BoxAround(sphere, radius);
 }
 
 // Query scratch from the temporary job allocator, freed before the operation returns.
@@ -209,7 +209,7 @@ Visibility* OcclusionCullingModule::CreateVisibility(const OcclusionData* data, 
     const int32_t cells = visibility::GetCellCount(BlockOf(data));
     const int32_t objects = GetStaticObjectCount(data);
     if (buffer == nullptr)
-        buffer = static_cast<int32_t*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, size_t(std::max(objects, 1)) * 4, 16));
+        buffer = static_cast<int32_t*>(KV_MALLOC_ALIGNED(label, size_t(std::max(objects, 1)) * 4, 16));
     auto* cellBuffer = static_cast<int32_t*>(KV_MALLOC_ALIGNED(label, size_t(std::max(cells, 1)) * 4, 16));
     auto* bufferCells = static_cast<int32_t*>(KV_MALLOC_ALIGNED(label, size_t(std::max(cells, 1)) * 4, 16));
     auto* cellBits = static_cast<uint32_t*>(
