@@ -28,8 +28,14 @@ constexpr uint16_t kCullBits = CanvasRenderer::kDirtyCull | CanvasRenderer::kDir
 constexpr uint16_t kGroupBits = CanvasRenderer::kDirtyGroupAlpha | CanvasRenderer::kDirtyRebuild;
 constexpr uint16_t kMovedBits = CanvasRenderer::kDirtyBounds | CanvasRenderer::kDirtyMatrix | CanvasRenderer::kDirtyClip;
 constexpr uint16_t kTransformBits = kMovedBits | CanvasRenderer::kDirtyRebuild;
-constexpr uint16_t kAttachBits = 0xBFF;
-constexpr uint16_t kClearBits = 0xC6D;
+// Attaching refreshes every part of the element; only the forced bit stays clear.
+constexpr uint16_t kAttachBits = CanvasRenderer::kDirtyBounds | CanvasRenderer::kDirtyMatrix | CanvasRenderer::kDirtyLocalBounds |
+                                 CanvasRenderer::kDirtyMaterials | CanvasRenderer::kDirtyClip | CanvasRenderer::kDirtyMesh |
+                                 CanvasRenderer::kDirtyColor | CanvasRenderer::kDirtyGroupAlpha | CanvasRenderer::kDirtyIndex |
+                                 CanvasRenderer::kDirtyCull | CanvasRenderer::kDirtyRebuild;
+constexpr uint16_t kClearBits = CanvasRenderer::kDirtyBounds | CanvasRenderer::kDirtyLocalBounds | CanvasRenderer::kDirtyMaterials |
+                                CanvasRenderer::kDirtyMesh | CanvasRenderer::kDirtyColor | CanvasRenderer::kDirtyForced |
+                                CanvasRenderer::kDirtyRebuild;
 constexpr const char* kMaterialIndexError = "Failed setting material. Index is out of bounds.";
 
 void SetMaterialSlot(std::vector<int32_t>& slots, Material* material, int32_t index, bool& changed)
@@ -65,7 +71,8 @@ Canvas* FindCanvasAbove(Kolvi::GameObject& gameObject)
         auto* canvas = static_cast<Canvas*>(FindComponentInParents(*at, Canvas::kClassID));
         if (!canvas || canvas->IsAddedToManager())
             return canvas;
-        Transform* parent = TransformOf(*canvas) ? TransformOf(*canvas)->GetParent() : nullptr;
+        Transform* transform = TransformOf(*canvas);
+        Transform* parent = transform ? transform->GetParent() : nullptr;
         at = parent ? parent->GetGameObjectPtr() : nullptr;
     }
     return nullptr;
