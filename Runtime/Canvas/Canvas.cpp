@@ -166,20 +166,11 @@ void Canvas::SetOverrideSorting(bool value)
 {
     if (!m_ParentCanvas || value == m_OverrideSorting)
         return;
-    CanvasManager* manager = GetCanvasManager();
-    if (value)
-    {
-        LeavePlace(m_ParentCanvas);
-        m_OverrideSorting = true;
-        JoinPlace(m_ParentCanvas);
-    }
-    else
-    {
-        LeavePlace(m_ParentCanvas);
-        m_OverrideSorting = false;
-        JoinPlace(m_ParentCanvas);
-    }
-    if (manager)
+    // The canvas leaves the place of its old sorting and joins that of its new one.
+    LeavePlace(m_ParentCanvas);
+    m_OverrideSorting = value;
+    JoinPlace(m_ParentCanvas);
+    if (CanvasManager* manager = GetCanvasManager())
         manager->SortTopCanvases();
     BroadcastToHierarchy(kOnCanvasHierarchyChanged);
     SetRootMatrix();
@@ -345,9 +336,10 @@ void Canvas::DiscoverParent()
     if (found == m_ParentCanvas)
         return;
     if (m_ParentCanvas)
+    {
         m_BoundsDirty = true;
-    if (m_ParentCanvas)
         m_ParentCanvas->SetBoundsDirtyUpwards();
+    }
     if (found)
         found->SetBoundsDirtyUpwards();
     LeavePlace(m_ParentCanvas);
