@@ -129,18 +129,8 @@ void CombinePrepared(void* userData)
         Union(job.bounds, job.batchBounds[b]);
     }
     job.entryCount = count;
-    job.vertexTotal = 0;
-    job.indexTotal = 0;
     for (uint32_t i = 0; i < count; ++i)
-    {
-        CanvasDrawEntry& entry = data.entries[i];
-        entry.index = int32_t(i);
-        if (!entry.nestedCanvasMarker)
-        {
-            job.vertexTotal += entry.subMesh.vertexCount;
-            job.indexTotal += entry.subMesh.indexCount;
-        }
-    }
+        data.entries[i].index = int32_t(i);
 }
 
 bool Overlaps(const CanvasDrawEntry& a, const CanvasDrawEntry& b)
@@ -423,14 +413,14 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
         written += item.vertexCount;
         indicesWritten += item.indexCount;
     }
+    // Every visible non-marker entry became exactly one item, so the items drop the prepare job's
+    // references.
     for (uint32_t i = 0; i < job.entryCount; ++i)
         if (data.items[i].valid)
             const_cast<SharedMeshData*>(data.items[i].meshData)->Release(kMemVertexData);
     job.entryCount = 0;
 }
 
-// The prepare references of entries that never reach a draw item are dropped by the geometry job
-// through the items, so every visible non-marker entry becomes exactly one item.
 void GrowBuffer(GfxDevice& device, GfxBuffer* buffer, uint32_t size)
 {
     if (buffer && buffer->size < size)

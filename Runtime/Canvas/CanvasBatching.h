@@ -82,12 +82,10 @@ struct CanvasBatchJobState
     bool linearColorSpace = false;
     JobBatchRecord prepareBatches[kMaxJobBatches] = {};
     uint32_t prepareBatchCount = 0;
-    // Per prepare batch: visible entries, their vertex and index sums and bounds.
+    // Per prepare batch: visible entries and their bounds.
     uint32_t visibleCounts[kMaxJobBatches] = {};
     MinMaxAABB batchBounds[kMaxJobBatches];
     uint32_t entryCount = 0;
-    uint32_t vertexTotal = 0;
-    uint32_t indexTotal = 0;
     MinMaxAABB bounds;
     JobFence geometryDependency;
     // Property identifiers, resolved on the main thread.
