@@ -28,8 +28,6 @@ constexpr float kMinimumScale = 0.0001f;
 constexpr float kMinimumConsistentScale = 0.001f;
 constexpr uint32_t kDefaultMaterialHideFlags = 61;
 
-CanvasManager* g_OwnedManager = nullptr;
-
 void MarkTreeForReordering(Canvas& canvas)
 {
     canvas.GetElementList().Mark(CanvasElementList::kReorderElements);
@@ -66,15 +64,15 @@ void Canvas::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
     RegisterMessageHandler(kClassID, kOnCanvasHierarchyChanged, &HandleCanvasHierarchyChanged, kMessageParameterNone);
-    g_OwnedManager = new CanvasManager();
+    // The manager makes itself the process's one; deleting it clears that again.
+    new CanvasManager();
     InstallCanvasPlayerLoopHooks();
 }
 
 void Canvas::CleanupClass()
 {
     RemoveCanvasPlayerLoopHooks();
-    delete g_OwnedManager;
-    g_OwnedManager = nullptr;
+    delete GetCanvasManager();
 }
 
 void RegisterCanvasClasses(ClassRegistry& registry)
