@@ -37,19 +37,12 @@ void Union(MinMaxAABB& into, const MinMaxAABB& box)
     into.Encapsulate(box.m_Max);
 }
 
-// The sub-mesh lies inside its mesh data, fits one sub-batch and indexes only its own vertices.
+// The sub-mesh's ranges fit and it indexes only its own vertices.
 bool SubMeshFitsItsData(const SharedMeshData& data, const SubMesh& subMesh)
 {
-    if (subMesh.vertexCount > kMaxSubBatchVertices)
+    if (!SubMeshRangesFitTheirData(data, subMesh))
         return false;
-    if (uint64_t(subMesh.firstVertex) + subMesh.vertexCount > data.vertexData.GetVertexCount())
-        return false;
-    if (subMesh.firstByte % 2 != 0)
-        return false;
-    const uint64_t firstIndex = subMesh.firstByte / 2;
-    if (firstIndex + subMesh.indexCount > data.indexBuffer.size())
-        return false;
-    const uint16_t* indices = data.indexBuffer.data() + firstIndex;
+    const uint16_t* indices = data.indexBuffer.data() + subMesh.firstByte / 2;
     for (uint32_t i = 0; i < subMesh.indexCount; ++i)
         if (indices[i] < subMesh.firstVertex || indices[i] - subMesh.firstVertex >= subMesh.vertexCount)
             return false;
@@ -433,6 +426,17 @@ CanvasBatchData::CanvasBatchData() = default;
 CanvasBatchData::~CanvasBatchData()
 {
     ReleaseCanvasBatchResources(*this);
+}
+
+bool SubMeshRangesFitTheirData(const SharedMeshData& data, const SubMesh& subMesh)
+{
+    if (subMesh.vertexCount > kMaxSubBatchVertices)
+        return false;
+    if (uint64_t(subMesh.firstVertex) + subMesh.vertexCount > data.vertexData.GetVertexCount())
+        return false;
+    if (subMesh.firstByte % 2 != 0)
+        return false;
+    return uint64_t(subMesh.firstByte / 2) + subMesh.indexCount <= data.indexBuffer.size();
 }
 
 float EffectiveBucketSize(float stored)

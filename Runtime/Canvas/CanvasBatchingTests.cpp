@@ -217,6 +217,31 @@ TEST_F(CanvasBatchingTest, AMeshOfNineSubMeshesWarnsOnceAndDrawsEight)
     EXPECT_EQ(data.subBatches[0].range.indexCount, 8u * 3u);
 }
 
+TEST_F(CanvasBatchingTest, ASubMeshWhoseStoredVertexRangePassesItsVerticesNeitherCountsNorSizesTheBuffers)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    Material* material = NewMaterial();
+    Texture2D* texture = NewTexture();
+    NewQuad(TransformOfCanvas(canvas), Rectf(0, 0, 50, 50), kWhite, material, texture);
+    // A loaded mesh keeps the sub-mesh ranges its file states: this one claims a million vertices.
+    Mesh& mesh = NewQuadMesh(Rectf(60, 0, 50, 50));
+    SharedMeshData* shared = mesh.AcquireSharedMeshData();
+    shared->subMeshes[0].vertexCount = 1000000;
+    shared->Release(kMemVertexData);
+    CanvasRenderer& broken = NewRendererObject(TransformOfCanvas(canvas));
+    broken.SetMesh(&mesh);
+    broken.SetMaterialCount(1);
+    broken.SetMaterial(material, 0);
+    broken.SetTexture(texture);
+    const CanvasBatchData& data = Batch(canvas);
+    EXPECT_EQ(broken.GetVertexContribution(), 0);
+    EXPECT_EQ(broken.GetIndexContribution(), 0);
+    EXPECT_EQ(canvas.GetElementList().vertexTotal, 4);
+    EXPECT_EQ(RecordingGfxDevice::GetBufferBytes(*data.vertexBuffer).size(), 4u * kCanvasVertexStride);
+    ASSERT_EQ(data.usedSubBatches, 1);
+    EXPECT_EQ(data.subBatches[0].range.vertexCount, 4u);
+}
+
 TEST_F(CanvasBatchingTest, AMaterialIndexPastTheCountIsRefusedWithAnError)
 {
     Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Canvas/Canvas.h"
+#include "Runtime/Canvas/CanvasBatching.h"
 #include "Runtime/Canvas/CanvasGroup.h"
 #include "Runtime/Canvas/CanvasManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -293,12 +294,15 @@ void CanvasRenderer::RecountContributions()
     int32_t indices = 0;
     if (m_CanvasID != 0 && !m_Cull)
     {
-        const size_t count = std::min(m_SubMeshes.size(), size_t(kMaxCanvasElementDraws));
+        // A sub-mesh outside its mesh data is never drawn; its stored counts would size the
+        // canvas's buffers from whatever a file says.
+        const size_t count = m_MeshData ? std::min(m_SubMeshes.size(), size_t(kMaxCanvasElementDraws)) : 0;
         for (size_t i = 0; i < count; ++i)
-        {
-            vertices += int32_t(m_SubMeshes[i].vertexCount);
-            indices += int32_t(m_SubMeshes[i].indexCount);
-        }
+            if (SubMeshRangesFitTheirData(*m_MeshData, m_SubMeshes[i]))
+            {
+                vertices += int32_t(m_SubMeshes[i].vertexCount);
+                indices += int32_t(m_SubMeshes[i].indexCount);
+            }
         if (m_HasPopInstruction)
         {
             vertices *= 2;
