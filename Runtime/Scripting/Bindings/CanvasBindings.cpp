@@ -60,7 +60,7 @@ T* ResizeList(sr::Object* list, int32_t count)
     if (!list || !items)
         return nullptr;
     if (items->Count() < count)
-        items = ReplaceScriptListItems(list, uintptr_t(count));
+        items = ReplaceScriptListItems(list, items->ElementClass(), uintptr_t(count));
     SetScriptListCount(list, count);
     return static_cast<T*>(items->Data());
 }
