@@ -92,11 +92,7 @@ TEST_F(CanvasBatchingTest, ARunOfSeventyThousandVerticesSplitsBeforeTheEntryThat
         mesh.SetVertices(positions.data(), kVertices);
         const uint32_t indices[] = {0, 1, 100, kVertices - 1, kVertices - 2, kVertices - 101};
         ASSERT_TRUE(mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, 0));
-        CanvasRenderer& renderer = NewRendererObject(TransformOfCanvas(canvas));
-        renderer.SetMesh(&mesh);
-        renderer.SetMaterialCount(1);
-        renderer.SetMaterial(material, 0);
-        renderer.SetTexture(texture);
+        NewMeshRenderer(TransformOfCanvas(canvas), mesh, material, texture);
     }
     const CanvasBatchData& data = Batch(canvas);
     ASSERT_EQ(data.batches.size(), 1u);
@@ -228,11 +224,7 @@ TEST_F(CanvasBatchingTest, ASubMeshWhoseStoredVertexRangePassesItsVerticesNeithe
     SharedMeshData* shared = mesh.AcquireSharedMeshData();
     shared->subMeshes[0].vertexCount = 1000000;
     shared->Release(kMemVertexData);
-    CanvasRenderer& broken = NewRendererObject(TransformOfCanvas(canvas));
-    broken.SetMesh(&mesh);
-    broken.SetMaterialCount(1);
-    broken.SetMaterial(material, 0);
-    broken.SetTexture(texture);
+    CanvasRenderer& broken = NewMeshRenderer(TransformOfCanvas(canvas), mesh, material, texture);
     const CanvasBatchData& data = Batch(canvas);
     EXPECT_EQ(broken.GetVertexContribution(), 0);
     EXPECT_EQ(broken.GetIndexContribution(), 0);
