@@ -28,8 +28,6 @@ constexpr float kMinimumScale = 0.0001f;
 constexpr float kMinimumConsistentScale = 0.001f;
 constexpr uint32_t kDefaultMaterialHideFlags = 61;
 
-CanvasManager* g_OwnedManager = nullptr;
-
 void MarkTreeForReordering(Canvas& canvas)
 {
     canvas.GetElementList().Mark(CanvasElementList::kReorderElements);
@@ -66,15 +64,15 @@ void Canvas::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
     RegisterMessageHandler(kClassID, kOnCanvasHierarchyChanged, &HandleCanvasHierarchyChanged, kMessageParameterNone);
-    g_OwnedManager = new CanvasManager();
+    // The manager makes itself the process's one; deleting it clears that again.
+    new CanvasManager();
     InstallCanvasPlayerLoopHooks();
 }
 
 void Canvas::CleanupClass()
 {
     RemoveCanvasPlayerLoopHooks();
-    delete g_OwnedManager;
-    g_OwnedManager = nullptr;
+    delete GetCanvasManager();
 }
 
 void RegisterCanvasClasses(ClassRegistry& registry)
@@ -166,20 +164,11 @@ void Canvas::SetOverrideSorting(bool value)
 {
     if (!m_ParentCanvas || value == m_OverrideSorting)
         return;
-    CanvasManager* manager = GetCanvasManager();
-    if (value)
-    {
-        LeavePlace(m_ParentCanvas);
-        m_OverrideSorting = true;
-        JoinPlace(m_ParentCanvas);
-    }
-    else
-    {
-        LeavePlace(m_ParentCanvas);
-        m_OverrideSorting = false;
-        JoinPlace(m_ParentCanvas);
-    }
-    if (manager)
+    // The canvas leaves the place of its old sorting and joins that of its new one.
+    LeavePlace(m_ParentCanvas);
+    m_OverrideSorting = value;
+    JoinPlace(m_ParentCanvas);
+    if (CanvasManager* manager = GetCanvasManager())
         manager->SortTopCanvases();
     BroadcastToHierarchy(kOnCanvasHierarchyChanged);
     SetRootMatrix();
@@ -345,9 +334,10 @@ void Canvas::DiscoverParent()
     if (found == m_ParentCanvas)
         return;
     if (m_ParentCanvas)
+    {
         m_BoundsDirty = true;
-    if (m_ParentCanvas)
         m_ParentCanvas->SetBoundsDirtyUpwards();
+    }
     if (found)
         found->SetBoundsDirtyUpwards();
     LeavePlace(m_ParentCanvas);

@@ -37,19 +37,12 @@ void Union(MinMaxAABB& into, const MinMaxAABB& box)
     into.Encapsulate(box.m_Max);
 }
 
-// The sub-mesh lies inside its mesh data, fits one sub-batch and indexes only its own vertices.
+// The sub-mesh's ranges fit and it indexes only its own vertices.
 bool SubMeshFitsItsData(const SharedMeshData& data, const SubMesh& subMesh)
 {
-    if (subMesh.vertexCount > kMaxSubBatchVertices)
+    if (!SubMeshRangesFitTheirData(data, subMesh))
         return false;
-    if (uint64_t(subMesh.firstVertex) + subMesh.vertexCount > data.vertexData.GetVertexCount())
-        return false;
-    if (subMesh.firstByte % 2 != 0)
-        return false;
-    const uint64_t firstIndex = subMesh.firstByte / 2;
-    if (firstIndex + subMesh.indexCount > data.indexBuffer.size())
-        return false;
-    const uint16_t* indices = data.indexBuffer.data() + firstIndex;
+    const uint16_t* indices = data.indexBuffer.data() + subMesh.firstByte / 2;
     for (uint32_t i = 0; i < subMesh.indexCount; ++i)
         if (indices[i] < subMesh.firstVertex || indices[i] - subMesh.firstVertex >= subMesh.vertexCount)
             return false;
@@ -129,18 +122,8 @@ void CombinePrepared(void* userData)
         Union(job.bounds, job.batchBounds[b]);
     }
     job.entryCount = count;
-    job.vertexTotal = 0;
-    job.indexTotal = 0;
     for (uint32_t i = 0; i < count; ++i)
-    {
-        CanvasDrawEntry& entry = data.entries[i];
-        entry.index = int32_t(i);
-        if (!entry.nestedCanvasMarker)
-        {
-            job.vertexTotal += entry.subMesh.vertexCount;
-            job.indexTotal += entry.subMesh.indexCount;
-        }
-    }
+        data.entries[i].index = int32_t(i);
 }
 
 bool Overlaps(const CanvasDrawEntry& a, const CanvasDrawEntry& b)
@@ -423,14 +406,14 @@ void GeometryJob(GeometryJobOutput& output, void* userData)
         written += item.vertexCount;
         indicesWritten += item.indexCount;
     }
+    // Every visible non-marker entry became exactly one item, so the items drop the prepare job's
+    // references.
     for (uint32_t i = 0; i < job.entryCount; ++i)
         if (data.items[i].valid)
             const_cast<SharedMeshData*>(data.items[i].meshData)->Release(kMemVertexData);
     job.entryCount = 0;
 }
 
-// The prepare references of entries that never reach a draw item are dropped by the geometry job
-// through the items, so every visible non-marker entry becomes exactly one item.
 void GrowBuffer(GfxDevice& device, GfxBuffer* buffer, uint32_t size)
 {
     if (buffer && buffer->size < size)
@@ -443,6 +426,17 @@ CanvasBatchData::CanvasBatchData() = default;
 CanvasBatchData::~CanvasBatchData()
 {
     ReleaseCanvasBatchResources(*this);
+}
+
+bool SubMeshRangesFitTheirData(const SharedMeshData& data, const SubMesh& subMesh)
+{
+    if (subMesh.vertexCount > kMaxSubBatchVertices)
+        return false;
+    if (uint64_t(subMesh.firstVertex) + subMesh.vertexCount > data.vertexData.GetVertexCount())
+        return false;
+    if (subMesh.firstByte % 2 != 0)
+        return false;
+    return uint64_t(subMesh.firstByte / 2) + subMesh.indexCount <= data.indexBuffer.size();
 }
 
 float EffectiveBucketSize(float stored)

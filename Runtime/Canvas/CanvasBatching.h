@@ -82,12 +82,10 @@ struct CanvasBatchJobState
     bool linearColorSpace = false;
     JobBatchRecord prepareBatches[kMaxJobBatches] = {};
     uint32_t prepareBatchCount = 0;
-    // Per prepare batch: visible entries, their vertex and index sums and bounds.
+    // Per prepare batch: visible entries and their bounds.
     uint32_t visibleCounts[kMaxJobBatches] = {};
     MinMaxAABB batchBounds[kMaxJobBatches];
     uint32_t entryCount = 0;
-    uint32_t vertexTotal = 0;
-    uint32_t indexTotal = 0;
     MinMaxAABB bounds;
     JobFence geometryDependency;
     // Property identifiers, resolved on the main thread.
@@ -157,6 +155,9 @@ void SyncCanvasBatchesForDrawing(CanvasBatchData& data);
 // Drops every sheet, retires the geometry job, deletes both buffers and frees the arrays.
 void ReleaseCanvasBatchResources(CanvasBatchData& data);
 
+// The sub-mesh's vertex and index ranges lie inside its mesh data, and its vertices fit one
+// sub-batch. Stored sub-mesh ranges are not checked against the vertices when a mesh loads.
+bool SubMeshRangesFitTheirData(const SharedMeshData& data, const SubMesh& subMesh);
 // The bucket size of m_SortingBucketNormalizedSize: 0.1 for 0, a negative or NaN value.
 float EffectiveBucketSize(float stored);
 // Two entries share a batch: the second flat and no marker, same material, clipping, texture and

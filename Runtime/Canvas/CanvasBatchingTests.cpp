@@ -92,11 +92,7 @@ TEST_F(CanvasBatchingTest, ARunOfSeventyThousandVerticesSplitsBeforeTheEntryThat
         mesh.SetVertices(positions.data(), kVertices);
         const uint32_t indices[] = {0, 1, 100, kVertices - 1, kVertices - 2, kVertices - 101};
         ASSERT_TRUE(mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, 0));
-        CanvasRenderer& renderer = NewRendererObject(TransformOfCanvas(canvas));
-        renderer.SetMesh(&mesh);
-        renderer.SetMaterialCount(1);
-        renderer.SetMaterial(material, 0);
-        renderer.SetTexture(texture);
+        NewMeshRenderer(TransformOfCanvas(canvas), mesh, material, texture);
     }
     const CanvasBatchData& data = Batch(canvas);
     ASSERT_EQ(data.batches.size(), 1u);
@@ -215,6 +211,27 @@ TEST_F(CanvasBatchingTest, AMeshOfNineSubMeshesWarnsOnceAndDrawsEight)
     EXPECT_EQ(data.job.entryCount, 0u) << "consumed";
     EXPECT_EQ(canvas.GetElementList().elements[0].drawCount, 8);
     EXPECT_EQ(data.subBatches[0].range.indexCount, 8u * 3u);
+}
+
+TEST_F(CanvasBatchingTest, ASubMeshWhoseStoredVertexRangePassesItsVerticesNeitherCountsNorSizesTheBuffers)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    Material* material = NewMaterial();
+    Texture2D* texture = NewTexture();
+    NewQuad(TransformOfCanvas(canvas), Rectf(0, 0, 50, 50), kWhite, material, texture);
+    // A loaded mesh keeps the sub-mesh ranges its file states: this one claims a million vertices.
+    Mesh& mesh = NewQuadMesh(Rectf(60, 0, 50, 50));
+    SharedMeshData* shared = mesh.AcquireSharedMeshData();
+    shared->subMeshes[0].vertexCount = 1000000;
+    shared->Release(kMemVertexData);
+    CanvasRenderer& broken = NewMeshRenderer(TransformOfCanvas(canvas), mesh, material, texture);
+    const CanvasBatchData& data = Batch(canvas);
+    EXPECT_EQ(broken.GetVertexContribution(), 0);
+    EXPECT_EQ(broken.GetIndexContribution(), 0);
+    EXPECT_EQ(canvas.GetElementList().vertexTotal, 4);
+    EXPECT_EQ(RecordingGfxDevice::GetBufferBytes(*data.vertexBuffer).size(), 4u * kCanvasVertexStride);
+    ASSERT_EQ(data.usedSubBatches, 1);
+    EXPECT_EQ(data.subBatches[0].range.vertexCount, 4u);
 }
 
 TEST_F(CanvasBatchingTest, AMaterialIndexPastTheCountIsRefusedWithAnError)

@@ -100,7 +100,7 @@ void DrawOverlayCanvases(GfxDevice& device, const std::vector<Canvas*>& topCanva
         context->globalSheet.SetFloat(PropertyNameToId("kolvi_GUIZTestMode"), kOverlayZTest);
     Matrix4x4f projection;
     projection.SetOrtho(0.0f, width, 0.0f, height, -1000.0f, 1000.0f);
-    for (Canvas* canvas : std::vector<Canvas*>(topCanvases))
+    for (Canvas* canvas : topCanvases)
         if (canvas->GetRootCanvas().GetTargetDisplay() == display && canvas->GetRenderMode() == Canvas::kRenderModeOverlay)
             DrawCanvasBatches(device, *canvas, projection);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Canvas/Canvas.h"
+#include "Runtime/Canvas/CanvasBatching.h"
 #include "Runtime/Canvas/CanvasGroup.h"
 #include "Runtime/Canvas/CanvasManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -28,8 +29,14 @@ constexpr uint16_t kCullBits = CanvasRenderer::kDirtyCull | CanvasRenderer::kDir
 constexpr uint16_t kGroupBits = CanvasRenderer::kDirtyGroupAlpha | CanvasRenderer::kDirtyRebuild;
 constexpr uint16_t kMovedBits = CanvasRenderer::kDirtyBounds | CanvasRenderer::kDirtyMatrix | CanvasRenderer::kDirtyClip;
 constexpr uint16_t kTransformBits = kMovedBits | CanvasRenderer::kDirtyRebuild;
-constexpr uint16_t kAttachBits = 0xBFF;
-constexpr uint16_t kClearBits = 0xC6D;
+// Attaching refreshes every part of the element; only the forced bit stays clear.
+constexpr uint16_t kAttachBits = CanvasRenderer::kDirtyBounds | CanvasRenderer::kDirtyMatrix | CanvasRenderer::kDirtyLocalBounds |
+                                 CanvasRenderer::kDirtyMaterials | CanvasRenderer::kDirtyClip | CanvasRenderer::kDirtyMesh |
+                                 CanvasRenderer::kDirtyColor | CanvasRenderer::kDirtyGroupAlpha | CanvasRenderer::kDirtyIndex |
+                                 CanvasRenderer::kDirtyCull | CanvasRenderer::kDirtyRebuild;
+constexpr uint16_t kClearBits = CanvasRenderer::kDirtyBounds | CanvasRenderer::kDirtyLocalBounds | CanvasRenderer::kDirtyMaterials |
+                                CanvasRenderer::kDirtyMesh | CanvasRenderer::kDirtyColor | CanvasRenderer::kDirtyForced |
+                                CanvasRenderer::kDirtyRebuild;
 constexpr const char* kMaterialIndexError = "Failed setting material. Index is out of bounds.";
 
 void SetMaterialSlot(std::vector<int32_t>& slots, Material* material, int32_t index, bool& changed)
@@ -65,7 +72,8 @@ Canvas* FindCanvasAbove(Kolvi::GameObject& gameObject)
         auto* canvas = static_cast<Canvas*>(FindComponentInParents(*at, Canvas::kClassID));
         if (!canvas || canvas->IsAddedToManager())
             return canvas;
-        Transform* parent = TransformOf(*canvas) ? TransformOf(*canvas)->GetParent() : nullptr;
+        Transform* transform = TransformOf(*canvas);
+        Transform* parent = transform ? transform->GetParent() : nullptr;
         at = parent ? parent->GetGameObjectPtr() : nullptr;
     }
     return nullptr;
@@ -286,12 +294,15 @@ void CanvasRenderer::RecountContributions()
     int32_t indices = 0;
     if (m_CanvasID != 0 && !m_Cull)
     {
-        const size_t count = std::min(m_SubMeshes.size(), size_t(kMaxCanvasElementDraws));
+        // A sub-mesh outside its mesh data is never drawn; its stored counts would size the
+        // canvas's buffers from whatever a file says.
+        const size_t count = m_MeshData ? std::min(m_SubMeshes.size(), size_t(kMaxCanvasElementDraws)) : 0;
         for (size_t i = 0; i < count; ++i)
-        {
-            vertices += int32_t(m_SubMeshes[i].vertexCount);
-            indices += int32_t(m_SubMeshes[i].indexCount);
-        }
+            if (SubMeshRangesFitTheirData(*m_MeshData, m_SubMeshes[i]))
+            {
+                vertices += int32_t(m_SubMeshes[i].vertexCount);
+                indices += int32_t(m_SubMeshes[i].indexCount);
+            }
         if (m_HasPopInstruction)
         {
             vertices *= 2;

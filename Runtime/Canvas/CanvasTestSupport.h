@@ -63,14 +63,21 @@ inline CanvasRenderer& NewRendererObject(Transform& parent, std::initializer_lis
     return *gameObject.QueryComponent<CanvasRenderer>();
 }
 
-inline CanvasRenderer& NewQuad(Transform& parent, const Rectf& rect, const ColorRGBAf& color, Material* material,
-                               Texture* texture, float z = 0.0f)
+// A renderer below the parent drawing the mesh with one material and the texture.
+inline CanvasRenderer& NewMeshRenderer(Transform& parent, Mesh& mesh, Material* material, Texture* texture)
 {
     CanvasRenderer& renderer = NewRendererObject(parent);
-    renderer.SetMesh(&NewQuadMesh(rect, z));
+    renderer.SetMesh(&mesh);
     renderer.SetMaterialCount(1);
     renderer.SetMaterial(material, 0);
     renderer.SetTexture(texture);
+    return renderer;
+}
+
+inline CanvasRenderer& NewQuad(Transform& parent, const Rectf& rect, const ColorRGBAf& color, Material* material,
+                               Texture* texture, float z = 0.0f)
+{
+    CanvasRenderer& renderer = NewMeshRenderer(parent, NewQuadMesh(rect, z), material, texture);
     renderer.SetColor(color);
     return renderer;
 }

@@ -60,7 +60,7 @@ T* ResizeList(sr::Object* list, int32_t count)
     if (!list || !items)
         return nullptr;
     if (items->Count() < count)
-        items = ReplaceScriptListItems(list, uintptr_t(count));
+        items = ReplaceScriptListItems(list, items->ElementClass(), uintptr_t(count));
     SetScriptListCount(list, count);
     return static_cast<T*>(items->Data());
 }
@@ -98,23 +98,6 @@ void InvokeSendWillRenderCanvases()
     sr::PoolScope pool;
     invocation.InvokeIgnoreResult();
 }
-
-struct Float2
-{
-    float x, y;
-};
-struct Float3
-{
-    float x, y, z;
-};
-struct Float4
-{
-    float x, y, z, w;
-};
-struct Bytes4
-{
-    uint8_t r, g, b, a;
-};
 }  // namespace
 
 void InstallCanvasScriptCallbacks()
@@ -324,12 +307,19 @@ void ICALL_CanvasRenderer_SplitUIVertexStreamsInternal(sr::Object* vertices, sr:
     const ListView<const UIVertex> source = ViewList<const UIVertex>(vertices);
     const UIVertex* v = source.items;
     const int32_t n = source.count;
-    CopyChannel<Float3>(positions, n, v, [](const UIVertex& x) { return Float3{x.position.x, x.position.y, x.position.z}; });
-    CopyChannel<Bytes4>(colors, n, v, [](const UIVertex& x) { return Bytes4{x.color[0], x.color[1], x.color[2], x.color[3]}; });
-    CopyChannel<Float2>(uv0s, n, v, [](const UIVertex& x) { return Float2{x.uv0.x, x.uv0.y}; });
-    CopyChannel<Float2>(uv1s, n, v, [](const UIVertex& x) { return Float2{x.uv1.x, x.uv1.y}; });
-    CopyChannel<Float3>(normals, n, v, [](const UIVertex& x) { return Float3{x.normal.x, x.normal.y, x.normal.z}; });
-    CopyChannel<Float4>(tangents, n, v, [](const UIVertex& x) { return Float4{x.tangent[0], x.tangent[1], x.tangent[2], x.tangent[3]}; });
+    namespace script = KolviEngine;
+    CopyChannel<script::Vector3>(positions, n, v,
+                                 [](const UIVertex& x) { return script::Vector3(x.position.x, x.position.y, x.position.z); });
+    CopyChannel<script::Color32>(colors, n, v,
+                                 [](const UIVertex& x) { return script::Color32(x.color[0], x.color[1], x.color[2], x.color[3]); });
+    CopyChannel<script::Vector2>(uv0s, n, v,
+                                 [](const UIVertex& x) { return script::Vector2(x.uv0.x, x.uv0.y); });
+    CopyChannel<script::Vector2>(uv1s, n, v,
+                                 [](const UIVertex& x) { return script::Vector2(x.uv1.x, x.uv1.y); });
+    CopyChannel<script::Vector3>(normals, n, v,
+                                 [](const UIVertex& x) { return script::Vector3(x.normal.x, x.normal.y, x.normal.z); });
+    CopyChannel<script::Vector4>(tangents, n, v,
+                                 [](const UIVertex& x) { return script::Vector4(x.tangent[0], x.tangent[1], x.tangent[2], x.tangent[3]); });
 }
 
 void ICALL_CanvasRenderer_SplitIndiciesStreamsInternal(sr::Object* vertices, sr::Object* indices)

@@ -111,4 +111,41 @@ TEST_F(CanvasBindingsTest, AVertexStreamWithAnIndexPastAChannelRaisesAndLeavesTh
     EXPECT_EQ((*count)[0], 0);
     EXPECT_EQ((*count)[1], 1);
 }
+TEST_F(CanvasBindingsTest, AVertexStreamSplitsIntoOneListPerChannelInOrder)
+{
+    KolviEngine::UIVertex first;
+    first.position = {1, 2, 3};
+    first.normal = {0, 0, -1};
+    first.color = {10, 20, 30, 40};
+    first.uv0 = {0.25f, 0.5f};
+    first.uv1 = {0.75f, 1};
+    first.tangent = {1, 0, 0, -1};
+    KolviEngine::UIVertex second = first;
+    second.position = {4, 5, 6};
+    second.color = {50, 60, 70, 80};
+    second.tangent = {0, 1, 0, 1};
+    auto vertices = ListOf<KolviEngine::UIVertex>({first, second});
+    auto positions = ListOf<KolviEngine::Vector3>({});
+    auto colors = ListOf<KolviEngine::Color32>({});
+    auto uv0s = ListOf<KolviEngine::Vector2>({});
+    auto uv1s = ListOf<KolviEngine::Vector2>({});
+    auto normals = ListOf<KolviEngine::Vector3>({});
+    auto tangents = ListOf<KolviEngine::Vector4>({});
+    Calls::CanvasRenderer_SplitUIVertexStreamsInternal(vertices.Get(), positions.Get(), colors.Get(), uv0s.Get(),
+                                                       uv1s.Get(), normals.Get(), tangents.Get());
+    ASSERT_EQ(positions->Count(), 2);
+    EXPECT_EQ((*positions)[1].z, 6.0f);
+    ASSERT_EQ(colors->Count(), 2);
+    EXPECT_EQ((*colors)[0].g, 20);
+    EXPECT_EQ((*colors)[1].a, 80);
+    ASSERT_EQ(uv0s->Count(), 2);
+    EXPECT_EQ((*uv0s)[0].y, 0.5f);
+    ASSERT_EQ(uv1s->Count(), 2);
+    EXPECT_EQ((*uv1s)[1].x, 0.75f);
+    ASSERT_EQ(normals->Count(), 2);
+    EXPECT_EQ((*normals)[0].z, -1.0f);
+    ASSERT_EQ(tangents->Count(), 2);
+    EXPECT_EQ((*tangents)[0].w, -1.0f);
+    EXPECT_EQ((*tangents)[1].y, 1.0f);
+}
 }  // namespace

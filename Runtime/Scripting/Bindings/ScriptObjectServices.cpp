@@ -164,12 +164,9 @@ int32_t ScriptListCount(sr::Object* list)
     return list ? ScriptListField<int32_t>(list, kScriptListSizeOffset) : 0;
 }
 
-sr::ArrayBase* ReplaceScriptListItems(sr::Object* list, uintptr_t length)
+sr::ArrayBase* ReplaceScriptListItems(sr::Object* list, const sr::ClassInfo& elementClass, uintptr_t length)
 {
-    sr::ArrayBase* items = ScriptListItems(list);
-    if (!items)
-        return nullptr;
-    items = sr::Autorelease(sr::NewArray(items->ElementClass(), length));
+    sr::ArrayBase* items = sr::Autorelease(sr::NewArray(elementClass, length));
     sr::StoreRef(&ScriptListField<sr::ArrayBase*>(list, kScriptListItemsOffset), items);
     return items;
 }
@@ -184,12 +181,9 @@ void FillScriptList(sr::Object* list, const dynamic_array<sr::Object*>& twins, c
                     ScriptListTail tail)
 {
     const uintptr_t count = twins.size();
-    auto* items = ScriptListField<sr::ArrayBase*>(list, kScriptListItemsOffset);
+    sr::ArrayBase* items = ScriptListItems(list);
     if (!items || items->Length() < count)
-    {
-        items = sr::Autorelease(sr::NewArray(elementClass, count));
-        sr::StoreRef(&ScriptListField<sr::ArrayBase*>(list, kScriptListItemsOffset), items);
-    }
+        items = ReplaceScriptListItems(list, elementClass, count);
     const uintptr_t written = tail == ScriptListTail::kCleared ? items->Length() : count;
     for (uintptr_t i = 0; i < written; ++i)
         sr::StoreRef(items->ElementAddress(i, sizeof(sr::Object*)), i < count ? twins[i] : nullptr);

@@ -66,9 +66,9 @@ sr::Ref<sr::ArrayBase> CreateScriptingArrayFromObjects(const dynamic_array<sr::O
 sr::ArrayBase* ScriptListItems(sr::Object* list);
 int32_t ScriptListCount(sr::Object* list);
 
-// Replaces a script list's item array by a new zero-filled one of the same element class and
-// length (a counted store); the new array, or null when the list has no item array.
-sr::ArrayBase* ReplaceScriptListItems(sr::Object* list, uintptr_t length);
+// Replaces a script list's item array by a new zero-filled one of the element class and length (a
+// counted store); the new array.
+sr::ArrayBase* ReplaceScriptListItems(sr::Object* list, const sr::ClassInfo& elementClass, uintptr_t length);
 // Sets a script list's count and moves its version on.
 void SetScriptListCount(sr::Object* list, int32_t count);
 
