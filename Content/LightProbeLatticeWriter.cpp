@@ -139,7 +139,6 @@ std::vector<Cell> BuildCells(const Lattice& lattice, const std::vector<Vec>& ray
     for (int32_t inner = 0; inner < innerCount; ++inner)
         for (int k = 0; k < 4; ++k)
             faces[Sorted(FaceOpposite(cells[size_t(inner)], k))].emplace_back(inner, k);
-    const Vec centre{0.5, 0.5, 0.5};
     for (const auto& [sorted, sides] : faces)
     {
         if (sides.size() == 2)

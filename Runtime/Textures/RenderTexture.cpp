@@ -613,7 +613,7 @@ bool RenderTexture::SetActiveTargets(int32_t count, RenderSurfaceBase* const* co
         setup.color[i] = surface;
         if (!surface)
             continue;
-        setup.colorLoadAction[i] = (flags & kActiveDontLoadColor) ? kRenderSurfaceDontCare : surface->loadAction;
+        setup.colorLoadAction[i] = (flags & kActiveDontLoadColor) ? uint8_t(kRenderSurfaceDontCare) : surface->loadAction;
         setup.colorStoreAction[i] = surface->storeAction;
         surface->loadAction = kRenderSurfaceLoad;
         surface->storeAction = 0;
@@ -622,7 +622,7 @@ bool RenderTexture::SetActiveTargets(int32_t count, RenderSurfaceBase* const* co
     setup.depth = depthSurface;
     if (depthSurface)
     {
-        setup.depthLoadAction = (flags & kActiveDontLoadDepth) ? kRenderSurfaceDontCare : depthSurface->loadAction;
+        setup.depthLoadAction = (flags & kActiveDontLoadDepth) ? uint8_t(kRenderSurfaceDontCare) : depthSurface->loadAction;
         setup.depthStoreAction = depthSurface->storeAction;
         depthSurface->loadAction = kRenderSurfaceLoad;
         depthSurface->storeAction = 0;
