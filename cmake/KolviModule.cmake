@@ -41,9 +41,17 @@ add_custom_target(kolvi_concurrency_tests)
 
 # kolvi_executable(target) links the replaced global allocation operators, left out of
 # sanitizer builds so that the sanitizer's own allocator sees every block.
+# Under AddressSanitizer every executable also keeps the shared libraries it loads to the end
+# (see KeepSharedLibrariesLoaded.cpp).
+if(KOLVI_SANITIZE MATCHES "address")
+  add_library(kolvi_keep_libraries_loaded OBJECT ${CMAKE_CURRENT_LIST_DIR}/KeepSharedLibrariesLoaded.cpp)
+endif()
 function(kolvi_executable target)
   if(TARGET kolvi_global_operators AND NOT KOLVI_SANITIZE)
     target_link_libraries(${target} PRIVATE kolvi_global_operators)
+  endif()
+  if(TARGET kolvi_keep_libraries_loaded)
+    target_link_libraries(${target} PRIVATE kolvi_keep_libraries_loaded)
   endif()
 endfunction()
 
