@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/Canvas/CanvasBatching.h"
 #include "Runtime/Canvas/CanvasDrawing.h"
 #include "Runtime/Canvas/CanvasGroup.h"
@@ -580,9 +581,17 @@ void Canvas::PlaceInFrontOfCamera()
         transform->SetRotation(rotation);
 }
 
-void Canvas::ReleaseBatchResources()
+void Canvas::ReleaseBatchResourcesAndDetachRenderers()
 {
     ReleaseCanvasBatchResources(*m_BatchData);
+    // The one-frame renderers hold the buffers just deleted.
+    while (m_BatchRenderers.IsLinked())
+        m_BatchRenderers.GetNext()->GetOwner()->DetachFromCanvas();
+}
+
+void Canvas::ReleaseBatchResources()
+{
+    ReleaseBatchResourcesAndDetachRenderers();
     MarkForReorderAndRebuild();
 }
 
@@ -620,7 +629,7 @@ void Canvas::Cleanup()
     m_Destroying = true;
     WaitForBatchJobs();
     m_Elements.DetachAll();
-    ReleaseCanvasBatchResources(*m_BatchData);
+    ReleaseBatchResourcesAndDetachRenderers();
     Super::Cleanup();
 }
 
