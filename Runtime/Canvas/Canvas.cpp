@@ -17,6 +17,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/RectTransform.h"
 #include "Runtime/Core/Transform/TransformChangeMask.h"
+#include "Runtime/GfxDevice/GfxDeviceEvents.h"
 #include "Runtime/Serialize/ObjectModel/BehaviourTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Runtime/Shaders/Material.h"
@@ -61,6 +62,14 @@ Canvas::Canvas(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode),
 
 Canvas::~Canvas() = default;
 
+void ReleaseAllCanvasBatchResources()
+{
+    dynamic_array<Object*> canvases;
+    FindObjectsOfClass(Canvas::kClassID, canvases, false);
+    for (Object* canvas : canvases)
+        static_cast<Canvas*>(canvas)->ReleaseBatchResources();
+}
+
 void Canvas::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
@@ -68,10 +77,14 @@ void Canvas::InitializeClass()
     // The manager makes itself the process's one; deleting it clears that again.
     new CanvasManager();
     InstallCanvasPlayerLoopHooks();
+    CallbackArray<void()>& deviceData = GetGfxDeviceEventCallbacks().releaseDeviceData;
+    if (!deviceData.IsRegistered(&ReleaseAllCanvasBatchResources))
+        deviceData.Register(&ReleaseAllCanvasBatchResources);
 }
 
 void Canvas::CleanupClass()
 {
+    GetGfxDeviceEventCallbacks().releaseDeviceData.Unregister(&ReleaseAllCanvasBatchResources);
     RemoveCanvasPlayerLoopHooks();
     delete GetCanvasManager();
 }

@@ -170,3 +170,6 @@ private:
 };
 
 void RegisterCanvasClasses(ClassRegistry& registry);
+// Every live canvas releases its batch resources and rebuilds them the next frame; on the device
+// event list of what holds device objects while the canvas class lives.
+void ReleaseAllCanvasBatchResources();

@@ -13,6 +13,7 @@
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDeviceEvents.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -285,6 +286,30 @@ TEST_F(CanvasCameraPassTest, ReleasingACanvasBatchResourcesDetachesItsRenderers)
     // The camera's list still owns them and frees them as usual.
     camera.GetIntermediateRenderers().Clear(0);
     EXPECT_FALSE(canvas.GetBatchRenderers().IsLinked());
+}
+
+TEST_F(CanvasCameraPassTest, TheDeviceDataEventReleasesEveryCanvasBatchesWhichTheNextFrameRebuilds)
+{
+    Camera& camera = NewCamera();
+    Canvas& world = NewCanvas(Canvas::kRenderModeWorldSpace);
+    Canvas& overlay = NewCanvas(Canvas::kRenderModeOverlay);
+    FillTwoBatches(world);
+    FillTwoBatches(overlay);
+    BatchFrame();
+    GetCanvasManager()->SubmitWorldSpaceCanvases();
+    ASSERT_NE(overlay.GetBatchData().vertexBuffer, nullptr);
+    GetGfxDeviceEventCallbacks().releaseDeviceData.Invoke();
+    for (Canvas* canvas : {&world, &overlay})
+    {
+        EXPECT_EQ(canvas->GetBatchData().vertexBuffer, nullptr);
+        EXPECT_EQ(canvas->GetBatchData().indexBuffer, nullptr);
+        EXPECT_EQ(canvas->GetElementList().flags & CanvasElementList::kReorderAndRebuild, CanvasElementList::kReorderAndRebuild);
+    }
+    EXPECT_FALSE(Renderers(camera)[0]->IsAttachedToCanvas());
+    BatchFrame();
+    SyncCanvasBatchesForDrawing(overlay.GetBatchData());
+    EXPECT_NE(overlay.GetBatchData().vertexBuffer, nullptr);
+    EXPECT_EQ(overlay.GetBatchData().batches.size(), 2u);
 }
 
 // Outside the canvas class's life the slots stay as the test leaves them.

@@ -182,6 +182,6 @@ void SubmitCanvasForCamera(CanvasSubmitPass& pass, Canvas& canvas, Camera& camer
         return;
     Transform* root = canvas.GetRootCanvas().GetGameObject().QueryTransform();
     const CanvasSubmission submission{pass, camera, root ? root->GetLocalToWorldMatrix() : Matrix4x4f::identity,
-                                      bounds.ToAABB(), canvas.GetGameObject().GetLayer()};
+                                      bounds.ToAABB(), int32_t(canvas.GetGameObject().GetLayer())};
     SubmitCanvasBatches(submission, canvas);
 }
