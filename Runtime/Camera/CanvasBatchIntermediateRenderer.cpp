@@ -7,6 +7,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderLang/PassState.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -51,6 +52,14 @@ void CanvasBatchIntermediateRenderer::DetachFromCanvas()
 uint16_t CanvasBatchIntermediateRenderer::GetDrawOrderAtEqualDistance() const
 {
     return uint16_t(std::clamp(m_BatchNumber, 0, 0xFFFF));
+}
+
+int32_t CanvasBatchIntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue, int32_t rendererList,
+                                                         int32_t visibleIndex, int32_t materialScheme)
+{
+    if (!m_VertexBuffer || !PPtr<Material>(GetMaterialID(0)).Dereference())
+        return -1;
+    return BaseRenderer::AddAsRenderNode(queue, rendererList, visibleIndex, materialScheme);
 }
 
 void CanvasBatchIntermediateRenderer::Render(int32_t, const ChannelAssignments& channels)

@@ -35,6 +35,9 @@ public:
 
     // The batches of one canvas pass draw in submission order among renderers at one distance.
     uint16_t GetDrawOrderAtEqualDistance() const override;
+    // No node once detached, or when the batch's material is gone (another would draw it).
+    int32_t AddAsRenderNode(RenderNodeQueue& queue, int32_t rendererList, int32_t visibleIndex,
+                            int32_t materialScheme) override;
     // Every sub-batch with its own sheet; nothing once detached.
     void Render(int32_t subsetIndex, const ChannelAssignments& channels) override;
 

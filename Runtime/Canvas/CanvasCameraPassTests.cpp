@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Canvas/CanvasBatchingTestSupport.h"
 #include "Runtime/Canvas/CanvasDrawing.h"
 #include "Runtime/Canvas/CanvasManager.h"
@@ -270,6 +271,30 @@ TEST_F(CanvasCameraPassTest, ARendererDrawsEachSubBatchWithItsSheetAndNothingOnc
     EXPECT_EQ(renderer.GetSubBatchCount(), 0u);
     renderer.Render(0, channels);
     EXPECT_EQ(device.CountCalls(GfxDeviceCall::DrawBuffers), drawsBefore + 2);
+}
+
+TEST_F(CanvasCameraPassTest, ARendererWhoseMaterialOrCanvasIsGoneAddsNoRenderNode)
+{
+    Camera& camera = NewCamera();
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeWorldSpace);
+    Material* kept = NewMaterial();
+    Material* destroyed = NewMaterial();
+    Texture2D* texture = NewTexture();
+    NewQuad(TransformOfCanvas(canvas), Rectf(0, 0, 50, 50), kWhite, kept, texture);
+    NewQuad(TransformOfCanvas(canvas), Rectf(100, 0, 50, 50), kWhite, destroyed, texture);
+    BatchFrame();
+    GetCanvasManager()->SubmitWorldSpaceCanvases();
+    std::vector<CanvasBatchIntermediateRenderer*> renderers = Renderers(camera);
+    ASSERT_EQ(renderers.size(), 2u);
+    if (renderers[0]->GetMaterialID(0) != kept->GetInstanceID())
+        std::swap(renderers[0], renderers[1]);
+    Object::DestroySingle(destroyed);
+    RenderNodeQueue queue;
+    EXPECT_EQ(renderers[0]->AddAsRenderNode(queue, 0, 0, 0), 0);
+    EXPECT_EQ(renderers[1]->AddAsRenderNode(queue, 0, 1, 0), -1);
+    renderers[0]->DetachFromCanvas();
+    EXPECT_EQ(renderers[0]->AddAsRenderNode(queue, 0, 2, 0), -1);
+    EXPECT_EQ(queue.GetNodeCount(), 1u);
 }
 
 TEST_F(CanvasCameraPassTest, ReleasingACanvasBatchResourcesDetachesItsRenderers)
