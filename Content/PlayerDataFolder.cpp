@@ -43,7 +43,7 @@ public:
     // Makes and resets the object; "" when it was added.
     std::string Add(const PlayerDataObject& description, int64_t localIdentifier)
     {
-        return Make(description.className, localIdentifier, description.configure).error;
+        return Make(description.className, localIdentifier, description.configure, description.link).error;
     }
 
     // The game object and its components at the identifiers after it; "" when they were added.
@@ -94,6 +94,15 @@ public:
         for (const Entry& entry : m_Entries)
             if (entry.configure)
                 entry.configure(*entry.object);
+        const PlayerDataObjectOfFile objectOfFile = [this](int64_t localIdentifier) -> Object* {
+            for (const Entry& entry : m_Entries)
+                if (entry.localIdentifier == localIdentifier)
+                    return entry.object;
+            return nullptr;
+        };
+        for (const Entry& entry : m_Entries)
+            if (entry.link)
+                entry.link(*entry.object, objectOfFile);
         for (const Entry& entry : m_Entries)
             AddLiveObject(m_Writer, *entry.object, entry.localIdentifier, kTransferFileIdentifiers, this);
         return m_Writer.Write();
@@ -122,6 +131,7 @@ private:
         bool owned;
         std::function<void(Object&)> configure;
         int64_t localIdentifier;
+        PlayerDataLinkStep link;
     };
     struct Made
     {
@@ -129,7 +139,8 @@ private:
         std::string error;
     };
 
-    Made Make(const std::string& className, int64_t localIdentifier, std::function<void(Object&)> configure)
+    Made Make(const std::string& className, int64_t localIdentifier, std::function<void(Object&)> configure,
+              PlayerDataLinkStep link = nullptr)
     {
         if (localIdentifier <= 0)
             return {nullptr, FormatString("'%s' in '%s' needs a positive local identifier", className.c_str(),
@@ -143,7 +154,7 @@ private:
             return {nullptr, FormatString("Class '%s' in '%s' is not registered or cannot be made", className.c_str(),
                                           m_FileName)};
         object->Reset();
-        AddEntry(object, true, std::move(configure), localIdentifier);
+        AddEntry(object, true, std::move(configure), localIdentifier, std::move(link));
         return {object, ""};
     }
 
@@ -160,9 +171,10 @@ private:
         return int32_t(m_ExternalPaths.size());
     }
 
-    void AddEntry(Object* object, bool owned, std::function<void(Object&)> configure, int64_t localIdentifier)
+    void AddEntry(Object* object, bool owned, std::function<void(Object&)> configure, int64_t localIdentifier,
+                  PlayerDataLinkStep link = nullptr)
     {
-        m_Entries.push_back({object, owned, std::move(configure), localIdentifier});
+        m_Entries.push_back({object, owned, std::move(configure), localIdentifier, std::move(link)});
         m_LocalIdentifiers.insert(localIdentifier);
         m_ByInstanceID[object->GetInstanceID()] = localIdentifier;
     }

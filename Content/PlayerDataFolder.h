@@ -23,6 +23,10 @@ inline constexpr const char* kFirstLevelFileName = "level0";
 inline constexpr const char* kFirstSharedAssetsFileName = "sharedassets0.assets";
 inline constexpr const char* kBuiltinResourcesFileName = "kolvi default resources";
 
+// The live object of a local identifier of the file being written, null for none.
+using PlayerDataObjectOfFile = std::function<Object*(int64_t localIdentifier)>;
+using PlayerDataLinkStep = std::function<void(Object&, const PlayerDataObjectOfFile&)>;
+
 struct PlayerDataObject
 {
     std::string className;
@@ -30,6 +34,9 @@ struct PlayerDataObject
     int64_t localIdentifier = 0;
     // Runs on the object after its reset, before it is written.
     std::function<void(Object&)> configure;
+    // Runs after every configure step of the file, with the live objects of the file by local
+    // identifier (null for none), so the object can refer to others of its own file.
+    PlayerDataLinkStep link = nullptr;
 
     // The step runs after what configure did so far.
     void AddConfigureStep(std::function<void(Object&)> step);

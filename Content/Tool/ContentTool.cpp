@@ -8,6 +8,7 @@
 #include "Content/ArchivePacking.h"
 #include "Content/BuiltinShaderSet.h"
 #include "Content/PlayerDataDescriptionFile.h"
+#include "Content/Tool/BuiltinFont.h"
 #include "Content/Tool/PlayerFields.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Player/Preferences/UserDefaults.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/TextRendering/TextRenderingClasses.h"
 #include "Runtime/Textures/Texture.h"
 
 namespace
@@ -27,7 +29,7 @@ constexpr const char* kUsage = "usage: kolvi-content player-data <description fi
 
 // The engine classes the tool can write (the core classes with the delayed-call manager, the
 // serialization managers, the preload list, the player's managers with the time manager, and the
-// textures the built-in resources hold),
+// textures, materials and font the built-in resources hold),
 // registered for one run. Setting the quality level stores it as a preference: while the tool
 // runs its preferences live in memory only, so a build never touches a player's saved ones.
 class ToolClassSystem
@@ -45,6 +47,7 @@ public:
         RegisterSerializeAssetClasses(registry);
         RegisterShaderClasses(registry);
         RegisterTextureClasses(registry);
+        RegisterTextRenderingClasses(registry);
         registry.InitializeClasses();
         registry.CallClassInitializers();
         InitializeFastPropertyNames();
@@ -85,12 +88,13 @@ int WritePlayerData(const std::string& descriptionPath, const std::string& folde
         err << "kolvi-content: " << descriptionPath << ", " << error << "\n";
         return 1;
     }
-    // The engine's built-in shaders and spot cookie go with every player data folder that brings
-    // no built-in resources.
+    // The engine's built-in shaders, spot cookie and default font go with every player data folder
+    // that brings no built-in resources.
     if (description.builtinResources.empty())
     {
         error = AddBuiltinShaderSet(description);
         AddDefaultSpotCookie(description);
+        AddBuiltinDefaultFont(description);
     }
     if (error.empty())
         error = WritePlayerDataFolder(description, folder);

@@ -53,6 +53,8 @@ public:
     virtual void RendererBecameInvisible() { m_IsVisibleInScene = false; }
     virtual int32_t GetLayer() const = 0;
     virtual float GetSortingFudge() const { return 0.0f; }
+    // Orders renderers of equal sorting key, queue and distance (transparent ones draw lower first).
+    virtual uint16_t GetDrawOrderAtEqualDistance() const { return 0; }
     virtual int32_t GetMaterialCount() const = 0;
     // The instance identifier of the material in the slot; 0 for none.
     virtual int32_t GetMaterialID(int32_t index) const = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/Canvas/CanvasBatching.h"
 #include "Runtime/Canvas/CanvasDrawing.h"
 #include "Runtime/Canvas/CanvasGroup.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/RectTransform.h"
 #include "Runtime/Core/Transform/TransformChangeMask.h"
+#include "Runtime/GfxDevice/GfxDeviceEvents.h"
 #include "Runtime/Serialize/ObjectModel/BehaviourTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Runtime/Shaders/Material.h"
@@ -60,6 +62,14 @@ Canvas::Canvas(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode),
 
 Canvas::~Canvas() = default;
 
+void ReleaseAllCanvasBatchResources()
+{
+    dynamic_array<Object*> canvases;
+    FindObjectsOfClass(Canvas::kClassID, canvases, false);
+    for (Object* canvas : canvases)
+        static_cast<Canvas*>(canvas)->ReleaseBatchResources();
+}
+
 void Canvas::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
@@ -67,10 +77,14 @@ void Canvas::InitializeClass()
     // The manager makes itself the process's one; deleting it clears that again.
     new CanvasManager();
     InstallCanvasPlayerLoopHooks();
+    CallbackArray<void()>& deviceData = GetGfxDeviceEventCallbacks().releaseDeviceData;
+    if (!deviceData.IsRegistered(&ReleaseAllCanvasBatchResources))
+        deviceData.Register(&ReleaseAllCanvasBatchResources);
 }
 
 void Canvas::CleanupClass()
 {
+    GetGfxDeviceEventCallbacks().releaseDeviceData.Unregister(&ReleaseAllCanvasBatchResources);
     RemoveCanvasPlayerLoopHooks();
     delete GetCanvasManager();
 }
@@ -580,9 +594,17 @@ void Canvas::PlaceInFrontOfCamera()
         transform->SetRotation(rotation);
 }
 
-void Canvas::ReleaseBatchResources()
+void Canvas::ReleaseBatchResourcesAndDetachRenderers()
 {
     ReleaseCanvasBatchResources(*m_BatchData);
+    // The one-frame renderers hold the buffers just deleted.
+    while (m_BatchRenderers.IsLinked())
+        m_BatchRenderers.GetNext()->GetOwner()->DetachFromCanvas();
+}
+
+void Canvas::ReleaseBatchResources()
+{
+    ReleaseBatchResourcesAndDetachRenderers();
     MarkForReorderAndRebuild();
 }
 
@@ -620,7 +642,7 @@ void Canvas::Cleanup()
     m_Destroying = true;
     WaitForBatchJobs();
     m_Elements.DetachAll();
-    ReleaseCanvasBatchResources(*m_BatchData);
+    ReleaseBatchResourcesAndDetachRenderers();
     Super::Cleanup();
 }
 

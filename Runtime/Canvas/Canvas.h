@@ -10,9 +10,11 @@
 
 #include "Runtime/Canvas/CanvasElement.h"
 #include "Runtime/Core/Behaviours/Behaviour.h"
+#include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
 class Camera;
+class CanvasBatchIntermediateRenderer;
 class ClassRegistry;
 class Material;
 class Transform;
@@ -105,6 +107,9 @@ public:
     // Frees the batch arrays, sheets and buffers and marks the canvas for re-ordering and
     // rebuilding.
     virtual void ReleaseBatchResources();
+    // The one-frame renderers made from this canvas's batches link themselves in here; they are
+    // detached whenever the canvas's buffers go.
+    ListNode<CanvasBatchIntermediateRenderer>& GetBatchRenderers() { return m_BatchRenderers; }
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
@@ -133,6 +138,7 @@ private:
     void CollectElements(Transform& transform, int32_t& nextNestedOrder);
     void NumberDepths(int32_t& counter);
     void MarkRenderersMoved(Transform& transform);
+    void ReleaseBatchResourcesAndDetachRenderers();
 
     int32_t m_RenderMode = kRenderModeWorldSpace;
     PPtr<Camera> m_Camera;
@@ -160,6 +166,10 @@ private:
     bool m_Destroying = false;
     CanvasElementList m_Elements;
     std::unique_ptr<CanvasBatchData> m_BatchData;
+    ListNode<CanvasBatchIntermediateRenderer> m_BatchRenderers;
 };
 
 void RegisterCanvasClasses(ClassRegistry& registry);
+// Every live canvas releases its batch resources and rebuilds them the next frame; on the device
+// event list of what holds device objects while the canvas class lives.
+void ReleaseAllCanvasBatchResources();

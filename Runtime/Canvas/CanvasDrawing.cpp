@@ -1,6 +1,8 @@
 #include "Runtime/Canvas/CanvasDrawing.h"
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/Camera/DeviceMatrices.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Canvas/CanvasBatching.h"
@@ -18,6 +20,59 @@
 namespace
 {
 constexpr float kOverlayZTest = 8.0f;
+constexpr float kCameraZTest = 4.0f;
+
+void SetGUIZTestMode(float mode)
+{
+    if (PassApplyContext* context = GetGlobalPassApplyContext())
+        context->globalSheet.SetFloat(PropertyNameToId("kolvi_GUIZTestMode"), mode);
+}
+
+// Where the renderers of one top canvas go: its placement, its bounds (shared by its nested
+// canvases, so their batches keep their order at one distance) and the camera.
+struct CanvasSubmission
+{
+    CanvasSubmitPass& pass;
+    Camera& camera;
+    Matrix4x4f matrix;
+    AABB bounds;
+    int32_t layer;
+};
+
+void SubmitCanvasBatches(const CanvasSubmission& submission, Canvas& canvas)
+{
+    CanvasBatchData& data = canvas.GetBatchData();
+    SyncCanvasBatchesForDrawing(data);
+    const std::vector<Canvas*>& nested = canvas.GetNestedCanvases();
+    if (data.batches.empty())
+    {
+        for (Canvas* child : nested)
+            SubmitCanvasBatches(submission, *child);
+        return;
+    }
+    const uint32_t sortingKey = CanvasSortingKey(canvas);
+    size_t nextNested = 0;
+    for (const CanvasBatch& batch : data.batches)
+    {
+        if (batch.nestedCanvasMarker)
+        {
+            if (nextNested < nested.size())
+                SubmitCanvasBatches(submission, *nested[nextNested++]);
+            continue;
+        }
+        const int32_t number = ++submission.pass.batchCounter;
+        CanvasBatchIntermediateRenderer& renderer = CreateCanvasBatchIntermediateRenderer(
+            canvas.GetBatchRenderers(), data.vertexBuffer, data.vertexDeclaration, data.vertexStride, data.indexBuffer,
+            submission.matrix, number, submission.bounds.m_Center, submission.bounds.m_Extent, batch.materialID,
+            submission.layer, &submission.camera);
+        renderer.m_SortingKey = sortingKey;
+        for (int32_t s = 0; s < batch.subBatchCount; ++s)
+        {
+            const CanvasSubBatch& sub = data.subBatches[size_t(batch.firstSubBatch + s)];
+            renderer.AddSubBatch(sub.range, sub.sheet);
+        }
+    }
+}
 
 void DrawBatch(GfxDevice& device, CanvasBatchData& data, const CanvasBatch& batch)
 {
@@ -96,11 +151,37 @@ void DrawOverlayCanvases(GfxDevice& device, const std::vector<Canvas*>& topCanva
     device.SetViewport(GfxRect{viewport.x, viewport.y, viewport.width, viewport.height});
     if (width > 0.0f && height > 0.0f)
         SetBuiltinVector(device, "_ScreenParams", Vector4Values{width, height, 1.0f + 1.0f / width, 1.0f + 1.0f / height});
-    if (PassApplyContext* context = GetGlobalPassApplyContext())
-        context->globalSheet.SetFloat(PropertyNameToId("kolvi_GUIZTestMode"), kOverlayZTest);
+    SetGUIZTestMode(kOverlayZTest);
     Matrix4x4f projection;
     projection.SetOrtho(0.0f, width, 0.0f, height, -1000.0f, 1000.0f);
     for (Canvas* canvas : topCanvases)
         if (canvas->GetRootCanvas().GetTargetDisplay() == display && canvas->GetRenderMode() == Canvas::kRenderModeOverlay)
             DrawCanvasBatches(device, *canvas, projection);
+}
+
+uint32_t CanvasSortingKey(const Canvas& canvas)
+{
+    const uint32_t layer = uint16_t(canvas.GetSortingLayerValue() + 32768);
+    const uint32_t order = uint16_t(canvas.GetSortingOrder() + 32768);
+    return (layer << 16) | order;
+}
+
+CanvasSubmitPass BeginCanvasSubmitPass()
+{
+    SetGUIZTestMode(kCameraZTest);
+    return CanvasSubmitPass{};
+}
+
+void SubmitCanvasForCamera(CanvasSubmitPass& pass, Canvas& canvas, Camera& camera, bool evenWhenDisabled)
+{
+    if (!evenWhenDisabled && !camera.IsAddedToManager())
+        return;
+    SyncCanvasBatchesForDrawing(canvas.GetBatchData());
+    const MinMaxAABB& bounds = canvas.GetBounds();
+    if (!bounds.IsValid())
+        return;
+    Transform* root = canvas.GetRootCanvas().GetGameObject().QueryTransform();
+    const CanvasSubmission submission{pass, camera, root ? root->GetLocalToWorldMatrix() : Matrix4x4f::identity,
+                                      bounds.ToAABB(), int32_t(canvas.GetGameObject().GetLayer())};
+    SubmitCanvasBatches(submission, canvas);
 }

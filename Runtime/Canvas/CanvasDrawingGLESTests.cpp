@@ -1,10 +1,12 @@
-// Overlay canvases drawn on the OpenGL ES device (Mesa's software rasteriser) with the content
-// writer's "UI/Default" through the canvas hooks of a frame, read back from a 256 x 256 target
-// cleared black. Pixels are y up from the lower-left corner.
+// Canvases drawn on the OpenGL ES device (Mesa's software rasteriser) with the content writer's
+// "UI/Default" through the canvas hooks of a frame, read back from a 256 x 256 target cleared
+// black: overlays directly, camera and world-space canvases by a camera into that target. Pixels
+// are y up from the lower-left corner.
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/FullScreenDrawGLESTestSupport.h"
 #include "Runtime/Canvas/CanvasGroup.h"
+#include "Runtime/Canvas/CanvasManager.h"
 #include "Runtime/Canvas/CanvasTestSupport.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -82,6 +84,49 @@ protected:
         DrawFrame();
     }
 
+    // At the origin looking along +z into the target, orthographic of size 128 (one unit a pixel
+    // at the target's height), clearing black.
+    Camera& NewCanvasCamera()
+    {
+        Kolvi::GameObject& holder = CreateGameObject("Camera", {"Transform", "Camera"});
+        Camera& camera = *holder.QueryComponent<Camera>();
+        camera.SetOrthographic(true);
+        camera.SetOrthographicSize(128.0f);
+        camera.SetClearFlags(kSolidColorClear);
+        camera.SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+        camera.SetTargetTexture(PPtr<RenderTexture>(m_Target));
+        return camera;
+    }
+    // A canvas of the mode with one quad, its 256 x 256 rectangle filling the camera's view at
+    // distance 100.
+    Canvas& NewCanvasInFrontOf(Camera& camera, int32_t mode, const ColorRGBAf& colour)
+    {
+        Canvas& canvas = NewCanvas(mode);
+        if (mode == Canvas::kRenderModeCamera)
+        {
+            canvas.SetCamera(&camera);
+            canvas.SetPlaneDistance(100.0f);
+            Quad(canvas, Rectf(10, 10, 100, 100), colour);
+            return canvas;
+        }
+        auto& rect = static_cast<UI::RectTransform&>(TransformOfCanvas(canvas));
+        rect.SetSizeDelta(Vector2f(float(kScreen), float(kScreen)));
+        Quad(canvas, Rectf(10, 10, 100, 100), colour);
+        // Moved with its content.
+        rect.SetPosition(Vector3f(0.0f, 0.0f, 100.0f));
+        return canvas;
+    }
+    // One frame of the canvas hooks and the cameras with a target texture.
+    void RenderCameraFrame()
+    {
+        BatchFrame();
+        CanvasManager& manager = *GetCanvasManager();
+        manager.SubmitWorldSpaceCanvases();
+        manager.SubmitCameraCanvases();
+        GetCameraManager().RenderOffscreenCameras();
+    }
+
+    static constexpr uint32_t kSolidColorClear = 2;
     RenderTexture* m_Target = nullptr;
     Material* m_Material = nullptr;
 };
@@ -172,5 +217,37 @@ TEST_F(CanvasDrawingGLESTest, AnOverlayOfDisplayOneIsDrawnInThatDisplaysPassOnly
     ExpectPixelNear(At(60, 60), kBlack);
     DrawFrame(1);
     ExpectPixelNear(At(60, 60), kRed);
+}
+TEST_F(CanvasDrawingGLESTest, CameraAndWorldSpaceCanvasesAreDrawnByTheirCameraAtOnePixelAUnit)
+{
+    for (const int32_t mode : {int32_t(Canvas::kRenderModeCamera), int32_t(Canvas::kRenderModeWorldSpace)})
+    {
+        SCOPED_TRACE(mode);
+        Camera& camera = NewCanvasCamera();
+        Canvas& canvas = NewCanvasInFrontOf(camera, mode, kRedColour);
+        ASSERT_EQ(canvas.GetRenderMode(), mode);
+        RenderCameraFrame();
+        ExpectPixelNear(At(60, 60), kRed);
+        ExpectPixelNear(At(109, 109), kRed);
+        ExpectPixelNear(At(5, 5), kBlack);
+        ExpectPixelNear(At(120, 60), kBlack);
+        DestroyGameObjectHierarchy(canvas.GetGameObject());
+        DestroyGameObjectHierarchy(camera.GetGameObject());
+    }
+}
+
+TEST_F(CanvasDrawingGLESTest, ACameraCanvasOfADisabledCameraIsDrawnByARenderOfThatCameraOnly)
+{
+    Camera& camera = NewCanvasCamera();
+    NewCanvasInFrontOf(camera, Canvas::kRenderModeCamera, kGreenColour);
+    camera.SetEnabled(false);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    Fill(*m_Target, white);
+    RenderCameraFrame();
+    // A disabled camera renders nothing in the frame.
+    ExpectPixelNear(At(60, 60), Pixel{255, 255, 255, 255});
+    camera.StandaloneRender(CameraManager::kManagerRenderFlags);
+    ExpectPixelNear(At(60, 60), kGreen);
+    ExpectPixelNear(At(5, 5), kBlack);
 }
 }  // namespace

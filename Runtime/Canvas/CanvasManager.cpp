@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Canvas/CanvasBatching.h"
 #include "Runtime/Canvas/CanvasDrawing.h"
@@ -9,6 +11,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Transform/RectTransform.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 
@@ -49,6 +52,25 @@ void WillRenderCanvasesHook()
 {
     if (g_CanvasManager)
         g_CanvasManager->WillRenderCanvases();
+}
+void SubmitWorldSpaceCanvasesHook()
+{
+    if (g_CanvasManager)
+        g_CanvasManager->SubmitWorldSpaceCanvases();
+}
+void SubmitCameraCanvasesHook()
+{
+    if (g_CanvasManager)
+        g_CanvasManager->SubmitCameraCanvases();
+}
+// Before a render of one camera on demand.
+void PrepareCanvasesForCameraRender(Camera& camera)
+{
+    if (!g_CanvasManager)
+        return;
+    g_CanvasManager->PlaceCameraCanvases();
+    g_CanvasManager->WillRenderCanvases();
+    g_CanvasManager->SubmitCanvasesForCamera(camera);
 }
 // What the overlay slot held when the hooks went in (another module's drawing): it draws after
 // the overlay canvases.
@@ -221,9 +243,51 @@ void CanvasManager::RenderOverlayCanvases(int32_t display)
         DrawOverlayCanvases(*device, m_TopCanvases, display);
 }
 
+void CanvasManager::SubmitWorldSpaceCanvases()
+{
+    CanvasSubmitPass pass = BeginCanvasSubmitPass();
+    // A copy: the camera lists may change while the renderers are made.
+    const CameraManager& cameras = GetCameraManager();
+    m_PassCameras.clear();
+    for (const CameraManager::CameraList* list : {&cameras.GetOffscreenCameras(), &cameras.GetOnscreenCameras()})
+        for (const PPtr<Camera>& camera : *list)
+            if (Camera* live = camera.Dereference())
+                m_PassCameras.push_back(live);
+    for (Canvas* canvas : m_TopCanvases)
+        if (canvas->GetRenderMode() == Canvas::kRenderModeWorldSpace)
+            for (Camera* camera : m_PassCameras)
+                SubmitCanvasForCamera(pass, *canvas, *camera, false);
+}
+
+void CanvasManager::SubmitCameraCanvases()
+{
+    CanvasSubmitPass pass = BeginCanvasSubmitPass();
+    for (Canvas* canvas : m_TopCanvases)
+        if (canvas->GetRenderMode() == Canvas::kRenderModeCamera)
+            if (Camera* camera = canvas->GetRootCanvas().GetCamera())
+                SubmitCanvasForCamera(pass, *canvas, *camera, false);
+}
+
+void CanvasManager::SubmitCanvasesForCamera(Camera& camera)
+{
+    CanvasSubmitPass pass = BeginCanvasSubmitPass();
+    for (Canvas* canvas : m_TopCanvases)
+    {
+        const int32_t mode = canvas->GetRenderMode();
+        if (mode == Canvas::kRenderModeWorldSpace ||
+            (mode == Canvas::kRenderModeCamera && canvas->GetRootCanvas().GetCamera() == &camera))
+            SubmitCanvasForCamera(pass, *canvas, camera, true);
+    }
+}
+
 void InstallCanvasPlayerLoopHooks()
 {
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.CanvasPrepareForCameras = &SubmitWorldSpaceCanvasesHook;
+    hooks.CanvasPrepareOverlay = &SubmitCameraCanvasesHook;
+    CallbackArray<void(Camera&)>& onDemand = GlobalCallbacks::Get().beforeStandaloneRender;
+    if (!onDemand.IsRegistered(&PrepareCanvasesForCameraRender))
+        onDemand.Register(&PrepareCanvasesForCameraRender);
     hooks.CanvasUpdateRects = &UpdateCanvasRectTransformsHook;
     hooks.CanvasUpdateTransforms = &PlaceCameraCanvasesHook;
     hooks.CanvasWillRender = &WillRenderCanvasesHook;
@@ -235,6 +299,9 @@ void InstallCanvasPlayerLoopHooks()
 void RemoveCanvasPlayerLoopHooks()
 {
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.CanvasPrepareForCameras = nullptr;
+    hooks.CanvasPrepareOverlay = nullptr;
+    GlobalCallbacks::Get().beforeStandaloneRender.Unregister(&PrepareCanvasesForCameraRender);
     hooks.CanvasUpdateRects = nullptr;
     hooks.CanvasUpdateTransforms = nullptr;
     hooks.CanvasWillRender = nullptr;

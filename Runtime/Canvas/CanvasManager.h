@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+class Camera;
 class Canvas;
 class CanvasRenderer;
 class GfxDevice;
@@ -45,6 +46,13 @@ public:
     void PlaceCameraCanvases();
     void WillRenderCanvases();
     void RenderOverlayCanvases(int32_t display);
+    // World-space canvases to every camera, off-screen cameras first; camera canvases to their
+    // cameras. Disabled cameras get none.
+    void SubmitWorldSpaceCanvases();
+    void SubmitCameraCanvases();
+    // A render of one camera on demand: world-space canvases and the camera canvases of exactly
+    // this camera, even when the camera is disabled.
+    void SubmitCanvasesForCamera(Camera& camera);
     // The batching step of one canvas and, recursively, its nested canvases.
     void BatchCanvas(Canvas& canvas, bool rectRecomputed, float parentAlpha);
 
@@ -52,6 +60,8 @@ private:
     std::vector<Canvas*> m_TopCanvases;
     // The top list as the rect update found it (the update may change the list); grows only.
     std::vector<Canvas*> m_RectUpdateCanvases;
+    // The cameras a world-space pass goes through (grows only).
+    std::vector<Camera*> m_PassCameras;
     std::map<Canvas*, std::set<CanvasRenderer*>> m_Changed;
     JobQueue* m_JobQueue = nullptr;
     bool m_JobQueueSet = false;
@@ -64,7 +74,9 @@ CanvasManager* GetCanvasManager();
 using WillRenderCanvasesCallback = void (*)();
 void SetWillRenderCanvasesCallback(WillRenderCanvasesCallback callback);
 
-// Installs the manager's functions into the player loop's canvas slots; removal clears them. A
-// function already in the overlay slot is kept: it draws after the canvases and goes back on removal.
+// Installs the manager's functions into the player loop's canvas slots and, for renders of one
+// camera on demand, on the list run before them (the canvases are placed, batched and handed to
+// that camera); removal clears them. A function already in the overlay slot is kept: it draws
+// after the canvases and goes back on removal.
 void InstallCanvasPlayerLoopHooks();
 void RemoveCanvasPlayerLoopHooks();

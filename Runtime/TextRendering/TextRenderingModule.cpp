@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDeviceEvents.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/TextRendering/Font.h"
@@ -48,6 +49,12 @@ void InitializeTextRenderingModule()
     CallbackArray<void()>& afterSceneLoad = GlobalCallbacks::Get().resetAfterSceneLoad;
     if (!afterSceneLoad.IsRegistered(&ClearTextMeshGenerators))
         afterSceneLoad.Register(&ClearTextMeshGenerators);
+    // Cached layouts hold device meshes; font textures are device copies.
+    GfxDeviceEventCallbacks& deviceEvents = GetGfxDeviceEventCallbacks();
+    if (!deviceEvents.releaseDeviceData.IsRegistered(&ClearTextMeshGenerators))
+        deviceEvents.releaseDeviceData.Register(&ClearTextMeshGenerators);
+    if (!deviceEvents.rebuildDeviceData.IsRegistered(&ResetAllFontTextures))
+        deviceEvents.rebuildDeviceData.Register(&ResetAllFontTextures);
 }
 
 void CleanupTextRenderingModule()
@@ -55,6 +62,8 @@ void CleanupTextRenderingModule()
     using namespace TextRenderingPrivate;
     GetPlayerLoopHooks().TextRenderingFrameStart = nullptr;
     GlobalCallbacks::Get().resetAfterSceneLoad.Unregister(&ClearTextMeshGenerators);
+    GetGfxDeviceEventCallbacks().releaseDeviceData.Unregister(&ClearTextMeshGenerators);
+    GetGfxDeviceEventCallbacks().rebuildDeviceData.Unregister(&ResetAllFontTextures);
     SetITextRendering(nullptr);
     DeleteWithLabel(g_Module, kMemFont);
     g_Module = nullptr;

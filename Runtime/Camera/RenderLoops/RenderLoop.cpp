@@ -80,7 +80,7 @@ void AddRenderObjects(RenderLoop& loop, const CullResults& results)
             entry.node = &node;
             entry.nodeIndex = int32_t(nodeIndex);
             entry.shader = material->GetShader();
-            entry.extraOrder = 0;
+            entry.extraOrder = renderer->GetDrawOrderAtEqualDistance();
             entry.sortingKey = renderer->m_SortingKey;
             if (!entry.shader || !entry.shader->GetRuntimeShader())
                 continue;

@@ -1,0 +1,50 @@
+#include "Content/Tool/BuiltinFont.h"
+
+#include "Content/PlayerDataFolder.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Serialize/Resources/BuiltinResources.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+constexpr const char* kResourceName = "Arial.ttf";
+constexpr const char* kShaderResourceName = "Font.shader";
+constexpr int32_t kDefaultFontSize = 16;
+}  // namespace
+
+void AddBuiltinDefaultFont(PlayerDataDescription& description)
+{
+    const int64_t fontID = GetListedResourceIdentifier(kClassID_Font, kResourceName);
+    const int64_t materialID = GetListedResourceIdentifier(kClassID_Material, kResourceName);
+    const int64_t textureID = GetListedResourceIdentifier(kClassID_Texture2D, kResourceName);
+    const int64_t shaderID = GetListedResourceIdentifier(kClassID_Shader, kShaderResourceName);
+
+    PlayerDataObject texture{"Texture2D", textureID, [](Object& object) {
+                                 auto& glyphs = static_cast<Texture2D&>(object);
+                                 glyphs.SetName("Arial");
+                                 // The font's starting size; the glyph cache clears and grows it.
+                                 glyphs.InitTexture(256, 256, kTexFormatAlpha8, 0);
+                             }};
+    PlayerDataObject material{"Material", materialID, [](Object& object) { object.SetName("Arial"); }};
+    material.link = [shaderID](Object& object, const PlayerDataObjectOfFile& objectOfFile) {
+        static_cast<Material&>(object).SetShader(dynamic_cast<Shader*>(objectOfFile(shaderID)));
+    };
+    PlayerDataObject font{"Font", fontID, [](Object& object) {
+                              auto& arial = static_cast<TextRenderingPrivate::Font&>(object);
+                              arial.SetName("Arial");
+                              arial.m_ConvertCase = TextRenderingPrivate::kDynamicFontConvertCase;
+                              arial.m_FontSize = kDefaultFontSize;
+                              arial.m_FontNames = {"Arial"};
+                          }};
+    font.link = [materialID, textureID](Object& object, const PlayerDataObjectOfFile& objectOfFile) {
+        auto& arial = static_cast<TextRenderingPrivate::Font&>(object);
+        arial.m_DefaultMaterial = PPtr<Material>(dynamic_cast<Material*>(objectOfFile(materialID)));
+        arial.m_Texture = PPtr<Texture>(dynamic_cast<Texture*>(objectOfFile(textureID)));
+    };
+    description.builtinResources.push_back(std::move(texture));
+    description.builtinResources.push_back(std::move(material));
+    description.builtinResources.push_back(std::move(font));
+}

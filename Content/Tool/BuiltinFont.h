@@ -1,0 +1,8 @@
+#pragma once
+// The built-in default font "Arial.ttf" of the built-in resources: a dynamic font over the device's
+// "Arial" family (no font data of its own, size 16), its material over the built-in text shader
+// and its alpha-8 glyph texture, all three at the built-in resource list's identifiers of one
+// file. Writing it needs the text, shader and texture classes.
+struct PlayerDataDescription;
+
+void AddBuiltinDefaultFont(PlayerDataDescription& description);

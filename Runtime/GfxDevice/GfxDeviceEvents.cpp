@@ -1,0 +1,7 @@
+#include "Runtime/GfxDevice/GfxDeviceEvents.h"
+
+GfxDeviceEventCallbacks& GetGfxDeviceEventCallbacks()
+{
+    static GfxDeviceEventCallbacks callbacks;
+    return callbacks;
+}
