@@ -122,6 +122,7 @@ TEST_F(CameraImageFiltersGLESTest, AfterOpaqueFiltersReadTheCamerasImageFromATem
     // The blue cube, drawn after the filter, over its output.
     ExpectPixelNear(At(48, kTarget / 2), kBlue);
     EXPECT_EQ(m_Camera->GetCurrentTargetTexture(), m_Target);
+    EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u) << "the temporaries go back after the render";
 }
 
 TEST_F(CameraImageFiltersGLESTest, ADepthOnlyClearCopiesTheTargetIntoTheTemporarySoTheOldImageStays)

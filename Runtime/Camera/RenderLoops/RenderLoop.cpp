@@ -164,7 +164,8 @@ void DoImageEffects(RenderLoop& loop, RenderTexture* target, bool opaqueOnly)
     camera.GetCommandBuffers().ExecuteEvent(opaqueOnly ? kCameraEventBeforeImageEffectsOpaque : kCameraEventBeforeImageEffects,
                                             context);
     ImageFilters& filters = loop.imageFilters;
-    if (opaqueOnly ? filters.HasAfterOpaqueFilters() : filters.HasFinalFilters())
+    const bool hasFilters = opaqueOnly ? filters.HasAfterOpaqueFilters() : filters.HasFinalFilters();
+    if (hasFilters)
     {
         // A camera drawing to the back buffer hands the filters what it drew there.
         const bool grab = camera.GetCurrentTargetTexture() == nullptr;
@@ -178,6 +179,11 @@ void DoImageEffects(RenderLoop& loop, RenderTexture* target, bool opaqueOnly)
         // The transparent objects draw over the filtered image.
         if (!grab && opaqueOnly)
             camera.SetCurrentTargetTexture(filters.GetLastTarget());
+    }
+    else if (!opaqueOnly && (filters.GetFirstTemporary() || filters.GetSecondTemporary()))
+    {
+        // The final group gives back the temporaries the set-up took, also without filters of its own.
+        filters.DoRender(target, false, false, false, camera.IsUsingHDR());
     }
     camera.GetCommandBuffers().ExecuteEvent(opaqueOnly ? kCameraEventAfterImageEffectsOpaque : kCameraEventAfterImageEffects,
                                             context);
