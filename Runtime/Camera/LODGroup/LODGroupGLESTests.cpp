@@ -8,6 +8,7 @@
 #include "Runtime/Camera/LODGroup/LODGroup.h"
 #include "Runtime/Camera/LODGroup/LODManager.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
+#include "Runtime/Core/Threads/MachineClock.h"
 
 namespace
 {
@@ -60,6 +61,8 @@ TEST_F(LODGroupGLESTest, RedGreenAndBlueCubesAsThreeLevelsShowByDistanceAndNoneB
         {10.0f, {0, 0, 255, 255}},
         {20.0f, {64, 128, 191, 255}},
     };
+    // Real time starts at its first reading, and a camera's selection waits a millisecond from it.
+    GetTimeSinceStartup();
     for (const Case& c : cases)
     {
         m_Camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, -c.distance));
