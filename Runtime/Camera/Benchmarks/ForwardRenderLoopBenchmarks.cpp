@@ -1,7 +1,8 @@
 // The camera's render loop over 2,000 cubes of 20 materials lit by a directional light and four
 // point lights (pixel light count 4: each cube's base pass and four additive passes) on the
-// recording device, beside the same device calls issued directly: per material the base lights and
-// its pass once and every cube's draw, then per cube and point light the additive light, its
+// recording device, beside the same device calls issued directly, in the loop's order and with its
+// state changes worked out beforehand: the base lights and pass where the material or a cube's
+// lights change and every cube's draw, then per cube and point light the additive light, its
 // scissor, the pass and the draw. The loop's share is what preparing, sorting and state tracking
 // add to the draws.
 #include <benchmark/benchmark.h>
@@ -165,8 +166,8 @@ private:
     }
 };
 
-// What the direct calls need, worked out once: each object's light block and its material's
-// passes, the objects grouped by material.
+// What the direct calls need, worked out once: each object's light block, the loop's order and
+// where its base pass state changes, and the shader's two passes.
 struct DirectDraws
 {
     ForwardLightBlockBuffer blocks = ForwardLightBlockBuffer(kMemTempAlloc);
