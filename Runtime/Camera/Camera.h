@@ -186,6 +186,8 @@ public:
     RenderSurfaceBase* GetTargetDepthSurface() const { return m_TargetDepthSurface; }
     // What the current render draws into; none for the back buffer.
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    // The render loop moves the render on to the image filters' output.
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
     // A surface or texture went away: the camera drops it (with an error when it was its target).
     void OnRenderSurfaceDestroyed(const RenderSurfaceBase* surface, const RenderTexture* texture);
     void OnRenderTextureReleased(const RenderTexture& texture);

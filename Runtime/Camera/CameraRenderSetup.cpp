@@ -6,7 +6,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/DeviceMatrices.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/MeshDrawing.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -85,8 +87,10 @@ bool Camera::ForcesIntermediateTarget() const
 {
     if (IsDeferredPath(GetRenderingPath()))
         return true;
-    // The image filters that would ask for one come with the render loop.
-    return false;
+    if (UsesMultisampledTargets())
+        return false;
+    // Filters after the opaque objects read what the camera drew from a texture.
+    return GetImageFilters(*m_RenderLoop).HasAfterOpaqueFilters();
 }
 
 int32_t Camera::GetTargetAntiAliasing() const
@@ -125,9 +129,26 @@ void Camera::SetupRender(PassApplyContext& context, const CameraRenderMatrices& 
         context.keywords.Enable(gammaKeyword);
 
     const bool force = ForcesIntermediateTarget();
+    ImageFilters& filters = GetImageFilters(*m_RenderLoop);
+    if (renderFlags & kRenderFlagPrepareImageFilters)
+        filters.Prepare(force, m_UsingHDR, GetTargetAntiAliasing());
     m_CurrentTargetTexture = nullptr;
     if (!RendersDirectlyToBackBuffer(force))
-        m_CurrentTargetTexture = m_TargetTexture.Dereference();
+    {
+        RenderTexture* target = m_TargetTexture.Dereference();
+        if (renderFlags & kRenderFlagImageFilterTarget)
+            m_CurrentTargetTexture = filters.GetLastTarget();
+        else
+        {
+            m_CurrentTargetTexture = filters.GetFirstTemporary();
+            // Clear flags that keep the old image draw over the target's contents.
+            if (m_CurrentTargetTexture && target && (m_ClearFlags == 3 || m_ClearFlags == 4) &&
+                (renderFlags & kRenderFlagNoTargetCopy) == 0)
+                Graphics::Blit(target, m_CurrentTargetTexture);
+        }
+        if (!m_CurrentTargetTexture)
+            m_CurrentTargetTexture = target;
+    }
 
     GfxDevice& device = GetGfxDevice();
     if (renderFlags & kRenderFlagSetViewport)

@@ -140,6 +140,15 @@ void ImageFilters::ReleaseTemp(RenderTexture*& texture)
     texture = nullptr;
 }
 
+RenderTexture* ImageFilters::GetGroupSource(bool afterOpaque, bool usesIntermediate, bool keep) const
+{
+    if (afterOpaque)
+        return m_FirstTemporary;
+    const bool fromFirst = m_AfterOpaqueFilters.empty() || (m_FinalFilters.empty() && !usesIntermediate) ||
+                           (!usesIntermediate && keep);
+    return fromFirst ? m_FirstTemporary : m_SecondTemporary;
+}
+
 void ImageFilters::DoRender(RenderTexture* target, bool usesIntermediate, bool afterOpaque, bool keep, bool hdr)
 {
     if (!RenderTexturesOfAnySizeAvailable() || !IsGfxDevice())
@@ -147,18 +156,9 @@ void ImageFilters::DoRender(RenderTexture* target, bool usesIntermediate, bool a
     GfxDevice& device = GetGfxDevice();
     m_LastTarget = RenderTexture::FindBySurface(device.GetActiveRenderColorSurface(0));
 
-    RenderTexture* source = m_FirstTemporary;
-    if (afterOpaque)
-    {
-        if (usesIntermediate || (!keep && !m_FinalFilters.empty()))
-            target = m_SecondTemporary;
-    }
-    else
-    {
-        const bool fromFirst = m_AfterOpaqueFilters.empty() || (m_FinalFilters.empty() && !usesIntermediate) ||
-                               (!usesIntermediate && keep);
-        source = fromFirst ? m_FirstTemporary : m_SecondTemporary;
-    }
+    RenderTexture* source = GetGroupSource(afterOpaque, usesIntermediate, keep);
+    if (afterOpaque && (usesIntermediate || (!keep && !m_FinalFilters.empty())))
+        target = m_SecondTemporary;
 
     const FilterRunState saved = g_FilterRun;
     g_FilterRun = FilterRunState{false, source, target};

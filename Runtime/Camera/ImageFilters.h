@@ -50,6 +50,8 @@ public:
     RenderTexture* ReplaceTempWithLDR(RenderTexture* texture);
     // The texture back to the pool, forgotten here and in the caller's variable.
     void ReleaseTemp(RenderTexture*& texture);
+    // The texture the first filter of a group reads.
+    RenderTexture* GetGroupSource(bool afterOpaque, bool usesIntermediate, bool keep) const;
     // Runs one group into the target (none: the back buffer).
     void DoRender(RenderTexture* target, bool usesIntermediate, bool afterOpaque, bool keep, bool hdr);
 

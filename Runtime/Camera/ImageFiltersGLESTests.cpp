@@ -1,5 +1,6 @@
 // Blits and image filters on the OpenGL ES device: the filters' ping-pong through the group's
-// textures, the screen grab of a blit without source, and the invalid pass of a blit.
+// textures with the image carried through them, the screen grab of a blit without source, and the
+// invalid pass of a blit.
 #include "Runtime/Camera/ImageFilters.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "Content/ShaderWriter.h"
 #include "Runtime/Camera/FullScreenDrawGLESTestSupport.h"
+#include "Runtime/Camera/RenderLoops/LambertShaderTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderTestSupport.h"
 
 namespace imagefilterstest
 {
@@ -27,6 +31,27 @@ void CopyingFilter(Kolvi::Component*, RenderTexture* source, RenderTexture* dest
 {
     g_FilterRuns.emplace_back(source, destination);
     Graphics::Blit(source, destination);
+}
+
+// "Test/Invert": one minus the source's colour, its alpha kept.
+const std::string kInvertShader =
+    "Shader \"Test/Invert\" {\n Properties { _MainTex (\"Texture\", 2D) = \"white\" {} }\n"
+    " SubShader {\n  Pass { ZTest Always Cull Off ZWrite Off\n  " +
+    ProgramPair("\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n"
+                "uniform mat4 glstate_matrix_mvp;\nvarying highp vec2 xlv_TEXCOORD0;\n"
+                "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+                "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;\n}\n#endif\n"
+                "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying highp vec2 xlv_TEXCOORD0;\n"
+                "void main() {\n  lowp vec4 texel = texture2D(_MainTex, xlv_TEXCOORD0);\n"
+                "  gl_FragColor = vec4(1.0 - texel.rgb, texel.a);\n}\n#endif\n") +
+    "  }\n }\n}\n";
+Material* g_InvertMaterial = nullptr;
+
+// Draws its source inverted into its destination.
+void InvertingFilter(Kolvi::Component*, RenderTexture* source, RenderTexture* destination)
+{
+    g_FilterRuns.emplace_back(source, destination);
+    Graphics::BlitWithMaterial(source, destination, *g_InvertMaterial, -1, true);
 }
 
 class ImageFiltersGLESTest : public FullScreenDrawGLESTest
@@ -84,6 +109,42 @@ TEST_F(ImageFiltersGLESTest, FinalFiltersPingPongBetweenTheSourceAndOneScratchTe
         EXPECT_EQ(GetTemporaryRenderTexturePool()->GetLentCount(), 0u);
         ExpectPixelNear(At(target, kSize / 2, kSize / 2), kGreen);
     }
+    EXPECT_TRUE(m_Log.GetMessages().empty());
+}
+
+TEST_F(ImageFiltersGLESTest, EachInvertingFilterReadsWhatTheOneBeforeItWrote)
+{
+    CompiledShader compiled;
+    ASSERT_EQ(CompileShaderText(kInvertShader, compiled), "");
+    g_InvertMaterial = Material::CreateMaterial(
+        ReadBackStoredShader(compiled.text, compiled.compressedPrograms, compiled.programsSize), 0);
+    const Pixel kMagenta = {255, 0, 255, 255};
+    // An odd number of inversions turns the green source magenta, an even number gives it back.
+    for (const auto& [count, expected] : {std::pair{size_t(1), kMagenta}, {size_t(2), kGreen}, {size_t(3), kMagenta}})
+    {
+        SCOPED_TRACE(count);
+        g_FilterRuns.clear();
+        ImageFilters filters;
+        for (size_t index = 0; index < count; ++index)
+        {
+            ImageFilter filter = Filter(false);
+            filter.callback = &InvertingFilter;
+            filters.AddImageFilter(filter);
+        }
+        RenderTexture& target = NewRenderTexture(kSize, kSize);
+        Fill(target, kBlueColor);
+        filters.Prepare(false, false, 1);
+        ASSERT_NE(filters.GetFirstTemporary(), nullptr);
+        Fill(*filters.GetFirstTemporary(), kGreenColor);
+
+        filters.DoRender(&target, false, false, false, false);
+
+        ASSERT_EQ(g_FilterRuns.size(), count);
+        for (size_t index = 1; index < count; ++index)
+            EXPECT_EQ(g_FilterRuns[index].first, g_FilterRuns[index - 1].second) << "filter " << index;
+        ExpectPixelNear(At(target, kSize / 2, kSize / 2), expected);
+    }
+    g_InvertMaterial = nullptr;
     EXPECT_TRUE(m_Log.GetMessages().empty());
 }
 

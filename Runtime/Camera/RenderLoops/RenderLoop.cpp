@@ -146,7 +146,7 @@ void DoRenderLoop(RenderLoop& loop, [[maybe_unused]] int32_t renderingPath, Cull
     loop.queueEnd = kTransparentQueueStart;
     RenderForwardObjects(loop, loop.opaqueObjects, true, false, true);
 
-    DoImageEffects(loop, loop.camera->GetCurrentTargetTexture(), true);
+    DoImageEffects(loop, loop.camera->GetTargetTexture().Dereference(), true);
 
     loop.queueFirst = kTransparentQueueStart;
     loop.queueEnd = kQueueRangeEnd;
@@ -164,8 +164,27 @@ void DoImageEffects(RenderLoop& loop, RenderTexture* target, bool opaqueOnly)
     camera.GetCommandBuffers().ExecuteEvent(opaqueOnly ? kCameraEventBeforeImageEffectsOpaque : kCameraEventBeforeImageEffects,
                                             context);
     ImageFilters& filters = loop.imageFilters;
-    if (opaqueOnly ? filters.HasAfterOpaqueFilters() : filters.HasFinalFilters())
+    const bool hasFilters = opaqueOnly ? filters.HasAfterOpaqueFilters() : filters.HasFinalFilters();
+    if (hasFilters)
+    {
+        // A camera drawing to the back buffer hands the filters what it drew there.
+        const bool grab = camera.GetCurrentTargetTexture() == nullptr;
+        if (grab)
+            if (RenderTexture* source = filters.GetGroupSource(opaqueOnly, false, false))
+            {
+                Graphics::Blit(nullptr, source);
+                source->SetTexelHeightSign(true);
+            }
         filters.DoRender(target, false, opaqueOnly, false, camera.IsUsingHDR());
+        // The transparent objects draw over the filtered image.
+        if (!grab && opaqueOnly)
+            camera.SetCurrentTargetTexture(filters.GetLastTarget());
+    }
+    else if (!opaqueOnly && (filters.GetFirstTemporary() || filters.GetSecondTemporary()))
+    {
+        // The final group gives back the temporaries the set-up took, also without filters of its own.
+        filters.DoRender(target, false, false, false, camera.IsUsingHDR());
+    }
     camera.GetCommandBuffers().ExecuteEvent(opaqueOnly ? kCameraEventAfterImageEffectsOpaque : kCameraEventAfterImageEffects,
                                             context);
 }

@@ -1,0 +1,315 @@
+// The camera's render loop over 2,000 cubes of 20 materials lit by a directional light and four
+// point lights (pixel light count 4: each cube's base pass and four additive passes) on the
+// recording device, beside the same device calls issued directly, in the loop's order and with its
+// state changes worked out beforehand: the base lights and pass where the material or a cube's
+// lights change and every cube's draw, then per cube and point light the additive light, its
+// scissor, the pass and the draw. The loop's share is what preparing, sorting and state tracking
+// add to the draws.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "Content/ShaderWriter.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/LambertShaderTestSupport.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Shadows/SharedLightData.h"
+#include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Shaders/ShaderTestSupport.h"
+#include "Runtime/Textures/Texture.h"
+#include "Testing/ObjectModelEnvironment.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
+
+namespace forwardloopbench
+{
+constexpr int32_t kObjects = 2000;
+constexpr int32_t kMaterials = 20;
+constexpr int32_t kPointLights = 4;
+constexpr int32_t kGridColumns = 50;
+
+void RegisterForwardBenchmarkClasses(ClassRegistry& registry)
+{
+    RegisterShaderClasses(registry);
+    RegisterTextureClasses(registry);
+    RegisterMeshClasses(registry);
+    RegisterCameraClasses(registry);
+    RegisterRendererClasses(registry);
+    RegisterLightingClasses(registry);
+    RegisterPlayerManagerClasses(registry);
+}
+
+// Objects of material m are the m-th run of 100 in a 50 x 40 grid 30 units ahead of the camera;
+// the point lights reach every cube.
+class ForwardBenchmarkScene
+{
+public:
+    ForwardBenchmarkScene()
+        : m_Environment(std::make_unique<ObjectModelEnvironment>(&RegisterForwardBenchmarkClasses))
+    {
+        RunInitCallbacks();
+        InitializeFastPropertyNames();
+        ShaderLang::InitializeShaderLang();
+        InitializeBuiltinShaderParamNames();
+        InitializeShaderKeywords();
+        SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x, {}));
+        GetGfxDevice().Initialize();
+        CreateRendererScene();
+        GetCameraManager().SetDisplaySize(Vector2f(256.0f, 256.0f));
+
+        m_Quality = CreateObject<QualitySettings>(kMemBaseObject);
+        m_Quality->Reset();
+        std::vector<QualitySetting> levels = m_Quality->GetLevels();
+        levels[size_t(m_Quality->GetCurrentIndex())].pixelLightCount = kPointLights;
+        m_Quality->SetLevels(levels);
+        SetManagerAt(kQualitySettingsSlot, m_Quality);
+
+        CompiledShader compiled;
+        if (CompileShaderText(LambertShaderText(), compiled) != "")
+            return;
+        shader = ReadBackStoredShader(compiled.text, compiled.compressedPrograms, compiled.programsSize);
+        Mesh& cube = *CreateObject<Mesh>(kMemBaseObject);
+        if (!shader || !shader->IsSupported() || !FillUnitCube(cube))
+            return;
+        for (int32_t m = 0; m < kMaterials; ++m)
+        {
+            Material& material = *Material::CreateMaterial(shader, 0);
+            material.SetColor(PropertyNameToId("_Color"), ColorRGBAf(float(m) / kMaterials, 0.5f, 1.0f, 1.0f));
+            materials.push_back(&material);
+        }
+        for (int32_t i = 0; i < kObjects; ++i)
+        {
+            Kolvi::GameObject& holder = CreateGameObject("Cube", {"Transform", "MeshFilter", "MeshRenderer"});
+            holder.QueryTransform()->SetPosition(
+                Vector3f(float(i % kGridColumns) * 0.5f - 12.5f, float(i / kGridColumns) * 0.5f - 10.0f, 30.0f));
+            holder.QueryTransform()->SetLocalScale(Vector3f(0.2f, 0.2f, 0.2f));
+            holder.QueryComponent<MeshFilter>()->SetSharedMesh(&cube);
+            holder.QueryComponent<MeshRenderer>()->SetMaterialPPtr(
+                0, PPtr<Material>(materials[size_t(i * kMaterials / kObjects)]));
+        }
+        NewLight(kLightDirectional, Vector3f::zero);
+        for (int32_t l = 0; l < kPointLights; ++l)
+            NewLight(kLightPoint, Vector3f(float(l % 2) * 20.0f - 10.0f, float(l / 2) * 20.0f - 10.0f, 20.0f));
+        camera = CreateGameObject("Camera", {"Transform", "Camera"}).QueryComponent<Camera>();
+        camera->SetFar(1000.0f);
+        GetCameraManager().SetCurrentCamera(camera);
+        PrepareRenderersForRendering();
+        camera->Cull(results);
+        results.WaitForJobs();
+    }
+    ~ForwardBenchmarkScene()
+    {
+        results.WaitForJobs();
+        GetCameraManager().SetCurrentCamera(nullptr);
+        GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
+        SetManagerAt(kQualitySettingsSlot, nullptr);
+        DestroyAllLiveObjects();
+        DestroyRendererScene();
+        DestroyGfxDevice();
+        CleanupShaderKeywords();
+        // The class system goes before the start-up list's clean-up, as it came after it.
+        m_Environment.reset();
+        ShaderLang::CleanupShaderLang();
+        CleanupFastPropertyNames();
+        RunCleanupCallbacks();
+    }
+    bool Ready() const { return camera && results.culled && results.renderNodes.size() == size_t(kObjects); }
+    static RecordingGfxDevice& Device() { return static_cast<RecordingGfxDevice&>(GetGfxDevice()); }
+    static int32_t CountCalls(GfxDeviceCall call)
+    {
+        const std::vector<RecordedGfxDeviceCall>& calls = Device().GetCalls();
+        return int32_t(std::count_if(calls.begin(), calls.end(), [call](const RecordedGfxDeviceCall& c) {
+            return c.call == call;
+        }));
+    }
+
+    std::unique_ptr<ObjectModelEnvironment> m_Environment;
+    QualitySettings* m_Quality = nullptr;
+    Shader* shader = nullptr;
+    std::vector<Material*> materials;
+    Camera* camera = nullptr;
+    CullResults results;
+
+private:
+    static void NewLight(int32_t type, const Vector3f& position)
+    {
+        Kolvi::GameObject& holder = CreateGameObject("Light", {"Transform", "Light"});
+        holder.QueryTransform()->SetPosition(position);
+        Light& light = *holder.QueryComponent<Light>();
+        const_cast<SharedLightData&>(light.GetLightData()).m_Type = type;
+        light.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        light.SetIntensity(1.0f);
+        light.SetRange(1000.0f);
+        light.Precalc();
+    }
+};
+
+// What the direct calls need, worked out once: each object's light block, the loop's order and
+// where its base pass state changes, and the shader's two passes.
+struct DirectDraws
+{
+    ForwardLightBlockBuffer blocks = ForwardLightBlockBuffer(kMemTempAlloc);
+    std::vector<size_t> blockOffsets;
+    // Object indices in the loop's order, and where the base pass state is set again.
+    std::vector<int32_t> order;
+    std::vector<bool> newBaseState;
+    ShaderLang::Pass* basePass = nullptr;
+    ShaderLang::Pass* addPass = nullptr;
+
+    explicit DirectDraws(const ForwardBenchmarkScene& scene)
+    {
+        const CullResults& results = scene.results;
+        ForwardFlags flags;
+        flags.pixelLightCount = kPointLights;
+        for (size_t n = 0; n < results.renderNodes.size(); ++n)
+        {
+            blockOffsets.push_back(blocks.size());
+            const uint32_t first = results.objectLightOffsets[n];
+            BuildForwardLightBlock(blocks, results.objectLightPairs.data() + first,
+                                   int32_t(results.objectLightOffsets[n + 1] - first), results.visibleLights, 0, flags);
+            order.push_back(int32_t(n));
+        }
+        // The loop's order: by material, the nearest first.
+        const Vector3f eye = scene.camera->GetPosition();
+        auto distance = [&](int32_t node) {
+            const Vector3f offset = results.renderNodes[size_t(node)].transformInfo.worldAABB.m_Center - eye;
+            return Dot(offset, offset);
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            const int32_t x = MaterialOf(results, a)->GetInstanceID(), y = MaterialOf(results, b)->GetInstanceID();
+            return x != y ? x < y : distance(a) < distance(b);
+        });
+        // The base lights and pass are set again where the material or the object's lights change.
+        const RenderStateKey key;
+        for (size_t i = 0; i < order.size(); ++i)
+        {
+            const ForwardDrawState state{&key, nullptr, &Block(order[i])};
+            const ForwardDrawState previous{&key, nullptr, i > 0 ? &Block(order[i - 1]) : nullptr};
+            newBaseState.push_back(i == 0 || MaterialOf(results, order[i]) != MaterialOf(results, order[i - 1]) ||
+                                   !SameForwardDrawState(state, previous));
+        }
+        ShaderLang::SubShader& subShader = scene.shader->GetRuntimeShader()->GetSubShader(0);
+        basePass = &subShader.GetPass(0);
+        addPass = &subShader.GetPass(1);
+    }
+    static Material* MaterialOf(const CullResults& results, int32_t node)
+    {
+        return PPtr<Material>(results.renderNodes[size_t(node)].renderer->GetMaterialID(0)).Dereference();
+    }
+    const ForwardLightBlock& Block(int32_t node) const
+    {
+        return *reinterpret_cast<const ForwardLightBlock*>(blocks.data() + blockOffsets[size_t(node)]);
+    }
+    void Draw(const CullResults& results, int32_t node, const ChannelAssignments& channels) const
+    {
+        const VisibleRenderNode& visible = results.renderNodes[size_t(node)];
+        GetGfxDevice().SetWorldMatrixAndType(visible.transformInfo.worldMatrix,
+                                             uint32_t(visible.transformInfo.transformType));
+        visible.renderer->Render(0, channels);
+    }
+    void Issue(ForwardBenchmarkScene& scene) const
+    {
+        GfxDevice& device = GetGfxDevice();
+        PassApplyContext& context = *GetGlobalPassApplyContext();
+        const CullResults& results = scene.results;
+        RenderLoop& loop = scene.camera->GetRenderLoop();
+        device.SetViewMatrix(scene.camera->GetWorldToCameraMatrix());
+        scene.camera->Clear(false);
+        const ChannelAssignments* channels = nullptr;
+        for (size_t i = 0; i < order.size(); ++i)
+        {
+            const int32_t node = order[i];
+            if (newBaseState[i])
+            {
+                SetupForwardBaseLights(device, Block(node), context.keywords);
+                channels = MaterialOf(results, node)->SetPassWithShader(*basePass, context, *scene.shader);
+            }
+            if (channels)
+                Draw(results, node, *channels);
+        }
+        for (const int32_t node : order)
+        {
+            const ForwardLightBlock& block = Block(node);
+            for (int32_t i = 0; i < block.additionalLightCount; ++i)
+            {
+                const ActiveLight& light = *block.GetLights()[i];
+                SetupAdditivePixelLight(device, light, context.keywords, 1.0f);
+                SetLightScissorRect(device, light, loop.renderRect);
+                if (const ChannelAssignments* additive =
+                        MaterialOf(results, node)->SetPassWithShader(*addPass, context, *scene.shader))
+                    Draw(results, node, *additive);
+                device.DisableScissor();
+            }
+        }
+    }
+};
+
+void BM_ForwardRenderLoop(benchmark::State& state)
+{
+    ForwardBenchmarkScene scene;
+    if (!scene.Ready())
+    {
+        state.SkipWithError("the scene did not cull 2,000 cubes");
+        return;
+    }
+    RenderLoop& loop = scene.camera->GetRenderLoop();
+    for (auto _ : state)
+    {
+        ForwardBenchmarkScene::Device().ClearCalls();
+        DoRenderLoop(loop, Camera::kRenderPathForward, scene.results, nullptr, true);
+    }
+    const int32_t draws = ForwardBenchmarkScene::CountCalls(GfxDeviceCall::DrawBuffers);
+    if (draws != kObjects * (1 + kPointLights))
+        state.SkipWithError("the loop did not draw every base and additive pass");
+    state.counters["draws"] = double(draws);
+    state.SetItemsProcessed(state.iterations() * draws);
+}
+BENCHMARK(BM_ForwardRenderLoop)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+// The peer: the same device calls, issued directly.
+void BM_ForwardCallsIssuedDirectly(benchmark::State& state)
+{
+    ForwardBenchmarkScene scene;
+    if (!scene.Ready())
+    {
+        state.SkipWithError("the scene did not cull 2,000 cubes");
+        return;
+    }
+    // The render loop's rectangle is the one the light scissors cut to.
+    DoRenderLoop(scene.camera->GetRenderLoop(), Camera::kRenderPathForward, scene.results, nullptr, true);
+    const DirectDraws direct(scene);
+    for (auto _ : state)
+    {
+        ForwardBenchmarkScene::Device().ClearCalls();
+        direct.Issue(scene);
+    }
+    const int32_t draws = ForwardBenchmarkScene::CountCalls(GfxDeviceCall::DrawBuffers);
+    if (draws != kObjects * (1 + kPointLights))
+        state.SkipWithError("the direct calls did not draw every base and additive pass");
+    state.counters["draws"] = double(draws);
+    state.SetItemsProcessed(state.iterations() * draws);
+}
+BENCHMARK(BM_ForwardCallsIssuedDirectly)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+} // namespace forwardloopbench
