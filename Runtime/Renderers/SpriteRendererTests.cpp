@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
 #include "Runtime/Shaders/Material.h"
@@ -531,4 +532,66 @@ TEST_F(SpriteRendererTest, ARectTransformResetTakesTheSpritesSizeAndPivot)
     rect->Reset();
     rect->ResetHook();
     EXPECT_EQ(rect->GetSizeDelta(), Vector2f(1, 1));
+}
+
+namespace
+{
+// The animation module as far as the renderers' class start-up meets it.
+class RecordingAnimation final : public IAnimation
+{
+public:
+    struct Registration
+    {
+        int32_t classID;
+        int32_t kind;
+        IAnimationBinding* binding;
+    };
+    void RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) override
+    {
+        registrations.push_back({classID, bindingKind, binding});
+    }
+    std::vector<Registration> registrations;
+};
+} // namespace
+
+TEST(SpriteRendererAnimationTest, ClipsSwapTheSpriteThroughTheBindingRegisteredOnlyWithAnAnimationModule)
+{
+    {
+        ObjectModelEnvironment withoutModule(&RegisterSpriteRendererTestClasses);
+    }
+    RecordingAnimation animation;
+    SetIAnimation(&animation);
+    {
+        ObjectModelEnvironment environment(&RegisterSpriteRendererTestClasses);
+        ASSERT_EQ(animation.registrations.size(), 1u) << "one binding, and none before the module answered";
+        const RecordingAnimation::Registration& registration = animation.registrations[0];
+        EXPECT_EQ(registration.classID, 212);
+        EXPECT_EQ(registration.kind, 23);
+        const IAnimationBinding& binding = *registration.binding;
+
+        GenericBinding generic;
+        generic.attribute = 7;
+        EXPECT_FALSE(binding.GenerateBinding("m_Sprite", false, generic)) << "only object-reference curves";
+        EXPECT_FALSE(binding.GenerateBinding("m_Color", true, generic));
+        EXPECT_TRUE(binding.GenerateBinding("m_Sprite", true, generic));
+        EXPECT_EQ(generic.attribute, 0u);
+
+        Kolvi::GameObject& object = CreateGameObject("Walker", {"Transform", "SpriteRenderer"});
+        SpriteRenderer& renderer = *object.QueryComponent<SpriteRenderer>();
+        Sprite& sprite = *CreateObject<Sprite>(kMemBaseObject);
+        sprite.Initialize(nullptr, Rectf(0, 0, 32, 32), Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect,
+                          Vector4f(0, 0, 0, 0), false, 100.0f);
+        BoundCurve bound;
+        EXPECT_EQ(binding.BindValue(renderer, generic, bound), 213);
+        bound.targetObject = &renderer;
+        binding.SetPPtrValue(bound, sprite.GetInstanceID());
+        EXPECT_EQ(renderer.GetSprite(), &sprite);
+        EXPECT_EQ(binding.GetPPtrValue(bound), sprite.GetInstanceID());
+        AABB local;
+        renderer.GetLocalAABB(local);
+        EXPECT_NEAR(local.m_Extent.x, 0.16f, 1e-6f) << "the swapped sprite's bounds";
+        EXPECT_EQ(binding.GetFloatValue(bound), 0.0f);
+        DestroyAllLiveObjects();
+    }
+    SetIAnimation(nullptr);
 }
