@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Classes/PresentedFrameTestSupport.h"
+#include "Content/Demo/DemoScriptScene.h"
 #include "Content/ShaderWriter.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/LambertShaderTestSupport.h"
@@ -27,7 +28,9 @@
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -85,7 +88,12 @@ struct LevelAssets
 std::string WriteLitSpriteBundle(const std::string& bundle)
 {
     ObjectModelEnvironment environment(&RegisterPlayerClasses);
+    ScopedScriptContentWriting scripts;
     PlayerDataDescription description = MinimalPlayerData();
+    // The engine's script assembly, so the scripts' calls find the twins of the scene's objects.
+    description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {
+        static_cast<AssemblyManager&>(object).SetAssemblyNames({kEngineScriptAssembly});
+    });
     auto assets = std::make_shared<LevelAssets>();
 
     PlayerDataObject shader;
