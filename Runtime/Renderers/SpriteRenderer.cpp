@@ -33,7 +33,8 @@ constexpr const char* kExternalAlphaKeyword = "ETC1_EXTERNAL_ALPHA";
 constexpr int32_t kSpriteBindingKind = 23;
 constexpr uint32_t kSpriteAttribute = 0;
 
-Material* s_DefaultMaterial = nullptr;
+// By reference, so a material destroyed before the class clean-up is never handed out.
+PPtr<Material> s_DefaultMaterial;
 
 void LoadDefaultSpriteMaterial()
 {
@@ -156,7 +157,7 @@ void ApplyCustomProperties(GfxDevice& device, const ShaderPropertySheet* sheet)
 
 Material* GetDefaultSpriteMaterial()
 {
-    return s_DefaultMaterial;
+    return s_DefaultMaterial.Dereference();
 }
 
 uint32_t GetSpriteVertexColor(const ColorRGBAf& tint)
@@ -203,7 +204,7 @@ void SpriteRenderer::CleanupClass()
     GlobalCallbacks::Get().afterGraphicsInitialized.Unregister(&LoadDefaultSpriteMaterial);
     delete s_AnimationBinding;
     s_AnimationBinding = nullptr;
-    s_DefaultMaterial = nullptr;
+    s_DefaultMaterial = PPtr<Material>();
 }
 
 void SpriteRenderer::SetSprite(PPtr<Sprite> sprite)
@@ -254,7 +255,7 @@ void SpriteRenderer::ResetHook()
 {
     Super::ResetHook();
     SetMaterialCount(1);
-    SetMaterialPPtr(0, PPtr<Material>(s_DefaultMaterial ? s_DefaultMaterial->GetInstanceID() : 0));
+    SetMaterialPPtr(0, PPtr<Material>(GetDefaultSpriteMaterial()));
 }
 
 void SpriteRenderer::RefreshSpriteProperties()
