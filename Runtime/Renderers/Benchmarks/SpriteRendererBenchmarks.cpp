@@ -196,7 +196,7 @@ void BM_SpriteVerticesThroughGenericWriter(benchmark::State& state)
     for (auto _ : state)
         for (int32_t i = 0; i < kSpriteWrites; ++i)
         {
-            TransformSprites(true, true, data.source.data(), data.source.data() + data.source.size(), data.matrix,
+            reference::TransformSprites(true, true, data.source.data(), data.source.data() + data.source.size(), data.matrix,
                              data.destination.data(), 0xFF8040FFu);
             std::memcpy(data.indexDestination.data(), data.indices.data(), 96 * sizeof(uint16_t));
             benchmark::DoNotOptimize(data.destination.data());
