@@ -133,6 +133,8 @@ public:
 
     const SharedSpriteRenderData* Get() const { return m_Data; }
     explicit operator bool() const { return m_Data != nullptr; }
+    // Hands the reference to the caller, who releases it; empty afterwards.
+    SharedSpriteRenderData* Detach() { return std::exchange(m_Data, nullptr); }
 
 private:
     SharedSpriteRenderData* m_Data = nullptr;

@@ -235,13 +235,7 @@ void SpriteRenderer::SetFlipY(bool flip)
 SharedSpriteRenderData* SpriteRenderer::AcquireSpriteRenderData() const
 {
     const Sprite* sprite = GetSprite();
-    if (!sprite)
-        return nullptr;
-    SharedSpriteRenderData& data = sprite->GetRenderData().GetSharedData();
-    if (data.vertices.empty() || data.indices.empty())
-        return nullptr;
-    data.Retain();
-    return &data;
+    return sprite ? SpriteMeshReference(sprite->GetRenderData()).Detach() : nullptr;
 }
 
 void SpriteRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
