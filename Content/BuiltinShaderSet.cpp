@@ -1,12 +1,15 @@
 #include "Content/BuiltinShaderSet.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "Content/PlayerDataFolder.h"
 #include "Content/ShaderWriter.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
@@ -188,9 +191,17 @@ void AddDefaultSpotCookie(PlayerDataDescription& description)
     description.builtinResources.push_back({"Texture2D", GetListedResourceIdentifier(kClassID_Texture2D, name), configure});
 }
 
+namespace
+{
+constexpr const char* kSpriteShaderName = "Sprites/Default";
+constexpr const char* kSpriteMaterialName = "Sprites-Default.mat";
+} // namespace
+
 std::string AddBuiltinShaderSet(PlayerDataDescription& description)
 {
     std::vector<std::pair<int32_t, std::string>> named;
+    // The sprite shader as its configure step makes it, for the default sprite material after it.
+    auto spriteShader = std::make_shared<Shader*>(nullptr);
     for (const BuiltinShaderSource& source : GetBuiltinShaderSources())
     {
         const int64_t identifier = GetListedResourceIdentifier(kClassID_Shader, source.resourceName);
@@ -200,9 +211,17 @@ std::string AddBuiltinShaderSet(PlayerDataDescription& description)
         std::string error = MakeShaderObject(source.resourceName, source.text, identifier, object);
         if (!error.empty())
             return error;
+        if (source.name == kSpriteShaderName)
+            object.AddConfigureStep([spriteShader](Object& shader) { *spriteShader = &static_cast<Shader&>(shader); });
         description.builtinResources.push_back(std::move(object));
         named.emplace_back(description.ReferToObjectInFile(BuiltinResources::kResourcePath, identifier), source.name);
     }
+    description.builtinResources.push_back(
+        {"Material", GetListedResourceIdentifier(kClassID_Material, kSpriteMaterialName), [spriteShader](Object& object) {
+             auto& material = static_cast<Material&>(object);
+             material.SetName(kSpriteMaterialName);
+             material.SetShader(*spriteShader);
+         }});
     // Every built-in shader is found by its name.
     description.GlobalManager(ScriptMapper::kClassName).AddConfigureStep([named](Object& object) {
         auto& mapper = static_cast<ScriptMapper&>(object);

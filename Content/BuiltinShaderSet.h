@@ -21,8 +21,9 @@ struct BuiltinShaderSource
 const std::vector<BuiltinShaderSource>& GetBuiltinShaderSources();
 
 // Adds every built-in shader, compiled, to the description's built-in resources under the list's
-// local identifiers, and lists each under its name in the description's script mapper; "" on
-// success, else the first shader that does not compile.
+// local identifiers, and lists each under its name in the description's script mapper, and the
+// default sprite material "Sprites-Default.mat" of "Sprites/Default"; "" on success, else the
+// first shader that does not compile.
 std::string AddBuiltinShaderSet(PlayerDataDescription& description);
 // Adds "Soft.psd", the spot cookie the render settings fall back to, to the built-in resources:
 // white, its alpha falling off from the middle to nothing at the edge of the inscribed circle.

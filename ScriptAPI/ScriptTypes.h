@@ -1725,6 +1725,9 @@ class RenderTexture : public Texture
 class Renderer : public Component
 {
     KV_CLASS(Renderer, Component)
+public:
+    bool get_enabled();
+    void set_enabled(bool enabled);
 };
 
 class LineRenderer : public Renderer

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Core/Math/VertexTransformKernels.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -182,40 +183,24 @@ uint32_t GetSpriteVertexStride(uint32_t channelMask)
     return 24 + (normal ? 12 : 0) + (tangent ? 16 : 0);
 }
 
+SpriteVertexKernel SelectSpriteVertexKernel(uint32_t channelMask)
+{
+    if (!ChannelSet(channelMask, kVertexChannelNormal))
+        return &TransformSpriteVertices;
+    return ChannelSet(channelMask, kVertexChannelTangent) ? &TransformSpriteVerticesNT : &TransformSpriteVerticesN;
+}
+
 void WriteSpriteGeometry(uint8_t*& vertexWrite, uint16_t*& indexWrite, uint32_t channelMask, const Matrix4x4f& matrix,
                          const uint8_t* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                          uint32_t color, uint16_t indexOffset)
 {
-    const bool normal = ChannelSet(channelMask, kVertexChannelNormal);
-    const bool tangent = normal && ChannelSet(channelMask, kVertexChannelTangent);
-    const Vector3f normalValue = -Vector3f(matrix[8], matrix[9], matrix[10]);
-    const float tangentValue[4] = {matrix[0], matrix[1], matrix[2], -1.0f};
-    for (uint32_t i = 0; i < vertexCount; ++i)
-    {
-        const uint8_t* source = vertices + size_t(i) * 20;
-        float position[3];
-        std::memcpy(position, source, sizeof(position));
-        const Vector3f transformed = matrix.MultiplyPoint3(Vector3f(position[0], position[1], position[2]));
-        uint8_t* out = vertexWrite;
-        std::memcpy(out, &transformed, 12);
-        out += 12;
-        if (normal)
-        {
-            std::memcpy(out, &normalValue, 12);
-            out += 12;
-        }
-        std::memcpy(out, &color, 4);
-        out += 4;
-        std::memcpy(out, source + 12, 8);
-        out += 8;
-        if (tangent)
-        {
-            std::memcpy(out, tangentValue, 16);
-            out += 16;
-        }
-        vertexWrite = out;
-    }
-    for (uint32_t i = 0; i < indexCount; ++i)
-        indexWrite[i] = indexOffset != 0 ? uint16_t(indices[i] + indexOffset) : indices[i];
+    SelectSpriteVertexKernel(channelMask)(vertices, vertices + size_t(vertexCount) * kSpriteSourceVertexSize, &matrix,
+                                          vertexWrite, color);
+    vertexWrite += size_t(vertexCount) * GetSpriteVertexStride(channelMask);
+    if (indexOffset == 0)
+        std::memcpy(indexWrite, indices, size_t(indexCount) * sizeof(uint16_t));
+    else
+        for (uint32_t i = 0; i < indexCount; ++i)
+            indexWrite[i] = uint16_t(indices[i] + indexOffset);
     indexWrite += indexCount;
 }

@@ -82,6 +82,13 @@ uint32_t GetDynamicBatchMeshFlags(uint32_t shaderChannels, uint32_t meshChannels
 void RenderMultipleMeshes(GfxDevice& device, const BatchRenderNode* nodes, int32_t count, BatchMeshSource& source,
                           const BatchPass& pass, bool dynamicBatching);
 
+// Source sprite vertices: position, then two texture coordinates, as floats.
+constexpr uint32_t kSpriteSourceVertexSize = 20;
+// The vector kernel writing sprite vertices of the channel mask's layout.
+using SpriteVertexKernel = void (*)(const void* sourceStart, const void* sourceEnd, const Matrix4x4f* matrix,
+                                    void* destination, uint32_t color);
+SpriteVertexKernel SelectSpriteVertexKernel(uint32_t channelMask);
+
 // Writes one sprite's geometry into a dynamic-buffer chunk. Source vertices are 20 bytes
 // (position, two texture coordinates); each output vertex is the transformed position, the
 // normal (the matrix's negated z axis) when the mask has the normal channel, the colour, the

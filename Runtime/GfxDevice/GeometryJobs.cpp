@@ -136,15 +136,20 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunction function, con
     if (vertexCount == 0 && indexCount == 0)
         return;
     DynamicVBO* vbo = GetDynamicVBO();
+    // Without a chunk the jobs still run, with no output, so they can free what they own.
     if (!vbo || !vbo->GetChunk(stride, vertexCount, indexCount, topology, chunk))
-    {
         chunk = {};
-        return;
-    }
-    m_GeometryJobs.dynamicChunk = chunk;
     GeometryJobEntry& first = m_GeometryJobs.entries[jobs[0].handle.Index()];
-    first.dynamicVertexCount = vertexCount;
-    first.dynamicIndexCount = indexCount;
+    if (!chunk.IsNull())
+    {
+        m_GeometryJobs.dynamicChunk = chunk;
+        first.dynamicVertexCount = vertexCount;
+        first.dynamicIndexCount = indexCount;
+        first.chunkJobs.clear();
+        for (int32_t i = 1; i < count; ++i)
+            if (jobs[i].handle.value != jobs[0].handle.value)
+                first.chunkJobs.push_back(jobs[i].handle);
+    }
 
     uint32_t indexStart = 0;
     for (int32_t i = 0; i < count; ++i)
@@ -152,9 +157,9 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunction function, con
         const GeometryJobDesc& job = jobs[i];
         GeometryJobOutput& output = *job.output;
         output.vertices = chunk.vertices ? chunk.vertices + vertexStarts[size_t(i)] : nullptr;
-        output.vertexBytes = job.vertexStride * job.vertexCount;
+        output.vertexBytes = output.vertices ? job.vertexStride * job.vertexCount : 0;
         output.indices = chunk.indices ? chunk.indices + indexStart : nullptr;
-        output.indexBytes = job.indexCount * uint32_t(sizeof(uint16_t));
+        output.indexBytes = output.indices ? job.indexCount * uint32_t(sizeof(uint16_t)) : 0;
         indexStart += job.indexCount;
         GeometryJobEntry& entry = m_GeometryJobs.entries[job.handle.Index()];
         entry.function = function;
@@ -179,6 +184,11 @@ void GfxDevice::SyncGeometryJobEntry(GeometryJobEntry& entry)
     else if (entry.dynamicVertexCount != 0 || entry.dynamicIndexCount != 0)
     {
         SyncFence(entry.fence);
+        // The chunk may only be drawn once every job writing into it has finished.
+        const std::vector<GeometryJobHandle> others = std::move(entry.chunkJobs);
+        entry.chunkJobs.clear();
+        for (GeometryJobHandle other : others)
+            SyncGeometryJob(other);
         DynamicVBO* vbo = GetDynamicVBO();
         if (vbo && !m_GeometryJobs.dynamicChunk.IsNull() && vbo->IsHandleValid(m_GeometryJobs.dynamicChunk))
         {

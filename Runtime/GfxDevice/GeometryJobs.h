@@ -72,6 +72,9 @@ struct GeometryJobEntry
     JobFence fence;
     uint32_t dynamicVertexCount = 0;
     uint32_t dynamicIndexCount = 0;
+    // On the first job of a dynamic-buffer chunk: the chunk's other jobs. Its handle is the
+    // chunk's fence: syncing it waits for all of them before the chunk is released.
+    std::vector<GeometryJobHandle> chunkJobs;
     // What the job runs with; kept here so the job's argument outlives the scheduling call.
     GeometryJobFunction function = nullptr;
     GeometryJobOutput* output = nullptr;

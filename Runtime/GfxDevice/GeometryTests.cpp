@@ -2,6 +2,7 @@
 // vertex buffer in memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -251,4 +252,63 @@ TEST_F(GeometryTests, DynamicBufferJobsShareAChunkOfTheCommonStride)
     EXPECT_EQ(vbo.GetChunks()[0].vertices[48], 2);
     EXPECT_EQ(vbo.GetChunks()[0].vertices[40], 0);
     EXPECT_EQ(vbo.GetChunks()[0].vertices[0], 1);
+}
+
+namespace
+{
+// Counts its runs and whether it got somewhere to write.
+struct CountingJobData
+{
+    int runs = 0;
+    bool hadOutput = false;
+};
+void CountingJob(GeometryJobOutput& output, void* jobData)
+{
+    auto& data = *static_cast<CountingJobData*>(jobData);
+    ++data.runs;
+    data.hadOutput = output.vertices != nullptr;
+}
+}  // namespace
+
+TEST_F(GeometryTests, TheFirstJobOfAChunkIsItsFenceAndARefusedChunkStillRunsTheJobsWithoutOutput)
+{
+    for (bool refused : {false, true})
+    {
+        SCOPED_TRACE(refused ? "refused chunk" : "granted chunk");
+        vbo.refuseChunks = refused;
+        CountingJobData data[3];
+        GeometryJobOutput outputs[3];
+        GeometryJobDesc jobs[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            jobs[i].handle = device.AllocateGeometryJob();
+            jobs[i].output = &outputs[i];
+            jobs[i].jobData = &data[i];
+            jobs[i].vertexStride = 8;
+            jobs[i].vertexCount = 2;
+        }
+        DynamicVBOChunkHandle chunk;
+        device.ScheduleDynamicVBOGeometryJobs(CountingJob, jobs, 3, kPrimitiveTriangles, chunk);
+        EXPECT_EQ(chunk.IsNull(), refused);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(data[i].runs, 1) << "job " << i << " owns its data and must run to free it";
+            EXPECT_EQ(data[i].hadOutput, !refused);
+        }
+        device.SyncGeometryJob(jobs[0].handle);
+        if (!refused)
+        {
+            EXPECT_TRUE(vbo.GetChunks().back().released);
+            // Syncing the chunk's fence finished and freed every job of the chunk: the next
+            // handles reuse all three indices.
+            std::vector<uint32_t> reused;
+            for (int i = 0; i < 3; ++i)
+                reused.push_back(device.AllocateGeometryJob().Index());
+            std::vector<uint32_t> expected = {jobs[0].handle.Index(), jobs[1].handle.Index(), jobs[2].handle.Index()};
+            std::sort(reused.begin(), reused.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(reused, expected);
+        }
+        device.EndGeometryJobFrame();
+    }
 }

@@ -20,7 +20,9 @@ const Vector4f kWholeTexture(0.0f, 0.0f, 1.0f, 1.0f);
 constexpr uint32_t kSpriteVectorFieldFlags = 0x200000;
 constexpr uint32_t kSpriteVertexVersion = 2;
 constexpr uint32_t kChannelPositionColourTexCoord0 = 0x0D;
-constexpr uint32_t kChannelNormalTangent = 0x82;
+constexpr uint32_t kChannelNormal = 0x02;
+constexpr uint32_t kChannelTangent = 0x80;
+constexpr uint32_t kChannelNormalTangent = kChannelNormal | kChannelTangent;
 
 // 1 / width and 1 / height of the texture's device copy.
 std::pair<float, float> InverseTextureSize(const Texture2D& texture)
@@ -178,9 +180,12 @@ void GenerateSpriteUVs(dynamic_array<SpriteVertex>& vertices, const Texture2D& t
     }
 }
 
-uint32_t GetSpriteVertexChannels(uint32_t requested)
+uint32_t GetSpriteChannelMask(uint32_t requested)
 {
-    return (requested & kChannelNormalTangent) | kChannelPositionColourTexCoord0;
+    uint32_t mask = (requested & kChannelNormalTangent) | kChannelPositionColourTexCoord0;
+    if (!(mask & kChannelNormal))
+        mask &= ~kChannelTangent;
+    return mask;
 }
 
 void MarkAllSpritesDirty()

@@ -133,6 +133,8 @@ public:
 
     const SharedSpriteRenderData* Get() const { return m_Data; }
     explicit operator bool() const { return m_Data != nullptr; }
+    // Hands the reference to the caller, who releases it; empty afterwards.
+    SharedSpriteRenderData* Detach() { return std::exchange(m_Data, nullptr); }
 
 private:
     SharedSpriteRenderData* m_Data = nullptr;
@@ -145,8 +147,9 @@ void GenerateSpriteUVs(dynamic_array<SpriteVertex>& vertices, const Texture2D& t
                        const Vector2f& textureRectOffset, uint32_t rotation);
 
 // The channels a sprite's draw supplies for a pass asking for `requested`: position, colour and
-// the first texture coordinate always, normal and tangent only when asked.
-uint32_t GetSpriteVertexChannels(uint32_t requested);
+// the first texture coordinate always, normal and tangent only when asked. Sprite vertices carry a
+// tangent only beside a normal, so a tangent asked for alone is left out.
+uint32_t GetSpriteChannelMask(uint32_t requested);
 
 // Sets the texture-coordinate flag of every live sprite; runs after every reload of all textures.
 void MarkAllSpritesDirty();

@@ -242,9 +242,10 @@ TEST_F(SpriteTest, OuterAndInnerCoordinatesFollowTheTextureRectangleAndBorder)
 
 TEST_F(SpriteTest, ASpriteSuppliesPositionColourAndOneCoordinateAndPassesNormalAndTangent)
 {
-    EXPECT_EQ(GetSpriteVertexChannels(0xFF), 0x8Fu);
-    EXPECT_EQ(GetSpriteVertexChannels(0), 0x0Du);
-    EXPECT_EQ(GetSpriteVertexChannels(0x02), 0x0Fu);
+    EXPECT_EQ(GetSpriteChannelMask(0xFF), 0x8Fu);
+    EXPECT_EQ(GetSpriteChannelMask(0), 0x0Du);
+    EXPECT_EQ(GetSpriteChannelMask(0x02), 0x0Fu);
+    EXPECT_EQ(GetSpriteChannelMask(0x80), 0x0Du) << "a tangent without a normal has no sprite layout";
 }
 
 TEST_F(SpriteTest, TheStoredFormComesBackInTheReadSwappedAndCheckedKinds)

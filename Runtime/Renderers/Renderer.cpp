@@ -684,6 +684,7 @@ void RegisterRendererClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<SkinnedMeshRenderer>(registry);
     RegisterClassCallbacksOf<LineRenderer>(registry);
     RegisterClassCallbacksOf<TrailRenderer>(registry);
-    RegisterClassCallbacksOf<SpriteRenderer>(registry);
+    RegisterClassCallbacksOf<SpriteRenderer>(registry, &SpriteRenderer::InitializeClass, nullptr,
+                                             &SpriteRenderer::CleanupClass);
     UI::SetSpriteRendererSpriteReader(&ReadSpriteShape);
 }

@@ -251,6 +251,18 @@ public:
     };
     const RecordedDraw& GetLastDraw() const { return m_LastDraw; }
 
+    // Dynamic-buffer geometry jobs are scheduled as the base does; their vertex counts are kept,
+    // one list per scheduling call.
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobFunction function, const GeometryJobDesc* jobs, int32_t count,
+                                        GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk) override
+    {
+        std::vector<uint32_t>& vertexCounts = m_ScheduledJobVertexCounts.emplace_back();
+        for (int32_t i = 0; i < count; ++i)
+            vertexCounts.push_back(jobs[i].vertexCount);
+        GfxThreadableDevice::ScheduleDynamicVBOGeometryJobs(function, jobs, count, topology, chunk);
+    }
+    const std::vector<std::vector<uint32_t>>& GetScheduledJobVertexCounts() const { return m_ScheduledJobVertexCounts; }
+
     RecordingGfxDeviceConfig& Config() { return m_Config; }
     const std::vector<RecordedGfxDeviceCall>& GetCalls() const { return m_Calls; }
     // Only the operations, in order.
@@ -358,6 +370,7 @@ private:
 
     RecordingGfxDeviceConfig m_Config;
     RecordedDraw m_LastDraw;
+    std::vector<std::vector<uint32_t>> m_ScheduledJobVertexCounts;
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
     bool m_ScissorEnabled = false;

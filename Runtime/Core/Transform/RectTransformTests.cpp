@@ -9,7 +9,6 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
-#include "Testing/SpriteStandIns.h"
 #include "Testing/TestComponents.h"
 
 using Kolvi::GameObject;
@@ -20,7 +19,6 @@ namespace
 void RegisterClasses(ClassRegistry& registry)
 {
     RegisterTestComponents(registry);
-    RegisterSpriteStandIns(registry);
 }
 
 class RectTransformTest : public ::testing::Test
@@ -166,33 +164,6 @@ TEST_F(RectTransformTest, ReparentingWithWorldPlacementKeptKeepsTheRectangle)
     EXPECT_EQ(moved.GetRect().height, 20.0f);
     EXPECT_NEAR(moved.GetPosition().x, world.x, 1e-4f);
     EXPECT_NEAR(moved.GetPosition().y, world.y, 1e-4f);
-}
-
-TEST_F(RectTransformTest, TheResetHookSizesTheRectToTheSprite)
-{
-    GameObject& gameObject = CreateGameObject("Icon", {"Transform", "SpriteRenderer"});
-    StandIn::Sprite& sprite = *CreateObject<StandIn::Sprite>(kMemBaseObject);
-    sprite.m_Rect = Rectf(0, 0, 64, 32);
-    sprite.m_PixelsToUnits = 100;
-    sprite.m_BoundsMin = Vector2f(-0.16f, -0.08f);
-    static_cast<StandIn::SpriteRenderer*>(gameObject.QueryComponentExact(kClassID_SpriteRenderer))->m_Sprite = &sprite;
-
-    std::string error;
-    auto* rect = static_cast<RectTransform*>(ProduceAndAttachComponent(gameObject, kClassID_RectTransform, error));
-    ASSERT_NE(rect, nullptr) << error;
-    EXPECT_EQ(gameObject.QueryTransform(), rect);
-    EXPECT_EQ(gameObject.GetComponentCount(), 2);
-    EXPECT_NEAR(rect->GetSizeDelta().x, 0.64f, 1e-6f);
-    EXPECT_NEAR(rect->GetSizeDelta().y, 0.32f, 1e-6f);
-    EXPECT_NEAR(rect->GetPivot().x, 0.25f, 1e-6f);
-    EXPECT_NEAR(rect->GetPivot().y, 0.25f, 1e-6f);
-
-    static_cast<StandIn::SpriteRenderer*>(gameObject.QueryComponentExact(kClassID_SpriteRenderer))->m_Sprite = nullptr;
-    rect->Reset();
-    rect->ResetHook();
-    EXPECT_EQ(rect->GetSizeDelta(), Vector2f(1, 1));
-    Object::DestroySingle(&sprite);
-    DestroyGameObjectHierarchy(gameObject);
 }
 
 TEST_F(RectTransformTest, DestroyingTheComponentTellsTheSubtree)

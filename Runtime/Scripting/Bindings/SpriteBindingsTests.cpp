@@ -212,16 +212,17 @@ TEST_F(SpriteBindingsTest, ASpriteRendererHoldsTheArraysItDrawsWhileTheSpriteMov
     Sprite& sprite = RequireEngineObject<Sprite>(twin.Get());
     SpriteRenderer& renderer =
         *CreateGameObject("Icon", {"Transform", "SpriteRenderer"}).QueryComponent<SpriteRenderer>();
-    EXPECT_FALSE(renderer.TakeSpriteMesh()) << "no sprite, nothing held";
+    EXPECT_EQ(renderer.AcquireSpriteRenderData(), nullptr) << "no sprite, nothing held";
     renderer.SetSprite(&sprite);
-    const SpriteMeshReference held = renderer.TakeSpriteMesh();
-    ASSERT_TRUE(held);
-    EXPECT_EQ(held.Get()->GetRefCount(), 2);
-    const float left = held.Get()->vertices[0].pos.x;
+    SharedSpriteRenderData* held = renderer.AcquireSpriteRenderData();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->GetRefCount(), 2);
+    const float left = held->vertices[0].pos.x;
     sprite.Initialize(m_Texture, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect,
                       Vector4f(0, 0, 0, 0), false, 100.0f);
-    EXPECT_EQ(held.Get()->GetRefCount(), 1);
-    EXPECT_EQ(held.Get()->vertices[0].pos.x, left);
+    EXPECT_EQ(held->GetRefCount(), 1);
+    EXPECT_EQ(held->vertices[0].pos.x, left);
+    held->Release();
     EXPECT_FLOAT_EQ(sprite.GetRenderData().GetSharedData().vertices[0].pos.x, -0.32f);
 }
 

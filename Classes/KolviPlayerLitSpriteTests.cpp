@@ -1,0 +1,267 @@
+// The whole player drawing a lit mesh and a sprite: the test writes a bundle whose level0 holds a
+// camera at the origin looking along +z and clearing to black, a white directional light of
+// intensity 0.6, flat ambient light of 0.2, a quad at z 5 in the test's own Lambert-with-ambient
+// shader tinted (1, 0.6, 0.2) and, beside it at z 4, a white 64 x 64 sprite tinted (0.5, 0.5, 1)
+// in the default sprite material. The real shell runs it in this process: after 30 frames the
+// quad and the sprite show their colours on black; a script then lowers the light's intensity to
+// 0.2, which the next frame shows, and disables the quad's renderer, which the frame after shows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Classes/PresentedFrameTestSupport.h"
+#include "Content/Demo/DemoScriptScene.h"
+#include "Content/ShaderWriter.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/LambertShaderTestSupport.h"
+#include "Runtime/Camera/Shadows/SharedLightData.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Player/Initialization/StartupTestSupport.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Scripting/AssemblyManager.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Serialize/Resources/BuiltinResources.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+// A named namespace: the shell's tests compile in batches beside the other whole-player tests.
+namespace playerlitspritetest
+{
+constexpr uint64_t kFrames = 32;
+constexpr uint64_t kLitFrame = 30;
+constexpr int32_t kSpriteSide = 64;
+constexpr float kTanHalfFieldOfView = 0.57735027f;
+const Vector3f kQuadCentre(-1.0f, 0.0f, 5.0f);
+const Vector3f kSpriteCentre(0.8f, 0.0f, 4.0f);
+
+// "Kolvi/Test/LambertAmbient": one base pass, _Color times the main light's Lambert term plus the
+// flat ambient colour.
+std::string LambertAmbientShaderText()
+{
+    const std::string program =
+        std::string("\n#ifdef VERTEX\n") + kLambertVertex +
+        "#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
+        "uniform lowp vec4 _LightColor0;\nuniform lowp vec4 kolvi_AmbientSky;\n"
+        "varying highp vec3 xlv_NORMAL;\nvarying highp vec3 xlv_WORLD;\n"
+        "void main() {\n  highp vec3 n = normalize(xlv_NORMAL);\n"
+        "  lowp vec3 light = _LightColor0.rgb * max(0.0, dot(n, _WorldSpaceLightPos0.xyz)) + kolvi_AmbientSky.rgb;\n"
+        "  gl_FragColor = vec4(_Color.rgb * light, _Color.a);\n}\n#endif\n";
+    return "Shader \"Kolvi/Test/LambertAmbient\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+           " SubShader {\n  Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n  " +
+           ProgramPair(program) + "  }\n }\n}\n";
+}
+
+// A 2 x 2 quad around its origin facing -z, towards the camera.
+bool FillQuad(Mesh& mesh)
+{
+    const Vector3f positions[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
+    mesh.SetVertices(positions, 4);
+    mesh.SetNormals(normals, 4);
+    return mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, 0);
+}
+
+struct LevelAssets
+{
+    Shader* shader = nullptr;
+    Material* material = nullptr;
+    Mesh* quad = nullptr;
+    Texture2D* white = nullptr;
+    Sprite* sprite = nullptr;
+};
+
+std::string WriteLitSpriteBundle(const std::string& bundle)
+{
+    ObjectModelEnvironment environment(&RegisterPlayerClasses);
+    ScopedScriptContentWriting scripts;
+    PlayerDataDescription description = MinimalPlayerData();
+    // The engine's script assembly, so the scripts' calls find the twins of the scene's objects.
+    description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {
+        static_cast<AssemblyManager&>(object).SetAssemblyNames({kEngineScriptAssembly});
+    });
+    auto assets = std::make_shared<LevelAssets>();
+
+    PlayerDataObject shader;
+    InitializeFastPropertyNames();
+    ShaderLang::InitializeShaderLang();
+    std::string error = MakeShaderObject("LambertAmbient", LambertAmbientShaderText(), 1, shader);
+    ShaderLang::CleanupShaderLang();
+    CleanupFastPropertyNames();
+    if (!error.empty())
+        return error;
+    shader.AddConfigureStep([assets](Object& object) { assets->shader = &static_cast<Shader&>(object); });
+    description.levelObjects.push_back(shader);
+    description.levelObjects.push_back({"Material", 2, [assets](Object& object) {
+                                            Material& material = static_cast<Material&>(object);
+                                            material.SetShader(assets->shader);
+                                            material.SetSavedColor(PropertyNameToId("_Color"),
+                                                                   ColorRGBAf(1.0f, 0.6f, 0.2f, 1.0f));
+                                            assets->material = &material;
+                                        }});
+    description.levelObjects.push_back({"Mesh", 3, [assets](Object& object) {
+                                            assets->quad = &static_cast<Mesh&>(object);
+                                            FillQuad(*assets->quad);
+                                        }});
+    description.levelObjects.push_back({"Texture2D", 4, [assets](Object& object) {
+                                            Texture2D& texture = static_cast<Texture2D&>(object);
+                                            texture.InitTexture(kSpriteSide, kSpriteSide, kTexFormatRGBA32, 0);
+                                            std::vector<ColorRGBA32> pixels(size_t(kSpriteSide * kSpriteSide),
+                                                                            ColorRGBA32(255, 255, 255, 255));
+                                            texture.SetPixels32(0, pixels.data(), int32_t(pixels.size()));
+                                            assets->white = &texture;
+                                        }});
+    description.levelObjects.push_back({"Sprite", 5, [assets](Object& object) {
+                                            Sprite& sprite = static_cast<Sprite&>(object);
+                                            sprite.Initialize(assets->white, Rectf(0, 0, kSpriteSide, kSpriteSide),
+                                                              Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect,
+                                                              Vector4f(0, 0, 0, 0), false, 100.0f);
+                                            assets->sprite = &sprite;
+                                        }});
+    description.levelObjects.push_back({"RenderSettings", 6, [](Object& object) {
+                                            RenderSettings& settings = static_cast<RenderSettings&>(object);
+                                            settings.m_AmbientMode = RenderSettings::kAmbientFlat;
+                                            settings.m_AmbientSkyColor = ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
+                                        }});
+    description.levelGameObjects.push_back({10, "Main Camera", {"Transform", "Camera"}, [](Kolvi::GameObject& object) {
+                                                object.QueryComponent<Camera>()->SetBackgroundColor(
+                                                    ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+                                            }});
+    description.levelGameObjects.push_back(
+        {20, "Quad", {"Transform", "MeshFilter", "MeshRenderer"}, [assets](Kolvi::GameObject& object) {
+             object.QueryTransform()->SetPosition(kQuadCentre);
+             object.QueryComponent<MeshFilter>()->SetSharedMesh(assets->quad);
+             MeshRenderer& renderer = *object.QueryComponent<MeshRenderer>();
+             renderer.SetMaterialCount(1);
+             renderer.SetMaterialPPtr(0, PPtr<Material>(assets->material));
+         }});
+    const int32_t spriteMaterial = description.ReferToObjectInFile(
+        BuiltinResources::kResourcePath, GetListedResourceIdentifier(kClassID_Material, "Sprites-Default.mat"));
+    description.levelGameObjects.push_back(
+        {30, "Sprite", {"Transform", "SpriteRenderer"}, [assets, spriteMaterial](Kolvi::GameObject& object) {
+             object.QueryTransform()->SetPosition(kSpriteCentre);
+             SpriteRenderer& renderer = *object.QueryComponent<SpriteRenderer>();
+             renderer.SetSprite(assets->sprite);
+             renderer.SetColor(ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f));
+             renderer.SetMaterialCount(1);
+             renderer.SetMaterialPPtr(0, PPtr<Material>(spriteMaterial));
+         }});
+    // The identity rotation points the light along +z.
+    description.levelGameObjects.push_back({40, "Sun", {"Transform", "Light"}, [](Kolvi::GameObject& object) {
+                                                Light& light = *object.QueryComponent<Light>();
+                                                const_cast<SharedLightData&>(light.GetLightData()).m_Type =
+                                                    kLightDirectional;
+                                                light.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+                                                light.SetIntensity(0.6f);
+                                            }});
+    error = WriteBundleDataInEnvironment(description, bundle);
+    if (!error.empty())
+        return error;
+    std::error_code failed;
+    std::filesystem::copy_file(std::filesystem::path(KOLVI_DEMO_BUNDLE_PATH) / "Info.plist",
+                               std::filesystem::path(bundle) / "Info.plist", failed);
+    return failed ? "no Info.plist: " + failed.message() : "";
+}
+
+// The pixel a point in front of the camera (60 degree vertical field of view) lands on, rows top first.
+std::pair<int32_t, int32_t> PixelOf(const EAGLPresentedImage& image, const Vector3f& point)
+{
+    const float aspect = float(image.width) / float(image.height);
+    const float x = point.x / (point.z * kTanHalfFieldOfView * aspect);
+    const float y = point.y / (point.z * kTanHalfFieldOfView);
+    return {int32_t((x + 1.0f) * 0.5f * float(image.width)), int32_t((1.0f - y) * 0.5f * float(image.height))};
+}
+
+// The frame's colours at the quad's centre, the sprite's centre and a corner, to standard error;
+// true when they are the expected ones.
+bool ShowsColours(const EAGLPresentedImage& image, const char* what, const PresentedPixel& quad,
+                  const PresentedPixel& sprite)
+{
+    if (image.width <= 2 || image.height <= 2)
+        return false;
+    bool shown = true;
+    const std::pair<int32_t, int32_t> corner{0, 0};
+    for (const auto& [where, expected] : {std::pair{PixelOf(image, kQuadCentre), quad},
+                                          std::pair{PixelOf(image, kSpriteCentre), sprite},
+                                          std::pair{corner, PresentedPixel{0, 0, 0, 255}}})
+    {
+        const PresentedPixel actual = PresentedPixelAt(image, where.first, where.second);
+        std::fprintf(stderr, "%s at %d, %d: %d %d %d\n", what, where.first, where.second, actual[0], actual[1],
+                     actual[2]);
+        for (size_t channel = 0; channel < 3; ++channel)
+            shown = shown && std::abs(int(actual[channel]) - int(expected[channel])) <= 1;
+    }
+    return shown;
+}
+
+EAGLPresentedImage PresentedImage()
+{
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    return main && main->surfaceGLES() ? main->surfaceGLES()->layer->GetPresentedImage() : EAGLPresentedImage{};
+}
+
+int RunLitSpriteInFolder(const std::string& folder)
+{
+    const std::string bundle = folder + "/Bundle";
+    if (const std::string error = WriteLitSpriteBundle(bundle); !error.empty())
+    {
+        std::fprintf(stderr, "bundle: %s\n", error.c_str());
+        return 2;
+    }
+    EAGLPresentedImage lit, dimmed, last;
+    const auto eachFrame = [&](uint64_t frame) {
+        if (frame == kLitFrame)
+        {
+            lit = PresentedImage();
+            dynamic_array<Object*> lights(kMemTempAlloc);
+            FindObjectsOfClass(kClassID_Light, lights, false);
+            if (!lights.empty())
+                static_cast<KolviEngine::Light*>(ToScriptObject(lights[0]))->set_intensity(0.2f);
+        }
+        else if (frame == kLitFrame + 1)
+        {
+            dimmed = PresentedImage();
+            dynamic_array<Object*> renderers(kMemTempAlloc);
+            FindObjectsOfClass(kClassID_MeshRenderer, renderers, false);
+            if (!renderers.empty())
+                static_cast<KolviEngine::Renderer*>(ToScriptObject(renderers[0]))->set_enabled(false);
+        }
+    };
+    const std::optional<uint64_t> drawn = RunBundleUntilDrawnFrame(bundle, kFrames, eachFrame, last);
+    if (!drawn || *drawn != kFrames)
+        return 3;
+    std::fprintf(stderr, "frames %llu\n", (unsigned long long)*drawn);
+    if (!ShowsColours(lit, "lit", {204, 122, 41, 255}, {128, 128, 255, 255}))
+        return 4;
+    if (!ShowsColours(dimmed, "dimmed", {102, 61, 20, 255}, {128, 128, 255, 255}))
+        return 5;
+    if (!ShowsColours(last, "quad disabled", {0, 0, 0, 255}, {128, 128, 255, 255}))
+        return 6;
+    return 0;
+}
+
+[[noreturn]] void RunLitSprite(const std::string& folder)
+{
+    std::_Exit(RunLitSpriteInFolder(folder));
+}
+
+TEST(KolviPlayerLitSpriteDeathTest, TheLitQuadAndTheTintedSpriteShowAndFollowTheScripts)
+{
+    TemporaryFolder folder("player-lit-sprite");
+    EXPECT_EXIT(RunLitSprite(folder.Path()), testing::ExitedWithCode(0), "frames 32");
+}
+} // namespace playerlitspritetest

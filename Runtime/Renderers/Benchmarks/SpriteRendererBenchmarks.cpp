@@ -1,0 +1,207 @@
+// The sprite renderer's two paths over the same 10,000 quad sprites on the OpenGL ES device: each
+// sprite through Render under its own world matrix beside all of them through RenderMultiple; the
+// batched path's geometry jobs for one full draw of 8,129 sprites on 1 and 4 workers (recording
+// device, so only the jobs and the chunk are measured); and one sprite's vertices written through
+// the vector kernels beside the generic reference writer.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/VertexTransformReference.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Threads/ProcessorCount.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/GfxDevice/GLES/GLESDeviceScope.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Textures/Texture.h"
+#include "Testing/ObjectModelEnvironment.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
+
+namespace
+{
+constexpr int32_t kSpriteCount = 10000;
+constexpr int32_t kFullDrawSprites = 8129;
+
+void RegisterSpriteBenchmarkClasses(ClassRegistry& registry)
+{
+    RegisterShaderClasses(registry);
+    RegisterTextureClasses(registry);
+    RegisterMeshClasses(registry);
+    RegisterRendererClasses(registry);
+}
+
+// Renderers of one quad sprite in a row, with the batch the loops would hand over.
+struct SpriteRow
+{
+    ObjectModelEnvironment environment{&RegisterSpriteBenchmarkClasses};
+    std::vector<SpriteRenderer*> renderers;
+    std::vector<BatchInstance> instances;
+    ChannelAssignments channels;
+
+    explicit SpriteRow(int32_t count)
+    {
+        InitializeFastPropertyNames();
+        Sprite* sprite = CreateObject<Sprite>(kMemBaseObject);
+        sprite->Initialize(nullptr, Rectf(0, 0, 16, 16), Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect,
+                           Vector4f(0, 0, 0, 0), false, 100.0f);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Kolvi::GameObject& object = CreateGameObject("Sprite", {"Transform", "SpriteRenderer"});
+            SpriteRenderer& renderer = *object.QueryComponent<SpriteRenderer>();
+            renderer.SetSprite(sprite);
+            renderers.push_back(&renderer);
+            BatchInstance instance;
+            instance.worldMatrix.SetTranslate(Vector3f(0.01f * float(i % 100), 0.01f * float(i / 100), 1.0f));
+            instance.renderer = &renderer;
+            instances.push_back(instance);
+        }
+        channels.Bind(kVertexChannelPosition, 0);
+        channels.Bind(kVertexChannelColor, 1);
+        channels.Bind(kVertexChannelTexCoord0, 2);
+    }
+    ~SpriteRow()
+    {
+        DestroyAllLiveObjects();
+        CleanupFastPropertyNames();
+    }
+    BatchDescription Batch(int32_t count) const
+    {
+        BatchDescription batch;
+        batch.instances = instances.data();
+        batch.count = count;
+        return batch;
+    }
+};
+
+void EndFrame(GfxDevice& device)
+{
+    device.EndGeometryJobFrame();
+    device.EndDynamicVBOFrame(uint64_t(AdvanceDynamicVBOFrame()));
+}
+
+void BM_SpritesThroughRender(benchmark::State& state)
+{
+    glestest::DeviceScope device;
+    if (!device.Get())
+    {
+        state.SkipWithError("no OpenGL ES device");
+        return;
+    }
+    SpriteRow row(kSpriteCount);
+    for (auto _ : state)
+    {
+        for (const BatchInstance& instance : row.instances)
+        {
+            device.Get()->SetWorldMatrixAndType(instance.worldMatrix, 0);
+            instance.renderer->Render(0, row.channels);
+        }
+        EndFrame(*device.Get());
+    }
+    device.Get()->FinishRendering();
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSpriteCount);
+}
+BENCHMARK(BM_SpritesThroughRender)->Unit(benchmark::kMillisecond);
+
+void BM_SpritesThroughRenderMultiple(benchmark::State& state)
+{
+    glestest::DeviceScope device;
+    if (!device.Get())
+    {
+        state.SkipWithError("no OpenGL ES device");
+        return;
+    }
+    SpriteRow row(kSpriteCount);
+    const BatchDescription batch = row.Batch(kSpriteCount);
+    for (auto _ : state)
+    {
+        row.renderers[0]->RenderMultiple(batch, row.channels);
+        EndFrame(*device.Get());
+    }
+    device.Get()->FinishRendering();
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSpriteCount);
+}
+BENCHMARK(BM_SpritesThroughRenderMultiple)->Unit(benchmark::kMillisecond);
+
+// One full draw of the batched path with the process-wide job queue of state.range(0) workers.
+void BM_SpriteGeometryJobsOfOneDraw(benchmark::State& state)
+{
+    SetProcessorCountOverride(int(state.range(0)) + 1);
+    CreateJobQueue("SpriteBenchmark", "Sprite Worker");
+    SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x));
+    {
+        SpriteRow row(kFullDrawSprites);
+        const BatchDescription batch = row.Batch(kFullDrawSprites);
+        for (auto _ : state)
+        {
+            row.renderers[0]->RenderMultiple(batch, row.channels);
+            EndFrame(GetGfxDevice());
+        }
+        state.SetItemsProcessed(int64_t(state.iterations()) * kFullDrawSprites);
+    }
+    DestroyGfxDevice();
+    DestroyJobQueue();
+    SetProcessorCountOverride(0);
+}
+BENCHMARK(BM_SpriteGeometryJobsOfOneDraw)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 64-vertex sprite with normals and tangents, 1,000 times per iteration.
+struct SpriteVertices
+{
+    std::vector<SpriteVertex> source = std::vector<SpriteVertex>(64);
+    std::vector<uint16_t> indices = std::vector<uint16_t>(96, 3);
+    std::vector<uint8_t> destination = std::vector<uint8_t>(64 * 52);
+    std::vector<uint16_t> indexDestination = std::vector<uint16_t>(96);
+    Matrix4x4f matrix = Matrix4x4f().SetTRS(Vector3f(1, 2, 3), Quaternionf(0.1f, 0.2f, 0.3f, 0.9f), Vector3f(1, 2, 1));
+
+    SpriteVertices()
+    {
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = SpriteVertex{Vector3f(float(i), 0.5f * float(i), 0.0f), Vector2f(0.1f, 0.2f)};
+    }
+};
+constexpr int32_t kSpriteWrites = 1000;
+constexpr uint32_t kNormalTangentMask = 0x8F;
+
+void BM_SpriteVerticesThroughKernels(benchmark::State& state)
+{
+    SpriteVertices data;
+    for (auto _ : state)
+        for (int32_t i = 0; i < kSpriteWrites; ++i)
+        {
+            uint8_t* vertexWrite = data.destination.data();
+            uint16_t* indexWrite = data.indexDestination.data();
+            WriteSpriteGeometry(vertexWrite, indexWrite, kNormalTangentMask, data.matrix,
+                                reinterpret_cast<const uint8_t*>(data.source.data()), 64, data.indices.data(), 96,
+                                0xFF8040FFu, 0);
+            benchmark::DoNotOptimize(data.destination.data());
+        }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSpriteWrites * 64);
+}
+BENCHMARK(BM_SpriteVerticesThroughKernels);
+
+// The peer: the generic writer the kernels are checked against, with the same index copy.
+void BM_SpriteVerticesThroughGenericWriter(benchmark::State& state)
+{
+    SpriteVertices data;
+    for (auto _ : state)
+        for (int32_t i = 0; i < kSpriteWrites; ++i)
+        {
+            reference::TransformSprites(true, true, data.source.data(), data.source.data() + data.source.size(), data.matrix,
+                             data.destination.data(), 0xFF8040FFu);
+            std::memcpy(data.indexDestination.data(), data.indices.data(), 96 * sizeof(uint16_t));
+            benchmark::DoNotOptimize(data.destination.data());
+        }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSpriteWrites * 64);
+}
+BENCHMARK(BM_SpriteVerticesThroughGenericWriter);
+} // namespace
