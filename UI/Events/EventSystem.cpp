@@ -391,6 +391,16 @@ void EventSystem::RaycastAll(PointerEventData* eventData, sr::List<RaycastResult
               [](const RaycastResult& lhs, const RaycastResult& rhs) { return RaycastComparer(lhs, rhs) < 0; });
 }
 
+sr::String* EventSystem::ToString()
+{
+    std::string text = "Selected: ";
+    text += Object::IsTruthy(m_CurrentSelected.Get()) ? m_CurrentSelected->get_name()->ToUtf8() : "none";
+    text += "\n\n\n";
+    text += Object::IsTruthy(m_CurrentInputModule.Get()) ? m_CurrentInputModule->ToString()->ToUtf8()
+                                                         : "No input module is current.";
+    return sr::Autorelease(sr::String::FromUtf8(text));
+}
+
 bool EventSystem::IsPointerOverGameObject(int32_t pointerId)
 {
     return Object::IsTruthy(m_CurrentInputModule.Get()) && m_CurrentInputModule->IsPointerOverGameObject(pointerId);

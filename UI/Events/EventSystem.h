@@ -51,6 +51,8 @@ public:
     // come first; a distance or index that is not a number comes before every number.
     static int32_t RaycastComparer(const RaycastResult& lhs, const RaycastResult& rhs);
     bool IsPointerOverGameObject(int32_t pointerId = -1);
+    // The selection, two empty lines, then the current module's own text.
+    sr::String* ToString() override;
 
     void OnEnable() override;
     void OnDisable() override;

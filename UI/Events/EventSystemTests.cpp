@@ -216,5 +216,12 @@ TEST_F(EventSystemTest, DifferentRaycastersOrderByTheirPriorityBeforeDistance)
     EXPECT_FALSE(m_System->IsPointerOverGameObject()) << "no current module";
 }
 
+TEST_F(EventSystemTest, TheDiagnosticTextNamesTheSelectionAndSaysWhenThereIsNoModule)
+{
+    EXPECT_EQ(m_System->ToString()->ToUtf8(), "Selected: none\n\n\nNo input module is current.");
+    m_System->SetSelectedGameObject(Selectable("chosen")->get_gameObject());
+    EXPECT_EQ(m_System->ToString()->ToUtf8().rfind("Selected: chosen\n\n\n", 0), 0u);
+}
+
 } // namespace
 } // namespace KolviEngine::UI
