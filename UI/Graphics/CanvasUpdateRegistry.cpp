@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "Host/ScriptRuntime/Core/Metadata.h"
+
 namespace KolviEngine::UI {
 
 KV_ENUM(RebuildStage, kUINamespace, "RebuildStage", kUIAssembly)
@@ -37,13 +39,22 @@ sr::StaticRef<CanvasUpdateRegistry> CanvasUpdateRegistry::s_Instance;
 sr::StaticRef<RectClipperRegistry> RectClipperRegistry::s_Instance;
 
 namespace {
+// A script object starts with the runtime's header, so the start of the whole object is its
+// script object.
 sr::Object* ObjectOf(IRebuildableElement& element)
 {
-    return dynamic_cast<sr::Object*>(&element);
+    return static_cast<sr::Object*>(dynamic_cast<void*>(&element));
 }
 
+// Through the interface's place that the class registered (a lookup among a few entries, where a
+// cross cast searches the type hierarchy by name); a C++ implementation that was not registered
+// is found by the cast.
 IRebuildableElement* ElementOf(sr::Object* object)
 {
+    if (!object)
+        return nullptr;
+    if (const sr::InterfaceImpl* impl = sr::FindInterface(object->GetClass(), &IRebuildableElement::Class()))
+        return reinterpret_cast<IRebuildableElement*>(reinterpret_cast<char*>(object) + impl->offset);
     return dynamic_cast<IRebuildableElement*>(object);
 }
 
