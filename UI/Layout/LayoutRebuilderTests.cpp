@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Host/ScriptRuntime/Core/Heap.h"
 #include "UI/Layout/LayoutUtility.h"
 #include "UI/Testing/UITestFixture.h"
 
@@ -102,6 +103,27 @@ TEST_F(LayoutRebuilderTest, MarkingALeafQueuesOneRebuildOfTheOutermostEnabledGro
     LayoutRebuilder::MarkLayoutForRebuild(RectOf(leaf));
     EXPECT_EQ(RunUpdate(), (Passes{"input h inner", "set h inner", "input v inner", "set v inner"}))
         << "a disabled group stops the search below it";
+}
+
+TEST_F(LayoutRebuilderTest, AWarmMarkAndRebuildAllocatesNothing)
+{
+    GameObject* group = NewRectObject("group");
+    GameObject* leaf = NewRectObject("leaf", NewRectObject("middle", group));
+    group->AddComponent<RecordingGroup>();
+    RectOf(leaf)->get_parent()->get_gameObject()->AddComponent<RecordingGroup>();
+    for (int frame = 0; frame < 2; ++frame) // warms the pools
+    {
+        LayoutRebuilder::MarkLayoutForRebuild(RectOf(leaf));
+        RunUpdate();
+    }
+    sr::ResetTrackedBytes();
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        LayoutRebuilder::MarkLayoutForRebuild(RectOf(leaf));
+        LayoutRebuilder::MarkLayoutForRebuild(RectOf(leaf));
+        CanvasUpdateRegistry::instance().PerformUpdate();
+    }
+    EXPECT_EQ(sr::TrackedBytesSinceCollection(), 0u);
 }
 
 TEST_F(LayoutRebuilderTest, ARectangleWithOnlyALayoutElementHasNothingToRebuild)
