@@ -115,6 +115,8 @@ void Shadow::ApplyShadow(VertexList& vertices, const Color32& color, int32_t sta
 
 void Shadow::ModifyMesh(VertexHelper* vertices)
 {
+    if (!vertices)
+        sr::ThrowNullReference();
     if (!IsActive())
         return;
     const sr::Ref<VertexList> stream = ListPool<UIVertex>::Get();
@@ -127,6 +129,8 @@ void Shadow::ModifyMesh(VertexHelper* vertices)
 
 void Outline::ModifyMesh(VertexHelper* vertices)
 {
+    if (!vertices)
+        sr::ThrowNullReference();
     if (!IsActive())
         return;
     const sr::Ref<VertexList> stream = ListPool<UIVertex>::Get();
@@ -146,6 +150,8 @@ void Outline::ModifyMesh(VertexHelper* vertices)
 
 void PositionToUv1::ModifyMesh(VertexHelper* vertices)
 {
+    if (!vertices)
+        sr::ThrowNullReference();
     UIVertex vertex;
     for (int32_t i = 0; i < vertices->GetVertexCount(); ++i)
     {

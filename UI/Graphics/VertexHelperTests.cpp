@@ -154,9 +154,14 @@ TEST_F(VertexHelperTest, AShadowDrawsAnOffsetRecolouredCopyUnderTheQuad)
         EXPECT_EQ(stream[6 + i].color.r, 10);
     }
 
+    EXPECT_EQ(sr::RaisedClassName([&] { shadow->ModifyMesh(static_cast<VertexHelper*>(nullptr)); }),
+              "System.NullReferenceException");
     shadow->set_enabled(false);
     shadow->ModifyMesh(helper.Get());
     EXPECT_EQ(helper->GetVertexCount(), 12) << "an inactive effect changes nothing";
+    helper->Dispose();
+    EXPECT_EQ(sr::RaisedClassName([&] { helper->GetVertexCount(); }), "System.NullReferenceException")
+        << "a disposed helper is unusable, not a crash";
 }
 
 TEST_F(VertexHelperTest, AnOutlineDrawsFourCopiesOnePerDiagonalThenTheQuad)
