@@ -53,6 +53,16 @@ KV_REFLECT(MoveTaker, "Tests", "MoveTaker", kDispatchTestAssembly)
     b.Implements<ISelectHandler>();
 }
 
+// Registered as a click handler without being one in code: the dispatch's cast of it fails.
+class FalseClickHandler : public UserBehaviour
+{
+    KV_CLASS(FalseClickHandler, UserBehaviour)
+};
+KV_REFLECT(FalseClickHandler, "Tests", "FalseClickHandler", kDispatchTestAssembly)
+{
+    sr::AddInterface(b.Info(), IPointerClickHandler::Class(), 0);
+}
+
 namespace {
 
 class EventDispatchTest : public Testing::UITest
@@ -93,6 +103,20 @@ TEST_F(EventDispatchTest, OnlyEnabledHandlersOnAnActiveObjectReceiveAndTheFoundC
     EXPECT_FALSE(Click(target, data.Get()));
     EXPECT_EQ(after->clicks, 1) << "an inactive object receives nothing";
     EXPECT_FALSE(Click(nullptr, data.Get()));
+}
+
+TEST_F(EventDispatchTest, AComponentThatFailsTheCastIsLoggedAndTheNextStillRuns)
+{
+    GameObject* target = NewObject("target");
+    target->AddComponent<FalseClickHandler>();
+    const sr::Ref<ClickCounter> real = target->AddComponent<ClickCounter>();
+    m_Log.Clear();
+    EXPECT_TRUE(Click(target, PointerData().Get()));
+    EXPECT_EQ(real->clicks, 1);
+    const auto messages = m_Log.GetMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].message.find("Tests.FalseClickHandler"), std::string::npos) << messages[0].message;
+    EXPECT_NE(messages[0].message.find("KolviEngine.UI.IPointerClickHandler"), std::string::npos) << messages[0].message;
 }
 
 TEST_F(EventDispatchTest, TheHierarchyWalkStopsAtTheNearestHandlingAncestor)
