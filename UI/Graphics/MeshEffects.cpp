@@ -121,31 +121,27 @@ void Shadow::ModifyMesh(VertexHelper* vertices)
         return;
     const sr::Ref<VertexList> stream = ListPool<UIVertex>::Get();
     vertices->GetTriangleStream(stream.Get());
-    ApplyShadow(*stream, Color32::FromColor(m_EffectColor), 0, stream->Count(), m_EffectDistance.x, m_EffectDistance.y);
+    AddShadows(*stream);
     vertices->Clear();
     vertices->AddTriangleStream(stream.Get());
     ListPool<UIVertex>::Release(stream);
 }
 
-void Outline::ModifyMesh(VertexHelper* vertices)
+void Shadow::AddShadows(VertexList& stream)
 {
-    if (!vertices)
-        sr::ThrowNullReference();
-    if (!IsActive())
-        return;
-    const sr::Ref<VertexList> stream = ListPool<UIVertex>::Get();
-    vertices->GetTriangleStream(stream.Get());
-    const int32_t n = stream->Count();
-    ReserveCapacity(*stream, 5 * n);
+    ApplyShadow(stream, Color32::FromColor(m_EffectColor), 0, stream.Count(), m_EffectDistance.x, m_EffectDistance.y);
+}
+
+void Outline::AddShadows(VertexList& stream)
+{
+    const int32_t n = stream.Count();
+    ReserveCapacity(stream, 5 * n);
     const Color32 color = Color32::FromColor(get_effectColor());
     const Vector2 distance = get_effectDistance();
-    ApplyShadow(*stream, color, 0, n, distance.x, distance.y);
-    ApplyShadow(*stream, color, n, 2 * n, distance.x, -distance.y);
-    ApplyShadow(*stream, color, 2 * n, 3 * n, -distance.x, distance.y);
-    ApplyShadow(*stream, color, 3 * n, 4 * n, -distance.x, -distance.y);
-    vertices->Clear();
-    vertices->AddTriangleStream(stream.Get());
-    ListPool<UIVertex>::Release(stream);
+    ApplyShadow(stream, color, 0, n, distance.x, distance.y);
+    ApplyShadow(stream, color, n, 2 * n, distance.x, -distance.y);
+    ApplyShadow(stream, color, 2 * n, 3 * n, -distance.x, distance.y);
+    ApplyShadow(stream, color, 3 * n, 4 * n, -distance.x, -distance.y);
 }
 
 void PositionToUv1::ModifyMesh(VertexHelper* vertices)

@@ -60,10 +60,13 @@ public:
     void set_useGraphicAlpha(bool use);
 
     using BaseMeshEffect::ModifyMesh;
+    // The helper's triangles become the shadows followed by the unchanged geometry.
     void ModifyMesh(VertexHelper* vertices) override;
 
 protected:
     using VertexList = VertexHelper::VertexList;
+    // One shadow of the whole triangle list.
+    virtual void AddShadows(VertexList& stream);
     // Appends an unchanged copy of each vertex of [start, end) and turns the vertex in place into
     // its shadow: moved by (x, y) and in the effect colour (its alpha scaled by the vertex's when
     // the graphic's alpha is used).
@@ -81,9 +84,10 @@ private:
 class Outline : public Shadow
 {
     KV_CLASS(Outline, Shadow)
-public:
-    using Shadow::ModifyMesh;
-    void ModifyMesh(VertexHelper* vertices) override;
+
+protected:
+    // Each pass shadows the unchanged copy the previous one appended: 5n vertices in the end.
+    void AddShadows(VertexList& stream) override;
 };
 
 // Each vertex's position (x, y) becomes its second texture coordinate.
