@@ -34,7 +34,7 @@ void Canvas::SendWillRenderCanvases()
         handlers->Invoke();
 }
 
-void Canvas::UpdateCanvasesNow()
+void Canvas::ForceUpdateCanvases()
 {
     SendWillRenderCanvases();
 }

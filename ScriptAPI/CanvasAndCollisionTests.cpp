@@ -84,12 +84,12 @@ TEST_F(CanvasScriptTest, TheWillRenderEventRunsItsHandlersOldestFirst)
 
     g_CanvasTrace.clear();
     Canvas::remove_willRenderCanvases(Noting("never added"));
-    Canvas::UpdateCanvasesNow();
+    Canvas::ForceUpdateCanvases();
     EXPECT_EQ(g_CanvasTrace, "layout;graphics;") << "removing a handler not added changes nothing";
 
     g_CanvasTrace.clear();
     Canvas::remove_willRenderCanvases(layout);
-    Canvas::UpdateCanvasesNow();
+    Canvas::ForceUpdateCanvases();
     EXPECT_EQ(g_CanvasTrace, "graphics;");
 }
 

@@ -18,6 +18,19 @@ namespace KolviEngine::UI {
 constexpr const char* kPoolsNamespace = "KolviEngine.UI.Collections";
 constexpr const char* kPoolsAssembly = "KolviEngine.UI.dll";
 
+// Raises the list's capacity to at least `capacity` in one step (the list's own growth doubles
+// from its count), so a list filled to a known size is grown once.
+template <class T>
+void ReserveCapacity(sr::List<T>& list, int32_t capacity)
+{
+    if (capacity <= list.Capacity())
+        return;
+    sr::Ref<sr::Array<T>> grown = sr::Array<T>::New(uintptr_t(capacity));
+    for (int32_t i = 0; i < list.Count(); ++i)
+        (*grown)[uintptr_t(i)] = std::move(list.begin()[i]);
+    list._items = std::move(grown);
+}
+
 // An error line of the engine's log, as the script layer's error log writes it.
 inline void LogPoolError(std::string_view message)
 {

@@ -23,6 +23,8 @@ KV_REFLECT(RectTransform, "KolviEngine", "RectTransform", kEngineAssembly)
 }
 KV_REFLECT(Light, "KolviEngine", "Light", kEngineAssembly) {}
 KV_REFLECT(RenderTexture, "KolviEngine", "RenderTexture", kEngineAssembly) {}
+KV_STRUCT(DrivenPropertyTracker, "KolviEngine", "DrivenPropertyTracker", kEngineAssembly) {}
+
 KV_STRUCT(Vector2, "KolviEngine", "Vector2", kEngineAssembly)
 {
     KV_F(x);

@@ -734,8 +734,9 @@ public:
     // The engine calls it once a frame before it updates its canvases: runs the handlers, the
     // oldest first.
     static void SendWillRenderCanvases();
-    // The handlers run at once.
-    static void UpdateCanvasesNow();
+    // The handlers run at once, outside the frame's normal point (the UI's layout and graphic
+    // rebuild).
+    static void ForceUpdateCanvases();
 
     int32_t get_renderMode();
     bool get_isRootCanvas();
@@ -1370,9 +1371,29 @@ struct Matrix4x4
 
 Matrix4x4 operator*(const Matrix4x4& lhs, const Matrix4x4& rhs);
 
+// A mesh that scripts build: channels set from lists (a null list clears the channel), the
+// triangles of one sub-mesh, and the arrays read back.
 class Mesh : public Object
 {
     KV_CLASS(Mesh, Object)
+public:
+    // A new empty mesh.
+    static sr::Ref<Mesh> Create();
+    void Clear();
+    void SetVertices(sr::List<Vector3>* positions);
+    void SetColors(sr::List<Color32>* colors);
+    void SetUVs(int32_t channel, sr::List<Vector2>* uvs);
+    void SetNormals(sr::List<Vector3>* normals);
+    void SetTangents(sr::List<Vector4>* tangents);
+    void SetTriangles(sr::List<int32_t>* triangles, int32_t subMesh);
+    void RecalculateBounds();
+    sr::Ref<sr::Array<Vector3>> get_vertices();
+    sr::Ref<sr::Array<Color32>> get_colors32();
+    sr::Ref<sr::Array<Vector2>> get_uv();
+    sr::Ref<sr::Array<Vector2>> get_uv2();
+    sr::Ref<sr::Array<Vector3>> get_normals();
+    sr::Ref<sr::Array<Vector4>> get_tangents();
+    sr::Ref<sr::Array<int32_t>> GetIndices(int32_t subMesh);
 };
 
 class MeshFilter : public Component
@@ -2021,6 +2042,16 @@ sr::Ref<T> FindInParents(Transform* transform)
 // pivot, an anchored position and a size delta.
 class RectTransform;
 using ReapplyDrivenProperties = sr::Func<void(sr::Ref<RectTransform>)>;
+
+// The record of which rectangle properties a component drives. Nothing records them on this
+// system: both operations have no effect.
+struct DrivenPropertyTracker
+{
+    KV_VALUE_TYPE(DrivenPropertyTracker)
+
+    void Add(Object*, RectTransform*, int32_t) {}
+    void Clear() {}
+};
 
 class RectTransform : public Transform
 {

@@ -14,7 +14,9 @@
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/Text.h"
 #include "UI/Layout/LayoutGroup.h"
+#include "UI/Layout/LayoutRebuilder.h"
 #include "UI/Testing/TestSprites.h"
+#include "UI/Testing/UITestFixture.h"
 
 namespace KolviEngine::UI {
 
@@ -53,11 +55,16 @@ enum class TestCorner
     LowerRight
 };
 
-// A group whose setters are the base's set-property, one field of each kind the groups have.
-class TestLayoutGroup : public LayoutGroup
+// A group whose setters are the base's set-property, one field of each kind the groups have; it
+// counts the rebuilds that arrange it.
+class TestLayoutGroup : public LayoutGroup, public ILayoutGroup
 {
     KV_CLASS(TestLayoutGroup, LayoutGroup)
 public:
+    int32_t arranged = 0;
+    void SetLayoutHorizontal() override { ++arranged; }
+    void SetLayoutVertical() override {}
+
     bool expand = false;
     int32_t count = 0;
     float spacing = 0;
@@ -72,36 +79,19 @@ public:
     void SetCellSize(Vector2 value) { SetProperty(cellSize, value); }
     void SetPadding(sr::Ref<sr::String> value) { SetProperty(padding, std::move(value)); }
 };
-KV_REFLECT(TestLayoutGroup, "Tests", "TestLayoutGroup", kWidgetTestAssembly) {}
+KV_REFLECT(TestLayoutGroup, "Tests", "TestLayoutGroup", kWidgetTestAssembly)
+{
+    b.Implements<ILayoutGroup>();
+}
 
 namespace {
 
 using Testing::NewSprite;
 
-class WidgetTest : public ScriptApiTesting::EngineTest
+class WidgetTest : public Testing::UITest
 {
 protected:
-    WidgetTest() : EngineTest(&Testing::RegisterSpriteClasses, {kUIAssembly, kWidgetTestAssembly}) {}
-    // Objects are destroyed whole, as a scene does, so each module's disable still finds its
-    // object's components.
-    ~WidgetTest() override
-    {
-        for (const sr::Ref<GameObject>& object : m_Objects)
-            if (object)
-                Object::DestroyImmediate(object.Get());
-        EventSystem::set_current(nullptr);
-    }
-    GameObject* NewObject(const char* name)
-    {
-        m_Objects.emplace_back(NewGameObject(name));
-        return m_Objects.back().Get();
-    }
-    template <class T>
-    sr::Ref<T> NewComponent(const char* objectName)
-    {
-        return NewObject(objectName)->AddComponent<T>();
-    }
-    sr::Vector<sr::Ref<GameObject>> m_Objects;
+    WidgetTest() : UITest(kWidgetTestAssembly) {}
     static sr::Ref<PointerEventData> Click(InputButton button)
     {
         sr::Ref<PointerEventData> data = sr::New<PointerEventData>(EventSystem::get_current());
@@ -423,11 +413,13 @@ TEST_F(WidgetTest, OnlyTheCurrentSystemTicksItsModulesAndDisablingItDeactivatesI
 
 TEST_F(WidgetTest, ALayoutGroupStoresOnlyChangedValuesAndAsksForARebuildForEachWhileActive)
 {
-    const sr::Ref<TestLayoutGroup> group = NewComponent<TestLayoutGroup>("Group");
+    const sr::Ref<TestLayoutGroup> group = NewRectObject("Group")->AddComponent<TestLayoutGroup>();
     int32_t asked = 0;
+    const auto rebuild = [] { CanvasUpdateRegistry::instance().PerformUpdate(); };
     const auto expectChange = [&](bool changes, const char* what) {
         asked += changes ? 1 : 0;
-        EXPECT_EQ(group->get_rebuildRequests(), asked) << what;
+        rebuild();
+        EXPECT_EQ(group->arranged, asked) << what;
     };
     group->SetExpand(false), expectChange(false, "the same flag");
     group->SetExpand(true), expectChange(true, "another flag");
@@ -453,10 +445,12 @@ TEST_F(WidgetTest, ALayoutGroupStoresOnlyChangedValuesAndAsksForARebuildForEachW
     group->set_enabled(false);
     group->SetCount(4);
     EXPECT_EQ(group->count, 4) << "an inactive group still stores the value";
-    EXPECT_EQ(group->get_rebuildRequests(), asked) << "but asks for no rebuild";
+    rebuild();
+    EXPECT_EQ(group->arranged, asked) << "but asks for no rebuild";
     group->set_enabled(true);
     group->SetCount(5);
-    EXPECT_EQ(group->get_rebuildRequests(), asked + 1);
+    rebuild();
+    EXPECT_EQ(group->arranged, asked + 1);
 }
 
 } // namespace

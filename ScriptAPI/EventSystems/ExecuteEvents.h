@@ -2,9 +2,10 @@
 // The UI's event dispatch over a handler interface T (a script interface the handling components
 // implement): which components of an object receive T, running a handler function on each of them,
 // on the first object up a parent chain that handles T, and finding that object. Handler and
-// component lists come from list pools and the parent chain goes into one reused list, so a
-// dispatch allocates nothing once the pools are warm. Main thread.
-#include <functional>
+// component lists come from list pools and the parent chain goes into one reused list (a walk
+// started inside another takes its chain from the pool), so a dispatch allocates nothing once the
+// pools are warm. Main thread.
+#include <string>
 
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "ScriptAPI/Core/Logging.h"
@@ -18,11 +19,12 @@ class ExecuteEvents
 public:
     using ComponentList = sr::List<sr::Ref<Component>>;
     using TransformList = sr::List<sr::Ref<Transform>>;
+    // A plain function, so one handler function is one value callers can compare and pass on.
     template <class T>
-    using EventFunction = std::function<void(T& handler, sr::Object* eventData)>;
+    using EventFunction = void (*)(T& handler, sr::Object* eventData);
 
-    // Fills `chain` with the root's transform and then each parent up to the top.
-    static void BuildTransformChain(GameObject* root, TransformList& chain);
+    // Clears `chain`, then the root's transform and each parent up to the top; nothing for none.
+    static void GetEventChain(GameObject* root, TransformList& chain);
 
     template <class T>
     static bool ShouldSendToComponent(Component* component)
@@ -61,18 +63,26 @@ public:
         return found;
     }
 
-    // Runs `function` on every handler of `target`; a handler that raises is logged and the
-    // others still run. True when the object had at least one handler.
+    // Runs `function` on every handler of `target`; a handler that raises, or a component the
+    // registry calls a T that is none in code, is logged and the others still run. True when the
+    // object had at least one handler (found, whether or not its call succeeded).
     template <class T>
-    static bool Execute(GameObject* target, sr::Object* eventData, const EventFunction<T>& function)
+    static bool Execute(GameObject* target, sr::Object* eventData, EventFunction<T> function)
     {
         const sr::Ref<ComponentList> handlers = UI::ListPool<sr::Ref<Component>>::Get();
         GetEventList<T>(target, handlers.Get());
         for (int32_t i = 0; i < handlers->Count(); ++i)
         {
+            Component* entry = (*handlers)[i].Get();
+            T* handler = dynamic_cast<T*>(entry);
+            if (!handler)
+            {
+                LogFailedCast(*entry, T::Class());
+                continue;
+            }
             try
             {
-                function(*dynamic_cast<T*>((*handlers)[i].Get()), eventData);
+                function(*handler, eventData);
             }
             catch (const sr::ManagedException& failure)
             {
@@ -86,13 +96,13 @@ public:
 
     // Execute on the root and then each parent; the first object that had a handler, or null.
     template <class T>
-    static sr::Ref<GameObject> ExecuteHierarchy(GameObject* root, sr::Object* eventData, const EventFunction<T>& function)
+    static sr::Ref<GameObject> ExecuteHierarchy(GameObject* root, sr::Object* eventData, EventFunction<T> function)
     {
-        TransformList& chain = ReusedChain();
-        BuildTransformChain(root, chain);
-        for (int32_t i = 0; i < chain.Count(); ++i)
+        const ChainLease chain;
+        GetEventChain(root, chain.list);
+        for (int32_t i = 0; i < chain.list.Count(); ++i)
         {
-            sr::Ref<GameObject> handler = chain[i]->get_gameObject();
+            sr::Ref<GameObject> handler = chain.list[i]->get_gameObject();
             if (Execute<T>(handler.Get(), eventData, function))
                 return handler;
         }
@@ -128,11 +138,25 @@ public:
     }
 
 private:
+    // The shared chain for the outermost walk; a walk started by a handler of another takes a
+    // list from the pool, so the outer walk's chain stays intact.
+    struct ChainLease
+    {
+        ChainLease();
+        ~ChainLease();
+        ChainLease(const ChainLease&) = delete;
+        ChainLease& operator=(const ChainLease&) = delete;
+        sr::Ref<TransformList> pooled;
+        TransformList& list;
+    };
+
+    static void LogFailedCast(const Component& entry, const sr::ClassInfo& handlerType);
     [[noreturn]] static void ThrowNullResults();
     [[noreturn]] static void ThrowInvalidEventData(const sr::Object& eventData, const sr::ClassInfo& expected);
     // Every component of the object, inactive ones included.
     static void FillComponents(GameObject& target, ComponentList& components);
-    static TransformList& ReusedChain();
+    static TransformList& SharedChain();
+    static inline int32_t s_WalkDepth = 0;
 };
 
 } // namespace KolviEngine::EventSystems

@@ -146,7 +146,7 @@ TEST_F(ExecuteEventsTest, TheHierarchyStopsAtTheNearestObjectThatHandles)
     EXPECT_FALSE(ExecuteEvents::GetEventHandler<IPokeHandler>(nullptr));
 
     const sr::Ref<ExecuteEvents::TransformList> chain = sr::New<ExecuteEvents::TransformList>();
-    ExecuteEvents::BuildTransformChain(leaf, *chain);
+    ExecuteEvents::GetEventChain(leaf, *chain);
     ASSERT_EQ(chain->Count(), 3);
     EXPECT_EQ((*chain)[0].Get(), TransformOf(leaf));
     EXPECT_EQ((*chain)[2].Get(), TransformOf(top));

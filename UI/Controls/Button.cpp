@@ -10,6 +10,7 @@ KV_REFLECT(Button, kUINamespace, "Button", kUIAssembly)
     KV_M(get_onClick);
     KV_M(set_onClick);
     KV_M(OnPointerClick);
+    b.Implements<IPointerClickHandler>();
 }
 
 void Button::OnPointerClick(PointerEventData* eventData)

@@ -2,7 +2,7 @@
 // The button: a control that raises its click event when clicked with the left pointer button.
 #include "ScriptAPI/Core/Events.h"
 #include "UI/Controls/Selectable.h"
-#include "UI/Events/EventData.h"
+#include "UI/Events/EventInterfaces.h"
 
 namespace KolviEngine::UI {
 
@@ -11,7 +11,7 @@ class ButtonClickedEvent final : public EngineEvent<>
     KV_CLASS(ButtonClickedEvent, EngineEvent<>)
 };
 
-class Button : public Selectable
+class Button : public Selectable, public IPointerClickHandler
 {
     KV_CLASS(Button, Selectable)
 public:
@@ -19,7 +19,7 @@ public:
     void set_onClick(sr::Ref<ButtonClickedEvent> value) { m_OnClick = std::move(value); }
 
     // Only the left button clicks; an inactive or non-interactable button invokes nothing.
-    virtual void OnPointerClick(PointerEventData* eventData);
+    void OnPointerClick(PointerEventData* eventData) override;
 
 private:
     template <class>

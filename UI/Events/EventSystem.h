@@ -1,6 +1,7 @@
 #pragma once
 // The scene's event system: the current one (the first enabled while none is), its input
-// modules on the same object and the selection. Main thread only.
+// modules on the same object, the selection with its deselect and select events, and the raycast
+// of a pointer against every enabled raycaster with the one order of the hits. Main thread only.
 #include <cstdint>
 
 #include "Host/ScriptRuntime/ClassLib/List.h"
@@ -9,6 +10,9 @@
 namespace KolviEngine::UI {
 
 class BaseInputModule;
+class BaseEventData;
+class PointerEventData;
+struct RaycastResult;
 
 class EventSystem : public UIBehaviourBase
 {
@@ -32,8 +36,23 @@ public:
     void UpdateModules();
     sr::List<sr::Ref<BaseInputModule>>& SystemInputModules();
 
-    // The selection; its deselect and select events come with the handler interfaces.
-    void SetSelectedGameObject(sr::Ref<GameObject> selected) { m_CurrentSelected = std::move(selected); }
+    bool get_alreadySelecting() const { return m_SelectionGuard; }
+    // The record bound to this system, made on first use.
+    sr::Ref<BaseEventData> get_baseEventDataCache();
+    // Sends deselect to the old selection and select to the new one; nothing for the current
+    // selection. Asked again from inside those events, it only logs an error.
+    void SetSelectedGameObject(sr::Ref<GameObject> selected, BaseEventData* eventData);
+    void SetSelectedGameObject(sr::Ref<GameObject> selected);
+
+    // Clears `results`, lets every enabled raycaster append its hits and sorts them.
+    void RaycastAll(PointerEventData* eventData, sr::List<RaycastResult>* results);
+    // Negative: the left hit first. A strict weak order: cameras drawn later, higher raycaster
+    // priorities, later sorting layers, higher orders and depths, then nearer and earlier hits
+    // come first; a distance or index that is not a number comes before every number.
+    static int32_t RaycastComparer(const RaycastResult& lhs, const RaycastResult& rhs);
+    bool IsPointerOverGameObject(int32_t pointerId = -1);
+    // The selection, two empty lines, then the current module's own text.
+    sr::String* ToString() override;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -53,6 +72,8 @@ private:
     sr::Ref<sr::List<sr::Ref<BaseInputModule>>> m_SystemInputModules;
     sr::Ref<BaseInputModule> m_CurrentInputModule;
     sr::Ref<GameObject> m_CurrentSelected;
+    bool m_SelectionGuard = false;
+    sr::Ref<BaseEventData> m_DummyData;
 
     static sr::StaticRef<EventSystem> s_Current;
 };

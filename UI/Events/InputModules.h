@@ -18,6 +18,8 @@ public:
     virtual void ActivateModule() {}
     virtual void UpdateModule() {}
     virtual bool IsModuleSupported() { return true; }
+    // Whether the pointer of that id is over an object; pointer tracking answers it.
+    virtual bool IsPointerOverGameObject(int32_t) { return false; }
 
     // The module joins and leaves its object's event system.
     void OnEnable() override;

@@ -1,8 +1,8 @@
 #pragma once
 // The base of the layout groups, which arrange their children's rectangles. Every property setter
 // of a group stores a value only when it differs and then marks the group dirty, so the layout is
-// rebuilt only on a real change. The arrangement and the rebuild queue that takes the marks come
-// with the layout system; until then the group counts the rebuilds it asked for.
+// rebuilt only on a real change: the group's rectangle is marked for a layout rebuild. The
+// arrangement comes with the groups themselves.
 #include <utility>
 
 #include "UI/Events/UIBehaviourBase.h"
@@ -17,12 +17,8 @@ inline constexpr bool IsObjectRef<sr::Ref<T>> = true;
 class LayoutGroup : public UIBehaviourBase
 {
     KV_CLASS(LayoutGroup, UIBehaviourBase)
-public:
-    // How many rebuilds of its rectangle's layout the group has asked for.
-    int32_t get_rebuildRequests() const { return m_RebuildRequests; }
-
 protected:
-    // Asks for a rebuild only while the group is active.
+    // Marks the group's rectangle for a layout rebuild, only while the group is active.
     void SetDirty();
 
     // Value fields (numbers, flags, enumerations, vectors), compared by the value's own equality.
@@ -56,10 +52,6 @@ private:
         else
             return a == b;
     }
-
-    template <class>
-    friend class sr::ClassBuilder;
-    int32_t m_RebuildRequests = 0;
 };
 
 } // namespace KolviEngine::UI

@@ -1,0 +1,91 @@
+// The script side of meshes: wrappers of the mesh calls; lists pass as they are, read in place.
+#include "Host/ScriptRuntime/ClassLib/List.h"
+#include "ScriptAPI/InternalCalls.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace KolviEngine {
+
+sr::Ref<Mesh> Mesh::Create()
+{
+    sr::Ref<Mesh> mesh = sr::New<Mesh>();
+    InternalCalls::Mesh_Internal_Create(mesh.Get());
+    return mesh;
+}
+
+void Mesh::Clear()
+{
+    InternalCalls::Mesh_Clear(this, true);
+}
+
+void Mesh::SetVertices(sr::List<Vector3>* positions)
+{
+    InternalCalls::Mesh_SetVerticesInternal(this, positions);
+}
+
+void Mesh::SetColors(sr::List<Color32>* colors)
+{
+    InternalCalls::Mesh_SetColors32Internal(this, colors);
+}
+
+void Mesh::SetUVs(int32_t channel, sr::List<Vector2>* uvs)
+{
+    InternalCalls::Mesh_SetUVsInternal(this, uvs ? InternalCalls::Mesh_ExtractListData(uvs).Get() : nullptr, channel, 2,
+                                       uvs ? uvs->Count() : 0);
+}
+
+void Mesh::SetNormals(sr::List<Vector3>* normals)
+{
+    InternalCalls::Mesh_SetNormalsInternal(this, normals);
+}
+
+void Mesh::SetTangents(sr::List<Vector4>* tangents)
+{
+    InternalCalls::Mesh_SetTangentsInternal(this, tangents);
+}
+
+void Mesh::SetTriangles(sr::List<int32_t>* triangles, int32_t subMesh)
+{
+    InternalCalls::Mesh_SetTrianglesInternal(this, triangles, subMesh);
+}
+
+void Mesh::RecalculateBounds()
+{
+    InternalCalls::Mesh_RecalculateBounds(this);
+}
+
+sr::Ref<sr::Array<Vector3>> Mesh::get_vertices()
+{
+    return InternalCalls::Mesh_get_vertices(this);
+}
+
+sr::Ref<sr::Array<Color32>> Mesh::get_colors32()
+{
+    return InternalCalls::Mesh_get_colors32(this);
+}
+
+sr::Ref<sr::Array<Vector2>> Mesh::get_uv()
+{
+    return InternalCalls::Mesh_get_uv(this);
+}
+
+sr::Ref<sr::Array<Vector2>> Mesh::get_uv2()
+{
+    return InternalCalls::Mesh_get_uv2(this);
+}
+
+sr::Ref<sr::Array<Vector3>> Mesh::get_normals()
+{
+    return InternalCalls::Mesh_get_normals(this);
+}
+
+sr::Ref<sr::Array<Vector4>> Mesh::get_tangents()
+{
+    return InternalCalls::Mesh_get_tangents(this);
+}
+
+sr::Ref<sr::Array<int32_t>> Mesh::GetIndices(int32_t subMesh)
+{
+    return InternalCalls::Mesh_GetIndices(this, subMesh);
+}
+
+} // namespace KolviEngine

@@ -1,0 +1,246 @@
+// Meshes built through the vertex helper into real engine meshes, and the shadow, outline and
+// position-to-uv effects rewriting a helper's geometry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Host/ScriptRuntime/Core/RaisedForTests.h"
+#include "UI/Graphics/MeshEffects.h"
+#include "UI/Testing/UITestFixture.h"
+
+namespace KolviEngine::UI {
+namespace {
+
+constexpr const char* kHelperTestAssembly = "VertexHelperTests.dll";
+
+UIVertex Vertex(float x, float y, uint8_t alpha = 255)
+{
+    UIVertex vertex;
+    vertex.position = Vector3(x, y, 0);
+    vertex.color = Color32(10, 20, 30, alpha);
+    vertex.uv0 = Vector2(x / 10, y / 10);
+    return vertex;
+}
+
+class VertexHelperTest : public Testing::UITest
+{
+protected:
+    VertexHelperTest() : UITest(kHelperTestAssembly) {}
+
+    // A quad from (0, 0) to (10, 10): four vertices, six indices.
+    static void AddQuad(VertexHelper& helper, uint8_t alpha = 255)
+    {
+        const UIVertex quad[4] = {Vertex(0, 0, alpha), Vertex(0, 10, alpha), Vertex(10, 10, alpha), Vertex(10, 0, alpha)};
+        helper.AddVertexQuad(quad);
+    }
+    // A graphic with an effect of type T on one active object; `dirty` counts its geometry marks.
+    template <class T>
+    sr::Ref<T> EffectOnGraphic()
+    {
+        GameObject* object = NewObject("graphic");
+        const sr::Ref<Graphic> graphic = object->AddComponent<Graphic>();
+        graphic->RegisterDirtyVerticesCallback(DirtyCallback::FromLambda([this] { ++dirty; }).Get());
+        return object->AddComponent<T>();
+    }
+    static std::vector<UIVertex> Stream(VertexHelper& helper)
+    {
+        const sr::Ref<VertexHelper::VertexList> list = sr::New<VertexHelper::VertexList>();
+        helper.GetTriangleStream(list.Get());
+        return std::vector<UIVertex>(list->begin(), list->end());
+    }
+    int dirty = 0;
+};
+
+TEST_F(VertexHelperTest, FillMeshWritesEveryChannelUpToTheVertexLimit)
+{
+    const sr::Ref<VertexHelper> helper = sr::New<VertexHelper>();
+    AddQuad(*helper);
+    helper->AddVert(Vector3(5, 5, 0), Color32(), Vector2());
+    const sr::Ref<Mesh> mesh = Mesh::Create();
+    helper->FillMesh(mesh.Get());
+    EXPECT_EQ(mesh->get_vertices()->Length(), 5u);
+    EXPECT_EQ((*mesh->get_uv())[2].x, 1.0f);
+    EXPECT_EQ((*mesh->get_colors32())[1].b, 30);
+    EXPECT_EQ((*mesh->get_normals())[4].z, -1.0f) << "the short form's normal";
+    EXPECT_EQ((*mesh->get_tangents())[4].w, -1.0f) << "the short form's tangent";
+    EXPECT_EQ((*mesh->get_uv2())[4].x, 0.0f);
+    const sr::Ref<sr::Array<int32_t>> indices = mesh->GetIndices(0);
+    EXPECT_EQ(std::vector<int32_t>(indices->begin(), indices->end()), (std::vector<int32_t>{0, 1, 2, 2, 3, 0}));
+
+    struct Case
+    {
+        int32_t vertices;
+        bool fits;
+    };
+    for (const Case& c : {Case{64999, true}, Case{65000, false}})
+    {
+        SCOPED_TRACE(c.vertices);
+        helper->Clear();
+        for (int32_t i = 0; i < c.vertices; ++i)
+            helper->AddVert(Vector3(float(i), 0, 0), Color32(), Vector2());
+        const std::string raised = sr::RaisedClassName([&] { helper->FillMesh(mesh.Get()); });
+        EXPECT_EQ(raised, c.fits ? "" : "System.ArgumentException");
+        EXPECT_EQ(mesh->get_vertices()->Length(), c.fits ? uintptr_t(c.vertices) : 0u) << "a refused mesh stays empty";
+    }
+}
+
+TEST_F(VertexHelperTest, StreamsReplaceAppendAndReadBackByIndex)
+{
+    const sr::Ref<VertexHelper> helper = sr::New<VertexHelper>();
+    AddQuad(*helper);
+    const sr::Ref<VertexHelper::VertexList> triangle = sr::New<VertexHelper::VertexList>();
+    for (const UIVertex& vertex : {Vertex(1, 1), Vertex(2, 2), Vertex(3, 3)})
+        triangle->Add(vertex);
+
+    helper->AddTriangleStream(triangle.Get());
+    EXPECT_EQ(helper->GetVertexCount(), 3) << "the triangle list replaces what was there";
+    EXPECT_EQ(helper->GetIndexCount(), 3);
+    UIVertex read;
+    helper->ReadVertex(read, 2);
+    EXPECT_EQ(read.position.x, 3.0f);
+
+    const sr::Ref<VertexHelper::IndexList> more = sr::New<VertexHelper::IndexList>();
+    more->Add(2);
+    more->Add(1);
+    more->Add(0);
+    helper->AddVertexStream(triangle.Get(), more.Get());
+    EXPECT_EQ(helper->GetVertexCount(), 3) << "the vertex list replaces the vertex streams";
+    EXPECT_EQ(helper->GetIndexCount(), 6) << "the indices are appended";
+    helper->AddVertexStream(nullptr, nullptr);
+    helper->AddTriangleStream(nullptr);
+    EXPECT_EQ(helper->GetIndexCount(), 6) << "null lists are passed over";
+
+    UIVertex written = Vertex(7, 8);
+    helper->WriteVertex(written, 0);
+    helper->ReadVertex(read, 0);
+    EXPECT_EQ(read.position.y, 8.0f);
+    EXPECT_EQ(read.uv0.x, 0.7f);
+
+    for (int32_t index : {-1, 3})
+    {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(sr::RaisedClassName([&] { helper->ReadVertex(read, index); }), "System.IndexOutOfRangeException");
+        EXPECT_EQ(sr::RaisedClassName([&] { helper->WriteVertex(read, index); }), "System.IndexOutOfRangeException");
+    }
+    helper->AddTriangle(0, 1, 9);
+    const sr::Ref<VertexHelper::VertexList> out = sr::New<VertexHelper::VertexList>();
+    out->Add(Vertex(0, 0));
+    EXPECT_EQ(sr::RaisedClassName([&] { helper->GetTriangleStream(out.Get()); }), "System.IndexOutOfRangeException");
+    EXPECT_EQ(out->Count(), 1) << "a refused stream leaves the list as it was";
+}
+
+TEST_F(VertexHelperTest, AShadowDrawsAnOffsetRecolouredCopyUnderTheQuad)
+{
+    const sr::Ref<Shadow> shadow = EffectOnGraphic<Shadow>();
+    shadow->set_effectColor(Color(1, 0, 0, 0.502f));
+    shadow->set_effectDistance(Vector2(2, -3));
+    const sr::Ref<VertexHelper> helper = sr::New<VertexHelper>();
+    AddQuad(*helper);
+    shadow->ModifyMesh(helper.Get());
+
+    ASSERT_EQ(helper->GetVertexCount(), 12);
+    EXPECT_EQ(helper->GetIndexCount(), 12);
+    const std::vector<UIVertex> stream = Stream(*helper);
+    const UIVertex original[6] = {Vertex(0, 0), Vertex(0, 10), Vertex(10, 10), Vertex(10, 10), Vertex(10, 0), Vertex(0, 0)};
+    for (int i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stream[i].position.x, original[i].position.x + 2);
+        EXPECT_EQ(stream[i].position.y, original[i].position.y - 3);
+        EXPECT_EQ(stream[i].color.r, 255);
+        EXPECT_EQ(stream[i].color.a, 128);
+        EXPECT_EQ(stream[6 + i].position.x, original[i].position.x) << "the unchanged vertices come last";
+        EXPECT_EQ(stream[6 + i].color.r, 10);
+    }
+
+    EXPECT_EQ(sr::RaisedClassName([&] { shadow->ModifyMesh(static_cast<VertexHelper*>(nullptr)); }),
+              "System.NullReferenceException");
+    shadow->set_enabled(false);
+    shadow->ModifyMesh(helper.Get());
+    EXPECT_EQ(helper->GetVertexCount(), 12) << "an inactive effect changes nothing";
+    helper->Dispose();
+    EXPECT_EQ(sr::RaisedClassName([&] { helper->GetVertexCount(); }), "System.NullReferenceException")
+        << "a disposed helper is unusable, not a crash";
+}
+
+TEST_F(VertexHelperTest, AnOutlineDrawsFourCopiesOnePerDiagonalThenTheQuad)
+{
+    const sr::Ref<Outline> outline = EffectOnGraphic<Outline>();
+    outline->set_effectDistance(Vector2(1, 2));
+    const sr::Ref<VertexHelper> helper = sr::New<VertexHelper>();
+    AddQuad(*helper);
+    outline->ModifyMesh(helper.Get());
+
+    ASSERT_EQ(helper->GetVertexCount(), 30);
+    const std::vector<UIVertex> stream = Stream(*helper);
+    const Vector2 offsets[5] = {{1, 2}, {1, -2}, {-1, 2}, {-1, -2}, {0, 0}};
+    for (int block = 0; block < 5; ++block)
+    {
+        SCOPED_TRACE(block);
+        // The block's first vertex is the quad's first, (0, 0), moved by the block's offset.
+        EXPECT_EQ(stream[block * 6].position.x, offsets[block].x);
+        EXPECT_EQ(stream[block * 6].position.y, offsets[block].y);
+        EXPECT_EQ(stream[block * 6 + 2].position.x, 10 + offsets[block].x);
+    }
+    EXPECT_EQ(stream[29].color.r, 10) << "the last block is the unchanged quad";
+}
+
+TEST_F(VertexHelperTest, TheShadowsAlphaFollowsTheVertexWhenTheGraphicsAlphaIsUsed)
+{
+    struct Case
+    {
+        bool useGraphicAlpha;
+        uint8_t vertexAlpha, expected;
+    };
+    const Case cases[] = {{true, 255, 128}, {true, 0, 0}, {true, 51, 25}, {false, 0, 128}};
+    const sr::Ref<Shadow> shadow = EffectOnGraphic<Shadow>();
+    shadow->set_effectColor(Color(0, 0, 0, 0.502f));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.vertexAlpha));
+        shadow->set_useGraphicAlpha(c.useGraphicAlpha);
+        const sr::Ref<VertexHelper> helper = sr::New<VertexHelper>();
+        AddQuad(*helper, c.vertexAlpha);
+        shadow->ModifyMesh(helper.Get());
+        EXPECT_EQ(Stream(*helper)[0].color.a, c.expected);
+    }
+}
+
+TEST_F(VertexHelperTest, TheEffectsSettersClampAndMarkTheGraphic)
+{
+    const sr::Ref<Shadow> shadow = EffectOnGraphic<Shadow>();
+    dirty = 0;
+    shadow->set_effectDistance(Vector2(1000, -1000));
+    EXPECT_EQ(shadow->get_effectDistance().x, 600.0f);
+    EXPECT_EQ(shadow->get_effectDistance().y, -600.0f);
+    shadow->set_effectDistance(Vector2(600, -600));
+    EXPECT_EQ(dirty, 1) << "the same distance marks once";
+    shadow->set_effectColor(Color(1, 1, 1, 1));
+    shadow->set_effectColor(Color(1, 1, 1, 1));
+    EXPECT_EQ(dirty, 3) << "a colour marks at every set";
+    shadow->set_enabled(false);
+    EXPECT_EQ(dirty, 4) << "disabling rebuilds the graphic without the effect";
+}
+
+TEST_F(VertexHelperTest, TheMeshFormRunsTheEffectOverAWholeMesh)
+{
+    const sr::Ref<VertexHelper> helper = sr::New<VertexHelper>();
+    AddQuad(*helper);
+    const sr::Ref<Mesh> mesh = Mesh::Create();
+    helper->FillMesh(mesh.Get());
+    const sr::Ref<Shadow> shadow = EffectOnGraphic<Shadow>();
+    shadow->ModifyMesh(mesh.Get());
+    EXPECT_EQ(mesh->get_vertices()->Length(), 12u);
+    EXPECT_EQ(mesh->GetIndices(0)->Length(), 12u);
+
+    const sr::Ref<PositionToUv1> toUv1 = EffectOnGraphic<PositionToUv1>();
+    toUv1->ModifyMesh(helper.Get());
+    UIVertex read;
+    helper->ReadVertex(read, 2);
+    EXPECT_EQ(read.uv1.x, 10.0f);
+    EXPECT_EQ(read.uv1.y, 10.0f);
+}
+
+} // namespace
+} // namespace KolviEngine::UI

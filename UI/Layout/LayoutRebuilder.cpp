@@ -1,0 +1,224 @@
+#include "UI/Layout/LayoutRebuilder.h"
+
+#include <string>
+
+#include "ScriptAPI/Pools.h"
+
+namespace KolviEngine::UI {
+
+KV_INTERFACE(ILayoutElement, kUINamespace, "ILayoutElement", kUIAssembly) {}
+KV_INTERFACE(ILayoutController, kUINamespace, "ILayoutController", kUIAssembly) {}
+KV_INTERFACE(ILayoutGroup, kUINamespace, "ILayoutGroup", kUIAssembly)
+{
+    b.Implements<ILayoutController>();
+}
+KV_INTERFACE(ILayoutSelfController, kUINamespace, "ILayoutSelfController", kUIAssembly)
+{
+    b.Implements<ILayoutController>();
+}
+KV_INTERFACE(ILayoutIgnorer, kUINamespace, "ILayoutIgnorer", kUIAssembly) {}
+
+KV_REFLECT(LayoutRebuilder, kUINamespace, "LayoutRebuilder", kUIAssembly)
+{
+    KV_F(m_ToRebuild).Private();
+    KV_F(m_CachedHashCode).Private();
+    b.Implements<IRebuildableElement>();
+}
+
+namespace {
+using ComponentList = LayoutRebuilder::ComponentList;
+using RebuilderPool = ObjectPool<LayoutRebuilder>;
+
+sr::StaticRef<RebuilderPool> s_Rebuilders;
+sr::StaticRef<ReapplyDrivenProperties> s_ReapplyHandler;
+
+void MarkDrivenRectangle(sr::Ref<RectTransform> driven)
+{
+    LayoutRebuilder::MarkLayoutForRebuild(driven.Get());
+}
+
+RebuilderPool& Rebuilders()
+{
+    if (!s_Rebuilders)
+    {
+        // The first use of the rebuilder also follows the engine's requests to reapply the
+        // rectangles' driven properties.
+        s_ReapplyHandler = ReapplyDrivenProperties::FromStatic<&MarkDrivenRectangle>();
+        RectTransform::add_reapplyDrivenProperties(s_ReapplyHandler);
+        s_Rebuilders = sr::New<RebuilderPool>(
+            nullptr, RebuilderPool::Action::FromStatic<&LayoutRebuilder::ClearRebuilder>());
+    }
+    return *s_Rebuilders;
+}
+
+sr::Ref<RectTransform> AsRect(const sr::Ref<Transform>& transform)
+{
+    return KolviEngine::Object::IsTruthy(transform.Get()) ? sr::Ref<RectTransform>(sr::As<RectTransform>(transform.Get()))
+                                             : nullptr;
+}
+
+// The components of the rectangle's object that are a T, enabled behaviours or not behaviours.
+template <class T>
+void FillEnabled(RectTransform& rect, ComponentList& components)
+{
+    rect.GetComponents(sr::TypeOf<Component>(), &components);
+    for (int32_t i = components.Count() - 1; i >= 0; --i)
+        if (!dynamic_cast<T*>(components[i].Get()))
+            components.RemoveAt(i);
+    LayoutRebuilder::StripDisabledBehavioursFromList(components);
+}
+
+template <class T>
+bool HasEnabled(RectTransform* rect, ComponentList& components)
+{
+    if (!KolviEngine::Object::IsTruthy(rect))
+        return false;
+    FillEnabled<T>(*rect, components);
+    return components.Count() > 0;
+}
+
+// Children before parents; a rectangle without layout elements ends the descent.
+void CalculationPass(RectTransform* rect, void (ILayoutElement::*call)())
+{
+    if (!KolviEngine::Object::IsTruthy(rect))
+        return;
+    const sr::Ref<ComponentList> components = ListPool<sr::Ref<Component>>::Get();
+    FillEnabled<ILayoutElement>(*rect, *components);
+    if (components->Count() > 0)
+    {
+        const int32_t children = rect->get_childCount();
+        for (int32_t i = 0; i < children; ++i)
+            CalculationPass(AsRect(rect->GetChild(i)).Get(), call);
+        for (int32_t i = 0; i < components->Count(); ++i)
+            (dynamic_cast<ILayoutElement*>((*components)[i].Get())->*call)();
+    }
+    ListPool<sr::Ref<Component>>::Release(components);
+}
+
+// Parents before children, self controllers before the others on one object.
+void ControlPass(RectTransform* rect, void (ILayoutController::*call)())
+{
+    if (!KolviEngine::Object::IsTruthy(rect))
+        return;
+    const sr::Ref<ComponentList> components = ListPool<sr::Ref<Component>>::Get();
+    FillEnabled<ILayoutController>(*rect, *components);
+    if (components->Count() > 0)
+    {
+        for (int32_t i = 0; i < components->Count(); ++i)
+            if (auto* self = dynamic_cast<ILayoutSelfController*>((*components)[i].Get()))
+                (static_cast<ILayoutController*>(self)->*call)();
+        for (int32_t i = 0; i < components->Count(); ++i)
+            if (!dynamic_cast<ILayoutSelfController*>((*components)[i].Get()))
+                (dynamic_cast<ILayoutController*>((*components)[i].Get())->*call)();
+        const int32_t children = rect->get_childCount();
+        for (int32_t i = 0; i < children; ++i)
+            ControlPass(AsRect(rect->GetChild(i)).Get(), call);
+    }
+    ListPool<sr::Ref<Component>>::Release(components);
+}
+} // namespace
+
+void LayoutRebuilder::StripDisabledBehavioursFromList(ComponentList& components)
+{
+    for (int32_t i = components.Count() - 1; i >= 0; --i)
+    {
+        Component* component = components[i].Get();
+        if (Behaviour* behaviour = sr::As<Behaviour>(component); behaviour && !behaviour->get_isActiveAndEnabled())
+            components.RemoveAt(i);
+    }
+}
+
+void LayoutRebuilder::ClearRebuilder(sr::Ref<LayoutRebuilder> rebuilder)
+{
+    rebuilder->m_ToRebuild = nullptr;
+    rebuilder->m_CachedHashCode = 0;
+}
+
+void LayoutRebuilder::Initialize(RectTransform* root)
+{
+    m_ToRebuild = sr::Ref<RectTransform>(root);
+    m_CachedHashCode = root->GetHashCode();
+}
+
+void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect)
+{
+    if (!KolviEngine::Object::IsTruthy(rect))
+        return;
+    const sr::Ref<ComponentList> components = ListPool<sr::Ref<Component>>::Get();
+    sr::Ref<RectTransform> root(rect);
+    for (;;)
+    {
+        const sr::Ref<RectTransform> parent = AsRect(root->get_parent());
+        if (!HasEnabled<ILayoutGroup>(parent.Get(), *components))
+            break;
+        root = parent;
+    }
+    if (root.Get() == rect && !HasEnabled<ILayoutController>(rect, *components))
+    {
+        ListPool<sr::Ref<Component>>::Release(components);
+        return;
+    }
+    MarkLayoutRootForRebuild(root.Get());
+    ListPool<sr::Ref<Component>>::Release(components);
+}
+
+void LayoutRebuilder::MarkLayoutRootForRebuild(RectTransform* controller)
+{
+    if (!KolviEngine::Object::IsTruthy(controller))
+        return;
+    RebuilderPool& pool = Rebuilders();
+    const sr::Ref<LayoutRebuilder> rebuilder = pool.Get();
+    rebuilder->Initialize(controller);
+    if (!CanvasUpdateRegistry::TryRegisterForLayoutRebuild(rebuilder.Get()))
+        pool.Release(rebuilder);
+}
+
+void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rect)
+{
+    if (!KolviEngine::Object::IsTruthy(rect))
+        return;
+    RebuilderPool& pool = Rebuilders();
+    const sr::Ref<LayoutRebuilder> rebuilder = pool.Get();
+    rebuilder->Initialize(rect);
+    rebuilder->Rebuild(RebuildStage::Layout);
+    pool.Release(rebuilder);
+}
+
+void LayoutRebuilder::Rebuild(RebuildStage stage)
+{
+    if (stage != RebuildStage::Layout)
+        return;
+    CalculationPass(m_ToRebuild.Get(), &ILayoutElement::CalculateLayoutInputHorizontal);
+    ControlPass(m_ToRebuild.Get(), &ILayoutController::SetLayoutHorizontal);
+    CalculationPass(m_ToRebuild.Get(), &ILayoutElement::CalculateLayoutInputVertical);
+    ControlPass(m_ToRebuild.Get(), &ILayoutController::SetLayoutVertical);
+}
+
+sr::Ref<Transform> LayoutRebuilder::GetTransform()
+{
+    return m_ToRebuild;
+}
+
+bool LayoutRebuilder::IsDestroyed()
+{
+    return !KolviEngine::Object::IsTruthy(m_ToRebuild.Get());
+}
+
+void LayoutRebuilder::LayoutPassDone()
+{
+    Rebuilders().Release(sr::Ref<LayoutRebuilder>(this));
+}
+
+bool LayoutRebuilder::Equals(sr::Object* other)
+{
+    const LayoutRebuilder* rebuilder = sr::As<LayoutRebuilder>(other);
+    return rebuilder && rebuilder->m_ToRebuild.Get() == m_ToRebuild.Get();
+}
+
+sr::String* LayoutRebuilder::ToString()
+{
+    const std::string name = KolviEngine::Object::IsTruthy(m_ToRebuild.Get()) ? m_ToRebuild->get_name()->ToUtf8() : "none";
+    return sr::Autorelease(sr::String::FromUtf8("Layout rebuild of " + name));
+}
+
+} // namespace KolviEngine::UI

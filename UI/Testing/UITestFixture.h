@@ -1,0 +1,58 @@
+#pragma once
+// Test support: the running engine with the widget layer's assembly and a test's own, and game
+// objects the test makes, destroyed whole at its end as a scene does (so each component's disable
+// still finds its object's other components); what a test queued for rebuild is run first.
+#include <utility>
+
+#include "Host/ScriptRuntime/Core/RefContainers.h"
+#include "UI/Events/EventSystem.h"
+#include "UI/Graphics/CanvasUpdateRegistry.h"
+#include "UI/Testing/TestSprites.h"
+
+namespace KolviEngine::UI::Testing {
+
+class UITest : public ScriptApiTesting::EngineTest
+{
+protected:
+    explicit UITest(const char* testAssembly,
+                    ObjectModelEnvironment::ExtraRegistration registerClasses = &RegisterSpriteClasses)
+        : EngineTest(registerClasses, {kUIAssembly, testAssembly})
+    {
+    }
+    ~UITest() override
+    {
+        // Nothing a test queued waits for the next test.
+        CanvasUpdateRegistry::instance().PerformUpdate();
+        for (const sr::Ref<GameObject>& object : m_Objects)
+            if (object)
+                Object::DestroyImmediate(object.Get());
+        EventSystem::set_current(nullptr);
+    }
+    GameObject* NewObject(const char* name, GameObject* parent = nullptr)
+    {
+        m_Objects.emplace_back(NewGameObject(name));
+        GameObject* object = m_Objects.back().Get();
+        if (parent)
+            TransformOf(object)->SetParent(TransformOf(parent));
+        return object;
+    }
+    // An object whose transform is a rectangle, under `parent` when given.
+    GameObject* NewRectObject(const char* name, GameObject* parent = nullptr)
+    {
+        GameObject* object = NewObject(name);
+        object->AddComponent<RectTransform>();
+        if (parent)
+            TransformOf(object)->SetParent(TransformOf(parent));
+        return object;
+    }
+    static RectTransform* RectOf(GameObject* object) { return sr::As<RectTransform>(TransformOf(object)); }
+    template <class T>
+    sr::Ref<T> NewComponent(const char* objectName)
+    {
+        return NewObject(objectName)->AddComponent<T>();
+    }
+
+    sr::Vector<sr::Ref<GameObject>> m_Objects;
+};
+
+} // namespace KolviEngine::UI::Testing
