@@ -12,29 +12,13 @@
 #include "Runtime/Camera/Shadows/ShadowMapJob.h"
 #include "Runtime/Meshes/Geometry/Clipping.h"
 #include "Runtime/Camera/Shadows/SharedLightData.h"
+#include "Runtime/Camera/Shadows/ShadowTestSupport.h"
 
 namespace
 {
-constexpr float kNear = 0.3f;
-constexpr float kFar = 100.0f;
+constexpr float kNear = kShadowTestNear;
 
-// A perspective camera at position looking along world +z.
-ShadowCullCameraView MakeView(const Vector3f& position, float fieldOfView = 60.0f, float aspect = 1.5f)
-{
-    ShadowCullCameraView view;
-    view.worldToCamera.SetScale(Vector3f(1, 1, -1));
-    view.worldToCamera.Translate(-position);
-    InvertMatrix4x4(view.worldToCamera, view.cameraToWorld);
-    Matrix4x4f projection;
-    projection.SetPerspective(fieldOfView, aspect, kNear, kFar);
-    view.worldToClip = projection * view.worldToCamera;
-    view.nearClip = kNear;
-    view.farClip = kFar;
-    view.fieldOfView = fieldOfView;
-    view.aspect = aspect;
-    view.viewportSize = Vector2f(960, 640);
-    return view;
-}
+ShadowCullCameraView MakeView(const Vector3f& position) { return MakeShadowTestView(position); }
 
 CameraShadowCullInfo MakeInfo(const ShadowCullCameraView& view, const Vector3f& position, float shadowDistance,
                               int32_t projection = 1)
@@ -92,7 +76,7 @@ TEST(ShadowCasterCulling, AConsistentProjectionIsKeptAnObliqueOneRebuilt)
     // the rays through its near corners.
     ShadowCullCameraView oblique = plain;
     Matrix4x4f projection;
-    projection.SetPerspective(60.0f, 1.5f, kNear, kFar);
+    projection.SetPerspective(60.0f, 1.5f, kNear, kShadowTestFar);
     projection.m_Data[2] += 0.8f;
     projection.m_Data[6] += 0.5f;
     oblique.worldToClip = projection * plain.worldToCamera;

@@ -4,8 +4,14 @@
 // map's drawing reads them after waiting for the job.
 #include <cstdint>
 
+#include "Runtime/Camera/Shadows/ShadowCasterCulling.h"
+#include "Runtime/Camera/Shadows/ShadowMaps.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/Meshes/Geometry/MinMaxAABB.h"
 
 class Shader;
 
@@ -47,3 +53,70 @@ struct ShadowDrawRecord
     const Shader* shader = nullptr;
     const void* materialData = nullptr;
 };
+
+// One shadowed light's map for one camera render. Made on the main thread with everything the
+// set-up job reads (the camera's cull info, the receivers, the light and the quality values copied
+// in), then handed to the job; nothing touches it again until its fence has been waited for.
+class ShadowMapJobHeader : public ThreadSharedObject
+{
+public:
+    static constexpr int kCubeFaceCount = 6;
+
+    ShadowMapJobHeader();
+    // Drops one reference; the last frees the header.
+    void ReleaseReference() { Release(kMemTempJobAlloc); }
+
+    CameraShadowCullInfo cullInfo;
+    // Held by value: the caller's box may not outlive the job.
+    MinMaxAABB receiverBounds;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool cube = false;
+    int32_t resolutionShift = 0;
+    int32_t format = kShadowMapFormatShadowMap;
+    MinMaxAABB casterBounds;
+    dynamic_array<ShadowCasterRecord> casters{kMemTempJobAlloc};
+    dynamic_array<ShadowDrawRecord> draws{kMemTempJobAlloc};
+
+    // The light, copied when the header is made.
+    int32_t lightType = 1;
+    float lightRange = 10.0f;
+    int32_t shadowType = 1;
+    float bias = 0.05f;
+    float normalBias = 0.4f;
+    float nearPlane = 0.2f;
+    float spotCotangent = 1.0f;
+    Vector3f lightPosition = Vector3f::zero;
+    Vector3f lightForward = Vector3f::zAxis;
+    Vector3f lightX = Vector3f::xAxis;
+    Vector3f lightY = Vector3f::yAxis;
+    Matrix4x4f lightWorldToLocal = Matrix4x4f::identity;
+    // The quality level's values, copied so the job reads no settings.
+    int32_t shadowProjection = 1;
+    float shadowNearPlaneOffset = 0.0f;
+
+    Matrix4x4f worldToShadow[kMaxShadowCascades] = {};
+    CascadeSlice slices[kMaxShadowCascades];
+    Vector4f splitSpheres[kMaxShadowCascades];
+    ShadowCascadeSplits splits;
+    int32_t columns = 1;
+    int32_t rows = 1;
+    int32_t tileWidth = 0;
+    int32_t tileHeight = 0;
+    int32_t slicesDone = 0;
+    int32_t cascadeCount = 1;
+    Matrix4x4f faceViews[kCubeFaceCount];
+    Matrix4x4f faceProjections[kCubeFaceCount];
+    Vector3f faceDirections[kCubeFaceCount];
+    Matrix4x4f spotView;
+    Matrix4x4f spotProjection;
+    float fieldOfView = 60.0f;
+    float aspect = 1.0f;
+    JobFence setupFence;
+
+private:
+    ~ShadowMapJobHeader() override = default;
+};
+
+// Takes the light's type, range, shadow settings and placement into the header (main thread).
+void CopyShadowLightParameters(const SharedLightData& light, ShadowMapJobHeader& header);
