@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Culling/IndexList.h"
 #include "Runtime/Camera/Culling/SceneCulling.h"
 #include "Runtime/Camera/Shadows/ShadowMapJob.h"
@@ -298,6 +300,15 @@ void CullCasterBatch(void* userData, unsigned index)
     // Each batch writes only its own range of the output.
     IndexList range{cull.out->indices + batch.first, 0, batch.end - batch.first};
     CullNodeRangeByShadowPlanes(*cull.parameters, cull.bounds, batch.first, batch.end, range);
+    if (cull.nodes != nullptr)
+    {
+        CullListByMaskAndDistance(*cull.parameters, cull.nodes, cull.bounds, range);
+        int32_t kept = 0;
+        for (int32_t i = 0; i < range.count; ++i)
+            if (cull.nodes[range.indices[i]].renderer->m_CastShadows != 0)
+                range.indices[kept++] = range.indices[i];
+        range.count = kept;
+    }
     batch.survivors = range.count;
 }
 

@@ -16,6 +16,7 @@
 class Camera;
 class Shader;
 struct IndexList;
+struct SceneNode;
 
 constexpr int kMaxLightCullPlanes = 10;
 
@@ -117,6 +118,8 @@ void SetupLightCasterCull(int32_t lightType, const Vector3f& lightPosition, cons
 struct ShadowCasterListCull
 {
     const SceneCullingParameters* parameters = nullptr;
+    // With nodes, survivors of the planes also pass the layer mask and must cast shadows.
+    const SceneNode* nodes = nullptr;
     const AABB* bounds = nullptr;
     int32_t count = 0;
     IndexList* out = nullptr;
