@@ -76,6 +76,8 @@ public:
     int32_t format = kShadowMapFormatShadowMap;
     MinMaxAABB casterBounds;
     dynamic_array<ShadowCasterRecord> casters{kMemTempJobAlloc};
+    // The casters' boxes, copied: the scene may change before the map is drawn.
+    dynamic_array<AABB> casterWorldBounds{kMemTempJobAlloc};
     dynamic_array<ShadowDrawRecord> draws{kMemTempJobAlloc};
 
     // The light, copied when the header is made.
