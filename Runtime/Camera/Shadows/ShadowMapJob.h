@@ -52,6 +52,8 @@ struct ShadowDrawRecord
     int32_t subShaderIndex = 0;
     const Shader* shader = nullptr;
     const void* materialData = nullptr;
+    // The material's 32-bit identifier, which orders draws of one material together.
+    uint32_t materialIdentifier = 0;
 };
 
 // One shadowed light's map for one camera render. Made on the main thread with everything the
