@@ -24,7 +24,8 @@ bool IsEmpty(const MinMaxAABB& box)
 } // namespace
 
 ShadowMapJobHeader* CreateShadowMapJob(const CullResults& results, const ActiveLight& light,
-                                       const MinMaxAABB& receiverBounds, JobQueue* queue)
+                                       const MinMaxAABB& receiverBounds, const ShadowEnvironment& environment,
+                                       JobQueue* queue)
 {
     if (IsEmpty(receiverBounds) || light.shadowedLight == nullptr || !results.shadowCullPrepared)
         return nullptr;
@@ -36,7 +37,6 @@ ShadowMapJobHeader* CreateShadowMapJob(const CullResults& results, const ActiveL
     if (casterCount == 0)
         return nullptr;
 
-    const ShadowEnvironment environment = ShadowEnvironment::Current();
     const SharedLightData& data = *light.light;
     const CameraShadowCullInfo& info = results.shadowCullInfo;
     const ShadowCascadeSplits splits = ComputeShadowCascadeSplits(data.m_Type, info.orthographic, info.nearDistance,

@@ -1,6 +1,7 @@
 #pragma once
 // Starts a shadowed light's map for one camera render (main thread): the cascade splits, the
 // casters its caster culling kept, the map's size and format, then the set-up job on the workers.
+#include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Meshes/Geometry/MinMaxAABB.h"
 
@@ -12,4 +13,5 @@ struct ActiveLight;
 // have a cube map, or the memory budget leaves no map; else a header (one reference, the caller's)
 // whose setupFence is the set-up job's.
 ShadowMapJobHeader* CreateShadowMapJob(const CullResults& results, const ActiveLight& light,
-                                       const MinMaxAABB& receiverBounds, JobQueue* queue = GetJobQueue());
+                                       const MinMaxAABB& receiverBounds, const ShadowEnvironment& environment,
+                                       JobQueue* queue = GetJobQueue());

@@ -1,6 +1,8 @@
 // Starting a light's shadow map from a camera's cull: the silent refusals and a directional map
 // set up on the workers.
 #include "Runtime/Camera/Shadows/CreateShadowMapJob.h"
+#include "Runtime/Camera/Shadows/LightShadowPreparation.h"
+#include "Runtime/Camera/Shadows/ShadowMapCache.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "Runtime/Camera/Shadows/ShadowTestSupport.h"
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -58,18 +61,18 @@ TEST(CreateShadowMapJob, RefusesSilentlyWhenNoMapCanExist)
 {
     LogCapture log;
     ShadowedCull cull(kLightDirectional, {{Vector3f(0, 1, 10), Vector3f(1, 1, 1)}});
-    EXPECT_EQ(CreateShadowMapJob(cull.results, cull.Light(), MinMaxAABB(), nullptr), nullptr);
+    EXPECT_EQ(CreateShadowMapJob(cull.results, cull.Light(), MinMaxAABB(), ShadowEnvironment::Current(), nullptr), nullptr);
     MinMaxAABB noMaximum = kGround;
     noMaximum.m_Max = Vector3f(-MinMaxAABB::kInfinity, -MinMaxAABB::kInfinity, -MinMaxAABB::kInfinity);
-    EXPECT_EQ(CreateShadowMapJob(cull.results, cull.Light(), noMaximum, nullptr), nullptr);
+    EXPECT_EQ(CreateShadowMapJob(cull.results, cull.Light(), noMaximum, ShadowEnvironment::Current(), nullptr), nullptr);
 
     ShadowedCull noCasters(kLightDirectional, {});
-    EXPECT_EQ(CreateShadowMapJob(noCasters.results, noCasters.Light(), kGround, nullptr), nullptr);
+    EXPECT_EQ(CreateShadowMapJob(noCasters.results, noCasters.Light(), kGround, ShadowEnvironment::Current(), nullptr), nullptr);
 
     CapsRestorer restore;
     GetGraphicsCaps().hasRenderToCubemap = false;
     ShadowedCull point(kLightPoint, {{Vector3f(0, 1, 10), Vector3f(1, 1, 1)}});
-    EXPECT_EQ(CreateShadowMapJob(point.results, point.Light(), kGround, nullptr), nullptr);
+    EXPECT_EQ(CreateShadowMapJob(point.results, point.Light(), kGround, ShadowEnvironment::Current(), nullptr), nullptr);
     EXPECT_TRUE(log.GetMessages().empty());
 }
 
@@ -81,7 +84,7 @@ TEST(CreateShadowMapJob, ADirectionalMapIsSetUpOnTheWorkers)
     ShadowedCull cull(kLightDirectional,
                       {{Vector3f(0, 1, 10), Vector3f(1, 1, 1)}, {Vector3f(4, 1, 25), Vector3f(1, 2, 1)}});
     JobQueue queue(2, "Shadow Setup Test Queue", "Shadow Setup Worker");
-    ShadowMapJobHeader* header = CreateShadowMapJob(cull.results, cull.Light(), kGround, &queue);
+    ShadowMapJobHeader* header = CreateShadowMapJob(cull.results, cull.Light(), kGround, ShadowEnvironment::Current(), &queue);
     ASSERT_NE(header, nullptr);
     SyncFence(header->setupFence);
     EXPECT_EQ(header->width, header->height) << "one cascade without screen-space shadows";
@@ -98,5 +101,56 @@ TEST(CreateShadowMapJob, ADirectionalMapIsSetUpOnTheWorkers)
     EXPECT_GT(uv.y, 0.0f);
     EXPECT_LT(uv.y, 1.0f);
     header->ReleaseReference();
+}
+
+TEST(LightShadowPreparation, ACachedMapOrAQualityWithoutShadowsStartsNoJob)
+{
+    CapsRestorer restore;
+    GetGraphicsCaps().maxRenderTextureSize = 4096;
+    ShadowedCull cull(kLightDirectional, {{Vector3f(0, 1, 10), Vector3f(1, 1, 1)}});
+    const_cast<SharedLightData*>(cull.Light().light)->m_OwnerInstanceID = 42;
+    QualitySetting quality;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    ShadowMapCache cache;
+    LightShadowRecord record;
+
+    quality.shadows = 0;
+    PrepareLightShadow(record, cull.Light(), cull.results, cache, kGround, {quality, false, caps}, nullptr);
+    EXPECT_EQ(record.job, nullptr);
+    EXPECT_EQ(record.light, &cull.Light());
+
+    quality.shadows = 1;
+    PrepareLightShadow(record, cull.Light(), cull.results, cache, kGround, {quality, false, caps}, nullptr);
+    ASSERT_NE(record.job, nullptr);
+    EXPECT_EQ(record.cached, nullptr);
+    ReleaseLightShadow(record);
+    EXPECT_EQ(record.job, nullptr);
+
+    CachedShadowMap cached;
+    ASSERT_TRUE(cache.Insert(cached, 42));
+    PrepareLightShadow(record, cull.Light(), cull.results, cache, kGround, {quality, false, caps}, nullptr);
+    EXPECT_EQ(record.job, nullptr);
+    ASSERT_NE(record.cached, nullptr);
+}
+
+TEST(LightShadowPreparation, TheForwardLoopGrowsItsReceiversFirst)
+{
+    CapsRestorer restore;
+    GetGraphicsCaps().maxRenderTextureSize = 4096;
+    ShadowedCull cull(kLightDirectional, {{Vector3f(0, 1, 10), Vector3f(1, 1, 1)}});
+    QualitySetting quality;
+    quality.shadows = 1;
+    ShadowMapCache cache;
+    LightShadowRecord record;
+    PrepareForwardShadowLight(record, cull.Light(), cull.results, cache, kGround, {quality, false, GetGraphicsCaps()},
+                              nullptr);
+    ASSERT_NE(record.job, nullptr);
+    EXPECT_EQ(record.job->receiverBounds.m_Min, kGround.m_Min - Vector3f(0.01f, 0.01f, 0.01f));
+    EXPECT_EQ(record.job->receiverBounds.m_Max, kGround.m_Max + Vector3f(0.01f, 0.01f, 0.01f));
+    ReleaseLightShadow(record);
+
+    PrepareForwardShadowLight(record, cull.Light(), cull.results, cache, MinMaxAABB(),
+                              {quality, false, GetGraphicsCaps()}, nullptr);
+    EXPECT_EQ(record.job, nullptr) << "empty receivers stay empty";
 }
 } // namespace
