@@ -191,6 +191,8 @@ void ScheduleShadowCasterCulling(const SceneCullingParameters& parameters, CullR
         SetupLightCasterCull(light.m_Type, light.m_LocalToWorld.GetPosition(), light.m_LocalToWorld.GetAxisZ(),
                              results.shadowCullInfo, record.casterParameters);
         record.casterParameters.cullingMask = light.m_CullingMask & parameters.cullingMask;
+        SetupLocalLightReach(light.m_Type, light.m_Range, light.m_SpotCotangent, light.m_LocalToWorld.GetPosition(),
+                             light.m_WorldToLocal, record.reach);
         for (int32_t list = 0; list < kRendererListCount; ++list)
         {
             const RendererList& renderers = results.rendererLists[list];
@@ -201,6 +203,7 @@ void ScheduleShadowCasterCulling(const SceneCullingParameters& parameters, CullR
             cull.parameters = &record.casterParameters;
             cull.nodes = renderers.nodes;
             cull.bounds = renderers.bounds;
+            cull.reach = &record.reach;
             cull.count = renderers.count;
             cull.out = &record.casterLists[list];
             ScheduleShadowCasterListCull(cull, queue, record.casterFences[list]);

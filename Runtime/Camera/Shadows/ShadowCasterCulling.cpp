@@ -13,6 +13,7 @@
 #include "Runtime/Core/Jobs/JobBatches.h"
 #include "Runtime/Meshes/Geometry/Clipping.h"
 #include "Runtime/Meshes/Geometry/Intersection.h"
+#include "Runtime/Meshes/Geometry/Sphere.h"
 
 namespace
 {
@@ -291,6 +292,27 @@ void SetupLightCasterCull(int32_t lightType, const Vector3f& lightPosition, cons
     parameters.layerCullMode = kLayerCullNone;
 }
 
+void SetupLocalLightReach(int32_t lightType, float range, float spotCotangent, const Vector3f& position,
+                          const Matrix4x4f& worldToLocal, LocalLightReach& out)
+{
+    out.lightType = -1;
+    if (lightType == kLightSpot)
+    {
+        Matrix4x4f projection;
+        projection.SetPerspectiveCotan(spotCotangent, 0.0001f, range);
+        Matrix4x4f flipZ;
+        flipZ.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+        ExtractProjectionPlanes(projection * (flipZ * worldToLocal), out.spotPlanes);
+        out.lightType = kLightSpot;
+    }
+    else if (lightType == kLightPoint)
+    {
+        out.pointCentre = position;
+        out.pointRadius = range;
+        out.lightType = kLightPoint;
+    }
+}
+
 namespace
 {
 void CullCasterBatch(void* userData, unsigned index)
@@ -307,6 +329,21 @@ void CullCasterBatch(void* userData, unsigned index)
         for (int32_t i = 0; i < range.count; ++i)
             if (cull.nodes[range.indices[i]].renderer->m_CastShadows != 0)
                 range.indices[kept++] = range.indices[i];
+        range.count = kept;
+    }
+    if (cull.reach != nullptr && cull.reach->lightType >= 0)
+    {
+        const LocalLightReach& reach = *cull.reach;
+        const Sphere sphere{reach.pointCentre, reach.pointRadius};
+        int32_t kept = 0;
+        for (int32_t i = 0; i < range.count; ++i)
+        {
+            const AABB& box = cull.bounds[range.indices[i]];
+            const bool reached = reach.lightType == kLightSpot ? IntersectAABBFrustum(box, reach.spotPlanes)
+                                                               : IntersectAABBSphere(box, sphere);
+            if (reached)
+                range.indices[kept++] = range.indices[i];
+        }
         range.count = kept;
     }
     batch.survivors = range.count;

@@ -115,12 +115,27 @@ void SetupLightCasterCull(int32_t lightType, const Vector3f& lightPosition, cons
 // Culls one renderer list's boxes by the parameters' planes into out (which must hold count
 // indices) on the job workers: batches of at least 4096, joined in order by a combine job that
 // alone compacts the list; a null queue culls inline. The caller waits on fence before reading out.
+// A local light's own reach, which its casters must also touch: a spot light's frustum (near 0.0001,
+// far its range) or a point light's range sphere.
+struct LocalLightReach
+{
+    int32_t lightType = -1;
+    Plane spotPlanes[kFrustumPlaneCount];
+    Vector3f pointCentre = Vector3f::zero;
+    float pointRadius = 0.0f;
+};
+// Spot and point lights get their reach; other types none (lightType -1).
+void SetupLocalLightReach(int32_t lightType, float range, float spotCotangent, const Vector3f& position,
+                          const Matrix4x4f& worldToLocal, LocalLightReach& out);
+
 struct ShadowCasterListCull
 {
     const SceneCullingParameters* parameters = nullptr;
     // With nodes, survivors of the planes also pass the layer mask and must cast shadows.
     const SceneNode* nodes = nullptr;
     const AABB* bounds = nullptr;
+    // Null for directional lights.
+    const LocalLightReach* reach = nullptr;
     int32_t count = 0;
     IndexList* out = nullptr;
     // Filled by the schedule: the batches and their survivors.

@@ -303,4 +303,49 @@ TEST(ShadowCasterCulling, OneCloseFitCascadeLeavesTheMasks)
     ComputeCascadeCasterMasks(&caster, 1, &slice, 1, 0, Vector3f::xAxis, Vector3f::zAxis, -Vector3f::yAxis, info);
     EXPECT_EQ(caster.cascadeMask, 1);
 }
+
+std::vector<int32_t> CullWithReach(const SceneCullingParameters& parameters, const std::vector<AABB>& boxes,
+                                   const LocalLightReach* reach)
+{
+    std::vector<int32_t> indices(boxes.size());
+    IndexList out{indices.data(), 0, int32_t(indices.size())};
+    ShadowCasterListCull cull;
+    cull.parameters = &parameters;
+    cull.bounds = boxes.data();
+    cull.reach = reach;
+    cull.count = int32_t(boxes.size());
+    cull.out = &out;
+    JobFence fence;
+    ScheduleShadowCasterListCull(cull, nullptr, fence);
+    indices.resize(size_t(out.count));
+    return indices;
+}
+
+TEST(ShadowCasterCulling, LocalLightsKeepOnlyCastersWithinTheirReach)
+{
+    const Vector3f position(0, 0, 0);
+    const CameraShadowCullInfo info = MakeInfo(MakeView(position), position, 50.0f);
+    const Vector3f light(0, 0, 20);
+    SceneCullingParameters parameters;
+    SetupLightCasterCull(kLightPoint, light, Vector3f::zAxis, info, parameters);
+    // Both boxes lie in the view; only the first is within the light's range of 5.
+    const std::vector<AABB> boxes = {{Vector3f(0, 0, 23), Vector3f(0.5f, 0.5f, 0.5f)},
+                                     {Vector3f(0, 0, 40), Vector3f(0.5f, 0.5f, 0.5f)},
+                                     {Vector3f(0, 3, 17), Vector3f(0.5f, 0.5f, 0.5f)}};
+    EXPECT_EQ(CullWithReach(parameters, boxes, nullptr), (std::vector<int32_t>{0, 1, 2}));
+    LocalLightReach point;
+    SetupLocalLightReach(kLightPoint, 5.0f, 1.0f, light, Matrix4x4f::identity, point);
+    EXPECT_EQ(CullWithReach(parameters, boxes, &point), (std::vector<int32_t>{0, 2}));
+
+    // A spot at the light looking along +z with a 90 degree cone and range 30: the box behind it
+    // is outside.
+    Matrix4x4f worldToLocal;
+    worldToLocal.SetTranslate(-light);
+    LocalLightReach spot;
+    SetupLocalLightReach(kLightSpot, 30.0f, 1.0f, light, worldToLocal, spot);
+    EXPECT_EQ(CullWithReach(parameters, boxes, &spot), (std::vector<int32_t>{0, 1}));
+    LocalLightReach none;
+    SetupLocalLightReach(kLightDirectional, 5.0f, 1.0f, light, worldToLocal, none);
+    EXPECT_EQ(none.lightType, -1);
+}
 } // namespace

@@ -13,6 +13,7 @@ struct ShadowedLightCullRecord
     IndexList casterLists[kRendererListCount];
     JobFence casterFences[kRendererListCount];
     SceneCullingParameters casterParameters;
+    LocalLightReach reach;
     ShadowCasterListCull listCulls[kRendererListCount];
 
     void WaitForCasters()
