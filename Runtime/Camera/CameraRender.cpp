@@ -17,6 +17,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -60,6 +61,12 @@ void Camera::CustomCull(const CullParameters& parameters, CullResults& results)
     const OcclusionData* occlusion = (parameters.cullFlags & kCullFlagOcclusion) ? scene.GetOcclusionData() : nullptr;
     results.PrepareOcclusion(occlusion);
     CalculateCullingParameters(results.parameters);
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    PrepareCameraShadowCull(ShadowCullCameraView::FromCamera(*this), GetPosition(), GetEffectiveShadowDistance(),
+                            quality != nullptr ? quality->GetCurrent().shadowProjection : 1, results.shadowCullInfo);
+    results.shadowCullInfo.camera = this;
+    results.shadowCullInfo.cameraParameters = &results.parameters;
+    results.shadowCullPrepared = true;
     if (results.occlusion.enabled)
     {
         results.parameters.occlusionData = occlusion;

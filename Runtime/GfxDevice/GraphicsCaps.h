@@ -153,6 +153,11 @@ struct GraphicsCaps
     bool hasDepthTexture = false;
     bool hasDepthStencilTexture = false;
     bool hasNativeShadowMap = false;
+    // Point-light shadow cube maps keep distances packed in 8-bit RGBA (the OpenGL ES device).
+    bool pointShadowDistancesInRGBA8 = false;
+    // Shadow bias is applied twice as strongly (the OpenGL ES device).
+    bool doublesShadowBias = false;
+    bool softShadowsUnavailable = false;
     bool clearPathFlag = false;
     bool shadowPathFlag = false;
     bool hasTwoSidedStencil = false;

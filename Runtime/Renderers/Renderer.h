@@ -13,6 +13,7 @@
 #include "Runtime/Core/GameObjects/IntrusiveList.h"
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Meshes/Mesh.h"
 
 class ClassRegistry;
 class LODGroup;

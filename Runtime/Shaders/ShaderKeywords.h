@@ -18,9 +18,14 @@ constexpr int kShaderKeywordCapacity = 128;
 // Built-in keyword indices the engine reads itself.
 enum BuiltinShaderKeyword : int32_t
 {
+    kKeywordShadowsOff = 5,
     kKeywordShadowsDepth = 6,
     kKeywordShadowsScreen = 7,
     kKeywordShadowsCube = 8,
+    kKeywordShadowsSoft = 9,
+    kKeywordShadowsSplitSpheres = 10,
+    kKeywordShadowsNative = 11,
+    kKeywordShadowsSingleCascade = 12,
 };
 
 struct ShaderKeywordSet

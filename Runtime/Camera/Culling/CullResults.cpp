@@ -176,6 +176,41 @@ void AddShadowedLightRecords(CullResults& results, size_t first)
     }
 }
 
+// Each shadowed light's casters, per non-empty renderer list, on the workers: all of a list's
+// renderers, visible or not, may shadow what the camera sees.
+void ScheduleShadowCasterCulling(const SceneCullingParameters& parameters, CullResults& results, size_t firstRecord,
+                                 JobQueue* queue)
+{
+    if (!results.shadowCullPrepared)
+        return;
+    for (size_t r = firstRecord; r < results.shadowedLights.size(); ++r)
+    {
+        ShadowedLightCullRecord& record = results.shadowedLights[r];
+        const SharedLightData& light = *results.visibleLights.lights[size_t(record.visibleLightIndex)].light;
+        record.casterParameters = parameters;
+        SetupLightCasterCull(light.m_Type, light.m_LocalToWorld.GetPosition(), light.m_LocalToWorld.GetAxisZ(),
+                             results.shadowCullInfo, record.casterParameters);
+        record.casterParameters.cullingMask = light.m_CullingMask & parameters.cullingMask;
+        SetupLocalLightReach(light.m_Type, light.m_Range, light.m_SpotCotangent, light.m_LocalToWorld.GetPosition(),
+                             light.m_WorldToLocal, record.reach);
+        for (int32_t list = 0; list < kRendererListCount; ++list)
+        {
+            const RendererList& renderers = results.rendererLists[list];
+            if (renderers.count == 0)
+                continue;
+            AllocateIndexList(record.casterLists[list], renderers.count);
+            ShadowCasterListCull& cull = record.listCulls[list];
+            cull.parameters = &record.casterParameters;
+            cull.nodes = renderers.nodes;
+            cull.bounds = renderers.bounds;
+            cull.reach = &record.reach;
+            cull.count = renderers.count;
+            cull.out = &record.casterLists[list];
+            ScheduleShadowCasterListCull(cull, queue, record.casterFences[list]);
+        }
+    }
+}
+
 bool QualityAllowsShadows()
 {
     const QualitySettings* quality = GetQualitySettingsPtr();
@@ -223,6 +258,8 @@ CullResults::~CullResults()
 
 void CullResults::WaitForJobs()
 {
+    for (ShadowedLightCullRecord& record : shadowedLights)
+        record.WaitForCasters();
     SyncFence(occlusionFence);
     SyncFence(sceneCullFence);
     SyncFence(nodeFence);
@@ -276,6 +313,7 @@ void CullLightData(const SharedLightData* const* lights, int32_t count, const Sc
     results.visibleLights.lights.reserve(results.visibleLights.lights.size() + size_t(count));
 
     AddDirectionalActiveLights(gathered.directional.data(), int32_t(gathered.directional.size()), results.visibleLights);
+    const size_t firstRecord = results.shadowedLights.size();
     AddShadowedLightRecords(results, 0);
 
     LightCullingOutput culled;
@@ -287,6 +325,7 @@ void CullLightData(const SharedLightData* const* lights, int32_t count, const Sc
     AddLocalActiveLights(parameters, gathered, culled, results.visibleLights);
     if (QualityAllowsShadows() && parameters.renderingPath != 0)
         AddShadowedLightRecords(results, firstLocal);
+    ScheduleShadowCasterCulling(parameters, results, firstRecord, queue);
 }
 
 void CullLights(const SceneCullingParameters& parameters, CullResults& results, JobQueue* queue)
@@ -345,6 +384,9 @@ void CullScene(const SceneCullingParameters& parameters, Camera& camera, CullRes
         }
         nodes[i].transformInfo = nodes[i].renderer->GetTransformInfo();
     }
+    // Caster jobs read the scene's nodes too.
+    for (ShadowedLightCullRecord& record : results.shadowedLights)
+        record.WaitForCasters();
     if (scene != nullptr)
         scene->SetLocked(false);
 

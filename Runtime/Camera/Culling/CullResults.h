@@ -64,6 +64,9 @@ public:
     // One per render node and the total: node k's lights are objectLightPairs[offsets[k] .. offsets[k + 1]).
     dynamic_array<uint32_t> objectLightOffsets = dynamic_array<uint32_t>(kMemTempJobAlloc);
     dynamic_array<ShadowedLightCullRecord> shadowedLights{kMemTempJobAlloc};
+    // The camera's part of shadow caster culling; without it shadowed lights get no casters.
+    CameraShadowCullInfo shadowCullInfo;
+    bool shadowCullPrepared = false;
     SceneCullingParameters parameters;
     // The LOD managers' selections the parameters point at, by manager index.
     CullingLODSet lodSets[kMaxCameraLODManagers];

@@ -8,6 +8,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullSceneTestSupport.h"
+#include "Runtime/Camera/Shadows/ShadowTestSupport.h"
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -668,6 +669,61 @@ TEST_F(LightCullingTest, ScreenRectanglesBoundsAndPlaneFlags)
     const ActiveLight& atCameraRecord = active.lights[2];
     EXPECT_EQ(atCameraRecord.screenRect, Rectf(0.0f, 0.0f, 1.0f, 1.0f)) << "clipped at the near plane, clamped";
     EXPECT_TRUE(atCameraRecord.crossesNearPlane);
+}
+
+TEST_F(LightCullingTest, ShadowedLightsGetTheCastersOfEveryRendererListOnTheWorkers)
+{
+    SharedLightData* sun = const_cast<SharedLightData*>(Make({.intensity = 1.0f, .shadows = 1}));
+    // Shining down and a little forward.
+    const Vector3f forward = Normalize(Vector3f(0.0f, -1.0f, 0.3f));
+    const Vector3f right = Vector3f::xAxis;
+    sun->m_LocalToWorld.SetAxesAndPosition(right, Cross(forward, right), forward, Vector3f::zero);
+    sun->m_CullingMask = ~(1u << 3);
+    CullTestScene scene = CullTestScene::MakeRandom({3000, 6000, 500, 500, 0}, 76);
+    for (size_t i = 0; i < scene.renderers.size(); i += 7)
+        scene.renderers[i]->m_CastShadows = 0;
+
+    const SharedLightData* lights[] = {sun};
+    CullResults results;
+    scene.Attach(results);
+    results.shadowCullInfo = MakeShadowTestInfo(Vector3f(0, 5, -40), 40.0f);
+    results.shadowCullPrepared = true;
+    JobQueue queue(3, "Caster List Test Queue", "Caster List Worker");
+    CullLightData(lights, 1, Parameters(), results, &queue);
+    results.WaitForJobs();
+    ASSERT_EQ(results.shadowedLights.size(), 1u);
+    const ShadowedLightCullRecord& record = results.shadowedLights[0];
+    const SceneCullingParameters& planes = record.casterParameters;
+    EXPECT_GT(planes.cullingPlaneCount, 0);
+    EXPECT_EQ(planes.cullingMask, ~(1u << 3));
+
+    int32_t total = 0;
+    for (int32_t list = 0; list < kRendererListCount; ++list)
+    {
+        std::vector<int32_t> expected;
+        for (size_t i = 0; i < scene.nodes[size_t(list)].size(); ++i)
+        {
+            const SceneNode& node = scene.nodes[size_t(list)][i];
+            if (node.renderer == nullptr || node.pendingRemoval || node.layer == 3 || node.renderer->m_CastShadows == 0)
+                continue;
+            if (IntersectAABBPlaneBounds(scene.bounds[size_t(list)][i], planes.cullingPlanes, planes.cullingPlaneCount))
+                expected.push_back(int32_t(i));
+        }
+        const IndexList& casters = record.casterLists[list];
+        EXPECT_EQ(std::vector<int32_t>(casters.indices, casters.indices + casters.count), expected) << list;
+        EXPECT_LT(casters.count, int32_t(scene.nodes[size_t(list)].size()) + (list == 4 ? 1 : 0));
+        total += casters.count;
+    }
+    EXPECT_GT(total, 100);
+
+    // Without the camera's part there is nothing to cull casters with.
+    CullResults unprepared;
+    scene.Attach(unprepared);
+    CullLightData(lights, 1, Parameters(), unprepared, &queue);
+    unprepared.WaitForJobs();
+    ASSERT_EQ(unprepared.shadowedLights.size(), 1u);
+    for (const IndexList& casters : unprepared.shadowedLights[0].casterLists)
+        EXPECT_EQ(casters.count, 0);
 }
 
 TEST_F(LightCullingTest, ARectangleOfAtMostTenMillionthsIsNotRendered)

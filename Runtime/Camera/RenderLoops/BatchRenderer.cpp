@@ -34,6 +34,8 @@ int32_t LODFadeSignClass(float fade)
     return fade < 0.0f ? -1 : (fade > 0.0f ? 1 : 0);
 }
 
+}  // namespace
+
 bool LODFadesDiffer(float a, float b)
 {
     const int32_t signClass = LODFadeSignClass(a);
@@ -43,7 +45,6 @@ bool LODFadesDiffer(float a, float b)
         return std::fabs(a - b) > kNegativeLODFadeTolerance;
     return std::floor(kLODFadeSteps * a) != std::floor(kLODFadeSteps * b);
 }
-}  // namespace
 
 bool RenderStateKeyDiffers(const RenderStateKey& a, const RenderStateKey& b)
 {

@@ -50,6 +50,9 @@ struct RenderStateKey
     float lodFade = 0.0f;
 };
 
+// Whether two LOD fades need different pass set-ups: by sign class (negative, zero, positive), by
+// more than 1e-6 between two negatives, by their 1/16 step between two non-negatives.
+bool LODFadesDiffer(float a, float b);
 // True when anything but the LOD fade differs, or when the fades differ: by sign class
 // (negative, zero, positive), by more than 1e-6 between two negatives, by their 1/16 step
 // between two non-negatives.

@@ -417,6 +417,8 @@ void DetectGLESCaps(GLWrapperGLES& api, GraphicsCaps& caps, int32_t& level)
     caps.maxRenderTextureSize = api.GetInteger(GL_MAX_RENDERBUFFER_SIZE);
     caps.hasNativeShadowMap = notES2 || listed({"GL_EXT_shadow_samplers"});
     caps.hasShadows = caps.hasNativeShadowMap;
+    caps.pointShadowDistancesInRGBA8 = true;
+    caps.doublesShadowBias = true;
     gles.hasMapBuffer = core || unclamped({"GL_OES_mapbuffer", "GL_ARB_vertex_buffer_object"});
     gles.hasMapBufferRange = coreOrES3 || unclamped({"GL_EXT_map_buffer_range", "GL_ARB_map_buffer_range"});
     gles.hasCopyBuffer = coreOrES3 || unclamped({"GL_ARB_copy_buffer"});

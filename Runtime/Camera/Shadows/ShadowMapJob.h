@@ -1,0 +1,126 @@
+#pragma once
+// The records a light's shadow map is drawn from: per cascade its fitted light view and
+// projection, per caster the draws and the cascades it reaches. The set-up job writes them; the
+// map's drawing reads them after waiting for the job.
+#include <cstdint>
+
+#include "Runtime/Camera/Shadows/ShadowCasterCulling.h"
+#include "Runtime/Camera/Shadows/ShadowMaps.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/Meshes/Geometry/MinMaxAABB.h"
+
+class Shader;
+
+struct CascadeSlice
+{
+    bool enabled = false;
+    // The light's axes with the chosen light position.
+    Matrix4x4f lightMatrix = Matrix4x4f::identity;
+    Matrix4x4f worldToLight = Matrix4x4f::identity;
+    Matrix4x4f projection = Matrix4x4f::identity;
+    Matrix4x4f viewProjection = Matrix4x4f::identity;
+    // World to texture space of this cascade alone (before its tile of the map is chosen).
+    Matrix4x4f shadowMatrix = Matrix4x4f::identity;
+    Vector3f sphereCentre = Vector3f::zero;
+    float sphereRadius = -1000000000.0f;
+    float texelSizeX = 0.0f;
+    float texelSizeY = 0.0f;
+    float splitNear = 0.0f;
+    float splitFar = 0.0f;
+    float lightNear = 0.0f;
+    float lightFar = 0.0f;
+};
+
+struct ShadowCasterRecord
+{
+    const AABB* worldBounds = nullptr;
+    float lodFade = 0.0f;
+    int32_t nodeIndex = 0;
+    // Bit c: draw into cascade (or cube face) c.
+    int32_t cascadeMask = 1;
+    int64_t firstDraw = 0;
+    int64_t endDraw = 0;
+};
+
+struct ShadowDrawRecord
+{
+    int32_t subMeshIndex = 0;
+    int32_t subShaderIndex = 0;
+    const Shader* shader = nullptr;
+    const void* materialData = nullptr;
+    // The material's 32-bit identifier, which orders draws of one material together.
+    uint32_t materialIdentifier = 0;
+};
+
+// One shadowed light's map for one camera render. Made on the main thread with everything the
+// set-up job reads (the camera's cull info, the receivers, the light and the quality values copied
+// in), then handed to the job; nothing touches it again until its fence has been waited for.
+class ShadowMapJobHeader : public ThreadSharedObject
+{
+public:
+    static constexpr int kCubeFaceCount = 6;
+
+    ShadowMapJobHeader();
+    // Drops one reference; the last frees the header.
+    void ReleaseReference() { Release(kMemTempJobAlloc); }
+
+    CameraShadowCullInfo cullInfo;
+    // Held by value: the caller's box may not outlive the job.
+    MinMaxAABB receiverBounds;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool cube = false;
+    int32_t resolutionShift = 0;
+    int32_t format = kShadowMapFormatShadowMap;
+    MinMaxAABB casterBounds;
+    dynamic_array<ShadowCasterRecord> casters{kMemTempJobAlloc};
+    // The casters' boxes, copied: the scene may change before the map is drawn.
+    dynamic_array<AABB> casterWorldBounds{kMemTempJobAlloc};
+    dynamic_array<ShadowDrawRecord> draws{kMemTempJobAlloc};
+
+    // The light, copied when the header is made.
+    int32_t lightType = 1;
+    float lightRange = 10.0f;
+    int32_t shadowType = 1;
+    float bias = 0.05f;
+    float normalBias = 0.4f;
+    float nearPlane = 0.2f;
+    float spotCotangent = 1.0f;
+    Vector3f lightPosition = Vector3f::zero;
+    Vector3f lightForward = Vector3f::zAxis;
+    Vector3f lightX = Vector3f::xAxis;
+    Vector3f lightY = Vector3f::yAxis;
+    Matrix4x4f lightWorldToLocal = Matrix4x4f::identity;
+    // The quality level's values, copied so the job reads no settings.
+    int32_t shadowProjection = 1;
+    float shadowNearPlaneOffset = 0.0f;
+
+    Matrix4x4f worldToShadow[kMaxShadowCascades] = {};
+    CascadeSlice slices[kMaxShadowCascades];
+    Vector4f splitSpheres[kMaxShadowCascades];
+    ShadowCascadeSplits splits;
+    int32_t columns = 1;
+    int32_t rows = 1;
+    int32_t tileWidth = 0;
+    int32_t tileHeight = 0;
+    int32_t slicesDone = 0;
+    int32_t cascadeCount = 1;
+    Matrix4x4f faceViews[kCubeFaceCount];
+    Matrix4x4f faceProjections[kCubeFaceCount];
+    Vector3f faceDirections[kCubeFaceCount];
+    Matrix4x4f spotView;
+    Matrix4x4f spotProjection;
+    float fieldOfView = 60.0f;
+    float aspect = 1.0f;
+    JobFence setupFence;
+
+private:
+    ~ShadowMapJobHeader() override = default;
+};
+
+// Takes the light's type, range, shadow settings and placement into the header (main thread).
+void CopyShadowLightParameters(const SharedLightData& light, ShadowMapJobHeader& header);
