@@ -1,10 +1,13 @@
 // The per-frame skinning batch: 100 visible renderers of 4,096 vertices (position, normal,
 // tangent) skinned with four bones a vertex out of 16, on a queue of 0 and of 4 workers, beside
 // one thread running the same kernel over the same records. A batch frame also computes every
-// renderer's bone matrices and fills one record per renderer, as the player's frame does.
+// renderer's bone matrices and fills one record per renderer, as the player's frame does. On
+// the OpenGL ES device (llvmpipe) the batch by transform feedback runs beside the same batch on
+// the CPU into the device's buffers.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
@@ -12,7 +15,12 @@
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/GfxDevice/GLES/GLESDeviceScope.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/Skinning/SkinJob.h"
@@ -30,7 +38,15 @@ void RegisterSkinningBenchmarkClasses(ClassRegistry& registry)
 {
     RegisterMeshClasses(registry);
     RegisterRendererClasses(registry);
+    RegisterPlayerManagerClasses(registry);
 }
+
+enum class SceneDevice
+{
+    kRecording,
+    kGLESOnCPU,
+    kGLESOnGPU,
+};
 
 // A 64 x 64 sheet whose every vertex hangs on four neighbouring bones of a row of 16.
 Mesh& NewSheet()
@@ -72,15 +88,28 @@ Mesh& NewSheet()
 }
 
 // 100 visible renderers of the sheet, each with its own row of slightly bent bones, on the
-// recording device and a process-wide queue of the given worker count.
+// recording device or the OpenGL ES device (GPU skinning on or off) and a process-wide queue of
+// the given worker count.
 class SkinnedScene
 {
 public:
-    explicit SkinnedScene(int32_t workers) : m_Environment(&RegisterSkinningBenchmarkClasses)
+    explicit SkinnedScene(int32_t workers, SceneDevice device = SceneDevice::kRecording)
+        : m_Environment(&RegisterSkinningBenchmarkClasses)
     {
         SetProcessorCountOverride(workers + 1);
         CreateJobQueue("Skinning Benchmark", "Skinning Worker");
-        SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x));
+        if (device == SceneDevice::kRecording)
+            SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x));
+        else
+        {
+            m_GLES = std::make_unique<glestest::DeviceScope>();
+            if (!m_GLES->Get())
+                return;
+            m_Settings = CreateObject<PlayerSettings>(kMemBaseObject);
+            m_Settings->Reset();
+            m_Settings->gpuSkinning = device == SceneDevice::kGLESOnGPU;
+            SetManagerAt(kPlayerSettingsSlot, m_Settings);
+        }
         Mesh& sheet = NewSheet();
         for (int32_t r = 0; r < kBatchRenderers; ++r)
         {
@@ -109,14 +138,22 @@ public:
     ~SkinnedScene()
     {
         SkinnedRendererList::Clear();
+        SetManagerAt(kPlayerSettingsSlot, nullptr);
         DestroyAllLiveObjects();
-        DestroyGfxDevice();
+        if (m_GLES)
+            m_GLES.reset();
+        else
+            DestroyGfxDevice();
         DestroyJobQueue();
         SetProcessorCountOverride(0);
     }
     static RecordingGfxDevice& Device() { return static_cast<RecordingGfxDevice&>(GetGfxDevice()); }
 
+    bool HasDevice() const { return !m_GLES || m_GLES->Get(); }
+
     ObjectModelEnvironment m_Environment;
+    std::unique_ptr<glestest::DeviceScope> m_GLES;
+    PlayerSettings* m_Settings = nullptr;
     std::vector<SkinnedMeshRenderer*> renderers;
 };
 
@@ -159,4 +196,26 @@ void BM_SkinSameRecordsOnOneThread(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kBatchRenderers * kSheetVertices);
 }
 BENCHMARK(BM_SkinSameRecordsOnOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The frame batch on llvmpipe: by transform feedback, and on four workers into mapped buffers.
+void BM_SkinVisibleRenderersOnGLES(benchmark::State& state)
+{
+    const bool gpu = state.range(0) != 0;
+    SkinnedScene scene(4, gpu ? SceneDevice::kGLESOnGPU : SceneDevice::kGLESOnCPU);
+    if (!scene.HasDevice() || (gpu && !GetGraphicsCaps().hasGPUSkinning))
+    {
+        state.SkipWithError("no OpenGL ES device with GPU skinning");
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    for (auto _ : state)
+    {
+        SkinnedMeshRenderer::SkinVisibleRenderers(1, nullptr);
+        device.EndGeometryJobFrame();
+        device.FinishRendering();
+    }
+    if (SkinnedMeshRenderer::GetLastBatchStats().gpuRecords != (gpu ? kBatchRenderers : 0))
+        state.SkipWithError("the batch did not take the path asked for");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBatchRenderers * kSheetVertices);
+}
+BENCHMARK(BM_SkinVisibleRenderersOnGLES)->ArgName("gpu")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
