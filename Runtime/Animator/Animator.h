@@ -12,12 +12,6 @@ public:
     static constexpr int32_t kEventBindingsTornDown = 3;
 
     Animator(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
-    // Its bindings go with it: whoever bound to its skeleton hears so.
-    void Cleanup() override
-    {
-        InvokeEvent(kEventBindingsTornDown);
-        Super::Cleanup();
-    }
 
 protected:
     ~Animator() override = default;

@@ -14,6 +14,7 @@
 #include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Hashing/CRC32.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -584,7 +585,8 @@ void SkinnedMeshRenderer::WaitForPoseJob()
 
 void SkinnedMeshRenderer::HandleAnimatorEvent(void* userData, Object*, int32_t kind)
 {
-    if (kind == Animator::kEventBindingsTornDown)
+    // A destroyed animator says so only through the object's own notice.
+    if (kind == Animator::kEventBindingsTornDown || kind == kWillDestroyEvent)
         static_cast<SkinnedMeshRenderer*>(userData)->ClearAnimatorBinding();
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/IAnimation.h"
 #include "Runtime/Camera/RenderNodes.h"
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -525,6 +526,25 @@ TEST_F(SkinnedMeshRendererTest, ASkinIndexPastTheBindPosesIsReportedAndNothingIs
     EXPECT_EQ(Device().CountCalls(GfxDeviceCall::DrawBuffers), 0u);
 }
 
+TEST_F(SkinnedMeshRendererTest, ARenderNodeDrawsTheMeshWithTheDeformedVerticesAsItsFirstStream)
+{
+    ArmRig rig = NewArmRig(Vector3f(0, 0, 0), 90.0f, 4);
+    MakeVisible(*rig.renderer);
+    RenderNodeQueue queue;
+    const int32_t index = rig.renderer->AddAsRenderNode(queue, 0, 0, -1);
+    ASSERT_EQ(index, 0);
+    EXPECT_FALSE(rig.renderer->IsSkinRequested()) << "skinned on demand";
+    const RenderNode& node = queue.GetNode(0);
+    EXPECT_EQ(node.batchKey, uint32_t(kRendererSkinnedMesh));
+    const MeshRenderNodeData& record = *queue.GetFrameData<MeshRenderNodeData>(uint32_t(node.customDataOffset));
+    EXPECT_EQ(record.replacementStream, rig.renderer->GetOutputVertexBuffer());
+    MeshBuffers buffers;
+    ASSERT_TRUE(GetMeshRenderNodeBuffers(record, 1u << kShaderChannelVertex, buffers));
+    EXPECT_EQ(buffers.streams[0].buffer, rig.renderer->GetOutputVertexBuffer());
+    ExpectArmShape(OutputPositions(*rig.renderer), 4, 90.0f, 1e-5f);
+    queue.Cleanup();
+}
+
 TEST_F(SkinnedMeshRendererTest, BonesShorterThanTheBindPosesGiveNoRecord)
 {
     ArmRig rig = NewArmRig(Vector3f(0, 0, 0), 0.0f, 4);
@@ -592,6 +612,11 @@ TEST_F(SkinnedMeshRendererTest, AnAnimatorBindsTheBonesByNameAndTheRootByItsPath
         animator.InvokeEvent(Animator::kEventBindingsTornDown);
         EXPECT_EQ(rig.renderer->GetBoundAnimator(), nullptr);
         EXPECT_TRUE(rig.renderer->GetSkeletonIndices().empty());
+        // So does its destruction, which leaves the renderer no pointer to it.
+        rig.renderer->BindToAnimator();
+        ASSERT_EQ(rig.renderer->GetBoundAnimator(), &animator);
+        DestroyObjectChecked(&animator);
+        EXPECT_EQ(rig.renderer->GetBoundAnimator(), nullptr);
     }
 }
 
