@@ -55,6 +55,9 @@ struct GfxDeviceStats
     int32_t renderTargetChanges = 0;
     int32_t vertexBufferUploads = 0;
     int32_t indexBufferUploads = 0;
+    // Meshes and vertices skinned on the GPU.
+    int32_t gpuSkinnedMeshes = 0;
+    int32_t gpuSkinnedVertices = 0;
     int32_t usedTextureCount = 0;
     uint64_t usedTextureBytes = 0;
     int32_t renderTextureCount = 0;

@@ -136,6 +136,9 @@ enum GPUSkinChannels : uint32_t
 struct GPUSkinningInfo
 {
     GfxBuffer* sourceBuffer = nullptr;
+    // Where the skin records lie: from sourceOffset in this buffer, or in the source buffer
+    // when none is given.
+    GfxBuffer* skinBuffer = nullptr;
     uint32_t sourceOffset = 0;
     uint32_t sourceStride = 0;
     GPUSkinPoseBuffer* pose = nullptr;

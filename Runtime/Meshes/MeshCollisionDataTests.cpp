@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
@@ -41,6 +42,16 @@ public:
     void ReleaseConvexMesh(PhysicsCollisionMesh* mesh) override
     {
         calls.push_back("release convex " + std::to_string(uintptr_t(mesh) / 16));
+    }
+    // Cloth is no part of the collision meshes: any call is recorded as a fault of the test.
+    void SetClothSkinnedVertices(Cloth&, const void*, const void*, const void*, uint32_t, int32_t, bool) override
+    {
+        calls.push_back("cloth vertices");
+    }
+    AABB GetClothWorldBounds(const Cloth&) override
+    {
+        calls.push_back("cloth bounds");
+        return AABB::zero;
     }
 
     std::vector<std::string> calls;

@@ -4,6 +4,8 @@
 // owners keep the handles and give them back through the matching release.
 #include <cstdint>
 
+struct AABB;
+class Cloth;
 class Matrix4x4f;
 class Mesh;
 // A cooked physics mesh, opaque outside the module.
@@ -26,6 +28,14 @@ public:
     virtual PhysicsCollisionMesh* CreatePhysicsMeshFromBytes(bool convex, const uint8_t* bytes, uint32_t count) = 0;
     virtual void ReleaseTriangleMesh(PhysicsCollisionMesh* mesh) = 0;
     virtual void ReleaseConvexMesh(PhysicsCollisionMesh* mesh) = 0;
+
+    // A cloth's skinned source vertices (normals and tangents may be null), stride bytes apart;
+    // with applyNow the cloth takes them over at once.
+    virtual void SetClothSkinnedVertices(Cloth& cloth, const void* vertices, const void* normals,
+                                         const void* tangents, uint32_t stride, int32_t vertexCount,
+                                         bool applyNow) = 0;
+    // The cloth's world bounds after its simulation step.
+    virtual AABB GetClothWorldBounds(const Cloth& cloth) = 0;
 
 protected:
     ~IPhysics() = default;

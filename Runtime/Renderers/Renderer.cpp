@@ -291,6 +291,12 @@ void Renderer::SyncPendingList(bool active)
         m_RegistrationLink.Unlink();
 }
 
+void Renderer::QueueSceneRegistrationUpdate()
+{
+    if (!m_RegistrationLink.IsLinked())
+        m_RegistrationLink.InsertAfter(s_PendingRegistrations);
+}
+
 void Renderer::UpdateSceneRegistration()
 {
     if (!ShouldBeInScene())
@@ -649,17 +655,6 @@ bool GetMeshRenderNodeBuffers(const MeshRenderNodeData& record, uint32_t channel
     return out.indexBuffer || out.streamCount;
 }
 
-void SkinnedMeshRenderer::BakeMesh(Mesh& target) const
-{
-    const Mesh* source = GetSharedMesh();
-    if (!source)
-    {
-        target.Clear(false);
-        return;
-    }
-    target.CopyGeometryFrom(*source);
-}
-
 namespace
 {
 // What a rect transform's reset takes from its sprite renderer's sprite.
@@ -681,7 +676,8 @@ void RegisterRendererClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<MeshFilter>(registry, &MeshFilter::InitializeClass);
     RegisterClassCallbacksOf<Renderer>(registry, &Renderer::InitializeClass, nullptr, &Renderer::CleanupClass);
     RegisterClassCallbacksOf<MeshRenderer>(registry, &MeshRenderer::InitializeClass);
-    RegisterClassCallbacksOf<SkinnedMeshRenderer>(registry);
+    RegisterClassCallbacksOf<SkinnedMeshRenderer>(registry, &SkinnedMeshRenderer::InitializeClass, nullptr,
+                                                  &SkinnedMeshRenderer::CleanupClass);
     RegisterClassCallbacksOf<LineRenderer>(registry);
     RegisterClassCallbacksOf<TrailRenderer>(registry);
     RegisterClassCallbacksOf<SpriteRenderer>(registry, &SpriteRenderer::InitializeClass, nullptr,

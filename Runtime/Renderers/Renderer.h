@@ -114,7 +114,7 @@ public:
     LODGroup* GetLODGroup() const { return m_LODGroup; }
     void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
 
-    void UpdateSceneRegistration();
+    virtual void UpdateSceneRegistration();
     void AddToScene();
     void RemoveFromScene();
 
@@ -134,6 +134,8 @@ protected:
     ~Renderer() override;
     // Drawing is each subclass's own; one that does not draw yet says so once.
     void ReportRenderUnsupported(const char* className) const;
+    // Queues the renderer for the next pass over pending registrations.
+    void QueueSceneRegistrationUpdate();
     uint8_t m_Renderable = 1;
 
 private:

@@ -508,6 +508,11 @@ void RecordingGfxDevice::DispatchComputeProgram(ComputeProgram*, uint32_t x, uin
     Record(GfxDeviceCall::DispatchComputeProgram, x, y);
 }
 
+GPUSkinPoseBuffer* RecordingGfxDevice::CreateGPUSkinPoseBuffer()
+{
+    return GetGraphicsCaps().hasGPUSkinning ? new GPUSkinPoseBuffer() : nullptr;
+}
+
 void RecordingGfxDevice::SkinOnGPU(const GPUSkinningInfo& info)
 {
     Record(GfxDeviceCall::SkinOnGPU, info.vertexCount, info.channels);

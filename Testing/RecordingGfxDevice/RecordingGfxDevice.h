@@ -332,6 +332,8 @@ public:
     void BeforeDrawCall() override;
     void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount) override;
     void DispatchComputeProgram(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z) override;
+    // A pose buffer while the capabilities claim GPU skinning; poses are not kept.
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
     void SkinOnGPU(const GPUSkinningInfo& info) override;
     // The range count and the first range's index count.
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStream* streams, int32_t streamCount,

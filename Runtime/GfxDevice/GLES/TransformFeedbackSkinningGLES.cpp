@@ -353,7 +353,7 @@ void TransformFeedbackSkinningGLES::Skin(const GPUSkinningInfo& job)
         Flush();
 }
 
-void TransformFeedbackSkinningGLES::SetUpInputs(const Job& job, DataBufferGLES& source)
+void TransformFeedbackSkinningGLES::SetUpInputs(const Job& job, DataBufferGLES& source, DataBufferGLES& skin)
 {
     const uint32_t channels = job.info.channels;
     const auto stride = int32_t(job.info.sourceStride ? job.info.sourceStride : SkinVertexBytes(channels));
@@ -374,14 +374,15 @@ void TransformFeedbackSkinningGLES::SetUpInputs(const Job& job, DataBufferGLES& 
     const int32_t bonesPerVertex = job.info.bonesPerVertex == 2 || job.info.bonesPerVertex == 4 ? job.info.bonesPerVertex : 1;
     const auto recordStride = int32_t(SkinRecordBytes(bonesPerVertex));
     const uint64_t records = job.info.sourceOffset;
+    const uint32_t skinName = skin.GetName();
     if (bonesPerVertex == 1)
-        m_Api.SetVertexAttrib(kSkinIndicesLocation, name, kVertexAttribInteger, 1, kUInt32Format, recordStride,
+        m_Api.SetVertexAttrib(kSkinIndicesLocation, skinName, kVertexAttribInteger, 1, kUInt32Format, recordStride,
                               records);
     else
     {
-        m_Api.SetVertexAttrib(kSkinWeightsLocation, name, kVertexAttribFloat, bonesPerVertex, kFloatFormat,
+        m_Api.SetVertexAttrib(kSkinWeightsLocation, skinName, kVertexAttribFloat, bonesPerVertex, kFloatFormat,
                               recordStride, records);
-        m_Api.SetVertexAttrib(kSkinIndicesLocation, name, kVertexAttribInteger, bonesPerVertex, kUInt32Format,
+        m_Api.SetVertexAttrib(kSkinIndicesLocation, skinName, kVertexAttribInteger, bonesPerVertex, kUInt32Format,
                               recordStride, records + uint64_t(bonesPerVertex) * 4u);
         used |= 1u << kSkinWeightsLocation;
     }
@@ -400,17 +401,20 @@ void TransformFeedbackSkinningGLES::Flush()
     for (const Job& job : m_Pending)
     {
         DataBufferGLES* source = GetDataBufferGLES(job.info.sourceBuffer);
+        DataBufferGLES* skin = job.info.skinBuffer ? GetDataBufferGLES(job.info.skinBuffer) : source;
         DataBufferGLES* destination = GetDataBufferGLES(job.info.destinationBuffer);
-        if (!source || !destination)
+        if (!source || !skin || !destination)
             continue;
         m_Api.UseProgram(job.program->program);
         job.method->Bind(job.program->bonesLocation);
-        SetUpInputs(job, *source);
+        SetUpInputs(job, *source, *skin);
         m_Api.BindTransformFeedbackBuffer(0, destination->GetName());
         m_Api.DrawTransformFeedback(kPrimitivePoints, int32_t(job.info.vertexCount));
         m_Api.BindTransformFeedbackBuffer(0, 0);
         job.method->AfterDraw();
         source->RecordUse();
+        if (skin != source)
+            skin->RecordUse();
         destination->MarkWritten();
     }
     m_Pending.clear();

@@ -10,7 +10,8 @@
 // floats) and tangent (4 floats) when the channels ask for them, per vertex from its start
 // (sourceStride apart, or packed when 0), and from sourceOffset one skin record per vertex: the
 // bone index (one bone), two weights and two indices (two bones) or four weights and four
-// indices (four bones); weights are floats, indices 32-bit integers. The destination receives
+// indices (four bones), or those records from sourceOffset in a separate skin buffer; weights
+// are floats, indices 32-bit integers. The destination receives
 // the same vertex layout, packed.
 #include <cstdint>
 #include <map>
@@ -88,7 +89,7 @@ private:
     const Program* FindOrBuildProgram(uint32_t bones, TFMethodKindGLES method, int32_t bonesPerVertex,
                                       uint32_t channels);
     bool BuildFragmentShader();
-    void SetUpInputs(const Job& job, DataBufferGLES& source);
+    void SetUpInputs(const Job& job, DataBufferGLES& source, DataBufferGLES& skin);
 
     GLWrapperGLES& m_Api;
     std::map<uint64_t, Program> m_Programs;

@@ -3,7 +3,9 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Screen/ScreenManagerIPhone.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
@@ -51,6 +53,12 @@ void CameraRenderingServices::SetBackBufferActive()
 void CameraRenderingServices::UpdateParticleRenderers()
 {
     PrepareRenderersForRendering();
+}
+
+void CameraRenderingServices::UpdateSkinnedMeshes()
+{
+    if (IsGfxDevice() && GetGfxDevice().IsValidState())
+        SkinnedMeshRenderer::SkinVisibleRenderers(1, nullptr);
 }
 
 void CameraRenderingServices::RendererSceneEndOfFrame()

@@ -1,7 +1,8 @@
 #pragma once
 // The player loop's rendering steps on the camera manager and the renderer scene: the renderers'
 // pending registrations before rendering, the off-screen cameras, each display's cameras, batch
-// mode's whole set, the frame that renders nothing, and the end of frame's intermediate renderers.
+// mode's whole set, the frame that renders nothing, the skinned meshes' per-frame batch and the
+// end of frame's intermediate renderers.
 #include "Runtime/Player/Loop/RenderingServices.h"
 
 class CameraRenderingServices final : public RenderingServices
@@ -13,6 +14,7 @@ public:
     void ClearUnrenderedFrame() override;
     void SetBackBufferActive() override;
     void UpdateParticleRenderers() override;
+    void UpdateSkinnedMeshes() override;
     void RendererSceneEndOfFrame() override;
 };
 

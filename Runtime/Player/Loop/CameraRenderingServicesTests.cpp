@@ -7,6 +7,9 @@
 
 #include "Runtime/Camera/CameraRenderTestSupport.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Renderers/Skinning/SkinnedArmTestSupport.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Player/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -101,3 +104,47 @@ TEST_F(CameraRenderingServicesTest, TheScreensRenderingSizeIsTheSizeScreenCamera
     EXPECT_EQ(GetCameraManager().GetDisplaySize(), Vector2f(1136.0f, 640.0f)) << "nobody listens once taken back";
     InstallCameraRenderingServices();
 }
+
+namespace
+{
+void RegisterSkinnedMeshClasses(ClassRegistry& registry)
+{
+    RegisterMeshClasses(registry);
+    RegisterRendererClasses(registry);
+}
+
+// The skinned meshes' step skins the visible renderers once while the device's state is valid.
+TEST(CameraRenderingServicesSkinningTest, TheSkinnedMeshStepSkinsTheVisibleRenderersOnlyOnAValidDevice)
+{
+    ObjectModelEnvironment environment(&RegisterSkinnedMeshClasses);
+    CreateJobQueue("Skinning Test", "Skinning Worker");
+    SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x, {}));
+    RecordingGfxDevice& device = static_cast<RecordingGfxDevice&>(GetGfxDevice());
+    skinnedarm::ArmRig rig = skinnedarm::NewArmRig(Vector3f(0, 0, 0), 90.0f, 4);
+    rig.renderer->HandleBecameVisible();
+    CameraRenderingServices services;
+
+    device.Config().invalidState = true;
+    services.UpdateSkinnedMeshes();
+    EXPECT_TRUE(rig.renderer->IsSkinRequested()) << "not skinned on a device in an invalid state";
+    EXPECT_EQ(rig.renderer->GetOutputVertexBuffer(), nullptr);
+
+    device.Config().invalidState = false;
+    services.UpdateSkinnedMeshes();
+    EXPECT_FALSE(rig.renderer->IsSkinRequested());
+    ASSERT_NE(rig.renderer->GetOutputVertexBuffer(), nullptr);
+    rig.renderer->WaitForSkinJob();
+    const std::vector<uint8_t>& bytes = RecordingGfxDevice::GetBufferBytes(*rig.renderer->GetOutputVertexBuffer());
+    const uint32_t stride = rig.mesh->GetVertexData().GetStream(0).stride;
+    ASSERT_GE(bytes.size(), size_t(stride) * skinnedarm::kVertexCount);
+    const Vector3f hand = skinnedarm::PositionsOf(bytes.data(), stride).back();
+    const Vector3f expected = skinnedarm::ExpectedPosition(skinnedarm::kVertexCount - 1, 4, 90.0f);
+    EXPECT_NEAR(hand.x, expected.x, 1e-5f);
+    EXPECT_NEAR(hand.y, expected.y, 1e-5f);
+
+    SkinnedRendererList::Clear();
+    DestroyAllLiveObjects();
+    DestroyGfxDevice();
+    DestroyJobQueue();
+}
+} // namespace

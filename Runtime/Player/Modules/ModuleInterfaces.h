@@ -24,6 +24,8 @@ class GameObject;
 
 // Interfaces that the player layer only hands around; their modules define them.
 class IAnimationStateNetworkProvider;
+// Declared with the animator runtime (Runtime/Animator/IAnimation.h).
+class IAnimation;
 class IIMGUI;
 class IPhysics;
 class ITerrainPhysics;
@@ -191,16 +193,6 @@ public:
     // The curve attribute of a stored property path, and the stored path of a bound curve.
     virtual std::string PropertyPathToAttribute(Object& target, const char* propertyPath) const = 0;
     virtual std::string AttributeToPropertyPath(const BoundCurve& bound) const = 0;
-};
-
-// The animation module as the components that own animated properties see it: they register
-// their bindings at class start-up, and only while GetIAnimation is not null.
-class IAnimation
-{
-public:
-    virtual ~IAnimation() = default;
-    // The binding serves the class and its subclasses under the binding kind.
-    virtual void RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) = 0;
 };
 
 // What a 3D ray query hit (48 bytes, the layout of the script value of the same name).

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 
 struct BlendShapeData;
+struct VertexBuffer;
 class ThreadSharedObject;
 
 struct SkinJob
@@ -43,6 +44,9 @@ struct SkinJob
     bool freeAfterRun;
     // Released when the record is freed.
     ThreadSharedObject* keptObject;
+    // Deformed by the device instead, from the mesh's skin buffer.
+    bool gpu;
+    VertexBuffer* gpuWeightBuffer;
 };
 
 // One allocation (64-byte aligned, temporary job memory) for the zeroed header, the matrices (the

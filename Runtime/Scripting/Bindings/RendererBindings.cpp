@@ -105,7 +105,7 @@ void ICALL_Renderer_set_sortingOrder(KolviEngine::Renderer* self, int32_t order)
 
 void ICALL_SkinnedMeshRenderer_BakeMesh(KolviEngine::SkinnedMeshRenderer* self, KolviEngine::Mesh* mesh)
 {
-    const SkinnedMeshRenderer& renderer = RequireEngineObject<SkinnedMeshRenderer>(self);
+    SkinnedMeshRenderer& renderer = RequireEngineObject<SkinnedMeshRenderer>(self);
     renderer.BakeMesh(RequireEngineObject<Mesh>(mesh));
 }
 
