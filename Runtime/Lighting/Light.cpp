@@ -12,7 +12,10 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Lighting/FlareManager.h"
 #include "Runtime/Lighting/HaloManager.h"
+#include "Runtime/Lighting/LightAnimationBinding.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/LightProbeGroup.h"
+#include "Runtime/Lighting/Projector.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Serialize/ObjectModel/BehaviourTransfer.h"
@@ -58,6 +61,12 @@ void Light::InitializeClass()
 {
     GetRenameRegistry().RegisterFieldRename(kClassName, "m_IndirectIntensity", "m_BounceIntensity");
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kOnTransformChanged.parameterType);
+    CreateLightPropertyBinding();
+}
+
+void Light::CleanupClass()
+{
+    DestroyLightPropertyBinding();
 }
 
 void Light::HandleTransformChanged(Object& receiver, int32_t, MessageData&)
@@ -347,7 +356,11 @@ void Light::SetShadowBias(float bias)
 
 void RegisterLightingClasses(ClassRegistry& registry)
 {
-    RegisterClassCallbacksOf<Light>(registry, &Light::InitializeClass);
+    RegisterClassCallbacksOf<Light>(registry, &Light::InitializeClass, nullptr, &Light::CleanupClass);
+    RegisterClassCallbacksOf<LightProbeGroup>(registry);
+    RegisterClassCallbacksOf<Halo>(registry, &Halo::InitializeClass);
+    RegisterClassCallbacksOf<HaloLayer>(registry);
+    RegisterClassCallbacksOf<Projector>(registry, &Projector::InitializeClass);
     RegisterClassCallbacksOf<RenderSettings>(registry, &RenderSettings::InitializeClass, nullptr,
                                              &RenderSettings::CleanupClass);
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Shaders/ShaderLang/PassState.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -686,4 +687,9 @@ void RegisterRendererClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<TrailRenderer>(registry);
     RegisterClassCallbacksOf<SpriteRenderer>(registry);
     UI::SetSpriteRendererSpriteReader(&ReadSpriteShape);
+}
+
+Mesh* MeshRenderer::GetAdditionalVertexStreams() const
+{
+    return m_AdditionalVertexStreams.Dereference();
 }

@@ -18,6 +18,7 @@
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Lighting/HaloManager.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Renderers/MeshFilter.h"
@@ -259,7 +260,9 @@ TEST_F(ForwardRenderLoopGLESTest, QueuesSplitTheListsAtTwoThousandFiveHundredAnd
     m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
     for (const auto& hook : hooks)
         GetCameraManager().RemoveRenderQueueHook(*hook);
-    EXPECT_TRUE(GetCameraManager().GetRenderQueueHooks().empty());
+    const RenderQueueHooks& remaining = GetCameraManager().GetRenderQueueHooks();
+    ASSERT_EQ(remaining.size(), 1u) << "the halos' own hook stays";
+    EXPECT_EQ(remaining.begin()->second, GetHaloManager());
 
     const RenderLoop& loop = m_Camera->GetRenderLoop();
     ASSERT_EQ(loop.opaqueObjects.size(), 4u) << "queues up to 2500";

@@ -1,0 +1,160 @@
+// Halos drawn by a camera on the OpenGL ES device (Mesa's software rasteriser): the camera's
+// render reaches the halo hook at queue 3000, and the pixels show the falloff.
+#include <gtest/gtest.h>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/FullScreenDrawGLESTestSupport.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Lighting/HaloManager.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+
+namespace halogles
+{
+using glestest::Pixel;
+constexpr int32_t kTarget = 64;
+
+void RegisterHaloDrawClasses(ClassRegistry& registry)
+{
+    fullscreentest::RegisterFullScreenDrawClasses(registry);
+    RegisterLightingClasses(registry);
+    RegisterPlayerManagerClasses(registry);
+}
+
+class HaloGLESTest : public fullscreentest::BuiltinShadersGLESTest
+{
+protected:
+    HaloGLESTest() : BuiltinShadersGLESTest(&RegisterHaloDrawClasses) {}
+
+    void SetUp() override
+    {
+        BuiltinShadersGLESTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NE(GetHaloManager(), nullptr) << "the camera classes make the halo manager";
+        GetCameraManager().SetDisplaySize(Vector2f(float(kTarget), float(kTarget)));
+        m_Target = CreateObject<RenderTexture>(kMemBaseObject);
+        m_Target->Reset();
+        m_Target->SetWidth(kTarget);
+        m_Target->SetHeight(kTarget);
+        m_Target->SetDepthFormat(RenderTexture::kDepthFormat24);
+        m_Target->AwakeFromLoad(kDefaultAwakeFromLoad);
+        ASSERT_TRUE(m_Target->Create());
+        // At (0, 0, -5) looking along +z, clearing to dark blue.
+        Kolvi::GameObject& holder = CreateGameObject("Camera", {"Transform", "Camera"});
+        holder.QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, -5.0f));
+        m_Camera = holder.QueryComponent<Camera>();
+        m_Camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.25f, 1.0f));
+        m_Camera->SetTargetTexture(PPtr<RenderTexture>(m_Target));
+        // Made once a device exists; the render settings publish it.
+        InitializeBuiltinTextures();
+        ASSERT_NE(GetHaloTexture(), nullptr);
+        GetGlobalPassApplyContext()->globalSheet.SetTexture(PropertyNameToId("_HaloFalloff"), GetHaloTexture());
+    }
+    void TearDown() override
+    {
+        GetCameraManager().SetCurrentCamera(nullptr);
+        GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
+        DestroyAllLiveObjects();
+        BuiltinShadersGLESTest::TearDown();
+    }
+
+    static Halo& NewHalo(const Vector3f& position, float size, uint32_t layer = 0)
+    {
+        Kolvi::GameObject& holder = CreateGameObject("Glow", {"Transform"});
+        holder.SetLayer(layer);
+        holder.QueryTransform()->SetPosition(position);
+        Halo& halo = *static_cast<Halo*>(AddComponentForTest(holder, Halo::kClassID));
+        halo.SetColor(ColorRGBA32(200, 200, 200, 255));
+        halo.SetSize(size);
+        halo.UpdateHalo();
+        return halo;
+    }
+    static Kolvi::Component* AddComponentForTest(Kolvi::GameObject& holder, int32_t classID)
+    {
+        std::string error;
+        return ProduceAndAttachComponent(holder, classID, error);
+    }
+    Pixel At(int32_t x, int32_t y)
+    {
+        RenderTexture::SetActive(m_Target);
+        Pixel pixel = {};
+        EXPECT_TRUE(Device().CaptureScreenshot(x, y, 1, 1, pixel.data()));
+        return pixel;
+    }
+    // The halo hook alone, for the current camera, with the draws and vertices it added.
+    void RenderHalos(CullResults& results, int32_t& draws, int32_t& vertices)
+    {
+        GetCameraManager().SetCurrentCamera(m_Camera);
+        RenderTexture::SetActive(m_Target);
+        const GfxDeviceStats before = Device().GetFrameStats();
+        GetHaloManager()->RenderRenderable(results, GetGlobalPassApplyContext()->keywords);
+        draws = Device().GetFrameStats().apiDrawCalls - before.apiDrawCalls;
+        vertices = Device().GetFrameStats().vertices - before.vertices;
+    }
+
+    RenderTexture* m_Target = nullptr;
+    Camera* m_Camera = nullptr;
+};
+
+TEST_F(HaloGLESTest, AHaloGlowsBrightestAtItsCentreAndLeavesTheRestOfTheViewAlone)
+{
+    // 10 in front of the camera; the view is 2 x 5.77 high there, so size 2 spans about 11 pixels.
+    NewHalo(Vector3f(0.0f, 0.0f, 5.0f), 2.0f);
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    const Pixel centre = At(kTarget / 2, kTarget / 2);
+    const Pixel rim = At(kTarget / 2 + 9, kTarget / 2);
+    const Pixel outside = At(kTarget / 2 + 16, kTarget / 2);
+    const Pixel corner = At(2, 2);
+    EXPECT_GT(centre[0], 100) << "the glow adds to the background";
+    EXPECT_GT(int(centre[0]), int(rim[0]) + 40) << "falling off towards the rim";
+    for (const Pixel& background : {outside, corner})
+    {
+        EXPECT_LE(background[0], 1);
+        EXPECT_NEAR(background[2], 64, 1);
+    }
+}
+
+TEST_F(HaloGLESTest, SixtyFiveHalosAreOneDrawOfTheirVertices)
+{
+    for (int32_t i = 0; i < 65; ++i)
+        NewHalo(Vector3f(float(i % 8) - 4.0f, float(i / 8) - 4.0f, 20.0f), 0.5f);
+    CullResults results;
+    int32_t draws = 0, vertices = 0;
+    RenderHalos(results, draws, vertices);
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(vertices, 65 * 21);
+}
+
+TEST_F(HaloGLESTest, HalosTooCloseOffLayerOrUnderAReplacementShaderAreNotDrawn)
+{
+    Halo& near = NewHalo(Vector3f(0.0f, 0.0f, -4.5f), 1.0f);
+    CullResults results;
+    int32_t draws = 0, vertices = 0;
+    RenderHalos(results, draws, vertices);
+    EXPECT_EQ(draws, 0) << "half its size in front of the camera";
+    EXPECT_EQ(GetHaloManager()->GetHalos()[0].viewPosition.z, -0.5f) << "the view position is kept";
+
+    near.GetGameObjectPtr()->QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, 5.0f));
+    near.GetGameObjectPtr()->SetLayer(9);
+    near.UpdateHalo();
+    m_Camera->SetCullingMask(~(1u << 9));
+    RenderHalos(results, draws, vertices);
+    EXPECT_EQ(draws, 0) << "a layer the camera does not render";
+
+    m_Camera->SetCullingMask(0xFFFFFFFFu);
+    results.replacementShaderInUse = true;
+    RenderHalos(results, draws, vertices);
+    EXPECT_EQ(draws, 0);
+    results.replacementShaderInUse = false;
+    // A halo layer on the camera is no switch: halos draw either way.
+    AddComponentForTest(*m_Camera->GetGameObjectPtr(), HaloLayer::kClassID);
+    RenderHalos(results, draws, vertices);
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(vertices, 21);
+}
+} // namespace halogles
