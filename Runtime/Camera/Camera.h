@@ -205,6 +205,8 @@ public:
     // After a render: the lights' and the camera's command buffer temporaries and the loop's
     // textures go back to the pool.
     void CleanupAfterRender(CullResults& results);
+    // Flares are shown by cameras whose game object has an enabled flare layer.
+    bool HasEnabledFlareLayer() const;
     bool IsCulling() const { return m_IsCulling; }
     bool IsRendering() const { return m_IsRendering; }
     // The position change of the last render per second.

@@ -1,5 +1,5 @@
-// Halos drawn by a camera on the OpenGL ES device (Mesa's software rasteriser): the camera's
-// render reaches the halo hook at queue 3000, and the pixels show the falloff.
+// Halos and lens flares drawn by a camera on the OpenGL ES device (Mesa's software rasteriser):
+// the halo hook at queue 3000 and the flares after the render, read back as pixels and draws.
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Camera.h"
@@ -8,12 +8,14 @@
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Lighting/Flare.h"
+#include "Runtime/Lighting/FlareManager.h"
 #include "Runtime/Lighting/HaloManager.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 
-namespace halogles
+namespace effectsgles
 {
 using glestest::Pixel;
 constexpr int32_t kTarget = 64;
@@ -25,10 +27,10 @@ void RegisterHaloDrawClasses(ClassRegistry& registry)
     RegisterPlayerManagerClasses(registry);
 }
 
-class HaloGLESTest : public fullscreentest::BuiltinShadersGLESTest
+class EffectsGLESTest : public fullscreentest::BuiltinShadersGLESTest
 {
 protected:
-    HaloGLESTest() : BuiltinShadersGLESTest(&RegisterHaloDrawClasses) {}
+    EffectsGLESTest() : BuiltinShadersGLESTest(&RegisterHaloDrawClasses) {}
 
     void SetUp() override
     {
@@ -101,7 +103,7 @@ protected:
     Camera* m_Camera = nullptr;
 };
 
-TEST_F(HaloGLESTest, AHaloGlowsBrightestAtItsCentreAndLeavesTheRestOfTheViewAlone)
+TEST_F(EffectsGLESTest, AHaloGlowsBrightestAtItsCentreAndLeavesTheRestOfTheViewAlone)
 {
     // 10 in front of the camera; the view is 2 x 5.77 high there, so size 2 spans about 11 pixels.
     NewHalo(Vector3f(0.0f, 0.0f, 5.0f), 2.0f);
@@ -119,7 +121,7 @@ TEST_F(HaloGLESTest, AHaloGlowsBrightestAtItsCentreAndLeavesTheRestOfTheViewAlon
     }
 }
 
-TEST_F(HaloGLESTest, SixtyFiveHalosAreOneDrawOfTheirVertices)
+TEST_F(EffectsGLESTest, SixtyFiveHalosAreOneDrawOfTheirVertices)
 {
     for (int32_t i = 0; i < 65; ++i)
         NewHalo(Vector3f(float(i % 8) - 4.0f, float(i / 8) - 4.0f, 20.0f), 0.5f);
@@ -130,7 +132,7 @@ TEST_F(HaloGLESTest, SixtyFiveHalosAreOneDrawOfTheirVertices)
     EXPECT_EQ(vertices, 65 * 21);
 }
 
-TEST_F(HaloGLESTest, HalosTooCloseOffLayerOrUnderAReplacementShaderAreNotDrawn)
+TEST_F(EffectsGLESTest, HalosTooCloseOffLayerOrUnderAReplacementShaderAreNotDrawn)
 {
     Halo& near = NewHalo(Vector3f(0.0f, 0.0f, -4.5f), 1.0f);
     CullResults results;
@@ -157,4 +159,110 @@ TEST_F(HaloGLESTest, HalosTooCloseOffLayerOrUnderAReplacementShaderAreNotDrawn)
     EXPECT_EQ(draws, 1);
     EXPECT_EQ(vertices, 21);
 }
-} // namespace halogles
+// The flares' side: the camera shows flares through its flare layer.
+class FlareGLESTest : public EffectsGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        EffectsGLESTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        AddComponentForTest(*m_Camera->GetGameObjectPtr(), FlareLayer::kClassID);
+        ASSERT_NE(GetFlareManager().GetMaterial(), nullptr) << "the built-in flare shader is loaded";
+    }
+    static Flare& NewFlareAsset(Texture2D* texture, float elementSize)
+    {
+        Flare& flare = *CreateObject<Flare>(kMemBaseObject);
+        flare.Reset();
+        flare.m_TextureLayout = 2;
+        flare.m_UseFog = false;
+        flare.m_Elements[0].m_Size = elementSize;
+        flare.m_FlareTexture = PPtr<Texture>(texture);
+        return flare;
+    }
+    static LensFlare& NewLensFlare(Flare& asset, const Vector3f& position)
+    {
+        Kolvi::GameObject& holder = CreateGameObject("Flare", {"Transform"});
+        holder.QueryTransform()->SetPosition(position);
+        auto& flare = *static_cast<LensFlare*>(AddComponentForTest(holder, LensFlare::kClassID));
+        flare.m_Flare = PPtr<Flare>(&asset);
+        flare.UpdateFlare();
+        return flare;
+    }
+    // Fully faded in, then drawn for the camera; the draws and vertices the flares added.
+    void RenderFlares(int32_t& draws, int32_t& vertices)
+    {
+        for (int32_t frame = 0; frame < 4; ++frame)
+            GetFlareManager().UpdateVisibility(*m_Camera, 0.1f, nullptr);
+        GetCameraManager().SetCurrentCamera(m_Camera);
+        RenderTexture::SetActive(m_Target);
+        const GfxDeviceStats before = Device().GetFrameStats();
+        GetFlareManager().RenderFlares();
+        draws = Device().GetFrameStats().apiDrawCalls - before.apiDrawCalls;
+        vertices = Device().GetFrameStats().vertices - before.vertices;
+    }
+};
+
+TEST_F(FlareGLESTest, FlaresOfOneTextureShareADrawAndATextureChangeStartsANewOne)
+{
+    Flare& white = NewFlareAsset(GetWhiteTexture(), 0.5f);
+    Flare& black = NewFlareAsset(GetBlackTexture(), 0.5f);
+    NewLensFlare(white, Vector3f(0.0f, 0.0f, 5.0f));
+    LensFlare& second = NewLensFlare(white, Vector3f(1.0f, 0.0f, 5.0f));
+    int32_t draws = 0, vertices = 0;
+    RenderFlares(draws, vertices);
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(vertices, 8);
+
+    second.m_Flare = PPtr<Flare>(&black);
+    second.UpdateFlare();
+    NewLensFlare(white, Vector3f(-1.0f, 0.0f, 5.0f));
+    RenderFlares(draws, vertices);
+    EXPECT_EQ(draws, 3) << "white, black, white";
+    EXPECT_EQ(vertices, 12);
+}
+
+TEST_F(FlareGLESTest, AFlareWithoutElementsOrOfANegativeLayoutDrawsNothing)
+{
+    Flare& empty = NewFlareAsset(GetWhiteTexture(), 0.5f);
+    empty.m_Elements.clear();
+    Flare& unknown = NewFlareAsset(GetWhiteTexture(), 0.5f);
+    unknown.m_TextureLayout = -1;
+    NewLensFlare(empty, Vector3f(0.0f, 0.0f, 5.0f));
+    NewLensFlare(unknown, Vector3f(0.0f, 0.0f, 5.0f));
+    int32_t draws = 0, vertices = 0;
+    RenderFlares(draws, vertices);
+    EXPECT_EQ(draws, 0);
+}
+
+TEST_F(FlareGLESTest, AFlareOfMoreThanABatchDrawsItsFirstSixtyFourElements)
+{
+    Flare& large = NewFlareAsset(GetWhiteTexture(), 0.5f);
+    large.m_Elements.resize(70, large.m_Elements[0]);
+    Flare& small = NewFlareAsset(GetWhiteTexture(), 0.5f);
+    NewLensFlare(small, Vector3f(0.0f, 0.0f, 5.0f));
+    NewLensFlare(large, Vector3f(0.0f, 0.0f, 5.0f));
+    int32_t draws = 0, vertices = 0;
+    RenderFlares(draws, vertices);
+    EXPECT_EQ(draws, 1) << "one texture";
+    EXPECT_EQ(vertices, 4 * (1 + 64));
+}
+
+TEST_F(FlareGLESTest, AVisibleFlareBrightensTheViewWhereItIsDrawn)
+{
+    // Half size 40 x 10 x 0.01 = 4 at depth 10: a square of about a third of the view.
+    Flare& white = NewFlareAsset(GetWhiteTexture(), 40.0f);
+    NewLensFlare(white, Vector3f(0.0f, 0.0f, 5.0f));
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    const Pixel before = At(kTarget / 2, kTarget / 2);
+    EXPECT_EQ(before[0], 0) << "the flare has not faded in yet";
+    for (int32_t frame = 0; frame < 4; ++frame)
+        GetFlareManager().UpdateVisibility(*m_Camera, 0.1f, nullptr);
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    const Pixel centre = At(kTarget / 2, kTarget / 2);
+    const Pixel corner = At(1, 1);
+    EXPECT_GT(centre[0], 200) << "white added over the background";
+    EXPECT_LE(corner[0], 1);
+}
+} // namespace effectsgles
