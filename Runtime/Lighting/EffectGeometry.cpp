@@ -18,9 +18,14 @@ VertexDeclaration* GetEffectVertexDeclaration(GfxDevice& device)
     return device.GetVertexDeclaration(layout);
 }
 
-ColorRGBA32 ToActiveColorSpace(ColorRGBA32 color)
+bool EffectColorsAreLinear()
 {
-    if (GetActiveColorSpace() != 1)
+    return GetActiveColorSpace() == 1;
+}
+
+ColorRGBA32 ToEffectColorSpace(ColorRGBA32 color, bool linear)
+{
+    if (!linear)
         return color;
     const auto toLinear = [](uint8_t channel) {
         return ColorChannelToByte(GammaToLinearSpace(float(channel) / 255.0f));

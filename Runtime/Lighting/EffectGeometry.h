@@ -26,8 +26,10 @@ constexpr uint32_t kEffectVertexChannels =
 // The device's declaration of the vertex (the device caches it).
 VertexDeclaration* GetEffectVertexDeclaration(GfxDevice& device);
 
-// In a linear project the red, green and blue bytes taken to linear space; alpha stays.
-ColorRGBA32 ToActiveColorSpace(ColorRGBA32 color);
+// Whether vertex colours go to linear space, asked on the main thread for the jobs to carry.
+bool EffectColorsAreLinear();
+// With linear, the red, green and blue bytes taken to linear space; alpha stays.
+ColorRGBA32 ToEffectColorSpace(ColorRGBA32 color, bool linear);
 
 // Runs one job per batch over the shared chunk (each writes vertexCounts[i] vertices) and waits
 // for all of them. The chunk comes back null when the buffer gave no space; the jobs then do not

@@ -138,9 +138,10 @@ void LensFlare::UpdateFlare()
     if (transform)
         position = m_Directional ? transform->GetLocalToWorldMatrixNoScale().MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f))
                                  : transform->GetPosition();
-    GetFlareManager().UpdateFlare(m_Handle, m_Flare.GetInstanceID() != 0 && m_Flare.Dereference() ? m_Flare.GetInstanceID() : 0,
-                                  position, m_Directional, m_Color, 1u << (gameObject->GetLayer() & 31),
-                                  m_IgnoreLayers.m_Bits, m_Brightness, m_FadeSpeed);
+    const Flare* asset = m_Flare.Dereference();
+    GetFlareManager().UpdateFlare(m_Handle, asset ? asset->GetInstanceID() : 0, position, m_Directional, m_Color,
+                                  1u << (gameObject->GetLayer() & 31), m_IgnoreLayers.m_Bits, m_Brightness,
+                                  m_FadeSpeed);
 }
 
 namespace

@@ -89,6 +89,7 @@ struct FlareGeometryBatch
 {
     FlareManager::DrawnElement elements[FlareManager::kElementsPerBatch];
     int32_t count = 0;
+    bool linear = false;
 };
 
 void FlareGeometryJob(GeometryJobOutput& output, void* jobData)
@@ -98,7 +99,7 @@ void FlareGeometryJob(GeometryJobOutput& output, void* jobData)
         return;
     auto* vertices = reinterpret_cast<EffectVertex*>(output.vertices);
     for (int32_t i = 0; i < batch.count; ++i)
-        FlareManager::WriteElementVertices(batch.elements[i], vertices + 4 * i);
+        FlareManager::WriteElementVertices(batch.elements[i], batch.linear, vertices + 4 * i);
 }
 
 // A flare to draw: its texture and its elements, in slot order.
@@ -226,11 +227,11 @@ void FlareManager::UpdateVisibility(const Camera& camera, float deltaTime, IRayc
             FlareOcclusionJob(&batch);
         return;
     }
-    dynamic_array<JobListEntry> jobs(kMemTempAlloc);
-    for (FlareOcclusionBatch& batch : batches)
-        jobs.push_back(JobListEntry{&FlareOcclusionJob, &batch});
+    // One job per batch, all in one group.
     JobFence fence;
-    ScheduleJobList(fence, jobs.data(), int32_t(jobs.size()));
+    ScheduleParallelJob(
+        fence, [](void* userData, unsigned index) { FlareOcclusionJob(static_cast<FlareOcclusionBatch*>(userData) + index); },
+        batches.data(), int32_t(batches.size()), nullptr);
     SyncFence(fence);
 }
 
@@ -269,7 +270,7 @@ void FlareManager::GetImageCell(int32_t layout, uint32_t image, float hx, float 
     set(float(g % n) * size + hx, float(g % n + 1) * size - hx, float(g / n) * size + hy, float(g / n + 1) * size - hy);
 }
 
-void FlareManager::WriteElementVertices(const DrawnElement& drawn, EffectVertex* vertices)
+void FlareManager::WriteElementVertices(const DrawnElement& drawn, bool linear, EffectVertex* vertices)
 {
     const FlareElement& element = *drawn.element;
     const float x = drawn.viewPosition.x, y = drawn.viewPosition.y, z = drawn.viewPosition.z;
@@ -303,7 +304,7 @@ void FlareManager::WriteElementVertices(const DrawnElement& drawn, EffectVertex*
     }
     else
         scale(gc);
-    const ColorRGBA32 packed = ToActiveColorSpace(ToColor32(color));
+    const ColorRGBA32 packed = ToEffectColorSpace(ToColor32(color), linear);
 
     vertices[0] = {Vector3f(cx - ox, cy - oy, z), packed, Vector2f(ub, 1.0f - va)};
     vertices[1] = {Vector3f(cx + oy, cy - ox, z), packed, Vector2f(ua, 1.0f - va)};
@@ -326,6 +327,7 @@ void FlareManager::RenderFlares()
     const float h = 2.0f * camera->GetNear();
     const Matrix4x4f& worldToCamera = camera->GetWorldToCameraMatrix();
     const RenderSettings* settings = GetRenderSettings();
+    const bool linear = EffectColorsAreLinear();
     dynamic_array<FlareGeometryBatch> batches(kMemTempAlloc);
     dynamic_array<DrawnFlare> drawn(kMemTempAlloc);
     for (size_t i = 0; i < m_Slots.size() && i < fades->size(); ++i)
@@ -345,7 +347,10 @@ void FlareManager::RenderFlares()
         // A flare of more elements than a batch holds draws its first ones in a batch of its own.
         const int32_t count = std::min(int32_t(flare->m_Elements.size()), kElementsPerBatch);
         if (batches.empty() || batches.back().count + count > kElementsPerBatch)
+        {
             batches.push_back(FlareGeometryBatch());
+            batches.back().linear = linear;
+        }
         FlareGeometryBatch& batch = batches.back();
         for (int32_t e = 0; e < count; ++e)
         {

@@ -90,8 +90,8 @@ public:
         Vector3f viewPosition;
         float halfTexelX = 0.0f, halfTexelY = 0.0f;
     };
-    // The element's four corners.
-    static void WriteElementVertices(const DrawnElement& drawn, EffectVertex* vertices);
+    // The element's four corners, colours in linear space when asked.
+    static void WriteElementVertices(const DrawnElement& drawn, bool linear, EffectVertex* vertices);
 
 private:
     dynamic_array<FlareSlot> m_Slots{kMemRenderer};

@@ -323,7 +323,7 @@ TEST(FlareQuads, ElementsSitOnTheLineThroughTheScreenCentre)
     {
         element.m_Position = c.position;
         EffectVertex vertices[4];
-        FlareManager::WriteElementVertices(drawn, vertices);
+        FlareManager::WriteElementVertices(drawn, false, vertices);
         const float cx = (vertices[0].position.x + vertices[2].position.x) * 0.5f;
         const float cy = (vertices[0].position.y + vertices[2].position.y) * 0.5f;
         EXPECT_NEAR(cx, c.cx, 1e-5f) << c.position;
@@ -333,5 +333,10 @@ TEST(FlareQuads, ElementsSitOnTheLineThroughTheScreenCentre)
         EXPECT_NEAR(vertices[0].position.x - cx, 1.0f, 1e-5f);
         EXPECT_EQ(vertices[0].color.GetPacked(), ColorRGBA32(255, 255, 255, 255).GetPacked());
     }
+    element.m_Color = ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f);
+    EffectVertex linear[4];
+    FlareManager::WriteElementVertices(drawn, true, linear);
+    EXPECT_EQ(linear[0].color.r, 55) << "byte 128 taken to linear space";
+    EXPECT_EQ(linear[0].color.a, 128) << "alpha stays";
 }
 } // namespace flaretest

@@ -29,13 +29,7 @@ constexpr uint32_t kHaloFieldMetaFlags = 0x800;
 
 HaloManager* s_HaloManager = nullptr;
 PPtr<Material> s_HaloMaterial;
-
-// What one geometry job builds: copies of up to 64 drawn records.
-struct HaloBatch
-{
-    int32_t count = 0;
-    HaloRecord halos[HaloManager::kHalosPerJob];
-};
+} // namespace
 
 void HaloGeometryJob(GeometryJobOutput& output, void* jobData)
 {
@@ -44,9 +38,8 @@ void HaloGeometryJob(GeometryJobOutput& output, void* jobData)
         return;
     auto* vertices = reinterpret_cast<EffectVertex*>(output.vertices);
     for (int32_t i = 0; i < batch.count; ++i)
-        HaloManager::WriteHaloVertices(batch.halos[i], vertices + i * HaloManager::kVerticesPerHalo);
+        HaloManager::WriteHaloVertices(batch.halos[i], batch.linear, vertices + i * HaloManager::kVerticesPerHalo);
 }
-} // namespace
 
 int32_t HaloManager::AddHalo()
 {
@@ -90,11 +83,11 @@ ColorRGBA32 HaloManager::FadedColor(ColorRGBA32 color, float viewDepth, float si
     return ColorRGBA32(scale(color.r), scale(color.g), scale(color.b), scale(color.a));
 }
 
-void HaloManager::WriteHaloVertices(const HaloRecord& halo, EffectVertex* vertices)
+void HaloManager::WriteHaloVertices(const HaloRecord& halo, bool linear, EffectVertex* vertices)
 {
     const float x = halo.viewPosition.x, y = halo.viewPosition.y, z = halo.viewPosition.z;
     const float s = halo.size;
-    const ColorRGBA32 color = ToActiveColorSpace(FadedColor(halo.color, z, s));
+    const ColorRGBA32 color = ToEffectColorSpace(FadedColor(halo.color, z, s), linear);
     const EffectVertex centre{Vector3f(x, y, z + 0.333f * s), color, Vector2f(0.5f, 0.5f)};
     const auto ring = [&](float dx, float dy, float u, float v) {
         return EffectVertex{Vector3f(x + dx * s, y + dy * s, z), color, Vector2f(u, v)};
@@ -126,6 +119,7 @@ void HaloManager::RenderRenderable(const CullResults& results, ShaderKeywordSet&
     const uint32_t cullingMask = camera->GetCullingMask();
     const Matrix4x4f& worldToCamera = camera->GetWorldToCameraMatrix();
 
+    const bool linear = EffectColorsAreLinear();
     dynamic_array<HaloBatch> batches(kMemTempAlloc);
     for (HaloRecord& halo : m_Halos)
     {
@@ -133,7 +127,10 @@ void HaloManager::RenderRenderable(const CullResults& results, ShaderKeywordSet&
         if (!(halo.viewPosition.z <= -halo.size) || (halo.layerMask & cullingMask) == 0)
             continue;
         if (batches.empty() || batches.back().count == kHalosPerJob)
+        {
             batches.push_back(HaloBatch());
+            batches.back().linear = linear;
+        }
         HaloBatch& batch = batches.back();
         batch.halos[batch.count++] = halo;
     }

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
 
 class Material;
 struct MessageData;
@@ -49,14 +50,24 @@ public:
 
     // The colour a halo at that view depth is drawn with (faded within twice its size).
     static ColorRGBA32 FadedColor(ColorRGBA32 color, float viewDepth, float size);
-    // The 21 vertices of one halo around its view position.
-    static void WriteHaloVertices(const HaloRecord& halo, EffectVertex* vertices);
+    // The 21 vertices of one halo around its view position, colours in linear space when asked.
+    static void WriteHaloVertices(const HaloRecord& halo, bool linear, EffectVertex* vertices);
 
 private:
     HaloRecord* Find(int32_t identifier);
 
     dynamic_array<HaloRecord> m_Halos{kMemRenderer};
 };
+
+// What one geometry job builds: copies of up to 64 drawn records, their view positions set.
+struct HaloBatch
+{
+    int32_t count = 0;
+    bool linear = false;
+    HaloRecord halos[HaloManager::kHalosPerJob];
+};
+// Writes the batch's 21 vertices per halo; nothing when the output is missing or too small.
+void HaloGeometryJob(GeometryJobOutput& output, void* jobData);
 
 // Made by the camera manager's start-up (and registered as its render-queue hook at 3000) and
 // freed by its clean-up; null outside.

@@ -133,7 +133,7 @@ TEST_F(HaloTest, EachHaloIsAStripOfEightWedgesJoinedByItsCentre)
     halo.size = 3.0f;
     halo.color = ColorRGBA32(200, 100, 50, 255);
     EffectVertex vertices[HaloManager::kVerticesPerHalo];
-    HaloManager::WriteHaloVertices(halo, vertices);
+    HaloManager::WriteHaloVertices(halo, EffectColorsAreLinear(), vertices);
     const Vector3f centre(1.0f, 2.0f, -30.0f + 0.333f * 3.0f);
     for (int32_t i : {0, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 20})
     {
@@ -151,7 +151,7 @@ TEST_F(HaloTest, EachHaloIsAStripOfEightWedgesJoinedByItsCentre)
         EXPECT_EQ(point.color.GetPacked(), halo.color.GetPacked());
     }
     ScopedLinearColorSpace linear;
-    HaloManager::WriteHaloVertices(halo, vertices);
+    HaloManager::WriteHaloVertices(halo, EffectColorsAreLinear(), vertices);
     EXPECT_EQ(vertices[0].color.r, 147) << "200 taken to linear space";
     EXPECT_EQ(vertices[0].color.a, 255) << "alpha stays";
 }

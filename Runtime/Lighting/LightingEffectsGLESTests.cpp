@@ -7,11 +7,14 @@
 #include "Runtime/Camera/FullScreenDrawGLESTestSupport.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Lighting/Flare.h"
 #include "Runtime/Lighting/FlareManager.h"
 #include "Runtime/Lighting/HaloManager.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/Projector.h"
+#include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 
@@ -264,5 +267,69 @@ TEST_F(FlareGLESTest, AVisibleFlareBrightensTheViewWhereItIsDrawn)
     const Pixel corner = At(1, 1);
     EXPECT_GT(centre[0], 200) << "white added over the background";
     EXPECT_LE(corner[0], 1);
+}
+// Projectors: what the camera's render draws again with the projector's material.
+class ProjectorGLESTest : public EffectsGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        EffectsGLESTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // A square of two halves, one sub-mesh each, 10 in front of the camera.
+        Mesh& mesh = *CreateObject<Mesh>(kMemBaseObject);
+        const Vector3f positions[] = {{-1, -1, 0}, {-1, 1, 0}, {0, 1, 0}, {0, -1, 0}, {1, 1, 0}, {1, -1, 0}};
+        mesh.SetVertices(positions, 6);
+        mesh.SetSubMeshCount(2, false);
+        const uint32_t left[] = {0, 1, 2, 0, 2, 3};
+        const uint32_t right[] = {3, 2, 4, 3, 4, 5};
+        ASSERT_TRUE(mesh.SetIndices(left, 6, 0, kPrimitiveTriangles, 0));
+        ASSERT_TRUE(mesh.SetIndices(right, 6, 1, kPrimitiveTriangles, 0));
+        m_Receiver = &CreateGameObject("Receiver", {"Transform", "MeshFilter", "MeshRenderer"});
+        m_Receiver->QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, 5.0f));
+        m_Receiver->QueryComponent<MeshFilter>()->SetSharedMesh(&mesh);
+        auto& renderer = *m_Receiver->QueryComponent<MeshRenderer>();
+        renderer.SetMaterialCount(2);
+        renderer.SetMaterialPPtr(0, PPtr<Material>(Material::CreateMaterial(GetScriptMapper()->FindShader("Standard"), 0)));
+        // Tagged "IgnoreProjector" = "True".
+        renderer.SetMaterialPPtr(1, PPtr<Material>(Material::CreateMaterial(GetScriptMapper()->FindShader("Sprites/Default"), 0)));
+
+        Kolvi::GameObject& holder = CreateGameObject("Projector", {"Transform"});
+        holder.QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, -5.0f));
+        holder.SetActive(false);
+        m_Projector = static_cast<Projector*>(AddComponentForTest(holder, Projector::kClassID));
+        m_Projector->m_Material =
+            PPtr<Material>(Material::CreateMaterial(GetScriptMapper()->FindShader("Hidden/BlitCopy"), 0));
+        holder.SetActive(true);
+    }
+    // The draws of one render of the camera.
+    int32_t RenderDraws()
+    {
+        const int32_t before = Device().GetFrameStats().apiDrawCalls;
+        m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+        return Device().GetFrameStats().apiDrawCalls - before;
+    }
+
+    Kolvi::GameObject* m_Receiver = nullptr;
+    Projector* m_Projector = nullptr;
+};
+
+TEST_F(ProjectorGLESTest, RenderersInTheFrustumAreDrawnAgainExceptSlotsThatIgnoreProjectors)
+{
+    m_Projector->SetEnabled(false);
+    const int32_t without = RenderDraws();
+    m_Projector->SetEnabled(true);
+    EXPECT_EQ(RenderDraws(), without + 1) << "one pass on the sub-mesh whose shader takes projections";
+
+    m_Projector->m_IgnoreLayers.m_Bits = 1u << 0;
+    EXPECT_EQ(RenderDraws(), without) << "the receiver's layer is ignored";
+    m_Projector->m_IgnoreLayers.m_Bits = 1u << 3;
+    EXPECT_EQ(RenderDraws(), without + 1);
+
+    // Turned round, the projector's frustum misses the receiver.
+    m_Projector->GetGameObjectPtr()->QueryTransform()->SetRotation(
+        AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 3.14159265f));
+    EXPECT_EQ(RenderDraws(), without);
 }
 } // namespace effectsgles
