@@ -289,6 +289,8 @@ public:
     Vector3f ScreenToWorldPoint(const Vector3f& screen) const;
     Vector3f ScreenToViewportPoint(const Vector3f& screen) const;
     Vector3f WorldToViewportPoint(const Vector3f& world) const;
+    // Many points with the camera's state read once.
+    void WorldToViewportPoints(const Vector3f* world, Vector3f* viewport, size_t count) const;
     Vector3f ViewportToWorldPoint(const Vector3f& viewport) const;
     Vector3f ViewportToCameraPoint(const Vector3f& viewport) const;
     // Starts at the near plane and points away from the camera (an orthographic camera's rays are

@@ -195,7 +195,17 @@ void FlareManager::UpdateVisibility(const Camera& camera, float deltaTime, IRayc
     std::vector<float>& fades = found->second;
     const Vector3f cameraPosition = camera.GetPosition();
 
+    // A directional flare is tested where it is drawn: opposite its direction.
+    dynamic_array<Vector3f> testPoints(kMemTempAlloc);
+    for (size_t i = 0; i < m_Slots.size() && i < fades.size(); ++i)
+        if (const FlareSlot& slot = m_Slots[i]; slot.used)
+            testPoints.push_back(slot.directional ? cameraPosition - slot.position : slot.position);
+    dynamic_array<Vector3f> viewportPoints(kMemTempAlloc);
+    viewportPoints.resize_uninitialized(testPoints.size());
+    camera.WorldToViewportPoints(testPoints.data(), viewportPoints.data(), testPoints.size());
+
     dynamic_array<FlareOcclusionBatch> batches(kMemTempAlloc);
+    size_t tested = 0;
     for (size_t i = 0; i < m_Slots.size() && i < fades.size(); ++i)
     {
         const FlareSlot& slot = m_Slots[i];
@@ -216,8 +226,7 @@ void FlareManager::UpdateVisibility(const Camera& camera, float deltaTime, IRayc
         entry.directional = slot.directional;
         entry.ignoreLayers = slot.ignoreLayers;
         entry.fadeSpeed = slot.fadeSpeed;
-        // A directional flare is tested where it is drawn: opposite its direction.
-        entry.viewport = camera.WorldToViewportPoint(slot.directional ? cameraPosition - slot.position : slot.position);
+        entry.viewport = viewportPoints[tested++];
     }
     if (batches.empty())
         return;

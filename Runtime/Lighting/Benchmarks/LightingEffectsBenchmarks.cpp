@@ -1,6 +1,6 @@
 // The jobs of halos and lens flares on 4 workers beside the same work in one loop on the
-// calling thread: 1,000 halos' 21 vertices each written by geometry jobs of 64 into one chunk of
-// the dynamic buffer, and 1,000 flares' occlusion rays cast by jobs of 10 against a raycast
+// calling thread: 1,000 halos' 21 vertices each written into one chunk of the (recording)
+// dynamic buffer, by geometry jobs of 64 or in one loop, and 1,000 flares' occlusion rays cast by jobs of 10 against a raycast
 // double that tests each ray against a field of spheres.
 #include <benchmark/benchmark.h>
 
@@ -67,16 +67,24 @@ std::vector<HaloBatch> MakeHaloBatches()
 
 void BM_HaloVerticesOneLoop(benchmark::State& state)
 {
+    RecordingGfxDevice device{kGfxRendererOpenGLES3x};
+    DynamicVBO& vbo = *device.GetDynamicVBO();
     const std::vector<HaloBatch> batches = MakeHaloBatches();
-    std::vector<EffectVertex> vertices(size_t(kEffectCount) * HaloManager::kVerticesPerHalo);
+    const uint32_t vertexCount = uint32_t(kEffectCount) * HaloManager::kVerticesPerHalo;
     for (auto _ : state)
     {
-        EffectVertex* out = vertices.data();
+        DynamicVBOChunkHandle chunk;
+        if (!vbo.GetChunk(sizeof(EffectVertex), vertexCount, 0, kPrimitiveTriangleStrip, chunk))
+            state.SkipWithError("no chunk");
+        auto* out = reinterpret_cast<EffectVertex*>(chunk.vertices);
         for (const HaloBatch& batch : batches)
             for (int32_t i = 0; i < batch.count; ++i, out += HaloManager::kVerticesPerHalo)
                 HaloManager::WriteHaloVertices(batch.halos[i], false, out);
-        benchmark::DoNotOptimize(vertices.data());
-        benchmark::ClobberMemory();
+        vbo.ReleaseChunk(chunk, vertexCount, 0);
+        benchmark::DoNotOptimize(chunk.vertices);
+        state.PauseTiming();
+        device.GetRecordingDynamicVBO().EndFrame(AdvanceDynamicVBOFrame());
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kEffectCount);
 }
