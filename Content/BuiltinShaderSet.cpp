@@ -59,24 +59,29 @@ enum TextureTint : uint32_t
     kTintPremultiply = 1 << 3,
 };
 
-// The texture (scaled and offset by its _ST vector) times what the tint asks for.
-std::string TexturedProgram(uint32_t tint)
+// The texture (scaled and offset by its _ST vector) times what the tint asks for. A global
+// texture other than _MainTex is sampled without scale and offset.
+std::string TexturedProgram(uint32_t tint, const std::string& texture = "_MainTex")
 {
     const bool vertexColor = tint & kTintVertexColor;
+    const bool scaled = texture == "_MainTex";
     std::string glsl = "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n";
     if (vertexColor)
         glsl += "attribute vec4 _glesColor;\nvarying lowp vec4 xlv_COLOR;\n";
-    glsl += "uniform mat4 glstate_matrix_mvp;\nuniform vec4 _MainTex_ST;\nvarying highp vec2 xlv_TEXCOORD0;\n"
-            "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
-            "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;\n";
+    glsl += "uniform mat4 glstate_matrix_mvp;\n";
+    if (scaled)
+        glsl += "uniform vec4 _MainTex_ST;\n";
+    glsl += "varying highp vec2 xlv_TEXCOORD0;\nvoid main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n";
+    glsl += scaled ? "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;\n"
+                   : "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;\n";
     if (vertexColor)
         glsl += "  xlv_COLOR = _glesColor;\n";
-    glsl += "}\n#endif\n#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying highp vec2 xlv_TEXCOORD0;\n";
+    glsl += "}\n#endif\n#ifdef FRAGMENT\nuniform sampler2D " + texture + ";\nvarying highp vec2 xlv_TEXCOORD0;\n";
     if (vertexColor)
         glsl += "varying lowp vec4 xlv_COLOR;\n";
     if (tint & kTintColorProperty)
         glsl += "uniform lowp vec4 _Color;\n";
-    glsl += "void main() {\n  lowp vec4 texel = texture2D(_MainTex, xlv_TEXCOORD0);\n  lowp vec4 colour = ";
+    glsl += "void main() {\n  lowp vec4 texel = texture2D(" + texture + ", xlv_TEXCOORD0);\n  lowp vec4 colour = ";
     glsl += (tint & kTintAlphaOnly) ? "vec4(1.0, 1.0, 1.0, texel.a)" : "texel";
     if (tint & kTintColorProperty)
         glsl += " * _Color";
@@ -144,8 +149,13 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
         Source("Internal-GUITexture.shader", "Hidden/Internal-GUITexture", kTextureOnly,
                Pass("Blend SrcAlpha OneMinusSrcAlpha ZTest Always ZWrite Off Cull Off",
                     TexturedProgram(kTintVertexColor))),
-        Source("Internal-Halo.shader", "Hidden/Internal-Halo", kTextureOnly,
-               Pass("Blend One One ZWrite Off Cull Off", TexturedProgram(kTintVertexColor)), kTransparentTags),
+        // The falloff texture is the global one the render settings set.
+        Source("Internal-Halo.shader", "Hidden/Internal-Halo", "",
+               Pass("Blend One One ZWrite Off Cull Off", TexturedProgram(kTintVertexColor, "_HaloFalloff")),
+               kTransparentTags),
+        Source("Internal-Flare.shader", "Hidden/Internal-Flare", "",
+               Pass("Blend One One ZWrite Off ZTest Always Cull Off", TexturedProgram(kTintVertexColor, "_FlareTexture")),
+               kTransparentTags),
         Source("Font.shader", "GUI/Text Shader", kColorAndTexture, fontPass, kTransparentTags),
         Source("Sprites-Default.shader", "Sprites/Default", kColorAndTexture,
                Pass("Blend One OneMinusSrcAlpha ZWrite Off Cull Off",

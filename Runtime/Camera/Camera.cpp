@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/DeviceMatrices.h"
+#include "Runtime/Lighting/HaloManager.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroup/LODManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -37,6 +38,8 @@ void Camera::InitializeClass()
     RenderTexture::AddReleaseCallback(&HandleRenderTextureReleased);
     RenderTexture::AddSurfaceReleasedCallback(&HandleRenderSurfaceReleased);
     RenderTexture::AddBackBufferViewportCallback(&CurrentCameraBackBufferViewport);
+    // The camera manager's built-in render-queue hook.
+    InitializeHaloManager();
 }
 
 void Camera::CleanupClass()
@@ -44,6 +47,7 @@ void Camera::CleanupClass()
     RenderTexture::RemoveReleaseCallback(&HandleRenderTextureReleased);
     RenderTexture::RemoveSurfaceReleasedCallback(&HandleRenderSurfaceReleased);
     RenderTexture::RemoveBackBufferViewportCallback(&CurrentCameraBackBufferViewport);
+    CleanupHaloManager();
 }
 
 void Camera::HandleRenderTextureReleased(RenderTexture& texture)

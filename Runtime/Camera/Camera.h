@@ -207,6 +207,8 @@ public:
     // After a render: the lights' and the camera's command buffer temporaries and the loop's
     // textures go back to the pool.
     void CleanupAfterRender(CullResults& results);
+    // Flares are shown by cameras whose game object has an enabled flare layer.
+    bool HasEnabledFlareLayer() const;
     bool IsCulling() const { return m_IsCulling; }
     bool IsRendering() const { return m_IsRendering; }
     // The position change of the last render per second.
@@ -289,6 +291,8 @@ public:
     Vector3f ScreenToWorldPoint(const Vector3f& screen) const;
     Vector3f ScreenToViewportPoint(const Vector3f& screen) const;
     Vector3f WorldToViewportPoint(const Vector3f& world) const;
+    // Many points with the camera's state read once.
+    void WorldToViewportPoints(const Vector3f* world, Vector3f* viewport, size_t count) const;
     Vector3f ViewportToWorldPoint(const Vector3f& viewport) const;
     Vector3f ViewportToCameraPoint(const Vector3f& viewport) const;
     // Starts at the near plane and points away from the camera (an orthographic camera's rays are

@@ -497,9 +497,25 @@ Vector3f Camera::ScreenToViewportPoint(const Vector3f& screen) const
                     (screen.y - float(viewport.y)) / float(viewport.height), screen.z);
 }
 
+void Camera::WorldToViewportPoints(const Vector3f* world, Vector3f* viewport, size_t count) const
+{
+    WorldToScreenPoints(world, viewport, count, nullptr);
+    const RectInt pixels = GetPixelRect();
+    if (pixels.width <= 0 || pixels.height <= 0)
+    {
+        std::fill(viewport, viewport + count, Vector3f::zero);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+        viewport[i] = Vector3f((viewport[i].x - float(pixels.x)) / float(pixels.width),
+                               (viewport[i].y - float(pixels.y)) / float(pixels.height), viewport[i].z);
+}
+
 Vector3f Camera::WorldToViewportPoint(const Vector3f& world) const
 {
-    return ScreenToViewportPoint(WorldToScreenPoint(world));
+    Vector3f viewport;
+    WorldToViewportPoints(&world, &viewport, 1);
+    return viewport;
 }
 
 Vector3f Camera::ViewportToWorldPoint(const Vector3f& viewport) const

@@ -17,6 +17,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/FlareManager.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -128,8 +129,13 @@ void Camera::Render(CullResults& results, PassApplyContext& context, const Camer
         SendMessage(kOnPreRender, noData);
     const CameraRenderMatrices renderMatrices = matrices ? *matrices : GetRenderMatrices();
     SetupRender(context, renderMatrices, renderFlags | kRenderFlagPrepareImageFilters);
+    results.replacementShaderInUse = !sendsMessages;
     if (IsValidToRender())
+    {
         DoRenderLoop(*m_RenderLoop, results.parameters.renderingPath, results, nullptr, false);
+        if (!results.replacementShaderInUse && HasEnabledFlareLayer())
+            GetFlareManager().RenderFlares();
+    }
     if (sendsMessages)
         SendMessage(kOnPostRender, noData);
     device.SetNegativeScaleWinding(false);
@@ -145,6 +151,14 @@ void Camera::Render(CullResults& results, PassApplyContext& context, const Camer
     if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
         ClearIntermediateRenderers(0);
     CleanupAfterRender(results);
+}
+
+bool Camera::HasEnabledFlareLayer() const
+{
+    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    const auto* layer =
+        gameObject ? static_cast<const Behaviour*>(gameObject->QueryComponentExact(kClassID_FlareLayer)) : nullptr;
+    return layer && layer->GetEnabled();
 }
 
 void Camera::CleanupAfterRender(CullResults& results)

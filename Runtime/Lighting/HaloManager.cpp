@@ -1,12 +1,44 @@
 #include "Runtime/Lighting/HaloManager.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/MessageIdentifiers.h"
+#include "Runtime/Core/GameObjects/Messages.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/EffectGeometry.h"
+#include "Runtime/Serialize/ObjectModel/BehaviourTransfer.h"
+#include "Runtime/Serialize/ObjectModel/MathTransfers.h"
+#include "Runtime/Serialize/Transfer/ObjectTransfer.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
+constexpr uint32_t kHaloMaterialHideFlags = 61;
+constexpr uint32_t kHaloFieldMetaFlags = 0x800;
+
 HaloManager* s_HaloManager = nullptr;
+PPtr<Material> s_HaloMaterial;
+} // namespace
+
+void HaloGeometryJob(GeometryJobOutput& output, void* jobData)
+{
+    const HaloBatch& batch = *static_cast<const HaloBatch*>(jobData);
+    if (!output.vertices || output.vertexBytes < batch.count * HaloManager::kVerticesPerHalo * sizeof(EffectVertex))
+        return;
+    auto* vertices = reinterpret_cast<EffectVertex*>(output.vertices);
+    for (int32_t i = 0; i < batch.count; ++i)
+        HaloManager::WriteHaloVertices(batch.halos[i], batch.linear, vertices + i * HaloManager::kVerticesPerHalo);
 }
 
 int32_t HaloManager::AddHalo()
@@ -42,14 +74,114 @@ void HaloManager::DeleteHalo(int32_t identifier)
         m_Halos.erase(m_Halos.begin() + (record - m_Halos.data()));
 }
 
+ColorRGBA32 HaloManager::FadedColor(ColorRGBA32 color, float viewDepth, float size)
+{
+    if (!(viewDepth > -2.0f * size))
+        return color;
+    const int32_t k = int32_t(std::floor(255.0f * (-viewDepth / size - 1.0f) + 0.5f)) + 1;
+    const auto scale = [k](uint8_t channel) { return uint8_t(std::clamp((int32_t(channel) * k) >> 8, 0, 255)); };
+    return ColorRGBA32(scale(color.r), scale(color.g), scale(color.b), scale(color.a));
+}
+
+void HaloManager::WriteHaloVertices(const HaloRecord& halo, bool linear, EffectVertex* vertices)
+{
+    const float x = halo.viewPosition.x, y = halo.viewPosition.y, z = halo.viewPosition.z;
+    const float s = halo.size;
+    const ColorRGBA32 color = ToEffectColorSpace(FadedColor(halo.color, z, s), linear);
+    const EffectVertex centre{Vector3f(x, y, z + 0.333f * s), color, Vector2f(0.5f, 0.5f)};
+    const auto ring = [&](float dx, float dy, float u, float v) {
+        return EffectVertex{Vector3f(x + dx * s, y + dy * s, z), color, Vector2f(u, v)};
+    };
+    // W, SW, S, SE, E, NE, N, NW and W again, each after the centre: a strip of the fan's eight
+    // wedges, the doubled centre at both ends joining consecutive halos.
+    const EffectVertex points[9] = {ring(-1, 0, 0, 0.5f), ring(-1, -1, 0, 0), ring(0, -1, 0.5f, 0),
+                                    ring(1, -1, 1, 0),    ring(1, 0, 1, 0.5f),  ring(1, 1, 1, 1),
+                                    ring(0, 1, 0.5f, 1),  ring(-1, 1, 0, 1),    ring(-1, 0, 0, 0.5f)};
+    int32_t n = 0;
+    vertices[n++] = centre;
+    for (const EffectVertex& point : points)
+    {
+        vertices[n++] = centre;
+        vertices[n++] = point;
+    }
+    vertices[n++] = centre;
+    vertices[n++] = centre;
+}
+
+void HaloManager::RenderRenderable(const CullResults& results, ShaderKeywordSet&)
+{
+    if (m_Halos.empty() || results.replacementShaderInUse || !IsGfxDevice())
+        return;
+    Material* material = GetHaloMaterial();
+    const Camera* camera = GetCameraManager().GetCurrentCamera();
+    if (!material || !camera)
+        return;
+    const uint32_t cullingMask = camera->GetCullingMask();
+    const Matrix4x4f& worldToCamera = camera->GetWorldToCameraMatrix();
+
+    const bool linear = EffectColorsAreLinear();
+    dynamic_array<HaloBatch> batches(kMemTempAlloc);
+    for (HaloRecord& halo : m_Halos)
+    {
+        halo.viewPosition = worldToCamera.MultiplyPoint3(halo.position);
+        if (!(halo.viewPosition.z <= -halo.size) || (halo.layerMask & cullingMask) == 0)
+            continue;
+        if (batches.empty() || batches.back().count == kHalosPerJob)
+        {
+            batches.push_back(HaloBatch());
+            batches.back().linear = linear;
+        }
+        HaloBatch& batch = batches.back();
+        batch.halos[batch.count++] = halo;
+    }
+    if (batches.empty())
+        return;
+
+    const int32_t batchCount = int32_t(batches.size());
+    dynamic_array<void*> jobData(kMemTempAlloc);
+    dynamic_array<uint32_t> vertexCounts(kMemTempAlloc);
+    uint32_t totalVertices = 0;
+    for (HaloBatch& batch : batches)
+    {
+        jobData.push_back(&batch);
+        vertexCounts.push_back(uint32_t(batch.count) * kVerticesPerHalo);
+        totalVertices += vertexCounts.back();
+    }
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBOChunkHandle chunk;
+    RunEffectGeometryJobs(device, &HaloGeometryJob, jobData.data(), vertexCounts.data(), batchCount,
+                          kPrimitiveTriangleStrip, chunk);
+    DynamicVBO* vbo = device.GetDynamicVBO();
+    if (chunk.IsNull() || !vbo)
+        return;
+
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+    device.SetViewMatrix(Matrix4x4f::identity);
+    Shader* shader = material->GetShader();
+    if (const ChannelAssignments* channels =
+            material->SetPass(0, *GetGlobalPassApplyContext(), shader ? shader->GetActiveSubShaderIndex() : 0))
+    {
+        const DynamicVBODrawRange range{sizeof(EffectVertex), 0, totalVertices, 0, 0};
+        vbo->DrawChunk(chunk, *channels, kEffectVertexChannels, GetEffectVertexDeclaration(device), &range, 1);
+    }
+    device.SetViewMatrix(savedView);
+    device.SetWorldMatrix(savedWorld);
+}
+
 void InitializeHaloManager()
 {
-    if (!s_HaloManager)
-        s_HaloManager = KV_NEW(HaloManager, kMemDefault);
+    if (s_HaloManager)
+        return;
+    s_HaloManager = KV_NEW(HaloManager, kMemDefault);
+    GetCameraManager().AddRenderQueueHook(HaloManager::kRenderQueue, *s_HaloManager);
 }
 
 void CleanupHaloManager()
 {
+    if (!s_HaloManager)
+        return;
+    GetCameraManager().RemoveRenderQueueHook(*s_HaloManager);
     KV_DELETE(s_HaloManager, kMemDefault);
     s_HaloManager = nullptr;
 }
@@ -57,4 +189,80 @@ void CleanupHaloManager()
 HaloManager* GetHaloManager()
 {
     return s_HaloManager;
+}
+
+Material* GetHaloMaterial()
+{
+    if (Material* material = s_HaloMaterial.Dereference())
+        return material;
+    const ScriptMapper* mapper = GetScriptMapper();
+    Shader* shader = mapper ? mapper->FindShader("Hidden/Internal-Halo") : nullptr;
+    if (!shader)
+        return nullptr;
+    Material* material = Material::CreateMaterial(shader, kHaloMaterialHideFlags);
+    s_HaloMaterial = material;
+    return material;
+}
+
+void Halo::InitializeClass()
+{
+    RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kOnTransformChanged.parameterType);
+}
+
+void Halo::HandleTransformChanged(Object& receiver, int32_t, MessageData&)
+{
+    Halo& halo = static_cast<Halo&>(receiver);
+    if (halo.m_Handle != 0)
+        halo.UpdateHalo();
+}
+
+template <class TransferFunction>
+void Halo::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Color, "m_Color", kHaloFieldMetaFlags);
+    transfer.Transfer(m_Size, "m_Size", kHaloFieldMetaFlags);
+}
+KV_IMPLEMENT_OBJECT_TRANSFER(Halo)
+
+void Halo::Reset()
+{
+    Super::Reset();
+    m_Color = ColorRGBA32(128, 128, 128, 255);
+    m_Size = 5.0f;
+}
+
+void Halo::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (!(mode & 0x1) && m_Handle != 0)
+        UpdateHalo();
+    GetHaloMaterial();
+}
+
+void Halo::AddToManager()
+{
+    if (HaloManager* halos = GetHaloManager())
+    {
+        m_Handle = halos->AddHalo();
+        UpdateHalo();
+    }
+}
+
+void Halo::RemoveFromManager()
+{
+    if (HaloManager* halos = GetHaloManager())
+        halos->DeleteHalo(m_Handle);
+    m_Handle = 0;
+}
+
+void Halo::UpdateHalo()
+{
+    HaloManager* halos = GetHaloManager();
+    const Kolvi::GameObject* gameObject = GetGameObjectPtr();
+    if (!halos || !gameObject)
+        return;
+    const Transform* transform = gameObject->QueryTransform();
+    const Vector3f position = transform ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+    halos->UpdateHalo(m_Handle, position, m_Color, 1u << (gameObject->GetLayer() & 31), m_Size);
 }

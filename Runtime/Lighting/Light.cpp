@@ -10,9 +10,13 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Lighting/Flare.h"
 #include "Runtime/Lighting/FlareManager.h"
 #include "Runtime/Lighting/HaloManager.h"
+#include "Runtime/Lighting/LightAnimationBinding.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/LightProbeGroup.h"
+#include "Runtime/Lighting/Projector.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Serialize/ObjectModel/BehaviourTransfer.h"
@@ -30,12 +34,6 @@ constexpr uint32_t kBakedFlagMetaFlags = 0x800001;
 constexpr int32_t kLastVersionWithoutCookieSize = 2;
 // Versions up to this one stored half the intensity, in gamma space.
 constexpr int32_t kLastVersionWithHalfIntensity = 5;
-
-// The flare asset class comes with lens flares; its references keep their stored type name.
-struct FlareAsset
-{
-    static constexpr const char* kClassName = "Flare";
-};
 
 bool ResolvesToFlare(int32_t instanceID)
 {
@@ -58,6 +56,12 @@ void Light::InitializeClass()
 {
     GetRenameRegistry().RegisterFieldRename(kClassName, "m_IndirectIntensity", "m_BounceIntensity");
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kOnTransformChanged.parameterType);
+    CreateLightPropertyBinding();
+}
+
+void Light::CleanupClass()
+{
+    DestroyLightPropertyBinding();
 }
 
 void Light::HandleTransformChanged(Object& receiver, int32_t, MessageData&)
@@ -80,7 +84,7 @@ void Light::Transfer(TransferFunction& transfer)
     if constexpr (kRemap)
     {
         PPtr<Texture> cookie(m_Data->m_Cookie);
-        PPtr<FlareAsset> flare(m_Data->m_Flare);
+        PPtr<Flare> flare(m_Data->m_Flare);
         transfer.Transfer(cookie, "m_Cookie");
         transfer.Transfer(flare, "m_Flare");
         // A render job may hold the record: only a changed reference makes it private.
@@ -115,7 +119,7 @@ void Light::Transfer(TransferFunction& transfer)
         transfer.Transfer(data.m_DrawHalo, "m_DrawHalo", kEditorValueMetaFlags);
         transfer.Transfer(data.m_ActuallyLightmapped, "m_ActuallyLightmapped", kBakedFlagMetaFlags);
         transfer.Align();
-        PPtr<FlareAsset> flare(data.m_Flare);
+        PPtr<Flare> flare(data.m_Flare);
         transfer.Transfer(flare, "m_Flare");
         transfer.Transfer(data.m_RenderMode, "m_RenderMode");
         BitField cullingMask{data.m_CullingMask};
@@ -347,7 +351,14 @@ void Light::SetShadowBias(float bias)
 
 void RegisterLightingClasses(ClassRegistry& registry)
 {
-    RegisterClassCallbacksOf<Light>(registry, &Light::InitializeClass);
+    RegisterClassCallbacksOf<Light>(registry, &Light::InitializeClass, nullptr, &Light::CleanupClass);
+    RegisterClassCallbacksOf<LightProbeGroup>(registry);
+    RegisterClassCallbacksOf<Halo>(registry, &Halo::InitializeClass);
+    RegisterClassCallbacksOf<HaloLayer>(registry);
+    RegisterClassCallbacksOf<Projector>(registry, &Projector::InitializeClass);
+    RegisterClassCallbacksOf<Flare>(registry);
+    RegisterClassCallbacksOf<LensFlare>(registry, &LensFlare::InitializeClass);
+    RegisterClassCallbacksOf<FlareLayer>(registry);
     RegisterClassCallbacksOf<RenderSettings>(registry, &RenderSettings::InitializeClass, nullptr,
                                              &RenderSettings::CleanupClass);
 }

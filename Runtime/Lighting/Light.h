@@ -25,8 +25,10 @@ public:
 
     Light(MemoryLabel label, ObjectCreationMode mode);
 
-    // Class start-up: the old name of the bounce intensity and the transform-changed handler.
+    // Class start-up: the old name of the bounce intensity, the transform-changed handler and,
+    // with an animation module, the light's animation binding; the clean-up frees the binding.
     static void InitializeClass();
+    static void CleanupClass();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
@@ -74,6 +76,7 @@ protected:
 
 private:
     friend class LightManager;
+    friend class LightPropertyBinding;
 
     // Gives the light data of its own when others share it.
     void UnshareLightData();
@@ -93,5 +96,5 @@ private:
     int32_t m_FlareHandle = -1;
 };
 
-// Light and the render settings.
+// Light, the render settings and the other lighting components.
 void RegisterLightingClasses(ClassRegistry& registry);

@@ -14,6 +14,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/Lighting/Flare.h"
 #include "Runtime/Lighting/FlareManager.h"
 #include "Runtime/Lighting/HaloManager.h"
 #include "Runtime/Lighting/LightCulling.h"
@@ -27,22 +28,10 @@
 
 namespace
 {
-// The flare asset as far as a light needs it: an object of the flare class.
-class Flare : public NamedObject
-{
-    KV_DECLARE_OBJECT_CLASS(Flare, NamedObject)
-public:
-    Flare(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
-
-protected:
-    ~Flare() override = default;
-};
-
 void RegisterLightTestClasses(ClassRegistry& registry)
 {
     RegisterPlayerManagerClasses(registry);
     RegisterLightingClasses(registry);
-    RegisterClassCallbacksOf<Flare>(registry);
 }
 
 class LightTest : public ::testing::Test

@@ -13,6 +13,7 @@
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Shaders/ShaderLang/PassState.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -683,4 +684,9 @@ void RegisterRendererClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<SpriteRenderer>(registry, &SpriteRenderer::InitializeClass, nullptr,
                                              &SpriteRenderer::CleanupClass);
     UI::SetSpriteRendererSpriteReader(&ReadSpriteShape);
+}
+
+Mesh* MeshRenderer::GetAdditionalVertexStreams() const
+{
+    return m_AdditionalVertexStreams.Dereference();
 }

@@ -72,6 +72,9 @@ public:
     CullingLODSet lodSets[kMaxCameraLODManagers];
     RendererList rendererLists[kRendererListCount];
     bool culled = false;
+    // Set while the camera renders with a replacement shader: the built-in effects (halos,
+    // projectors) draw nothing then.
+    bool replacementShaderInUse = false;
 };
 
 // The camera's cull, on the queue's workers (inline without a queue): the visible lists, the

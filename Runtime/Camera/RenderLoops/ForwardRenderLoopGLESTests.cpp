@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/HaloManager.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 
 namespace
@@ -94,7 +95,9 @@ TEST_F(ForwardRenderLoopGLESTest, QueuesSplitTheListsAtTwoThousandFiveHundredAnd
     m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
     for (const auto& hook : hooks)
         GetCameraManager().RemoveRenderQueueHook(*hook);
-    EXPECT_TRUE(GetCameraManager().GetRenderQueueHooks().empty());
+    const RenderQueueHooks& remaining = GetCameraManager().GetRenderQueueHooks();
+    ASSERT_EQ(remaining.size(), 1u) << "the halos' own hook stays";
+    EXPECT_EQ(remaining.begin()->second, GetHaloManager());
 
     const RenderLoop& loop = m_Camera->GetRenderLoop();
     ASSERT_EQ(loop.opaqueObjects.size(), 4u) << "queues up to 2500";

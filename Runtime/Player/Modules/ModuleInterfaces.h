@@ -166,6 +166,8 @@ public:
 struct GenericBinding
 {
     uint32_t attribute = 0;
+    // Set by the animation module for a curve of object references.
+    bool isReferenceCurve = false;
 };
 
 // A curve bound to one target object: the attribute word as the binding returned it.

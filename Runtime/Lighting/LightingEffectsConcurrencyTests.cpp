@@ -1,0 +1,128 @@
+// The jobs of lens flares and halos on the process-wide queue's workers: every flare's fade is
+// written by exactly one occlusion job, and geometry jobs fill one shared chunk with the same
+// vertices the calling thread would write.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Core/Math/Ray.h"
+#include "Runtime/Core/Threads/ProcessorCount.h"
+#include "Runtime/Lighting/EffectGeometry.h"
+#include "Runtime/Lighting/FlareManager.h"
+#include "Runtime/Lighting/HaloManager.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
+#include "Testing/ObjectModelEnvironment.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
+
+namespace effectsconcurrency
+{
+void RegisterEffectClasses(ClassRegistry& registry)
+{
+    RegisterPlayerManagerClasses(registry);
+    RegisterCameraClasses(registry);
+    RegisterLightingClasses(registry);
+}
+
+// Four workers for the length of a test.
+struct ScopedWorkers
+{
+    ScopedWorkers()
+    {
+        SetProcessorCountOverride(5);
+        CreateJobQueue("Effects Test Queue", "Effects Worker");
+    }
+    ~ScopedWorkers()
+    {
+        DestroyJobQueue();
+        SetProcessorCountOverride(0);
+    }
+};
+
+// Rays toward flares left of the view axis hit; counted from any thread.
+class HalfBlockingRaycast : public IRaycast
+{
+public:
+    bool Raycast(const Ray& ray, uint32_t, int32_t, RaycastHit&, float) override
+    {
+        casts.fetch_add(1, std::memory_order_relaxed);
+        return ray.m_Direction.x < 0.0f;
+    }
+    Kolvi::GameObject* GetHitGameObject(const RaycastHit&) override { return nullptr; }
+    std::atomic<int32_t> casts{0};
+};
+
+TEST(LightingEffectsConcurrency, OcclusionJobsEachFadeTheirOwnFlares)
+{
+    ObjectModelEnvironment environment(&RegisterEffectClasses);
+    GetCameraManager().SetDisplaySize(Vector2f(64.0f, 64.0f));
+    ScopedWorkers workers;
+    ASSERT_EQ(GetJobWorkerCount(), 4u);
+    Camera& camera = *CreateGameObject("Camera", {"Transform", "Camera"}).QueryComponent<Camera>();
+    camera.SetAspect(1.0f);
+    FlareManager& flares = GetFlareManager();
+    flares.AddCamera(camera);
+    constexpr int32_t kCount = 1000;
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        const int32_t slot = flares.AddFlare();
+        const float x = (i % 2 == 0 ? -1.0f : 1.0f) * float(1 + i % 7);
+        flares.UpdateFlare(slot, 0, Vector3f(x, 0.0f, 20.0f), false, ColorRGBAf(1, 1, 1, 1), 1u, 0u, 1.0f, 3.0f);
+    }
+    HalfBlockingRaycast raycast;
+    for (int32_t frame = 0; frame < 3; ++frame)
+        flares.UpdateVisibility(camera, 0.1f, &raycast);
+    EXPECT_EQ(raycast.casts.load(), 3 * kCount);
+    const std::vector<float>& fades = *flares.GetCameraFades(camera);
+    for (int32_t i = 0; i < kCount; ++i)
+        ASSERT_NEAR(fades[size_t(i)], i % 2 == 0 ? 0.0f : 0.9f, 1e-5f) << i;
+    DestroyAllLiveObjects();
+    GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
+}
+
+TEST(LightingEffectsConcurrency, GeometryJobsFillTheSharedChunkAsOneLoopWould)
+{
+    ScopedWorkers workers;
+    RecordingGfxDevice device{kGfxRendererOpenGLES3x};
+    std::vector<HaloBatch> batches(9);
+    std::vector<void*> jobData;
+    std::vector<uint32_t> vertexCounts;
+    int32_t total = 0;
+    for (size_t b = 0; b < batches.size(); ++b)
+    {
+        HaloBatch& batch = batches[b];
+        batch.count = b + 1 == batches.size() ? 13 : HaloManager::kHalosPerJob;
+        for (int32_t i = 0; i < batch.count; ++i, ++total)
+        {
+            batch.halos[i].viewPosition = Vector3f(float(total % 17), float(total % 5), -10.0f - float(total % 11));
+            batch.halos[i].size = 0.5f + float(total % 3);
+            batch.halos[i].color = ColorRGBA32(uint8_t(total), 100, 200, 255);
+        }
+        jobData.push_back(&batch);
+        vertexCounts.push_back(uint32_t(batch.count) * HaloManager::kVerticesPerHalo);
+    }
+    DynamicVBOChunkHandle chunk;
+    RunEffectGeometryJobs(device, &HaloGeometryJob, jobData.data(), vertexCounts.data(), int32_t(batches.size()),
+                          kPrimitiveTriangleStrip, chunk);
+    ASSERT_EQ(device.GetRecordingDynamicVBO().GetChunks().size(), 1u);
+    const RecordedDynamicVBOChunk& recorded = device.GetRecordingDynamicVBO().GetChunks()[0];
+    EXPECT_TRUE(recorded.released) << "closed once every job finished";
+    EXPECT_EQ(recorded.verticesWritten, uint32_t(total) * HaloManager::kVerticesPerHalo);
+
+    std::vector<EffectVertex> expected(size_t(total) * HaloManager::kVerticesPerHalo);
+    EffectVertex* out = expected.data();
+    for (const HaloBatch& batch : batches)
+        for (int32_t i = 0; i < batch.count; ++i, out += HaloManager::kVerticesPerHalo)
+            HaloManager::WriteHaloVertices(batch.halos[i], false, out);
+    ASSERT_GE(recorded.vertices.size(), expected.size() * sizeof(EffectVertex));
+    EXPECT_EQ(std::memcmp(recorded.vertices.data(), expected.data(), expected.size() * sizeof(EffectVertex)), 0);
+}
+} // namespace effectsconcurrency
