@@ -13,6 +13,7 @@
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Shaders/ShaderLang/PassState.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -447,6 +448,11 @@ void Renderer::HandleLayersChanged(Object& receiver, int32_t, MessageData&)
     RendererScene* scene = GetRendererScenePtr();
     if (scene && renderer.GetSceneHandle() != kInvalidSceneHandle)
         scene->GetNode(renderer.GetSceneHandle()).layer = renderer.GetLayer();
+}
+
+Mesh* MeshRenderer::GetAdditionalVertexStreams() const
+{
+    return m_AdditionalVertexStreams.Dereference();
 }
 
 void MeshRenderer::SetSharedMesh(int32_t meshInstanceID)

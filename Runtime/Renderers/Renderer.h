@@ -168,7 +168,7 @@ public:
     // batch map, joins the new mesh's users and marks its placement changed.
     void SetSharedMesh(int32_t meshInstanceID);
     Mesh* GetSharedMesh() const { return m_CachedMesh; }
-    Mesh* GetAdditionalVertexStreams() const { return m_AdditionalVertexStreams.Dereference(); }
+    Mesh* GetAdditionalVertexStreams() const;
     void SetAdditionalVertexStreams(PPtr<Mesh> mesh) { m_AdditionalVertexStreams = mesh; }
     void SetBatchingDisabled(bool disabled) { m_BatchingDisabled = disabled ? 1 : 0; }
 
