@@ -36,6 +36,7 @@ Vector3f Midpoint(const Vector3f& a, const Vector3f& b)
 dynamic_array<Triangle> SubdivideOnce(const dynamic_array<Triangle>& source)
 {
     dynamic_array<Triangle> result;
+    result.reserve(source.size() * 4);
     for (const Triangle& t : source)
     {
         const Vector3f& a = t.v[0];
@@ -65,6 +66,8 @@ dynamic_array<Triangle> SubdividedOctahedronTriangles()
 dynamic_array<Triangle> RefineNearHorizon(const dynamic_array<Triangle>& source, float threshold)
 {
     dynamic_array<Triangle> result;
+    // At most every triangle is split into three.
+    result.reserve(source.size() * 3);
     for (const Triangle& t : source)
     {
         const float highest = std::max({std::fabs(t.v[0].y), std::fabs(t.v[1].y), std::fabs(t.v[2].y)});
@@ -163,28 +166,26 @@ dynamic_array<SkyboxCubeVertex> GenerateSkyboxCubeVertices()
     return vertices;
 }
 
-dynamic_array<Vector3f> GenerateSubdividedOctahedron()
+void GenerateSubdividedOctahedron(dynamic_array<Vector3f>& points)
 {
     const dynamic_array<Triangle> triangles = SubdividedOctahedronTriangles();
-    dynamic_array<Vector3f> points;
+    points.clear();
     points.reserve(triangles.size() * 3);
     for (const Triangle& t : triangles)
         for (const Vector3f& v : t.v)
             points.push_back(v);
-    return points;
 }
 
-dynamic_array<SkySphereVertex> GenerateSkySphereVertices()
+void GenerateSkySphereVertices(dynamic_array<SkySphereVertex>& vertices)
 {
     dynamic_array<Triangle> triangles = SubdividedOctahedronTriangles();
     for (float threshold : kHorizonThresholds)
         triangles = RefineNearHorizon(triangles, threshold);
-    dynamic_array<SkySphereVertex> vertices;
+    vertices.clear();
     vertices.reserve(triangles.size() * 3);
     for (const Triangle& t : triangles)
         for (const Vector3f& v : t.v)
             vertices.push_back({{v.x, v.y, v.z}, kWhite, {v.x, v.y, v.z}});
-    return vertices;
 }
 
 VertexBuffer* GetSkyboxCubeVertexBuffer()
@@ -207,7 +208,8 @@ VertexBuffer* GetSkySphereVertexBuffer()
 {
     if (!g_SphereBuffer)
     {
-        const dynamic_array<SkySphereVertex> vertices = GenerateSkySphereVertices();
+        dynamic_array<SkySphereVertex> vertices;
+        GenerateSkySphereVertices(vertices);
         g_SphereVertexCount = int32_t(vertices.size());
         g_SphereBuffer = UploadVertices(vertices.data(), uint32_t(vertices.size() * sizeof(SkySphereVertex)));
     }

@@ -32,10 +32,12 @@ inline constexpr int32_t kSkyboxCubeVertexCount = 36;
 
 // The cube's 36 vertices: six faces (+z, -z, +x, -x, +y, -y), two triangles each.
 dynamic_array<SkyboxCubeVertex> GenerateSkyboxCubeVertices();
-// The octahedron's triangles subdivided three times (512 triangles), as a triangle list.
-dynamic_array<Vector3f> GenerateSubdividedOctahedron();
-// The subdivided octahedron refined twice near the horizon, as a triangle list.
-dynamic_array<SkySphereVertex> GenerateSkySphereVertices();
+// The octahedron's triangles subdivided three times (512 triangles), as a triangle list, into the
+// array (emptied first; its memory is reused).
+void GenerateSubdividedOctahedron(dynamic_array<Vector3f>& points);
+// The subdivided octahedron refined twice near the horizon, as a triangle list, into the array
+// (emptied first; its memory is reused).
+void GenerateSkySphereVertices(dynamic_array<SkySphereVertex>& vertices);
 
 VertexBuffer* GetSkyboxCubeVertexBuffer();
 const MeshVertexFormat* GetSkyboxCubeVertexFormat();

@@ -82,7 +82,8 @@ TEST(SkyboxCube, HasSixFacesOfTwoTrianglesWithTheirCornersAndTextureCoordinates)
 
 TEST(SkySphere, StartsFromTheOctahedronSubdividedThreeTimes)
 {
-    const dynamic_array<Vector3f> points = GenerateSubdividedOctahedron();
+    dynamic_array<Vector3f> points;
+    GenerateSubdividedOctahedron(points);
     ASSERT_EQ(points.size(), 512u * 3u);
     // The first triangle of level three keeps the first corner of the octahedron's (Y, -Z, X)
     // and its two neighbours three halvings along its edges.
@@ -114,8 +115,13 @@ TEST(SkySphere, StartsFromTheOctahedronSubdividedThreeTimes)
 
 TEST(SkySphere, TheHorizonPassesSplitOnlyTrianglesNearTheHorizon)
 {
-    const dynamic_array<Vector3f> base = GenerateSubdividedOctahedron();
-    const dynamic_array<SkySphereVertex> sphere = GenerateSkySphereVertices();
+    dynamic_array<Vector3f> base;
+    GenerateSubdividedOctahedron(base);
+    dynamic_array<SkySphereVertex> sphere;
+    GenerateSkySphereVertices(sphere);
+    const size_t firstSize = sphere.size();
+    GenerateSkySphereVertices(sphere);
+    EXPECT_EQ(sphere.size(), firstSize) << "emptied first";
     ASSERT_EQ(sphere.size() % 3, 0u);
     EXPECT_GT(sphere.size(), base.size());
     // Triangles reaching above |y| 0.5 are never split: each appears as it was.
@@ -154,7 +160,9 @@ TEST_F(SkyboxMeshesTest, TheBuffersAreBuiltOnceWithTheirBytesAndFormats)
     VertexBuffer* sphere = GetSkySphereVertexBuffer();
     ASSERT_NE(sphere, nullptr);
     const int32_t count = GetSkySphereVertexCount();
-    EXPECT_EQ(size_t(count), GenerateSkySphereVertices().size());
+    dynamic_array<SkySphereVertex> generated;
+    GenerateSkySphereVertices(generated);
+    EXPECT_EQ(size_t(count), generated.size());
     EXPECT_EQ(RecordingGfxDevice::GetBufferBytes(*sphere).size(), size_t(count) * 28u);
 
     const size_t created = CountCalls(Device().GetCalls(), Call::CreateVertexBuffer);
