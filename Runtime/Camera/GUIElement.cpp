@@ -177,20 +177,21 @@ void GUILayer::RenderGUILayer()
     const Camera* camera = owner ? owner->QueryComponent<Camera>() : nullptr;
     if (!camera)
         return;
-    std::vector<GUIElement*> elements;
+    // Each element's depth is read once, not at every comparison.
+    std::vector<std::pair<float, GUIElement*>> elements;
     elements.reserve(g_GUIElementRegistry->GetElements().size());
     for (int32_t instanceID : g_GUIElementRegistry->GetElements())
         if (GUIElement* element = PPtr<GUIElement>(instanceID).Dereference())
-            elements.push_back(element);
+            elements.emplace_back(LocalDepth(*element), element);
     std::sort(elements.begin(), elements.end(),
-              [](const GUIElement* a, const GUIElement* b) { return LocalDepth(*a) < LocalDepth(*b); });
+              [](const auto& a, const auto& b) { return a.first < b.first; });
 
     const uint32_t mask = camera->GetCullingMask();
     const Rectf viewport = camera->GetScreenViewportRect();
     GfxDevice& device = GetGfxDevice();
     const bool savedSRGBWrite = device.GetSRGBWrite();
     device.SetSRGBWrite(false);
-    for (GUIElement* element : elements)
+    for (const auto& [depth, element] : elements)
         if (IsOnLayerOf(*element, mask))
             element->RenderGUIElement(viewport);
     device.SetSRGBWrite(savedSRGBWrite);
