@@ -112,6 +112,41 @@ std::string CanvasProgram()
            "    colour.a *= inside.x * inside.y;\n  }\n  gl_FragColor = colour;\n}\n#endif\n";
 }
 
+// The cube filters' programs: a full-target quad whose first texture coordinate is the cube
+// direction of the face's corner, sampled at the mip level "_Level" (an explicit level needs
+// GLSL ES 3.00).
+std::string CubeFilterProgram(const std::string& uniforms, const std::string& body)
+{
+    return "\n#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\n"
+           "uniform mat4 glstate_matrix_mvp;\nout highp vec3 xlv_TEXCOORD0;\n"
+           "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+           "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xyz;\n}\n#endif\n"
+           "#ifdef FRAGMENT\n#version 300 es\nuniform highp float _Level;\n" +
+           uniforms + "in highp vec3 xlv_TEXCOORD0;\nout lowp vec4 kolvi_FragColor;\nvoid main() {\n" + body +
+           "}\n#endif\n";
+}
+
+// A blur of the cube around the direction: taps along the two axes across the face, "_Radius"
+// on each side, "_Texel" apart (scaled by "_Scale"), weighted by a tent.
+std::string CubeBlurBody()
+{
+    return "  highp vec3 d = normalize(xlv_TEXCOORD0);\n"
+           "  highp vec3 side = abs(d.y) < 0.999 ? normalize(cross(d, vec3(0.0, 1.0, 0.0))) : vec3(1.0, 0.0, 0.0);\n"
+           "  highp vec3 up = cross(side, d);\n"
+           "  highp float stride = 2.0 * _Texel * _Scale;\n"
+           "  highp vec4 sum = vec4(0.0);\n  highp float total = 0.0;\n"
+           "  for (int i = -3; i <= 3; ++i) {\n"
+           "    highp float t = float(i);\n"
+           "    if (abs(t) > _Radius) continue;\n"
+           "    highp float w = _Radius + 1.0 - abs(t);\n"
+           "    sum += w * textureLod(_MainTex, d + side * (t * stride), _Level);\n"
+           "    sum += w * textureLod(_MainTex, d + up * (t * stride), _Level);\n"
+           "    total += 2.0 * w;\n  }\n"
+           "  kolvi_FragColor = sum / total;\n";
+}
+
+const char* const kCubeFilterState = "ZTest Always Cull Off ZWrite Off";
+
 const char* const kColorAndTexture = "  _Color (\"Color\", Color) = (1, 1, 1, 1)\n  _MainTex (\"Texture\", 2D) = \"white\" {}\n";
 const char* const kTextureOnly = "  _MainTex (\"Texture\", 2D) = \"white\" {}\n";
 const char* const kTransparentTags = "\"Queue\" = \"Transparent\" \"IgnoreProjector\" = \"True\"";
@@ -165,6 +200,21 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
         Source("UI/UI-DefaultFont.shader", "UI/Default Font", kColorAndTexture, fontPass, kTransparentTags),
         Source("Normal-Diffuse.shader", "Legacy Shaders/Diffuse", kColorAndTexture, lit),
         Source("Standard.shader", "Standard", kColorAndTexture, lit),
+        Source("", "Hidden/CubeBlend", "",
+               Pass(kCubeFilterState,
+                    CubeFilterProgram("uniform lowp samplerCube _TexA;\nuniform lowp samplerCube _TexB;\n"
+                                      "uniform highp float _value;\n",
+                                      "  kolvi_FragColor = mix(textureLod(_TexA, xlv_TEXCOORD0, _Level),\n"
+                                      "                     textureLod(_TexB, xlv_TEXCOORD0, _Level), _value);\n"))),
+        Source("", "Hidden/CubeCopy", "",
+               Pass(kCubeFilterState,
+                    CubeFilterProgram("uniform lowp samplerCube _MainTex;\n",
+                                      "  kolvi_FragColor = textureLod(_MainTex, xlv_TEXCOORD0, _Level);\n"))),
+        Source("", "Hidden/CubeBlur", "",
+               Pass(kCubeFilterState,
+                    CubeFilterProgram("uniform lowp samplerCube _MainTex;\nuniform highp float _Texel;\n"
+                                      "uniform highp float _Scale;\nuniform highp float _Radius;\n",
+                                      CubeBlurBody()))),
     };
 }
 } // namespace
@@ -210,15 +260,18 @@ constexpr const char* kSpriteMaterialName = "Sprites-Default.mat";
 std::string AddBuiltinShaderSet(PlayerDataDescription& description)
 {
     std::vector<std::pair<int32_t, std::string>> named;
+    int64_t nextHiddenIdentifier = kFirstHiddenShaderIdentifier;
     // The sprite shader as its configure step makes it, for the default sprite material after it.
     auto spriteShader = std::make_shared<Shader*>(nullptr);
     for (const BuiltinShaderSource& source : GetBuiltinShaderSources())
     {
-        const int64_t identifier = GetListedResourceIdentifier(kClassID_Shader, source.resourceName);
+        const bool listed = !source.resourceName.empty();
+        const int64_t identifier = listed ? GetListedResourceIdentifier(kClassID_Shader, source.resourceName)
+                                          : nextHiddenIdentifier++;
         if (identifier < 0)
             return "shader '" + source.resourceName + "' is not in the built-in resource list";
         PlayerDataObject object;
-        std::string error = MakeShaderObject(source.resourceName, source.text, identifier, object);
+        std::string error = MakeShaderObject(listed ? source.resourceName : source.name, source.text, identifier, object);
         if (!error.empty())
             return error;
         if (source.name == kSpriteShaderName)

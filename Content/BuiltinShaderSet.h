@@ -2,7 +2,9 @@
 // The engine's own built-in shaders, written in ShaderLang with their GLSL in unnamed sub-program
 // blocks, and their place in the built-in resources file: the error shader (magenta), the clear
 // shader (pass i for clear flags i), blit copy, GUI texture, halo, font, sprites, the UI default
-// and default font shaders, the legacy diffuse and the minimal "Standard" shader.
+// and default font shaders, the legacy diffuse and the minimal "Standard" shader; and the hidden
+// shaders the built-in resource list does not name (the cube filters' blend, copy and blur), which
+// the resources file holds past the listed objects, found only through the script mapper.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,7 +13,7 @@ struct PlayerDataDescription;
 
 struct BuiltinShaderSource
 {
-    // The name the built-in resource list gives it.
+    // The name the built-in resource list gives it; empty for a hidden shader the list does not name.
     std::string resourceName;
     // The shader's declared name, under which the script mapper finds it.
     std::string name;
@@ -20,10 +22,13 @@ struct BuiltinShaderSource
 
 const std::vector<BuiltinShaderSource>& GetBuiltinShaderSources();
 
+// The hidden shaders take the resources file's local identifiers from this one on, in source order.
+inline constexpr int64_t kFirstHiddenShaderIdentifier = 1000;
+
 // Adds every built-in shader, compiled, to the description's built-in resources under the list's
-// local identifiers, and lists each under its name in the description's script mapper, and the
-// default sprite material "Sprites-Default.mat" of "Sprites/Default"; "" on success, else the
-// first shader that does not compile.
+// local identifiers (the hidden ones after them), and lists each under its name in the
+// description's script mapper, and the default sprite material "Sprites-Default.mat" of
+// "Sprites/Default"; "" on success, else the first shader that does not compile.
 std::string AddBuiltinShaderSet(PlayerDataDescription& description);
 // Adds "Soft.psd", the spot cookie the render settings fall back to, to the built-in resources:
 // white, its alpha falling off from the middle to nothing at the edge of the inscribed circle.

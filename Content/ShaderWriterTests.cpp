@@ -100,12 +100,16 @@ TEST_F(ShaderWriterTest, TheBuiltinShaderSetLoadsFromTheResourcesFile)
               SerializedFile::kInitializeRead);
 
     LogCapture capture;
+    // The hidden shaders the resource list does not name follow the listed objects.
+    int64_t nextHidden = kFirstHiddenShaderIdentifier;
     for (const BuiltinShaderSource& source : GetBuiltinShaderSources())
     {
-        SCOPED_TRACE(source.resourceName);
+        SCOPED_TRACE(source.name);
+        const int64_t identifier = source.resourceName.empty()
+                                       ? nextHidden++
+                                       : GetListedResourceIdentifier(kClassID_Shader, source.resourceName);
         Shader* shader = CreateObject<Shader>(kMemShader);
-        ASSERT_TRUE(file.ReadObject(GetListedResourceIdentifier(kClassID_Shader, source.resourceName),
-                                    kReadObjectForLoadingThread, true, nullptr, nullptr, *shader));
+        ASSERT_TRUE(file.ReadObject(identifier, kReadObjectForLoadingThread, true, nullptr, nullptr, *shader));
         shader->AwakeAfterRead();
         CompiledShader compiled;
         ASSERT_EQ(CompileShaderText(source.text, compiled), "");

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/GUIElement.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroup/LODManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -146,7 +147,14 @@ void Camera::Render(CullResults& results, PassApplyContext& context, const Camer
     m_CurrentTargetTexture = m_TargetTexture.Dereference();
     m_IsRendering = false;
     if (runsExtras)
+    {
+        // A replacement-shader render draws no GUI.
+        const Kolvi::GameObject* owner = GetGameObjectPtr();
+        if (GUILayer* layer = owner && sendsMessages ? owner->QueryComponent<GUILayer>() : nullptr;
+            layer && layer->GetEnabled())
+            layer->RenderGUILayer();
         m_CommandBuffers.ExecuteEvent(kCameraEventAfterEverything, context);
+    }
     results.WaitForJobs();
     if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
         ClearIntermediateRenderers(0);

@@ -4,6 +4,8 @@
 // render textures, and a current camera of the draw target's size.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Content/BuiltinResourcesTestSupport.h"
 #include "Content/BuiltinShaderSet.h"
 #include "Runtime/Camera/Camera.h"
@@ -67,6 +69,8 @@ protected:
         ASSERT_TRUE(m_Drawing.Start(*s_Context));
         PlayerDataDescription description;
         ASSERT_EQ(AddBuiltinShaderSet(description), "");
+        if (m_EditPlayerData)
+            m_EditPlayerData(description);
         ASSERT_EQ(LoadPlayerDataWithBuiltinResources(description, m_Root + "/Data/"), "");
     }
     void TearDown() override
@@ -84,6 +88,8 @@ protected:
     GfxDeviceGLES& Device() { return m_Drawing.Device(); }
 
     GLESSquareDrawing m_Drawing;
+    // Set before SetUp: changes the player data (the built-in shaders added) before it loads.
+    std::function<void(PlayerDataDescription&)> m_EditPlayerData;
 };
 
 // Besides: the temporary pool over real render textures and a current camera of the target's size.

@@ -4,9 +4,9 @@
 // as fractions of the camera's pixel viewport; the local position's z orders them). GUIElement
 // (class 133, abstract) keeps the process-wide registry of enabled elements; GUILayer (class 92)
 // on a camera's game object answers which element lies under a screen point; GUITexture (class
-// 131) is a tinted texture rectangle with a pixel inset and borders. This is their least form:
-// the registry, the screen rectangles, the hit test and the values scripts set; drawing comes with
-// the render loops.
+// 131) is a tinted texture rectangle with a pixel inset and nine-slice borders, drawn on top of
+// the camera's image by its layer. DrawGUITexture is the shared routine that draws a texture into a
+// pixel rectangle (the immediate-mode GUI draws its textures through it). Main thread only.
 #include <cstdint>
 #include <set>
 #include <utility>
@@ -14,11 +14,14 @@
 
 #include "Runtime/Core/Behaviours/Behaviour.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
 class ClassRegistry;
+class Material;
+class ShaderPropertySheet;
 class Texture;
 
 class GUIElement : public Behaviour
@@ -27,6 +30,8 @@ class GUIElement : public Behaviour
 public:
     GUIElement(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
+    // Draws the element; the rectangle is the camera's viewport in pixels.
+    virtual void RenderGUIElement(const Rectf& viewport) = 0;
     // The element's rectangle in pixels, relative to the viewport's lower-left corner.
     virtual Rectf GetScreenRect(const Rectf& viewport) const = 0;
     // The screen rectangle holds the point: x <= px < x + width and y <= py < y + height.
@@ -69,8 +74,9 @@ public:
     // camera does not render; null outside the camera's viewport or without a camera. Queued
     // registrations are not applied first.
     GUIElement* HitTest(const Vector2f& screenPosition) const;
-    // The camera's render of the layer: applies the queued registrations (the elements' drawing
-    // comes with the render loops).
+    // The camera's render of the layer: applies the queued registrations, then draws the
+    // registered elements on the camera's layers in ascending local z (higher z on top) with sRGB
+    // writing off. Nothing without a camera.
     void RenderGUILayer();
 
     static void InitializeClass();
@@ -86,23 +92,37 @@ protected:
 class GUITexture : public GUIElement
 {
     KV_DECLARE_OBJECT_CLASS(GUITexture, GUIElement)
+    KV_DECLARE_OBJECT_TRANSFER
 public:
-    GUITexture(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    GUITexture(MemoryLabel label, ObjectCreationMode mode);
 
     // Colour (0.5, 0.5, 0.5, 0.5), no borders, no inset; the texture stays.
     void Reset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
     Rectf GetScreenRect(const Rectf& viewport) const override;
+    // The snapped screen rectangle as a nine-slice grid of 16 vertices, through each pass of the
+    // shared shader; nothing without a texture or a dynamic-buffer chunk.
+    void RenderGUIElement(const Rectf& viewport) override;
 
     const ColorRGBAf& GetColor() const { return m_Color; }
-    void SetColor(const ColorRGBAf& color) { m_Color = color; }
+    void SetColor(const ColorRGBAf& color);
     PPtr<Texture> GetTexture() const { return m_Texture; }
-    // Null clears it; the texture's image size is kept for drawing.
+    // Null clears it.
     void SetTexture(Texture* texture);
     const Rectf& GetPixelInset() const { return m_PixelInset; }
     void SetPixelInset(const Rectf& inset) { m_PixelInset = inset; }
+    // Pixels of the texture's edges kept unscaled: left, right, top (high v), bottom (low v).
+    void SetBorders(int32_t left, int32_t right, int32_t top, int32_t bottom);
+    // Rebuilds the sheet of "_MainTex" with the texture's scale; without a texture the old sheet stays.
+    void UpdateMaterialProperties();
+    const ShaderPropertySheet* GetPropertySheet() const { return m_PropertySheet; }
+
+    // The shared material of the built-in GUI texture shader, made on first need; null without it.
+    static Material* GetSharedMaterial();
+    static void CleanupClass();
 
 protected:
-    ~GUITexture() override = default;
+    ~GUITexture() override;
 
 private:
     int32_t m_LeftBorder = 0;
@@ -112,8 +132,37 @@ private:
     PPtr<Texture> m_Texture;
     ColorRGBAf m_Color{0.5f, 0.5f, 0.5f, 0.5f};
     Rectf m_PixelInset{0.0f, 0.0f, 0.0f, 0.0f};
+    ShaderPropertySheet* m_PropertySheet = nullptr;
     int32_t m_CachedWidth = 0;
     int32_t m_CachedHeight = 0;
+    int32_t m_CachedMipShift = 0;
 };
+
+// The pixel a rectangle edge snaps to: v + 0.5 truncated toward zero, from v + 0.5 - 0.99999994
+// for negative values (-2.5 snaps to -2).
+float SnapGUIEdge(float v);
+
+// The "_MainTex" scale mapping a padded power-of-two copy back to the image's part of it: (1, 1)
+// unless the two-dimensional texture has a side that is not a power of two, cannot be sampled at
+// its own size and is not of usage mode 6.
+Vector2f GetGUITextureUVScale(const Texture& texture, int32_t imageWidth, int32_t imageHeight);
+
+// Draws the texture into the screen rectangle (pixels, y growing downwards) with the source
+// rectangle's texture coordinates, the borders kept unscaled (nine cells; four vertices without
+// borders) and the colour as vertex colour, through every pass of the material (the shared GUI
+// material when none). A null texture logs "DrawGUITexture: texture is null".
+void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int32_t leftBorder,
+                    int32_t rightBorder, int32_t topBorder, int32_t bottomBorder, ColorRGBA32 color,
+                    Material* material);
+inline void DrawGUITexture(const Rectf& screenRect, Texture* texture, int32_t leftBorder, int32_t rightBorder,
+                           int32_t topBorder, int32_t bottomBorder, ColorRGBA32 color, Material* material)
+{
+    DrawGUITexture(screenRect, texture, Rectf(0.0f, 0.0f, 1.0f, 1.0f), leftBorder, rightBorder, topBorder,
+                   bottomBorder, color, material);
+}
+inline void DrawGUITexture(const Rectf& screenRect, Texture* texture, ColorRGBA32 color, Material* material)
+{
+    DrawGUITexture(screenRect, texture, 0, 0, 0, 0, color, material);
+}
 
 void RegisterGUIElementClasses(ClassRegistry& registry);

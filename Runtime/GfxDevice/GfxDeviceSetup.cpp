@@ -118,6 +118,7 @@ void DestroyGfxDevice()
 {
     if (!g_MainDevice)
         return;
+    GlobalCallbacks::Get().beforeGfxDeviceDestroy.Invoke();
     SendPluginDeviceEvent(kPluginDeviceEventShutdown, *g_MainDevice);
     g_MainDevice->FinishRendering();
     g_MainDevice.reset();

@@ -32,12 +32,14 @@ protected:
             g_Events.push_back("event " + std::to_string(event) + " renderer " + std::to_string(renderer));
         };
         GlobalCallbacks::Get().beforeGfxDeviceInitialize.Register(RecordBeforeInitialize);
+        GlobalCallbacks::Get().beforeGfxDeviceDestroy.Register(RecordBeforeDestroy);
     }
 
     void TearDown() override
     {
         DestroyGfxDevice();
         GlobalCallbacks::Get().beforeGfxDeviceInitialize.Unregister(RecordBeforeInitialize);
+        GlobalCallbacks::Get().beforeGfxDeviceDestroy.Unregister(RecordBeforeDestroy);
         GetGfxDevicePlatform() = {};
         SetGfxDeviceFactory({});
     }
@@ -45,6 +47,10 @@ protected:
     static void RecordBeforeInitialize()
     {
         g_Events.push_back(IsGfxDevice() ? "before initialize with a device" : "before initialize");
+    }
+    static void RecordBeforeDestroy()
+    {
+        g_Events.push_back(IsGfxDevice() ? "before destroy" : "before destroy without a device");
     }
 };
 
@@ -206,7 +212,7 @@ TEST_F(GfxDeviceSetupTests, AFailedInitializationDestroysTheDeviceAndLeavesNone)
     EXPECT_TRUE(GetGraphicsCaps().rendererName.empty());
 }
 
-TEST_F(GfxDeviceSetupTests, DestroyAnnouncesTheShutdownAndWaitsForTheDeviceFirst)
+TEST_F(GfxDeviceSetupTests, DestroyRunsTheBeforeDestroyListAnnouncesTheShutdownAndWaitsForTheDeviceFirst)
 {
     ScopedRecordingGfxDeviceFactory factory;
     g_SelectedAPI = 2;
@@ -214,11 +220,12 @@ TEST_F(GfxDeviceSetupTests, DestroyAnnouncesTheShutdownAndWaitsForTheDeviceFirst
     DestroyGfxDevice();
     EXPECT_FALSE(IsGfxDevice());
     EXPECT_EQ(factory.GetDevice(), nullptr);
-    EXPECT_EQ(g_Events, (std::vector<std::string>{"before initialize", "event 0 renderer 8", "event 1 renderer 8"}));
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"before initialize", "event 0 renderer 8", "before destroy",
+                                                  "event 1 renderer 8"}));
     EXPECT_EQ(factory.GetDestroyedDeviceCalls(),
               (std::vector<RecordedGfxDeviceCall>{{Call::Initialize}, {Call::FinishRendering}, {Call::Destroy}}));
     DestroyGfxDevice();  // nothing left to destroy
-    EXPECT_EQ(g_Events.size(), 3u);
+    EXPECT_EQ(g_Events.size(), 4u);
 }
 
 TEST_F(GfxDeviceSetupTests, InitializingAgainKeepsTheExistingDevice)

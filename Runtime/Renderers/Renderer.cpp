@@ -456,6 +456,11 @@ void Renderer::HandleLayersChanged(Object& receiver, int32_t, MessageData&)
         scene->GetNode(renderer.GetSceneHandle()).layer = renderer.GetLayer();
 }
 
+Mesh* MeshRenderer::GetAdditionalVertexStreams() const
+{
+    return m_AdditionalVertexStreams.Dereference();
+}
+
 void MeshRenderer::SetSharedMesh(int32_t meshInstanceID)
 {
     m_SharedMeshID = meshInstanceID;

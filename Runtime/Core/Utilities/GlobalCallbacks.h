@@ -47,6 +47,9 @@ struct GlobalCallbacks
     CallbackArray<void()> afterManagersLoaded;
     // At the start of the graphics device's initialisation, before the device exists (list 11).
     CallbackArray<void()> beforeGfxDeviceInitialize;
+    // At the start of the graphics device's destruction, while it still exists: device objects
+    // the engine keeps for the device's lifetime are released here.
+    CallbackArray<void()> beforeGfxDeviceDestroy;
     // At the end of the engine's graphics initialisation (list 12).
     CallbackArray<void()> afterGraphicsInitialized;
     // At the start of the destruction of every object at shutdown (list 13).
