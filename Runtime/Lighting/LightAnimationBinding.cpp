@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Animator/IAnimation.h"
 #include "Runtime/Core/Hashing/CRC32.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"

@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 
+#include "Runtime/Animator/RecordingAnimationModule.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Hashing/CRC32.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -20,34 +21,11 @@
 
 namespace lightbinding
 {
-// The animation module as far as the light sees it: it records what registers.
-class RecordingAnimation : public IAnimation
-{
-public:
-    void RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) override
-    {
-        registeredClass = classID;
-        registeredKind = bindingKind;
-        registered = binding;
-    }
-
-    int32_t registeredClass = 0;
-    int32_t registeredKind = 0;
-    IAnimationBinding* registered = nullptr;
-};
-
 void RegisterBindingTestClasses(ClassRegistry& registry)
 {
     RegisterPlayerManagerClasses(registry);
     RegisterLightingClasses(registry);
 }
-
-// Installs the module before the class start-up runs, as the engine's start does.
-struct ScopedAnimationModule
-{
-    explicit ScopedAnimationModule(IAnimation& animation) { SetIAnimation(&animation); }
-    ~ScopedAnimationModule() { SetIAnimation(nullptr); }
-};
 
 class LightAnimationBindingTest : public ::testing::Test
 {
@@ -86,19 +64,19 @@ protected:
         Binding().SetFloatValue(*bound, value);
     }
 
-    IAnimationBinding& Binding() { return *animation.registered; }
+    IAnimationBinding& Binding() { return *animation.registrations.at(0).binding; }
 
-    RecordingAnimation animation;
+    RecordingAnimationModule animation;
     ScopedAnimationModule module{animation};
     ObjectModelEnvironment m_Environment{&RegisterBindingTestClasses};
 };
 
 TEST_F(LightAnimationBindingTest, TheClassStartUpRegistersOneBindingForLights)
 {
-    ASSERT_NE(animation.registered, nullptr);
-    EXPECT_EQ(animation.registered, GetLightPropertyBinding());
-    EXPECT_EQ(animation.registeredClass, 108);
-    EXPECT_EQ(animation.registeredKind, 25);
+    ASSERT_EQ(animation.registrations.size(), 1u);
+    EXPECT_EQ(animation.registrations[0].binding, GetLightPropertyBinding());
+    EXPECT_EQ(animation.registrations[0].classID, 108);
+    EXPECT_EQ(animation.registrations[0].kind, 25);
 }
 
 TEST_F(LightAnimationBindingTest, ThePropertyHashesAreTheEngineCRC32OfTheirNames)

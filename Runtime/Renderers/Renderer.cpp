@@ -690,8 +690,3 @@ void RegisterRendererClasses(ClassRegistry& registry)
                                              &SpriteRenderer::CleanupClass);
     UI::SetSpriteRendererSpriteReader(&ReadSpriteShape);
 }
-
-Mesh* MeshRenderer::GetAdditionalVertexStreams() const
-{
-    return m_AdditionalVertexStreams.Dereference();
-}

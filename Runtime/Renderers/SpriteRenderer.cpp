@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "Runtime/Animator/IAnimation.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Math/Gradient.h"

@@ -17,7 +17,7 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Player/Modules/ModuleInterfaces.h"
+#include "Runtime/Animator/RecordingAnimationModule.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
 #include "Runtime/Shaders/Material.h"
@@ -534,40 +534,23 @@ TEST_F(SpriteRendererTest, ARectTransformResetTakesTheSpritesSizeAndPivot)
     EXPECT_EQ(rect->GetSizeDelta(), Vector2f(1, 1));
 }
 
-namespace
-{
-// The animation module as far as the renderers' class start-up meets it.
-class RecordingAnimation final : public IAnimation
-{
-public:
-    struct Registration
-    {
-        int32_t classID;
-        int32_t kind;
-        IAnimationBinding* binding;
-    };
-    void RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) override
-    {
-        registrations.push_back({classID, bindingKind, binding});
-    }
-    std::vector<Registration> registrations;
-};
-} // namespace
-
 TEST(SpriteRendererAnimationTest, ClipsSwapTheSpriteThroughTheBindingRegisteredOnlyWithAnAnimationModule)
 {
     {
         ObjectModelEnvironment withoutModule(&RegisterSpriteRendererTestClasses);
     }
-    RecordingAnimation animation;
+    RecordingAnimationModule animation;
     SetIAnimation(&animation);
     {
         ObjectModelEnvironment environment(&RegisterSpriteRendererTestClasses);
-        ASSERT_EQ(animation.registrations.size(), 1u) << "one binding, and none before the module answered";
-        const RecordingAnimation::Registration& registration = animation.registrations[0];
-        EXPECT_EQ(registration.classID, 212);
-        EXPECT_EQ(registration.kind, 23);
-        const IAnimationBinding& binding = *registration.binding;
+        // The renderer classes' start-up registers the skinned renderer's blend shapes too.
+        std::vector<RecordingAnimationModule::Registration> sprites;
+        for (const RecordingAnimationModule::Registration& registration : animation.registrations)
+            if (registration.classID == 212)
+                sprites.push_back(registration);
+        ASSERT_EQ(sprites.size(), 1u) << "one sprite binding, and none before the module answered";
+        EXPECT_EQ(sprites[0].kind, 23);
+        const IAnimationBinding& binding = *sprites[0].binding;
 
         GenericBinding generic;
         generic.attribute = 7;

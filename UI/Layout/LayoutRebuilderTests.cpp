@@ -111,18 +111,17 @@ TEST_F(LayoutRebuilderTest, AWarmMarkAndRebuildAllocatesNothing)
     GameObject* leaf = NewRectObject("leaf", NewRectObject("middle", group));
     group->AddComponent<RecordingGroup>();
     RectOf(leaf)->get_parent()->get_gameObject()->AddComponent<RecordingGroup>();
-    for (int frame = 0; frame < 2; ++frame) // warms the pools
-    {
+    // Two frames of the measured work warm the pools and whatever the first call makes once.
+    const auto markTwiceAndUpdate = [&] {
+        LayoutRebuilder::MarkLayoutForRebuild(RectOf(leaf));
         LayoutRebuilder::MarkLayoutForRebuild(RectOf(leaf));
         RunUpdate();
-    }
+    };
+    for (int frame = 0; frame < 2; ++frame)
+        markTwiceAndUpdate();
     sr::ResetTrackedBytes();
     for (int frame = 0; frame < 5; ++frame)
-    {
-        LayoutRebuilder::MarkLayoutForRebuild(RectOf(leaf));
-        LayoutRebuilder::MarkLayoutForRebuild(RectOf(leaf));
-        CanvasUpdateRegistry::instance().PerformUpdate();
-    }
+        markTwiceAndUpdate();
     EXPECT_EQ(sr::TrackedBytesSinceCollection(), 0u);
 }
 
