@@ -35,10 +35,8 @@ constexpr PresentedPixel kClear = {64, 128, 191, 255};
 constexpr const char* kPresentedFileName = "presented.png";
 
 // The level's assets as their configure steps make them, for the game objects' steps after them.
-struct LevelAssets
+struct LevelAssets : LevelMaterial
 {
-    Shader* shader = nullptr;
-    Material* material = nullptr;
     Mesh* cube = nullptr;
 };
 
@@ -48,22 +46,9 @@ std::string WriteLevelZeroBundle(const std::string& bundle)
     PlayerDataDescription description = MinimalPlayerData();
     auto assets = std::make_shared<LevelAssets>();
 
-    PlayerDataObject shader;
-    InitializeFastPropertyNames();
-    ShaderLang::InitializeShaderLang();
-    std::string error = MakeShaderObject("Lambert", LambertShaderText(), 1, shader);
-    ShaderLang::CleanupShaderLang();
-    CleanupFastPropertyNames();
+    std::string error = AddLevelMaterial(description, "Lambert", LambertShaderText(), ColorRGBAf(1, 0, 0, 1), assets);
     if (!error.empty())
         return error;
-    shader.AddConfigureStep([assets](Object& object) { assets->shader = &static_cast<Shader&>(object); });
-    description.levelObjects.push_back(shader);
-    description.levelObjects.push_back({"Material", 2, [assets](Object& object) {
-                                            Material& material = static_cast<Material&>(object);
-                                            material.SetShader(assets->shader);
-                                            material.SetSavedColor(PropertyNameToId("_Color"), ColorRGBAf(1, 0, 0, 1));
-                                            assets->material = &material;
-                                        }});
     description.levelObjects.push_back({"Mesh", 3, [assets](Object& object) {
                                             assets->cube = &static_cast<Mesh&>(object);
                                             FillUnitCube(*assets->cube);

@@ -76,10 +76,8 @@ bool FillQuad(Mesh& mesh)
     return mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, 0);
 }
 
-struct LevelAssets
+struct LevelAssets : LevelMaterial
 {
-    Shader* shader = nullptr;
-    Material* material = nullptr;
     Mesh* quad = nullptr;
     Texture2D* white = nullptr;
     Sprite* sprite = nullptr;
@@ -96,23 +94,10 @@ std::string WriteLitSpriteBundle(const std::string& bundle)
     });
     auto assets = std::make_shared<LevelAssets>();
 
-    PlayerDataObject shader;
-    InitializeFastPropertyNames();
-    ShaderLang::InitializeShaderLang();
-    std::string error = MakeShaderObject("LambertAmbient", LambertAmbientShaderText(), 1, shader);
-    ShaderLang::CleanupShaderLang();
-    CleanupFastPropertyNames();
+    std::string error = AddLevelMaterial(description, "LambertAmbient", LambertAmbientShaderText(),
+                                         ColorRGBAf(1.0f, 0.6f, 0.2f, 1.0f), assets);
     if (!error.empty())
         return error;
-    shader.AddConfigureStep([assets](Object& object) { assets->shader = &static_cast<Shader&>(object); });
-    description.levelObjects.push_back(shader);
-    description.levelObjects.push_back({"Material", 2, [assets](Object& object) {
-                                            Material& material = static_cast<Material&>(object);
-                                            material.SetShader(assets->shader);
-                                            material.SetSavedColor(PropertyNameToId("_Color"),
-                                                                   ColorRGBAf(1.0f, 0.6f, 0.2f, 1.0f));
-                                            assets->material = &material;
-                                        }});
     description.levelObjects.push_back({"Mesh", 3, [assets](Object& object) {
                                             assets->quad = &static_cast<Mesh&>(object);
                                             FillQuad(*assets->quad);

@@ -9,20 +9,59 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Classes/DemoRunTestSupport.h"
+#include "Content/PlayerDataFolder.h"
+#include "Content/ShaderWriter.h"
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Host/EAGL/EAGLLayer.h"
 #include "Host/UIKit/RunLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 using PresentedPixel = std::array<uint8_t, 4>;
+
+// A test level's shader and the material of it, known once the level has loaded.
+struct LevelMaterial
+{
+    Shader* shader = nullptr;
+    Material* material = nullptr;
+};
+
+// Adds to the level a shader compiled from its ShaderLang text (local identifier 1) and a material
+// of it (2) whose "_Color" is the given colour, filling the record as they load; "" on success,
+// else the shader's compile error.
+inline std::string AddLevelMaterial(PlayerDataDescription& description, const std::string& shaderName,
+                                    const std::string& shaderText, const ColorRGBAf& color,
+                                    const std::shared_ptr<LevelMaterial>& loaded)
+{
+    PlayerDataObject shader;
+    InitializeFastPropertyNames();
+    ShaderLang::InitializeShaderLang();
+    std::string error = MakeShaderObject(shaderName, shaderText, 1, shader);
+    ShaderLang::CleanupShaderLang();
+    CleanupFastPropertyNames();
+    if (!error.empty())
+        return error;
+    shader.AddConfigureStep([loaded](Object& object) { loaded->shader = &static_cast<Shader&>(object); });
+    description.levelObjects.push_back(shader);
+    description.levelObjects.push_back({"Material", 2, [loaded, color](Object& object) {
+                                            Material& material = static_cast<Material&>(object);
+                                            material.SetShader(loaded->shader);
+                                            material.SetSavedColor(PropertyNameToId("_Color"), color);
+                                            loaded->material = &material;
+                                        }});
+    return "";
+}
 
 // Identity world, view and projection, so vertices are given in clip space, and the material's
 // first pass set; null when the pass does not apply.
