@@ -110,7 +110,7 @@ void MergeBox(MinMaxAABB& out, const MinMaxAABB& box)
 
 AABB ToCentreExtent(const MinMaxAABB& box)
 {
-    return AABB((box.m_Min + box.m_Max) * 0.5f, (box.m_Max - box.m_Min) * 0.5f);
+    return AABB{(box.m_Min + box.m_Max) * 0.5f, (box.m_Max - box.m_Min) * 0.5f};
 }
 } // namespace
 

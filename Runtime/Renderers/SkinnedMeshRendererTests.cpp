@@ -390,7 +390,7 @@ TEST_F(SkinnedMeshRendererTest, ARootScaledByTwoKeepsTheScaleOutOfTheWorldMatrix
 {
     ArmRig rig = NewArmRig(Vector3f(1.0f, 2.0f, 3.0f), 0.0f, 4);
     rig.holder->QueryTransform()->SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
-    rig.renderer->SetStoredAABB(AABB(Vector3f(0.5f, 0.0f, 0.0f), Vector3f(0.5f, 0.1f, 0.0f)));
+    rig.renderer->SetStoredAABB(AABB{Vector3f(0.5f, 0.0f, 0.0f), Vector3f(0.5f, 0.1f, 0.0f)});
     const TransformInfo& info = rig.renderer->GetTransformInfo();
     Matrix4x4f expected;
     expected.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
