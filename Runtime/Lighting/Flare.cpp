@@ -156,11 +156,15 @@ const Camera* CameraOf(const Kolvi::Component& component)
 void FlareLayer::AddToManager()
 {
     if (const Camera* camera = CameraOf(*this))
+    {
+        m_CameraInstanceID = camera->GetInstanceID();
         GetFlareManager().AddCamera(*camera);
+    }
 }
 
 void FlareLayer::RemoveFromManager()
 {
-    if (const Camera* camera = CameraOf(*this))
-        GetFlareManager().RemoveCamera(*camera);
+    if (m_CameraInstanceID != 0)
+        GetFlareManager().RemoveCamera(m_CameraInstanceID);
+    m_CameraInstanceID = 0;
 }

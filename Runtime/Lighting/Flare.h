@@ -106,7 +106,11 @@ public:
 
 protected:
     ~FlareLayer() override = default;
-    // The camera of the same game object gains or loses its fades.
+    // The camera of the same game object gains its fades, which go with the layer again even
+    // when that camera is destroyed first.
     void AddToManager() override;
     void RemoveFromManager() override;
+
+private:
+    int32_t m_CameraInstanceID = 0;
 };

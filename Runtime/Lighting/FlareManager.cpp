@@ -164,17 +164,17 @@ void FlareManager::DeleteFlare(int32_t slot)
 
 void FlareManager::AddCamera(const Camera& camera)
 {
-    m_CameraFades[&camera].assign(m_Slots.size(), 0.0f);
+    m_CameraFades[camera.GetInstanceID()].assign(m_Slots.size(), 0.0f);
 }
 
-void FlareManager::RemoveCamera(const Camera& camera)
+void FlareManager::RemoveCamera(int32_t cameraInstanceID)
 {
-    m_CameraFades.erase(&camera);
+    m_CameraFades.erase(cameraInstanceID);
 }
 
 const std::vector<float>* FlareManager::GetCameraFades(const Camera& camera) const
 {
-    const auto found = m_CameraFades.find(&camera);
+    const auto found = m_CameraFades.find(camera.GetInstanceID());
     return found == m_CameraFades.end() ? nullptr : &found->second;
 }
 
@@ -189,7 +189,7 @@ float FlareManager::StepFade(float fade, float target, float step)
 
 void FlareManager::UpdateVisibility(const Camera& camera, float deltaTime, IRaycast* raycast)
 {
-    const auto found = m_CameraFades.find(&camera);
+    const auto found = m_CameraFades.find(camera.GetInstanceID());
     if (found == m_CameraFades.end())
         return;
     std::vector<float>& fades = found->second;

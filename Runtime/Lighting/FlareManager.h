@@ -54,9 +54,10 @@ public:
     // Clears the used flag only.
     void DeleteFlare(int32_t slot);
 
-    // Gives the camera one 0 fade per slot (replacing what it had), or erases its fades.
+    // Gives the camera one 0 fade per slot (replacing what it had), or erases the fades of the
+    // camera of that instance identifier (which may be gone already).
     void AddCamera(const Camera& camera);
-    void RemoveCamera(const Camera& camera);
+    void RemoveCamera(int32_t cameraInstanceID);
 
     const dynamic_array<FlareSlot>& GetSlots() const { return m_Slots; }
     // Null for a camera without fades.
@@ -95,7 +96,9 @@ public:
 
 private:
     dynamic_array<FlareSlot> m_Slots{kMemRenderer};
-    std::map<const Camera*, std::vector<float>> m_CameraFades;
+    // By the camera's instance identifier: a camera destroyed before its flare layer is never
+    // touched again, and a new camera at a freed one's address starts without its fades.
+    std::map<int32_t, std::vector<float>> m_CameraFades;
     PPtr<Material> m_Material;
 };
 

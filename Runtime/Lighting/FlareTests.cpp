@@ -9,6 +9,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Math/Quaternion.h"
@@ -339,4 +340,17 @@ TEST(FlareQuads, ElementsSitOnTheLineThroughTheScreenCentre)
     EXPECT_EQ(linear[0].color.r, 55) << "byte 128 taken to linear space";
     EXPECT_EQ(linear[0].color.a, 128) << "alpha stays";
 }
+
+TEST_F(FlareTest, ALayerWhoseCameraWentFirstLeavesWithoutTouchingItOrAnotherCamerasFades)
+{
+    Camera& first = NewFlareCamera();
+    Kolvi::GameObject& holder = first.GetGameObject();
+    DestroyObjectChecked(&first, true);
+
+    Camera& second = NewFlareCamera();
+    ASSERT_NE(GetFlareManager().GetCameraFades(second), nullptr);
+    DestroyGameObjectHierarchy(holder); // the first layer goes after its camera
+    EXPECT_NE(GetFlareManager().GetCameraFades(second), nullptr) << "the other camera keeps its fades";
+}
+
 } // namespace flaretest
