@@ -145,6 +145,24 @@ std::string CubeBlurBody()
            "  kolvi_FragColor = sum / total;\n";
 }
 
+// The view-space normal (stereographic, in rg) and the linear depth over the far plane (two 8-bit
+// parts, in ba) of opaque objects.
+std::string DepthNormalsProgram()
+{
+    return "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\n"
+           "uniform mat4 glstate_matrix_mvp;\nuniform mat4 glstate_matrix_modelview0;\n"
+           "uniform mat4 glstate_matrix_invtrans_modelview0;\nuniform highp vec4 _ProjectionParams;\n"
+           "varying highp vec4 xlv_NORMALDEPTH;\n"
+           "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+           "  xlv_NORMALDEPTH.xyz = (glstate_matrix_invtrans_modelview0 * vec4(_glesNormal, 0.0)).xyz;\n"
+           "  xlv_NORMALDEPTH.w = -(glstate_matrix_modelview0 * _glesVertex).z * _ProjectionParams.w;\n}\n#endif\n"
+           "#ifdef FRAGMENT\nvarying highp vec4 xlv_NORMALDEPTH;\n"
+           "void main() {\n  highp vec3 n = normalize(xlv_NORMALDEPTH.xyz);\n"
+           "  highp vec2 normal = n.xy / ((n.z + 1.0) * 1.7777) * 0.5 + 0.5;\n"
+           "  highp vec2 depth = fract(vec2(1.0, 255.0) * clamp(xlv_NORMALDEPTH.w, 0.0, 0.999));\n"
+           "  depth.x -= depth.y / 255.0;\n  gl_FragColor = vec4(normal, depth);\n}\n#endif\n";
+}
+
 const char* const kCubeFilterState = "ZTest Always Cull Off ZWrite Off";
 
 const char* const kColorAndTexture = "  _Color (\"Color\", Color) = (1, 1, 1, 1)\n  _MainTex (\"Texture\", 2D) = \"white\" {}\n";
@@ -200,6 +218,8 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
         Source("UI/UI-DefaultFont.shader", "UI/Default Font", kColorAndTexture, fontPass, kTransparentTags),
         Source("Normal-Diffuse.shader", "Legacy Shaders/Diffuse", kColorAndTexture, lit),
         Source("Standard.shader", "Standard", kColorAndTexture, lit),
+        Source("Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture", "",
+               Pass("", DepthNormalsProgram()), "\"RenderType\" = \"Opaque\""),
         Source("", "Hidden/CubeBlend", "",
                Pass(kCubeFilterState,
                     CubeFilterProgram("uniform lowp samplerCube _TexA;\nuniform lowp samplerCube _TexB;\n"

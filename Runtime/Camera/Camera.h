@@ -207,6 +207,18 @@ public:
     // After a render: the lights' and the camera's command buffer temporaries and the loop's
     // textures go back to the pool.
     void CleanupAfterRender(CullResults& results);
+    // Bit 0 asks for a depth texture, bit 1 for a depth-normals texture, drawn before the render
+    // loop and published as "_CameraDepthTexture" and "_CameraDepthNormalsTexture".
+    int32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(int32_t mode) { m_DepthTextureMode = mode; }
+    // Draws the textures the mode and the path ask for (a deferred path draws no depth normals).
+    void UpdateDepthTextures(CullResults& results, PassApplyContext& context);
+    void RenderDepthTexture(CullResults& results, PassApplyContext& context);
+    void RenderDepthNormalsTexture(CullResults& results, PassApplyContext& context);
+    // Both textures go back to the pool.
+    void ReleaseDepthTextures();
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     // Flares are shown by cameras whose game object has an enabled flare layer.
     bool HasEnabledFlareLayer() const;
     bool IsCulling() const { return m_IsCulling; }
@@ -363,6 +375,10 @@ private:
     RenderSurfaceBase* m_TargetDepthSurface = nullptr;
     int32_t m_TargetColorSurfaceCount = 1;
     RenderTexture* m_CurrentTargetTexture = nullptr;
+    // Temporaries of the pool, lent from the set-up to the end of the render.
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
+    int32_t m_DepthTextureMode = 0;
     std::unique_ptr<IntermediateRenderers> m_IntermediateRenderers;
     RenderLoop* m_RenderLoop;
     Vector3f m_Velocity = Vector3f::zero;

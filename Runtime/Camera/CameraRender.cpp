@@ -129,6 +129,7 @@ void Camera::Render(CullResults& results, PassApplyContext& context, const Camer
     if (sendsMessages)
         SendMessage(kOnPreRender, noData);
     const CameraRenderMatrices renderMatrices = matrices ? *matrices : GetRenderMatrices();
+    UpdateDepthTextures(results, context);
     SetupRender(context, renderMatrices, renderFlags | kRenderFlagPrepareImageFilters);
     results.replacementShaderInUse = !sendsMessages;
     if (IsValidToRender())
@@ -176,6 +177,7 @@ void Camera::CleanupAfterRender(CullResults& results)
             light.light->m_CommandBuffers.ReleaseAllTemporaries();
     m_CommandBuffers.ReleaseAllTemporaries();
     ReleaseLoopTextures(*m_RenderLoop);
+    ReleaseDepthTextures();
 }
 
 void Camera::StandaloneRender(uint32_t renderFlags)
