@@ -6,33 +6,15 @@
 // repaint draws back to front. Main thread only.
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <vector>
 
 #include "Runtime/Core/Services/InputEvent.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/IIMGUI.h"
 
 class GUIEventManager;
 
 constexpr int32_t kGUIDisplayCount = 8;
-
-// What a behaviour with an OnGUI method offers the pass.
-class IOnGUIBehaviour
-{
-public:
-    virtual ~IOnGUIBehaviour() = default;
-    // Bit d: the behaviour receives display d's events.
-    virtual uint32_t GetGUITargetDisplays() const = 0;
-    virtual bool UsesGUILayout() const = 0;
-    virtual ControlIDList& GetControlIDList() = 0;
-    virtual int32_t GetInstanceID() const = 0;
-    // The script side of one OnGUI call: begin, the OnGUI method itself (may throw), end.
-    virtual void BeginGUI(int32_t skinMode, int32_t layout) = 0;
-    virtual void InvokeOnGUI() = 0;
-    virtual void EndGUI(int32_t layout) = 0;
-    // True when the script side accepts the exception (a GUI exit): it is then not logged.
-    virtual bool EndGUIFromException(const std::exception_ptr& exception) = 0;
-};
 
 struct OnGUICallEntry
 {

@@ -14,7 +14,7 @@ namespace
 {
 // A behaviour whose OnGUI body is a test function; it records every call as
 // "<name>:<layout flag>:<event type>".
-class RecordingBehaviour : public IOnGUIBehaviour
+class RecordingBehaviour final : public IOnGUIBehaviour
 {
 public:
     RecordingBehaviour(OnGUIDispatcher& dispatcher, std::vector<std::string>& calls, std::string name,
