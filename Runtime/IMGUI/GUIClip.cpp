@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Services/InputEvent.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
@@ -16,6 +20,8 @@ constexpr int64_t kEventScrollWheel = 6;
 constexpr int64_t kEventRepaint = 7;
 constexpr int64_t kEventIgnore = 11;
 constexpr int64_t kEventUsed = 12;
+constexpr int32_t kPointFilter = 0;
+constexpr int32_t kClampWrap = 1;
 
 // m applied to (p, 0, 1) with the projective divide; a vanishing divisor gives the origin.
 Vector2f TransformPoint(const Matrix4x4f& m, const Vector2f& p)
@@ -232,8 +238,24 @@ Matrix4x4f ComputeClipTextureMatrix(const Rectf& r)
     return m;
 }
 
-void GUIClipTexel(uint8_t* texel, int x, int y, int width, int height)
+void GUIClipTexel(uint8_t* texel, int32_t x, int32_t y, int32_t width, int32_t height)
 {
     const bool border = x == 0 || y == 0 || x == width - 1 || y == height - 1;
     *texel = border ? 0 : 255;
+}
+
+Texture2D* GetGUIClipTexture()
+{
+    // Held by instance identifier: the texture goes with the object registry at shutdown.
+    static PPtr<Texture2D> clipTexture;
+    if (Texture2D* existing = clipTexture)
+        return existing;
+    Texture2D* texture = CreateBuiltinTexture2D(kGUIClipTextureName, kGUIClipTextureSize, kGUIClipTextureSize,
+                                                kTexFormatAlpha8, &GUIClipTexel, Texture::kTexColorSpaceLinear, false);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetFilterMode(kPointFilter);
+    texture->SetWrapMode(kClampWrap);
+    clipTexture = PPtr<Texture2D>(texture);
+    return texture;
 }

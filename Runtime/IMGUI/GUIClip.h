@@ -89,4 +89,9 @@ Matrix4x4f ComputeClipTextureMatrix(const Rectf& r);
 constexpr int kGUIClipTextureSize = 16;
 constexpr const char* kGUIClipTextureName = "KolviGUIClip";
 // One alpha texel of the clip texture: 255 inside, 0 on the one-texel border.
-void GUIClipTexel(uint8_t* texel, int x, int y, int width, int height);
+void GUIClipTexel(uint8_t* texel, int32_t x, int32_t y, int32_t width, int32_t height);
+
+class Texture2D;
+// The process-wide hidden alpha texture "KolviGUIClip" (point filtered, clamped), made on first
+// use; null without a graphics device.
+Texture2D* GetGUIClipTexture();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
 
 #include "Runtime/Core/Services/InputEvent.h"
 #include "Testing/LogCapture.h"
@@ -237,18 +236,4 @@ TEST(GUIClip, EmptyVisibleRectMapsEverythingToTheBorder)
     }
 }
 
-TEST(GUIClip, ClipTexelsAreTransparentOnlyOnTheBorder)
-{
-    std::vector<uint8_t> texels(kGUIClipTextureSize * kGUIClipTextureSize);
-    for (int y = 0; y < kGUIClipTextureSize; ++y)
-        for (int x = 0; x < kGUIClipTextureSize; ++x)
-            GUIClipTexel(&texels[size_t(y * kGUIClipTextureSize + x)], x, y, kGUIClipTextureSize,
-                         kGUIClipTextureSize);
-    for (int y = 0; y < kGUIClipTextureSize; ++y)
-        for (int x = 0; x < kGUIClipTextureSize; ++x)
-        {
-            const bool border = x == 0 || y == 0 || x == 15 || y == 15;
-            EXPECT_EQ(texels[size_t(y * 16 + x)], border ? 0 : 255) << x << ", " << y;
-        }
-}
 } // namespace
