@@ -255,6 +255,24 @@ TEST_F(DispatcherFixture, AcceptedExceptionIsQuietOthersAreLogged)
     }
 }
 
+TEST_F(DispatcherFixture, EventsOfDisplaysOutsideTheEightAreLeftAlone)
+{
+    RecordingBehaviour b(dispatcher, calls, "b", false, 0xffffffffu);
+    b.body = [](DisplayGUIState& s) { s.currentEvent->type = kGUIUsed; };
+    dispatcher.AddBehaviour(b);
+    for (int32_t display : {-1, 8, 31})
+    {
+        InputEvent key = Event(kGUIKeyDown, display);
+        dispatcher.DispatchEvent(key, true);
+        EXPECT_EQ(key.type, kGUIKeyDown) << display;
+        dispatcher.RepaintDisplay(display);
+        queue.QueueEvent(Event(kGUIKeyDown, display));
+    }
+    dispatcher.ProcessQueuedEvents(queue);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(queue.GetCount(), 3u);
+}
+
 TEST_F(DispatcherFixture, RepaintWithNothingQueuedIsAPlainRepaint)
 {
     RecordingBehaviour b(dispatcher, calls, "b", false, 0xff);
