@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Occlusion/SceneSettings.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
@@ -49,6 +50,12 @@ const bool g_TextRenderingModuleAdded = AddRuntimeModuleRegistration([](RuntimeM
         InitializeTextRenderingModule();
     });
     callbacks.cleanup.Register(&CleanupTextRenderingModule);
+});
+// The immediate-mode GUI's module likewise: it fills the player loop's queued-event and repaint
+// slots.
+const bool g_IMGUIModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
+    callbacks.initialize.Register(&InitializeIMGUIModule);
+    callbacks.cleanup.Register(&CleanupIMGUIModule);
 });
 } // namespace
 

@@ -11,6 +11,9 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/IIMGUI.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -101,6 +104,35 @@ void* ArgumentFor(const sr::TypeRef& parameter, sr::Object* argument)
 UserBehaviour::UserBehaviour(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
 {
 }
+
+// What the immediate-mode GUI sees of a behaviour whose class has OnGUI: its control ids, its
+// layout flag and display mask, and the call of its OnGUI.
+class UserBehaviourGUIHook final : public IOnGUIBehaviour
+{
+public:
+    explicit UserBehaviourGUIHook(UserBehaviour& owner) : m_Owner(owner) {}
+    ~UserBehaviourGUIHook()
+    {
+        if (IIMGUI* gui = GetIIMGUI())
+            gui->RemoveOnGUIBehaviour(*this);
+    }
+
+    // The script classes here declare no GUI target, so each targets display 0.
+    uint32_t GetGUITargetDisplays() const override { return 1; }
+    bool UsesGUILayout() const override { return m_Owner.GetUseGUILayout(); }
+    ControlIDList& GetControlIDList() override { return m_IDs; }
+    int32_t GetInstanceID() const override { return m_Owner.GetInstanceID(); }
+    // The script side has no GUI layer (skins, layout groups) to open or close around OnGUI.
+    void BeginGUI(int32_t, int32_t) override {}
+    void EndGUI(int32_t) override {}
+    // The invocation logs an OnGUI exception with the behaviour itself, so none reaches here.
+    void InvokeOnGUI() override { m_Owner.CallMethod(m_Owner.GetSlotMethod(kScriptMethodOnGUI)); }
+    bool EndGUIFromException(const std::exception_ptr&) override { return false; }
+
+private:
+    UserBehaviour& m_Owner;
+    ControlIDList m_IDs;
+};
 
 UserBehaviour::~UserBehaviour()
 {
@@ -421,7 +453,16 @@ void UserBehaviour::AddToManager()
     if (GetSlotMethod(kScriptMethodLateUpdate))
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
     if (GetSlotMethod(kScriptMethodOnGUI))
-        ConsolePrint("OnGUI function detected on UserBehaviour, but not called, because IMGUI module is stripped.\n");
+    {
+        if (IIMGUI* gui = GetIIMGUI())
+        {
+            if (!m_GUIHook)
+                m_GUIHook = std::make_unique<UserBehaviourGUIHook>(*this);
+            gui->AddOnGUIBehaviour(*m_GUIHook);
+        }
+        else
+            ConsolePrint("OnGUI function detected on UserBehaviour, but not called, because IMGUI module is stripped.\n");
+    }
     if (!m_DidAwake)
     {
         CallAwake();
@@ -437,6 +478,9 @@ void UserBehaviour::UnlinkListNodes()
     BaseBehaviourManager::RemoveBehaviour(m_UpdateNode);
     BaseBehaviourManager::RemoveBehaviour(m_FixedUpdateNode);
     BaseBehaviourManager::RemoveBehaviour(m_LateUpdateNode);
+    if (m_GUIHook)
+        if (IIMGUI* gui = GetIIMGUI())
+            gui->RemoveOnGUIBehaviour(*m_GUIHook);
 }
 
 void UserBehaviour::RemoveFromManager()

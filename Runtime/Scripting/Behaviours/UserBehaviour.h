@@ -18,6 +18,7 @@
 
 class ClassRegistry;
 class StoredScriptFields;
+class UserBehaviourGUIHook;
 class UserScript;
 
 class UserBehaviour : public Behaviour
@@ -156,6 +157,9 @@ private:
     std::string m_Name;
     std::unique_ptr<StoredScriptFields> m_StoredScriptFields;
     CoroutineListNode m_Coroutines;
+    // Made when a class with OnGUI first joins the immediate-mode GUI; keeps its control ids.
+    std::unique_ptr<UserBehaviourGUIHook> m_GUIHook;
+    friend class UserBehaviourGUIHook;
 };
 
 // Registers class 114 with its message handler.

@@ -17,6 +17,8 @@
 #include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Files/Downloads/DownloadTestSupport.h"
 #include "Runtime/Files/Downloads/WWW.h"
+#include "Runtime/IMGUI/IMGUIModule.h"
+#include "Runtime/IMGUI/OnGUIDispatcher.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
@@ -146,6 +148,18 @@ KV_REFLECT(Tracer, "Tests", "Tracer", kBehaviourTestAssembly)
     KV_M(Named);
 }
 
+// A behaviour that only draws from OnGUI.
+class GUITracer : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(GUITracer, KolviEngine::UserBehaviour)
+public:
+    void OnGUI() { g_Trace.push_back("OnGUI"); }
+};
+KV_REFLECT(GUITracer, "Tests", "GUITracer", kBehaviourTestAssembly)
+{
+    KV_M(OnGUI);
+}
+
 } // namespace BehaviourTestScripts
 
 namespace {
@@ -212,6 +226,34 @@ struct LifeCycleCase
     bool enableAfterFirstFrame;
     Trace expected;
 };
+
+TEST_F(UserBehaviourTest, AnOnGUIBehaviourRunsInTheGUIPassWhileEnabled)
+{
+    InitializeIMGUIModule();
+    Kolvi::GameObject& gameObject = CreateGameObjectWithTransform("drawn");
+    auto& behaviour = *CreateObject<UserBehaviour>(kMemBaseObject);
+    behaviour.Reset();
+    behaviour.SetClass(&GUITracer::Class());
+    gameObject.AddComponentInternal(&behaviour);
+
+    // A layout behaviour by default: the layout pass, then the repaint itself.
+    GetOnGUIDispatcher().RepaintDisplay(0);
+    EXPECT_EQ(g_Trace, (Trace{"OnGUI", "OnGUI"}));
+    GetOnGUIDispatcher().RepaintDisplay(1);
+    EXPECT_EQ(g_Trace.size(), 2u) << "display 1 is not targeted";
+
+    behaviour.SetUseGUILayout(false);
+    g_Trace.clear();
+    GetOnGUIDispatcher().RepaintDisplay(0);
+    EXPECT_EQ(g_Trace, (Trace{"OnGUI"}));
+
+    behaviour.SetEnabled(false);
+    g_Trace.clear();
+    GetOnGUIDispatcher().RepaintDisplay(0);
+    EXPECT_TRUE(g_Trace.empty());
+    EXPECT_EQ(m_Log.GetConsoleLines().size(), 0u) << "no stripped-module notice";
+    CleanupIMGUIModule();
+}
 
 TEST_F(UserBehaviourTest, LifeCycleScenariosGiveTheirCallTraces)
 {
