@@ -1,6 +1,7 @@
 #include "UI/Graphics/Graphic.h"
 
 #include "ScriptAPI/InternalCalls.h"
+#include "ScriptAPI/RectTransformUtility.h"
 #include "UI/Graphics/MeshEffects.h"
 #include "UI/Graphics/VertexHelper.h"
 #include "UI/Layout/LayoutRebuilder.h"
@@ -316,7 +317,7 @@ Rect Graphic::GetPixelAdjustedRect()
         return r;
     const sr::Ref<Canvas> canvas = GetCanvas();
     if (canvas && canvas->get_pixelPerfect())
-        InternalCalls::RectTransformUtility_INTERNAL_CALL_PixelAdjustRect(rect.Get(), canvas.Get(), &r);
+        r = RectTransformUtility::PixelAdjustRect(rect.Get(), canvas.Get());
     else
         InternalCalls::RectTransform_INTERNAL_get_rect(rect.Get(), &r);
     return r;
@@ -327,9 +328,7 @@ Vector2 Graphic::PixelAdjustPoint(const Vector2& point)
     const sr::Ref<Canvas> canvas = GetCanvas();
     if (!canvas || !canvas->get_pixelPerfect())
         return point;
-    Vector2 in = point, out;
-    InternalCalls::RectTransformUtility_INTERNAL_CALL_PixelAdjustPoint(&in, get_transform().Get(), canvas.Get(), &out);
-    return out;
+    return RectTransformUtility::PixelAdjustPoint(point, get_transform().Get(), canvas.Get());
 }
 
 void Graphic::CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB)

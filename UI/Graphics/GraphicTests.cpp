@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Canvas/CanvasGroup.h"
+#include "ScriptAPI/RectTransformUtility.h"
 #include "UI/Graphics/VertexHelper.h"
 #include "UI/Testing/GraphicTestFixture.h"
 
@@ -222,6 +223,35 @@ TEST_F(GraphicTest, RaycastsAskTheFiltersUpTheHierarchyUntilAGroupIgnoresItsPare
 
     graphic->set_enabled(false);
     EXPECT_FALSE(graphic->Raycast(point, nullptr));
+}
+
+TEST_F(GraphicTest, AScreenPointOfAnOverlayCanvasLandsInTheRectanglesOwnSpace)
+{
+    GameObject* canvas = NewCanvas("canvas");
+    GameObject* panel = NewRectObject("panel", canvas);
+    Place(panel, 0, 0, 100, 50);
+    RectTransform* rect = RectOf(panel);
+    const Vector3 corner = TransformOf(panel)->get_position(); // its pivot, the lower-left corner
+
+    struct Case
+    {
+        Vector2 offset;
+        bool inside;
+    };
+    const Case cases[] = {{{10, 20}, true}, {{99, 49}, true}, {{150, 20}, false}, {{-5, 5}, false}};
+    for (const Case& c : cases)
+    {
+        const Vector2 screen(corner.x + c.offset.x, corner.y + c.offset.y);
+        Vector2 local(-1, -1);
+        ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, screen, nullptr, local));
+        EXPECT_FLOAT_EQ(local.x, c.offset.x);
+        EXPECT_FLOAT_EQ(local.y, c.offset.y);
+        EXPECT_EQ(RectTransformUtility::RectangleContainsScreenPoint(rect, screen, nullptr), c.inside)
+            << c.offset.x << ", " << c.offset.y;
+    }
+    Vector2 untouched(7, 7);
+    EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(nullptr, Vector2(1, 1), nullptr, untouched));
+    EXPECT_EQ(untouched.x, 7.0f);
 }
 
 } // namespace KolviEngine::UI

@@ -4,6 +4,7 @@
 
 #include "ScriptAPI/Core/Logging.h"
 #include "ScriptAPI/InternalCalls.h"
+#include "ScriptAPI/RectTransformUtility.h"
 #include "ScriptAPI/UI/UIShaderProperties.h"
 #include "UI/Graphics/RectMask2D.h"
 
@@ -254,9 +255,7 @@ bool Mask::AcceptsRaycastAt(const Vector2& screenPoint, Camera* eventCamera)
 {
     if (!get_isActiveAndEnabled())
         return true;
-    Vector2 point = screenPoint;
-    return InternalCalls::RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint(get_rectTransform().Get(),
-                                                                                         &point, eventCamera);
+    return RectTransformUtility::RectangleContainsScreenPoint(get_rectTransform().Get(), screenPoint, eventCamera);
 }
 
 sr::Ref<Material> Mask::ModifyRenderMaterial(Material* baseMaterial)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ScriptAPI/InternalCalls.h"
+#include "ScriptAPI/RectTransformUtility.h"
 #include "UI/Graphics/Mask.h"
 
 namespace KolviEngine::UI {
@@ -176,9 +177,7 @@ bool RectMask2D::AcceptsRaycastAt(const Vector2& screenPoint, Camera* eventCamer
 {
     if (!get_isActiveAndEnabled())
         return true;
-    Vector2 point = screenPoint;
-    return InternalCalls::RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint(get_rectTransform().Get(),
-                                                                                         &point, eventCamera);
+    return RectTransformUtility::RectangleContainsScreenPoint(get_rectTransform().Get(), screenPoint, eventCamera);
 }
 
 void RectMask2D::OnEnable()
