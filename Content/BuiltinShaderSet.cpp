@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "ScriptAPI/UI/UIShaderProperties.h"
 
 namespace
 {
@@ -188,8 +189,21 @@ std::string ClearPasses()
 
 std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
 {
+    using namespace KolviEngine::UIShaderProperties;
+    // Masks drive the stencil and the colour writes through these properties.
+    const std::string uiStencilProperties = std::string(kColorAndTexture) + "  " + kStencilComp +
+                                            " (\"Stencil Comparison\", Float) = 8\n  " + kStencilRef +
+                                            " (\"Stencil ID\", Float) = 0\n  " + kStencilOp +
+                                            " (\"Stencil Operation\", Float) = 0\n  " + kStencilWriteMask +
+                                            " (\"Stencil Write Mask\", Float) = 255\n  " + kStencilReadMask +
+                                            " (\"Stencil Read Mask\", Float) = 255\n  " + kColorMask +
+                                            " (\"Color Mask\", Float) = 15\n  " + kAlphaClip +
+                                            " (\"Alpha Clip\", Float) = 0\n";
     const std::string uiDefault =
-        Pass("ZTest [kolvi_GUIZTestMode] Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off", CanvasProgram());
+        Pass(std::string("Stencil { Ref [") + kStencilRef + "] Comp [" + kStencilComp + "] Pass [" + kStencilOp +
+                 "] ReadMask [" + kStencilReadMask + "] WriteMask [" + kStencilWriteMask + "] }\n  ColorMask [" +
+                 kColorMask + "]\n  ZTest [kolvi_GUIZTestMode] Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off",
+             CanvasProgram());
     const std::string fontPass = Pass(kAlphaBlend, TexturedProgram(kTintColorProperty | kTintVertexColor | kTintAlphaOnly));
     const std::string lit = Pass("", TexturedProgram(kTintColorProperty));
     return {
@@ -214,7 +228,7 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
                Pass("Blend One OneMinusSrcAlpha ZWrite Off Cull Off",
                     TexturedProgram(kTintColorProperty | kTintVertexColor | kTintPremultiply)),
                kTransparentTags),
-        Source("UI/UI-Default.shader", "UI/Default", kColorAndTexture, uiDefault, kTransparentTags),
+        Source("UI/UI-Default.shader", "UI/Default", uiStencilProperties, uiDefault, kTransparentTags),
         Source("UI/UI-DefaultFont.shader", "UI/Default Font", kColorAndTexture, fontPass, kTransparentTags),
         Source("Normal-Diffuse.shader", "Legacy Shaders/Diffuse", kColorAndTexture, lit),
         Source("Standard.shader", "Standard", kColorAndTexture, lit),

@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/ShaderLang/GLESSquareDrawing.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "ScriptAPI/UI/UIShaderProperties.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -183,6 +184,27 @@ TEST_F(ShaderRenderingGLESTest, TheDefaultMaterialDrawsWithTheBuiltinStandardSha
         const Shader* found = GetScriptMapper()->FindShader(source.name);
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(found->GetName(), source.name);
+    }
+}
+
+TEST_F(ShaderRenderingGLESTest, TheUIShaderReadsItsStencilAndColourMaskFromPropertiesThatStartNeutral)
+{
+    ASSERT_NE(GetScriptMapper(), nullptr);
+    Shader* shader = GetScriptMapper()->FindShader("UI/Default");
+    ASSERT_NE(shader, nullptr);
+    EXPECT_TRUE(shader->IsSupported()) << "the stencil block and the colour mask parse";
+    Material* material = Material::CreateMaterial(shader, 0);
+    using namespace KolviEngine::UIShaderProperties;
+    // Always passing, writing nothing to the stencil, every colour channel written, no alpha clip.
+    const std::pair<const char*, float> neutral[] = {{kStencilComp, 8},       {kStencilRef, 0},
+                                                     {kStencilOp, 0},         {kStencilWriteMask, 255},
+                                                     {kStencilReadMask, 255}, {kColorMask, 15},
+                                                     {kAlphaClip, 0}};
+    for (const auto& [name, value] : neutral)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(material->HasProperty(PropertyNameToId(name)));
+        EXPECT_EQ(material->GetFloat(PropertyNameToId(name)), value);
     }
 }
 

@@ -311,6 +311,7 @@ TEST_F(WidgetTest, SetNativeSizeClosesTheAnchorsAndSizesTheRectangleToTheShownSp
         InternalCalls::RectTransform_INTERNAL_get_sizeDelta(rectangle.Get(), &read);
         return std::make_pair(read.x, read.y);
     };
+    marks.Take(); // the resizes above
 
     image->SetNativeSize();
     EXPECT_EQ(sizeDelta(), std::make_pair(10.0f, 10.0f)) << "without a sprite nothing changes";
@@ -336,7 +337,8 @@ TEST_F(WidgetTest, SetNativeSizeClosesTheAnchorsAndSizesTheRectangleToTheShownSp
         InternalCalls::RectTransform_INTERNAL_get_anchorMax(rectangle.Get(), &readMax);
         EXPECT_EQ(std::make_pair(readMax.x, readMax.y), std::make_pair(0.2f, 0.3f));
         EXPECT_EQ(std::make_pair(readMin.x, readMin.y), std::make_pair(0.2f, 0.3f));
-        EXPECT_EQ(marks.Take(), "LGM");
+        // The resize marks geometry and layout (the rectangle's dimension change), then all.
+        EXPECT_EQ(marks.Take(), "GLLGM");
     }
 
     // The override sprite gives the pixels; the sprite still gives the pixels per unit.

@@ -1,7 +1,7 @@
 #pragma once
 // The sprite graphic: the sprite it shows (or the override sprite while one is set) and the size
 // the sprite asks for. Drawing modes, fills and layout answers come with the mesh rebuild.
-#include "UI/Graphics/Graphic.h"
+#include "UI/Graphics/MaskedGraphic.h"
 
 namespace KolviEngine::UI {
 
@@ -11,6 +11,9 @@ class Image : public MaskedGraphic
 public:
     // The pixels per unit a sprite is measured against while the image has no canvas.
     static constexpr float kReferencePixelsPerUnit = 100.0f;
+
+    // Its geometry goes through the vertex helper.
+    Image() { set_useLegacyMeshPath(false); }
 
     sr::Ref<Sprite> get_sprite() const { return m_Sprite; }
     // A different sprite marks everything dirty; the same one marks nothing.

@@ -1,6 +1,6 @@
 #pragma once
 // The text graphic: the string it shows. Its font settings and layout come with text rendering.
-#include "UI/Graphics/Graphic.h"
+#include "UI/Graphics/MaskedGraphic.h"
 
 namespace KolviEngine::UI {
 
@@ -8,6 +8,9 @@ class Text : public MaskedGraphic
 {
     KV_CLASS(Text, MaskedGraphic)
 public:
+    // Its geometry goes through the vertex helper.
+    Text() { set_useLegacyMeshPath(false); }
+
     sr::Ref<sr::String> get_text() const { return m_Text; }
     // Null and empty are the same empty text; a change marks the geometry (and for a new non-empty
     // text the layout) dirty.

@@ -1,0 +1,15 @@
+#pragma once
+// The names under which the default UI shader reads its stencil, colour-mask and alpha-clip
+// settings; the shader source and the widgets' stencil materials both take them from here.
+namespace KolviEngine::UIShaderProperties {
+
+inline constexpr const char* kStencilRef = "_UIStencilRef";
+inline constexpr const char* kStencilOp = "_UIStencilOp";
+inline constexpr const char* kStencilComp = "_UIStencilComp";
+inline constexpr const char* kStencilReadMask = "_UIStencilReadMask";
+inline constexpr const char* kStencilWriteMask = "_UIStencilWriteMask";
+inline constexpr const char* kColorMask = "_UIColorMask";
+inline constexpr const char* kAlphaClip = "_UIAlphaClip";
+inline constexpr const char* kAlphaClipKeyword = "KOLVI_UI_ALPHACLIP";
+
+} // namespace KolviEngine::UIShaderProperties
