@@ -26,6 +26,7 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Meshes/Geometry/BoundingVolumes.h"
 #include "Runtime/Meshes/Geometry/MinMaxAABB.h"
+#include "Runtime/Renderers/LineRenderer.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
@@ -684,7 +685,7 @@ void RegisterRendererClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<MeshRenderer>(registry, &MeshRenderer::InitializeClass);
     RegisterClassCallbacksOf<SkinnedMeshRenderer>(registry, &SkinnedMeshRenderer::InitializeClass, nullptr,
                                                   &SkinnedMeshRenderer::CleanupClass);
-    RegisterClassCallbacksOf<LineRenderer>(registry);
+    RegisterClassCallbacksOf<LineRenderer>(registry, &LineRenderer::InitializeClass, nullptr, &LineRenderer::CleanupClass);
     RegisterClassCallbacksOf<TrailRenderer>(registry);
     RegisterClassCallbacksOf<SpriteRenderer>(registry, &SpriteRenderer::InitializeClass, nullptr,
                                              &SpriteRenderer::CleanupClass);

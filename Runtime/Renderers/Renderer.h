@@ -202,30 +202,6 @@ private:
     uint8_t m_BatchingDisabled = 0;
 };
 
-// LineRenderer (class 120): its start and end colours, plain values.
-class LineRenderer : public Renderer
-{
-    KV_DECLARE_OBJECT_CLASS(LineRenderer, Renderer)
-public:
-    LineRenderer(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode, kRendererLine) {}
-    void Render(int32_t, const ChannelAssignments&) override { ReportRenderUnsupported("LineRenderer"); }
-
-    const ColorRGBA32& GetStartColor() const { return m_StartColor; }
-    const ColorRGBA32& GetEndColor() const { return m_EndColor; }
-    void SetColors(const ColorRGBA32& start, const ColorRGBA32& end)
-    {
-        m_StartColor = start;
-        m_EndColor = end;
-    }
-
-protected:
-    ~LineRenderer() override = default;
-
-private:
-    ColorRGBA32 m_StartColor{255, 255, 255, 255};
-    ColorRGBA32 m_EndColor{255, 255, 255, 255};
-};
-
 // TrailRenderer (class 96): the trail's time and widths, plain values.
 class TrailRenderer : public Renderer
 {
