@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/GfxDevice/DynamicVBO.h"
-#include "Runtime/Renderers/CameraFacingStrip.h"
+#include "Runtime/Renderers/CameraFacingStripBatch.h"
 #include "Runtime/Renderers/Renderer.h"
 
 class Camera;
@@ -46,9 +45,8 @@ public:
     // Renderable with two or more points; the bounds follow.
     void SetPositions(std::vector<Vector3f> positions);
 
-    // Where the last strip lies: its chunk and the byte offset of its first vertex.
-    const DynamicVBOChunkHandle& GetCachedChunk() const { return m_CachedChunk; }
-    uint32_t GetCachedOffset() const { return m_CachedOffset; }
+    // Where the last strip lies and for which view.
+    const CachedStrip& GetCachedStrip() const { return m_Strip; }
 
     void Render(int32_t subsetIndex, const ChannelAssignments& channels) override;
     bool CanRenderMultiple() const override { return true; }
@@ -64,15 +62,11 @@ protected:
 
 private:
     friend void PrepareLineRenderers(BaseRenderer* const* renderers, int32_t count, Camera& camera);
-    bool IsStripCurrent(const DynamicVBO* vbo, const Matrix4x4f& worldToClip, uint32_t cullingMask) const;
 
     bool m_UseWorldSpace = false;
     LineParameters m_Parameters;
     std::vector<Vector3f> m_Positions;
-    DynamicVBOChunkHandle m_CachedChunk;
-    uint32_t m_CachedOffset = 0;
-    Matrix4x4f m_CachedView;
-    uint32_t m_CachedMask = 0;
+    CachedStrip m_Strip;
 };
 
 // Builds the strips of the given line renderers for the camera into one dynamic-buffer chunk,

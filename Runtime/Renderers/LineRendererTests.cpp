@@ -170,8 +170,8 @@ TEST_F(LineRendererTest, OneCameraBuildsAllStripsIntoOneChunkAndABatchDrawsThemI
     Prepare(lines, camera);
     ASSERT_EQ(VBO().GetChunks().size(), 1u);
     EXPECT_EQ(VBO().GetChunks()[0].topology, kPrimitiveTriangleStrip);
-    EXPECT_EQ(lines[1]->GetCachedOffset(), 96u);
-    EXPECT_EQ(lines[2]->GetCachedOffset(), 240u);
+    EXPECT_EQ(lines[1]->GetCachedStrip().offset, 96u);
+    EXPECT_EQ(lines[2]->GetCachedStrip().offset, 240u);
 
     RenderBatch(lines);
     const RecordedDynamicVBOChunk& chunk = VBO().GetChunks()[0];

@@ -30,6 +30,7 @@
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Renderers/TrailRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 
@@ -686,7 +687,7 @@ void RegisterRendererClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<SkinnedMeshRenderer>(registry, &SkinnedMeshRenderer::InitializeClass, nullptr,
                                                   &SkinnedMeshRenderer::CleanupClass);
     RegisterClassCallbacksOf<LineRenderer>(registry, &LineRenderer::InitializeClass, nullptr, &LineRenderer::CleanupClass);
-    RegisterClassCallbacksOf<TrailRenderer>(registry);
+    RegisterClassCallbacksOf<TrailRenderer>(registry, &TrailRenderer::InitializeClass, nullptr, &TrailRenderer::CleanupClass);
     RegisterClassCallbacksOf<SpriteRenderer>(registry, &SpriteRenderer::InitializeClass, nullptr,
                                              &SpriteRenderer::CleanupClass);
     UI::SetSpriteRendererSpriteReader(&ReadSpriteShape);

@@ -11,6 +11,7 @@
 #include "Runtime/Renderers/LineRenderer.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/TrailRenderer.h"
 #include "Runtime/Scripting/AssemblyManager.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
