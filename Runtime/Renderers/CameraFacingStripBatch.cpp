@@ -12,14 +12,17 @@
 #include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Shaders/ShaderLang/PassState.h"
 
-// One strip's job: written by the device (output), then the copies the job works on, then the
-// points, all in one allocation freed by the job.
+// One strip's record: written by the device (output, on a job's first record), then the copies
+// the job works on, then the points, all in one allocation freed by the job. Short strips share a
+// job as a chain of records, so the job's cost outweighs its scheduling.
 struct alignas(16) LineStripJobRecord
 {
     GeometryJobOutput output;
     Matrix4x4f objectToWorld;
     LineParameters parameters;
     bool worldSpace = true;
+    uint32_t pointCount = 0;
+    LineStripJobRecord* next = nullptr;
 
     Vector3f* Points() { return reinterpret_cast<Vector3f*>(this + 1); }
 };
@@ -27,24 +30,33 @@ static_assert(sizeof(LineStripJobRecord) == 288);
 
 namespace
 {
-// Runs on a worker. Without output (no chunk) it only frees its record.
+// Points a job gathers before the next strip starts a job of its own.
+constexpr uint32_t kStripPointsPerJob = 512;
+
+// Runs on a worker over its chain of strips, which lie one after the other in its output.
+// Without output (no chunk) it only frees the records.
 void RunStripJob(GeometryJobOutput& output, void* jobData)
 {
-    auto* record = static_cast<LineStripJobRecord*>(jobData);
-    if (output.vertices)
+    auto* out = reinterpret_cast<StripVertex*>(output.vertices);
+    for (auto* record = static_cast<LineStripJobRecord*>(jobData); record != nullptr;)
     {
-        const uint32_t pointCount = output.vertexBytes / (2 * kStripVertexStride);
-        Vector3f* points = record->Points();
-        if (!record->worldSpace)
-            for (uint32_t i = 0; i < pointCount; ++i)
-                points[i] = record->objectToWorld.MultiplyPoint3(points[i]);
-        MinMaxAABB unusedBounds;
-        record->parameters.outVertices = reinterpret_cast<StripVertex*>(output.vertices);
-        record->parameters.outBounds = &unusedBounds;
-        BuildCameraFacingStrip(record->parameters, points, pointCount);
+        if (out)
+        {
+            Vector3f* points = record->Points();
+            if (!record->worldSpace)
+                for (uint32_t i = 0; i < record->pointCount; ++i)
+                    points[i] = record->objectToWorld.MultiplyPoint3(points[i]);
+            MinMaxAABB unusedBounds;
+            record->parameters.outVertices = out;
+            record->parameters.outBounds = &unusedBounds;
+            BuildCameraFacingStrip(record->parameters, points, record->pointCount);
+            out += 2 * record->pointCount;
+        }
+        LineStripJobRecord* next = record->next;
+        record->~LineStripJobRecord();
+        KV_FREE(kMemTempJobAlloc, record);
+        record = next;
     }
-    record->~LineStripJobRecord();
-    KV_FREE(kMemTempJobAlloc, record);
 }
 } // namespace
 
@@ -72,6 +84,7 @@ Vector3f* CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, c
     void* memory = KV_MALLOC_ALIGNED(kMemTempJobAlloc, GetStripJobRecordSize(pointCount), alignof(LineStripJobRecord));
     auto* record = new (memory) LineStripJobRecord;
     record->worldSpace = objectToWorld == nullptr;
+    record->pointCount = pointCount;
     if (objectToWorld)
         record->objectToWorld = *objectToWorld;
     std::copy(std::begin(parameters.colorTable), std::end(parameters.colorTable), record->parameters.colorTable);
@@ -83,13 +96,19 @@ Vector3f* CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, c
     record->parameters.worldToCamera = m_WorldToCamera;
     record->parameters.cameraToWorld = m_CameraToWorld;
 
-    GeometryJobDesc job;
-    job.handle = m_Device.AllocateGeometryJob();
-    job.output = &record->output;
-    job.jobData = record;
-    job.vertexStride = kStripVertexStride;
-    job.vertexCount = 2 * pointCount;
-    m_Jobs.push_back(job);
+    if (m_Jobs.empty() || m_Jobs.back().vertexCount >= 2 * kStripPointsPerJob)
+    {
+        GeometryJobDesc job;
+        job.handle = m_Device.AllocateGeometryJob();
+        job.output = &record->output;
+        job.jobData = record;
+        job.vertexStride = kStripVertexStride;
+        m_Jobs.push_back(job);
+    }
+    else
+        m_LastRecord->next = record;
+    m_LastRecord = record;
+    m_Jobs.back().vertexCount += 2 * pointCount;
 
     strip.offset = m_ByteOffset;
     strip.view = m_WorldToClip;

@@ -1,7 +1,8 @@
 #pragma once
 // What line and trail renderers share around the strip builder: the per-renderer record of where
 // its last strip lies and for which camera view, the preparation pass that builds every stale
-// strip of one camera into one dynamic-buffer chunk through geometry jobs, and the draw of strip
+// strip of one camera into one dynamic-buffer chunk through geometry jobs (short strips share a
+// job), and the draw of strip
 // ranges from that chunk. Main thread; the jobs work on copies.
 #include <cstdint>
 #include <vector>
@@ -54,6 +55,7 @@ private:
     uint32_t m_ByteOffset = 0;
     std::vector<GeometryJobDesc> m_Jobs;
     std::vector<CachedStrip*> m_Strips;
+    LineStripJobRecord* m_LastRecord = nullptr;
 };
 
 // The job record's size for a strip of pointCount points.

@@ -218,6 +218,33 @@ TEST_F(LineRendererTest, AStripIsReusedForTheSameViewAndRebuiltForAnotherCamera)
     EXPECT_NEAR(fromAbove.position.y, 0.0f, 1e-5f);
 }
 
+TEST_F(LineRendererTest, LongStripsSpreadOverSeveralJobsStillLandAtTheirOffsets)
+{
+    // 300 points each: the first two share a job, the third starts another.
+    Camera& camera = NewCamera(Vector3f(0, 0, -10));
+    std::vector<LineRenderer*> lines;
+    for (int32_t line = 0; line < 3; ++line)
+    {
+        std::vector<Vector3f> points;
+        for (int32_t i = 0; i < 300; ++i)
+            points.emplace_back(float(i), float(10 * line), 0.0f);
+        lines.push_back(&NewLine(std::move(points)));
+    }
+    Prepare(lines, camera);
+    ASSERT_EQ(VBO().GetChunks().size(), 1u);
+    const RecordedDynamicVBOChunk& chunk = VBO().GetChunks()[0];
+    for (int32_t line = 0; line < 3; ++line)
+    {
+        const uint32_t offset = lines[size_t(line)]->GetCachedStrip().offset;
+        EXPECT_EQ(offset, uint32_t(line) * 600u * kStripVertexStride);
+        const StripVertex first = ReadVertex(chunk, offset);
+        const StripVertex last = ReadVertex(chunk, offset + 599u * kStripVertexStride);
+        EXPECT_NEAR(first.position.x, 0.0f, 1e-4f) << "line " << line;
+        EXPECT_NEAR(std::fabs(first.position.y - float(10 * line)), 0.5f, 1e-4f) << "line " << line;
+        EXPECT_NEAR(last.position.x, 299.0f, 1e-3f) << "line " << line;
+    }
+}
+
 TEST_F(LineRendererTest, FewerThanTwoPointsBuildAndDrawNothing)
 {
     Camera& camera = NewCamera(Vector3f(0, 0, -10));
