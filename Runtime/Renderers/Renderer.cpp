@@ -26,9 +26,11 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Meshes/Geometry/BoundingVolumes.h"
 #include "Runtime/Meshes/Geometry/MinMaxAABB.h"
+#include "Runtime/Renderers/LineRenderer.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Renderers/TrailRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 
@@ -684,8 +686,8 @@ void RegisterRendererClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<MeshRenderer>(registry, &MeshRenderer::InitializeClass);
     RegisterClassCallbacksOf<SkinnedMeshRenderer>(registry, &SkinnedMeshRenderer::InitializeClass, nullptr,
                                                   &SkinnedMeshRenderer::CleanupClass);
-    RegisterClassCallbacksOf<LineRenderer>(registry);
-    RegisterClassCallbacksOf<TrailRenderer>(registry);
+    RegisterClassCallbacksOf<LineRenderer>(registry, &LineRenderer::InitializeClass, nullptr, &LineRenderer::CleanupClass);
+    RegisterClassCallbacksOf<TrailRenderer>(registry, &TrailRenderer::InitializeClass, nullptr, &TrailRenderer::CleanupClass);
     RegisterClassCallbacksOf<SpriteRenderer>(registry, &SpriteRenderer::InitializeClass, nullptr,
                                              &SpriteRenderer::CleanupClass);
     UI::SetSpriteRendererSpriteReader(&ReadSpriteShape);

@@ -202,54 +202,6 @@ private:
     uint8_t m_BatchingDisabled = 0;
 };
 
-// LineRenderer (class 120): its start and end colours, plain values.
-class LineRenderer : public Renderer
-{
-    KV_DECLARE_OBJECT_CLASS(LineRenderer, Renderer)
-public:
-    LineRenderer(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode, kRendererLine) {}
-    void Render(int32_t, const ChannelAssignments&) override { ReportRenderUnsupported("LineRenderer"); }
-
-    const ColorRGBA32& GetStartColor() const { return m_StartColor; }
-    const ColorRGBA32& GetEndColor() const { return m_EndColor; }
-    void SetColors(const ColorRGBA32& start, const ColorRGBA32& end)
-    {
-        m_StartColor = start;
-        m_EndColor = end;
-    }
-
-protected:
-    ~LineRenderer() override = default;
-
-private:
-    ColorRGBA32 m_StartColor{255, 255, 255, 255};
-    ColorRGBA32 m_EndColor{255, 255, 255, 255};
-};
-
-// TrailRenderer (class 96): the trail's time and widths, plain values.
-class TrailRenderer : public Renderer
-{
-    KV_DECLARE_OBJECT_CLASS(TrailRenderer, Renderer)
-public:
-    TrailRenderer(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode, kRendererTrail) {}
-    void Render(int32_t, const ChannelAssignments&) override { ReportRenderUnsupported("TrailRenderer"); }
-
-    float GetTime() const { return m_Time; }
-    void SetTime(float seconds) { m_Time = seconds; }
-    float GetStartWidth() const { return m_StartWidth; }
-    void SetStartWidth(float width) { m_StartWidth = width; }
-    float GetEndWidth() const { return m_EndWidth; }
-    void SetEndWidth(float width) { m_EndWidth = width; }
-
-protected:
-    ~TrailRenderer() override = default;
-
-private:
-    float m_Time = 5.0f;
-    float m_StartWidth = 1.0f;
-    float m_EndWidth = 1.0f;
-};
-
 // The record a mesh renderer's render node keeps in the frame data: one reference held on each
 // mesh record, released by the node's clean-up.
 struct MeshRenderNodeData

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Core/Behaviours/DelayedCallManager.h"
 #include "Runtime/Core/ComponentRules/ComponentRuleTables.h"
+#include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
@@ -376,4 +378,24 @@ void SetDestroyImmediateForbidden(bool forbidden)
 bool IsDestroyImmediateForbidden()
 {
     return g_DestroyImmediateForbidden;
+}
+
+namespace
+{
+// The delayed-call modes of a queued destruction: frame and fixed-step runs, and a cleared queue.
+constexpr uint32_t kDestroyCallMode = kCallInFixedStep | kCallInFrame | kCallOnClear;
+
+void DestroyQueuedObject(Object* object, void*)
+{
+    DestroyObjectChecked(object);
+}
+} // namespace
+
+void DestroyObjectDelayed(Object& object, float delay)
+{
+    // Before the managers load (or after they are gone) there is no queue to wait on.
+    if (GetManagerAt(kDelayedCallManagerSlot) == nullptr)
+        return;
+    GetDelayedCallManager().CallDelayed(&DestroyQueuedObject, object.GetInstanceID(), nullptr, nullptr,
+                                        kDestroyCallMode, delay, 0.0f);
 }

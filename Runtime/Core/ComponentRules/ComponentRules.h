@@ -37,6 +37,9 @@ bool CanRemoveComponent(Kolvi::Component& component, std::string& error);
 // Immediate destruction with every check; most callers skip nothing, engine code that cleans
 // up its own objects skips the dependency check.
 void DestroyObjectChecked(Object* object, bool skipDependencyCheck = false);
+// Queues the object's checked destruction on the delayed-call manager after the delay (in the
+// frame and fixed-step runs, and when the queue is cleared).
+void DestroyObjectDelayed(Object& object, float delay);
 
 // Set while physics trigger and contact callbacks, animation events and validation run: then
 // game objects and components may only be destroyed later, not immediately.

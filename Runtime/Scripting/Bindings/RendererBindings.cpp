@@ -1,8 +1,10 @@
 // The engine side of KolviEngine.Renderer, SkinnedMeshRenderer, LineRenderer and TrailRenderer:
 // materials by reference (a renderer's own copies made on reading the non-shared forms), the
 // sorting order as a signed 16-bit value, and the plain trail and line values.
+#include "Runtime/Renderers/LineRenderer.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/TrailRenderer.h"
 #include "Runtime/Scripting/Bindings/BindingRoutines.h"
 #include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"

@@ -20,14 +20,6 @@
 
 namespace {
 
-// The delayed-call modes of a queued destruction: frame and fixed-step runs, and a cleared queue.
-constexpr uint32_t kDestroyCallMode = kCallInFixedStep | kCallInFrame | kCallOnClear;
-
-void DestroyQueuedObject(Object* object, void*)
-{
-    DestroyObjectChecked(object);
-}
-
 void DisableBehaviour(Object& object)
 {
     if (IsDerivedFrom(object.GetClassID(), kClassID_Behaviour))
@@ -79,12 +71,6 @@ bool PassesFindFilter(Object& object, FindObjectsMode mode)
 bool IsRegisteredClassID(int32_t classID)
 {
     return classID >= 0 && FindClassRecord(classID) != nullptr;
-}
-
-void DestroyObjectDelayed(Object& object, float delay)
-{
-    GetDelayedCallManager().CallDelayed(&DestroyQueuedObject, object.GetInstanceID(), nullptr, nullptr,
-                                        kDestroyCallMode, delay, 0.0f);
 }
 
 void DestroyObjectFromScripting(int32_t instanceID, float delay)

@@ -15,12 +15,9 @@ namespace Kolvi
 class GameObject;
 }
 
-// Queues the object's destruction on the delayed-call manager after the delay (in the frame and
-// fixed-step runs, and when the queue is cleared).
 // Whether the class table holds the identifier (negative ones never).
 bool IsRegisteredClassID(int32_t classID);
 
-void DestroyObjectDelayed(Object& object, float delay);
 // Nothing for an identifier without an object. With a delay of 0 or less a behaviour is disabled
 // at once, and so are the behaviours of a game object and of its direct children's game objects;
 // then the destruction is queued.

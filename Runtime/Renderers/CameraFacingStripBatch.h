@@ -1,0 +1,79 @@
+#pragma once
+// What line and trail renderers share around the strip builder: the per-renderer record of where
+// its last strip lies and for which camera view, the preparation pass that builds every stale
+// strip of one camera into one dynamic-buffer chunk through geometry jobs (short strips share a
+// job), and the draw of strip
+// ranges from that chunk. Main thread; the jobs work on copies.
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
+#include "Runtime/Renderers/CameraFacingStrip.h"
+
+class Camera;
+class GfxDevice;
+class ShaderPropertySheet;
+struct ChannelAssignments;
+struct LineStripJobRecord;
+
+struct CachedStrip
+{
+    DynamicVBOChunkHandle chunk;
+    // Byte offset of the strip's first vertex within the chunk.
+    uint32_t offset = 0;
+    // World-to-clip matrix and culling mask of the camera it was built for.
+    Matrix4x4f view;
+    uint32_t mask = 0;
+};
+
+class CameraFacingStripBatch
+{
+public:
+    explicit CameraFacingStripBatch(Camera& camera);
+    CameraFacingStripBatch(const CameraFacingStripBatch&) = delete;
+    CameraFacingStripBatch& operator=(const CameraFacingStripBatch&) = delete;
+
+    // The strip's chunk is still valid and it was built for this camera's view (bitwise).
+    bool IsCurrent(const CachedStrip& strip) const;
+    // Queues a strip of pointCount points; answers where the caller writes the points. The
+    // parameters' colours, widths and gradient flag are copied, the camera matrices are the
+    // batch's. With objectToWorld the job moves the points into the world first.
+    Vector3f* Add(CachedStrip& strip, uint32_t pointCount, const LineParameters& parameters,
+                  const Matrix4x4f* objectToWorld);
+    // Runs the jobs into one chunk, hands it to every queued strip and waits for the jobs.
+    void Build();
+
+private:
+    GfxDevice& m_Device;
+    const DynamicVBO* m_VBO;
+    Matrix4x4f m_WorldToCamera;
+    Matrix4x4f m_CameraToWorld;
+    Matrix4x4f m_WorldToClip;
+    uint32_t m_CullingMask;
+    uint32_t m_ByteOffset = 0;
+    std::vector<GeometryJobDesc> m_Jobs;
+    std::vector<CachedStrip*> m_Strips;
+    LineStripJobRecord* m_LastRecord = nullptr;
+};
+
+// The job record's size for a strip of pointCount points.
+size_t GetStripJobRecordSize(uint32_t pointCount);
+
+// The draw of several strips of one chunk: one range each (stride 24, the strip's offset, the
+// given vertex count), all in one draw from the first strip's chunk with the world matrix at
+// identity. Each custom sheet is applied as its strip is added, so the last one is in effect.
+class CameraFacingStripDraw
+{
+public:
+    CameraFacingStripDraw();
+    void Add(const CachedStrip& strip, uint32_t vertexCount, const ShaderPropertySheet* sheet);
+    // Nothing without strips or when the chunk is no longer valid.
+    void Draw(const ChannelAssignments& channels);
+
+private:
+    GfxDevice& m_Device;
+    DynamicVBOChunkHandle m_Chunk;
+    std::vector<DynamicVBODrawRange> m_Ranges;
+};
