@@ -2,6 +2,9 @@
 // of graphics wholly outside (touching counts as outside), nesting, and turning clipping off.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "UI/Graphics/RectMask2D.h"
 #include "UI/Testing/GraphicTestFixture.h"
 
@@ -46,7 +49,7 @@ protected:
         const sr::Ref<ClipRecordingGraphic> graphic = NewGraphic<ClipRecordingGraphic>("graphic", parent);
         Place(graphic->get_gameObject().Get(), x, y, w, h);
         graphic->get_onCullStateChanged()->AddListener(
-            EngineAction<bool>::FromLambda([this](bool culled) { m_CullEvents.push_back(culled); }));
+            EngineAction<bool>::FromLambda([events = m_CullEventStore](bool culled) { events->push_back(culled); }));
         return graphic;
     }
     static bool Culled(MaskedGraphic& graphic) { return graphic.GetCanvasRenderer()->get_cull(); }
@@ -64,7 +67,10 @@ protected:
     }
     GameObject* m_Canvas = NewCanvas("canvas");
     sr::Ref<RectMask2D> m_Mask;
-    std::vector<bool> m_CullEvents;
+    // The listeners hold the store: the base fixture's clean-up still raises cull events after
+    // this fixture's own members are gone.
+    std::shared_ptr<std::vector<bool>> m_CullEventStore = std::make_shared<std::vector<bool>>();
+    std::vector<bool>& m_CullEvents = *m_CullEventStore;
 };
 
 TEST_F(RectMask2DTest, AGraphicHalfOutsideIsClippedToTheMasksRectangleAndNotCulled)
