@@ -41,20 +41,6 @@ bool SameRect(const Rect& a, const Rect& b)
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-Rect Positive(Rect r)
-{
-    if (r.width < 0)
-    {
-        r.x += r.width;
-        r.width = -r.width;
-    }
-    if (r.height < 0)
-    {
-        r.y += r.height;
-        r.height = -r.height;
-    }
-    return r;
-}
 } // namespace
 
 Rect ClipRectMath::IntersectRects(const Rect& a, const Rect& b)
@@ -84,8 +70,7 @@ Rect ClipRectMath::FindCommonClipRect(sr::List<sr::Ref<RectMask2D>>& clippers, b
 
 bool ClipRectMath::Overlaps(const Rect& a, const Rect& b)
 {
-    const Rect p = Positive(a), q = Positive(b);
-    return q.x + q.width > p.x && q.x < p.x + p.width && q.y + q.height > p.y && q.y < p.y + p.height;
+    return a.Overlaps(b, true); // sides of negative size count from their other end
 }
 
 void CanvasRectProjector::GetWorldCorners(RectTransform& rect, Vector3 (&corners)[4])
