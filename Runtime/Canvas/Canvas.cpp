@@ -10,6 +10,7 @@
 #include "Runtime/Canvas/CanvasGroup.h"
 #include "Runtime/Canvas/CanvasManager.h"
 #include "Runtime/Canvas/CanvasRenderer.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
@@ -17,7 +18,6 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/RectTransform.h"
 #include "Runtime/Core/Transform/TransformChangeMask.h"
-#include "Runtime/GfxDevice/GfxDeviceEvents.h"
 #include "Runtime/Serialize/ObjectModel/BehaviourTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectTransfer.h"
 #include "Runtime/Shaders/Material.h"
@@ -77,14 +77,14 @@ void Canvas::InitializeClass()
     // The manager makes itself the process's one; deleting it clears that again.
     new CanvasManager();
     InstallCanvasPlayerLoopHooks();
-    CallbackArray<void()>& deviceData = GetGfxDeviceEventCallbacks().releaseDeviceData;
+    CallbackArray<void()>& deviceData = GlobalCallbacks::Get().beforeGfxDeviceDestroy;
     if (!deviceData.IsRegistered(&ReleaseAllCanvasBatchResources))
         deviceData.Register(&ReleaseAllCanvasBatchResources);
 }
 
 void Canvas::CleanupClass()
 {
-    GetGfxDeviceEventCallbacks().releaseDeviceData.Unregister(&ReleaseAllCanvasBatchResources);
+    GlobalCallbacks::Get().beforeGfxDeviceDestroy.Unregister(&ReleaseAllCanvasBatchResources);
     RemoveCanvasPlayerLoopHooks();
     delete GetCanvasManager();
 }

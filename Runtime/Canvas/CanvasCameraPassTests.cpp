@@ -14,7 +14,6 @@
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameManagers/TagManager.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
-#include "Runtime/GfxDevice/GfxDeviceEvents.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -323,7 +322,7 @@ TEST_F(CanvasCameraPassTest, TheDeviceDataEventReleasesEveryCanvasBatchesWhichTh
     BatchFrame();
     GetCanvasManager()->SubmitWorldSpaceCanvases();
     ASSERT_NE(overlay.GetBatchData().vertexBuffer, nullptr);
-    GetGfxDeviceEventCallbacks().releaseDeviceData.Invoke();
+    GlobalCallbacks::Get().beforeGfxDeviceDestroy.Invoke();
     for (Canvas* canvas : {&world, &overlay})
     {
         EXPECT_EQ(canvas->GetBatchData().vertexBuffer, nullptr);

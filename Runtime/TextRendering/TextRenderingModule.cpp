@@ -2,7 +2,6 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
-#include "Runtime/GfxDevice/GfxDeviceEvents.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/TextRendering/Font.h"
@@ -49,12 +48,14 @@ void InitializeTextRenderingModule()
     CallbackArray<void()>& afterSceneLoad = GlobalCallbacks::Get().resetAfterSceneLoad;
     if (!afterSceneLoad.IsRegistered(&ClearTextMeshGenerators))
         afterSceneLoad.Register(&ClearTextMeshGenerators);
-    // Cached layouts hold device meshes; font textures are device copies.
-    GfxDeviceEventCallbacks& deviceEvents = GetGfxDeviceEventCallbacks();
-    if (!deviceEvents.releaseDeviceData.IsRegistered(&ClearTextMeshGenerators))
-        deviceEvents.releaseDeviceData.Register(&ClearTextMeshGenerators);
-    if (!deviceEvents.rebuildDeviceData.IsRegistered(&ResetAllFontTextures))
-        deviceEvents.rebuildDeviceData.Register(&ResetAllFontTextures);
+    // Cached layouts hold device meshes, so they go before the device; font textures are device
+    // copies, made again for a new device.
+    CallbackArray<void()>& beforeDeviceDestroy = GlobalCallbacks::Get().beforeGfxDeviceDestroy;
+    if (!beforeDeviceDestroy.IsRegistered(&ClearTextMeshGenerators))
+        beforeDeviceDestroy.Register(&ClearTextMeshGenerators);
+    CallbackArray<void()>& afterGraphics = GlobalCallbacks::Get().afterGraphicsInitialized;
+    if (!afterGraphics.IsRegistered(&ResetAllFontTextures))
+        afterGraphics.Register(&ResetAllFontTextures);
 }
 
 void CleanupTextRenderingModule()
@@ -62,8 +63,8 @@ void CleanupTextRenderingModule()
     using namespace TextRenderingPrivate;
     GetPlayerLoopHooks().TextRenderingFrameStart = nullptr;
     GlobalCallbacks::Get().resetAfterSceneLoad.Unregister(&ClearTextMeshGenerators);
-    GetGfxDeviceEventCallbacks().releaseDeviceData.Unregister(&ClearTextMeshGenerators);
-    GetGfxDeviceEventCallbacks().rebuildDeviceData.Unregister(&ResetAllFontTextures);
+    GlobalCallbacks::Get().beforeGfxDeviceDestroy.Unregister(&ClearTextMeshGenerators);
+    GlobalCallbacks::Get().afterGraphicsInitialized.Unregister(&ResetAllFontTextures);
     SetITextRendering(nullptr);
     DeleteWithLabel(g_Module, kMemFont);
     g_Module = nullptr;

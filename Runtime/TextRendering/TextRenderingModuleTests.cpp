@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
-#include "Runtime/GfxDevice/GfxDeviceEvents.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/TextRendering/Testing/TextTestFixture.h"
@@ -36,11 +35,11 @@ TEST_F(TextRenderingModuleTest, StartInstallsTheInterfaceAndTheFrameHookAndEndRe
     // The cached layouts go with a scene load that replaced the scenes, and with old age.
     GlobalCallbacks::Get().resetAfterSceneLoad.Invoke();
     EXPECT_EQ(0u, CountTextMeshGeneratorsForTests());
-    // And with the device event that drops what holds device objects.
+    // And before the graphics device is destroyed, since they hold device meshes.
     module->GetTextMeshGenerator(request);
-    GetGfxDeviceEventCallbacks().releaseDeviceData.Invoke();
+    GlobalCallbacks::Get().beforeGfxDeviceDestroy.Invoke();
     EXPECT_EQ(0u, CountTextMeshGeneratorsForTests());
-    EXPECT_TRUE(GetGfxDeviceEventCallbacks().rebuildDeviceData.IsRegistered(&ResetAllFontTextures));
+    EXPECT_TRUE(GlobalCallbacks::Get().afterGraphicsInitialized.IsRegistered(&ResetAllFontTextures));
     module->GetTextMeshGenerator(request);
     m_Frames.frame += 6;
     GetPlayerLoopHooks().TextRenderingFrameStart();
@@ -50,8 +49,8 @@ TEST_F(TextRenderingModuleTest, StartInstallsTheInterfaceAndTheFrameHookAndEndRe
     EXPECT_EQ(nullptr, GetITextRendering());
     EXPECT_EQ(nullptr, GetPlayerLoopHooks().TextRenderingFrameStart);
     EXPECT_FALSE(GlobalCallbacks::Get().resetAfterSceneLoad.IsRegistered(&ClearTextMeshGenerators));
-    EXPECT_FALSE(GetGfxDeviceEventCallbacks().releaseDeviceData.IsRegistered(&ClearTextMeshGenerators));
-    EXPECT_FALSE(GetGfxDeviceEventCallbacks().rebuildDeviceData.IsRegistered(&ResetAllFontTextures));
+    EXPECT_FALSE(GlobalCallbacks::Get().beforeGfxDeviceDestroy.IsRegistered(&ClearTextMeshGenerators));
+    EXPECT_FALSE(GlobalCallbacks::Get().afterGraphicsInitialized.IsRegistered(&ResetAllFontTextures));
 }
 
 TEST_F(TextRenderingModuleTest, ResettingEveryFontTextureEmptiesTheDynamicFontsGlyphCaches)
@@ -61,7 +60,7 @@ TEST_F(TextRenderingModuleTest, ResettingEveryFontTextureEmptiesTheDynamicFontsG
     ASSERT_TRUE(font.RequestCharacters(text.data(), 2, 16, 0, {}, 1.0f));
     ASSERT_TRUE(font.IsCharacterCached('A', 16, 0));
     InitializeTextRenderingModule();
-    GetGfxDeviceEventCallbacks().rebuildDeviceData.Invoke();
+    GlobalCallbacks::Get().afterGraphicsInitialized.Invoke();
     EXPECT_FALSE(font.IsCharacterCached('A', 16, 0));
     CleanupTextRenderingModule();
 }

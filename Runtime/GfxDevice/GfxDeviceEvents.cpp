@@ -1,7 +1,0 @@
-#include "Runtime/GfxDevice/GfxDeviceEvents.h"
-
-GfxDeviceEventCallbacks& GetGfxDeviceEventCallbacks()
-{
-    static GfxDeviceEventCallbacks callbacks;
-    return callbacks;
-}
