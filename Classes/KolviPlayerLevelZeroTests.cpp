@@ -65,21 +65,8 @@ std::string WriteLevelZeroBundle(const std::string& bundle)
              renderer.SetMaterialCount(1);
              renderer.SetMaterialPPtr(0, PPtr<Material>(assets->material));
          }});
-    // The identity rotation points the light along +z.
-    description.levelGameObjects.push_back({30, "Sun", {"Transform", "Light"}, [](Kolvi::GameObject& object) {
-                                                Light& light = *object.QueryComponent<Light>();
-                                                const_cast<SharedLightData&>(light.GetLightData()).m_Type =
-                                                    kLightDirectional;
-                                                light.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-                                                light.SetIntensity(1.0f);
-                                            }});
-    error = WriteBundleDataInEnvironment(description, bundle);
-    if (!error.empty())
-        return error;
-    std::error_code failed;
-    std::filesystem::copy_file(std::filesystem::path(KOLVI_DEMO_BUNDLE_PATH) / "Info.plist",
-                               std::filesystem::path(bundle) / "Info.plist", failed);
-    return failed ? "no Info.plist: " + failed.message() : "";
+    AddLevelSun(description, 30, 1.0f);
+    return WriteTestBundle(description, bundle);
 }
 
 // 0 when the bundle ran its frames and the last presented image, written into the folder, shows

@@ -145,21 +145,8 @@ std::string WriteLitSpriteBundle(const std::string& bundle)
              renderer.SetMaterialCount(1);
              renderer.SetMaterialPPtr(0, PPtr<Material>(spriteMaterial));
          }});
-    // The identity rotation points the light along +z.
-    description.levelGameObjects.push_back({40, "Sun", {"Transform", "Light"}, [](Kolvi::GameObject& object) {
-                                                Light& light = *object.QueryComponent<Light>();
-                                                const_cast<SharedLightData&>(light.GetLightData()).m_Type =
-                                                    kLightDirectional;
-                                                light.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-                                                light.SetIntensity(0.6f);
-                                            }});
-    error = WriteBundleDataInEnvironment(description, bundle);
-    if (!error.empty())
-        return error;
-    std::error_code failed;
-    std::filesystem::copy_file(std::filesystem::path(KOLVI_DEMO_BUNDLE_PATH) / "Info.plist",
-                               std::filesystem::path(bundle) / "Info.plist", failed);
-    return failed ? "no Info.plist: " + failed.message() : "";
+    AddLevelSun(description, 40, 0.6f);
+    return WriteTestBundle(description, bundle);
 }
 
 // The pixel a point in front of the camera (60 degree vertical field of view) lands on, rows top first.

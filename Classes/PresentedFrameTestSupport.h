@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -15,12 +16,15 @@
 #include <vector>
 
 #include "Classes/DemoRunTestSupport.h"
+#include "Runtime/Player/Initialization/StartupTestSupport.h"
 #include "Content/PlayerDataFolder.h"
 #include "Content/ShaderWriter.h"
 #include "Classes/Kolvi/DisplayManager.h"
 #include "Host/EAGL/EAGLLayer.h"
 #include "Host/UIKit/RunLoop.h"
+#include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -71,6 +75,30 @@ inline const ChannelAssignments* SetClipSpacePass(GfxDevice& device, Material& m
     device.SetViewMatrix(Matrix4x4f::identity);
     device.SetProjectionMatrix(Matrix4x4f::identity);
     return material.SetPass(0, context, 0);
+}
+
+// Adds a white directional light of the given intensity shining along +z (its identity rotation).
+inline void AddLevelSun(PlayerDataDescription& description, int64_t identifier, float intensity)
+{
+    description.levelGameObjects.push_back({identifier, "Sun", {"Transform", "Light"}, [intensity](Kolvi::GameObject& object) {
+                                                Light& light = *object.QueryComponent<Light>();
+                                                const_cast<SharedLightData&>(light.GetLightData()).m_Type =
+                                                    kLightDirectional;
+                                                light.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+                                                light.SetIntensity(intensity);
+                                            }});
+}
+
+// Writes the description as a bundle folder with the demo bundle's "Info.plist"; "" on success.
+inline std::string WriteTestBundle(const PlayerDataDescription& description, const std::string& bundle)
+{
+    const std::string error = WriteBundleDataInEnvironment(description, bundle);
+    if (!error.empty())
+        return error;
+    std::error_code failed;
+    std::filesystem::copy_file(std::filesystem::path(KOLVI_DEMO_BUNDLE_PATH) / "Info.plist",
+                               std::filesystem::path(bundle) / "Info.plist", failed);
+    return failed ? "no Info.plist: " + failed.message() : "";
 }
 
 // The RGBA pixel of the image at x, y (rows top first).
