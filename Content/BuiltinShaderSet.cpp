@@ -21,9 +21,24 @@ std::string ProgramPair(const std::string& glsl)
     return "Program \"vp\" { SubProgram { \"" + glsl + "\" } }\n  Program \"fp\" { SubProgram { \"\" } }\n";
 }
 
+// Two programs of one pass: the plain one, and the one a material or the context picks with the
+// keyword.
+std::string ProgramPairWithKeywordVariant(const std::string& plain, const std::string& keyword,
+                                          const std::string& variant)
+{
+    const std::string keywords = " Keywords { \"" + keyword + "\" }";
+    return "Program \"vp\" { SubProgram { \"" + plain + "\" } SubProgram { \"" + variant + "\"" + keywords +
+           " } }\n  Program \"fp\" { SubProgram { \"\" } SubProgram { \"\"" + keywords + " } }\n";
+}
+
+std::string PassOfPrograms(const std::string& state, const std::string& programs)
+{
+    return " Pass {\n  " + state + "\n  " + programs + " }\n";
+}
+
 std::string Pass(const std::string& state, const std::string& glsl)
 {
-    return " Pass {\n  " + state + "\n  " + ProgramPair(glsl) + " }\n";
+    return PassOfPrograms(state, ProgramPair(glsl));
 }
 
 std::string ShaderText(const std::string& name, const std::string& properties, const std::string& passes,
@@ -96,8 +111,10 @@ std::string TexturedProgram(uint32_t tint, const std::string& texture = "_MainTe
 }
 
 // The canvas shader: (texel + _TextureSampleAdd) times the vertex colour; with _UseClipRect set,
-// transparent outside _ClipRect (x0, y0, x1, y1) on the canvas-space position.
-std::string CanvasProgram()
+// transparent outside _ClipRect (x0, y0, x1, y1) on the canvas-space position. With alpha clip,
+// fragments that end (nearly) transparent are discarded, so a mask writes its stencil only where
+// its graphic shows.
+std::string CanvasProgram(bool alphaClip)
 {
     return "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\nattribute vec4 _glesMultiTexCoord0;\n"
            "uniform mat4 glstate_matrix_mvp;\nvarying lowp vec4 xlv_COLOR;\nvarying highp vec2 xlv_TEXCOORD0;\n"
@@ -110,7 +127,8 @@ std::string CanvasProgram()
            "void main() {\n  lowp vec4 colour = (texture2D(_MainTex, xlv_TEXCOORD0) + _TextureSampleAdd) * xlv_COLOR;\n"
            "  if (_UseClipRect > 0.5) {\n"
            "    highp vec2 inside = step(_ClipRect.xy, xlv_CANVASPOS) * step(xlv_CANVASPOS, _ClipRect.zw);\n"
-           "    colour.a *= inside.x * inside.y;\n  }\n  gl_FragColor = colour;\n}\n#endif\n";
+           "    colour.a *= inside.x * inside.y;\n  }\n" +
+           std::string(alphaClip ? "  if (colour.a < 0.001) discard;\n" : "") + "  gl_FragColor = colour;\n}\n#endif\n";
 }
 
 // The cube filters' programs: a full-target quad whose first texture coordinate is the cube
@@ -199,11 +217,11 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
                                             " (\"Stencil Read Mask\", Float) = 255\n  " + kColorMask +
                                             " (\"Color Mask\", Float) = 15\n  " + kAlphaClip +
                                             " (\"Alpha Clip\", Float) = 0\n";
-    const std::string uiDefault =
-        Pass(std::string("Stencil { Ref [") + kStencilRef + "] Comp [" + kStencilComp + "] Pass [" + kStencilOp +
-                 "] ReadMask [" + kStencilReadMask + "] WriteMask [" + kStencilWriteMask + "] }\n  ColorMask [" +
-                 kColorMask + "]\n  ZTest [kolvi_GUIZTestMode] Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off",
-             CanvasProgram());
+    const std::string uiDefault = PassOfPrograms(
+        std::string("Stencil { Ref [") + kStencilRef + "] Comp [" + kStencilComp + "] Pass [" + kStencilOp +
+            "] ReadMask [" + kStencilReadMask + "] WriteMask [" + kStencilWriteMask + "] }\n  ColorMask [" +
+            kColorMask + "]\n  ZTest [kolvi_GUIZTestMode] Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off",
+        ProgramPairWithKeywordVariant(CanvasProgram(false), kAlphaClipKeyword, CanvasProgram(true)));
     const std::string fontPass = Pass(kAlphaBlend, TexturedProgram(kTintColorProperty | kTintVertexColor | kTintAlphaOnly));
     const std::string lit = Pass("", TexturedProgram(kTintColorProperty));
     return {

@@ -10,6 +10,7 @@
 #include "Runtime/Canvas/CanvasTestSupport.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "ScriptAPI/UI/UIShaderProperties.h"
 
 namespace
 {
@@ -125,6 +126,56 @@ protected:
         manager.SubmitCameraCanvases();
         GetCameraManager().RenderOffscreenCameras();
     }
+
+    // The stencil settings of one "UI/Default" variant, as the widgets' masks make them.
+    struct StencilVariant
+    {
+        int32_t id;
+        StencilOperation operation;
+        CompareFunction compare;
+        int32_t readMask, writeMask;
+        bool writesColour;
+    };
+    // A variant of the default material; one that writes the stencil also clips alpha, as a mask's does.
+    Material& NewStencilVariant(const StencilVariant& variant)
+    {
+        using namespace KolviEngine::UIShaderProperties;
+        Material& material = *Material::CreateMaterialCopy(*m_Material, 61);
+        material.SetFloat(PropertyNameToId(kStencilRef), float(variant.id));
+        material.SetFloat(PropertyNameToId(kStencilOp), float(variant.operation));
+        material.SetFloat(PropertyNameToId(kStencilComp), float(variant.compare));
+        material.SetFloat(PropertyNameToId(kStencilReadMask), float(variant.readMask));
+        material.SetFloat(PropertyNameToId(kStencilWriteMask), float(variant.writeMask));
+        material.SetFloat(PropertyNameToId(kColorMask), variant.writesColour ? 15.0f : 0.0f);
+        const bool alphaClip = variant.operation != kStencilKeep && variant.writeMask > 0;
+        material.SetFloat(PropertyNameToId(kAlphaClip), alphaClip ? 1.0f : 0.0f);
+        if (alphaClip)
+            material.EnableKeyword(kAlphaClipKeyword);
+        return material;
+    }
+    // A mask: its graphic's quad drawn with the variant, then its pop with the other, after its children.
+    CanvasRenderer& MaskQuad(Transform& parent, const Rectf& rect, const StencilVariant& push, const StencilVariant& pop,
+                             Texture* texture = nullptr)
+    {
+        CanvasRenderer& mask = NewQuad(parent, rect, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), &NewStencilVariant(push),
+                                       texture ? texture : GetWhiteTexture());
+        mask.SetHasPopInstruction(true);
+        mask.SetPopMaterialCount(1);
+        mask.SetPopMaterial(&NewStencilVariant(pop), 0);
+        return mask;
+    }
+    static Transform& TransformOf(CanvasRenderer& renderer) { return *renderer.GetGameObject().QueryTransform(); }
+
+    // The variants of a hidden mask at depth 0 and 1, their pops, and a graphic below one or two masks.
+    static constexpr StencilVariant kOuterMask = {1, kStencilReplace, kFuncAlways, 255, 255, false};
+    static constexpr StencilVariant kOuterPop = {1, kStencilZero, kFuncAlways, 255, 255, false};
+    static constexpr StencilVariant kInnerMask = {3, kStencilReplace, kFuncEqual, 1, 3, false};
+    static constexpr StencilVariant kInnerPop = {1, kStencilReplace, kFuncEqual, 1, 3, false};
+    static constexpr StencilVariant kBelowOne = {1, kStencilKeep, kFuncEqual, 1, 0, true};
+    static constexpr StencilVariant kBelowTwo = {3, kStencilKeep, kFuncEqual, 3, 0, true};
+    static constexpr StencilVariant kUnmasked = {0, kStencilKeep, kFuncAlways, 255, 255, true};
+    // Tests that the stencil is back to 0 everywhere.
+    static constexpr StencilVariant kWhereStencilIsZero = {0, kStencilKeep, kFuncEqual, 255, 0, true};
 
     static constexpr uint32_t kSolidColorClear = 2;
     RenderTexture* m_Target = nullptr;
@@ -249,5 +300,75 @@ TEST_F(CanvasDrawingGLESTest, ACameraCanvasOfADisabledCameraIsDrawnByARenderOfTh
     camera.StandaloneRender(CameraManager::kManagerRenderFlags);
     ExpectPixelNear(At(60, 60), kGreen);
     ExpectPixelNear(At(5, 5), kBlack);
+}
+TEST_F(CanvasDrawingGLESTest, AHiddenMaskShowsItsChildOnlyInsideItsRectangle)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    CanvasRenderer& mask = MaskQuad(TransformOfCanvas(canvas), Rectf(20, 20, 60, 60), kOuterMask, kOuterPop);
+    NewQuad(TransformOf(mask), Rectf(0, 0, kScreen, kScreen), kRedColour, &NewStencilVariant(kBelowOne),
+            GetWhiteTexture());
+    DrawFrame();
+    ExpectPixelNear(At(50, 50), kRed);
+    ExpectPixelNear(At(21, 79), kRed);
+    ExpectPixelNear(At(10, 10), kBlack);
+    ExpectPixelNear(At(85, 50), kBlack);
+}
+
+TEST_F(CanvasDrawingGLESTest, NestedMasksShowTheirChildInTheIntersectionAndTheirPopsClearTheStencil)
+{
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    CanvasRenderer& outer = MaskQuad(TransformOfCanvas(canvas), Rectf(20, 20, 60, 60), kOuterMask, kOuterPop);
+    CanvasRenderer& inner = MaskQuad(TransformOf(outer), Rectf(40, 40, 60, 60), kInnerMask, kInnerPop);
+    NewQuad(TransformOf(inner), Rectf(0, 0, kScreen, kScreen), kRedColour, &NewStencilVariant(kBelowTwo),
+            GetWhiteTexture());
+    // A sibling after both masks tests for stencil 0: it shows wherever both pops cleared their bits.
+    NewQuad(TransformOfCanvas(canvas), Rectf(0, 0, kScreen, 10), kGreenColour, &NewStencilVariant(kUnmasked),
+            GetWhiteTexture());
+    NewQuad(TransformOfCanvas(canvas), Rectf(0, 120, kScreen, 136), kGreenColour, &NewStencilVariant(kUnmasked),
+            GetWhiteTexture());
+    DrawFrame();
+    struct Expected
+    {
+        int32_t x, y;
+        Pixel pixel;
+    };
+    const Expected expected[] = {{50, 50, kRed}, {79, 79, kRed}, {45, 60, kRed},
+                                 {30, 30, kBlack}, {30, 60, kBlack}, {90, 90, kBlack}, {10, 10, kBlack},
+                                 {5, 5, kGreen}, {200, 200, kGreen}};
+    for (const Expected& e : expected)
+    {
+        SCOPED_TRACE(testing::Message() << "(" << e.x << ", " << e.y << ")");
+        ExpectPixelNear(At(e.x, e.y), e.pixel);
+    }
+    // A graphic testing for stencil 0 after both pops draws over the masks' rectangles too.
+    Canvas& later = NewCanvas(Canvas::kRenderModeOverlay);
+    later.SetSortingOrder(1);
+    NewQuad(TransformOfCanvas(later), Rectf(0, 0, kScreen, kScreen), kGreenColour,
+            &NewStencilVariant(kWhereStencilIsZero), GetWhiteTexture());
+    DrawFrame();
+    for (const Expected& e : {Expected{50, 50, kGreen}, Expected{30, 30, kGreen}, Expected{90, 90, kGreen}})
+    {
+        SCOPED_TRACE(testing::Message() << "(" << e.x << ", " << e.y << ")");
+        ExpectPixelNear(At(e.x, e.y), e.pixel);
+    }
+}
+
+TEST_F(CanvasDrawingGLESTest, AMaskWritesItsStencilOnlyWhereItsGraphicIsNotTransparent)
+{
+    // The left half of the mask's texture is transparent: alpha clip keeps it out of the stencil.
+    Texture2D& texture = *CreateObject<Texture2D>(kMemBaseObject);
+    texture.Reset();
+    ASSERT_TRUE(texture.InitTexture(2, 1, kTexFormatRGBA32, 0));
+    const ColorRGBA32 halves[2] = {{255, 255, 255, 0}, {255, 255, 255, 255}};
+    texture.SetPixels32(0, halves, 2);
+    texture.SetFilterMode(0);  // point sampling: a sharp edge between the halves
+    texture.Apply(false, false);
+    Canvas& canvas = NewCanvas(Canvas::kRenderModeOverlay);
+    CanvasRenderer& mask = MaskQuad(TransformOfCanvas(canvas), Rectf(0, 0, 100, 100), kOuterMask, kOuterPop, &texture);
+    NewQuad(TransformOf(mask), Rectf(0, 0, kScreen, kScreen), kRedColour, &NewStencilVariant(kBelowOne),
+            GetWhiteTexture());
+    DrawFrame();
+    ExpectPixelNear(At(75, 50), kRed);
+    ExpectPixelNear(At(25, 50), kBlack);
 }
 }  // namespace
