@@ -73,14 +73,18 @@ TEST_F(LineRendererGLESTest, AResetLineSeenFromTheSideDrawsAWhiteRibbonOfWidthOn
     ASSERT_NE(channels, nullptr);
     line.Render(0, *channels);
 
-    // The ribbon is 1 unit wide at distance 2 (60 degrees of view: 2.31 units of screen height),
-    // 1 unit long across the screen.
-    const int32_t halfRibbon = int32_t(0.5f / 2.3094f * float(kSize));
-    ExpectPixelNear(ReadPixel(kSize / 2, kSize / 2), kWhite);
-    ExpectPixelNear(ReadPixel(kSize / 2, kSize / 2 + halfRibbon - 2), kWhite);
-    ExpectPixelNear(ReadPixel(kSize / 2 + halfRibbon - 2, kSize / 2), kWhite);
-    ExpectPixelNear(ReadPixel(kSize / 2, kSize / 2 + halfRibbon + 3), kBlue);
-    ExpectPixelNear(ReadPixel(kSize / 2 + halfRibbon + 3, kSize / 2), kBlue);
-    ExpectPixelNear(ReadPixel(2, 2), kBlue);
+    // The ribbon is 1 unit wide at distance 2 (60 degrees of view: 2.31 units of screen height) and
+    // 1 unit long across the screen: 3.5 pixels either side of the centre in both directions.
+    const int32_t centre = kSize / 2;
+    const int32_t inside = int32_t(0.5f / 2.3094f * float(kSize) * 0.6f);
+    const int32_t outside = int32_t(0.5f / 2.3094f * float(kSize) * 1.4f) + 1;
+    ExpectPixelNear(ReadPixel(centre, centre), kWhite);
+    for (const int32_t side : {-1, 1})
+    {
+        ExpectPixelNear(ReadPixel(centre, centre + side * inside), kWhite);
+        ExpectPixelNear(ReadPixel(centre + side * inside, centre), kWhite);
+        ExpectPixelNear(ReadPixel(centre, centre + side * outside), kBlue);
+        ExpectPixelNear(ReadPixel(centre + side * outside, centre), kBlue);
+    }
     GetCameraManager().SetDisplaySize(Vector2f(0.0f, 0.0f));
 }
