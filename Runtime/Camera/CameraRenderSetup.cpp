@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Renderers/BillboardDrawing.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -162,6 +163,10 @@ void Camera::SetupRender(PassApplyContext& context, const CameraRenderMatrices& 
     device.SetProjectionMatrix(matrices.projection);
     device.SetViewMatrix(matrices.worldToCamera);
     SetCameraShaderProps(context, matrices);
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    SetBillboardCameraParams(context.keywords, device.GetBuiltinValues(),
+                             quality && quality->GetCurrent().billboardsFaceCameraPosition, matrices.worldToCamera,
+                             matrices.position);
 }
 
 bool Camera::ApplyRenderTargets()

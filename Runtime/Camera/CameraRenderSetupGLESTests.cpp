@@ -12,10 +12,14 @@
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Math/MathUtility.h"
+#include "Runtime/Core/Math/Rotation.h"
+#include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -255,3 +259,41 @@ TEST_F(CameraRenderSetupTest, SettingTheSameTargetTwiceDoesNotFileTheCameraAgain
     EXPECT_EQ(list[0].GetInstanceID(), camera.GetInstanceID()) << "re-filed, it would go behind the other";
 }
 } // namespace
+
+TEST_F(CameraRenderSetupTest, TheSetUpTurnsBillboardsTowardsTheCameraAsTheQualityLevelSays)
+{
+    Camera& camera = NewCamera();
+    Transform& transform = *camera.GetGameObject().QueryComponent<Transform>();
+    transform.SetPosition(Vector3f(1, 2, 3));
+    // Looking along +x: the billboards' tangent is the horizontal z axis, their normal x.
+    transform.SetRotation(EulerToQuaternion(Vector3f(0.0f, 0.5f * kPI, 0.0f), kRotationOrderZXY));
+    const int32_t keyword = ShaderKeywords::Create("BILLBOARD_FACE_CAMERA_POS");
+
+    QualitySettings& quality = *CreateObject<QualitySettings>(kMemBaseObject);
+    quality.Reset();
+    std::vector<QualitySetting> levels = quality.GetLevels();
+    for (QualitySetting& level : levels)
+        level.billboardsFaceCameraPosition = true;
+    quality.SetLevels(levels);
+    SetManagerAt(kQualitySettingsSlot, &quality);
+    camera.SetupRender(m_Context, camera.GetRenderMatrices(), CameraManager::kManagerRenderFlags);
+    SetManagerAt(kQualitySettingsSlot, nullptr);
+    EXPECT_TRUE(m_Context.keywords.IsEnabled(keyword));
+    const Vector4Values tangent = BuiltinVector("kolvi_BillboardTangent");
+    const Vector4Values normal = BuiltinVector("kolvi_BillboardNormal");
+    const Vector4Values params = BuiltinVector("kolvi_BillboardCameraParams");
+    EXPECT_NEAR(std::fabs(tangent.z), 1.0f, 1e-5f);
+    EXPECT_NEAR(tangent.x, 0.0f, 1e-5f);
+    EXPECT_EQ(tangent.y, 0.0f);
+    EXPECT_NEAR(std::fabs(normal.x), 1.0f, 1e-5f);
+    EXPECT_NEAR(normal.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(params.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(params.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(params.z, 3.0f, 1e-5f);
+    EXPECT_GE(params.w, 0.0f);
+    EXPECT_LT(params.w, 2.0f * kPI);
+
+    // Without quality settings the billboards face the camera plane.
+    camera.SetupRender(m_Context, camera.GetRenderMatrices(), CameraManager::kManagerRenderFlags);
+    EXPECT_FALSE(m_Context.keywords.IsEnabled(keyword));
+}

@@ -13,8 +13,9 @@
 #include "Runtime/Shaders/ShaderLang/PassState.h"
 
 // One strip's record: written by the device (output, on a job's first record), then the copies
-// the job works on, then the points, all in one allocation freed by the job. Short strips share a
-// job as a chain of records, so the job's cost outweighs its scheduling.
+// the job works on, then the points. Short strips share a job as a chain of records laid one after
+// the other in the job's one block, so neither the job's scheduling nor an allocation a strip
+// outweighs the strip's own work; the job frees the block.
 struct alignas(16) LineStripJobRecord
 {
     GeometryJobOutput output;
@@ -32,6 +33,14 @@ namespace
 {
 // Points a job gathers before the next strip starts a job of its own.
 constexpr uint32_t kStripPointsPerJob = 512;
+// A job's block; a strip larger than that gets a block of its own size.
+constexpr size_t kStripJobBlockBytes = 32 * 1024;
+
+size_t AlignedRecordSize(uint32_t pointCount)
+{
+    constexpr size_t kAlign = alignof(LineStripJobRecord);
+    return (GetStripJobRecordSize(pointCount) + kAlign - 1) / kAlign * kAlign;
+}
 
 // Runs on a worker over its chain of strips, which lie one after the other in its output.
 // Without output (no chunk) it only frees the records.
@@ -54,9 +63,10 @@ void RunStripJob(GeometryJobOutput& output, void* jobData)
         }
         LineStripJobRecord* next = record->next;
         record->~LineStripJobRecord();
-        KV_FREE(kMemTempJobAlloc, record);
         record = next;
     }
+    // The first record starts the block.
+    KV_FREE(kMemTempJobAlloc, jobData);
 }
 } // namespace
 
@@ -81,8 +91,17 @@ bool CameraFacingStripBatch::IsCurrent(const CachedStrip& strip) const
 Vector3f* CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, const LineParameters& parameters,
                                       const Matrix4x4f* objectToWorld)
 {
-    void* memory = KV_MALLOC_ALIGNED(kMemTempJobAlloc, GetStripJobRecordSize(pointCount), alignof(LineStripJobRecord));
-    auto* record = new (memory) LineStripJobRecord;
+    const size_t recordSize = AlignedRecordSize(pointCount);
+    const bool joinsLastJob = !m_Jobs.empty() && m_Jobs.back().vertexCount < 2 * kStripPointsPerJob &&
+                              size_t(m_BlockEnd - m_BlockNext) >= recordSize;
+    if (!joinsLastJob)
+    {
+        const size_t blockSize = std::max(kStripJobBlockBytes, recordSize);
+        m_BlockNext = static_cast<uint8_t*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, blockSize, alignof(LineStripJobRecord)));
+        m_BlockEnd = m_BlockNext + blockSize;
+    }
+    auto* record = new (m_BlockNext) LineStripJobRecord;
+    m_BlockNext += recordSize;
     record->worldSpace = objectToWorld == nullptr;
     record->pointCount = pointCount;
     if (objectToWorld)
@@ -96,7 +115,7 @@ Vector3f* CameraFacingStripBatch::Add(CachedStrip& strip, uint32_t pointCount, c
     record->parameters.worldToCamera = m_WorldToCamera;
     record->parameters.cameraToWorld = m_CameraToWorld;
 
-    if (m_Jobs.empty() || m_Jobs.back().vertexCount >= 2 * kStripPointsPerJob)
+    if (!joinsLastJob)
     {
         GeometryJobDesc job;
         job.handle = m_Device.AllocateGeometryJob();

@@ -2,8 +2,8 @@
 // What line and trail renderers share around the strip builder: the per-renderer record of where
 // its last strip lies and for which camera view, the preparation pass that builds every stale
 // strip of one camera into one dynamic-buffer chunk through geometry jobs (short strips share a
-// job), and the draw of strip
-// ranges from that chunk. Main thread; the jobs work on copies.
+// job and its one block of records), and the draw of strip ranges from that chunk. Main
+// thread; the jobs work on copies.
 #include <cstdint>
 #include <vector>
 
@@ -56,6 +56,9 @@ private:
     std::vector<GeometryJobDesc> m_Jobs;
     std::vector<CachedStrip*> m_Strips;
     LineStripJobRecord* m_LastRecord = nullptr;
+    // The free part of the last job's block.
+    uint8_t* m_BlockNext = nullptr;
+    uint8_t* m_BlockEnd = nullptr;
 };
 
 // The job record's size for a strip of pointCount points.

@@ -26,6 +26,8 @@
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Meshes/Geometry/BoundingVolumes.h"
 #include "Runtime/Meshes/Geometry/MinMaxAABB.h"
+#include "Runtime/Renderers/BillboardAsset.h"
+#include "Runtime/Renderers/BillboardRenderer.h"
 #include "Runtime/Renderers/LineRenderer.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
@@ -83,13 +85,13 @@ void Renderer::ReportRenderUnsupported(const char* className) const
 
 int32_t Renderer::GetMaterialID(int32_t index) const
 {
-    return index >= 0 && index < GetMaterialCount() ? m_Materials[size_t(index)].GetInstanceID() : 0;
+    return index >= 0 && index < Renderer::GetMaterialCount() ? m_Materials[size_t(index)].GetInstanceID() : 0;
 }
 
 void Renderer::SetMaterialCount(int32_t count)
 {
     count = std::max(count, 0);
-    if (count == GetMaterialCount())
+    if (count == Renderer::GetMaterialCount())
         return;
     m_Materials.resize(size_t(count));
     SyncSubsetIndices();
@@ -98,7 +100,7 @@ void Renderer::SetMaterialCount(int32_t count)
 
 void Renderer::SetMaterialPPtr(int32_t index, PPtr<Material> material)
 {
-    if (index >= 0 && index < GetMaterialCount())
+    if (index >= 0 && index < Renderer::GetMaterialCount())
         m_Materials[size_t(index)] = material;
 }
 
@@ -112,9 +114,9 @@ Material* Renderer::GetInstantiatedMaterial(int32_t index)
     Material* own = procedural && procedural->GetOwnerRendererInstanceID() != GetInstanceID()
                         ? ProceduralMaterial::CreateProceduralClone(*procedural, *this)
                         : Material::GetInstantiatedMaterial(current, *this);
-    if (own == current && index < GetMaterialCount())
+    if (own == current && index < Renderer::GetMaterialCount())
         return own;
-    if (index >= GetMaterialCount())
+    if (index >= Renderer::GetMaterialCount())
         SetMaterialCount(index + 1);
     m_Materials[size_t(index)] = own;
     return own;
@@ -690,5 +692,7 @@ void RegisterRendererClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<TrailRenderer>(registry, &TrailRenderer::InitializeClass, nullptr, &TrailRenderer::CleanupClass);
     RegisterClassCallbacksOf<SpriteRenderer>(registry, &SpriteRenderer::InitializeClass, nullptr,
                                              &SpriteRenderer::CleanupClass);
+    RegisterClassCallbacksOf<BillboardAsset>(registry);
+    RegisterClassCallbacksOf<BillboardRenderer>(registry, &BillboardRenderer::InitializeClass);
     UI::SetSpriteRendererSpriteReader(&ReadSpriteShape);
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"

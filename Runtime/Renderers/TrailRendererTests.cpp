@@ -11,6 +11,7 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Behaviours/DelayedCallManager.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
+#include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/InstanceIDMap.h"
