@@ -1,10 +1,12 @@
 // The text mesh's placement (character size times pixel scale, upwards from the origin or hanging
-// below it), its rebuilds, its hand-over to a mesh renderer and the static font's overrides warning.
+// below it), its rebuilds, its hand-over to a mesh renderer and the static font's overrides warning; the
+// stored forms of the text mesh and the screen text.
 #include "Runtime/TextRendering/TextMesh.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -12,6 +14,8 @@
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
+#include "Runtime/TextRendering/GUIText.h"
 #include "Runtime/TextRendering/Testing/TextTestFixture.h"
 
 namespace
@@ -140,5 +144,70 @@ TEST_F(TextMeshTest, DestroyingTheTextMeshDestroysItsMesh)
     const int32_t mesh = textMesh.GetMesh()->GetInstanceID();
     Object::DestroySingle(&textMesh);
     EXPECT_EQ(PPtr<Mesh>(mesh).Dereference(), nullptr);
+}
+} // namespace
+
+namespace
+{
+using TextRenderingPrivate::GUIText;
+
+std::vector<std::string> FieldNames(Object& object)
+{
+    const TypeTree tree = TreeOf(object);
+    std::vector<std::string> names;
+    for (TypeTreeCursor child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
+        names.push_back(child.Name());
+    return names;
+}
+
+class StoredTextTest : public texttest::TextTest
+{
+protected:
+    StoredTextTest() : TextTest(&RegisterTextMeshTestClasses) {}
+};
+
+TEST_F(StoredTextTest, TheTextMeshStoresItsFieldsInOrderAndReadsThemBack)
+{
+    TextMesh& written = *CreateObject<TextMesh>(kMemBaseObject);
+    written.Reset();
+    EXPECT_EQ(FieldNames(written),
+              (std::vector<std::string>{"m_GameObject", "m_Text", "m_OffsetZ", "m_CharacterSize", "m_LineSpacing",
+                                        "m_Anchor", "m_Alignment", "m_TabSize", "m_FontSize", "m_FontStyle",
+                                        "m_RichText", "m_Font", "m_Color"}));
+    Font& font = MakeGridFont();
+    written.SetFont(&font);
+    written.SetText("Hi");
+    written.SetCharacterSize(2.5f);
+    written.SetAnchor(7);
+    const std::vector<uint8_t> bytes = WriteObjectBytes(written);
+
+    TextMesh& read = *CreateObject<TextMesh>(kMemBaseObject);
+    read.Reset();
+    ReadObjectBytes<ReadTransfer>(read, bytes);
+    EXPECT_EQ(read.GetText(), "Hi");
+    EXPECT_EQ(read.GetCharacterSize(), 2.5f);
+    EXPECT_EQ(read.GetFont(), &font);
+    EXPECT_EQ(WriteObjectBytes(read), bytes);
+}
+
+TEST_F(StoredTextTest, TheScreenTextStoresItsFieldsAfterTheBehavioursInOrderAndReadsThemBack)
+{
+    GUIText& written = *CreateObject<GUIText>(kMemBaseObject);
+    written.Reset();
+    EXPECT_EQ(FieldNames(written),
+              (std::vector<std::string>{"m_GameObject", "m_Enabled", "m_Text", "m_Anchor", "m_Alignment",
+                                        "m_PixelOffset", "m_LineSpacing", "m_TabSize", "m_Font", "m_Material",
+                                        "m_FontSize", "m_FontStyle", "m_Color", "m_PixelCorrect", "m_RichText"}));
+    written.SetText("Score");
+    written.SetAnchor(4);
+    written.SetPixelOffset(Vector2f(3.0f, -2.0f));
+    written.SetColor(ColorRGBA32(10, 20, 30, 40));
+    const std::vector<uint8_t> bytes = WriteObjectBytes(written);
+
+    GUIText& read = *CreateObject<GUIText>(kMemBaseObject);
+    read.Reset();
+    ReadObjectBytes<ReadTransfer>(read, bytes);
+    EXPECT_EQ(read.GetText(), "Score");
+    EXPECT_EQ(WriteObjectBytes(read), bytes);
 }
 } // namespace
