@@ -4,6 +4,7 @@
 // can be exercised on real class relations. They carry no data and do nothing.
 #include "Runtime/Core/Behaviours/Behaviour.h"
 #include "Runtime/Core/GameObjects/Component.h"
+#include "Runtime/Physics/Collider.h"
 
 class ClassRegistry;
 
@@ -31,9 +32,9 @@ KV_COMPONENT_STAND_IN(MeshRenderer, Renderer)
 KV_COMPONENT_STAND_IN(MeshFilter, Kolvi::Component)
 KV_COMPONENT_STAND_IN(TextMesh, Kolvi::Component)
 KV_COMPONENT_STAND_IN(Rigidbody, Kolvi::Component)
-KV_COMPONENT_STAND_IN(Collider, Kolvi::Component)
-KV_COMPONENT_STAND_IN(BoxCollider, Collider)
-KV_COMPONENT_STAND_IN(SphereCollider, Collider)
+// On the physics module's collider base.
+KV_COMPONENT_STAND_IN(BoxCollider, ::Collider)
+KV_COMPONENT_STAND_IN(SphereCollider, ::Collider)
 KV_COMPONENT_STAND_IN(Rigidbody2D, Kolvi::Component)
 
 KV_BEHAVIOUR_STAND_IN(Camera, Behaviour)

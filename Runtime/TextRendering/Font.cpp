@@ -20,7 +20,9 @@
 #include "Runtime/Serialize/Transfer/TypeConverters.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/TextRendering/GUIText.h"
 #include "Runtime/TextRendering/GlyphBitmap.h"
+#include "Runtime/TextRendering/TextMesh.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -769,6 +771,11 @@ void Font::StaticCleanup()
 void RefreshTextMeshes()
 {
     ClearTextMeshGenerators();
+    // The text meshes hold copies of layouts made with the old glyph places.
+    dynamic_array<Object*> textMeshes;
+    FindObjectsOfClass(kClassID_TextMesh, textMeshes, false);
+    for (Object* object : textMeshes)
+        static_cast<TextMesh*>(object)->RebuildMesh();
 }
 
 void ResetAllFontTextures()
@@ -791,4 +798,6 @@ void RegisterTextRenderingClasses(ClassRegistry& registry)
 {
     using TextRenderingPrivate::Font;
     RegisterClassCallbacksOf<Font>(registry, &Font::StaticInitialize, nullptr, &Font::StaticCleanup);
+    RegisterClassCallbacksOf<TextRenderingPrivate::GUIText>(registry);
+    RegisterClassCallbacksOf<TextRenderingPrivate::TextMesh>(registry, &TextRenderingPrivate::TextMesh::InitializeClass);
 }

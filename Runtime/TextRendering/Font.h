@@ -214,7 +214,7 @@ private:
     PreparedGlyphs* m_PreparedGlyphs = nullptr;
 };
 
-// Refreshes the cached layouts (and, once they exist, the text meshes).
+// Drops the cached layouts and rebuilds every text mesh.
 void RefreshTextMeshes();
 // Resets every live font's texture, then refreshes.
 void ResetAllFontTextures();

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Behaviours/TimeClocks.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/UnicodeConversion.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/TextRendering/Font.h"
@@ -110,6 +111,17 @@ void GenerateTextMesh(TextMeshGenerator& entry, Font& font)
 }
 } // namespace
 
+std::u16string TextUnitsOfUTF8(std::string_view text)
+{
+    // No UTF-8 sequence gives more units than it has bytes.
+    std::u16string units(text.size(), u'\0');
+    size_t count = 0;
+    if (!ConvertUTF8toUTF16(text.data(), text.size(), units.data(), count))
+        count = 0;
+    units.resize(count);
+    return units;
+}
+
 TextMeshGenerator* GetTextMeshGenerator(const TextMeshRequest& request)
 {
     Font* font = request.font ? request.font : GetBuiltinFont();
@@ -174,6 +186,21 @@ Vector2f GetTextOffset(const TextMeshGenerator& entry, const Rectf& rect)
         offset.y = std::floor(offset.y + 0.5f);
     }
     return offset;
+}
+
+Vector2f GetBlockOrigin(const TextMeshGenerator& entry, bool withLineAlignment)
+{
+    constexpr int32_t kCenterAlignment = 1;
+    constexpr int32_t kRightAlignment = 2;
+    const float w = entry.rect.width, h = entry.rect.height;
+    Vector2f origin = GetTextOffset(entry, Rectf(0.0f, 0.0f, -w, 2.0f * h));
+    if (!withLineAlignment)
+        return origin;
+    if (entry.alignment == kCenterAlignment)
+        origin.x += entry.pixelCorrect ? std::floor(w / 2.0f + 0.5f) : w / 2.0f;
+    else if (entry.alignment == kRightAlignment)
+        origin.x += w;
+    return origin;
 }
 
 Vector2f GetCursorPosition(const TextMeshGenerator& entry, const Rectf& rect, int32_t index)

@@ -4,6 +4,7 @@
 // lives while it is looked up at least every 5 frames. Main thread only.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Runtime/Core/Math/Gradient.h"
@@ -58,9 +59,15 @@ struct TextMeshRequest
     int32_t fontStyle = 0;
 };
 
+// The UTF-16 units of a stored UTF-8 text; empty for ill-formed input.
+std::u16string TextUnitsOfUTF8(std::string_view text);
 // Null when no font is given and the built-in font is missing.
 TextMeshGenerator* GetTextMeshGenerator(const TextMeshRequest& request);
 Vector2f GetTextOffset(const TextMeshGenerator& entry, const Rectf& rect);
+// Where a screen text or text mesh puts the block's origin relative to its own position: the
+// anchor's offset in (0, 0, -width, 2 x height), moved by half the width for centred lines and by
+// the width for right-aligned ones when asked (half rounded when the entry is pixel correct).
+Vector2f GetBlockOrigin(const TextMeshGenerator& entry, bool withLineAlignment);
 Vector2f GetCursorPosition(const TextMeshGenerator& entry, const Rectf& rect, int32_t index);
 int32_t GetCursorIndexAtPosition(const TextMeshGenerator& entry, const Rectf& rect, const Vector2f& point);
 void ClearTextMeshGenerators();

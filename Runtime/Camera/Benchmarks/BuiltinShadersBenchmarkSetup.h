@@ -39,13 +39,15 @@ inline void RegisterBuiltinShaderBenchmarkClasses(ClassRegistry& registry)
 class BuiltinShadersBenchmarkSetup
 {
 public:
-    BuiltinShadersBenchmarkSetup()
+    // The registration may add classes to the drawing classes above.
+    explicit BuiltinShadersBenchmarkSetup(
+        ObjectModelEnvironment::ExtraRegistration registration = &RegisterBuiltinShaderBenchmarkClasses)
     {
         m_Root = (std::filesystem::temp_directory_path() / ("kolvi_shader_benchmark_" + std::to_string(getpid())))
                      .string();
         std::filesystem::create_directories(m_Root + "/Data");
         CreateFileSystem();
-        m_Environment = std::make_unique<ObjectModelEnvironment>(&RegisterBuiltinShaderBenchmarkClasses);
+        m_Environment = std::make_unique<ObjectModelEnvironment>(registration);
         InitializeManagerClassIDs();
         CreatePersistentManager();
         RunInitCallbacks();

@@ -13,6 +13,7 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Meshes/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Network/WebRequest/WebRequestModule.h"
 #include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Serialize/Persistent/PreloadData.h"
 #include "Runtime/Serialize/Resources/ResourceManager.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Player/iOS/SystemFonts.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
@@ -57,6 +59,8 @@ const bool g_IMGUIModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCal
     callbacks.initialize.Register(&InitializeIMGUIModule);
     callbacks.cleanup.Register(&CleanupIMGUIModule);
 });
+// The web request module's start and end; it creates its job queue once the graphics are up.
+const bool g_WebRequestModuleAdded = AddRuntimeModuleRegistration(&RegisterWebRequestModule);
 } // namespace
 
 void RegisterAllClasses(ClassRegistry& registry)
@@ -93,6 +97,8 @@ void RegisterPlayerClasses(ClassRegistry& registry)
     RegisterCanvasClasses(registry);
     RegisterTextRenderingClasses(registry);
     RegisterWindClasses(registry);
+    // The terrain physics module's class list.
+    RegisterTerrainColliderClass(registry);
     RegisterPlayerManagerClasses(registry);
     RegisterScriptingClasses(registry);
     RegisterUserBehaviourClass(registry);

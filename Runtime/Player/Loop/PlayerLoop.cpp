@@ -203,7 +203,7 @@ void RunFrame(bool batchMode, bool performRendering, PlayerLoopWorker* worker)
     GfxDevice* device = DevicePtr();
     const bool ready = device && device->IsReadyToBeginFrame();
     RunHook(&PlayerLoopHooks::CloudWebServicesUpdate);
-    RunHook(&PlayerLoopHooks::IMGUIFrameStart);
+    RunHook(&PlayerLoopHooks::WebRequestUpdate);
     ExecuteBackgroundWorkerCallbacks();
     if (!batchMode)
         UpdateMouseInsideWindow();

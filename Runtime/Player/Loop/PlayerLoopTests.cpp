@@ -173,7 +173,7 @@ constexpr FrameStep kFrameSteps[] = {
     {"FrameBeginHookA", kEveryFrame},
     {"VRFrameStart", kEveryFrame},
     {"CloudWebServicesUpdate", kEveryFrame},
-    {"IMGUIFrameStart", kEveryFrame},
+    {"WebRequestUpdate", kEveryFrame},
     {"ApplyPendingRendererChanges", kWhenRendering},
     {"TextRenderingFrameStart", kEveryFrame},
     {"CanvasUpdateRects", kEveryFrame},

@@ -46,7 +46,7 @@ using PlayerLoopDisplayHook = void (*)(int32_t displayIndex);
     X(TreeWindUpdate, PlayerLoopHook)                                                                   \
     X(GIUpdate, PlayerLoopHook)                                                                              \
     X(CloudWebServicesUpdate, PlayerLoopHook)                                                                \
-    X(IMGUIFrameStart, PlayerLoopHook)                                                                       \
+    X(WebRequestUpdate, PlayerLoopHook)                                                                      \
     X(PostUpdateHook, PlayerLoopHook)                                                                        \
     X(VRFixedUpdate, PlayerLoopHook)                                                                         \
     X(VRLateUpdate, PlayerLoopHook)                                                                          \

@@ -1,4 +1,5 @@
-// The engine side of KolviEngine.Font and KolviEngine.TextGenerator. A generator's engine record
+// The engine side of KolviEngine.Font, KolviEngine.TextGenerator, KolviEngine.GUIText and
+// KolviEngine.TextMesh. A generator's engine record
 // lives from Init to Dispose_cpp in the script object's first field; its results are copied into
 // script lists of the module's record classes.
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include "Runtime/Scripting/ScriptingRuntimeInterface.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/GUIText.h"
+#include "Runtime/TextRendering/TextMesh.h"
 #include "Runtime/TextRendering/TextLayout.h"
 
 namespace {
@@ -270,4 +273,29 @@ void ICALL_TextGenerator_GetLinesInternal(KolviEngine::TextGenerator* self, sr::
                                               out.topY = l.topY;
                                               return out;
                                           });
+}
+
+void ICALL_GUIText_set_text(KolviEngine::GUIText* self, sr::String* text)
+{
+    RequireEngineObject<TextRenderingPrivate::GUIText>(self).SetText(text ? text->ToUtf8() : std::string());
+}
+
+KolviEngine::Object* ICALL_GUIText_get_material(KolviEngine::GUIText* self)
+{
+    return ToScriptObject(RequireEngineObject<TextRenderingPrivate::GUIText>(self).GetInstantiatedMaterial());
+}
+
+sr::String* ICALL_TextMesh_get_text(KolviEngine::TextMesh* self)
+{
+    return ToScriptString(RequireEngineObject<TextRenderingPrivate::TextMesh>(self).GetText());
+}
+
+void ICALL_TextMesh_set_text(KolviEngine::TextMesh* self, sr::String* text)
+{
+    RequireEngineObject<TextRenderingPrivate::TextMesh>(self).SetText(text ? text->ToUtf8() : std::string());
+}
+
+void ICALL_TextMesh_set_characterSize(KolviEngine::TextMesh* self, float size)
+{
+    RequireEngineObject<TextRenderingPrivate::TextMesh>(self).SetCharacterSize(size);
 }

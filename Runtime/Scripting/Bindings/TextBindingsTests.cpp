@@ -1,5 +1,6 @@
-// Fonts and text generators through their internal calls: glyph questions of a font, a
-// generator's results copied into script lists, and the null checks of both.
+// Fonts, text generators, screen texts and text meshes through their internal calls: glyph
+// questions of a font, a generator's results copied into script lists, the texts the components
+// take, and the null checks.
 #include <gtest/gtest.h>
 
 #include "Host/ScriptRuntime/ClassLib/List.h"
@@ -11,6 +12,9 @@
 #include "Runtime/Scripting/ScriptingTestAssembly.h"
 #include "Runtime/Scripting/ScriptingTestBridges.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/GUIText.h"
+#include "Runtime/TextRendering/TextMesh.h"
+#include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/TextRendering/Testing/TextTestFonts.h"
 #include "Runtime/Textures/Texture.h"
 #include "ScriptAPI/InternalCalls.h"
@@ -36,6 +40,7 @@ protected:
     }
     ~TextBindingsTest() override
     {
+        TextRenderingPrivate::ClearTextMeshGenerators();
         Calls::TextGenerator_Dispose_cpp(m_Generator.Get());
         DestroyAllLiveObjects();
         UninstallScriptBridgesForTest();
@@ -149,5 +154,30 @@ TEST_F(TextBindingsTest, AFontAnswersItsGlyphs)
     EXPECT_EQ(nullptr, Calls::Font_get_material(twin));
     std::string message;
     EXPECT_EQ("System.NullReferenceException", sr::RaisedClassName([&] { Calls::Font_get_fontSize(nullptr); }, &message));
+}
+TEST_F(TextBindingsTest, AScreenTextAndATextMeshTakeTheirTextsThroughTheirCalls)
+{
+    auto& screenText = *CreateObject<TextRenderingPrivate::GUIText>(kMemBaseObject);
+    auto* screenTwin = static_cast<KolviEngine::GUIText*>(ToScriptObject(&screenText));
+    Calls::GUIText_set_text(screenTwin, sr::String::New(u"Score \u00e9").Get());
+    EXPECT_EQ(screenText.GetText(), "Score \xc3\xa9");
+    Calls::GUIText_set_text(screenTwin, nullptr);
+    EXPECT_EQ(screenText.GetText(), "");
+
+    auto& textMesh = *CreateObject<TextRenderingPrivate::TextMesh>(kMemBaseObject);
+    textMesh.Reset();
+    textMesh.SetFont(m_Font);
+    auto* meshTwin = static_cast<KolviEngine::TextMesh*>(ToScriptObject(&textMesh));
+    Calls::TextMesh_set_text(meshTwin, sr::String::New(u"Hi").Get());
+    EXPECT_EQ(std::u16string(Calls::TextMesh_get_text(meshTwin)->View()), u"Hi");
+    ASSERT_NE(textMesh.GetMesh(), nullptr) << "the new text is built";
+    Calls::TextMesh_set_characterSize(meshTwin, 3.0f);
+    EXPECT_EQ(textMesh.GetCharacterSize(), 3.0f);
+
+    for (auto call : {+[] { Calls::GUIText_set_text(nullptr, nullptr); },
+                      +[] { (void)Calls::GUIText_get_material(nullptr); },
+                      +[] { (void)Calls::TextMesh_get_text(nullptr); },
+                      +[] { Calls::TextMesh_set_characterSize(nullptr, 1.0f); }})
+        EXPECT_EQ(sr::RaisedClassName(call), "System.NullReferenceException");
 }
 } // namespace

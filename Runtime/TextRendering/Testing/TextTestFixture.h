@@ -39,7 +39,9 @@ class TextTest : public ::testing::Test
 protected:
     using Font = TextRenderingPrivate::Font;
 
-    TextTest()
+    // The registration may add classes to the text classes.
+    explicit TextTest(ObjectModelEnvironment::ExtraRegistration registration = &RegisterTextTestClasses)
+        : m_Environment(registration)
     {
         Font::StaticInitialize();
         SetTimeClocks(&m_Frames);
@@ -57,7 +59,7 @@ protected:
     Font& MakeDynamicFont(const char* family, int32_t size) { return texttest::MakeDynamicFont(family, size); }
     Font& MakeGridFont() { return texttest::MakeGridFont(); }
 
-    ObjectModelEnvironment m_Environment{&RegisterTextTestClasses};
+    ObjectModelEnvironment m_Environment;
     SteppedFrames m_Frames;
     LogCapture m_Log;
     int32_t m_SavedLimit = 0;

@@ -1,0 +1,104 @@
+#include "Runtime/Network/WebRequest/WebRequestModule.h"
+
+#include <new>
+
+#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/Network/WebRequest/WebRequest.h"
+#include "Runtime/Player/Modules/PlayerLoopHooks.h"
+#include "Runtime/Player/Modules/RuntimeModuleCallbacks.h"
+
+namespace
+{
+constexpr uint32_t kWebRequestWorkerCount = 16;
+constexpr int32_t kJobQueueAlignment = 16;
+
+bool g_Initialized = false;
+JobQueue* g_JobQueue = nullptr;
+// Static objects: built before the engine starts, gone at process exit.
+WebRequestList g_ActiveRequests;
+WebRequestList g_CompletionList;
+} // namespace
+
+void RegisterWebRequestModule(RuntimeModuleCallbacks& callbacks)
+{
+    callbacks.initialize.Register(&InitializeWebRequestModule);
+    callbacks.cleanup.Register(&CleanupWebRequestModule);
+}
+
+void InitializeWebRequestModule()
+{
+    if (!g_Initialized)
+    {
+        GlobalCallbacks::Get().afterGraphicsInitialized.Register(&CreateWebRequestJobQueue);
+        g_Initialized = true;
+    }
+    GetPlayerLoopHooks().WebRequestUpdate = &UpdateWebRequests;
+}
+
+void CreateWebRequestJobQueue()
+{
+    if (g_JobQueue)
+        return;
+    void* memory = AllocateMemoryAligned(sizeof(JobQueue), kMemWebRequest, kJobQueueAlignment, __FILE__, __LINE__);
+    try
+    {
+        g_JobQueue = new (memory) JobQueue(kWebRequestWorkerCount, "KolviWebRequestJobs", "Worker Thread");
+    }
+    catch (...)
+    {
+        FreeMemoryNoThrow(memory, kMemWebRequest);
+        throw;
+    }
+    g_JobQueue->SetWorkerPriority(kNormalPriority);
+}
+
+void UpdateWebRequests()
+{
+    for (auto node = g_CompletionList.begin(); node != g_CompletionList.end();)
+    {
+        if ((*node)->Poll())
+            node = g_CompletionList.erase(node);
+        else
+            ++node;
+    }
+}
+
+void CleanupWebRequestModule()
+{
+    if (!g_Initialized)
+        return;
+    for (Networking::WebRequest* request : g_ActiveRequests)
+        if (request->GetState() == Networking::WebRequest::kStateInProgress && request->GetConnection())
+            request->GetConnection()->Abort();
+    GlobalCallbacks::Get().afterGraphicsInitialized.Unregister(&CreateWebRequestJobQueue);
+    if (g_JobQueue)
+    {
+        g_JobQueue->~JobQueue();
+        FreeMemory(g_JobQueue, kMemWebRequest);
+        g_JobQueue = nullptr;
+    }
+    g_Initialized = false;
+}
+
+WebRequestList& GetActiveWebRequests()
+{
+    return g_ActiveRequests;
+}
+
+WebRequestList& GetWebRequestCompletionList()
+{
+    return g_CompletionList;
+}
+
+JobQueue* GetWebRequestJobQueue()
+{
+    return g_JobQueue;
+}
+
+bool IsWebRequestModuleInitialized()
+{
+    return g_Initialized;
+}
