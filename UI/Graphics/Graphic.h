@@ -129,6 +129,11 @@ public:
     void OnCanvasHierarchyChanged() override;
 
 protected:
+    // The material's main texture; null when there is none.
+    sr::Ref<Texture> GetMaterialMainTexture();
+    // That texture, else the shared white texture.
+    sr::Ref<Texture> GetMaterialOrWhiteTexture();
+
     sr::Ref<Material> m_Material;
     Color m_Color{1, 1, 1, 1};
 
