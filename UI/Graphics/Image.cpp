@@ -95,30 +95,14 @@ Vector4 FitBorders(Vector4 border, const Rect& rect)
     return border;
 }
 
+bool IsBorderSet(const Vector4& border)
+{
+    return border.x * border.x + border.y * border.y + border.z * border.z + border.w * border.w > 0;
+}
+
 Vector4 Scaled(const Vector4& v, float divisor)
 {
     return Vector4(v.x / divisor, v.y / divisor, v.z / divisor, v.w / divisor);
-}
-
-void AddQuad(VertexHelper& vertices, const Vector2& posMin, const Vector2& posMax, const Color32& color,
-             const Vector2& uvMin, const Vector2& uvMax)
-{
-    const int32_t start = vertices.GetVertexCount();
-    vertices.AddVert(Vector3(posMin.x, posMin.y, 0), color, Vector2(uvMin.x, uvMin.y));
-    vertices.AddVert(Vector3(posMin.x, posMax.y, 0), color, Vector2(uvMin.x, uvMax.y));
-    vertices.AddVert(Vector3(posMax.x, posMax.y, 0), color, Vector2(uvMax.x, uvMax.y));
-    vertices.AddVert(Vector3(posMax.x, posMin.y, 0), color, Vector2(uvMax.x, uvMin.y));
-    vertices.AddTriangle(start, start + 1, start + 2);
-    vertices.AddTriangle(start + 2, start + 3, start);
-}
-
-void AddQuad(VertexHelper& vertices, const Vector3 (&positions)[4], const Color32& color, const Vector3 (&uvs)[4])
-{
-    const int32_t start = vertices.GetVertexCount();
-    for (int32_t i = 0; i < 4; ++i)
-        vertices.AddVert(positions[i], color, Vector2(uvs[i].x, uvs[i].y));
-    vertices.AddTriangle(start, start + 1, start + 2);
-    vertices.AddTriangle(start + 2, start + 3, start);
 }
 
 // Cuts the quad so that its edge from the corner turns by the angle whose cosine and sine are
@@ -327,7 +311,7 @@ bool Image::HasBorder() const
         return false;
     Vector4 border;
     InternalCalls::Sprite_INTERNAL_get_border(sprite.Get(), &border);
-    return border.x * border.x + border.y * border.y + border.z * border.z + border.w * border.w > 0;
+    return IsBorderSet(border);
 }
 
 sr::Ref<Texture> Image::GetMainTexture()
@@ -461,17 +445,12 @@ void Image::BuildSimple(VertexHelper& vertices, const SpriteGeometry& sprite, bo
     const Vector4& uv = sprite.outerUV;
     const Color32 color = Color32::FromColor(m_Color);
     vertices.Clear();
-    vertices.AddVert(Vector3(v.x, v.y, 0), color, Vector2(uv.x, uv.y));
-    vertices.AddVert(Vector3(v.x, v.w, 0), color, Vector2(uv.x, uv.w));
-    vertices.AddVert(Vector3(v.z, v.w, 0), color, Vector2(uv.z, uv.w));
-    vertices.AddVert(Vector3(v.z, v.y, 0), color, Vector2(uv.z, uv.y));
-    vertices.AddTriangle(0, 1, 2);
-    vertices.AddTriangle(2, 3, 0);
+    vertices.AddQuad(Vector2(v.x, v.y), Vector2(v.z, v.w), color, Vector2(uv.x, uv.y), Vector2(uv.z, uv.w));
 }
 
 void Image::BuildSliced(VertexHelper& vertices, const SpriteGeometry& sprite)
 {
-    if (!HasBorder())
+    if (!IsBorderSet(sprite.border))
     {
         BuildSimple(vertices, sprite, false);
         return;
@@ -502,7 +481,7 @@ void Image::BuildSliced(VertexHelper& vertices, const SpriteGeometry& sprite)
         {
             if (!m_FillCenter && x == 1 && y == 1)
                 continue;
-            AddQuad(vertices, Vector2(s_SliceXY[x].x, s_SliceXY[y].y), Vector2(s_SliceXY[x + 1].x, s_SliceXY[y + 1].y),
+            vertices.AddQuad(Vector2(s_SliceXY[x].x, s_SliceXY[y].y), Vector2(s_SliceXY[x + 1].x, s_SliceXY[y + 1].y),
                     color, Vector2(s_SliceUV[x].x, s_SliceUV[y].y), Vector2(s_SliceUV[x + 1].x, s_SliceUV[y + 1].y));
         }
 }
@@ -530,7 +509,7 @@ void Image::BuildTiled(VertexHelper& vertices, const SpriteGeometry& sprite)
 
     const Color32 color = Color32::FromColor(m_Color);
     const auto add = [&](float x0, float y0, float x1, float y1, Vector2 uv0, Vector2 uv1) {
-        AddQuad(vertices, Vector2(x0 + r.x, y0 + r.y), Vector2(x1 + r.x, y1 + r.y), color, uv0, uv1);
+        vertices.AddQuad(Vector2(x0 + r.x, y0 + r.y), Vector2(x1 + r.x, y1 + r.y), color, uv0, uv1);
     };
     // Runs `tile` (near end, far end, far texture coordinate) from `start` up to `end`, the last
     // tile cut at `end` with its texture coordinate cut in proportion. Too many tiles stop at the
@@ -557,7 +536,7 @@ void Image::BuildTiled(VertexHelper& vertices, const SpriteGeometry& sprite)
                 add(x1, y1, x2, y2, uvMin, Vector2(clippedX, clippedY));
             });
         });
-    if (!HasBorder())
+    if (!IsBorderSet(sprite.border))
         return;
     forEachTile(yMin, yMax, tileHeight, uvMin.y, uvMax.y, [&](float y1, float y2, float clippedY) {
         add(0, y1, xMin, y2, Vector2(outer.x, uvMin.y), Vector2(uvMin.x, clippedY));
@@ -620,19 +599,19 @@ void Image::BuildFilled(VertexHelper& vertices, const SpriteGeometry& sprite)
         SetQuadPart(s_QuadXY, v, fx0, fx1, fy0, fy1);
         SetQuadPart(s_QuadUV, uv, fx0, fx1, fy0, fy1);
         if (RadialCut(s_QuadXY, s_QuadUV, Mathf::Clamp01(value), m_FillClockwise, corner))
-            AddQuad(vertices, s_QuadXY, color, s_QuadUV);
+            vertices.AddQuad(s_QuadXY, color, s_QuadUV);
     };
     if (amount >= 1 || m_FillMethod == FillMethod::Horizontal || m_FillMethod == FillMethod::Vertical)
     {
         if (int32_t(m_FillMethod) <= int32_t(FillMethod::Radial360))
-            AddQuad(vertices, s_QuadXY, color, s_QuadUV);
+            vertices.AddQuad(s_QuadXY, color, s_QuadUV);
         return;
     }
     switch (m_FillMethod)
     {
     case FillMethod::Radial90:
         if (RadialCut(s_QuadXY, s_QuadUV, amount, m_FillClockwise, m_FillOrigin))
-            AddQuad(vertices, s_QuadXY, color, s_QuadUV);
+            vertices.AddQuad(s_QuadXY, color, s_QuadUV);
         return;
     case FillMethod::Radial180:
     {
