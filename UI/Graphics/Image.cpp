@@ -241,7 +241,7 @@ void Image::set_overrideSprite(Sprite* value)
 
 void Image::Replace(sr::Ref<Sprite>& stored, Sprite* value)
 {
-    if (stored.Get() == value)
+    if (SameObject(stored.Get(), value))
         return;
     stored = sr::Ref<Sprite>(value);
     MarkAllDirty();

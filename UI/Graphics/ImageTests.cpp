@@ -468,6 +468,12 @@ TEST_F(RawImageTest, OnlyARealChangeMarksAndNoTextureDrawsNothingThoughWhiteIsRe
     EXPECT_EQ(marks, "G");
     image->set_texture(nullptr);
     EXPECT_EQ(marks, "GGM");
+    const sr::Ref<Texture2D> destroyed = NewTexture(8, 8);
+    image->set_texture(destroyed.Get());
+    Object::DestroyImmediate(destroyed.Get());
+    marks.clear();
+    image->set_texture(nullptr);
+    EXPECT_EQ(marks, "") << "a destroyed texture equals none";
 
     image->SetMaterial(NewStencilMaterial().Get()); // a material without a main texture
     EXPECT_EQ(image->GetMainTexture().Get(), static_cast<Texture*>(InternalCalls::Texture2D_get_whiteTexture().Get()));

@@ -16,7 +16,7 @@ KV_REFLECT(RawImage, kUINamespace, "RawImage", kUIAssembly)
 
 void RawImage::set_texture(Texture* value)
 {
-    if (m_Texture.Get() == value)
+    if (SameObject(m_Texture.Get(), value))
         return;
     m_Texture = sr::Ref<Texture>(value);
     MarkGeometryDirty();
