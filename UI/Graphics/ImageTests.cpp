@@ -4,11 +4,12 @@
 // keeps a tiling that would never end from building without bound.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Runtime/Scripting/Serialize/ScriptFieldTransfer.h"
+#include "Runtime/Serialize/Json/JsonTestSupport.h"
 #include "UI/Graphics/Image.h"
 #include "UI/Graphics/RawImage.h"
 #include "UI/Graphics/VertexHelper.h"
@@ -359,12 +360,6 @@ TEST_F(ImageTest, AnUnreadableTextureLogsOneErrorNamingTheImageAndAcceptsTheHit)
 TEST_F(ImageTest, LoadingRepairsAnOriginOutsideItsMethodAndAnAmountOutsideZeroToOne)
 {
     const sr::Ref<Image> image = NewImage(10, 10, nullptr);
-    const auto store = [&](const char* field, auto value) {
-        const sr::FieldInfo* info = sr::FindField(&Image::Class(), field);
-        ASSERT_NE(info, nullptr) << field;
-        std::memcpy(reinterpret_cast<char*>(static_cast<sr::Object*>(image.Get())) + info->offset, &value,
-                    sizeof(value));
-    };
     struct Case
     {
         FillMethod method;
@@ -380,10 +375,14 @@ TEST_F(ImageTest, LoadingRepairsAnOriginOutsideItsMethodAndAnAmountOutsideZeroTo
     };
     for (const Case& c : cases)
     {
-        store("m_FillMethod", c.method);
-        store("m_FillOrigin", c.origin);
-        store("m_FillAmount", c.amount);
-        static_cast<ISerializationCallbackReceiver&>(*image).OnAfterDeserialize();
+        // The stored fields, read as a load reads them (the other fields are absent and kept).
+        JsonValue stored = JsonObject();
+        AddJsonMember(stored, "m_FillMethod", JsonValue(int32_t(c.method)));
+        AddJsonMember(stored, "m_FillOrigin", JsonValue(c.origin));
+        AddJsonMember(stored, "m_FillAmount", JsonValue(c.amount));
+        JsonReadTransfer reader(stored, "Image");
+        ReadScriptObjectFromJson(*image, reader, nullptr);
+        EXPECT_EQ(image->get_fillMethod(), c.method);
         EXPECT_EQ(image->get_fillOrigin(), c.expectedOrigin) << int(c.method) << " " << c.origin;
         EXPECT_EQ(image->get_fillAmount(), c.expectedAmount) << c.amount;
     }
