@@ -216,6 +216,22 @@ sr::Ref<Texture> Graphic::GetMainTexture()
     return s_WhiteTexture.Get();
 }
 
+sr::Ref<Texture> Graphic::GetMaterialMainTexture()
+{
+    const sr::Ref<Material> material = GetMaterial();
+    if (!KolviEngine::Object::IsTruthy(material.Get()))
+        return nullptr;
+    sr::Ref<Texture> texture = material->get_mainTexture();
+    return KolviEngine::Object::IsTruthy(texture.Get()) ? texture : nullptr;
+}
+
+sr::Ref<Texture> Graphic::GetMaterialOrWhiteTexture()
+{
+    if (sr::Ref<Texture> texture = GetMaterialMainTexture())
+        return texture;
+    return Graphic::GetMainTexture();
+}
+
 void Graphic::Rebuild(RebuildStage stage)
 {
     const sr::Ref<CanvasRenderer> renderer = GetCanvasRenderer();
@@ -281,9 +297,12 @@ void Graphic::RebuildGeometry()
         for (int32_t i = 0; i < components->Count(); ++i)
             if (auto* modifier = dynamic_cast<IMeshModifier*>((*components)[i].Get()))
                 modifier->ModifyMesh(&vertices);
-        vertices.FillMesh(mesh.Get());
     }
     ListPool<sr::Ref<Component>>::Release(components);
+    // A mesh over the vertex limit fails here, before the renderer is handed it: it keeps what it
+    // drew.
+    if (!m_UseLegacyMeshPath)
+        vertices.FillMesh(mesh.Get());
     if (const sr::Ref<CanvasRenderer> renderer = GetCanvasRenderer())
         renderer->SetMesh(mesh.Get());
 }

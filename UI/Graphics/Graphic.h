@@ -129,6 +129,16 @@ public:
     void OnCanvasHierarchyChanged() override;
 
 protected:
+    // Engine equality: the same object, or both none (a destroyed object counts as none).
+    static bool SameObject(const KolviEngine::Object* a, const KolviEngine::Object* b)
+    {
+        return a == b || (!KolviEngine::Object::IsTruthy(a) && !KolviEngine::Object::IsTruthy(b));
+    }
+    // The material's main texture; null when there is none.
+    sr::Ref<Texture> GetMaterialMainTexture();
+    // That texture, else the shared white texture.
+    sr::Ref<Texture> GetMaterialOrWhiteTexture();
+
     sr::Ref<Material> m_Material;
     Color m_Color{1, 1, 1, 1};
 

@@ -1,5 +1,6 @@
 #include "UI/Graphics/VertexHelper.h"
 
+#include <algorithm>
 #include <string>
 
 namespace KolviEngine::UI {
@@ -33,6 +34,34 @@ void AppendArray(sr::List<T>& list, const sr::Ref<sr::Array<T>>& values)
     for (uintptr_t i = 0; i < values->Length(); ++i)
         list.Add((*values)[i]);
 }
+// The list's count raised by `count` (its capacity at least doubling when it grows, so a list
+// filled step by step grows rarely); the new elements, still holding what they held, to write.
+template <class T>
+[[gnu::noinline]] void GrowCapacity(sr::List<T>& list, int32_t needed)
+{
+    ReserveCapacity(list, std::max(needed, std::max(4, list.Capacity() * 2)));
+}
+
+template <class T>
+[[gnu::always_inline]] inline T* Grow(sr::List<T>& list, int32_t count)
+{
+    const int32_t needed = list.Count() + count;
+    if (needed > list.Capacity()) [[unlikely]]
+        GrowCapacity(list, needed);
+    T* added = list.begin() + list.Count();
+    list._size = needed;
+    ++list._version;
+    return added;
+}
+
+// Empties a list of plain values without clearing its elements: nothing they hold is counted.
+template <class T>
+void Empty(sr::List<T>& list)
+{
+    static_assert(!sr::IsRefType<T>::value, "only plain values are left behind");
+    list._size = 0;
+    ++list._version;
+}
 } // namespace
 
 VertexHelper::VertexHelper()
@@ -57,13 +86,13 @@ VertexHelper::VertexHelper(Mesh* mesh) : VertexHelper()
 
 void VertexHelper::Clear()
 {
-    m_Positions->Clear();
-    m_Colors->Clear();
-    m_Uv0->Clear();
-    m_Uv1->Clear();
-    m_Normals->Clear();
-    m_Tangents->Clear();
-    m_Indices->Clear();
+    Empty(*m_Positions);
+    Empty(*m_Colors);
+    Empty(*m_Uv0);
+    Empty(*m_Uv1);
+    Empty(*m_Normals);
+    Empty(*m_Tangents);
+    Empty(*m_Indices);
 }
 
 void VertexHelper::CheckVertexIndex(int32_t index) const
@@ -152,6 +181,53 @@ void VertexHelper::AddTriangle(int32_t index0, int32_t index1, int32_t index2)
     m_Indices->Add(index0);
     m_Indices->Add(index1);
     m_Indices->Add(index2);
+}
+
+void VertexHelper::AddQuad(const Vector2& posMin, const Vector2& posMax, const Color32& color, const Vector2& uvMin,
+                           const Vector2& uvMax)
+{
+    Vector3* positions = Grow(*m_Positions, 4);
+    positions[0] = Vector3(posMin.x, posMin.y, 0);
+    positions[1] = Vector3(posMin.x, posMax.y, 0);
+    positions[2] = Vector3(posMax.x, posMax.y, 0);
+    positions[3] = Vector3(posMax.x, posMin.y, 0);
+    Vector2* uvs = Grow(*m_Uv0, 4);
+    uvs[0] = Vector2(uvMin.x, uvMin.y);
+    uvs[1] = Vector2(uvMin.x, uvMax.y);
+    uvs[2] = Vector2(uvMax.x, uvMax.y);
+    uvs[3] = Vector2(uvMax.x, uvMin.y);
+    AddQuadRest(color);
+}
+
+void VertexHelper::AddQuad(const Vector3 (&positions)[4], const Color32& color, const Vector3 (&uvs)[4])
+{
+    Vector3* addedPositions = Grow(*m_Positions, 4);
+    Vector2* addedUvs = Grow(*m_Uv0, 4);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        addedPositions[i] = positions[i];
+        addedUvs[i] = Vector2(uvs[i].x, uvs[i].y);
+    }
+    AddQuadRest(color);
+}
+
+void VertexHelper::AddQuadRest(const Color32& color)
+{
+    const int32_t start = m_Positions->Count() - 4;
+    Color32* colors = Grow(*m_Colors, 4);
+    Vector2* uv1 = Grow(*m_Uv1, 4);
+    Vector3* normals = Grow(*m_Normals, 4);
+    Vector4* tangents = Grow(*m_Tangents, 4);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        colors[i] = color;
+        uv1[i] = Vector2();
+        normals[i] = kDefaultNormal;
+        tangents[i] = kDefaultTangent;
+    }
+    int32_t* indices = Grow(*m_Indices, 6);
+    const int32_t quad[6] = {start, start + 1, start + 2, start + 2, start + 3, start};
+    std::copy(quad, quad + 6, indices);
 }
 
 void VertexHelper::AddVertexQuad(const UIVertex (&quad)[4])

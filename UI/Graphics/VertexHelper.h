@@ -42,6 +42,14 @@ public:
     void AddVert(const Vector3& position, const Color32& color, const Vector2& uv0);
     void AddVert(const UIVertex& vertex);
     void AddTriangle(int32_t index0, int32_t index1, int32_t index2);
+    // Four vertices of the colour (z = 0, no second texture coordinate, the default normal and
+    // tangent) and their two triangles (0, 1, 2) and (2, 3, 0), each stream grown once: the
+    // corners (posMin.x, posMin.y), (posMin.x, posMax.y), (posMax.x, posMax.y), (posMax.x,
+    // posMin.y) with the same corners of the texture coordinates.
+    void AddQuad(const Vector2& posMin, const Vector2& posMax, const Color32& color, const Vector2& uvMin,
+                 const Vector2& uvMax);
+    // The same with four positions and four texture coordinates (x and y of each) in quad order.
+    void AddQuad(const Vector3 (&positions)[4], const Color32& color, const Vector3 (&uvs)[4]);
     // Two triangles over the four vertices: (0, 1, 2) and (2, 3, 0).
     void AddVertexQuad(const UIVertex (&quad)[4]);
     // The vertices replace the six vertex streams; the indices are appended as they are. A null
@@ -57,6 +65,8 @@ private:
     template <class>
     friend class sr::ClassBuilder;
     void CheckVertexIndex(int32_t index) const;
+    // The quad's colour, default normal, tangent and second coordinate, and its two triangles.
+    void AddQuadRest(const Color32& color);
 
     sr::Ref<sr::List<Vector3>> m_Positions;
     sr::Ref<sr::List<Color32>> m_Colors;

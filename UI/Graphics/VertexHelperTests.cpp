@@ -2,6 +2,7 @@
 // position-to-uv effects rewriting a helper's geometry.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,41 @@ TEST_F(VertexHelperTest, TheMeshFormRunsTheEffectOverAWholeMesh)
     helper->ReadVertex(read, 2);
     EXPECT_EQ(read.uv1.x, 10.0f);
     EXPECT_EQ(read.uv1.y, 10.0f);
+}
+
+TEST_F(VertexHelperTest, AQuadInOneStepIsFourVerticesAndTwoTrianglesAfterWhatIsThere)
+{
+    const Color32 colour(10, 20, 30, 40);
+    const sr::Ref<VertexHelper> expected = sr::New<VertexHelper>();
+    const sr::Ref<VertexHelper> actual = sr::New<VertexHelper>();
+    for (VertexHelper* helper : {expected.Get(), actual.Get()})
+        helper->AddVert(Vector3(7, 7, 0), colour, Vector2(0.5f, 0.5f)); // the quad's indices start after it
+    const Vector2 corners[4][2] = {{{1, 2}, {0.1f, 0.2f}}, {{1, 4}, {0.1f, 0.4f}}, {{3, 4}, {0.3f, 0.4f}}, {{3, 2}, {0.3f, 0.2f}}};
+    for (const auto& corner : corners)
+        expected->AddVert(Vector3(corner[0].x, corner[0].y, 0), colour, corner[1]);
+    expected->AddTriangle(1, 2, 3);
+    expected->AddTriangle(3, 4, 1);
+    actual->AddQuad(Vector2(1, 2), Vector2(3, 4), colour, Vector2(0.1f, 0.2f), Vector2(0.3f, 0.4f));
+    const Vector3 positions[4] = {{1, 2, 0}, {1, 4, 0}, {3, 4, 0}, {3, 2, 0}};
+    const Vector3 uvs[4] = {{0.1f, 0.2f, 0}, {0.1f, 0.4f, 0}, {0.3f, 0.4f, 0}, {0.3f, 0.2f, 0}};
+    const sr::Ref<VertexHelper> fromArrays = sr::New<VertexHelper>();
+    fromArrays->AddVert(Vector3(7, 7, 0), colour, Vector2(0.5f, 0.5f));
+    fromArrays->AddQuad(positions, colour, uvs);
+
+    const std::vector<UIVertex> want = Stream(*expected);
+    for (VertexHelper* helper : {actual.Get(), fromArrays.Get()})
+    {
+        const std::vector<UIVertex> got = Stream(*helper);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(std::memcmp(&got[i], &want[i], sizeof(UIVertex)), 0) << "vertex " << i;
+        EXPECT_EQ(helper->GetVertexCount(), 5);
+    }
+    actual->Clear();
+    EXPECT_EQ(actual->GetVertexCount(), 0);
+    EXPECT_EQ(actual->GetIndexCount(), 0);
+    for (VertexHelper* helper : {expected.Get(), actual.Get(), fromArrays.Get()})
+        helper->Dispose();
 }
 
 } // namespace

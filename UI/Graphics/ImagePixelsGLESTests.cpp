@@ -1,0 +1,309 @@
+// The images' geometry drawn by Mesa's software rasteriser: each image builds its mesh through the
+// vertex helper, and a plain textured, vertex-coloured program draws those triangles with the
+// same texels (nearest filtering, repeat wrap, alpha blending over black) into a frame read back
+// and compared with a reviewed golden, then checked by hand where the modes promise something.
+// Frame pixels are y up from the lower-left corner.
+#include <GLES3/gl3.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GLES/GLESTestSupport.h"
+#include "ScriptAPI/Pools.h"
+#include "Testing/GoldenImage/GoldenImage.h"
+#include "UI/Graphics/Image.h"
+#include "UI/Graphics/RawImage.h"
+#include "UI/Graphics/VertexHelper.h"
+#include "UI/Testing/GraphicTestFixture.h"
+
+namespace KolviEngine::UI {
+
+constexpr const char* kImagePixelsTestAssembly = "ImagePixelsTests.dll";
+
+namespace {
+
+using glestest::Pixel;
+using Testing::NewSprite;
+
+constexpr int32_t kFrameWidth = 320;
+constexpr int32_t kFrameHeight = 320;
+constexpr int32_t kSpriteSize = 64;
+constexpr int32_t kBorder = 8;
+const Pixel kRed = {255, 0, 0, 255}, kGreen = {0, 255, 0, 255}, kBlue = {0, 0, 255, 255},
+            kYellow = {255, 255, 0, 255}, kWhite = {255, 255, 255, 255}, kBlack = {0, 0, 0, 255};
+
+// The test sprite: an 8-pixel border in four coloured quadrants (red lower left, green lower
+// right, blue upper left, yellow upper right) around a white centre.
+Pixel SpriteTexel(int32_t x, int32_t y)
+{
+    const bool inBorder = x < kBorder || y < kBorder || x >= kSpriteSize - kBorder || y >= kSpriteSize - kBorder;
+    if (!inBorder)
+        return kWhite;
+    const bool right = x >= kSpriteSize / 2, top = y >= kSpriteSize / 2;
+    return top ? (right ? kYellow : kBlue) : (right ? kGreen : kRed);
+}
+
+// 2 x 2 texels for the raw image: red, green along the bottom, blue, yellow along the top.
+Pixel RawTexel(int32_t x, int32_t y)
+{
+    return y == 0 ? (x == 0 ? kRed : kGreen) : (x == 0 ? kBlue : kYellow);
+}
+
+Color ToColor(const Pixel& p)
+{
+    return Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f);
+}
+
+constexpr const char* kVertexSource = R"(#version 300 es
+in vec2 a_Position;
+in vec2 a_UV;
+in vec4 a_Color;
+uniform vec2 u_FrameSize;
+out vec2 v_UV;
+out vec4 v_Color;
+void main()
+{
+    gl_Position = vec4(a_Position / u_FrameSize * 2.0 - 1.0, 0.0, 1.0);
+    v_UV = a_UV;
+    v_Color = a_Color;
+}
+)";
+constexpr const char* kFragmentSource = R"(#version 300 es
+precision mediump float;
+in vec2 v_UV;
+in vec4 v_Color;
+uniform sampler2D u_Texture;
+out vec4 o_Color;
+void main() { o_Color = texture(u_Texture, v_UV) * v_Color; }
+)";
+
+GLuint Compile(GLenum stage, const char* source)
+{
+    const GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    EXPECT_EQ(compiled, GL_TRUE);
+    return shader;
+}
+
+// A frame of the test's size on its own context, with the program that draws triangle lists.
+class ImagePixelsGLESTest : public Testing::GraphicTest
+{
+protected:
+    ImagePixelsGLESTest() : GraphicTest(kImagePixelsTestAssembly), m_Frame(kFrameWidth, kFrameHeight)
+    {
+        m_Canvas = NewCanvas("canvas");
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Context.IsCurrent());
+        m_Program = glCreateProgram();
+        const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexSource);
+        const GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentSource);
+        glAttachShader(m_Program, vertex);
+        glAttachShader(m_Program, fragment);
+        glBindAttribLocation(m_Program, 0, "a_Position");
+        glBindAttribLocation(m_Program, 1, "a_UV");
+        glBindAttribLocation(m_Program, 2, "a_Color");
+        glLinkProgram(m_Program);
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        GLint linked = 0;
+        glGetProgramiv(m_Program, GL_LINK_STATUS, &linked);
+        ASSERT_EQ(linked, GL_TRUE);
+        glUseProgram(m_Program);
+        glUniform2f(glGetUniformLocation(m_Program, "u_FrameSize"), float(kFrameWidth), float(kFrameHeight));
+        glUniform1i(glGetUniformLocation(m_Program, "u_Texture"), 0);
+        glGenBuffers(1, &m_Buffer);
+        glViewport(0, 0, kFrameWidth, kFrameHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    void TearDown() override
+    {
+        for (GLuint texture : m_Textures)
+            glDeleteTextures(1, &texture);
+        glDeleteBuffers(1, &m_Buffer);
+        glDeleteProgram(m_Program);
+    }
+
+    // The texels as a texture of both sides: the engine's, for the sprite, and the frame's.
+    template <class TexelOf>
+    sr::Ref<Texture2D> NewTexture(int32_t width, int32_t height, TexelOf texel)
+    {
+        std::vector<uint8_t> texels;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+            {
+                const Pixel p = texel(x, y);
+                texels.insert(texels.end(), p.begin(), p.end());
+            }
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        m_Textures.push_back(texture);
+        return Testing::NewTexture(width, height, [&](int32_t x, int32_t y) { return ToColor(texel(x, y)); });
+    }
+    template <class G>
+    sr::Ref<G> NewGraphicOf(float width, float height)
+    {
+        sr::Ref<G> graphic = NewGraphic<G>("image", m_Canvas);
+        Place(graphic->get_gameObject().Get(), 0, 0, width, height);
+        return graphic;
+    }
+    // The graphic's triangles, moved to (x, y) of the frame, drawn with the last texture made.
+    void Draw(Graphic& graphic, float x, float y)
+    {
+        const sr::Ref<VertexHelper> helper = sr::New<VertexHelper>();
+        graphic.OnPopulateMesh(helper.Get());
+        const sr::Ref<sr::List<UIVertex>> triangles = ListPool<UIVertex>::Get();
+        helper->GetTriangleStream(triangles.Get());
+        helper->Dispose();
+        std::vector<float> floats;
+        for (int32_t i = 0; i < triangles->Count(); ++i)
+        {
+            const UIVertex& v = (*triangles)[i];
+            floats.insert(floats.end(), {v.position.x + x, v.position.y + y, v.uv0.x, v.uv0.y, v.color.r / 255.0f,
+                                         v.color.g / 255.0f, v.color.b / 255.0f, v.color.a / 255.0f});
+        }
+        const GLsizei count = GLsizei(triangles->Count());
+        ListPool<UIVertex>::Release(triangles);
+        glBindBuffer(GL_ARRAY_BUFFER, m_Buffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(floats.size() * sizeof(float)), floats.data(), GL_STREAM_DRAW);
+        const GLsizei stride = 8 * sizeof(float);
+        for (GLuint attribute = 0; attribute < 3; ++attribute)
+            glEnableVertexAttribArray(attribute);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+        glDrawArrays(GL_TRIANGLES, 0, count);
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    static Pixel At(int32_t x, int32_t y) { return glestest::ReadPixel(x, y); }
+
+    glestest::CurrentContext m_Context;
+    glestest::ShellFramebuffer m_Frame;
+    GLuint m_Program = 0;
+    GLuint m_Buffer = 0;
+    std::vector<GLuint> m_Textures;
+    GameObject* m_Canvas = nullptr;
+};
+
+TEST_F(ImagePixelsGLESTest, TheDrawingModesOfOneSpriteMatchTheirGolden)
+{
+    const sr::Ref<Texture2D> texture = NewTexture(kSpriteSize, kSpriteSize, &SpriteTexel);
+    const Vector4 border(kBorder, kBorder, kBorder, kBorder);
+    const sr::Ref<Sprite> sprite = NewSprite(texture.Get(), Rect(0, 0, kSpriteSize, kSpriteSize), 100, border);
+    struct Case
+    {
+        ImageType type;
+        FillMethod method;
+        float amount;
+        float x, y, width, height;
+    };
+    const Case cases[] = {
+        {ImageType::Sliced, FillMethod::Radial360, 1, 4, 4, 200, 100},
+        {ImageType::Simple, FillMethod::Radial360, 1, 236, 20, 64, 64},
+        {ImageType::Tiled, FillMethod::Radial360, 1, 4, 112, 100, 100},
+        {ImageType::Filled, FillMethod::Horizontal, 0.25f, 110, 112, 100, 100},
+        {ImageType::Filled, FillMethod::Radial360, 0.6f, 216, 112, 100, 100},
+        {ImageType::Filled, FillMethod::Radial180, 0.3f, 4, 216, 100, 100},
+        {ImageType::Sliced, FillMethod::Radial360, 1, 110, 216, 40, 30},
+    };
+    for (const Case& c : cases)
+    {
+        const sr::Ref<Image> image = NewGraphicOf<Image>(c.width, c.height);
+        image->set_sprite(sprite.Get());
+        image->set_type(c.type);
+        image->set_fillMethod(c.method);
+        image->set_fillAmount(c.amount);
+        Draw(*image, c.x, c.y);
+    }
+    std::vector<uint8_t> frame(size_t(kFrameWidth) * kFrameHeight * 4);
+    glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    const std::vector<uint8_t> topFirst = FlipRows(frame.data(), kFrameWidth, kFrameHeight);
+    ExpectMatchesGolden("ImageDrawingModes", topFirst.data(), kFrameWidth, kFrameHeight);
+
+    // Sliced at 200 x 100 and at 40 x 30: each corner keeps its 8 pixels, the centre is white.
+    struct Slice
+    {
+        int32_t x, y, width, height;
+    };
+    for (const Slice& s : {Slice{4, 4, 200, 100}, Slice{110, 216, 40, 30}})
+    {
+        SCOPED_TRACE(s.width);
+        const int32_t right = s.x + s.width - 1, top = s.y + s.height - 1;
+        glestest::ExpectPixelNear(At(s.x, s.y), kRed);
+        glestest::ExpectPixelNear(At(s.x + kBorder - 1, s.y + kBorder - 1), kRed);
+        glestest::ExpectPixelNear(At(s.x + kBorder, s.y + kBorder), kWhite);
+        glestest::ExpectPixelNear(At(right, top), kYellow);
+        glestest::ExpectPixelNear(At(right - kBorder + 1, top - kBorder + 1), kYellow);
+        glestest::ExpectPixelNear(At(right - kBorder, top - kBorder), kWhite);
+        glestest::ExpectPixelNear(At(right, s.y), kGreen);
+        glestest::ExpectPixelNear(At(s.x, top), kBlue);
+        glestest::ExpectPixelNear(At(right + 1, s.y + s.height / 2), kBlack);
+    }
+
+    // The radial cuts are rays from the centre (Radial360) or from the bottom edge's middle
+    // (Radial180, origin 0): points a few degrees either side of each cut's angle, 40 pixels out.
+    const auto drawn = [](int32_t x, int32_t y) { return At(x, y) != kBlack; };
+    struct Side
+    {
+        const char* what;
+        int32_t x, y;
+        bool drawn;
+    };
+    const Side sides[] = {
+        // Radial360 0.6 from the bottom, clockwise: the left half and 36 degrees right of the top.
+        {"360: left of the centre, below", 216 + 45, 112 + 20, true},
+        {"360: left of the centre, above", 216 + 45, 112 + 80, true},
+        {"360: 30 degrees right of the top", 216 + 70, 112 + 84, true},
+        {"360: 42 degrees right of the top", 216 + 77, 112 + 80, false},
+        {"360: right of the centre, below", 216 + 55, 112 + 20, false},
+        // Radial180 0.3 from the left, clockwise about (50, 0): 54 degrees of the half turn in the
+        // 50 x 100 half's own 0..1 coordinates, so about 70 degrees up from the left in pixels.
+        {"180: just left of the pivot", 4 + 45, 216 + 2, true},
+        {"180: just right of the pivot", 4 + 55, 216 + 2, false},
+        {"180: 45 degrees up from the left", 4 + 22, 216 + 28, true},
+        {"180: 60 degrees up from the left", 4 + 30, 216 + 34, true},
+        {"180: 80 degrees up from the left", 4 + 43, 216 + 39, false},
+    };
+    for (const Side& side : sides)
+        EXPECT_EQ(drawn(side.x, side.y), side.drawn) << side.what;
+}
+
+TEST_F(ImagePixelsGLESTest, AUvRectangleOfTwoByTwoShowsARepeatingTextureTwiceEachWay)
+{
+    const sr::Ref<Texture2D> texture = NewTexture(2, 2, &RawTexel);
+    const sr::Ref<RawImage> image = NewGraphicOf<RawImage>(100, 100);
+    image->set_texture(texture.Get());
+    image->set_uvRect(Rect(0, 0, 2, 2));
+    Draw(*image, 10, 10);
+    // Texels of 25 pixels: red, green, red, green along the bottom; blue, yellow above.
+    const Pixel bottom[] = {kRed, kGreen, kRed, kGreen};
+    const Pixel second[] = {kBlue, kYellow, kBlue, kYellow};
+    for (int32_t column = 0; column < 4; ++column)
+    {
+        SCOPED_TRACE(column);
+        glestest::ExpectPixelNear(At(10 + 12 + 25 * column, 10 + 12), bottom[column]);
+        glestest::ExpectPixelNear(At(10 + 12 + 25 * column, 10 + 37), second[column]);
+        glestest::ExpectPixelNear(At(10 + 12 + 25 * column, 10 + 62), bottom[column]);
+        glestest::ExpectPixelNear(At(10 + 12 + 25 * column, 10 + 87), second[column]);
+    }
+    glestest::ExpectPixelNear(At(5, 50), kBlack);
+    glestest::ExpectPixelNear(At(111, 50), kBlack);
+}
+
+} // namespace
+} // namespace KolviEngine::UI
