@@ -1,6 +1,6 @@
 // The forward light assignment of 2,000 objects of 8 lights each into one block buffer reserved at
 // 160 bytes an object, beside a plain version of the same rules with a vector per kind of light;
-// and the scene culling jobs over 10,000 and 100,000 nodes on 4 workers, beside the same node
+// and the scene culling jobs over 10,000 and 100,000 nodes on 4 workers (and none), beside the same node
 // tests run over every list in one loop on the calling thread.
 #include <benchmark/benchmark.h>
 
@@ -211,7 +211,7 @@ void BM_ScheduleSceneCullingJobs(benchmark::State& state)
 {
     const CullTestScene scene = CullTestScene::MakeRandomSplit(state.range(0), 11);
     const SceneCullingParameters parameters = MakeCullTestParameters(kLayerCullSpherical, false);
-    JobQueue queue(4, "Cull Bench Queue", "Cull Bench Worker");
+    JobQueue queue(uint32_t(state.range(1)), "Cull Bench Queue", "Cull Bench Worker");
     CullResults results;
     scene.Attach(results);
     for (auto _ : state)
@@ -223,6 +223,10 @@ void BM_ScheduleSceneCullingJobs(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ScheduleSceneCullingJobs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Range 1: workers (0 shows the jobs' own cost on the calling thread).
+BENCHMARK(BM_ScheduleSceneCullingJobs)
+    ->ArgsProduct({{10000, 100000}, {0, 4}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 } // namespace forwardlightsbenchmarks
