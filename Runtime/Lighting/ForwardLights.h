@@ -1,33 +1,52 @@
 #pragma once
 // What the forward loop asks of the lights: each object's light block (its main light, the
-// additional pixel lights, the vertex lights and the ambient coefficients the rest adds into),
-// and the built-in values and keywords one block or one light sets up. Main thread.
+// per-pixel lights, the vertex lights and the spherical harmonics the rest folds into), and the
+// built-in values, light keywords and light texture one block or one light sets up. Main thread.
 #include <cstdint>
 
 #include "Runtime/Camera/Culling/PerObjectLightLists.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Core/Math/AABB.h"
 
 struct ActiveLight;
 struct ActiveLights;
-struct ShaderKeywordSet;
-struct VisibleRenderNode;
+struct GfxRect;
+struct PassApplyContext;
 class GfxDevice;
+class Matrix4x4f;
+class SharedLightData;
 
-// Bits of the flag byte the block builder takes.
-enum ForwardFlagBits : uint8_t
+// Bits of ForwardLightSettings::flags.
+enum ForwardLightFlagBits : uint8_t
 {
-    kForwardFlagLightmapped = 1 << 0,
-    kForwardFlagVertexLitSubShader = 1 << 1,
-    kForwardFlagNoAdditiveLighting = 1 << 2,
+    kForwardLightLightmapped = 1 << 0,
+    kForwardLightVertexLit = 1 << 1,
+    kForwardLightNoAdditivePass = 1 << 2,
+    kForwardLightBlendedProbes = 1 << 3,
+    kForwardLightSingleProbe = 1 << 4,
 };
 
-struct ForwardFlags
+// One render pass's part of the light assignment.
+struct ForwardLightSettings
 {
-    uint8_t bits = 0;
-    int32_t pixelLightCount = 0;
-    SphericalHarmonicsL2 ambient;
+    uint8_t flags = 0;
+    int32_t maxPixelLights = 0;
+    SphericalHarmonicsL2 ambientSH;
+};
+
+// What the assignment reads of the object being lit.
+struct ForwardLitObject
+{
+    int32_t layer = 0;
+    AABB bounds = AABB::zero;
+    // 0 none, 1 blended probes, 2 a single probe.
+    int32_t probeMode = 0;
+    // The probe lighting at the object, null when it cannot be had.
+    const SphericalHarmonicsL2* probeSH = nullptr;
+    // The object's list holds lights just outside the view.
+    bool listHasOffScreenLights = false;
 };
 
 // Vertex lights a ForwardBase pass evaluates; the vertex-lit path takes up to eight.
@@ -35,38 +54,59 @@ constexpr int32_t kMaxForwardVertexLights = 4;
 constexpr int32_t kMaxVertexLitLights = 8;
 
 // The header of one object's block; its light pointers follow it in the block buffer, the
-// additional pixel lights first, then the vertex lights.
-struct ForwardLightBlock
+// per-pixel lights first, then the vertex lights.
+struct ForwardLightsBlock
 {
-    SphericalHarmonicsL2 ambient;
+    SphericalHarmonicsL2 sh;
     const ActiveLight* mainLight = nullptr;
-    int32_t additionalLightCount = 0;
+    int32_t pixelLightCount = 0;
     int32_t vertexLightCount = 0;
-    float lastAdditionalLightFade = 1.0f;
+    float lastPixelLightFade = 1.0f;
     float lastVertexLightFade = 1.0f;
 
     const ActiveLight* const* GetLights() const { return reinterpret_cast<const ActiveLight* const*>(this + 1); }
-    const ActiveLight* const* GetVertexLights() const { return GetLights() + additionalLightCount; }
+    const ActiveLight* const* GetVertexLights() const { return GetLights() + pixelLightCount; }
 };
 
 // The blocks of all objects back to back, each at an offset its header's alignment allows.
-using ForwardLightBlockBuffer = dynamic_array<uint8_t, alignof(ForwardLightBlock)>;
-static_assert(sizeof(ForwardLightBlock) % alignof(ForwardLightBlock) == 0 &&
-              alignof(ForwardLightBlock) % alignof(const ActiveLight*) == 0);
+using ForwardLightsBlockBuffer = dynamic_array<uint8_t, alignof(ForwardLightsBlock)>;
+static_assert(sizeof(ForwardLightsBlock) % alignof(ForwardLightsBlock) == 0 &&
+              alignof(ForwardLightsBlock) % alignof(const ActiveLight*) == 0);
 
-// Appends the block of a node whose lights are pairs[0 .. count), highest importance first.
-void BuildForwardLightBlock(ForwardLightBlockBuffer& buffer, const LightImportancePair* pairs, int32_t count,
-                            const ActiveLights& lights, int32_t layer, const ForwardFlags& flags);
+// Appends the block of an object whose lights are lights[0 .. count), highest importance first
+// (indices outside the active lights are skipped). The buffer grows only past its reserve.
+void BuildForwardLightsBlock(ForwardLightsBlockBuffer& out, const LightImportancePair* lights, int32_t count,
+                             const ActiveLights& activeLights, const ForwardLitObject& object,
+                             const ForwardLightSettings& settings);
+// One light folded into the SH as a directional light seen from the object, times the weight.
+void AddLightToSH(const ForwardLitObject& object, const SharedLightData& light, SphericalHarmonicsL2& sh,
+                  float weight);
 
-// The light-type keyword ("SPOT", "DIRECTIONAL", "POINT", with "_COOKIE" for a cookie) and no other.
-void SetLightKeywords(const ActiveLight* light, ShaderKeywordSet& keywords);
-// The main light's "_WorldSpaceLightPos0" (towards the light for a directional one) and
-// "_LightColor0" (black without a main light) and the block's vertex lights in the four-light
-// values.
-void SetupForwardBaseLights(GfxDevice& device, const ForwardLightBlock& block, ShaderKeywordSet& keywords);
-// One additional light for an additive pass, its colour scaled by the fade.
-void SetupAdditivePixelLight(GfxDevice& device, const ActiveLight& light, ShaderKeywordSet& keywords, float fade);
-// Vertex lights 0 .. count of the vertex-lit passes, the others switched off.
-void SetupVertexLights(GfxDevice& device, int32_t count, const ActiveLight* const* lights);
-// The scissor to a local light's screen rectangle inside the camera's pixel rectangle.
-void SetLightScissorRect(GfxDevice& device, const ActiveLight& light, const Rectf& cameraRect);
+// The light-type keyword of the five ("SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT",
+// "POINT_COOKIE"); none for an area light.
+void SetLightKeywords(const SharedLightData& light, PassApplyContext& context);
+// "_LightColor0" = the light's colour times the fade, and "_LightTexture0": the cookie, else the
+// attenuation texture (point) or the render settings' spot cookie (spot).
+void SetLightColorAndTexture(GfxDevice& device, const SharedLightData& light, PassApplyContext& context, float fade);
+// The light-space matrix of the light's texture; false (nothing written) for a directional light
+// without cookie and an area light.
+bool SetLightMatrix(const SharedLightData& light, Matrix4x4f& out);
+// Everything an additive pass reads of its light.
+void SetupForwardLight(GfxDevice& device, const SharedLightData& light, PassApplyContext& context, float fade);
+// The vertex lights and the main light of a base pass.
+void SetupForwardBaseLights(GfxDevice& device, const ForwardLightsBlock& block, PassApplyContext& context);
+// The eight view-space vertex lights of the vertex-lit passes; the count is clamped to 0..8 and
+// the slots past it are switched off.
+void SetupVertexLitLights(GfxDevice& device, int32_t count, const ActiveLight* const* lights,
+                          PassApplyContext& context);
+// A light's screen rectangle (viewport units) as the scissor, in the viewport's pixels; the
+// viewport's origin is added unless the rectangle is already relative to it.
+void SetLightScissorRect(const Rectf& screenRect, const Rectf& viewport, bool originRelative, GfxDevice& device);
+void SetLightScissor(bool enable, const GfxRect& rect, GfxDevice& device);
+
+// The attenuation curve itself is LightAttenuationCurve (Runtime/Textures/BuiltinTextures.h),
+// which the attenuation texture samples.
+// 1 / (1 + 25 x squared distance / range^2).
+float LightAttenuationAtDistance(float squaredDistance, float range);
+// What the render mode adds to a light's importance: 0, +1000 (always per pixel), -1000 (never).
+float GetRenderModeImportanceBias(int32_t renderMode);

@@ -81,20 +81,10 @@ protected:
         settings.Reset();
         return settings;
     }
-    static Vector4Values Vector(const char* name)
-    {
-        int32_t index = -1;
-        EXPECT_TRUE(FindBuiltinVector(name, index)) << name;
-        return GetGfxDevice().GetBuiltinValues().vectors[index < 0 ? 0 : index];
-    }
+    static Vector4Values Vector(const char* name) { return BuiltinVector(name); }
     static void ExpectVector(const char* name, float x, float y, float z, float w)
     {
-        SCOPED_TRACE(name);
-        const Vector4Values value = Vector(name);
-        EXPECT_FLOAT_EQ(value.x, x);
-        EXPECT_FLOAT_EQ(value.y, y);
-        EXPECT_FLOAT_EQ(value.z, z);
-        EXPECT_FLOAT_EQ(value.w, w);
+        ExpectBuiltinVector(name, x, y, z, w);
     }
     static void ExpectSplat(const char* name, float value) { ExpectVector(name, value, value, value, value); }
     static std::vector<std::string> EnabledFogKeywords()

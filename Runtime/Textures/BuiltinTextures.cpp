@@ -110,7 +110,7 @@ void FillHalo(uint8_t* pixel, int32_t x, int32_t y, int32_t width, int32_t heigh
 
 float AttenuationAtColumn(int32_t x, int32_t width)
 {
-    return LightAttenuation(float(x) / float(width));
+    return LightAttenuationCurve(float(x) / float(width));
 }
 
 void FillAttenuation16(uint16_t* pixel, int32_t x, int32_t, int32_t width, int32_t)
@@ -390,7 +390,7 @@ void CreateBuiltinTextureSet(const GraphicsCaps& caps)
 }
 } // namespace
 
-float LightAttenuation(float v)
+float LightAttenuationCurve(float v)
 {
     constexpr float kFadeStart = 0.64000005f;
     if (v > 1.0f)

@@ -19,7 +19,7 @@ constexpr uint32_t kBuiltinTextureHideFlags = 61;
 
 // The light attenuation curve over the squared normalised distance v: 1 / (25 v + 1), faded to 0
 // between v = 0.64 and 1, and 0 beyond.
-float LightAttenuation(float v);
+float LightAttenuationCurve(float v);
 
 // A generator writes one pixel at its address; rows come from the first in memory, columns left
 // to right.

@@ -265,14 +265,16 @@ TEST_F(BuiltinTexturesTest, TheLightAttenuationCurveFadesToZeroBetweenItsBreaks)
         float v, expected;
     } cases[] = {
         {0.0f, 1.0f},
-        {0.5f, 1.0f / 13.5f},
-        {0.64000005f, 1.0f / (25.0f * 0.64000005f + 1.0f)},
+        {0.5f, 0.0740741f},
+        {0.64f, 1.0f / 17.0f},
+        {0.64000005f, 0.0588235f},
         {0.82f, 1.0f / (25.0f * 0.82f + 1.0f) * ((0.82f - 0.64000005f) / -0.35999995f + 1.0f)},
         {1.0f, 0.0f},
+        {1.01f, 0.0f},
         {1.5f, 0.0f},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(LightAttenuation(c.v), c.expected, 1e-6f) << c.v;
+        EXPECT_NEAR(LightAttenuationCurve(c.v), c.expected, 1e-6f) << c.v;
 }
 
 TEST_F(BuiltinTexturesTest, TheBuiltinPropertiesNameTheirTextures)

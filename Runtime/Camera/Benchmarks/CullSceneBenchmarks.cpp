@@ -13,15 +13,9 @@
 
 namespace {
 
-CullTestScene MakeBenchmarkScene(int64_t nodeCount)
-{
-    const int32_t fifth = int32_t(nodeCount / 5);
-    return CullTestScene::MakeRandom({fifth, int32_t(nodeCount) - 4 * fifth, fifth, fifth, fifth}, 7);
-}
-
 void BM_CullSceneOracle(benchmark::State& state)
 {
-    const CullTestScene scene = MakeBenchmarkScene(state.range(0));
+    const CullTestScene scene = CullTestScene::MakeRandomSplit(state.range(0), 7);
     const SceneCullingParameters parameters = MakeCullTestParameters(kLayerCullSpherical, false);
     for (auto _ : state)
     {
@@ -43,7 +37,7 @@ void BM_CullScene(benchmark::State& state)
     ObjectModelEnvironment environment(&RegisterBenchmarkClasses);
     Camera& camera = *CreateObject<Camera>(kMemBaseObject);
     camera.Reset();
-    const CullTestScene scene = MakeBenchmarkScene(state.range(0));
+    const CullTestScene scene = CullTestScene::MakeRandomSplit(state.range(0), 7);
     const SceneCullingParameters parameters = MakeCullTestParameters(kLayerCullSpherical, false);
     std::unique_ptr<JobQueue> queue;
     if (state.range(1) >= 0)

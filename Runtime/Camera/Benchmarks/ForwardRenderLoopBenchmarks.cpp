@@ -170,7 +170,7 @@ private:
 // where its base pass state changes, and the shader's two passes.
 struct DirectDraws
 {
-    ForwardLightBlockBuffer blocks = ForwardLightBlockBuffer(kMemTempAlloc);
+    ForwardLightsBlockBuffer blocks = ForwardLightsBlockBuffer(kMemTempAlloc);
     std::vector<size_t> blockOffsets;
     // Object indices in the loop's order, and where the base pass state is set again.
     std::vector<int32_t> order;
@@ -181,14 +181,17 @@ struct DirectDraws
     explicit DirectDraws(const ForwardBenchmarkScene& scene)
     {
         const CullResults& results = scene.results;
-        ForwardFlags flags;
-        flags.pixelLightCount = kPointLights;
+        ForwardLightSettings flags;
+        flags.maxPixelLights = kPointLights;
         for (size_t n = 0; n < results.renderNodes.size(); ++n)
         {
             blockOffsets.push_back(blocks.size());
             const uint32_t first = results.objectLightOffsets[n];
-            BuildForwardLightBlock(blocks, results.objectLightPairs.data() + first,
-                                   int32_t(results.objectLightOffsets[n + 1] - first), results.visibleLights, 0, flags);
+            ForwardLitObject lit;
+            lit.bounds = results.renderNodes[n].transformInfo.worldAABB;
+            BuildForwardLightsBlock(blocks, results.objectLightPairs.data() + first,
+                                    int32_t(results.objectLightOffsets[n + 1] - first), results.visibleLights, lit,
+                                    flags);
             order.push_back(int32_t(n));
         }
         // The loop's order: by material, the nearest first.
@@ -218,9 +221,9 @@ struct DirectDraws
     {
         return PPtr<Material>(results.renderNodes[size_t(node)].renderer->GetMaterialID(0)).Dereference();
     }
-    const ForwardLightBlock& Block(int32_t node) const
+    const ForwardLightsBlock& Block(int32_t node) const
     {
-        return *reinterpret_cast<const ForwardLightBlock*>(blocks.data() + blockOffsets[size_t(node)]);
+        return *reinterpret_cast<const ForwardLightsBlock*>(blocks.data() + blockOffsets[size_t(node)]);
     }
     void Draw(const CullResults& results, int32_t node, const ChannelAssignments& channels) const
     {
@@ -243,7 +246,7 @@ struct DirectDraws
             const int32_t node = order[i];
             if (newBaseState[i])
             {
-                SetupForwardBaseLights(device, Block(node), context.keywords);
+                SetupForwardBaseLights(device, Block(node), context);
                 channels = MaterialOf(results, node)->SetPassWithShader(*basePass, context, *scene.shader);
             }
             if (channels)
@@ -251,12 +254,12 @@ struct DirectDraws
         }
         for (const int32_t node : order)
         {
-            const ForwardLightBlock& block = Block(node);
-            for (int32_t i = 0; i < block.additionalLightCount; ++i)
+            const ForwardLightsBlock& block = Block(node);
+            for (int32_t i = 0; i < block.pixelLightCount; ++i)
             {
                 const ActiveLight& light = *block.GetLights()[i];
-                SetupAdditivePixelLight(device, light, context.keywords, 1.0f);
-                SetLightScissorRect(device, light, loop.renderRect);
+                SetupForwardLight(device, *light.light, context, 1.0f);
+                SetLightScissorRect(light.screenRect, loop.renderRect, false, device);
                 if (const ChannelAssignments* additive =
                         MaterialOf(results, node)->SetPassWithShader(*addPass, context, *scene.shader))
                     Draw(results, node, *additive);

@@ -13,7 +13,7 @@
 #include "Runtime/Core/Jobs/JobBatches.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Lighting/Light.h"
-#include "Runtime/Lighting/SceneCullJobs.h"
+#include "Runtime/Lighting/SceneCullingJobs.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 
@@ -345,7 +345,7 @@ void CullScene(const SceneCullingParameters& parameters, Camera& camera, CullRes
     if (scene != nullptr)
         scene->SetLocked(true);
     ScheduleOcclusionQueryJobs(results.occlusionFence, parameters, results.occlusion, queue);
-    ScheduleSceneCullJobs(results.sceneCullFence, results.occlusionFence, parameters, results, queue);
+    ScheduleSceneCullingJobs(results.sceneCullFence, results.occlusionFence, parameters, results, queue);
     ScheduleRenderNodePreparation(results, parameters, queue);
     if (parameters.cullLights)
         CullLights(parameters, results, queue);

@@ -71,6 +71,13 @@ struct CullTestScene
         return scene;
     }
 
+    // nodeCount nodes: a fifth in each list but list 1, which takes the rest.
+    static CullTestScene MakeRandomSplit(int64_t nodeCount, uint32_t seed)
+    {
+        const int32_t fifth = int32_t(nodeCount / 5);
+        return MakeRandom({fifth, int32_t(nodeCount) - 4 * fifth, fifth, fifth, fifth}, seed);
+    }
+
     // Hands the lists to the results and gives them their visible lists.
     void Attach(CullResults& results) const
     {

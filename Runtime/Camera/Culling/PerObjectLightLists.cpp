@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/Jobs/JobBatches.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Meshes/Geometry/Intersection.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -18,7 +19,6 @@ namespace
 constexpr uint64_t kLightTestsPerBatch = 500;
 constexpr uint32_t kReservedPairsPerNode = 5;
 constexpr int32_t kLastOpaqueQueue = 2500;
-constexpr float kRenderModeBias = 1000.0f;
 
 enum LightTest : uint8_t
 {
@@ -36,7 +36,6 @@ struct PreparedLight
     uint32_t cullingMask;
     float brightness;
     float bias;
-    float inverseSqrRange;
     Sphere sphere;
     AABB worldBounds;
     // Spot lights: the light's projection times its world-to-local matrix, z turned round.
@@ -62,7 +61,7 @@ float ImportanceFactor(const PreparedLight& light, const Vector3f& nodeCenter)
     if (light.test == kTestDirectional)
         return 1.0f;
     const Vector3f d = nodeCenter - light.sphere.m_Center;
-    return 1.0f / (1.0f + 25.0f * (d.x * d.x + d.y * d.y + d.z * d.z) * light.inverseSqrRange);
+    return LightAttenuationAtDistance(d.x * d.x + d.y * d.y + d.z * d.z, light.sphere.m_Radius);
 }
 
 bool LightReachesNode(const PreparedLight& light, const TransformInfo& placement)
@@ -166,13 +165,9 @@ PreparedLight PrepareLight(const ActiveLight& active, LightTest test, bool secon
     light.secondGroup = secondGroup;
     light.bakedOnly = active.lightmapKind == kLightmapKindMixed;
     light.cullingMask = active.cullingMask;
-    // Any other stored mode ranks as automatic.
-    light.bias = active.renderMode == kLightRenderModeImportant      ? kRenderModeBias
-                 : active.renderMode == kLightRenderModeNotImportant ? -kRenderModeBias
-                                                                     : 0.0f;
+    light.bias = GetRenderModeImportanceBias(active.renderMode);
     light.sphere = Sphere{position, range};
     light.worldBounds = AABB{position, Vector3f(range, range, range)};
-    light.inverseSqrRange = range > 0.0f ? 1.0f / (range * range) : 0.0f;
     // A shadowed directional light weighs 16 times its brightness.
     const bool shadowedDirectional = test == kTestDirectional && data.m_Shadows.m_Type != 0;
     light.brightness = shadowedDirectional ? active.luminance * 16.0f : active.luminance;

@@ -38,11 +38,11 @@ int32_t FindBuiltinVectorIndex(const char* name)
     return index;
 }
 
-const ForwardLightBlock* BlockOf(const ForwardLightBlockBuffer& buffer, const dynamic_array<int32_t>& offsets,
+const ForwardLightsBlock* BlockOf(const ForwardLightsBlockBuffer& buffer, const dynamic_array<int32_t>& offsets,
                                  int32_t objectIndex)
 {
     const int32_t offset = offsets[size_t(objectIndex)];
-    return offset < 0 ? nullptr : reinterpret_cast<const ForwardLightBlock*>(buffer.data() + offset);
+    return offset < 0 ? nullptr : reinterpret_cast<const ForwardLightsBlock*>(buffer.data() + offset);
 }
 
 uint32_t DistanceBucket(float distance)
@@ -90,7 +90,7 @@ void RunRenderQueueHooks(RenderQueueHooks::const_iterator& cursor, const RenderQ
 struct ForwardPrepared
 {
     dynamic_array<int32_t> blockOffsets = dynamic_array<int32_t>(kMemTempAlloc);
-    ForwardLightBlockBuffer blockBuffer = ForwardLightBlockBuffer(kMemTempAlloc);
+    ForwardLightsBlockBuffer blockBuffer = ForwardLightsBlockBuffer(kMemTempAlloc);
     dynamic_array<ForwardPassEntry> passes{kMemTempAlloc};
 };
 
@@ -103,17 +103,17 @@ void PrepareForwardObjects(RenderLoop& loop, dynamic_array<RenderObjectEntry>& o
     // No device here reports RGBM lightmap support.
     const bool rgbm = false;
 
-    ForwardFlags flags;
-    flags.pixelLightCount = current.pixelLightCount;
+    ForwardLightSettings flags;
+    flags.maxPixelLights = current.pixelLightCount;
     if (const RenderSettings* settings = GetRenderSettings())
-        flags.ambient = settings->GetAmbientProbeInUse();
+        flags.ambientSH = settings->GetAmbientProbeInUse();
     const bool vertexLit = results.parameters.renderingPath == Camera::kRenderPathVertexLit;
     if (vertexLit)
-        flags.pixelLightCount = 0;
+        flags.maxPixelLights = 0;
 
     const size_t count = objects.size();
     prepared.blockOffsets.reserve(count);
-    prepared.blockBuffer.reserve(count * (sizeof(ForwardLightBlock) + 3 * sizeof(const ActiveLight*)));
+    prepared.blockBuffer.reserve(count * (sizeof(ForwardLightsBlock) + 3 * sizeof(const ActiveLight*)));
     SyncFence(results.lightListFence);
     const bool hasLightLists = results.objectLightOffsets.size() == results.renderNodes.size() + 1;
 
@@ -121,7 +121,7 @@ void PrepareForwardObjects(RenderLoop& loop, dynamic_array<RenderObjectEntry>& o
     {
         RenderObjectEntry& object = objects[n];
         const bool lightmapped = (object.lightmapIndices & 0xffffu) < kNoLightmapIndexAlternate;
-        flags.bits = lightmapped ? kForwardFlagLightmapped : 0;
+        flags.flags = lightmapped ? kForwardLightLightmapped : 0;
         prepared.blockOffsets.push_back(-1);
 
         ShaderLang::RuntimeShader& shader = *object.shader->GetRuntimeShader();
@@ -133,7 +133,7 @@ void PrepareForwardObjects(RenderLoop& loop, dynamic_array<RenderObjectEntry>& o
             {
                 subShaderIndex = shader.GetPathSubShaderIndex(lightmapped ? ShaderLang::kPassTypeVertexLitLightmapped
                                                                           : ShaderLang::kPassTypeVertexLit);
-                flags.bits |= kForwardFlagVertexLitSubShader;
+                flags.flags |= kForwardLightVertexLit;
             }
             if (subShaderIndex < 0 || subShaderIndex >= shader.GetSubShaderCount())
                 continue;
@@ -142,9 +142,9 @@ void PrepareForwardObjects(RenderLoop& loop, dynamic_array<RenderObjectEntry>& o
         else if (subShaderIndex >= shader.GetSubShaderCount())
             continue;
         const ShaderLang::SubShader& subShader = shader.GetSubShader(subShaderIndex);
-        const bool vertexLitSubShader = (flags.bits & kForwardFlagVertexLitSubShader) != 0;
+        const bool vertexLitSubShader = (flags.flags & kForwardLightVertexLit) != 0;
         if (!vertexLitSubShader && !subShader.HasForwardAddPass())
-            flags.bits |= kForwardFlagNoAdditiveLighting;
+            flags.flags |= kForwardLightNoAdditivePass;
 
         prepared.blockOffsets.back() = int32_t(prepared.blockBuffer.size());
         const LightImportancePair* pairs = nullptr;
@@ -159,10 +159,13 @@ void PrepareForwardObjects(RenderLoop& loop, dynamic_array<RenderObjectEntry>& o
                 pairCount = int32_t(end - first);
             }
         }
-        const int32_t layer = object.node->renderer ? object.node->renderer->GetLayer() : 0;
-        BuildForwardLightBlock(prepared.blockBuffer, pairs, pairCount, results.visibleLights, layer, flags);
-        const ForwardLightBlock& block =
-            *reinterpret_cast<const ForwardLightBlock*>(prepared.blockBuffer.data() + prepared.blockOffsets.back());
+        ForwardLitObject lit;
+        lit.layer = object.node->renderer ? object.node->renderer->GetLayer() : 0;
+        lit.bounds = object.node->transformInfo.worldAABB;
+        lit.listHasOffScreenLights = object.node->litBySecondGroup;
+        BuildForwardLightsBlock(prepared.blockBuffer, pairs, pairCount, results.visibleLights, lit, flags);
+        const ForwardLightsBlock& block =
+            *reinterpret_cast<const ForwardLightsBlock*>(prepared.blockBuffer.data() + prepared.blockOffsets.back());
 
         const int32_t passCount = subShader.GetPassCount();
         const bool vertexLitPasses = vertexLit || vertexLitSubShader;
@@ -170,7 +173,7 @@ void PrepareForwardObjects(RenderLoop& loop, dynamic_array<RenderObjectEntry>& o
             ShaderLang::Pass& pass = subShader.GetPass(index);
             const uint32_t required = pass.RequiresSoftVegetation() ? kQualityOptionSoftVegetation : 0u;
             return IsPassDrawable(qualityOptions, required, pass.GetLightMode(), lightmapped, rgbm, vertexLitPasses,
-                                  block.additionalLightCount > 0);
+                                  block.pixelLightCount > 0);
         };
         int32_t drawableCount = 0;
         for (int32_t index = 0; index < passCount && drawableCount < 2; ++index)
@@ -233,7 +236,7 @@ void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
     for (const ForwardPassEntry& entry : prepared.passes)
     {
         RenderObjectEntry& object = objects[size_t(entry.objectIndex)];
-        const ForwardLightBlock* block = BlockOf(prepared.blockBuffer, prepared.blockOffsets, entry.objectIndex);
+        const ForwardLightsBlock* block = BlockOf(prepared.blockBuffer, prepared.blockOffsets, entry.objectIndex);
         BaseRenderer& renderer = *object.node->renderer;
         if (object.queue > currentQueue)
         {
@@ -264,7 +267,7 @@ void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
                 batch.Flush();
         }
 
-        const float* coefficients = lightMode == ShaderLang::kLightModeForwardBase && block ? block->ambient.sh
+        const float* coefficients = lightMode == ShaderLang::kLightModeForwardBase && block ? block->sh.sh
                                                                                             : nullptr;
         float wanted[kSphericalHarmonicsValueCount] = {};
         if (coefficients)
@@ -283,14 +286,14 @@ void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
         {
             if (!block)
                 continue;
-            for (int32_t i = 0; i < block->additionalLightCount; ++i)
+            for (int32_t i = 0; i < block->pixelLightCount; ++i)
             {
                 const ActiveLight& light = *block->GetLights()[i];
-                const float fade = i == block->additionalLightCount - 1 ? block->lastAdditionalLightFade : 1.0f;
-                SetupAdditivePixelLight(device, light, context.keywords, fade);
+                const float fade = i == block->pixelLightCount - 1 ? block->lastPixelLightFade : 1.0f;
+                SetupForwardLight(device, *light.light, context, fade);
                 const bool local = light.light->m_Type != kLightDirectional;
                 if (local)
-                    SetLightScissorRect(device, light, loop.renderRect);
+                    SetLightScissorRect(light.screenRect, loop.renderRect, false, device);
                 if (const ChannelAssignments* additive =
                         object.material->SetPassWithShader(*entry.pass, context, *object.shader))
                     batch.RenderRendererUnbatched(renderer, transform, object.subset, *additive);
@@ -309,12 +312,13 @@ void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
             if (lightMode >= ShaderLang::kLightModeVertex && lightMode <= ShaderLang::kLightModeVertexLMRGBM)
             {
                 device.SetWorldMatrix(Matrix4x4f::identity);
-                SetupVertexLights(device, block ? block->vertexLightCount : 0, block ? block->GetVertexLights() : nullptr);
+                SetupVertexLitLights(device, block ? block->vertexLightCount : 0, block ? block->GetVertexLights() : nullptr,
+                                     context);
             }
             else if (lightMode == ShaderLang::kLightModeForwardBase && block)
-                SetupForwardBaseLights(device, *block, context.keywords);
+                SetupForwardBaseLights(device, *block, context);
             else if (lightMode == ShaderLang::kLightModeAlways)
-                SetupVertexLights(device, 0, nullptr);
+                SetupVertexLitLights(device, 0, nullptr, context);
             channels = object.material->SetPassWithShader(*entry.pass, context, *object.shader);
             // A pass that cannot be set up draws nothing, and neither do the entries sharing its state.
         }
@@ -432,16 +436,16 @@ bool SameForwardDrawState(const ForwardDrawState& a, const ForwardDrawState& b)
         return true;
     if (!a.key || !b.key || RenderStateKeyDiffers(*a.key, *b.key) || a.pass != b.pass || !a.block || !b.block)
         return false;
-    const ForwardLightBlock& x = *a.block;
-    const ForwardLightBlock& y = *b.block;
-    if (x.mainLight != y.mainLight || x.additionalLightCount != y.additionalLightCount ||
+    const ForwardLightsBlock& x = *a.block;
+    const ForwardLightsBlock& y = *b.block;
+    if (x.mainLight != y.mainLight || x.pixelLightCount != y.pixelLightCount ||
         x.vertexLightCount != y.vertexLightCount)
         return false;
-    const int32_t lights = x.additionalLightCount + x.vertexLightCount;
+    const int32_t lights = x.pixelLightCount + x.vertexLightCount;
     for (int32_t i = 0; i < lights; ++i)
         if (x.GetLights()[i] != y.GetLights()[i])
             return false;
-    return std::abs(x.lastAdditionalLightFade - y.lastAdditionalLightFade) <= 1e-6f &&
+    return std::abs(x.lastPixelLightFade - y.lastPixelLightFade) <= 1e-6f &&
            std::abs(x.lastVertexLightFade - y.lastVertexLightFade) <= 1e-6f;
 }
 

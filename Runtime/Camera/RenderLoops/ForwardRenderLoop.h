@@ -9,7 +9,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
 
-struct ForwardLightBlock;
+struct ForwardLightsBlock;
 struct RenderStateKey;
 class BaseRenderer;
 class GfxDevice;
@@ -41,7 +41,7 @@ struct ForwardDrawState
 {
     const RenderStateKey* key = nullptr;
     const ShaderLang::Pass* pass = nullptr;
-    const ForwardLightBlock* block = nullptr;
+    const ForwardLightsBlock* block = nullptr;
 };
 
 // Draws the objects; opaque picks the opaque order, mainPass clears the camera's target first.

@@ -1,6 +1,6 @@
 // The render loop and the forward loop on the OpenGL ES device (Mesa's software rasteriser): a
 // camera renders a lit cube, transparent quads and objects of chosen queues into its target
-// texture, read back; the light blocks of objects are built from given light lists.
+// texture, read back; the light blocks themselves are tested in Runtime/Lighting.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -133,45 +133,6 @@ TEST_F(ForwardRenderLoopGLESTest, TransparentQuadsBlendFromTheFarthestToTheNeare
     const Pixel centre = At(kTarget / 2, kTarget / 2);
     for (int32_t c = 0; c < 3; ++c)
         EXPECT_NEAR(centre[size_t(c)], expected[c] * 255.0f, 2.0) << "channel " << c;
-}
-
-TEST(ForwardLightBlock, ThePixelLightCountDecidesBetweenAdditionalAndVertexLights)
-{
-    SharedLightData& directional = *KV_NEW(SharedLightData, kMemRenderer);
-    directional.m_Type = kLightDirectional;
-    SharedLightData& point = *KV_NEW(SharedLightData, kMemRenderer);
-    point.m_Type = kLightPoint;
-    ActiveLights lights;
-    lights.hasMainLight = true;
-    lights.lights.resize(2);
-    lights.lights[0].light = &directional;
-    lights.lights[0].cullingMask = ~0u;
-    lights.lights[1].light = &point;
-    lights.lights[1].cullingMask = ~0u;
-    const LightImportancePair pairs[] = {{0, 16.0f}, {1, 0.5f}};
-    for (const int32_t pixelLights : {0, 1})
-    {
-        ForwardFlags flags;
-        flags.pixelLightCount = pixelLights;
-        ForwardLightBlockBuffer buffer(kMemTempAlloc);
-        BuildForwardLightBlock(buffer, pairs, 2, lights, 0, flags);
-        const ForwardLightBlock& block = *reinterpret_cast<const ForwardLightBlock*>(buffer.data());
-        EXPECT_EQ(block.mainLight, &lights.lights[0]);
-        EXPECT_EQ(block.additionalLightCount, pixelLights);
-        EXPECT_EQ(block.vertexLightCount, 1 - pixelLights);
-        EXPECT_EQ(block.GetLights()[0], &lights.lights[1]);
-    }
-    // Without an additive pass the point light can only be a vertex light.
-    ForwardFlags noAdditive;
-    noAdditive.pixelLightCount = 4;
-    noAdditive.bits = kForwardFlagNoAdditiveLighting;
-    ForwardLightBlockBuffer buffer(kMemTempAlloc);
-    BuildForwardLightBlock(buffer, pairs, 2, lights, 0, noAdditive);
-    const ForwardLightBlock& block = *reinterpret_cast<const ForwardLightBlock*>(buffer.data());
-    EXPECT_EQ(block.additionalLightCount, 0);
-    EXPECT_EQ(block.vertexLightCount, 1);
-    directional.ReleaseReference();
-    point.ReleaseReference();
 }
 
 TEST(ForwardPasses, TheDrawablePassesFollowThePathLightmappingAndAdditionalLights)

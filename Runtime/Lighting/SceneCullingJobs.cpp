@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/SceneCullJobs.h"
+#include "Runtime/Lighting/SceneCullingJobs.h"
 
 #include <algorithm>
 
@@ -20,24 +20,28 @@ struct SceneCullListJob
 {
     const SceneCullingParameters* parameters;
     RendererList list;
+    // List 0 under occlusion: the buffer, used only while the record still has occlusion on when
+    // the batch runs (a failed query turns it off after this job was scheduled).
     const OcclusionBuffer* occlusion;
+    const OcclusionRecord* occlusionRecord;
     VisibleNodeList* visible;
     uint32_t batchCount;
     JobBatchRecord batches[kMaxJobBatches];
     int32_t batchVisibleCounts[kMaxJobBatches];
 };
 
-void CullSceneListBatch(void* userData, unsigned batchIndex)
+void CullRendererBatch(void* userData, unsigned batchIndex)
 {
     SceneCullListJob& job = *static_cast<SceneCullListJob*>(userData);
     const JobBatchRecord& batch = job.batches[batchIndex];
     IndexList slice{job.visible->indices + batch.start, 0, int32_t(batch.count)};
+    const bool occluded = job.occlusionRecord != nullptr && job.occlusionRecord->enabled;
     CullSceneNodeBatch(*job.parameters, job.list.nodes, job.list.bounds, int32_t(batch.start),
-                       int32_t(batch.start + batch.count), job.occlusion, slice);
+                       int32_t(batch.start + batch.count), occluded ? job.occlusion : nullptr, slice);
     job.batchVisibleCounts[batchIndex] = slice.count;
 }
 
-void CombineSceneListBatches(void* userData)
+void CombineCulledBatches(void* userData)
 {
     SceneCullListJob& job = *static_cast<SceneCullListJob*>(userData);
     int32_t count = 0;
@@ -57,7 +61,7 @@ int32_t CountNonEmptyRendererLists(const RendererList* lists)
     return int32_t(std::count_if(lists, lists + kRendererListCount, [](const RendererList& list) { return list.count > 0; }));
 }
 
-void ScheduleSceneCullJobs(JobFence& outFence, JobFence dependency, const SceneCullingParameters& parameters,
+void ScheduleSceneCullingJobs(JobFence& outFence, JobFence dependency, const SceneCullingParameters& parameters,
                            CullResults& results, JobQueue* queue)
 {
     outFence = JobFence();
@@ -76,14 +80,15 @@ void ScheduleSceneCullJobs(JobFence& outFence, JobFence dependency, const SceneC
         if (list.count <= 0)
             continue;
         auto* job = static_cast<SceneCullListJob*>(KV_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(SceneCullListJob), 16));
-        *job = SceneCullListJob{&parameters, list, nullptr, &visible, 0, {}, {}};
+        *job = SceneCullListJob{&parameters, list, nullptr, nullptr, &visible, 0, {}, {}};
         // A list larger than its visible list's room is cut to it.
         const uint64_t nodeCount = uint64_t(std::min(list.count, std::max(visible.capacity, 0)));
-        const bool occluded = listIndex == 0 && results.occlusion.enabled && results.occlusion.visibility != nullptr &&
-                              occlusionModule != nullptr;
+        // The occlusion query may still be running: its flag is read by the batch, never here.
+        const bool occluded = listIndex == 0 && results.occlusion.visibility != nullptr && occlusionModule != nullptr;
         if (occluded)
         {
             job->occlusion = occlusionModule->GetOcclusionBuffer(results.occlusion.visibility);
+            job->occlusionRecord = &results.occlusion;
             job->batches[0] = JobBatchRecord{0, nodeCount, 1};
             job->batchCount = nodeCount > 0 ? 1 : 0;
         }
@@ -97,11 +102,11 @@ void ScheduleSceneCullJobs(JobFence& outFence, JobFence dependency, const SceneC
         if (group == nullptr)
         {
             for (uint32_t i = 0; i < job->batchCount; ++i)
-                CullSceneListBatch(job, i);
-            CombineSceneListBatches(job);
+                CullRendererBatch(job, i);
+            CombineCulledBatches(job);
             continue;
         }
-        group->ScheduleParallel(&CullSceneListBatch, job, int32_t(job->batchCount), dependency, &CombineSceneListBatches);
+        group->ScheduleParallel(&CullRendererBatch, job, int32_t(job->batchCount), dependency, &CombineCulledBatches);
     }
     if (group != nullptr)
         group->Complete(outFence);
