@@ -14,9 +14,11 @@ bool IsScriptSource(const std::filesystem::path& path)
     const std::string name = path.filename().string();
     const std::string extension = path.extension().string();
     const std::filesystem::path folder = path.parent_path().filename();
-    // Test support (its own folder "Testing" or "TestSupport") stands in for the engine and may reach it.
-    return (extension == ".h" || extension == ".cpp") && name.find("Test") == std::string::npos &&
-           folder != "Benchmarks" && folder != "Testing" && folder != "TestSupport";
+    // Test support (its own folder "Testing" or "TestSupport") and benchmarks (anywhere under a
+    // "Benchmarks" folder) stand in for the engine and may reach it.
+    const bool inBenchmarks = path.generic_string().find("/Benchmarks/") != std::string::npos;
+    return (extension == ".h" || extension == ".cpp") && name.find("Test") == std::string::npos && !inBenchmarks &&
+           folder != "Testing" && folder != "TestSupport";
 }
 
 // The script API's folder, the widget layer's, the script folders of the content that ships with

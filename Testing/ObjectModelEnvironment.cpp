@@ -51,13 +51,15 @@ ObjectModelEnvironment::~ObjectModelEnvironment()
 
 void DestroyAllLiveObjects()
 {
-    std::vector<Object*> live;
+    std::vector<std::pair<int32_t, bool>> live;  // instance identifier, is a game object
     for (const auto& bucket : *GetInstanceIDMap())
-        live.push_back(bucket.value);
+        live.emplace_back(bucket.value->GetInstanceID(), dynamic_cast<Kolvi::GameObject*>(bucket.value) != nullptr);
     // Game objects go last: a component's clean-up may still message its game object (a visible
     // renderer leaving the scene does), as when a game object is destroyed with its components.
-    std::stable_partition(live.begin(), live.end(),
-                          [](Object* object) { return dynamic_cast<Kolvi::GameObject*>(object) == nullptr; });
-    for (Object* object : live)
-        Object::DestroySingle(object);
+    std::stable_partition(live.begin(), live.end(), [](const auto& object) { return !object.second; });
+    // Each is looked up again: an object's clean-up may already have destroyed others it owns (a
+    // text mesh its hidden mesh).
+    for (const auto& [instanceID, isGameObject] : live)
+        if (Object* object = GetInstanceIDMap()->Find(instanceID))
+            Object::DestroySingle(object);
 }
