@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/Transfer/RemapTransfer.h"
 #include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialSystem.h"
+#include "Runtime/Textures/Procedural/ProceduralTexture.h"
 
 template <>
 struct SerializeTraits<ProceduralTextureReference>
@@ -282,14 +283,16 @@ void ProceduralMaterial::SetupOutputs()
         m_Data.textureInputs[imageInputs++].textureInstanceID = texture ? texture->GetInstanceID() : 0;
     }
 
-    // Each output's record is the texture's own; until output textures exist as their own class,
-    // a texture's presence is what is checked.
+    // Each output's record is its texture's own.
     m_Data.outputs.resize(m_Textures.size());
     for (size_t i = 0; i < m_Textures.size(); ++i)
     {
-        if (m_Textures[i].instanceID != 0 && DereferenceInstanceID(m_Textures[i].instanceID))
+        auto* texture = dynamic_cast<ProceduralTexture*>(DereferenceInstanceID(m_Textures[i].instanceID));
+        if (texture)
         {
-            m_Data.outputs[i].textureInstanceID = m_Textures[i].instanceID;
+            texture->SetMaterialIfUnset(this);
+            m_Data.outputs[i] = texture->GetOutputInfo();
+            m_Data.outputs[i].textureInstanceID = texture->GetInstanceID();
             continue;
         }
         m_Textures[i] = ProceduralTextureReference();
