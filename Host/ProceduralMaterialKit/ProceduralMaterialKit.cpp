@@ -736,6 +736,9 @@ struct Context
     InputImageCallback inputImage = nullptr;
     InputImageLockCallback inputImageLock = nullptr;
     Counters counters;
+    // A released context lives on until its last handle is released.
+    uint32_t handles = 0;
+    bool released = false;
 };
 
 struct Handle
@@ -1048,9 +1051,11 @@ const Counters& ContextGetCounters(const Context* context)
 
 int32_t ContextRelease(Context* context)
 {
-    if (!context)
+    if (!context || context->released)
         return kErrorInvalidArgument;
-    delete context;
+    context->released = true;
+    if (context->handles == 0)
+        delete context;
     return kOk;
 }
 
@@ -1076,6 +1081,7 @@ int32_t HandleInit(Handle** handle, Context* context, const uint8_t* data, size_
     created->imageValues.assign(created->linked.inputs.size(), nullptr);
     created->computed.assign(created->linked.outputs.size(), ImageData{});
     ++context->counters.handleInits;
+    ++context->handles;
     *handle = created.release();
     return kOk;
 }
@@ -1222,7 +1228,10 @@ int32_t HandleRelease(Handle* handle)
         return kErrorInvalidArgument;
     for (ImageData& image : handle->computed)
         FreeComputed(*handle, image);
+    Context* context = handle->context;
     delete handle;
+    if (--context->handles == 0 && context->released)
+        delete context;
     return kOk;
 }
 } // namespace ProceduralMaterialKit

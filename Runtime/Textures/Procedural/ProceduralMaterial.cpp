@@ -199,7 +199,7 @@ void ProceduralMaterial::Cleanup()
     ReleaseLinkedData();
     if (m_Data.m_Flags & kProceduralAnimated)
         if (ProceduralMaterialSystem* system = GetProceduralMaterialSystemPtr())
-            system->RemoveAnimated(*this);
+            system->RemoveAnimated(GetInstanceID());
 }
 
 void ProceduralMaterial::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -215,7 +215,7 @@ void ProceduralMaterial::AwakeFromLoad(AwakeFromLoadMode mode)
     if (generates && !IsBroken() && system)
     {
         m_PendingCount = 1;
-        system->QueueProceduralMaterial(*this);
+        system->QueueProceduralMaterial(*this, false);
     }
     if (system)
         system->AddAnimated(*this);

@@ -252,15 +252,16 @@ TEST_F(ProceduralMaterialTest, LoadingQueuesAGenerationInTheGeneratingModes)
         ProceduralMaterial* material = Make();
         material->m_Data.m_LoadingBehavior = mode;
         material->m_Data.m_Flags = kProceduralAnimated;
-        const uint32_t before = system->GetQueuedCount();
+        const size_t before = system->CountMainListCommands(kProceduralCommandQueueForLink);
         material->AwakeFromLoad(kDefaultAwakeFromLoad);
         const bool generates = mode == 1 || mode == 4 || mode == 6;
-        EXPECT_EQ(system->GetQueuedCount() - before, generates ? 1u : 0u) << mode;
+        EXPECT_EQ(system->CountMainListCommands(kProceduralCommandQueueForLink) - before, generates ? 1u : 0u) << mode;
         EXPECT_EQ(material->IsProcessing(), generates) << mode;
         EXPECT_EQ(material->m_Data.materialInstanceID, material->GetInstanceID());
-        EXPECT_TRUE(system->IsAnimated(material));
+        const int32_t id = material->GetInstanceID();
+        EXPECT_TRUE(system->IsAnimated(id));
         Object::DestroySingle(material);
-        EXPECT_FALSE(system->IsAnimated(material));
+        EXPECT_FALSE(system->IsAnimated(id));
     }
 }
 
@@ -274,9 +275,8 @@ TEST_F(ProceduralMaterialTest, AFrozenMaterialRefusesAGenerationRequest)
                                  "QueueProceduralMaterial() cannot be used anymore.";
     EXPECT_EQ(material->CheckNotFrozen("QueueProceduralMaterial"), expected);
     ProceduralMaterialSystem* system = GetProceduralMaterialSystemPtr();
-    const uint32_t before = system->GetQueuedCount();
-    EXPECT_FALSE(system->QueueProceduralMaterial(*material));
-    EXPECT_EQ(system->GetQueuedCount(), before);
+    system->QueueProceduralMaterial(*material, false);
+    EXPECT_EQ(system->GetPendingCommands(), 0);
     EXPECT_EQ(log.CountMessage(expected), 1u);
     Object::DestroySingle(material);
 }
