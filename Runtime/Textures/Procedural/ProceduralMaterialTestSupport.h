@@ -83,7 +83,8 @@ inline ProceduralMaterialInput MakeStonePictureInput(int32_t textureInstanceID)
 // placeholder), then the material, which queues its link in the generating modes.
 inline ProceduralMaterial* MakeStoneMaterial(ProceduralMaterialArchive* archive, const std::vector<StoneOutput>& outputs,
                                              std::vector<ProceduralMaterialInput> inputs = {MakeStoneColorInput()},
-                                             int32_t loadingMode = kProceduralLoadGenerate, uint32_t flags = 0)
+                                             int32_t loadingMode = kProceduralLoadGenerate, uint32_t flags = 0,
+                                             const Hash128& hash = Hash128())
 {
     auto* material = CreateObject<ProceduralMaterial>(kMemBaseObject);
     material->SetName("stone");
@@ -92,6 +93,7 @@ inline ProceduralMaterial* MakeStoneMaterial(ProceduralMaterialArchive* archive,
     material->m_Data.m_LoadingBehavior = loadingMode;
     material->m_Data.m_Flags = flags | kProceduralRegenerateAll;
     material->m_Data.m_Inputs = std::move(inputs);
+    material->m_Data.m_Hash = hash;
     for (const StoneOutput& output : outputs)
     {
         auto* texture = CreateObject<ProceduralTexture>(kMemBaseObject);
