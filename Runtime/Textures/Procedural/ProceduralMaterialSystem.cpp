@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Serialize/Persistent/ProceduralWorkHooks.h"
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialLinker.h"
 #include "Runtime/Textures/Procedural/ProceduralTexture.h"
@@ -736,15 +737,28 @@ ProceduralMaterialSystem* GetProceduralMaterialSystemPtr()
     return gProceduralMaterialSystem;
 }
 
+namespace
+{
+const ProceduralWorkHooks kSystemHooks = {
+    [] { gProceduralMaterialSystem->NoteLoadStarted(); },
+    [] { return gProceduralMaterialSystem->IsBusy(); },
+    [](bool skipAnimated) { gProceduralMaterialSystem->Update(skipAnimated); },
+    [] { gProceduralMaterialSystem->WaitForAll(); },
+};
+} // namespace
+
 void CreateProceduralMaterialSystem()
 {
-    if (!gProceduralMaterialSystem)
-        gProceduralMaterialSystem = KV_NEW(ProceduralMaterialSystem, kMemProceduralMaterialKit);
+    if (gProceduralMaterialSystem)
+        return;
+    gProceduralMaterialSystem = KV_NEW(ProceduralMaterialSystem, kMemProceduralMaterialKit);
+    SetProceduralWorkHooks(&kSystemHooks);
 }
 
 void DestroyProceduralMaterialSystem()
 {
     // Cleared first: what the thread or the dropped commands still release goes straight to the kit.
+    SetProceduralWorkHooks(nullptr);
     ProceduralMaterialSystem* system = gProceduralMaterialSystem;
     gProceduralMaterialSystem = nullptr;
     if (system)
