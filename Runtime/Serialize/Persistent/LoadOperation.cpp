@@ -111,7 +111,7 @@ bool LoadOperation::IntegrateTimeSliced(int32_t budgetMilliseconds)
             return false;
         m_Queues.uploads.Pop(record);
     }
-    return m_Queues.objects.IsEmpty() && m_Queues.uploads.IsEmpty();
+    return m_Queues.objects.IsEmpty() && m_Queues.uploads.IsEmpty() && !IsProceduralWorkBusy();
 }
 
 void LoadOperation::IntegrateMainThread()

@@ -137,7 +137,7 @@ KV_IMPLEMENT_OBJECT_TRANSFER(ProceduralMaterial)
 ProceduralMaterial::ProceduralMaterial(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
 {
     if (ProceduralMaterialSystem* system = GetProceduralMaterialSystemPtr())
-        m_LoadStamp = system->NextLoadStamp();
+        m_LoadStamp = system->GetLoadCounter();
 }
 
 template <class TransferFunction>

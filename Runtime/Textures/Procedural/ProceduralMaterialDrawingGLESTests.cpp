@@ -2,12 +2,14 @@
 // loaded through the persistent manager and drawn on the OpenGL ES device on the software driver.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Content/SerializedFileWriter.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FilesTestSupport.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
@@ -15,7 +17,9 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
+#include "Runtime/Serialize/Persistent/LoadOperation.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Serialize/Persistent/PreloadManager.h"
 #include "Runtime/Textures/CompressedTextureTestSupport.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialSystem.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialTestSupport.h"
@@ -106,6 +110,10 @@ protected:
             Object::DestroySingle(object);
         WriteDiskFile(PathOf("stone.assets"), writer.Write());
     }
+    int32_t StoredID(int64_t path)
+    {
+        return GetPersistentManager()->GetInstanceIDFromPathAndFileID(PathOf("stone.assets"), path);
+    }
     template <class T>
     T* Load(int64_t path)
     {
@@ -180,5 +188,34 @@ TEST_F(ProceduralMaterialDrawing, ALoadedMaterialShowsThePlaceholderThenItsGener
     system.WaitForAll();
     EXPECT_FALSE(system.IsBusy());
     EXPECT_TRUE(m_Log.GetMessages().empty()) << m_Log.GetMessages()[0].message;
+}
+
+TEST_F(ProceduralMaterialDrawing, AnAsynchronousLoadCountsItselfAndEndsOnlyOnceTheTexturesAreGenerated)
+{
+    WriteStone();
+    ProceduralMaterialSystem& system = *GetProceduralMaterialSystemPtr();
+    const uint32_t loadsBefore = system.GetLoadCounter();
+    PreloadManager queue;
+    auto* operation = new LoadOperation({StoredID(kRawTexturePath), StoredID(kCompressedTexturePath),
+                                         StoredID(kArchivePath), StoredID(kMaterialPath)});
+    queue.AddToQueue(*operation);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!operation->IsDone() && std::chrono::steady_clock::now() < deadline)
+    {
+        queue.UpdatePreloading();
+        Thread::Sleep(0.001);
+    }
+    ASSERT_TRUE(operation->IsDone());
+    EXPECT_EQ(system.GetLoadCounter(), loadsBefore + 1);
+    auto* material = dynamic_cast<ProceduralMaterial*>(LookUpLiveObject(StoredID(kMaterialPath)));
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->m_LoadStamp, loadsBefore + 1);
+    EXPECT_FALSE(system.IsBusy());
+    auto* raw = dynamic_cast<ProceduralTexture*>(LookUpLiveObject(StoredID(kRawTexturePath)));
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw->GetOutputInfo().contentState, kProceduralContentGenerated);
+    ExpectEveryPixelNear(Draw(*raw, 4, 4), {51, 102, 153, 255}, 1);
+    operation->Release();
+    queue.Stop();
 }
 } // namespace

@@ -96,8 +96,8 @@ public:
     // Forgets the texture-input users of the linked data's handle and stops treating it as the
     // budget holder (the generation thread may drop the last reference).
     void ForgetHandle(ProceduralMaterialLinkedData* linkedData);
-    // Counts the load operations started and the materials constructed while the system lives.
-    uint32_t NextLoadStamp() { return m_LoadCounter.fetch_add(1); }
+    // Counts the load operations started while the system lives; a material records the count
+    // when it is constructed.
     void NoteLoadStarted() { m_LoadCounter.fetch_add(1); }
     uint32_t GetLoadCounter() const { return m_LoadCounter.load(); }
 
