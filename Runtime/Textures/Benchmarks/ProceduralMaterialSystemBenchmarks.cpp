@@ -133,13 +133,9 @@ void BM_TwoHundredMaterialsFinishingTogether(benchmark::State& state)
     ProceduralMaterialSystem& system = *GetProceduralMaterialSystemPtr();
     ProceduralMaterialArchive* archive = MakeStoneArchive();
     std::vector<ProceduralMaterial*> materials;
-    // One link takes at most 64 outputs of the kit: the materials are linked 50 at a time.
-    for (int batch = 0; batch < 4; ++batch)
-    {
-        for (int i = 0; i < 50; ++i)
-            materials.push_back(MakeStoneMaterial(archive, {{kColorOutput, 1}}));
-        system.WaitForAll();
-    }
+    for (int i = 0; i < 200; ++i)
+        materials.push_back(MakeStoneMaterial(archive, {{kColorOutput, 1}}));
+    system.WaitForAll();
     float red = 0.0f;
     int64_t steps = 0;
     for (auto _ : state)

@@ -392,7 +392,22 @@ void ProceduralMaterialSystem::ProcessLinkBatch()
 {
     if (m_LinkBatch.empty())
         return;
-    PackProceduralMaterials(m_LinkBatch);
+    // One link carries at most the kit's output limit: a larger batch is linked in parts.
+    std::vector<ProceduralMaterialData*> part;
+    size_t partOutputs = 0;
+    for (ProceduralMaterialData* snapshot : m_LinkBatch)
+    {
+        const size_t outputs = snapshot->outputs.size();
+        if (!part.empty() && partOutputs + outputs > kit::kMaxSelectedOutputs)
+        {
+            PackProceduralMaterials(part);
+            part.clear();
+            partOutputs = 0;
+        }
+        part.push_back(snapshot);
+        partOutputs += outputs;
+    }
+    PackProceduralMaterials(part);
     bool releaseBudget = false;
     for (ProceduralMaterialData* snapshot : m_LinkBatch)
     {

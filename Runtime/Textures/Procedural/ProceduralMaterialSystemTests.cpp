@@ -109,6 +109,23 @@ TEST_F(ProceduralMaterialSystemTest, MaterialsQueuedInOneFrameAreLinkedInOneBatc
     EXPECT_FALSE(System().IsBusy());
 }
 
+TEST_F(ProceduralMaterialSystemTest, ABatchPastTheKitsOutputLimitIsLinkedInParts)
+{
+    ProceduralMaterialArchive* archive = MakeStoneArchive();
+    std::vector<ProceduralMaterial*> materials;
+    for (uint32_t i = 0; i < kit::kMaxSelectedOutputs + 6; ++i)
+        materials.push_back(MakeStoneMaterial(archive, {{kColorOutput, 1}}));
+    System().WaitForAll();
+    EXPECT_EQ(EngineCounters().handleInits, 2u);
+    for (ProceduralMaterial* material : materials)
+    {
+        EXPECT_FALSE(material->IsBroken());
+        EXPECT_EQ(OutputTexture(*material, 0)->GetOutputInfo().contentState, kProceduralContentGenerated);
+    }
+    EXPECT_NE(materials.front()->m_Data.linkedData, materials.back()->m_Data.linkedData);
+    EXPECT_TRUE(m_Log.GetMessages().empty());
+}
+
 TEST_F(ProceduralMaterialSystemTest, ASecondRequestBeforeTheHandOverIsMergedAndItsCountGivenBack)
 {
     ProceduralMaterial* material = MakeStoneMaterial(MakeStoneArchive(), {{kColorOutput, 1}});
