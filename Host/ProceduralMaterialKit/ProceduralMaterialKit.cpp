@@ -1,6 +1,7 @@
 #include "Host/ProceduralMaterialKit/ProceduralMaterialKit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -736,10 +737,17 @@ struct Context
     InputImageCallback inputImage = nullptr;
     InputImageLockCallback inputImageLock = nullptr;
     Counters counters;
-    // A released context lives on until its last handle is released.
-    uint32_t handles = 0;
-    bool released = false;
+    // One reference for the caller's context and one per handle: a released context lives on
+    // until its last handle is released, on whichever thread that happens.
+    std::atomic<uint32_t> references{1};
+    std::atomic<bool> released{false};
 };
+
+static void ReleaseContextReference(Context* context)
+{
+    if (context->references.fetch_sub(1) == 1)
+        delete context;
+}
 
 struct Handle
 {
@@ -1051,11 +1059,9 @@ const Counters& ContextGetCounters(const Context* context)
 
 int32_t ContextRelease(Context* context)
 {
-    if (!context || context->released)
+    if (!context || context->released.exchange(true))
         return kErrorInvalidArgument;
-    context->released = true;
-    if (context->handles == 0)
-        delete context;
+    ReleaseContextReference(context);
     return kOk;
 }
 
@@ -1081,7 +1087,7 @@ int32_t HandleInit(Handle** handle, Context* context, const uint8_t* data, size_
     created->imageValues.assign(created->linked.inputs.size(), nullptr);
     created->computed.assign(created->linked.outputs.size(), ImageData{});
     ++context->counters.handleInits;
-    ++context->handles;
+    context->references.fetch_add(1);
     *handle = created.release();
     return kOk;
 }
@@ -1230,8 +1236,7 @@ int32_t HandleRelease(Handle* handle)
         FreeComputed(*handle, image);
     Context* context = handle->context;
     delete handle;
-    if (--context->handles == 0 && context->released)
-        delete context;
+    ReleaseContextReference(context);
     return kOk;
 }
 } // namespace ProceduralMaterialKit

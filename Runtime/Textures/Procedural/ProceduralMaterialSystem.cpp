@@ -22,7 +22,8 @@ namespace kit = ProceduralMaterialKit;
 
 namespace
 {
-ProceduralMaterialSystem* gProceduralMaterialSystem = nullptr;
+// Read by the generation thread too, while the system is being destroyed.
+std::atomic<ProceduralMaterialSystem*> gProceduralMaterialSystem{nullptr};
 
 template <class T>
 T* LookUpLive(int32_t instanceID)
@@ -713,7 +714,7 @@ void ProceduralMaterialSystem::OnOutputComputed(kit::Handle* handle, uint32_t ou
 
 void ProceduralMaterialSystem::OnBudgetExceeded(kit::Handle*, kit::MemoryBudget*)
 {
-    ProceduralMaterialSystem* system = gProceduralMaterialSystem;
+    ProceduralMaterialSystem* system = gProceduralMaterialSystem.load();
     if (!system || !system->m_CurrentSnapshot || !system->m_CurrentSnapshot->linkedData)
         return;
     auto& linked = *static_cast<ProceduralMaterialLinkedData*>(system->m_CurrentSnapshot->linkedData);
@@ -749,24 +750,24 @@ void ProceduralMaterialSystem::OnFree(void* block)
 
 ProceduralMaterialSystem* GetProceduralMaterialSystemPtr()
 {
-    return gProceduralMaterialSystem;
+    return gProceduralMaterialSystem.load();
 }
 
 namespace
 {
 const ProceduralWorkHooks kSystemHooks = {
-    [] { gProceduralMaterialSystem->NoteLoadStarted(); },
-    [] { return gProceduralMaterialSystem->IsBusy(); },
-    [](bool skipAnimated) { gProceduralMaterialSystem->Update(skipAnimated); },
-    [] { gProceduralMaterialSystem->WaitForAll(); },
+    [] { gProceduralMaterialSystem.load()->NoteLoadStarted(); },
+    [] { return gProceduralMaterialSystem.load()->IsBusy(); },
+    [](bool skipAnimated) { gProceduralMaterialSystem.load()->Update(skipAnimated); },
+    [] { gProceduralMaterialSystem.load()->WaitForAll(); },
 };
 } // namespace
 
 void CreateProceduralMaterialSystem()
 {
-    if (gProceduralMaterialSystem)
+    if (gProceduralMaterialSystem.load())
         return;
-    gProceduralMaterialSystem = KV_NEW(ProceduralMaterialSystem, kMemProceduralMaterialKit);
+    gProceduralMaterialSystem.store(KV_NEW(ProceduralMaterialSystem, kMemProceduralMaterialKit));
     SetProceduralWorkHooks(&kSystemHooks);
 }
 
@@ -774,8 +775,7 @@ void DestroyProceduralMaterialSystem()
 {
     // Cleared first: what the thread or the dropped commands still release goes straight to the kit.
     SetProceduralWorkHooks(nullptr);
-    ProceduralMaterialSystem* system = gProceduralMaterialSystem;
-    gProceduralMaterialSystem = nullptr;
+    ProceduralMaterialSystem* system = gProceduralMaterialSystem.exchange(nullptr);
     if (system)
         KV_DELETE(system, kMemProceduralMaterialKit);
 }
