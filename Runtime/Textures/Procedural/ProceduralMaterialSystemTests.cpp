@@ -213,6 +213,7 @@ TEST_F(ProceduralMaterialSystemTest, TextureInputsAreReadOnTheMainThreadAndAGone
         pixel[0] = 10, pixel[1] = 20, pixel[2] = 30, pixel[3] = 255;
     }
     Texture2D* gone = CreateObject<Texture2D>(kMemBaseObject);
+    const int32_t goneID = gone->GetInstanceID();
     const struct
     {
         const char* name;
@@ -220,7 +221,7 @@ TEST_F(ProceduralMaterialSystemTest, TextureInputsAreReadOnTheMainThreadAndAGone
         std::vector<uint8_t> expected;
     } cases[] = {
         {"picture", picture->GetInstanceID(), {10, 20, 30, 255}},
-        {"gone after loading", gone->GetInstanceID(), {255, 0, 0, 255}},
+        {"gone after loading", goneID, {255, 0, 0, 255}},
         {"none", 0, {0, 0, 0, 0}},
     };
     ProceduralMaterialArchive* archive = MakeStoneArchive();
@@ -231,7 +232,7 @@ TEST_F(ProceduralMaterialSystemTest, TextureInputsAreReadOnTheMainThreadAndAGone
         ProceduralMaterial* material = MakeStoneMaterial(archive, {{kPictureOutput, 1}},
                                                          {MakeStoneColorInput(), MakeStonePictureInput(c.textureInstanceID)},
                                                          kProceduralLoadGenerate, kProceduralReadable);
-        if (c.textureInstanceID == gone->GetInstanceID())
+        if (c.textureInstanceID == goneID)
             Object::DestroySingle(gone);
         // The thread asks the main thread for the pixels while WaitForAll runs the main-thread step.
         System().WaitForAll();
