@@ -1,6 +1,7 @@
 #include "Host/ProceduralMaterialKit/ProceduralMaterialKit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -736,7 +737,17 @@ struct Context
     InputImageCallback inputImage = nullptr;
     InputImageLockCallback inputImageLock = nullptr;
     Counters counters;
+    // One reference for the caller's context and one per handle: a released context lives on
+    // until its last handle is released, on whichever thread that happens.
+    std::atomic<uint32_t> references{1};
+    std::atomic<bool> released{false};
 };
+
+static void ReleaseContextReference(Context* context)
+{
+    if (context->references.fetch_sub(1) == 1)
+        delete context;
+}
 
 struct Handle
 {
@@ -1048,9 +1059,9 @@ const Counters& ContextGetCounters(const Context* context)
 
 int32_t ContextRelease(Context* context)
 {
-    if (!context)
+    if (!context || context->released.exchange(true))
         return kErrorInvalidArgument;
-    delete context;
+    ReleaseContextReference(context);
     return kOk;
 }
 
@@ -1076,6 +1087,7 @@ int32_t HandleInit(Handle** handle, Context* context, const uint8_t* data, size_
     created->imageValues.assign(created->linked.inputs.size(), nullptr);
     created->computed.assign(created->linked.outputs.size(), ImageData{});
     ++context->counters.handleInits;
+    context->references.fetch_add(1);
     *handle = created.release();
     return kOk;
 }
@@ -1222,7 +1234,9 @@ int32_t HandleRelease(Handle* handle)
         return kErrorInvalidArgument;
     for (ImageData& image : handle->computed)
         FreeComputed(*handle, image);
+    Context* context = handle->context;
     delete handle;
+    ReleaseContextReference(context);
     return kOk;
 }
 } // namespace ProceduralMaterialKit

@@ -77,13 +77,18 @@ struct ImageData
 };
 static_assert(sizeof(ImageData) == 16);
 
-// The engine's memory budget record; a budget of 0 or 1 sets no limit.
+// The engine's memory budget record: a processor-use byte for each of 32 processors and the byte
+// budget; a budget of 0 or 1 sets no limit.
 struct MemoryBudget
 {
+    uint32_t reserved0;
+    uint8_t processorUse[32];
+    uint8_t reserved1[36];
     uint64_t bytes;
-    uint64_t reserved[13];
+    uint64_t reserved2[4];
 };
 static_assert(sizeof(MemoryBudget) == 112);
+static_assert(offsetof(MemoryBudget, bytes) == 72);
 
 // Bytes of one level of a computed image.
 size_t LevelByteCount(uint32_t format, uint32_t width, uint32_t height);
@@ -231,6 +236,7 @@ constexpr uint32_t kPushOutputsFlags = 2;
 int32_t ContextInit(Context** context, void* userData, uint32_t apiVersion);
 int32_t ContextSetCallback(Context* context, uint32_t slot, void* callback);
 const Counters& ContextGetCounters(const Context* context);
+// Handles still alive keep the released context until the last of them is released.
 int32_t ContextRelease(Context* context);
 
 // `data` must be 8-byte aligned and stay alive while the handle lives; a size of 0 takes the size

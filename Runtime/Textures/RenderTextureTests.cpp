@@ -23,6 +23,7 @@
 #include "Runtime/Serialize/Transfer/TransferTestSupport.h"
 #include "Runtime/Textures/CompressedTextureTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/SharedTextureData.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Textures/Testing/TextureTestFixture.h"

@@ -1,6 +1,7 @@
 #include "Runtime/Player/Loop/RenderingServices.h"
 
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterialSystem.h"
 
 namespace
 {
@@ -21,4 +22,10 @@ RenderingServices& GetRenderingServices()
 void RenderingServices::UpdatePendingShaders()
 {
     Shader::ProcessQueuedShaders();
+}
+
+void RenderingServices::UpdateProceduralMaterials()
+{
+    if (ProceduralMaterialSystem* system = GetProceduralMaterialSystemPtr())
+        system->Update(false);
 }

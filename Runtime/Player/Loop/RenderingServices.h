@@ -29,7 +29,7 @@ public:
     // (the shader module is part of every player, so this one runs without installed services).
     virtual void UpdatePendingShaders();
     // The procedural material system's per-frame update, when that system exists.
-    virtual void UpdateProceduralMaterials() {}
+    virtual void UpdateProceduralMaterials();
     // The particles module's renderer update, then the renderers' pending list.
     virtual void UpdateParticleRenderers() {}
     // The skinned meshes' update.

@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/Bindings/NativeHandles.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
+#include "Runtime/Serialize/Persistent/ProceduralWorkHooks.h"
 #include "Runtime/Serialize/Resources/ResourceManager.h"
 #include "Runtime/Serialize/Scenes/LoadSceneOperation.h"
 #include "Runtime/Serialize/Scenes/RuntimeSceneManager.h"
@@ -21,7 +22,10 @@ KolviEngine::Object* ICALL_Resources_Load(sr::String* path, sr::Type* type)
     const int32_t classID = EngineClassIDOfScriptType(type);
     if (classID < 0)
         return nullptr;
-    return ToScriptObject(ResourcesLoad(ToEngineString(path), classID));
+    Object* loaded = ResourcesLoad(ToEngineString(path), classID);
+    // Procedural textures of what was loaded are generated before the script sees it.
+    WaitForProceduralWork();
+    return ToScriptObject(loaded);
 }
 
 KolviEngine::AsyncOperation* ICALL_Resources_UnloadUnusedAssets()

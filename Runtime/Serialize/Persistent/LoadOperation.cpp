@@ -6,6 +6,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Threads/MachineClock.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Serialize/Persistent/ProceduralWorkHooks.h"
 
 namespace
 {
@@ -64,6 +65,7 @@ void LoadOperation::ClassifyLoadedObject(Object& object, void* queues)
 
 void LoadOperation::Perform()
 {
+    NoteProceduralLoadStarted();
     PersistentManager& manager = *GetPersistentManager();
     LoadProgress progress;
     progress.target = &GetProgressField();
@@ -85,6 +87,9 @@ void LoadOperation::Perform()
 
 bool LoadOperation::IntegrateTimeSliced(int32_t budgetMilliseconds)
 {
+    // Procedural textures generated for the loaded materials come first.
+    if (IsProceduralWorkBusy())
+        return false;
     if (m_Queues.objects.IsEmpty() && m_Queues.uploads.IsEmpty())
         return true;
     const uint64_t start = GetMachineClock().GetAbsoluteTicks();
@@ -106,7 +111,7 @@ bool LoadOperation::IntegrateTimeSliced(int32_t budgetMilliseconds)
             return false;
         m_Queues.uploads.Pop(record);
     }
-    return m_Queues.objects.IsEmpty() && m_Queues.uploads.IsEmpty();
+    return m_Queues.objects.IsEmpty() && m_Queues.uploads.IsEmpty() && !IsProceduralWorkBusy();
 }
 
 void LoadOperation::IntegrateMainThread()

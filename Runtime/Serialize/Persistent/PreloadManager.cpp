@@ -4,6 +4,7 @@
 #include "Runtime/Core/Threads/MachineClock.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Serialize/Persistent/LoadOperation.h"
+#include "Runtime/Serialize/Persistent/ProceduralWorkHooks.h"
 
 namespace
 {
@@ -114,6 +115,7 @@ bool PreloadManager::UpdatePreloadingSingleStep(int32_t flags, int32_t budgetMil
         operation = m_InProgress.front();
     }
     const int32_t status = operation->GetStatus();
+    UpdateProceduralWorkWhileBusy((flags & kPreloadStepShutdown) != 0);
     if (!operation->IntegrateTimeSliced(budgetMilliseconds))
         return false;
     const bool integrate = status == kPreloadOperationPerformed &&

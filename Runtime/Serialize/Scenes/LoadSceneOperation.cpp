@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/Bundles/AssetBundleManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Persistent/PreloadData.h"
+#include "Runtime/Serialize/Persistent/ProceduralWorkHooks.h"
 #include "Runtime/Serialize/Scenes/RuntimeSceneManager.h"
 
 namespace
@@ -91,6 +92,7 @@ LoadSceneOperation::~LoadSceneOperation()
 
 void LoadSceneOperation::Perform()
 {
+    NoteProceduralLoadStarted();
     PersistentManager& manager = *GetPersistentManager();
     const std::string& sharedAssetsPath = m_Scene->sharedAssetsPath;
     std::vector<int32_t> preload = LoadPreloadList(manager, sharedAssetsPath);

@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/Transfer/RemapTransfer.h"
 #include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialSystem.h"
+#include "Runtime/Textures/Procedural/ProceduralTexture.h"
 
 template <>
 struct SerializeTraits<ProceduralTextureReference>
@@ -136,7 +137,7 @@ KV_IMPLEMENT_OBJECT_TRANSFER(ProceduralMaterial)
 ProceduralMaterial::ProceduralMaterial(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
 {
     if (ProceduralMaterialSystem* system = GetProceduralMaterialSystemPtr())
-        m_LoadStamp = system->NextLoadStamp();
+        m_LoadStamp = system->GetLoadCounter();
 }
 
 template <class TransferFunction>
@@ -198,7 +199,7 @@ void ProceduralMaterial::Cleanup()
     ReleaseLinkedData();
     if (m_Data.m_Flags & kProceduralAnimated)
         if (ProceduralMaterialSystem* system = GetProceduralMaterialSystemPtr())
-            system->RemoveAnimated(*this);
+            system->RemoveAnimated(GetInstanceID());
 }
 
 void ProceduralMaterial::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -214,7 +215,7 @@ void ProceduralMaterial::AwakeFromLoad(AwakeFromLoadMode mode)
     if (generates && !IsBroken() && system)
     {
         m_PendingCount = 1;
-        system->QueueProceduralMaterial(*this);
+        system->QueueProceduralMaterial(*this, false);
     }
     if (system)
         system->AddAnimated(*this);
@@ -282,14 +283,16 @@ void ProceduralMaterial::SetupOutputs()
         m_Data.textureInputs[imageInputs++].textureInstanceID = texture ? texture->GetInstanceID() : 0;
     }
 
-    // Each output's record is the texture's own; until output textures exist as their own class,
-    // a texture's presence is what is checked.
+    // Each output's record is its texture's own.
     m_Data.outputs.resize(m_Textures.size());
     for (size_t i = 0; i < m_Textures.size(); ++i)
     {
-        if (m_Textures[i].instanceID != 0 && DereferenceInstanceID(m_Textures[i].instanceID))
+        auto* texture = dynamic_cast<ProceduralTexture*>(DereferenceInstanceID(m_Textures[i].instanceID));
+        if (texture)
         {
-            m_Data.outputs[i].textureInstanceID = m_Textures[i].instanceID;
+            texture->SetMaterialIfUnset(this);
+            m_Data.outputs[i] = texture->GetOutputInfo();
+            m_Data.outputs[i].textureInstanceID = texture->GetInstanceID();
             continue;
         }
         m_Textures[i] = ProceduralTextureReference();

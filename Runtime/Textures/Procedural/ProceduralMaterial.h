@@ -4,16 +4,21 @@
 // output textures and the generation state the generation thread takes snapshots of.
 #include <cfloat>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Host/ProceduralMaterialKit/ProceduralMaterialKit.h"
 #include "Runtime/Core/Hashing/Hash128.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialArchive.h"
-#include "Runtime/Textures/Procedural/ProceduralMaterialSystem.h"
 #include "Runtime/Textures/Texture2D.h"
+
+// Generated or cached images by output texture instance identifier.
+using ProceduralImageMap = std::map<int32_t, ProceduralMaterialKit::ImageData>;
 
 enum ProceduralMaterialFlags : uint32_t
 {
@@ -88,10 +93,25 @@ struct ProceduralMaterialInput
     std::set<uint32_t> alteredTexturesUID;
 };
 
-// The texture an image input reads, by instance identifier.
+class PixelImage;
+class ProceduralMaterial;
+
+// The texture an image input reads, by instance identifier, and the image the kit reads of it.
+// The image and the converted pixels are shared by the material and its snapshots: the
+// generation thread fills them only while the material's request runs.
 struct ProceduralMaterialTextureInput
 {
     int32_t textureInstanceID = 0;
+    // The texture's size when the snapshot was taken: the size the kit is given.
+    int32_t textureWidth = 0;
+    int32_t textureHeight = 0;
+    ProceduralMaterialKit::ImageData kitImage{};
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint8_t pixelFormat = 0;
+    uint8_t levelCount = 0;
+    std::shared_ptr<PixelImage> image;
+    std::shared_ptr<std::vector<uint8_t>> buffer;
 };
 
 // The output record shared with the output's texture.
@@ -160,7 +180,35 @@ struct ProceduralMaterialData
     bool LoadCachedOutputs(ProceduralImageMap& images, std::set<uint32_t>& cachedOutputs);
     // Writes the generated images of the outputs not read from the cache, once per material.
     void SaveCachedOutputs(const ProceduralImageMap& generated, const std::set<uint32_t>& cachedOutputs);
+
+    // The generation state of another, taking references of its linked and package data.
+    void CopyFrom(const ProceduralMaterialData& other);
+    // A snapshot of the material's state; each output is present when its texture resolves.
+    void CopyFromMaterial(ProceduralMaterial& material);
+    // One request on the generation thread: true when a computation ran, every output came from
+    // the cache, or the snapshot is broken.
+    bool Generate(ProceduralImageMap& images);
+    void ReleaseTextureInputImages();
+    // Every output whose texture is a procedural texture takes its record.
+    void CopyToTextures();
+
+    // What one request decides between its passes (generation thread).
+    struct Request
+    {
+        std::set<uint32_t> cachedOutputs;
+        std::set<uint32_t> outputsToRender;
+    };
+    bool ApplyInputs(int32_t pass, Request& request);
+    bool ApplyOutputs(int32_t pass, Request& request, bool changed);
 };
+
+// The kit's input image callback for the snapshot: the image of the input of that index.
+const ProceduralMaterialKit::ImageData* ApplyTextureInput(ProceduralMaterialData& snapshot, uint32_t inputIndex);
+
+// Components of an input kind (0 for images and the kinds the kit refuses); integer kinds are
+// held as floats and sent converted toward zero.
+int32_t GetProceduralInputComponentCount(int32_t internalType);
+bool IsProceduralIntegerInput(int32_t internalType);
 
 class ProceduralMaterial : public Material
 {
@@ -189,6 +237,23 @@ public:
     // Empty when the operation may run; the message to raise as InvalidOperationException when
     // the material was frozen.
     std::string CheckNotFrozen(const char* operation) const;
+
+    // Generation from the inputs (main thread).
+    // Refused (with a warning) in loading mode 3.
+    bool CheckInputsSettable() const;
+    // Sets a numeric input's four components (and an image input's texture); an unknown name
+    // does nothing.
+    void SetInputValue(const std::string& name, const float value[4], int32_t textureInstanceID = 0);
+    void ApplyInputValue(ProceduralMaterialInput& input, const float value[4], int32_t textureInstanceID);
+    // Queues a generation of what changed.
+    void RequestRegeneration();
+    // "$time" follows the clock at most every m_AnimationUpdateRate milliseconds.
+    void UpdateAnimatedTime(float time);
+    // The state of a finished link or generation; input values set meanwhile survive.
+    void TakeGeneratedState(ProceduralMaterialData& snapshot);
+    // Textures of its own in place of those shared with the clone source.
+    void MakeOwnTextures();
+    ProceduralMaterialKit::Handle* GetProceduralHandle() const;
 
     bool IsBroken() const { return (m_Data.m_Flags & kProceduralBroken) != 0; }
     bool IsFrozen() const { return (m_Data.m_Flags & kProceduralFrozen) != 0; }

@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/Transfer/AlignedByteArray.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialSystem.h"
+#include "Runtime/Textures/Procedural/ProceduralTexture.h"
 
 ProceduralMaterialArchiveData::ProceduralMaterialArchiveData() : m_PackageData(kMemDynamicArray) {}
 
@@ -77,4 +78,5 @@ void RegisterProceduralMaterialClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<ProceduralMaterialArchive>(registry);
     RegisterClassCallbacksOf<ProceduralMaterial>(registry, nullptr, &CreateProceduralMaterialSystem,
                                                  &DestroyProceduralMaterialSystem);
+    RegisterClassCallbacksOf<ProceduralTexture>(registry);
 }

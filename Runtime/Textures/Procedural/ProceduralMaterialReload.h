@@ -1,6 +1,7 @@
 #pragma once
 // The procedural materials' part of a reload of every texture.
 
-// Unloads and/or regenerates the textures of every procedural material. No procedural material
-// exists before the procedural material system lands, so there is nothing to reload yet.
+// Waits for the procedural-material system, then, in instance-identifier order, unloads the
+// baked or generated textures of every procedural material and/or uploads a baked material's
+// textures again or regenerates every other material whole; waits again at the end.
 void ReloadProceduralMaterials(bool unload, bool load);

@@ -1,34 +1,655 @@
 #include "Runtime/Textures/Procedural/ProceduralMaterialSystem.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Threads/ThreadIdentity.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
-#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Serialize/Persistent/ProceduralWorkHooks.h"
+#include "Runtime/Textures/ImageOperations.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterialLinker.h"
+#include "Runtime/Textures/Procedural/ProceduralTexture.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace kit = ProceduralMaterialKit;
 
 namespace
 {
-ProceduralMaterialSystem* gProceduralMaterialSystem = nullptr;
+// Read by the generation thread too, while the system is being destroyed.
+std::atomic<ProceduralMaterialSystem*> gProceduralMaterialSystem{nullptr};
+
+template <class T>
+T* LookUpLive(int32_t instanceID)
+{
+    return dynamic_cast<T*>(LookUpLiveObject(instanceID));
 }
+
+// The memory budget record: one processor-use byte per processor (9 for the first, the use
+// mode for the others), then the byte budget.
+kit::MemoryBudget MakeBudgetRecord(uint64_t bytes)
+{
+    kit::MemoryBudget record{};
+    record.processorUse[0] = 9;
+    for (int i = 1; i < 32; ++i)
+        record.processorUse[i] = 1;
+    record.bytes = bytes;
+    return record;
+}
+} // namespace
 
 ProceduralMaterialSystem::ProceduralMaterialSystem()
 {
-    namespace kit = ProceduralMaterialKit;
     if (kit::ContextInit(&m_EngineContext, this, kit::kEngineApiVersion) != kit::kOk)
     {
         KV_LOG_ERROR("Could not initialize the procedural material engine");
         m_EngineContext = nullptr;
-        return;
     }
-    kit::ContextSetCallback(m_EngineContext, kit::kCallbackMalloc, reinterpret_cast<void*>(&OnMalloc));
-    kit::ContextSetCallback(m_EngineContext, kit::kCallbackFree, reinterpret_cast<void*>(&OnFree));
+    else
+    {
+        kit::ContextSetCallback(m_EngineContext, kit::kCallbackMalloc, reinterpret_cast<void*>(&OnMalloc));
+        kit::ContextSetCallback(m_EngineContext, kit::kCallbackFree, reinterpret_cast<void*>(&OnFree));
+        kit::ContextSetCallback(m_EngineContext, kit::kCallbackInputImage, reinterpret_cast<void*>(&OnInputImage));
+        kit::ContextSetCallback(m_EngineContext, kit::kCallbackInputImageLock,
+                                reinterpret_cast<void*>(&OnInputImageLock));
+        kit::ContextSetCallback(m_EngineContext, kit::kCallbackMemoryBudgetExceeded,
+                                reinterpret_cast<void*>(&OnBudgetExceeded));
+        kit::ContextSetCallback(m_EngineContext, kit::kCallbackOutputComputed,
+                                reinterpret_cast<void*>(&OnOutputComputed));
+    }
+    m_Thread.SetName(kThreadName);
+    m_Thread.Run(&ThreadMain, this);
+    m_Thread.SetPriority(kLowPriority);
 }
 
 ProceduralMaterialSystem::~ProceduralMaterialSystem()
 {
+    // Every wait of the thread returns on quit: the work wait, the result-list lock and a
+    // texture-input request.
+    m_Thread.SignalQuit();
+    m_WorkSemaphore.Signal();
+    m_HandshakeSemaphore.Signal();
+    m_Thread.WaitForExit();
+    m_ThreadBusy.store(0);
+    // Commands still waiting are dropped without being carried out.
+    DropCommands(m_MainList);
+    DropCommands(m_ThreadList);
+    DropCommands(m_ResultList);
+    for (ProceduralMaterialData* snapshot : m_LinkBatch)
+        DestroySnapshot(snapshot);
+    for (auto& [material, images] : m_ReadyImages)
+        for (auto& entry : images)
+            OnFree(entry.second.pixels);
+    {
+        MutexLock lock(m_TextureInputUsersLock);
+        m_TextureInputUsers.clear();
+    }
     if (m_EngineContext)
-        ProceduralMaterialKit::ContextRelease(m_EngineContext);
+        kit::ContextRelease(m_EngineContext);
+}
+
+void* ProceduralMaterialSystem::ThreadMain(void* userData)
+{
+    auto& system = *static_cast<ProceduralMaterialSystem*>(userData);
+    while (!system.m_Thread.IsQuitSignaled())
+    {
+        system.m_WorkSemaphore.WaitForSignal();
+        if (system.m_Thread.IsQuitSignaled())
+            break;
+        system.ProcessCommands(system.m_ThreadList);
+        system.m_ThreadBusy.store(0);
+    }
+    return nullptr;
+}
+
+void ProceduralMaterialSystem::ProcessCommands(std::vector<ProceduralCommand>& list)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        Execute(list[i]);
+        m_PendingCommands.fetch_sub(1);
+    }
+    list.clear();
+    if (list.capacity() > kKeptListCapacity)
+        std::vector<ProceduralCommand>().swap(list);
+}
+
+void ProceduralMaterialSystem::Execute(ProceduralCommand& command)
+{
+    switch (command.kind)
+    {
+        case kProceduralCommandAddTextureInputUser:
+        {
+            MutexLock lock(m_TextureInputUsersLock);
+            m_TextureInputUsers[command.handle].insert(command.materialInstanceID);
+            break;
+        }
+        case kProceduralCommandReleaseIdleBudget: ReleaseIdleBudget(command.snapshot); break;
+        case kProceduralCommandReportError:
+        {
+            const auto* material = LookUpLive<ProceduralMaterial>(command.materialInstanceID);
+            LogMessage(FormatString("%s Material(%s) Error Code (%u)", command.text,
+                                    material ? material->GetName() : "INVALID", command.value),
+                       0, __FILE__, __LINE__, kLogModeError, material ? command.materialInstanceID : 0);
+            break;
+        }
+        case kProceduralCommandLinkBatch: ProcessLinkBatch(); break;
+        case kProceduralCommandGenerate: RunGeneration(command.snapshot); break;
+        case kProceduralCommandQueueReleasingBudget:
+            if (auto* material = dynamic_cast<ProceduralMaterial*>(DereferenceInstanceID(command.materialInstanceID)))
+                QueueProceduralMaterial(*material, true);
+            break;
+        case kProceduralCommandQueueForLink: m_LinkBatch.push_back(command.snapshot); break;
+        case kProceduralCommandTakeStateAndGenerate:
+            if (ProceduralMaterial* material = IntegrateSnapshot(command.snapshot))
+                QueueProceduralMaterial(*material, false);
+            break;
+        case kProceduralCommandReleaseHandle: kit::HandleRelease(command.handle); break;
+        case kProceduralCommandTakeState: IntegrateSnapshot(command.snapshot); break;
+        case kProceduralCommandImage:
+            m_ReadyImages[command.materialInstanceID].emplace_back(command.textureInstanceID, command.image);
+            m_ReadyImageCount.fetch_add(1);
+            break;
+        case kProceduralCommandWaitForFence:
+            if (IsGfxDevice())
+                GetGfxDevice().WaitOnCPUFence(command.value);
+            m_FenceCount.fetch_sub(1);
+            break;
+        case kProceduralCommandGenerationDone:
+            if (auto* material = LookUpLive<ProceduralMaterial>(command.materialInstanceID))
+                --material->m_PendingCount;
+            break;
+        default: break;
+    }
+}
+
+void ProceduralMaterialSystem::AppendToMainList(const ProceduralCommand& command)
+{
+    m_PendingCommands.fetch_add(1);
+    m_MainList.push_back(command);
+}
+
+bool ProceduralMaterialSystem::LockResultList()
+{
+    int32_t expected = 0;
+    while (!m_ResultListLock.compare_exchange_strong(expected, 1))
+    {
+        if (m_Thread.IsQuitSignaled())
+            return false;
+        m_LockWaiter.store(1);
+        m_HandshakeSemaphore.WaitForSignal();
+        expected = 0;
+    }
+    return true;
+}
+
+void ProceduralMaterialSystem::PostToMainThread(const ProceduralCommand& command, bool takeLock)
+{
+    if (takeLock && !LockResultList())
+        return;
+    m_PendingCommands.fetch_add(1);
+    m_ResultList.push_back(command);
+    if (takeLock)
+        UnlockResultList();
+}
+
+void ProceduralMaterialSystem::Update(bool skipAnimated)
+{
+    if (m_LinkRequests.exchange(0) > 0)
+    {
+        ProceduralCommand command;
+        command.kind = kProceduralCommandLinkBatch;
+        AppendToMainList(command);
+    }
+
+    int32_t unlocked = 0;
+    if (m_ResultListLock.compare_exchange_strong(unlocked, 1))
+    {
+        // Commands carried out here queue more work on the main list only.
+        ProcessCommands(m_ResultList);
+        UnlockResultList();
+        int32_t waiting = 1;
+        if (m_LockWaiter.compare_exchange_strong(waiting, 0))
+            m_HandshakeSemaphore.Signal();
+    }
+
+    int32_t idle = 0;
+    if (!m_MainList.empty() && m_ThreadBusy.compare_exchange_strong(idle, 1))
+    {
+        m_MainList.swap(m_ThreadList);
+        m_WorkSemaphore.Signal();
+    }
+
+    ServeTextureInputRequest();
+    if (!m_Waiting && !skipAnimated)
+        UpdateAnimatedMaterials();
+    UploadReadyImages();
+}
+
+void ProceduralMaterialSystem::UpdateAnimatedMaterials()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    const float now = time ? float(time->GetCurTime()) : 0.0f;
+    for (size_t i = 0; i < m_Animated.size();)
+    {
+        auto* material = dynamic_cast<ProceduralMaterial*>(DereferenceInstanceID(m_Animated[i]));
+        if (!material)
+        {
+            m_Animated.erase(m_Animated.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        material->UpdateAnimatedTime(now);
+        ++i;
+    }
+}
+
+void ProceduralMaterialSystem::UploadReadyImages()
+{
+    const size_t count = std::min(m_ReadyImages.size(), size_t(kMaxUploadsPerUpdate));
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto lowest = m_ReadyImages.begin();
+        if (auto* material = LookUpLive<ProceduralMaterial>(lowest->first))
+        {
+            std::vector<void*> uploaded;
+            for (auto& [textureInstanceID, image] : lowest->second)
+            {
+                if (auto* texture = LookUpLive<ProceduralTexture>(textureInstanceID))
+                {
+                    texture->UploadGeneratedImage(image);
+                    uploaded.push_back(image.pixels);
+                }
+                else
+                    OnFree(image.pixels);
+                m_ReadyImageCount.fetch_sub(1);
+            }
+            if (material->m_Data.m_Flags & kProceduralLinkedByLastPass)
+            {
+                material->m_Data.m_Flags &= ~uint32_t(kProceduralLinkedByLastPass);
+                if (material->m_Data.linkedData)
+                    static_cast<ProceduralMaterialLinkedData*>(material->m_Data.linkedData)->pendingCount.fetch_sub(1);
+            }
+            --material->m_PendingCount;
+            for (void* pixels : uploaded)
+                OnFree(pixels);
+        }
+        else
+        {
+            for (auto& entry : lowest->second)
+                OnFree(entry.second.pixels);
+            m_ReadyImageCount.fetch_sub(int32_t(lowest->second.size()));
+        }
+        m_ReadyImages.erase(lowest);
+    }
+    if (count > 0 && m_ReadyImageCount.load() == 0)
+    {
+        // The thread waits until the device has taken the last upload.
+        m_FenceCount.fetch_add(1);
+        ProceduralCommand command;
+        command.kind = kProceduralCommandWaitForFence;
+        command.value = IsGfxDevice() ? GetGfxDevice().InsertCPUFence() : 0;
+        AppendToMainList(command);
+    }
+}
+
+ProceduralMaterialData* ProceduralMaterialSystem::MakeSnapshot(ProceduralMaterial& material)
+{
+    auto* snapshot = KV_NEW(ProceduralMaterialData, kMemProceduralMaterialKit);
+    snapshot->CopyFromMaterial(material);
+    return snapshot;
+}
+
+void ProceduralMaterialSystem::DestroySnapshot(ProceduralMaterialData* snapshot)
+{
+    if (snapshot)
+        KV_DELETE(snapshot, kMemProceduralMaterialKit);
+}
+
+void ProceduralMaterialSystem::DropCommands(std::vector<ProceduralCommand>& list)
+{
+    for (ProceduralCommand& command : list)
+    {
+        DestroySnapshot(command.snapshot);
+        if (command.kind == kProceduralCommandImage)
+            OnFree(command.image.pixels);
+        else if (command.kind == kProceduralCommandReleaseHandle)
+            kit::HandleRelease(command.handle);
+    }
+    list.clear();
+}
+
+void ProceduralMaterialSystem::QueueProceduralMaterial(ProceduralMaterial& material, bool releaseBudget)
+{
+    if (material.IsBroken())
+        return;
+    const std::string refusal = material.CheckNotFrozen("QueueProceduralMaterial");
+    if (!refusal.empty())
+    {
+        KV_LOG_ERROR_OBJECT(refusal, material.GetInstanceID());
+        return;
+    }
+    if (kit::Handle* handle = material.GetProceduralHandle())
+    {
+        ProceduralCommand command;
+        if (releaseBudget)
+        {
+            ReleaseTextureInputImages(handle);
+            const ThreadSharedObject* linked = material.m_Data.linkedData;
+            if (std::any_of(m_MainList.begin(), m_MainList.end(), [&](const ProceduralCommand& queued) {
+                    return queued.kind == kProceduralCommandReleaseIdleBudget && queued.snapshot->linkedData == linked;
+                }))
+                return;
+            command.kind = kProceduralCommandReleaseIdleBudget;
+        }
+        else
+        {
+            const int32_t id = material.GetInstanceID();
+            if (std::any_of(m_MainList.begin(), m_MainList.end(), [&](const ProceduralCommand& queued) {
+                    return queued.kind == kProceduralCommandGenerate && queued.snapshot->materialInstanceID == id;
+                }))
+            {
+                --material.m_PendingCount;
+                return;
+            }
+            command.kind = kProceduralCommandGenerate;
+        }
+        command.snapshot = MakeSnapshot(material);
+        AppendToMainList(command);
+        return;
+    }
+    // Not linked yet; the player always plays, so a material that generates nothing at load is
+    // marked as such.
+    const int32_t mode = material.GetLoadingMode();
+    if (mode == kProceduralLoadNothing || mode == kProceduralLoadNothingAndCache)
+        material.m_Data.m_Flags |= kProceduralNotGeneratedAtLoad;
+    if (QueueForLink(material) && mode != kProceduralLoadBakeAndDiscard)
+        --material.m_PendingCount;
+}
+
+bool ProceduralMaterialSystem::QueueForLink(ProceduralMaterial& material)
+{
+    if (material.IsBroken() || material.GetProceduralHandle())
+        return false;
+    const int32_t id = material.GetInstanceID();
+    if (std::any_of(m_MainList.begin(), m_MainList.end(), [&](const ProceduralCommand& queued) {
+            return queued.kind == kProceduralCommandQueueForLink && queued.snapshot->materialInstanceID == id;
+        }))
+        return true;
+    ProceduralCommand command;
+    command.kind = kProceduralCommandQueueForLink;
+    command.snapshot = MakeSnapshot(material);
+    AppendToMainList(command);
+    m_LinkRequests.fetch_add(1);
+    return false;
+}
+
+void ProceduralMaterialSystem::ProcessLinkBatch()
+{
+    if (m_LinkBatch.empty())
+        return;
+    // One link carries at most the kit's output limit: a larger batch is linked in parts.
+    std::vector<ProceduralMaterialData*> part;
+    size_t partOutputs = 0;
+    for (ProceduralMaterialData* snapshot : m_LinkBatch)
+    {
+        const size_t outputs = snapshot->outputs.size();
+        if (!part.empty() && partOutputs + outputs > kit::kMaxSelectedOutputs)
+        {
+            PackProceduralMaterials(part);
+            part.clear();
+            partOutputs = 0;
+        }
+        part.push_back(snapshot);
+        partOutputs += outputs;
+    }
+    PackProceduralMaterials(part);
+    bool releaseBudget = false;
+    for (ProceduralMaterialData* snapshot : m_LinkBatch)
+    {
+        const int32_t mode = snapshot->m_LoadingBehavior;
+        const bool noGeneration = mode == kProceduralLoadNothing || mode == kProceduralLoadNothingAndCache;
+        ProceduralCommand command;
+        command.snapshot = snapshot;
+        if ((snapshot->m_Flags & kProceduralBroken) ||
+            ((snapshot->m_Flags & kProceduralNotGeneratedAtLoad) == 0 && noGeneration))
+            command.kind = kProceduralCommandTakeState;
+        else
+        {
+            command.kind = kProceduralCommandTakeStateAndGenerate;
+            releaseBudget = releaseBudget || !noGeneration;
+        }
+        PostToMainThread(command, true);
+    }
+    if (releaseBudget)
+    {
+        ProceduralCommand command;
+        command.kind = kProceduralCommandQueueReleasingBudget;
+        command.materialInstanceID = m_LinkBatch.back()->materialInstanceID;
+        PostToMainThread(command, true);
+    }
+    m_LinkBatch.clear();
+}
+
+void ProceduralMaterialSystem::RunGeneration(ProceduralMaterialData* snapshot)
+{
+    m_CurrentSnapshot = snapshot;
+    m_CurrentImages.clear();
+    const bool generated = snapshot->Generate(m_CurrentImages);
+    if (!LockResultList())
+    {
+        for (auto& entry : m_CurrentImages)
+            OnFree(entry.second.pixels);
+        m_CurrentImages.clear();
+        DestroySnapshot(snapshot);
+        m_CurrentSnapshot = nullptr;
+        return;
+    }
+    ProceduralCommand taken;
+    taken.kind = kProceduralCommandTakeState;
+    taken.snapshot = snapshot;
+    PostToMainThread(taken, false);
+    if (generated)
+        for (const auto& [textureInstanceID, image] : m_CurrentImages)
+        {
+            ProceduralCommand command;
+            command.kind = kProceduralCommandImage;
+            command.materialInstanceID = snapshot->materialInstanceID;
+            command.textureInstanceID = textureInstanceID;
+            command.image = image;
+            PostToMainThread(command, false);
+        }
+    else
+    {
+        ProceduralCommand command;
+        command.kind = kProceduralCommandGenerationDone;
+        command.materialInstanceID = snapshot->materialInstanceID;
+        PostToMainThread(command, false);
+        for (auto& entry : m_CurrentImages)
+            OnFree(entry.second.pixels);
+    }
+    m_CurrentImages.clear();
+    UnlockResultList();
+    m_CurrentSnapshot = nullptr;
+}
+
+void ProceduralMaterialSystem::ReleaseIdleBudget(ProceduralMaterialData* snapshot)
+{
+    if (snapshot->linkedData)
+        UpdateMemoryBudget(*static_cast<ProceduralMaterialLinkedData*>(snapshot->linkedData), false, false);
+    DestroySnapshot(snapshot);
+}
+
+ProceduralMaterial* ProceduralMaterialSystem::IntegrateSnapshot(ProceduralMaterialData* snapshot)
+{
+    auto* material = dynamic_cast<ProceduralMaterial*>(DereferenceInstanceID(snapshot->materialInstanceID));
+    if (material)
+        material->TakeGeneratedState(*snapshot);
+    DestroySnapshot(snapshot);
+    return material;
+}
+
+void ProceduralMaterialSystem::SetInputValue(ProceduralMaterial& material, const char* name, const float value[4],
+                                             int32_t textureInstanceID)
+{
+    if (material.IsBroken())
+        return;
+    if (ProceduralMaterialInput* input = material.FindInput(name))
+        material.ApplyInputValue(*input, value, textureInstanceID);
+}
+
+void ProceduralMaterialSystem::AddAnimated(ProceduralMaterial& material)
+{
+    if ((material.m_Data.m_Flags & kProceduralAnimated) && !IsAnimated(material.GetInstanceID()))
+        m_Animated.push_back(material.GetInstanceID());
+}
+
+void ProceduralMaterialSystem::RemoveAnimated(int32_t materialInstanceID)
+{
+    const auto found = std::find(m_Animated.begin(), m_Animated.end(), materialInstanceID);
+    if (found != m_Animated.end())
+        m_Animated.erase(found);
+}
+
+bool ProceduralMaterialSystem::IsAnimated(int32_t materialInstanceID) const
+{
+    return std::find(m_Animated.begin(), m_Animated.end(), materialInstanceID) != m_Animated.end();
+}
+
+void ProceduralMaterialSystem::RegisterTextureInputUser(kit::Handle* handle, int32_t materialInstanceID)
+{
+    ProceduralCommand command;
+    command.kind = kProceduralCommandAddTextureInputUser;
+    command.handle = handle;
+    command.materialInstanceID = materialInstanceID;
+    PostToMainThread(command, true);
+}
+
+void ProceduralMaterialSystem::UnregisterTextureInputUser(kit::Handle* handle, int32_t materialInstanceID)
+{
+    MutexLock lock(m_TextureInputUsersLock);
+    m_TextureInputUsers[handle].erase(materialInstanceID);
+}
+
+void ProceduralMaterialSystem::ReleaseTextureInputImages(kit::Handle* handle)
+{
+    std::set<int32_t> users;
+    {
+        MutexLock lock(m_TextureInputUsersLock);
+        if (auto found = m_TextureInputUsers.find(handle); found != m_TextureInputUsers.end())
+            users = found->second;
+    }
+    for (int32_t id : users)
+        if (auto* material = dynamic_cast<ProceduralMaterial*>(DereferenceInstanceID(id)))
+            material->m_Data.ReleaseTextureInputImages();
+}
+
+void ProceduralMaterialSystem::ReportError(const char* text, int32_t materialInstanceID, uint32_t code)
+{
+    ProceduralCommand command;
+    command.kind = kProceduralCommandReportError;
+    command.materialInstanceID = materialInstanceID;
+    command.value = code;
+    command.text = text;
+    PostToMainThread(command, true);
+}
+
+void ProceduralMaterialSystem::RequestTextureInput(int32_t materialInstanceID, int32_t textureInstanceID,
+                                                   PixelImage* image)
+{
+    m_RequestMaterialID = materialInstanceID;
+    m_RequestTextureID = textureInstanceID;
+    m_RequestImage = image;
+    m_RequestFlag.store(1);
+    // A quit wakes this wait too; the request is then given up.
+    m_HandshakeSemaphore.WaitForSignal();
+    m_RequestFlag.store(0);
+}
+
+void ProceduralMaterialSystem::ServeTextureInputRequest()
+{
+    int32_t requested = 1;
+    if (!m_RequestFlag.compare_exchange_strong(requested, 0))
+        return;
+    PixelImage& image = *m_RequestImage;
+    auto* texture = dynamic_cast<Texture2D*>(DereferenceInstanceID(m_RequestTextureID));
+    bool filled = false;
+    if (texture)
+    {
+        if (!texture->GetTextureData() || texture->GetTextureData()->GetData().empty())
+        {
+            const auto* material = LookUpLive<ProceduralMaterial>(m_RequestMaterialID);
+            KV_LOG_ERROR_OBJECT(FormatString("ProceduralMaterial(%s): Unexpected error (Texture input is not in RAM), "
+                                             "try a reimport",
+                                             material ? material->GetName() : ""),
+                                texture->GetInstanceID());
+        }
+        else if (texture->ExtractImage(image, 2, true, 0))
+        {
+            if (texture->GetUsageMode() == 3)
+                UnpackNormalMap(image);
+            FlipImageY(image);
+            filled = true;
+        }
+        else
+        {
+            const auto* material = LookUpLive<ProceduralMaterial>(m_RequestMaterialID);
+            KV_LOG_ERROR_OBJECT(FormatString("ProceduralMaterial(%s): Texture input is compressed in undecompressable "
+                                             "format, you should switch it to RAW, then reimport the material",
+                                             material ? material->GetName() : ""),
+                                texture->GetInstanceID());
+        }
+    }
+    if (!filled)
+        ClearImage(image, ColorRGBA32(255, 0, 0, 255), 3);
+    m_HandshakeSemaphore.Signal();
+}
+
+void ProceduralMaterialSystem::WaitForAll()
+{
+    m_Waiting = true;
+    while (IsBusy())
+    {
+        if (CurrentThreadIsMainThread())
+            Update(false);
+        Thread::Sleep(0.001);
+    }
+    m_Waiting = false;
+}
+
+bool ProceduralMaterialSystem::IsBusy() const
+{
+    return m_PendingCommands.load() > 0 || m_ReadyImageCount.load() > 0 || m_FenceCount.load() > 0;
+}
+
+void ProceduralMaterialSystem::ReleaseHandle(kit::Handle* handle)
+{
+    if (!handle)
+        return;
+    if (CurrentThreadIsMainThread() && m_ThreadBusy.load() > 0)
+    {
+        ProceduralCommand command;
+        command.kind = kProceduralCommandReleaseHandle;
+        command.handle = handle;
+        AppendToMainList(command);
+        return;
+    }
+    kit::HandleRelease(handle);
+}
+
+void ProceduralMaterialSystem::ForgetHandle(ProceduralMaterialLinkedData* linkedData)
+{
+    {
+        MutexLock lock(m_TextureInputUsersLock);
+        m_TextureInputUsers.erase(linkedData->handle);
+    }
+    ProceduralMaterialLinkedData* expected = linkedData;
+    m_BudgetHolder.compare_exchange_strong(expected, nullptr);
 }
 
 void ProceduralMaterialSystem::SetCurrentImages(const ProceduralImageMap& images)
@@ -37,16 +658,80 @@ void ProceduralMaterialSystem::SetCurrentImages(const ProceduralImageMap& images
         m_CurrentImages = images;
 }
 
-void ProceduralMaterialSystem::ForgetHandle(ProceduralMaterialLinkedData* linkedData)
+void ProceduralMaterialSystem::UpdateMemoryBudget(ProceduralMaterialLinkedData& linkedData, bool useStep,
+                                                  bool raiseStep)
 {
-    ProceduralMaterialLinkedData* expected = linkedData;
-    m_BudgetHolder.compare_exchange_strong(expected, nullptr);
+    if (raiseStep)
+        ++linkedData.budgetStep;
+    uint64_t bytes = GetProceduralMemoryBudget(useStep ? linkedData.budgetStep : linkedData.idleBudgetSetting);
+    if (useStep && bytes == 1)
+        bytes = 0x4000000;
+    const kit::MemoryBudget record = MakeBudgetRecord(bytes);
+    if (kit::HandleSetMemoryBudget(linkedData.handle, &record) != kit::kOk)
+        KV_LOG_ERROR("Failed to set procedural material memory budget");
+    if (!raiseStep && kit::HandleStart(linkedData.handle) != kit::kOk)
+        KV_LOG_ERROR("Failed to update procedural material memory budget");
 }
 
-void ProceduralMaterialSystem::ReleaseHandle(ProceduralMaterialKit::Handle* handle)
+void ProceduralMaterialSystem::SetActiveLinkedData(ProceduralMaterialLinkedData* linkedData)
 {
-    if (handle)
-        ProceduralMaterialKit::HandleRelease(handle);
+    ProceduralMaterialLinkedData* previous = m_BudgetHolder.exchange(nullptr);
+    if (!linkedData)
+        return;
+    if (previous && previous->handle != linkedData->handle)
+        UpdateMemoryBudget(*previous, false, false);
+    UpdateMemoryBudget(*linkedData, true, false);
+    m_BudgetHolder.store(linkedData);
+}
+
+size_t ProceduralMaterialSystem::CountMainListCommands(int32_t kind) const
+{
+    return size_t(std::count_if(m_MainList.begin(), m_MainList.end(),
+                                [kind](const ProceduralCommand& command) { return command.kind == kind; }));
+}
+
+void ProceduralMaterialSystem::OnOutputComputed(kit::Handle* handle, uint32_t outputIndex, size_t, void* userData)
+{
+    auto& system = *static_cast<ProceduralMaterialSystem*>(userData);
+    kit::OutputDescription description{};
+    if (kit::HandleGetOutputDescription(handle, outputIndex, &description) != kit::kOk)
+        return;
+    const auto found = system.m_OutputTable.find(description.uid);
+    if (found == system.m_OutputTable.end() || !system.m_CurrentSnapshot)
+        return;
+    kit::ImageData& image = system.m_CurrentImages[found->second.textureInstanceID];
+    if (image.pixels)
+        OnFree(image.pixels);
+    image = kit::ImageData{};
+    auto* linked = static_cast<ProceduralMaterialLinkedData*>(system.m_CurrentSnapshot->linkedData);
+    if (!linked || kit::HandleGetOutputs(linked->handle, description.uid, &image) != kit::kOk)
+    {
+        image = kit::ImageData{};
+        KV_LOG_ERROR_OBJECT("Failed to retrieve procedural material texture data",
+                            system.m_CurrentSnapshot->materialInstanceID);
+    }
+}
+
+void ProceduralMaterialSystem::OnBudgetExceeded(kit::Handle*, kit::MemoryBudget*)
+{
+    ProceduralMaterialSystem* system = gProceduralMaterialSystem.load();
+    if (!system || !system->m_CurrentSnapshot || !system->m_CurrentSnapshot->linkedData)
+        return;
+    auto& linked = *static_cast<ProceduralMaterialLinkedData*>(system->m_CurrentSnapshot->linkedData);
+    if (linked.budgetStep != 3)
+        system->UpdateMemoryBudget(linked, true, true);
+}
+
+void ProceduralMaterialSystem::OnInputImage(kit::Handle*, void* userData, uint32_t inputIndex,
+                                            const kit::ImageData** image, size_t)
+{
+    auto& system = *static_cast<ProceduralMaterialSystem*>(userData);
+    *image = system.m_CurrentSnapshot ? ApplyTextureInput(*system.m_CurrentSnapshot, inputIndex) : nullptr;
+}
+
+const kit::ImageData* ProceduralMaterialSystem::OnInputImageLock(const kit::ImageData* image)
+{
+    return image;
 }
 
 void* ProceduralMaterialSystem::OnMalloc(size_t bytes, size_t alignment)
@@ -59,46 +744,38 @@ void* ProceduralMaterialSystem::OnMalloc(size_t bytes, size_t alignment)
 
 void ProceduralMaterialSystem::OnFree(void* block)
 {
-    KV_FREE(kMemProceduralMaterialKit, block);
-}
-
-bool ProceduralMaterialSystem::QueueProceduralMaterial(ProceduralMaterial& material)
-{
-    const std::string refusal = material.CheckNotFrozen("QueueProceduralMaterial");
-    if (!refusal.empty())
-    {
-        KV_LOG_ERROR_OBJECT(refusal, material.GetInstanceID());
-        return false;
-    }
-    ++m_QueuedCount;
-    return true;
-}
-
-void ProceduralMaterialSystem::AddAnimated(ProceduralMaterial& material)
-{
-    if (material.m_Data.m_Flags & kProceduralAnimated)
-        m_Animated.insert(&material);
-}
-
-void ProceduralMaterialSystem::RemoveAnimated(ProceduralMaterial& material)
-{
-    m_Animated.erase(&material);
+    if (block)
+        KV_FREE(kMemProceduralMaterialKit, block);
 }
 
 ProceduralMaterialSystem* GetProceduralMaterialSystemPtr()
 {
-    return gProceduralMaterialSystem;
+    return gProceduralMaterialSystem.load();
 }
+
+namespace
+{
+const ProceduralWorkHooks kSystemHooks = {
+    [] { gProceduralMaterialSystem.load()->NoteLoadStarted(); },
+    [] { return gProceduralMaterialSystem.load()->IsBusy(); },
+    [](bool skipAnimated) { gProceduralMaterialSystem.load()->Update(skipAnimated); },
+    [] { gProceduralMaterialSystem.load()->WaitForAll(); },
+};
+} // namespace
 
 void CreateProceduralMaterialSystem()
 {
-    if (!gProceduralMaterialSystem)
-        gProceduralMaterialSystem = KV_NEW(ProceduralMaterialSystem, kMemProceduralMaterialKit);
+    if (gProceduralMaterialSystem.load())
+        return;
+    gProceduralMaterialSystem.store(KV_NEW(ProceduralMaterialSystem, kMemProceduralMaterialKit));
+    SetProceduralWorkHooks(&kSystemHooks);
 }
 
 void DestroyProceduralMaterialSystem()
 {
-    if (gProceduralMaterialSystem)
-        KV_DELETE(gProceduralMaterialSystem, kMemProceduralMaterialKit);
-    gProceduralMaterialSystem = nullptr;
+    // Cleared first: what the thread or the dropped commands still release goes straight to the kit.
+    SetProceduralWorkHooks(nullptr);
+    ProceduralMaterialSystem* system = gProceduralMaterialSystem.exchange(nullptr);
+    if (system)
+        KV_DELETE(system, kMemProceduralMaterialKit);
 }

@@ -1,67 +1,196 @@
 #pragma once
-// The procedural-material system's least form: it takes generation requests and animated
-// materials and counts them until generation itself is built, and owns the kit's engine context
-// that linked data is run with. Made by the procedural material's class start-up and destroyed by
-// its clean-up; requests and animated materials are main-thread state, the engine context and the
-// current images belong to the generation thread.
+// The procedural-material system: the one process-wide object that runs procedural materials. It
+// owns the kit's engine context and the generation thread "KolviProceduralThread", on which every
+// link and every generation runs, and carries all traffic between that thread and the main thread
+// as commands in three lists: the main list (appended on the main thread, handed over whole), the
+// thread list (carried out by the generation thread) and the result list (appended by the
+// generation thread under a try-lock the main thread never waits for). On the main thread it
+// uploads the generated images, at most 40 materials a step, serves the thread's requests for
+// texture-input pixels, drives the animated materials and logs the thread's errors. Made by the
+// procedural material's class start-up and destroyed by its clean-up.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "Host/ProceduralMaterialKit/ProceduralMaterialKit.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/Core/Threads/Thread.h"
 
-class ProceduralMaterial;
+#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
+
 class ProceduralMaterialLinkedData;
+class PixelImage;
 
-// Generated or cached images by output texture instance identifier.
-using ProceduralImageMap = std::map<int32_t, ProceduralMaterialKit::ImageData>;
+enum ProceduralCommandKind : int32_t
+{
+    kProceduralCommandAddTextureInputUser = 0,
+    kProceduralCommandReleaseIdleBudget = 1,
+    kProceduralCommandReportError = 2,
+    kProceduralCommandLinkBatch = 3,
+    kProceduralCommandGenerate = 6,
+    kProceduralCommandQueueReleasingBudget = 7,
+    kProceduralCommandQueueForLink = 8,
+    kProceduralCommandTakeStateAndGenerate = 9,
+    kProceduralCommandReleaseHandle = 10,
+    kProceduralCommandTakeState = 11,
+    kProceduralCommandImage = 12,
+    kProceduralCommandWaitForFence = 13,
+    kProceduralCommandGenerationDone = 14,
+};
+
+struct ProceduralCommand
+{
+    int32_t kind = 0;
+    ProceduralMaterialData* snapshot = nullptr;
+    ProceduralMaterialKit::Handle* handle = nullptr;
+    int32_t materialInstanceID = 0;
+    int32_t textureInstanceID = 0;
+    // The error code or the fence value.
+    uint32_t value = 0;
+    // A fixed message text.
+    const char* text = nullptr;
+    ProceduralMaterialKit::ImageData image{};
+};
 
 class ProceduralMaterialSystem
 {
 public:
+    static constexpr int32_t kMaxUploadsPerUpdate = 40;
+    static constexpr size_t kKeptListCapacity = 32;
+    static constexpr const char* kThreadName = "KolviProceduralThread";
+
     ProceduralMaterialSystem();
     ~ProceduralMaterialSystem();
     ProceduralMaterialSystem(const ProceduralMaterialSystem&) = delete;
     ProceduralMaterialSystem& operator=(const ProceduralMaterialSystem&) = delete;
 
-    // Refuses a frozen material (false, the refusal logged); otherwise counts the request.
-    bool QueueProceduralMaterial(ProceduralMaterial& material);
+    // ---- Main thread.
+    // The per-frame step: the link batch of the step's link requests, the results, the hand-over
+    // of the main list, a texture-input request, the animated materials and the uploads.
+    void Update(bool skipAnimated);
+    // Queues a generation (or, with releaseBudget, a release of the handle's working budget); a
+    // material not linked yet is queued for linking first.
+    void QueueProceduralMaterial(ProceduralMaterial& material, bool releaseBudget);
+    // True when a link request of the material was already waiting in the main list.
+    bool QueueForLink(ProceduralMaterial& material);
+    void SetInputValue(ProceduralMaterial& material, const char* name, const float value[4], int32_t textureInstanceID);
     // Takes only animated materials.
     void AddAnimated(ProceduralMaterial& material);
-    void RemoveAnimated(ProceduralMaterial& material);
+    void RemoveAnimated(int32_t materialInstanceID);
+    bool IsAnimated(int32_t materialInstanceID) const;
+    void UnregisterTextureInputUser(ProceduralMaterialKit::Handle* handle, int32_t materialInstanceID);
+    void ReleaseTextureInputImages(ProceduralMaterialKit::Handle* handle);
+    // Runs the main-thread step (on the main thread) until nothing is in flight.
+    void WaitForAll();
 
-    uint32_t GetQueuedCount() const { return m_QueuedCount; }
-    bool IsAnimated(const ProceduralMaterial* material) const { return m_Animated.count(material) != 0; }
-    // Counts the materials constructed while the system lives.
-    uint32_t NextLoadStamp() { return m_LoadCounter++; }
+    // ---- Any thread.
+    bool IsBusy() const;
+    // On the main thread while the generation thread carries out a list the release waits in the
+    // main list; otherwise the handle is released at once.
+    void ReleaseHandle(ProceduralMaterialKit::Handle* handle);
+    // Forgets the texture-input users of the linked data's handle and stops treating it as the
+    // budget holder (the generation thread may drop the last reference).
+    void ForgetHandle(ProceduralMaterialLinkedData* linkedData);
+    // Counts the load operations started while the system lives; a material records the count
+    // when it is constructed.
+    void NoteLoadStarted() { m_LoadCounter.fetch_add(1); }
+    uint32_t GetLoadCounter() const { return m_LoadCounter.load(); }
 
-    // Null when the kit refused the context.
-    ProceduralMaterialKit::Context* GetEngineContext() const { return m_EngineContext; }
+    // ---- Generation thread.
+    void ReportError(const char* text, int32_t materialInstanceID, uint32_t code);
+    void RegisterTextureInputUser(ProceduralMaterialKit::Handle* handle, int32_t materialInstanceID);
+    // Has the main thread copy the texture's pixels into the image; waits for it (or for quit).
+    void RequestTextureInput(int32_t materialInstanceID, int32_t textureInstanceID, PixelImage* image);
+    void SetActiveLinkedData(ProceduralMaterialLinkedData* linkedData);
+    void UpdateMemoryBudget(ProceduralMaterialLinkedData& linkedData, bool useStep, bool raiseStep);
     // Replaces the current images by a copy of the map (nothing for the map itself).
     void SetCurrentImages(const ProceduralImageMap& images);
     ProceduralImageMap& GetCurrentImages() { return m_CurrentImages; }
+    std::map<uint32_t, ProceduralOutputInfo>& GetOutputTable() { return m_OutputTable; }
 
-    // The linked data whose engine handle has the working memory budget.
+    // Null when the kit refused the context.
+    ProceduralMaterialKit::Context* GetEngineContext() const { return m_EngineContext; }
     ProceduralMaterialLinkedData* GetBudgetHolder() const { return m_BudgetHolder.load(); }
     void SetBudgetHolder(ProceduralMaterialLinkedData* linkedData) { m_BudgetHolder.store(linkedData); }
-    // Stops treating the linked data as the budget holder.
-    void ForgetHandle(ProceduralMaterialLinkedData* linkedData);
-    // Releases an engine handle of this system's context.
-    void ReleaseHandle(ProceduralMaterialKit::Handle* handle);
 
     // The engine's allocation callbacks: blocks of the procedural label, null (logged) when short.
     static void* OnMalloc(size_t bytes, size_t alignment);
     static void OnFree(void* block);
 
+    // What tests look at.
+    const Thread& GetThread() const { return m_Thread; }
+    size_t GetMainListCapacity() const { return m_MainList.capacity(); }
+    size_t GetThreadListCapacity() const { return m_ThreadList.capacity(); }
+    size_t GetResultListCapacity() const { return m_ResultList.capacity(); }
+    int32_t GetReadyImageCount() const { return m_ReadyImageCount.load(); }
+    int32_t GetPendingCommands() const { return m_PendingCommands.load(); }
+    bool IsThreadBusy() const { return m_ThreadBusy.load() != 0; }
+    size_t CountMainListCommands(int32_t kind) const;
+
 private:
-    uint32_t m_QueuedCount = 0;
-    uint32_t m_LoadCounter = 0;
-    std::set<const ProceduralMaterial*> m_Animated;
+    static void* ThreadMain(void* system);
+    void ProcessCommands(std::vector<ProceduralCommand>& list);
+    void Execute(ProceduralCommand& command);
+    void AppendToMainList(const ProceduralCommand& command);
+    // Appends to the result list; with takeLock between taking and releasing the result-list lock.
+    void PostToMainThread(const ProceduralCommand& command, bool takeLock);
+    // False only when the system is being destroyed.
+    bool LockResultList();
+    void UnlockResultList() { m_ResultListLock.store(0); }
+    void ProcessLinkBatch();
+    void RunGeneration(ProceduralMaterialData* snapshot);
+    void ReleaseIdleBudget(ProceduralMaterialData* snapshot);
+    ProceduralMaterial* IntegrateSnapshot(ProceduralMaterialData* snapshot);
+    void ServeTextureInputRequest();
+    void UpdateAnimatedMaterials();
+    void UploadReadyImages();
+    ProceduralMaterialData* MakeSnapshot(ProceduralMaterial& material);
+    static void DestroySnapshot(ProceduralMaterialData* snapshot);
+    // What a dropped command owns: its snapshot or its image.
+    static void DropCommands(std::vector<ProceduralCommand>& list);
+
+    // The kit's callbacks, on the generation thread inside a start.
+    static void OnOutputComputed(ProceduralMaterialKit::Handle* handle, uint32_t outputIndex, size_t, void* system);
+    static void OnBudgetExceeded(ProceduralMaterialKit::Handle* handle, ProceduralMaterialKit::MemoryBudget* budget);
+    static void OnInputImage(ProceduralMaterialKit::Handle* handle, void* system, uint32_t inputIndex,
+                             const ProceduralMaterialKit::ImageData** image, size_t);
+    static const ProceduralMaterialKit::ImageData* OnInputImageLock(const ProceduralMaterialKit::ImageData* image);
+
     ProceduralMaterialKit::Context* m_EngineContext = nullptr;
+    std::atomic<uint32_t> m_LoadCounter{0};
+    std::map<uint32_t, ProceduralOutputInfo> m_OutputTable;
+    Semaphore m_WorkSemaphore;
+    Semaphore m_HandshakeSemaphore;
+    std::atomic<int32_t> m_PendingCommands{0};
+    std::atomic<int32_t> m_ThreadBusy{0};
+    std::vector<ProceduralCommand> m_MainList;
+    std::vector<ProceduralCommand> m_ThreadList;
+    std::vector<ProceduralCommand> m_ResultList;
+    std::atomic<int32_t> m_ResultListLock{0};
+    std::atomic<int32_t> m_LockWaiter{0};
+    std::atomic<int32_t> m_LinkRequests{0};
+    std::vector<ProceduralMaterialData*> m_LinkBatch;
+    ProceduralMaterialData* m_CurrentSnapshot = nullptr;
     ProceduralImageMap m_CurrentImages;
+    std::map<int32_t, std::vector<std::pair<int32_t, ProceduralMaterialKit::ImageData>>> m_ReadyImages;
+    std::atomic<int32_t> m_ReadyImageCount{0};
+    std::atomic<int32_t> m_FenceCount{0};
+    int32_t m_RequestMaterialID = 0;
+    int32_t m_RequestTextureID = 0;
+    PixelImage* m_RequestImage = nullptr;
+    std::atomic<int32_t> m_RequestFlag{0};
+    std::vector<int32_t> m_Animated;
     std::atomic<ProceduralMaterialLinkedData*> m_BudgetHolder{nullptr};
+    Thread m_Thread;
+    bool m_Waiting = false;
+    // The generation thread may forget a handle while the main thread reads or fills the users.
+    mutable Mutex m_TextureInputUsersLock;
+    std::map<ProceduralMaterialKit::Handle*, std::set<int32_t>> m_TextureInputUsers;
 };
 
 // Null before the class start-up and after its clean-up.

@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/Transfer/TransferTestSupport.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialSystem.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialTestSupport.h"
+#include "Runtime/Textures/Procedural/ProceduralTexture.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -64,6 +65,7 @@ protected:
         material->SetName(name);
         return material;
     }
+    ProceduralTexture* MakeOutput() { return CreateObject<ProceduralTexture>(kMemBaseObject); }
     // A material as an older or a current file leaves it, before the read rules apply.
     ProceduralMaterial* MakeStored()
     {
@@ -201,9 +203,10 @@ TEST_F(ProceduralMaterialTest, SetupOutputsBreaksOnAMissingTextureOrArchive)
 {
     ProceduralMaterialArchive* archive = CreateObject<ProceduralMaterialArchive>(kMemBaseObject);
     Texture2D* picture = CreateObject<Texture2D>(kMemBaseObject);
+    ProceduralTexture* output = MakeOutput();
     ProceduralMaterial* material = Make("m");
     material->m_ProceduralMaterialPackage = archive;
-    material->m_Textures = {{archive->GetInstanceID()}, {987654}};
+    material->m_Textures = {{output->GetInstanceID()}, {987654}};
     ProceduralMaterialInput image;
     image.internalType = kProceduralImageInputKind;
     image.value.texture = picture;
@@ -213,7 +216,7 @@ TEST_F(ProceduralMaterialTest, SetupOutputsBreaksOnAMissingTextureOrArchive)
     material->SetupOutputs();
     EXPECT_TRUE(material->IsBroken());
     ASSERT_EQ(material->m_Data.outputs.size(), 2u);
-    EXPECT_EQ(material->m_Data.outputs[0].textureInstanceID, archive->GetInstanceID());
+    EXPECT_EQ(material->m_Data.outputs[0].textureInstanceID, output->GetInstanceID());
     EXPECT_EQ(material->m_Textures[1].instanceID, 0);
     EXPECT_EQ(material->m_Data.outputs[1].textureInstanceID, 0);
     ASSERT_EQ(material->m_Data.textureInputs.size(), 2u);
@@ -228,7 +231,7 @@ TEST_F(ProceduralMaterialTest, SetupOutputsBreaksOnAMissingTextureOrArchive)
                                kProceduralLoadGenerateAndCache})
     {
         ProceduralMaterial* orphan = Make();
-        orphan->m_Textures = {{picture->GetInstanceID()}};
+        orphan->m_Textures = {{output->GetInstanceID()}};
         orphan->m_ProceduralMaterialPackage.SetInstanceID(424242);
         orphan->m_Data.m_LoadingBehavior = mode;
         orphan->SetupOutputs();
@@ -249,15 +252,16 @@ TEST_F(ProceduralMaterialTest, LoadingQueuesAGenerationInTheGeneratingModes)
         ProceduralMaterial* material = Make();
         material->m_Data.m_LoadingBehavior = mode;
         material->m_Data.m_Flags = kProceduralAnimated;
-        const uint32_t before = system->GetQueuedCount();
+        const size_t before = system->CountMainListCommands(kProceduralCommandQueueForLink);
         material->AwakeFromLoad(kDefaultAwakeFromLoad);
         const bool generates = mode == 1 || mode == 4 || mode == 6;
-        EXPECT_EQ(system->GetQueuedCount() - before, generates ? 1u : 0u) << mode;
+        EXPECT_EQ(system->CountMainListCommands(kProceduralCommandQueueForLink) - before, generates ? 1u : 0u) << mode;
         EXPECT_EQ(material->IsProcessing(), generates) << mode;
         EXPECT_EQ(material->m_Data.materialInstanceID, material->GetInstanceID());
-        EXPECT_TRUE(system->IsAnimated(material));
+        const int32_t id = material->GetInstanceID();
+        EXPECT_TRUE(system->IsAnimated(id));
         Object::DestroySingle(material);
-        EXPECT_FALSE(system->IsAnimated(material));
+        EXPECT_FALSE(system->IsAnimated(id));
     }
 }
 
@@ -271,9 +275,8 @@ TEST_F(ProceduralMaterialTest, AFrozenMaterialRefusesAGenerationRequest)
                                  "QueueProceduralMaterial() cannot be used anymore.";
     EXPECT_EQ(material->CheckNotFrozen("QueueProceduralMaterial"), expected);
     ProceduralMaterialSystem* system = GetProceduralMaterialSystemPtr();
-    const uint32_t before = system->GetQueuedCount();
-    EXPECT_FALSE(system->QueueProceduralMaterial(*material));
-    EXPECT_EQ(system->GetQueuedCount(), before);
+    system->QueueProceduralMaterial(*material, false);
+    EXPECT_EQ(system->GetPendingCommands(), 0);
     EXPECT_EQ(log.CountMessage(expected), 1u);
     Object::DestroySingle(material);
 }
@@ -285,7 +288,8 @@ TEST_F(ProceduralMaterialTest, ACloneSharesTexturesAndPackageData)
     source->m_Data.m_Flags = kProceduralFixedSizeAndSeed | kProceduralAnimated;
     source->m_Data.m_PrototypeName = "Stone";
     source->m_ProceduralMaterialPackage = archive;
-    source->m_Textures = {{archive->GetInstanceID()}};
+    ProceduralTexture* output = MakeOutput();
+    source->m_Textures = {{output->GetInstanceID()}};
     source->SetupOutputs();
     ProceduralMaterial* clone = ProceduralMaterial::CreateProceduralClone(*source, *archive);
     EXPECT_EQ(clone->m_Data.m_Flags, uint32_t(kProceduralAnimated | kProceduralClonedTextures | kProceduralKeepLinkedData));
@@ -300,7 +304,7 @@ TEST_F(ProceduralMaterialTest, ACloneSharesTexturesAndPackageData)
     EXPECT_EQ(clone->m_Data.packageData, archive->GetPackageData());
     EXPECT_EQ(archive->GetPackageData()->GetRefCount(), 3);
     ASSERT_EQ(clone->m_Data.outputs.size(), 1u);
-    EXPECT_EQ(clone->m_Data.outputs[0].textureInstanceID, archive->GetInstanceID());
+    EXPECT_EQ(clone->m_Data.outputs[0].textureInstanceID, output->GetInstanceID());
     Object::DestroySingle(clone);
     EXPECT_EQ(archive->GetPackageData()->GetRefCount(), 2);
     Object::DestroySingle(source);
@@ -342,7 +346,7 @@ TEST_F(ProceduralMaterialTest, ReleasingLinkedDataMarksEveryInputAndOutput)
     ProceduralMaterialArchive* archive = CreateObject<ProceduralMaterialArchive>(kMemBaseObject);
     ProceduralMaterial* material = Make();
     material->m_ProceduralMaterialPackage = archive;
-    material->m_Textures = {{archive->GetInstanceID()}};
+    material->m_Textures = {{MakeOutput()->GetInstanceID()}};
     ProceduralMaterialInput input;
     input.flags = kProceduralInputClamp;
     material->m_Data.m_Inputs = {input};
@@ -367,7 +371,7 @@ TEST_F(ProceduralMaterialTest, AMaterialKeepsPackageBytesAndSavedBlocksAfterTheA
 
     ProceduralMaterial* material = CreateObject<ProceduralMaterial>(kMemBaseObject);
     material->m_ProceduralMaterialPackage = archive;
-    material->m_Textures.push_back({archive->GetInstanceID()}); // any live object stands for a texture
+    material->m_Textures.push_back({MakeOutput()->GetInstanceID()});
     material->SetupOutputs();
     ASSERT_EQ(material->m_Data.packageData, data);
     EXPECT_EQ(data->GetRefCount(), 2);

@@ -1,0 +1,113 @@
+// The procedural-material system under load: the main thread keeps changing inputs, queuing
+// requests and stepping while the generation thread links, generates, asks for texture inputs
+// and raises its memory budget; then the system is destroyed while its thread waits for the main thread.
+#include "Runtime/Textures/Procedural/ProceduralMaterialSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterialTestSupport.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectModelEnvironment.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
+
+namespace
+{
+using namespace proceduraltest;
+
+constexpr int kMaterials = 8;
+constexpr int kRounds = 30;
+
+void RegisterConcurrencyTestClasses(ClassRegistry& registry)
+{
+    RegisterTextureClasses(registry);
+    RegisterProceduralTestClasses(registry);
+}
+
+class ProceduralMaterialSystemConcurrency : public ::testing::Test
+{
+protected:
+    ProceduralMaterialSystemConcurrency() : m_SavedCaps(GetGraphicsCaps())
+    {
+        SetGfxDevice(new RecordingGfxDevice(kGfxRendererOpenGLES3x));
+        GetGraphicsCaps().maxTextureSize = 4096;
+    }
+    ~ProceduralMaterialSystemConcurrency() override
+    {
+        if (ProceduralMaterialSystem* system = GetProceduralMaterialSystemPtr())
+            system->WaitForAll();
+        DestroyAllLiveObjects();
+        DestroyGfxDevice();
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+    Texture2D* MakePicture()
+    {
+        Texture2D* picture = CreateObject<Texture2D>(kMemBaseObject);
+        EXPECT_TRUE(picture->InitTexture(4, 4, kTexFormatRGBA32, 0));
+        return picture;
+    }
+
+    ObjectModelEnvironment m_Environment{&RegisterConcurrencyTestClasses};
+    GraphicsCaps m_SavedCaps;
+    LogCapture m_Log;
+};
+
+TEST_F(ProceduralMaterialSystemConcurrency, RequestsOfManyMaterialsMeetTheThreadWithoutLosingAny)
+{
+    ProceduralMaterialArchive* archive = MakeStoneArchive(uint64_t(1) << 30);
+    Texture2D* picture = MakePicture();
+    std::vector<ProceduralMaterial*> materials;
+    for (int i = 0; i < kMaterials; ++i)
+        materials.push_back(MakeStoneMaterial(archive, {{kColorOutput, 1}, {kPictureOutput, 1}},
+                                              {MakeStoneColorInput(), MakeStonePictureInput(picture->GetInstanceID())},
+                                              kProceduralLoadGenerate, kProceduralReadable));
+    ProceduralMaterialSystem& system = *GetProceduralMaterialSystemPtr();
+    for (int round = 0; round < kRounds; ++round)
+    {
+        for (int i = 0; i < kMaterials; ++i)
+            if ((round + i) % 3 == 0)
+            {
+                ChangeStoneColor(*materials[size_t(i)], float(round % 10) / 10.0f);
+                materials[size_t(i)]->RequestRegeneration();
+            }
+        system.Update(false);
+        Thread::Sleep(0.0005);
+    }
+    system.WaitForAll();
+    EXPECT_FALSE(system.IsBusy());
+    EXPECT_EQ(system.GetReadyImageCount(), 0);
+    EXPECT_TRUE(m_Log.GetMessages().empty());
+    for (ProceduralMaterial* material : materials)
+    {
+        EXPECT_EQ(material->m_PendingCount, 0);
+        EXPECT_EQ(OutputTexture(*material, 0)->GetOutputInfo().contentState, kProceduralContentGenerated);
+    }
+}
+
+TEST_F(ProceduralMaterialSystemConcurrency, DestructionEndsEveryWaitOfTheThread)
+{
+    Texture2D* picture = MakePicture();
+    ProceduralMaterialArchive* archive = MakeStoneArchive();
+    for (int i = 0; i < 3; ++i)
+        MakeStoneMaterial(archive, {{kPictureOutput, 1}, {kSecondPictureOutput, 1}},
+                          {MakeStoneColorInput(), MakeStonePictureInput(picture->GetInstanceID())});
+    ProceduralMaterialSystem& system = *GetProceduralMaterialSystemPtr();
+    // Steps until the generations are handed over, then nobody answers the thread.
+    for (int i = 0; i < 50 && system.CountMainListCommands(kProceduralCommandQueueForLink) + system.GetPendingCommands() > 0; ++i)
+    {
+        system.Update(true);
+        Thread::Sleep(0.001);
+        if (system.IsThreadBusy() && i > 2)
+            break;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    DestroyProceduralMaterialSystem();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+} // namespace
