@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadows.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/SortEntries.h"
 #include "Runtime/Camera/RenderNodes.h"
@@ -200,7 +201,8 @@ bool DistanceBucketsOn(const Camera& camera)
 }
 
 void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>& objects, ForwardPrepared& prepared,
-                             JobFence& sortFence, bool deferredRemainder, bool mainPass, bool opaque)
+                             JobFence& sortFence, bool deferredRemainder, bool mainPass, bool opaque,
+                             const ForwardMainLightShadow& shadow)
 {
     Camera& camera = *loop.camera;
     GfxDevice& device = GetGfxDevice();
@@ -312,7 +314,10 @@ void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
                 SetupVertexLights(device, block ? block->vertexLightCount : 0, block ? block->GetVertexLights() : nullptr);
             }
             else if (lightMode == ShaderLang::kLightModeForwardBase && block)
+            {
                 SetupForwardBaseLights(device, *block, context.keywords);
+                shadow.SetKeywords(block, context.keywords);
+            }
             else if (lightMode == ShaderLang::kLightModeAlways)
                 SetupVertexLights(device, 0, nullptr);
             channels = object.material->SetPassWithShader(*entry.pass, context, *object.shader);
@@ -494,5 +499,9 @@ void RenderForwardObjects(RenderLoop& loop, dynamic_array<RenderObjectEntry>& ob
                   CompareOpaqueEntries{objects.data(), DistanceBucketsOn(*loop.camera)}, sortFence);
     else
         StartSort(prepared.passes.data(), prepared.passes.size(), CompareTransparentEntries{objects.data()}, sortFence);
-    PerformForwardRendering(loop, objects, prepared, sortFence, deferredRemainder, mainPass, opaque);
+    ForwardMainLightShadow shadow;
+    if (opaque)
+        shadow.Begin(loop, objects, prepared.blockBuffer, prepared.blockOffsets, *GetGlobalPassApplyContext());
+    PerformForwardRendering(loop, objects, prepared, sortFence, deferredRemainder, mainPass, opaque, shadow);
+    ClearShadowKeywords(GetGlobalPassApplyContext()->keywords);
 }

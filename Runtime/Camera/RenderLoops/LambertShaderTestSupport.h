@@ -4,6 +4,7 @@
 // its base pass, one light in its additive pass) and a unit cube with face normals.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Meshes/Mesh.h"
@@ -16,10 +17,13 @@ inline const char* const kLambertVertex =
     "  xlv_WORLD = (_Object2World * _glesVertex).xyz;\n"
     "  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;\n}\n";
 
-inline std::string LambertBaseProgram()
+// The shadow variants put their declarations first and scale the main light by their term.
+inline std::string LambertBaseProgram(const std::string& vertex = kLambertVertex,
+                                      const std::string& shadowDeclarations = "",
+                                      const std::string& mainLightShadow = "1.0")
 {
-    return std::string("\n#ifdef VERTEX\n") + kLambertVertex +
-           "#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
+    return std::string("\n#ifdef VERTEX\n") + vertex + "#endif\n#ifdef FRAGMENT\n" + shadowDeclarations +
+           "uniform lowp vec4 _Color;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
            "uniform lowp vec4 _LightColor0;\nuniform highp vec4 kolvi_4LightPosX0;\nuniform highp vec4 kolvi_4LightPosY0;\n"
            "uniform highp vec4 kolvi_4LightPosZ0;\nuniform highp vec4 kolvi_4LightAtten0;\n"
            "uniform lowp vec4 kolvi_LightColor0;\nuniform lowp vec4 kolvi_LightColor1;\n"
@@ -27,7 +31,8 @@ inline std::string LambertBaseProgram()
            "uniform highp vec4 kolvi_SHAr;\nuniform highp vec4 kolvi_SHAg;\nuniform highp vec4 kolvi_SHAb;\n"
            "varying highp vec3 xlv_NORMAL;\nvarying highp vec3 xlv_WORLD;\n"
            "void main() {\n  highp vec3 n = normalize(xlv_NORMAL);\n"
-           "  lowp vec3 light = _LightColor0.rgb * max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));\n"
+           "  lowp vec3 light = _LightColor0.rgb * max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz))) * (" +
+           mainLightShadow + ");\n"
            "  light += vec3(dot(kolvi_SHAr, vec4(n, 1.0)), dot(kolvi_SHAg, vec4(n, 1.0)), dot(kolvi_SHAb, vec4(n, 1.0)));\n"
            "  lowp vec4 colours[4];\n  colours[0] = kolvi_LightColor0; colours[1] = kolvi_LightColor1;\n"
            "  colours[2] = kolvi_LightColor2; colours[3] = kolvi_LightColor3;\n"
@@ -66,6 +71,75 @@ inline std::string LambertShaderText()
            ProgramPair(LambertBaseProgram()) +
            "  }\n  Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off Cull Off\n  " +
            ProgramPair(LambertAddProgram()) + "  }\n }\n}\n";
+}
+
+// The shadow caster: depth only, pushed back by the light's depth bias.
+inline std::string LambertCasterProgram()
+{
+    return "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+           "uniform highp vec4 kolvi_LightShadowBias;\n"
+           "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+           "  gl_Position.z += clamp(kolvi_LightShadowBias.x, 0.0, 1.0) * gl_Position.w;\n}\n#endif\n"
+           "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+}
+
+// The base pass's vertex stage for the screen-space mask: the clip position as well.
+inline const char* const kLambertScreenVertex =
+    "attribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\nuniform mat4 glstate_matrix_mvp;\n"
+    "uniform mat4 _Object2World;\nvarying highp vec3 xlv_NORMAL;\nvarying highp vec3 xlv_WORLD;\n"
+    "varying highp vec4 xlv_SCREEN;\n"
+    "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n  xlv_SCREEN = gl_Position;\n"
+    "  xlv_WORLD = (_Object2World * _glesVertex).xyz;\n"
+    "  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;\n}\n";
+
+// A GLSL ES 1.00 program of both stages in GLSL ES 3.00, which comparison samplers need.
+inline std::string AsGLSL300(const std::string& program)
+{
+    auto replaceAll = [](std::string text, const std::string& from, const std::string& to) {
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const size_t split = program.find("#ifdef FRAGMENT\n");
+    std::string vertex = program.substr(0, split);
+    std::string fragment = program.substr(split);
+    vertex = replaceAll(vertex, "#ifdef VERTEX\n", "#ifdef VERTEX\n#version 300 es\n");
+    vertex = replaceAll(replaceAll(vertex, "attribute ", "in "), "varying ", "out ");
+    fragment = replaceAll(fragment, "#ifdef FRAGMENT\n", "#ifdef FRAGMENT\n#version 300 es\nout lowp vec4 kolvi_FragColor;\n");
+    fragment = replaceAll(replaceAll(fragment, "varying ", "in "), "gl_FragColor", "kolvi_FragColor");
+    return vertex + replaceAll(fragment, "texture2D(", "texture(");
+}
+
+// "Test/ShadowedLambert": the Lambert passes, the base pass with variants that sample the main
+// light's shadow map ("SHADOWS_DEPTH") or its screen-space mask ("SHADOWS_SCREEN"), and a
+// shadow-caster pass.
+inline std::string ShadowedLambertShaderText()
+{
+    const std::string depth = AsGLSL300(LambertBaseProgram(
+        kLambertVertex,
+        "uniform highp mat4 _World2Shadow;\nuniform lowp sampler2DShadow _ShadowMapTexture;\n"
+        "uniform highp vec4 _LightShadowData;\n",
+        "_LightShadowData.x + texture(_ShadowMapTexture, (_World2Shadow * vec4(xlv_WORLD, 1.0)).xyz) * "
+        "(1.0 - _LightShadowData.x)"));
+    const std::string screen = LambertBaseProgram(
+        kLambertScreenVertex,
+        "uniform lowp sampler2D _ShadowMapTexture;\nvarying highp vec4 xlv_SCREEN;\n",
+        "texture2D(_ShadowMapTexture, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5).x");
+    auto variant = [](const std::string& glsl, const std::string& keywords) {
+        return std::make_pair("SubProgram { \"" + glsl + "\"" + keywords + " }",
+                              "SubProgram { \"\"" + keywords + " }");
+    };
+    const auto plain = variant(LambertBaseProgram(), "");
+    const auto sampled = variant(depth, " Keywords { \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" }");
+    const auto masked = variant(screen, " Keywords { \"SHADOWS_SCREEN\" }");
+    const std::string base = "Program \"vp\" { " + plain.first + " " + sampled.first + " " + masked.first +
+                             " }\n  Program \"fp\" { " + plain.second + " " + sampled.second + " " + masked.second +
+                             " }\n";
+    return "Shader \"Test/ShadowedLambert\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+           " SubShader {\n  Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n  " +
+           base + "  }\n  Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off Cull Off\n  " +
+           ProgramPair(LambertAddProgram()) + "  }\n  Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off\n  " +
+           ProgramPair(LambertCasterProgram()) + "  }\n }\n}\n";
 }
 
 // The faces of a unit cube around the origin, each with its normal; false when the indices are refused.

@@ -1,0 +1,45 @@
+#pragma once
+// Shadows received in the forward loop: before the opaque objects draw, the main light that lights
+// them gets its shadow map drawn (and collected into a screen-space mask where the settings ask),
+// its shadow values and texture published; its base passes then see the light's shadow keywords,
+// every other base pass "SHADOWS_OFF". Main thread.
+#include <cstdint>
+
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/Shadows/LightShadowPreparation.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/Lighting/ForwardLights.h"
+
+struct ActiveLight;
+struct PassApplyContext;
+struct ShaderKeywordSet;
+class RenderTexture;
+
+class ForwardMainLightShadow
+{
+public:
+    ForwardMainLightShadow() = default;
+    ForwardMainLightShadow(const ForwardMainLightShadow&) = delete;
+    ForwardMainLightShadow& operator=(const ForwardMainLightShadow&) = delete;
+    // Returns what it still holds (textures to the pool, the map's header).
+    ~ForwardMainLightShadow() { End(); }
+
+    // The first shadowed main light among the objects' blocks; its receivers are the objects it
+    // lights that receive shadows. Leaves the camera's target, viewport and matrices as it found
+    // them. True when the light has a map to sample.
+    bool Begin(RenderLoop& loop, const dynamic_array<RenderObjectEntry>& objects,
+               const ForwardLightBlockBuffer& blocks, const dynamic_array<int32_t>& blockOffsets,
+               PassApplyContext& context);
+    // Before a base pass of the block is set up.
+    void SetKeywords(const ForwardLightBlock* block, ShaderKeywordSet& keywords) const;
+    void End();
+
+private:
+    LightShadowRecord m_Record;
+    // The map until collection hands it back; the mask when collected.
+    RenderTexture* m_Map = nullptr;
+    RenderTexture* m_ScreenSpace = nullptr;
+    int32_t m_LightType = 0;
+    int32_t m_ShadowType = 0;
+    bool m_SingleCascade = true;
+};

@@ -1,0 +1,168 @@
+// Real-time shadows drawn on Mesa: a cube on a floor under a hard directional light, its shadow
+// map drawn with the caster passes and sampled by the forward base pass.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Camera/PooledRenderTextures.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
+#include "Runtime/Camera/Shadows/ShadowMapJob.h"
+#include "Runtime/Camera/Shadows/ShadowMapRendering.h"
+#include "Runtime/Camera/Shadows/ShadowMapSetupJob.h"
+#include "Runtime/Camera/Shadows/ShadowTestSupport.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Rotation.h"
+#include "Runtime/Player/Settings/GraphicsSettings.h"
+#include "Runtime/Textures/TemporaryRenderTexturePool.h"
+#include "Testing/GoldenImage/GoldenImage.h"
+
+namespace
+{
+using forwardtest::ForwardRenderLoopGLESTest;
+using glestest::Pixel;
+
+constexpr int32_t kSceneSize = 128;
+
+float Luminance(const Pixel& pixel)
+{
+    return 0.299f * float(pixel[0]) + 0.587f * float(pixel[1]) + 0.114f * float(pixel[2]);
+}
+
+class ShadowSceneGLESTest : public ForwardRenderLoopGLESTest
+{
+protected:
+    int32_t TargetSize() const override { return kSceneSize; }
+
+    void SetUp() override
+    {
+        ForwardRenderLoopGLESTest::SetUp();
+        if (!HasFatalFailure())
+            CreateTemporaryRenderTexturePool(GetPooledRenderTextures());
+    }
+    void TearDown() override
+    {
+        if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+        {
+            EXPECT_EQ(pool->GetLentCount(), 0u) << "the shadow textures go back after the render";
+            pool->DestroyAll();
+            DestroyTemporaryRenderTexturePool();
+        }
+        if (m_Graphics)
+            SetManagerAt(kGraphicsSettingsSlot, nullptr);
+        ForwardRenderLoopGLESTest::TearDown();
+    }
+
+    // Shadows of the given kind (0 none) over 20 units in the current quality level.
+    void UseShadows(int32_t shadows, int32_t cascades = 1, bool screenSpace = false)
+    {
+        UseQuality(4);
+        std::vector<QualitySetting> levels = m_Quality->GetLevels();
+        QualitySetting& level = levels[size_t(m_Quality->GetCurrentIndex())];
+        level.shadows = shadows;
+        level.shadowDistance = 20.0f;
+        level.shadowCascades = cascades;
+        m_Quality->SetLevels(levels);
+        if (!m_Graphics)
+        {
+            m_Graphics = CreateObject<GraphicsSettings>(kMemBaseObject);
+            m_Graphics->Reset();
+            SetManagerAt(kGraphicsSettingsSlot, m_Graphics);
+        }
+        m_Graphics->useScreenSpaceShadows = screenSpace;
+        // The mask is collected from the camera's depth.
+        m_Camera->SetDepthTextureMode(screenSpace ? 1 : 0);
+    }
+
+    // A grey floor (a flattened cube, top at y = -0.95) and a white unit cube standing on it,
+    // lit by a hard-shadowed white sun travelling along +x and down, seen from above the front.
+    void BuildScene()
+    {
+        Transform& eye = *m_Camera->GetGameObject().QueryTransform();
+        eye.SetPosition(Vector3f(0.0f, 2.0f, -4.0f));
+        Quaternionf look;
+        ASSERT_TRUE(LookRotation(Vector3f(0.0f, -2.5f, 5.0f), Vector3f(0.0f, 1.0f, 0.0f), look));
+        eye.SetRotation(look);
+        Shader* lambert = CompileShader(ShadowedLambertShaderText());
+        Mesh& cube = NewCube();
+        Kolvi::GameObject& floor =
+            NewRenderer(cube, NewMaterial(lambert, ColorRGBAf(0.8f, 0.8f, 0.8f, 1.0f)), Vector3f(0.0f, -1.0f, 1.0f));
+        floor.QueryTransform()->SetLocalScale(Vector3f(8.0f, 0.1f, 8.0f));
+        NewRenderer(cube, NewMaterial(lambert, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)), Vector3f(0.0f, -0.45f, 1.0f));
+        m_Sun = &NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f::zero);
+        Transform& transform = *m_Sun->GetGameObject().QueryTransform();
+        Quaternionf rotation;
+        ASSERT_TRUE(LookRotation(Vector3f(0.8f, -0.6f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f), rotation));
+        transform.SetRotation(rotation);
+        SharedLightData& data = const_cast<SharedLightData&>(m_Sun->GetLightData());
+        data.SetTransform(transform);
+        data.m_Shadows.m_Type = 1;
+        data.m_Shadows.m_Resolution = 3;
+        m_Sun->Precalc();
+    }
+
+    Pixel PixelAt(const Vector3f& world)
+    {
+        const Vector3f viewport = m_Camera->WorldToViewportPoint(world);
+        return At(int32_t(viewport.x * kSceneSize), int32_t(viewport.y * kSceneSize));
+    }
+
+    std::vector<uint8_t> ReadFrame()
+    {
+        RenderTexture::SetActive(m_Target);
+        std::vector<uint8_t> rgba(size_t(kSceneSize) * kSceneSize * 4);
+        EXPECT_TRUE(Device().CaptureScreenshot(0, 0, kSceneSize, kSceneSize, rgba.data()));
+        return FlipRows(rgba.data(), kSceneSize, kSceneSize);
+    }
+
+    void Render() { m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags); }
+
+    Light* m_Sun = nullptr;
+    GraphicsSettings* m_Graphics = nullptr;
+};
+
+// In the cube's shadow on the floor (the sun's rays leave the cube's top right edge 1.33 to the
+// right of it), on the lit floor left of the cube, and on the cube's lit top.
+const Vector3f kShadowed(1.1f, -0.95f, 0.9f);
+const Vector3f kLitFloor(-1.6f, -0.95f, 0.9f);
+const Vector3f kLitCubeTop(-0.2f, 0.05f, 0.9f);
+
+struct ShadowCase
+{
+    const char* name;
+    int32_t cascades;
+    bool screenSpace;
+};
+
+class ShadowSceneCasesGLESTest : public ShadowSceneGLESTest, public ::testing::WithParamInterface<ShadowCase>
+{
+};
+
+TEST_P(ShadowSceneCasesGLESTest, TheCubesShadowDarkensTheFloorLeavesTheLitPixelsAndMatchesTheGolden)
+{
+    const ShadowCase& c = GetParam();
+    BuildScene();
+    UseShadows(0);
+    Render();
+    const Pixel unshadowedFloor = PixelAt(kShadowed);
+    const Pixel litFloor = PixelAt(kLitFloor);
+    const Pixel litTop = PixelAt(kLitCubeTop);
+
+    UseShadows(1, c.cascades, c.screenSpace);
+    Render();
+    const Pixel shadowed = PixelAt(kShadowed);
+    EXPECT_LE(Luminance(shadowed), 0.4f * Luminance(litFloor))
+        << "shadowed " << int(shadowed[0]) << " lit " << int(litFloor[0]);
+    EXPECT_GT(Luminance(unshadowedFloor), 0.8f * Luminance(litFloor)) << "the same spot is lit without shadows";
+    glestest::ExpectPixelNear(PixelAt(kLitFloor), litFloor, 2);
+    glestest::ExpectPixelNear(PixelAt(kLitCubeTop), litTop, 2);
+    EXPECT_GT(Device().GetFrameStats().shadowCasters, 0);
+    const std::vector<uint8_t> frame = ReadFrame();
+    ExpectMatchesGolden(std::string("ShadowedCube") + c.name, frame.data(), kSceneSize, kSceneSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cascades, ShadowSceneCasesGLESTest,
+                         ::testing::Values(ShadowCase{"OneCascade", 1, false}, ShadowCase{"OneCascadeScreenSpace", 1, true},
+                                           ShadowCase{"FourCascadesScreenSpace", 4, true}),
+                         [](const ::testing::TestParamInfo<ShadowCase>& info) { return std::string(info.param.name); });
+
+} // namespace
