@@ -4,7 +4,8 @@
 // state changes worked out beforehand: the base lights and pass where the material or a cube's
 // lights change and every cube's draw, then per cube and point light the additive light, its
 // scissor, the pass and the draw. The loop's share is what preparing, sorting and state tracking
-// add to the draws.
+// add to the draws. Beside them one shadow map slice of 10,000 caster draws of those cubes, drawn
+// in key order (DrawShadowCasterSlice) and in the casters' own order: pass set-ups and CPU time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,7 +20,11 @@
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/LambertShaderTestSupport.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Shadows/CreateShadowMapJob.h"
+#include "Runtime/Camera/Shadows/ShadowMapJob.h"
+#include "Runtime/Camera/Shadows/ShadowMapRendering.h"
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
@@ -313,3 +318,114 @@ void BM_ForwardCallsIssuedDirectly(benchmark::State& state)
 }
 BENCHMARK(BM_ForwardCallsIssuedDirectly)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 } // namespace forwardloopbench
+
+namespace shadowcasterbench
+{
+using forwardloopbench::ForwardBenchmarkScene;
+constexpr int32_t kCasterItems = 10000;
+
+// 10,000 casters of the scene's 2,000 cubes (each cube five times, scattered so neighbours have
+// other materials) in one shadow map header, drawn with the shadowed Lambert shader's caster pass.
+struct CasterSlice
+{
+    ShadowMapJobHeader* header = nullptr;
+    std::vector<AABB> bounds;
+
+    explicit CasterSlice(ForwardBenchmarkScene& scene)
+    {
+        CompiledShader compiled;
+        if (CompileShaderText(ShadowedLambertShaderText(), compiled) != "")
+            return;
+        Shader* shader = ReadBackStoredShader(compiled.text, compiled.compressedPrograms, compiled.programsSize);
+        if (!shader || !shader->IsSupported())
+            return;
+        for (Material* material : scene.materials)
+            material->SetShader(shader);
+        header = KV_NEW(ShadowMapJobHeader, kMemTempJobAlloc);
+        header->cullInfo = scene.results.shadowCullInfo;
+        bounds.reserve(kCasterItems);
+        header->casters.reserve(kCasterItems);
+        const size_t nodes = scene.results.renderNodes.size();
+        for (int32_t i = 0; i < kCasterItems; ++i)
+        {
+            const size_t n = size_t(i) * 7919u % nodes;
+            BaseRenderer& renderer = *scene.results.renderNodes[n].renderer;
+            bounds.push_back(renderer.GetTransformInfo().worldAABB);
+            ShadowCasterRecord caster;
+            caster.worldBounds = &bounds.back();
+            AddShadowCasterDraws(*header, renderer, 1, int32_t(n), caster);
+            header->casters.push_back(caster);
+        }
+    }
+    ~CasterSlice()
+    {
+        if (header)
+            header->ReleaseReference();
+    }
+    bool Ready() const { return header && header->draws.size() == size_t(kCasterItems); }
+};
+
+// The peer: the same draws in the casters' order, a pass set up at every change of material.
+void DrawUnsorted(ShadowMapJobHeader& header, PassApplyContext& context)
+{
+    RenderStateKey stateCache;
+    BatchRenderer batch(&stateCache);
+    batch.SetRenderNodeQueue(&header.nodes);
+    const SharedMaterialData* previous = nullptr;
+    const ChannelAssignments* channels = nullptr;
+    for (const ShadowCasterRecord& caster : header.casters)
+        for (int64_t d = caster.firstDraw; d < caster.endDraw; ++d)
+        {
+            const ShadowDrawRecord& draw = header.draws[size_t(d)];
+            if (draw.materialData != previous)
+            {
+                batch.Flush();
+                int32_t passIndex = -1;
+                ShaderLang::Pass* pass = draw.shader->GetShadowCasterPass(draw.subShaderIndex, passIndex);
+                channels = pass ? ApplyMaterialPass(*pass, *draw.materialData, context, *draw.shader) : nullptr;
+                previous = draw.materialData;
+            }
+            if (channels)
+                batch.AddRenderNode(caster.nodeIndex, draw.subMeshIndex, *channels);
+        }
+    batch.Flush();
+}
+
+template <typename Draw>
+void RunCasterBenchmark(benchmark::State& state, const Draw& draw)
+{
+    ForwardBenchmarkScene scene;
+    CasterSlice slice(scene);
+    if (!scene.Ready() || !slice.Ready())
+    {
+        state.SkipWithError("the scene did not give 10,000 caster draws");
+        return;
+    }
+    PassApplyContext context;
+    int32_t setPasses = 0;
+    for (auto _ : state)
+    {
+        ForwardBenchmarkScene::Device().ClearCalls();
+        const int32_t before = GetGfxDevice().GetFrameStats().setPassCalls;
+        draw(*slice.header, context);
+        setPasses = GetGfxDevice().GetFrameStats().setPassCalls - before;
+    }
+    state.counters["passSetUps"] = double(setPasses);
+    state.counters["draws"] = double(ForwardBenchmarkScene::CountCalls(GfxDeviceCall::DrawBuffers));
+    state.SetItemsProcessed(state.iterations() * kCasterItems);
+}
+
+void BM_DrawShadowCasterSlice(benchmark::State& state)
+{
+    RunCasterBenchmark(state, [](ShadowMapJobHeader& header, PassApplyContext& context) {
+        DrawShadowCasterSlice(0, header, context);
+    });
+}
+BENCHMARK(BM_DrawShadowCasterSlice)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+void BM_ShadowCastersDrawnUnsorted(benchmark::State& state)
+{
+    RunCasterBenchmark(state, &DrawUnsorted);
+}
+BENCHMARK(BM_ShadowCastersDrawnUnsorted)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+} // namespace shadowcasterbench

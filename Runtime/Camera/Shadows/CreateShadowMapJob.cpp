@@ -28,9 +28,9 @@ bool IsEmpty(const MinMaxAABB& box)
     return (lo.x == inf && lo.y == inf && lo.z == inf) || (hi.x == -inf && hi.y == -inf && hi.z == -inf);
 }
 
-// The renderer as a node of the header's queue and a draw record per material slot whose
-// sub-shader has a shadow-caster pass. Main thread: the node takes the materials' shared data.
-void AddCasterDraws(ShadowMapJobHeader& header, BaseRenderer& renderer, int32_t list, int32_t index,
+} // namespace
+
+void AddShadowCasterDraws(ShadowMapJobHeader& header, BaseRenderer& renderer, int32_t list, int32_t index,
                     ShadowCasterRecord& caster)
 {
     caster.nodeIndex = renderer.AddAsRenderNode(header.nodes, list, index, -1);
@@ -59,8 +59,6 @@ void AddCasterDraws(ShadowMapJobHeader& header, BaseRenderer& renderer, int32_t 
     }
     caster.endDraw = int64_t(header.draws.size());
 }
-} // namespace
-
 ShadowMapJobHeader* CreateShadowMapJob(const CullResults& results, const ActiveLight& light,
                                        const MinMaxAABB& receiverBounds, const ShadowEnvironment& environment,
                                        JobQueue* queue)
@@ -119,7 +117,7 @@ ShadowMapJobHeader* CreateShadowMapJob(const CullResults& results, const ActiveL
             caster.worldBounds = &header->casterWorldBounds.back();
             caster.nodeIndex = -1;
             if (BaseRenderer* renderer = renderers.nodes ? renderers.nodes[index].renderer : nullptr)
-                AddCasterDraws(*header, *renderer, list, index, caster);
+                AddShadowCasterDraws(*header, *renderer, list, index, caster);
             header->casters.push_back(caster);
         }
     }

@@ -6,13 +6,18 @@
 
 #include "Runtime/Camera/PooledRenderTextures.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Shadows/CreateShadowMapJob.h"
 #include "Runtime/Camera/Shadows/ShadowMapJob.h"
 #include "Runtime/Camera/Shadows/ShadowMapRendering.h"
 #include "Runtime/Camera/Shadows/ShadowMapSetupJob.h"
 #include "Runtime/Camera/Shadows/ShadowTestSupport.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Rotation.h"
+#include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
 #include "Testing/GoldenImage/GoldenImage.h"
 
@@ -27,6 +32,9 @@ float Luminance(const Pixel& pixel)
 {
     return 0.299f * float(pixel[0]) + 0.587f * float(pixel[1]) + 0.114f * float(pixel[2]);
 }
+
+// Where the shadowed cull's light stands, shining down.
+const Vector3f kLightPlace(0, 10, 10);
 
 class ShadowSceneGLESTest : public ForwardRenderLoopGLESTest
 {
@@ -116,6 +124,48 @@ protected:
 
     void Render() { m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags); }
 
+    struct MapDraws
+    {
+        int32_t casters = -1;
+        int32_t passSetUps = -1;
+    };
+    // The caster draws and pass set-ups of a local light's map for casters of one material at the
+    // given places around it, with the given LOD fades.
+    MapDraws DrawMap(int32_t lightType, const std::vector<Vector3f>& places, Shader* shader,
+                     const std::vector<float>& fades = {})
+    {
+        Mesh& cube = NewCube();
+        Material& material = NewMaterial(shader, ColorRGBAf(1, 1, 1, 1));
+        std::vector<AABB> boxes;
+        std::vector<SceneNode> nodes;
+        for (const Vector3f& place : places)
+        {
+            SceneNode node;
+            node.renderer = NewRenderer(cube, material, kLightPlace + place).QueryComponent<MeshRenderer>();
+            boxes.push_back(node.renderer->GetTransformInfo().worldAABB);
+            nodes.push_back(node);
+        }
+        shadowtest::ShadowedCull cull(lightType, boxes, nodes);
+        const MinMaxAABB receivers{Vector3f(-30, -30, -30), Vector3f(30, 30, 30)};
+        ShadowMapJobHeader* header = CreateShadowMapJob(cull.results, cull.results.visibleLights.lights[0], receivers,
+                                                        ShadowEnvironment::Current(), nullptr);
+        if (!header)
+            return {};
+        EXPECT_EQ(header->cube, lightType == kLightPoint);
+        for (size_t i = 0; i < fades.size() && i < header->casters.size(); ++i)
+            header->casters[i].lodFade = fades[i];
+        PassApplyContext context;
+        const GfxDeviceStats& stats = GetGfxDevice().GetFrameStats();
+        const int32_t casters = stats.shadowCasters, passSetUps = stats.setPassCalls;
+        RenderTexture* map = RenderShadowMapTexture(*header, context);
+        const MapDraws drawn{stats.shadowCasters - casters, stats.setPassCalls - passSetUps};
+        EXPECT_NE(map, nullptr);
+        if (map)
+            GetTemporaryRenderTexturePool()->ReleaseTemporary(map->GetInstanceID());
+        header->ReleaseReference();
+        return drawn;
+    }
+
     Light* m_Sun = nullptr;
     GraphicsSettings* m_Graphics = nullptr;
 };
@@ -165,4 +215,23 @@ INSTANTIATE_TEST_SUITE_P(Cascades, ShadowSceneCasesGLESTest,
                                            ShadowCase{"FourCascadesScreenSpace", 4, true}),
                          [](const ::testing::TestParamInfo<ShadowCase>& info) { return std::string(info.param.name); });
 
+TEST_F(ShadowSceneGLESTest, APointLightDrawsACasterOnlyIntoTheCubeFacesWhoseSidePlanesItIsWithin)
+{
+    UseShadows(1);
+    Shader* shader = CompileShader(ShadowedLambertShaderText());
+    EXPECT_EQ(DrawMap(kLightPoint, {Vector3f(4, 0, 0)}, shader).casters, 1) << "+X alone";
+    EXPECT_EQ(DrawMap(kLightPoint, {Vector3f(4, 0, 0), Vector3f(0, 0, -4)}, shader).casters, 2) << "one face each";
+    EXPECT_EQ(DrawMap(kLightPoint, {Vector3f(3, 3, 0)}, shader).casters, 2) << "on the +X and +Y edge";
+}
+
+TEST_F(ShadowSceneGLESTest, ASpotLightDrawsItsCastersOnceSharingAPassWhileTheirLODFadeStepIsEqual)
+{
+    UseShadows(1);
+    Shader* shader = CompileShader(ShadowedLambertShaderText());
+    const std::vector<Vector3f> places{Vector3f(0, -4, 0), Vector3f(0.5f, -5, 0)};
+    const MapDraws same = DrawMap(kLightSpot, places, shader, {0.50f, 0.55f});
+    EXPECT_EQ(same.casters, 2);
+    EXPECT_EQ(same.passSetUps, 1) << "0.50 and 0.55 both floor to 8 sixteenths";
+    EXPECT_EQ(DrawMap(kLightSpot, places, shader, {0.50f, 0.57f}).passSetUps, 2) << "8 against 9";
+}
 } // namespace
