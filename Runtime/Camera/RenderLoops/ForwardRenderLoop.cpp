@@ -290,6 +290,7 @@ void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
                 const ActiveLight& light = *block->GetLights()[i];
                 const float fade = i == block->additionalLightCount - 1 ? block->lastAdditionalLightFade : 1.0f;
                 SetupAdditivePixelLight(device, light, context.keywords, fade);
+                shadow.SetAdditiveLight(light, context);
                 const bool local = light.light->m_Type != kLightDirectional;
                 if (local)
                     SetLightScissorRect(device, light, loop.renderRect);

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardShadows.h"
 
+#include <algorithm>
+
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
@@ -71,6 +73,7 @@ bool ForwardMainLightShadow::Begin(RenderLoop& loop, const dynamic_array<RenderO
     const ShadowEnvironment environment = ShadowEnvironment::Current();
     if (!ShadowsActive(environment, true) || !loop.cullResults)
         return false;
+    BeginLocalLights(loop, objects, blocks, blockOffsets, context);
     const ActiveLight* light = nullptr;
     MinMaxAABB receivers;
     for (size_t i = 0; i < objects.size(); ++i)
@@ -143,6 +146,79 @@ bool ForwardMainLightShadow::Begin(RenderLoop& loop, const dynamic_array<RenderO
     return true;
 }
 
+void ForwardMainLightShadow::BeginLocalLights(RenderLoop& loop, const dynamic_array<RenderObjectEntry>& objects,
+                                              const ForwardLightBlockBuffer& blocks,
+                                              const dynamic_array<int32_t>& blockOffsets, PassApplyContext& context)
+{
+    using namespace forwardshadows;
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        const ForwardLightBlock* block = BlockAt(blocks, blockOffsets, i);
+        const VisibleRenderNode& node = *objects[i].node;
+        if (!block || !node.renderer || !node.renderer->m_ReceiveShadows)
+            continue;
+        for (int32_t k = 0; k < block->additionalLightCount; ++k)
+        {
+            const ActiveLight* light = block->GetLights()[k];
+            if (!light->shadowedLight || light->light->m_Type == kLightDirectional)
+                continue;
+            LocalShadow* local = std::find_if(m_Local.begin(), m_Local.end(),
+                                              [light](const LocalShadow& l) { return l.record.light == light; });
+            if (local == m_Local.end())
+            {
+                m_Local.push_back(LocalShadow());
+                local = &m_Local.back();
+                local->record.light = light;
+            }
+            local->receivers.Encapsulate(node.transformInfo.worldAABB.GetMin());
+            local->receivers.Encapsulate(node.transformInfo.worldAABB.GetMax());
+        }
+    }
+    if (m_Local.empty())
+        return;
+    const ShadowEnvironment environment = ShadowEnvironment::Current();
+    const ShadowMapCache noCachedMaps;
+    const CameraDrawState cameraState(*loop.camera);
+    for (LocalShadow& local : m_Local)
+    {
+        const ActiveLight& light = *local.record.light;
+        PrepareForwardShadowLight(local.record, light, *loop.cullResults,
+                                  loop.shadowCache ? *loop.shadowCache : noCachedMaps, local.receivers, environment);
+        if (!local.record.job)
+            continue;
+        SetShadowKeywords(context.keywords, local.record.job->lightType, local.record.job->shadowType, false, false,
+                          environment);
+        local.map = RenderShadowMapTexture(*local.record.job, context);
+        cameraState.Restore();
+    }
+    ClearShadowKeywords(context.keywords);
+}
+
+void ForwardMainLightShadow::SetAdditiveLight(const ActiveLight& light, PassApplyContext& context) const
+{
+    const LocalShadow* local = std::find_if(m_Local.begin(), m_Local.end(),
+                                            [&light](const LocalShadow& l) { return l.record.light == &light; });
+    if (local == m_Local.end() || !local->map)
+    {
+        ClearShadowKeywords(context.keywords);
+        return;
+    }
+    const ShadowMapJobHeader& header = *local->record.job;
+    const ShadowEnvironment environment = ShadowEnvironment::Current();
+    SetShadowKeywords(context.keywords, header.lightType, header.shadowType, false, SoftShadowsActive(environment),
+                      environment);
+    ForwardShadowValues values;
+    values.worldToShadow0 = header.worldToShadow[0];
+    values.pointLight = header.lightType == kLightPoint;
+    values.lightPosition = header.lightPosition;
+    values.lightRange = header.lightRange;
+    values.shadowData = Vector4f(1.0f - light.light->m_Shadows.m_Strength, 0.0f, 0.0f, 0.0f);
+    values.mapWidth = header.width;
+    values.mapHeight = header.height;
+    SetForwardShadowValues(GetGfxDevice(), values);
+    context.globalSheet.SetTexture(PropertyNameToId("_ShadowMapTexture"), local->map);
+}
+
 void ForwardMainLightShadow::SetKeywords(const ForwardLightBlock* block, ShaderKeywordSet& keywords) const
 {
     const bool drawn = m_Map || m_ScreenSpace;
@@ -160,6 +236,12 @@ void ForwardMainLightShadow::SetKeywords(const ForwardLightBlock* block, ShaderK
 
 void ForwardMainLightShadow::End()
 {
+    for (LocalShadow& local : m_Local)
+    {
+        forwardshadows::ReturnToPool(local.map);
+        ReleaseLightShadow(local.record);
+    }
+    m_Local.clear();
     forwardshadows::ReturnToPool(m_ScreenSpace);
     forwardshadows::ReturnToPool(m_Map);
     ReleaseLightShadow(m_Record);

@@ -43,16 +43,16 @@ inline std::string LambertBaseProgram(const std::string& vertex = kLambertVertex
            "  }\n  gl_FragColor = vec4(_Color.rgb * light, _Color.a);\n}\n#endif\n";
 }
 
-inline std::string LambertAddProgram()
+inline std::string LambertAddProgram(const std::string& shadowDeclarations = "", const std::string& shadow = "1.0")
 {
-    return std::string("\n#ifdef VERTEX\n") + kLambertVertex +
-           "#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
+    return std::string("\n#ifdef VERTEX\n") + kLambertVertex + "#endif\n#ifdef FRAGMENT\n" + shadowDeclarations +
+           "uniform lowp vec4 _Color;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
            "uniform lowp vec4 _LightColor0;\nuniform highp vec4 _LightPositionRange;\n"
            "varying highp vec3 xlv_NORMAL;\nvarying highp vec3 xlv_WORLD;\n"
            "void main() {\n  highp vec3 n = normalize(xlv_NORMAL);\n"
            "  highp vec3 d = _WorldSpaceLightPos0.xyz - xlv_WORLD * _WorldSpaceLightPos0.w;\n"
            "  highp float r = length(d) * _LightPositionRange.w * _WorldSpaceLightPos0.w;\n"
-           "  highp float atten = clamp(1.0 - r * r, 0.0, 1.0);\n"
+           "  highp float atten = clamp(1.0 - r * r, 0.0, 1.0) * (" + shadow + ");\n"
            "  gl_FragColor = vec4(_Color.rgb * _LightColor0.rgb * max(0.0, dot(n, normalize(d))) * atten, 0.0);\n"
            "}\n#endif\n";
 }
@@ -73,15 +73,31 @@ inline std::string LambertShaderText()
            ProgramPair(LambertAddProgram()) + "  }\n }\n}\n";
 }
 
-// The shadow caster: depth only, pushed back by the light's depth bias.
-inline std::string LambertCasterProgram()
+// The shadow caster: depth pushed back by the light's depth bias (a hundredth of it for the
+// perspective maps of local lights, whose y is 0, as their depth crowds towards 1); for a point light's cube
+// ("SHADOWS_CUBE") the distance over the range, packed into 8-bit RGBA.
+inline std::string LambertCasterProgram(bool cube)
 {
-    return "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
-           "uniform highp vec4 kolvi_LightShadowBias;\n"
-           "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
-           "  gl_Position.z += clamp(kolvi_LightShadowBias.x, 0.0, 1.0) * gl_Position.w;\n}\n#endif\n"
-           "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+    return std::string("\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+                       "uniform mat4 _Object2World;\nuniform highp vec4 kolvi_LightShadowBias;\n"
+                       "varying highp vec3 xlv_WORLD;\n"
+                       "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+                       "  xlv_WORLD = (_Object2World * _glesVertex).xyz;\n"
+                       "  highp float bias = clamp(kolvi_LightShadowBias.x, 0.0, 1.0);\n"
+                       "  gl_Position.z += (kolvi_LightShadowBias.y > 0.5 ? bias : bias * 0.01) * gl_Position.w;\n}\n#endif\n"
+                       "#ifdef FRAGMENT\nuniform highp vec4 _LightPositionRange;\nvarying highp vec3 xlv_WORLD;\n") +
+           (cube ? "void main() {\n"
+                   "  highp float d = min(length(xlv_WORLD - _LightPositionRange.xyz) * _LightPositionRange.w, 0.999);\n"
+                   "  highp vec4 bits = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * d);\n"
+                   "  gl_FragColor = bits - bits.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);\n}\n"
+                 : "void main() { gl_FragColor = vec4(1.0); }\n") +
+           "#endif\n";
 }
+
+// The distance a point light's cube keeps towards the fragment, unpacked.
+inline const char* const kUnpackCubeDistance =
+    "dot(textureCube(_ShadowMapTexture, xlv_WORLD - _LightPositionRange.xyz), "
+    "vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0))";
 
 // The base pass's vertex stage for the screen-space mask: the clip position as well.
 inline const char* const kLambertScreenVertex =
@@ -111,8 +127,9 @@ inline std::string AsGLSL300(const std::string& program)
 }
 
 // "Test/ShadowedLambert": the Lambert passes, the base pass with variants that sample the main
-// light's shadow map ("SHADOWS_DEPTH") or its screen-space mask ("SHADOWS_SCREEN"), and a
-// shadow-caster pass.
+// light's shadow map ("SHADOWS_DEPTH") or its screen-space mask ("SHADOWS_SCREEN"), the additive
+// pass with variants for a spot light's map ("SHADOWS_DEPTH") and a point light's cube
+// ("SHADOWS_CUBE"), and a shadow-caster pass.
 inline std::string ShadowedLambertShaderText()
 {
     const std::string depth = AsGLSL300(LambertBaseProgram(
@@ -129,17 +146,36 @@ inline std::string ShadowedLambertShaderText()
         return std::make_pair("SubProgram { \"" + glsl + "\"" + keywords + " }",
                               "SubProgram { \"\"" + keywords + " }");
     };
-    const auto plain = variant(LambertBaseProgram(), "");
-    const auto sampled = variant(depth, " Keywords { \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" }");
-    const auto masked = variant(screen, " Keywords { \"SHADOWS_SCREEN\" }");
-    const std::string base = "Program \"vp\" { " + plain.first + " " + sampled.first + " " + masked.first +
-                             " }\n  Program \"fp\" { " + plain.second + " " + sampled.second + " " + masked.second +
-                             " }\n";
+    auto programs = [&variant](const std::vector<std::pair<std::string, std::string>>& variants) {
+        std::string vertex, fragment;
+        for (const auto& [glsl, keywords] : variants)
+        {
+            const auto [v, f] = variant(glsl, keywords.empty() ? "" : " Keywords { " + keywords + " }");
+            vertex += " " + v;
+            fragment += " " + f;
+        }
+        return "Program \"vp\" {" + vertex + " }\n  Program \"fp\" {" + fragment + " }\n";
+    };
+    const std::string base = programs({{LambertBaseProgram(), ""},
+                                       {depth, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\""},
+                                       {screen, "\"SHADOWS_SCREEN\""}});
+    const std::string spotShadow = AsGLSL300(LambertAddProgram(
+        "uniform highp mat4 _World2Shadow;\nuniform lowp sampler2DShadow _ShadowMapTexture;\n"
+        "uniform highp vec4 _LightShadowData;\n",
+        "_LightShadowData.x + textureProj(_ShadowMapTexture, _World2Shadow * vec4(xlv_WORLD, 1.0)) * "
+        "(1.0 - _LightShadowData.x)"));
+    const std::string pointShadow = LambertAddProgram(
+        "uniform lowp samplerCube _ShadowMapTexture;\nuniform highp vec4 _LightShadowData;\n",
+        std::string(kUnpackCubeDistance) +
+            " < 0.97 * length(xlv_WORLD - _LightPositionRange.xyz) * _LightPositionRange.w ? _LightShadowData.x : 1.0");
+    const std::string add = programs({{LambertAddProgram(), ""},
+                                      {spotShadow, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\""},
+                                      {pointShadow, "\"SHADOWS_CUBE\""}});
+    const std::string caster = programs({{LambertCasterProgram(false), ""}, {LambertCasterProgram(true), "\"SHADOWS_CUBE\""}});
     return "Shader \"Test/ShadowedLambert\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
            " SubShader {\n  Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n  " +
-           base + "  }\n  Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off Cull Off\n  " +
-           ProgramPair(LambertAddProgram()) + "  }\n  Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off\n  " +
-           ProgramPair(LambertCasterProgram()) + "  }\n }\n}\n";
+           base + "  }\n  Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off Cull Off\n  " + add +
+           "  }\n  Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off\n  " + caster + "  }\n }\n}\n";
 }
 
 // The faces of a unit cube around the origin, each with its normal; false when the indices are refused.

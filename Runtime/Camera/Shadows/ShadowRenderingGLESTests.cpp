@@ -81,9 +81,10 @@ protected:
         m_Camera->SetDepthTextureMode(screenSpace ? 1 : 0);
     }
 
-    // A grey floor (a flattened cube, top at y = -0.95) and a white unit cube standing on it,
-    // lit by a hard-shadowed white sun travelling along +x and down, seen from above the front.
-    void BuildScene()
+    // A grey floor (a flattened cube, top at y = -0.95) and a white unit cube standing on it, seen
+    // from above the front, lit by a hard-shadowed white sun travelling along +x and down, or by a
+    // spot or point light up and left of the cube.
+    void BuildScene(int32_t lightType = kLightDirectional)
     {
         Transform& eye = *m_Camera->GetGameObject().QueryTransform();
         eye.SetPosition(Vector3f(0.0f, 2.0f, -4.0f));
@@ -96,16 +97,26 @@ protected:
             NewRenderer(cube, NewMaterial(lambert, ColorRGBAf(0.8f, 0.8f, 0.8f, 1.0f)), Vector3f(0.0f, -1.0f, 1.0f));
         floor.QueryTransform()->SetLocalScale(Vector3f(8.0f, 0.1f, 8.0f));
         NewRenderer(cube, NewMaterial(lambert, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)), Vector3f(0.0f, -0.45f, 1.0f));
-        m_Sun = &NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f::zero);
-        Transform& transform = *m_Sun->GetGameObject().QueryTransform();
+        if (lightType == kLightDirectional)
+            AddShadowedLight(kLightDirectional, Vector3f::zero, Vector3f(0.8f, -0.6f, 0.0f));
+        else
+            AddShadowedLight(lightType, Vector3f(-2.0f, 2.5f, 1.0f), Vector3f(1.0f, -1.0f, 0.0f));
+    }
+
+    // A white hard-shadowed light looking along the direction.
+    void AddShadowedLight(int32_t type, const Vector3f& position, const Vector3f& direction)
+    {
+        Light& light = NewLight(type, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), position);
+        Transform& transform = *light.GetGameObject().QueryTransform();
         Quaternionf rotation;
-        ASSERT_TRUE(LookRotation(Vector3f(0.8f, -0.6f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f), rotation));
+        ASSERT_TRUE(LookRotation(direction, Vector3f(0.0f, 1.0f, 0.0f), rotation));
         transform.SetRotation(rotation);
-        SharedLightData& data = const_cast<SharedLightData&>(m_Sun->GetLightData());
+        SharedLightData& data = const_cast<SharedLightData&>(light.GetLightData());
         data.SetTransform(transform);
+        data.m_SpotAngle = 120.0f;
         data.m_Shadows.m_Type = 1;
         data.m_Shadows.m_Resolution = 3;
-        m_Sun->Precalc();
+        light.Precalc();
     }
 
     Pixel PixelAt(const Vector3f& world)
@@ -166,7 +177,6 @@ protected:
         return drawn;
     }
 
-    Light* m_Sun = nullptr;
     GraphicsSettings* m_Graphics = nullptr;
 };
 
@@ -214,6 +224,31 @@ INSTANTIATE_TEST_SUITE_P(Cascades, ShadowSceneCasesGLESTest,
                          ::testing::Values(ShadowCase{"OneCascade", 1, false}, ShadowCase{"OneCascadeScreenSpace", 1, true},
                                            ShadowCase{"FourCascadesScreenSpace", 4, true}),
                          [](const ::testing::TestParamInfo<ShadowCase>& info) { return std::string(info.param.name); });
+
+class LocalLightShadowGLESTest : public ShadowSceneGLESTest, public ::testing::WithParamInterface<int32_t>
+{
+};
+
+TEST_P(LocalLightShadowGLESTest, TheCubesShadowFromAnAdditionalLightDarkensTheFloorAndLeavesTheLitPixels)
+{
+    BuildScene(GetParam());
+    UseShadows(0);
+    Render();
+    const Pixel litFloor = PixelAt(kLitFloor);
+    const Pixel unshadowed = PixelAt(kShadowed);
+    UseShadows(1);
+    Render();
+    const Pixel shadowed = PixelAt(kShadowed);
+    EXPECT_GT(Luminance(unshadowed), 0.5f * Luminance(litFloor)) << "the spot is lit without shadows";
+    EXPECT_LE(Luminance(shadowed), 0.4f * Luminance(litFloor))
+        << "shadowed " << int(shadowed[0]) << " lit " << int(litFloor[0]);
+    glestest::ExpectPixelNear(PixelAt(kLitFloor), litFloor, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(SpotAndPoint, LocalLightShadowGLESTest, ::testing::Values(kLightSpot, kLightPoint),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                             return std::string(info.param == kLightSpot ? "Spot" : "PointCube");
+                         });
 
 TEST_F(ShadowSceneGLESTest, APointLightDrawsACasterOnlyIntoTheCubeFacesWhoseSidePlanesItIsWithin)
 {
