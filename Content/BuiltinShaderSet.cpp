@@ -182,6 +182,52 @@ std::string DepthNormalsProgram()
            "  depth.x -= depth.y / 255.0;\n  gl_FragColor = vec4(normal, depth);\n}\n#endif\n";
 }
 
+// The directional light's shadow in screen space: the camera depth and the quad's far-plane ray
+// give the view position (z forward, as "_CameraToWorld" takes it), its distance picks the cascade, the cascade's matrix the map sample;
+// the soft variant averages a 5 x 5 grid of comparisons.
+std::string CollectShadowsProgram(bool filtered)
+{
+    std::string glsl =
+        "\n#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\nin vec3 _glesNormal;\n"
+        "uniform mat4 glstate_matrix_mvp;\nout highp vec2 xlv_TEXCOORD0;\nout highp vec3 xlv_RAY;\n"
+        "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;\n"
+        "  xlv_RAY = _glesNormal;\n}\n#endif\n"
+        "#ifdef FRAGMENT\n#version 300 es\nout lowp vec4 kolvi_FragColor;\n"
+        "uniform highp sampler2D _CameraDepthTexture;\nuniform lowp sampler2DShadow _ShadowMapTexture;\n"
+        "uniform highp vec4 _ZBufferParams;\nuniform highp mat4 _CameraToWorld;\nuniform highp mat4 _World2Shadow;\n"
+        "uniform highp mat4 _World2Shadow1;\nuniform highp mat4 _World2Shadow2;\nuniform highp mat4 _World2Shadow3;\n"
+        "uniform highp vec4 _LightSplitsNear;\nuniform highp vec4 _LightSplitsFar;\nuniform highp vec4 _LightShadowData;\n"
+        "uniform highp vec4 _ShadowOffsets0;\n"
+        "in highp vec2 xlv_TEXCOORD0;\nin highp vec3 xlv_RAY;\n"
+        "void main() {\n  highp float depth = texture(_CameraDepthTexture, xlv_TEXCOORD0).x;\n"
+        "  highp vec3 view = xlv_RAY / (_ZBufferParams.x * depth + _ZBufferParams.y);\n"
+        "  highp vec4 world = _CameraToWorld * vec4(view, 1.0);\n"
+        "  highp vec4 z = vec4(view.z);\n"
+        "  highp vec4 weights = vec4(greaterThanEqual(z, _LightSplitsNear)) * vec4(lessThan(z, _LightSplitsFar));\n"
+        "  highp vec4 coord = (_World2Shadow * world) * weights.x + (_World2Shadow1 * world) * weights.y +\n"
+        "                     (_World2Shadow2 * world) * weights.z + (_World2Shadow3 * world) * weights.w;\n";
+    if (filtered)
+        glsl += "  lowp float lit = 0.0;\n  for (int y = -2; y <= 2; ++y)\n    for (int x = -2; x <= 2; ++x)\n"
+                "      lit += texture(_ShadowMapTexture, coord.xyz + vec3(float(x), float(y), 0.0) *\n"
+                "                         abs(_ShadowOffsets0.x) * 2.0);\n  lit /= 25.0;\n";
+    else
+        glsl += "  lowp float lit = texture(_ShadowMapTexture, coord.xyz);\n";
+    glsl += "  // Beyond the last cascade nothing is shadowed.\n"
+            "  lit = max(lit, 1.0 - dot(weights, vec4(1.0)));\n"
+            "  kolvi_FragColor = vec4(_LightShadowData.x + lit * (1.0 - _LightShadowData.x));\n}\n#endif\n";
+    return glsl;
+}
+
+// Sub-shader 0 samples once; sub-shader 1, tagged for the 5 x 5 filter, serves soft shadows.
+std::string CollectShadowsShaderText()
+{
+    const char* const state = "ZTest Always Cull Off ZWrite Off";
+    return "Shader \"Hidden/Internal-PrePassCollectShadows\" {\n SubShader {\n" +
+           Pass(state, CollectShadowsProgram(false)) +
+           " }\n SubShader {\n Tags { \"ShadowmapFilter\" = \"PCF_5x5\" }\n" +
+           Pass(state, CollectShadowsProgram(true)) + " }\n}\n";
+}
+
 const char* const kCubeFilterState = "ZTest Always Cull Off ZWrite Off";
 
 const char* const kColorAndTexture = "  _Color (\"Color\", Color) = (1, 1, 1, 1)\n  _MainTex (\"Texture\", 2D) = \"white\" {}\n";
@@ -252,6 +298,7 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
         Source("Standard.shader", "Standard", kColorAndTexture, lit),
         Source("Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture", "",
                Pass("", DepthNormalsProgram()), "\"RenderType\" = \"Opaque\""),
+        {"", "Hidden/Internal-PrePassCollectShadows", CollectShadowsShaderText()},
         Source("", "Hidden/CubeBlend", "",
                Pass(kCubeFilterState,
                     CubeFilterProgram("uniform lowp samplerCube _TexA;\nuniform lowp samplerCube _TexB;\n"

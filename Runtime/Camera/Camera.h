@@ -213,6 +213,8 @@ public:
     void SetDepthTextureMode(int32_t mode) { m_DepthTextureMode = mode; }
     // Draws the textures the mode and the path ask for (a deferred path draws no depth normals).
     void UpdateDepthTextures(CullResults& results, PassApplyContext& context);
+    // Shadows are on and the projection's depth does not depend on x or y.
+    bool SupportsScreenSpaceShadows() const;
     void RenderDepthTexture(CullResults& results, PassApplyContext& context);
     void RenderDepthNormalsTexture(CullResults& results, PassApplyContext& context);
     // Both textures go back to the pool.

@@ -4,8 +4,10 @@
 #include "Runtime/Camera/CommandBuffers/CommandBufferEventLists.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
+#include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -76,6 +78,11 @@ void Camera::UpdateDepthTextures(CullResults& results, PassApplyContext& context
         context.keywords.Enable(softParticles);
 
     int32_t mode = m_DepthTextureMode;
+    // The screen-space shadow mask is collected from the camera's depth.
+    const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+    if (!deferred && !results.replacementShaderInUse && graphics && graphics->useScreenSpaceShadows &&
+        results.visibleLights.hasDirectionalShadows && SupportsScreenSpaceShadows())
+        mode |= depthtextures::kDepthTextureBit;
     // The deferred paths draw their own depth and never depth normals.
     if (deferred)
         mode &= ~depthtextures::kDepthNormalsTextureBit;
@@ -130,6 +137,13 @@ void Camera::RenderDepthNormalsTexture(CullResults& results, PassApplyContext& c
     depthtextures::PublishTexture(context, "_CameraDepthNormalsTexture", "_LastCameraDepthNormalsTexture",
                                   m_DepthNormalsTexture);
     m_CommandBuffers.ExecuteEvent(kCameraEventAfterDepthNormalsTexture, context);
+}
+
+bool Camera::SupportsScreenSpaceShadows() const
+{
+    // A projection whose depth depends on x or y (an oblique near plane) breaks the mask's depth rays.
+    const Matrix4x4f& projection = GetProjectionMatrix();
+    return ShadowsActive(ShadowEnvironment::Current(), true) && projection[2] == 0.0f && projection[6] == 0.0f;
 }
 
 void Camera::ReleaseDepthTextures()

@@ -358,6 +358,7 @@ public:
     virtual void AddBatchStats(int32_t primitives, int32_t vertices, int32_t objects);
     virtual void AddDrawCallStats(int32_t primitives, int32_t vertices, int32_t objects);
     virtual void IncrementStatsCounter() { ++m_Stats.setPassCalls; }
+    void AddShadowCasterStats(int32_t count) { m_Stats.shadowCasters += count; }
     virtual void ResetFrameStats();
     virtual void BeginFrameStats();
     virtual void EndFrameStats();

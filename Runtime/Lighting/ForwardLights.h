@@ -73,6 +73,14 @@ using ForwardLightsBlockBuffer = dynamic_array<uint8_t, alignof(ForwardLightsBlo
 static_assert(sizeof(ForwardLightsBlock) % alignof(ForwardLightsBlock) == 0 &&
               alignof(ForwardLightsBlock) % alignof(const ActiveLight*) == 0);
 
+// The block of object i, at offsets[i] in the buffer; null where the object has none (-1).
+inline const ForwardLightsBlock* ForwardLightsBlockAt(const ForwardLightsBlockBuffer& buffer,
+                                                      const dynamic_array<int32_t>& offsets, size_t i)
+{
+    const int32_t offset = offsets[i];
+    return offset < 0 ? nullptr : reinterpret_cast<const ForwardLightsBlock*>(buffer.data() + offset);
+}
+
 // Appends the block of an object whose lights are lights[0 .. count), highest importance first
 // (indices outside the active lights are skipped). The buffer grows only past its reserve.
 void BuildForwardLightsBlock(ForwardLightsBlockBuffer& out, const LightImportancePair* lights, int32_t count,

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "Runtime/Animator/IAnimation.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"

@@ -4,7 +4,10 @@
 // state changes worked out beforehand: the base lights and pass where the material or a cube's
 // lights change and every cube's draw, then per cube and point light the additive light, its
 // scissor, the pass and the draw. The loop's share is what preparing, sorting and state tracking
-// add to the draws.
+// add to the draws. Beside them one shadow map slice of 10,000 caster draws of those cubes, drawn
+// in key order (DrawShadowCasterSlice) and in the casters' own order: pass set-ups and CPU time.
+// On Mesa: a two-cascade 2048 x 1024 map of 400 casters beside the same casters drawn once into a
+// target of that size without the map's set-up (the relative cost of the shadow map).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +15,8 @@
 #include <vector>
 
 #include "Content/ShaderWriter.h"
+#include "Runtime/Camera/Benchmarks/BuiltinShadersBenchmarkSetup.h"
+#include "Runtime/Camera/PooledRenderTextures.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Culling/CullResults.h"
@@ -19,7 +24,13 @@
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/LambertShaderTestSupport.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Shadows/CreateShadowMapJob.h"
+#include "Runtime/Camera/Shadows/ShadowMapJob.h"
+#include "Runtime/Camera/Shadows/ShadowMapRendering.h"
+#include "Runtime/Camera/Shadows/ShadowTestSupport.h"
+#include "Runtime/Textures/TemporaryRenderTexturePool.h"
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
@@ -28,6 +39,7 @@
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
@@ -316,3 +328,247 @@ void BM_ForwardCallsIssuedDirectly(benchmark::State& state)
 }
 BENCHMARK(BM_ForwardCallsIssuedDirectly)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 } // namespace forwardloopbench
+
+namespace shadowcasterbench
+{
+using forwardloopbench::ForwardBenchmarkScene;
+constexpr int32_t kCasterItems = 10000;
+
+// 10,000 casters of the scene's 2,000 cubes (each cube five times, scattered so neighbours have
+// other materials) in one shadow map header, drawn with the shadowed Lambert shader's caster pass.
+struct CasterSlice
+{
+    ShadowMapJobHeader* header = nullptr;
+    std::vector<AABB> bounds;
+
+    explicit CasterSlice(ForwardBenchmarkScene& scene)
+    {
+        CompiledShader compiled;
+        if (CompileShaderText(ShadowedLambertShaderText(), compiled) != "")
+            return;
+        Shader* shader = ReadBackStoredShader(compiled.text, compiled.compressedPrograms, compiled.programsSize);
+        if (!shader || !shader->IsSupported())
+            return;
+        for (Material* material : scene.materials)
+            material->SetShader(shader);
+        header = KV_NEW(ShadowMapJobHeader, kMemTempJobAlloc);
+        header->cullInfo = scene.results.shadowCullInfo;
+        bounds.reserve(kCasterItems);
+        header->casters.reserve(kCasterItems);
+        const size_t nodes = scene.results.renderNodes.size();
+        for (int32_t i = 0; i < kCasterItems; ++i)
+        {
+            const size_t n = size_t(i) * 7919u % nodes;
+            BaseRenderer& renderer = *scene.results.renderNodes[n].renderer;
+            bounds.push_back(renderer.GetTransformInfo().worldAABB);
+            ShadowCasterRecord caster;
+            caster.worldBounds = &bounds.back();
+            AddShadowCasterDraws(*header, renderer, 1, int32_t(n), caster);
+            header->casters.push_back(caster);
+        }
+    }
+    ~CasterSlice()
+    {
+        if (header)
+            header->ReleaseReference();
+    }
+    bool Ready() const { return header && header->draws.size() == size_t(kCasterItems); }
+};
+
+// The peer: the same draws in the casters' order, a pass set up at every change of material.
+void DrawUnsorted(ShadowMapJobHeader& header, PassApplyContext& context)
+{
+    RenderStateKey stateCache;
+    BatchRenderer batch(&stateCache);
+    batch.SetRenderNodeQueue(&header.nodes);
+    const SharedMaterialData* previous = nullptr;
+    const ChannelAssignments* channels = nullptr;
+    for (const ShadowCasterRecord& caster : header.casters)
+        for (int64_t d = caster.firstDraw; d < caster.endDraw; ++d)
+        {
+            const ShadowDrawRecord& draw = header.draws[size_t(d)];
+            if (draw.materialData != previous)
+            {
+                batch.Flush();
+                int32_t passIndex = -1;
+                ShaderLang::Pass* pass = draw.shader->GetShadowCasterPass(draw.subShaderIndex, passIndex);
+                channels = pass ? ApplyMaterialPass(*pass, *draw.materialData, context, *draw.shader) : nullptr;
+                previous = draw.materialData;
+            }
+            if (channels)
+                batch.AddRenderNode(caster.nodeIndex, draw.subMeshIndex, *channels);
+        }
+    batch.Flush();
+}
+
+template <typename Draw>
+void RunCasterBenchmark(benchmark::State& state, const Draw& draw)
+{
+    ForwardBenchmarkScene scene;
+    CasterSlice slice(scene);
+    if (!scene.Ready() || !slice.Ready())
+    {
+        state.SkipWithError("the scene did not give 10,000 caster draws");
+        return;
+    }
+    PassApplyContext context;
+    int32_t setPasses = 0;
+    for (auto _ : state)
+    {
+        ForwardBenchmarkScene::Device().ClearCalls();
+        const int32_t before = GetGfxDevice().GetFrameStats().setPassCalls;
+        draw(*slice.header, context);
+        setPasses = GetGfxDevice().GetFrameStats().setPassCalls - before;
+    }
+    state.counters["passSetUps"] = double(setPasses);
+    state.counters["draws"] = double(ForwardBenchmarkScene::CountCalls(GfxDeviceCall::DrawBuffers));
+    state.SetItemsProcessed(state.iterations() * kCasterItems);
+}
+
+void BM_DrawShadowCasterSlice(benchmark::State& state)
+{
+    RunCasterBenchmark(state, [](ShadowMapJobHeader& header, PassApplyContext& context) {
+        DrawShadowCasterSlice(0, header, context);
+    });
+}
+BENCHMARK(BM_DrawShadowCasterSlice)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+void BM_ShadowCastersDrawnUnsorted(benchmark::State& state)
+{
+    RunCasterBenchmark(state, &DrawUnsorted);
+}
+BENCHMARK(BM_ShadowCastersDrawnUnsorted)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+} // namespace shadowcasterbench
+
+namespace shadowmapbench
+{
+constexpr int32_t kCasters = 400;
+
+// 400 cubes over a ground under a straight-down sun on the OpenGL ES device, the sun's cull with
+// every cube a caster, and a quality level of two screen-space cascades: a 2048 x 1024 map.
+struct ShadowMapScene
+{
+    BuiltinShadersBenchmarkSetup setup;
+    std::unique_ptr<shadowtest::ShadowedCull> cull;
+    QualitySetting quality;
+    MinMaxAABB receivers{Vector3f(-50, -0.1f, -5), Vector3f(50, 0, 60)};
+
+    ShadowMapScene()
+    {
+        if (!setup.IsReady())
+            return;
+        CreateTemporaryRenderTexturePool(GetPooledRenderTextures());
+        CompiledShader compiled;
+        if (CompileShaderText(ShadowedLambertShaderText(), compiled) != "")
+            return;
+        Shader* shader = ReadBackStoredShader(compiled.text, compiled.compressedPrograms, compiled.programsSize);
+        Mesh& cube = *CreateObject<Mesh>(kMemBaseObject);
+        if (!shader || !shader->IsSupported() || !FillUnitCube(cube))
+            return;
+        Material& material = *Material::CreateMaterial(shader, 0);
+        std::vector<AABB> boxes;
+        std::vector<SceneNode> nodes;
+        for (int32_t i = 0; i < kCasters; ++i)
+        {
+            Kolvi::GameObject& holder = CreateGameObject("Cube", {"Transform", "MeshFilter", "MeshRenderer"});
+            holder.QueryTransform()->SetPosition(Vector3f(float(i % 20) - 10.0f, 1.0f, float(i / 20) + 5.0f));
+            holder.QueryTransform()->SetLocalScale(Vector3f(0.5f, 0.5f, 0.5f));
+            holder.QueryComponent<MeshFilter>()->SetSharedMesh(&cube);
+            MeshRenderer& renderer = *holder.QueryComponent<MeshRenderer>();
+            renderer.SetMaterialPPtr(0, PPtr<Material>(&material));
+            SceneNode node;
+            node.renderer = &renderer;
+            nodes.push_back(node);
+            boxes.push_back(renderer.GetTransformInfo().worldAABB);
+        }
+        cull = std::make_unique<shadowtest::ShadowedCull>(kLightDirectional, boxes, nodes);
+        quality.shadows = 1;
+        quality.shadowCascades = 2;
+        quality.shadowResolution = 2;
+    }
+    ~ShadowMapScene()
+    {
+        if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+        {
+            pool->DestroyAll();
+            DestroyTemporaryRenderTexturePool();
+        }
+    }
+    ShadowMapJobHeader* NewHeader() const
+    {
+        const ShadowEnvironment environment{quality, true, GetGraphicsCaps()};
+        return CreateShadowMapJob(cull->results, cull->results.visibleLights.lights[0], receivers, environment,
+                                  nullptr);
+    }
+};
+
+bool IsTwoCascadeMap(const ShadowMapJobHeader* header)
+{
+    return header && header->width == 2048 && header->height == 1024 && header->cascadeCount == 2;
+}
+
+void BM_TwoCascadeShadowMapOnMesa(benchmark::State& state)
+{
+    ShadowMapScene scene;
+    ShadowMapJobHeader* probe = scene.cull ? scene.NewHeader() : nullptr;
+    const bool ready = IsTwoCascadeMap(probe);
+    if (probe)
+        probe->ReleaseReference();
+    if (!ready)
+    {
+        state.SkipWithError("no OpenGL ES device, or the map is not 2048 x 1024 with two cascades");
+        return;
+    }
+    PassApplyContext context;
+    for (auto _ : state)
+    {
+        ShadowMapJobHeader* header = scene.NewHeader();
+        RenderTexture* map = RenderShadowMapTexture(*header, context);
+        scene.setup.Device().FinishRendering();
+        if (map)
+            GetTemporaryRenderTexturePool()->ReleaseTemporary(map->GetInstanceID());
+        header->ReleaseReference();
+    }
+    state.SetItemsProcessed(state.iterations() * kCasters);
+}
+BENCHMARK(BM_TwoCascadeShadowMapOnMesa)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+// The peer: the same casters drawn once with their caster pass into a target of the map's size,
+// without the map's set-up, cascades or sort.
+void BM_ShadowCastersDrawnWithoutShadowsOnMesa(benchmark::State& state)
+{
+    ShadowMapScene scene;
+    ShadowMapJobHeader* header = scene.cull ? scene.NewHeader() : nullptr;
+    if (!IsTwoCascadeMap(header))
+    {
+        if (header)
+            header->ReleaseReference();
+        state.SkipWithError("no OpenGL ES device, or the map is not 2048 x 1024 with two cascades");
+        return;
+    }
+    TemporaryRenderTexturePool& pool = *GetTemporaryRenderTexturePool();
+    RenderTexture* target = PPtr<RenderTexture>(pool.GetTemporary(2048, 1024, RenderTexture::kDepthFormat16,
+                                                                  header->format, 0, 0, 1))
+                                .Dereference();
+    GfxDevice& device = scene.setup.Device();
+    PassApplyContext context;
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (auto _ : state)
+    {
+        RenderTexture::SetActive(target);
+        device.Clear(kGfxClearAll, white, 1.0f, 0);
+        device.SetProjectionMatrix(header->slices[0].projection);
+        device.SetViewMatrix(header->slices[0].worldToLight);
+        shadowcasterbench::DrawUnsorted(*header, context);
+        device.FinishRendering();
+    }
+    if (target)
+        pool.ReleaseTemporary(target->GetInstanceID());
+    header->ReleaseReference();
+    state.SetItemsProcessed(state.iterations() * kCasters);
+}
+BENCHMARK(BM_ShadowCastersDrawnWithoutShadowsOnMesa)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+} // namespace shadowmapbench

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadows.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/SortEntries.h"
 #include "Runtime/Camera/RenderNodes.h"
@@ -36,13 +37,6 @@ int32_t FindBuiltinVectorIndex(const char* name)
     int32_t index = 0;
     FindBuiltinVector(name, index);
     return index;
-}
-
-const ForwardLightsBlock* BlockOf(const ForwardLightsBlockBuffer& buffer, const dynamic_array<int32_t>& offsets,
-                                 int32_t objectIndex)
-{
-    const int32_t offset = offsets[size_t(objectIndex)];
-    return offset < 0 ? nullptr : reinterpret_cast<const ForwardLightsBlock*>(buffer.data() + offset);
 }
 
 uint32_t DistanceBucket(float distance)
@@ -203,7 +197,8 @@ bool DistanceBucketsOn(const Camera& camera)
 }
 
 void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>& objects, ForwardPrepared& prepared,
-                             JobFence& sortFence, bool deferredRemainder, bool mainPass, bool opaque)
+                             JobFence& sortFence, bool deferredRemainder, bool mainPass, bool opaque,
+                             const ForwardMainLightShadow& shadow)
 {
     Camera& camera = *loop.camera;
     GfxDevice& device = GetGfxDevice();
@@ -236,7 +231,8 @@ void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
     for (const ForwardPassEntry& entry : prepared.passes)
     {
         RenderObjectEntry& object = objects[size_t(entry.objectIndex)];
-        const ForwardLightsBlock* block = BlockOf(prepared.blockBuffer, prepared.blockOffsets, entry.objectIndex);
+        const ForwardLightsBlock* block =
+            ForwardLightsBlockAt(prepared.blockBuffer, prepared.blockOffsets, size_t(entry.objectIndex));
         BaseRenderer& renderer = *object.node->renderer;
         if (object.queue > currentQueue)
         {
@@ -291,6 +287,7 @@ void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
                 const ActiveLight& light = *block->GetLights()[i];
                 const float fade = i == block->pixelLightCount - 1 ? block->lastPixelLightFade : 1.0f;
                 SetupForwardLight(device, *light.light, context, fade);
+                shadow.SetAdditiveLight(light, context);
                 const bool local = light.light->m_Type != kLightDirectional;
                 if (local)
                     SetLightScissorRect(light.screenRect, loop.renderRect, false, device);
@@ -316,7 +313,10 @@ void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
                                      context);
             }
             else if (lightMode == ShaderLang::kLightModeForwardBase && block)
+            {
                 SetupForwardBaseLights(device, *block, context);
+                shadow.SetKeywords(block, context.keywords);
+            }
             else if (lightMode == ShaderLang::kLightModeAlways)
                 SetupVertexLitLights(device, 0, nullptr, context);
             channels = object.material->SetPassWithShader(*entry.pass, context, *object.shader);
@@ -498,5 +498,9 @@ void RenderForwardObjects(RenderLoop& loop, dynamic_array<RenderObjectEntry>& ob
                   CompareOpaqueEntries{objects.data(), DistanceBucketsOn(*loop.camera)}, sortFence);
     else
         StartSort(prepared.passes.data(), prepared.passes.size(), CompareTransparentEntries{objects.data()}, sortFence);
-    PerformForwardRendering(loop, objects, prepared, sortFence, deferredRemainder, mainPass, opaque);
+    ForwardMainLightShadow shadow;
+    if (opaque)
+        shadow.Begin(loop, objects, prepared.blockBuffer, prepared.blockOffsets, *GetGlobalPassApplyContext());
+    PerformForwardRendering(loop, objects, prepared, sortFence, deferredRemainder, mainPass, opaque, shadow);
+    ClearShadowKeywords(GetGlobalPassApplyContext()->keywords);
 }

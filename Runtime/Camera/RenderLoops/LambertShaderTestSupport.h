@@ -4,6 +4,7 @@
 // its base pass, one light in its additive pass) and a unit cube with face normals.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Meshes/Mesh.h"
@@ -16,10 +17,13 @@ inline const char* const kLambertVertex =
     "  xlv_WORLD = (_Object2World * _glesVertex).xyz;\n"
     "  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;\n}\n";
 
-inline std::string LambertBaseProgram()
+// The shadow variants put their declarations first and scale the main light by their term.
+inline std::string LambertBaseProgram(const std::string& vertex = kLambertVertex,
+                                      const std::string& shadowDeclarations = "",
+                                      const std::string& mainLightShadow = "1.0")
 {
-    return std::string("\n#ifdef VERTEX\n") + kLambertVertex +
-           "#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
+    return std::string("\n#ifdef VERTEX\n") + vertex + "#endif\n#ifdef FRAGMENT\n" + shadowDeclarations +
+           "uniform lowp vec4 _Color;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
            "uniform lowp vec4 _LightColor0;\nuniform highp vec4 kolvi_4LightPosX0;\nuniform highp vec4 kolvi_4LightPosY0;\n"
            "uniform highp vec4 kolvi_4LightPosZ0;\nuniform highp vec4 kolvi_4LightAtten0;\n"
            "uniform lowp vec4 kolvi_LightColor0;\nuniform lowp vec4 kolvi_LightColor1;\n"
@@ -27,7 +31,8 @@ inline std::string LambertBaseProgram()
            "uniform highp vec4 kolvi_SHAr;\nuniform highp vec4 kolvi_SHAg;\nuniform highp vec4 kolvi_SHAb;\n"
            "varying highp vec3 xlv_NORMAL;\nvarying highp vec3 xlv_WORLD;\n"
            "void main() {\n  highp vec3 n = normalize(xlv_NORMAL);\n"
-           "  lowp vec3 light = _LightColor0.rgb * max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));\n"
+           "  lowp vec3 light = _LightColor0.rgb * max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz))) * (" +
+           mainLightShadow + ");\n"
            "  light += vec3(dot(kolvi_SHAr, vec4(n, 1.0)), dot(kolvi_SHAg, vec4(n, 1.0)), dot(kolvi_SHAb, vec4(n, 1.0)));\n"
            "  lowp vec4 colours[4];\n  colours[0] = kolvi_LightColor0; colours[1] = kolvi_LightColor1;\n"
            "  colours[2] = kolvi_LightColor2; colours[3] = kolvi_LightColor3;\n"
@@ -38,16 +43,16 @@ inline std::string LambertBaseProgram()
            "  }\n  gl_FragColor = vec4(_Color.rgb * light, _Color.a);\n}\n#endif\n";
 }
 
-inline std::string LambertAddProgram()
+inline std::string LambertAddProgram(const std::string& shadowDeclarations = "", const std::string& shadow = "1.0")
 {
-    return std::string("\n#ifdef VERTEX\n") + kLambertVertex +
-           "#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
+    return std::string("\n#ifdef VERTEX\n") + kLambertVertex + "#endif\n#ifdef FRAGMENT\n" + shadowDeclarations +
+           "uniform lowp vec4 _Color;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
            "uniform lowp vec4 _LightColor0;\nuniform highp vec4 _LightPositionRange;\n"
            "varying highp vec3 xlv_NORMAL;\nvarying highp vec3 xlv_WORLD;\n"
            "void main() {\n  highp vec3 n = normalize(xlv_NORMAL);\n"
            "  highp vec3 d = _WorldSpaceLightPos0.xyz - xlv_WORLD * _WorldSpaceLightPos0.w;\n"
            "  highp float r = length(d) * _LightPositionRange.w * _WorldSpaceLightPos0.w;\n"
-           "  highp float atten = clamp(1.0 - r * r, 0.0, 1.0);\n"
+           "  highp float atten = clamp(1.0 - r * r, 0.0, 1.0) * (" + shadow + ");\n"
            "  gl_FragColor = vec4(_Color.rgb * _LightColor0.rgb * max(0.0, dot(n, normalize(d))) * atten, 0.0);\n"
            "}\n#endif\n";
 }
@@ -66,6 +71,111 @@ inline std::string LambertShaderText()
            ProgramPair(LambertBaseProgram()) +
            "  }\n  Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off Cull Off\n  " +
            ProgramPair(LambertAddProgram()) + "  }\n }\n}\n";
+}
+
+// The shadow caster: depth pushed back by the light's depth bias (a hundredth of it for the
+// perspective maps of local lights, whose y is 0, as their depth crowds towards 1); for a point light's cube
+// ("SHADOWS_CUBE") the distance over the range, packed into 8-bit RGBA.
+inline std::string LambertCasterProgram(bool cube)
+{
+    return std::string("\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+                       "uniform mat4 _Object2World;\nuniform highp vec4 kolvi_LightShadowBias;\n"
+                       "varying highp vec3 xlv_WORLD;\n"
+                       "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+                       "  xlv_WORLD = (_Object2World * _glesVertex).xyz;\n"
+                       "  highp float bias = clamp(kolvi_LightShadowBias.x, 0.0, 1.0);\n"
+                       "  gl_Position.z += (kolvi_LightShadowBias.y > 0.5 ? bias : bias * 0.01) * gl_Position.w;\n}\n#endif\n"
+                       "#ifdef FRAGMENT\nuniform highp vec4 _LightPositionRange;\nvarying highp vec3 xlv_WORLD;\n") +
+           (cube ? "void main() {\n"
+                   "  highp float d = min(length(xlv_WORLD - _LightPositionRange.xyz) * _LightPositionRange.w, 0.999);\n"
+                   "  highp vec4 bits = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * d);\n"
+                   "  gl_FragColor = bits - bits.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);\n}\n"
+                 : "void main() { gl_FragColor = vec4(1.0); }\n") +
+           "#endif\n";
+}
+
+// The distance a point light's cube keeps towards the fragment, unpacked.
+inline const char* const kUnpackCubeDistance =
+    "dot(textureCube(_ShadowMapTexture, xlv_WORLD - _LightPositionRange.xyz), "
+    "vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0))";
+
+// The base pass's vertex stage for the screen-space mask: the clip position as well.
+inline const char* const kLambertScreenVertex =
+    "attribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\nuniform mat4 glstate_matrix_mvp;\n"
+    "uniform mat4 _Object2World;\nvarying highp vec3 xlv_NORMAL;\nvarying highp vec3 xlv_WORLD;\n"
+    "varying highp vec4 xlv_SCREEN;\n"
+    "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n  xlv_SCREEN = gl_Position;\n"
+    "  xlv_WORLD = (_Object2World * _glesVertex).xyz;\n"
+    "  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;\n}\n";
+
+// A GLSL ES 1.00 program of both stages in GLSL ES 3.00, which comparison samplers need.
+inline std::string AsGLSL300(const std::string& program)
+{
+    auto replaceAll = [](std::string text, const std::string& from, const std::string& to) {
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const size_t split = program.find("#ifdef FRAGMENT\n");
+    std::string vertex = program.substr(0, split);
+    std::string fragment = program.substr(split);
+    vertex = replaceAll(vertex, "#ifdef VERTEX\n", "#ifdef VERTEX\n#version 300 es\n");
+    vertex = replaceAll(replaceAll(vertex, "attribute ", "in "), "varying ", "out ");
+    fragment = replaceAll(fragment, "#ifdef FRAGMENT\n", "#ifdef FRAGMENT\n#version 300 es\nout lowp vec4 kolvi_FragColor;\n");
+    fragment = replaceAll(replaceAll(fragment, "varying ", "in "), "gl_FragColor", "kolvi_FragColor");
+    return vertex + replaceAll(fragment, "texture2D(", "texture(");
+}
+
+// "Test/ShadowedLambert": the Lambert passes, the base pass with variants that sample the main
+// light's shadow map ("SHADOWS_DEPTH") or its screen-space mask ("SHADOWS_SCREEN"), the additive
+// pass with variants for a spot light's map ("SHADOWS_DEPTH") and a point light's cube
+// ("SHADOWS_CUBE"), and a shadow-caster pass.
+inline std::string ShadowedLambertShaderText()
+{
+    const std::string depth = AsGLSL300(LambertBaseProgram(
+        kLambertVertex,
+        "uniform highp mat4 _World2Shadow;\nuniform lowp sampler2DShadow _ShadowMapTexture;\n"
+        "uniform highp vec4 _LightShadowData;\n",
+        "_LightShadowData.x + texture(_ShadowMapTexture, (_World2Shadow * vec4(xlv_WORLD, 1.0)).xyz) * "
+        "(1.0 - _LightShadowData.x)"));
+    const std::string screen = LambertBaseProgram(
+        kLambertScreenVertex,
+        "uniform lowp sampler2D _ShadowMapTexture;\nvarying highp vec4 xlv_SCREEN;\n",
+        "texture2D(_ShadowMapTexture, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5).x");
+    auto variant = [](const std::string& glsl, const std::string& keywords) {
+        return std::make_pair("SubProgram { \"" + glsl + "\"" + keywords + " }",
+                              "SubProgram { \"\"" + keywords + " }");
+    };
+    auto programs = [&variant](const std::vector<std::pair<std::string, std::string>>& variants) {
+        std::string vertex, fragment;
+        for (const auto& [glsl, keywords] : variants)
+        {
+            const auto [v, f] = variant(glsl, keywords.empty() ? "" : " Keywords { " + keywords + " }");
+            vertex += " " + v;
+            fragment += " " + f;
+        }
+        return "Program \"vp\" {" + vertex + " }\n  Program \"fp\" {" + fragment + " }\n";
+    };
+    const std::string base = programs({{LambertBaseProgram(), ""},
+                                       {depth, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\""},
+                                       {screen, "\"SHADOWS_SCREEN\""}});
+    const std::string spotShadow = AsGLSL300(LambertAddProgram(
+        "uniform highp mat4 _World2Shadow;\nuniform lowp sampler2DShadow _ShadowMapTexture;\n"
+        "uniform highp vec4 _LightShadowData;\n",
+        "_LightShadowData.x + textureProj(_ShadowMapTexture, _World2Shadow * vec4(xlv_WORLD, 1.0)) * "
+        "(1.0 - _LightShadowData.x)"));
+    const std::string pointShadow = LambertAddProgram(
+        "uniform lowp samplerCube _ShadowMapTexture;\nuniform highp vec4 _LightShadowData;\n",
+        std::string(kUnpackCubeDistance) +
+            " < 0.97 * length(xlv_WORLD - _LightPositionRange.xyz) * _LightPositionRange.w ? _LightShadowData.x : 1.0");
+    const std::string add = programs({{LambertAddProgram(), ""},
+                                      {spotShadow, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\""},
+                                      {pointShadow, "\"SHADOWS_CUBE\""}});
+    const std::string caster = programs({{LambertCasterProgram(false), ""}, {LambertCasterProgram(true), "\"SHADOWS_CUBE\""}});
+    return "Shader \"Test/ShadowedLambert\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+           " SubShader {\n  Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n  " +
+           base + "  }\n  Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off Cull Off\n  " + add +
+           "  }\n  Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off\n  " + caster + "  }\n }\n}\n";
 }
 
 // The faces of a unit cube around the origin, each with its normal; false when the indices are refused.

@@ -33,23 +33,6 @@ int32_t ShaderTagValue(const Shader& shader, int32_t tagId)
     return found == active->tags.end() ? -1 : found->second;
 }
 
-// The material's values and keywords applied to a pass of the shader, the context's keywords
-// left as they were.
-const ChannelAssignments* ApplyMaterialPass(ShaderLang::Pass& pass, SharedMaterialData& material,
-                                            PassApplyContext& context, Shader& shader)
-{
-    if (!shader.GetRuntimeShader())
-        return nullptr;
-    const ShaderKeywordSet contextKeywords = context.keywords;
-    context.keywords |= material.keywords;
-    GfxDevice& device = GetGfxDevice();
-    device.IncrementStatsCounter();
-    const ChannelAssignments* channels =
-        pass.ApplyPass(device, material.stateHash, material.properties, context, shader.GetRuntimeShader());
-    context.keywords = contextKeywords;
-    return channels;
-}
-
 // The slots of the visible nodes that the pass draws, each node queued once per renderer; the
 // completion adds what only one kind of entry keeps.
 template <typename Entry, typename CompleteEntry>
@@ -238,6 +221,21 @@ struct DepthEntryOrder
     bool operator()(const DepthEntry& a, const DepthEntry& b) const { return a.sortKey < b.sortKey; }
 };
 } // namespace replacementpass
+
+const ChannelAssignments* ApplyMaterialPass(ShaderLang::Pass& pass, SharedMaterialData& material,
+                                            PassApplyContext& context, Shader& shader)
+{
+    if (!shader.GetRuntimeShader())
+        return nullptr;
+    const ShaderKeywordSet contextKeywords = context.keywords;
+    context.keywords |= material.keywords;
+    GfxDevice& device = GetGfxDevice();
+    device.IncrementStatsCounter();
+    const ChannelAssignments* channels =
+        pass.ApplyPass(device, material.stateHash, material.properties, context, shader.GetRuntimeShader());
+    context.keywords = contextKeywords;
+    return channels;
+}
 
 int32_t SelectCasterSubShader(const Shader& materialShader, const Shader* replacement, int32_t tagId,
                               int32_t materialTagValue)

@@ -16,6 +16,12 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 class Shader;
+class SharedMaterialData;
+struct ChannelAssignments;
+namespace ShaderLang
+{
+class Pass;
+}
 
 // A render's replacement settings: no shader means none; tag -1 means no tag.
 struct ReplacementInfo
@@ -30,6 +36,11 @@ struct ReplacementInfo
 // neither has the tag). -1 when none matches.
 int32_t SelectCasterSubShader(const Shader& materialShader, const Shader* replacement, int32_t tagId,
                               int32_t materialTagValue);
+
+// The material's values and keywords applied to a pass of the shader (a set-pass counted), the
+// context's keywords left as they were; null when the pass cannot be set up.
+const ChannelAssignments* ApplyMaterialPass(ShaderLang::Pass& pass, SharedMaterialData& material,
+                                            PassApplyContext& context, Shader& shader);
 
 // What both passes keep of one drawn material slot.
 struct DepthEntry

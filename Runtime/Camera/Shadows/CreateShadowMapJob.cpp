@@ -1,8 +1,12 @@
 #include "Runtime/Camera/Shadows/CreateShadowMapJob.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Shadows/ShadowMapJob.h"
 #include "Runtime/Camera/Shadows/ShadowMapSetupJob.h"
 #include "Runtime/Camera/Shadows/SharedLightData.h"
@@ -11,6 +15,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
@@ -21,8 +27,38 @@ bool IsEmpty(const MinMaxAABB& box)
     constexpr float inf = MinMaxAABB::kInfinity;
     return (lo.x == inf && lo.y == inf && lo.z == inf) || (hi.x == -inf && hi.y == -inf && hi.z == -inf);
 }
+
 } // namespace
 
+void AddShadowCasterDraws(ShadowMapJobHeader& header, BaseRenderer& renderer, int32_t list, int32_t index,
+                    ShadowCasterRecord& caster)
+{
+    caster.nodeIndex = renderer.AddAsRenderNode(header.nodes, list, index, -1);
+    caster.firstDraw = int64_t(header.draws.size());
+    const RenderNode& node = header.nodes.GetNode(size_t(caster.nodeIndex));
+    const RenderNodeMaterial* materials = header.nodes.GetMaterials(node);
+    const int32_t* subsets = header.nodes.GetSubsetIndices(node);
+    for (int32_t slot = 0; slot < node.materialCount; ++slot)
+    {
+        SharedMaterialData* material = materials[slot].sharedData;
+        Shader* shader = material ? material->shader : nullptr;
+        if (!shader)
+            continue;
+        const int32_t subShader = SelectCasterSubShader(*shader, nullptr, -1, materials[slot].tagValue);
+        int32_t passIndex = -1;
+        if (subShader < 0 || !shader->GetShadowCasterPass(subShader, passIndex))
+            continue;
+        ShadowDrawRecord draw;
+        draw.subMeshIndex = subsets[slot];
+        draw.subShaderIndex = subShader;
+        draw.shader = shader;
+        draw.materialData = material;
+        // Draws of one material's data share a key and so their pass set-up.
+        draw.materialIdentifier = uint32_t(reinterpret_cast<uintptr_t>(material) >> 4);
+        header.draws.push_back(draw);
+    }
+    caster.endDraw = int64_t(header.draws.size());
+}
 ShadowMapJobHeader* CreateShadowMapJob(const CullResults& results, const ActiveLight& light,
                                        const MinMaxAABB& receiverBounds, const ShadowEnvironment& environment,
                                        JobQueue* queue)
@@ -58,6 +94,7 @@ ShadowMapJobHeader* CreateShadowMapJob(const CullResults& results, const ActiveL
     header->cube = layout.cube;
     header->resolutionShift = 3 - std::clamp(GetShadowResolutionSetting(data, environment.quality), 0, 3);
     CopyShadowLightParameters(data, *header);
+    header->light = light.light;
     header->shadowProjection = environment.quality.shadowProjection;
     header->shadowNearPlaneOffset = environment.quality.shadowNearPlaneOffset;
     header->splits = splits;
@@ -67,16 +104,20 @@ ShadowMapJobHeader* CreateShadowMapJob(const CullResults& results, const ActiveL
     header->casters.reserve(size_t(casterCount));
     // Reserved whole, so the records' pointers into it stay put.
     header->casterWorldBounds.reserve(size_t(casterCount));
-    int32_t nodeIndex = 0;
+    header->draws.reserve(size_t(casterCount));
     for (int32_t list = 0; list < kRendererListCount; ++list)
     {
         const IndexList& casters = record.casterLists[list];
+        const RendererList& renderers = results.rendererLists[list];
         for (int32_t i = 0; i < casters.count; ++i)
         {
-            header->casterWorldBounds.push_back(results.rendererLists[list].bounds[casters.indices[i]]);
+            const int32_t index = casters.indices[i];
+            header->casterWorldBounds.push_back(renderers.bounds[index]);
             ShadowCasterRecord caster;
             caster.worldBounds = &header->casterWorldBounds.back();
-            caster.nodeIndex = nodeIndex++;
+            caster.nodeIndex = -1;
+            if (BaseRenderer* renderer = renderers.nodes ? renderers.nodes[index].renderer : nullptr)
+                AddShadowCasterDraws(*header, *renderer, list, index, caster);
             header->casters.push_back(caster);
         }
     }

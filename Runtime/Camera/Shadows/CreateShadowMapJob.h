@@ -5,8 +5,10 @@
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Meshes/Geometry/MinMaxAABB.h"
 
+class BaseRenderer;
 class CullResults;
 class ShadowMapJobHeader;
+struct ShadowCasterRecord;
 struct ActiveLight;
 
 // Null, silently, when the receivers are empty, the light has no casters, a point light cannot
@@ -15,3 +17,9 @@ struct ActiveLight;
 ShadowMapJobHeader* CreateShadowMapJob(const CullResults& results, const ActiveLight& light,
                                        const MinMaxAABB& receiverBounds, const ShadowEnvironment& environment,
                                        JobQueue* queue = GetJobQueue());
+
+// Adds the renderer (entry index of renderer list list) as a node of the header's queue and a
+// draw record per material slot whose sub-shader has a shadow-caster pass, and points the caster
+// at both. Main thread: the node takes a reference on each material's shared data.
+void AddShadowCasterDraws(ShadowMapJobHeader& header, BaseRenderer& renderer, int32_t list, int32_t index,
+                          ShadowCasterRecord& caster);

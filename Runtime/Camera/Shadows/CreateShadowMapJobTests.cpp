@@ -24,36 +24,7 @@ struct CapsRestorer
     ~CapsRestorer() { GetGraphicsCaps() = saved; }
 };
 
-// A cull with one shadowed light whose caster culling kept the given boxes of list 1.
-struct ShadowedCull
-{
-    std::vector<AABB> boxes;
-    CullResults results;
-
-    ShadowedCull(int32_t lightType, std::vector<AABB> casterBoxes) : boxes(std::move(casterBoxes))
-    {
-        SharedLightData* light = KV_NEW(SharedLightData, kMemRenderer);
-        light->m_Type = lightType;
-        light->m_Shadows.m_Type = 1;
-        const Vector3f forward(0, -1, 0);
-        light->m_LocalToWorld.SetAxesAndPosition(Vector3f::xAxis, Vector3f(0, 0, 1), forward, Vector3f(0, 10, 10));
-        results.shadowCullInfo = MakeShadowTestInfo(Vector3f(0, 2, 0), 40.0f);
-        results.shadowCullPrepared = true;
-        results.rendererLists[1] = RendererList{nullptr, boxes.data(), int32_t(boxes.size())};
-        results.shadowedLights.reserve(1);
-        ShadowedLightCullRecord& record = *results.shadowedLights.emplace_back();
-        AllocateIndexList(record.casterLists[1], int32_t(boxes.size()));
-        for (int32_t i = 0; i < int32_t(boxes.size()); ++i)
-            record.casterLists[1].indices[record.casterLists[1].count++] = i;
-        ActiveLight& active = *results.visibleLights.lights.emplace_back();
-        active.light = light;
-        active.type = lightType;
-        active.shadowedLight = &record;
-        active.screenRect = Rectf(0, 0, 0.5f, 0.5f);
-        record.visibleLightIndex = 0;
-    }
-    const ActiveLight& Light() const { return results.visibleLights.lights[0]; }
-};
+using shadowtest::ShadowedCull;
 
 const MinMaxAABB kGround{Vector3f(-50, -0.1f, -5), Vector3f(50, 0, 60)};
 

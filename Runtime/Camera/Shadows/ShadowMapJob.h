@@ -4,6 +4,7 @@
 // map's drawing reads them after waiting for the job.
 #include <cstdint>
 
+#include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
@@ -12,8 +13,11 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/Meshes/Geometry/MinMaxAABB.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
+class RenderTexture;
 class Shader;
+class SharedMaterialData;
 
 struct CascadeSlice
 {
@@ -50,8 +54,9 @@ struct ShadowDrawRecord
 {
     int32_t subMeshIndex = 0;
     int32_t subShaderIndex = 0;
-    const Shader* shader = nullptr;
-    const void* materialData = nullptr;
+    Shader* shader = nullptr;
+    // The node's reference keeps it alive until the map is drawn.
+    SharedMaterialData* materialData = nullptr;
     // The material's 32-bit identifier, which orders draws of one material together.
     uint32_t materialIdentifier = 0;
 };
@@ -81,7 +86,11 @@ public:
     // The casters' boxes, copied: the scene may change before the map is drawn.
     dynamic_array<AABB> casterWorldBounds{kMemTempJobAlloc};
     dynamic_array<ShadowDrawRecord> draws{kMemTempJobAlloc};
+    // The casters' renderers as render nodes (a caster's nodeIndex is its node, -1 without one).
+    RenderNodeQueue nodes;
 
+    // The light itself, for its command buffers (main thread only).
+    SharedLightData* light = nullptr;
     // The light, copied when the header is made.
     int32_t lightType = 1;
     float lightRange = 10.0f;
@@ -117,6 +126,10 @@ public:
     float fieldOfView = 60.0f;
     float aspect = 1.0f;
     JobFence setupFence;
+    // Set while the map is drawn: the texture, and the keywords and global values of the pass
+    // context the drawing started from.
+    RenderTexture* texture = nullptr;
+    PassApplyContext context;
 
 private:
     ~ShadowMapJobHeader() override = default;

@@ -15,55 +15,8 @@
 
 namespace
 {
-// A directional light shining straight down on a ground box, with casters above it.
-struct DirectionalScene
-{
-    std::vector<AABB> casterBounds{{Vector3f(0, 1, 10), Vector3f(1, 1, 1)}, {Vector3f(3, 1, 20), Vector3f(1, 1, 1)}};
-    MinMaxAABB receivers{Vector3f(-50, -0.1f, -5), Vector3f(50, 0, 60)};
-
-    ShadowMapJobHeader* Run(const Vector3f& cameraPosition, int32_t cascades, int32_t projection, float shadowDistance,
-                            int32_t width, int32_t height, const float* fractions = nullptr)
-    {
-        ShadowMapJobHeader* header = KV_NEW(ShadowMapJobHeader, kMemTempJobAlloc);
-        header->cullInfo = MakeShadowTestInfo(cameraPosition, shadowDistance, projection);
-        header->receiverBounds = receivers;
-        header->width = width;
-        header->height = height;
-        header->lightType = kLightDirectional;
-        header->lightX = Vector3f(1, 0, 0);
-        header->lightY = Vector3f(0, 0, 1);
-        header->lightForward = Vector3f(0, -1, 0);
-        header->shadowProjection = projection;
-        header->cascadeCount = cascades;
-        header->fieldOfView = header->cullInfo.fieldOfView;
-        header->aspect = header->cullInfo.aspect;
-        static const float kEven[5] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
-        static const float kOne[5] = {0.0f, 1.0f, 1.01f, 1.0201f, 1.030301f};
-        const float* split = fractions ? fractions : (cascades == 1 ? kOne : kEven);
-        if (cascades == 2 && fractions == nullptr)
-        {
-            static const float kTwo[5] = {0.0f, 0.3f, 1.0f, 1.01f, 1.0201f};
-            split = kTwo;
-        }
-        std::copy(split, split + 5, header->splits.fractions);
-        header->splits.cascadeCount = cascades;
-        for (const AABB& box : casterBounds)
-        {
-            ShadowCasterRecord caster;
-            caster.worldBounds = &box;
-            header->casters.push_back(caster);
-        }
-        RunShadowMapSetup(*header);
-        return header;
-    }
-};
-
-struct HeaderHolder
-{
-    ShadowMapJobHeader* header;
-    ~HeaderHolder() { header->ReleaseReference(); }
-    ShadowMapJobHeader* operator->() const { return header; }
-};
+using shadowtest::DirectionalScene;
+using shadowtest::HeaderHolder;
 
 bool BitwiseEqual(const Matrix4x4f& a, const Matrix4x4f& b)
 {

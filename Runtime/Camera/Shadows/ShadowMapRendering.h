@@ -1,0 +1,34 @@
+#pragma once
+// Draws a light's shadow map from its set-up header: a temporary "Shadowmap" texture, then every
+// caster with its shadow-caster pass into each enabled cascade tile, each cube face or the spot
+// view, in the order of the 64-bit caster keys and with the light's depth bias. Main thread; the
+// drawing runs as the device's asynchronous command once the set-up job is done.
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Core/Math/Vector4.h"
+
+class RenderTexture;
+class ShadowMapJobHeader;
+struct PassApplyContext;
+
+// The map, or null (the texture back in the pool) when none could be made. The pass context's
+// global values come back as the drawing left them.
+RenderTexture* RenderShadowMapTexture(ShadowMapJobHeader& header, PassApplyContext& passContext);
+
+// The device command: clears the target and draws every face or slice of the header's texture.
+void RenderShadowMapOnDevice(void* header);
+
+// Draws the casters whose cascade mask has the slice's bit with the current view, projection and
+// "kolvi_LightShadowBias"; consecutive draws of one material, node key and LOD fade step share
+// one pass set-up.
+void DrawShadowCasterSlice(int32_t slice, ShadowMapJobHeader& header, PassApplyContext& passContext);
+
+// A cascade's tile of the map: the whole tile, or with one cascade one texel in from each side so
+// clamped samples read the border.
+GfxRect ShadowCascadeViewport(const ShadowMapJobHeader& header, int32_t row, int32_t column);
+
+// "kolvi_LightShadowBias" of a directional slice: depth bias scaled by the projection's z entry,
+// and the normal bias over the slice's larger texel (2.5 times for soft screen-space shadows).
+Vector4f DirectionalShadowBias(const ShadowMapJobHeader& header, int32_t slice, float projectionZScale,
+                               bool softScreenSpace);
