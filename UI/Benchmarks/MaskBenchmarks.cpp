@@ -3,130 +3,13 @@
 // graphics when nothing moved against when every renderer moved.
 #include <benchmark/benchmark.h>
 
-#include <string>
-
-#include "Host/ScriptRuntime/Core/RefContainers.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Canvas/Canvas.h"
-#include "Runtime/Canvas/CanvasManager.h"
-#include "Runtime/Canvas/CanvasRenderer.h"
-#include "Runtime/Core/Behaviours/DelayedCallManager.h"
-#include "Runtime/Core/Behaviours/ScriptMessages.h"
-#include "Runtime/Core/GameManagers/GameManager.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Scripting/AssemblyManager.h"
-#include "Runtime/Scripting/Behaviours/RuntimeScriptMessageBridge.h"
-#include "Runtime/Scripting/Behaviours/UserBehaviour.h"
-#include "Runtime/Scripting/Bindings/BindingTargets.h"
-#include "Runtime/Scripting/Bindings/InternalCalls.h"
-#include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingTwins.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
-#include "Runtime/Shaders/ShaderPropertyNames.h"
-#include "Runtime/Textures/Texture.h"
-#include "ScriptAPI/InternalCalls.h"
-#include "ScriptAPI/UI/UIShaderProperties.h"
-#include "Testing/ObjectModelEnvironment.h"
+#include "UI/Benchmarks/CanvasScene.h"
 #include "UI/Graphics/Mask.h"
 
 namespace KolviEngine::UI {
 namespace {
 
-void RegisterMaskBenchmarkClasses(ClassRegistry& registry)
-{
-    RegisterScriptingClasses(registry);
-    RegisterUserBehaviourClass(registry);
-    RegisterTextureClasses(registry);
-    RegisterMeshClasses(registry);
-    RegisterShaderClasses(registry);
-    RegisterCameraClasses(registry);
-    RegisterCanvasClasses(registry);
-}
-
-// The object model with the UI's assembly and a canvas, started for one benchmark.
-class CanvasScene
-{
-public:
-    CanvasScene()
-    {
-        RegisterAllInternalCalls();
-        InstallScriptingTwinBridge();
-        InstallScriptMessageBridge();
-        sr::RegisterAllClasses();
-        SetManagerAt(kAssemblyManagerSlot, CreateObject<AssemblyManager>(kMemBaseObject));
-        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, kUIAssembly});
-        // The cache's deferred destroys go through it.
-        SetManagerAt(kDelayedCallManagerSlot, CreateObject<DelayedCallManager>(kMemManager));
-        InitializeFastPropertyNames();
-        ShaderLang::InitializeShaderLang();
-        canvas = NewRectObject(nullptr);
-        canvas->AddComponent<Canvas>();
-    }
-    ~CanvasScene()
-    {
-        for (const sr::Ref<GameObject>& object : m_Objects)
-            KolviEngine::Object::DestroyImmediate(object.Get());
-        m_Objects.clear();
-        StencilMaterialCache::ClearAll();
-        ::Object::DestroySingle(GetManagerAt(kDelayedCallManagerSlot));
-        SetManagerAt(kDelayedCallManagerSlot, nullptr);
-        DestroyAllLiveObjects();
-        UninstallScriptMessageBridge();
-        UninstallScriptingTwinBridge();
-    }
-    GameObject* NewRectObject(GameObject* parent, float x = 0, float y = 0, float w = 10, float h = 10)
-    {
-        m_Objects.push_back(GameObject::Create(sr::Autorelease(sr::String::FromUtf8("object"))));
-        GameObject* object = m_Objects.back().Get();
-        object->AddComponent<RectTransform>();
-        if (parent)
-            object->get_transform()->SetParent(parent->get_transform().Get());
-        RectTransform* rect = sr::As<RectTransform>(object->get_transform().Get());
-        Vector2 zero(0, 0), position(x, y), size(w, h);
-        InternalCalls::RectTransform_INTERNAL_set_anchorMin(rect, &zero);
-        InternalCalls::RectTransform_INTERNAL_set_anchorMax(rect, &zero);
-        InternalCalls::RectTransform_INTERNAL_set_pivot(rect, &zero);
-        InternalCalls::RectTransform_INTERNAL_set_anchoredPosition(rect, &position);
-        InternalCalls::RectTransform_INTERNAL_set_sizeDelta(rect, &size);
-        return object;
-    }
-    sr::Ref<MaskedGraphic> NewGraphic(GameObject* parent, float x = 0, float y = 0)
-    {
-        GameObject* object = NewRectObject(parent, x, y);
-        object->AddComponent<CanvasRenderer>();
-        return object->AddComponent<MaskedGraphic>();
-    }
-    static sr::Ref<Material> NewStencilMaterial(int index)
-    {
-        using namespace UIShaderProperties;
-        std::string properties;
-        for (const char* name : {kStencilRef, kStencilOp, kStencilComp, kStencilReadMask, kStencilWriteMask,
-                                 kColorMask, kAlphaClip})
-            properties += std::string(" ") + name + " (\"p\", Float) = 0";
-        ::Shader* shader = CreateObject<::Shader>(kMemShader);
-        shader->SetText("Shader \"Bench/Stencil" + std::to_string(index) + "\" { Properties {" + properties +
-                        " } SubShader { Pass { Program \"vp\" { SubProgram { \"code\" } } Program \"fp\" { "
-                        "SubProgram { \"\" } } } } }");
-        ::Material* material = ::Material::CreateMaterial(shader, 0);
-        return sr::Ref<Material>(
-            static_cast<Material*>(reinterpret_cast<sr::Object*>(GetOrCreateScriptingObject(material))));
-    }
-    static void Frame()
-    {
-        CanvasUpdateRegistry::instance().PerformUpdate();
-        if (::CanvasManager* manager = GetCanvasManager())
-            manager->WillRenderCanvases();
-    }
-
-    GameObject* canvas = nullptr;
-
-private:
-    ObjectModelEnvironment m_Environment{&RegisterMaskBenchmarkClasses};
-    sr::PoolScope m_Pool;
-    sr::Vector<sr::Ref<GameObject>> m_Objects;
-};
+using Benchmarking::CanvasScene;
 
 constexpr int kCachedVariants = 100;
 

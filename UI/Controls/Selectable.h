@@ -6,11 +6,9 @@
 #include <cstdint>
 
 #include "UI/Events/EventInterfaces.h"
+#include "UI/Graphics/Image.h"
 
 namespace KolviEngine::UI {
-
-class Graphic;
-class Image;
 
 enum class Transition : int32_t
 {

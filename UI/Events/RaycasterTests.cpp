@@ -221,7 +221,9 @@ TEST_F(RaycasterTest, APhysicsRaycasterOnACameraAppendsItsHitsNearestFirst)
     far.m_Collider = colliderOn(wall);
     near.m_Distance = 4;
     near.m_Collider = colliderOn(floor);
-    g_Physics.hits = {far, near};
+    KolviEngine::RaycastHit gone; // a hit whose collider went names no object: skipped
+    gone.m_Distance = 1;
+    g_Physics.hits = {far, gone, near};
     EXPECT_EQ(physics->get_depth(), int32_t(m_Camera->get_depth()));
     const std::vector<RaycastResult> hits = Hits(*physics, ViewCentre());
     ASSERT_EQ(hits.size(), 2u);

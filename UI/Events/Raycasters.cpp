@@ -291,10 +291,13 @@ void PhysicsRaycaster::Raycast(PointerEventData* eventData, ResultList* results)
     if (!ComputeRay(eventData, ray, distance))
         return;
     const sr::Ref<sr::Array<RaycastHit>> hits = Physics::RaycastAll(ray, distance, get_finalEventMask());
-    std::stable_sort(hits->begin(), hits->end(),
-                     [](const RaycastHit& a, const RaycastHit& b) { return a.get_distance() < b.get_distance(); });
+    std::sort(hits->begin(), hits->end(),
+              [](const RaycastHit& a, const RaycastHit& b) { return a.get_distance() < b.get_distance(); });
     for (const RaycastHit& hit : *hits)
     {
+        // A hit whose collider is gone names no object.
+        if (!Object::IsTruthy(hit.get_collider().Get()))
+            continue;
         RaycastResult result;
         result.m_GameObject = hit.get_collider()->get_gameObject();
         result.module = sr::Ref<BaseRaycaster>(this);
@@ -317,11 +320,14 @@ void Physics2DRaycaster::Raycast(PointerEventData* eventData, ResultList* result
     const sr::Ref<sr::Array<RaycastHit2D>> hits = Physics2D::GetRayIntersectionAll(ray, distance, get_finalEventMask());
     for (const RaycastHit2D& hit : *hits)
     {
+        const sr::Ref<Transform> hitTransform = hit.get_transform();
+        if (!Object::IsTruthy(hit.get_collider().Get()) || !hitTransform)
+            continue;
         const sr::Ref<GameObject> go = hit.get_collider()->get_gameObject();
         RaycastResult result;
         result.m_GameObject = go;
         result.module = sr::Ref<BaseRaycaster>(this);
-        result.distance = Vector3::Distance(camera->get_transform()->get_position(), hit.get_transform()->get_position());
+        result.distance = Vector3::Distance(camera->get_transform()->get_position(), hitTransform->get_position());
         result.worldPosition = hit.get_point().ToVector3();
         result.worldNormal = hit.get_normal().ToVector3();
         result.screenPosition = eventData->position;
