@@ -440,40 +440,34 @@ void Selectable::TriggerAnimation(sr::String* trigger)
 
 // Navigation.
 
-sr::Ref<Selectable> Selectable::FindSelectableOnLeft()
+sr::Ref<Selectable> Selectable::FindSelectableAlong(const sr::Ref<Selectable>& explicitNeighbour, NavigationMode axis,
+                                                    const Vector3& localDirection)
 {
     if (m_Navigation.m_Mode == NavigationMode::Explicit)
-        return m_Navigation.m_SelectOnLeft;
-    if ((int32_t(m_Navigation.m_Mode) & int32_t(NavigationMode::Horizontal)) != 0)
-        return FindSelectable(get_transform()->get_rotation() * Vector3(-1, 0, 0));
+        return explicitNeighbour;
+    if ((int32_t(m_Navigation.m_Mode) & int32_t(axis)) != 0)
+        return FindSelectable(get_transform()->get_rotation() * localDirection);
     return nullptr;
+}
+
+sr::Ref<Selectable> Selectable::FindSelectableOnLeft()
+{
+    return FindSelectableAlong(m_Navigation.m_SelectOnLeft, NavigationMode::Horizontal, Vector3(-1, 0, 0));
 }
 
 sr::Ref<Selectable> Selectable::FindSelectableOnRight()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Explicit)
-        return m_Navigation.m_SelectOnRight;
-    if ((int32_t(m_Navigation.m_Mode) & int32_t(NavigationMode::Horizontal)) != 0)
-        return FindSelectable(get_transform()->get_rotation() * Vector3(1, 0, 0));
-    return nullptr;
+    return FindSelectableAlong(m_Navigation.m_SelectOnRight, NavigationMode::Horizontal, Vector3(1, 0, 0));
 }
 
 sr::Ref<Selectable> Selectable::FindSelectableOnUp()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Explicit)
-        return m_Navigation.m_SelectOnUp;
-    if ((int32_t(m_Navigation.m_Mode) & int32_t(NavigationMode::Vertical)) != 0)
-        return FindSelectable(get_transform()->get_rotation() * Vector3(0, 1, 0));
-    return nullptr;
+    return FindSelectableAlong(m_Navigation.m_SelectOnUp, NavigationMode::Vertical, Vector3(0, 1, 0));
 }
 
 sr::Ref<Selectable> Selectable::FindSelectableOnDown()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Explicit)
-        return m_Navigation.m_SelectOnDown;
-    if ((int32_t(m_Navigation.m_Mode) & int32_t(NavigationMode::Vertical)) != 0)
-        return FindSelectable(get_transform()->get_rotation() * Vector3(0, -1, 0));
-    return nullptr;
+    return FindSelectableAlong(m_Navigation.m_SelectOnDown, NavigationMode::Vertical, Vector3(0, -1, 0));
 }
 
 Vector3 Selectable::GetPointOnRectEdge(RectTransform* rect, Vector2 direction)

@@ -229,6 +229,10 @@ private:
     friend class sr::ClassBuilder;
     void UpdateSelectionState(BaseEventData* eventData);
     void Navigate(AxisEventData* eventData, Selectable* target);
+    // The explicit neighbour in Explicit mode, the search along the rotated direction where the
+    // mode has the axis's bit, else none.
+    sr::Ref<Selectable> FindSelectableAlong(const sr::Ref<Selectable>& explicitNeighbour, NavigationMode axis,
+                                            const Vector3& localDirection);
     void StartColorTween(const Color& target, bool instant);
     void DoSpriteSwap(Sprite* sprite);
     void TriggerAnimation(sr::String* trigger);
