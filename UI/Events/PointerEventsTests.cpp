@@ -139,6 +139,28 @@ TEST_F(PointerEventsTest, ATouchOnAButtonClicksItOnceWithDownUpClickThenExit)
     EXPECT_EQ(m_Clicks, 1) << "nothing more without touches";
 }
 
+// A module that is current stays current until another asks to be; the touch module asks when a
+// touch is there, and takes over from the next frame.
+TEST_F(PointerEventsTest, TheTouchModuleTakesOverWithATouchAndIgnoresTheMouse)
+{
+    m_Module->set_enabled(false);
+    const sr::Ref<TouchInputModule> touch = m_System->get_gameObject()->AddComponent<TouchInputModule>();
+    EXPECT_TRUE(touch->IsModuleSupported());
+    EXPECT_FALSE(touch->ShouldActivateModule()) << "no touches";
+    Touch(ScreenPoint(900, 700), kBegan);
+    RunFrame();
+    ASSERT_EQ(m_System->get_currentInputModule().Get(), touch.Get());
+    Testing::FakeInput().mousePosition = Centre();
+    Testing::FakeInput().mouseDown = Testing::FakeInput().mouseUp = {0};
+    RunFrame();
+    EXPECT_EQ(m_Clicks, 0) << "the mouse drives nothing";
+    Touch(Centre(), kEnded, 1);
+    RunFrame();
+    EXPECT_EQ(m_Clicks, 1);
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"enter button", "down button", "up button", "click button",
+                                               "exit button"}));
+}
+
 TEST_F(PointerEventsTest, ATapInOneFrameRunsThePressThenTheRelease)
 {
     Touch(Centre(), kEnded); // first seen and ended at once

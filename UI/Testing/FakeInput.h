@@ -1,7 +1,8 @@
 #pragma once
 // Test support: the player's input, screen and unscaled clock as a table the test fills. The
-// engine's calls are replaced by name once per process; each test starts from a cleared table
-// (a 1000 by 800 screen, no touches, the mouse at the origin, nothing pressed, time 0).
+// engine's calls are replaced by name at each install (after whatever registered the engine's
+// own), and each test starts from a cleared table (a 1000 by 800 screen, no touches, the mouse at
+// the origin, nothing pressed, time 0).
 #include <map>
 #include <set>
 #include <string>
@@ -73,24 +74,20 @@ inline int32_t ScreenHeight() { return FakeInput().screenHeight; }
 
 inline void InstallFakeInput()
 {
-    static const bool installed = [] {
-        using namespace FakeInputCalls;
-        sr::RegisterInternalCall("KolviEngine.Input::get_touchCount", &TouchCount);
-        sr::RegisterInternalCall("KolviEngine.Input::INTERNAL_CALL_GetTouch", &GetTouch);
-        sr::RegisterInternalCall("KolviEngine.Input::INTERNAL_get_mousePosition", &MousePosition);
-        sr::RegisterInternalCall("KolviEngine.Input::INTERNAL_get_mouseScrollDelta", &ScrollDelta);
-        sr::RegisterInternalCall("KolviEngine.Input::get_mousePresent", &MousePresent);
-        sr::RegisterInternalCall("KolviEngine.Input::GetMouseButton", &MouseButton);
-        sr::RegisterInternalCall("KolviEngine.Input::GetMouseButtonDown", &MouseButtonDown);
-        sr::RegisterInternalCall("KolviEngine.Input::GetMouseButtonUp", &MouseButtonUp);
-        sr::RegisterInternalCall("KolviEngine.Input::GetAxisRaw", &AxisRaw);
-        sr::RegisterInternalCall("KolviEngine.Input::GetButtonDown", &ButtonDown);
-        sr::RegisterInternalCall("KolviEngine.Time::get_unscaledTime", &UnscaledTime);
-        sr::RegisterInternalCall("KolviEngine.Screen::get_width", &ScreenWidth);
-        sr::RegisterInternalCall("KolviEngine.Screen::get_height", &ScreenHeight);
-        return true;
-    }();
-    (void)installed;
+    using namespace FakeInputCalls;
+    sr::RegisterInternalCall("KolviEngine.Input::get_touchCount", &TouchCount);
+    sr::RegisterInternalCall("KolviEngine.Input::INTERNAL_CALL_GetTouch", &GetTouch);
+    sr::RegisterInternalCall("KolviEngine.Input::INTERNAL_get_mousePosition", &MousePosition);
+    sr::RegisterInternalCall("KolviEngine.Input::INTERNAL_get_mouseScrollDelta", &ScrollDelta);
+    sr::RegisterInternalCall("KolviEngine.Input::get_mousePresent", &MousePresent);
+    sr::RegisterInternalCall("KolviEngine.Input::GetMouseButton", &MouseButton);
+    sr::RegisterInternalCall("KolviEngine.Input::GetMouseButtonDown", &MouseButtonDown);
+    sr::RegisterInternalCall("KolviEngine.Input::GetMouseButtonUp", &MouseButtonUp);
+    sr::RegisterInternalCall("KolviEngine.Input::GetAxisRaw", &AxisRaw);
+    sr::RegisterInternalCall("KolviEngine.Input::GetButtonDown", &ButtonDown);
+    sr::RegisterInternalCall("KolviEngine.Time::get_unscaledTime", &UnscaledTime);
+    sr::RegisterInternalCall("KolviEngine.Screen::get_width", &ScreenWidth);
+    sr::RegisterInternalCall("KolviEngine.Screen::get_height", &ScreenHeight);
     FakeInput() = FakeInputState();
 }
 
