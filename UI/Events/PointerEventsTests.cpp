@@ -345,6 +345,31 @@ TEST_F(PointerEventsTest, WithTouchesTheMouseIsNotSampled)
     EXPECT_EQ(m_Log, (std::vector<std::string>{"down button", "enter button"})) << "without touches it is";
 }
 
+TEST_F(PointerEventsTest, KeysMoveTheSelectionToTheNeighbourAndSubmitClicksIt)
+{
+    const sr::Ref<Image> otherImage = NewGraphic<Image>("other", m_Canvas);
+    Place(otherImage->get_gameObject().Get(), 500, 100, 200, 100);
+    const sr::Ref<Button> other = otherImage->get_gameObject()->AddComponent<Button>();
+    int otherClicks = 0;
+    other->get_onClick()->AddListener(EngineAction<>::FromLambda([&otherClicks] { ++otherClicks; }));
+    m_System->SetSelectedGameObject(m_ButtonImage->get_gameObject());
+
+    Testing::FakeInput().axes["Horizontal"] = 1;
+    Testing::FakeInput().buttonsDown = {"Horizontal"};
+    RunFrame();
+    EXPECT_EQ(m_System->get_currentSelectedGameObject().Get(), otherImage->get_gameObject().Get());
+    Testing::FakeInput().axes.clear();
+    Testing::FakeInput().buttonsDown = {"Submit"};
+    RunFrame();
+    EXPECT_EQ(otherClicks, 1);
+    EXPECT_EQ(m_Clicks, 0);
+
+    m_System->set_sendNavigationEvents(false);
+    Testing::FakeInput().buttonsDown = {"Submit"};
+    RunFrame();
+    EXPECT_EQ(otherClicks, 1) << "no submit without navigation events";
+}
+
 TEST_F(PointerEventsTest, AHeldDirectionMovesAtOnceAfterTheDelayAndThenAtTheRepeatRate)
 {
     const sr::Ref<MoveRecorder> moves = m_ButtonImage->get_gameObject()->AddComponent<MoveRecorder>();
