@@ -124,8 +124,8 @@ TEST_F(RaycasterTest, AnOverlayCanvasAppendsTheGraphicsUnderThePointerDeepestFir
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].m_GameObject.Get(), graphics[5]->get_gameObject().Get());
     EXPECT_EQ(hits[1].m_GameObject.Get(), graphics[3]->get_gameObject().Get());
-    EXPECT_GT(hits[0].depth, hits[1].depth);
-    EXPECT_EQ(hits[0].depth, graphics[5]->GetDepth());
+    EXPECT_EQ(hits[0].depth, 5) << "the canvas numbers its six graphics in hierarchy order";
+    EXPECT_EQ(hits[1].depth, 3);
     for (size_t i = 0; i < hits.size(); ++i)
     {
         EXPECT_EQ(hits[i].distance, 0.0f);
