@@ -21,8 +21,6 @@ sr::String* FormerName(const char* name)
 
 } // namespace
 
-// The enumerations are stored as 32-bit integers; the names are the members the stored data
-// and scripts use.
 KV_ENUM(Transition, kUINamespace, "Selectable/Transition", kUIAssembly)
 {
     e.Member("None", Transition::None);

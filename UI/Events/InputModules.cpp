@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/Math/Mathf.h"
 #include "UI/Events/EventInterfaces.h"
@@ -61,7 +62,9 @@ KV_REFLECT(StandaloneInputModule, kUINamespace, "StandaloneInputModule", kUIAsse
     KV_F(m_CancelButton).Private();
     KV_F(m_InputActionsPerSecond).Private();
     KV_F(m_RepeatDelay).Private();
-    KV_F(m_ForceModuleActive).Private();
+    KV_F(m_ForceModuleActive)
+        .Private()
+        .Attr<FormerlySerializedAsAttribute>(sr::Autorelease(sr::String::FromUtf8("m_AllowActivationOnMobileDevice")));
     KV_F(m_PrevActionTime).Private();
     KV_F(m_LastMoveVector).Private();
     KV_F(m_ConsecutiveMoveCount).Private();
@@ -75,7 +78,9 @@ KV_REFLECT(TouchInputModule, kUINamespace, "TouchInputModule", kUIAssembly)
 {
     KV_F(m_LastMousePosition).Private();
     KV_F(m_MousePosition).Private();
-    KV_F(m_ForceModuleActive).Private();
+    KV_F(m_ForceModuleActive)
+        .Private()
+        .Attr<FormerlySerializedAsAttribute>(sr::Autorelease(sr::String::FromUtf8("m_AllowActivationOnStandalone")));
     KV_M(get_forceModuleActive);
     KV_M(set_forceModuleActive);
 }

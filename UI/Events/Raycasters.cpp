@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/Rendering/Settings.h"
 #include "ScriptAPI/Physics.h"
@@ -28,8 +29,12 @@ KV_ENUM(BlockingObjects, kUINamespace, "GraphicRaycaster/BlockingObjects", kUIAs
 
 KV_REFLECT(GraphicRaycaster, kUINamespace, "GraphicRaycaster", kUIAssembly)
 {
-    KV_F(m_IgnoreReversedGraphics).Private();
-    KV_F(m_BlockingObjects).Private();
+    KV_F(m_IgnoreReversedGraphics)
+        .Private()
+        .Attr<FormerlySerializedAsAttribute>(sr::Autorelease(sr::String::FromUtf8("ignoreReversedGraphics")));
+    KV_F(m_BlockingObjects)
+        .Private()
+        .Attr<FormerlySerializedAsAttribute>(sr::Autorelease(sr::String::FromUtf8("blockingObjects")));
     KV_F(m_BlockingMask).Private();
     KV_F(m_Canvas).Private();
     KV_F(m_RaycastResults).Private();
