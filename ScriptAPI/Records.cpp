@@ -36,6 +36,19 @@ KV_STRUCT(HumanBone, "KolviEngine", "HumanBone", kEngineAssembly)
     KV_F(m_BodyPartName).Private();
 }
 
+// The physics queries answer with arrays of hits; only the colliders are references.
+KV_STRUCT(RaycastHit, "KolviEngine", "RaycastHit", kEngineAssembly)
+{
+    KV_F(m_Collider).Private();
+}
+static_assert(sizeof(RaycastHit) == 48);
+
+KV_STRUCT(RaycastHit2D, "KolviEngine", "RaycastHit2D", kEngineAssembly)
+{
+    KV_F(m_Collider).Private();
+}
+static_assert(sizeof(RaycastHit2D) == 40);
+
 KV_REFLECT(NativeReferenceBase, "KolviEngine", "NativeReferenceBase", kEngineAssembly)
 {
     KV_F(m_Ptr).Private();

@@ -1599,6 +1599,8 @@ class Rigidbody2D;
 // collider). The engine fills it; script code sees the collider's twin or null.
 struct RaycastHit
 {
+    KV_VALUE_TYPE(RaycastHit)
+
     float m_Point[3] = {};
     float m_Normal[3] = {};
     uint32_t m_FaceID = 0;
@@ -1619,6 +1621,8 @@ struct RaycastHit
 // What a 2D ray query hit (40 bytes); the engine's first vector is read by nothing.
 struct RaycastHit2D
 {
+    KV_VALUE_TYPE(RaycastHit2D)
+
     float m_Centroid[2] = {};
     float m_Point[2] = {};
     float m_Normal[2] = {};
@@ -1749,6 +1753,8 @@ class Renderer : public Component
 public:
     bool get_enabled();
     void set_enabled(bool enabled);
+    int32_t get_sortingLayerID();
+    int32_t get_sortingOrder();
 };
 
 class LineRenderer : public Renderer

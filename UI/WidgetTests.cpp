@@ -131,6 +131,8 @@ TEST_F(WidgetTest, AnEventSystemListsTheActiveModulesOfItsObjectInComponentOrder
         return list;
     };
     EXPECT_EQ(modules(), (std::vector<BaseInputModule*>{standalone.Get(), touch.Get()}));
+    EXPECT_FALSE(standalone->ShouldActivateModule()) << "no input asks for it";
+    standalone->set_forceModuleActive(true);
     EXPECT_TRUE(standalone->ShouldActivateModule());
 
     standalone->set_enabled(false);

@@ -36,6 +36,62 @@ bool Input::GetKeyDownInt(int32_t keyCode)
     return Calls::Input_GetKeyDownInt(keyCode);
 }
 
+int32_t Input::get_touchCount()
+{
+    return Calls::Input_get_touchCount();
+}
+
+Touch Input::GetTouch(int32_t index)
+{
+    Touch touch;
+    Calls::Input_INTERNAL_CALL_GetTouch(index, &touch);
+    return touch;
+}
+
+bool Input::get_mousePresent()
+{
+    return Calls::Input_get_mousePresent();
+}
+
+Vector3 Input::get_mousePosition()
+{
+    Vector3 position;
+    Calls::Input_INTERNAL_get_mousePosition(&position);
+    return position;
+}
+
+Vector2 Input::get_mouseScrollDelta()
+{
+    Vector2 delta;
+    Calls::Input_INTERNAL_get_mouseScrollDelta(&delta);
+    return delta;
+}
+
+bool Input::GetMouseButton(int32_t button)
+{
+    return Calls::Input_GetMouseButton(button);
+}
+
+bool Input::GetMouseButtonDown(int32_t button)
+{
+    return Calls::Input_GetMouseButtonDown(button);
+}
+
+bool Input::GetMouseButtonUp(int32_t button)
+{
+    return Calls::Input_GetMouseButtonUp(button);
+}
+
+float Input::GetAxisRaw(sr::String* axisName)
+{
+    return Calls::Input_GetAxisRaw(axisName);
+}
+
+bool Input::GetButtonDown(sr::String* buttonName)
+{
+    return Calls::Input_GetButtonDown(buttonName);
+}
+
 float Time::get_deltaTime()
 {
     return Calls::Time_get_deltaTime();

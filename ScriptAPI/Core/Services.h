@@ -33,10 +33,27 @@ struct Time
     static float get_realtimeSinceStartup();
 };
 
+// The player's input: keys, touches, the mouse, and the named axes and buttons of the input
+// settings. Each reads the engine at every call.
 struct Input
 {
     // True only in the frame in which the key went down.
     static bool GetKeyDownInt(int32_t keyCode);
+    static int32_t get_touchCount();
+    // The touch at an index below the count (an argument error otherwise).
+    static Touch GetTouch(int32_t index);
+    // This device has a touch screen.
+    static bool get_touchSupported() { return true; }
+    static bool get_mousePresent();
+    // In screen pixels, z 0.
+    static Vector3 get_mousePosition();
+    static Vector2 get_mouseScrollDelta();
+    // Button 0 left, 1 right, 2 middle: held, went down this frame, went up this frame.
+    static bool GetMouseButton(int32_t button);
+    static bool GetMouseButtonDown(int32_t button);
+    static bool GetMouseButtonUp(int32_t button);
+    static float GetAxisRaw(sr::String* axisName);
+    static bool GetButtonDown(sr::String* buttonName);
 };
 
 // The engine's one xorshift-128 generator.

@@ -98,6 +98,16 @@ void Renderer::set_enabled(bool enabled)
     Calls::Renderer_set_enabled(this, enabled);
 }
 
+int32_t Renderer::get_sortingLayerID()
+{
+    return Calls::Renderer_get_sortingLayerID(this);
+}
+
+int32_t Renderer::get_sortingOrder()
+{
+    return Calls::Renderer_get_sortingOrder(this);
+}
+
 float Light::get_intensity()
 {
     return Calls::Light_get_intensity(this);

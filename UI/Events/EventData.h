@@ -137,3 +137,5 @@ private:
 };
 
 } // namespace KolviEngine::UI
+
+#include "UI/Events/InputModules.h"

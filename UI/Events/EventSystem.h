@@ -80,5 +80,6 @@ private:
 
 } // namespace KolviEngine::UI
 
-// The module classes complete what the event system holds, for every file that includes it.
-#include "UI/Events/InputModules.h"
+// The event records and the module classes complete what the event system holds, for every file
+// that includes it.
+#include "UI/Events/EventData.h"

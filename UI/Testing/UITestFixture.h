@@ -7,6 +7,7 @@
 #include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "UI/Events/EventSystem.h"
 #include "UI/Graphics/CanvasUpdateRegistry.h"
+#include "UI/Testing/FakeInput.h"
 #include "UI/Testing/TestSprites.h"
 
 namespace KolviEngine::UI::Testing {
@@ -18,6 +19,7 @@ protected:
                     ObjectModelEnvironment::ExtraRegistration registerClasses = &RegisterSpriteClasses)
         : EngineTest(registerClasses, {kUIAssembly, testAssembly})
     {
+        InstallFakeInput();
     }
     ~UITest() override
     {

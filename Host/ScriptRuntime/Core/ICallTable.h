@@ -7,13 +7,15 @@
 //   KV_ICALL_DECLARE   Ret ICALL_<ClassId>_<Method> CppParams;   (a definition of another
 //                      signature does not link)
 //   KV_ICALL_GENERATE  the generated bodies: MODULE/MODULE_I a weak default raising "not
-//                      implemented", ZERO `return Ret();`, NOOP an empty body
+//                      implemented", MODULE_EMPTY a weak default finding nothing (false, zero,
+//                      or an empty array), ZERO `return Ret();`, NOOP an empty body
 //   KV_ICALL_REGISTER  RegisterInternalCall("KolviEngine." ClassPath "::" #Method, &ICALL_...)
 //   KV_ICALL_SLOT      the script-side slot, with a compile-time check that the parameter list
 //                      written in the row is the one the C++ parameters give
 //   KV_ICALL_TEST_ROW  {ClassPath, Method, ParamList, kind} for table-driven tests
 // Kinds: BIND/BIND_I (hand-written in the bridge), MODULE/MODULE_I (hand-written in the owning
-// module), ZERO, NOOP, LATER/LATER_I (declared only and registered by nothing yet, so its slot
+// module), MODULE_EMPTY (a query of a module that may be absent: until its definition is linked
+// the query finds nothing), ZERO, NOOP, LATER/LATER_I (declared only and registered by nothing yet, so its slot
 // raises MissingMethodException until the row gets another kind); the _I kinds take the script object as an implicit first parameter that
 // the parameter list does not show.
 #include <cstddef>
@@ -146,6 +148,7 @@ struct ICallKindBIND_I
 };
 using ICallKindMODULE = ICallKindBIND;
 using ICallKindMODULE_I = ICallKindBIND_I;
+using ICallKindMODULE_EMPTY = ICallKindBIND;
 using ICallKindZERO = ICallKindBIND;
 using ICallKindNOOP = ICallKindBIND;
 using ICallKindLATER = ICallKindBIND;
@@ -157,6 +160,27 @@ T ZeroOf()
 {
     if constexpr (!std::is_void_v<T>)
         return T{};
+}
+
+template <class T>
+struct IsArrayPointer : std::false_type
+{
+};
+template <class E>
+struct IsArrayPointer<Array<E>*> : std::true_type
+{
+    using Element = E;
+};
+
+// What a query finds when its module is absent: false, zero or null, and an empty array where
+// the query answers with one (so callers walk it as they walk any answer).
+template <class T>
+T EmptyResultOf()
+{
+    if constexpr (IsArrayPointer<T>::value)
+        return Autorelease(Array<typename IsArrayPointer<T>::Element>::New(0));
+    else
+        return ZeroOf<T>();
 }
 
 struct ICallTableRow
@@ -192,6 +216,11 @@ struct ICallTableRow
     }
 #define KV_ICALL_GENERATE_MODULE_I(ClassId_, ClassPath_, Method_, Ret_, CppParams_)                               \
     KV_ICALL_GENERATE_MODULE(ClassId_, ClassPath_, Method_, Ret_, CppParams_)
+#define KV_ICALL_GENERATE_MODULE_EMPTY(ClassId_, ClassPath_, Method_, Ret_, CppParams_)                           \
+    __attribute__((weak)) Ret_ ICALL_##ClassId_##_##Method_ CppParams_                                            \
+    {                                                                                                             \
+        return ::sr::EmptyResultOf<Ret_>();                                                                       \
+    }
 #define KV_ICALL_GENERATE_ZERO(ClassId_, ClassPath_, Method_, Ret_, CppParams_)                                   \
     Ret_ ICALL_##ClassId_##_##Method_ CppParams_                                                                  \
     {                                                                                                             \
@@ -210,6 +239,7 @@ struct ICallTableRow
 #define KV_ICALL_REGISTER_BIND_I KV_ICALL_REGISTER_ROW
 #define KV_ICALL_REGISTER_MODULE KV_ICALL_REGISTER_ROW
 #define KV_ICALL_REGISTER_MODULE_I KV_ICALL_REGISTER_ROW
+#define KV_ICALL_REGISTER_MODULE_EMPTY KV_ICALL_REGISTER_ROW
 #define KV_ICALL_REGISTER_ZERO KV_ICALL_REGISTER_ROW
 #define KV_ICALL_REGISTER_NOOP KV_ICALL_REGISTER_ROW
 #define KV_ICALL_REGISTER_LATER(ClassId_, ClassPath_, Method_)

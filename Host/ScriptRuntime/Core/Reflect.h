@@ -920,16 +920,17 @@ void RegisterAllClasses();
 #define KV_STRUCT(Self_, Ns_, Name_, Image_) KV_REFLECT(Self_, Ns_, Name_, Image_)
 #define KV_INTERFACE(Self_, Ns_, Name_, Image_) KV_REFLECT(Self_, Ns_, Name_, Image_)
 
-// In the .cpp, inside the enumeration's namespace; the body registers members with `e`.
+// In the .cpp, inside the enumeration's namespace; the body registers members with `e`. The helpers
+// are named after the enumeration, so files compiled together never share a name.
 #define KV_ENUM(Enum_, Ns_, Name_, Image_)                                                                        \
-    static void KV_CAT(kvEnumReflect_, __LINE__)(::sr::ClassBuilder<Enum_> & e);                                  \
+    static void KV_CAT(kvEnumReflect_, Enum_)(::sr::ClassBuilder<Enum_> & e);                                     \
     const ::sr::ClassInfo& KvEnumClass(Enum_*)                                                                    \
     {                                                                                                             \
-        return ::sr::BuildClass<Enum_>(Ns_, Name_, Image_, &KV_CAT(kvEnumReflect_, __LINE__));                    \
+        return ::sr::BuildClass<Enum_>(Ns_, Name_, Image_, &KV_CAT(kvEnumReflect_, Enum_));                       \
     }                                                                                                             \
-    static const ::sr::AutoRegister KV_CAT(kvEnumRegister_, __LINE__){                                            \
+    static const ::sr::AutoRegister KV_CAT(kvEnumRegister_, Enum_){                                               \
         []() -> const ::sr::ClassInfo& { return KvEnumClass(static_cast<Enum_*>(nullptr)); }};                    \
-    static void KV_CAT(kvEnumReflect_, __LINE__)([[maybe_unused]] ::sr::ClassBuilder<Enum_> & e)
+    static void KV_CAT(kvEnumReflect_, Enum_)([[maybe_unused]] ::sr::ClassBuilder<Enum_> & e)
 
 #define KV_F(member) b.Field(&Self::member, #member)
 #define KV_M(member) b.Method<&Self::member>(#member)

@@ -44,7 +44,7 @@ const std::map<std::string, int> kOpenRows = {
     {"GUIClip", 2}, {"GUILayoutUtility", 2}, {"GUISettings", 1}, {"GUIStyle", 53}, {"GUIStyleState", 5},
     {"GUIUtility", 12},
     // Module: physics (3D and 2D).
-    {"BoxCollider", 1}, {"Collider", 4}, {"Collider2D", 1}, {"Joint", 3}, {"Physics", 3}, {"Physics2D", 2},
+    {"BoxCollider", 1}, {"Collider", 4}, {"Collider2D", 1}, {"Joint", 3}, {"Physics", 1},
     {"Rigidbody", 15}, {"SphereCollider", 4}, {"SpringJoint", 3},
     // Module: animation.
     {"Animation", 8}, {"AnimationState", 5}, {"Animator", 6},
@@ -96,7 +96,7 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
             missingWithEngineSide.push_back(name);
     }
     EXPECT_EQ(std::size(kWalkedRows), 849u);
-    EXPECT_EQ(withEngineSide, 700u);
+    EXPECT_EQ(withEngineSide, 704u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
 }
