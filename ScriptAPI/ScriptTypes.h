@@ -497,6 +497,7 @@ class Collider;
 class Collider2D;
 
 struct Vector4;
+struct Bounds;
 
 // A colour of four float channels; nothing keeps them within 0..1.
 struct Color
@@ -1331,8 +1332,13 @@ public:
     void SetColor(sr::String* name, const Color& color);
     Color GetColor(int32_t nameID);
     Color GetColor(sr::String* name);
+    // A vector is a colour of its four components, x as red.
+    void SetVector(sr::String* name, const Vector4& vector);
+    Vector4 GetVector(sr::String* name);
     void SetFloat(int32_t nameID, float value);
     void SetFloat(sr::String* name, float value);
+    // Stored as a float.
+    void SetInt(sr::String* name, int32_t value);
     float GetFloat(int32_t nameID);
     float GetFloat(sr::String* name);
     void SetTexture(int32_t nameID, Texture* texture);
@@ -1379,9 +1385,16 @@ class Mesh : public Object
 public:
     // A new empty mesh.
     static sr::Ref<Mesh> Create();
+    // Keeps the vertex layout.
     void Clear();
+    void set_vertices(sr::Array<Vector3>* positions);
+    void set_uv(sr::Array<Vector2>* uvs);
+    void set_triangles(sr::Array<int32_t>* triangles);
+    void RecalculateNormals();
     void SetVertices(sr::List<Vector3>* positions);
     void SetColors(sr::List<Color32>* colors);
+    // Two components per element and the list's count, read from its backing array; a null list
+    // raises NullReferenceException.
     void SetUVs(int32_t channel, sr::List<Vector2>* uvs);
     void SetNormals(sr::List<Vector3>* normals);
     void SetTangents(sr::List<Vector4>* tangents);
@@ -1399,6 +1412,11 @@ public:
 class MeshFilter : public Component
 {
     KV_CLASS(MeshFilter, Component)
+public:
+    // The filter's own mesh, a copy of the shared one made on the first read.
+    sr::Ref<Mesh> get_mesh();
+    void set_mesh(Mesh* mesh);
+    sr::Ref<Mesh> get_sharedMesh();
 };
 
 // A participant of a legacy networked game, by its player index (-1 unassigned). Its addresses
@@ -1730,35 +1748,59 @@ public:
     sr::IntPtr m_Ptr{};
 };
 
+// The size in pixels; a render texture answers through its own calls, also as a Texture.
 class Texture : public Object
 {
     KV_CLASS(Texture, Object)
 public:
-    int32_t get_width();
-    int32_t get_height();
+    virtual int32_t get_width();
+    virtual int32_t get_height();
 };
 
 class RenderTexture : public Texture
 {
     KV_CLASS(RenderTexture, Texture)
+public:
+    int32_t get_width() override;
+    int32_t get_height() override;
 };
 
+class Sprite;
+
+// A component that draws: its switch, its materials (the own forms copy shared ones on first
+// read) and its place among the sprites of its sorting layer.
 class Renderer : public Component
 {
     KV_CLASS(Renderer, Component)
 public:
     bool get_enabled();
     void set_enabled(bool enabled);
+    sr::Ref<Material> get_material();
+    void set_material(Material* material);
+    sr::Ref<Material> get_sharedMaterial();
+    sr::Ref<sr::Array<sr::Ref<Material>>> get_materials();
+    // A null array raises "material array is null".
+    void set_materials(sr::Array<sr::Ref<Material>>* materials);
+    sr::Ref<sr::Array<sr::Ref<Material>>> get_sharedMaterials();
+    void set_sharedMaterials(sr::Array<sr::Ref<Material>>* materials);
+    int32_t get_sortingLayerID();
+    int32_t get_sortingOrder();
+    void set_sortingOrder(int32_t order);
 };
 
 class LineRenderer : public Renderer
 {
     KV_CLASS(LineRenderer, Renderer)
+public:
+    void SetColors(const Color& start, const Color& end);
 };
 
 class SpriteRenderer : public Renderer
 {
     KV_CLASS(SpriteRenderer, Renderer)
+public:
+    sr::Ref<Sprite> get_sprite();
+    void set_color(const Color& color);
 };
 
 struct Resolution
@@ -1819,6 +1861,9 @@ public:
 class SkinnedMeshRenderer : public Renderer
 {
     KV_CLASS(SkinnedMeshRenderer, Renderer)
+public:
+    // The current pose into the mesh.
+    void BakeMesh(Mesh* mesh);
 };
 
 class SphereCollider : public Object
@@ -1845,8 +1890,29 @@ public:
     static sr::Ref<Sprite> Create(Texture2D* texture, Rect rect, Vector2 pivot);
     static sr::Ref<Sprite> Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
                                   uint32_t extrude, SpriteMeshType meshType, Vector4 border);
+    Bounds get_bounds();
     Rect get_rect();
+    float get_pixelsPerUnit();
+    sr::Ref<Texture2D> get_texture();
+    // Raises for a sprite that is not rectangle-packed.
+    Rect get_textureRect();
+    // Left, bottom, right, top.
+    Vector4 get_border();
 };
+
+namespace Sprites {
+// What the canvas's image needs of a sprite: its texture coordinates inside and outside the
+// border, its padding and the least size that shows the border whole.
+class DataUtility final : public sr::Object
+{
+    KV_CLASS(DataUtility, sr::Object)
+public:
+    static Vector4 GetInnerUV(Sprite* sprite);
+    static Vector4 GetOuterUV(Sprite* sprite);
+    static Vector4 GetPadding(Sprite* sprite);
+    static Vector2 GetMinSize(Sprite* sprite);
+};
+} // namespace Sprites
 
 enum class TextAnchor : int32_t
 {
@@ -1893,13 +1959,36 @@ class Texture2D : public Texture
     KV_CLASS(Texture2D, Texture)
 public:
     Texture2D() = default;
-    // Four 8-bit channels with mipmaps.
+    // Four 8-bit channels (format 5) with mipmaps, in gamma space.
     Texture2D(int32_t width, int32_t height);
     Texture2D(int32_t width, int32_t height, TextureFormat format, bool mipmap);
+    Texture2D(int32_t width, int32_t height, TextureFormat format, bool mipmap, bool linear,
+              sr::IntPtr nativeTexture);
+    // A texture over pixels the platform holds (a video plane); no script constructor runs.
+    static sr::Ref<Texture2D> CreateExternalTexture(int32_t width, int32_t height, TextureFormat format, bool mipmap,
+                                                    bool linear, sr::IntPtr nativeTexture);
+    static sr::Ref<Texture2D> get_whiteTexture();
+
+    TextureFormat get_format();
+    void SetPixel(int32_t x, int32_t y, const Color& color);
+    Color GetPixelBilinear(float u, float v);
+    // The whole of mip level 0, or of level m: its size is the texture's shifted right by the low
+    // five bits of m (at least 1), and m itself goes to the engine.
+    void SetPixels(sr::Array<Color>* colors);
+    void SetPixels(sr::Array<Color>* colors, int32_t mipLevel);
     // Replaces the size and pixels with the decoded PNG or JPG bytes; false for bytes that are neither.
     bool LoadImage(sr::Array<uint8_t>* data);
+    bool LoadImage(sr::Array<uint8_t>* data, bool markNonReadable);
+    // Uploads with new mipmaps and keeps the pixels readable.
+    void Apply();
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+    // The screen rectangle to (x, y), the mipmaps built again.
+    void ReadPixels(const Rect& source, int32_t destinationX, int32_t destinationY);
     // Null when the texture cannot be read.
     sr::Ref<sr::Array<uint8_t>> EncodeToPNG();
+    // Quality 75.
+    sr::Ref<sr::Array<uint8_t>> EncodeToJPG();
+    sr::Ref<sr::Array<uint8_t>> EncodeToJPG(int32_t quality);
 };
 
 enum class ThreadPriority : int32_t
@@ -1951,6 +2040,13 @@ struct TouchScreenKeyboard_InternalConstructorHelperArguments
 class TrailRenderer : public Renderer
 {
     KV_CLASS(TrailRenderer, Renderer)
+public:
+    float get_time();
+    void set_time(float seconds);
+    float get_startWidth();
+    void set_startWidth(float width);
+    float get_endWidth();
+    void set_endWidth(float width);
 };
 
 // Self (1) is the default of every overload that takes a space; any other value is world axes.
@@ -2057,6 +2153,32 @@ class RectTransform : public Transform
 {
     KV_CLASS(RectTransform, Transform)
 public:
+    // Every member reads the engine afresh: the script object holds no copy. Axes are 0 (x) and
+    // 1 (y); edges 0 left, 1 right, 2 top, 3 bottom.
+    Rect get_rect();
+    Vector2 get_anchorMin();
+    void set_anchorMin(const Vector2& value);
+    Vector2 get_anchorMax();
+    void set_anchorMax(const Vector2& value);
+    Vector2 get_anchoredPosition();
+    void set_anchoredPosition(const Vector2& value);
+    Vector2 get_sizeDelta();
+    void set_sizeDelta(const Vector2& value);
+    Vector2 get_pivot();
+    void set_pivot(const Vector2& value);
+    // Move the lower-left or the upper-right corner relative to the anchors; the other stays.
+    void set_offsetMin(const Vector2& value);
+    void set_offsetMax(const Vector2& value);
+    // Docks the rectangle inset from one parent edge with the size; an unknown edge is the left.
+    void SetInsetAndSizeFromParentEdge(int32_t edge, float inset, float size);
+    // Without a live rectangle parent the parent's size counts as zero; an axis other than 0 or 1
+    // raises IndexOutOfRangeException.
+    void SetSizeWithCurrentAnchors(int32_t axis, float size);
+    // Clockwise from the lower left; an array that is null or holds fewer than four logs an error
+    // and stays as it was.
+    void GetLocalCorners(sr::Array<Vector3>* corners);
+    void GetWorldCorners(sr::Array<Vector3>* corners);
+
     static void add_reapplyDrivenProperties(const sr::Ref<ReapplyDrivenProperties>& handler);
     static void remove_reapplyDrivenProperties(const sr::Ref<ReapplyDrivenProperties>& handler);
     // Called by the engine when the driven properties of the rectangle transform are to be
