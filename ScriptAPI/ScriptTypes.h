@@ -1995,32 +1995,44 @@ enum class ThreadPriority : int32_t
 {
 };
 
-// The 68-byte touch record the engine copies byte for byte (vectors as x, y pairs).
-struct Touch
-{
-    int32_t fingerId = 0;
-    float position[2] = {};
-    float rawPosition[2] = {};
-    float positionDelta[2] = {};
-    float timeDelta = 0;
-    int32_t tapCount = 0;
-    int32_t phase = 0;
-    int32_t type = 0;
-    float pressure = 0;
-    float maximumPossiblePressure = 0;
-    float radius = 0;
-    float radiusVariance = 0;
-    float altitudeAngle = 0;
-    float azimuthAngle = 0;
-};
-static_assert(sizeof(Touch) == 68, "the engine copies the touch record byte for byte");
 
 // The on-screen keyboard of a script: its first field is the engine's keyboard record, made by
 // the constructor call and freed by Destroy or the finaliser.
+// The platform's keyboard layouts, by the number the platform gives each.
+enum class TouchScreenKeyboardType : int32_t
+{
+    Default = 0,
+};
+
 class TouchScreenKeyboard : public sr::Object
 {
     KV_CLASS(TouchScreenKeyboard, sr::Object)
 public:
+    TouchScreenKeyboard() = default;
+    // Opens the platform's keyboard with the settings; a negative type is no unsigned number and
+    // raises OverflowException before anything opens.
+    TouchScreenKeyboard(sr::String* text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline,
+                        bool secure, bool alert, sr::String* textPlaceholder);
+    static sr::Ref<TouchScreenKeyboard> Open(sr::String* text, TouchScreenKeyboardType keyboardType,
+                                             bool autocorrection, bool multiline, bool secure, bool alert,
+                                             sr::String* textPlaceholder);
+    // Not an alert, and an empty placeholder.
+    static sr::Ref<TouchScreenKeyboard> Open(sr::String* text, TouchScreenKeyboardType keyboardType,
+                                             bool autocorrection, bool multiline, bool secure);
+    // Nor secure.
+    static sr::Ref<TouchScreenKeyboard> Open(sr::String* text, TouchScreenKeyboardType keyboardType,
+                                             bool autocorrection, bool multiline);
+    // The platforms with an on-screen keyboard: 8, 11, 21, 22, 23, 26, 30 and 31.
+    static bool IsSupportedPlatform(int32_t platform);
+    static bool get_isSupported();
+    static void set_hideInput(bool hidden);
+
+    sr::Ref<sr::String> get_text();
+    void set_text(sr::String* text);
+    bool get_active();
+    void set_active(bool active);
+    bool get_done();
+    bool get_wasCanceled();
     // The base finaliser runs even when the clean-up raises; the exception passes on afterwards.
     void Finalize() override;
 
@@ -2260,6 +2272,35 @@ inline Vector2 operator*(float d, const Vector2& a) { return {a.x * d, a.y * d};
 inline Vector2 operator/(const Vector2& a, float d) { return {a.x / d, a.y / d}; }
 inline bool operator==(const Vector2& a, const Vector2& b) { return (a - b).get_sqrMagnitude() < 9.99999944e-11f; }
 inline bool operator!=(const Vector2& a, const Vector2& b) { return (a - b).get_sqrMagnitude() >= 9.99999944e-11f; }
+
+// The 68-byte touch record the engine copies byte for byte. Phases: 0 began, 1 moved,
+// 2 stationary, 3 ended, 4 cancelled; an ended or cancelled touch is listed for one frame.
+struct Touch
+{
+    KV_VALUE_TYPE(Touch)
+
+    int32_t m_FingerId = 0;
+    Vector2 m_Position;
+    Vector2 m_RawPosition;
+    Vector2 m_PositionDelta;
+    float m_TimeDelta = 0;
+    int32_t m_TapCount = 0;
+    int32_t m_Phase = 0;
+    int32_t m_Type = 0;
+    float m_Pressure = 0;
+    float m_MaximumPossiblePressure = 0;
+    float m_Radius = 0;
+    float m_RadiusVariance = 0;
+    float m_AltitudeAngle = 0;
+    float m_AzimuthAngle = 0;
+
+    int32_t get_fingerId() const { return m_FingerId; }
+    Vector2 get_position() const { return m_Position; }
+    Vector2 get_deltaPosition() const { return m_PositionDelta; }
+    int32_t get_phase() const { return m_Phase; }
+    int32_t get_type() const { return m_Type; }
+};
+static_assert(sizeof(Touch) == 68, "the engine copies the touch record byte for byte");
 
 struct Vector3
 {

@@ -223,6 +223,92 @@ void RectOffset::Finalize()
     FinalizeAfter([this] { InternalCalls::RectOffset_Cleanup(this); }, [this] { sr::Object::Finalize(); });
 }
 
+TouchScreenKeyboard::TouchScreenKeyboard(sr::String* text, TouchScreenKeyboardType keyboardType, bool autocorrection,
+                                         bool multiline, bool secure, bool alert, sr::String* textPlaceholder)
+{
+    if (int32_t(keyboardType) < 0)
+        sr::Throw<sr::OverflowException>("Value was either too large or too small for a UInt32.");
+    TouchScreenKeyboard_InternalConstructorHelperArguments arguments;
+    arguments.keyboardType = uint32_t(keyboardType);
+    arguments.autocorrection = autocorrection ? 1 : 0;
+    arguments.multiline = multiline ? 1 : 0;
+    arguments.secure = secure ? 1 : 0;
+    arguments.alert = alert ? 1 : 0;
+    InternalCalls::TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper(this, &arguments, text,
+                                                                                     textPlaceholder);
+}
+
+sr::Ref<TouchScreenKeyboard> TouchScreenKeyboard::Open(sr::String* text, TouchScreenKeyboardType keyboardType,
+                                                       bool autocorrection, bool multiline, bool secure, bool alert,
+                                                       sr::String* textPlaceholder)
+{
+    return sr::New<TouchScreenKeyboard>(text, keyboardType, autocorrection, multiline, secure, alert,
+                                        textPlaceholder);
+}
+
+sr::Ref<TouchScreenKeyboard> TouchScreenKeyboard::Open(sr::String* text, TouchScreenKeyboardType keyboardType,
+                                                       bool autocorrection, bool multiline, bool secure)
+{
+    return Open(text, keyboardType, autocorrection, multiline, secure, false, KV_STR(u""));
+}
+
+sr::Ref<TouchScreenKeyboard> TouchScreenKeyboard::Open(sr::String* text, TouchScreenKeyboardType keyboardType,
+                                                       bool autocorrection, bool multiline)
+{
+    return Open(text, keyboardType, autocorrection, multiline, false, false, KV_STR(u""));
+}
+
+bool TouchScreenKeyboard::IsSupportedPlatform(int32_t platform)
+{
+    switch (platform)
+    {
+    case 8: case 11: case 21: case 22: case 23: case 26: case 30: case 31:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TouchScreenKeyboard::get_isSupported()
+{
+    return IsSupportedPlatform(InternalCalls::Application_get_platform());
+}
+
+void TouchScreenKeyboard::set_hideInput(bool hidden)
+{
+    InternalCalls::TouchScreenKeyboard_set_hideInput(hidden);
+}
+
+sr::Ref<sr::String> TouchScreenKeyboard::get_text()
+{
+    return InternalCalls::TouchScreenKeyboard_get_text(this);
+}
+
+void TouchScreenKeyboard::set_text(sr::String* text)
+{
+    InternalCalls::TouchScreenKeyboard_set_text(this, text);
+}
+
+bool TouchScreenKeyboard::get_active()
+{
+    return InternalCalls::TouchScreenKeyboard_get_active(this);
+}
+
+void TouchScreenKeyboard::set_active(bool active)
+{
+    InternalCalls::TouchScreenKeyboard_set_active(this, active);
+}
+
+bool TouchScreenKeyboard::get_done()
+{
+    return InternalCalls::TouchScreenKeyboard_get_done(this);
+}
+
+bool TouchScreenKeyboard::get_wasCanceled()
+{
+    return InternalCalls::TouchScreenKeyboard_get_wasCanceled(this);
+}
+
 void TouchScreenKeyboard::Finalize()
 {
     FinalizeAfter([this] { InternalCalls::TouchScreenKeyboard_Destroy(this); }, [this] { sr::Object::Finalize(); });
