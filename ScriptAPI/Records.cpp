@@ -67,6 +67,21 @@ sr::Ref<Transform> TransformOfHit(const Hit& hit)
 
 } // namespace
 
+// Only what a name is needed for: the collider (which the tracer must see) and the plain values.
+KV_STRUCT(RaycastHit, "KolviEngine", "RaycastHit", kEngineAssembly)
+{
+    KV_F(m_FaceID).Private();
+    KV_F(m_Distance).Private();
+    KV_F(m_Collider).Private();
+}
+
+KV_STRUCT(RaycastHit2D, "KolviEngine", "RaycastHit2D", kEngineAssembly)
+{
+    KV_F(m_Distance).Private();
+    KV_F(m_Fraction).Private();
+    KV_F(m_Collider).Private();
+}
+
 Vector3 RaycastHit::get_point() const
 {
     return {m_Point[0], m_Point[1], m_Point[2]};

@@ -1004,8 +1004,10 @@ enum class FontStyle : int32_t
 {
 };
 
+// Passed through to the physics unchanged.
 enum class ForceMode : int32_t
 {
+    Force = 0,
 };
 
 class GUIContent : public sr::Object
@@ -1259,8 +1261,14 @@ struct Internal_DrawWithTextSelectionArguments
 {
 };
 
-class Joint : public Object
+// What ties a body to another; the body rows belong to the physics module.
+class Joint : public Component
 {
+    KV_CLASS(Joint, Component)
+public:
+    sr::Ref<Rigidbody> get_connectedBody();
+    void set_connectedBody(Rigidbody* body);
+    void set_anchor(const struct Vector3& anchor);
 };
 
 struct Keyframe
@@ -1591,8 +1599,12 @@ inline Quaternion operator*(const Quaternion& a, const Quaternion& b)
 inline bool operator==(const Quaternion& a, const Quaternion& b) { return Quaternion::Dot(a, b) > 0.999998987f; }
 inline bool operator!=(const Quaternion& a, const Quaternion& b) { return Quaternion::Dot(a, b) <= 0.999998987f; }
 
+// Whether a query hits trigger colliders: as the physics settings say, never, or always.
 enum class QueryTriggerInteraction : int32_t
 {
+    UseGlobal = 0,
+    Ignore = 1,
+    Collide = 2,
 };
 
 // A ray of a query: origin and direction (24 bytes, the two vectors' floats in order).
@@ -1617,6 +1629,8 @@ class Rigidbody2D;
 // collider). The engine fills it; script code sees the collider's twin or null.
 struct RaycastHit
 {
+    KV_VALUE_TYPE(RaycastHit)
+
     float m_Point[3] = {};
     float m_Normal[3] = {};
     uint32_t m_FaceID = 0;
@@ -1637,6 +1651,8 @@ struct RaycastHit
 // What a 2D ray query hit (40 bytes); the engine's first vector is read by nothing.
 struct RaycastHit2D
 {
+    KV_VALUE_TYPE(RaycastHit2D)
+
     float m_Centroid[2] = {};
     float m_Point[2] = {};
     float m_Normal[2] = {};
@@ -1813,8 +1829,28 @@ struct Resolution
     sr::Ref<sr::String> ToString() const;
 };
 
+// A simulated body: its velocities, drag and kinematic switch, forces and kinematic moves.
 class Rigidbody : public Component
 {
+    KV_CLASS(Rigidbody, Component)
+public:
+    void set_velocity(const struct Vector3& velocity);
+    void set_angularVelocity(const struct Vector3& velocity);
+    float get_drag();
+    void set_drag(float drag);
+    float get_angularDrag();
+    void set_angularDrag(float drag);
+    bool get_isKinematic();
+    void set_isKinematic(bool kinematic);
+    void AddForce(const struct Vector3& force, ForceMode mode);
+    // Always a plain force (mode 0).
+    void AddForceAtPosition(const struct Vector3& force, const struct Vector3& position);
+    void AddExplosionForce(float explosionForce, const struct Vector3& explosionPosition, float explosionRadius,
+                           float upwardsModifier, ForceMode mode);
+    struct Vector3 get_position();
+    Quaternion get_rotation();
+    void MovePosition(const struct Vector3& position);
+    void MoveRotation(const Quaternion& rotation);
 };
 
 class Rigidbody2D : public Component
@@ -1866,12 +1902,23 @@ public:
     void BakeMesh(Mesh* mesh);
 };
 
-class SphereCollider : public Object
+class SphereCollider : public Collider
 {
+    KV_CLASS(SphereCollider, Collider)
+public:
+    struct Vector3 get_center();
+    void set_center(const struct Vector3& center);
+    float get_radius();
+    void set_radius(float radius);
 };
 
-class SpringJoint : public Object
+class SpringJoint : public Joint
 {
+    KV_CLASS(SpringJoint, Joint)
+public:
+    void set_spring(float spring);
+    void set_damper(float damper);
+    void set_maxDistance(float distance);
 };
 
 enum class SpriteMeshType : int32_t
