@@ -14,9 +14,13 @@ bool IsScriptSource(const std::filesystem::path& path)
     const std::string name = path.filename().string();
     const std::string extension = path.extension().string();
     const std::filesystem::path folder = path.parent_path().filename();
-    // Test support (its own folder "Testing" or "TestSupport") stands in for the engine and may reach it.
-    return (extension == ".h" || extension == ".cpp") && name.find("Test") == std::string::npos &&
-           folder != "Benchmarks" && folder != "Testing" && folder != "TestSupport";
+    // Test support (its own folder "Testing" or "TestSupport") stands in for the engine and may reach it,
+    // and so do benchmarks (in "Benchmarks" or below it, as the heap-counted ones), which measure against it.
+    bool inBenchmarks = false;
+    for (const std::filesystem::path& part : path.parent_path())
+        inBenchmarks = inBenchmarks || part == "Benchmarks";
+    return (extension == ".h" || extension == ".cpp") && name.find("Test") == std::string::npos && !inBenchmarks &&
+           folder != "Testing" && folder != "TestSupport";
 }
 
 // The script API's folder, the widget layer's, the script folders of the content that ships with

@@ -1,8 +1,8 @@
 // The script side of the physics queries and bodies. The physics module is not part of this
-// system yet, so the query rows meet a small world of spheres defined here (the engine's rules
-// for hit records: the collider cleared first, no hit for a direction of length 1e-05 or less,
-// an endless ray cut to the largest float, triggers by mode), and the body rows meet recording
-// engine sides registered before their slots resolve.
+// system yet, so its rows are registered here before their slots resolve: the queries over a small
+// world of spheres (the engine's rules for hit records: the collider cleared first, no hit for a
+// direction of length 1e-05 or less, an endless ray cut to the largest float, triggers by mode),
+// the bodies as recording engine sides.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "Host/ScriptRuntime/Core/ICall.h"
-#include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "ScriptAPI/Collisions.h"
 
 namespace {
@@ -99,9 +98,7 @@ std::vector<KE::RaycastHit> Hits(const KE::Vector3& origin, const KE::Vector3& d
     return hits;
 }
 
-} // namespace
-
-bool ICALL_Physics_INTERNAL_CALL_Internal_Raycast(KE::Vector3* origin, KE::Vector3* direction, KE::RaycastHit* hit,
+bool WorldRaycast(KE::Vector3* origin, KE::Vector3* direction, KE::RaycastHit* hit,
                                                   float maxDistance, int32_t layerMask,
                                                   KE::QueryTriggerInteraction mode)
 {
@@ -118,7 +115,7 @@ bool ICALL_Physics_INTERNAL_CALL_Internal_Raycast(KE::Vector3* origin, KE::Vecto
     return true;
 }
 
-sr::Array<KE::RaycastHit>* ICALL_Physics_INTERNAL_CALL_RaycastAll(KE::Vector3* origin, KE::Vector3* direction,
+sr::Array<KE::RaycastHit>* WorldRaycastAll(KE::Vector3* origin, KE::Vector3* direction,
                                                                   float maxDistance, int32_t layerMask,
                                                                   KE::QueryTriggerInteraction mode)
 {
@@ -130,7 +127,7 @@ sr::Array<KE::RaycastHit>* ICALL_Physics_INTERNAL_CALL_RaycastAll(KE::Vector3* o
     return sr::Autorelease(std::move(array));
 }
 
-sr::Array<sr::Ref<KE::Collider>>* ICALL_Physics_INTERNAL_CALL_OverlapSphere(KE::Vector3* position, float radius,
+sr::Array<sr::Ref<KE::Collider>>* WorldOverlapSphere(KE::Vector3* position, float radius,
                                                                              int32_t layerMask,
                                                                              KE::QueryTriggerInteraction mode)
 {
@@ -145,7 +142,7 @@ sr::Array<sr::Ref<KE::Collider>>* ICALL_Physics_INTERNAL_CALL_OverlapSphere(KE::
     return sr::Autorelease(std::move(array));
 }
 
-void ICALL_Physics2D_INTERNAL_CALL_Internal_Raycast(KE::Vector2*, KE::Vector2*, float distance, int32_t layerMask,
+void WorldRaycast2D(KE::Vector2*, KE::Vector2*, float distance, int32_t layerMask,
                                                     float minDepth, float maxDepth, KE::RaycastHit2D* hit)
 {
     Note(distance, layerMask, KE::QueryTriggerInteraction::UseGlobal);
@@ -154,14 +151,12 @@ void ICALL_Physics2D_INTERNAL_CALL_Internal_Raycast(KE::Vector2*, KE::Vector2*, 
     hit->m_Distance = distance;
 }
 
-sr::Array<KE::RaycastHit2D>* ICALL_Physics2D_INTERNAL_CALL_GetRayIntersectionAll(KE::Ray*, float distance,
+sr::Array<KE::RaycastHit2D>* WorldRayIntersectionAll(KE::Ray*, float distance,
                                                                                   int32_t layerMask)
 {
     Note(distance, layerMask, KE::QueryTriggerInteraction::UseGlobal);
     return sr::Autorelease(sr::Array<KE::RaycastHit2D>::New(0));
 }
-
-namespace {
 
 // The body rows' recording engine sides.
 struct ForceRecord
@@ -199,8 +194,15 @@ class PhysicsQueriesTest : public ::testing::Test
 protected:
     PhysicsQueriesTest()
     {
+        // Only these rows: registering the whole table again would replace what other tests of the
+        // executable registered before their slots resolved.
         static const bool installed = [] {
-            RegisterAllInternalCalls();
+            sr::RegisterInternalCall("KolviEngine.Physics::INTERNAL_CALL_Internal_Raycast", &WorldRaycast);
+            sr::RegisterInternalCall("KolviEngine.Physics::INTERNAL_CALL_RaycastAll", &WorldRaycastAll);
+            sr::RegisterInternalCall("KolviEngine.Physics::INTERNAL_CALL_OverlapSphere", &WorldOverlapSphere);
+            sr::RegisterInternalCall("KolviEngine.Physics2D::INTERNAL_CALL_Internal_Raycast", &WorldRaycast2D);
+            sr::RegisterInternalCall("KolviEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionAll",
+                                     &WorldRayIntersectionAll);
             sr::RegisterInternalCall("KolviEngine.Rigidbody::INTERNAL_CALL_AddForceAtPosition", &RecordForceAtPosition);
             sr::RegisterInternalCall("KolviEngine.Rigidbody::INTERNAL_CALL_AddForce", &RecordForce);
             sr::RegisterInternalCall("KolviEngine.Joint::set_connectedBody", &RecordConnectedBody);
