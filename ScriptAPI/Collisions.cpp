@@ -117,23 +117,32 @@ sr::Ref<GameObject> Collision2D::get_gameObject() const
     return ContactComponent(*this).get_gameObject();
 }
 
+namespace {
+// Every single-hit form is this one call, inlined into each, so none pays for another's frame.
+[[gnu::always_inline]] inline bool CastRay(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                                           int32_t layerMask, QueryTriggerInteraction queryTriggerInteraction)
+{
+    return InternalCalls::Physics_INTERNAL_CALL_Internal_Raycast(&origin, &direction, &hit, maxDistance, layerMask,
+                                                                 queryTriggerInteraction);
+}
+} // namespace
+
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                       int32_t layerMask, QueryTriggerInteraction queryTriggerInteraction)
 {
-    Vector3 from = origin, along = direction;
-    return InternalCalls::Physics_INTERNAL_CALL_Internal_Raycast(&from, &along, &hit, maxDistance, layerMask,
-                                                                 queryTriggerInteraction);
+    return CastRay(origin, direction, hit, maxDistance, layerMask, queryTriggerInteraction);
 }
 
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit)
 {
-    return Raycast(ray, hit, std::numeric_limits<float>::infinity());
+    return CastRay(ray.get_origin(), ray.get_direction(), hit, std::numeric_limits<float>::infinity(),
+                   kDefaultRaycastLayers, QueryTriggerInteraction::UseGlobal);
 }
 
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int32_t layerMask,
                       QueryTriggerInteraction queryTriggerInteraction)
 {
-    return Raycast(ray.get_origin(), ray.get_direction(), hit, maxDistance, layerMask, queryTriggerInteraction);
+    return CastRay(ray.get_origin(), ray.get_direction(), hit, maxDistance, layerMask, queryTriggerInteraction);
 }
 
 sr::Ref<sr::Array<RaycastHit>> Physics::RaycastAll(const Ray& ray, float maxDistance, int32_t layerMask,

@@ -17,8 +17,10 @@ namespace KE = KolviEngine;
 
 sr::Ref<KE::Collider> g_Ball;
 
-// A ball of radius 1 at (0, 0, 10) on layer 0.
-bool BallRaycast(KE::Vector3* origin, KE::Vector3* direction, KE::RaycastHit* hit,
+// A ball of radius 1 at (0, 0, 10) on layer 0. Kept out of line, as an engine side in the
+// physics module would be, so that the direct call is neither folded into the loop nor
+// specialised for its constant arguments.
+[[gnu::noipa]] bool BallRaycast(KE::Vector3* origin, KE::Vector3* direction, KE::RaycastHit* hit,
                                                   float maxDistance, int32_t layerMask, KE::QueryTriggerInteraction)
 {
     hit->m_Collider = nullptr;
