@@ -7,13 +7,35 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Game/Platform/Threads/HostBehaviours.h"
 #include "Game/Platform/Threads/PlatformLog.h"
 
 namespace GamePlatform
 {
+KV_REFLECT(FileUtil, "GamePlatform", "FileUtil", kPlatformAssembly) {}
+
 namespace
 {
 constexpr char kFolderSeparator = '/';
+}
+
+sr::StaticRef<FileUtil> FileUtil::s_Host;
+
+sr::Ref<FileUtil> FileUtil::GetHost()
+{
+    if (!s_Host)
+    {
+        const sr::Ref<sr::String> name = sr::String::FromUtf8(kHostName);
+        const sr::Ref<KolviEngine::GameObject> object = KolviEngine::GameObject::Create(name.Get());
+        s_Host = object->AddComponent<FileUtil>();
+    }
+    return s_Host;
+}
+
+void FileUtil::LoadSprite(const std::string& path, const std::string& url,
+                          sr::Ref<ImageLoader::LoadedCallback> callback, sr::Ref<sr::Object> argument)
+{
+    StartCoroutine(ImageLoader::Load(path, url, std::move(callback), std::move(argument)));
 }
 
 sr::Ref<sr::Array<uint8_t>> FileUtil::ReadAllBytes(const std::string& path)

@@ -19,6 +19,7 @@ namespace
 constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 constexpr std::string_view kJpegSignature("\xff\xd8\xff", 3);
 constexpr std::array<std::string_view, 3> kPictureTypes = {"image/png", "image/jpeg", "image/jpg"};
+constexpr std::u16string_view kContentTypeKey = u"Content-Type";
 
 } // namespace
 
@@ -114,8 +115,14 @@ bool ImageLoader::IsPictureReply(KolviEngine::WWW& download)
         return false;
     const KolviEngine::HeaderDictionary headers = KolviEngine::WWWHeaders::ParseHeaderText(headerText.Get());
     const int32_t status = KolviEngine::WWWHeaders::StatusCode(headers);
+    if (status < 200 || status >= 300)
+        return false;
+    if (!headers.contains(std::u16string(kContentTypeKey)))
+    {
+        WriteLog(LogLevel::Error, kTag, "A picture's reply has no content type");
+        return false;
+    }
     const std::string type = KolviEngine::WWWHeaders::MediaType(headers);
-    return status >= 200 && status < 300 &&
-           std::find(kPictureTypes.begin(), kPictureTypes.end(), type) != kPictureTypes.end();
+    return std::find(kPictureTypes.begin(), kPictureTypes.end(), type) != kPictureTypes.end();
 }
 } // namespace GamePlatform
