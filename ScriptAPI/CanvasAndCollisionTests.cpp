@@ -8,7 +8,6 @@
 
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "ScriptAPI/Collisions.h"
-#include "ScriptAPI/Physics.h"
 #include "ScriptAPI/EngineTestFixture.h"
 
 namespace {
@@ -183,24 +182,6 @@ protected:
         return handle;
     }
 };
-
-// The ray queries are the physics module's; without it linked they find nothing, and the array
-// forms still answer with an array.
-TEST_F(CollisionScriptTest, WithoutAPhysicsModuleTheRayQueriesFindNothing)
-{
-    const KolviEngine::Ray ray(KolviEngine::Vector3(0, 0, -5), KolviEngine::Vector3(0, 0, 1));
-    KolviEngine::RaycastHit hit;
-    EXPECT_FALSE(KolviEngine::Physics::Raycast(ray, hit, 100, -1));
-    const sr::Ref<sr::Array<KolviEngine::RaycastHit>> hits = KolviEngine::Physics::RaycastAll(ray, 100, -1);
-    ASSERT_TRUE(hits);
-    EXPECT_EQ(hits->Length(), 0u);
-    const KolviEngine::RaycastHit2D hit2D =
-        KolviEngine::Physics2D::Raycast(KolviEngine::Vector2(0, 0), KolviEngine::Vector2(1, 0), 10, -1, -1e9f, 1e9f);
-    EXPECT_FALSE(hit2D.get_collider());
-    const sr::Ref<sr::Array<KolviEngine::RaycastHit2D>> hits2D = KolviEngine::Physics2D::GetRayIntersectionAll(ray, 100, -1);
-    ASSERT_TRUE(hits2D);
-    EXPECT_EQ(hits2D->Length(), 0u);
-}
 
 TEST_F(CollisionScriptTest, ARecordAnswersWithItsLiveBodyElseItsCollider)
 {

@@ -73,6 +73,45 @@ public:
     bool enabled = false;
 };
 
+// The 3D queries. The ray forms pass the ray's origin and direction as stored; without a mask
+// every layer but layer 2 (-5) is searched, without a trigger mode the physics settings decide.
+// The single-hit forms fill the caller's record in place and allocate nothing.
+class Physics final : public sr::Object
+{
+    KV_CLASS(Physics, sr::Object)
+public:
+    static constexpr int32_t kDefaultRaycastLayers = -5;
+    static constexpr int32_t kAllLayers = -1;
+
+    static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                        int32_t layerMask = kDefaultRaycastLayers,
+                        QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
+    // Without a distance the ray is endless.
+    static bool Raycast(const Ray& ray, RaycastHit& hit);
+    static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int32_t layerMask = kDefaultRaycastLayers,
+                        QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
+    // A new array on every call; empty for a direction of (nearly) no length.
+    static sr::Ref<sr::Array<RaycastHit>> RaycastAll(const Ray& ray, float maxDistance, int32_t layerMask,
+                                                     QueryTriggerInteraction queryTriggerInteraction =
+                                                         QueryTriggerInteraction::UseGlobal);
+    static sr::Ref<sr::Array<RaycastHit>> RaycastAll(const Vector3& origin, const Vector3& direction,
+                                                     float maxDistance, int32_t layerMask,
+                                                     QueryTriggerInteraction queryTriggerInteraction);
+    // Every layer; a new array on every call.
+    static sr::Ref<sr::Array<sr::Ref<Collider>>> OverlapSphere(const Vector3& position, float radius);
+};
+
+// The 2D queries: colliders at every depth unless told.
+class Physics2D final : public sr::Object
+{
+    KV_CLASS(Physics2D, sr::Object)
+public:
+    static RaycastHit2D Raycast(const Vector2& origin, const Vector2& direction, float distance, int32_t layerMask);
+    static RaycastHit2D Raycast(const Vector2& origin, const Vector2& direction, float distance, int32_t layerMask,
+                                float minDepth, float maxDepth);
+    static sr::Ref<sr::Array<RaycastHit2D>> GetRayIntersectionAll(const Ray& ray, float distance, int32_t layerMask);
+};
+
 } // namespace KolviEngine
 
 KV_SCRIPT_TYPE_NAME(KolviEngine::ContactPoint, "KolviEngine.ContactPoint")

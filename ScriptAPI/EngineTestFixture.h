@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Core/GameManagers/GameManager.h"
@@ -49,6 +51,44 @@ template <auto Function>
 void RegisterCounted(const char* name)
 {
     sr::RegisterInternalCall(name, &CountedCall<Function>::Call);
+}
+
+// A value behind a pointer argument is copied, since it is the caller's local; script objects are
+// kept by address, for identity only.
+template <class T>
+struct RecordedArgument
+{
+    using Type = T;
+    static T Copy(T value) { return value; }
+};
+template <class T>
+    requires(std::is_pointer_v<T> && !std::is_base_of_v<sr::Object, std::remove_pointer_t<T>>)
+struct RecordedArgument<T>
+{
+    using Type = std::remove_cv_t<std::remove_pointer_t<T>>;
+    static Type Copy(T value) { return value ? *value : Type{}; }
+};
+
+// An engine side that keeps the arguments of its last call, then runs the real one.
+template <auto Function>
+struct RecordedCall;
+template <class R, class... A, R (*Function)(A...)>
+struct RecordedCall<Function>
+{
+    static R Call(A... arguments)
+    {
+        last = {RecordedArgument<A>::Copy(arguments)...};
+        ++calls;
+        return Function(arguments...);
+    }
+    static inline std::tuple<typename RecordedArgument<A>::Type...> last{};
+    static inline int calls = 0;
+};
+
+template <auto Function>
+void RegisterRecorded(const char* name)
+{
+    sr::RegisterInternalCall(name, &RecordedCall<Function>::Call);
 }
 
 inline void RecordRotateAround(KolviEngine::Transform* transform, KolviEngine::Vector3* axis, float radians)
@@ -103,6 +143,12 @@ inline void InstallEngineCalls()
         sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &CountClone);
         sr::RegisterInternalCall("KolviEngine.Time::get_deltaTime", &FakeFrameSeconds);
         sr::RegisterInternalCall("KolviEngine.Time::get_unscaledDeltaTime", &FakeUnscaledFrameSeconds);
+        RegisterRecorded<&ICALL_Texture2D_Internal_Create>("KolviEngine.Texture2D::Internal_Create");
+        RegisterRecorded<&ICALL_Texture2D_SetPixels>("KolviEngine.Texture2D::SetPixels");
+        RegisterRecorded<&ICALL_Texture2D_EncodeToJPG>("KolviEngine.Texture2D::EncodeToJPG");
+        RegisterRecorded<&ICALL_Sprite_INTERNAL_CALL_Create>("KolviEngine.Sprite::INTERNAL_CALL_Create");
+        RegisterRecorded<&ICALL_Mesh_Clear>("KolviEngine.Mesh::Clear");
+        RegisterRecorded<&ICALL_Mesh_SetUVsInternal>("KolviEngine.Mesh::SetUVsInternal");
         return true;
     }();
     (void)installed;

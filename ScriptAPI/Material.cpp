@@ -113,6 +113,17 @@ Color Material::GetColor(sr::String* name)
     return GetColor(Shader::PropertyToID(name));
 }
 
+void Material::SetVector(sr::String* name, const Vector4& vector)
+{
+    SetColor(name, Color(vector.x, vector.y, vector.z, vector.w));
+}
+
+Vector4 Material::GetVector(sr::String* name)
+{
+    const Color color = GetColor(name);
+    return Vector4(color.r, color.g, color.b, color.a);
+}
+
 void Material::SetFloat(int32_t nameID, float value)
 {
     InternalCalls::Material_SetFloat(this, nameID, value);
@@ -121,6 +132,11 @@ void Material::SetFloat(int32_t nameID, float value)
 void Material::SetFloat(sr::String* name, float value)
 {
     SetFloat(Shader::PropertyToID(name), value);
+}
+
+void Material::SetInt(sr::String* name, int32_t value)
+{
+    SetFloat(Shader::PropertyToID(name), float(value));
 }
 
 float Material::GetFloat(int32_t nameID)

@@ -17,6 +17,26 @@ void Mesh::Clear()
     InternalCalls::Mesh_Clear(this, true);
 }
 
+void Mesh::set_vertices(sr::Array<Vector3>* positions)
+{
+    InternalCalls::Mesh_set_vertices(this, positions);
+}
+
+void Mesh::set_uv(sr::Array<Vector2>* uvs)
+{
+    InternalCalls::Mesh_set_uv(this, uvs);
+}
+
+void Mesh::set_triangles(sr::Array<int32_t>* triangles)
+{
+    InternalCalls::Mesh_set_triangles(this, triangles);
+}
+
+void Mesh::RecalculateNormals()
+{
+    InternalCalls::Mesh_RecalculateNormals(this);
+}
+
 void Mesh::SetVertices(sr::List<Vector3>* positions)
 {
     InternalCalls::Mesh_SetVerticesInternal(this, positions);
@@ -29,8 +49,9 @@ void Mesh::SetColors(sr::List<Color32>* colors)
 
 void Mesh::SetUVs(int32_t channel, sr::List<Vector2>* uvs)
 {
-    InternalCalls::Mesh_SetUVsInternal(this, uvs ? InternalCalls::Mesh_ExtractListData(uvs).Get() : nullptr, channel, 2,
-                                       uvs ? uvs->Count() : 0);
+    if (!uvs)
+        sr::Throw<sr::NullReferenceException>();
+    InternalCalls::Mesh_SetUVsInternal(this, InternalCalls::Mesh_ExtractListData(uvs).Get(), channel, 2, uvs->Count());
 }
 
 void Mesh::SetNormals(sr::List<Vector3>* normals)

@@ -36,19 +36,6 @@ KV_STRUCT(HumanBone, "KolviEngine", "HumanBone", kEngineAssembly)
     KV_F(m_BodyPartName).Private();
 }
 
-// The physics queries answer with arrays of hits; only the colliders are references.
-KV_STRUCT(RaycastHit, "KolviEngine", "RaycastHit", kEngineAssembly)
-{
-    KV_F(m_Collider).Private();
-}
-static_assert(sizeof(RaycastHit) == 48);
-
-KV_STRUCT(RaycastHit2D, "KolviEngine", "RaycastHit2D", kEngineAssembly)
-{
-    KV_F(m_Collider).Private();
-}
-static_assert(sizeof(RaycastHit2D) == 40);
-
 KV_REFLECT(NativeReferenceBase, "KolviEngine", "NativeReferenceBase", kEngineAssembly)
 {
     KV_F(m_Ptr).Private();
@@ -79,6 +66,23 @@ sr::Ref<Transform> TransformOfHit(const Hit& hit)
 }
 
 } // namespace
+
+// Only what a name is needed for: the collider (which the tracer must see) and the plain values.
+KV_STRUCT(RaycastHit, "KolviEngine", "RaycastHit", kEngineAssembly)
+{
+    KV_F(m_FaceID).Private();
+    KV_F(m_Distance).Private();
+    KV_F(m_Collider).Private();
+}
+
+KV_STRUCT(RaycastHit2D, "KolviEngine", "RaycastHit2D", kEngineAssembly)
+{
+    KV_F(m_Distance).Private();
+    KV_F(m_Fraction).Private();
+    KV_F(m_Collider).Private();
+}
+// The physics queries answer with arrays of hits of the engine's layouts.
+static_assert(sizeof(RaycastHit) == 48 && sizeof(RaycastHit2D) == 40);
 
 Vector3 RaycastHit::get_point() const
 {

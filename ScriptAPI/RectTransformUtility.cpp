@@ -1,8 +1,7 @@
 #include "ScriptAPI/RectTransformUtility.h"
 
-#include <cmath>
-
 #include "ScriptAPI/InternalCalls.h"
+#include "ScriptAPI/Math/Geometry.h"
 
 namespace KolviEngine {
 
@@ -29,30 +28,98 @@ bool RectTransformUtility::RectangleContainsScreenPoint(RectTransform* rect, con
     return InternalCalls::RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint(rect, &point, camera);
 }
 
+Ray RectTransformUtility::ScreenPointToRay(Camera* camera, const Vector2& screenPoint)
+{
+    if (KolviEngine::Object::IsTruthy(camera))
+        return camera->ScreenPointToRay(Vector3(screenPoint.x, screenPoint.y, 0));
+    return Ray(Vector3(screenPoint.x, screenPoint.y, -100), Vector3(0, 0, 1));
+}
+
+bool RectTransformUtility::ScreenPointToWorldPointInRectangle(RectTransform* rect, const Vector2& screenPoint,
+                                                              Camera* camera, Vector3& worldPoint)
+{
+    if (!rect)
+        return false;
+    worldPoint = Vector3();
+    const Ray ray = ScreenPointToRay(camera, screenPoint);
+    const Plane plane(rect->get_rotation() * Vector3(0, 0, -1), rect->get_position());
+    float distance = 0;
+    if (!plane.Raycast(ray, distance))
+        return false;
+    worldPoint = ray.GetPoint(distance);
+    return true;
+}
+
 bool RectTransformUtility::ScreenPointToLocalPointInRectangle(RectTransform* rect, const Vector2& screenPoint,
                                                               Camera* camera, Vector2& localPoint)
 {
-    if (!KolviEngine::Object::IsTruthy(rect))
+    if (!rect)
         return false;
-    const Vector3 screen(screenPoint.x, screenPoint.y, 0);
-    const Vector3 planePoint = rect->get_position();
+    localPoint = Vector2();
     Vector3 world;
-    if (!KolviEngine::Object::IsTruthy(camera))
-        world = Vector3(screen.x, screen.y, planePoint.z);
-    else
-    {
-        const Ray ray = camera->ScreenPointToRay(screen);
-        const Vector3 normal = rect->get_forward();
-        const float along = Vector3::Dot(ray.get_direction(), normal);
-        if (std::fabs(along) < 1e-6f)
-            return false;
-        const Vector3 origin = ray.get_origin();
-        const Vector3 toPlane(planePoint.x - origin.x, planePoint.y - origin.y, planePoint.z - origin.z);
-        world = ray.GetPoint(Vector3::Dot(toPlane, normal) / along);
-    }
+    if (!ScreenPointToWorldPointInRectangle(rect, screenPoint, camera, world))
+        return false;
     const Vector3 local = rect->InverseTransformPoint(world);
     localPoint = Vector2(local.x, local.y);
     return true;
+}
+
+namespace {
+// Each child that is a live rectangle transform, the count read again every round, since a
+// flip may change the hierarchy through the engine's callbacks.
+template <class Flip>
+void ForEachRectChild(RectTransform* rect, Flip flip)
+{
+    for (int32_t i = 0; i < rect->get_childCount(); ++i)
+    {
+        const sr::Ref<Transform> child = rect->GetChild(i);
+        if (auto* childRect = dynamic_cast<RectTransform*>(child.Get()); KolviEngine::Object::IsTruthy(childRect))
+            flip(childRect);
+    }
+}
+
+Vector2 Transposed(const Vector2& value)
+{
+    return Vector2(value.y, value.x);
+}
+} // namespace
+
+void RectTransformUtility::FlipLayoutOnAxis(RectTransform* rect, int32_t axis, bool keepPositioning, bool recursive)
+{
+    if (!rect)
+        return;
+    if (recursive)
+        ForEachRectChild(rect, [axis](RectTransform* child) { FlipLayoutOnAxis(child, axis, false, true); });
+    Vector2 pivot = rect->get_pivot();
+    pivot.set_Item(axis, 1.0f - pivot.get_Item(axis));
+    rect->set_pivot(pivot);
+    if (keepPositioning)
+        return;
+    Vector2 position = rect->get_anchoredPosition();
+    position.set_Item(axis, -position.get_Item(axis));
+    rect->set_anchoredPosition(position);
+    Vector2 anchorMin = rect->get_anchorMin();
+    Vector2 anchorMax = rect->get_anchorMax();
+    const float oldMin = anchorMin.get_Item(axis);
+    anchorMin.set_Item(axis, 1.0f - anchorMax.get_Item(axis));
+    anchorMax.set_Item(axis, 1.0f - oldMin);
+    rect->set_anchorMin(anchorMin);
+    rect->set_anchorMax(anchorMax);
+}
+
+void RectTransformUtility::FlipLayoutAxes(RectTransform* rect, bool keepPositioning, bool recursive)
+{
+    if (!rect)
+        return;
+    if (recursive)
+        ForEachRectChild(rect, [](RectTransform* child) { FlipLayoutAxes(child, false, true); });
+    rect->set_pivot(Transposed(rect->get_pivot()));
+    rect->set_sizeDelta(Transposed(rect->get_sizeDelta()));
+    if (keepPositioning)
+        return;
+    rect->set_anchoredPosition(Transposed(rect->get_anchoredPosition()));
+    rect->set_anchorMin(Transposed(rect->get_anchorMin()));
+    rect->set_anchorMax(Transposed(rect->get_anchorMax()));
 }
 
 } // namespace KolviEngine

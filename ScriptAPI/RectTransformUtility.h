@@ -14,10 +14,21 @@ public:
     static Rect PixelAdjustRect(RectTransform* rectTransform, Canvas* canvas);
     // Without a camera the screen is the canvas's own plane (an overlay canvas).
     static bool RectangleContainsScreenPoint(RectTransform* rect, const Vector2& screenPoint, Camera* camera);
-    // The point where the camera's ray through the screen point meets the rectangle's plane, in the
-    // rectangle's space; false when the ray runs parallel to the plane (the point is left as it was).
+    // The camera's ray through the screen point; without a live camera the ray from
+    // (x, y, -100) along +z (an overlay canvas).
+    static Ray ScreenPointToRay(Camera* camera, const Vector2& screenPoint);
+    // Where that ray meets the rectangle's plane, in world space or in the rectangle's own; false
+    // and a zero point when it misses the plane (runs along it, or the plane lies behind). A null
+    // rectangle gives false and leaves the point as it was.
+    static bool ScreenPointToWorldPointInRectangle(RectTransform* rect, const Vector2& screenPoint, Camera* camera,
+                                                   Vector3& worldPoint);
     static bool ScreenPointToLocalPointInRectangle(RectTransform* rect, const Vector2& screenPoint, Camera* camera,
                                                    Vector2& localPoint);
+    // Mirrors a layout along one axis (children first when recursive): the pivot always, the
+    // position and the anchors unless the positioning is kept.
+    static void FlipLayoutOnAxis(RectTransform* rect, int32_t axis, bool keepPositioning, bool recursive);
+    // Swaps the axes of a layout in the same way; the size swaps with the pivot.
+    static void FlipLayoutAxes(RectTransform* rect, bool keepPositioning, bool recursive);
 };
 
 } // namespace KolviEngine

@@ -497,6 +497,7 @@ class Collider;
 class Collider2D;
 
 struct Vector4;
+struct Bounds;
 
 // A colour of four float channels; nothing keeps them within 0..1.
 struct Color
@@ -1003,8 +1004,10 @@ enum class FontStyle : int32_t
 {
 };
 
+// Passed through to the physics unchanged.
 enum class ForceMode : int32_t
 {
+    Force = 0,
 };
 
 class GUIContent : public sr::Object
@@ -1258,8 +1261,14 @@ struct Internal_DrawWithTextSelectionArguments
 {
 };
 
-class Joint : public Object
+// What ties a body to another; the body rows belong to the physics module.
+class Joint : public Component
 {
+    KV_CLASS(Joint, Component)
+public:
+    sr::Ref<Rigidbody> get_connectedBody();
+    void set_connectedBody(Rigidbody* body);
+    void set_anchor(const struct Vector3& anchor);
 };
 
 struct Keyframe
@@ -1331,8 +1340,13 @@ public:
     void SetColor(sr::String* name, const Color& color);
     Color GetColor(int32_t nameID);
     Color GetColor(sr::String* name);
+    // A vector is a colour of its four components, x as red.
+    void SetVector(sr::String* name, const Vector4& vector);
+    Vector4 GetVector(sr::String* name);
     void SetFloat(int32_t nameID, float value);
     void SetFloat(sr::String* name, float value);
+    // Stored as a float.
+    void SetInt(sr::String* name, int32_t value);
     float GetFloat(int32_t nameID);
     float GetFloat(sr::String* name);
     void SetTexture(int32_t nameID, Texture* texture);
@@ -1379,9 +1393,16 @@ class Mesh : public Object
 public:
     // A new empty mesh.
     static sr::Ref<Mesh> Create();
+    // Keeps the vertex layout.
     void Clear();
+    void set_vertices(sr::Array<Vector3>* positions);
+    void set_uv(sr::Array<Vector2>* uvs);
+    void set_triangles(sr::Array<int32_t>* triangles);
+    void RecalculateNormals();
     void SetVertices(sr::List<Vector3>* positions);
     void SetColors(sr::List<Color32>* colors);
+    // Two components per element and the list's count, read from its backing array; a null list
+    // raises NullReferenceException.
     void SetUVs(int32_t channel, sr::List<Vector2>* uvs);
     void SetNormals(sr::List<Vector3>* normals);
     void SetTangents(sr::List<Vector4>* tangents);
@@ -1399,6 +1420,11 @@ public:
 class MeshFilter : public Component
 {
     KV_CLASS(MeshFilter, Component)
+public:
+    // The filter's own mesh, a copy of the shared one made on the first read.
+    sr::Ref<Mesh> get_mesh();
+    void set_mesh(Mesh* mesh);
+    sr::Ref<Mesh> get_sharedMesh();
 };
 
 // A participant of a legacy networked game, by its player index (-1 unassigned). Its addresses
@@ -1573,8 +1599,12 @@ inline Quaternion operator*(const Quaternion& a, const Quaternion& b)
 inline bool operator==(const Quaternion& a, const Quaternion& b) { return Quaternion::Dot(a, b) > 0.999998987f; }
 inline bool operator!=(const Quaternion& a, const Quaternion& b) { return Quaternion::Dot(a, b) <= 0.999998987f; }
 
+// Whether a query hits trigger colliders: as the physics settings say, never, or always.
 enum class QueryTriggerInteraction : int32_t
 {
+    UseGlobal = 0,
+    Ignore = 1,
+    Collide = 2,
 };
 
 // A ray of a query: origin and direction (24 bytes, the two vectors' floats in order).
@@ -1734,37 +1764,59 @@ public:
     sr::IntPtr m_Ptr{};
 };
 
+// The size in pixels; a render texture answers through its own calls, also as a Texture.
 class Texture : public Object
 {
     KV_CLASS(Texture, Object)
 public:
-    int32_t get_width();
-    int32_t get_height();
+    virtual int32_t get_width();
+    virtual int32_t get_height();
 };
 
 class RenderTexture : public Texture
 {
     KV_CLASS(RenderTexture, Texture)
+public:
+    int32_t get_width() override;
+    int32_t get_height() override;
 };
 
+class Sprite;
+
+// A component that draws: its switch, its materials (the own forms copy shared ones on first
+// read) and its place among the sprites of its sorting layer.
 class Renderer : public Component
 {
     KV_CLASS(Renderer, Component)
 public:
     bool get_enabled();
     void set_enabled(bool enabled);
+    sr::Ref<Material> get_material();
+    void set_material(Material* material);
+    sr::Ref<Material> get_sharedMaterial();
+    sr::Ref<sr::Array<sr::Ref<Material>>> get_materials();
+    // A null array raises "material array is null".
+    void set_materials(sr::Array<sr::Ref<Material>>* materials);
+    sr::Ref<sr::Array<sr::Ref<Material>>> get_sharedMaterials();
+    void set_sharedMaterials(sr::Array<sr::Ref<Material>>* materials);
     int32_t get_sortingLayerID();
     int32_t get_sortingOrder();
+    void set_sortingOrder(int32_t order);
 };
 
 class LineRenderer : public Renderer
 {
     KV_CLASS(LineRenderer, Renderer)
+public:
+    void SetColors(const Color& start, const Color& end);
 };
 
 class SpriteRenderer : public Renderer
 {
     KV_CLASS(SpriteRenderer, Renderer)
+public:
+    sr::Ref<Sprite> get_sprite();
+    void set_color(const Color& color);
 };
 
 struct Resolution
@@ -1777,8 +1829,28 @@ struct Resolution
     sr::Ref<sr::String> ToString() const;
 };
 
+// A simulated body: its velocities, drag and kinematic switch, forces and kinematic moves.
 class Rigidbody : public Component
 {
+    KV_CLASS(Rigidbody, Component)
+public:
+    void set_velocity(const struct Vector3& velocity);
+    void set_angularVelocity(const struct Vector3& velocity);
+    float get_drag();
+    void set_drag(float drag);
+    float get_angularDrag();
+    void set_angularDrag(float drag);
+    bool get_isKinematic();
+    void set_isKinematic(bool kinematic);
+    void AddForce(const struct Vector3& force, ForceMode mode);
+    // Always a plain force (mode 0).
+    void AddForceAtPosition(const struct Vector3& force, const struct Vector3& position);
+    void AddExplosionForce(float explosionForce, const struct Vector3& explosionPosition, float explosionRadius,
+                           float upwardsModifier, ForceMode mode);
+    struct Vector3 get_position();
+    Quaternion get_rotation();
+    void MovePosition(const struct Vector3& position);
+    void MoveRotation(const Quaternion& rotation);
 };
 
 class Rigidbody2D : public Component
@@ -1825,14 +1897,28 @@ public:
 class SkinnedMeshRenderer : public Renderer
 {
     KV_CLASS(SkinnedMeshRenderer, Renderer)
+public:
+    // The current pose into the mesh.
+    void BakeMesh(Mesh* mesh);
 };
 
-class SphereCollider : public Object
+class SphereCollider : public Collider
 {
+    KV_CLASS(SphereCollider, Collider)
+public:
+    struct Vector3 get_center();
+    void set_center(const struct Vector3& center);
+    float get_radius();
+    void set_radius(float radius);
 };
 
-class SpringJoint : public Object
+class SpringJoint : public Joint
 {
+    KV_CLASS(SpringJoint, Joint)
+public:
+    void set_spring(float spring);
+    void set_damper(float damper);
+    void set_maxDistance(float distance);
 };
 
 enum class SpriteMeshType : int32_t
@@ -1851,8 +1937,29 @@ public:
     static sr::Ref<Sprite> Create(Texture2D* texture, Rect rect, Vector2 pivot);
     static sr::Ref<Sprite> Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
                                   uint32_t extrude, SpriteMeshType meshType, Vector4 border);
+    Bounds get_bounds();
     Rect get_rect();
+    float get_pixelsPerUnit();
+    sr::Ref<Texture2D> get_texture();
+    // Raises for a sprite that is not rectangle-packed.
+    Rect get_textureRect();
+    // Left, bottom, right, top.
+    Vector4 get_border();
 };
+
+namespace Sprites {
+// What the canvas's image needs of a sprite: its texture coordinates inside and outside the
+// border, its padding and the least size that shows the border whole.
+class DataUtility final : public sr::Object
+{
+    KV_CLASS(DataUtility, sr::Object)
+public:
+    static Vector4 GetInnerUV(Sprite* sprite);
+    static Vector4 GetOuterUV(Sprite* sprite);
+    static Vector4 GetPadding(Sprite* sprite);
+    static Vector2 GetMinSize(Sprite* sprite);
+};
+} // namespace Sprites
 
 enum class TextAnchor : int32_t
 {
@@ -1899,45 +2006,80 @@ class Texture2D : public Texture
     KV_CLASS(Texture2D, Texture)
 public:
     Texture2D() = default;
-    // Four 8-bit channels with mipmaps.
+    // Four 8-bit channels (format 5) with mipmaps, in gamma space.
     Texture2D(int32_t width, int32_t height);
     Texture2D(int32_t width, int32_t height, TextureFormat format, bool mipmap);
+    Texture2D(int32_t width, int32_t height, TextureFormat format, bool mipmap, bool linear,
+              sr::IntPtr nativeTexture);
+    // A texture over pixels the platform holds (a video plane); no script constructor runs.
+    static sr::Ref<Texture2D> CreateExternalTexture(int32_t width, int32_t height, TextureFormat format, bool mipmap,
+                                                    bool linear, sr::IntPtr nativeTexture);
+    static sr::Ref<Texture2D> get_whiteTexture();
+
+    TextureFormat get_format();
+    void SetPixel(int32_t x, int32_t y, const Color& color);
+    Color GetPixelBilinear(float u, float v);
+    // The whole of mip level 0, or of level m: its size is the texture's shifted right by the low
+    // five bits of m (at least 1), and m itself goes to the engine.
+    void SetPixels(sr::Array<Color>* colors);
+    void SetPixels(sr::Array<Color>* colors, int32_t mipLevel);
     // Replaces the size and pixels with the decoded PNG or JPG bytes; false for bytes that are neither.
     bool LoadImage(sr::Array<uint8_t>* data);
+    bool LoadImage(sr::Array<uint8_t>* data, bool markNonReadable);
+    // Uploads with new mipmaps and keeps the pixels readable.
+    void Apply();
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+    // The screen rectangle to (x, y), the mipmaps built again.
+    void ReadPixels(const Rect& source, int32_t destinationX, int32_t destinationY);
     // Null when the texture cannot be read.
     sr::Ref<sr::Array<uint8_t>> EncodeToPNG();
+    // Quality 75.
+    sr::Ref<sr::Array<uint8_t>> EncodeToJPG();
+    sr::Ref<sr::Array<uint8_t>> EncodeToJPG(int32_t quality);
 };
 
 enum class ThreadPriority : int32_t
 {
 };
 
-// The 68-byte touch record the engine copies byte for byte (vectors as x, y pairs).
-struct Touch
-{
-    int32_t fingerId = 0;
-    float position[2] = {};
-    float rawPosition[2] = {};
-    float positionDelta[2] = {};
-    float timeDelta = 0;
-    int32_t tapCount = 0;
-    int32_t phase = 0;
-    int32_t type = 0;
-    float pressure = 0;
-    float maximumPossiblePressure = 0;
-    float radius = 0;
-    float radiusVariance = 0;
-    float altitudeAngle = 0;
-    float azimuthAngle = 0;
-};
-static_assert(sizeof(Touch) == 68, "the engine copies the touch record byte for byte");
 
 // The on-screen keyboard of a script: its first field is the engine's keyboard record, made by
 // the constructor call and freed by Destroy or the finaliser.
+// The platform's keyboard layouts, by the number the platform gives each.
+enum class TouchScreenKeyboardType : int32_t
+{
+    Default = 0,
+};
+
 class TouchScreenKeyboard : public sr::Object
 {
     KV_CLASS(TouchScreenKeyboard, sr::Object)
 public:
+    TouchScreenKeyboard() = default;
+    // Opens the platform's keyboard with the settings; a negative type is no unsigned number and
+    // raises OverflowException before anything opens.
+    TouchScreenKeyboard(sr::String* text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline,
+                        bool secure, bool alert, sr::String* textPlaceholder);
+    static sr::Ref<TouchScreenKeyboard> Open(sr::String* text, TouchScreenKeyboardType keyboardType,
+                                             bool autocorrection, bool multiline, bool secure, bool alert,
+                                             sr::String* textPlaceholder);
+    // Not an alert, and an empty placeholder.
+    static sr::Ref<TouchScreenKeyboard> Open(sr::String* text, TouchScreenKeyboardType keyboardType,
+                                             bool autocorrection, bool multiline, bool secure);
+    // Nor secure.
+    static sr::Ref<TouchScreenKeyboard> Open(sr::String* text, TouchScreenKeyboardType keyboardType,
+                                             bool autocorrection, bool multiline);
+    // The platforms with an on-screen keyboard: 8, 11, 21, 22, 23, 26, 30 and 31.
+    static bool IsSupportedPlatform(int32_t platform);
+    static bool get_isSupported();
+    static void set_hideInput(bool hidden);
+
+    sr::Ref<sr::String> get_text();
+    void set_text(sr::String* text);
+    bool get_active();
+    void set_active(bool active);
+    bool get_done();
+    bool get_wasCanceled();
     // The base finaliser runs even when the clean-up raises; the exception passes on afterwards.
     void Finalize() override;
 
@@ -1957,6 +2099,13 @@ struct TouchScreenKeyboard_InternalConstructorHelperArguments
 class TrailRenderer : public Renderer
 {
     KV_CLASS(TrailRenderer, Renderer)
+public:
+    float get_time();
+    void set_time(float seconds);
+    float get_startWidth();
+    void set_startWidth(float width);
+    float get_endWidth();
+    void set_endWidth(float width);
 };
 
 // Self (1) is the default of every overload that takes a space; any other value is world axes.
@@ -2063,6 +2212,32 @@ class RectTransform : public Transform
 {
     KV_CLASS(RectTransform, Transform)
 public:
+    // Every member reads the engine afresh: the script object holds no copy. Axes are 0 (x) and
+    // 1 (y); edges 0 left, 1 right, 2 top, 3 bottom.
+    Rect get_rect();
+    Vector2 get_anchorMin();
+    void set_anchorMin(const Vector2& value);
+    Vector2 get_anchorMax();
+    void set_anchorMax(const Vector2& value);
+    Vector2 get_anchoredPosition();
+    void set_anchoredPosition(const Vector2& value);
+    Vector2 get_sizeDelta();
+    void set_sizeDelta(const Vector2& value);
+    Vector2 get_pivot();
+    void set_pivot(const Vector2& value);
+    // Move the lower-left or the upper-right corner relative to the anchors; the other stays.
+    void set_offsetMin(const Vector2& value);
+    void set_offsetMax(const Vector2& value);
+    // Docks the rectangle inset from one parent edge with the size; an unknown edge is the left.
+    void SetInsetAndSizeFromParentEdge(int32_t edge, float inset, float size);
+    // Without a live rectangle parent the parent's size counts as zero; an axis other than 0 or 1
+    // raises IndexOutOfRangeException.
+    void SetSizeWithCurrentAnchors(int32_t axis, float size);
+    // Clockwise from the lower left; an array that is null or holds fewer than four logs an error
+    // and stays as it was.
+    void GetLocalCorners(sr::Array<Vector3>* corners);
+    void GetWorldCorners(sr::Array<Vector3>* corners);
+
     static void add_reapplyDrivenProperties(const sr::Ref<ReapplyDrivenProperties>& handler);
     static void remove_reapplyDrivenProperties(const sr::Ref<ReapplyDrivenProperties>& handler);
     // Called by the engine when the driven properties of the rectangle transform are to be
@@ -2144,6 +2319,35 @@ inline Vector2 operator*(float d, const Vector2& a) { return {a.x * d, a.y * d};
 inline Vector2 operator/(const Vector2& a, float d) { return {a.x / d, a.y / d}; }
 inline bool operator==(const Vector2& a, const Vector2& b) { return (a - b).get_sqrMagnitude() < 9.99999944e-11f; }
 inline bool operator!=(const Vector2& a, const Vector2& b) { return (a - b).get_sqrMagnitude() >= 9.99999944e-11f; }
+
+// The 68-byte touch record the engine copies byte for byte. Phases: 0 began, 1 moved,
+// 2 stationary, 3 ended, 4 cancelled; an ended or cancelled touch is listed for one frame.
+struct Touch
+{
+    KV_VALUE_TYPE(Touch)
+
+    int32_t m_FingerId = 0;
+    Vector2 m_Position;
+    Vector2 m_RawPosition;
+    Vector2 m_PositionDelta;
+    float m_TimeDelta = 0;
+    int32_t m_TapCount = 0;
+    int32_t m_Phase = 0;
+    int32_t m_Type = 0;
+    float m_Pressure = 0;
+    float m_MaximumPossiblePressure = 0;
+    float m_Radius = 0;
+    float m_RadiusVariance = 0;
+    float m_AltitudeAngle = 0;
+    float m_AzimuthAngle = 0;
+
+    int32_t get_fingerId() const { return m_FingerId; }
+    Vector2 get_position() const { return m_Position; }
+    Vector2 get_deltaPosition() const { return m_PositionDelta; }
+    int32_t get_phase() const { return m_Phase; }
+    int32_t get_type() const { return m_Type; }
+};
+static_assert(sizeof(Touch) == 68, "the engine copies the touch record byte for byte");
 
 struct Vector3
 {

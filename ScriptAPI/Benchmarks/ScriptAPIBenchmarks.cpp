@@ -1,6 +1,7 @@
 // What the script API costs over what it stands for: vector arithmetic against the same
 // arithmetic on a plain struct (the value types are plain C++, so the two should match), and the
-// transform's position read and written from script against the engine-side calls.
+// transform's position read and written from script against the engine-side calls, and a
+// material value set by name against by identifier.
 #include <benchmark/benchmark.h>
 
 #include "Runtime/Core/GameManagers/GameManager.h"
@@ -12,6 +13,11 @@
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingTwins.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "ScriptAPI/ScriptTypes.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -123,5 +129,79 @@ void BM_TransformPositionEngineSide(benchmark::State& state)
     benchmark::DoNotOptimize(transform.GetPosition());
 }
 BENCHMARK(BM_TransformPositionEngineSide);
+
+// A material with a float property, its twin made by the engine.
+class MaterialScene
+{
+public:
+    MaterialScene()
+    {
+        RegisterAllInternalCalls();
+        InstallScriptingTwinBridge();
+        InstallScriptMessageBridge(); // the engine's material gets its twin through it
+        sr::RegisterAllClasses();
+        SetManagerAt(kAssemblyManagerSlot, CreateObject<AssemblyManager>(kMemBaseObject));
+        GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly});
+        InitializeFastPropertyNames();
+        ShaderLang::InitializeShaderLang();
+        ::Shader* shader = CreateObject<::Shader>(kMemShader);
+        shader->SetText("Shader \"Bench/Felt\" { Properties { _Gloss (\"G\", Float) = 0.5 } SubShader { Pass { "
+                        "Program \"vp\" { SubProgram { \"code\" } } Program \"fp\" { SubProgram { \"\" } } } } }");
+        m_Material = static_cast<KolviEngine::Material*>(ToScriptObject(::Material::CreateMaterial(shader, 0)));
+    }
+    ~MaterialScene()
+    {
+        m_Material = nullptr;
+        DestroyAllLiveObjects();
+        ShaderLang::CleanupShaderLang();
+        CleanupFastPropertyNames();
+        UninstallScriptMessageBridge();
+        UninstallScriptingTwinBridge();
+    }
+
+    KolviEngine::Material& ScriptMaterial() { return *m_Material; }
+
+private:
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterScriptingClasses(registry);
+        RegisterSerializeAssetClasses(registry);
+        RegisterShaderClasses(registry);
+    }
+    ObjectModelEnvironment m_Environment{&RegisterClasses};
+    sr::PoolScope m_Pool;
+    sr::Ref<KolviEngine::Material> m_Material;
+};
+
+// By name the identifier is looked up again on every call: two engine calls against one.
+void BM_MaterialFloatByName(benchmark::State& state)
+{
+    MaterialScene scene;
+    KolviEngine::Material& material = scene.ScriptMaterial();
+    sr::Ref<sr::String> name = sr::String::FromUtf8("_Gloss");
+    float value = 0;
+    for (auto _ : state)
+    {
+        material.SetFloat(name.Get(), value);
+        value += 1e-3f;
+    }
+    benchmark::DoNotOptimize(material.GetFloat(name.Get()));
+}
+BENCHMARK(BM_MaterialFloatByName);
+
+void BM_MaterialFloatById(benchmark::State& state)
+{
+    MaterialScene scene;
+    KolviEngine::Material& material = scene.ScriptMaterial();
+    const int32_t id = KolviEngine::Shader::PropertyToID(sr::Autorelease(sr::String::FromUtf8("_Gloss")));
+    float value = 0;
+    for (auto _ : state)
+    {
+        material.SetFloat(id, value);
+        value += 1e-3f;
+    }
+    benchmark::DoNotOptimize(material.GetFloat(id));
+}
+BENCHMARK(BM_MaterialFloatById);
 
 } // namespace

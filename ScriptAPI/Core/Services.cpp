@@ -1,5 +1,7 @@
 #include "ScriptAPI/Core/Services.h"
 
+#include <algorithm>
+
 #include "ScriptAPI/InternalCalls.h"
 
 namespace KolviEngine {
@@ -31,40 +33,62 @@ float Time::get_timeSinceLevelLoad()
     return Calls::Time_get_timeSinceLevelLoad();
 }
 
+KV_STRUCT(Touch, "KolviEngine", "Touch", kEngineAssembly)
+{
+    KV_F(m_FingerId).Private();
+    KV_F(m_Position).Private();
+    KV_F(m_RawPosition).Private();
+    KV_F(m_PositionDelta).Private();
+    KV_F(m_TimeDelta).Private();
+    KV_F(m_TapCount).Private();
+    KV_F(m_Phase).Private();
+    KV_F(m_Type).Private();
+    KV_F(m_Pressure).Private();
+    KV_F(m_MaximumPossiblePressure).Private();
+    KV_F(m_Radius).Private();
+    KV_F(m_RadiusVariance).Private();
+    KV_F(m_AltitudeAngle).Private();
+    KV_F(m_AzimuthAngle).Private();
+}
+
 bool Input::GetKeyDownInt(int32_t keyCode)
 {
     return Calls::Input_GetKeyDownInt(keyCode);
 }
 
-int32_t Input::get_touchCount()
+bool Input::GetKeyDown(KeyCode key)
 {
-    return Calls::Input_get_touchCount();
+    return Calls::Input_GetKeyDownInt(int32_t(key));
 }
 
-Touch Input::GetTouch(int32_t index)
+bool Input::GetKeyUp(KeyCode key)
 {
-    Touch touch;
-    Calls::Input_INTERNAL_CALL_GetTouch(index, &touch);
-    return touch;
+    return Calls::Input_GetKeyUpInt(int32_t(key));
 }
 
-bool Input::get_mousePresent()
+float Input::GetAxis(sr::String* axisName)
 {
-    return Calls::Input_get_mousePresent();
+    return Calls::Input_GetAxis(axisName);
 }
 
-Vector3 Input::get_mousePosition()
+float Input::GetAxisRaw(sr::String* axisName)
 {
-    Vector3 position;
-    Calls::Input_INTERNAL_get_mousePosition(&position);
-    return position;
+    return Calls::Input_GetAxisRaw(axisName);
 }
 
-Vector2 Input::get_mouseScrollDelta()
+bool Input::GetButton(sr::String* buttonName)
 {
-    Vector2 delta;
-    Calls::Input_INTERNAL_get_mouseScrollDelta(&delta);
-    return delta;
+    return Calls::Input_GetButton(buttonName);
+}
+
+bool Input::GetButtonDown(sr::String* buttonName)
+{
+    return Calls::Input_GetButtonDown(buttonName);
+}
+
+bool Input::GetButtonUp(sr::String* buttonName)
+{
+    return Calls::Input_GetButtonUp(buttonName);
 }
 
 bool Input::GetMouseButton(int32_t button)
@@ -82,14 +106,59 @@ bool Input::GetMouseButtonUp(int32_t button)
     return Calls::Input_GetMouseButtonUp(button);
 }
 
-float Input::GetAxisRaw(sr::String* axisName)
+Vector3 Input::get_mousePosition()
 {
-    return Calls::Input_GetAxisRaw(axisName);
+    return sr::CallWithResult<Calls::Input_INTERNAL_get_mousePosition>();
 }
 
-bool Input::GetButtonDown(sr::String* buttonName)
+Vector2 Input::get_mouseScrollDelta()
 {
-    return Calls::Input_GetButtonDown(buttonName);
+    return sr::CallWithResult<Calls::Input_INTERNAL_get_mouseScrollDelta>();
+}
+
+bool Input::get_mousePresent()
+{
+    return Calls::Input_get_mousePresent();
+}
+
+Vector3 Input::get_acceleration()
+{
+    return sr::CallWithResult<Calls::Input_INTERNAL_get_acceleration>();
+}
+
+int32_t Input::get_touchCount()
+{
+    return Calls::Input_get_touchCount();
+}
+
+Touch Input::GetTouch(int32_t index)
+{
+    return sr::CallWithResult<Calls::Input_INTERNAL_CALL_GetTouch>(index);
+}
+
+sr::Ref<sr::Array<Touch>> Input::get_touches()
+{
+    const int32_t count = get_touchCount();
+    sr::Ref<sr::Array<Touch>> touches = sr::Array<Touch>::New(uintptr_t(std::max(count, 0)));
+    for (int32_t i = 0; i < count; ++i)
+        (*touches)[uintptr_t(i)] = GetTouch(i);
+    return touches;
+}
+
+void Input::set_imeCompositionMode(IMECompositionMode mode)
+{
+    Calls::Input_set_imeCompositionMode(mode);
+}
+
+sr::Ref<sr::String> Input::get_compositionString()
+{
+    return Calls::Input_get_compositionString();
+}
+
+void Input::set_compositionCursorPos(const Vector2& position)
+{
+    Vector2 copy = position;
+    Calls::Input_INTERNAL_set_compositionCursorPos(&copy);
 }
 
 float Time::get_deltaTime()

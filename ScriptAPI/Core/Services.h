@@ -33,27 +33,41 @@ struct Time
     static float get_realtimeSinceStartup();
 };
 
-// The player's input: keys, touches, the mouse, and the named axes and buttons of the input
-// settings. Each reads the engine at every call.
+// A key by the engine's key code number, which crosses unchanged.
+enum class KeyCode : int32_t
+{
+};
+
+// The frame's input as the engine read it before scripts ran: keys, virtual axes and buttons,
+// the pointer, the accelerometer, touches and the input method's composition.
 struct Input
 {
     // True only in the frame in which the key went down.
     static bool GetKeyDownInt(int32_t keyCode);
-    static int32_t get_touchCount();
-    // The touch at an index below the count (an argument error otherwise).
-    static Touch GetTouch(int32_t index);
-    // This device has a touch screen.
-    static bool get_touchSupported() { return true; }
-    static bool get_mousePresent();
-    // In screen pixels, z 0.
-    static Vector3 get_mousePosition();
-    static Vector2 get_mouseScrollDelta();
-    // Button 0 left, 1 right, 2 middle: held, went down this frame, went up this frame.
+    static bool GetKeyDown(KeyCode key);
+    static bool GetKeyUp(KeyCode key);
+    static float GetAxis(sr::String* axisName);
+    static float GetAxisRaw(sr::String* axisName);
+    static bool GetButton(sr::String* buttonName);
+    static bool GetButtonDown(sr::String* buttonName);
+    static bool GetButtonUp(sr::String* buttonName);
     static bool GetMouseButton(int32_t button);
     static bool GetMouseButtonDown(int32_t button);
     static bool GetMouseButtonUp(int32_t button);
-    static float GetAxisRaw(sr::String* axisName);
-    static bool GetButtonDown(sr::String* buttonName);
+    static Vector3 get_mousePosition();
+    static Vector2 get_mouseScrollDelta();
+    static bool get_mousePresent();
+    // Every device of this system has a touch screen: no engine call.
+    static constexpr bool get_touchSupported() { return true; }
+    static Vector3 get_acceleration();
+    static int32_t get_touchCount();
+    // Raises ArgumentException "Index out of bounds." for an index outside the frame's touches.
+    static Touch GetTouch(int32_t index);
+    // A new array of the frame's touches; empty, never null, without any.
+    static sr::Ref<sr::Array<Touch>> get_touches();
+    static void set_imeCompositionMode(IMECompositionMode mode);
+    static sr::Ref<sr::String> get_compositionString();
+    static void set_compositionCursorPos(const Vector2& position);
 };
 
 // The engine's one xorshift-128 generator.

@@ -88,26 +88,6 @@ void Light::set_color(const Color& color)
     Calls::Light_INTERNAL_set_color(this, &copy);
 }
 
-bool Renderer::get_enabled()
-{
-    return Calls::Renderer_get_enabled(this);
-}
-
-void Renderer::set_enabled(bool enabled)
-{
-    Calls::Renderer_set_enabled(this, enabled);
-}
-
-int32_t Renderer::get_sortingLayerID()
-{
-    return Calls::Renderer_get_sortingLayerID(this);
-}
-
-int32_t Renderer::get_sortingOrder()
-{
-    return Calls::Renderer_get_sortingOrder(this);
-}
-
 float Light::get_intensity()
 {
     return Calls::Light_get_intensity(this);

@@ -296,11 +296,11 @@ sr::Ref<PointerEventData> PointerInputModule::GetTouchPointerEventData(const Tou
                                                                        bool& released)
 {
     bool created = false;
-    const sr::Ref<PointerEventData> data = GetPointerData(touch.fingerId, true, created);
+    const sr::Ref<PointerEventData> data = GetPointerData(touch.get_fingerId(), true, created);
     data->Reset();
-    pressed = created || touch.phase == kTouchBegan;
-    released = touch.phase == kTouchEnded || touch.phase == kTouchCanceled;
-    const Vector2 position(touch.position[0], touch.position[1]);
+    pressed = created || touch.get_phase() == kTouchBegan;
+    released = touch.get_phase() == kTouchEnded || touch.get_phase() == kTouchCanceled;
+    const Vector2 position = touch.get_position();
     if (created)
         data->position = position;
     data->delta = pressed ? Vector2() : position - data->position;
@@ -496,7 +496,7 @@ bool PointerInputModule::ProcessTouchEvents()
     for (int32_t i = 0; i < count; ++i)
     {
         const Touch touch = Input::GetTouch(i);
-        if (touch.type == kSkippedTouchType)
+        if (touch.get_type() == kSkippedTouchType)
             continue;
         bool pressed = false, released = false;
         const sr::Ref<PointerEventData> data = GetTouchPointerEventData(touch, pressed, released);

@@ -7,7 +7,7 @@
 #include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/Core/Services.h"
 #include "ScriptAPI/Rendering/Settings.h"
-#include "ScriptAPI/Physics.h"
+#include "ScriptAPI/Collisions.h"
 #include "ScriptAPI/RectTransformUtility.h"
 #include "UI/Graphics/Graphic.h"
 

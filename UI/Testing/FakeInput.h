@@ -28,10 +28,9 @@ struct FakeInputState
     void AddTouch(float x, float y, int32_t phase, int32_t fingerId = 0)
     {
         KolviEngine::Touch touch;
-        touch.fingerId = fingerId;
-        touch.position[0] = x;
-        touch.position[1] = y;
-        touch.phase = phase;
+        touch.m_FingerId = fingerId;
+        touch.m_Position = Vector2(x, y);
+        touch.m_Phase = phase;
         touches.push_back(touch);
     }
     // What went down or up lasts one frame.

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "Game/Platform/Images/FileUtil.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
@@ -22,13 +19,8 @@ namespace
 constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 constexpr std::string_view kJpegSignature("\xff\xd8\xff", 3);
 constexpr std::array<std::string_view, 3> kPictureTypes = {"image/png", "image/jpeg", "image/jpg"};
+constexpr std::u16string_view kContentTypeKey = u"Content-Type";
 
-sr::Ref<sr::Array<uint8_t>> ToArray(const std::string& bytes)
-{
-    sr::Ref<sr::Array<uint8_t>> array = sr::Array<uint8_t>::New(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), array->begin());
-    return array;
-}
 } // namespace
 
 sr::Ref<ImageLoader> ImageLoader::get_Instance()
@@ -65,18 +57,17 @@ sr::Enumerator ImageLoader::Load(std::string localPath, std::string address, sr:
 
 sr::Ref<KolviEngine::Texture2D> ImageLoader::LocalPicture(const std::string& localPath)
 {
-    std::ifstream file(localPath, std::ios::binary);
-    if (!file)
+    const sr::Ref<sr::Array<uint8_t>> bytes = FileUtil::ReadAllBytes(localPath);
+    if (!bytes)
         return nullptr;
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!IsPictureFile(bytes))
+    if (!IsPictureFile(std::string_view(reinterpret_cast<const char*>(bytes->begin()), bytes->Length())))
     {
         // Downloaded again below, and replaced when that gives a picture.
         WriteLog(LogLevel::Info, kTag, "The file " + localPath + " holds no picture");
         return nullptr;
     }
     sr::Ref<KolviEngine::Texture2D> texture = sr::New<KolviEngine::Texture2D>(2, 2);
-    return texture->LoadImage(ToArray(bytes).Get()) ? texture : nullptr;
+    return texture->LoadImage(bytes.Get()) ? texture : nullptr;
 }
 
 sr::Ref<KolviEngine::Texture2D> ImageLoader::DownloadedPicture(KolviEngine::WWW& download)
@@ -101,9 +92,7 @@ void ImageLoader::Keep(KolviEngine::Texture2D& texture, const std::string& local
         WriteLog(LogLevel::Error, kTag, "The picture for " + localPath + " cannot be encoded");
         return;
     }
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(localPath).parent_path(), error);
-    FileUtil::WriteAllBytes(localPath, png->begin(), png->Length());
+    FileUtil::WriteAllBytesCreatingFolder(localPath, *png);
 }
 
 sr::Ref<KolviEngine::Sprite> ImageLoader::WholeSprite(KolviEngine::Texture2D* texture)
@@ -126,8 +115,14 @@ bool ImageLoader::IsPictureReply(KolviEngine::WWW& download)
         return false;
     const KolviEngine::HeaderDictionary headers = KolviEngine::WWWHeaders::ParseHeaderText(headerText.Get());
     const int32_t status = KolviEngine::WWWHeaders::StatusCode(headers);
+    if (status < 200 || status >= 300)
+        return false;
+    if (!headers.contains(std::u16string(kContentTypeKey)))
+    {
+        WriteLog(LogLevel::Error, kTag, "A picture's reply has no content type");
+        return false;
+    }
     const std::string type = KolviEngine::WWWHeaders::MediaType(headers);
-    return status >= 200 && status < 300 &&
-           std::find(kPictureTypes.begin(), kPictureTypes.end(), type) != kPictureTypes.end();
+    return std::find(kPictureTypes.begin(), kPictureTypes.end(), type) != kPictureTypes.end();
 }
 } // namespace GamePlatform

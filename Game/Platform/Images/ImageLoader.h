@@ -38,16 +38,18 @@ public:
     static sr::Ref<KolviEngine::Sprite> WholeSprite(KolviEngine::Texture2D* texture);
     // The bytes start with the PNG or the JPEG signature.
     static bool IsPictureFile(std::string_view bytes);
-    // A 2xx status and a PNG or JPEG content type.
+    // A 2xx status and a PNG or JPEG content type; a 2xx reply without a content type logs an error.
     static bool IsPictureReply(KolviEngine::WWW& download);
     // The texture is what the engine shows for bytes it could not decode: 8 x 8 in RGB24. A real
     // JPEG of 8 x 8 pixels looks the same and is refused with it.
     static bool IsUndecodedMarker(KolviEngine::Texture2D& texture);
     static constexpr int32_t kMarkerSize = 8;
 
+    // The load itself, for any behaviour to run (FileUtil's host runs it too).
+    static sr::Enumerator Load(std::string localPath, std::string address, sr::Ref<LoadedCallback> callback,
+                               sr::Ref<sr::Object> state);
+
 private:
-    sr::Enumerator Load(std::string localPath, std::string address, sr::Ref<LoadedCallback> callback,
-                        sr::Ref<sr::Object> state);
     // The picture of the local file; null when there is none or it holds no picture.
     static sr::Ref<KolviEngine::Texture2D> LocalPicture(const std::string& localPath);
     // Writes the texture as PNG, making the file's folder.

@@ -1,6 +1,7 @@
 // The image loader in the running engine over an in-process server of fixed answers under the
 // engine's downloads: a picture from its local file, else downloaded and kept as PNG; replies and
-// files that hold no picture give no sprite and are never written; the callback comes once.
+// files that hold no picture give no sprite and are never written; the callback comes once. The
+// file utility's host runs the same load.
 #include "Game/Platform/Images/ImageLoader.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <optional>
 
+#include "Game/Platform/Images/FileUtil.h"
 #include "Game/Platform/Runtime/BehaviourSingleton.h"
 #include "Game/Platform/TestSupport/LogRecorder.h"
 #include "Game/Platform/TestSupport/PictureBytes.h"
@@ -82,12 +84,21 @@ protected:
 
     // Loads the address into the local path and runs frames until the callback came, and a few
     // more so that a second call would show. The sprite's size, none when it had none.
-    std::optional<Size> LoadAndWait(const std::filesystem::path& localPath, const std::string& address)
+    // Through the loader's own behaviour, or through the file utility's host.
+    std::optional<Size> LoadAndWait(const std::filesystem::path& localPath, const std::string& address,
+                                    bool onFileUtilHost = false)
     {
         calls = 0;
         std::optional<Size> answered;
         const sr::Ref<sr::Object> state = sr::BoxValue(int32_t(7));
-        ImageLoader::get_Instance()->LoadImage(
+        const auto start = [onFileUtilHost](const std::string& path, const std::string& url,
+                                            sr::Ref<ImageLoader::LoadedCallback> callback, sr::Ref<sr::Object> given) {
+            if (onFileUtilHost)
+                FileUtil::GetHost()->LoadSprite(path, url, std::move(callback), std::move(given));
+            else
+                ImageLoader::get_Instance()->LoadImage(path, url, std::move(callback), std::move(given));
+        };
+        start(
             localPath.string(), address,
             ImageLoader::LoadedCallback::FromLambda(
                 [this, state, &answered](sr::Ref<KolviEngine::Sprite> sprite, sr::Ref<sr::Object> given) {
@@ -212,6 +223,32 @@ TEST_F(ImageLoaderTest, ThePictureComesFromTheFileOrAGoodReplyAndOnlyAPictureIsW
             EXPECT_FALSE(std::filesystem::exists(path)) << "nothing is written without a picture";
         }
     }
+}
+
+TEST_F(ImageLoaderTest, TheFileUtilityHostLoadsCachesAndRefusesAReplyWithoutAContentType)
+{
+    const sr::Ref<FileUtil> host = FileUtil::GetHost();
+    ASSERT_TRUE(host);
+    EXPECT_EQ(FileUtil::GetHost().Get(), host.Get()) << "one host while it lives";
+    EXPECT_EQ(host->get_gameObject()->get_name()->ToUtf8(), FileUtil::kHostName);
+
+    const std::filesystem::path path = m_Folder / "hosted" / "avatars" / "9.png";
+    const std::string address = "http://faces.test/hosted/9.png";
+    served.Serve(address, EncodedPng(16, 12), "image/png");
+    EXPECT_EQ(LoadAndWait(path, address, true), (Size{16, 12}));
+    EXPECT_EQ(RequestsOf(address), 1u);
+    EXPECT_EQ(DecodedSize(path), (Size{16, 12})) << "kept as PNG in a new folder";
+    EXPECT_EQ(LoadAndWait(path, address, true), (Size{16, 12}));
+    EXPECT_EQ(RequestsOf(address), 1u) << "the second load reads the kept file";
+
+    const std::filesystem::path untyped = m_Folder / "hosted" / "10.png";
+    const std::string untypedAddress = "http://faces.test/hosted/10.png";
+    served.Serve(untypedAddress, EncodedPng(16, 12));
+    LogRecorder lines;
+    EXPECT_EQ(LoadAndWait(untyped, untypedAddress, true), std::nullopt);
+    EXPECT_EQ(calls, 1) << "the callback still comes, with no sprite";
+    EXPECT_EQ(lines.CountAt(LogLevel::Error), 1u);
+    EXPECT_FALSE(std::filesystem::exists(untyped));
 }
 
 TEST_F(ImageLoaderTest, AFileThatCannotBeWrittenStillGivesTheSpriteAndALogLine)

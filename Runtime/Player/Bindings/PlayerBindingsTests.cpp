@@ -140,19 +140,19 @@ TEST_F(PlayerBindingsTest, TouchesAndAccelerationAreTheFramesPlatformReadings)
         KolviEngine::Touch copied{};
         Calls::Input_INTERNAL_CALL_GetTouch(index, &copied);
         EXPECT_EQ(std::memcmp(&copied, &frame[size_t(index)], sizeof(copied)), 0) << "copied byte for byte";
-        EXPECT_EQ(copied.fingerId, frame[size_t(index)].fingerId);
+        EXPECT_EQ(copied.get_fingerId(), frame[size_t(index)].fingerId);
     }
 
     for (const int32_t index : {-1, 2, 200})
     {
         SCOPED_TRACE(index);
         KolviEngine::Touch untouched{};
-        untouched.tapCount = 77;
+        untouched.m_TapCount = 77;
         std::string message;
         EXPECT_EQ(sr::RaisedClassName([&] { Calls::Input_INTERNAL_CALL_GetTouch(index, &untouched); }, &message),
                   "System.ArgumentException");
         EXPECT_EQ(message, "Index out of bounds.");
-        EXPECT_EQ(untouched.tapCount, 77);
+        EXPECT_EQ(untouched.m_TapCount, 77);
     }
     input.Shutdown();
     EXPECT_EQ(Calls::Input_get_touchCount(), 0);
