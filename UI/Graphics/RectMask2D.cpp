@@ -17,6 +17,8 @@ KV_REFLECT(RectMask2D, kUINamespace, "RectMask2D", kUIAssembly)
     b.Implements<IRaycastLocationFilter>();
     KV_F(m_Projector).Private();
     KV_F(m_RectTransform).Private();
+    KV_F(m_OutermostCanvas).Private();
+    KV_F(m_OutermostCanvasDirty).Private();
     KV_F(m_ClipTargets).Private();
     KV_F(m_ClippersDirty).Private();
     KV_F(m_Clippers).Private();
@@ -110,11 +112,15 @@ sr::Ref<RectTransform> RectMask2D::get_rectTransform()
 
 Rect RectMask2D::GetCanvasSpaceRect()
 {
-    const sr::Ref<sr::List<sr::Ref<Canvas>>> canvases = ListPool<sr::Ref<Canvas>>::Get();
-    GetComponentsInParent<Canvas>(false, canvases.Get());
-    const sr::Ref<Canvas> outermost = canvases->Count() > 0 ? (*canvases)[canvases->Count() - 1] : nullptr;
-    ListPool<sr::Ref<Canvas>>::Release(canvases);
-    return m_Projector->GetCanvasRect(get_rectTransform().Get(), outermost.Get());
+    if (m_OutermostCanvasDirty || !KolviEngine::Object::IsTruthy(m_OutermostCanvas.Get()))
+    {
+        const sr::Ref<sr::List<sr::Ref<Canvas>>> canvases = ListPool<sr::Ref<Canvas>>::Get();
+        GetComponentsInParent<Canvas>(false, canvases.Get());
+        m_OutermostCanvas = canvases->Count() > 0 ? (*canvases)[canvases->Count() - 1] : nullptr;
+        ListPool<sr::Ref<Canvas>>::Release(canvases);
+        m_OutermostCanvasDirty = false;
+    }
+    return m_Projector->GetCanvasRect(get_rectTransform().Get(), m_OutermostCanvas.Get());
 }
 
 void RectMask2D::AddClippable(IRectClippable* target)
@@ -169,6 +175,7 @@ void RectMask2D::OnEnable()
 {
     UIBehaviourBase::OnEnable();
     m_ClippersDirty = true;
+    m_OutermostCanvasDirty = true;
     RectClipperRegistry::Register(this);
     MaskSearch::NotifyClipChanged(this);
 }
@@ -186,12 +193,14 @@ void RectMask2D::OnTransformParentChanged()
 {
     UIBehaviourBase::OnTransformParentChanged();
     m_ClippersDirty = true;
+    m_OutermostCanvasDirty = true;
 }
 
 void RectMask2D::OnCanvasHierarchyChanged()
 {
     UIBehaviourBase::OnCanvasHierarchyChanged();
     m_ClippersDirty = true;
+    m_OutermostCanvasDirty = true;
 }
 
 } // namespace KolviEngine::UI

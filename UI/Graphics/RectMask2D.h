@@ -61,6 +61,10 @@ private:
     friend class sr::ClassBuilder;
     sr::Ref<CanvasRectProjector> m_Projector;
     sr::Ref<RectTransform> m_RectTransform;
+    // The outermost canvas above, found again after the parent or the canvas hierarchy changed,
+    // so a steady frame's clipping makes no component search.
+    sr::Ref<Canvas> m_OutermostCanvas;
+    bool m_OutermostCanvasDirty = true;
     sr::Ref<sr::List<sr::Ref<sr::Object>>> m_ClipTargets;
     bool m_ClippersDirty = false;
     sr::Ref<sr::List<sr::Ref<RectMask2D>>> m_Clippers;

@@ -209,4 +209,16 @@ TEST(ClipRectMathTest, IntersectionsAndOverlapsOfRectangles)
     }
 }
 
+TEST_F(RectMask2DTest, AMaskMovedOutOfItsCanvasOrIntoOneFindsItsNewCanvas)
+{
+    const Rect reference = m_Mask->GetCanvasSpaceRect();
+    ASSERT_FLOAT_EQ(reference.width, 100);
+    GameObject* loose = NewRectObject("loose", nullptr);
+    m_Mask->get_transform()->SetParent(loose->get_transform().Get());
+    ExpectRect(m_Mask->GetCanvasSpaceRect(), Rect());
+    m_Mask->get_transform()->SetParent(m_Canvas->get_transform().Get());
+    Place(m_Mask->get_gameObject().Get(), 10, 20, 30, 40);
+    ExpectRect(m_Mask->GetCanvasSpaceRect(), Rect(reference.x + 10, reference.y + 20, 30, 40));
+}
+
 } // namespace KolviEngine::UI
