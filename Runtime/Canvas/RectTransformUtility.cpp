@@ -90,10 +90,12 @@ bool RectangleContainsScreenPoint(UI::RectTransform* rect, const Vector2f& point
     if (!rect)
         return false;
     const Rectf r = rect->GetRect();
-    const Vector3f corners[4] = {rect->TransformPoint(Vector3f(r.x, r.y, 0.0f)),
-                                 rect->TransformPoint(Vector3f(r.x, r.y + r.height, 0.0f)),
-                                 rect->TransformPoint(Vector3f(r.x + r.width, r.y + r.height, 0.0f)),
-                                 rect->TransformPoint(Vector3f(r.x + r.width, r.y, 0.0f))};
+    // One (cached) world matrix for the four corners instead of a walk up the hierarchy each.
+    const Matrix4x4f localToWorld = rect->GetLocalToWorldMatrix();
+    const Vector3f corners[4] = {localToWorld.MultiplyPoint3(Vector3f(r.x, r.y, 0.0f)),
+                                 localToWorld.MultiplyPoint3(Vector3f(r.x, r.y + r.height, 0.0f)),
+                                 localToWorld.MultiplyPoint3(Vector3f(r.x + r.width, r.y + r.height, 0.0f)),
+                                 localToWorld.MultiplyPoint3(Vector3f(r.x + r.width, r.y, 0.0f))};
     if (camera)
     {
         const Ray ray = camera->ScreenPointToRay(point);
