@@ -14,7 +14,8 @@ namespace
 {
 constexpr float kDegenerateW = 0.0000001f;
 
-float DistanceToSegment(const Vector2f& p, const Vector2f& a, const Vector2f& b)
+// Squared: only whether the point lies on the segment is asked, so no root is taken.
+float SquaredDistanceToSegment(const Vector2f& p, const Vector2f& a, const Vector2f& b)
 {
     const Vector2f ab(b.x - a.x, b.y - a.y);
     const float lengthSquared = ab.x * ab.x + ab.y * ab.y;
@@ -22,7 +23,7 @@ float DistanceToSegment(const Vector2f& p, const Vector2f& a, const Vector2f& b)
     t = std::clamp(t, 0.0f, 1.0f);
     const float dx = p.x - (a.x + ab.x * t);
     const float dy = p.y - (a.y + ab.y * t);
-    return std::sqrt(dx * dx + dy * dy);
+    return dx * dx + dy * dy;
 }
 
 // M applied to the point with the perspective division; zeros when w is degenerate.
@@ -104,18 +105,29 @@ bool RectangleContainsScreenPoint(UI::RectTransform* rect, const Vector2f& point
     }
     const Vector2f c[4] = {{corners[0].x, corners[0].y}, {corners[1].x, corners[1].y}, {corners[2].x, corners[2].y},
                            {corners[3].x, corners[3].y}};
+    // A point outside the corners' bounds is neither inside nor on an edge; most points a
+    // raycast tests are.
+    const float minX = std::min(std::min(c[0].x, c[1].x), std::min(c[2].x, c[3].x));
+    const float maxX = std::max(std::max(c[0].x, c[1].x), std::max(c[2].x, c[3].x));
+    const float minY = std::min(std::min(c[0].y, c[1].y), std::min(c[2].y, c[3].y));
+    const float maxY = std::max(std::max(c[0].y, c[1].y), std::max(c[2].y, c[3].y));
+    if (point.x < minX || point.x > maxX || point.y < minY || point.y > maxY)
+        return false;
     // Edges (c1, c0), (c2, c1), (c3, c2), (c0, c3).
     bool inside = false;
-    float distance = std::numeric_limits<float>::infinity();
     for (int i = 0; i < 4; ++i)
     {
         const Vector2f& a = c[(i + 1) % 4];
         const Vector2f& b = c[i];
         if ((a.y > point.y) != (b.y > point.y) && point.x < (b.x - a.x) * (point.y - a.y) / (b.y - a.y) + a.x)
             inside = !inside;
-        distance = std::min(distance, DistanceToSegment(point, a, b));
     }
-    return inside || distance == 0.0f;
+    if (inside)
+        return true;
+    for (int i = 0; i < 4; ++i)
+        if (SquaredDistanceToSegment(point, c[(i + 1) % 4], c[i]) == 0.0f)
+            return true;
+    return false;
 }
 
 Vector2f PixelAdjustPoint(const Vector2f& point, Transform* element, Canvas* canvas)
