@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterialCacheFormat.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterialSystem.h"
 #include "Testing/Fuzz/FuzzEnvironment.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
