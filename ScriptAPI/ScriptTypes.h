@@ -1033,8 +1033,9 @@ class GUIStyleState : public sr::Object
 {
 };
 
-class GUIText : public Object
+class GUIText : public GUIElement
 {
+    KV_CLASS(GUIText, GUIElement)
 };
 
 class GUITexture : public GUIElement
@@ -1988,8 +1989,9 @@ public:
     sr::IntPtr m_Ptr{};
 };
 
-class TextMesh : public Object
+class TextMesh : public Component
 {
+    KV_CLASS(TextMesh, Component)
 };
 
 enum class TextureFormat : int32_t

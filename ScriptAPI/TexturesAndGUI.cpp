@@ -12,6 +12,8 @@ KV_REFLECT(Sprites::DataUtility, "KolviEngine.Sprites", "DataUtility", kEngineAs
 KV_REFLECT(GUIElement, "KolviEngine", "GUIElement", kEngineAssembly) {}
 KV_REFLECT(GUILayer, "KolviEngine", "GUILayer", kEngineAssembly) {}
 KV_REFLECT(GUITexture, "KolviEngine", "GUITexture", kEngineAssembly) {}
+KV_REFLECT(GUIText, "KolviEngine", "GUIText", kEngineAssembly) {}
+KV_REFLECT(TextMesh, "KolviEngine", "TextMesh", kEngineAssembly) {}
 KV_REFLECT(RectOffset, "KolviEngine", "RectOffset", kEngineAssembly)
 {
     KV_F(m_Ptr).Private();

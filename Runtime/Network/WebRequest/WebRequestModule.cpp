@@ -13,7 +13,6 @@
 namespace
 {
 constexpr uint32_t kWebRequestWorkerCount = 16;
-constexpr int32_t kJobQueueAlignment = 16;
 
 bool g_Initialized = false;
 JobQueue* g_JobQueue = nullptr;
@@ -42,7 +41,7 @@ void CreateWebRequestJobQueue()
 {
     if (g_JobQueue)
         return;
-    void* memory = AllocateMemoryAligned(sizeof(JobQueue), kMemWebRequest, kJobQueueAlignment, __FILE__, __LINE__);
+    void* memory = AllocateMemoryAligned(sizeof(JobQueue), kMemWebRequest, int32_t(alignof(JobQueue)), __FILE__, __LINE__);
     try
     {
         g_JobQueue = new (memory) JobQueue(kWebRequestWorkerCount, "KolviWebRequestJobs", "Worker Thread");
