@@ -17,6 +17,7 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TextureDecodeValues.h"
 
 namespace
 {
@@ -30,7 +31,7 @@ ShaderVector4 GetProbeTextureDecodeValues(const Texture* texture, float intensit
     if (!texture)
         return GetTextureDecodeValues(0, false);
     const bool linear = IsActiveColorSpaceLinear() && texture->GetStoredColorSpace() != 0;
-    return GetTextureDecodeValuesWithIntensity(texture->GetUsageMode(), linear, intensity);
+    return DecodeTextureValue(texture->GetUsageMode(), linear, intensity);
 }
 
 ReflectionProbe::~ReflectionProbe() = default;

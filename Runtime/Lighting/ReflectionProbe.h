@@ -112,5 +112,6 @@ private:
     bool m_RealtimeTextureValid = false;
 };
 
-// The decode values of a probe texture with an intensity: the plain ones of usage 0 for none.
+// The decode values of a probe texture with an intensity (DecodeTextureValue of its usage mode, linear only
+// for a texture stored linear in a linear project): the plain ones of usage 0 for none.
 ShaderVector4 GetProbeTextureDecodeValues(const Texture* texture, float intensity);

@@ -5,18 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 #include <limits>
 
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
@@ -237,5 +241,55 @@ TEST_F(ReflectionProbesTest, ConsistencyKeepsTheCameraAndTextureValuesUsable)
     EXPECT_EQ(probe.m_ShadowDistance, 0.0f);
     EXPECT_EQ(probe.m_IntensityMultiplier, 0.0f);
     EXPECT_EQ(probe.m_BlendDistance, 0.0f);
+}
+TEST_F(ReflectionProbesTest, TheStoredFormListsTheFieldsInOrderAndVersionOneIntensitiesAreTakenToGamma)
+{
+    ReflectionProbe& written = *CreateObject<ReflectionProbe>(kMemBaseObject);
+    written.Reset();
+    written.m_IntensityMultiplier = 0.5f;
+    written.m_Resolution = 64;
+    written.m_BoxSize = Vector3f(1, 2, 3);
+    const TypeTree tree = TreeOf(written);
+    const char* const names[] = {"m_Type", "m_Mode", "m_RefreshMode", "m_TimeSlicingMode", "m_Resolution",
+                                 "m_UpdateFrequency", "m_Importance", "m_BoxSize", "m_BoxOffset", "m_NearClip",
+                                 "m_FarClip", "m_ShadowDistance", "m_ClearFlags", "m_BackGroundColor",
+                                 "m_CullingMask", "m_IntensityMultiplier", "m_BlendDistance", "m_HDR",
+                                 "m_BoxProjection", "m_RenderDynamicObjects", "m_UseOcclusionCulling",
+                                 "m_CustomBakedTexture", "m_BakedTexture"};
+    TypeTreeCursor field = tree.Root().FindChildByPath("m_Enabled").NextSibling();
+    for (const char* name : names)
+    {
+        ASSERT_FALSE(field.IsNull()) << name;
+        EXPECT_STREQ(field.Name(), name);
+        field = field.NextSibling();
+    }
+    EXPECT_TRUE(field.IsNull());
+    EXPECT_EQ(tree.Root().GetNode().m_Version, 2);
+    EXPECT_STREQ(tree.Root().FindChildByPath("m_BakedTexture").Type(), "PPtr<Texture>");
+
+    const std::vector<uint8_t> bytes = WriteObjectBytes(written);
+    for (const int32_t version : {1, 2})
+    {
+        TypeTree stored = TreeOf(written);
+        stored.GetNode(stored.Root()).m_Version = int16_t(version);
+        ReflectionProbe& read = *CreateObject<ReflectionProbe>(kMemBaseObject);
+        ReadObjectBytes<CheckedReadTransfer>(read, bytes, 0, nullptr, &stored);
+        EXPECT_EQ(read.m_Resolution, 64);
+        EXPECT_EQ(read.m_BoxSize, Vector3f(1, 2, 3));
+        EXPECT_FLOAT_EQ(read.m_IntensityMultiplier, version == 1 ? LinearToGammaSpace(0.5f) : 0.5f) << version;
+    }
+}
+
+TEST_F(ReflectionProbesTest, TheSkyboxStoresOnlyItsMaterialAfterTheBehaviourFields)
+{
+    Skybox& skybox = *CreateObject<Skybox>(kMemBaseObject);
+    const TypeTree tree = TreeOf(skybox);
+    const TypeTreeCursor field = tree.Root().FindChildByPath("m_Enabled").NextSibling();
+    ASSERT_FALSE(field.IsNull());
+    EXPECT_STREQ(field.Name(), "m_CustomSkybox");
+    EXPECT_STREQ(field.Type(), "PPtr<Material>");
+    EXPECT_EQ(field.GetNode().m_MetaFlag & 0x800u, 0x800u);
+    EXPECT_TRUE(field.NextSibling().IsNull());
+    EXPECT_EQ(skybox.GetMaterial(), nullptr);
 }
 } // namespace reflectionprobes

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "Runtime/Core/Hashing/HashFunctions.h"
-#include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Utilities/InitCleanupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
@@ -76,23 +75,6 @@ ShaderVector4 GetTextureDecodeValues(int32_t usageMode, bool linearColorSpace)
     case 7: return {linearColorSpace ? 4.5947938f : 2.0f, 0.01f, 0.0f, 0.0f};
     case 2:
     case 5: return linearColorSpace ? ShaderVector4{34.493244f, 2.2f, 0.0f, 0.0f} : ShaderVector4{5.0f, 1.0f, 0.0f, 0.0f};
-    case 4: return {2.0f, 0.01f, -1.0f, 0.0f};
-    default: return {1.0f, 0.01f, 0.0f, 0.0f};
-    }
-}
-
-ShaderVector4 GetTextureDecodeValuesWithIntensity(int32_t usageMode, bool linearColorSpace, float intensity)
-{
-    const auto toSpace = [linearColorSpace](float value) { return linearColorSpace ? GammaToLinearSpace(value) : value; };
-    switch (usageMode)
-    {
-    case 0: return {toSpace(intensity), 0.01f, 0.0f, 0.0f};
-    case 1:
-    case 7: return {toSpace(2.0f * intensity), 0.01f, 0.0f, 0.0f};
-    case 2:
-    case 5:
-        return linearColorSpace ? ShaderVector4{GammaToLinearSpace(intensity) * 34.493244f, 2.2f, 0.0f, 0.0f}
-                                : ShaderVector4{5.0f * intensity, 1.0f, 0.0f, 0.0f};
     case 4: return {2.0f, 0.01f, -1.0f, 0.0f};
     default: return {1.0f, 0.01f, 0.0f, 0.0f};
     }

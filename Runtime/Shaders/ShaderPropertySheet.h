@@ -80,9 +80,6 @@ enum class TextureAssignMode
 
 // The HDR decode values of a texture usage mode.
 ShaderVector4 GetTextureDecodeValues(int32_t usageMode, bool linearColorSpace);
-// The same with the texture's values scaled by an intensity (taken to linear space in a linear
-// colour space).
-ShaderVector4 GetTextureDecodeValuesWithIntensity(int32_t usageMode, bool linearColorSpace, float intensity);
 
 // The colour space in force: 1 linear, 0 gamma, -1 unknown. The player installs its query;
 // without one the colour space is gamma.
