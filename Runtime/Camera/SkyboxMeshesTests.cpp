@@ -123,6 +123,9 @@ TEST(SkySphere, TheHorizonPassesSplitOnlyTrianglesNearTheHorizon)
     GenerateSkySphereVertices(sphere);
     EXPECT_EQ(sphere.size(), firstSize) << "emptied first";
     ASSERT_EQ(sphere.size() % 3, 0u);
+    // 512 triangles, 960 after the pass at 0.5, 1680 after the one at 0.25.
+    EXPECT_EQ(sphere.size(), 1680u * 3u);
+    EXPECT_EQ(sphere.size() * sizeof(SkySphereVertex), 141120u);
     EXPECT_GT(sphere.size(), base.size());
     // Triangles reaching above |y| 0.5 are never split: each appears as it was.
     size_t keptHigh = 0, baseHigh = 0;

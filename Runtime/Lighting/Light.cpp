@@ -17,6 +17,8 @@
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightProbeGroup.h"
 #include "Runtime/Lighting/Projector.h"
+#include "Runtime/Lighting/ReflectionProbe.h"
+#include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Serialize/ObjectModel/BehaviourTransfer.h"
@@ -356,6 +358,8 @@ void RegisterLightingClasses(ClassRegistry& registry)
     RegisterClassCallbacksOf<Halo>(registry, &Halo::InitializeClass);
     RegisterClassCallbacksOf<HaloLayer>(registry);
     RegisterClassCallbacksOf<Projector>(registry, &Projector::InitializeClass);
+    RegisterClassCallbacksOf<ReflectionProbe>(registry);
+    RegisterClassCallbacksOf<Skybox>(registry);
     RegisterClassCallbacksOf<Flare>(registry);
     RegisterClassCallbacksOf<LensFlare>(registry, &LensFlare::InitializeClass);
     RegisterClassCallbacksOf<FlareLayer>(registry);

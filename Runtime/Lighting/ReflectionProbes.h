@@ -1,26 +1,132 @@
 #pragma once
 // The reflection probes manager, made by the render settings' class start-up and freed by their
-// clean-up. This is its default reflection half: the texture and intensity the render settings
-// hand over, with the built-in black cube standing in for a texture that does not resolve.
-// Probes, their render data and captures come with the reflection probe component. Main thread.
+// clean-up. It keeps the default reflection the render settings hand over (the built-in black cube
+// standing in for a texture that does not resolve), the enabled probes, and flat arrays of their
+// render data rebuilt each frame, over which each renderer's two probes and blend weight are
+// chosen without touching the probe objects. Main thread.
 #include <cstdint>
 
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+class ReflectionProbe;
 class Texture;
+
+// One probe as a renderer samples it.
+struct ReflectionProbeSlot
+{
+    Vector3f boxCenter;
+    Vector3f boxExtents;
+    TextureID textureID = 0;
+    ShaderVector4 decodeValues;
+    Vector3f probePosition;
+    float boxProjection = 0.0f;
+};
+
+// The two probes of a renderer; the first weighs blendWeight, the second the rest.
+struct ReflectionProbeBlendData
+{
+    ReflectionProbeSlot slots[2];
+    float blendWeight = 0.0f;
+};
+
+// A cube probe's render data, in the order of the cube bounds.
+struct CubeProbeData
+{
+    TextureID textureID = 0;
+    ShaderVector4 decodeValues;
+    Vector3f probePosition;
+    float boxProjection = 0.0f;
+    int32_t importance = 0;
+};
+
+struct CardProbeBounds
+{
+    Vector3f position;
+    Vector3f facing;
+};
+
+struct CardProbeData
+{
+    // Axes over the probe's (at least 0.01) lossy scale.
+    Vector3f xAxisOverWidth;
+    Vector3f yAxisOverHeight;
+    TextureID textureID = 0;
+    ShaderVector4 decodeValues;
+};
+
+// Probe usage of a renderer.
+enum ReflectionProbeUsage : int32_t
+{
+    kReflectionProbesOff = 0,
+    kReflectionProbesBlend = 1,
+    kReflectionProbesBlendWithDefault = 2,
+    kReflectionProbesSimple = 3,
+};
 
 class ReflectionProbes
 {
 public:
-    // The texture by instance ID (0 for none) and its intensity.
+    // The texture by instance ID (0 for none) and its intensity; rebuilds the render data.
     void SetDefaultReflection(int32_t texture, float intensity);
     // The default reflection's texture when it resolves, else the built-in black cube (null
     // before the built-in textures exist).
     Texture* GetDefaultReflectionTexture() const;
+    ShaderVector4 GetDefaultReflectionDecodeValues() const;
     int32_t GetDefaultReflectionID() const { return m_DefaultReflection; }
     float GetDefaultReflectionIntensity() const { return m_DefaultReflectionIntensity; }
+    const ReflectionProbeBlendData& GetDefaultBlendData() const { return m_DefaultBlendData; }
+
+    // Enabled probes in the order they joined; a removal moves the last one into the gap.
+    const dynamic_array<ReflectionProbe*>& GetProbes() const { return m_Probes; }
+    void AddProbe(ReflectionProbe& probe);
+    // Unlists the probe and forgets its index.
+    void RemoveProbe(ReflectionProbe& probe);
+
+    // Rebuilds the default blend data and every probe's entry in the flat arrays.
+    void UpdateProbeData();
+    // Refreshes only the texture and decode values of the probe's entry (black for none).
+    void UpdateProbeTexture(ReflectionProbe& probe, Texture* texture);
+
+    // The two probes a renderer of the world box, anchor transform (instance ID, 0 for none) and
+    // usage 1..3 samples, and their weight.
+    void SelectProbesForRenderer(const AABB& rendererBounds, int32_t probeAnchor, int32_t usage,
+                                 ReflectionProbeBlendData& out) const;
+
+    const dynamic_array<AABB>& GetCubeBounds() const { return m_CubeBounds; }
+    const dynamic_array<CubeProbeData>& GetCubeData() const { return m_CubeData; }
+    const dynamic_array<CardProbeBounds>& GetCardBounds() const { return m_CardBounds; }
+    const dynamic_array<CardProbeData>& GetCardData() const { return m_CardData; }
 
 private:
+    void FillProbeData(ReflectionProbe& probe, int32_t index);
+
     int32_t m_DefaultReflection = 0;
     float m_DefaultReflectionIntensity = 1.0f;
+    dynamic_array<ReflectionProbe*> m_Probes;
+    dynamic_array<AABB> m_CubeBounds;
+    dynamic_array<CubeProbeData> m_CubeData;
+    dynamic_array<CardProbeBounds> m_CardBounds;
+    dynamic_array<CardProbeData> m_CardData;
+    ReflectionProbeBlendData m_DefaultBlendData;
+};
+
+// -1 when the boxes do not overlap (touching boxes do); else the volume they share, at least
+// 0.00001.
+float CalculateIntersectionVolume(const AABB& a, const AABB& b);
+
+// Reflection-probe captures in progress: the skybox draws a black sun while one runs.
+int32_t GetReflectionProbeCaptureCount();
+// Counts a capture for its lifetime, so every way out of a capture lowers the count again.
+class ReflectionProbeCaptureScope
+{
+public:
+    ReflectionProbeCaptureScope();
+    ~ReflectionProbeCaptureScope();
+    ReflectionProbeCaptureScope(const ReflectionProbeCaptureScope&) = delete;
+    ReflectionProbeCaptureScope& operator=(const ReflectionProbeCaptureScope&) = delete;
 };
 
 void InitializeReflectionProbes();

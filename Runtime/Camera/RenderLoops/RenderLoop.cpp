@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -21,6 +22,19 @@ namespace
 {
 // Shadows-only renderers are drawn by the shadow passes alone.
 constexpr uint8_t kCastShadowsOnly = 3;
+constexpr uint32_t kClearFlagsSkybox = 1;
+
+// After the opaque objects, so the sky fills only what they left uncovered.
+void DrawCameraSkybox(Camera& camera)
+{
+    if (camera.GetClearFlags() != kClearFlagsSkybox)
+        return;
+    PassApplyContext& context = *GetGlobalPassApplyContext();
+    Material* material = GetCameraSkyboxMaterial(camera);
+    camera.GetCommandBuffers().ExecuteEvent(kCameraEventBeforeSkybox, context);
+    RenderSkybox(material, camera);
+    camera.GetCommandBuffers().ExecuteEvent(kCameraEventAfterSkybox, context);
+}
 
 void SetupRenderLoop(RenderLoop& loop, bool skipRenderQueueHooks)
 {
@@ -145,6 +159,7 @@ void DoRenderLoop(RenderLoop& loop, [[maybe_unused]] int32_t renderingPath, Cull
     loop.queueFirst = 0;
     loop.queueEnd = kTransparentQueueStart;
     RenderForwardObjects(loop, loop.opaqueObjects, true, false, true);
+    DrawCameraSkybox(*loop.camera);
 
     DoImageEffects(loop, loop.camera->GetTargetTexture().Dereference(), true);
 
