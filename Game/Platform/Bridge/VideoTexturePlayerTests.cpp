@@ -71,8 +71,14 @@ protected:
     {
         s_Clip = VideoTest::TemporaryClipPath("player_64x32");
         ASSERT_TRUE(VideoTest::EncodeClip(s_Clip, 64, 32, kClipFrames, 25));
+        s_WideClip = VideoTest::TemporaryClipPath("player_128x32");
+        ASSERT_TRUE(VideoTest::EncodeClip(s_WideClip, 128, 32, kClipFrames, 25));
     }
-    static void TearDownTestSuite() { std::remove(s_Clip.c_str()); }
+    static void TearDownTestSuite()
+    {
+        std::remove(s_Clip.c_str());
+        std::remove(s_WideClip.c_str());
+    }
 
     // A material whose shader has the three plane properties.
     static sr::Ref<KolviEngine::Material> NewPlaneMaterial()
@@ -130,6 +136,7 @@ protected:
     }
 
     static inline std::string s_Clip;
+    static inline std::string s_WideClip;
     FrameDriver m_Frames;
     bool m_HasContext = false;
     std::vector<VideoTexturePlayer*> m_Videos;
@@ -350,6 +357,28 @@ TEST_F(VideoTexturePlayerTest, TheEndOfFrameEventFillsTheLumaPlaneThatTheMateria
     EXPECT_EQ(ScriptApiTesting::g_DestroyCalls - destroyed, 3) << "the three plane textures";
     EXPECT_EQ(material.GetTexture(name(VideoTexturePlayer::kLumaProperty)).Get(), nullptr);
     EXPECT_EQ(Native(video), nullptr);
+}
+
+TEST_F(VideoTexturePlayerTest, NewPlaneTexturesOfTheSameDecoderReachTheMaterialsInTheNextUpdate)
+{
+    VideoTexturePlayer& video = NewPlayer();
+    for (int32_t frame = 0; frame < 3; ++frame)
+        RunFrame(video);
+    ASSERT_NE(video.PlaneTexture(0), nullptr);
+    const sr::IntPtr firstSet = video.NativeTextureSet;
+    EXPECT_EQ(video.PlaneTexture(0)->get_width(), 96);
+
+    video.Close();
+    video.Path = sr::String::FromUtf8(s_WideClip);
+    video.Open();
+    sr::String* const lumaName = sr::Autorelease(sr::String::FromUtf8(VideoTexturePlayer::kLumaProperty));
+    for (int32_t frame = 0; frame < 4 && video.NativeTextureSet == firstSet; ++frame)
+        RunFrame(video);
+    EXPECT_NE(video.NativeTextureSet, firstSet) << "the plugin made textures of the new size";
+    ASSERT_NE(video.PlaneTexture(0), nullptr);
+    EXPECT_EQ(video.PlaneTexture(0)->get_width(), 160) << "the wider frame and its border";
+    EXPECT_EQ(MaterialOf(video).GetTexture(lumaName).Get(), video.PlaneTexture(0));
+    EXPECT_FLOAT_EQ(MaterialOf(video).GetTextureScale(lumaName).x, 128.0f / 160.0f);
 }
 
 TEST_F(VideoTexturePlayerTest, OpeningAgainAfterACloseStartsAtZero)
