@@ -110,6 +110,26 @@ std::string TexturedProgram(uint32_t tint, const std::string& texture = "_MainTe
     return glsl;
 }
 
+// A video picture from its three 8-bit planes (Y, Cb and Cr in the alpha of each texture): the
+// luma plane's scale and offset crop and flip it, both chroma planes share the Cb plane's; BT.601
+// studio range to RGB.
+std::string VideoYCbCrProgram()
+{
+    return "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n"
+           "uniform mat4 glstate_matrix_mvp;\nuniform vec4 _YTex_ST;\nuniform vec4 _CbTex_ST;\n"
+           "varying highp vec2 xlv_TEXCOORD0;\nvarying highp vec2 xlv_TEXCOORD1;\n"
+           "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+           "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _YTex_ST.xy + _YTex_ST.zw;\n"
+           "  xlv_TEXCOORD1 = _glesMultiTexCoord0.xy * _CbTex_ST.xy + _CbTex_ST.zw;\n}\n#endif\n"
+           "#ifdef FRAGMENT\nuniform sampler2D _YTex;\nuniform sampler2D _CbTex;\nuniform sampler2D _CrTex;\n"
+           "varying highp vec2 xlv_TEXCOORD0;\nvarying highp vec2 xlv_TEXCOORD1;\n"
+           "void main() {\n  mediump float y = (texture2D(_YTex, xlv_TEXCOORD0).a - 0.0627) * 1.164;\n"
+           "  mediump float cb = texture2D(_CbTex, xlv_TEXCOORD1).a - 0.502;\n"
+           "  mediump float cr = texture2D(_CrTex, xlv_TEXCOORD1).a - 0.502;\n"
+           "  gl_FragColor = vec4(clamp(vec3(y + 1.596 * cr, y - 0.392 * cb - 0.813 * cr, y + 2.017 * cb), 0.0, 1.0),"
+           " 1.0);\n}\n#endif\n";
+}
+
 // The canvas shader: (texel + _TextureSampleAdd) times the vertex colour; with _UseClipRect set,
 // transparent outside _ClipRect (x0, y0, x1, y1) on the canvas-space position. With alpha clip,
 // fragments that end (nearly) transparent are discarded, so a mask writes its stencil only where
@@ -314,6 +334,10 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
                     CubeFilterProgram("uniform lowp samplerCube _MainTex;\nuniform highp float _Texel;\n"
                                       "uniform highp float _Scale;\nuniform highp float _Radius;\n",
                                       CubeBlurBody()))),
+        Source("", kVideoYCbCrShaderName,
+               "  _YTex (\"Y\", 2D) = \"black\" { }\n  _CbTex (\"Cb\", 2D) = \"gray\" { }\n"
+               "  _CrTex (\"Cr\", 2D) = \"gray\" { }\n",
+               Pass("ZWrite Off Cull Off", VideoYCbCrProgram())),
     };
 }
 } // namespace

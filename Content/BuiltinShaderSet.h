@@ -3,7 +3,7 @@
 // blocks, and their place in the built-in resources file: the error shader (magenta), the clear
 // shader (pass i for clear flags i), blit copy, GUI texture, halo, font, sprites, the UI default
 // and default font shaders, the legacy diffuse and the minimal "Standard" shader; and the hidden
-// shaders the built-in resource list does not name (the cube filters' blend, copy and blur), which
+// shaders the built-in resource list does not name (the cube filters' blend, copy and blur, and the video picture's Y'CbCr shader), which
 // the resources file holds past the listed objects, found only through the script mapper.
 #include <cstdint>
 #include <string>
@@ -19,6 +19,10 @@ struct BuiltinShaderSource
     std::string name;
     std::string text;
 };
+
+// The hidden shader that draws a video picture from its Y, Cb and Cr planes ("_YTex", "_CbTex" and
+// "_CrTex", 8-bit alpha textures; the chroma planes use "_CbTex"'s scale and offset).
+inline constexpr const char* kVideoYCbCrShaderName = "Hidden/VideoYCbCr";
 
 const std::vector<BuiltinShaderSource>& GetBuiltinShaderSources();
 

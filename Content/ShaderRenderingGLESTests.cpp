@@ -308,3 +308,46 @@ TEST_F(ShaderRenderingGLESTest, TheClearQuadWritesOnlyWhatItsFlagsName)
     orange->Release(kMemShader);
 }
 } // namespace
+
+TEST_F(ShaderRenderingGLESTest, TheVideoShaderTurnsThreePlanesIntoTheirColour)
+{
+    ASSERT_NE(GetScriptMapper(), nullptr);
+    Shader* shader = GetScriptMapper()->FindShader(kVideoYCbCrShaderName);
+    ASSERT_NE(shader, nullptr);
+    ASSERT_TRUE(shader->IsSupported());
+    struct Case
+    {
+        const char* name;
+        uint8_t y, cb, cr;
+        Pixel colour;
+    };
+    const Case cases[] = {
+        {"white", 235, 128, 128, {255, 255, 255, 255}},
+        {"black", 16, 128, 128, {0, 0, 0, 255}},
+        {"red", 81, 90, 240, {255, 0, 0, 255}},
+        {"blue", 41, 240, 110, {0, 0, 255, 255}},
+    };
+    const char* const planes[] = {"_YTex", "_CbTex", "_CrTex"};
+    TextureID textures[3];
+    for (TextureID& texture : textures)
+        texture = Device().CreateTextureID();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ShaderPropertySheet sheet(kMemShader);
+        const uint8_t values[] = {c.y, c.cb, c.cr};
+        for (int plane = 0; plane < 3; ++plane)
+        {
+            const uint8_t texel[] = {values[plane], values[plane], values[plane], values[plane]};
+            ASSERT_TRUE(Device().UploadTexture2D(textures[plane], kRenderSurfaceDimension2D, texel, sizeof(texel), 1, 1,
+                                                 kTexFormatRGBA32, 1, 0, 0, 0));
+            sheet.SetTextureByID(PropertyNameToId(planes[plane]), textures[plane], 1, 1, 1.0f, 1.0f);
+            sheet.SetTextureScaleOffset(PropertyNameToId(planes[plane]), 1.0f, -1.0f, 0.0f, 1.0f);
+        }
+        Clear(1.0f);
+        Draw(*shader, 0, &sheet);
+        ExpectPixelNear(Centre(), c.colour, 3);
+    }
+    for (TextureID texture : textures)
+        Device().DeleteTexture(texture);
+}

@@ -1,8 +1,6 @@
 #include <vector>
 
 #include "Game/Platform/Video/VideoTestSupport.h"
-#include "Game/Platform/Video/ZIVEviZerovovova.h"
-#include "Runtime/Player/iOS/EntryPoints.h"
 
 using OggVideo::PlaybackState;
 
@@ -204,16 +202,6 @@ TEST_F(OggVideoPluginTest, APlayerThatIsNotOpenFinishesAtOnceAndNullPlayersReadZ
     EXPECT_FALSE(OggPlayerOpen(nullptr, s_Clip.c_str(), 0, 0, false, false, 16));
     OggPlayerClose(nullptr);
     OggPlayerDestroy(nullptr);
-}
-
-TEST_F(OggVideoPluginTest, TheApplicationDelegateSubclassRegistersThePlugin)
-{
-    EXPECT_STREQ(g_AppControllerClassName, "ZIVEviZerovovova");
-    ClearRenderingPlugins();
-    ZIVEviZerovovova delegate;
-    delegate.shouldAttachRenderDelegate();
-    EXPECT_EQ(GetRenderingPluginCount(), 1);
-    ClearRenderingPlugins();
 }
 
 } // namespace

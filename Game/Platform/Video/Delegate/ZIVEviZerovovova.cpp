@@ -1,4 +1,4 @@
-#include "Game/Platform/Video/ZIVEviZerovovova.h"
+#include "Game/Platform/Video/Delegate/ZIVEviZerovovova.h"
 
 #include "Game/Platform/Video/OggVideoPlugin.h"
 #include "Runtime/Player/iOS/EntryPoints.h"
