@@ -128,6 +128,7 @@ TEST_F(TextBindingsTest, NullListsAndGeneratorsRaise)
                   sr::RaisedClassName([&] { Calls::TextGenerator_GetLinesInternal(generator, nullptr); }, &message));
     }
     auto disposed = sr::New<KolviEngine::TextGenerator>();
+    Calls::TextGenerator_Dispose_cpp(disposed.Get());
     EXPECT_EQ("System.NullReferenceException",
               sr::RaisedClassName([&] { Calls::TextGenerator_get_lineCount(disposed.Get()); }, &message));
     EXPECT_EQ("GetRef", message);
