@@ -157,6 +157,21 @@ TEST_F(TextTest, AStaticFontScalesByItsOwnSizeOverTheTextsSize)
     EXPECT_FLOAT_EQ(text->get_pixelsPerUnit(), 1.0f);
 }
 
+TEST_F(TextTest, ThePreferredSizeIsTheTextsOwnInCanvasUnits)
+{
+    const sr::Ref<UI::Text> text = NewText("abc", TwinOf(texttest::MakeGridFont()), 15, 50);
+    text->set_fontSize(10);
+    // Unbounded: three glyphs of 10 in a row; at the rectangle's width of 15, one per line.
+    EXPECT_FLOAT_EQ(text->get_preferredWidth(), 30.0f);
+    EXPECT_GT(text->get_preferredHeight(), 25.0f);
+    // Twice the text's size over the same static font: its layout scaled to twice the canvas units.
+    text->set_fontSize(20);
+    EXPECT_FLOAT_EQ(text->get_preferredWidth(), 60.0f);
+    EXPECT_EQ(text->get_minWidth(), 0.0f);
+    EXPECT_EQ(text->get_flexibleWidth(), -1.0f);
+    EXPECT_EQ(text->get_flexibleHeight(), -1.0f);
+}
+
 TEST_F(TextTest, StoredSizesAreClampedInOrder)
 {
     const struct
