@@ -142,6 +142,37 @@ TEST_F(TextTest, ADynamicFontIsLaidOutAtTheCanvasScaleAndScaledBackIntoCanvasUni
     EXPECT_LT(tallest, 16.0f);
 }
 
+TEST_F(TextTest, AChineseTitleIsLaidOutFromTheFontsFacesAndCachedInItsTexture)
+{
+    TextRenderingPrivate::Font& engineFont = texttest::MakeDynamicFont("WenQuanYi Micro Hei", 16);
+    const char16_t title[] = u"\u6b22\u8fce\u6765\u5230\u6e38\u620f\u5927\u5385"; // the hall's welcome
+    const sr::Ref<UI::Text> text = NewGraphic<UI::Text>("title", m_Canvas);
+    Place(text->get_gameObject().Get(), 0, 0, 300, 40);
+    text->set_font(TwinOf(engineFont));
+    text->set_fontSize(24);
+    text->set_alignment(TextAnchor::MiddleCenter);
+    text->set_text(sr::String::New(title).Get());
+    text->OnPopulateMesh(m_Helper.Get());
+    // One quad per hanzi, all inside the rectangle.
+    ASSERT_EQ(m_Helper->GetVertexCount(), 8 * 4);
+    for (int32_t i = 0; i < m_Helper->GetVertexCount(); ++i)
+    {
+        UIVertex vertex;
+        m_Helper->ReadVertex(vertex, i);
+        EXPECT_GE(vertex.position.x, 0.0f);
+        EXPECT_LE(vertex.position.x, 300.0f);
+        EXPECT_GE(vertex.position.y, 0.0f);
+        EXPECT_LE(vertex.position.y, 40.0f);
+    }
+    for (const char16_t character : std::u16string_view(title))
+    {
+        EXPECT_TRUE(engineFont.HasCharacter(character));
+        EXPECT_TRUE(engineFont.IsCharacterCached(character, 24, 0)) << int(character);
+    }
+    // Only what was laid out was rasterised.
+    EXPECT_FALSE(engineFont.IsCharacterCached(u'\u5f00', 24, 0));
+}
+
 TEST_F(TextTest, AStaticFontScalesByItsOwnSizeOverTheTextsSize)
 {
     TextRenderingPrivate::Font& engineFont = texttest::MakeGridFont();
