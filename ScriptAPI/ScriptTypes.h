@@ -995,14 +995,38 @@ enum class FocusType : int32_t
 {
 };
 
+class Font;
+// A handler of the fonts' texture-rebuilt event: the font whose glyph texture was rebuilt.
+using FontTextureRebuiltHandler = sr::Func<void(Font*)>;
+
 class Font : public Object
 {
     KV_CLASS(Font, Object)
+public:
+    // The handler must be a FontTextureRebuiltHandler (InvalidCastException otherwise, nothing
+    // changes).
+    static void add_textureRebuilt(const sr::Ref<sr::Delegate>& handler);
+    static void remove_textureRebuilt(const sr::Ref<sr::Delegate>& handler);
+    // The engine calls it when the font's glyph texture was rebuilt: runs the handlers, the oldest
+    // first.
+    static void InvokeTextureRebuilt_Internal(Font* font);
+
+    // Null when the font has no material.
+    sr::Ref<Material> get_material();
+    bool get_dynamic();
+    int32_t get_fontSize();
+
+    static sr::StaticRef<FontTextureRebuiltHandler> textureRebuilt;
 };
 
 enum class FontStyle : int32_t
 {
+    Normal = 0,
+    Bold = 1,
+    Italic = 2,
+    BoldAndItalic = 3,
 };
+KV_ENUM_DECL(FontStyle);
 
 // Passed through to the physics unchanged.
 enum class ForceMode : int32_t
@@ -1964,7 +1988,31 @@ public:
 
 enum class TextAnchor : int32_t
 {
+    UpperLeft = 0,
+    UpperCenter = 1,
+    UpperRight = 2,
+    MiddleLeft = 3,
+    MiddleCenter = 4,
+    MiddleRight = 5,
+    LowerLeft = 6,
+    LowerCenter = 7,
+    LowerRight = 8,
 };
+KV_ENUM_DECL(TextAnchor);
+
+enum class HorizontalOverflowMode : int32_t
+{
+    Wrap = 0,
+    Overflow = 1,
+};
+KV_ENUM_DECL(HorizontalOverflowMode);
+
+enum class VerticalOverflowMode : int32_t
+{
+    Truncate = 0,
+    Overflow = 1,
+};
+KV_ENUM_DECL(VerticalOverflowMode);
 
 enum class TextClipping : int32_t
 {
@@ -1981,13 +2029,6 @@ public:
     sr::String* ToString() override;
 };
 
-// Lays text out through its engine record, made by Init and freed by Dispose_cpp.
-class TextGenerator : public sr::Object
-{
-    KV_CLASS(TextGenerator, sr::Object)
-public:
-    sr::IntPtr m_Ptr{};
-};
 
 class TextMesh : public Component
 {
@@ -2480,6 +2521,71 @@ struct UILineInfo
     int32_t startCharIdx = 0;
     int32_t height = 0;
     float topY = 0;
+};
+
+// How a text generator lays a text out.
+struct TextGenerationSettings
+{
+    KV_VALUE_TYPE(TextGenerationSettings)
+
+    sr::Ref<Font> font;
+    Color color;
+    int32_t fontSize = 0;
+    float lineSpacing = 0;
+    bool richText = false;
+    float scaleFactor = 0;
+    FontStyle fontStyle{};
+    TextAnchor textAnchor{};
+    bool alignToGlyphBounds = false;
+    bool bestFit = false;
+    int32_t bestFitMinSize = 0;
+    int32_t bestFitMaxSize = 0;
+    bool useTextBounds = false;
+    VerticalOverflowMode verticalOverflow{};
+    HorizontalOverflowMode horizontalOverflow{};
+    Vector2 extents;
+    Vector2 pivot;
+    bool keepOverflowLines = false;
+
+    // Every field equal (the font by identity, colour and vectors by their script equality).
+    bool Equals(const TextGenerationSettings& other) const;
+};
+
+// Lays text out through its engine record, made by the constructor (Init) and freed by Dispose_cpp.
+// A populate with the text and settings of the last one returns the last result.
+class TextGenerator : public sr::Object
+{
+    KV_CLASS(TextGenerator, sr::Object)
+public:
+    // The vertex list grows to the largest layout on its first populates.
+    TextGenerator();
+    ~TextGenerator() override;
+
+    // Whether the text fits; a null or static font is laid out at its own size and style, without
+    // best fit (each overridden setting warned about once per populate).
+    bool Populate(sr::String* text, const TextGenerationSettings& settings);
+    // The next populate lays out again, whatever it is given.
+    void Invalidate() { m_HasGenerated = false; }
+    float GetPreferredWidth(sr::String* text, const TextGenerationSettings& settings);
+    float GetPreferredHeight(sr::String* text, const TextGenerationSettings& settings);
+
+    Rect get_rectExtents();
+    int32_t get_vertexCount();
+    // Filled from the engine record once per populate.
+    sr::Ref<sr::List<UIVertex>> get_verts();
+
+    sr::IntPtr m_Ptr{};
+
+private:
+    template <class>
+    friend class sr::ClassBuilder;
+    bool PopulateWithChecks(sr::String* text, const TextGenerationSettings& settings);
+    sr::Ref<sr::String> m_LastString;
+    TextGenerationSettings m_LastSettings;
+    bool m_HasGenerated = false;
+    bool m_LastValid = false;
+    sr::Ref<sr::List<UIVertex>> m_Verts;
+    bool m_NeedVerts = false;
 };
 
 // Rotates the point by the (unit) rotation in closed form.
@@ -3022,6 +3128,9 @@ KV_SCRIPT_TYPE_NAME(KolviEngine::Sprite, "KolviEngine.Sprite")
 KV_SCRIPT_TYPE_NAME(KolviEngine::SpriteMeshType, "KolviEngine.SpriteMeshType")
 KV_SCRIPT_TYPE_NAME(KolviEngine::SpriteRenderer, "KolviEngine.SpriteRenderer")
 KV_SCRIPT_TYPE_NAME(KolviEngine::TextAnchor, "KolviEngine.TextAnchor")
+KV_SCRIPT_TYPE_NAME(KolviEngine::HorizontalOverflowMode, "KolviEngine.HorizontalOverflowMode")
+KV_SCRIPT_TYPE_NAME(KolviEngine::VerticalOverflowMode, "KolviEngine.VerticalOverflowMode")
+KV_SCRIPT_TYPE_NAME(KolviEngine::TextGenerationSettings, "KolviEngine.TextGenerationSettings")
 KV_SCRIPT_TYPE_NAME(KolviEngine::TextAsset, "KolviEngine.TextAsset")
 KV_SCRIPT_TYPE_NAME(KolviEngine::TextClipping, "KolviEngine.TextClipping")
 KV_SCRIPT_TYPE_NAME(KolviEngine::TextGenerator, "KolviEngine.TextGenerator")

@@ -11,15 +11,6 @@
 
 namespace KolviEngine::UI {
 
-namespace {
-
-// Stored data under the older name is read into the field.
-sr::String* FormerName(const char* name)
-{
-    return sr::Autorelease(sr::String::FromUtf8(name));
-}
-
-} // namespace
 
 KV_ENUM(Transition, kUINamespace, "Selectable/Transition", kUIAssembly)
 {

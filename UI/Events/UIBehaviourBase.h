@@ -9,6 +9,10 @@ namespace KolviEngine::UI {
 inline constexpr const char* kUINamespace = "KolviEngine.UI";
 inline constexpr const char* kUIAssembly = kPoolsAssembly;
 
+// A field's older stored name, for its FormerlySerializedAs attribute: stored data under that name
+// is read into the field.
+inline sr::String* FormerName(const char* name) { return sr::Autorelease(sr::String::FromUtf8(name)); }
+
 class UIBehaviourBase : public UserBehaviour
 {
     KV_CLASS(UIBehaviourBase, UserBehaviour)

@@ -50,7 +50,7 @@ sr::StaticRef<StencilMaterialCache::EntryList> StencilMaterialCache::s_Entries;
 
 namespace {
 
-sr::Ref<sr::String> Text(const std::string& text)
+sr::Ref<sr::String> ScriptString(const std::string& text)
 {
     return sr::String::FromUtf8(text);
 }
@@ -80,8 +80,8 @@ StencilPropertyIds& PropertyIds()
     static StencilPropertyIds ids = [] {
         StencilPropertyIds made{};
         for (int i = 0; i < 6; ++i)
-            made.ids[i] = Shader::PropertyToID(Text(kStencilProperties[i]).Get());
-        made.alphaClip = Shader::PropertyToID(Text(UIShaderProperties::kAlphaClip).Get());
+            made.ids[i] = Shader::PropertyToID(ScriptString(kStencilProperties[i]).Get());
+        made.alphaClip = Shader::PropertyToID(ScriptString(UIShaderProperties::kAlphaClip).Get());
         return made;
     }();
     return ids;
@@ -91,7 +91,7 @@ sr::String* AlphaClipKeyword()
 {
     static sr::StaticRef<sr::String> keyword;
     if (!keyword)
-        keyword = Text(UIShaderProperties::kAlphaClipKeyword);
+        keyword = ScriptString(UIShaderProperties::kAlphaClipKeyword);
     return keyword.Get();
 }
 
@@ -118,7 +118,7 @@ sr::Ref<Material> StencilMaterialCache::Add(Material* baseMaterial, int32_t sten
     for (int i = 0; i < 6; ++i)
         if (!baseMaterial->HasProperty(ids.ids[i]))
         {
-            Debug::LogWarning(Text("The material \"" + NameOf(*baseMaterial) +
+            Debug::LogWarning(ScriptString("The material \"" + NameOf(*baseMaterial) +
                                    "\" cannot be used for UI masking: its shader has no " + kStencilProperties[i] +
                                    " property.")
                                   .Get(),
@@ -150,7 +150,7 @@ sr::Ref<Material> StencilMaterialCache::Add(Material* baseMaterial, int32_t sten
     entry->writeMask = writeMask;
     entry->colorMask = colorMask;
     entry->useAlphaClip = operation != kStencilOpKeep && writeMask > 0;
-    custom.set_name(Text("UI stencil variant (id " + std::to_string(stencilId) + ", op " + std::to_string(operation) +
+    custom.set_name(ScriptString("UI stencil variant (id " + std::to_string(stencilId) + ", op " + std::to_string(operation) +
                          ", compare " + std::to_string(compare) + ", write " + std::to_string(writeMask) +
                          ", read " + std::to_string(readMask) + ", colours " + std::to_string(colorMask) +
                          ", alpha clip " + (entry->useAlphaClip ? "on" : "off") + ") of " + NameOf(*baseMaterial))
@@ -268,7 +268,7 @@ sr::Ref<Material> Mask::ModifyRenderMaterial(Material* baseMaterial)
     const int32_t depth = MaskSearch::CountStencilDepth(own.Get(), root.Get());
     if (depth >= kMaxStencilDepth)
     {
-        Debug::LogError(Text("The UI mask is nested deeper than " + std::to_string(kMaxStencilDepth - 1) +
+        Debug::LogError(ScriptString("The UI mask is nested deeper than " + std::to_string(kMaxStencilDepth - 1) +
                              " masks below the canvas; it does not mask.")
                             .Get(),
                         get_gameObject().Get());

@@ -1,13 +1,107 @@
 #include "UI/Graphics/Text.h"
 
+#include <algorithm>
+
+#include "Host/ScriptRuntime/ClassLib/Dictionary.h"
+#include "Host/ScriptRuntime/ClassLib/List.h"
+#include "ScriptAPI/InternalCalls.h"
+#include "ScriptAPI/Math/Mathf.h"
+#include "UI/Graphics/VertexHelper.h"
+
 namespace KolviEngine::UI {
+
+KV_REFLECT(FontSettings, kUINamespace, "FontData", kUIAssembly)
+{
+    b.Implements<ISerializationCallbackReceiver>();
+    KV_F(m_Font).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(FormerName("font"));
+    KV_F(m_FontSize).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(FormerName("fontSize"));
+    KV_F(m_FontStyle).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(FormerName("fontStyle"));
+    KV_F(m_BestFit).Private().Attr<SerializeField>();
+    KV_F(m_MinSize).Private().Attr<SerializeField>();
+    KV_F(m_MaxSize).Private().Attr<SerializeField>();
+    KV_F(m_Alignment).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(FormerName("alignment"));
+    KV_F(m_AlignToGlyphBounds).Private().Attr<SerializeField>();
+    KV_F(m_RichText).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(FormerName("richText"));
+    KV_F(m_HorizontalOverflow).Private().Attr<SerializeField>();
+    KV_F(m_VerticalOverflow).Private().Attr<SerializeField>();
+    KV_F(m_LineSpacing).Private().Attr<SerializeField>();
+    KV_M(OnBeforeSerialize);
+    KV_M(OnAfterDeserialize);
+}
 
 KV_REFLECT(Text, kUINamespace, "Text", kUIAssembly)
 {
-    KV_F(m_Text).Private();
+    b.Implements<ILayoutElement>();
+    KV_F(m_FontSettings).Private().Attr<SerializeField>();
+    KV_F(m_Text).Private().Attr<SerializeField>();
+    KV_F(m_Generator).Private();
+    KV_F(m_LayoutGenerator).Private();
+    KV_F(m_SuppressFontRebuild).Private();
     KV_M(get_text);
     KV_M(set_text);
+    KV_M(get_font);
+    KV_M(set_font);
+    KV_M(get_fontSize);
+    KV_M(set_fontSize);
+    KV_M(get_fontStyle);
+    KV_M(set_fontStyle);
+    KV_M(get_richText);
+    KV_M(set_richText);
+    KV_M(get_bestFit);
+    KV_M(set_bestFit);
+    KV_M(get_bestFitMinSize);
+    KV_M(set_bestFitMinSize);
+    KV_M(get_bestFitMaxSize);
+    KV_M(set_bestFitMaxSize);
+    KV_M(get_alignment);
+    KV_M(set_alignment);
+    KV_M(get_horizontalOverflow);
+    KV_M(set_horizontalOverflow);
+    KV_M(get_verticalOverflow);
+    KV_M(set_verticalOverflow);
+    KV_M(get_lineSpacing);
+    KV_M(set_lineSpacing);
+    KV_M(get_alignToGlyphBounds);
+    KV_M(set_alignToGlyphBounds);
+    KV_M(get_pixelsPerUnit);
+    KV_M(OnEnable);
+    KV_M(OnDisable);
 }
+
+KV_REFLECT(FontTextureTracker, kUINamespace, "FontUpdateTracker", kUIAssembly)
+{
+    b.Static("s_Tracked", &FontTextureTracker::s_Tracked).Private();
+}
+
+// FontSettings
+
+sr::Ref<FontSettings> FontSettings::CreateDefaultFontSettings()
+{
+    sr::Ref<FontSettings> settings = sr::New<FontSettings>();
+    settings->m_FontSize = 14;
+    settings->m_LineSpacing = 1.0f;
+    settings->m_FontStyle = FontStyle::Normal;
+    settings->m_BestFit = false;
+    settings->m_MinSize = 10;
+    settings->m_MaxSize = 40;
+    settings->m_Alignment = TextAnchor::UpperLeft;
+    settings->m_HorizontalOverflow = HorizontalOverflowMode::Wrap;
+    settings->m_VerticalOverflow = VerticalOverflowMode::Truncate;
+    settings->m_RichText = true;
+    settings->m_AlignToGlyphBounds = false;
+    return settings;
+}
+
+void FontSettings::OnAfterDeserialize()
+{
+    m_FontSize = std::clamp(m_FontSize, 0, kMaxFontSize);
+    m_MinSize = std::clamp(m_MinSize, 0, m_FontSize);
+    m_MaxSize = std::clamp(m_MaxSize, m_FontSize, kMaxFontSize);
+}
+
+// Text
+
+Text::Text() { set_useLegacyMeshPath(false); }
 
 void Text::set_text(sr::String* value)
 {
@@ -24,6 +118,292 @@ void Text::set_text(sr::String* value)
     m_Text = sr::Ref<sr::String>(value);
     MarkGeometryDirty();
     MarkLayoutDirty();
+}
+
+void Text::set_font(Font* value)
+{
+    if (m_FontSettings->m_Font.Get() == value)
+        return;
+    FontTextureTracker::UntrackText(this);
+    m_FontSettings->m_Font = sr::Ref<Font>(value);
+    FontTextureTracker::TrackText(this);
+    MarkAllDirty();
+}
+
+template <class T>
+void Text::SetLayoutSetting(T& field, T value)
+{
+    if (field == value)
+        return;
+    field = value;
+    MarkGeometryDirty();
+    MarkLayoutDirty();
+}
+
+void Text::set_fontSize(int32_t value) { SetLayoutSetting(m_FontSettings->m_FontSize, value); }
+void Text::set_fontStyle(FontStyle value) { SetLayoutSetting(m_FontSettings->m_FontStyle, value); }
+void Text::set_richText(bool value) { SetLayoutSetting(m_FontSettings->m_RichText, value); }
+void Text::set_bestFit(bool value) { SetLayoutSetting(m_FontSettings->m_BestFit, value); }
+void Text::set_bestFitMinSize(int32_t value) { SetLayoutSetting(m_FontSettings->m_MinSize, value); }
+void Text::set_bestFitMaxSize(int32_t value) { SetLayoutSetting(m_FontSettings->m_MaxSize, value); }
+void Text::set_alignment(TextAnchor value) { SetLayoutSetting(m_FontSettings->m_Alignment, value); }
+void Text::set_horizontalOverflow(HorizontalOverflowMode value)
+{
+    SetLayoutSetting(m_FontSettings->m_HorizontalOverflow, value);
+}
+void Text::set_verticalOverflow(VerticalOverflowMode value)
+{
+    SetLayoutSetting(m_FontSettings->m_VerticalOverflow, value);
+}
+void Text::set_lineSpacing(float value) { SetLayoutSetting(m_FontSettings->m_LineSpacing, value); }
+
+void Text::set_alignToGlyphBounds(bool value)
+{
+    if (m_FontSettings->m_AlignToGlyphBounds == value)
+        return;
+    m_FontSettings->m_AlignToGlyphBounds = value;
+    MarkGeometryDirty();
+}
+
+sr::Ref<TextGenerator> Text::get_generator()
+{
+    if (!m_Generator)
+        m_Generator = sr::New<TextGenerator>();
+    return m_Generator;
+}
+
+sr::Ref<TextGenerator> Text::get_layoutGenerator()
+{
+    if (!m_LayoutGenerator)
+        m_LayoutGenerator = sr::New<TextGenerator>();
+    return m_LayoutGenerator;
+}
+
+float Text::get_pixelsPerUnit()
+{
+    const sr::Ref<Canvas> canvas = GetCanvas();
+    if (!KolviEngine::Object::IsTruthy(canvas.Get()))
+        return 1;
+    Font* font = m_FontSettings->m_Font.Get();
+    if (!KolviEngine::Object::IsTruthy(font) || font->get_dynamic())
+        return canvas->get_scaleFactor();
+    const int32_t fontOwnSize = font->get_fontSize();
+    if (m_FontSettings->m_FontSize <= 0 || fontOwnSize <= 0)
+        return 1;
+    return float(fontOwnSize) / float(m_FontSettings->m_FontSize);
+}
+
+TextGenerationSettings Text::MakeGenerationSettings(const Vector2& extents)
+{
+    const FontSettings& settings = *m_FontSettings;
+    TextGenerationSettings generation;
+    generation.font = settings.m_Font;
+    if (KolviEngine::Object::IsTruthy(settings.m_Font.Get()) && settings.m_Font->get_dynamic())
+    {
+        generation.fontSize = settings.m_FontSize;
+        generation.bestFitMinSize = settings.m_MinSize;
+        generation.bestFitMaxSize = settings.m_MaxSize;
+    }
+    generation.color = m_Color;
+    generation.lineSpacing = settings.m_LineSpacing;
+    generation.richText = settings.m_RichText;
+    generation.scaleFactor = get_pixelsPerUnit();
+    generation.fontStyle = settings.m_FontStyle;
+    generation.textAnchor = settings.m_Alignment;
+    generation.alignToGlyphBounds = settings.m_AlignToGlyphBounds;
+    generation.bestFit = settings.m_BestFit;
+    generation.verticalOverflow = settings.m_VerticalOverflow;
+    generation.horizontalOverflow = settings.m_HorizontalOverflow;
+    generation.extents = extents;
+    if (const sr::Ref<RectTransform> rectangle = get_rectTransform())
+        InternalCalls::RectTransform_INTERNAL_get_pivot(rectangle.Get(), &generation.pivot);
+    generation.useTextBounds = false;
+    generation.keepOverflowLines = false;
+    return generation;
+}
+
+Vector2 Text::GetAnchorPivot(TextAnchor anchor)
+{
+    switch (anchor)
+    {
+    case TextAnchor::UpperLeft: return Vector2(0, 1);
+    case TextAnchor::UpperCenter: return Vector2(0.5f, 1);
+    case TextAnchor::UpperRight: return Vector2(1, 1);
+    case TextAnchor::MiddleLeft: return Vector2(0, 0.5f);
+    case TextAnchor::MiddleCenter: return Vector2(0.5f, 0.5f);
+    case TextAnchor::MiddleRight: return Vector2(1, 0.5f);
+    case TextAnchor::LowerLeft: return Vector2(0, 0);
+    case TextAnchor::LowerCenter: return Vector2(0.5f, 0);
+    case TextAnchor::LowerRight: return Vector2(1, 0);
+    }
+    return Vector2(0, 0);
+}
+
+sr::Ref<Texture> Text::GetMainTexture()
+{
+    Font* font = m_FontSettings->m_Font.Get();
+    if (KolviEngine::Object::IsTruthy(font))
+        if (const sr::Ref<Material> material = font->get_material(); KolviEngine::Object::IsTruthy(material.Get()))
+            if (sr::Ref<Texture> texture = material->get_mainTexture(); KolviEngine::Object::IsTruthy(texture.Get()))
+                return texture;
+    if (KolviEngine::Object::IsTruthy(m_Material.Get()))
+        return m_Material->get_mainTexture();
+    return MaskedGraphic::GetMainTexture();
+}
+
+void Text::RebuildGeometry()
+{
+    if (KolviEngine::Object::IsTruthy(m_FontSettings->m_Font.Get()))
+        MaskedGraphic::RebuildGeometry();
+}
+
+void Text::OnPopulateMesh(VertexHelper* vertices)
+{
+    if (!KolviEngine::Object::IsTruthy(m_FontSettings->m_Font.Get()))
+        return;
+    m_SuppressFontRebuild = true;
+    Rect rect;
+    if (const sr::Ref<RectTransform> rectangle = get_rectTransform())
+        InternalCalls::RectTransform_INTERNAL_get_rect(rectangle.Get(), &rect);
+    const TextGenerationSettings settings = MakeGenerationSettings(Vector2(rect.width, rect.height));
+    const sr::Ref<TextGenerator> generator = get_generator();
+    generator->Populate(get_text().Get(), settings);
+
+    // The anchor's point snapped to the pixel grid moves the whole block with it.
+    const Vector2 pivot = GetAnchorPivot(m_FontSettings->m_Alignment);
+    const Vector2 reference(Mathf::Lerp(rect.x, rect.x + rect.width, pivot.x),
+                            Mathf::Lerp(rect.y, rect.y + rect.height, pivot.y));
+    const Vector2 roundingOffset = PixelAdjustPoint(reference) - reference;
+    const bool snap = roundingOffset != Vector2(0, 0);
+
+    const sr::Ref<sr::List<UIVertex>> generated = generator->get_verts();
+    const float unitsPerPixel = 1.0f / get_pixelsPerUnit();
+    // The last quad closes the text and is never drawn.
+    const int32_t count = generated->Count() - 4;
+    vertices->Clear();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t corner = i & 3;
+        UIVertex& vertex = m_QuadVertices[corner];
+        vertex = (*generated)[i];
+        vertex.position = vertex.position * unitsPerPixel;
+        if (snap)
+        {
+            vertex.position.x += roundingOffset.x;
+            vertex.position.y += roundingOffset.y;
+        }
+        if (corner == 3)
+            vertices->AddVertexQuad(m_QuadVertices);
+    }
+    m_SuppressFontRebuild = false;
+}
+
+void Text::OnFontTextureRebuilt()
+{
+    if (IsDestroyed())
+    {
+        FontTextureTracker::UntrackText(this);
+        return;
+    }
+    if (m_SuppressFontRebuild)
+        return;
+    get_generator()->Invalidate();
+    if (!IsActive())
+        return;
+    if (CanvasUpdateRegistry::IsRebuildingGraphics() || CanvasUpdateRegistry::IsRebuildingLayout())
+        RebuildGeometry();
+    else
+        MarkAllDirty();
+}
+
+void Text::OnEnable()
+{
+    MaskedGraphic::OnEnable();
+    get_generator()->Invalidate();
+    FontTextureTracker::TrackText(this);
+}
+
+void Text::OnDisable()
+{
+    FontTextureTracker::UntrackText(this);
+    MaskedGraphic::OnDisable();
+}
+
+float Text::get_preferredWidth()
+{
+    const TextGenerationSettings settings = MakeGenerationSettings(Vector2(0, 0));
+    return get_layoutGenerator()->GetPreferredWidth(m_Text.Get(), settings) / get_pixelsPerUnit();
+}
+
+float Text::get_preferredHeight()
+{
+    Rect rect;
+    if (const sr::Ref<RectTransform> rectangle = get_rectTransform())
+        InternalCalls::RectTransform_INTERNAL_get_rect(rectangle.Get(), &rect);
+    const TextGenerationSettings settings = MakeGenerationSettings(Vector2(rect.width, 0));
+    return get_layoutGenerator()->GetPreferredHeight(m_Text.Get(), settings) / get_pixelsPerUnit();
+}
+
+// FontTextureTracker
+
+sr::StaticRef<sr::Dictionary<sr::Ref<Font>, sr::Ref<FontTextureTracker::TextList>>> FontTextureTracker::s_Tracked;
+
+void FontTextureTracker::TrackText(Text* text)
+{
+    if (!text || !KolviEngine::Object::IsTruthy(text->get_font().Get()))
+        return;
+    if (!s_Tracked)
+        s_Tracked = sr::New<sr::Dictionary<sr::Ref<Font>, sr::Ref<TextList>>>();
+    const sr::Ref<Font> font = text->get_font();
+    sr::Ref<TextList> texts;
+    if (!s_Tracked->TryGetValue(font, texts))
+    {
+        if (s_Tracked->Count() == 0)
+            Font::add_textureRebuilt(FontTextureRebuiltHandler::FromStatic<&FontTextureTracker::RebuildTextsForFont>());
+        texts = sr::New<TextList>();
+        s_Tracked->Add(font, texts);
+    }
+    if (!texts->Contains(sr::Ref<Text>(text)))
+        texts->Add(sr::Ref<Text>(text));
+}
+
+void FontTextureTracker::UntrackText(Text* text)
+{
+    if (!text || !s_Tracked || !KolviEngine::Object::IsTruthy(text->get_font().Get()))
+        return;
+    const sr::Ref<Font> font = text->get_font();
+    sr::Ref<TextList> texts;
+    if (!s_Tracked->TryGetValue(font, texts))
+        return;
+    texts->Remove(sr::Ref<Text>(text));
+    if (texts->Count() > 0)
+        return;
+    s_Tracked->Remove(font);
+    if (s_Tracked->Count() == 0)
+        Font::remove_textureRebuilt(FontTextureRebuiltHandler::FromStatic<&FontTextureTracker::RebuildTextsForFont>());
+}
+
+void FontTextureTracker::RebuildTextsForFont(Font* font)
+{
+    sr::Ref<TextList> texts;
+    if (!s_Tracked || !s_Tracked->TryGetValue(sr::Ref<Font>(font), texts))
+        return;
+    // A text may leave the list while it is told (a destroyed one untracks itself).
+    for (int32_t i = 0; i < texts->Count();)
+    {
+        const sr::Ref<Text> text = (*texts)[i];
+        text->OnFontTextureRebuilt();
+        if (i < texts->Count() && (*texts)[i].Get() == text.Get())
+            ++i;
+    }
+}
+
+int32_t FontTextureTracker::TrackedTextCount(Font* font)
+{
+    sr::Ref<TextList> texts;
+    if (!s_Tracked || !s_Tracked->TryGetValue(sr::Ref<Font>(font), texts))
+        return 0;
+    return texts->Count();
 }
 
 } // namespace KolviEngine::UI

@@ -23,6 +23,8 @@ struct FakeInputState
     std::set<std::string> buttonsDown;
     float unscaledTime = 0;
     int32_t screenWidth = 1000, screenHeight = 800;
+    // A screen that does not know its density reports 0.
+    float screenDpi = 0;
 
     // A touch of finger 0 at the point in the phase (0 began, 1 moved, 3 ended).
     void AddTouch(float x, float y, int32_t phase, int32_t fingerId = 0)
@@ -69,6 +71,7 @@ inline bool ButtonDown(sr::String* name) { return FakeInput().buttonsDown.contai
 inline float UnscaledTime() { return FakeInput().unscaledTime; }
 inline int32_t ScreenWidth() { return FakeInput().screenWidth; }
 inline int32_t ScreenHeight() { return FakeInput().screenHeight; }
+inline float ScreenDpi() { return FakeInput().screenDpi; }
 } // namespace FakeInputCalls
 
 inline void InstallFakeInput()
@@ -87,6 +90,7 @@ inline void InstallFakeInput()
     sr::RegisterInternalCall("KolviEngine.Time::get_unscaledTime", &UnscaledTime);
     sr::RegisterInternalCall("KolviEngine.Screen::get_width", &ScreenWidth);
     sr::RegisterInternalCall("KolviEngine.Screen::get_height", &ScreenHeight);
+    sr::RegisterInternalCall("KolviEngine.Screen::get_dpi", &ScreenDpi);
     FakeInput() = FakeInputState();
 }
 

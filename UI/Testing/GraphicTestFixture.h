@@ -47,7 +47,9 @@ inline std::string StencilShaderText(const std::string& without = "")
 class GraphicTest : public UITest
 {
 protected:
-    explicit GraphicTest(const char* testAssembly) : UITest(testAssembly, &RegisterGraphicTestClasses)
+    explicit GraphicTest(const char* testAssembly,
+                         ObjectModelEnvironment::ExtraRegistration registerClasses = &RegisterGraphicTestClasses)
+        : UITest(testAssembly, registerClasses)
     {
         // Materials read their shaders' properties through these.
         InitializeFastPropertyNames();

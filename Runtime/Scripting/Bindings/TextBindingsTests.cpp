@@ -116,6 +116,38 @@ TEST_F(TextBindingsTest, ANullFontLeavesTheResultsButTheCountsReadZero)
     EXPECT_EQ(12, vertices->Count());
 }
 
+// The script generator: the same text and settings reuse the last layout until invalidated, and
+// a static font is laid out at its own size whatever size the settings ask for.
+TEST_F(TextBindingsTest, TheScriptGeneratorReusesItsLastLayoutUntilInvalidated)
+{
+    KolviEngine::TextGenerationSettings settings;
+    settings.font = sr::Ref<KolviEngine::Font>(FontTwin());
+    settings.color = KolviEngine::Color(1, 1, 1, 1);
+    settings.scaleFactor = 1;
+    settings.lineSpacing = 1;
+    settings.extents = KolviEngine::Vector2(1000, 1000);
+    settings.fontSize = 20;
+    auto ab = sr::String::New(u"ab");
+    ASSERT_TRUE(m_Generator->Populate(ab.Get(), settings));
+    ASSERT_EQ(12, m_Generator->get_verts()->Count());
+    EXPECT_EQ(10.0f, (*m_Generator->get_verts())[1].position.x - (*m_Generator->get_verts())[0].position.x);
+
+    // Laid out behind the script side's back: a repeated populate does not lay out again.
+    ASSERT_TRUE(Populate(m_Generator.Get(), u"abc", FontTwin()));
+    EXPECT_TRUE(m_Generator->Populate(sr::String::New(u"ab").Get(), settings));
+    EXPECT_EQ(16, m_Generator->get_vertexCount());
+    m_Generator->Invalidate();
+    EXPECT_TRUE(m_Generator->Populate(ab.Get(), settings));
+    EXPECT_EQ(12, m_Generator->get_vertexCount());
+    // Any different setting lays out again.
+    ASSERT_TRUE(Populate(m_Generator.Get(), u"abc", FontTwin()));
+    settings.extents = KolviEngine::Vector2(999, 1000);
+    EXPECT_TRUE(m_Generator->Populate(ab.Get(), settings));
+    EXPECT_EQ(12, m_Generator->get_vertexCount());
+    // The preferred width is the text's own: two glyphs of 10.
+    EXPECT_EQ(20.0f, m_Generator->GetPreferredWidth(ab.Get(), settings));
+}
+
 TEST_F(TextBindingsTest, NullListsAndGeneratorsRaise)
 {
     std::string message;
@@ -128,6 +160,7 @@ TEST_F(TextBindingsTest, NullListsAndGeneratorsRaise)
                   sr::RaisedClassName([&] { Calls::TextGenerator_GetLinesInternal(generator, nullptr); }, &message));
     }
     auto disposed = sr::New<KolviEngine::TextGenerator>();
+    Calls::TextGenerator_Dispose_cpp(disposed.Get());
     EXPECT_EQ("System.NullReferenceException",
               sr::RaisedClassName([&] { Calls::TextGenerator_get_lineCount(disposed.Get()); }, &message));
     EXPECT_EQ("GetRef", message);

@@ -1,0 +1,278 @@
+// The text graphic on real canvases over real fonts: the dirty marks of its string, the quads it
+// hands the vertex helper, the sizes and scales it lays out at, the clamping of stored sizes, and
+// the font texture tracking.
+#include <gtest/gtest.h>
+
+#include "Runtime/TextRendering/Testing/TextTestFonts.h"
+#include "Runtime/TextRendering/TextRenderingClasses.h"
+#include "UI/Graphics/Text.h"
+#include "UI/Graphics/VertexHelper.h"
+#include "UI/Testing/GraphicTestFixture.h"
+
+namespace KolviEngine::UI {
+
+constexpr const char* kTextTestAssembly = "TextTests.dll";
+
+// Rebuilds its font's texture from inside its own population (the text is read there).
+class SelfRebuildingText final : public Text
+{
+    KV_CLASS(SelfRebuildingText, Text)
+public:
+    int reads = 0;
+    sr::Ref<sr::String> get_text() override
+    {
+        if (++reads == 1)
+            Font::InvokeTextureRebuilt_Internal(get_font().Get());
+        return Text::get_text();
+    }
+};
+KV_REFLECT(SelfRebuildingText, "Tests", "SelfRebuildingText", kTextTestAssembly) {}
+
+namespace {
+void RegisterTextTestClasses(ClassRegistry& registry)
+{
+    Testing::RegisterGraphicTestClasses(registry);
+    RegisterTextRenderingClasses(registry);
+}
+} // namespace
+
+class TextTest : public Testing::GraphicTest
+{
+protected:
+    TextTest() : Testing::GraphicTest(kTextTestAssembly, &RegisterTextTestClasses)
+    {
+        TextRenderingPrivate::Font::StaticInitialize();
+        Place(m_Canvas, 0, 0, 400, 400);
+    }
+    static Font* TwinOf(TextRenderingPrivate::Font& font)
+    {
+        return static_cast<Font*>(reinterpret_cast<sr::Object*>(GetOrCreateScriptingObject(&font)));
+    }
+    template <class T = UI::Text>
+    sr::Ref<T> NewText(const char* content, Font* font, float width = 200, float height = 50)
+    {
+        const sr::Ref<T> text = NewGraphic<T>("text", m_Canvas);
+        Place(text->get_gameObject().Get(), 10, 10, width, height);
+        text->set_font(font);
+        text->set_text(Text(content));
+        return text;
+    }
+    // Counts the dirty notices of a graphic.
+    struct DirtyCounts
+    {
+        int geometry = 0, layout = 0;
+    };
+    std::shared_ptr<DirtyCounts> Watch(Graphic& graphic)
+    {
+        auto counts = std::make_shared<DirtyCounts>();
+        graphic.RegisterDirtyVerticesCallback(DirtyCallback::FromLambda([counts] { ++counts->geometry; }).Get());
+        graphic.RegisterDirtyLayoutCallback(DirtyCallback::FromLambda([counts] { ++counts->layout; }).Get());
+        return counts;
+    }
+    GameObject* m_Canvas = NewCanvas("canvas");
+    sr::Ref<VertexHelper> m_Helper = sr::New<VertexHelper>();
+};
+
+TEST_F(TextTest, ANullTextMarksOnlyWhatChanged)
+{
+    const sr::Ref<UI::Text> text = NewText("", TwinOf(texttest::MakeGridFont()));
+    Frame();
+    const auto counts = Watch(*text);
+    text->set_text(nullptr);
+    EXPECT_EQ(counts->geometry, 0);
+    EXPECT_EQ(counts->layout, 0);
+
+    text->set_text(Text("abc"));
+    Frame();
+    *counts = {};
+    text->set_text(nullptr);
+    EXPECT_EQ(text->get_text()->Length(), 0);
+    EXPECT_EQ(counts->geometry, 1);
+    EXPECT_EQ(counts->layout, 0);
+
+    // A new non-empty text marks the layout too; the same one again nothing.
+    *counts = {};
+    text->set_text(Text("de"));
+    text->set_text(Text("de"));
+    EXPECT_EQ(counts->geometry, 1);
+    EXPECT_EQ(counts->layout, 1);
+}
+
+TEST_F(TextTest, TheClosingQuadOfTheGeneratorIsNotDrawn)
+{
+    const sr::Ref<UI::Text> text = NewText("ab", TwinOf(texttest::MakeGridFont()));
+    // At the grid font's own size one generated pixel is one canvas unit.
+    text->set_fontSize(10);
+    text->OnPopulateMesh(m_Helper.Get());
+    EXPECT_EQ(text->get_generator()->get_verts()->Count(), 12);
+    EXPECT_EQ(m_Helper->GetVertexCount(), 8);
+    EXPECT_EQ(m_Helper->GetIndexCount(), 12);
+    // The grid font's glyphs are 10 wide, one after the other.
+    UIVertex first, second;
+    m_Helper->ReadVertex(first, 0);
+    m_Helper->ReadVertex(second, 4);
+    EXPECT_FLOAT_EQ(second.position.x - first.position.x, 10.0f);
+}
+
+TEST_F(TextTest, ADynamicFontIsLaidOutAtTheCanvasScaleAndScaledBackIntoCanvasUnits)
+{
+    Font* font = TwinOf(texttest::MakeDynamicFont("DejaVu Sans", 16));
+    m_Canvas->GetComponent<Canvas>()->set_scaleFactor(2);
+    const sr::Ref<UI::Text> text = NewText("Hall", font);
+    ASSERT_FLOAT_EQ(text->get_pixelsPerUnit(), 2.0f);
+    const TextGenerationSettings settings = text->MakeGenerationSettings(Vector2(200, 50));
+    EXPECT_EQ(settings.fontSize, 14);
+    EXPECT_FLOAT_EQ(settings.scaleFactor, 2.0f);
+
+    text->OnPopulateMesh(m_Helper.Get());
+    const sr::Ref<sr::List<UIVertex>> generated = text->get_generator()->get_verts();
+    ASSERT_EQ(m_Helper->GetVertexCount(), generated->Count() - 4);
+    float tallest = 0;
+    for (int32_t i = 0; i < m_Helper->GetVertexCount(); i += 4)
+    {
+        UIVertex top, bottom;
+        m_Helper->ReadVertex(top, i);
+        m_Helper->ReadVertex(bottom, i + 2);
+        // Half the generated size (the snap moves by at most half a pixel of the canvas).
+        EXPECT_NEAR(top.position.x, (*generated)[i].position.x * 0.5f, 0.25f);
+        tallest = std::max(tallest, std::abs(top.position.y - bottom.position.y));
+    }
+    // Glyphs of a 28-pixel layout are about 14 canvas units tall, never 28.
+    EXPECT_GT(tallest, 7.0f);
+    EXPECT_LT(tallest, 16.0f);
+}
+
+TEST_F(TextTest, AChineseTitleIsLaidOutFromTheFontsFacesAndCachedInItsTexture)
+{
+    TextRenderingPrivate::Font& engineFont = texttest::MakeDynamicFont("WenQuanYi Micro Hei", 16);
+    const char16_t title[] = u"\u6b22\u8fce\u6765\u5230\u6e38\u620f\u5927\u5385"; // the hall's welcome
+    const sr::Ref<UI::Text> text = NewGraphic<UI::Text>("title", m_Canvas);
+    Place(text->get_gameObject().Get(), 0, 0, 300, 40);
+    text->set_font(TwinOf(engineFont));
+    text->set_fontSize(24);
+    text->set_alignment(TextAnchor::MiddleCenter);
+    text->set_text(sr::String::New(title).Get());
+    text->OnPopulateMesh(m_Helper.Get());
+    // One quad per hanzi, all inside the rectangle.
+    ASSERT_EQ(m_Helper->GetVertexCount(), 8 * 4);
+    for (int32_t i = 0; i < m_Helper->GetVertexCount(); ++i)
+    {
+        UIVertex vertex;
+        m_Helper->ReadVertex(vertex, i);
+        EXPECT_GE(vertex.position.x, 0.0f);
+        EXPECT_LE(vertex.position.x, 300.0f);
+        EXPECT_GE(vertex.position.y, 0.0f);
+        EXPECT_LE(vertex.position.y, 40.0f);
+    }
+    for (const char16_t character : std::u16string_view(title))
+    {
+        EXPECT_TRUE(engineFont.HasCharacter(character));
+        EXPECT_TRUE(engineFont.IsCharacterCached(character, 24, 0)) << int(character);
+    }
+    // Only what was laid out was rasterised.
+    EXPECT_FALSE(engineFont.IsCharacterCached(u'\u5f00', 24, 0));
+}
+
+TEST_F(TextTest, AStaticFontScalesByItsOwnSizeOverTheTextsSize)
+{
+    TextRenderingPrivate::Font& engineFont = texttest::MakeGridFont();
+    engineFont.m_FontSize = 32;
+    const sr::Ref<UI::Text> text = NewText("a", TwinOf(engineFont));
+    text->set_fontSize(16);
+    EXPECT_FLOAT_EQ(text->get_pixelsPerUnit(), 2.0f);
+    // A static font is laid out at its own size: the settings carry 0.
+    const TextGenerationSettings settings = text->MakeGenerationSettings(Vector2(100, 100));
+    EXPECT_EQ(settings.fontSize, 0);
+    EXPECT_EQ(settings.bestFitMaxSize, 0);
+    text->set_fontSize(0);
+    EXPECT_FLOAT_EQ(text->get_pixelsPerUnit(), 1.0f);
+}
+
+TEST_F(TextTest, ThePreferredSizeIsTheTextsOwnInCanvasUnits)
+{
+    const sr::Ref<UI::Text> text = NewText("abc", TwinOf(texttest::MakeGridFont()), 15, 50);
+    text->set_fontSize(10);
+    // Unbounded: three glyphs of 10 in a row; at the rectangle's width of 15, one per line.
+    EXPECT_FLOAT_EQ(text->get_preferredWidth(), 30.0f);
+    EXPECT_GT(text->get_preferredHeight(), 25.0f);
+    // Twice the text's size over the same static font: its layout scaled to twice the canvas units.
+    text->set_fontSize(20);
+    EXPECT_FLOAT_EQ(text->get_preferredWidth(), 60.0f);
+    EXPECT_EQ(text->get_minWidth(), 0.0f);
+    EXPECT_EQ(text->get_flexibleWidth(), -1.0f);
+    EXPECT_EQ(text->get_flexibleHeight(), -1.0f);
+}
+
+TEST_F(TextTest, StoredSizesAreClampedInOrder)
+{
+    const struct
+    {
+        int32_t size, min, max;
+        int32_t clampedSize, clampedMin, clampedMax;
+    } cases[] = {
+        {30, 50, 40, 30, 30, 40},
+        {30, 10, 400, 30, 10, 300},
+        {500, -3, 20, 300, 0, 300},
+        {-4, 5, 5, 0, 0, 5},
+    };
+    for (const auto& c : cases)
+    {
+        const sr::Ref<FontSettings> settings = FontSettings::CreateDefaultFontSettings();
+        settings->m_FontSize = c.size;
+        settings->m_MinSize = c.min;
+        settings->m_MaxSize = c.max;
+        settings->OnAfterDeserialize();
+        EXPECT_EQ(settings->m_FontSize, c.clampedSize);
+        EXPECT_EQ(settings->m_MinSize, c.clampedMin);
+        EXPECT_EQ(settings->m_MaxSize, c.clampedMax);
+    }
+}
+
+TEST_F(TextTest, TheTrackerIsSubscribedExactlyWhileItTracksAText)
+{
+    Font* font = TwinOf(texttest::MakeGridFont());
+    ASSERT_FALSE(Font::textureRebuilt);
+    const sr::Ref<UI::Text> first = NewText("a", font);
+    const sr::Ref<UI::Text> second = NewText("b", font);
+    EXPECT_EQ(FontTextureTracker::TrackedTextCount(font), 2);
+    first->set_enabled(false);
+    EXPECT_TRUE(Font::textureRebuilt);
+    EXPECT_EQ(FontTextureTracker::TrackedTextCount(font), 1);
+    second->set_enabled(false);
+    EXPECT_FALSE(Font::textureRebuilt);
+    EXPECT_EQ(FontTextureTracker::TrackedTextCount(font), 0);
+
+    // A new font moves the tracking.
+    first->set_enabled(true);
+    Font* other = TwinOf(texttest::MakeGridFont());
+    first->set_font(other);
+    EXPECT_EQ(FontTextureTracker::TrackedTextCount(font), 0);
+    EXPECT_EQ(FontTextureTracker::TrackedTextCount(other), 1);
+    first->set_enabled(false);
+    EXPECT_FALSE(Font::textureRebuilt);
+}
+
+TEST_F(TextTest, ARebuildOfTheFontTextureMarksItsTextsButNotOneThatCausedIt)
+{
+    Font* font = TwinOf(texttest::MakeGridFont());
+    const sr::Ref<UI::Text> bystander = NewText("b", font);
+    Frame();
+    const auto bystanderCounts = Watch(*bystander);
+    Font::InvokeTextureRebuilt_Internal(font);
+    EXPECT_EQ(bystanderCounts->geometry, 1);
+    Frame();
+
+    const sr::Ref<SelfRebuildingText> text = NewText<SelfRebuildingText>("a", font);
+    const auto counts = Watch(*text);
+    *bystanderCounts = {};
+    Frame();
+    // The rebuild it caused while populating is ignored: one read, no new mark.
+    EXPECT_EQ(text->reads, 1);
+    EXPECT_EQ(counts->geometry, 0);
+    EXPECT_FALSE(text->IsGeometryDirty());
+    // The other text of the font was rebuilt at once, inside the registry's stage: no new mark.
+    EXPECT_EQ(bystanderCounts->geometry, 0);
+    EXPECT_FALSE(bystander->IsGeometryDirty());
+}
+
+} // namespace KolviEngine::UI
