@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredLightSetup.h"
 
 #include "Runtime/Camera/Shadows/SharedLightData.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
 
@@ -150,6 +151,26 @@ StencilMarkPassState MakeStencilMarkPassState(uint32_t excludedBits, uint32_t re
     state.stencil.back = state.stencil.front;
     state.stencilReference = int32_t(excludedBits | referenceBase);
     return state;
+}
+
+void ApplyStencilMarkPassState(GfxDevice& device, const StencilMarkPassState& state)
+{
+    device.SetBlendState(device.CreateBlendState(state.blend));
+    device.SetRasterState(device.CreateRasterState(state.raster));
+    device.SetDepthState(device.CreateDepthState(state.depth));
+    device.SetStencilState(device.CreateStencilState(state.stencil), state.stencilReference);
+}
+
+void ApplyDeferredLightPassState(GfxDevice& device, const DeferredLightPassState& state)
+{
+    device.SetStencilState(device.CreateStencilState(state.stencil), state.stencilReference);
+    device.SetRasterState(device.CreateRasterState(state.raster));
+    device.SetDepthState(device.CreateDepthState(state.depth));
+}
+
+void ApplyOpaqueWriteBlendState(GfxDevice& device)
+{
+    device.SetBlendState(device.CreateBlendState(GfxBlendState{}));
 }
 
 void GetDeferredLightFades(bool lightmapFadePass, const Vector4f& fade, float shadowStrength, Vector4f& outLightmapFade,

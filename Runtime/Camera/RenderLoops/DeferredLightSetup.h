@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 
 struct ActiveLight;
+class GfxDevice;
 class SharedLightData;
 
 constexpr uint8_t kDeferredStencilObject = 0x80;
@@ -97,6 +98,12 @@ struct StencilMarkPassState
     int32_t stencilReference = 0;
 };
 StencilMarkPassState MakeStencilMarkPassState(uint32_t excludedBits, uint32_t referenceBase);
+
+// Sets the states on the device, after the pass that draws with them was applied.
+void ApplyStencilMarkPassState(GfxDevice& device, const StencilMarkPassState& state);
+void ApplyDeferredLightPassState(GfxDevice& device, const DeferredLightPassState& state);
+// What follows a marked volume: every colour channel written again, One, Zero, One, Zero.
+void ApplyOpaqueWriteBlendState(GfxDevice& device);
 
 // (v.x, v.y, a, b) and (1 - strength, v.y, c, d): the first pass of a light (and every mode-0
 // pass) takes the shadow fade v.zw, a mode-2 light's second pass the lightmap fade.

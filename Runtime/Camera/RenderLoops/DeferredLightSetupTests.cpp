@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace
 {
@@ -265,4 +268,27 @@ TEST_F(DeferredLightSetupTest, TheLightMatrixMapsWorldPointsOntoTheLightsTexture
     area.Get(0, 3) = 9.0f;
     EXPECT_FALSE(GetDeferredLightMatrix(*m_Light, area));
     EXPECT_EQ(area.Get(0, 3), 9.0f);
+}
+
+TEST_F(DeferredLightSetupTest, TheMarkAndLightStatesReachTheDevice)
+{
+    RecordingGfxDevice device(kGfxRendererOpenGLES3x);
+    const StencilMarkPassState mark = MakeStencilMarkPassState(0x4, 0xC0);
+    ApplyStencilMarkPassState(device, mark);
+    ASSERT_NE(device.GetCurrentStencilState(), nullptr);
+    EXPECT_EQ(std::memcmp(&device.GetCurrentStencilState()->sourceState, &mark.stencil, sizeof(GfxStencilState)), 0);
+    EXPECT_EQ(device.GetCurrentStencilRef(), 0xC4);
+    EXPECT_EQ(device.GetCurrentBlendState()->sourceState.renderTargetWriteMask, 0u);
+    EXPECT_EQ(device.GetCurrentDepthState()->sourceState.depthWrite, 0);
+    ApplyOpaqueWriteBlendState(device);
+    EXPECT_EQ(device.GetCurrentBlendState()->sourceState.renderTargetWriteMask, uint32_t(kColorWriteAll));
+    EXPECT_EQ(device.GetCurrentBlendState()->sourceState.srcBlend, kBlendOne);
+    EXPECT_EQ(device.GetCurrentBlendState()->sourceState.dstBlend, kBlendZero);
+
+    const DeferredLightPlan inside = Plan(kLightPoint, true, false);
+    ApplyDeferredLightPassState(device, inside.passes[0]);
+    EXPECT_EQ(device.GetCurrentStencilRef(), 0x80);
+    EXPECT_EQ(device.GetCurrentStencilState()->sourceState.readMask, 0x80);
+    EXPECT_EQ(device.GetCurrentDepthState()->sourceState.depthFunc, kFuncGreater);
+    EXPECT_EQ(device.GetRequestedRasterState()->sourceState.cullMode, kCullFront);
 }
