@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredLightSetup.h"
 
+#include <bit>
+
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Lighting/Light.h"
@@ -43,10 +45,11 @@ uint32_t LightCullingMaskToStencilBits(uint32_t cullingMask, const LightLayerSte
 {
     if (cullingMask == 0xFFFFFFFFu)
         return 0;
+    // Only layers some light excludes can have a bit.
     uint32_t bits = 0;
-    for (int32_t layer = 0; layer < 32; ++layer)
-        if (!(cullingMask & (1u << layer)) && table.GetStencilBit(layer) >= 0)
-            bits |= 1u << table.GetStencilBit(layer);
+    for (uint32_t missing = ~cullingMask & table.GetExcludedLayers(); missing != 0; missing &= missing - 1)
+        if (const int32_t bit = table.GetStencilBit(std::countr_zero(missing)); bit >= 0)
+            bits |= 1u << bit;
     return bits;
 }
 
