@@ -17,7 +17,7 @@ struct ChannelAssignments;
 
 // Resolves every slot whose mesh is gone by its built-in name; a missing resource leaves it empty.
 void LoadLightVolumeMeshes();
-// Empties the slots (start-up and clean-up).
+// Empties the slots (the camera class start-up and clean-up).
 void ResetLightVolumeMeshes();
 // The mesh of a volume shape; null for the quad or a mesh that could not be found.
 Mesh* GetLightVolumeMesh(LightShape shape);

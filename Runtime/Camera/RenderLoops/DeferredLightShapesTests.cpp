@@ -20,7 +20,6 @@ protected:
         CameraRenderTest::SetUp();
         m_Light = KV_NEW(SharedLightData, kMemRenderer);
         m_Active.light = m_Light;
-        ResetLightVolumeMeshes();
     }
     void TearDown() override
     {
