@@ -7,6 +7,7 @@
 #include "Runtime/Lighting/HaloManager.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroup/LODManager.h"
+#include "Runtime/Camera/RenderLoops/DeferredLightShapes.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
@@ -40,6 +41,8 @@ void Camera::InitializeClass()
     RenderTexture::AddBackBufferViewportCallback(&CurrentCameraBackBufferViewport);
     // The camera manager's built-in render-queue hook.
     InitializeHaloManager();
+    // Identifiers of another object model's meshes name nothing here.
+    ResetLightVolumeMeshes();
 }
 
 void Camera::CleanupClass()
@@ -48,6 +51,7 @@ void Camera::CleanupClass()
     RenderTexture::RemoveSurfaceReleasedCallback(&HandleRenderSurfaceReleased);
     RenderTexture::RemoveBackBufferViewportCallback(&CurrentCameraBackBufferViewport);
     CleanupHaloManager();
+    ResetLightVolumeMeshes();
 }
 
 void Camera::HandleRenderTextureReleased(RenderTexture& texture)

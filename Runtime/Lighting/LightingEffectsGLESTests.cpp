@@ -17,6 +17,7 @@
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace effectsgles
 {

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardShadows.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderObjectSort.h"
 #include "Runtime/Camera/RenderLoops/SortEntries.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/Shadows/SharedLightData.h"
@@ -37,11 +38,6 @@ int32_t FindBuiltinVectorIndex(const char* name)
     int32_t index = 0;
     FindBuiltinVector(name, index);
     return index;
-}
-
-uint32_t DistanceBucket(float distance)
-{
-    return std::bit_cast<uint32_t>(distance) >> 24;
 }
 
 int32_t InstanceIDOf(const Object* object)
@@ -188,12 +184,6 @@ void PrepareForwardObjects(RenderLoop& loop, dynamic_array<RenderObjectEntry>& o
             first = false;
         }
     }
-}
-
-bool DistanceBucketsOn(const Camera& camera)
-{
-    // Mode 0 leaves them off: every device of this platform has a hidden-surface-removal GPU.
-    return camera.GetOpaqueSortMode() == 1;
 }
 
 void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>& objects, ForwardPrepared& prepared,
@@ -375,8 +365,8 @@ bool CompareOpaqueEntries::operator()(const ForwardPassEntry& a, const ForwardPa
     const bool firstB = b.flags & kForwardPassFirstOfObject;
     if (firstA != firstB)
         return firstA;
-    if (distanceBuckets && DistanceBucket(x.sortDistance) != DistanceBucket(y.sortDistance))
-        return DistanceBucket(x.sortDistance) < DistanceBucket(y.sortDistance);
+    if (distanceBuckets && SortDistanceBucket(x.sortDistance) != SortDistanceBucket(y.sortDistance))
+        return SortDistanceBucket(x.sortDistance) < SortDistanceBucket(y.sortDistance);
     if (const int32_t order = CompareDrawStates(a, x, b, y); order != 0)
         return order < 0;
     if (x.sortDistance != y.sortDistance)
@@ -407,27 +397,6 @@ bool CompareTransparentEntries::operator()(const ForwardPassEntry& a, const Forw
     if (const int32_t order = CompareDrawStates(a, x, b, y); order != 0)
         return order < 0;
     return a.objectIndex < b.objectIndex;
-}
-
-bool CompareRenderObjects(const RenderObjectEntry& a, const RenderObjectEntry& b, bool distanceBuckets)
-{
-    if (a.sortingKey != b.sortingKey)
-        return a.sortingKey < b.sortingKey;
-    if (a.queue != b.queue)
-        return a.queue < b.queue;
-    if (distanceBuckets && DistanceBucket(a.sortDistance) != DistanceBucket(b.sortDistance))
-        return DistanceBucket(a.sortDistance) < DistanceBucket(b.sortDistance);
-    if (a.lightmapIndices != b.lightmapIndices)
-        return a.lightmapIndices < b.lightmapIndices;
-    if (a.staticBatchKey != b.staticBatchKey)
-        return a.staticBatchKey > b.staticBatchKey;
-    if (a.material != b.material)
-        return InstanceIDOf(a.material) < InstanceIDOf(b.material);
-    if (a.sortDistance != b.sortDistance)
-        return a.sortDistance > b.sortDistance;
-    if (a.extraOrder != b.extraOrder)
-        return a.extraOrder > b.extraOrder;
-    return false;
 }
 
 bool SameForwardDrawState(const ForwardDrawState& a, const ForwardDrawState& b)

@@ -65,8 +65,6 @@ struct CompareTransparentEntries
     const RenderObjectEntry* objects;
     bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const;
 };
-// The render-object order of the legacy pre-pass loop.
-bool CompareRenderObjects(const RenderObjectEntry& a, const RenderObjectEntry& b, bool distanceBuckets);
 
 bool SameForwardDrawState(const ForwardDrawState& a, const ForwardDrawState& b);
 

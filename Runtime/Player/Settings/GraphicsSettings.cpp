@@ -2,7 +2,11 @@
 
 #include "Runtime/Serialize/Managers/GameManagerTransfer.h"
 #include "Runtime/Serialize/Transfer/ObjectReferenceTraits.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 
 namespace
@@ -58,6 +62,28 @@ void GraphicsSettings::WarmUpPreloadedShaders()
     for (const PPtr<ShaderVariantCollection>& reference : preloadedShaders)
         if (ShaderVariantCollection* collection = reference.Dereference())
             collection->WarmUp();
+}
+
+void GraphicsSettings::UpdateBuiltinShaderMaterial(BuiltinShaderKind kind, Material*& material,
+                                                   int32_t passesRequired) const
+{
+    Shader* shader = m_BuiltinShaders[kind].shader.Dereference();
+    if (shader == nullptr)
+        return;
+    const ShaderLang::RuntimeShader* runtime = shader->GetRuntimeShader();
+    const ShaderLang::SubShader* subShader = runtime ? runtime->GetActiveSubShader() : nullptr;
+    if ((subShader ? subShader->GetPassCount() : 0) < passesRequired)
+    {
+        KV_LOG_ERROR_OBJECT(FormatString("This custom render path shader needs to have at least %i passes.", passesRequired),
+                            shader->GetInstanceID());
+        return;
+    }
+    // Hidden, not saved and not unloaded with the scene's assets.
+    constexpr uint32_t kBuiltinMaterialHideFlags = 61;
+    if (material == nullptr)
+        material = Material::CreateMaterial(shader, kBuiltinMaterialHideFlags);
+    else if (material->GetShader() != shader)
+        material->SetShader(shader);
 }
 
 GraphicsSettings* GetGraphicsSettingsPtr()

@@ -8,6 +8,7 @@
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
+class Material;
 class Shader;
 class ShaderVariantCollection;
 
@@ -47,6 +48,10 @@ public:
 
     BuiltinShaderSettings& GetBuiltinShaderSettings(BuiltinShaderKind kind) { return m_BuiltinShaders[kind]; }
     bool IsDeferredReflectionsEnabled() const { return m_BuiltinShaders[kDeferredReflections].mode != 0; }
+    // Makes the kind's material in the slot (hide flags 61) or switches its shader. A shader whose
+    // active sub-shader has fewer passes than required logs "This custom render path shader needs
+    // to have at least %i passes." and leaves the slot, as does a kind without a shader.
+    void UpdateBuiltinShaderMaterial(BuiltinShaderKind kind, Material*& material, int32_t passesRequired) const;
 
     std::vector<PPtr<Shader>> alwaysIncludedShaders;
     std::vector<PPtr<ShaderVariantCollection>> preloadedShaders;

@@ -5,8 +5,12 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
 #include "Runtime/Serialize/Managers/ManagersTestSupport.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
+#include "Testing/LogCapture.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace
@@ -96,5 +100,44 @@ TEST_F(GraphicsSettingsTest, WarmUpSkipsMissingCollectionsAndWarmsTheOthersInOrd
     m_Settings->WarmUpPreloadedShaders();
     EXPECT_TRUE(first->IsWarmedUp());
     EXPECT_TRUE(last->IsWarmedUp());
+}
+
+#define KV_SETTINGS_TEST_PASS "Pass { Program \"vp\" { SubProgram { \"code\" } } Program \"fp\" { SubProgram { \"\" } } } "
+
+TEST_F(GraphicsSettingsTest, ABuiltinShaderMaterialNeedsItsPassesAndKeepsTheOldOneOtherwise)
+{
+    InitializeFastPropertyNames();
+    ShaderLang::InitializeShaderLang();
+    Shader* twoPasses = CreateObject<Shader>(kMemShader);
+    twoPasses->SetText("Shader \"Test/Lights\" { SubShader { " KV_SETTINGS_TEST_PASS KV_SETTINGS_TEST_PASS "} }");
+    Shader* onePass = CreateObject<Shader>(kMemShader);
+    onePass->SetText("Shader \"Test/Custom\" { SubShader { " KV_SETTINGS_TEST_PASS "} }");
+    LogCapture log;
+
+    Material* material = nullptr;
+    m_Settings->UpdateBuiltinShaderMaterial(GraphicsSettings::kLegacyDeferred, material, 2);
+    EXPECT_EQ(material, nullptr) << "no shader leaves the slot";
+
+    m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferred).shader = PPtr<Shader>(twoPasses);
+    m_Settings->UpdateBuiltinShaderMaterial(GraphicsSettings::kLegacyDeferred, material, 2);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetShader(), twoPasses);
+    EXPECT_EQ(material->GetHideFlags(), 61u);
+
+    m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferred).shader = PPtr<Shader>(onePass);
+    Material* const kept = material;
+    m_Settings->UpdateBuiltinShaderMaterial(GraphicsSettings::kLegacyDeferred, material, 2);
+    EXPECT_EQ(material, kept);
+    EXPECT_EQ(material->GetShader(), twoPasses);
+    EXPECT_EQ(log.CountMessage("This custom render path shader needs to have at least 2 passes."), 1u);
+
+    // One pass is enough where one is required: the same material takes the shader.
+    m_Settings->UpdateBuiltinShaderMaterial(GraphicsSettings::kLegacyDeferred, material, 1);
+    EXPECT_EQ(material, kept);
+    EXPECT_EQ(material->GetShader(), onePass);
+
+    DestroyAllLiveObjects();
+    ShaderLang::CleanupShaderLang();
+    CleanupFastPropertyNames();
 }
 } // namespace
