@@ -116,6 +116,23 @@ inline KolviEngine::Object* CountClone(KolviEngine::Object*)
     ++g_CloneCalls;
     return nullptr;
 }
+// The pointer and its primary button, as a test sets them before each frame.
+inline std::atomic<float> g_MouseX{0};
+inline std::atomic<float> g_MouseY{0};
+inline std::atomic<bool> g_MouseHeld{false};
+inline std::atomic<bool> g_MousePressed{false};
+inline void FakeMousePosition(KolviEngine::Vector3* position)
+{
+    *position = KolviEngine::Vector3(g_MouseX, g_MouseY, 0);
+}
+inline bool FakeMouseButton(int32_t button)
+{
+    return button == 0 && g_MouseHeld;
+}
+inline bool FakeMouseButtonDown(int32_t button)
+{
+    return button == 0 && g_MousePressed;
+}
 inline float FakeFrameSeconds()
 {
     return g_FrameSeconds;
@@ -143,6 +160,9 @@ inline void InstallEngineCalls()
         sr::RegisterInternalCall("KolviEngine.Object::Internal_CloneSingle", &CountClone);
         sr::RegisterInternalCall("KolviEngine.Time::get_deltaTime", &FakeFrameSeconds);
         sr::RegisterInternalCall("KolviEngine.Time::get_unscaledDeltaTime", &FakeUnscaledFrameSeconds);
+        sr::RegisterInternalCall("KolviEngine.Input::INTERNAL_get_mousePosition", &FakeMousePosition);
+        sr::RegisterInternalCall("KolviEngine.Input::GetMouseButton", &FakeMouseButton);
+        sr::RegisterInternalCall("KolviEngine.Input::GetMouseButtonDown", &FakeMouseButtonDown);
         RegisterRecorded<&ICALL_Texture2D_Internal_Create>("KolviEngine.Texture2D::Internal_Create");
         RegisterRecorded<&ICALL_Texture2D_SetPixels>("KolviEngine.Texture2D::SetPixels");
         RegisterRecorded<&ICALL_Texture2D_EncodeToJPG>("KolviEngine.Texture2D::EncodeToJPG");

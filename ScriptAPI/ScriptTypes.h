@@ -987,8 +987,43 @@ public:
     sr::Ref<StateChanged> m_OnStateChanged;
 };
 
+// One immediate-mode GUI input event: the engine's record behind m_Native, read through the
+// event calls. One master event is reused for every display and made current before each GUI
+// pass (ScriptAPI/IMGUI/Event.cpp).
 class Event : public sr::Object
 {
+    KV_CLASS(Event, sr::Object)
+public:
+    Event() : Event(0) {}
+    explicit Event(int32_t displayIndex);
+    // The base finaliser runs even when the clean-up raises; the exception passes on afterwards.
+    void Finalize() override;
+
+    static sr::Ref<Event> current();
+    // Called by the engine by name before each GUI pass.
+    static void Internal_MakeMasterEventCurrent(int32_t displayIndex);
+    static bool PopEvent(Event* outEvent);
+
+    int32_t get_type();
+    int32_t get_rawType();
+    int32_t GetTypeForControl(int32_t controlId);
+    Vector2 get_mousePosition();
+    int32_t get_modifiers();
+    int32_t get_keyCode();
+    char16_t get_character();
+    sr::Ref<sr::String> get_commandName();
+    bool get_isKey();
+    bool get_isMouse();
+    void Use();
+
+    bool Equals(sr::Object* other) override;
+    int32_t GetHashCode() override;
+    sr::String* ToString() override;
+
+    sr::IntPtr m_Native{};
+
+    static sr::StaticRef<Event> s_Current;
+    static sr::StaticRef<Event> s_MasterEvent;
 };
 
 enum class FocusType : int32_t
@@ -1034,8 +1069,29 @@ enum class ForceMode : int32_t
     Force = 0,
 };
 
+// The text, image and tooltip of a control. The three scratch contents spare allocations: one
+// is valid until the next Temp of its kind or the end of the GUI pass.
 class GUIContent : public sr::Object
 {
+    KV_CLASS(GUIContent, sr::Object)
+public:
+    GUIContent();
+    explicit GUIContent(sr::String* text);
+    explicit GUIContent(GUIContent* source);
+    ~GUIContent() override;
+
+    static sr::Ref<GUIContent> Temp(sr::String* text);
+    static sr::Ref<GUIContent> Temp(Texture* image);
+    // Run at the end of every GUI pass.
+    static void ClearStaticCache();
+    static GUIContent* none();
+    static GUIContent* textScratch();
+    static GUIContent* imageScratch();
+    static GUIContent* textImageScratch();
+
+    sr::Ref<sr::String> m_Text;
+    sr::Ref<Texture> m_Image;
+    sr::Ref<sr::String> m_Tooltip;
 };
 
 // A screen-space GUI element (the engine's GUI texture and text elements).

@@ -1,4 +1,4 @@
-// The script classes of textures, GUI elements, rect offsets and the on-screen keyboard.
+// The script classes of textures, GUI elements and the on-screen keyboard.
 #include <algorithm>
 
 #include "ScriptAPI/InternalCalls.h"
@@ -14,10 +14,6 @@ KV_REFLECT(GUILayer, "KolviEngine", "GUILayer", kEngineAssembly) {}
 KV_REFLECT(GUITexture, "KolviEngine", "GUITexture", kEngineAssembly) {}
 KV_REFLECT(GUIText, "KolviEngine", "GUIText", kEngineAssembly) {}
 KV_REFLECT(TextMesh, "KolviEngine", "TextMesh", kEngineAssembly) {}
-KV_REFLECT(RectOffset, "KolviEngine", "RectOffset", kEngineAssembly)
-{
-    KV_F(m_Ptr).Private();
-}
 KV_REFLECT(TouchScreenKeyboard, "KolviEngine", "TouchScreenKeyboard", kEngineAssembly)
 {
     KV_F(m_Ptr).Private();
@@ -214,16 +210,6 @@ Vector2 DataUtility::GetMinSize(Sprite* sprite)
 }
 
 } // namespace Sprites
-
-RectOffset::RectOffset()
-{
-    InternalCalls::RectOffset_Init(this);
-}
-
-void RectOffset::Finalize()
-{
-    FinalizeAfter([this] { InternalCalls::RectOffset_Cleanup(this); }, [this] { sr::Object::Finalize(); });
-}
 
 TouchScreenKeyboard::TouchScreenKeyboard(sr::String* text, TouchScreenKeyboardType keyboardType, bool autocorrection,
                                          bool multiline, bool secure, bool alert, sr::String* textPlaceholder)

@@ -18,7 +18,7 @@ public:
     virtual ControlIDList& GetControlIDList() = 0;
     virtual int32_t GetInstanceID() const = 0;
     // The script side of one OnGUI call: begin, the OnGUI method itself (may throw), end.
-    virtual void BeginGUI(int32_t skinMode, int32_t layout) = 0;
+    virtual void BeginGUI(int32_t display, int32_t skinMode, int32_t layout) = 0;
     virtual void InvokeOnGUI() = 0;
     virtual void EndGUI(int32_t layout) = 0;
     // True when the script side accepts the exception (a GUI exit): it is then not logged.

@@ -48,3 +48,5 @@ void CleanupIMGUIModule()
 }
 
 OnGUIDispatcher& GetOnGUIDispatcher() { return g_Module->dispatcher; }
+
+OnGUIDispatcher* FindOnGUIDispatcher() { return g_Module ? &g_Module->dispatcher : nullptr; }

@@ -7,3 +7,5 @@ void InitializeIMGUIModule();
 void CleanupIMGUIModule();
 // The process-wide dispatcher; only between initialise and clean-up.
 OnGUIDispatcher& GetOnGUIDispatcher();
+// The dispatcher, or null outside initialise and clean-up.
+OnGUIDispatcher* FindOnGUIDispatcher();

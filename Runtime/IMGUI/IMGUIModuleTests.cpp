@@ -19,7 +19,7 @@ public:
     bool UsesGUILayout() const override { return false; }
     ControlIDList& GetControlIDList() override { return ids; }
     int32_t GetInstanceID() const override { return 1; }
-    void BeginGUI(int32_t, int32_t) override {}
+    void BeginGUI(int32_t, int32_t, int32_t) override {}
     void InvokeOnGUI() override
     {
         InputEvent& e = *GetOnGUIDispatcher().GetCurrentState().currentEvent;

@@ -119,7 +119,8 @@ void OnGUIDispatcher::DispatchEvent(InputEvent& event, bool isQueuedEvent)
         return;
     DisplayGUIState& state = GetState(d);
     *state.currentEvent = event;
-    InputEvent& current = *state.currentEvent;
+    // Read afresh each time: a pass may install another record as the display's current event.
+    const auto current = [&state]() -> InputEvent& { return *state.currentEvent; };
     m_DisplayStack.push_back(d);
     LoadFocus(d, state);
     state.pixelsPerPoint = 1.0f;
@@ -132,7 +133,7 @@ void OnGUIDispatcher::DispatchEvent(InputEvent& event, bool isQueuedEvent)
         return;
     }
 
-    const int32_t tabDirection = TabDirection(current);
+    const int32_t tabDirection = TabDirection(current());
     const uint32_t displayBit = 1u << uint32_t(d & 31);
     bool used = false;
     m_LayoutSet.clear();
@@ -149,15 +150,15 @@ void OnGUIDispatcher::DispatchEvent(InputEvent& event, bool isQueuedEvent)
     m_CallList.clear();
     if (!m_LayoutSet.empty())
     {
-        const int64_t type = current.type;
-        current.type = kGUILayout;
+        const int64_t type = current().type;
+        current().type = kGUILayout;
         for (IOnGUIBehaviour* behaviour : m_LayoutSet)
         {
             RunOnGUI(d, *behaviour, 1, 0);
             m_CallList.push_back(OnGUICallEntry{state.depth, behaviour});
         }
         SortCallList();
-        current.type = type;
+        current().type = type;
     }
 
     if (isQueuedEvent)
@@ -167,9 +168,9 @@ void OnGUIDispatcher::DispatchEvent(InputEvent& event, bool isQueuedEvent)
             for (const OnGUICallEntry& entry : m_CallList)
                 if ((used = RunOnGUI(d, *entry.behaviour, 1, 0)))
                     break;
-        if (current.type == kGUIMouseDown && !used)
+        if (current().type == kGUIMouseDown && !used)
             state.keyboardControl = 0;
-        if ((current.type == kGUIMouseDown || current.type == kGUIMouseUp) && used)
+        if ((current().type == kGUIMouseDown || current().type == kGUIMouseUp) && used)
             state.mouseUsed = 1;
     }
     else
@@ -190,7 +191,7 @@ void OnGUIDispatcher::DispatchEvent(InputEvent& event, bool isQueuedEvent)
 
     StoreFocus(d, state);
     m_MouseUsed = state.mouseUsed != 0;
-    event.type = current.type;
+    event.type = current().type;
     m_DisplayStack.pop_back();
 }
 
@@ -201,7 +202,7 @@ bool OnGUIDispatcher::RunOnGUI(int32_t display, IOnGUIBehaviour& behaviour, int3
     BeginOnGUI(state, behaviour.GetControlIDList());
     try
     {
-        behaviour.BeginGUI(skinMode, layout);
+        behaviour.BeginGUI(display, skinMode, layout);
         behaviour.InvokeOnGUI();
     }
     catch (...)

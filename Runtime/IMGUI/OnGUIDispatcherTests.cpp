@@ -30,7 +30,7 @@ public:
     bool UsesGUILayout() const override { return m_Layout; }
     ControlIDList& GetControlIDList() override { return m_IDs; }
     int32_t GetInstanceID() const override { return 42; }
-    void BeginGUI(int32_t, int32_t layout) override { m_LayoutFlag = layout; }
+    void BeginGUI(int32_t, int32_t, int32_t layout) override { m_LayoutFlag = layout; }
     void InvokeOnGUI() override
     {
         DisplayGUIState& state = m_Dispatcher.GetCurrentState();

@@ -40,8 +40,8 @@ const WalkedRow kWalkedRows[] = {
 // has its engine side, so these are the modules' rows.
 const std::map<std::string, int> kOpenRows = {
     // Module: canvas, text and GUI.
-    {"Event", 14}, {"GUI", 5},
-    {"GUIClip", 2}, {"GUILayoutUtility", 2}, {"GUISettings", 1}, {"GUIStyle", 53}, {"GUIStyleState", 5},
+    {"GUI", 5},
+    {"GUILayoutUtility", 2}, {"GUIStyle", 53}, {"GUIStyleState", 5},
     {"GUIUtility", 12},
     // Module: physics (3D and 2D).
     {"BoxCollider", 1}, {"Collider", 4}, {"Collider2D", 1}, {"Joint", 3}, {"Physics", 1},
@@ -96,7 +96,7 @@ TEST_F(InternalCallCoverageTest, EveryRowIsCalledOnceAndOnlyTheOpenRowsRaiseMiss
             missingWithEngineSide.push_back(name);
     }
     EXPECT_EQ(std::size(kWalkedRows), 849u);
-    EXPECT_EQ(withEngineSide, 704u);
+    EXPECT_EQ(withEngineSide, 721u);
     EXPECT_EQ(missingWithEngineSide, std::vector<std::string>{});
     EXPECT_EQ(open, kOpenRows);
 }

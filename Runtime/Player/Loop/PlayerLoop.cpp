@@ -30,6 +30,7 @@
 #include "Runtime/Player/iOS/GameCenter.h"
 #include "Runtime/Player/iOS/ScriptMessageQueue.h"
 #include "Runtime/Player/iOS/ShellFunctions.h"
+#include "Runtime/Scripting/ScriptMouseEvents.h"
 #include "Runtime/Serialize/Persistent/PreloadManager.h"
 
 namespace
@@ -81,6 +82,14 @@ void RunHook(PlayerLoopHook PlayerLoopHooks::*slot)
 {
     if (PlayerLoopHook hook = GetPlayerLoopHooks().*slot)
         hook();
+}
+
+// The mouse messages of the objects under the pointer, when the build's scripts handle any.
+void SendMouseEventsToScripts()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    if (settings && settings->usesOnMouseEvents)
+        SendScriptMouseEvents();
 }
 
 void RunDisplayHook(PlayerLoopDisplayHook PlayerLoopHooks::*slot, int32_t display)
@@ -240,8 +249,7 @@ void RunFrame(bool batchMode, bool performRendering, PlayerLoopWorker* worker)
     RunHook(&PlayerLoopHooks::PhysicsInterpolation);
     RunHook(&PlayerLoopHooks::Physics2DInterpolation);
     RunHook(&PlayerLoopHooks::IMGUIProcessEvents);
-    // The mouse-event dispatch to scripts ("usesOnMouseEvents") joins with the script call that
-    // takes an argument.
+    SendMouseEventsToScripts();
     RunHook(&PlayerLoopHooks::NavigationPreUpdate);
     RunHook(&PlayerLoopHooks::TreeWindUpdate);
     RunBehaviourUpdates();

@@ -122,8 +122,17 @@ public:
     bool UsesGUILayout() const override { return m_Owner.GetUseGUILayout(); }
     ControlIDList& GetControlIDList() override { return m_IDs; }
     int32_t GetInstanceID() const override { return m_Owner.GetInstanceID(); }
-    // The script side has no GUI layer (skins, layout groups) to open or close around OnGUI.
-    void BeginGUI(int32_t, int32_t) override {}
+    // The pass reads its event through the script side's master event; skins and layout groups
+    // are not opened around OnGUI yet.
+    void BeginGUI(int32_t display, int32_t, int32_t) override
+    {
+        const sr::MethodInfo* makeCurrent = GetManagedCallbackRegistry().makeMasterEventCurrent;
+        if (!makeCurrent)
+            return;
+        ScriptingInvocation invocation(makeCurrent);
+        invocation.arguments.AddInt(display);
+        invocation.InvokeIgnoreResult();
+    }
     void EndGUI(int32_t) override {}
     // The invocation logs an OnGUI exception with the behaviour itself, so none reaches here.
     void InvokeOnGUI() override { m_Owner.CallMethod(m_Owner.GetSlotMethod(kScriptMethodOnGUI)); }

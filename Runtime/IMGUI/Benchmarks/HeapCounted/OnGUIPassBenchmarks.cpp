@@ -21,7 +21,7 @@ public:
     bool UsesGUILayout() const override { return true; }
     ControlIDList& GetControlIDList() override { return m_IDs; }
     int32_t GetInstanceID() const override { return 1; }
-    void BeginGUI(int32_t, int32_t) override {}
+    void BeginGUI(int32_t, int32_t, int32_t) override {}
     void InvokeOnGUI() override
     {
         DisplayGUIState& state = m_Dispatcher.GetCurrentState();

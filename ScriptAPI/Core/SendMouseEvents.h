@@ -11,6 +11,20 @@
 
 namespace KolviEngine {
 
+// The method names of the mouse messages.
+struct MouseMessageNames
+{
+    const char* enter;
+    const char* over;
+    const char* exit;
+    const char* press;
+    const char* drag;
+    const char* click;
+    const char* release;
+};
+inline constexpr MouseMessageNames kMouseMessages{"OnMouseEnter", "OnMouseOver",  "OnMouseExit",   "OnMousePress",
+                                                  "OnMouseDrag",  "OnMouseClick", "OnMouseRelease"};
+
 class SendMouseEvents : public sr::Object
 {
     KV_CLASS(SendMouseEvents, sr::Object)

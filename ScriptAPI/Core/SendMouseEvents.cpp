@@ -1,4 +1,4 @@
-#include "ScriptAPI/SendMouseEvents.h"
+#include "ScriptAPI/Core/SendMouseEvents.h"
 
 #include <array>
 #include <cmath>
@@ -66,7 +66,7 @@ void SendEvents(size_t layer, const MouseHit& hit, MouseState& state)
         if (hit.IsSet())
         {
             down = hit;
-            down.Send("OnMousePress");
+            down.Send(kMouseMessages.press);
         }
     }
     else if (!held)
@@ -74,28 +74,28 @@ void SendEvents(size_t layer, const MouseHit& hit, MouseState& state)
         if (down.IsSet())
         {
             if (hit.IsSameAs(down))
-                down.Send("OnMouseClick");
-            down.Send("OnMouseRelease");
+                down.Send(kMouseMessages.click);
+            down.Send(kMouseMessages.release);
             down = MouseHit{};
         }
     }
     else if (down.IsSet())
-        down.Send("OnMouseDrag");
+        down.Send(kMouseMessages.drag);
 
     MouseHit& last = state.last[layer];
     if (hit.IsSameAs(last))
     {
         if (hit.IsSet())
-            hit.Send("OnMouseOver");
+            hit.Send(kMouseMessages.over);
     }
     else
     {
         if (last.IsSet())
-            last.Send("OnMouseExit");
+            last.Send(kMouseMessages.exit);
         if (hit.IsSet())
         {
-            hit.Send("OnMouseEnter");
-            hit.Send("OnMouseOver");
+            hit.Send(kMouseMessages.enter);
+            hit.Send(kMouseMessages.over);
         }
     }
     last = hit;
