@@ -13,7 +13,7 @@ namespace
 DeferredReflectionProbe ProbeAt(const Vector3f& centre, float halfSize, float blendDistance = 0.0f, int32_t importance = 1)
 {
     DeferredReflectionProbe probe;
-    probe.bounds = AABB(centre, Vector3f(halfSize, halfSize, halfSize));
+    probe.bounds = AABB{centre, Vector3f(halfSize, halfSize, halfSize)};
     probe.blendDistance = blendDistance;
     probe.importance = importance;
     probe.position = centre;
