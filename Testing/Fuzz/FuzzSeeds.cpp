@@ -370,7 +370,9 @@ int main(int argc, char** argv)
         bytes.resize(1 + kProceduralCacheHeaderSize + compressed);
         proceduralCaches.Add(bytes);
     }
-    // The built-in shaders' texts, and their programs' blobs as the content writer compiles them.
+    // The built-in shaders' texts, and their programs' blobs as the content writer compiles them
+    // (their variants name keywords, which the parser registers).
+    EnsureShaderLangRegistries();
     CorpusFolder runtimeShaders(root, "shaderlang_runtime");
     CorpusFolder shaderBlobs(root, "shader_blob");
     runtimeShaders.Add(shaderText);
