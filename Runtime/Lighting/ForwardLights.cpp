@@ -550,3 +550,11 @@ void SetLightScissor(bool enable, const GfxRect& rect, GfxDevice& device)
     else
         device.DisableScissor();
 }
+
+void SetMainLightValues(GfxDevice& device, const Vector3f& direction, const Vector4Values& color)
+{
+    const LightValueIndices& indices = Indices();
+    Vector4Values* values = device.GetBuiltinValues().vectors;
+    values[indices.lightPosition] = {direction.x, direction.y, direction.z, 0.0f};
+    values[indices.lightColor] = color;
+}

@@ -101,6 +101,9 @@ void SetLightColorAndTexture(GfxDevice& device, const SharedLightData& light, Pa
 bool SetLightMatrix(const SharedLightData& light, Matrix4x4f& out);
 // Everything an additive pass reads of its light.
 void SetupForwardLight(GfxDevice& device, const SharedLightData& light, PassApplyContext& context, float fade);
+// The main light's two built-in vectors without a light behind them: "_WorldSpaceLightPos0" the
+// direction (w 0) and "_LightColor0" the colour.
+void SetMainLightValues(GfxDevice& device, const Vector3f& direction, const Vector4Values& color);
 // The vertex lights and the main light of a base pass.
 void SetupForwardBaseLights(GfxDevice& device, const ForwardLightsBlock& block, PassApplyContext& context);
 // The eight view-space vertex lights of the vertex-lit passes; the count is clamped to 0..8 and

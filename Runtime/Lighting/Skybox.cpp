@@ -31,24 +31,6 @@ constexpr int32_t kVerticesPerFace = 6;
 constexpr float kInfiniteDepthScale = -0.99999899f;
 constexpr float kInfiniteDepthOffset = -1.99999905f;
 
-struct SkyLightIndices
-{
-    int32_t lightPosition = 0;
-    int32_t lightColor = 0;
-};
-
-const SkyLightIndices& LightIndices()
-{
-    static const SkyLightIndices indices = [] {
-        InitializeBuiltinShaderParamNames();
-        SkyLightIndices found;
-        FindBuiltinVector("_WorldSpaceLightPos0", found.lightPosition);
-        FindBuiltinVector("_LightColor0", found.lightColor);
-        return found;
-    }();
-    return indices;
-}
-
 bool IsSphereLightMode(int32_t lightMode)
 {
     return lightMode == ShaderLang::kLightModeAlways || lightMode == ShaderLang::kLightModeVertex ||
@@ -161,10 +143,7 @@ void SetupSkyboxLighting(GfxDevice& device, PassApplyContext& context)
             color = {record[0], record[1], record[2], record[3]};
         }
     }
-    const SkyLightIndices& indices = LightIndices();
-    Vector4Values* values = device.GetBuiltinValues().vectors;
-    values[indices.lightPosition] = {direction.x, direction.y, direction.z, 0.0f};
-    values[indices.lightColor] = color;
+    SetMainLightValues(device, direction, color);
     SetupVertexLitLights(device, 0, nullptr, context);
     const float noAmbient[27] = {};
     ApplySphericalHarmonics(device, noAmbient);
