@@ -73,6 +73,9 @@ enum TextureTint : uint32_t
     kTintAlphaOnly = 1 << 2,
     // The colour is multiplied by its alpha (premultiplied blending).
     kTintPremultiply = 1 << 3,
+    // The alpha is multiplied by the immediate-mode GUI's clip texture, sampled where
+    // "_GUIClipTextureMatrix" maps the eye-space position: nothing draws outside the visible clip.
+    kTintGUIClip = 1 << 4,
 };
 
 // The texture (scaled and offset by its _ST vector) times what the tint asks for. A global
@@ -80,11 +83,15 @@ enum TextureTint : uint32_t
 std::string TexturedProgram(uint32_t tint, const std::string& texture = "_MainTex")
 {
     const bool vertexColor = tint & kTintVertexColor;
+    const bool clipped = tint & kTintGUIClip;
     const bool scaled = texture == "_MainTex";
     std::string glsl = "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n";
     if (vertexColor)
         glsl += "attribute vec4 _glesColor;\nvarying lowp vec4 xlv_COLOR;\n";
     glsl += "uniform mat4 glstate_matrix_mvp;\n";
+    if (clipped)
+        glsl += "uniform mat4 glstate_matrix_modelview0;\nuniform mat4 _GUIClipTextureMatrix;\n"
+                "varying highp vec2 xlv_CLIPUV;\n";
     if (scaled)
         glsl += "uniform vec4 _MainTex_ST;\n";
     glsl += "varying highp vec2 xlv_TEXCOORD0;\nvoid main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n";
@@ -92,9 +99,13 @@ std::string TexturedProgram(uint32_t tint, const std::string& texture = "_MainTe
                    : "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;\n";
     if (vertexColor)
         glsl += "  xlv_COLOR = _glesColor;\n";
+    if (clipped)
+        glsl += "  xlv_CLIPUV = (_GUIClipTextureMatrix * (glstate_matrix_modelview0 * _glesVertex)).xy;\n";
     glsl += "}\n#endif\n#ifdef FRAGMENT\nuniform sampler2D " + texture + ";\nvarying highp vec2 xlv_TEXCOORD0;\n";
     if (vertexColor)
         glsl += "varying lowp vec4 xlv_COLOR;\n";
+    if (clipped)
+        glsl += "uniform sampler2D _GUIClipTexture;\nvarying highp vec2 xlv_CLIPUV;\n";
     if (tint & kTintColorProperty)
         glsl += "uniform lowp vec4 _Color;\n";
     glsl += "void main() {\n  lowp vec4 texel = texture2D(" + texture + ", xlv_TEXCOORD0);\n  lowp vec4 colour = ";
@@ -104,6 +115,8 @@ std::string TexturedProgram(uint32_t tint, const std::string& texture = "_MainTe
     if (vertexColor)
         glsl += " * xlv_COLOR";
     glsl += ";\n";
+    if (clipped)
+        glsl += "  colour.a *= texture2D(_GUIClipTexture, xlv_CLIPUV).a;\n";
     if (tint & kTintPremultiply)
         glsl += "  colour.rgb *= colour.a;\n";
     glsl += "  gl_FragColor = colour;\n}\n#endif\n";
@@ -254,6 +267,7 @@ const char* const kColorAndTexture = "  _Color (\"Color\", Color) = (1, 1, 1, 1)
 const char* const kTextureOnly = "  _MainTex (\"Texture\", 2D) = \"white\" {}\n";
 const char* const kTransparentTags = "\"Queue\" = \"Transparent\" \"IgnoreProjector\" = \"True\"";
 const char* const kAlphaBlend = "Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off";
+const char* const kGUIClipState = "Blend SrcAlpha OneMinusSrcAlpha ZTest Always ZWrite Off Cull Off";
 
 // Pass i of the clear shader clears what clear flags i name: 1 colour, 2 depth, 4 stencil.
 std::string ClearPasses()
@@ -300,9 +314,17 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
         Source("Internal-GUITexture.shader", "Hidden/Internal-GUITexture", kTextureOnly,
                Pass("Blend SrcAlpha OneMinusSrcAlpha ZTest Always ZWrite Off Cull Off",
                     TexturedProgram(kTintVertexColor))),
-        // The falloff texture is the global one the render settings set.
+        // The immediate-mode GUI's clipped textures (the draw colour comes as vertex colour) and
+        // texts (the font atlas gives only the alpha, "_Color" the colour).
+        Source("Internal-GUITextureClip.shader", "Hidden/Internal-GUITextureClip", kColorAndTexture,
+               Pass(kGUIClipState, TexturedProgram(kTintColorProperty | kTintVertexColor | kTintGUIClip))),
+        Source("Internal-GUITextureClipText.shader", "Hidden/Internal-GUITextureClipText", kColorAndTexture,
+               Pass(kGUIClipState, TexturedProgram(kTintColorProperty | kTintAlphaOnly | kTintGUIClip))),
+        // The falloff texture is the global one the render settings set; its alpha scales the
+        // added colour.
         Source("Internal-Halo.shader", "Hidden/Internal-Halo", "",
-               Pass("Blend One One ZWrite Off Cull Off", TexturedProgram(kTintVertexColor, "_HaloFalloff")),
+               Pass("Blend One One ZWrite Off Cull Off",
+                    TexturedProgram(kTintVertexColor | kTintAlphaOnly | kTintPremultiply, "_HaloFalloff")),
                kTransparentTags),
         Source("Internal-Flare.shader", "Hidden/Internal-Flare", "",
                Pass("Blend One One ZWrite Off ZTest Always Cull Off", TexturedProgram(kTintVertexColor, "_FlareTexture")),

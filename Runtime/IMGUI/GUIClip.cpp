@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Camera/DeviceMatrices.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Core/Services/InputEvent.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/IMGUI/GUIDrawing.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -209,12 +211,13 @@ void GUIClipState::LoadProjection(const GUIClipRecord& clip)
     const Vector2f scrolled = TransformPoint(m_Matrix, Vector2f(-clip.scrollOffset.x, -clip.scrollOffset.y));
     const Vector2f q(scrolled.x * scale.x, scrolled.y * scale.y);
 
-    Matrix4x4f ortho;
-    ortho.SetOrtho(q.x, q.x + clip.clipRect.width / m_PixelsPerPoint, q.y + clip.clipRect.height / m_PixelsPerPoint,
-                   q.y, -1.0f, 100.0f);
-    m_Projection.projection = ortho * (placement * m_Matrix);
+    const float height = clip.clipRect.height / m_PixelsPerPoint;
+    m_Projection.orthoRect = Rectf(q.x, q.y + height, clip.clipRect.width / m_PixelsPerPoint, -height);
+    m_Projection.placement = placement * m_Matrix;
+    m_Projection.projection = SetOrthoFromRect(m_Projection.orthoRect) * m_Projection.placement;
     m_Projection.viewport = Rectf(0.0f, 0.0f, m_TargetSize.x, m_TargetSize.y);
     m_Projection.clipTextureMatrix = ComputeClipTextureMatrix(m_VisibleRect);
+    LoadGUIClipProjection(m_Projection);
 }
 
 Matrix4x4f ComputeClipTextureMatrix(const Rectf& r)

@@ -26,6 +26,10 @@ struct GUIClipRecord
 // maps the clip's local coordinates onto the target and the clip-texture matrix.
 struct GUIClipProjection
 {
+    // The pixel rectangle of the orthographic part (height negative: y grows downwards) and the
+    // placement by the GUI matrix it is multiplied with.
+    Rectf orthoRect;
+    Matrix4x4f placement;
     Matrix4x4f projection;
     Matrix4x4f clipTextureMatrix;
     Rectf viewport;
@@ -62,7 +66,8 @@ public:
 
     // The render target's size in pixels and points per pixel; the repaint projection reads them.
     void SetTargetSize(float width, float height, float pixelsPerPoint);
-    // The projection loaded for the last repaint event (identity before any).
+    // The projection loaded for the last repaint event (identity before any); it is loaded on the
+    // graphics device when there is one.
     const GUIClipProjection& GetProjection() const { return m_Projection; }
 
 private:

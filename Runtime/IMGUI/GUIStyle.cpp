@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/IMGUI/GUIDrawing.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Player/Modules/ModuleInterfaces.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 
 using TextRenderingPrivate::Font;
 using TextRenderingPrivate::TextMeshGenerator;
@@ -23,12 +25,6 @@ ColorRGBAf DimWhenDisabled(ColorRGBAf c, const DisplayGUIState& s)
     if (s.enabled == 0)
         c.a *= 0.5f;
     return c;
-}
-
-ColorRGBA32 ToBytes(const ColorRGBAf& c)
-{
-    auto byte = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return ColorRGBA32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
 }
 
 Rectf Inset(const Rectf& r, const RectOffset& o)
@@ -96,7 +92,7 @@ TextMeshGenerator* GetTextGenerator(const DisplayGUIState& s, const GUIStyle& st
     request.alignment = 3;
     request.richText = style.richText;
     request.pixelCorrect = true;
-    request.color = ToBytes(color);
+    request.color = GUIColorToBytes(color);
     request.widthLimit = wrapWidth;
     request.tabSize = 16;
     request.lineSpacing = 1.0f;
@@ -231,22 +227,13 @@ GUIContentLayout LayoutGUIContent(const Rectf& r, Vector2f image, Vector2f text,
     return layout;
 }
 
-GUIStyleDrawPlan PlanStyleDraw(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect, const GUIContent& content,
-                               bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+namespace
 {
-    GUIStyleDrawPlan plan;
-    const float w = style.fixedWidth != 0 ? style.fixedWidth : rect.width;
-    const float h = style.fixedHeight != 0 ? style.fixedHeight : rect.height;
-    const float x0 = Round(rect.x);
-    const float y0 = Round(rect.y);
-    plan.rect = Rectf(x0, y0, Round(rect.x + w) - x0, Round(rect.y + h) - y0);
-    const Rectf& visible = s.clip.GetVisibleRect();
-    if (plan.rect.y + plan.rect.height < visible.y || plan.rect.y > visible.y + visible.height)
-        return plan;
+// The background and content of the state chosen for the (already rounded) rect.
+void PlanStateAndContent(DisplayGUIState& s, const GUIStyle& style, const GUIContent& content,
+                         const GUIStyleState& state, GUIStyleDrawPlan& plan)
+{
     plan.culled = false;
-
-    const GUIStyleState& state =
-        SelectStyleState(style, isHover && s.shared->hoverAllowed, isActive, on, hasKeyboardFocus, s.enabled != 0);
     plan.state = &state;
     if (state.HasBackground())
     {
@@ -259,7 +246,9 @@ GUIStyleDrawPlan PlanStyleDraw(DisplayGUIState& s, const GUIStyle& style, const 
     plan.textColor = DimWhenDisabled(Multiply(tint, state.textColor), s);
     plan.imageColor = DimWhenDisabled(tint, s);
     const Rectf contentRect = Inset(plan.rect, style.padding);
-    const Vector2f textSize = TextSize(s, style, contentRect, content, plan.textColor);
+    if (!content.text.empty() && style.imagePosition != kImageOnly)
+        plan.textGenerator = GetTextGenerator(s, style, contentRect, content, plan.textColor);
+    const Vector2f textSize = plan.textGenerator ? plan.textGenerator->rect.GetSize() : Vector2f();
     plan.content = LayoutGUIContent(contentRect, ImageSize(style, content), textSize, style.imagePosition,
                                     style.alignment, style.contentOffset);
     plan.drawsContent = true;
@@ -269,10 +258,75 @@ GUIStyleDrawPlan PlanStyleDraw(DisplayGUIState& s, const GUIStyle& style, const 
         const Rectf moved(contentRect.x + style.contentOffset.x + style.clipOffset.x,
                           contentRect.y + style.contentOffset.y + style.clipOffset.y, contentRect.width,
                           contentRect.height);
-        const Rectf clipped = Intersect(moved, visible);
-        plan.drawsContent = clipped.width != 0 && clipped.height != 0;
+        plan.contentClipRect = Intersect(moved, s.clip.GetVisibleRect());
+        plan.clipsContent = true;
+        plan.drawsContent = plan.contentClipRect.width != 0 && plan.contentClipRect.height != 0;
     }
+}
+
+void SubmitBackground(const DisplayGUIState& s, const GUIStyle& style, const GUIStyleDrawPlan& plan)
+{
+    SetGUIClipTextureRect(s.clip.GetVisibleRect());
+    if (plan.drawsBackground)
+        DrawGUIClippedTexture(plan.backgroundRect, plan.state->background, plan.backgroundColor, style.border.m_Left,
+                              style.border.m_Right, style.border.m_Top, style.border.m_Bottom);
+}
+
+void SubmitContent(const DisplayGUIState& s, const GUIStyle& style, const GUIContent& content,
+                   const GUIStyleDrawPlan& plan)
+{
+    if (!plan.drawsContent)
+        return;
+    if (plan.clipsContent)
+        SetGUIClipTextureRect(plan.contentClipRect);
+    if (plan.textGenerator != nullptr && plan.content.textRect.width != 0)
+        DrawGUIClippedText(*plan.textGenerator, plan.content.textRect, GetEffectiveFont(style), plan.textColor);
+    if (plan.content.imageRect.width != 0)
+        if (Texture* image = PPtr<Texture>(content.image))
+            DrawGUIClippedTexture(plan.content.imageRect, image, plan.imageColor);
+    if (plan.clipsContent)
+        SetGUIClipTextureRect(s.clip.GetVisibleRect());
+}
+} // namespace
+
+GUIStyleDrawPlan PlanStyleDraw(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                               bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+{
+    GUIStyleDrawPlan plan;
+    const float w = style.fixedWidth != 0 ? style.fixedWidth : rect.width;
+    const float h = style.fixedHeight != 0 ? style.fixedHeight : rect.height;
+    const float x0 = Round(rect.x);
+    const float y0 = Round(rect.y);
+    plan.rect = Rectf(x0, y0, Round(rect.x + w) - x0, Round(rect.y + h) - y0);
+    const Rectf& visible = s.clip.GetVisibleRect();
+    if (plan.rect.y + plan.rect.height < visible.y || plan.rect.y > visible.y + visible.height)
+        return plan;
+    PlanStateAndContent(
+        s, style, content,
+        SelectStyleState(style, isHover && s.shared->hoverAllowed, isActive, on, hasKeyboardFocus, s.enabled != 0),
+        plan);
     return plan;
+}
+
+void SubmitStyleDraw(const DisplayGUIState& s, const GUIStyle& style, const GUIContent& content,
+                     const GUIStyleDrawPlan& plan)
+{
+    if (plan.culled)
+        return;
+    SubmitBackground(s, style, plan);
+    SubmitContent(s, style, content, plan);
+}
+
+void DrawStyle(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect, const GUIContent& content, bool isHover,
+               bool isActive, bool on, bool hasKeyboardFocus)
+{
+    SubmitStyleDraw(s, style, content, PlanStyleDraw(s, style, rect, content, isHover, isActive, on, hasKeyboardFocus));
+}
+
+void DrawStyleWithControlID(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                            int32_t controlID, bool on)
+{
+    SubmitStyleDraw(s, style, content, PlanStyleDrawWithControlID(s, style, rect, content, controlID, on));
 }
 
 GUIStyleDrawPlan PlanStyleDrawWithControlID(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect,
@@ -299,6 +353,175 @@ GUIStyleDrawPlan PlanStyleDrawWithControlID(DisplayGUIState& s, const GUIStyle& 
             SetKeyboardTooltip(s, tooltip);
     }
     return plan;
+}
+
+void DoLabel(DisplayGUIState& s, const Rectf& rect, const GUIContent& content, const GUIStyle& style)
+{
+    if (s.currentEvent->type != kGUIRepaint)
+        return;
+    DrawStyle(s, style, rect, content, false, false, false, false);
+    if (!content.tooltip.empty() && MouseIn(s, rect) && MouseIn(s, s.clip.GetVisibleRect()))
+        SetMouseTooltip(s, std::u16string(content.tooltip));
+}
+
+Vector2f GetCursorPixelPosition(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect,
+                                const GUIContent& content, int32_t index)
+{
+    const Rectf contentRect = Inset(rect, style.padding);
+    TextMeshGenerator* generator = GetTextGenerator(s, style, contentRect, content, MeasuringColor(s, style));
+    if (generator == nullptr)
+        return Vector2f();
+    const Vector2f p = GetITextRendering()->GetCursorPosition(*generator, contentRect, index);
+    return Vector2f(p.x + style.contentOffset.x + style.clipOffset.x, p.y + style.contentOffset.y + style.clipOffset.y);
+}
+
+int32_t GetCursorStringIndex(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                             Vector2f point)
+{
+    const Rectf contentRect = Inset(rect, style.padding);
+    TextMeshGenerator* generator = GetTextGenerator(s, style, contentRect, content, MeasuringColor(s, style));
+    if (generator == nullptr)
+        return 0;
+    const Vector2f local(point.x - style.contentOffset.x - style.clipOffset.x,
+                         point.y - style.contentOffset.y - style.clipOffset.y);
+    return GetITextRendering()->GetCursorIndexAtPosition(*generator, contentRect, local);
+}
+
+int32_t GetNumCharactersThatFitWithinWidth(const GUIStyle& style, std::u16string_view text, float width)
+{
+    TextRendering::ITextRendering* rendering = GetITextRendering();
+    if (rendering == nullptr)
+        return 0;
+    return rendering->GetCharacterIndexAtWidth(GetEffectiveFont(style), text.data(), int32_t(text.size()),
+                                               style.fontSize, uint32_t(style.fontStyle),
+                                               width - float(style.padding.m_Left + style.padding.m_Right));
+}
+
+namespace
+{
+// Where cursors, selections and underlines may draw: the content rect, cut to the visible rect
+// and moved with the content for a clipping style (then also set as the clip texture rect).
+Rectf PrepareTextDecorationClip(const DisplayGUIState& s, const GUIStyle& style, const Rectf& rect)
+{
+    SetGUIClipTextureRect(s.clip.GetVisibleRect());
+    Rectf c = Inset(rect, style.padding);
+    if (style.clipping != 0)
+    {
+        c = Intersect(c, s.clip.GetVisibleRect());
+        c.x += style.contentOffset.x + style.clipOffset.x;
+        c.y += style.contentOffset.y + style.clipOffset.y;
+        SetGUIClipTextureRect(c);
+    }
+    return c;
+}
+
+void FinishTextDecorationClip(const DisplayGUIState& s, const GUIStyle& style)
+{
+    if (style.clipping != 0)
+        SetGUIClipTextureRect(s.clip.GetVisibleRect());
+}
+
+Vector2f CaretPosition(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                       int32_t index)
+{
+    return GetCursorPixelPosition(s, style, rect, content, index) - style.clipOffset;
+}
+
+void DrawWhite(const Rectf& r, const ColorRGBAf& color) { DrawGUIClippedTexture(r, GetWhiteTexture(), color); }
+
+void DrawSelection(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                   int32_t firstIndex, int32_t lastIndex, const ColorRGBAf& cursorColor,
+                   const ColorRGBAf& selectionColor)
+{
+    if (s.enabled == 0)
+        return;
+    const Rectf c = PrepareTextDecorationClip(s, style, rect);
+    const float lineHeight = GetLineHeight(style);
+    if (firstIndex == lastIndex)
+    {
+        const Vector2f p = CaretPosition(s, style, rect, content, firstIndex);
+        float x = p.x;
+        if (size_t(firstIndex) == content.text.size() && x >= rect.x + rect.width)
+            x -= 1;
+        DrawWhite(Rectf(x, p.y, 1, lineHeight), Multiply(cursorColor, s.color));
+    }
+    else
+    {
+        const ColorRGBAf color = Multiply(selectionColor, s.color);
+        const Vector2f a = CaretPosition(s, style, rect, content, std::min(firstIndex, lastIndex));
+        const Vector2f b = CaretPosition(s, style, rect, content, std::max(firstIndex, lastIndex));
+        if (a.y == b.y)
+            DrawWhite(Rectf(a.x, a.y, b.x - a.x + 1, lineHeight), color);
+        else
+        {
+            DrawWhite(Rectf(a.x, a.y, c.x + c.width - a.x, lineHeight), color);
+            DrawWhite(Rectf(c.x, a.y + lineHeight, c.width, b.y - a.y - lineHeight), color);
+            if (b.x != c.x)
+                DrawWhite(Rectf(c.x, b.y, b.x - c.x + 1, lineHeight), color);
+        }
+    }
+    FinishTextDecorationClip(s, style);
+}
+
+void DrawCompositionUnderline(DisplayGUIState& s, const GUIStyle& style, const GUIStyleState& state,
+                              const Rectf& rect, const GUIContent& content, int32_t firstIndex, int32_t lastIndex)
+{
+    if (s.enabled == 0)
+        return;
+    const ColorRGBAf color = Multiply(Multiply(state.textColor, s.color), s.contentColor);
+    const Rectf c = PrepareTextDecorationClip(s, style, rect);
+    const float lineHeight = GetLineHeight(style);
+    const float thickness = std::max(0.03f * lineHeight, 1.0f);
+    const float drop = 0.95f * lineHeight - thickness;
+    Vector2f a = CaretPosition(s, style, rect, content, std::min(firstIndex, lastIndex));
+    const Vector2f b = CaretPosition(s, style, rect, content, std::max(firstIndex, lastIndex));
+    const float end = b.y - 0.01f;
+    float x = a.x;
+    // A line height of 0 (no font) would never advance.
+    const float advance = std::max(std::ceil(lineHeight), 1.0f);
+    while (a.y < end)
+    {
+        DrawWhite(Rectf(x, a.y + drop, c.x + c.width - x + 1, thickness), color);
+        x = c.x;
+        a.y += advance;
+    }
+    DrawWhite(Rectf(x, a.y + drop, b.x - x + 1, thickness), color);
+    FinishTextDecorationClip(s, style);
+}
+} // namespace
+
+void DrawCursor(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                int32_t characterIndex, const ColorRGBAf& cursorColor)
+{
+    if (s.enabled == 0)
+        return;
+    const Vector2f p = CaretPosition(s, style, rect, content, characterIndex);
+    DrawWhite(Rectf(p.x, p.y, 1, GetLineHeight(style)), Multiply(cursorColor, s.color));
+}
+
+void DrawWithTextSelection(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                           const GUIStyleDrawFlags& flags, int32_t firstIndex, int32_t lastIndex,
+                           const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor, bool drawAsComposition)
+{
+    GUIStyleDrawPlan plan;
+    const float w = style.fixedWidth != 0 ? style.fixedWidth : rect.width;
+    const float h = style.fixedHeight != 0 ? style.fixedHeight : rect.height;
+    plan.rect = Rectf(Round(rect.x), Round(rect.y), Round(w), Round(h));
+    const GUIStyleState& state =
+        SelectStyleState(style, flags.isHover, flags.isActive, flags.on, flags.hasKeyboardFocus, s.enabled != 0);
+    PlanStateAndContent(s, style, content, state, plan);
+    SubmitBackground(s, style, plan);
+    if (flags.hasKeyboardFocus)
+    {
+        if (drawAsComposition)
+        {
+            DrawCompositionUnderline(s, style, state, plan.rect, content, firstIndex, lastIndex);
+            DrawCursor(s, style, plan.rect, content, lastIndex, cursorColor);
+        }
+        else
+            DrawSelection(s, style, plan.rect, content, firstIndex, lastIndex, cursorColor, selectionColor);
+    }
+    SubmitContent(s, style, content, plan);
 }
 
 bool DoButton(DisplayGUIState& s, const Rectf& rect, const GUIContent& content, const GUIStyle& style)
@@ -335,7 +558,7 @@ bool DoButton(DisplayGUIState& s, const Rectf& rect, const GUIContent& content, 
         s.changed = 1;
         return true;
     case kGUIRepaint:
-        PlanStyleDrawWithControlID(s, style, rect, content, id, false);
+        DrawStyleWithControlID(s, style, rect, content, id, false);
         return false;
     default:
         return false;

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/Textures/Texture2D.h"
 
 struct DisplayGUIState;
@@ -92,8 +93,13 @@ struct GUIStyleDrawPlan
     ColorRGBAf textColor;
     ColorRGBAf imageColor;
     GUIContentLayout content;
+    // The cached layout of the text; null without text or text module.
+    TextRenderingPrivate::TextMeshGenerator* textGenerator = nullptr;
     // False when clipping left no visible content area.
     bool drawsContent = false;
+    // Content larger than the content rect of a clipping style is cut to this rect.
+    bool clipsContent = false;
+    Rectf contentClipRect;
 };
 GUIStyleDrawPlan PlanStyleDraw(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect,
                                const GUIContent& content, bool isHover, bool isActive, bool on,
@@ -102,6 +108,15 @@ GUIStyleDrawPlan PlanStyleDraw(DisplayGUIState& s, const GUIStyle& style, const 
 // control, and records the content's tooltip.
 GUIStyleDrawPlan PlanStyleDrawWithControlID(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect,
                                             const GUIContent& content, int32_t controlID, bool on);
+
+// The device side: background, then text, then image, clipped to the visible rect (and to the
+// content rect for a clipping style whose content does not fit).
+void SubmitStyleDraw(const DisplayGUIState& s, const GUIStyle& style, const GUIContent& content,
+                     const GUIStyleDrawPlan& plan);
+void DrawStyle(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect, const GUIContent& content, bool isHover,
+               bool isActive, bool on, bool hasKeyboardFocus);
+void DrawStyleWithControlID(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                            int32_t controlID, bool on);
 
 // Press and release inside: true once, with the GUI's changed flag set. Space on the focused
 // button does the same.
@@ -116,5 +131,37 @@ float CalcHeight(DisplayGUIState& s, const GUIStyle& style, const GUIContent& co
 // Left unchanged without the text rendering module.
 void CalcMinMaxWidth(DisplayGUIState& s, const GUIStyle& style, const GUIContent& content, float& minWidth,
                      float& maxWidth);
+
+// Only on repaint: the style with all flags off; the content's tooltip becomes the mouse tooltip
+// when the mouse lies in the rect and the visible clip.
+void DoLabel(DisplayGUIState& s, const Rectf& rect, const GUIContent& content, const GUIStyle& style);
+
+// Where the caret before character index lies, in the clip's local coordinates ((0, 0) without
+// a layout).
+Vector2f GetCursorPixelPosition(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect,
+                                const GUIContent& content, int32_t index);
+// The character index nearest the point (0 without a layout).
+int32_t GetCursorStringIndex(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                             Vector2f point);
+// How many characters of the text fit within width less the horizontal padding (0 without the
+// text module).
+int32_t GetNumCharactersThatFitWithinWidth(const GUIStyle& style, std::u16string_view text, float width);
+
+struct GUIStyleDrawFlags
+{
+    bool isHover = false;
+    bool isActive = false;
+    bool on = false;
+    bool hasKeyboardFocus = false;
+};
+// A one-pixel-wide caret of the line height before the character (nothing when disabled).
+void DrawCursor(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                int32_t characterIndex, const ColorRGBAf& cursorColor);
+// Background, then (with keyboard focus) the selection between the two indices, the caret when
+// they are equal, or the input-method composition underline and the caret at lastIndex, then the
+// content on top. The rect is rounded, never culled; the shared hover flag is not consulted.
+void DrawWithTextSelection(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                           const GUIStyleDrawFlags& flags, int32_t firstIndex, int32_t lastIndex,
+                           const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor, bool drawAsComposition);
 
 constexpr int32_t kButtonHint = 2001146706;

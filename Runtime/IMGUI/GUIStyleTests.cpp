@@ -251,4 +251,43 @@ TEST_F(GUIStyleTest, HoveredButtonRecordsItsTooltip)
     EXPECT_EQ(state.mouseUsed, 1);
     EndOnGUI(state);
 }
+TEST_F(GUIStyleTest, CursorPositionsAndIndicesFollowTheContentArea)
+{
+    style.padding = RectOffset{4, 4, 2, 2};
+    style.contentOffset = Vector2f(1, 0);
+    style.clipOffset = Vector2f(0, 3);
+    const Rectf rect(10, 20, 200, 50);
+    const GUIContent content{u"abc\nde", u"", 0};
+    // The content area starts at (14, 22); glyphs are 10 wide, lines 10 high.
+    const Vector2f start = GetCursorPixelPosition(state, style, rect, content, 0);
+    EXPECT_EQ(GetCursorPixelPosition(state, style, rect, content, 2), start + Vector2f(20, 0));
+    EXPECT_EQ(GetCursorPixelPosition(state, style, rect, content, 5), start + Vector2f(10, 10)) << "second line";
+    EXPECT_EQ(start.x, 14.0f + 1.0f);
+    for (int32_t index : {0, 1, 2, 4, 5})
+        EXPECT_EQ(GetCursorStringIndex(state, style, rect, content,
+                                       GetCursorPixelPosition(state, style, rect, content, index) + Vector2f(1, 1)),
+                  index);
+    EXPECT_EQ(GetNumCharactersThatFitWithinWidth(style, u"abcdef", 38 + 8), 3) << "padding is not text room";
+
+    CleanupTextRenderingModule();
+    EXPECT_EQ(GetCursorPixelPosition(state, style, rect, content, 2), Vector2f());
+    EXPECT_EQ(GetCursorStringIndex(state, style, rect, content, Vector2f(40, 30)), 0);
+    EXPECT_EQ(GetNumCharactersThatFitWithinWidth(style, u"abcdef", 100), 0);
+    InitializeTextRenderingModule();
+}
+
+TEST_F(GUIStyleTest, LabelDrawsOnlyOnRepaintAndRecordsItsTooltip)
+{
+    const GUIContent content{u"ab", u"label tip", 0};
+    SetEvent(kGUIMouseDown, 15, 15);
+    DoLabel(state, Rectf(10, 10, 50, 20), content, style);
+    EXPECT_FALSE(state.mouseTooltip) << "not on mouse-down";
+    SetEvent(kGUIRepaint, 100, 15);
+    DoLabel(state, Rectf(10, 10, 50, 20), content, style);
+    EXPECT_FALSE(state.mouseTooltip) << "the mouse is outside";
+    SetEvent(kGUIRepaint, 15, 15);
+    DoLabel(state, Rectf(10, 10, 50, 20), content, style);
+    ASSERT_TRUE(state.mouseTooltip);
+    EXPECT_EQ(*state.mouseTooltip, u"label tip");
+}
 } // namespace

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Services/GUIEventManager.h"
 #include "Runtime/Core/Threads/MachineClock.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/IMGUI/GUIDrawing.h"
 
 namespace
 {
@@ -79,6 +80,8 @@ void OnGUIDispatcher::RepaintDisplay(int32_t display)
     InputEvent repaint = m_LastEvent[size_t(display)];
     repaint.type = kGUIRepaint;
     repaint.displayIndex = display;
+    const Vector2f target = GetGUIRenderTargetSize();
+    SetTargetSize(target.x, target.y);
     DispatchEvent(repaint, false);
 }
 

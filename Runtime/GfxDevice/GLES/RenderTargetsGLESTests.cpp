@@ -615,6 +615,40 @@ TEST_F(RenderTargetsGLESTests, ADeallocatedShellSurfaceLeavesNoTargetPointingAtI
 }
 } // namespace
 
+// An alpha texture is stored in the red channel: without the swizzle it would sample alpha 1.
+TEST_F(RenderTargetsGLESTests, AnAlphaTextureSamplesItsAlphaFromTheRedItIsStoredIn)
+{
+    struct Case
+    {
+        int32_t format;
+        std::vector<uint8_t> texels;
+        GLint sources[4];
+    };
+    const Case cases[] = {
+        {kTexFormatAlpha8, {0, 255}, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}},
+        {kTexFormatRGBA32, {1, 2, 3, 4, 5, 6, 7, 8}, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
+    };
+    const GLenum parameters[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B,
+                                  GL_TEXTURE_SWIZZLE_A};
+    for (const Case& c : cases)
+    {
+        const TextureID texture = Device().CreateTextureID();
+        ASSERT_TRUE(Device().UploadTexture2D(texture, kRenderSurfaceDimension2D, c.texels.data(), c.texels.size(), 2,
+                                             1, c.format, 1, 0, 0, 0));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, GLTexture(texture));
+        for (size_t i = 0; i < 4; ++i)
+        {
+            GLint source = 0;
+            glGetTexParameteriv(GL_TEXTURE_2D, parameters[i], &source);
+            EXPECT_EQ(source, c.sources[i]) << "format " << c.format << " channel " << i;
+        }
+        Device().InvalidateState();
+        Device().DeleteTexture(texture);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(RenderTargetsGLESTests, TextureParamsReachTheGLTextureAsItsSampling)
 {
     const TextureID texture = Device().CreateTextureID();

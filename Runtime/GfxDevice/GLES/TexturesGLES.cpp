@@ -269,6 +269,13 @@ bool GfxDeviceGLES::UploadTextureLevels(TextureID texture, int32_t dimension, co
         }
     }
     LimitSampledLevels(name, dimension, mipCount);
+    // An alpha texture stored in the red channel samples its alpha through the row's swizzle;
+    // without it the alpha would read 1 and the red the texel.
+    if (format == kTexFormatAlpha8 && GetGraphicsCaps().gles.textureSwizzleMode == 2)
+    {
+        m_State->BindTexture(name, dimension, 0, kSamplerTextureOwn);
+        m_Api.SetTextureSwizzle(dimension, int32_t(formatRow.swizzle));
+    }
     return true;
 }
 
