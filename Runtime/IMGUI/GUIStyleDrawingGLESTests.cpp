@@ -195,4 +195,50 @@ TEST_F(GUIStyleDrawingGLESTest, BackgroundLabelAndSelectionMatchTheirGolden)
     for (const Probe& probe : probes)
         EXPECT_EQ(At(frame, probe.x, probe.y), probe.expected) << probe.what << " at " << probe.x << ", " << probe.y;
 }
+
+TEST_F(GUIStyleDrawingGLESTest, CaretAndCompositionUnderlineLieOnTheirLines)
+{
+    Font& font = NewBoxGlyphFont();
+    GUIStyle field;
+    field.font = PPtr<Font>(&font);
+    field.normal.textColor = ColorRGBAf(0, 0, 1, 1);
+    field.padding = RectOffset{2, 2, 2, 2};
+    const GUIContent content{u"ab", u"", 0};
+    GUIStyleDrawFlags focused;
+    focused.hasKeyboardFocus = true;
+    const ColorRGBAf yellow(1, 1, 0, 1);
+    const std::vector<uint8_t> frame = Repaint([&](DisplayGUIState& s) {
+        // The content area starts at (12, 12) and (12, 42); glyph cells are 10 x 10.
+        DrawWithTextSelection(s, field, Rectf(10, 10, 60, 20), content, focused, 1, 1, yellow, ColorRGBAf(0, 1, 0, 1),
+                              false);
+        DrawWithTextSelection(s, field, Rectf(10, 40, 60, 20), content, focused, 0, 2, yellow, ColorRGBAf(0, 1, 0, 1),
+                              true);
+        s.enabled = 0;
+        DrawCursor(s, field, Rectf(10, 70, 60, 20), content, 1, yellow);
+        s.enabled = 1;
+    });
+    const Pixel kYellowPixel = {255, 255, 0, 255};
+    struct Probe
+    {
+        const char* what;
+        int32_t x, y;
+        Pixel expected;
+    };
+    const Probe probes[] = {
+        {"caret before b, top", 22, 12, kYellowPixel},
+        {"caret before b, bottom", 22, 21, kYellowPixel},
+        {"one pixel wide", 23, 12, kBlackPixel},
+        {"ink of a", 17, 17, kBluePixel},
+        // 0.95 of the line height less the thickness of 1 below the line's top: 50.5, snapped to 51.
+        {"underline under a, in the text colour", 13, 51, kBluePixel},
+        {"underline under b", 30, 51, kBluePixel},
+        {"above the underline, outside the ink", 13, 50, kBlackPixel},
+        {"below the underline", 13, 52, kBlackPixel},
+        {"caret at the composition's end", 32, 43, kYellowPixel},
+        {"no caret while disabled", 22, 75, kBlackPixel},
+    };
+    for (const Probe& probe : probes)
+        EXPECT_EQ(At(frame, probe.x, probe.y), probe.expected) << probe.what << " at " << probe.x << ", " << probe.y;
+}
 } // namespace
+
