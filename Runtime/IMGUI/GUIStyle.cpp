@@ -342,6 +342,12 @@ bool DoButton(DisplayGUIState& s, const Rectf& rect, const GUIContent& content, 
     }
 }
 
+void DoLabel(DisplayGUIState& s, const Rectf& rect, const GUIContent& content, const GUIStyle& style)
+{
+    if (s.currentEvent->type == kGUIRepaint)
+        PlanStyleDraw(s, style, rect, content, false, false, false, false);
+}
+
 float GetLineHeight(const GUIStyle& style)
 {
     const Font* font = GetEffectiveFont(style);

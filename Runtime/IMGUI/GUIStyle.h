@@ -103,6 +103,9 @@ GUIStyleDrawPlan PlanStyleDraw(DisplayGUIState& s, const GUIStyle& style, const 
 GUIStyleDrawPlan PlanStyleDrawWithControlID(DisplayGUIState& s, const GUIStyle& style, const Rectf& rect,
                                             const GUIContent& content, int32_t controlID, bool on);
 
+// Draws the content through the style in a repaint; other events pass it by.
+void DoLabel(DisplayGUIState& s, const Rectf& rect, const GUIContent& content, const GUIStyle& style);
+
 // Press and release inside: true once, with the GUI's changed flag set. Space on the focused
 // button does the same.
 bool DoButton(DisplayGUIState& s, const Rectf& rect, const GUIContent& content, const GUIStyle& style);
