@@ -198,7 +198,8 @@ void TextGenerator::Finalize()
 
 bool TextGenerator::Populate(sr::String* text, const TextGenerationSettings& settings)
 {
-    const bool sameText = m_LastString ? (text && m_LastString->Equals(text)) : !text;
+    // Callers mostly pass the same string object again.
+    const bool sameText = text == m_LastString.Get() || (m_LastString && text && m_LastString->Equals(text));
     if (m_HasGenerated && sameText && settings.Equals(m_LastSettings))
         return m_LastValid;
     return PopulateAlways(text, settings);
