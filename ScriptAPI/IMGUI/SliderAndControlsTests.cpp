@@ -261,6 +261,36 @@ TEST_F(SliderTest, ARepeatButtonReleasedOutsideReturnsFalseAndLetsGo)
     EXPECT_EQ(HotControl(), 0);
 }
 
+TEST_F(SliderTest, AButtonOfTheSkinReportsOneClickForAPressAndReleaseInsideIt)
+{
+    sr::Ref<KolviEngine::GUISkin> skin = KolviEngine::ScriptableObject::CreateInstance<KolviEngine::GUISkin>();
+    std::string clicks;
+    g_OnGUI = [&] {
+        GUI::set_skin(skin.Get());
+        const int32_t type = KolviEngine::Event::current()->get_rawType();
+        const bool clicked = GUI::Button(Rect(10, 20, 80, 20), Text("Spin"));
+        if (type != KolviEngine::kEventLayout)
+            clicks += clicked ? '1' : '0';
+    };
+    Send(KolviEngine::kEventMouseDown, 30);
+    Send(KolviEngine::kEventMouseUp, 30);
+    Send(KolviEngine::kEventMouseDown, 30);
+    Send(KolviEngine::kEventMouseUp, 300);
+    EXPECT_EQ(clicks, "0100") << "a release outside is no click";
+    EXPECT_EQ(KolviEngine::GUISkin::current.Get(), skin.Get());
+    KolviEngine::GUISkin::current = nullptr;
+    GUI::s_Skin = nullptr;
+}
+
+TEST_F(SliderTest, AControlWithoutACurrentEventRaisesNullReference)
+{
+    const sr::Ref<KolviEngine::Event> saved = KolviEngine::Event::s_Current;
+    KolviEngine::Event::s_Current = nullptr;
+    KolviEngine::SliderHandler handler(Rect(10, 20, 110, 20), 0, 0, 0, 100, m_Trough.Get(), m_Thumb.Get(), true, 1);
+    EXPECT_EQ(sr::RaisedClassName([&] { handler.Handle(); }), "System.NullReferenceException");
+    KolviEngine::Event::s_Current = saved.Get();
+}
+
 TEST_F(SliderTest, ControlsOutsideAPassRaiseTheArgumentError)
 {
     std::string message;
