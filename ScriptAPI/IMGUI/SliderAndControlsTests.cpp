@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Host/ScriptRuntime/Core/Heap.h"
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
@@ -289,6 +290,39 @@ TEST_F(SliderTest, AControlWithoutACurrentEventRaisesNullReference)
     KolviEngine::SliderHandler handler(Rect(10, 20, 110, 20), 0, 0, 0, 100, m_Trough.Get(), m_Thumb.Get(), true, 1);
     EXPECT_EQ(sr::RaisedClassName([&] { handler.Handle(); }), "System.NullReferenceException");
     KolviEngine::Event::s_Current = saved.Get();
+}
+
+TEST_F(SliderTest, AnEmptyGroupNeitherDrawsNorUsesTheMouseButStillClips)
+{
+    struct Seen
+    {
+        size_t clipsInside;
+        int32_t mouseUsed;
+    };
+    std::vector<Seen> seen;
+    auto box = sr::New<GUIStyle>();
+    const int drawsBefore = DrawCall::calls;
+    g_OnGUI = [&] {
+        DisplayGUIState& state = GetOnGUIDispatcher().GetCurrentState();
+        const size_t clips = state.clip.GetCount();
+        state.mouseUsed = 0;
+        GUI::BeginGroup(Rect(10, 20, 100, 50));
+        seen.push_back({state.clip.GetCount() - clips, state.mouseUsed});
+        GUI::EndGroup();
+        // With a style the group marks the mouse it holds as used.
+        GUI::BeginGroup(Rect(10, 20, 100, 50), KolviEngine::GUIContent::none(), box.Get());
+        seen.push_back({state.clip.GetCount() - clips, state.mouseUsed});
+        GUI::EndGroup();
+    };
+    Send(KolviEngine::kEventMouseDown, 30);
+    ASSERT_EQ(seen.size(), 4u) << "layout and mouse-down passes, two groups each";
+    EXPECT_EQ(seen[2].clipsInside, 1u);
+    EXPECT_EQ(seen[2].mouseUsed, 0);
+    EXPECT_EQ(seen[3].mouseUsed, 1);
+    EXPECT_EQ(DrawCall::calls, drawsBefore) << "no repaint, no draw";
+    seen.clear();
+    Repaint(30);
+    EXPECT_EQ(DrawCall::calls - drawsBefore, 1) << "only the styled group draws";
 }
 
 TEST_F(SliderTest, ControlsOutsideAPassRaiseTheArgumentError)
