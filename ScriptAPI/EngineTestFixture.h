@@ -142,6 +142,14 @@ inline float FakeUnscaledFrameSeconds()
     return g_UnscaledFrameSeconds;
 }
 
+// The vertex count a text generator reports: the engine's, unless a test sets one (-1: none).
+inline std::atomic<int> g_ReportedVertexCount{-1};
+inline int32_t ReportedVertexCount(KolviEngine::TextGenerator* generator)
+{
+    const int32_t real = ICALL_TextGenerator_get_vertexCount(generator);
+    return g_ReportedVertexCount >= 0 ? g_ReportedVertexCount.load() : real;
+}
+
 inline void InstallEngineCalls()
 {
     static const bool installed = [] {
@@ -169,6 +177,10 @@ inline void InstallEngineCalls()
         RegisterRecorded<&ICALL_Sprite_INTERNAL_CALL_Create>("KolviEngine.Sprite::INTERNAL_CALL_Create");
         RegisterRecorded<&ICALL_Mesh_Clear>("KolviEngine.Mesh::Clear");
         RegisterRecorded<&ICALL_Mesh_SetUVsInternal>("KolviEngine.Mesh::SetUVsInternal");
+        RegisterRecorded<&ICALL_TextGenerator_INTERNAL_CALL_Populate_Internal_cpp>(
+            "KolviEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp");
+        sr::RegisterInternalCall("KolviEngine.TextGenerator::get_vertexCount", &ReportedVertexCount);
+        RegisterRecorded<&ICALL_GUIStyle_INTERNAL_CALL_Internal_Draw2>("KolviEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2");
         return true;
     }();
     (void)installed;

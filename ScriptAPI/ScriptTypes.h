@@ -1028,22 +1028,27 @@ public:
 
 enum class FocusType : int32_t
 {
+    Passive = 0,
+    Keyboard = 1,
+    Native = 2,
 };
 
 class Font;
-// A handler of the fonts' texture-rebuilt event: the font whose glyph texture was rebuilt.
-using FontTextureRebuiltHandler = sr::Func<void(Font*)>;
+// A handler of the fonts' static texture-rebuilt event: the font whose glyph texture was rebuilt.
+using FontTextureRebuiltEventHandler = sr::Func<void(Font*)>;
+// One font's own notice of its rebuilt texture.
+using FontTextureRebuiltHandler = sr::Func<void()>;
 
 class Font : public Object
 {
     KV_CLASS(Font, Object)
 public:
-    // The handler must be a FontTextureRebuiltHandler (InvalidCastException otherwise, nothing
-    // changes).
+    // The handler must be a FontTextureRebuiltEventHandler (InvalidCastException otherwise,
+    // nothing changes).
     static void add_textureRebuilt(const sr::Ref<sr::Delegate>& handler);
     static void remove_textureRebuilt(const sr::Ref<sr::Delegate>& handler);
-    // The engine calls it when the font's glyph texture was rebuilt: runs the handlers, the oldest
-    // first.
+    // The engine calls it when the font's glyph texture was rebuilt: runs the static event's
+    // handlers, the oldest first, then the font's own handler (a null font raises after the event).
     static void InvokeTextureRebuilt_Internal(Font* font);
 
     // Null when the font has no material.
@@ -1051,7 +1056,8 @@ public:
     bool get_dynamic();
     int32_t get_fontSize();
 
-    static sr::StaticRef<FontTextureRebuiltHandler> textureRebuilt;
+    static sr::StaticRef<FontTextureRebuiltEventHandler> textureRebuilt;
+    sr::Ref<FontTextureRebuiltHandler> m_TextureRebuiltHandler;
 };
 
 enum class FontStyle : int32_t
@@ -1105,12 +1111,161 @@ class GUILayer : public Behaviour
     KV_CLASS(GUILayer, Behaviour)
 };
 
-class GUIStyle : public sr::Object
-{
-};
+class GUIStyle;
+class RectOffset;
+enum class TextAnchor : int32_t;
+enum class TextClipping : int32_t;
+enum class ImagePosition : int32_t;
 
+// One visual state of a style: its background and text colour. Taken from a style it is a view
+// into the style's record and keeps the style alive; made with its constructor it owns a record.
 class GUIStyleState : public sr::Object
 {
+    KV_CLASS(GUIStyleState, sr::Object)
+public:
+    GUIStyleState();
+    ~GUIStyleState() override;
+    // Frees an owned record only; the base finaliser runs even when that raises.
+    void Finalize() override;
+    static sr::Ref<GUIStyleState> FromStyle(GUIStyle* style, sr::IntPtr state);
+    // The same through the background read that is safe while loading.
+    static sr::Ref<GUIStyleState> FromStyleWhileLoading(GUIStyle* style, sr::IntPtr state);
+
+    sr::Ref<Texture2D> get_background() const { return m_Background; }
+    void set_textColor(const Color& color);
+
+    sr::IntPtr m_Native{};
+    sr::Ref<GUIStyle> m_SourceStyle;
+    sr::Ref<Texture2D> m_Background;
+
+private:
+    template <class>
+    friend class sr::ClassBuilder;
+    struct OverStyle
+    {
+    };
+
+public:
+    GUIStyleState(OverStyle, GUIStyle* style, sr::IntPtr state);
+};
+
+// How a control looks and measures: a handle over the engine's style record, which it owns from
+// its constructor to its finaliser. States and offsets are made on first use and then kept.
+class GUIStyle : public sr::Object
+{
+    KV_CLASS(GUIStyle, sr::Object)
+public:
+    GUIStyle();
+    // A record copied field by field from the other's, name included.
+    explicit GUIStyle(GUIStyle* other);
+    ~GUIStyle() override;
+    void Finalize() override;
+
+    // Index 0 to 7: normal, hover, active, focused, then the four of the "on" state.
+    sr::Ref<GUIStyleState> GetState(int32_t index);
+    // Copies the state's background and colour into this style's state (null: NullReferenceException);
+    // the style keeps its own state object.
+    void SetState(int32_t index, GUIStyleState* state);
+    sr::Ref<GUIStyleState> get_normal() { return GetState(0); }
+    sr::Ref<GUIStyleState> get_hover() { return GetState(1); }
+    sr::Ref<GUIStyleState> get_active() { return GetState(2); }
+    sr::Ref<GUIStyleState> get_focused() { return GetState(3); }
+    sr::Ref<GUIStyleState> get_onNormal() { return GetState(4); }
+    sr::Ref<GUIStyleState> get_onHover() { return GetState(5); }
+    sr::Ref<GUIStyleState> get_onActive() { return GetState(6); }
+    sr::Ref<GUIStyleState> get_onFocused() { return GetState(7); }
+    void set_normal(GUIStyleState* state) { SetState(0, state); }
+    void set_hover(GUIStyleState* state) { SetState(1, state); }
+    void set_active(GUIStyleState* state) { SetState(2, state); }
+    void set_focused(GUIStyleState* state) { SetState(3, state); }
+    void set_onNormal(GUIStyleState* state) { SetState(4, state); }
+    void set_onHover(GUIStyleState* state) { SetState(5, state); }
+    void set_onActive(GUIStyleState* state) { SetState(6, state); }
+    void set_onFocused(GUIStyleState* state) { SetState(7, state); }
+
+    // Index 0 to 3: border, margin, padding, overflow.
+    sr::Ref<RectOffset> GetOffset(int32_t index);
+    void SetOffset(int32_t index, RectOffset* offset);
+    sr::Ref<RectOffset> get_border();
+    sr::Ref<RectOffset> get_margin();
+    sr::Ref<RectOffset> get_padding();
+    sr::Ref<RectOffset> get_overflow();
+    void set_border(RectOffset* offset) { SetOffset(0, offset); }
+    void set_margin(RectOffset* offset) { SetOffset(1, offset); }
+    void set_padding(RectOffset* offset) { SetOffset(2, offset); }
+    void set_overflow(RectOffset* offset) { SetOffset(3, offset); }
+
+    sr::Ref<Font> get_font();
+    void set_font(Font* font);
+    sr::Ref<sr::String> get_name();
+    void set_name(sr::String* name);
+    TextAnchor get_alignment();
+    void set_alignment(TextAnchor alignment);
+    bool get_wordWrap();
+    void set_wordWrap(bool wrap);
+    bool get_richText();
+    void set_richText(bool rich);
+    TextClipping get_clipping();
+    void set_clipping(TextClipping clipping);
+    ImagePosition get_imagePosition();
+    void set_imagePosition(ImagePosition position);
+    Vector2 get_contentOffset();
+    void set_contentOffset(const Vector2& offset);
+    Vector2 get_clipOffset();
+    void set_clipOffset(const Vector2& offset);
+    float get_fixedWidth();
+    void set_fixedWidth(float width);
+    float get_fixedHeight();
+    void set_fixedHeight(float height);
+    bool get_stretchWidth();
+    void set_stretchWidth(bool stretch);
+    bool get_stretchHeight();
+    void set_stretchHeight(bool stretch);
+    int32_t get_fontSize();
+    void set_fontSize(int32_t size);
+    FontStyle get_fontStyle();
+    void set_fontStyle(FontStyle style);
+    // The font's line height rounded half to even.
+    float get_lineHeight();
+    // Whether the height follows the width in layout.
+    bool IsHeightDependantOnWidth();
+
+    void Draw(const Rect& position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
+    void Draw(const Rect& position, sr::String* text, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
+    void Draw(const Rect& position, Texture* image, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
+    void Draw(const Rect& position, GUIContent* content, bool isHover, bool isActive, bool on,
+              bool hasKeyboardFocus);
+    // The visual state follows the hot and keyboard controls; a null content logs an error and
+    // draws nothing.
+    void Draw(const Rect& position, GUIContent* content, int32_t controlId, bool on = false);
+
+    Vector2 CalcSize(GUIContent* content);
+    Vector2 CalcSizeWithConstraints(GUIContent* content, const Vector2& maximum);
+    float CalcHeight(GUIContent* content, float width);
+    void CalcMinMaxWidth(GUIContent* content, float* minWidth, float* maxWidth);
+    // The content size plus the padding, rounded up; a fixed size wins.
+    Vector2 CalcScreenSize(const Vector2& contentSize);
+
+    sr::String* ToString() override;
+    // The engine calls it after reading the style, maybe on its loading thread.
+    void InternalOnAfterDeserialize();
+    // The style the current skin has under the name, or the error style with an error logged when
+    // there is no live current skin.
+    static sr::Ref<GUIStyle> FromName(sr::String* name);
+    // The shared empty style.
+    static GUIStyle* none();
+
+    sr::IntPtr m_Native{};
+    sr::Ref<GUIStyleState> m_Normal, m_Hover, m_Active, m_Focused, m_OnNormal, m_OnHover, m_OnActive, m_OnFocused;
+    sr::Ref<RectOffset> m_Border, m_Padding, m_Margin, m_Overflow;
+    // Only keeps the font reachable.
+    sr::Ref<Font> m_Font;
+    static inline bool showKeyboardFocus = true;
+    static sr::StaticRef<GUIStyle> s_None;
+
+private:
+    sr::Ref<GUIStyleState>& StateField(int32_t index);
+    sr::Ref<RectOffset>& OffsetField(int32_t index);
 };
 
 class GUIText : public GUIElement
@@ -1332,11 +1487,13 @@ enum class IMECompositionMode : int32_t
 
 enum class ImagePosition : int32_t
 {
+    ImageLeft = 0,
+    ImageAbove = 1,
+    ImageOnly = 2,
+    TextOnly = 3,
 };
 
-struct Internal_DrawArguments
-{
-};
+struct Internal_DrawArguments;
 
 struct Internal_DrawWithTextSelectionArguments
 {
@@ -1839,10 +1996,39 @@ class RectOffset : public sr::Object
     KV_CLASS(RectOffset, sr::Object)
 public:
     RectOffset();
-    // The base finaliser runs even when the clean-up raises; the exception passes on afterwards.
+    RectOffset(int32_t left, int32_t right, int32_t top, int32_t bottom);
+    // A view of an offset inside the style's record; it keeps the style alive.
+    RectOffset(GUIStyle* style, sr::IntPtr offset);
+    ~RectOffset() override;
+    // Frees an owned block only; the base finaliser runs even when the clean-up raises, the
+    // exception passes on afterwards.
     void Finalize() override;
 
+    int32_t get_left();
+    void set_left(int32_t value);
+    int32_t get_right();
+    void set_right(int32_t value);
+    int32_t get_top();
+    void set_top(int32_t value);
+    int32_t get_bottom();
+    void set_bottom(int32_t value);
+    int32_t get_horizontal();
+    int32_t get_vertical();
+    sr::String* ToString() override;
+
     sr::IntPtr m_Ptr{};
+    sr::Ref<GUIStyle> m_SourceStyle;
+};
+
+// A style draw with explicit flags, as the engine reads it.
+struct Internal_DrawArguments
+{
+    sr::IntPtr target{};
+    Rect position;
+    int32_t isHover = 0;
+    int32_t isActive = 0;
+    int32_t on = 0;
+    int32_t hasKeyboardFocus = 0;
 };
 
 // The size in pixels; a render texture answers through its own calls, also as a Texture.
@@ -2072,6 +2258,8 @@ KV_ENUM_DECL(VerticalOverflowMode);
 
 enum class TextClipping : int32_t
 {
+    Overflow = 0,
+    Clip = 1,
 };
 
 // A text or byte asset.
@@ -2592,56 +2780,77 @@ struct TextGenerationSettings
     float scaleFactor = 0;
     FontStyle fontStyle{};
     TextAnchor textAnchor{};
-    bool alignToGlyphBounds = false;
-    bool bestFit = false;
-    int32_t bestFitMinSize = 0;
-    int32_t bestFitMaxSize = 0;
-    bool useTextBounds = false;
+    bool alignByGeometry = false;
+    bool resizeTextForBestFit = false;
+    int32_t resizeTextMinSize = 0;
+    int32_t resizeTextMaxSize = 0;
+    bool updateBounds = false;
     VerticalOverflowMode verticalOverflow{};
     HorizontalOverflowMode horizontalOverflow{};
-    Vector2 extents;
+    Vector2 generationExtents;
     Vector2 pivot;
-    bool keepOverflowLines = false;
+    bool generateOutOfBounds = false;
 
-    // Every field equal (the font by identity, colour and vectors by their script equality).
+    // The same font object, the floats (colour, scale, spacing, extents, pivot) approximately and
+    // everything else exactly; whether glyphs past the extents are kept is not compared.
     bool Equals(const TextGenerationSettings& other) const;
 };
 
-// Lays text out through its engine record, made by the constructor (Init) and freed by Dispose_cpp.
-// A populate with the text and settings of the last one returns the last result.
+// Lays text out through its engine record, made by the constructor (Init) and freed by Dispose.
+// A populate with the text and settings of the last one returns the last result without asking
+// the engine; the result lists are read from the engine once per generation.
 class TextGenerator : public sr::Object
 {
     KV_CLASS(TextGenerator, sr::Object)
 public:
-    // The vertex list grows to the largest layout on its first populates.
+    static constexpr int32_t kDefaultCapacity = 50;
+    // Room for four vertices a character plus one spare character, and 20 lines.
     TextGenerator();
+    explicit TextGenerator(int32_t initialCapacity);
     ~TextGenerator() override;
+    void Dispose();
+    // Disposes, then runs the base finaliser even when disposing raised.
+    void Finalize() override;
 
     // Whether the text fits; a null or static font is laid out at its own size and style, without
-    // best fit (each overridden setting warned about once per populate).
+    // best fit (each overridden setting warned about once per generation).
     bool Populate(sr::String* text, const TextGenerationSettings& settings);
+    bool PopulateAlways(sr::String* text, const TextGenerationSettings& settings);
     // The next populate lays out again, whatever it is given.
     void Invalidate() { m_HasGenerated = false; }
     float GetPreferredWidth(sr::String* text, const TextGenerationSettings& settings);
+    // The horizontal overflow stays as given, so a width limit shapes the height.
     float GetPreferredHeight(sr::String* text, const TextGenerationSettings& settings);
 
     Rect get_rectExtents();
     int32_t get_vertexCount();
-    // Filled from the engine record once per populate.
+    int32_t get_characterCount();
+    int32_t get_lineCount();
+    // The characters the vertices draw, never more than the text has.
+    int32_t get_characterCountVisible();
     sr::Ref<sr::List<UIVertex>> get_verts();
+    sr::Ref<sr::List<UICharInfo>> get_characters();
+    sr::Ref<sr::List<UILineInfo>> get_lines();
+    void GetVertices(sr::List<UIVertex>* vertices);
+    void GetCharacters(sr::List<UICharInfo>* characters);
+    void GetLines(sr::List<UILineInfo>* lines);
 
     sr::IntPtr m_Ptr{};
 
 private:
     template <class>
     friend class sr::ClassBuilder;
-    bool PopulateWithChecks(sr::String* text, const TextGenerationSettings& settings);
+    static TextGenerationSettings ValidatedSettings(const TextGenerationSettings& settings);
     sr::Ref<sr::String> m_LastString;
     TextGenerationSettings m_LastSettings;
     bool m_HasGenerated = false;
     bool m_LastValid = false;
     sr::Ref<sr::List<UIVertex>> m_Verts;
-    bool m_NeedVerts = false;
+    sr::Ref<sr::List<UICharInfo>> m_Characters;
+    sr::Ref<sr::List<UILineInfo>> m_Lines;
+    bool m_CachedVerts = false;
+    bool m_CachedCharacters = false;
+    bool m_CachedLines = false;
 };
 
 // Rotates the point by the (unit) rotation in closed form.

@@ -1,14 +1,18 @@
 // The script classes of fonts and text generation: the font and its texture-rebuilt event, the
 // generator that caches its last layout, and the records it fills.
+#include <algorithm>
+
 #include "Host/ScriptRuntime/ClassLib/List.h"
 #include "ScriptAPI/Core/Logging.h"
 #include "ScriptAPI/InternalCalls.h"
+#include "ScriptAPI/Math/Mathf.h"
 #include "ScriptAPI/ScriptTypes.h"
 
 namespace KolviEngine {
 
 KV_REFLECT(Font, "KolviEngine", "Font", kEngineAssembly)
 {
+    KV_F(m_TextureRebuiltHandler).Private();
     b.Static("textureRebuilt", &Font::textureRebuilt).Private();
     KV_M(InvokeTextureRebuilt_Internal);
 }
@@ -50,7 +54,15 @@ KV_REFLECT(TextGenerator, "KolviEngine", "TextGenerator", kEngineAssembly)
 {
     KV_F(m_Ptr).Private();
     KV_F(m_LastString).Private();
+    KV_F(m_LastSettings).Private();
+    KV_F(m_HasGenerated).Private();
+    KV_F(m_LastValid).Private();
     KV_F(m_Verts).Private();
+    KV_F(m_Characters).Private();
+    KV_F(m_Lines).Private();
+    KV_F(m_CachedVerts).Private();
+    KV_F(m_CachedCharacters).Private();
+    KV_F(m_CachedLines).Private();
 }
 
 KV_STRUCT(TextGenerationSettings, "KolviEngine", "TextGenerationSettings", kEngineAssembly)
@@ -63,16 +75,16 @@ KV_STRUCT(TextGenerationSettings, "KolviEngine", "TextGenerationSettings", kEngi
     KV_F(scaleFactor);
     KV_F(fontStyle);
     KV_F(textAnchor);
-    KV_F(alignToGlyphBounds);
-    KV_F(bestFit);
-    KV_F(bestFitMinSize);
-    KV_F(bestFitMaxSize);
-    KV_F(useTextBounds);
+    KV_F(alignByGeometry);
+    KV_F(resizeTextForBestFit);
+    KV_F(resizeTextMinSize);
+    KV_F(resizeTextMaxSize);
+    KV_F(updateBounds);
     KV_F(verticalOverflow);
     KV_F(horizontalOverflow);
-    KV_F(extents);
+    KV_F(generationExtents);
     KV_F(pivot);
-    KV_F(keepOverflowLines);
+    KV_F(generateOutOfBounds);
 }
 
 KV_STRUCT(UIVertex, "KolviEngine", "UIVertex", kEngineAssembly)
@@ -100,22 +112,26 @@ KV_STRUCT(UILineInfo, "KolviEngine", "UILineInfo", kEngineAssembly)
 
 // Font
 
-sr::StaticRef<FontTextureRebuiltHandler> Font::textureRebuilt;
+sr::StaticRef<FontTextureRebuiltEventHandler> Font::textureRebuilt;
 
 void Font::add_textureRebuilt(const sr::Ref<sr::Delegate>& handler)
 {
-    textureRebuilt = CastTo<FontTextureRebuiltHandler>(sr::Delegate::Combine(textureRebuilt, handler));
+    textureRebuilt = CastTo<FontTextureRebuiltEventHandler>(sr::Delegate::Combine(textureRebuilt, handler));
 }
 
 void Font::remove_textureRebuilt(const sr::Ref<sr::Delegate>& handler)
 {
-    textureRebuilt = CastTo<FontTextureRebuiltHandler>(sr::Delegate::Remove(textureRebuilt, handler));
+    textureRebuilt = CastTo<FontTextureRebuiltEventHandler>(sr::Delegate::Remove(textureRebuilt, handler));
 }
 
 void Font::InvokeTextureRebuilt_Internal(Font* font)
 {
-    if (sr::Ref<FontTextureRebuiltHandler> handlers = textureRebuilt)
+    if (sr::Ref<FontTextureRebuiltEventHandler> handlers = textureRebuilt)
         handlers->Invoke(font);
+    if (!font)
+        sr::Throw<sr::NullReferenceException>("Object reference not set to an instance of an object.");
+    if (sr::Ref<FontTextureRebuiltHandler> own = font->m_TextureRebuiltHandler)
+        own->Invoke();
 }
 
 sr::Ref<Material> Font::get_material()
@@ -129,62 +145,99 @@ int32_t Font::get_fontSize() { return InternalCalls::Font_get_fontSize(this); }
 
 // TextGenerator
 
-bool TextGenerationSettings::Equals(const TextGenerationSettings& other) const
+namespace {
+
+bool ApproximatelyEqual(const Color& a, const Color& b)
 {
-    return font.Get() == other.font.Get() && color == other.color && fontSize == other.fontSize &&
-           lineSpacing == other.lineSpacing && richText == other.richText && scaleFactor == other.scaleFactor &&
-           fontStyle == other.fontStyle && textAnchor == other.textAnchor &&
-           alignToGlyphBounds == other.alignToGlyphBounds && bestFit == other.bestFit &&
-           bestFitMinSize == other.bestFitMinSize && bestFitMaxSize == other.bestFitMaxSize &&
-           useTextBounds == other.useTextBounds && verticalOverflow == other.verticalOverflow &&
-           horizontalOverflow == other.horizontalOverflow && extents == other.extents && pivot == other.pivot &&
-           keepOverflowLines == other.keepOverflowLines;
+    return Mathf::Approximately(a.r, b.r) && Mathf::Approximately(a.g, b.g) && Mathf::Approximately(a.b, b.b) &&
+           Mathf::Approximately(a.a, b.a);
 }
 
-TextGenerator::TextGenerator() : m_Verts(sr::New<sr::List<UIVertex>>())
+bool ApproximatelyEqual(const Vector2& a, const Vector2& b)
+{
+    return Mathf::Approximately(a.x, b.x) && Mathf::Approximately(a.y, b.y);
+}
+
+// Fixed texts of the settings validation.
+constexpr const char* kSizeAndStyleNeedDynamicFont =
+    "Font size and style overrides are only supported for dynamic fonts.";
+constexpr const char* kBestFitNeedsDynamicFont = "Best fit is only supported for dynamic fonts.";
+
+} // namespace
+
+bool TextGenerationSettings::Equals(const TextGenerationSettings& other) const
+{
+    return ApproximatelyEqual(color, other.color) && fontSize == other.fontSize &&
+           Mathf::Approximately(scaleFactor, other.scaleFactor) && resizeTextMinSize == other.resizeTextMinSize &&
+           resizeTextMaxSize == other.resizeTextMaxSize && Mathf::Approximately(lineSpacing, other.lineSpacing) &&
+           fontStyle == other.fontStyle && richText == other.richText && textAnchor == other.textAnchor &&
+           alignByGeometry == other.alignByGeometry && resizeTextForBestFit == other.resizeTextForBestFit &&
+           updateBounds == other.updateBounds && horizontalOverflow == other.horizontalOverflow &&
+           verticalOverflow == other.verticalOverflow && ApproximatelyEqual(generationExtents, other.generationExtents) &&
+           ApproximatelyEqual(pivot, other.pivot) && Object::CompareObjects(font.Get(), other.font.Get());
+}
+
+TextGenerator::TextGenerator() : TextGenerator(kDefaultCapacity) {}
+
+TextGenerator::TextGenerator(int32_t initialCapacity)
+    : m_Verts(sr::New<sr::List<UIVertex>>((initialCapacity + 1) * 4)),
+      m_Characters(sr::New<sr::List<UICharInfo>>(initialCapacity + 1)),
+      m_Lines(sr::New<sr::List<UILineInfo>>(20))
 {
     InternalCalls::TextGenerator_Init(this);
 }
 
-TextGenerator::~TextGenerator() { InternalCalls::TextGenerator_Dispose_cpp(this); }
+TextGenerator::~TextGenerator() = default;
+
+void TextGenerator::Dispose() { InternalCalls::TextGenerator_Dispose_cpp(this); }
+
+void TextGenerator::Finalize()
+{
+    FinalizeAfter([this] { Dispose(); }, [this] { sr::Object::Finalize(); });
+}
 
 bool TextGenerator::Populate(sr::String* text, const TextGenerationSettings& settings)
 {
-    const bool sameText = m_LastString ? (text && m_LastString->Equals(text)) : !text;
+    // Callers mostly pass the same string object again.
+    const bool sameText = text == m_LastString.Get() || (m_LastString && text && m_LastString->Equals(text));
     if (m_HasGenerated && sameText && settings.Equals(m_LastSettings))
         return m_LastValid;
-    m_LastValid = PopulateWithChecks(text, settings);
+    return PopulateAlways(text, settings);
+}
+
+bool TextGenerator::PopulateAlways(sr::String* text, const TextGenerationSettings& settings)
+{
+    m_LastString = sr::Ref<sr::String>(text);
+    m_HasGenerated = true;
+    m_CachedVerts = m_CachedCharacters = m_CachedLines = false;
+    m_LastSettings = settings;
+    const TextGenerationSettings s = ValidatedSettings(settings);
+    Color color = s.color;
+    m_LastValid = InternalCalls::TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(
+        this, text, s.font.Get(), &color, s.fontSize, s.scaleFactor, s.lineSpacing, s.fontStyle, s.richText,
+        s.resizeTextForBestFit, s.resizeTextMinSize, s.resizeTextMaxSize, int32_t(s.verticalOverflow),
+        int32_t(s.horizontalOverflow), s.updateBounds, s.textAnchor, s.generationExtents.x, s.generationExtents.y,
+        s.pivot.x, s.pivot.y, s.generateOutOfBounds, s.alignByGeometry);
     return m_LastValid;
 }
 
-bool TextGenerator::PopulateWithChecks(sr::String* text, const TextGenerationSettings& settings)
+TextGenerationSettings TextGenerator::ValidatedSettings(const TextGenerationSettings& settings)
 {
-    m_LastString = sr::Ref<sr::String>(text);
-    m_LastSettings = settings;
-    m_HasGenerated = true;
-    m_NeedVerts = true;
-    TextGenerationSettings checked = settings;
-    if (!checked.font || !checked.font->get_dynamic())
+    if (KolviEngine::Object::IsTruthy(settings.font.Get()) && settings.font->get_dynamic())
+        return settings;
+    TextGenerationSettings validated = settings;
+    if (validated.fontSize != 0 || validated.fontStyle != FontStyle::Normal)
     {
-        if (checked.fontSize != 0 || checked.fontStyle != FontStyle::Normal)
-        {
-            Debug::LogWarning(sr::Autorelease(sr::String::FromUtf8(
-                "Font size and style overrides are only supported for dynamic fonts.")));
-            checked.fontSize = 0;
-            checked.fontStyle = FontStyle::Normal;
-        }
-        if (checked.bestFit)
-        {
-            Debug::LogWarning(sr::Autorelease(sr::String::FromUtf8("Best fit is only supported for dynamic fonts.")));
-            checked.bestFit = false;
-        }
+        Debug::LogWarning(sr::Autorelease(sr::String::FromUtf8(kSizeAndStyleNeedDynamicFont)));
+        validated.fontSize = 0;
+        validated.fontStyle = FontStyle::Normal;
     }
-    return InternalCalls::TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(
-        this, text, checked.font.Get(), &checked.color, checked.fontSize, checked.scaleFactor, checked.lineSpacing,
-        checked.fontStyle, checked.richText, checked.bestFit, checked.bestFitMinSize, checked.bestFitMaxSize,
-        int32_t(checked.verticalOverflow), int32_t(checked.horizontalOverflow), checked.useTextBounds,
-        checked.textAnchor, checked.extents.x, checked.extents.y, checked.pivot.x, checked.pivot.y,
-        checked.keepOverflowLines, checked.alignToGlyphBounds);
+    if (validated.resizeTextForBestFit)
+    {
+        Debug::LogWarning(sr::Autorelease(sr::String::FromUtf8(kBestFitNeedsDynamicFont)));
+        validated.resizeTextForBestFit = false;
+    }
+    return validated;
 }
 
 float TextGenerator::GetPreferredWidth(sr::String* text, const TextGenerationSettings& settings)
@@ -192,7 +245,7 @@ float TextGenerator::GetPreferredWidth(sr::String* text, const TextGenerationSet
     TextGenerationSettings unbounded = settings;
     unbounded.horizontalOverflow = HorizontalOverflowMode::Overflow;
     unbounded.verticalOverflow = VerticalOverflowMode::Overflow;
-    unbounded.useTextBounds = true;
+    unbounded.updateBounds = true;
     Populate(text, unbounded);
     return get_rectExtents().width;
 }
@@ -201,7 +254,7 @@ float TextGenerator::GetPreferredHeight(sr::String* text, const TextGenerationSe
 {
     TextGenerationSettings unbounded = settings;
     unbounded.verticalOverflow = VerticalOverflowMode::Overflow;
-    unbounded.useTextBounds = true;
+    unbounded.updateBounds = true;
     Populate(text, unbounded);
     return get_rectExtents().height;
 }
@@ -215,14 +268,57 @@ Rect TextGenerator::get_rectExtents()
 
 int32_t TextGenerator::get_vertexCount() { return InternalCalls::TextGenerator_get_vertexCount(this); }
 
+int32_t TextGenerator::get_characterCount() { return InternalCalls::TextGenerator_get_characterCount(this); }
+
+int32_t TextGenerator::get_lineCount() { return InternalCalls::TextGenerator_get_lineCount(this); }
+
+int32_t TextGenerator::get_characterCountVisible()
+{
+    if (!m_LastString || m_LastString->Length() == 0)
+        return 0;
+    return std::min(m_LastString->Length(), std::max(0, (get_vertexCount() - 4) / 4));
+}
+
 sr::Ref<sr::List<UIVertex>> TextGenerator::get_verts()
 {
-    if (m_NeedVerts)
+    if (!m_CachedVerts)
     {
-        InternalCalls::TextGenerator_GetVerticesInternal(this, m_Verts.Get());
-        m_NeedVerts = false;
+        GetVertices(m_Verts.Get());
+        m_CachedVerts = true;
     }
     return m_Verts;
 }
+
+sr::Ref<sr::List<UICharInfo>> TextGenerator::get_characters()
+{
+    if (!m_CachedCharacters)
+    {
+        GetCharacters(m_Characters.Get());
+        m_CachedCharacters = true;
+    }
+    return m_Characters;
+}
+
+sr::Ref<sr::List<UILineInfo>> TextGenerator::get_lines()
+{
+    if (!m_CachedLines)
+    {
+        GetLines(m_Lines.Get());
+        m_CachedLines = true;
+    }
+    return m_Lines;
+}
+
+void TextGenerator::GetVertices(sr::List<UIVertex>* vertices)
+{
+    InternalCalls::TextGenerator_GetVerticesInternal(this, vertices);
+}
+
+void TextGenerator::GetCharacters(sr::List<UICharInfo>* characters)
+{
+    InternalCalls::TextGenerator_GetCharactersInternal(this, characters);
+}
+
+void TextGenerator::GetLines(sr::List<UILineInfo>* lines) { InternalCalls::TextGenerator_GetLinesInternal(this, lines); }
 
 } // namespace KolviEngine

@@ -1,5 +1,5 @@
 // KolviEngine.GUIContent with its scratch contents, the clip stack, the skin's text-editing
-// settings and the rect offsets styles are made of.
+// settings.
 #include <cmath>
 
 #include "Host/ScriptRuntime/Core/String.h"
@@ -15,10 +15,6 @@ KV_REFLECT(GUIContent, "KolviEngine", "GUIContent", kEngineAssembly)
     KV_F(m_Tooltip).Private();
 }
 KV_REFLECT(GUISettings, "KolviEngine", "GUISettings", kEngineAssembly) {}
-KV_REFLECT(RectOffset, "KolviEngine", "RectOffset", kEngineAssembly)
-{
-    KV_F(m_Ptr).Private();
-}
 
 namespace {
 
@@ -119,16 +115,6 @@ void GUIClip::Push(const Rect& rect, const Vector2& scrollOffset, const Vector2&
 void GUIClip::Pop()
 {
     InternalCalls::GUIClip_Pop();
-}
-
-RectOffset::RectOffset()
-{
-    InternalCalls::RectOffset_Init(this);
-}
-
-void RectOffset::Finalize()
-{
-    FinalizeAfter([this] { InternalCalls::RectOffset_Cleanup(this); }, [this] { sr::Object::Finalize(); });
 }
 
 float GUISettings::get_cursorFlashSpeed()

@@ -201,8 +201,8 @@ TextGenerationSettings Text::MakeGenerationSettings(const Vector2& extents)
     if (KolviEngine::Object::IsTruthy(settings.m_Font.Get()) && settings.m_Font->get_dynamic())
     {
         generation.fontSize = settings.m_FontSize;
-        generation.bestFitMinSize = settings.m_MinSize;
-        generation.bestFitMaxSize = settings.m_MaxSize;
+        generation.resizeTextMinSize = settings.m_MinSize;
+        generation.resizeTextMaxSize = settings.m_MaxSize;
     }
     generation.color = m_Color;
     generation.lineSpacing = settings.m_LineSpacing;
@@ -210,15 +210,15 @@ TextGenerationSettings Text::MakeGenerationSettings(const Vector2& extents)
     generation.scaleFactor = get_pixelsPerUnit();
     generation.fontStyle = settings.m_FontStyle;
     generation.textAnchor = settings.m_Alignment;
-    generation.alignToGlyphBounds = settings.m_AlignToGlyphBounds;
-    generation.bestFit = settings.m_BestFit;
+    generation.alignByGeometry = settings.m_AlignToGlyphBounds;
+    generation.resizeTextForBestFit = settings.m_BestFit;
     generation.verticalOverflow = settings.m_VerticalOverflow;
     generation.horizontalOverflow = settings.m_HorizontalOverflow;
-    generation.extents = extents;
+    generation.generationExtents = extents;
     if (const sr::Ref<RectTransform> rectangle = get_rectTransform())
         InternalCalls::RectTransform_INTERNAL_get_pivot(rectangle.Get(), &generation.pivot);
-    generation.useTextBounds = false;
-    generation.keepOverflowLines = false;
+    generation.updateBounds = false;
+    generation.generateOutOfBounds = false;
     return generation;
 }
 
@@ -359,7 +359,7 @@ void FontTextureTracker::TrackText(Text* text)
     if (!s_Tracked->TryGetValue(font, texts))
     {
         if (s_Tracked->Count() == 0)
-            Font::add_textureRebuilt(FontTextureRebuiltHandler::FromStatic<&FontTextureTracker::RebuildTextsForFont>());
+            Font::add_textureRebuilt(FontTextureRebuiltEventHandler::FromStatic<&FontTextureTracker::RebuildTextsForFont>());
         texts = sr::New<TextList>();
         s_Tracked->Add(font, texts);
     }
@@ -380,7 +380,7 @@ void FontTextureTracker::UntrackText(Text* text)
         return;
     s_Tracked->Remove(font);
     if (s_Tracked->Count() == 0)
-        Font::remove_textureRebuilt(FontTextureRebuiltHandler::FromStatic<&FontTextureTracker::RebuildTextsForFont>());
+        Font::remove_textureRebuilt(FontTextureRebuiltEventHandler::FromStatic<&FontTextureTracker::RebuildTextsForFont>());
 }
 
 void FontTextureTracker::RebuildTextsForFont(Font* font)

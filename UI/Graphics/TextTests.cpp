@@ -183,7 +183,7 @@ TEST_F(TextTest, AStaticFontScalesByItsOwnSizeOverTheTextsSize)
     // A static font is laid out at its own size: the settings carry 0.
     const TextGenerationSettings settings = text->MakeGenerationSettings(Vector2(100, 100));
     EXPECT_EQ(settings.fontSize, 0);
-    EXPECT_EQ(settings.bestFitMaxSize, 0);
+    EXPECT_EQ(settings.resizeTextMaxSize, 0);
     text->set_fontSize(0);
     EXPECT_FLOAT_EQ(text->get_pixelsPerUnit(), 1.0f);
 }

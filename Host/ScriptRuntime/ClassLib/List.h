@@ -31,6 +31,13 @@ public:
     }
 
     List() : _items(EmptyArray()) {}
+    // Storage for exactly that many items up front.
+    explicit List(int32_t capacity)
+    {
+        if (capacity < 0)
+            Throw<ArgumentOutOfRangeException>("Non-negative number required.");
+        _items = capacity ? Array<T>::New(uintptr_t(capacity)) : Ref<Array<T>>(EmptyArray());
+    }
 
     int32_t Count() const { return _size; }
     int32_t Capacity() const { return _items ? _items->Count() : 0; }

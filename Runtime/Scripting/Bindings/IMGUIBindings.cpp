@@ -1,11 +1,14 @@
-// The engine side of KolviEngine.Event, GUIClip and GUISettings over the immediate-mode GUI's
-// per-display states. An event's record is an InputEvent the script object's m_Native holds from
+// The engine side of KolviEngine.Event, GUIClip, GUISettings, GUIStyle, GUIStyleState and the
+// GUI class's engine-run controls over the immediate-mode GUI's per-display states. An event's record is an InputEvent the script object's m_Native holds from
 // Init to Cleanup; made current, it is the record every dispatch of its display writes into.
 #include <cstdint>
+#include <iterator>
 
 #include "Runtime/Core/Services/GUIEventManager.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/IMGUI/OnGUIDispatcher.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
 #include "Runtime/Scripting/Bindings/InternalCalls.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "ScriptAPI/IMGUI/GUIClip.h"
@@ -182,4 +185,364 @@ void ICALL_GUIClip_Pop()
 float ICALL_GUISettings_Internal_GetCursorFlashSpeed()
 {
     return kCursorFlashSpeed;
+}
+
+// Styles. A style's record is the engine's GUIStyle that the script object's m_Native holds from
+// Init to Cleanup; its state and offset views point into it. Static calls take the record's
+// address, as the script side passes m_Native.
+namespace {
+
+using StyleStateField = decltype(&::GUIStyle::normal);
+constexpr StyleStateField kStyleStates[] = {
+    &::GUIStyle::normal,   &::GUIStyle::hover,   &::GUIStyle::active,   &::GUIStyle::focused,
+    &::GUIStyle::onNormal, &::GUIStyle::onHover, &::GUIStyle::onActive, &::GUIStyle::onFocused,
+};
+using StyleOffsetField = decltype(&::GUIStyle::border);
+constexpr StyleOffsetField kStyleOffsets[] = {&::GUIStyle::border, &::GUIStyle::margin, &::GUIStyle::padding,
+                                              &::GUIStyle::overflow};
+
+::GUIStyle* StyleRecordAt(sr::IntPtr address)
+{
+    return reinterpret_cast<::GUIStyle*>(intptr_t(address));
+}
+
+::GUIStyle& RequireStyleRecord(sr::IntPtr address)
+{
+    ::GUIStyle* style = StyleRecordAt(address);
+    if (!style)
+        RaiseNullReferenceException("%s", "GetRef");
+    return *style;
+}
+
+::GUIStyle& RequireStyle(KolviEngine::GUIStyle* self)
+{
+    if (!self)
+        RaiseNullReferenceException("%s", "GetRef");
+    return RequireStyleRecord(self->m_Native);
+}
+
+::GUIStyleState& RequireState(KolviEngine::GUIStyleState* self)
+{
+    ::GUIStyleState* state = self ? reinterpret_cast<::GUIStyleState*>(intptr_t(self->m_Native)) : nullptr;
+    if (!state)
+        RaiseNullReferenceException("%s", "GetRef");
+    return *state;
+}
+
+template <class Table>
+auto& FieldAt(::GUIStyle& style, const Table& table, int32_t index, const char* what)
+{
+    if (index < 0 || index >= int32_t(std::size(table)))
+        RaiseIndexOutOfRangeException("A style has no %s %d", what, index);
+    return style.*table[index];
+}
+
+// The content as the engine reads it; the strings stay the script's for the call.
+::GUIContent ContentOf(KolviEngine::GUIContent* content)
+{
+    ::GUIContent engineContent;
+    if (!content)
+        return engineContent;
+    if (content->m_Text)
+        engineContent.text = content->m_Text->View();
+    if (content->m_Tooltip)
+        engineContent.tooltip = content->m_Tooltip->View();
+    if (KolviEngine::Object::IsTruthy(content->m_Image.Get()))
+        engineContent.image = content->m_Image->GetInstanceID();
+    return engineContent;
+}
+
+Rectf RectOf(const KolviEngine::Rect& rect)
+{
+    return Rectf(rect.x, rect.y, rect.width, rect.height);
+}
+
+} // namespace
+
+void ICALL_GUIStyle_Cleanup(KolviEngine::GUIStyle* self)
+{
+    ::GUIStyle* style = self ? StyleRecordAt(self->m_Native) : nullptr;
+    if (!style)
+        return;
+    self->m_Native = sr::IntPtr{};
+    delete style;
+}
+
+// A record made before is freed first, so a second Init loses nothing.
+void ICALL_GUIStyle_Init(KolviEngine::GUIStyle* self)
+{
+    ICALL_GUIStyle_Cleanup(RequireNonNull(self));
+    self->m_Native = sr::IntPtr(reinterpret_cast<intptr_t>(new ::GUIStyle()));
+}
+
+void ICALL_GUIStyle_InitCopy(KolviEngine::GUIStyle* self, KolviEngine::GUIStyle* other)
+{
+    const ::GUIStyle& source = RequireStyle(other);
+    ICALL_GUIStyle_Cleanup(RequireNonNull(self));
+    self->m_Native = sr::IntPtr(reinterpret_cast<intptr_t>(new ::GUIStyle(source)));
+}
+
+sr::IntPtr ICALL_GUIStyle_GetStyleStatePtr(KolviEngine::GUIStyle* self, int32_t index)
+{
+    return sr::IntPtr(reinterpret_cast<intptr_t>(&FieldAt(RequireStyle(self), kStyleStates, index, "state")));
+}
+
+void ICALL_GUIStyle_AssignStyleState(KolviEngine::GUIStyle* self, int32_t index, sr::IntPtr state)
+{
+    ::GUIStyleState& target = FieldAt(RequireStyle(self), kStyleStates, index, "state");
+    const ::GUIStyleState* source = reinterpret_cast<const ::GUIStyleState*>(intptr_t(state));
+    if (!source)
+        RaiseNullReferenceException("%s", "GetRef");
+    target.background = source->background;
+    target.textColor = source->textColor;
+}
+
+sr::IntPtr ICALL_GUIStyle_GetRectOffsetPtr(KolviEngine::GUIStyle* self, int32_t index)
+{
+    return sr::IntPtr(reinterpret_cast<intptr_t>(&FieldAt(RequireStyle(self), kStyleOffsets, index, "offset")));
+}
+
+void ICALL_GUIStyle_AssignRectOffset(KolviEngine::GUIStyle* self, int32_t index, sr::IntPtr offset)
+{
+    ::RectOffset& target = FieldAt(RequireStyle(self), kStyleOffsets, index, "offset");
+    const ::RectOffset* source = reinterpret_cast<const ::RectOffset*>(intptr_t(offset));
+    if (!source)
+        RaiseNullReferenceException("%s", "GetRef");
+    target = *source;
+}
+
+KolviEngine::Font* ICALL_GUIStyle_GetFontInternal(KolviEngine::GUIStyle* self)
+{
+    TextRenderingPrivate::Font* font = RequireStyle(self).font;
+    return static_cast<KolviEngine::Font*>(ToScriptObject(font));
+}
+
+// Reads only the reference: no twin is made while loading.
+KolviEngine::Font* ICALL_GUIStyle_GetFontInternalDuringLoadingThread(KolviEngine::GUIStyle* self)
+{
+    TextRenderingPrivate::Font* font = RequireStyle(self).font;
+    return font ? static_cast<KolviEngine::Font*>(scripting::TwinOf(reinterpret_cast<sr::Object*>(font->GetScriptingObject()))) : nullptr;
+}
+
+void ICALL_GUIStyle_SetFontInternal(KolviEngine::GUIStyle* self, KolviEngine::Font* font)
+{
+    RequireStyle(self).font = PPtr<TextRenderingPrivate::Font>(EngineObjectOrNull<TextRenderingPrivate::Font>(font));
+}
+
+void ICALL_GUIStyle_SetDefaultFont(KolviEngine::Font* font)
+{
+    TextRenderingPrivate::Font* engineFont = EngineObjectOrNull<TextRenderingPrivate::Font>(font);
+    SetDefaultGUIFont(engineFont ? engineFont->GetInstanceID() : 0);
+}
+
+sr::String* ICALL_GUIStyle_get_name(KolviEngine::GUIStyle* self)
+{
+    return ToScriptString(RequireStyle(self).name);
+}
+
+void ICALL_GUIStyle_set_name(KolviEngine::GUIStyle* self, sr::String* name)
+{
+    RequireStyle(self).name = name ? name->ToUtf8() : std::string();
+}
+
+// The plain properties: each reads or writes one field of the record.
+#define KV_STYLE_PROPERTY(Name_, Field_, ScriptType_, EngineType_)                                                \
+    ScriptType_ ICALL_GUIStyle_get_##Name_(KolviEngine::GUIStyle* self)                                           \
+    {                                                                                                             \
+        return ScriptType_(RequireStyle(self).Field_);                                                            \
+    }                                                                                                             \
+    void ICALL_GUIStyle_set_##Name_(KolviEngine::GUIStyle* self, ScriptType_ value)                               \
+    {                                                                                                             \
+        RequireStyle(self).Field_ = EngineType_(value);                                                           \
+    }
+KV_STYLE_PROPERTY(alignment, alignment, KolviEngine::TextAnchor, int32_t)
+KV_STYLE_PROPERTY(wordWrap, wordWrap, bool, bool)
+KV_STYLE_PROPERTY(richText, richText, bool, bool)
+KV_STYLE_PROPERTY(clipping, clipping, KolviEngine::TextClipping, int32_t)
+KV_STYLE_PROPERTY(imagePosition, imagePosition, KolviEngine::ImagePosition, int32_t)
+KV_STYLE_PROPERTY(fixedWidth, fixedWidth, float, float)
+KV_STYLE_PROPERTY(fixedHeight, fixedHeight, float, float)
+KV_STYLE_PROPERTY(stretchWidth, stretchWidth, bool, bool)
+KV_STYLE_PROPERTY(stretchHeight, stretchHeight, bool, bool)
+KV_STYLE_PROPERTY(fontSize, fontSize, int32_t, int32_t)
+KV_STYLE_PROPERTY(fontStyle, fontStyle, KolviEngine::FontStyle, int32_t)
+#undef KV_STYLE_PROPERTY
+
+void ICALL_GUIStyle_INTERNAL_get_contentOffset(KolviEngine::GUIStyle* self, KolviEngine::Vector2* offset)
+{
+    const Vector2f& value = RequireStyle(self).contentOffset;
+    *RequireNonNull(offset) = KolviEngine::Vector2(value.x, value.y);
+}
+
+void ICALL_GUIStyle_INTERNAL_set_contentOffset(KolviEngine::GUIStyle* self, KolviEngine::Vector2* offset)
+{
+    RequireStyle(self).contentOffset = Vector2f(RequireNonNull(offset)->x, offset->y);
+}
+
+void ICALL_GUIStyle_INTERNAL_get_Internal_clipOffset(KolviEngine::GUIStyle* self, KolviEngine::Vector2* offset)
+{
+    const Vector2f& value = RequireStyle(self).clipOffset;
+    *RequireNonNull(offset) = KolviEngine::Vector2(value.x, value.y);
+}
+
+void ICALL_GUIStyle_INTERNAL_set_Internal_clipOffset(KolviEngine::GUIStyle* self, KolviEngine::Vector2* offset)
+{
+    RequireStyle(self).clipOffset = Vector2f(RequireNonNull(offset)->x, offset->y);
+}
+
+float ICALL_GUIStyle_Internal_GetLineHeight(sr::IntPtr style)
+{
+    return GetLineHeight(RequireStyleRecord(style));
+}
+
+void ICALL_GUIStyle_Internal_Draw(KolviEngine::GUIStyle* self, KolviEngine::GUIContent* content,
+                                  KolviEngine::Internal_DrawArguments* arguments)
+{
+    RequireNonNull(self);
+    const KolviEngine::Internal_DrawArguments& a = *RequireNonNull(arguments);
+    DrawStyle(RequireCurrentState(), RequireStyleRecord(a.target), RectOf(a.position), ContentOf(content),
+              a.isHover != 0, a.isActive != 0, a.on != 0, a.hasKeyboardFocus != 0);
+}
+
+void ICALL_GUIStyle_INTERNAL_CALL_Internal_Draw2(sr::IntPtr style, KolviEngine::Rect* position,
+                                                 KolviEngine::GUIContent* content, int32_t controlId, bool on)
+{
+    DrawStyleWithControlID(RequireCurrentState(), RequireStyleRecord(style), RectOf(*RequireNonNull(position)),
+                           ContentOf(content), controlId, on);
+}
+
+void ICALL_GUIStyle_Internal_CalcSize(sr::IntPtr style, KolviEngine::GUIContent* content, KolviEngine::Vector2* size)
+{
+    const Vector2f measured = CalcSize(RequireCurrentState(), RequireStyleRecord(style), ContentOf(content));
+    *RequireNonNull(size) = KolviEngine::Vector2(measured.x, measured.y);
+}
+
+void ICALL_GUIStyle_INTERNAL_CALL_Internal_CalcSizeWithConstraints(sr::IntPtr style, KolviEngine::GUIContent* content,
+                                                                   KolviEngine::Vector2* maximum,
+                                                                   KolviEngine::Vector2* size)
+{
+    const KolviEngine::Vector2& limit = *RequireNonNull(maximum);
+    const Vector2f measured = CalcSizeWithConstraints(RequireCurrentState(), RequireStyleRecord(style),
+                                                      ContentOf(content), Vector2f(limit.x, limit.y));
+    *RequireNonNull(size) = KolviEngine::Vector2(measured.x, measured.y);
+}
+
+float ICALL_GUIStyle_Internal_CalcHeight(sr::IntPtr style, KolviEngine::GUIContent* content, float width)
+{
+    return CalcHeight(RequireCurrentState(), RequireStyleRecord(style), ContentOf(content), width);
+}
+
+void ICALL_GUIStyle_Internal_CalcMinMaxWidth(sr::IntPtr style, KolviEngine::GUIContent* content, float* minWidth,
+                                             float* maxWidth)
+{
+    float low = 0, high = 0;
+    CalcMinMaxWidth(RequireCurrentState(), RequireStyleRecord(style), ContentOf(content), low, high);
+    *RequireNonNull(minWidth) = low;
+    *RequireNonNull(maxWidth) = high;
+}
+
+void ICALL_GUIStyleState_Cleanup(KolviEngine::GUIStyleState* self)
+{
+    ::GUIStyleState* state = self ? reinterpret_cast<::GUIStyleState*>(intptr_t(self->m_Native)) : nullptr;
+    if (!state)
+        return;
+    self->m_Native = sr::IntPtr{};
+    delete state;
+}
+
+void ICALL_GUIStyleState_Init(KolviEngine::GUIStyleState* self)
+{
+    ICALL_GUIStyleState_Cleanup(RequireNonNull(self));
+    self->m_Native = sr::IntPtr(reinterpret_cast<intptr_t>(new ::GUIStyleState()));
+}
+
+KolviEngine::Texture2D* ICALL_GUIStyleState_GetBackgroundInternal(KolviEngine::GUIStyleState* self)
+{
+    Texture2D* background = RequireState(self).background;
+    return static_cast<KolviEngine::Texture2D*>(ToScriptObject(background));
+}
+
+KolviEngine::Texture2D* ICALL_GUIStyleState_GetBackgroundInternalFromDeserialization(KolviEngine::GUIStyleState* self)
+{
+    Texture2D* background = RequireState(self).background;
+    return background ? static_cast<KolviEngine::Texture2D*>(
+                            scripting::TwinOf(reinterpret_cast<sr::Object*>(background->GetScriptingObject())))
+                      : nullptr;
+}
+
+void ICALL_GUIStyleState_INTERNAL_set_textColor(KolviEngine::GUIStyleState* self, KolviEngine::Color* color)
+{
+    const KolviEngine::Color& c = *RequireNonNull(color);
+    RequireState(self).textColor = ColorRGBAf(c.r, c.g, c.b, c.a);
+}
+
+// The controls the engine runs whole.
+void ICALL_GUI_INTERNAL_CALL_DoLabel(KolviEngine::Rect* position, KolviEngine::GUIContent* content, sr::IntPtr style)
+{
+    DoLabel(RequireCurrentState(), RectOf(*RequireNonNull(position)), ContentOf(content), RequireStyleRecord(style));
+}
+
+bool ICALL_GUI_INTERNAL_CALL_DoButton(KolviEngine::Rect* position, KolviEngine::GUIContent* content, sr::IntPtr style)
+{
+    return DoButton(RequireCurrentState(), RectOf(*RequireNonNull(position)), ContentOf(content),
+                    RequireStyleRecord(style));
+}
+
+void ICALL_GUI_set_changed(bool changed)
+{
+    RequireCurrentState().changed = changed ? 1 : 0;
+}
+
+bool ICALL_GUI_get_usePageScrollbars()
+{
+    return true;
+}
+
+// There is no editor window to repaint.
+void ICALL_GUI_InternalRepaintEditorWindow() {}
+
+// The GUI utility: control identifiers, the hot and keyboard controls and the pass's scale, all
+// of the current display's state.
+int32_t ICALL_GUIUtility_GetControlID(int32_t hint, KolviEngine::FocusType focus)
+{
+    return GetControlID(RequireCurrentState(), hint, int32_t(focus));
+}
+
+int32_t ICALL_GUIUtility_INTERNAL_CALL_Internal_GetNextControlID2(int32_t hint, KolviEngine::FocusType focus,
+                                                                  KolviEngine::Rect* rect)
+{
+    const Rectf position = RectOf(*RequireNonNull(rect));
+    return GetNextControlID(RequireCurrentState(), hint, int32_t(focus), &position);
+}
+
+int32_t ICALL_GUIUtility_Internal_GetHotControl()
+{
+    return RequireCurrentState().shared->hotControl;
+}
+
+void ICALL_GUIUtility_Internal_SetHotControl(int32_t control)
+{
+    RequireCurrentState().shared->hotControl = control;
+}
+
+int32_t ICALL_GUIUtility_get_keyboardControl()
+{
+    return RequireCurrentState().keyboardControl;
+}
+
+void ICALL_GUIUtility_set_mouseUsed(bool used)
+{
+    RequireCurrentState().mouseUsed = used ? 1 : 0;
+}
+
+float ICALL_GUIUtility_Internal_GetPixelsPerPoint()
+{
+    return RequireCurrentState().pixelsPerPoint;
+}
+
+// Outside every pass, and without the GUI module, the depth is 0.
+int32_t ICALL_GUIUtility_Internal_GetGUIDepth()
+{
+    OnGUIDispatcher* dispatcher = FindOnGUIDispatcher();
+    return dispatcher ? dispatcher->GetCurrentState().onGUIDepth : 0;
 }

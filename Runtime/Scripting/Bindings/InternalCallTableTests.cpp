@@ -139,19 +139,19 @@ TEST(InternalCallTable, ANameAskedForWithItsParameterListResolvesToTheNameWithou
     EXPECT_EQ(KolviEngine::InternalCalls::Screen_get_width(), 1136);
 }
 
-void SetGuiChangedForTests(bool) {}
+void StopAnimationForTests(KolviEngine::Animation*) {}
 
 TEST(InternalCallTable, AnUnregisteredCallRaisesMissingMethodOnEveryCallUntilItIsRegistered)
 {
     sr::PoolScope pool;
-    auto call = [] { KolviEngine::InternalCalls::GUI_set_changed(true); };
+    auto call = [] { KolviEngine::InternalCalls::Animation_INTERNAL_CALL_Stop(nullptr); };
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         std::string message;
         EXPECT_EQ(sr::RaisedClassName(call, &message), "System.MissingMethodException");
-        EXPECT_EQ(message, "KolviEngine.GUI::set_changed(System.Boolean)");
+        EXPECT_EQ(message, "KolviEngine.Animation::INTERNAL_CALL_Stop(KolviEngine.Animation)");
     }
-    sr::RegisterInternalCall("KolviEngine.GUI::set_changed", &SetGuiChangedForTests);
+    sr::RegisterInternalCall("KolviEngine.Animation::INTERNAL_CALL_Stop", &StopAnimationForTests);
     EXPECT_EQ(sr::RaisedClassName(call), "");
 }
 

@@ -72,7 +72,7 @@ void CopyIntoList(sr::Object* list, const char* className, const std::vector<Sou
 sr::Object* RequireResultList(sr::Object* list)
 {
     if (!list)
-        RaiseArgumentException("%s", "The results list cannot be null");
+        RaiseManagedException("System", "ArgumentNullException", "%s", "The results list cannot be null");
     return list;
 }
 

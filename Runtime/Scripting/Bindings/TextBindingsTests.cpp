@@ -125,7 +125,7 @@ TEST_F(TextBindingsTest, TheScriptGeneratorReusesItsLastLayoutUntilInvalidated)
     settings.color = KolviEngine::Color(1, 1, 1, 1);
     settings.scaleFactor = 1;
     settings.lineSpacing = 1;
-    settings.extents = KolviEngine::Vector2(1000, 1000);
+    settings.generationExtents = KolviEngine::Vector2(1000, 1000);
     settings.fontSize = 20;
     auto ab = sr::String::New(u"ab");
     ASSERT_TRUE(m_Generator->Populate(ab.Get(), settings));
@@ -141,7 +141,7 @@ TEST_F(TextBindingsTest, TheScriptGeneratorReusesItsLastLayoutUntilInvalidated)
     EXPECT_EQ(12, m_Generator->get_vertexCount());
     // Any different setting lays out again.
     ASSERT_TRUE(Populate(m_Generator.Get(), u"abc", FontTwin()));
-    settings.extents = KolviEngine::Vector2(999, 1000);
+    settings.generationExtents = KolviEngine::Vector2(999, 1000);
     EXPECT_TRUE(m_Generator->Populate(ab.Get(), settings));
     EXPECT_EQ(12, m_Generator->get_vertexCount());
     // The preferred width is the text's own: two glyphs of 10.
@@ -153,10 +153,10 @@ TEST_F(TextBindingsTest, NullListsAndGeneratorsRaise)
     std::string message;
     for (KolviEngine::TextGenerator* generator : {m_Generator.Get(), static_cast<KolviEngine::TextGenerator*>(nullptr)})
     {
-        EXPECT_EQ("System.ArgumentException",
+        EXPECT_EQ("System.ArgumentNullException",
                   sr::RaisedClassName([&] { Calls::TextGenerator_GetVerticesInternal(generator, nullptr); }, &message));
         EXPECT_EQ("The results list cannot be null", message);
-        EXPECT_EQ("System.ArgumentException",
+        EXPECT_EQ("System.ArgumentNullException",
                   sr::RaisedClassName([&] { Calls::TextGenerator_GetLinesInternal(generator, nullptr); }, &message));
     }
     auto disposed = sr::New<KolviEngine::TextGenerator>();

@@ -1,0 +1,162 @@
+#pragma once
+// The services every immediate-mode control leans on: control identifiers, the hot and keyboard
+// controls and one state object per control (GUIUtility); the clock the repeating controls time
+// themselves by (EngineClock); the GUI class's shared state and its controls with explicit
+// rectangles (GUI); and the slider's mouse handling (SliderHandler over a SliderState).
+#include <cstdint>
+
+#include "Host/ScriptRuntime/ClassLib/DateTime.h"
+#include "Host/ScriptRuntime/ClassLib/Dictionary.h"
+#include "ScriptAPI/IMGUI/GUISkin.h"
+#include "ScriptAPI/ScriptTypes.h"
+
+namespace KolviEngine {
+
+// Fixed texts of the GUI utility.
+inline constexpr const char* kOutsideGUIPass = "GUI functions can only be called inside a GUI pass (OnGUI).";
+
+class GUIUtility
+{
+public:
+    static int32_t GetControlID(int32_t hint, FocusType focus);
+    static int32_t GetControlID(int32_t hint, FocusType focus, const Rect& position);
+    static int32_t get_hotControl();
+    static void set_hotControl(int32_t control);
+    static int32_t get_keyboardControl();
+    static void set_mouseUsed(bool used);
+    static float get_pixelsPerPoint();
+    static int32_t get_guiDepth();
+    // ArgumentException outside a GUI pass.
+    static void CheckOnGUI();
+    // The control's state object, made anew when missing or of another class.
+    template <class T>
+    static sr::Ref<T> GetStateObject(int32_t controlId)
+    {
+        sr::Ref<sr::Object> state;
+        if (StateCache()->TryGetValue(controlId, state) && state && state->GetClass() == &T::Class())
+            return sr::Ref<T>(static_cast<T*>(state.Get()));
+        sr::Ref<T> made = sr::New<T>();
+        StateCache()->Set(controlId, sr::Ref<sr::Object>(made.Get()));
+        return made;
+    }
+
+    static inline int32_t s_SkinMode = 0;
+    static inline int32_t s_OriginalID = 0;
+
+private:
+    static sr::Dictionary<int32_t, sr::Ref<sr::Object>>* StateCache();
+};
+
+// The local date and time the repeating controls compare; tests install a clock of their own.
+class EngineClock
+{
+public:
+    using NowFunction = sr::DateTime (*)();
+    static sr::DateTime now();
+    // Null puts the system clock back.
+    static void SetNowFunction(NowFunction function);
+    static inline const sr::DateTime epoch = sr::DateTime::FromTicks(621355968000000000, sr::DateTimeKind::Utc);
+};
+
+class SliderState : public sr::Object
+{
+    KV_CLASS(SliderState, sr::Object)
+public:
+    float dragStartPos = 0;
+    float dragStartValue = 0;
+    bool isDragging = false;
+};
+
+// One slider for one event, on the caller's stack.
+struct SliderHandler
+{
+    SliderHandler(const Rect& position, float currentValue, float size, float start, float end,
+                  GUIStyle* slider, GUIStyle* thumb, bool horizontal, int32_t id);
+    // The value after the current event.
+    float Handle();
+
+    Rect ThumbRect();
+    Rect ThumbHitRect();
+
+private:
+    float OnMouseDown();
+    float OnMouseDrag();
+    float OnMouseUp();
+    float OnRepaint();
+    bool IsEmpty() const { return start == end; }
+    float ClampValue(float value) const;
+    float MousePosition() const;
+    float MouseOffset() const;
+    float ThumbSize();
+    float PixelsPerValue();
+    float ThumbFarEdge();
+    int32_t TroughSide();
+    float ValueUnderMouse();
+    bool PagingEnabled() const;
+    float PageStepValue();
+    sr::Ref<SliderState> State() const;
+    void StartDrag(float value);
+    bool MouseInside(const Rect& rect) const;
+
+    Rect position;
+    float currentValue;
+    float size;
+    float start;
+    float end;
+    GUIStyle* slider;
+    GUIStyle* thumb;
+    bool horizontal;
+    int32_t id;
+    Event* event;
+};
+
+class GUI
+{
+public:
+    // Both refuse outside a GUI pass; a missing or destroyed skin sets the default one.
+    static sr::Ref<GUISkin> get_skin();
+    static void set_skin(GUISkin* skin);
+    static void set_changed(bool changed);
+    static bool get_usePageScrollbars();
+    static void InternalRepaintEditorWindow();
+
+    static void Label(const Rect& position, sr::String* text);
+    static void Label(const Rect& position, GUIContent* content, GUIStyle* style);
+    static void Box(const Rect& position, GUIContent* content, GUIStyle* style);
+    static bool Button(const Rect& position, sr::String* text);
+    static bool Button(const Rect& position, GUIContent* content, GUIStyle* style);
+    // True in each repaint while held with the pointer over it, and on a release over it.
+    static bool DoRepeatButton(const Rect& position, GUIContent* content, GUIStyle* style, FocusType focus);
+    // True on the first repaint of a press, 250 ms later, then every 30 ms.
+    static bool ScrollerRepeatButton(int32_t scrollerId, const Rect& position, GUIStyle* style);
+    static float HorizontalSlider(const Rect& position, float value, float leftValue, float rightValue,
+                                  GUIStyle* slider, GUIStyle* thumb);
+    static float Slider(const Rect& position, float value, float size, float start, float end, GUIStyle* slider,
+                        GUIStyle* thumb, bool horizontal, int32_t id);
+    static float VerticalScrollbar(const Rect& position, float value, float size, float topValue, float bottomValue,
+                                   GUIStyle* style);
+    static float Scroller(const Rect& position, float value, float size, float leftValue, float rightValue,
+                          GUIStyle* slider, GUIStyle* thumb, GUIStyle* leftButton, GUIStyle* rightButton,
+                          bool horizontal);
+    static void BeginGroup(const Rect& position);
+    static void BeginGroup(const Rect& position, GUIContent* content, GUIStyle* style);
+    static void EndGroup();
+
+    static inline float s_ScrollStepSize = 10;
+    static inline int32_t s_ScrollControlId = 0;
+    static inline int32_t s_HotTextField = -1;
+    static inline int32_t scrollTroughSide = 0;
+    static sr::DateTime nextScrollStepTime;
+    static sr::StaticRef<GUISkin> s_Skin;
+    static const int32_t s_BoxHash;
+    static const int32_t s_RepeatButtonHash;
+    static const int32_t s_SliderHash;
+    static const int32_t s_BeginGroupHash;
+};
+
+// The three styles a vertical scrollbar looks up by its own style's name and these suffixes.
+inline constexpr const char* kScrollbarThumbSuffix = "Thumb";
+inline constexpr const char* kScrollbarUpButtonSuffix = "UpButton";
+inline constexpr const char* kScrollbarDownButtonSuffix = "DownButton";
+
+} // namespace KolviEngine

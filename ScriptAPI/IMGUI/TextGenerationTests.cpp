@@ -1,0 +1,199 @@
+// The script text generator over the engine's real one and a static grid font (every glyph 10
+// wide): its reserved lists, the cache that spares the engine a second layout, the settings a
+// static font cannot take, the visible character count and the font's rebuilt notices.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Host/ScriptRuntime/ClassLib/List.h"
+#include "Host/ScriptRuntime/Core/RaisedForTests.h"
+#include "Runtime/Scripting/Bindings/BindingTargets.h"
+#include "Runtime/TextRendering/Testing/TextTestFonts.h"
+#include "Runtime/TextRendering/TextMeshGenerator.h"
+#include "Runtime/TextRendering/TextRenderingClasses.h"
+#include "ScriptAPI/EngineTestFixture.h"
+
+namespace {
+
+using KolviEngine::TextGenerationSettings;
+using KolviEngine::TextGenerator;
+using PopulateCall = ScriptApiTesting::RecordedCall<&ICALL_TextGenerator_INTERNAL_CALL_Populate_Internal_cpp>;
+
+class TextGenerationTest : public ScriptApiTesting::EngineTest
+{
+protected:
+    TextGenerationTest() : EngineTest(&RegisterClasses, {})
+    {
+        TextRenderingPrivate::Font::StaticInitialize();
+        m_Font = static_cast<KolviEngine::Font*>(ToScriptObject(&texttest::MakeGridFont()));
+        m_Generator = sr::New<TextGenerator>();
+        m_Settings.font = sr::Ref<KolviEngine::Font>(m_Font);
+        m_Settings.color = KolviEngine::Color(1, 1, 1, 1);
+        m_Settings.scaleFactor = 1;
+        m_Settings.lineSpacing = 1;
+        m_Settings.generationExtents = KolviEngine::Vector2(1000, 1000);
+        m_Log.Clear();
+    }
+    ~TextGenerationTest() override
+    {
+        KolviEngine::Font::textureRebuilt = nullptr;
+        m_Generator->Dispose();
+        TextRenderingPrivate::ClearTextMeshGenerators();
+    }
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterScriptingClasses(registry);
+        RegisterTextureClasses(registry);
+        RegisterTextRenderingClasses(registry);
+    }
+    size_t Warnings() const
+    {
+        size_t count = 0;
+        for (const CapturedLogMessage& message : m_Log.GetMessages())
+            count += message.type == kLogTypeWarning;
+        return count;
+    }
+
+    KolviEngine::Font* m_Font = nullptr;
+    sr::Ref<TextGenerator> m_Generator;
+    TextGenerationSettings m_Settings;
+};
+
+TEST_F(TextGenerationTest, ANewGeneratorReservesFourVerticesACharacterAndTwentyLines)
+{
+    EXPECT_EQ(m_Generator->get_verts()->Capacity(), 204);
+    EXPECT_EQ(m_Generator->get_characters()->Capacity(), 51);
+    EXPECT_EQ(m_Generator->get_lines()->Capacity(), 20);
+    auto small = sr::New<TextGenerator>(3);
+    EXPECT_EQ(small->get_verts()->Capacity(), 16);
+    EXPECT_EQ(small->get_characters()->Capacity(), 4);
+    small->Dispose();
+}
+
+TEST_F(TextGenerationTest, SettingsThatDifferOnlyInKeptOverflowOrByNearColoursReuseTheLastLayout)
+{
+    sr::String* ab = Text("ab");
+    ASSERT_TRUE(m_Generator->Populate(ab, m_Settings));
+    const int callsAfterFirst = PopulateCall::calls;
+
+    TextGenerationSettings overflowKept = m_Settings;
+    overflowKept.generateOutOfBounds = true;
+    EXPECT_TRUE(m_Generator->Populate(Text("ab"), overflowKept));
+    TextGenerationSettings nearColour = m_Settings;
+    nearColour.color.r = 1.0f - 1e-7f;
+    nearColour.generationExtents.x = 1000.00006f;
+    EXPECT_TRUE(m_Generator->Populate(ab, nearColour));
+    EXPECT_EQ(PopulateCall::calls, callsAfterFirst) << "no engine call for equal settings";
+
+    TextGenerationSettings otherColour = m_Settings;
+    otherColour.color.r = 0.5f;
+    EXPECT_TRUE(m_Generator->Populate(ab, otherColour));
+    EXPECT_EQ(PopulateCall::calls, callsAfterFirst + 1);
+    m_Generator->Invalidate();
+    EXPECT_TRUE(m_Generator->Populate(ab, otherColour));
+    EXPECT_EQ(PopulateCall::calls, callsAfterFirst + 2);
+    EXPECT_TRUE(m_Generator->PopulateAlways(ab, otherColour));
+    EXPECT_EQ(PopulateCall::calls, callsAfterFirst + 3);
+}
+
+TEST_F(TextGenerationTest, AStaticFontDropsSizeAndBestFitWithTwoWarningsOnceAndTheCacheKeepsTheAskedSettings)
+{
+    m_Settings.fontSize = 14;
+    m_Settings.resizeTextForBestFit = true;
+    ASSERT_TRUE(m_Generator->Populate(Text("abc"), m_Settings));
+    EXPECT_EQ(Warnings(), 2u);
+    EXPECT_EQ(std::get<4>(PopulateCall::last), 0) << "size passed to the engine";
+    EXPECT_FALSE(std::get<9>(PopulateCall::last)) << "best fit passed to the engine";
+    EXPECT_EQ(m_Generator->get_vertexCount(), 16) << "a quad a character and the end quad";
+
+    const int calls = PopulateCall::calls;
+    m_Log.Clear();
+    EXPECT_TRUE(m_Generator->Populate(Text("abc"), m_Settings));
+    EXPECT_EQ(Warnings(), 0u);
+    EXPECT_EQ(PopulateCall::calls, calls);
+
+    // Without a font the same path warns and the engine refuses.
+    m_Settings.font = nullptr;
+    EXPECT_FALSE(m_Generator->Populate(Text("abc"), m_Settings));
+    EXPECT_EQ(Warnings(), 2u);
+    EXPECT_EQ(m_Generator->get_vertexCount(), 0);
+}
+
+TEST_F(TextGenerationTest, TheVisibleCharacterCountFollowsTheVerticesAndNeverPassesTheText)
+{
+    EXPECT_EQ(m_Generator->get_characterCountVisible(), 0) << "nothing generated";
+    ASSERT_TRUE(m_Generator->Populate(Text("abc"), m_Settings));
+    EXPECT_EQ(m_Generator->get_characterCountVisible(), 3) << "16 vertices of the real layout";
+    struct Case
+    {
+        const char* text;
+        int vertices;
+        int visible;
+    };
+    for (const Case& c : {Case{"", 8, 0}, Case{"abc", 3, 0}, Case{"abc", 0, 0}, Case{"abc", 8, 1},
+                          Case{"abc", 15, 2}, Case{"ab", 100, 2}})
+    {
+        ASSERT_TRUE(m_Generator->Populate(Text(c.text), m_Settings));
+        ScriptApiTesting::g_ReportedVertexCount = c.vertices;
+        EXPECT_EQ(m_Generator->get_characterCountVisible(), c.visible) << '"' << c.text << "\" " << c.vertices;
+        ScriptApiTesting::g_ReportedVertexCount = -1;
+    }
+}
+
+TEST_F(TextGenerationTest, TheResultListsAreReadOncePerGenerationAndANullListRaisesArgumentNull)
+{
+    ASSERT_TRUE(m_Generator->Populate(Text("abc"), m_Settings));
+    sr::Ref<sr::List<KolviEngine::UIVertex>> vertices = m_Generator->get_verts();
+    EXPECT_EQ(vertices->Count(), 16);
+    EXPECT_EQ(m_Generator->get_characters()->Count(), 4);
+    ASSERT_EQ(m_Generator->get_lines()->Count(), 1);
+    EXPECT_EQ((*m_Generator->get_lines())[0].height, 10);
+    EXPECT_EQ(vertices.Get(), m_Generator->get_verts().Get()) << "the kept list is reused";
+
+    std::string message;
+    EXPECT_EQ(sr::RaisedClassName([&] { m_Generator->GetVertices(nullptr); }, &message),
+              "System.ArgumentNullException");
+    EXPECT_EQ(message, "The results list cannot be null");
+    EXPECT_EQ(sr::RaisedClassName([&] { m_Generator->GetLines(nullptr); }, &message), "System.ArgumentNullException");
+
+    auto disposed = sr::New<TextGenerator>();
+    disposed->Dispose();
+    EXPECT_EQ(sr::RaisedClassName([&] { disposed->get_lineCount(); }), "System.NullReferenceException");
+}
+
+TEST_F(TextGenerationTest, APreferredHeightKeepsTheCallersWidthLimit)
+{
+    sr::String* words = Text("aaaa aaaa aaaa");
+    m_Settings.generationExtents = KolviEngine::Vector2(50, 10);
+    EXPECT_EQ(m_Generator->GetPreferredWidth(words, m_Settings), 140.0f);
+    EXPECT_EQ(m_Generator->GetPreferredHeight(words, m_Settings), 30.0f) << "three wrapped lines";
+    m_Settings.horizontalOverflow = KolviEngine::HorizontalOverflowMode::Overflow;
+    EXPECT_EQ(m_Generator->GetPreferredHeight(words, m_Settings), 10.0f);
+}
+
+TEST_F(TextGenerationTest, ARebuiltTextureRunsTheStaticEventThenTheFontsOwnHandler)
+{
+    std::vector<std::string> order;
+    KolviEngine::Font* seenFont = nullptr;
+    m_Font->m_TextureRebuiltHandler =
+        KolviEngine::FontTextureRebuiltHandler::FromLambda([&order] { order.push_back("own"); });
+    KolviEngine::Font::add_textureRebuilt(
+        KolviEngine::FontTextureRebuiltEventHandler::FromLambda([&](KolviEngine::Font* font) {
+            seenFont = font;
+            order.push_back("event");
+        }));
+    KolviEngine::Font::InvokeTextureRebuilt_Internal(m_Font);
+    EXPECT_EQ(order, (std::vector<std::string>{"event", "own"}));
+    EXPECT_EQ(seenFont, m_Font);
+
+    // A missing font raises after the event has run.
+    order.clear();
+    EXPECT_EQ(sr::RaisedClassName([] { KolviEngine::Font::InvokeTextureRebuilt_Internal(nullptr); }),
+              "System.NullReferenceException");
+    EXPECT_EQ(order, (std::vector<std::string>{"event"}));
+    m_Font->m_TextureRebuiltHandler = nullptr;
+}
+
+} // namespace
