@@ -1842,6 +1842,19 @@ public:
     // The base finaliser runs even when the clean-up raises; the exception passes on afterwards.
     void Finalize() override;
 
+    // The four sides in pixels, read from and written to the engine's record.
+    int32_t get_left();
+    void set_left(int32_t value);
+    int32_t get_right();
+    void set_right(int32_t value);
+    int32_t get_top();
+    void set_top(int32_t value);
+    int32_t get_bottom();
+    void set_bottom(int32_t value);
+    // Left plus right, top plus bottom.
+    int32_t get_horizontal();
+    int32_t get_vertical();
+
     sr::IntPtr m_Ptr{};
 };
 
