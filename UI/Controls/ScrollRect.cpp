@@ -95,6 +95,8 @@ ScrollRect::ScrollRect() : m_Corners(sr::Array<Vector3>::New(4)) {}
 void ScrollRect::set_viewport(sr::Ref<RectTransform> value)
 {
     m_Viewport = std::move(value);
+    // The cached view follows a viewport set after first use.
+    m_ViewRect = nullptr;
     SetDirtyCaching();
 }
 
