@@ -3,7 +3,11 @@
 // frames of 1/60 s.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "Host/ScriptRuntime/Core/Heap.h"
 
 #include "UI/Controls/ScrollRect.h"
 #include "UI/Testing/InputTestFixture.h"
@@ -79,13 +83,16 @@ TEST_F(ScrollRectTest, ADragFollowsThePointerAndInertiaOffStopsAtTheRelease)
 TEST_F(ScrollRectTest, AReleasedFlickKeepsTheDecelerationRatePerSecondAndStopsBelowOne)
 {
     Drag(200, 10);
-    EXPECT_GT(m_Scroll->get_velocity().y, 500) << "a smoothed flick speed";
-    SetContentY(100);
-    m_Scroll->set_velocity(Vector2(0, 600));
-    RunFrames(30, kFrame);
-    EXPECT_NEAR(m_Scroll->get_velocity().y / 600, std::sqrt(0.135f), 1e-3f) << "half a second";
+    const float released = m_Scroll->get_velocity().y;
+    EXPECT_GT(released, 500) << "a smoothed flick speed";
+    RunFrames(60, kFrame);
+    EXPECT_NEAR(m_Scroll->get_velocity().y / released, 0.135f, 1e-3f) << "after one second";
+    EXPECT_LT(ContentY(), 700) << "still inside the content";
+
+    SetContentY(300);
+    m_Scroll->set_velocity(Vector2(0, 5));
     int frames = 0;
-    float lowest = 600;
+    float lowest = 5;
     while (m_Scroll->get_velocity().y != 0 && frames < 600)
     {
         lowest = std::min(lowest, m_Scroll->get_velocity().y);
@@ -97,6 +104,19 @@ TEST_F(ScrollRectTest, AReleasedFlickKeepsTheDecelerationRatePerSecondAndStopsBe
     const float stopped = ContentY();
     RunFrames(5, kFrame);
     EXPECT_EQ(ContentY(), stopped);
+}
+
+TEST_F(ScrollRectTest, ACoastingLateUpdateAllocatesNothing)
+{
+    SetContentY(100);
+    m_Scroll->set_velocity(Vector2(0, 2000));
+    RunFrames(3, kFrame); // warms what the first frames make once
+    sr::ResetTrackedBytes();
+    const float before = ContentY();
+    for (int frame = 0; frame < 10; ++frame)
+        m_Scroll->LateUpdate();
+    EXPECT_GT(ContentY(), before) << "it moved";
+    EXPECT_EQ(sr::TrackedBytesSinceCollection(), 0u);
 }
 
 TEST_F(ScrollRectTest, ElasticContentPulledPastItsEndSpringsBackWithinThreeElasticities)

@@ -4,7 +4,6 @@
 
 #include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/Math/Mathf.h"
-#include "UI/Layout/LayoutUtility.h"
 
 namespace KolviEngine::UI {
 
@@ -33,14 +32,25 @@ KV_REFLECT(VerticalLayoutGroup, kUINamespace, "VerticalLayoutGroup", kUIAssembly
     KV_M(SetLayoutVertical);
 }
 
-HorizontalOrVerticalLayoutGroup::ChildSizes HorizontalOrVerticalLayoutGroup::SizesOf(RectTransform* child,
-                                                                                    int32_t axis) const
+LayoutUtility::Sizes HorizontalOrVerticalLayoutGroup::SizesOf(RectTransform* child, int32_t axis) const
 {
-    ChildSizes sizes{LayoutUtility::GetMinSize(child, axis), LayoutUtility::GetPreferredSize(child, axis),
-                     LayoutUtility::GetFlexibleSize(child, axis)};
+    LayoutUtility::Sizes sizes = LayoutUtility::GetSizes(child, axis);
     if (axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight)
         sizes.flexible = std::max(sizes.flexible, 1.0f);
     return sizes;
+}
+
+const LayoutUtility::Sizes& HorizontalOrVerticalLayoutGroup::MeasuredSizes(int32_t axis, int32_t child)
+{
+    std::vector<LayoutUtility::Sizes>& measured = m_Measured[axis];
+    // A setting pass without its input pass (the children changed in between) measures anew.
+    if (measured.size() != static_cast<size_t>(get_rectChildren().Count()))
+    {
+        measured.clear();
+        for (int32_t i = 0; i < get_rectChildren().Count(); ++i)
+            measured.push_back(SizesOf(get_rectChildren()[i].Get(), axis));
+    }
+    return measured[static_cast<size_t>(child)];
 }
 
 void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int32_t axis, bool isVertical)
@@ -49,9 +59,12 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int32_t axis, bool isVertica
     float totalMin = padding, totalPreferred = padding, totalFlexible = 0;
     const bool along = (axis == 1) == isVertical;
     sr::List<sr::Ref<RectTransform>>& children = get_rectChildren();
+    std::vector<LayoutUtility::Sizes>& measured = m_Measured[axis];
+    measured.clear();
     for (int32_t i = 0; i < children.Count(); ++i)
     {
-        const ChildSizes sizes = SizesOf(children[i].Get(), axis);
+        const LayoutUtility::Sizes sizes = SizesOf(children[i].Get(), axis);
+        measured.push_back(sizes);
         if (along)
         {
             totalMin += sizes.min + m_Spacing;
@@ -85,7 +98,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
         for (int32_t i = 0; i < children.Count(); ++i)
         {
             RectTransform* child = children[i].Get();
-            const ChildSizes sizes = SizesOf(child, axis);
+            const LayoutUtility::Sizes& sizes = MeasuredSizes(axis, i);
             const float childSize = Mathf::Clamp(inner, sizes.min, sizes.flexible > 0 ? size : sizes.preferred);
             SetChildAlongAxis(child, axis, GetStartOffset(axis, childSize), childSize);
         }
@@ -103,7 +116,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
     for (int32_t i = 0; i < children.Count(); ++i)
     {
         RectTransform* child = children[i].Get();
-        const ChildSizes sizes = SizesOf(child, axis);
+        const LayoutUtility::Sizes& sizes = MeasuredSizes(axis, i);
         const float childSize = Mathf::Lerp(sizes.min, sizes.preferred, t) + sizes.flexible * extra;
         SetChildAlongAxis(child, axis, pos, childSize);
         pos += childSize + m_Spacing;

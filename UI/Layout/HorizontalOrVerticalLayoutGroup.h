@@ -2,7 +2,10 @@
 // Rows and columns: children placed one after another along the group's direction, each shrunk
 // from its preferred towards its minimum size together when space is short and sharing surplus
 // space by their flexible sizes; across the direction each child is sized and aligned on its own.
+#include <vector>
+
 #include "UI/Layout/LayoutGroup.h"
+#include "UI/Layout/LayoutUtility.h"
 
 namespace KolviEngine::UI {
 
@@ -25,15 +28,16 @@ protected:
 private:
     template <class>
     friend class sr::ClassBuilder;
-    struct ChildSizes
-    {
-        float min, preferred, flexible;
-    };
-    ChildSizes SizesOf(RectTransform* child, int32_t axis) const;
+    // The child's sizes on the axis with the force-expand rule applied.
+    LayoutUtility::Sizes SizesOf(RectTransform* child, int32_t axis) const;
+    // The children's sizes of each axis as its input pass measured them, for the setting pass of
+    // the same rebuild that follows it.
+    const LayoutUtility::Sizes& MeasuredSizes(int32_t axis, int32_t child);
 
     float m_Spacing = 0;
     bool m_ChildForceExpandWidth = true;
     bool m_ChildForceExpandHeight = true;
+    std::vector<LayoutUtility::Sizes> m_Measured[2];
 };
 
 class HorizontalLayoutGroup final : public HorizontalOrVerticalLayoutGroup
