@@ -87,6 +87,33 @@ TEST_F(ValueControlTest, ASliderClampsAndRoundsItsValueAndRaisesOnlyChanges)
     EXPECT_EQ(slider->get_normalizedValue(), 0) << "equal limits";
 }
 
+TEST_F(ValueControlTest, AMoveAlongTheAxisStepsTheValueAndAcrossItNavigates)
+{
+    const sr::Ref<Slider> slider = NewComponent<Slider>("slider");
+    slider->set_maxValue(10);
+    slider->set_value(5);
+    const auto move = [&](Selectable& control, MoveDirection direction) {
+        const sr::Ref<AxisEventData> data = sr::New<AxisEventData>(m_System);
+        data->moveDir = direction;
+        control.OnMove(data.Get());
+    };
+    move(*slider, MoveDirection::Right);
+    EXPECT_EQ(slider->get_value(), 6) << "a step of a tenth of 0 to 10";
+    move(*slider, MoveDirection::Up);
+    EXPECT_EQ(slider->get_value(), 6) << "across the axis: navigation, no step";
+    slider->set_direction(SliderDirection::RightToLeft);
+    move(*slider, MoveDirection::Right);
+    EXPECT_EQ(slider->get_value(), 5) << "reversed";
+
+    const sr::Ref<Scrollbar> bar = NewComponent<Scrollbar>("bar");
+    bar->set_direction(ScrollbarDirection::TopToBottom);
+    bar->set_value(0.5f);
+    move(*bar, MoveDirection::Down);
+    EXPECT_FLOAT_EQ(bar->get_value(), 0.6f) << "down the reversed vertical bar";
+    move(*bar, MoveDirection::Left);
+    EXPECT_FLOAT_EQ(bar->get_value(), 0.6f);
+}
+
 TEST_F(ValueControlTest, TheSliderDrivesTheHandleAnchorsFromTheFarEndWhenReversed)
 {
     GameObject* handle = nullptr;

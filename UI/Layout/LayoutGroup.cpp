@@ -26,7 +26,7 @@ using ComponentList = LayoutRebuilder::ComponentList;
 // True when the child has an ignorer and every one of them takes it out.
 bool IgnoredByAll(RectTransform& child, ComponentList& components)
 {
-    child.GetComponents(sr::TypeOf<Component>(), &components);
+    child.GetComponents(sr::TypeOf<ILayoutIgnorer>(), &components);
     bool anyIgnorer = false;
     for (int32_t i = 0; i < components.Count(); ++i)
         if (auto* ignorer = dynamic_cast<ILayoutIgnorer*>(components[i].Get()))
