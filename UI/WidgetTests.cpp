@@ -57,11 +57,12 @@ enum class TestCorner
 
 // A group whose setters are the base's set-property, one field of each kind the groups have; it
 // counts the rebuilds that arrange it.
-class TestLayoutGroup : public LayoutGroup, public ILayoutGroup
+class TestLayoutGroup : public LayoutGroup
 {
     KV_CLASS(TestLayoutGroup, LayoutGroup)
 public:
     int32_t arranged = 0;
+    void CalculateLayoutInputVertical() override {}
     void SetLayoutHorizontal() override { ++arranged; }
     void SetLayoutVertical() override {}
 
@@ -79,10 +80,7 @@ public:
     void SetCellSize(Vector2 value) { SetProperty(cellSize, value); }
     void SetPadding(sr::Ref<sr::String> value) { SetProperty(padding, std::move(value)); }
 };
-KV_REFLECT(TestLayoutGroup, "Tests", "TestLayoutGroup", kWidgetTestAssembly)
-{
-    b.Implements<ILayoutGroup>();
-}
+KV_REFLECT(TestLayoutGroup, "Tests", "TestLayoutGroup", kWidgetTestAssembly) {}
 
 namespace {
 
@@ -418,8 +416,9 @@ TEST_F(WidgetTest, OnlyTheCurrentSystemTicksItsModulesAndDisablingItDeactivatesI
 TEST_F(WidgetTest, ALayoutGroupStoresOnlyChangedValuesAndAsksForARebuildForEachWhileActive)
 {
     const sr::Ref<TestLayoutGroup> group = NewRectObject("Group")->AddComponent<TestLayoutGroup>();
-    int32_t asked = 0;
     const auto rebuild = [] { CanvasUpdateRegistry::instance().PerformUpdate(); };
+    rebuild();
+    int32_t asked = 1; // the enabling's rebuild
     const auto expectChange = [&](bool changes, const char* what) {
         asked += changes ? 1 : 0;
         rebuild();

@@ -4,8 +4,10 @@
 // hooks.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
+#include "Host/ScriptRuntime/Core/Heap.h"
 #include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Canvas/Canvas.h"
@@ -129,5 +131,22 @@ private:
     sr::PoolScope m_Pool;
     sr::Vector<sr::Ref<GameObject>> m_Objects;
 };
+
+// The script objects alive and the tracked bytes allocated so far; a benchmark reports what its
+// iterations added per iteration.
+struct HeapUse
+{
+    size_t objects;
+    size_t bytes;
+    static HeapUse Now() { return {sr::LiveObjectCount(), sr::TrackedBytesSinceCollection()}; }
+};
+
+inline void ReportAllocations(benchmark::State& state, const HeapUse& before)
+{
+    const HeapUse after = HeapUse::Now();
+    const double iterations = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["objects/iter"] = double(after.objects - before.objects) / iterations;
+    state.counters["bytes/iter"] = double(after.bytes - before.bytes) / iterations;
+}
 
 } // namespace KolviEngine::UI

@@ -4,10 +4,8 @@
 // script objects made and the tracked bytes allocated per iteration after the warm-up are counted.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <vector>
 
-#include "Host/ScriptRuntime/Core/Heap.h"
 #include "UI/Benchmarks/CanvasScene.h"
 #include "UI/Events/InputModules.h"
 #include "UI/Events/Raycasters.h"
@@ -20,21 +18,6 @@ constexpr int kColumns = 40;
 constexpr int kRows = 25;
 constexpr float kCell = 20;
 const Vector2 kPointers[] = {{15, 15}, {205, 105}, {395, 255}, {601, 333}, {799, 499}};
-
-struct HeapUse
-{
-    size_t objects;
-    size_t bytes;
-    static HeapUse Now() { return {sr::LiveObjectCount(), sr::TrackedBytesSinceCollection()}; }
-};
-
-void ReportAllocations(benchmark::State& state, const HeapUse& before)
-{
-    const HeapUse after = HeapUse::Now();
-    const double iterations = double(std::max<int64_t>(state.iterations(), 1));
-    state.counters["objects/iter"] = double(after.objects - before.objects) / iterations;
-    state.counters["bytes/iter"] = double(after.bytes - before.bytes) / iterations;
-}
 
 void BM_GraphicRaycastOf5PointersOver1000Graphics(benchmark::State& state)
 {

@@ -597,4 +597,35 @@ void Selectable::Select()
     current->SetSelectedGameObject(get_gameObject());
 }
 
+int32_t Selectable::MoveStepAlongAxis(AxisEventData* eventData, int32_t valueAxis, bool reversed)
+{
+    if (IsActive() && IsInteractable())
+    {
+        const int32_t towardsMax = reversed ? -1 : 1;
+        switch (eventData->moveDir)
+        {
+        case MoveDirection::Left:
+            if (valueAxis == 0 && !FindSelectableOnLeft())
+                return -towardsMax;
+            break;
+        case MoveDirection::Right:
+            if (valueAxis == 0 && !FindSelectableOnRight())
+                return towardsMax;
+            break;
+        case MoveDirection::Up:
+            if (valueAxis == 1 && !FindSelectableOnUp())
+                return towardsMax;
+            break;
+        case MoveDirection::Down:
+            if (valueAxis == 1 && !FindSelectableOnDown())
+                return -towardsMax;
+            break;
+        case MoveDirection::None:
+            return 0;
+        }
+    }
+    Selectable::OnMove(eventData);
+    return 0;
+}
+
 } // namespace KolviEngine::UI

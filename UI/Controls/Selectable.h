@@ -217,6 +217,16 @@ public:
     void OnCanvasGroupChanged() override;
 
 protected:
+    // For controls holding a value along one axis (0 horizontal, 1 vertical): a move along that
+    // axis with nothing to navigate to there gives the step's sign (+1 towards the value's
+    // maximum, reversed when the value runs from the far end); otherwise the move navigates as
+    // usual and 0 comes back.
+    int32_t MoveStepAlongAxis(AxisEventData* eventData, int32_t valueAxis, bool reversed);
+    // Automatic navigation leaves no neighbour along a value control's own axis.
+    bool KeepsAxisForValue(int32_t searchAxis, int32_t valueAxis) const
+    {
+        return m_Navigation.get_mode() == NavigationMode::Automatic && searchAxis == valueAxis;
+    }
     virtual void InstantClearState();
     virtual void DoStateTransition(SelectionState state, bool instant);
     void EvaluateAndTransitionToSelectionState(BaseEventData* eventData);

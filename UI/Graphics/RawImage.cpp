@@ -1,5 +1,6 @@
 #include "UI/Graphics/RawImage.h"
 
+#include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "ScriptAPI/Math/Mathf.h"
 #include "UI/Graphics/VertexHelper.h"

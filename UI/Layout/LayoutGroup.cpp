@@ -1,17 +1,143 @@
 #include "UI/Layout/LayoutGroup.h"
 
-#include "UI/Layout/LayoutRebuilder.h"
+#include "ScriptAPI/Attributes.h"
 
 namespace KolviEngine::UI {
 
-KV_REFLECT(LayoutGroup, kUINamespace, "LayoutGroup", kUIAssembly) {}
+KV_REFLECT(LayoutGroup, kUINamespace, "LayoutGroup", kUIAssembly)
+{
+    KV_F(m_Padding).Private().Attr<SerializeField>();
+    KV_F(m_ChildAlignment).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(FormerName("m_Alignment"));
+    KV_F(m_Rect).Private();
+    KV_F(m_RectChildren).Private();
+    KV_M(get_padding);
+    KV_M(set_padding);
+    KV_M(get_childAlignment);
+    KV_M(set_childAlignment);
+    KV_M(CalculateLayoutInputHorizontal);
+    KV_M(OnTransformChildrenChanged);
+    b.Implements<ILayoutElement>();
+    b.Implements<ILayoutGroup>();
+}
+
+namespace {
+using ComponentList = LayoutRebuilder::ComponentList;
+
+// True when the child has an ignorer and every one of them takes it out.
+bool IgnoredByAll(RectTransform& child, ComponentList& components)
+{
+    child.GetComponents(sr::TypeOf<ILayoutIgnorer>(), &components);
+    bool anyIgnorer = false;
+    for (int32_t i = 0; i < components.Count(); ++i)
+        if (auto* ignorer = dynamic_cast<ILayoutIgnorer*>(components[i].Get()))
+        {
+            if (!ignorer->get_ignoreLayout())
+                return false;
+            anyIgnorer = true;
+        }
+    return anyIgnorer;
+}
+} // namespace
+
+LayoutGroup::LayoutGroup() : m_RectChildren(sr::New<sr::List<sr::Ref<RectTransform>>>())
+{
+    if (!m_Padding)
+        m_Padding = sr::New<RectOffset>();
+}
+
+RectTransform* LayoutGroup::rectTransform()
+{
+    if (!m_Rect)
+        m_Rect = sr::Ref<RectTransform>(sr::As<RectTransform>(get_transform().Get()));
+    return m_Rect.Get();
+}
+
+void LayoutGroup::CalculateLayoutInputHorizontal()
+{
+    m_RectChildren->Clear();
+    RectTransform& rect = *rectTransform();
+    const sr::Ref<ComponentList> components = ListPool<sr::Ref<Component>>::Get();
+    const int32_t count = rect.get_childCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const sr::Ref<Transform> child = rect.GetChild(i);
+        RectTransform* childRect = sr::As<RectTransform>(child.Get());
+        if (!Object::IsTruthy(childRect) || !childRect->get_gameObject()->get_activeInHierarchy())
+            continue;
+        if (!IgnoredByAll(*childRect, *components))
+            m_RectChildren->Add(sr::Ref<RectTransform>(childRect));
+    }
+    ListPool<sr::Ref<Component>>::Release(components);
+}
+
+void LayoutGroup::SetLayoutInputForAxis(float totalMin, float totalPreferred, float totalFlexible, int32_t axis)
+{
+    m_TotalMinSize.set_Item(axis, totalMin);
+    m_TotalPreferredSize.set_Item(axis, totalPreferred);
+    m_TotalFlexibleSize.set_Item(axis, totalFlexible);
+}
+
+int32_t LayoutGroup::PaddingOfAxis(int32_t axis) const
+{
+    return axis == 0 ? m_Padding->get_horizontal() : m_Padding->get_vertical();
+}
+
+float LayoutGroup::GetStartOffset(int32_t axis, float requiredSpaceWithoutPadding)
+{
+    const float required = requiredSpaceWithoutPadding + static_cast<float>(PaddingOfAxis(axis));
+    const float surplus = rectTransform()->get_rect().get_size().get_Item(axis) - required;
+    const int32_t alignment = static_cast<int32_t>(m_ChildAlignment);
+    const float factor = 0.5f * static_cast<float>(axis == 0 ? alignment % 3 : alignment / 3);
+    const int32_t leading = axis == 0 ? m_Padding->get_left() : m_Padding->get_top();
+    return static_cast<float>(leading) + surplus * factor;
+}
+
+void LayoutGroup::SetChildAlongAxis(RectTransform* child, int32_t axis, float position, float size)
+{
+    if (!Object::IsTruthy(child))
+        return;
+    child->SetInsetAndSizeFromParentEdge(axis == 0 ? 0 : 2, position, size);
+}
+
+bool LayoutGroup::IsRootLayoutGroup()
+{
+    const sr::Ref<Transform> parent = get_transform()->get_parent();
+    if (!Object::IsTruthy(parent.Get()))
+        return true;
+    const sr::Ref<ComponentList> components = ListPool<sr::Ref<Component>>::Get();
+    parent->GetComponents(sr::TypeOf<Component>(), components.Get());
+    bool hasGroup = false;
+    for (int32_t i = 0; i < components->Count() && !hasGroup; ++i)
+        hasGroup = dynamic_cast<ILayoutGroup*>((*components)[i].Get()) != nullptr;
+    ListPool<sr::Ref<Component>>::Release(components);
+    return !hasGroup;
+}
+
+void LayoutGroup::OnEnable()
+{
+    UIBehaviourBase::OnEnable();
+    SetDirty();
+}
+
+void LayoutGroup::OnDisable()
+{
+    // No longer active, so marked without the active test: the parent lays out without it.
+    LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
+    UIBehaviourBase::OnDisable();
+}
+
+void LayoutGroup::OnRectTransformDimensionsChange()
+{
+    UIBehaviourBase::OnRectTransformDimensionsChange();
+    if (IsRootLayoutGroup())
+        SetDirty();
+}
 
 void LayoutGroup::SetDirty()
 {
     if (!IsActive())
         return;
-    const sr::Ref<Transform> transform = get_transform();
-    LayoutRebuilder::MarkLayoutForRebuild(sr::As<RectTransform>(transform.Get()));
+    LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
 
 } // namespace KolviEngine::UI

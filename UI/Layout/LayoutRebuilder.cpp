@@ -58,10 +58,12 @@ sr::Ref<RectTransform> AsRect(const sr::Ref<Transform>& transform)
 }
 
 // The components of the rectangle's object that are a T, enabled behaviours or not behaviours.
-template <class T>
+// `Search` narrows the engine's search first: the layout elements' interface, which every element
+// lists itself (an interface reached only through another one is not found by the search).
+template <class T, class Search = Component>
 void FillEnabled(RectTransform& rect, ComponentList& components)
 {
-    rect.GetComponents(sr::TypeOf<Component>(), &components);
+    rect.GetComponents(sr::TypeOf<Search>(), &components);
     for (int32_t i = components.Count() - 1; i >= 0; --i)
         if (!dynamic_cast<T*>(components[i].Get()))
             components.RemoveAt(i);
@@ -83,7 +85,7 @@ void CalculationPass(RectTransform* rect, void (ILayoutElement::*call)())
     if (!KolviEngine::Object::IsTruthy(rect))
         return;
     const sr::Ref<ComponentList> components = ListPool<sr::Ref<Component>>::Get();
-    FillEnabled<ILayoutElement>(*rect, *components);
+    FillEnabled<ILayoutElement, ILayoutElement>(*rect, *components);
     if (components->Count() > 0)
     {
         const int32_t children = rect->get_childCount();

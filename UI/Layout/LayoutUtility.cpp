@@ -54,17 +54,42 @@ float LayoutUtility::GetPreferredHeight(RectTransform* rect)
                     GetLayoutProperty(rect, &ILayoutElement::get_preferredHeight, 0));
 }
 
-float LayoutUtility::GetLayoutProperty(RectTransform* rect, PropertyReader property, float defaultValue,
-                                       sr::Ref<Component>* source)
+namespace {
+// The winner among the elements' opinions on one property: the highest priority with a value of
+// at least 0, then the largest value.
+struct PropertyPick
 {
-    if (source)
-        *source = nullptr;
-    if (!Object::IsTruthy(rect))
-        return 0;
-    float value = defaultValue;
+    float value;
     int32_t best = std::numeric_limits<int32_t>::min();
+
+    // True when the offer replaced the value.
+    bool Offer(int32_t priority, float prop)
+    {
+        if (priority < best || prop < 0)
+            return false;
+        if (priority > best)
+        {
+            value = prop;
+            best = priority;
+            return true;
+        }
+        if (prop > value)
+        {
+            value = prop;
+            return true;
+        }
+        return false;
+    }
+};
+
+// Calls `visit` with each enabled layout element of the rectangle in component order, and the
+// element's component.
+template <class Visit>
+void ForEachEnabledElement(RectTransform& rect, Visit visit)
+{
     const sr::Ref<LayoutRebuilder::ComponentList> components = ListPool<sr::Ref<Component>>::Get();
-    rect->GetComponents(sr::TypeOf<Component>(), components.Get());
+    // The engine's search keeps only the elements, so only they are cast.
+    rect.GetComponents(sr::TypeOf<ILayoutElement>(), components.Get());
     for (int32_t i = 0; i < components->Count(); ++i)
     {
         Component* component = (*components)[i].Get();
@@ -73,26 +98,45 @@ float LayoutUtility::GetLayoutProperty(RectTransform* rect, PropertyReader prope
             continue;
         if (Behaviour* behaviour = sr::As<Behaviour>(component); behaviour && !behaviour->get_isActiveAndEnabled())
             continue;
-        const int32_t priority = element->get_layoutPriority();
-        if (priority < best)
-            continue;
-        const float prop = (element->*property)();
-        if (prop < 0)
-            continue;
-        if (priority > best)
-        {
-            value = prop;
-            best = priority;
-        }
-        else if (prop > value)
-            value = prop;
-        else
-            continue;
-        if (source)
-            *source = (*components)[i];
+        visit(*element, (*components)[i]);
     }
     ListPool<sr::Ref<Component>>::Release(components);
-    return value;
+}
+} // namespace
+
+float LayoutUtility::GetLayoutProperty(RectTransform* rect, PropertyReader property, float defaultValue,
+                                       sr::Ref<Component>* source)
+{
+    if (source)
+        *source = nullptr;
+    if (!Object::IsTruthy(rect))
+        return 0;
+    PropertyPick pick{defaultValue};
+    ForEachEnabledElement(*rect, [&](ILayoutElement& element, const sr::Ref<Component>& component) {
+        const int32_t priority = element.get_layoutPriority();
+        if (priority < pick.best)
+            return;
+        if (pick.Offer(priority, (element.*property)()) && source)
+            *source = component;
+    });
+    return pick.value;
+}
+
+LayoutUtility::Sizes LayoutUtility::GetSizes(RectTransform* rect, int32_t axis)
+{
+    if (!Object::IsTruthy(rect))
+        return {};
+    const bool horizontal = axis == 0;
+    PropertyPick min{0}, preferred{0}, flexible{0};
+    ForEachEnabledElement(*rect, [&](ILayoutElement& element, const sr::Ref<Component>&) {
+        const int32_t priority = element.get_layoutPriority();
+        if (priority < min.best && priority < preferred.best && priority < flexible.best)
+            return;
+        min.Offer(priority, horizontal ? element.get_minWidth() : element.get_minHeight());
+        preferred.Offer(priority, horizontal ? element.get_preferredWidth() : element.get_preferredHeight());
+        flexible.Offer(priority, horizontal ? element.get_flexibleWidth() : element.get_flexibleHeight());
+    });
+    return {min.value, std::max(min.value, preferred.value), flexible.value};
 }
 
 } // namespace KolviEngine::UI

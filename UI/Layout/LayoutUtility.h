@@ -24,6 +24,14 @@ public:
     static float GetPreferredWidth(RectTransform* rect);
     static float GetPreferredHeight(RectTransform* rect);
 
+    struct Sizes
+    {
+        float min = 0, preferred = 0, flexible = 0;
+    };
+    // The three sizes of the axis at once (one look at the components), as the three queries
+    // give them.
+    static Sizes GetSizes(RectTransform* rect, int32_t axis);
+
     // 0 for none; the default when no enabled element has an opinion. `source`, when given,
     // receives the element that supplied the value (none for the default).
     static float GetLayoutProperty(RectTransform* rect, PropertyReader property, float defaultValue,
