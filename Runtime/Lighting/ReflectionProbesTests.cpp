@@ -292,4 +292,92 @@ TEST_F(ReflectionProbesTest, TheSkyboxStoresOnlyItsMaterialAfterTheBehaviourFiel
     EXPECT_TRUE(field.NextSibling().IsNull());
     EXPECT_EQ(skybox.GetMaterial(), nullptr);
 }
+TEST_F(ReflectionProbesTest, TimeSlicedSchedulingQueuesOneStepPerFaceOrAllFacesThenTheTwoConvolutions)
+{
+    struct Case
+    {
+        int32_t mode;
+        std::vector<std::pair<int32_t, uint32_t>> steps;
+    };
+    const Case cases[] = {
+        {ReflectionProbe::kTimeSliceIndividualFaces,
+         {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {0, 32}, {1, 63}, {2, 63}}},
+        {ReflectionProbe::kTimeSliceAllFacesAtOnce, {{0, 63}, {1, 63}, {2, 63}}},
+    };
+    for (const Case& c : cases)
+    {
+        ReflectionProbe& probe = NewProbe("Sliced", {0, 0, 0}, {1, 1, 1});
+        probe.m_Mode = ReflectionProbe::kModeRealtime;
+        EXPECT_TRUE(Manager().GetImmediateQueue().empty()) << "a baked probe queued nothing when added";
+        probe.ScheduleRender(c.mode);
+        EXPECT_TRUE(probe.IsScheduled());
+        const auto& queue = Manager().GetTimeSlicedQueue();
+        ASSERT_EQ(queue.size(), c.steps.size()) << "mode " << c.mode;
+        for (size_t i = 0; i < queue.size(); ++i)
+        {
+            EXPECT_EQ(queue[i].probe, &probe);
+            EXPECT_EQ(queue[i].kind, c.steps[i].first) << "mode " << c.mode << " step " << i;
+            EXPECT_EQ(queue[i].faceMask, c.steps[i].second) << "mode " << c.mode << " step " << i;
+        }
+        const int32_t frame = probe.GetLastScheduledFrame();
+        EXPECT_EQ(probe.ScheduleRender(c.mode), frame) << "already scheduled";
+        EXPECT_EQ(queue.size(), c.steps.size());
+        probe.SetEnabled(false);
+        EXPECT_TRUE(queue.empty()) << "a removed probe's steps are dropped";
+    }
+}
+
+TEST_F(ReflectionProbesTest, NoTimeSlicingAsksForOneFullUpdateQueuedOnce)
+{
+    ReflectionProbe& probe = NewProbe("Full", {0, 0, 0}, {1, 1, 1});
+    probe.m_Mode = ReflectionProbe::kModeRealtime;
+    probe.ScheduleRender(ReflectionProbe::kTimeSliceNone);
+    probe.RequestFullUpdate();
+    ASSERT_EQ(Manager().GetImmediateQueue().size(), 1u);
+    EXPECT_EQ(Manager().GetImmediateQueue()[0].kind, kProbeUpdateFull);
+    EXPECT_EQ(Manager().GetImmediateQueue()[0].faceMask, 63u);
+    EXPECT_TRUE(probe.IsScheduled());
+    EXPECT_TRUE(Manager().GetTimeSlicedQueue().empty());
+}
+
+TEST_F(ReflectionProbesTest, BakedAndCustomProbesNeverQueue)
+{
+    for (const int32_t mode : {ReflectionProbe::kModeBaked, ReflectionProbe::kModeCustom})
+    {
+        ReflectionProbe& probe = NewProbe("Baked", {0, 0, 0}, {1, 1, 1});
+        probe.m_Mode = mode;
+        probe.m_RefreshMode = ReflectionProbe::kRefreshEveryFrame;
+        probe.RequestFullUpdate();
+        Manager().ScheduleEveryFrameProbes();
+        EXPECT_TRUE(probe.NeedsUpdate());
+        EXPECT_TRUE(Manager().GetImmediateQueue().empty()) << "mode " << mode;
+        EXPECT_TRUE(Manager().GetTimeSlicedQueue().empty()) << "mode " << mode;
+        probe.SetEnabled(false);
+    }
+}
+
+TEST_F(ReflectionProbesTest, EveryFrameRealtimeProbesAreScheduledWithTheirSlicingAndStepsWaitWithoutTheQualitySetting)
+{
+    ReflectionProbe& probe = NewProbe("EveryFrame", {0, 0, 0}, {1, 1, 1});
+    probe.m_Mode = ReflectionProbe::kModeRealtime;
+    probe.m_RefreshMode = ReflectionProbe::kRefreshEveryFrame;
+    probe.m_TimeSlicingMode = ReflectionProbe::kTimeSliceAllFacesAtOnce;
+    Manager().Update();
+    EXPECT_EQ(Manager().GetTimeSlicedQueue().size(), 3u) << "no quality level: real-time probes are off";
+    Manager().Update();
+    EXPECT_EQ(Manager().GetTimeSlicedQueue().size(), 3u) << "still scheduled: nothing added";
+}
+
+TEST_F(ReflectionProbesTest, AnUnlistedProbeIsNotQueued)
+{
+    ReflectionProbe& probe = NewProbe("Off", {0, 0, 0}, {1, 1, 1});
+    probe.m_Mode = ReflectionProbe::kModeRealtime;
+    probe.SetEnabled(false);
+    probe.RequestFullUpdate();
+    probe.ScheduleRender(ReflectionProbe::kTimeSliceIndividualFaces);
+    EXPECT_FALSE(probe.IsScheduled()) << "nothing queued would ever finish it";
+    EXPECT_TRUE(Manager().GetImmediateQueue().empty());
+    EXPECT_TRUE(Manager().GetTimeSlicedQueue().empty());
+}
+
 } // namespace reflectionprobes
