@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Lighting/ReflectionProbeCapture.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Serialize/ObjectModel/BehaviourTransfer.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
@@ -178,6 +179,9 @@ int32_t ReflectionProbe::ScheduleRender(int32_t timeSlicingMode)
     if (m_Scheduled)
         return m_LastScheduledFrame;
     m_Scheduled = false;
+    // A record forgotten while still taken would never be reused.
+    if (m_RenderData)
+        m_RenderData->free = true;
     m_RenderData = nullptr;
     if (timeSlicingMode == kTimeSliceNone)
         RequestFullUpdate();

@@ -3,19 +3,24 @@
 // updated in full and time-sliced, published and read back face by face.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/ReflectionProbeCapture.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/SkyboxGLESTestSupport.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
 #include "Testing/LogCapture.h"
 
@@ -28,19 +33,19 @@ constexpr uint32_t kAllFaces = 63;
 // Cube faces +x, -x, +y, -y, +z, -z show the sky's faces 2, 3, 4, 5, 0, 1.
 constexpr int32_t kSkyFaceOfCubeFace[6] = {2, 3, 4, 5, 0, 1};
 
-// Records, for each draw of its queue, the texture the first listed cube probe shows then; hooked
-// into queue 2000 for its lifetime.
-class ProbeTextureRecorder : public Renderable
+// Runs a check each time a render reaches its queue; hooked for its lifetime.
+class QueueHook : public Renderable
 {
 public:
-    ProbeTextureRecorder() { GetCameraManager().AddRenderQueueHook(2000, *this); }
-    ~ProbeTextureRecorder() override { GetCameraManager().RemoveRenderQueueHook(*this); }
-    void RenderRenderable(const CullResults&, ShaderKeywordSet&) override
+    QueueHook(int32_t queue, std::function<void()> reached) : m_Reached(std::move(reached))
     {
-        const ReflectionProbes& probes = *GetReflectionProbes();
-        seen.push_back(probes.GetCubeData().empty() ? 0 : probes.GetCubeData()[0].textureID);
+        GetCameraManager().AddRenderQueueHook(queue, *this);
     }
-    std::vector<TextureID> seen;
+    ~QueueHook() override { GetCameraManager().RemoveRenderQueueHook(*this); }
+    void RenderRenderable(const CullResults&, ShaderKeywordSet&) override { m_Reached(); }
+
+private:
+    std::function<void()> m_Reached;
 };
 
 class ReflectionProbeCaptureGLESTest : public skyboxtest::SkyboxGLESTest
@@ -93,7 +98,7 @@ protected:
         probe->SetEnabled(true);
         return *probe;
     }
-    RenderTexture& NewCube(int32_t width)
+    RenderTexture& NewCubeTarget(int32_t width)
     {
         RenderTexture& cube = *CreateObject<RenderTexture>(kMemBaseObject);
         cube.Reset();
@@ -133,7 +138,7 @@ protected:
 
 TEST_F(ReflectionProbeCaptureGLESTest, ACubeRenderShowsEachDirectionsSkyFaceInItsCubeFace)
 {
-    RenderTexture& cube = NewCube(16);
+    RenderTexture& cube = NewCubeTarget(16);
     m_Camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, 0));
     ASSERT_TRUE(m_Camera->RenderToCubemap(&cube, kAllFaces));
     for (int32_t face = 0; face < 6; ++face)
@@ -152,11 +157,74 @@ TEST_F(ReflectionProbeCaptureGLESTest, ACubeRenderRefusesTexturesThatAreNoCubes)
     EXPECT_EQ(log.CountMessage("Render texture must be a cubemap"), 1u);
 }
 
+TEST_F(ReflectionProbeCaptureGLESTest, ACubeRenderIntoACubemapReadsEachFaceBackAndRefusesOtherCubemaps)
+{
+    m_Camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, 0));
+    Cubemap& cubemap = *CreateObject<Cubemap>(kMemBaseObject);
+    cubemap.Reset();
+    ASSERT_TRUE(cubemap.InitTexture(16, 16, kTexFormatARGB32, 0));
+    ASSERT_TRUE(m_Camera->RenderToCubemap(&cubemap, kAllFaces));
+    EXPECT_EQ(cubemap.GetStoredColorSpace(), 1);
+    const ColorRGBAf plusX = cubemap.GetPixelBilinear(0, 0.5f, 0.5f);
+    EXPECT_NEAR(plusX.b, 1.0f, 0.01f) << "face 0 is the sky's +x";
+    EXPECT_NEAR(plusX.r, 0.0f, 0.01f);
+    const ColorRGBAf plusZ = cubemap.GetPixelBilinear(4, 0.5f, 0.5f);
+    EXPECT_NEAR(plusZ.r, 1.0f, 0.01f) << "face 4 is the sky's +z";
+    EXPECT_NEAR(plusZ.b, 0.0f, 0.01f);
+
+    LogCapture log;
+    cubemap.SetIsReadable(false);
+    EXPECT_FALSE(m_Camera->RenderToCubemap(&cubemap, kAllFaces));
+    EXPECT_EQ(log.CountMessage("Unable to render to cubemap, make sure it's marked as'Readable'"), 1u);
+    Cubemap& rgba = *CreateObject<Cubemap>(kMemBaseObject);
+    rgba.Reset();
+    ASSERT_TRUE(rgba.InitTexture(16, 16, kTexFormatRGBA32, 0));
+    EXPECT_FALSE(m_Camera->RenderToCubemap(&rgba, kAllFaces));
+    EXPECT_EQ(log.CountMessage("Unsupported cubemap format - needs to be ARGB32 or RGB24"), 1u);
+}
+
+TEST_F(ReflectionProbeCaptureGLESTest, TheForwardLoopGivesEachRendererTheProbesItsUsageSelects)
+{
+    ReflectionProbe& probe = NewRealtimeProbe();
+    RunUpdates(1);
+    ASSERT_TRUE(probe.IsRealtimeTextureValid());
+    Kolvi::GameObject& object =
+        NewRenderer(NewCube(), NewMaterial(CompileShader(LambertShaderText()), ColorRGBAf(1, 1, 1, 1)), Vector3f(0, 0, 0));
+    MeshRenderer& renderer = *object.QueryComponent<MeshRenderer>();
+    int32_t cube0 = 0, boxMin0 = 0, boxMax0 = 0;
+    ASSERT_TRUE(FindBuiltinTexture("kolvi_SpecCube0", cube0));
+    ASSERT_TRUE(FindBuiltinVector("kolvi_SpecCube0_BoxMin", boxMin0));
+    ASSERT_TRUE(FindBuiltinVector("kolvi_SpecCube0_BoxMax", boxMax0));
+    BuiltinValuesBlock& values = Device().GetBuiltinValues();
+
+    // What the object's draw at queue 2000 was given, read when the loop reaches the next queue.
+    BuiltinTextureSlot texture;
+    Vector4Values boxMin{}, boxMax{};
+    QueueHook hook(2450, [&] {
+        texture = values.textures[cube0];
+        boxMin = values.vectors[boxMin0];
+        boxMax = values.vectors[boxMax0];
+    });
+
+    renderer.m_ReflectionProbeUsage = kReflectionProbesBlend;
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    EXPECT_EQ(texture.texture, probe.GetRealtimeTexture()->GetTextureID());
+    EXPECT_EQ(texture.textureDimension, int32_t(kTexDimCube));
+    EXPECT_EQ(boxMin, (Vector4Values{-5.0f, -5.0f, -5.0f, 1.0f})) << "the box and the weight";
+    EXPECT_EQ(boxMax, (Vector4Values{5.0f, 5.0f, 5.0f, 1.0f}));
+
+    renderer.m_ReflectionProbeUsage = kReflectionProbesOff;
+    m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+    EXPECT_EQ(texture.texture, GetBlackCubeTextureID()) << "the default reflection";
+    EXPECT_EQ(boxMin.x, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(boxMin.w, 0.0f);
+}
+
 TEST_F(ReflectionProbeCaptureGLESTest, AFullMaskRedrawsEveryFaceAndAOneFaceMaskKeepsTheOthers)
 {
     ReflectionProbe& probe = NewRealtimeProbe();
     ReflectionProbeRenderData record;
-    record.captureTexture = PPtr<RenderTexture>(&NewCube(16));
+    record.captureTexture = PPtr<RenderTexture>(&NewCubeTarget(16));
     const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
     FillCube(*record.captureTexture.Dereference(), grey);
     record.RenderProbe(probe, 1, true);
@@ -179,7 +247,7 @@ TEST_F(ReflectionProbeCaptureGLESTest, TheProbesCameraTakesTheProbesSettingsWith
     probe.m_CullingMask.m_Bits = 0x5u;
     probe.m_BackGroundColor = ColorRGBAf(0.2f, 0.4f, 0.6f, 0.0f);
     ReflectionProbeRenderData record;
-    record.captureTexture = PPtr<RenderTexture>(&NewCube(16));
+    record.captureTexture = PPtr<RenderTexture>(&NewCubeTarget(16));
     record.RenderProbe(probe, kAllFaces, false);
     const Camera& camera = Manager().GetProbesCamera();
     EXPECT_EQ(camera.GetPosition(), Vector3f(1, 2, 3));
@@ -271,6 +339,22 @@ TEST_F(ReflectionProbeCaptureGLESTest, TimeSlicedUpdatesPublishOnTheThirdOrEight
     }
 }
 
+TEST_F(ReflectionProbeCaptureGLESTest, AFullUpdateBetweenTimeSlicedStepsLeavesTheRemainingStepsNothingToPublish)
+{
+    ReflectionProbe& probe = NewRealtimeProbe("Sliced", 0);
+    RunUpdates(1);
+    probe.ScheduleRender(0);
+    RunUpdates(1);
+    ASSERT_NE(probe.GetRenderData(), nullptr) << "the render step took a record";
+    probe.RequestFullUpdate();
+    RunUpdates(1);
+    EXPECT_EQ(probe.GetRenderData(), nullptr) << "the full update published and freed it";
+    RunUpdates(1);
+    EXPECT_TRUE(Manager().GetTimeSlicedQueue().empty());
+    EXPECT_EQ(probe.GetRenderData(), nullptr) << "no record taken for the stale steps";
+    EXPECT_EQ(FaceCentre(*probe.GetRealtimeTexture(), 0), kFaceColors[2]);
+}
+
 TEST_F(ReflectionProbeCaptureGLESTest, QueuesWaitWhileTheQualityLevelTurnsRealtimeProbesOff)
 {
     SetRealtimeProbes(false);
@@ -291,19 +375,21 @@ TEST_F(ReflectionProbeCaptureGLESTest, BouncesRepeatTheFullUpdateAndOneBounceSho
     RunUpdates(1);
     const TextureID published = first.GetRealtimeTexture()->GetTextureID();
     NewRealtimeProbe("Second");
-    ProbeTextureRecorder recorder;
+    // The texture the first listed probe shows during each face's render.
+    std::vector<TextureID> seen;
+    QueueHook recorder(2000, [&] { seen.push_back(Manager().GetCubeData()[0].textureID); });
     RunUpdates(1);
-    ASSERT_EQ(recorder.seen.size(), 6u) << "one render of six faces";
-    for (const TextureID seen : recorder.seen)
-        EXPECT_EQ(seen, GetBlackCubeTextureID()) << "the first probe shows black";
+    ASSERT_EQ(seen.size(), 6u) << "one render of six faces";
+    for (const TextureID shown : seen)
+        EXPECT_EQ(shown, GetBlackCubeTextureID()) << "the first probe shows black";
     EXPECT_EQ(Manager().GetCubeData()[0].textureID, published) << "and its own texture again after";
 
-    recorder.seen.clear();
+    seen.clear();
     m_Settings->m_ReflectionBounces = 3;
     first.RequestFullUpdate();
     RunUpdates(1);
-    ASSERT_EQ(recorder.seen.size(), 18u) << "three renders in one frame";
-    EXPECT_EQ(recorder.seen.back(), published) << "later bounces see the other probes";
+    ASSERT_EQ(seen.size(), 18u) << "three renders in one frame";
+    EXPECT_EQ(seen.back(), published) << "later bounces see the other probes";
 }
 
 TEST_F(ReflectionProbeCaptureGLESTest, RemovingAProbeInFlightDropsItsStepsAndFreesItsRecordForTheNextOfItsKind)
@@ -378,20 +464,5 @@ TEST_F(ReflectionProbeCaptureGLESTest, AnActiveSceneChangeEmptiesThePoolAndAProb
     probe.RequestFullUpdate();
     RunUpdates(1);
     EXPECT_FALSE(probe.NeedsUpdate());
-}
-
-TEST_F(ReflectionProbeCaptureGLESTest, TheProbeTexturesMipLevelsFollowTheDevice)
-{
-    GraphicsCaps& caps = GetGraphicsCaps();
-    const GraphicsCaps saved = caps;
-    caps.shaderLevel = 30;
-    EXPECT_EQ(ReflectionProbeTexturesUseMipMaps(), Device().GetRenderer() != kGfxRendererOpenGLES20 ||
-                                                     caps.gles.hasShaderTextureLOD);
-    caps.shaderLevel = 20;
-    if (Device().GetRenderer() != kGfxRendererOpenGLES20)
-    {
-        EXPECT_FALSE(ReflectionProbeTexturesUseMipMaps());
-    }
-    caps = saved;
 }
 } // namespace probecapturetest

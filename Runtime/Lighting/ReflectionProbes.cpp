@@ -263,8 +263,11 @@ void ReflectionProbes::RenderProbeFaces(ReflectionProbe& probe, uint32_t faceMas
 
 void ReflectionProbes::ConvolveProbe(ReflectionProbe& probe, bool publish)
 {
-    ReflectionProbeRenderData& record = probe.m_RenderData ? *probe.m_RenderData : AcquireRenderData(probe);
-    probe.m_RenderData = &record;
+    // A full update that ran in between already published the probe: a record taken now would hold
+    // no capture of it.
+    if (!probe.m_RenderData)
+        return;
+    ReflectionProbeRenderData& record = *probe.m_RenderData;
     if (!publish)
     {
         record.Convolve(true, kAllProbeFaces, 1, 1, false);

@@ -15,6 +15,8 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
 #include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Testing/LogCapture.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace reflectionprobes
@@ -378,6 +381,35 @@ TEST_F(ReflectionProbesTest, AnUnlistedProbeIsNotQueued)
     EXPECT_FALSE(probe.IsScheduled()) << "nothing queued would ever finish it";
     EXPECT_TRUE(Manager().GetImmediateQueue().empty());
     EXPECT_TRUE(Manager().GetTimeSlicedQueue().empty());
+}
+
+TEST_F(ReflectionProbesTest, ProbeTexturesHaveMipLevelsOnTheES2DeviceWithTextureLODElsewhereAboveShaderLevelTwenty)
+{
+    struct Case
+    {
+        GfxDeviceRenderer renderer;
+        bool textureLOD;
+        int32_t shaderLevel;
+        bool mipmapped;
+    };
+    const Case cases[] = {
+        {kGfxRendererOpenGLES20, true, 20, true},
+        {kGfxRendererOpenGLES20, false, 30, false},
+        {kGfxRendererOpenGLES3x, false, 30, true},
+        {kGfxRendererOpenGLES3x, true, 20, false},
+    };
+    const GraphicsCaps saved = GetGraphicsCaps();
+    for (const Case& c : cases)
+    {
+        SetGfxDevice(new RecordingGfxDevice(c.renderer));
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.gles.hasShaderTextureLOD = c.textureLOD;
+        caps.shaderLevel = c.shaderLevel;
+        EXPECT_EQ(ReflectionProbeTexturesUseMipMaps(), c.mipmapped)
+            << "renderer " << c.renderer << " LOD " << c.textureLOD << " level " << c.shaderLevel;
+        DestroyGfxDevice();
+    }
+    GetGraphicsCaps() = saved;
 }
 
 } // namespace reflectionprobes
