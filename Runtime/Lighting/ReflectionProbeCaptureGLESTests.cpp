@@ -86,7 +86,8 @@ protected:
     {
         Kolvi::GameObject& holder = CreateGameObject(name, {"Transform"});
         std::string error;
-        auto* probe = static_cast<ReflectionProbe*>(ProduceAndAttachComponent(holder, ReflectionProbe::kClassID, error));
+        auto* probe =
+            static_cast<ReflectionProbe*>(ProduceAndAttachComponent(holder, ReflectionProbe::kClassID, error));
         EXPECT_EQ(error, "");
         probe->m_Mode = ReflectionProbe::kModeRealtime;
         probe->m_RefreshMode = ReflectionProbe::kRefreshViaScripting;
@@ -188,8 +189,8 @@ TEST_F(ReflectionProbeCaptureGLESTest, TheForwardLoopGivesEachRendererTheProbesI
     ReflectionProbe& probe = NewRealtimeProbe();
     RunUpdates(1);
     ASSERT_TRUE(probe.IsRealtimeTextureValid());
-    Kolvi::GameObject& object =
-        NewRenderer(NewCube(), NewMaterial(CompileShader(LambertShaderText()), ColorRGBAf(1, 1, 1, 1)), Vector3f(0, 0, 0));
+    Material& lambert = NewMaterial(CompileShader(LambertShaderText()), ColorRGBAf(1, 1, 1, 1));
+    Kolvi::GameObject& object = NewRenderer(NewCube(), lambert, Vector3f(0, 0, 0));
     MeshRenderer& renderer = *object.QueryComponent<MeshRenderer>();
     int32_t cube0 = 0, boxMin0 = 0, boxMax0 = 0;
     ASSERT_TRUE(FindBuiltinTexture("kolvi_SpecCube0", cube0));
@@ -223,17 +224,18 @@ TEST_F(ReflectionProbeCaptureGLESTest, TheForwardLoopGivesEachRendererTheProbesI
 TEST_F(ReflectionProbeCaptureGLESTest, AFullMaskRedrawsEveryFaceAndAOneFaceMaskKeepsTheOthers)
 {
     ReflectionProbe& probe = NewRealtimeProbe();
+    RenderTexture& capture = NewCubeTarget(16);
     ReflectionProbeRenderData record;
-    record.captureTexture = PPtr<RenderTexture>(&NewCubeTarget(16));
+    record.captureTexture = PPtr<RenderTexture>(&capture);
     const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-    FillCube(*record.captureTexture.Dereference(), grey);
+    FillCube(capture, grey);
     record.RenderProbe(probe, 1, true);
-    EXPECT_EQ(FaceCentre(*record.captureTexture.Dereference(), 0), kFaceColors[2]);
+    EXPECT_EQ(FaceCentre(capture, 0), kFaceColors[2]);
     for (int32_t face = 1; face < 6; ++face)
-        EXPECT_EQ(FaceCentre(*record.captureTexture.Dereference(), face), (Pixel{128, 128, 128, 255})) << "kept face " << face;
+        EXPECT_EQ(FaceCentre(capture, face), (Pixel{128, 128, 128, 255})) << "kept face " << face;
     record.RenderProbe(probe, kAllFaces, true);
     for (int32_t face = 0; face < 6; ++face)
-        EXPECT_EQ(FaceCentre(*record.captureTexture.Dereference(), face), kFaceColors[kSkyFaceOfCubeFace[face]]) << face;
+        EXPECT_EQ(FaceCentre(capture, face), kFaceColors[kSkyFaceOfCubeFace[face]]) << face;
     EXPECT_EQ(GetReflectionProbeCaptureCount(), 0);
 }
 
@@ -246,8 +248,9 @@ TEST_F(ReflectionProbeCaptureGLESTest, TheProbesCameraTakesTheProbesSettingsWith
     probe.m_ClearFlags = 2;
     probe.m_CullingMask.m_Bits = 0x5u;
     probe.m_BackGroundColor = ColorRGBAf(0.2f, 0.4f, 0.6f, 0.0f);
+    RenderTexture& capture = NewCubeTarget(16);
     ReflectionProbeRenderData record;
-    record.captureTexture = PPtr<RenderTexture>(&NewCubeTarget(16));
+    record.captureTexture = PPtr<RenderTexture>(&capture);
     record.RenderProbe(probe, kAllFaces, false);
     const Camera& camera = Manager().GetProbesCamera();
     EXPECT_EQ(camera.GetPosition(), Vector3f(1, 2, 3));
@@ -261,7 +264,7 @@ TEST_F(ReflectionProbeCaptureGLESTest, TheProbesCameraTakesTheProbesSettingsWith
     EXPECT_FALSE(camera.GetEnabled()) << "the camera loop never renders it";
     EXPECT_EQ(std::string(camera.GetGameObject().GetName()), "Reflection Probes Camera");
     EXPECT_EQ(camera.GetGameObject().GetHideFlags(), 61u);
-    EXPECT_EQ(FaceCentre(*record.captureTexture.Dereference(), 0), (Pixel{51, 102, 153, 255})) << "cleared to the colour";
+    EXPECT_EQ(FaceCentre(capture, 0), (Pixel{51, 102, 153, 255})) << "cleared to the colour";
 }
 
 TEST_F(ReflectionProbeCaptureGLESTest, ACardProbeRendersOrthographicallyAlongTheCardAndAnotherTypeNothing)
