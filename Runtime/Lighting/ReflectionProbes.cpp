@@ -20,6 +20,7 @@
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/ReflectionProbeCapture.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -212,7 +213,8 @@ void ReflectionProbes::Enqueue(int32_t kind, ReflectionProbe& probe, uint32_t fa
 
 void ReflectionProbes::ProcessPendingUpdates()
 {
-    if (!RealtimeProbesEnabled())
+    // Without a device nothing can render: the steps wait as they do with the setting off.
+    if (!RealtimeProbesEnabled() || !IsGfxDevice())
         return;
     // A step may queue more (a probe enabled by a render): run what was queued when this began.
     std::vector<PendingProbeUpdate> immediate;

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
+#include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Math/ColorSpace.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
 #include "Runtime/Serialize/Transfer/TypeTree.h"
@@ -369,6 +371,24 @@ TEST_F(ReflectionProbesTest, EveryFrameRealtimeProbesAreScheduledWithTheirSlicin
     EXPECT_EQ(Manager().GetTimeSlicedQueue().size(), 3u) << "no quality level: real-time probes are off";
     Manager().Update();
     EXPECT_EQ(Manager().GetTimeSlicedQueue().size(), 3u) << "still scheduled: nothing added";
+}
+
+TEST_F(ReflectionProbesTest, StepsWaitWithoutADeviceEvenWithRealtimeProbesOn)
+{
+    QualitySettings& quality = *CreateObject<QualitySettings>(kMemBaseObject);
+    quality.Reset();
+    std::vector<QualitySetting> levels = quality.GetLevels();
+    levels[size_t(quality.GetCurrentIndex())].realtimeReflectionProbes = true;
+    quality.SetLevels(levels);
+    SetManagerAt(kQualitySettingsSlot, &quality);
+    ReflectionProbe& probe = NewProbe("NoDevice", {0, 0, 0}, {1, 1, 1});
+    probe.m_Mode = ReflectionProbe::kModeRealtime;
+    probe.RequestFullUpdate();
+    Manager().Update();
+    SetManagerAt(kQualitySettingsSlot, nullptr);
+    EXPECT_EQ(Manager().GetImmediateQueue().size(), 1u);
+    EXPECT_EQ(Manager().GetRenderDataPoolSize(), 0u) << "no texture made";
+    EXPECT_FALSE(probe.IsRealtimeTextureValid());
 }
 
 TEST_F(ReflectionProbesTest, AnUnlistedProbeIsNotQueued)
