@@ -170,6 +170,7 @@ public:
     // 0 by the projection, 1 perspective distance, 2 orthographic depth.
     int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    void SetOcclusionCulling(bool on) { m_OcclusionCulling = on; }
     float GetStereoConvergence() const { return m_StereoConvergence; }
     bool GetStereoMirrorMode() const { return m_StereoMirrorMode; }
     void SetStereoMirrorMode(bool mirror) { m_StereoMirrorMode = mirror; }
@@ -204,6 +205,12 @@ public:
     // device state saved unless flag 8 says not to, a cull even for a disabled camera, the render
     // with flag 1 added, the state put back. Nothing renders on a device in an invalid state.
     void StandaloneRender(uint32_t renderFlags);
+    // Renders the faces of the mask (bit f: face f, 0 +x .. 5 -z) from the camera's position with
+    // a 90-degree square view into a cube render texture (each face drawn into a pooled square
+    // texture, then copied) or a readable ARGB32 or RGB24 cubemap (read back); false, with an
+    // error, for any other texture or without a pooled texture.
+    bool RenderToCubemap(Texture* texture, uint32_t faceMask, CustomCullFunction customCull = nullptr,
+                         void* customCullUserData = nullptr);
     // After a render: the lights' and the camera's command buffer temporaries and the loop's
     // textures go back to the pool.
     void CleanupAfterRender(CullResults& results);

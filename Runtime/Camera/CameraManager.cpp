@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -102,6 +103,9 @@ void CameraManager::RenderOffscreenCameras()
         else
             m_CurrentCamera = PPtr<Camera>();
     }
+    // Once a frame, before the cameras of the displays.
+    if (ReflectionProbes* probes = GetReflectionProbes())
+        probes->Update();
     m_ListsLocked = false;
     ApplyPendingChanges();
 }

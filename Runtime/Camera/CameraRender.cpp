@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/GUIElement.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
@@ -14,15 +15,19 @@
 #include "Runtime/Camera/Shadows/SharedLightData.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
+#include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Utilities/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/FlareManager.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/TemporaryRenderTexturePool.h"
 
 void Camera::Cull(CullResults& results)
 {
@@ -218,4 +223,168 @@ void Camera::StandaloneRender(uint32_t renderFlags)
 void Camera::ClearIntermediateRenderers(size_t firstIndex)
 {
     m_IntermediateRenderers->Clear(firstIndex);
+}
+
+namespace
+{
+// Rows of each face's view rotation: right, up and back (the view looks along minus the third).
+constexpr float kCubeFaceAxes[6][3][3] = {
+    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},   {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+};
+
+Matrix4x4f CubeFaceWorldToCamera(int32_t face, const Vector3f& position)
+{
+    Matrix4x4f rotation = Matrix4x4f::identity;
+    for (int32_t row = 0; row < 3; ++row)
+        for (int32_t column = 0; column < 3; ++column)
+            rotation.Get(row, column) = kCubeFaceAxes[face][row][column];
+    Matrix4x4f translation;
+    translation.SetTranslate(-position);
+    return rotation * translation;
+}
+
+constexpr int32_t kTextureFormatRGB24 = 3;
+constexpr int32_t kTextureFormatARGB32 = 5;
+} // namespace
+
+bool Camera::RenderToCubemap(Texture* texture, uint32_t faceMask, CustomCullFunction customCull,
+                             void* customCullUserData)
+{
+    const int32_t classID = texture ? texture->GetClassID() : 0;
+    Cubemap* cubemap = texture && IsDerivedFrom(classID, Cubemap::kClassID) ? static_cast<Cubemap*>(texture) : nullptr;
+    RenderTexture* cubeTarget =
+        texture && IsDerivedFrom(classID, RenderTexture::kClassID) ? static_cast<RenderTexture*>(texture) : nullptr;
+    int32_t colorFormat = 0;
+    int32_t antiAliasing = 1;
+    if (cubemap)
+    {
+        if (!cubemap->IsReadable())
+        {
+            KV_LOG_ERROR("Unable to render to cubemap, make sure it's marked as'Readable'");
+            return false;
+        }
+        const int32_t format = cubemap->GetTextureFormat();
+        if (format != -1 && format != kTextureFormatARGB32 && format != kTextureFormatRGB24)
+        {
+            KV_LOG_ERROR_OBJECT("Unsupported cubemap format - needs to be ARGB32 or RGB24", GetInstanceID());
+            return false;
+        }
+    }
+    else if (cubeTarget)
+    {
+        if (cubeTarget->GetDimension() != 4)
+        {
+            KV_LOG_ERROR_OBJECT("Render texture must be a cubemap", GetInstanceID());
+            return false;
+        }
+        colorFormat = cubeTarget->GetColorFormat();
+        antiAliasing = cubeTarget->GetAntiAliasing();
+    }
+    else
+    {
+        KV_LOG_ERROR_OBJECT("A valid Cubemap texture or render texture must be provided", GetInstanceID());
+        return false;
+    }
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!caps.hasRenderToTexture || !caps.hasRenderToCubemap || !IsGfxDevice())
+        return false;
+
+    GfxDevice& device = GetGfxDevice();
+    const bool beganFrame = !device.IsInsideFrame();
+    if (beganFrame)
+        device.BeginFrame();
+    if (!device.IsValidState())
+    {
+        if (beganFrame)
+            device.EndFrame();
+        return false;
+    }
+    PrepareRenderersForRendering();
+
+    const int32_t size = texture->GetDataWidth();
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
+    const int32_t temporaryID =
+        pool ? pool->GetTemporary(size, size, RenderTexture::kDepthFormat24, colorFormat, 0, 0, antiAliasing) : 0;
+    RenderTexture* temporary = PPtr<RenderTexture>(temporaryID).Dereference();
+    if (!temporary)
+    {
+        KV_LOG_ERROR_OBJECT("Error while rendering to cubemap - failed to get temporary render texture",
+                            GetInstanceID());
+        if (beganFrame)
+            device.EndFrame();
+        return false;
+    }
+
+    RenderStateBackup backup;
+    SaveRenderState(backup);
+    GetCameraManager().SetCurrentCamera(this);
+    const int32_t savedPath = m_RenderingPath;
+    const float savedFieldOfView = m_FieldOfView;
+    const float savedAspect = m_Aspect;
+    const bool savedImplicitFieldOfView = m_ImplicitFieldOfView;
+    const bool savedImplicitAspect = m_ImplicitAspect;
+    const PPtr<RenderTexture> savedTarget = m_TargetTexture;
+    m_FieldOfView = 90.0f;
+    m_TargetTexture = PPtr<RenderTexture>(temporary);
+    m_Aspect = 1.0f;
+    m_ImplicitFieldOfView = false;
+    m_ImplicitAspect = false;
+    m_DirtyProjection = m_DirtyWorldToClip = true;
+    const int32_t path = GetRenderingPath();
+    if (path == kRenderPathLightPrePass || path == kRenderPathDeferredShading)
+        m_RenderingPath = kRenderPathForward;
+
+    // The face rotations mirror the view, so front faces wind the other way.
+    device.SetInvertCulling(true);
+    const Vector3f position = GetPosition();
+    PassApplyContext& context = *GetGlobalPassApplyContext();
+    Material* copy = cubeTarget ? GetBlitCopyMaterial() : nullptr;
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        if ((faceMask & (1u << face)) == 0)
+            continue;
+        RenderTexture::SetActive(temporary);
+        m_WorldToCameraMatrix = CubeFaceWorldToCamera(face, position);
+        m_ImplicitWorldToCamera = false;
+        m_DirtyWorldToClip = m_DirtyCameraToWorld = true;
+        CullResults results;
+        CullParameters parameters;
+        // Hidden cameras (the reflection probes') render their cubes while disabled.
+        parameters.cullFlags = kCullFlagForceEvenIfDisabled | kCullFlagShadowCasters |
+                               (m_OcclusionCulling ? kCullFlagOcclusion : 0);
+        parameters.customCull = customCull;
+        parameters.customCullUserData = customCullUserData;
+        CustomCull(parameters, results);
+        Render(results, context, nullptr, kRenderFlagStandalone | kRenderFlagSetViewport);
+        if (cubeTarget && copy)
+            Graphics::BlitWithMaterial(temporary, cubeTarget, *copy, -1, true, face);
+        else if (cubemap)
+        {
+            RenderTexture::SetActive(temporary);
+            cubemap->ReadPixels(device, face, 0, 0, size, size, 0, 0, device.GetInvertProjectionMatrix(), false);
+        }
+        results.WaitForJobs();
+    }
+
+    m_RenderingPath = savedPath;
+    m_FieldOfView = savedFieldOfView;
+    m_Aspect = savedAspect;
+    m_ImplicitFieldOfView = savedImplicitFieldOfView;
+    m_ImplicitAspect = savedImplicitAspect;
+    m_TargetTexture = savedTarget;
+    m_ImplicitWorldToCamera = true;
+    m_DirtyWorldToCamera = m_DirtyProjection = m_DirtyWorldToClip = m_DirtyNonObliqueProjection = true;
+    m_DirtyCameraToWorld = true;
+    RestoreRenderState(backup, context);
+    device.SetInvertCulling(false);
+    pool->ReleaseTemporary(temporaryID);
+    if (cubemap)
+    {
+        cubemap->SetStoredColorSpace(1);
+        cubemap->UploadTexture(false);
+    }
+    if (beganFrame)
+        device.EndFrame();
+    return true;
 }

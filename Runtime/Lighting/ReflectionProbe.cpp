@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Core/Behaviours/TimeClocks.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Transform/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Lighting/ReflectionProbeCapture.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Serialize/ObjectModel/BehaviourTransfer.h"
 #include "Runtime/Serialize/ObjectModel/MathTransfers.h"
@@ -24,7 +29,27 @@ namespace
 constexpr int32_t kStoredVersion = 2;
 // Before version 2 the intensity was stored in linear space.
 constexpr int32_t kLastVersionWithLinearIntensity = 1;
+constexpr uint32_t kProbeTextureHideFlags = 61;
+constexpr int32_t kTextureDimension2D = 2;
+constexpr int32_t kTextureDimensionCube = 4;
+constexpr int32_t kFilterTrilinear = 2;
+// Shader levels above this sample chosen mip levels.
+constexpr int32_t kShaderLevelWithTextureLOD = 20;
+
+bool DeviceSupportsHDRRenderTextures()
+{
+    const int32_t format = GetGfxDevice().GetDefaultHDRRTFormat();
+    return format >= 0 && format < kRenderTextureFormatCount && GetGraphicsCaps().renderTextureFormatSupported[format];
+}
 } // namespace
+
+bool ReflectionProbeTexturesUseMipMaps()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererOpenGLES20)
+        return caps.gles.hasShaderTextureLOD;
+    return caps.shaderLevel > kShaderLevelWithTextureLOD;
+}
 
 ShaderVector4 GetProbeTextureDecodeValues(const Texture* texture, float intensity)
 {
@@ -124,12 +149,81 @@ void ReflectionProbe::CheckConsistency()
 void ReflectionProbe::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    if (m_RefreshMode != kRefreshViaScripting)
+        RequestFullUpdate();
+    if (m_Mode == kModeRealtime && m_HDR && IsGfxDevice() && !DeviceSupportsHDRRenderTextures())
+    {
+        KV_LOG_INFO("HDR Render Texture not supported, disabling HDR on reflection probe.");
+        m_HDR = false;
+    }
 }
 
 void ReflectionProbe::AddToManager()
 {
     if (ReflectionProbes* probes = GetReflectionProbes())
         probes->AddProbe(*this);
+    RequestFullUpdate();
+}
+
+void ReflectionProbe::RequestFullUpdate()
+{
+    m_NeedsUpdate = true;
+    if (m_Mode != kModeRealtime)
+        return;
+    if (ReflectionProbes* probes = GetReflectionProbes())
+        probes->Enqueue(kProbeUpdateFull, *this, kAllProbeFaces);
+}
+
+int32_t ReflectionProbe::ScheduleRender(int32_t timeSlicingMode)
+{
+    if (m_Scheduled)
+        return m_LastScheduledFrame;
+    m_Scheduled = false;
+    // A record forgotten while still taken would never be reused.
+    if (m_RenderData)
+        m_RenderData->free = true;
+    m_RenderData = nullptr;
+    if (timeSlicingMode == kTimeSliceNone)
+        RequestFullUpdate();
+    else if (ReflectionProbes* probes = GetReflectionProbes(); probes && probes->IsListed(*this))
+    {
+        // Only a listed probe: an unlisted one would stay scheduled with no steps to finish it.
+        if (timeSlicingMode == kTimeSliceIndividualFaces)
+            for (int32_t face = 0; face < 6; ++face)
+                probes->Enqueue(kProbeUpdateRenderFaces, *this, 1u << face);
+        else
+            probes->Enqueue(kProbeUpdateRenderFaces, *this, kAllProbeFaces);
+        probes->Enqueue(kProbeUpdateConvolveFirstLevel, *this, kAllProbeFaces);
+        probes->Enqueue(kProbeUpdateConvolveAndPublish, *this, kAllProbeFaces);
+        m_Scheduled = true;
+    }
+    m_LastScheduledFrame = GetTimeClocks().GetFrameCount();
+    return m_LastScheduledFrame;
+}
+
+RenderTexture* ReflectionProbe::CreateProbeTexture() const
+{
+    RenderTexture* texture = CreateObject<RenderTexture>(kMemBaseObject);
+    texture->Reset();
+    texture->SetHideFlags(kProbeTextureHideFlags);
+    texture->SetName(GetName());
+    texture->SetWidth(m_Resolution);
+    texture->SetHeight(m_Resolution);
+    GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    if (device)
+        texture->SetColorFormat(m_HDR ? device->GetDefaultHDRRTFormat() : device->GetDefaultRTFormat());
+    texture->SetDepthFormat(RenderTexture::kDepthFormatNone);
+    texture->SetDimension(m_Type == kTypeCard ? kTextureDimension2D : kTextureDimensionCube);
+    texture->SetSRGBReadWrite(IsActiveColorSpaceLinear() && !m_HDR);
+    const bool mipmapped = ReflectionProbeTexturesUseMipMaps();
+    texture->SetMipMap(mipmapped);
+    texture->SetGenerateMips(false);
+    if (mipmapped)
+        texture->SetFilterMode(kFilterTrilinear);
+    texture->SetAnisoLevel(0);
+    texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    texture->Create();
+    return texture;
 }
 
 void ReflectionProbe::RemoveFromManager()
@@ -141,9 +235,9 @@ void ReflectionProbe::RemoveFromManager()
 
 void ReflectionProbe::ReleaseTextures()
 {
-    if (m_RealtimeTexture)
-        Object::DestroySingle(m_RealtimeTexture);
-    m_RealtimeTexture = nullptr;
+    if (RenderTexture* texture = m_RealtimeTexture.Dereference())
+        Object::DestroySingle(texture);
+    m_RealtimeTexture = PPtr<RenderTexture>();
     m_RealtimeTextureValid = false;
     m_RenderData = nullptr;
 }
@@ -154,8 +248,8 @@ Texture* ReflectionProbe::GetProbeTexture() const
     {
     case kModeCustom: return m_CustomBakedTexture.Dereference();
     case kModeRealtime:
-        if (m_RealtimeTexture && m_RealtimeTextureValid)
-            return m_RealtimeTexture;
+        if (RenderTexture* texture = m_RealtimeTexture.Dereference(); texture && m_RealtimeTextureValid)
+            return texture;
         return GetBlackCubeTexture();
     case kModeBaked: return m_BakedTexture.Dereference();
     default: KV_LOG_ERROR(FormatString("Unknown probe mode: %d", m_Mode)); return nullptr;

@@ -59,12 +59,21 @@ public:
     AABB GetBounds() const;
     // Destroys the real-time texture and forgets the capture record.
     void ReleaseTextures();
+    // Marks the probe for a full update, queued for a listed real-time probe.
+    void RequestFullUpdate();
+    // Queues the steps of a time-sliced update (mode 2: a full update) unless one is scheduled;
+    // the frame of the last scheduling.
+    int32_t ScheduleRender(int32_t timeSlicingMode);
+    // A render texture of the probe's size, format and kind, without depth, mipmapped where the
+    // device samples chosen levels in shaders; created.
+    RenderTexture* CreateProbeTexture() const;
 
     bool IsScheduled() const { return m_Scheduled; }
     bool NeedsUpdate() const { return m_NeedsUpdate; }
     int32_t GetIndex() const { return m_Index; }
     int32_t GetLastPublishedFrame() const { return m_LastPublishedFrame; }
-    RenderTexture* GetRealtimeTexture() const { return m_RealtimeTexture; }
+    int32_t GetLastScheduledFrame() const { return m_LastScheduledFrame; }
+    RenderTexture* GetRealtimeTexture() const { return m_RealtimeTexture.Dereference(); }
     bool IsRealtimeTextureValid() const { return m_RealtimeTextureValid; }
     ReflectionProbeRenderData* GetRenderData() const { return m_RenderData; }
 
@@ -107,10 +116,14 @@ private:
     int32_t m_LastScheduledFrame = -1;
     int32_t m_Index = -1;
     bool m_NeedsUpdate = true;
-    RenderTexture* m_RealtimeTexture = nullptr;
+    // By reference: the object registry may destroy the texture first (at shut-down).
+    PPtr<RenderTexture> m_RealtimeTexture;
     ReflectionProbeRenderData* m_RenderData = nullptr;
     bool m_RealtimeTextureValid = false;
 };
+
+// Whether probe textures have mip levels on the current device.
+bool ReflectionProbeTexturesUseMipMaps();
 
 // The decode values of a probe texture with an intensity (DecodeTextureValue of its usage mode, linear only
 // for a texture stored linear in a linear project): the plain ones of usage 0 for none.

@@ -9,19 +9,24 @@
 #include <limits>
 
 #include "Runtime/Core/ComponentRules/ComponentRules.h"
+#include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameObjects/ComponentAdding.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Transform/Transform.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Serialize/ObjectModel/ObjectModelTestSupport.h"
 #include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Testing/LogCapture.h"
+#include "Testing/RecordingGfxDevice/RecordingGfxDevice.h"
 #include "Testing/ObjectModelEnvironment.h"
 
 namespace reflectionprobes
@@ -292,4 +297,139 @@ TEST_F(ReflectionProbesTest, TheSkyboxStoresOnlyItsMaterialAfterTheBehaviourFiel
     EXPECT_TRUE(field.NextSibling().IsNull());
     EXPECT_EQ(skybox.GetMaterial(), nullptr);
 }
+TEST_F(ReflectionProbesTest, TimeSlicedSchedulingQueuesOneStepPerFaceOrAllFacesThenTheTwoConvolutions)
+{
+    struct Case
+    {
+        int32_t mode;
+        std::vector<std::pair<int32_t, uint32_t>> steps;
+    };
+    const Case cases[] = {
+        {ReflectionProbe::kTimeSliceIndividualFaces,
+         {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {0, 32}, {1, 63}, {2, 63}}},
+        {ReflectionProbe::kTimeSliceAllFacesAtOnce, {{0, 63}, {1, 63}, {2, 63}}},
+    };
+    for (const Case& c : cases)
+    {
+        ReflectionProbe& probe = NewProbe("Sliced", {0, 0, 0}, {1, 1, 1});
+        probe.m_Mode = ReflectionProbe::kModeRealtime;
+        EXPECT_TRUE(Manager().GetImmediateQueue().empty()) << "a baked probe queued nothing when added";
+        probe.ScheduleRender(c.mode);
+        EXPECT_TRUE(probe.IsScheduled());
+        const auto& queue = Manager().GetTimeSlicedQueue();
+        ASSERT_EQ(queue.size(), c.steps.size()) << "mode " << c.mode;
+        for (size_t i = 0; i < queue.size(); ++i)
+        {
+            EXPECT_EQ(queue[i].probe, &probe);
+            EXPECT_EQ(queue[i].kind, c.steps[i].first) << "mode " << c.mode << " step " << i;
+            EXPECT_EQ(queue[i].faceMask, c.steps[i].second) << "mode " << c.mode << " step " << i;
+        }
+        const int32_t frame = probe.GetLastScheduledFrame();
+        EXPECT_EQ(probe.ScheduleRender(c.mode), frame) << "already scheduled";
+        EXPECT_EQ(queue.size(), c.steps.size());
+        probe.SetEnabled(false);
+        EXPECT_TRUE(queue.empty()) << "a removed probe's steps are dropped";
+    }
+}
+
+TEST_F(ReflectionProbesTest, NoTimeSlicingAsksForOneFullUpdateQueuedOnce)
+{
+    ReflectionProbe& probe = NewProbe("Full", {0, 0, 0}, {1, 1, 1});
+    probe.m_Mode = ReflectionProbe::kModeRealtime;
+    probe.ScheduleRender(ReflectionProbe::kTimeSliceNone);
+    probe.RequestFullUpdate();
+    ASSERT_EQ(Manager().GetImmediateQueue().size(), 1u);
+    EXPECT_EQ(Manager().GetImmediateQueue()[0].kind, kProbeUpdateFull);
+    EXPECT_EQ(Manager().GetImmediateQueue()[0].faceMask, 63u);
+    EXPECT_TRUE(probe.IsScheduled());
+    EXPECT_TRUE(Manager().GetTimeSlicedQueue().empty());
+}
+
+TEST_F(ReflectionProbesTest, BakedAndCustomProbesNeverQueue)
+{
+    for (const int32_t mode : {ReflectionProbe::kModeBaked, ReflectionProbe::kModeCustom})
+    {
+        ReflectionProbe& probe = NewProbe("Baked", {0, 0, 0}, {1, 1, 1});
+        probe.m_Mode = mode;
+        probe.m_RefreshMode = ReflectionProbe::kRefreshEveryFrame;
+        probe.RequestFullUpdate();
+        Manager().ScheduleEveryFrameProbes();
+        EXPECT_TRUE(probe.NeedsUpdate());
+        EXPECT_TRUE(Manager().GetImmediateQueue().empty()) << "mode " << mode;
+        EXPECT_TRUE(Manager().GetTimeSlicedQueue().empty()) << "mode " << mode;
+        probe.SetEnabled(false);
+    }
+}
+
+TEST_F(ReflectionProbesTest, EveryFrameRealtimeProbesAreScheduledWithTheirSlicingAndStepsWaitWithoutTheQualitySetting)
+{
+    ReflectionProbe& probe = NewProbe("EveryFrame", {0, 0, 0}, {1, 1, 1});
+    probe.m_Mode = ReflectionProbe::kModeRealtime;
+    probe.m_RefreshMode = ReflectionProbe::kRefreshEveryFrame;
+    probe.m_TimeSlicingMode = ReflectionProbe::kTimeSliceAllFacesAtOnce;
+    Manager().Update();
+    EXPECT_EQ(Manager().GetTimeSlicedQueue().size(), 3u) << "no quality level: real-time probes are off";
+    Manager().Update();
+    EXPECT_EQ(Manager().GetTimeSlicedQueue().size(), 3u) << "still scheduled: nothing added";
+}
+
+TEST_F(ReflectionProbesTest, StepsWaitWithoutADeviceEvenWithRealtimeProbesOn)
+{
+    QualitySettings& quality = *CreateObject<QualitySettings>(kMemBaseObject);
+    quality.Reset();
+    std::vector<QualitySetting> levels = quality.GetLevels();
+    levels[size_t(quality.GetCurrentIndex())].realtimeReflectionProbes = true;
+    quality.SetLevels(levels);
+    SetManagerAt(kQualitySettingsSlot, &quality);
+    ReflectionProbe& probe = NewProbe("NoDevice", {0, 0, 0}, {1, 1, 1});
+    probe.m_Mode = ReflectionProbe::kModeRealtime;
+    probe.RequestFullUpdate();
+    Manager().Update();
+    SetManagerAt(kQualitySettingsSlot, nullptr);
+    EXPECT_EQ(Manager().GetImmediateQueue().size(), 1u);
+    EXPECT_EQ(Manager().GetRenderDataPoolSize(), 0u) << "no texture made";
+    EXPECT_FALSE(probe.IsRealtimeTextureValid());
+}
+
+TEST_F(ReflectionProbesTest, AnUnlistedProbeIsNotQueued)
+{
+    ReflectionProbe& probe = NewProbe("Off", {0, 0, 0}, {1, 1, 1});
+    probe.m_Mode = ReflectionProbe::kModeRealtime;
+    probe.SetEnabled(false);
+    probe.RequestFullUpdate();
+    probe.ScheduleRender(ReflectionProbe::kTimeSliceIndividualFaces);
+    EXPECT_FALSE(probe.IsScheduled()) << "nothing queued would ever finish it";
+    EXPECT_TRUE(Manager().GetImmediateQueue().empty());
+    EXPECT_TRUE(Manager().GetTimeSlicedQueue().empty());
+}
+
+TEST_F(ReflectionProbesTest, ProbeTexturesHaveMipLevelsOnTheES2DeviceWithTextureLODElsewhereAboveShaderLevelTwenty)
+{
+    struct Case
+    {
+        GfxDeviceRenderer renderer;
+        bool textureLOD;
+        int32_t shaderLevel;
+        bool mipmapped;
+    };
+    const Case cases[] = {
+        {kGfxRendererOpenGLES20, true, 20, true},
+        {kGfxRendererOpenGLES20, false, 30, false},
+        {kGfxRendererOpenGLES3x, false, 30, true},
+        {kGfxRendererOpenGLES3x, true, 20, false},
+    };
+    const GraphicsCaps saved = GetGraphicsCaps();
+    for (const Case& c : cases)
+    {
+        SetGfxDevice(new RecordingGfxDevice(c.renderer));
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.gles.hasShaderTextureLOD = c.textureLOD;
+        caps.shaderLevel = c.shaderLevel;
+        EXPECT_EQ(ReflectionProbeTexturesUseMipMaps(), c.mipmapped)
+            << "renderer " << c.renderer << " LOD " << c.textureLOD << " level " << c.shaderLevel;
+        DestroyGfxDevice();
+    }
+    GetGraphicsCaps() = saved;
+}
+
 } // namespace reflectionprobes

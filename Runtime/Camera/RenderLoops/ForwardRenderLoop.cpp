@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
@@ -213,6 +214,9 @@ void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
     float appliedCoefficients[kSphericalHarmonicsValueCount] = {};
     ApplySphericalHarmonics(device, appliedCoefficients);
     LightmapSTState lightmapST;
+    ReflectionProbeBlendData appliedProbes;
+    appliedProbes.Clear();
+    ApplyReflectionProbes(device, appliedProbes);
 
     ForwardDrawState previous;
     const ChannelAssignments* channels = nullptr;
@@ -266,6 +270,16 @@ void PerformForwardRendering(RenderLoop& loop, dynamic_array<RenderObjectEntry>&
             ApplySphericalHarmonics(device, appliedCoefficients);
         }
         lightmapST.Apply(device, renderer, object.staticBatchKey);
+        ReflectionProbeBlendData wantedProbes;
+        wantedProbes.Clear();
+        SelectReflectionProbes(renderer.m_ReflectionProbeUsage, object.node->transformInfo.worldAABB,
+                               renderer.m_ProbeAnchor, wantedProbes);
+        if (std::memcmp(&wantedProbes, &appliedProbes, sizeof(wantedProbes)) != 0)
+        {
+            batch.Flush();
+            appliedProbes = wantedProbes;
+            ApplyReflectionProbes(device, appliedProbes);
+        }
 
         const TransformInfo& transform = object.node->transformInfo;
         if (lightMode == ShaderLang::kLightModeForwardAdd)
