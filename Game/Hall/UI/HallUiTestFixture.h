@@ -7,6 +7,7 @@
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Hall/UI/HallClocks.h"
 #include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Platform/Threads/HostBehaviours.h"
 #include "Host/Tween/Tween.h"
 #include "Runtime/TextRendering/Testing/TextTestFonts.h"
 #include "Runtime/TextRendering/TextRenderingClasses.h"
@@ -29,7 +30,7 @@ class HallUiTest : public KolviEngine::UI::Testing::GraphicTest
 protected:
     static constexpr float kFrameSeconds = 0.05f;
 
-    HallUiTest() : GraphicTest({GameCore::kGameAssembly, Tweening::kTweenAssembly}, &RegisterHallUiTestClasses)
+    HallUiTest() : GraphicTest({GamePlatform::kPlatformAssembly, GameCore::kGameAssembly, Tweening::kTweenAssembly}, &RegisterHallUiTestClasses)
     {
         TextRenderingPrivate::Font::StaticInitialize();
         Place(canvas, 0, 0, 1440, 810);

@@ -118,7 +118,10 @@ void CopyTextButton::OnClick()
     if (!removal.empty())
         for (size_t at = text.find(removal); at != std::u16string::npos; at = text.find(removal, at))
             text.erase(at, removal.size());
-    GamePlatform::NativeBridge::get_Instance()->CopyToClipboard(text);
+    if (const sr::Ref<GamePlatform::NativeBridge> bridge = GamePlatform::NativeBridge::get_Instance())
+        bridge->CopyToClipboard(text);
+    else
+        GameCore::LogWithStack("CopyTextButton: no native bridge to copy with", "CopyTextButton");
     if (onCopied)
         onCopied->Invoke();
     if (showNotice)
