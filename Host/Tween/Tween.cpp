@@ -40,6 +40,10 @@ sr::Vector<sr::Ref<Tween>>& Active()
     return tweens;
 }
 
+// Set while the manager steps: a kill of everything from a callback then leaves the list to the
+// step's own clean-up.
+bool g_Updating = false;
+
 sr::StaticRef<TweenHost>& Host()
 {
     static sr::StaticRef<TweenHost> host;
@@ -390,12 +394,14 @@ void TweenManager::Update(float seconds)
     sr::Vector<sr::Ref<Tween>>& tweens = Active();
     // Tweens made by a callback of this step start with the next one.
     const size_t count = tweens.size();
-    for (size_t i = 0; i < count; ++i)
+    g_Updating = true;
+    for (size_t i = 0; i < count && i < tweens.size(); ++i)
     {
         Tween* tween = tweens[i].Get();
         if (!tween->m_Nested)
             tween->Step(seconds);
     }
+    g_Updating = false;
     std::erase_if(tweens, [](const sr::Ref<Tween>& tween) { return !tween->IsActive() || tween->m_Nested; });
 }
 
@@ -416,9 +422,10 @@ int32_t TweenManager::Kill(KolviEngine::Transform* target, bool complete)
 
 void TweenManager::KillAll()
 {
-    for (const sr::Ref<Tween>& tween : Active())
-        tween->Kill();
-    Active().clear();
+    for (size_t i = 0; i < Active().size(); ++i)
+        Active()[i]->Kill();
+    if (!g_Updating)
+        Active().clear();
 }
 
 int32_t TweenManager::ActiveCount()

@@ -207,6 +207,22 @@ TEST_F(TweenTest, BlendableMovesAddUp)
     EXPECT_NEAR(transform->get_localPosition().y, -4, 1e-3f);
 }
 
+TEST_F(TweenTest, ACallbackThatKillsEverythingEndsTheStepSafely)
+{
+    int started = 0;
+    DOScale(transform, 2, 1)->OnStart(TweenCallback::FromLambda([&started] {
+        ++started;
+        TweenManager::KillAll();
+        DOLocalMoveX(TransformOf(NewGameObject("Later")), 1, 1);
+    }));
+    const sr::Ref<Tweener> second = DOScale(transform, 3, 1);
+    TweenManager::Update(0.1f);
+    EXPECT_EQ(started, 1);
+    EXPECT_FALSE(second->IsActive());
+    EXPECT_EQ(TweenManager::ActiveCount(), 1);
+    EXPECT_EQ(transform->get_localScale().x, 1.0f);
+}
+
 TEST_F(TweenTest, TimeScaleZeroFreezes)
 {
     const sr::Ref<Tweener> tween = DOScale(transform, 0, 1);

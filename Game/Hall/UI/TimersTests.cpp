@@ -6,6 +6,8 @@
 #include "Game/Hall/UI/FpsDisplay.h"
 #include "Game/Hall/UI/HallUiTestFixture.h"
 #include "Game/Hall/UI/UISortingOrder.h"
+#include "Game/Hall/UI/ClipStore.h"
+#include "Game/Platform/Threads/PlatformLog.h"
 
 namespace GameHall::UI
 {
@@ -201,6 +203,30 @@ TEST_F(TimersTest, TheFrameRateAtSixtyFramesASecond)
     EXPECT_NE(display->LabelText()->ToUtf8().find("3.19"), std::string::npos);
     EXPECT_NE(display->LabelText()->ToUtf8().find("60"), std::string::npos);
     EXPECT_EQ(FpsDisplay::LabelRect().get_width(), 200.0f);
+}
+
+TEST_F(TimersTest, TheClipStoreFindsByNameAndAnUnknownClipLogsWithTheStack)
+{
+    const sr::Ref<ClipStore> store = NewObject("Clips")->AddComponent<ClipStore>();
+    EXPECT_EQ(ClipStore::get_instance().Get(), store.Get());
+    KolviEngine::GameObject* first = NewObject("Coin");
+    store->thirdList->Add(sr::Ref<KolviEngine::GameObject>(NewObject("Other")));
+    store->thirdList->Add(sr::Ref<KolviEngine::GameObject>(first));
+    store->thirdList->Add(sr::Ref<KolviEngine::GameObject>(NewObject("Coin")));
+    EXPECT_EQ(store->GetThird(Text("Coin")).Get(), first);
+    EXPECT_EQ(store->GetThird(Text("None")).Get(), nullptr);
+    std::vector<std::pair<GamePlatform::LogLevel, std::string>> lines;
+    const GamePlatform::LogSink previous = GamePlatform::SetLogSink(
+        [&lines](GamePlatform::LogLevel level, std::string_view, std::string_view text) {
+            lines.emplace_back(level, std::string(text));
+        });
+    store->PlayEffect(Text("missing"));
+    store->PlayFixedEffectA();
+    GamePlatform::SetLogSink(previous);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1].first, GamePlatform::LogLevel::Error);
+    EXPECT_EQ(lines[1].second, "No effect clip to play: missing");
+    EXPECT_EQ(lines[3].second, "No effect clip to play: common_click");
 }
 
 TEST_F(TimersTest, PopupScaleInGrowsOnEnableAndIsZeroOnDisable)
