@@ -5,9 +5,13 @@
 
 #include "Game/Core/Common/GameAssembly.h"
 #include "Game/Core/Common/GameLog.h"
+#include "Game/Core/Data/Portraits.h"
+#include "Game/Core/Data/UserList.h"
 #include "Game/Hall/UI/LetterSpacing.h"
+#include "Game/Platform/Images/ImageLoader.h"
 #include "Game/Hall/UI/MessageBox.h"
 #include "Game/Platform/Bridge/NativeBridge.h"
+#include "ScriptAPI/Application.h"
 
 namespace GameHall::UI
 {
@@ -100,6 +104,29 @@ sr::Ref<Texture2D> UiUtil::ScaleTexture(Texture2D* source, int32_t width, int32_
     scaled->SetPixels(pixels.Get());
     scaled->Apply();
     return scaled;
+}
+
+void UiUtil::LoadPicture(int32_t first, int32_t second, sr::Ref<PictureCallback> done)
+{
+    const sr::Ref<GamePlatform::ImageLoader> loader = GamePlatform::ImageLoader::get_Instance();
+    GameCore::UserList* users = GameCore::UserList::get_Instance();
+    if (!loader || !users)
+    {
+        if (done)
+            done->Invoke(nullptr);
+        return;
+    }
+    const std::string fileName = GameCore::PortraitFiles::FileName(first, second);
+    const sr::Ref<sr::String> dataFolder = Application::get_persistentDataPath();
+    const std::string address = GameCore::PortraitFiles::DownloadAddress(users->PortraitAddressFormat, fileName);
+    GameCore::Log("Loading the picture " + address, "UiUtil");
+    loader->LoadImage(GameCore::PortraitFiles::LocalPath(GameCore::Utf8(dataFolder.Get()), fileName), address,
+                      GamePlatform::ImageLoader::LoadedCallback::FromLambda(
+                          [done](sr::Ref<Sprite> sprite, sr::Ref<sr::Object>) {
+                              if (done)
+                                  done->Invoke(std::move(sprite));
+                          }),
+                      nullptr);
 }
 
 KV_REFLECT(CopyTextButton, kUiNamespace, "CopyTextButton", GameCore::kGameAssembly)

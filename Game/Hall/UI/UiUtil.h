@@ -38,6 +38,12 @@ public:
     // at (x / width, y / height). Sizes of 0 or less, or above the engine's largest texture, give
     // null.
     static sr::Ref<KolviEngine::Texture2D> ScaleTexture(KolviEngine::Texture2D* source, int32_t width, int32_t height);
+    using PictureCallback = sr::Func<void(sr::Ref<KolviEngine::Sprite>)>;
+    // The numbered picture "<first>_<second>.png": from its file under the persistent data folder
+    // when that holds one, else downloaded from the user list's picture address and kept there (the
+    // portraits' one cache); `done` (may be null) gets the sprite of the whole picture, null when
+    // none could be had. Runs as a coroutine of the platform's image loader.
+    static void LoadPicture(int32_t first, int32_t second, sr::Ref<PictureCallback> done);
 };
 
 // Copies its source text, less every occurrence of the removal text, to the clipboard.
