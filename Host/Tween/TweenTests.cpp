@@ -42,11 +42,11 @@ TEST(EaseTest, EveryEaseStartsAtZeroAndEndsAtOne)
     EXPECT_LT(Evaluate(Ease::InBack, 0.2f), 0.0f);
 }
 
-class TweenTest : public ScriptApiTesting::EngineTest
+class KitTweenTest : public ScriptApiTesting::EngineTest
 {
 protected:
-    TweenTest() : EngineTest(&RegisterClasses, {kTweenAssembly}) {}
-    ~TweenTest() override { TweenManager::KillAll(); }
+    KitTweenTest() : EngineTest(&RegisterClasses, {kTweenAssembly}) {}
+    ~KitTweenTest() override { TweenManager::KillAll(); }
     static void RegisterClasses(ClassRegistry& registry)
     {
         RegisterScriptingClasses(registry);
@@ -65,7 +65,7 @@ protected:
     KolviEngine::Transform* transform = TransformOf(NewGameObject("Tweened"));
 };
 
-TEST_F(TweenTest, LoopCountsAreNormalised)
+TEST_F(KitTweenTest, LoopCountsAreNormalised)
 {
     const sr::Ref<Tweener> tween = DOScale(transform, 1, 1);
     EXPECT_EQ(tween->Loops(), 1);
@@ -78,7 +78,7 @@ TEST_F(TweenTest, LoopCountsAreNormalised)
     EXPECT_EQ(tween->GetLoopType(), LoopType::Yoyo);
 }
 
-TEST_F(TweenTest, ScaleRunsToItsEndCompletesOnceAndIsKilled)
+TEST_F(KitTweenTest, ScaleRunsToItsEndCompletesOnceAndIsKilled)
 {
     transform->set_localScale(Vector3::get_zero());
     int completed = 0;
@@ -95,7 +95,7 @@ TEST_F(TweenTest, ScaleRunsToItsEndCompletesOnceAndIsKilled)
     EXPECT_EQ(completed, 1);
 }
 
-TEST_F(TweenTest, EaseDelayAndTheValueAtTheStart)
+TEST_F(KitTweenTest, EaseDelayAndTheValueAtTheStart)
 {
     transform->set_localPosition(Vector3(10, 0, 0));
     const sr::Ref<Tweener> tween = DOLocalMoveX(transform, 20, 1);
@@ -110,7 +110,7 @@ TEST_F(TweenTest, EaseDelayAndTheValueAtTheStart)
     EXPECT_EQ(transform->get_localPosition().y, 5.0f);
 }
 
-TEST_F(TweenTest, LoopTypes)
+TEST_F(KitTweenTest, LoopTypes)
 {
     struct Case
     {
@@ -132,7 +132,7 @@ TEST_F(TweenTest, LoopTypes)
     }
 }
 
-TEST_F(TweenTest, EndlessRelativeRotationTurnsOnceASecond)
+TEST_F(KitTweenTest, EndlessRelativeRotationTurnsOnceASecond)
 {
     const sr::Ref<Tweener> tween = DOLocalRotate(transform, Vector3(0, 0, 360), 1, RotateMode::FastBeyond360);
     tween->SetLoops(-1)->SetRelative();
@@ -143,7 +143,7 @@ TEST_F(TweenTest, EndlessRelativeRotationTurnsOnceASecond)
     EXPECT_TRUE(tween->IsPlaying());
 }
 
-TEST_F(TweenTest, FastRotationTakesTheShortWay)
+TEST_F(KitTweenTest, FastRotationTakesTheShortWay)
 {
     transform->set_localEulerAngles(Vector3(0, 0, 10));
     DOLocalRotate(transform, Vector3(0, 0, 350), 1);
@@ -151,7 +151,7 @@ TEST_F(TweenTest, FastRotationTakesTheShortWay)
     EXPECT_NEAR(transform->get_localEulerAngles().z, 0, 1e-2f);
 }
 
-TEST_F(TweenTest, ADestroyedTargetEndsTheTween)
+TEST_F(KitTweenTest, ADestroyedTargetEndsTheTween)
 {
     KolviEngine::GameObject* object = NewGameObject("Doomed");
     int completed = 0;
@@ -165,7 +165,7 @@ TEST_F(TweenTest, ADestroyedTargetEndsTheTween)
     EXPECT_EQ(TweenManager::ActiveCount(), 0);
 }
 
-TEST_F(TweenTest, KillWithCompletionJumpsToTheEnd)
+TEST_F(KitTweenTest, KillWithCompletionJumpsToTheEnd)
 {
     int completed = 0;
     const sr::Ref<Tweener> tween = DOLocalMove(transform, Vector3(4, 4, 4), 1);
@@ -178,7 +178,7 @@ TEST_F(TweenTest, KillWithCompletionJumpsToTheEnd)
     EXPECT_EQ(DOKill(transform), 0);
 }
 
-TEST_F(TweenTest, BackwardsReturnsToTheStartAndRestartReplaysTheDelay)
+TEST_F(KitTweenTest, BackwardsReturnsToTheStartAndRestartReplaysTheDelay)
 {
     const sr::Ref<Tweener> tween = DOLocalMoveY(transform, 10, 1);
     tween->SetAutoKill(false)->SetDelay(0.5f);
@@ -198,7 +198,7 @@ TEST_F(TweenTest, BackwardsReturnsToTheStartAndRestartReplaysTheDelay)
     EXPECT_NEAR(transform->get_localPosition().y, 2.5f, 1e-3f);
 }
 
-TEST_F(TweenTest, BlendableMovesAddUp)
+TEST_F(KitTweenTest, BlendableMovesAddUp)
 {
     DOBlendableLocalMoveBy(transform, Vector3(10, 0, 0), 1);
     DOBlendableLocalMoveBy(transform, Vector3(0, -4, 0), 0.5f);
@@ -207,7 +207,7 @@ TEST_F(TweenTest, BlendableMovesAddUp)
     EXPECT_NEAR(transform->get_localPosition().y, -4, 1e-3f);
 }
 
-TEST_F(TweenTest, ACallbackThatKillsEverythingEndsTheStepSafely)
+TEST_F(KitTweenTest, ACallbackThatKillsEverythingEndsTheStepSafely)
 {
     int started = 0;
     DOScale(transform, 2, 1)->OnStart(TweenCallback::FromLambda([&started] {
@@ -223,7 +223,7 @@ TEST_F(TweenTest, ACallbackThatKillsEverythingEndsTheStepSafely)
     EXPECT_EQ(transform->get_localScale().x, 1.0f);
 }
 
-TEST_F(TweenTest, TimeScaleZeroFreezes)
+TEST_F(KitTweenTest, TimeScaleZeroFreezes)
 {
     const sr::Ref<Tweener> tween = DOScale(transform, 0, 1);
     tween->SetTimeScale(0);
@@ -235,7 +235,7 @@ TEST_F(TweenTest, TimeScaleZeroFreezes)
 }
 
 // The lobby's coin: drop, drop, fly in, with the shrink inserted to end with the flight.
-TEST_F(TweenTest, CoinSequenceTimeline)
+TEST_F(KitTweenTest, CoinSequenceTimeline)
 {
     const float r = 60;
     const Vector3 p(-50, -220, 0);
@@ -272,7 +272,7 @@ TEST_F(TweenTest, CoinSequenceTimeline)
     EXPECT_EQ(TweenManager::ActiveCount(), 0);
 }
 
-TEST_F(TweenTest, TheHiddenHostStepsOnScaledFrameTime)
+TEST_F(KitTweenTest, TheHiddenHostStepsOnScaledFrameTime)
 {
     ScriptApiTesting::g_FrameSeconds = 0.25f;
     ScriptApiTesting::g_UnscaledFrameSeconds = 1.0f;
