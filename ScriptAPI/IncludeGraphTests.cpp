@@ -23,8 +23,8 @@ bool IsScriptSource(const std::filesystem::path& path)
 
 // The script API's folder, the widget layer's, the script folders of the content that ships with
 // the game and the game's own folders, from the source root; each may also include its own
-// headers, and the game's folders the platform library's, the widget layer's and each other's
-// (the core and the hall call each other). The platform library's native glue and video plugin
+// headers, and the game's folders the platform library's, the widget layer's, the tweening kit's
+// (script code too) and each other's (the core and the hall call each other). The platform library's native glue and video plugin
 // are native code, outside the script layer.
 struct ScriptFolder
 {
@@ -36,9 +36,10 @@ const ScriptFolder kScriptFolders[] = {
     {"ScriptAPI/", {}, {}},
     {"UI/", {}, {}},
     {"Tools/DemoScripts/", {}, {}},
+    {"Host/Tween/", {}, {}},
     {"Game/Platform/", {"UI/"}, {"Public", "Pay", "Video"}},
-    {"Game/Core/", {"Game/Platform/", "Game/Hall/", "UI/"}, {}},
-    {"Game/Hall/", {"Game/Platform/", "Game/Core/", "UI/"}, {}},
+    {"Game/Core/", {"Game/Platform/", "Game/Hall/", "UI/", "Host/Tween/"}, {}},
+    {"Game/Hall/", {"Game/Platform/", "Game/Core/", "UI/", "Host/Tween/"}, {}},
 };
 
 bool IsInNativeSubfolder(const std::filesystem::path& relative, const ScriptFolder& script)

@@ -493,6 +493,7 @@ class Canvas;
 class CanvasGroup;
 class CanvasRenderer;
 struct CharacterInfo;
+enum class FontStyle : int32_t;
 class Collider;
 class Collider2D;
 
@@ -1055,6 +1056,11 @@ public:
     sr::Ref<Material> get_material();
     bool get_dynamic();
     int32_t get_fontSize();
+    // The glyph of a character at a size (0: the font's own) and style; false when the font has
+    // none (a dynamic font's characters must be requested first).
+    bool GetCharacterInfo(char16_t character, CharacterInfo& info, int32_t size, FontStyle style);
+    // Puts the characters into the font's glyph texture at the size and style.
+    bool RequestCharactersInTexture(sr::String* characters, int32_t size, FontStyle style);
 
     static sr::StaticRef<FontTextureRebuiltEventHandler> textureRebuilt;
     sr::Ref<FontTextureRebuiltHandler> m_TextureRebuiltHandler;

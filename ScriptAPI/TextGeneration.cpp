@@ -143,6 +143,16 @@ bool Font::get_dynamic() { return InternalCalls::Font_get_dynamic(this); }
 
 int32_t Font::get_fontSize() { return InternalCalls::Font_get_fontSize(this); }
 
+bool Font::GetCharacterInfo(char16_t character, CharacterInfo& info, int32_t size, FontStyle style)
+{
+    return InternalCalls::Font_GetCharacterInfo(this, character, &info, size, style);
+}
+
+bool Font::RequestCharactersInTexture(sr::String* characters, int32_t size, FontStyle style)
+{
+    return InternalCalls::Font_RequestCharactersInTexture(this, characters, size, style);
+}
+
 // TextGenerator
 
 namespace {

@@ -49,7 +49,11 @@ class GraphicTest : public UITest
 protected:
     explicit GraphicTest(const char* testAssembly,
                          ObjectModelEnvironment::ExtraRegistration registerClasses = &RegisterGraphicTestClasses)
-        : UITest(testAssembly, registerClasses)
+        : GraphicTest(std::vector<std::string>{testAssembly}, registerClasses)
+    {
+    }
+    GraphicTest(std::vector<std::string> testAssemblies, ObjectModelEnvironment::ExtraRegistration registerClasses)
+        : UITest(std::move(testAssemblies), registerClasses)
     {
         // Materials read their shaders' properties through these.
         InitializeFastPropertyNames();

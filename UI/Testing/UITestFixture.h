@@ -2,7 +2,9 @@
 // Test support: the running engine with the widget layer's assembly and a test's own, and game
 // objects the test makes, destroyed whole at its end as a scene does (so each component's disable
 // still finds its object's other components); what a test queued for rebuild is run first.
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "Host/ScriptRuntime/Core/RefContainers.h"
 #include "UI/Events/EventSystem.h"
@@ -17,9 +19,19 @@ class UITest : public ScriptApiTesting::EngineTest
 protected:
     explicit UITest(const char* testAssembly,
                     ObjectModelEnvironment::ExtraRegistration registerClasses = &RegisterSpriteClasses)
-        : EngineTest(registerClasses, {kUIAssembly, testAssembly})
+        : UITest(std::vector<std::string>{testAssembly}, registerClasses)
+    {
+    }
+    // With several script assemblies of the test's (the widget layer's comes first).
+    UITest(std::vector<std::string> testAssemblies, ObjectModelEnvironment::ExtraRegistration registerClasses)
+        : EngineTest(registerClasses, WithWidgetAssembly(std::move(testAssemblies)))
     {
         InstallFakeInput();
+    }
+    static std::vector<std::string> WithWidgetAssembly(std::vector<std::string> assemblies)
+    {
+        assemblies.insert(assemblies.begin(), kUIAssembly);
+        return assemblies;
     }
     ~UITest() override
     {

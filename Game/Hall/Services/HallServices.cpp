@@ -21,6 +21,7 @@ sr::StaticRef<HallWebService>& InstalledWebService()
 TipPanel::Tip g_CurrentTip;
 int32_t g_TipsShown = 0;
 int32_t g_TipsHidden = 0;
+TipPanel::Live g_LiveTip;
 } // namespace
 
 KV_REFLECT(HallConnection, "Kolvi.Game.Hall", "HallConnection", GameCore::kGameAssembly) {}
@@ -62,16 +63,41 @@ void HallWebService::RequestB(sr::Object* replyTarget)
         service->StartRequestB(replyTarget);
 }
 
+void TipPanel::InstallLive(Live live)
+{
+    g_LiveTip = live;
+}
+
 void TipPanel::Show(sr::String* text, bool flag1, bool flag2, bool flag3, float seconds)
 {
     g_CurrentTip = {text ? text->ToUtf8() : std::string(), flag1, flag2, flag3, seconds};
     ++g_TipsShown;
-    GamePlatform::WriteLog(GamePlatform::LogLevel::Info, "TipPanel", g_CurrentTip.text);
+    if (g_LiveTip.show)
+        g_LiveTip.show(text, flag1, flag2, flag3, seconds);
+    else
+        GamePlatform::WriteLog(GamePlatform::LogLevel::Info, "TipPanel", g_CurrentTip.text);
+}
+
+void TipPanel::ShowFor(sr::String* text, float seconds)
+{
+    Show(text, false, true, false, seconds);
+}
+
+void TipPanel::ShowPersistent(sr::String* text)
+{
+    g_CurrentTip = {text ? text->ToUtf8() : std::string(), false, false, false, 0};
+    ++g_TipsShown;
+    if (g_LiveTip.showPersistent)
+        g_LiveTip.showPersistent(text);
+    else
+        GamePlatform::WriteLog(GamePlatform::LogLevel::Info, "TipPanel", g_CurrentTip.text);
 }
 
 void TipPanel::Hide()
 {
     ++g_TipsHidden;
+    if (g_LiveTip.hide)
+        g_LiveTip.hide();
 }
 
 const TipPanel::Tip& TipPanel::Current()

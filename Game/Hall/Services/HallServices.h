@@ -45,8 +45,9 @@ protected:
     virtual void StartRequestB(sr::Object* replyTarget) = 0;
 };
 
-// The hall's small text popup: shows the text for the given seconds. Its least form logs the tip
-// and keeps it as the one on show.
+// The hall's small text popup, every caller's face: each call is recorded (the lower libraries'
+// tests read the record) and forwarded to the live panel of the hall's interface once one has
+// installed itself; until then a tip is only logged.
 class TipPanel
 {
 public:
@@ -56,7 +57,21 @@ public:
         bool flag1 = false, flag2 = false, flag3 = false;
         float seconds = 0;
     };
+    // What the live panel gives: its three operations (all null: none is live).
+    struct Live
+    {
+        void (*show)(sr::String* text, bool busy, bool autoHide, bool passTouches, float seconds) = nullptr;
+        void (*showPersistent)(sr::String* text) = nullptr;
+        void (*hide)() = nullptr;
+    };
+    static void InstallLive(Live live);
+
+    // Text, busy icon, hides itself, lets touches through, seconds.
     static void Show(sr::String* text, bool flag1, bool flag2, bool flag3, float seconds);
+    // A plain tip that hides itself after the seconds.
+    static void ShowFor(sr::String* text, float seconds);
+    // A tip that stays until hidden or replaced.
+    static void ShowPersistent(sr::String* text);
     static void Hide();
     static const Tip& Current();
     static int32_t ShownCount();

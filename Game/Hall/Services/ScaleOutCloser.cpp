@@ -1,6 +1,7 @@
 #include "Game/Hall/Services/ScaleOutCloser.h"
 
 #include "Game/Core/Common/GameAssembly.h"
+#include "Host/Tween/Tween.h"
 
 namespace GameHall
 {
@@ -27,6 +28,26 @@ void TweenScale(ScaleTweenRunner& runner, KolviEngine::Transform* transform, flo
             closed->SetActive(false);
     }));
     runner.StartTween(tween);
+}
+
+KV_REFLECT(PopupScaleIn, "Kolvi.Game.Hall", "PopupScaleIn", GameCore::kGameAssembly)
+{
+    KV_F(targetScale);
+    KV_F(duration);
+    KV_M(OnEnable);
+    KV_M(OnDisable);
+}
+
+void PopupScaleIn::OnEnable()
+{
+    Tweening::DOScale(get_transform().Get(), targetScale, duration)->SetEase(Tweening::Ease::Linear);
+}
+
+void PopupScaleIn::OnDisable()
+{
+    KolviEngine::Transform* own = get_transform().Get();
+    Tweening::DOKill(own);
+    own->set_localScale(KolviEngine::Vector3::get_zero());
 }
 
 void ScaleOutCloser::Close()

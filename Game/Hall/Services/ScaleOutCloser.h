@@ -1,6 +1,8 @@
 #pragma once
-// The hall's closing effect: the object shrinks to nothing over its duration and is then
-// deactivated. The scale tween is shared with the hall's popups, whose frames grow and shrink.
+// The popups' scalers. The closing effect (`ScaleOutCloser`, the popups' scale-out): the object
+// shrinks to nothing over its duration and is then deactivated; its scale tween is shared with
+// the hall's popups, whose frames grow and shrink. The opening effect (`PopupScaleIn`): each
+// enable grows the object from nothing to its target scale with the tweening kit.
 #include "ScriptAPI/ScriptTypes.h"
 #include "ScriptAPI/UI/Tweens.h"
 
@@ -27,5 +29,20 @@ private:
     template<class>
     friend class sr::ClassBuilder;
     sr::Ref<ScaleTweenRunner> m_Tween;
+};
+
+class PopupScaleIn final : public KolviEngine::UserBehaviour
+{
+    KV_CLASS(PopupScaleIn, KolviEngine::UserBehaviour)
+public:
+    static constexpr float kDefaultSeconds = 0.5f;
+
+    // A linear scale tween to the target scale.
+    void OnEnable();
+    // Back to scale zero at once, so every enable pops open from nothing.
+    void OnDisable();
+
+    KolviEngine::Vector3 targetScale = KolviEngine::Vector3::get_one();
+    float duration = kDefaultSeconds;
 };
 } // namespace GameHall

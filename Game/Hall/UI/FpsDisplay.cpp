@@ -1,0 +1,42 @@
+#include "Game/Hall/UI/FpsDisplay.h"
+
+#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Hall/UI/HallClocks.h"
+#include "Game/Hall/UI/UiUtil.h"
+#include "Host/ScriptRuntime/ClassLib/StringFormat.h"
+
+namespace GameHall::UI
+{
+KV_REFLECT(FpsDisplay, kUiNamespace, "FpsDisplay", GameCore::kGameAssembly)
+{
+    KV_F(interval);
+    KV_F(intervalStart);
+    KV_F(frames);
+    KV_F(fps);
+    KV_M(Start);
+    KV_M(Update);
+}
+
+void FpsDisplay::Start()
+{
+    intervalStart = HallClocks::Real();
+    frames = 0;
+}
+
+void FpsDisplay::Update()
+{
+    ++frames;
+    const float now = HallClocks::Real();
+    if (now > intervalStart + interval)
+    {
+        fps = static_cast<float>(frames) / (now - intervalStart);
+        frames = 0;
+        intervalStart = now;
+    }
+}
+
+sr::Ref<sr::String> FpsDisplay::LabelText() const
+{
+    return sr::Format(u"Version {0}  FPS {1:F1}", sr::String::FromUtf8(kVersion), fps);
+}
+} // namespace GameHall::UI

@@ -1,0 +1,21 @@
+#pragma once
+// The two clocks the hall's timers read: the engine's real time since start-up (unaffected by the
+// time scale) and the local wall-clock time. Tests install their own; the product's are the
+// engine's and the system's.
+#include <chrono>
+#include <functional>
+
+namespace GameHall::UI
+{
+class HallClocks
+{
+public:
+    using RealTime = std::function<float()>;
+    using LocalTime = std::function<std::chrono::system_clock::time_point()>;
+
+    static float Real();
+    static std::chrono::system_clock::time_point Local();
+    // An empty function puts the product's clock back.
+    static void Install(RealTime real, LocalTime local);
+};
+} // namespace GameHall::UI

@@ -1,0 +1,98 @@
+#pragma once
+// Test support: the hall's interface on a real canvas in the running engine, with the game's and
+// the tweening kit's assemblies, a dynamic font over an installed family, and frames of a fixed
+// length that step the kit's tweens and the behaviours' updates.
+#include <gtest/gtest.h>
+
+#include "Game/Core/Common/GameAssembly.h"
+#include "Game/Hall/UI/HallClocks.h"
+#include "Game/Hall/UI/HallUiNames.h"
+#include "Game/Platform/Threads/HostBehaviours.h"
+#include "Host/Tween/Tween.h"
+#include "Runtime/TextRendering/Testing/TextTestFonts.h"
+#include "Runtime/TextRendering/TextRenderingClasses.h"
+#include "Testing/FrameDriver.h"
+#include "UI/Controls/Button.h"
+#include "UI/Graphics/Image.h"
+#include "UI/Graphics/Text.h"
+#include "UI/Testing/GraphicTestFixture.h"
+
+namespace GameHall::UI
+{
+inline void RegisterHallUiTestClasses(ClassRegistry& registry)
+{
+    KolviEngine::UI::Testing::RegisterGraphicTestClasses(registry);
+    RegisterTextRenderingClasses(registry);
+}
+
+class HallUiTest : public KolviEngine::UI::Testing::GraphicTest
+{
+protected:
+    static constexpr float kFrameSeconds = 0.05f;
+
+    HallUiTest() : GraphicTest({GamePlatform::kPlatformAssembly, GameCore::kGameAssembly, Tweening::kTweenAssembly}, &RegisterHallUiTestClasses)
+    {
+        TextRenderingPrivate::Font::StaticInitialize();
+        Place(canvas, 0, 0, 1440, 810);
+        ScriptApiTesting::g_FrameSeconds = kFrameSeconds;
+        ScriptApiTesting::g_UnscaledFrameSeconds = kFrameSeconds;
+        HallClocks::Install([this] { return realTime; }, [this] { return localTime; });
+    }
+    ~HallUiTest() override
+    {
+        Tweening::TweenManager::KillAll();
+        HallClocks::Install(nullptr, nullptr);
+        ScriptApiTesting::g_FrameSeconds = 0;
+        ScriptApiTesting::g_UnscaledFrameSeconds = 0;
+    }
+    static KolviEngine::Font* TwinOf(TextRenderingPrivate::Font& font)
+    {
+        return static_cast<KolviEngine::Font*>(reinterpret_cast<sr::Object*>(GetOrCreateScriptingObject(&font)));
+    }
+    KolviEngine::Font* HallFont()
+    {
+        if (!font)
+            font = TwinOf(texttest::MakeDynamicFont("WenQuanYi Micro Hei", 16));
+        return font;
+    }
+    // A rectangle child with a component of the type.
+    template<class T>
+    sr::Ref<T> Part(const char* name, KolviEngine::GameObject* parent, float width = 100, float height = 100)
+    {
+        KolviEngine::GameObject* object = NewRectObject(name, parent);
+        Place(object, 0, 0, width, height);
+        if constexpr (std::is_base_of_v<KolviEngine::UI::Graphic, T>)
+            object->AddComponent<KolviEngine::CanvasRenderer>();
+        return object->AddComponent<T>();
+    }
+    sr::Ref<KolviEngine::UI::Text> TextPart(const char* name, KolviEngine::GameObject* parent, int32_t size = 24)
+    {
+        const sr::Ref<KolviEngine::UI::Text> text = Part<KolviEngine::UI::Text>(name, parent, 400, 60);
+        text->set_font(HallFont());
+        text->set_fontSize(size);
+        return text;
+    }
+    // Frames of the fixed length: the clocks, the kit's host and every behaviour's update.
+    void RunFrames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            realTime += kFrameSeconds;
+            localTime += std::chrono::milliseconds(50);
+            frames.RunFrame(kFrameSeconds);
+        }
+    }
+    void RunSeconds(float seconds) { RunFrames(static_cast<int>(std::lround(seconds / kFrameSeconds))); }
+    static void Click(KolviEngine::UI::Button* button)
+    {
+        const sr::Ref<KolviEngine::UI::PointerEventData> click = sr::New<KolviEngine::UI::PointerEventData>(nullptr);
+        button->OnPointerClick(click.Get());
+    }
+
+    KolviEngine::GameObject* canvas = NewCanvas("Canvas");
+    KolviEngine::Font* font = nullptr;
+    FrameDriver frames;
+    float realTime = 100;
+    std::chrono::system_clock::time_point localTime = std::chrono::system_clock::time_point(std::chrono::hours(1000));
+};
+} // namespace GameHall::UI

@@ -1,0 +1,296 @@
+// The kit's eases against their known values, and tweens and sequences on engine transforms,
+// stepped by the manager directly and, once, by the hidden host in a frame of the engine.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Host/Tween/Tween.h"
+#include "ScriptAPI/EngineTestFixture.h"
+#include "Testing/FrameDriver.h"
+
+namespace Tweening
+{
+namespace
+{
+using KolviEngine::Vector3;
+
+TEST(EaseTest, KnownValues)
+{
+    struct Case
+    {
+        Ease ease;
+        float t, expected;
+    } const cases[] = {
+        {Ease::Linear, 0.3f, 0.3f},     {Ease::OutQuad, 0.5f, 0.75f},      {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::InOutCubic, 0.25f, 0.0625f}, {Ease::InOutCubic, 0.75f, 0.9375f}, {Ease::OutBounce, 0.5f, 0.765625f},
+        {Ease::InCubic, 0.5f, 0.125f},  {Ease::OutQuint, 0.5f, 0.96875f},  {Ease::InSine, 1.0f, 1.0f},
+        {Ease::Unset, 0.4f, 0.4f},      {static_cast<Ease>(99), 0.4f, 0.4f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-5f) << static_cast<int>(c.ease);
+}
+
+TEST(EaseTest, EveryEaseStartsAtZeroAndEndsAtOne)
+{
+    for (int ease = 1; ease <= static_cast<int>(Ease::InOutBounce); ++ease)
+    {
+        EXPECT_NEAR(Evaluate(static_cast<Ease>(ease), 0), 0, 1e-3f) << ease;
+        EXPECT_NEAR(Evaluate(static_cast<Ease>(ease), 1), 1, 1e-3f) << ease;
+    }
+    // The elastic and back curves overshoot on the way.
+    EXPECT_GT(Evaluate(Ease::OutElastic, 0.1f), 1.0f);
+    EXPECT_LT(Evaluate(Ease::InBack, 0.2f), 0.0f);
+}
+
+class KitTweenTest : public ScriptApiTesting::EngineTest
+{
+protected:
+    KitTweenTest() : EngineTest(&RegisterClasses, {kTweenAssembly}) {}
+    ~KitTweenTest() override { TweenManager::KillAll(); }
+    static void RegisterClasses(ClassRegistry& registry)
+    {
+        RegisterScriptingClasses(registry);
+        RegisterUserBehaviourClass(registry);
+    }
+    // Steps the manager in frames of `frame` seconds until `seconds` have passed.
+    static void Run(float seconds, float frame = 0.05f)
+    {
+        for (int i = 0, n = static_cast<int>(std::lround(seconds / frame)); i < n; ++i)
+            TweenManager::Update(frame);
+    }
+    static sr::Ref<TweenCallback> Counter(int& count)
+    {
+        return TweenCallback::FromLambda([&count] { ++count; });
+    }
+    KolviEngine::Transform* transform = TransformOf(NewGameObject("Tweened"));
+};
+
+TEST_F(KitTweenTest, LoopCountsAreNormalised)
+{
+    const sr::Ref<Tweener> tween = DOScale(transform, 1, 1);
+    EXPECT_EQ(tween->Loops(), 1);
+    EXPECT_EQ(tween->GetEase(), Ease::Linear);
+    EXPECT_TRUE(tween->AutoKill());
+    tween->SetLoops(-2);
+    EXPECT_EQ(tween->Loops(), -1);
+    tween->SetLoops(0, LoopType::Yoyo);
+    EXPECT_EQ(tween->Loops(), 1);
+    EXPECT_EQ(tween->GetLoopType(), LoopType::Yoyo);
+}
+
+TEST_F(KitTweenTest, ScaleRunsToItsEndCompletesOnceAndIsKilled)
+{
+    transform->set_localScale(Vector3::get_zero());
+    int completed = 0;
+    const sr::Ref<Tweener> tween = DOScale(transform, 1, 0.5f);
+    tween->OnComplete(Counter(completed));
+    Run(0.25f);
+    EXPECT_NEAR(transform->get_localScale().x, 0.5f, 1e-4f);
+    Run(0.25f);
+    EXPECT_EQ(transform->get_localScale().y, 1.0f);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(tween->IsActive());
+    EXPECT_EQ(TweenManager::ActiveCount(), 0);
+    Run(0.5f);
+    EXPECT_EQ(completed, 1);
+}
+
+TEST_F(KitTweenTest, EaseDelayAndTheValueAtTheStart)
+{
+    transform->set_localPosition(Vector3(10, 0, 0));
+    const sr::Ref<Tweener> tween = DOLocalMoveX(transform, 20, 1);
+    tween->SetEase(Ease::OutQuad)->SetDelay(0.5f);
+    // The start is read when the delay is over, so a move meanwhile becomes the start.
+    Run(0.25f);
+    transform->set_localPosition(Vector3(0, 5, 0));
+    Run(0.25f);
+    EXPECT_NEAR(transform->get_localPosition().x, 0, 1e-4f);
+    Run(0.5f);
+    EXPECT_NEAR(transform->get_localPosition().x, 15, 1e-3f);
+    EXPECT_EQ(transform->get_localPosition().y, 5.0f);
+}
+
+TEST_F(KitTweenTest, LoopTypes)
+{
+    struct Case
+    {
+        LoopType type;
+        float after, expected;
+    } const cases[] = {
+        {LoopType::Restart, 1.5f, 0.5f},   {LoopType::Restart, 3.0f, 1.0f},    {LoopType::Yoyo, 1.25f, 0.75f},
+        {LoopType::Yoyo, 2.0f, 0.0f},      {LoopType::Incremental, 1.5f, 1.5f}, {LoopType::Incremental, 3.0f, 3.0f},
+    };
+    for (const Case& c : cases)
+    {
+        transform->set_localScale(Vector3::get_zero());
+        const sr::Ref<Tweener> tween = DOScale(transform, 1, 1);
+        tween->SetLoops(3, c.type);
+        Run(c.after);
+        EXPECT_NEAR(transform->get_localScale().x, c.expected, 1e-4f) << static_cast<int>(c.type) << " " << c.after;
+        tween->Kill();
+        TweenManager::Update(0);
+    }
+}
+
+TEST_F(KitTweenTest, EndlessRelativeRotationTurnsOnceASecond)
+{
+    const sr::Ref<Tweener> tween = DOLocalRotate(transform, Vector3(0, 0, 360), 1, RotateMode::FastBeyond360);
+    tween->SetLoops(-1)->SetRelative();
+    Run(0.25f);
+    EXPECT_NEAR(transform->get_localEulerAngles().z, 90, 1e-2f);
+    Run(2.0f);
+    EXPECT_NEAR(transform->get_localEulerAngles().z, 90, 1e-2f);
+    EXPECT_TRUE(tween->IsPlaying());
+}
+
+TEST_F(KitTweenTest, FastRotationTakesTheShortWay)
+{
+    transform->set_localEulerAngles(Vector3(0, 0, 10));
+    DOLocalRotate(transform, Vector3(0, 0, 350), 1);
+    Run(0.5f);
+    EXPECT_NEAR(transform->get_localEulerAngles().z, 0, 1e-2f);
+}
+
+TEST_F(KitTweenTest, ADestroyedTargetEndsTheTween)
+{
+    KolviEngine::GameObject* object = NewGameObject("Doomed");
+    int completed = 0;
+    const sr::Ref<Tweener> tween = DOScale(TransformOf(object), 2, 1);
+    tween->OnComplete(Counter(completed));
+    Run(0.1f);
+    KolviEngine::Object::DestroyImmediate(object);
+    Run(2);
+    EXPECT_FALSE(tween->IsActive());
+    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(TweenManager::ActiveCount(), 0);
+}
+
+TEST_F(KitTweenTest, KillWithCompletionJumpsToTheEnd)
+{
+    int completed = 0;
+    const sr::Ref<Tweener> tween = DOLocalMove(transform, Vector3(4, 4, 4), 1);
+    tween->OnComplete(Counter(completed));
+    DOScale(transform, 3, 1);
+    EXPECT_EQ(DOKill(transform, true), 2);
+    EXPECT_EQ(transform->get_localPosition().z, 4.0f);
+    EXPECT_EQ(transform->get_localScale().x, 3.0f);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(DOKill(transform), 0);
+}
+
+TEST_F(KitTweenTest, BackwardsReturnsToTheStartAndRestartReplaysTheDelay)
+{
+    const sr::Ref<Tweener> tween = DOLocalMoveY(transform, 10, 1);
+    tween->SetAutoKill(false)->SetDelay(0.5f);
+    Run(1.5f);
+    EXPECT_EQ(transform->get_localPosition().y, 10.0f);
+    EXPECT_TRUE(tween->IsComplete());
+    tween->PlayBackwards();
+    Run(0.5f);
+    EXPECT_NEAR(transform->get_localPosition().y, 5, 1e-3f);
+    Run(1);
+    EXPECT_EQ(transform->get_localPosition().y, 0.0f);
+    EXPECT_FALSE(tween->IsPlaying());
+    tween->Restart();
+    Run(0.25f);
+    EXPECT_EQ(transform->get_localPosition().y, 0.0f);
+    Run(0.5f);
+    EXPECT_NEAR(transform->get_localPosition().y, 2.5f, 1e-3f);
+}
+
+TEST_F(KitTweenTest, BlendableMovesAddUp)
+{
+    DOBlendableLocalMoveBy(transform, Vector3(10, 0, 0), 1);
+    DOBlendableLocalMoveBy(transform, Vector3(0, -4, 0), 0.5f);
+    Run(1);
+    EXPECT_NEAR(transform->get_localPosition().x, 10, 1e-3f);
+    EXPECT_NEAR(transform->get_localPosition().y, -4, 1e-3f);
+}
+
+TEST_F(KitTweenTest, ACallbackThatKillsEverythingEndsTheStepSafely)
+{
+    int started = 0;
+    DOScale(transform, 2, 1)->OnStart(TweenCallback::FromLambda([&started] {
+        ++started;
+        TweenManager::KillAll();
+        DOLocalMoveX(TransformOf(NewGameObject("Later")), 1, 1);
+    }));
+    const sr::Ref<Tweener> second = DOScale(transform, 3, 1);
+    TweenManager::Update(0.1f);
+    EXPECT_EQ(started, 1);
+    EXPECT_FALSE(second->IsActive());
+    EXPECT_EQ(TweenManager::ActiveCount(), 1);
+    EXPECT_EQ(transform->get_localScale().x, 1.0f);
+}
+
+TEST_F(KitTweenTest, TimeScaleZeroFreezes)
+{
+    const sr::Ref<Tweener> tween = DOScale(transform, 0, 1);
+    tween->SetTimeScale(0);
+    Run(1);
+    EXPECT_EQ(transform->get_localScale().x, 1.0f);
+    tween->SetTimeScale(1);
+    Run(0.5f);
+    EXPECT_NEAR(transform->get_localScale().x, 0.5f, 1e-4f);
+}
+
+// The lobby's coin: drop, drop, fly in, with the shrink inserted to end with the flight.
+TEST_F(KitTweenTest, CoinSequenceTimeline)
+{
+    const float r = 60;
+    const Vector3 p(-50, -220, 0);
+    transform->set_localPosition(p);
+    const sr::Ref<Sequence> sequence = MakeSequence();
+    const sr::Ref<Tweener> a = DOLocalMove(transform, p - Vector3(0, r, 0), 1);
+    a->SetEase(Ease::OutBounce);
+    const sr::Ref<Tweener> d = DOLocalMove(transform, p - Vector3(0, 2 * r, 0), 1);
+    d->SetEase(Ease::OutBounce);
+    const sr::Ref<Tweener> e = DOLocalMove(transform, Vector3(0, 10, 0), 1);
+    const sr::Ref<Tweener> g = DOScale(transform, Vector3::get_zero(), 1);
+    sequence->AppendInterval(0.5f)->Append(a.Get())->AppendInterval(0.25f)->Append(d.Get())->AppendInterval(0.5f);
+    sequence->Append(e.Get())->Insert(a->Duration() + d->Duration() + 1.25f, g.Get())->AppendInterval(1);
+    int completed = 0;
+    sequence->OnComplete(Counter(completed));
+    EXPECT_FLOAT_EQ(sequence->Duration(), 5.25f);
+    EXPECT_EQ(TweenManager::ActiveCount(), 1);
+
+    Run(1.0f);
+    EXPECT_NEAR(transform->get_localPosition().y, -220 - r * Evaluate(Ease::OutBounce, 0.5f), 1e-2f);
+    Run(2.25f); // 3.25 s: the drops are done, the flight and the shrink begin
+    EXPECT_NEAR(transform->get_localPosition().y, -220 - 2 * r, 1e-2f);
+    EXPECT_NEAR(transform->get_localScale().x, 1, 1e-4f);
+    Run(0.5f);
+    EXPECT_NEAR(transform->get_localScale().x, 0.5f, 1e-3f);
+    Run(0.5f); // 4.25 s
+    EXPECT_NEAR(transform->get_localScale().x, 0, 1e-4f);
+    EXPECT_NEAR(transform->get_localPosition().y, 10, 1e-3f);
+    EXPECT_EQ(completed, 0);
+    Run(0.95f);
+    EXPECT_EQ(completed, 0);
+    Run(0.05f);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(TweenManager::ActiveCount(), 0);
+}
+
+TEST_F(KitTweenTest, TheHiddenHostStepsOnScaledFrameTime)
+{
+    ScriptApiTesting::g_FrameSeconds = 0.25f;
+    ScriptApiTesting::g_UnscaledFrameSeconds = 1.0f;
+    FrameDriver frames;
+    transform->set_localScale(Vector3::get_zero());
+    DOScale(transform, 1, 1);
+    const sr::Ref<sr::String> name = sr::String::FromUtf8(TweenHost::kObjectName);
+    const sr::Ref<KolviEngine::GameObject> host = KolviEngine::GameObject::Find(name.Get());
+    ASSERT_TRUE(KolviEngine::Object::IsTruthy(host.Get()));
+    EXPECT_EQ(static_cast<int32_t>(host->get_hideFlags()), 3);
+    frames.RunFrame(0.25);
+    frames.RunFrame(0.25);
+    EXPECT_NEAR(transform->get_localScale().x, 0.5f, 1e-4f);
+    // A second tween keeps the one host.
+    DOScale(transform, 2, 1);
+    EXPECT_EQ(host.Get(), KolviEngine::GameObject::Find(name.Get()).Get());
+    ScriptApiTesting::g_FrameSeconds = 0;
+    ScriptApiTesting::g_UnscaledFrameSeconds = 0;
+}
+} // namespace
+} // namespace Tweening
