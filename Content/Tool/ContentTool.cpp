@@ -9,6 +9,7 @@
 #include "Content/BuiltinShaderSet.h"
 #include "Content/PlayerDataDescriptionFile.h"
 #include "Content/Tool/BuiltinFont.h"
+#include "Content/Tool/BuiltinRenderPathResources.h"
 #include "Content/Tool/PlayerFields.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Player/Preferences/UserDefaults.h"
@@ -95,6 +96,7 @@ int WritePlayerData(const std::string& descriptionPath, const std::string& folde
         error = AddBuiltinShaderSet(description);
         AddDefaultSpotCookie(description);
         AddBuiltinDefaultFont(description);
+        AddBuiltinRenderPathResources(description);
     }
     if (error.empty())
         error = WritePlayerDataFolder(description, folder);
