@@ -12,6 +12,7 @@
 #include "Content/Tool/BuiltinRenderPathResources.h"
 #include "Content/Tool/PlayerFields.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Player/Preferences/UserDefaults.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
@@ -48,6 +49,7 @@ public:
         RegisterSerializeAssetClasses(registry);
         RegisterShaderClasses(registry);
         RegisterTextureClasses(registry);
+        RegisterMeshClasses(registry);
         RegisterTextRenderingClasses(registry);
         registry.InitializeClasses();
         registry.CallClassInitializers();

@@ -234,3 +234,48 @@ TEST_F(DeferredShadingLoopGLESTest, WithoutAPoolTheCameraWarnsOnceAndRendersForw
         ASSERT_FALSE(first[i] == 255 && first[i + 1] == 0 && first[i + 2] == 255) << "pixel " << i / 4 << " not drawn";
     EXPECT_NE(FloorPixel(first), kBackground);
 }
+
+TEST_F(DeferredShadingLoopGLESTest, TheContentToolsVolumeMeshesHaveTheShapesTheLightAndProbePassesAssume)
+{
+    struct Case
+    {
+        const char* name;
+        // The least distance of a face plane from the origin, and how far the corners may reach.
+        float nearestFaceAtLeast;
+        float farthestCornerAtMost;
+    };
+    const Case cases[] = {
+        {"icosahedron.fbx", 1.0f, 1.2585f},
+        {"icosphere.fbx", 1.0f, 1.03f},
+        {"Cube.fbx", 0.5f, 0.8661f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Mesh* mesh = dynamic_cast<Mesh*>(GetBuiltinResources()->GetResource(kClassID_Mesh, c.name));
+        ASSERT_NE(mesh, nullptr);
+        std::vector<Vector3f> positions(mesh->GetVertexCount());
+        mesh->GetVertices(positions.data());
+        std::vector<uint32_t> indices;
+        mesh->GetIndices(indices, 0);
+        ASSERT_FALSE(indices.empty());
+        float nearest = 1e9f, farthest = 0.0f;
+        for (size_t i = 0; i + 2 < indices.size(); i += 3)
+        {
+            const Vector3f& a = positions[indices[i]];
+            const Vector3f normal = Normalize(Cross(positions[indices[i + 1]] - a, positions[indices[i + 2]] - a));
+            // Faces wind outwards: the normal points away from the centre.
+            EXPECT_GT(Dot(normal, a), 0.0f) << "face " << i / 3;
+            nearest = std::min(nearest, Dot(normal, a));
+        }
+        for (const Vector3f& p : positions)
+            farthest = std::max(farthest, Magnitude(p));
+        EXPECT_GE(nearest, c.nearestFaceAtLeast - 1e-5f);
+        EXPECT_LE(farthest, c.farthestCornerAtMost);
+    }
+    const Mesh* pyramid = dynamic_cast<Mesh*>(GetBuiltinResources()->GetResource(kClassID_Mesh, "pyramid.fbx"));
+    ASSERT_NE(pyramid, nullptr);
+    std::vector<Vector3f> corners(pyramid->GetVertexCount());
+    pyramid->GetVertices(corners.data());
+    EXPECT_EQ(corners, (std::vector<Vector3f>{{0, 0, 0}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}));
+}
