@@ -15,6 +15,7 @@
 #include "Runtime/Camera/CommandBuffers/RenderingCommandBuffer.h"
 #include "Runtime/Camera/MeshDrawing.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
@@ -32,9 +33,18 @@ using glestest::Pixel;
 const Pixel kBackground = {64, 128, 191, 255};
 
 std::vector<int32_t> g_DeferredLoopEvents;
+// The G-buffer slots (10-13) of the camera's loop textures as the lights began.
+Camera* g_WatchedCamera = nullptr;
+std::vector<bool> g_GBufferSlotsFilled;
 void RecordDeferredLoopEvent(int32_t eventID)
 {
     g_DeferredLoopEvents.push_back(eventID);
+    if (eventID == kCameraEventBeforeLighting && g_WatchedCamera)
+    {
+        g_GBufferSlotsFilled.clear();
+        for (int32_t slot = 10; slot <= 13; ++slot)
+            g_GBufferSlotsFilled.push_back(g_WatchedCamera->GetRenderLoop().loopTextures[slot] != nullptr);
+    }
 }
 
 bool FiredEvent(int32_t event)
@@ -71,9 +81,11 @@ protected:
         ASSERT_NE(m_Lambert, nullptr);
         ASSERT_GE(m_Lambert->GetRuntimeShader()->GetPathSubShaderIndex(ShaderLang::kPassTypeDeferred), 0);
         g_DeferredLoopEvents.clear();
+        g_WatchedCamera = m_Camera;
     }
     void TearDown() override
     {
+        g_WatchedCamera = nullptr;
         for (RenderingCommandBuffer* buffer : m_Buffers)
             buffer->ReleaseReference();
         m_Buffers.clear();
@@ -170,6 +182,8 @@ TEST_F(DeferredShadingLoopGLESTest, TheLitSceneDrawnDeferredMatchesTheForwardPat
         const std::vector<uint8_t> deferred = RenderFrame(Camera::kRenderPathDeferredShading);
         EXPECT_EQ(m_Camera->IsUsingHDR(), hdr);
         EXPECT_TRUE(FiredEvent(kCameraEventBeforeGBuffer) && FiredEvent(kCameraEventBeforeLighting));
+        // HDR takes three temporaries: the camera's own target is G-buffer 3.
+        EXPECT_EQ(g_GBufferSlotsFilled, (std::vector<bool>{true, true, true, !hdr}));
         // HDR has no final pass, yet both of its events fire.
         EXPECT_TRUE(FiredEvent(kCameraEventBeforeFinalPass) && FiredEvent(kCameraEventAfterFinalPass));
         EXPECT_LT(MeanAbsoluteDifference(forward, deferred), 3.0);
