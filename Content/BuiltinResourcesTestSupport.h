@@ -11,9 +11,10 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
-// "" when everything loaded, else what failed.
+// "" when everything loaded, else what failed; the global managers of the slots' bits load.
 inline std::string LoadPlayerDataWithBuiltinResources(const PlayerDataDescription& description,
-                                                      const std::string& folder)
+                                                      const std::string& folder,
+                                                      uint32_t managerSlots = 1u << kScriptMapperSlot)
 {
     if (std::string error = WritePlayerDataFolder(description, folder); !error.empty())
         return error;
@@ -23,5 +24,5 @@ inline std::string LoadPlayerDataWithBuiltinResources(const PlayerDataDescriptio
     GetBuiltinResources()->BuildList();
     Shader::LoadDefaultShader();
     return LoadGameManagerAssets(folder + kGlobalGameManagersFileName, folder + kGlobalGameManagerAssetsFileName,
-                                 1u << kScriptMapperSlot);
+                                 managerSlots);
 }

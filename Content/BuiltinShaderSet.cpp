@@ -261,6 +261,69 @@ std::string CollectShadowsShaderText()
            Pass(state, CollectShadowsProgram(true)) + " }\n}\n";
 }
 
+// The deferred shading shader. Pass 0 lights one light per pixel from the G-buffer (albedo in 0,
+// normals in 2) and the camera's depth, which gives the position through the inverse projection
+// (whose view space looks along +z, the camera-to-world matrix's along -z):
+// additive in HDR, else exp2(-light) for the multiplicative LDR buffer. Pass 1 resolves the LDR
+// buffer on object pixels (stencil bit 7). The light and HDR keywords pick the variant.
+std::string DeferredLightProgram(bool directional, bool hdr)
+{
+    std::string glsl =
+        "\n#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+        "#ifdef FRAGMENT\n#version 300 es\nout lowp vec4 kolvi_FragColor;\n"
+        "uniform highp sampler2D _CameraDepthTexture;\nuniform lowp sampler2D _CameraGBufferTexture0;\n"
+        "uniform highp sampler2D _CameraGBufferTexture2;\nuniform highp vec4 _ScreenParams;\n"
+        "uniform highp mat4 kolvi_CameraInvProjection;\nuniform highp mat4 _CameraToWorld;\n"
+        "uniform highp vec4 _LightPos;\nuniform highp vec4 _LightDir;\nuniform highp vec4 _LightColor;\n"
+        "void main() {\n  highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;\n"
+        "  highp float depth = texture(_CameraDepthTexture, uv).r;\n"
+        "  highp vec4 view = kolvi_CameraInvProjection * vec4(uv * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);\n"
+        "  highp vec3 world = (_CameraToWorld * vec4(view.xy / view.w, -view.z / view.w, 1.0)).xyz;\n"
+        "  highp vec3 n = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);\n"
+        "  lowp vec3 albedo = texture(_CameraGBufferTexture0, uv).rgb;\n";
+    glsl += directional ? "  highp vec3 toLight = -_LightDir.xyz;\n  highp float atten = 1.0;\n"
+                        : "  highp vec3 d = _LightPos.xyz - world;\n  highp float dd = max(dot(d, d), 1e-6);\n"
+                          "  highp vec3 toLight = d * inversesqrt(dd);\n"
+                          "  highp float atten = clamp(1.0 - dd * _LightPos.w, 0.0, 1.0);\n";
+    glsl += "  highp vec3 light = albedo * _LightColor.rgb * max(0.0, dot(n, normalize(toLight))) * atten;\n";
+    glsl += hdr ? "  kolvi_FragColor = vec4(light, 0.0);\n" : "  kolvi_FragColor = vec4(exp2(-light), 1.0);\n";
+    return glsl + "}\n#endif\n";
+}
+
+std::string DeferredShadingShaderText()
+{
+    std::string vertex, fragment;
+    for (const bool directional : {false, true})
+        for (const bool hdr : {false, true})
+        {
+            std::string keywords;
+            if (directional)
+                keywords += " \"DIRECTIONAL\"";
+            if (hdr)
+                keywords += " \"KOLVI_HDR_ON\"";
+            keywords = keywords.empty() ? "" : " Keywords {" + keywords + " }";
+            vertex += " SubProgram { \"" + DeferredLightProgram(directional, hdr) + "\"" + keywords + " }";
+            fragment += " SubProgram { \"\"" + keywords + " }";
+        }
+    const std::string lights = PassOfPrograms("ZWrite Off Blend [_SrcBlend] [_DstBlend]",
+                                              "Program \"vp\" {" + vertex + " }\n  Program \"fp\" {" + fragment + " }\n");
+    const std::string resolve =
+        "\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n"
+        "uniform mat4 glstate_matrix_mvp;\nvarying highp vec2 xlv_TEXCOORD0;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
+        "#endif\n#ifdef FRAGMENT\nuniform highp sampler2D _LightBuffer;\nvarying highp vec2 xlv_TEXCOORD0;\n"
+        "void main() {\n  highp vec3 encoded = max(texture2D(_LightBuffer, xlv_TEXCOORD0).rgb, vec3(1e-5));\n"
+        "  gl_FragColor = vec4(-log2(encoded), 1.0);\n}\n#endif\n";
+    const std::string final = Pass("ZTest Always Cull Off ZWrite Off\n  Stencil { Ref 128 ReadMask 128 Comp Equal }",
+                                   resolve);
+    return ShaderText("Hidden/Internal-DeferredShading",
+                      "  _SrcBlend (\"Source Blend\", Float) = 1\n  _DstBlend (\"Destination Blend\", Float) = 1\n"
+                      "  _LightTexture0 (\"Cookie\", 2D) = \"white\" {}\n"
+                      "  _LightTextureB0 (\"Attenuation\", 2D) = \"white\" {}\n",
+                      lights + final);
+}
+
 const char* const kCubeFilterState = "ZTest Always Cull Off ZWrite Off";
 
 const char* const kColorAndTexture = "  _Color (\"Color\", Color) = (1, 1, 1, 1)\n  _MainTex (\"Texture\", 2D) = \"white\" {}\n";
@@ -341,6 +404,7 @@ std::vector<BuiltinShaderSource> MakeBuiltinShaderSources()
         Source("Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture", "",
                Pass("", DepthNormalsProgram()), "\"RenderType\" = \"Opaque\""),
         {"", "Hidden/Internal-PrePassCollectShadows", CollectShadowsShaderText()},
+        {"", "Hidden/Internal-DeferredShading", DeferredShadingShaderText()},
         Source("", "Hidden/CubeBlend", "",
                Pass(kCubeFilterState,
                     CubeFilterProgram("uniform lowp samplerCube _TexA;\nuniform lowp samplerCube _TexB;\n"
@@ -401,6 +465,20 @@ namespace
 constexpr const char* kSpriteShaderName = "Sprites/Default";
 constexpr const char* kSpriteMaterialName = "Sprites-Default.mat";
 } // namespace
+
+int64_t GetBuiltinShaderIdentifier(const std::string& name)
+{
+    int64_t nextHiddenIdentifier = kFirstHiddenShaderIdentifier;
+    for (const BuiltinShaderSource& source : GetBuiltinShaderSources())
+    {
+        const bool listed = !source.resourceName.empty();
+        const int64_t identifier = listed ? GetListedResourceIdentifier(kClassID_Shader, source.resourceName)
+                                          : nextHiddenIdentifier++;
+        if (source.name == name)
+            return identifier;
+    }
+    return -1;
+}
 
 std::string AddBuiltinShaderSet(PlayerDataDescription& description)
 {

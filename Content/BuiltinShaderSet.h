@@ -29,6 +29,10 @@ const std::vector<BuiltinShaderSource>& GetBuiltinShaderSources();
 // The hidden shaders take the resources file's local identifiers from this one on, in source order.
 inline constexpr int64_t kFirstHiddenShaderIdentifier = 1000;
 
+// The local identifier of the built-in shader of that declared name in the resources file; -1
+// when there is none.
+int64_t GetBuiltinShaderIdentifier(const std::string& name);
+
 // Adds every built-in shader, compiled, to the description's built-in resources under the list's
 // local identifiers (the hidden ones after them), and lists each under its name in the
 // description's script mapper, and the default sprite material "Sprites-Default.mat" of

@@ -9,8 +9,10 @@
 #include "Content/BuiltinShaderSet.h"
 #include "Content/PlayerDataDescriptionFile.h"
 #include "Content/Tool/BuiltinFont.h"
+#include "Content/Tool/BuiltinRenderPathResources.h"
 #include "Content/Tool/PlayerFields.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Player/Preferences/UserDefaults.h"
 #include "Runtime/Player/Settings/PlayerManagerClasses.h"
 #include "Runtime/Serialize/Assets/TextAsset.h"
@@ -47,6 +49,7 @@ public:
         RegisterSerializeAssetClasses(registry);
         RegisterShaderClasses(registry);
         RegisterTextureClasses(registry);
+        RegisterMeshClasses(registry);
         RegisterTextRenderingClasses(registry);
         registry.InitializeClasses();
         registry.CallClassInitializers();
@@ -95,6 +98,7 @@ int WritePlayerData(const std::string& descriptionPath, const std::string& folde
         error = AddBuiltinShaderSet(description);
         AddDefaultSpotCookie(description);
         AddBuiltinDefaultFont(description);
+        AddBuiltinRenderPathResources(description);
     }
     if (error.empty())
         error = WritePlayerDataFolder(description, folder);

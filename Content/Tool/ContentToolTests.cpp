@@ -37,10 +37,12 @@ TEST_F(ContentToolTest, WritesThePlayerDataFolderOfADescriptionFile)
     SerializedFile settings;
     ASSERT_EQ(settings.InitializeRead((folder + "/" + kGlobalGameManagersFileName).c_str(), {}, kSerializedFileBlockSize, 0),
               SerializedFile::kInitializeRead);
-    // With the script mapper that lists the built-in shaders, which live in the built-in resources.
-    ASSERT_EQ(settings.GetObjects().size(), 3u);
+    // With the script mapper that lists the built-in shaders, which live in the built-in resources,
+    // and the graphics settings that name the deferred shader among them.
+    ASSERT_EQ(settings.GetObjects().size(), 4u);
     EXPECT_EQ(settings.GetClassID(3), kClassID_TagManager);
     EXPECT_EQ(settings.GetClassID(5), kClassID_ScriptMapper);
+    EXPECT_EQ(settings.GetClassID(7), kClassID_GraphicsSettings);
     EXPECT_EQ(settings.GetClassID(20), kClassID_RuntimeInitializeOnLoadManager);
     ASSERT_EQ(settings.GetExternalRefs().size(), 1u);
     EXPECT_EQ(settings.GetExternalRefs()[0].pathName, BuiltinResources::kResourcePath);
@@ -57,6 +59,9 @@ TEST_F(ContentToolTest, WritesThePlayerDataFolderOfADescriptionFile)
               kClassID_Shader);
     EXPECT_EQ(builtin.GetClassID(GetListedResourceIdentifier(kClassID_Shader, "Internal-Clear.shader")),
               kClassID_Shader);
+    // The deferred paths' meshes too (their shapes are tested where the light pass draws them).
+    for (const char* mesh : {"Cube.fbx", "icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"})
+        EXPECT_EQ(builtin.GetClassID(GetListedResourceIdentifier(kClassID_Mesh, mesh)), kClassID_Mesh) << mesh;
 }
 
 TEST_F(ContentToolTest, ReportsDescriptionsItCannotWrite)

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroup/LODManager.h"
 #include "Runtime/Camera/RenderLoops/DeferredLightShapes.h"
+#include "Runtime/Camera/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Messages.h"
@@ -41,8 +42,9 @@ void Camera::InitializeClass()
     RenderTexture::AddBackBufferViewportCallback(&CurrentCameraBackBufferViewport);
     // The camera manager's built-in render-queue hook.
     InitializeHaloManager();
-    // Identifiers of another object model's meshes name nothing here.
+    // Identifiers of another object model's meshes and materials name nothing here.
     ResetLightVolumeMeshes();
+    ResetDeferredShadingMaterial();
 }
 
 void Camera::CleanupClass()
@@ -52,6 +54,7 @@ void Camera::CleanupClass()
     RenderTexture::RemoveBackBufferViewportCallback(&CurrentCameraBackBufferViewport);
     CleanupHaloManager();
     ResetLightVolumeMeshes();
+    ResetDeferredShadingMaterial();
 }
 
 void Camera::HandleRenderTextureReleased(RenderTexture& texture)

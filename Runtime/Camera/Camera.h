@@ -165,6 +165,7 @@ public:
     void SetLayerCullDistances(const float (&distances)[kLayerCount]);
     void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
     bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
     // 0 default, 1 front to back, 2 no distance sort.
     int32_t GetOpaqueSortMode() const { return m_OpaqueSortMode; }
     // 0 by the projection, 1 perspective distance, 2 orthographic depth.

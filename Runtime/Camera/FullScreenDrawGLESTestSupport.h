@@ -71,7 +71,7 @@ protected:
         ASSERT_EQ(AddBuiltinShaderSet(description), "");
         if (m_EditPlayerData)
             m_EditPlayerData(description);
-        ASSERT_EQ(LoadPlayerDataWithBuiltinResources(description, m_Root + "/Data/"), "");
+        ASSERT_EQ(LoadPlayerDataWithBuiltinResources(description, m_Root + "/Data/", m_ManagerSlots), "");
     }
     void TearDown() override
     {
@@ -90,6 +90,8 @@ protected:
     GLESSquareDrawing m_Drawing;
     // Set before SetUp: changes the player data (the built-in shaders added) before it loads.
     std::function<void(PlayerDataDescription&)> m_EditPlayerData;
+    // Set before SetUp: the global managers loaded, by slot bit.
+    uint32_t m_ManagerSlots = 1u << kScriptMapperSlot;
 };
 
 // Besides: the temporary pool over real render textures and a current camera of the target's size.

@@ -40,8 +40,10 @@ class BuiltinShadersBenchmarkSetup
 {
 public:
     // The registration may add classes to the drawing classes above.
+    // The edit adds to the player data after the built-in shaders; the managers of the slots' bits load.
     explicit BuiltinShadersBenchmarkSetup(
-        ObjectModelEnvironment::ExtraRegistration registration = &RegisterBuiltinShaderBenchmarkClasses)
+        ObjectModelEnvironment::ExtraRegistration registration = &RegisterBuiltinShaderBenchmarkClasses,
+        void (*editPlayerData)(PlayerDataDescription&) = nullptr, uint32_t managerSlots = 1u << kScriptMapperSlot)
     {
         m_Root = (std::filesystem::temp_directory_path() / ("kolvi_shader_benchmark_" + std::to_string(getpid())))
                      .string();
@@ -56,8 +58,10 @@ public:
         InstallGenericDynamicVBOFactory();
         m_Device = std::make_unique<glestest::DeviceScope>();
         PlayerDataDescription description;
-        m_Loaded = m_Device->Get() && AddBuiltinShaderSet(description).empty() &&
-                   LoadPlayerDataWithBuiltinResources(description, m_Root + "/Data/").empty();
+        m_Loaded = m_Device->Get() && AddBuiltinShaderSet(description).empty();
+        if (m_Loaded && editPlayerData)
+            editPlayerData(description);
+        m_Loaded = m_Loaded && LoadPlayerDataWithBuiltinResources(description, m_Root + "/Data/", managerSlots).empty();
     }
     ~BuiltinShadersBenchmarkSetup()
     {

@@ -19,6 +19,11 @@ constexpr uint8_t kDeferredStencilObject = 0x80;
 constexpr uint8_t kDeferredStencilRealtimeOnly = 0x40;
 constexpr uint8_t kDeferredStencilBeyondShadowDistance = 0x20;
 constexpr uint8_t kDeferredStencilVolumeMark = 0x10;
+// The render-texture colour formats of the deferred targets: four 8-bit channels, four 16-bit
+// floats, 10:10:10:2.
+constexpr int32_t kDeferredFormatARGB32 = 0;
+constexpr int32_t kDeferredFormatARGBHalf = 2;
+constexpr int32_t kDeferredFormatARGB2101010 = 8;
 // Light layers beyond the first four excluded ones get no stencil bit.
 constexpr int32_t kMaxStencilLightLayers = 4;
 // Point lights taller on screen than this share of the viewport use the detailed sphere.

@@ -63,6 +63,31 @@ Mesh* GetLightVolumeMesh(LightShape shape)
     return slot < 0 ? nullptr : PPtr<Mesh>(g_VolumeMeshes[slot]).Dereference();
 }
 
+void FitPlanToDrawnShape(DeferredLightPlan& plan)
+{
+    if (plan.shape != LightShape::kQuad && GetLightVolumeMesh(plan.shape) != nullptr)
+        return;
+    const bool fallsBack = plan.shape != LightShape::kQuad;
+    const bool wasMarked = plan.marked;
+    plan.shape = LightShape::kQuad;
+    plan.marked = false;
+    for (int32_t i = 0; i < plan.passCount; ++i)
+    {
+        DeferredLightPassState& pass = plan.passes[i];
+        if (wasMarked)
+        {
+            pass.stencil.readMask = uint8_t(pass.stencil.readMask & ~kDeferredStencilVolumeMark);
+            pass.stencil.writeMask = 0xFF;
+            pass.stencil.front = GfxStencilFaceState{kFuncEqual, kStencilKeep, kStencilKeep, kStencilKeep};
+            pass.stencil.back = pass.stencil.front;
+            pass.stencilReference &= ~int32_t(kDeferredStencilVolumeMark);
+        }
+        if (fallsBack)
+            pass.depth = GfxDepthState{0, kFuncLessEqual};
+        pass.raster.cullMode = kCullOff;
+    }
+}
+
 Matrix4x4f GetLightVolumeMatrix(const SharedLightData& light)
 {
     Matrix4x4f matrix;

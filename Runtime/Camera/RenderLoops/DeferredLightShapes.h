@@ -22,6 +22,11 @@ void ResetLightVolumeMeshes();
 // The mesh of a volume shape; null for the quad or a mesh that could not be found.
 Mesh* GetLightVolumeMesh(LightShape shape);
 
+// A plan whose volume mesh is missing draws the light's quad instead: nothing to mark with and the
+// depth tested less-or-equal. A quad is drawn without culling: its winding on screen depends on
+// whether the device flips the target, and it has no back to cull.
+void FitPlanToDrawnShape(DeferredLightPlan& plan);
+
 // Point: the light's position with the range on the diagonal; spot: the light's local-to-world
 // matrix times S(range / cot, range / cot, range), the pyramid's base reaching the cone's end.
 Matrix4x4f GetLightVolumeMatrix(const SharedLightData& light);

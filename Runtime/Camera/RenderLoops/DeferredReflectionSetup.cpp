@@ -7,9 +7,6 @@
 
 namespace
 {
-constexpr int32_t kFormatARGB32 = 0;
-constexpr int32_t kFormatARGBHalf = 2;
-constexpr int32_t kFormatARGB2101010 = 8;
 constexpr float kMinBlendDistance = 0.001f;
 // How far inside the clip planes a box must stay to count as between them.
 constexpr float kNearMargin = 1.001f;
@@ -29,11 +26,11 @@ bool CompareReflectionProbesForDeferred(const DeferredReflectionProbe* a, const 
 
 int32_t GetDeferredReflectionsFormat(bool hdr, const GraphicsCaps& caps)
 {
-    if (hdr && caps.renderTextureFormatSupported[kFormatARGBHalf])
-        return kFormatARGBHalf;
-    if (caps.renderTextureFormatSupported[kFormatARGB2101010])
-        return kFormatARGB2101010;
-    return kFormatARGB32;
+    if (hdr && caps.renderTextureFormatSupported[kDeferredFormatARGBHalf])
+        return kDeferredFormatARGBHalf;
+    if (caps.renderTextureFormatSupported[kDeferredFormatARGB2101010])
+        return kDeferredFormatARGB2101010;
+    return kDeferredFormatARGB32;
 }
 
 DeferredReflectionView MakeDeferredReflectionView(const Matrix4x4f& cameraToWorld, float nearPlane, float farPlane)

@@ -73,6 +73,42 @@ inline std::string LambertShaderText()
            ProgramPair(LambertAddProgram()) + "  }\n }\n}\n";
 }
 
+// The Lambert G-buffer pass in GLSL ES 3.00: albedo to target 0, nothing specular in 1, the
+// normal in 2 and the ambient term in 3, additive for HDR, else as exp2(-light) for the LDR
+// buffer that the lights multiply.
+inline std::string LambertGBufferProgram(bool hdr)
+{
+    return std::string(
+               "\n#ifdef VERTEX\n#version 300 es\nin vec4 _glesVertex;\nin vec3 _glesNormal;\n"
+               "uniform mat4 glstate_matrix_mvp;\nuniform mat4 _Object2World;\nout highp vec3 xlv_NORMAL;\n"
+               "void main() {\n  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+               "  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;\n}\n#endif\n"
+               "#ifdef FRAGMENT\n#version 300 es\nlayout(location = 0) out lowp vec4 gbuffer0;\n"
+               "layout(location = 1) out lowp vec4 gbuffer1;\nlayout(location = 2) out highp vec4 gbuffer2;\n"
+               "layout(location = 3) out highp vec4 gbuffer3;\nuniform lowp vec4 _Color;\n"
+               "uniform highp vec4 kolvi_SHAr;\nuniform highp vec4 kolvi_SHAg;\nuniform highp vec4 kolvi_SHAb;\n"
+               "in highp vec3 xlv_NORMAL;\n"
+               "void main() {\n  highp vec3 n = normalize(xlv_NORMAL);\n  highp vec4 n1 = vec4(n, 1.0);\n"
+               "  highp vec3 ambient = _Color.rgb * vec3(dot(kolvi_SHAr, n1), dot(kolvi_SHAg, n1), dot(kolvi_SHAb, n1));\n"
+               "  gbuffer0 = vec4(_Color.rgb, 1.0);\n  gbuffer1 = vec4(0.0);\n  gbuffer2 = vec4(n * 0.5 + 0.5, 1.0);\n") +
+           (hdr ? "  gbuffer3 = vec4(ambient, 0.0);\n" : "  gbuffer3 = vec4(exp2(-ambient), 1.0);\n") + "}\n#endif\n";
+}
+
+// "Test/DeferredLambert": the Lambert forward passes and a "Deferred" G-buffer pass.
+inline std::string DeferredLambertShaderText()
+{
+    const std::string gbuffer = "Program \"vp\" { SubProgram { \"" + LambertGBufferProgram(false) +
+                                "\" } SubProgram { \"" + LambertGBufferProgram(true) +
+                                "\" Keywords { \"KOLVI_HDR_ON\" } } }\n  Program \"fp\" { SubProgram { \"\" } "
+                                "SubProgram { \"\" Keywords { \"KOLVI_HDR_ON\" } } }\n";
+    return "Shader \"Test/DeferredLambert\" {\n Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+           " SubShader {\n  Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n  " +
+           ProgramPair(LambertBaseProgram()) +
+           "  }\n  Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off Cull Off\n  " +
+           ProgramPair(LambertAddProgram()) + "  }\n  Pass { Tags { \"LightMode\" = \"Deferred\" } Cull Off\n  " +
+           gbuffer + "  }\n }\n}\n";
+}
+
 // The shadow caster: depth pushed back by the light's depth bias (a hundredth of it for the
 // perspective maps of local lights, whose y is 0, as their depth crowds towards 1); for a point light's cube
 // ("SHADOWS_CUBE") the distance over the range, packed into 8-bit RGBA.

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -143,7 +144,7 @@ void ReleaseLoopTextures(RenderLoop& loop)
     }
 }
 
-void DoRenderLoop(RenderLoop& loop, [[maybe_unused]] int32_t renderingPath, CullResults& results, ShadowMapCache* shadowCache,
+void DoRenderLoop(RenderLoop& loop, int32_t renderingPath, CullResults& results, ShadowMapCache* shadowCache,
                   bool skipRenderQueueHooks)
 {
     loop.cullResults = &results;
@@ -154,11 +155,19 @@ void DoRenderLoop(RenderLoop& loop, [[maybe_unused]] int32_t renderingPath, Cull
     AddRenderObjects(loop, results);
     device.SetSRGBWrite(GetActiveColorSpace() == 1);
 
-    // The deferred paths have no loops of their own yet: the camera's path answers forward, and
-    // the vertex-lit path runs through the forward loop too.
+    // The legacy pre-pass has no loop of its own yet and renders forward, as does the vertex-lit path.
     loop.queueFirst = 0;
     loop.queueEnd = kTransparentQueueStart;
-    RenderForwardObjects(loop, loop.opaqueObjects, true, false, true);
+    if (renderingPath == Camera::kRenderPathDeferredShading)
+    {
+        dynamic_array<RenderObjectEntry> forwardObjects(kMemTempAlloc);
+        const DeferredShadingResult deferred =
+            RenderDeferredShading(loop, loop.opaqueObjects, forwardObjects, results.visibleLights);
+        // Without a G-buffer the forward loop draws everything and clears the target first.
+        RenderForwardObjects(loop, forwardObjects, true, deferred.drawn, !deferred.drawn);
+    }
+    else
+        RenderForwardObjects(loop, loop.opaqueObjects, true, false, true);
     DrawCameraSkybox(*loop.camera);
 
     DoImageEffects(loop, loop.camera->GetTargetTexture().Dereference(), true);
@@ -197,8 +206,13 @@ void DoImageEffects(RenderLoop& loop, RenderTexture* target, bool opaqueOnly)
     }
     else if (!opaqueOnly && (filters.GetFirstTemporary() || filters.GetSecondTemporary()))
     {
-        // The final group gives back the temporaries the set-up took, also without filters of its own.
-        filters.DoRender(target, false, false, false, camera.IsUsingHDR());
+        // The final group gives back the temporaries the set-up took, also without filters of its
+        // own; a camera that drew into one of them (a deferred path forces that) copies it into
+        // its target first, or its image would be lost.
+        RenderTexture* drawn = camera.GetCurrentTargetTexture();
+        const bool intermediate = drawn && drawn != target &&
+                                  (drawn == filters.GetFirstTemporary() || drawn == filters.GetSecondTemporary());
+        filters.DoRender(target, intermediate, false, false, camera.IsUsingHDR());
     }
     camera.GetCommandBuffers().ExecuteEvent(opaqueOnly ? kCameraEventAfterImageEffectsOpaque : kCameraEventAfterImageEffects,
                                             context);

@@ -195,8 +195,9 @@ Pass* ConvertPass(const ParserPass& parsed, const ConversionContext& context)
 {
     const TagMap& tags = parsed.state.tags;
     const auto lightMode = tags.find(kTagLightMode);
-    // Deferred shading is never available after device creation.
-    if (lightMode != tags.end() && lightMode->second == GetTagId("Deferred"))
+    // Deferred passes are kept only while the device allows deferred shading, which no device
+    // here turns on after its creation.
+    if (lightMode != tags.end() && lightMode->second == GetTagId("Deferred") && !GetGraphicsCaps().allowsRenderPath3)
         return nullptr;
     Pass* pass = new Pass(Pass::kNormal);
     ConvertPassState(pass->GetState(), parsed.state, pass->referencedProperties);

@@ -1,0 +1,431 @@
+#include "Runtime/Camera/RenderLoops/DeferredShadingLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/MeshDrawing.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/DeferredLightPass.h"
+#include "Runtime/Camera/RenderLoops/DeferredLightSetup.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderObjectSort.h"
+#include "Runtime/Camera/RenderNodes.h"
+#include "Runtime/Camera/Shadows/ShadowMaps.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Math/ColorSpace.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Player/Modules/ModuleInterfaces.h"
+#include "Runtime/Player/Settings/GraphicsSettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TemporaryRenderTexturePool.h"
+
+namespace
+{
+constexpr int32_t kGBufferReadWriteLinear = 1;
+constexpr int32_t kGBufferCount = 4;
+constexpr int32_t kFirstGBufferSlot = 10;
+constexpr uint32_t kClearFlagsNothing = 4;
+constexpr int32_t kGBufferFilterPoint = 0;
+
+// By instance identifier: a material destroyed with the objects it was made among is made again.
+// Emptied with the camera class, as another object model's identifiers name other objects.
+int32_t g_DeferredMaterial = 0;
+bool g_WarnedTargetFailed = false;
+
+// Looked up for each render: the property name table is made again with each object model.
+struct DeferredNames
+{
+    int32_t ambient = PropertyNameToId("kolvi_Ambient");
+    int32_t lightmapFade = PropertyNameToId("kolvi_LightmapFade");
+    int32_t depth = PropertyNameToId("_CameraDepthTexture");
+    int32_t lastDepth = PropertyNameToId("_LastCameraDepthTexture");
+    int32_t gbuffers[kGBufferCount] = {PropertyNameToId("_CameraGBufferTexture0"), PropertyNameToId("_CameraGBufferTexture1"),
+                                       PropertyNameToId("_CameraGBufferTexture2"), PropertyNameToId("_CameraGBufferTexture3")};
+    int32_t lightBuffer = PropertyNameToId("_LightBuffer");
+    int32_t stencilNonBackground = PropertyNameToId("_StencilNonBackground");
+};
+
+
+float LinearChannel(float value)
+{
+    if (value > 1.0f)
+        return std::pow(value, 2.2f);
+    return value == 1.0f ? 1.0f : GammaToLinearSpace(value);
+}
+
+void SetAmbient(PassApplyContext& context, const DeferredNames& names)
+{
+    const RenderSettings* settings = GetRenderSettings();
+    ColorRGBAf ambient = settings ? settings->GetAmbientSkyColorScaled() : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    if (GetActiveColorSpace() == 1)
+        ambient = ColorRGBAf(LinearChannel(ambient.r), LinearChannel(ambient.g), LinearChannel(ambient.b), ambient.a);
+    context.globalSheet.SetVector(names.ambient, {ambient.r, ambient.g, ambient.b, ambient.a});
+}
+
+// A pool texture of the camera's size, point filtered and created; null when the pool gives none.
+RenderTexture* GetDeferredTemporary(const char* name, int32_t format, int32_t readWrite)
+{
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
+    if (!pool)
+        return nullptr;
+    const int32_t id = pool->GetTemporary(-1, -1, RenderTexture::kDepthFormatNone, format, 0, readWrite, 1);
+    RenderTexture* texture = PPtr<RenderTexture>(id).Dereference();
+    if (!texture)
+        return nullptr;
+    texture->SetName(name);
+    texture->SetFilterMode(kGBufferFilterPoint);
+    if (!texture->Create())
+    {
+        pool->ReleaseTemporary(id);
+        return nullptr;
+    }
+    return texture;
+}
+
+void WarnTargetFailed(int32_t format)
+{
+    if (g_WarnedTargetFailed)
+        return;
+    g_WarnedTargetFailed = true;
+    KV_LOG_WARNING(FormatString("Failed to create RenderTexture with format %d", format));
+}
+
+struct GBuffer
+{
+    RenderTexture* targets[kGBufferCount] = {};
+    // Empty while every component of the minimum is +infinity.
+    Vector3f receiverMin{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::infinity()};
+    Vector3f receiverMax = -receiverMin;
+    bool forwardReceivers = false;
+
+    void GrowReceiverBounds(const AABB& bounds)
+    {
+        const Vector3f low = bounds.GetMin(), high = bounds.GetMax();
+        receiverMin = Vector3f(std::min(receiverMin.x, low.x), std::min(receiverMin.y, low.y), std::min(receiverMin.z, low.z));
+        receiverMax = Vector3f(std::max(receiverMax.x, high.x), std::max(receiverMax.y, high.y), std::max(receiverMax.z, high.z));
+    }
+};
+
+// Takes the G-buffer temporaries (three for HDR, whose fourth is the camera's target) and
+// registers them; on a failure gives back what it took and warns.
+bool CreateGBuffer(RenderLoop& loop, RenderTexture& cameraTarget, bool hdr, GBuffer& gbuffer)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int32_t wide = caps.renderTextureFormatSupported[kDeferredFormatARGB2101010] ? kDeferredFormatARGB2101010 : kDeferredFormatARGB32;
+    const int32_t formats[kGBufferCount] = {kDeferredFormatARGB32, kDeferredFormatARGB32, wide, wide};
+    const int32_t readWrites[kGBufferCount] = {0, 0, kGBufferReadWriteLinear, kGBufferReadWriteLinear};
+    const int32_t count = hdr ? kGBufferCount - 1 : kGBufferCount;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        gbuffer.targets[i] = GetDeferredTemporary("Deferred GBuffer", formats[i], readWrites[i]);
+        if (!gbuffer.targets[i])
+        {
+            TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
+            for (int32_t taken = 0; taken < i; ++taken)
+            {
+                SetLoopTexture(loop, kFirstGBufferSlot + taken, nullptr);
+                if (pool)
+                    pool->ReleaseTemporary(gbuffer.targets[taken]->GetInstanceID());
+                gbuffer.targets[taken] = nullptr;
+            }
+            WarnTargetFailed(formats[i]);
+            return false;
+        }
+        SetLoopTexture(loop, kFirstGBufferSlot + i, gbuffer.targets[i]);
+    }
+    if (hdr)
+        gbuffer.targets[kGBufferCount - 1] = &cameraTarget;
+    return true;
+}
+
+GfxStencilState GBufferStencilState()
+{
+    GfxStencilState state;
+    state.stencilEnable = 1;
+    state.readMask = 0xFF;
+    state.writeMask = 0xFF & ~kDeferredStencilVolumeMark;
+    state.front = GfxStencilFaceState{kFuncAlways, kStencilReplace, kStencilKeep, kStencilKeep};
+    state.back = state.front;
+    return state;
+}
+
+bool InShadowRange(const RenderObjectEntry& object, const Matrix4x4f& worldToCamera, float shadowDistance)
+{
+    if (object.depth <= shadowDistance)
+        return true;
+    const Vector3f& e = object.node->transformInfo.worldAABB.m_Extent;
+    const float reach = std::abs(worldToCamera.Get(2, 0)) * e.x + std::abs(worldToCamera.Get(2, 1)) * e.y +
+                        std::abs(worldToCamera.Get(2, 2)) * e.z;
+    return object.depth - reach <= shadowDistance;
+}
+
+void RenderGBufferPass(RenderLoop& loop, dynamic_array<RenderObjectEntry>& objects,
+                       dynamic_array<RenderObjectEntry>& forwardObjects, RenderTexture& cameraTarget, bool hdr,
+                       const LightLayerStencilTable& layers, GBuffer& gbuffer)
+{
+    Camera& camera = *loop.camera;
+    GfxDevice& device = GetGfxDevice();
+    PassApplyContext& context = *GetGlobalPassApplyContext();
+    device.SetNegativeScaleWinding(false);
+    const DeviceStencilState* stencilState = device.CreateStencilState(GBufferStencilState());
+
+    const bool clearNothing = camera.GetClearFlags() == kClearFlagsNothing;
+    if (hdr)
+    {
+        RenderTexture::SetActive(&cameraTarget, 0, -1, RenderTexture::kActiveKeepViewport);
+        camera.Clear(true);
+    }
+    RenderSurfaceBase* colors[kGBufferCount] = {};
+    for (int32_t i = 0; i < kGBufferCount; ++i)
+        colors[i] = gbuffer.targets[i]->GetColorSurface();
+    const int32_t temporaries = hdr ? kGBufferCount - 1 : kGBufferCount;
+    uint32_t flags = RenderTexture::kActiveDontLoadColor | (clearNothing ? 0u : RenderTexture::kActiveDontLoadDepth) |
+                     (hdr ? RenderTexture::kActiveKeepViewport : 0u);
+    RenderTexture::SetActiveTargets(temporaries, colors, cameraTarget.GetDepthSurface(), gbuffer.targets, 0, -1, flags);
+    const float clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    ClearRenderTarget(clearNothing ? kGfxClearColor : kGfxClearAll, clearColor, 1.0f, 0);
+    if (hdr)
+        RenderTexture::SetActiveTargets(kGBufferCount, colors, cameraTarget.GetDepthSurface(), gbuffer.targets, 0, -1,
+                                        RenderTexture::kActiveKeepViewport);
+
+    device.SetViewMatrix(loop.worldToCamera);
+    camera.GetCommandBuffers().ExecuteEvent(kCameraEventBeforeGBuffer, context);
+
+    RenderStateKey cachedKey;
+    bool hasCachedKey = false;
+    BatchRenderer batch(&cachedKey);
+    const RenderSettings* settings = GetRenderSettings();
+    float ambient[kSphericalHarmonicsValueCount] = {};
+    if (settings)
+        std::memcpy(ambient, settings->GetAmbientProbeInUse().sh, sizeof(ambient));
+    float applied[kSphericalHarmonicsValueCount] = {};
+    bool coefficientsSet = false;
+    LightmapSTState lightmapST;
+
+    const float shadowDistance = loop.cullResults ? loop.cullResults->shadowCullInfo.shadowDistance : 0.0f;
+    forwardObjects.reserve(objects.size() / 16);
+    int32_t previousPass = -1;
+    int32_t previousReference = -1;
+    const ChannelAssignments* channels = nullptr;
+    for (RenderObjectEntry& object : objects)
+    {
+        ShaderLang::RuntimeShader& shader = *object.shader->GetRuntimeShader();
+        int32_t subShaderIndex = object.subShader & ~kSubShaderMirroredBit;
+        if (subShaderIndex == kSubShaderNotChosen)
+            subShaderIndex = shader.GetPathSubShaderIndex(ShaderLang::kPassTypeDeferred);
+        BaseRenderer& renderer = *object.node->renderer;
+        const bool inRange = InShadowRange(object, loop.worldToCamera, shadowDistance);
+        const bool receiver = inRange && renderer.m_ReceiveShadows;
+        if (subShaderIndex < 0 || subShaderIndex >= shader.GetSubShaderCount())
+        {
+            if (receiver)
+            {
+                gbuffer.GrowReceiverBounds(object.node->transformInfo.worldAABB);
+                gbuffer.forwardReceivers = true;
+            }
+            forwardObjects.push_back(object);
+            continue;
+        }
+
+        const RenderStateKey key = BuildRenderStateKey(object);
+        bool refresh = false;
+        if (!hasCachedKey || RenderStateKeyDiffers(key, cachedKey))
+        {
+            batch.Flush();
+            cachedKey = key;
+            hasCachedKey = true;
+            SetLODFadeState(device, context.keywords, key.lodFade);
+            SetNegativeScaleSign(device, (key.subShaderBits & kSubShaderMirroredBit) != 0);
+            refresh = true;
+        }
+        else
+        {
+            const int32_t fadeMode = shader.GetDisableBatching();
+            if (fadeMode == 1 || (fadeMode == 2 && key.lodFade != 0.0f))
+                batch.Flush();
+        }
+        if (object.staticBatchKey == 0)
+            lightmapST.Apply(device, renderer, object.staticBatchKey);
+        const bool probeLit = renderer.UsesLightProbes(1, 1);
+        float coefficients[kSphericalHarmonicsValueCount];
+        SelectLightProbeCoefficients(renderer, ambient, probeLit, coefficients);
+        if (!coefficientsSet || std::memcmp(coefficients, applied, sizeof(applied)) != 0)
+        {
+            batch.Flush();
+            std::memcpy(applied, coefficients, sizeof(applied));
+            ApplySphericalHarmonics(device, applied);
+            coefficientsSet = true;
+        }
+
+        const uint16_t staticLightmap = uint16_t(object.lightmapIndices & 0xffffu);
+        int32_t reference = kDeferredStencilObject;
+        if (!probeLit && staticLightmap >= kNoLightmapIndexAlternate)
+            reference |= kDeferredStencilRealtimeOnly;
+        if (!inRange)
+            reference |= kDeferredStencilBeyondShadowDistance;
+        const int32_t layerBit = layers.GetStencilBit(renderer.GetLayer() & 31);
+        if (layerBit >= 0)
+            reference |= 1 << layerBit;
+
+        const ShaderLang::SubShader& subShader = shader.GetSubShader(subShaderIndex);
+        for (int32_t passIndex = 0; passIndex < subShader.GetPassCount(); ++passIndex)
+        {
+            ShaderLang::Pass& pass = subShader.GetPass(passIndex);
+            if (pass.GetLightMode() != ShaderLang::kLightModeDeferred)
+                continue;
+            if (refresh || passIndex != previousPass || reference != previousReference)
+            {
+                batch.Flush();
+                channels = object.material->SetPassWithShader(pass, context, *object.shader);
+                device.SetStencilState(stencilState, reference);
+                previousPass = passIndex;
+                previousReference = reference;
+                refresh = false;
+            }
+            if (receiver)
+                gbuffer.GrowReceiverBounds(object.node->transformInfo.worldAABB);
+            if (channels)
+                batch.AddRenderer(renderer, object.node->transformInfo, object.subset, *channels);
+        }
+    }
+    batch.Flush();
+    camera.GetCommandBuffers().ExecuteEvent(kCameraEventAfterGBuffer, context);
+}
+
+void RenderDeferredFinalPass(Camera& camera, RenderTexture& cameraTarget, RenderTexture* lightBuffer, Material& material,
+                             const DeferredNames& names)
+{
+    GfxDevice& device = GetGfxDevice();
+    PassApplyContext& context = *GetGlobalPassApplyContext();
+    device.SetNegativeScaleWinding(false);
+    RenderTexture::SetActive(&cameraTarget);
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    context.globalSheet.SetFloat(names.stencilNonBackground, 128.0f);
+    camera.Clear(true);
+    if (lightBuffer)
+        context.globalSheet.SetTextureWithScaleOffset(names.lightBuffer, lightBuffer, 1.0f, 1.0f, 0.0f, 0.0f,
+                                                      TextureAssignMode::MainID);
+    else
+        context.globalSheet.SetTexture(names.lightBuffer, GetWhiteTexture());
+    camera.GetCommandBuffers().ExecuteEvent(kCameraEventBeforeFinalPass, context);
+    Graphics::BlitWithMaterial(nullptr, &cameraTarget, material, 1, true);
+    camera.GetCommandBuffers().ExecuteEvent(kCameraEventAfterFinalPass, context);
+    device.SetWireframe(wireframe);
+}
+} // namespace
+
+Material* GetDeferredShadingMaterial()
+{
+    Material* material = PPtr<Material>(g_DeferredMaterial).Dereference();
+    if (const GraphicsSettings* settings = GetGraphicsSettingsPtr())
+        settings->UpdateBuiltinShaderMaterial(GraphicsSettings::kDeferred, material, 2);
+    g_DeferredMaterial = material ? material->GetInstanceID() : 0;
+    return material;
+}
+
+void ResetDeferredShadingMaterial()
+{
+    g_DeferredMaterial = 0;
+}
+
+DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderObjectEntry>& opaqueObjects,
+                                            dynamic_array<RenderObjectEntry>& forwardObjects,
+                                            const ActiveLights& lights)
+{
+    Camera& camera = *loop.camera;
+    DeferredShadingResult result;
+    Material* material = GetDeferredShadingMaterial();
+    if (!material)
+    {
+        result.drawn = true;
+        return result;
+    }
+    GfxDevice& device = GetGfxDevice();
+    PassApplyContext& context = *GetGlobalPassApplyContext();
+    const DeferredNames names;
+
+    JobFence sortFence;
+    StartRenderObjectSort(opaqueObjects, DeferredRenderObjectOrder{DistanceBucketsOn(camera)}, sortFence);
+
+    const float shadowDistance = loop.cullResults ? loop.cullResults->shadowCullInfo.shadowDistance : 0.0f;
+    const Vector4f fade = ComputeShadowDataVector(camera.GetProjectionFar(), 1.0f, shadowDistance, shadowDistance);
+    SetAmbient(context, names);
+    RenderTexture* cameraTarget = camera.GetCurrentTargetTexture();
+    if (!cameraTarget || !cameraTarget->Create())
+    {
+        SyncFence(sortFence);
+        forwardObjects = opaqueObjects;
+        return result;
+    }
+    LightLayerStencilTable layers;
+    BuildLightLayerStencilTable(layers);
+    context.globalSheet.SetVector(names.lightmapFade, {fade.x, fade.y, 1.0f, 1.0f});
+    SyncFence(sortFence);
+
+    const bool hdr = camera.IsUsingHDR();
+    GBuffer gbuffer;
+    if (!CreateGBuffer(loop, *cameraTarget, hdr, gbuffer))
+    {
+        forwardObjects = opaqueObjects;
+        return result;
+    }
+    RenderGBufferPass(loop, opaqueObjects, forwardObjects, *cameraTarget, hdr, layers, gbuffer);
+    result.drawn = true;
+    result.forwardReceivers = gbuffer.forwardReceivers;
+    result.receiverMin = gbuffer.receiverMin;
+    result.receiverMax = gbuffer.receiverMax;
+    if (!std::isinf(result.receiverMin.x) || !std::isinf(result.receiverMin.y) || !std::isinf(result.receiverMin.z))
+    {
+        result.receiverMin -= Vector3f(0.01f, 0.01f, 0.01f);
+        result.receiverMax += Vector3f(0.01f, 0.01f, 0.01f);
+    }
+
+    if (GetGraphicsCaps().hasDepthTexture && cameraTarget->HasDepthTexture())
+    {
+        const int32_t width = cameraTarget->GetWidth(), height = cameraTarget->GetHeight();
+        for (const int32_t name : {names.depth, names.lastDepth})
+            context.globalSheet.SetTextureByID(name, cameraTarget->GetSecondaryTextureID(), width, height,
+                                               1.0f / float(width), 1.0f / float(height));
+    }
+    for (int32_t i = 0; i < kGBufferCount; ++i)
+        context.globalSheet.SetTexture(names.gbuffers[i], gbuffer.targets[i]);
+    context.globalSheet.SetVector(names.lightmapFade, {fade.x, fade.y, fade.z, fade.w});
+
+    DeferredLightTargets targets;
+    targets.lightBuffer = hdr ? nullptr : gbuffer.targets[3];
+    targets.cameraTarget = cameraTarget;
+    targets.normals = gbuffer.targets[2];
+    RenderDeferredLights(loop, *material, lights, targets, fade, layers);
+
+    if (!hdr)
+        RenderDeferredFinalPass(camera, *cameraTarget, gbuffer.targets[3], *material, names);
+    else
+    {
+        camera.GetCommandBuffers().ExecuteEvent(kCameraEventBeforeFinalPass, context);
+        camera.GetCommandBuffers().ExecuteEvent(kCameraEventAfterFinalPass, context);
+    }
+    RenderTexture::SetActive(cameraTarget);
+    device.SetViewMatrix(loop.worldToCamera);
+    device.SetNegativeScaleWinding(false);
+    SetNegativeScaleSign(device, false);
+    return result;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The deferred shading loop: a camera's opaque objects drawn once into four G-buffer targets
+// (albedo, specular, normals, emission and ambient light) with the object, real-time-only,
+// shadow-range and light-layer bits in the stencil, each light then accumulated per pixel into
+// G-buffer 3 (the camera's own target for HDR), and the light resolved into the camera's target
+// by the final pass (LDR). Objects without a deferred pass come back in the forward list. The
+// depth is the camera target's own, bound without a copy. Main thread, the sort on job workers.
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
+
+struct ActiveLights;
+
+struct DeferredShadingResult
+{
+    // False when the G-buffer could not be made: the forward list then holds every object, and
+    // the camera's target is still to be cleared.
+    bool drawn = false;
+    // The shadow receivers' bounds, grown by 0.01 unless empty (every minimum component +inf).
+    Vector3f receiverMin;
+    Vector3f receiverMax;
+    // Some object of the forward list receives shadows within the shadow distance.
+    bool forwardReceivers = false;
+};
+
+// Sorts the opaque list in place and draws it; fills the forward list with what it cannot draw.
+// When the pool cannot make a G-buffer target, what was taken goes back, "Failed to create
+// RenderTexture with format %d" is logged once and every object is in the forward list.
+// Without the deferred shading material (the graphics settings' deferred shader) nothing is drawn.
+DeferredShadingResult RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderObjectEntry>& opaqueObjects,
+                                            dynamic_array<RenderObjectEntry>& forwardObjects,
+                                            const ActiveLights& lights);
+
+// The material of the graphics settings' deferred shader (pass 0 lights, pass 1 the final pass),
+// refreshed from the settings; null without one.
+Material* GetDeferredShadingMaterial();
+// Forgets the material (the camera class start-up and clean-up).
+void ResetDeferredShadingMaterial();

@@ -1,0 +1,295 @@
+// The deferred shading loop on the OpenGL ES device (Mesa's software rasteriser): one lit scene
+// through the forward and the deferred path, LDR and HDR, compared pixel by pixel; the camera
+// events the loop runs; objects without a deferred pass drawn forward; and the forward fallback
+// when the pool cannot make the G-buffer. The device's caps allow path 3 before the shaders
+// compile (the shader language drops "Deferred" passes otherwise) and are put back after.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "Content/Tool/BuiltinRenderPathResources.h"
+#include "Runtime/Camera/CommandBuffers/CommandBufferEventLists.h"
+#include "Runtime/Camera/CommandBuffers/CommandBufferRecorder.h"
+#include "Runtime/Camera/CommandBuffers/RenderingCommandBuffer.h"
+#include "Runtime/Camera/MeshDrawing.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoopGLESTestSupport.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Player/Settings/GraphicsSettings.h"
+#include "Runtime/Textures/TemporaryRenderTexturePool.h"
+#include "Testing/GoldenImage/GoldenImage.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+using forwardtest::ForwardRenderLoopGLESTest;
+using forwardtest::kTarget;
+using glestest::ExpectPixelNear;
+using glestest::Pixel;
+
+const Pixel kBackground = {64, 128, 191, 255};
+
+std::vector<int32_t> g_DeferredLoopEvents;
+// The G-buffer slots (10-13) of the camera's loop textures as the lights began.
+Camera* g_WatchedCamera = nullptr;
+std::vector<bool> g_GBufferSlotsFilled;
+void RecordDeferredLoopEvent(int32_t eventID)
+{
+    g_DeferredLoopEvents.push_back(eventID);
+    if (eventID == kCameraEventBeforeLighting && g_WatchedCamera)
+    {
+        g_GBufferSlotsFilled.clear();
+        for (int32_t slot = 10; slot <= 13; ++slot)
+            g_GBufferSlotsFilled.push_back(g_WatchedCamera->GetRenderLoop().loopTextures[slot] != nullptr);
+    }
+}
+
+bool FiredEvent(int32_t event)
+{
+    return std::find(g_DeferredLoopEvents.begin(), g_DeferredLoopEvents.end(), event) != g_DeferredLoopEvents.end();
+}
+
+class DeferredShadingLoopGLESTest : public ForwardRenderLoopGLESTest
+{
+protected:
+    // The content tool's light volume meshes and graphics settings join the built-in shaders.
+    DeferredShadingLoopGLESTest()
+    {
+        m_EditPlayerData = &AddBuiltinRenderPathResources;
+        m_ManagerSlots |= 1u << kGraphicsSettingsSlot;
+    }
+    void SetUp() override
+    {
+        ForwardRenderLoopGLESTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        GraphicsCaps& caps = GetGraphicsCaps();
+        m_SavedCaps = caps;
+        caps.allowsRenderPath3 = true;
+        caps.allowsHDRPath3 = true;
+        ASSERT_TRUE(caps.renderTextureFormatSupported[2] && caps.renderTextureFormatSupported[8]);
+        CreateTemporaryRenderTexturePool(GetPooledRenderTextures());
+        m_Settings = GetGraphicsSettingsPtr();
+        ASSERT_NE(m_Settings, nullptr);
+        const Shader* deferred = m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferred).shader.Dereference();
+        ASSERT_NE(deferred, nullptr);
+        EXPECT_EQ(deferred, GetScriptMapper()->FindShader("Hidden/Internal-DeferredShading"));
+        m_Lambert = CompileShader(DeferredLambertShaderText());
+        ASSERT_NE(m_Lambert, nullptr);
+        ASSERT_GE(m_Lambert->GetRuntimeShader()->GetPathSubShaderIndex(ShaderLang::kPassTypeDeferred), 0);
+        g_DeferredLoopEvents.clear();
+        g_WatchedCamera = m_Camera;
+    }
+    void TearDown() override
+    {
+        g_WatchedCamera = nullptr;
+        for (RenderingCommandBuffer* buffer : m_Buffers)
+            buffer->ReleaseReference();
+        m_Buffers.clear();
+        if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+        {
+            pool->DestroyAll();
+            DestroyTemporaryRenderTexturePool();
+        }
+        GetGraphicsCaps() = m_SavedCaps;
+        ForwardRenderLoopGLESTest::TearDown();
+    }
+    void RecordEvents(std::initializer_list<int32_t> events)
+    {
+        for (const int32_t event : events)
+        {
+            m_Buffers.push_back(KV_NEW(RenderingCommandBuffer, RenderingCommandBuffer::kLabel, "Events"));
+            CommandBufferRecorder recorder(*m_Buffers.back());
+            recorder.IssuePluginEvent(&RecordDeferredLoopEvent, event);
+            m_Camera->GetCommandBuffers().AddCommandBuffer(event, *m_Buffers.back());
+        }
+    }
+    // A floor, a turned box and a sphere under a tilted directional light and two point lights.
+    void BuildScene()
+    {
+        Mesh& cube = NewCube();
+        Kolvi::GameObject& floor = NewRenderer(cube, NewMaterial(m_Lambert, ColorRGBAf(0.8f, 0.8f, 0.8f, 1.0f)),
+                                               Vector3f(0.0f, -1.0f, 1.0f));
+        floor.QueryTransform()->SetLocalScale(Vector3f(6.0f, 0.1f, 6.0f));
+        Kolvi::GameObject& box = NewRenderer(cube, NewMaterial(m_Lambert, ColorRGBAf(0.2f, 0.6f, 1.0f, 1.0f)),
+                                             Vector3f(-0.9f, -0.45f, 0.5f));
+        box.QueryTransform()->SetRotation(AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 0.6f));
+        NewRenderer(NewSphere(), NewMaterial(m_Lambert, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)), Vector3f(0.9f, -0.4f, 0.3f));
+        Light& sun = NewLight(kLightDirectional, ColorRGBAf(0.7f, 0.65f, 0.55f, 1.0f), Vector3f::zero);
+        Transform& sunTransform = *sun.GetGameObject().QueryTransform();
+        sunTransform.SetRotation(AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), 0.9f) *
+                                 AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 0.5f));
+        const_cast<SharedLightData&>(sun.GetLightData()).SetTransform(sunTransform);
+        sun.Precalc();
+        NewLight(kLightPoint, ColorRGBAf(1.0f, 0.2f, 0.1f, 1.0f), Vector3f(0.0f, 0.2f, -0.8f), 3.0f);
+        NewLight(kLightPoint, ColorRGBAf(0.1f, 0.4f, 1.0f, 1.0f), Vector3f(1.2f, 0.3f, 0.0f), 2.5f);
+    }
+    // The target is filled with magenta first, so a frame that never reaches it shows.
+    std::vector<uint8_t> RenderFrame(int32_t path)
+    {
+        RenderTexture::SetActive(m_Target);
+        Device().SetViewport(GfxRect{0, 0, kTarget, kTarget});
+        const float magenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+        ClearRenderTarget(kGfxClearAll, magenta, 1.0f, 0);
+        m_Camera->SetRenderingPath(path);
+        m_Camera->StandaloneRender(CameraManager::kManagerRenderFlags);
+        RenderTexture::SetActive(m_Target);
+        std::vector<uint8_t> rgba(size_t(kTarget) * kTarget * 4);
+        EXPECT_TRUE(Device().CaptureScreenshot(0, 0, kTarget, kTarget, rgba.data()));
+        return rgba;
+    }
+    // A pixel of the floor in front of the objects, rows counted from the bottom.
+    static Pixel FloorPixel(const std::vector<uint8_t>& frame)
+    {
+        const size_t at = 4 * (size_t(18) * kTarget + kTarget / 2);
+        return {frame[at], frame[at + 1], frame[at + 2], 255};
+    }
+    static double MeanAbsoluteDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+    {
+        double sum = 0.0;
+        size_t count = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (i % 4 != 3)
+            {
+                sum += std::abs(int32_t(a[i]) - int32_t(b[i]));
+                ++count;
+            }
+        return count ? sum / double(count) : 0.0;
+    }
+
+    GraphicsCaps m_SavedCaps;
+    GraphicsSettings* m_Settings = nullptr;
+    Shader* m_Lambert = nullptr;
+    std::vector<RenderingCommandBuffer*> m_Buffers;
+};
+} // namespace
+
+TEST_F(DeferredShadingLoopGLESTest, TheLitSceneDrawnDeferredMatchesTheForwardPathInLDRAndHDR)
+{
+    UseQuality(4);
+    BuildScene();
+    RecordEvents({kCameraEventBeforeGBuffer, kCameraEventBeforeLighting, kCameraEventBeforeFinalPass,
+                  kCameraEventAfterFinalPass});
+    for (const bool hdr : {false, true})
+    {
+        SCOPED_TRACE(hdr ? "HDR" : "LDR");
+        m_Camera->SetHDR(hdr);
+        const std::vector<uint8_t> forward = RenderFrame(Camera::kRenderPathForward);
+        EXPECT_TRUE(g_DeferredLoopEvents.empty()) << "the forward path runs no deferred event";
+        const std::vector<uint8_t> deferred = RenderFrame(Camera::kRenderPathDeferredShading);
+        EXPECT_EQ(m_Camera->IsUsingHDR(), hdr);
+        EXPECT_TRUE(FiredEvent(kCameraEventBeforeGBuffer) && FiredEvent(kCameraEventBeforeLighting));
+        // HDR takes three temporaries: the camera's own target is G-buffer 3.
+        EXPECT_EQ(g_GBufferSlotsFilled, (std::vector<bool>{true, true, true, !hdr}));
+        // HDR has no final pass, yet both of its events fire.
+        EXPECT_TRUE(FiredEvent(kCameraEventBeforeFinalPass) && FiredEvent(kCameraEventAfterFinalPass));
+        EXPECT_LT(MeanAbsoluteDifference(forward, deferred), 3.0);
+        EXPECT_NE(FloorPixel(deferred), kBackground) << "the floor is drawn";
+        g_DeferredLoopEvents.clear();
+    }
+}
+
+TEST_F(DeferredShadingLoopGLESTest, TheLitSceneDrawnDeferredMatchesTheGolden)
+{
+    UseQuality(4);
+    BuildScene();
+    std::vector<uint8_t> frame = RenderFrame(Camera::kRenderPathDeferredShading);
+    ExpectMatchesGolden("DeferredScene", FlipRows(frame.data(), kTarget, kTarget).data(), kTarget, kTarget);
+}
+
+TEST_F(DeferredShadingLoopGLESTest, AnEmptyOpaqueListStillRunsTheGBufferAndTheLightsOverTheBackground)
+{
+    NewLight(kLightPoint, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f(0.0f, 0.0f, -1.0f), 4.0f);
+    RecordEvents({kCameraEventBeforeGBuffer, kCameraEventAfterGBuffer, kCameraEventBeforeLighting,
+                  kCameraEventAfterLighting});
+    const std::vector<uint8_t> frame = RenderFrame(Camera::kRenderPathDeferredShading);
+    EXPECT_EQ(g_DeferredLoopEvents, (std::vector<int32_t>{kCameraEventBeforeGBuffer, kCameraEventAfterGBuffer,
+                                                    kCameraEventBeforeLighting, kCameraEventAfterLighting}));
+    ExpectPixelNear(Pixel{frame[0], frame[1], frame[2], frame[3]}, kBackground);
+}
+
+TEST_F(DeferredShadingLoopGLESTest, AShaderWithoutADeferredPassIsDrawnByTheForwardLoopAfterTheGBuffer)
+{
+    UseQuality(4);
+    Material& forwardOnly = NewMaterial(CompileShader(LambertShaderText()), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    NewRenderer(NewCube(), forwardOnly, Vector3f(-0.8f, 0.0f, 0.0f));
+    NewRenderer(NewCube(), NewMaterial(m_Lambert, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f)), Vector3f(0.8f, 0.0f, 0.0f));
+    NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f::zero);
+    RecordEvents({kCameraEventBeforeForwardOpaque});
+    const std::vector<uint8_t> forward = RenderFrame(Camera::kRenderPathForward);
+    g_DeferredLoopEvents.clear();
+    const std::vector<uint8_t> deferred = RenderFrame(Camera::kRenderPathDeferredShading);
+    EXPECT_TRUE(FiredEvent(kCameraEventBeforeForwardOpaque));
+    EXPECT_LT(MeanAbsoluteDifference(forward, deferred), 3.0);
+    const size_t left = 4 * (size_t(kTarget / 2) * kTarget + size_t(kTarget / 2 - 10));
+    EXPECT_GT(deferred[left], 200) << "the forward-only cube is drawn red";
+}
+
+TEST_F(DeferredShadingLoopGLESTest, WithoutAPoolTheCameraWarnsOnceAndRendersForward)
+{
+    UseQuality(4);
+    BuildScene();
+    GetTemporaryRenderTexturePool()->DestroyAll();
+    DestroyTemporaryRenderTexturePool();
+    LogCapture log;
+    RecordEvents({kCameraEventBeforeGBuffer, kCameraEventBeforeForwardOpaque});
+    const std::vector<uint8_t> first = RenderFrame(Camera::kRenderPathDeferredShading);
+    const std::vector<uint8_t> second = RenderFrame(Camera::kRenderPathDeferredShading);
+    EXPECT_EQ(log.CountMessage("Failed to create RenderTexture with format 0"), 1u);
+    EXPECT_FALSE(FiredEvent(kCameraEventBeforeGBuffer));
+    EXPECT_TRUE(FiredEvent(kCameraEventBeforeForwardOpaque));
+    EXPECT_EQ(first, second);
+    // The forward loop cleared the target and drew the scene (the cull made no per-object light
+    // lists for path 3, so the objects are lit by the main light alone).
+    for (size_t i = 0; i < first.size(); i += 4)
+        ASSERT_FALSE(first[i] == 255 && first[i + 1] == 0 && first[i + 2] == 255) << "pixel " << i / 4 << " not drawn";
+    EXPECT_NE(FloorPixel(first), kBackground);
+}
+
+TEST_F(DeferredShadingLoopGLESTest, TheContentToolsVolumeMeshesHaveTheShapesTheLightAndProbePassesAssume)
+{
+    struct Case
+    {
+        const char* name;
+        // The least distance of a face plane from the origin, and how far the corners may reach.
+        float nearestFaceAtLeast;
+        float farthestCornerAtMost;
+    };
+    const Case cases[] = {
+        {"icosahedron.fbx", 1.0f, 1.2585f},
+        {"icosphere.fbx", 1.0f, 1.03f},
+        {"Cube.fbx", 0.5f, 0.8661f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Mesh* mesh = dynamic_cast<Mesh*>(GetBuiltinResources()->GetResource(kClassID_Mesh, c.name));
+        ASSERT_NE(mesh, nullptr);
+        std::vector<Vector3f> positions(mesh->GetVertexCount());
+        mesh->GetVertices(positions.data());
+        std::vector<uint32_t> indices;
+        mesh->GetIndices(indices, 0);
+        ASSERT_FALSE(indices.empty());
+        float nearest = 1e9f, farthest = 0.0f;
+        for (size_t i = 0; i + 2 < indices.size(); i += 3)
+        {
+            const Vector3f& a = positions[indices[i]];
+            const Vector3f normal = Normalize(Cross(positions[indices[i + 1]] - a, positions[indices[i + 2]] - a));
+            // Faces wind outwards: the normal points away from the centre.
+            EXPECT_GT(Dot(normal, a), 0.0f) << "face " << i / 3;
+            nearest = std::min(nearest, Dot(normal, a));
+        }
+        for (const Vector3f& p : positions)
+            farthest = std::max(farthest, Magnitude(p));
+        EXPECT_GE(nearest, c.nearestFaceAtLeast - 1e-5f);
+        EXPECT_LE(farthest, c.farthestCornerAtMost);
+    }
+    const Mesh* pyramid = dynamic_cast<Mesh*>(GetBuiltinResources()->GetResource(kClassID_Mesh, "pyramid.fbx"));
+    ASSERT_NE(pyramid, nullptr);
+    std::vector<Vector3f> corners(pyramid->GetVertexCount());
+    pyramid->GetVertices(corners.data());
+    EXPECT_EQ(corners, (std::vector<Vector3f>{{0, 0, 0}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}));
+}
