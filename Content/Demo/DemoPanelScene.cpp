@@ -148,12 +148,16 @@ public:
         };
     }
 
-    // The script twin of an object of another file, written as a reference to it.
-    static sr::Ref<KolviEngine::Font> ReferenceToFont(int32_t placeholder)
+    // A script object of the class carrying only the instance identifier, which is what a stored
+    // reference keeps: the writing makes no twins, and objects of other files have only the
+    // description's placeholders.
+    template <class ScriptClass>
+    static sr::Ref<ScriptClass> ReferenceTo(int32_t instanceID)
     {
-        sr::Ref<KolviEngine::Font> font = sr::New<KolviEngine::Font>();
-        SetScriptingObjectInstanceID(reinterpret_cast<ScriptingObjectPtr>(static_cast<sr::Object*>(font.Get())), placeholder);
-        return font;
+        sr::Ref<ScriptClass> reference = sr::New<ScriptClass>();
+        SetScriptingObjectInstanceID(reinterpret_cast<ScriptingObjectPtr>(static_cast<sr::Object*>(reference.Get())),
+                                     instanceID);
+        return reference;
     }
 
     const std::shared_ptr<PanelWriting>& Writing() const { return m_Writing; }
@@ -191,7 +195,7 @@ PanelBehaviour WhiteText(const char* content, int32_t size, int32_t fontPlacehol
     return Behave<ui::Text>([content, size, fontPlaceholder](ui::Text& text, PanelWriting&) {
         // Straight into the stored settings: the font is only a reference while the file is written.
         const sr::Ref<ui::FontSettings>& settings = text.GetFontSettings();
-        settings->m_Font = PanelSceneWriter::ReferenceToFont(fontPlaceholder);
+        settings->m_Font = PanelSceneWriter::ReferenceTo<KolviEngine::Font>(fontPlaceholder);
         settings->m_FontSize = size;
         settings->m_Alignment = KolviEngine::TextAnchor::MiddleCenter;
         text.set_color(ScriptColor(1, 1, 1));
@@ -237,8 +241,8 @@ void AddDemoPanelScene(PlayerDataDescription& description, int64_t firstLocalIde
                          [](Kolvi::GameObject& object) { PlaceCentred(object, {0, 130, 300, 40}); });
     writer.AddGameObject(kDemoPanelImageName, kDemoPanelCanvasName, {"RectTransform", "CanvasRenderer"},
                          {Behave<ui::Image>([](ui::Image& image, PanelWriting& writing) {
-                             image.set_sprite(static_cast<KolviEngine::Sprite*>(
-                                 reinterpret_cast<sr::Object*>(GetOrCreateScriptingObject(writing.sprite))));
+                             image.set_sprite(
+                                 PanelSceneWriter::ReferenceTo<KolviEngine::Sprite>(writing.sprite->GetInstanceID()).Get());
                          })},
                          [](Kolvi::GameObject& object) { PlaceCentred(object, {0, 40, 200, 120}); });
     writer.AddGameObject(
