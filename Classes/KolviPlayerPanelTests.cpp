@@ -23,7 +23,7 @@
 #include "Host/UIKit/Window.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
 #include "Testing/LogCapture.h"
-#include "Tools/DemoScripts/DemoBehaviours.h"
+#include "Tools/DemoScripts/Panel/DemoClickCounter.h"
 #include "UI/Graphics/Text.h"
 
 // A named namespace: the shell's tests compile in batches beside the other whole-player tests.

@@ -18,7 +18,7 @@
 #include "Runtime/Scripting/ScriptingRuntimeInterface.h"
 #include "Runtime/Serialize/Resources/BuiltinResources.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Tools/DemoScripts/DemoBehaviours.h"
+#include "Tools/DemoScripts/Panel/DemoClickCounter.h"
 #include "UI/Controls/Button.h"
 #include "UI/Events/EventSystem.h"
 #include "UI/Events/InputModules.h"

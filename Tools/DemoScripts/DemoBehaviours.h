@@ -5,7 +5,6 @@
 #include "Host/ScriptRuntime/Core/Coroutine.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "ScriptAPI/ScriptTypes.h"
-#include "UI/Graphics/Image.h"
 
 namespace KolviDemo {
 
@@ -107,27 +106,6 @@ private:
     sr::Enumerator Read();
     sr::Enumerator Download();
     void ReadFrom(KolviEngine::AssetBundle* bundle);
-};
-
-// The hall panel's click counter: at Start it adds a run-time listener to the button on the game
-// object `buttonName`, which counts the clicks, turns the image on `badgeName` green on the first
-// and red on the second, and logs one line a click ("Start clicked N").
-class DemoClickCounter : public KolviEngine::UserBehaviour
-{
-    KV_CLASS(DemoClickCounter, KolviEngine::UserBehaviour)
-public:
-    // Stored fields, set in the scene.
-    sr::Ref<sr::String> buttonName;
-    sr::Ref<sr::String> badgeName;
-
-    // Not stored: the clicks counted.
-    int32_t clicks = 0;
-
-    void Start();
-
-private:
-    void OnClick();
-    sr::Ref<KolviEngine::UI::Image> m_Badge;
 };
 
 } // namespace KolviDemo
