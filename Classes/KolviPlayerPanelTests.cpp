@@ -1,7 +1,7 @@
 // The hall's first panel in the whole player: the test writes the demo content's panel bundle and
 // the real shell runs it in this process on its default main screen (568 x 320 points at scale 2,
 // so the canvas scaler's factor is 2). Frame 30's presented image shows the camera's black, the
-// button's and the badge's stored colours and the panel's rectangle where the scaler puts them,
+// panel's sprite and the button's and the badge's stored colours where the scaler puts them,
 // and the title's stored font settings are loaded; a finger through the shell's window off the
 // button clicks nothing, one on the button clicks it once, which turns the badge green. Pixels are
 // y up from the lower-left corner (the image's rows are top first).
@@ -31,6 +31,8 @@ namespace playerpaneltest
 {
 constexpr uint64_t kCheckedFrame = 30;
 constexpr PresentedPixel kBlack = {0, 0, 0, 255};
+constexpr PresentedPixel kRed = {255, 0, 0, 255};
+constexpr PresentedPixel kBlue = {0, 0, 255, 255};
 constexpr PresentedPixel kButton = {51, 153, 255, 255};
 constexpr PresentedPixel kGrey = {127, 127, 127, 255};
 constexpr PresentedPixel kGreen = {0, 255, 0, 255};
@@ -161,6 +163,8 @@ int RunPanelInFolder(const std::string& folder)
     if (checked.width != 1136 || checked.height != 640 || last.width != 1136 || last.height != 640)
         return 4;
     bool held = titleSettingsLoaded && ProbesHold(checked, {{"corner", 5, 5, kBlack},
+                                                            {"panel, left half", 468, 400, kRed},
+                                                            {"panel, right half", 668, 400, kBlue},
                                                             {"button, away from its label", 458, 130, kButton},
                                                             {"badge", 68, 60, kGrey},
                                                             {"left of the panel", 366, 400, kBlack},

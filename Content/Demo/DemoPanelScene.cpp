@@ -149,14 +149,17 @@ public:
     }
 
     // A script object of the class carrying only the instance identifier, which is what a stored
-    // reference keeps: the writing makes no twins, and objects of other files have only the
-    // description's placeholders.
+    // reference keeps: the writing makes no twins, and an object of another file has only the
+    // description's placeholder. A live object's also points at it, so setters that ignore
+    // destroyed objects take it.
     template <class ScriptClass>
-    static sr::Ref<ScriptClass> ReferenceTo(int32_t instanceID)
+    static sr::Ref<ScriptClass> ReferenceTo(int32_t instanceID, Object* live = nullptr)
     {
         sr::Ref<ScriptClass> reference = sr::New<ScriptClass>();
-        SetScriptingObjectInstanceID(reinterpret_cast<ScriptingObjectPtr>(static_cast<sr::Object*>(reference.Get())),
-                                     instanceID);
+        const auto object = reinterpret_cast<ScriptingObjectPtr>(static_cast<sr::Object*>(reference.Get()));
+        SetScriptingObjectInstanceID(object, instanceID);
+        if (live)
+            SetScriptingObjectNativePointer(object, live);
         return reference;
     }
 
@@ -242,7 +245,8 @@ void AddDemoPanelScene(PlayerDataDescription& description, int64_t firstLocalIde
     writer.AddGameObject(kDemoPanelImageName, kDemoPanelCanvasName, {"RectTransform", "CanvasRenderer"},
                          {Behave<ui::Image>([](ui::Image& image, PanelWriting& writing) {
                              image.set_sprite(
-                                 PanelSceneWriter::ReferenceTo<KolviEngine::Sprite>(writing.sprite->GetInstanceID()).Get());
+                                 PanelSceneWriter::ReferenceTo<KolviEngine::Sprite>(writing.sprite->GetInstanceID(), writing.sprite)
+                                     .Get());
                          })},
                          [](Kolvi::GameObject& object) { PlaceCentred(object, {0, 40, 200, 120}); });
     writer.AddGameObject(
