@@ -1,8 +1,8 @@
 // The hall's first panel in the whole player: the test writes the demo content's panel bundle and
 // the real shell runs it in this process on its default main screen (568 x 320 points at scale 2,
 // so the canvas scaler's factor is 2). Frame 30's presented image shows the camera's black, the
-// panel's sprite and the button's and the badge's stored colours where the scaler puts them,
-// and the title's stored font settings are loaded; a finger through the shell's window off the
+// panel's sprite and the button's and the badge's stored colours where the scaler puts them, and
+// the title lights only its rectangle, its hanzi laid out at 48 pixels from WenQuanYi; a finger through the shell's window off the
 // button clicks nothing, one on the button clicks it once, which turns the badge green. Pixels are
 // y up from the lower-left corner (the image's rows are top first).
 #include <gtest/gtest.h>
@@ -11,7 +11,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include "Classes/KolviAppController.h"
 #include "Classes/PresentedFrameTestSupport.h"
@@ -22,6 +26,9 @@
 #include "Host/UIKit/Application.h"
 #include "Host/UIKit/Window.h"
 #include "Runtime/Player/Initialization/StartupTestSupport.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/FontFaces.h"
 #include "Testing/LogCapture.h"
 #include "Tools/DemoScripts/Panel/DemoClickCounter.h"
 #include "UI/Graphics/Text.h"
@@ -99,6 +106,32 @@ int64_t CountLit(const EAGLPresentedImage& image, int32_t left, int32_t right, i
     return lit;
 }
 
+// A font of the scene's (the texts' font) holds each hanzi of the title cached at 48 pixels
+// (size 24 at the canvas's scale 2), drawn from a WenQuanYi face of the font's faces; each goes
+// to standard error.
+bool TitleCameFromWenQuanYi()
+{
+    dynamic_array<Object*> fonts(kMemTempAlloc);
+    FindObjectsOfClass(kClassID_Font, fonts, true);
+    for (Object* object : fonts)
+    {
+        auto& font = static_cast<TextRenderingPrivate::Font&>(*object);
+        bool all = true;
+        for (const char16_t character : std::u16string_view(u"\u6b22\u8fce\u6765\u5230\u6e38\u620f\u5927\u5385"))
+        {
+            const FT_Face face = TextRenderingPrivate::FindFaceForCharacter(font.GetFaces(), font.m_FontNames,
+                                                                           font.m_FallbackFonts, 0, character);
+            const std::string family = face && face->family_name ? face->family_name : "";
+            const bool cached = font.IsCharacterCached(character, 48, 0);
+            std::fprintf(stderr, "U+%04X: %s, cached at 48: %d\n", unsigned(character), family.c_str(), int(cached));
+            all = all && cached && family == "WenQuanYi Micro Hei";
+        }
+        if (all)
+            return true;
+    }
+    return false;
+}
+
 uikit::Window& ShellWindow()
 {
     return *static_cast<KolviAppController&>(uikit::Application::Shared()->Delegate()).window();
@@ -131,7 +164,7 @@ int RunPanelInFolder(const std::string& folder)
         {
             checked = main->surfaceGLES()->layer->GetPresentedImage();
             auto* title = FindDemoBehaviour<KolviEngine::UI::Text>(kDemoPanelTitleName);
-            titleSettingsLoaded = title && title->get_fontSize() == 24 &&
+            titleSettingsLoaded = TitleCameFromWenQuanYi() && title && title->get_fontSize() == 24 &&
                                   title->get_alignment() == KolviEngine::TextAnchor::MiddleCenter &&
                                   title->get_text()->ToUtf8() == kDemoPanelTitle;
         }
@@ -174,6 +207,13 @@ int RunPanelInFolder(const std::string& folder)
     const int64_t panelPixels = CountLit(checked, 368, 767, 280, 519);
     std::fprintf(stderr, "panel pixels lit %lld of %d\n", (long long)panelPixels, 400 * 240);
     held = held && panelPixels == 400 * 240;
+    // The title's rectangle: 600 x 80 pixels centred at (568, 580); above the panel nothing else
+    // is drawn, so every lit pixel there is the title's.
+    const int64_t litAbovePanel = CountLit(checked, 0, checked.width - 1, 520, checked.height - 1);
+    const int64_t litInTitle = CountLit(checked, 268, 868, 540, 620);
+    std::fprintf(stderr, "lit above the panel %lld, in the title's rectangle %lld\n", (long long)litAbovePanel,
+                 (long long)litInTitle);
+    held = held && litInTitle > 0 && litAbovePanel == litInTitle;
     const size_t clickLines = log.CountMessage(kFirstClickLine) + log.CountMessage("Start clicked 2");
     std::fprintf(stderr, "clicks before the button %d, click lines %zu\n", clicksBeforeButton, clickLines);
     held = held && clicksBeforeButton == 0 && clickLines == 1 && log.CountMessage(kFirstClickLine) == 1;

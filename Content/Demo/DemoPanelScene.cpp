@@ -7,16 +7,18 @@
 #include <vector>
 
 #include "Content/Demo/DemoScriptAssets.h"
+#include "Content/Tool/BuiltinFont.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/Behaviours/ScriptMessages.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
-#include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Transform/RectTransform.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Scripting/Behaviours/UserBehaviour.h"
 #include "Runtime/Scripting/ScriptingRuntimeInterface.h"
-#include "Runtime/Serialize/Resources/BuiltinResources.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/TextRendering/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/DemoScripts/Panel/DemoClickCounter.h"
 #include "UI/Controls/Button.h"
@@ -48,6 +50,7 @@ struct PanelWriting
     std::map<const sr::ClassInfo*, DemoScriptHandle> scripts;
     Texture2D* texture = nullptr;
     Sprite* sprite = nullptr;
+    TextRenderingPrivate::Font* font = nullptr;
 };
 
 // Sets one script behaviour's stored fields on its script object.
@@ -111,6 +114,33 @@ public:
                                                                     Vector4f(0, 0, 0, 0), false, 100.0f);
                                                   writing->sprite = &sprite;
                                               }});
+    }
+
+    // The texts' font in the scene's own file, made as the built-in default font is, with a
+    // material whose main texture is its glyph texture (what the text graphic draws with): a
+    // script reference into another file is lost when a file's behaviours are read after it closed.
+    void AddFont()
+    {
+        const int64_t textureIdentifier = m_NextIdentifier++;
+        const int64_t materialIdentifier = m_NextIdentifier++;
+        m_Description.levelObjects.push_back({"Texture2D", textureIdentifier, [](Object& object) {
+                                                  ConfigureDefaultFontTexture(static_cast<Texture2D&>(object));
+                                              }});
+        PlayerDataObject material{"Material", materialIdentifier, [](Object& object) { object.SetName("Arial"); }};
+        material.link = [textureIdentifier](Object& object, const PlayerDataObjectOfFile& objectOfFile) {
+            static_cast<Material&>(object).SetTexture(PropertyNameToId("_MainTex"), objectOfFile(textureIdentifier));
+        };
+        m_Description.levelObjects.push_back(std::move(material));
+        PlayerDataObject font{"Font", m_NextIdentifier++, [writing = m_Writing](Object& object) {
+                                  writing->font = &static_cast<TextRenderingPrivate::Font&>(object);
+                                  ConfigureDefaultFont(*writing->font);
+                              }};
+        font.link = [textureIdentifier, materialIdentifier](Object& object, const PlayerDataObjectOfFile& objectOfFile) {
+            auto& arial = static_cast<TextRenderingPrivate::Font&>(object);
+            arial.m_Texture = PPtr<Texture>(dynamic_cast<Texture*>(objectOfFile(textureIdentifier)));
+            arial.m_DefaultMaterial = PPtr<Material>(dynamic_cast<Material*>(objectOfFile(materialIdentifier)));
+        };
+        m_Description.levelObjects.push_back(std::move(font));
     }
 
     // A game object of the components (script behaviours as the last ones) under the parent
@@ -192,13 +222,13 @@ void Stretch(Kolvi::GameObject& object)
     transform.SetSizeDelta(Vector2f(0.0f, 0.0f));
 }
 
-// A white middle-centred text of the built-in font at the size.
-PanelBehaviour WhiteText(const char* content, int32_t size, int32_t fontPlaceholder)
+// A white middle-centred text of the scene's font at the size.
+PanelBehaviour WhiteText(const char* content, int32_t size)
 {
-    return Behave<ui::Text>([content, size, fontPlaceholder](ui::Text& text, PanelWriting&) {
-        // Straight into the stored settings: the font is only a reference while the file is written.
+    return Behave<ui::Text>([content, size](ui::Text& text, PanelWriting& writing) {
+        // Straight into the stored settings: nothing tracks fonts while the file is written.
         const sr::Ref<ui::FontSettings>& settings = text.GetFontSettings();
-        settings->m_Font = PanelSceneWriter::ReferenceTo<KolviEngine::Font>(fontPlaceholder);
+        settings->m_Font = PanelSceneWriter::ReferenceTo<KolviEngine::Font>(writing.font->GetInstanceID(), writing.font);
         settings->m_FontSize = size;
         settings->m_Alignment = KolviEngine::TextAnchor::MiddleCenter;
         text.set_color(ScriptColor(1, 1, 1));
@@ -214,13 +244,12 @@ PanelBehaviour ColouredImage(float r, float g, float b)
 
 void AddDemoPanelScene(PlayerDataDescription& description, int64_t firstLocalIdentifier)
 {
-    const int32_t font = description.ReferToObjectInFile(
-        BuiltinResources::kResourcePath, GetListedResourceIdentifier(kClassID_Font, kDemoPanelFontResource));
     PanelSceneWriter writer(description, firstLocalIdentifier);
     writer.AddScripts({&ui::CanvasScaler::Class(), &ui::GraphicRaycaster::Class(), &ui::EventSystem::Class(),
                        &ui::StandaloneInputModule::Class(), &ui::Image::Class(), &ui::Text::Class(),
                        &ui::Button::Class(), &KolviDemo::DemoClickCounter::Class()});
     writer.AddSprite();
+    writer.AddFont();
 
     writer.AddGameObject("Main Camera", nullptr, {"Transform", "Camera"}, {}, [](Kolvi::GameObject& object) {
         Camera& camera = *object.QueryComponent<Camera>();
@@ -240,7 +269,7 @@ void AddDemoPanelScene(PlayerDataDescription& description, int64_t firstLocalIde
     writer.AddGameObject("EventSystem", nullptr, {"Transform"},
                          {Behave<ui::EventSystem>(), Behave<ui::StandaloneInputModule>()});
     writer.AddGameObject(kDemoPanelTitleName, kDemoPanelCanvasName, {"RectTransform", "CanvasRenderer"},
-                         {WhiteText(kDemoPanelTitle, 24, font)},
+                         {WhiteText(kDemoPanelTitle, 24)},
                          [](Kolvi::GameObject& object) { PlaceCentred(object, {0, 130, 300, 40}); });
     writer.AddGameObject(kDemoPanelImageName, kDemoPanelCanvasName, {"RectTransform", "CanvasRenderer"},
                          {Behave<ui::Image>([](ui::Image& image, PanelWriting& writing) {
@@ -255,7 +284,7 @@ void AddDemoPanelScene(PlayerDataDescription& description, int64_t firstLocalIde
         {ColouredImage(0.2f, 0.6f, 1.0f), Behave<ui::Button>()},
         [](Kolvi::GameObject& object) { PlaceCentred(object, {0, -80, 120, 40}); });
     writer.AddGameObject("Label", kDemoPanelButtonName, {"RectTransform", "CanvasRenderer"},
-                         {WhiteText(kDemoPanelButtonLabel, 20, font)}, &Stretch);
+                         {WhiteText(kDemoPanelButtonLabel, 20)}, &Stretch);
     writer.AddGameObject(kDemoPanelBadgeName, kDemoPanelCanvasName, {"RectTransform", "CanvasRenderer"},
                          {ColouredImage(0.5f, 0.5f, 0.5f)},
                          [](Kolvi::GameObject& object) { PlaceCentred(object, {-250, -130, 20, 20}); });

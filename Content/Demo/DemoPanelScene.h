@@ -17,11 +17,10 @@ inline constexpr const char* kDemoPanelBadgeName = "Badge";
 inline constexpr const char* kDemoPanelCounterName = "Click Counter";
 inline constexpr const char* kDemoPanelTitle = "欢迎来到游戏大厅";
 inline constexpr const char* kDemoPanelButtonLabel = "开始";
-// The built-in default font the texts use.
-inline constexpr const char* kDemoPanelFontResource = "Arial.ttf";
 
 // Adds the scene to the first scene of the description, at local identifiers from the one given
 // (it uses fewer than 100), and names the engine's, the widget layer's and the demo's assemblies
-// in the assembly manager. The description must bring the built-in default font (the content
-// tool's built-in resources). Writing it needs `ScopedScriptContentWriting`.
+// in the assembly manager. The texts' font is the scene's own copy of the built-in default font
+// (a script reference into the built-in resources would read as null). Writing it needs
+// `ScopedScriptContentWriting`.
 void AddDemoPanelScene(PlayerDataDescription& description, int64_t firstLocalIdentifier);
