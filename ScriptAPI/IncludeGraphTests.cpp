@@ -23,9 +23,10 @@ bool IsScriptSource(const std::filesystem::path& path)
 
 // The script API's folder, the widget layer's, the script folders of the content that ships with
 // the game and the game's own folders, from the source root; each may also include its own
-// headers, and the game's folders the platform library's, the widget layer's, the tweening kit's
-// (script code too) and each other's (the core and the hall call each other). The platform library's native glue and video plugin
-// are native code, outside the script layer.
+// headers, the demo's scripts the widget layer's, and the game's folders the platform library's,
+// the widget layer's, the tweening kit's (script code too) and each other's (the core and the hall
+// call each other). The platform library's native glue and video plugin are native code, outside
+// the script layer.
 struct ScriptFolder
 {
     const char* folder;
@@ -35,7 +36,7 @@ struct ScriptFolder
 const ScriptFolder kScriptFolders[] = {
     {"ScriptAPI/", {}, {}},
     {"UI/", {}, {}},
-    {"Tools/DemoScripts/", {}, {}},
+    {"Tools/DemoScripts/", {"UI/"}, {}},
     {"Host/Tween/", {}, {}},
     {"Game/Platform/", {"UI/"}, {"Public", "Pay", "Video"}},
     {"Game/Core/", {"Game/Platform/", "Game/Hall/", "UI/", "Host/Tween/"}, {}},

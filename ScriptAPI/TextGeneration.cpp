@@ -54,6 +54,7 @@ KV_REFLECT(TextGenerator, "KolviEngine", "TextGenerator", kEngineAssembly)
 {
     KV_F(m_Ptr).Private();
     KV_F(m_LastString).Private();
+    // Its font is a reference the collector must see.
     KV_F(m_LastSettings).Private();
     KV_F(m_HasGenerated).Private();
     KV_F(m_LastValid).Private();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "Content/Demo/DemoScriptAssets.h"
 #include "Host/ScriptRuntime/Core/Reflect.h"
 #include "Runtime/Core/GameManagers/GameManager.h"
 #include "Runtime/Core/GameManagers/TagManager.h"
@@ -15,21 +16,16 @@
 #include "Runtime/Scripting/ScriptingTwins.h"
 #include "Runtime/Scripting/UserScript.h"
 #include "Tools/DemoScripts/DemoBehaviours.h"
-
-namespace
-{
-using DemoScriptHandle = std::shared_ptr<UserScript*>;
+#include "UI/Events/UIBehaviourBase.h"
 
 void AddDemoAssemblies(PlayerDataDescription& description)
 {
     description.GlobalManager("AssemblyManager").AddConfigureStep([](Object& object) {
         static_cast<AssemblyManager&>(object).SetAssemblyNames(
-            {kEngineScriptAssembly, KolviDemo::kDemoScriptAssembly});
+            {kEngineScriptAssembly, KolviEngine::UI::kUIAssembly, KolviDemo::kDemoScriptAssembly});
     });
 }
 
-// The script asset of the class in the first scene; the handle is set when the asset is
-// configured, which is before the game objects that name it.
 DemoScriptHandle AddDemoScriptAsset(PlayerDataDescription& description, int64_t localIdentifier,
                                     const sr::ClassInfo& scriptClass)
 {
@@ -45,6 +41,8 @@ DemoScriptHandle AddDemoScriptAsset(PlayerDataDescription& description, int64_t 
     return script;
 }
 
+namespace
+{
 // A game object of the first scene with a transform and, when a script is given, a behaviour of
 // it whose script object the step fills in; the components follow the game object's identifier.
 void AddDemoGameObject(PlayerDataDescription& description, int64_t localIdentifier, const char* name,
@@ -171,7 +169,8 @@ ScopedScriptContentWriting::ScopedScriptContentWriting()
     RegisterAllInternalCalls();
     InstallScriptingTwinBridge();
     SetManagerAt(kAssemblyManagerSlot, CreateObject<AssemblyManager>(kMemBaseObject));
-    GetAssemblyManager().LoadAssemblies({kEngineScriptAssembly, KolviDemo::kDemoScriptAssembly});
+    GetAssemblyManager().LoadAssemblies(
+        {kEngineScriptAssembly, KolviEngine::UI::kUIAssembly, KolviDemo::kDemoScriptAssembly});
 }
 
 ScopedScriptContentWriting::~ScopedScriptContentWriting()

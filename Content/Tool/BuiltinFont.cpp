@@ -22,23 +22,14 @@ void AddBuiltinDefaultFont(PlayerDataDescription& description)
     const int64_t textureID = GetListedResourceIdentifier(kClassID_Texture2D, kResourceName);
     const int64_t shaderID = GetListedResourceIdentifier(kClassID_Shader, kShaderResourceName);
 
-    PlayerDataObject texture{"Texture2D", textureID, [](Object& object) {
-                                 auto& glyphs = static_cast<Texture2D&>(object);
-                                 glyphs.SetName("Arial");
-                                 // The font's starting size; the glyph cache clears and grows it.
-                                 glyphs.InitTexture(256, 256, kTexFormatAlpha8, 0);
-                             }};
+    PlayerDataObject texture{"Texture2D", textureID,
+                             [](Object& object) { ConfigureDefaultFontTexture(static_cast<Texture2D&>(object)); }};
     PlayerDataObject material{"Material", materialID, [](Object& object) { object.SetName("Arial"); }};
     material.link = [shaderID](Object& object, const PlayerDataObjectOfFile& objectOfFile) {
         static_cast<Material&>(object).SetShader(dynamic_cast<Shader*>(objectOfFile(shaderID)));
     };
-    PlayerDataObject font{"Font", fontID, [](Object& object) {
-                              auto& arial = static_cast<TextRenderingPrivate::Font&>(object);
-                              arial.SetName("Arial");
-                              arial.m_ConvertCase = TextRenderingPrivate::kDynamicFontConvertCase;
-                              arial.m_FontSize = kDefaultFontSize;
-                              arial.m_FontNames = {"Arial"};
-                          }};
+    PlayerDataObject font{"Font", fontID,
+                          [](Object& object) { ConfigureDefaultFont(static_cast<TextRenderingPrivate::Font&>(object)); }};
     font.link = [materialID, textureID](Object& object, const PlayerDataObjectOfFile& objectOfFile) {
         auto& arial = static_cast<TextRenderingPrivate::Font&>(object);
         arial.m_DefaultMaterial = PPtr<Material>(dynamic_cast<Material*>(objectOfFile(materialID)));
@@ -47,4 +38,19 @@ void AddBuiltinDefaultFont(PlayerDataDescription& description)
     description.builtinResources.push_back(std::move(texture));
     description.builtinResources.push_back(std::move(material));
     description.builtinResources.push_back(std::move(font));
+}
+
+void ConfigureDefaultFont(TextRenderingPrivate::Font& font)
+{
+    font.SetName("Arial");
+    font.m_ConvertCase = TextRenderingPrivate::kDynamicFontConvertCase;
+    font.m_FontSize = kDefaultFontSize;
+    font.m_FontNames = {"Arial"};
+}
+
+void ConfigureDefaultFontTexture(Texture2D& glyphs)
+{
+    glyphs.SetName("Arial");
+    // The font's starting size; the glyph cache clears and grows it.
+    glyphs.InitTexture(256, 256, kTexFormatAlpha8, 0);
 }

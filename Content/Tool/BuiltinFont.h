@@ -4,5 +4,14 @@
 // and its alpha-8 glyph texture, all three at the built-in resource list's identifiers of one
 // file. Writing it needs the text, shader and texture classes.
 struct PlayerDataDescription;
+class Texture2D;
+namespace TextRenderingPrivate
+{
+class Font;
+}
 
 void AddBuiltinDefaultFont(PlayerDataDescription& description);
+
+// What the default font's objects are made as: the dynamic font over "Arial" and its glyph texture.
+void ConfigureDefaultFont(TextRenderingPrivate::Font& font);
+void ConfigureDefaultFontTexture(Texture2D& glyphs);

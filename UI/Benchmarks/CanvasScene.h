@@ -28,6 +28,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLang/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
+#include "Runtime/TextRendering/TextRenderingClasses.h"
 #include "Runtime/Textures/Texture.h"
 #include "ScriptAPI/InternalCalls.h"
 #include "ScriptAPI/UI/UIShaderProperties.h"
@@ -45,6 +46,8 @@ inline void RegisterCanvasSceneClasses(ClassRegistry& registry)
     RegisterShaderClasses(registry);
     RegisterCameraClasses(registry);
     RegisterCanvasClasses(registry);
+    // Texts lay out over fonts.
+    RegisterTextRenderingClasses(registry);
 }
 
 // The object model with the UI's assembly and a canvas, started for one benchmark; objects made

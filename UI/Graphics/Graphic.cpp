@@ -16,9 +16,9 @@ KV_INTERFACE(IRectClippable, kUINamespace, "IClippable", kUIAssembly) {}
 KV_REFLECT(Graphic, kUINamespace, "Graphic", kUIAssembly)
 {
     b.Implements<IRebuildableElement>();
-    KV_F(m_Material).Private();
-    KV_F(m_Color).Private();
-    KV_F(m_ReceivesRaycasts).Private();
+    KV_F(m_Material).Private().Attr<SerializeField>();
+    KV_F(m_Color).Private().Attr<SerializeField>();
+    KV_F(m_ReceivesRaycasts).Private().Attr<SerializeField>();
     KV_F(m_RectTransform).Private();
     KV_F(m_CanvasRenderer).Private();
     KV_F(m_Canvas).Private();

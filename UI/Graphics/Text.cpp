@@ -12,6 +12,8 @@ namespace KolviEngine::UI {
 
 KV_REFLECT(FontSettings, kUINamespace, "FontData", kUIAssembly)
 {
+    // Stored inline in its text's stored fields.
+    b.Flags(sr::kTypeSerializable);
     b.Implements<ISerializationCallbackReceiver>();
     KV_F(m_Font).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(FormerName("font"));
     KV_F(m_FontSize).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(FormerName("fontSize"));

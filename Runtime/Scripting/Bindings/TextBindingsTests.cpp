@@ -68,6 +68,22 @@ protected:
     sr::Ref<KolviEngine::TextGenerator> m_Generator;
 };
 
+// The collector must see the font its last settings keep: a generator's first instantiation finds
+// every reference it holds among its registered fields.
+std::vector<std::string> g_CheckFailures;
+
+TEST_F(TextBindingsTest, EveryReferenceAGeneratorHoldsIsTraced)
+{
+    g_CheckFailures.clear();
+    sr::SetCheckFailureHandler([](const char* check, const std::string& message) {
+        g_CheckFailures.push_back(std::string(check) + ": " + message);
+    });
+    KolviEngine::TextGenerator::Class().coverageChecked.store(false);
+    const sr::Ref<KolviEngine::TextGenerator> generator = sr::New<KolviEngine::TextGenerator>();
+    sr::SetCheckFailureHandler(nullptr);
+    EXPECT_TRUE(g_CheckFailures.empty()) << g_CheckFailures.front();
+}
+
 TEST_F(TextBindingsTest, AGeneratorBeforeAnyPopulateReportsNothing)
 {
     EXPECT_EQ(0, Calls::TextGenerator_get_vertexCount(m_Generator.Get()));

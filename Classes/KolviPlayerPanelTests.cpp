@@ -1,0 +1,234 @@
+// The hall's first panel in the whole player: the test writes the demo content's panel bundle and
+// the real shell runs it in this process on its default main screen (568 x 320 points at scale 2,
+// so the canvas scaler's factor is 2). Frame 30's presented image shows the camera's black, the
+// panel's sprite and the button's and the badge's stored colours where the scaler puts them, and
+// the title lights only its rectangle, its hanzi laid out at 48 pixels from WenQuanYi; a finger through the shell's window off the
+// button clicks nothing, one on the button clicks it once, which turns the badge green. Pixels are
+// y up from the lower-left corner (the image's rows are top first).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "Classes/KolviAppController.h"
+#include "Classes/PresentedFrameTestSupport.h"
+#include "Content/BuiltinShaderSet.h"
+#include "Content/Demo/DemoPanelScene.h"
+#include "Content/Demo/DemoScriptScene.h"
+#include "Content/Tool/BuiltinFont.h"
+#include "Host/UIKit/Application.h"
+#include "Host/UIKit/Window.h"
+#include "Runtime/Player/Initialization/StartupTestSupport.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/FontFaces.h"
+#include "Testing/LogCapture.h"
+#include "Tools/DemoScripts/Panel/DemoClickCounter.h"
+#include "UI/Graphics/Text.h"
+
+// A named namespace: the shell's tests compile in batches beside the other whole-player tests.
+namespace playerpaneltest
+{
+constexpr uint64_t kCheckedFrame = 30;
+constexpr PresentedPixel kBlack = {0, 0, 0, 255};
+constexpr PresentedPixel kRed = {255, 0, 0, 255};
+constexpr PresentedPixel kBlue = {0, 0, 255, 255};
+constexpr PresentedPixel kButton = {51, 153, 255, 255};
+constexpr PresentedPixel kGrey = {127, 127, 127, 255};
+constexpr PresentedPixel kGreen = {0, 255, 0, 255};
+constexpr const char* kFirstClickLine = "Start clicked 1";
+
+// The panel bundle with the content tool's built-in resources.
+std::string WritePanelBundle(const std::string& bundle)
+{
+    ObjectModelEnvironment environment(&RegisterPlayerClasses);
+    ScopedScriptContentWriting scripts;
+    PlayerDataDescription description = MinimalPlayerData();
+    InitializeFastPropertyNames();
+    ShaderLang::InitializeShaderLang();
+    const std::string error = AddBuiltinShaderSet(description);
+    ShaderLang::CleanupShaderLang();
+    CleanupFastPropertyNames();
+    if (!error.empty())
+        return error;
+    AddDefaultSpotCookie(description);
+    AddBuiltinDefaultFont(description);
+    AddDemoPanelScene(description, 1);
+    return WriteTestBundle(description, bundle);
+}
+
+// The pixel at (x, y) counted up from the bottom row.
+PresentedPixel PixelUp(const EAGLPresentedImage& image, int32_t x, int32_t y)
+{
+    return PresentedPixelAt(image, x, image.height - 1 - y);
+}
+
+// One hand-worked pixel: where and what, by name.
+struct Probe
+{
+    const char* what;
+    int32_t x, y;
+    PresentedPixel expected;
+};
+
+// True when every probe holds; each goes to standard error.
+bool ProbesHold(const EAGLPresentedImage& image, const std::vector<Probe>& probes)
+{
+    bool hold = true;
+    for (const Probe& probe : probes)
+    {
+        const PresentedPixel actual = PixelUp(image, probe.x, probe.y);
+        const bool near = IsPresentedPixelNear(actual, probe.expected);
+        std::fprintf(stderr, "%s (%d, %d): %d %d %d %d%s\n", probe.what, probe.x, probe.y, actual[0], actual[1],
+                     actual[2], actual[3], near ? "" : " WRONG");
+        hold = hold && near;
+    }
+    return hold;
+}
+
+// The rectangle's pixels (x from left to right, y from bottom to top, inclusive, y up) that are not black.
+int64_t CountLit(const EAGLPresentedImage& image, int32_t left, int32_t right, int32_t bottom, int32_t top)
+{
+    int64_t lit = 0;
+    for (int32_t y = bottom; y <= top; ++y)
+        for (int32_t x = left; x <= right; ++x)
+        {
+            const PresentedPixel pixel = PixelUp(image, x, y);
+            lit += pixel[0] > 1 || pixel[1] > 1 || pixel[2] > 1;
+        }
+    return lit;
+}
+
+// A font of the scene's (the texts' font) holds each hanzi of the title cached at 48 pixels
+// (size 24 at the canvas's scale 2), drawn from a WenQuanYi face of the font's faces; each goes
+// to standard error.
+bool TitleCameFromWenQuanYi()
+{
+    dynamic_array<Object*> fonts(kMemTempAlloc);
+    FindObjectsOfClass(kClassID_Font, fonts, true);
+    for (Object* object : fonts)
+    {
+        auto& font = static_cast<TextRenderingPrivate::Font&>(*object);
+        bool all = true;
+        for (const char16_t character : std::u16string_view(u"\u6b22\u8fce\u6765\u5230\u6e38\u620f\u5927\u5385"))
+        {
+            const FT_Face face = TextRenderingPrivate::FindFaceForCharacter(font.GetFaces(), font.m_FontNames,
+                                                                           font.m_FallbackFonts, 0, character);
+            const std::string family = face && face->family_name ? face->family_name : "";
+            const bool cached = font.IsCharacterCached(character, 48, 0);
+            std::fprintf(stderr, "U+%04X: %s, cached at 48: %d\n", unsigned(character), family.c_str(), int(cached));
+            all = all && cached && family == "WenQuanYi Micro Hei";
+        }
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+uikit::Window& ShellWindow()
+{
+    return *static_cast<KolviAppController&>(uikit::Application::Shared()->Delegate()).window();
+}
+
+// Frame 30 checked by hand; a touch at (20, 20) points from frame 32 to 34 clicks nothing, one
+// at the button's centre from frame 40 to 42 clicks it once; frame 50 shows the badge green. 0
+// when all of it holds.
+int RunPanelInFolder(const std::string& folder)
+{
+    const std::string bundle = folder + "/Bundle";
+    if (const std::string error = WritePanelBundle(bundle); !error.empty())
+    {
+        std::fprintf(stderr, "bundle: %s\n", error.c_str());
+        return 2;
+    }
+    LogCapture log(true);
+    EAGLPresentedImage checked, last;
+    bool titleSettingsLoaded = false;
+    int32_t clicksBeforeButton = -1;
+    std::shared_ptr<uikit::Touch> touch;
+    uint64_t drawnFrames = 0;
+    SetDisplayLinkFrameObserver([&](const DisplayLinkFrameReport& report) {
+        if (!report.drawn)
+            return;
+        ++drawnFrames;
+        const double now = double(drawnFrames) / 30.0;
+        DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+        if (drawnFrames == kCheckedFrame && main && main->surfaceGLES())
+        {
+            checked = main->surfaceGLES()->layer->GetPresentedImage();
+            auto* title = FindDemoBehaviour<KolviEngine::UI::Text>(kDemoPanelTitleName);
+            titleSettingsLoaded = TitleCameFromWenQuanYi() && title && title->get_fontSize() == 24 &&
+                                  title->get_alignment() == KolviEngine::TextAnchor::MiddleCenter &&
+                                  title->get_text()->ToUtf8() == kDemoPanelTitle;
+        }
+        if (drawnFrames == 32)
+            touch = ShellWindow().BeginTouch({20.0, 20.0}, now);
+        if (drawnFrames == 34)
+            ShellWindow().EndTouch(touch, now);
+        if (drawnFrames == 38)
+        {
+            const auto* counter = FindDemoBehaviour<KolviDemo::DemoClickCounter>(kDemoPanelCounterName);
+            clicksBeforeButton = counter ? counter->clicks : -1;
+        }
+        if (drawnFrames == 40)
+            touch = ShellWindow().BeginTouch({284.0, 240.0}, now);
+        if (drawnFrames == 42)
+            ShellWindow().EndTouch(touch, now);
+        if (drawnFrames == 50)
+        {
+            if (main && main->surfaceGLES())
+                last = main->surfaceGLES()->layer->GetPresentedImage();
+            uikit::RunLoop::Main().Stop();
+        }
+    });
+    if (!RunBundleInProcess(bundle))
+        return 3;
+    SetDisplayLinkFrameObserver(nullptr);
+    std::fprintf(stderr, "frames %llu, %dx%d, title settings %d\n", (unsigned long long)drawnFrames, checked.width,
+                 checked.height, int(titleSettingsLoaded));
+    if (checked.width != 1136 || checked.height != 640 || last.width != 1136 || last.height != 640)
+        return 4;
+    bool held = titleSettingsLoaded && ProbesHold(checked, {{"corner", 5, 5, kBlack},
+                                                            {"panel, left half", 468, 400, kRed},
+                                                            {"panel, right half", 668, 400, kBlue},
+                                                            {"button, away from its label", 458, 130, kButton},
+                                                            {"badge", 68, 60, kGrey},
+                                                            {"left of the panel", 366, 400, kBlack},
+                                                            {"right of the panel", 769, 400, kBlack},
+                                                            {"between the panel and the button", 568, 250, kBlack}});
+    // The panel: 400 x 240 pixels centred at (568, 400), drawn over all of it.
+    const int64_t panelPixels = CountLit(checked, 368, 767, 280, 519);
+    std::fprintf(stderr, "panel pixels lit %lld of %d\n", (long long)panelPixels, 400 * 240);
+    held = held && panelPixels == 400 * 240;
+    // The title's rectangle: 600 x 80 pixels centred at (568, 580); above the panel nothing else
+    // is drawn, so every lit pixel there is the title's.
+    const int64_t litAbovePanel = CountLit(checked, 0, checked.width - 1, 520, checked.height - 1);
+    const int64_t litInTitle = CountLit(checked, 268, 868, 540, 620);
+    std::fprintf(stderr, "lit above the panel %lld, in the title's rectangle %lld\n", (long long)litAbovePanel,
+                 (long long)litInTitle);
+    held = held && litInTitle > 0 && litAbovePanel == litInTitle;
+    const size_t clickLines = log.CountMessage(kFirstClickLine) + log.CountMessage("Start clicked 2");
+    std::fprintf(stderr, "clicks before the button %d, click lines %zu\n", clicksBeforeButton, clickLines);
+    held = held && clicksBeforeButton == 0 && clickLines == 1 && log.CountMessage(kFirstClickLine) == 1;
+    held = ProbesHold(last, {{"badge after the click", 68, 60, kGreen}}) && held;
+    return held ? 0 : 6;
+}
+
+[[noreturn]] void RunPanel(const std::string& folder)
+{
+    std::_Exit(RunPanelInFolder(folder));
+}
+
+TEST(KolviPlayerPanelDeathTest, TheHallPanelIsScaledToTheScreenAndAFingerOnItsButtonClicksItOnce)
+{
+    TemporaryFolder folder("player-panel");
+    EXPECT_EXIT(RunPanel(folder.Path()), testing::ExitedWithCode(0), "frames 50");
+}
+} // namespace playerpaneltest
