@@ -129,7 +129,7 @@ CpuSystem* MultithreadCpuUpdateManager::AllocateSystem(const RadSystemCore* core
     for (int output = 0; output < system->m_OutputCount; ++output)
     {
         system->m_Staged[output].assign(texels * 4, 0);
-        int32_t format = output == kIrradianceOutput ? kOutputFormatRgbm : kOutputFormatRgba8;
+        int32_t format = output == kIrradianceOutput ? m_Properties.irradianceOutputFormat : kOutputFormatRgba8;
         system->m_OutputTextures[output] = system->CreateOutputTexture(m_Properties.textureAllocator, output, format);
         if (!system->m_OutputTextures[output])
         {
@@ -296,6 +296,17 @@ void MultithreadCpuUpdateManager::EnqueueRemoveEnvironment(const Hash128& guid)
 void MultithreadCpuUpdateManager::EnqueueSetWorkerProperties(const UpdateManagerWorkerProperties& properties)
 {
     SubmitAction([this, properties] { m_WorkerProperties = properties; });
+}
+
+void MultithreadCpuUpdateManager::EnqueueSetAllUpdateCounters(int32_t counter)
+{
+    SubmitAction([this, counter] { m_UpdateCounter = counter; });
+}
+
+void MultithreadCpuUpdateManager::EnqueueMarkAllForUpdate()
+{
+    // The stand-in solves every held object each update, so nothing is left to mark.
+    SubmitAction([] {});
 }
 
 const MultithreadCpuUpdateManager::FaceMeans* MultithreadCpuUpdateManager::FindEnvironment(const Hash128& guid) const
