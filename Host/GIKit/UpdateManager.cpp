@@ -177,6 +177,7 @@ void MultithreadCpuUpdateManager::Submit(std::unique_ptr<Command> command)
     if (!m_WorkerStarted)
     {
         command->Execute(*this);
+        m_InputChanged = true;
         return;
     }
     std::lock_guard<std::mutex> lock(m_Lock);
@@ -336,6 +337,7 @@ void MultithreadCpuUpdateManager::RunWorker()
             std::unique_ptr<Command> command = std::move(m_Queue.front());
             m_Queue.pop_front();
             command->Execute(*this);
+            m_InputChanged = true;
         }
         else if (m_SolveRequested)
         {
@@ -355,16 +357,25 @@ void MultithreadCpuUpdateManager::RunWorker()
 
 void MultithreadCpuUpdateManager::Update()
 {
+    // The solve is a pure function of its input: without a command since the last one it would
+    // write the same bytes again, so none is started (and no worker woken).
     if (!m_WorkerStarted)
     {
         CommitFinishedOutput();
-        Solve();
+        if (m_InputChanged)
+        {
+            m_InputChanged = false;
+            Solve();
+        }
         return;
     }
     std::lock_guard<std::mutex> lock(m_Lock);
     if (m_Solving || m_SolveRequested)
         return;
     CommitFinishedOutput();
+    if (!m_InputChanged)
+        return;
+    m_InputChanged = false;
     m_SolveRequested = true;
     m_WorkAvailable.notify_one();
 }

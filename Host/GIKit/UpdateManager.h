@@ -278,8 +278,8 @@ public:
     void EnqueueMarkAllForUpdate();
     void EnqueueCommand(std::unique_ptr<Command> command);
 
-    // Main thread, once a frame: commits finished output, then starts the next solve; nothing while
-    // a solve runs.
+    // Main thread, once a frame: commits finished output, then starts the next solve when a command
+    // ran since the last one; nothing while a solve runs.
     void Update();
     // Returns when the queue is empty and no solve runs.
     void FlushAndWait();
@@ -326,6 +326,8 @@ private:
     std::condition_variable m_Idle;
     std::deque<std::unique_ptr<Command>> m_Queue;
     bool m_SolveRequested = false;
+    // A command ran since the last solve started.
+    bool m_InputChanged = true;
     bool m_Solving = false;
     bool m_Quit = false;
     Thread m_Worker;

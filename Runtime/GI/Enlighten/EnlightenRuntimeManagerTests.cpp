@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -10,8 +11,10 @@
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/GI/Enlighten/GIChangeHashes.h"
 #include "Runtime/GI/Enlighten/Testing/GILightingTestSupport.h"
+#include "Runtime/GI/Enlighten/Testing/GISceneContent.h"
 #include "Runtime/GI/Realtime/DataFiles/GIFilesTestSupport.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Testing/LogCapture.h"
@@ -20,35 +23,10 @@ namespace
 {
 Hash128 HashOf(uint64_t low, uint64_t high)
 {
-    return Hash128{{low, high}};
+    return GITestHash(low, high);
 }
 
-// One system: 4 x 2 texels, the left half point 0 and the right half point 1, both facing +Y and
-// seeing each other fully. With flags bit 0 it also has directional output.
-GISystemContent FacingSystem(const Hash128& guid, uint32_t flags = 0)
-{
-    GISystemContent system;
-    system.guid = guid;
-    system.width = 4;
-    system.height = 2;
-    system.flags = flags;
-    system.points = {{{0, 0, 0}, {0, 1, 0}, 0.25f, 0.5f}, {{1, 0, 0}, {0, 1, 0}, 0.75f, 0.5f}};
-    system.texelPoints = {0, 0, 1, 1, 0, 0, 1, 1};
-    system.visibility = {0, 255, 255, 0};
-    system.materials = {HashOf(70, 1), HashOf(71, 1)};
-    system.rgbTexels.assign(8, 0xFF336699u);
-    system.chartIdentifiers.assign(8, 1);
-    return system;
-}
-
-struct SystemSpec
-{
-    Hash128 input;
-    Hash128 radiosity;
-    int32_t atlas;
-    int32_t offsetX;
-    int32_t offsetY;
-};
+using SystemSpec = GISystemPlacement;
 
 class EnlightenRuntimeManagerTest : public GIFilesTest, public GILightingEnvironment
 {
@@ -79,28 +57,8 @@ protected:
     // Writes the systems' files and lists them, with 8 x 8 atlases, in the scene mapping.
     void MapSystems(const std::vector<SystemSpec>& systems, int32_t atlasCount, uint32_t flags = 0)
     {
-        RealtimeGISceneMapping& mapping = m_Settings->m_RealtimeGISceneMapping;
-        mapping = RealtimeGISceneMapping();
-        for (int32_t a = 0; a < atlasCount; ++a)
-            mapping.m_SystemAtlases.push_back({8, HashOf(900 + uint64_t(a), 9), -1});
-        for (const SystemSpec& spec : systems)
-        {
-            RealtimeGISystemInformation system;
-            system.atlasIndex = spec.atlas;
-            system.atlasOffsetX = spec.offsetX;
-            system.atlasOffsetY = spec.offsetY;
-            system.inputSystemHash = spec.input;
-            system.radiositySystemHash = spec.radiosity;
-            RealtimeGISystemAtlasInformation& atlas = mapping.m_SystemAtlases[size_t(spec.atlas)];
-            if (atlas.firstSystemId < 0)
-                atlas.firstSystemId = int32_t(mapping.m_Systems.size());
-            mapping.m_Systems.push_back(system);
-            if (!m_Written.contains(spec.radiosity.u64[0]))
-            {
-                ASSERT_TRUE(WriteGISystemFiles(m_Folder, spec.radiosity, FacingSystem(spec.input, flags)));
-                m_Written.insert(spec.radiosity.u64[0]);
-            }
-        }
+        ASSERT_TRUE(MapFacingSystems(m_Settings->m_RealtimeGISceneMapping, m_Folder, systems, atlasCount, 8, flags,
+                                     m_Written));
     }
     void RemoveFile(const Hash128& hash, GIDataFileKind kind)
     {
@@ -118,7 +76,7 @@ protected:
     }
     Texture2D* AtlasTexture(int32_t atlas, int slot)
     {
-        GIAtlas* record = m_Manager->FindAtlas(HashOf(900 + uint64_t(atlas), 9));
+        GIAtlas* record = m_Manager->FindAtlas(GITestAtlasHash(atlas));
         return record ? PPtr<Texture2D>(record->textures[slot]).Dereference() : nullptr;
     }
     static std::array<uint8_t, 4> Texel(Texture2D& texture, int32_t x, int32_t y)
@@ -201,7 +159,7 @@ TEST_F(EnlightenRuntimeManagerTest, ReloadingAfterAnUnloadDropsOnlyTheUnloadedSy
     MapSystems({{kInputA, kRadiosityA, 0, 0, 0}, {kInputB, kRadiosityB, 0, 4, 0}}, 1);
     m_Manager->LoadGIData(m_Folder);
     ASSERT_EQ(m_Manager->GetSystemCount(), 2u);
-    GIAtlas* atlas = m_Manager->FindAtlas(HashOf(900, 9));
+    GIAtlas* atlas = m_Manager->FindAtlas(GITestAtlasHash(0));
     ASSERT_NE(atlas, nullptr);
     EXPECT_EQ(atlas->useCount.load(), 2);
 
@@ -214,13 +172,13 @@ TEST_F(EnlightenRuntimeManagerTest, ReloadingAfterAnUnloadDropsOnlyTheUnloadedSy
     EXPECT_EQ(m_Manager->GetSystemCount(), 1u);
     EXPECT_EQ(m_Manager->GetDataStore().FindSystemData(kRadiosityB), nullptr) << "its data is unloaded";
     Frame();
-    ASSERT_EQ(m_Manager->FindAtlas(HashOf(900, 9)), atlas) << "one system still writes into it";
+    ASSERT_EQ(m_Manager->FindAtlas(GITestAtlasHash(0)), atlas) << "one system still writes into it";
     EXPECT_EQ(atlas->useCount.load(), 1);
 
     m_Settings->m_RealtimeGISceneMapping = RealtimeGISceneMapping();
     m_Manager->LoadGIData("");
     EXPECT_EQ(m_Manager->GetSystemCount(), 0u);
-    EXPECT_NE(m_Manager->FindAtlas(HashOf(900, 9)), nullptr) << "freed by the next frame";
+    EXPECT_NE(m_Manager->FindAtlas(GITestAtlasHash(0)), nullptr) << "freed by the next frame";
     Frame();
     EXPECT_EQ(m_Manager->GetAtlasCount(), 0u);
 }
@@ -229,7 +187,7 @@ TEST_F(EnlightenRuntimeManagerTest, DirectionalOutputUsesAllThreeTextures)
 {
     MapSystems({{kInputA, kRadiosityA, 0, 4, 6}}, 1, 1);
     m_Manager->LoadGIData(m_Folder);
-    GIAtlas* atlas = m_Manager->FindAtlas(HashOf(900, 9));
+    GIAtlas* atlas = m_Manager->FindAtlas(GITestAtlasHash(0));
     ASSERT_NE(atlas, nullptr);
     EXPECT_EQ(atlas->useCount.load(), 2);
     for (int slot = 0; slot < 3; ++slot)
@@ -358,6 +316,43 @@ TEST_F(EnlightenRuntimeManagerTest, TrilightClampsBeforeLinearisingAndFlatDoesNo
     EXPECT_FLOAT_EQ(texels[4 * face], std::pow(2.0f, 2.2f));
     EXPECT_EQ(texels[4 * face + 1], 1.0f);
     EXPECT_EQ(texels[4 * face + 3], 2.0f);
+}
+
+TEST_F(EnlightenRuntimeManagerTest, ProbeSetsWriteIntoTheLightProbesAndFollowTheirResize)
+{
+    const Hash128 probeHash = HashOf(300, 3), probeGuid = HashOf(301, 3);
+    LightProbes& probes = *CreateObject<LightProbes>(kMemBaseObject);
+    probes.m_Data.m_Positions = {Vector3f(0, 1, 0), Vector3f(2, 1, 0)};
+    probes.m_Data.m_ProbeSets = {{probeHash, 0, 2}};
+    m_Settings->m_LightProbes = PPtr<LightProbes>(&probes);
+    m_Settings->m_RealtimeGISceneMapping.m_Probesets = {probeHash};
+    GIProbeSetContent content;
+    content.guid = probeGuid;
+    content.positions = {{0, 1, 0, 0}, {2, 1, 0, 0}};
+    ASSERT_TRUE(WriteGIProbeSetFiles(m_Folder, probeHash, content));
+    LogCapture capture;
+    m_Manager->LoadGIData(m_Folder);
+    EXPECT_TRUE(capture.GetMessages().empty());
+    EXPECT_EQ(m_Manager->GetProbeSetCount(), 1u);
+    ASSERT_EQ(m_Manager->GetRealtimeProbeCoefficients().size(), 2u);
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    const SphericalHarmonicsL2 zero;
+    EXPECT_NE(std::memcmp(&m_Manager->GetRealtimeProbeCoefficients()[1], &zero, sizeof zero), 0) << "the sky reached it";
+    SphericalHarmonicsL2 read;
+    EXPECT_TRUE(probes.GetProbeCoefficients(1, read, 1.0f));
+    EXPECT_NE(std::memcmp(&read, &zero, sizeof zero), 0) << "the light probes read the real-time part";
+
+    // A third probe position resizes the output: the probe set is added again into the new array.
+    probes.m_Data.m_Positions.push_back(Vector3f(4, 1, 0));
+    m_Manager->LoadGIData(m_Folder);
+    ASSERT_EQ(m_Manager->GetRealtimeProbeCoefficients().size(), 3u);
+    EXPECT_EQ(m_Manager->GetProbeSetCount(), 1u);
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    EXPECT_NE(std::memcmp(&m_Manager->GetRealtimeProbeCoefficients()[1], &zero, sizeof zero), 0);
+    EXPECT_EQ(std::memcmp(&m_Manager->GetRealtimeProbeCoefficients()[2], &zero, sizeof zero), 0) << "in no set";
+    EXPECT_TRUE(capture.GetMessages().empty());
 }
 
 TEST_F(EnlightenRuntimeManagerTest, TheFalloffTableFollowsTheEngineAttenuation)

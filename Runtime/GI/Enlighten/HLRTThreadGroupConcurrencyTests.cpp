@@ -30,7 +30,9 @@ TEST(HLRTThreadGroupTest, StartingAgainStopsTheOldThreadsAndStoppingTwiceIsHarml
     for (const CapturedConsoleLine& line : capture.GetConsoleLines())
     {
         if (line.text.starts_with("  Thread -> id: "))
+        {
             EXPECT_TRUE(line.text.ends_with(" -> priority: 1 \n")) << line.text;
+        }
     }
     group->Release();
 }
@@ -55,8 +57,6 @@ TEST_F(HLRTThreadGroupSolveTest, EveryWorkerRunsItsTaskOfEachSolveStep)
         gikit::testing::RingScene::Solver solver(scene, group);
         solver.SolveAndCommit();
         EXPECT_EQ(solver.system->textures[0]->pixels, alone);
-        solver.SolveAndCommit();
-        EXPECT_EQ(solver.system->textures[0]->pixels, alone) << "a second solve on the same threads";
     }
     group->Release();
     EXPECT_EQ(CountLines(capture, "Setting up 3 worker threads for Enlighten.\n"), 1u);
