@@ -12,6 +12,7 @@
 #include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Player/Modules/PlayerLoopHooks.h"
 #include "Runtime/GI/Enlighten/GIChangeHashes.h"
 #include "Runtime/GI/Enlighten/Testing/GILightingTestSupport.h"
 #include "Runtime/GI/Enlighten/Testing/GISceneContent.h"
@@ -365,5 +366,24 @@ TEST_F(EnlightenRuntimeManagerTest, TheFalloffTableFollowsTheEngineAttenuation)
     const float x2 = 0.6813851594924927f * 0.6813851594924927f;
     EXPECT_EQ(table->samples[0], 1.0f / (1.0f + 25.0f * x2));
     EXPECT_EQ(table->samples[13], 1.0f) << "sample 15 keeps the kit's value";
+}
+} // namespace
+
+namespace
+{
+TEST(EnlightenModuleTest, StartUpRegistersTheManagerAndTheGIHookAndShutdownClearsThem)
+{
+    ASSERT_FALSE(IsEnlightenRuntimeManagerCreated());
+    InitializeEnlightenModule();
+    ASSERT_TRUE(IsEnlightenRuntimeManagerCreated());
+    EXPECT_EQ(GetIEnlighten(), GetEnlightenRuntimeManager());
+    EXPECT_EQ(GetPlayerLoopHooks().GIUpdate, &UpdateEnlightenModule);
+    EXPECT_EQ(GetEnlightenRuntimeManager()->GetUpdateManager(), nullptr) << "the kit starts with the first load";
+    UpdateEnlightenModule(); // without lightmap settings: nothing to do
+    CleanupEnlightenModule();
+    EXPECT_FALSE(IsEnlightenRuntimeManagerCreated());
+    EXPECT_EQ(GetIEnlighten(), nullptr);
+    EXPECT_EQ(GetPlayerLoopHooks().GIUpdate, nullptr);
+    EXPECT_EQ(gikit::GetGlobalAllocator(), nullptr);
 }
 } // namespace
