@@ -300,11 +300,30 @@ public:
 class RingScene::Solver
 {
 public:
-    Solver(RingScene& scene, int32_t threads)
+    Solver(RingScene& scene, int32_t threads) { Setup(scene, threads > 0 ? &group.emplace(threads) : nullptr); }
+    // On a thread group of the caller's, which must outlive the solver.
+    Solver(RingScene& scene, IThreadGroup* threadGroup) { Setup(scene, threadGroup); }
+
+    // Starts one solve and commits it.
+    void SolveAndCommit()
+    {
+        manager->FlushAndWait();
+        manager->Update();
+        manager->FlushAndWait();
+        manager->Update();
+        manager->FlushAndWait();
+    }
+
+    // Declared first: the group outlives the manager that runs on it.
+    std::optional<SemaphoreThreadGroup> group;
+    std::optional<PixelManager> manager;
+    PixelSystem* system = nullptr;
+
+private:
+    void Setup(RingScene& scene, IThreadGroup* threadGroup)
     {
         UpdateManagerProperties properties;
-        if (threads > 0)
-            properties.threadGroup = &group.emplace(threads);
+        properties.threadGroup = threadGroup;
         manager.emplace(properties, scene.m_Width, scene.m_Height);
         system = static_cast<PixelSystem*>(manager->AllocateSystem(scene.m_Core, scene.m_Workspace,
                                                                    scene.m_Visibility.data(), scene.m_Visibility.size()));
@@ -334,20 +353,5 @@ public:
         manager->EnqueueCommand(std::make_unique<UpdateLightCommandGeneric>(spot));
         manager->EnqueueCommand(std::make_unique<UpdateLightCommandGeneric>(point));
     }
-
-    // Starts one solve and commits it.
-    void SolveAndCommit()
-    {
-        manager->FlushAndWait();
-        manager->Update();
-        manager->FlushAndWait();
-        manager->Update();
-        manager->FlushAndWait();
-    }
-
-    // Declared first: the group outlives the manager that runs on it.
-    std::optional<SemaphoreThreadGroup> group;
-    std::optional<PixelManager> manager;
-    PixelSystem* system = nullptr;
 };
 } // namespace gikit::testing

@@ -129,7 +129,7 @@ CpuSystem* MultithreadCpuUpdateManager::AllocateSystem(const RadSystemCore* core
     for (int output = 0; output < system->m_OutputCount; ++output)
     {
         system->m_Staged[output].assign(texels * 4, 0);
-        int32_t format = output == kIrradianceOutput ? kOutputFormatRgbm : kOutputFormatRgba8;
+        int32_t format = output == kIrradianceOutput ? m_Properties.irradianceOutputFormat : kOutputFormatRgba8;
         system->m_OutputTextures[output] = system->CreateOutputTexture(m_Properties.textureAllocator, output, format);
         if (!system->m_OutputTextures[output])
         {
@@ -177,6 +177,7 @@ void MultithreadCpuUpdateManager::Submit(std::unique_ptr<Command> command)
     if (!m_WorkerStarted)
     {
         command->Execute(*this);
+        m_InputChanged = true;
         return;
     }
     std::lock_guard<std::mutex> lock(m_Lock);
@@ -298,6 +299,17 @@ void MultithreadCpuUpdateManager::EnqueueSetWorkerProperties(const UpdateManager
     SubmitAction([this, properties] { m_WorkerProperties = properties; });
 }
 
+void MultithreadCpuUpdateManager::EnqueueSetAllUpdateCounters(int32_t counter)
+{
+    SubmitAction([this, counter] { m_UpdateCounter = counter; });
+}
+
+void MultithreadCpuUpdateManager::EnqueueMarkAllForUpdate()
+{
+    // The stand-in solves every held object each update, so nothing is left to mark.
+    SubmitAction([] {});
+}
+
 const MultithreadCpuUpdateManager::FaceMeans* MultithreadCpuUpdateManager::FindEnvironment(const Hash128& guid) const
 {
     auto found = m_Environments.find(guid);
@@ -325,6 +337,7 @@ void MultithreadCpuUpdateManager::RunWorker()
             std::unique_ptr<Command> command = std::move(m_Queue.front());
             m_Queue.pop_front();
             command->Execute(*this);
+            m_InputChanged = true;
         }
         else if (m_SolveRequested)
         {
@@ -344,16 +357,25 @@ void MultithreadCpuUpdateManager::RunWorker()
 
 void MultithreadCpuUpdateManager::Update()
 {
+    // The solve is a pure function of its input: without a command since the last one it would
+    // write the same bytes again, so none is started (and no worker woken).
     if (!m_WorkerStarted)
     {
         CommitFinishedOutput();
-        Solve();
+        if (m_InputChanged)
+        {
+            m_InputChanged = false;
+            Solve();
+        }
         return;
     }
     std::lock_guard<std::mutex> lock(m_Lock);
     if (m_Solving || m_SolveRequested)
         return;
     CommitFinishedOutput();
+    if (!m_InputChanged)
+        return;
+    m_InputChanged = false;
     m_SolveRequested = true;
     m_WorkAvailable.notify_one();
 }

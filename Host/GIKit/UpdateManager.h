@@ -107,6 +107,8 @@ public:
     virtual void CommitOutputTextures() = 0;
 
     const Hash128& GetGuid() const { return m_Guid; }
+    // The data the system was allocated from.
+    const RadSystemCore* GetCore() const { return m_Core; }
     int32_t GetOutputCount() const { return m_OutputCount; }
     IGpuTexture* GetOutputTexture(int index) const { return m_OutputTextures[index]; }
     bool IsOutputUpdated(int index) const { return m_OutputUpdated[index]; }
@@ -186,10 +188,18 @@ struct LightRecord
     Hash128 guid;
 };
 
+// The solver's per-frame settings in the kit's field order. The stand-in acts on the two scales;
+// the rest are kept as sent (it has no temporal coherence or budgets to apply them to).
 struct UpdateManagerWorkerProperties
 {
+    int32_t updateMode = 0;
     float indirectOutputScale = 1.0f;
     float bounceScale = 1.0f;
+    float temporalCoherenceThreshold = 1.0f;
+    float probeUpdateFraction = 0.2f;
+    float environmentScale = 1.0f;
+    int32_t debugFlags[2] = {0, 0};
+    int32_t enabledStages[3] = {1, 1, 1};
 };
 
 struct UpdateManagerProperties
@@ -197,7 +207,13 @@ struct UpdateManagerProperties
     // With a group, commands queue to the worker thread; without one, everything runs at once.
     IThreadGroup* threadGroup = nullptr;
     IGpuTextureAllocator* textureAllocator = nullptr;
+    // Irradiance and cube-map output: RGBM in 8-bit RGBA texels is the one the solver writes.
+    int32_t irradianceOutputFormat = kOutputFormatRgbm;
+    int32_t cubemapOutputFormat = kOutputFormatRgbm;
+    int32_t outputByteOrder = 1;
+    int32_t solveType = 1;
     int32_t workerAffinity = -1;
+    int32_t inputLightingPrecisionHint = 0;
 };
 
 // A request carried out by the worker (or at once without one), in the order given.
@@ -256,10 +272,14 @@ public:
     bool EnqueueUpdateEnvironment(const Hash128& guid, int32_t resolution, const float* texels);
     void EnqueueRemoveEnvironment(const Hash128& guid);
     void EnqueueSetWorkerProperties(const UpdateManagerWorkerProperties& properties);
+    // Every held object's update counter (-1: update continuously).
+    void EnqueueSetAllUpdateCounters(int32_t counter);
+    // Every held object solved again on the next update.
+    void EnqueueMarkAllForUpdate();
     void EnqueueCommand(std::unique_ptr<Command> command);
 
-    // Main thread, once a frame: commits finished output, then starts the next solve; nothing while
-    // a solve runs.
+    // Main thread, once a frame: commits finished output, then starts the next solve when a command
+    // ran since the last one; nothing while a solve runs.
     void Update();
     // Returns when the queue is empty and no solve runs.
     void FlushAndWait();
@@ -298,6 +318,7 @@ private:
     std::map<Hash128, LightRecord, GuidLess> m_Lights;
     std::map<Hash128, FaceMeans, GuidLess> m_Environments;
     UpdateManagerWorkerProperties m_WorkerProperties;
+    int32_t m_UpdateCounter = 0;
 
     // The worker's side: one lock for the queue, the solve state and the commit.
     std::mutex m_Lock;
@@ -305,6 +326,8 @@ private:
     std::condition_variable m_Idle;
     std::deque<std::unique_ptr<Command>> m_Queue;
     bool m_SolveRequested = false;
+    // A command ran since the last solve started.
+    bool m_InputChanged = true;
     bool m_Solving = false;
     bool m_Quit = false;
     Thread m_Worker;

@@ -81,6 +81,9 @@ TEST_F(UpdateManagerConcurrencyTest, AnUpdateDuringASolveWaitsForTheNextFrame)
         EXPECT_FALSE(manager.IsBusy());
         EXPECT_EQ(system->commitCount, 0);
 
+        // New input starts the next solve after the commit.
+        manager.EnqueueSetSystemEnvironment(RingScene::kGuid, RingScene::kEnvironmentGuid);
+        manager.FlushAndWait();
         manager.Update();
         group.WaitUntilEntered();
         EXPECT_EQ(system->commitCount, 2) << "the finished solve reached both outputs";
@@ -88,6 +91,10 @@ TEST_F(UpdateManagerConcurrencyTest, AnUpdateDuringASolveWaitsForTheNextFrame)
         group.WaitUntilEntered();
         group.Open();
         manager.FlushAndWait();
+        // Without a command since, the same input is not solved again.
+        manager.Update();
+        EXPECT_FALSE(manager.IsBusy());
+        EXPECT_EQ(system->commitCount, 4);
     }
 }
 

@@ -211,7 +211,7 @@ TEST_F(UpdateManagerTest, ScalesEmissionAndDirectionalOutputFollowTheRules)
     PixelManager manager({}, 4, 2);
     PixelSystem* system = scene.AddTo(manager);
     ASSERT_NE(system, nullptr);
-    manager.EnqueueSetWorkerProperties({2.0f, 0.5f});
+    manager.EnqueueSetWorkerProperties({2, 2.0f, 0.5f});
     SolveAndCommit(manager);
 
     // Predicted in the solver's order: R = 0.5 a S + e, I = S + R_other / 2, output 2 I.

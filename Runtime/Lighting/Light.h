@@ -51,6 +51,8 @@ public:
     // The colour times the intensity, alpha kept.
     ColorRGBAf GetFinalColor() const;
     float GetBounceIntensity() const { return m_BounceIntensity; }
+    // What real-time GI bounces of the light; 0 leaves it out of GI.
+    void SetBounceIntensity(float intensity) { m_BounceIntensity = intensity; }
     int32_t GetHaloHandle() const { return m_HaloHandle; }
     int32_t GetFlareHandle() const { return m_FlareHandle; }
 

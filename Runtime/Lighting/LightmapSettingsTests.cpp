@@ -384,9 +384,12 @@ public:
     std::vector<std::vector<int32_t>> shifts;
 };
 
-class CountingRealtimeGI : public IRealtimeGI
+class CountingRealtimeGI : public IEnlighten
 {
 public:
+    bool UpdateRendererEmissiveColor(int32_t, const ColorRGBAf&) override { return false; }
+    bool ScheduleRendererMaterialUpdate(int32_t) override { return false; }
+    void ScheduleAllMaterialUpdates() override {}
     void LoadSceneData(int32_t sceneHandle) override { loadedScenes.push_back(sceneHandle); }
     void LoadGIData(const std::string& folder) override { reloads.push_back(folder); }
     std::vector<int32_t> loadedScenes;
@@ -403,11 +406,11 @@ protected:
         CreateRuntimeSceneManager();
         m_Active = GetRuntimeSceneManager()->CreateAndActivateEmptyScene();
         SetITerrainManager(&m_Terrains);
-        SetIRealtimeGI(&m_RealtimeGI);
+        SetIEnlighten(&m_RealtimeGI);
     }
     ~LightmapSceneMergingTest() override
     {
-        SetIRealtimeGI(nullptr);
+        SetIEnlighten(nullptr);
         SetITerrainManager(nullptr);
         DestroyRuntimeSceneManager();
     }

@@ -122,6 +122,7 @@ public:
     // Replaces the whole keyword set; the keyword text follows when it differs.
     void SetShaderKeywordSet(const ShaderKeywordSet& keywords);
     const std::string& GetShaderKeywords() const { return m_ShaderKeywords; }
+    uint32_t GetLightmapFlags() const { return m_LightmapFlags; }
 
     void SetCustomRenderQueue(int32_t queue) { m_CustomRenderQueue = queue; }
     int32_t GetActualRenderQueue() const;

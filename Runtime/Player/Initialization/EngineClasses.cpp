@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Occlusion/SceneSettings.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightmapSettings.h"
@@ -58,6 +59,11 @@ const bool g_TextRenderingModuleAdded = AddRuntimeModuleRegistration([](RuntimeM
 const bool g_IMGUIModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
     callbacks.initialize.Register(&InitializeIMGUIModule);
     callbacks.cleanup.Register(&CleanupIMGUIModule);
+});
+// The real-time GI runtime: its manager, the kit's allocator and the player loop's GI slot.
+const bool g_EnlightenModuleAdded = AddRuntimeModuleRegistration([](RuntimeModuleCallbacks& callbacks) {
+    callbacks.initialize.Register(&InitializeEnlightenModule);
+    callbacks.cleanup.Register(&CleanupEnlightenModule);
 });
 // The web request module's start and end; it creates its job queue once the graphics are up.
 const bool g_WebRequestModuleAdded = AddRuntimeModuleRegistration(&RegisterWebRequestModule);

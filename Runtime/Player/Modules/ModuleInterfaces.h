@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 
+#include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Ray.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -49,18 +50,23 @@ struct LightmapIndexShift
     }
 };
 
-// The real-time GI module as the scene loads reach it.
-class IRealtimeGI
+// The real-time GI runtime as the rest of the engine reaches it.
+class IEnlighten
 {
 public:
+    // An animation wrote the emission colour of a renderer that has a real-time lightmap.
+    virtual bool UpdateRendererEmissiveColor(int32_t rendererInstanceID, const ColorRGBAf& color) = 0;
+    // The renderer's system recomputes its albedo and emission; false for an unmapped renderer.
+    virtual bool ScheduleRendererMaterialUpdate(int32_t rendererInstanceID) = 0;
     // A scene was loaded: its GI data folder is to be read.
     virtual void LoadSceneData(int32_t sceneHandle) = 0;
     // Reloads the GI data from the folder (empty: only brings the runtime in line with the
     // active settings' scene mapping).
     virtual void LoadGIData(const std::string& dataFolder) = 0;
+    virtual void ScheduleAllMaterialUpdates() = 0;
 
 protected:
-    ~IRealtimeGI() = default;
+    ~IEnlighten() = default;
 };
 
 // The terrain module's part in keeping lightmap indices right across additive loads and unloads.
@@ -258,8 +264,8 @@ IAnimation* GetIAnimation();
 void SetIAnimation(IAnimation* animation);
 // No module of this build installs an override: always null.
 IAudioPauseOverride* GetAudioPauseOverride();
-IRealtimeGI* GetIRealtimeGI();
-void SetIRealtimeGI(IRealtimeGI* realtimeGI);
+IEnlighten* GetIEnlighten();
+void SetIEnlighten(IEnlighten* enlighten);
 IIMGUI* GetIIMGUI();
 void SetIIMGUI(IIMGUI* imgui);
 IPhysics2D* GetIPhysics2D();
