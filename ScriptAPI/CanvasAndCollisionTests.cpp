@@ -1,6 +1,7 @@
 // The canvas classes and the contact records on the script side: the canvases' will-render event,
 // the canvas renderer's material with a texture, the canvas group's raycast filter, the glyph
-// record's advance and flag, and the collision records' transform and game object.
+// record's advance and flag, the collision records' transform and game object, a character
+// controller's hit, and the contact records that cannot cross to native code as a structure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
 #include "ScriptAPI/Collisions.h"
+#include "Host/ScriptRuntime/Core/Marshal.h"
 #include "ScriptAPI/EngineTestFixture.h"
+#include "ScriptAPI/Records.h"
 
 namespace {
 
@@ -226,6 +229,87 @@ TEST_F(CollisionScriptTest, TheOlderForcesAreTheRelativeVelocityAndZero)
     EXPECT_TRUE(collision->get_legacyImpactForce().Equals(KolviEngine::Vector3(1, -2, 3)));
     EXPECT_TRUE(collision->get_legacyFrictionForce().Equals(KolviEngine::Vector3(0, 0, 0)));
     EXPECT_TRUE(collision->get_totalImpulse().Equals(KolviEngine::Vector3(0, 9, 0)));
+}
+
+TEST_F(CollisionScriptTest, AControllerHitAnswersThroughItsColliderAndStoresPushAsAFlag)
+{
+    KolviEngine::GameObject* wallObject = NewGameObject("Wall");
+    sr::Ref<KolviEngine::ControllerColliderHit> hit = sr::New<KolviEngine::ControllerColliderHit>();
+    hit->m_Controller = HandleOn<KolviEngine::CharacterController>(NewGameObject("Player"));
+    hit->m_Collider = HandleOn<KolviEngine::Collider>(wallObject);
+    hit->m_Point = KolviEngine::Vector3(1, 2, 3);
+    hit->m_Normal = KolviEngine::Vector3(0, 1, 0);
+    hit->m_MoveDirection = KolviEngine::Vector3(0, 0, -1);
+    hit->m_MoveLength = 0.5f;
+
+    EXPECT_EQ(hit->get_controller().Get(), hit->m_Controller.Get());
+    EXPECT_EQ(hit->get_collider().Get(), hit->m_Collider.Get());
+    EXPECT_EQ(hit->get_gameObject().Get(), wallObject);
+    EXPECT_EQ(hit->get_transform().Get(), TransformOf(wallObject));
+    EXPECT_TRUE(hit->get_point().Equals(KolviEngine::Vector3(1, 2, 3)));
+    EXPECT_TRUE(hit->get_normal().Equals(KolviEngine::Vector3(0, 1, 0)));
+    EXPECT_TRUE(hit->get_moveDirection().Equals(KolviEngine::Vector3(0, 0, -1)));
+    EXPECT_EQ(hit->get_moveLength(), 0.5f);
+    // The body is the collider's; the body classes' calls are not registered here.
+    std::string message;
+    EXPECT_EQ(sr::RaisedClassName([&] { hit->get_rigidbody(); }, &message), "System.MissingMethodException");
+    EXPECT_NE(message.find("KolviEngine.Collider::get_attachedRigidbody()"), std::string::npos) << message;
+
+    for (const int32_t stored : {0, 1, -7, 256})
+    {
+        hit->m_Push = stored;
+        EXPECT_EQ(hit->get_push(), stored != 0) << stored;
+    }
+    hit->set_push(true);
+    EXPECT_EQ(hit->m_Push, 1);
+    hit->set_push(false);
+    EXPECT_EQ(hit->m_Push, 0);
+
+    // A destroyed collider is not tested: its transform is asked of the engine, which refuses.
+    hit->m_Collider->m_CachedPtr = sr::IntPtr{};
+    EXPECT_EQ(sr::RaisedClassName([&] { hit->get_gameObject(); }), "System.NullReferenceException");
+    hit->m_Collider = nullptr;
+    for (auto* read : {+[](KolviEngine::ControllerColliderHit& h) { h.get_rigidbody(); },
+                       +[](KolviEngine::ControllerColliderHit& h) { h.get_gameObject(); },
+                       +[](KolviEngine::ControllerColliderHit& h) { h.get_transform(); }})
+        EXPECT_EQ(sr::RaisedClassName([&] { read(*hit); }), "System.NullReferenceException");
+}
+
+TEST_F(CollisionScriptTest, RecordsHoldingAReferenceCannotBeMarshalledAsAStructure)
+{
+    struct Case
+    {
+        const sr::ClassInfo& cls;
+        const char* message; // null: it crosses
+    };
+    const Case cases[] = {
+        {KolviEngine::ContactPoint2D::Class(),
+         "Cannot marshal field 'm_Collider' of type 'ContactPoint2D': Reference type field marshaling is not "
+         "supported."},
+        {KolviEngine::ControllerColliderHit::Class(),
+         "Cannot marshal field 'm_Controller' of type 'ControllerColliderHit': Reference type field marshaling is "
+         "not supported."},
+        {KolviEngine::RaycastHit::Class(),
+         "Cannot marshal field 'm_Collider' of type 'RaycastHit': Reference type field marshaling is not supported."},
+        {KolviEngine::RaycastHit2D::Class(),
+         "Cannot marshal field 'm_Collider' of type 'RaycastHit2D': Reference type field marshaling is not "
+         "supported."},
+        {KolviEngine::ContactPoint::Class(), nullptr},
+        {KolviEngine::SkeletonBone::Class(), nullptr}, // its name crosses as a native text
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cls.name);
+        std::string message;
+        const std::string raised = sr::RaisedClassName([&] { sr::CheckStructureMarshalling(c.cls); }, &message);
+        if (!c.message)
+        {
+            EXPECT_EQ(raised, "");
+            continue;
+        }
+        EXPECT_EQ(raised, "System.Runtime.InteropServices.MarshalDirectiveException");
+        EXPECT_EQ(message, c.message);
+    }
 }
 
 } // namespace

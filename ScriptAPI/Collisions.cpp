@@ -30,6 +30,20 @@ KV_STRUCT(ContactPoint2D, "KolviEngine", "ContactPoint2D", kEngineAssembly)
     KV_F(m_Collider).Private();
 }
 
+KV_REFLECT(CharacterController, "KolviEngine", "CharacterController", kEngineAssembly) {}
+
+// Every field in the engine's order: the marshalling check reads them so.
+KV_REFLECT(ControllerColliderHit, "KolviEngine", "ControllerColliderHit", kEngineAssembly)
+{
+    KV_F(m_Controller).Private();
+    KV_F(m_Collider).Private();
+    KV_F(m_Point).Private();
+    KV_F(m_Normal).Private();
+    KV_F(m_MoveDirection).Private();
+    KV_F(m_MoveLength).Private();
+    KV_F(m_Push).Private();
+}
+
 KV_REFLECT(Collision, "KolviEngine", "Collision", kEngineAssembly)
 {
     KV_F(m_Rigidbody).Private();
@@ -89,6 +103,28 @@ Component& ContactComponent(const Record& record)
 }
 
 } // namespace
+
+Collider& ControllerColliderHit::HitCollider() const
+{
+    if (!m_Collider)
+        sr::ThrowNullReference();
+    return *m_Collider;
+}
+
+sr::Ref<Rigidbody> ControllerColliderHit::get_rigidbody() const
+{
+    return HitCollider().get_attachedRigidbody();
+}
+
+sr::Ref<GameObject> ControllerColliderHit::get_gameObject() const
+{
+    return HitCollider().get_gameObject();
+}
+
+sr::Ref<Transform> ControllerColliderHit::get_transform() const
+{
+    return HitCollider().get_transform();
+}
 
 sr::Ref<Transform> Collision::get_transform() const
 {

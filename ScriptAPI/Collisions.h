@@ -1,6 +1,7 @@
 #pragma once
 // The records of a contact event that the physics hands to the collision messages: Collision (3D)
-// and Collision2D with their contact points. The physics fills the fields; script code reads them.
+// and Collision2D with their contact points, and a character controller's hit. The physics fills
+// the fields; script code reads them. Those holding a reference cannot be marshalled as a structure.
 #include <cstdint>
 
 #include "ScriptAPI/ScriptTypes.h"
@@ -27,6 +28,43 @@ struct ContactPoint2D
     KV_VALUE_TYPE(ContactPoint2D)
 
     sr::Ref<Collider2D> m_Collider;
+};
+
+// The collider that moves a character and stops at what it meets.
+class CharacterController : public Collider
+{
+    KV_CLASS(CharacterController, Collider)
+};
+
+// What a character controller's move ran into. The body, game object and transform are the hit
+// collider's, asked without testing whether it is still alive; a null collider raises
+// NullReferenceException.
+class ControllerColliderHit final : public sr::Object
+{
+    KV_CLASS(ControllerColliderHit, sr::Object)
+public:
+    sr::Ref<CharacterController> get_controller() const { return m_Controller; }
+    sr::Ref<Collider> get_collider() const { return m_Collider; }
+    sr::Ref<Rigidbody> get_rigidbody() const;
+    sr::Ref<GameObject> get_gameObject() const;
+    sr::Ref<Transform> get_transform() const;
+    Vector3 get_point() const { return m_Point; }
+    Vector3 get_normal() const { return m_Normal; }
+    Vector3 get_moveDirection() const { return m_MoveDirection; }
+    float get_moveLength() const { return m_MoveLength; }
+    bool get_push() const { return m_Push != 0; }
+    void set_push(bool value) { m_Push = value ? 1 : 0; }
+
+    sr::Ref<CharacterController> m_Controller;
+    sr::Ref<Collider> m_Collider;
+    Vector3 m_Point;
+    Vector3 m_Normal;
+    Vector3 m_MoveDirection;
+    float m_MoveLength = 0;
+    int32_t m_Push = 0;
+
+private:
+    Collider& HitCollider() const;
 };
 
 class Collision final : public sr::Object
@@ -116,5 +154,7 @@ public:
 
 KV_SCRIPT_TYPE_NAME(KolviEngine::ContactPoint, "KolviEngine.ContactPoint")
 KV_SCRIPT_TYPE_NAME(KolviEngine::ContactPoint2D, "KolviEngine.ContactPoint2D")
+KV_SCRIPT_TYPE_NAME(KolviEngine::CharacterController, "KolviEngine.CharacterController")
+KV_SCRIPT_TYPE_NAME(KolviEngine::ControllerColliderHit, "KolviEngine.ControllerColliderHit")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Collision, "KolviEngine.Collision")
 KV_SCRIPT_TYPE_NAME(KolviEngine::Collision2D, "KolviEngine.Collision2D")

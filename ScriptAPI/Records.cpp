@@ -2,6 +2,8 @@
 // and the native-pointer records' comparison.
 #include "ScriptAPI/Records.h"
 
+#include "Host/ScriptRuntime/Core/Marshal.h"
+
 #include "ScriptAPI/InternalCalls.h"
 #include "ScriptAPI/Math/ValueSupport.h"
 
@@ -36,9 +38,41 @@ KV_STRUCT(HumanBone, "KolviEngine", "HumanBone", kEngineAssembly)
     KV_F(m_BodyPartName).Private();
 }
 
+KV_STRUCT(SkeletonBone, "KolviEngine", "SkeletonBone", kEngineAssembly)
+{
+    KV_F(name);
+    KV_F(position);
+    KV_F(rotation);
+    KV_F(scale);
+    KV_F(engineValue);
+}
+
 KV_REFLECT(NativeReferenceBase, "KolviEngine", "NativeReferenceBase", kEngineAssembly)
 {
     KV_F(m_Ptr).Private();
+}
+
+SkeletonBoneNative SkeletonBoneNative::ToNative(const SkeletonBone& bone)
+{
+    sr::CheckStructureMarshalling(SkeletonBone::Class());
+    return {sr::StringToNativeText(bone.name.Get()), bone.position, bone.rotation, bone.scale, bone.engineValue};
+}
+
+SkeletonBone SkeletonBoneNative::FromNative() const
+{
+    SkeletonBone bone;
+    bone.name = sr::NativeTextToString(name);
+    bone.position = position;
+    bone.rotation = rotation;
+    bone.scale = scale;
+    bone.engineValue = engineValue;
+    return bone;
+}
+
+void SkeletonBoneNative::CleanUpNative()
+{
+    sr::FreeNativeText(name);
+    name = nullptr;
 }
 
 sr::Ref<sr::String> Hash128::ToString() const

@@ -1,6 +1,6 @@
 #pragma once
 // Small records of the engine's script assembly: HostData (a host listing the engine's class
-// table names; nothing of the system makes one), the HumanBone value type and
+// table names; nothing of the system makes one), the HumanBone and SkeletonBone value types and
 // NativeReferenceBase, the base of records known by a native pointer.
 #include <cstdint>
 
@@ -70,6 +70,34 @@ struct HumanBone
     sr::Ref<sr::String> m_SkeletonName;
     sr::Ref<sr::String> m_BodyPartName;
     HumanBoneLimit limit;
+};
+
+// A bone of a model's skeleton in its rest pose, as the engine takes it.
+struct SkeletonBone
+{
+    KV_VALUE_TYPE(SkeletonBone)
+
+    sr::Ref<sr::String> name;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+    // Kept for the engine; no script reads it.
+    int32_t engineValue = 0;
+};
+
+// A skeleton bone as it crosses to the engine: the name as a native text of its own, the rest
+// copied. ToNative allocates the text and CleanUpNative frees it; FromNative copies it back.
+struct SkeletonBoneNative
+{
+    char* name = nullptr;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+    int32_t engineValue = 0;
+
+    static SkeletonBoneNative ToNative(const SkeletonBone& bone);
+    SkeletonBone FromNative() const;
+    void CleanUpNative();
 };
 
 // A record of the engine known by its native pointer. Ref's == follows ScriptEquals: two records

@@ -1,11 +1,13 @@
 // The small records: the hash's text, equality and hash, the hit records' bodies and transforms,
-// the native-pointer records' comparison, the keyframe constructors and the attribute records.
+// the native-pointer records' comparison, the keyframe constructors, the attribute records and the
+// skeleton bone's native form.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "Host/ScriptRuntime/Core/RaisedForTests.h"
+#include "Host/ScriptRuntime/Core/String.h"
 #include "ScriptAPI/Attributes.h"
 #include "ScriptAPI/EngineTestFixture.h"
 #include "ScriptAPI/Records.h"
@@ -246,6 +248,54 @@ TEST_F(RecordsTest, HostDataHasItsTenFieldsInOrderEachWithAGetterAndASetter)
     bone.set_bodyPartName(Text("Spine"));
     EXPECT_EQ(bone.get_skeletonName()->ToUtf8(), "spine_01");
     EXPECT_EQ(bone.get_bodyPartName()->ToUtf8(), "Spine");
+}
+
+TEST_F(RecordsTest, ASkeletonBoneCrossesWithItsNameAsANativeTextOfItsOwn)
+{
+    struct Case
+    {
+        const char* name; // null: no name
+    };
+    for (const Case& c : {Case{"spine_01"}, Case{"骨 02"}, Case{""}, Case{nullptr}})
+    {
+        SCOPED_TRACE(c.name ? c.name : "(null)");
+        KolviEngine::SkeletonBone bone;
+        bone.name = c.name ? sr::String::FromUtf8(c.name) : nullptr;
+        bone.position = KolviEngine::Vector3(1, 2, 3);
+        bone.rotation = KolviEngine::Quaternion(0, 0.5f, 0, 0.75f);
+        bone.scale = KolviEngine::Vector3(2, 2, 2);
+        bone.engineValue = -9;
+
+        KolviEngine::SkeletonBoneNative native = KolviEngine::SkeletonBoneNative::ToNative(bone);
+        if (c.name)
+        {
+            ASSERT_NE(native.name, nullptr);
+            EXPECT_STREQ(native.name, c.name);
+        }
+        else
+            EXPECT_EQ(native.name, nullptr);
+        const KolviEngine::SkeletonBone back = native.FromNative();
+        if (c.name)
+        {
+            ASSERT_NE(back.name, nullptr);
+            EXPECT_EQ(back.name->ToUtf8(), c.name);
+            if (c.name[0])
+            {
+                EXPECT_NE(back.name.Get(), bone.name.Get()) << "a new string of the native text";
+            }
+        }
+        else
+            EXPECT_EQ(back.name, nullptr);
+        EXPECT_TRUE(back.position.Equals(bone.position));
+        EXPECT_EQ(std::vector<float>({back.rotation.x, back.rotation.y, back.rotation.z, back.rotation.w}),
+                  std::vector<float>({0, 0.5f, 0, 0.75f}));
+        EXPECT_TRUE(back.scale.Equals(bone.scale));
+        EXPECT_EQ(back.engineValue, -9);
+
+        native.CleanUpNative();
+        EXPECT_EQ(native.name, nullptr) << "freed once, never twice";
+        native.CleanUpNative();
+    }
 }
 
 } // namespace

@@ -43,6 +43,21 @@ KV_STRUCT(Vector4, "KolviEngine", "Vector4", kEngineAssembly)
     KV_F(z);
     KV_F(w);
 }
+KV_STRUCT(Quaternion, "KolviEngine", "Quaternion", kEngineAssembly)
+{
+    KV_F(x);
+    KV_F(y);
+    KV_F(z);
+    KV_F(w);
+}
+// Script fields of this type are stored as the engine's rectangle.
+KV_STRUCT(Rect, "KolviEngine", "Rect", kEngineAssembly)
+{
+    KV_F(x);
+    KV_F(y);
+    KV_F(width);
+    KV_F(height);
+}
 KV_REFLECT(Mesh, "KolviEngine", "Mesh", kEngineAssembly) {}
 KV_REFLECT(MeshFilter, "KolviEngine", "MeshFilter", kEngineAssembly) {}
 KV_REFLECT(Renderer, "KolviEngine", "Renderer", kEngineAssembly) {}

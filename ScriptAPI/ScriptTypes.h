@@ -1808,6 +1808,8 @@ public:
 // Rotations: products, comparisons and angles here; building and inverting one asks the engine.
 struct Quaternion
 {
+    KV_VALUE_TYPE(Quaternion)
+
     float x = 0, y = 0, z = 0, w = 0;
 
     constexpr Quaternion() = default;
@@ -1915,6 +1917,8 @@ struct RaycastHit2D
 // A rectangle from its minimum corner; widths and heights may be negative.
 struct Rect
 {
+    KV_VALUE_TYPE(Rect)
+
     float x = 0, y = 0, width = 0, height = 0;
 
     constexpr Rect() = default;

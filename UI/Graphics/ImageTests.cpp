@@ -481,5 +481,32 @@ TEST_F(RawImageTest, OnlyARealChangeMarksAndNoTextureDrawsNothingThoughWhiteIsRe
     EXPECT_EQ(EngineOf<::CanvasRenderer>(image->GetCanvasRenderer().Get()).GetVertexContribution(), 0);
 }
 
+TEST_F(RawImageTest, TheUvRectangleIsSavedAndLoadedThroughTheFieldTransfer)
+{
+    const sr::Ref<Texture2D> texture = NewTexture(8, 8);
+    const sr::Ref<RawImage> written = NewRawImage(10, 10, texture.Get());
+    written->set_uvRect(Rect(0.25f, -0.5f, 2, 0.75f));
+    JsonValue stored = JsonObject();
+    {
+        JsonWriteTransfer writer(stored);
+        WriteScriptObjectToJson(*written, writer, nullptr);
+    }
+    ASSERT_TRUE(stored.HasMember("m_UvRect"));
+    const JsonValue& uv = stored["m_UvRect"];
+    EXPECT_EQ(uv["x"].GetFloat(), 0.25f);
+    EXPECT_EQ(uv["y"].GetFloat(), -0.5f);
+    EXPECT_EQ(uv["width"].GetFloat(), 2.0f);
+    EXPECT_EQ(uv["height"].GetFloat(), 0.75f);
+
+    const sr::Ref<RawImage> loaded = NewRawImage(10, 10, nullptr);
+    JsonReadTransfer reader(stored, "RawImage");
+    ReadScriptObjectFromJson(*loaded, reader, nullptr);
+    EXPECT_EQ(loaded->get_texture().Get(), static_cast<Texture*>(texture.Get()));
+    const Rect rect = loaded->get_uvRect();
+    EXPECT_EQ(std::make_pair(rect.x, rect.y), std::make_pair(0.25f, -0.5f));
+    EXPECT_EQ(std::make_pair(rect.width, rect.height), std::make_pair(2.0f, 0.75f));
+    ExpectCorners(Build(*loaded), QuadCorners(0, 0, 10, 10, 0.25f, -0.5f, 2.25f, 0.25f));
+}
+
 } // namespace
 } // namespace KolviEngine::UI

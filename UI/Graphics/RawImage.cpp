@@ -9,8 +9,8 @@ namespace KolviEngine::UI {
 
 KV_REFLECT(RawImage, kUINamespace, "RawImage", kUIAssembly)
 {
-    // The uv rectangle is not reflected: the script API's Rect has no script form yet.
     KV_F(m_Texture).Private().Attr<SerializeField>();
+    KV_F(m_UvRect).Private().Attr<SerializeField>();
     KV_M(get_texture);
     KV_M(set_texture);
 }
