@@ -10,10 +10,20 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 
+namespace {
+// The Thread whose entry runs on this thread, so that a thread changing its own priority uses
+// pthread_self() rather than the handle its owner is storing at the same time.
+thread_local const Thread* t_RunningThread = nullptr;
+} // namespace
+
 void* Thread::Entry(void* argument)
 {
     Thread* thread = static_cast<Thread*>(argument);
+    t_RunningThread = thread;
     GetMemoryManager().ThreadInitialize(0);
+    // The thread applies the priority set before Run itself: its owner may not have its handle yet.
+    if (thread->m_Priority.load() != kNormalPriority)
+        thread->ApplyPriority(pthread_self());
     if (thread->m_Name)
     {
         char kernelName[kKernelThreadNameLength + 1];
@@ -35,6 +45,11 @@ void Thread::Run(EntryFunction entry, void* userData, uint32_t stackSize, int32_
     m_UserData = userData;
     m_Processor = processor;
     m_Running.store(true);
+    // New threads inherit the creator's scheduling, so its priority is theirs at creation; read
+    // here, before the thread exists, it needs no lock.
+    int policy;
+    sched_param parameters;
+    m_CreationPriority = pthread_getschedparam(pthread_self(), &policy, &parameters) == 0 ? parameters.sched_priority : 0;
 
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
@@ -50,12 +65,6 @@ void Thread::Run(EntryFunction entry, void* userData, uint32_t stackSize, int32_
         KV_LOG_ERROR(FormatString("Error creating thread '%s': %d", m_Name ? m_Name : "", error));
         return;
     }
-
-    int policy;
-    sched_param parameters;
-    m_CreationPriority = pthread_getschedparam(m_Thread, &policy, &parameters) == 0 ? parameters.sched_priority : 0;
-    if (m_Priority != kNormalPriority)
-        ApplyPriority();
 }
 
 void Thread::WaitForExit(int32_t options)
@@ -87,25 +96,26 @@ void Thread::SignalQuit()
 
 void Thread::SetPriority(int32_t priority)
 {
-    if (priority == m_Priority)
+    if (m_Priority.exchange(priority) == priority)
         return;
-    m_Priority = priority;
-    if (IsRunning())
-        ApplyPriority();
+    if (t_RunningThread == this)
+        ApplyPriority(pthread_self());
+    else if (IsRunning())
+        ApplyPriority(m_Thread);
 }
 
-void Thread::ApplyPriority()
+void Thread::ApplyPriority(ThreadID handle) const
 {
     int policy;
     sched_param parameters;
-    if (pthread_getschedparam(m_Thread, &policy, &parameters) != 0)
+    if (pthread_getschedparam(handle, &policy, &parameters) != 0)
         return;
     const int target = GetSchedulingPriority(m_Priority, m_CreationPriority, sched_get_priority_min(policy),
                                              sched_get_priority_max(policy));
     if (target == parameters.sched_priority)
         return;
     parameters.sched_priority = target;
-    pthread_setschedparam(m_Thread, policy, &parameters);
+    pthread_setschedparam(handle, policy, &parameters);
 }
 
 int GetSchedulingPriority(int32_t priority, int creationPriority, int minimum, int maximum)

@@ -44,9 +44,10 @@ public:
     bool IsQuitSignaled() const { return m_QuitRequested.load(); }
     bool IsRunning() const { return m_Running.load(); }
 
-    // Applied at once when the thread runs.
+    // Applied at once when the thread runs; the thread itself may call it too (it then changes
+    // only its own scheduling, never reading the handle its owner may still be writing).
     void SetPriority(int32_t priority);
-    int32_t GetPriority() const { return m_Priority; }
+    int32_t GetPriority() const { return m_Priority.load(); }
 
     // Not copied: the name must outlive the thread. Set before Run.
     void SetName(const char* name) { m_Name = name; }
@@ -59,7 +60,7 @@ public:
 
 private:
     static void* Entry(void* thread);
-    void ApplyPriority();
+    void ApplyPriority(ThreadID handle) const;
 
     ThreadID m_Thread = {};
     int32_t m_CreationPriority = 0;
@@ -68,7 +69,7 @@ private:
     EntryFunction m_Entry = nullptr;
     std::atomic<bool> m_Running{false};
     std::atomic<bool> m_QuitRequested{false};
-    int32_t m_Priority = kNormalPriority;
+    std::atomic<int32_t> m_Priority{kNormalPriority};
     const char* m_Name = nullptr;
 };
 

@@ -196,6 +196,49 @@ TEST(ThreadConcurrencyTest, PriorityThreeGivesTheRunningThreadThePolicysMinimum)
     held.Finish();
 }
 
+// A worker that lowers its own priority the moment it starts, while its owner is still inside
+// Run: the two must not race on the handle or the priority, and the thread ends at the minimum.
+TEST(ThreadConcurrencyTest, AThreadLoweringItsOwnPriorityAtStartRacesNothingWithItsOwner)
+{
+    struct SelfLowering
+    {
+        Thread thread;
+        int scheduled = -1;
+        int minimum = 0;
+        static void* Body(void* self)
+        {
+            SelfLowering* worker = static_cast<SelfLowering*>(self);
+            worker->thread.SetPriority(3);
+            int policy;
+            sched_param parameters;
+            pthread_getschedparam(pthread_self(), &policy, &parameters);
+            worker->scheduled = parameters.sched_priority;
+            worker->minimum = sched_get_priority_min(policy);
+            return nullptr;
+        }
+    };
+    for (int round = 0; round < 20; ++round)
+    {
+        SelfLowering worker;
+        worker.thread.Run(&SelfLowering::Body, &worker);
+        worker.thread.WaitForExit();
+        EXPECT_EQ(worker.minimum, worker.scheduled);
+        EXPECT_EQ(3, worker.thread.GetPriority());
+    }
+}
+
+TEST(ThreadConcurrencyTest, APrioritySetBeforeRunIsAppliedToTheNewThread)
+{
+    HeldThread held;
+    held.thread.SetPriority(3);
+    held.Start();
+    int policy;
+    sched_param parameters;
+    ASSERT_EQ(0, pthread_getschedparam(held.thread.GetThreadID(), &policy, &parameters));
+    EXPECT_EQ(sched_get_priority_min(policy), parameters.sched_priority);
+    held.Finish();
+}
+
 TEST(ThreadConcurrencyTest, StackSizeIsGivenToTheNewThreadAndATooSmallOneIsIgnored)
 {
     struct StackProbe
